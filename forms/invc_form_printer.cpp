@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "foundation/pstring.h"
+#include "output/spool_file.h"
+#include "output/spool_mail.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/privileges.h"
@@ -42,6 +44,14 @@ void CINVCFormPrinter::AfterRecord() {
   if (!mLoaded || !mRecord || outputKind == kFormOutputThumbnail || GlobalValueSource().IsReadOnly()) return;
   // Marked through a record of its own, so that the printer's record stays as it was read.
   MarkTransactionPrinted(std::int32_t(mSelection->CurrentSlot()), outputKind == kFormOutputEmail);
+}
+
+void CINVCFormPrinter::NextRecord() {
+  CSelectionFormPrinter::NextRecord();
+  if (!mLoaded || outputKind != kFormOutputEmail || contactRoles == 0) return;
+  const std::string address =
+      NameMailAddress(FieldText(*mRecord, TransactionFields::NameCode), std::uint32_t(contactRoles));
+  gCurrentRecipient = address.empty() ? "null" : address;
 }
 
 bool MarkTransactionPrinted(std::int32_t slot, bool emailed) {

@@ -17,6 +17,9 @@ class CINVCFormPrinter : public CSelectionFormPrinter {
   // message (Emailed + 1) and Printed, without the flag. Nothing for thumbnails, a read-only
   // document or a transaction that cannot be locked.
   void AfterRecord() override;
+  // E-mailed with a contact mask (separate e-mails): each transaction's form goes to its
+  // name's addresses under the mask; a name without one gets no message.
+  void NextRecord() override;
   // The layout's name template; without one "Invoice %s", "Receipt %s" ... by the type.
   std::string GetTitle() override;
 

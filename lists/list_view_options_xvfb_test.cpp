@@ -65,9 +65,7 @@ TEST_F(ListViewOptionsOnDisplayTest, CustomisingTheAccountListFromItsMenuStoresI
   CloseDocument(false);
 }
 
-// Switched off: the other client finds no column settings on the clipboard (not yet
-// diagnosed whether the menu's keys chose the copy command or the transfer failed).
-TEST_F(ListViewOptionsOnDisplayTest, DISABLED_CopiedColumnSettingsReachAnotherProgramOnTheClipboard) {
+TEST_F(ListViewOptionsOnDisplayTest, CopiedColumnSettingsReachAnotherProgramOnTheClipboard) {
   CRunningProgram program;
   const Window frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);

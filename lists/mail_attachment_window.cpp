@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "controls/edit_text.h"
+#include "controls/icon_pane.h"
 #include "controls/popup.h"
+#include "controls/tab_control.h"
 #include "documents/global.h"
 #include "documents/document_hooks.h"
 #include "documents/global_preferences.h"
@@ -11,6 +13,7 @@
 #include "lists/rec_list.h"
 #include "lists/saved_messages_list.h"
 #include "output/mail_sending.h"
+#include "output/mail_values.h"
 #include "output/name_email_addresses.h"
 #include "output/saved_texts.h"
 #include "records/name.h"
@@ -106,9 +109,12 @@ CPane* CMailForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
 void CMailForm::Setup(void* parameter) {
   mMail = static_cast<SpoolMail*>(parameter);
   mSmtp = MailGoesBySmtp();
-  // A preview's mail goes as one batch to the addresses given: there is no message per name.
-  SetTextString(kTabs, "Address Email...");
-  for (Item item : {kContact, kBlurb, kBlurb2, kExternal, kSizeMark, kPin}) HideItem(item);
+  // A message per name needs the names, and a caller that can address each one.
+  mSeparatePossible = mMail && mMail->separatePossible && mNames;
+  auto* tabs = dynamic_cast<CTabControl*>(GetPane(kTabs));
+  if (tabs && !mSeparatePossible) tabs->SetTabs("Address Email...");
+  // No external address book here; the sizing mark is the window's own corner.
+  for (Item item : {kExternal, kSizeMark}) HideItem(item);
   if (mMail) {
     SetTextString(kSubject, mMail->subject);
     SetTextString(kRecipients, mMail->recipients == "null" ? std::string() : mMail->recipients);
@@ -145,12 +151,58 @@ void CMailForm::Setup(void* parameter) {
     HideItem(kMessageLabel);
   }
   SetTextString(kRoute, MailRouteDescription());
+  if (auto* pin = dynamic_cast<CXIconPane*>(GetPane(kPin))) {
+    // In while the last subject is remembered; usable once the subject is edited.
+    pin->toggleKind = 1;
+    pin->SetValue(RememberMailSubject() ? 1 : 0);
+    pin->SetEnabled(false);
+  }
+  if (tabs && mSeparatePossible && gMailFormSeparateAddresses) tabs->SetValue(2);
+  ShowTab();
   AdjustControls();
+}
+
+bool CMailForm::SeparateChosen() {
+  auto* tabs = dynamic_cast<CTabControl*>(GetPane(kTabs));
+  return mSeparatePossible && tabs && tabs->GetValue() == 2;
+}
+
+void CMailForm::ShowTab() {
+  const bool separate = SeparateChosen();
+  for (Item item : {kContact, kBlurb, kBlurb2}) {
+    if (separate && mNames) ShowItem(item);
+    else HideItem(item);
+  }
+  if (separate) HideItem(kRecipients);
+  else ShowItem(kRecipients);
+  for (Item item : {kInsert, kContact1}) {
+    if (!separate && mNames) ShowItem(item);
+    else HideItem(item);
+  }
+  if (!mNames) return;
+  CSelection* names = mName->Selection();
+  names->SelectAll();
+  // Separate e-mails go to the names being sent to, each at its own address.
+  if (separate && mMail && mMail->narrowNames) mMail->narrowNames(*names);
+  if (mNames->list) {
+    mNames->list->ReloadRows();
+    mNames->UpdateStatus();
+  }
 }
 
 void CMailForm::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
   switch (item) {
+    case kTabs:
+      ShowTab();
+      break;
+    case kSubject:
+      // An edited subject is not remembered until the pin is pushed in again.
+      if (auto* pin = dynamic_cast<CXIconPane*>(GetPane(kPin))) {
+        pin->SetValue(0);
+        pin->SetEnabled(true);
+      }
+      break;
     case kRecipients:
       if (auto* recipients = dynamic_cast<CXEditText*>(GetPane(kRecipients))) CompleteAddressAtCaret(*recipients);
       break;
@@ -244,11 +296,12 @@ void CMailForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
 void CMailForm::AdjustControls() {
   CForm::AdjustControls();
   const bool ready = !mSmtp || (!GetTextString(kSubject).empty() &&
-                                GetTextString(kRecipients, kMostRecipients).find('@') != std::string::npos);
+                                (SeparateChosen() ||
+                                 GetTextString(kRecipients, kMostRecipients).find('@') != std::string::npos));
   if (ready) EnableItem(kSend);
   else DisableItem(kSend);
   const bool highlighted = mNames && mNames->list && mNames->list->selection.Count() > 0;
-  if (highlighted) EnableItem(kInsert);
+  if (highlighted && !SeparateChosen()) EnableItem(kInsert);
   else DisableItem(kInsert);
 }
 
@@ -256,10 +309,15 @@ void CMailForm::After() {
   if (mMail) {
     mMail->subject = GetTextString(kSubject);
     const std::string recipients = GetTextString(kRecipients, kMostRecipients);
-    mMail->recipients = recipients.empty() ? "null" : recipients;
+    // Separate e-mails: each name's own address replaces the recipients.
+    mMail->separate = SeparateChosen();
+    mMail->recipients = recipients.empty() || mMail->separate ? "null" : recipients;
     mMail->text = mSmtp ? GetTextString(kMessage, kMostMessage) : std::string();
     mMail->html.clear();
+    // The preference follows the tab only where there was a choice.
+    if (mSeparatePossible) gMailFormSeparateAddresses = mMail->separate;
   }
+  if (auto* pin = dynamic_cast<CXIconPane*>(GetPane(kPin))) SetRememberMailSubject(pin->state != 0);
   CForm::After();
 }
 

@@ -1,7 +1,11 @@
 // CMailForm: the "Mail Attachment" window (FORM 12000 "F_MAIL") in which the user addresses
 // the e-mail of a preview when no mail script handler prepares it: the recipients, the
 // subject, the message text (when mail goes through SMTP) and a line that says how the
-// mail will leave. Beside the recipients sits the list of names: "<< Insert" (or a double
+// mail will leave. When the caller can address each name on its own (SpoolMail's
+// separatePossible), the tabs "Send Batch" and "Separate Emails" choose between the
+// recipients typed and one message per name at the chosen contact; the choice is the
+// document-wide preference. The push-pin beside the subject keeps the subject for the next
+// mail. Beside the recipients sits the list of names: "<< Insert" (or a double
 // click on a name) puts the highlighted names' addresses under the chosen contact (contact
 // 1, contact 2 or a contact role, kept in the document as its preferred contact role) into
 // the recipients. Subjects can be saved and picked again from the menu beside the subject,
@@ -50,9 +54,16 @@ class CMailForm : public CForm {
   void ChooseSavedSubject();
   // A contact popup chosen: both show it and the address choice follows it.
   void ChooseContact(std::int16_t popup);
+  // Whether "Separate Emails" is offered and chosen.
+  bool SeparateChosen();
+  // Shows the chosen tab's items: the recipients and Insert for a batch, the contact that
+  // each name's message goes to for separate e-mails (the names narrowed as the caller
+  // says); the names list starts with no name highlighted.
+  void ShowTab();
 
   SpoolMail* mMail = nullptr;
   bool mSmtp = false;
+  bool mSeparatePossible = false;
   OwnedRecord mName;
   CRecList* mNames = nullptr;
 };

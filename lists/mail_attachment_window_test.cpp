@@ -1,14 +1,17 @@
 // The Mail Attachment window on the headless host: with mail not set up to go through SMTP
 // it says so, hides the message and sends with an empty subject; Send keeps the typed
-// recipients and subject as the mail values the next e-mail starts from; Cancel changes
-// nothing.
+// recipients (and the subject while its pin is in) as the mail values the next e-mail
+// starts from; Cancel changes nothing. Where each name can have a message of its own, the
+// Separate Emails tab addresses every name at its chosen contact.
 #include "lists/mail_attachment_window.h"
 
 #include <gtest/gtest.h>
 
 #include "controls/edit_text.h"
 #include "controls/form_items.h"
+#include "controls/icon_pane.h"
 #include "controls/popup.h"
+#include "controls/tab_control.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "lists/list_test_books.h"
@@ -16,6 +19,7 @@
 #include "output/mail_values.h"
 #include "output/name_email_addresses.h"
 #include "output/saved_texts.h"
+#include "records/selection.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -41,11 +45,19 @@ class MailAttachmentWindowTest : public FrameworkTest {
   SpoolMail mail;
 };
 
+namespace {
+
+CTabControl& Tabs(CMailForm& form) { return dynamic_cast<CTabControl&>(*form.GetPane(CMailForm::kTabs)); }
+CXIconPane& Pin(CMailForm& form) { return dynamic_cast<CXIconPane&>(*form.GetPane(CMailForm::kPin)); }
+
+}  // namespace
+
 TEST_F(MailAttachmentWindowTest, SendKeepsTheAddressesAndCancelChangesNothing) {
   mail.subject = "Statements";
   EXPECT_TRUE(Run(
       [](CMailForm& form) {
-        EXPECT_EQ(form.GetTextString(CMailForm::kTabs), "Address Email...");
+        EXPECT_EQ(Tabs(form).ChoiceCount(), 1);
+        EXPECT_EQ(Tabs(form).GetTabText(1), "Address Email...");
         EXPECT_EQ(form.GetTextString(CMailForm::kSubject), "Statements");
         EXPECT_EQ(form.GetTextString(CMailForm::kRecipients), "") << "\"null\" shows as no recipients";
         EXPECT_NE(form.GetTextString(CMailForm::kRoute).find("not set up"), std::string::npos);
@@ -56,12 +68,18 @@ TEST_F(MailAttachmentWindowTest, SendKeepsTheAddressesAndCancelChangesNothing) {
         EXPECT_TRUE(form.GetPane(CMailForm::kSend)->active) << "without SMTP Send needs no subject";
         form.SetTextString(CMailForm::kRecipients, "ann@example.com, bo@example.com");
         form.SetTextString(CMailForm::kSubject, "March statements");
+        form.ItemHit(CMailForm::kSubject);
+        // The pin, out and usable once the subject is edited, pushed in.
+        EXPECT_EQ(Pin(form).state, 0);
+        EXPECT_TRUE(Pin(form).Enabled());
+        Pin(form).SetValue(1);
         form.HitDefaultButton();
       },
       VK_SHIFT));
   EXPECT_EQ(mail.recipients, "ann@example.com, bo@example.com");
   EXPECT_EQ(mail.subject, "March statements");
   EXPECT_EQ(CurrentMailValues().subject, "March statements");
+  EXPECT_FALSE(mail.separate);
 
   SpoolMail other;
   other.subject = "Other";
@@ -74,6 +92,33 @@ TEST_F(MailAttachmentWindowTest, SendKeepsTheAddressesAndCancelChangesNothing) {
       VK_SHIFT));
   EXPECT_EQ(mail.subject, "Other");
   EXPECT_EQ(CurrentMailValues().subject, "March statements");
+}
+
+// The pin shows whether the last subject is kept and is disabled until the subject is
+// edited; an edited subject sent with the pin out is not kept for the next mail.
+TEST_F(MailAttachmentWindowTest, ASubjectSentWithThePinOutIsNotKept) {
+  SetRememberMailSubject(true);
+  mail.subject = "Kept";
+  EXPECT_TRUE(Run(
+      [](CMailForm& form) {
+        EXPECT_TRUE(form.GetPane(CMailForm::kPin)->shown);
+        EXPECT_EQ(Pin(form).state, 1);
+        EXPECT_FALSE(Pin(form).Enabled());
+        form.HitDefaultButton();
+      },
+      VK_SHIFT));
+  EXPECT_EQ(CurrentMailValues().subject, "Kept") << "sent unedited with the pin in";
+  EXPECT_TRUE(Run(
+      [](CMailForm& form) {
+        form.SetTextString(CMailForm::kSubject, "Once only");
+        form.ItemHit(CMailForm::kSubject);
+        EXPECT_EQ(Pin(form).state, 0) << "editing pushes the pin out";
+        form.HitDefaultButton();
+      },
+      VK_SHIFT));
+  EXPECT_EQ(mail.subject, "Once only") << "this mail still has its subject";
+  EXPECT_EQ(CurrentMailValues().subject, "");
+  EXPECT_FALSE(RememberMailSubject());
 }
 
 // On the sample: the names' addresses are collected, each followed by a carriage return,
@@ -214,4 +259,72 @@ TEST_F(MailAddressCompletionTest, InsertAddsTheHighlightedNamesAddressesForTheCh
         form.CancelAndClose();
       },
       VK_SHIFT));
+}
+
+// With a message per name possible the two tabs are offered and the preference chooses the
+// one shown first. Separate Emails hides the recipients, shows the contact each name's
+// message goes to and the names the caller narrowed to, and sends with no recipients of
+// its own; Send Batch brings all names back. The tab chosen becomes the preference.
+TEST_F(MailAddressCompletionTest, SeparateEmailsAddressEachNameAtItsContact) {
+  gMailFormSeparateAddresses = true;
+  mail.separatePossible = true;
+  mail.narrowNames = [](CSelection& names) {
+    const std::int32_t first = names.SlotAtIndex(1), second = names.SlotAtIndex(2);
+    names.Clear();
+    names.AddRecordBySlot(first);
+    names.AddRecordBySlot(second);
+  };
+  mail.recipients = "old@example.com";
+  std::int32_t allNames = 0;
+  EXPECT_TRUE(Run(
+      [&](CMailForm& form) {
+        ASSERT_NE(form.NamesList(), nullptr);
+        EXPECT_EQ(Tabs(form).ChoiceCount(), 2);
+        EXPECT_EQ(Tabs(form).GetTabText(1), "Send Batch");
+        EXPECT_EQ(Tabs(form).GetValue(), 2) << "the preference chose Separate Emails";
+        for (auto item : {CMailForm::kContact, CMailForm::kBlurb}) EXPECT_TRUE(form.GetPane(item)->shown) << item;
+        for (auto item : {CMailForm::kRecipients, CMailForm::kInsert, CMailForm::kContact1})
+          EXPECT_FALSE(form.GetPane(item)->shown) << item;
+        EXPECT_EQ(form.NamesList()->list->Rows(), 2) << "only the names being sent to";
+        Tabs(form).SetValue(1);
+        form.ItemHit(CMailForm::kTabs);
+        EXPECT_TRUE(form.GetPane(CMailForm::kRecipients)->shown);
+        EXPECT_FALSE(form.GetPane(CMailForm::kContact)->shown);
+        allNames = form.NamesList()->list->Rows();
+        Tabs(form).SetValue(2);
+        form.ItemHit(CMailForm::kTabs);
+        form.SetTextString(CMailForm::kSubject, "Your invoice");
+        form.HitDefaultButton();
+      },
+      VK_SHIFT));
+  EXPECT_GT(allNames, 2);
+  EXPECT_TRUE(mail.separate);
+  EXPECT_EQ(mail.recipients, "null") << "each name's own address is used";
+  EXPECT_TRUE(gMailFormSeparateAddresses);
+
+  mail.recipients = "ann@example.com";
+  EXPECT_TRUE(Run(
+      [](CMailForm& form) {
+        Tabs(form).SetValue(1);
+        form.ItemHit(CMailForm::kTabs);
+        form.HitDefaultButton();
+      },
+      VK_SHIFT));
+  EXPECT_FALSE(mail.separate);
+  EXPECT_EQ(mail.recipients, "ann@example.com");
+  EXPECT_FALSE(gMailFormSeparateAddresses) << "the batch tab turns the preference off";
+
+  // Without a message per name, one tab; the preference is neither used nor changed.
+  gMailFormSeparateAddresses = true;
+  mail.separatePossible = false;
+  EXPECT_TRUE(Run(
+      [](CMailForm& form) {
+        EXPECT_EQ(Tabs(form).ChoiceCount(), 1);
+        EXPECT_TRUE(form.GetPane(CMailForm::kRecipients)->shown);
+        EXPECT_FALSE(form.GetPane(CMailForm::kContact)->shown);
+        form.HitDefaultButton();
+      },
+      VK_SHIFT));
+  EXPECT_FALSE(mail.separate);
+  EXPECT_TRUE(gMailFormSeparateAddresses);
 }

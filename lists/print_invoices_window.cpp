@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "accounting/periods.h"
 #include "controls/popup.h"
@@ -22,8 +23,11 @@
 #include "lists/list_print.h"
 #include "output/mail_values.h"
 #include "output/preview_output.h"
+#include "output/pdf_device.h"
 #include "output/preview_shower.h"
+#include "output/spool_file.h"
 #include "platform/ui_port.h"
+#include "documents/global.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
 #include "records/owned_record.h"
@@ -150,6 +154,8 @@ std::int32_t OutputKind(std::int16_t destination) {
       return kFormOutputPDF;
     case kTransactionFormsToPrinter:
       return kFormOutputPrinter;
+    case kTransactionFormsToEmail:
+      return kFormOutputEmail;
     default:
       return kFormOutputPreview;
   }
@@ -390,6 +396,38 @@ bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::str
   return true;
 }
 
+// Narrows names to the names of the transactions.
+void KeepNamesOf(CSelection& transactions, CSelection& names) {
+  std::set<std::string> codes;
+  OwnedRecord transaction = NewRecordOnSelection(kTransactionTable);
+  transaction->Selection()->UseSelection(&transactions, false);
+  Str255 text;
+  for (std::int32_t i = 0; i < transactions.Count(); ++i)
+    if (transaction->LoadAt(i)) codes.insert(PStrToString(transaction->ShortFieldText(TransactionFields::NameCode, text)));
+  OwnedRecord name = NewRecordOnSelection(kNameTable);
+  name->Selection()->UseSelection(&names, false);
+  std::vector<std::int32_t> kept;
+  for (std::int32_t i = 0; i < names.Count(); ++i)
+    if (name->LoadAt(i) && codes.count(PStrToString(name->ShortFieldText(NameFields::Code, text))))
+      kept.push_back(name->Selection()->CurrentSlot());
+  names.Clear();
+  for (std::int32_t slot : kept) names.AddRecordBySlot(slot);
+}
+
+// E-mailed forms: the mail window's subject and texts go with every message; a batch goes
+// to its recipients, separate e-mails to each transaction's name under the address choice.
+void AddressForms(const SpoolMail& mail, CFormPrinter& printer, CXPrinter& device) {
+  auto* pdf = dynamic_cast<CXPDFer*>(&device);
+  if (!pdf) return;
+  pdf->separateEmailsPerRecord = mail.separate;
+  pdf->subjectTemplate = mail.subject;
+  pdf->textBody = mail.text;
+  pdf->htmlBody = mail.html;
+  const std::int32_t choice = gGlobal ? gGlobal->Long(kLongPreferredContactRole) : 0;
+  printer.contactRoles = mail.separate ? (choice ? choice : std::int32_t(kFirstContactMask)) : 0;
+  gCurrentRecipient = mail.separate ? "null" : mail.recipients;
+}
+
 }  // namespace
 
 bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transactions, std::string& error) {
@@ -404,11 +442,6 @@ bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transact
   }
   if (!LeaveOutUnposted(options.type, transactions)) return false;
   if (IsPlain(options, options.chosen)) return PrintPlainForm(options, transactions, error);
-  // The layout printers do not address their forms yet: only plain forms are mailed.
-  if (options.destination == kTransactionFormsToEmail) {
-    error = "Only a plain form can be e-mailed to each name.";
-    return false;
-  }
   const std::int32_t kind = OutputKind(options.destination);
   const FourCharCode type = LayoutType(options.chosen);
   std::unique_ptr<CXPrinter> device = MakeFormDevice(kind);
@@ -441,6 +474,18 @@ bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transact
   }
   if (!printer) return false;
   printer->Init();
+  if (kind == kFormOutputEmail) {
+    // Only the invoice printer addresses each record; a batch needs its recipients.
+    if (options.mail.separate && !dynamic_cast<CINVCFormPrinter*>(printer.get())) {
+      error = "separate e-mails go with transaction layouts only; choose Send Batch";
+      return false;
+    }
+    if (!options.mail.separate && (options.mail.recipients.empty() || options.mail.recipients == "null")) {
+      error = "no recipients were given";
+      return false;
+    }
+    AddressForms(options.mail, *printer, *device);
+  }
   DefineConstant("Print_Copy", options.printCopy ? 1 : 0);
   DefineConstant("Include_Remit", options.includeRemit ? 1 : 0);
   return PrintLayoutFile(*printer, options.chosen, printed, message, kind, false, device.get(), error);
@@ -465,6 +510,13 @@ bool RunPrintTransactionForms(TransactionFormOptions& options, CSelection& highl
   options.listed = listed ? listed->Count() : 0;
   if (!RunModalForm(new CPrintInvoices, kPrintInvoicesForm, &options, nullptr)) return false;
   CSelection& transactions = options.highlightedOnly || !listed ? highlighted : *listed;
+  if (options.destination == kTransactionFormsToEmail && !IsPlain(options, options.chosen)) {
+    // Each name can have its own message: the names list shows the transactions' names.
+    options.mail = CurrentMailValues();
+    options.mail.separatePossible = true;
+    options.mail.narrowNames = [&transactions](CSelection& names) { KeepNamesOf(transactions, names); };
+    if (!RunMailAttachmentWindow(options.mail)) return false;
+  }
   std::string error;
   if (!PrintTransactionForms(options, transactions, error)) {
     if (!error.empty())

@@ -3,7 +3,9 @@
 // titled by the list's view). The user picks a transaction layout of the forms folders
 // ('INVC'; for payments also 'REMT'), whether to print the word "Copy", a message, whether
 // to print the highlighted transactions only or the whole list, and where the forms go
-// (the preview, the printer, a PDF file, or for plain forms an e-mail per transaction). The window is titled by the type of the first
+// (the preview, the printer, a PDF file or e-mail: a plain form one message per transaction
+// to its name's address; a layout's forms as one batch, or each form to its name's own
+// addresses with Separate Emails). The window is titled by the type of the first
 // transaction ("Print Sales Invoices", "Print Payments" ...) and the document remembers the
 // form chosen for each type. Modal, main thread.
 //
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "foundation/types.h"
+#include "output/spool_mail.h"
 #include "ui/framework/form.h"
 
 class CSelection;
@@ -34,8 +37,9 @@ constexpr std::int16_t kPrintInvoicesForm = 31191;
 constexpr std::int16_t kTransactionFormsToPreview = 1;
 constexpr std::int16_t kTransactionFormsToPrinter = 2;
 constexpr std::int16_t kTransactionFormsToPDF = 3;
-// Plain forms only: one e-mail per transaction, to its name's address, with the subject
-// and text of the mail values; the transactions are marked e-mailed.
+// A plain form: one e-mail per transaction, to its name's address, with the subject and
+// text of the mail values. A layout: through the Mail Attachment window (a batch, or
+// Separate Emails). The transactions are marked e-mailed.
 constexpr std::int16_t kTransactionFormsToEmail = 4;
 
 struct TransactionFormOptions {
@@ -52,6 +56,9 @@ struct TransactionFormOptions {
   std::string output;  // the PDF to write; empty: "<documents>/<title>.pdf"
   std::int32_t highlighted = 0, listed = 0;  // the counts the window shows
   std::string title;  // the window's title; empty: the one of the type
+  // E-mail: addressed in the Mail Attachment window, one batch to the recipients or, with
+  // separate e-mails, each transaction's form to its name at the chosen contact.
+  SpoolMail mail;
 };
 
 class CPrintInvoices : public CForm {

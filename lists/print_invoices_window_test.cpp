@@ -336,3 +336,65 @@ TEST_F(PrintInvoicesWindowTest, UnpostedInvoicesAreLeftOutForAUserWhoMayNotPrint
 }
 
 }  // namespace
+
+// E-mailed forms go through SMTP on loopback: a batch is one message with every form in
+// its PDF; separate e-mails give each transaction's name a message of its own, at its
+// first contact's address, with the subject expanded for that transaction.
+class PrintInvoicesByMailTest : public PrintInvoicesWindowTest, public mail_test::MailServerFixture {
+ protected:
+  void SetUp() override {
+    PrintInvoicesWindowTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    BeginMail();
+    StartServer("");
+  }
+  void TearDown() override {
+    EndMail();
+    PrintInvoicesWindowTest::TearDown();
+  }
+};
+
+TEST_F(PrintInvoicesByMailTest, SeparateEmailsReachEachNameAndABatchReachesItsRecipients) {
+  struct Case {
+    const char* layout;
+    bool separate;
+    const char* recipients;
+    const char* subject;
+    std::vector<std::vector<std::string>> messages;  // what each message holds, in order
+    const char* error;                               // "": sent
+  } cases[] = {
+      {"/Mine.invc", true, "null", "Invoice <<OurRef>>",
+       {{"meera@alpinehardware.example", "Subject: Invoice INV1001"},
+        {"tom@baysidebuilders.example", "Subject: Invoice INV1002"}}, ""},
+      {"/Mine.invc", false, "ann@example.com", "Invoice", {{"ann@example.com", "Subject: Invoice"}}, ""},
+      // What cannot be addressed is refused, not reported sent.
+      {"/Sales by Detail Line.invc", true, "null", "x", {},
+       "separate e-mails go with transaction layouts only; choose Send Batch"},
+      {"/Mine.invc", false, "null", "x", {}, "no recipients were given"},
+  };
+  for (const Case& c : cases) {
+    server = nullptr;
+    StartServer("");
+    Owned<CSelection> highlighted = Transactions("OurRef = `INV1001` or OurRef = `INV1002`");
+    TransactionFormOptions options;
+    options.chosen = folder + c.layout;
+    options.type = "DI";
+    options.destination = kTransactionFormsToEmail;
+    options.mail.separate = c.separate;
+    options.mail.recipients = c.recipients;
+    options.mail.subject = c.subject;
+    std::string error;
+    const double before = PrintedCount("INV1002");
+    EXPECT_EQ(PrintTransactionForms(options, *highlighted, error), !*c.error) << c.layout;
+    EXPECT_EQ(error, c.error);
+    const std::vector<std::string> messages = server->Messages();
+    ASSERT_EQ(messages.size(), c.messages.size()) << c.layout << " " << c.separate;
+    for (std::size_t m = 0; m < messages.size(); ++m) {
+      for (const std::string& wanted : c.messages[m])
+        EXPECT_NE(messages[m].find(wanted), std::string::npos) << wanted << "\n" << messages[m];
+      EXPECT_NE(messages[m].find("application/pdf"), std::string::npos) << "the form goes as a PDF";
+    }
+    EXPECT_EQ(PrintedCount("INV1002"), before + (*c.error ? 0 : 1));
+  }
+  ExpectHealthy();
+}

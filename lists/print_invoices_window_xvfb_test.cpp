@@ -2,11 +2,15 @@
 // Transactions (Ctrl+T), a transaction highlighted, Command > Print Invoices... (Ctrl+[)
 // opens the Print Transaction Forms window on the standard invoice form; Print shows the
 // form in the preview window inside the frame. The transaction is then marked printed and
-// the document checks clean.
+// the document checks clean. With Email as the destination, Print opens the Mail Attachment
+// window on Separate Emails (the names being sent to, each at its own contact); its Send
+// Batch tab brings back the recipients; Cancel there prints and marks nothing.
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -53,6 +57,45 @@ TEST_F(PrintInvoicesWindowOnDisplayTest, PrintsTheHighlightedTransactionFromTheM
   Owned<CSelection> printed(NewSelection(kTransactionTable));
   RunSearchExpression("Printed > 0", printed.get(), false, true, nullptr, false);
   EXPECT_EQ(printed->Count(), 1);
+}
+
+TEST_F(PrintInvoicesWindowOnDisplayTest, EmailOpensTheMailWindowOnSeparateEmails) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  EXPECT_TRUE(ChangesAfter(frame, [] { return XdoTool({"key", "--clearmodifiers", "ctrl+t"}); }, {20, 80, 780, 560},
+                           50000))
+      << "the Transactions list did not open";
+  const auto salesInvoices = [&] {
+    return XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), "91", "173"}) && XdoTool({"click", "1"});
+  };
+  EXPECT_TRUE(ChangesAfter(frame, salesInvoices, {190, 170, 780, 560}, 1000)) << "the view did not change";
+  ClickIn(frame, 250, 181);
+  Keys({"ctrl+bracketleft"});
+  const Window printing = WaitForWindow("Print Sales Invoices");
+  ASSERT_NE(printing, 0u) << "the Print Transaction Forms window did not show";
+  // "Output to:" popup, its last line (Email), then Print.
+  ASSERT_TRUE(ClickInForm(printing, 160, 24));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Keys({"End", "Return"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  KeepScreenshot("BV_KEEP_SCREENSHOTS", printing, "print-email");
+  Keys({"Return"});
+  const Window mail = WaitForWindow("Mail Attachment");
+  ASSERT_NE(mail, 0u) << "Print to Email did not open the Mail Attachment window";
+  KeepScreenshot("BV_KEEP_SCREENSHOTS", mail, "mail-separate");
+  // The recipients row (hidden on Separate Emails) comes back with Send Batch.
+  EXPECT_TRUE(ChangesAfter(mail, [&] { return ClickInForm(mail, 60, 21); }, {100, 26 + 74, 540, 26 + 96}, 200))
+      << "the Send Batch tab did not show the recipients";
+  KeepScreenshot("BV_KEEP_SCREENSHOTS", mail, "mail-batch");
+  ASSERT_TRUE(ClickInForm(mail, 395, 373));  // Cancel
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Mail Attachment") == 0; }));
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CSelection> printed(NewSelection(kTransactionTable));
+  RunSearchExpression("Printed > 0", printed.get(), false, true, nullptr, false);
+  EXPECT_EQ(printed->Count(), 0) << "a cancelled mail prints nothing";
 }
 
 }  // namespace

@@ -24,15 +24,17 @@ inline void SetTextPreference(const char (&key)[5], const std::string& value) {
   PreferencesOf(*gGlobal).SetText(std::size_t(Pref(key).offset), std::size_t(Pref(key).size), value);
 }
 
-class MailServerTest : public testing::Test {
+// The server and the preferences, for fixtures of their own (BeginMail after the document
+// is open, EndMail before it closes).
+class MailServerFixture {
  protected:
-  void SetUp() override {
+  void BeginMail() {
     ASSERT_TRUE(mAuthority.made) << "openssl could not make the test certificates";
     SetTrustedCAFile(mAuthority.Path("ca.pem"));
     mSaved.assign(PreferencesOf(*gGlobal).Bytes(), PreferencesOf(*gGlobal).Bytes() + kPreferencesBlockSize);
   }
-  void TearDown() override {
-    std::copy(mSaved.begin(), mSaved.end(), PreferencesOf(*gGlobal).Bytes());
+  void EndMail() {
+    if (!mSaved.empty()) std::copy(mSaved.begin(), mSaved.end(), PreferencesOf(*gGlobal).Bytes());
     SetTrustedCAFile("");
   }
   // Starts the server (certificate "local") and sets mail up for it: SMTP on, the sender,
@@ -65,17 +67,22 @@ class MailServerTest : public testing::Test {
   std::vector<unsigned char> mSaved;
 };
 
+class MailServerTest : public testing::Test, public MailServerFixture {
+ protected:
+  void SetUp() override { BeginMail(); }
+  void TearDown() override { EndMail(); }
+};
+
 // The same server for a test of another fixture (a document's windows): Start after the
 // document is open, Stop before it closes.
-struct MailServer : MailServerTest {
-  void TestBody() override {}
+struct MailServer : MailServerFixture {
   void Start() {
-    SetUp();
+    BeginMail();
     StartServer("");
   }
-  void Stop() { TearDown(); }
-  using MailServerTest::log;
-  using MailServerTest::server;
+  void Stop() { EndMail(); }
+  using MailServerFixture::log;
+  using MailServerFixture::server;
 };
 
 }  // namespace mail_test

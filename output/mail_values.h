@@ -14,5 +14,9 @@ void InstallMailAttachmentWindow(MailAttachmentRunner runner);
 // Send keeps the mail as the current values.
 bool RunMailAttachmentWindow(SpoolMail& mail);
 // The recipients, subject and bodies the last window sent with (recipients "null" when
-// none were given).
+// none were given); the subject only while it is pinned to be remembered.
 SpoolMail CurrentMailValues();
+// The push-pin of the window's subject: whether the subject sent is kept for the next
+// mail. Off at start; not kept across runs.
+bool RememberMailSubject();
+void SetRememberMailSubject(bool remember);

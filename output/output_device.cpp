@@ -116,6 +116,8 @@ bool CXPrinter::FillPage(const CellGrid& grid) {
         form.PrintCell(*this);
       }
       const bool completed = used && form.recordComplete;
+      // Before the next record is read: a record's own mail is expanded with its fields.
+      if (used) AfterCell(completed);
       if (form.recordComplete) {
         if (form.copiesLeft != 0) {
           const std::int16_t left = form.copiesLeft;
@@ -128,10 +130,7 @@ bool CXPrinter::FillPage(const CellGrid& grid) {
           form.StartRecord();
         }
       }
-      if (used) {
-        AfterCell(completed);
-        ++inner;
-      }
+      if (used) ++inner;
     }
   }
   return true;

@@ -13,6 +13,7 @@
 #include "output/pdf_device.h"
 #include "output/spool_file.h"
 #include "records/field_numbers.h"
+#include "records/name.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "script/builtins/record_fields.h"
@@ -49,6 +50,14 @@ std::string MailAttachmentBaseName(const std::string& title) {
   StringToPStr(name, safe);
   SanitiseFileName(safe);
   return PStrToString(safe);
+}
+
+std::string NameMailAddress(const std::string& nameCode, std::uint32_t addressChoice) {
+  if (nameCode.empty()) return {};
+  OwnedRecord found = FindByText(kNameTable, NameFields::Code, nameCode);
+  auto* name = dynamic_cast<CName*>(found.get());
+  const std::string addresses = name ? name->ContactEmails(addressChoice) : std::string();
+  return addresses.find('@') == std::string::npos ? std::string() : addresses;
 }
 
 MailNameTable::MailNameTable(std::uint32_t transactionSequence, const std::string& nameCode) {

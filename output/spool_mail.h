@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/rect.h"
 #include "records/owned_record.h"
 
 class CNameTable;
+class CSelection;
 class CSpoolFile;
 
 // What the user (or a mail script handler) gave the message.
@@ -19,6 +21,12 @@ struct SpoolMail {
   std::string subject;
   std::string text;
   std::string html;
+  // Set by a caller that can give each name a message of its own: the Mail Attachment
+  // window then offers "Separate Emails", and narrowNames (when set) keeps in the names
+  // selection only the names being sent to. Not kept between mails.
+  bool separatePossible = false;
+  std::function<void(CSelection&)> narrowNames;
+  bool separate = false;  // out: one message per name, each to its own address
 };
 
 struct SpoolMailResult {
@@ -39,6 +47,11 @@ std::string MailAttachmentBaseName(const std::string& title);
 // information" and the others still go.
 SpoolMailResult EmailSpoolPages(CSpoolFile& spool, const std::string& title, const Rect& paper, const Rect& page,
                                 float scale, const SpoolMail& mail);
+
+// The addresses a message to the name with that code goes to under the address choice (a
+// contact mask, as the Mail Attachment window's contact popups give it); "" when the name
+// is not found or has no address there.
+std::string NameMailAddress(const std::string& nameCode, std::uint32_t addressChoice);
 
 // The names a job's subject and bodies are expanded against: a fresh table chained to the
 // global names, holding the fields of the transaction with that sequence number and then of

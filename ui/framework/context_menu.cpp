@@ -70,11 +70,17 @@ void CContextMenu::AddRecordCommand(std::int32_t command) {
 
 void CContextMenu::AppendItem(const std::string& title, std::int32_t command, std::int32_t icon) {
   if (!menu) return;
+  for (std::int32_t there : commands)
+    if (LowWord(static_cast<std::uint32_t>(there)) == LowWord(static_cast<std::uint32_t>(command))) {
+      LogMessage("[ERROR] context menu command %d clashes with %d", command, there);
+      return;
+    }
   if (pendingSeparator) {
     gMenus->AppendMenu(menu, MF_SEPARATOR, 0, "");
     pendingSeparator = false;
   }
   gMenus->AppendMenu(menu, MF_STRING, static_cast<std::uintptr_t>(command), title);
+  commands.push_back(command);
   ++count;
   if (icon > 0) {
     const int last = gMenus->GetMenuItemCount(menu) - 1;
@@ -96,7 +102,10 @@ std::int32_t CContextMenu::Show(Point screen) {
   const Hwnd owner = gApplicationFrame;
   gMenus->TrackPopupMenu(menu, TPM_RIGHTBUTTON, {screen.x + 2, screen.y}, owner);
   Msg msg;
-  if (owner && gWindowSystem->PeekMessage(msg, owner, WM_COMMAND, WM_COMMAND, true)) return LowWord(msg.wParam);
+  if (!owner || !gWindowSystem->PeekMessage(msg, owner, WM_COMMAND, WM_COMMAND, true)) return 0;
+  // The message carries the item's low 16 bits; record commands lie above them.
+  for (std::int32_t command : commands)
+    if (LowWord(static_cast<std::uint32_t>(command)) == LowWord(msg.wParam)) return command;
   return 0;
 }
 

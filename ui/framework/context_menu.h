@@ -3,13 +3,15 @@
 // bar and appear only when enabled there; record commands (80000-83099) exist only here
 // and take their titles from a fixed table. 0 asks for a separator, which never starts a
 // menu, never doubles, and is added only before a following item. The menu answers the
-// chosen command, which the pane handles like a menu command. The pane posts a chore so
+// chosen command, which the pane handles like a menu command. Menu items keep 16-bit ids (as
+// WM_COMMAND carries them), so the menu keeps each item's whole command and answers it. The pane posts a chore so
 // that the menu opens after the click that asked for it. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/window/menus.h"
 #include "ui/framework/application.h"
@@ -26,6 +28,7 @@ class CContextMenu : public CObject {
   Hmenu menu = 0;
   std::int16_t count = 0;
   bool pendingSeparator = false;
+  std::vector<std::int32_t> commands;  // the items' whole commands, in order
 
   CContextMenu();
   // Destroys the menu when it still exists.
@@ -35,7 +38,8 @@ class CContextMenu : public CObject {
   void AddMenuCommand(std::int32_t command);
   void AddRecordCommand(std::int32_t command);
   // Appends an item (a pending separator first); an icon number above 0 is kept as the
-  // item's data, icon + 12600, as the menu bar keeps its icons.
+  // item's data, icon + 12600, as the menu bar keeps its icons. A command whose low 16 bits
+  // are those of an item already there is left out (the answer could not tell them apart).
   void AppendItem(const std::string& title, std::int32_t command, std::int32_t icon);
   void RequestSeparator();
   // Tracks the menu at the screen point, owned by the frame window: the chosen command,

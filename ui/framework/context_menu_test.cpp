@@ -59,3 +59,29 @@ TEST_F(ContextMenuTest, AMenuWithoutItemsAnswersNothingWithoutShowing) {
   menu->AddItems({80004, 0});
   EXPECT_EQ(menu->Show({200, 200}), 0);
 }
+
+// Record commands lie above the 16 bits a menu item keeps: the menu answers the whole
+// command of the chosen item, whichever item it is.
+TEST_F(ContextMenuTest, TheChosenItemAnswersItsWholeCommand) {
+  const struct {
+    int downs;
+    std::int32_t chosen;
+  } cases[] = {{1, 19}, {2, 80003}, {3, 80103}};
+  for (const auto& c : cases) {
+    for (std::int32_t command : {19, 80003, 80103}) EnableMenuCommand(command);  // 19: Copy
+    CContextMenu* menu = Menu();
+    menu->AddItems({19, 80003, 80103});
+    for (int d = 0; d < c.downs; ++d) host.Key(VK_DOWN, 0, 10);
+    host.Key(VK_RETURN, '\r', 10);
+    EXPECT_EQ(menu->Show({200, 200}), c.chosen) << c.downs;
+  }
+}
+
+TEST_F(ContextMenuTest, ACommandSharingAnItemsLowBitsIsLeftOut) {
+  CContextMenu* menu = Menu();
+  menu->AppendItem("Receipt", 80003, 0);
+  menu->AppendItem("Other", 80003 - 65536, 0);
+  menu->AppendItem("Copy", 19, 0);
+  EXPECT_EQ(menu->Describe(), "Receipt;Copy");
+  EXPECT_EQ(menu->commands, (std::vector<std::int32_t>{80003, 19}));
+}
