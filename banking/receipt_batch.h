@@ -31,9 +31,6 @@ struct PaymentPostingInfo {
   double exchangeRate = 0;  // 0: the system rate of the period
 };
 
-// The document's double setting holding the largest on-the-fly write-off allowed without
-// privilege 110 (0 allows none).
-constexpr int kDoubleWriteOffLimit = 0;
 // Whether what the row leaves unpaid may be written off: up to the document's write-off limit
 // by anyone, beyond it only with privilege 110 "Unlimited Write-offs" (the others are told).
 bool CanWriteOff(const DistributionRow& money);
