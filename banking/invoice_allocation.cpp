@@ -230,6 +230,7 @@ std::vector<AllocationRow> OutstandingInvoiceRows(const std::string& nameCode, c
     row.invoiceSeq = invoices.CurrentSequenceNumber();
     row.ourRef = TextOf(*invoice, TransactionFields::OurRef);
     row.theirRef = TextOf(*invoice, TransactionFields::TheirRef);
+    row.nameCode = TextOf(*invoice, TransactionFields::NameCode);
     row.transDate = RawField32(*invoice, TransactionFields::TransDate);
     row.money.gross = invoice->GetNumber(TransactionFields::Gross);
     row.money.amtPaid = invoice->GetNumber(TransactionFields::AmtPaid);

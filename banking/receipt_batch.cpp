@@ -128,6 +128,28 @@ bool ReceiptBatch::SetWriteOff(std::size_t row, bool on, Date1904 date) {
   return !beyond;
 }
 
+ReceiptBatch::Discount ReceiptBatch::ToggleDiscount(std::size_t row, Date1904 date) {
+  if (row >= mRows.size()) return Discount::kUnchanged;
+  AllocationRow& line = mRows[row];
+  DistributionRow& money = line.money;
+  if (money.promptDate == 0 || money.promptAmount <= 0 || money.promptAmount < money.amtPaid)
+    return Discount::kUnchanged;
+  if (money.promptDate < date) return Discount::kExpired;
+  if (DistributionOutstanding(money, date) < 0) return Discount::kUnchanged;
+  if (money.discountTaken) {
+    money.discountTaken = false;
+    return Discount::kStopped;
+  }
+  // What the discount leaves unpaid is what the limit is asked about.
+  DistributionRow discounted = money;
+  discounted.payAmount = money.promptAmount - money.amtPaid;
+  if (!CanWriteOff(discounted)) return Discount::kUnchanged;
+  money = discounted;
+  money.discountTaken = true;
+  line.writeOff = false;
+  return Discount::kTaken;
+}
+
 bool CanWriteOff(const DistributionRow& money) {
   const double rest = money.gross - money.amtPaid - money.payAmount;
   return rest <= gGlobal->Double(kDoubleWriteOffLimit) || CheckPrivilege(kUnlimitedWriteOffsPrivilege, false);

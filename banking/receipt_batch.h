@@ -64,6 +64,12 @@ class ReceiptBatch {
   // Writes off the rest of the row, or stops: false when writing off is refused (see
   // CanWriteOff), or when stopping cuts a pay beyond the outstanding back to it.
   bool SetWriteOff(std::size_t row, bool on, Date1904 date);
+  // A click on the row's Disc box: takes the prompt-payment discount (the row then pays the
+  // discounted amount and writes off nothing) or stops taking it. Nothing changes for a row
+  // without a discount on offer, a credit, an expired offer (kExpired: the caller tells the
+  // user) or a discount beyond the write-off limit without privilege 110 (see CanWriteOff).
+  enum class Discount { kUnchanged, kExpired, kTaken, kStopped };
+  Discount ToggleDiscount(std::size_t row, Date1904 date);
 
   struct Totals {
     double gross = 0, outstanding = 0, pay = 0, writeOff = 0;

@@ -24,6 +24,24 @@
 
 namespace {
 
+// A user without "Unlimited Write-offs" under a write-off limit of 5.00, put back afterwards.
+struct WriteOffLimitOf5WithoutPrivilege110 {
+  double limit = gGlobal->Double(kDoubleWriteOffLimit);
+  WriteOffLimitOf5WithoutPrivilege110() {
+    TheHeadlessUIPort().Reset();
+    gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+    GrantAllPrivileges();
+    CurrentPrivileges->Clear(110 - 32);
+    gGlobal->SetDouble(kDoubleWriteOffLimit, 5);
+  }
+  ~WriteOffLimitOf5WithoutPrivilege110() {
+    gGlobal->SetDouble(kDoubleWriteOffLimit, limit);
+    ResetPrivilegeState();
+    gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+    TheHeadlessUIPort().Reset();
+  }
+};
+
 class ReceiptBatchTest : public banking_test::SampleBooksTest {
  protected:
   PaymentPostingInfo Confirmed(const ReceiptBatch& batch, const std::string& bank) {
@@ -131,20 +149,7 @@ TEST_F(ReceiptBatchTest, TheRestOfAnInvoiceIsWrittenOffToTheConfirmedAccount) {
 // under a write-off beyond the limit goes back to the outstanding; stopping a write-off cuts a
 // pay beyond the outstanding back to it.
 TEST_F(ReceiptBatchTest, AWriteOffBeyondTheLimitNeedsPrivilege110) {
-  struct Restore {
-    double limit = gGlobal->Double(kDoubleWriteOffLimit);
-    ~Restore() {
-      gGlobal->SetDouble(kDoubleWriteOffLimit, limit);
-      ResetPrivilegeState();
-      gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
-      TheHeadlessUIPort().Reset();
-    }
-  } restore;
-  TheHeadlessUIPort().Reset();
-  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
-  GrantAllPrivileges();
-  CurrentPrivileges->Clear(110 - 32);
-  gGlobal->SetDouble(kDoubleWriteOffLimit, 5);
+  WriteOffLimitOf5WithoutPrivilege110 limited;
   ReceiptBatch batch;
   std::string refusal;
   ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal)) << refusal;
@@ -175,6 +180,39 @@ TEST_F(ReceiptBatchTest, AWriteOffBeyondTheLimitNeedsPrivilege110) {
   GrantAllPrivileges();
   batch.SetPay(0, 1, date);
   EXPECT_TRUE(batch.SetWriteOff(0, true, date)) << "with privilege 110 any amount";
+}
+
+// The Disc box takes an invoice's prompt-payment discount: the row pays the discounted amount
+// and writes off nothing; again, it stops. Nothing for an expired offer, a row without one, or a
+// discount beyond the write-off limit without privilege 110 (the user told).
+TEST_F(ReceiptBatchTest, TheDiscBoxTakesTheDiscountWithinTheLimit) {
+  WriteOffLimitOf5WithoutPrivilege110 limited;
+  ReceiptBatch batch;
+  std::string refusal;
+  ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal)) << refusal;
+  AllocationRow& row = batch.Rows()[0];
+  const Date1904 date = row.transDate;
+  const Date1904 expires = date + 7 * 86400;
+  using D = ReceiptBatch::Discount;
+  EXPECT_EQ(batch.ToggleDiscount(0, date), D::kUnchanged) << "no discount on offer";
+
+  row.money.promptDate = expires;
+  row.money.promptAmount = row.money.gross - 30;
+  TheHeadlessUIPort().Reset();
+  EXPECT_EQ(batch.ToggleDiscount(0, date), D::kUnchanged) << "30.00 off is beyond the limit";
+  EXPECT_FALSE(row.money.discountTaken);
+  EXPECT_FALSE(TheHeadlessUIPort().Alerts().empty()) << "the privilege alert";
+
+  row.money.promptAmount = row.money.gross - 3;
+  row.writeOff = true;
+  EXPECT_EQ(batch.ToggleDiscount(0, expires + 86400), D::kExpired);
+  EXPECT_TRUE(row.writeOff);
+  EXPECT_EQ(batch.ToggleDiscount(0, date), D::kTaken);
+  EXPECT_TRUE(row.money.discountTaken);
+  EXPECT_FALSE(row.writeOff) << "one or the other";
+  EXPECT_NEAR(row.money.payAmount, row.money.promptAmount - row.money.amtPaid, 0.001);
+  EXPECT_EQ(batch.ToggleDiscount(0, date), D::kStopped);
+  EXPECT_FALSE(row.money.discountTaken);
 }
 
 }  // namespace

@@ -145,6 +145,9 @@ bool CReceive::LoadCode() {
     return false;
   }
   SetTextString(E_CODE, mBatch.Code());
+  // A head office with its branches ("CODE."): the grid shows each invoice's code, and Disc.
+  const bool branches = !mBatch.Code().empty() && mBatch.Code().back() == '.';
+  mGridFrame->SetColumnSet(branches ? kBranchReceiptEntryColumnSet : kReceiptEntryColumnSet);
   if (mBatch.Held() > 0) ShowCoachTip(std::to_string(mBatch.Held()) + " invoice(s) on hold not displayed", 1);
   Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, mBatch.Code());
   SetTextString(T_NAME, name ? TextOf(*name, NameFields::Name) : std::string());

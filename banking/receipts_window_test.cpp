@@ -148,4 +148,21 @@ TEST_F(ReceiptsWindowTest, TheGridAndEnterKeepTheAllocationWithinTheMoney) {
   EXPECT_EQ(Books::TransactionByRef(number), 0) << "nothing was created";
 }
 
+// A head office with its branches ("CODE."): the grid shows the invoices' codes and the Disc
+// column; a plain debtor code goes back to the grid without them.
+TEST_F(ReceiptsWindowTest, AHeadOfficeCodeShowsTheCodeAndDiscColumns) {
+  Run([&](CReceive& form) {
+    CEntryPane& grid = *form.Grid();
+    const std::size_t plain = grid.columns.size();
+    Type(form, E_CODE, "ALPINE.");
+    EXPECT_EQ(grid.columns.size(), plain + 1);
+    ASSERT_GT(grid.columns.size(), std::size_t(CEntryPane::kDiscount));
+    EXPECT_EQ(grid.columns[CEntryPane::kDiscount].title, "Disc");
+    EXPECT_GT(grid.columns[CEntryPane::kCode].width, 0);
+    Type(form, E_CODE, "ALPINE");
+    EXPECT_EQ(grid.columns.size(), plain);
+    EXPECT_EQ(grid.columns[CEntryPane::kCode].width, 0) << "one debtor: no Code column";
+  });
+}
+
 }  // namespace
