@@ -97,10 +97,10 @@ bool CEntryPane::ClickCell(CellRef cell) {
     if (!batch->SetWriteOff(std::size_t(cell.row), on, PaymentDate()) && !on) SysBeep();
   } else if (cell.column == kDiscount) {
     if (!currentCell.None()) CommitCell();
-    const ReceiptBatch::Discount change = batch->ToggleDiscount(std::size_t(cell.row), PaymentDate());
-    if (change == ReceiptBatch::Discount::kExpired)
+    const RowDiscount change = batch->ToggleDiscount(std::size_t(cell.row), PaymentDate());
+    if (change == RowDiscount::kExpired)
       TellAlert("Prompt payment discount expired", "You may still write off the balance");
-    if (change == ReceiptBatch::Discount::kUnchanged || change == ReceiptBatch::Discount::kExpired) return true;
+    if (change == RowDiscount::kUnchanged || change == RowDiscount::kExpired) return true;
   } else {
     return false;
   }

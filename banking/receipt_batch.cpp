@@ -11,7 +11,6 @@
 #include "banking/banking_support.h"
 #include "banking/payment_methods.h"
 #include "documents/global.h"
-#include "documents/privileges.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -26,7 +25,6 @@ namespace {
 constexpr double kTolerance = 0.001;
 constexpr DbTransactionKind kTransCreateReceipts = 22;
 constexpr std::size_t kCodeMax = 11;
-constexpr std::int16_t kUnlimitedWriteOffsPrivilege = 110;
 
 }  // namespace
 
@@ -99,60 +97,15 @@ void ReceiptBatch::TogglePayInFull(std::size_t row, Date1904 date) {
 }
 
 bool ReceiptBatch::SetPay(std::size_t row, double amount, Date1904 date) {
-  if (row >= mRows.size()) return true;
-  AllocationRow& line = mRows[row];
-  const double due = DistributionOutstanding(line.money, date);
-  const bool beyond = due >= 0 ? (amount - due >= 1e-4 && (!line.writeOff || amount < 0))
-                               : (due - amount >= 1e-4 || amount > 1e-4);
-  line.money.payAmount = beyond ? due : amount;
-  if (!beyond && line.writeOff && !CanWriteOff(line.money)) {
-    line.money.payAmount = due;
-    return false;
-  }
-  return !beyond;
+  return row >= mRows.size() || SetRowPay(mRows[row], amount, date);
 }
 
 bool ReceiptBatch::SetWriteOff(std::size_t row, bool on, Date1904 date) {
-  if (row >= mRows.size()) return true;
-  AllocationRow& line = mRows[row];
-  if (on) {
-    if (!CanWriteOff(line.money)) return false;
-    line.writeOff = true;
-    line.money.discountTaken = false;
-    return true;
-  }
-  line.writeOff = false;
-  const double due = DistributionOutstanding(line.money, date);
-  const bool beyond = due >= 0 ? line.money.payAmount - due >= 1e-4 : due - line.money.payAmount >= 1e-4;
-  if (beyond) line.money.payAmount = due;
-  return !beyond;
+  return row >= mRows.size() || SetRowWriteOff(mRows[row], on, date);
 }
 
-ReceiptBatch::Discount ReceiptBatch::ToggleDiscount(std::size_t row, Date1904 date) {
-  if (row >= mRows.size()) return Discount::kUnchanged;
-  AllocationRow& line = mRows[row];
-  DistributionRow& money = line.money;
-  if (money.promptDate == 0 || money.promptAmount <= 0 || money.promptAmount < money.amtPaid)
-    return Discount::kUnchanged;
-  if (money.promptDate < date) return Discount::kExpired;
-  if (DistributionOutstanding(money, date) < 0) return Discount::kUnchanged;
-  if (money.discountTaken) {
-    money.discountTaken = false;
-    return Discount::kStopped;
-  }
-  // What the discount leaves unpaid is what the limit is asked about.
-  DistributionRow discounted = money;
-  discounted.payAmount = money.promptAmount - money.amtPaid;
-  if (!CanWriteOff(discounted)) return Discount::kUnchanged;
-  money = discounted;
-  money.discountTaken = true;
-  line.writeOff = false;
-  return Discount::kTaken;
-}
-
-bool CanWriteOff(const DistributionRow& money) {
-  const double rest = money.gross - money.amtPaid - money.payAmount;
-  return rest <= gGlobal->Double(kDoubleWriteOffLimit) || CheckPrivilege(kUnlimitedWriteOffsPrivilege, false);
+RowDiscount ReceiptBatch::ToggleDiscount(std::size_t row, Date1904 date) {
+  return row >= mRows.size() ? RowDiscount::kUnchanged : ToggleRowDiscount(mRows[row], date);
 }
 
 ReceiptBatch::Totals ReceiptBatch::RecomputeTotals(Date1904 date) const {

@@ -31,10 +31,6 @@ struct PaymentPostingInfo {
   double exchangeRate = 0;  // 0: the system rate of the period
 };
 
-// Whether what the row leaves unpaid may be written off: up to the document's write-off limit
-// by anyone, beyond it only with privilege 110 "Unlimited Write-offs" (the others are told).
-bool CanWriteOff(const DistributionRow& money);
-
 class ReceiptBatch {
  public:
   // What Enter found of the receipt being typed.
@@ -57,19 +53,11 @@ class ReceiptBatch {
   void Distribute(int method, double amount, Date1904 date);
   // Pays the row's outstanding in full, or nothing when it already pays that.
   void TogglePayInFull(std::size_t row, Date1904 date);
-  // The amount typed into a row's Pay cell, kept within what the row owes unless its rest is
-  // written off (and then within what may be written off); false when it had to be put back
-  // (the row then pays the outstanding).
+  // The grid's edits of a row (see SetRowPay and SetRowWriteOff).
   bool SetPay(std::size_t row, double amount, Date1904 date);
-  // Writes off the rest of the row, or stops: false when writing off is refused (see
-  // CanWriteOff), or when stopping cuts a pay beyond the outstanding back to it.
   bool SetWriteOff(std::size_t row, bool on, Date1904 date);
-  // A click on the row's Disc box: takes the prompt-payment discount (the row then pays the
-  // discounted amount and writes off nothing) or stops taking it. Nothing changes for a row
-  // without a discount on offer, a credit, an expired offer (kExpired: the caller tells the
-  // user) or a discount beyond the write-off limit without privilege 110 (see CanWriteOff).
-  enum class Discount { kUnchanged, kExpired, kTaken, kStopped };
-  Discount ToggleDiscount(std::size_t row, Date1904 date);
+  // A click on the row's Disc box (see ToggleRowDiscount).
+  RowDiscount ToggleDiscount(std::size_t row, Date1904 date);
 
   struct Totals {
     double gross = 0, outstanding = 0, pay = 0, writeOff = 0;

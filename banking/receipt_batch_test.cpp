@@ -24,24 +24,6 @@
 
 namespace {
 
-// A user without "Unlimited Write-offs" under a write-off limit of 5.00, put back afterwards.
-struct WriteOffLimitOf5WithoutPrivilege110 {
-  double limit = gGlobal->Double(kDoubleWriteOffLimit);
-  WriteOffLimitOf5WithoutPrivilege110() {
-    TheHeadlessUIPort().Reset();
-    gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
-    GrantAllPrivileges();
-    CurrentPrivileges->Clear(110 - 32);
-    gGlobal->SetDouble(kDoubleWriteOffLimit, 5);
-  }
-  ~WriteOffLimitOf5WithoutPrivilege110() {
-    gGlobal->SetDouble(kDoubleWriteOffLimit, limit);
-    ResetPrivilegeState();
-    gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
-    TheHeadlessUIPort().Reset();
-  }
-};
-
 class ReceiptBatchTest : public banking_test::SampleBooksTest {
  protected:
   PaymentPostingInfo Confirmed(const ReceiptBatch& batch, const std::string& bank) {
@@ -149,7 +131,7 @@ TEST_F(ReceiptBatchTest, TheRestOfAnInvoiceIsWrittenOffToTheConfirmedAccount) {
 // under a write-off beyond the limit goes back to the outstanding; stopping a write-off cuts a
 // pay beyond the outstanding back to it.
 TEST_F(ReceiptBatchTest, AWriteOffBeyondTheLimitNeedsPrivilege110) {
-  WriteOffLimitOf5WithoutPrivilege110 limited;
+  banking_test::WriteOffLimitOf5WithoutPrivilege110 limited;
   ReceiptBatch batch;
   std::string refusal;
   ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal)) << refusal;
@@ -186,14 +168,14 @@ TEST_F(ReceiptBatchTest, AWriteOffBeyondTheLimitNeedsPrivilege110) {
 // and writes off nothing; again, it stops. Nothing for an expired offer, a row without one, or a
 // discount beyond the write-off limit without privilege 110 (the user told).
 TEST_F(ReceiptBatchTest, TheDiscBoxTakesTheDiscountWithinTheLimit) {
-  WriteOffLimitOf5WithoutPrivilege110 limited;
+  banking_test::WriteOffLimitOf5WithoutPrivilege110 limited;
   ReceiptBatch batch;
   std::string refusal;
   ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal)) << refusal;
   AllocationRow& row = batch.Rows()[0];
   const Date1904 date = row.transDate;
   const Date1904 expires = date + 7 * 86400;
-  using D = ReceiptBatch::Discount;
+  using D = RowDiscount;
   EXPECT_EQ(batch.ToggleDiscount(0, date), D::kUnchanged) << "no discount on offer";
 
   row.money.promptDate = expires;
