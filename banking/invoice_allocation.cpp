@@ -214,15 +214,11 @@ bool CReceiveMini::After() {
   options.discountAccount = gGlobal->Text("preferredDI_DiscountWO");
   options.period = CurrentPeriod();
   options.exchangeRate = 0;
-  OwnedRecord credit = FindBySequence(kPaymentsTable, mRequest.overpayment);
-  const std::int32_t receipt = credit ? RawValue<std::int32_t>(*credit, PaymentsFields::CashTrans) : 0;
-  SAllocationRequest request = mPayment.ToAllocationRequest();
-  request.existingCredit = mRequest.overpayment;
-  std::string refusal = CheckInvoicePaymentDetails(request, options, true);
+  mPayment.sourceRecord = mRequest.overpayment;
+  std::string refusal = ApplyEarlierOverpayment(mPayment, options, false);
   if (refusal.empty()) {
     StSessionTransaction transaction(kTransApplyOverpayment);
-    refusal = IsForeignCurrency(request.currency) ? CreateInvoicePaymentDetailsMultiCurrency(receipt, request, options, true)
-                                                  : CreateInvoicePaymentDetails(receipt, request, options, true);
+    refusal = ApplyEarlierOverpayment(mPayment, options, true);
   }
   if (!refusal.empty()) {
     TellAlert("The overpayment could not be applied", refusal);
@@ -233,6 +229,16 @@ bool CReceiveMini::After() {
 }
 
 // ---- Overpayments and invoices of a name ----
+
+std::string ApplyEarlierOverpayment(const CTempChqInfo& payment, const SAllocationOptions& options, bool write) {
+  SAllocationRequest request = payment.ToAllocationRequest();
+  request.existingCredit = payment.sourceRecord;
+  if (!write) return CheckInvoicePaymentDetails(request, options, true);
+  OwnedRecord credit = FindBySequence(kPaymentsTable, payment.sourceRecord);
+  const std::int32_t receipt = credit ? RawValue<std::int32_t>(*credit, PaymentsFields::CashTrans) : 0;
+  return IsForeignCurrency(request.currency) ? CreateInvoicePaymentDetailsMultiCurrency(receipt, request, options, true)
+                                             : CreateInvoicePaymentDetails(receipt, request, options, true);
+}
 
 std::vector<EarlierOverpayment> NameOverpayments(const std::string& nameCode) {
   std::vector<EarlierOverpayment> list;

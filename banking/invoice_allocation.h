@@ -115,6 +115,11 @@ struct EarlierOverpayment {
 };
 // The overpayments held for the name with that code, in table order.
 std::vector<EarlierOverpayment> NameOverpayments(const std::string& nameCode);
+// Applies the debtor's earlier overpayment that payment.sourceRecord names to payment's
+// invoices (write), or only checks that it can be (refusal or ""); the caller holds the
+// database transaction.
+struct SAllocationOptions;
+std::string ApplyEarlierOverpayment(const CTempChqInfo& payment, const SAllocationOptions& options, bool write);
 
 // The rows of the name's posted open invoices ("DII" for a receipt, "CII" for a payment),
 // oldest first; a code ending "." (a head office) also takes its branches'.

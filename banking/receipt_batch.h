@@ -49,6 +49,13 @@ class ReceiptBatch {
   std::int32_t Held() const { return mHeld; }
   std::vector<AllocationRow>& Rows() { return mRows; }
 
+  // The debtor's earlier overpayments not yet used in this batch (Prev Overpayment offers them).
+  std::vector<EarlierOverpayment> OfferedOverpayments() const;
+  // The receipt being typed allocates that earlier overpayment instead of new money: its
+  // amount, number and date are the overpayment's, and Accept writes no new receipt for it.
+  void UseOverpayment(const EarlierOverpayment& overpayment) { mEarlier = overpayment; }
+  const EarlierOverpayment* Overpayment() const { return mEarlier.sequence > 0 ? &mEarlier : nullptr; }
+
   // Spreads amount over the rows by method (the distribution methods of smart_distribute.h).
   void Distribute(int method, double amount, Date1904 date);
   // Pays the row's outstanding in full, or nothing when it already pays that.
@@ -75,6 +82,7 @@ class ReceiptBatch {
   const std::vector<std::unique_ptr<CTempChqInfo>>& Receipts() const { return mBatch; }
   bool HasReceiptFor(const std::string& code) const;
   double BatchTotal() const;
+  bool HasEarlierOverpayment() const;
   // The confirmation block for the batch as it stands (bank, period and accounts left empty).
   PaymentPostingInfo PostingInfo() const;
   // Creates and posts every receipt of the batch with the confirmed block, in one database
@@ -87,5 +95,6 @@ class ReceiptBatch {
   std::string mCurrency;
   std::int32_t mHeld = 0;
   std::vector<AllocationRow> mRows;
+  EarlierOverpayment mEarlier;
   std::vector<std::unique_ptr<CTempChqInfo>> mBatch;
 };

@@ -197,4 +197,37 @@ TEST_F(ReceiptBatchTest, TheDiscBoxTakesTheDiscountWithinTheLimit) {
   EXPECT_FALSE(row.money.discountTaken);
 }
 
+// An earlier overpayment allocated in a batch beside a new receipt: Accept writes no receipt
+// for it but applies it to the invoices; the new receipt alone asks for the bank account.
+TEST_F(ReceiptBatchTest, AnEarlierOverpaymentIsAllocatedBesideANewReceipt) {
+  // EDGE pays 5,000.00 for INV1035 (4,180.25): 819.75 held for the customer.
+  Owned<CTempChqInfo> surplus = AutoAllocateStatementLine("EDGE", "R9200", MakeDate(29, 1, 2025), 5000, "CR",
+                                                          std::uint32_t(TransactionByRef("INV1035")), {});
+  ASSERT_TRUE(surplus);
+  ReceiveInto(*surplus, "BANK1", MakeDate(29, 1, 2025));
+  ReceiptBatch batch;
+  std::string refusal;
+  ASSERT_TRUE(batch.LoadDebtor("EDGE", refusal)) << refusal;
+  const std::vector<EarlierOverpayment> offered = batch.OfferedOverpayments();
+  ASSERT_EQ(offered.size(), 1u);
+  batch.UseOverpayment(offered[0]);
+  const Date1904 date = MakeDate(30, 1, 2025);
+  batch.Distribute(kDistributeTopDown, offered[0].amount, date);
+  double remainder = 0;
+  ASSERT_EQ(batch.CheckAllocation(offered[0].amount, date, remainder), ReceiptBatch::Check::kReady);
+  const double before = Number(kTransactionTable, TransactionByRef("INV1015"), TransactionFields::AmtPaid);
+  batch.AddReceipt(offered[0].reference, offered[0].amount, offered[0].date, 1);
+  EXPECT_TRUE(batch.HasEarlierOverpayment());
+  Receive(batch, "ALPINE", "RX9");
+
+  PaymentPostingInfo info = Confirmed(batch, "BANK1");
+  EXPECT_EQ(info.newReceipts, 1);
+  ASSERT_EQ(batch.Create(info, refusal).size(), 1u) << refusal;
+  EXPECT_NEAR(Number(kTransactionTable, TransactionByRef("INV1015"), TransactionFields::AmtPaid), before + 819.75,
+              0.005);
+  EXPECT_TRUE(NameOverpayments("EDGE").empty()) << "the overpayment is used up";
+  EXPECT_GT(TransactionByRef("RX9"), 0);
+  ExpectBooksBalance();
+}
+
 }  // namespace
