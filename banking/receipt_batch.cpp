@@ -31,6 +31,7 @@ constexpr std::size_t kCodeMax = 11;
 
 bool ReceiptBatch::LoadDebtor(const std::string& code, std::string& refusal) {
   mRows.clear();
+  mEarlier = EarlierOverpayment();
   mCode.clear();
   mCurrency.clear();
   refusal.clear();

@@ -109,9 +109,13 @@ class SampleBooksTest : public document_test::DocumentTest {
   // A receipt from the payment under construction into the bank account, dated date; its
   // SequenceNumber (0 when refused, which fails the test).
   std::int32_t ReceiveInto(const CTempChqInfo& payment, const std::string& bank, Date1904 date) {
+    return ReceiveInto(payment, bank, date, period);
+  }
+  static std::int32_t ReceiveInto(const CTempChqInfo& payment, const std::string& bank, Date1904 date,
+                                  std::int16_t inPeriod) {
     AllocatedCashOptions options;
     options.bank = bank;
-    options.period = period;
+    options.period = inPeriod;
     options.date = date;
     std::string refusal;
     const std::int32_t receipt = WriteAllocatedCash(payment, options, kReceiptTransactionKind, refusal);
