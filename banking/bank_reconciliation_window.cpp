@@ -44,7 +44,7 @@ enum : std::int16_t {
 
 // The record toolbar's tools and the commands the window carries out.
 constexpr std::int16_t kRecordTools = 96;
-constexpr std::int32_t kCancelTransactionCommand = 2015, kSumSelectionCommand = 3023;
+constexpr std::int32_t kClearCommand = 21, kCancelTransactionCommand = 2015, kSumSelectionCommand = 3023;
 // The toolbar's least height: the rows above this many pixels.
 constexpr std::int32_t kToolbarLeast = 55;
 
@@ -272,6 +272,25 @@ void CReconListPane5::DoKeyDown(std::int16_t character, const CMachineEvent& eve
   CEditCList::DoKeyDown(character, event);
 }
 
+bool CStatementFacsimile::DoClick(Point point, const CMachineEvent& event) {
+  const CellRef cell = CellAt(point);
+  if (cell.row < 0 || cell.row >= rowCount) return CEditCList::DoClick(point, event);
+  highlightedRow = cell.row;
+  currentCell = {0, cell.row};
+  InvalidateRect(frame);
+  return true;
+}
+
+void CStatementFacsimile::ShowContextMenu(Point point, const CMachineEvent& event) {
+  DoClick(point, event);
+  if (highlightedRow < 0 || !clear) return;
+  auto* menu = new CContextMenu;
+  menu->AppendItem("Clear", kClearCommand, 0);
+  const std::int32_t chosen = menu->Show(LocalToScreen(point));
+  menu->Dispose();
+  if (chosen == kClearCommand) clear();
+}
+
 void CReconListPane5::ToggleMark(std::int32_t row, bool group) {
   if (toggled) toggled(row, group && !HeadlessFlag);
 }
@@ -296,6 +315,7 @@ CPane* CBankRec5::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
                                        {"Reference", 77}, {"Deposit", 80}, {"Withdrawal", 80}, {"Balance", 80}}),
                               2, 0, item);
     mFacsimile->canAddLines = false;
+    mFacsimile->clear = [this] { ClearStatementRow(); };
     return mFacsimile;
   }
   return CForm::InstallListPane(spec, item);
@@ -504,8 +524,22 @@ void CBankRec5::CancelHighlightedTransaction() {
   ShowMarks();
 }
 
+void CBankRec5::ClearStatementRow() {
+  if (!mFacsimile || mOld || !mMarking) return;
+  const std::int32_t row = mFacsimile->highlightedRow;
+  if (row < 0 || std::size_t(row) >= mMarking->Statement().size()) return;
+  const std::size_t candidate = mMarking->Statement()[std::size_t(row)];
+  mMarking->SetMark(candidate, false);
+  mFacsimile->highlightedRow = -1;
+  if (mCandidates) mCandidates->focusRow = std::int32_t(candidate);
+  ShowMarks();
+}
+
 void CBankRec5::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   switch (command) {
+    case kClearCommand:
+      ClearStatementRow();
+      break;
     case kSumSelectionCommand:
       SumSelection();
       break;
@@ -523,6 +557,7 @@ void CBankRec5::UpdateMenus() {
   const std::size_t highlighted = HighlightedCandidates().size();
   if (highlighted > 0) EnableMenuCommand(kSumSelectionCommand);
   if (highlighted == 1 && !readOnly && !DocumentHooks().IsReadOnly()) EnableMenuCommand(kCancelTransactionCommand);
+  if (mFacsimile && mFacsimile->highlightedRow >= 0 && !mOld) EnableMenuCommand(kClearCommand);
 }
 
 void CBankRec5::After() {

@@ -83,10 +83,15 @@ class CReconListPane5 : public CEditCList {
   void ToggleMark(std::int32_t row, bool group = false);
 };
 
-// The statement facsimile: the ticked lines, nothing to edit.
+// The statement facsimile: the ticked lines, nothing to edit. A click highlights a row; its
+// context menu's Clear (Edit > Clear) unticks the row's line.
 class CStatementFacsimile : public CEditCList {
  public:
+  std::int32_t highlightedRow = -1;
+  std::function<void()> clear;
   bool IsCellEditable(CellRef) override { return false; }
+  bool DoClick(Point point, const CMachineEvent& event) override;
+  void ShowContextMenu(Point point, const CMachineEvent& event) override;
 };
 
 struct ReconciliationOutcome {
@@ -132,6 +137,8 @@ class CBankRec5 : public CForm {
   void ShowRecordToolbar(bool on);
   void SumSelection();
   void CancelHighlightedTransaction();
+  // Edit > Clear: the highlighted statement row's line unticked.
+  void ClearStatementRow();
   std::vector<std::size_t> HighlightedCandidates() const;
 
   std::unique_ptr<CReconciliationMarking> mMarking;

@@ -8,7 +8,7 @@
 // it is taken off hold; Change... sets the opening balance and Load Old... views a finalised
 // reconciliation with its own lines ticked and nothing to change. The Select tool highlights
 // lines for Sum Selection and Cancel Transaction (the reversal's line joins the list, the
-// ticks stay). The books balance and diagnose clean afterwards.
+// ticks stay); Edit > Clear unticks a statement row. The books balance and diagnose clean afterwards.
 #include "banking/bank_reconciliation_window.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +332,14 @@ TEST_F(BankReconciliationWindowTest, TheSelectToolSumsAndCancelsHighlightedLines
         window.DoCommand(std::int32_t(B_RECON | kItemHitBit));
         EXPECT_FALSE(window.SelectToolChosen());
         EXPECT_TRUE(window.GetPane(T_PROCESS)->shown);
+        // Edit > Clear on the statement's first row unticks its line.
+        ASSERT_FALSE(marking.Statement().empty());
+        const std::size_t first = marking.Statement().front();
+        window.Facsimile()->highlightedRow = 0;
+        window.DoCommand(21);
+        EXPECT_FALSE(marking.IsMarked(first));
+        EXPECT_EQ(window.Facsimile()->rowCount, std::int32_t(tickedAfter - 1));
+        TheHeadlessUIPort().QueueAnswer(3);  // "Don't Save" the changed ticks
       },
       VK_ESCAPE);
   EXPECT_EQ(sum, expected);
