@@ -15,6 +15,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/pstring.h"
 #include "lists/choice_list.h"
+#include "lists/record_window_request.h"
 #include "platform/window/window_system.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -22,12 +23,15 @@
 #include "records/selection.h"
 #include "records/transaction_type_names.h"
 #include "recwin/record_fields.h"
+#include "trnentry/transaction_window.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/machine_event.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
+#include "ui/framework/window_factory.h"
 
 namespace {
 
@@ -524,6 +528,39 @@ void CBankRec5::CancelHighlightedTransaction() {
   ShowMarks();
 }
 
+void CBankRec5::RunTransactionWindow(std::int32_t command) {
+  const std::vector<std::size_t> rows = HighlightedCandidates();
+  const bool fresh = command == kNewRecordCommand;
+  if (!fresh && rows.empty()) return;
+  if (command == kModifyRecordsCommand && mMarking->IsMarked(rows.front())) {
+    ShowCoachTip("Transaction is marked as reconciled", 1);
+    return;
+  }
+  auto* form = dynamic_cast<CForm*>(new_by_enum(kTransactionWindowKind));
+  if (!form) return;
+  RecordWindowRequest request;
+  if (fresh) {
+    request.selection = NewSelection(kTransactionTable);
+    request.newRecord = true;
+    request.newType = "CP";
+  } else {
+    request.selection = TransactionSelectionOf(mMarking->Text(rows.front()).transaction).release();
+    if (request.selection) request.selection->GoToFirst();
+    request.duplicate = command == kDuplicateRecordCommand;
+  }
+  gNewRecordSlot = -1;
+  RunModalForm(form, kTransactionForm, &request, this);
+  if (request.record) request.record->Dispose();
+  if (request.selection) request.selection->Dispose();
+  mMarking->Refresh();
+  AnnounceTableChanged(kTransactionTable);
+  // The transaction just saved: its lines highlighted.
+  mCandidates->highlighted.clear();
+  for (std::size_t i = 0; gNewRecordSlot != -1 && i < mMarking->Count(); ++i)
+    if (mMarking->Text(i).transaction == gNewRecordSlot) mCandidates->highlighted.push_back(std::int32_t(i));
+  ShowMarks();
+}
+
 void CBankRec5::ClearStatementRow() {
   if (!mFacsimile || mOld || !mMarking) return;
   const std::int32_t row = mFacsimile->highlightedRow;
@@ -546,6 +583,11 @@ void CBankRec5::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     case kCancelTransactionCommand:
       CancelHighlightedTransaction();
       break;
+    case kNewRecordCommand:
+    case kModifyRecordsCommand:
+    case kDuplicateRecordCommand:
+      RunTransactionWindow(command);
+      break;
     default:
       return CForm::DoCommand(command, a, b);
   }
@@ -556,7 +598,13 @@ void CBankRec5::UpdateMenus() {
   CForm::UpdateMenus();
   const std::size_t highlighted = HighlightedCandidates().size();
   if (highlighted > 0) EnableMenuCommand(kSumSelectionCommand);
-  if (highlighted == 1 && !readOnly && !DocumentHooks().IsReadOnly()) EnableMenuCommand(kCancelTransactionCommand);
+  const bool writable = !readOnly && !DocumentHooks().IsReadOnly();
+  if (SelectToolChosen() && writable) EnableMenuCommand(kNewRecordCommand);
+  if (highlighted == 1) EnableMenuCommand(kModifyRecordsCommand);
+  if (highlighted == 1 && writable) {
+    EnableMenuCommand(kDuplicateRecordCommand);
+    EnableMenuCommand(kCancelTransactionCommand);
+  }
   if (mFacsimile && mFacsimile->highlightedRow >= 0 && !mOld) EnableMenuCommand(kClearCommand);
 }
 

@@ -12,7 +12,8 @@
 // Start Over removes them, Cancel writes nothing (after asking when something changed). A
 // finalised reconciliation chosen with Load Old... is shown the same way, read-only. The lock the set-up takes on the account's
 // reconciliation record goes when the window closes. The Select tool highlights lines instead
-// and shows the record toolbar: Sum Selection, Cancel Transaction. Main thread.
+// and shows the record toolbar: New, Modify, Duplicate (the transaction window), Cancel
+// Transaction, Sum Selection. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -137,6 +138,10 @@ class CBankRec5 : public CForm {
   void ShowRecordToolbar(bool on);
   void SumSelection();
   void CancelHighlightedTransaction();
+  // New Record, Modify Records, Duplicate Record: the transaction window, modally, on the
+  // first highlighted line's transaction (or empty for a new payment); then the lines are read
+  // again, the ticks kept, and a transaction saved is highlighted.
+  void RunTransactionWindow(std::int32_t command);
   // Edit > Clear: the highlighted statement row's line unticked.
   void ClearStatementRow();
   std::vector<std::size_t> HighlightedCandidates() const;

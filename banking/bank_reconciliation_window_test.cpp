@@ -8,7 +8,8 @@
 // it is taken off hold; Change... sets the opening balance and Load Old... views a finalised
 // reconciliation with its own lines ticked and nothing to change. The Select tool highlights
 // lines for Sum Selection and Cancel Transaction (the reversal's line joins the list, the
-// ticks stay); Edit > Clear unticks a statement row. The books balance and diagnose clean afterwards.
+// ticks stay), and Duplicate Record through the transaction window (the copy saved joins the
+// list, highlighted); Edit > Clear unticks a statement row. The books balance and diagnose clean afterwards.
 #include "banking/bank_reconciliation_window.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include "records/raw_fields.h"
 #include "records/selection.h"
 #include "records/schema_tables.h"
+#include "trnentry/transaction_window.h"
 #include "ui/framework/pane.h"
 
 namespace {
@@ -72,6 +74,20 @@ class BankReconciliationWindowTest : public list_test::SampleWindowTest {
           return true;
         });
     return outcome;
+  }
+  // Clicks the transaction window's OK once it is the target; whether it opened.
+  void SaveTransactionWindow(bool& opened) {
+    ws.SetTimer(frame, 6, 20, [this, &opened](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+      CForm* form = nullptr;
+      for (CBureaucrat* b = gGopher; b && !form; b = b->supervisor) {
+        auto* candidate = dynamic_cast<CForm*>(b);
+        if (candidate && candidate->formID == kTransactionForm) form = candidate;
+      }
+      if (!form) return;
+      w.KillTimer(frame, 6);
+      opened = true;
+      form->DoCommand(std::int32_t(CTrnForm::Item::kOK | kItemHitBit));
+    });
   }
   static void IncludeUnposted(CBankPreRecWindow& form) {
     form.SetChecked(C_UNPOSTED, true);
@@ -345,6 +361,37 @@ TEST_F(BankReconciliationWindowTest, TheSelectToolSumsAndCancelsHighlightedLines
   EXPECT_EQ(sum, expected);
   EXPECT_EQ(after, before + 1) << "the reversal's line";
   EXPECT_EQ(tickedAfter, ticked) << "the ticks kept";
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  Books::ExpectDiagnosticsClean();
+}
+
+TEST_F(BankReconciliationWindowTest, DuplicateRecordSavesACopyThatJoinsTheLines) {
+  bool opened = false;
+  std::size_t before = 0, after = 0, ticked = 0, tickedAfter = 0;
+  std::int32_t source = 0, copy = 0;
+  Run(IncludeUnposted,
+      [&](CBankRec5& window) {
+        CReconciliationMarking& marking = *window.Marking();
+        before = marking.Count();
+        ticked = marking.Statement().size();
+        window.DoCommand(std::int32_t(B_ARROW | kItemHitBit));
+        const std::size_t line = FirstUnticked(marking);
+        ASSERT_LT(line, marking.Count());
+        source = marking.Text(line).transaction;
+        window.Candidates()->highlighted = {std::int32_t(line)};
+        SaveTransactionWindow(opened);
+        window.DoCommand(3011);
+        after = marking.Count();
+        tickedAfter = marking.Statement().size();
+        if (window.Candidates()->highlighted.size() == 1)
+          copy = marking.Text(std::size_t(window.Candidates()->highlighted.front())).transaction;
+      },
+      VK_ESCAPE);
+  EXPECT_TRUE(opened) << "the transaction window opened";
+  EXPECT_EQ(after, before + 1) << "the copy's bank line";
+  EXPECT_EQ(tickedAfter, ticked);
+  EXPECT_NE(copy, 0) << "the copy highlighted";
+  EXPECT_NE(copy, source);
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   Books::ExpectDiagnosticsClean();
 }
