@@ -14,6 +14,7 @@
 #include "accounting/reference_numbers.h"
 #include "banking/entry_pane.h"
 #include "banking/invoice_allocation.h"
+#include "banking/prev_overpayment_window.h"
 #include "banking/sample_books_test_util.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
@@ -60,6 +61,27 @@ class ReceiptsWindowTest : public list_test::SampleWindowTest {
       w.KillTimer(frame, 4);
       host.Key(VK_RETURN, '\r', 0);
     });
+  }
+
+  // Clicks item of Prev Overpayment once it is the target.
+  void AnswerPrevOverpayment(std::int16_t item) {
+    ws.SetTimer(frame, 7, 20, [this, item](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+      CForm* form = nullptr;
+      for (CBureaucrat* b = gGopher; b && !form; b = b->supervisor) {
+        auto* candidate = dynamic_cast<CForm*>(b);
+        if (candidate && candidate->formID == kPrevOverpaymentForm) form = candidate;
+      }
+      if (!form) return;
+      w.KillTimer(frame, 7);
+      form->DoCommand(std::int32_t(item | kItemHitBit));
+    });
+  }
+  // EDGE pays 5,000.00 for INV1035 (4,180.25): 819.75 held for the customer.
+  static void EdgeOverpays() {
+    Owned<CTempChqInfo> surplus = AutoAllocateStatementLine("EDGE", "R9200", MakeDate(29, 1, 2025), 5000, "CR",
+                                                            std::uint32_t(Books::TransactionByRef("INV1035")), {});
+    ASSERT_TRUE(surplus);
+    ASSERT_GT(Books::ReceiveInto(*surplus, "BANK1", MakeDate(29, 1, 2025), CPeriods::Installed()->Current()), 0);
   }
 
   static std::string RTSequence() {
@@ -171,11 +193,7 @@ TEST_F(ReceiptsWindowTest, AHeadOfficeCodeShowsTheCodeAndDiscColumns) {
 // makes it the receipt (amount, number and date fixed), and Accept applies it to the oldest
 // invoice without a new receipt; the books stay balanced and diagnose clean.
 TEST_F(ReceiptsWindowTest, AnEarlierOverpaymentChosenIsAppliedByAccept) {
-  // EDGE pays 5,000.00 for INV1035 (4,180.25): 819.75 held for the customer.
-  Owned<CTempChqInfo> surplus = AutoAllocateStatementLine("EDGE", "R9200", MakeDate(29, 1, 2025), 5000, "CR",
-                                                          std::uint32_t(Books::TransactionByRef("INV1035")), {});
-  ASSERT_TRUE(surplus);
-  ASSERT_GT(Books::ReceiveInto(*surplus, "BANK1", MakeDate(29, 1, 2025), CPeriods::Installed()->Current()), 0);
+  ASSERT_NO_FATAL_FAILURE(EdgeOverpays());
   const std::int32_t invoice = Books::TransactionByRef("INV1015");
   const double before = Books::Number(kTransactionTable, invoice, TransactionFields::AmtPaid);
   std::string next;
@@ -201,6 +219,27 @@ TEST_F(ReceiptsWindowTest, AnEarlierOverpaymentChosenIsAppliedByAccept) {
   EXPECT_TRUE(NameOverpayments("EDGE").empty());
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   Books::ExpectDiagnosticsClean();
+}
+
+// Prev Overpayment answered "Enter New Receipt": the debtor's invoices load for new money (the
+// amount typed as usual); answered Cancel: the code is refused and nothing loads.
+TEST_F(ReceiptsWindowTest, PrevOverpaymentsOtherAnswersTakeNewMoneyOrNothing) {
+  ASSERT_NO_FATAL_FAILURE(EdgeOverpays());
+  Run([&](CReceive& form) {
+    AnswerPrevOverpayment(2);  // Enter New Receipt
+    Type(form, E_CODE, "EDGE");
+    EXPECT_EQ(form.Batch().Overpayment(), nullptr);
+    EXPECT_FALSE(form.Batch().Rows().empty());
+    EXPECT_TRUE(form.GetPane(E_AMOUNT)->active);
+
+    form.SetTextString(E_CODE, "");
+    ASSERT_TRUE(form.ValidateField(E_CODE));
+    AnswerPrevOverpayment(3);  // Cancel
+    form.SetTextString(E_CODE, "EDGE");
+    form.Batch().ClearEntry();
+    EXPECT_FALSE(form.ValidateField(E_CODE));
+    EXPECT_TRUE(form.Batch().Rows().empty());
+  });
 }
 
 }  // namespace
