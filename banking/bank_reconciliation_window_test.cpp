@@ -75,18 +75,11 @@ class BankReconciliationWindowTest : public list_test::SampleWindowTest {
         });
     return outcome;
   }
-  // Clicks the transaction window's OK once it is the target; whether it opened.
+  // Clicks the transaction window's OK once it opens; whether it opened.
   void SaveTransactionWindow(bool& opened) {
-    ws.SetTimer(frame, 6, 20, [this, &opened](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
-      CForm* form = nullptr;
-      for (CBureaucrat* b = gGopher; b && !form; b = b->supervisor) {
-        auto* candidate = dynamic_cast<CForm*>(b);
-        if (candidate && candidate->formID == kTransactionForm) form = candidate;
-      }
-      if (!form) return;
-      w.KillTimer(frame, 6);
+    WhenFormOpens(kTransactionForm, 6, [&opened](CForm& form) {
       opened = true;
-      form->DoCommand(std::int32_t(CTrnForm::Item::kOK | kItemHitBit));
+      form.DoCommand(std::int32_t(CTrnForm::Item::kOK | kItemHitBit));
     });
   }
   static void IncludeUnposted(CBankPreRecWindow& form) {

@@ -63,18 +63,9 @@ class ReceiptsWindowTest : public list_test::SampleWindowTest {
     });
   }
 
-  // Clicks item of Prev Overpayment once it is the target.
+  // Clicks item of Prev Overpayment once it opens.
   void AnswerPrevOverpayment(std::int16_t item) {
-    ws.SetTimer(frame, 7, 20, [this, item](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
-      CForm* form = nullptr;
-      for (CBureaucrat* b = gGopher; b && !form; b = b->supervisor) {
-        auto* candidate = dynamic_cast<CForm*>(b);
-        if (candidate && candidate->formID == kPrevOverpaymentForm) form = candidate;
-      }
-      if (!form) return;
-      w.KillTimer(frame, 7);
-      form->DoCommand(std::int32_t(item | kItemHitBit));
-    });
+    WhenFormOpens(kPrevOverpaymentForm, 7, [item](CForm& form) { form.DoCommand(std::int32_t(item | kItemHitBit)); });
   }
   // EDGE pays 5,000.00 for INV1035 (4,180.25): 819.75 held for the customer.
   static void EdgeOverpays() {
