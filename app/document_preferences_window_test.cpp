@@ -18,6 +18,7 @@
 #include "lists/hier_list_pane.h"
 #include "lists/labels_list.h"
 #include "lists/tabbed_file_list.h"
+#include "records/job.h"
 #include "records/name.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/colour_picker.h"
@@ -28,7 +29,7 @@ enum : std::int16_t { M_WHAT = 1, E_INVOICE = 59, M_DI_DIGITS = 60, E_QU = 61, E
                       R_MONTH = 85, R_DAYS = 86, E_TERMS = 90, C_WARNINGS = 93, R_CYCN = 120, E_N = 121,
                       C_JOBSMASTER = 156, E_DFLTWIP = 165, M_ROUNDING = 186, M_LOCALISATION = 169,
                       C_CURRENCYFORMAT = 170, E_SYMBOL = 173, M_COLOURNAMES = 184, E_COLOUR1 = 137, E_WOLIMIT = 107,
-                      L_SIDEBAR = 189, B_SIDEBARDEF = 190 };
+                      E_DFLTMARGIN = 161, L_SIDEBAR = 189, B_SIDEBARDEF = 190 };
 
 TEST(DocumentPreferenceMappings, StoredValuesShowAndStoreBack) {
   struct Digits { std::int8_t stored; std::int16_t entry; } digits[] = {{0, 1}, {-1, 1}, {-5, 1}, {1, 3}, {7, 9}, {8, 1}};
@@ -97,6 +98,7 @@ TEST_F(DocumentPreferencesWindowTest, OkHandsTheEngineTheNewSettingsAtOnce) {
         form.SetPopupItem(M_ROUNDING, 2);
         form.SetChecked(C_WARNINGS, true);
         Type(form, E_WOLIMIT, "2.50");  // money: the cents stay
+        Type(form, E_DFLTMARGIN, "12.5");
         // Colour names typed for Transaction survive a look at another table's.
         form.SetTextString(E_COLOUR1, "Urgent");
         form.SetPopupItem(M_COLOURNAMES, 3);
@@ -112,7 +114,8 @@ TEST_F(DocumentPreferencesWindowTest, OkHandsTheEngineTheNewSettingsAtOnce) {
   EXPECT_EQ(gGlobal->Short(kShortDefaultDebtorTerms), -15);
   EXPECT_EQ(gGlobal->Char(kCharGSTCycleMonths), 4);
   EXPECT_TRUE(gGlobal->Boolean(kBooleanOverdueWarnings));
-  EXPECT_EQ(gGlobal->Double(0), 2.5) << "the write-off limit";
+  EXPECT_EQ(gGlobal->Double(kDoubleWriteOffLimit), 2.5);
+  EXPECT_EQ(gGlobal->Double(kDoubleDefaultMarkup), 12.5);
   EXPECT_EQ(gGlobal->Text("colour1"), "Urgent");
   EXPECT_EQ(gGlobal->Char(8), 9) << "the tab used last";
   // The engine reads them now: the next invoice number, the rounding, a new name's terms.
@@ -123,6 +126,10 @@ TEST_F(DocumentPreferencesWindowTest, OkHandsTheEngineTheNewSettingsAtOnce) {
   OwnedRecord name = NewRecordOnSelection(kNameTable);
   name->Clear();
   EXPECT_EQ(RawValue<std::int16_t>(*name, NameFields::DebtorTerms), -15);
+  // The default markup and the write-off limit are two settings: a new job takes the markup.
+  OwnedRecord job = NewRecordOnSelection(kJobTable);
+  job->Clear();
+  EXPECT_DOUBLE_EQ(job->GetNumber(JobFields::Markup), 12.5);
   ExpectHealthy();
 }
 

@@ -53,6 +53,16 @@ class ProgramOnDisplayTest : public testing::Test {
       ASSERT_TRUE(program_on_display::XdoTool({"key", "--clearmodifiers", key})) << key;
   }
 
+  // Answers the next alert with its default button.
+  void AnswerAlert() {
+    const Window alert = WaitForWindow("Brantovale");
+    ASSERT_NE(alert, 0u) << "no alert";
+    Keys({"Return"});
+    EXPECT_TRUE(program_on_display::Within(std::chrono::seconds(30), [&] {
+      return program_on_display::FindByTitle(display, "Brantovale") != alert;
+    })) << "the alert did not close";
+  }
+
   // Answers the open or save dialog of that title with the path, typed over its name field.
   void AnswerFileDialog(const std::string& title, const std::string& path) {
     ASSERT_NE(WaitForWindow(title), 0u) << "the dialog \"" << title << "\" did not show";

@@ -1,16 +1,21 @@
 #include "banking/bank_reconciliation_window.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "accounting/allocation_records.h"
+#include "accounting/cancel_transaction.h"
 #include "banking/banking_support.h"
 #include "banking/entry_period_popup.h"
 #include "controls/popup.h"
+#include "controls/toolbar.h"
 #include "documents/document_hooks.h"
 #include "documents/privileges.h"
 #include "foundation/app_flags.h"
 #include "foundation/exceptions.h"
 #include "foundation/pstring.h"
 #include "lists/choice_list.h"
+#include "lists/record_window_request.h"
 #include "platform/window/window_system.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -18,10 +23,15 @@
 #include "records/selection.h"
 #include "records/transaction_type_names.h"
 #include "recwin/record_fields.h"
+#include "trnentry/transaction_window.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/machine_event.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/window.h"
+#include "ui/framework/window_factory.h"
 
 namespace {
 
@@ -32,8 +42,15 @@ enum : std::int16_t {
 enum : std::int16_t { E_NEW_OPENING = 1 };
 enum : std::int16_t {
   T_OPEN = 7, T_PROCESS = 8, T_CALC = 9, T_CLOSE = 10, T_DIFF = 11, T_BANK = 12, T_DATE = 13, L_RECON = 14,
-  L_LIST = 16, B_OK = 18, B_SUMMARY = 20, B_SAVE = 21, B_STARTOVER = 22, B_RECON = 23, B_ARROW = 24
+  L_LIST = 16, B_OK = 18, B_SUMMARY = 20, B_SAVE = 21, B_STARTOVER = 22, B_RECON = 23, B_ARROW = 24, T_ARROW = 25,
+  T_RECON = 26
 };
+
+// The record toolbar's tools and the commands the window carries out.
+constexpr std::int16_t kRecordTools = 96;
+constexpr std::int32_t kClearCommand = 21, kCancelTransactionCommand = 2015, kSumSelectionCommand = 3023;
+// The toolbar's least height: the rows above this many pixels.
+constexpr std::int32_t kToolbarLeast = 55;
 
 constexpr std::int16_t kTypeColumnWidth = 48;
 constexpr std::int32_t kLeastStatement = 1, kMostStatement = 32767;
@@ -226,7 +243,20 @@ void CBankPreRecWindow::After() {
 
 bool CReconListPane5::DoClick(Point point, const CMachineEvent& event) {
   const CellRef cell = CellAt(point);
-  if (!reconcileMode || cell.row < 0 || cell.row >= rowCount) return CEditCList::DoClick(point, event);
+  if (cell.row < 0 || cell.row >= rowCount) return CEditCList::DoClick(point, event);
+  if (!reconcileMode) {
+    const auto at = std::find(highlighted.begin(), highlighted.end(), cell.row);
+    if (!ControlWith(event)) highlighted.clear();
+    if (at != highlighted.end() && ControlWith(event)) {
+      highlighted.erase(at);
+    } else {
+      highlighted.push_back(cell.row);
+    }
+    focusRow = cell.row;
+    currentCell = {0, cell.row};
+    InvalidateRect(frame);
+    return true;
+  }
   focusRow = cell.row;
   ToggleMark(cell.row, ControlWith(event));
   return true;
@@ -244,6 +274,25 @@ void CReconListPane5::DoKeyDown(std::int16_t character, const CMachineEvent& eve
     return;
   }
   CEditCList::DoKeyDown(character, event);
+}
+
+bool CStatementFacsimile::DoClick(Point point, const CMachineEvent& event) {
+  const CellRef cell = CellAt(point);
+  if (cell.row < 0 || cell.row >= rowCount) return CEditCList::DoClick(point, event);
+  highlightedRow = cell.row;
+  currentCell = {0, cell.row};
+  InvalidateRect(frame);
+  return true;
+}
+
+void CStatementFacsimile::ShowContextMenu(Point point, const CMachineEvent& event) {
+  DoClick(point, event);
+  if (highlightedRow < 0 || !clear) return;
+  auto* menu = new CContextMenu;
+  menu->AppendItem("Clear", kClearCommand, 0);
+  const std::int32_t chosen = menu->Show(LocalToScreen(point));
+  menu->Dispose();
+  if (chosen == kClearCommand) clear();
 }
 
 void CReconListPane5::ToggleMark(std::int32_t row, bool group) {
@@ -270,6 +319,7 @@ CPane* CBankRec5::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
                                        {"Reference", 77}, {"Deposit", 80}, {"Withdrawal", 80}, {"Balance", 80}}),
                               2, 0, item);
     mFacsimile->canAddLines = false;
+    mFacsimile->clear = [this] { ClearStatementRow(); };
     return mFacsimile;
   }
   return CForm::InstallListPane(spec, item);
@@ -280,11 +330,9 @@ void CBankRec5::Setup(void* parameter) {
   const ReconciliationParams* params = run->params;
   mOutcome = run->outcome;
   mMarking = std::make_unique<CReconciliationMarking>(*params);
-  // The Select tool and the divider are not offered.
-  DisableItem(B_ARROW);
   mOld = params->oldReconciliation != 0;
   if (mOld)
-    for (std::int16_t item : {B_OK, B_SAVE, B_STARTOVER}) DisableItem(item);
+    for (std::int16_t item : {B_OK, B_SAVE, B_STARTOVER, B_ARROW, T_ARROW}) DisableItem(item);
   const bool readOnlyDocument = readOnly || DocumentHooks().IsReadOnly();
   if (readOnlyDocument) {
     DisableItem(B_OK);
@@ -395,6 +443,14 @@ void CBankRec5::ItemHit(std::int16_t item) {
     case B_SUMMARY:
       PrintSummary();
       break;
+    case B_ARROW:
+    case T_ARROW:
+      ChooseSelectTool(true);
+      break;
+    case B_RECON:
+    case T_RECON:
+      ChooseSelectTool(false);
+      break;
     case B_STARTOVER:
       if (AskAlert("Start from scratch?",
                    "Do you really want to discard what you have done on this reconciliation so far and start over?",
@@ -406,6 +462,150 @@ void CBankRec5::ItemHit(std::int16_t item) {
     default:
       break;
   }
+}
+
+void CBankRec5::ChooseSelectTool(bool on) {
+  if (!mCandidates || mOld) return;
+  SetChecked(B_ARROW, on);
+  SetChecked(B_RECON, !on);
+  mCandidates->reconcileMode = !on;
+  mCandidates->highlighted.clear();
+  for (std::int16_t item : {T_PROCESS, T_CALC, T_DIFF}) on ? HideItem(item) : ShowItem(item);
+  const bool finishable = !on && !readOnly && !DocumentHooks().IsReadOnly();
+  finishable ? EnableItem(B_OK) : DisableItem(B_OK);
+  ShowRecordToolbar(on);
+  ShowMarks();
+}
+
+// The record toolbar above the candidate list, as tall as the fewest rows above 55 pixels;
+// the list gives it the room.
+void CBankRec5::ShowRecordToolbar(bool on) {
+  if (!window || !mCandidates || on == (mToolbar != nullptr)) return;
+  const std::int32_t row = std::max<std::int32_t>(mCandidates->rowHeight, 1);
+  const std::int32_t height = (kToolbarLeast / row + 1) * row;
+  if (on) {
+    mToolbar = new CToolbar;
+    mToolbar->Init(window, this, std::int16_t(mCandidates->frame.Width()), std::int16_t(height), mCandidates->hEncl,
+                   mCandidates->vEncl, std::max(UIScaleFactor(), 1.0));
+    mToolbar->Rebuild(kRecordTools, false, false);
+    mCandidates->ChangeSize({0, height, 0, 0}, true);
+    mToolbar->UpdateCommandStates();
+  } else {
+    mToolbar->Dispose();
+    mToolbar = nullptr;
+    mCandidates->ChangeSize({0, -height, 0, 0}, true);
+  }
+}
+
+std::vector<std::size_t> CBankRec5::HighlightedCandidates() const {
+  std::vector<std::size_t> rows;
+  if (!SelectToolChosen()) return rows;
+  for (std::int32_t row : mCandidates->highlighted)
+    if (row >= 0 && std::size_t(row) < mMarking->Count()) rows.push_back(std::size_t(row));
+  return rows;
+}
+
+void CBankRec5::SumSelection() {
+  const std::vector<std::size_t> rows = HighlightedCandidates();
+  if (rows.empty()) return;
+  const CReconciliationMarking::LineSums sums = mMarking->Sum(rows);
+  TellAlert("Number of selected lines: " + std::to_string(sums.lines) + "\rSum of Debits: " + MoneyText(sums.debits) +
+                "\rSum of Credits: " + MoneyText(sums.credits) + "\rNet: " + MoneyText(sums.debits - sums.credits),
+            "");
+}
+
+// Cancel Transaction on the first highlighted line's transaction; the lines are read again
+// (the reversal brings a line of its own), the ticks kept.
+void CBankRec5::CancelHighlightedTransaction() {
+  const std::vector<std::size_t> rows = HighlightedCandidates();
+  if (rows.empty()) return;
+  Owned<CSelection> one = TransactionSelectionOf(mMarking->Text(rows.front()).transaction);
+  if (!one) return;
+  if (!CancelPostedTransaction(*one, nullptr)) return;
+  mMarking->Refresh();
+  mCandidates->highlighted.clear();
+  AnnounceTableChanged(kTransactionTable);
+  ShowMarks();
+}
+
+void CBankRec5::RunTransactionWindow(std::int32_t command) {
+  const std::vector<std::size_t> rows = HighlightedCandidates();
+  const bool fresh = command == kNewRecordCommand;
+  if (!fresh && rows.empty()) return;
+  if (command == kModifyRecordsCommand && mMarking->IsMarked(rows.front())) {
+    ShowCoachTip("Transaction is marked as reconciled", 1);
+    return;
+  }
+  auto* form = dynamic_cast<CForm*>(new_by_enum(kTransactionWindowKind));
+  if (!form) return;
+  RecordWindowRequest request;
+  if (fresh) {
+    request.selection = NewSelection(kTransactionTable);
+    request.newRecord = true;
+    request.newType = "CP";
+  } else {
+    request.selection = TransactionSelectionOf(mMarking->Text(rows.front()).transaction).release();
+    if (request.selection) request.selection->GoToFirst();
+    request.duplicate = command == kDuplicateRecordCommand;
+  }
+  gNewRecordSlot = -1;
+  RunModalForm(form, kTransactionForm, &request, this);
+  if (request.record) request.record->Dispose();
+  if (request.selection) request.selection->Dispose();
+  mMarking->Refresh();
+  AnnounceTableChanged(kTransactionTable);
+  // The transaction just saved: its lines highlighted.
+  mCandidates->highlighted.clear();
+  for (std::size_t i = 0; gNewRecordSlot != -1 && i < mMarking->Count(); ++i)
+    if (mMarking->Text(i).transaction == gNewRecordSlot) mCandidates->highlighted.push_back(std::int32_t(i));
+  ShowMarks();
+}
+
+void CBankRec5::ClearStatementRow() {
+  if (!mFacsimile || mOld || !mMarking) return;
+  const std::int32_t row = mFacsimile->highlightedRow;
+  if (row < 0 || std::size_t(row) >= mMarking->Statement().size()) return;
+  const std::size_t candidate = mMarking->Statement()[std::size_t(row)];
+  mMarking->SetMark(candidate, false);
+  mFacsimile->highlightedRow = -1;
+  if (mCandidates) mCandidates->focusRow = std::int32_t(candidate);
+  ShowMarks();
+}
+
+void CBankRec5::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  switch (command) {
+    case kClearCommand:
+      ClearStatementRow();
+      break;
+    case kSumSelectionCommand:
+      SumSelection();
+      break;
+    case kCancelTransactionCommand:
+      CancelHighlightedTransaction();
+      break;
+    case kNewRecordCommand:
+    case kModifyRecordsCommand:
+    case kDuplicateRecordCommand:
+      RunTransactionWindow(command);
+      break;
+    default:
+      return CForm::DoCommand(command, a, b);
+  }
+  if (mToolbar) mToolbar->UpdateCommandStates();
+}
+
+void CBankRec5::UpdateMenus() {
+  CForm::UpdateMenus();
+  const std::size_t highlighted = HighlightedCandidates().size();
+  if (highlighted > 0) EnableMenuCommand(kSumSelectionCommand);
+  const bool writable = !readOnly && !DocumentHooks().IsReadOnly();
+  if (SelectToolChosen() && writable) EnableMenuCommand(kNewRecordCommand);
+  if (highlighted == 1) EnableMenuCommand(kModifyRecordsCommand);
+  if (highlighted == 1 && writable) {
+    EnableMenuCommand(kDuplicateRecordCommand);
+    EnableMenuCommand(kCancelTransactionCommand);
+  }
+  if (mFacsimile && mFacsimile->highlightedRow >= 0 && !mOld) EnableMenuCommand(kClearCommand);
 }
 
 void CBankRec5::After() {

@@ -11,7 +11,9 @@
 // when ticks changed since it was printed), Finish Later keeps the ticks for the next time,
 // Start Over removes them, Cancel writes nothing (after asking when something changed). A
 // finalised reconciliation chosen with Load Old... is shown the same way, read-only. The lock the set-up takes on the account's
-// reconciliation record goes when the window closes. Main thread.
+// reconciliation record goes when the window closes. The Select tool highlights lines instead
+// and shows the record toolbar: New, Modify, Duplicate (the transaction window), Cancel
+// Transaction, Sum Selection. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,8 @@ constexpr std::int16_t kChangeOpeningForm = 7002;
 // The set-up dialog over CBankPreRec (its parameter: the CBankPreRec, set up). Load Old...
 // picks a finalised reconciliation to view (then "New" goes back, and its action button
 // offers to clear the reconciliations from it on); Change... the opening balance.
+class CToolbar;
+
 class CBankPreRecWindow : public CForm {
  public:
   bool Before(void* parameter) override;
@@ -63,11 +67,14 @@ class CBankRecChangeOWindow : public CForm {
 // The candidate list: a click on a row, or the space bar on the focus row, ticks or unticks
 // its line (toggled gets the row, and whether Ctrl asks for its group too); the focus then
 // moves to the next row.
+// With the Select tool (reconcileMode off) a click highlights a row instead, Ctrl with it adds
+// or removes the row.
 class CReconListPane5 : public CEditCList {
  public:
   std::function<void(std::int32_t row, bool group)> toggled;
   std::int32_t focusRow = 0;
   bool reconcileMode = true;
+  std::vector<std::int32_t> highlighted;  // rows, in the order highlighted
 
   bool IsCellEditable(CellRef) override { return false; }
   bool DoClick(Point point, const CMachineEvent& event) override;
@@ -77,10 +84,15 @@ class CReconListPane5 : public CEditCList {
   void ToggleMark(std::int32_t row, bool group = false);
 };
 
-// The statement facsimile: the ticked lines, nothing to edit.
+// The statement facsimile: the ticked lines, nothing to edit. A click highlights a row; its
+// context menu's Clear (Edit > Clear) unticks the row's line.
 class CStatementFacsimile : public CEditCList {
  public:
+  std::int32_t highlightedRow = -1;
+  std::function<void()> clear;
   bool IsCellEditable(CellRef) override { return false; }
+  bool DoClick(Point point, const CMachineEvent& event) override;
+  void ShowContextMenu(Point point, const CMachineEvent& event) override;
 };
 
 struct ReconciliationOutcome {
@@ -99,10 +111,13 @@ class CBankRec5 : public CForm {
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
   void After() override;
   void CancelAndClose() override;
 
   CReconciliationMarking* Marking() const { return mMarking.get(); }
+  bool SelectToolChosen() const { return mCandidates && !mCandidates->reconcileMode; }
   // Where Print sends the reconciliation summary (the preview unless a caller says otherwise).
   ReportDestination summaryDestination{kReportPreview, "", nullptr};
   CReconListPane5* Candidates() const { return mCandidates; }
@@ -117,8 +132,22 @@ class CBankRec5 : public CForm {
   // Before a held transaction's line is ticked: asks to take it off hold; false when not.
   bool CheckHold(std::size_t candidate);
   bool PrintSummary();
+  // The Select tool (on) or the Reconcile tool: highlighting rows for the record toolbar's
+  // commands instead of ticking them.
+  void ChooseSelectTool(bool on);
+  void ShowRecordToolbar(bool on);
+  void SumSelection();
+  void CancelHighlightedTransaction();
+  // New Record, Modify Records, Duplicate Record: the transaction window, modally, on the
+  // first highlighted line's transaction (or empty for a new payment); then the lines are read
+  // again, the ticks kept, and a transaction saved is highlighted.
+  void RunTransactionWindow(std::int32_t command);
+  // Edit > Clear: the highlighted statement row's line unticked.
+  void ClearStatementRow();
+  std::vector<std::size_t> HighlightedCandidates() const;
 
   std::unique_ptr<CReconciliationMarking> mMarking;
+  CToolbar* mToolbar = nullptr;
   CReconListPane5* mCandidates = nullptr;
   CStatementFacsimile* mFacsimile = nullptr;
   ReconciliationOutcome* mOutcome = nullptr;

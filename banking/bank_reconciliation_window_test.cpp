@@ -6,18 +6,22 @@
 // Later keeps a new tick; Cancel after a tick, answered "Don't Save", writes nothing; Ctrl with
 // a tick offers the lines of the same analysis; a held transaction's line is ticked only once
 // it is taken off hold; Change... sets the opening balance and Load Old... views a finalised
-// reconciliation with its own lines ticked and nothing to change. The books balance and
-// diagnose clean afterwards.
+// reconciliation with its own lines ticked and nothing to change. The Select tool highlights
+// lines for Sum Selection and Cancel Transaction (the reversal's line joins the list, the
+// ticks stay), and Duplicate Record through the transaction window (the copy saved joins the
+// list, highlighted); Edit > Clear unticks a statement row. The books balance and diagnose clean afterwards.
 #include "banking/bank_reconciliation_window.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "accounting/periods.h"
+#include "banking/banking_support.h"
 #include "banking/sample_books_test_util.h"
 #include "lists/choice_list.h"
 #include "lists/sample_window_test_fixture.h"
@@ -27,13 +31,15 @@
 #include "records/raw_fields.h"
 #include "records/selection.h"
 #include "records/schema_tables.h"
+#include "trnentry/transaction_window.h"
 #include "ui/framework/pane.h"
 
 namespace {
 
 enum : std::int16_t { E_DATE = 2, B_RECONCILE = 6, E_PAGE = 7, E_OPEN = 8, E_CLOSE = 10, C_UNPOSTED = 13,
                       B_CHANGE = 14, B_OLD = 15 };
-enum : std::int16_t { T_PROCESS = 8, T_DIFF = 11, T_BANK = 12, B_FINISH = 18, B_SUMMARY = 20, B_SAVE = 21 };
+enum : std::int16_t { T_PROCESS = 8, T_DIFF = 11, T_BANK = 12, B_FINISH = 18, B_SUMMARY = 20, B_SAVE = 21,
+                      B_RECON = 23, B_ARROW = 24 };
 
 using Books = banking_test::SampleBooksTest;
 
@@ -68,6 +74,13 @@ class BankReconciliationWindowTest : public list_test::SampleWindowTest {
           return true;
         });
     return outcome;
+  }
+  // Clicks the transaction window's OK once it opens; whether it opened.
+  void SaveTransactionWindow(bool& opened) {
+    WhenFormOpens(kTransactionForm, 6, [&opened](CForm& form) {
+      opened = true;
+      form.DoCommand(std::int32_t(CTrnForm::Item::kOK | kItemHitBit));
+    });
   }
   static void IncludeUnposted(CBankPreRecWindow& form) {
     form.SetChecked(C_UNPOSTED, true);
@@ -291,6 +304,88 @@ TEST_F(BankReconciliationWindowTest, LoadOldViewsAFinalisedStatementAndChangeSet
   EXPECT_FALSE(finishOn);
   EXPECT_EQ(FinalisedReconciliations("BANK1", false).size(), finalised.size());
   EXPECT_EQ(SavedTicks(false), saved) << "nothing written";
+  Books::ExpectDiagnosticsClean();
+}
+
+TEST_F(BankReconciliationWindowTest, TheSelectToolSumsAndCancelsHighlightedLines) {
+  std::size_t before = 0, ticked = 0, after = 0, tickedAfter = 0;
+  std::string sum, expected;
+  Run([](CBankPreRecWindow&) {},
+      [&](CBankRec5& window) {
+        CReconciliationMarking& marking = *window.Marking();
+        before = marking.Count();
+        ticked = marking.Statement().size();
+        window.DoCommand(std::int32_t(B_ARROW | kItemHitBit));
+        ASSERT_TRUE(window.SelectToolChosen());
+        EXPECT_FALSE(window.GetPane(T_PROCESS)->shown) << "no totals while selecting";
+        EXPECT_FALSE(window.GetPane(B_FINISH)->active);
+        // Two lines highlighted: their count, debits, credits and net.
+        std::vector<std::size_t> unticked;
+        for (std::size_t i = 0; i < marking.Count(); ++i)
+          if (!marking.IsMarked(i) && marking.Text(i).posted) unticked.push_back(i);
+        ASSERT_GE(unticked.size(), 2u);
+        window.Candidates()->highlighted = {std::int32_t(unticked[0]), std::int32_t(unticked[1])};
+        double debits = 0, credits = 0;
+        for (std::size_t i : {unticked[0], unticked[1]})
+          (marking.Line(i).amount >= 0 ? debits : credits) += std::fabs(marking.Line(i).amount);
+        expected = "Number of selected lines: 2\rSum of Debits: " + MoneyText(debits) + "\rSum of Credits: " +
+                   MoneyText(credits) + "\rNet: " + MoneyText(debits - credits);
+        TheHeadlessUIPort().Reset();
+        window.DoCommand(3023);
+        if (!TheHeadlessUIPort().Alerts().empty()) sum = TheHeadlessUIPort().Alerts().back().message;
+        // Cancel Transaction on one: its reversal brings a line of its own.
+        window.Candidates()->highlighted = {std::int32_t(unticked[0])};
+        window.DoCommand(2015);
+        after = marking.Count();
+        tickedAfter = marking.Statement().size();
+        window.DoCommand(std::int32_t(B_RECON | kItemHitBit));
+        EXPECT_FALSE(window.SelectToolChosen());
+        EXPECT_TRUE(window.GetPane(T_PROCESS)->shown);
+        // Edit > Clear on the statement's first row unticks its line.
+        ASSERT_FALSE(marking.Statement().empty());
+        const std::size_t first = marking.Statement().front();
+        window.Facsimile()->highlightedRow = 0;
+        window.DoCommand(21);
+        EXPECT_FALSE(marking.IsMarked(first));
+        EXPECT_EQ(window.Facsimile()->rowCount, std::int32_t(tickedAfter - 1));
+        TheHeadlessUIPort().QueueAnswer(3);  // "Don't Save" the changed ticks
+      },
+      VK_ESCAPE);
+  EXPECT_EQ(sum, expected);
+  EXPECT_EQ(after, before + 1) << "the reversal's line";
+  EXPECT_EQ(tickedAfter, ticked) << "the ticks kept";
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  Books::ExpectDiagnosticsClean();
+}
+
+TEST_F(BankReconciliationWindowTest, DuplicateRecordSavesACopyThatJoinsTheLines) {
+  bool opened = false;
+  std::size_t before = 0, after = 0, ticked = 0, tickedAfter = 0;
+  std::int32_t source = 0, copy = 0;
+  Run(IncludeUnposted,
+      [&](CBankRec5& window) {
+        CReconciliationMarking& marking = *window.Marking();
+        before = marking.Count();
+        ticked = marking.Statement().size();
+        window.DoCommand(std::int32_t(B_ARROW | kItemHitBit));
+        const std::size_t line = FirstUnticked(marking);
+        ASSERT_LT(line, marking.Count());
+        source = marking.Text(line).transaction;
+        window.Candidates()->highlighted = {std::int32_t(line)};
+        SaveTransactionWindow(opened);
+        window.DoCommand(3011);
+        after = marking.Count();
+        tickedAfter = marking.Statement().size();
+        if (window.Candidates()->highlighted.size() == 1)
+          copy = marking.Text(std::size_t(window.Candidates()->highlighted.front())).transaction;
+      },
+      VK_ESCAPE);
+  EXPECT_TRUE(opened) << "the transaction window opened";
+  EXPECT_EQ(after, before + 1) << "the copy's bank line";
+  EXPECT_EQ(tickedAfter, ticked);
+  EXPECT_NE(copy, 0) << "the copy highlighted";
+  EXPECT_NE(copy, source);
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   Books::ExpectDiagnosticsClean();
 }
 

@@ -70,14 +70,6 @@ class BankReconciliationOnDisplayTest : public ProgramOnDisplayTest {
     EXPECT_EQ(Export(path, "Transaction", "[Status]", "OurRef = `INT0125`").substr(0, 1), "P")
         << "the bank's own line posted";
   }
-  // Answers the next alert with its default button.
-  void AnswerAlert() {
-    const Window alert = WaitForWindow("Brantovale");
-    ASSERT_NE(alert, 0u) << "no alert";
-    Keys({"Return"});
-    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale") != alert; }))
-        << "the alert did not close";
-  }
 };
 
 TEST_F(BankReconciliationOnDisplayTest, TheJanuaryReconciliationIsFinishedFromTheMenus) {

@@ -46,7 +46,7 @@ std::string CEntryPane::GetText(std::int32_t row, std::int32_t column) {
   switch (column) {
     case kInvoice: return line.ourRef;
     case kOrder: return line.theirRef;
-    case kCode: return batch->Code();
+    case kCode: return line.nameCode;
     case kDescription: return {};
     case kDate: return ShortDateText(line.transDate);
     case kGross: return Money(line.money.gross);
@@ -55,6 +55,7 @@ std::string CEntryPane::GetText(std::int32_t row, std::int32_t column) {
     case kOutstanding: return Money(DistributionOutstanding(line.money, PaymentDate()));
     case kPay: return Money(line.money.payAmount);
     case kWriteOff: return line.writeOff ? "1" : "0";
+    case kDiscount: return line.money.discountTaken ? "1" : "0";
     default:
       LogMessage("[ERROR] CEntryPane::GetText");
       return {};
@@ -94,6 +95,12 @@ bool CEntryPane::ClickCell(CellRef cell) {
     // the pay back to the outstanding.
     const bool on = !line.writeOff;
     if (!batch->SetWriteOff(std::size_t(cell.row), on, PaymentDate()) && !on) SysBeep();
+  } else if (cell.column == kDiscount) {
+    if (!currentCell.None()) CommitCell();
+    const RowDiscount change = batch->ToggleDiscount(std::size_t(cell.row), PaymentDate());
+    if (change == RowDiscount::kExpired)
+      TellAlert("Prompt payment discount expired", "You may still write off the balance");
+    if (change == RowDiscount::kUnchanged || change == RowDiscount::kExpired) return true;
   } else {
     return false;
   }

@@ -1,10 +1,11 @@
 // CEntryPane: the grid of a payer's outstanding invoices against which one receipt is
 // allocated (column set 215: Invoice, Order, Code, Description, Inv Date, Gross, Discounted
-// Amt, Expires, Outstanding, Pay, W/O). Only Pay is typed into; an amount beyond what the
-// invoice owes is cut back to the outstanding (with a beep) unless the rest is written off.
-// Clicking the Outstanding cell pays the invoice in full (again: nothing); clicking W/O turns
-// the write-off of the rest on and off. Every change is told to the owner as the grid's cell
-// notice. The rows are the receipt batch's (receipt_batch.h). Main thread.
+// Amt, Expires, Outstanding, Pay, W/O; set 216 shows the Code and adds Disc, for a head office
+// and its branches). Only Pay is typed into; an amount beyond what the invoice owes is cut back
+// to the outstanding (with a beep) unless the rest is written off. Clicking the Outstanding
+// cell pays the invoice in full (again: nothing); clicking W/O turns the write-off of the rest
+// on and off, Disc the prompt-payment discount. Every change is told to the owner as the grid's
+// cell notice. The rows are the receipt batch's (receipt_batch.h). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +18,12 @@
 class ReceiptBatch;
 
 constexpr std::int16_t kReceiptEntryColumnSet = 215;
+constexpr std::int16_t kBranchReceiptEntryColumnSet = 216;
 
 class CEntryPane : public CEditCList {
  public:
   enum : std::int32_t { kInvoice, kOrder, kCode, kDescription, kDate, kGross, kDiscounted, kExpires, kOutstanding, kPay,
-                        kWriteOff };
+                        kWriteOff, kDiscount };
 
   ReceiptBatch* batch = nullptr;
   std::function<Date1904()> date;  // the owner's payment date
@@ -29,8 +31,8 @@ class CEntryPane : public CEditCList {
 
   // The batch's rows changed (loaded, distributed, cleared): the grid follows.
   void RowsChanged();
-  // A click on a cell, as the mouse gives it: Outstanding and W/O act at once; true when the
-  // cell was one of them.
+  // A click on a cell, as the mouse gives it: Outstanding, W/O and Disc act at once; true when
+  // the cell was one of them.
   bool ClickCell(CellRef cell);
 
   std::string GetText(std::int32_t row, std::int32_t column) override;

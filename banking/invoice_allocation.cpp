@@ -10,6 +10,7 @@
 #include "accounting/record_rewrite.h"
 #include "banking/banking_support.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
@@ -27,6 +28,7 @@ constexpr double kTolerance = 0.001;
 constexpr double kPlaced = 1e-4;
 constexpr DbTransactionKind kTransApplyOverpayment = 22;
 constexpr int kMessageOverAllocated = 51;
+constexpr std::int16_t kUnlimitedWriteOffsPrivilege = 110;
 
 bool IsZero(double amount) { return std::fabs(amount) < kPlaced; }
 
@@ -36,6 +38,59 @@ std::string NameOf(const std::string& code, std::int16_t field) {
 }
 
 }  // namespace
+
+// ---- The grid's rules for a row ----
+
+bool SetRowPay(AllocationRow& line, double amount, Date1904 date) {
+  const double due = DistributionOutstanding(line.money, date);
+  const bool beyond = due >= 0 ? (amount - due >= 1e-4 && (!line.writeOff || amount < 0))
+                               : (due - amount >= 1e-4 || amount > 1e-4);
+  line.money.payAmount = beyond ? due : amount;
+  if (!beyond && line.writeOff && !CanWriteOff(line.money)) {
+    line.money.payAmount = due;
+    return false;
+  }
+  return !beyond;
+}
+
+bool SetRowWriteOff(AllocationRow& line, bool on, Date1904 date) {
+  if (on) {
+    if (!CanWriteOff(line.money)) return false;
+    line.writeOff = true;
+    line.money.discountTaken = false;
+    return true;
+  }
+  line.writeOff = false;
+  const double due = DistributionOutstanding(line.money, date);
+  const bool beyond = due >= 0 ? line.money.payAmount - due >= 1e-4 : due - line.money.payAmount >= 1e-4;
+  if (beyond) line.money.payAmount = due;
+  return !beyond;
+}
+
+RowDiscount ToggleRowDiscount(AllocationRow& line, Date1904 date) {
+  DistributionRow& money = line.money;
+  if (money.promptDate == 0 || money.promptAmount <= 0 || money.promptAmount < money.amtPaid)
+    return RowDiscount::kUnchanged;
+  if (money.promptDate < date) return RowDiscount::kExpired;
+  if (DistributionOutstanding(money, date) < 0) return RowDiscount::kUnchanged;
+  if (money.discountTaken) {
+    money.discountTaken = false;
+    return RowDiscount::kStopped;
+  }
+  // What the discount leaves unpaid is what the limit is asked about.
+  DistributionRow discounted = money;
+  discounted.payAmount = money.promptAmount - money.amtPaid;
+  if (!CanWriteOff(discounted)) return RowDiscount::kUnchanged;
+  money = discounted;
+  money.discountTaken = true;
+  line.writeOff = false;
+  return RowDiscount::kTaken;
+}
+
+bool CanWriteOff(const DistributionRow& money) {
+  const double rest = money.gross - money.amtPaid - money.payAmount;
+  return rest <= gGlobal->Double(kDoubleWriteOffLimit) || CheckPrivilege(kUnlimitedWriteOffsPrivilege, false);
+}
 
 // ---- The window ----
 
@@ -101,20 +156,16 @@ void CReceiveMini::Distribute(int method) {
   for (std::size_t i = 0; i < money.size(); ++i) mRequest.rows[i].money = money[i];
 }
 
-void CReceiveMini::SetPay(std::size_t row, double amount) {
-  if (row < mRequest.rows.size()) mRequest.rows[row].money.payAmount = amount;
+bool CReceiveMini::SetPay(std::size_t row, double amount) {
+  return row >= mRequest.rows.size() || SetRowPay(mRequest.rows[row], amount, mRequest.date);
 }
 
-void CReceiveMini::SetWriteOff(std::size_t row, bool on) {
-  if (row >= mRequest.rows.size()) return;
-  mRequest.rows[row].writeOff = on;
-  if (on) mRequest.rows[row].money.discountTaken = false;
+bool CReceiveMini::SetWriteOff(std::size_t row, bool on) {
+  return row >= mRequest.rows.size() || SetRowWriteOff(mRequest.rows[row], on, mRequest.date);
 }
 
-void CReceiveMini::SetDiscount(std::size_t row, bool on) {
-  if (row >= mRequest.rows.size()) return;
-  mRequest.rows[row].money.discountTaken = on;
-  if (on) mRequest.rows[row].writeOff = false;
+RowDiscount CReceiveMini::ToggleDiscount(std::size_t row) {
+  return row >= mRequest.rows.size() ? RowDiscount::kUnchanged : ToggleRowDiscount(mRequest.rows[row], mRequest.date);
 }
 
 bool CReceiveMini::CheckApply() {
@@ -163,15 +214,11 @@ bool CReceiveMini::After() {
   options.discountAccount = gGlobal->Text("preferredDI_DiscountWO");
   options.period = CurrentPeriod();
   options.exchangeRate = 0;
-  OwnedRecord credit = FindBySequence(kPaymentsTable, mRequest.overpayment);
-  const std::int32_t receipt = credit ? RawValue<std::int32_t>(*credit, PaymentsFields::CashTrans) : 0;
-  SAllocationRequest request = mPayment.ToAllocationRequest();
-  request.existingCredit = mRequest.overpayment;
-  std::string refusal = CheckInvoicePaymentDetails(request, options, true);
+  mPayment.sourceRecord = mRequest.overpayment;
+  std::string refusal = ApplyEarlierOverpayment(mPayment, options, false);
   if (refusal.empty()) {
     StSessionTransaction transaction(kTransApplyOverpayment);
-    refusal = IsForeignCurrency(request.currency) ? CreateInvoicePaymentDetailsMultiCurrency(receipt, request, options, true)
-                                                  : CreateInvoicePaymentDetails(receipt, request, options, true);
+    refusal = ApplyEarlierOverpayment(mPayment, options, true);
   }
   if (!refusal.empty()) {
     TellAlert("The overpayment could not be applied", refusal);
@@ -182,6 +229,16 @@ bool CReceiveMini::After() {
 }
 
 // ---- Overpayments and invoices of a name ----
+
+std::string ApplyEarlierOverpayment(const CTempChqInfo& payment, const SAllocationOptions& options, bool write) {
+  SAllocationRequest request = payment.ToAllocationRequest();
+  request.existingCredit = payment.sourceRecord;
+  if (!write) return CheckInvoicePaymentDetails(request, options, true);
+  OwnedRecord credit = FindBySequence(kPaymentsTable, payment.sourceRecord);
+  const std::int32_t receipt = credit ? RawValue<std::int32_t>(*credit, PaymentsFields::CashTrans) : 0;
+  return IsForeignCurrency(request.currency) ? CreateInvoicePaymentDetailsMultiCurrency(receipt, request, options, true)
+                                             : CreateInvoicePaymentDetails(receipt, request, options, true);
+}
 
 std::vector<EarlierOverpayment> NameOverpayments(const std::string& nameCode) {
   std::vector<EarlierOverpayment> list;
@@ -230,6 +287,7 @@ std::vector<AllocationRow> OutstandingInvoiceRows(const std::string& nameCode, c
     row.invoiceSeq = invoices.CurrentSequenceNumber();
     row.ourRef = TextOf(*invoice, TransactionFields::OurRef);
     row.theirRef = TextOf(*invoice, TransactionFields::TheirRef);
+    row.nameCode = TextOf(*invoice, TransactionFields::NameCode);
     row.transDate = RawField32(*invoice, TransactionFields::TransDate);
     row.money.gross = invoice->GetNumber(TransactionFields::Gross);
     row.money.amtPaid = invoice->GetNumber(TransactionFields::AmtPaid);

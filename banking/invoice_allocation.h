@@ -21,10 +21,29 @@ struct AllocationRow {
   std::uint32_t invoiceSeq = 0;
   std::string ourRef;
   std::string theirRef;
+  std::string nameCode;  // a branch's own code under a head office
   Date1904 transDate = 0;
   DistributionRow money;  // payAmount and discountTaken are the row's allocation
   bool writeOff = false;  // the rest of the invoice is written off
 };
+
+// The grid's rules for a row, the same in every window that allocates money to invoices.
+// Whether what the row leaves unpaid may be written off: up to the document's write-off limit
+// by anyone, beyond it only with privilege 110 "Unlimited Write-offs" (the others are told).
+bool CanWriteOff(const DistributionRow& money);
+// The amount typed into a row's Pay cell, kept within what the row owes unless its rest is
+// written off (and then within what may be written off); false when it had to be put back
+// (the row then pays the outstanding).
+bool SetRowPay(AllocationRow& row, double amount, Date1904 date);
+// Writes off the rest of the row, or stops: false when writing off is refused (see
+// CanWriteOff), or when stopping cuts a pay beyond the outstanding back to it.
+bool SetRowWriteOff(AllocationRow& row, bool on, Date1904 date);
+// A click on the row's Disc box: takes the prompt-payment discount (the row then pays the
+// discounted amount and writes off nothing) or stops taking it. Nothing changes for a row
+// without a discount on offer, a credit, an expired offer (kExpired: the caller tells the
+// user) or a discount beyond the write-off limit without privilege 110.
+enum class RowDiscount { kUnchanged, kExpired, kTaken, kStopped };
+RowDiscount ToggleRowDiscount(AllocationRow& row, Date1904 date);
 
 // The request the window is opened with (the parameter of the Apply Overpayment window).
 struct AllocationRequest {
@@ -60,10 +79,11 @@ class CReceiveMini {
   // ---- Items ----
   // Distribute (item 21) by method over every row.
   void Distribute(int method);
-  // The grid's edits of a row.
-  void SetPay(std::size_t row, double amount);
-  void SetWriteOff(std::size_t row, bool on);
-  void SetDiscount(std::size_t row, bool on);
+  // The grid's edits of a row, under the grid's rules (the write-off limit among them); false
+  // when the edit was refused or cut back.
+  bool SetPay(std::size_t row, double amount);
+  bool SetWriteOff(std::size_t row, bool on);
+  RowDiscount ToggleDiscount(std::size_t row);
   // The date left (item 13): what the rows owe is taken at the new date.
   void DateChanged(Date1904 date) { mRequest.date = date; }
 
@@ -95,6 +115,11 @@ struct EarlierOverpayment {
 };
 // The overpayments held for the name with that code, in table order.
 std::vector<EarlierOverpayment> NameOverpayments(const std::string& nameCode);
+// Applies the debtor's earlier overpayment that payment.sourceRecord names to payment's
+// invoices (write), or only checks that it can be (refusal or ""); the caller holds the
+// database transaction.
+struct SAllocationOptions;
+std::string ApplyEarlierOverpayment(const CTempChqInfo& payment, const SAllocationOptions& options, bool write);
 
 // The rows of the name's posted open invoices ("DII" for a receipt, "CII" for a payment),
 // oldest first; a code ending "." (a head office) also takes its branches'.

@@ -131,4 +131,29 @@ TEST_F(InvoiceAllocationTest, AutoAllocationFollowsTheOtherLinesAndTheRemainderR
   EXPECT_FALSE(AutoAllocateStatementLine("NOBODY", "Q5", MakeDate(30, 1, 2025), 10, "CR", 0, {}));
 }
 
+// The Apply Overpayment window keeps to the write-off limit as the receipts grid does: beyond
+// it a user without privilege 110 is told and the box stays off; within it the rest is written
+// off, and a pay lowered under it goes back to the outstanding.
+TEST_F(InvoiceAllocationTest, TheWindowsWriteOffsKeepToTheLimit) {
+  banking_test::WriteOffLimitOf5WithoutPrivilege110 limited;
+  AllocationRequest request;
+  request.date = MakeDate(30, 1, 2025);
+  request.amount = 100;
+  request.nameCode = "ALPINE";
+  request.type = "CR";
+  request.rows = OutstandingInvoiceRows("ALPINE", "CR");
+  ASSERT_FALSE(request.rows.empty());
+  CReceiveMini window(request);
+  const double due = DistributionOutstanding(request.rows[0].money, request.date);
+  ASSERT_GT(due, 20);
+  EXPECT_FALSE(window.SetWriteOff(0, true)) << "the whole invoice is beyond 5.00";
+  EXPECT_FALSE(request.rows[0].writeOff);
+  EXPECT_FALSE(TheHeadlessUIPort().Alerts().empty()) << "the privilege alert";
+  ASSERT_TRUE(window.SetPay(0, due - 4));
+  EXPECT_TRUE(window.SetWriteOff(0, true));
+  EXPECT_NEAR(window.RecomputeTotals().writeOff, 4, 0.005);
+  EXPECT_FALSE(window.SetPay(0, due - 10)) << "10.00 would be written off";
+  EXPECT_NEAR(request.rows[0].money.payAmount, due, 0.005);
+}
+
 }  // namespace

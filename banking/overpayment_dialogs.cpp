@@ -1,6 +1,7 @@
 #include "banking/overpayment_dialogs.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "banking/banking_support.h"
 #include "banking/payment_methods.h"
@@ -62,6 +63,8 @@ std::string SuspenseCodeTyped(const std::string& typed) {
 // ---- The chooser ----
 
 CChooseOP::CChooseOP(const std::string& nameCode) : mOverpayments(NameOverpayments(nameCode)) {}
+
+CChooseOP::CChooseOP(std::vector<EarlierOverpayment> offered) : mOverpayments(std::move(offered)) {}
 
 CChooseOP::~CChooseOP() {
   if (mLocked) mLocked->UnlockSelection();

@@ -31,6 +31,8 @@ std::string SuspenseCodeTyped(const std::string& typed);
 class CChooseOP {
  public:
   explicit CChooseOP(const std::string& nameCode);
+  // Offers these surpluses (a window that already uses some offers the others).
+  explicit CChooseOP(std::vector<EarlierOverpayment> offered);
   ~CChooseOP();
   CChooseOP(const CChooseOP&) = delete;
   CChooseOP& operator=(const CChooseOP&) = delete;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "accounting/allocation_posting.h"
 #include "accounting/allocation_records.h"
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
@@ -11,7 +12,6 @@
 #include "banking/banking_support.h"
 #include "banking/payment_methods.h"
 #include "documents/global.h"
-#include "documents/privileges.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -26,12 +26,12 @@ namespace {
 constexpr double kTolerance = 0.001;
 constexpr DbTransactionKind kTransCreateReceipts = 22;
 constexpr std::size_t kCodeMax = 11;
-constexpr std::int16_t kUnlimitedWriteOffsPrivilege = 110;
 
 }  // namespace
 
 bool ReceiptBatch::LoadDebtor(const std::string& code, std::string& refusal) {
   mRows.clear();
+  mEarlier = EarlierOverpayment();
   mCode.clear();
   mCurrency.clear();
   refusal.clear();
@@ -83,6 +83,17 @@ std::string ReceiptBatch::DebtorOfInvoice(const std::string& ourRef) {
   return TextOf(*invoice, TransactionFields::NameCode);
 }
 
+std::vector<EarlierOverpayment> ReceiptBatch::OfferedOverpayments() const {
+  std::vector<EarlierOverpayment> offered;
+  const std::string head = mCode.substr(0, mCode.find_last_not_of('.') + 1);
+  for (const EarlierOverpayment& overpayment : NameOverpayments(head)) {
+    bool used = false;
+    for (const auto& receipt : mBatch) used = used || receipt->sourceRecord == overpayment.sequence;
+    if (!used) offered.push_back(overpayment);
+  }
+  return offered;
+}
+
 void ReceiptBatch::Distribute(int method, double amount, Date1904 date) {
   std::vector<DistributionRow> money;
   for (const AllocationRow& row : mRows) money.push_back(row.money);
@@ -99,38 +110,15 @@ void ReceiptBatch::TogglePayInFull(std::size_t row, Date1904 date) {
 }
 
 bool ReceiptBatch::SetPay(std::size_t row, double amount, Date1904 date) {
-  if (row >= mRows.size()) return true;
-  AllocationRow& line = mRows[row];
-  const double due = DistributionOutstanding(line.money, date);
-  const bool beyond = due >= 0 ? (amount - due >= 1e-4 && (!line.writeOff || amount < 0))
-                               : (due - amount >= 1e-4 || amount > 1e-4);
-  line.money.payAmount = beyond ? due : amount;
-  if (!beyond && line.writeOff && !CanWriteOff(line.money)) {
-    line.money.payAmount = due;
-    return false;
-  }
-  return !beyond;
+  return row >= mRows.size() || SetRowPay(mRows[row], amount, date);
 }
 
 bool ReceiptBatch::SetWriteOff(std::size_t row, bool on, Date1904 date) {
-  if (row >= mRows.size()) return true;
-  AllocationRow& line = mRows[row];
-  if (on) {
-    if (!CanWriteOff(line.money)) return false;
-    line.writeOff = true;
-    line.money.discountTaken = false;
-    return true;
-  }
-  line.writeOff = false;
-  const double due = DistributionOutstanding(line.money, date);
-  const bool beyond = due >= 0 ? line.money.payAmount - due >= 1e-4 : due - line.money.payAmount >= 1e-4;
-  if (beyond) line.money.payAmount = due;
-  return !beyond;
+  return row >= mRows.size() || SetRowWriteOff(mRows[row], on, date);
 }
 
-bool CanWriteOff(const DistributionRow& money) {
-  const double rest = money.gross - money.amtPaid - money.payAmount;
-  return rest <= gGlobal->Double(kDoubleWriteOffLimit) || CheckPrivilege(kUnlimitedWriteOffsPrivilege, false);
+RowDiscount ReceiptBatch::ToggleDiscount(std::size_t row, Date1904 date) {
+  return row >= mRows.size() ? RowDiscount::kUnchanged : ToggleRowDiscount(mRows[row], date);
 }
 
 ReceiptBatch::Totals ReceiptBatch::RecomputeTotals(Date1904 date) const {
@@ -167,6 +155,7 @@ void ReceiptBatch::AddReceipt(const std::string& reference, double amount, Date1
   receipt->methodItem = methodItem;
   receipt->currency = mCurrency;
   receipt->SetAmount(RoundMoney(amount));
+  if (mEarlier.sequence > 0) receipt->sourceRecord = mEarlier.sequence;
   // The payer's details are the debtor's own for the method (the receipt keeps them, so that
   // they are written only where they differ).
   receipt->detailsKind = receipt->PaymentMethod();
@@ -185,6 +174,7 @@ void ReceiptBatch::AddReceipt(const std::string& reference, double amount, Date1
 
 void ReceiptBatch::ClearEntry() {
   mRows.clear();
+  mEarlier = EarlierOverpayment();
   mCode.clear();
   mCurrency.clear();
 }
@@ -202,11 +192,20 @@ double ReceiptBatch::BatchTotal() const {
   return total;
 }
 
+bool ReceiptBatch::HasEarlierOverpayment() const {
+  for (const auto& receipt : mBatch) {
+    if (receipt->sourceRecord != kNewMoney) return true;
+  }
+  return false;
+}
+
 PaymentPostingInfo ReceiptBatch::PostingInfo() const {
   PaymentPostingInfo info;
   for (const auto& receipt : mBatch) {
-    ++info.newReceipts;
-    info.total += receipt->Amount();
+    if (receipt->sourceRecord == kNewMoney) {
+      ++info.newReceipts;
+      info.total += receipt->Amount();
+    }
     info.currency = receipt->currency;
     info.date = receipt->date;
     for (const InvoiceAllocation& entry : receipt->invoices) {
@@ -238,16 +237,33 @@ std::vector<std::int32_t> ReceiptBatch::Create(const PaymentPostingInfo& info, s
                        receipt.chequeNumber};
     return options;
   };
-  if (info.bankAccount.empty() || info.period == 0) {
+  const auto applied = [&info] {
+    SAllocationOptions options;
+    options.period = info.period;
+    options.analysis = info.analysis;
+    options.writeOffAccount = info.writeOffAccount;
+    options.discountAccount = info.discountAccount;
+    return options;
+  };
+  const auto earlier = [](const CTempChqInfo& receipt) { return receipt.sourceRecord != kNewMoney; };
+  if ((info.bankAccount.empty() && info.newReceipts > 0) || info.period == 0) {
     refusal = "Choose the bank account and period of the receipts.";
     return made;
   }
   BankAccountEntry bank;
-  if (!FindBankAccount(info.bankAccount, bank)) {
+  if (info.newReceipts > 0 && !FindBankAccount(info.bankAccount, bank)) {
     refusal = "There is no bank account " + info.bankAccount + ".";
     return made;
   }
   for (const auto& receipt : mBatch) {
+    if (earlier(*receipt)) {
+      refusal = ApplyEarlierOverpayment(*receipt, applied(), false);
+      if (!refusal.empty()) {
+        refusal = receipt->nameCode + ": " + refusal;
+        return made;
+      }
+      continue;
+    }
     if (!SameCurrency(bank.currency, receipt->currency)) {
       refusal = "The bank account " + info.bankAccount + " holds another currency than the receipts.";
       return made;
@@ -263,6 +279,10 @@ std::vector<std::int32_t> ReceiptBatch::Create(const PaymentPostingInfo& info, s
     StSessionTransaction transaction(kTransCreateReceipts);
     for (const auto& receipt : mBatch) {
       std::string refused;
+      if (earlier(*receipt)) {
+        ApplyEarlierOverpayment(*receipt, applied(), true);
+        continue;
+      }
       made.push_back(WriteAllocatedCash(*receipt, optionsOf(*receipt), kTransCreateReceipts, refused));
     }
   }

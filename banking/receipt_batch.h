@@ -31,13 +31,6 @@ struct PaymentPostingInfo {
   double exchangeRate = 0;  // 0: the system rate of the period
 };
 
-// The document's double setting holding the largest on-the-fly write-off allowed without
-// privilege 110 (0 allows none).
-constexpr int kDoubleWriteOffLimit = 0;
-// Whether what the row leaves unpaid may be written off: up to the document's write-off limit
-// by anyone, beyond it only with privilege 110 "Unlimited Write-offs" (the others are told).
-bool CanWriteOff(const DistributionRow& money);
-
 class ReceiptBatch {
  public:
   // What Enter found of the receipt being typed.
@@ -56,17 +49,22 @@ class ReceiptBatch {
   std::int32_t Held() const { return mHeld; }
   std::vector<AllocationRow>& Rows() { return mRows; }
 
+  // The debtor's earlier overpayments not yet used in this batch (Prev Overpayment offers them).
+  std::vector<EarlierOverpayment> OfferedOverpayments() const;
+  // The receipt being typed allocates that earlier overpayment instead of new money: its
+  // amount, number and date are the overpayment's, and Accept writes no new receipt for it.
+  void UseOverpayment(const EarlierOverpayment& overpayment) { mEarlier = overpayment; }
+  const EarlierOverpayment* Overpayment() const { return mEarlier.sequence > 0 ? &mEarlier : nullptr; }
+
   // Spreads amount over the rows by method (the distribution methods of smart_distribute.h).
   void Distribute(int method, double amount, Date1904 date);
   // Pays the row's outstanding in full, or nothing when it already pays that.
   void TogglePayInFull(std::size_t row, Date1904 date);
-  // The amount typed into a row's Pay cell, kept within what the row owes unless its rest is
-  // written off (and then within what may be written off); false when it had to be put back
-  // (the row then pays the outstanding).
+  // The grid's edits of a row (see SetRowPay and SetRowWriteOff).
   bool SetPay(std::size_t row, double amount, Date1904 date);
-  // Writes off the rest of the row, or stops: false when writing off is refused (see
-  // CanWriteOff), or when stopping cuts a pay beyond the outstanding back to it.
   bool SetWriteOff(std::size_t row, bool on, Date1904 date);
+  // A click on the row's Disc box (see ToggleRowDiscount).
+  RowDiscount ToggleDiscount(std::size_t row, Date1904 date);
 
   struct Totals {
     double gross = 0, outstanding = 0, pay = 0, writeOff = 0;
@@ -84,6 +82,7 @@ class ReceiptBatch {
   const std::vector<std::unique_ptr<CTempChqInfo>>& Receipts() const { return mBatch; }
   bool HasReceiptFor(const std::string& code) const;
   double BatchTotal() const;
+  bool HasEarlierOverpayment() const;
   // The confirmation block for the batch as it stands (bank, period and accounts left empty).
   PaymentPostingInfo PostingInfo() const;
   // Creates and posts every receipt of the batch with the confirmed block, in one database
@@ -96,5 +95,6 @@ class ReceiptBatch {
   std::string mCurrency;
   std::int32_t mHeld = 0;
   std::vector<AllocationRow> mRows;
+  EarlierOverpayment mEarlier;
   std::vector<std::unique_ptr<CTempChqInfo>> mBatch;
 };

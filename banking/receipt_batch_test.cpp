@@ -131,20 +131,7 @@ TEST_F(ReceiptBatchTest, TheRestOfAnInvoiceIsWrittenOffToTheConfirmedAccount) {
 // under a write-off beyond the limit goes back to the outstanding; stopping a write-off cuts a
 // pay beyond the outstanding back to it.
 TEST_F(ReceiptBatchTest, AWriteOffBeyondTheLimitNeedsPrivilege110) {
-  struct Restore {
-    double limit = gGlobal->Double(kDoubleWriteOffLimit);
-    ~Restore() {
-      gGlobal->SetDouble(kDoubleWriteOffLimit, limit);
-      ResetPrivilegeState();
-      gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
-      TheHeadlessUIPort().Reset();
-    }
-  } restore;
-  TheHeadlessUIPort().Reset();
-  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
-  GrantAllPrivileges();
-  CurrentPrivileges->Clear(110 - 32);
-  gGlobal->SetDouble(kDoubleWriteOffLimit, 5);
+  banking_test::WriteOffLimitOf5WithoutPrivilege110 limited;
   ReceiptBatch batch;
   std::string refusal;
   ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal)) << refusal;
@@ -175,6 +162,72 @@ TEST_F(ReceiptBatchTest, AWriteOffBeyondTheLimitNeedsPrivilege110) {
   GrantAllPrivileges();
   batch.SetPay(0, 1, date);
   EXPECT_TRUE(batch.SetWriteOff(0, true, date)) << "with privilege 110 any amount";
+}
+
+// The Disc box takes an invoice's prompt-payment discount: the row pays the discounted amount
+// and writes off nothing; again, it stops. Nothing for an expired offer, a row without one, or a
+// discount beyond the write-off limit without privilege 110 (the user told).
+TEST_F(ReceiptBatchTest, TheDiscBoxTakesTheDiscountWithinTheLimit) {
+  banking_test::WriteOffLimitOf5WithoutPrivilege110 limited;
+  ReceiptBatch batch;
+  std::string refusal;
+  ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal)) << refusal;
+  AllocationRow& row = batch.Rows()[0];
+  const Date1904 date = row.transDate;
+  const Date1904 expires = date + 7 * 86400;
+  using D = RowDiscount;
+  EXPECT_EQ(batch.ToggleDiscount(0, date), D::kUnchanged) << "no discount on offer";
+
+  row.money.promptDate = expires;
+  row.money.promptAmount = row.money.gross - 30;
+  TheHeadlessUIPort().Reset();
+  EXPECT_EQ(batch.ToggleDiscount(0, date), D::kUnchanged) << "30.00 off is beyond the limit";
+  EXPECT_FALSE(row.money.discountTaken);
+  EXPECT_FALSE(TheHeadlessUIPort().Alerts().empty()) << "the privilege alert";
+
+  row.money.promptAmount = row.money.gross - 3;
+  row.writeOff = true;
+  EXPECT_EQ(batch.ToggleDiscount(0, expires + 86400), D::kExpired);
+  EXPECT_TRUE(row.writeOff);
+  EXPECT_EQ(batch.ToggleDiscount(0, date), D::kTaken);
+  EXPECT_TRUE(row.money.discountTaken);
+  EXPECT_FALSE(row.writeOff) << "one or the other";
+  EXPECT_NEAR(row.money.payAmount, row.money.promptAmount - row.money.amtPaid, 0.001);
+  EXPECT_EQ(batch.ToggleDiscount(0, date), D::kStopped);
+  EXPECT_FALSE(row.money.discountTaken);
+}
+
+// An earlier overpayment allocated in a batch beside a new receipt: Accept writes no receipt
+// for it but applies it to the invoices; the new receipt alone asks for the bank account.
+TEST_F(ReceiptBatchTest, AnEarlierOverpaymentIsAllocatedBesideANewReceipt) {
+  // EDGE pays 5,000.00 for INV1035 (4,180.25): 819.75 held for the customer.
+  Owned<CTempChqInfo> surplus = AutoAllocateStatementLine("EDGE", "R9200", MakeDate(29, 1, 2025), 5000, "CR",
+                                                          std::uint32_t(TransactionByRef("INV1035")), {});
+  ASSERT_TRUE(surplus);
+  ReceiveInto(*surplus, "BANK1", MakeDate(29, 1, 2025));
+  ReceiptBatch batch;
+  std::string refusal;
+  ASSERT_TRUE(batch.LoadDebtor("EDGE", refusal)) << refusal;
+  const std::vector<EarlierOverpayment> offered = batch.OfferedOverpayments();
+  ASSERT_EQ(offered.size(), 1u);
+  batch.UseOverpayment(offered[0]);
+  const Date1904 date = MakeDate(30, 1, 2025);
+  batch.Distribute(kDistributeTopDown, offered[0].amount, date);
+  double remainder = 0;
+  ASSERT_EQ(batch.CheckAllocation(offered[0].amount, date, remainder), ReceiptBatch::Check::kReady);
+  const double before = Number(kTransactionTable, TransactionByRef("INV1015"), TransactionFields::AmtPaid);
+  batch.AddReceipt(offered[0].reference, offered[0].amount, offered[0].date, 1);
+  EXPECT_TRUE(batch.HasEarlierOverpayment());
+  Receive(batch, "ALPINE", "RX9");
+
+  PaymentPostingInfo info = Confirmed(batch, "BANK1");
+  EXPECT_EQ(info.newReceipts, 1);
+  ASSERT_EQ(batch.Create(info, refusal).size(), 1u) << refusal;
+  EXPECT_NEAR(Number(kTransactionTable, TransactionByRef("INV1015"), TransactionFields::AmtPaid), before + 819.75,
+              0.005);
+  EXPECT_TRUE(NameOverpayments("EDGE").empty()) << "the overpayment is used up";
+  EXPECT_GT(TransactionByRef("RX9"), 0);
+  ExpectBooksBalance();
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "banking/banking_support.h"
 #include "banking/entry_pane.h"
 #include "banking/entry_period_popup.h"
+#include "banking/overpayment_dialogs.h"
+#include "banking/prev_overpayment_window.h"
 #include "banking/receipt_confirmation.h"
 #include "documents/document_hooks.h"
 #include "foundation/app_flags.h"
@@ -110,6 +112,7 @@ void CReceive::NextReceiptNumber() {
 
 void CReceive::ClearEntry() {
   mBatch.ClearEntry();
+  ShowNewMoney();
   if (mGrid) mGrid->RowsChanged();
   SetTextString(E_CODE, "");
   SetTextString(T_NAME, "");
@@ -145,13 +148,55 @@ bool CReceive::LoadCode() {
     return false;
   }
   SetTextString(E_CODE, mBatch.Code());
+  // A head office with its branches ("CODE."): the grid shows each invoice's code, and Disc.
+  const bool branches = !mBatch.Code().empty() && mBatch.Code().back() == '.';
+  mGridFrame->SetColumnSet(branches ? kBranchReceiptEntryColumnSet : kReceiptEntryColumnSet);
   if (mBatch.Held() > 0) ShowCoachTip(std::to_string(mBatch.Held()) + " invoice(s) on hold not displayed", 1);
   Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, mBatch.Code());
   SetTextString(T_NAME, name ? TextOf(*name, NameFields::Name) : std::string());
   mGrid->RowsChanged();
+  if (!OfferEarlierOverpayment()) {
+    mBatch.ClearEntry();
+    mGrid->RowsChanged();
+    DisableItem(B_DISTRIB);
+    DisableItem(B_ENTER);
+    return false;
+  }
   mBatch.Rows().empty() ? DisableItem(B_DISTRIB) : EnableItem(B_DISTRIB);
   RecomputeTotals();
   return true;
+}
+
+// A debtor who has overpaid before: Prev Overpayment offers the surpluses this batch does not
+// use yet. One chosen becomes the receipt (its amount, number and date, none of them
+// changeable); false when the user cancels.
+bool CReceive::OfferEarlierOverpayment() {
+  ShowNewMoney();
+  std::vector<EarlierOverpayment> offered = mBatch.OfferedOverpayments();
+  if (offered.empty()) return true;
+  CChooseOP chooser(std::move(offered));
+  switch (RunPrevOverpaymentWindow(chooser)) {
+    case PrevOverpaymentAnswer::kCancel: return false;
+    case PrevOverpaymentAnswer::kNewReceipt: return true;
+    case PrevOverpaymentAnswer::kUseSurplus: break;
+  }
+  const EarlierOverpayment& surplus = *chooser.Chosen();
+  mBatch.UseOverpayment(surplus);
+  mKeptNumber = GetTextString(E_RECEIPT, kReceiptMax);
+  SetFloat(E_AMOUNT, surplus.amount);
+  SetTextString(E_RECEIPT, surplus.reference);
+  SetDate(E_DATE, surplus.date);
+  for (std::int16_t item : {E_AMOUNT, E_RECEIPT, E_DATE}) DisableItem(item);
+  return true;
+}
+
+// The entry takes new money again: the amount, number and date can be typed, and the next
+// receipt number kept while a surplus was shown comes back.
+void CReceive::ShowNewMoney() {
+  for (std::int16_t item : {E_AMOUNT, E_RECEIPT, E_DATE}) EnableItem(item);
+  if (!mKeptNumber) return;
+  SetTextString(E_RECEIPT, *mKeptNumber);
+  mKeptNumber.reset();
 }
 
 void CReceive::Distribute() {
@@ -188,6 +233,8 @@ void CReceive::ShowBatch() {
   }
   if (mList) mList->SetLines(std::move(lines));
   SetTextString(T_TOTAL, MoneyText(mBatch.BatchTotal()));
+  // The note "includes prior overpayments allocated this session" and its dagger.
+  for (std::int16_t item : {T_INCLPRIOR, T_INCLPRIOR2}) mBatch.HasEarlierOverpayment() ? ShowItem(item) : HideItem(item);
 }
 
 bool CReceive::CheckAllocation() {
@@ -230,11 +277,12 @@ bool CReceive::CheckAllocation() {
     case ReceiptBatch::Check::kReady:
       break;
   }
-  mLastDate = GetDate(E_DATE);
-  mBatch.AddReceipt(GetTextString(E_RECEIPT, kReceiptMax), amount, mLastDate, GetPopupItem(M_PAYMETH));
+  const bool earlier = mBatch.Overpayment() != nullptr;
+  if (!earlier) mLastDate = GetDate(E_DATE);
+  mBatch.AddReceipt(GetTextString(E_RECEIPT, kReceiptMax), amount, GetDate(E_DATE), GetPopupItem(M_PAYMETH));
   ShowBatch();
   ClearEntry();
-  NextReceiptNumber();
+  if (!earlier) NextReceiptNumber();
   return true;
 }
 

@@ -4,12 +4,14 @@
 // amount over the debtor's open invoices in the entry grid, by hand or with Distribute (at
 // once when Auto is on). Enter checks the allocation (more than the amount is refused; less
 // asks whether to credit the rest to the customer's account) and adds the receipt to the
-// batch. Accept asks the receipt confirmation for the bank account, period and accounts and
+// batch. A debtor who has overpaid before is offered the surpluses (Prev Overpayment): one
+// chosen is allocated instead of new money. Accept asks the receipt confirmation for the bank account, period and accounts and
 // creates every receipt of the batch, posted, in one database transaction. Cancel with a
 // batch asks first, and puts the receipt-number sequence back as it was. Main thread.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,12 +50,15 @@ class CReceive : public CForm {
   void ClearEntry();
   void ShowBatch();
   void NextReceiptNumber();
+  bool OfferEarlierOverpayment();
+  void ShowNewMoney();
 
   ReceiptBatch mBatch;
   CEdList* mGridFrame = nullptr;
   CEntryPane* mGrid = nullptr;
   CEditCList* mList = nullptr;
   std::string mSavedSequence;  // the "RT" counter at opening
+  std::optional<std::string> mKeptNumber;  // the next receipt number while a surplus is shown
   Date1904 mLastDate = 0;
   std::vector<std::int32_t> mMade;
   std::size_t* mResult = nullptr;

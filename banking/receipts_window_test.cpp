@@ -13,6 +13,8 @@
 #include "accounting/periods.h"
 #include "accounting/reference_numbers.h"
 #include "banking/entry_pane.h"
+#include "banking/invoice_allocation.h"
+#include "banking/prev_overpayment_window.h"
 #include "banking/sample_books_test_util.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
@@ -24,7 +26,7 @@
 namespace {
 
 enum : std::int16_t { E_CODE = 2, E_AMOUNT = 5, B_ENTER = 9, B_ACCEPT = 10, B_DISTRIB = 13, T_TOTAL = 18,
-                      E_RECEIPT = 20, M_DISTRIBMETH = 30 };
+                      E_DATE = 19, E_RECEIPT = 20, T_INCLPRIOR = 26, M_DISTRIBMETH = 30 };
 
 using Books = banking_test::SampleBooksTest;
 
@@ -52,12 +54,25 @@ class ReceiptsWindowTest : public list_test::SampleWindowTest {
   }
   static void Hit(CReceive& form, std::int16_t item) { form.DoCommand(std::int32_t(item | kItemHitBit)); }
 
-  // Answers the receipt confirmation, when it opens, with OK.
+  // Answers the next window that opens (the receipt confirmation, Prev Overpayment) with its
+  // default button.
   void ConfirmWhenAsked() {
     ws.SetTimer(frame, 4, 20, [this](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
       w.KillTimer(frame, 4);
       host.Key(VK_RETURN, '\r', 0);
     });
+  }
+
+  // Clicks item of Prev Overpayment once it opens.
+  void AnswerPrevOverpayment(std::int16_t item) {
+    WhenFormOpens(kPrevOverpaymentForm, 7, [item](CForm& form) { form.DoCommand(std::int32_t(item | kItemHitBit)); });
+  }
+  // EDGE pays 5,000.00 for INV1035 (4,180.25): 819.75 held for the customer.
+  static void EdgeOverpays() {
+    Owned<CTempChqInfo> surplus = AutoAllocateStatementLine("EDGE", "R9200", MakeDate(29, 1, 2025), 5000, "CR",
+                                                            std::uint32_t(Books::TransactionByRef("INV1035")), {});
+    ASSERT_TRUE(surplus);
+    ASSERT_GT(Books::ReceiveInto(*surplus, "BANK1", MakeDate(29, 1, 2025), CPeriods::Installed()->Current()), 0);
   }
 
   static std::string RTSequence() {
@@ -146,6 +161,76 @@ TEST_F(ReceiptsWindowTest, TheGridAndEnterKeepTheAllocationWithinTheMoney) {
   });
   EXPECT_EQ(RTSequence(), before) << "the numbers handed out went back";
   EXPECT_EQ(Books::TransactionByRef(number), 0) << "nothing was created";
+}
+
+// A head office with its branches ("CODE."): the grid shows the invoices' codes and the Disc
+// column; a plain debtor code goes back to the grid without them.
+TEST_F(ReceiptsWindowTest, AHeadOfficeCodeShowsTheCodeAndDiscColumns) {
+  Run([&](CReceive& form) {
+    CEntryPane& grid = *form.Grid();
+    const std::size_t plain = grid.columns.size();
+    Type(form, E_CODE, "ALPINE.");
+    EXPECT_EQ(grid.columns.size(), plain + 1);
+    ASSERT_GT(grid.columns.size(), std::size_t(CEntryPane::kDiscount));
+    EXPECT_EQ(grid.columns[CEntryPane::kDiscount].title, "Disc");
+    EXPECT_GT(grid.columns[CEntryPane::kCode].width, 0);
+    Type(form, E_CODE, "ALPINE");
+    EXPECT_EQ(grid.columns.size(), plain);
+    EXPECT_EQ(grid.columns[CEntryPane::kCode].width, 0) << "one debtor: no Code column";
+  });
+}
+
+// A debtor who has overpaid before: Prev Overpayment offers the surplus, Use Previous Surplus
+// makes it the receipt (amount, number and date fixed), and Accept applies it to the oldest
+// invoice without a new receipt; the books stay balanced and diagnose clean.
+TEST_F(ReceiptsWindowTest, AnEarlierOverpaymentChosenIsAppliedByAccept) {
+  ASSERT_NO_FATAL_FAILURE(EdgeOverpays());
+  const std::int32_t invoice = Books::TransactionByRef("INV1015");
+  const double before = Books::Number(kTransactionTable, invoice, TransactionFields::AmtPaid);
+  std::string next;
+  const std::size_t made = Run([&](CReceive& form) {
+    next = form.GetTextString(E_RECEIPT);
+    ConfirmWhenAsked();  // Use Previous Surplus
+    Type(form, E_CODE, "EDGE");
+    EXPECT_NEAR(form.GetFloat(E_AMOUNT), 819.75, 0.005);
+    EXPECT_EQ(form.GetTextString(E_RECEIPT), "R9200");
+    EXPECT_EQ(form.GetDate(E_DATE), MakeDate(29, 1, 2025));
+    EXPECT_FALSE(form.GetPane(E_AMOUNT)->active) << "the surplus's amount cannot change";
+    form.SetPopupItem(M_DISTRIBMETH, 2);
+    Hit(form, B_DISTRIB);
+    ASSERT_TRUE(form.CheckAllocation());
+    EXPECT_EQ(form.GetTextString(E_RECEIPT), next) << "the next new number comes back";
+    EXPECT_TRUE(form.GetPane(E_AMOUNT)->active);
+    EXPECT_TRUE(form.GetPane(T_INCLPRIOR)->shown);
+    ConfirmWhenAsked();
+    Hit(form, B_ACCEPT);
+  });
+  EXPECT_EQ(made, 0u) << "no new receipt";
+  EXPECT_NEAR(Books::Number(kTransactionTable, invoice, TransactionFields::AmtPaid), before + 819.75, 0.005);
+  EXPECT_TRUE(NameOverpayments("EDGE").empty());
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  Books::ExpectDiagnosticsClean();
+}
+
+// Prev Overpayment answered "Enter New Receipt": the debtor's invoices load for new money (the
+// amount typed as usual); answered Cancel: the code is refused and nothing loads.
+TEST_F(ReceiptsWindowTest, PrevOverpaymentsOtherAnswersTakeNewMoneyOrNothing) {
+  ASSERT_NO_FATAL_FAILURE(EdgeOverpays());
+  Run([&](CReceive& form) {
+    AnswerPrevOverpayment(2);  // Enter New Receipt
+    Type(form, E_CODE, "EDGE");
+    EXPECT_EQ(form.Batch().Overpayment(), nullptr);
+    EXPECT_FALSE(form.Batch().Rows().empty());
+    EXPECT_TRUE(form.GetPane(E_AMOUNT)->active);
+
+    form.SetTextString(E_CODE, "");
+    ASSERT_TRUE(form.ValidateField(E_CODE));
+    AnswerPrevOverpayment(3);  // Cancel
+    form.SetTextString(E_CODE, "EDGE");
+    form.Batch().ClearEntry();
+    EXPECT_FALSE(form.ValidateField(E_CODE));
+    EXPECT_TRUE(form.Batch().Rows().empty());
+  });
 }
 
 }  // namespace

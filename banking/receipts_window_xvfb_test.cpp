@@ -3,9 +3,12 @@
 // typed and Distribute spreads it over them; Enter adds the receipt to the batch, Accept...
 // asks for the bank account and period, and OK creates the receipt. The document then holds
 // one posted "CRD" from ALPINE of that amount, both invoices paid, and its books check clean
-// with the command-line shell's diagnose.
+// with the command-line shell's diagnose. A receipt beyond a debtor's invoices is credited to
+// its account; the next Batch Debtor Receipts offers it in Prev Overpayment, and Use Previous
+// Surplus applies it to the debtor's invoices.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -92,6 +95,65 @@ TEST_F(ReceiptsOnDisplayTest, AReceiptAgainstTwoInvoicesIsEnteredFromTheMenus) {
     EXPECT_NE(TypeOf(path, invoice.ref).find("DIC"), std::string::npos) << invoice.ref << " paid in full";
   const std::string balance = Shell({"-e", "open file=\"" + path + "\"", "-e", "diagnose"});
   EXPECT_EQ(balance.find("Problems"), std::string::npos) << balance;
+}
+
+TEST_F(ReceiptsOnDisplayTest, AnEarlierOverpaymentIsChosenAndAppliedFromTheMenus) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  const auto paidByEdge = [&] {
+    const std::string text = Shell({"-e", "open file=\"" + path + "\"", "-e",
+                                    "export table=\"Transaction\" format=\"[AmtPaid];\" "
+                                    "search=\"NameCode = `EDGE` & Type = `DI@`\""});
+    double sum = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line, ';');) sum += std::atof(line.c_str());
+    return sum;
+  };
+  CRunningProgram first;
+  const Window opened = StartOnSample(first);
+  ASSERT_NE(opened, 0u);
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(first, opened));
+  const double before = paidByEdge();
+
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  // 100.00 from EDGE allocated to nothing: credited to its account.
+  Keys({"alt+c", "r"});
+  Window window = WaitForWindow("Debtor Receipts");
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "EDGE"}));
+  Keys({"Tab", "ctrl+a"});
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "100.00"}));
+  Keys({"Tab"});
+  ClickIn(window, 3 + 834, 26 + 83);  // Enter
+  ASSERT_NO_FATAL_FAILURE(AnswerAlert());  // "Credit Account"
+  ClickIn(window, 3 + 834, 26 + 567);  // Accept...
+  Window confirm = WaitForWindow("Create Receipts");
+  ASSERT_NE(confirm, 0u);
+  ClickIn(confirm, 3 + 434, 26 + 247);  // OK
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Debtor Receipts") == 0; }));
+
+  // Again: EDGE's surplus is offered and used.
+  Keys({"alt+c", "r"});
+  window = WaitForWindow("Debtor Receipts");
+  ASSERT_NE(window, 0u);
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "EDGE"}));
+  Keys({"Tab"});
+  ASSERT_NE(WaitForWindow("Previous Overpayment for Debtor"), 0u) << "Prev Overpayment did not show";
+  Keys({"Return"});  // Use Previous Surplus
+  ASSERT_TRUE(Within(std::chrono::seconds(30),
+                     [&] { return FindByTitle(display, "Previous Overpayment for Debtor") == 0; }));
+  ClickIn(window, 3 + 726, 26 + 83);  // Distribute
+  ClickIn(window, 3 + 834, 26 + 83);  // Enter
+  ClickIn(window, 3 + 834, 26 + 567);  // Accept...
+  confirm = WaitForWindow("Create Receipts");
+  ASSERT_NE(confirm, 0u);
+  ClickIn(confirm, 3 + 434, 26 + 247);  // OK
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Debtor Receipts") == 0; }));
+
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+  ExpectCleanDiagnose(path);
+  EXPECT_NEAR(paidByEdge(), before + 100, 0.005) << "the surplus paid EDGE's invoices";
 }
 
 }  // namespace

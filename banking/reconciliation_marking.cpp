@@ -104,6 +104,33 @@ bool CReconciliationMarking::SetMark(std::size_t candidate, bool on) {
   return true;
 }
 
+void CReconciliationMarking::Refresh() {
+  std::vector<std::int32_t> ticked;
+  for (std::size_t candidate : mMarks.marked) ticked.push_back(mMarks.candidates[candidate].sequence);
+  const std::uint32_t changes = mChanges;
+  Load(mMarks.params);
+  mMarks.marked.clear();
+  mMarked.assign(mMarked.size(), false);
+  mProcessed = 0;
+  for (std::int32_t sequence : ticked) {
+    for (std::size_t candidate = 0; candidate < mMarks.candidates.size(); ++candidate) {
+      if (mMarks.candidates[candidate].sequence == sequence) SetMark(candidate, true);
+    }
+  }
+  mChanges = changes;
+}
+
+CReconciliationMarking::LineSums CReconciliationMarking::Sum(const std::vector<std::size_t>& candidates) const {
+  LineSums sums;
+  for (std::size_t candidate : candidates) {
+    if (candidate >= mMarks.candidates.size()) continue;
+    const double amount = mMarks.candidates[candidate].amount;
+    ++sums.lines;
+    (amount >= 0 ? sums.debits : sums.credits) += std::fabs(amount);
+  }
+  return sums;
+}
+
 void CReconciliationMarking::StartOver() {
   if (mMarks.marked.empty()) return;
   mMarks.marked.clear();

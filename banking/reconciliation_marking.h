@@ -42,6 +42,15 @@ class CReconciliationMarking {
   bool ToggleMark(std::size_t candidate) { return SetMark(candidate, !IsMarked(candidate)); }
   // Every mark gone (nothing written).
   void StartOver();
+  // The candidates read again from the document (after a transaction was changed, cancelled
+  // or added) with the same lines ticked, in the same order.
+  void Refresh();
+  // Sum Selection over candidates: how many, their debits (money in) and credits.
+  struct LineSums {
+    std::int32_t lines = 0;
+    double debits = 0, credits = 0;
+  };
+  LineSums Sum(const std::vector<std::size_t>& candidates) const;
   // The other candidates whose transaction has the candidate's Analysis (letter case aside,
   // so an empty one matches every empty one) and whose tick is not on: what ticking or
   // unticking the candidate as a group takes with it.

@@ -21,6 +21,10 @@
 #include "banking/payment_under_construction.h"
 #include "app/composition_root.h"
 #include "documents/document_test_util.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
+#include "foundation/int_set.h"
+#include "platform/ui_port.h"
 #include "documents/sample_document.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -105,9 +109,13 @@ class SampleBooksTest : public document_test::DocumentTest {
   // A receipt from the payment under construction into the bank account, dated date; its
   // SequenceNumber (0 when refused, which fails the test).
   std::int32_t ReceiveInto(const CTempChqInfo& payment, const std::string& bank, Date1904 date) {
+    return ReceiveInto(payment, bank, date, period);
+  }
+  static std::int32_t ReceiveInto(const CTempChqInfo& payment, const std::string& bank, Date1904 date,
+                                  std::int16_t inPeriod) {
     AllocatedCashOptions options;
     options.bank = bank;
-    options.period = period;
+    options.period = inPeriod;
     options.date = date;
     std::string refusal;
     const std::int32_t receipt = WriteAllocatedCash(payment, options, kReceiptTransactionKind, refusal);
@@ -117,6 +125,24 @@ class SampleBooksTest : public document_test::DocumentTest {
 
   static constexpr std::int16_t kReceiptTransactionKind = 22;
   std::int16_t period = 0;
+};
+
+// A user without "Unlimited Write-offs" under a write-off limit of 5.00, put back afterwards.
+struct WriteOffLimitOf5WithoutPrivilege110 {
+  double limit = gGlobal->Double(kDoubleWriteOffLimit);
+  WriteOffLimitOf5WithoutPrivilege110() {
+    TheHeadlessUIPort().Reset();
+    gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+    GrantAllPrivileges();
+    CurrentPrivileges->Clear(110 - 32);
+    gGlobal->SetDouble(kDoubleWriteOffLimit, 5);
+  }
+  ~WriteOffLimitOf5WithoutPrivilege110() {
+    gGlobal->SetDouble(kDoubleWriteOffLimit, limit);
+    ResetPrivilegeState();
+    gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+    TheHeadlessUIPort().Reset();
+  }
 };
 
 }  // namespace banking_test

@@ -123,6 +123,11 @@ constexpr int kBooleanRecurringWarnPriceChanges = 170;
 constexpr int kBooleanRecurringUpdatePrices = 171;
 constexpr int kBooleanRecurringUpdateDescriptions = 172;
 
+// The two doubles: the largest on-the-fly write-off allowed without privilege 110 (0 allows
+// none), and the default job markup in percent. The Preferences window writes them here.
+constexpr int kDoubleWriteOffLimit = 0;
+constexpr int kDoubleDefaultMarkup = 1;
+
 constexpr int kCharGSTCycleMonths = 0;
 constexpr int kCharCountryLetter = 27;
 constexpr int kCharCurrencySymbolPlacement = 29;  // 2: the document's symbol follows the amount

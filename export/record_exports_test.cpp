@@ -107,7 +107,7 @@ TEST_F(RecordExportsTest, ProductsWorkOutStockUnitValueAndPrices) {
 }
 
 TEST_F(RecordExportsTest, JobsWithTheDefaultMarkupFlagExportTheDocumentsMarkup) {
-  gGlobal->SetDouble(0, 25);
+  gGlobal->SetDouble(kDoubleDefaultMarkup, 25);
   const std::pair<const char*, std::uint16_t> jobs[] = {{"OWN", 0}, {"SHARED", 0x2}};
   for (const auto& [code, flags] : jobs) {
     Add(kJobTable, [&](CRecord& job) {

@@ -28,6 +28,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/director.h"
+#include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/wait_cursor.h"
@@ -113,6 +114,21 @@ class FrameworkTest : public testing::Test {
       host.Key(key, static_cast<std::uint32_t>(key), 0);
     });
     return run();
+  }
+
+  // Once a form of that FORM id is in the target's chain (a window opened by the code under
+  // test), act gets it, once; timer is an id of the frame's timers not otherwise in use.
+  void WhenFormOpens(std::int16_t formID, std::uintptr_t timer, std::function<void(CForm&)> act) {
+    ws.SetTimer(frame, timer, 20, [this, formID, timer, act](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+      CForm* form = nullptr;
+      for (CBureaucrat* b = gGopher; b && !form; b = b->supervisor) {
+        auto* candidate = dynamic_cast<CForm*>(b);
+        if (candidate && candidate->formID == formID) form = candidate;
+      }
+      if (!form) return;
+      w.KillTimer(frame, timer);
+      act(*form);
+    });
   }
 
   // Compares with <folder>/golden/<name>.png; BV_UPDATE_GOLDEN=1 rewrites it.
