@@ -649,4 +649,25 @@ TEST_F(TransactionListTest, ExportWritesTheHighlightedTransactionsIntoTheNamedFi
   SetTextFileDialogs(nullptr);
 }
 
+
+// Receipt This Invoice chosen with the pointer from a row's context menu reaches the window
+// (the record commands lie beyond the 16 bits of a menu item's number).
+TEST_F(TransactionListTest, ReceiptThisInvoiceIsChosenFromTheRowsContextMenu) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SwitchView(kReceivableView);
+  ws.RunUntilIdle();
+  CRecordList& list = List(*window);
+  const Point p = list.LocalToScreen({list.frame.left + 40, list.frame.top + list.rowHeight / 2});
+  const std::int32_t before = TransactionCount();
+  host.Click(p);
+  host.Click(p, 2);  // the menu opens after the click, where the pointer is
+  ws.RunUntilIdle();
+  host.MouseMove({p.x + 60, p.y + 10});
+  host.Click({p.x + 60, p.y + 10});  // its first item
+  application.RunChores();
+  ws.RunUntilIdle();
+  EXPECT_EQ(TransactionCount(), before + 1);
+  EXPECT_EQ(window->View(), kAllView);
+}
 }  // namespace

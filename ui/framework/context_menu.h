@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/window/menus.h"
 #include "ui/framework/application.h"
@@ -26,6 +27,7 @@ class CContextMenu : public CObject {
   Hmenu menu = 0;
   std::int16_t count = 0;
   bool pendingSeparator = false;
+  std::vector<std::int32_t> commands;  // of the items in order
 
   CContextMenu();
   // Destroys the menu when it still exists.

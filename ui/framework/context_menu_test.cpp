@@ -59,3 +59,17 @@ TEST_F(ContextMenuTest, AMenuWithoutItemsAnswersNothingWithoutShowing) {
   menu->AddItems({80004, 0});
   EXPECT_EQ(menu->Show({200, 200}), 0);
 }
+
+// A record command chosen from the menu is answered whole (not cut to the 16 bits a menu
+// bar command message carries).
+TEST_F(ContextMenuTest, TheChosenRecordCommandIsAnsweredWhole) {
+  for (int downs : {1, 2}) {
+    EnableMenuCommand(80003);  // showing a menu asks the windows which commands they enable
+    EnableMenuCommand(19);
+    CContextMenu* menu = Menu();
+    menu->AddItems({80003, 19});
+    for (int k = 0; k < downs; ++k) host.Key(VK_DOWN);
+    host.Key(VK_RETURN);
+    EXPECT_EQ(menu->Show({200, 200}), downs == 1 ? 80003 : 19);
+  }
+}
