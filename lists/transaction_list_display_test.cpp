@@ -4,18 +4,24 @@
 // Invoices view; Ctrl+3 (Show > Items) opens the Items window. Each looks as the headless host
 // draws it, and File > Exit ends the program cleanly. From Sales Invoices, Tab goes to the
 // Receivable view, where Receipt This Invoice from an invoice's context menu shows the new
-// receipt as the headless host does.
+// receipt as the headless host does. From a receipt, Select > Find Related... opens the Find
+// Related window as the headless host draws it, and "Invoices for Receipt" shows the invoices
+// it paid highlighted in Sales Invoices.
 #include <gtest/gtest.h>
 
 #include "app/main_frame.h"
 #include "documents/document_open.h"
 #include "foundation/int_set.h"
+#include "lists/find_related.h"
 #include "lists/invoice_settlement.h"
 #include "lists/item_list.h"
 #include "lists/rec_list.h"
 #include "lists/transaction_list.h"
 #include "records/field_numbers.h"
+#include "records/owned_record.h"
 #include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_system.h"
 #include "platform/window/x11_test_display.h"
@@ -27,6 +33,11 @@
 using namespace program_on_display;
 
 namespace {
+
+// A window's frame adds its caption above the places of its form.
+constexpr int kFormCaption = 26;
+// The transaction's Status (Xlib's macros hide its name).
+constexpr std::int16_t kStatusField = 18;
 
 // Presses the keys on the display until the frame's area looks as the twin's; the number of
 // differing pixels at the end (0: alike).
@@ -142,6 +153,74 @@ TEST_F(TransactionListOnDisplayTest, ReceiptThisInvoiceFromTheContextMenuShowsTh
   ASSERT_TRUE(XdoTool({"sleep", "0.5", "mousemove_relative", "--", "60", "10", "click", "1"}));
   EXPECT_EQ(SettlesTo(both.frame, TwinFrame(), area), 0)
       << "the All view with the new receipt differs from the headless picture";
+}
+
+TEST_F(TransactionListOnDisplayTest, FindRelatedFromTheSelectMenuShowsTheInvoicesOfAReceiptAsOnTheHeadlessHost) {
+  CWindowSystem& ws = Windows();
+  // Receipts by its key; the first receipt shown that paid invoices (has allocations).
+  transactions->SwitchView(kReceiptsView);
+  ws.RunUntilIdle();
+  ASSERT_EQ(PressUntilAlike(both.frame, "shift+alt+2", TwinFrame(), area), 0);
+  CRecordList& list = List();
+  std::int32_t row = -1;
+  for (std::int32_t r = list.topRow; r < list.Rows() && r < list.topRow + list.VisibleRows() && row < 0; ++r) {
+    ASSERT_TRUE(list.LoadRow(r));
+    if (list.Record()->GetFieldString(kStatusField).rfind('P', 0) != 0) continue;
+    OwnedRecord allocations = NewRecordOnSelection(kPaymentsTable);
+    const auto sequence = static_cast<std::intptr_t>(list.Record()->Selection()->CurrentSequenceNumber());
+    if (allocations->Selection()->Search(kSearchNew, PaymentsFields::CashTrans, kRelationEqual, sequence) == noErr &&
+        allocations->Selection()->Count() > 0)
+      row = r;
+  }
+  ASSERT_GE(row, 0) << "no posted receipt that paid invoices shown";
+  const std::vector<std::string> place = RowPlace(row);
+  list.selection.SelectNone();
+  list.selection.Set().Select(row);
+  list.BecomeTarget();
+
+  // The twin's Find Related window: its picture, then "Invoices for Receipt" and Go.
+  std::unique_ptr<ImageSurface> joinPicture;
+  std::int16_t choice = 0;
+  const Hwnd twinFrame = both.twin->Frame();
+  ws.SetTimer(twinFrame, 8, 20, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+    w.KillTimer(twinFrame, 8);
+    CJoin* join = nullptr;
+    for (CBureaucrat* b = gGopher; b && !join; b = b->supervisor) join = dynamic_cast<CJoin*>(b);
+    if (!join) return;
+    w.RunUntilIdle();
+    if (ImageSurface* live = w.GetWindowImage(join->window->hwnd)) joinPicture = DecodeImage(live->EncodePNG());
+    for (std::size_t i = 0; i < join->offered.size(); ++i)
+      if (RelationPathTitle(*join->offered[i]) == "Invoices for Receipt") choice = static_cast<std::int16_t>(i + 1);
+    if (choice) join->ClickItem(choice, false);
+    join->HitDefaultButton();
+  });
+  list.DoCommand(kFindRelatedCommand);
+  ws.RunUntilIdle();
+  ASSERT_NE(joinPicture, nullptr) << "the twin's Find Related window did not show";
+  ASSERT_GT(choice, 0) << "Invoices for Receipt not offered";
+  ASSERT_EQ(transactions->View(), kSalesInvoicesView);
+  ASSERT_GT(list.selection.Count(), 0);
+
+  // On the display: a click on the row, Select > Find Related... (by its menu's keys: the
+  // shortcut holds Shift, which offers every path), the window as the twin's, a click on the
+  // path's radio button and Go.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), place[0], place[1]}));
+  ASSERT_TRUE(XdoTool({"click", "1"}));
+  Window join = 0;
+  for (int attempt = 0; attempt < 3 && !join; ++attempt) {
+    for (const char* key : {"alt+s", "r"}) ASSERT_TRUE(XdoTool({"key", key}));
+    Within(std::chrono::seconds(10), [&] { return (join = FindByTitle(both.display, "Find Related")) != 0; });
+  }
+  ASSERT_NE(join, 0u) << "the Find Related window did not show";
+  EXPECT_EQ(SettlesTo(join, *joinPicture, Rect{0, 0, joinPicture->Width(), joinPicture->Height()}), 0)
+      << "the Find Related window differs from the headless picture";
+  const int radioX = 40, radioY = 50 + 22 * (choice - 1) + 9 + kFormCaption;
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(join), std::to_string(radioX),
+                       std::to_string(radioY), "click", "1"}));
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Find Related") == 0; }));
+  EXPECT_EQ(SettlesTo(both.frame, TwinFrame(), area), 0)
+      << "the Sales Invoices view with the receipt's invoices differs from the headless picture";
 }
 
 }  // namespace
