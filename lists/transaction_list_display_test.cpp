@@ -179,22 +179,15 @@ TEST_F(TransactionListOnDisplayTest, FindRelatedFromTheSelectMenuShowsTheInvoice
   list.BecomeTarget();
 
   // The twin's Find Related window: its picture, then "Invoices for Receipt" and Go.
-  std::unique_ptr<ImageSurface> joinPicture;
   std::int16_t choice = 0;
-  const Hwnd twinFrame = both.twin->Frame();
-  ws.SetTimer(twinFrame, 8, 20, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
-    w.KillTimer(twinFrame, 8);
-    CJoin* join = nullptr;
-    for (CBureaucrat* b = gGopher; b && !join; b = b->supervisor) join = dynamic_cast<CJoin*>(b);
-    if (!join) return;
-    w.RunUntilIdle();
-    if (ImageSurface* live = w.GetWindowImage(join->window->hwnd)) joinPicture = DecodeImage(live->EncodePNG());
-    for (std::size_t i = 0; i < join->offered.size(); ++i)
-      if (RelationPathTitle(*join->offered[i]) == "Invoices for Receipt") choice = static_cast<std::int16_t>(i + 1);
-    if (choice) join->ClickItem(choice, false);
-    join->HitDefaultButton();
-  });
-  list.DoCommand(kFindRelatedCommand);
+  const std::unique_ptr<ImageSurface> joinPicture = TwinModalPicture<CJoin>(
+      both, [&] { list.DoCommand(kFindRelatedCommand); },
+      [&](CJoin& join) {
+        for (std::size_t i = 0; i < join.offered.size(); ++i)
+          if (RelationPathTitle(*join.offered[i]) == "Invoices for Receipt") choice = static_cast<std::int16_t>(i + 1);
+        if (choice) join.ClickItem(choice, false);
+        join.HitDefaultButton();
+      });
   ws.RunUntilIdle();
   ASSERT_NE(joinPicture, nullptr) << "the twin's Find Related window did not show";
   ASSERT_GT(choice, 0) << "Invoices for Receipt not offered";
