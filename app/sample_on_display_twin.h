@@ -91,9 +91,11 @@ inline void ExitSampleAndTwin(SampleOnDisplayAndTwin& both) {
 }
 
 // The picture of a modal window of type Form on the twin: run opens it; once it is at the front
-// it is drawn, copied and cancelled. Null when it never showed.
+// it is drawn, copied and answered (cancelled, unless answer is given). Null when it never
+// showed.
 template <typename Form>
-std::unique_ptr<ImageSurface> TwinModalPicture(SampleOnDisplayAndTwin& both, const std::function<void()>& run) {
+std::unique_ptr<ImageSurface> TwinModalPicture(SampleOnDisplayAndTwin& both, const std::function<void()>& run,
+                                               const std::function<void(Form&)>& answer = nullptr) {
   CWindowSystem& ws = both.layer->Windows();
   std::unique_ptr<ImageSurface> picture;
   const Hwnd twinFrame = both.twin->Frame();
@@ -104,7 +106,8 @@ std::unique_ptr<ImageSurface> TwinModalPicture(SampleOnDisplayAndTwin& both, con
     if (!form) return;
     w.RunUntilIdle();
     if (ImageSurface* live = w.GetWindowImage(form->window->hwnd)) picture = DecodeImage(live->EncodePNG());
-    form->CancelAndClose();
+    if (answer) answer(*form);
+    else form->CancelAndClose();
   });
   run();
   return picture;

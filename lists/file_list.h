@@ -175,6 +175,12 @@ class CFileList : public CForm, public MChangeListener {
   void RevealRecord(std::int32_t slot);
   // The highlighted rows as a clone of the selection, in sort order.
   CSelection* HighlightedClone() const;
+  // Highlights the shown rows of these records (the first scrolled into view); how many.
+  std::int32_t HighlightRecords(CSelection& records);
+  // Found records of the window's table shown: the view run first (0: the current one),
+  // then either added to its records and highlighted, or as the found set, the only
+  // records listed. How many are shown.
+  std::int32_t ShowFoundRecords(CSelection& found, std::int32_t view, bool foundSet);
   // Whether the record in slot passes the tab and filter (a reselection of a clone).
   virtual bool MatchesFilter(std::int32_t slot);
 

@@ -6,9 +6,11 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
+#include "foundation/int_set.h"
 #include "lists/file_list.h"
 #include "lists/rec_list.h"
 #include "lists/record_window_request.h"
+#include "records/owned_record.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/record_factory.h"
@@ -169,4 +171,41 @@ void CFileList::RevealRecord(std::int32_t slot) {
   frameOwner->list->Refresh();
   frameOwner->list->NotifySupervisor();
   ShowCounts();
+}
+
+std::int32_t CFileList::HighlightRecords(CSelection& records) {
+  CSelection* shown = Selection();
+  if (!shown || !frameOwner) return 0;
+  CRecordList& list = *frameOwner->list;
+  list.selection.SelectNone();
+  std::int32_t first = -1, count = 0;
+  OwnedRecord probe(NewRecordForTable(records.TableNumber()));
+  probe->AttachSelection(&records);
+  for (std::int32_t i = 0; i < records.Count(); ++i) {
+    if (!probe->LoadAt(i)) continue;
+    const std::int32_t row = shown->IndexOfSlot(static_cast<std::int32_t>(records.CurrentSlot()));
+    if (row < 0) continue;
+    list.selection.Set().Select(row);
+    ++count;
+    if (first < 0 || row < first) first = row;
+  }
+  if (first >= 0) {
+    list.selection.focusRow = list.selection.anchor = first;
+    list.ScrollToRow(first);
+  }
+  list.Refresh();
+  ShowCounts();
+  return count;
+}
+
+std::int32_t CFileList::ShowFoundRecords(CSelection& found, std::int32_t view, bool foundSet) {
+  CSelection* shown = Selection();
+  if (!shown || !frameOwner || found.TableNumber() != mKind.table) return 0;
+  if (view != 0 && FindTab(view)) DoCommand(view);
+  ClearSearchField();
+  if (foundSet) shown->UseSelection(static_cast<CSelection*>(found.Clone()), true);
+  else shown->UnionWith(&found);
+  frameOwner->list->ReloadRows();
+  frameOwner->DoCommand(kResortCommand);
+  return HighlightRecords(found);
 }

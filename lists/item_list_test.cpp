@@ -19,6 +19,7 @@
 #include "export/selection_text_export.h"
 #include "foundation/int_set.h"
 #include "lists/export_to_file.h"
+#include "lists/find_related.h"
 #include "lists/item_reorder.h"
 #include "lists/item_list_pane.h"
 #include "ui/framework/ad_hoc_text.h"
@@ -413,3 +414,40 @@ TEST_F(ItemListTest, ExportWritesTheHighlightedItemsOrTheirRecipes) {
 }
 
 }  // namespace
+
+// Find Related from the Items window offers every path of items (no relation preset): "Usual
+// Supplier" opens the Names window with the item's supplier highlighted.
+TEST_F(ItemListTest, FindRelatedShowsTheUsualSupplierOfAnItemInTheNamesWindow) {
+  CProductList* items = Open();
+  ASSERT_NE(items, nullptr);
+  CRecordList& list = List(*items);
+  std::string supplier;
+  for (std::int32_t row = 0; row < list.Rows() && supplier.empty(); ++row) {
+    ASSERT_TRUE(list.LoadRow(row));
+    supplier = list.Record()->GetFieldString(ProductFields::Supplier);
+    if (!supplier.empty()) {
+      list.selection.SelectNone();
+      list.selection.Set().Select(row);
+    }
+  }
+  ASSERT_FALSE(supplier.empty());
+  std::vector<std::string> offered;
+  RunAnswering<CJoin>(
+      [&](CJoin& join) {
+        for (std::size_t i = 0; i < join.offered.size(); ++i) {
+          offered.push_back(RelationPathTitle(*join.offered[i]));
+          if (offered.back() == "Usual Supplier") join.ClickItem(static_cast<std::int16_t>(i + 1), false);
+        }
+      },
+      VK_RETURN, [&] {
+        list.DoCommand(kFindRelatedCommand);
+        return true;
+      });
+  EXPECT_EQ(offered.size(), 9u) << "every path of items";
+  CTabbedFileList* names = OpenedListWindow(12514);
+  ASSERT_NE(names, nullptr);
+  CRecordList& shown = List(*names);
+  ASSERT_EQ(shown.selection.Count(), 1);
+  ASSERT_TRUE(shown.LoadRow(shown.selection.First()));
+  EXPECT_EQ(shown.Record()->GetFieldString(NameFields::Code), supplier);
+}

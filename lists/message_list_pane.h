@@ -14,9 +14,9 @@
 
 #include "controls/press_tracker.h"
 #include "foundation/dates.h"
+#include "lists/find_related.h"
 #include "lists/record_list.h"
 
-constexpr std::int32_t kFindRelatedCommand = 3098;
 
 // The icons of the rows: the user's reminders, names to call, every other program notice.
 constexpr int kReminderIcon = 401, kNoticeIcon = 402, kCallIcon = 403;

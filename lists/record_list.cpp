@@ -2,6 +2,8 @@
 
 #include "documents/privileges.h"
 #include "foundation/log.h"
+#include "lists/file_list.h"
+#include "lists/find_related.h"
 #include "lists/rec_list.h"
 #include "records/change_notices.h"
 #include "records/record.h"
@@ -9,6 +11,8 @@
 #include "platform/window/window_system.h"
 #include "storage/schema.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/modal_forms.h"
 
 CRecordList::CRecordList() = default;
 CRecordList::~CRecordList() = default;
@@ -85,10 +89,30 @@ void CRecordList::Draw(const Rect& r) {
   CListPane::Draw(r);
 }
 
+CFileList* CRecordList::OwnerListWindow() const {
+  for (CBureaucrat* up = supervisor; up; up = up->supervisor)
+    if (auto* window = dynamic_cast<CFileList*>(up)) return window;
+  return nullptr;
+}
+
+void CRecordList::UpdateMenus() {
+  CListPane::UpdateMenus();
+  CFileList* window = OwnerListWindow();
+  if (window && selection.Count() > 0 && NoModalFormActive() && Record() &&
+      !OfferedRelationPaths(Record()->Selection()->TableNumber(), 0, true).empty())
+    EnableMenuCommand(kFindRelatedCommand);
+}
+
 void CRecordList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (command == kRefreshCommand) {
     if (supervisor) supervisor->DoCommand(command, a, b);
     return;
+  }
+  if (command == kFindRelatedCommand) {
+    if (CFileList* window = OwnerListWindow(); window && selection.Count() > 0) {
+      DoFindRelated(*window, FindRelatedFlags(), nullptr, nullptr);
+      return;
+    }
   }
   CListPane::DoCommand(command, a, b);
 }

@@ -15,6 +15,7 @@
 
 class CRecord;
 class CRecList;
+class CFileList;
 
 class CRecordList : public CListPane {
  public:
@@ -54,6 +55,12 @@ class CRecordList : public CListPane {
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   // Virtual columns (negative fields) of a table's list; "" here.
   virtual std::string VirtualColumnText(std::int16_t field);
+  // Find Related (in a list window, with rows highlighted): the window's context flags
+  // for the relation (find_related.h); none here.
+  void UpdateMenus() override;
+  virtual std::int16_t FindRelatedFlags() { return 0; }
+  // The list window this pane lists for, or null.
+  CFileList* OwnerListWindow() const;
 
  private:
   void ReadFault();

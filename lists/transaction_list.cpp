@@ -376,25 +376,7 @@ void CTransList::HighlightAddedRecords() {
   // The records shown that were not in the table when the command began.
   Owned<CSelection> added(static_cast<CSelection*>(shown->Clone()));
   added->Subtract(mBefore.get());
-  if (added->Count() == 0) return;
-  CRecordList& list = *frameOwner->list;
-  list.selection.SelectNone();
-  std::int32_t first = -1;
-  OwnedRecord probe(NewRecordForTable(kTransactionTable));
-  probe->AttachSelection(added.get());
-  for (std::int32_t i = 0; i < added->Count(); ++i) {
-    if (!probe->LoadAt(i)) continue;
-    const std::int32_t row = shown->IndexOfSlot(static_cast<std::int32_t>(added->CurrentSlot()));
-    if (row < 0) continue;
-    list.selection.Set().Select(row);
-    if (first < 0 || row < first) first = row;
-  }
-  if (first >= 0) {
-    list.selection.focusRow = list.selection.anchor = first;
-    list.ScrollToRow(first);
-  }
-  list.Refresh();
-  ShowCounts();
+  if (added->Count() > 0) HighlightRecords(*added);
 }
 
 void CTransList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {

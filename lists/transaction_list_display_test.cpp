@@ -2,17 +2,26 @@
 // program's own keys as a user would (xdotool): with -W the sample opens, Ctrl+T (Show >
 // Transactions) opens the Transactions window and Shift+Alt+4 switches it to its Sales
 // Invoices view; Ctrl+3 (Show > Items) opens the Items window. Each looks as the headless host
-// draws it, and File > Exit ends the program cleanly. Receipt This Invoice from a sales
-// invoice's context menu shows the new receipt as the headless host does.
+// draws it, and File > Exit ends the program cleanly. From Sales Invoices, Tab goes to the
+// Receivable view, where Receipt This Invoice from an invoice's context menu shows the new
+// receipt as the headless host does. From a receipt, Select > Find Related... opens the Find
+// Related window as the headless host draws it, and "Invoices for Receipt" shows the invoices
+// it paid highlighted in Sales Invoices.
 #include <gtest/gtest.h>
 
 #include "app/main_frame.h"
 #include "documents/document_open.h"
 #include "foundation/int_set.h"
+#include "lists/find_related.h"
 #include "lists/invoice_settlement.h"
 #include "lists/item_list.h"
 #include "lists/rec_list.h"
 #include "lists/transaction_list.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_system.h"
 #include "platform/window/x11_test_display.h"
@@ -25,6 +34,11 @@ using namespace program_on_display;
 
 namespace {
 
+// A window's frame adds its caption above the places of its form.
+constexpr int kFormCaption = 26;
+// The transaction's Status (Xlib's macros hide its name).
+constexpr std::int16_t kStatusField = 18;
+
 // Presses the keys on the display until the frame's area looks as the twin's; the number of
 // differing pixels at the end (0: alike).
 int PressUntilAlike(Window frame, const std::string& keys, ImageSurface& expected, const Rect& area) {
@@ -36,45 +50,57 @@ int PressUntilAlike(Window frame, const std::string& keys, ImageSurface& expecte
   return differing;
 }
 
-// Show > Transactions on both, by Ctrl+T on the display with the pointer over the window's
-// place; the twin's window (null when it did not open) and its area in the frame.
-CTransList* OpenTransactionsOnBoth(SampleOnDisplayAndTwin& both, Rect& area) {
-  CWindowSystem& ws = both.layer->Windows();
-  const Rect outer = ws.GetWindowRect(both.twin->Frame());
-  if (!OpenListWindow(kShowTransactionsCommand)) return nullptr;
-  ws.RunUntilIdle();
-  CTransList* transactions = CurrentTransactionList();
-  if (!transactions) return nullptr;
-  area = ws.GetWindowRect(transactions->window->hwnd).Offset(-outer.left, -outer.top);
-  const Point middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
-  EXPECT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), std::to_string(middle.x),
-                       std::to_string(middle.y)}));
-  EXPECT_EQ(PressUntilAlike(both.frame, "ctrl+t", *ws.GetWindowImage(both.twin->Frame()), area), 0)
-      << "the Transactions window differs from the headless picture";
-  return transactions;
-}
+// The program on the display and its headless twin, both with Show > Transactions open (by
+// Ctrl+T on the display, with the pointer over the window's place) on its first view.
+class TransactionListOnDisplayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    BV_REQUIRE_X_DISPLAY();
+    if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+    started = true;
+    CWindowSystem& ws = Windows();
+    outer = ws.GetWindowRect(both.twin->Frame());
+    ASSERT_TRUE(OpenListWindow(kShowTransactionsCommand));
+    ws.RunUntilIdle();
+    transactions = CurrentTransactionList();
+    ASSERT_NE(transactions, nullptr);
+    area = ws.GetWindowRect(transactions->window->hwnd).Offset(-outer.left, -outer.top);
+    const Point middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), std::to_string(middle.x),
+                         std::to_string(middle.y)}));
+    ASSERT_EQ(PressUntilAlike(both.frame, "ctrl+t", TwinFrame(), area), 0)
+        << "the Transactions window differs from the headless picture";
+  }
+  void TearDown() override {
+    if (started) ExitSampleAndTwin(both);
+  }
 
-}  // namespace
+  CWindowSystem& Windows() { return both.layer->Windows(); }
+  ImageSurface& TwinFrame() { return *Windows().GetWindowImage(both.twin->Frame()); }
+  CRecordList& List() { return *transactions->frameOwner->list; }
+  // The place of a shown row of the list, in the frame's coordinates, for xdotool.
+  std::vector<std::string> RowPlace(std::int32_t row) {
+    CRecordList& list = List();
+    const Point screen = list.LocalToScreen({40, (row - list.topRow) * list.rowHeight + list.rowHeight / 2});
+    return {std::to_string(screen.x - outer.left), std::to_string(screen.y - outer.top)};
+  }
 
-TEST(TransactionListOnDisplayTest, TheTransactionsAndItemsWindowsOpenFromTheKeysAsOnTheHeadlessHost) {
-  BV_REQUIRE_X_DISPLAY();
-  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   SampleOnDisplayAndTwin both;
-  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-  CWindowSystem& ws = both.layer->Windows();
-  const Rect outer = ws.GetWindowRect(both.twin->Frame());
+  bool started = false;
+  Rect outer, area;  // the twin's frame on its screen; the Transactions window in the frame
+  CTransList* transactions = nullptr;
+};
 
-  // Show > Transactions: the window on its first view, Payments.
-  Rect area;
-  CTransList* transactions = OpenTransactionsOnBoth(both, area);
-  ASSERT_NE(transactions, nullptr);
+TEST_F(TransactionListOnDisplayTest, TheTransactionsAndItemsWindowsOpenFromTheKeysAsOnTheHeadlessHost) {
+  CWindowSystem& ws = Windows();
   EXPECT_EQ(transactions->View(), kPaymentsView);
 
   // Its Sales Invoices view by the view's key.
   transactions->SwitchView(kSalesInvoicesView);
   ws.RunUntilIdle();
-  EXPECT_GT(transactions->frameOwner->list->Rows(), 0);
-  EXPECT_EQ(PressUntilAlike(both.frame, "shift+alt+4", *ws.GetWindowImage(both.twin->Frame()), area), 0)
+  EXPECT_GT(List().Rows(), 0);
+  EXPECT_EQ(PressUntilAlike(both.frame, "shift+alt+4", TwinFrame(), area), 0)
       << "the Sales Invoices view differs from the headless picture";
 
   // Show > Items: the Items window beside it.
@@ -84,54 +110,110 @@ TEST(TransactionListOnDisplayTest, TheTransactionsAndItemsWindowsOpenFromTheKeys
   ASSERT_NE(items, nullptr);
   EXPECT_GT(items->frameOwner->list->Rows(), 0);
   const Rect itemsArea = ws.GetWindowRect(items->window->hwnd).Offset(-outer.left, -outer.top);
-  EXPECT_EQ(PressUntilAlike(both.frame, "ctrl+3", *ws.GetWindowImage(both.twin->Frame()), itemsArea), 0)
+  EXPECT_EQ(PressUntilAlike(both.frame, "ctrl+3", TwinFrame(), itemsArea), 0)
       << "the Items window differs from the headless picture";
-
-  ExitSampleAndTwin(both);
 }
 
-TEST(TransactionListOnDisplayTest, DISABLED_ReceiptThisInvoiceFromTheContextMenuShowsTheNewReceiptAsOnTheHeadlessHost) {
-  BV_REQUIRE_X_DISPLAY();
-  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  SampleOnDisplayAndTwin both;
-  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-  CWindowSystem& ws = both.layer->Windows();
-  const Rect outer = ws.GetWindowRect(both.twin->Frame());
-
-  // Show > Transactions and its Sales Invoices view, on both.
-  Rect area;
-  CTransList* transactions = OpenTransactionsOnBoth(both, area);
-  ASSERT_NE(transactions, nullptr);
+TEST_F(TransactionListOnDisplayTest, ReceiptThisInvoiceFromTheContextMenuShowsTheNewReceiptAsOnTheHeadlessHost) {
+  CWindowSystem& ws = Windows();
+  // Sales Invoices by its key, then Tab to the same place of the status group: Receivable,
+  // the unpaid invoices.
   transactions->SwitchView(kSalesInvoicesView);
   ws.RunUntilIdle();
-  EXPECT_EQ(PressUntilAlike(both.frame, "shift+alt+4", *ws.GetWindowImage(both.twin->Frame()), area), 0);
+  ASSERT_EQ(PressUntilAlike(both.frame, "shift+alt+4", TwinFrame(), area), 0);
+  ASSERT_TRUE(transactions->StepGroup(false));
+  ws.RunUntilIdle();
+  ASSERT_EQ(transactions->View(), kReceivableView);
+  ASSERT_EQ(PressUntilAlike(both.frame, "Tab", TwinFrame(), area), 0)
+      << "the Receivable view differs from the headless picture";
 
-  // The first shown invoice that Receipt This Invoice settles.
-  CRecordList& list = *transactions->frameOwner->list;
+  // The first shown invoice that Receipt This Invoice settles (one in the home currency).
+  CRecordList& list = List();
   std::int32_t row = -1;
   for (std::int32_t r = list.topRow; r < list.Rows() && r < list.topRow + list.VisibleRows() && row < 0; ++r) {
     list.selection.SelectNone();
     list.selection.Set().Select(r);
-    if (transactions->OfferedSettlement() == kReceiptThisInvoiceCommand) row = r;
+    if (transactions->OfferedSettlement() == kReceiptThisInvoiceCommand &&
+        list.Record()->GetFieldString(TransactionFields::Currency).empty())
+      row = r;
   }
-  ASSERT_GE(row, 0) << "no unpaid sales invoice shown";
-  const Point screen = list.LocalToScreen({40, (row - list.topRow) * list.rowHeight + list.rowHeight / 2});
-  const std::string x = std::to_string(screen.x - outer.left), y = std::to_string(screen.y - outer.top);
+  ASSERT_GE(row, 0) << "no unpaid sales invoice in the home currency shown";
+  const std::vector<std::string> place = RowPlace(row);
+  list.BecomeTarget();  // as the click on the row makes it on the display
   transactions->DoCommand(kReceiptThisInvoiceCommand);
   ws.RunUntilIdle();
   ASSERT_EQ(transactions->View(), kAllView);
-  ImageSurface* expected = ws.GetWindowImage(both.twin->Frame());
-  ASSERT_NE(expected, nullptr);
 
-  // On the display: a click on the row, a right click, and the menu's second item (after
-  // Post Transactions).
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), x, y}));
+  // On the display: a click on the row, a right click, and a click on the menu's first item
+  // (no posting in Receivable), which opens where the pointer is. (Keys would start from
+  // whichever item the pointer is over as the menu opens.)
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), place[0], place[1]}));
   ASSERT_TRUE(XdoTool({"click", "1"}));
   ASSERT_TRUE(XdoTool({"click", "3"}));
-  for (const char* key : {"Down", "Down", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
-  EXPECT_EQ(SettlesTo(both.frame, *expected, area), 0)
+  ASSERT_TRUE(XdoTool({"sleep", "0.5", "mousemove_relative", "--", "60", "10", "click", "1"}));
+  EXPECT_EQ(SettlesTo(both.frame, TwinFrame(), area), 0)
       << "the All view with the new receipt differs from the headless picture";
-
-  ExitSampleAndTwin(both);
 }
 
+TEST_F(TransactionListOnDisplayTest, FindRelatedFromTheSelectMenuShowsTheInvoicesOfAReceiptAsOnTheHeadlessHost) {
+  CWindowSystem& ws = Windows();
+  // Receipts by its key; the first receipt shown that paid invoices (has allocations).
+  transactions->SwitchView(kReceiptsView);
+  ws.RunUntilIdle();
+  ASSERT_EQ(PressUntilAlike(both.frame, "shift+alt+2", TwinFrame(), area), 0);
+  CRecordList& list = List();
+  std::int32_t row = -1;
+  for (std::int32_t r = list.topRow; r < list.Rows() && r < list.topRow + list.VisibleRows() && row < 0; ++r) {
+    ASSERT_TRUE(list.LoadRow(r));
+    if (list.Record()->GetFieldString(kStatusField).rfind('P', 0) != 0) continue;
+    OwnedRecord allocations = NewRecordOnSelection(kPaymentsTable);
+    const auto sequence = static_cast<std::intptr_t>(list.Record()->Selection()->CurrentSequenceNumber());
+    if (allocations->Selection()->Search(kSearchNew, PaymentsFields::CashTrans, kRelationEqual, sequence) == noErr &&
+        allocations->Selection()->Count() > 0)
+      row = r;
+  }
+  ASSERT_GE(row, 0) << "no posted receipt that paid invoices shown";
+  const std::vector<std::string> place = RowPlace(row);
+  list.selection.SelectNone();
+  list.selection.Set().Select(row);
+  list.BecomeTarget();
+
+  // The twin's Find Related window: its picture, then "Invoices for Receipt" and Go.
+  std::int16_t choice = 0;
+  const std::unique_ptr<ImageSurface> joinPicture = TwinModalPicture<CJoin>(
+      both, [&] { list.DoCommand(kFindRelatedCommand); },
+      [&](CJoin& join) {
+        for (std::size_t i = 0; i < join.offered.size(); ++i)
+          if (RelationPathTitle(*join.offered[i]) == "Invoices for Receipt") choice = static_cast<std::int16_t>(i + 1);
+        if (choice) join.ClickItem(choice, false);
+        join.HitDefaultButton();
+      });
+  ws.RunUntilIdle();
+  ASSERT_NE(joinPicture, nullptr) << "the twin's Find Related window did not show";
+  ASSERT_GT(choice, 0) << "Invoices for Receipt not offered";
+  ASSERT_EQ(transactions->View(), kSalesInvoicesView);
+  ASSERT_GT(list.selection.Count(), 0);
+
+  // On the display: a click on the row, Select > Find Related... (by its menu's keys: the
+  // shortcut holds Shift, which offers every path), the window as the twin's, a click on the
+  // path's radio button and Go.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), place[0], place[1]}));
+  ASSERT_TRUE(XdoTool({"click", "1"}));
+  Window join = 0;
+  for (int attempt = 0; attempt < 3 && !join; ++attempt) {
+    for (const char* key : {"alt+s", "r"}) ASSERT_TRUE(XdoTool({"key", key}));
+    Within(std::chrono::seconds(10), [&] { return (join = FindByTitle(both.display, "Find Related")) != 0; });
+  }
+  ASSERT_NE(join, 0u) << "the Find Related window did not show";
+  EXPECT_EQ(SettlesTo(join, *joinPicture, Rect{0, 0, joinPicture->Width(), joinPicture->Height()}), 0)
+      << "the Find Related window differs from the headless picture";
+  const int radioX = 40, radioY = 50 + 22 * (choice - 1) + 9 + kFormCaption;
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(join), std::to_string(radioX),
+                       std::to_string(radioY), "click", "1"}));
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Find Related") == 0; }));
+  EXPECT_EQ(SettlesTo(both.frame, TwinFrame(), area), 0)
+      << "the Sales Invoices view with the receipt's invoices differs from the headless picture";
+}
+
+}  // namespace

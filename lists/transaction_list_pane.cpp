@@ -1,5 +1,7 @@
 #include "lists/transaction_list_pane.h"
 
+#include "lists/find_related.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -131,4 +133,9 @@ void CTransListPane::AddContextCommands(CContextMenu& menu) {
   menu.AddMenuCommand(kGetInfoCommand);
   menu.AddRecordCommand(kReceiptThisInvoiceCommand);
   menu.AddRecordCommand(kPayThisInvoiceCommand);
+}
+
+std::int16_t CTransListPane::FindRelatedFlags() {
+  auto* window = dynamic_cast<CTransList*>(OwnerListWindow());
+  return window ? window->CurrentView().related : kContextFromFirstTransaction;
 }

@@ -35,6 +35,9 @@ class CTransListPane : public CRecordList {
   // Post (outside Receivable, Posted and Payable), and for one highlighted row Get Info,
   // Receipt This Invoice and Pay This Invoice, as the Transactions window enables them.
   void AddContextCommands(CContextMenu& menu) override;
+  // Find Related starts from the relation of the Transactions window's view (from the first
+  // highlighted transaction's type in other windows).
+  std::int16_t FindRelatedFlags() override;
   // Prints the transaction report (transaction_list_report.h) instead of the plain list.
   void Print(bool highlightedOnly, bool subtotal) override;
 };

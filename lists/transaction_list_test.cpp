@@ -27,6 +27,7 @@
 #include "lists/transaction_list_pane.h"
 #include "lists/bank_payment_file.h"
 #include "lists/export_to_file.h"
+#include "lists/find_related.h"
 #include "lists/invoice_settlement.h"
 #include "export/selection_text_export.h"
 #include "storage/file_test_util.h"
@@ -649,4 +650,114 @@ TEST_F(TransactionListTest, ExportWritesTheHighlightedTransactionsIntoTheNamedFi
   SetTextFileDialogs(nullptr);
 }
 
+
+// Receipt This Invoice chosen with the pointer from a row's context menu reaches the window
+// (the record commands lie beyond the 16 bits of a menu item's number).
+TEST_F(TransactionListTest, ReceiptThisInvoiceIsChosenFromTheRowsContextMenu) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SwitchView(kReceivableView);
+  ws.RunUntilIdle();
+  CRecordList& list = List(*window);
+  const Point p = list.LocalToScreen({list.frame.left + 40, list.frame.top + list.rowHeight / 2});
+  const std::int32_t before = TransactionCount();
+  host.Click(p);
+  host.Click(p, 2);  // the menu opens after the click, where the pointer is
+  ws.RunUntilIdle();
+  host.MouseMove({p.x + 60, p.y + 10});
+  host.Click({p.x + 60, p.y + 10});  // its first item
+  application.RunChores();
+  ws.RunUntilIdle();
+  EXPECT_EQ(TransactionCount(), before + 1);
+  EXPECT_EQ(window->View(), kAllView);
+}
+
+// Find Related from the Transactions window: a receipt in the Posted view is offered the
+// paths of receipts (not those of payments); "Invoices for Receipt" shows the invoices the
+// receipt paid, highlighted in Sales Invoices or as the found set; a path that finds nothing
+// says so and leaves the lists as they were.
+TEST_F(TransactionListTest, FindRelatedShowsTheInvoicesAReceiptPaid) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SwitchView(kPostedView);
+  Owned<CRecord> receipt = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "R0025");
+  const auto receiptSequence = static_cast<std::int32_t>(receipt->Selection()->CurrentSequenceNumber());
+  ASSERT_TRUE(Highlight(*window, receiptSequence));
+  // The invoices it paid, from its allocations.
+  std::vector<std::string> paid;
+  {
+    OwnedRecord rows = NewRecordOnSelection(kPaymentsTable);
+    ASSERT_EQ(rows->Selection()->Search(kSearchNew, PaymentsFields::CashTrans, kRelationEqual,
+                                        std::intptr_t(receiptSequence)), noErr);
+    for (std::int32_t i = 0; i < rows->Selection()->Count(); ++i) {
+      ASSERT_TRUE(rows->LoadAt(i));
+      const auto invoice = static_cast<std::int32_t>(RawField32(*rows, PaymentsFields::InvoiceID));
+      paid.push_back(posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, invoice)
+                         ->GetFieldString(TransactionFields::OurRef));
+    }
+  }
+  ASSERT_FALSE(paid.empty());
+  std::sort(paid.begin(), paid.end());
+  CRecordList& list = List(*window);
+  list.BecomeTarget();  // as a click on the row makes it
+  gBartender->UpdateMenus();
+  EXPECT_TRUE(IsMenuCommandEnabled(kFindRelatedCommand));
+
+  // The window offers the receipt's paths.
+  std::vector<std::string> offered;
+  auto choose = [&](const std::string& title, bool foundSet) {
+    return [&, title, foundSet](CJoin& join) {
+      offered.clear();
+      for (const RelatedFindPath* path : join.offered) offered.push_back(RelationPathTitle(*path));
+      for (std::size_t i = 0; i < join.offered.size(); ++i)
+        if (RelationPathTitle(*join.offered[i]) == title) {
+          join.ClickItem(static_cast<std::int16_t>(i + 1), false);
+          join.ClickItem(foundSet ? CJoin::kFoundSetItem : CJoin::kHighlightItem, false);
+        }
+    };
+  };
+  RunAnswering<CJoin>(choose("Invoices for Receipt", false), VK_RETURN, [&] {
+    list.DoCommand(kFindRelatedCommand);
+    return true;
+  });
+  EXPECT_NE(std::find(offered.begin(), offered.end(), "Invoices for Receipt"), offered.end());
+  EXPECT_NE(std::find(offered.begin(), offered.end(), "Banking Journals"), offered.end());
+  EXPECT_EQ(std::find(offered.begin(), offered.end(), "Invoices for Payment"), offered.end());
+  auto highlightedRefs = [&] {
+    std::vector<std::string> refs;
+    CRecordList& shown = List(*window);
+    for (std::int32_t k = 1, row; (row = shown.selection.Set().NthSetBit(k)) >= 0; ++k)
+      if (shown.LoadRow(row)) refs.push_back(shown.Record()->GetFieldString(TransactionFields::OurRef));
+    std::sort(refs.begin(), refs.end());
+    return refs;
+  };
+  EXPECT_EQ(window->View(), kSalesInvoicesView);
+  EXPECT_EQ(highlightedRefs(), paid);
+  EXPECT_GT(List(*window).Rows(), static_cast<std::int32_t>(paid.size())) << "highlighted among the view's invoices";
+
+  // As the found set, the invoices alone.
+  window->SwitchView(kPostedView);
+  ASSERT_TRUE(Highlight(*window, receiptSequence));
+  RunAnswering<CJoin>(choose("Invoices for Receipt", true), VK_RETURN, [&] {
+    List(*window).DoCommand(kFindRelatedCommand);
+    return true;
+  });
+  EXPECT_EQ(List(*window).Rows(), static_cast<std::int32_t>(paid.size()));
+  EXPECT_EQ(highlightedRefs(), paid);
+
+  // An invoice made from no order: its originating order is nothing.
+  window->SwitchView(kSalesInvoicesView);
+  Owned<CRecord> invoice = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, paid.front());
+  ASSERT_TRUE(Highlight(*window, static_cast<std::int32_t>(invoice->Selection()->CurrentSequenceNumber())));
+  const std::int32_t rows = List(*window).Rows();
+  TheHeadlessUIPort().Reset();
+  RunAnswering<CJoin>(choose("Originating Order", false), VK_RETURN, [&] {
+    List(*window).DoCommand(kFindRelatedCommand);
+    return true;
+  });
+  ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "No related records found.");
+  EXPECT_EQ(window->View(), kSalesInvoicesView);
+  EXPECT_EQ(List(*window).Rows(), rows);
+}
 }  // namespace

@@ -21,6 +21,17 @@
 
 extern const TsvTable kRelationPathsTable;
 
+std::int16_t SchemaTable(const std::string& text) {
+  Str255 name;
+  CToPStr(text.substr(0, 255).c_str(), name);
+  const SchemaDescriptor& schema = CurrentSchema();
+  for (std::int16_t t = 0; t < schema.tableCount; ++t) {
+    ConstStr255Param tableName = schema.tables[t].name;
+    if (tableName && tableName[0] == name[0] && PStrCompare(tableName, name) == 0) return t;
+  }
+  return -1;
+}
+
 namespace {
 
 constexpr std::size_t kMaxStack = 5;
@@ -36,18 +47,6 @@ std::string Cut(const std::string& text, std::size_t limit) {
 
 void ToPascal(const std::string& text, Str255 out) { CToPStr(Cut(text, 255).c_str(), out); }
 
-// A table of the current version's schema by name (the paths belong to it, whatever
-// document is open), or -1.
-std::int16_t SchemaTable(const std::string& text) {
-  Str255 name;
-  ToPascal(text, name);
-  const SchemaDescriptor& schema = CurrentSchema();
-  for (std::int16_t t = 0; t < schema.tableCount; ++t) {
-    ConstStr255Param tableName = schema.tables[t].name;
-    if (tableName && tableName[0] == name[0] && PStrCompare(tableName, name) == 0) return t;
-  }
-  return -1;
-}
 
 // "Table.Field" of the path data: the table by name, the field by the part after the point
 // or, for tables whose field names carry the table's name, by the whole text.

@@ -32,6 +32,10 @@ struct RelatedFindPath {
   std::int32_t view = 0;         // its default view, 0 none
 };
 
+// A table of the current version's schema by name (the paths belong to it, whatever document
+// is open), or -1.
+std::int16_t SchemaTable(const std::string& name);
+
 // Every path in table order, read from the data on first use. A step naming a table or field
 // the schema lacks is a broken invariant.
 const std::vector<RelatedFindPath>& RelationPaths();

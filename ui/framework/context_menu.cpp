@@ -70,17 +70,14 @@ void CContextMenu::AddRecordCommand(std::int32_t command) {
 
 void CContextMenu::AppendItem(const std::string& title, std::int32_t command, std::int32_t icon) {
   if (!menu) return;
-  for (std::int32_t there : commands)
-    if (LowWord(static_cast<std::uint32_t>(there)) == LowWord(static_cast<std::uint32_t>(command))) {
-      LogMessage("[ERROR] context menu command %d clashes with %d", command, there);
-      return;
-    }
   if (pendingSeparator) {
     gMenus->AppendMenu(menu, MF_SEPARATOR, 0, "");
     pendingSeparator = false;
   }
-  gMenus->AppendMenu(menu, MF_STRING, static_cast<std::uintptr_t>(command), title);
+  // Items are numbered by their place: a menu item's number has 16 bits, and the record
+  // commands lie above them.
   commands.push_back(command);
+  gMenus->AppendMenu(menu, MF_STRING, commands.size(), title);
   ++count;
   if (icon > 0) {
     const int last = gMenus->GetMenuItemCount(menu) - 1;
@@ -100,13 +97,9 @@ void CContextMenu::RequestSeparator() {
 std::int32_t CContextMenu::Show(Point screen) {
   if (!menu || count == 0 || !gWindowSystem) return 0;
   const Hwnd owner = gApplicationFrame;
-  gMenus->TrackPopupMenu(menu, TPM_RIGHTBUTTON, {screen.x + 2, screen.y}, owner);
-  Msg msg;
-  if (!owner || !gWindowSystem->PeekMessage(msg, owner, WM_COMMAND, WM_COMMAND, true)) return 0;
-  // The message carries the item's low 16 bits; record commands lie above them.
-  for (std::int32_t command : commands)
-    if (LowWord(static_cast<std::uint32_t>(command)) == LowWord(msg.wParam)) return command;
-  return 0;
+  const int chosen = gMenus->TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, {screen.x + 2, screen.y}, owner);
+  return chosen > 0 && static_cast<std::size_t>(chosen) <= commands.size() ? commands[static_cast<std::size_t>(chosen) - 1]
+                                                                            : 0;
 }
 
 std::string CContextMenu::Describe() const {

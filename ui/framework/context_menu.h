@@ -28,7 +28,7 @@ class CContextMenu : public CObject {
   Hmenu menu = 0;
   std::int16_t count = 0;
   bool pendingSeparator = false;
-  std::vector<std::int32_t> commands;  // the items' whole commands, in order
+  std::vector<std::int32_t> commands;  // of the items in order
 
   CContextMenu();
   // Destroys the menu when it still exists.

@@ -76,12 +76,3 @@ TEST_F(ContextMenuTest, TheChosenItemAnswersItsWholeCommand) {
     EXPECT_EQ(menu->Show({200, 200}), c.chosen) << c.downs;
   }
 }
-
-TEST_F(ContextMenuTest, ACommandSharingAnItemsLowBitsIsLeftOut) {
-  CContextMenu* menu = Menu();
-  menu->AppendItem("Receipt", 80003, 0);
-  menu->AppendItem("Other", 80003 - 65536, 0);
-  menu->AppendItem("Copy", 19, 0);
-  EXPECT_EQ(menu->Describe(), "Receipt;Copy");
-  EXPECT_EQ(menu->commands, (std::vector<std::int32_t>{80003, 19}));
-}

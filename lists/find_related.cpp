@@ -1,0 +1,215 @@
+#include "lists/find_related.h"
+
+#include <cstdlib>
+
+#include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/pstring.h"
+#include "lists/file_list.h"
+#include "lists/list_layout.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
+#include "lists/tabbed_file_list.h"
+#include "platform/tsv_table.h"
+#include "platform/window/window_system.h"
+#include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/record.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "storage/schema.h"
+#include "ui/framework/control.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/modal_forms.h"
+#include "controls/popup.h"
+
+extern const TsvTable kRelatedListViewsTable;
+
+namespace {
+
+constexpr std::int16_t kSetUpContext = 0x01;
+constexpr std::size_t kMostPaths = 12;
+constexpr std::int32_t kShowTransactionsCommand = 2007, kShowDetailLinesCommand = 12517;
+// The document resource keeping "Make Found Set", keyed by the window's FORM.
+constexpr FourCharCode kFoundSetPreference = MakeFourCharCode("FRfs");
+
+std::string TableName(std::int16_t table) {
+  const SchemaDescriptor& schema = CurrentSchema();
+  if (table < 0 || table >= schema.tableCount || !schema.tables[table].name) return {};
+  return PStrToString(schema.tables[table].name);
+}
+
+bool ShiftHeld() { return gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0; }
+
+}  // namespace
+
+std::int16_t TransactionTypeContext(const std::string& type) {
+  const std::string code = type.substr(0, 2);
+  if (code == "CI") return 0x40;
+  if (code == "DI") return 0x20;
+  if (code == "CP") return 0x10;
+  if (code == "CR") return 0x0C;
+  if (code == "JN") return 0x02;
+  return 0;
+}
+
+std::int16_t FindRelatedContext(CSelection& source, std::int16_t flags) {
+  std::int16_t context = flags;
+  if (source.TableNumber() == kTransactionTable && (flags & kContextFromFirstTransaction) && source.Count() > 0) {
+    OwnedRecord first(NewRecordForTable(kTransactionTable));
+    first->AttachSelection(&source);
+    if (first->LoadAt(0)) context |= TransactionTypeContext(first->GetFieldString(TransactionFields::Type));
+  }
+  return static_cast<std::int16_t>(context | kSetUpContext | kContextAlways);
+}
+
+std::vector<const RelatedFindPath*> OfferedRelationPaths(std::int16_t table, std::int16_t context, bool all) {
+  std::vector<const RelatedFindPath*> offered;
+  for (const RelatedFindPath& path : RelationPaths())
+    if (path.source == table && (all || (path.condition & context) == path.condition) && offered.size() < kMostPaths)
+      offered.push_back(&path);
+  return offered;
+}
+
+std::string RelationPathTitle(const RelatedFindPath& path) {
+  if (!path.title.empty() || path.steps.empty()) return path.title;
+  return TableName(path.steps.back().toTable);
+}
+
+std::vector<RelatedListView> RelatedListViews(std::int16_t table) {
+  std::vector<RelatedListView> views;
+  const TsvTable& t = kRelatedListViewsTable;
+  const std::string name = TableName(table);
+  for (std::size_t row = 0; row < t.rows; ++row) {
+    if (name != t.Cell(row, t.Column("table"))) continue;
+    views.push_back({static_cast<std::int16_t>(std::atoi(t.Cell(row, t.Column("group")))), t.Cell(row, t.Column("name")),
+                     std::atoi(t.Cell(row, t.Column("view")))});
+  }
+  return views;
+}
+
+bool CJoin::Before(void* parameter) {
+  mRequest = static_cast<FindRelatedRequest*>(parameter);
+  if (!mRequest) return false;
+  offered = OfferedRelationPaths(mRequest->table, mRequest->context, mRequest->allPaths);
+  if (offered.empty()) {
+    if (!HeadlessFlag) SysBeep();
+    return false;
+  }
+  const bool verdict = CForm::Before(parameter);
+  for (std::int16_t item = 1; item <= kLastPathItem; ++item) {
+    const auto index = static_cast<std::size_t>(item - 1);
+    if (index >= offered.size()) {
+      HideItem(item);
+      continue;
+    }
+    if (auto* radio = dynamic_cast<CControl*>(GetPane(item)))
+      radio->SetTitle(std::to_string(item) + ". " + RelationPathTitle(*offered[index]));
+  }
+  const bool foundSet = LoadStoredSort(kFoundSetPreference, kFindRelatedForm, 0) != 0;
+  SelectRadio(foundSet ? kFoundSetItem : kHighlightItem);
+  SelectRadio(1);
+  ItemHit(1);
+  return verdict;
+}
+
+void CJoin::ShowViewsOf(std::int16_t table, std::int32_t preferred) {
+  auto* popup = dynamic_cast<CPopup*>(GetPane(kViewItem));
+  if (!popup) return;
+  popup->DeleteAllItems();
+  viewOfLine.clear();
+  const std::vector<RelatedListView> views = RelatedListViews(table);
+  if (views.empty()) {
+    popup->AppendLiteralItem("No Tabs");
+    viewOfLine.push_back(0);
+    popup->SetValue(1);
+    DisableItem(kViewItem);
+    return;
+  }
+  std::int16_t chosen = 1;
+  for (std::size_t v = 0; v < views.size(); ++v) {
+    if (v > 0 && views[v].group != views[v - 1].group) {
+      popup->AppendItems("(-");
+      viewOfLine.push_back(0);
+    }
+    popup->AppendLiteralItem(views[v].name);
+    viewOfLine.push_back(views[v].view);
+    if (views[v].view == preferred) chosen = static_cast<std::int16_t>(viewOfLine.size());
+  }
+  popup->SetValue(chosen);
+  EnableItem(kViewItem);
+}
+
+void CJoin::ItemHit(std::int16_t item) {
+  if (item >= 1 && item <= kSameRecordsItem && mRequest) {
+    const auto index = static_cast<std::size_t>(item - 1);
+    const RelatedFindPath* path = item < kSameRecordsItem && index < offered.size() ? offered[index] : nullptr;
+    if (item < kSameRecordsItem && !path) return;
+    if (path) ShowViewsOf(path->steps.empty() ? path->source : path->steps.back().toTable, path->view);
+    else ShowViewsOf(mRequest->table, 0);
+  }
+  CForm::ItemHit(item);
+}
+
+void CJoin::After() {
+  if (mRequest) {
+    mRequest->path = nullptr;
+    for (std::int16_t item = 1; item <= kLastPathItem; ++item)
+      if (static_cast<std::size_t>(item - 1) < offered.size() && IsSet(item)) mRequest->path = offered[item - 1];
+    if (IsSet(kSameRecordsItem)) mRequest->path = nullptr;
+    mRequest->view = 0;
+    if (auto* popup = dynamic_cast<CPopup*>(GetPane(kViewItem))) {
+      const std::int16_t line = popup->GetValue();
+      if (line >= 1 && static_cast<std::size_t>(line) <= viewOfLine.size()) mRequest->view = viewOfLine[line - 1];
+    }
+    mRequest->foundSet = IsSet(kFoundSetItem);
+    SaveStoredSort(kFoundSetPreference, kFindRelatedForm, mRequest->foundSet ? 1 : 0);
+  }
+  CForm::After();
+}
+
+std::int32_t DoFindRelated(CFileList& window, std::int16_t flags, CSelection* source, const RelatedFindPath* path) {
+  Owned<CSelection> highlighted;
+  if (!source) {
+    if (!window.frameOwner || window.frameOwner->list->selection.Count() == 0) return 0;
+    highlighted.reset(window.HighlightedClone());
+    source = highlighted.get();
+  }
+  if (!source || source->Count() == 0) return 0;
+  FindRelatedRequest request;
+  request.table = source->TableNumber();
+  request.context = FindRelatedContext(*source, flags);
+  if (path) {
+    request.path = path;
+    request.view = path->view;
+  } else {
+    request.allPaths = ShiftHeld();
+    if (!RunModalForm(new CJoin, kFindRelatedForm, &request, nullptr)) return 0;
+  }
+  // The related records: the end of the path, or the source itself seen in another view.
+  Owned<CSelection> joined;
+  CSelection* related = source;
+  if (request.path && !request.path->steps.empty()) {
+    CSelection* made = JoinAlongPath(source, request.path->steps.data(), static_cast<int>(request.path->steps.size()), false);
+    if (!made) return 0;
+    if (made != source) joined.reset(made);
+    related = made;
+  }
+  if (related->Count() == 0) {
+    DoAlert("No related records found.", "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return 0;
+  }
+  std::int32_t command = 0;
+  if (request.path) command = request.path->command;
+  else if (request.table == kTransactionTable && request.view) command = kShowTransactionsCommand;
+  else if (request.table == kDetailTable && request.view) command = kShowDetailLinesCommand;
+  CFileList* target = &window;
+  if (command) {
+    if (!OpenListWindow(command)) return 0;
+    target = OpenedListWindow(command);
+  }
+  if (!target) return 0;
+  return target->ShowFoundRecords(*related, request.view, request.foundSet && !path);
+}
