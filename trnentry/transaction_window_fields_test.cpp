@@ -12,6 +12,8 @@
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 #include "trnentry/transaction_window_test_fixture.h"
+#include "ui/framework/bartender.h"
+#include "platform/window/menus.h"
 
 namespace {
 
@@ -168,8 +170,20 @@ TEST_F(TransactionFieldsTest, TheLayoutCommandsShowTheAnalysisAndUserRows) {
     EXPECT_EQ(Shown(*w, Item::kDept), c.analysis);
     EXPECT_EQ(Shown(*w, Item::kUser1), c.first);
     EXPECT_EQ(Shown(*w, std::int16_t(Item::kUser1 + 3)), c.second);
+    // Edit > Transaction Layout offers the commands whole, the one shown ticked.
+    gBartender->UpdateMenus();
+    const int state = gMenus->GetMenuState(gBartender->bar, std::uint32_t(c.command), MF_BYCOMMAND);
+    ASSERT_NE(state, -1);
+    EXPECT_EQ(state & (MF_GRAYED | MF_CHECKED), int(MF_CHECKED));
+    EXPECT_EQ(gMenus->WideCommand(gBartender->bar, std::uint32_t(c.command) & 0xFFFF), std::uint32_t(c.command));
   }
+  const Hmenu edit = gMenus->GetSubMenu(gBartender->bar, 1);
+  int layout = 0;
+  while (layout < gMenus->GetMenuItemCount(edit) && gMenus->GetMenuString(edit, layout, MF_BYPOSITION) != "Transaction La&yout")
+    ++layout;
+  EXPECT_EQ(gMenus->GetMenuState(edit, std::uint32_t(layout), MF_BYPOSITION) & MF_GRAYED, 0) << "the submenu is open to choose";
   Close(*w);
 }
 
 }  // namespace
+
