@@ -176,6 +176,24 @@ TEST_F(StringSpaceTest, RemovingADetailLineRenumbersTheLaterLinesAndIsWritten) {
   EXPECT_EQ(Get(reloaded, 0, 9, 3), "not a detail");
 }
 
+TEST_F(StringSpaceTest, InsertingADetailLineRenumbersItAndTheLaterLinesAndIsWritten) {
+  {
+    CStringSpace* space = Space(7);
+    for (std::int16_t line = 1; line <= 3; ++line) Put(space, kDetailLinesTable, 9, line, "line " + std::to_string(line));
+    Put(space, 0, 9, 2, "not a detail");
+    ASSERT_EQ(space->WriteSubRecords(7), noErr);
+  }
+  CStringSpace* space = Space(7);  // not loaded yet: the insertion loads it first
+  space->InsertDetailString(2);
+  EXPECT_TRUE(space->changed);
+  ASSERT_EQ(space->WriteSubRecords(7), noErr);
+  CStringSpace* reloaded = Space(7);
+  const std::vector<std::string> expected = {"line 1", "", "line 2", "line 3"};
+  for (std::int16_t line = 1; line <= 4; ++line)
+    EXPECT_EQ(Get(reloaded, kDetailLinesTable, 9, line), expected[std::size_t(line - 1)]) << line;
+  EXPECT_EQ(Get(reloaded, 0, 9, 2), "not a detail");
+}
+
 TEST_F(StringSpaceTest, PuttingIntoAnUnloadedSpaceKeepsTheOtherTexts) {
   CStringSpace* writer = Space(7);
   Put(writer, 0, 9, 0, "kept");

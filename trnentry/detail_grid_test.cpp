@@ -92,8 +92,8 @@ TEST_F(DetailGridTest, ANewDepartmentMovesEveryLineThatTakesItOrNone) {
   Discard(*w);
 }
 
-TEST_F(DetailGridTest, LinesKeepTheirLongDescriptionsWhenSwappedMovedSortedOrDeleted) {
-  CTrnForm* w = NewItemInvoice({{"W100"}, {"W150"}, {"W200"}});
+TEST_F(DetailGridTest, LinesKeepTheirLongDescriptionsWhenSwappedMovedSortedSplitMergedOrDeleted) {
+  CTrnForm* w = NewItemInvoice({{"W100", "3"}, {"W150"}, {"W200"}});
   ASSERT_NE(w, nullptr);
   CTransaction& trans = w->Transaction();
   // The string space of a document that keeps one: each line's overflow under its number.
@@ -123,6 +123,16 @@ TEST_F(DetailGridTest, LinesKeepTheirLongDescriptionsWhenSwappedMovedSortedOrDel
   expectInStep();
   ASSERT_TRUE(w->grid->SortByColumn(0, kSortAscending));
   expectInStep();
+  // A split line's new half takes a copy of its overflow; a merge drops the merged line's.
+  std::int32_t split = 0;
+  while (item(split) != "W100") ++split;
+  ASSERT_EQ(w->SplitLine(split, 1), kLineDone);
+  ASSERT_EQ(w->grid->rowCount, 4);
+  expectInStep();
+  ASSERT_EQ(w->MergeLines(split), kLineDone);
+  ASSERT_EQ(w->grid->rowCount, 3);
+  expectInStep();
+  EXPECT_EQ(overflow(3), "");
   // A deleted line's overflow goes with it; the later lines' are numbered down.
   w->grid->DeleteLine(0);
   EXPECT_EQ(w->grid->rowCount, 2);

@@ -794,6 +794,7 @@ int CTrnForm::SplitLine(std::int32_t index, double quantity) {
   const int result = ::SplitLine(lines, std::size_t(index), quantity, typeCode, GridDate(), posted);
   grid->SetDetails(std::move(lines));
   if (result == kLineDone) {
+    grid->LineCopied(index + 1, index);
     modified = true;
     AdjustControls();
   }
@@ -808,6 +809,8 @@ int CTrnForm::MergeLines(std::int32_t index) {
   const int result = ::MergeLines(lines, std::size_t(index), typeCode, GridDate(), posted);
   grid->SetDetails(std::move(lines));
   if (result == kLineDone) {
+    // The next line went into this one: its long description goes with it.
+    grid->LineRemoved(index + 1);
     modified = true;
     AdjustControls();
   }
