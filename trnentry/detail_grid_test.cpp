@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "controls/edit_text.h"
+#include "lists/header_edit_list.h"
 #include "documents/global.h"
 #include "records/product.h"
 #include "controls/tab_control.h"
@@ -196,6 +197,29 @@ TEST_F(DetailGridTest, ASerialNumberReceivedSplitsOffALineOfOne) {
   EXPECT_EQ(Quantity(*w, 0), 1);
   EXPECT_EQ(Quantity(*w, 1), 2);
   Discard(*w);
+}
+
+TEST_F(DetailGridTest, SavedColumnWidthsComeBackWithTheSerialColumn) {
+  Track("W100", kProductSerialTracked, {});
+  const auto open = [&] {
+    CTrnForm* w = NewItemInvoice({});
+    const std::int32_t serial = w ? w->grid->FieldToColumn(DetailFields::SerialNumber) : -1;
+    EXPECT_GT(serial, 0);
+    return std::pair{w, serial};
+  };
+  auto [w, serial] = open();
+  ASSERT_NE(w, nullptr);
+  const std::int16_t item = w->grid->columns[0].width;
+  w->grid->columns[0].width = std::int16_t(item + 20);
+  w->grid->columns[std::size_t(serial)].width = 140;
+  w->detailList->widthsChanged = true;
+  w->detailList->SaveColumnWidths();
+  Discard(*w);
+  auto [again, column] = open();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->grid->columns[0].width, item + 20) << "the declared columns' widths";
+  EXPECT_EQ(again->grid->columns[std::size_t(column)].width, 140) << "the serial column's";
+  Discard(*again);
 }
 
 TEST_F(DetailGridTest, ABatchGoesOutAsFarAsItReaches) {

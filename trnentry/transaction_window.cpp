@@ -244,7 +244,7 @@ void CTrnForm::AddOptionalColumns(std::int16_t set) {
   // document tracks them.
   if ((set != itemColumnsId && set != kStockJournalSet) || !gGlobal || !gGlobal->Boolean(kBooleanSerialTrackingEnabled)) return;
   GridColumn serial;
-  serial.width = std::int16_t(100 * detailList->screenScale);
+  serial.width = detailList->SavedColumnWidth(grid->columns.size()).value_or(std::int16_t(100 * detailList->screenScale));
   serial.title = "Serial/Batch";
   serial.flag = kEditableColumn;
   grid->declaredColumns = static_cast<std::int32_t>(grid->columns.size());
