@@ -168,7 +168,9 @@ LResult FrameProc(CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam 
       return 0;
     case WM_COMMAND: {
       CBureaucrat* target = gGopher ? gGopher : gApplication;
-      if (target) target->DoCommand(LowWord(wp));
+      // Menu commands beyond 16 bits arrive as their low word.
+      const std::uint32_t command = gBartender ? gMenus->WideCommand(gBartender->bar, LowWord(wp)) : LowWord(wp);
+      if (target) target->DoCommand(static_cast<std::int32_t>(command));
       return 0;
     }
     case WM_CLOSE:

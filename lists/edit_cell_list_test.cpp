@@ -206,7 +206,8 @@ TEST(ColumnWidthsTest, SavedWidthsAreTakenOnlyWhenTheyFit) {
     bool fits;
   } cases[] = {
       {{100, 100, 100, 100, 100}, true},
-      {{100, 100, 100, 100}, false},            // another count
+      {{100, 100, 100, 100}, false},            // fewer columns
+      {{100, 100, 100, 100, 100, 40}, true},    // and one a window appended
       {{200, 200, 200, 100, 100}, true},        // 3 of 5 off: 60%
       {{200, 200, 200, 200, 100}, false},       // 4 of 5 off: 80%
       {{131, 131, 131, 131, 2}, false},         // 4 of 4 counted off (a width of 2 not counted)

@@ -64,9 +64,10 @@ std::optional<std::vector<std::int16_t>> ReadColumnWidths(const std::string& byt
 
 bool SavedWidthsFit(const std::vector<std::int16_t>& saved, const std::vector<GridColumn>& declared,
                     std::int16_t stretch) {
-  if (saved.size() != declared.size()) return false;
+  // Widths past the declared columns are those of columns a window appends after them.
+  if (saved.size() < declared.size()) return false;
   std::size_t counted = 0, off = 0;
-  for (std::size_t i = 0; i < saved.size(); ++i) {
+  for (std::size_t i = 0; i < declared.size(); ++i) {
     if (static_cast<std::int16_t>(i) == stretch || saved[i] <= 3 || declared[i].width <= 3) continue;
     ++counted;
     const double ratio = static_cast<double>(saved[i]) / declared[i].width;
@@ -94,6 +95,15 @@ std::vector<GridColumn> CEdList::LoadColumns(std::int16_t declaration, std::int1
     if (saved && SavedWidthsFit(*saved, unscaled, loaded.stretch)) ApplySavedWidths(*saved, loaded.columns, screenScale);
   }
   return loaded.columns;
+}
+
+std::optional<std::int16_t> CEdList::SavedColumnWidth(std::size_t column) {
+  CBlockFile* file = Resources();
+  Handle data = file && columnSet >= 0 ? file->GetResourceData(kColumnWidthsResourceType, columnSet) : nullptr;
+  if (!data) return std::nullopt;
+  const auto saved = ReadColumnWidths(std::string(*data, static_cast<std::size_t>(GetHandleSize(data))));
+  if (!saved || column >= saved->size() || (*saved)[column] <= 3) return std::nullopt;
+  return static_cast<std::int16_t>(std::lround((*saved)[column] * screenScale));
 }
 
 void CEdList::Install(CForm* form, CView* enclosure, CEditCList* newList, std::int16_t declaration, const Rect& place,

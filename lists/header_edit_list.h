@@ -52,6 +52,8 @@ class CEdList : public CPane {
   std::vector<GridColumn> LoadColumns(std::int16_t declaration, std::int16_t* stretch = nullptr);
   void SetColumnSet(std::int16_t declaration);
   void SaveColumnWidths();
+  // The saved width of a column of the column set (scaled), beyond the declared ones too.
+  std::optional<std::int16_t> SavedColumnWidth(std::size_t column);
   // Sorts by a column's title: the sort column again turns the direction.
   void ClickTitle(std::int32_t column);
   // Drags the boundary after column by dx: the next column (or the stretch column when

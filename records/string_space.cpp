@@ -235,6 +235,16 @@ void CStringSpace::RemoveDetailString(std::int16_t line) {
   }
 }
 
+void CStringSpace::InsertDetailString(std::int16_t line) {
+  if (!loaded) Load(parentSeq);
+  Entry entry;
+  for (std::int32_t at = 0; EntryAt(at, &entry); at += entry.size) {
+    if (entry.table != kDetailLinesTable || entry.line < std::uint16_t(line)) continue;
+    WriteBig16(reinterpret_cast<unsigned char*>(*data + at + 2), std::uint16_t(entry.line + 1));
+    changed = true;
+  }
+}
+
 OSErr CStringSpace::WriteSubRecords(std::int32_t owner) {
   if (owner != parentSeq) {
     if (!loaded && parentSeq != 0) Load(parentSeq);

@@ -51,6 +51,9 @@ class CStringSpace : public CSubFile {
   // Removes the Detail entry of that line and numbers the later lines down by one; the
   // space is then changed.
   void RemoveDetailString(std::int16_t line);
+  // Numbers the Detail entries of that line and the later lines up by one, so that a line
+  // put in there has no entry yet; the space is then changed.
+  void InsertDetailString(std::int16_t line);
   // Writes the space back as the owner's records when it is loaded and changed (writing
   // for another owner moves the space to it). 0, kRecordLockedErr when the records could
   // not be locked (the space stays changed), or the selection's error.

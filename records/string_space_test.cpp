@@ -157,23 +157,33 @@ TEST_F(StringSpaceTest, AShorterSpaceDeletesTheRecordsLeftOver) {
   EXPECT_EQ(Pieces(7).size(), 2u);
 }
 
-TEST_F(StringSpaceTest, RemovingADetailLineRenumbersTheLaterLinesAndIsWritten) {
-  {
+// Removing or inserting a detail line renumbers the later lines' entries (not the other
+// tables'); the space, not loaded yet, is loaded first and then written.
+TEST_F(StringSpaceTest, RemovingOrInsertingADetailLineRenumbersTheLaterLinesAndIsWritten) {
+  const struct {
+    void (CStringSpace::*change)(std::int16_t);
+    std::vector<std::string> expected;
+  } cases[] = {
+      {&CStringSpace::RemoveDetailString, {"line 1", "line 3", "line 4", ""}},
+      {&CStringSpace::InsertDetailString, {"line 1", "", "line 2", "line 3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected[1]);
+    {
+      CStringSpace* space = Space(7);
+      for (std::int16_t line = 1; line <= 4; ++line) Put(space, kDetailLinesTable, 9, line, "line " + std::to_string(line));
+      Put(space, 0, 9, 3, "not a detail");
+      ASSERT_EQ(space->WriteSubRecords(7), noErr);
+    }
     CStringSpace* space = Space(7);
-    for (std::int16_t line = 1; line <= 4; ++line) Put(space, kDetailLinesTable, 9, line, "line " + std::to_string(line));
-    Put(space, 0, 9, 3, "not a detail");
+    (space->*c.change)(2);
+    EXPECT_TRUE(space->changed);
     ASSERT_EQ(space->WriteSubRecords(7), noErr);
+    CStringSpace* reloaded = Space(7);
+    for (std::int16_t line = 1; line <= 4; ++line)
+      EXPECT_EQ(Get(reloaded, kDetailLinesTable, 9, line), c.expected[std::size_t(line - 1)]) << line;
+    EXPECT_EQ(Get(reloaded, 0, 9, 3), "not a detail");
   }
-  CStringSpace* space = Space(7);  // not loaded yet: the removal loads it first
-  space->RemoveDetailString(2);
-  EXPECT_TRUE(space->changed);
-  ASSERT_EQ(space->WriteSubRecords(7), noErr);
-  CStringSpace* reloaded = Space(7);
-  const std::vector<std::string> expected = {"line 1", "line 3", "line 4", ""};
-  for (std::int16_t line = 1; line <= 4; ++line) {
-    EXPECT_EQ(Get(reloaded, kDetailLinesTable, 9, line), expected[std::size_t(line - 1)]) << line;
-  }
-  EXPECT_EQ(Get(reloaded, 0, 9, 3), "not a detail");
 }
 
 TEST_F(StringSpaceTest, PuttingIntoAnUnloadedSpaceKeepsTheOtherTexts) {

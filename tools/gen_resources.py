@@ -166,7 +166,7 @@ def compile_menu_items(items):
         sub = item.get("items")
         if sub is not None:
             flags |= MENU_FLAGS["popup"]
-        out += struct.pack(">HHI", flags, item.get("command", 0) & 0xFFFF, item.get("data", 0))
+        out += struct.pack(">HII", flags, item.get("command", 0), item.get("data", 0))
         out += pstr(item.get("text", ""), 255)
         if sub is not None:
             out += compile_menu_items(sub)

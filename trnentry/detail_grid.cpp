@@ -272,6 +272,18 @@ void CEditTrnDetails::LineRemoved(std::int32_t row) {
   if (trans.stringSpace) trans.stringSpace->RemoveDetailString(std::int16_t(row + 1));
 }
 
+void CEditTrnDetails::LineCopied(std::int32_t row, std::int32_t copyOf) {
+  if (!host || !host->GridTransaction().stringSpace) return;
+  CStringSpace& space = *host->GridTransaction().stringSpace;
+  space.InsertDetailString(std::int16_t(row + 1));
+  if (copyOf >= row) ++copyOf;
+  std::vector<char> text(0x10000);
+  std::int32_t length = 0;
+  space.GetString(kDetailLinesTable, DetailFields::Description, std::int16_t(copyOf + 1), text.data(), &length,
+                  std::int32_t(text.size()));
+  if (length > 0) space.PutString(kDetailLinesTable, DetailFields::Description, std::int16_t(row + 1), text.data(), length);
+}
+
 void CEditTrnDetails::SetDetails(std::vector<CDetail*> details) {
   mCommittedRead = false;
   mOnHand.clear();

@@ -118,6 +118,9 @@ class CEditTrnDetails : public CEditCList {
   static void SwapLineDescriptions(CRecord& record, std::int32_t a, std::int32_t b);
   void LinesExchanged(std::int32_t a, std::int32_t b) override;
   void LineRemoved(std::int32_t row) override;
+  // A line put in at row as a copy of the line at copyOf (a split): the later lines' long
+  // descriptions move down with them and the new line's is the copy's.
+  void LineCopied(std::int32_t row, std::int32_t copyOf);
   // A right click on a line: Split Order Lines and Merge Order Lines.
   void ShowContextMenu(Point point, const CMachineEvent& event) override;
 

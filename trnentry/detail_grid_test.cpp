@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "controls/edit_text.h"
+#include "lists/header_edit_list.h"
 #include "documents/global.h"
 #include "records/product.h"
 #include "controls/tab_control.h"
@@ -23,23 +24,6 @@ using Item = CTrnForm::Item;
 
 class DetailGridTest : public TransactionWindowTest {
  protected:
-  // A new sales invoice to ALPINE for department RETL with an item line per code.
-  CTrnForm* InvoiceOf(std::initializer_list<const char*> codes) {
-    CTrnForm* w = OpenNewTransactionWindow(kTransDI);
-    if (!w) return nullptr;
-    ws.RunUntilIdle();
-    Type(*w, Item::kName, "ALPINE");
-    auto* tabs = dynamic_cast<CTabControl*>(w->GetPane(Item::kTabs));
-    tabs->SetValue(2);
-    Hit(*w, Item::kTabs);
-    w->SetTextString(Item::kDept, "RETL");
-    std::int32_t row = 0;
-    for (const char* code : codes) {
-      Hit(*w, Item::kAdd);
-      EXPECT_TRUE(Enter(*w, row++, 0, code)) << code;
-    }
-    return w;
-  }
   // Types the department into E_DEPT and leaves it; the field check's answer.
   static bool LeaveDepartment(CTrnForm& w, const std::string& department) {
     w.SetTextString(Item::kDept, department);
@@ -49,10 +33,6 @@ class DetailGridTest : public TransactionWindowTest {
   }
   static std::string Account(CTrnForm& w, std::int32_t row) {
     return posting_records::ShortText(*w.grid->Line(row), DetailFields::Account);
-  }
-  static void Close(CTrnForm& w) {
-    w.modified = false;
-    w.CancelAndClose();
   }
   // Makes the item tracked by serial (or batch) number with stock of each (identifier,
   // location, quantity), and turns the document's tracking on.
@@ -80,7 +60,7 @@ class DetailGridTest : public TransactionWindowTest {
 };
 
 TEST_F(DetailGridTest, ANewDepartmentMovesEveryLineThatTakesItOrNone) {
-  CTrnForm* w = InvoiceOf({"W100", "W150"});
+  CTrnForm* w = NewItemInvoice({{"W100"}, {"W150"}});
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(Account(*w, 0), "4200-RETL");
   // An account line typed by hand keeps its own department.
@@ -110,11 +90,11 @@ TEST_F(DetailGridTest, ANewDepartmentMovesEveryLineThatTakesItOrNone) {
     if (c.alert) EXPECT_TRUE(AlertShown(c.alert)) << testing::PrintToString(AlertTexts());
     else EXPECT_TRUE(AlertTexts().empty()) << testing::PrintToString(AlertTexts());
   }
-  Close(*w);
+  Discard(*w);
 }
 
-TEST_F(DetailGridTest, LinesKeepTheirLongDescriptionsWhenSwappedMovedSortedOrDeleted) {
-  CTrnForm* w = InvoiceOf({"W100", "W150", "W200"});
+TEST_F(DetailGridTest, LinesKeepTheirLongDescriptionsWhenSwappedMovedSortedSplitMergedOrDeleted) {
+  CTrnForm* w = NewItemInvoice({{"W100", "3"}, {"W150"}, {"W200"}});
   ASSERT_NE(w, nullptr);
   CTransaction& trans = w->Transaction();
   // The string space of a document that keeps one: each line's overflow under its number.
@@ -144,21 +124,28 @@ TEST_F(DetailGridTest, LinesKeepTheirLongDescriptionsWhenSwappedMovedSortedOrDel
   expectInStep();
   ASSERT_TRUE(w->grid->SortByColumn(0, kSortAscending));
   expectInStep();
+  // A split line's new half takes a copy of its overflow; a merge drops the merged line's.
+  std::int32_t split = 0;
+  while (item(split) != "W100") ++split;
+  ASSERT_EQ(w->SplitLine(split, 1), kLineDone);
+  ASSERT_EQ(w->grid->rowCount, 4);
+  expectInStep();
+  ASSERT_EQ(w->MergeLines(split), kLineDone);
+  ASSERT_EQ(w->grid->rowCount, 3);
+  expectInStep();
+  EXPECT_EQ(overflow(3), "");
   // A deleted line's overflow goes with it; the later lines' are numbered down.
   w->grid->DeleteLine(0);
   EXPECT_EQ(w->grid->rowCount, 2);
   expectInStep();
   EXPECT_EQ(overflow(2), "");
-  Close(*w);
+  Discard(*w);
 }
 
 TEST_F(DetailGridTest, ASerialNumberSoldMustBeInStockAndOnOneLineOnly) {
   Track("W100", kProductSerialTracked, {{"SN1", "MAIN", 1}, {"SN2", "MAIN", 1}});
-  CTrnForm* w = InvoiceOf({});
+  CTrnForm* w = NewItemInvoice({{"W100", "2"}});
   ASSERT_NE(w, nullptr);
-  Hit(*w, Item::kAdd);
-  ASSERT_TRUE(Enter(*w, 0, 0, "W100"));
-  ASSERT_TRUE(Enter(*w, 0, 1, "2"));
   const std::int32_t column = w->grid->FieldToColumn(DetailFields::SerialNumber);
   ASSERT_GE(column, 0) << "the Serial/Batch column of a document that tracks them";
   EXPECT_EQ(w->grid->columns[std::size_t(column)].title, "Serial/Batch");
@@ -200,12 +187,8 @@ TEST_F(DetailGridTest, ASerialNumberReceivedSplitsOffALineOfOne) {
   CTrnForm* w = OpenNewTransactionWindow(kTransCI);
   ASSERT_NE(w, nullptr);
   ws.RunUntilIdle();
-  auto* tabs = dynamic_cast<CTabControl*>(w->GetPane(Item::kTabs));
-  tabs->SetValue(2);
-  Hit(*w, Item::kTabs);
-  Hit(*w, Item::kAdd);
-  ASSERT_TRUE(Enter(*w, 0, 0, "W100"));
-  ASSERT_TRUE(Enter(*w, 0, 1, "3"));
+  ChooseTab(*w, 2);
+  EnterItems(*w, {{"W100", "3"}});
   const std::int32_t column = w->grid->FieldToColumn(DetailFields::SerialNumber);
   ASSERT_GE(column, 0);
   ASSERT_TRUE(Enter(*w, 0, column, "NEW1"));
@@ -213,16 +196,36 @@ TEST_F(DetailGridTest, ASerialNumberReceivedSplitsOffALineOfOne) {
   EXPECT_EQ(Serial(*w, 0), "NEW1");
   EXPECT_EQ(Quantity(*w, 0), 1);
   EXPECT_EQ(Quantity(*w, 1), 2);
-  Close(*w);
+  Discard(*w);
+}
+
+TEST_F(DetailGridTest, SavedColumnWidthsComeBackWithTheSerialColumn) {
+  Track("W100", kProductSerialTracked, {});
+  const auto open = [&] {
+    CTrnForm* w = NewItemInvoice({});
+    const std::int32_t serial = w ? w->grid->FieldToColumn(DetailFields::SerialNumber) : -1;
+    EXPECT_GT(serial, 0);
+    return std::pair{w, serial};
+  };
+  auto [w, serial] = open();
+  ASSERT_NE(w, nullptr);
+  const std::int16_t item = w->grid->columns[0].width;
+  w->grid->columns[0].width = std::int16_t(item + 20);
+  w->grid->columns[std::size_t(serial)].width = 140;
+  w->detailList->widthsChanged = true;
+  w->detailList->SaveColumnWidths();
+  Discard(*w);
+  auto [again, column] = open();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->grid->columns[0].width, item + 20) << "the declared columns' widths";
+  EXPECT_EQ(again->grid->columns[std::size_t(column)].width, 140) << "the serial column's";
+  Discard(*again);
 }
 
 TEST_F(DetailGridTest, ABatchGoesOutAsFarAsItReaches) {
   Track("W150", kBatchTracked, {{"LOT1", "MAIN", 3}});
-  CTrnForm* w = InvoiceOf({});
+  CTrnForm* w = NewItemInvoice({{"W150", "5"}});
   ASSERT_NE(w, nullptr);
-  Hit(*w, Item::kAdd);
-  ASSERT_TRUE(Enter(*w, 0, 0, "W150"));
-  ASSERT_TRUE(Enter(*w, 0, 1, "5"));
   const std::int32_t column = w->grid->FieldToColumn(DetailFields::SerialNumber);
   ASSERT_TRUE(Enter(*w, 0, column, "LOT1"));
   ASSERT_EQ(w->grid->rowCount, 2);
@@ -231,17 +234,17 @@ TEST_F(DetailGridTest, ABatchGoesOutAsFarAsItReaches) {
   // The batch is used up on this transaction.
   ASSERT_TRUE(Enter(*w, 1, column, "LOT1"));
   EXPECT_EQ(Serial(*w, 1), "");
-  Close(*w);
+  Discard(*w);
 }
 
-// Switched off: the figures at a tracked location differ from the ones expected; not yet diagnosed.
-TEST_F(DetailGridTest, DISABLED_StockOnHandIsTheLocationsWhenLocationsAreTracked) {
+TEST_F(DetailGridTest, StockOnHandIsTheLocationsWhenLocationsAreTracked) {
   Owned<CRecord> found = posting_books::FindByText(kProductTable, ProductFields::Code, "W200");
   auto& item = static_cast<CProduct&>(*found);
-  CTrnForm* w = InvoiceOf({"W200"});
+  CTrnForm* w = NewItemInvoice({{"W200"}});
   ASSERT_NE(w, nullptr);
   const double total = item.GetNumber(ProductFields::StockOnHand);
-  // Without location tracking a location changes nothing.
+  // Without location tracking a location changes nothing (the sample tracks them).
+  gGlobal->SetBoolean(kBooleanStockLocationTracking, false);
   EXPECT_NEAR(w->grid->StockOnHand(item, "BACK"), total, 1e-9);
   gGlobal->SetBoolean(kBooleanStockLocationTracking, true);
   Track("W200", 0, {{"", "BACK", 4}});
@@ -252,7 +255,7 @@ TEST_F(DetailGridTest, DISABLED_StockOnHandIsTheLocationsWhenLocationsAreTracked
   EXPECT_NEAR(w->grid->StockOnHand(item, "BACK"), 4, 1e-9);
   w->grid->SetDetails(w->grid->ReleaseLines());
   EXPECT_NEAR(w->grid->StockOnHand(item, "BACK"), 6, 1e-9);
-  Close(*w);
+  Discard(*w);
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ void CTrnForm::AddOptionalColumns(std::int16_t set) {
   // document tracks them.
   if ((set != itemColumnsId && set != kStockJournalSet) || !gGlobal || !gGlobal->Boolean(kBooleanSerialTrackingEnabled)) return;
   GridColumn serial;
-  serial.width = std::int16_t(100 * detailList->screenScale);
+  serial.width = detailList->SavedColumnWidth(grid->columns.size()).value_or(std::int16_t(100 * detailList->screenScale));
   serial.title = "Serial/Batch";
   serial.flag = kEditableColumn;
   grid->declaredColumns = static_cast<std::int32_t>(grid->columns.size());
@@ -794,6 +794,7 @@ int CTrnForm::SplitLine(std::int32_t index, double quantity) {
   const int result = ::SplitLine(lines, std::size_t(index), quantity, typeCode, GridDate(), posted);
   grid->SetDetails(std::move(lines));
   if (result == kLineDone) {
+    grid->LineCopied(index + 1, index);
     modified = true;
     AdjustControls();
   }
@@ -808,6 +809,8 @@ int CTrnForm::MergeLines(std::int32_t index) {
   const int result = ::MergeLines(lines, std::size_t(index), typeCode, GridDate(), posted);
   grid->SetDetails(std::move(lines));
   if (result == kLineDone) {
+    // The next line went into this one: its long description goes with it.
+    grid->LineRemoved(index + 1);
     modified = true;
     AdjustControls();
   }

@@ -276,13 +276,12 @@ void CTrnForm::SetLayout(std::int16_t userRows, bool analysisRow) {
   const bool analysis = analysisRowShown && !(typeCode == kTransJN && journalKind != 0);
   for (std::int16_t item : {kAnalysis, kDept, kFlag, kAnalysisLabel, kFlagLabel, kDeptLabel})
     analysis ? ShowItem(item) : HideItem(item);
-  for (std::int16_t i = 0; i < 3; ++i) {
-    const bool first = userRowsShown >= 1, second = userRowsShown >= 2;
-    first ? ShowItem(std::int16_t(kUser1 + i)) : HideItem(std::int16_t(kUser1 + i));
-    first ? ShowItem(std::int16_t(kUserLabel1 + i)) : HideItem(std::int16_t(kUserLabel1 + i));
-    // The second row shows user fields 4-6; 7 and 8 share their places in the layout.
-    second ? ShowItem(std::int16_t(kUser1 + 3 + i)) : HideItem(std::int16_t(kUser1 + 3 + i));
-    second ? ShowItem(std::int16_t(kUserLabel4 + i)) : HideItem(std::int16_t(kUserLabel4 + i));
+  // Row 1 holds user fields 1-3, row 2 user fields 4-8, each with its label.
+  for (std::int16_t i = 0; i < 8; ++i) {
+    const bool shown = userRowsShown >= (i < 3 ? 1 : 2);
+    const auto label = std::int16_t(i < 3 ? kUserLabel1 + i : kUserLabel4 + i - 3);
+    shown ? ShowItem(std::int16_t(kUser1 + i)) : HideItem(std::int16_t(kUser1 + i));
+    shown ? ShowItem(label) : HideItem(label);
   }
 }
 

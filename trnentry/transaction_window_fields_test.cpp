@@ -12,6 +12,8 @@
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 #include "trnentry/transaction_window_test_fixture.h"
+#include "ui/framework/bartender.h"
+#include "platform/window/menus.h"
 
 namespace {
 
@@ -167,9 +169,34 @@ TEST_F(TransactionFieldsTest, TheLayoutCommandsShowTheAnalysisAndUserRows) {
     w->DoCommand(c.command);
     EXPECT_EQ(Shown(*w, Item::kDept), c.analysis);
     EXPECT_EQ(Shown(*w, Item::kUser1), c.first);
-    EXPECT_EQ(Shown(*w, std::int16_t(Item::kUser1 + 3)), c.second);
+    for (std::int16_t k = 3; k < 8; ++k) EXPECT_EQ(Shown(*w, std::int16_t(Item::kUser1 + k)), c.second) << k + 1;
+    // Edit > Transaction Layout offers the commands whole, the one shown ticked.
+    gBartender->UpdateMenus();
+    const int state = gMenus->GetMenuState(gBartender->bar, std::uint32_t(c.command), MF_BYCOMMAND);
+    ASSERT_NE(state, -1);
+    EXPECT_EQ(state & (MF_GRAYED | MF_CHECKED), int(MF_CHECKED));
+    EXPECT_EQ(gMenus->WideCommand(gBartender->bar, std::uint32_t(c.command) & 0xFFFF), std::uint32_t(c.command));
+    // The shown user fields and their labels each have a place of their own.
+    std::vector<std::int16_t> shown;
+    for (std::int16_t k = 0; k < 8; ++k)
+      for (std::int16_t item : {std::int16_t(Item::kUser1 + k), std::int16_t(k < 3 ? Item::kUserLabel1 + k : Item::kUserLabel4 + k - 3)})
+        if (Shown(*w, item)) shown.push_back(item);
+    const auto place = [&](std::int16_t item) {
+      const CPane& pane = *w->GetPane(item);
+      const Point at = pane.LocalToScreen({pane.frame.left, pane.frame.top});
+      return Rect{at.x, at.y, at.x + pane.frame.Width(), at.y + pane.frame.Height()};
+    };
+    for (std::size_t a = 0; a < shown.size(); ++a)
+      for (std::size_t b = a + 1; b < shown.size(); ++b)
+        EXPECT_TRUE(place(shown[a]).Intersect(place(shown[b])).IsEmpty()) << shown[a] << " and " << shown[b];
   }
+  const Hmenu edit = gMenus->GetSubMenu(gBartender->bar, 1);
+  int layout = 0;
+  while (layout < gMenus->GetMenuItemCount(edit) && gMenus->GetMenuString(edit, layout, MF_BYPOSITION) != "Transaction La&yout")
+    ++layout;
+  EXPECT_EQ(gMenus->GetMenuState(edit, std::uint32_t(layout), MF_BYPOSITION) & MF_GRAYED, 0) << "the submenu is open to choose";
   Close(*w);
 }
 
 }  // namespace
+

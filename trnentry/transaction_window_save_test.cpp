@@ -36,52 +36,34 @@ using Item = CTrnForm::Item;
 
 class TransactionSaveTest : public TransactionWindowTest {
  protected:
-  // A new sales invoice to ALPINE on item lines (department RETL), one line per item.
-  CTrnForm* NewItemInvoice(const std::vector<std::pair<const char*, const char*>>& items) {
-    CTrnForm* w = OpenNewTransactionWindow(kTransDI);
-    if (!w) return nullptr;
-    ws.RunUntilIdle();
-    Type(*w, Item::kName, "ALPINE");
-    auto* tabs = dynamic_cast<CTabControl*>(w->GetPane(Item::kTabs));
-    tabs->SetValue(2);
-    Hit(*w, Item::kTabs);
-    w->SetTextString(Item::kDept, "RETL");
-    std::int32_t row = 0;
-    for (const auto& [code, quantity] : items) {
-      Hit(*w, Item::kAdd);
-      EXPECT_TRUE(Enter(*w, row, 0, code)) << code;
-      EXPECT_TRUE(Enter(*w, row, 1, quantity)) << code;
-      ++row;
-    }
-    return w;
-  }
   // A new stock journal of the kind with an item line per (code, quantity).
-  CTrnForm* StockJournal(std::int16_t kind, const std::vector<std::pair<const char*, const char*>>& items) {
+  CTrnForm* StockJournal(std::int16_t kind, const std::vector<ItemLine>& items) {
     CTrnForm* w = OpenNewTransactionWindow(kTransJN);
     if (!w) return nullptr;
     ws.RunUntilIdle();
-    auto* tabs = dynamic_cast<CTabControl*>(w->GetPane(Item::kTabs));
-    tabs->SetValue(TabOfJournalKind(kind));
-    Hit(*w, Item::kTabs);
-    std::int32_t row = 0;
-    for (const auto& [code, quantity] : items) {
-      Hit(*w, Item::kAdd);
-      EXPECT_TRUE(Enter(*w, row, 0, code)) << code;
-      EXPECT_TRUE(Enter(*w, row, 1, quantity)) << code;
-      ++row;
-    }
+    ChooseTab(*w, TabOfJournalKind(kind));
+    EnterItems(*w, items);
     return w;
   }
-  // The stored lines of the transaction whose description is given.
-  static std::vector<Owned<CRecord>> StoredLines(const std::string& description) {
+  // What a stored line holds of the transaction whose description is given.
+  struct StoredLine {
+    std::string item;
+    double debit, credit, quantity, cost;
+    std::uint16_t flags;
+  };
+  static std::vector<StoredLine> StoredLines(const std::string& description) {
     Owned<CRecord> stored = posting_books::FindByText(kTransactionTable, TransactionFields::Description, description);
-    std::vector<Owned<CRecord>> lines;
+    std::vector<StoredLine> lines;
     if (stored->Selection()->Count() != 1) return lines;
     const std::uint32_t sequence = stored->Selection()->CurrentSequenceNumber();
     OwnedRecord details = NewRecordOnSelection(kDetailTable);
     details->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
     for (std::int32_t i = 0; i < details->Selection()->Count(); ++i)
-      if (details->LoadAt(i)) lines.emplace_back(static_cast<CRecord*>(details->Clone()));
+      if (details->LoadAt(i))
+        lines.push_back({posting_records::ShortText(*details, DetailFields::StockCode),
+                         details->GetNumber(DetailFields::Debit), details->GetNumber(DetailFields::Credit),
+                         details->GetNumber(DetailFields::StockQty), details->GetNumber(DetailFields::CostPrice),
+                         RawField16(*details, DetailFields::Flags)});
     return lines;
   }
   static double StockOf(const char* code) {
@@ -280,8 +262,7 @@ TEST_F(TransactionSaveTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
   ExpectHealthy();
 }
 
-// Switched off: the run stops inside this test (posting the made item); not yet diagnosed.
-TEST_F(TransactionSaveTest, DISABLED_AMakeJournalIsBalancedByTheItemMadeAtWhatItsPartsCost) {
+TEST_F(TransactionSaveTest, AMakeJournalIsBalancedByTheItemMadeAtWhatItsPartsCost) {
   const double parts = StockOf("W100"), made = StockOf("W250");
   CTrnForm* w = StockJournal(1, {{"W100", "2"}, {"W150", "1"}});
   ASSERT_NE(w, nullptr);
@@ -291,23 +272,22 @@ TEST_F(TransactionSaveTest, DISABLED_AMakeJournalIsBalancedByTheItemMadeAtWhatIt
   w->SetChecked(Item::kPost, true);
   Hit(*w, Item::kOK);
   ws.RunUntilIdle();
-  const std::vector<Owned<CRecord>> lines = StoredLines("Two W100 and a W150 made into a W250");
+  const std::vector<StoredLine> lines = StoredLines("Two W100 and a W150 made into a W250");
   ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(AlertTexts());
   double partsCredit = 0, debits = 0, credits = 0;
-  const CRecord* balancing = nullptr;
-  for (const Owned<CRecord>& line : lines) {
-    debits += line->GetNumber(DetailFields::Debit);
-    credits += line->GetNumber(DetailFields::Credit);
-    if (posting_records::ShortText(*line, DetailFields::StockCode) == "W250") balancing = line.get();
-    else partsCredit += line->GetNumber(DetailFields::Credit);
+  const StoredLine* made250 = nullptr;
+  for (const StoredLine& line : lines) {
+    debits += line.debit;
+    credits += line.credit;
+    if (line.item == "W250") made250 = &line;
+    else partsCredit += line.credit;
   }
-  ASSERT_NE(balancing, nullptr);
-  auto& made250 = const_cast<CRecord&>(*balancing);
+  ASSERT_NE(made250, nullptr);
   EXPECT_GT(partsCredit, 0);
-  EXPECT_NEAR(made250.GetNumber(DetailFields::Debit), partsCredit, 0.005);
-  EXPECT_EQ(made250.GetNumber(DetailFields::StockQty), 1);
-  EXPECT_NEAR(made250.GetNumber(DetailFields::CostPrice), partsCredit, 0.005) << "the cost of one made";
-  EXPECT_EQ(RawField16(made250, DetailFields::Flags) & 0x4000, 0x4000);
+  EXPECT_NEAR(made250->debit, partsCredit, 0.005);
+  EXPECT_EQ(made250->quantity, 1);
+  EXPECT_NEAR(made250->cost, partsCredit, 0.005) << "the cost of one made";
+  EXPECT_EQ(made250->flags & kLineStockJournal, kLineStockJournal);
   EXPECT_NEAR(debits, credits, 0.005);
   EXPECT_NEAR(StockOf("W100"), parts - 2, 0.0001);
   EXPECT_NEAR(StockOf("W250"), made + 1, 0.0001);

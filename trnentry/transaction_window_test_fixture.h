@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "accounting/detail_lines.h"
 #include "recwin/recwin_test_books.h"
+#include "controls/tab_control.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "trnentry/transaction_window.h"
 #include "trnentry/transaction_window_types.h"
@@ -40,5 +42,41 @@ class TransactionWindowTest : public recwin_test::RecordWindowTest {
     if (!w.grid->ActivateCell({column, row}) || !w.grid->editor) return false;
     w.grid->editor->SetText(text);
     return w.grid->CommitCell();
+  }
+  // Shows the tab (by item, or the journal kind's tab) as a click on it would.
+  void ChooseTab(CTrnForm& w, std::int16_t tab) {
+    dynamic_cast<CTabControl*>(w.GetPane(CTrnForm::kTabs))->SetValue(tab);
+    Hit(w, CTrnForm::kTabs);
+  }
+  // An item line: its code and, unless empty, the quantity typed after it.
+  struct ItemLine {
+    const char* code;
+    const char* quantity = "";
+  };
+  // Adds a line per item after the lines there are.
+  static void EnterItems(CTrnForm& w, const std::vector<ItemLine>& items) {
+    std::int32_t row = w.grid->rowCount;
+    for (const ItemLine& item : items) {
+      Hit(w, CTrnForm::kAdd);
+      EXPECT_TRUE(Enter(w, row, 0, item.code)) << item.code;
+      if (*item.quantity) EXPECT_TRUE(Enter(w, row, 1, item.quantity)) << item.code;
+      ++row;
+    }
+  }
+  // A new sales invoice to ALPINE for department RETL on item lines, one line per item.
+  CTrnForm* NewItemInvoice(const std::vector<ItemLine>& items) {
+    CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+    if (!w) return nullptr;
+    ws.RunUntilIdle();
+    Type(*w, CTrnForm::kName, "ALPINE");
+    ChooseTab(*w, 2);
+    w->SetTextString(CTrnForm::kDept, "RETL");
+    EnterItems(*w, items);
+    return w;
+  }
+  // Closes the window without saving or asking.
+  static void Discard(CTrnForm& w) {
+    w.modified = false;
+    w.CancelAndClose();
   }
 };

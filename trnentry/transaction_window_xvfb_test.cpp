@@ -215,7 +215,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromT
   }
 }
 
-TEST_F(TransactionWindowOnDisplayTest, DISABLED_ADepartmentTypedAfterTheLinesMovesThemToItsLedger) {
+TEST_F(TransactionWindowOnDisplayTest, ADepartmentTypedAfterTheLinesMovesThemToItsLedger) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
   CRunningProgram program;
   frame = StartOnSample(program);

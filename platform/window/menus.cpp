@@ -29,6 +29,7 @@ std::pair<std::string, std::string> SplitAtTab(std::string_view text) {
 struct CMenus::Item {
   std::uint32_t flags = 0;
   std::uint32_t command = 0;
+  std::uint32_t wide = 0;  // the id as given when it does not fit the 16 bits of command
   Hmenu submenu = 0;
   std::string text;
   std::uintptr_t data = 0;
@@ -121,7 +122,7 @@ bool CMenus::ReadItems(Hmenu menu, CResourceReader& reader, int depth) {
   const int count = reader.U16();
   for (int i = 0; i < count && reader.ok(); ++i) {
     const std::uint32_t flags = reader.U16();
-    const std::uint32_t command = reader.U16();
+    const std::uint32_t command = reader.U32();
     const std::uintptr_t data = reader.U32();
     const std::string text = reader.PString();
     Hmenu sub = 0;
@@ -155,12 +156,14 @@ bool CMenus::MakeItem(Item& item, std::uint32_t flags, std::uintptr_t idOrPopup,
   item.flags = flags & (kStateBits | kTypeBits);
   item.text = std::string(text);
   item.command = 0;
+  item.wide = 0;
   item.submenu = 0;
   if (flags & MF_POPUP) {
     if (!IsMenu(static_cast<Hmenu>(idOrPopup))) return false;
     item.submenu = static_cast<Hmenu>(idOrPopup);
   } else if (!(flags & MF_SEPARATOR)) {
     item.command = static_cast<std::uint32_t>(idOrPopup & 0xFFFF);
+    if (idOrPopup > 0xFFFF && idOrPopup <= 0xFFFFFFFF) item.wide = static_cast<std::uint32_t>(idOrPopup);
   }
   return true;
 }
@@ -232,7 +235,8 @@ std::pair<const CMenus::Menu*, int> CMenus::Locate(Hmenu menu, std::uint32_t ite
   }
   for (std::size_t i = 0; i < m->items.size(); ++i) {
     const Item& it = m->items[i];
-    if (!it.submenu && !(it.flags & MF_SEPARATOR) && it.command == item) return {m, static_cast<int>(i)};
+    if (!it.submenu && !(it.flags & MF_SEPARATOR) && (it.wide ? it.wide : it.command) == item)
+      return {m, static_cast<int>(i)};
     if (it.submenu) {
       auto inner = Locate(it.submenu, item, flags);
       if (inner.first) return inner;
@@ -249,7 +253,19 @@ int CMenus::GetMenuItemCount(Hmenu menu) const {
 int CMenus::GetMenuItemID(Hmenu menu, int position) const {
   auto [m, at] = Locate(menu, static_cast<std::uint32_t>(position), MF_BYPOSITION);
   if (m == nullptr || m->items[at].submenu) return -1;
-  return static_cast<int>(m->items[at].command);
+  const Item& item = m->items[at];
+  return static_cast<int>(item.wide ? item.wide : item.command);
+}
+
+std::uint32_t CMenus::WideCommand(Hmenu menu, std::uint32_t id) const {
+  const Menu* m = Find(menu);
+  for (std::size_t i = 0; m && i < m->items.size(); ++i) {
+    const Item& it = m->items[i];
+    if (it.wide && it.command == id) return it.wide;
+    if (it.submenu)
+      if (const std::uint32_t inner = WideCommand(it.submenu, id); inner != id) return inner;
+  }
+  return id;
 }
 
 Hmenu CMenus::GetSubMenu(Hmenu menu, int position) const {
@@ -612,7 +628,7 @@ int CMenus::Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwn
     const Item item = m->items[static_cast<std::size_t>(index)];
     if (!Choosable(item)) return;
     if (!item.submenu) {
-      result = static_cast<int>(item.command);
+      result = static_cast<int>(item.wide ? item.wide : item.command);
       return;
     }
     const Rect r = t.rects[static_cast<std::size_t>(index)];

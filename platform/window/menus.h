@@ -76,6 +76,10 @@ class CMenus {
 
   int GetMenuItemCount(Hmenu menu) const;               // -1 when not a menu
   int GetMenuItemID(Hmenu menu, int position) const;    // -1 for a submenu or nothing
+  // An item's id may be wider than the 16 bits a WM_COMMAND carries: such an item is found
+  // by its whole id and answers it as its id. This answers the whole id of the item of the
+  // menu (or its submenus) whose id's low word is id; id itself when there is none.
+  std::uint32_t WideCommand(Hmenu menu, std::uint32_t id) const;
   Hmenu GetSubMenu(Hmenu menu, int position) const;
   // The previous state (MF_GRAYED | MF_DISABLED, or MF_CHECKED), -1 when there is no item.
   int EnableMenuItem(Hmenu menu, std::uint32_t item, std::uint32_t flags);

@@ -128,6 +128,34 @@ TEST_F(MenusTest, ClickChoosesOnlyEnabledItems) {
   EXPECT_EQ(menus.TrackPopupMenu(popup, TPM_RETURNCMD, {200, 200}, main), 22);
 }
 
+// An id wider than a WM_COMMAND's 16 bits is the item's id for enabling, marking and
+// choosing; the posted command carries its low word, which WideCommand widens again.
+TEST_F(MenusTest, AWideCommandIsChosenEnabledAndWidenedWhole) {
+  const Hwnd main = MakeMain();
+  ws.RunUntilIdle();
+  const Hmenu popup = menus.CreatePopupMenu();
+  const Hmenu layout = menus.CreatePopupMenu();
+  menus.AppendMenu(layout, MF_GRAYED, 316874, "&Simple");
+  menus.AppendMenu(layout, MF_GRAYED, 316875, "Show &Analysis Fields");
+  menus.AppendMenu(popup, MF_STRING, 7, "Select &All");
+  menus.AppendMenu(popup, MF_POPUP, layout, "La&yout");
+  EXPECT_EQ(menus.GetMenuItemID(layout, 1), 316875);
+  EXPECT_EQ(menus.EnableMenuItem(popup, 316875, MF_BYCOMMAND | MF_ENABLED), int(MF_GRAYED));
+  EXPECT_EQ(menus.GetMenuState(popup, 316875, MF_BYCOMMAND) & MF_GRAYED, 0);
+  EXPECT_EQ(menus.GetMenuState(popup, 316875 & 0xFFFF, MF_BYCOMMAND), -1) << "the low word is not its id";
+  EXPECT_EQ(menus.WideCommand(popup, 316875 & 0xFFFF), 316875u);
+  EXPECT_EQ(menus.WideCommand(popup, 7), 7u);
+  host.Key('Y');
+  host.Key('A');
+  EXPECT_EQ(menus.TrackPopupMenu(popup, TPM_RETURNCMD | TPM_NONOTIFY, {200, 200}, main), 316875);
+  host.Key('Y');
+  host.Key('A');
+  EXPECT_EQ(menus.TrackPopupMenu(popup, 0, {200, 200}, main), 1);
+  Msg taken;
+  ASSERT_TRUE(ws.PeekMessage(taken, main, WM_COMMAND, WM_COMMAND, true));
+  EXPECT_EQ(menus.WideCommand(popup, LowWord(taken.wParam)), 316875u);
+}
+
 // Owner-drawn icon items are measured and drawn by the owner; an item with a column
 // break starts a new column at the top.
 TEST_F(MenusTest, OwnerDrawnItemsAndColumnBreaks) {

@@ -9,7 +9,7 @@
 //           'fitm' records 1..n: the window definition the form builder reads.
 //   'STR#'  u16 count, then count length-prefixed UTF-8 strings.
 //   'MENU'  u16 kind (1 a menu bar, 0 a pop-up menu), then an item list: u16 count, then
-//           per item u16 flags (MF_* of menus.h), u16 command, u32 item data, a
+//           per item u16 flags (MF_* of menus.h), u32 command, u32 item data, a
 //           length-prefixed text and, when flags has MF_POPUP, the submenu's item list.
 //   'ACCL'  u16 count, then per entry u8 flags (FVIRTKEY, FSHIFT, FCONTROL, FALT), u16
 //           virtual key, u16 command.

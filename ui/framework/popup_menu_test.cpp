@@ -24,9 +24,11 @@ TEST_F(PopupMenuTest, AnItemListBecomesLinesNumberedByPosition) {
   EXPECT_EQ(Lines(menu), (std::vector<std::string>{"A", "B", "-", "C"}));
   EXPECT_FALSE(Disabled(menu, 1));
   EXPECT_TRUE(Disabled(menu, 2));
-  // The commands carry their low 16 bits, as WM_COMMAND does.
-  for (int p : {0, 1, 3}) EXPECT_EQ(static_cast<std::uint32_t>(menus.GetMenuItemID(menu, p)), (kPopupMenuCommandBase + p) & 0xFFFF);
+  // The items keep their whole commands; a WM_COMMAND carries the low 16 bits, from which
+  // the position is found again.
+  for (int p : {0, 1, 3}) EXPECT_EQ(static_cast<std::uint32_t>(menus.GetMenuItemID(menu, p)), kPopupMenuCommandBase + p);
   EXPECT_EQ(PopupMenuPosition(kPopupMenuCommandBase + 3), 4);
+  EXPECT_EQ(PopupMenuPosition((kPopupMenuCommandBase + 3) & 0xFFFF), 4);
   DisposeMenu(menu);
   DisposeMenu(menu);  // a second time does nothing
 }
