@@ -16,6 +16,7 @@
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/name_table_scope.h"
+#include "script/parser.h"
 #include "script/script_value.h"
 #include "selection/record_field_names.h"
 
@@ -74,6 +75,7 @@ TEST_F(CellTextTest, FieldsAndCalculatedColumnsOfARecord) {
 TEST_F(CellTextTest, AColumnCompiledInsideAScriptDoesNotHangOnTheScriptsNames) {
   OwnedRecord names = AllOf(10);
   ASSERT_TRUE(names->LoadAt(0));
+  if (!GlobalNameTable()) MakeParser();  // as at the program's start
   CColumnCalculator calculator(names.get());
   {
     OwnedNames script(new CNameTable(GlobalNameTable(), "script"));
