@@ -29,6 +29,7 @@
 #include "documents/global.h"
 #include "documents/sidebar_colours.h"
 #include "foundation/app_flags.h"
+#include "foundation/colour_table.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/document_settings.h"
 #include "foundation/pstring.h"
@@ -277,7 +278,7 @@ class CSidebarSwatch : public CPane {
   void Draw(const Rect&) override {
     SetForeColour(RGBColour(128, 128, 128), 1.0f);
     FillRect(frame);
-    SetForeColour(NavigatorColour(form->SidebarColour()), 1.0f);
+    SetForeColour(ColourWordOf(form->SidebarColour()), 1.0f);
     FillRect({frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1});
   }
   bool DoClick(Point, const CMachineEvent&) override {
@@ -735,12 +736,12 @@ void CXPreferences::After() {
 }
 
 void CXPreferences::PickSidebarColour() {
-  // The picker takes and gives a colour word (red in the low byte).
-  std::uint32_t word = (mSidebarColour >> 16 & 0xFF) | (mSidebarColour & 0xFF00) | (mSidebarColour & 0xFF) << 16;
+  // The picker takes and gives a colour word.
+  std::uint32_t word = ColourWordOf(mSidebarColour);
   Str255 prompt;
   CToPStr("Selected colour will be dimmed appropriately", prompt);
   if (!ChooseColour(&word, prompt)) return;
-  const std::uint32_t rgb = (word & 0xFF) << 16 | (word & 0xFF00) | (word >> 16 & 0xFF);
+  const std::uint32_t rgb = RGBOfColourWord(word);
   mSidebarColour = rgb == 0 ? kDefaultSidebarHighlight : rgb;  // black stands for the default
   if (CPane* swatch = GetPane(L_SIDEBAR)) swatch->Refresh();
 }

@@ -11,6 +11,7 @@
 #include "controls/edit_text.h"
 #include "documents/global.h"
 #include "documents/sidebar_colours.h"
+#include "foundation/colour_table.h"
 #include "documents/startup_notices.h"
 #include "foundation/document_settings.h"
 #include "foundation/spelling.h"
@@ -225,7 +226,7 @@ TEST_F(DocumentPreferencesWindowTest, TheSidebarColourIsPickedOnTheFieldsTabAndB
   auto pick = [&](CXPreferences& form, std::uint32_t rgb) {
     RunAnswering<CColourPicker>(
         [&](CColourPicker& picker) {
-          picker.colour = PickerColour::FromWord((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+          picker.colour = PickerColour::FromWord(ColourWordOf(rgb));
           picker.ClickItem(2, false);
         },
         0, [&] {

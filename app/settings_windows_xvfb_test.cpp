@@ -11,6 +11,7 @@
 
 #include "documents/global.h"
 #include "documents/sidebar_colours.h"
+#include "foundation/colour_table.h"
 #include "lists/labels_list.h"
 #include "ui/framework/colour_picker.h"
 
@@ -118,8 +119,7 @@ TEST_F(SettingsWindowsOnDisplayTest, TheFieldsTabRenamesALabelAndARoleOfTheDocum
   EXPECT_EQ(gGlobal->Text("user1Name"), "Region");
   EXPECT_EQ(SplitContactRoles(gGlobal->Text("contactRoles"))[2], "Owner");
   EXPECT_EQ(gGlobal->Text("payMeth5Name"), "Barter");
-  const std::uint32_t word = QuickPickColour(27);  // red in the low byte
-  const std::uint32_t rgb = (word & 0xFF) << 16 | (word & 0xFF00) | (word >> 16 & 0xFF);
+  const std::uint32_t rgb = RGBOfColourWord(QuickPickColour(27));
   EXPECT_EQ(std::uint32_t(gGlobal->Long(kLongSidebarColour)), rgb == 0 ? kDefaultSidebarHighlight : rgb);
   CloseDocument(false);
 }

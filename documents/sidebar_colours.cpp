@@ -1,12 +1,10 @@
 #include "documents/sidebar_colours.h"
 
 #include "documents/global.h"
+#include "foundation/colour_table.h"
 #include "foundation/process_state.h"
 
 namespace {
-
-// The colour labels' colours 1-7: orange, red, magenta, cyan, blue, green, brown.
-constexpr std::uint32_t kLabelColours[] = {0xDD5800, 0xD50000, 0xD600D6, 0x007ED2, 0x0000CF, 0x006700, 0x663300};
 
 std::optional<std::uint32_t> gScriptHighlight;  // set by SetListHighlightColours(colour)
 
@@ -16,7 +14,7 @@ const ProcessStateReset kResetSidebarColours([] { gScriptHighlight.reset(); });
 
 std::uint32_t SidebarChoiceColour(std::int32_t choice) {
   if (choice == 0) return kDefaultSidebarHighlight;
-  if (choice >= 1 && choice <= 7) return kLabelColours[choice - 1];
+  if (choice >= 1 && choice <= 7) return kRowColourTable[choice];
   return std::uint32_t(choice) & 0xFFFFFF;
 }
 

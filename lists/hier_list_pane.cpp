@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/colour_table.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/framework_layer.h"
 
@@ -54,7 +55,7 @@ std::int32_t CHierNavListPane::Indent(std::int32_t row) {
 void CHierNavListPane::Draw(const Rect& r) {
   const std::int32_t first = topRow + std::max<std::int32_t>(r.top - frame.top, 0) / rowHeight;
   const SidebarColours colours = CurrentSidebarColours();
-  SetForeColour(NavigatorColour(colours.background), 1.0f);
+  SetForeColour(ColourWordOf(colours.background), 1.0f);
   FillRect(r);
   for (std::int32_t row = first; row < Rows(); ++row) {
     const Rect rowRect{frame.left, frame.top + (row - topRow) * rowHeight, frame.right,
@@ -63,7 +64,7 @@ void CHierNavListPane::Draw(const Rect& r) {
     CHierListNode& node = nodes.Node(nodes.NodeOfRow(row));
     const bool selected = selection.IsSelected(row);
     if (selected) {
-      SetForeColour(IsActive() ? NavigatorColour(colours.highlight) : RGBColour(192, 192, 192), 1.0f);
+      SetForeColour(IsActive() ? ColourWordOf(colours.highlight) : RGBColour(192, 192, 192), 1.0f);
       FillRect(rowRect);
     }
     const std::int32_t left = rowRect.left + Indent(row);

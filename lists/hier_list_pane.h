@@ -7,17 +7,11 @@
 // thread.
 #pragma once
 
-#include <cstdint>
-
 #include "documents/sidebar_colours.h"
 #include "lists/hier_list.h"
 #include "lists/list_pane.h"
 #include "lists/type_ahead.h"
 
-// A sidebar colour (0xRRGGBB, documents/sidebar_colours.h) as the canvas takes it.
-constexpr COLORREF NavigatorColour(std::uint32_t rgb) {
-  return RGBColour(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
-}
 constexpr COLORREF kNavigatorHeadingText = RGBColour(64, 64, 64);
 
 class CHierNavListPane : public CListPane {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "controls/speak_selection.h"
+#include "foundation/colour_table.h"
 #include "foundation/int_set.h"
 #include "lists/list_view_options.h"
 #include "platform/window/clipboard.h"
@@ -21,10 +22,6 @@
 
 namespace {
 
-constexpr COLORREF kRowColours[10] = {RGBColour(0, 0, 0),     RGBColour(221, 88, 0),  RGBColour(213, 0, 0),
-                                      RGBColour(214, 0, 214), RGBColour(0, 126, 210), RGBColour(0, 0, 207),
-                                      RGBColour(0, 103, 0),   RGBColour(102, 51, 0),  RGBColour(102, 102, 102),
-                                      RGBColour(255, 255, 255)};
 // The stretch column counts as this wide in the total width.
 constexpr std::int32_t kStretchCountedWidth = 420;
 
@@ -32,7 +29,7 @@ MClipboard* sClipboard = nullptr;
 
 }  // namespace
 
-COLORREF RowTextColour(std::int16_t index) { return kRowColours[index >= 0 && index < 10 ? index : 0]; }
+COLORREF RowTextColour(std::int16_t index) { return ColourWordOf(kRowColourTable[index >= 0 && index < 10 ? index : 0]); }
 
 void SetListClipboard(MClipboard* clipboard) { sClipboard = clipboard; }
 MClipboard* ListClipboard() { return sClipboard; }

@@ -17,6 +17,7 @@
 
 #include "documents/sidebar_colours.h"
 #include "foundation/app_flags.h"
+#include "foundation/colour_table.h"
 #include "foundation/memory.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
@@ -137,10 +138,9 @@ void IntrinsicWaitMilliseconds(CParser* parser, IntrinsicArgs* args, ScriptValue
 void IntrinsicSetSidebarColour(CParser* parser, IntrinsicArgs* args, ScriptValue*) {
   if (!CheckExactCount(parser, args, 1)) return;
   const double number = (*args)[0]->kind == kValueNumber ? (*args)[0]->payload.number : 0;
-  static const std::uint32_t kColours[] = {0x000000, 0xDD5800, 0xD50000, 0xD600D6, 0x007ED2, 0x0000CF, 0x006700};
   const auto c = std::int64_t(number == number ? number : 1);
   if (number == 0) SetListHighlightColours(std::nullopt);  // the document's colour choice again
-  else SetListHighlightColours(c >= 1 && c <= 7 ? kColours[c - 1] : std::uint32_t(c) & 0xFFFFFF);
+  else SetListHighlightColours(c >= 1 && c <= 7 ? kRowColourTable[c - 1] : std::uint32_t(c) & 0xFFFFFF);
   ScriptApplication().RedrawAllWindows();
 }
 

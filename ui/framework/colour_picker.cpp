@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "foundation/colour_table.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/failure.h"
 #include "foundation/process_state.h"
@@ -110,7 +111,7 @@ PickerColour PickerColour::FromWord(std::uint32_t word) {
 std::uint32_t QuickPickColour(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= kQuickPickColoursTable.rows) return 0;
   const std::uint32_t rgb = static_cast<std::uint32_t>(std::strtoul(kQuickPickColoursTable.Cell(std::size_t(index), 1) + 1, nullptr, 16));
-  return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+  return ColourWordOf(rgb);
 }
 
 // ---- CColourPicker ----
