@@ -74,10 +74,8 @@ void CContextMenu::AppendItem(const std::string& title, std::int32_t command, st
     gMenus->AppendMenu(menu, MF_SEPARATOR, 0, "");
     pendingSeparator = false;
   }
-  // Items are numbered by their place: a menu item's number has 16 bits, and the record
-  // commands lie above them.
-  commands.push_back(command);
-  gMenus->AppendMenu(menu, MF_STRING, commands.size(), title);
+  // The item keeps its whole command, record commands above 16 bits too.
+  gMenus->AppendMenu(menu, MF_STRING, static_cast<std::uintptr_t>(command), title);
   ++count;
   if (icon > 0) {
     const int last = gMenus->GetMenuItemCount(menu) - 1;
@@ -98,8 +96,7 @@ std::int32_t CContextMenu::Show(Point screen) {
   if (!menu || count == 0 || !gWindowSystem) return 0;
   const Hwnd owner = gApplicationFrame;
   const int chosen = gMenus->TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RETURNCMD, {screen.x + 2, screen.y}, owner);
-  return chosen > 0 && static_cast<std::size_t>(chosen) <= commands.size() ? commands[static_cast<std::size_t>(chosen) - 1]
-                                                                            : 0;
+  return chosen > 0 ? chosen : 0;
 }
 
 std::string CContextMenu::Describe() const {

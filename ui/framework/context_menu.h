@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "platform/window/menus.h"
 #include "ui/framework/application.h"
@@ -28,7 +27,6 @@ class CContextMenu : public CObject {
   Hmenu menu = 0;
   std::int16_t count = 0;
   bool pendingSeparator = false;
-  std::vector<std::int32_t> commands;  // of the items in order
 
   CContextMenu();
   // Destroys the menu when it still exists.
