@@ -55,10 +55,6 @@ std::string PString(ConstStr255Param text, std::size_t limit = kShortTextMax) {
   return std::string(reinterpret_cast<const char*>(text + 1), std::min<std::size_t>(text[0], limit));
 }
 
-std::string TableName(std::int16_t table) {
-  const TableDescriptor* descriptor = SchemaTable(table);
-  return descriptor && descriptor->name ? PStrToString(descriptor->name) : std::string();
-}
 
 bool IsUTF8(const std::string& text) { return IsValidUTF8(text.data(), text.size()); }
 std::string FromANSI(const std::string& text) { return ANSIToUTF8(text.data(), text.size()); }
@@ -206,7 +202,7 @@ enum class Walk { kLockCheck, kConvert };
 // Walks every record of one table. Each record is read without a lock and locked only
 // when it needs a change; the change is then made on the locked copy.
 void ConvertTable(std::int16_t table, Walk walk, CDetailLines& lines, MDiagnosticFeedback& feedback) {
-  if (walk == Walk::kConvert && !HeadlessFlag) feedback.LogDetail("Transmogrifying: " + TableName(table));
+  if (walk == Walk::kConvert && !HeadlessFlag) feedback.LogDetail("Transmogrifying: " + SchemaTableName(table));
   OwnedRecord record = NewRecordOnSelection(table);
   CSelection* selection = record->Selection();
   selection->SelectAll();
@@ -248,7 +244,7 @@ std::int32_t TaxCodeOverflows(MDiagnosticFeedback& feedback) {
     const std::string code = PString(stored);
     const std::string converted = IsUTF8(code) ? code : FromANSI(code);
     if (converted.size() <= kTaxCodeMax) continue;
-    LogOverflow(feedback, TableName(kTaxRateTable), "TaxCode", converted);
+    LogOverflow(feedback, SchemaTableName(kTaxRateTable), "TaxCode", converted);
     ++overflows;
   }
   return overflows;

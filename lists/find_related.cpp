@@ -35,12 +35,6 @@ constexpr std::int32_t kShowTransactionsCommand = 2007, kShowDetailLinesCommand 
 // The document resource keeping "Make Found Set", keyed by the window's FORM.
 constexpr FourCharCode kFoundSetPreference = MakeFourCharCode("FRfs");
 
-std::string TableName(std::int16_t table) {
-  const SchemaDescriptor& schema = CurrentSchema();
-  if (table < 0 || table >= schema.tableCount || !schema.tables[table].name) return {};
-  return PStrToString(schema.tables[table].name);
-}
-
 bool ShiftHeld() { return gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0; }
 
 }  // namespace
@@ -75,13 +69,13 @@ std::vector<const RelatedFindPath*> OfferedRelationPaths(std::int16_t table, std
 
 std::string RelationPathTitle(const RelatedFindPath& path) {
   if (!path.title.empty() || path.steps.empty()) return path.title;
-  return TableName(path.steps.back().toTable);
+  return SchemaTableName(path.steps.back().toTable);
 }
 
 std::vector<RelatedListView> RelatedListViews(std::int16_t table) {
   std::vector<RelatedListView> views;
   const TsvTable& t = kRelatedListViewsTable;
-  const std::string name = TableName(table);
+  const std::string name = SchemaTableName(table);
   for (std::size_t row = 0; row < t.rows; ++row) {
     if (name != t.Cell(row, t.Column("table"))) continue;
     views.push_back({static_cast<std::int16_t>(std::atoi(t.Cell(row, t.Column("group")))), t.Cell(row, t.Column("name")),

@@ -49,6 +49,11 @@ const TableDescriptor* SchemaTable(std::int16_t table) {
   return &gCurrentSchema->tables[table];
 }
 
+std::string SchemaTableName(std::int16_t table) {
+  const TableDescriptor* descriptor = SchemaTable(table);
+  return descriptor && descriptor->name ? PStrToString(descriptor->name) : std::string();
+}
+
 std::int16_t TableColourField(std::int16_t table) {
   const TableDescriptor* descriptor = SchemaTable(table);
   return descriptor ? descriptor->colourField : 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/types.h"
 
@@ -115,6 +116,8 @@ class StCurrentSchema {
 // The table's descriptor in gCurrentSchema; null for a table number outside it (or no
 // schema).
 const TableDescriptor* SchemaTable(std::int16_t table);
+// Its name; empty when the table or its name is missing.
+std::string SchemaTableName(std::int16_t table);
 
 // The field number of the table's colour field (a short holding 0 to 7) in
 // gCurrentSchema, 0 when the table has none or is unknown.
