@@ -17,7 +17,6 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "lists/list_print.h"
-#include "output/mail_values.h"
 #include "output/preview_output.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
@@ -165,13 +164,7 @@ bool PrintPlain(StatementOptions& options, CSelection& names, std::string& error
   }
   if (!PrintPlainStatements(names, run, error)) return false;
   if (run.perRecipient) {
-    if (!run.spoolPath.empty()) {
-      // Each statement goes to its own name only.
-      SpoolMail mail = CurrentMailValues();
-      mail.recipients = "null";
-      const SpoolMailResult mailed = EmailSpoolDocument(run.spoolPath, "Statement", mail);
-      LogMessage("[INFO] %d statement(s) e-mailed, %d without an address", mailed.sent, mailed.unaddressed);
-    }
+    if (!run.spoolPath.empty()) EmailSpoolDocumentPerRecipient(run.spoolPath, "Statement", "statement");
     return true;
   }
   if (!run.spoolPath.empty() && !ShowSpoolPreview(run.spoolPath, "Statement"))

@@ -381,10 +381,7 @@ bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::str
   marks.reset();
   if (!ran) return false;
   if (email && !request.spoolPath.empty()) {
-    SpoolMail mail = CurrentMailValues();
-    mail.recipients = "null";  // each transaction goes to its own name only
-    const SpoolMailResult mailed = EmailSpoolDocument(request.spoolPath, request.title, mail);
-    LogMessage("[INFO] %d form(s) e-mailed, %d without an address", mailed.sent, mailed.unaddressed);
+    EmailSpoolDocumentPerRecipient(request.spoolPath, request.title, "form");
   } else if (!request.spoolPath.empty() && !ShowSpoolPreview(request.spoolPath, request.title)) {
     LogMessage("[INFO] the forms' preview spool document is %s", request.spoolPath.c_str());
   }

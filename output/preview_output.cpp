@@ -4,6 +4,7 @@
 
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "output/mail_values.h"
 #include "output/spool_file.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"
@@ -104,4 +105,12 @@ SpoolMailResult EmailSpoolDocument(const std::string& path, const std::string& t
   spool->Close();
   std::remove(path.c_str());
   return result;
+}
+
+SpoolMailResult EmailSpoolDocumentPerRecipient(const std::string& path, const std::string& title, const char* what) {
+  SpoolMail mail = CurrentMailValues();
+  mail.recipients = "null";
+  const SpoolMailResult mailed = EmailSpoolDocument(path, title, mail);
+  LogMessage("[INFO] %d %s(s) e-mailed, %d without an address", mailed.sent, what, mailed.unaddressed);
+  return mailed;
 }

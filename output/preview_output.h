@@ -40,3 +40,8 @@ SpoolMailResult EmailPreview(CSpoolFile& spool, const std::string& title, float 
 // EmailPreview of the spool document at path, which is then deleted; nothing is sent when
 // it cannot be read.
 SpoolMailResult EmailSpoolDocument(const std::string& path, const std::string& title, const SpoolMail& mail);
+
+// EmailSpoolDocument with the current mail values, each marked form to its own address only
+// (no recipients of the message's own), logging "[INFO] <sent> <what>(s) e-mailed, <n>
+// without an address".
+SpoolMailResult EmailSpoolDocumentPerRecipient(const std::string& path, const std::string& title, const char* what);
