@@ -8,6 +8,9 @@ FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 1
 FUZZ_TIMEOUT ?= 60
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables only: the sanitizers' reports need file and line, and the whole tree with full debug
+# information does not fit on a CI disk.
+ASAN_FLAGS ?= -DCMAKE_BUILD_TYPE=Debug -DBV_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1"
 
 .PHONY: setup build run test test-asan test-asan-shuffled bench fuzz test-long clean
 
@@ -30,7 +33,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE long
 
 test-asan: setup
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBV_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -G Ninja $(ASAN_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE long
@@ -38,7 +41,7 @@ test-asan: setup
 # The storage and script test programs whole, shuffled and twice, under the sanitizers
 # (CI runs it after `make test`): only those programs and what they link are built.
 test-asan-shuffled: setup
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBV_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -G Ninja $(ASAN_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target bv_storage_tests bv_script_tests
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L shuffle -R '^(storage|script)_'
