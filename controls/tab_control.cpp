@@ -23,6 +23,8 @@ void CTabControl::InitFromItem(CView* parent, CForm& form, const FormItemSpec& s
 
 void CTabControl::Subclass() {
   if (!NativeWindow()) return;
+  // A clicked tab keeps the focus: Return, Escape, Tab and the buttons' letters still reach the form.
+  ForwardFormKeys();
   auto previous = std::make_shared<WndProc>();
   *previous = gWindowSystem->SetWindowProc(hwnd, [this, previous](CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp,
                                                                   LParam lp) -> LResult {

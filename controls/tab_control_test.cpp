@@ -16,7 +16,12 @@ constexpr std::int16_t kTabsForm = 30378;
 class CTabsForm : public CForm {
  public:
   void ItemHit(std::int16_t item) override { hits.push_back(item); }
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override {
+    keys.push_back(character);
+    CForm::DoKeyDown(character, event);
+  }
   std::vector<std::int16_t> hits;
+  std::vector<std::int16_t> keys;
 };
 
 class TabControlTest : public FrameworkTest {
@@ -68,6 +73,17 @@ TEST_F(TabControlTest, ArrowsWrapRoundAndTellTheFormOnce) {
   tabs->active = false;  // disabled: the keys change nothing
   tabs->SelectByKey(29, true);
   EXPECT_EQ(tabs->GetValue(), 3);
+}
+
+// A tab that took the focus by a click does not keep the form's keys (Escape closed nothing).
+TEST_F(TabControlTest, TheFormsKeysPassTheFocusedTabs) {
+  tabs->BecomeTarget();
+  gWindowSystem->SetFocus(tabs->hwnd);
+  for (const int key : {VK_ESCAPE, VK_RETURN, VK_TAB}) host.Key(key, static_cast<std::uint32_t>(key), 0);
+  host.Key(VK_RIGHT);
+  ws.RunUntilIdle();
+  EXPECT_EQ(form->keys, (std::vector<std::int16_t>{VK_ESCAPE, VK_RETURN, VK_TAB}));
+  EXPECT_EQ(tabs->GetValue(), 2) << "the arrows still turn the page";
 }
 
 }  // namespace
