@@ -91,7 +91,7 @@ TEST_F(LinkRunTest, ATipShowsBeforeTheListOpensOnItsTab) {
   EXPECT_EQ(outcome.tipShown, "Your customers");
   EXPECT_EQ(outcome.command, 12514);
   ASSERT_NE(OpenedListWindow(12514), nullptr);
-  EXPECT_EQ(OpenedListWindow(12514)->currentTabCommand, 91202) << "the Customers row";
+  EXPECT_EQ(OpenedListWindow(12514)->currentTabCommand, 125202) << "the Customers row";
 }
 
 TEST_F(LinkRunTest, TheAccountsLinkChoosesAViewByItsTitle) {

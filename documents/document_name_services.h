@@ -11,7 +11,10 @@ class CDocumentNameServices : public MNameServices {
   std::int16_t AgingCycle() override;
   void SetAgingCycle(std::int16_t cycle) override;
   std::string RoleList() override;
-  // New names take the document's default debtor terms (shorts 3).
+  // New names take the document's default debtor terms (shorts 3) and the types of the
+  // new-name type preset the names list keeps (CustomerType high byte, SupplierType low).
+  std::int16_t DefaultCustomerType() override;
+  std::int16_t DefaultSupplierType() override;
   std::int16_t DefaultDebtorTerms() override;
   // A local document journals its numbers area.
   void StoreSharedVariables(const char* list) override;

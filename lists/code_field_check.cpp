@@ -8,6 +8,7 @@
 
 #include "controls/edit_text.h"
 #include "documents/privileges.h"
+#include "documents/window_choices.h"
 #include "foundation/log.h"
 #include "lists/auto_fill.h"
 #include "lists/choice_list.h"
@@ -350,6 +351,8 @@ bool CheckNameCode(CXEditText& field, NameCheckResult* result, int customerType,
           if (customerType == 1) customerType = 2;
           if (supplierType == 1) supplierType = 2;
         }
+        // The new name is of the kinds the field asks for.
+        RememberChoice("newNameTypePreset", static_cast<std::int16_t>(customerType << 8 | supplierType));
         if (!RunNewRecordWindow(kNameWindowType, kNameWindowForm)) return Refuse(field);
         Search(names, kSearchNew, NameFields::Code, CodeFields().newNameCode);
         if (names.Count() != 1) return Refuse(field);

@@ -332,13 +332,13 @@ TEST_F(FileListTest, FiltersWithAwkwardNamesNarrowTheListAndTheChoiceIsKept) {
   list->DoCommand(kRefilterCommand);
   EXPECT_EQ(list->frameOwner->list->Rows(), all);
 
-  // The popup of the Suppliers tab (tab 3) offers the three filters; choosing one stores it
+  // The popup of the Debtors tab (tab 3) offers the three filters; choosing one stores it
   // and narrows the list; a new window of the tab starts with it.
-  list->SelectTab(91203);
+  list->SelectTab(125204);
   CMenuToolIcon& popup = *list->toolbar->filterMenu;
   EXPECT_EQ(popup.items, "No Filter;(-;" + names[0] + ";" + names[1] + ";" + names[2] +
                              ";(-;Find by Field...;Find by Formula...;(-;Edit Filters...");
-  const std::int32_t suppliers = list->frameOwner->list->Rows();
+  const std::int32_t debtors = list->frameOwner->list->Rows();
   list->DoCommand(kFilterItemCommand + 3);
   EXPECT_EQ(list->filterName, names[0]);
   EXPECT_EQ(list->frameOwner->list->Rows(), 0);
@@ -346,7 +346,7 @@ TEST_F(FileListTest, FiltersWithAwkwardNamesNarrowTheListAndTheChoiceIsKept) {
   list->Close(false);
   list = Open(12514);
   ASSERT_NE(list, nullptr);
-  list->SelectTab(91203);
+  list->SelectTab(125204);
   EXPECT_EQ(list->filterName, names[0]);
   EXPECT_EQ(list->toolbar->filterMenu->current, 3);
   EXPECT_EQ(list->frameOwner->list->Rows(), 0);
@@ -356,11 +356,11 @@ TEST_F(FileListTest, FiltersWithAwkwardNamesNarrowTheListAndTheChoiceIsKept) {
   rows.BecomeTarget();
   for (char c : std::string("\\slash")) rows.DoKeyDown(c, CMachineEvent());
   EXPECT_EQ(list->filterName, names[2]);
-  EXPECT_LE(list->frameOwner->list->Rows(), suppliers) << "the suppliers that are customers too";
+  EXPECT_EQ(list->frameOwner->list->Rows(), debtors) << "every debtor is a customer";
   host.AdvanceClock(17 * 80);  // a pause starts a new text
   for (char c : std::string("\\\\")) rows.DoKeyDown(c, CMachineEvent());
   EXPECT_EQ(list->filterName, "");
-  EXPECT_EQ(list->frameOwner->list->Rows(), suppliers);
+  EXPECT_EQ(list->frameOwner->list->Rows(), debtors);
 
   // The choice round-trips through the document's 'Filt' resource.
   SaveFilter(10, 0, 3, names[2]);

@@ -1,13 +1,17 @@
 #include "lists/name_list.h"
 
+#include <cstdio>
+#include <iterator>
 #include <utility>
 
 #include "accounting/shared_locks.h"
 #include "documents/privileges.h"
+#include "documents/window_choices.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "lists/code_field_state.h"
 #include "lists/name_merge.h"
 #include "lists/rec_list.h"
 #include "platform/ui_port.h"
@@ -20,6 +24,7 @@
 #include "records/selection.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/framework_tables.h"
 
 namespace {
@@ -31,6 +36,12 @@ constexpr std::int16_t kPrintStatements = 63;
 constexpr int kNameDeleteKind = 25;
 constexpr DbTransactionKind kTransMergeNames = 8;
 constexpr std::int16_t kMessageList = 150, kOverpaymentMessage = 19;
+constexpr std::int32_t kSumSelectionCommand = 3023;
+
+// The navigator's nodes in tree order; the list window's tabs hold their titles and searches.
+constexpr NameListNode kNameNodes[] = {{125206, 2048}, {125201, 1},   {125208, 1},   {125203, 2},
+                                       {125202, 256},  {125207, 256}, {125204, 512}, {125205, 0}};
+constexpr std::int32_t kCreditorsNode = 125203, kDebtorsNode = 125204;
 
 std::string Code(CRecord& record) {
   Str255 text;
@@ -54,6 +65,15 @@ NameStatementsPrinter gStatementsPrinter = nullptr;
 
 }  // namespace
 
+const NameListNode* FindNameListNode(std::int32_t key, int* index) {
+  for (const NameListNode& node : kNameNodes) {
+    if (node.key != key) continue;
+    if (index) *index = static_cast<int>(&node - kNameNodes);
+    return &node;
+  }
+  return nullptr;
+}
+
 NameMerger InstallNameMerger(NameMerger merger) { return std::exchange(gMerger, merger); }
 
 NameStatementsPrinter InstallNameStatementsPrinter(NameStatementsPrinter printer) {
@@ -70,7 +90,24 @@ bool MergeNameInUse(const std::string& code, const std::vector<std::string>& can
 }
 
 void CNameList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
-  if (command == kNewRecordCommand && !CheckPrivilege(kCreateNames, false)) return;
+  int index = 0;
+  if (const NameListNode* node = FindNameListNode(command, &index)) {
+    RememberChoice("newNameTypePreset", node->preset);
+    CTabbedFileList::DoCommand(command, a, b);
+    RememberChoice("namesListNode", static_cast<std::int16_t>(index));
+    return;
+  }
+  if (command == kNewRecordCommand) {
+    if (!CheckPrivilege(kCreateNames, false)) return;
+    if (const NameListNode* node = FindNameListNode(currentTabCommand))
+      RememberChoice("newNameTypePreset", node->preset);
+  }
+  // A code a code field offered last is not the list's new name's.
+  if (command == kNewRecordCommand || command == kDuplicateRecordCommand) CodeFields().newNameCode.clear();
+  if (command == kSumSelectionCommand) {
+    SumSelection();
+    return;
+  }
   if (command == kPrintStatementsCommand && gStatementsPrinter && frameOwner) {
     if (!CheckPrivilege(kPrintStatements, false)) return;
     Owned<CSelection> highlighted(HighlightedClone());
@@ -88,6 +125,36 @@ void CNameList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
 void CNameList::UpdateMenus() {
   CTabbedFileList::UpdateMenus();
   SetListButtonTitles("Name", frameOwner && frameOwner->list->selection.Count() != 1);
+  if (frameOwner && frameOwner->list->selection.Count() > 0) EnableMenuCommand(kSumSelectionCommand);
+}
+
+std::int32_t CNameList::StartTabCommand() const {
+  const std::int16_t index = RememberedChoice("namesListNode");
+  return kNameNodes[index >= 0 && index < static_cast<std::int16_t>(std::size(kNameNodes)) ? index : 0].key;
+}
+
+void CNameList::SumSelection() {
+  if (!frameOwner || frameOwner->list->selection.Count() == 0) return;
+  CSelection* copy = HighlightedClone();
+  OwnedRecord name(NewRecordForTable(kNameTable));
+  name->AttachSelection(copy);
+  double owed = 0, owing = 0;
+  for (std::int32_t i = 0; i < copy->Count(); ++i) {
+    if (!name->LoadAt(i)) continue;
+    owed += name->GetNumber(NameFields::CCurrent);
+    owing += name->GetNumber(NameFields::DBalance);
+  }
+  const std::int32_t count = copy->Count();
+  name.reset();
+  copy->Dispose();
+  char text[200];
+  if (currentTabCommand == kCreditorsNode)
+    std::snprintf(text, sizeof text, "Number of selected names: %d\rTotal Owed to Creditors: %.2f", count, owed);
+  else if (currentTabCommand == kDebtorsNode)
+    std::snprintf(text, sizeof text, "Number of selected names: %d\rTotal Owing from Debtors: %.2f", count, owing);
+  else
+    std::snprintf(text, sizeof text, "Number of selected names: %d", count);
+  DoAlert("Sum Selection", text, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 
 void CNameList::DeleteRecords(int flag) {

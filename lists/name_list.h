@@ -1,4 +1,8 @@
-// CNameList: the list window of the Names table. Beside the tabbed list it guards New and
+// CNameList: the list window of the Names table. Its navigator holds eight kinds of names
+// (all, suppliers, cash-only suppliers, creditors, customers, cash-only customers, debtors,
+// others); the chosen one is remembered in the document and gives a new name its customer
+// and supplier types. Sum Selection counts the highlighted names and, for creditors or
+// debtors, totals what is owed. Beside the tabbed list it guards New and
 // Delete by the names privileges, and deleting names there is a delete and merge: a name
 // that may go is deleted; a debtor holding an outstanding overpayment is kept with the
 // reason; any other name in use is merged into another name of at least its types and the
@@ -18,7 +22,20 @@ class CNameList : public CTabbedFileList {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
   void DeleteRecords(int flag) override;
+  std::int32_t StartTabCommand() const override;
+
+ private:
+  void SumSelection();
 };
+
+// The navigator node of the names list by its key (125201-125208): its index in tree order
+// and the new-name type preset (CustomerType in the high byte, SupplierType in the low
+// byte); null for another command.
+struct NameListNode {
+  std::int32_t key;
+  std::int16_t preset;
+};
+const NameListNode* FindNameListNode(std::int32_t key, int* index = nullptr);
 
 // Merges the name in use into one the user names among the candidates, inside the list's
 // "Delete/Merge Names" transaction; true when merged (the list then deletes the name),

@@ -46,10 +46,13 @@ void CTabbedFileList::Setup(void* parameter) {
   }
   CFileList::Setup(parameter);
   if (abortOpening || !navigator) return;
-  // The asset list starts on its Active tab, the others on their first.
-  const std::int32_t first = Kind().table == kAssetTable ? kActiveAssetsTab : Kind().tabs.front().command;
+  const std::int32_t first = StartTabCommand();
   navigator->SelectCommand(first);
   if (first != currentTabCommand) ReplaceSelection(first);
+}
+
+std::int32_t CTabbedFileList::StartTabCommand() const {
+  return Kind().table == kAssetTable ? kActiveAssetsTab : Kind().tabs.front().command;
 }
 
 void CTabbedFileList::SelectTab(std::int32_t command) {

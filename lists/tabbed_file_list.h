@@ -24,6 +24,8 @@ class CTabbedFileList : public CFileList {
 
   // Selects the navigator row of the command (row 0 when none has it) and runs it.
   void SelectTab(std::int32_t command);
+  // The tab a new window starts on: the assets list's Active tab, else the first.
+  virtual std::int32_t StartTabCommand() const;
 };
 
 // Makes the list window of a table that has a window class of its own (installed at

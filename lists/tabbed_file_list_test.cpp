@@ -106,20 +106,17 @@ TEST_F(ListWindowTest, TheNavigatorChangesTabsAndTheListCopiesAndPrints) {
   ASSERT_NE(names, nullptr);
   CRecordList& list = *names->frameOwner->list;
   const std::int32_t all = list.Rows();
-  // The Suppliers row of the navigator (row 3: All, Views, Customers, Suppliers).
+  // The Creditors row of the navigator (row 3: All, Suppliers, Cash-only Suppliers, Creditors).
   host.Click(At(*names->navigator, 60, 3 * names->navigator->rowHeight + 5));
   ws.RunUntilIdle();
-  EXPECT_EQ(names->currentTab, 3);
+  EXPECT_EQ(names->currentTabCommand, 125203);
+  EXPECT_EQ(names->currentTab, 2);
   EXPECT_GT(list.Rows(), 0);
   EXPECT_LT(list.Rows(), all);
   for (std::int32_t row = 0; row < list.Rows(); ++row) {
     ASSERT_TRUE(list.LoadRow(row));
-    EXPECT_NE(FieldCellText(*list.Record(), 41), "0") << row;
+    EXPECT_EQ(FieldCellText(*list.Record(), 41), "2") << row;
   }
-  // The heading row (Views) is not a tab.
-  host.Click(At(*names->navigator, 60, 1 * names->navigator->rowHeight + 5));
-  ws.RunUntilIdle();
-  EXPECT_EQ(names->currentTab, 3);
 
   // Select All, Copy: the rows as tab-separated text.
   names->frameOwner->list->DoCommand(kSelectAllCommand);

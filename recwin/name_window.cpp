@@ -15,6 +15,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
+#include "lists/code_field_state.h"
 #include "lists/header_edit_list.h"
 #include "lists/list_pane.h"
 #include "lists/rec_list.h"
@@ -415,8 +416,8 @@ bool CNameForm::Before(void* parameter) {
   if (GroupHasPerson(name, kSecondPerson)) mPersons.insert(mPersons.begin(), PersonOf(name, kSecondPerson));
   if (GroupHasPerson(name, kFirstPerson)) mPersons.insert(mPersons.begin(), PersonOf(name, kFirstPerson));
   if (mode == kNewRecord && name.isNew) {
-    name.SetTextFromString(N::Code, Cut(gPending.code, 11), 12);
-    gPending.code.clear();  // consumed: the next new name starts without it
+    name.SetTextFromString(N::Code, Cut(CodeFields().newNameCode, 11), 12);
+    CodeFields().newNameCode.clear();  // consumed: the next new name starts without it
     if (!gPending.name.empty()) {
       name.SetTextFromString(N::Name, gPending.name, 256);
       gPending.name.clear();
@@ -425,8 +426,8 @@ bool CNameForm::Before(void* parameter) {
     mTab = 1;
   }
   if (mode == kDuplicate) {
-    const bool fromTemplate = RawField16(name, N::Kind) == 0 && !gPending.code.empty();
-    name.SetTextFromString(N::Code, fromTemplate ? Cut(gPending.code, 11) : std::string(), 12);
+    const bool fromTemplate = RawField16(name, N::Kind) == 0 && !CodeFields().newNameCode.empty();
+    name.SetTextFromString(N::Code, fromTemplate ? Cut(CodeFields().newNameCode, 11) : std::string(), 12);
     SetField16(name, N::Kind, 1);
     for (std::int16_t field : {N::D90Plus, N::D60Plus, N::D30Plus, N::DCurrent, N::CCurrent, N::DBalance})
       SetMoneyField(name, field, 0);
@@ -998,6 +999,8 @@ void CNameForm::MemoButtonsState() {
 
 void CNameForm::ItemHit(std::int16_t item) {
   const bool wasModified = modified;
+  if (item == kOK) CodeFields().newNameCode = GetTextString(kCode);
+  if (item == kNext) CodeFields().newNameCode.clear();
   CRForm::ItemHit(item);
   if (HandleNavigation(*this, item, kOK, kPrev, kNext)) return;
   if (item != kTabs || wasModified) modified = true;

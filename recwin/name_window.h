@@ -27,9 +27,11 @@ struct NamePerson {
   bool Empty() const;
 };
 
-// The process-wide values code fields and the names list hand the name window.
+// The process-wide values code fields and the names list hand the name window; the pending
+// code is the code fields' own (CodeFields().newNameCode): a new name takes it, OK gives the
+// saved code back to the field that asked, Next clears it.
 struct PendingName {
-  std::string code, name;
+  std::string name;
   bool typeChanged = false;  // a type box was clicked (the names list re-applies its node)
   bool viewOnly = false;     // the window shows a record only: code and types locked
 };

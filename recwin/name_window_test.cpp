@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "documents/window_choices.h"
+#include "lists/choice_list.h"
 #include "records/raw_fields.h"
 #include "records/sub_file.h"
 #include "recwin/contact_memo_grid.h"
+#include "recwin/job_window.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/window_factory.h"
 
@@ -273,6 +276,36 @@ TEST_F(NameWindowTest, ClearingRecallDatesEmptiesOnlyThoseDueAndTabAddsMemoLines
   EXPECT_EQ(grid.lines.size(), 5u);
   Hit(*window, Item::kOK);
   EXPECT_EQ(StoredCount(kMemoTable, "RECALLS"), 5);
+}
+
+// A new name made from a code field (New in the choice list) is of the kind the field asks
+// for, whatever kind of names the Names list showed last; one made from the list is of the
+// list's kind (the window's type boxes start so).
+TEST_F(NameWindowTest, ANewNameIsOfTheKindItIsMadeFor) {
+  RememberChoice("newNameTypePreset", 2);  // the Names list's Creditors chosen last
+  CNameForm* fromList = Open(nullptr);
+  ASSERT_NE(fromList, nullptr);
+  EXPECT_EQ(fromList->GetControlValue(Item::kCreditor), 1);
+  EXPECT_EQ(fromList->GetControlValue(Item::kDebtor), 0);
+  Hit(*fromList, Item::kCancel);
+
+  auto* job = new CJobForm;
+  ASSERT_TRUE(recwin_test::OpenOn(*job, kJobForm, NewSelection(kJobTable)));
+  ws.RunUntilIdle();
+  Type(*job, CJobForm::kClient, "NEWCLIENT");
+  WhenFormOpens(kChoicesForm, 5, [](CForm& list) { list.ClickItem(kChoiceNew, false); });
+  WhenFormOpens(kNameForm, 6, [](CForm& name) {
+    Type(name, Item::kName, "New Client Limited");
+    Hit(name, Item::kOK);
+  });
+  EXPECT_TRUE(job->ValidateField(CJobForm::kClient));
+  EXPECT_EQ(TextOf(kNameTable, N::Code, "NEWCLIENT", N::Name), "New Client Limited");
+  Owned<CRecord> made = posting_books::FindByText(kNameTable, N::Code, "NEWCLIENT");
+  EXPECT_EQ(RawField16(*made, N::CustomerType), 1);
+  EXPECT_EQ(RawField16(*made, N::SupplierType), 0);
+  made.reset();
+  Hit(*job, CJobForm::kCancel);
+  ExpectHealthy();
 }
 
 }  // namespace
