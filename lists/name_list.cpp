@@ -7,11 +7,14 @@
 #include "accounting/shared_locks.h"
 #include "documents/privileges.h"
 #include "documents/window_choices.h"
+#include "export/record_exports.h"
+#include "export/selection_text_export.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "lists/code_field_state.h"
+#include "lists/export_to_file.h"
 #include "lists/name_merge.h"
 #include "lists/rec_list.h"
 #include "platform/ui_port.h"
@@ -108,6 +111,10 @@ void CNameList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     SumSelection();
     return;
   }
+  if (command == kExportListCommand) {
+    ExportHighlighted();
+    return;
+  }
   if (command == kPrintStatementsCommand && gStatementsPrinter && frameOwner) {
     if (!CheckPrivilege(kPrintStatements, false)) return;
     Owned<CSelection> highlighted(HighlightedClone());
@@ -125,7 +132,16 @@ void CNameList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
 void CNameList::UpdateMenus() {
   CTabbedFileList::UpdateMenus();
   SetListButtonTitles("Name", frameOwner && frameOwner->list->selection.Count() != 1);
-  if (frameOwner && frameOwner->list->selection.Count() > 0) EnableMenuCommand(kSumSelectionCommand);
+  if (frameOwner && frameOwner->list->selection.Count() > 0) {
+    EnableMenuCommand(kSumSelectionCommand);
+    EnableMenuCommand(kExportListCommand);
+  }
+}
+
+OSErr CNameList::ExportHighlighted() {
+  if (!frameOwner || frameOwner->list->selection.Count() == 0) return kExportStopped;
+  Owned<CSelection> chosen(HighlightedClone());
+  return ExportRecordsToFile(*chosen, "Names", &ExportNames);
 }
 
 std::int32_t CNameList::StartTabCommand() const {

@@ -23,6 +23,9 @@ class CNameList : public CTabbedFileList {
   void UpdateMenus() override;
   void DeleteRecords(int flag) override;
   std::int32_t StartTabCommand() const override;
+  // File > Export: the highlighted names into a file the user names, in the shape the names
+  // import reads (privilege 45); kExportStopped when none is highlighted or the user cancels.
+  OSErr ExportHighlighted();
 
  private:
   void SumSelection();

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 
+#include "foundation/int_set.h"
 #include "lists/cell_text.h"
+#include "export/selection_text_export.h"
+#include "lists/export_to_file.h"
 #include "lists/rec_list.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
@@ -17,6 +21,10 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "storage/file_test_util.h"
+#include "storage/testing/save_prompt_answer.h"
+#include "storage/text_file_prompts.h"
+#include "ui/framework/bartender.h"
 
 namespace {
 
@@ -128,6 +136,41 @@ TEST_F(NameListTest, SumSelectionTotalsWhatCreditorsAreOwedAndDebtorsOwe) {
     const auto& alert = TheHeadlessUIPort().Alerts().back();
     EXPECT_EQ(alert.message + alert.detail, std::string("Sum Selection") + expected) << node.key;
   }
+  names->Close(false);
+}
+
+// File > Export writes the highlighted names, a line each under the heading line.
+TEST_F(NameListTest, ExportWritesTheHighlightedNames) {
+  CTabbedFileList* list = Open();
+  ASSERT_NE(list, nullptr);
+  auto* names = dynamic_cast<CNameList*>(list);
+  ASSERT_NE(names, nullptr);
+  names->SelectTab(125204);  // Debtors
+  CRecordList& rows = *names->frameOwner->list;
+  ASSERT_GT(rows.Rows(), 1);
+  rows.selection.SelectNone();
+  gBartender->UpdateMenus();
+  EXPECT_FALSE(IsMenuCommandEnabled(kExportListCommand));
+  std::vector<std::string> chosen;
+  for (std::int32_t row = 0; row < rows.Rows(); row += 2) {
+    rows.selection.Set().Select(row);
+    ASSERT_TRUE(rows.LoadRow(row));
+    chosen.push_back(FieldCellText(*rows.Record(), NameFields::Code));
+  }
+  gBartender->UpdateMenus();
+  EXPECT_TRUE(IsMenuCommandEnabled(kExportListCommand));
+  const std::string path = MakeScratchFolder() + "/names.txt";
+  save_prompt_test::AnswerSavePrompts();
+  save_prompt_test::Answer() = path;
+  ASSERT_EQ(names->ExportHighlighted(), noErr);
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), chosen.size() + 1) << "a heading and the highlighted names";
+  for (std::size_t i = 0; i < chosen.size(); ++i) EXPECT_EQ(lines[i + 1].rfind(chosen[i], 0), 0u) << chosen[i];
+  save_prompt_test::Answer().clear();
+  EXPECT_EQ(names->ExportHighlighted(), kExportStopped) << "the save prompt cancelled";
+  SetTextFileDialogs(nullptr);
   names->Close(false);
 }
 
