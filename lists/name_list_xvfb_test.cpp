@@ -1,0 +1,72 @@
+// The Names window of the built program on an X display: Ctrl+2 (Show > Names) opens it; a
+// click on the navigator's "Debtors (Credit Customers)" row shows the debtors as the headless
+// host does; after File > Exit the document remembers the node and a Names window opened on
+// it starts there.
+#include <gtest/gtest.h>
+
+#include "documents/document_open.h"
+#include "documents/window_choices.h"
+#include "lists/hier_list_pane.h"
+#include "lists/rec_list.h"
+#include "lists/tabbed_file_list.h"
+#include "platform/window/window_layer.h"
+#include "platform/window/window_system.h"
+#include "platform/window/x11_test_display.h"
+#include "ui/framework/window.h"
+
+// The display helpers last: they include Xlib, whose macros would break the headers above.
+#include "app/sample_on_display_twin.h"
+
+using namespace program_on_display;
+
+namespace {
+
+constexpr std::int32_t kNamesCommand = 12514, kDebtorsNode = 125204;
+constexpr std::int32_t kDebtorsRow = 6;  // All, Suppliers, Cash-only, Creditors, Customers, Cash-only, Debtors
+
+TEST(NameListOnDisplayTest, AClickedNodeShowsItsNamesAndIsRememberedInTheDocument) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  CWindowSystem& ws = both.layer->Windows();
+  ASSERT_TRUE(OpenListWindow(kNamesCommand));
+  ws.RunUntilIdle();
+  CTabbedFileList* names = OpenedListWindow(kNamesCommand);
+  ASSERT_NE(names, nullptr);
+  ASSERT_NE(names->navigator, nullptr);
+  const Rect outer = ws.GetWindowRect(both.twin->Frame());
+  const Point row = names->navigator->LocalToScreen({60, kDebtorsRow * names->navigator->rowHeight + 5});
+  const Point debtors{row.x - outer.left, row.y - outer.top};
+  names->SelectTab(kDebtorsNode);
+  ws.RunUntilIdle();
+  ASSERT_EQ(names->currentTabCommand, kDebtorsNode);
+  std::unique_ptr<ImageSurface> expected = TwinPicture(both);
+  ASSERT_NE(expected, nullptr);
+  const Rect area = ws.GetWindowRect(names->window->hwnd).Offset(-outer.left, -outer.top);
+
+  // The command waits for the sample to open (the menus enable it then): asked again until
+  // the window shows the debtors.
+  int differing = -1;
+  for (int attempt = 0; attempt < 6 && differing != 0; ++attempt) {
+    ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"}));
+    ASSERT_TRUE(XdoTool({"key", "ctrl+2"}));
+    ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), std::to_string(debtors.x),
+                         std::to_string(debtors.y)}));
+    ASSERT_TRUE(XdoTool({"click", "1"}));
+    differing = SettlesTo(both.frame, *expected, area);
+  }
+  EXPECT_EQ(differing, 0) << "the Names window on its Debtors node differs from the headless picture";
+  names->Close(false);
+  const std::string path = both.home + "/.local/share/Brantovale/Duvi Widgets Zint.brantovale";
+  ExitSampleAndTwin(both);
+
+  OpenDocumentOptions open;
+  ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+  EXPECT_EQ(RememberedChoice("namesListNode"), kDebtorsRow);
+  EXPECT_EQ(static_cast<std::uint16_t>(RememberedChoice("newNameTypePreset")), 0x0200u) << "a new name is a debtor";
+  CloseDocument(false);
+}
+
+}  // namespace
