@@ -12,6 +12,7 @@
 #include "banking/entry_pane.h"
 #include "banking/entry_period_popup.h"
 #include "banking/overpayment_dialogs.h"
+#include "banking/payment_methods.h"
 #include "banking/prev_overpayment_window.h"
 #include "banking/receipt_confirmation.h"
 #include "documents/document_hooks.h"
@@ -181,8 +182,10 @@ bool CReceive::OfferEarlierOverpayment() {
     case PrevOverpaymentAnswer::kUseSurplus: break;
   }
   const EarlierOverpayment& surplus = *chooser.Chosen();
-  mBatch.UseOverpayment(surplus);
-  mKeptNumber = GetTextString(E_RECEIPT, kReceiptMax);
+  mBatch.UseOverpayment(surplus, chooser.TakeLock());
+  // A number filled in from a code is that debtor's, not the next receipt's.
+  const std::string shown = GetTextString(E_RECEIPT, kReceiptMax);
+  mKeptNumber = shown == mFilledNumber ? std::string() : shown;
   SetFloat(E_AMOUNT, surplus.amount);
   SetTextString(E_RECEIPT, surplus.reference);
   SetDate(E_DATE, surplus.date);
@@ -279,6 +282,7 @@ bool CReceive::CheckAllocation() {
   }
   const bool earlier = mBatch.Overpayment() != nullptr;
   if (!earlier) mLastDate = GetDate(E_DATE);
+  FillEmptyReceiptNumber();
   mBatch.AddReceipt(GetTextString(E_RECEIPT, kReceiptMax), amount, GetDate(E_DATE), GetPopupItem(M_PAYMETH));
   ShowBatch();
   ClearEntry();
@@ -286,8 +290,21 @@ bool CReceive::CheckAllocation() {
   return true;
 }
 
+// A receipt number left empty (a document whose receipt sequence was never set) is the
+// debtor's code, so that no receipt is written without a reference.
+void CReceive::FillEmptyReceiptNumber() {
+  if (!GetTextString(E_RECEIPT, kReceiptMax).empty()) return;
+  mFilledNumber = CutCharacters(GetTextString(E_CODE, kCodeMax), kReceiptMax);
+  SetTextString(E_RECEIPT, mFilledNumber);
+}
+
 bool CReceive::ValidateField(std::int16_t item) {
-  if (item == E_CODE) return LoadCode();
+  if (item == E_CODE) {
+    const bool loaded = LoadCode();
+    FillEmptyReceiptNumber();
+    return loaded;
+  }
+  FillEmptyReceiptNumber();
   if (item == E_AMOUNT && IsSet(C_AUTO)) Distribute();
   if (item == E_DATE) {
     if (GetDate(E_DATE) == 0) {
