@@ -125,11 +125,7 @@ void ReceiptBatch::Distribute(int method, double amount, Date1904 date) {
 }
 
 void ReceiptBatch::TogglePayInFull(std::size_t row, Date1904 date) {
-  if (row >= mRows.size()) return;
-  DistributionRow& money = mRows[row].money;
-  const double outstanding = DistributionOutstanding(money, date);
-  money.payAmount = std::fabs(money.payAmount - outstanding) < 1e-4 ? 0 : outstanding;
-  money.discountTaken = false;
+  if (row < mRows.size()) ::TogglePayInFull(mRows[row], date);
 }
 
 bool ReceiptBatch::SetPay(std::size_t row, double amount, Date1904 date) {

@@ -78,9 +78,7 @@ class ReceiptBatch {
   // A click on the row's Disc box (see ToggleRowDiscount).
   RowDiscount ToggleDiscount(std::size_t row, Date1904 date);
 
-  struct Totals {
-    double gross = 0, outstanding = 0, pay = 0, writeOff = 0;
-  };
+  using Totals = AllocationTotals;
   Totals RecomputeTotals(Date1904 date) const;
 
   // Enter's check of the receipt of amount at date; remainder is the amount not allocated.

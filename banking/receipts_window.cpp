@@ -68,7 +68,7 @@ CPane* CReceive::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item == L_ENTRY) {
     mGridFrame = new CEdList;
     mGrid = new CEntryPane;
-    mGrid->batch = &mBatch;
+    mGrid->rows = &mBatch.Rows();
     mGrid->date = [this] { return GetDate(E_DATE); };
     mGridFrame->Install(this, window, mGrid, kReceiptEntryColumnSet, spec.bounds, item);
     return mGridFrame;
@@ -213,15 +213,7 @@ void CReceive::Distribute() {
 
 void CReceive::RecomputeTotals() {
   const ReceiptBatch::Totals totals = mBatch.RecomputeTotals(GetDate(E_DATE));
-  if (mGridFrame) {
-    mGridFrame->SetFooterText(CEntryPane::kGross, 0, MoneyText(totals.gross));
-    mGridFrame->SetFooterText(CEntryPane::kOutstanding, 0, MoneyText(totals.outstanding));
-    mGridFrame->SetFooterText(CEntryPane::kPay, 0, MoneyText(totals.pay));
-  }
-  const bool writingOff = std::fabs(totals.writeOff) > 0.0001;
-  SetTextString(T_WOFFAMT, MoneyText(totals.writeOff));
-  writingOff ? ShowItem(T_WRITEOFF) : HideItem(T_WRITEOFF);
-  writingOff ? ShowItem(T_WOFFAMT) : HideItem(T_WOFFAMT);
+  ShowAllocationTotals(*this, mGridFrame, totals, T_WRITEOFF, T_WOFFAMT);
   const bool paying = !mBatch.Code().empty() && std::fabs(totals.pay) > 0.0001;
   paying || (!mBatch.Code().empty() && GetFloat(E_AMOUNT) > 0) ? EnableItem(B_ENTER) : DisableItem(B_ENTER);
 }

@@ -71,13 +71,7 @@ class ReceiptsWindowTest : public list_test::SampleWindowTest {
   void AnswerPrevOverpayment(std::int16_t item) {
     WhenFormOpens(kPrevOverpaymentForm, 7, [item](CForm& form) { form.DoCommand(std::int32_t(item | kItemHitBit)); });
   }
-  // EDGE pays 5,000.00 for INV1035 (4,180.25): 819.75 held for the customer.
-  static void EdgeOverpays() {
-    Owned<CTempChqInfo> surplus = AutoAllocateStatementLine("EDGE", "R9200", MakeDate(29, 1, 2025), 5000, "CR",
-                                                            std::uint32_t(Books::TransactionByRef("INV1035")), {});
-    ASSERT_TRUE(surplus);
-    ASSERT_GT(Books::ReceiveInto(*surplus, "BANK1", MakeDate(29, 1, 2025), CPeriods::Installed()->Current()), 0);
-  }
+  static void EdgeOverpays() { Books::EdgeOverpays(); }
 
   static std::string RTSequence() {
     std::string value;
