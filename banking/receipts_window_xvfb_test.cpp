@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +77,27 @@ class ReceiptsOnDisplayTest : public ProgramOnDisplayTest {
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Debtor Receipts") == 0; }));
   }
 
+  // On the sample, EDGE is credited 100.00 from the menus, then apply (in the same run)
+  // applies that surplus to its invoices: they are paid 100.00 more, the books clean.
+  void ApplyEdgesSurplus(const std::function<void()>& apply) {
+    const std::string path = data + "/Duvi Widgets Zint.brantovale";
+    CRunningProgram first;
+    const Window opened = StartOnSample(first);
+    ASSERT_NE(opened, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExitFromMenus(first, opened));
+    const double before = PaidByEdge(path);
+
+    CRunningProgram program;
+    const Window frame = StartOnSample(program);
+    ASSERT_NE(frame, 0u);
+    ASSERT_NO_FATAL_FAILURE(EdgeIsCreditedFromTheMenus());
+    apply();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+    ExpectCleanDiagnose(path);
+    EXPECT_NEAR(PaidByEdge(path), before + 100, 0.005) << "the surplus paid EDGE's invoices";
+  }
+
   std::string exported;
   std::string TypeOf(const std::string& path, const std::string& ref) {
     return Shell({"-e", "open file=\"" + path + "\"", "-e",
@@ -128,73 +150,46 @@ TEST_F(ReceiptsOnDisplayTest, AReceiptAgainstTwoInvoicesIsEnteredFromTheMenus) {
 }
 
 TEST_F(ReceiptsOnDisplayTest, AnEarlierOverpaymentIsChosenAndAppliedFromTheMenus) {
-  const std::string path = data + "/Duvi Widgets Zint.brantovale";
-  CRunningProgram first;
-  const Window opened = StartOnSample(first);
-  ASSERT_NE(opened, 0u);
-  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(first, opened));
-  const double before = PaidByEdge(path);
-
-  CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  ASSERT_NO_FATAL_FAILURE(EdgeIsCreditedFromTheMenus());
-
-  // Again: EDGE's surplus is offered and used.
-  Keys({"alt+c", "r"});
-  Window window = WaitForWindow("Debtor Receipts");
-  ASSERT_NE(window, 0u);
-  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "EDGE"}));
-  Keys({"Tab"});
-  ASSERT_NE(WaitForWindow("Previous Overpayment for Debtor"), 0u) << "Prev Overpayment did not show";
-  Keys({"Return"});  // Use Previous Surplus
-  ASSERT_TRUE(Within(std::chrono::seconds(30),
-                     [&] { return FindByTitle(display, "Previous Overpayment for Debtor") == 0; }));
-  ClickIn(window, 3 + 726, 26 + 83);  // Distribute
-  ClickIn(window, 3 + 834, 26 + 83);  // Enter
-  ClickIn(window, 3 + 834, 26 + 567);  // Accept...
-  const Window confirm = WaitForWindow("Create Receipts");
-  ASSERT_NE(confirm, 0u);
-  ClickIn(confirm, 3 + 434, 26 + 247);  // OK
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Debtor Receipts") == 0; }));
-
-  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
-  ExpectCleanDiagnose(path);
-  EXPECT_NEAR(PaidByEdge(path), before + 100, 0.005) << "the surplus paid EDGE's invoices";
+  ApplyEdgesSurplus([&] {
+    // Again: EDGE's surplus is offered and used.
+    Keys({"alt+c", "r"});
+    const Window window = WaitForWindow("Debtor Receipts");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(XdoTool({"type", "--delay", "50", "EDGE"}));
+    Keys({"Tab"});
+    ASSERT_NE(WaitForWindow("Previous Overpayment for Debtor"), 0u) << "Prev Overpayment did not show";
+    Keys({"Return"});  // Use Previous Surplus
+    ASSERT_TRUE(Within(std::chrono::seconds(30),
+                       [&] { return FindByTitle(display, "Previous Overpayment for Debtor") == 0; }));
+    ClickIn(window, 3 + 726, 26 + 83);  // Distribute
+    ClickIn(window, 3 + 834, 26 + 83);  // Enter
+    ClickIn(window, 3 + 834, 26 + 567);  // Accept...
+    const Window confirm = WaitForWindow("Create Receipts");
+    ASSERT_NE(confirm, 0u);
+    ClickIn(confirm, 3 + 434, 26 + 247);  // OK
+    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Debtor Receipts") == 0; }));
+  });
 }
 
 // The transaction window: a new receipt (Shift+Alt+2) naming EDGE offers its surplus in Prev
 // Overpayment; Use Previous Surplus opens Apply Overpayment, where Distribute and Apply spread
 // it over EDGE's oldest invoice at once, the receipt itself left unsaved.
 TEST_F(ReceiptsOnDisplayTest, ANewReceiptAppliesTheDebtorsEarlierSurplusFromTheMenus) {
-  const std::string path = data + "/Duvi Widgets Zint.brantovale";
-  CRunningProgram first;
-  const Window opened = StartOnSample(first);
-  ASSERT_NE(opened, 0u);
-  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(first, opened));
-  const double before = PaidByEdge(path);
-
-  CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  ASSERT_NO_FATAL_FAILURE(EdgeIsCreditedFromTheMenus());
-  Keys({"shift+alt+2"});
-  ASSERT_TRUE(XdoTool({"sleep", "1"}));
-  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "EDGE"}));
-  Keys({"Tab"});
-  ASSERT_NE(WaitForWindow("Previous Overpayment for Debtor"), 0u) << "Prev Overpayment did not show";
-  Keys({"Return"});  // Use Previous Surplus
-  const Window apply = WaitForWindow("Apply Overpayment");
-  ASSERT_NE(apply, 0u) << "Apply Overpayment did not show";
-  ClickIn(apply, 3 + 834, 26 + 75);  // Distribute
-  ClickIn(apply, 3 + 834, 26 + 381);  // Apply
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Apply Overpayment") == 0; }))
-      << "Apply Overpayment did not close";
-  Keys({"Escape"});  // the receipt itself is not saved
-
-  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
-  ExpectCleanDiagnose(path);
-  EXPECT_NEAR(PaidByEdge(path), before + 100, 0.005) << "the surplus paid EDGE's oldest invoice";
+  ApplyEdgesSurplus([&] {
+    Keys({"shift+alt+2"});
+    ASSERT_TRUE(XdoTool({"sleep", "1"}));
+    ASSERT_TRUE(XdoTool({"type", "--delay", "50", "EDGE"}));
+    Keys({"Tab"});
+    ASSERT_NE(WaitForWindow("Previous Overpayment for Debtor"), 0u) << "Prev Overpayment did not show";
+    Keys({"Return"});  // Use Previous Surplus
+    const Window apply = WaitForWindow("Apply Overpayment");
+    ASSERT_NE(apply, 0u) << "Apply Overpayment did not show";
+    ClickIn(apply, 3 + 834, 26 + 75);  // Distribute
+    ClickIn(apply, 3 + 834, 26 + 381);  // Apply
+    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Apply Overpayment") == 0; }))
+        << "Apply Overpayment did not close";
+    Keys({"Escape"});  // the receipt itself is not saved
+  });
 }
 
 }  // namespace
