@@ -353,6 +353,9 @@ bool CBankRec5::Before(void* parameter) {
   ShowStatement();
   ShowTotals();
   const bool opened = CForm::Before(parameter);
+  // Nothing can be ticked in a read-only document or window: it starts with the Select tool,
+  // whose record commands still look at the lines.
+  if (!mOld && (readOnly || DocumentHooks().IsReadOnly())) ChooseSelectTool(true);
   if (mCandidates) SelectItem(L_LIST);
   return opened;
 }

@@ -27,6 +27,7 @@
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "storage/file_system.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/selection.h"
@@ -387,6 +388,28 @@ TEST_F(BankReconciliationWindowTest, DuplicateRecordSavesACopyThatJoinsTheLines)
   EXPECT_NE(copy, source);
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   Books::ExpectDiagnosticsClean();
+}
+
+// A read-only document starts with the Select tool: nothing can be ticked or finished, and
+// the Reconcile tool is off.
+TEST_F(BankReconciliationWindowTest, AReadOnlyDocumentStartsWithTheSelectTool) {
+  ASSERT_NE(gFileSys, nullptr);
+  gFileSys->readOnly = true;
+  bool selecting = false, reconcilable = true, finishable = true, totals = true;
+  Run([](CBankPreRecWindow&) {},
+      [&](CBankRec5& window) {
+        selecting = window.SelectToolChosen();
+        totals = window.GetPane(T_PROCESS)->shown;
+        reconcilable = window.GetPane(B_RECON)->active;
+        finishable = window.GetPane(B_FINISH)->active;
+        TheHeadlessUIPort().QueueAnswer(3);  // "Don't Save", should anything ask
+      },
+      VK_ESCAPE);
+  gFileSys->readOnly = false;
+  EXPECT_TRUE(selecting);
+  EXPECT_FALSE(totals) << "the Select tool's view: no totals";
+  EXPECT_FALSE(reconcilable);
+  EXPECT_FALSE(finishable);
 }
 
 }  // namespace
