@@ -23,6 +23,7 @@
 #include "accounting/periods.h"
 #include "banking/banking_support.h"
 #include "banking/sample_books_test_util.h"
+#include "documents/global.h"
 #include "lists/choice_list.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
@@ -31,6 +32,7 @@
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/selection.h"
+#include "records/transaction.h"
 #include "records/schema_tables.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/pane.h"
@@ -388,6 +390,34 @@ TEST_F(BankReconciliationWindowTest, DuplicateRecordSavesACopyThatJoinsTheLines)
   EXPECT_NE(copy, source);
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   Books::ExpectDiagnosticsClean();
+}
+
+// New Record makes a payment through the account being reconciled: the document's default
+// bank accounts point at it while the window is open and are put back when it closes.
+TEST_F(BankReconciliationWindowTest, NewRecordPaysThroughTheReconciledAccount) {
+  gGlobal->SetText("preferredBank", "1020");
+  gGlobal->SetText("preferredBankForReceipts", "1020");
+  bool opened = false;
+  std::string contra, payments, receipts;
+  Run([](CBankPreRecWindow&) {},
+      [&](CBankRec5& window) {
+        window.DoCommand(std::int32_t(B_ARROW | kItemHitBit));
+        WhenFormOpens(kTransactionForm, 6, [&](CForm& form) {
+          opened = true;
+          contra = TextOf(dynamic_cast<CTrnForm&>(form).Transaction(), TransactionFields::Contra);
+          payments = gGlobal->Text("preferredBank");
+          receipts = gGlobal->Text("preferredBankForReceipts");
+          host.Key(VK_ESCAPE, VK_ESCAPE, 0);
+        });
+        window.DoCommand(3008);
+      },
+      VK_ESCAPE);
+  ASSERT_TRUE(opened) << "the transaction window opened";
+  EXPECT_EQ(contra, "BANK1");
+  EXPECT_EQ(payments, "BANK1");
+  EXPECT_EQ(receipts, "BANK1");
+  EXPECT_EQ(gGlobal->Text("preferredBank"), "1020") << "put back as the window closed";
+  EXPECT_EQ(gGlobal->Text("preferredBankForReceipts"), "1020");
 }
 
 // A read-only document starts with the Select tool: nothing can be ticked or finished, and
