@@ -17,6 +17,7 @@
 #include "foundation/pstring.h"
 #include "lists/choice_list.h"
 #include "lists/record_window_request.h"
+#include "lists/selection_sum_window.h"
 #include "platform/window/window_system.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -518,9 +519,12 @@ void CBankRec5::SumSelection() {
   const std::vector<std::size_t> rows = HighlightedCandidates();
   if (rows.empty()) return;
   const CReconciliationMarking::LineSums sums = mMarking->Sum(rows);
-  TellAlert("Number of selected lines: " + std::to_string(sums.lines) + "\rSum of Debits: " + MoneyText(sums.debits) +
-                "\rSum of Credits: " + MoneyText(sums.credits) + "\rNet: " + MoneyText(sums.debits - sums.credits),
-            "");
+  SelectionSum shown;
+  shown.countLabel = "Number of selected lines:";
+  shown.count = std::int32_t(sums.lines);
+  shown.lines = {{"Sum of Debits:", sums.debits}, {"Sum of Credits:", sums.credits},
+                 {"Net:", sums.debits - sums.credits}};
+  ShowSelectionSum(shown);
 }
 
 // Cancel Transaction on the first highlighted line's transaction; the lines are read again

@@ -25,6 +25,7 @@
 #include "banking/sample_books_test_util.h"
 #include "documents/global.h"
 #include "lists/choice_list.h"
+#include "lists/selection_sum_window.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -331,11 +332,17 @@ TEST_F(BankReconciliationWindowTest, TheSelectToolSumsAndCancelsHighlightedLines
         double debits = 0, credits = 0;
         for (std::size_t i : {unticked[0], unticked[1]})
           (marking.Line(i).amount >= 0 ? debits : credits) += std::fabs(marking.Line(i).amount);
-        expected = "Number of selected lines: 2\rSum of Debits: " + MoneyText(debits) + "\rSum of Credits: " +
-                   MoneyText(credits) + "\rNet: " + MoneyText(debits - credits);
-        TheHeadlessUIPort().Reset();
+        expected = "Number of selected lines: 2|Sum of Debits: " + MoneyText(debits) + "|Sum of Credits: " +
+                   MoneyText(credits) + "|Net: " + MoneyText(debits - credits) + "|";
+        // The Sum Selection window: the count and three totals, the fourth line hidden.
+        WhenFormOpens(kSelectionSumForm, 7, [&sum, this](CForm& form) {
+          sum = form.GetTextString(1) + " " + form.GetTextString(6) + "|";
+          for (std::int16_t line = 0; line < 4; ++line)
+            if (form.GetPane(std::int16_t(7 + line))->shown)
+              sum += form.GetTextString(std::int16_t(2 + line)) + " " + form.GetTextString(std::int16_t(7 + line)) + "|";
+          host.Key(VK_RETURN, '\r', 0);
+        });
         window.DoCommand(3023);
-        if (!TheHeadlessUIPort().Alerts().empty()) sum = TheHeadlessUIPort().Alerts().back().message;
         // Cancel Transaction on one: its reversal brings a line of its own.
         window.Candidates()->highlighted = {std::int32_t(unticked[0])};
         window.DoCommand(2015);
