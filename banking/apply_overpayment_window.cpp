@@ -7,6 +7,7 @@
 #include "accounting/allocation_records.h"
 #include "banking/banking_support.h"
 #include "banking/entry_pane.h"
+#include "banking/name_record_window.h"
 #include "banking/overpayment_dialogs.h"
 #include "banking/prev_overpayment_window.h"
 #include "banking/receipt_confirmation.h"
@@ -30,7 +31,7 @@ namespace {
 
 enum : std::int16_t {
   E_CODE = 5, E_AMOUNT = 6, L_ENTRY = 8, B_ACCEPT = 9, T_WRITEOFF = 11, T_WOFFAMT = 12, E_DATE = 13, E_RECEIPT = 14,
-  T_REF = 16, T_NAMELABEL = 19, T_NAME = 20, B_DISTRIB = 21, C_AUTO = 22, T_BANK = 23, M_DISTRIBMETH = 24
+  T_REF = 16, B_DBCRDESC = 18, T_NAMELABEL = 19, T_NAME = 20, B_DISTRIB = 21, C_AUTO = 22, T_BANK = 23, M_DISTRIBMETH = 24
 };
 
 constexpr char kPurgedReference[] = "???(purged)";
@@ -90,6 +91,9 @@ class CApplyOverpayment : public CForm {
       case C_AUTO:
         sAuto = IsSet(C_AUTO);
         if (sAuto) Distribute();
+        break;
+      case B_DBCRDESC:
+        ShowNameRecord(mRequest->nameCode, this);
         break;
       default:
         break;

@@ -20,6 +20,8 @@
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "recwin/name_window.h"
+#include "recwin/record_window.h"
 #include "records/schema_tables.h"
 #include "trnentry/overpayment_offer.h"
 #include "ui/framework/form.h"
@@ -28,7 +30,7 @@
 
 namespace {
 
-enum : std::int16_t { B_APPLY = 9, T_WRITEOFF = 11, E_RECEIPT = 14, T_NAME = 20, B_DISTRIB = 21, T_BANK = 23,
+enum : std::int16_t { B_APPLY = 9, T_WRITEOFF = 11, E_RECEIPT = 14, B_DBCRDESC = 18, T_NAME = 20, B_DISTRIB = 21, T_BANK = 23,
                       M_DISTRIBMETH = 24 };
 enum : std::int16_t { S_OK = 3, S_WRITEOFF = 5, S_DESC = 6, S_DISCOUNT = 8, S_TO = 10, S_MESSAGE2 = 14 };
 constexpr std::int16_t kUseSurplus = 1;
@@ -60,7 +62,15 @@ class ApplyOverpaymentWindowTest : public list_test::SampleWindowTest {
 };
 
 TEST_F(ApplyOverpaymentWindowTest, TheTransactionWindowsOfferAppliesTheChosenSurplus) {
-  WhenFormOpens(kApplyOverpaymentForm, 8, [](CForm& form) {
+  std::string shown;
+  WhenFormOpens(kApplyOverpaymentForm, 8, [&](CForm& form) {
+    // Details... shows the debtor's record.
+    WhenFormOpens(kNameForm, 10, [&](CForm& name) {
+      shown = TextOf(*dynamic_cast<CRForm&>(name).record, NameFields::Code);
+      host.Key(VK_ESCAPE, VK_ESCAPE, 0);
+    });
+    Hit(form, B_DBCRDESC);
+    EXPECT_EQ(shown, "EDGE");
     EXPECT_EQ(form.GetTextString(E_RECEIPT), "R9200");
     EXPECT_EQ(form.GetTextString(T_NAME), "Edgewater Marine") << "who brought the surplus in";
     EXPECT_EQ(form.GetTextString(T_BANK).rfind("This receipt was originally entered on ", 0), 0u);

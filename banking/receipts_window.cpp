@@ -11,6 +11,7 @@
 #include "banking/banking_support.h"
 #include "banking/entry_pane.h"
 #include "banking/entry_period_popup.h"
+#include "banking/name_record_window.h"
 #include "banking/overpayment_dialogs.h"
 #include "banking/payment_methods.h"
 #include "banking/prev_overpayment_window.h"
@@ -32,7 +33,7 @@ namespace {
 enum : std::int16_t {
   E_CODE = 2, R_DEBTOR = 3, T_NAME = 4, E_AMOUNT = 5, L_ENTRY = 7, L_LIST = 8, B_ENTER = 9, B_ACCEPT = 10,
   B_PRINT = 12, B_DISTRIB = 13, C_AUTO = 14, R_INVOICE = 15, T_WRITEOFF = 16, T_WOFFAMT = 17, T_TOTAL = 18,
-  E_DATE = 19, E_RECEIPT = 20, T_INCLPRIOR = 26, T_INCLPRIOR2 = 27, M_PAYMETH = 29, M_DISTRIBMETH = 30
+  E_DATE = 19, E_RECEIPT = 20, B_DBCRDESC = 24, T_INCLPRIOR = 26, T_INCLPRIOR2 = 27, M_PAYMETH = 29, M_DISTRIBMETH = 30
 };
 
 constexpr std::size_t kCodeMax = 12, kReceiptMax = 11;
@@ -331,6 +332,10 @@ void CReceive::ItemHit(std::int16_t item) {
       break;
     case R_DEBTOR:
     case R_INVOICE:
+      SelectItem(E_CODE);
+      break;
+    case B_DBCRDESC:
+      ShowNameRecord(GetTextString(E_CODE, kCodeMax), this);
       SelectItem(E_CODE);
       break;
     default:

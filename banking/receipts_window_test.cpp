@@ -20,6 +20,8 @@
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "recwin/name_window.h"
+#include "recwin/record_window.h"
 #include "records/name.h"
 #include "accounting/ledger_posting_records.h"
 #include "records/record_factory.h"
@@ -30,7 +32,7 @@
 namespace {
 
 enum : std::int16_t { E_CODE = 2, E_AMOUNT = 5, B_ENTER = 9, B_ACCEPT = 10, B_DISTRIB = 13, T_TOTAL = 18,
-                      E_DATE = 19, E_RECEIPT = 20, T_INCLPRIOR = 26, M_DISTRIBMETH = 30 };
+                      E_DATE = 19, E_RECEIPT = 20, B_DBCRDESC = 24, T_INCLPRIOR = 26, M_DISTRIBMETH = 30 };
 
 using Books = banking_test::SampleBooksTest;
 
@@ -208,6 +210,14 @@ TEST_F(ReceiptsWindowTest, AHeadOfficeReceiptPaysItsBranchesInvoices) {
     EXPECT_EQ(grid.columns[CEntryPane::kDiscount].title, "Disc");
     EXPECT_GT(grid.columns[CEntryPane::kCode].width, 0);
     EXPECT_EQ(form.GetTextString(E_RECEIPT), "ALPINE") << "the first code left names the receipt";
+    // Details... shows the head office's own record.
+    std::string shown;
+    WhenFormOpens(kNameForm, 10, [&](CForm& name) {
+      shown = TextOf(*dynamic_cast<CRForm&>(name).record, NameFields::Code);
+      host.Key(VK_ESCAPE, VK_ESCAPE, 0);
+    });
+    Hit(form, B_DBCRDESC);
+    EXPECT_EQ(shown, "HQ.");
     form.SetTextString(E_RECEIPT, "");
     form.SetFloat(E_AMOUNT, DistributionOutstanding(form.Batch().Rows()[0].money, form.GetDate(E_DATE)));
     Hit(form, B_DISTRIB);
