@@ -24,6 +24,7 @@
 #include "documents/standard_plugins.h"
 #include "documents/transaction_attachments.h"
 #include "documents/upgrade_on_open.h"
+#include "banking/apply_overpayment_window.h"
 #include "banking/bank_transfer_window.h"
 #include "banking/write_off_window.h"
 #include "enquiry/analysis/analysis_run.h"
@@ -395,6 +396,9 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallBankTransferWindow();
   // Write Off... asks for the credit notes' details in the Write Off Invoices window.
   InstallWriteOffWindow();
+  // A new receipt in the transaction window offers the debtor's earlier overpayments, applied
+  // in the Apply Overpayment window.
+  InstallApplyOverpaymentWindow();
   // The script built-in DoForm prints through the report writer's form operation.
   InstallFormOperation();
   // The script built-in DoReport runs the shared report operation of the report writer,

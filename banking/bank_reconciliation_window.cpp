@@ -10,12 +10,14 @@
 #include "controls/popup.h"
 #include "controls/toolbar.h"
 #include "documents/document_hooks.h"
+#include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/app_flags.h"
 #include "foundation/exceptions.h"
 #include "foundation/pstring.h"
 #include "lists/choice_list.h"
 #include "lists/record_window_request.h"
+#include "lists/selection_sum_window.h"
 #include "platform/window/window_system.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -48,6 +50,9 @@ enum : std::int16_t {
 
 // The record toolbar's tools and the commands the window carries out.
 constexpr std::int16_t kRecordTools = 96;
+// The document's default bank accounts of new payments and of new receipts.
+constexpr char kPaymentsBankSlot[] = "preferredBank";
+constexpr char kReceiptsBankSlot[] = "preferredBankForReceipts";
 constexpr std::int32_t kClearCommand = 21, kCancelTransactionCommand = 2015, kSumSelectionCommand = 3023;
 // The toolbar's least height: the rows above this many pixels.
 constexpr std::int32_t kToolbarLeast = 55;
@@ -331,6 +336,8 @@ void CBankRec5::Setup(void* parameter) {
   mOutcome = run->outcome;
   mMarking = std::make_unique<CReconciliationMarking>(*params);
   mOld = params->oldReconciliation != 0;
+  mPaymentsBank = gGlobal->Text(kPaymentsBankSlot);
+  mReceiptsBank = gGlobal->Text(kReceiptsBankSlot);
   if (mOld)
     for (std::int16_t item : {B_OK, B_SAVE, B_STARTOVER, B_ARROW, T_ARROW}) DisableItem(item);
   const bool readOnlyDocument = readOnly || DocumentHooks().IsReadOnly();
@@ -353,6 +360,9 @@ bool CBankRec5::Before(void* parameter) {
   ShowStatement();
   ShowTotals();
   const bool opened = CForm::Before(parameter);
+  // Nothing can be ticked in a read-only document or window: it starts with the Select tool,
+  // whose record commands still look at the lines.
+  if (!mOld && (readOnly || DocumentHooks().IsReadOnly())) ChooseSelectTool(true);
   if (mCandidates) SelectItem(L_LIST);
   return opened;
 }
@@ -509,9 +519,12 @@ void CBankRec5::SumSelection() {
   const std::vector<std::size_t> rows = HighlightedCandidates();
   if (rows.empty()) return;
   const CReconciliationMarking::LineSums sums = mMarking->Sum(rows);
-  TellAlert("Number of selected lines: " + std::to_string(sums.lines) + "\rSum of Debits: " + MoneyText(sums.debits) +
-                "\rSum of Credits: " + MoneyText(sums.credits) + "\rNet: " + MoneyText(sums.debits - sums.credits),
-            "");
+  SelectionSum shown;
+  shown.countLabel = "Number of selected lines:";
+  shown.count = std::int32_t(sums.lines);
+  shown.lines = {{"Sum of Debits:", sums.debits}, {"Sum of Credits:", sums.credits},
+                 {"Net:", sums.debits - sums.credits}};
+  ShowSelectionSum(shown);
 }
 
 // Cancel Transaction on the first highlighted line's transaction; the lines are read again
@@ -540,6 +553,14 @@ void CBankRec5::RunTransactionWindow(std::int32_t command) {
   if (!form) return;
   RecordWindowRequest request;
   if (fresh) {
+    // A new payment or receipt in the transaction window goes through the account being
+    // reconciled (a receipts holding account is left out: it is no account to pay from).
+    const std::string& account = mMarking->Params().account;
+    for (const BankAccountEntry& bank : BankAccountList(BankFilter::kRealBank)) {
+      if (bank.code != account) continue;
+      gGlobal->SetText(kPaymentsBankSlot, account);
+      gGlobal->SetText(kReceiptsBankSlot, account);
+    }
     request.selection = NewSelection(kTransactionTable);
     request.newRecord = true;
     request.newType = "CP";
@@ -559,6 +580,12 @@ void CBankRec5::RunTransactionWindow(std::int32_t command) {
   for (std::size_t i = 0; gNewRecordSlot != -1 && i < mMarking->Count(); ++i)
     if (mMarking->Text(i).transaction == gNewRecordSlot) mCandidates->highlighted.push_back(std::int32_t(i));
   ShowMarks();
+}
+
+void CBankRec5::Dispose() {
+  for (const auto& [slot, saved] : {std::pair{kPaymentsBankSlot, &mPaymentsBank}, {kReceiptsBankSlot, &mReceiptsBank}})
+    if (gGlobal && gGlobal->Text(slot) != *saved) gGlobal->SetText(slot, *saved);
+  CForm::Dispose();
 }
 
 void CBankRec5::ClearStatementRow() {

@@ -115,6 +115,7 @@ class CBankRec5 : public CForm {
   void UpdateMenus() override;
   void After() override;
   void CancelAndClose() override;
+  void Dispose() override;  // the document's default bank accounts put back
 
   CReconciliationMarking* Marking() const { return mMarking.get(); }
   bool SelectToolChosen() const { return mCandidates && !mCandidates->reconcileMode; }
@@ -153,6 +154,9 @@ class CBankRec5 : public CForm {
   ReconciliationOutcome* mOutcome = nullptr;
   bool mFinishingLater = false;
   bool mOld = false;  // a finalised reconciliation viewed: nothing is ticked or written
+  // The document's default bank accounts of new payments and receipts as at opening: New
+  // Record points both at the reconciled account while the window is open.
+  std::string mPaymentsBank, mReceiptsBank;
 };
 
 // The cell texts of candidate row (OK, Type, Date, Description, Analysis, Stat, Reference,

@@ -23,13 +23,17 @@
 #include "accounting/periods.h"
 #include "banking/banking_support.h"
 #include "banking/sample_books_test_util.h"
+#include "documents/global.h"
 #include "lists/choice_list.h"
+#include "lists/selection_sum_window.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "storage/file_system.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/selection.h"
+#include "records/transaction.h"
 #include "records/schema_tables.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/pane.h"
@@ -328,11 +332,17 @@ TEST_F(BankReconciliationWindowTest, TheSelectToolSumsAndCancelsHighlightedLines
         double debits = 0, credits = 0;
         for (std::size_t i : {unticked[0], unticked[1]})
           (marking.Line(i).amount >= 0 ? debits : credits) += std::fabs(marking.Line(i).amount);
-        expected = "Number of selected lines: 2\rSum of Debits: " + MoneyText(debits) + "\rSum of Credits: " +
-                   MoneyText(credits) + "\rNet: " + MoneyText(debits - credits);
-        TheHeadlessUIPort().Reset();
+        expected = "Number of selected lines: 2|Sum of Debits: " + MoneyText(debits) + "|Sum of Credits: " +
+                   MoneyText(credits) + "|Net: " + MoneyText(debits - credits) + "|";
+        // The Sum Selection window: the count and three totals, the fourth line hidden.
+        WhenFormOpens(kSelectionSumForm, 7, [&sum, this](CForm& form) {
+          sum = form.GetTextString(1) + " " + form.GetTextString(6) + "|";
+          for (std::int16_t line = 0; line < 4; ++line)
+            if (form.GetPane(std::int16_t(7 + line))->shown)
+              sum += form.GetTextString(std::int16_t(2 + line)) + " " + form.GetTextString(std::int16_t(7 + line)) + "|";
+          host.Key(VK_RETURN, '\r', 0);
+        });
         window.DoCommand(3023);
-        if (!TheHeadlessUIPort().Alerts().empty()) sum = TheHeadlessUIPort().Alerts().back().message;
         // Cancel Transaction on one: its reversal brings a line of its own.
         window.Candidates()->highlighted = {std::int32_t(unticked[0])};
         window.DoCommand(2015);
@@ -387,6 +397,56 @@ TEST_F(BankReconciliationWindowTest, DuplicateRecordSavesACopyThatJoinsTheLines)
   EXPECT_NE(copy, source);
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   Books::ExpectDiagnosticsClean();
+}
+
+// New Record makes a payment through the account being reconciled: the document's default
+// bank accounts point at it while the window is open and are put back when it closes.
+TEST_F(BankReconciliationWindowTest, NewRecordPaysThroughTheReconciledAccount) {
+  gGlobal->SetText("preferredBank", "1020");
+  gGlobal->SetText("preferredBankForReceipts", "1020");
+  bool opened = false;
+  std::string contra, payments, receipts;
+  Run([](CBankPreRecWindow&) {},
+      [&](CBankRec5& window) {
+        window.DoCommand(std::int32_t(B_ARROW | kItemHitBit));
+        WhenFormOpens(kTransactionForm, 6, [&](CForm& form) {
+          opened = true;
+          contra = TextOf(dynamic_cast<CTrnForm&>(form).Transaction(), TransactionFields::Contra);
+          payments = gGlobal->Text("preferredBank");
+          receipts = gGlobal->Text("preferredBankForReceipts");
+          host.Key(VK_ESCAPE, VK_ESCAPE, 0);
+        });
+        window.DoCommand(3008);
+      },
+      VK_ESCAPE);
+  ASSERT_TRUE(opened) << "the transaction window opened";
+  EXPECT_EQ(contra, "BANK1");
+  EXPECT_EQ(payments, "BANK1");
+  EXPECT_EQ(receipts, "BANK1");
+  EXPECT_EQ(gGlobal->Text("preferredBank"), "1020") << "put back as the window closed";
+  EXPECT_EQ(gGlobal->Text("preferredBankForReceipts"), "1020");
+}
+
+// A read-only document starts with the Select tool: nothing can be ticked or finished, and
+// the Reconcile tool is off.
+TEST_F(BankReconciliationWindowTest, AReadOnlyDocumentStartsWithTheSelectTool) {
+  ASSERT_NE(gFileSys, nullptr);
+  gFileSys->readOnly = true;
+  bool selecting = false, reconcilable = true, finishable = true, totals = true;
+  Run([](CBankPreRecWindow&) {},
+      [&](CBankRec5& window) {
+        selecting = window.SelectToolChosen();
+        totals = window.GetPane(T_PROCESS)->shown;
+        reconcilable = window.GetPane(B_RECON)->active;
+        finishable = window.GetPane(B_FINISH)->active;
+        TheHeadlessUIPort().QueueAnswer(3);  // "Don't Save", should anything ask
+      },
+      VK_ESCAPE);
+  gFileSys->readOnly = false;
+  EXPECT_TRUE(selecting);
+  EXPECT_FALSE(totals) << "the Select tool's view: no totals";
+  EXPECT_FALSE(reconcilable);
+  EXPECT_FALSE(finishable);
 }
 
 }  // namespace

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "banking/banking_support.h"
-#include "banking/receipt_batch.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "lists/header_edit_list.h"
+#include "ui/framework/form.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ Date1904 CEntryPane::PaymentDate() const { return date ? date() : DateToday(); }
 
 void CEntryPane::RowsChanged() {
   std::vector<std::unique_ptr<CEditLine>> blank;
-  const std::size_t count = batch ? batch->Rows().size() : 0;
+  const std::size_t count = rows ? rows->size() : 0;
   for (std::size_t i = 0; i < count; ++i) blank.push_back(std::make_unique<CEditLine>());
   SetLines(std::move(blank));
 }
@@ -38,11 +39,11 @@ void CEntryPane::Changed() {
 }
 
 std::string CEntryPane::GetText(std::int32_t row, std::int32_t column) {
-  if (!batch || row < 0 || std::size_t(row) >= batch->Rows().size()) {
+  if (!rows || row < 0 || std::size_t(row) >= rows->size()) {
     LogMessage("[ERROR] bad cell");
     return {};
   }
-  const AllocationRow& line = batch->Rows()[std::size_t(row)];
+  const AllocationRow& line = (*rows)[std::size_t(row)];
   switch (column) {
     case kInvoice: return line.ourRef;
     case kOrder: return line.theirRef;
@@ -63,11 +64,11 @@ std::string CEntryPane::GetText(std::int32_t row, std::int32_t column) {
 }
 
 void CEntryPane::SetText(std::int32_t row, std::int32_t column, const std::string& text) {
-  if (readOnly || column != kPay || !batch || row < 0) return;
+  if (readOnly || column != kPay || !rows || row < 0 || std::size_t(row) >= rows->size()) return;
   Str255 typed;
   StringToPStr(text, typed);
   const double amount = CNumFormatter::ParseNumber(kCellNumber, typed);
-  if (!batch->SetPay(std::size_t(row), amount, PaymentDate())) SysBeep();
+  if (!SetRowPay((*rows)[std::size_t(row)], amount, PaymentDate())) SysBeep();
 }
 
 std::int16_t CEntryPane::Type(CellRef cell) {
@@ -84,20 +85,20 @@ bool CEntryPane::IsCellEditable(CellRef cell) {
 }
 
 bool CEntryPane::ClickCell(CellRef cell) {
-  if (readOnly || !batch || cell.row < 0 || std::size_t(cell.row) >= batch->Rows().size()) return false;
+  if (readOnly || !rows || cell.row < 0 || std::size_t(cell.row) >= rows->size()) return false;
+  AllocationRow& line = (*rows)[std::size_t(cell.row)];
   if (cell.column == kOutstanding) {
     if (!currentCell.None()) CommitCell();
-    batch->TogglePayInFull(std::size_t(cell.row), PaymentDate());
+    TogglePayInFull(line, PaymentDate());
   } else if (cell.column == kWriteOff) {
-    AllocationRow& line = batch->Rows()[std::size_t(cell.row)];
     if (DistributionOutstanding(line.money, PaymentDate()) <= 0) return true;
     // Refused beyond the write-off limit (the privilege alert said so); stopping it may cut
     // the pay back to the outstanding.
     const bool on = !line.writeOff;
-    if (!batch->SetWriteOff(std::size_t(cell.row), on, PaymentDate()) && !on) SysBeep();
+    if (!SetRowWriteOff(line, on, PaymentDate()) && !on) SysBeep();
   } else if (cell.column == kDiscount) {
     if (!currentCell.None()) CommitCell();
-    const RowDiscount change = batch->ToggleDiscount(std::size_t(cell.row), PaymentDate());
+    const RowDiscount change = ToggleRowDiscount(line, PaymentDate());
     if (change == RowDiscount::kExpired)
       TellAlert("Prompt payment discount expired", "You may still write off the balance");
     if (change == RowDiscount::kUnchanged || change == RowDiscount::kExpired) return true;
@@ -111,4 +112,16 @@ bool CEntryPane::ClickCell(CellRef cell) {
 bool CEntryPane::DoClick(Point point, const CMachineEvent& event) {
   if (ClickCell(CellAt(point))) return true;
   return CEditCList::DoClick(point, event);
+}
+
+void ShowAllocationTotals(CForm& form, CEdList* frame, const AllocationTotals& totals, std::int16_t writeOffLabel,
+                          std::int16_t writeOffAmount) {
+  if (frame) {
+    frame->SetFooterText(CEntryPane::kGross, 0, MoneyText(totals.gross));
+    frame->SetFooterText(CEntryPane::kOutstanding, 0, MoneyText(totals.outstanding));
+    frame->SetFooterText(CEntryPane::kPay, 0, MoneyText(totals.pay));
+  }
+  const bool writingOff = std::fabs(totals.writeOff) > 0.0001;
+  form.SetTextString(writeOffAmount, MoneyText(totals.writeOff));
+  for (std::int16_t item : {writeOffLabel, writeOffAmount}) writingOff ? form.ShowItem(item) : form.HideItem(item);
 }

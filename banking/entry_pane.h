@@ -5,31 +5,36 @@
 // to the outstanding (with a beep) unless the rest is written off. Clicking the Outstanding
 // cell pays the invoice in full (again: nothing); clicking W/O turns the write-off of the rest
 // on and off, Disc the prompt-payment discount. Every change is told to the owner as the grid's
-// cell notice. The rows are the receipt batch's (receipt_batch.h). Main thread.
+// cell notice. The rows are the owner's (the receipt batch's, the Apply Overpayment window's).
+// Main thread.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include <vector>
+
+#include "banking/invoice_allocation.h"
 #include "foundation/dates.h"
 #include "lists/edit_cell_list.h"
 
-class ReceiptBatch;
-
 constexpr std::int16_t kReceiptEntryColumnSet = 215;
 constexpr std::int16_t kBranchReceiptEntryColumnSet = 216;
+
+class CEdList;
+class CForm;
 
 class CEntryPane : public CEditCList {
  public:
   enum : std::int32_t { kInvoice, kOrder, kCode, kDescription, kDate, kGross, kDiscounted, kExpires, kOutstanding, kPay,
                         kWriteOff, kDiscount };
 
-  ReceiptBatch* batch = nullptr;
+  std::vector<AllocationRow>* rows = nullptr;  // the owner's
   std::function<Date1904()> date;  // the owner's payment date
   bool readOnly = false;
 
-  // The batch's rows changed (loaded, distributed, cleared): the grid follows.
+  // The owner's rows changed (loaded, distributed, cleared): the grid follows.
   void RowsChanged();
   // A click on a cell, as the mouse gives it: Outstanding, W/O and Disc act at once; true when
   // the cell was one of them.
@@ -47,3 +52,8 @@ class CEntryPane : public CEditCList {
   Date1904 PaymentDate() const;
   void Changed();
 };
+
+// Shows the totals under the grid's Gross, Outstanding and Pay columns, and the write-off
+// total in the form's label and amount items only while there is one.
+void ShowAllocationTotals(CForm& form, CEdList* frame, const AllocationTotals& totals, std::int16_t writeOffLabel,
+                          std::int16_t writeOffAmount);

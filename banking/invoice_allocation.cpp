@@ -53,6 +53,13 @@ bool SetRowPay(AllocationRow& line, double amount, Date1904 date) {
   return !beyond;
 }
 
+void TogglePayInFull(AllocationRow& line, Date1904 date) {
+  DistributionRow& money = line.money;
+  const double outstanding = DistributionOutstanding(money, date);
+  money.payAmount = std::fabs(money.payAmount - outstanding) < 1e-4 ? 0 : outstanding;
+  money.discountTaken = false;
+}
+
 bool SetRowWriteOff(AllocationRow& line, bool on, Date1904 date) {
   if (on) {
     if (!CanWriteOff(line.money)) return false;
@@ -206,9 +213,18 @@ bool CReceiveMini::CheckApply() {
   return AskAlert("Continue with partial allocation?", detail, "Continue", "Cancel") == 1;
 }
 
-bool CReceiveMini::After() {
-  if (!CheckApply()) return false;
-  if (mRequest.allocateOnly) return true;
+bool CReceiveMini::After() { return CheckApply() && (mRequest.allocateOnly || Write()); }
+
+std::uint32_t CReceiveMini::ConfirmationAsks() const {
+  std::uint32_t asks = 0;
+  for (const InvoiceAllocation& entry : mPayment.invoices) {
+    if (entry.writeOffRest != 0) asks |= 1;
+    if (entry.discountRest != 0 && entry.writeOffRest == 0) asks |= 2;
+  }
+  return asks;
+}
+
+bool CReceiveMini::Write() {
   SAllocationOptions options;
   options.writeOffAccount = gGlobal->Text("preferredDI_WO");
   options.discountAccount = gGlobal->Text("preferredDI_DiscountWO");

@@ -35,6 +35,8 @@ bool CanWriteOff(const DistributionRow& money);
 // written off (and then within what may be written off); false when it had to be put back
 // (the row then pays the outstanding).
 bool SetRowPay(AllocationRow& row, double amount, Date1904 date);
+// A click on the row's outstanding: pays it in full, or nothing when it already pays that.
+void TogglePayInFull(AllocationRow& row, Date1904 date);
 // Writes off the rest of the row, or stops: false when writing off is refused (see
 // CanWriteOff), or when stopping cuts a pay beyond the outstanding back to it.
 bool SetRowWriteOff(AllocationRow& row, bool on, Date1904 date);
@@ -44,6 +46,12 @@ bool SetRowWriteOff(AllocationRow& row, bool on, Date1904 date);
 // user) or a discount beyond the write-off limit without privilege 110.
 enum class RowDiscount { kUnchanged, kExpired, kTaken, kStopped };
 RowDiscount ToggleRowDiscount(AllocationRow& row, Date1904 date);
+
+// The footer totals of an allocation grid: gross, outstanding and pay of the rows, and what
+// their write-offs leave unpaid.
+struct AllocationTotals {
+  double gross = 0, outstanding = 0, pay = 0, writeOff = 0;
+};
 
 // The request the window is opened with (the parameter of the Apply Overpayment window).
 struct AllocationRequest {
@@ -71,9 +79,7 @@ class CReceiveMini {
   // "This receipt was originally entered on %#s" in apply mode for an earlier overpayment.
   std::string OriginallyEntered() const;
   bool ApplyEnabled() const;
-  struct Totals {
-    double gross = 0, outstanding = 0, pay = 0, writeOff = 0;
-  };
+  using Totals = AllocationTotals;
   Totals RecomputeTotals() const;
 
   // ---- Items ----
@@ -89,10 +95,15 @@ class CReceiveMini {
 
   // The checks of Apply; false (with the alert shown) keeps the window open.
   bool CheckApply();
-  // Apply: the checks; in apply mode the allocation written in one database transaction
-  // (kind 22) with the remembered receipt write-off and discount accounts. False keeps the
+  // Apply: the checks; in apply mode the allocation written (see Write). False keeps the
   // window open.
   bool After();
+  // What the receipt confirmation must ask once CheckApply passed (SimpleConfirmation's bits:
+  // 1 write-offs, 2 discounts); 0 when nothing.
+  std::uint32_t ConfirmationAsks() const;
+  // Apply mode: the allocation written in one database transaction (kind 22) with the
+  // remembered receipt write-off and discount accounts; false (told) when it cannot be.
+  bool Write();
 
   // The payment the window built: the request's rows as entries, in row order.
   const CTempChqInfo& Payment() const { return mPayment; }

@@ -90,6 +90,8 @@ bool CChooseOP::After() {
   return true;
 }
 
+Owned<CSelection> CChooseOP::TakeLock() { return std::move(mLocked); }
+
 // ---- The suspense dialogs ----
 
 CGetCreditorOPSuspense::CGetCreditorOPSuspense() : mCode(gGlobal->Text(kSuspenseSlot)) {}

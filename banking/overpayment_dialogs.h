@@ -47,6 +47,8 @@ class CChooseOP {
   // holds it.
   bool After();
   const EarlierOverpayment* Chosen() const { return mChosen ? &mOverpayments[std::size_t(mHighlighted)] : nullptr; }
+  // The chosen surplus's lock, handed to whoever writes its allocation (held until then).
+  Owned<CSelection> TakeLock();
 
  private:
   std::vector<EarlierOverpayment> mOverpayments;

@@ -10,6 +10,7 @@
 #include "accounting/record_rewrite.h"
 #include "banking/allocated_cash.h"
 #include "banking/banking_support.h"
+#include "banking/cheque_run.h"
 #include "banking/payment_methods.h"
 #include "documents/global.h"
 #include "records/field_numbers.h"
@@ -35,8 +36,9 @@ bool ReceiptBatch::LoadDebtor(const std::string& code, std::string& refusal) {
   mCode.clear();
   mCurrency.clear();
   refusal.clear();
-  const std::string head = code.substr(0, code.find_last_not_of('.') + 1);
-  Owned<CRecord> name = head.empty() ? nullptr : FindRecordByText(kNameTable, NameFields::Code, head);
+  // A head office is a name of its own whose code ends in "." (its branches' codes go on
+  // after the point): the receipt is the head office's.
+  Owned<CRecord> name = code.empty() ? nullptr : FindRecordByText(kNameTable, NameFields::Code, code);
   if (!name || RawField16(*name, NameFields::CustomerType) != 2) {
     refusal = "There is no debtor with the code “" + code + "”.";
     return false;
@@ -80,18 +82,39 @@ std::string ReceiptBatch::DebtorOfInvoice(const std::string& ourRef) {
       SearchText(found, kSearchNarrow, TransactionFields::OurRef, ourRef) == 0 || !invoice->LoadAt(0)) {
     return {};
   }
-  return TextOf(*invoice, TransactionFields::NameCode);
+  // A branch's invoice is receipted by its head office.
+  std::string code = TextOf(*invoice, TransactionFields::NameCode);
+  ResolveHeadOfficeCode(code, kResolveCustomer);
+  return code;
 }
 
 std::vector<EarlierOverpayment> ReceiptBatch::OfferedOverpayments() const {
   std::vector<EarlierOverpayment> offered;
-  const std::string head = mCode.substr(0, mCode.find_last_not_of('.') + 1);
-  for (const EarlierOverpayment& overpayment : NameOverpayments(head)) {
+  for (const EarlierOverpayment& overpayment : NameOverpayments(mCode)) {
     bool used = false;
     for (const auto& receipt : mBatch) used = used || receipt->sourceRecord == overpayment.sequence;
     if (!used) offered.push_back(overpayment);
   }
   return offered;
+}
+
+ReceiptBatch::~ReceiptBatch() { ReleaseClaims(); }
+
+void ReceiptBatch::ReleaseClaims() {
+  for (Claim& claim : mClaimed) claim.lock->UnlockSelection();
+  mClaimed.clear();
+}
+
+bool ReceiptBatch::Claims(std::int32_t overpayment) const {
+  for (const Claim& claim : mClaimed) {
+    if (claim.overpayment == overpayment && claim.lock->IsLocked()) return true;
+  }
+  return false;
+}
+
+void ReceiptBatch::UseOverpayment(const EarlierOverpayment& overpayment, Owned<CSelection> lock) {
+  mEarlier = overpayment;
+  if (lock) mClaimed.push_back({overpayment.sequence, std::move(lock)});
 }
 
 void ReceiptBatch::Distribute(int method, double amount, Date1904 date) {
@@ -102,11 +125,7 @@ void ReceiptBatch::Distribute(int method, double amount, Date1904 date) {
 }
 
 void ReceiptBatch::TogglePayInFull(std::size_t row, Date1904 date) {
-  if (row >= mRows.size()) return;
-  DistributionRow& money = mRows[row].money;
-  const double outstanding = DistributionOutstanding(money, date);
-  money.payAmount = std::fabs(money.payAmount - outstanding) < 1e-4 ? 0 : outstanding;
-  money.discountTaken = false;
+  if (row < mRows.size()) ::TogglePayInFull(mRows[row], date);
 }
 
 bool ReceiptBatch::SetPay(std::size_t row, double amount, Date1904 date) {
@@ -287,6 +306,7 @@ std::vector<std::int32_t> ReceiptBatch::Create(const PaymentPostingInfo& info, s
     }
   }
   mBatch.clear();
+  ReleaseClaims();  // the surpluses' allocations are written
   AnnounceTableChanged(kTransactionTable);
   return made;
 }

@@ -14,6 +14,8 @@
 #include "banking/invoice_allocation.h"
 #include "banking/payment_under_construction.h"
 #include "foundation/dates.h"
+#include "foundation/object.h"
+#include "records/selection.h"
 
 // The confirmation block: what the receipt confirmation completes for the creation.
 struct PaymentPostingInfo {
@@ -36,13 +38,19 @@ class ReceiptBatch {
   // What Enter found of the receipt being typed.
   enum class Check { kReady, kNoDebtor, kOverAllocated, kUnallocated, kForeignOverpayment, kSecondReceipt };
 
+  ReceiptBatch() = default;
+  ~ReceiptBatch();  // the surpluses still claimed are let go
+  ReceiptBatch(const ReceiptBatch&) = delete;
+  ReceiptBatch& operator=(const ReceiptBatch&) = delete;
+
   // ---- The receipt being typed ----
   // Loads the posted open invoices of the debtor with that code (oldest first, those on hold
   // left out) as the rows;
   // the debtor must be a customer and have no receipt in the batch yet (refusal set, rows
   // emptied, false).
   bool LoadDebtor(const std::string& code, std::string& refusal);
-  // The code of the debtor of the posted debtor invoice with that number ("" when none).
+  // The code of the debtor of the posted debtor invoice with that number ("" when none); a
+  // branch's invoice answers its head office.
   static std::string DebtorOfInvoice(const std::string& ourRef);
   const std::string& Code() const { return mCode; }
   // How many of the debtor's open invoices were left out for being on hold.
@@ -53,8 +61,12 @@ class ReceiptBatch {
   std::vector<EarlierOverpayment> OfferedOverpayments() const;
   // The receipt being typed allocates that earlier overpayment instead of new money: its
   // amount, number and date are the overpayment's, and Accept writes no new receipt for it.
-  void UseOverpayment(const EarlierOverpayment& overpayment) { mEarlier = overpayment; }
+  // lock is the surplus's Payments record write-locked: the batch holds it for its life, so
+  // that no other window allocates the same money before this batch writes it.
+  void UseOverpayment(const EarlierOverpayment& overpayment, Owned<CSelection> lock);
   const EarlierOverpayment* Overpayment() const { return mEarlier.sequence > 0 ? &mEarlier : nullptr; }
+  // Whether the batch holds the lock of that surplus's Payments record.
+  bool Claims(std::int32_t overpayment) const;
 
   // Spreads amount over the rows by method (the distribution methods of smart_distribute.h).
   void Distribute(int method, double amount, Date1904 date);
@@ -66,9 +78,7 @@ class ReceiptBatch {
   // A click on the row's Disc box (see ToggleRowDiscount).
   RowDiscount ToggleDiscount(std::size_t row, Date1904 date);
 
-  struct Totals {
-    double gross = 0, outstanding = 0, pay = 0, writeOff = 0;
-  };
+  using Totals = AllocationTotals;
   Totals RecomputeTotals(Date1904 date) const;
 
   // Enter's check of the receipt of amount at date; remainder is the amount not allocated.
@@ -91,10 +101,17 @@ class ReceiptBatch {
   std::vector<std::int32_t> Create(const PaymentPostingInfo& info, std::string& refusal);
 
  private:
+  void ReleaseClaims();
+
   std::string mCode;
   std::string mCurrency;
   std::int32_t mHeld = 0;
   std::vector<AllocationRow> mRows;
   EarlierOverpayment mEarlier;
   std::vector<std::unique_ptr<CTempChqInfo>> mBatch;
+  struct Claim {
+    std::int32_t overpayment = 0;
+    Owned<CSelection> lock;
+  };
+  std::vector<Claim> mClaimed;  // the chosen surpluses, locked
 };

@@ -210,7 +210,7 @@ TEST_F(ReceiptBatchTest, AnEarlierOverpaymentIsAllocatedBesideANewReceipt) {
   ASSERT_TRUE(batch.LoadDebtor("EDGE", refusal)) << refusal;
   const std::vector<EarlierOverpayment> offered = batch.OfferedOverpayments();
   ASSERT_EQ(offered.size(), 1u);
-  batch.UseOverpayment(offered[0]);
+  batch.UseOverpayment(offered[0], nullptr);
   const Date1904 date = MakeDate(30, 1, 2025);
   batch.Distribute(kDistributeTopDown, offered[0].amount, date);
   double remainder = 0;

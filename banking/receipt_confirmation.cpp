@@ -16,6 +16,7 @@
 #include "recwin/record_fields.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/window.h"
 
 namespace {
 
@@ -28,6 +29,16 @@ constexpr std::size_t kAnalysisMax = 9, kAccountFieldMax = 14;
 constexpr char kBankSlot[] = "preferredBankForReceipts";
 constexpr char kWriteOffSlot[] = "preferredDI_WO";
 constexpr char kDiscountSlot[] = "preferredDI_DiscountWO";
+
+// A "*"-rated account keeps the tax share of what it takes: the user confirms it (a refusal
+// puts the focus on the field).
+bool StarRatedAccountRefused(CForm& form, std::int16_t item, const std::string& code, const char* what) {
+  if (!WriteOffAccountKeepsTax(code.substr(0, code.find('-')))) return false;
+  const bool use = AskAlert(std::string("Are you sure you want to use a '*'-rated account for ") + what + "?",
+                            std::string("There will be no GST on the ") + what, "Use Acct", "Cancel") == 1;
+  if (!use) form.SelectItem(item);
+  return !use;
+}
 
 std::string Replaced(std::string text, const std::string& mark, const std::string& by) {
   if (const std::size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), by);
@@ -123,14 +134,8 @@ bool CReceiveConf::ValidateField(std::int16_t item) {
   return CForm::ValidateField(item);
 }
 
-// A "*"-rated account keeps the tax share of what it takes: the user confirms it.
 bool CReceiveConf::StarRatedRefused(std::int16_t item, const char* what) {
-  const std::string code = AccountText(item);
-  if (!WriteOffAccountKeepsTax(code.substr(0, code.find('-')))) return false;
-  const bool use = AskAlert(std::string("Are you sure you want to use a '*'-rated account for ") + what + "?",
-                            std::string("There will be no GST on the ") + what, "Use Acct", "Cancel") == 1;
-  if (!use) SelectItem(item);
-  return !use;
+  return StarRatedAccountRefused(*this, item, AccountText(item), what);
 }
 
 void CReceiveConf::After() {
@@ -166,4 +171,140 @@ void CReceiveConf::After() {
 bool RunReceiptConfirmation(PaymentPostingInfo& info) {
   if (HeadlessFlag || !gWindowSystem) return false;
   return RunModalForm(new CReceiveConf, kReceiptConfirmationForm, &info, nullptr);
+}
+
+// ---- CReceiveConfSimple ----
+
+namespace {
+
+enum : std::int16_t {
+  S_MESSAGE1 = 1, S_OK = 3, S_WRITEOFF_LABEL = 4, S_WRITEOFF = 5, S_DESC = 6, S_DISCOUNT_LABEL = 7, S_DISCOUNT = 8,
+  S_DISCDESC = 9, S_TO = 10, S_REC_AMOUNT = 11, S_DESTAMT = 12, S_DST_CURRENCY = 13, S_MESSAGE2 = 14, S_MESSAGE3 = 15
+};
+
+constexpr double kLeastClearing = 0.01, kMostClearing = 99999999999.99;
+constexpr std::int32_t kGroupMargin = 10;
+
+}  // namespace
+
+const char* CReceiveConfSimple::WriteOffSlot(bool payment) { return payment ? "preferredCI_WO" : kWriteOffSlot; }
+
+const char* CReceiveConfSimple::DiscountSlot(bool payment) {
+  return payment ? "preferredCI_DiscountWO" : kDiscountSlot;
+}
+
+// A group not asked for goes, and what lies below it moves up over its place (with the
+// margin above and below), the window shrinking by as much.
+void CReceiveConfSimple::CloseGroup(std::initializer_list<std::int16_t> items) {
+  Rect gap{};
+  bool first = true;
+  for (std::int16_t item : items) {
+    CPane* pane = GetPane(item);
+    if (!pane) continue;
+    HideItem(item);
+    const Rect r = pane->frame;
+    gap = first ? r : Rect{std::min(gap.left, r.left), std::min(gap.top, r.top), std::max(gap.right, r.right),
+                           std::max(gap.bottom, r.bottom)};
+    first = false;
+  }
+  if (first) return;
+  const std::int32_t margin = ScaleRound(kGroupMargin, scale);
+  const std::int32_t shift = gap.Height() + 2 * margin;
+  for (std::int16_t item = 1; item <= ItemCount(); ++item) {
+    CPane* pane = GetPane(item);
+    if (pane && pane->frame.top >= gap.bottom) pane->PlaceInEnclosure(pane->hEncl, pane->vEncl - shift, false);
+  }
+  if (window && window->contentPane) {
+    const Rect whole = window->contentPane->frame;
+    window->SetBounds(whole.Width(), whole.Height() - shift);
+  }
+}
+
+bool CReceiveConfSimple::Before(void* parameter) {
+  mRequest = static_cast<SimpleConfirmation*>(parameter);
+  if (!mRequest) {
+    abortOpening = true;
+    return false;
+  }
+  if (window) CWindow::SetTitle(window, "Confirm additional information");
+  const bool payment = Asks(SimpleConfirmation::kPayment);
+  mBanks.clear();
+  if (Asks(SimpleConfirmation::kClearing)) {
+    auto* banks = dynamic_cast<CPopup*>(GetPane(S_TO));
+    if (banks) {
+      banks->DeleteAllItems();
+      for (const BankAccountEntry& bank : BankAccountList(BankFilter::kRealBank, &mRequest->currency)) {
+        mBanks.push_back(bank.code);
+        banks->AppendLiteralItem(bank.code + ": " + bank.description);
+      }
+      SetPopupItem(S_TO, 1);
+      if (mBanks.size() <= 1) DisableItem(S_TO);
+    }
+    LimitFieldRange(*this, S_REC_AMOUNT, kLeastClearing, kMostClearing);
+    SetFloat(S_REC_AMOUNT, mRequest->amount);
+    SetTextString(S_DST_CURRENCY, mRequest->currency.empty() ? Currencies().homeCode : mRequest->currency);
+    if (payment) SetTextString(S_DESTAMT, "Amount Paid:");
+  }
+  LimitField(*this, S_WRITEOFF, std::int32_t(kAccountFieldMax), 0);
+  LimitField(*this, S_DISCOUNT, std::int32_t(kAccountFieldMax), 0);
+  SetTextString(S_WRITEOFF, gGlobal->Text(WriteOffSlot(payment)));
+  SetTextString(S_DISCOUNT, gGlobal->Text(DiscountSlot(payment)));
+  ItemHit(S_WRITEOFF);
+  ItemHit(S_DISCOUNT);
+  // From the bottom up, so that each gap is measured where its group still stands.
+  if (!Asks(SimpleConfirmation::kClearing))
+    CloseGroup({S_MESSAGE3, S_TO, S_REC_AMOUNT, S_DESTAMT, S_DST_CURRENCY});
+  if (!Asks(SimpleConfirmation::kDiscounts)) CloseGroup({S_MESSAGE2, S_DISCOUNT_LABEL, S_DISCOUNT, S_DISCDESC});
+  if (!Asks(SimpleConfirmation::kWriteOffs)) CloseGroup({S_MESSAGE1, S_WRITEOFF_LABEL, S_WRITEOFF, S_DESC});
+  return CForm::Before(parameter);
+}
+
+void CReceiveConfSimple::ItemHit(std::int16_t item) {
+  CForm::ItemHit(item);
+  if (item == S_WRITEOFF) SetTextString(S_DESC, AccountFieldName(GetTextString(S_WRITEOFF, kAccountFieldMax)));
+  if (item == S_DISCOUNT) SetTextString(S_DISCDESC, AccountFieldName(GetTextString(S_DISCOUNT, kAccountFieldMax)));
+}
+
+bool CReceiveConfSimple::ValidateField(std::int16_t item) {
+  if (item == S_WRITEOFF || item == S_DISCOUNT) {
+    ItemHit(item);
+    return true;  // OK stays disabled while the code names no ledger to use
+  }
+  return CForm::ValidateField(item);
+}
+
+void CReceiveConfSimple::AdjustControls() {
+  bool ready = mRequest != nullptr && !DocumentHooks().IsReadOnly();
+  if (ready && Asks(SimpleConfirmation::kWriteOffs))
+    ready = IsPostableLedger(GetTextString(S_WRITEOFF, kAccountFieldMax));
+  if (ready && Asks(SimpleConfirmation::kDiscounts))
+    ready = IsPostableLedger(GetTextString(S_DISCOUNT, kAccountFieldMax));
+  if (ready && Asks(SimpleConfirmation::kClearing)) ready = !mBanks.empty();
+  ready ? EnableItem(S_OK) : DisableItem(S_OK);
+  CForm::AdjustControls();
+}
+
+void CReceiveConfSimple::After() {
+  const bool payment = Asks(SimpleConfirmation::kPayment);
+  const std::string writeOff = GetTextString(S_WRITEOFF, kAccountFieldMax);
+  const std::string discount = GetTextString(S_DISCOUNT, kAccountFieldMax);
+  if ((Asks(SimpleConfirmation::kWriteOffs) && StarRatedAccountRefused(*this, S_WRITEOFF, writeOff, "write-off")) ||
+      (Asks(SimpleConfirmation::kDiscounts) && StarRatedAccountRefused(*this, S_DISCOUNT, discount, "discount"))) {
+    valid = false;
+    return;
+  }
+  if (Asks(SimpleConfirmation::kWriteOffs)) gGlobal->SetText(WriteOffSlot(payment), writeOff);
+  if (Asks(SimpleConfirmation::kDiscounts)) gGlobal->SetText(DiscountSlot(payment), discount);
+  if (Asks(SimpleConfirmation::kClearing)) {
+    const std::int16_t at = GetPopupItem(S_TO);
+    mRequest->clearingAccount = at >= 1 && std::size_t(at) <= mBanks.size() ? mBanks[std::size_t(at - 1)] : "";
+    mRequest->amount = GetFloat(S_REC_AMOUNT);
+  }
+  if (!DocumentHooks().IsReadOnly()) gGlobal->WriteArea(kTextsArea);
+  CForm::After();
+}
+
+bool RunSimpleConfirmation(SimpleConfirmation& request) {
+  if (HeadlessFlag || !gWindowSystem) return false;
+  return RunModalForm(new CReceiveConfSimple, kSimpleConfirmationForm, &request, nullptr);
 }

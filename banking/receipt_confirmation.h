@@ -36,3 +36,45 @@ class CReceiveConf : public CForm {
 
 // Opens the window over the block; true when OK completed it.
 bool RunReceiptConfirmation(PaymentPostingInfo& info);
+
+// CReceiveConfSimple: the modal window "Confirm additional information" (FORM 10979
+// "F_RECWOSIMPLE") that asks only for what an allocation needs besides the money: the
+// write-off account, the discount account and, when the bank account's currency does not
+// match the invoices, a clearing bank account with the amount actually received or paid.
+// Groups not asked for are hidden and the window closes up over them. OK remembers the
+// accounts in the document (the receipts' pair, or the payments' pair), after the "*"-rated
+// warnings; the caller reads them from there.
+constexpr std::int16_t kSimpleConfirmationForm = 10979;
+
+struct SimpleConfirmation {
+  enum : std::uint32_t { kWriteOffs = 1, kDiscounts = 2, kPayment = 4, kClearing = 8 };
+  std::uint32_t asks = 0;
+  // The clearing account: offered in this currency ("" the home currency), the amount
+  // proposed; after OK the account chosen and the amount typed.
+  std::string currency;
+  double amount = 0;
+  std::string clearingAccount;
+};
+
+class CReceiveConfSimple : public CForm {
+ public:
+  bool Before(void* parameter) override;
+  void After() override;
+  bool ValidateField(std::int16_t item) override;
+  void ItemHit(std::int16_t item) override;
+  void AdjustControls() override;
+
+  // The remembered write-off and discount accounts of receipts or of payments.
+  static const char* WriteOffSlot(bool payment);
+  static const char* DiscountSlot(bool payment);
+
+ private:
+  bool Asks(std::uint32_t bit) const { return mRequest && (mRequest->asks & bit) != 0; }
+  void CloseGroup(std::initializer_list<std::int16_t> items);
+
+  SimpleConfirmation* mRequest = nullptr;
+  std::vector<std::string> mBanks;
+};
+
+// Opens the window; true when OK was taken.
+bool RunSimpleConfirmation(SimpleConfirmation& request);

@@ -11,7 +11,9 @@
 #include "banking/banking_support.h"
 #include "banking/entry_pane.h"
 #include "banking/entry_period_popup.h"
+#include "banking/name_record_window.h"
 #include "banking/overpayment_dialogs.h"
+#include "banking/payment_methods.h"
 #include "banking/prev_overpayment_window.h"
 #include "banking/receipt_confirmation.h"
 #include "documents/document_hooks.h"
@@ -31,7 +33,7 @@ namespace {
 enum : std::int16_t {
   E_CODE = 2, R_DEBTOR = 3, T_NAME = 4, E_AMOUNT = 5, L_ENTRY = 7, L_LIST = 8, B_ENTER = 9, B_ACCEPT = 10,
   B_PRINT = 12, B_DISTRIB = 13, C_AUTO = 14, R_INVOICE = 15, T_WRITEOFF = 16, T_WOFFAMT = 17, T_TOTAL = 18,
-  E_DATE = 19, E_RECEIPT = 20, T_INCLPRIOR = 26, T_INCLPRIOR2 = 27, M_PAYMETH = 29, M_DISTRIBMETH = 30
+  E_DATE = 19, E_RECEIPT = 20, B_DBCRDESC = 24, T_INCLPRIOR = 26, T_INCLPRIOR2 = 27, M_PAYMETH = 29, M_DISTRIBMETH = 30
 };
 
 constexpr std::size_t kCodeMax = 12, kReceiptMax = 11;
@@ -67,7 +69,7 @@ CPane* CReceive::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item == L_ENTRY) {
     mGridFrame = new CEdList;
     mGrid = new CEntryPane;
-    mGrid->batch = &mBatch;
+    mGrid->rows = &mBatch.Rows();
     mGrid->date = [this] { return GetDate(E_DATE); };
     mGridFrame->Install(this, window, mGrid, kReceiptEntryColumnSet, spec.bounds, item);
     return mGridFrame;
@@ -181,8 +183,10 @@ bool CReceive::OfferEarlierOverpayment() {
     case PrevOverpaymentAnswer::kUseSurplus: break;
   }
   const EarlierOverpayment& surplus = *chooser.Chosen();
-  mBatch.UseOverpayment(surplus);
-  mKeptNumber = GetTextString(E_RECEIPT, kReceiptMax);
+  mBatch.UseOverpayment(surplus, chooser.TakeLock());
+  // A number filled in from a code is that debtor's, not the next receipt's.
+  const std::string shown = GetTextString(E_RECEIPT, kReceiptMax);
+  mKeptNumber = shown == mFilledNumber ? std::string() : shown;
   SetFloat(E_AMOUNT, surplus.amount);
   SetTextString(E_RECEIPT, surplus.reference);
   SetDate(E_DATE, surplus.date);
@@ -210,15 +214,7 @@ void CReceive::Distribute() {
 
 void CReceive::RecomputeTotals() {
   const ReceiptBatch::Totals totals = mBatch.RecomputeTotals(GetDate(E_DATE));
-  if (mGridFrame) {
-    mGridFrame->SetFooterText(CEntryPane::kGross, 0, MoneyText(totals.gross));
-    mGridFrame->SetFooterText(CEntryPane::kOutstanding, 0, MoneyText(totals.outstanding));
-    mGridFrame->SetFooterText(CEntryPane::kPay, 0, MoneyText(totals.pay));
-  }
-  const bool writingOff = std::fabs(totals.writeOff) > 0.0001;
-  SetTextString(T_WOFFAMT, MoneyText(totals.writeOff));
-  writingOff ? ShowItem(T_WRITEOFF) : HideItem(T_WRITEOFF);
-  writingOff ? ShowItem(T_WOFFAMT) : HideItem(T_WOFFAMT);
+  ShowAllocationTotals(*this, mGridFrame, totals, T_WRITEOFF, T_WOFFAMT);
   const bool paying = !mBatch.Code().empty() && std::fabs(totals.pay) > 0.0001;
   paying || (!mBatch.Code().empty() && GetFloat(E_AMOUNT) > 0) ? EnableItem(B_ENTER) : DisableItem(B_ENTER);
 }
@@ -279,6 +275,7 @@ bool CReceive::CheckAllocation() {
   }
   const bool earlier = mBatch.Overpayment() != nullptr;
   if (!earlier) mLastDate = GetDate(E_DATE);
+  FillEmptyReceiptNumber();
   mBatch.AddReceipt(GetTextString(E_RECEIPT, kReceiptMax), amount, GetDate(E_DATE), GetPopupItem(M_PAYMETH));
   ShowBatch();
   ClearEntry();
@@ -286,8 +283,21 @@ bool CReceive::CheckAllocation() {
   return true;
 }
 
+// A receipt number left empty (a document whose receipt sequence was never set) is the
+// debtor's code, so that no receipt is written without a reference.
+void CReceive::FillEmptyReceiptNumber() {
+  if (!GetTextString(E_RECEIPT, kReceiptMax).empty()) return;
+  mFilledNumber = CutCharacters(GetTextString(E_CODE, kCodeMax), kReceiptMax);
+  SetTextString(E_RECEIPT, mFilledNumber);
+}
+
 bool CReceive::ValidateField(std::int16_t item) {
-  if (item == E_CODE) return LoadCode();
+  if (item == E_CODE) {
+    const bool loaded = LoadCode();
+    FillEmptyReceiptNumber();
+    return loaded;
+  }
+  FillEmptyReceiptNumber();
   if (item == E_AMOUNT && IsSet(C_AUTO)) Distribute();
   if (item == E_DATE) {
     if (GetDate(E_DATE) == 0) {
@@ -322,6 +332,10 @@ void CReceive::ItemHit(std::int16_t item) {
       break;
     case R_DEBTOR:
     case R_INVOICE:
+      SelectItem(E_CODE);
+      break;
+    case B_DBCRDESC:
+      ShowNameRecord(GetTextString(E_CODE, kCodeMax), this);
       SelectItem(E_CODE);
       break;
     default:

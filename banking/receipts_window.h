@@ -52,6 +52,7 @@ class CReceive : public CForm {
   void NextReceiptNumber();
   bool OfferEarlierOverpayment();
   void ShowNewMoney();
+  void FillEmptyReceiptNumber();
 
   ReceiptBatch mBatch;
   CEdList* mGridFrame = nullptr;
@@ -59,6 +60,7 @@ class CReceive : public CForm {
   CEditCList* mList = nullptr;
   std::string mSavedSequence;  // the "RT" counter at opening
   std::optional<std::string> mKeptNumber;  // the next receipt number while a surplus is shown
+  std::string mFilledNumber;  // the last receipt number filled in from the code
   Date1904 mLastDate = 0;
   std::vector<std::int32_t> mMade;
   std::size_t* mResult = nullptr;

@@ -14,11 +14,17 @@
 #include "accounting/reference_numbers.h"
 #include "banking/entry_pane.h"
 #include "banking/invoice_allocation.h"
+#include "banking/overpayment_dialogs.h"
 #include "banking/prev_overpayment_window.h"
 #include "banking/sample_books_test_util.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "recwin/name_window.h"
+#include "recwin/record_window.h"
+#include "records/name.h"
+#include "accounting/ledger_posting_records.h"
+#include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "ui/framework/form.h"
 #include "ui/framework/pane.h"
@@ -26,7 +32,7 @@
 namespace {
 
 enum : std::int16_t { E_CODE = 2, E_AMOUNT = 5, B_ENTER = 9, B_ACCEPT = 10, B_DISTRIB = 13, T_TOTAL = 18,
-                      E_DATE = 19, E_RECEIPT = 20, T_INCLPRIOR = 26, M_DISTRIBMETH = 30 };
+                      E_DATE = 19, E_RECEIPT = 20, B_DBCRDESC = 24, T_INCLPRIOR = 26, M_DISTRIBMETH = 30 };
 
 using Books = banking_test::SampleBooksTest;
 
@@ -67,13 +73,7 @@ class ReceiptsWindowTest : public list_test::SampleWindowTest {
   void AnswerPrevOverpayment(std::int16_t item) {
     WhenFormOpens(kPrevOverpaymentForm, 7, [item](CForm& form) { form.DoCommand(std::int32_t(item | kItemHitBit)); });
   }
-  // EDGE pays 5,000.00 for INV1035 (4,180.25): 819.75 held for the customer.
-  static void EdgeOverpays() {
-    Owned<CTempChqInfo> surplus = AutoAllocateStatementLine("EDGE", "R9200", MakeDate(29, 1, 2025), 5000, "CR",
-                                                            std::uint32_t(Books::TransactionByRef("INV1035")), {});
-    ASSERT_TRUE(surplus);
-    ASSERT_GT(Books::ReceiveInto(*surplus, "BANK1", MakeDate(29, 1, 2025), CPeriods::Installed()->Current()), 0);
-  }
+  static void EdgeOverpays() { Books::EdgeOverpays(); }
 
   static std::string RTSequence() {
     std::string value;
@@ -163,21 +163,75 @@ TEST_F(ReceiptsWindowTest, TheGridAndEnterKeepTheAllocationWithinTheMoney) {
   EXPECT_EQ(Books::TransactionByRef(number), 0) << "nothing was created";
 }
 
-// A head office with its branches ("CODE."): the grid shows the invoices' codes and the Disc
-// column; a plain debtor code goes back to the grid without them.
-TEST_F(ReceiptsWindowTest, AHeadOfficeCodeShowsTheCodeAndDiscColumns) {
-  Run([&](CReceive& form) {
+// A head office is a name of its own, "HQ.", with a branch "HQ.NTH" that owes one of ALPINE's
+// invoices. The head office's code lists its branches' invoices with the Code and Disc
+// columns (a plain code goes back without them); the receipt is the head office's, numbered
+// with its code where the document has no receipt sequence, and pays the branch's invoice.
+TEST_F(ReceiptsWindowTest, AHeadOfficeReceiptPaysItsBranchesInvoices) {
+  for (const char* code : {"HQ.", "HQ.NTH"}) {
+    Owned<CRecord> name = posting_books::NewRecord(kNameTable);
+    name->Clear();
+    SetTextField(*name, NameFields::Code, code);
+    SetTextField(*name, NameFields::Name, std::string("Head office ") + code);
+    SetField16(*name, NameFields::CustomerType, 2);
+    ASSERT_EQ(name->Write(), noErr);
+  }
+  const std::vector<AllocationRow> alpine = OutstandingInvoiceRows("ALPINE", "CR");
+  ASSERT_FALSE(alpine.empty());
+  const std::int32_t invoice = std::int32_t(alpine[0].invoiceSeq);
+  Books::RewriteTransaction(invoice, [](CRecord& trans) { SetTextField(trans, TransactionFields::NameCode, "HQ.NTH"); });
+  // The debt moves with the invoice.
+  const double owed = alpine[0].money.gross - alpine[0].money.amtPaid;
+  for (const auto& [code, by] : {std::pair{"ALPINE", -owed}, std::pair{"HQ.NTH", owed}}) {
+    StSessionTransaction write(kTransModifyRecord);
+    OwnedRecord name = NewRecordOnSelection(kNameTable);
+    ASSERT_EQ(posting_records::SelectText(*name, NameFields::Code, code), 1) << code;
+    name->Selection()->GoToFirst();
+    name->ReadLocked();
+    static_cast<CName&>(*name).AddToAgingBalance(by, NameServices().AgingCycle());
+    name->WriteUnlockAndEnd();
+  }
+  ASSERT_TRUE(RTSequence().empty()) << "the sample has no receipt sequence";
+  const std::size_t made = Run([&](CReceive& form) {
     CEntryPane& grid = *form.Grid();
+    EXPECT_TRUE(form.GetTextString(E_RECEIPT).empty());
+    Type(form, E_CODE, "ALPINE");
     const std::size_t plain = grid.columns.size();
-    Type(form, E_CODE, "ALPINE.");
+    EXPECT_EQ(grid.columns[CEntryPane::kCode].width, 0) << "one debtor: no Code column";
+    Type(form, E_CODE, "");
+    // The branch's invoice number names the head office.
+    form.SetTextString(E_CODE, alpine[0].ourRef);
+    ASSERT_TRUE(form.ValidateField(E_CODE));
+    EXPECT_EQ(form.GetTextString(E_CODE), "HQ.");
+    ASSERT_EQ(form.Batch().Rows().size(), 1u);
+    EXPECT_EQ(form.Batch().Rows()[0].nameCode, "HQ.NTH");
     EXPECT_EQ(grid.columns.size(), plain + 1);
     ASSERT_GT(grid.columns.size(), std::size_t(CEntryPane::kDiscount));
     EXPECT_EQ(grid.columns[CEntryPane::kDiscount].title, "Disc");
     EXPECT_GT(grid.columns[CEntryPane::kCode].width, 0);
-    Type(form, E_CODE, "ALPINE");
-    EXPECT_EQ(grid.columns.size(), plain);
-    EXPECT_EQ(grid.columns[CEntryPane::kCode].width, 0) << "one debtor: no Code column";
+    EXPECT_EQ(form.GetTextString(E_RECEIPT), "ALPINE") << "the first code left names the receipt";
+    // Details... shows the head office's own record.
+    std::string shown;
+    WhenFormOpens(kNameForm, 10, [&](CForm& name) {
+      shown = TextOf(*dynamic_cast<CRForm&>(name).record, NameFields::Code);
+      host.Key(VK_ESCAPE, VK_ESCAPE, 0);
+    });
+    Hit(form, B_DBCRDESC);
+    EXPECT_EQ(shown, "HQ.");
+    form.SetTextString(E_RECEIPT, "");
+    form.SetFloat(E_AMOUNT, DistributionOutstanding(form.Batch().Rows()[0].money, form.GetDate(E_DATE)));
+    Hit(form, B_DISTRIB);
+    ASSERT_TRUE(form.CheckAllocation());
+    ConfirmWhenAsked();
+    Hit(form, B_ACCEPT);
   });
+  ASSERT_EQ(made, 1u);
+  const std::int32_t receipt = Books::TransactionByRef("HQ.");
+  ASSERT_GT(receipt, 0) << "an empty receipt number takes the code";
+  EXPECT_EQ(Books::Text(kTransactionTable, receipt, TransactionFields::NameCode), "HQ.");
+  EXPECT_EQ(Books::Text(kTransactionTable, invoice, TransactionFields::Type), "DIC");
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  Books::ExpectDiagnosticsClean();
 }
 
 // A debtor who has overpaid before: Prev Overpayment offers the surplus, Use Previous Surplus
@@ -196,6 +250,9 @@ TEST_F(ReceiptsWindowTest, AnEarlierOverpaymentChosenIsAppliedByAccept) {
     EXPECT_EQ(form.GetTextString(E_RECEIPT), "R9200");
     EXPECT_EQ(form.GetDate(E_DATE), MakeDate(29, 1, 2025));
     EXPECT_FALSE(form.GetPane(E_AMOUNT)->active) << "the surplus's amount cannot change";
+    ASSERT_NE(form.Batch().Overpayment(), nullptr);
+    EXPECT_TRUE(form.Batch().Claims(form.Batch().Overpayment()->sequence))
+        << "the surplus stays locked after Prev Overpayment closed, until Accept writes it";
     form.SetPopupItem(M_DISTRIBMETH, 2);
     Hit(form, B_DISTRIB);
     ASSERT_TRUE(form.CheckAllocation());

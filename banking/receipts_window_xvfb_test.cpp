@@ -5,11 +5,13 @@
 // one posted "CRD" from ALPINE of that amount, both invoices paid, and its books check clean
 // with the command-line shell's diagnose. A receipt beyond a debtor's invoices is credited to
 // its account; the next Batch Debtor Receipts offers it in Prev Overpayment, and Use Previous
-// Surplus applies it to the debtor's invoices.
+// Surplus applies it to the debtor's invoices; so does a new receipt in the transaction window
+// naming the debtor, through the Apply Overpayment window.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,6 +48,56 @@ class ReceiptsOnDisplayTest : public ProgramOnDisplayTest {
     }
     return invoices;
   }
+  // What EDGE's invoices have been paid, from the shell.
+  double PaidByEdge(const std::string& path) {
+    const std::string text = Shell({"-e", "open file=\"" + path + "\"", "-e",
+                                    "export table=\"Transaction\" format=\"[AmtPaid];\" "
+                                    "search=\"NameCode = `EDGE` & Type = `DI@`\""});
+    double sum = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line, ';');) sum += std::atof(line.c_str());
+    return sum;
+  }
+
+  // Batch Debtor Receipts: 100.00 from EDGE allocated to nothing is credited to its account.
+  void EdgeIsCreditedFromTheMenus() {
+    Keys({"alt+c", "r"});
+    const Window window = WaitForWindow("Debtor Receipts");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(XdoTool({"type", "--delay", "50", "EDGE"}));
+    Keys({"Tab", "ctrl+a"});
+    ASSERT_TRUE(XdoTool({"type", "--delay", "50", "100.00"}));
+    Keys({"Tab"});
+    ClickIn(window, 3 + 834, 26 + 83);  // Enter
+    ASSERT_NO_FATAL_FAILURE(AnswerAlert());  // "Credit Account"
+    ClickIn(window, 3 + 834, 26 + 567);  // Accept...
+    const Window confirm = WaitForWindow("Create Receipts");
+    ASSERT_NE(confirm, 0u);
+    ClickIn(confirm, 3 + 434, 26 + 247);  // OK
+    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Debtor Receipts") == 0; }));
+  }
+
+  // On the sample, EDGE is credited 100.00 from the menus, then apply (in the same run)
+  // applies that surplus to its invoices: they are paid 100.00 more, the books clean.
+  void ApplyEdgesSurplus(const std::function<void()>& apply) {
+    const std::string path = data + "/Duvi Widgets Zint.brantovale";
+    CRunningProgram first;
+    const Window opened = StartOnSample(first);
+    ASSERT_NE(opened, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExitFromMenus(first, opened));
+    const double before = PaidByEdge(path);
+
+    CRunningProgram program;
+    const Window frame = StartOnSample(program);
+    ASSERT_NE(frame, 0u);
+    ASSERT_NO_FATAL_FAILURE(EdgeIsCreditedFromTheMenus());
+    apply();
+    if (HasFatalFailure()) return;
+    ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+    ExpectCleanDiagnose(path);
+    EXPECT_NEAR(PaidByEdge(path), before + 100, 0.005) << "the surplus paid EDGE's invoices";
+  }
+
   std::string exported;
   std::string TypeOf(const std::string& path, const std::string& ref) {
     return Shell({"-e", "open file=\"" + path + "\"", "-e",
@@ -98,62 +150,46 @@ TEST_F(ReceiptsOnDisplayTest, AReceiptAgainstTwoInvoicesIsEnteredFromTheMenus) {
 }
 
 TEST_F(ReceiptsOnDisplayTest, AnEarlierOverpaymentIsChosenAndAppliedFromTheMenus) {
-  const std::string path = data + "/Duvi Widgets Zint.brantovale";
-  const auto paidByEdge = [&] {
-    const std::string text = Shell({"-e", "open file=\"" + path + "\"", "-e",
-                                    "export table=\"Transaction\" format=\"[AmtPaid];\" "
-                                    "search=\"NameCode = `EDGE` & Type = `DI@`\""});
-    double sum = 0;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line, ';');) sum += std::atof(line.c_str());
-    return sum;
-  };
-  CRunningProgram first;
-  const Window opened = StartOnSample(first);
-  ASSERT_NE(opened, 0u);
-  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(first, opened));
-  const double before = paidByEdge();
+  ApplyEdgesSurplus([&] {
+    // Again: EDGE's surplus is offered and used.
+    Keys({"alt+c", "r"});
+    const Window window = WaitForWindow("Debtor Receipts");
+    ASSERT_NE(window, 0u);
+    ASSERT_TRUE(XdoTool({"type", "--delay", "50", "EDGE"}));
+    Keys({"Tab"});
+    ASSERT_NE(WaitForWindow("Previous Overpayment for Debtor"), 0u) << "Prev Overpayment did not show";
+    Keys({"Return"});  // Use Previous Surplus
+    ASSERT_TRUE(Within(std::chrono::seconds(30),
+                       [&] { return FindByTitle(display, "Previous Overpayment for Debtor") == 0; }));
+    ClickIn(window, 3 + 726, 26 + 83);  // Distribute
+    ClickIn(window, 3 + 834, 26 + 83);  // Enter
+    ClickIn(window, 3 + 834, 26 + 567);  // Accept...
+    const Window confirm = WaitForWindow("Create Receipts");
+    ASSERT_NE(confirm, 0u);
+    ClickIn(confirm, 3 + 434, 26 + 247);  // OK
+    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Debtor Receipts") == 0; }));
+  });
+}
 
-  CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  // 100.00 from EDGE allocated to nothing: credited to its account.
-  Keys({"alt+c", "r"});
-  Window window = WaitForWindow("Debtor Receipts");
-  ASSERT_NE(window, 0u);
-  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "EDGE"}));
-  Keys({"Tab", "ctrl+a"});
-  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "100.00"}));
-  Keys({"Tab"});
-  ClickIn(window, 3 + 834, 26 + 83);  // Enter
-  ASSERT_NO_FATAL_FAILURE(AnswerAlert());  // "Credit Account"
-  ClickIn(window, 3 + 834, 26 + 567);  // Accept...
-  Window confirm = WaitForWindow("Create Receipts");
-  ASSERT_NE(confirm, 0u);
-  ClickIn(confirm, 3 + 434, 26 + 247);  // OK
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Debtor Receipts") == 0; }));
-
-  // Again: EDGE's surplus is offered and used.
-  Keys({"alt+c", "r"});
-  window = WaitForWindow("Debtor Receipts");
-  ASSERT_NE(window, 0u);
-  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "EDGE"}));
-  Keys({"Tab"});
-  ASSERT_NE(WaitForWindow("Previous Overpayment for Debtor"), 0u) << "Prev Overpayment did not show";
-  Keys({"Return"});  // Use Previous Surplus
-  ASSERT_TRUE(Within(std::chrono::seconds(30),
-                     [&] { return FindByTitle(display, "Previous Overpayment for Debtor") == 0; }));
-  ClickIn(window, 3 + 726, 26 + 83);  // Distribute
-  ClickIn(window, 3 + 834, 26 + 83);  // Enter
-  ClickIn(window, 3 + 834, 26 + 567);  // Accept...
-  confirm = WaitForWindow("Create Receipts");
-  ASSERT_NE(confirm, 0u);
-  ClickIn(confirm, 3 + 434, 26 + 247);  // OK
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Debtor Receipts") == 0; }));
-
-  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
-  ExpectCleanDiagnose(path);
-  EXPECT_NEAR(paidByEdge(), before + 100, 0.005) << "the surplus paid EDGE's invoices";
+// The transaction window: a new receipt (Shift+Alt+2) naming EDGE offers its surplus in Prev
+// Overpayment; Use Previous Surplus opens Apply Overpayment, where Distribute and Apply spread
+// it over EDGE's oldest invoice at once, the receipt itself left unsaved.
+TEST_F(ReceiptsOnDisplayTest, ANewReceiptAppliesTheDebtorsEarlierSurplusFromTheMenus) {
+  ApplyEdgesSurplus([&] {
+    Keys({"shift+alt+2"});
+    ASSERT_TRUE(XdoTool({"sleep", "1"}));
+    ASSERT_TRUE(XdoTool({"type", "--delay", "50", "EDGE"}));
+    Keys({"Tab"});
+    ASSERT_NE(WaitForWindow("Previous Overpayment for Debtor"), 0u) << "Prev Overpayment did not show";
+    Keys({"Return"});  // Use Previous Surplus
+    const Window apply = WaitForWindow("Apply Overpayment");
+    ASSERT_NE(apply, 0u) << "Apply Overpayment did not show";
+    ClickIn(apply, 3 + 834, 26 + 75);  // Distribute
+    ClickIn(apply, 3 + 834, 26 + 381);  // Apply
+    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Apply Overpayment") == 0; }))
+        << "Apply Overpayment did not close";
+    Keys({"Escape"});  // the receipt itself is not saved
+  });
 }
 
 }  // namespace

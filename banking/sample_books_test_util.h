@@ -18,6 +18,7 @@
 #include "accounting/posting_test_util.h"
 #include "admin/document_diagnostics.h"
 #include "banking/allocated_cash.h"
+#include "banking/invoice_allocation.h"
 #include "banking/payment_under_construction.h"
 #include "app/composition_root.h"
 #include "documents/document_test_util.h"
@@ -121,6 +122,15 @@ class SampleBooksTest : public document_test::DocumentTest {
     const std::int32_t receipt = WriteAllocatedCash(payment, options, kReceiptTransactionKind, refusal);
     EXPECT_NE(receipt, 0) << refusal;
     return receipt;
+  }
+
+  // EDGE pays 5,000.00 for INV1035 (4,180.25) on 29 January 2025: 819.75 held for the
+  // customer, its receipt "R9200".
+  static void EdgeOverpays() {
+    Owned<CTempChqInfo> surplus = AutoAllocateStatementLine("EDGE", "R9200", MakeDate(29, 1, 2025), 5000, "CR",
+                                                            std::uint32_t(TransactionByRef("INV1035")), {});
+    ASSERT_TRUE(surplus);
+    ASSERT_GT(ReceiveInto(*surplus, "BANK1", MakeDate(29, 1, 2025), CPeriods::Installed()->Current()), 0);
   }
 
   static constexpr std::int16_t kReceiptTransactionKind = 22;

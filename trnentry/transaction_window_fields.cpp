@@ -36,6 +36,7 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "records/transaction_services.h"
+#include "trnentry/overpayment_offer.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/item_help.h"
@@ -201,6 +202,8 @@ bool CTrnForm::ValidateField(std::int16_t item) {
       // The addresses the user has not taken over follow the name.
       FillAddressesFromName(!IsSet(kMailBox), !IsSet(kDelivBox));
       ShowPayerBankDetails();
+      // A debtor who has overpaid before may have that money applied to invoices first.
+      if (typeCode == kTransCR && RawField16(*name, NameFields::CustomerType) == 2) OfferOverpayment(code);
       return true;
     }
     case kDept: {

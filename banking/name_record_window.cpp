@@ -1,0 +1,28 @@
+#include "banking/name_record_window.h"
+
+#include "accounting/record_rewrite.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/object.h"
+#include "lists/record_window_request.h"
+#include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "recwin/name_window.h"
+#include "ui/framework/modal_forms.h"
+
+bool ShowNameRecord(const std::string& code, CBureaucrat* owner) {
+  Owned<CSelection> names(NewSelection(kNameTable));
+  if (code.empty() || SearchText(*names, kSearchNew, NameFields::Code, code) != 1) {
+    SysBeep();
+    return false;
+  }
+  names->GoToFirst();
+  RecordWindowRequest request;
+  request.selection = names.release();
+  RunModalForm(new CNameForm, kNameForm, &request, owner);
+  if (request.record) request.record->Dispose();
+  if (request.selection) request.selection->Dispose();
+  return true;
+}
