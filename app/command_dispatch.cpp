@@ -43,6 +43,7 @@
 #include "foundation/toolbox.h"
 #include "lists/budget_import_window.h"
 #include "lists/import_accounts_window.h"
+#include "lists/import_configuration_window.h"
 #include "lists/import_progress_window.h"
 #include "lists/log_list.h"
 #include "lists/tabbed_file_list.h"
@@ -191,6 +192,10 @@ void CompanyDetails(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.
 void Budgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenBudgetWindow(); }
 void ImportAccounts(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunImportAccountsWindow({}); }
 void ImportBudgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunImportBudgetsWindow({}); }
+// The Import menu's tables: the file is asked for and shown in the Import Field Order window.
+void ImportConfigure(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  outcome.ran = RunImportConfiguration(ImportCommandTable(row.command));
+}
 void LogFile(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunLogList(); }
 void About(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = ShowAboutBox(); }
 void DocumentPreferences(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunDocumentPreferences(); }
@@ -512,7 +517,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"users", Users},
       {"switch-user", SwitchUser},
       {"signing", Signing},
-      {"import", Window},
+      {"import-configure", ImportConfigure},
       {"import-budgets", ImportBudgets},
       {"import-accounts", ImportAccounts},
       {"import-xml", ImportXML},
