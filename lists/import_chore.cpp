@@ -15,6 +15,7 @@
 #include "lists/file_list.h"
 #include "lists/budget_import_window.h"
 #include "lists/import_accounts_window.h"
+#include "lists/import_configuration_window.h"
 #include "lists/import_progress_window.h"
 #include "lists/import_two_step.h"
 #include "lists/tabbed_file_list.h"
@@ -137,10 +138,15 @@ void CImportChore::Perform() {
   // A chart of accounts and budgets go through their windows, which ask how the source is
   // laid out, where windows are shown.
   if (!HeadlessFlag && gWindowSystem) {
-    const ImportRoute route = DecideImportSource(table, mSource.path, ImportSourceHead(mSource), false, false).route;
+    const ImportRoute route = DecideImportSource(mTable, mSource.path, ImportSourceHead(mSource), mShift, false).route;
     if (route == ImportRoute::kAccounts || route == ImportRoute::kBudgets) {
       if (route == ImportRoute::kAccounts ? RunImportAccountsWindow(mSource) : RunImportBudgetsWindow(mSource))
         ReloadOpenLists(table, table);
+      return;
+    }
+    // Shift held: the columns are lined up in the Import Field Order window first.
+    if (route == ImportRoute::kConfigure) {
+      if (RunImportConfiguration(table, mSource)) ReloadOpenLists(table, mTable);
       return;
     }
   }
@@ -149,7 +155,6 @@ void CImportChore::Perform() {
   while (!closed) {
     ImportTwoStep steps(table, mSource);
     closed = RunImportProgress(steps, false);
-    mOutcome = steps.Outcome();
     if (steps.Imported()) ReloadOpenLists(table, mTable);
   }
 }

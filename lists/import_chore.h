@@ -3,7 +3,8 @@
 // same route as the shell's `import filename=` (import/api_import.h): what the source holds
 // and its name decide between an XML import, a bank statement (on the transactions), a
 // chart of accounts, budgets, asset categories for the assets plug-in, or the table's own
-// records; a table nothing imports into is refused. Shift held on the transactions imports
+// records; a table nothing imports into is refused. Shift held opens the Import Field Order
+// window on the source first (import_configuration_window.h), and on the transactions imports
 // payments on invoices instead. The import progress window checks every line before any is
 // written, so a refused file leaves the table as it was, names the lines refused, and writes
 // a clean one when the user chooses Import. Main thread.
@@ -74,18 +75,16 @@ class CImportChore : public CChore {
  public:
   CImportChore(std::int16_t table, ImportChoreSource source, bool shift)
       : mTable(table), mSource(std::move(source)), mShift(shift) {}
-  // Imports in the import progress window (RunImportProgress); Go Back imports again.
+  // Imports in the import progress window (RunImportProgress), Go Back importing again; with
+  // Shift the Import Field Order window comes first.
   void Perform() override;
   // Never inside a modal window.
   bool IsReady() override;
-
-  const ImportChoreOutcome& Outcome() const { return mOutcome; }
 
  private:
   std::int16_t mTable;
   ImportChoreSource mSource;
   bool mShift;
-  ImportChoreOutcome mOutcome;
 };
 
 // Posts one chore per source to the application's chore queue (nothing without an

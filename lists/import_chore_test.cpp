@@ -2,7 +2,8 @@
 // or pasted there (text, or a file named by an uri-list) arrive on the chore's round of the
 // loop, are checked and imported in the import progress window and show in the list; a file
 // with a bad line is refused there naming that line and writes nothing, and Go Back checks
-// it again; Shift on the transactions imports payments on invoices, which allocate and post
+// it again; Shift on the transactions shows the file in the Import Field Order window, then
+// imports payments on invoices, which allocate and post
 // with the books sound; a list of a table nothing imports into refuses drops and paste.
 #include "lists/import_chore.h"
 
@@ -18,6 +19,7 @@
 #include "lists/file_list.h"
 #include "lists/list_pane.h"
 #include "lists/rec_list.h"
+#include "lists/import_configuration_window.h"
 #include "lists/import_window_test_fixture.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
@@ -171,10 +173,17 @@ TEST_F(ImportChoreTest, SourcesAreRoutedByTableShiftAndContent) {
                             "ALPINE\tINV1031\t1000\t10/01/2025\t\tPart\t1000\tCR\tBANK1\n");
   const std::int32_t before = Count(kTransactionTable);
   CImportChore chore(kTransactionTable, {payments, {}}, true);
+  // Shift opens the Import Field Order window on the file first.
+  std::string source;
+  WhenFormOpens(kImportConfigurationForm, 9, [&](CForm& window) {
+    source = window.GetTextString(CConfigImport::T_SRCNAME);
+    window.HitDefaultButton();
+  });
   AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_DONE});
   chore.Perform();
-  EXPECT_EQ(chore.Outcome().error, "");
-  EXPECT_EQ(chore.Outcome().output, "created: 1; updated: 0");
+  EXPECT_EQ(source, "\xE2\x80\x9Cpayments.txt\xE2\x80\x9D");
+  ASSERT_EQ(progressSeen.size(), 2u);
+  EXPECT_EQ(progressSeen[1], "Done. Click Close to finish. | created: 1; updated: 0\r\n");
   EXPECT_EQ(Count(kTransactionTable), before + 1);
   // A table nothing imports into refuses any source.
   EXPECT_EQ(ImportIntoTable(kDepartmentTable, {{}, "A\tB\n"}).error, kCannotImportHere);

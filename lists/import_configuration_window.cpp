@@ -177,6 +177,11 @@ bool RunImportConfiguration(std::int16_t table) {
   if (!file) return false;
   const std::string path = file->GetPath();
   file->Dispose();
-  ImportConfiguration config(table, {path, {}});
+  return RunImportConfiguration(table, {path, {}});
+}
+
+bool RunImportConfiguration(std::int16_t table, const ImportChoreSource& source) {
+  if (HeadlessFlag || !gWindowSystem || table < 0 || source.IsEmpty()) return false;
+  ImportConfiguration config(table, source);
   return RunModalForm(new CConfigImport, kImportConfigurationForm, &config, nullptr);
 }

@@ -44,3 +44,5 @@ std::int16_t ImportCommandTable(std::int32_t command);
 // Asks for a text or CSV file and runs the window over it for the table; true when the file
 // was imported. False without windows, or when no file was chosen.
 bool RunImportConfiguration(std::int16_t table);
+// Runs the window over a source brought to a list (a drop or paste with Shift held).
+bool RunImportConfiguration(std::int16_t table, const ImportChoreSource& source);
