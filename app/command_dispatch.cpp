@@ -41,9 +41,10 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/toolbox.h"
-#include "import/xml_import.h"
 #include "lists/budget_import_window.h"
 #include "lists/import_accounts_window.h"
+#include "lists/import_configuration_window.h"
+#include "lists/import_progress_window.h"
 #include "lists/log_list.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/external_process.h"
@@ -191,6 +192,10 @@ void CompanyDetails(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.
 void Budgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenBudgetWindow(); }
 void ImportAccounts(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunImportAccountsWindow({}); }
 void ImportBudgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunImportBudgetsWindow({}); }
+// The Import menu's tables: the file is asked for and shown in the Import Field Order window.
+void ImportConfigure(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  outcome.ran = RunImportConfiguration(ImportCommandTable(row.command));
+}
 void LogFile(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunLogList(); }
 void About(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = ShowAboutBox(); }
 void DocumentPreferences(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunDocumentPreferences(); }
@@ -220,21 +225,21 @@ void Diagnostics(const AppCommandRow&, AppCommandOutcome& outcome) {
 }
 
 // Import XML: a text file whose first line begins "<?xml", imported with the records
-// checked before any is written.
+// checked before any is written; the import progress window shows the counts.
 void ImportXML(const AppCommandRow&, AppCommandOutcome& outcome) {
   CTextFile* file = ChooseTextFile(2);
   if (!file) return;
   char head[20] = {0};
   file->ReadLine(head, 19, 0);
-  file->SetMark(0, 0);
+  const std::string path = file->GetPath();
+  file->Dispose();
   if (std::string(head).rfind("<?xml", 0) != 0) {
     Warn("Not an XML file", "The XML header is missing");
-  } else {
-    ImportResult result;
-    ImportXMLFile(*file, result);
-    outcome.ran = true;
+    return;
   }
-  file->Dispose();
+  ImportTwoStep steps(kNoImportTable, {path, {}});
+  RunImportProgress(steps, true);
+  outcome.ran = true;
 }
 
 // Age Debtor Balances: the window asks for the cut-off date and ages the debtors; without
@@ -512,7 +517,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"users", Users},
       {"switch-user", SwitchUser},
       {"signing", Signing},
-      {"import", Window},
+      {"import-configure", ImportConfigure},
       {"import-budgets", ImportBudgets},
       {"import-accounts", ImportAccounts},
       {"import-xml", ImportXML},

@@ -90,6 +90,23 @@ inline void ExitSampleAndTwin(SampleOnDisplayAndTwin& both) {
   EXPECT_EQ(WaitFor(both.running.pid, std::chrono::seconds(30)), 0);
 }
 
+// After ExitSampleAndTwin: the shell's diagnose finds the document the program left sound,
+// which is then opened here for the test to read (a fatal failure when it does not open).
+inline void ExpectSoundSampleAndOpenIt(SampleOnDisplayAndTwin& both) {
+  using namespace program_on_display;
+  const std::string path = both.home + "/.local/share/Brantovale/Duvi Widgets Zint.brantovale";
+  const std::string report =
+      RunOracle({"env", "HOME=" + both.home, "XDG_DATA_HOME=" + both.home + "/.local/share",
+                 "XDG_CONFIG_HOME=" + both.home + "/.config", ProgramPath(), "-q", "-e", "open file=\"" + path + "\"",
+                 "-e", "diagnose"})
+          .value_or("(the program failed)");
+  EXPECT_NE(report.find("Blocks OK, "), std::string::npos) << report;
+  EXPECT_NE(report.find("Transactions OK"), std::string::npos) << report;
+  EXPECT_EQ(report.find("Repaired"), std::string::npos) << report;
+  OpenDocumentOptions open;
+  ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+}
+
 // The picture of a modal window of type Form on the twin: run opens it; once it is at the front
 // it is drawn, copied and answered (cancelled, unless answer is given). Null when it never
 // showed.

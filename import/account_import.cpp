@@ -250,7 +250,11 @@ std::string CACDImport::AccountDescription(const Line& line) {
 
 bool CACDImport::Run(const std::string& text, bool firstLineIsHeadings, bool checkFirst, ImportResult* result) {
   mResult = result;
-  if (result) *result = ImportResult{};
+  if (result) {
+    const std::uint8_t importAfterCheck = result->importAfterCheck;
+    *result = ImportResult{};
+    result->importAfterCheck = importAfterCheck;
+  }
   const bool permitted = RecordPrivilegeCheck(kImportingPrivilege, true);
   if (!permitted || DocumentHooks().IsReadOnly()) {
     LogMessage("[ERROR] %s", permitted ? "Can't import into a file that has been opened as Read-Only."
@@ -311,9 +315,11 @@ bool CACDImport::Run(const std::string& text, bool firstLineIsHeadings, bool che
       if (result) result->created = result->updated = 0;
       break;
     }
+    // A check alone ends here with nothing written; the counts say what the import would do.
+    if (mPass == 0 && result && !result->importAfterCheck) break;
   }
   if (result && errors > 0) result->reserved = 1;
-  if (result && result->created + result->updated > 0) {
+  if (mPass > 0 && result && result->created + result->updated > 0) {
     NameServices().NotifyTablesChanged(1001, kAccountTable, -1);
     NameServices().NotifyTablesChanged(1001, kLedgerTable, -1);
   }

@@ -281,6 +281,8 @@ std::string APIImport(const std::string& data, const std::string& path, const st
   if (source.error != noErr) return collecting.Text();
 
   ImportResult result;
+  // A check runs the importer's check pass alone: the lines are checked, nothing is written.
+  result.importAfterCheck = ParameterFlag(options, "check") ? 0 : 1;
   std::string error;
   bool xmlSource = false;
   {

@@ -27,7 +27,9 @@
 
 // Parameters read (names in any case, flags on only when exactly "true"): return_seq,
 // filename (the table, overriding any map; without a map, text records of transactions or
-// names go through the table's own map), noremote, and for transaction imports post (the
+// names go through the table's own map), noremote, check (the importer's check pass only:
+// every line is checked and nothing written; for a source read by an importer that checks
+// whole before writing, see ImportRouteChecksFirst), and for transaction imports post (the
 // transactions this run wrote are posted once all are written; those the posting refuses
 // stay unposted and are named in the error text) and update and discard (refused: they
 // need the recall of an earlier transaction); for budgets periods (values per line),

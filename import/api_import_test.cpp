@@ -94,6 +94,39 @@ TEST_F(APIImportTest, FilenameParameterChoosesTheTableWithoutReadingTheMap) {
   EXPECT_EQ(Import("ACME\tAcme\n", folder + "/missing", parameters), "the named import map could not be found");
 }
 
+TEST_F(APIImportTest, ACheckWritesNothingAndStillNamesTheRefusedLine) {
+  const auto count = [](std::int16_t table) {
+    OwnedRecord record = NewRecordOnSelection(table);
+    record->Selection()->SelectAll();
+    return record->Selection()->Count();
+  };
+  const struct {
+    const char* table;
+    std::int16_t tableNumber;
+    std::string good, bad, refusal;
+  } cases[] = {
+      {"Name", kNameTable, names, "Code\tName\nONE\tOne\n\tNo code\n", "Line 2: "},
+      {"Account", kAccountTable, "Code\tDescription\tType\tGroup\tTax Code\tCategory\tP&L Account\n1310\tSpare\tCA\t\tG\t\t\n",
+       "Code\tDescription\tType\tGroup\tTax Code\tCategory\tP&L Account\n1310\tSpare\tCA\t\tG\t\t\n1320\tNever\tXX\t\tG\t\t\n",
+       "Line 2: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::int32_t before = count(c.tableNumber);
+    AssociativeList checking;
+    checking.Add("filename", c.table);
+    checking.Add("check", "true");
+    EXPECT_EQ(Import(c.good, "", checking), "");
+    EXPECT_EQ(count(c.tableNumber), before) << "a check wrote";
+    EXPECT_NE(Import(c.bad, "", checking).find(c.refusal), std::string::npos);
+    EXPECT_EQ(count(c.tableNumber), before);
+    AssociativeList importing;
+    importing.Add("filename", c.table);
+    EXPECT_EQ(Import(c.good, "", importing), "");
+    EXPECT_GT(count(c.tableNumber), before);
+  }
+}
+
 TEST_F(APIImportTest, FailuresAnswerTheirTexts) {
   EXPECT_EQ(Import(names, "xml"), "no map or data not xml");
   EXPECT_EQ(Import(names, "No Such Map"), "the named import map could not be found");

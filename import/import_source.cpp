@@ -53,3 +53,8 @@ ImportSourceDecision DecideImportSource(std::int16_t table, std::string_view nam
   }
   return decision;
 }
+
+bool ImportRouteChecksFirst(ImportRoute route) {
+  return route == ImportRoute::kAccounts || route == ImportRoute::kBudgets || route == ImportRoute::kConfigure ||
+         route == ImportRoute::kImporter;
+}

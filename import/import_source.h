@@ -43,5 +43,10 @@ constexpr std::size_t kImportSourceHeadBytes = 59;
 ImportSourceDecision DecideImportSource(std::int16_t table, std::string_view name, std::string_view head, bool shift,
                                         bool askEveryTime);
 
+// Whether what reads a source of the route checks it whole before writing anything, and so
+// can run its check alone (the shared import's check parameter): the tables' importers, a
+// chart of accounts and budgets; an XML file, a statement and asset categories cannot.
+bool ImportRouteChecksFirst(ImportRoute route);
+
 // The text of a refused source (kNoImporter).
 extern const char kCannotImportHere[];

@@ -91,7 +91,11 @@ void CBudIOForm::After() {
   sLast.creditsPositive = IsSet(R_POS);
   sLast.headings = IsSet(C_IGNOREFIRST);
   ImportWindowRun none;
-  ImportFromWindow(mRun ? *mRun : none, kLedgerTable, Parameters());
+  // Go Back in the progress window returns to this window.
+  if (ImportFromWindow(mRun ? *mRun : none, kLedgerTable, Parameters(), true)) {
+    valid = false;
+    return;
+  }
   CForm::After();
 }
 

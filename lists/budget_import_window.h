@@ -4,8 +4,7 @@
 // figures, whether the first line holds headings and whether budget A or B takes them;
 // a source handed to it proposes the number of periods and headings from its first line.
 // Continue... imports the source, or a text file the user chooses, through the shared
-// import operation (checked whole before anything is written) and tells the outcome in one
-// alert. The choices are kept for the next opening while the program runs. Main thread.
+// import operation (checked whole in the import progress window before anything is written). The choices are kept for the next opening while the program runs. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -38,6 +38,7 @@ class ImportBudgetsWindowTest : public import_test::ImportWindowTest {
 TEST_F(ImportBudgetsWindowTest, AHandedFileProposesItsLayoutAndImportsIntoTheChosenBudget) {
   const std::string file = Write("budgets.txt", "Account\t2025/1\t2025/2\n1300\t500\t600\n4000-\t-700\t-800\n");
   const CPeriods& periods = *CPeriods::Installed();
+  AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_DONE});
   EXPECT_TRUE(Run({file, {}}, [&](CBudIOForm& form) {
     EXPECT_TRUE(form.IsSet(C_IGNOREFIRST));
     EXPECT_EQ(form.GetLong(E_BUDPERS), 2);
@@ -49,14 +50,17 @@ TEST_F(ImportBudgetsWindowTest, AHandedFileProposesItsLayoutAndImportsIntoTheCho
     form.SetChecked(R_POS, true);
     form.SetChecked(R_NEG, false);
   }));
-  EXPECT_EQ(LastAlert(), "Imported \xE2\x80\x9C" "budgets.txt\xE2\x80\x9D. | created: 0; updated: 2");
+  ASSERT_EQ(progressSeen.size(), 2u);
+  EXPECT_EQ(progressSeen[1], "Done. Click Close to finish. | created: 0; updated: 2\r\n");
   EXPECT_EQ(Budget("1300-", 0, true), -500);
   EXPECT_EQ(Budget("1300-", 1, true), -600);
   EXPECT_EQ(Budget("4000-", 1, true), 800);
   EXPECT_EQ(Budget("1300-", 0, false), 0) << "budget A untouched";
 
   // The next opening keeps the choices; a run from 10 periods ahead is cut to 9 periods.
+  // Refused: Go Back returns to the window, whose Continue... checks the file again.
   import_test::ChosenFile() = Write("bad budgets.txt", "1300\t1\n1399\t2\n");
+  AnswerProgress({CImportProgress::B_BACK, CImportProgress::B_DONE}, true);
   EXPECT_FALSE(Run({}, [&](CBudIOForm& form) {
     for (std::int16_t item : {C_IGNOREFIRST, R_BUDB, R_POS}) EXPECT_TRUE(form.IsSet(item)) << "the last choice " << item;
     EXPECT_EQ(form.GetLong(E_BUDPERS), 2);
@@ -68,10 +72,12 @@ TEST_F(ImportBudgetsWindowTest, AHandedFileProposesItsLayoutAndImportsIntoTheCho
     EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "That many periods would exceed the range of valid periods.");
     form.SetLong(E_BUDPERS, 1);
   }));
-  EXPECT_EQ(LastAlert().rfind("The import of \xE2\x80\x9C" "bad budgets.txt\xE2\x80\x9D was refused. | "
-                              "Line 2: The account \xE2\x80\x9C" "1399-\xE2\x80\x9D does not exist.", 0),
-            0u)
-      << LastAlert();
+  ASSERT_EQ(progressSeen.size(), 2u);
+  for (const std::string& seen : progressSeen)
+    EXPECT_EQ(seen.rfind("There were errors in the data. It cannot be imported. | "
+                         "Line 2: The account \xE2\x80\x9C" "1399-\xE2\x80\x9D does not exist.", 0),
+              0u)
+        << seen;
   EXPECT_EQ(Budget("1300-", 10, true), 0) << "nothing written";
 
   import_test::ChosenFile().clear();

@@ -1,6 +1,6 @@
 // The built program on an X display: File > Import > Budgets... opens the Import Budgets
 // window; Continue... asks for the text file with the Open dialog and the figures are imported
-// into budget A from the current period, as an alert tells. After File > Exit the document
+// into budget A from the current period, as the import progress window shows. After File > Exit the document
 // checks clean and the ledgers hold the figures.
 #include <fstream>
 #include <string>
@@ -32,7 +32,7 @@ TEST_F(ImportBudgetsOnDisplayTest, FileImportBudgetsImportsTheChosenFile) {
   ASSERT_TRUE(ClickInForm(window, 20, 321));   // First Line of Text File Contains Headings
   ASSERT_TRUE(ClickInForm(window, 454, 363));  // Continue...
   ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please select a text file", budgets));
-  ASSERT_TRUE(AnswerTheAlert(display)) << "no alert told the outcome, or it did not close";
+  ASSERT_TRUE(AnswerImportProgress(display, true)) << "the import progress window did not show, or did not close";
 
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));
   const CPeriods& periods = *CPeriods::Installed();

@@ -19,8 +19,10 @@ bool CACDImportForm::Before(void* parameter) {
 
 void CACDImportForm::After() {
   ImportWindowRun none;
+  // The chart's import never offers Go Back.
   ImportFromWindow(mRun ? *mRun : none, kAccountTable,
-                   {{"headings", IsSet(C_IGNOREFIRST) ? "true" : "false"}, {"update", IsSet(C_UPDATE) ? "true" : "false"}});
+                   {{"headings", IsSet(C_IGNOREFIRST) ? "true" : "false"}, {"update", IsSet(C_UPDATE) ? "true" : "false"}},
+                   false);
   CForm::After();
 }
 

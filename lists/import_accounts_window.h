@@ -3,7 +3,7 @@
 // columns a chart of accounts is read in and asks whether the first line holds headings and
 // whether accounts already in the books are updated; Continue... takes the source it was
 // opened with, or asks for a text file, and imports it through the shared import operation
-// (checked whole before anything is written), telling the outcome in one alert. Main thread.
+// (checked whole in the import progress window before anything is written). Main thread.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The Import Accounts window on the headless host over the sample: a file handed to it
 // (dropped on the Accounts list) proposes headings; Continue... imports the chart through
 // the shared import operation with the window's headings and update choices, or asks for a
-// file when none was handed over; a bad line is refused naming its line and writes nothing;
-// the books stay sound.
+// file when none was handed over; the import progress window (without Go Back) checks it, a
+// bad line refused there naming its line with nothing written; the books stay sound.
 #include "lists/import_accounts_window.h"
 
 #include <gtest/gtest.h>
@@ -54,17 +54,20 @@ TEST_F(ImportAccountsWindowTest, AHandedFileImportsWithTheHeadingsAndUpdateChoic
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TheHeadlessUIPort().Reset();
+    if (c.counts) AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_DONE});
+    else AnswerProgress({CImportProgress::B_DONE});
     const auto [proposed, imported] = Run({chart, {}}, [&](CACDImportForm& form) {
       form.SetChecked(C_IGNOREFIRST, c.headings);
       form.SetChecked(C_UPDATE, c.update);
     });
     EXPECT_TRUE(proposed) << "a handed file proposes headings";
     EXPECT_EQ(imported, c.counts != nullptr);
+    ASSERT_FALSE(progressSeen.empty());
     if (c.counts) {
-      EXPECT_EQ(LastAlert(), "Imported \xE2\x80\x9C" "chart.txt\xE2\x80\x9D. | " + std::string(c.counts));
+      EXPECT_EQ(progressSeen.back(), "Done. Click Close to finish. | " + std::string(c.counts) + "\r\n");
     } else {
-      EXPECT_EQ(LastAlert().rfind("The import of \xE2\x80\x9C" "chart.txt\xE2\x80\x9D was refused. | Line 1: ", 0), 0u)
-          << LastAlert();
+      EXPECT_EQ(progressSeen.back().rfind("There were errors in the data. It cannot be imported. | Line 1: ", 0), 0u)
+          << progressSeen.back();
       EXPECT_EQ(posting_books::FindByText(kAccountTable, AccountFields::Code, "1310")->GetFieldString(AccountFields::Code), "");
     }
     EXPECT_EQ(Description("1300"), c.renamed ? "Widgets in Stock" : before);
@@ -79,14 +82,18 @@ TEST_F(ImportAccountsWindowTest, WithoutASourceContinueAsksForTheFileAndABadLine
   EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());
 
   import_test::ChosenFile() = Write("bad chart.txt", kHeadings + "1320\tWidget Samples\tCA\t\tG\t\t\n1330\tNever\tXX\t\tG\t\t\n");
+  // Go Back is never offered: the window ends only by Close.
+  AnswerProgress({CImportProgress::B_BACK, CImportProgress::B_IMPORT, CImportProgress::B_DONE});
   EXPECT_FALSE(Run({}, [](CACDImportForm& form) { form.SetChecked(C_IGNOREFIRST, true); }).second);
-  EXPECT_EQ(LastAlert().rfind("The import of \xE2\x80\x9C" "bad chart.txt\xE2\x80\x9D was refused. | "
-                              "Line 2: Invalid account type code.", 0),
+  ASSERT_EQ(progressSeen.size(), 3u);
+  EXPECT_EQ(progressSeen.back().rfind("There were errors in the data. It cannot be imported. | "
+                                      "Line 2: Invalid account type code.", 0),
             0u)
-      << LastAlert();
+      << progressSeen.back();
   EXPECT_EQ(posting_books::FindByText(kAccountTable, AccountFields::Code, "1320")->GetFieldString(AccountFields::Code), "");
 
   import_test::ChosenFile() = Write("good chart.txt", "1320\tWidget Samples\tCA\t\tG\t\t\n");
+  AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_DONE});
   EXPECT_TRUE(Run({}, [](CACDImportForm&) {}).second);
   EXPECT_EQ(Description("1320"), "Widget Samples");
   ExpectSoundBooks();
@@ -95,6 +102,7 @@ TEST_F(ImportAccountsWindowTest, WithoutASourceContinueAsksForTheFileAndABadLine
 TEST_F(ImportAccountsWindowTest, AFileDroppedOnTheAccountsListOpensTheWindow) {
   const std::string chart = Write("dropped chart.txt", kHeadings + "1310\tSpare Widgets\tCA\t\tG\t\t\n");
   bool proposed = false;
+  AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_DONE});
   RunImportWindow<CACDImportForm>([&](CACDImportForm& form) { proposed = form.IsSet(C_IGNOREFIRST); },
                                   [&] {
                                     CImportChore chore(kAccountTable, {chart, {}}, false);

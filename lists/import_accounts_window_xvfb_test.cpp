@@ -1,6 +1,6 @@
 // The built program on an X display: File > Import > Accounts... opens the Import Accounts
 // window; with headings and updates chosen, Continue... asks for the text file with the Open
-// dialog, the chart is imported and an alert tells the counts. After File > Exit the
+// dialog, the chart is checked and imported in the import progress window. After File > Exit the
 // document checks clean, the new account is there and the existing one took the new text.
 #include <fstream>
 #include <string>
@@ -32,7 +32,7 @@ TEST_F(ImportAccountsOnDisplayTest, FileImportAccountsImportsTheChosenChart) {
   ASSERT_TRUE(ClickInForm(window, 20, 389));  // Update if account already exists
   ASSERT_TRUE(ClickInForm(window, 454, 435));  // Continue...
   ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please select a text file", chart));
-  ASSERT_TRUE(AnswerTheAlert(display)) << "no alert told the outcome, or it did not close";
+  ASSERT_TRUE(AnswerImportProgress(display, true)) << "the import progress window did not show, or did not close";
 
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));
   EXPECT_EQ(posting_books::FindByText(kAccountTable, AccountFields::Code, "1310")->GetFieldString(AccountFields::Description),

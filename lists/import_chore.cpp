@@ -15,11 +15,15 @@
 #include "lists/file_list.h"
 #include "lists/budget_import_window.h"
 #include "lists/import_accounts_window.h"
+#include "lists/import_configuration_window.h"
+#include "lists/import_progress_window.h"
+#include "lists/import_two_step.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/window/drag_drop.h"
 #include "records/schema_tables.h"
 #include "storage/schema.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/modal_forms.h"
 
 std::string ImportChoreSource::Name() const {
   if (path.empty()) return "the pasted text";
@@ -37,6 +41,12 @@ bool ListTakesImports(std::int16_t table) {
 ImportChoreOutcome ImportIntoTable(std::int16_t table, const ImportChoreSource& source,
                                    const ImportParameters& more) {
   ImportChoreOutcome outcome;
+  if (table == kNoImportTable) {
+    AssociativeList parameters;
+    for (const auto& [name, value] : more) parameters.Add(name, value);
+    outcome.error = APIImport(source.path.empty() ? source.text : std::string(), source.path, "xml", outcome.output, parameters);
+    return outcome;
+  }
   const TableDescriptor* descriptor = SchemaTable(table);
   if (!descriptor || !descriptor->name || !ListTakesImports(table)) {
     outcome.error = kCannotImportHere;
@@ -53,6 +63,15 @@ ImportChoreOutcome ImportIntoTable(std::int16_t table, const ImportChoreSource& 
   for (const auto& [name, value] : more) parameters.Add(name, value);
   outcome.error = APIImport(source.path.empty() ? source.text : std::string(), source.path, "", outcome.output, parameters);
   return outcome;
+}
+
+std::string ImportSourceHead(const ImportChoreSource& source) {
+  if (source.path.empty()) return source.text.substr(0, kImportSourceHeadBytes);
+  std::string head(kImportSourceHeadBytes, '\0');
+  std::ifstream in(source.path, std::ios::binary);
+  in.read(head.data(), std::streamsize(head.size()));
+  head.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
+  return head;
 }
 
 std::vector<ImportChoreSource> SourcesOfDrop(const std::vector<std::string>& files, const std::string& text) {
@@ -90,43 +109,20 @@ std::vector<ImportChoreSource> SourcesOfPaste(const std::string& uriList, const 
   return SourcesOfDrop({}, text);
 }
 
-void TellImportOutcome(const ImportChoreSource& source, const ImportChoreOutcome& outcome) {
-  const std::string name = "\xE2\x80\x9C" + source.Name() + "\xE2\x80\x9D";
-  if (outcome.error.empty()) {
-    LogMessage("imported %s: %s", name.c_str(), outcome.output.c_str());
-    DoAlert(("Imported " + name + ".").c_str(), outcome.output.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
-    return;
-  }
-  std::string detail = outcome.error;
-  while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
-  LogMessage("[ERROR] the import of %s was refused: %s", name.c_str(), detail.c_str());
-  DoAlert(("The import of " + name + " was refused.").c_str(), detail.c_str(), 0, nullptr, kDefaultButtons, nullptr,
-          nullptr, 0);
-}
-
-void ImportFromWindow(ImportWindowRun& run, std::int16_t table, const ImportParameters& parameters) {
+bool ImportFromWindow(ImportWindowRun& run, std::int16_t table, const ImportParameters& parameters, bool offerGoBack) {
   if (run.source.IsEmpty())
     if (CTextFile* file = ChooseTextFile(1)) {
       run.source = {file->GetPath(), {}};
       file->Dispose();
     }
-  if (run.source.IsEmpty()) return;
-  const ImportChoreOutcome outcome = ImportIntoTable(table, run.source, parameters);
-  run.imported = outcome.error.empty();
-  TellImportOutcome(run.source, outcome);
+  if (run.source.IsEmpty()) return false;
+  ImportTwoStep steps(table, run.source, parameters);
+  const bool closed = RunImportProgress(steps, !offerGoBack);
+  run.imported = steps.Imported();
+  return !closed;
 }
 
 namespace {
-
-// The first bytes of the source, which decide with its name what reads it.
-std::string HeadOf(const ImportChoreSource& source) {
-  if (source.path.empty()) return source.text.substr(0, kImportSourceHeadBytes);
-  std::string head(kImportSourceHeadBytes, '\0');
-  std::ifstream in(source.path, std::ios::binary);
-  in.read(head.data(), std::streamsize(head.size()));
-  head.resize(std::size_t(std::max<std::streamsize>(in.gcount(), 0)));
-  return head;
-}
 
 // The open lists of either table show the new records.
 void ReloadOpenLists(std::int16_t table, std::int16_t other) {
@@ -142,19 +138,28 @@ void CImportChore::Perform() {
   // A chart of accounts and budgets go through their windows, which ask how the source is
   // laid out, where windows are shown.
   if (!HeadlessFlag && gWindowSystem) {
-    const ImportRoute route = DecideImportSource(table, mSource.path, HeadOf(mSource), false, false).route;
+    const ImportRoute route = DecideImportSource(mTable, mSource.path, ImportSourceHead(mSource), mShift, false).route;
     if (route == ImportRoute::kAccounts || route == ImportRoute::kBudgets) {
       if (route == ImportRoute::kAccounts ? RunImportAccountsWindow(mSource) : RunImportBudgetsWindow(mSource))
         ReloadOpenLists(table, table);
       return;
     }
+    // Shift held: the columns are lined up in the Import Field Order window first.
+    if (route == ImportRoute::kConfigure) {
+      if (RunImportConfiguration(table, mSource)) ReloadOpenLists(table, mTable);
+      return;
+    }
   }
-  mOutcome = ImportIntoTable(table, mSource);
-  if (mOutcome.error.empty()) ReloadOpenLists(table, mTable);
-  TellImportOutcome(mSource, mOutcome);
+  // Go Back decides again and runs the import from the start.
+  bool closed = false;
+  while (!closed) {
+    ImportTwoStep steps(table, mSource);
+    closed = RunImportProgress(steps, false);
+    if (steps.Imported()) ReloadOpenLists(table, mTable);
+  }
 }
 
-bool CImportChore::IsReady() { return !gApplication || gApplication->eventDepth < 2; }
+bool CImportChore::IsReady() { return (!gApplication || gApplication->eventDepth < 2) && ModalDepth() == 0; }
 
 void PostImportChores(std::int16_t table, const std::vector<ImportChoreSource>& sources, bool shift) {
   if (!gApplication) return;

@@ -3,10 +3,11 @@
 // same route as the shell's `import filename=` (import/api_import.h): what the source holds
 // and its name decide between an XML import, a bank statement (on the transactions), a
 // chart of accounts, budgets, asset categories for the assets plug-in, or the table's own
-// records; a table nothing imports into is refused. Shift held on the transactions imports
-// payments on invoices instead. The importers show their progress and check every line
-// before they write one, so a refused file leaves the table as it was; the user hears the
-// outcome in one alert, naming the line refused. Main thread.
+// records; a table nothing imports into is refused. Shift held opens the Import Field Order
+// window on the source first (import_configuration_window.h), and on the transactions imports
+// payments on invoices instead. The import progress window checks every line before any is
+// written, so a refused file leaves the table as it was, names the lines refused, and writes
+// a clean one when the user chooses Import. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,9 @@ struct ImportChoreOutcome {
   std::string output;  // the counts ("created: 2; updated: 0") or the statement's summary
 };
 
+// The first bytes of the source, which decide with its name what reads it.
+std::string ImportSourceHead(const ImportChoreSource& source);
+
 // The table a source brought to a table's list goes into: payments on invoices (11) for
 // Shift on the transactions (5), else the table itself.
 std::int16_t ImportTableOfDrop(std::int16_t table, bool shift);
@@ -40,7 +44,11 @@ bool ListTakesImports(std::int16_t table);
 // Parameters of the shared import operation beside the table (api_import.h).
 using ImportParameters = std::vector<std::pair<std::string, std::string>>;
 
-// Imports the source into the table (after ImportTableOfDrop), without any alert.
+// The table of an XML file, which names its own tables.
+constexpr std::int16_t kNoImportTable = -1;
+
+// Imports the source into the table (after ImportTableOfDrop; kNoImportTable: an XML file),
+// without any alert.
 ImportChoreOutcome ImportIntoTable(std::int16_t table, const ImportChoreSource& source,
                                    const ImportParameters& parameters = {});
 // What the opener of an import window passes: the source (none: asked for when the window is
@@ -50,12 +58,11 @@ struct ImportWindowRun {
   bool imported = false;  // a source was imported without errors
 };
 // The accepted window's import: the run's source, or a text or CSV file the user then
-// chooses (the open dialog; nothing when cancelled), imported into the table with the
-// window's parameters; the outcome told in one alert.
-void ImportFromWindow(ImportWindowRun& run, std::int16_t table, const ImportParameters& parameters);
-// Tells the user in one alert what became of the source: the counts, or the refusal with
-// the line it names.
-void TellImportOutcome(const ImportChoreSource& source, const ImportChoreOutcome& outcome);
+// chooses (the open dialog; nothing when cancelled), checked and imported into the table
+// with the window's parameters in the import progress window. True when the user chose Go
+// Back there (offered only with offerGoBack): the window stays open.
+bool ImportFromWindow(ImportWindowRun& run, std::int16_t table, const ImportParameters& parameters,
+                      bool offerGoBack);
 
 // The sources of a drop: each dropped file is one; without files, the text; none when
 // neither.
@@ -68,18 +75,16 @@ class CImportChore : public CChore {
  public:
   CImportChore(std::int16_t table, ImportChoreSource source, bool shift)
       : mTable(table), mSource(std::move(source)), mShift(shift) {}
-  // Imports (ImportIntoTable) and tells the user the outcome.
+  // Imports in the import progress window (RunImportProgress), Go Back importing again; with
+  // Shift the Import Field Order window comes first.
   void Perform() override;
   // Never inside a modal window.
   bool IsReady() override;
-
-  const ImportChoreOutcome& Outcome() const { return mOutcome; }
 
  private:
   std::int16_t mTable;
   ImportChoreSource mSource;
   bool mShift;
-  ImportChoreOutcome mOutcome;
 };
 
 // Posts one chore per source to the application's chore queue (nothing without an

@@ -1,7 +1,9 @@
 // The import chore on the headless host over the sample: names dropped on the Names window
 // or pasted there (text, or a file named by an uri-list) arrive on the chore's round of the
-// loop and show in the list; a file with a bad line is refused naming that line and writes
-// nothing; Shift on the transactions imports payments on invoices, which allocate and post
+// loop, are checked and imported in the import progress window and show in the list; a file
+// with a bad line is refused there naming that line and writes nothing, and Go Back checks
+// it again; Shift on the transactions shows the file in the Import Field Order window, then
+// imports payments on invoices, which allocate and post
 // with the books sound; a list of a table nothing imports into refuses drops and paste.
 #include "lists/import_chore.h"
 
@@ -17,6 +19,7 @@
 #include "lists/file_list.h"
 #include "lists/list_pane.h"
 #include "lists/rec_list.h"
+#include "lists/import_configuration_window.h"
 #include "lists/import_window_test_fixture.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
@@ -82,17 +85,23 @@ TEST_F(ImportChoreTest, ADroppedFileImportsOnTheChoresRoundAndABadLineWritesNoth
   const std::string bad = Write("bad names.txt", kNamesHeading + "NEWCO\tNew Customer Ltd\t2\n\tNo code\t2\n");
   EXPECT_EQ(DropOn(*names, {{bad}, {}, {}}), std::make_pair(DROPEFFECT_COPY, DROPEFFECT_COPY));
   EXPECT_EQ(Count(kNameTable), before) << "the drop itself imports nothing";
+  // Go Back checks the file again; Close ends.
+  AnswerProgress({CImportProgress::B_BACK, CImportProgress::B_DONE});
   EXPECT_EQ(application.RunChores(), 1);
   EXPECT_EQ(Count(kNameTable), before) << "the refused file wrote a record";
-  EXPECT_EQ(LastAlert().rfind("The import of \xE2\x80\x9C" "bad names.txt\xE2\x80\x9D was refused. | Line 2: Name code missing.", 0), 0u)
-      << LastAlert();
+  const std::string refused = "There were errors in the data. It cannot be imported. | Line 2: Name code missing.";
+  ASSERT_EQ(progressSeen.size(), 2u);
+  for (const std::string& seen : progressSeen) EXPECT_EQ(seen.rfind(refused, 0), 0u) << seen;
 
-  // The good file: both names arrive and the window shows them.
+  // The good file: checked, then imported on Import; both names arrive and the window shows them.
   const std::string good =
       Write("names.txt", kNamesHeading + "NEWCO\tNew Customer Ltd\t2\nOTHERCO\tOther Customer Ltd\t2\n");
   DropOn(*names, {{good}, {}, {}});
+  AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_DONE});
   EXPECT_EQ(application.RunChores(), 1);
-  EXPECT_EQ(LastAlert(), "Imported \xE2\x80\x9Cnames.txt\xE2\x80\x9D. | created: 2; updated: 0");
+  EXPECT_EQ(progressSeen, (std::vector<std::string>{
+                              "There are no errors in the data. You may click Import to begin the import. | ",
+                              "Done. Click Close to finish. | created: 2; updated: 0\r\n"}));
   EXPECT_EQ(Count(kNameTable), before + 2);
   ws.RunUntilIdle();
   EXPECT_EQ(names->frameOwner->list->Rows(), rowsBefore + 2);
@@ -107,8 +116,10 @@ TEST_F(ImportChoreTest, PastedTextOrFilesImportAndAListNothingImportsIntoRefuses
   clipboard.SetText(kNamesHeading + "PASTED\tPasted Customer Ltd\t2\n");
   names->UpdateMenus();
   names->DoCommand(kPasteImportCommand);
+  AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_DONE});
   EXPECT_EQ(application.RunChores(), 1);
-  EXPECT_EQ(LastAlert(), "Imported \xE2\x80\x9Cthe pasted text\xE2\x80\x9D. | created: 1; updated: 0");
+  ASSERT_EQ(progressSeen.size(), 2u);
+  EXPECT_EQ(progressSeen[1], "Done. Click Close to finish. | created: 1; updated: 0\r\n");
   // Files copied in a file manager (an uri-list), and text that only names files.
   const std::string one = Write("one.txt", kNamesHeading + "FILE1\tFirst File Ltd\t2\n");
   const std::string two = Write("two.txt", kNamesHeading + "FILE2\tSecond File Ltd\t2\n");
@@ -117,6 +128,7 @@ TEST_F(ImportChoreTest, PastedTextOrFilesImportAndAListNothingImportsIntoRefuses
   names->DoCommand(kPasteImportCommand);
   clipboard.SetText("# copied\nfile://" + two + "\n");
   names->DoCommand(kPasteImportCommand);
+  AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_DONE, CImportProgress::B_IMPORT, CImportProgress::B_DONE});
   EXPECT_EQ(application.RunChores(), 2);
   EXPECT_EQ(Count(kNameTable), before + 3);
 
@@ -161,9 +173,17 @@ TEST_F(ImportChoreTest, SourcesAreRoutedByTableShiftAndContent) {
                             "ALPINE\tINV1031\t1000\t10/01/2025\t\tPart\t1000\tCR\tBANK1\n");
   const std::int32_t before = Count(kTransactionTable);
   CImportChore chore(kTransactionTable, {payments, {}}, true);
+  // Shift opens the Import Field Order window on the file first.
+  std::string source;
+  WhenFormOpens(kImportConfigurationForm, 9, [&](CForm& window) {
+    source = window.GetTextString(CConfigImport::T_SRCNAME);
+    window.HitDefaultButton();
+  });
+  AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_DONE});
   chore.Perform();
-  EXPECT_EQ(chore.Outcome().error, "");
-  EXPECT_EQ(chore.Outcome().output, "created: 1; updated: 0");
+  EXPECT_EQ(source, "\xE2\x80\x9Cpayments.txt\xE2\x80\x9D");
+  ASSERT_EQ(progressSeen.size(), 2u);
+  EXPECT_EQ(progressSeen[1], "Done. Click Close to finish. | created: 1; updated: 0\r\n");
   EXPECT_EQ(Count(kTransactionTable), before + 1);
   // A table nothing imports into refuses any source.
   EXPECT_EQ(ImportIntoTable(kDepartmentTable, {{}, "A\tB\n"}).error, kCannotImportHere);

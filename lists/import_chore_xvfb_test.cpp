@@ -1,9 +1,9 @@
 // The import chore in the built program on an X display, from its own menus: with -W the
 // sample opens, Show > Names (Ctrl+2) opens the Names window, a names file another program
 // put on the clipboard as a file (text/uri-list, by xclip) is pasted there with Edit > Paste
-// (Ctrl+V),
-// an alert tells the outcome, and the window then looks as the headless twin's does after the
-// same import; pasted text whose second line is bad is refused and changes nothing. After
+// (Ctrl+V), the import progress window checks it and Import writes it, and the window then
+// looks as the headless twin's does after the same import; pasted text whose second line is
+// bad is refused there and changes nothing. After
 // File > Exit the document checks clean, its trial balance is zero and the names are there.
 #include <gtest/gtest.h>
 
@@ -40,12 +40,13 @@ bool PutOnClipboard(const std::string& file, const std::string& type) {
 
 // A click on the list window's head, above its rows (the window comes to the front and takes
 // the keys; a click on the rows would mark one, which the twin's list does not show), then
-// Edit > Paste by its key (Ctrl+V); the alert of the outcome shows and closes with Return.
-void PasteAndCloseTheAlert(Display* display, Window frame, Point head) {
+// Edit > Paste by its key (Ctrl+V); the import progress window shows, imports when import
+// is asked for, and closes.
+void PasteAndAnswer(Display* display, Window frame, Point head, bool import) {
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), std::to_string(head.x),
                        std::to_string(head.y), "click", "1"}));
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+v"}));
-  ASSERT_TRUE(AnswerTheAlert(display)) << "no alert told the outcome, or it did not close";
+  ASSERT_TRUE(AnswerImportProgress(display, import)) << "the import progress window did not show, or did not close";
 }
 
 }  // namespace
@@ -91,26 +92,16 @@ TEST(ImportChoreOnDisplayTest, FilesAndTextPastedOnTheNamesWindowFromTheMenus) {
   // The file on the clipboard as another program's file list, pasted.
   const Point head{area.left + 300, area.top + 34};
   ASSERT_TRUE(PutOnClipboard(list, "text/uri-list"));
-  ASSERT_NO_FATAL_FAILURE(PasteAndCloseTheAlert(both.display, both.frame, head));
+  ASSERT_NO_FATAL_FAILURE(PasteAndAnswer(both.display, both.frame, head, true));
   EXPECT_EQ(SettlesTo(both.frame, *expected, area), 0) << "the Names window differs from the twin's after the import";
 
   // Text whose second line is bad: refused, the window unchanged.
   ASSERT_TRUE(PutOnClipboard(bad, "UTF8_STRING"));
-  ASSERT_NO_FATAL_FAILURE(PasteAndCloseTheAlert(both.display, both.frame, head));
+  ASSERT_NO_FATAL_FAILURE(PasteAndAnswer(both.display, both.frame, head, false));
   EXPECT_EQ(SettlesTo(both.frame, *expected, area), 0) << "the refused text changed the Names window";
 
   ExitSampleAndTwin(both);
-  const std::string path = both.home + "/.local/share/Brantovale/Duvi Widgets Zint.brantovale";
-  const std::string report =
-      RunOracle({"env", "HOME=" + both.home, "XDG_DATA_HOME=" + both.home + "/.local/share",
-                 "XDG_CONFIG_HOME=" + both.home + "/.config", ProgramPath(), "-q", "-e", "open file=\"" + path + "\"",
-                 "-e", "diagnose"})
-          .value_or("(the program failed)");
-  EXPECT_NE(report.find("Blocks OK, "), std::string::npos) << report;
-  EXPECT_NE(report.find("Transactions OK"), std::string::npos) << report;
-  EXPECT_EQ(report.find("Repaired"), std::string::npos) << report;
-  OpenDocumentOptions open;
-  ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+  ASSERT_NO_FATAL_FAILURE(ExpectSoundSampleAndOpenIt(both));
   for (const char* code : {"CLIPONE", "CLIPTWO"})
     EXPECT_EQ(posting_books::FindByText(kNameTable, 4, code)->GetFieldString(4), code);
   EXPECT_EQ(posting_books::FindByText(kNameTable, 4, "CLIPBAD")->GetFieldString(4), "");

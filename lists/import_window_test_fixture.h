@@ -9,10 +9,12 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "accounting/periods.h"
 #include "accounting/posting_test_util.h"
 #include "admin/document_diagnostics.h"
+#include "lists/import_progress_window.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "storage/text_file_prompts.h"
@@ -63,6 +65,27 @@ class ImportWindowTest : public list_test::SampleWindowTest {
         });
     return answer;
   }
+  // Answers the import progress windows the code under test opens: each time one is in front
+  // it gets the next of items hit (CImportProgress::B_IMPORT, B_DONE, B_BACK), and what it
+  // showed just before, "prompt | messages", is noted in progressSeen. With returnAfterGoBack
+  // Return follows Go Back, accepting again the window it went back to.
+  void AnswerProgress(std::vector<std::int16_t> items, bool returnAfterGoBack = false) {
+    progressAnswers = std::move(items);
+    progressSeen.clear();
+    ws.SetTimer(frame, kProgressTimer, 20, [this, returnAfterGoBack](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+      CImportProgress* form = nullptr;
+      for (CBureaucrat* b = gGopher; b && !form; b = b->supervisor) form = dynamic_cast<CImportProgress*>(b);
+      if (form && !progressAnswers.empty()) {
+        const std::int16_t item = progressAnswers.front();
+        progressAnswers.erase(progressAnswers.begin());
+        progressSeen.push_back(form->GetTextString(CImportProgress::T_PROMPT, 1000) + " | " +
+                               form->GetTextString(CImportProgress::L_ERRS, 20000));
+        form->ItemHit(item);
+        if (item == CImportProgress::B_BACK && returnAfterGoBack) host.Key(VK_RETURN, VK_RETURN, 0);
+      }
+      if (progressAnswers.empty()) w.KillTimer(frame, kProgressTimer);
+    });
+  }
   // The last alert's message and detail.
   static std::string LastAlert() {
     const auto& alerts = TheHeadlessUIPort().Alerts();
@@ -77,6 +100,10 @@ class ImportWindowTest : public list_test::SampleWindowTest {
       EXPECT_NE(line.find("OK"), std::string::npos) << diagnosis;
     }
   }
+
+  static constexpr std::uintptr_t kProgressTimer = 7;
+  std::vector<std::int16_t> progressAnswers;
+  std::vector<std::string> progressSeen;
 };
 
 }  // namespace import_test

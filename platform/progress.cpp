@@ -63,6 +63,7 @@ void Open(std::int16_t messageIndex, std::int32_t maximum) {
 BV_STARTUP_CODE void SetProgressMessageSource(ProgressMessageSource source) { sMessageSource = source; }
 
 BV_STARTUP_CODE void SetProgressDisplay(ProgressDisplay* display) { sDisplay = display; }
+ProgressDisplay* InstalledProgressDisplay() { return sDisplay; }
 
 std::string CProgress::MessageText() const { return sMessageSource ? sMessageSource(mMessage) : std::string(); }
 

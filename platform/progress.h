@@ -37,6 +37,9 @@ class ProgressDisplay {
 
 // Installs the display (null: none). The composition root installs the window's.
 void SetProgressDisplay(ProgressDisplay* display);
+// The installed display (null: none): a window that shows an operation's progress itself
+// installs its own for the operation and puts this one back.
+ProgressDisplay* InstalledProgressDisplay();
 
 // The open progress window. Owned by StartProgress/EndProgress; main thread only.
 class CProgress {

@@ -167,6 +167,24 @@ inline bool AnswerTheAlert(Display* d) {
          Within(std::chrono::seconds(30), [&] { return FindByTitle(d, "Brantovale") == 0; });
 }
 
+// The program's import progress window (untitled): waits until it shows and stays, then
+// with import presses Return twice (Import after a clean check, then Close), else Escape
+// (Close, after a refusal), and waits until it goes. False when it never showed or never went.
+inline bool AnswerImportProgress(Display* d, bool import) {
+  const auto shown = [&] { return FindByTitle(d, "") != 0; };
+  const bool stayed = Within(std::chrono::seconds(30), [&] {
+    if (!shown()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return shown();
+  });
+  if (!stayed) return false;
+  for (const char* key : import ? std::vector<const char*>{"Return", "Return"} : std::vector<const char*>{"Escape"}) {
+    if (!XdoTool({"key", "--clearmodifiers", key})) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  }
+  return Within(std::chrono::seconds(30), [&] { return !shown(); });
+}
+
 // The window's pixels as ImageMagick's import grabs them from the server.
 inline std::unique_ptr<ImageSurface> Grab(Window window) {
   const std::string path = (std::filesystem::path(testing::TempDir()) / "grab.png").string();

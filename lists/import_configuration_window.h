@@ -1,0 +1,48 @@
+// CConfigImport: the modal "Import Field Order" window (FORM 8344 "F_TRNIMPORT") of File >
+// Import > Transactions..., Names..., Items..., Jobs..., Job Sheet Items..., Payments on
+// Invoices... and Assets...: the chosen text file's columns in the record shown on the left,
+// the table's import map on the right row by row (import_configuration.h), with the file
+// format, Previous and Next record, Skip Bad Records and Options... (the map's options
+// window, import_options_window.h). OK saves the map as the table's map and imports the file
+// through the import progress window; Go Back there returns to this window. Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "lists/import_chore.h"
+#include "ui/framework/form.h"
+
+class CEditCList;
+class ImportConfiguration;
+
+constexpr std::int16_t kImportConfigurationForm = 8344;
+
+class CConfigImport : public CForm {
+ public:
+  enum : std::int16_t {
+    T_TABLE = 4, B_OK = 8, B_PREV = 10, B_NEXT = 11, L_SOURCE = 12, T_RECNUM = 13, M_KIND = 14, B_LOAD = 15,
+    B_OPTION = 17, L_DEST = 19, T_SRCNAME = 21, B_SAVE = 22, B_MAP = 23, C_SKIP = 24
+  };
+  bool Before(void* parameter) override;
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  void ItemHit(std::int16_t item) override;
+  // Saves the map as the table's map and imports.
+  void After() override;
+
+  // Shows the record and both panes.
+  void Refresh();
+
+ private:
+  ImportConfiguration* mConfig = nullptr;
+  CEditCList* mSource = nullptr;
+  CEditCList* mMap = nullptr;
+  bool mWarned = false;  // the differing-columns warning was given
+};
+
+// The table an Import menu command imports into (-1 for another command).
+std::int16_t ImportCommandTable(std::int32_t command);
+// Asks for a text or CSV file and runs the window over it for the table; true when the file
+// was imported. False without windows, or when no file was chosen.
+bool RunImportConfiguration(std::int16_t table);
+// Runs the window over a source brought to a list (a drop or paste with Shift held).
+bool RunImportConfiguration(std::int16_t table, const ImportChoreSource& source);

@@ -1,0 +1,99 @@
+// The Import Field Order window on the headless host over the sample: File > Import > Names...
+// asks for the file and shows it beside the names map; Options... opens the general options,
+// whose Update if Exists goes into the map; OK saves the map as the table's and imports in the
+// progress window, where Go Back returns to this window; the names written update on the next
+// import; the Transactions options window edits the tolerance and key field.
+#include "lists/import_configuration_window.h"
+
+#include <gtest/gtest.h>
+
+#include "lists/import_configuration.h"
+#include "lists/import_options_window.h"
+#include "lists/import_window_test_fixture.h"
+#include "records/field_numbers.h"
+#include "records/schema_tables.h"
+
+namespace {
+
+class ImportConfigurationWindowTest : public import_test::ImportWindowTest {
+ protected:
+  void TearDown() override {
+    SaveImportMap(BuildDefaultImportMap(kNameTable), kNameTable);
+    SaveImportMap(BuildDefaultImportMap(kTransactionTable), kTransactionTable);
+    ImportWindowTest::TearDown();
+  }
+  // File > Import > Names... over the chosen file: act gets the window once it is open.
+  bool RunNames(const std::function<void(CConfigImport&)>& act) {
+    WhenFormOpens(kImportConfigurationForm, 9, [act](CForm& form) { act(static_cast<CConfigImport&>(form)); });
+    return RunImportConfiguration(ImportCommandTable(6404));
+  }
+};
+
+TEST_F(ImportConfigurationWindowTest, OptionsGoIntoTheSavedMapAndOKImports) {
+  EXPECT_EQ(ImportCommandTable(6403), kTransactionTable);
+  EXPECT_EQ(ImportCommandTable(6410), kPaymentsTable);
+  EXPECT_EQ(ImportCommandTable(6401), -1);
+  import_test::ChosenFile() = Write("names.txt", "Code\tName\nCFGONE\tConfigured One Ltd\nCFGTWO\tConfigured Two Ltd\n");
+  // Update if Exists, chosen in the options window.
+  WhenFormOpens(kImportGeneralOptionsForm, 8, [](CForm& options) {
+    EXPECT_FALSE(options.IsSet(CImportGenOptions::C_UPDATE));
+    options.SetChecked(CImportGenOptions::C_UPDATE, true);
+    options.HitDefaultButton();
+  });
+  // Go Back after the check returns to this window; OK again imports.
+  AnswerProgress({CImportProgress::B_BACK, CImportProgress::B_IMPORT, CImportProgress::B_DONE});
+  std::string shown;
+  bool stayed = false;
+  EXPECT_TRUE(RunNames([&](CConfigImport& window) {
+    shown = window.GetTextString(CConfigImport::T_RECNUM) + " " + window.GetTextString(CConfigImport::T_SRCNAME);
+    window.ItemHit(CConfigImport::B_NEXT);
+    shown += " / " + window.GetTextString(CConfigImport::T_RECNUM);
+    window.ItemHit(CConfigImport::B_OPTION);
+    window.HitDefaultButton();
+
+    stayed = window.window != nullptr;
+    window.HitDefaultButton();
+  }));
+  EXPECT_TRUE(stayed) << "Go Back closed the window";
+  EXPECT_EQ(shown, "Record 1 \xE2\x80\x9Cnames.txt\xE2\x80\x9D / Record 2");
+  ASSERT_EQ(progressSeen.size(), 3u);
+  EXPECT_EQ(progressSeen[2], "Done. Click Close to finish. | created: 2; updated: 0\r\n");
+  EXPECT_NE(OpenImportMapList(kNameTable, false).options & kMapUpdateIfExists, 0) << "the option was not kept";
+
+  // The saved map's Update if Exists: the same codes now update.
+  import_test::ChosenFile() = Write("renamed.txt", "Code\tName\nCFGONE\tRenamed One Ltd\n");
+  AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_DONE});
+  EXPECT_TRUE(RunNames([](CConfigImport& window) { window.HitDefaultButton(); }));
+  ASSERT_EQ(progressSeen.size(), 2u);
+  EXPECT_EQ(progressSeen[1], "Done. Click Close to finish. | created: 0; updated: 1\r\n");
+  EXPECT_EQ(posting_books::FindByText(kNameTable, NameFields::Code, "CFGONE")->GetFieldString(NameFields::Name),
+            "Renamed One Ltd");
+  ExpectSoundBooks();
+}
+
+TEST_F(ImportConfigurationWindowTest, TheTransactionsOptionsWindowEditsToleranceKeyAndSigns) {
+  CMapList map = BuildDefaultImportMap(kTransactionTable);
+  map.options = kMapSkipBadRecords;
+  RunAnswering<CImportOptions>(
+      [](CImportOptions& options) {
+        EXPECT_TRUE(options.IsSet(CImportOptions::R_NOKEY));
+        options.SetFloat(CImportOptions::E_SLOP, 0.05);
+        options.SelectRadio(CImportOptions::R_INNEG);
+        options.SetChecked(CImportOptions::C_CREATE, true);
+        options.SelectRadio(CImportOptions::R_DENORMAL);
+        options.ItemHit(CImportOptions::R_DENORMAL);
+        options.SetPopupText(CImportOptions::M_KEY, "_7");
+      },
+      VK_RETURN, [&] { return RunImportOptionsWindow(map); });
+  EXPECT_EQ(map.roundingTolerance, 5);
+  EXPECT_EQ(map.keyField, -7);
+  EXPECT_EQ(map.options, kMapSkipBadRecords | kMapReceiptsNegative | kMapCreateNames);
+
+  // Cancel leaves the map as it was.
+  const CMapList before = map;
+  RunAnswering<CImportOptions>([](CImportOptions& options) { options.SetFloat(CImportOptions::E_SLOP, 1); }, VK_ESCAPE,
+                               [&] { return RunImportOptionsWindow(map); });
+  EXPECT_EQ(map, before);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The two-step import over the sample: what the progress window shows in each state; a check
+// writes nothing and a clean one lets Import write; a refused source names its line and cannot
+// be imported; payments on invoices are checked, then allocated and posted with the books
+// sound; an XML file, which has no check of its own, is imported at the first step.
+#include "lists/import_two_step.h"
+
+#include <gtest/gtest.h>
+
+#include "lists/import_window_test_fixture.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+
+namespace {
+
+using S = ImportProgressState;
+using B = ImportProgressButton;
+
+std::int32_t Count(std::int16_t table) {
+  CSelection* all = NewSelection(table);
+  all->SelectAll();
+  const std::int32_t count = all->Count();
+  all->Dispose();
+  return count;
+}
+
+class ImportTwoStepTest : public import_test::ImportWindowTest {};
+
+TEST(ImportProgressLookTest, EachStateOffersItsButtonsAndPrompt) {
+  const struct {
+    S state;
+    bool readOnly, stopped, hideGoBack;
+    bool stop, close, goBack, import;
+    B defaultButton;
+    const char* prompt;
+  } cases[] = {
+      {S::kWorking, false, false, false, true, false, false, false, B::kNone, "Please wait..."},
+      {S::kImporting, false, false, false, true, false, false, false, B::kNone, "Please wait..."},
+      {S::kChecked, false, false, false, false, true, true, true, B::kImport,
+       "There are no errors in the data. You may click Import to begin the import."},
+      {S::kChecked, true, false, false, false, true, true, false, B::kClose,
+       "Can't import into a file that has been opened as Read-Only."},
+      {S::kErrors, false, false, false, false, true, true, false, B::kGoBack,
+       "There were errors in the data. It cannot be imported."},
+      {S::kErrors, false, true, false, false, true, true, false, B::kGoBack, "The process was stopped."},
+      // A caller that hides Go Back never shows it, even after errors.
+      {S::kErrors, false, false, true, false, true, false, false, B::kClose,
+       "There were errors in the data. It cannot be imported."},
+      {S::kDone, false, false, false, false, true, true, false, B::kClose, "Done. Click Close to finish."},
+      {S::kDoneWithoutGoBack, false, false, false, false, true, false, false, B::kClose, "Done. Click Close to finish."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "state " << int(c.state) << " readOnly " << c.readOnly << " hide " << c.hideGoBack);
+    const ImportProgressLook look = ImportProgressLookOf(c.state, c.readOnly, c.stopped, c.hideGoBack);
+    EXPECT_EQ(look.stop, c.stop);
+    EXPECT_EQ(look.close, c.close);
+    EXPECT_EQ(look.goBack, c.goBack);
+    EXPECT_EQ(look.import, c.import);
+    EXPECT_EQ(look.defaultButton, c.defaultButton);
+    EXPECT_EQ(look.prompt, c.prompt);
+  }
+}
+
+TEST_F(ImportTwoStepTest, TheCheckWritesNothingAndImportWritesOnlyAfterACleanCheck) {
+  const std::int32_t before = Count(kNameTable);
+  const std::string heading = "Code\tName\tCustomerType\n";
+
+  ImportTwoStep bad(kNameTable, {Write("bad.txt", heading + "TWOA\tTwo A Ltd\t2\n\tNo code\t2\n"), {}});
+  ASSERT_TRUE(bad.ChecksFirst());
+  EXPECT_EQ(bad.Check(), S::kErrors);
+  EXPECT_EQ(bad.Messages().rfind("Line 2: Name code missing.\r\n", 0), 0u) << bad.Messages();
+  EXPECT_EQ(bad.Import(), S::kErrors) << "a refused source cannot be imported";
+  EXPECT_FALSE(bad.Imported());
+  EXPECT_EQ(Count(kNameTable), before);
+
+  ImportTwoStep good(kNameTable, {{}, heading + "TWOA\tTwo A Ltd\t2\nTWOB\tTwo B Ltd\t2\n"});
+  EXPECT_EQ(good.CheckStatusMessage(), 8);
+  EXPECT_EQ(good.Check(), S::kChecked);
+  EXPECT_EQ(good.Messages(), "");
+  EXPECT_EQ(Count(kNameTable), before) << "the check wrote";
+  EXPECT_EQ(good.Import(), S::kDone);
+  EXPECT_TRUE(good.Imported());
+  EXPECT_EQ(good.Messages(), "created: 2; updated: 0\r\n");
+  EXPECT_EQ(Count(kNameTable), before + 2);
+  EXPECT_EQ(good.Import(), S::kErrors) << "a second Import without a check";
+  EXPECT_EQ(Count(kNameTable), before + 2);
+  ExpectSoundBooks();
+}
+
+TEST_F(ImportTwoStepTest, PaymentsOnInvoicesAreCheckedThenAllocatedAndPosted) {
+  const std::int32_t before = Count(kTransactionTable);
+  ImportTwoStep payments(kPaymentsTable, {{}, "Name\tInvoice\tAmount\tDate\tAnalysis\tDescription\tGross\tType\tBank\n"
+                                               "ALPINE\tINV1031\t1000\t10/01/2025\t\tPart\t1000\tCR\tBANK1\n"});
+  EXPECT_EQ(payments.Check(), S::kChecked) << payments.Messages();
+  EXPECT_EQ(Count(kTransactionTable), before);
+  EXPECT_EQ(payments.Import(), S::kDone) << payments.Messages();
+  EXPECT_EQ(payments.Outcome().output, "created: 1; updated: 0");
+  EXPECT_EQ(Count(kTransactionTable), before + 1);
+  ExpectSoundBooks();
+}
+
+TEST_F(ImportTwoStepTest, AnXMLFileIsImportedAtTheFirstStepWithItsCounts) {
+  const std::int32_t before = Count(kNameTable);
+  ImportTwoStep xml(kNoImportTable, {Write("names.xml", "<?xml version=\"1.0\"?>\n<table name=\"name\">\n"
+                                                        "<name><code>XMLONE</code><name>Xml One</name></name>\n"
+                                                        "<name><code>XMLTWO</code><name>Xml Two</name></name>\n"
+                                                        "</table>\n"),
+                                     {}});
+  EXPECT_FALSE(xml.ChecksFirst());
+  EXPECT_EQ(xml.CheckStatusMessage(), 9);
+  EXPECT_EQ(xml.Check(), S::kDone) << xml.Messages();
+  EXPECT_EQ(xml.Messages(), "created: 2; updated: 0\r\n");
+  EXPECT_EQ(Count(kNameTable), before + 2);
+
+  // A record refused: the rest of the file is written, and the window says so.
+  ImportTwoStep refused(kNoImportTable, {{}, "<?xml version=\"1.0\"?>\n<table name=\"name\">\n"
+                                             "<name><code>XMLTHREE</code><nosuchfield>x</nosuchfield></name>\n"
+                                             "</table>\n"});
+  EXPECT_EQ(refused.Check(), S::kErrors);
+  EXPECT_NE(refused.Messages(), "");
+  ExpectSoundBooks();
+}
+
+}  // namespace
