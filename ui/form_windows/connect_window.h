@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "documents/document_login.h"
 #include "ui/framework/form.h"
+
+class CSessionList;
 
 constexpr std::int16_t kConnectForm = 18291;
 
@@ -34,8 +37,17 @@ struct ConnectionAnswers {
 };
 ConnectionAnswers& LastConnectionAnswers();
 
+// A server of the local network's list: its entry text ("instance<TAB>address:port<TAB>"
+// and three flags: "V"/"O" Vaulthaven server or other, "1"/"0" log-in required or not,
+// "s"/"-" TLS or not) and the text the list shows.
+struct ServerListRow {
+  std::string entry;
+  std::string text;
+};
+
 class CConnectionForm : public CForm {
  public:
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
@@ -44,26 +56,52 @@ class CConnectionForm : public CForm {
   // Return is passed on as Enter: it presses the default button from any field.
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
 
+  // A server found on the local network: listed unless a row already shows its text (with
+  // diagnostic set, every one is listed); the remembered server is selected again. Only
+  // while the method is the local network's.
+  void AddDiscoveredServer(const ServerListRow& row, bool diagnostic);
+  // The server whose instance name went away: its row goes.
+  void RemoveDiscoveredServer(const std::string& instance);
+  // The list's rows: what they show, and their entry texts.
+  CSessionList* List() const { return mList; }
+  const std::vector<std::string>& Entries() const { return mEntries; }
+  // The selected row (0-based), -1 for none.
+  std::int32_t SelectedRow() const;
+  void SelectRow(std::int32_t row);
+
   ConnectionMode Mode() const { return mMode; }
   bool DocumentLogin() const { return mMode != ConnectionMode::kConnect; }
   bool OptionsShown();
   ConnectMethod Method();
 
+ protected:
+  void SetUpItems(ConnectionMode mode);
+  void ShowItems(std::initializer_list<std::int16_t> items, bool shown);
+  // A password the credential store keeps for the typed user name and service fills in.
+  void FillPasswordFromStore(const std::string& service);
+  // Appends a row and redraws the list.
+  void AppendRow(const std::string& entry, const std::string& text);
+  void RedrawList();
+  void ShowPassword(bool shown);
+  // Shows or hides the options (IPv4 only among them when ipv4 is set).
+  void ToggleOptions(bool ipv4 = true);
+
+  std::vector<std::string> mEntries;
+  CSessionList* mList = nullptr;
+
  private:
-  void ToggleOptions();
   void ApplyMethod();
   void ApplyListRow();
   void EnableOKButton();
-  void ShowPassword(bool shown);
   void ChangeFieldStyle(std::int16_t item, std::uint32_t add, std::uint32_t remove);
   // Takes the window size a size-guide item gives: its right edge wide, its top edge high.
   void TakeSizeOf(std::int16_t guide);
   // Removes the list's area: the items below it move up by its height and the margins.
   void RemoveListArea();
-  void ShowItems(std::initializer_list<std::int16_t> items, bool shown);
-  void FillPasswordFromStore(const std::string& service);
 
   ConnectionMode mMode = ConnectionMode::kConnect;
+  // The flags of the last row clicked.
+  bool mRowTLS = false, mRowVaulthaven = false;
 };
 
 // Runs the window modally in mode (documentName titles the document log-in); true for OK.
@@ -73,3 +111,13 @@ bool RunConnectionWindow(ConnectionMode mode, const std::string& documentName);
 bool RunDocumentLoginWindow(const std::string& documentName, LoginWindowResult& result);
 // Installs RunDocumentLoginWindow as the log-in's window.
 void InstallDocumentLoginWindow();
+struct ConnectWindowAnswers;
+// The server log-in's connect window: runs the window (mode 0) and hands over the server,
+// user, password (upper-cased) and choices; false for Cancel.
+bool ConnectThroughWindow(ConnectWindowAnswers& answers);
+// The password upper-cased (ASCII), as the server compares it.
+std::string ServerPassword(std::string password);
+// The connect windows' global preferences by key ("Serv", "User", "VHDc", ...).
+std::string ConnectPreference(const char (&key)[5]);
+void SetConnectPreference(const char (&key)[5], const std::string& text, std::size_t most);
+

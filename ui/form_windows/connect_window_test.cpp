@@ -12,6 +12,7 @@
 #include "documents/global_preferences.h"
 #include "platform/credential_store.h"
 #include "platform/window/controls.h"
+#include "ui/form_windows/rollback_window.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -140,4 +141,47 @@ TEST_F(ConnectWindowTest, ConnectingByAddressRemembersServerPortAndChoices) {
   EXPECT_EQ(PrefText("User"), "Ann");
   EXPECT_EQ(LastConnectionAnswers().serverDisplayName, "books.example");
   EXPECT_EQ(LastConnectionAnswers().password, "pw");
+}
+
+// The local network's list: a server found is listed once by its text, a click fills the
+// address, port and log-in fields from its entry's flags, and OK takes the row's TLS and
+// keeps a Vaulthaven server's user apart.
+TEST_F(ConnectWindowTest, ListedServersFillTheAddressAndFlags) {
+  SetPrefText("VHus", "");
+  bool opened = false;
+  EXPECT_TRUE(RunAnswering<CConnectionForm>(
+      [&](CConnectionForm& form) {
+        opened = true;
+        form.AddDiscoveredServer({"Duvi\t10.0.0.5:6700\tO0-", "Duvi on srv2"}, false);
+        form.AddDiscoveredServer({"Copy\t10.0.0.9:6700\tO0-", "Duvi on srv"}, false);  // its text is listed
+        form.AddDiscoveredServer({"Farm\t10.0.0.6:6674\tV1s", "Farm on srv3"}, false);
+        EXPECT_EQ(form.List()->rows, (std::vector<std::string>{"Duvi on srv2", "Farm on srv3"}));
+        EXPECT_FALSE(form.GetPane(B_OK)->active);
+        form.SelectRow(0);
+        Hit(form, L_LIST);
+        EXPECT_TRUE(form.GetPane(B_OK)->active);
+        EXPECT_FALSE(form.GetPane(E_USERNAME)->active) << "no log-in needed";
+        EXPECT_EQ(form.GetTextString(E_SERVER), "10.0.0.5");
+        EXPECT_EQ(form.GetLong(E_PORT), 6700);
+        // The server going away takes its row; the last row moves into its place.
+        form.RemoveDiscoveredServer("Duvi");
+        EXPECT_EQ(form.List()->rows, (std::vector<std::string>{"Farm on srv3"}));
+        form.SelectRow(0);
+        Hit(form, L_LIST);
+        EXPECT_TRUE(form.GetPane(E_USERNAME)->active);
+        EXPECT_EQ(form.GetTextString(E_SERVER), "10.0.0.6");
+        form.SetTextString(E_USERNAME, "vic");
+        form.SetTextString(E_PASSWORD, "pw");
+        // With Ctrl held every server is listed, its address shown after its text.
+        form.AddDiscoveredServer({"Farm\t10.0.0.6:6674\tV1s", "Farm on srv3"}, true);
+        EXPECT_EQ(form.List()->rows.back(), "Farm on srv3 10.0.0.6:6674");
+        form.SelectRow(0);
+      },
+      VK_RETURN, [] { return RunConnectionWindow(ConnectionMode::kConnect, ""); }));
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(LastConnectionAnswers().useTLS);
+  EXPECT_EQ(LastConnectionAnswers().serverDisplayName, "Farm on srv3");
+  EXPECT_EQ(PrefText("VHus"), "vic");
+  EXPECT_EQ(PrefText("User"), "") << "a Vaulthaven server's user is kept apart";
+  EXPECT_EQ(PrefText("Serv"), "10.0.0.6");
 }

@@ -49,7 +49,7 @@ bool CSessionList::DoClick(Point point, const CMachineEvent&) {
   const std::int32_t row = RowUnder(point);
   std::fill(highlighted.begin(), highlighted.end(), false);
   if (row >= 0) highlighted[std::size_t(row)] = true;
-  if (supervisor) supervisor->DoCommand(std::int32_t(kItemHitBit | std::uint32_t(L_LIST)));
+  if (supervisor) supervisor->DoCommand(std::int32_t(kItemHitBit | std::uint32_t(item)));
   return true;
 }
 
