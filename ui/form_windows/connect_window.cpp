@@ -196,16 +196,20 @@ bool CConnectionForm::OptionsShown() { return GetPane(C_SHOW)->shown; }
 ConnectMethod CConnectionForm::Method() { return ConnectMethod(GetPopupItem(M_METHOD)); }
 
 void CConnectionForm::TakeSizeOf(std::int16_t guide) {
-  const Rect bounds = GetPane(guide)->frame;
-  if (window) window->SetBounds(bounds.right, bounds.top);
+  // A pane's place in the window is its place in its enclosure (its frame is its own).
+  const CPane* pane = GetPane(guide);
+  if (window) window->SetBounds(pane->hEncl + pane->width, pane->vEncl);
 }
 
+void CConnectionForm::TakeOptionsSize() { TakeSizeOf(OptionsShown() ? X_BIG : X_SMALL); }
+
 void CConnectionForm::RemoveListArea() {
-  const Rect list = GetPane(L_LIST)->frame;
-  const std::int32_t shift = list.Height() + ScaleRound(20, scale);
+  const CPane* list = GetPane(L_LIST);
+  const std::int32_t bottom = list->vEncl + list->height;
+  const std::int32_t shift = list->height + ScaleRound(20, scale);
   for (std::int16_t item = 1; item <= ItemCount(); ++item) {
     CPane* pane = GetPane(item);
-    if (pane->frame.top >= list.bottom) pane->PlaceInEnclosure(pane->hEncl, pane->vEncl - shift, false);
+    if (pane->vEncl >= bottom) pane->PlaceInEnclosure(pane->hEncl, pane->vEncl - shift, false);
   }
 }
 
@@ -285,6 +289,7 @@ void CConnectionForm::SetUpItems(ConnectionMode mode) {
 
 bool CConnectionForm::Before(void* parameter) {
   if (!CForm::Before(parameter)) return false;
+  TakeOptionsSize();
   HideItem(B_RECENT);
   SetTextString(E_SERVER, Cut(PrefText("Serv"), kServerBytes));
   if (PrefPort() == 0) SetPrefPort(kStandardPort);

@@ -76,6 +76,11 @@ class CConnectionForm : public CForm {
 
  protected:
   void SetUpItems(ConnectionMode mode);
+  // Takes the window size a size-guide item gives: its right edge wide, its top edge high.
+  void TakeSizeOf(std::int16_t guide);
+  // The size of the options' state, taken again once the window's size limits are set (at
+  // set-up they are not yet, and the window would shrink to nothing).
+  void TakeOptionsSize();
   void ShowItems(std::initializer_list<std::int16_t> items, bool shown);
   // A password the credential store keeps for the typed user name and service fills in.
   void FillPasswordFromStore(const std::string& service);
@@ -94,8 +99,6 @@ class CConnectionForm : public CForm {
   void ApplyListRow();
   void EnableOKButton();
   void ChangeFieldStyle(std::int16_t item, std::uint32_t add, std::uint32_t remove);
-  // Takes the window size a size-guide item gives: its right edge wide, its top edge high.
-  void TakeSizeOf(std::int16_t guide);
   // Removes the list's area: the items below it move up by its height and the margins.
   void RemoveListArea();
 

@@ -62,6 +62,8 @@ TEST_F(ConnectWindowTest, DocumentLogInAsksForNameAndPasswordAndRemembersTheName
         for (std::int16_t hidden : {L_LIST, M_METHOD, E_SERVER, E_PORT, C_SHOW, C_READONLY, C_KEYCHAIN})
           EXPECT_FALSE(form.GetPane(hidden)->shown) << hidden;
         EXPECT_EQ(form.GetTextString(E_USERNAME), "Jo");
+        // The fields below the list's area move up by its height and margins.
+        EXPECT_EQ(form.GetPane(E_USERNAME)->vEncl, 224 - 140);
         EXPECT_TRUE(form.GetPane(B_OK)->active);
         form.SetTextString(E_PASSWORD, "secret");
         // The password shows as bullets until "Don't Hide Password" is ticked.
@@ -115,6 +117,12 @@ TEST_F(ConnectWindowTest, ConnectingByAddressRemembersServerPortAndChoices) {
   EXPECT_TRUE(RunAnswering<CConnectionForm>(
       [&](CConnectionForm& form) {
         opened = true;
+        // The window takes the size of its hidden options (not the nothing its size limits
+        // gave before they were set).
+        Rect frame;
+        form.window->GetFrame(frame);
+        EXPECT_GE(frame.Height(), 300);
+        EXPECT_GE(frame.Width(), 400);
         // An unset port shows (and is stored as) the standard one.
         EXPECT_EQ(form.GetLong(E_PORT), 6674);
         EXPECT_EQ(PrefShort("Port"), 6674);

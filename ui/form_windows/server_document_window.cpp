@@ -55,6 +55,7 @@ void CProxyConnectionForm::AddDocumentRow(const std::string& path) {
 
 bool CProxyConnectionForm::Before(void* parameter) {
   if (!CForm::Before(parameter)) return false;
+  TakeOptionsSize();
   std::string& previous = LastConnectionAnswers().previousUserName;
   if (!previous.empty()) SetConnectPreference("User", previous, 32);
   previous.clear();
