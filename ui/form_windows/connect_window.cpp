@@ -84,9 +84,10 @@ CPane* CConnectionForm::InstallListPane(const FormItemSpec& spec, std::int16_t i
   if (item != L_LIST) return CForm::InstallListPane(spec, item);
   mList = new CSessionList;
   mList->item = L_LIST;
-  mList->wantsClicks = true;
   mList->InitPane(window, this, std::int16_t(spec.bounds.Width()), std::int16_t(spec.bounds.Height()), spec.bounds.left,
                   spec.bounds.top, spec.hSizing, spec.vSizing);
+  // After InitPane, which starts every pane without clicks.
+  mList->wantsClicks = true;
   return mList;
 }
 
@@ -327,7 +328,10 @@ void CConnectionForm::ItemHit(std::int16_t item) {
     case C_SHOW: ShowPassword(IsSet(C_SHOW)); break;
     case B_OPTIONS: ToggleOptions(); break;
     case M_METHOD: ApplyMethod(); break;
-    case L_LIST: ApplyListRow(); break;
+    case L_LIST:
+      RedrawList();
+      ApplyListRow();
+      break;
     default: break;
   }
   EnableOKButton();

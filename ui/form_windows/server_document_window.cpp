@@ -16,7 +16,7 @@ namespace {
 // Items of F_CONNECT this window uses.
 enum : std::int16_t {
   L_CLOUD = 1, L_LIST, T_LOCAL, B_OK, T_CONNECT = 6, E_SERVER, T_PORT, E_PORT, E_USERNAME = 11, C_SHOW = 13,
-  E_PASSWORD, C_KEYCHAIN, C_READONLY, B_OPTIONS, M_METHOD = 20
+  E_PASSWORD, C_KEYCHAIN, C_READONLY, B_OPTIONS, M_METHOD = 20, C_USESSL = 24
 };
 constexpr std::size_t kUserNameBytes = 31, kPasswordBytes = 32;
 
@@ -59,7 +59,8 @@ bool CProxyConnectionForm::Before(void* parameter) {
   std::string& previous = LastConnectionAnswers().previousUserName;
   if (!previous.empty()) SetConnectPreference("User", previous, 32);
   previous.clear();
-  ShowItems({T_CONNECT, E_SERVER, T_PORT, E_PORT}, false);
+  // TLS was settled by the connection to the server.
+  ShowItems({T_CONNECT, E_SERVER, T_PORT, E_PORT, C_USESSL}, false);
   SetTextString(T_LOCAL, "Documents on " + LastConnectionAnswers().serverDisplayName);
   ShowItem(T_LOCAL);
   SetTextString(E_PASSWORD, "");
@@ -90,6 +91,7 @@ void CProxyConnectionForm::ItemHit(std::int16_t item) {
   const std::int32_t row = SelectedRow();
   switch (item) {
     case L_LIST:
+      RedrawList();
       if (row >= 0) {
         const std::string& path = mEntries[std::size_t(row)];
         SetTextString(E_SERVER, path);

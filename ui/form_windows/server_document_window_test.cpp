@@ -36,13 +36,16 @@ TEST_F(ServerDocumentWindowTest, ListsTheDocumentsAndHandsOverTheChoice) {
   const std::string documents = "anna/Books.brantovale\nshared/Books.brantovale\nANNA/books.brantovale\nlost";
   EXPECT_TRUE(Choose(
       documents,
-      [](CProxyConnectionForm& form) {
+      [this](CProxyConnectionForm& form) {
         EXPECT_EQ(form.List()->rows,
                   (std::vector<std::string>{"Books.brantovale", "shared/Books.brantovale", "books.brantovale"}));
         EXPECT_TRUE(form.Duplicates());
         EXPECT_FALSE(form.GetPane(B_OK)->active);
-        form.SelectRow(1);
-        form.DoCommand(std::int32_t(L_LIST | kItemHitBit));
+        // A click on the second row chooses it.
+        CPane* list = form.GetPane(L_LIST);
+        host.Click(ws.ClientToScreen(form.window->hwnd, {int(list->hEncl) + 40, int(list->vEncl) + 27}));
+        ws.RunUntilIdle();
+        EXPECT_EQ(form.SelectedRow(), 1);
         EXPECT_TRUE(form.GetPane(B_OK)->active);
         form.SetTextString(E_USERNAME, "bob");
         form.SetTextString(E_PASSWORD, "secret");
