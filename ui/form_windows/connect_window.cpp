@@ -115,7 +115,17 @@ void CConnectionForm::AppendRow(const std::string& entry, const std::string& tex
   mList->highlighted.push_back(false);
 }
 
-void CConnectionForm::AddDiscoveredServer(const ServerListRow& row, bool diagnostic) {
+void CConnectionForm::Dawdle() {
+  DrainDiscoveryQueues(
+      [this](const DiscoveredService& service) {
+        // Ctrl held lists every server, its address shown (a diagnostic aid).
+        const bool diagnostic = gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_CONTROL) < 0;
+        AddDiscoveredServer(ServerRowOf(service), diagnostic);
+      },
+      [this](const std::string& instance) { RemoveDiscoveredServer(instance); });
+}
+
+void CConnectionForm::AddDiscoveredServer(const DiscoveredServerRow& row, bool diagnostic) {
   if (!mList || Method() != ConnectMethod::kLocalNetwork) return;
   std::string text = row.text;
   if (!diagnostic) {
@@ -250,7 +260,14 @@ void CConnectionForm::ApplyMethod() {
   if (Method() == ConnectMethod::kLocalNetwork && !DocumentLogin()) {
     ShowItems(kManualItems, false);
     ShowItem(L_LIST);
+    if (!mBrowser) {
+      mEntries.clear();
+      if (mList) mList->rows.clear(), mList->highlighted.clear();
+      mBrowser = std::make_unique<CServerBrowser>();
+      if (!mBrowser->Start()) mBrowser.reset();
+    }
   } else {
+    mBrowser.reset();
     ShowItems(kManualItems, true);
     HideItem(L_LIST);
     for (std::int16_t item : kLoginItems) EnableItem(item);

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "documents/document_login.h"
+#include "server/server_discovery.h"
 #include "ui/framework/form.h"
 
 class CSessionList;
@@ -37,13 +39,6 @@ struct ConnectionAnswers {
 };
 ConnectionAnswers& LastConnectionAnswers();
 
-// A server of the local network's list: its entry text ("instance<TAB>address:port<TAB>"
-// and three flags: "V"/"O" Vaulthaven server or other, "1"/"0" log-in required or not,
-// "s"/"-" TLS or not) and the text the list shows.
-struct ServerListRow {
-  std::string entry;
-  std::string text;
-};
 
 class CConnectionForm : public CForm {
  public:
@@ -55,11 +50,13 @@ class CConnectionForm : public CForm {
   void After() override;
   // Return is passed on as Enter: it presses the default button from any field.
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  // Idle: the servers the local network's browse found or lost since the last call.
+  void Dawdle() override;
 
   // A server found on the local network: listed unless a row already shows its text (with
   // diagnostic set, every one is listed); the remembered server is selected again. Only
   // while the method is the local network's.
-  void AddDiscoveredServer(const ServerListRow& row, bool diagnostic);
+  void AddDiscoveredServer(const DiscoveredServerRow& row, bool diagnostic);
   // The server whose instance name went away: its row goes.
   void RemoveDiscoveredServer(const std::string& instance);
   // The list's rows: what they show, and their entry texts.
@@ -103,6 +100,8 @@ class CConnectionForm : public CForm {
   void RemoveListArea();
 
   ConnectionMode mMode = ConnectionMode::kConnect;
+  // Browsing the local network while its method is chosen (not in document log-in mode).
+  std::unique_ptr<CServerBrowser> mBrowser;
   // The flags of the last row clicked.
   bool mRowTLS = false, mRowVaulthaven = false;
 };

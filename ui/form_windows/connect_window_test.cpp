@@ -151,7 +151,7 @@ TEST_F(ConnectWindowTest, ConnectingByAddressRemembersServerPortAndChoices) {
   EXPECT_EQ(LastConnectionAnswers().password, "pw");
 }
 
-// The local network's list: a server found is listed once by its text, a click fills the
+// The local network's list: a server found (taken from discovery's queue) is listed once by its text, a click fills the
 // address, port and log-in fields from its entry's flags, and OK takes the row's TLS and
 // keeps a Vaulthaven server's user apart.
 TEST_F(ConnectWindowTest, ListedServersFillTheAddressAndFlags) {
@@ -160,7 +160,15 @@ TEST_F(ConnectWindowTest, ListedServersFillTheAddressAndFlags) {
   EXPECT_TRUE(RunAnswering<CConnectionForm>(
       [&](CConnectionForm& form) {
         opened = true;
-        form.AddDiscoveredServer({"Duvi\t10.0.0.5:6700\tO0-", "Duvi on srv2"}, false);
+        // A server the browse resolved reaches the list on the window's idle call.
+        DiscoveredService found;
+        found.instance = "Duvi";
+        const std::uint8_t address[4] = {10, 0, 0, 5};
+        std::copy(address, address + 4, found.address);
+        found.port = 6700;
+        found.txt = "<service company_name=\"Duvi\" host=\"srv2\" require_login=\"false\"/>";
+        QueueResolvedService(found);
+        form.Dawdle();
         form.AddDiscoveredServer({"Copy\t10.0.0.9:6700\tO0-", "Duvi on srv"}, false);  // its text is listed
         form.AddDiscoveredServer({"Farm\t10.0.0.6:6674\tV1s", "Farm on srv3"}, false);
         EXPECT_EQ(form.List()->rows, (std::vector<std::string>{"Duvi on srv2", "Farm on srv3"}));

@@ -25,6 +25,7 @@ class CProxyConnectionForm : public CConnectionForm {
   void ItemHit(std::int16_t item) override;
   void After() override;
   // No discovery here: the framework's idle work.
+  void Dawdle() override { CForm::Dawdle(); }
 
   // Two rows show the same text (compared ignoring case).
   bool Duplicates() const { return mDuplicates; }
