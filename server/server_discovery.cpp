@@ -4,15 +4,14 @@
 #include <avahi-client/lookup.h>
 #include <avahi-common/error.h>
 #include <avahi-common/thread-watch.h>
-#include <expat.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "foundation/log.h"
+#include "server/command_xml.h"
 
 namespace {
 
@@ -23,32 +22,6 @@ std::mutex sDiscoveryQueueLock;
 std::vector<DiscoveredService> sResolved;
 std::vector<std::string> sRemoved;
 
-// The last start tag of the TXT XML: its name and attributes.
-struct LastElement {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> attributes;
-  bool seen = false;
-
-  // An attribute by name, ignoring letter case; empty when missing.
-  std::string Attribute(const std::string& wanted) const {
-    for (const auto& [key, value] : attributes) {
-      if (key.size() != wanted.size()) continue;
-      bool same = true;
-      for (std::size_t i = 0; i < key.size() && same; ++i) same = std::tolower(key[i]) == std::tolower(wanted[i]);
-      if (same) return value;
-    }
-    return {};
-  }
-};
-
-void OnStartElement(void* data, const XML_Char* name, const XML_Char** attributes) {
-  auto* last = static_cast<LastElement*>(data);
-  last->name = name;
-  last->attributes.clear();
-  for (std::size_t i = 0; attributes[i] && attributes[i + 1]; i += 2) last->attributes.emplace_back(attributes[i], attributes[i + 1]);
-  last->seen = true;
-}
-
 }  // namespace
 
 DiscoveredServerRow ServerRowOf(const DiscoveredService& service) {
@@ -58,24 +31,20 @@ DiscoveredServerRow ServerRowOf(const DiscoveredService& service) {
                 service.address[3]);
   std::string requireLogin = "true", vaulthaven = "false", ssl = "false", company = instance, host = address;
   std::string text = instance;
-  XML_Parser parser = XML_ParserCreate(nullptr);
-  LastElement last;
-  XML_SetUserData(parser, &last);
-  XML_SetStartElementHandler(parser, &OnStartElement);
-  if (XML_Parse(parser, service.txt.data(), int(service.txt.size()), 1) == XML_STATUS_ERROR) {
-    LogMessage("[ERROR] xml parse failed with %d at line %d", int(XML_GetErrorCode(parser)),
-               int(XML_GetCurrentLineNumber(parser)));
+  CommandXML reader;
+  int error = 0, line = 0;
+  if (!reader.Parse(service.txt, &error, &line)) {
+    LogMessage("[ERROR] xml parse failed with %d at line %d", error, line);
   } else {
-    if (last.seen && last.name == "service") {
-      requireLogin = last.Attribute("require_login");
-      company = last.Attribute("company_name");
-      host = last.Attribute("host");
-      vaulthaven = last.Attribute("vaulthaven");
-      ssl = last.Attribute("ssl");
+    if (const CommandElem* last = reader.Last(); last && last->tag == "service") {
+      requireLogin = last->attributes.Lookup("require_login");
+      company = last->attributes.Lookup("company_name");
+      host = last->attributes.Lookup("host");
+      vaulthaven = last->attributes.Lookup("vaulthaven");
+      ssl = last->attributes.Lookup("ssl");
     }
     text = company + " on " + host;
   }
-  XML_ParserFree(parser);
   DiscoveredServerRow row;
   row.entry = instance + "\t" + address + ":" + std::to_string(service.port) + "\t" + (vaulthaven == "true" ? "V" : "O") +
               (requireLogin == "true" ? "1" : "0") + (ssl == "true" ? "s" : "-");
