@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "server/server_document_test_util.h"
+#include "ui/form_windows/connect_window.h"
+#include "ui/framework/modal_forms.h"
+// The display helpers last: they include Xlib, whose macros would break the headers above.
 #include "app/program_on_display_test_fixture.h"
+#include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
 
@@ -96,6 +100,26 @@ TEST_F(ServerConnectOnDisplayTest, ConnectChooseTheDocumentAndCloseItFromTheMenu
   kill(program.pid, SIGTERM);
   EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
   program.pid = 0;
+}
+
+TEST(ConnectWindowTwinTest, TheLogInWindowLooksAsOnTheHeadlessHost) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  std::unique_ptr<ImageSurface> twin = TwinModalPicture<CConnectionForm>(both, [] {
+    ConnectionMode mode = ConnectionMode::kConnect;
+    EXPECT_FALSE(RunModalForm(new CConnectionForm, kConnectForm, &mode, nullptr));
+  });
+  ASSERT_TRUE(twin) << "the twin's window was not drawn";
+  // File > Close Document, then File > Connect... by its key on the display (it is offered
+  // with no document open).
+  EXPECT_EQ(DisplayWindowDiffers(both, {"alt+f", "Down", "Down", "Down", "Down", "Return", "ctrl+shift+c"}, "Log In",
+                                 *twin, "connect"),
+            0)
+      << "the window differs from the headless picture (-1: it did not show or close)";
+  ExitSampleAndTwin(both);
 }
 
 }  // namespace
