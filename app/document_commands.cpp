@@ -166,8 +166,9 @@ bool OpenServerDocumentCommand(const std::string& link) {
     OpenServerDocument(link);
     opened = true;
   } catch (const Exception& failure) {
-    // The log-in has told the user already (or it was cancelled).
-    if (!failure.Message().empty()) LogMessage("[ERROR] could not open %s: %s", link.c_str(), failure.Message().c_str());
+    // The log-in has told the user already (or it was cancelled). The link is not logged: it
+    // may hold a password.
+    if (!failure.Message().empty()) LogMessage("[ERROR] could not open the server document: %s", failure.Message().c_str());
   }
   DocumentChanged();
   return opened;
