@@ -165,6 +165,14 @@ void Link(const AppCommandRow& row, AppCommandOutcome& outcome) {
 
 void NewDocument(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = NewDocumentCommand(); }
 void Open(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenDocumentCommand(); }
+
+// File > Connect...: the open document's windows close first, then the log-in asks in its
+// windows.
+void Connect(const AppCommandRow&, AppCommandOutcome& outcome) {
+  CQuomsApp* app = App();
+  if (app && !app->ConfirmCloseAllWindows(false)) return;
+  outcome.ran = OpenServerDocumentCommand("");
+}
 void Save(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = SaveDocumentCommand(); }
 
 void CloseDocument(const AppCommandRow&, AppCommandOutcome& outcome) {
@@ -508,7 +516,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"new-analysis", Window},
       {"new-custom-form", NewCustomForm},
       {"open", Open},
-      {"connect", Window},
+      {"connect", Connect},
       {"close-document", CloseDocument},
       {"save", Save},
       {"save-copy", SaveCopy},

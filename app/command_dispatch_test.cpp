@@ -43,7 +43,7 @@ const std::map<std::int16_t, std::string> kPrivilegeNames = {
 // settings file; their paths have tests of their own or run in the program on a display.
 const std::set<std::string> kNotRunHere = {
     "exit",   "exit-now",  "calculator", "show-log",        "show-logs-folder", "show-automation-folder",
-    "revert", "backup",    "switch-user", "new-custom-form", "test-form",        "toggle-main-screen",
+    "revert", "backup",    "switch-user", "connect", "new-custom-form", "test-form",        "toggle-main-screen",
     "clear-recent", "close-document", "close-all", "company-details", "document-preferences", "about", "application-preferences", "log-list",
     "age-debtors", "period-management", "print-statements", "payment-run", "accountants-export", "import-accounts", "import-budgets",
 };

@@ -114,6 +114,7 @@
 #include "storage/storage_services.h"
 #include "storage/temp_folder.h"
 #include "ui/form_windows/connect_window.h"
+#include "ui/form_windows/server_document_window.h"
 #include "ui/form_windows/start_label_window.h"
 #include "ui/form_windows/rollback_window.h"
 #include "ui/framework/file_dialogs.h"
@@ -440,6 +441,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   SetListFontPreferencesOpener([] { RunApplicationPreferences(2); });
   // A document with named users asks who logs in with the "Log In" window.
   InstallDocumentLoginWindow();
+  // Connecting to a server asks in the connect, server document and clone windows.
+  InstallServerConnectWindows();
   // Script events name windows and their items through the window framework.
   InstallFormEventQueries();
   // Long operations show the progress window when windows are shown.

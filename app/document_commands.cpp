@@ -17,6 +17,9 @@
 #include "foundation/os_error.h"
 #include "foundation/param_text.h"
 #include "reports/plugin_install.h"
+#include "server/server_client_state.h"
+#include "server/server_document.h"
+#include "documents/document_hooks.h"
 #include "storage/plugin_folders.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
@@ -110,6 +113,7 @@ void SetDocumentCommandPrompts(const DocumentCommandPrompts* prompts) {
 void SetDocumentChangedHook(void (*hook)()) { sChangedHook = hook; }
 
 std::string MainWindowTitle() {
+  if (IsServerClient()) return gServerClient.documentDisplayName + " - " + kProductName;
   if (!LocalDocumentIsOpen()) return kProductName;
   const std::string path = DocumentPath();
   const std::string name = path.empty() ? std::string("<no document is open>") : path.substr(path.rfind('/') + 1);
@@ -155,8 +159,33 @@ bool NewDocumentCommand(const std::string& given) {
   return saved;
 }
 
+bool OpenServerDocumentCommand(const std::string& link) {
+  if (!CloseDocumentCommand()) return false;
+  bool opened = false;
+  try {
+    OpenServerDocument(link);
+    opened = true;
+  } catch (const Exception& failure) {
+    // The log-in has told the user already (or it was cancelled). The link is not logged: it
+    // may hold a password.
+    if (!failure.Message().empty()) LogMessage("[ERROR] could not open the server document: %s", failure.Message().c_str());
+  }
+  DocumentChanged();
+  return opened;
+}
+
+// A server entry of the recent list: the link itself, or the text, a tab and the link.
+static std::string ServerLinkOf(const std::string& entry) {
+  constexpr char kScheme[] = "brantovale://";
+  if (entry.rfind(kScheme, 0) == 0) return entry;
+  const std::size_t tab = entry.find('\t');
+  return tab != std::string::npos && entry.compare(tab + 1, sizeof kScheme - 1, kScheme) == 0 ? entry.substr(tab + 1)
+                                                                                              : std::string();
+}
+
 bool OpenDocumentCommand(const std::string& given) {
   std::string path = given;
+  if (!ServerLinkOf(path).empty()) return OpenServerDocumentCommand(ServerLinkOf(path));
   if (path.empty()) {
     if (!sPrompts.askOpenPath) return false;
     path = sPrompts.askOpenPath("");
@@ -193,6 +222,7 @@ bool IsNetworkFileSystem(long type) {
 bool OpenRecentCommand(std::size_t n) {
   const std::string path = RecentDocumentPath(n);
   if (path.empty()) return false;
+  if (const std::string link = ServerLinkOf(path); !link.empty()) return OpenServerDocumentCommand(link);
   std::error_code missing;
   if (!std::filesystem::exists(path, missing)) {
     ReportOSError(fnfErr);
@@ -203,6 +233,12 @@ bool OpenRecentCommand(std::size_t n) {
 }
 
 bool CloseDocumentCommand() {
+  if (IsServerClient() || gServerClient.connected) {
+    LogMessage("Closing server document");
+    CloseServerDocument();
+    DocumentChanged();
+    return true;
+  }
   if (!LocalDocumentIsOpen()) return true;
   LogMessage("Closing document");
   const bool closed = CloseDocument(true) && !LocalDocumentIsOpen();

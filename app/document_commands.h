@@ -27,8 +27,8 @@ std::string AskNewFilePath(const std::string& prompt, const std::string& propose
 // title and menus follow it. Null: none.
 void SetDocumentChangedHook(void (*hook)());
 
-// "%s - Brantovale Zint": the open document's file name (without its folder), or
-// "Brantovale Zint" with nothing open.
+// "%s - Brantovale Zint": the open document's file name (without its folder), a server
+// document's name and server ("Books @ host"), or "Brantovale Zint" with nothing open.
 std::string MainWindowTitle();
 
 // File > New: asks for the name ("Please name your new document") unless path is given,
@@ -44,6 +44,12 @@ bool OpenDocumentCommand(const std::string& path = {});
 // File > Open Recent entry n (1-based); a missing file gives alert -43's text and leaves
 // the list.
 bool OpenRecentCommand(std::size_t n);
+
+// File > Connect... and every server link (Open, Open Recent, forwarded): closes the open
+// document, then logs in to the server and opens its document - by the link, or with an
+// empty link through the connect, server document and clone windows. A failure has been
+// told by the log-in's own alerts; nothing stays half-open. True when one is open.
+bool OpenServerDocumentCommand(const std::string& link);
 
 // File > Close Document: saves and closes the open document. False when it stays open.
 bool CloseDocumentCommand();

@@ -136,6 +136,19 @@ TEST_F(DocumentCommandsTest, OpenRecentDropsAMissingDocument) {
   EXPECT_EQ(MainWindowTitle(), "Books.brantovale - Brantovale Zint");
 }
 
+// A server document's entry (its text, a tab and its link) goes to the server, not to the
+// file system: a server that cannot be reached is told as such and the entry stays.
+TEST_F(DocumentCommandsTest, OpenRecentTakesAServerDocumentsLinkToTheServer) {
+  InstallRecentDocumentsList();
+  const std::string entry = "Books @ office\tbrantovale://anna:pw@127.0.0.1:1?doc=Books.brantovale";
+  SaveRecentDocument(entry);
+  EXPECT_FALSE(OpenRecentCommand(1));
+  ASSERT_FALSE(Alerts().empty());
+  EXPECT_EQ(Alerts().back().message, "Could not connect to server");
+  EXPECT_EQ(RecentDocumentsList(), std::vector<std::string>{entry});
+  EXPECT_EQ(MainWindowTitle(), "Brantovale Zint");
+}
+
 TEST_F(DocumentCommandsTest, OpeningADocumentPutsItAtTheTopOfOpenRecent) {
   InstallRecentDocumentsList();
   NewClosed();

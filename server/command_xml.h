@@ -1,4 +1,5 @@
-// CommandXML: the reader of the small XML documents servers send (the status of op 996):
+// CommandXML: the reader of the small XML documents servers send (the status of op 996, the
+// TXT record a server advertises itself with on the local network):
 // an expat stream parser whose start-element handler keeps only the last element seen,
 // as a CommandElem named "cmd" with the element's attributes in document order and its
 // name in the document.
@@ -19,8 +20,9 @@ class CommandElem : public Element {
 // Owns the parser and its one kept element.
 class CommandXML {
  public:
-  // Parses text in one call; false when it is not well-formed XML.
-  bool Parse(const std::string& text);
+  // Parses text in one call; false when it is not well-formed XML (then the parser's error
+  // code and 1-based line go to error and line when given).
+  bool Parse(const std::string& text, int* error = nullptr, int* line = nullptr);
   // The last element seen, or null.
   const CommandElem* Last() const { return mLast.get(); }
 

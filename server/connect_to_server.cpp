@@ -12,13 +12,16 @@
 #include "documents/global_preferences.h"
 #include "platform/credential_store.h"
 #include "documents/privileges.h"
+#include "documents/recent_documents.h"
 #include "foundation/app_flags.h"
+#include "foundation/dates.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/password_utils.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "server/client_connection.h"
+#include "storage/file_types.h"
 #include "server/document_url.h"
 #include "server/server_client_state.h"
 #include "server/server_op_code.h"
@@ -39,6 +42,8 @@ constexpr char kPasswordProtectedReason[] =
 // Ends the attempt as cancelled (or already told): callers show nothing more.
 [[noreturn]] void Cancel() { throw Exception(0, ""); }
 
+ConnectWindows sWindows;
+
 // What a log-in pass and the steps after it share.
 struct Attempt {
   std::string link;
@@ -46,6 +51,9 @@ struct Attempt {
   bool retried = false;
   std::string path;      // the document path the link names
   std::string document;  // the document chosen
+  bool chosenInWindow = false;
+  bool clone = false;
+  CloneRequest cloneRequest;
 };
 
 std::string Digest(const std::string& password) { return password.empty() ? std::string() : HashPasswordMD5Hex(password); }
@@ -136,6 +144,64 @@ void ReadLink(Attempt& attempt) {
   WipeSecret(password);
 }
 
+void TakeConnectAnswers(const ConnectWindowAnswers& answers) {
+  gServerClient.host = answers.host;
+  gServerClient.port = answers.port == 0 ? kDefaultServerPort : answers.port;
+  gServerClient.serverDisplayName = CutUTF8(answers.serverDisplayName, kServerDisplayNameMax);
+  gServerClient.userName = answers.userName;
+  gServerClient.useTLS = answers.useTLS;
+  gServerClient.readOnlyRequested = answers.readOnly;
+  gServerClient.storePasswords = answers.storeInVault;
+  SetPassword(answers.password);
+}
+
+// Step 9.10 without a record: the server's document window chooses the document and
+// names its user and password.
+void ChooseInWindow(Attempt& attempt, const std::string& documents) {
+  if (!sWindows.chooseDocument) Cancel();
+  DocumentWindowAnswers answers;
+  const bool accepted = sWindows.chooseDocument(documents, gServerClient.current.serverUser, answers);
+  if (accepted) {
+    attempt.document = answers.path;
+    attempt.chosenInWindow = true;
+    gServerClient.userName = answers.userName;
+    gServerClient.readOnlyRequested = answers.readOnly;
+    gServerClient.storePasswords = answers.storeInVault;
+    SetPassword(answers.password);
+  }
+  WipeSecret(answers.password);
+  if (!accepted) Cancel();
+}
+
+// Step 9.11: a template is opened as a new clone, named and dated in the clone window.
+void ProposeClone(Attempt& attempt) {
+  if (attempt.document.find("[New] ") == std::string::npos) return;
+  if (HeadlessFlag || !sWindows.cloneTemplate) Cancel();
+  attempt.cloneRequest = ProposedClone(attempt.document, DateToday(true));
+  if (!sWindows.cloneTemplate(attempt.cloneRequest)) Cancel();
+  attempt.clone = true;
+}
+
+// The link a server document reached through the windows is remembered under in the
+// recent list: "brantovale://", "ssl/", the server user, host, port, "?doc=", the
+// document's user and the document.
+std::string RecentLink(const std::string& serverUser, const std::string& document) {
+  std::string link = "brantovale://";
+  if (gServerClient.useTLS) link += "ssl/";
+  if (!serverUser.empty() && serverUser.find('@') == std::string::npos) link += serverUser + "@";
+  link += BracketIPv6Host(gServerClient.host) + ":" + std::to_string(gServerClient.port) + "?doc=";
+  if (!gServerClient.userName.empty()) link += gServerClient.userName + "@";
+  return link + document;
+}
+
+// The text of a server document in the recent list: the document, " @ " and the server,
+// or the server's name alone when it begins with the document's.
+std::string RecentText(const std::string& document) {
+  const std::string& server = gServerClient.serverDisplayName;
+  if (server.size() > document.size() && server.compare(0, document.size(), document) == 0) return server;
+  return document + " @ " + server;
+}
+
 // Step 9.5: a document path that is itself a link names the document's user and password.
 void ReadDocumentCredentials(Attempt& attempt) {
   if (attempt.path.find_first_of(":@") != std::string::npos) {
@@ -156,13 +222,23 @@ void ReadDocumentCredentials(Attempt& attempt) {
 }
 
 // Sends op 2 until the server has opened the document; the reply of its last sending.
-std::unique_ptr<ServerOperation> OpenOnServer(const std::string& document) {
-  LogMessage("Connecting to %s on %s", document.c_str(), gServerClient.host.c_str());
-  for (;;) {
+// A clone is asked for at the first sending; later sendings ask about the clone by its
+// name, with "#deleted" in place of "#clone_target" so that it is not cloned again.
+std::unique_ptr<ServerOperation> OpenOnServer(const Attempt& attempt) {
+  LogMessage("Connecting to %s on %s", attempt.document.c_str(), gServerClient.host.c_str());
+  for (bool first = true;; first = false) {
     auto open = std::make_unique<ServerOperation>(kServerOpOpenDocument);
-    open->AddParamHexText("document", document);
+    open->AddParamHexText("document", attempt.clone && !first ? attempt.cloneRequest.name : attempt.document);
     open->AddParamHexText("user", gServerClient.userName);
     open->AddParamHexText("host", HostIdentity());
+    if (attempt.clone) {
+      const Date1904 date = attempt.cloneRequest.balanceDate;
+      char balanceDate[16];
+      std::snprintf(balanceDate, sizeof balanceDate, "%02d%02d%02d", DateDay(date), DateMonth(date),
+                    DateYear(date) % 100);
+      open->AddParamHexText(first ? "#clone_target" : "#deleted", attempt.cloneRequest.name);
+      open->AddParamHexText("balance_date", balanceDate);
+    }
     try {
       open->DoRequest();
     } catch (const Exception&) {
@@ -209,14 +285,10 @@ void OpenChosenDocument(Attempt& attempt, const ServerOperation& login) {
     gServerClient.userName = gServerClient.current.serverUser;
     SetPassword(gServerClient.current.serverPassword);
   } else {
-    // The server's document window is not part of the program yet.
-    Cancel();
+    ChooseInWindow(attempt, documents);
   }
-  if (attempt.document.find("[New] ") != std::string::npos) {
-    // Cloning a template asks in the clone window, which the program does not have yet.
-    Cancel();
-  }
-  const std::unique_ptr<ServerOperation> open = OpenOnServer(attempt.document);
+  ProposeClone(attempt);
+  const std::unique_ptr<ServerOperation> open = OpenOnServer(attempt);
   CloseServerClientConnection();
   if (open->GetResponseLong("ok") == 0) {
     const std::string error = open->GetResponseHexString("error");
@@ -236,6 +308,10 @@ void OpenChosenDocument(Attempt& attempt, const ServerOperation& login) {
   ConnectNew(gServerClient.host, port);
   StorePassword(DocumentCredentialService(attempt.document, gServerClient.host), gServerClient.userName,
                 gServerClient.plainPassword);
+  if (attempt.link.empty()) {
+    const std::string opened = attempt.clone ? attempt.cloneRequest.name : attempt.document;
+    SaveRecentServerDocument(RecentText(opened), RecentLink(gServerClient.current.serverUser, opened));
+  }
   gServerClient.documentOpen = true;
 }
 
@@ -288,8 +364,13 @@ bool TryConnect(Attempt& attempt) {
     DoAlert("Not permitted", "see administrator", 0, nullptr, nullptr, nullptr, nullptr, 0);
     throw Exception(0, "manual connections disabled");
   } else {
-    // Command-line runs have no connect window; the windowed program's is not built yet.
-    Cancel();
+    // Command-line runs have no connect window.
+    if (HeadlessFlag || !sWindows.connect) Cancel();
+    ConnectWindowAnswers answers;
+    const bool accepted = sWindows.connect(answers);
+    if (accepted) TakeConnectAnswers(answers);
+    WipeSecret(answers.password);
+    if (!accepted) Cancel();
   }
   ConnectNew(gServerClient.host, gServerClient.port);
   for (int vhConnection = 0;; vhConnection = 1) {
@@ -310,6 +391,7 @@ bool TryConnect(Attempt& attempt) {
       }
       if (!attempt.link.empty() && !attempt.retried && reason == kPasswordProtectedReason) {
         attempt.retried = true;
+        gServerClient.documentOpen = false;
         return true;
       }
       DoAlert("The server refused the connection", reason.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
@@ -326,6 +408,25 @@ bool TryConnect(Attempt& attempt) {
 }
 
 }  // namespace
+
+void SetConnectWindows(const ConnectWindows& windows) { sWindows = windows; }
+
+CloneRequest ProposedClone(const std::string& templateName, std::uint32_t today) {
+  CloneRequest request;
+  request.balanceDate = MakeDate(31, 3, DateYear(today) - 1);
+  std::string name = templateName;
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && name.find('/', dot) == std::string::npos &&
+      FileTypeFromExtension(name.substr(dot + 1)) != 0) {
+    name.resize(dot);
+  }
+  name = CutUTF8(name + " clone", 255);
+  const std::size_t bracket = name.find(']');
+  if (bracket != std::string::npos) name.erase(0, bracket + 1);
+  name.erase(0, name.find_first_not_of(' ') == std::string::npos ? name.size() : name.find_first_not_of(' '));
+  request.name = name;
+  return request;
+}
 
 std::string BracketIPv6Host(const std::string& host) {
   return host.find(':') == std::string::npos ? host : "[" + host + "]";

@@ -14,11 +14,13 @@
 // |    | #vh_connection (0 or 1), #instance (hex), [#folder]                             |
 // | 2  | document (hex), user (hex), host (hex)                                          |
 //
-// The connect window, the server's document window, the clone window and the cloud
-// sign-in belong to the windows of the program; until they exist, an attempt that needs
-// one ends as if it had been cancelled.
+// The connect window, the server's document window and the clone window belong to the
+// windows of the program, which installs them (SetConnectWindows); without them (the
+// command-line shell) an attempt that needs one ends as if it had been cancelled. The
+// cloud sign-in is not part of the program: its links end the same way.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // The program's version and build as the log-in reports them.
@@ -37,3 +39,47 @@ std::string BracketIPv6Host(const std::string& host);
 
 // "host name" (at most 79 bytes; "localhost" when it cannot be had).
 std::string HostIdentity();
+
+// What the connect window leaves for the log-in: the server (also kept in the preferences),
+// the user and the choices. The password is upper-cased as the server compares it.
+struct ConnectWindowAnswers {
+  std::string host;
+  std::uint16_t port = 0;
+  std::string serverDisplayName;
+  std::string userName;
+  std::string password;
+  bool useTLS = false, readOnly = false, storeInVault = false;
+};
+
+// What the server's document window leaves: the chosen path, the document's user and
+// password (upper-cased) and the choices.
+struct DocumentWindowAnswers {
+  std::string path;
+  std::string userName;
+  std::string password;
+  bool readOnly = false, storeInVault = false;
+};
+
+// The proposed and returned clone of a template: its balance date (seconds since 1904)
+// and its name.
+struct CloneRequest {
+  std::uint32_t balanceDate = 0;
+  std::string name;
+};
+
+// Each routine runs its window modally; false for Cancel.
+struct ConnectWindows {
+  bool (*connect)(ConnectWindowAnswers& answers) = nullptr;
+  // documents: the server's paths, each ending with a line feed; serverUser: the server
+  // log-in's user (whose own folder the list leaves out).
+  bool (*chooseDocument)(const std::string& documents, const std::string& serverUser, DocumentWindowAnswers& answers) =
+      nullptr;
+  bool (*cloneTemplate)(CloneRequest& request) = nullptr;
+};
+// Installed by the windowed program at start-up; an empty set for none.
+void SetConnectWindows(const ConnectWindows& windows);
+
+// The clone proposed for a template document (its name holds "[New] "): the name without
+// a known file extension, " clone" appended, everything up to the first "]" and the
+// leading blanks removed; the balance date is 31 March of the year before today's.
+CloneRequest ProposedClone(const std::string& templateName, std::uint32_t today);

@@ -58,6 +58,11 @@ class ServerDocumentPeer {
   std::string guid = "b1e2c3d4e5f60718293a4b5c6d7e8";
   // The server's failure code for every chunk from now on (0: none).
   std::atomic<int> fileError{0};
+  // Further documents the server lists after its own (templates among them: a name
+  // holding "[New] " is opened as a clone when asked with "#clone_target").
+  std::vector<std::string> otherDocuments;
+  // Why the document log-in refuses a user or password it does not accept.
+  std::string refusal = "Incorrect user name or password";
   // The server's version text, sent at the document log-in.
   std::string serverVersion = "9.2.0";
   // Every answer of the document peer waits this long first (a slow link).
@@ -90,11 +95,16 @@ class ServerDocumentPeer {
     const std::string op = r.Get("op_code");
     if (op == "0") {
       if (!Accepted(r)) return Line("connection", "0") + Line("reason", Hex("Incorrect user name or password"));
-      return Line("connection", "2") + Line("#server_build", "2026.1") + Line("documents", Hex(mDocument + "\n")) +
+      std::string documents = mDocument + "\n";
+      for (const std::string& other : otherDocuments) documents += other + "\n";
+      return Line("connection", "2") + Line("#server_build", "2026.1") + Line("documents", Hex(documents)) +
              Line("#mode", "0") + Line("#mac", "0");
     }
     if (op == "2") {
-      if (HexToString(r.Get("document").c_str()) != mDocument) return Line("ok", "0") + Line("error", Hex("No such"));
+      const bool cloning = r.Get("#clone_target") != "<missing>" || r.Get("#deleted") != "<missing>";
+      if (HexToString(r.Get("document").c_str()) != mDocument && !cloning) {
+        return Line("ok", "0") + Line("error", Hex("No such"));
+      }
       if (mOpenSendings++ == 0) return Line("ok", "2") + Line("progress", "40");
       return Line("ok", "1") + Line("port", std::to_string(documentPeer->port)) + Line("TXT", Hex("inst-7")) +
              Line("#stale_minutes", "0") + Line("#server_maxusers", "5");
@@ -118,7 +128,7 @@ class ServerDocumentPeer {
     const int op = std::atoi(r.Get("op_code").c_str());
     switch (op) {
       case 0:
-        if (!Accepted(r)) return Line("connection", "0") + Line("reason", Hex("Incorrect user name or password"));
+        if (!Accepted(r)) return Line("connection", "0") + Line("reason", Hex(refusal));
         return Line("connection", "3") + Line("read_only", readOnly ? "1" : "0") + Line("privileges", Hex(std::string(64, 'f'))) +
                Line("securitylevel", "9") + Line("byte_swap", "0") + Line("name", Hex(mDocument)) +
                Line("user", Hex(mUser)) + Line("initials", Hex("ann")) + Line("#server_vers", serverVersion) +

@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config make ccache python3 xxd
-  libssl-dev libcurl4-openssl-dev zlib1g-dev libexpat1-dev libboost-regex-dev libicu-dev
+  libssl-dev libcurl4-openssl-dev zlib1g-dev libexpat1-dev libavahi-client-dev libboost-regex-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 libxml2-utils
   libxml2-dev nlohmann-json3-dev jq
   liblua5.4-dev lua5.4

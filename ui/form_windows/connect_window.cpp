@@ -17,6 +17,8 @@
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/x_window.h"
+#include "server/connect_to_server.h"
+#include "ui/form_windows/rollback_window.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ enum : std::int16_t {
 constexpr std::initializer_list<std::int16_t> kManualItems = {T_CONNECT, E_SERVER, T_PORT, E_PORT, C_USESSL};
 constexpr std::initializer_list<std::int16_t> kLoginItems = {E_PASSWORD, T_PASSWORD, E_USERNAME, T_USERNAME};
 constexpr std::int16_t kStandardPort = 6674;
-constexpr std::size_t kUserNameBytes = 31, kPasswordBytes = 32, kServerBytes = 63;
+constexpr std::size_t kUserNameBytes = 31, kPasswordBytes = 32, kServerBytes = 63, kRowTextBytes = 255;
 
 ConnectionAnswers sAnswers;
 std::string sDocumentName;
@@ -78,6 +80,124 @@ std::string Cut(std::string text, std::size_t most) {
 
 ConnectionAnswers& LastConnectionAnswers() { return sAnswers; }
 
+CPane* CConnectionForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (item != L_LIST) return CForm::InstallListPane(spec, item);
+  mList = new CSessionList;
+  mList->item = L_LIST;
+  mList->InitPane(window, this, std::int16_t(spec.bounds.Width()), std::int16_t(spec.bounds.Height()), spec.bounds.left,
+                  spec.bounds.top, spec.hSizing, spec.vSizing);
+  // After InitPane, which starts every pane without clicks.
+  mList->wantsClicks = true;
+  return mList;
+}
+
+std::int32_t CConnectionForm::SelectedRow() const {
+  if (!mList) return -1;
+  const std::int32_t last = mList->LastHighlighted();
+  return last - 1;
+}
+
+void CConnectionForm::SelectRow(std::int32_t row) {
+  if (!mList) return;
+  std::fill(mList->highlighted.begin(), mList->highlighted.end(), false);
+  if (row >= 0 && row < std::int32_t(mList->highlighted.size())) mList->highlighted[std::size_t(row)] = true;
+  RedrawList();
+}
+
+void CConnectionForm::RedrawList() {
+  if (mList) mList->Refresh();
+}
+
+void CConnectionForm::AppendRow(const std::string& entry, const std::string& text) {
+  if (!mList) return;
+  mEntries.push_back(entry);
+  mList->rows.push_back(text);
+  mList->highlighted.push_back(false);
+}
+
+void CConnectionForm::Dawdle() {
+  DrainDiscoveryQueues(
+      [this](const DiscoveredService& service) {
+        // Ctrl held lists every server, its address shown (a diagnostic aid).
+        const bool diagnostic = gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_CONTROL) < 0;
+        AddDiscoveredServer(ServerRowOf(service), diagnostic);
+      },
+      [this](const std::string& instance) { RemoveDiscoveredServer(instance); });
+}
+
+void CConnectionForm::AddDiscoveredServer(const DiscoveredServerRow& row, bool diagnostic) {
+  if (!mList || Method() != ConnectMethod::kLocalNetwork) return;
+  std::string text = row.text;
+  if (!diagnostic) {
+    for (const std::string& shown : mList->rows)
+      if (shown.find(text) != std::string::npos) return;
+  } else {
+    // The entry's address and port ("\tA.B.C.D:port\t") are shown after the text.
+    const std::size_t tab = row.entry.find('\t');
+    const std::size_t end = row.entry.find('\t', tab + 1);
+    if (tab != std::string::npos && end != std::string::npos) text += " " + row.entry.substr(tab + 1, end - tab - 1);
+    text = Cut(text, kRowTextBytes);
+  }
+  AppendRow(row.entry, text);
+  RedrawList();
+  // The remembered server is selected again (the last row naming it).
+  const std::string remembered = "\t" + PrefText("Serv") + ":" + std::to_string(PrefPort()) + "\t";
+  for (std::size_t i = mEntries.size(); i > 0; --i) {
+    if (mEntries[i - 1].find(remembered) != std::string::npos) {
+      SelectRow(std::int32_t(i - 1));
+      break;
+    }
+  }
+  ItemHit(L_LIST);
+}
+
+void CConnectionForm::RemoveDiscoveredServer(const std::string& instance) {
+  if (!mList || Method() != ConnectMethod::kLocalNetwork) return;
+  for (std::size_t i = 0; i < mEntries.size(); ++i) {
+    if (mEntries[i].find(instance + "\t") == std::string::npos) continue;
+    // The last row moves into the hole, in both lists alike.
+    mEntries[i] = mEntries.back();
+    mEntries.pop_back();
+    mList->rows[i] = mList->rows.back();
+    mList->rows.pop_back();
+    mList->highlighted[i] = mList->highlighted.back();
+    mList->highlighted.pop_back();
+    RedrawList();
+    ItemHit(L_LIST);
+    return;
+  }
+}
+
+void CConnectionForm::ApplyListRow() {
+  const std::int32_t row = SelectedRow();
+  if (Method() != ConnectMethod::kLocalNetwork || row < 0) return;
+  const std::string entry = mEntries[std::size_t(row)];
+  if (entry.size() < 3) return;
+  mRowTLS = entry[entry.size() - 1] == 's';
+  const bool loginRequired = entry[entry.size() - 2] != '0';
+  mRowVaulthaven = entry[entry.size() - 3] == 'V';
+  for (std::int16_t item : kLoginItems) loginRequired ? EnableItem(item) : DisableItem(item);
+  if (!loginRequired) {
+    SetTextString(E_USERNAME, "");
+    SetTextString(E_PASSWORD, "");
+  } else if (const std::string typed = GetTextString(E_USERNAME); typed.empty() || typed == PrefText("BNow")) {
+    const std::string user = Cut(PrefText(mRowVaulthaven ? "VHus" : "User"), kUserNameBytes);
+    SetTextString(E_USERNAME, user);
+    SelectItem(E_USERNAME);
+    SetTextString(E_PASSWORD, "");
+    if (!user.empty()) SelectItem(E_PASSWORD);
+  }
+  const std::size_t tab = entry.find('\t');
+  const std::size_t colon = tab == std::string::npos ? tab : entry.find(':', tab + 1);
+  const std::size_t end = colon == std::string::npos ? colon : entry.find('\t', colon + 1);
+  if (end == std::string::npos) return;
+  const std::string host = entry.substr(tab + 1, colon - tab - 1);
+  const std::string port = entry.substr(colon + 1, end - colon - 1);
+  SetTextString(E_SERVER, host);
+  SetTextString(E_PORT, port);
+  if (!DocumentLogin()) FillPasswordFromStore(Cut(host + ":" + port, 63));
+}
+
 void CConnectionForm::ShowItems(std::initializer_list<std::int16_t> list, bool shown) {
   for (std::int16_t item : list) shown ? ShowItem(item) : HideItem(item);
 }
@@ -87,16 +207,20 @@ bool CConnectionForm::OptionsShown() { return GetPane(C_SHOW)->shown; }
 ConnectMethod CConnectionForm::Method() { return ConnectMethod(GetPopupItem(M_METHOD)); }
 
 void CConnectionForm::TakeSizeOf(std::int16_t guide) {
-  const Rect bounds = GetPane(guide)->frame;
-  if (window) window->SetBounds(bounds.right, bounds.top);
+  // A pane's place in the window is its place in its enclosure (its frame is its own).
+  const CPane* pane = GetPane(guide);
+  if (window) window->SetBounds(pane->hEncl + pane->width, pane->vEncl);
 }
 
+void CConnectionForm::TakeOptionsSize() { TakeSizeOf(OptionsShown() ? X_BIG : X_SMALL); }
+
 void CConnectionForm::RemoveListArea() {
-  const Rect list = GetPane(L_LIST)->frame;
-  const std::int32_t shift = list.Height() + ScaleRound(20, scale);
+  const CPane* list = GetPane(L_LIST);
+  const std::int32_t bottom = list->vEncl + list->height;
+  const std::int32_t shift = list->height + ScaleRound(20, scale);
   for (std::int16_t item = 1; item <= ItemCount(); ++item) {
     CPane* pane = GetPane(item);
-    if (pane->frame.top >= list.bottom) pane->PlaceInEnclosure(pane->hEncl, pane->vEncl - shift, false);
+    if (pane->vEncl >= bottom) pane->PlaceInEnclosure(pane->hEncl, pane->vEncl - shift, false);
   }
 }
 
@@ -116,14 +240,16 @@ void CConnectionForm::DoKeyDown(std::int16_t character, const CMachineEvent& eve
   CForm::DoKeyDown(character == 13 ? std::int16_t(3) : character, event);
 }
 
-void CConnectionForm::ToggleOptions() {
+void CConnectionForm::ToggleOptions(bool ipv4) {
   if (OptionsShown()) {
     TakeSizeOf(X_SMALL);
-    ShowItems({C_READONLY, C_SHOW, C_KEYCHAIN, C_IPV4ONLY}, false);
+    ShowItems({C_READONLY, C_SHOW, C_KEYCHAIN}, false);
+    if (ipv4) HideItem(C_IPV4ONLY);
     ForceButtonName(B_OPTIONS, "Show Options");
   } else {
     TakeSizeOf(X_BIG);
-    ShowItems({C_READONLY, C_IPV4ONLY, C_SHOW, C_KEYCHAIN}, true);
+    ShowItems({C_READONLY, C_SHOW, C_KEYCHAIN}, true);
+    if (ipv4) ShowItem(C_IPV4ONLY);
     ForceButtonName(B_OPTIONS, "Hide Options");
   }
 }
@@ -134,7 +260,14 @@ void CConnectionForm::ApplyMethod() {
   if (Method() == ConnectMethod::kLocalNetwork && !DocumentLogin()) {
     ShowItems(kManualItems, false);
     ShowItem(L_LIST);
+    if (!mBrowser) {
+      mEntries.clear();
+      if (mList) mList->rows.clear(), mList->highlighted.clear();
+      mBrowser = std::make_unique<CServerBrowser>();
+      if (!mBrowser->Start()) mBrowser.reset();
+    }
   } else {
+    mBrowser.reset();
     ShowItems(kManualItems, true);
     HideItem(L_LIST);
     for (std::int16_t item : kLoginItems) EnableItem(item);
@@ -142,9 +275,9 @@ void CConnectionForm::ApplyMethod() {
 }
 
 void CConnectionForm::EnableOKButton() {
-  // The servers of the local network come from a list row, and the list has none until
-  // servers are found on the network: nothing to log in to.
-  const bool needsRow = Method() == ConnectMethod::kLocalNetwork && !DocumentLogin();
+  // The servers of the local network come from a list row: nothing to log in to until one
+  // is chosen.
+  const bool needsRow = Method() == ConnectMethod::kLocalNetwork && !DocumentLogin() && SelectedRow() < 0;
   needsRow ? DisableItem(B_OK) : EnableItem(B_OK);
 }
 
@@ -160,7 +293,11 @@ void CConnectionForm::FillPasswordFromStore(const std::string& service) {
 }
 
 void CConnectionForm::Setup(void* parameter) {
-  mMode = parameter ? *static_cast<const ConnectionMode*>(parameter) : ConnectionMode::kConnect;
+  SetUpItems(parameter ? *static_cast<const ConnectionMode*>(parameter) : ConnectionMode::kConnect);
+}
+
+void CConnectionForm::SetUpItems(ConnectionMode mode) {
+  mMode = mode;
   // The fields hold one line each, the password shown as bullets.
   for (std::int16_t field : {E_SERVER, E_PORT, E_USERNAME, E_PASSWORD})
     ChangeFieldStyle(field, 0, ES_MULTILINE | ES_WANTRETURN);
@@ -170,6 +307,7 @@ void CConnectionForm::Setup(void* parameter) {
 
 bool CConnectionForm::Before(void* parameter) {
   if (!CForm::Before(parameter)) return false;
+  TakeOptionsSize();
   HideItem(B_RECENT);
   SetTextString(E_SERVER, Cut(PrefText("Serv"), kServerBytes));
   if (PrefPort() == 0) SetPrefPort(kStandardPort);
@@ -207,6 +345,10 @@ void CConnectionForm::ItemHit(std::int16_t item) {
     case C_SHOW: ShowPassword(IsSet(C_SHOW)); break;
     case B_OPTIONS: ToggleOptions(); break;
     case M_METHOD: ApplyMethod(); break;
+    case L_LIST:
+      RedrawList();
+      ApplyListRow();
+      break;
     default: break;
   }
   EnableOKButton();
@@ -230,16 +372,22 @@ void CConnectionForm::After() {
   SetPrefBoolean("ipv4", IsSet(C_IPV4ONLY));
   const std::string server = Cut(GetTextString(E_SERVER, 255), kServerBytes);
   SetPrefText("Serv", server, kServerBytes);
-  sAnswers.serverDisplayName = Method() == ConnectMethod::kManual || DocumentLogin() ? server : std::string();
+  const std::int32_t row = SelectedRow();
+  const bool fromList = Method() == ConnectMethod::kLocalNetwork && !DocumentLogin();
+  sAnswers.serverDisplayName = !fromList ? server : row >= 0 ? mList->rows[std::size_t(row)] : std::string();
   SetPrefPort(std::clamp(GetLong(E_PORT), std::int32_t(1), std::int32_t(65535)));
   SetPrefBoolean("manc", Method() == ConnectMethod::kManual);
   SetPrefBoolean("ssl ", IsSet(C_USESSL));
-  sAnswers.previousUserName = PrefText("User");
-  SetPrefText("User", user, 32);
+  if (fromList && mRowVaulthaven) {
+    SetPrefText("VHus", user, 32);
+  } else {
+    sAnswers.previousUserName = PrefText("User");
+    SetPrefText("User", user, 32);
+  }
   sAnswers.userName = user;
   sAnswers.password = password;
   OPENSSL_cleanse(password.data(), password.size());
-  sAnswers.useTLS = Method() == ConnectMethod::kManual && IsSet(C_USESSL);
+  sAnswers.useTLS = fromList ? mRowTLS : Method() == ConnectMethod::kManual && IsSet(C_USESSL);
   sAnswers.storeInVault = IsSet(C_KEYCHAIN);
   sAnswers.readOnly = IsSet(C_READONLY);
   CForm::After();
@@ -274,3 +422,34 @@ bool RunDocumentLoginWindow(const std::string& documentName, LoginWindowResult& 
 }
 
 void InstallDocumentLoginWindow() { SetLoginWindowRoutine(&RunDocumentLoginWindow); }
+
+std::string ServerPassword(std::string password) {
+  for (char& c : password)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return password;
+}
+
+bool ConnectThroughWindow(ConnectWindowAnswers& answers) {
+  WipeAnswers();
+  if (!RunConnectionWindow(ConnectionMode::kConnect, "")) {
+    WipeAnswers();
+    return false;
+  }
+  answers.host = PrefText("Serv");
+  answers.port = std::uint16_t(PrefPort());
+  answers.serverDisplayName = sAnswers.serverDisplayName;
+  answers.userName = sAnswers.userName;
+  answers.password = ServerPassword(sAnswers.password);
+  answers.useTLS = sAnswers.useTLS;
+  answers.readOnly = sAnswers.readOnly;
+  answers.storeInVault = sAnswers.storeInVault;
+  // The previous user name stays for the server's document window; the password goes.
+  OPENSSL_cleanse(sAnswers.password.data(), sAnswers.password.size());
+  sAnswers.password.clear();
+  return true;
+}
+
+std::string ConnectPreference(const char (&key)[5]) { return PrefText(key); }
+void SetConnectPreference(const char (&key)[5], const std::string& text, std::size_t most) {
+  SetPrefText(key, text, most);
+}

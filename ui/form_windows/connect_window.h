@@ -8,10 +8,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "documents/document_login.h"
+#include "server/server_discovery.h"
 #include "ui/framework/form.h"
+
+class CSessionList;
 
 constexpr std::int16_t kConnectForm = 18291;
 
@@ -34,8 +39,10 @@ struct ConnectionAnswers {
 };
 ConnectionAnswers& LastConnectionAnswers();
 
+
 class CConnectionForm : public CForm {
  public:
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
@@ -43,27 +50,60 @@ class CConnectionForm : public CForm {
   void After() override;
   // Return is passed on as Enter: it presses the default button from any field.
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  // Idle: the servers the local network's browse found or lost since the last call.
+  void Dawdle() override;
+
+  // A server found on the local network: listed unless a row already shows its text (with
+  // diagnostic set, every one is listed); the remembered server is selected again. Only
+  // while the method is the local network's.
+  void AddDiscoveredServer(const DiscoveredServerRow& row, bool diagnostic);
+  // The server whose instance name went away: its row goes.
+  void RemoveDiscoveredServer(const std::string& instance);
+  // The list's rows: what they show, and their entry texts.
+  CSessionList* List() const { return mList; }
+  const std::vector<std::string>& Entries() const { return mEntries; }
+  // The selected row (0-based), -1 for none.
+  std::int32_t SelectedRow() const;
+  void SelectRow(std::int32_t row);
 
   ConnectionMode Mode() const { return mMode; }
   bool DocumentLogin() const { return mMode != ConnectionMode::kConnect; }
   bool OptionsShown();
   ConnectMethod Method();
 
+ protected:
+  void SetUpItems(ConnectionMode mode);
+  // Takes the window size a size-guide item gives: its right edge wide, its top edge high.
+  void TakeSizeOf(std::int16_t guide);
+  // The size of the options' state, taken again once the window's size limits are set (at
+  // set-up they are not yet, and the window would shrink to nothing).
+  void TakeOptionsSize();
+  void ShowItems(std::initializer_list<std::int16_t> items, bool shown);
+  // A password the credential store keeps for the typed user name and service fills in.
+  void FillPasswordFromStore(const std::string& service);
+  // Appends a row and redraws the list.
+  void AppendRow(const std::string& entry, const std::string& text);
+  void RedrawList();
+  void ShowPassword(bool shown);
+  // Shows or hides the options (IPv4 only among them when ipv4 is set).
+  void ToggleOptions(bool ipv4 = true);
+
+  std::vector<std::string> mEntries;
+  CSessionList* mList = nullptr;
+
  private:
-  void ToggleOptions();
   void ApplyMethod();
   void ApplyListRow();
   void EnableOKButton();
-  void ShowPassword(bool shown);
   void ChangeFieldStyle(std::int16_t item, std::uint32_t add, std::uint32_t remove);
-  // Takes the window size a size-guide item gives: its right edge wide, its top edge high.
-  void TakeSizeOf(std::int16_t guide);
   // Removes the list's area: the items below it move up by its height and the margins.
   void RemoveListArea();
-  void ShowItems(std::initializer_list<std::int16_t> items, bool shown);
-  void FillPasswordFromStore(const std::string& service);
 
   ConnectionMode mMode = ConnectionMode::kConnect;
+  // Browsing the local network while its method is chosen (not in document log-in mode).
+  std::unique_ptr<CServerBrowser> mBrowser;
+  // The flags of the last row clicked.
+  bool mRowTLS = false, mRowVaulthaven = false;
 };
 
 // Runs the window modally in mode (documentName titles the document log-in); true for OK.
@@ -73,3 +113,13 @@ bool RunConnectionWindow(ConnectionMode mode, const std::string& documentName);
 bool RunDocumentLoginWindow(const std::string& documentName, LoginWindowResult& result);
 // Installs RunDocumentLoginWindow as the log-in's window.
 void InstallDocumentLoginWindow();
+struct ConnectWindowAnswers;
+// The server log-in's connect window: runs the window (mode 0) and hands over the server,
+// user, password (upper-cased) and choices; false for Cancel.
+bool ConnectThroughWindow(ConnectWindowAnswers& answers);
+// The password upper-cased (ASCII), as the server compares it.
+std::string ServerPassword(std::string password);
+// The connect windows' global preferences by key ("Serv", "User", "VHDc", ...).
+std::string ConnectPreference(const char (&key)[5]);
+void SetConnectPreference(const char (&key)[5], const std::string& text, std::size_t most);
+

@@ -12,6 +12,7 @@
 #include "documents/global_preferences.h"
 #include "platform/credential_store.h"
 #include "platform/window/controls.h"
+#include "ui/form_windows/rollback_window.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -61,6 +62,8 @@ TEST_F(ConnectWindowTest, DocumentLogInAsksForNameAndPasswordAndRemembersTheName
         for (std::int16_t hidden : {L_LIST, M_METHOD, E_SERVER, E_PORT, C_SHOW, C_READONLY, C_KEYCHAIN})
           EXPECT_FALSE(form.GetPane(hidden)->shown) << hidden;
         EXPECT_EQ(form.GetTextString(E_USERNAME), "Jo");
+        // The fields below the list's area move up by its height and margins.
+        EXPECT_EQ(form.GetPane(E_USERNAME)->vEncl, 224 - 140);
         EXPECT_TRUE(form.GetPane(B_OK)->active);
         form.SetTextString(E_PASSWORD, "secret");
         // The password shows as bullets until "Don't Hide Password" is ticked.
@@ -114,6 +117,12 @@ TEST_F(ConnectWindowTest, ConnectingByAddressRemembersServerPortAndChoices) {
   EXPECT_TRUE(RunAnswering<CConnectionForm>(
       [&](CConnectionForm& form) {
         opened = true;
+        // The window takes the size of its hidden options (not the nothing its size limits
+        // gave before they were set).
+        Rect frame;
+        form.window->GetFrame(frame);
+        EXPECT_GE(frame.Height(), 300);
+        EXPECT_GE(frame.Width(), 400);
         // An unset port shows (and is stored as) the standard one.
         EXPECT_EQ(form.GetLong(E_PORT), 6674);
         EXPECT_EQ(PrefShort("Port"), 6674);
@@ -140,4 +149,55 @@ TEST_F(ConnectWindowTest, ConnectingByAddressRemembersServerPortAndChoices) {
   EXPECT_EQ(PrefText("User"), "Ann");
   EXPECT_EQ(LastConnectionAnswers().serverDisplayName, "books.example");
   EXPECT_EQ(LastConnectionAnswers().password, "pw");
+}
+
+// The local network's list: a server found (taken from discovery's queue) is listed once by its text, a click fills the
+// address, port and log-in fields from its entry's flags, and OK takes the row's TLS and
+// keeps a Vaulthaven server's user apart.
+TEST_F(ConnectWindowTest, ListedServersFillTheAddressAndFlags) {
+  SetPrefText("VHus", "");
+  bool opened = false;
+  EXPECT_TRUE(RunAnswering<CConnectionForm>(
+      [&](CConnectionForm& form) {
+        opened = true;
+        // A server the browse resolved reaches the list on the window's idle call.
+        DiscoveredService found;
+        found.instance = "Duvi";
+        const std::uint8_t address[4] = {10, 0, 0, 5};
+        std::copy(address, address + 4, found.address);
+        found.port = 6700;
+        found.txt = "<service company_name=\"Duvi\" host=\"srv2\" require_login=\"false\"/>";
+        QueueResolvedService(found);
+        form.Dawdle();
+        form.AddDiscoveredServer({"Copy\t10.0.0.9:6700\tO0-", "Duvi on srv"}, false);  // its text is listed
+        form.AddDiscoveredServer({"Farm\t10.0.0.6:6674\tV1s", "Farm on srv3"}, false);
+        EXPECT_EQ(form.List()->rows, (std::vector<std::string>{"Duvi on srv2", "Farm on srv3"}));
+        EXPECT_FALSE(form.GetPane(B_OK)->active);
+        form.SelectRow(0);
+        Hit(form, L_LIST);
+        EXPECT_TRUE(form.GetPane(B_OK)->active);
+        EXPECT_FALSE(form.GetPane(E_USERNAME)->active) << "no log-in needed";
+        EXPECT_EQ(form.GetTextString(E_SERVER), "10.0.0.5");
+        EXPECT_EQ(form.GetLong(E_PORT), 6700);
+        // The server going away takes its row; the last row moves into its place.
+        form.RemoveDiscoveredServer("Duvi");
+        EXPECT_EQ(form.List()->rows, (std::vector<std::string>{"Farm on srv3"}));
+        form.SelectRow(0);
+        Hit(form, L_LIST);
+        EXPECT_TRUE(form.GetPane(E_USERNAME)->active);
+        EXPECT_EQ(form.GetTextString(E_SERVER), "10.0.0.6");
+        form.SetTextString(E_USERNAME, "vic");
+        form.SetTextString(E_PASSWORD, "pw");
+        // With Ctrl held every server is listed, its address shown after its text.
+        form.AddDiscoveredServer({"Farm\t10.0.0.6:6674\tV1s", "Farm on srv3"}, true);
+        EXPECT_EQ(form.List()->rows.back(), "Farm on srv3 10.0.0.6:6674");
+        form.SelectRow(0);
+      },
+      VK_RETURN, [] { return RunConnectionWindow(ConnectionMode::kConnect, ""); }));
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(LastConnectionAnswers().useTLS);
+  EXPECT_EQ(LastConnectionAnswers().serverDisplayName, "Farm on srv3");
+  EXPECT_EQ(PrefText("VHus"), "vic");
+  EXPECT_EQ(PrefText("User"), "") << "a Vaulthaven server's user is kept apart";
+  EXPECT_EQ(PrefText("Serv"), "10.0.0.6");
 }

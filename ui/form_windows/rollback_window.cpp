@@ -49,7 +49,7 @@ bool CSessionList::DoClick(Point point, const CMachineEvent&) {
   const std::int32_t row = RowUnder(point);
   std::fill(highlighted.begin(), highlighted.end(), false);
   if (row >= 0) highlighted[std::size_t(row)] = true;
-  if (supervisor) supervisor->DoCommand(std::int32_t(kItemHitBit | std::uint32_t(L_LIST)));
+  if (supervisor) supervisor->DoCommand(std::int32_t(kItemHitBit | std::uint32_t(item)));
   return true;
 }
 
@@ -67,9 +67,10 @@ std::int32_t CSessionList::LastHighlighted() const {
 CPane* CRollbackForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item != L_LIST) return CForm::InstallListPane(spec, item);
   mList = new CSessionList;
-  mList->wantsClicks = true;
   mList->InitPane(window, this, std::int16_t(spec.bounds.Width()), std::int16_t(spec.bounds.Height()), spec.bounds.left,
                   spec.bounds.top, spec.hSizing, spec.vSizing);
+  // After InitPane, which starts every pane without clicks.
+  mList->wantsClicks = true;
   return mList;
 }
 

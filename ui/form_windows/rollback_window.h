@@ -15,7 +15,8 @@
 
 constexpr std::int16_t kRollbackForm = 5026;
 
-// The list of the session's database transactions, one row each, with their highlights.
+// A list of text rows, one line each, with their highlights: the session's database
+// transactions here, the servers and documents of the connect windows.
 class CSessionList : public CPane {
  public:
   void Draw(const Rect& r) override;
@@ -32,6 +33,8 @@ class CSessionList : public CPane {
 
   std::vector<std::string> rows;
   std::vector<bool> highlighted;
+  // The form item its clicks report.
+  std::int16_t item = 1;
 };
 
 class CRollbackForm : public CForm {
