@@ -6,6 +6,7 @@
 
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "controls/edit_text.h"
 #include "lists/header_edit_list.h"
@@ -16,7 +17,9 @@
 #include "records/raw_fields.h"
 #include "records/string_space.h"
 #include "records/transaction.h"
+#include "recwin/serial_chooser.h"
 #include "trnentry/transaction_window_test_fixture.h"
+#include "ui/framework/window.h"
 
 namespace {
 
@@ -177,6 +180,64 @@ TEST_F(DetailGridTest, ASerialNumberSoldMustBeInStockAndOnOneLineOnly) {
   ws.RunUntilIdle();
   Owned<CRecord> stored =
       posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Two serial-numbered widgets");
+  ASSERT_EQ(stored->Selection()->Count(), 1) << testing::PrintToString(AlertTexts());
+  EXPECT_TRUE(static_cast<CTransaction&>(*stored).IsPosted());
+  ExpectHealthy();
+}
+
+TEST_F(DetailGridTest, AtInASerialCellChoosesFromTheItemsNumbersInStockAtALocation) {
+  Track("W100", kProductSerialTracked, {{"SN1", "MAIN", 1}, {"SN2", "MAIN", 1}, {"SN3", "SHOP", 1}, {"SN0", "SHOP", 0}});
+  CTrnForm* w = NewItemInvoice({{"W100"}, {"W100"}, {"W100"}});
+  ASSERT_NE(w, nullptr);
+  const std::int32_t column = w->grid->FieldToColumn(DetailFields::SerialNumber);
+  ASSERT_TRUE(Enter(*w, 0, column, "SN1"));
+  EXPECT_EQ(Serial(*w, 0), "SN1");
+  // What the window offers at each location, then the row used ("" cancels).
+  struct Case {
+    std::int16_t location;  // popup entry, 0 as the window opens
+    std::vector<std::string> offered;
+    std::string used;
+  };
+  const auto choose = [&](std::int32_t row, const std::string& typed, const std::vector<Case>& steps) {
+    std::vector<std::string> title;
+    WhenFormOpens(kSerialChooserForm, 8, [&](CForm& form) {
+      auto& chooser = dynamic_cast<CSerialChooser&>(form);
+      title.push_back(CWindow::GetTitle(chooser.window));
+      for (const Case& c : steps) {
+        if (c.location) {
+          chooser.SetPopupItem(CSerialChooser::kLocation, c.location);
+          chooser.ItemHit(CSerialChooser::kLocation);
+        }
+        std::vector<std::string> offered;
+        for (std::int32_t r = 0; r < chooser.RowCount(); ++r) offered.push_back(chooser.RowText(r, 1));
+        EXPECT_EQ(offered, c.offered) << "entry " << c.location;
+        for (std::int32_t r = 0; r < chooser.RowCount(); ++r)
+          if (!c.used.empty() && chooser.RowText(r, 1) == c.used) chooser.HighlightRow(kChoiceList, r);
+        if (!c.used.empty()) form.DoCommand(std::int32_t(kChoiceUse | kItemHitBit));
+      }
+      if (steps.back().used.empty()) form.DoCommand(std::int32_t(kChoiceCancel | kItemHitBit));
+    });
+    EXPECT_TRUE(Enter(*w, row, column, typed));
+    EXPECT_EQ(title, std::vector<std::string>{"Choose Serial/Batch for W100"});
+  };
+  // The line has no location: the window opens on Default, which holds none of them; All
+  // lists the numbers with stock but not the one the first line takes.
+  choose(1, "@", {{0, {}, ""}, {CSerialChooser::kAllLocations, {"SN2", "SN3"}, "SN3"}});
+  EXPECT_EQ(Serial(*w, 1), "SN3");
+  EXPECT_EQ(posting_records::ShortText(*w->grid->Line(1), DetailFields::StockLocation), "SHOP");
+  // Cancelled: the cell is emptied. A typed number with stock at the line's location is
+  // taken without the window.
+  SetTextField(*w->grid->Line(2), DetailFields::StockLocation, "MAIN");
+  choose(2, "S@", {{0, {"SN2"}, ""}});
+  EXPECT_EQ(Serial(*w, 2), "");
+  ASSERT_TRUE(Enter(*w, 2, column, "SN2@"));
+  EXPECT_EQ(Serial(*w, 2), "SN2");
+  Type(*w, Item::kDesc, "Three chosen serial numbers");
+  w->SetChecked(Item::kPost, true);
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> stored =
+      posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Three chosen serial numbers");
   ASSERT_EQ(stored->Selection()->Count(), 1) << testing::PrintToString(AlertTexts());
   EXPECT_TRUE(static_cast<CTransaction&>(*stored).IsPosted());
   ExpectHealthy();
