@@ -5,12 +5,16 @@
 #include "foundation/int_set.h"
 #include "foundation/log.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
 #include "lists/rec_list.h"
+#include "lists/record_list.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "storage/schema.h"
 #include "recwin/item_stock.h"
 #include "ui/framework/field_validation.h"
 #include "ui/framework/modal_forms.h"
@@ -51,7 +55,36 @@ void TakeChoice(CRecord& record, const CSerialLocationList* inUse, SerialChoice&
                      CSerialLocationList::QuantityOf(inUse, choice.identifier, choice.location);
 }
 
+// The chooser's list: a number column of a batch the in-use list takes some of reads
+// "[-taken] = left" (number format 9).
+class CBatchStockList : public CRecordList {
+ public:
+  explicit CBatchStockList(const CSerialLocationList* inUse) : mInUse(inUse) {}
+
+  std::string GetText(std::int32_t row, std::int16_t column) override {
+    std::string text = CRecordList::GetText(row, column);
+    if (!mInUse || column < 0 || std::size_t(column) >= columns.columns.size() || !LoadRow(row)) return text;
+    const std::int16_t field = columns.columns[std::size_t(column)].field;
+    CRecord& record = *Record();
+    if (field < 0 || !record.Table() || field >= record.Table()->fieldCount || record.Field(field).type != kDoubleField)
+      return text;
+    const double taken = CSerialLocationList::QuantityOf(mInUse, ShortText(record, InventoryFields::Identifier),
+                                                         ShortText(record, InventoryFields::Location));
+    if (taken == 0) return text;
+    return "[-" + Format9(taken) + "] = " + Format9(record.GetNumber(field) - taken);
+  }
+
+ private:
+  static std::string Format9(double value) {
+    Str255 out = {0};
+    return PStrToString(StartNumFormatter().FormatNumber(9, value, out));
+  }
+  const CSerialLocationList* mInUse;
+};
+
 }  // namespace
+
+CRecordList* CSerialChooser::MakeList() { return new CBatchStockList(mInUse); }
 
 CSerialChooser::CSerialChooser(ChoiceRequest& request, std::uint32_t itemLink, const std::string& itemCode,
                                const std::string& location, const CSerialLocationList* inUse)

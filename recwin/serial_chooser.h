@@ -2,7 +2,8 @@
 // which transaction entry picks a serial or batch number of an item from its Inventory
 // records: a number typed that has stock at the location is taken at once; otherwise the
 // window lists the item's numbers with stock at the location chosen in its popup ("All",
-// "Default" or a stock location), leaving out serial numbers other lines already take.
+// "Default" or a stock location), leaving out serial numbers other lines already take; a
+// batch other lines take some of shows its quantity as "[-taken] = left".
 // Main thread, inside the caller's modal loop.
 #pragma once
 
@@ -31,6 +32,9 @@ class CSerialChooser : public CEscapeList {
   // Lists the item's numbers with stock at the popup's location, without the serial
   // numbers in use elsewhere.
   void ApplyLocation();
+
+ protected:
+  CRecordList* MakeList() override;
 
  private:
   ChoiceRequest& mChoice;

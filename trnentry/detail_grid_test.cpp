@@ -284,7 +284,7 @@ TEST_F(DetailGridTest, SavedColumnWidthsComeBackWithTheSerialColumn) {
 }
 
 TEST_F(DetailGridTest, ABatchGoesOutAsFarAsItReaches) {
-  Track("W150", kBatchTracked, {{"LOT1", "MAIN", 3}});
+  Track("W150", kBatchTracked, {{"LOT1", "MAIN", 3}, {"LOT2", "MAIN", 2}});
   CTrnForm* w = NewItemInvoice({{"W150", "5"}});
   ASSERT_NE(w, nullptr);
   const std::int32_t column = w->grid->FieldToColumn(DetailFields::SerialNumber);
@@ -295,6 +295,21 @@ TEST_F(DetailGridTest, ABatchGoesOutAsFarAsItReaches) {
   // The batch is used up on this transaction.
   ASSERT_TRUE(Enter(*w, 1, column, "LOT1"));
   EXPECT_EQ(Serial(*w, 1), "");
+  // Chosen from the list: a batch the other lines take is still listed, with what they
+  // take and what is left; the other batch is used.
+  std::vector<std::string> quantities;
+  WhenFormOpens(kSerialChooserForm, 8, [&](CForm& form) {
+    auto& chooser = dynamic_cast<CSerialChooser&>(form);
+    for (std::int32_t r = 0; r < chooser.RowCount(); ++r) {
+      quantities.push_back(chooser.RowText(r, 1) + " " + chooser.RowText(r, 2));
+      if (chooser.RowText(r, 1) == "LOT2") chooser.HighlightRow(kChoiceList, r);
+    }
+    form.DoCommand(std::int32_t(kChoiceUse | kItemHitBit));
+  });
+  ASSERT_TRUE(Enter(*w, 1, column, "@"));
+  EXPECT_EQ(quantities, (std::vector<std::string>{"LOT1 [-3] = 0", "LOT2 2"}));
+  EXPECT_EQ(Serial(*w, 1), "LOT2");
+  EXPECT_EQ(Quantity(*w, 1), 2);
   Discard(*w);
 }
 
