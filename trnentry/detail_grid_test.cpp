@@ -56,6 +56,13 @@ class DetailGridTest : public TransactionWindowTest {
     }
   }
   static constexpr std::uint32_t kBatchTracked = 0x2000000;
+  // The string-space overflow of a row's description.
+  static std::string Overflow(CStringSpace& space, std::int32_t row) {
+    char text[64] = {0};
+    std::int32_t length = 0;
+    space.GetString(kDetailLinesTable, DetailFields::Description, std::int16_t(row + 1), text, &length, 64);
+    return std::string(text, std::size_t(length));
+  }
   static std::string Serial(CTrnForm& w, std::int32_t row) {
     return posting_records::ShortText(*w.grid->Line(row), DetailFields::SerialNumber);
   }
@@ -106,12 +113,7 @@ TEST_F(DetailGridTest, LinesKeepTheirLongDescriptionsWhenSwappedMovedSortedSplit
   const auto put = [&](std::int16_t line, const std::string& text) {
     space.PutString(kDetailLinesTable, DetailFields::Description, line, text.data(), std::int32_t(text.size()));
   };
-  const auto overflow = [&](std::int32_t row) {
-    char text[64] = {0};
-    std::int32_t length = 0;
-    space.GetString(kDetailLinesTable, DetailFields::Description, std::int16_t(row + 1), text, &length, 64);
-    return std::string(text, std::size_t(length));
-  };
+  const auto overflow = [&](std::int32_t row) { return Overflow(space, row); };
   const auto item = [&](std::int32_t row) { return posting_records::ShortText(*w->grid->Line(row), DetailFields::StockCode); };
   // Each item's overflow names it; after every reordering each line still finds its own.
   const auto expectInStep = [&] {
@@ -143,6 +145,62 @@ TEST_F(DetailGridTest, LinesKeepTheirLongDescriptionsWhenSwappedMovedSortedSplit
   expectInStep();
   EXPECT_EQ(overflow(2), "");
   Discard(*w);
+}
+
+TEST_F(DetailGridTest, BackordersParkTheFullyShippedLinesWithTheirDescriptionsUntilAllOrSave) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransSO);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  Type(*w, Item::kName, "DELTA");
+  w->SetTextString(Item::kDept, "RETL");
+  EnterItems(*w, {{"W100", "2"}, {"W150", "2"}, {"W200", "2"}, {"W100", "1"}});
+  ASSERT_EQ(w->grid->rowCount, 4);
+  CTransaction& trans = w->Transaction();
+  if (!trans.stringSpace) trans.stringSpace = new CStringSpace;
+  CStringSpace& space = *trans.stringSpace;
+  const auto overflow = [&](std::int32_t row) { return Overflow(space, row); };
+  const auto shown = [&] {
+    std::vector<std::string> rows;
+    for (std::int32_t row = 0; row < w->grid->rowCount; ++row)
+      rows.push_back(posting_records::ShortText(*w->grid->Line(row), DetailFields::StockCode) + " " + overflow(row));
+    return rows;
+  };
+  for (std::int32_t row = 0; row < 4; ++row) {
+    const std::string text = "line " + std::to_string(row + 1);
+    space.PutString(kDetailLinesTable, DetailFields::Description, std::int16_t(row + 1), text.data(),
+                    std::int32_t(text.size()));
+  }
+  // Lines 2 and 4 fully shipped before, line 1 in part.
+  SetDoubleField(*w->grid->Line(0), DetailFields::PrevShipQty, 1);
+  SetDoubleField(*w->grid->Line(1), DetailFields::PrevShipQty, 2);
+  SetDoubleField(*w->grid->Line(3), DetailFields::PrevShipQty, 1);
+  const std::vector<std::string> all = {"W100 line 1", "W150 line 2", "W200 line 3", "W100 line 4"};
+  ChooseTab(*w, 2);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"W100 line 1", "W200 line 3"}));
+  EXPECT_EQ(overflow(2), "");
+  ChooseTab(*w, 1);
+  EXPECT_EQ(shown(), all);
+  // Saved from the Backorders view: every line is written. (The stand-in string space
+  // has no records to write to.)
+  trans.stringSpace->Dispose();
+  trans.stringSpace = nullptr;
+  ChooseTab(*w, 2);
+  EXPECT_EQ(w->grid->rowCount, 2);
+  Type(*w, Item::kDesc, "Backorders saved whole");
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> stored =
+      posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Backorders saved whole");
+  ASSERT_EQ(stored->Selection()->Count(), 1) << testing::PrintToString(AlertTexts());
+  OwnedRecord line = NewRecordOnSelection(kDetailTable);
+  line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
+                            std::intptr_t(stored->Selection()->CurrentSequenceNumber()));
+  std::vector<std::string> codes;
+  for (std::int32_t i = 0; i < line->Selection()->Count(); ++i)
+    if (line->LoadAt(i) && !posting_records::ShortText(*line, DetailFields::StockCode).empty())
+      codes.push_back(posting_records::ShortText(*line, DetailFields::StockCode));
+  EXPECT_EQ(codes, (std::vector<std::string>{"W100", "W150", "W200", "W100"}));
+  ExpectHealthy();
 }
 
 TEST_F(DetailGridTest, ASerialNumberSoldMustBeInStockAndOnOneLineOnly) {
