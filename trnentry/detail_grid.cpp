@@ -801,7 +801,9 @@ void CEditTrnDetails::EnterSerialNumber(std::int32_t row, const std::string& typ
   if ((receiving && q >= 0) || ((sale || type == kTransSO) && q <= 0)) return;
   std::string identifier = typed.substr(0, typed.find('@'));
   std::string location = Text(*line, DetailFields::StockLocation);
-  if (asks) {
+  // "@", or a number of which no stock is held there, asks for the choice.
+  std::string held = location;
+  if (asks || (!identifier.empty() && SerialStockHeld(*item, identifier, held) <= 0)) {
     // The numbers the other lines of the item take, kept out of the offer (a batch's
     // quantities count).
     CSerialLocationList inUse;

@@ -218,12 +218,17 @@ TEST_F(DetailGridTest, ASerialNumberSoldMustBeInStockAndOnOneLineOnly) {
   EXPECT_EQ(Quantity(*w, 0), 1);
   EXPECT_EQ(Serial(*w, 1), "");
   EXPECT_EQ(Quantity(*w, 1), 1);
-  // Unknown, or taken by the line above: emptied.
-  for (const char* refused : {"SN9", "SN1"}) {
-    SCOPED_TRACE(refused);
-    ASSERT_TRUE(Enter(*w, 1, column, refused));
-    EXPECT_EQ(Serial(*w, 1), "");
-  }
+  // Taken by the line above, or unknown (the choice offered is cancelled): emptied.
+  ASSERT_TRUE(Enter(*w, 1, column, "SN1"));
+  EXPECT_EQ(Serial(*w, 1), "");
+  bool offered = false;
+  WhenFormOpens(kSerialChooserForm, 8, [&offered](CForm& form) {
+    offered = true;
+    form.DoCommand(std::int32_t(kChoiceCancel | kItemHitBit));
+  });
+  ASSERT_TRUE(Enter(*w, 1, column, "SN9"));
+  EXPECT_TRUE(offered) << "an unknown number offers the item's numbers";
+  EXPECT_EQ(Serial(*w, 1), "");
   // A line still without its number is refused when the invoice is posted.
   w->SetChecked(Item::kPost, true);
   Hit(*w, Item::kOK);
