@@ -8,6 +8,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "lists/rec_list.h"
+#include "lists/type_ahead.h"
 #include "lists/record_list.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -24,7 +25,7 @@ namespace {
 
 using posting_records::ShortText;
 
-constexpr std::int16_t kSerialColumns = 3420;
+constexpr std::int16_t kSerialColumns = 3420, kIdentifierColumn = 1;
 
 // Keeps the records of the selection the test accepts (the record reads each in turn).
 template <class Test>
@@ -87,12 +88,14 @@ class CBatchStockList : public CRecordList {
 CRecordList* CSerialChooser::MakeList() { return new CBatchStockList(mInUse); }
 
 CSerialChooser::CSerialChooser(ChoiceRequest& request, std::uint32_t itemLink, const std::string& itemCode,
-                               const std::string& location, const CSerialLocationList* inUse)
+                               const std::string& location, const CSerialLocationList* inUse,
+                               const std::string& typed)
     : CEscapeList(request, false),
       mChoice(request),
       mItemLink(itemLink),
       mItemCode(itemCode),
       mLocation(location),
+      mTyped(typed),
       mInUse(inUse) {}
 
 void CSerialChooser::Setup(void* parameter) {
@@ -118,6 +121,10 @@ bool CSerialChooser::Before(void* parameter) {
   }
   SetPopupItem(kLocation, entry);
   ApplyLocation();
+  if (!mTyped.empty())
+    HighlightRow(kChoiceList, FindTypeAheadRow(
+                                  RowCount(), [this](std::int32_t row) { return RowText(row, kIdentifierColumn); },
+                                  mTyped + "@"));
   return verdict;
 }
 
@@ -168,8 +175,8 @@ bool ChooseSerialBatch(const std::string& identifier, std::uint32_t itemLink, co
   request.candidates = record->Selection();
   request.record = record.get();
   request.columnSet = kSerialColumns;
-  const bool used = RunModalForm(new CSerialChooser(request, itemLink, itemCode, location, inUse), kSerialChooserForm,
-                                 &request, nullptr);
+  const bool used = RunModalForm(new CSerialChooser(request, itemLink, itemCode, location, inUse, identifier),
+                                 kSerialChooserForm, &request, nullptr);
   if (!used || record->Selection()->Count() != 1 || !record->LoadAt(0)) return false;
   TakeChoice(*record, inUse, choice);
   return true;

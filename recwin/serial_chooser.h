@@ -22,8 +22,9 @@ class CSerialChooser : public CEscapeList {
   // The entries of the location popup before the stock locations.
   static constexpr std::int16_t kAllLocations = 1, kDefaultLocation = 3, kFirstNamedLocation = 5;
 
+  // typed: the number typed so far, whose first match is highlighted.
   CSerialChooser(ChoiceRequest& request, std::uint32_t itemLink, const std::string& itemCode,
-                 const std::string& location, const CSerialLocationList* inUse);
+                 const std::string& location, const CSerialLocationList* inUse, const std::string& typed = {});
 
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;
@@ -39,7 +40,7 @@ class CSerialChooser : public CEscapeList {
  private:
   ChoiceRequest& mChoice;
   std::uint32_t mItemLink = 0;
-  std::string mItemCode, mLocation;
+  std::string mItemCode, mLocation, mTyped;
   const CSerialLocationList* mInUse = nullptr;
 };
 

@@ -276,7 +276,7 @@ TEST_F(DetailGridTest, AtInASerialCellChoosesFromTheItemsNumbersInStockAtALocati
         EXPECT_EQ(offered, c.offered) << "entry " << c.location;
         for (std::int32_t r = 0; r < chooser.RowCount(); ++r)
           if (!c.used.empty() && chooser.RowText(r, 1) == c.used) chooser.HighlightRow(kChoiceList, r);
-        if (!c.used.empty()) form.DoCommand(std::int32_t(kChoiceUse | kItemHitBit));
+        if (!c.used.empty()) form.DoCommand(std::int32_t(kChoiceUse | kItemHitBit));  // "-": as highlighted
       }
       if (steps.back().used.empty()) form.DoCommand(std::int32_t(kChoiceCancel | kItemHitBit));
     });
@@ -294,6 +294,9 @@ TEST_F(DetailGridTest, AtInASerialCellChoosesFromTheItemsNumbersInStockAtALocati
   choose(2, "S@", {{0, {"SN2"}, ""}});
   EXPECT_EQ(Serial(*w, 2), "");
   ASSERT_TRUE(Enter(*w, 2, column, "SN2@"));
+  EXPECT_EQ(Serial(*w, 2), "SN2");
+  // The first number that begins with the text typed before "@" is highlighted.
+  choose(2, "SN@", {{0, {"SN2"}, "-"}});
   EXPECT_EQ(Serial(*w, 2), "SN2");
   Type(*w, Item::kDesc, "Three chosen serial numbers");
   w->SetChecked(Item::kPost, true);
