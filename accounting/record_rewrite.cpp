@@ -130,7 +130,7 @@ void CRecordRewrite::Add(std::int16_t table, std::int32_t slot, Change change, b
   auto found = mIndex.find(key);
   if (found == mIndex.end()) {
     found = mIndex.emplace(key, mOrder.size()).first;
-    mOrder.push_back(SPending{table, slot, false, {}, nullptr});
+    mOrder.push_back(SPending{table, slot, false, {}, {}});
   }
   SPending& pending = mOrder[found->second];
   pending.whole = pending.whole || whole;
@@ -167,7 +167,8 @@ void CRecordRewrite::LockAll() {
       UnlockAll(i);
       throw DieException("ReadWithLock failed to get write lock");
     }
-    pending.original.reset(static_cast<CRecord*>(record.Clone()));
+    const unsigned char* loaded = record.RecordData();
+    pending.original.assign(loaded, loaded + (record.Selection()->RecordLength() - kRecordHeaderBytes));
   }
 }
 
@@ -175,7 +176,7 @@ void CRecordRewrite::PutBack(std::size_t written) {
   for (std::size_t i = written; i-- > 0;) {
     SPending& pending = mOrder[i];
     CRecord& record = At(pending.table, pending.slot);
-    record.Selection()->WriteRecordWithMask(pending.original->RecordData(), kWriteWhole);
+    record.Selection()->WriteRecordWithMask(pending.original.data(), kWriteWhole);
     NoteFileChange(pending.table);
   }
 }

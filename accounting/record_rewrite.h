@@ -103,7 +103,7 @@ class CRecordRewrite {
     std::int32_t slot = 0;
     bool whole = false;
     std::vector<Change> changes;
-    Owned<CRecord> original;  // as loaded under the lock, for putting back
+    std::vector<unsigned char> original;  // the record data as loaded under the lock, for putting back
   };
   using Key = std::pair<std::int16_t, std::int32_t>;
 

@@ -89,6 +89,7 @@ CPane* CEscapeList::InstallListPane(const FormItemSpec& spec, std::int16_t item)
   auto* frame = new CRecList;
   frame->screenScale = Scale();
   if (item == kChoiceList) {
+    if (CRecordList* made = MakeList()) frame->makeList = [made] { return made; };
     frame->Install(this, window, mAccountForm ? std::int16_t(990) : mRequest.columnSet, mRequest.record, spec.bounds,
                    item);
     frameOwner = frame;

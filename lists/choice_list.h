@@ -16,6 +16,7 @@
 #include "ui/framework/form.h"
 
 class CRecList;
+class CRecordList;
 class CRecord;
 class CSelection;
 
@@ -69,6 +70,10 @@ class CEscapeList : public CForm {
   std::string RowText(std::int32_t row, std::int16_t column) const;
   // Highlights a row of the account or department list and acts as if it was hit.
   void HighlightRow(std::int16_t item, std::int32_t row);
+
+ protected:
+  // The record list pane of the list item (null: a plain record list).
+  virtual CRecordList* MakeList() { return nullptr; }
 
  private:
   void UpdateUse();

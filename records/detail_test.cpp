@@ -333,8 +333,6 @@ TEST_F(DetailTest, CopiesOfALineKeepTheirRowButNotTheFullDescription) {
   Owned<CTransaction> transaction(static_cast<CTransaction*>(NewRecordForTable(kTransactionTable)));
   transaction->AttachSelection(NewSelection(kTransactionTable));
   transaction->ownsSelection = 1;
-  // The line's selection stays the test's: a copy of a record that owns its selection is
-  // refused as an error.
   Owned<CSelection> lineSelection(NewSelection(kDetailTable));
   Owned<CReconciledDetail> line(new CReconciledDetail);
   line->AttachSelection(lineSelection.get());

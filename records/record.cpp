@@ -71,8 +71,13 @@ CRecord::CRecord(const CRecord& other)
       lockToken(other.lockToken),
       stringRecordNumber(other.stringRecordNumber),
       data(other.data) {
-  // Two objects must never dispose one selection: the copy shares it without owning it.
-  if (other.ownsSelection) LogMessage("[ERROR] Copied CRecord with owned selection");
+  // Two objects must never dispose one selection, and a copy must outlive its source: the
+  // copy of a record that owns its selection owns a clone of it.
+  if (other.ownsSelection && other.selection) {
+    LogMessage("[ERROR] Copied CRecord with owned selection");
+    selection = static_cast<CSelection*>(other.selection->Clone());
+    ownsSelection = 1;
+  }
   std::memcpy(codeSummary, other.codeSummary, sizeof codeSummary);
   if (other.stringSelection) stringSelection = static_cast<CSelection*>(other.stringSelection->Clone());
   if (other.stringSpace) {

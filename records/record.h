@@ -31,8 +31,9 @@ class CRecord : public CStructure {
  public:
   CRecord() = default;
   // The copy holds its own buffer, a clone of the string space and of the string-space
-  // selection, and never owns the selection: copying a record that owns its selection
-  // logs "[ERROR] Copied CRecord with owned selection", and only the source disposes it.
+  // selection. A record that does not own its selection shares it with the copy; copying
+  // one that owns its selection logs "[ERROR] Copied CRecord with owned selection" and the
+  // copy owns a clone of it, so each disposes its own and the copy outlives the source.
   CRecord(const CRecord& other);
   CRecord& operator=(const CRecord&) = delete;
   ~CRecord() override;

@@ -534,7 +534,7 @@ TEST_F(CurrentSchemaRecordTest, ALockGuardEndsTheLockTransactionOnAnException) {
   EXPECT_EQ(gSession->depth, 0);
 }
 
-TEST_F(CurrentSchemaRecordTest, ClonesOwnTheirBuffersAndNeverTheSelection) {
+TEST_F(CurrentSchemaRecordTest, ClonesOwnTheirBuffersAndACloneOfAnOwnedSelection) {
   LogLines().clear();
   MessageCallback = [](bool isError, const char* text) {
     LogLines().append(isError ? "[ERROR] " : "").append(text).append("\n");
@@ -542,19 +542,34 @@ TEST_F(CurrentSchemaRecordTest, ClonesOwnTheirBuffersAndNeverTheSelection) {
   for (std::int16_t table : {kAccountTable, kLinkTable}) {
     Owned<CRecord> source = Attached(NewRecordForTable, table);
     source->SetTextFromString(4, "Src", 100);
+    ASSERT_EQ(source->Write(), noErr);
+    const std::uint32_t slot = source->Selection()->CurrentSlot();
     Owned<CRecord> copy(static_cast<CRecord*>(source->Clone()));
     EXPECT_EQ(std::type_index(typeid(*copy)), std::type_index(typeid(*source)));
     EXPECT_EQ(copy->IsGeneric(), table == kLinkTable);
-    EXPECT_EQ(copy->ownsSelection, 0);
-    EXPECT_EQ(copy->Selection(), source->Selection());
+    EXPECT_EQ(copy->ownsSelection, 1);
+    EXPECT_NE(copy->Selection(), source->Selection());
     EXPECT_NE(copy->RecordData(), source->RecordData());
     copy->SetTextFromString(4, "Cpy", 100);
     EXPECT_EQ(source->GetFieldString(4), "Src");
+    // The source goes first: the copy's selection is its own and still finds the record
+    // (ASan would see a use after free otherwise).
+    source.reset();
     EXPECT_EQ(copy->GetFieldString(4), "Cpy");
-    // The copy goes first; the source still disposes its selection (ASan checks both).
+    ASSERT_TRUE(SelectSlot(*copy, slot));
+    ASSERT_TRUE(copy->LoadAt(0));
+    EXPECT_EQ(copy->GetFieldString(4), "Src");
   }
   MessageCallback = nullptr;
   EXPECT_NE(LogLines().find("[ERROR] Copied CRecord with owned selection"), std::string::npos);
+
+  // A record that does not own its selection shares it with its copy, which owns nothing.
+  Owned<CSelection> shared(NewSelection(kAccountTable));
+  Owned<CRecord> borrower(NewRecordForTable(kAccountTable));
+  borrower->AttachSelection(shared.get());
+  Owned<CRecord> copy(static_cast<CRecord*>(borrower->Clone()));
+  EXPECT_EQ(copy->Selection(), shared.get());
+  EXPECT_EQ(copy->ownsSelection, 0);
 }
 
 // A local selection standing in for the server proxy.

@@ -28,6 +28,7 @@
 #include "records/string_space.h"
 #include "records/transaction.h"
 #include "recwin/item_stock.h"
+#include "recwin/serial_chooser.h"
 #include "trnentry/line_amounts.h"
 #include "trnentry/transaction_kinds.h"
 #include "ui/framework/ad_hoc_text.h"
@@ -800,6 +801,29 @@ void CEditTrnDetails::EnterSerialNumber(std::int32_t row, const std::string& typ
   if ((receiving && q >= 0) || ((sale || type == kTransSO) && q <= 0)) return;
   std::string identifier = typed.substr(0, typed.find('@'));
   std::string location = Text(*line, DetailFields::StockLocation);
+  // "@", or a number of which no stock is held there, asks for the choice.
+  std::string held = location;
+  if (asks || (!identifier.empty() && SerialStockHeld(*item, identifier, held) <= 0)) {
+    // The numbers the other lines of the item take, kept out of the offer (a batch's
+    // quantities count).
+    CSerialLocationList inUse;
+    inUse.batches = batchItem;
+    for (std::int32_t other = 0; other < rowCount; ++other) {
+      CDetail* taken = Line(other);
+      if (other == row || !taken || !SameCode(Text(*taken, DetailFields::StockCode), code)) continue;
+      const std::string serial = Text(*taken, DetailFields::SerialNumber);
+      if (!serial.empty())
+        inUse.AddSerial(serial, Text(*taken, DetailFields::StockLocation),
+                        serialItem ? 1 : std::fabs(taken->GetNumber(DetailFields::StockQty)));
+    }
+    SerialChoice choice;
+    if (ChooseSerialBatch(identifier, item->InventoryLink(), code, location, &inUse, choice)) {
+      identifier = choice.identifier;
+      location = choice.location;
+    } else {
+      identifier.clear();
+    }
+  }
   double left = SerialStockHeld(*item, identifier, location);
   // Less what the other lines of the item take of it there.
   for (std::int32_t other = 0; other < rowCount; ++other) {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "controls/edit_text.h"
 #include "lists/header_edit_list.h"
@@ -16,7 +17,9 @@
 #include "records/raw_fields.h"
 #include "records/string_space.h"
 #include "records/transaction.h"
+#include "recwin/serial_chooser.h"
 #include "trnentry/transaction_window_test_fixture.h"
+#include "ui/framework/window.h"
 
 namespace {
 
@@ -53,6 +56,13 @@ class DetailGridTest : public TransactionWindowTest {
     }
   }
   static constexpr std::uint32_t kBatchTracked = 0x2000000;
+  // The string-space overflow of a row's description.
+  static std::string Overflow(CStringSpace& space, std::int32_t row) {
+    char text[64] = {0};
+    std::int32_t length = 0;
+    space.GetString(kDetailLinesTable, DetailFields::Description, std::int16_t(row + 1), text, &length, 64);
+    return std::string(text, std::size_t(length));
+  }
   static std::string Serial(CTrnForm& w, std::int32_t row) {
     return posting_records::ShortText(*w.grid->Line(row), DetailFields::SerialNumber);
   }
@@ -103,12 +113,7 @@ TEST_F(DetailGridTest, LinesKeepTheirLongDescriptionsWhenSwappedMovedSortedSplit
   const auto put = [&](std::int16_t line, const std::string& text) {
     space.PutString(kDetailLinesTable, DetailFields::Description, line, text.data(), std::int32_t(text.size()));
   };
-  const auto overflow = [&](std::int32_t row) {
-    char text[64] = {0};
-    std::int32_t length = 0;
-    space.GetString(kDetailLinesTable, DetailFields::Description, std::int16_t(row + 1), text, &length, 64);
-    return std::string(text, std::size_t(length));
-  };
+  const auto overflow = [&](std::int32_t row) { return Overflow(space, row); };
   const auto item = [&](std::int32_t row) { return posting_records::ShortText(*w->grid->Line(row), DetailFields::StockCode); };
   // Each item's overflow names it; after every reordering each line still finds its own.
   const auto expectInStep = [&] {
@@ -142,6 +147,62 @@ TEST_F(DetailGridTest, LinesKeepTheirLongDescriptionsWhenSwappedMovedSortedSplit
   Discard(*w);
 }
 
+TEST_F(DetailGridTest, BackordersParkTheFullyShippedLinesWithTheirDescriptionsUntilAllOrSave) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransSO);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  Type(*w, Item::kName, "DELTA");
+  w->SetTextString(Item::kDept, "RETL");
+  EnterItems(*w, {{"W100", "2"}, {"W150", "2"}, {"W200", "2"}, {"W100", "1"}});
+  ASSERT_EQ(w->grid->rowCount, 4);
+  CTransaction& trans = w->Transaction();
+  if (!trans.stringSpace) trans.stringSpace = new CStringSpace;
+  CStringSpace& space = *trans.stringSpace;
+  const auto overflow = [&](std::int32_t row) { return Overflow(space, row); };
+  const auto shown = [&] {
+    std::vector<std::string> rows;
+    for (std::int32_t row = 0; row < w->grid->rowCount; ++row)
+      rows.push_back(posting_records::ShortText(*w->grid->Line(row), DetailFields::StockCode) + " " + overflow(row));
+    return rows;
+  };
+  for (std::int32_t row = 0; row < 4; ++row) {
+    const std::string text = "line " + std::to_string(row + 1);
+    space.PutString(kDetailLinesTable, DetailFields::Description, std::int16_t(row + 1), text.data(),
+                    std::int32_t(text.size()));
+  }
+  // Lines 2 and 4 fully shipped before, line 1 in part.
+  SetDoubleField(*w->grid->Line(0), DetailFields::PrevShipQty, 1);
+  SetDoubleField(*w->grid->Line(1), DetailFields::PrevShipQty, 2);
+  SetDoubleField(*w->grid->Line(3), DetailFields::PrevShipQty, 1);
+  const std::vector<std::string> all = {"W100 line 1", "W150 line 2", "W200 line 3", "W100 line 4"};
+  ChooseTab(*w, 2);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"W100 line 1", "W200 line 3"}));
+  EXPECT_EQ(overflow(2), "");
+  ChooseTab(*w, 1);
+  EXPECT_EQ(shown(), all);
+  // Saved from the Backorders view: every line is written. (The stand-in string space
+  // has no records to write to.)
+  trans.stringSpace->Dispose();
+  trans.stringSpace = nullptr;
+  ChooseTab(*w, 2);
+  EXPECT_EQ(w->grid->rowCount, 2);
+  Type(*w, Item::kDesc, "Backorders saved whole");
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> stored =
+      posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Backorders saved whole");
+  ASSERT_EQ(stored->Selection()->Count(), 1) << testing::PrintToString(AlertTexts());
+  OwnedRecord line = NewRecordOnSelection(kDetailTable);
+  line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
+                            std::intptr_t(stored->Selection()->CurrentSequenceNumber()));
+  std::vector<std::string> codes;
+  for (std::int32_t i = 0; i < line->Selection()->Count(); ++i)
+    if (line->LoadAt(i) && !posting_records::ShortText(*line, DetailFields::StockCode).empty())
+      codes.push_back(posting_records::ShortText(*line, DetailFields::StockCode));
+  EXPECT_EQ(codes, (std::vector<std::string>{"W100", "W150", "W200", "W100"}));
+  ExpectHealthy();
+}
+
 TEST_F(DetailGridTest, ASerialNumberSoldMustBeInStockAndOnOneLineOnly) {
   Track("W100", kProductSerialTracked, {{"SN1", "MAIN", 1}, {"SN2", "MAIN", 1}});
   CTrnForm* w = NewItemInvoice({{"W100", "2"}});
@@ -157,12 +218,17 @@ TEST_F(DetailGridTest, ASerialNumberSoldMustBeInStockAndOnOneLineOnly) {
   EXPECT_EQ(Quantity(*w, 0), 1);
   EXPECT_EQ(Serial(*w, 1), "");
   EXPECT_EQ(Quantity(*w, 1), 1);
-  // Unknown, or taken by the line above: emptied.
-  for (const char* refused : {"SN9", "SN1"}) {
-    SCOPED_TRACE(refused);
-    ASSERT_TRUE(Enter(*w, 1, column, refused));
-    EXPECT_EQ(Serial(*w, 1), "");
-  }
+  // Taken by the line above, or unknown (the choice offered is cancelled): emptied.
+  ASSERT_TRUE(Enter(*w, 1, column, "SN1"));
+  EXPECT_EQ(Serial(*w, 1), "");
+  bool offered = false;
+  WhenFormOpens(kSerialChooserForm, 8, [&offered](CForm& form) {
+    offered = true;
+    form.DoCommand(std::int32_t(kChoiceCancel | kItemHitBit));
+  });
+  ASSERT_TRUE(Enter(*w, 1, column, "SN9"));
+  EXPECT_TRUE(offered) << "an unknown number offers the item's numbers";
+  EXPECT_EQ(Serial(*w, 1), "");
   // A line still without its number is refused when the invoice is posted.
   w->SetChecked(Item::kPost, true);
   Hit(*w, Item::kOK);
@@ -177,6 +243,67 @@ TEST_F(DetailGridTest, ASerialNumberSoldMustBeInStockAndOnOneLineOnly) {
   ws.RunUntilIdle();
   Owned<CRecord> stored =
       posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Two serial-numbered widgets");
+  ASSERT_EQ(stored->Selection()->Count(), 1) << testing::PrintToString(AlertTexts());
+  EXPECT_TRUE(static_cast<CTransaction&>(*stored).IsPosted());
+  ExpectHealthy();
+}
+
+TEST_F(DetailGridTest, AtInASerialCellChoosesFromTheItemsNumbersInStockAtALocation) {
+  Track("W100", kProductSerialTracked, {{"SN1", "MAIN", 1}, {"SN2", "MAIN", 1}, {"SN3", "SHOP", 1}, {"SN0", "SHOP", 0}});
+  CTrnForm* w = NewItemInvoice({{"W100"}, {"W100"}, {"W100"}});
+  ASSERT_NE(w, nullptr);
+  const std::int32_t column = w->grid->FieldToColumn(DetailFields::SerialNumber);
+  ASSERT_TRUE(Enter(*w, 0, column, "SN1"));
+  EXPECT_EQ(Serial(*w, 0), "SN1");
+  // What the window offers at each location, then the row used ("" cancels).
+  struct Case {
+    std::int16_t location;  // popup entry, 0 as the window opens
+    std::vector<std::string> offered;
+    std::string used;
+  };
+  const auto choose = [&](std::int32_t row, const std::string& typed, const std::vector<Case>& steps) {
+    std::vector<std::string> title;
+    WhenFormOpens(kSerialChooserForm, 8, [&](CForm& form) {
+      auto& chooser = dynamic_cast<CSerialChooser&>(form);
+      title.push_back(CWindow::GetTitle(chooser.window));
+      for (const Case& c : steps) {
+        if (c.location) {
+          chooser.SetPopupItem(CSerialChooser::kLocation, c.location);
+          chooser.ItemHit(CSerialChooser::kLocation);
+        }
+        std::vector<std::string> offered;
+        for (std::int32_t r = 0; r < chooser.RowCount(); ++r) offered.push_back(chooser.RowText(r, 1));
+        EXPECT_EQ(offered, c.offered) << "entry " << c.location;
+        for (std::int32_t r = 0; r < chooser.RowCount(); ++r)
+          if (!c.used.empty() && chooser.RowText(r, 1) == c.used) chooser.HighlightRow(kChoiceList, r);
+        if (!c.used.empty()) form.DoCommand(std::int32_t(kChoiceUse | kItemHitBit));  // "-": as highlighted
+      }
+      if (steps.back().used.empty()) form.DoCommand(std::int32_t(kChoiceCancel | kItemHitBit));
+    });
+    EXPECT_TRUE(Enter(*w, row, column, typed));
+    EXPECT_EQ(title, std::vector<std::string>{"Choose Serial/Batch for W100"});
+  };
+  // The line has no location: the window opens on Default, which holds none of them; All
+  // lists the numbers with stock but not the one the first line takes.
+  choose(1, "@", {{0, {}, ""}, {CSerialChooser::kAllLocations, {"SN2", "SN3"}, "SN3"}});
+  EXPECT_EQ(Serial(*w, 1), "SN3");
+  EXPECT_EQ(posting_records::ShortText(*w->grid->Line(1), DetailFields::StockLocation), "SHOP");
+  // Cancelled: the cell is emptied. A typed number with stock at the line's location is
+  // taken without the window.
+  SetTextField(*w->grid->Line(2), DetailFields::StockLocation, "MAIN");
+  choose(2, "S@", {{0, {"SN2"}, ""}});
+  EXPECT_EQ(Serial(*w, 2), "");
+  ASSERT_TRUE(Enter(*w, 2, column, "SN2@"));
+  EXPECT_EQ(Serial(*w, 2), "SN2");
+  // The first number that begins with the text typed before "@" is highlighted.
+  choose(2, "SN@", {{0, {"SN2"}, "-"}});
+  EXPECT_EQ(Serial(*w, 2), "SN2");
+  Type(*w, Item::kDesc, "Three chosen serial numbers");
+  w->SetChecked(Item::kPost, true);
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> stored =
+      posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Three chosen serial numbers");
   ASSERT_EQ(stored->Selection()->Count(), 1) << testing::PrintToString(AlertTexts());
   EXPECT_TRUE(static_cast<CTransaction&>(*stored).IsPosted());
   ExpectHealthy();
@@ -223,7 +350,7 @@ TEST_F(DetailGridTest, SavedColumnWidthsComeBackWithTheSerialColumn) {
 }
 
 TEST_F(DetailGridTest, ABatchGoesOutAsFarAsItReaches) {
-  Track("W150", kBatchTracked, {{"LOT1", "MAIN", 3}});
+  Track("W150", kBatchTracked, {{"LOT1", "MAIN", 3}, {"LOT2", "MAIN", 2}});
   CTrnForm* w = NewItemInvoice({{"W150", "5"}});
   ASSERT_NE(w, nullptr);
   const std::int32_t column = w->grid->FieldToColumn(DetailFields::SerialNumber);
@@ -234,6 +361,21 @@ TEST_F(DetailGridTest, ABatchGoesOutAsFarAsItReaches) {
   // The batch is used up on this transaction.
   ASSERT_TRUE(Enter(*w, 1, column, "LOT1"));
   EXPECT_EQ(Serial(*w, 1), "");
+  // Chosen from the list: a batch the other lines take is still listed, with what they
+  // take and what is left; the other batch is used.
+  std::vector<std::string> quantities;
+  WhenFormOpens(kSerialChooserForm, 8, [&](CForm& form) {
+    auto& chooser = dynamic_cast<CSerialChooser&>(form);
+    for (std::int32_t r = 0; r < chooser.RowCount(); ++r) {
+      quantities.push_back(chooser.RowText(r, 1) + " " + chooser.RowText(r, 2));
+      if (chooser.RowText(r, 1) == "LOT2") chooser.HighlightRow(kChoiceList, r);
+    }
+    form.DoCommand(std::int32_t(kChoiceUse | kItemHitBit));
+  });
+  ASSERT_TRUE(Enter(*w, 1, column, "@"));
+  EXPECT_EQ(quantities, (std::vector<std::string>{"LOT1 [-3] = 0", "LOT2 2"}));
+  EXPECT_EQ(Serial(*w, 1), "LOT2");
+  EXPECT_EQ(Quantity(*w, 1), 2);
   Discard(*w);
 }
 

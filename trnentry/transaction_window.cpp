@@ -190,6 +190,7 @@ void CTrnForm::SetTabTitles(const std::string& titles) {
 }
 
 void CTrnForm::LoadLines() {
+  parkedLines.Clear();
   CTransaction& trans = Transaction();
   std::vector<CDetail*> rows;
   const std::int32_t parent =
@@ -236,7 +237,17 @@ void CTrnForm::ApplyTab() {
   }
   detailList->SetColumnSet(set);
   AddOptionalColumns(set);
+  if (typeCode == kTransSO || typeCode == kTransPO) ShowBackorders(tab == 2);
   grid->Refresh();
+}
+
+void CTrnForm::ShowBackorders(bool on) {
+  if (!on && parkedLines.Empty()) return;
+  std::vector<CDetail*> lines = grid->ReleaseLines();
+  CStringSpace* space = Transaction().stringSpace;
+  parkedLines.Restore(lines, space);
+  if (on) parkedLines.Park(lines, space);
+  grid->SetDetails(std::move(lines));
 }
 
 void CTrnForm::AddOptionalColumns(std::int16_t set) {
@@ -912,6 +923,11 @@ bool CTrnForm::ChangeJournalType(std::int16_t oldKind, std::int16_t newKind) {
 }
 
 void CTrnForm::After() {
+  // The Backorders view gives its parked lines back before anything is checked or saved.
+  if (!parkedLines.Empty()) {
+    if (auto* tabs = dynamic_cast<CTabControl*>(GetPane(kTabs))) tabs->SetValue(1);
+    ApplyTab();
+  }
   // A read-only or posted transaction is not written; it may still be printed.
   if (readOnly) {
     PostingStep();
@@ -960,6 +976,7 @@ bool CTrnForm::Close(bool quitting) {
 }
 
 void CTrnForm::Dispose() {
+  parkedLines.Clear();
   CSelection* lines = detailSelection;
   detailSelection = nullptr;
   grid = nullptr;

@@ -18,6 +18,7 @@
 #include "trnentry/detail_grid.h"
 #include "trnentry/line_amounts.h"
 #include "trnentry/line_operations.h"
+#include "trnentry/parked_lines.h"
 #include "trnentry/save_checks.h"
 
 class CEdList;
@@ -60,6 +61,8 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   CSelection* detailSelection = nullptr;  // owned: the lines' selection
   std::uint16_t typeCode = 0, labelledType = 0;
   bool isOrder = false, itemLines = false, posted = false;
+  // An order's fully shipped lines while its Backorders tab shows.
+  CParkedLines parkedLines;
   std::int16_t journalKind = 0, processItem = 118;
   std::int16_t itemColumnsId = 198, accountColumnsId = 200;
   const std::string* tabTitles = nullptr;
@@ -145,6 +148,8 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // Recomputes the totals over the lines and shows them in the grid's footer.
   void RecalcTotals();
   CTransaction& Transaction();
+  // Backorders (on) takes an order's fully shipped lines out of the grid; off puts them back.
+  void ShowBackorders(bool on);
   // The grid's lines (the window's details).
   std::vector<CDetail*> Details() const;
   // The bank popup of a payment or receipt: its own bank when posted, else every bank

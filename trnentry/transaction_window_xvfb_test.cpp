@@ -10,6 +10,9 @@
 // Edit > Transaction Layout > Show Analysis Fields shows the department field; a new
 // department typed into it moves the invoice's item lines to its sales ledger, where the
 // saved and posted invoice lands.
+// On a document that tracks W100 by serial number, "@" typed into a line's Serial/Batch
+// cell opens Choose Serial/Batch; All lists the numbers in stock and Use puts the one
+// highlighted on the line, which the posted invoice keeps.
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +29,9 @@
 #include "accounting/posting_test_util.h"
 #include "app/composition_root.h"
 #include "documents/document_open.h"
+#include "documents/global.h"
+#include "records/product.h"
+#include "records/raw_fields.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -61,6 +67,42 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     }
     return figures;
   }
+  // The program's copy of the sample made by starting it once and leaving from the menus.
+  void MakeSample() {
+    CRunningProgram made;
+    const Window first = StartOnSample(made);
+    ASSERT_NE(first, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExitFromMenus(made, first));
+  }
+  // Shift+Alt+4: a sales invoice to DELTA with the description; Edit > Transaction Layout >
+  // Show Analysis Fields and department RETL; By Item and a line of W100 with the quantity.
+  void EnterRetailWidgets(const char* description, const char* quantity) {
+    EXPECT_TRUE(ChangesAfter(Press("shift+alt+4"), kWindow, 100000)) << "the transaction window did not open";
+    ASSERT_TRUE(Type("DELTA"));
+    Keys({"Tab"});
+    ASSERT_TRUE(Click(486, 292));
+    ASSERT_TRUE(Type(description));
+    EXPECT_TRUE(ChangesAfter(
+        [&] {
+          Keys({"alt+e", "y", "a"});
+          return true;
+        },
+        kHeader, 200))
+        << "no analysis row";
+    ASSERT_TRUE(Click(486, 323));
+    ASSERT_TRUE(Type("RETL"));
+    Keys({"Tab"});
+    ASSERT_TRUE(ChangesAfter([&] { return Click(324, 352); }, kRows, 50)) << "By Item did not show the item columns";
+    ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 200)) << "no line was added";
+    ASSERT_TRUE(Type("W100"));
+    Keys({"Tab"});
+    ASSERT_TRUE(Type(quantity));
+    Keys({"Tab"});
+  }
+  static std::function<bool()> Press(const char* name) {
+    return [name] { return XdoTool({"key", "--clearmodifiers", name}); };
+  }
+  static constexpr Rect kWindow{200, 150, 1080, 780}, kHeader{200, 290, 760, 340}, kRows{206, 380, 1075, 420};
   Window frame = 0;
 };
 
@@ -138,12 +180,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromT
                                             "=GetBalance(\"1\", CurrentPer)",
                                             "=ProductSOHForLocation(\"W100\")",
                                             "=ProductSOHForLocation(\"W150\")"};
-  {
-    CRunningProgram made;
-    const Window first = StartOnSample(made);
-    ASSERT_NE(first, 0u);
-    ASSERT_NO_FATAL_FAILURE(ExitFromMenus(made, first));
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeSample());
   const std::vector<double> before = Figures(path, figures);
   ASSERT_EQ(before.size(), figures.size());
 
@@ -220,31 +257,10 @@ TEST_F(TransactionWindowOnDisplayTest, ADepartmentTypedAfterTheLinesMovesThemToI
   CRunningProgram program;
   frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
-  const Rect window{200, 150, 1080, 780}, header{200, 290, 760, 340}, rows{206, 380, 1075, 420};
-  auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
-  EXPECT_TRUE(ChangesAfter(key("shift+alt+4"), window, 100000)) << "the transaction window did not open";
-  ASSERT_TRUE(Type("DELTA"));
-  Keys({"Tab"});
-  ASSERT_TRUE(Click(486, 292));
-  ASSERT_TRUE(Type("Moved to wholesale"));
-  // Edit > Transaction Layout > Show Analysis Fields: the analysis row shows.
-  EXPECT_TRUE(ChangesAfter(
-      [&] {
-        Keys({"alt+e", "y", "a"});
-        return true;
-      },
-      header, 200))
-      << "no analysis row";
+  const Rect window = kWindow;
+  auto key = Press;
   // Department RETL, then a line of two W100 on its retail sales ledger.
-  ASSERT_TRUE(Click(486, 323));
-  ASSERT_TRUE(Type("RETL"));
-  Keys({"Tab"});
-  ASSERT_TRUE(ChangesAfter([&] { return Click(324, 352); }, rows, 50)) << "By Item did not show the item columns";
-  ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, rows, 200)) << "no line was added";
-  ASSERT_TRUE(Type("W100"));
-  Keys({"Tab"});
-  ASSERT_TRUE(Type("2"));
-  Keys({"Tab"});
+  ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Moved to wholesale", "2"));
   // The department changed to WHOL after the lines: they follow it.
   ASSERT_TRUE(Click(486, 323));
   Keys({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
@@ -268,6 +284,68 @@ TEST_F(TransactionWindowOnDisplayTest, ADepartmentTypedAfterTheLinesMovesThemToI
     if (line->LoadAt(i) && posting_records::ShortText(*line, DetailFields::StockCode) == "W100")
       accounts.push_back(posting_records::ShortText(*line, DetailFields::Account));
   EXPECT_EQ(accounts, std::vector<std::string>{"4200-WHOL"});
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(MakeSample());
+  // W100 tracked by serial number, two of them in stock at the default location.
+  InstallProgramServices();
+  {
+    OpenDocumentOptions open;
+    ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+    gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, true);
+    gGlobal->WriteArea(kGeneralBlockArea);
+    Owned<CRecord> product = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
+    ASSERT_TRUE(product->LoadWithLock());
+    SetField32(*product, ProductFields::Flags, RawField32(*product, ProductFields::Flags) | kProductSerialTracked);
+    ASSERT_EQ(product->Write(), noErr);
+    for (const char* serial : {"SN1", "SN2"}) {
+      OwnedRecord held = NewRecordOnSelection(kInventoryTable);
+      held->Clear();
+      SetField32(*held, InventoryFields::ProductSeq, static_cast<CProduct&>(*product).InventoryLink());
+      SetTextField(*held, InventoryFields::Identifier, serial);
+      SetDoubleField(*held, InventoryFields::Qty, 1);
+      ASSERT_EQ(held->Write(), noErr);
+    }
+    ASSERT_TRUE(CloseDocument(true));
+  }
+  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {path})};
+  ASSERT_GT(program.pid, 0);
+  frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  const Rect window = kWindow, rows = kRows;
+  auto key = Press;
+  ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Chosen serial", "1"));
+  // "@" in the Serial/Batch cell: the chooser opens over the window on the line's
+  // (default) location and lists both numbers; SN2 highlighted and used fills the cell.
+  const Rect chooser{440, 230, 840, 580}, list{440, 300, 840, 340};
+  ASSERT_TRUE(Click(1023, 394));
+  ASSERT_TRUE(Type("@"));
+  const Window root = DefaultRootWindow(display);
+  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, key("Tab"), chooser, 2000)) << "no Choose Serial/Batch";
+  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, ClickAt(669, 329), list, 100)) << "SN2 was not highlighted";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "serial-chooser");
+  ASSERT_TRUE(ChangesAfter(ClickAt(785, 551), rows, 20)) << "the line did not take the number";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "serial-chosen");
+  const Rect toggles{490, 745, 630, 770};
+  EXPECT_TRUE(ChangesAfter(key("ctrl+k"), toggles, 5)) << "Post did not turn on";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, window, 50000)) << "the window did not close";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Chosen serial");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  EXPECT_TRUE(static_cast<CTransaction&>(*saved).IsPosted());
+  OwnedRecord line = NewRecordOnSelection(kDetailTable);
+  line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
+                            std::intptr_t(saved->Selection()->CurrentSequenceNumber()));
+  std::vector<std::string> serials;
+  for (std::int32_t i = 0; i < line->Selection()->Count(); ++i)
+    if (line->LoadAt(i) && posting_records::ShortText(*line, DetailFields::StockCode) == "W100")
+      serials.push_back(posting_records::ShortText(*line, DetailFields::SerialNumber));
+  EXPECT_EQ(serials, std::vector<std::string>{"SN2"});
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
 }
