@@ -20,6 +20,7 @@
 #include "records/privileges.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
+#include "recwin/field_validation_window.h"
 #include "recwin/job_entry_window.h"
 #include "recwin/job_lists.h"
 #include "recwin/recwin_test_books.h"
@@ -42,6 +43,7 @@
 #include "recwin/name_window.h"
 #include "recwin/record_fields.h"
 #include "export/selection_text_export.h"
+#include "ui/framework/field_validation.h"
 #include "ui/framework/modal_forms.h"
 #include "storage/file_test_util.h"
 #include "storage/testing/save_prompt_answer.h"
@@ -1022,7 +1024,12 @@ TEST_F(JobWindowTest, JobSheetItemFieldsOfferTabAndRememberOptions) {
   };
   for (const Case& c : {Case{CJobEntryForm::kJob, "Tab Into;Don't Tab Into;Remember Value;Clear Each Time"},
                         Case{CJobEntryForm::kDate, "Tab Into;Don't Tab Into;Remember Value;Always Today"},
-                        Case{CJobEntryForm::kComment, "Tab Into;Don't Tab Into"}, Case{CJobEntryForm::kQty, ""}})
+                        Case{CJobEntryForm::kComment, "Tab Into;Don't Tab Into"}, Case{CJobEntryForm::kQty, ""},
+                        Case{CJobEntryForm::kAnalysis,
+                             "Tab Into;Don't Tab Into;Remember Value;Clear Each Time;Custom Validation...;No Validation"},
+                        Case{CJobEntryForm::kCostCentre,
+                             "Tab Into;Don't Tab Into;Remember Value;Clear Each Time;Custom Validation...;No Validation"},
+                        Case{CJobEntryForm::kLocation, "Tab Into;Don't Tab Into;Remember Value;Clear Each Time"}})
     EXPECT_EQ(w->GetFieldEntryOptions(c.item).menu, c.menu) << c.item;
   EXPECT_EQ(w->GetFieldEntryOptions(CJobEntryForm::kJob).states, (std::vector<bool>{true, false}));
 
@@ -1135,6 +1142,79 @@ TEST_F(JobWindowTest, TheTabTestOfJobSheetItemsAgreesWithTheReselection) {
     }
   list->DoCommand(kCloseCommand);
   ws.RunUntilIdle();
+}
+
+// A job field's right-click menu offers Custom Validation; the rule chosen in the Field
+// Validation window is kept under the field's number, refuses a bad value when the field is
+// left, and (to be checked again) when the job is saved; No Validation removes it. Changing
+// a rule needs "Customise Validation Lists", storing a formula "Expression evaluation".
+TEST_F(JobWindowTest, AJobFieldsCustomValidationRefusesBadValuesWhenLeftAndSaved) {
+  constexpr std::int16_t kCategory1Rule = 1501;
+  CJobForm* w = NewJob();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->GetFieldEntryOptions(CJobForm::kCat1).menu, "Custom Validation...;No Validation");
+  EXPECT_EQ(w->GetFieldEntryOptions(CJobForm::kCat1).states, std::vector<bool>{false});
+  EXPECT_EQ(w->GetFieldEntryOptions(CJobForm::kDesc).menu, "");
+  const auto chooseFormula = [&](const std::string& formula) {
+    return RunAnswering<CCustomValidate>(
+        [&](CCustomValidate& v) {
+          v.SetPopupItem(CCustomValidate::kMode, 2);
+          Hit(v, CCustomValidate::kMode);
+          Type(v, CCustomValidate::kExpr, formula);
+          v.SetChecked(CCustomValidate::kReapply, true);
+        },
+        VK_RETURN, [&] {
+          w->SetFieldEntryOption(CJobForm::kCat1, 0, true);
+          return true;
+        });
+  };
+  chooseFormula("Length(_value) <= 3;three letters at most");
+  EXPECT_EQ(ModalDepth(), 0);
+  EXPECT_EQ(FieldValidationString(kCategory1Rule), "Expr:Length(_value) <= 3;three letters at most");
+  EXPECT_TRUE(FieldRequiresValue(kCategory1Rule));
+  EXPECT_EQ(w->GetFieldEntryOptions(CJobForm::kCat1).states, std::vector<bool>{true});
+
+  auto* category = dynamic_cast<CXEditText*>(w->GetPane(CJobForm::kCat1));
+  ASSERT_NE(category, nullptr);
+  const auto typeCategory = [&](const std::string& text) {
+    Type(*w, CJobForm::kCat1, text);
+    category->changedSinceEntry = true;
+  };
+  typeCategory("LONG");
+  EXPECT_FALSE(w->ValidateField(CJobForm::kCat1));
+  typeCategory("ABC");
+  EXPECT_TRUE(w->ValidateField(CJobForm::kCat1));
+
+  // The save checks the rule again: a bad value keeps the job unwritten.
+  Type(*w, CJobForm::kCode, "WTVAL");
+  Type(*w, CJobForm::kClient, "ALPINE");
+  Type(*w, CJobForm::kWIP, "1350");
+  Type(*w, CJobForm::kCat1, "LONG");
+  Hit(*w, CJobForm::kOK);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(w->recordWritten);
+  Type(*w, CJobForm::kCat1, "ABC");
+  Hit(*w, CJobForm::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(TextOf(kJobTable, JobFields::Code, "WTVAL", JobFields::Category1), "ABC");
+
+  w = NewJob();
+  ASSERT_NE(w, nullptr);
+  // Without "Customise Validation Lists" the rule stays.
+  HoldAllPrivilegesBut(127);
+  w->SetFieldEntryOption(CJobForm::kCat1, 0, false);
+  EXPECT_TRUE(HasFieldValidation(kCategory1Rule));
+  DropPrivileges();
+  w->SetFieldEntryOption(CJobForm::kCat1, 0, false);  // No Validation
+  EXPECT_FALSE(HasFieldValidation(kCategory1Rule));
+  // Without "Expression evaluation" a formula is not stored.
+  HoldAllPrivilegesBut(kExpressionEvaluationPrivilege);
+  chooseFormula("1");
+  EXPECT_FALSE(HasFieldValidation(kCategory1Rule));
+  DropPrivileges();
+  Hit(*w, CJobForm::kCancel);
+  ws.RunUntilIdle();
+  ExpectHealthy();
 }
 
 }  // namespace

@@ -61,6 +61,15 @@ bool FieldRequiresValue(std::int16_t number) {
   return number != 0 && CurrentDocumentFile && CurrentDocumentFile->GetResourceData(kRequiredType, number) != nullptr;
 }
 
+void StoreFieldValidation(std::int16_t number, const std::string& rule, bool required) {
+  if (number == 0 || number == kStockLocationValidation || !CurrentDocumentFile) return;
+  Str255 text;
+  StringToPStr(rule.substr(0, 255), text);
+  CurrentDocumentFile->PutPStringResource(kRuleType, number, text);
+  if (required) CurrentDocumentFile->PutByteResource(kRequiredType, number, 1);
+  else CurrentDocumentFile->RemoveResource(kRequiredType, number);
+}
+
 std::vector<std::string> ValidationListItems(const std::string& list) {
   std::vector<std::string> items;
   OwnedRecord record(NewRecordForTable(kListsTable));
