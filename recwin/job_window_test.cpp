@@ -25,6 +25,7 @@
 #include "recwin/job_lists.h"
 #include "recwin/recwin_test_books.h"
 #include "recwin/wip_journal_window.h"
+#include "lists/cell_text.h"
 #include "lists/choice_list.h"
 #include "lists/code_field_state.h"
 #include "lists/rec_list.h"
@@ -1215,6 +1216,61 @@ TEST_F(JobWindowTest, AJobFieldsCustomValidationRefusesBadValuesWhenLeftAndSaved
   Hit(*w, CJobForm::kCancel);
   ws.RunUntilIdle();
   ExpectHealthy();
+}
+
+// The expressions a server's row cache would be asked for: one per column (a calculated
+// one with its constants folded, one that does not read marked), then the colour, the
+// source transaction and the status. Evaluated for each row's record, every expression
+// gives what the list itself shows in its column (figures compared as numbers). No record
+// list reads a server's row cache yet: this is what it will ask for.
+TEST_F(JobWindowTest, TheJobSheetRowExpressionsGiveWhatTheListShows) {
+  auto* list = OpenList<CJobEntryList>(12515);
+  ASSERT_NE(list, nullptr);
+  list->SelectTab(87698);
+  CRecordList& rows = *list->frameOwner->list;
+  ASSERT_GT(rows.Rows(), 0);
+  ColumnTable columns = rows.columns;
+  const std::size_t fields = columns.columns.size();
+  for (const char* expression : {"SellPrice - CostPrice", "2 * 3 + Qty", "Qty +"}) {
+    RecordListColumn calculated;
+    calculated.field = kCalculatedField;
+    calculated.kind = 'R';
+    calculated.expression = expression;
+    columns.columns.push_back(calculated);
+  }
+  rows.SetColumns(columns);
+  std::vector<std::string> elements;
+  std::istringstream text(rows.GetColumnExpressions());
+  for (std::string element; std::getline(text, element, '\t');) elements.push_back(element);
+  ASSERT_EQ(elements.size(), fields + 3 + 3);
+  EXPECT_EQ(elements[0], "Job");
+  EXPECT_EQ(std::vector<std::string>(elements.end() - 3, elements.end()),
+            (std::vector<std::string>{"Colour", "SourceTransSeq", "Status"}));
+  EXPECT_EQ(elements[fields + 1].find("2 * 3"), std::string::npos) << elements[fields + 1];
+  EXPECT_NE(elements[fields + 1].find('6'), std::string::npos) << elements[fields + 1];
+  EXPECT_EQ(elements[fields + 2], "error in column expr");
+
+  CColumnCalculator calculator(rows.Record());
+  calculator.SetTimingOff(true);
+  for (std::int32_t row = 0; row < std::min(rows.Rows(), 6); ++row) {
+    ASSERT_TRUE(rows.LoadRow(row));
+    for (std::size_t column = 0; column < fields + 2; ++column) {
+      RecordListColumn probe;
+      probe.field = kCalculatedField;
+      probe.expression = elements[column];
+      std::string cached;
+      double number = 0;
+      ASSERT_TRUE(calculator.Evaluate(int(100 + column), probe, cached, &number)) << elements[column];
+      const std::string shown = rows.GetText(row, std::int16_t(column));
+      std::string figure = shown;
+      std::erase(figure, ',');
+      char* end = nullptr;
+      const double value = std::strtod(figure.c_str(), &end);
+      if (shown.empty() && elements[column] == "Qty") EXPECT_EQ(number, 0) << row;  // the list leaves 0 out
+      else if (!figure.empty() && end && *end == 0) EXPECT_NEAR(number, value, 0.005) << elements[column] << " row " << row;
+      else EXPECT_EQ(cached, shown) << elements[column] << " row " << row;
+    }
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "ui/framework/field_validation.h"
 
 namespace jobs_on_display {
 // The job's status (read here: Xlib's Status macro follows).
@@ -195,6 +196,68 @@ TEST_F(JobsOnDisplayTest, TheClientButtonOpensTheClientAndAFieldMenuKeepsItsChoi
   EXPECT_TRUE(gGlobal->Boolean(85)) << "Remember Value of the job field was not kept";
   EXPECT_EQ(posting_books::FindByText(kJobTable, JobFields::Client, "ALPINE")->Selection()->Count(), 1)
       << "the cancelled job was kept";
+  CloseDocument(false);
+}
+
+// A right click on a new job's first category offers Custom Validation...; a formula with
+// "Reapply validation when record modified" is chosen in the Field Validation window. A
+// category the formula refuses keeps the job from being saved (OK leaves the field, which
+// refuses); one it accepts is saved, and the rule is kept in the document.
+TEST_F(JobsOnDisplayTest, ACustomValidationChosenFromAFieldMenuRefusesABadValue) {
+  CRunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(program));
+  const Window job = WaitForWindow("Job");
+  ASSERT_NE(job, 0u) << "the Job window did not show";
+  Keys({"ctrl+a"});
+  Type("XVAL");
+  Keys({"Tab"});
+  Type("Validated job");
+  Keys({"Tab"});
+  Type("ALPINE");
+  Keys({"Tab", "Tab", "Tab", "ctrl+a"});
+  Type("900");
+  Keys({"Tab", "ctrl+a"});
+  Type("1350");
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(job), "220", std::to_string(321 + kCaption),
+                       "click", "3"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  KeepScreenshot("BV_JOB_VALIDATION_SHOTS", job, "field_menu");
+  Keys({"Down", "Return"});  // Custom Validation...
+  const Window rule = WaitForWindow("Field Validation");
+  ASSERT_NE(rule, 0u) << "the Field Validation window did not show";
+  ASSERT_TRUE(ClickInForm(rule, 190, 25));  // the mode popup: its second line, a formula
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Keys({"Down", "Return"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(ClickInForm(rule, 260, 161));
+  Type("Length(_value) <= 3;three letters at most");
+  ASSERT_TRUE(ClickInForm(rule, 30, 307));  // Reapply validation when record modified
+  KeepScreenshot("BV_JOB_VALIDATION_SHOTS", rule, "field_validation");
+  ASSERT_TRUE(ClickInForm(rule, 455, 339));  // OK
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Field Validation") == 0; }))
+      << "the Field Validation window stayed open";
+
+  ASSERT_TRUE(ClickInForm(job, 220, 321));
+  Type("LONG");
+  Keys({"KP_Enter"});  // refused: the category does not pass
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  KeepScreenshot("BV_JOB_VALIDATION_SHOTS", job, "refused");
+  ASSERT_NE(FindByTitle(display, "Job"), 0u) << "the job was saved with a refused category";
+  ASSERT_TRUE(ClickInForm(job, 220, 321));
+  Keys({"ctrl+a"});
+  Type("ABC");
+  Keys({"KP_Enter"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Job") == 0; }))
+      << "the Job window did not close";
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  EXPECT_EQ(FieldValidationString(1501), "Expr:Length(_value) <= 3;three letters at most");
+  EXPECT_TRUE(FieldRequiresValue(1501));
+  Owned<CRecord> saved = posting_books::FindByText(kJobTable, JobFields::Code, "XVAL");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  EXPECT_EQ(posting_records::ShortText(*saved, JobFields::Category1), "ABC");
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
 }
 
