@@ -24,6 +24,7 @@
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "recwin/field_validation_window.h"
 #include "ui/framework/field_validation.h"
 
 namespace jobs_on_display {
@@ -35,6 +36,7 @@ inline std::string JobStatus(CRecord& job) {
 }  // namespace jobs_on_display
 
 #include "app/program_on_display_test_fixture.h"
+#include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
 
@@ -259,6 +261,47 @@ TEST_F(JobsOnDisplayTest, ACustomValidationChosenFromAFieldMenuRefusesABadValue)
   EXPECT_EQ(posting_records::ShortText(*saved, JobFields::Category1), "ABC");
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
+}
+
+// The Field Validation window opened from a job field's right-click menu looks as the same
+// window on the headless host.
+TEST(JobsTwinTest, TheFieldValidationWindowLooksAsOnTheHeadlessHost) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  std::unique_ptr<ImageSurface> twin = TwinModalPicture<CCustomValidate>(both, [] {
+    FieldValidationChoice choice{"", true, false};  // as a record window's field offers it
+    EXPECT_FALSE(ChooseFieldValidation(choice));
+  });
+  ASSERT_TRUE(twin) << "the twin's window was not drawn";
+  for (const char* key : {"ctrl+4", "ctrl+n"}) {
+    ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", key}));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+  Window job = 0;
+  Within(std::chrono::seconds(30), [&] { return (job = FindByTitle(both.display, "Job")) != 0; });
+  ASSERT_NE(job, 0u) << "the Job window did not show";
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(job), "220", "347", "click", "3"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(XdoTool({"key", "Down"}));
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  Window window = 0;
+  Within(std::chrono::seconds(30), [&] { return (window = FindByTitle(both.display, "Field Validation")) != 0; });
+  ASSERT_NE(window, 0u) << "the Field Validation window did not show";
+  EXPECT_EQ(SettlesTo(window, *twin, Rect{0, 0, twin->Width(), twin->Height()}), 0)
+      << "the window differs from the headless picture";
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
+    std::ofstream(std::string(keep) + "/field-validation-twin.png", std::ios::binary) << twin->EncodePNG();
+    if (std::unique_ptr<ImageSurface> shot = Grab(window))
+      std::ofstream(std::string(keep) + "/field-validation-display.png", std::ios::binary) << shot->EncodePNG();
+  }
+  for (const char* key : {"Escape", "Escape"}) {
+    ASSERT_TRUE(XdoTool({"key", key}));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  ExitSampleAndTwin(both);
 }
 
 }  // namespace
