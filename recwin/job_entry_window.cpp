@@ -34,7 +34,6 @@
 #include "storage/field_codec.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
-#include "ui/framework/field_validation.h"
 
 std::string gJobEntryNewKind = "PE";
 
@@ -112,8 +111,6 @@ void CJobEntryForm::Setup(void*) {
   LimitField(*this, kAnalysis, 9, 0);
   LimitField(*this, kActivity, 31, kCodeOptions & ~kEditUpperCase);
   LimitField(*this, kLocation, 15, 0);
-  // Locations are checked against the list "Stock Locations".
-  if (auto* location = dynamic_cast<CXEditText*>(GetPane(kLocation))) location->validationList = kStockLocationValidation;
   LimitField(*this, kSerial, 31, 0);
   LimitField(*this, kUnit, 5, 0);
   LimitField(*this, kMemo, 1020, 0);
