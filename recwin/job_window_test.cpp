@@ -1171,6 +1171,9 @@ TEST_F(JobWindowTest, AJobFieldsCustomValidationRefusesBadValuesWhenLeftAndSaved
   };
   chooseFormula("Length(_value) <= 3;three letters at most");
   EXPECT_EQ(ModalDepth(), 0);
+  // A rule is stored in the document by any user: the built-ins that reach outside refuse.
+  EXPECT_TRUE(ExpressionHolds("Length(_value) >= 0", "9"));
+  EXPECT_FALSE(ExpressionHolds("1 + 0 * Length(SysLog(\"from a rule\"))", "9"));
   EXPECT_EQ(FieldValidationString(kCategory1Rule), "Expr:Length(_value) <= 3;three letters at most");
   EXPECT_TRUE(FieldRequiresValue(kCategory1Rule));
   EXPECT_EQ(w->GetFieldEntryOptions(CJobForm::kCat1).states, std::vector<bool>{true});

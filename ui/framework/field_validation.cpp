@@ -13,6 +13,7 @@
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
+#include "script/record_evaluation.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 #include "ui/framework/form.h"
@@ -106,6 +107,9 @@ ExpressionRule SplitExpressionRule(const std::string& rule) {
 }
 
 bool ExpressionHolds(const std::string& expression, const std::string& value) {
+  // Any user may store a rule in the document: it runs without the built-ins that reach
+  // files, the network, other processes or write records.
+  SavedFlagRestorer noSideEffects;
   if (!gNameTable) MakeParser();
   CNameTable names(gNameTable, nullptr);
   names.Insert(NewVariableWithText("_value", value));

@@ -35,7 +35,8 @@ struct ExpressionRule {
   std::string message;
 };
 ExpressionRule SplitExpressionRule(const std::string& rule);
-// Whether the expression is true (not 0) with _value the text.
+// Whether the expression is true (not 0) with _value the text; built-ins with effects
+// outside the expression refuse to run in it.
 bool ExpressionHolds(const std::string& expression, const std::string& value);
 
 // The check itself. Quiet checks open nothing. A list rule fills in the one item that
