@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "controls/field_options.h"
 #include "controls/owner_draw.h"
 #include "documents/global_preferences.h"
 #include "foundation/app_flags.h"
@@ -160,6 +161,12 @@ void CPopup::MakeComboBox() {
             break;
           case WM_SYSCHAR:
             return ws.SendMessage(ws.GetParent(h), m, wp, lp);
+          case WM_RBUTTONUP:
+            // The popup's options, when its window keeps any for it (as a text field's).
+            if (auto* window = dynamic_cast<MFieldOptions*>(supervisor);
+                window && ShowFieldOptions(*window, itemNumber, ws.GetCursorPos(), h))
+              return 0;
+            break;
           case WM_MOUSEMOVE:
             if (supervisor) supervisor->DoCommand(static_cast<std::int32_t>(kItemHelpBit | static_cast<std::uint16_t>(itemNumber)));
             break;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
+#include "controls/field_options.h"
 #include "controls/form_items.h"
 #include "controls/popup_builders.h"
 #include "records/name.h"
@@ -176,4 +179,29 @@ TEST_F(PopupTest, LiteralEntriesAndTheRolePopup) {
   EXPECT_EQ(popup->LineCount(), 6);
   EXPECT_EQ(popup->GetItemText(6), "A;B");
   form->Dispose();
+}
+
+// A window that keeps options for its popup offers them on a right click, as for a text
+// field; the choice goes back to the window.
+TEST_F(PopupTest, ARightClickShowsTheOptionsItsWindowKeepsForThePopup) {
+  struct OptionsForm : CForm, MFieldOptions {
+    std::vector<std::tuple<std::int16_t, std::int16_t, bool>> chosen;
+    FieldEntryOptions GetFieldEntryOptions(std::int16_t item) override {
+      if (item != 1) return {};
+      return {"Tab Into;Don't Tab Into;Remember Value;Clear Each Time", {true, false}};
+    }
+    void SetFieldEntryOption(std::int16_t item, std::int16_t pair, bool choice) override {
+      chosen.emplace_back(item, pair, choice);
+    }
+  };
+  auto* options = new OptionsForm;
+  CPopup* popup = Open("Cash;Cheque", options);
+  const Rect place = ws.GetWindowRect(popup->hwnd);
+  host.Click({place.left + 5, place.top + 5}, VK_RBUTTON);
+  for (const int key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) host.Key(key);
+  RunScriptedInput();
+  ASSERT_EQ(options->chosen.size(), 1u);
+  EXPECT_EQ(options->chosen[0], std::make_tuple(std::int16_t(1), std::int16_t(1), true));  // Remember Value
+  EXPECT_EQ(popup->GetValue(), 1);  // the right click chose no line
+  form->CancelAndClose();
 }

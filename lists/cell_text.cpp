@@ -130,21 +130,44 @@ CColumnCalculator::~CColumnCalculator() {
 
 void CColumnCalculator::ForgetColumns() { mCompiled.clear(); }
 
+void CColumnCalculator::MakeNames() {
+  if (mNames) return;
+  // The language's globals and built-ins sit above the record's names: a column may name
+  // preferredContactRole or Today() as well as the record's fields and methods. Never a
+  // script's own table current now: the names outlive it.
+  if (!GlobalNameTable()) MakeParser();
+  mNames.reset(new CNameTable(GlobalNameTable(), "columns"));
+  AddRecordFields(mNames.get(), mRecord, false);
+  AddVirtualFieldsAndMethods(mNames.get(), mRecord);
+  mFormatNames.reset(new CNameTable(mNames.get(), "format"));
+  mValueVariable = NewIdentifier(PStrConstant("_value"), kValueNumber, 0.0);
+  mFormatNames->Insert(mValueVariable);
+}
+
+std::string CColumnCalculator::ServerExpression(const RecordListColumn& column) {
+  MakeNames();
+  std::string value, format;
+  SplitFormatPart(column.expression, value, format);
+  CParser parser;
+  ScriptValue root;
+  parser.mBuildTree = true;
+  bool read = parser.ParseExpression(value.c_str(), root, mNames.get()) && !root.IsError();
+  parser.mBuildTree = false;
+  char text[1000] = {};
+  if (read) {
+    parser.FoldConstants(&root);
+    read = parser.mError == kScriptNoError && !root.IsError();
+    if (read) parser.NodeToText(&root, text, true);
+  }
+  root.Clear();
+  parser.ReleaseOperands();
+  return read ? text : "error in column expr";
+}
+
 CColumnCalculator::Compiled* CColumnCalculator::CompiledFor(int index, const RecordListColumn& column) {
   std::unique_ptr<Compiled>& slot = mCompiled[index];
   if (slot && slot->expression == column.expression) return slot.get();
-  if (!mNames) {
-    // The language's globals and built-ins sit above the record's names: a column may name
-    // preferredContactRole or Today() as well as the record's fields and methods. Never a
-    // script's own table current now: the names outlive it.
-    if (!GlobalNameTable()) MakeParser();
-    mNames.reset(new CNameTable(GlobalNameTable(), "columns"));
-    AddRecordFields(mNames.get(), mRecord, false);
-    AddVirtualFieldsAndMethods(mNames.get(), mRecord);
-    mFormatNames.reset(new CNameTable(mNames.get(), "format"));
-    mValueVariable = NewIdentifier(PStrConstant("_value"), kValueNumber, 0.0);
-    mFormatNames->Insert(mValueVariable);
-  }
+  MakeNames();
   slot = std::make_unique<Compiled>();
   slot->expression = column.expression;
   std::string value, format;

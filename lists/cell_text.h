@@ -63,8 +63,13 @@ class CColumnCalculator {
   int SlowCount() const { return mSlowCount; }
   // Forgets compiled expressions (the columns changed).
   void ForgetColumns();
+  // The column's expression as a server's row cache reads it: the value part read against
+  // the record's names, its constants folded, printed back with the table's field names;
+  // "error in column expr" when it does not read.
+  std::string ServerExpression(const RecordListColumn& column);
 
  private:
+  void MakeNames();
   struct Compiled;
   Compiled* CompiledFor(int index, const RecordListColumn& column);
   bool IsMarkedSlow(int index) const;

@@ -465,3 +465,17 @@ void CRecordHeading::DoMouseUp(const CMachineEvent&) {
   }
   frameOwner->SortByColumn(mPressColumn, ShiftHeld());
 }
+
+CRecList* FormRecordList::Install(CForm* form, CView* window, std::int16_t table, std::int16_t declaration,
+                                  const Rect& place, std::int16_t item, std::function<CRecordList*()> makeList) {
+  records = NewRecordOnSelection(table);
+  frame = new CRecList;
+  if (makeList) frame->makeList = std::move(makeList);
+  frame->Install(form, window, declaration, records.get(), place, item);
+  return frame;
+}
+
+OwnedRecord FormRecordList::Release() {
+  frame = nullptr;
+  return std::move(records);
+}

@@ -12,6 +12,7 @@
 
 #include "lists/list_layout.h"
 #include "lists/record_list.h"
+#include "records/owned_record.h"
 #include "ui/framework/pane.h"
 
 class CSortBox;
@@ -104,4 +105,17 @@ class CRecordHeading : public CPane {
   Point mPress{}, mLast{}, mOffset{};
   std::int16_t mPressColumn = -1, mLeftStart = 0, mRightStart = 0;
   std::int16_t mLeftPartner = -1, mRightPartner = -1;
+};
+
+// A record list a form shows in one of its items over records of a table it owns (empty
+// at first): the frame is a pane of the form, the records outlive it.
+struct FormRecordList {
+  OwnedRecord records;
+  CRecList* frame = nullptr;
+
+  // Installs the frame on the item with the declaration's columns; makeList as CRecList's.
+  CRecList* Install(CForm* form, CView* window, std::int16_t table, std::int16_t declaration, const Rect& place,
+                    std::int16_t item, std::function<CRecordList*()> makeList = {});
+  // At the form's disposal: the records, to be dropped after the form's panes.
+  OwnedRecord Release();
 };

@@ -7,6 +7,7 @@
 #include "lists/rec_list.h"
 #include "records/change_notices.h"
 #include "records/record.h"
+#include "records/schema_tables.h"
 #include "records/selection.h"
 #include "platform/window/window_system.h"
 #include "storage/schema.h"
@@ -143,4 +144,25 @@ void CRecordList::CopyRows() {
   constexpr std::int16_t kExportingPrivilege = 45;
   if (!CheckPrivilege(kExportingPrivilege, false)) return;
   CListPane::CopyRows();
+}
+
+std::string CRecordList::GetColumnExpressions() {
+  const std::int16_t table = mRecord ? mRecord->TableNumber() : -1;
+  const TableDescriptor* descriptor = SchemaTable(table);
+  std::string text;
+  for (std::size_t i = 0; i < columns.columns.size(); ++i) {
+    const RecordListColumn& column = columns.columns[i];
+    if (column.IsCalculated()) {
+      text += mCalculator ? mCalculator->ServerExpression(column) : std::string("error in column expr");
+    } else if (column.field < 0) {
+      text += "@" + std::to_string(column.field);
+    } else if (descriptor && column.field < descriptor->fieldCount && descriptor->fields[column.field].name) {
+      ConstStr255Param name = descriptor->fields[column.field].name;
+      text.append(reinterpret_cast<const char*>(name + 1), name[0]);
+    }
+    text += '\t';
+  }
+  if (table == kDetailTable) text += "Transaction.Colour";
+  else text += TableColourField(table) != 0 ? "Colour" : "0";
+  return text;
 }

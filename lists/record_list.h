@@ -53,6 +53,11 @@ class CRecordList : public CListPane {
   // Typed letters select the first row whose text in the sort column (column 0 when the
   // list is not sorted by a column) begins with them.
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  // The cells of a row as a server's row cache is asked for them: per column a field's
+  // name, "@" and the number of a virtual column, or a calculated column's expression, each
+  // followed by a tab, then the row's colour ("Transaction.Colour" for detail lines,
+  // "Colour" where the table has one, else "0"). A list whose rows need more appends it.
+  virtual std::string GetColumnExpressions();
   // Virtual columns (negative fields) of a table's list; "" here.
   virtual std::string VirtualColumnText(std::int16_t field);
   // Find Related (in a list window, with rows highlighted): the window's context flags

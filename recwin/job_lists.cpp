@@ -173,6 +173,10 @@ void CJobList::DeleteRecords(int) {
   DoCommand(kRefreshCommand);
 }
 
+std::string CJobEntryListPane::GetColumnExpressions() {
+  return CRecordList::GetColumnExpressions() + "\tSourceTransSeq\tStatus";
+}
+
 std::string CJobEntryListPane::GetText(std::int32_t row, std::int16_t column) {
   if (column >= 0 && column < std::int16_t(columns.columns.size()) &&
       columns.columns[std::size_t(column)].field == JobSheetFields::Qty && LoadRow(row)) {

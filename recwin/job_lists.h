@@ -39,6 +39,8 @@ constexpr int kProcessedItemIcon = 170, kFromTransactionIcon = 171;
 class CJobEntryListPane : public CRecordList {
  public:
   std::string GetText(std::int32_t row, std::int16_t column) override;
+  // Cached rows also carry the item's source transaction and status (the CC cell's icon).
+  std::string GetColumnExpressions() override;
   // Quantities line their decimal points up as if each had two decimals.
   void DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) override;
   // The place a quantity is drawn in, right-aligned: the cell less the width of the

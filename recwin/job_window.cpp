@@ -125,8 +125,9 @@ void CJobForm::Setup(void*) {
   constexpr std::uint32_t kCodeOptions = kEditUpperCase | kEditSpaceToUnderscore | kEditNoAt;
   LimitField(*this, kCode, 9, kCodeOptions);
   LimitField(*this, kProject, 9, kCodeOptions);
-  LimitField(*this, kWIP, 14, kEditUpperCase | kEditSpaceToUnderscore);
-  LimitField(*this, kClient, 11, kEditUpperCase | kEditSpaceToUnderscore);
+  // '@' in the account and client fields opens their choice lists.
+  LimitField(*this, kWIP, 14, kEditUpperCase | kEditSpaceToUnderscore | kEditAtLeaves);
+  LimitField(*this, kClient, 11, kEditUpperCase | kEditNoLeadingSpace | kEditSpaceToUnderscore | kEditAtLeaves);
   LimitField(*this, kManager, 3, kEditUpperCase);
   LimitField(*this, kDesc, 255, 0);
   LimitField(*this, kComment, 1020, 0);
@@ -160,16 +161,12 @@ void CJobForm::Setup(void*) {
 
 CPane* CJobForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item != kHistory || !JobCosting()) return CRForm::InstallListPane(spec, item);
-  mEntries = NewRecordOnSelection(kJobSheetTable);
-  mHistory = new CRecList;
-  mHistory->makeList = [] { return static_cast<CRecordList*>(new CJobEntryListPane); };  // the job sheet rows
-  mHistory->Install(this, window, kJobEntryColumns, mEntries.get(), spec.bounds, item);
-  return mHistory;
+  return mHistory.Install(this, window, kJobSheetTable, kJobEntryColumns, spec.bounds, item,
+                         [] { return static_cast<CRecordList*>(new CJobEntryListPane); });  // the job sheet rows
 }
 
 void CJobForm::Dispose() {
-  OwnedRecord entries = std::move(mEntries);  // outlives the list that shows it
-  mHistory = nullptr;
+  OwnedRecord entries = mHistory.Release();  // outlives the list that shows it
   CRForm::Dispose();
 }
 
@@ -300,25 +297,27 @@ void CJobForm::ShowTab(std::int16_t tab) {
   else HideItem(kMarkupPercent);
   tab == kCommentsTab ? ShowItem(kCommentLabel) : HideItem(kCommentLabel);
   tab == kCommentsTab ? ShowItem(kComment) : HideItem(kComment);
-  if (!mHistory) return;
+  if (!mHistory.frame) return;
   if (tab < kPendingTab) {
     HideItem(kHistory);
     return;
   }
   // This job's items of the tab's status; a job without a code lists none.
   const std::string code = GetTextString(kCode);
-  CSelection* entries = mEntries->Selection();
-  if (code.empty() || SelectText(*mEntries, JobSheetFields::Job, code) == 0 ||
+  CSelection* entries = mHistory.records->Selection();
+  if (code.empty() || SelectText(*mHistory.records, JobSheetFields::Job, code) == 0 ||
       entries->Search(kSearchNarrow, JobSheetFields::Status, kRelationEqual, std::intptr_t(kTabStatus[tab])) != noErr)
     entries->Clear();
-  if (mHistory->list) {
-    mHistory->list->ReloadRows();
-    mHistory->list->ScrollTo(0);
+  if (mHistory.frame->list) {
+    mHistory.frame->list->ReloadRows();
+    mHistory.frame->list->ScrollTo(0);
   }
   ShowItem(kHistory);
 }
 
-std::int32_t CJobForm::ListedItems() const { return mEntries && mTab >= kPendingTab ? mEntries->Selection()->Count() : 0; }
+std::int32_t CJobForm::ListedItems() const {
+  return mHistory.records && mTab >= kPendingTab ? mHistory.records->Selection()->Count() : 0;
+}
 
 void CJobForm::ItemHit(std::int16_t item) {
   if (item != kTabs && item != kOK && item != kPrev && item != kNext && item != kNote) modified = true;
@@ -378,6 +377,10 @@ bool CJobForm::ValidateField(std::int16_t item) {
       break;
     }
     case kWIP: {
+      // A typed code is looked up first ('@' offers the accounts), then must be a current asset.
+      auto* field = dynamic_cast<CXEditText*>(GetPane(kWIP));
+      if (field && field->changedSinceEntry && !field->GetText().empty() && !CheckAccountCode(*field, false, true, 0))
+        return false;
       const std::string code = GetTextString(kWIP);
       if (!code.empty() && AccountType(code) != "CA") {
         DoAlert("The work-in-progress account must be a current asset account.", "", 1, nullptr, kDefaultButtons, nullptr,

@@ -9,11 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "records/owned_record.h"
+#include "lists/rec_list.h"
 
 #include "recwin/record_window.h"
-
-class CRecList;
 
 constexpr std::int16_t kJobForm = 8637;
 // The client button's icon for a name without a colour; colour c adds 100 x c.
@@ -83,6 +81,5 @@ class CJobForm : public CRForm {
   std::int16_t mTab = kDetailsTab;
   bool mBuilt = false, mQuoteEdited = false;
   double mMarkup = 0, mQuoteAmount = 0;
-  CRecList* mHistory = nullptr;  // a pane of the window
-  OwnedRecord mEntries;
+  FormRecordList mHistory;  // the job sheet items of a tab
 };

@@ -20,10 +20,12 @@
 #include "records/privileges.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
+#include "recwin/field_validation_window.h"
 #include "recwin/job_entry_window.h"
 #include "recwin/job_lists.h"
 #include "recwin/recwin_test_books.h"
 #include "recwin/wip_journal_window.h"
+#include "lists/cell_text.h"
 #include "lists/choice_list.h"
 #include "lists/code_field_state.h"
 #include "lists/rec_list.h"
@@ -42,6 +44,7 @@
 #include "recwin/name_window.h"
 #include "recwin/record_fields.h"
 #include "export/selection_text_export.h"
+#include "ui/framework/field_validation.h"
 #include "ui/framework/modal_forms.h"
 #include "storage/file_test_util.h"
 #include "storage/testing/save_prompt_answer.h"
@@ -1022,7 +1025,12 @@ TEST_F(JobWindowTest, JobSheetItemFieldsOfferTabAndRememberOptions) {
   };
   for (const Case& c : {Case{CJobEntryForm::kJob, "Tab Into;Don't Tab Into;Remember Value;Clear Each Time"},
                         Case{CJobEntryForm::kDate, "Tab Into;Don't Tab Into;Remember Value;Always Today"},
-                        Case{CJobEntryForm::kComment, "Tab Into;Don't Tab Into"}, Case{CJobEntryForm::kQty, ""}})
+                        Case{CJobEntryForm::kComment, "Tab Into;Don't Tab Into"}, Case{CJobEntryForm::kQty, ""},
+                        Case{CJobEntryForm::kAnalysis,
+                             "Tab Into;Don't Tab Into;Remember Value;Clear Each Time;Custom Validation...;No Validation"},
+                        Case{CJobEntryForm::kCostCentre,
+                             "Tab Into;Don't Tab Into;Remember Value;Clear Each Time;Custom Validation...;No Validation"},
+                        Case{CJobEntryForm::kLocation, "Tab Into;Don't Tab Into;Remember Value;Clear Each Time"}})
     EXPECT_EQ(w->GetFieldEntryOptions(c.item).menu, c.menu) << c.item;
   EXPECT_EQ(w->GetFieldEntryOptions(CJobEntryForm::kJob).states, (std::vector<bool>{true, false}));
 
@@ -1135,6 +1143,137 @@ TEST_F(JobWindowTest, TheTabTestOfJobSheetItemsAgreesWithTheReselection) {
     }
   list->DoCommand(kCloseCommand);
   ws.RunUntilIdle();
+}
+
+// A job field's right-click menu offers Custom Validation; the rule chosen in the Field
+// Validation window is kept under the field's number, refuses a bad value when the field is
+// left, and (to be checked again) when the job is saved; No Validation removes it. Changing
+// a rule needs "Customise Validation Lists", storing a formula "Expression evaluation".
+TEST_F(JobWindowTest, AJobFieldsCustomValidationRefusesBadValuesWhenLeftAndSaved) {
+  constexpr std::int16_t kCategory1Rule = 1501;
+  CJobForm* w = NewJob();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->GetFieldEntryOptions(CJobForm::kCat1).menu, "Custom Validation...;No Validation");
+  EXPECT_EQ(w->GetFieldEntryOptions(CJobForm::kCat1).states, std::vector<bool>{false});
+  EXPECT_EQ(w->GetFieldEntryOptions(CJobForm::kDesc).menu, "");
+  const auto chooseFormula = [&](const std::string& formula) {
+    return RunAnswering<CCustomValidate>(
+        [&](CCustomValidate& v) {
+          v.SetPopupItem(CCustomValidate::kMode, 2);
+          Hit(v, CCustomValidate::kMode);
+          Type(v, CCustomValidate::kExpr, formula);
+          v.SetChecked(CCustomValidate::kReapply, true);
+        },
+        VK_RETURN, [&] {
+          w->SetFieldEntryOption(CJobForm::kCat1, 0, true);
+          return true;
+        });
+  };
+  chooseFormula("Length(_value) <= 3;three letters at most");
+  EXPECT_EQ(ModalDepth(), 0);
+  // A rule is stored in the document by any user: the built-ins that reach outside refuse.
+  EXPECT_TRUE(ExpressionHolds("Length(_value) >= 0", "9"));
+  EXPECT_FALSE(ExpressionHolds("1 + 0 * Length(SysLog(\"from a rule\"))", "9"));
+  EXPECT_EQ(FieldValidationString(kCategory1Rule), "Expr:Length(_value) <= 3;three letters at most");
+  EXPECT_TRUE(FieldRequiresValue(kCategory1Rule));
+  EXPECT_EQ(w->GetFieldEntryOptions(CJobForm::kCat1).states, std::vector<bool>{true});
+
+  auto* category = dynamic_cast<CXEditText*>(w->GetPane(CJobForm::kCat1));
+  ASSERT_NE(category, nullptr);
+  const auto typeCategory = [&](const std::string& text) {
+    Type(*w, CJobForm::kCat1, text);
+    category->changedSinceEntry = true;
+  };
+  typeCategory("LONG");
+  EXPECT_FALSE(w->ValidateField(CJobForm::kCat1));
+  typeCategory("ABC");
+  EXPECT_TRUE(w->ValidateField(CJobForm::kCat1));
+
+  // The save checks the rule again: a bad value keeps the job unwritten.
+  Type(*w, CJobForm::kCode, "WTVAL");
+  Type(*w, CJobForm::kClient, "ALPINE");
+  Type(*w, CJobForm::kWIP, "1350");
+  Type(*w, CJobForm::kCat1, "LONG");
+  Hit(*w, CJobForm::kOK);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(w->recordWritten);
+  Type(*w, CJobForm::kCat1, "ABC");
+  Hit(*w, CJobForm::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(TextOf(kJobTable, JobFields::Code, "WTVAL", JobFields::Category1), "ABC");
+
+  w = NewJob();
+  ASSERT_NE(w, nullptr);
+  // Without "Customise Validation Lists" the rule stays.
+  HoldAllPrivilegesBut(127);
+  w->SetFieldEntryOption(CJobForm::kCat1, 0, false);
+  EXPECT_TRUE(HasFieldValidation(kCategory1Rule));
+  DropPrivileges();
+  w->SetFieldEntryOption(CJobForm::kCat1, 0, false);  // No Validation
+  EXPECT_FALSE(HasFieldValidation(kCategory1Rule));
+  // Without "Expression evaluation" a formula is not stored.
+  HoldAllPrivilegesBut(kExpressionEvaluationPrivilege);
+  chooseFormula("1");
+  EXPECT_FALSE(HasFieldValidation(kCategory1Rule));
+  DropPrivileges();
+  Hit(*w, CJobForm::kCancel);
+  ws.RunUntilIdle();
+  ExpectHealthy();
+}
+
+// The expressions a server's row cache would be asked for: one per column (a calculated
+// one with its constants folded, one that does not read marked), then the colour, the
+// source transaction and the status. Evaluated for each row's record, every expression
+// gives what the list itself shows in its column (figures compared as numbers). No record
+// list reads a server's row cache yet: this is what it will ask for.
+TEST_F(JobWindowTest, TheJobSheetRowExpressionsGiveWhatTheListShows) {
+  auto* list = OpenList<CJobEntryList>(12515);
+  ASSERT_NE(list, nullptr);
+  list->SelectTab(87698);
+  CRecordList& rows = *list->frameOwner->list;
+  ASSERT_GT(rows.Rows(), 0);
+  ColumnTable columns = rows.columns;
+  const std::size_t fields = columns.columns.size();
+  for (const char* expression : {"SellPrice - CostPrice", "2 * 3 + Qty", "Qty +"}) {
+    RecordListColumn calculated;
+    calculated.field = kCalculatedField;
+    calculated.kind = 'R';
+    calculated.expression = expression;
+    columns.columns.push_back(calculated);
+  }
+  rows.SetColumns(columns);
+  std::vector<std::string> elements;
+  std::istringstream text(rows.GetColumnExpressions());
+  for (std::string element; std::getline(text, element, '\t');) elements.push_back(element);
+  ASSERT_EQ(elements.size(), fields + 3 + 3);
+  EXPECT_EQ(elements[0], "Job");
+  EXPECT_EQ(std::vector<std::string>(elements.end() - 3, elements.end()),
+            (std::vector<std::string>{"Colour", "SourceTransSeq", "Status"}));
+  EXPECT_EQ(elements[fields + 1].find("2 * 3"), std::string::npos) << elements[fields + 1];
+  EXPECT_NE(elements[fields + 1].find('6'), std::string::npos) << elements[fields + 1];
+  EXPECT_EQ(elements[fields + 2], "error in column expr");
+
+  CColumnCalculator calculator(rows.Record());
+  calculator.SetTimingOff(true);
+  for (std::int32_t row = 0; row < std::min(rows.Rows(), 6); ++row) {
+    ASSERT_TRUE(rows.LoadRow(row));
+    for (std::size_t column = 0; column < fields + 2; ++column) {
+      RecordListColumn probe;
+      probe.field = kCalculatedField;
+      probe.expression = elements[column];
+      std::string cached;
+      double number = 0;
+      ASSERT_TRUE(calculator.Evaluate(int(100 + column), probe, cached, &number)) << elements[column];
+      const std::string shown = rows.GetText(row, std::int16_t(column));
+      std::string figure = shown;
+      std::erase(figure, ',');
+      char* end = nullptr;
+      const double value = std::strtod(figure.c_str(), &end);
+      if (shown.empty() && elements[column] == "Qty") EXPECT_EQ(number, 0) << row;  // the list leaves 0 out
+      else if (!figure.empty() && end && *end == 0) EXPECT_NEAR(number, value, 0.005) << elements[column] << " row " << row;
+      else EXPECT_EQ(cached, shown) << elements[column] << " row " << row;
+    }
+  }
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "recwin/field_validation_window.h"
+#include "ui/framework/field_validation.h"
 
 namespace jobs_on_display {
 // The job's status (read here: Xlib's Status macro follows).
@@ -34,6 +36,7 @@ inline std::string JobStatus(CRecord& job) {
 }  // namespace jobs_on_display
 
 #include "app/program_on_display_test_fixture.h"
+#include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
 
@@ -196,6 +199,109 @@ TEST_F(JobsOnDisplayTest, TheClientButtonOpensTheClientAndAFieldMenuKeepsItsChoi
   EXPECT_EQ(posting_books::FindByText(kJobTable, JobFields::Client, "ALPINE")->Selection()->Count(), 1)
       << "the cancelled job was kept";
   CloseDocument(false);
+}
+
+// A right click on a new job's first category offers Custom Validation...; a formula with
+// "Reapply validation when record modified" is chosen in the Field Validation window. A
+// category the formula refuses keeps the job from being saved (OK leaves the field, which
+// refuses); one it accepts is saved, and the rule is kept in the document.
+TEST_F(JobsOnDisplayTest, ACustomValidationChosenFromAFieldMenuRefusesABadValue) {
+  CRunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(program));
+  const Window job = WaitForWindow("Job");
+  ASSERT_NE(job, 0u) << "the Job window did not show";
+  Keys({"ctrl+a"});
+  Type("XVAL");
+  Keys({"Tab"});
+  Type("Validated job");
+  Keys({"Tab"});
+  Type("ALPINE");
+  Keys({"Tab", "Tab", "Tab", "ctrl+a"});
+  Type("900");
+  Keys({"Tab", "ctrl+a"});
+  Type("1350");
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(job), "220", std::to_string(321 + kCaption),
+                       "click", "3"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  KeepScreenshot("BV_JOB_VALIDATION_SHOTS", job, "field_menu");
+  Keys({"Down", "Return"});  // Custom Validation...
+  const Window rule = WaitForWindow("Field Validation");
+  ASSERT_NE(rule, 0u) << "the Field Validation window did not show";
+  ASSERT_TRUE(ClickInForm(rule, 190, 25));  // the mode popup: its second line, a formula
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Keys({"Down", "Return"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(ClickInForm(rule, 260, 161));
+  Type("Length(_value) <= 3;three letters at most");
+  ASSERT_TRUE(ClickInForm(rule, 30, 307));  // Reapply validation when record modified
+  KeepScreenshot("BV_JOB_VALIDATION_SHOTS", rule, "field_validation");
+  ASSERT_TRUE(ClickInForm(rule, 455, 339));  // OK
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Field Validation") == 0; }))
+      << "the Field Validation window stayed open";
+
+  ASSERT_TRUE(ClickInForm(job, 220, 321));
+  Type("LONG");
+  Keys({"KP_Enter"});  // refused: the category does not pass
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  KeepScreenshot("BV_JOB_VALIDATION_SHOTS", job, "refused");
+  ASSERT_NE(FindByTitle(display, "Job"), 0u) << "the job was saved with a refused category";
+  ASSERT_TRUE(ClickInForm(job, 220, 321));
+  Keys({"ctrl+a"});
+  Type("ABC");
+  Keys({"KP_Enter"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Job") == 0; }))
+      << "the Job window did not close";
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  EXPECT_EQ(FieldValidationString(1501), "Expr:Length(_value) <= 3;three letters at most");
+  EXPECT_TRUE(FieldRequiresValue(1501));
+  Owned<CRecord> saved = posting_books::FindByText(kJobTable, JobFields::Code, "XVAL");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  EXPECT_EQ(posting_records::ShortText(*saved, JobFields::Category1), "ABC");
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+// The Field Validation window opened from a job field's right-click menu looks as the same
+// window on the headless host.
+TEST(JobsTwinTest, TheFieldValidationWindowLooksAsOnTheHeadlessHost) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  std::unique_ptr<ImageSurface> twin = TwinModalPicture<CCustomValidate>(both, [] {
+    FieldValidationChoice choice{"", true, false};  // as a record window's field offers it
+    EXPECT_FALSE(ChooseFieldValidation(choice));
+  });
+  ASSERT_TRUE(twin) << "the twin's window was not drawn";
+  for (const char* key : {"ctrl+4", "ctrl+n"}) {
+    ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", key}));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+  }
+  Window job = 0;
+  Within(std::chrono::seconds(30), [&] { return (job = FindByTitle(both.display, "Job")) != 0; });
+  ASSERT_NE(job, 0u) << "the Job window did not show";
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(job), "220", "347", "click", "3"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(XdoTool({"key", "Down"}));
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  Window window = 0;
+  Within(std::chrono::seconds(30), [&] { return (window = FindByTitle(both.display, "Field Validation")) != 0; });
+  ASSERT_NE(window, 0u) << "the Field Validation window did not show";
+  EXPECT_EQ(SettlesTo(window, *twin, Rect{0, 0, twin->Width(), twin->Height()}), 0)
+      << "the window differs from the headless picture";
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
+    std::ofstream(std::string(keep) + "/field-validation-twin.png", std::ios::binary) << twin->EncodePNG();
+    if (std::unique_ptr<ImageSurface> shot = Grab(window))
+      std::ofstream(std::string(keep) + "/field-validation-display.png", std::ios::binary) << shot->EncodePNG();
+  }
+  for (const char* key : {"Escape", "Escape"}) {
+    ASSERT_TRUE(XdoTool({"key", key}));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  ExitSampleAndTwin(both);
 }
 
 }  // namespace

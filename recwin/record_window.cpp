@@ -12,11 +12,15 @@
 #include "foundation/pstring.h"
 #include "lists/record_window_request.h"
 #include "platform/ui_port.h"
+#include "documents/privileges.h"
 #include "records/helper_script.h"
+#include "records/privileges.h"
 #include "records/record.h"
 #include "storage/schema.h"
 #include "records/selection.h"
+#include "recwin/field_validation_window.h"
 #include "recwin/sticky_note_editor.h"
+#include "ui/framework/field_validation.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 
@@ -141,6 +145,9 @@ bool CRForm::Before(void* parameter) {
 
 namespace {
 
+constexpr char kValidationChoices[] = "Custom Validation...;No Validation";
+constexpr std::int16_t kCustomiseValidationLists = 127;
+
 const FieldOptionFlags* OptionsOf(std::span<const FieldOptionFlags> options, std::int16_t item) {
   for (const FieldOptionFlags& option : options)
     if (option.item == item) return &option;
@@ -150,19 +157,70 @@ const FieldOptionFlags* OptionsOf(std::span<const FieldOptionFlags> options, std
 }  // namespace
 
 FieldEntryOptions CRForm::GetFieldEntryOptions(std::int16_t item) {
-  const FieldOptionFlags* option = OptionsOf(fieldOptions, item);
-  if (!option || !gGlobal) return {};
-  FieldEntryOptions options{"Tab Into;Don't Tab Into", {!gGlobal->Boolean(option->dontTabFlag)}};
-  if (option->rememberFlag) {
-    options.menu += option->today ? ";Remember Value;Always Today" : ";Remember Value;Clear Each Time";
-    options.states.push_back(gGlobal->Boolean(option->rememberFlag));
+  const FieldOptionFlags* option = gGlobal ? OptionsOf(fieldOptions, item) : nullptr;
+  FieldEntryOptions options;
+  if (option) {
+    options = {"Tab Into;Don't Tab Into", {!gGlobal->Boolean(option->dontTabFlag)}};
+    if (option->rememberFlag) {
+      options.menu += option->today ? ";Remember Value;Always Today" : ";Remember Value;Clear Each Time";
+      options.states.push_back(gGlobal->Boolean(option->rememberFlag));
+    }
+  }
+  const std::int16_t number = FieldValidationNumber(item);
+  if (number != 0 && number != kStockLocationValidation) {
+    options.menu += options.menu.empty() ? kValidationChoices : std::string(";") + kValidationChoices;
+    options.states.push_back(HasFieldValidation(number));
   }
   return options;
 }
 
+std::int16_t CRForm::FieldValidationNumber(std::int16_t item) {
+  auto* field = dynamic_cast<CXEditText*>(GetPane(item, -1));
+  return field ? field->validationList : 0;
+}
+
+void CRForm::EditFieldValidation(std::int16_t item, bool choose) {
+  const std::int16_t number = FieldValidationNumber(item);
+  if (number == 0 || !CheckPrivilege(kCustomiseValidationLists, false)) return;
+  if (!choose) {
+    StoreFieldValidation(number, "", false);
+    return;
+  }
+  // The field is not checked while its rule is being chosen; it is checked when left.
+  auto* field = dynamic_cast<CXEditText*>(GetPane(item, -1));
+  if (field) field->changedSinceEntry = false;
+  FieldValidationChoice choice{FieldValidationString(number), true, FieldRequiresValue(number)};
+  if (!ChooseFieldValidation(choice)) return;
+  // A formula runs whenever the field is left: storing one needs the right to evaluate.
+  if (choice.rule.rfind("Expr:", 0) == 0 && !CheckPrivilege(kExpressionEvaluationPrivilege, false)) return;
+  StoreFieldValidation(number, choice.rule, choice.reapply);
+  if (field) field->changedSinceEntry = true;
+}
+
+bool CRForm::ValidateField(std::int16_t item) {
+  const std::int16_t number = FieldValidationNumber(item);
+  auto* field = number ? dynamic_cast<CXEditText*>(GetPane(item, -1)) : nullptr;
+  if (field && field->changedSinceEntry && !ValidateFieldValue(field, number, false, HeadlessFlag)) return false;
+  return CDForm::ValidateField(item);
+}
+
+bool CRForm::ValidateFieldsForSave() {
+  for (std::int16_t item = 1; item <= std::int16_t(items.size()); ++item) {
+    const std::int16_t number = FieldValidationNumber(item);
+    if (number == 0) continue;
+    if (!ValidateFieldValue(GetPane(item, -1), number, true, HeadlessFlag)) return false;
+  }
+  return true;
+}
+
 void CRForm::SetFieldEntryOption(std::int16_t item, std::int16_t pair, bool choice) {
-  const FieldOptionFlags* option = OptionsOf(fieldOptions, item);
-  if (!option || !gGlobal) return;
+  const FieldOptionFlags* option = gGlobal ? OptionsOf(fieldOptions, item) : nullptr;
+  const std::int16_t pairs = option ? (option->rememberFlag ? 2 : 1) : 0;
+  if (pair == pairs) {
+    EditFieldValidation(item, choice);
+    return;
+  }
+  if (!option) return;
   if (pair == 0) {
     gGlobal->SetBoolean(option->dontTabFlag, !choice);
     if (auto* field = dynamic_cast<CXEditText*>(GetPane(item, -1)))
@@ -210,6 +268,10 @@ void CRForm::Accept() {
     ErrorAlert(2, 214);
     modified = false;
   }
+  if (modified && valid && !readOnly && !ValidateFieldsForSave()) {
+    valid = false;
+    return;
+  }
   if (modified && valid) {
     doneCommand |= kAcceptedBit;
     if (host && !refusedByScript && !host->Validate(*this)) {
@@ -249,6 +311,10 @@ bool CRForm::SaveBeforeMoving(bool warnReadOnly) {
   if (warnReadOnly && readOnly) {
     ErrorAlert(2, 214);
     modified = false;
+  }
+  if (!readOnly && !ValidateFieldsForSave()) {
+    valid = false;
+    return false;
   }
   After();
   return true;

@@ -115,10 +115,24 @@ class CRForm : public CDForm, public MFieldOptions {
   // Time" (or "Always Today"); the choice is kept in the document. Before makes Tab pass
   // over the fields set to Don't Tab Into.
   std::span<const FieldOptionFlags> fieldOptions;
+  // A field with a validation number (its FORM's, unless a window says otherwise) also
+  // offers "Custom Validation...;No Validation", checked when the document keeps a rule
+  // for it: the first runs the Field Validation window and keeps the chosen rule under
+  // the number (privilege "Customise Validation Lists"; a formula also needs "Expression
+  // evaluation"), the second removes it.
   FieldEntryOptions GetFieldEntryOptions(std::int16_t item) override;
   void SetFieldEntryOption(std::int16_t item, std::int16_t pair, bool choice) override;
+  virtual std::int16_t FieldValidationNumber(std::int16_t item);
+  // A field with a rule is checked against it when left after a change; on saving, the
+  // fields whose rule is to be checked again must pass (the first that fails takes the
+  // focus and the save is refused).
+  bool ValidateField(std::int16_t item) override;
+  bool ValidateFieldsForSave();
   // Whether the document keeps the field's "Remember Value" set.
   bool RemembersValue(std::int16_t item) const;
+
+  // "Custom Validation..." (choose) or "No Validation" for the field.
+  void EditFieldValidation(std::int16_t item, bool choose);
 
   // Whether the cursor stands on the first record in sort order.
   bool AtFirstRecord() const;

@@ -13,6 +13,7 @@
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
+#include "script/record_evaluation.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 #include "ui/framework/form.h"
@@ -61,6 +62,15 @@ bool FieldRequiresValue(std::int16_t number) {
   return number != 0 && CurrentDocumentFile && CurrentDocumentFile->GetResourceData(kRequiredType, number) != nullptr;
 }
 
+void StoreFieldValidation(std::int16_t number, const std::string& rule, bool required) {
+  if (number == 0 || number == kStockLocationValidation || !CurrentDocumentFile) return;
+  Str255 text;
+  StringToPStr(rule.substr(0, 255), text);
+  CurrentDocumentFile->PutPStringResource(kRuleType, number, text);
+  if (required) CurrentDocumentFile->PutByteResource(kRequiredType, number, 1);
+  else CurrentDocumentFile->RemoveResource(kRequiredType, number);
+}
+
 std::vector<std::string> ValidationListItems(const std::string& list) {
   std::vector<std::string> items;
   OwnedRecord record(NewRecordForTable(kListsTable));
@@ -97,6 +107,9 @@ ExpressionRule SplitExpressionRule(const std::string& rule) {
 }
 
 bool ExpressionHolds(const std::string& expression, const std::string& value) {
+  // Any user may store a rule in the document: it runs without the built-ins that reach
+  // files, the network, other processes or write records.
+  SavedFlagRestorer noSideEffects;
   if (!gNameTable) MakeParser();
   CNameTable names(gNameTable, nullptr);
   names.Insert(NewVariableWithText("_value", value));

@@ -22,6 +22,9 @@ std::string FieldValidationString(std::int16_t number);
 bool HasFieldValidation(std::int16_t number);
 // Whether the document asks a value of fields of the number.
 bool FieldRequiresValue(std::int16_t number);
+// Keeps the rule of the number in the document (an empty rule: none) and whether a value
+// is required (checked again when a record is saved).
+void StoreFieldValidation(std::int16_t number, const std::string& rule, bool required);
 // The items of the named validation list of the document, in the table's order.
 std::vector<std::string> ValidationListItems(const std::string& list);
 
@@ -32,7 +35,8 @@ struct ExpressionRule {
   std::string message;
 };
 ExpressionRule SplitExpressionRule(const std::string& rule);
-// Whether the expression is true (not 0) with _value the text.
+// Whether the expression is true (not 0) with _value the text; built-ins with effects
+// outside the expression refuse to run in it.
 bool ExpressionHolds(const std::string& expression, const std::string& value);
 
 // The check itself. Quiet checks open nothing. A list rule fills in the one item that
