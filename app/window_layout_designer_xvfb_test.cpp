@@ -1,0 +1,101 @@
+// The window layout designer of the built program on an X display, driven from its menus:
+// File > New > Window Layout... lists the program's windows; the first, Save a Copy As...,
+// opens in the designer; every item is selected and moved 20 pixels right; Save keeps it in
+// the program's "Window Layouts" folder under the window's own id; File > Save a Copy As...
+// then shows the edited window, as the headless twin draws it after the same edit.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/command_dispatch.h"
+#include "platform/window/resources.h"
+#include "ui/designer/forms_doc.h"
+#include "ui/designer/forms_pane.h"
+#include "ui/designer/program_layouts.h"
+#include "ui/form_windows/save_copy_window.h"
+
+#include "app/sample_on_display_twin.h"
+
+using namespace program_on_display;
+
+namespace {
+
+constexpr std::int16_t kSaveACopy = 3001;  // the first window of the list
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The edit of the test: every item 20 pixels right.
+void MoveEverythingRight(CFormsPane& pane) {
+  pane.DoCommand(kDesignSelectAll);
+  for (int i = 0; i < 20; ++i) pane.layout.MoveSelection(1, 0);
+  pane.PostChange();
+}
+
+}  // namespace
+
+TEST(WindowLayoutDesignerOnDisplayTest, AWindowEditedInTheDesignerIsShownEdited) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  const char* oldData = std::getenv("XDG_DATA_HOME");
+  const std::string savedData = oldData ? oldData : "";
+  setenv("XDG_DATA_HOME", (std::string(std::getenv("HOME")) + "/.local/share").c_str(), 1);
+  struct Restore {
+    std::string data;
+    ~Restore() {
+      if (data.empty()) unsetenv("XDG_DATA_HOME");
+      else setenv("XDG_DATA_HOME", data.c_str(), 1);
+      RegisterWindowResources();
+    }
+  } restore{savedData};
+
+  // The twin makes the same edit through its designer and draws the edited window.
+  CFormsDoc* twinDoc = OpenFormsDocument(ExportProgramLayout(kSaveACopy));
+  ASSERT_NE(twinDoc, nullptr);
+  MoveEverythingRight(*twinDoc->pane);
+  ASSERT_TRUE(twinDoc->SaveDocument());
+  twinDoc->Close(false);
+  std::unique_ptr<ImageSurface> twin =
+      TwinModalPicture<CSaveACopy>(both, [] { DispatchAppCommand(6); });
+  ASSERT_TRUE(twin) << "the twin did not show the window";
+
+  // On the display: File > New > Window Layout..., the first window of the list.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"}));
+  for (const char* key : {"alt+f", "n", "w"}) ASSERT_TRUE(XdoTool({"key", key}));
+  Window list = 0;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (list = FindByTitle(both.display, "Script")) != 0; }))
+      << "the list of windows did not show";
+  // The first row (its place below the window's title strip), then OK.
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(list), "60", "80", "click", "1"}));
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  const std::string folder = both.home + "/.local/share/Brantovale/Window Layouts/";
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Script") == 0; }))
+      << "the list did not close";
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return std::filesystem::exists(folder + "F_SAVECOPY.form"); }))
+      << "the layout was not written for the designer";
+  // Select All, then Right twenty times; Save; Close Window.
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(XdoTool({"key", "Right"}));
+  for (const char* key : {"ctrl+s", "ctrl+w"}) ASSERT_TRUE(XdoTool({"key", key}));
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
+    return ReadFile(folder + "layouts.rc") == "3001\tform\t\"F_SAVECOPY.form\"\n";
+  })) << "the layout was not saved under its window's id";
+
+  // File > Save a Copy As... shows the edited window.
+  const int differing = DisplayWindowDiffers(both, {"alt+f", "Down", "Down", "Down", "Down", "Down", "Return"},
+                                             "Save a Copy As...", *twin, "designer-edited");
+  EXPECT_EQ(differing, 0) << "the edited window differs from the headless picture";
+  ExitSampleAndTwin(both);
+}
