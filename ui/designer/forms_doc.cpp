@@ -11,6 +11,7 @@
 #include "foundation/process_state.h"
 #include "scriptide/windows/form_idents.h"
 #include "ui/designer/forms_pane.h"
+#include "ui/designer/item_properties.h"
 #include "ui/designer/program_layouts.h"
 #include "platform/ui_port.h"
 #include "ui/framework/bartender.h"
@@ -94,6 +95,10 @@ void CFormsDoc::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     SaveDocument();
     return;
   }
+  if (command == kDesignerEditItem) {
+    EditSelectedItem();
+    return;
+  }
   CDocumentForm::DoCommand(command, a, b);
 }
 
@@ -104,6 +109,20 @@ void CFormsDoc::UpdateMenus() {
 }
 
 void CFormsDoc::Accept() { SaveDocument(); }
+
+bool CFormsDoc::EditSelectedItem() {
+  if (!pane || pane->layout.CountSelected() != 1) return false;
+  DesignerItem& item = pane->layout.items[std::size_t(pane->layout.FirstSelected())];
+  const std::int16_t kindBefore = item.item.kind;
+  if (!EditItemProperties(item.item, pane)) return false;
+  // A static text made an edit text takes the field's frame, and back.
+  const std::int32_t edge = std::int32_t(std::lround(2 * scale));
+  const std::int32_t grow = kindBefore == 7 && item.item.kind == 8 ? edge : kindBefore == 8 && item.item.kind == 7 ? -edge : 0;
+  item.frame = {item.frame.left - grow, item.frame.top - grow, item.frame.right + grow, item.frame.bottom + grow};
+  pane->PostChange();
+  if (window) CWindow::Select(window);
+  return true;
+}
 
 bool CFormsDoc::SaveDocument() {
   if (!pane) return false;

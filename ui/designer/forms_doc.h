@@ -30,6 +30,8 @@ class CFormsDoc : public CDocumentForm {
   void Accept() override;
   void Dispose() override;
 
+  // The Item Properties of the single selected item; true when they were changed.
+  bool EditSelectedItem();
   // Writes the layout file and the project's files; false (after an alert) when the file
   // could not be written.
   bool SaveDocument();

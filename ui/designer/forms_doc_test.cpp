@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "controls/form_items.h"
 #include "ui/designer/forms_pane.h"
+#include "ui/designer/item_properties.h"
 #include "ui/designer/program_layouts.h"
 #include "ui/framework/form_resource.h"
 #include "ui/framework/framework_test_fixture.h"
@@ -105,6 +107,30 @@ TEST_F(FormsDocTest, AnEditedWindowOfTheProgramIsSavedAndTheProgramShowsIt) {
   ASSERT_EQ(items.size(), 5u);
   EXPECT_EQ(items[std::size_t(ok)].bounds.left, saved.items[std::size_t(ok)].bounds.left);
   EXPECT_EQ(items[4].itemID, "B_OK1");
+  doc->Close(false);
+}
+
+TEST_F(FormsDocTest, AStaticTextMadeAnEditTextInItsPropertiesTakesTheFieldsFrame) {
+  CFormsDoc* doc = OpenFormsDocument(ExportProgramLayout(kGoToPage));
+  ASSERT_NE(doc, nullptr);
+  DesignerLayout& layout = doc->pane->layout;
+  const int label = IndexOf(layout, "S_PAGE");
+  layout.ClickItem(label, false);
+  const Rect before = layout.items[std::size_t(label)].frame;
+  const bool changed = RunAnswering<CEditTemplate>(
+      [](CEditTemplate& w) {
+        w.SetPopupItem(CEditTemplate::kKind, 8);
+        w.ItemHit(CEditTemplate::kKind);
+        w.HitDefaultButton();
+      },
+      VK_RETURN, [&] { return doc->EditSelectedItem(); });
+  ASSERT_TRUE(changed);
+  const std::int32_t edge = std::int32_t(std::lround(2 * layout.scale));
+  EXPECT_EQ(layout.items[std::size_t(label)].item.kind, 8);
+  EXPECT_EQ(layout.items[std::size_t(label)].frame,
+            (Rect{before.left - edge, before.top - edge, before.right + edge, before.bottom + edge}));
+  EXPECT_TRUE(doc->modified);
+  doc->modified = false;
   doc->Close(false);
 }
 
