@@ -289,6 +289,33 @@ void DesignerLayout::AlignSelection(std::int32_t command) {
   }
 }
 
+void DesignerLayout::SetSelectionTextSize(std::int16_t size) {
+  for (DesignerItem& d : items)
+    if (d.Selected()) d.item.fontsize = size;
+}
+
+void DesignerLayout::SetSelectionTextStyle(bool on, std::int16_t bits) {
+  for (DesignerItem& d : items)
+    if (d.Selected()) d.item.fontstyle = std::int16_t(on ? d.item.fontstyle | bits : d.item.fontstyle & ~bits);
+}
+
+DesignerLayout::Summary DesignerLayout::SelectionSummary() const {
+  Summary s;
+  const auto take = [](int& value, int item) { value = value == -1 ? item : value == item ? value : -2; };
+  for (const DesignerItem& d : items) {
+    if (!d.Selected()) continue;
+    take(s.textSize, d.item.fontsize);
+    take(s.layer, d.item.layer);
+    take(s.hSizing, d.item.hSizing);
+    take(s.vSizing, d.item.vSizing);
+    if (d.item.kind == 7) {
+      take(s.bold, (d.item.fontstyle & 1) != 0);
+      take(s.italic, (d.item.fontstyle & 2) != 0);
+    }
+  }
+  return s;
+}
+
 bool DesignerLayout::DoCommand(std::int32_t command) {
   const auto forSelection = [this](auto change) {
     for (DesignerItem& d : items)

@@ -100,6 +100,15 @@ class DesignerLayout {
   // The item's rectangle for alignment (the visible part of its kind).
   Rect AlignRect(const DesignerItem& item) const;
 
+  // The text size and style bits (1 bold, 2 italic) of the selected items.
+  void SetSelectionTextSize(std::int16_t size);
+  void SetSelectionTextStyle(bool on, std::int16_t bits);
+  // What the selected items share: each value, -1 with no selection, -2 when they differ.
+  struct Summary {
+    int textSize = -1, bold = -1, italic = -1, layer = -1, hSizing = -1, vSizing = -1;
+  };
+  Summary SelectionSummary() const;
+
   // Runs a designer command; false for commands the layout does not answer.
   bool DoCommand(std::int32_t command);
 

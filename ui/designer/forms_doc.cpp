@@ -12,6 +12,7 @@
 #include "scriptide/windows/form_idents.h"
 #include "ui/designer/forms_pane.h"
 #include "ui/designer/item_properties.h"
+#include "ui/designer/palette.h"
 #include "ui/designer/program_layouts.h"
 #include "platform/ui_port.h"
 #include "ui/framework/bartender.h"
@@ -57,6 +58,11 @@ CFormsDoc* OpenFormsDocument(const std::string& path) {
   }
   sOpen.push_back(doc);
   if (!doc->InitForm(kDesignerForm, nullptr, nullptr)) return nullptr;
+  auto* palette = new CEditWindow;
+  palette->doc = doc;
+  if (palette->InitForm(kPaletteForm, &doc->file.header, doc)) doc->palette = palette;
+  if (doc->window) CWindow::Select(doc->window);
+  if (doc->pane) doc->pane->BecomeTarget();
   LogMessage("opened window layout %s", path.c_str());
   return doc;
 }
@@ -82,10 +88,12 @@ CPane* CFormsDoc::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
 }
 
 void CFormsDoc::NotifyTask(CTask* task, std::int32_t a, std::int32_t b) {
-  if (task || a != kDesignerChanged) {
-    if (task) CDocumentForm::NotifyTask(task, a, b);
+  if (task) {
+    CDocumentForm::NotifyTask(task, a, b);
     return;
   }
+  if (palette) palette->ReflectSelection();
+  if (a != kDesignerChanged) return;
   if (!modified && window) CWindow::SetModifiedMark(window, true);
   modified = dirty = true;
 }
@@ -128,6 +136,7 @@ bool CFormsDoc::SaveDocument() {
   if (!pane) return false;
   DesignerHeader& header = file.header;
   header.present = true;
+  if (palette) palette->WriteHeader(header);
   if (window) {
     Rect r;
     window->GetFrame(r);
@@ -162,5 +171,11 @@ bool CFormsDoc::SaveDocument() {
 void CFormsDoc::Dispose() {
   sOpen.erase(std::remove(sOpen.begin(), sOpen.end(), this), sOpen.end());
   pane = nullptr;
+  if (CEditWindow* own = palette) {
+    palette = nullptr;
+    own->doc = nullptr;
+    own->closeDecided = true;
+    own->Close(false);
+  }
   CDocumentForm::Dispose();
 }

@@ -12,6 +12,7 @@
 #include "scriptide/windows/form_file.h"
 #include "ui/framework/document_window.h"
 
+class CEditWindow;
 class CFormsPane;
 
 constexpr std::int16_t kDesignerForm = 3113;
@@ -21,6 +22,7 @@ class CFormsDoc : public CDocumentForm {
   std::string path;
   FormFile file;
   CFormsPane* pane = nullptr;
+  CEditWindow* palette = nullptr;  // the floating palette beside the window
 
   void AdjustHeader(FormHeader& header) override;
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;

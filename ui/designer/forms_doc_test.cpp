@@ -14,6 +14,7 @@
 #include "controls/form_items.h"
 #include "ui/designer/forms_pane.h"
 #include "ui/designer/item_properties.h"
+#include "ui/designer/palette.h"
 #include "ui/designer/program_layouts.h"
 #include "ui/framework/form_resource.h"
 #include "ui/framework/framework_test_fixture.h"
@@ -132,6 +133,47 @@ TEST_F(FormsDocTest, AStaticTextMadeAnEditTextInItsPropertiesTakesTheFieldsFrame
   EXPECT_TRUE(doc->modified);
   doc->modified = false;
   doc->Close(false);
+}
+
+TEST_F(FormsDocTest, ThePaletteEditsTheWindowSettingsAndSendsTheDesignersCommands) {
+  CFormsDoc* doc = OpenFormsDocument(ExportProgramLayout(kGoToPage));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->palette, nullptr);
+  CEditWindow& palette = *doc->palette;
+  DesignerLayout& layout = doc->pane->layout;
+  EXPECT_EQ(palette.GetTextString(CEditWindow::kName), "F_GOTOPAGE");
+  EXPECT_EQ(palette.GetPopupItem(CEditWindow::kWindowType), 2) << "kind 5 is a modal dialog";
+
+  palette.SetTextString(CEditWindow::kTitle, "Go to a page");
+  palette.ItemHit(CEditWindow::kTitle);
+  palette.SetChecked(CEditWindow::kGrowable, true);
+  palette.ItemHit(CEditWindow::kGrowable);
+  EXPECT_TRUE(doc->modified);
+  EXPECT_EQ(doc->file.header.form.title, "Go to a page");
+  EXPECT_EQ(doc->file.header.form.flags, 0x08 | 0x04) << "the boxes rebuild the flags";
+
+  palette.ItemHit(24);  // Add Control
+  ASSERT_EQ(layout.items.size(), 5u);
+  EXPECT_EQ(layout.items[4].item.title, "Title");
+  layout.ClickItem(IndexOf(layout, "S_PAGE"), false);
+  palette.SetChecked(CEditWindow::kBold, true);
+  palette.ItemHit(CEditWindow::kBold);
+  EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.fontstyle, 1);
+  palette.SetPopupItem(CEditWindow::kSetLayer, 4);  // layer 3
+  palette.ItemHit(CEditWindow::kSetLayer);
+  EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.layer, 3);
+  palette.SelectRadio(CEditWindow::kAllLayers + 5);
+  palette.ItemHit(CEditWindow::kAllLayers + 5);
+  EXPECT_FALSE(layout.Shown(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))])) << "only layers 0 and 5 shown";
+
+  ASSERT_TRUE(doc->SaveDocument());
+  FormFile saved;
+  std::string error;
+  ASSERT_TRUE(ReadFormFile(Read(doc->path), saved, error));
+  EXPECT_EQ(saved.header.form.title, "Go to a page");
+  EXPECT_EQ(saved.items.size(), 5u);
+  doc->Close(false);
+  TheDesignerSettings() = DesignerSettings();
 }
 
 TEST_F(FormsDocTest, AFileThatIsNoLayoutOpensNoDesigner) {
