@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "foundation/process_state.h"
+#include "foundation/exceptions.h"
 #include "scriptide/windows/form_file.h"
+#include "scriptide/windows/resource_list_bytes.h"
+#include "scriptide/windows/window_definition.h"
 
 namespace {
 
@@ -314,6 +318,43 @@ DesignerLayout::Summary DesignerLayout::SelectionSummary() const {
     }
   }
   return s;
+}
+
+std::string DesignerLayout::CopySelection() const {
+  OwnedBlobList clip;
+  std::int16_t n = 0;
+  const std::vector<CTemplate> templates = Templates();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (items[i].Selected()) PutResourceBytes(clip.list, MakeFourCharCode("fitm"), n++, WriteFormItem(templates[i]));
+  return n == 0 ? std::string() : ResourceListBytes(clip.list, MakeFourCharCode("BLOB"));
+}
+
+int DesignerLayout::PasteClip(const std::string& bytes) {
+  OwnedBlobList clip;
+  if (ReadResourceListBytes(bytes, clip.list) != noErr) return 0;
+  DeselectAllExcept(-1);
+  int n = 0;
+  for (; clip.list.FindResource(MakeFourCharCode("fitm"), std::int16_t(n)); ++n)
+    Add(ReadFormItem(ResourceBytes(clip.list, MakeFourCharCode("fitm"), std::int16_t(n))), false);
+  return n;
+}
+
+int DesignerLayout::PasteText(const std::string& text, std::string& badLine) {
+  DeselectAllExcept(-1);
+  int n = 0;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, 8, "fitm_v1\t") != 0) continue;
+    try {
+      Add(ParseItemLine(line), false);
+      ++n;
+    } catch (const Exception&) {
+      badLine = line;
+      break;
+    }
+  }
+  return n;
 }
 
 bool DesignerLayout::DoCommand(std::int32_t command) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -39,8 +40,10 @@ DesignerSettings& TheDesignerSettings();
 CTemplate DefaultItemTemplate();
 
 // Designer commands the layout answers.
+constexpr const char* kItemsClipFormat = "itms";
+
 enum : std::int32_t {
-  kDesignClear = 21, kDesignPlain = 30, kDesignBold = 31, kDesignItalic = 32, kDesignRight = 40, kDesignLeft = 41,
+  kDesignCut = 18, kDesignCopy = 19, kDesignPaste = 20, kDesignClear = 21, kDesignPlain = 30, kDesignBold = 31, kDesignItalic = 32, kDesignRight = 40, kDesignLeft = 41,
   kDesignCentre = 42, kDesignSelectAll = 3006, kDesignNew = 3008, kDesignDuplicate = 3011, kDesignSort = 3012,
   kDesignToFront = 992000, kDesignForward = 992001, kDesignBackward = 992002, kDesignToBack = 992003,
   kDesignAlignLeft = 992004, kDesignAlignVCentres = 992009, kDesignSnapToFrame = 992010, kDesignAllLayers = 10060,
@@ -108,6 +111,15 @@ class DesignerLayout {
     int textSize = -1, bold = -1, italic = -1, layer = -1, hSizing = -1, vSizing = -1;
   };
   Summary SelectionSummary() const;
+
+  // The clip of the selected items (clip type "itms"): a resource list of kind 'BLOB' of
+  // 'fitm' records 0, 1, ... in item order, unscaled; "" without a selection.
+  std::string CopySelection() const;
+  // Pastes a clip at the items' own bounds, deselecting the others; the number pasted.
+  int PasteClip(const std::string& clip);
+  // Pastes the "fitm_v1" lines of a text; a line that does not read ends the paste, its
+  // text in badLine. The number pasted.
+  int PasteText(const std::string& text, std::string& badLine);
 
   // Runs a designer command; false for commands the layout does not answer.
   bool DoCommand(std::int32_t command);

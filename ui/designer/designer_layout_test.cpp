@@ -117,4 +117,31 @@ TEST_F(DesignerLayoutTest, TemplatesComeBackUnscaledWhateverTheScale) {
   EXPECT_EQ(layout.items.size(), 1u);
 }
 
+TEST_F(DesignerLayoutTest, CopiedItemsPasteAtTheirOwnBoundsWhateverTheScale) {
+  layout.scale = 1.25;
+  layout.Load({Item(3, "B_A", {10, 10, 90, 34}), Item(8, "E_B", {13, 51, 201, 73}), Item(7, "", {0, 0, 5, 5})});
+  EXPECT_EQ(layout.CopySelection(), "") << "nothing selected";
+  layout.ClickItem(0, false);
+  layout.ClickItem(1, true);
+  const std::string clip = layout.CopySelection();
+  DesignerLayout other;
+  other.scale = 1.25;
+  ASSERT_EQ(other.PasteClip(clip), 2);
+  EXPECT_EQ(other.Templates()[0].bounds, (FormRect{10, 10, 90, 34}));
+  EXPECT_EQ(other.Templates()[0].itemID, "B_A");
+  EXPECT_EQ(other.Templates()[1].bounds, (FormRect{13, 51, 201, 73}));
+  EXPECT_EQ(other.CountSelected(), 2) << "pasted items are selected";
+  EXPECT_EQ(other.PasteClip("no clip"), 0);
+}
+
+TEST_F(DesignerLayoutTest, ItemLinesOfATextPasteUntilOneDoesNotRead) {
+  const std::string good = "fitm_v1\tButton\tB_X\tGo\t\t\tENABLED|VISIBLE\tFIXEDLEFT\tFIXEDTOP\t\t12\t0\t[ 10, 20, 90, 42]\tL\t0\t0\t0\tTEXT\t0\t0";
+  std::string bad;
+  ASSERT_EQ(layout.PasteText("header line\n" + good + "\r\nfitm_v1\tBogus\n" + good + "\n", bad), 1);
+  EXPECT_EQ(bad, "fitm_v1\tBogus");
+  ASSERT_EQ(layout.items.size(), 1u);
+  EXPECT_EQ(layout.items[0].item.itemID, "B_X");
+  EXPECT_EQ(layout.items[0].frame, (Rect{10, 20, 90, 42}));
+}
+
 }  // namespace

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/log.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/controls.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/form.h"
 #include "ui/framework/machine_event.h"
 
@@ -145,6 +151,10 @@ void CFormsPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     if (supervisor) supervisor->DoCommand(command, a, b);
     return;
   }
+  if (command == kDesignCut || command == kDesignCopy || command == kDesignPaste) {
+    ClipboardCommand(command);
+    return;
+  }
   if (!layout.DoCommand(command)) {
     CPane::DoCommand(command, a, b);
     return;
@@ -156,10 +166,39 @@ void CFormsPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
   PostChange();
 }
 
+void CFormsPane::ClipboardCommand(std::int32_t command) {
+  MClipboard* clipboard = gControls ? &gControls->Clipboard() : nullptr;
+  if (!clipboard) return;
+  if (command == kDesignCut || command == kDesignCopy) {
+    const std::string clip = layout.CopySelection();
+    if (clip.empty()) return;
+    clipboard->SetData(kItemsClipFormat, clip);
+    if (command == kDesignCut) DoCommand(kDesignClear);
+    return;
+  }
+  if (std::optional<std::string> clip = clipboard->GetData(kItemsClipFormat)) {
+    if (layout.PasteClip(*clip) > 0) PostChange();
+    return;
+  }
+  if (std::optional<std::string> text = clipboard->GetText()) {
+    std::string bad;
+    if (layout.PasteText(*text, bad) > 0) PostChange();
+    if (!bad.empty()) {
+      LogMessage("[ERROR] Bad item definition on clipboard: %s", bad.c_str());
+      if (!HeadlessFlag) SysBeep();
+    }
+  }
+}
+
 void CFormsPane::UpdateMenus() {
   CPane::UpdateMenus();
   EnableMenuCommand(kDesignNew);
+  if (MClipboard* clipboard = gControls ? &gControls->Clipboard() : nullptr;
+      clipboard && (clipboard->GetData(kItemsClipFormat) || clipboard->GetText()))
+    EnableMenuCommand(kDesignPaste);
   if (layout.CountSelected() > 0) {
+    EnableMenuCommand(kDesignCut);
+    EnableMenuCommand(kDesignCopy);
     EnableMenuCommand(kDesignClear);
     EnableMenuCommand(kDesignDuplicate);
   }

@@ -39,6 +39,8 @@ class CFormsPane : public CPane {
  private:
   enum class Tracking { kNone, kMove, kGrow, kBand };
   void DrawItem(const DesignerItem& item);
+  // Cut, Copy and Paste through the clipboard (clip type "itms", or "fitm_v1" text lines).
+  void ClipboardCommand(std::int32_t command);
 
   Tracking mTracking = Tracking::kNone;
   Point mStart, mLast;
