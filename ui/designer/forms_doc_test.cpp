@@ -176,6 +176,18 @@ TEST_F(FormsDocTest, ThePaletteEditsTheWindowSettingsAndSendsTheDesignersCommand
   TheDesignerSettings() = DesignerSettings();
 }
 
+TEST_F(FormsDocTest, ShowZOrderAndShowIdentLabelTheItems) {
+  TheDesignerSettings().showZOrder = TheDesignerSettings().showIdent = true;
+  CFormsDoc* doc = OpenFormsDocument(ExportProgramLayout(kGoToPage));
+  ASSERT_NE(doc, nullptr);
+  ws.RunUntilIdle();
+  ImageSurface* image = ws.GetWindowImage(frame);
+  ASSERT_NE(image, nullptr);
+  ExpectGolden(*image, "designer_numbers_and_ids", "ui/designer");
+  doc->Close(false);
+  TheDesignerSettings() = DesignerSettings();
+}
+
 TEST_F(FormsDocTest, AFileThatIsNoLayoutOpensNoDesigner) {
   const fs::path path = data / "broken.form";
   std::ofstream(path, std::ios::binary) << "not a layout";

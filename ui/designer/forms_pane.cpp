@@ -309,9 +309,24 @@ void CFormsPane::DrawItem(const DesignerItem& d) {
       if (t.kind == 9 && !t.title.empty()) text(t.title, {f.left + 6, f.top - 8, f.right, f.top + 8}, 0);
       break;
   }
+  // Item numbers at the top left, IDs at the top right, each in a small framed box.
+  const auto tag = [&](const std::string& label, std::int32_t width, bool atRight, COLORREF frameColour) {
+    const std::int32_t left = atRight ? f.right - width : f.left;
+    const Rect box{left, f.top, left + width, f.top + std::int32_t(std::lround(13 * layout.scale))};
+    SetForeColour(kWhite, 1.0f);
+    FillRect(box);
+    SetForeColour(frameColour, 1.0f);
+    FrameRect(box);
+    text(label, box, kAlignCentre);
+  };
+  if (TheDesignerSettings().showZOrder) {
+    const int n = int(&d - layout.items.data()) + 1;
+    const std::int32_t width = std::int32_t(std::lround((std::ceil(std::log10(n + 2.0)) * 9 + 4) * layout.scale));
+    tag(std::to_string(n), width, false, t.kind == 6 || t.kind == 8 ? RGBColour(208, 0, 0) : RGBColour(127, 127, 127));
+  }
   if (TheDesignerSettings().showIdent && !t.itemID.empty()) {
-    SetForeColour(RGBColour(64, 64, 64), 1.0f);
-    text(t.itemID, {f.left, f.top, f.right, f.top + 13}, kAlignRight);
+    const std::int32_t width = std::int32_t(TextWidth(t.itemID.data(), std::int32_t(t.itemID.size())) + std::lround(10 * layout.scale));
+    tag(t.itemID, width, true, RGBColour(64, 64, 64));
   }
   if (!d.Selected()) return;
   SetForeColour(kSelection, 1.0f);
