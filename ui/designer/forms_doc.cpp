@@ -84,14 +84,12 @@ CPane* CFormsDoc::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   pane->InitFormsPane(window, this, frame);
   pane->layout.scale = scale;
   pane->layout.Load(file.items);
+  pane->ResetUndoBase();
   return pane;
 }
 
 void CFormsDoc::NotifyTask(CTask* task, std::int32_t a, std::int32_t b) {
-  if (task) {
-    CDocumentForm::NotifyTask(task, a, b);
-    return;
-  }
+  if (task) CDocumentForm::NotifyTask(task, a, b);
   if (palette) palette->ReflectSelection();
   if (a != kDesignerChanged) return;
   if (!modified && window) CWindow::SetModifiedMark(window, true);

@@ -188,6 +188,28 @@ TEST_F(FormsDocTest, ShowZOrderAndShowIdentLabelTheItems) {
   TheDesignerSettings() = DesignerSettings();
 }
 
+TEST_F(FormsDocTest, UndoPutsTheLastChangeBackAndRedoMakesItAgain) {
+  CFormsDoc* doc = OpenFormsDocument(ExportProgramLayout(kGoToPage));
+  ASSERT_NE(doc, nullptr);
+  DesignerLayout& layout = doc->pane->layout;
+  const int ok = IndexOf(layout, "B_OK");
+  const Rect before = layout.items[std::size_t(ok)].frame;
+  const Point grab{before.left + 10, before.top + 5};
+  doc->pane->Press(grab, false);
+  doc->pane->Release({grab.x + 7, grab.y + 3});
+  doc->pane->DoCommand(kDesignClear);
+  EXPECT_EQ(layout.items.size(), 3u);
+  EXPECT_EQ(UndoItemText(doc->undo.LastTask(), doc->undo.Undone()), "Undo Clear");
+
+  doc->DoCommand(kUndoCommand);
+  ASSERT_EQ(layout.items.size(), 4u);
+  EXPECT_EQ(layout.items[std::size_t(ok)].frame, before.Offset(7, 3)) << "only the last change is undone";
+  doc->DoCommand(kUndoCommand);
+  EXPECT_EQ(layout.items.size(), 3u) << "redone";
+  doc->modified = false;
+  doc->Close(false);
+}
+
 TEST_F(FormsDocTest, AFileThatIsNoLayoutOpensNoDesigner) {
   const fs::path path = data / "broken.form";
   std::ofstream(path, std::ios::binary) << "not a layout";

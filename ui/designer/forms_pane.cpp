@@ -12,6 +12,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/form.h"
 #include "ui/framework/machine_event.h"
+#include "ui/framework/task.h"
 
 namespace {
 
@@ -29,6 +30,20 @@ char Alignment(std::int16_t just) { return just == -1 ? kAlignRight : just == 1 
 // The first entry of a ";"-separated list.
 std::string FirstEntry(const std::string& text) { return text.substr(0, std::min<std::size_t>(text.find(';'), 31)); }
 
+// The name the Undo item gives a command's change.
+std::int16_t TaskKindOf(std::int32_t command) {
+  switch (command) {
+    case kDesignClear: return kTaskClear;
+    case kDesignNew: return kTaskNewObject;
+    case kDesignDuplicate: return kTaskDuplicate;
+    case kDesignSort: return kTaskReorder;
+    default: break;
+  }
+  if (command >= kDesignToFront && command <= kDesignToBack) return kTaskReorder;
+  if (command >= kDesignAlignLeft && command <= kDesignSnapToFrame) return kTaskAlign;
+  return kTaskFormatting;
+}
+
 }  // namespace
 
 void CFormsPane::InitFormsPane(CView* window, CBureaucrat* director, const Rect& r) {
@@ -39,9 +54,31 @@ void CFormsPane::InitFormsPane(CView* window, CBureaucrat* director, const Rect&
   layout.bounds = layout.visible = {0, 0, r.Width(), r.Height()};
 }
 
-void CFormsPane::PostChange() {
+// A change of the layout, undone and redone by exchanging the items with those it keeps.
+class CLayoutTask : public CTask {
+ public:
+  CLayoutTask(CFormsPane& pane, std::vector<DesignerItem> other, std::int16_t kind)
+      : mPane(pane), mOther(std::move(other)) {
+    taskKind = kind;
+  }
+  void UndoTask() override {
+    std::swap(mPane.layout.items, mOther);
+    mPane.ResetUndoBase();
+    mPane.Refresh();
+    if (mPane.supervisor) mPane.supervisor->NotifyTask(nullptr, kDesignerChanged, 0);
+  }
+
+ private:
+  CFormsPane& mPane;
+  std::vector<DesignerItem> mOther;
+};
+
+void CFormsPane::PostChange(std::int16_t taskKind) {
   Refresh();
-  if (supervisor) supervisor->NotifyTask(nullptr, kDesignerChanged, 0);
+  auto* task = new CLayoutTask(*this, mUndoBase, taskKind);
+  ResetUndoBase();
+  if (supervisor) supervisor->NotifyTask(task, kDesignerChanged, 0);
+  else task->Dispose();
 }
 
 bool CFormsPane::DoClick(Point point, const CMachineEvent& event) {
@@ -113,7 +150,7 @@ void CFormsPane::Release(Point p) {
     return;
   }
   if (mLast != mStart) {
-    PostChange();
+    PostChange(was == Tracking::kGrow ? kTaskResize : kTaskMove);
     return;
   }
   if (supervisor) supervisor->NotifyTask(nullptr, kDesignerSelection, 0);
@@ -126,7 +163,7 @@ void CFormsPane::DoKeyDown(std::int16_t key, const CMachineEvent& event) {
     if (shift) layout.NudgeNearEdges(dh, dv);
     else if (ctrl) layout.NudgeFarEdges(dh, dv);
     else layout.MoveSelection(dh, dv);
-    PostChange();
+    PostChange(shift || ctrl ? kTaskResize : kTaskMove);
     return;
   }
   switch (key) {
@@ -163,7 +200,7 @@ void CFormsPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     Refresh();
     return;
   }
-  PostChange();
+  PostChange(TaskKindOf(command));
 }
 
 void CFormsPane::ClipboardCommand(std::int32_t command) {
@@ -177,12 +214,12 @@ void CFormsPane::ClipboardCommand(std::int32_t command) {
     return;
   }
   if (std::optional<std::string> clip = clipboard->GetData(kItemsClipFormat)) {
-    if (layout.PasteClip(*clip) > 0) PostChange();
+    if (layout.PasteClip(*clip) > 0) PostChange(kTaskPaste);
     return;
   }
   if (std::optional<std::string> text = clipboard->GetText()) {
     std::string bad;
-    if (layout.PasteText(*text, bad) > 0) PostChange();
+    if (layout.PasteText(*text, bad) > 0) PostChange(kTaskPaste);
     if (!bad.empty()) {
       LogMessage("[ERROR] Bad item definition on clipboard: %s", bad.c_str());
       if (!HeadlessFlag) SysBeep();

@@ -33,8 +33,11 @@ class CFormsPane : public CPane {
   void Press(Point point, bool shift);
   void Drag(Point point);
   void Release(Point point);
-  // The layout changed: redraw and tell the document.
-  void PostChange();
+  // The layout changed: redraw and tell the document, with an undoable task of that kind
+  // (task.h) holding the layout as it was before.
+  void PostChange(std::int16_t taskKind = 6);
+  // The layout as it stands is the one the next change is undone to.
+  void ResetUndoBase() { mUndoBase = layout.items; }
 
  private:
   enum class Tracking { kNone, kMove, kGrow, kBand };
@@ -48,4 +51,7 @@ class CFormsPane : public CPane {
   int mPressedUnselected = -1;  // an item a press selected (deselects the others if it did not move)
   bool mShift = false;
   Rect mBand;
+  std::vector<DesignerItem> mUndoBase;
+
+  friend class CLayoutTask;
 };
