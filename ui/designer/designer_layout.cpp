@@ -66,6 +66,22 @@ std::vector<CTemplate> DesignerLayout::Templates() const {
   return result;
 }
 
+void DesignerLayout::AutoSizeHeight(DesignerItem& d) const {
+  const CTemplate& t = d.item;
+  const bool large = t.fontsize > 11;
+  int height = 0;
+  switch (t.kind) {
+    case 1: case 2: case 3: height = large ? 24 : 20; break;
+    case 4: case 5: height = large ? 22 : 16; break;
+    case 6: height = t.fontsize == 9 ? 18 : 23; break;
+    case 7: height = large ? 17 : 15; break;
+    case 8: height = large ? 24 : 19; break;
+    case 13: height = 32; break;
+    default: return;
+  }
+  d.frame.bottom = d.frame.top + Scaled(height);
+}
+
 DesignerItem& DesignerLayout::Add(const CTemplate& item, bool place, bool alreadyScaled) {
   DesignerItem d;
   d.item = item;
@@ -81,6 +97,7 @@ DesignerItem& DesignerLayout::Add(const CTemplate& item, bool place, bool alread
     r = {mNewPlace.left, mNewPlace.top, mNewPlace.left + r.Width(), mNewPlace.top + r.Height()};
   }
   d.frame = r;
+  if (d.item.flags & 0x02) AutoSizeHeight(d);
   items.push_back(d);
   return items.back();
 }
@@ -295,7 +312,10 @@ void DesignerLayout::AlignSelection(std::int32_t command) {
 
 void DesignerLayout::SetSelectionTextSize(std::int16_t size) {
   for (DesignerItem& d : items)
-    if (d.Selected()) d.item.fontsize = size;
+    if (d.Selected()) {
+      d.item.fontsize = size;
+      if (d.item.flags & 0x02) AutoSizeHeight(d);
+    }
 }
 
 void DesignerLayout::SetSelectionTextStyle(bool on, std::int16_t bits) {

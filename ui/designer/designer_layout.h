@@ -64,7 +64,8 @@ class DesignerLayout {
   std::vector<CTemplate> Templates() const;
 
   // Adds an item: placed (at the new-item position, cascading) or at its own bounds. Its
-  // bounds are scaled unless already. New items start selected and fresh.
+  // bounds are scaled unless already; its height follows AutoSizeHeight. New items start
+  // selected and fresh.
   DesignerItem& Add(const CTemplate& item, bool place, bool alreadyScaled = false);
 
   int CountSelected() const;
@@ -120,6 +121,10 @@ class DesignerLayout {
   // Pastes the "fitm_v1" lines of a text; a line that does not read ends the paste, its
   // text in badLine. The number pasted.
   int PasteText(const std::string& text, std::string& badLine);
+
+  // An item whose flags ask for it (AUTOSIZEH) takes the height of its kind and text size;
+  // its top stays.
+  void AutoSizeHeight(DesignerItem& item) const;
 
   // Runs a designer command; false for commands the layout does not answer.
   bool DoCommand(std::int32_t command);

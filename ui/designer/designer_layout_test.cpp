@@ -8,6 +8,7 @@ namespace {
 
 CTemplate Item(std::int16_t kind, const char* id, FormRect bounds, std::uint8_t layer = 0) {
   CTemplate item = DefaultItemTemplate();
+  item.flags = 0x30;  // no autosizing: the bounds as given
   item.kind = kind;
   item.itemID = id;
   item.bounds = bounds;
@@ -26,8 +27,8 @@ TEST_F(DesignerLayoutTest, NewItemsCascadeAndABackgroundClickPlacesTheNextAtTheP
   layout.DoCommand(kDesignNew);
   layout.DoCommand(kDesignNew);
   ASSERT_EQ(layout.items.size(), 2u);
-  EXPECT_EQ(layout.items[0].frame, (Rect{20, 20, 106, 42}));
-  EXPECT_EQ(layout.items[1].frame, (Rect{40, 40, 126, 62}));
+  EXPECT_EQ(layout.items[0].frame, (Rect{20, 20, 106, 44})) << "a button of size 13 is 24 high";
+  EXPECT_EQ(layout.items[1].frame, (Rect{40, 40, 126, 64}));
   EXPECT_EQ(layout.CountSelected(), 1) << "New deselects the others";
   layout.ClickBackground({300, 200}, false);
   EXPECT_EQ(layout.CountSelected(), 0);
@@ -142,6 +143,22 @@ TEST_F(DesignerLayoutTest, ItemLinesOfATextPasteUntilOneDoesNotRead) {
   ASSERT_EQ(layout.items.size(), 1u);
   EXPECT_EQ(layout.items[0].item.itemID, "B_X");
   EXPECT_EQ(layout.items[0].frame, (Rect{10, 20, 90, 42}));
+}
+
+TEST_F(DesignerLayoutTest, AutosizingItemsTakeTheHeightOfTheirKindAndTextSize) {
+  const struct { std::int16_t kind, size, height; } cases[] = {
+      {3, 13, 24}, {3, 11, 20}, {4, 12, 22}, {5, 10, 16}, {6, 9, 18}, {6, 12, 23}, {7, 12, 17}, {8, 11, 19},
+      {9, 12, 50}};
+  for (const auto& c : cases) {
+    CTemplate item = Item(c.kind, "X", {10, 10, 100, 60});
+    item.flags = 0x32;
+    item.fontsize = c.size;
+    EXPECT_EQ(layout.Add(item, false).frame.Height(), c.height) << c.kind << " " << c.size;
+  }
+  layout.scale = 1.5;
+  layout.DeselectAllExcept(0);
+  layout.SetSelectionTextSize(11);
+  EXPECT_EQ(layout.items[0].frame, (Rect{10, 10, 100, 40})) << "20 high, scaled by 1.5; the top stays";
 }
 
 }  // namespace
