@@ -41,8 +41,9 @@ void CEditWindow::AdjustHeader(FormHeader& header) {
   doc->window->GetFrame(beside);
   doc->window->ClientToDesktop(beside);
   const int width = header.bounds.right - header.bounds.left, height = header.bounds.bottom - header.bounds.top;
-  const int right = std::max(beside.left - 20, width);
-  header.bounds = {std::int16_t(right - width), std::int16_t(beside.top), std::int16_t(right),
+  // Left of the window; without room there, right of it, so that it never covers the items.
+  const int left = beside.left - 20 - width >= 0 ? beside.left - 20 - width : beside.right + 20;
+  header.bounds = {std::int16_t(left), std::int16_t(beside.top), std::int16_t(left + width),
                    std::int16_t(beside.top + height)};
 }
 
