@@ -117,8 +117,10 @@ TEST(WindowLayoutDesignerOnDisplayTest, AWindowEditedInTheDesignerIsShownEdited)
   ASSERT_TRUE(twin) << "the twin did not show the window";
 
   // File > Save a Copy As... shows the edited window.
+  // Compared above the buttons, whose focus ring may still be drawing.
   const int differing = DisplayWindowDiffers(both, {"alt+f", "Down", "Down", "Down", "Down", "Down", "Return"},
-                                             "Save a Copy As...", *twin, "designer-edited");
+                                             "Save a Copy As...", *twin, "designer-edited",
+                                             {Rect{0, 0, twin->Width(), twin->Height() - 60}});
   EXPECT_EQ(differing, 0) << "the edited window differs from the headless picture";
   ExitSampleAndTwin(both);
 }
