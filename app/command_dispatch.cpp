@@ -73,6 +73,9 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
+#include "lists/custom_choose_list.h"
+#include "ui/designer/forms_doc.h"
+#include "ui/designer/program_layouts.h"
 
 namespace {
 
@@ -195,6 +198,16 @@ void Exit(const AppCommandRow&, AppCommandOutcome& outcome) {
 void ExitNow(const AppCommandRow&, AppCommandOutcome&) { ExitToShell(0); }
 
 void NewCustomForm(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = AskNewFormType(); }
+
+// The program's window layouts in a list; the chosen one opens in the layout designer.
+void EditWindowLayout(const AppCommandRow&, AppCommandOutcome& outcome) {
+  ChooseListRequest request;
+  request.prompt = "Choose the window whose layout to edit";
+  request.rows = ProgramLayoutRows();
+  if (!RunChooseListDialog(request) || request.rows.empty()) return;
+  const std::string path = ExportProgramLayout(static_cast<std::int16_t>(std::atoi(request.rows.front().c_str())));
+  outcome.ran = !path.empty() && OpenFormsDocument(path) != nullptr;
+}
 
 void CompanyDetails(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunCompanyDetails(); }
 void Budgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenBudgetWindow(); }
@@ -515,6 +528,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"new-report-chain", Window},
       {"new-analysis", Window},
       {"new-custom-form", NewCustomForm},
+      {"edit-window-layout", EditWindowLayout},
       {"open", Open},
       {"connect", Connect},
       {"close-document", CloseDocument},

@@ -33,6 +33,7 @@
 #include "storage/special_folders.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
+#include "ui/designer/forms_doc.h"
 
 namespace {
 
@@ -192,6 +193,8 @@ bool OpenDocumentCommand(const std::string& given) {
     if (path.empty()) return false;
   }
   const FourCharCode type = FileTypeFromExtension(ExtensionType(path));
+  // A window layout opens in the layout designer.
+  if (type == MakeFourCharCode("Form")) return OpenFormsDocument(path) != nullptr;
   if (type != kDocumentType && !PluginInstallFolder(type).empty()) {
     // A report, chain, form or import map opened from elsewhere is offered to the custom
     // plug-ins folder, where the menus find it.

@@ -43,6 +43,7 @@
 #include "ui/framework/framework_ui_port.h"
 #include "ui/framework/wait_cursor.h"
 #include "ui/framework/window.h"
+#include "ui/designer/program_layouts.h"
 
 namespace {
 
@@ -215,6 +216,8 @@ CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(lay
   }
   RegisterFrameworkWindowClasses();
   InstallFrameworkTables();
+  // Window layouts edited in the designer take the place of the built-in ones.
+  InstallProgramLayouts();
   SetUIPort(&mParts->port);
   // The lists copy their rows to the display's clipboard.
   SetListClipboard(&layer.Clipboard());

@@ -80,7 +80,7 @@ AppMenuState ComputeAppMenuState(const AppMenuInputs& in) {
     b.On({1006});
   }
   state.rebuildMenus = true;
-  b.On({256, 12609, 12601, 12603, 22, 3, 44});
+  b.On({256, 12609, 12620, 12601, 12603, 22, 3, 44});
   if (in.hasRecent) b.On({71});
   b.On({-86, -138});
   if (!in.documentOpen) {

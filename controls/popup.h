@@ -71,6 +71,7 @@ class CPopup : public CXButton {
     DeleteAllItems();
     AppendItems(list);
   }
+  void AppendChoice(const std::string& text) override { AppendLiteralItem(text); }
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void PassKeyToSupervisor(std::int16_t character, const CMachineEvent& event) override { DoKeyDown(character, event); }
   void BecomeTarget() override;

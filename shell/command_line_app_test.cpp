@@ -34,6 +34,7 @@
 #include "storage/plugin_folders.h"
 #include "storage/session.h"
 #include "storage/temp_folder.h"
+#include "scriptide/windows/form_file.h"
 
 namespace {
 
@@ -202,6 +203,25 @@ TEST_F(ShellRunTest, ReconnectTestsTheServerLink) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].Get("op_code"), "999");
   EXPECT_EQ(requests[0].Get("#idle"), "1");
+}
+
+TEST_F(ShellRunTest, AWindowLayoutIsLoggedNotOpened) {
+  DesignerHeader header;
+  header.form.name = "F_X";
+  header.form.title = "X";
+  std::vector<CTemplate> items(1);
+  items[0].kind = 1;
+  items[0].itemID = "B_OK";
+  const std::string layout = folder + "/x.form";
+  std::ofstream(layout, std::ios::binary) << WriteFormFile(header, items);
+  std::ofstream(folder + "/bad.form", std::ios::binary) << "junk";
+  options.VerboseLevel = 1;
+  RunShell("open file=\"" + layout + "\"\nopen file=\"" + folder + "/bad.form\"\n");
+  EXPECT_EQ(mOut, "Window layout logged\n");
+  EXPECT_EQ(mErr, "[FAIL] not a window layout\n");
+  EXPECT_NE(mLog.find("{ ID: F_X, title: X, bounds: 0 0 0 0 }"), std::string::npos) << mLog;
+  EXPECT_NE(mLog.find("{ Form: F_X, Item: 1, Kind: OKBUTTON_KIND"), std::string::npos) << mLog;
+  EXPECT_FALSE(LocalDocumentIsOpen());
 }
 
 TEST_F(ShellRunTest, PasswordsNeverReachTheLog) {

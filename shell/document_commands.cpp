@@ -9,12 +9,17 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "foundation/app_flags.h"
 #include "foundation/request_delay.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "platform/tsv_table.h"
+#include "scriptide/windows/form_file.h"
 #include "server/client_connection.h"
 #include "server/server_op_code.h"
 #include "server/server_operation.h"
@@ -22,6 +27,7 @@
 #include "shell/command_stream.h"
 #include "shell/program_version.h"
 #include "storage/file_spec.h"
+#include "storage/file_types.h"
 
 extern const TsvTable kManualPageTable;
 
@@ -77,6 +83,15 @@ bool CShellApp::CommandOpen(const AssociativeList& parameters) {
     } else {
       Reply(false, lastConnectError, "");
     }
+  } else if (const std::size_t dot = file.rfind('.');
+             dot != std::string::npos && FileTypeFromExtension(file.substr(dot + 1)) == MakeFourCharCode("Form")) {
+    // A window layout is not opened but logged, header and items.
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::string> lines =
+        FormDumpLines(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    for (const std::string& line : lines) LogMessage("%s", line.c_str());
+    if (lines.empty()) Reply(false, "not a window layout", "");
+    else ReplySucceeded("Window layout logged");
   } else {
     const std::string login = parameters.Lookup("login");
     if (!login.empty()) {

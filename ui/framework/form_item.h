@@ -50,6 +50,8 @@ class MFormItem {
   virtual std::string ChoiceText(std::int16_t) const { return {}; }
   // Replaces every line by the pieces of a ";" list.
   virtual void SetChoices(const std::string&) {}
+  // Appends one line as it stands, a ";" in it kept.
+  virtual void AppendChoice(const std::string&) {}
 
   // ---- Item states: icon buttons (13), tab controls (16) ----
   virtual std::int16_t ItemState() const { return 0; }

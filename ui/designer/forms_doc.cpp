@@ -1,0 +1,179 @@
+#include "ui/designer/forms_doc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "scriptide/windows/form_idents.h"
+#include "ui/designer/forms_pane.h"
+#include "ui/designer/item_properties.h"
+#include "ui/designer/palette.h"
+#include "ui/designer/program_layouts.h"
+#include "platform/ui_port.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<CFormsDoc*> sOpen;
+const ProcessStateReset kReset([] { sOpen.clear(); });
+
+constexpr std::int32_t kSave = 5;
+
+void ShowFileError(const std::string& what, const std::string& path, const std::string& reason) {
+  RunAlertDialog((what + " \"" + fs::path(path).filename().string() + "\"").c_str(), reason.c_str(), 0, nullptr,
+                 kDefaultButtons, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+CFormsDoc* FindFormsDocument(const std::string& path) {
+  for (CFormsDoc* doc : sOpen)
+    if (doc->path == path) return doc;
+  return nullptr;
+}
+
+CFormsDoc* OpenFormsDocument(const std::string& path) {
+  if (CFormsDoc* open = FindFormsDocument(path)) {
+    if (open->window) CWindow::Select(open->window);
+    return open;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  auto* doc = new CFormsDoc;
+  doc->path = path;
+  std::string error;
+  if (!in || !ReadFormFile(bytes.str(), doc->file, error)) {
+    ShowFileError("Could not open the window layout", path, in ? error : "The file could not be read.");
+    delete doc;
+    return nullptr;
+  }
+  sOpen.push_back(doc);
+  if (!doc->InitForm(kDesignerForm, nullptr, nullptr)) return nullptr;
+  auto* palette = new CEditWindow;
+  palette->doc = doc;
+  if (palette->InitForm(kPaletteForm, &doc->file.header, doc)) doc->palette = palette;
+  if (doc->window) CWindow::Select(doc->window);
+  if (doc->pane) doc->pane->BecomeTarget();
+  LogMessage("opened window layout %s", path.c_str());
+  return doc;
+}
+
+void CFormsDoc::AdjustHeader(FormHeader& header) {
+  header.title = fs::path(path).stem().string();
+  const FormRect& own = file.header.form.bounds;
+  if (own.right > own.left && own.bottom > own.top) {
+    const auto scaled = [this](std::int16_t v) { return std::int16_t(std::lround(v * scale)); };
+    header.bounds = {scaled(own.left), scaled(own.top), scaled(own.right), scaled(own.bottom)};
+  }
+}
+
+CPane* CFormsDoc::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (item != 1) return CForm::InstallListPane(spec, item);
+  pane = new CFormsPane;
+  Rect frame = spec.bounds;
+  if (window) window->GetFrame(frame);
+  pane->InitFormsPane(window, this, frame);
+  pane->layout.scale = scale;
+  pane->layout.Load(file.items);
+  pane->ResetUndoBase();
+  return pane;
+}
+
+void CFormsDoc::NotifyTask(CTask* task, std::int32_t a, std::int32_t b) {
+  if (task) CDocumentForm::NotifyTask(task, a, b);
+  if (palette) palette->ReflectSelection();
+  if (a != kDesignerChanged) return;
+  if (!modified && window) CWindow::SetModifiedMark(window, true);
+  modified = dirty = true;
+}
+
+void CFormsDoc::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kSave) {
+    SaveDocument();
+    return;
+  }
+  if (command == kDesignerEditItem) {
+    EditSelectedItem();
+    return;
+  }
+  CDocumentForm::DoCommand(command, a, b);
+}
+
+void CFormsDoc::UpdateMenus() {
+  CDocumentForm::UpdateMenus();
+  if (modified) EnableMenuCommand(kSave);
+  SetMenuCommandText(kSave, "Save UI Form");
+}
+
+void CFormsDoc::Accept() { SaveDocument(); }
+
+bool CFormsDoc::EditSelectedItem() {
+  if (!pane || pane->layout.CountSelected() != 1) return false;
+  DesignerItem& item = pane->layout.items[std::size_t(pane->layout.FirstSelected())];
+  const std::int16_t kindBefore = item.item.kind;
+  if (!EditItemProperties(item.item, pane)) return false;
+  // A static text made an edit text takes the field's frame, and back.
+  const std::int32_t edge = std::int32_t(std::lround(2 * scale));
+  const std::int32_t grow = kindBefore == 7 && item.item.kind == 8 ? edge : kindBefore == 8 && item.item.kind == 7 ? -edge : 0;
+  item.frame = {item.frame.left - grow, item.frame.top - grow, item.frame.right + grow, item.frame.bottom + grow};
+  pane->PostChange();
+  if (window) CWindow::Select(window);
+  return true;
+}
+
+bool CFormsDoc::SaveDocument() {
+  if (!pane) return false;
+  DesignerHeader& header = file.header;
+  header.present = true;
+  if (palette) palette->WriteHeader(header);
+  if (window) {
+    Rect r;
+    window->GetFrame(r);
+    window->ClientToDesktop(r);
+    const auto unscaled = [this](std::int32_t v) { return std::int16_t(std::lround(v / scale)); };
+    header.form.bounds = {unscaled(r.left), unscaled(r.top), unscaled(r.right), unscaled(r.bottom)};
+  }
+  file.items = pane->layout.Templates();
+  const std::string bytes = WriteFormFile(header, file.items);
+  // Written beside the file and renamed over it, so a failed write leaves the old file whole.
+  const std::string temporary = path + ".saving";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    std::error_code ec;
+    if (!out || (fs::rename(temporary, path, ec), ec)) {
+      fs::remove(temporary, ec);
+      ShowFileError("Could not save the window layout", path, "The file could not be written.");
+      return false;
+    }
+  }
+  file.legacy = false;
+  modified = dirty = false;
+  if (window) CWindow::SetModifiedMark(window, false);
+  RegisterSavedForm(path, header, file.items);
+  InstallProgramLayouts();
+  LogMessage("saved window layout %s", path.c_str());
+  return true;
+}
+
+void CFormsDoc::Dispose() {
+  sOpen.erase(std::remove(sOpen.begin(), sOpen.end(), this), sOpen.end());
+  pane = nullptr;
+  if (CEditWindow* own = palette) {
+    palette = nullptr;
+    own->doc = nullptr;
+    own->closeDecided = true;
+    own->Close(false);
+  }
+  CDocumentForm::Dispose();
+}

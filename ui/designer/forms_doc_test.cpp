@@ -1,0 +1,225 @@
+// The window layout designer on the headless host: a window of the program's own resources
+// opened in the designer, an item moved and duplicated, the layout saved; the saved file
+// reads back as edited and the program builds the window from it.
+#include "ui/designer/forms_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "controls/form_items.h"
+#include "ui/designer/forms_pane.h"
+#include "ui/designer/item_properties.h"
+#include "ui/designer/palette.h"
+#include "ui/designer/program_layouts.h"
+#include "ui/framework/form_resource.h"
+#include "ui/framework/framework_test_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int16_t kGoToPage = 3002;  // "Go": B_OK, B_CANCEL, S_PAGE, E_PAGE
+
+class FormsDocTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    InstallFormItems();
+    const char* old = std::getenv("XDG_DATA_HOME");
+    savedData = old ? old : "";
+    data = fs::temp_directory_path() / ("forms_doc_" + std::to_string(getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+  }
+  void TearDown() override {
+    if (savedData.empty()) unsetenv("XDG_DATA_HOME");
+    else setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    FrameworkTest::TearDown();
+    RegisterWindowResources();  // the built-in layouts again
+    fs::remove_all(data);
+  }
+
+  static std::string Read(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static int IndexOf(const DesignerLayout& layout, const std::string& id) {
+    for (std::size_t i = 0; i < layout.items.size(); ++i)
+      if (layout.items[i].item.itemID == id) return int(i);
+    return -1;
+  }
+
+  fs::path data;
+  std::string savedData;
+};
+
+TEST_F(FormsDocTest, AnEditedWindowOfTheProgramIsSavedAndTheProgramShowsIt) {
+  const std::string path = ExportProgramLayout(kGoToPage);
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(fs::path(path).filename(), "F_GOTOPAGE.form");
+  CFormsDoc* doc = OpenFormsDocument(path);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->pane, nullptr);
+  ws.RunUntilIdle();
+  DesignerLayout& layout = doc->pane->layout;
+  ASSERT_EQ(layout.items.size(), 4u);
+  EXPECT_EQ(layout.CountSelected(), 0);
+  EXPECT_EQ(OpenFormsDocument(path), doc) << "a second open brings the same designer forward";
+
+  // Drag the OK button 30 pixels left and 40 down; duplicate it.
+  const int ok = IndexOf(layout, "B_OK");
+  const Rect before = layout.items[std::size_t(ok)].frame;
+  const Point grab{before.left + 10, before.top + 5};
+  doc->pane->Press(grab, false);
+  doc->pane->Drag({grab.x - 15, grab.y + 20});
+  doc->pane->Release({grab.x - 30, grab.y + 40});
+  EXPECT_EQ(layout.items[std::size_t(ok)].frame, before.Offset(-30, 40));
+  EXPECT_TRUE(doc->modified);
+  doc->pane->DoCommand(kDesignDuplicate);
+  ASSERT_EQ(layout.items.size(), 5u);
+  EXPECT_EQ(layout.items[4].item.itemID, "B_OK1");
+  ws.RunUntilIdle();
+  ImageSurface* image = ws.GetWindowImage(frame);
+  ASSERT_NE(image, nullptr);
+  ExpectGolden(*image, "designer_go_to_page", "ui/designer");
+
+  doc->DoCommand(5);  // Save
+  EXPECT_FALSE(doc->modified);
+  FormFile saved;
+  std::string error;
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(ReadFormFile(std::string(std::istreambuf_iterator<char>(in), {}), saved, error)) << error;
+  EXPECT_EQ(saved.items, layout.Templates());
+  EXPECT_EQ(saved.header.form.numitems, 5);
+  EXPECT_EQ(Read(fs::path(path).parent_path() / "layouts.rc"), "3002\tform\t\"F_GOTOPAGE.form\"\n")
+      << "the window keeps its own id";
+  EXPECT_TRUE(fs::exists(fs::path(path).parent_path() / "QD Resource Files" / "Headers" / "F_GOTOPAGE.h"));
+
+  // The program now builds the window from the edited layout.
+  FormHeader header;
+  std::vector<CTemplate> items;
+  ASSERT_EQ(LoadFormResource(kGoToPage, header, items), noErr);
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[std::size_t(ok)].bounds.left, saved.items[std::size_t(ok)].bounds.left);
+  EXPECT_EQ(items[4].itemID, "B_OK1");
+  doc->Close(false);
+}
+
+TEST_F(FormsDocTest, AStaticTextMadeAnEditTextInItsPropertiesTakesTheFieldsFrame) {
+  CFormsDoc* doc = OpenFormsDocument(ExportProgramLayout(kGoToPage));
+  ASSERT_NE(doc, nullptr);
+  DesignerLayout& layout = doc->pane->layout;
+  const int label = IndexOf(layout, "S_PAGE");
+  layout.ClickItem(label, false);
+  const Rect before = layout.items[std::size_t(label)].frame;
+  const bool changed = RunAnswering<CEditTemplate>(
+      [](CEditTemplate& w) {
+        w.SetPopupItem(CEditTemplate::kKind, 8);
+        w.ItemHit(CEditTemplate::kKind);
+        w.HitDefaultButton();
+      },
+      VK_RETURN, [&] { return doc->EditSelectedItem(); });
+  ASSERT_TRUE(changed);
+  const std::int32_t edge = std::int32_t(std::lround(2 * layout.scale));
+  EXPECT_EQ(layout.items[std::size_t(label)].item.kind, 8);
+  EXPECT_EQ(layout.items[std::size_t(label)].frame,
+            (Rect{before.left - edge, before.top - edge, before.right + edge, before.bottom + edge}));
+  EXPECT_TRUE(doc->modified);
+  doc->modified = false;
+  doc->Close(false);
+}
+
+TEST_F(FormsDocTest, ThePaletteEditsTheWindowSettingsAndSendsTheDesignersCommands) {
+  CFormsDoc* doc = OpenFormsDocument(ExportProgramLayout(kGoToPage));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_NE(doc->palette, nullptr);
+  CEditWindow& palette = *doc->palette;
+  DesignerLayout& layout = doc->pane->layout;
+  EXPECT_EQ(palette.GetTextString(CEditWindow::kName), "F_GOTOPAGE");
+  EXPECT_EQ(palette.GetPopupItem(CEditWindow::kWindowType), 2) << "kind 5 is a modal dialog";
+
+  palette.SetTextString(CEditWindow::kTitle, "Go to a page");
+  palette.ItemHit(CEditWindow::kTitle);
+  palette.SetChecked(CEditWindow::kGrowable, true);
+  palette.ItemHit(CEditWindow::kGrowable);
+  EXPECT_TRUE(doc->modified);
+  EXPECT_EQ(doc->file.header.form.title, "Go to a page");
+  EXPECT_EQ(doc->file.header.form.flags, 0x08 | 0x04) << "the boxes rebuild the flags";
+
+  palette.ItemHit(24);  // Add Control
+  ASSERT_EQ(layout.items.size(), 5u);
+  EXPECT_EQ(layout.items[4].item.title, "Title");
+  layout.ClickItem(IndexOf(layout, "S_PAGE"), false);
+  palette.SetChecked(CEditWindow::kBold, true);
+  palette.ItemHit(CEditWindow::kBold);
+  EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.fontstyle, 1);
+  palette.SetPopupItem(CEditWindow::kSetLayer, 4);  // layer 3
+  palette.ItemHit(CEditWindow::kSetLayer);
+  EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.layer, 3);
+  palette.SelectRadio(CEditWindow::kAllLayers + 5);
+  palette.ItemHit(CEditWindow::kAllLayers + 5);
+  EXPECT_FALSE(layout.Shown(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))])) << "only layers 0 and 5 shown";
+
+  ASSERT_TRUE(doc->SaveDocument());
+  FormFile saved;
+  std::string error;
+  ASSERT_TRUE(ReadFormFile(Read(doc->path), saved, error));
+  EXPECT_EQ(saved.header.form.title, "Go to a page");
+  EXPECT_EQ(saved.items.size(), 5u);
+  doc->Close(false);
+  TheDesignerSettings() = DesignerSettings();
+}
+
+TEST_F(FormsDocTest, ShowZOrderAndShowIdentLabelTheItems) {
+  TheDesignerSettings().showZOrder = TheDesignerSettings().showIdent = true;
+  CFormsDoc* doc = OpenFormsDocument(ExportProgramLayout(kGoToPage));
+  ASSERT_NE(doc, nullptr);
+  ws.RunUntilIdle();
+  ImageSurface* image = ws.GetWindowImage(frame);
+  ASSERT_NE(image, nullptr);
+  ExpectGolden(*image, "designer_numbers_and_ids", "ui/designer");
+  doc->Close(false);
+  TheDesignerSettings() = DesignerSettings();
+}
+
+TEST_F(FormsDocTest, UndoPutsTheLastChangeBackAndRedoMakesItAgain) {
+  CFormsDoc* doc = OpenFormsDocument(ExportProgramLayout(kGoToPage));
+  ASSERT_NE(doc, nullptr);
+  DesignerLayout& layout = doc->pane->layout;
+  const int ok = IndexOf(layout, "B_OK");
+  const Rect before = layout.items[std::size_t(ok)].frame;
+  const Point grab{before.left + 10, before.top + 5};
+  doc->pane->Press(grab, false);
+  doc->pane->Release({grab.x + 7, grab.y + 3});
+  doc->pane->DoCommand(kDesignClear);
+  EXPECT_EQ(layout.items.size(), 3u);
+  EXPECT_EQ(UndoItemText(doc->undo.LastTask(), doc->undo.Undone()), "Undo Clear");
+
+  doc->DoCommand(kUndoCommand);
+  ASSERT_EQ(layout.items.size(), 4u);
+  EXPECT_EQ(layout.items[std::size_t(ok)].frame, before.Offset(7, 3)) << "only the last change is undone";
+  doc->DoCommand(kUndoCommand);
+  EXPECT_EQ(layout.items.size(), 3u) << "redone";
+  doc->modified = false;
+  doc->Close(false);
+}
+
+TEST_F(FormsDocTest, AFileThatIsNoLayoutOpensNoDesigner) {
+  const fs::path path = data / "broken.form";
+  std::ofstream(path, std::ios::binary) << "not a layout";
+  EXPECT_EQ(OpenFormsDocument(path.string()), nullptr);
+  EXPECT_EQ(FindFormsDocument(path.string()), nullptr);
+  // A layout the script lists but which cannot be read is not used.
+  const std::string folder = ProgramLayoutsFolder();
+  std::ofstream(folder + "layouts.rc", std::ios::binary) << "3002\tform\t\"broken.form\"\n";
+  fs::copy_file(path, folder + "broken.form");
+  EXPECT_EQ(InstallProgramLayouts(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+#include "ui/designer/forms_pane.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/log.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/controls.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/form.h"
+#include "ui/framework/machine_event.h"
+#include "ui/framework/task.h"
+
+namespace {
+
+constexpr COLORREF kBackground = RGBColour(248, 248, 248);
+constexpr COLORREF kGrey = RGBColour(102, 102, 102);
+constexpr COLORREF kFace = RGBColour(225, 225, 225);
+constexpr COLORREF kWhite = RGBColour(255, 255, 255);
+constexpr COLORREF kBlack = RGBColour(0, 0, 0);
+constexpr COLORREF kSelection = RGBColour(0, 90, 200);
+
+constexpr std::int16_t kShift = 1, kCtrl = 2;
+
+char Alignment(std::int16_t just) { return just == -1 ? kAlignRight : just == 1 ? kAlignCentre : 0; }
+
+// The first entry of a ";"-separated list.
+std::string FirstEntry(const std::string& text) { return text.substr(0, std::min<std::size_t>(text.find(';'), 31)); }
+
+// The name the Undo item gives a command's change.
+std::int16_t TaskKindOf(std::int32_t command) {
+  switch (command) {
+    case kDesignClear: return kTaskClear;
+    case kDesignNew: return kTaskNewObject;
+    case kDesignDuplicate: return kTaskDuplicate;
+    case kDesignSort: return kTaskReorder;
+    default: break;
+  }
+  if (command >= kDesignToFront && command <= kDesignToBack) return kTaskReorder;
+  if (command >= kDesignAlignLeft && command <= kDesignSnapToFrame) return kTaskAlign;
+  return kTaskFormatting;
+}
+
+}  // namespace
+
+void CFormsPane::InitFormsPane(CView* window, CBureaucrat* director, const Rect& r) {
+  InitPane(window, director, std::int16_t(r.Width()), std::int16_t(r.Height()), r.left, r.top, ELASTIC, ELASTIC);
+  wantsClicks = true;
+  focusLevel = 2;
+  drawsOwnBackground = true;
+  layout.bounds = layout.visible = {0, 0, r.Width(), r.Height()};
+}
+
+// A change of the layout, undone and redone by exchanging the items with those it keeps.
+class CLayoutTask : public CTask {
+ public:
+  CLayoutTask(CFormsPane& pane, std::vector<DesignerItem> other, std::int16_t kind)
+      : mPane(pane), mOther(std::move(other)) {
+    taskKind = kind;
+  }
+  void UndoTask() override {
+    std::swap(mPane.layout.items, mOther);
+    mPane.ResetUndoBase();
+    mPane.Refresh();
+    if (mPane.supervisor) mPane.supervisor->NotifyTask(nullptr, kDesignerChanged, 0);
+  }
+
+ private:
+  CFormsPane& mPane;
+  std::vector<DesignerItem> mOther;
+};
+
+void CFormsPane::PostChange(std::int16_t taskKind) {
+  Refresh();
+  auto* task = new CLayoutTask(*this, mUndoBase, taskKind);
+  ResetUndoBase();
+  if (supervisor) supervisor->NotifyTask(task, kDesignerChanged, 0);
+  else task->Dispose();
+}
+
+bool CFormsPane::DoClick(Point point, const CMachineEvent& event) {
+  BecomeTarget();
+  Press({point.x + originH, point.y + originV}, IsModifierDown(event, kShift));
+  if (gClickCount == 2) DoCommand(kDesignerEditItem);
+  return true;
+}
+
+void CFormsPane::MouseMoved(Point point, const CRegion* region) {
+  if (mTracking != Tracking::kNone && gMouseButtonDown) {
+    Drag({point.x + originH, point.y + originV});
+    return;
+  }
+  CPane::MouseMoved(point, region);
+}
+
+void CFormsPane::DoMouseUp(const CMachineEvent& event) {
+  if (mTracking != Tracking::kNone) Release({event.where.x + originH, event.where.y + originV});
+}
+
+void CFormsPane::Press(Point p, bool shift) {
+  mStart = mLast = p;
+  mShift = shift;
+  mPressedUnselected = -1;
+  const int index = layout.ItemAt(p);
+  if (index < 0) {
+    layout.ClickBackground(p, shift);
+    mTracking = Tracking::kBand;
+    mBand = {p.x, p.y, p.x, p.y};
+  } else if (shift && layout.items[std::size_t(index)].Selected()) {
+    layout.ClickItem(index, true);
+    mTracking = Tracking::kNone;
+  } else {
+    const bool wasSelected = layout.items[std::size_t(index)].Selected();
+    if (!wasSelected) mPressedUnselected = index;
+    layout.items[std::size_t(index)].state |= kItemSelected;
+    if (!shift && !wasSelected) layout.DeselectAllExcept(index);
+    mGrowing = layout.InGrowHandle(index, p) ? index : -1;
+    mTracking = mGrowing >= 0 ? Tracking::kGrow : Tracking::kMove;
+  }
+  Refresh();
+}
+
+void CFormsPane::Drag(Point p) {
+  p.x = std::clamp(p.x, frame.left, frame.right);
+  p.y = std::clamp(p.y, frame.top, frame.bottom);
+  switch (mTracking) {
+    case Tracking::kMove: layout.MoveSelection(p.x - mLast.x, p.y - mLast.y); break;
+    case Tracking::kGrow: layout.Grow(mGrowing, p.x - mLast.x, p.y - mLast.y); break;
+    case Tracking::kBand:
+      mBand = {std::min(mStart.x, p.x), std::min(mStart.y, p.y), std::max(mStart.x, p.x), std::max(mStart.y, p.y)};
+      break;
+    case Tracking::kNone: return;
+  }
+  mLast = p;
+  Refresh();
+}
+
+void CFormsPane::Release(Point p) {
+  Drag(p);
+  const Tracking was = mTracking;
+  mTracking = Tracking::kNone;
+  if (was == Tracking::kBand) {
+    layout.SelectInBand(mBand, mShift);
+    mBand = {};
+    Refresh();
+    if (supervisor) supervisor->NotifyTask(nullptr, kDesignerSelection, 0);
+    return;
+  }
+  if (mLast != mStart) {
+    PostChange(was == Tracking::kGrow ? kTaskResize : kTaskMove);
+    return;
+  }
+  if (supervisor) supervisor->NotifyTask(nullptr, kDesignerSelection, 0);
+}
+
+void CFormsPane::DoKeyDown(std::int16_t key, const CMachineEvent& event) {
+  const bool shift = IsModifierDown(event, kShift), ctrl = IsModifierDown(event, kCtrl | 4);
+  if (key >= 28 && key <= 31) {
+    const std::int32_t dh = key == 28 ? -1 : key == 29 ? 1 : 0, dv = key == 30 ? -1 : key == 31 ? 1 : 0;
+    if (shift) layout.NudgeNearEdges(dh, dv);
+    else if (ctrl) layout.NudgeFarEdges(dh, dv);
+    else layout.MoveSelection(dh, dv);
+    PostChange(shift || ctrl ? kTaskResize : kTaskMove);
+    return;
+  }
+  switch (key) {
+    case 3: DoCommand(kDesignerEditItem); return;
+    case 8: case 127: DoCommand(kDesignClear); return;
+    case 9:
+      layout.SelectNext(shift);
+      Refresh();
+      return;
+    case 'N': case 'n': DoCommand(kDesignNew); return;
+    default: break;
+  }
+  if (key >= '0' && key <= '9') {
+    DoCommand(kDesignAllLayers + (key - '0'));
+    return;
+  }
+  CPane::DoKeyDown(key, event);
+}
+
+void CFormsPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kDesignerEditItem) {
+    if (supervisor) supervisor->DoCommand(command, a, b);
+    return;
+  }
+  if (command == kDesignCut || command == kDesignCopy || command == kDesignPaste) {
+    ClipboardCommand(command);
+    return;
+  }
+  if (!layout.DoCommand(command)) {
+    CPane::DoCommand(command, a, b);
+    return;
+  }
+  if (command >= kDesignAllLayers && command <= kDesignAllLayers + 10) {
+    Refresh();
+    return;
+  }
+  PostChange(TaskKindOf(command));
+}
+
+void CFormsPane::ClipboardCommand(std::int32_t command) {
+  MClipboard* clipboard = gControls ? &gControls->Clipboard() : nullptr;
+  if (!clipboard) return;
+  if (command == kDesignCut || command == kDesignCopy) {
+    const std::string clip = layout.CopySelection();
+    if (clip.empty()) return;
+    clipboard->SetData(kItemsClipFormat, clip);
+    if (command == kDesignCut) DoCommand(kDesignClear);
+    return;
+  }
+  if (std::optional<std::string> clip = clipboard->GetData(kItemsClipFormat)) {
+    if (layout.PasteClip(*clip) > 0) PostChange(kTaskPaste);
+    return;
+  }
+  if (std::optional<std::string> text = clipboard->GetText()) {
+    std::string bad;
+    if (layout.PasteText(*text, bad) > 0) PostChange(kTaskPaste);
+    if (!bad.empty()) {
+      LogMessage("[ERROR] Bad item definition on clipboard: %s", bad.c_str());
+      if (!HeadlessFlag) SysBeep();
+    }
+  }
+}
+
+void CFormsPane::UpdateMenus() {
+  CPane::UpdateMenus();
+  EnableMenuCommand(kDesignNew);
+  if (MClipboard* clipboard = gControls ? &gControls->Clipboard() : nullptr;
+      clipboard && (clipboard->GetData(kItemsClipFormat) || clipboard->GetText()))
+    EnableMenuCommand(kDesignPaste);
+  if (layout.CountSelected() > 0) {
+    EnableMenuCommand(kDesignCut);
+    EnableMenuCommand(kDesignCopy);
+    EnableMenuCommand(kDesignClear);
+    EnableMenuCommand(kDesignDuplicate);
+  }
+  if (!layout.items.empty()) {
+    EnableMenuCommand(kDesignSelectAll);
+    EnableMenuCommand(kDesignSort);
+  }
+}
+
+void CFormsPane::Draw(const Rect&) {
+  SetForeColour(kBackground, 1.0f);
+  FillRect(frame);
+  for (const DesignerItem& item : layout.items)
+    if (layout.Shown(item) || item.item.kind == 16) DrawItem(item);
+  if (!mBand.IsEmpty()) {
+    SetForeColour(RGBColour(128, 128, 255), 0.5f);
+    FillRect(mBand);
+    SetForeColour(RGBColour(0, 0, 128), 1.0f);
+    SetPenWidth(2);
+    FrameRect(mBand);
+    SetPenWidth(1);
+  }
+}
+
+void CFormsPane::DrawItem(const DesignerItem& d) {
+  const CTemplate& t = d.item;
+  const Rect& f = d.frame;
+  const Rect r{f.left, f.top, f.right - 1, f.bottom - 1};
+  const auto text = [this](const std::string& s, const Rect& where, char align) {
+    SetForeColour(kBlack, 1.0f);
+    DrawText(s.data(), std::int16_t(std::min<std::size_t>(s.size(), 255)), where, align);
+  };
+  const auto mark = [&](const Rect& box, std::int16_t radius) {
+    SetForeColour(kWhite, 1.0f);
+    FillRoundRect(box, radius);
+    SetForeColour(kGrey, 1.0f);
+    FrameRoundRect(box, radius);
+    text(t.title.empty() ? t.text : t.title, {box.right + 4, f.top, f.right, f.bottom}, 0);
+  };
+  const std::int32_t midY = (f.top + f.bottom) / 2;
+  switch (t.kind) {
+    case 1: case 2: case 3:
+      SetForeColour(kFace, 1.0f);
+      FillRoundRect(r, 4);
+      SetForeColour(t.kind == 1 ? kBlack : kGrey, 1.0f);
+      FrameRoundRect(r, 4);
+      text(t.title, r, kAlignCentre);
+      break;
+    case 4: mark({f.left + 2, midY - 6, f.left + 14, midY + 6}, 2); break;
+    case 5: mark({f.left + 2, midY - 6, f.left + 14, midY + 6}, 6); break;
+    case 6: {
+      const std::int32_t label = std::min(f.left + t.titleWidth, f.right);
+      text(t.title, {f.left, f.top, label, f.bottom}, 0);
+      const Rect menu{label, f.top, r.right, r.bottom};
+      SetForeColour(kWhite, 1.0f);
+      FillRoundRect(menu, 3);
+      SetForeColour(kGrey, 1.0f);
+      FrameRoundRect(menu, 3);
+      text(FirstEntry(t.text), {menu.left + 4, menu.top, menu.right - 4, menu.bottom}, 0);
+      break;
+    }
+    case 7:
+      text(t.text, r, Alignment(t.just));
+      if (!d.Selected()) {
+        SetForeColour(kGrey, 0.35f);
+        FrameRect(r);
+      }
+      break;
+    case 8:
+      SetForeColour(kWhite, 1.0f);
+      FillRect(r);
+      SetForeColour(kGrey, 1.0f);
+      FrameRect(r);
+      if (!t.text.empty() && t.text[0] != '<') text(t.text, {r.left + 3, r.top, r.right - 3, r.bottom}, Alignment(t.just));
+      break;
+    case 10:
+      SetForeColour(kGrey, 1.0f);
+      if (f.Width() >= f.Height()) MoveTo(f.left, midY), LineTo(f.right, midY);
+      else MoveTo((f.left + f.right) / 2, f.top), LineTo((f.left + f.right) / 2, f.bottom);
+      break;
+    case 16: {
+      SetForeColour(kFace, 1.0f);
+      FillRect({f.left, f.top, f.right, f.top + 24});
+      SetForeColour(kGrey, 1.0f);
+      FrameRect({f.left, f.top, f.right, f.top + 24});
+      std::int32_t x = f.left;
+      std::size_t from = 0;
+      while (from < t.text.size()) {
+        const std::size_t end = std::min(t.text.find(';', from), t.text.size());
+        const std::string title = t.text.substr(from, end - from);
+        if (title.empty()) break;
+        const std::int32_t w = std::int32_t(TextWidth(title.data(), std::int32_t(title.size()))) + 32;
+        SetForeColour(kGrey, 1.0f);
+        FrameRect({x, f.top, x + w, f.top + 24});
+        text(title, {x, f.top, x + w, f.top + 24}, kAlignCentre);
+        x += w;
+        from = end + 1;
+      }
+      break;
+    }
+    default:  // boxes, lists, pictures, icons, web views, sliders
+      if (t.kind == 11 || t.kind == 14) {
+        SetForeColour(kWhite, 1.0f);
+        FillRect(r);
+      }
+      SetForeColour(kGrey, 1.0f);
+      FrameRect(r);
+      if (t.kind == 9 && !t.title.empty()) text(t.title, {f.left + 6, f.top - 8, f.right, f.top + 8}, 0);
+      break;
+  }
+  // Item numbers at the top left, IDs at the top right, each in a small framed box.
+  const auto tag = [&](const std::string& label, std::int32_t width, bool atRight, COLORREF frameColour) {
+    const std::int32_t left = atRight ? f.right - width : f.left;
+    const Rect box{left, f.top, left + width, f.top + std::int32_t(std::lround(13 * layout.scale))};
+    SetForeColour(kWhite, 1.0f);
+    FillRect(box);
+    SetForeColour(frameColour, 1.0f);
+    FrameRect(box);
+    text(label, box, kAlignCentre);
+  };
+  if (TheDesignerSettings().showZOrder) {
+    const int n = int(&d - layout.items.data()) + 1;
+    const std::int32_t width = std::int32_t(std::lround((std::ceil(std::log10(n + 2.0)) * 9 + 4) * layout.scale));
+    tag(std::to_string(n), width, false, t.kind == 6 || t.kind == 8 ? RGBColour(208, 0, 0) : RGBColour(127, 127, 127));
+  }
+  if (TheDesignerSettings().showIdent && !t.itemID.empty()) {
+    const std::int32_t width = std::int32_t(TextWidth(t.itemID.data(), std::int32_t(t.itemID.size())) + std::lround(10 * layout.scale));
+    tag(t.itemID, width, true, RGBColour(64, 64, 64));
+  }
+  if (!d.Selected()) return;
+  SetForeColour(kSelection, 1.0f);
+  FrameRect(r);
+  const std::int32_t handle = std::int32_t(std::lround(6 * layout.scale));
+  FillRect({f.right - handle, f.bottom - handle, f.right, f.bottom});
+}
