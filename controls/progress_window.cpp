@@ -99,6 +99,8 @@ bool ProgressWindowDisplay::Open() {
   if (HeadlessFlag || !gWindowSystem || !gDesktop || !gApplication) return false;
   auto* form = new CProgressWindow;
   if (!form->InitForm(kProgressForm, nullptr, nullptr)) return false;  // the form disposed itself
+  // No modal loop runs it: closing it must not end the loop of a modal window it was opened in.
+  form->openedWhileModal = false;
   window = form;
   modal = false;
   return true;

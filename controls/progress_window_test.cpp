@@ -84,6 +84,28 @@ TEST_F(ProgressWindowTest, QuickWorkLeavesNoTraceAndHeadlessBuildsNothing) {
   EndProgress();
 }
 
+// Work with a progress bar inside a modal window (an import's check in its window) leaves
+// that window's loop running, whether the bar showed or not.
+TEST_F(ProgressWindowTest, WorkInsideAModalWindowLeavesItsLoopRunning) {
+  for (const bool lasts : {false, true}) {
+    bool loopRan = false;
+    ws.SetTimer(frame, 3, 20, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+      w.KillTimer(frame, 3);
+      StartProgress(12, 100, 0);
+      if (lasts) Tick(31);
+      gProgress->SetValue(20);
+      EXPECT_EQ(ws.IsWindowVisible(display.window->window->hwnd), lasts);
+      EndProgress();
+      loopRan = gModalRunning;
+      host.Key(VK_ESCAPE, 27, 0);
+    });
+    EXPECT_FALSE(RunModalForm(new CForm, 3002, nullptr, nullptr));
+    EXPECT_TRUE(loopRan) << "the modal window's loop ended with the progress window (lasting " << lasts << ")";
+    EXPECT_EQ(ModalDepth(), 0);
+    EXPECT_TRUE(ws.IsWindowEnabled(frame));
+  }
+}
+
 TEST(ProgressPaneTest, TheFilledPartFollowsTheValue) {
   CProgressPane bar;
   const Rect r{0, 0, 200, 15};
