@@ -65,17 +65,6 @@ constexpr std::int16_t kChangeOpeningPrivilege = 114;
 // The column set of BankRecs lists: Account, Statement, Date, Closing.
 constexpr std::int16_t kOldReconciliationColumns = 523;
 
-std::vector<GridColumn> Columns(std::initializer_list<std::pair<const char*, int>> titles) {
-  std::vector<GridColumn> columns;
-  for (const auto& [title, width] : titles) {
-    GridColumn column;
-    column.title = title;
-    column.width = std::int16_t(width);
-    columns.push_back(column);
-  }
-  return columns;
-}
-
 std::string TypeText(std::uint16_t code) {
   Str255 name = {0};
   TransactionTypeName(code, name, kTypeColumnWidth);
@@ -310,7 +299,7 @@ CPane* CBankRec5::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item == L_LIST) {
     mCandidates = new CReconListPane5;
     mCandidates->SetupEditList(window, this, this, this, spec.bounds,
-                               Columns({{"OK", 23}, {"Type", 48}, {"Date", 80}, {"Description", 114}, {"Analysis", 51},
+                               MakeGridColumns({{"OK", 23}, {"Type", 48}, {"Date", 80}, {"Description", 114}, {"Analysis", 51},
                                         {"Stat", 27}, {"Reference", 77}, {"Amount", 80}}),
                                3, 0, item);
     mCandidates->canAddLines = false;
@@ -320,7 +309,7 @@ CPane* CBankRec5::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item == L_RECON) {
     mFacsimile = new CStatementFacsimile;
     mFacsimile->SetupEditList(window, this, this, this, spec.bounds,
-                              Columns({{"Type", 48}, {"Date", 80}, {"Description", 114}, {"Analysis", 51}, {"Stat", 27},
+                              MakeGridColumns({{"Type", 48}, {"Date", 80}, {"Description", 114}, {"Analysis", 51}, {"Stat", 27},
                                        {"Reference", 77}, {"Deposit", 80}, {"Withdrawal", 80}, {"Balance", 80}}),
                               2, 0, item);
     mFacsimile->canAddLines = false;

@@ -137,3 +137,14 @@ GridDeclaration LoadColList(std::int16_t id, double screenScale) {
   grid.footerHeight = static_cast<std::int16_t>(Number(d, found, "footer") * screenScale);
   return grid;
 }
+
+std::vector<GridColumn> MakeGridColumns(std::initializer_list<std::pair<const char*, int>> columns) {
+  std::vector<GridColumn> made;
+  for (const auto& [title, width] : columns) {
+    GridColumn column;
+    column.title = title;
+    column.width = std::int16_t(width);
+    made.push_back(column);
+  }
+  return made;
+}

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lists/record_columns.h"
@@ -52,6 +54,8 @@ struct GridColumn {
   std::uint8_t flag = 0;
   std::string title, footer;  // empty: none
 };
+// Grid columns made in code: a title and an unscaled width each, the other members as above.
+std::vector<GridColumn> MakeGridColumns(std::initializer_list<std::pair<const char*, int>> columns);
 struct GridDeclaration {
   std::int16_t stretch = -1, headingHeight = 0, secondHeight = 0, footerHeight = 0, flags = 0;
   std::vector<GridColumn> columns;

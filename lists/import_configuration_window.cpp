@@ -27,17 +27,6 @@ class CImportPaneList : public CEditCList {
   bool IsCellEditable(CellRef) override { return false; }
 };
 
-std::vector<GridColumn> Columns(std::initializer_list<std::pair<const char*, int>> columns) {
-  std::vector<GridColumn> made;
-  for (const auto& [title, width] : columns) {
-    GridColumn column;
-    column.title = title;
-    column.width = std::int16_t(width);
-    made.push_back(column);
-  }
-  return made;
-}
-
 struct ImportCommand {
   std::int32_t command;
   std::int16_t table;
@@ -58,8 +47,8 @@ CPane* CConfigImport::InstallListPane(const FormItemSpec& spec, std::int16_t ite
   auto* list = new CImportPaneList;
   list->canAddLines = false;
   list->SetupEditList(window, this, this, this, spec.bounds,
-                      item == L_SOURCE ? Columns({{"", 30}, {"Source Field", 160}, {"", 163}})
-                                       : Columns({{"", 17}, {"Destination Field", 120}, {"Use Value", 120}}),
+                      item == L_SOURCE ? MakeGridColumns({{"", 30}, {"Source Field", 160}, {"", 163}})
+                                       : MakeGridColumns({{"", 17}, {"Destination Field", 120}, {"Use Value", 120}}),
                       2, 0, item);
   (item == L_SOURCE ? mSource : mMap) = list;
   return list;
