@@ -25,6 +25,7 @@
 #include "documents/transaction_attachments.h"
 #include "documents/upgrade_on_open.h"
 #include "banking/apply_overpayment_window.h"
+#include "banking/deposit_window.h"
 #include "banking/bank_transfer_window.h"
 #include "banking/write_off_window.h"
 #include "enquiry/analysis/analysis_run.h"
@@ -400,6 +401,9 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // A new receipt in the transaction window offers the debtor's earlier overpayments, applied
   // in the Apply Overpayment window.
   InstallApplyOverpaymentWindow();
+  // A sales invoice posted with its Deposit box checked, or an order saved to take a deposit,
+  // opens the Receive Deposit window.
+  InstallDepositWindow();
   // The script built-in DoForm prints through the report writer's form operation.
   InstallFormOperation();
   // The script built-in DoReport runs the shared report operation of the report writer,

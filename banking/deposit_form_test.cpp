@@ -62,14 +62,7 @@ TEST_F(DepositFormTest, NoDepositHandsTheReceiptNumberBack) {
 }
 
 TEST_F(DepositFormTest, ADepositOnASalesOrderPostsToTheDepositsProduct) {
-  Owned<CRecord> product = posting_books::NewRecord(kProductTable);
-  product->Clear();
-  SetTextField(*product, ProductFields::Code, "DEPOSIT");
-  SetTextField(*product, ProductFields::Description, "Deposits received");
-  SetTextField(*product, ProductFields::SalesAcct, "4000");
-  SetTextField(*product, ProductFields::COGAcct, "5000");
-  SetField16(*product, ProductFields::Flags, 0x4 | 0x2);
-  ASSERT_EQ(product->Write(), noErr);
+  ASSERT_NO_FATAL_FAILURE(banking_test::AddDepositsProduct(0x4 | 0x2));
   posting_books::STransaction order;
   order.type = "SO";
   order.ourRef = "SO9001";

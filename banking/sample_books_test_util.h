@@ -37,6 +37,19 @@
 
 namespace banking_test {
 
+// Writes the item "DEPOSIT" ("Deposits received", not inventoried) that deposits on orders
+// post to: sold into 4000, bought into 5000, with its sold and bought flags as given.
+inline void AddDepositsProduct(std::int16_t flags) {
+  Owned<CRecord> product = posting_books::NewRecord(kProductTable);
+  product->Clear();
+  SetTextField(*product, ProductFields::Code, "DEPOSIT");
+  SetTextField(*product, ProductFields::Description, "Deposits received");
+  SetTextField(*product, ProductFields::SalesAcct, "4000");
+  SetTextField(*product, ProductFields::COGAcct, "5000");
+  SetField16(*product, ProductFields::Flags, flags);
+  ASSERT_EQ(product->Write(), noErr);
+}
+
 class SampleBooksTest : public document_test::DocumentTest {
  public:
   void SetUp() override {

@@ -83,6 +83,7 @@ CRecord::CRecord(const CRecord& other)
   if (other.stringSpace) {
     stringSpace = static_cast<CStringSpace*>(other.stringSpace->Clone());
     stringSpace->selection = stringSelection;
+    stringSpace->recordSelection = selection;  // the copy's own, which outlives the source's
   }
 }
 
@@ -281,6 +282,11 @@ void CRecord::KeepCodeCacheInStep() {
 }
 
 OSErr CRecord::Write() {
+  // A string space that cannot be stored refuses the write before the record changes.
+  if (stringSpace && !stringSpace->selection) {
+    LogMessage("[ERROR] a record's long texts have no selection to be stored through");
+    return kNoSubSelectionErr;
+  }
   const bool local = IsLocalDocument();
   const bool ownTransaction = local ? stringSpace != nullptr : RecordServices().ServerTransactionDepth() == 0;
   std::optional<StSessionTransaction> transaction;

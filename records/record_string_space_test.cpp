@@ -12,6 +12,7 @@
 #include "records/record.h"
 #include "records/record_test_util.h"
 #include "records/string_space.h"
+#include "records/sub_file.h"
 #include "storage/test_schema.h"
 
 namespace {
@@ -146,10 +147,33 @@ TEST_F(StringSpaceRecordTest, DuplicatesAndClonesCarryTheirOwnLongTexts) {
   ASSERT_NE(copy->stringSpace, nullptr);
   EXPECT_NE(copy->stringSpace, loaded->stringSpace);
   EXPECT_NE(copy->stringSelection, loaded->stringSelection);
+  // The copy's space loads through the copy's own record selection, which outlives the
+  // original's.
+  EXPECT_EQ(copy->stringSpace->recordSelection, copy->Selection());
   const std::string other = Text(400, 'Q');
   copy->SetTextFromString(kNoteBody, other, 1023);
   EXPECT_EQ(copy->GetFieldString(kNoteBody), other);
   EXPECT_EQ(loaded->GetFieldString(kNoteBody), body);
+}
+
+// A string space that was never given its selection (a record's texts cannot be stored)
+// refuses the write before the record itself is stored.
+TEST_F(StringSpaceRecordTest, ASpaceWithoutItsSelectionRefusesTheWriteBeforeAnythingIsStored) {
+  Owned<CRecord> note(new CGenericRecord);
+  note->AttachSelection(NewSelection(kNotes));
+  note->ownsSelection = 1;
+  note->stringSpace = new CStringSpace;
+  SetCode(*note, "N1");
+  const std::string body = Text(400, 'b');
+  note->stringSpace->PutString(kNotes, kNoteBody, 0, body.data() + 255, std::int32_t(body.size() - 255));
+  EXPECT_EQ(note->Write(), kNoSubSelectionErr);
+  EXPECT_EQ(db.Table(kNotes)->FileHdr()->recordCount, 0u);
+  EXPECT_EQ(db.Table(kSpaces)->FileHdr()->recordCount, 0u);
+  CSubFile lines;
+  lines.Init(nullptr, kSpaces);
+  EXPECT_EQ(lines.ReadSubRecords(1), kNoSubSelectionErr);
+  EXPECT_EQ(lines.WriteSubRecords(1), kNoSubSelectionErr);
+  lines.DisposeItems();
 }
 
 }  // namespace

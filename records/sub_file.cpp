@@ -60,6 +60,7 @@ void SwapSubRecords(CSubFile& list, std::int32_t i, std::int32_t j) {
 OSErr CSubFile::ReadSubRecords(std::int32_t parent) {
   DisposeItems();
   if (parent == 0) return noErr;
+  if (!selection) return kNoSubSelectionErr;
   parentSeq = parent;
   OSErr error = selection->Search(kSearchNew, LinkField(), kRelationEqual, parent);
   while (error == noErr && !selection->EndSelection()) {
@@ -112,6 +113,10 @@ OSErr CSubFile::WriteSubRecords(std::int32_t parent) {
 }
 
 OSErr CSubFile::SelectStoredForWriting(std::int32_t parent) {
+  if (!selection) {
+    LogMessage("[ERROR] sub-records written without their selection");
+    return kNoSubSelectionErr;
+  }
   OSErr error = selection->Search(kSearchNew, LinkField(), kRelationEqual, parent);
   if (error != noErr) return error;
   if (!selection->LockSelection()) {

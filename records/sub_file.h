@@ -17,6 +17,8 @@ constexpr std::int16_t kSubRecordOrderField = 5;
 
 // Writing refused because the records could not be locked (a server may refuse).
 constexpr OSErr kRecordLockedErr = -45;
+// Reading or writing refused: the list was never given its selection.
+constexpr OSErr kNoSubSelectionErr = -50;
 
 // True when the program is a client of a server of at least the version given (as
 // "8.1b12"). Installed by the server client; null while there is no server.
@@ -35,13 +37,14 @@ class CSubFile : public CXList {
   void Dispose() override;
 
   // Replaces the items with the parent's stored sub-records sorted by order number, each
-  // with its new flag set. Parent 0 leaves the list empty without searching. 0 or the
-  // selection's error.
+  // with its new flag set. Parent 0 leaves the list empty without searching. 0,
+  // kNoSubSelectionErr without a selection, or the selection's error.
   OSErr ReadSubRecords(std::int32_t parent);
   // Stores the list as the parent's sub-records: stored ones are reused in the selection's
   // order, each item gets link = parent and order number 1 to n, surplus stored records
   // are detached and deleted, and a longer list adds records. 0, kRecordLockedErr when the
-  // records could not be locked (nothing written), or the selection's error.
+  // records could not be locked, kNoSubSelectionErr without a selection (nothing written
+  // either way), or the selection's error.
   virtual OSErr WriteSubRecords(std::int32_t parent);
   // A new record object of the list's table bound to its selection. A table that is not a
   // sub-record table is the fatal failure "sub rec n/k".

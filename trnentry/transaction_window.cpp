@@ -144,7 +144,7 @@ CPane* CTrnForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   grid = new CEditTrnDetails;
   grid->host = this;
   grid->detailSelection = detailSelection;
-  grid->maxLines = 10000;
+  grid->maxLines = kMaxDetailLines;
   detailList->Install(this, window, grid, kNoLinesSet, spec.bounds, item);
   return detailList;
 }
@@ -291,7 +291,7 @@ bool CTrnForm::Before(void* parameter) {
   posted = trans.IsPosted();
   for (std::int16_t item : {kName, kUserRef, kDate, kGross, kOrderNum, kProdCode, kWriteOffAccount, kQty})
     posted || readOnly ? DisableItem(item) : EnableItem(item);
-  for (std::int16_t item : {kAdd, kDelete, kPriceCode}) posted || readOnly ? DisableItem(item) : EnableItem(item);
+  posted || readOnly ? DisableItem(kPriceCode) : EnableItem(kPriceCode);
   grid->editFlags = posted || readOnly ? kGridReadOnly : 0;
   SetTitle();
   LoadLines();
@@ -314,10 +314,12 @@ bool CTrnForm::Before(void* parameter) {
   SetLayout(userRowsShown, analysisRowShown);
   // A posted transaction takes no deposit and cannot be posted again, nor can one on hold.
   if (posted) HideItem(kDepositBox);
+  SetChecked(kDepositBox, false);
   posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
   // An order's lines keep their prices; their order values follow the date.
   if (isOrder) RepriceLines(true);
   RecalcTotals();
+  ItemHit(kRefreshLineButtons);
   mRowsSeen = grid->rowCount;
   mGrossSeen = totals.gross;
   const bool verdict = CRForm::Before(parameter);
@@ -544,12 +546,52 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   CRForm::DoCommand(command, a, b);
 }
 
+void CTrnForm::RefreshStep(std::int16_t step) {
+  switch (step) {
+    case kApplyHold:
+      // A transaction on hold is not posted and takes no deposit.
+      if (IsSet(kHold)) {
+        SetChecked(kPost, false);
+        DisableItem(kPost);
+        SetChecked(kDepositBox, false);
+        DisableItem(kDepositBox);
+      } else {
+        EnableItem(kDepositBox);
+        if (!posted && !readOnly && !DocumentReadOnly()) EnableItem(kPost);
+      }
+      return;
+    case kRefreshLineButtons: {
+      // Lines are added, deleted and split only on an unposted transaction, up to the grid's
+      // limit; Delete needs a line to delete.
+      const bool editable = !posted && !readOnly && grid;
+      const std::int32_t lines = grid ? grid->rowCount : 0;
+      editable && lines < kMaxDetailLines ? EnableItem(kAdd) : DisableItem(kAdd);
+      editable && lines > 0 ? EnableItem(kDelete) : DisableItem(kDelete);
+      editable && lines < kMaxDetailLines ? EnableItem(kSplit) : DisableItem(kSplit);
+      return;
+    }
+    case kLayoutUserRows:
+      SetLayout(userRowsShown, analysisRowShown);
+      return;
+    case kPlaceAddressArea:
+      ShowAddressArea(addressExpanded);
+      return;
+    default:
+      return;
+  }
+}
+
 void CTrnForm::ItemHit(std::int16_t item) {
+  if (item >= kApplyHold) {
+    RefreshStep(item);
+    return;
+  }
   CRForm::ItemHit(item);
   if (HandleNavigation(*this, item, kOK, kPrev, kNext)) return;
   switch (item) {
     case kAdd:
       if (!posted && !readOnly) grid->AddLine(true);
+      ItemHit(kRefreshLineButtons);
       return;
     case kDelete:
       if (!posted && !readOnly && grid->rowCount > 0) {
@@ -561,6 +603,7 @@ void CTrnForm::ItemHit(std::int16_t item) {
         }
         grid->DeleteLine(row);
       }
+      ItemHit(kRefreshLineButtons);
       return;
     case kPriceCode: {
       // The lines are priced again at the level chosen (A-F).
@@ -610,14 +653,21 @@ void CTrnForm::ItemHit(std::int16_t item) {
       modified = true;
       return;
     case kHold:
-      // A transaction on hold is not posted.
-      if (IsSet(kHold)) {
-        SetChecked(kPost, false);
-        DisableItem(kPost);
-      } else if (!posted && !readOnly && !DocumentReadOnly()) {
-        EnableItem(kPost);
-      }
+      ItemHit(kApplyHold);
       modified = true;
+      return;
+    case kDepositBox:
+      // A deposit needs the invoice posted: Post is set and kept on, and holding it is not
+      // offered while the box is checked.
+      if (IsSet(kDepositBox)) {
+        SetChecked(kHold, false);
+        DisableItem(kHold);
+        if (!isOrder) SetChecked(kPost, true);
+        DisableItem(kPost);
+      } else {
+        EnableItem(kHold);
+        if (!posted && !readOnly && !DocumentReadOnly()) EnableItem(kPost);
+      }
       return;
     case kTabs:
       if (grid->CommitCell()) {
@@ -665,9 +715,29 @@ void CTrnForm::AssignReference() {
   SetTextString(item, typed);
 }
 
+std::string CTrnForm::StoredTypeText() {
+  const std::string letters = TypeLetters(typeCode);
+  switch (typeCode) {
+    case kTransCI: case kTransDI:
+      return letters + "I";  // an unpaid invoice
+    case kTransPO: case kTransSO:
+      // An order stays complete once complete; otherwise it is open.
+      return letters + (IsCompleteType(Text(Transaction(), TransactionFields::Type)) ? "C" : "I");
+    case kTransJN:
+      return journalKind != 0 ? "JNS" : "JN";
+    default:
+      return letters;
+  }
+}
+
 bool CTrnForm::SaveTransaction() {
   CTransaction& trans = Transaction();
   const bool ci = typeCode == kTransCI;
+  if (LookOfType(typeCode)) {
+    Str255 type = {0};
+    StringToPStr(StoredTypeText(), type);
+    trans.WType(type);
+  }
   SetTextField(trans, TransactionFields::NameCode, GetTextString(kName).substr(0, 11));
   SetTextField(trans, ci ? TransactionFields::TheirRef : TransactionFields::OurRef, GetTextString(kUserRef));
   SetTextField(trans, ci ? TransactionFields::OurRef : TransactionFields::TheirRef, GetTextString(kOrderNum));

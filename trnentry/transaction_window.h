@@ -52,6 +52,12 @@ class CTrnForm : public CRForm, public MTrnGridHost {
     kUser1 = 21, kUser8 = 28, kBankDetails = 61, kAnalysisLabel = 75, kFlagLabel = 76, kDeptLabel = 77,
     kUserLabel1 = 81, kDropShip = 111, kUserLabel4 = 125
   };
+  // Refresh steps the window's handlers reach through ItemHit with numbers no item has:
+  // the hold state applied, the line buttons, the user-field rows, the address area.
+  enum RefreshItem : std::int16_t {
+    kApplyHold = 888, kRefreshLineButtons = 994, kLayoutUserRows = 996, kPlaceAddressArea = 997
+  };
+  static constexpr std::int32_t kMaxDetailLines = 10000;
   // The window layout commands: no extra row, the analysis row, and one or both user rows.
   static constexpr std::int32_t kWindowLayoutMenuBase = 316874;
 
@@ -94,6 +100,8 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void UpdateMenus() override;
   bool ValidateField(std::int16_t item) override;
   void NotifyEnterField(std::int16_t item) override;
+  // Runs a refresh step (RefreshItem).
+  void RefreshStep(std::int16_t step);
   // Cancel and the close box: a new transaction with much typed into it asks first.
   void CancelAndClose() override;
 
@@ -108,6 +116,12 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // After the write (or for a read-only or unchanged window): posts it when Post is on and
   // prints it on the invoice form when Print is on.
   void PostingStep();
+  // An order saved to take a deposit: the Receive Deposit window on it, the order's
+  // OrderDeposit written with the deposit.
+  void TakeOrderDeposit();
+  // Processes the saved order on its one-record selection (which then holds what was made)
+  // in the popup's way; true when a transaction was made.
+  bool ProcessOrderFromWindow(CSelection& order, std::int16_t processMode);
   // Offers to open periods up to the date (at most six); the current period after it.
   std::int16_t CheckPeriodOpen(Date1904 date);
   // The period the transaction goes to for its date: the open period holding it, or, when
@@ -197,6 +211,9 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void ShowFields();
   // Stores the items into the record and writes it with its lines; false when refused.
   bool SaveTransaction();
+  // The Type a save stores: "CII"/"DII" for invoices, "POI"/"SOI" for open orders ("C" kept
+  // for complete ones), "JNS" for stock journals, else the type's two letters.
+  std::string StoredTypeText();
   // The reference of a new transaction: the type's next number when none was typed, the
   // text before a final backslash as typed, else the typed one, which the type's sequence
   // follows when the document says so.

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "accounting/detail_lines.h"
+#include "accounting/order_processing.h"
+#include "accounting/order_settings.h"
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
 #include "controls/tab_control.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "foundation/default_date.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -32,6 +35,7 @@
 #include "records/change_notices.h"
 #include "storage/session.h"
 #include "records/transaction.h"
+#include "trnentry/deposit_taking.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/item_help.h"
@@ -41,7 +45,7 @@ extern const TsvTable kReferenceSettingsTable;
 namespace {
 
 constexpr double kAmountTolerance = 0.0001;
-constexpr std::int16_t kElectivePosting = 72, kChangePostedTransactions = 109, kStockTransferPosting = 136;
+constexpr std::int16_t kElectivePosting = 72, kProcessPurchaseOrders = 51, kChangePostedTransactions = 109, kStockTransferPosting = 136;
 constexpr std::int16_t kTransferJournal = 6;
 constexpr DbTransactionKind kModifyTransaction = 31;
 constexpr std::uint32_t kPostedEditedFlag = 0x4000;
@@ -407,10 +411,24 @@ bool CTrnForm::SavePostedEdit() {
 
 void CTrnForm::PostingStep() {
   CTransaction& trans = Transaction();
-  bool post = !isOrder && IsSet(kPost) && !trans.IsPosted();
-  if (post && !CheckPrivilege(kElectivePosting, false)) post = false;
+  const bool postedBefore = trans.IsPosted();
+  bool post = !isOrder && IsSet(kPost) && !postedBefore;
+  if (post && !CheckPrivilege(kElectivePosting, false)) {
+    post = false;
+    SetChecked(kDepositBox, false);
+  }
+  // An order is processed as its popup says (not to take a deposit: the deposit window does
+  // that); a purchase order only with its privilege.
+  const std::int16_t processMode = isOrder ? OrderProcessMode(typeCode, GetPopupItem(processItem)) : 0;
+  if (isOrder)
+    post = GetPopupItem(processItem) > 1 && !IsCompleteType(Text(trans, TransactionFields::Type)) &&
+           processMode != kOrderPayDeposit && (typeCode != kTransPO || CheckPrivilege(kProcessPurchaseOrders, false));
   bool print = IsSet(kPrint);
+  // A deposit on an invoice needs the invoice posted first.
+  const bool deposit = !isOrder && !postedBefore && IsSet(kDepositBox);
+  if (deposit) post = true;
   printedFile.clear();
+  if (isOrder && !readOnly && !DocumentReadOnly() && processMode == kOrderPayDeposit) TakeOrderDeposit();
   if (!post && !print) return;
   const std::uint32_t slot = selection->CurrentSlot();
   if (slot == 0) return;
@@ -421,7 +439,9 @@ void CTrnForm::PostingStep() {
     // A stock transfer needs its own privilege. The document script's AllowPostTransactions
     // handler may refuse the posting (and says why) while the Post toggle is offered; the
     // posting's refusals are reported, without the question the Post command asks.
-    if (typeCode == kTransJN && journalKind == kTransferJournal && !CheckPrivilege(kStockTransferPosting, false)) {
+    if (isOrder) {
+      posted = ProcessOrderFromWindow(*one, processMode);
+    } else if (typeCode == kTransJN && journalKind == kTransferJournal && !CheckPrivilege(kStockTransferPosting, false)) {
       posted = false;
     } else {
       CPane* toggle = GetPane(kPost);
@@ -430,6 +450,9 @@ void CTrnForm::PostingStep() {
     }
   }
   if (post && !posted) LogMessage("[INFO] transaction %s was not posted", Text(trans, TransactionFields::OurRef).c_str());
+  if (deposit && posted)
+    TakeDeposit(trans, "The invoice has been posted to allow lodging of the deposit.\r\rPlease specify deposit amount:",
+                nullptr);
   if (print && (!post || posted)) {
     std::string text;
     std::string reference = Text(trans, TransactionFields::OurRef);
@@ -446,6 +469,48 @@ void CTrnForm::PostingStep() {
     one = nullptr;  // the print took it
   }
   if (one) one->Dispose();
+}
+
+bool CTrnForm::ProcessOrderFromWindow(CSelection& order, std::int16_t processMode) {
+  // Shipping or receiving the goods with their invoice; the other ways need the order
+  // processing windows' settings (deposit amount, unbilled inventory account).
+  if (processMode != kOrderWithInvoice) {
+    DoAlert("The order was saved but not processed",
+            "Process it this way from the Transactions list, or choose to ship or receive the goods with an invoice.",
+            0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  }
+  SOrderProcessSettings settings;
+  settings.orderType = TypeLetters(typeCode);
+  settings.purchaseAction = kOrderWithInvoice;
+  settings.date = DefaultDate();
+  CPeriods* periods = CPeriods::Installed();
+  settings.period = periods ? periods->DateToPeriod(settings.date, true) : 0;
+  if (settings.period <= 0 && periods) settings.period = periods->Current();
+  settings.post = true;
+  const SOrderRun run = ProcessOrders(order, settings);
+  if (!run.ok) LogMessage("[INFO] order processing from the window stopped: %s", run.issues.c_str());
+  NotifyTablesChanged({kTransactionTable, kDetailTable});
+  return run.ok && !run.created.empty();
+}
+
+void CTrnForm::TakeOrderDeposit() {
+  CTransaction& order = Transaction();
+  // The deposit grows the order's OrderDeposit; the order is stored again inside the
+  // deposit's database transaction, over what the save wrote.
+  try {
+    TakeDeposit(order, "\rPlease specify deposit amount:", [&order] {
+      const double deposited = order.GetNumber(TransactionFields::OrderDeposit);
+      order.ReadWithLock();
+      SetMoneyField(order, TransactionFields::OrderDeposit, deposited);
+      if (order.Write() != noErr) throw Exception(0, "the order could not be written");
+    });
+  } catch (const Exception& failure) {
+    LogMessage("[ERROR] order deposit: %s", failure.what());
+    DoAlert("The order could not be saved with its deposit", failure.what(), 0, nullptr, kDefaultButtons, nullptr,
+            nullptr, 0);
+  }
+  NotifyTablesChanged({kTransactionTable, kDetailTable});
 }
 
 void CTrnForm::CancelAndClose() {

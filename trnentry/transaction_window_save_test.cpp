@@ -423,4 +423,30 @@ TEST_F(TransactionSaveTest, ASaveKilledAtAnyWriteLeavesTheWholeTransactionOrNone
   ASSERT_TRUE(books.Open().opened);
 }
 
+TEST_F(TransactionSaveTest, DISABLED_AnOrderSavedToShipWithAnInvoiceIsProcessedIntoAPostedInvoice) {
+  const double w100 = StockOf("W100");
+  CTrnForm* w = NewSalesOrder("Order shipped from its window", {{"W100", "2"}});
+  ASSERT_NE(w, nullptr);
+  constexpr std::int32_t kShipColumn = 3;
+  ASSERT_TRUE(Enter(*w, 0, kShipColumn, "2"));
+  constexpr std::int16_t kShipWithInvoice = 5;
+  w->SetPopupItem(Item::kProcessSO, kShipWithInvoice);
+  Hit(*w, Item::kProcessSO);
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> order = posting_books::FindByText(kTransactionTable, TransactionFields::Description,
+                                                   "Order shipped from its window");
+  ASSERT_EQ(order->Selection()->Count(), 1) << testing::PrintToString(AlertTexts());
+  EXPECT_EQ(posting_records::ShortText(*order, TransactionFields::Type), "SOC") << "shipped in full";
+  OwnedRecord made = NewRecordOnSelection(kTransactionTable);
+  made->Selection()->Search(kSearchNew, TransactionFields::OriginatingOrderSeq, kRelationEqual,
+                            std::intptr_t(order->Selection()->CurrentSequenceNumber()));
+  ASSERT_EQ(made->Selection()->Count(), 1);
+  ASSERT_TRUE(made->LoadAt(0));
+  EXPECT_EQ(posting_records::ShortText(*made, TransactionFields::Type).substr(0, 2), "DI");
+  EXPECT_TRUE(static_cast<CTransaction&>(*made).IsPosted());
+  EXPECT_NEAR(StockOf("W100"), w100 - 2, 0.0001);
+  ExpectHealthy();
+}
+
 }  // namespace

@@ -179,7 +179,7 @@ TEST_F(TransactionWindowTest, ANewSalesInvoiceIsEnteredLineByLineAndSaved) {
   Owned<CRecord> stored = posting_books::FindByText(kTransactionTable, TransactionFields::Description,
                                                     "Entered in the window");
   ASSERT_EQ(stored->Selection()->Count(), 1);
-  EXPECT_EQ(posting_records::ShortText(*stored, TransactionFields::Type), "DI");
+  EXPECT_EQ(posting_records::ShortText(*stored, TransactionFields::Type), "DII");
   EXPECT_EQ(posting_records::ShortText(*stored, TransactionFields::NameCode), "ALPINE");
   EXPECT_NEAR(stored->GetNumber(TransactionFields::Gross), 222.50, 0.001);
   EXPECT_FALSE(posting_records::ShortText(*stored, TransactionFields::OurRef).empty());

@@ -74,6 +74,17 @@ class TransactionWindowTest : public recwin_test::RecordWindowTest {
     EnterItems(*w, items);
     return w;
   }
+  // A new sales order to DELTA for department RETL with the description and the items.
+  CTrnForm* NewSalesOrder(const std::string& description, const std::vector<ItemLine>& items) {
+    CTrnForm* w = OpenNewTransactionWindow(kTransSO);
+    if (!w) return nullptr;
+    ws.RunUntilIdle();
+    Type(*w, CTrnForm::kName, "DELTA");
+    w->SetTextString(CTrnForm::kDept, "RETL");
+    Type(*w, CTrnForm::kDesc, description);
+    EnterItems(*w, items);
+    return w;
+  }
   // Closes the window without saving or asking.
   static void Discard(CTrnForm& w) {
     w.modified = false;

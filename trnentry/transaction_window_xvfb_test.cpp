@@ -13,6 +13,8 @@
 // On a document that tracks W100 by serial number, "@" typed into a line's Serial/Batch
 // cell opens Choose Serial/Batch; All lists the numbers in stock and Use puts the one
 // highlighted on the line, which the posted invoice keeps.
+// An invoice saved with its Deposit box checked is posted and the Receive Deposit window
+// takes part of it as a receipt allocated to the invoice.
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -161,7 +163,7 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWi
   ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
   Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Display entry");
   ASSERT_EQ(saved->Selection()->Count(), 1);
-  EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::Type), "DI");
+  EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::Type), "DII");
   EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::NameCode), "DELTA");
   EXPECT_NEAR(saved->GetNumber(TransactionFields::Gross), 138.00, 0.001);
   EXPECT_NEAR(saved->GetNumber(TransactionFields::TaxAmount), 18.00, 0.001);
@@ -346,6 +348,38 @@ TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock)
     if (line->LoadAt(i) && posting_records::ShortText(*line, DetailFields::StockCode) == "W100")
       serials.push_back(posting_records::ShortText(*line, DetailFields::SerialNumber));
   EXPECT_EQ(serials, std::vector<std::string>{"SN2"});
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+TEST_F(TransactionWindowOnDisplayTest, AnInvoiceSavedWithItsDepositBoxTakesTheDepositAsAReceipt) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Deposit taken", "2"));
+  // The Deposit box sets Post; OK posts the invoice and opens Receive Deposit over it with the
+  // amount field focused: 10.00 typed and Return take the deposit.
+  const Rect toggles{490, 745, 630, 770};
+  EXPECT_TRUE(ChangesAfter([&] { return Click(655, 656); }, toggles, 5)) << "the Deposit box did not set Post";
+  const Window root = DefaultRootWindow(display);
+  const Rect middle{380, 220, 900, 600};
+  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1037, 756); }, middle, 2000))
+      << "Receive Deposit did not open";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "deposit");
+  Keys({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
+  ASSERT_TRUE(Type("10.00"));
+  EXPECT_TRUE(ChangesAfter(Press("Return"), kWindow, 50000)) << "the windows did not close";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CRecord> invoice = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Deposit taken");
+  ASSERT_EQ(invoice->Selection()->Count(), 1);
+  EXPECT_TRUE(static_cast<CTransaction&>(*invoice).IsPosted());
+  EXPECT_NEAR(invoice->GetNumber(TransactionFields::AmtPaid), 10, 0.005);
+  Owned<CRecord> receipt = posting_books::FindByText(kTransactionTable, TransactionFields::Description,
+                                                     posting_records::ShortText(*invoice, TransactionFields::OurRef));
+  ASSERT_EQ(receipt->Selection()->Count(), 1) << "the receipt names the invoice it pays";
+  EXPECT_EQ(posting_records::ShortText(*receipt, TransactionFields::Type), "CRD");
+  EXPECT_NEAR(receipt->GetNumber(TransactionFields::Gross), 10, 0.005);
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
 }
