@@ -41,6 +41,18 @@ constexpr std::int32_t kReferenceMax = 11, kAnalysisMax = 9, kProductMax = 31;
 // An invoice's window ends this far below and to the right of the order part's line.
 constexpr std::int32_t kCutBelow = 40, kCutRight = 22, kButtonGap = 10;
 
+// The opener's prompt on the one line the static text draws: its lines joined by spaces.
+std::string OneLine(const std::string& prompt) {
+  std::string line;
+  std::size_t start = 0;
+  while (start <= prompt.size()) {
+    const std::size_t end = std::min(prompt.find('\r', start), prompt.size());
+    if (end > start) line += (line.empty() ? "" : " ") + prompt.substr(start, end - start);
+    start = end + 1;
+  }
+  return line;
+}
+
 struct Request {
   CTransaction* source = nullptr;
   std::string prompt;
@@ -57,7 +69,7 @@ class CDepositWindow : public CForm {
   bool Before(void* parameter) override {
     if (!mForm->Setup()) return false;  // "No bank accounts available"
     if (window) CWindow::SetTitle(window, mForm->Title());
-    SetTextString(T_PROMPT, mRequest->prompt);
+    SetTextString(T_PROMPT, OneLine(mRequest->prompt));
     if (auto* banks = dynamic_cast<CPopup*>(GetPane(M_BANK))) {
       banks->DeleteAllItems();
       for (const BankAccountEntry& bank : mForm->Banks()) banks->AppendLiteralItem(bank.code + ": " + bank.description);

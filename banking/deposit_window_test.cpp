@@ -80,7 +80,7 @@ TEST_F(DepositWindowTest, AnInvoiceSavedWithItsDepositBoxIsPostedAndTheDepositAl
   double offered = 0;
   SaveWithDeposit(*w, [&](CForm& form) {
     EXPECT_EQ(form.GetTextString(T_PROMPT),
-              "The invoice has been posted to allow lodging of the deposit.\r\rPlease specify deposit amount:");
+              "The invoice has been posted to allow lodging of the deposit. Please specify deposit amount:");
     EXPECT_FALSE(form.GetPane(E_ACCT)->shown) << "an invoice's window has no order part";
     EXPECT_LT(form.window->contentPane->frame.Height(), 250) << "cut off above the order part";
     offered = form.GetFloat(E_AMOUNT);
@@ -130,7 +130,7 @@ TEST_F(DepositWindowTest, AnOrderSavedToReceiveADepositStoresItsDepositLinkedToT
   Hit(*w, Item::kProcessSO);
   std::string reference;
   SaveWithDeposit(*w, [&](CForm& form) {
-    EXPECT_EQ(form.GetTextString(T_PROMPT), "\rPlease specify deposit amount:");
+    EXPECT_EQ(form.GetTextString(T_PROMPT), "Please specify deposit amount:");
     ASSERT_TRUE(form.GetPane(E_ACCT)->shown);
     form.AdjustControls();
     EXPECT_FALSE(form.GetPane(B_OK)->active) << "no deposits product yet";

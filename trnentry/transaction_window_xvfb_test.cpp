@@ -359,7 +359,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnInvoiceSavedWithItsDepositBoxTakesTheDe
   ASSERT_NE(frame, 0u);
   ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Deposit taken", "2"));
   // The Deposit box sets Post; OK posts the invoice and opens Receive Deposit over it with the
-  // amount field focused: 10.00 typed and Return take the deposit.
+  // amount field focused: 10.00 typed and OK take the deposit.
   const Rect toggles{490, 745, 630, 770};
   EXPECT_TRUE(ChangesAfter([&] { return Click(655, 656); }, toggles, 5)) << "the Deposit box did not set Post";
   const Window root = DefaultRootWindow(display);
@@ -369,7 +369,8 @@ TEST_F(TransactionWindowOnDisplayTest, AnInvoiceSavedWithItsDepositBoxTakesTheDe
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "deposit");
   Keys({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
   ASSERT_TRUE(Type("10.00"));
-  EXPECT_TRUE(ChangesAfter(Press("Return"), kWindow, 50000)) << "the windows did not close";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "deposit-typed");
+  EXPECT_TRUE(ChangesAfter(ClickAt(813, 462), kWindow, 50000)) << "the windows did not close";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   Owned<CRecord> invoice = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Deposit taken");
   ASSERT_EQ(invoice->Selection()->Count(), 1);
