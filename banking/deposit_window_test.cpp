@@ -12,6 +12,7 @@
 #include <string>
 
 #include "accounting/ledger_posting_records.h"
+#include "accounting/periods.h"
 #include "accounting/posting_test_util.h"
 #include "accounting/reference_numbers.h"
 #include "banking/deposit_form.h"
@@ -25,8 +26,8 @@
 namespace {
 
 using Item = CTrnForm::Item;
-enum : std::int16_t { B_OK = 1, T_PROMPT = 3, E_AMOUNT = 4, E_USERREF = 6, E_ACCT = 18, T_DESC = 19 };
-constexpr std::int16_t kReceiveDepositForOrder = 3;
+enum : std::int16_t { B_OK = 1, T_PROMPT = 3, E_AMOUNT = 4, E_USERREF = 6, T_REF = 12, E_ACCT = 18, T_DESC = 19 };
+constexpr std::int16_t kDepositForOrder = 3;  // "Receive deposit for order", "Pay deposit for order"
 
 class DepositWindowTest : public TransactionWindowTest {
  protected:
@@ -122,35 +123,55 @@ TEST_F(DepositWindowTest, NoDepositLeavesThePostedInvoiceAndGivesTheReceiptNumbe
   ExpectHealthy();
 }
 
-TEST_F(DepositWindowTest, AnOrderSavedToReceiveADepositStoresItsDepositLinkedToTheOrder) {
-  ASSERT_NO_FATAL_FAILURE(banking_test::AddDepositsProduct(0x4));  // sold, not inventoried
-  CTrnForm* w = NewSalesOrder("Order with a deposit", {{"W100", "2"}});
-  ASSERT_NE(w, nullptr);
-  w->SetPopupItem(Item::kProcessSO, kReceiveDepositForOrder);
-  Hit(*w, Item::kProcessSO);
-  std::string reference;
-  SaveWithDeposit(*w, [&](CForm& form) {
-    EXPECT_EQ(form.GetTextString(T_PROMPT), "Please specify deposit amount:");
-    ASSERT_TRUE(form.GetPane(E_ACCT)->shown);
-    form.AdjustControls();
-    EXPECT_FALSE(form.GetPane(B_OK)->active) << "no deposits product yet";
-    Type(form, E_ACCT, "DEPOSIT");
-    EXPECT_TRUE(form.ValidateField(E_ACCT));
-    EXPECT_EQ(form.GetTextString(T_DESC), "Deposits received");
-    reference = form.GetTextString(E_USERREF);
-    form.SetFloat(E_AMOUNT, 115);
-    Accept(form);
-  });
-  ASSERT_TRUE(opened);
-  EXPECT_EQ(DepositDbTransaction, 0) << "the deposit's database transaction ended";
-  Owned<CRecord> order = ByDescription("Order with a deposit");
-  ASSERT_EQ(order->Selection()->Count(), 1) << testing::PrintToString(AlertTexts());
-  EXPECT_NEAR(order->GetNumber(TransactionFields::OrderDeposit), 115, 0.005) << "stored with the order";
-  Owned<CRecord> deposit = ByRef(reference);
-  ASSERT_EQ(deposit->Selection()->Count(), 1) << reference;
-  EXPECT_EQ(posting_records::ShortText(*deposit, TransactionFields::Type), "CR");
-  EXPECT_TRUE(static_cast<CTransaction&>(*deposit).IsPosted());
-  EXPECT_EQ(RawField32(*deposit, TransactionFields::OriginatingOrderSeq), order->Selection()->CurrentSequenceNumber());
+// A sales order's deposit is received into the item's sales account, a purchase order's
+// paid from its purchases account.
+TEST_F(DepositWindowTest, AnOrderSavedToTakeADepositStoresItsDepositLinkedToTheOrder) {
+  struct Case {
+    std::uint16_t type;
+    const char *name, *title, *referenceLabel, *depositType, *ledger;
+    double net;  // what the ledger moves by: 115.00 less 15% GST
+  };
+  const Case cases[] = {{kTransSO, "DELTA", "Receive Deposit", "Receipt Number:", "CR", "4000-", -100},
+                        {kTransPO, "KIWIMET", "Pay Deposit", "Payment Ref:", "CP", "5000-", 100}};
+  ASSERT_NO_FATAL_FAILURE(banking_test::AddDepositsProduct(0x4 | 0x2));  // sold and bought, not inventoried
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    opened = false;
+    const std::string description = std::string("Deposit on ") + c.name;
+    const std::int16_t period = CPeriods::Installed()->Current();
+    const double before = posting_books::LedgerBalance(c.ledger, period);
+    CTrnForm* w = NewOrder(c.type, c.name, description, {{"W100", "2"}});
+    ASSERT_NE(w, nullptr);
+    const std::int16_t process = c.type == kTransSO ? Item::kProcessSO : Item::kProcessPO;
+    w->SetPopupItem(process, kDepositForOrder);
+    Hit(*w, process);
+    SaveWithDeposit(*w, [&](CForm& form) {
+      EXPECT_EQ(form.GetTextString(T_PROMPT), "Please specify deposit amount:");
+      EXPECT_EQ(CWindow::GetTitle(form.window), c.title);
+      EXPECT_EQ(form.GetTextString(T_REF), c.referenceLabel);
+      ASSERT_TRUE(form.GetPane(E_ACCT)->shown);
+      form.AdjustControls();
+      EXPECT_FALSE(form.GetPane(B_OK)->active) << "no deposits item yet";
+      Type(form, E_ACCT, "DEPOSIT");
+      EXPECT_TRUE(form.ValidateField(E_ACCT));
+      EXPECT_EQ(form.GetTextString(T_DESC), "Deposits received");
+      form.SetFloat(E_AMOUNT, 115);
+      Accept(form);
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(DepositDbTransaction, 0) << "the deposit's database transaction ended";
+    Owned<CRecord> order = ByDescription(description);
+    ASSERT_EQ(order->Selection()->Count(), 1) << testing::PrintToString(AlertTexts());
+    EXPECT_NEAR(order->GetNumber(TransactionFields::OrderDeposit), 115, 0.005) << "stored with the order";
+    OwnedRecord deposit = NewRecordOnSelection(kTransactionTable);
+    deposit->Selection()->Search(kSearchNew, TransactionFields::OriginatingOrderSeq, kRelationEqual,
+                                 std::intptr_t(order->Selection()->CurrentSequenceNumber()));
+    ASSERT_EQ(deposit->Selection()->Count(), 1) << "the deposit names its order";
+    ASSERT_TRUE(deposit->LoadAt(0));
+    EXPECT_EQ(posting_records::ShortText(*deposit, TransactionFields::Type), c.depositType);
+    EXPECT_TRUE(static_cast<CTransaction&>(*deposit).IsPosted());
+    EXPECT_NEAR(posting_books::LedgerBalance(c.ledger, period) - before, c.net, 0.005);
+  }
   ExpectHealthy();
 }
 

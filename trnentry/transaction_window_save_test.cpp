@@ -425,7 +425,7 @@ TEST_F(TransactionSaveTest, ASaveKilledAtAnyWriteLeavesTheWholeTransactionOrNone
 }
 
 TEST_F(TransactionSaveTest, AnOrderSavedToShipWithAnInvoiceIsProcessedIntoAPostedInvoice) {
-  CTrnForm* w = NewSalesOrder("Order shipped from its window", {{"FITTING", "2"}});
+  CTrnForm* w = NewOrder(kTransSO, "DELTA", "Order shipped from its window", {{"FITTING", "2"}});
   ASSERT_NE(w, nullptr);
   constexpr std::int32_t kShipColumn = 3;
   ASSERT_TRUE(Enter(*w, 0, kShipColumn, "2"));

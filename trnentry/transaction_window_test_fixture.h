@@ -74,12 +74,14 @@ class TransactionWindowTest : public recwin_test::RecordWindowTest {
     EnterItems(*w, items);
     return w;
   }
-  // A new sales order to DELTA for department RETL with the description and the items.
-  CTrnForm* NewSalesOrder(const std::string& description, const std::vector<ItemLine>& items) {
-    CTrnForm* w = OpenNewTransactionWindow(kTransSO);
+  // A new order of the type (SO or PO) to the name for department RETL with the description
+  // and the items.
+  CTrnForm* NewOrder(std::uint16_t type, const std::string& name, const std::string& description,
+                     const std::vector<ItemLine>& items) {
+    CTrnForm* w = OpenNewTransactionWindow(type);
     if (!w) return nullptr;
     ws.RunUntilIdle();
-    Type(*w, CTrnForm::kName, "DELTA");
+    Type(*w, CTrnForm::kName, name);
     w->SetTextString(CTrnForm::kDept, "RETL");
     Type(*w, CTrnForm::kDesc, description);
     EnterItems(*w, items);
