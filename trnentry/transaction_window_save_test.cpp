@@ -12,10 +12,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "accounting/ledger_posting_records.h"
 #include "accounting/periods.h"
+#include "banking/deposit_window.h"
+#include "banking/sample_books_test_util.h"
 #include "accounting/posting_test_util.h"
 #include "controls/tab_control.h"
 #include "controls/edit_text.h"
@@ -77,15 +80,18 @@ class TransactionSaveTest : public TransactionWindowTest {
   static std::int16_t Period() { return CPeriods::Installed()->Current(); }
   // The invoice of two items saved (and posted) by OK in a child process that is killed at
   // its n-th journalled write; false when the save ran to its end without reaching it.
-  bool SaveKilledAtWrite(long n) {
+  // enter fills the window to be saved (null: the invoice of two items, posted).
+  bool SaveKilledAtWrite(long n, const std::function<CTrnForm*()>& enter = nullptr) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
       if (!books.Open().opened) _exit(3);
-      CTrnForm* w = NewItemInvoice({{"W100", "2"}, {"W150", "1"}});
+      CTrnForm* w = enter ? enter() : NewItemInvoice({{"W100", "2"}, {"W150", "1"}});
       if (!w) _exit(4);
-      Type(*w, CTrnForm::kDesc, "Killed while saving");
-      w->SetChecked(CTrnForm::kPost, true);
+      if (!enter) {
+        Type(*w, CTrnForm::kDesc, "Killed while saving");
+        w->SetChecked(CTrnForm::kPost, true);
+      }
       MRecordJournal* session = gRecordJournal;
       posting_books::CJournalTap killer(session, [&n] {
         if (--n == 0) kill(getpid(), SIGKILL);
@@ -420,6 +426,64 @@ TEST_F(TransactionSaveTest, ASaveKilledAtAnyWriteLeavesTheWholeTransactionOrNone
     if (!killed || n > 400) break;
   }
   EXPECT_TRUE(sawNone);
+  EXPECT_TRUE(sawWhole);
+  ASSERT_TRUE(books.Open().opened);
+}
+
+// The order is saved in one database transaction and its deposit, the order's deposit
+// amount and the link between them in another: a kill leaves no order, the order without a
+// deposit, or both whole.
+TEST_F(TransactionSaveTest, AnOrderDepositKilledAtAnyWriteLeavesTheDepositWholeOrNone) {
+  ASSERT_NO_FATAL_FAILURE(banking_test::AddDepositsProduct(0x4));
+  ASSERT_TRUE(CloseDocument(true));
+  const std::string pristine = books.folder + "/Pristine.brantovale";
+  std::filesystem::copy_file(books.path, pristine);
+  const auto enter = [this]() -> CTrnForm* {
+    InstallDepositWindow();
+    CTrnForm* w = NewOrder(kTransSO, "DELTA", "Deposit killed", {{"W100", "2"}});
+    if (!w) return nullptr;
+    w->SetPopupItem(Item::kProcessSO, 3);
+    Hit(*w, Item::kProcessSO);
+    WhenFormOpens(kDepositForm, 9, [](CForm& form) {
+      form.SetTextString(18, "DEPOSIT");
+      form.SetFloat(4, 115);
+      form.AdjustControls();
+      Hit(form, 1);
+    });
+    return w;
+  };
+  bool sawNone = false, sawOrderAlone = false, sawWhole = false;
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE("killed at write " + std::to_string(n));
+    std::filesystem::copy_file(pristine, books.path, std::filesystem::copy_options::overwrite_existing);
+    const bool killed = SaveKilledAtWrite(n, enter);
+    ASSERT_TRUE(books.Open().opened);
+    Owned<CRecord> order = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Deposit killed");
+    ASSERT_LE(order->Selection()->Count(), 1);
+    if (order->Selection()->Count() == 0) {
+      sawNone = true;
+    } else {
+      OwnedRecord deposit = NewRecordOnSelection(kTransactionTable);
+      deposit->Selection()->Search(kSearchNew, TransactionFields::OriginatingOrderSeq, kRelationEqual,
+                                   std::intptr_t(order->Selection()->CurrentSequenceNumber()));
+      const double deposited = order->GetNumber(TransactionFields::OrderDeposit);
+      if (deposit->Selection()->Count() == 0) {
+        sawOrderAlone = true;
+        EXPECT_NEAR(deposited, 0, 0.005);
+      } else {
+        sawWhole = true;
+        ASSERT_EQ(deposit->Selection()->Count(), 1);
+        ASSERT_TRUE(deposit->LoadAt(0));
+        EXPECT_TRUE(static_cast<CTransaction&>(*deposit).IsPosted());
+        EXPECT_NEAR(deposited, 115, 0.005);
+      }
+    }
+    ExpectHealthy();
+    ASSERT_TRUE(CloseDocument(false));
+    if (!killed || n > 600) break;
+  }
+  EXPECT_TRUE(sawNone);
+  EXPECT_TRUE(sawOrderAlone);
   EXPECT_TRUE(sawWhole);
   ASSERT_TRUE(books.Open().opened);
 }
