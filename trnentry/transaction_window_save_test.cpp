@@ -517,4 +517,25 @@ TEST_F(TransactionSaveTest, AnOrderSavedToShipWithAnInvoiceIsProcessedIntoAPoste
   ExpectHealthy();
 }
 
+// Post turned on over a stored, unposted transaction is a reason to save: OK posts it.
+TEST_F(TransactionSaveTest, PostTurnedOnOverAStoredTransactionPostsItOnOK) {
+  CTrnForm* w = NewItemInvoice({{"W150", "1"}});
+  ASSERT_NE(w, nullptr);
+  Type(*w, Item::kDesc, "Posted later");
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Posted later");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  ASSERT_FALSE(static_cast<CTransaction&>(*saved).IsPosted());
+  CTrnForm* again = OpenRef(posting_records::ShortText(*saved, TransactionFields::OurRef));
+  ASSERT_NE(again, nullptr);
+  again->SetChecked(Item::kPost, true);
+  Hit(*again, Item::kPost);
+  Hit(*again, Item::kOK);
+  ws.RunUntilIdle();
+  saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Posted later");
+  EXPECT_TRUE(static_cast<CTransaction&>(*saved).IsPosted());
+  ExpectHealthy();
+}
+
 }  // namespace
