@@ -39,6 +39,7 @@
 #include "lists/code_field_check.h"
 #include "lists/custom_ask.h"
 #include "lists/list_view_options.h"
+#include "lists/item_list.h"
 #include "lists/name_list.h"
 #include "lists/mail_attachment_window.h"
 #include "foundation/dialog_utils.h"
@@ -72,6 +73,7 @@
 #include "records/selection.h"
 #include "app/link_commands.h"
 #include "app/statement_window.h"
+#include "app/stocktake_window.h"
 #include "lists/message_list_pane.h"
 #include "lists/tabbed_file_list.h"
 #include "app/document_commands.h"
@@ -434,6 +436,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // A sheet of labels asks where printing starts when windows are shown.
   SetStartLabelAsker(&AskStartLabelWindow);
   SetRollbackChooser(&ChooseRollbackWindow);
+  // Commit Selection in the Items window asks in the Commit Stocktake window.
+  SetStocktakeCommitWindowRoutine(&RunStocktakeWindow);
   // A script's Ask and ChooseFromList show their dialogs (a run without windows binds both
   // to error 56 instead).
   InstallScriptDialogs();

@@ -26,17 +26,20 @@
 
 namespace {
 
-constexpr std::int16_t kEnterPurchaseOrders = 50, kCreateProducts = 92, kDeleteProducts = 94;
+constexpr std::int16_t kEnterPurchaseOrders = 50, kCreateProducts = 92, kDeleteProducts = 94, kStocktake = 129;
 constexpr int kProductNoun = 28;
 constexpr FourCharCode kRememberedViewType = MakeFourCharCode("LVew");
 constexpr std::int32_t kViewBase = 314420;
 
 CProductList* sCurrent = nullptr;
+StocktakeCommitWindow sCommitWindow = nullptr;
 const ProcessStateReset kReset([] { sCurrent = nullptr; });
 
 }  // namespace
 
 CProductList* CurrentItemList() { return sCurrent; }
+
+void SetStocktakeCommitWindowRoutine(StocktakeCommitWindow window) { sCommitWindow = window; }
 
 CProductList::CProductList(const ListWindowKind& kind) : CTabbedFileList(kind) {
   const std::int32_t view = kViewBase + LoadStoredSort(kRememberedViewType, static_cast<std::int16_t>(kShowItemsCommand), 0);
@@ -118,6 +121,9 @@ void CProductList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t 
       return;
     case kReorderProductsCommand:
       return Reorder("", 0);
+    case kCommitSelectionCommand:
+      CommitHighlighted();
+      return;
     case kExportListCommand:
       ExportHighlighted(gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0);
       return;
@@ -137,6 +143,16 @@ void CProductList::Reorder(const std::string& description, std::int32_t originat
     if (CTransList* transactions = CurrentTransactionList()) transactions->SwitchView(kPurchaseOrdersView);
   });
   highlighted->Dispose();
+}
+
+bool CProductList::CommitHighlighted() {
+  if (!frameOwner || frameOwner->list->selection.Count() == 0 || !sCommitWindow) return false;
+  if (!CheckPrivilege(kStocktake, false)) return false;
+  if (auto* pane = dynamic_cast<CProdListPane*>(frameOwner->list)) pane->CommitStocktakeEdit();
+  Owned<CSelection> highlighted(HighlightedClone());
+  if (!sCommitWindow(highlighted.get())) return false;
+  DoCommand(kRefreshCommand);
+  return true;
 }
 
 OSErr CProductList::ExportHighlighted(bool recipes) {
@@ -181,6 +197,10 @@ void CProductList::UpdateMenus() {
   if (gBartender) gBartender->SetCmdText(kPrintInvoicesCommand, "Print Product Labels...");
   if (highlighted > 0) EnableMenuCommand(kExportListCommand);
   if (highlighted > 0 && DocumentWritable()) EnableMenuCommand(kReorderProductsCommand);
+  // Commit Selection while a stocktake is in progress, in the Stocktake view.
+  if (highlighted > 0 && DocumentWritable() && currentTabCommand == kStocktakeView &&
+      gGlobal->Boolean(kBooleanStocktakeModeActive))
+    EnableMenuCommand(kCommitSelectionCommand);
 }
 
 void CProductList::Activate() {
