@@ -26,6 +26,7 @@
 #include "documents/upgrade_on_open.h"
 #include "banking/apply_overpayment_window.h"
 #include "banking/bank_transfer_window.h"
+#include "banking/transaction_info_window.h"
 #include "banking/write_off_window.h"
 #include "enquiry/analysis/analysis_run.h"
 #include "enquiry/analysis/context_selection.h"
@@ -41,6 +42,7 @@
 #include "lists/list_view_options.h"
 #include "lists/item_list.h"
 #include "lists/name_list.h"
+#include "lists/transaction_list.h"
 #include "lists/mail_attachment_window.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
@@ -438,6 +440,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   SetRollbackChooser(&ChooseRollbackWindow);
   // Commit Selection in the Items window asks in the Commit Stocktake window.
   SetStocktakeCommitWindowRoutine(&RunStocktakeWindow);
+  // Get Info in the Transactions window opens Transaction Info.
+  SetTransactionInfoRoutine([](std::uint32_t sequence) { OpenTransactionInfo(sequence); });
   // A script's Ask and ChooseFromList show their dialogs (a run without windows binds both
   // to error 56 instead).
   InstallScriptDialogs();

@@ -66,6 +66,7 @@ constexpr std::int16_t kPeriodField = 8, kGrossField = 14, kAmtPaidField = 21, k
 constexpr FourCharCode kRememberedViewType = MakeFourCharCode("LVew");
 
 CTransList* sCurrent = nullptr;
+TransactionInfoRoutine sInfoRoutine = nullptr;
 std::string sNewType = "CR";
 const ProcessStateReset kReset([] {
   sCurrent = nullptr;
@@ -185,6 +186,8 @@ TransactionListTitles TransactionListMenuTitles(std::int32_t view, std::int32_t 
 }
 
 CTransList* CurrentTransactionList() { return sCurrent; }
+
+void SetTransactionInfoRoutine(TransactionInfoRoutine routine) { sInfoRoutine = routine; }
 
 CTransList::CTransList(const ListWindowKind& kind) : CTabbedFileList(kind) {
   std::int32_t view = LoadStoredSort(kRememberedViewType, static_cast<std::int16_t>(kShowTransactionsCommand), 0);
@@ -443,6 +446,9 @@ void CTransList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     case kPayThisInvoiceCommand:
       SettleHighlightedInvoice(command);
       return;
+    case kGetInfoCommand:
+      ShowInfoOfHighlighted();
+      return;
     case kElectronicPaymentsCommand:
       if (frameOwner->list->selection.Count() > 0 && DocumentWritable()) {
         CSelection* payments = HighlightedClone();
@@ -552,6 +558,7 @@ void CTransList::UpdateMenus() {
   const bool writable = DocumentWritable();
   const TransactionListTitles titles = TransactionListMenuTitles(currentTabCommand, highlighted, writable);
   const std::int32_t view = currentTabCommand;
+  if (highlighted == 1 && sInfoRoutine) EnableMenuCommand(kGetInfoCommand);
   if (highlighted > 0) {
     EnableMenuCommand(kExportListCommand);
     if (writable)
@@ -639,6 +646,13 @@ OSErr CTransList::ExportHighlighted() {
   if (!frameOwner || frameOwner->list->selection.Count() == 0) return kExportStopped;
   Owned<CSelection> chosen(HighlightedClone());
   return ExportRecordsToFile(*chosen, "Transactions", &ExportTransactionRows);
+}
+
+bool CTransList::ShowInfoOfHighlighted() {
+  CRecordList* list = frameOwner ? frameOwner->list : nullptr;
+  if (!sInfoRoutine || !list || list->selection.Count() == 0 || !list->LoadRow(list->selection.First())) return false;
+  sInfoRoutine(static_cast<std::uint32_t>(Record()->Selection()->CurrentSequenceNumber()));
+  return true;
 }
 
 std::int32_t CTransList::OfferedSettlement() {

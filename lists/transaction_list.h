@@ -100,6 +100,8 @@ class CTransList : public CTabbedFileList {
   // receipt or payment is made and shown highlighted; the sequence number made, else 0
   // (the user is told why).
   std::int32_t SettleHighlightedInvoice(std::int32_t command);
+  // Get Info on the first highlighted transaction; false when there is none to show.
+  bool ShowInfoOfHighlighted();
   // The settling command the one highlighted transaction offers (0: none, or not one row).
   std::int32_t OfferedSettlement();
 
@@ -119,6 +121,11 @@ class CTransList : public CTabbedFileList {
   void RestorePreviousView();
   std::unique_ptr<PreviousView> mPrevious;
 };
+
+// Get Info: the Transaction Info window on a transaction (its sequence number). The program
+// installs it at start; without it Get Info does nothing.
+using TransactionInfoRoutine = void (*)(std::uint32_t sequence);
+void SetTransactionInfoRoutine(TransactionInfoRoutine routine);
 
 // The application's current transaction list window, or null.
 CTransList* CurrentTransactionList();

@@ -144,13 +144,13 @@ TEST_F(TransactionListOnDisplayTest, ReceiptThisInvoiceFromTheContextMenuShowsTh
   ws.RunUntilIdle();
   ASSERT_EQ(transactions->View(), kAllView);
 
-  // On the display: a click on the row, a right click, and a click on the menu's first item
-  // (no posting in Receivable), which opens where the pointer is. (Keys would start from
+  // On the display: a click on the row, a right click, and a click on the menu's second item
+  // (Get Info first, no posting in Receivable), which opens where the pointer is. (Keys would start from
   // whichever item the pointer is over as the menu opens.)
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), place[0], place[1]}));
   ASSERT_TRUE(XdoTool({"click", "1"}));
   ASSERT_TRUE(XdoTool({"click", "3"}));
-  ASSERT_TRUE(XdoTool({"sleep", "0.5", "mousemove_relative", "--", "60", "10", "click", "1"}));
+  ASSERT_TRUE(XdoTool({"sleep", "0.5", "mousemove_relative", "--", "60", "30", "click", "1"}));
   EXPECT_EQ(SettlesTo(both.frame, TwinFrame(), area), 0)
       << "the All view with the new receipt differs from the headless picture";
 }
