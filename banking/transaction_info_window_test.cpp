@@ -6,13 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/command_dispatch.h"
-#include "foundation/int_set.h"
-#include "lists/rec_list.h"
-#include "lists/transaction_list.h"
+#include "lists/sales_invoices_test_util.h"
 #include "records/raw_fields.h"
 #include "recwin/recwin_test_books.h"
-#include "ui/framework/bartender.h"
 
 namespace {
 
@@ -32,21 +28,10 @@ class TransactionInfoWindowTest : public recwin_test::RecordWindowTest {
 };
 
 TEST_F(TransactionInfoWindowTest, GetInfoShowsTheHighlightedInvoiceAndSetsItsStatementFlag) {
-  ASSERT_TRUE(DispatchAppCommand(kShowTransactionsCommand).ran);
-  ws.RunUntilIdle();
-  CTransList* window = CurrentTransactionList();
+  CTransList* window = sales_invoices_test::OpenOnSalesInvoices(ws);
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(window->SwitchView(kSalesInvoicesView));
   CRecordList& list = *window->frameOwner->list;
-  ASSERT_GE(list.Rows(), 2);
-  list.selection.SelectNone();
-  list.selection.Set().Select(0);
-  list.selection.Set().Select(1);
-  bartender->UpdateMenus();
-  EXPECT_FALSE(bartender->IsMenuCommandEnabled(kGetInfoCommand)) << "two rows";
-  list.selection.Set().Clear(1);
-  bartender->UpdateMenus();
-  ASSERT_TRUE(bartender->IsMenuCommandEnabled(kGetInfoCommand));
+  sales_invoices_test::ExpectOfferedForOneRowOnly(*bartender, list, kGetInfoCommand);
   ASSERT_TRUE(list.LoadRow(0));
   const auto sequence = std::int32_t(list.Record()->Selection()->CurrentSequenceNumber());
   const std::string ref = list.Record()->GetFieldString(TransactionFields::OurRef);

@@ -8,6 +8,7 @@
 #include "accounting/correction_commands.h"
 #include "accounting/order_processing.h"
 #include "accounting/order_settings.h"
+#include "lists/duplicate_multiple_window.h"
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
 #include "script/builtins/form_operation.h"
@@ -449,6 +450,9 @@ void CTransList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     case kGetInfoCommand:
       ShowInfoOfHighlighted();
       return;
+    case kDuplicateMultipleCommand:
+      DuplicateForDebtors();
+      return;
     case kElectronicPaymentsCommand:
       if (frameOwner->list->selection.Count() > 0 && DocumentWritable()) {
         CSelection* payments = HighlightedClone();
@@ -559,6 +563,7 @@ void CTransList::UpdateMenus() {
   const TransactionListTitles titles = TransactionListMenuTitles(currentTabCommand, highlighted, writable);
   const std::int32_t view = currentTabCommand;
   if (highlighted == 1 && sInfoRoutine) EnableMenuCommand(kGetInfoCommand);
+  if (highlighted == 1 && writable && view == kSalesInvoicesView) EnableMenuCommand(kDuplicateMultipleCommand);
   if (highlighted > 0) {
     EnableMenuCommand(kExportListCommand);
     if (writable)
@@ -646,6 +651,24 @@ OSErr CTransList::ExportHighlighted() {
   if (!frameOwner || frameOwner->list->selection.Count() == 0) return kExportStopped;
   Owned<CSelection> chosen(HighlightedClone());
   return ExportRecordsToFile(*chosen, "Transactions", &ExportTransactionRows);
+}
+
+std::vector<std::int32_t> CTransList::DuplicateForDebtors() {
+  if (!frameOwner || frameOwner->list->selection.Count() != 1 || !DocumentWritable()) return {};
+  Owned<CSelection> invoice(HighlightedClone());
+  const std::vector<std::int32_t> made = RunDuplicateMultiple(*invoice);
+  if (made.empty()) return made;
+  // The copies are shown highlighted among the transactions entered today (in All when the
+  // document's today is not the clock's).
+  Owned<CSelection> copies(NewSelection(kTransactionTable));
+  for (std::int32_t sequence : made)
+    copies->Search(kSearchAdd, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
+  for (std::int32_t view : {kEnteredTodayView, kAllView}) {
+    SwitchView(view);
+    frameOwner->list->selection.SelectNone();
+    if (HighlightRecords(*copies) > 0) break;
+  }
+  return made;
 }
 
 bool CTransList::ShowInfoOfHighlighted() {
