@@ -11,6 +11,7 @@
 #include "admin/document_diagnostics.h"
 #include "app/about_box.h"
 #include "app/stocktake_window.h"
+#include "lists/build_products_window.h"
 #include "app/accountants_export_window.h"
 #include "app/age_debtors_window.h"
 #include "app/application_preferences_window.h"
@@ -385,6 +386,12 @@ void StartStocktake(const AppCommandRow&, AppCommandOutcome& outcome) {
   DispatchAppCommand(12520);
 }
 
+// Build Product with no item list asking: the Build Products window with no item.
+void BuildProductCommand(const AppCommandRow&, AppCommandOutcome& outcome) {
+  RunBuildProducts("");
+  outcome.ran = true;
+}
+
 // Finish Stocktake: the Commit Stocktake window over every counted item; committing ends the
 // stocktake.
 void FinishStocktakeCommand(const AppCommandRow&, AppCommandOutcome& outcome) {
@@ -573,6 +580,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"debtor-receipts", DebtorReceipts},
       {"start-stocktake", StartStocktake},
       {"finish-stocktake", FinishStocktakeCommand},
+      {"build-product", BuildProductCommand},
       {"last-report", LastReport},
       {"test-form", TestForm},
       {"company-details", CompanyDetails},

@@ -6,6 +6,7 @@
 #include "documents/privileges.h"
 #include "foundation/int_set.h"
 #include "foundation/process_state.h"
+#include "lists/build_products_window.h"
 #include "lists/cell_text.h"
 #include "lists/export_to_file.h"
 #include "lists/item_reorder.h"
@@ -26,7 +27,8 @@
 
 namespace {
 
-constexpr std::int16_t kEnterPurchaseOrders = 50, kCreateProducts = 92, kDeleteProducts = 94, kStocktake = 129;
+constexpr std::int16_t kEnterPurchaseOrders = 50, kCreateProducts = 92, kDeleteProducts = 94, kBuildProducts = 95,
+                       kStocktake = 129;
 constexpr int kProductNoun = 28;
 constexpr FourCharCode kRememberedViewType = MakeFourCharCode("LVew");
 constexpr std::int32_t kViewBase = 314420;
@@ -124,6 +126,13 @@ void CProductList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t 
     case kCommitSelectionCommand:
       CommitHighlighted();
       return;
+    case kBuildProductCommand:
+      // With another number of rows the application's Build Product asks for the item.
+      if (frameOwner && frameOwner->list->selection.Count() == 1) {
+        BuildHighlighted();
+        return;
+      }
+      break;
     case kExportListCommand:
       ExportHighlighted(gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0);
       return;
@@ -153,6 +162,15 @@ bool CProductList::CommitHighlighted() {
   if (!sCommitWindow(highlighted.get())) return false;
   DoCommand(kRefreshCommand);
   return true;
+}
+
+bool CProductList::BuildHighlighted() {
+  CRecordList* list = frameOwner ? frameOwner->list : nullptr;
+  if (!list || list->selection.Count() != 1 || !CheckPrivilege(kBuildProducts, false)) return false;
+  if (!list->LoadRow(list->selection.First())) return false;
+  const bool built = RunBuildProducts(Record()->GetFieldString(ProductFields::Code));
+  if (built) DoCommand(kRefreshCommand);
+  return built;
 }
 
 OSErr CProductList::ExportHighlighted(bool recipes) {
