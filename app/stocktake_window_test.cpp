@@ -128,6 +128,23 @@ TEST_F(StocktakeWindowTest, FinishingWithNothingCountedMakesNoJournal) {
   ExpectHealthy();
 }
 
+TEST_F(StocktakeWindowTest, TheWindowLooksAsBefore) {
+  ASSERT_NE(StartStocktake(), nullptr);
+  gGlobal->SetLong(kLongLastStocktake, std::int32_t(3821126400u + 9 * 3600));  // 31/1/25 9:00
+  bool shown = false;
+  RunAnswering<CStocktake>(
+      [&](CStocktake& form) {
+        Type(form, E_ADJAC, "5200");
+        ws.RunUntilIdle();
+        ImageSurface* picture = ws.GetWindowImage(form.window->hwnd);
+        ASSERT_NE(picture, nullptr);
+        ExpectGolden(*picture, "commit_stocktake", "app");
+        shown = true;
+      },
+      VK_ESCAPE, [] { return DispatchAppCommand(2042).ran; });
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(StocktakeWindowTest, CommitSelectionNeedsAStocktakeInTheStocktakeView) {
   CProductList* items = StartStocktake();
   ASSERT_NE(items, nullptr);
