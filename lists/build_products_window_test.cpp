@@ -92,6 +92,10 @@ TEST_F(BuildProductsTest, TheMenuCommandWithoutAnItemHasNothingToBuild) {
         shown = true;
         EXPECT_FALSE(form.GetPane(B_OK)->active);
         EXPECT_EQ(form.maxBuildQty, 0);
+        ws.RunUntilIdle();
+        ImageSurface* picture = ws.GetWindowImage(form.window->hwnd);
+        ASSERT_NE(picture, nullptr);
+        ExpectGolden(*picture, "build_products", "lists");
       },
       VK_ESCAPE, [] { return DispatchAppCommand(kBuildProductCommand).ran; });
   EXPECT_TRUE(shown);
