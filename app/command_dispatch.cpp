@@ -10,6 +10,8 @@
 #include "accounting/wip_journal.h"
 #include "admin/document_diagnostics.h"
 #include "app/about_box.h"
+#include "app/stocktake_window.h"
+#include "lists/build_products_window.h"
 #include "app/accountants_export_window.h"
 #include "app/age_debtors_window.h"
 #include "app/application_preferences_window.h"
@@ -384,6 +386,18 @@ void StartStocktake(const AppCommandRow&, AppCommandOutcome& outcome) {
   DispatchAppCommand(12520);
 }
 
+// Build Product with no item list asking: the Build Products window with no item.
+void BuildProductCommand(const AppCommandRow&, AppCommandOutcome& outcome) {
+  RunBuildProducts("");
+  outcome.ran = true;
+}
+
+// Finish Stocktake: the Commit Stocktake window over every counted item; committing ends the
+// stocktake.
+void FinishStocktakeCommand(const AppCommandRow&, AppCommandOutcome& outcome) {
+  outcome.ran = RunStocktakeWindow(nullptr);
+}
+
 void NewTransaction(const AppCommandRow&, AppCommandOutcome& outcome) {
   const bool wasOpen = OpenedListWindow(2007) != nullptr;
   if (!wasOpen) DispatchAppCommand(2007);
@@ -565,6 +579,8 @@ const std::map<std::string, Handler>& Handlers() {
       {"payment-run", PaymentRun},
       {"debtor-receipts", DebtorReceipts},
       {"start-stocktake", StartStocktake},
+      {"finish-stocktake", FinishStocktakeCommand},
+      {"build-product", BuildProductCommand},
       {"last-report", LastReport},
       {"test-form", TestForm},
       {"company-details", CompanyDetails},

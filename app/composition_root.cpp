@@ -27,6 +27,7 @@
 #include "banking/apply_overpayment_window.h"
 #include "banking/deposit_window.h"
 #include "banking/bank_transfer_window.h"
+#include "banking/transaction_info_window.h"
 #include "banking/write_off_window.h"
 #include "enquiry/analysis/analysis_run.h"
 #include "enquiry/analysis/context_selection.h"
@@ -40,7 +41,9 @@
 #include "lists/code_field_check.h"
 #include "lists/custom_ask.h"
 #include "lists/list_view_options.h"
+#include "lists/item_list.h"
 #include "lists/name_list.h"
+#include "lists/transaction_list.h"
 #include "lists/mail_attachment_window.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
@@ -73,6 +76,7 @@
 #include "records/selection.h"
 #include "app/link_commands.h"
 #include "app/statement_window.h"
+#include "app/stocktake_window.h"
 #include "lists/message_list_pane.h"
 #include "lists/tabbed_file_list.h"
 #include "app/document_commands.h"
@@ -438,6 +442,10 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // A sheet of labels asks where printing starts when windows are shown.
   SetStartLabelAsker(&AskStartLabelWindow);
   SetRollbackChooser(&ChooseRollbackWindow);
+  // Commit Selection in the Items window asks in the Commit Stocktake window.
+  SetStocktakeCommitWindowRoutine(&RunStocktakeWindow);
+  // Get Info in the Transactions window opens Transaction Info.
+  SetTransactionInfoRoutine([](std::uint32_t sequence) { OpenTransactionInfo(sequence); });
   // A script's Ask and ChooseFromList show their dialogs (a run without windows binds both
   // to error 56 instead).
   InstallScriptDialogs();

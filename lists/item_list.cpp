@@ -6,6 +6,7 @@
 #include "documents/privileges.h"
 #include "foundation/int_set.h"
 #include "foundation/process_state.h"
+#include "lists/build_products_window.h"
 #include "lists/cell_text.h"
 #include "lists/export_to_file.h"
 #include "lists/item_reorder.h"
@@ -26,17 +27,21 @@
 
 namespace {
 
-constexpr std::int16_t kEnterPurchaseOrders = 50, kCreateProducts = 92, kDeleteProducts = 94;
+constexpr std::int16_t kEnterPurchaseOrders = 50, kCreateProducts = 92, kDeleteProducts = 94, kBuildProducts = 95,
+                       kStocktake = 129;
 constexpr int kProductNoun = 28;
 constexpr FourCharCode kRememberedViewType = MakeFourCharCode("LVew");
 constexpr std::int32_t kViewBase = 314420;
 
 CProductList* sCurrent = nullptr;
+StocktakeCommitWindow sCommitWindow = nullptr;
 const ProcessStateReset kReset([] { sCurrent = nullptr; });
 
 }  // namespace
 
 CProductList* CurrentItemList() { return sCurrent; }
+
+void SetStocktakeCommitWindowRoutine(StocktakeCommitWindow window) { sCommitWindow = window; }
 
 CProductList::CProductList(const ListWindowKind& kind) : CTabbedFileList(kind) {
   const std::int32_t view = kViewBase + LoadStoredSort(kRememberedViewType, static_cast<std::int16_t>(kShowItemsCommand), 0);
@@ -118,6 +123,16 @@ void CProductList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t 
       return;
     case kReorderProductsCommand:
       return Reorder("", 0);
+    case kCommitSelectionCommand:
+      CommitHighlighted();
+      return;
+    case kBuildProductCommand:
+      // With another number of rows the application's Build Product asks for the item.
+      if (frameOwner && frameOwner->list->selection.Count() == 1) {
+        BuildHighlighted();
+        return;
+      }
+      break;
     case kExportListCommand:
       ExportHighlighted(gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0);
       return;
@@ -137,6 +152,25 @@ void CProductList::Reorder(const std::string& description, std::int32_t originat
     if (CTransList* transactions = CurrentTransactionList()) transactions->SwitchView(kPurchaseOrdersView);
   });
   highlighted->Dispose();
+}
+
+bool CProductList::CommitHighlighted() {
+  if (!frameOwner || frameOwner->list->selection.Count() == 0 || !sCommitWindow) return false;
+  if (!CheckPrivilege(kStocktake, false)) return false;
+  if (auto* pane = dynamic_cast<CProdListPane*>(frameOwner->list)) pane->CommitStocktakeEdit();
+  Owned<CSelection> highlighted(HighlightedClone());
+  if (!sCommitWindow(highlighted.get())) return false;
+  DoCommand(kRefreshCommand);
+  return true;
+}
+
+bool CProductList::BuildHighlighted() {
+  CRecordList* list = frameOwner ? frameOwner->list : nullptr;
+  if (!list || list->selection.Count() != 1 || !CheckPrivilege(kBuildProducts, false)) return false;
+  if (!list->LoadRow(list->selection.First())) return false;
+  const bool built = RunBuildProducts(Record()->GetFieldString(ProductFields::Code));
+  if (built) DoCommand(kRefreshCommand);
+  return built;
 }
 
 OSErr CProductList::ExportHighlighted(bool recipes) {
@@ -181,6 +215,10 @@ void CProductList::UpdateMenus() {
   if (gBartender) gBartender->SetCmdText(kPrintInvoicesCommand, "Print Product Labels...");
   if (highlighted > 0) EnableMenuCommand(kExportListCommand);
   if (highlighted > 0 && DocumentWritable()) EnableMenuCommand(kReorderProductsCommand);
+  // Commit Selection while a stocktake is in progress, in the Stocktake view.
+  if (highlighted > 0 && DocumentWritable() && currentTabCommand == kStocktakeView &&
+      gGlobal->Boolean(kBooleanStocktakeModeActive))
+    EnableMenuCommand(kCommitSelectionCommand);
 }
 
 void CProductList::Activate() {

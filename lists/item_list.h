@@ -14,7 +14,7 @@
 #include "lists/item_list_pane.h"
 #include "lists/tabbed_file_list.h"
 
-constexpr std::int32_t kShowItemsCommand = 12520;
+constexpr std::int32_t kShowItemsCommand = 12520, kCommitSelectionCommand = 2041, kBuildProductCommand = 2030;
 constexpr std::int32_t kAllItemsView = 314425, kProductsView = 314421, kResourcesView = 314423, kTimeView = 314424,
                        kShipMethodsView = 314422, kOtherItemsView = 314427, kStocktakeView = 314426;
 
@@ -41,9 +41,20 @@ class CProductList : public CTabbedFileList {
   // File > Export...: the highlighted items (with Shift held, or recipes asked for, their
   // recipes) into the file the user names; kExportStopped when refused or cancelled.
   OSErr ExportHighlighted(bool recipes);
+  // Commit Selection: the counts of the highlighted items made into stock journals through
+  // the Commit Stocktake window (needs the privilege "Stocktake"); true when committed.
+  bool CommitHighlighted();
+  // Build Product on the one highlighted item: the Build Products window on it (needs the
+  // privilege "Build Products"); true when a build was posted.
+  bool BuildHighlighted();
   // Reorders the highlighted items (needs the privilege "Enter Purchase Orders").
   void Reorder(const std::string& description, std::int32_t originatingSlot);
 };
+
+// The Commit Stocktake window over the highlighted items: true when it committed them. The
+// program installs it at start; without it Commit Selection does nothing.
+using StocktakeCommitWindow = bool (*)(CSelection* items);
+void SetStocktakeCommitWindowRoutine(StocktakeCommitWindow window);
 
 // The application's current item list window, or null.
 CProductList* CurrentItemList();

@@ -9,6 +9,7 @@
 #include "foundation/pstring.h"
 #include "lists/code_record.h"
 #include "lists/list_layout.h"
+#include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
 #include "records/detail.h"
@@ -26,6 +27,8 @@
 #include "storage/transaction_kinds.h"
 
 namespace {
+
+constexpr std::int16_t kReorderProgressMessage = 78;
 
 constexpr DbTransactionKind kTransAddTransaction = 30;
 constexpr std::uint16_t kPurchaseOrder = TwoCharCode('P', 'O');
@@ -176,7 +179,12 @@ ReorderOutcome ReorderProducts(CSelection& items, const std::string& description
   CProduct::EffectiveStockOnHand(nullptr);
   std::vector<PendingOrder> orders;
   PendingOrder* open = nullptr;
+  // One step an item; Stop ends the loop, and the orders made so far are written.
+  StartProgress(kReorderProgressMessage, chosen->Count(), 0);
+  if (gProgress) gProgress->mStoppable = true;
   for (std::int32_t i = 0; i < chosen->Count(); ++i) {
+    if (i > 0) StepProgress();
+    if (gProgress && gProgress->mStop) break;
     if (!item.LoadAt(i)) continue;
     const auto flags = RawField32(item, ProductFields::Flags);
     const double quantity =
@@ -204,6 +212,7 @@ ReorderOutcome ReorderProducts(CSelection& items, const std::string& description
     open->lines.push_back(std::move(line));
     ++outcome.lines;
   }
+  EndProgress();
   CProduct::EffectiveStockOnHand(nullptr);
   record.reset();
   chosen.reset();

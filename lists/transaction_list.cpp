@@ -8,6 +8,7 @@
 #include "accounting/correction_commands.h"
 #include "accounting/order_processing.h"
 #include "accounting/order_settings.h"
+#include "lists/duplicate_multiple_window.h"
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
 #include "script/builtins/form_operation.h"
@@ -66,6 +67,7 @@ constexpr std::int16_t kPeriodField = 8, kGrossField = 14, kAmtPaidField = 21, k
 constexpr FourCharCode kRememberedViewType = MakeFourCharCode("LVew");
 
 CTransList* sCurrent = nullptr;
+TransactionInfoRoutine sInfoRoutine = nullptr;
 std::string sNewType = "CR";
 const ProcessStateReset kReset([] {
   sCurrent = nullptr;
@@ -185,6 +187,8 @@ TransactionListTitles TransactionListMenuTitles(std::int32_t view, std::int32_t 
 }
 
 CTransList* CurrentTransactionList() { return sCurrent; }
+
+void SetTransactionInfoRoutine(TransactionInfoRoutine routine) { sInfoRoutine = routine; }
 
 CTransList::CTransList(const ListWindowKind& kind) : CTabbedFileList(kind) {
   std::int32_t view = LoadStoredSort(kRememberedViewType, static_cast<std::int16_t>(kShowTransactionsCommand), 0);
@@ -443,6 +447,12 @@ void CTransList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     case kPayThisInvoiceCommand:
       SettleHighlightedInvoice(command);
       return;
+    case kGetInfoCommand:
+      ShowInfoOfHighlighted();
+      return;
+    case kDuplicateMultipleCommand:
+      DuplicateForDebtors();
+      return;
     case kElectronicPaymentsCommand:
       if (frameOwner->list->selection.Count() > 0 && DocumentWritable()) {
         CSelection* payments = HighlightedClone();
@@ -552,6 +562,8 @@ void CTransList::UpdateMenus() {
   const bool writable = DocumentWritable();
   const TransactionListTitles titles = TransactionListMenuTitles(currentTabCommand, highlighted, writable);
   const std::int32_t view = currentTabCommand;
+  if (highlighted == 1 && sInfoRoutine) EnableMenuCommand(kGetInfoCommand);
+  if (highlighted == 1 && writable && view == kSalesInvoicesView) EnableMenuCommand(kDuplicateMultipleCommand);
   if (highlighted > 0) {
     EnableMenuCommand(kExportListCommand);
     if (writable)
@@ -639,6 +651,31 @@ OSErr CTransList::ExportHighlighted() {
   if (!frameOwner || frameOwner->list->selection.Count() == 0) return kExportStopped;
   Owned<CSelection> chosen(HighlightedClone());
   return ExportRecordsToFile(*chosen, "Transactions", &ExportTransactionRows);
+}
+
+std::vector<std::int32_t> CTransList::DuplicateForDebtors() {
+  if (!frameOwner || frameOwner->list->selection.Count() != 1 || !DocumentWritable()) return {};
+  Owned<CSelection> invoice(HighlightedClone());
+  const std::vector<std::int32_t> made = RunDuplicateMultiple(*invoice);
+  if (made.empty()) return made;
+  // The copies are shown highlighted among the transactions entered today (in All when the
+  // document's today is not the clock's).
+  Owned<CSelection> copies(NewSelection(kTransactionTable));
+  for (std::int32_t sequence : made)
+    copies->Search(kSearchAdd, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
+  for (std::int32_t view : {kEnteredTodayView, kAllView}) {
+    SwitchView(view);
+    frameOwner->list->selection.SelectNone();
+    if (HighlightRecords(*copies) > 0) break;
+  }
+  return made;
+}
+
+bool CTransList::ShowInfoOfHighlighted() {
+  CRecordList* list = frameOwner ? frameOwner->list : nullptr;
+  if (!sInfoRoutine || !list || list->selection.Count() == 0 || !list->LoadRow(list->selection.First())) return false;
+  sInfoRoutine(static_cast<std::uint32_t>(Record()->Selection()->CurrentSequenceNumber()));
+  return true;
 }
 
 std::int32_t CTransList::OfferedSettlement() {

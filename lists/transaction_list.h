@@ -25,7 +25,7 @@ constexpr std::int32_t kShowTransactionsCommand = 2007;
 constexpr std::int32_t kPostTransactionsCommand = 2009, kCancelTransactionCommand = 2015,
                        kPrintInvoicesCommand = 2016, kReorderProductsCommand = 2033, kSumSelectionCommand = 3023,
                        kContraInvoicesCommand = 13303, kWriteOffCommand = 13304, kElectronicPaymentsCommand = 1002,
-                       kGetInfoCommand = 3053;
+                       kGetInfoCommand = 3053, kDuplicateMultipleCommand = 3051;
 // Views.
 constexpr std::int32_t kPaymentsView = 5900, kReceiptsView = 5901, kSalesInvoicesView = 5903,
                        kAllView = 5920, kPostedView = 5921, kPayableView = 5922, kReceivableView = 5923,
@@ -100,6 +100,11 @@ class CTransList : public CTabbedFileList {
   // receipt or payment is made and shown highlighted; the sequence number made, else 0
   // (the user is told why).
   std::int32_t SettleHighlightedInvoice(std::int32_t command);
+  // Duplicate Multiple: copies of the one highlighted sales invoice for the debtors chosen in
+  // the Duplicate Multiple window, shown highlighted in Entered Today; the copies made.
+  std::vector<std::int32_t> DuplicateForDebtors();
+  // Get Info on the first highlighted transaction; false when there is none to show.
+  bool ShowInfoOfHighlighted();
   // The settling command the one highlighted transaction offers (0: none, or not one row).
   std::int32_t OfferedSettlement();
 
@@ -119,6 +124,11 @@ class CTransList : public CTabbedFileList {
   void RestorePreviousView();
   std::unique_ptr<PreviousView> mPrevious;
 };
+
+// Get Info: the Transaction Info window on a transaction (its sequence number). The program
+// installs it at start; without it Get Info does nothing.
+using TransactionInfoRoutine = void (*)(std::uint32_t sequence);
+void SetTransactionInfoRoutine(TransactionInfoRoutine routine);
 
 // The application's current transaction list window, or null.
 CTransList* CurrentTransactionList();

@@ -6,12 +6,17 @@
 // Receivable view, where Receipt This Invoice from an invoice's context menu shows the new
 // receipt as the headless host does. From a receipt, Select > Find Related... opens the Find
 // Related window as the headless host draws it, and "Invoices for Receipt" shows the invoices
-// it paid highlighted in Sales Invoices.
+// it paid highlighted in Sales Invoices. Edit > Duplicate Multiple... (Ctrl+Shift+M) on a
+// sales invoice opens the Duplicate Multiple window as the headless host draws it; a debtor
+// clicked and Duplicate make the copy that the twin makes, and the document diagnoses clean.
 #include <gtest/gtest.h>
 
 #include "app/main_frame.h"
 #include "documents/document_open.h"
 #include "foundation/int_set.h"
+#include "accounting/periods.h"
+#include "accounting/posting_test_util.h"
+#include "lists/duplicate_multiple_window.h"
 #include "lists/find_related.h"
 #include "lists/invoice_settlement.h"
 #include "lists/item_list.h"
@@ -144,13 +149,13 @@ TEST_F(TransactionListOnDisplayTest, ReceiptThisInvoiceFromTheContextMenuShowsTh
   ws.RunUntilIdle();
   ASSERT_EQ(transactions->View(), kAllView);
 
-  // On the display: a click on the row, a right click, and a click on the menu's first item
-  // (no posting in Receivable), which opens where the pointer is. (Keys would start from
+  // On the display: a click on the row, a right click, and a click on the menu's second item
+  // (Get Info first, no posting in Receivable), which opens where the pointer is. (Keys would start from
   // whichever item the pointer is over as the menu opens.)
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), place[0], place[1]}));
   ASSERT_TRUE(XdoTool({"click", "1"}));
   ASSERT_TRUE(XdoTool({"click", "3"}));
-  ASSERT_TRUE(XdoTool({"sleep", "0.5", "mousemove_relative", "--", "60", "10", "click", "1"}));
+  ASSERT_TRUE(XdoTool({"sleep", "0.5", "mousemove_relative", "--", "60", "30", "click", "1"}));
   EXPECT_EQ(SettlesTo(both.frame, TwinFrame(), area), 0)
       << "the All view with the new receipt differs from the headless picture";
 }
@@ -214,6 +219,70 @@ TEST_F(TransactionListOnDisplayTest, FindRelatedFromTheSelectMenuShowsTheInvoice
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Find Related") == 0; }));
   EXPECT_EQ(SettlesTo(both.frame, TwinFrame(), area), 0)
       << "the Sales Invoices view with the receipt's invoices differs from the headless picture";
+}
+
+TEST_F(TransactionListOnDisplayTest, DuplicateMultipleFromItsKeysCopiesTheInvoiceAsOnTheHeadlessHost) {
+  CWindowSystem& ws = Windows();
+  transactions->SwitchView(kSalesInvoicesView);
+  ws.RunUntilIdle();
+  ASSERT_EQ(PressUntilAlike(both.frame, "shift+alt+4", TwinFrame(), area), 0);
+  CRecordList& list = List();
+  const std::int32_t row = list.topRow;
+  const std::vector<std::string> place = RowPlace(row);
+  list.selection.SelectNone();
+  list.selection.Set().Select(row);
+  list.BecomeTarget();
+  Owned<CSelection> all(NewSelection(kTransactionTable));
+  all->SelectAll();
+  const std::int32_t before = all->Count();
+
+  // The twin's window: its picture, then the first debtor and Duplicate; where that debtor's
+  // row lies in the window.
+  Point debtorAt{0, 0};
+  const std::unique_ptr<ImageSurface> picture = TwinModalPicture<CDuplicate>(
+      both, [&] { transactions->DoCommand(kDuplicateMultipleCommand); },
+      [&](CDuplicate& form) {
+        CRecordList& debtors = *form.Debtors()->list;
+        const Rect window = ws.GetWindowRect(form.window->hwnd);
+        const Point row0 = debtors.LocalToScreen({40, debtors.rowHeight / 2});
+        debtorAt = {row0.x - window.left, row0.y - window.top};
+        debtors.selection.Set().Select(0);
+        form.AdjustControls();
+        form.DoCommand(std::int32_t(1 | kItemHitBit));  // Duplicate
+      });
+  ws.RunUntilIdle();
+  ASSERT_NE(picture, nullptr) << "the twin's Duplicate Multiple window did not show";
+  all->SelectAll();
+  ASSERT_EQ(all->Count(), before + 1) << "the twin made no copy";
+
+  // On the display: a click on the invoice, Ctrl+Shift+M, the window as the twin's, a click on
+  // the first debtor and on Duplicate.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), place[0], place[1]}));
+  ASSERT_TRUE(XdoTool({"click", "1"}));
+  Window duplicate = 0;
+  for (int attempt = 0; attempt < 3 && !duplicate; ++attempt) {
+    ASSERT_TRUE(XdoTool({"key", "ctrl+shift+m"}));
+    Within(std::chrono::seconds(10), [&] { return (duplicate = FindByTitle(both.display, "Duplicate Multiple")) != 0; });
+  }
+  ASSERT_NE(duplicate, 0u) << "the Duplicate Multiple window did not show";
+  EXPECT_EQ(SettlesTo(duplicate, *picture, Rect{0, 0, picture->Width(), picture->Height()}), 0)
+      << "the Duplicate Multiple window differs from the headless picture";
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(duplicate), std::to_string(debtorAt.x),
+                       std::to_string(debtorAt.y), "click", "1"}));
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(duplicate), "550",
+                       std::to_string(415 + kFormCaption), "click", "1"}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Duplicate Multiple") == 0; }));
+  EXPECT_EQ(SettlesTo(both.frame, TwinFrame(), area), 0)
+      << "the list with the highlighted copy differs from the headless picture";
+
+  started = false;
+  ExitSampleAndTwin(both);
+  ASSERT_NO_FATAL_FAILURE(ExpectSoundSampleAndOpenIt(both));
+  Owned<CSelection> left(NewSelection(kTransactionTable));
+  left->SelectAll();
+  EXPECT_EQ(left->Count(), before + 1) << "the copy the display made";
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
 }
 
 }  // namespace

@@ -586,7 +586,7 @@ TEST_F(TransactionListTest, SettlingRefusesHeldInvoicesAndTheContextMenuOffersOn
     menu->Dispose();
     return text;
   };
-  EXPECT_EQ(menuText(), "Receipt This Invoice") << "no posting in Receivable, no Get Info window";
+  EXPECT_EQ(menuText(), "Get &Info;Receipt This Invoice") << "no posting in Receivable";
 
   {
     Owned<CRecord> held = posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, invoice);
@@ -620,7 +620,7 @@ TEST_F(TransactionListTest, SettlingRefusesHeldInvoicesAndTheContextMenuOffersOn
   window->SwitchView(kUnpostedView);
   ASSERT_TRUE(Highlight(*window, journal));
   EXPECT_EQ(window->OfferedSettlement(), 0);
-  EXPECT_EQ(menuText(), "Post Transactions");
+  EXPECT_EQ(menuText(), "Post Transactions;Get &Info");
 }
 
 // File > Export... writes the highlighted transactions with their lines into the file the
@@ -664,8 +664,8 @@ TEST_F(TransactionListTest, ReceiptThisInvoiceIsChosenFromTheRowsContextMenu) {
   host.Click(p);
   host.Click(p, 2);  // the menu opens after the click, where the pointer is
   ws.RunUntilIdle();
-  host.MouseMove({p.x + 60, p.y + 10});
-  host.Click({p.x + 60, p.y + 10});  // its first item
+  host.MouseMove({p.x + 60, p.y + 30});
+  host.Click({p.x + 60, p.y + 30});  // its second item, after Get Info
   application.RunChores();
   ws.RunUntilIdle();
   EXPECT_EQ(TransactionCount(), before + 1);

@@ -1,0 +1,122 @@
+#include "app/stocktake_window.h"
+
+#include <string>
+
+#include "banking/banking_support.h"
+#include "banking/entry_period_popup.h"
+#include "documents/document_hooks.h"
+#include "documents/global.h"
+#include "foundation/app_flags.h"
+#include "foundation/dates.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "recwin/record_fields.h"
+#include "records/change_notices.h"
+#include "records/owned_record.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "selection/search_expression.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/modal_forms.h"
+
+namespace {
+
+enum : std::int16_t {
+  M_PERIOD = 1, E_DATE = 3, E_ADJAC = 5, T_ADJACDESC = 6, B_OK = 9, T_DATE = 10
+};
+
+constexpr char kAccountSlot[] = "preferredStocktake";
+constexpr std::size_t kAccountFieldMax = 14, kAccountMax = 13;
+constexpr char kCountedItems[] = "Type = \"P\" and Hash >= 8";
+constexpr char kEmptyStockRecords[] = "Qty > -0.0000001 and Qty < 0.0000001";
+constexpr std::int32_t kDateAndTimeStyle = -3;
+constexpr std::int32_t kNoticeStocktake = 1000;
+
+// The account as the field holds it: "5900" stands for its ledger "5900-".
+std::string AccountText(CForm& form) { return form.GetTextString(E_ADJAC, kAccountFieldMax); }
+
+}  // namespace
+
+std::int32_t FinishStocktake(const SStocktakeCommit& commit, CSelection* items) {
+  Owned<CSelection> counted(items ? static_cast<CSelection*>(items->Clone()) : NewSelection(kProductTable));
+  if (!items) counted->SelectAll();
+  // Only stocked products are counted.
+  RunSearchExpression(kCountedItems, counted.get(), false, true, nullptr, true);
+  std::int32_t lines = 0;
+  for (std::int32_t index = 0; index < counted->Count();) {
+    const std::int32_t before = index;
+    lines += CreateStocktakeJournals(commit, *counted, index);
+    if (index <= before) break;  // no progress: never loop without end
+  }
+  if (!items) {
+    // The whole stocktake is done: it ends, and stock records left with nothing go.
+    gGlobal->SetBoolean(kBooleanStocktakeModeActive, false);
+    if (!DocumentHooks().IsReadOnly()) gGlobal->WriteArea(kGeneralBlockArea);
+    Owned<CSelection> empty(NewSelection(kInventoryTable));
+    empty->SelectAll();
+    if (RunSearchExpression(kEmptyStockRecords, empty.get(), false, true, nullptr, true) && empty->Count() > 0)
+      empty->DeleteSelection();
+  }
+  if (lines == 0) TellAlert("No journals created", "There were no adjustments to make.");
+  NotifyTablesChanged({kProductTable, kTransactionTable, kNoticeStocktake});
+  return lines;
+}
+
+bool CStocktake::Before(void* parameter) {
+  mItems = static_cast<CSelection*>(parameter);
+  SetUpEntryPeriod(*this, E_DATE, M_PERIOD);
+  Str255 started = {0};
+  if (const std::int32_t when = gGlobal->Long(kLongLastStocktake))
+    StartNumFormatter().FormatDate(kDateAndTimeStyle, Date1904(std::uint32_t(when)), started);
+  SetTextString(T_DATE, PStrToString(started));
+  LimitField(*this, E_ADJAC, std::int32_t(kAccountMax), 0);
+  SetTextString(E_ADJAC, gGlobal->Text(kAccountSlot));
+  ItemHit(E_ADJAC);
+  return CForm::Before(parameter);
+}
+
+void CStocktake::ItemHit(std::int16_t item) {
+  CForm::ItemHit(item);
+  if (item != E_ADJAC) return;
+  // A completion mark is not part of the code.
+  std::string code = AccountText(*this);
+  if (const std::size_t at = code.find('@'); at != std::string::npos) {
+    code.erase(at);
+    SetTextString(E_ADJAC, code);
+  }
+  SetTextString(T_ADJACDESC, AccountFieldName(code));
+  AdjustControls();
+}
+
+void CStocktake::AdjustControls() {
+  const bool ready = !DocumentHooks().IsReadOnly() && IsPostableLedger(AccountText(*this));
+  ready ? EnableItem(B_OK) : DisableItem(B_OK);
+  CForm::AdjustControls();
+  valid = ready;  // Return does not commit what Commit may not
+}
+
+bool CStocktake::ValidateField(std::int16_t item) {
+  if (item == E_DATE) return LeaveEntryDate(*this, E_DATE, M_PERIOD);
+  if (item == E_ADJAC) {
+    ItemHit(item);
+    return true;  // Commit stays disabled while the code names no ledger to use
+  }
+  return CForm::ValidateField(item);
+}
+
+void CStocktake::After() {
+  SStocktakeCommit commit;
+  commit.period = ChosenEntryPeriod(*this, M_PERIOD);
+  commit.date = GetDate(E_DATE);
+  commit.adjustmentAccount = GetTextString(E_ADJAC, kAccountMax);
+  gGlobal->SetText(kAccountSlot, commit.adjustmentAccount);
+  if (!DocumentHooks().IsReadOnly()) gGlobal->WriteArea(kTextsArea);
+  linesMade = FinishStocktake(commit, mItems);
+  CForm::After();
+}
+
+bool RunStocktakeWindow(CSelection* items) {
+  if (HeadlessFlag || !gWindowSystem) return false;
+  return RunModalForm(new CStocktake, kStocktakeForm, items, nullptr);
+}

@@ -1,0 +1,39 @@
+// CStocktake: the modal window "Commit Stocktake" (FORM 14243 "F_STOCKTAKE") that asks for the
+// date, period and stock adjustment account of the stocktake's journals, and the commit it
+// then runs. Commit is enabled only while the account names exactly one ledger that is not a
+// control account's ("5900" is looked up as "5900-"); the account is remembered in the
+// document for next time. Committing the highlighted items of the Items window makes their
+// journals and leaves the stocktake open; Finish Stocktake commits every counted item and
+// ends the stocktake, removing the stock records left with nothing. Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "accounting/stocktake_journals.h"
+#include "ui/framework/form.h"
+
+class CSelection;
+
+constexpr std::int16_t kStocktakeForm = 14243;
+
+// Commits the counts of the items (null: every counted item, which also ends the stocktake)
+// with the journals' date, period and account. The number of item lines journalled; with
+// none the user is told "No journals created".
+std::int32_t FinishStocktake(const SStocktakeCommit& commit, CSelection* items);
+
+class CStocktake : public CForm {
+ public:
+  bool Before(void* parameter) override;
+  void After() override;
+  bool ValidateField(std::int16_t item) override;
+  void ItemHit(std::int16_t item) override;
+  void AdjustControls() override;
+
+  std::int32_t linesMade = 0;  // what the commit journalled
+
+ private:
+  CSelection* mItems = nullptr;
+};
+
+// Opens the window over the items (null: Finish Stocktake); true when Commit ran.
+bool RunStocktakeWindow(CSelection* items);

@@ -1,0 +1,29 @@
+// CGetInfoForm: the window "Transaction Info" (FORM 19001 "F_GETINFO") over a transaction's
+// audit facts (transaction_info.h). Opened from a list it stands on its own beside the list,
+// and its "Don't Show on Statement" box writes the transaction at once; opened while a modal
+// window runs it shows Close and only hands the box's state back. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "banking/transaction_info.h"
+#include "ui/framework/form.h"
+
+constexpr std::int16_t kTransactionInfoForm = 19001;
+
+class CGetInfoForm : public CForm {
+ public:
+  // parameter: the transaction's sequence number (std::uint32_t*).
+  bool Before(void* parameter) override;
+  void ItemHit(std::int16_t item) override;
+
+  const CGetInfo* Info() const { return mInfo.get(); }
+
+ private:
+  std::unique_ptr<CGetInfo> mInfo;
+};
+
+// Opens the window on the transaction: modeless, or modal while a modal window runs. The
+// window, or null when the transaction is not there.
+CGetInfoForm* OpenTransactionInfo(std::uint32_t transactionSequence);
