@@ -7,7 +7,11 @@
 #include <sstream>
 #include <vector>
 
+#include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
+#include "storage/file_spec.h"
 #include "foundation/log.h"
+#include "foundation/pstring.h"
 #include "foundation/process_state.h"
 #include "scriptide/windows/form_idents.h"
 #include "ui/designer/forms_pane.h"
@@ -16,6 +20,8 @@
 #include "ui/designer/program_layouts.h"
 #include "platform/ui_port.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/file_dialogs.h"
+#include "ui/framework/find_text.h"
 #include "ui/framework/window.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +31,16 @@ namespace {
 std::vector<CFormsDoc*> sOpen;
 const ProcessStateReset kReset([] { sOpen.clear(); });
 
-constexpr std::int32_t kSave = 5;
+constexpr std::int32_t kSave = 5, kSaveAs = 6, kRevert = 7, kFind = 3007, kFindAgain = 3028;
+constexpr FourCharCode kFormFileType = MakeFourCharCode("Form");
+
+std::string ReadFile(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  ok = bool(in);
+  return bytes.str();
+}
 
 void ShowFileError(const std::string& what, const std::string& path, const std::string& reason) {
   RunAlertDialog((what + " \"" + fs::path(path).filename().string() + "\"").c_str(), reason.c_str(), 0, nullptr,
@@ -45,14 +60,13 @@ CFormsDoc* OpenFormsDocument(const std::string& path) {
     if (open->window) CWindow::Select(open->window);
     return open;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  bool read = false;
+  const std::string bytes = ReadFile(path, read);
   auto* doc = new CFormsDoc;
   doc->path = path;
   std::string error;
-  if (!in || !ReadFormFile(bytes.str(), doc->file, error)) {
-    ShowFileError("Could not open the window layout", path, in ? error : "The file could not be read.");
+  if (!read || !ReadFormFile(bytes, doc->file, error)) {
+    ShowFileError("Could not open the window layout", path, read ? error : "The file could not be read.");
     delete doc;
     return nullptr;
   }
@@ -101,17 +115,40 @@ void CFormsDoc::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     SaveDocument();
     return;
   }
-  if (command == kDesignerEditItem) {
-    EditSelectedItem();
-    return;
+  switch (command) {
+    case kDesignerEditItem: EditSelectedItem(); return;
+    case kSaveAs: {
+      CFileSpec spec;
+      spec.SetPath(path.c_str());
+      Str255 prompt, name;
+      StringToPStr("Name file", prompt);
+      StringToPStr(fs::path(path).filename().string(), name);
+      if (AskSaveFile(spec, prompt, name, &kFormFileType, 1)) SaveDocumentTo(spec.GetPathString());
+      return;
+    }
+    case kRevert:
+      if (DoAlert("Revert document?", "Changes will be discarded", 0, nullptr, "Yes", "No", nullptr, 0) == 1) Revert();
+      return;
+    case kFind: case kFindAgain: FindItem(command == kFindAgain); return;
+    default: break;
   }
   CDocumentForm::DoCommand(command, a, b);
 }
 
 void CFormsDoc::UpdateMenus() {
   CDocumentForm::UpdateMenus();
-  if (modified) EnableMenuCommand(kSave);
+  EnableMenuCommand(kSaveAs);
+  if (modified) {
+    EnableMenuCommand(kSave);
+    EnableMenuCommand(kRevert);
+  }
   SetMenuCommandText(kSave, "Save UI Form");
+  SetMenuCommandText(kSaveAs, "Save UI Form As...");
+  EnableMenuCommand(kFind);
+  if (!SharedFindText().empty()) {
+    EnableMenuCommand(kFindAgain);
+    SetMenuCommandText(kFindAgain, "Find Again");
+  }
 }
 
 void CFormsDoc::Accept() { SaveDocument(); }
@@ -164,6 +201,49 @@ bool CFormsDoc::SaveDocument() {
   InstallProgramLayouts();
   LogMessage("saved window layout %s", path.c_str());
   return true;
+}
+
+bool CFormsDoc::SaveDocumentTo(const std::string& newPath) {
+  if (newPath.empty()) return false;
+  const std::string old = path;
+  path = newPath;
+  if (!SaveDocument()) {
+    path = old;
+    return false;
+  }
+  if (window) CWindow::SetTitleFromFileSpec(window, path, false);
+  return true;
+}
+
+bool CFormsDoc::Revert() {
+  bool read = false;
+  const std::string bytes = ReadFile(path, read);
+  FormFile again;
+  std::string error;
+  if (!read || !ReadFormFile(bytes, again, error)) {
+    ShowFileError("Could not revert the window layout", path, read ? error : "The file could not be read.");
+    return false;
+  }
+  file = std::move(again);
+  if (pane) {
+    pane->layout.Load(file.items);
+    pane->ResetUndoBase();
+    pane->Refresh();
+  }
+  SetLastTask(nullptr);
+  modified = dirty = false;
+  if (window) CWindow::SetModifiedMark(window, false);
+  if (palette) palette->ShowHeader(file.header);
+  return true;
+}
+
+void CFormsDoc::FindItem(bool again) {
+  if (!pane) return;
+  if (!again && !AskFindText(this)) return;
+  const int found = pane->layout.FindItem(SharedFindText());
+  pane->Refresh();
+  if (found < 0 && !HeadlessFlag) SysBeep();
+  NotifyTask(nullptr, kDesignerSelection, 0);
 }
 
 void CFormsDoc::Dispose() {

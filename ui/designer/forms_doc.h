@@ -37,6 +37,13 @@ class CFormsDoc : public CDocumentForm {
   // Writes the layout file and the project's files; false (after an alert) when the file
   // could not be written.
   bool SaveDocument();
+  // Save As: the layout written to another file, which the document then edits.
+  bool SaveDocumentTo(const std::string& newPath);
+  // The layout read again from its file, the changes since the last save discarded.
+  bool Revert();
+  // Selects the next item holding the remembered find text (Find asks for it first);
+  // beeps when no item holds it.
+  void FindItem(bool again);
 };
 
 // Opens the designer on a layout file, or brings its open designer to the front. Null

@@ -16,7 +16,7 @@ struct CommandItem {
 };
 constexpr CommandItem kCommandItems[] = {
     {1, kDesignBackward}, {2, kDesignForward}, {3, kDesignToBack}, {4, kDesignToFront}, {5, kDesignLeft},
-    {6, kDesignCentre},   {7, kDesignRight},   {24, kDesignNew},   {44, kDesignSort},  {47, kDesignAlignLeft + 2},
+    {6, kDesignCentre},   {7, kDesignRight},   {24, kDesignNew},   {44, kDesignSort},  {45, kDesignSelectionDefs}, {46, kDesignLayerDefs}, {47, kDesignAlignLeft + 2},
     {48, kDesignAlignLeft + 3}, {49, kDesignAlignLeft + 1}, {50, kDesignAlignLeft}};
 
 // The window flags of the check boxes.
@@ -48,12 +48,7 @@ void CEditWindow::AdjustHeader(FormHeader& header) {
 }
 
 bool CEditWindow::Before(void* parameter) {
-  const FormHeader& h = static_cast<DesignerHeader*>(parameter)->form;
-  SetTextString(kName, h.name);
-  SetTextString(kTitle, h.title);
-  SetPopupItem(kWindowType, h.kind == 5 || h.kind == 2053 ? 2 : 1);
-  for (const FlagItem& box : kFlagItems) SetChecked(box.item, (h.flags & box.flag) != 0);
-  if (h.positioning >= 1 && h.positioning <= 3) SelectRadio(std::int16_t(kCentre + h.positioning - 1));
+  ShowHeader(*static_cast<DesignerHeader*>(parameter));
   const DesignerSettings& settings = TheDesignerSettings();
   SetChecked(kGuides, settings.snapToGuides);
   SetChecked(kShowZOrder, settings.showZOrder);
@@ -61,6 +56,15 @@ bool CEditWindow::Before(void* parameter) {
   SelectRadio(kAllLayers);
   ReflectSelection();
   return CForm::Before(parameter);
+}
+
+void CEditWindow::ShowHeader(const DesignerHeader& header) {
+  const FormHeader& h = header.form;
+  SetTextString(kName, h.name);
+  SetTextString(kTitle, h.title);
+  SetPopupItem(kWindowType, h.kind == 5 || h.kind == 2053 ? 2 : 1);
+  for (const FlagItem& box : kFlagItems) SetChecked(box.item, (h.flags & box.flag) != 0);
+  if (h.positioning >= 1 && h.positioning <= 3) SelectRadio(std::int16_t(kCentre + h.positioning - 1));
 }
 
 void CEditWindow::WriteHeader(DesignerHeader& header) {

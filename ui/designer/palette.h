@@ -29,6 +29,8 @@ class CEditWindow : public CForm {
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
 
+  // Shows the layout's window settings.
+  void ShowHeader(const DesignerHeader& header);
   // Writes the window settings shown into the layout's header.
   void WriteHeader(DesignerHeader& header);
   // Shows what the selected items share (bold, italic, text size) and enables the
