@@ -22,6 +22,8 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/file_dialogs.h"
 #include "ui/framework/find_text.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/window.h"
 
 namespace fs = std::filesystem;
@@ -239,8 +241,14 @@ bool CFormsDoc::Revert() {
 
 void CFormsDoc::FindItem(bool again) {
   if (!pane) return;
-  if (!again && !AskFindText(this)) return;
+  if (!again && !AskFindText(pane)) return;
   const int found = pane->layout.FindItem(SharedFindText());
+  // The keys go on to the item found.
+  if (window) {
+    CWindow::Select(window);
+    gWindowSystem->SetFocus(window->hwnd);
+  }
+  pane->BecomeTarget();
   pane->Refresh();
   if (found < 0 && !HeadlessFlag) SysBeep();
   NotifyTask(nullptr, kDesignerSelection, 0);

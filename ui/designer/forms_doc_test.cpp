@@ -279,7 +279,7 @@ TEST_F(FormsDocTest, TheRightClickMenuAndTheDefinitionButtonsActOnTheSelection) 
   gBartender->UpdateMenus();
   auto* menu = new CContextMenu;
   doc->pane->AddContextMenuItems(*menu);
-  EXPECT_EQ(menu->Describe(), "Cu&t;&Copy;-;Select &All;-;&Duplicate Record...") << "Paste: the clipboard is empty";
+  EXPECT_EQ(menu->Describe(), "Cu&t;&Copy;-;Select &All;-;Duplicate Control") << "Paste: the clipboard is empty";
   menu->Dispose();
 
   doc->palette->ItemHit(45);  // Copy Selection Defs

@@ -12,6 +12,7 @@
 #include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/form.h"
+#include "ui/framework/framework_tables.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/task.h"
 
@@ -254,6 +255,7 @@ void CFormsPane::ClipboardCommand(std::int32_t command) {
 
 void CFormsPane::UpdateMenus() {
   CPane::UpdateMenus();
+  SetListButtonTitles("Control", false);
   EnableMenuCommand(kDesignNew);
   if (MClipboard* clipboard = gControls ? &gControls->Clipboard() : nullptr;
       clipboard && (clipboard->GetData(kItemsClipFormat) || clipboard->GetText()))
