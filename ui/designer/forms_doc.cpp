@@ -33,7 +33,8 @@ namespace {
 std::vector<CFormsDoc*> sOpen;
 const ProcessStateReset kReset([] { sOpen.clear(); });
 
-constexpr std::int32_t kSave = 5, kSaveAs = 6, kRevert = 7, kFind = 3007, kFindAgain = 3028;
+constexpr std::int32_t kSave = 5, kSaveAs = 6, kRevert = 7, kFind = 3007, kFindAgain = 3028, kWriteItemHeader = 20001;
+constexpr std::int16_t kItemHeaderFormID = 29293;  // the id the written header gives the form
 constexpr FourCharCode kFormFileType = MakeFourCharCode("Form");
 
 std::string ReadFile(const std::string& path, bool& ok) {
@@ -132,6 +133,7 @@ void CFormsDoc::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
       if (DoAlert("Revert document?", "Changes will be discarded", 0, nullptr, "Yes", "No", nullptr, 0) == 1) Revert();
       return;
     case kFind: case kFindAgain: FindItem(command == kFindAgain); return;
+    case kWriteItemHeader: WriteItemHeader(); return;
     default: break;
   }
   CDocumentForm::DoCommand(command, a, b);
@@ -147,6 +149,7 @@ void CFormsDoc::UpdateMenus() {
   SetMenuCommandText(kSave, "Save UI Form");
   SetMenuCommandText(kSaveAs, "Save UI Form As...");
   EnableMenuCommand(kFind);
+  EnableMenuCommand(kWriteItemHeader);
   if (!SharedFindText().empty()) {
     EnableMenuCommand(kFindAgain);
     SetMenuCommandText(kFindAgain, "Find Again");
@@ -252,6 +255,20 @@ void CFormsDoc::FindItem(bool again) {
   pane->Refresh();
   if (found < 0 && !HeadlessFlag) SysBeep();
   NotifyTask(nullptr, kDesignerSelection, 0);
+}
+
+std::string CFormsDoc::WriteItemHeader() {
+  if (!pane) return {};
+  // Beside the layout: the project's own header in the Headers folder keeps the real id.
+  const std::string folder = fs::path(path).parent_path().string();
+  if (palette) palette->WriteHeader(file.header);
+  if (!WriteItemIdentsHeader(folder, file.header, pane->layout.Templates(), kItemHeaderFormID)) {
+    ShowFileError("Could not write the item header of", path, "The file could not be written.");
+    return {};
+  }
+  const std::string written = (fs::path(folder) / (file.header.form.name + ".h")).string();
+  LogMessage("wrote item header %s", written.c_str());
+  return written;
 }
 
 void CFormsDoc::Dispose() {

@@ -44,6 +44,10 @@ class CFormsDoc : public CDocumentForm {
   // Selects the next item holding the remembered find text (Find asks for it first);
   // beeps when no item holds it.
   void FindItem(bool again);
+  // The item-identifier header of the layout as it stands ("NAME.h", the form numbered
+  // 29293) beside the layout file (the project's Headers folder keeps the header with the
+  // form's own id); its path, "" (after an alert) when it could not be written.
+  std::string WriteItemHeader();
 };
 
 // Opens the designer on a layout file, or brings its open designer to the front. Null

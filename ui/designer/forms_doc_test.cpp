@@ -268,6 +268,12 @@ TEST_F(FormsDocTest, SaveAsRevertAndFindWorkOnTheDocumentsFile) {
   EXPECT_EQ(layout.items[std::size_t(layout.FirstSelected())].item.itemID, "S_PAGE");
   doc->DoCommand(3028);  // Find Again
   EXPECT_EQ(layout.items[std::size_t(layout.FirstSelected())].item.itemID, "E_PAGE");
+
+  // The item header as the layout stands, beside the file.
+  const std::string header = doc->WriteItemHeader();
+  EXPECT_EQ(header, (data / "F_GOTOPAGE.h").string());
+  EXPECT_NE(Read(header).find("#define\tF_GOTOPAGE\t29293\n"), std::string::npos);
+  EXPECT_NE(Read(header).find("#define\tE_PAGE\t3\t"), std::string::npos) << "B_CANCEL cleared: E_PAGE is item 3";
   doc->Close(false);
 }
 
