@@ -166,6 +166,13 @@ TEST_F(FormsDocTest, ThePaletteEditsTheWindowSettingsAndSendsTheDesignersCommand
   palette.SetPopupItem(CEditWindow::kSetLayer, 4);  // layer 3
   palette.ItemHit(CEditWindow::kSetLayer);
   EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.layer, 3);
+  EXPECT_EQ(palette.GetPopupItem(CEditWindow::kSetVSizing), 1) << "S_PAGE is Fixed Top";
+  layout.ClickItem(IndexOf(layout, "B_OK"), false);
+  doc->NotifyTask(nullptr, kDesignerSelection, 0);
+  EXPECT_EQ(palette.GetPopupItem(CEditWindow::kSetLayer), 1) << "the OK button's layer 0";
+  layout.ClickItem(IndexOf(layout, "S_PAGE"), false);
+  doc->NotifyTask(nullptr, kDesignerSelection, 0);
+  EXPECT_EQ(palette.GetPopupItem(CEditWindow::kSetLayer), 4) << "S_PAGE's layer 3";
   palette.SelectRadio(CEditWindow::kAllLayers + 5);
   palette.ItemHit(CEditWindow::kAllLayers + 5);
   EXPECT_FALSE(layout.Shown(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))])) << "only layers 0 and 5 shown";

@@ -1,6 +1,7 @@
 #include "ui/designer/palette.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "scriptide/windows/form_file.h"
 #include "ui/designer/forms_doc.h"
@@ -116,6 +117,18 @@ void CEditWindow::ReflectSelection() {
   SetChecked(kBold, s.bold == 1);
   SetChecked(kItalic, s.italic == 1);
   SelectRadio(s.textSize >= 12 ? kRegular : kSmall);
+  // The menu buttons mark the selection's layer and sizing when every selected item agrees.
+  const auto entryOf = [](int value, std::initializer_list<int> values) {
+    std::int16_t n = 1;
+    for (int v : values) {
+      if (v == value) return n;
+      ++n;
+    }
+    return std::int16_t(0);
+  };
+  if (s.layer >= 0 && s.layer <= 9) SetPopupItem(kSetLayer, std::int16_t(s.layer + 1));
+  if (std::int16_t e = entryOf(s.vSizing, {2, 3, 5})) SetPopupItem(kSetVSizing, e);
+  if (std::int16_t e = entryOf(s.hSizing, {0, 1, 5})) SetPopupItem(kSetHSizing, e);
   const bool several = doc->pane->layout.CountSelected() > 1;
   for (std::int16_t item = kAlignTop; item <= kAlignLeft; ++item) several ? EnableItem(item) : DisableItem(item);
 }
