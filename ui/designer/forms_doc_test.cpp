@@ -163,19 +163,25 @@ TEST_F(FormsDocTest, ThePaletteEditsTheWindowSettingsAndSendsTheDesignersCommand
   palette.SetChecked(CEditWindow::kBold, true);
   palette.ItemHit(CEditWindow::kBold);
   EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.fontstyle, 1);
-  palette.SetPopupItem(CEditWindow::kSetLayer, 4);  // layer 3
+  // The layer menu below its button: its fifth entry is layer 4.
+  for (int i = 0; i < 5; ++i) host.Key(VK_DOWN, 0, 10);
+  host.Key(VK_RETURN, '\r', 10);
   palette.ItemHit(CEditWindow::kSetLayer);
-  EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.layer, 3);
-  EXPECT_EQ(palette.GetPopupItem(CEditWindow::kSetVSizing), 1) << "S_PAGE is Fixed Top";
-  layout.ClickItem(IndexOf(layout, "B_OK"), false);
-  doc->NotifyTask(nullptr, kDesignerSelection, 0);
-  EXPECT_EQ(palette.GetPopupItem(CEditWindow::kSetLayer), 1) << "the OK button's layer 0";
-  layout.ClickItem(IndexOf(layout, "S_PAGE"), false);
-  doc->NotifyTask(nullptr, kDesignerSelection, 0);
-  EXPECT_EQ(palette.GetPopupItem(CEditWindow::kSetLayer), 4) << "S_PAGE's layer 3";
+  EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.layer, 4);
+  host.Key(VK_DOWN, 0, 10);  // Fixed Top, then Fixed Bottom
+  host.Key(VK_DOWN, 0, 10);
+  host.Key(VK_RETURN, '\r', 10);
+  palette.ItemHit(CEditWindow::kSetVSizing);
+  EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.vSizing, 3);
+  host.Key(VK_ESCAPE, 27, 10);
+  palette.ItemHit(CEditWindow::kSetHSizing);
+  EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.hSizing, 0) << "Escape chooses nothing";
   palette.SelectRadio(CEditWindow::kAllLayers + 5);
   palette.ItemHit(CEditWindow::kAllLayers + 5);
-  EXPECT_FALSE(layout.Shown(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))])) << "only layers 0 and 5 shown";
+  EXPECT_FALSE(layout.Shown(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))])) << "layer 4 hidden";
+  palette.SelectRadio(CEditWindow::kAllLayers + 4);
+  palette.ItemHit(CEditWindow::kAllLayers + 4);
+  EXPECT_TRUE(layout.Shown(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))])) << "layers 0 and 4 shown";
 
   ASSERT_TRUE(doc->SaveDocument());
   FormFile saved;

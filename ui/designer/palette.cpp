@@ -1,11 +1,12 @@
 #include "ui/designer/palette.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <vector>
 
 #include "scriptide/windows/form_file.h"
 #include "ui/designer/forms_doc.h"
 #include "ui/designer/forms_pane.h"
+#include "ui/framework/popup_menu.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -99,9 +100,7 @@ void CEditWindow::ItemHit(std::int16_t item) {
       pane.layout.SetSelectionTextStyle(IsSet(item), item == kBold ? 1 : 2);
       pane.PostChange();
       return;
-    case kSetLayer: pane.DoCommand(2059 + GetPopupItem(item)); return;
-    case kSetVSizing: pane.DoCommand(2030 + GetPopupItem(item)); return;
-    case kSetHSizing: pane.DoCommand(2020 + GetPopupItem(item)); return;
+    case kSetLayer: case kSetVSizing: case kSetHSizing: ShowSettingMenu(item); return;
     default: break;
   }
   if (item >= kAllLayers && item <= kAllLayers + 10) pane.DoCommand(kDesignAllLayers + (item - kAllLayers));
@@ -111,24 +110,42 @@ void CEditWindow::ItemHit(std::int16_t item) {
   }
 }
 
+void CEditWindow::ShowSettingMenu(std::int16_t item) {
+  // Each menu button's entries, the command of entry n (base + n) and the values the
+  // entries stand for, the entry of the selection's own value being checked.
+  struct SettingMenu {
+    std::int16_t item;
+    const char* entries;
+    std::int32_t base;
+    std::vector<int> values;
+    int DesignerLayout::Summary::*value;
+  };
+  static const SettingMenu kMenus[] = {
+      {kSetLayer, "0;1;2;3;4;5;6;7;8;9", 2059, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, &DesignerLayout::Summary::layer},
+      {kSetVSizing, "Fixed Top;Fixed Bottom;Elastic", 2030, {2, 3, 5}, &DesignerLayout::Summary::vSizing},
+      {kSetHSizing, "Fixed Left;Fixed Right;Elastic", 2020, {0, 1, 5}, &DesignerLayout::Summary::hSizing},
+  };
+  if (!doc || !doc->pane) return;
+  CFormsPane& pane = *doc->pane;
+  for (const SettingMenu& m : kMenus) {
+    if (m.item != item) continue;
+    const int value = pane.layout.SelectionSummary().*m.value;
+    const auto at = std::find(m.values.begin(), m.values.end(), value);
+    const std::int16_t current = at == m.values.end() ? 0 : std::int16_t(at - m.values.begin() + 1);
+    const Hmenu menu = NewPopupMenu(0);
+    AppendMenuItems(menu, m.entries, true);
+    const std::int16_t chosen = PopUpMenuSelect(menu, GetPanePopupPoint(GetPane(item)), current);
+    DisposeMenu(menu);
+    if (chosen > 0) pane.DoCommand(m.base + chosen);
+  }
+}
+
 void CEditWindow::ReflectSelection() {
   if (!doc || !doc->pane) return;
   const DesignerLayout::Summary s = doc->pane->layout.SelectionSummary();
   SetChecked(kBold, s.bold == 1);
   SetChecked(kItalic, s.italic == 1);
   SelectRadio(s.textSize >= 12 ? kRegular : kSmall);
-  // The menu buttons mark the selection's layer and sizing when every selected item agrees.
-  const auto entryOf = [](int value, std::initializer_list<int> values) {
-    std::int16_t n = 1;
-    for (int v : values) {
-      if (v == value) return n;
-      ++n;
-    }
-    return std::int16_t(0);
-  };
-  if (s.layer >= 0 && s.layer <= 9) SetPopupItem(kSetLayer, std::int16_t(s.layer + 1));
-  if (std::int16_t e = entryOf(s.vSizing, {2, 3, 5})) SetPopupItem(kSetVSizing, e);
-  if (std::int16_t e = entryOf(s.hSizing, {0, 1, 5})) SetPopupItem(kSetHSizing, e);
   const bool several = doc->pane->layout.CountSelected() > 1;
   for (std::int16_t item = kAlignTop; item <= kAlignLeft; ++item) several ? EnableItem(item) : DisableItem(item);
 }

@@ -33,6 +33,9 @@ class CEditWindow : public CForm {
   void ShowHeader(const DesignerHeader& header);
   // Writes the window settings shown into the layout's header.
   void WriteHeader(DesignerHeader& header);
+  // The menu of a menu button (layer, vertical or horizontal sizing) below it, the
+  // selection's own value checked; the entry chosen is set on the selection.
+  void ShowSettingMenu(std::int16_t item);
   // Shows what the selected items share (bold, italic, text size) and enables the
   // alignment buttons for more than one selected item.
   void ReflectSelection();
