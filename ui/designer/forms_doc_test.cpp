@@ -310,4 +310,28 @@ TEST_F(FormsDocTest, TheRightClickMenuAndTheDefinitionButtonsActOnTheSelection) 
   doc->Close(false);
 }
 
+// A drag that brings the Cancel button's left edge within 2 pixels of the OK button's snaps
+// it back onto that edge, with a guide while the button is held; with Ctrl it moves freely.
+TEST_F(FormsDocTest, DraggingSnapsToTheEdgeOfAnotherItemUnlessCtrlIsHeld) {
+  CFormsDoc* doc = OpenFormsDocument(ExportProgramLayout(kGoToPage));
+  ASSERT_NE(doc, nullptr);
+  DesignerLayout& layout = doc->pane->layout;
+  const int cancel = IndexOf(layout, "B_CANCEL");
+  const Rect before = layout.items[std::size_t(cancel)].frame;
+  const std::int32_t okLeft = layout.AlignRect(layout.items[std::size_t(IndexOf(layout, "B_OK"))]).left;
+  ASSERT_EQ(layout.AlignRect(layout.items[std::size_t(cancel)]).left, okLeft) << "the two buttons line up";
+  const Point grab{before.left + 10, before.top + 5};
+  doc->pane->Press(grab, false);
+  doc->pane->Drag({grab.x + 2, grab.y});
+  EXPECT_EQ(layout.items[std::size_t(cancel)].frame, before);
+  EXPECT_EQ(layout.guides.v1, okLeft);
+  doc->pane->Release({grab.x + 2, grab.y});
+  EXPECT_EQ(layout.guides, DesignerGuides{}) << "no guide once the button is up";
+  doc->pane->Press(grab, false, true);
+  doc->pane->Release({grab.x + 2, grab.y});
+  EXPECT_EQ(layout.items[std::size_t(cancel)].frame, before.Offset(2, 0));
+  doc->modified = false;
+  doc->Close(false);
+}
+
 }  // namespace
