@@ -1,14 +1,16 @@
 // The window layout designer of the built program on an X display, driven from its menus:
 // File > New > Window Layout... lists the program's windows; the first, Save a Copy As...,
-// opens in the designer; every item is selected and moved right by twenty arrow keys; Save
-// keeps it in the program's "Window Layouts" folder under the window's own id; File > Save a
-// Copy As... then shows the edited window, as the headless twin draws it after the same edit.
+// opens in the designer; its items are edited by keys (every item selected and moved right
+// by twenty arrow keys; or one item found by Select > Find... and moved down); Save keeps it
+// in the program's "Window Layouts" folder under the window's own id; File > Save a Copy
+// As... then shows the edited window, as the headless twin draws it after the same edit.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,6 +21,7 @@
 #include "ui/designer/forms_pane.h"
 #include "scriptide/windows/form_file.h"
 #include "ui/designer/program_layouts.h"
+#include "ui/framework/find_text.h"
 #include "ui/form_windows/save_copy_window.h"
 
 #include "app/sample_on_display_twin.h"
@@ -41,86 +44,153 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// The edit of the test: every item some pixels right.
-void MoveEverythingRight(CFormsPane& pane, int pixels) {
-  pane.DoCommand(kDesignSelectAll);
-  pane.layout.MoveSelection(pixels, 0);
-  pane.PostChange();
-}
+// The program on the display with the designer open on the first window of File > New >
+// Window Layout..., its designer window clicked so that it takes the keys. The data folder
+// of the test process is its HOME's while the test runs (the twin's designer writes there).
+class DesignerOnDisplay {
+ public:
+  SampleOnDisplayAndTwin both;
+  std::string folder;  // the display program's "Window Layouts" folder
+
+  void Open() {
+    ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+    const char* oldData = std::getenv("XDG_DATA_HOME");
+    mSavedData = oldData ? oldData : "";
+    mDataChanged = true;
+    setenv("XDG_DATA_HOME", (std::string(std::getenv("HOME")) + "/.local/share").c_str(), 1);
+    ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"}));
+    for (const char* key : {"alt+f", "n", "w"}) ASSERT_TRUE(XdoTool({"key", key}));
+    Window list = 0;
+    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (list = FindByTitle(both.display, "Script")) != 0; }))
+        << "the list of windows did not show";
+    // The first row (its place below the window's title strip), then OK.
+    ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(list), "60", "80", "click", "1"}));
+    ASSERT_TRUE(XdoTool({"key", "Return"}));
+    folder = both.home + "/.local/share/Brantovale/Window Layouts/";
+    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Script") == 0; }))
+        << "the list did not close";
+    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return std::filesystem::exists(folder + "F_SAVECOPY.form"); }))
+        << "the layout was not written for the designer";
+    // The designer is open once its palette, a window of its own, shows.
+    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Custom Window") != 0; }))
+        << "the designer's palette did not show";
+    // A click on the designer window's title strip (the palette may hold the keys).
+    ClickIn(both.frame, 300, 72);
+    ASSERT_TRUE(XdoTool({"sleep", "1"}));
+  }
+
+  // Save and Close Window; the layout is then registered under its window's id.
+  void SaveAndClose() {
+    for (const char* key : {"ctrl+s", "ctrl+w"}) ASSERT_TRUE(XdoTool({"key", key}));
+    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
+      return ReadFile(folder + "layouts.rc") == "3001\tform\t\"F_SAVECOPY.form\"\n";
+    })) << "the layout was not saved under its window's id";
+  }
+
+  // The display's saved layout against the built-in one.
+  void ReadLayouts(FormFile& original, FormFile& edited) {
+    std::string error;
+    ASSERT_TRUE(ReadFormFile(ReadFile(ExportProgramLayout(kSaveACopy)), original, error)) << error;
+    ASSERT_TRUE(ReadFormFile(ReadFile(folder + "F_SAVECOPY.form"), edited, error)) << error;
+    ASSERT_EQ(edited.items.size(), original.items.size());
+  }
+
+  // The twin makes the same edit through its designer; File > Save a Copy As... then shows
+  // on the display the window the twin draws.
+  void ExpectShownAsTheTwinEditsIt(const std::function<void(CFormsDoc&)>& edit, const char* picture) {
+    CFormsDoc* twinDoc = OpenFormsDocument(ExportProgramLayout(kSaveACopy));
+    ASSERT_NE(twinDoc, nullptr);
+    edit(*twinDoc);
+    ASSERT_TRUE(twinDoc->SaveDocument());
+    twinDoc->Close(false);
+    std::unique_ptr<ImageSurface> twin = TwinModalPicture<CSaveACopy>(both, [] { DispatchAppCommand(6); });
+    ASSERT_TRUE(twin) << "the twin did not show the window";
+    // Compared above the buttons, whose focus ring may still be drawing.
+    const int differing = DisplayWindowDiffers(both, {"alt+f", "Down", "Down", "Down", "Down", "Down", "Return"},
+                                               "Save a Copy As...", *twin, picture,
+                                               {Rect{0, 0, twin->Width(), twin->Height() - 60}});
+    EXPECT_EQ(differing, 0) << "the edited window differs from the headless picture";
+  }
+
+  ~DesignerOnDisplay() {
+    if (!mDataChanged) return;
+    if (mSavedData.empty()) unsetenv("XDG_DATA_HOME");
+    else setenv("XDG_DATA_HOME", mSavedData.c_str(), 1);
+    RegisterWindowResources();
+  }
+
+ private:
+  std::string mSavedData;
+  bool mDataChanged = false;
+};
+
+bool HaveDisplayTools() { return HaveTool("xdotool") && HaveTool("import"); }
 
 }  // namespace
 
 TEST(WindowLayoutDesignerOnDisplayTest, AWindowEditedInTheDesignerIsShownEdited) {
   BV_REQUIRE_X_DISPLAY();
-  for (const char* tool : {"xdotool", "import"})
-    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-  SampleOnDisplayAndTwin both;
-  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-  const char* oldData = std::getenv("XDG_DATA_HOME");
-  const std::string savedData = oldData ? oldData : "";
-  setenv("XDG_DATA_HOME", (std::string(std::getenv("HOME")) + "/.local/share").c_str(), 1);
-  struct Restore {
-    std::string data;
-    ~Restore() {
-      if (data.empty()) unsetenv("XDG_DATA_HOME");
-      else setenv("XDG_DATA_HOME", data.c_str(), 1);
-      RegisterWindowResources();
-    }
-  } restore{savedData};
-
-  // On the display: File > New > Window Layout..., the first window of the list.
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"}));
-  for (const char* key : {"alt+f", "n", "w"}) ASSERT_TRUE(XdoTool({"key", key}));
-  Window list = 0;
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (list = FindByTitle(both.display, "Script")) != 0; }))
-      << "the list of windows did not show";
-  // The first row (its place below the window's title strip), then OK.
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(list), "60", "80", "click", "1"}));
-  ASSERT_TRUE(XdoTool({"key", "Return"}));
-  const std::string folder = both.home + "/.local/share/Brantovale/Window Layouts/";
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Script") == 0; }))
-      << "the list did not close";
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return std::filesystem::exists(folder + "F_SAVECOPY.form"); }))
-      << "the layout was not written for the designer";
-  // The designer is open once its palette, a window of its own, shows.
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Custom Window") != 0; }))
-      << "the designer's palette did not show";
-  // A click on the designer window's title strip (the palette may hold the keys), then
-  // Select All, Right twenty times, Save and Close Window.
-  ClickIn(both.frame, 300, 72);
-  ASSERT_TRUE(XdoTool({"sleep", "1"}));
+  if (!HaveDisplayTools()) GTEST_SKIP() << "xdotool or import is not installed";
+  DesignerOnDisplay designer;
+  ASSERT_NO_FATAL_FAILURE(designer.Open());
+  // Select All, Right twenty times.
   ASSERT_TRUE(XdoTool({"key", "--delay", "50", "ctrl+a"}));
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(XdoTool({"key", "--delay", "30", "Right"}));
-  for (const char* key : {"ctrl+s", "ctrl+w"}) ASSERT_TRUE(XdoTool({"key", key}));
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
-    return ReadFile(folder + "layouts.rc") == "3001\tform\t\"F_SAVECOPY.form\"\n";
-  })) << "the layout was not saved under its window's id";
+  ASSERT_NO_FATAL_FAILURE(designer.SaveAndClose());
 
   // The display's layout moved every item right by as many pixels as the keys it took.
   FormFile original, edited;
-  std::string error;
-  ASSERT_TRUE(ReadFormFile(ReadFile(ExportProgramLayout(kSaveACopy)), original, error)) << error;
-  ASSERT_TRUE(ReadFormFile(ReadFile(folder + "F_SAVECOPY.form"), edited, error)) << error;
-  ASSERT_EQ(edited.items.size(), original.items.size());
+  ASSERT_NO_FATAL_FAILURE(designer.ReadLayouts(original, edited));
   const int moved = edited.items[0].bounds.left - original.items[0].bounds.left;
   EXPECT_GE(moved, 10) << "the keys did not reach the designer";
   for (std::size_t i = 0; i < edited.items.size(); ++i)
     EXPECT_EQ(edited.items[i].bounds.left - original.items[i].bounds.left, moved) << "item " << i + 1;
 
-  // The twin makes the same edit through its designer and draws the edited window.
-  CFormsDoc* twinDoc = OpenFormsDocument(ExportProgramLayout(kSaveACopy));
-  ASSERT_NE(twinDoc, nullptr);
-  MoveEverythingRight(*twinDoc->pane, int(std::lround(moved * twinDoc->pane->layout.scale)));
-  ASSERT_TRUE(twinDoc->SaveDocument());
-  twinDoc->Close(false);
-  std::unique_ptr<ImageSurface> twin = TwinModalPicture<CSaveACopy>(both, [] { DispatchAppCommand(6); });
-  ASSERT_TRUE(twin) << "the twin did not show the window";
+  designer.ExpectShownAsTheTwinEditsIt(
+      [moved](CFormsDoc& doc) {
+        doc.pane->DoCommand(kDesignSelectAll);
+        doc.pane->layout.MoveSelection(int(std::lround(moved * doc.pane->layout.scale)), 0);
+        doc.pane->PostChange();
+      },
+      "designer-edited");
+  ExitSampleAndTwin(designer.both);
+}
 
-  // File > Save a Copy As... shows the edited window.
-  // Compared above the buttons, whose focus ring may still be drawing.
-  const int differing = DisplayWindowDiffers(both, {"alt+f", "Down", "Down", "Down", "Down", "Down", "Return"},
-                                             "Save a Copy As...", *twin, "designer-edited",
-                                             {Rect{0, 0, twin->Width(), twin->Height() - 60}});
-  EXPECT_EQ(differing, 0) << "the edited window differs from the headless picture";
-  ExitSampleAndTwin(both);
+// Select > Find... (Ctrl+F) types a text into the Find window; the item holding it is the one
+// selected, and Down arrows move only it.
+TEST(WindowLayoutDesignerOnDisplayTest, AnItemFoundByItsTitleIsTheOneTheKeysMove) {
+  BV_REQUIRE_X_DISPLAY();
+  if (!HaveDisplayTools()) GTEST_SKIP() << "xdotool or import is not installed";
+  DesignerOnDisplay designer;
+  ASSERT_NO_FATAL_FAILURE(designer.Open());
+  ASSERT_TRUE(XdoTool({"key", "ctrl+f"}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(designer.both.display, "Find") != 0; }))
+      << "the Find window did not show";
+  ASSERT_TRUE(XdoTool({"type", "--delay", "30", "empty clone"}));
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(designer.both.display, "Find") == 0; }))
+      << "the Find window did not close";
+  ASSERT_TRUE(XdoTool({"sleep", "1"}));
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(XdoTool({"key", "--delay", "30", "Down"}));
+  ASSERT_NO_FATAL_FAILURE(designer.SaveAndClose());
+
+  FormFile original, edited;
+  ASSERT_NO_FATAL_FAILURE(designer.ReadLayouts(original, edited));
+  int moved = 0;
+  for (std::size_t i = 0; i < edited.items.size(); ++i) {
+    const int down = edited.items[i].bounds.top - original.items[i].bounds.top;
+    if (edited.items[i].itemID == "R_CLONE") moved = down;
+    else EXPECT_EQ(down, 0) << "item " << i + 1 << " moved";
+  }
+  EXPECT_GE(moved, 6) << "the keys did not move the item found";
+
+  designer.ExpectShownAsTheTwinEditsIt(
+      [moved](CFormsDoc& doc) {
+        SharedFindText() = "empty clone";
+        doc.FindItem(true);
+        doc.pane->layout.MoveSelection(0, int(std::lround(moved * doc.pane->layout.scale)));
+        doc.pane->PostChange();
+      },
+      "designer-found-item");
+  ExitSampleAndTwin(designer.both);
 }

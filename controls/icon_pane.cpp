@@ -54,7 +54,11 @@ bool ParseIconTitle(const std::string& title, IconTitle& out) {
   if (rest.empty() || !(std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '-')) return false;
   out.icon = std::atoi(rest.c_str());
   if (title[0] == '#' || title[0] == ',' || title[0] == '^') out.icon = -out.icon;
-  out.label = LabelFrom(text);
+  // A label only follows the number: "#2144" has none.
+  const std::size_t number = rest.find_first_not_of("-0123456789");
+  std::string label = number == std::string::npos ? std::string() : rest.substr(number);
+  if (out.inWindow) label.pop_back();  // the trailing "."
+  out.label = CutUTF8(label, kLabelBytes);
   out.framed = title[0] == '#' || title[0] == '&' || title[0] == '@';
   out.centred = title[0] == '@';
   return true;

@@ -23,6 +23,8 @@ TEST(IconTitleTest, TitlesNameIconsLabelsAndLooks) {
       {"!1234", true, 1234, "", false, false, false},
       {"!123Save", true, 123, "Save", false, false, false},
       {"#201Print", true, -201, "Print", true, false, false},
+      {"#2144", true, -2144, "", true, false, false},  // a four-digit icon, no label
+      {"&1202", true, 1202, "", true, false, false},
       {"^12!", true, -12, "", false, true, false},
       {"/7.", true, 7, "", false, false, true},
       {"@920", true, 920, "", true, false, false},

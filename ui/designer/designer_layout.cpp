@@ -6,6 +6,7 @@
 
 #include "foundation/process_state.h"
 #include "foundation/exceptions.h"
+#include "foundation/text_search.h"
 #include "scriptide/windows/form_file.h"
 #include "scriptide/windows/resource_list_bytes.h"
 #include "scriptide/windows/window_definition.h"
@@ -82,6 +83,32 @@ void DesignerLayout::AutoSizeHeight(DesignerItem& d) const {
   d.frame.bottom = d.frame.top + Scaled(height);
 }
 
+void DesignerLayout::AutoSizeWidth(DesignerItem& d) const {
+  const CTemplate& t = d.item;
+  const auto textWidth = [&](const std::string& text) { return measure ? measure(text, t.fontsize) : 0; };
+  std::int32_t width = 0;
+  switch (t.kind) {
+    case 1: case 2: case 3: width = Scaled(90); break;
+    case 4: case 5:
+      if (!measure) return;
+      width = textWidth(t.title.empty() ? t.text : t.title) + Scaled(24);
+      break;
+    case 7:
+      if (!measure) return;
+      width = textWidth(t.text) + textWidth(" ");
+      break;
+    case 13: width = Scaled(32); break;
+    default: return;
+  }
+  if (t.kind == 7 && t.just == -1) d.frame.left = d.frame.right - width;
+  else d.frame.right = d.frame.left + width;
+}
+
+void DesignerLayout::AutoSize(DesignerItem& d) const {
+  if (d.item.flags & 0x01) AutoSizeWidth(d);
+  if (d.item.flags & 0x02) AutoSizeHeight(d);
+}
+
 DesignerItem& DesignerLayout::Add(const CTemplate& item, bool place, bool alreadyScaled) {
   DesignerItem d;
   d.item = item;
@@ -97,7 +124,7 @@ DesignerItem& DesignerLayout::Add(const CTemplate& item, bool place, bool alread
     r = {mNewPlace.left, mNewPlace.top, mNewPlace.left + r.Width(), mNewPlace.top + r.Height()};
   }
   d.frame = r;
-  if (d.item.flags & 0x02) AutoSizeHeight(d);
+  AutoSize(d);
   items.push_back(d);
   return items.back();
 }
@@ -314,13 +341,16 @@ void DesignerLayout::SetSelectionTextSize(std::int16_t size) {
   for (DesignerItem& d : items)
     if (d.Selected()) {
       d.item.fontsize = size;
-      if (d.item.flags & 0x02) AutoSizeHeight(d);
+      AutoSize(d);
     }
 }
 
 void DesignerLayout::SetSelectionTextStyle(bool on, std::int16_t bits) {
   for (DesignerItem& d : items)
-    if (d.Selected()) d.item.fontstyle = std::int16_t(on ? d.item.fontstyle | bits : d.item.fontstyle & ~bits);
+    if (d.Selected()) {
+      d.item.fontstyle = std::int16_t(on ? d.item.fontstyle | bits : d.item.fontstyle & ~bits);
+      AutoSize(d);
+    }
 }
 
 DesignerLayout::Summary DesignerLayout::SelectionSummary() const {
@@ -380,7 +410,10 @@ int DesignerLayout::PasteText(const std::string& text, std::string& badLine) {
 bool DesignerLayout::DoCommand(std::int32_t command) {
   const auto forSelection = [this](auto change) {
     for (DesignerItem& d : items)
-      if (d.Selected()) change(d.item);
+      if (d.Selected()) {
+        change(d.item);
+        AutoSize(d);
+      }
   };
   const int single = CountSelected() == 1 ? FirstSelected() : -1;
   switch (command) {
@@ -443,4 +476,86 @@ bool DesignerLayout::DoCommand(std::int32_t command) {
     return true;
   }
   return false;
+}
+
+Point DesignerLayout::SnapToGuides(Point p, Point start, const Rect& dragged, bool growing, bool ctrlHeld) {
+  guides = {};
+  if (ctrlHeld || !sSettings.snapToGuides || dragged.IsEmpty()) return p;
+  std::int32_t reachX = 3, reachY = 3;
+  // One comparison: the first within reach moves the point onto the edge; after it only
+  // edges that meet exactly add their guide.
+  const auto meet = [](std::int32_t value, std::int32_t edge, std::int32_t& reach, std::int32_t& at, std::int32_t& guide) {
+    const std::int32_t distance = edge - value;
+    if (std::abs(distance) > reach) return;
+    at += distance;
+    guide = edge;
+    reach = 0;
+  };
+  for (int i = int(items.size()) - 1; i >= 0; --i) {
+    const DesignerItem& other = items[std::size_t(i)];
+    if (other.Selected() || !Shown(other)) continue;
+    const Rect o = AlignRect(other);
+    if (growing) {
+      meet(p.x, o.left, reachX, p.x, guides.v1);
+      meet(p.x, o.right, reachX, p.x, guides.v2);
+      meet(p.y, o.top, reachY, p.y, guides.h1);
+      meet(p.y, o.bottom, reachY, p.y, guides.h2);
+      continue;
+    }
+    const auto moved = [&] { return dragged.Offset(p.x - start.x, p.y - start.y); };
+    meet(moved().left, o.left, reachX, p.x, guides.v1);
+    meet(moved().top, o.top, reachY, p.y, guides.h1);
+    meet(moved().right, o.right, reachX, p.x, guides.v2);
+    meet(moved().bottom, o.bottom, reachY, p.y, guides.h2);
+    meet(moved().left, o.right, reachX, p.x, guides.v1);
+    meet(moved().top, o.bottom, reachY, p.y, guides.h1);
+    meet(moved().right, o.left, reachX, p.x, guides.v2);
+    meet(moved().bottom, o.top, reachY, p.y, guides.h2);
+  }
+  return p;
+}
+
+std::string DesignerLayout::SelectionDefs() const {
+  const int first = FirstSelected();
+  if (first < 0) return {};
+  std::string text = "static short sublayer" + items[std::size_t(first)].item.itemID + "[] = { ";
+  for (const DesignerItem& d : items)
+    if (d.Selected()) text += d.item.itemID + ", ";
+  return text + "0 };\n";
+}
+
+std::string DesignerLayout::LayerDefs() const {
+  std::string text;
+  for (int layer = 1; layer <= 10; ++layer) {
+    std::string ids;
+    for (const DesignerItem& d : items)
+      if (d.item.layer == layer) ids += d.item.itemID + ", ";
+    if (!ids.empty()) text += "static short layer" + std::to_string(layer) + "[] = { " + ids + "0 };\n";
+  }
+  return text;
+}
+
+int DesignerLayout::FindItem(const std::string& text) {
+  const int start = CountSelected() == 1 ? FirstSelected() + 1 : 0;
+  DeselectAllExcept(-1);
+  if (text.empty()) return -1;
+  const bool digits = text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const int number = digits ? std::stoi(text) : -1;
+  TextSearchContext search;
+  InitTextSearch(&search, text.data(), std::int32_t(text.size()), true);
+  const auto holds = [&](const std::string& field) {
+    return FindText(&search, field.data(), std::int32_t(field.size())) >= 0;
+  };
+  const auto matches = [&](int i) {
+    const CTemplate& t = items[std::size_t(i)].item;
+    return i + 1 == number || holds(t.itemID) || holds(t.title) || holds(t.text) || holds(t.comment) || holds(t.groupID);
+  };
+  // From the start to the end, then once more over the whole list.
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = pass == 0 ? start : 0; i < int(items.size()); ++i)
+      if (matches(i)) {
+        items[std::size_t(i)].state |= kItemSelected;
+        return i;
+      }
+  return -1;
 }

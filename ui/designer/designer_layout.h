@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,14 @@ enum : std::int32_t {
   kDesignCentre = 42, kDesignSelectAll = 3006, kDesignNew = 3008, kDesignDuplicate = 3011, kDesignSort = 3012,
   kDesignToFront = 992000, kDesignForward = 992001, kDesignBackward = 992002, kDesignToBack = 992003,
   kDesignAlignLeft = 992004, kDesignAlignVCentres = 992009, kDesignSnapToFrame = 992010, kDesignAllLayers = 10060,
+  kDesignSelectionDefs = 28, kDesignLayerDefs = 29,
+};
+
+// The snap guides of a drag or grow: x of vertical lines and y of horizontal lines drawn
+// across the pane, each -1 when off.
+struct DesignerGuides {
+  std::int32_t v1 = -1, h1 = -1, v2 = -1, h2 = -1;
+  bool operator==(const DesignerGuides&) const = default;
 };
 
 class DesignerLayout {
@@ -55,6 +64,9 @@ class DesignerLayout {
   std::vector<DesignerItem> items;
   Rect visible{0, 0, 600, 400};  // the pane's visible rectangle, for placing new items
   Rect bounds{0, 0, 600, 400};   // the pane's frame
+  // The width of a text at a text size, for AUTOSIZEW; without it widths stay as they are.
+  std::function<std::int32_t(const std::string& text, std::int16_t size)> measure;
+  DesignerGuides guides;
 
   DesignerLayout();
 
@@ -125,6 +137,29 @@ class DesignerLayout {
   // An item whose flags ask for it (AUTOSIZEH) takes the height of its kind and text size;
   // its top stays.
   void AutoSizeHeight(DesignerItem& item) const;
+  // An item whose flags ask for it (AUTOSIZEW) takes the width of its kind and text; a
+  // right-aligned static text keeps its right edge.
+  void AutoSizeWidth(DesignerItem& item) const;
+  // Both, as the item's flags ask.
+  void AutoSize(DesignerItem& item) const;
+
+  // The point of a drag snapped onto the edges of the unselected shown items within 3
+  // pixels, setting the guides: dragging, the rectangle (the dragged item's alignment
+  // rectangle at the start) is compared as moved by point - start; growing, the point is the
+  // moving corner. The guides are off and the point unchanged with snapping off (Snap to
+  // guides, or Ctrl held).
+  Point SnapToGuides(Point point, Point start, const Rect& dragged, bool growing, bool ctrlHeld);
+
+  // The C declarations of the selected items' IDs ("static short sublayerID[] = { ... 0 };")
+  // and of each layer's IDs ("static short layerN[] = ..."); "" without a selection or
+  // without any item on a layer.
+  std::string SelectionDefs() const;
+  std::string LayerDefs() const;
+
+  // Selects the next item whose ID, title, text, tip or group holds the text (ignoring
+  // case), or whose number a text of digits names, starting after the single selected item
+  // and going round once; -1 (nothing selected) when none does.
+  int FindItem(const std::string& text);
 
   // Runs a designer command; false for commands the layout does not answer.
   bool DoCommand(std::int32_t command);

@@ -161,4 +161,83 @@ TEST_F(DesignerLayoutTest, AutosizingItemsTakeTheHeightOfTheirKindAndTextSize) {
   EXPECT_EQ(layout.items[0].frame, (Rect{10, 10, 100, 40})) << "20 high, scaled by 1.5; the top stays";
 }
 
+TEST_F(DesignerLayoutTest, AutosizedWidthsFollowTheKindAndARightAlignedTextKeepsItsRightEdge) {
+  layout.measure = [](const std::string& text, std::int16_t) { return std::int32_t(text.size() * 7); };
+  const struct { std::int16_t kind, just; const char *title, *text; Rect frame; } cases[] = {
+      {3, 0, "Go", "", {10, 10, 100, 30}},           // push buttons 90
+      {4, 0, "Paid", "", {10, 10, 62, 30}},          // title 28 + 24
+      {5, 0, "", "Cash", {10, 10, 62, 30}},          // the text without a title
+      {7, 0, "", "Total:", {10, 10, 59, 30}},        // text 42 + a space 7
+      {7, -1, "", "Total:", {151, 10, 200, 30}},     // right-aligned: the right edge stays
+      {13, 0, "", "", {10, 10, 42, 30}},             // icons 32
+      {8, 0, "", "long text", {10, 10, 200, 30}},    // edit texts keep their width
+  };
+  for (const auto& c : cases) {
+    CTemplate item = Item(c.kind, "X", {10, 10, 200, 30});
+    item.flags = 0x31;
+    item.just = c.just;
+    item.title = c.title;
+    item.text = c.text;
+    EXPECT_EQ(layout.Add(item, false).frame, c.frame) << c.kind << " " << c.just;
+  }
+}
+
+// An item at 100..170 across (alignment rectangle 100..168 for a button) and one dragged
+// from 0..50: its edges snap within 3 pixels of the other's, not at 4; Ctrl or the setting
+// off never snaps.
+TEST_F(DesignerLayoutTest, DraggedAndGrownEdgesSnapToOtherItemsWithinThreePixels) {
+  layout.Load({Item(3, "STILL", {100, 100, 170, 130}), Item(3, "MOVED", {0, 0, 50, 20})});
+  layout.ClickItem(1, false);
+  const Rect dragged = layout.AlignRect(layout.items[1]);
+  const Point start{10, 10};
+  const struct { Point at; bool ctrl; Point snapped; DesignerGuides guides; } cases[] = {
+      {{107, 60}, false, {110, 60}, {100, -1, -1, -1}},  // left 97 meets the other's left
+      {{106, 60}, false, {106, 60}, {}},                 // left 96: 4 away
+      {{107, 60}, true, {107, 60}, {}},                  // Ctrl held
+      {{127, 60}, false, {130, 60}, {-1, -1, 168, -1}},  // right 165 meets the other's right
+      {{30, 112}, false, {30, 110}, {-1, 100, -1, -1}},  // top 102 meets the other's top
+      {{30, 90}, false, {30, 91}, {-1, -1, -1, 100}},    // bottom 99 meets the other's top
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(layout.SnapToGuides(c.at, start, dragged, false, c.ctrl), c.snapped) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(layout.guides, c.guides) << c.at.x << "," << c.at.y;
+  }
+  // Growing: the corner snaps onto the other's right edge.
+  EXPECT_EQ(layout.SnapToGuides({166, 40}, start, dragged, true, false), (Point{168, 40}));
+  EXPECT_EQ(layout.guides, (DesignerGuides{-1, -1, 168, -1}));
+  TheDesignerSettings().snapToGuides = false;
+  EXPECT_EQ(layout.SnapToGuides({107, 60}, start, dragged, false, false), (Point{107, 60}));
+  EXPECT_EQ(layout.guides, DesignerGuides{});
+}
+
+TEST_F(DesignerLayoutTest, DefinitionTextsListTheSelectionAndEachLayer) {
+  layout.Load({Item(3, "B_A", {0, 0, 5, 5}, 2), Item(8, "E_B", {0, 0, 5, 5}), Item(8, "E_C", {0, 0, 5, 5}, 2),
+               Item(7, "S_D", {0, 0, 5, 5}, 10)});
+  EXPECT_EQ(layout.SelectionDefs(), "");
+  layout.ClickItem(1, false);
+  layout.ClickItem(3, true);
+  EXPECT_EQ(layout.SelectionDefs(), "static short sublayerE_B[] = { E_B, S_D, 0 };\n");
+  EXPECT_EQ(layout.LayerDefs(),
+            "static short layer2[] = { B_A, E_C, 0 };\nstatic short layer10[] = { S_D, 0 };\n");
+  DesignerLayout none;
+  none.Load({Item(3, "B_A", {0, 0, 5, 5})});
+  EXPECT_EQ(none.LayerDefs(), "") << "no item on a layer";
+}
+
+TEST_F(DesignerLayoutTest, FindGoesOnFromTheSelectedItemAndMatchesItemNumbers) {
+  std::vector<CTemplate> items;
+  for (int i = 1; i <= 13; ++i) items.push_back(Item(3, i == 4 || i == 9 ? "E_AMOUNT" : "", {0, 0, 5, 5}));
+  items[10].comment = "The amount due";
+  layout.Load(items);
+  const struct { const char* text; int found; } steps[] = {
+      {"amount", 3}, {"AMOUNT", 8}, {"amount", 10}, {"amount", 3},  // on from the selection, round again
+      {"12", 11},                                                  // item number 12
+      {"nowhere", -1},
+  };
+  for (const auto& s : steps) {
+    EXPECT_EQ(layout.FindItem(s.text), s.found) << s.text;
+    EXPECT_EQ(layout.CountSelected(), s.found < 0 ? 0 : 1) << s.text;
+  }
+}
+
 }  // namespace

@@ -7,7 +7,11 @@
 #include <sstream>
 #include <vector>
 
+#include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
+#include "storage/file_spec.h"
 #include "foundation/log.h"
+#include "foundation/pstring.h"
 #include "foundation/process_state.h"
 #include "scriptide/windows/form_idents.h"
 #include "ui/designer/forms_pane.h"
@@ -16,6 +20,10 @@
 #include "ui/designer/program_layouts.h"
 #include "platform/ui_port.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/file_dialogs.h"
+#include "ui/framework/find_text.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/window.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +33,17 @@ namespace {
 std::vector<CFormsDoc*> sOpen;
 const ProcessStateReset kReset([] { sOpen.clear(); });
 
-constexpr std::int32_t kSave = 5;
+constexpr std::int32_t kSave = 5, kSaveAs = 6, kRevert = 7, kFind = 3007, kFindAgain = 3028, kWriteItemHeader = 20001;
+constexpr std::int16_t kItemHeaderFormID = 29293;  // the id the written header gives the form
+constexpr FourCharCode kFormFileType = MakeFourCharCode("Form");
+
+std::string ReadFile(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  ok = bool(in);
+  return bytes.str();
+}
 
 void ShowFileError(const std::string& what, const std::string& path, const std::string& reason) {
   RunAlertDialog((what + " \"" + fs::path(path).filename().string() + "\"").c_str(), reason.c_str(), 0, nullptr,
@@ -45,14 +63,13 @@ CFormsDoc* OpenFormsDocument(const std::string& path) {
     if (open->window) CWindow::Select(open->window);
     return open;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  bool read = false;
+  const std::string bytes = ReadFile(path, read);
   auto* doc = new CFormsDoc;
   doc->path = path;
   std::string error;
-  if (!in || !ReadFormFile(bytes.str(), doc->file, error)) {
-    ShowFileError("Could not open the window layout", path, in ? error : "The file could not be read.");
+  if (!read || !ReadFormFile(bytes, doc->file, error)) {
+    ShowFileError("Could not open the window layout", path, read ? error : "The file could not be read.");
     delete doc;
     return nullptr;
   }
@@ -101,17 +118,42 @@ void CFormsDoc::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     SaveDocument();
     return;
   }
-  if (command == kDesignerEditItem) {
-    EditSelectedItem();
-    return;
+  switch (command) {
+    case kDesignerEditItem: EditSelectedItem(); return;
+    case kSaveAs: {
+      CFileSpec spec;
+      spec.SetPath(path.c_str());
+      Str255 prompt, name;
+      StringToPStr("Name file", prompt);
+      StringToPStr(fs::path(path).filename().string(), name);
+      if (AskSaveFile(spec, prompt, name, &kFormFileType, 1)) SaveDocumentTo(spec.GetPathString());
+      return;
+    }
+    case kRevert:
+      if (DoAlert("Revert document?", "Changes will be discarded", 0, nullptr, "Yes", "No", nullptr, 0) == 1) Revert();
+      return;
+    case kFind: case kFindAgain: FindItem(command == kFindAgain); return;
+    case kWriteItemHeader: WriteItemHeader(); return;
+    default: break;
   }
   CDocumentForm::DoCommand(command, a, b);
 }
 
 void CFormsDoc::UpdateMenus() {
   CDocumentForm::UpdateMenus();
-  if (modified) EnableMenuCommand(kSave);
+  EnableMenuCommand(kSaveAs);
+  if (modified) {
+    EnableMenuCommand(kSave);
+    EnableMenuCommand(kRevert);
+  }
   SetMenuCommandText(kSave, "Save UI Form");
+  SetMenuCommandText(kSaveAs, "Save UI Form As...");
+  EnableMenuCommand(kFind);
+  EnableMenuCommand(kWriteItemHeader);
+  if (!SharedFindText().empty()) {
+    EnableMenuCommand(kFindAgain);
+    SetMenuCommandText(kFindAgain, "Find Again");
+  }
 }
 
 void CFormsDoc::Accept() { SaveDocument(); }
@@ -164,6 +206,69 @@ bool CFormsDoc::SaveDocument() {
   InstallProgramLayouts();
   LogMessage("saved window layout %s", path.c_str());
   return true;
+}
+
+bool CFormsDoc::SaveDocumentTo(const std::string& newPath) {
+  if (newPath.empty()) return false;
+  const std::string old = path;
+  path = newPath;
+  if (!SaveDocument()) {
+    path = old;
+    return false;
+  }
+  if (window) CWindow::SetTitleFromFileSpec(window, path, false);
+  return true;
+}
+
+bool CFormsDoc::Revert() {
+  bool read = false;
+  const std::string bytes = ReadFile(path, read);
+  FormFile again;
+  std::string error;
+  if (!read || !ReadFormFile(bytes, again, error)) {
+    ShowFileError("Could not revert the window layout", path, read ? error : "The file could not be read.");
+    return false;
+  }
+  file = std::move(again);
+  if (pane) {
+    pane->layout.Load(file.items);
+    pane->ResetUndoBase();
+    pane->Refresh();
+  }
+  SetLastTask(nullptr);
+  modified = dirty = false;
+  if (window) CWindow::SetModifiedMark(window, false);
+  if (palette) palette->ShowHeader(file.header);
+  return true;
+}
+
+void CFormsDoc::FindItem(bool again) {
+  if (!pane) return;
+  if (!again && !AskFindText(pane)) return;
+  const int found = pane->layout.FindItem(SharedFindText());
+  // The keys go on to the item found.
+  if (window) {
+    CWindow::Select(window);
+    gWindowSystem->SetFocus(window->hwnd);
+  }
+  pane->BecomeTarget();
+  pane->Refresh();
+  if (found < 0 && !HeadlessFlag) SysBeep();
+  NotifyTask(nullptr, kDesignerSelection, 0);
+}
+
+std::string CFormsDoc::WriteItemHeader() {
+  if (!pane) return {};
+  // Beside the layout: the project's own header in the Headers folder keeps the real id.
+  const std::string folder = fs::path(path).parent_path().string();
+  if (palette) palette->WriteHeader(file.header);
+  if (!WriteItemIdentsHeader(folder, file.header, pane->layout.Templates(), kItemHeaderFormID)) {
+    ShowFileError("Could not write the item header of", path, "The file could not be written.");
+    return {};
+  }
+  const std::string written = (fs::path(folder) / (file.header.form.name + ".h")).string();
+  LogMessage("wrote item header %s", written.c_str());
+  return written;
 }
 
 void CFormsDoc::Dispose() {

@@ -37,6 +37,17 @@ class CFormsDoc : public CDocumentForm {
   // Writes the layout file and the project's files; false (after an alert) when the file
   // could not be written.
   bool SaveDocument();
+  // Save As: the layout written to another file, which the document then edits.
+  bool SaveDocumentTo(const std::string& newPath);
+  // The layout read again from its file, the changes since the last save discarded.
+  bool Revert();
+  // Selects the next item holding the remembered find text (Find asks for it first);
+  // beeps when no item holds it.
+  void FindItem(bool again);
+  // The item-identifier header of the layout as it stands ("NAME.h", the form numbered
+  // 29293) beside the layout file (the project's Headers folder keeps the header with the
+  // form's own id); its path, "" (after an alert) when it could not be written.
+  std::string WriteItemHeader();
 };
 
 // Opens the designer on a layout file, or brings its open designer to the front. Null

@@ -12,10 +12,14 @@
 #include <unistd.h>
 
 #include "controls/form_items.h"
+#include "platform/ui_port.h"
 #include "ui/designer/forms_pane.h"
 #include "ui/designer/item_properties.h"
 #include "ui/designer/palette.h"
 #include "ui/designer/program_layouts.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
+#include "ui/framework/find_text.h"
 #include "ui/framework/form_resource.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -159,12 +163,25 @@ TEST_F(FormsDocTest, ThePaletteEditsTheWindowSettingsAndSendsTheDesignersCommand
   palette.SetChecked(CEditWindow::kBold, true);
   palette.ItemHit(CEditWindow::kBold);
   EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.fontstyle, 1);
-  palette.SetPopupItem(CEditWindow::kSetLayer, 4);  // layer 3
+  // The layer menu below its button: its fifth entry is layer 4.
+  for (int i = 0; i < 5; ++i) host.Key(VK_DOWN, 0, 10);
+  host.Key(VK_RETURN, '\r', 10);
   palette.ItemHit(CEditWindow::kSetLayer);
-  EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.layer, 3);
+  EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.layer, 4);
+  host.Key(VK_DOWN, 0, 10);  // Fixed Top, then Fixed Bottom
+  host.Key(VK_DOWN, 0, 10);
+  host.Key(VK_RETURN, '\r', 10);
+  palette.ItemHit(CEditWindow::kSetVSizing);
+  EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.vSizing, 3);
+  host.Key(VK_ESCAPE, 27, 10);
+  palette.ItemHit(CEditWindow::kSetHSizing);
+  EXPECT_EQ(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))].item.hSizing, 0) << "Escape chooses nothing";
   palette.SelectRadio(CEditWindow::kAllLayers + 5);
   palette.ItemHit(CEditWindow::kAllLayers + 5);
-  EXPECT_FALSE(layout.Shown(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))])) << "only layers 0 and 5 shown";
+  EXPECT_FALSE(layout.Shown(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))])) << "layer 4 hidden";
+  palette.SelectRadio(CEditWindow::kAllLayers + 4);
+  palette.ItemHit(CEditWindow::kAllLayers + 4);
+  EXPECT_TRUE(layout.Shown(layout.items[std::size_t(IndexOf(layout, "S_PAGE"))])) << "layers 0 and 4 shown";
 
   ASSERT_TRUE(doc->SaveDocument());
   FormFile saved;
@@ -195,7 +212,7 @@ TEST_F(FormsDocTest, UndoPutsTheLastChangeBackAndRedoMakesItAgain) {
   const int ok = IndexOf(layout, "B_OK");
   const Rect before = layout.items[std::size_t(ok)].frame;
   const Point grab{before.left + 10, before.top + 5};
-  doc->pane->Press(grab, false);
+  doc->pane->Press(grab, false, true);  // Ctrl held: no snapping
   doc->pane->Release({grab.x + 7, grab.y + 3});
   doc->pane->DoCommand(kDesignClear);
   EXPECT_EQ(layout.items.size(), 3u);
@@ -220,6 +237,101 @@ TEST_F(FormsDocTest, AFileThatIsNoLayoutOpensNoDesigner) {
   std::ofstream(folder + "layouts.rc", std::ios::binary) << "3002\tform\t\"broken.form\"\n";
   fs::copy_file(path, folder + "broken.form");
   EXPECT_EQ(InstallProgramLayouts(), 0);
+}
+
+// Save As moves the document to the new file; Revert reads its file again; Find types a
+// text into the Find window and Find Again goes on with it.
+TEST_F(FormsDocTest, SaveAsRevertAndFindWorkOnTheDocumentsFile) {
+  CFormsDoc* doc = OpenFormsDocument(ExportProgramLayout(kGoToPage));
+  ASSERT_NE(doc, nullptr);
+  DesignerLayout& layout = doc->pane->layout;
+  layout.ClickItem(IndexOf(layout, "B_CANCEL"), false);
+  doc->pane->DoCommand(kDesignClear);
+  const std::string copy = (data / "copy.form").string();
+  ASSERT_TRUE(doc->SaveDocumentTo(copy));
+  EXPECT_EQ(doc->path, copy);
+  EXPECT_EQ(FindFormsDocument(copy), doc);
+  FormFile saved;
+  std::string error;
+  ASSERT_TRUE(ReadFormFile(Read(copy), saved, error)) << error;
+  EXPECT_EQ(saved.items.size(), 3u);
+
+  doc->pane->DoCommand(kDesignSelectAll);
+  doc->pane->DoCommand(kDesignClear);
+  EXPECT_TRUE(doc->modified);
+  TheHeadlessUIPort().QueueAnswer(2);  // No
+  doc->DoCommand(7);
+  EXPECT_TRUE(layout.items.empty());
+  TheHeadlessUIPort().QueueAnswer(1);  // Yes
+  doc->DoCommand(7);
+  EXPECT_EQ(layout.items.size(), 3u) << "the saved copy read again";
+  EXPECT_FALSE(doc->modified);
+
+  const bool found = RunAnswering<CFindText>(
+      [](CFindText& w) {
+        w.SetTextString(1, "page");
+        w.HitDefaultButton();
+      },
+      VK_RETURN, [&] {
+        doc->DoCommand(3007);
+        return layout.CountSelected() == 1;
+      });
+  ASSERT_TRUE(found);
+  EXPECT_EQ(SharedFindText(), "page");
+  EXPECT_EQ(layout.items[std::size_t(layout.FirstSelected())].item.itemID, "S_PAGE");
+  doc->DoCommand(3028);  // Find Again
+  EXPECT_EQ(layout.items[std::size_t(layout.FirstSelected())].item.itemID, "E_PAGE");
+
+  // The item header as the layout stands, beside the file.
+  const std::string header = doc->WriteItemHeader();
+  EXPECT_EQ(header, (data / "F_GOTOPAGE.h").string());
+  EXPECT_NE(Read(header).find("#define\tF_GOTOPAGE\t29293\n"), std::string::npos);
+  EXPECT_NE(Read(header).find("#define\tE_PAGE\t3\t"), std::string::npos) << "B_CANCEL cleared: E_PAGE is item 3";
+  doc->Close(false);
+}
+
+TEST_F(FormsDocTest, TheRightClickMenuAndTheDefinitionButtonsActOnTheSelection) {
+  CFormsDoc* doc = OpenFormsDocument(ExportProgramLayout(kGoToPage));
+  ASSERT_NE(doc, nullptr);
+  DesignerLayout& layout = doc->pane->layout;
+  layout.ClickItem(IndexOf(layout, "E_PAGE"), false);
+  gBartender->UpdateMenus();
+  auto* menu = new CContextMenu;
+  doc->pane->AddContextMenuItems(*menu);
+  EXPECT_EQ(menu->Describe(), "Cu&t;&Copy;-;Select &All;-;Duplicate Control") << "Paste: the clipboard is empty";
+  menu->Dispose();
+
+  doc->palette->ItemHit(45);  // Copy Selection Defs
+  EXPECT_EQ(gControls->Clipboard().GetText(), "static short sublayerE_PAGE[] = { E_PAGE, 0 };\n");
+  doc->pane->DoCommand(2062);  // layer 2
+  doc->palette->ItemHit(46);  // Copy Layer Defs
+  EXPECT_EQ(gControls->Clipboard().GetText(), "static short layer2[] = { E_PAGE, 0 };\n");
+  doc->modified = false;
+  doc->Close(false);
+}
+
+// A drag that brings the Cancel button's left edge within 2 pixels of the OK button's snaps
+// it back onto that edge, with a guide while the button is held; with Ctrl it moves freely.
+TEST_F(FormsDocTest, DraggingSnapsToTheEdgeOfAnotherItemUnlessCtrlIsHeld) {
+  CFormsDoc* doc = OpenFormsDocument(ExportProgramLayout(kGoToPage));
+  ASSERT_NE(doc, nullptr);
+  DesignerLayout& layout = doc->pane->layout;
+  const int cancel = IndexOf(layout, "B_CANCEL");
+  const Rect before = layout.items[std::size_t(cancel)].frame;
+  const std::int32_t okLeft = layout.AlignRect(layout.items[std::size_t(IndexOf(layout, "B_OK"))]).left;
+  ASSERT_EQ(layout.AlignRect(layout.items[std::size_t(cancel)]).left, okLeft) << "the two buttons line up";
+  const Point grab{before.left + 10, before.top + 5};
+  doc->pane->Press(grab, false);
+  doc->pane->Drag({grab.x + 2, grab.y});
+  EXPECT_EQ(layout.items[std::size_t(cancel)].frame, before);
+  EXPECT_EQ(layout.guides.v1, okLeft);
+  doc->pane->Release({grab.x + 2, grab.y});
+  EXPECT_EQ(layout.guides, DesignerGuides{}) << "no guide once the button is up";
+  doc->pane->Press(grab, false, true);
+  doc->pane->Release({grab.x + 2, grab.y});
+  EXPECT_EQ(layout.items[std::size_t(cancel)].frame, before.Offset(2, 0));
+  doc->modified = false;
+  doc->Close(false);
 }
 
 }  // namespace

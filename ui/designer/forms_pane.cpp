@@ -9,8 +9,10 @@
 #include "platform/window/clipboard.h"
 #include "platform/window/controls.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/form.h"
+#include "ui/framework/framework_tables.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/task.h"
 
@@ -52,6 +54,11 @@ void CFormsPane::InitFormsPane(CView* window, CBureaucrat* director, const Rect&
   focusLevel = 2;
   drawsOwnBackground = true;
   layout.bounds = layout.visible = {0, 0, r.Width(), r.Height()};
+  // Widths measured in the font the items' controls take for their text size.
+  layout.measure = [this](const std::string& text, std::int16_t size) {
+    CreateFont("Tahoma", size <= 11 ? 11.0f : 12.0f, 0);
+    return std::int32_t(std::lround(TextWidth(text.data(), std::int32_t(text.size()))));
+  };
 }
 
 // A change of the layout, undone and redone by exchanging the items with those it keeps.
@@ -83,7 +90,7 @@ void CFormsPane::PostChange(std::int16_t taskKind) {
 
 bool CFormsPane::DoClick(Point point, const CMachineEvent& event) {
   BecomeTarget();
-  Press({point.x + originH, point.y + originV}, IsModifierDown(event, kShift));
+  Press({point.x + originH, point.y + originV}, IsModifierDown(event, kShift), IsModifierDown(event, kCtrl | 4));
   if (gClickCount == 2) DoCommand(kDesignerEditItem);
   return true;
 }
@@ -100,9 +107,10 @@ void CFormsPane::DoMouseUp(const CMachineEvent& event) {
   if (mTracking != Tracking::kNone) Release({event.where.x + originH, event.where.y + originV});
 }
 
-void CFormsPane::Press(Point p, bool shift) {
+void CFormsPane::Press(Point p, bool shift, bool ctrl) {
   mStart = mLast = p;
   mShift = shift;
+  mCtrl = ctrl;
   mPressedUnselected = -1;
   const int index = layout.ItemAt(p);
   if (index < 0) {
@@ -118,6 +126,7 @@ void CFormsPane::Press(Point p, bool shift) {
     layout.items[std::size_t(index)].state |= kItemSelected;
     if (!shift && !wasSelected) layout.DeselectAllExcept(index);
     mGrowing = layout.InGrowHandle(index, p) ? index : -1;
+    mDragged = layout.AlignRect(layout.items[std::size_t(index)]);
     mTracking = mGrowing >= 0 ? Tracking::kGrow : Tracking::kMove;
   }
   Refresh();
@@ -126,6 +135,15 @@ void CFormsPane::Press(Point p, bool shift) {
 void CFormsPane::Drag(Point p) {
   p.x = std::clamp(p.x, frame.left, frame.right);
   p.y = std::clamp(p.y, frame.top, frame.bottom);
+  const DesignerGuides guidesBefore = layout.guides;
+  if (mTracking == Tracking::kMove) p = layout.SnapToGuides(p, mStart, mDragged, false, mCtrl);
+  if (mTracking == Tracking::kGrow) {
+    // The moving corner snaps; the pointer keeps its place on the handle.
+    const Point corner{mDragged.right + p.x - mStart.x, mDragged.bottom + p.y - mStart.y};
+    const Point snapped = layout.SnapToGuides(corner, mStart, mDragged, true, mCtrl);
+    p = {p.x + snapped.x - corner.x, p.y + snapped.y - corner.y};
+  }
+  if (!(layout.guides == guidesBefore)) Refresh();
   switch (mTracking) {
     case Tracking::kMove: layout.MoveSelection(p.x - mLast.x, p.y - mLast.y); break;
     case Tracking::kGrow: layout.Grow(mGrowing, p.x - mLast.x, p.y - mLast.y); break;
@@ -142,6 +160,7 @@ void CFormsPane::Release(Point p) {
   Drag(p);
   const Tracking was = mTracking;
   mTracking = Tracking::kNone;
+  layout.guides = {};
   if (was == Tracking::kBand) {
     layout.SelectInBand(mBand, mShift);
     mBand = {};
@@ -188,7 +207,8 @@ void CFormsPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     if (supervisor) supervisor->DoCommand(command, a, b);
     return;
   }
-  if (command == kDesignCut || command == kDesignCopy || command == kDesignPaste) {
+  if (command == kDesignCut || command == kDesignCopy || command == kDesignPaste || command == kDesignSelectionDefs ||
+      command == kDesignLayerDefs) {
     ClipboardCommand(command);
     return;
   }
@@ -206,6 +226,12 @@ void CFormsPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
 void CFormsPane::ClipboardCommand(std::int32_t command) {
   MClipboard* clipboard = gControls ? &gControls->Clipboard() : nullptr;
   if (!clipboard) return;
+  if (command == kDesignSelectionDefs || command == kDesignLayerDefs) {
+    const std::string defs = command == kDesignSelectionDefs ? layout.SelectionDefs() : layout.LayerDefs();
+    if (!defs.empty()) clipboard->SetText(defs);
+    else if (!HeadlessFlag) SysBeep();
+    return;
+  }
   if (command == kDesignCut || command == kDesignCopy) {
     const std::string clip = layout.CopySelection();
     if (clip.empty()) return;
@@ -229,6 +255,7 @@ void CFormsPane::ClipboardCommand(std::int32_t command) {
 
 void CFormsPane::UpdateMenus() {
   CPane::UpdateMenus();
+  SetListButtonTitles("Control", false);
   EnableMenuCommand(kDesignNew);
   if (MClipboard* clipboard = gControls ? &gControls->Clipboard() : nullptr;
       clipboard && (clipboard->GetData(kItemsClipFormat) || clipboard->GetText()))
@@ -245,11 +272,31 @@ void CFormsPane::UpdateMenus() {
   }
 }
 
+void CFormsPane::ShowContextMenu(Point point, const CMachineEvent&) {
+  if (gBartender) gBartender->UpdateMenus();
+  auto* menu = new CContextMenu;
+  AddContextMenuItems(*menu);
+  const std::int32_t command = menu->Show(LocalToScreen(point));
+  menu->Dispose();
+  if (command) DoCommand(command);
+}
+
+void CFormsPane::AddContextMenuItems(CContextMenu& menu) {
+  menu.AddItems({kDesignCut, kDesignCopy, kDesignPaste, 0, kDesignSelectAll, 0, 3009, 3010, kDesignDuplicate});
+}
+
 void CFormsPane::Draw(const Rect&) {
   SetForeColour(kBackground, 1.0f);
   FillRect(frame);
   for (const DesignerItem& item : layout.items)
     if (layout.Shown(item) || item.item.kind == 16) DrawItem(item);
+  // The snap guides across the pane.
+  const DesignerGuides& g = layout.guides;
+  SetForeColour(RGBColour(208, 0, 0), 1.0f);
+  for (std::int32_t x : {g.v1, g.v2})
+    if (x >= 0) MoveTo(x, frame.top), LineTo(x, frame.bottom);
+  for (std::int32_t y : {g.h1, g.h2})
+    if (y >= 0) MoveTo(frame.left, y), LineTo(frame.right, y);
   if (!mBand.IsEmpty()) {
     SetForeColour(RGBColour(128, 128, 255), 0.5f);
     FillRect(mBand);

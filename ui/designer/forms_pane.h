@@ -10,6 +10,8 @@
 #include "ui/designer/designer_layout.h"
 #include "ui/framework/pane.h"
 
+class CContextMenu;
+
 constexpr std::int32_t kDesignerChanged = -1;    // NotifyTask: the layout changed
 constexpr std::int32_t kDesignerSelection = -2;  // NotifyTask: only the selection changed
 constexpr std::int32_t kDesignerEditItem = 992011;  // the single selected item's properties
@@ -27,10 +29,14 @@ class CFormsPane : public CPane {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
   void Draw(const Rect& r) override;
+  bool HasContextMenu() const override { return true; }
+  void ShowContextMenu(Point point, const CMachineEvent& event) override;
+  // Cut, Copy, Paste, Select All, Modify, Delete and Duplicate, as the menu bar enables them.
+  void AddContextMenuItems(CContextMenu& menu);
 
   // The pointer pressed, moved with the button down and released (what clicks and moves
   // do; tests drive drags through them).
-  void Press(Point point, bool shift);
+  void Press(Point point, bool shift, bool ctrl = false);
   void Drag(Point point);
   void Release(Point point);
   // The layout changed: redraw and tell the document, with an undoable task of that kind
@@ -49,7 +55,8 @@ class CFormsPane : public CPane {
   Point mStart, mLast;
   int mGrowing = -1;
   int mPressedUnselected = -1;  // an item a press selected (deselects the others if it did not move)
-  bool mShift = false;
+  bool mShift = false, mCtrl = false;
+  Rect mDragged;  // the pressed item's alignment rectangle when the drag began
   Rect mBand;
   std::vector<DesignerItem> mUndoBase;
 

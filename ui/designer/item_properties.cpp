@@ -1,5 +1,8 @@
 #include "ui/designer/item_properties.h"
 
+#include <algorithm>
+
+#include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/modal_forms.h"
@@ -11,6 +14,13 @@ const char* const kNumberFormatNames[20] = {
     "0.##;-0.##",   "0.####;-0.####",   "0.00##;-0.00##", "0.0000;-0.0000",  "0.0;-0.0",
     "0.000000;-0.000000", "0.####;-0.#### no thousands sep", "0.00;-0.00 no thousands sep", "0.0e0",
     "0.0xxxxx unlocalised (printf)"};
+
+std::string NumberFormatEntry(int index) {
+  std::string entry = kNumberFormatNames[index];
+  // The last is printf's and keeps its point.
+  if (index < 19) std::replace(entry.begin(), entry.end(), '.', char(DecimalSeparator));
+  return entry;
+}
 
 namespace {
 
@@ -43,7 +53,7 @@ bool CEditTemplate::Before(void* parameter) {
     HideItem(kLayerLabel);
   }
   if (auto* formats = dynamic_cast<MFormItem*>(GetPane(kNumberFormat)))
-    for (const char* format : kNumberFormatNames) formats->AppendChoice(format);
+    for (int i = 0; i < 20; ++i) formats->AppendChoice(NumberFormatEntry(i));
   SetPopupItem(kNumberFormat, t.format > 0 ? std::int16_t(t.format + 2) : 1);
   if (scriptWindow)
     if (auto* kinds = dynamic_cast<MFormItem*>(GetPane(kKind)))

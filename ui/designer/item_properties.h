@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "scriptide/windows/form_template.h"
 #include "ui/framework/form.h"
@@ -37,3 +38,6 @@ bool EditItemProperties(CTemplate& item, CBureaucrat* owner);
 
 // The twenty number formats of the Format popup, from format 1.
 extern const char* const kNumberFormatNames[20];
+// Entry index (0-based) of the Format popup: the first nineteen show the locale's decimal
+// separator in place of ".".
+std::string NumberFormatEntry(int index);

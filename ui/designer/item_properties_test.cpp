@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/num_formatter.h"
+
 #include "controls/form_items.h"
 #include "ui/framework/framework_test_fixture.h"
+#include "ui/framework/form_item.h"
 #include "ui/framework/pane.h"
 
 namespace {
@@ -54,12 +57,17 @@ TEST_F(ItemPropertiesTest, ChoosingTheDefaultButtonNamesAnUnnamedItemOK) {
 }
 
 TEST_F(ItemPropertiesTest, TheWindowShowsTheFieldsOfTheKind) {
+  const unsigned char separator = DecimalSeparator;
+  DecimalSeparator = ',';
   CTemplate item;
   item.kind = 7;
   item.text = "Name:";
   item.format = 3;
   ASSERT_TRUE(Edit(item, [](CEditTemplate& w) {
     EXPECT_EQ(w.GetPopupItem(CEditTemplate::kNumberFormat), 5) << "format 3 is the fifth entry";
+    auto* formats = dynamic_cast<MFormItem*>(w.GetPane(CEditTemplate::kNumberFormat));
+    ASSERT_NE(formats, nullptr);
+    EXPECT_EQ(formats->ChoiceText(6), "0,00;(0,00)") << "format 4 with the locale's decimal comma";
     EXPECT_EQ(w.GetTextString(CEditTemplate::kText), "Name:");
     EXPECT_TRUE(Shown(w, CEditTemplate::kText));
     EXPECT_TRUE(Shown(w, CEditTemplate::kNumberFormat));
@@ -75,8 +83,10 @@ TEST_F(ItemPropertiesTest, TheWindowShowsTheFieldsOfTheKind) {
     ChooseKind(w, 7);
     w.SetPopupItem(CEditTemplate::kNumberFormat, 1);  // Non-Numeric
   }));
+  DecimalSeparator = separator;
   EXPECT_EQ(std::uint8_t(item.format), 255);
   EXPECT_EQ(item.text, "Name:");
+  EXPECT_EQ(NumberFormatEntry(19), "0.0xxxxx unlocalised (printf)");
 }
 
 TEST_F(ItemPropertiesTest, ATabPanelLosesItsTitleAndSizingIsWrittenBack) {

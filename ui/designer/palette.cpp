@@ -1,10 +1,12 @@
 #include "ui/designer/palette.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "scriptide/windows/form_file.h"
 #include "ui/designer/forms_doc.h"
 #include "ui/designer/forms_pane.h"
+#include "ui/framework/popup_menu.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -16,7 +18,7 @@ struct CommandItem {
 };
 constexpr CommandItem kCommandItems[] = {
     {1, kDesignBackward}, {2, kDesignForward}, {3, kDesignToBack}, {4, kDesignToFront}, {5, kDesignLeft},
-    {6, kDesignCentre},   {7, kDesignRight},   {24, kDesignNew},   {44, kDesignSort},  {47, kDesignAlignLeft + 2},
+    {6, kDesignCentre},   {7, kDesignRight},   {24, kDesignNew},   {44, kDesignSort},  {45, kDesignSelectionDefs}, {46, kDesignLayerDefs}, {47, kDesignAlignLeft + 2},
     {48, kDesignAlignLeft + 3}, {49, kDesignAlignLeft + 1}, {50, kDesignAlignLeft}};
 
 // The window flags of the check boxes.
@@ -48,12 +50,7 @@ void CEditWindow::AdjustHeader(FormHeader& header) {
 }
 
 bool CEditWindow::Before(void* parameter) {
-  const FormHeader& h = static_cast<DesignerHeader*>(parameter)->form;
-  SetTextString(kName, h.name);
-  SetTextString(kTitle, h.title);
-  SetPopupItem(kWindowType, h.kind == 5 || h.kind == 2053 ? 2 : 1);
-  for (const FlagItem& box : kFlagItems) SetChecked(box.item, (h.flags & box.flag) != 0);
-  if (h.positioning >= 1 && h.positioning <= 3) SelectRadio(std::int16_t(kCentre + h.positioning - 1));
+  ShowHeader(*static_cast<DesignerHeader*>(parameter));
   const DesignerSettings& settings = TheDesignerSettings();
   SetChecked(kGuides, settings.snapToGuides);
   SetChecked(kShowZOrder, settings.showZOrder);
@@ -61,6 +58,15 @@ bool CEditWindow::Before(void* parameter) {
   SelectRadio(kAllLayers);
   ReflectSelection();
   return CForm::Before(parameter);
+}
+
+void CEditWindow::ShowHeader(const DesignerHeader& header) {
+  const FormHeader& h = header.form;
+  SetTextString(kName, h.name);
+  SetTextString(kTitle, h.title);
+  SetPopupItem(kWindowType, h.kind == 5 || h.kind == 2053 ? 2 : 1);
+  for (const FlagItem& box : kFlagItems) SetChecked(box.item, (h.flags & box.flag) != 0);
+  if (h.positioning >= 1 && h.positioning <= 3) SelectRadio(std::int16_t(kCentre + h.positioning - 1));
 }
 
 void CEditWindow::WriteHeader(DesignerHeader& header) {
@@ -94,15 +100,43 @@ void CEditWindow::ItemHit(std::int16_t item) {
       pane.layout.SetSelectionTextStyle(IsSet(item), item == kBold ? 1 : 2);
       pane.PostChange();
       return;
-    case kSetLayer: pane.DoCommand(2059 + GetPopupItem(item)); return;
-    case kSetVSizing: pane.DoCommand(2030 + GetPopupItem(item)); return;
-    case kSetHSizing: pane.DoCommand(2020 + GetPopupItem(item)); return;
+    case kSetLayer: case kSetVSizing: case kSetHSizing: ShowSettingMenu(item); return;
     default: break;
   }
   if (item >= kAllLayers && item <= kAllLayers + 10) pane.DoCommand(kDesignAllLayers + (item - kAllLayers));
   if (IsHeaderItem(item)) {
     WriteHeader(doc->file.header);
     doc->NotifyTask(nullptr, kDesignerChanged, 0);
+  }
+}
+
+void CEditWindow::ShowSettingMenu(std::int16_t item) {
+  // Each menu button's entries, the command of entry n (base + n) and the values the
+  // entries stand for, the entry of the selection's own value being checked.
+  struct SettingMenu {
+    std::int16_t item;
+    const char* entries;
+    std::int32_t base;
+    std::vector<int> values;
+    int DesignerLayout::Summary::*value;
+  };
+  static const SettingMenu kMenus[] = {
+      {kSetLayer, "0;1;2;3;4;5;6;7;8;9", 2059, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, &DesignerLayout::Summary::layer},
+      {kSetVSizing, "Fixed Top;Fixed Bottom;Elastic", 2030, {2, 3, 5}, &DesignerLayout::Summary::vSizing},
+      {kSetHSizing, "Fixed Left;Fixed Right;Elastic", 2020, {0, 1, 5}, &DesignerLayout::Summary::hSizing},
+  };
+  if (!doc || !doc->pane) return;
+  CFormsPane& pane = *doc->pane;
+  for (const SettingMenu& m : kMenus) {
+    if (m.item != item) continue;
+    const int value = pane.layout.SelectionSummary().*m.value;
+    const auto at = std::find(m.values.begin(), m.values.end(), value);
+    const std::int16_t current = at == m.values.end() ? 0 : std::int16_t(at - m.values.begin() + 1);
+    const Hmenu menu = NewPopupMenu(0);
+    AppendMenuItems(menu, m.entries, true);
+    const std::int16_t chosen = PopUpMenuSelect(menu, GetPanePopupPoint(GetPane(item)), current);
+    DisposeMenu(menu);
+    if (chosen > 0) pane.DoCommand(m.base + chosen);
   }
 }
 

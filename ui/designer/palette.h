@@ -29,8 +29,13 @@ class CEditWindow : public CForm {
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
 
+  // Shows the layout's window settings.
+  void ShowHeader(const DesignerHeader& header);
   // Writes the window settings shown into the layout's header.
   void WriteHeader(DesignerHeader& header);
+  // The menu of a menu button (layer, vertical or horizontal sizing) below it, the
+  // selection's own value checked; the entry chosen is set on the selection.
+  void ShowSettingMenu(std::int16_t item);
   // Shows what the selected items share (bold, italic, text size) and enables the
   // alignment buttons for more than one selected item.
   void ReflectSelection();

@@ -140,7 +140,10 @@ bool CForm::ConfirmClose(bool quitting) {
       const int answer = DoAlert("Do you want to save the changes to ^0 before ^1?",
                                  "Your changes will be discarded if you don't save them.", 0, nullptr, "Save", "Cancel",
                                  "Don't Save", 0);
-      if (answer == 1) Accept();
+      if (answer == 1) {
+        Accept();
+        if (valid) gLastFormAccepted = true;
+      }
       else if (answer == 3) Cancel();
       else return false;
     } else {

@@ -265,6 +265,28 @@ TEST_F(FormTest, ReturnAcceptsAndEscapeDoesNot) {
   }
 }
 
+// A modal form closed by its close box was not accepted (the run once said it was); closed
+// with changes, the question's Save accepts it and Don't Save does not.
+TEST_F(FormTest, OnlyAnAcceptedModalFormCountsAsAccepted) {
+  const struct { bool modified; int answer; bool accepted; } cases[] = {
+      {false, 0, false}, {true, 1, true}, {true, 3, false}};
+  for (const auto& c : cases) {
+    TheHeadlessUIPort().Reset();
+    if (c.answer) TheHeadlessUIPort().QueueAnswer(c.answer);
+    ws.SetTimer(frame, 3, 20, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+      w.KillTimer(frame, 3);
+      for (CBureaucrat* b = gGopher; b; b = b->supervisor)
+        if (auto* form = dynamic_cast<CForm*>(b)) {
+          form->modified = c.modified;
+          form->DoCommand(kCloseCommand);
+          return;
+        }
+    });
+    EXPECT_EQ(RunModalForm(new CForm, 3002, nullptr, nullptr), c.accepted) << c.modified << " " << c.answer;
+    EXPECT_EQ(ModalDepth(), 0);
+  }
+}
+
 // A click handler of a modal form runs another modal form; when that one is answered, the
 // outer one's loop goes on and answers its own key.
 TEST_F(FormTest, AModalFormInsideAClickHandlerReturnsToTheOuterLoop) {

@@ -121,6 +121,8 @@ bool RunModalForm(CForm* form, std::int16_t id, void* parameter, CBureaucrat* ow
     gGopher = form->savedTarget ? form->savedTarget : form;
   }
   if (running) {
+    // Only an Accept counts: a window closed any other way (its close box) was not accepted.
+    gLastFormAccepted = false;
     AddLiveForm(form);
     while (gModalRunning) {
       if (!gApplication || !gApplication->ProcessOneEvent()) break;
