@@ -21,10 +21,14 @@
 
 namespace {
 
-// The rows of a pane; nothing is edited in them.
+// The rows of a pane; nothing is edited in them, so Return and Enter press the window's
+// default button as they do from any other item.
 class CImportPaneList : public CEditCList {
  public:
   bool IsCellEditable(CellRef) override { return false; }
+  void Return() override {
+    if (form) form->HitDefaultButton();
+  }
 };
 
 struct ImportCommand {

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "lists/import_configuration.h"
 #include "lists/import_options_window.h"
+#include "ui/framework/pane.h"
 #include "lists/import_window_test_fixture.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
@@ -68,6 +71,47 @@ TEST_F(ImportConfigurationWindowTest, OptionsGoIntoTheSavedMapAndOKImports) {
   EXPECT_EQ(progressSeen[1], "Done. Click Close to finish. | created: 0; updated: 1\r\n");
   EXPECT_EQ(posting_books::FindByText(kNameTable, NameFields::Code, "CFGONE")->GetFieldString(NameFields::Name),
             "Renamed One Ltd");
+  ExpectSoundBooks();
+}
+
+// Return with the focus in the source list presses OK; with Skip Bad Records ticked the
+// progress window imports at once in one pass: the good names written, the bad line kept in
+// the rejects file, which the Rejects button offers.
+TEST_F(ImportConfigurationWindowTest, ReturnFromTheListImportsAndSkipBadRecordsImportsInOnePass) {
+  std::filesystem::create_directories(std::string(std::getenv("HOME")) + "/Documents");
+  import_test::ChosenFile() = Write("mixed.txt", "Code\tName\nSKIPONE\tSkip One Ltd\n\tNo Code Ltd\nSKIPTWO\tSkip Two Ltd\n");
+  bool rejectsShown = false;
+  std::string seen;
+  ws.SetTimer(frame, kProgressTimer, 20, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+    CImportProgress* progress = nullptr;
+    for (CBureaucrat* b = gGopher; b && !progress; b = b->supervisor) progress = dynamic_cast<CImportProgress*>(b);
+    if (!progress) return;
+    w.KillTimer(frame, kProgressTimer);
+    rejectsShown = progress->GetPane(CImportProgress::B_REJECTS)->shown;
+    seen = progress->GetTextString(CImportProgress::T_PROMPT, 1000) + " | " +
+           progress->GetTextString(CImportProgress::L_ERRS, 20000);
+    progress->ItemHit(CImportProgress::B_DONE);
+  });
+  // Should Return not press OK, the window is cancelled after a while and the test fails.
+  constexpr std::uintptr_t kReturnTimer = 40;
+  ws.SetTimer(frame, kReturnTimer, 3000, [](CWindowSystem& w, Hwnd hwnd, std::uintptr_t, std::uint32_t) {
+    w.KillTimer(hwnd, kReturnTimer);
+    for (CBureaucrat* b = gGopher; b; b = b->supervisor)
+      if (auto* window = dynamic_cast<CConfigImport*>(b)) return window->CancelAndClose();
+  });
+  EXPECT_TRUE(RunNames([&](CConfigImport& window) {
+    window.SetChecked(CConfigImport::C_SKIP, true);
+    window.ItemHit(CConfigImport::C_SKIP);
+    window.GetPane(CConfigImport::L_SOURCE)->BecomeTarget();
+    host.Key(VK_RETURN, '\r', 10);
+  })) << "Return in the source list did not press OK";
+  ws.KillTimer(frame, kReturnTimer);
+  EXPECT_EQ(seen,
+            "Some records were rejected and written to file 'BV Import Rejected Records.txt'. Click 'Rejects' to show "
+            "the rejects file. | Line 2: Name code missing.\r\ncreated: 2; updated: 0; rejected: 1\r\n");
+  EXPECT_TRUE(rejectsShown);
+  for (const char* code : {"SKIPONE", "SKIPTWO"})
+    EXPECT_TRUE(posting_books::FindByText(kNameTable, NameFields::Code, code)) << code;
   ExpectSoundBooks();
 }
 
