@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "lists/import_configuration.h"
+#include "controls/popup.h"
+#include "import/import_payments.h"
 #include "lists/import_options_window.h"
 #include "ui/framework/pane.h"
 #include "lists/import_window_test_fixture.h"
@@ -138,6 +140,44 @@ TEST_F(ImportConfigurationWindowTest, TheTransactionsOptionsWindowEditsTolerance
   RunAnswering<CImportOptions>([](CImportOptions& options) { options.SetFloat(CImportOptions::E_SLOP, 1); }, VK_ESCAPE,
                                [&] { return RunImportOptionsWindow(map); });
   EXPECT_EQ(map, before);
+}
+
+// The payments options window: invoice matching, credit handling and the key field (fields
+// only, no source columns); Skip Bad Records and the other bits stay; Cancel changes nothing.
+TEST_F(ImportConfigurationWindowTest, ThePaymentsOptionsWindowEditsMatchingCreditsAndKey) {
+  EXPECT_TRUE(HasImportOptionsWindow(kPaymentsTable));
+  CMapList map = BuildDefaultImportMap(kPaymentsTable);
+  map.options = kMapSkipBadRecords | kMapMatchOrderNumber | kMapMatchInvoiceNumber | kMapIgnoreCredits;
+  std::string before;
+  RunAnswering<CImportPayOptions>(
+      [&](CImportPayOptions& options) {
+        before = std::to_string(options.IsSet(CImportPayOptions::C_ORDER)) +
+                 std::to_string(options.IsSet(CImportPayOptions::C_INVNUM)) +
+                 std::to_string(options.GetPopupItem(CImportPayOptions::M_DISTRIBMETH)) +
+                 std::to_string(options.GetPane(CImportPayOptions::M_KEY)->shown) +
+                 std::to_string(options.GetPane(CImportPayOptions::T_NOKEY)->shown);
+        EXPECT_EQ(static_cast<CPopup*>(options.GetPane(CImportPayOptions::M_KEY))->FindItem("_1"), 0);
+        options.SetChecked(CImportPayOptions::C_ORDER, false);
+        options.SetPopupItem(CImportPayOptions::M_DISTRIBMETH, 2);  // Strict top-down
+        options.SelectRadio(CImportPayOptions::R_DENORMAL);
+        options.ItemHit(CImportPayOptions::R_DENORMAL);
+        EXPECT_TRUE(options.GetPane(CImportPayOptions::M_KEY)->shown);
+        EXPECT_FALSE(options.GetPane(CImportPayOptions::T_NOKEY)->shown);
+        options.SetPopupText(CImportPayOptions::M_KEY, "OurRef");
+      },
+      VK_RETURN, [&] { return RunImportOptionsWindow(map); });
+  EXPECT_EQ(before, "11301") << "order, invoice, Ignore credits, key hidden, note shown";
+  EXPECT_EQ(map.options, kMapSkipBadRecords | kMapMatchInvoiceNumber | kMapStrictTopDown);
+  EXPECT_EQ(map.keyField, 12) << "OurRef is the map's twelfth entry";
+
+  const CMapList kept = map;
+  RunAnswering<CImportPayOptions>(
+      [](CImportPayOptions& options) {
+        EXPECT_EQ(options.GetPopupText(CImportPayOptions::M_KEY), "OurRef");
+        options.SelectRadio(CImportPayOptions::R_NOKEY);
+      },
+      VK_ESCAPE, [&] { return RunImportOptionsWindow(map); });
+  EXPECT_EQ(map, kept);
 }
 
 }  // namespace
