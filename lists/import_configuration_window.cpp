@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/app_flags.h"
+#include "foundation/os_error.h"
 #include "foundation/pstring.h"
 #include "controls/popup.h"
 #include "lists/edit_cell_list.h"
@@ -69,8 +70,8 @@ bool CConfigImport::Before(void* parameter) {
   }
   SetPopupItem(M_KIND, mConfig->Format());
   SetChecked(C_SKIP, mConfig->SkipBadRecords());
-  // Maps are loaded and saved by name only through the table's own map here.
-  for (const std::int16_t item : {B_LOAD, B_SAVE, B_MAP}) DisableItem(item);
+  // Quick Load is not offered yet: Load... reaches the same maps.
+  DisableItem(B_MAP);
   if (!HasImportOptionsWindow(mConfig->Table())) HideItem(B_OPTION);
   const bool built = CForm::Before(parameter);
   Refresh();
@@ -135,10 +136,36 @@ void CConfigImport::ItemHit(std::int16_t item) {
     case C_SKIP:
       mConfig->SetSkipBadRecords(IsSet(C_SKIP));
       break;
+    case B_LOAD: {
+      const std::string path = AskOpenFilePath("Select an import map", kImportMapFileType);
+      if (path.empty()) return;
+      LoadMap(path);
+      break;
+    }
+    case B_SAVE: {
+      const std::string path = AskSaveFilePath("Save settings file as:", "Untitled Settings.impo");
+      if (path.empty()) return;
+      if (const OSErr error = mConfig->SaveMapFile(path)) ReportOSError(error);
+      return;
+    }
     default:
       return;
   }
   Refresh();
+}
+
+void CConfigImport::LoadMap(const std::string& path) {
+  const OSErr error = mConfig->LoadMapFile(path);
+  if (error == kMapOtherTable) {
+    const std::string message =
+        "That import map is for a different file. It cannot be used for importing into the " + TableName(mConfig->Table()) + " file.";
+    DoAlert(message.c_str(), "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  } else if (error != noErr) {
+    ReportOSError(error);
+  }
+  SetPopupItem(M_KIND, mConfig->Format());
+  SetChecked(C_SKIP, mConfig->SkipBadRecords());
+  mWarned = false;
 }
 
 void CConfigImport::After() {

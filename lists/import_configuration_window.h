@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "lists/import_chore.h"
 #include "ui/framework/form.h"
@@ -33,6 +34,8 @@ class CConfigImport : public CForm {
   void Refresh();
 
  private:
+  // Loads a map file in place of the map (another table's refused with an alert).
+  void LoadMap(const std::string& path);
   ImportConfiguration* mConfig = nullptr;
   CEditCList* mSource = nullptr;
   CEditCList* mMap = nullptr;

@@ -142,6 +142,47 @@ TEST_F(ImportConfigurationWindowTest, TheTransactionsOptionsWindowEditsTolerance
   EXPECT_EQ(map, before);
 }
 
+// Load... takes a map file of the table in place of the map, with its format; another
+// table's map is refused with an alert and the map stays; Save... writes the map as shown.
+TEST_F(ImportConfigurationWindowTest, LoadAndSaveMapFiles) {
+  CMapList commas = BuildDefaultImportMap(kNameTable);
+  commas.format = kFormatCommas;
+  commas.options = kMapUpdateIfExists;
+  const std::string commasPath = books.folder + "/commas.impo", otherPath = books.folder + "/other.impo";
+  ASSERT_EQ(WriteImportMap(commas, commasPath), noErr);
+  ASSERT_EQ(WriteImportMap(BuildDefaultImportMap(kTransactionTable), otherPath), noErr);
+  static std::string savedPath;
+  savedPath = books.folder + "/saved.impo";
+  TextFileDialogs dialogs;
+  dialogs.askOpen = import_test::AnswerOpen;
+  dialogs.askSave = [](CFileSpec& spec, ConstStr255Param, ConstStr255Param, const FourCharCode*, int) {
+    return spec.SetPath(savedPath.c_str());
+  };
+  SetTextFileDialogs(&dialogs);
+  import_test::ChosenFile() = Write("names.txt", "Code,Name\nLOADONE,Load One Ltd\n");
+  std::vector<std::string> seen;
+  EXPECT_FALSE(RunNames([&](CConfigImport& window) {
+    import_test::ChosenFile() = otherPath;
+    window.ItemHit(CConfigImport::B_LOAD);
+    seen.push_back(LastAlert());
+    seen.push_back(std::to_string(window.GetPopupItem(CConfigImport::M_KIND)));
+    import_test::ChosenFile() = commasPath;
+    window.ItemHit(CConfigImport::B_LOAD);
+    seen.push_back(std::to_string(window.GetPopupItem(CConfigImport::M_KIND)) + " " +
+                   window.GetTextString(CConfigImport::T_RECNUM));
+    window.ItemHit(CConfigImport::B_SAVE);
+    window.CancelAndClose();
+  }));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "That import map is for a different file. It cannot be used for importing into the Name file. | ",
+                      "2", "3 Record 1"}));
+  CMapList saved;
+  ASSERT_EQ(LoadImportMap(saved, savedPath, kNameTable), noErr);
+  EXPECT_EQ(saved.format, kFormatCommas);
+  EXPECT_EQ(saved.options, kMapUpdateIfExists);
+  EXPECT_EQ(OpenImportMapList(kNameTable, false).format, kFormatTabsWithNames) << "Cancel saved the table's map";
+}
+
 // The payments options window: invoice matching, credit handling and the key field (fields
 // only, no source columns); Skip Bad Records and the other bits stay; Cancel changes nothing.
 TEST_F(ImportConfigurationWindowTest, ThePaymentsOptionsWindowEditsMatchingCreditsAndKey) {
