@@ -19,6 +19,7 @@
 #include "storage/text_file_prompts.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/popup_menu.h"
 
 namespace {
 
@@ -70,8 +71,6 @@ bool CConfigImport::Before(void* parameter) {
   }
   SetPopupItem(M_KIND, mConfig->Format());
   SetChecked(C_SKIP, mConfig->SkipBadRecords());
-  // Quick Load is not offered yet: Load... reaches the same maps.
-  DisableItem(B_MAP);
   if (!HasImportOptionsWindow(mConfig->Table())) HideItem(B_OPTION);
   const bool built = CForm::Before(parameter);
   Refresh();
@@ -142,6 +141,15 @@ void CConfigImport::ItemHit(std::int16_t item) {
       LoadMap(path);
       break;
     }
+    case B_MAP: {
+      const Hmenu menu = NewPopupMenu(0);
+      for (const std::string& line : QuickLoadLines()) AppendMenuItems(menu, line, line == "(-");
+      const std::int16_t chosen = PopUpMenuSelect(menu, GetPanePopupPoint(GetPane(B_MAP)), 0);
+      DisposeMenu(menu);
+      if (chosen <= 0) return;
+      QuickLoad(chosen);
+      break;
+    }
     case B_SAVE: {
       const std::string path = AskSaveFilePath("Save settings file as:", "Untitled Settings.impo");
       if (path.empty()) return;
@@ -150,6 +158,34 @@ void CConfigImport::ItemHit(std::int16_t item) {
     }
     default:
       return;
+  }
+  Refresh();
+}
+
+std::vector<std::string> CConfigImport::QuickLoadLines() {
+  std::vector<std::string> lines = {"Default", "(-"};
+  mQuickLoadPaths = {"", ""};
+  bool custom = false;
+  for (const ImportMapFile& map : ImportMapsOfTable(mConfig ? mConfig->Table() : -1)) {
+    if (!map.custom && custom) {
+      lines.push_back("(-");
+      mQuickLoadPaths.emplace_back();
+      custom = false;
+    }
+    custom = map.custom;
+    lines.push_back(map.name);
+    mQuickLoadPaths.push_back(map.path);
+  }
+  return lines;
+}
+
+void CConfigImport::QuickLoad(std::int16_t line) {
+  if (!mConfig || line < 1 || std::size_t(line) > mQuickLoadPaths.size()) return;
+  if (line == 1) {
+    mConfig->LoadDefaultMap();
+    ShowLoadedMap();
+  } else if (!mQuickLoadPaths[std::size_t(line) - 1].empty()) {
+    LoadMap(mQuickLoadPaths[std::size_t(line) - 1]);
   }
   Refresh();
 }
@@ -163,6 +199,10 @@ void CConfigImport::LoadMap(const std::string& path) {
   } else if (error != noErr) {
     ReportOSError(error);
   }
+  ShowLoadedMap();
+}
+
+void CConfigImport::ShowLoadedMap() {
   SetPopupItem(M_KIND, mConfig->Format());
   SetChecked(C_SKIP, mConfig->SkipBadRecords());
   mWarned = false;

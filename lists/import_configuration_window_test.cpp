@@ -16,6 +16,7 @@
 #include "ui/framework/pane.h"
 #include "lists/import_window_test_fixture.h"
 #include "records/field_numbers.h"
+#include "storage/plugin_folders.h"
 #include "records/schema_tables.h"
 
 namespace {
@@ -181,6 +182,38 @@ TEST_F(ImportConfigurationWindowTest, LoadAndSaveMapFiles) {
   EXPECT_EQ(saved.format, kFormatCommas);
   EXPECT_EQ(saved.options, kMapUpdateIfExists);
   EXPECT_EQ(OpenImportMapList(kNameTable, false).format, kFormatTabsWithNames) << "Cancel saved the table's map";
+}
+
+// Quick Load offers Default and the table's maps of the Import Maps folders (neither the
+// table's own map nor another table's), and loads the one chosen.
+TEST_F(ImportConfigurationWindowTest, QuickLoadOffersTheTablesMapsAndLoadsTheChosenOne) {
+  ASSERT_TRUE(EnsureCustomPluginsFolder());
+  const std::string folder = PlugInFolderSpec(PlugInFolder::CustomImportMaps).GetPathString();
+  CMapList commas = BuildDefaultImportMap(kNameTable);
+  commas.format = kFormatCommas;
+  ASSERT_EQ(WriteImportMap(commas, folder + "/B Commas.impo"), noErr);
+  ASSERT_EQ(WriteImportMap(BuildDefaultImportMap(kTransactionTable), folder + "/A Transactions.impo"), noErr);
+  ASSERT_FALSE(SaveImportMap(BuildDefaultImportMap(kNameTable), kNameTable).empty());
+  import_test::ChosenFile() = Write("names.txt", "Code\tName\nQUICK\tQuick Ltd\n");
+  std::vector<std::string> lines;
+  std::string formats;
+  EXPECT_FALSE(RunNames([&](CConfigImport& window) {
+    lines = window.QuickLoadLines();
+    window.QuickLoad(3);
+    formats = std::to_string(window.GetPopupItem(CConfigImport::M_KIND));
+    window.QuickLoad(1);
+    formats += std::to_string(window.GetPopupItem(CConfigImport::M_KIND));
+    window.CancelAndClose();
+  }));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3), (std::vector<std::string>{"Default", "(-", "B Commas"}));
+  for (const std::string& line : lines) {
+    EXPECT_NE(line, "A Transactions");
+    EXPECT_NE(line, "Import Map (Name)");
+  }
+  EXPECT_EQ(formats, "32") << "the chosen map's commas, then the default map's names line";
+  std::filesystem::remove(folder + "/B Commas.impo");
+  std::filesystem::remove(folder + "/A Transactions.impo");
 }
 
 // The payments options window: invoice matching, credit handling and the key field (fields
