@@ -1,5 +1,6 @@
 #include "lists/import_configuration_window.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "lists/import_configuration.h"
 #include "lists/import_options_window.h"
 #include "lists/import_progress_window.h"
+#include "lists/import_use_value_window.h"
 #include "lists/import_two_step.h"
 #include "platform/ui_port.h"
 #include "records/schema_tables.h"
@@ -20,18 +22,30 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/popup_menu.h"
+#include "ui/framework/view.h"
 
 namespace {
 
 // The rows of a pane; nothing is edited in them, so Return and Enter press the window's
-// default button as they do from any other item.
+// default button as they do from any other item. A double click on a cell calls
+// onDoubleClick.
 class CImportPaneList : public CEditCList {
  public:
   bool IsCellEditable(CellRef) override { return false; }
   void Return() override {
     if (form) form->HitDefaultButton();
   }
+  bool DoClick(Point point, const CMachineEvent& event) override {
+    const CellRef cell = CellAt(point);
+    const bool handled = CEditCList::DoClick(point, event);
+    if (gClickCount >= 2 && onDoubleClick && cell.row >= 0 && cell.row < rowCount) onDoubleClick(cell);
+    return handled;
+  }
+  std::function<void(CellRef)> onDoubleClick;
 };
+
+// The map pane's column of the values used in place of columns.
+constexpr std::int32_t kUseValueColumn = 2;
 
 struct ImportCommand {
   std::int32_t command;
@@ -57,6 +71,10 @@ CPane* CConfigImport::InstallListPane(const FormItemSpec& spec, std::int16_t ite
                                        : MakeGridColumns({{"", 17}, {"Destination Field", 120}, {"Use Value", 120}}),
                       2, 0, item);
   (item == L_SOURCE ? mSource : mMap) = list;
+  if (item == L_DEST)
+    list->onDoubleClick = [this](CellRef cell) {
+      if (cell.column == kUseValueColumn) OpenUseValue(cell.row);
+    };
   return list;
 }
 
@@ -160,6 +178,11 @@ void CConfigImport::ItemHit(std::int16_t item) {
       return;
   }
   Refresh();
+}
+
+void CConfigImport::OpenUseValue(std::int32_t row) {
+  if (!mConfig || row < 0 || std::size_t(row) >= mConfig->Map().entries.size()) return;
+  if (RunImportUseValueWindow(mConfig->Map().entries[std::size_t(row)], mConfig->Table())) Refresh();
 }
 
 std::vector<std::string> CConfigImport::QuickLoadLines() {

@@ -36,6 +36,8 @@ class CConfigImport : public CForm {
   // The Quick Load menu's lines: "Default", a separator, the table's maps of the custom
   // Import Maps folder, a separator when there were any, those of the standard folder.
   std::vector<std::string> QuickLoadLines();
+  // The Use Value window over the map's entry of the row (0-based), when it takes a value.
+  void OpenUseValue(std::int32_t row);
   // The line chosen (1-based) from the Quick Load menu last made: the default map, or a map.
   void QuickLoad(std::int16_t line);
 
