@@ -12,7 +12,9 @@
 #include "lists/import_configuration.h"
 #include "controls/popup.h"
 #include "import/import_payments.h"
+#include "lists/import_map_options.h"
 #include "lists/import_options_window.h"
+#include "lists/import_use_value_window.h"
 #include "ui/framework/pane.h"
 #include "lists/import_window_test_fixture.h"
 #include "records/field_numbers.h"
@@ -214,6 +216,42 @@ TEST_F(ImportConfigurationWindowTest, QuickLoadOffersTheTablesMapsAndLoadsTheCho
   EXPECT_EQ(formats, "32") << "the chosen map's commas, then the default map's names line";
   std::filesystem::remove(folder + "/B Commas.impo");
   std::filesystem::remove(folder + "/A Transactions.impo");
+}
+
+// A double click on a row's Use Value opens the Use Value window on its entry; the value
+// chosen goes into the map OK saves and imports.
+TEST_F(ImportConfigurationWindowTest, ADoubleClickOnUseValueSetsTheEntrysValue) {
+  import_test::ChosenFile() = Write("names.txt", "Code\tName\nDOUBLEONE\tFrom The File Ltd\n");
+  // The table's map uses a value in its third row (a row taking its column has none to set).
+  CMapList map = BuildDefaultImportMap(kNameTable);
+  const std::size_t row = 2;
+  map.entries[row].kind = kMapWorkItOut;
+  ASSERT_TRUE(EnsureCustomPluginsFolder());
+  ASSERT_FALSE(SaveImportMap(map, kNameTable).empty());
+  const std::int16_t field = map.entries[row].field;
+  WhenFormOpens(kImportUseValueForm, 10, [](CForm& form) {
+    form.SelectRadio(CImpFieldForm::R_VALUE);
+    form.SetTextString(CImpFieldForm::E_VALUE, "DBL");
+    form.HitDefaultButton();
+  });
+  AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_DONE});
+  EXPECT_TRUE(RunNames([&](CConfigImport& window) {
+    CPane& map = *window.GetPane(CConfigImport::L_DEST);
+    const Point at = map.LocalToScreen({map.frame.left + 17 + 120 + 10, map.frame.top + 18 * std::int32_t(row) + 6});
+    host.Click(at, 1, 5);
+    host.Click(at, 1, 5);
+    // After the Use Value window: OK.
+    ws.SetTimer(frame, 41, 200, [&window](CWindowSystem& w, Hwnd hwnd, std::uintptr_t, std::uint32_t) {
+      w.KillTimer(hwnd, 41);
+      window.HitDefaultButton();
+    });
+  }));
+  const CMapList saved = OpenImportMapList(kNameTable, false);
+  EXPECT_EQ(saved.entries[row].kind, kMapFixedValue);
+  EXPECT_EQ(saved.entries[row].text, "DBL");
+  EXPECT_EQ(posting_books::FindByText(kNameTable, NameFields::Code, "DOUBLEONE")->GetFieldString(field), "DBL")
+      << ImportFieldName(kNameTable, field);
+  ExpectSoundBooks();
 }
 
 // The payments options window: invoice matching, credit handling and the key field (fields
