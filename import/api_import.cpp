@@ -369,6 +369,7 @@ std::string APIImport(const std::string& data, const std::string& path, const st
   if (output.empty()) {
     output = "created: " + std::to_string(result.created) + "; updated: " + std::to_string(result.updated);
     if (result.installed > 0) output += "; installed: " + std::to_string(result.installed);
+    if (result.rejected > 0) output += "; rejected: " + std::to_string(result.rejected);
   }
   return error;
 }

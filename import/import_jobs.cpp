@@ -127,7 +127,7 @@ std::int32_t CImportJob::CheckRecord() {
   const std::string fallback = CutUTF8(gGlobal->Text("defaultJobWIPAcct"), kLedgerCodeMax);
   const std::string account = own.empty() ? fallback : own;
   if (account.empty() || !FindOneByCode(kLedgerTable, LedgerFields::Concat, AsLedgerCode(account))) {
-    if (HeadlessFlag && mPass == 0) ReportCode(kMsgWorkInProgressAccount, account.empty() ? "<blank>" : AsLedgerCode(account), fallback);
+    if (HeadlessFlag && Checking()) ReportCode(kMsgWorkInProgressAccount, account.empty() ? "<blank>" : AsLedgerCode(account), fallback);
     SetTextField(*mRecord, JobFields::WIPAccount, fallback);
   }
   const std::uint16_t status = RawField16(*mRecord, JobFields::Status);

@@ -1,6 +1,8 @@
 #include "import/import_map.h"
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <cstdlib>
 #include <string_view>
 
@@ -13,9 +15,11 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/resource.h"
+#include "foundation/str_case.h"
 #include "platform/tsv_table.h"
 #include "records/schema_tables.h"
 #include "storage/file_spec.h"
+#include "storage/plugin_folders.h"
 #include "storage/schema.h"
 #include "storage/special_folders.h"
 #include "storage/x_data_file.h"
@@ -298,6 +302,28 @@ CMapList OpenImportMapList(std::int16_t table, bool fresh) {
     }
   }
   return BuildDefaultImportMap(table);
+}
+
+std::vector<ImportMapFile> ImportMapsOfTable(std::int16_t table) {
+  std::vector<ImportMapFile> maps;
+  const std::string own = TableMapName(table);
+  for (const PlugInFolder folder : {PlugInFolder::CustomImportMaps, PlugInFolder::StandardImportMaps}) {
+    const std::string path = PlugInFolderSpec(folder).GetPathString();
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_directory(path, error)) continue;
+    std::vector<ImportMapFile> found;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error)) {
+      const std::filesystem::path file = entry.path();
+      if (!entry.is_regular_file(error) || !StrCaseEqual(file.extension().string(), ".impo")) continue;
+      const std::string name = file.stem().string();
+      CMapList map;
+      if (StrCaseEqual(name, own) || LoadImportMap(map, file.string(), table) != noErr) continue;
+      found.push_back({name, file.string(), folder == PlugInFolder::CustomImportMaps});
+    }
+    std::sort(found.begin(), found.end(), [](const ImportMapFile& a, const ImportMapFile& b) { return a.name < b.name; });
+    maps.insert(maps.end(), found.begin(), found.end());
+  }
+  return maps;
 }
 
 std::string SaveImportMap(const CMapList& map, std::int16_t table) {

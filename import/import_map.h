@@ -134,6 +134,17 @@ CMapList OpenImportMapList(std::int16_t table, bool fresh);
 // Saves the map as the table's map "Import Map (<table name>).impo" in the Import Maps
 // folder; returns its path, or "" when it could not be written (the error shown).
 std::string SaveImportMap(const CMapList& map, std::int16_t table);
+// A map file of a table in an Import Maps folder.
+struct ImportMapFile {
+  std::string name;  // the file's name without ".impo"
+  std::string path;
+  bool custom = false;  // in the custom folder, else the standard one
+};
+// The maps of the table in the custom Import Maps folder, then in the standard one, each
+// folder's in name order: files named *.impo that read as maps of the table, leaving out the
+// table's own map.
+std::vector<ImportMapFile> ImportMapsOfTable(std::int16_t table);
+
 // Hands a map to the next OpenImportMapList (the shared import operation, for a map its
 // caller named).
 void HandOverImportMap(const CMapList& map);

@@ -184,7 +184,7 @@ void CImportNames::FitToField(StringPtr text, std::int16_t table, std::int16_t f
   const bool tooLong = code && text[0] > kCodeMax;
   CImport::FitToField(text, table, field);
   if (code) {
-    if (tooLong && mPass == 0) ReportWarning(kMsgCodeTooLong);
+    if (tooLong && Checking()) ReportWarning(kMsgCodeTooLong);
     std::string value = PStrToString(text);
     if (ReplaceBlanksAndWildcards(value)) ReportWarning(kMsgCodeHadBlanks);
     StringToPStr(value, text);
@@ -232,7 +232,8 @@ std::int32_t CImportNames::ImportRecord() {
     const double discount = mRecord->GetNumber(field);
     if (discount < 0 || discount > 99) SetFieldText(field, discount < 0 ? "0" : "99");
   }
-  if (mPass == 0) return CheckRecord();
+  const std::int32_t errors = Checking() ? CheckRecord() : 0;
+  if (mPass == 0 || errors > 0) return errors;
   return WriteRecord();
 }
 

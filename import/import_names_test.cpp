@@ -288,26 +288,35 @@ TEST_F(ImportNamesTest, RefusedWithoutTheImportingPrivilege) {
   EXPECT_EQ(Names(), before);
 }
 
-// "Skip Bad Records" keeps the bad lines, after the line of column names, in a private file
-// of the Documents folder; the import still writes nothing while any line is bad.
-TEST_F(ImportNamesTest, SkipBadRecordsKeepsTheBadLinesInTheRejectsFile) {
+// "Skip Bad Records" imports in one pass: the good lines are written, the bad ones are kept,
+// after the line of column names, in a private file of the Documents folder, and counted.
+// A run asked only to check still writes nothing.
+TEST_F(ImportNamesTest, SkipBadRecordsImportsTheGoodLinesAndKeepsTheBadOnes) {
   std::filesystem::create_directories(std::string(std::getenv("HOME")) + "/Documents");
   const auto before = Names();
+  const std::string header = "Code\tName\tCustType\tSuppType\tRec\tPay\tPricing\tCDisc\tSDisc\tComment\r\n";
+  const std::string text = header +
+                           "GOOD\tGood\t0\t0\t\t\tA\t0\t0\t\r\n"
+                           "BAD1\tBad\t0\t0\t\t\tG\t0\t0\t\r\n"
+                           "GOOD2\tGood\t0\t0\t\t\tA\t0\t0\t\r\n"
+                           "BAD2\tBad\t7\t0\t\t\tA\t0\t0\t\r\n";
+  EXPECT_FALSE(Import(StandardMap(kMapSkipBadRecords), text, false)) << "a check reports the bad lines";
+  EXPECT_EQ(Names(), before);
+
   HandOverImportMap(StandardMap(kMapSkipBadRecords));
   result = ImportResult();
-  const std::string header = "Code\tName\tCustType\tSuppType\tRec\tPay\tPricing\tCDisc\tSDisc\tComment\r\n";
-  CMemTextFile* source = MemTextFileWith(header +
-                                         "GOOD\tGood\t0\t0\t\t\tA\t0\t0\t\r\n"
-                                         "BAD1\tBad\t0\t0\t\t\tG\t0\t0\t\r\n"
-                                         "GOOD2\tGood\t0\t0\t\t\tA\t0\t0\t\r\n"
-                                         "BAD2\tBad\t7\t0\t\t\tA\t0\t0\t\r\n");
+  CMemTextFile* source = MemTextFileWith(text);
   Owned<CImportNames> importer(new CImportNames);
   importer->OpenSource(source);
   EXPECT_FALSE(importer->Run(result));
   const std::string rejects = importer->RejectsPath();
   importer.reset();
   source->Dispose();
-  EXPECT_EQ(Names(), before);
+  EXPECT_EQ(result.created, 2);
+  EXPECT_EQ(result.rejected, 2);
+  EXPECT_EQ(Names().size(), before.size() + 2);
+  for (const char* code : {"GOOD", "GOOD2"}) EXPECT_EQ(NameField(code, NameFields::Name), "Good") << code;
+  for (const char* code : {"BAD1", "BAD2"}) EXPECT_EQ(NameField(code, NameFields::Name), "<missing>") << code;
   ASSERT_FALSE(rejects.empty());
   std::ifstream in(rejects, std::ios::binary);
   const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

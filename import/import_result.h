@@ -12,6 +12,7 @@ struct ImportResult {
   std::int32_t created = 0;
   std::int32_t updated = 0;
   std::int32_t installed = 0;         // scripts and forms of an XML import
+  std::int32_t rejected = 0;          // lines "Skip Bad Records" left out of a one-pass import
   std::uint32_t nextSequence = 0;     // see the importers: the last written, or the table's next
   std::uint32_t firstNewSequence = 0; // the table's next sequence number when the run started
 };

@@ -18,6 +18,8 @@
 #include "records/privileges.h"
 #include "records/record.h"
 #include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "import/server_import.h"
 #include "records/selection.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
@@ -67,6 +69,16 @@ void CutUTF8(StringPtr text, std::size_t limit) {
 }
 
 }  // namespace
+
+bool OnePassRejects(std::int16_t mapTable, const CMapList& map) {
+  return (map.options & kMapSkipBadRecords) != 0 && mapTable != kPaymentsTable;
+}
+
+bool TableImportsInOnePass(std::int16_t table) { return OnePassRejects(table, OpenImportMapList(table, false)); }
+
+bool SpecifyRejectsFile(CFileSpec& spec) {
+  return spec.SpecifyInMagicFolderC(kMagicDocuments, kRejectedRecordsFileName, kMagicMayBeNew);
+}
 
 CImport::CImport(std::int16_t table) : mTable(table), mMapTable(table) {}
 
@@ -150,6 +162,7 @@ bool CImport::Admit(ImportResult& result) {
   result.reserved = 0;
   result.created = 0;
   result.updated = 0;
+  result.rejected = 0;
   if (!RecordPrivilegeCheck(kImportingPrivilege, true)) {
     Str255 text;
     GetAutomationErrorText(text, 510);
@@ -169,14 +182,18 @@ bool CImport::RunPasses(ImportResult& result) {
   if (!Admit(result)) return false;
   const std::uint32_t firstNew = mSelection->NextSequenceNumber();
   std::int32_t errors = 0;
-  mPass = 0;
-  const bool checked = RunPass(errors);
-  mRejects.reset();
-  if (!checked || errors > 0) {
-    result.reserved = 1;
-    return false;
+  // Skip Bad Records imports in one pass; a run asked only to check still only checks.
+  mOnePass = result.importAfterCheck && OnePassRejects(mMapTable, mMap);
+  if (!mOnePass) {
+    mPass = 0;
+    const bool checked = RunPass(errors);
+    mRejects.reset();
+    if (!checked || errors > 0) {
+      result.reserved = 1;
+      return false;
+    }
+    if (!result.importAfterCheck) return true;
   }
-  if (!result.importAfterCheck) return true;
   mPass = 1;
   bool read = false;
   {
@@ -199,15 +216,19 @@ bool CImport::RunPass(std::int32_t& errors) {
   std::uint32_t total = 0;
   mSource->GetEOF(&total);
   bool read = true;
-  const bool rejecting = mPass == 0 && (mMap.options & kMapSkipBadRecords) != 0;
+  // Bad lines go to the rejects in the pass that decides about them: the one pass, or the
+  // check pass of an importer that always checks first.
+  const bool skipping = (mMap.options & kMapSkipBadRecords) != 0;
+  const bool rejecting = skipping && (mOnePass ? mPass == 1 : mPass == 0);
   while (!mScanner->AtEnd()) {
-    const std::uint32_t start = mScanner->nextLinePos;
+    mLineStart = mScanner->nextLinePos;
     mScanner->NextLine();
+    mLineEnd = mScanner->nextLinePos;
     ++mLine;
     // A malformed line stops the reading: nothing after it can be trusted to be split right.
     if (mScanner->status == kQuoteOpenAtEnd || mScanner->status == kLineCut) {
       ReportError(mLine, mScanner->status == kLineCut ? kMsgRecordTooLong : kMsgInvalidRecordFormat);
-      if (rejecting) WriteRejected(start, mScanner->nextLinePos);
+      if (rejecting) Reject({mLineStart, mLineEnd});
       ++errors;
       read = false;
       break;
@@ -221,15 +242,19 @@ bool CImport::RunPass(std::int32_t& errors) {
       }
     }
     const std::int32_t lineErrors = ImportLine();
-    if (lineErrors != 0 && rejecting) WriteRejected(start, mScanner->nextLinePos);
+    if (lineErrors != 0 && rejecting) Reject(RejectedSpan());
     errors += lineErrors;
-    if (errors > ErrorLimit()) {
+    // Skipping bad records has no error limit.
+    if (!skipping && errors > ErrorLimit()) {
       mResult->tooManyErrors = 1;
       read = false;
       break;
     }
   }
-  errors += FinishPass(read);
+  // The last record of an importer that gathers lines is finished here.
+  const std::int32_t lastErrors = FinishPass(read);
+  if (lastErrors != 0 && rejecting) Reject(RejectedSpan());
+  errors += lastErrors;
   EndPass();
   return read;
 }
@@ -265,11 +290,16 @@ std::int32_t CImport::ImportLine() {
   return lineErrors;
 }
 
+void CImport::Reject(std::pair<std::uint32_t, std::uint32_t> span) {
+  ++mResult->rejected;
+  WriteRejected(span.first, span.second);
+}
+
 void CImport::WriteRejected(std::uint32_t start, std::uint32_t end) {
   if (end <= start || mRejectsFailed) return;
   if (!mRejects) {
     CFileSpec spec;
-    const bool placed = spec.SpecifyInMagicFolderC(kMagicDocuments, "BV Import Rejected Records.txt", kMagicMayBeNew);
+    const bool placed = SpecifyRejectsFile(spec);
     mRejects.reset(placed ? NewPrivateTextFile(spec) : nullptr);
     if (!mRejects) {
       mRejectsFailed = true;

@@ -4,7 +4,9 @@
 // subclass's ImportRecord, in two passes: a check pass that writes nothing and collects
 // every error with its line number, then, only when the check found none, an import pass
 // that writes every line inside one database transaction. A run therefore writes all of
-// the source or nothing of it.
+// the source or nothing of it, unless the map asks to "Skip Bad Records": then one import
+// pass checks each line just before writing it, writes the good ones and copies the bad
+// ones to the rejects file (OnePassRejects).
 //
 // Within a line the map's entries apply in a fixed order: the source columns (entry n
 // takes column n), then the fixed values, the calculated values before the worked-out
@@ -36,6 +38,15 @@ class CSelection;
 class CTextFile;
 class CTextScanner;
 struct ScriptValue;
+
+// Whether a run over the map of mapTable is the one pass of "Skip Bad Records". Payments on
+// invoices always check first: there the option only keeps the bad lines in the rejects file.
+bool OnePassRejects(std::int16_t mapTable, const CMapList& map);
+// The same for the table's own map, as the shared import would run it now.
+bool TableImportsInOnePass(std::int16_t table);
+// Places spec at the rejects file of "Skip Bad Records" in the Documents folder; false when
+// there is no such folder.
+bool SpecifyRejectsFile(CFileSpec& spec);
 
 // Import messages the base reports itself (string list 138).
 constexpr std::int16_t kMsgRecordTooLong = 14;
@@ -126,6 +137,9 @@ class CImport : public CObject {
 
   // ---- State the subclasses use ----
   std::int16_t Pass() const { return mPass; }
+  // Whether the line is checked before it is used: the check pass, or the one pass of Skip
+  // Bad Records.
+  bool Checking() const { return mPass == 0 || mOnePass; }
   std::uint32_t LineNumber() const { return mLine; }
   CRecord* Record() const { return mRecord.get(); }
   const CMapList& Map() const { return mMap; }
@@ -149,6 +163,11 @@ class CImport : public CObject {
   bool IsAssigned(std::int16_t field) const { return mAssigned.count(field) != 0; }
   // Builds the record of the current line and imports it; the line's error count.
   virtual std::int32_t ImportLine();
+  // With "Skip Bad Records": the source bytes [start, end) of the record whose errors were
+  // just counted, which go to the rejects. The base: the current line.
+  virtual std::pair<std::uint32_t, std::uint32_t> RejectedSpan() const { return {mLineStart, mLineEnd}; }
+  // Counts a bad record as rejected and keeps its bytes (WriteRejected).
+  void Reject(std::pair<std::uint32_t, std::uint32_t> span);
   // Evaluates a calculated value into value against the run's name table; false, after
   // message 87 with value cleared and the operands released, when it fails. Otherwise the
   // caller clears value and releases the operands.
@@ -171,7 +190,9 @@ class CImport : public CObject {
   std::int16_t mTable;
   std::int16_t mMapTable;  // the table whose map the run reads (mTable but for payments)
   std::int16_t mPass = 0;
+  bool mOnePass = false;  // the run is the one import pass of Skip Bad Records
   std::uint32_t mLine = 0;
+  std::uint32_t mLineStart = 0, mLineEnd = 0;  // the current line's bytes in the source
   bool mDependencyError = false;
   bool mExisting = false;  // the current line updates an existing record
   std::int32_t mLockedOut = 0;  // records left unchanged because another user held them

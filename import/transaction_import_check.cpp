@@ -188,7 +188,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   // 13. Freight belongs to orders, and its code to a freight item.
   const std::string freight = Text(trans, TransactionFields::FreightCode);
   if (!freight.empty()) {
-    if (!IsOrderType(type) && mPass == 0) Warn(kMsgTrnFreightNotOrder);
+    if (!IsOrderType(type) && Checking()) Warn(kMsgTrnFreightNotOrder);
     Owned<CRecord> item = FindOneByCode(kProductTable, ProductFields::Code, freight);
     if (!item) {
       ReportAndCount(kMsgTrnProductMissing, freight);

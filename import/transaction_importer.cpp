@@ -99,6 +99,7 @@ std::int32_t CImportTrn::FinishPass(bool read) {
   if (mPending && read) {
     const std::uint32_t line = mLine;
     mLine = mPendingLine;
+    mFinishedSpan = {mPendingStart, mPendingEnd};
     errors = FinishTransaction();
     mLine = line;
   }
@@ -130,6 +131,7 @@ void CImportTrn::PostWritten() {
 
 std::int32_t CImportTrn::ImportLine() {
   if (mMap.keyField == 0) {
+    mFinishedSpan = {mLineStart, mLineEnd};
     BeginTransaction();
     ReadLine();
     return FinishTransaction();
@@ -140,12 +142,14 @@ std::int32_t CImportTrn::ImportLine() {
     ReadLine();
     EvaluateExpressions(kMapCalculatedBefore);
     mPendingLine = mLine;
+    mPendingEnd = mLineEnd;
     return 0;
   }
   std::int32_t errors = 0;
   if (mPending) {
     const std::uint32_t line = mLine;
     mLine = mPendingLine;
+    mFinishedSpan = {mPendingStart, mPendingEnd};
     errors = FinishTransaction();
     mLine = line;
   }
@@ -155,6 +159,8 @@ std::int32_t CImportTrn::ImportLine() {
   mPending = true;
   mPendingKey = key;
   mPendingLine = mLine;
+  mPendingStart = mLineStart;
+  mPendingEnd = mLineEnd;
   return errors;
 }
 

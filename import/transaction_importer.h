@@ -89,6 +89,8 @@ class CImportTrn : public CImport {
   void FitToField(StringPtr text, std::int16_t table, std::int16_t field) override;
   std::int32_t FinishPass(bool read) override;
   std::int32_t ErrorLimit() const override { return kTransactionErrorLimit; }
+  // The lines of the transaction just finished (all its lines when a key field gathers them).
+  std::pair<std::uint32_t, std::uint32_t> RejectedSpan() const override { return mFinishedSpan; }
 
   // Post what this run wrote once it has written it ("post as they import"). Every
   // transaction posts through the one posting command, quietly; those it refuses stay
@@ -193,6 +195,8 @@ class CImportTrn : public CImport {
   bool mPending = false;
   std::string mPendingKey;
   std::uint32_t mPendingLine = 0;
+  std::uint32_t mPendingStart = 0, mPendingEnd = 0;  // the gathered lines' bytes
+  std::pair<std::uint32_t, std::uint32_t> mFinishedSpan;
   std::set<std::string> mSeenRefs;
   std::vector<std::uint32_t> mWritten;
   bool mPostAfterImport = false;

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "storage/file_spec.h"
+
 #include "import/transaction_import_test_util.h"
 
 namespace {
@@ -160,6 +165,42 @@ TEST_F(TransactionImportTest, AKeyColumnGathersLinesIntoOneTransaction) {
   gMessages.clear();
   EXPECT_FALSE(Import(Source({other, wrong, wrongSecond})));
   EXPECT_TRUE(Said("Line 3: Details don")) << AllMessages();
+}
+
+// Skip Bad Records imports in one pass: the good transactions are written, each bad one goes
+// whole (every line the key gathered, the last one too) to the rejects file after the line of
+// names, and the run reports its errors.
+TEST_F(TransactionImportTest, SkipBadRecordsWritesTheGoodTransactionsAndRejectsTheBadOnesWhole) {
+  std::filesystem::create_directories(std::string(std::getenv("HOME")) + "/Documents");
+  map.keyField = 1;  // OurRef
+  map.options |= kMapSkipBadRecords;
+  auto pair = [](const std::string& ref, const std::string& gross) {
+    Cells first = Transaction("DI", ref, "CUST", "1100", {"4000"}, {100});
+    Cells second = Transaction("DI", ref, "CUST", "1100", {"4100"}, {10});
+    first["Gross"] = second["Gross"] = gross;
+    return std::vector<Cells>{first, second};
+  };
+  std::vector<Cells> rows = pair("K1", "126.50");
+  for (const Cells& bad : pair("BAD1", "1.00")) rows.push_back(bad);
+  rows.push_back(Transaction("DI", "K3", "CUST", "1100", {"4000"}, {5}));
+  for (const Cells& bad : pair("BAD2", "2.00")) rows.push_back(bad);
+  const std::string source = Source(rows);
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = source.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(source.substr(at, end - at + 1));
+  ASSERT_EQ(lines.size(), 8u);
+
+  EXPECT_FALSE(Import(source)) << "the rejected lines are errors of the run";
+  ASSERT_EQ(written.size(), 2u) << AllMessages();
+  EXPECT_EQ(TextOf(*Stored(written[0]), TransactionFields::Description), "DI K1");
+  EXPECT_EQ(TextOf(*Stored(written[1]), TransactionFields::Description), "DI K3");
+  EXPECT_EQ(result.rejected, 2);
+  EXPECT_TRUE(Said("Line 4: Details don")) << AllMessages();
+  CFileSpec spec;
+  ASSERT_TRUE(SpecifyRejectsFile(spec));
+  std::ifstream in(spec.GetPathString(), std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, lines[0] + lines[3] + lines[4] + lines[6] + lines[7]);
 }
 
 TEST_F(TransactionImportTest, NegatedFilesAndAllTaxCodes) {

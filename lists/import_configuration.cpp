@@ -139,6 +139,21 @@ std::vector<ImportMapRow> ImportConfiguration::MapRows() const {
   return rows;
 }
 
+OSErr ImportConfiguration::LoadMapFile(const std::string& path) {
+  CMapList loaded;
+  const OSErr error = LoadImportMap(loaded, path, mTable);
+  if (error != noErr) return error;
+  AddMissingDefaults(loaded);
+  mMap = std::move(loaded);
+  SetFormat(mMap.format >= kFormatTabs && mMap.format <= kFormatMergeFile ? mMap.format : kFormatTabs);
+  return noErr;
+}
+
+void ImportConfiguration::LoadDefaultMap() {
+  mMap = OpenImportMapList(mTable, true);
+  SetFormat(mMap.format);
+}
+
 void ImportConfiguration::SetSkipBadRecords(bool skip) {
   mMap.options = std::uint16_t(skip ? (mMap.options | kMapSkipBadRecords) : (mMap.options & ~kMapSkipBadRecords));
 }

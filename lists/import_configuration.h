@@ -61,6 +61,15 @@ class ImportConfiguration {
   std::vector<ImportSourceRow> SourceRows() const;
   std::vector<ImportMapRow> MapRows() const;
 
+  // Loads a map file in place of the map: 0, after which the map is completed with the
+  // missing defaults and the source read again in its format; kMapOtherTable for a map of
+  // another table, or the file's error, the map left as it was.
+  OSErr LoadMapFile(const std::string& path);
+  // A fresh default map in place of the map, the source read again in its format.
+  void LoadDefaultMap();
+  // Writes the map, in the format chosen, as a map file at path: 0 or the file's error.
+  OSErr SaveMapFile(const std::string& path) const { return WriteImportMap(mMap, path); }
+
   bool SkipBadRecords() const { return (mMap.options & kMapSkipBadRecords) != 0; }
   void SetSkipBadRecords(bool skip);
 

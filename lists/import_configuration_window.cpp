@@ -1,16 +1,19 @@
 #include "lists/import_configuration_window.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "foundation/app_flags.h"
+#include "foundation/os_error.h"
 #include "foundation/pstring.h"
 #include "controls/popup.h"
 #include "lists/edit_cell_list.h"
 #include "lists/import_configuration.h"
 #include "lists/import_options_window.h"
 #include "lists/import_progress_window.h"
+#include "lists/import_use_value_window.h"
 #include "lists/import_two_step.h"
 #include "platform/ui_port.h"
 #include "records/schema_tables.h"
@@ -18,14 +21,31 @@
 #include "storage/text_file_prompts.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/popup_menu.h"
+#include "ui/framework/view.h"
 
 namespace {
 
-// The rows of a pane; nothing is edited in them.
+// The rows of a pane; nothing is edited in them, so Return and Enter press the window's
+// default button as they do from any other item. A double click on a cell calls
+// onDoubleClick.
 class CImportPaneList : public CEditCList {
  public:
   bool IsCellEditable(CellRef) override { return false; }
+  void Return() override {
+    if (form) form->HitDefaultButton();
+  }
+  bool DoClick(Point point, const CMachineEvent& event) override {
+    const CellRef cell = CellAt(point);
+    const bool handled = CEditCList::DoClick(point, event);
+    if (gClickCount >= 2 && onDoubleClick && cell.row >= 0 && cell.row < rowCount) onDoubleClick(cell);
+    return handled;
+  }
+  std::function<void(CellRef)> onDoubleClick;
 };
+
+// The map pane's column of the values used in place of columns.
+constexpr std::int32_t kUseValueColumn = 2;
 
 struct ImportCommand {
   std::int32_t command;
@@ -51,6 +71,10 @@ CPane* CConfigImport::InstallListPane(const FormItemSpec& spec, std::int16_t ite
                                        : MakeGridColumns({{"", 17}, {"Destination Field", 120}, {"Use Value", 120}}),
                       2, 0, item);
   (item == L_SOURCE ? mSource : mMap) = list;
+  if (item == L_DEST)
+    list->onDoubleClick = [this](CellRef cell) {
+      if (cell.column == kUseValueColumn) OpenUseValue(cell.row);
+    };
   return list;
 }
 
@@ -65,8 +89,6 @@ bool CConfigImport::Before(void* parameter) {
   }
   SetPopupItem(M_KIND, mConfig->Format());
   SetChecked(C_SKIP, mConfig->SkipBadRecords());
-  // Maps are loaded and saved by name only through the table's own map here.
-  for (const std::int16_t item : {B_LOAD, B_SAVE, B_MAP}) DisableItem(item);
   if (!HasImportOptionsWindow(mConfig->Table())) HideItem(B_OPTION);
   const bool built = CForm::Before(parameter);
   Refresh();
@@ -131,10 +153,82 @@ void CConfigImport::ItemHit(std::int16_t item) {
     case C_SKIP:
       mConfig->SetSkipBadRecords(IsSet(C_SKIP));
       break;
+    case B_LOAD: {
+      const std::string path = AskOpenFilePath("Select an import map", kImportMapFileType);
+      if (path.empty()) return;
+      LoadMap(path);
+      break;
+    }
+    case B_MAP: {
+      const Hmenu menu = NewPopupMenu(0);
+      for (const std::string& line : QuickLoadLines()) AppendMenuItems(menu, line, line == "(-");
+      const std::int16_t chosen = PopUpMenuSelect(menu, GetPanePopupPoint(GetPane(B_MAP)), 0);
+      DisposeMenu(menu);
+      if (chosen <= 0) return;
+      QuickLoad(chosen);
+      break;
+    }
+    case B_SAVE: {
+      const std::string path = AskSaveFilePath("Save settings file as:", "Untitled Settings.impo");
+      if (path.empty()) return;
+      if (const OSErr error = mConfig->SaveMapFile(path)) ReportOSError(error);
+      return;
+    }
     default:
       return;
   }
   Refresh();
+}
+
+void CConfigImport::OpenUseValue(std::int32_t row) {
+  if (!mConfig || row < 0 || std::size_t(row) >= mConfig->Map().entries.size()) return;
+  if (RunImportUseValueWindow(mConfig->Map().entries[std::size_t(row)], mConfig->Table())) Refresh();
+}
+
+std::vector<std::string> CConfigImport::QuickLoadLines() {
+  std::vector<std::string> lines = {"Default", "(-"};
+  mQuickLoadPaths = {"", ""};
+  bool custom = false;
+  for (const ImportMapFile& map : ImportMapsOfTable(mConfig ? mConfig->Table() : -1)) {
+    if (!map.custom && custom) {
+      lines.push_back("(-");
+      mQuickLoadPaths.emplace_back();
+      custom = false;
+    }
+    custom = map.custom;
+    lines.push_back(map.name);
+    mQuickLoadPaths.push_back(map.path);
+  }
+  return lines;
+}
+
+void CConfigImport::QuickLoad(std::int16_t line) {
+  if (!mConfig || line < 1 || std::size_t(line) > mQuickLoadPaths.size()) return;
+  if (line == 1) {
+    mConfig->LoadDefaultMap();
+    ShowLoadedMap();
+  } else if (!mQuickLoadPaths[std::size_t(line) - 1].empty()) {
+    LoadMap(mQuickLoadPaths[std::size_t(line) - 1]);
+  }
+  Refresh();
+}
+
+void CConfigImport::LoadMap(const std::string& path) {
+  const OSErr error = mConfig->LoadMapFile(path);
+  if (error == kMapOtherTable) {
+    const std::string message =
+        "That import map is for a different file. It cannot be used for importing into the " + TableName(mConfig->Table()) + " file.";
+    DoAlert(message.c_str(), "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  } else if (error != noErr) {
+    ReportOSError(error);
+  }
+  ShowLoadedMap();
+}
+
+void CConfigImport::ShowLoadedMap() {
+  SetPopupItem(M_KIND, mConfig->Format());
+  SetChecked(C_SKIP, mConfig->SkipBadRecords());
+  mWarned = false;
 }
 
 void CConfigImport::After() {

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "lists/import_chore.h"
 #include "ui/framework/form.h"
@@ -31,12 +33,24 @@ class CConfigImport : public CForm {
 
   // Shows the record and both panes.
   void Refresh();
+  // The Quick Load menu's lines: "Default", a separator, the table's maps of the custom
+  // Import Maps folder, a separator when there were any, those of the standard folder.
+  std::vector<std::string> QuickLoadLines();
+  // The Use Value window over the map's entry of the row (0-based), when it takes a value.
+  void OpenUseValue(std::int32_t row);
+  // The line chosen (1-based) from the Quick Load menu last made: the default map, or a map.
+  void QuickLoad(std::int16_t line);
 
  private:
+  // Loads a map file in place of the map (another table's refused with an alert).
+  void LoadMap(const std::string& path);
+  // The format and Skip Bad Records of a map just loaded.
+  void ShowLoadedMap();
   ImportConfiguration* mConfig = nullptr;
   CEditCList* mSource = nullptr;
   CEditCList* mMap = nullptr;
   bool mWarned = false;  // the differing-columns warning was given
+  std::vector<std::string> mQuickLoadPaths;  // the map of each Quick Load line ("" none)
 };
 
 // The table an Import menu command imports into (-1 for another command).

@@ -1,7 +1,8 @@
 // The built program on an X display: File > Import > Names... asks for the text file with the
 // Open dialog and shows it in the Import Field Order window; OK checks it in the import
-// progress window and Import writes it. After File > Exit the document checks clean and the
-// names are there.
+// progress window and Import writes it. With Skip Bad Records ticked, Return from the source
+// list imports at once: the good names are written, the bad line is left out. After File >
+// Exit the document checks clean and the names are there.
 #include <fstream>
 #include <string>
 
@@ -36,6 +37,34 @@ TEST_F(ImportConfigurationOnDisplayTest, FileImportNamesImportsThroughTheFieldOr
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));
   for (const char* code : {"FIELDONE", "FIELDTWO"})
     EXPECT_EQ(posting_books::FindByText(kNameTable, NameFields::Code, code)->GetFieldString(NameFields::Code), code);
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+TEST_F(ImportConfigurationOnDisplayTest, SkipBadRecordsAndReturnFromTheSourceListImportTheGoodNames) {
+  const std::string names = home + "/mixed.txt";
+  std::ofstream(names) << "Code\tName\nSKIPXONE\tSkip X One Ltd\n\tNo Code Ltd\nSKIPXTWO\tSkip X Two Ltd\n";
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  Keys({"alt+f", "Up", "Up", "Up", "Up", "Up", "Right", "n"});
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please select a text file", names));
+  const Window window = WaitForWindow("Import Field Order");
+  ASSERT_NE(window, 0u) << "the Import Field Order window did not show";
+  ASSERT_TRUE(ClickInForm(window, 145, 473));  // Skip Bad Records
+  ASSERT_TRUE(ClickInForm(window, 100, 150));  // the source list takes the focus
+  Keys({"Return"});
+  // One pass: the window shows the rejects; Escape closes it.
+  ASSERT_TRUE(AnswerImportProgress(display, false)) << "Return did not press OK, or the progress window did not close";
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Import Field Order") == 0; }))
+      << "the Import Field Order window did not close";
+
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));
+  for (const char* code : {"SKIPXONE", "SKIPXTWO"}) {
+    const auto name = posting_books::FindByText(kNameTable, NameFields::Code, code);
+    ASSERT_TRUE(name) << code;
+    EXPECT_EQ(name->GetFieldString(NameFields::Code), code);
+  }
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
 }

@@ -2,6 +2,7 @@
 
 #include "controls/edit_text.h"
 #include "controls/popup.h"
+#include "import/import_payments.h"
 #include "lists/import_map_options.h"
 #include "records/schema_tables.h"
 #include "ui/framework/modal_forms.h"
@@ -13,6 +14,31 @@ constexpr std::uint16_t kTransactionOptionBits =
 constexpr std::uint16_t kGeneralOptionBits = kMapUpdateIfExists | kMapPricesInclusive | kMapImportAsResources;
 // The popup's lines before the choices: "None" and a separator.
 constexpr std::int16_t kKeyChoicesFrom = 3;
+// Credit handling of payments, item by item: Smart, Strict top-down, Ignore credits.
+constexpr std::uint16_t kMapSmartCredits = 0x10;
+constexpr std::uint16_t kCreditHandlingBits[] = {kMapSmartCredits, kMapStrictTopDown, kMapIgnoreCredits};
+constexpr std::uint16_t kPaymentOptionBits =
+    kMapMatchOrderNumber | kMapMatchInvoiceNumber | kMapIgnoreCredits | kMapStrictTopDown | kMapSmartCredits;
+
+// Fills a key-field popup with "None", a separator and the choices (fields a map entry that
+// takes no column names disabled), selecting the map's key field; fields only leaves out the
+// source columns.
+void FillKeyPopup(CPopup& key, const CMapList& map, bool fields) {
+  key.DeleteAllItems();
+  key.AppendItems("None;(-");
+  std::int16_t line = kKeyChoicesFrom;
+  for (const ImportKeyChoice& choice : TransactionKeyChoices(map)) {
+    if (fields && choice.name.front() == '_') continue;
+    key.AppendLiteralItem(choice.name);
+    if (!choice.enabled) key.DisableItem(line);
+    ++line;
+  }
+  const std::string chosen = KeyFieldChoice(map);
+  if (map.keyField != 0) {
+    const std::int16_t found = chosen.empty() ? 0 : key.FindItem(chosen);
+    key.SetValue(found > 0 ? found : 1);
+  }
+}
 
 }  // namespace
 
@@ -31,21 +57,7 @@ bool CImportOptions::Before(void* parameter) {
   }
   SetFloat(E_SLOP, mMap->roundingTolerance / 100.0);
   SelectRadio(mMap->keyField != 0 ? R_DENORMAL : R_NOKEY);
-  if (auto* key = dynamic_cast<CPopup*>(GetPane(M_KEY))) {
-    key->DeleteAllItems();
-    key->AppendItems("None;(-");
-    std::int16_t line = kKeyChoicesFrom;
-    for (const ImportKeyChoice& choice : TransactionKeyChoices(*mMap)) {
-      key->AppendLiteralItem(choice.name);
-      if (!choice.enabled) key->DisableItem(line);
-      ++line;
-    }
-    const std::string chosen = KeyFieldChoice(*mMap);
-    if (mMap->keyField != 0) {
-      const std::int16_t found = chosen.empty() ? 0 : key->FindItem(chosen);
-      key->SetValue(found > 0 ? found : 1);
-    }
-  }
+  if (auto* key = dynamic_cast<CPopup*>(GetPane(M_KEY))) FillKeyPopup(*key, *mMap, false);
   EnableKeyItems();
   return CForm::Before(parameter);
 }
@@ -102,10 +114,52 @@ void CImportGenOptions::After() {
   CForm::After();
 }
 
-bool HasImportOptionsWindow(std::int16_t table) { return table != kPaymentsTable && table != kJobSheetTable; }
+bool CImportPayOptions::Before(void* parameter) {
+  mMap = static_cast<CMapList*>(parameter);
+  if (mMap) {
+    SetChecked(C_ORDER, (mMap->options & kMapMatchOrderNumber) != 0);
+    SetChecked(C_INVNUM, (mMap->options & kMapMatchInvoiceNumber) != 0);
+    SetPopupItem(M_DISTRIBMETH, (mMap->options & kMapStrictTopDown) != 0   ? 2
+                                : (mMap->options & kMapIgnoreCredits) != 0 ? 3
+                                                                           : 1);
+    SelectRadio(mMap->keyField != 0 ? R_DENORMAL : R_NOKEY);
+    if (auto* key = dynamic_cast<CPopup*>(GetPane(M_KEY))) FillKeyPopup(*key, *mMap, true);
+  }
+  const bool built = CForm::Before(parameter);
+  ShowKeyItems();
+  return built;
+}
+
+void CImportPayOptions::ShowKeyItems() {
+  const bool split = IsSet(R_DENORMAL);
+  for (const std::int16_t item : {M_KEY, T_DENORMAL}) split ? ShowItem(item) : HideItem(item);
+  split ? HideItem(T_NOKEY) : ShowItem(T_NOKEY);
+}
+
+void CImportPayOptions::ItemHit(std::int16_t item) {
+  CForm::ItemHit(item);
+  if (item == R_NOKEY || item == R_DENORMAL) ShowKeyItems();
+}
+
+void CImportPayOptions::After() {
+  if (mMap) {
+    std::uint16_t bits = 0;
+    if (IsSet(C_ORDER)) bits |= kMapMatchOrderNumber;
+    if (IsSet(C_INVNUM)) bits |= kMapMatchInvoiceNumber;
+    const std::int16_t credits = GetPopupItem(M_DISTRIBMETH);
+    if (credits >= 1 && credits <= 3) bits |= kCreditHandlingBits[credits - 1];
+    // Skip Bad Records and the other bits stay as they were.
+    SetMapOptions(*mMap, kPaymentOptionBits, bits);
+    mMap->keyField = IsSet(R_NOKEY) ? 0 : KeyFieldOfChoice(*mMap, GetPopupText(M_KEY));
+  }
+  CForm::After();
+}
+
+bool HasImportOptionsWindow(std::int16_t table) { return table != kJobSheetTable; }
 
 bool RunImportOptionsWindow(CMapList& map) {
   if (!HasImportOptionsWindow(map.table)) return false;
   if (map.table == kTransactionTable) return RunModalForm(new CImportOptions, kImportOptionsForm, &map, nullptr);
+  if (map.table == kPaymentsTable) return RunModalForm(new CImportPayOptions, kImportPaymentOptionsForm, &map, nullptr);
   return RunModalForm(new CImportGenOptions, kImportGeneralOptionsForm, &map, nullptr);
 }

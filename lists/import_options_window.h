@@ -3,7 +3,10 @@
 // — invoice numbers checked, names and jobs created, the signs of receipts and payments, the
 // rounding tolerance and the key field of transactions split over several lines — and
 // "Options" (FORM 8314 "F_IMPGENOPT", CImportGenOptions) for the other tables: update if
-// exists, and for items tax-inclusive sell prices and import as resources. OK writes the
+// exists, and for items tax-inclusive sell prices and import as resources; and "Options" (FORM
+// 8345 "F_IMPPAYOPTIONS", CImportPayOptions) for payments on invoices: creditor invoices
+// matched by invoice or order number, the handling of credit notes when the invoices are
+// worked out, and the key field of payments split over several lines. OK writes the
 // choices into the map (import_map_options.h); Cancel leaves it as it was. Main thread.
 #pragma once
 
@@ -14,6 +17,7 @@
 
 constexpr std::int16_t kImportOptionsForm = 19183;
 constexpr std::int16_t kImportGeneralOptionsForm = 8314;
+constexpr std::int16_t kImportPaymentOptionsForm = 8345;
 
 class CImportOptions : public CForm {
  public:
@@ -41,7 +45,23 @@ class CImportGenOptions : public CForm {
   CMapList* mMap = nullptr;
 };
 
-// Whether a map of the table has an options window here (payments have none).
+class CImportPayOptions : public CForm {
+ public:
+  enum : std::int16_t {
+    B_OK = 3, C_INVNUM = 5, C_ORDER = 6, T_DENORMAL = 8, M_KEY = 9, R_NOKEY = 10, R_DENORMAL = 11, T_NOKEY = 12,
+    M_DISTRIBMETH = 17
+  };
+  bool Before(void* parameter) override;
+  // The key-field items show only for payments split over several lines.
+  void ItemHit(std::int16_t item) override;
+  void After() override;
+
+ private:
+  void ShowKeyItems();
+  CMapList* mMap = nullptr;
+};
+
+// Whether a map of the table has an options window here (job sheet items have none).
 bool HasImportOptionsWindow(std::int16_t table);
 // Runs the options window of the map's table over the map; true when it was accepted.
 bool RunImportOptionsWindow(CMapList& map);

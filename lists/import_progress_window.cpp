@@ -6,9 +6,12 @@
 #include "documents/document_hooks.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
+#include "import/importer.h"
+#include "platform/external_process.h"
 #include "platform/progress.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
+#include "storage/file_spec.h"
 #include "ui/framework/application.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
@@ -80,7 +83,6 @@ bool CImportProgress::Before(void* parameter) {
     if (field->NativeWindow()) gWindowSystem->SendMessage(field->hwnd, EM_LIMITTEXT, WParam(field->maxLength), 0);
     field->SetFlags(field->editFlags | kEditReadOnly);
   }
-  HideItem(B_REJECTS);
   // Escape closes the window when Close is offered.
   cancelItem = B_DONE;
   if (mRun && mRun->hideGoBack) HideItem(B_BACK);
@@ -100,6 +102,7 @@ void CImportProgress::ShowState(ImportProgressState state, std::int16_t statusMe
                                                    {B_IMPORT, mLook.import}};
   // Print is not offered: the messages are copied from their list.
   for (const auto& [item, enabled] : buttons) enabled ? EnableItem(item) : DisableItem(item);
+  mLook.rejects ? ShowItem(B_REJECTS) : HideItem(B_REJECTS);
   SetDefaultButton(ItemOfButton(mLook.defaultButton));
   SetTextString(T_MESSAGE, ProgressMessageText(statusMessage));
   SetTextString(T_PROMPT, mLook.prompt);
@@ -120,6 +123,10 @@ void CImportProgress::ItemHit(std::int16_t item) {
     ShowState(ImportProgressState::kImporting, 9);
     BarDisplay bar(*this);
     ShowState(mRun->steps->Import(), 9);
+  } else if (item == B_REJECTS && mLook.rejects) {
+    // The rejects file opens in the desktop's text editor.
+    CFileSpec spec;
+    if (!SpecifyRejectsFile(spec) || !OpenWithDesktop(spec.GetPathString())) SysBeep();
   } else if ((item == B_DONE && mLook.close) || (item == B_BACK && mLook.goBack)) {
     mRun->answer = item == B_DONE ? ImportProgressButton::kClose : ImportProgressButton::kGoBack;
     CancelAndClose();

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "import/import_source.h"
+#include "import/importer.h"
+#include "import/server_import.h"
 
 ImportProgressLook ImportProgressLookOf(ImportProgressState state, bool readOnly, bool stopped, bool hideGoBack) {
   ImportProgressLook look;
@@ -31,8 +33,11 @@ ImportProgressLook ImportProgressLookOf(ImportProgressState state, bool readOnly
     case S::kDoneWithoutGoBack:
       look.close = look.print = true;
       look.goBack = state != S::kDoneWithoutGoBack;
+      look.rejects = state == S::kDoneWithRejects;
       look.defaultButton = B::kClose;
-      look.prompt = "Done. Click Close to finish.";
+      look.prompt = look.rejects ? std::string("Some records were rejected and written to file '") +
+                                       kRejectedRecordsFileName + "'. Click 'Rejects' to show the rejects file."
+                                 : "Done. Click Close to finish.";
       break;
   }
   if (hideGoBack) {
@@ -44,8 +49,12 @@ ImportProgressLook ImportProgressLookOf(ImportProgressState state, bool readOnly
 
 ImportTwoStep::ImportTwoStep(std::int16_t table, ImportChoreSource source, ImportParameters parameters)
     : mTable(table), mSource(std::move(source)), mParameters(std::move(parameters)) {
-  const ImportRoute route = DecideImportSource(table, mSource.path, ImportSourceHead(mSource), false, false).route;
-  mChecksFirst = ImportRouteChecksFirst(route);
+  const ImportSourceDecision decision = DecideImportSource(table, mSource.path, ImportSourceHead(mSource), false, false);
+  mChecksFirst = ImportRouteChecksFirst(decision.route);
+  mOnePass = mChecksFirst &&
+             (decision.route == ImportRoute::kImporter || decision.route == ImportRoute::kConfigure) &&
+             TableImportsInOnePass(decision.table);
+  if (mOnePass) mChecksFirst = false;
 }
 
 ImportProgressState ImportTwoStep::Check() {
@@ -80,7 +89,12 @@ ImportProgressState ImportTwoStep::Finish(bool checking) {
     lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
   }
   if (!lines.empty()) mMessages += lines + "\r\n";
-  if (!mOutcome.error.empty()) {
+  if (!mOutcome.error.empty() && mOnePass && mOutcome.output.find("rejected: ") != std::string::npos) {
+    // The bad records were left out; the good ones are written.
+    mMessages += mOutcome.output + "\r\n";
+    mImported = true;
+    mState = ImportProgressState::kDoneWithRejects;
+  } else if (!mOutcome.error.empty()) {
     mState = ImportProgressState::kErrors;
   } else if (checking) {
     mState = ImportProgressState::kChecked;

@@ -1,7 +1,9 @@
 // The two-step import of the import progress window: the source is first checked whole with
 // nothing written (the importer's check pass), the user sees the messages, and only then
 // chooses Import, which writes it, or Go Back. A source whose reader cannot check alone (an
-// XML file, a bank statement, asset categories) is imported at the first step. Imports go
+// XML file, a bank statement, asset categories), and a table whose map says "Skip Bad
+// Records" (one pass: the good records written, the bad ones kept in the rejects file), is
+// imported at the first step. Imports go
 // through the shared import operation (import_chore.h). Main thread.
 #pragma once
 
@@ -25,7 +27,7 @@ enum class ImportProgressButton : std::int8_t { kNone, kImport, kClose, kGoBack 
 
 // What the window shows in a state: the buttons enabled, the default button, the prompt.
 struct ImportProgressLook {
-  bool stop = false, close = false, print = false, goBack = false, import = false;
+  bool stop = false, close = false, print = false, goBack = false, import = false, rejects = false;
   ImportProgressButton defaultButton = ImportProgressButton::kNone;
   std::string prompt;
 };
@@ -40,6 +42,8 @@ class ImportTwoStep {
 
   // Whether the source is checked before the user chooses Import.
   bool ChecksFirst() const { return mChecksFirst; }
+  // Whether bad records are skipped in one pass.
+  bool SkipsBadRecords() const { return mOnePass; }
   // The first step: the check (kChecked or kErrors), or for a source without a check its
   // import (kDone or kErrors). The status message (list 136) it runs under: 8 checking,
   // 9 importing.
@@ -65,6 +69,7 @@ class ImportTwoStep {
   ImportChoreSource mSource;
   ImportParameters mParameters;
   bool mChecksFirst = false;
+  bool mOnePass = false;
   bool mImported = false;
   ImportProgressState mState = ImportProgressState::kWorking;
   std::string mMessages;

@@ -110,6 +110,12 @@ std::string AskSaveFilePath(const char* prompt, const std::string& defaultName) 
   return spec.GetPathString();
 }
 
+std::string AskOpenFilePath(const char* prompt, FourCharCode type) {
+  CFileSpec spec;
+  if (!AskOpenSpec(spec, prompt, &type, 1)) return {};
+  return spec.GetPathString();
+}
+
 CTextFile* AskSaveXMLFile(ConstStr255Param defaultName) {
   const FourCharCode types[] = {kXML, kSystemXML};
   CFileSpec spec;

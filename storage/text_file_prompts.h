@@ -44,6 +44,10 @@ CTextFile* AskSaveFileAndFormat(ConstStr255Param defaultName, bool* xml);
 // type; empty when cancelled (or headless). Nothing is created.
 std::string AskSaveFilePath(const char* prompt, const std::string& defaultName);
 
+// The path of an existing file of the type chosen under the prompt; empty when cancelled
+// (or headless).
+std::string AskOpenFilePath(const char* prompt, FourCharCode type);
+
 // Each open prompt asks for a file and returns it open for reading, with crlfLineEnds
 // set; null when cancelled or when the file cannot be opened (the error is shown with
 // ReportOSError). The caller owns it.
