@@ -31,17 +31,7 @@ constexpr FourCharCode kSettingType = MakeFourCharCode("STR ");
 class DocumentFilesTest : public ServerDocumentTest {
  public:
   // The bytes of a resource file holding the text as setting 5.
-  std::string ResourceFileBytes(const std::string& text) {
-    const std::string at = folder + "/settings.brantovale";
-    CXDataFile file(at.c_str());
-    EXPECT_EQ(file.Create(kCreatorCode, MakeFourCharCode("BVD8"), false), noErr);
-    EXPECT_EQ(file.Open(GENERIC_READ | GENERIC_WRITE), noErr);
-    file.ResetResourceMap();
-    file.PutStringResource(kSettingType, 5, text);
-    EXPECT_EQ(file.WriteResourceMap(MakeFourCharCode("BVD8")), noErr);
-    file.Close();
-    return Contents(at);
-  }
+  std::string ResourceFileBytes(const std::string& text) { return ServerDocumentTest::ResourceFileBytes(kSettingType, 5, text); }
   // The chunks the document peer was asked for by op, as "offset:bytes".
   static std::vector<std::string> Chunks(wire_test::ServerDocumentPeer& peer, int op) {
     std::vector<std::string> chunks;

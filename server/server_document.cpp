@@ -21,6 +21,7 @@
 #include "server/document_files.h"
 #include "server/server_client_state.h"
 #include "server/server_operation.h"
+#include "server/user_settings.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ void OpenServerDocument(const std::string& link) {
     InstallDocumentServices();
     const OSErr error = LoadGeneralData(*gGlobal, nullptr);
     if (error != noErr) throw Exception(error, "The server sent general data that do not fit the document");
+    LoadUserGlobalsFromServer();
     CreatePeriodsAndTaxTab();
     PreallocateClientSelections(PreallocatedTables());
     // The document's resources (its scripts, layouts and settings) come from the server
@@ -104,6 +106,14 @@ void OpenServerDocument(const std::string& link) {
 
 void CloseServerDocument() {
   if (!gServerClient.connected && !gServerConnection) return;
-  if (IsServerClient()) DocumentHooks().UserLoggingOut();
+  if (IsServerClient()) {
+    DocumentHooks().UserLoggingOut();
+    // The user's settings go back to the server; a link that is gone loses them, not the close.
+    try {
+      SaveUserGlobalsToServer();
+    } catch (const Exception& failure) {
+      LogMessage("[ERROR] the user's settings could not be stored on the server: %s", failure.Message().c_str());
+    }
+  }
   ForgetServerDocument();
 }

@@ -63,6 +63,9 @@ class ServerDocumentPeer {
   std::vector<std::string> otherDocuments;
   // Why the document log-in refuses a user or password it does not accept.
   std::string refusal = "Incorrect user name or password";
+  // Users' settings as the server keeps them: what op 76 stored, by the user it named
+  // (decoded), as reply lines; op 75 answers them with "ok" 1, or "ok" 0 for a user with none.
+  std::map<std::string, std::string> userSettings;
   // The server's version text, sent at the document log-in.
   std::string serverVersion = "9.2.0";
   // Every answer of the document peer waits this long first (a slow link).
@@ -157,6 +160,19 @@ class ServerDocumentPeer {
         return Line("reconnect_ok", r.Get("clientToken") == "4242" ? "1" : "0") + Line("clientToken", "4242");
       case 67:
         return r.Get("name") == "guid" ? Line("value", Hex(guid)) : "";
+      case 75: {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto found = userSettings.find(HexToString(r.Get("user").c_str()));
+        return found == userSettings.end() ? Line("ok", "0") : Line("ok", "1") + found->second;
+      }
+      case 76: {
+        std::string lines;
+        for (const auto& [name, value] : r.pairs)
+          if (name.rfind("gen_data.", 0) == 0 || name == "blob_data") lines += Line(name, value);
+        std::lock_guard<std::mutex> lock(mMutex);
+        userSettings[HexToString(r.Get("user").c_str())] = lines;
+        return "";
+      }
       case 65:
       case 74:
       case 84:
