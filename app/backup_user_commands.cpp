@@ -24,6 +24,8 @@
 #include "records/selection.h"
 #include "server/client_connection.h"
 #include "server/connect_to_server.h"
+#include "server/server_backup.h"
+#include "server/server_client_state.h"
 #include "server/server_operation.h"
 #include "ui/framework/application.h"
 
@@ -94,6 +96,20 @@ bool ChangeOwnPassword() {
   return changed;
 }
 
+// The server makes the backup of its document, committing what is not saved; it is
+// downloaded into the file the Save dialog names.
+bool BackupServerDocumentCommand(std::string* written) {
+  if (DoAlert("This will commit unsaved changes (preventing rollback). Save now?", "", 0, nullptr, "Save", "Cancel",
+              nullptr, 0) != 1) {
+    return false;
+  }
+  const std::string path = AskNewFilePath("Save Backup As", MakeBackupName(GetDocumentDisplayName(true), false));
+  if (path.empty()) return false;
+  if (!BackupServerDocument(path, false, false)) return false;
+  if (written) *written = path;
+  return true;
+}
+
 }  // namespace
 
 std::string ShortenedDisplayName(const std::string& name) {
@@ -109,13 +125,7 @@ bool BackupCommand(const std::function<bool()>& guard, std::string* written) {
     return false;
   }
   if (!guard()) return false;
-  if (!DocumentIsOpen()) {
-    // The server makes the backup of its document; this program cannot fetch it yet.
-    LogMessage("[INFO] backups of server documents are made on the server");
-    DoAlert("Not on server", "You have to be on the server computer to do a backup", 0, nullptr, kDefaultButtons,
-            nullptr, nullptr, 0);
-    return false;
-  }
+  if (!DocumentIsOpen()) return BackupServerDocumentCommand(written);
   if (DocumentIsModified()) {
     if (DoAlert("There are unsaved changes that need to be saved before a backup can be done. Save now?", "", 0,
                 nullptr, "Save", "Cancel", nullptr, 0) != 1) {

@@ -12,8 +12,10 @@ struct LoginWindowResult;
 // Save a Backup As: allowed on a local document (or a server document for a user with
 // Remote Save), then guard (the Backup privilege). A local document with changes is saved
 // first once the user agrees; then the Save dialog names the backup's file ("Backup of …
-// [yymmdd].bvgz" proposed) and the document is backed up into it. True when a backup was
-// written; its path then goes into written when given.
+// [yymmdd].bvgz" proposed) and the document is backed up into it. A server document is
+// backed up by the server, once the user agrees to commit what is unsaved, and downloaded
+// into the file named. True when a backup was written; its path then goes into written
+// when given.
 bool BackupCommand(const std::function<bool()>& guard, std::string* written = nullptr);
 
 enum class EUsersOutcome {

@@ -66,6 +66,11 @@ class ServerDocumentPeer {
   // Users' settings as the server keeps them: what op 76 stored, by the user it named
   // (decoded), as reply lines; op 75 answers them with "ok" 1, or "ok" 0 for a user with none.
   std::map<std::string, std::string> userSettings;
+  // The backup the server makes (ops 113/114, or 64 before 8.1.8b27): its answer "ok", and
+  // "#oversize"; the backup's bytes are files[74], reported at backupPath.
+  std::atomic<int> backupOk{1};
+  std::atomic<bool> backupOversize{false};
+  std::string backupPath = "/srv/Backups/Books [261217].bvgz";
   // The server's version text, sent at the document log-in.
   std::string serverVersion = "9.2.0";
   // Every answer of the document peer waits this long first (a slow link).
@@ -173,6 +178,14 @@ class ServerDocumentPeer {
         userSettings[HexToString(r.Get("user").c_str())] = lines;
         return "";
       }
+      case 113:
+        return Line("ok", "1");
+      case 114:
+        // Still working at the first status request.
+        if (mBackupPolls++ == 0) return Line("done", "0");
+        return Line("done", "1") + BackupReply();
+      case 64:
+        return r.Get("what") == "try_save" ? BackupReply() : Line("err", "1");
       case 65:
       case 74:
       case 84:
@@ -187,6 +200,11 @@ class ServerDocumentPeer {
         return Line("err", "1");
       }
     }
+  }
+
+  std::string BackupReply() {
+    return Line("ok", std::to_string(backupOk.load())) + Line("backed_up_to", Hex(backupPath)) +
+           Line("backup_size", std::to_string(FileOf(74).size())) + Line("#oversize", backupOversize ? "1" : "0");
   }
 
   const std::string& FileOf(int op) const {
@@ -214,6 +232,7 @@ class ServerDocumentPeer {
 
   std::string mDocument, mUser, mDigest;
   std::atomic<int> mOpenSendings{0};
+  std::atomic<int> mBackupPolls{0};
   std::atomic<bool> mSingleUser{false};
   std::mutex mMutex;
   std::set<std::string> mMutexes;
