@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/document_commands.h"
 #include "documents/document_login.h"
@@ -21,6 +23,8 @@
 #include "records/selection.h"
 #include "server/client_connection.h"
 #include "server/connect_to_server.h"
+#include "server/server_document.h"
+#include "server/server_document_test_util.h"
 #include "server/server_operation.h"
 #include "shell/document_users_test_util.h"
 
@@ -113,6 +117,46 @@ TEST_F(BackupUserCommandsTest, NoDocumentIsNotOnTheServer) {
   ASSERT_EQ(Alerts().size(), 1u);
   EXPECT_EQ(Alerts()[0].message, "Not on server");
   EXPECT_EQ(Alerts()[0].detail, "You have to be on the server computer to do a backup");
+}
+
+// A server document's backup is made by the server and downloaded into the file named,
+// once the user agrees to commit what is unsaved.
+class ServerBackupCommandTest : public server_test::ServerDocumentTest {
+ protected:
+  void TearDown() override {
+    SetDocumentCommandPrompts(nullptr);
+    TheHeadlessUIPort().Reset();
+    ServerDocumentTest::TearDown();
+  }
+};
+
+TEST_F(ServerBackupCommandTest, TheServersBackupGoesIntoTheFileNamed) {
+  auto peer = Peer();
+  peer->files[74] = "the server's backup";
+  OpenServerDocument(Link(*peer));
+  static std::string sBackupPath, sProposed;
+  sBackupPath = folder + "/Books backup.bvgz";
+  static const DocumentCommandPrompts prompts{[](const std::string&, const std::string& proposed) {
+                                                sProposed = proposed;
+                                                return sBackupPath;
+                                              },
+                                              nullptr, nullptr};
+  SetDocumentCommandPrompts(&prompts);
+
+  TheHeadlessUIPort().QueueAnswer(2);  // Cancel: nothing asked of the server
+  EXPECT_FALSE(BackupCommand([] { return true; }));
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "This will commit unsaved changes (preventing rollback). Save now?");
+  EXPECT_TRUE(sProposed.empty());
+
+  TheHeadlessUIPort().QueueAnswer(1);  // Save
+  std::string written;
+  ASSERT_TRUE(BackupCommand([] { return true; }, &written));
+  EXPECT_EQ(written, sBackupPath);
+  EXPECT_EQ(sProposed.rfind("Backup of Books [", 0), 0u) << sProposed;
+  std::ifstream in(sBackupPath, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), peer->files[74]);
+  CloseServerDocument();
 }
 
 TEST_F(BackupUserCommandsTest, AUserChangesOnlyTheirOwnPassword) {
