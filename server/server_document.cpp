@@ -97,6 +97,10 @@ void OpenServerDocument(const std::string& link) {
     // The document's resources (its scripts, layouts and settings) come from the server
     // and are read where a local document's are.
     if (CXDataFile* resources = FetchServerResourceFile()) SetCurrentDocumentFile(resources);
+    // The server's custom plug-ins (reports, forms, scripts) come to this computer when
+    // they changed; the command-line program fetches them only when started with -p.
+    if (gServerClient.customPluginsSize > 0 && (!HeadlessFlag || gServerClient.fetchPlugins))
+      SyncCustomPluginsFromServer(gServerClient.customPluginsSize, gServerClient.customPluginsChecksum);
     if (HeadlessFlag) DocumentHooks().FinishHeadlessLogin();
   } catch (...) {
     ForgetServerDocument();

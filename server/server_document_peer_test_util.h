@@ -71,6 +71,10 @@ class ServerDocumentPeer {
   std::atomic<int> backupOk{1};
   std::atomic<bool> backupOversize{false};
   std::string backupPath = "/srv/Backups/Books [261217].bvgz";
+  // Added to the document log-in's reply (the custom plug-ins values ...).
+  std::string loginExtra;
+  // The server's answer "err" to a plug-ins upload (op 78).
+  std::atomic<int> pluginsError{0};
   // The server's version text, sent at the document log-in.
   std::string serverVersion = "9.2.0";
   // Every answer of the document peer waits this long first (a slow link).
@@ -141,7 +145,7 @@ class ServerDocumentPeer {
                Line("securitylevel", "9") + Line("byte_swap", "0") + Line("name", Hex(mDocument)) +
                Line("user", Hex(mUser)) + Line("initials", Hex("ann")) + Line("#server_vers", serverVersion) +
                Line("clientToken", "4242") + Line("#enable_reconnections", "1") + Line("#your_ip", "127.0.0.1") +
-               Line("bloblist_size", std::to_string(FileOf(65).size()));
+               Line("bloblist_size", std::to_string(FileOf(65).size())) + loginExtra;
       case 59: {
         std::string lines;
         for (const auto& [name, value] : generalData) lines += Line(name, value);
@@ -179,6 +183,10 @@ class ServerDocumentPeer {
         return "";
       }
       case 113:
+        return Line("ok", "1");
+      case 78:
+        return Line("err", std::to_string(pluginsError.load()));
+      case 73:
         return Line("ok", "1");
       case 114:
         // Still working at the first status request.
