@@ -167,20 +167,20 @@ TEST(DocumentFileChunks, OnlyTheCountAskedForIsTaken) {
 
 }  // namespace
 
-// Uploads to the server: the custom plug-ins folder or one file of it, and the logo.
-class UploadTest : public DocumentFilesTest {
+// The program's data folder, where a server document's custom plug-ins live, in the
+// test's folder.
+class DataFolderTest : public DocumentFilesTest {
  public:
   void SetUp() override {
     DocumentFilesTest::SetUp();
-    saved = PlugInFolderSpec(PlugInFolder::CustomRoot);
-    plugins = folder + "/Brantovale Custom Plug-Ins";
-    fs::create_directories(plugins + "/Reports");
-    std::ofstream(plugins + "/Reports/Sales.txt") << "a custom report";
-    std::ofstream(plugins + "/Reports/Stock.txt") << "another";
-    PlugInFolderSpec(PlugInFolder::CustomRoot).SetPath(plugins.c_str());
+    const char* old = std::getenv("XDG_DATA_HOME");
+    savedData = old ? old : "";
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    installed = folder + "/data/Brantovale/Brantovale Custom Plug-Ins";
   }
   void TearDown() override {
-    PlugInFolderSpec(PlugInFolder::CustomRoot) = saved;
+    if (savedData.empty()) unsetenv("XDG_DATA_HOME");
+    else setenv("XDG_DATA_HOME", savedData.c_str(), 1);
     TheHeadlessUIPort().Reset();
     DocumentFilesTest::TearDown();
   }
@@ -190,8 +190,18 @@ class UploadTest : public DocumentFilesTest {
       if (request.Get("op_code") == op) found.push_back(request);
     return found;
   }
-  CFileSpec saved;
-  std::string plugins;
+  std::string savedData, installed;
+};
+
+// Uploads to the server: the custom plug-ins folder or one file of it, and the logo.
+class UploadTest : public DataFolderTest {
+ public:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    fs::create_directories(installed + "/Reports");
+    std::ofstream(installed + "/Reports/Sales.txt") << "a custom report";
+    std::ofstream(installed + "/Reports/Stock.txt") << "another";
+  }
 };
 
 TEST_F(UploadTest, TheWholeFolderReplacesTheServersAndOneFileGoesAlone) {
@@ -241,11 +251,11 @@ TEST_F(UploadTest, NoFolderOrAnArchiveTooBigSendsNothing) {
   std::string noise(kPluginsUploadMaximum + 100000, '\0');
   std::uint32_t state = 12345;
   for (char& c : noise) c = char((state = state * 1103515245u + 12345u) >> 24);
-  std::ofstream(plugins + "/Reports/Noise.bin", std::ios::binary) << noise;
+  std::ofstream(installed + "/Reports/Noise.bin", std::ios::binary) << noise;
   EXPECT_FALSE(UploadPluginsToServer(nullptr));
   ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
   EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].detail, "The plugins folder is too big to upload. Try uploading individually");
-  PlugInFolderSpec(PlugInFolder::CustomRoot) = CFileSpec();
+  fs::remove_all(installed);
   EXPECT_FALSE(UploadPluginsToServer(nullptr));
   EXPECT_TRUE(RequestsOf(*peer, "78").empty());
   CloseServerDocument();
@@ -274,22 +284,16 @@ TEST_F(UploadTest, TheLogoTravelsWithItsPictureType) {
 
 // The custom plug-ins of the server brought to this computer at log-in: only when their
 // checksum changed, only the plug-ins folder of the archive, and never half.
-class PluginsSyncTest : public DocumentFilesTest {
+class PluginsSyncTest : public DataFolderTest {
  public:
   void SetUp() override {
-    DocumentFilesTest::SetUp();
-    const char* old = std::getenv("XDG_DATA_HOME");
-    savedData = old ? old : "";
-    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    installed = folder + "/data/Brantovale/Brantovale Custom Plug-Ins";
+    DataFolderTest::SetUp();
     gServerClient.fetchPlugins = true;  // as -p asks of the command-line program
   }
   void TearDown() override {
-    if (savedData.empty()) unsetenv("XDG_DATA_HOME");
-    else setenv("XDG_DATA_HOME", savedData.c_str(), 1);
     gServerClient.fetchPlugins = false;
     HeadlessFlag = savedHeadless;
-    DocumentFilesTest::TearDown();
+    DataFolderTest::TearDown();
   }
   // An archive of the members (name, text).
   std::string Archive(const std::vector<std::pair<std::string, std::string>>& members) {
@@ -318,7 +322,6 @@ class PluginsSyncTest : public DocumentFilesTest {
                        wire_test::Line("custom_plugins_relpath", "Plugins");
     return peer;
   }
-  std::string savedData, installed;
   const bool savedHeadless = HeadlessFlag;
 };
 

@@ -14,6 +14,7 @@
 #include "foundation/log.h"
 #include "foundation/server_hooks.h"
 #include "records/sub_file.h"
+#include "storage/plugin_folders.h"
 #include "storage/working_copy.h"
 #include "server/client_connection.h"
 #include "server/client_selection_pool.h"
@@ -97,6 +98,8 @@ void OpenServerDocument(const std::string& link) {
     // The document's resources (its scripts, layouts and settings) come from the server
     // and are read where a local document's are.
     if (CXDataFile* resources = FetchServerResourceFile()) SetCurrentDocumentFile(resources);
+    // The custom plug-ins of a server document live in the program's data folder.
+    SetUpPlugInFolders();
     // The server's custom plug-ins (reports, forms, scripts) come to this computer when
     // they changed; the command-line program fetches them only when started with -p.
     if (gServerClient.customPluginsSize > 0 && (!HeadlessFlag || gServerClient.fetchPlugins))
@@ -120,4 +123,5 @@ void CloseServerDocument() {
     }
   }
   ForgetServerDocument();
+  SetUpPlugInFolders();
 }
