@@ -17,6 +17,7 @@
 #include "foundation/password_utils.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
+#include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"
@@ -26,7 +27,9 @@
 #include "server/connect_to_server.h"
 #include "server/server_backup.h"
 #include "server/server_client_state.h"
+#include "server/server_op_code.h"
 #include "server/server_operation.h"
+#include "server/user_settings.h"
 #include "ui/framework/application.h"
 
 namespace {
@@ -164,12 +167,60 @@ void FillSwitchUserRequest(ServerOperation& request, const LoginWindowResult& lo
   request.AddParamHexText("host", HostIdentity());
 }
 
+namespace {
+
+// Switch User on a server document: the user's settings go back to the server, the log-in
+// window names the new user, the server logs them in (op 72) and their privileges and
+// settings replace the old user's. False, the old user kept, for Cancel or a refusal.
+bool SwitchServerUser() {
+  SaveUserGlobalsToServer();
+  LoginWindowResult login;
+  login.userName = PStrToString(gUserName);
+  if (!RunLoginWindow(GetDocumentDisplayName(false), login)) return false;
+  ServerOperation request(kServerOpLoginAgain);
+  FillSwitchUserRequest(request, login, DocumentHooks().IsReadOnly());
+  try {
+    request.DoRequest();
+  } catch (const Exception&) {
+    CloseDocumentCommand();
+    return false;
+  }
+  if (request.GetResponseLong("connection") == 0) {
+    DoAlert("User switch denied", CutUTF8(request.GetResponseHexString("reason"), 255).c_str(), 0, nullptr,
+            kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  }
+  SetCurrentPrivileges(request.GetResponseHexString("privileges"));
+  gServerClient.userName = CutUTF8(request.GetResponseHexString("user"), 255);
+  gServerClient.initials = CutUTF8(request.GetResponseHexString("initials"), 255);
+  StringToPStr(gServerClient.userName, gUserName);
+  StringToPStr(gServerClient.initials, gUserInitials);
+  gServerClient.sessionReadOnly = request.GetResponseLong("read_only") != 0;
+  gServerClient.securityLevel = static_cast<std::int16_t>(request.GetResponseLong("securitylevel"));
+  CurrentSecurityLevel = gServerClient.securityLevel;
+  UpdateServerClientMode();
+  // Every table may show differently to the new user.
+  Str255 everyTable;
+  StringToPStr(std::string(31, '1'), everyTable);
+  RefreshChangedTables(everyTable);
+  LoadUserGlobalsFromServer();
+  return true;
+}
+
+}  // namespace
+
 bool SwitchUserCommand() {
   DocumentHooks().UserLoggingOut();
   if (auto* app = dynamic_cast<CQuomsApp*>(gApplication); app && !app->ConfirmCloseAllWindows(false)) return false;
   Str255 oldName, oldInitials;
   std::memcpy(oldName, gUserName, sizeof oldName);
   std::memcpy(oldInitials, gUserInitials, sizeof oldInitials);
+  if (DocumentHooks().IsServerClient()) {
+    if (SwitchServerUser()) return true;
+    std::memcpy(gUserName, oldName, sizeof oldName);
+    std::memcpy(gUserInitials, oldInitials, sizeof oldInitials);
+    return false;
+  }
   try {
     LoginToDocument();
     return true;

@@ -30,7 +30,10 @@ EUsersOutcome UsersAndSecurityCommand();
 
 // Switch User: the scripts' UserLoggingOut handlers, the windows closed, then a new log-in.
 // On a local document the open's own log-in; when it fails the previous user stays (or,
-// when there was none, the document closes). True when another user is logged in.
+// when there was none, the document closes). On a server document the user's settings are
+// stored, the log-in window names the new user, the server logs them in and their
+// privileges and settings are loaded; Cancel or the server's refusal ("User switch
+// denied") keeps the previous user. True when another user is logged in.
 bool SwitchUserCommand();
 
 // The fields of the server's log-in request (72) for the user of the log-in window: the

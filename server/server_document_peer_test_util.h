@@ -182,6 +182,14 @@ class ServerDocumentPeer {
         userSettings[HexToString(r.Get("user").c_str())] = lines;
         return "";
       }
+      case 72:
+        // A second user the server knows: "bob" with the password "pw2", initials "bb".
+        if (HexToString(r.Get("user").c_str()) != "bob" ||
+            HexToString(r.Get("password").c_str()) != HashPasswordMD5Hex("pw2")) {
+          return Line("connection", "0") + Line("reason", Hex("Not a user of this document"));
+        }
+        return Line("connection", "1") + Line("privileges", Hex(std::string(64, '0'))) + Line("user", Hex("bob")) +
+               Line("initials", Hex("bb")) + Line("read_only", "0") + Line("securitylevel", "3");
       case 113:
         return Line("ok", "1");
       case 78:
