@@ -17,6 +17,7 @@
 #include "foundation/password_utils.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
+#include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"
@@ -24,7 +25,11 @@
 #include "records/selection.h"
 #include "server/client_connection.h"
 #include "server/connect_to_server.h"
+#include "server/server_backup.h"
+#include "server/server_client_state.h"
+#include "server/server_op_code.h"
 #include "server/server_operation.h"
+#include "server/user_settings.h"
 #include "ui/framework/application.h"
 
 namespace {
@@ -94,6 +99,20 @@ bool ChangeOwnPassword() {
   return changed;
 }
 
+// The server makes the backup of its document, committing what is not saved; it is
+// downloaded into the file the Save dialog names.
+bool BackupServerDocumentCommand(std::string* written) {
+  if (DoAlert("This will commit unsaved changes (preventing rollback). Save now?", "", 0, nullptr, "Save", "Cancel",
+              nullptr, 0) != 1) {
+    return false;
+  }
+  const std::string path = AskNewFilePath("Save Backup As", MakeBackupName(GetDocumentDisplayName(true), false));
+  if (path.empty()) return false;
+  if (!BackupServerDocument(path, false, false)) return false;
+  if (written) *written = path;
+  return true;
+}
+
 }  // namespace
 
 std::string ShortenedDisplayName(const std::string& name) {
@@ -109,13 +128,7 @@ bool BackupCommand(const std::function<bool()>& guard, std::string* written) {
     return false;
   }
   if (!guard()) return false;
-  if (!DocumentIsOpen()) {
-    // The server makes the backup of its document; this program cannot fetch it yet.
-    LogMessage("[INFO] backups of server documents are made on the server");
-    DoAlert("Not on server", "You have to be on the server computer to do a backup", 0, nullptr, kDefaultButtons,
-            nullptr, nullptr, 0);
-    return false;
-  }
+  if (!DocumentIsOpen()) return BackupServerDocumentCommand(written);
   if (DocumentIsModified()) {
     if (DoAlert("There are unsaved changes that need to be saved before a backup can be done. Save now?", "", 0,
                 nullptr, "Save", "Cancel", nullptr, 0) != 1) {
@@ -154,12 +167,60 @@ void FillSwitchUserRequest(ServerOperation& request, const LoginWindowResult& lo
   request.AddParamHexText("host", HostIdentity());
 }
 
+namespace {
+
+// Switch User on a server document: the user's settings go back to the server, the log-in
+// window names the new user, the server logs them in (op 72) and their privileges and
+// settings replace the old user's. False, the old user kept, for Cancel or a refusal.
+bool SwitchServerUser() {
+  SaveUserGlobalsToServer();
+  LoginWindowResult login;
+  login.userName = PStrToString(gUserName);
+  if (!RunLoginWindow(GetDocumentDisplayName(false), login)) return false;
+  ServerOperation request(kServerOpLoginAgain);
+  FillSwitchUserRequest(request, login, DocumentHooks().IsReadOnly());
+  try {
+    request.DoRequest();
+  } catch (const Exception&) {
+    CloseDocumentCommand();
+    return false;
+  }
+  if (request.GetResponseLong("connection") == 0) {
+    DoAlert("User switch denied", CutUTF8(request.GetResponseHexString("reason"), 255).c_str(), 0, nullptr,
+            kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  }
+  SetCurrentPrivileges(request.GetResponseHexString("privileges"));
+  gServerClient.userName = CutUTF8(request.GetResponseHexString("user"), 255);
+  gServerClient.initials = CutUTF8(request.GetResponseHexString("initials"), 255);
+  StringToPStr(gServerClient.userName, gUserName);
+  StringToPStr(gServerClient.initials, gUserInitials);
+  gServerClient.sessionReadOnly = request.GetResponseLong("read_only") != 0;
+  gServerClient.securityLevel = static_cast<std::int16_t>(request.GetResponseLong("securitylevel"));
+  CurrentSecurityLevel = gServerClient.securityLevel;
+  UpdateServerClientMode();
+  // Every table may show differently to the new user.
+  Str255 everyTable;
+  StringToPStr(std::string(31, '1'), everyTable);
+  RefreshChangedTables(everyTable);
+  LoadUserGlobalsFromServer();
+  return true;
+}
+
+}  // namespace
+
 bool SwitchUserCommand() {
   DocumentHooks().UserLoggingOut();
   if (auto* app = dynamic_cast<CQuomsApp*>(gApplication); app && !app->ConfirmCloseAllWindows(false)) return false;
   Str255 oldName, oldInitials;
   std::memcpy(oldName, gUserName, sizeof oldName);
   std::memcpy(oldInitials, gUserInitials, sizeof oldInitials);
+  if (DocumentHooks().IsServerClient()) {
+    if (SwitchServerUser()) return true;
+    std::memcpy(gUserName, oldName, sizeof oldName);
+    std::memcpy(gUserInitials, oldInitials, sizeof oldInitials);
+    return false;
+  }
   try {
     LoginToDocument();
     return true;

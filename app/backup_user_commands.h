@@ -12,8 +12,10 @@ struct LoginWindowResult;
 // Save a Backup As: allowed on a local document (or a server document for a user with
 // Remote Save), then guard (the Backup privilege). A local document with changes is saved
 // first once the user agrees; then the Save dialog names the backup's file ("Backup of …
-// [yymmdd].bvgz" proposed) and the document is backed up into it. True when a backup was
-// written; its path then goes into written when given.
+// [yymmdd].bvgz" proposed) and the document is backed up into it. A server document is
+// backed up by the server, once the user agrees to commit what is unsaved, and downloaded
+// into the file named. True when a backup was written; its path then goes into written
+// when given.
 bool BackupCommand(const std::function<bool()>& guard, std::string* written = nullptr);
 
 enum class EUsersOutcome {
@@ -28,7 +30,10 @@ EUsersOutcome UsersAndSecurityCommand();
 
 // Switch User: the scripts' UserLoggingOut handlers, the windows closed, then a new log-in.
 // On a local document the open's own log-in; when it fails the previous user stays (or,
-// when there was none, the document closes). True when another user is logged in.
+// when there was none, the document closes). On a server document the user's settings are
+// stored, the log-in window names the new user, the server logs them in and their
+// privileges and settings are loaded; Cancel or the server's refusal ("User switch
+// denied") keeps the previous user. True when another user is logged in.
 bool SwitchUserCommand();
 
 // The fields of the server's log-in request (72) for the user of the log-in window: the

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/document_commands.h"
 #include "documents/document_login.h"
 #include "documents/document_test_util.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "foundation/app_flags.h"
 #include "foundation/encodings.h"
 #include "foundation/pstring.h"
 #include "platform/testing/run_tool.h"
@@ -21,6 +24,8 @@
 #include "records/selection.h"
 #include "server/client_connection.h"
 #include "server/connect_to_server.h"
+#include "server/server_document.h"
+#include "server/server_document_test_util.h"
 #include "server/server_operation.h"
 #include "shell/document_users_test_util.h"
 
@@ -113,6 +118,98 @@ TEST_F(BackupUserCommandsTest, NoDocumentIsNotOnTheServer) {
   ASSERT_EQ(Alerts().size(), 1u);
   EXPECT_EQ(Alerts()[0].message, "Not on server");
   EXPECT_EQ(Alerts()[0].detail, "You have to be on the server computer to do a backup");
+}
+
+// On a server document: the backup is made by the server and downloaded into the file named,
+// once the user agrees to commit what is unsaved.
+class ServerDocumentCommandsTest : public server_test::ServerDocumentTest {
+ protected:
+  void TearDown() override {
+    SetDocumentCommandPrompts(nullptr);
+    TheHeadlessUIPort().Reset();
+    ServerDocumentTest::TearDown();
+  }
+};
+
+TEST_F(ServerDocumentCommandsTest, TheServersBackupGoesIntoTheFileNamed) {
+  auto peer = Peer();
+  peer->files[74] = "the server's backup";
+  OpenServerDocument(Link(*peer));
+  static std::string sBackupPath, sProposed;
+  sBackupPath = folder + "/Books backup.bvgz";
+  sProposed.clear();
+  static const DocumentCommandPrompts prompts{[](const std::string&, const std::string& proposed) {
+                                                sProposed = proposed;
+                                                return sBackupPath;
+                                              },
+                                              nullptr, nullptr};
+  SetDocumentCommandPrompts(&prompts);
+
+  TheHeadlessUIPort().QueueAnswer(2);  // Cancel: nothing asked of the server
+  EXPECT_FALSE(BackupCommand([] { return true; }));
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "This will commit unsaved changes (preventing rollback). Save now?");
+  EXPECT_TRUE(sProposed.empty());
+
+  TheHeadlessUIPort().QueueAnswer(1);  // Save
+  std::string written;
+  ASSERT_TRUE(BackupCommand([] { return true; }, &written));
+  EXPECT_EQ(written, sBackupPath);
+  EXPECT_EQ(sProposed.rfind("Backup of Books [", 0), 0u) << sProposed;
+  std::ifstream in(sBackupPath, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), peer->files[74]);
+  CloseServerDocument();
+}
+
+// Switch User on a server document: each user's settings are stored and loaded under
+// their own initials; a refusal or Cancel keeps the previous user.
+TEST_F(ServerDocumentCommandsTest, SwitchUserLogsTheNewUserInOnTheServer) {
+  auto peer = Peer();
+  for (auto& [name, value] : peer->generalData) {
+    if (name == "gen_data.b") value.replace(2 * kBooleanMultiUserPasswords, 2, "01");  // named users
+  }
+  peer->files[65] = ResourceFileBytes(MakeFourCharCode("Sort"), 1, "by date");
+  OpenServerDocument(Link(*peer));
+  // The log-in window runs only in the windowed program.
+  const bool headless = HeadlessFlag;
+  HeadlessFlag = false;
+  static LoginWindowResult sAnswer;
+  static bool sAccept = true;
+  SetLoginWindowRoutine([](const std::string&, LoginWindowResult& result) {
+    result = sAnswer;
+    return sAccept;
+  });
+  const struct {
+    const char* user;
+    const char* password;
+    bool accept;
+    const char* alert;  // empty: none
+  } cases[] = {{"bob", "pw2", false, ""}, {"bob", "wrong", true, "User switch denied"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + "/" + c.password);
+    sAnswer = {c.user, c.password, false, false};
+    sAccept = c.accept;
+    TheHeadlessUIPort().Reset();
+    EXPECT_FALSE(SwitchUserCommand());
+    EXPECT_EQ(PStrToString(gUserInitials), "ann");
+    EXPECT_EQ(TheHeadlessUIPort().Alerts().empty() ? "" : TheHeadlessUIPort().Alerts()[0].message, std::string(c.alert));
+  }
+  sAnswer = {"bob", "pw2", false, false};
+  sAccept = true;
+  EXPECT_TRUE(SwitchUserCommand());
+  EXPECT_EQ(PStrToString(gUserName), "bob");
+  EXPECT_EQ(PStrToString(gUserInitials), "bb");
+  EXPECT_FALSE(CheckPrivilege(34, true)) << "bob's privileges, not anna's";
+  std::vector<std::string> users;
+  for (const auto& request : peer->documentPeer->Requests()) {
+    const std::string op = request.Get("op_code");
+    if (op == "75" || op == "76") users.push_back(op + ":" + FromHex(request.Get("user")));
+  }
+  // Loaded at the open for ann; stored for ann at each switch; then loaded for bob.
+  EXPECT_EQ(users, (std::vector<std::string>{"75:ann", "76:ann", "76:ann", "76:ann", "75:bb"}));
+  SetLoginWindowRoutine(nullptr);
+  HeadlessFlag = headless;
+  CloseServerDocument();
 }
 
 TEST_F(BackupUserCommandsTest, AUserChangesOnlyTheirOwnPassword) {

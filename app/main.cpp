@@ -25,6 +25,7 @@
 #include "sample/sample_resource.h"
 #include "script/compiler/document_scripts.h"
 #include "script/parser.h"
+#include "server/server_client_state.h"
 #include "shell/command_line_app.h"
 #include "shell/launch_options.h"
 #include "shell/program_version.h"
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brantovale: %s\n", error.c_str());
     return kUsageStatus;
   }
+  gServerClient.noManualConnection = options.noManualConnect;
+  gServerClient.fetchPlugins = options.fetchServerPlugins;
   if (options.printVersion) {
     std::printf("%s\r\n", ProgramVersionNumber());
     return 0;

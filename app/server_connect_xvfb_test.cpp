@@ -1,12 +1,14 @@
 // The built program on an X display connects to a server from its own menus: File >
 // Connect… opens the "Log In" window, the manual method and the address are chosen, the
 // server's documents are listed in the second "Log In" window, the one chosen opens (the
-// frame shows it), and File > Close Document ends its session. The loopback server runs
-// in this test.
+// frame shows it), and File > Close Document ends its session, storing the user's
+// settings on the server. The loopback server runs in this test.
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "documents/global.h"
+#include "foundation/base64.h"
 #include "server/server_document_test_util.h"
 #include "ui/form_windows/connect_window.h"
 #include "ui/framework/modal_forms.h"
@@ -97,6 +99,37 @@ TEST_F(ServerConnectOnDisplayTest, ConnectChooseTheDocumentAndCloseItFromTheMenu
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
   Keys({"alt+f", "Down", "Down", "Down", "Down", "Return"});
   EXPECT_NE(WaitForWindow("Brantovale Zint"), 0u) << "the document did not close";
+  kill(program.pid, SIGTERM);
+  EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
+  program.pid = 0;
+}
+
+// A server document named on the command line opens with the user's settings loaded and,
+// closed from File > Close Document, stores them again under the user's initials.
+TEST_F(ServerConnectOnDisplayTest, TheMenusCloseStoresTheUsersSettingsUnderTheInitials) {
+  auto peer = server.Peer();
+  for (auto& [name, value] : peer->generalData) {
+    if (name == "gen_data.b") value.replace(2 * kBooleanMultiUserPasswords, 2, "01");  // named users
+  }
+  peer->files[65] = server.ResourceFileBytes(MakeFourCharCode("Sort"), 1, "by date");
+  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home,
+                                {"brantovale://anna:pw@127.0.0.1:" + std::to_string(peer->Port()) +
+                                 "?doc=Books.brantovale"})};
+  ASSERT_GT(program.pid, 0);
+  const Window frame = WaitForWindow("Books.brantovale @ 127.0.0.1 - Brantovale Zint");
+  ASSERT_NE(frame, 0u) << "the document did not open";
+  EXPECT_EQ(Count(peer->Ops(), "D:75"), 1) << "the user's settings were not asked for";
+
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
+  Keys({"alt+f", "Down", "Down", "Down", "Down", "Return"});
+  EXPECT_NE(WaitForWindow("Brantovale Zint"), 0u) << "the document did not close";
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return Count(peer->Ops(), "D:76") == 1; }))
+      << "the user's settings were not stored";
+  for (const auto& request : peer->documentPeer->Requests()) {
+    if (request.Get("op_code") != "75" && request.Get("op_code") != "76") continue;
+    EXPECT_EQ(HexToString(request.Get("user").c_str()), "ann") << request.Get("op_code");
+  }
+  EXPECT_EQ(peer->userSettings.count("ann"), 1u);
   kill(program.pid, SIGTERM);
   EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
   program.pid = 0;

@@ -404,6 +404,10 @@ void ClearLoginCredentials() {
 }
 
 void SetLoginWindowRoutine(LoginWindowRoutine routine) { sLoginWindow = routine; }
+
+bool RunLoginWindow(const std::string& documentName, LoginWindowResult& result) {
+  return !HeadlessFlag && sLoginWindow && sLoginWindow(documentName, result);
+}
 BV_STARTUP_CODE void SetPasswordWindowRoutine(PasswordWindowRoutine routine) { sPasswordWindow = routine; }
 BV_STARTUP_CODE void SetUserLoggedInRoutine(UserLoggedInRoutine routine) { sUserLoggedIn = routine; }
 

@@ -66,6 +66,8 @@ using UserLoggedInRoutine = bool (*)();
 // Null restores the default: no window, which answers as Cancel; no script host, which
 // accepts.
 void SetLoginWindowRoutine(LoginWindowRoutine routine);
+// Runs the installed log-in window; false for Cancel, and in headless runs or without one.
+bool RunLoginWindow(const std::string& documentName, LoginWindowResult& result);
 void SetPasswordWindowRoutine(PasswordWindowRoutine routine);
 void SetUserLoggedInRoutine(UserLoggedInRoutine routine);
 

@@ -14,6 +14,7 @@
 #include "foundation/log.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
+#include "server/document_files.h"
 #include "ui/framework/framework_layer.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/item_help.h"
@@ -104,7 +105,7 @@ bool CCompanyForm::Before(void* parameter) {
 
 void CCompanyForm::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
-  if (item == B_LOGO && EditCompanyLogo()) modified = true;
+  if (item == B_LOGO && EditCompanyLogo()) modified = mLogoChanged = true;
 }
 
 void CCompanyForm::After() {
@@ -127,8 +128,10 @@ void CCompanyForm::After() {
   gGlobal->SetBoolean(kBooleanPrintLogo, printLogo);
   gGlobal->SetBoolean(kBooleanPrintAddress, printAddress);
   SetDocumentCompanyName(newName);
-  if (server) SaveGeneralData(nullptr);
-  else if (!DocumentHooks().IsReadOnly()) gGlobal->WriteArea(kCompanyBlockArea);
+  if (server) {
+    SaveGeneralData(nullptr);
+    if (mLogoChanged) UploadLogoToServer();
+  } else if (!DocumentHooks().IsReadOnly()) gGlobal->WriteArea(kCompanyBlockArea);
   CForm::After();
 }
 

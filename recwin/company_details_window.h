@@ -24,6 +24,8 @@ class CCompanyForm : public CForm {
 
  private:
   bool mSingleUser = false;
+  // The logo was changed in the logo window: a server document sends it on OK.
+  bool mLogoChanged = false;
 };
 
 // The labels of the registration numbers for a country type: the tax number's and the

@@ -353,6 +353,10 @@ void FinishDocumentLogin(const Attempt& attempt, const ServerOperation& login) {
   gServerClient.documentOpen = true;
   gServerClient.resourceListSize = login.GetResponseLong("bloblist_size");
   if (login.HasResponse("custom_plugins_relpath")) login.GetResponse("custom_plugins_relpath", gServerClient.customPluginsPath);
+  if (login.HasResponse("custom_plugins_size")) {
+    gServerClient.customPluginsSize = login.GetResponseInt64("custom_plugins_size");
+    gServerClient.customPluginsChecksum = std::uint32_t(login.GetResponseInt64("custom_plugins_hash"));
+  }
 }
 
 // One attempt from step 2; true when it must start again (the retry of step 8.3).

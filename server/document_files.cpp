@@ -1,18 +1,31 @@
 #include "server/document_files.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "documents/document_backup.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
+#include "documents/gzip_archive.h"
+#include "foundation/app_flags.h"
 #include "foundation/base64.h"
 #include "foundation/compression.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/memory.h"
 #include "platform/progress.h"
+#include "platform/ui_port.h"
 #include "server/server_client_state.h"
 #include "server/server_op_code.h"
 #include "server/server_operation.h"
+#include "storage/file_spec.h"
+#include "storage/plugin_folders.h"
 #include "storage/scratch_file.h"
+#include "storage/special_folders.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 
@@ -186,4 +199,168 @@ CXDataFile* FetchServerResourceFile() {
 CXDataFile* GetDocumentResourceFile() {
   if (CXDataFile* fetched = FetchServerResourceFile()) return fetched;
   return CurrentDocumentFile;
+}
+
+bool UploadPluginsToServer(const char* relativePath) {
+  CFileSpec folder = PlugInFolderSpec(PlugInFolder::CustomRoot);
+  if (folder.GetPathString().empty() || !folder.Exists(kFolderKind)) return false;
+  const bool whole = !relativePath || !*relativePath;
+  CXDataFile* scratch = MakeTempDataFile("Plugins upload", kAnyFileType);
+  std::string archivePath;
+  if (scratch) {
+    archivePath = scratch->GetPath();
+    scratch->Close();
+    scratch->Dispose();
+  }
+  BackupContents contents;
+  contents.withDocument = false;
+  contents.withPlugins = true;
+  contents.namePrefix = ":";
+  if (!whole) contents.subFolder = relativePath;
+  CFileSpec destination;
+  if (archivePath.empty() || !destination.SetPath(archivePath.c_str()) || !BackupFolder(&destination, folder, contents)) {
+    LogMessage("[ERROR] gzip archive creation failed");
+    DoAlert("An error occurred while archiving the files", "", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    return false;
+  }
+  std::string archive;
+  {
+    std::ifstream in(archivePath, std::ios::binary);
+    archive.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::error_code ignored;
+  std::filesystem::remove(archivePath, ignored);
+  if (std::int64_t(archive.size()) > kPluginsUploadMaximum) {
+    DoAlert("Could not upload plugins", "The plugins folder is too big to upload. Try uploading individually", 0,
+            nullptr, nullptr, nullptr, nullptr, 0);
+    return false;
+  }
+  ServerOperation upload(kServerOpUploadPlugins);
+  upload.AddParamInt64("offset", 0);
+  upload.AddParamInt("bytes", std::int32_t(archive.size()));
+  upload.AddParamInt("total", std::int32_t(archive.size()));
+  upload.AddParamString("file_data", HexEncodeBytes(archive.data(), archive.size()));
+  if (whole) upload.AddParamInt("#clobber", 1);
+  upload.DoRequest();
+  const std::int32_t error = upload.GetResponseLong("err");
+  if (error == 0) return true;
+  DoAlert("Could not upload plugins",
+          error == 1 ? "There is no plugins folder on the server. Please notify system administrator" : "Unexpected error",
+          0, nullptr, nullptr, nullptr, nullptr, 0);
+  return false;
+}
+
+void UploadLogoToServer() {
+  constexpr std::int16_t kLogoPicture = 150;
+  std::string type = "GRAF";
+  std::string data;
+  if (CXDataFile* file = GetDocumentResourceFile()) {
+    constexpr struct {
+      const char* name;
+      FourCharCode code;
+    } kKinds[] = {{".EMF", MakeFourCharCode(".EMF")}, {".BMP", MakeFourCharCode(".BMP")}, {"GRAF", MakeFourCharCode("GRAF")}};
+    for (const auto& kind : kKinds) {
+      Handle picture = file->GetResourceData(kind.code, kLogoPicture);
+      if (!picture) continue;
+      type = kind.name;
+      data = HexEncodeBytes(*picture, std::size_t(GetHandleSize(picture)));
+      break;
+    }
+  }
+  ServerOperation upload(kServerOpUploadLogo);
+  upload.AddParamString("type", type);
+  upload.AddParamString("data", data);
+  upload.DoRequest();
+}
+
+namespace {
+
+std::string PluginsChecksumPath() {
+  return (std::filesystem::path(ProgramDataFolderSpec().GetPathString()) / kCustomPlugInsName / kPluginsChecksumFileName)
+      .string();
+}
+
+// A folder of the program's data folder made empty for this use; empty when it cannot be.
+std::string FreshDataFolder(const char* name) {
+  const std::filesystem::path folder = std::filesystem::path(ProgramDataFolderSpec().GetPathString()) / name;
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
+  if (!std::filesystem::create_directories(folder, error)) return std::string();
+  return folder.string();
+}
+
+}  // namespace
+
+bool PluginsChecksumDiffers(std::uint32_t checksum) {
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  std::uint32_t stored = checksum + 1;
+  std::ifstream in(PluginsChecksumPath(), std::ios::binary);
+  if (in && in.read(reinterpret_cast<char*>(bytes), 4)) {
+    stored = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
+             std::uint32_t(bytes[3]) << 24;
+  }
+  return stored != checksum;
+}
+
+bool StorePluginsChecksum(std::uint32_t checksum) {
+  const unsigned char bytes[4] = {std::uint8_t(checksum), std::uint8_t(checksum >> 8), std::uint8_t(checksum >> 16),
+                                  std::uint8_t(checksum >> 24)};
+  std::ofstream out(PluginsChecksumPath(), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes), 4);
+  return bool(out.flush());
+}
+
+bool SyncCustomPluginsFromServer(std::int64_t length, std::uint32_t checksum) {
+  namespace fs = std::filesystem;
+  SetUpPlugInFolders();
+  if (length <= 0 || !PluginsChecksumDiffers(checksum)) return false;
+  bool complete = false;
+  CFile* archive = FetchFileFromServer(nullptr, length, kServerOpDownloadFile, nullptr, false, kFetchingPluginsMessage,
+                                       nullptr, &complete);
+  if (!archive) return false;
+  const std::string archivePath = archive->GetPath();
+  // Extracted aside: a broken or partial archive leaves the installed plug-ins alone.
+  const std::string staging = FreshDataFolder("Custom Plug-Ins from server");
+  OSErr error = complete ? noErr : OSErr(eofErr);
+  if (error == noErr && staging.empty()) error = OSErr(ioErr);
+  if (error == noErr) error = archive->Open(GENERIC_READ);
+  if (error == noErr) {
+    CXDataFile destination(staging.c_str());
+    error = ExtractGzipArchive(archive, &destination, 0, false, false);
+    archive->Close();
+  }
+  archive->Delete();
+  archive->Dispose();
+  const fs::path data(ProgramDataFolderSpec().GetPathString());
+  const fs::path extracted = fs::path(staging) / kCustomPlugInsName;
+  std::error_code fsError;
+  if (error == noErr && !fs::is_directory(extracted, fsError)) error = OSErr(fnfErr);
+  if (error != noErr) {
+    LogMessage("[ERROR] the custom plug-ins from the server could not be installed (%d)", int(error));
+    if (!staging.empty()) fs::remove_all(staging, fsError);
+    return false;
+  }
+  const fs::path installed = data / kCustomPlugInsName;
+  const PrefKeyInfo* clobber = FindPrefKey(MakeFourCharCode("clob"));
+  const bool replace = HeadlessFlag || (clobber && PreferencesOf(*gGlobal).Byte(std::size_t(clobber->offset)) != 0);
+  if (replace || !fs::exists(installed, fsError)) {
+    // The old folder steps aside first and comes back when the new one cannot take its
+    // place; the windowed program keeps the last one replaced beside it, the command-line
+    // program drops it.
+    const fs::path old = HeadlessFlag ? fs::path(staging) / "replaced" : data / (std::string(kCustomPlugInsName) + " (replaced)");
+    fs::remove_all(old, fsError);
+    if (fs::exists(installed, fsError)) fs::rename(installed, old, fsError);
+    if (!fsError) fs::rename(extracted, installed, fsError);
+    if (fsError) {
+      std::error_code ignored;
+      if (fs::exists(old, ignored)) fs::rename(old, installed, ignored);
+    }
+  } else {
+    fs::copy(extracted, installed, fs::copy_options::recursive | fs::copy_options::overwrite_existing, fsError);
+  }
+  const bool done = !fsError;
+  if (!done) LogMessage("[ERROR] the custom plug-ins from the server could not be put in place: %s", fsError.message().c_str());
+  fs::remove_all(staging, fsError);
+  SetUpPlugInFolders();
+  return done && StorePluginsChecksum(checksum);
 }

@@ -47,3 +47,37 @@ CXDataFile* FetchServerResourceFile();
 // else the local document's data file (CurrentDocumentFile); null for neither.
 CXDataFile* GetDocumentResourceFile();
 
+
+// The largest plug-ins archive the server takes in one upload.
+constexpr std::int64_t kPluginsUploadMaximum = 14999000;
+
+// Uploads the custom plug-ins to the server (op 78): the whole custom plug-ins folder
+// ("#clobber" 1: it replaces the server's), or only relativePath inside it, archived into
+// the temporary file "Plugins upload". False with an alert when there is no custom
+// plug-ins folder (no alert), the archive cannot be made, is longer than
+// kPluginsUploadMaximum, or the server refuses it ("err" 1: no plug-ins folder on the
+// server; other: unexpected). Raises the request's Exception.
+bool UploadPluginsToServer(const char* relativePath);
+
+// Sends the document's logo to the server (op 73): picture 150 of the document's resource
+// file, the first of the types '.EMF', '.BMP' and 'GRAF' it holds, as "type" and its bytes
+// as hexadecimal "data" ("GRAF" and empty when it holds none). Raises the request's
+// Exception.
+void UploadLogoToServer();
+
+// The file in the custom plug-ins folder holding, in 4 bytes (little-endian), the checksum
+// of the server's custom plug-ins last installed.
+constexpr char kPluginsChecksumFileName[] = "Custom Plugins Checksum";
+
+// Whether the checksum file (missing or short: never installed) differs from checksum.
+bool PluginsChecksumDiffers(std::uint32_t checksum);
+// Writes the checksum file; false when it cannot be written.
+bool StorePluginsChecksum(std::uint32_t checksum);
+
+// Brings this computer's custom plug-ins in step with the server's (its archive of length
+// bytes, op 74), unless the checksum file already holds checksum. The archive is extracted
+// aside first; only its "Brantovale Custom Plug-Ins" folder is taken, into the program's
+// data folder, and only when the whole archive arrived and extracted. The command-line
+// program (or the preference clobberCustomPlugins) replaces the folder there, else the
+// server's files are laid over it; the checksum is stored last. True when installed.
+bool SyncCustomPluginsFromServer(std::int64_t length, std::uint32_t checksum);

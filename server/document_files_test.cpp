@@ -5,19 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "documents/gzip_archive.h"
+#include "foundation/app_flags.h"
+#include "foundation/base64.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/memory.h"
+#include "platform/ui_port.h"
 #include "server/server_client_state.h"
 #include "server/server_document.h"
 #include "server/server_document_test_util.h"
 #include "server/server_op_code.h"
 #include "storage/file.h"
+#include "storage/file_spec.h"
+#include "storage/plugin_folders.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 
@@ -31,17 +39,7 @@ constexpr FourCharCode kSettingType = MakeFourCharCode("STR ");
 class DocumentFilesTest : public ServerDocumentTest {
  public:
   // The bytes of a resource file holding the text as setting 5.
-  std::string ResourceFileBytes(const std::string& text) {
-    const std::string at = folder + "/settings.brantovale";
-    CXDataFile file(at.c_str());
-    EXPECT_EQ(file.Create(kCreatorCode, MakeFourCharCode("BVD8"), false), noErr);
-    EXPECT_EQ(file.Open(GENERIC_READ | GENERIC_WRITE), noErr);
-    file.ResetResourceMap();
-    file.PutStringResource(kSettingType, 5, text);
-    EXPECT_EQ(file.WriteResourceMap(MakeFourCharCode("BVD8")), noErr);
-    file.Close();
-    return Contents(at);
-  }
+  std::string ResourceFileBytes(const std::string& text) { return ServerDocumentTest::ResourceFileBytes(kSettingType, 5, text); }
   // The chunks the document peer was asked for by op, as "offset:bytes".
   static std::vector<std::string> Chunks(wire_test::ServerDocumentPeer& peer, int op) {
     std::vector<std::string> chunks;
@@ -168,3 +166,210 @@ TEST(DocumentFileChunks, OnlyTheCountAskedForIsTaken) {
 }
 
 }  // namespace
+
+// The program's data folder, where a server document's custom plug-ins live, in the
+// test's folder.
+class DataFolderTest : public DocumentFilesTest {
+ public:
+  void SetUp() override {
+    DocumentFilesTest::SetUp();
+    const char* old = std::getenv("XDG_DATA_HOME");
+    savedData = old ? old : "";
+    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    installed = folder + "/data/Brantovale/Brantovale Custom Plug-Ins";
+  }
+  void TearDown() override {
+    if (savedData.empty()) unsetenv("XDG_DATA_HOME");
+    else setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    TheHeadlessUIPort().Reset();
+    DocumentFilesTest::TearDown();
+  }
+  static std::vector<wire_test::PeerRequest> RequestsOf(wire_test::ServerDocumentPeer& peer, const std::string& op) {
+    std::vector<wire_test::PeerRequest> found;
+    for (const auto& request : peer.documentPeer->Requests())
+      if (request.Get("op_code") == op) found.push_back(request);
+    return found;
+  }
+  std::string savedData, installed;
+};
+
+// Uploads to the server: the custom plug-ins folder or one file of it, and the logo.
+class UploadTest : public DataFolderTest {
+ public:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    fs::create_directories(installed + "/Reports");
+    std::ofstream(installed + "/Reports/Sales.txt") << "a custom report";
+    std::ofstream(installed + "/Reports/Stock.txt") << "another";
+  }
+};
+
+TEST_F(UploadTest, TheWholeFolderReplacesTheServersAndOneFileGoesAlone) {
+  auto peer = Peer();
+  OpenServerDocument(Link(*peer));
+  ASSERT_TRUE(UploadPluginsToServer(nullptr));
+  ASSERT_TRUE(UploadPluginsToServer(":Reports:Sales.txt"));
+  const auto uploads = RequestsOf(*peer, "78");
+  ASSERT_EQ(uploads.size(), 2u);
+  for (const auto& upload : uploads) {
+    const std::string archive = HexToString(upload.Get("file_data").c_str());
+    EXPECT_EQ(upload.Get("offset"), "0");
+    EXPECT_EQ(upload.Get("bytes"), std::to_string(archive.size()));
+    EXPECT_EQ(upload.Get("total"), std::to_string(archive.size()));
+    EXPECT_GT(archive.size(), 20u);
+  }
+  EXPECT_EQ(uploads[0].Get("#clobber"), "1");
+  EXPECT_EQ(uploads[1].Get("#clobber"), "<missing>");
+  EXPECT_LT(uploads[1].Get("file_data").size(), uploads[0].Get("file_data").size()) << "one file, not the folder";
+  EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());
+  CloseServerDocument();
+}
+
+TEST_F(UploadTest, RefusedUploadsAreToldAndFalse) {
+  const struct {
+    int error;
+    const char* detail;
+  } cases[] = {{1, "There is no plugins folder on the server. Please notify system administrator"},
+               {7, "Unexpected error"}};
+  for (const auto& c : cases) {
+    auto peer = Peer();
+    peer->pluginsError = c.error;
+    OpenServerDocument(Link(*peer));
+    TheHeadlessUIPort().Reset();
+    EXPECT_FALSE(UploadPluginsToServer(nullptr));
+    ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+    EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "Could not upload plugins");
+    EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].detail, c.detail);
+    CloseServerDocument();
+  }
+}
+
+TEST_F(UploadTest, NoFolderOrAnArchiveTooBigSendsNothing) {
+  auto peer = Peer();
+  OpenServerDocument(Link(*peer));
+  // Bytes that do not compress: the archive is longer than the server takes.
+  std::string noise(kPluginsUploadMaximum + 100000, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : noise) c = char((state = state * 1103515245u + 12345u) >> 24);
+  std::ofstream(installed + "/Reports/Noise.bin", std::ios::binary) << noise;
+  EXPECT_FALSE(UploadPluginsToServer(nullptr));
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].detail, "The plugins folder is too big to upload. Try uploading individually");
+  fs::remove_all(installed);
+  EXPECT_FALSE(UploadPluginsToServer(nullptr));
+  EXPECT_TRUE(RequestsOf(*peer, "78").empty());
+  CloseServerDocument();
+}
+
+TEST_F(UploadTest, TheLogoTravelsWithItsPictureType) {
+  for (const bool withLogo : {true, false}) {
+    auto peer = Peer();
+    peer->files[65] = withLogo ? ServerDocumentTest::ResourceFileBytes(MakeFourCharCode(".BMP"), 150, "BM logo bytes")
+                               : ResourceFileBytes("no logo");
+    OpenServerDocument(Link(*peer));
+    UploadLogoToServer();
+    const auto sent = RequestsOf(*peer, "73");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Get("type"), withLogo ? ".BMP" : "GRAF");
+    if (withLogo) {
+      Handle picture = CurrentDocumentFile->GetResourceData(MakeFourCharCode(".BMP"), 150);
+      ASSERT_NE(picture, nullptr);
+      EXPECT_EQ(sent[0].Get("data"), HexEncodeBytes(*picture, std::size_t(GetHandleSize(picture))));
+    } else {
+      EXPECT_EQ(sent[0].Get("data"), "");
+    }
+    CloseServerDocument();
+  }
+}
+
+// The custom plug-ins of the server brought to this computer at log-in: only when their
+// checksum changed, only the plug-ins folder of the archive, and never half.
+class PluginsSyncTest : public DataFolderTest {
+ public:
+  void SetUp() override {
+    DataFolderTest::SetUp();
+    gServerClient.fetchPlugins = true;  // as -p asks of the command-line program
+  }
+  void TearDown() override {
+    gServerClient.fetchPlugins = false;
+    HeadlessFlag = savedHeadless;
+    DataFolderTest::TearDown();
+  }
+  // An archive of the members (name, text).
+  std::string Archive(const std::vector<std::pair<std::string, std::string>>& members) {
+    const std::string at = folder + "/plugins.bvgz", source = folder + "/member.txt";
+    fs::remove(at);
+    CXDataFile archive(at.c_str());
+    EXPECT_EQ(archive.Create(kCreatorCode, MakeFourCharCode("BVgz"), false), noErr);
+    EXPECT_EQ(archive.Open(GENERIC_READ | GENERIC_WRITE), noErr);
+    for (const auto& [name, text] : members) {
+      std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+      CXDataFile member(source.c_str());
+      EXPECT_EQ(member.Open(GENERIC_READ), noErr);
+      std::uint64_t counter = 0;
+      EXPECT_EQ(AddFileToGzipArchive(&member, &archive, name.c_str(), &counter), noErr);
+      member.Close();
+    }
+    archive.Close();
+    return Contents(at);
+  }
+  // The log-in of a server whose plug-ins archive is bytes with the checksum.
+  std::unique_ptr<wire_test::ServerDocumentPeer> PluginsPeer(const std::string& bytes, std::uint32_t checksum) {
+    auto peer = Peer();
+    peer->files[74] = bytes;
+    peer->loginExtra = wire_test::Line("custom_plugins_size", std::to_string(bytes.size())) +
+                       wire_test::Line("custom_plugins_hash", std::to_string(checksum)) +
+                       wire_test::Line("custom_plugins_relpath", "Plugins");
+    return peer;
+  }
+  const bool savedHeadless = HeadlessFlag;
+};
+
+TEST_F(PluginsSyncTest, AChangedArchiveIsInstalledOnceAndOnlyItsPluginsFolder) {
+  const std::string archive = Archive({{":Brantovale Custom Plug-Ins:Reports:Sales.txt", "a custom report"},
+                                       {":Logs:planted.txt", "outside the plug-ins"}});
+  for (int open = 0; open < 2; ++open) {
+    auto peer = PluginsPeer(archive, 0xA1B2C3D4);
+    OpenServerDocument(Link(*peer));
+    // The second log-in finds the checksum stored and fetches nothing.
+    EXPECT_EQ(Chunks(*peer, 74).size(), open == 0 ? 1u : 0u) << open;
+    CloseServerDocument();
+  }
+  EXPECT_EQ(Contents(installed + "/Reports/Sales.txt"), "a custom report");
+  EXPECT_FALSE(fs::exists(folder + "/data/Brantovale/Logs/planted.txt"));
+  EXPECT_EQ(Contents(installed + "/" + kPluginsChecksumFileName), std::string("\xD4\xC3\xB2\xA1", 4));
+}
+
+TEST_F(PluginsSyncTest, ABrokenArchiveLeavesTheInstalledPluginsAndNoChecksum) {
+  fs::create_directories(installed + "/Reports");
+  std::ofstream(installed + "/Reports/Mine.txt") << "installed before";
+  const std::string good = Archive({{":Brantovale Custom Plug-Ins:Reports:Sales.txt", "new"}});
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"damaged", good.substr(0, good.size() - 6) + "xxxxxx"},
+      {"escaping", Archive({{":Brantovale Custom Plug-Ins:..:..:escaped.txt", "out"}})},
+      {"no plug-ins folder", Archive({{":Other:file.txt", "other"}})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto peer = PluginsPeer(c.bytes, 77);
+    OpenServerDocument(Link(*peer));
+    CloseServerDocument();
+    EXPECT_EQ(Contents(installed + "/Reports/Mine.txt"), "installed before");
+    EXPECT_FALSE(fs::exists(installed + "/Reports/Sales.txt"));
+    EXPECT_FALSE(fs::exists(installed + "/" + kPluginsChecksumFileName));
+    EXPECT_FALSE(fs::exists(folder + "/data/escaped.txt"));
+  }
+  // A whole archive: the windowed program lays the server's files over the installed
+  // ones; the command-line program replaces the folder.
+  for (const bool headless : {false, true}) {
+    HeadlessFlag = headless;
+    auto peer = PluginsPeer(good, headless ? 78 : 77);
+    OpenServerDocument(Link(*peer));
+    CloseServerDocument();
+    EXPECT_EQ(Contents(installed + "/Reports/Sales.txt"), "new") << headless;
+    EXPECT_EQ(fs::exists(installed + "/Reports/Mine.txt"), !headless);
+  }
+}

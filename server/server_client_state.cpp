@@ -41,7 +41,12 @@ void ResetServerClientState() {
     WipeSecret(*secret);
   }
   DisposeResourceFile();
-  gServerClient = ServerClientState();
+  // What the program was started with outlives each connection.
+  ServerClientState fresh;
+  fresh.commandLineFolder = std::move(gServerClient.commandLineFolder);
+  fresh.noManualConnection = gServerClient.noManualConnection;
+  fresh.fetchPlugins = gServerClient.fetchPlugins;
+  gServerClient = std::move(fresh);
 }
 
 bool IsDocumentOpen() { return LocalDocumentIsOpen() || gServerClient.connected; }

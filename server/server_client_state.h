@@ -52,6 +52,11 @@ struct ServerClientState {
   bool guidFetched = false;
   std::uint32_t guidFetchedAt = 0;
   std::string customPluginsPath;
+  // The server's custom plug-ins archive: its length (0: none) and checksum.
+  std::int64_t customPluginsSize = 0;
+  std::uint32_t customPluginsChecksum = 0;
+  // -p: the command-line program also brings its custom plug-ins in step with the server's.
+  bool fetchPlugins = false;
   ServerConnectionRecord current;
   // The host and port the log-in connects to (the preferences preferredServer and
   // preferredServerPort of the connect window).

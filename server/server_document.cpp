@@ -14,6 +14,7 @@
 #include "foundation/log.h"
 #include "foundation/server_hooks.h"
 #include "records/sub_file.h"
+#include "storage/plugin_folders.h"
 #include "storage/working_copy.h"
 #include "server/client_connection.h"
 #include "server/client_selection_pool.h"
@@ -21,6 +22,7 @@
 #include "server/document_files.h"
 #include "server/server_client_state.h"
 #include "server/server_operation.h"
+#include "server/user_settings.h"
 
 namespace {
 
@@ -90,11 +92,18 @@ void OpenServerDocument(const std::string& link) {
     InstallDocumentServices();
     const OSErr error = LoadGeneralData(*gGlobal, nullptr);
     if (error != noErr) throw Exception(error, "The server sent general data that do not fit the document");
+    LoadUserGlobalsFromServer();
     CreatePeriodsAndTaxTab();
     PreallocateClientSelections(PreallocatedTables());
     // The document's resources (its scripts, layouts and settings) come from the server
     // and are read where a local document's are.
     if (CXDataFile* resources = FetchServerResourceFile()) SetCurrentDocumentFile(resources);
+    // The custom plug-ins of a server document live in the program's data folder.
+    SetUpPlugInFolders();
+    // The server's custom plug-ins (reports, forms, scripts) come to this computer when
+    // they changed; the command-line program fetches them only when started with -p.
+    if (gServerClient.customPluginsSize > 0 && (!HeadlessFlag || gServerClient.fetchPlugins))
+      SyncCustomPluginsFromServer(gServerClient.customPluginsSize, gServerClient.customPluginsChecksum);
     if (HeadlessFlag) DocumentHooks().FinishHeadlessLogin();
   } catch (...) {
     ForgetServerDocument();
@@ -104,6 +113,15 @@ void OpenServerDocument(const std::string& link) {
 
 void CloseServerDocument() {
   if (!gServerClient.connected && !gServerConnection) return;
-  if (IsServerClient()) DocumentHooks().UserLoggingOut();
+  if (IsServerClient()) {
+    DocumentHooks().UserLoggingOut();
+    // The user's settings go back to the server; a link that is gone loses them, not the close.
+    try {
+      SaveUserGlobalsToServer();
+    } catch (const Exception& failure) {
+      LogMessage("[ERROR] the user's settings could not be stored on the server: %s", failure.Message().c_str());
+    }
+  }
   ForgetServerDocument();
+  SetUpPlugInFolders();
 }

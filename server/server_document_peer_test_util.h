@@ -63,6 +63,18 @@ class ServerDocumentPeer {
   std::vector<std::string> otherDocuments;
   // Why the document log-in refuses a user or password it does not accept.
   std::string refusal = "Incorrect user name or password";
+  // Users' settings as the server keeps them: what op 76 stored, by the user it named
+  // (decoded), as reply lines; op 75 answers them with "ok" 1, or "ok" 0 for a user with none.
+  std::map<std::string, std::string> userSettings;
+  // The backup the server makes (ops 113/114, or 64 before 8.1.8b27): its answer "ok", and
+  // "#oversize"; the backup's bytes are files[74], reported at backupPath.
+  std::atomic<int> backupOk{1};
+  std::atomic<bool> backupOversize{false};
+  std::string backupPath = "/srv/Backups/Books [261217].bvgz";
+  // Added to the document log-in's reply (the custom plug-ins values ...).
+  std::string loginExtra;
+  // The server's answer "err" to a plug-ins upload (op 78).
+  std::atomic<int> pluginsError{0};
   // The server's version text, sent at the document log-in.
   std::string serverVersion = "9.2.0";
   // Every answer of the document peer waits this long first (a slow link).
@@ -133,7 +145,7 @@ class ServerDocumentPeer {
                Line("securitylevel", "9") + Line("byte_swap", "0") + Line("name", Hex(mDocument)) +
                Line("user", Hex(mUser)) + Line("initials", Hex("ann")) + Line("#server_vers", serverVersion) +
                Line("clientToken", "4242") + Line("#enable_reconnections", "1") + Line("#your_ip", "127.0.0.1") +
-               Line("bloblist_size", std::to_string(FileOf(65).size()));
+               Line("bloblist_size", std::to_string(FileOf(65).size())) + loginExtra;
       case 59: {
         std::string lines;
         for (const auto& [name, value] : generalData) lines += Line(name, value);
@@ -157,6 +169,39 @@ class ServerDocumentPeer {
         return Line("reconnect_ok", r.Get("clientToken") == "4242" ? "1" : "0") + Line("clientToken", "4242");
       case 67:
         return r.Get("name") == "guid" ? Line("value", Hex(guid)) : "";
+      case 75: {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto found = userSettings.find(HexToString(r.Get("user").c_str()));
+        return found == userSettings.end() ? Line("ok", "0") : Line("ok", "1") + found->second;
+      }
+      case 76: {
+        std::string lines;
+        for (const auto& [name, value] : r.pairs)
+          if (name.rfind("gen_data.", 0) == 0 || name == "blob_data") lines += Line(name, value);
+        std::lock_guard<std::mutex> lock(mMutex);
+        userSettings[HexToString(r.Get("user").c_str())] = lines;
+        return "";
+      }
+      case 72:
+        // A second user the server knows: "bob" with the password "pw2", initials "bb".
+        if (HexToString(r.Get("user").c_str()) != "bob" ||
+            HexToString(r.Get("password").c_str()) != HashPasswordMD5Hex("pw2")) {
+          return Line("connection", "0") + Line("reason", Hex("Not a user of this document"));
+        }
+        return Line("connection", "1") + Line("privileges", Hex(std::string(64, '0'))) + Line("user", Hex("bob")) +
+               Line("initials", Hex("bb")) + Line("read_only", "0") + Line("securitylevel", "3");
+      case 113:
+        return Line("ok", "1");
+      case 78:
+        return Line("err", std::to_string(pluginsError.load()));
+      case 73:
+        return Line("ok", "1");
+      case 114:
+        // Still working at the first status request.
+        if (mBackupPolls++ == 0) return Line("done", "0");
+        return Line("done", "1") + BackupReply();
+      case 64:
+        return r.Get("what") == "try_save" ? BackupReply() : Line("err", "1");
       case 65:
       case 74:
       case 84:
@@ -171,6 +216,11 @@ class ServerDocumentPeer {
         return Line("err", "1");
       }
     }
+  }
+
+  std::string BackupReply() {
+    return Line("ok", std::to_string(backupOk.load())) + Line("backed_up_to", Hex(backupPath)) +
+           Line("backup_size", std::to_string(FileOf(74).size())) + Line("#oversize", backupOversize ? "1" : "0");
   }
 
   const std::string& FileOf(int op) const {
@@ -198,6 +248,7 @@ class ServerDocumentPeer {
 
   std::string mDocument, mUser, mDigest;
   std::atomic<int> mOpenSendings{0};
+  std::atomic<int> mBackupPolls{0};
   std::atomic<bool> mSingleUser{false};
   std::mutex mMutex;
   std::set<std::string> mMutexes;

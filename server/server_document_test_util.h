@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +23,7 @@
 #include "server/server_client_state.h"
 #include "server/server_document.h"
 #include "server/server_document_peer_test_util.h"
+#include "storage/x_data_file.h"
 
 namespace server_test {
 
@@ -67,6 +71,23 @@ class ServerDocumentTest : public document_test::DocumentTest {
   }
   static std::string Link(const ServerDocumentPeer& peer, const std::string& user = "anna:pw") {
     return "brantovale://" + user + "@127.0.0.1:" + std::to_string(peer.Port()) + "?doc=Books.brantovale";
+  }
+  // The bytes of a resource file holding text as resource (type, id), as the server keeps
+  // a document's resources.
+  std::string ResourceFileBytes(FourCharCode type, std::int16_t id, const std::string& text) {
+    const std::string at = folder + "/settings.brantovale";
+    std::filesystem::remove(at);
+    {
+      CXDataFile file(at.c_str());
+      EXPECT_EQ(file.Create(kCreatorCode, MakeFourCharCode("BVD8"), false), noErr);
+      EXPECT_EQ(file.Open(GENERIC_READ | GENERIC_WRITE), noErr);
+      file.ResetResourceMap();
+      file.PutStringResource(type, id, text);
+      EXPECT_EQ(file.WriteResourceMap(MakeFourCharCode("BVD8")), noErr);
+      file.Close();
+    }
+    std::ifstream in(at, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   static bool NothingOpen() { return !gServerConnection && !IsDocumentOpen() && !ServerClientMode && !gPeriods; }
 

@@ -2128,6 +2128,37 @@ TEST_F(ServerProgramTest, LinkOnTheCommandLineUsesTheStoredPassword) {
   EXPECT_EQ(Log().find("pw"), std::string::npos);
 }
 
+// putplugins uploads the custom plug-ins folder of the program's data folder to the server
+// of the open document; -p makes the command-line program fetch the server's plug-ins at
+// log-in, which it otherwise leaves alone.
+TEST_F(ServerProgramTest, PluginsGoUpWithPutpluginsAndComeDownWithP) {
+  const std::string plugins = data.Folder() + "/Brantovale/Brantovale Custom Plug-Ins/Reports";
+  fs::create_directories(plugins);
+  std::ofstream(plugins + "/Sales.txt") << "a custom report";
+  for (const bool fetch : {false, true}) {
+    SCOPED_TRACE(fetch ? "-p" : "no -p");
+    auto peer = Peer(nullptr, "Books");
+    peer->files[74] = "the server's plug-ins archive";
+    peer->loginExtra = wire_test::Line("custom_plugins_size", std::to_string(peer->files[74].size())) +
+                       wire_test::Line("custom_plugins_hash", "99");
+    std::vector<std::string> arguments = {"-h", "-e", "putplugins"};
+    if (fetch) arguments.insert(arguments.begin(), "-p");
+    arguments.push_back("brantovale://anna:pw@127.0.0.1:" + std::to_string(peer->Port()) + "/Books");
+    std::string out, err;
+    EXPECT_EQ(RunProgram(arguments, out, &err), 0);
+    EXPECT_EQ(out.find("not found"), std::string::npos) << out << err;
+    int uploads = 0, fetched = 0;
+    for (const auto& request : peer->documentPeer->Requests()) {
+      uploads += request.Get("op_code") == "78" && request.Get("#clobber") == "1";
+      fetched += request.Get("op_code") == "74";
+    }
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(fetched, fetch ? 1 : 0);
+    // A broken archive from the server leaves the plug-ins installed here.
+    EXPECT_TRUE(fs::exists(plugins + "/Sales.txt"));
+  }
+}
+
 // The document's resources come from the server (op 65): a script the server keeps in
 // the document's resource file runs in the program, which loads the document's scripts
 // with -z.

@@ -13,10 +13,13 @@
 #include "documents/transaction_attachments.h"
 #include "foundation/object.h"
 #include "server/client_connection.h"
+#include "server/document_files.h"
+#include "server/server_client_state.h"
 #include "shell/command_line_app.h"
 #include "storage/file_spec.h"
 #include "storage/file_spec_io.h"
 #include "storage/folder_walk.h"
+#include "storage/plugin_folders.h"
 #include "storage/scratch_file.h"
 #include "storage/x_data_file.h"
 
@@ -124,9 +127,18 @@ bool CShellApp::CommandPutImage(const AssociativeList& parameters) {
   return true;
 }
 
-bool CShellApp::CommandPutPlugins(const AssociativeList&) {
+bool CShellApp::CommandPutPlugins(const AssociativeList& parameters) {
   // Plug-ins are uploaded only to the server of a server document.
-  Reply(false, gServerConnection ? "Not implemented" : "Not connected to Vaulthaven", "");
+  if (!IsServerClient()) {
+    Reply(false, "Not connected to Vaulthaven", "");
+  } else if (CFileSpec custom = PlugInFolderSpec(PlugInFolder::CustomRoot);
+             custom.GetPathString().empty() || !custom.Exists(kFolderKind)) {
+    Reply(false, "User Plugins folder not found", "");
+  } else if (UploadPluginsToServer(parameters.Lookup("file").c_str())) {
+    Reply(true, "OK", "");
+  } else {
+    Reply(false, "Upload failed", "");
+  }
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "foundation/server_hooks.h"
 #include "platform/embedded_resources.h"
 #include "storage/folder_walk.h"
 #include "storage/special_folders.h"
@@ -66,10 +67,14 @@ void PlacePictures() {
   }
 }
 
-// The custom plug-ins folder: beside the open local document; none otherwise.
+// The custom plug-ins folder: beside the open local document; for a server document the
+// one in the program's data folder, which is kept in step with the server's; none otherwise.
 CFileSpec CustomRootSpec() {
   CFileSpec root;
-  if (!IsLocalDocumentOpen()) return root;
+  if (!IsLocalDocumentOpen()) {
+    if (ServerClientMode && !root.MakeChild(ProgramDataFolderSpec(), kCustomPlugInsName)) return CFileSpec();
+    return root;
+  }
   CFileSpec folder(DocumentFileSpec);
   if (!folder.MakeParent() || !root.MakeChild(folder, kCustomPlugInsName)) return CFileSpec();
   return root;
