@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/int_set.h"
+#include "lists/hier_list_pane.h"
+#include "lists/rec_list.h"
+#include "platform/ui_port.h"
 #include "recwin/recwin_test_books.h"
 
 namespace {
@@ -92,6 +96,58 @@ TEST_F(ValidationListTest, TheSidebarChoosesTheListWhoseItemsAreShown) {
   EXPECT_EQ(CurrentValidationList(), "Regions");
   EXPECT_EQ(window->Selection()->Count(), 2);
   window->CloseNormally();
+}
+
+// Under "Lists" Delete takes each highlighted list whole after its question (Cancel keeps
+// it), never "Stock Locations"; the sidebar loses the deleted list's row.
+TEST_F(ValidationListTest, DeletingUnderListsTakesAListWithItsItemsAndTheSidebarFollows) {
+  for (const char* name : {"Regions", "Areas", "Stock Locations"}) {
+    CurrentValidationList() = "Lists";
+    ASSERT_TRUE(Enter(name)) << name;
+  }
+  CurrentValidationList() = "Regions";
+  ASSERT_TRUE(Enter("North"));
+  CurrentValidationList() = "Areas";
+  ASSERT_TRUE(Enter("East"));
+
+  ASSERT_TRUE(OpenListWindow(12590));
+  ws.RunUntilIdle();
+  auto* window = dynamic_cast<CListList*>(OpenedListWindow(12590));
+  ASSERT_NE(window, nullptr);
+  auto sidebar = [&] {
+    std::vector<std::string> rows;
+    for (std::int32_t n = 1; n <= window->navigator->nodes.Count(); ++n) rows.push_back(window->navigator->nodes.Node(n).text);
+    return rows;
+  };
+  EXPECT_EQ(sidebar(), (std::vector<std::string>{"Lists", "Areas", "Regions", "Stock Locations"}));
+  window->SelectTab(window->Kind().tabs.front().command);
+  ASSERT_EQ(CurrentValidationList(), "Lists");
+  CRecordList& list = *window->frameOwner->list;
+  auto item = [&](std::int32_t row) {
+    return list.LoadRow(row) ? posting_records::ShortText(*list.Record(), ListsFields::Item) : std::string();
+  };
+  list.selection.SelectNone();
+  for (std::int32_t row = 0; row < list.Rows(); ++row)
+    if (item(row) != "Areas") list.selection.Set().Select(row);
+  ASSERT_EQ(list.selection.Count(), 2);
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(1);  // Regions: Delete
+  window->DoCommand(3010);
+  EXPECT_TRUE(AlertShown("Record cannot be deleted")) << "Stock Locations stays";
+  EXPECT_FALSE(HasItem("Lists", "Regions"));
+  EXPECT_FALSE(HasItem("Regions", "North")) << "the items go with the list";
+  EXPECT_TRUE(HasItem("Lists", "Stock Locations"));
+  EXPECT_EQ(sidebar(), (std::vector<std::string>{"Lists", "Areas", "Stock Locations"}));
+  EXPECT_EQ(CurrentValidationList(), "Lists");
+
+  list.selection.SelectNone();
+  for (std::int32_t row = 0; row < list.Rows(); ++row)
+    if (item(row) == "Areas") list.selection.Set().Select(row);
+  TheHeadlessUIPort().QueueAnswer(2);  // Cancel
+  window->DoCommand(3010);
+  EXPECT_TRUE(HasItem("Areas", "East"));
+  window->CloseNormally();
+  EXPECT_FALSE(DeleteValidationList("Stock Locations"));
 }
 
 }  // namespace
