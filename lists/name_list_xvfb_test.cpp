@@ -1,7 +1,8 @@
 // The Names window of the built program on an X display: Ctrl+2 (Show > Names) opens it; a
 // click on the navigator's "Debtors (Credit Customers)" row shows the debtors as the headless
 // host does; after File > Exit the document remembers the node and a Names window opened on
-// it starts there.
+// it starts there. Ctrl+= (Command > Sum Selection) on a highlighted debtor shows the Sum
+// Selection window as the headless host draws it, and Escape closes it.
 #include <gtest/gtest.h>
 
 #include "documents/document_open.h"
@@ -25,27 +26,36 @@ namespace {
 constexpr std::int32_t kNamesCommand = 12514, kDebtorsNode = 125204;
 constexpr std::int32_t kDebtorsRow = 6;  // All, Suppliers, Cash-only, Creditors, Customers, Cash-only, Debtors
 
-TEST(NameListOnDisplayTest, AClickedNodeShowsItsNamesAndIsRememberedInTheDocument) {
-  BV_REQUIRE_X_DISPLAY();
-  for (const char* tool : {"xdotool", "import"})
-    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+// The program on the sample and its headless twin, the twin's Names window open.
+class NameListOnDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    BV_REQUIRE_X_DISPLAY();
+    for (const char* tool : {"xdotool", "import"})
+      if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+    ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+    ASSERT_TRUE(OpenListWindow(kNamesCommand));
+    ws().RunUntilIdle();
+    names = OpenedListWindow(kNamesCommand);
+  }
+  CWindowSystem& ws() { return both.layer->Windows(); }
+
   SampleOnDisplayAndTwin both;
-  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-  CWindowSystem& ws = both.layer->Windows();
-  ASSERT_TRUE(OpenListWindow(kNamesCommand));
-  ws.RunUntilIdle();
-  CTabbedFileList* names = OpenedListWindow(kNamesCommand);
+  CTabbedFileList* names = nullptr;
+};
+
+TEST_F(NameListOnDisplayTest, AClickedNodeShowsItsNamesAndIsRememberedInTheDocument) {
   ASSERT_NE(names, nullptr);
   ASSERT_NE(names->navigator, nullptr);
-  const Rect outer = ws.GetWindowRect(both.twin->Frame());
+  const Rect outer = ws().GetWindowRect(both.twin->Frame());
   const Point row = names->navigator->LocalToScreen({60, kDebtorsRow * names->navigator->rowHeight + 5});
   const Point debtors{row.x - outer.left, row.y - outer.top};
   names->SelectTab(kDebtorsNode);
-  ws.RunUntilIdle();
+  ws().RunUntilIdle();
   ASSERT_EQ(names->currentTabCommand, kDebtorsNode);
   std::unique_ptr<ImageSurface> expected = TwinPicture(both);
   ASSERT_NE(expected, nullptr);
-  const Rect area = ws.GetWindowRect(names->window->hwnd).Offset(-outer.left, -outer.top);
+  const Rect area = ws().GetWindowRect(names->window->hwnd).Offset(-outer.left, -outer.top);
 
   // The command waits for the sample to open (the menus enable it then): asked again until
   // the window shows the debtors.
@@ -73,23 +83,14 @@ TEST(NameListOnDisplayTest, AClickedNodeShowsItsNamesAndIsRememberedInTheDocumen
 // Ctrl+2, a click on the Debtors node and on the first debtor, then Ctrl+= (Command > Sum
 // Selection): the Sum Selection window shows one name and what it owes, as the headless host
 // draws it.
-TEST(NameListOnDisplayTest, SumSelectionOfADebtorShowsWhatItOwes) {
-  BV_REQUIRE_X_DISPLAY();
-  for (const char* tool : {"xdotool", "import"})
-    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-  SampleOnDisplayAndTwin both;
-  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-  CWindowSystem& ws = both.layer->Windows();
-  ASSERT_TRUE(OpenListWindow(kNamesCommand));
-  ws.RunUntilIdle();
-  CTabbedFileList* names = OpenedListWindow(kNamesCommand);
+TEST_F(NameListOnDisplayTest, SumSelectionOfADebtorShowsWhatItOwes) {
   ASSERT_NE(names, nullptr);
   names->SelectTab(kDebtorsNode);
   CRecordList& list = *names->frameOwner->list;
   ASSERT_GT(list.Rows(), 0);
   list.selection.SelectRow(0, false, true);
-  ws.RunUntilIdle();
-  const Rect outer = ws.GetWindowRect(both.twin->Frame());
+  ws().RunUntilIdle();
+  const Rect outer = ws().GetWindowRect(both.twin->Frame());
   auto onFrame = [&](Point local) {
     const Point screen = local;
     return std::vector<std::string>{"mousemove", "--window", std::to_string(both.frame),
