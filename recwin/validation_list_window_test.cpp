@@ -1,7 +1,8 @@
 // Validation lists on the headless host over the sample: names and items cleaned, a new
 // list named in the Validation Item window (never "Lists" in any case), items filed under
-// the current list with duplicates refused regardless of case, and the Validation Lists
-// window's sidebar choosing the list whose items it shows.
+// the current list with duplicates refused regardless of case, the Validation Lists
+// window's sidebar choosing the list whose items it shows, and deleting: a list with its
+// items, a location only while no stock is held there.
 #include "recwin/validation_list_window.h"
 
 #include <gtest/gtest.h>
@@ -99,8 +100,9 @@ TEST_F(ValidationListTest, TheSidebarChoosesTheListWhoseItemsAreShown) {
 }
 
 // Under "Lists" Delete takes each highlighted list whole after its question (Cancel keeps
-// it), never "Stock Locations"; the sidebar loses the deleted list's row.
-TEST_F(ValidationListTest, DeletingUnderListsTakesAListWithItsItemsAndTheSidebarFollows) {
+// it), never "Stock Locations"; the sidebar loses the deleted list's row. Under "Stock
+// Locations" a location holding stock stays.
+TEST_F(ValidationListTest, DeletingTakesAListWithItsItemsButNeverALocationInUse) {
   for (const char* name : {"Regions", "Areas", "Stock Locations"}) {
     CurrentValidationList() = "Lists";
     ASSERT_TRUE(Enter(name)) << name;
@@ -146,6 +148,25 @@ TEST_F(ValidationListTest, DeletingUnderListsTakesAListWithItsItemsAndTheSidebar
   TheHeadlessUIPort().QueueAnswer(2);  // Cancel
   window->DoCommand(3010);
   EXPECT_TRUE(HasItem("Areas", "East"));
+
+  // A location holding stock stays; the question names locations and why.
+  window->SelectTab(window->Kind().tabs.back().command);
+  ASSERT_EQ(CurrentValidationList(), "Stock Locations");
+  ASSERT_TRUE(Enter("MAIN"));  // the sample keeps stock there
+  ASSERT_TRUE(Enter("ATTIC"));
+  window->DoCommand(kRefreshCommand);
+  ASSERT_EQ(list.Rows(), 2);
+  list.selection.SelectNone();
+  for (std::int32_t row = 0; row < list.Rows(); ++row) list.selection.Set().Select(row);
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(1);
+  window->DoCommand(3010);
+  ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
+  EXPECT_NE(TheHeadlessUIPort().Alerts().back().message.find("1 of the selected Locations cannot be deleted because it is in use"),
+            std::string::npos)
+      << TheHeadlessUIPort().Alerts().back().message;
+  EXPECT_TRUE(HasItem("Stock Locations", "MAIN"));
+  EXPECT_FALSE(HasItem("Stock Locations", "ATTIC"));
   window->CloseNormally();
   EXPECT_FALSE(DeleteValidationList("Stock Locations"));
 }
