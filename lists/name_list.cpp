@@ -167,6 +167,7 @@ void CNameList::UpdateMenus() {
   if (frameOwner && frameOwner->list->selection.Count() > 0) {
     EnableMenuCommand(kSumSelectionCommand);
     EnableMenuCommand(kExportListCommand);
+    if (gStatementsPrinter) EnableMenuCommand(kPrintStatementsCommand);
   }
 }
 

@@ -10,10 +10,12 @@
 #include "records/record_factory.h"
 #include "records/selection.h"
 #include "storage/schema.h"
+#include "ui/framework/context_menu.h"
 
 namespace {
 
 constexpr std::int32_t kAmountFormat = 1;
+constexpr std::int32_t kPrintStatementsCommand = 2017;
 // The overpayment sort's one-byte keys; a server computes the same under the sort's name.
 constexpr std::uint8_t kOverpaidKey = 165, kNotOverpaidKey = 32;
 constexpr const char* kOverpaymentSortName = "OP_fn_serverside";
@@ -67,4 +69,8 @@ bool CNameListPane::SortByVirtualColumn(CSelection& selection, std::int16_t fiel
   key.flags = kFieldUnsigned;
   selection.CalculatedSort(name.get(), &OverpaymentKey, &key, direction, kOverpaymentSortName);
   return true;
+}
+
+void CNameListPane::AddContextCommands(CContextMenu& menu) {
+  if (selection.Count() > 0) menu.AddMenuCommand(kPrintStatementsCommand);
 }

@@ -38,6 +38,7 @@
 #include "storage/testing/save_prompt_answer.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 
 namespace {
 
@@ -211,9 +212,10 @@ TEST_F(NameListTest, TheDebtorsColumnsShowAndSortHoldBalanceAndOverpayments) {
   names->Close(false);
 }
 
-// Batch Debtor Receipts hands the highlighted names to the Debtor Receipts window; Send
+// Print Statements and Batch Debtor Receipts hand the highlighted names to their windows; Send
 // Refund to Debtor pays the highlighted debtor's overpayment back at once.
 std::vector<std::string> sReceiptsFor;
+std::int32_t sStatementsFor = 0;
 TEST_F(NameListTest, ReceiptsAndRefundsStartFromTheHighlightedNames) {
   NameReceiptsWindow was = InstallNameReceiptsWindow([](const std::vector<std::string>& codes) { sReceiptsFor = codes; });
   ASSERT_NO_FATAL_FAILURE(Books::EdgeOverpays());
@@ -228,6 +230,19 @@ TEST_F(NameListTest, ReceiptsAndRefundsStartFromTheHighlightedNames) {
         if (list.GetText(row, 0) == code) list.selection.Set().Select(row);
   };
   highlight({"ALPINE", "EDGE"});
+  // The context menu's Print Statements hands over the highlighted names.
+  NameStatementsPrinter printerWas = InstallNameStatementsPrinter([](CSelection& highlighted, CSelection&) {
+    sStatementsFor = highlighted.Count();
+    return true;
+  });
+  gBartender->UpdateMenus();
+  auto* menu = new CContextMenu;
+  static_cast<CNameListPane&>(list).AddContextCommands(*menu);
+  EXPECT_NE(menu->Describe().find("Statements"), std::string::npos) << menu->Describe();
+  menu->Dispose();
+  names->DoCommand(2017);
+  EXPECT_EQ(sStatementsFor, 2);
+  InstallNameStatementsPrinter(printerWas);
   sReceiptsFor = {"none"};
   names->DoCommand(2010);
   EXPECT_EQ(sReceiptsFor, (std::vector<std::string>{"ALPINE", "EDGE"}));
