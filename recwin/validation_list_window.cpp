@@ -17,6 +17,7 @@
 #include "records/selection.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/record_fields.h"
+#include "ui/framework/framework_tables.h"
 
 namespace {
 
@@ -214,6 +215,11 @@ void CListList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
   if (command == kNewRecordCommand && gCurrentList.empty()) return;
   if (command == kRefreshCommand) RebuildListSidebar();
   CTabbedFileList::DoCommand(command, a, b);
+}
+
+void CListList::UpdateMenus() {
+  CTabbedFileList::UpdateMenus();
+  SetListButtonTitles("List Item", frameOwner && frameOwner->list->selection.Count() != 1);
 }
 
 void CListList::RebuildListSidebar() {

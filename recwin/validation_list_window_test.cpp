@@ -12,6 +12,7 @@
 #include "lists/rec_list.h"
 #include "platform/ui_port.h"
 #include "recwin/recwin_test_books.h"
+#include "ui/framework/bartender.h"
 
 namespace {
 
@@ -132,6 +133,8 @@ TEST_F(ValidationListTest, DeletingTakesAListWithItsItemsButNeverALocationInUse)
   for (std::int32_t row = 0; row < list.Rows(); ++row)
     if (item(row) != "Areas") list.selection.Set().Select(row);
   ASSERT_EQ(list.selection.Count(), 2);
+  gBartender->UpdateMenus();
+  EXPECT_EQ(gBartender->GetCmdText(3010).rfind("Delete List Items", 0), 0u) << gBartender->GetCmdText(3010);
   TheHeadlessUIPort().Reset();
   TheHeadlessUIPort().QueueAnswer(1);  // Regions: Delete
   window->DoCommand(3010);
