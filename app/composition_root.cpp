@@ -27,6 +27,7 @@
 #include "banking/apply_overpayment_window.h"
 #include "banking/deposit_window.h"
 #include "banking/bank_transfer_window.h"
+#include "banking/receipts_window.h"
 #include "banking/transaction_info_window.h"
 #include "banking/write_off_window.h"
 #include "enquiry/analysis/analysis_run.h"
@@ -473,6 +474,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallTransactionWindowType();
   // The Names list's Print Statements opens the Print Statements window on its names.
   InstallNameStatementsPrinter(&PrintStatementsOfNames);
+  // Its Batch Debtor Receipts offers the highlighted debtors in the Debtor Receipts window.
+  InstallNameReceiptsWindow([](const std::vector<std::string>& codes) { RunDebtorReceiptsWindow(codes); });
   // Lists and scripts speak through the desktop's speech service.
   SetSpeechEngine(&SpeechDispatcherEngine());
 }

@@ -22,6 +22,7 @@
 #include "foundation/pstring.h"
 #include "lists/header_edit_list.h"
 #include "records/field_numbers.h"
+#include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "recwin/record_fields.h"
 #include "ui/framework/framework_layer.h"
@@ -83,7 +84,10 @@ CPane* CReceive::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
 }
 
 void CReceive::Setup(void* parameter) {
-  mResult = static_cast<std::size_t*>(parameter);
+  if (auto* request = static_cast<DebtorReceiptsRequest*>(parameter)) {
+    mResult = &request->made;
+    mNames = request->names;
+  }
   HideItem(T_INCLPRIOR);
   HideItem(T_INCLPRIOR2);
   HideItem(T_WRITEOFF);
@@ -103,8 +107,20 @@ bool CReceive::Before(void* parameter) {
   const bool opened = CForm::Before(parameter);
   ClearEntry();
   NextReceiptNumber();
+  NextSelectedName();
   if (DocumentHooks().IsReadOnly()) DisableItem(B_ACCEPT);
   return opened;
+}
+
+// The next of the names the window was opened with: a debtor's code fills the code field
+// (its invoices loaded as when the field is left) and the amount takes the focus.
+void CReceive::NextSelectedName() {
+  if (mNextName >= mNames.size()) return;
+  const std::string& code = mNames[mNextName++];
+  Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, code);
+  if (!name || RawField16(*name, NameFields::CustomerType) != 2) return;
+  SetTextString(E_CODE, code);
+  if (LoadCode()) SelectItem(E_AMOUNT);
 }
 
 void CReceive::NextReceiptNumber() {
@@ -280,6 +296,7 @@ bool CReceive::CheckAllocation() {
   ShowBatch();
   ClearEntry();
   if (!earlier) NextReceiptNumber();
+  NextSelectedName();
   return true;
 }
 
@@ -386,9 +403,9 @@ void CReceive::After() {
   CForm::After();
 }
 
-std::size_t RunDebtorReceiptsWindow() {
+std::size_t RunDebtorReceiptsWindow(const std::vector<std::string>& names) {
   if (HeadlessFlag || !gWindowSystem) return 0;
-  std::size_t made = 0;
-  RunModalForm(new CReceive, kDebtorReceiptsForm, &made, nullptr);
-  return made;
+  DebtorReceiptsRequest request{names, 0};
+  RunModalForm(new CReceive, kDebtorReceiptsForm, &request, nullptr);
+  return request.made;
 }

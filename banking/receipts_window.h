@@ -64,7 +64,19 @@ class CReceive : public CForm {
   Date1904 mLastDate = 0;
   std::vector<std::int32_t> mMade;
   std::size_t* mResult = nullptr;
+  std::vector<std::string> mNames;  // offered in turn
+  std::size_t mNextName = 0;
+  void NextSelectedName();
 };
 
-// Opens the window (Command > Batch Debtor Receipts...); the number of receipts made.
-std::size_t RunDebtorReceiptsWindow();
+// What the window is opened with: the names to offer in turn (none: the user names each
+// debtor) and, on return, the number of receipts made.
+struct DebtorReceiptsRequest {
+  std::vector<std::string> names;
+  std::size_t made = 0;
+};
+
+// Opens the window (Command > Batch Debtor Receipts..., or the Names window with its
+// highlighted names: each debtor among them is filled in as the next receipt's, a name that
+// is not a debtor leaves the code empty); the number of receipts made.
+std::size_t RunDebtorReceiptsWindow(const std::vector<std::string>& names = {});

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "accounting/periods.h"
 #include "accounting/reference_numbers.h"
@@ -45,10 +46,11 @@ class ReceiptsWindowTest : public list_test::SampleWindowTest {
   }
 
   // Runs the window; act gets it once open, then key answers it.
-  std::size_t Run(const std::function<void(CReceive&)>& act, int key = VK_ESCAPE) {
+  std::size_t Run(const std::function<void(CReceive&)>& act, int key = VK_ESCAPE,
+                  const std::vector<std::string>& names = {}) {
     std::size_t made = 0;
     RunAnswering<CReceive>(act, key, [&] {
-      made = RunDebtorReceiptsWindow();
+      made = RunDebtorReceiptsWindow(names);
       return true;
     });
     return made;
@@ -125,6 +127,36 @@ TEST_F(ReceiptsWindowTest, AReceiptAgainstTwoInvoicesIsCreatedPostedAndPaysThem)
   for (const std::string& invoice : {inv1, inv2})
     EXPECT_EQ(Books::Text(kTransactionTable, Books::TransactionByRef(invoice), TransactionFields::Type), "DIC")
         << invoice << " paid in full";
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  Books::ExpectDiagnosticsClean();
+}
+
+// Opened with names (the Names window's highlighted ones), the window offers each in turn:
+// a debtor's code filled in with its invoices, a name that is no debtor an empty code.
+TEST_F(ReceiptsWindowTest, NamesGivenAreOfferedInTurn) {
+  const auto enterOne = [](CReceive& form) {
+    ASSERT_FALSE(form.Batch().Rows().empty()) << form.GetTextString(E_CODE);
+    form.SetFloat(E_AMOUNT, 10);
+    Hit(form, B_DISTRIB);
+    Hit(form, B_ENTER);
+  };
+  std::vector<std::string> offered;
+  const std::size_t made = Run(
+      [&](CReceive& form) {
+        offered.push_back(form.GetTextString(E_CODE));
+        enterOne(form);
+        offered.push_back(form.GetTextString(E_CODE));  // WIDGETUS supplies, owes nothing
+        Type(form, E_CODE, "EDGE");
+        enterOne(form);
+        offered.push_back(form.GetTextString(E_CODE));
+        enterOne(form);
+        offered.push_back(form.GetTextString(E_CODE));  // the names are done
+        ConfirmWhenAsked();
+        Hit(form, B_ACCEPT);
+      },
+      VK_ESCAPE, {"ALPINE", "WIDGETUS", "BAYSIDE"});
+  EXPECT_EQ(offered, (std::vector<std::string>{"ALPINE", "", "BAYSIDE", ""}));
+  EXPECT_EQ(made, 3u);
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   Books::ExpectDiagnosticsClean();
 }

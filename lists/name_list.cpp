@@ -1,9 +1,9 @@
 #include "lists/name_list.h"
 
-#include <cstdio>
 #include <iterator>
 #include <utility>
 
+#include "accounting/correction_commands.h"
 #include "accounting/shared_locks.h"
 #include "documents/privileges.h"
 #include "documents/window_choices.h"
@@ -11,12 +11,15 @@
 #include "export/selection_text_export.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/log.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "lists/code_field_state.h"
 #include "lists/export_to_file.h"
+#include "lists/name_list_pane.h"
 #include "lists/name_merge.h"
 #include "lists/rec_list.h"
+#include "lists/selection_sum_window.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
 #include "records/field_numbers.h"
@@ -40,6 +43,15 @@ constexpr int kNameDeleteKind = 25;
 constexpr DbTransactionKind kTransMergeNames = 8;
 constexpr std::int16_t kMessageList = 150, kOverpaymentMessage = 19;
 constexpr std::int32_t kSumSelectionCommand = 3023;
+constexpr std::int32_t kBatchReceiptsCommand = 2010, kRefundDebtorCommand = 13301, kRefundCreditorCommand = 13302;
+constexpr std::int16_t kBatchReceipts = 61;
+
+// A navigator node by its key (125201-125208) and the new-name type preset it gives
+// (CustomerType in the high byte, SupplierType in the low byte).
+struct NameListNode {
+  std::int32_t key;
+  std::int16_t preset;
+};
 
 // The navigator's nodes in tree order; the list window's tabs hold their titles and searches.
 constexpr NameListNode kNameNodes[] = {{125206, 2048}, {125201, 1},   {125208, 1},   {125203, 2},
@@ -65,10 +77,10 @@ bool QuestionMerger(const std::string& code, const std::vector<std::string>& can
 
 NameMerger gMerger = nullptr;
 NameStatementsPrinter gStatementsPrinter = nullptr;
+NameReceiptsWindow gReceiptsWindow = nullptr;
 
-}  // namespace
-
-const NameListNode* FindNameListNode(std::int32_t key, int* index) {
+// The node of the key and its index in tree order; null for another command.
+const NameListNode* FindNameListNode(std::int32_t key, int* index = nullptr) {
   for (const NameListNode& node : kNameNodes) {
     if (node.key != key) continue;
     if (index) *index = static_cast<int>(&node - kNameNodes);
@@ -77,10 +89,16 @@ const NameListNode* FindNameListNode(std::int32_t key, int* index) {
   return nullptr;
 }
 
+}  // namespace
+
 NameMerger InstallNameMerger(NameMerger merger) { return std::exchange(gMerger, merger); }
 
 NameStatementsPrinter InstallNameStatementsPrinter(NameStatementsPrinter printer) {
   return std::exchange(gStatementsPrinter, printer);
+}
+
+NameReceiptsWindow InstallNameReceiptsWindow(NameReceiptsWindow window) {
+  return std::exchange(gReceiptsWindow, window);
 }
 
 bool MergeNameInUse(const std::string& code, const std::vector<std::string>& candidates) {
@@ -122,6 +140,20 @@ void CNameList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     gStatementsPrinter(*highlighted, *listed);
     return;
   }
+  if (command == kBatchReceiptsCommand && gReceiptsWindow && frameOwner) {
+    if (!CheckPrivilege(kBatchReceipts, false) || !DocumentWritable()) return;
+    gReceiptsWindow(HighlightedCodes());
+    NotifyTablesChanged({kTransactionTable, kNameTable});
+    return;
+  }
+  if ((command == kRefundDebtorCommand || command == kRefundCreditorCommand) && frameOwner) {
+    if (!DocumentWritable()) return;
+    Owned<CSelection> highlighted(frameOwner->list->selection.Count() > 0 ? HighlightedClone() : nullptr);
+    const SCorrectionOutcome outcome = DoCorrectionCommand(static_cast<std::int16_t>(command), highlighted.get());
+    if (!outcome.refusal.empty()) LogMessage("[INFO] %s", outcome.refusal.c_str());
+    DoCommand(kRefreshCommand);
+    return;
+  }
   if (command == kDeleteRecordsCommand) {
     if (CheckPrivilege(kDeleteNames, false) && DocumentWritable()) DeleteRecords(kNameDeleteKind);
     return;
@@ -135,7 +167,19 @@ void CNameList::UpdateMenus() {
   if (frameOwner && frameOwner->list->selection.Count() > 0) {
     EnableMenuCommand(kSumSelectionCommand);
     EnableMenuCommand(kExportListCommand);
+    if (gStatementsPrinter) EnableMenuCommand(kPrintStatementsCommand);
   }
+}
+
+std::vector<std::string> CNameList::HighlightedCodes() {
+  std::vector<std::string> codes;
+  if (!frameOwner || frameOwner->list->selection.Count() == 0) return codes;
+  Owned<CSelection> chosen(HighlightedClone());
+  OwnedRecord name(NewRecordForTable(kNameTable));
+  name->AttachSelection(chosen.get());
+  for (std::int32_t i = 0; i < chosen->Count(); ++i)
+    if (name->LoadAt(i)) codes.push_back(Code(*name));
+  return codes;
 }
 
 OSErr CNameList::ExportHighlighted() {
@@ -149,28 +193,26 @@ std::int32_t CNameList::StartTabCommand() const {
   return kNameNodes[index >= 0 && index < static_cast<std::int16_t>(std::size(kNameNodes)) ? index : 0].key;
 }
 
+CRecordList* CNameList::MakeRecordList() { return new CNameListPane; }
+
 void CNameList::SumSelection() {
   if (!frameOwner || frameOwner->list->selection.Count() == 0) return;
-  CSelection* copy = HighlightedClone();
+  Owned<CSelection> chosen(HighlightedClone());
   OwnedRecord name(NewRecordForTable(kNameTable));
-  name->AttachSelection(copy);
+  name->AttachSelection(chosen.get());
   double owed = 0, owing = 0;
-  for (std::int32_t i = 0; i < copy->Count(); ++i) {
+  for (std::int32_t i = 0; i < chosen->Count(); ++i) {
     if (!name->LoadAt(i)) continue;
     owed += name->GetNumber(NameFields::CCurrent);
     owing += name->GetNumber(NameFields::DBalance);
   }
-  const std::int32_t count = copy->Count();
+  SelectionSum sum;
+  sum.countLabel = "Number of selected names:";
+  sum.count = chosen->Count();
+  if (currentTabCommand == kCreditorsNode) sum.lines = {{"Total Owed to Creditors:", owed}};
+  if (currentTabCommand == kDebtorsNode) sum.lines = {{"Total Owing from Debtors:", owing}};
   name.reset();
-  copy->Dispose();
-  char text[200];
-  if (currentTabCommand == kCreditorsNode)
-    std::snprintf(text, sizeof text, "Number of selected names: %d\rTotal Owed to Creditors: %.2f", count, owed);
-  else if (currentTabCommand == kDebtorsNode)
-    std::snprintf(text, sizeof text, "Number of selected names: %d\rTotal Owing from Debtors: %.2f", count, owing);
-  else
-    std::snprintf(text, sizeof text, "Number of selected names: %d", count);
-  DoAlert("Sum Selection", text, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  ShowSelectionSum(sum);
 }
 
 void CNameList::DeleteRecords(int flag) {

@@ -8,7 +8,9 @@
 // reason; any other name in use is merged into another name of at least its types and the
 // same currency that the user chooses, then deleted; cancelling the choice stops the
 // deletion, what went before staying deleted. Command > Print Statements prints the
-// statements of the list's names, the highlighted ones offered alone. Main thread.
+// statements of the list's names, the highlighted ones offered alone; Batch Debtor Receipts
+// offers the highlighted debtors in turn, and the refunds go straight to the highlighted
+// names (without any, they ask for the name). Main thread.
 #pragma once
 
 #include <string>
@@ -23,22 +25,16 @@ class CNameList : public CTabbedFileList {
   void UpdateMenus() override;
   void DeleteRecords(int flag) override;
   std::int32_t StartTabCommand() const override;
+  CRecordList* MakeRecordList() override;
   // File > Export: the highlighted names into a file the user names, in the shape the names
   // import reads (privilege 45); kExportStopped when none is highlighted or the user cancels.
   OSErr ExportHighlighted();
+  // The codes of the highlighted names, in the list's order.
+  std::vector<std::string> HighlightedCodes();
 
  private:
   void SumSelection();
 };
-
-// The navigator node of the names list by its key (125201-125208): its index in tree order
-// and the new-name type preset (CustomerType in the high byte, SupplierType in the low
-// byte); null for another command.
-struct NameListNode {
-  std::int32_t key;
-  std::int16_t preset;
-};
-const NameListNode* FindNameListNode(std::int32_t key, int* index = nullptr);
 
 // Merges the name in use into one the user names among the candidates, inside the list's
 // "Delete/Merge Names" transaction; true when merged (the list then deletes the name),
@@ -55,3 +51,9 @@ bool MergeNameInUse(const std::string& code, const std::vector<std::string>& can
 // command goes on to the application, which prints every debtor's.
 using NameStatementsPrinter = bool (*)(CSelection& highlighted, CSelection& listed);
 NameStatementsPrinter InstallNameStatementsPrinter(NameStatementsPrinter printer);  // answers the one before
+
+// Batch Debtor Receipts for the list's names: the program installs the Debtor Receipts
+// window, given the highlighted names' codes (none: the user names each debtor). With none
+// installed the command goes on to the application.
+using NameReceiptsWindow = void (*)(const std::vector<std::string>& codes);
+NameReceiptsWindow InstallNameReceiptsWindow(NameReceiptsWindow window);  // answers the one before

@@ -10,25 +10,42 @@
 #include <functional>
 #include <string>
 
-#include "foundation/int_set.h"
-#include "lists/cell_text.h"
+#include "accounting/currency.h"
+#include "accounting/periods.h"
+#include "banking/sample_books_test_util.h"
+#include "documents/global.h"
 #include "export/selection_text_export.h"
+#include "foundation/int_set.h"
+#include "foundation/pstring.h"
+#include "lists/cell_text.h"
+#include "lists/code_record.h"
 #include "lists/export_to_file.h"
+#include "lists/name_list_pane.h"
+#include "lists/name_merge.h"
 #include "lists/rec_list.h"
 #include "lists/sample_window_test_fixture.h"
+#include "lists/selection_sum_reader.h"
+#include "lists/selection_sum_window.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
 #include "records/record.h"
+#include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "storage/file_test_util.h"
 #include "storage/testing/save_prompt_answer.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 
 namespace {
 
 constexpr std::int32_t kNamesCommand = 12514, kSumSelectionCommand = 3023, kSelectAllCommand = 3006;
+
+using Books = banking_test::SampleBooksTest;
+constexpr unsigned char kNoCurrency[1] = {0};
 
 class NameListTest : public list_test::SampleWindowTest {
  protected:
@@ -105,7 +122,9 @@ TEST_F(NameListTest, ANewNameTakesTheTypesOfTheCurrentNode) {
   names->Close(false);
 }
 
-TEST_F(NameListTest, SumSelectionTotalsWhatCreditorsAreOwedAndDebtorsOwe) {
+// Sum Selection shows the Sum Selection window: the count, and what creditors are owed or
+// debtors owe on those nodes.
+TEST_F(NameListTest, SumSelectionShowsWhatCreditorsAreOwedAndDebtorsOwe) {
   CTabbedFileList* names = Open();
   ASSERT_NE(names, nullptr);
   CRecordList& list = *names->frameOwner->list;
@@ -113,8 +132,8 @@ TEST_F(NameListTest, SumSelectionTotalsWhatCreditorsAreOwedAndDebtorsOwe) {
     std::int32_t key;
     const char* line;  // the total's line, null: the count alone
     std::int16_t field;
-  } cases[] = {{125203, "Total Owed to Creditors", NameFields::CCurrent},
-               {125204, "Total Owing from Debtors", NameFields::DBalance},
+  } cases[] = {{125203, "Total Owed to Creditors:", NameFields::CCurrent},
+               {125204, "Total Owing from Debtors:", NameFields::DBalance},
                {125202, nullptr, 0}};
   for (const auto& node : cases) {
     names->SelectTab(node.key);
@@ -125,17 +144,139 @@ TEST_F(NameListTest, SumSelectionTotalsWhatCreditorsAreOwedAndDebtorsOwe) {
       total += list.Record()->GetNumber(node.field);
     }
     list.DoCommand(kSelectAllCommand);
-    TheHeadlessUIPort().Reset();
+    std::string shown;
+    WhenFormOpens(kSelectionSumForm, 7, [&shown, this](CForm& form) {
+      shown = SelectionSumText(form);
+      host.Key(VK_RETURN, '\r', 0);
+    });
     names->DoCommand(kSumSelectionCommand);
-    ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u) << node.key;
-    char expected[200];
-    if (node.line)
-      std::snprintf(expected, sizeof expected, "Number of selected names: %d\r%s: %.2f", list.Rows(), node.line, total);
-    else
-      std::snprintf(expected, sizeof expected, "Number of selected names: %d", list.Rows());
-    const auto& alert = TheHeadlessUIPort().Alerts().back();
-    EXPECT_EQ(alert.message + alert.detail, std::string("Sum Selection") + expected) << node.key;
+    std::string expected = "Number of selected names: " + std::to_string(list.Rows()) + "|";
+    if (node.line) expected += std::string(node.line) + " " + SelectionSumValueText(total) + "|";
+    EXPECT_EQ(shown, expected) << node.key;
   }
+  names->Close(false);
+}
+
+// The Debtors node's columns: Hold as "Yes" or nothing, the balance as money (the name's
+// currency in front), "•" for a debtor holding an overpayment; sorting by that mark puts
+// the overpaid debtors last, sorting by the balance orders by DBalance.
+TEST_F(NameListTest, TheDebtorsColumnsShowAndSortHoldBalanceAndOverpayments) {
+  ASSERT_NO_FATAL_FAILURE(Books::EdgeOverpays());
+
+  CTabbedFileList* names = Open();
+  ASSERT_NE(names, nullptr);
+  names->SelectTab(125204);
+  CRecordList& list = *names->frameOwner->list;
+  std::vector<std::string> titles;
+  for (const RecordListColumn& c : list.columns.columns) titles.push_back(c.title.value_or(""));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Code", "Name", "Category", "Hold", "Phone", "OP", "Owing"}));
+  ASSERT_GT(list.Rows(), 2);
+  const std::int16_t hold = 3, op = 5, owing = 6;
+  auto code = [&](std::int32_t row) { return list.GetText(row, 0); };
+  int overpaid = 0;
+  for (std::int32_t row = 0; row < list.Rows(); ++row) {
+    ASSERT_TRUE(list.LoadRow(row));
+    CRecord& name = *list.Record();
+    Str255 money;
+    FormatCurrencyAmount(name.GetNumber(NameFields::DBalance), kNoCurrency, money, 1);
+    EXPECT_EQ(list.GetText(row, owing), PStrToString(money)) << code(row);
+    EXPECT_EQ(list.GetText(row, hold), RawField16(name, NameFields::Hold) ? "Yes" : "") << code(row);
+    const bool mark = code(row) == "EDGE";
+    EXPECT_EQ(list.GetText(row, op), mark ? "\xE2\x80\xA2" : "") << code(row);
+    overpaid += mark;
+  }
+  EXPECT_EQ(overpaid, 1);
+
+  names->frameOwner->SortByColumn(op, false);
+  EXPECT_EQ(code(list.Rows() - 1), "EDGE") << "165 sorts after 32";
+  names->frameOwner->SortByColumn(owing, false);
+  for (std::int32_t row = 1; row < list.Rows(); ++row) {
+    ASSERT_TRUE(list.LoadRow(row - 1));
+    const double before = list.Record()->GetNumber(NameFields::DBalance);
+    ASSERT_TRUE(list.LoadRow(row));
+    EXPECT_LE(before, list.Record()->GetNumber(NameFields::DBalance)) << row;
+  }
+
+  // A name of another currency shows its code before the balance; creditors are owed money.
+  names->SelectTab(125203);
+  EXPECT_EQ(list.columns.columns.back().title.value_or(""), "Owed");
+  for (std::int32_t row = 0; row < list.Rows(); ++row) {
+    if (code(row) != "WIDGETUS") continue;
+    auto& pane = static_cast<CNameListPane&>(list);
+    ASSERT_TRUE(list.LoadRow(row));
+    EXPECT_EQ(pane.VirtualColumnText(kNameBalanceColumn).rfind("USD ", 0), 0u);
+    Str255 money;
+    FormatCurrencyAmount(list.Record()->GetNumber(NameFields::CCurrent), kNoCurrency, money, 1);
+    EXPECT_EQ(list.GetText(row, std::int16_t(list.columns.columns.size() - 1)), PStrToString(money));
+  }
+  names->Close(false);
+}
+
+// Print Statements and Batch Debtor Receipts hand the highlighted names to their windows; Send
+// Refund to Debtor pays the highlighted debtor's overpayment back at once.
+std::vector<std::string> sReceiptsFor;
+std::int32_t sStatementsFor = 0;
+TEST_F(NameListTest, ReceiptsAndRefundsStartFromTheHighlightedNames) {
+  NameReceiptsWindow was = InstallNameReceiptsWindow([](const std::vector<std::string>& codes) { sReceiptsFor = codes; });
+  ASSERT_NO_FATAL_FAILURE(Books::EdgeOverpays());
+  auto* names = dynamic_cast<CNameList*>(Open());
+  ASSERT_NE(names, nullptr);
+  names->SelectTab(125204);
+  CRecordList& list = *names->frameOwner->list;
+  auto highlight = [&](const std::vector<std::string>& codes) {
+    list.selection.SelectNone();
+    for (std::int32_t row = 0; row < list.Rows(); ++row)
+      for (const std::string& code : codes)
+        if (list.GetText(row, 0) == code) list.selection.Set().Select(row);
+  };
+  highlight({"ALPINE", "EDGE"});
+  // The context menu's Print Statements hands over the highlighted names.
+  NameStatementsPrinter printerWas = InstallNameStatementsPrinter([](CSelection& highlighted, CSelection&) {
+    sStatementsFor = highlighted.Count();
+    return true;
+  });
+  gBartender->UpdateMenus();
+  auto* menu = new CContextMenu;
+  static_cast<CNameListPane&>(list).AddContextCommands(*menu);
+  EXPECT_NE(menu->Describe().find("Statements"), std::string::npos) << menu->Describe();
+  menu->Dispose();
+  names->DoCommand(2017);
+  EXPECT_EQ(sStatementsFor, 2);
+  InstallNameStatementsPrinter(printerWas);
+  sReceiptsFor = {"none"};
+  names->DoCommand(2010);
+  EXPECT_EQ(sReceiptsFor, (std::vector<std::string>{"ALPINE", "EDGE"}));
+  list.selection.SelectNone();
+  names->DoCommand(2010);
+  EXPECT_TRUE(sReceiptsFor.empty()) << "none highlighted: the user names each debtor";
+  InstallNameReceiptsWindow(was);
+
+  // The refund pays out of the document's bank for payments.
+  gGlobal->SetText("preferredBank", "BANK1");
+  highlight({"EDGE"});
+  ASSERT_TRUE(NameHasOverpayment(RawField32(*FindRecordByCode(kNameTable, "EDGE"), NameFields::SequenceNumber)));
+  names->DoCommand(13301);
+  EXPECT_FALSE(NameHasOverpayment(RawField32(*FindRecordByCode(kNameTable, "EDGE"), NameFields::SequenceNumber)))
+      << "returned to EDGE";
+  names->Close(false);
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  Books::ExpectDiagnosticsClean();
+}
+
+// Find All after a search gives back the node's names.
+TEST_F(NameListTest, FindAllReappliesTheNodeAfterASearch) {
+  CTabbedFileList* names = Open();
+  ASSERT_NE(names, nullptr);
+  names->SelectTab(125202);  // Customers
+  CRecordList& list = *names->frameOwner->list;
+  const std::int32_t customers = list.Rows();
+  ASSERT_GT(customers, 1);
+  names->StartSearch("EDGE");
+  for (int slice = 0; slice < 1000 && names->Searching(); ++slice) names->Idle(1u << 30);
+  ASSERT_LT(list.Rows(), customers);
+  names->DoCommand(3099);
+  EXPECT_EQ(list.Rows(), customers);
+  EXPECT_EQ(names->currentTabCommand, 125202);
   names->Close(false);
 }
 

@@ -74,8 +74,11 @@ std::vector<std::string> EligibleMergeNames(const std::string& deleted) {
 
 bool HasOutstandingOverpayment(const std::string& code) {
   OwnedRecord name = NameOf(code);
-  if (!name) return false;
-  const std::uint32_t key = RawField32(*name, NameFields::SequenceNumber) | kNameCreditBit;
+  return name && NameHasOverpayment(RawField32(*name, NameFields::SequenceNumber));
+}
+
+bool NameHasOverpayment(std::uint32_t nameSequence) {
+  const std::uint32_t key = nameSequence | kNameCreditBit;
   OwnedRecord payment = NewRecordOnSelection(kPaymentsTable);
   CSelection* held = payment->Selection();
   return held->Search(kSearchNew, PaymentsFields::InvoiceID, kRelationEqual, std::intptr_t(key)) == noErr &&

@@ -6,14 +6,16 @@
 // list deletes the name afterwards. Main thread, on the open document.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // The codes of the names the name may merge into, sorted.
 std::vector<std::string> EligibleMergeNames(const std::string& deleted);
 
-// A Payments record holds an overpayment for the name.
+// A Payments record holds an overpayment for the name (by its code or its SequenceNumber).
 bool HasOutstandingOverpayment(const std::string& code);
+bool NameHasOverpayment(std::uint32_t nameSequence);
 
 // Merges the name into target: DCurrent, D30Plus, D60Plus, D90Plus (the debtor balance
 // following) and CCurrent are added to the target's, read with a lock ("Priority Update");

@@ -256,7 +256,8 @@ std::int16_t CRecList::SortByColumn(std::int16_t column, bool shift) {
     if (c.IsCalculated()) {
       if (selection->Count() > 1) SortSelectionByExpression(*selection, c.expression.c_str(), static_cast<std::int16_t>(sortDirection));
     } else if (c.field < 0) {
-      selection->SortByKey(0, static_cast<std::uint32_t>(sortDirection));
+      if (!list->SortByVirtualColumn(*selection, c.field, static_cast<std::uint32_t>(sortDirection)))
+        selection->SortByKey(0, static_cast<std::uint32_t>(sortDirection));
     } else {
       const std::int16_t secondField = ColumnField(secondaryColumn);
       if (secondaryDirection && secondField >= 0) {

@@ -69,6 +69,8 @@ std::string CRecordList::GetText(std::int32_t row, std::int16_t column) {
 
 std::string CRecordList::VirtualColumnText(std::int16_t) { return {}; }
 
+bool CRecordList::SortByVirtualColumn(CSelection&, std::int16_t, std::uint32_t) { return false; }
+
 std::int16_t CRecordList::RowColour(std::int32_t row) {
   if (!mRecord || TableColourField(mRecord->TableNumber()) <= 0 || !LoadRow(row)) return 0;
   const std::int16_t colour = static_cast<std::int16_t>(mRecord->GetColour());

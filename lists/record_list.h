@@ -14,6 +14,7 @@
 #include "lists/type_ahead.h"
 
 class CRecord;
+class CSelection;
 class CRecList;
 class CFileList;
 
@@ -60,6 +61,9 @@ class CRecordList : public CListPane {
   virtual std::string GetColumnExpressions();
   // Virtual columns (negative fields) of a table's list; "" here.
   virtual std::string VirtualColumnText(std::int16_t field);
+  // Sorts the selection by a virtual column; false when the table's list has no sort of its
+  // own for it (the frame then sorts by the selection's first key).
+  virtual bool SortByVirtualColumn(CSelection& selection, std::int16_t field, std::uint32_t direction);
   // Find Related (in a list window, with rows highlighted): the window's context flags
   // for the relation (find_related.h); none here.
   void UpdateMenus() override;

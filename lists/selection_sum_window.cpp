@@ -9,7 +9,7 @@
 
 namespace {
 
-enum : std::int16_t { T_COUNTL = 1, T_L1 = 2, T_COUNT = 6, T_1 = 7 };
+enum : std::int16_t { T_COUNTL = 1, T_L1 = 2, T_COUNT = 6, T_1 = 7, B_CLOSE = 12 };
 constexpr std::size_t kLines = 4;
 constexpr std::int32_t kMoneyFormat = 1;
 
@@ -21,6 +21,8 @@ class CSumResultForm : public CForm {
       abortOpening = true;
       return false;
     }
+    // Close is the window's only button: Escape presses it too.
+    cancelItem = B_CLOSE;
     SetTextString(T_COUNTL, sum->countLabel);
     SetTextString(T_COUNT, std::to_string(sum->count));
     for (std::size_t line = 0; line < kLines; ++line) {

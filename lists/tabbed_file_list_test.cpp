@@ -171,7 +171,8 @@ TEST_F(ListWindowTest, ARightClickOnARowOffersCopySelectAllAndPrint) {
   host.Click(At(list, 20, 5), 2);             // the right button: the menu comes after the click
   ws.RunUntilIdle();
   host.Key(VK_DOWN);
-  host.Key(VK_RETURN);                        // its first item, Copy
+  host.Key(VK_DOWN);
+  host.Key(VK_RETURN);                        // Copy, after the names' own Print Statements
   application.RunChores();
   const std::string highlighted = list.RowsText(true);
   EXPECT_EQ(std::count(highlighted.begin(), highlighted.end(), '\n'), 1);

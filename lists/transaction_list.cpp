@@ -32,6 +32,7 @@
 #include "lists/list_print.h"
 #include "lists/list_layout.h"
 #include "lists/rec_list.h"
+#include "lists/selection_sum_window.h"
 #include "lists/transaction_list_pane.h"
 #include "platform/tsv_table.h"
 #include "platform/window/window_system.h"
@@ -526,21 +527,18 @@ void CTransList::SumSelection() {
       paid += trans.GetNumber(kAmtPaidField);
     }
   }
-  const std::int32_t count = copy->Count();
+  SelectionSum sum;
+  sum.countLabel = "Number of selected transactions:";
+  sum.count = copy->Count();
+  if (orders)
+    sum.lines = {{"Total of Orders:", total}, {"Previously Shipped:", shipped}, {"Total Backordered:", total - shipped}};
+  else if (outstanding)
+    sum.lines = {{"Total of Gross:", total}, {"Total Outstanding:", total - paid}};
+  else
+    sum.lines = {{"Total of Gross:", total}};
   t.reset();
   copy->Dispose();
-  char text[400];
-  if (orders)
-    std::snprintf(text, sizeof text,
-                  "Number of selected transactions: %d\rTotal of Orders: %.2f\rPreviously Shipped: %.2f\r"
-                  "Total Backordered: %.2f",
-                  count, total, shipped, total - shipped);
-  else if (outstanding)
-    std::snprintf(text, sizeof text, "Number of selected transactions: %d\rTotal of Gross: %.2f\rTotal Outstanding: %.2f",
-                  count, total, total - paid);
-  else
-    std::snprintf(text, sizeof text, "Number of selected transactions: %d\rTotal of Gross: %.2f", count, total);
-  DoAlert("Sum Selection", text, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  ShowSelectionSum(sum);
 }
 
 void CTransList::DeleteRecords(int flag) {

@@ -29,6 +29,8 @@
 #include "lists/export_to_file.h"
 #include "lists/find_related.h"
 #include "lists/invoice_settlement.h"
+#include "lists/selection_sum_reader.h"
+#include "lists/selection_sum_window.h"
 #include "export/selection_text_export.h"
 #include "storage/file_test_util.h"
 #include "storage/testing/save_prompt_answer.h"
@@ -472,11 +474,13 @@ TEST_F(TransactionListTest, SumSelectionTotalsTheHighlightAndThePeriodRowsFollow
     gross += invoice->GetNumber(TransactionFields::Gross);
   }
   ASSERT_EQ(HighlightRefs(*window, {"INV1001", "INV1002"}), 2);
+  std::string shown;
+  WhenFormOpens(kSelectionSumForm, 7, [&shown, this](CForm& form) {
+    shown = SelectionSumText(form);
+    host.Key(VK_RETURN, '\r', 0);
+  });
   window->DoCommand(kSumSelectionCommand);
-  ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
-  char expected[120];
-  std::snprintf(expected, sizeof expected, "Number of selected transactions: 2\rTotal of Gross: %.2f", gross);
-  EXPECT_EQ(TheHeadlessUIPort().Alerts().back().detail, expected);
+  EXPECT_EQ(shown, "Number of selected transactions: 2|Total of Gross: " + SelectionSumValueText(gross) + "|");
 
   // The current period moves on: the next refresh names the period rows after it.
   CPeriods* periods = CPeriods::Installed();

@@ -1,7 +1,6 @@
 #include "recwin/job_lists.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include "accounting/ledger_posting_records.h"
@@ -21,6 +20,7 @@
 #include "platform/window/device_context.h"
 #include "platform/window/resources.h"
 #include "lists/record_list.h"
+#include "lists/selection_sum_window.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
 #include "records/field_numbers.h"
@@ -284,10 +284,11 @@ void CJobEntryList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
   if (command == kSumJobSheetCommand) {
     const JobSheetSum sum = SumSelection();
     if (sum.count == 0) return;
-    char text[300];
-    std::snprintf(text, sizeof text, "Number of selected records: %d\rTotal of Costs: %.2f\rTotal Chargeable: %.2f",
-                  sum.count, sum.costs, sum.charges);
-    DoAlert("Sum Selection", text, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    SelectionSum shown;
+    shown.countLabel = "Number of selected records:";
+    shown.count = sum.count;
+    shown.lines = {{"Total of Costs:", sum.costs}, {"Total Chargeable:", sum.charges}};
+    ShowSelectionSum(shown);
     return;
   }
   if (command == kNewRecordCommand || command == kDuplicateRecordCommand) gJobEntryNewKind = ShowsBudgets() ? "BU" : "PE";

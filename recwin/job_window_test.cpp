@@ -40,6 +40,8 @@
 #include "forms/form_print_test_util.h"
 #include "forms/list_item.h"
 #include "lists/print_invoices_window.h"
+#include "lists/selection_sum_reader.h"
+#include "lists/selection_sum_window.h"
 #include "platform/testing/run_tool.h"
 #include "recwin/name_window.h"
 #include "recwin/record_fields.h"
@@ -591,6 +593,14 @@ TEST_F(JobWindowTest, TheJobSheetListSumsItsItemsAndHidesOtherUsersItems) {
   EXPECT_EQ(sum.count, 2);
   EXPECT_NEAR(sum.costs, 15.25, 0.001);
   EXPECT_NEAR(sum.charges, 28.25, 0.001);
+  std::string shown;
+  WhenFormOpens(kSelectionSumForm, 7, [&shown, this](CForm& form) {
+    shown = SelectionSumText(form);
+    host.Key(VK_RETURN, '\r', 0);
+  });
+  list->DoCommand(kSumJobSheetCommand);
+  EXPECT_EQ(shown, "Number of selected records: 2|Total of Costs: " + SelectionSumValueText(15.25) +
+                       "|Total Chargeable: " + SelectionSumValueText(28.25) + "|");
 
   // Privileges in force without privilege 121: ABC sees only the item ABC entered.
   gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);

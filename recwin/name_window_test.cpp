@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include "documents/window_choices.h"
+#include "foundation/int_set.h"
 #include "lists/choice_list.h"
+#include "lists/rec_list.h"
+#include "lists/tabbed_file_list.h"
 #include "records/raw_fields.h"
 #include "records/sub_file.h"
 #include "recwin/contact_memo_grid.h"
 #include "recwin/job_window.h"
 #include "recwin/recwin_test_books.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/window_factory.h"
 
 namespace {
@@ -305,6 +309,34 @@ TEST_F(NameWindowTest, ANewNameIsOfTheKindItIsMadeFor) {
   EXPECT_EQ(RawField16(*made, N::SupplierType), 0);
   made.reset();
   Hit(*job, CJobForm::kCancel);
+  ExpectHealthy();
+}
+
+// A cash-only supplier made a creditor in a name window the Names list ran modally leaves
+// the Cash-only Suppliers node when the window closes.
+TEST_F(NameWindowTest, ATypeChangedFromTheNamesListMovesTheNameOutOfItsNode) {
+  ASSERT_TRUE(OpenListWindow(12514));
+  ws.RunUntilIdle();
+  CTabbedFileList* names = OpenedListWindow(12514);
+  ASSERT_NE(names, nullptr);
+  names->SelectTab(125208);  // Cash-only Suppliers
+  CRecordList& list = *names->frameOwner->list;
+  ASSERT_EQ(list.Rows(), 1);
+  ASSERT_TRUE(list.LoadRow(0));
+  const std::string code = posting_records::ShortText(*list.Record(), N::Code);
+  list.selection.SelectRow(0, false, true);
+  const bool modeless = gModelessRecordWindows;
+  gModelessRecordWindows = false;
+  WhenFormOpens(kNameForm, 6, [](CForm& name) {
+    name.SetChecked(Item::kCreditor, true);
+    Hit(name, Item::kCreditor);
+    Hit(name, Item::kOK);
+  });
+  names->DoCommand(3009);
+  gModelessRecordWindows = modeless;
+  EXPECT_EQ(RawField16(*posting_books::FindByText(kNameTable, N::Code, code), N::SupplierType), 2);
+  EXPECT_EQ(list.Rows(), 0) << code << " is a creditor now";
+  names->Close(false);
   ExpectHealthy();
 }
 

@@ -2,10 +2,14 @@
 
 #include <cctype>
 
+#include "accounting/correction_alerts.h"
 #include "accounting/ledger_posting_records.h"
 #include "controls/edit_rules.h"
+#include "lists/hier_list_pane.h"
+#include "lists/rec_list.h"
 #include "foundation/process_state.h"
 #include "platform/ui_port.h"
+#include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record_factory.h"
@@ -13,6 +17,7 @@
 #include "records/selection.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/record_fields.h"
+#include "ui/framework/framework_tables.h"
 
 namespace {
 
@@ -21,6 +26,8 @@ using posting_records::ShortText;
 
 constexpr std::int32_t kListsRowCommand = 329786;
 constexpr std::size_t kListTextMost = 15, kCommentMost = 67;
+// The delete question's record kind of stock locations ("Location", "it is in use").
+constexpr int kLocationDeleteKind = 55;
 
 std::string gCurrentList;
 const ProcessStateReset kReset([] { gCurrentList.clear(); });
@@ -206,5 +213,76 @@ void CListList::Setup(void* parameter) {
 void CListList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (const ListWindowTab* tab = FindTab(command)) gCurrentList = tab->text;
   if (command == kNewRecordCommand && gCurrentList.empty()) return;
+  if (command == kRefreshCommand) RebuildListSidebar();
   CTabbedFileList::DoCommand(command, a, b);
+}
+
+void CListList::UpdateMenus() {
+  CTabbedFileList::UpdateMenus();
+  SetListButtonTitles("List Item", frameOwner && frameOwner->list->selection.Count() != 1);
+}
+
+void CListList::RebuildListSidebar() {
+  kind.tabs = ListTabs();
+  const ListWindowTab* current = &kind.tabs.front();
+  for (const ListWindowTab& tab : kind.tabs)
+    if (tab.text == gCurrentList) current = &tab;
+  gCurrentList = current->text;
+  currentTabCommand = current->command;
+  currentTab = current->tab;
+  if (!navigator) return;
+  navigator->nodes.Clear();
+  for (const ListWindowTab& tab : kind.tabs) navigator->nodes.NewNavNode(tab.level, tab.text, 0, tab.tab, tab.command);
+  navigator->NodesChanged();
+  navigator->SelectCommand(currentTabCommand);
+}
+
+void CListList::DeleteRecords(int flag) {
+  if (SameIgnoringCase(gCurrentList, kStockLocationsList)) return CTabbedFileList::DeleteRecords(kLocationDeleteKind);
+  if (gCurrentList != kListsListName) return CTabbedFileList::DeleteRecords(flag);
+  if (!frameOwner || frameOwner->list->selection.Count() == 0) return;
+  std::vector<std::string> names;
+  {
+    Owned<CSelection> chosen(HighlightedClone());
+    OwnedRecord list(NewRecordForTable(kListsTable));
+    list->AttachSelection(chosen.get());
+    for (std::int32_t i = 0; i < chosen->Count(); ++i)
+      if (list->LoadAt(i)) names.push_back(ShortText(*list, ListsFields::Item));
+  }
+  for (const std::string& name : names) {
+    if (SameIgnoringCase(name, kStockLocationsList)) {
+      Refuse("Record cannot be deleted", "The list \"Stock Locations\" holds the locations of stock");
+      continue;
+    }
+    SetAlertParam(0, name);
+    if (DoAlert("Are you sure you want to delete the list '^0'", "The list and all of its members will be deleted", 0,
+                nullptr, "Delete", "Cancel", nullptr, 0) != 1)
+      continue;
+    DeleteValidationList(name);
+  }
+  frameOwner->list->selection.SelectNone();
+  DoCommand(kRefreshCommand);
+}
+
+bool DeleteValidationList(const std::string& name) {
+  if (SameIgnoringCase(name, kStockLocationsList) || SameIgnoringCase(name, kListsListName)) return false;
+  OwnedRecord naming = NewRecordOnSelection(kListsTable);
+  const std::int32_t count = SelectText(*naming, ListsFields::Item, name);
+  Owned<CSelection> doomed(NewSelection(kListsTable));
+  doomed->Clear();
+  for (std::int32_t i = 0; i < count; ++i)
+    if (naming->LoadAt(i) && ShortText(*naming, ListsFields::ListID) == kListsListName &&
+        ShortText(*naming, ListsFields::Item) == name)
+      doomed->AddRecordBySlot(std::int32_t(naming->Selection()->CurrentSlot()));
+  if (doomed->Count() == 0) return false;
+  if (!doomed->TryDeleteSelection()) {
+    Refuse("Oops, can't delete that right now", "Somebody else is using it");
+    return false;
+  }
+  OwnedRecord items = NewRecordOnSelection(kListsTable);
+  SelectText(*items, ListsFields::ListID, name);
+  if (!items->Selection()->TryDeleteSelection())
+    Refuse("Oops, can't delete that right now", "Somebody else is using it");
+  NotifyTablesChanged({kListsTable});
+  return true;
 }

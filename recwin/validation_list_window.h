@@ -57,6 +57,21 @@ class CListList : private ValidationListKind, public CTabbedFileList {
   explicit CListList(const ListWindowKind& base);
   void Setup(void* parameter) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  // The list commands name a "List Item" ("List Items" unless one row is highlighted).
+  void UpdateMenus() override;
+  // Under "Lists" the highlighted lists go whole, each after its own question ("Stock
+  // Locations" never); the items of "Stock Locations" only while no stock is held there.
+  void DeleteRecords(int flag) override;
   // The sidebar's rows: "Lists", then each list by name.
   static std::vector<ListWindowTab> ListTabs();
+
+ private:
+  // The rows again (a list was named or deleted), the current list's row chosen when it
+  // still exists, else "Lists".
+  void RebuildListSidebar();
 };
+
+// Deletes the list: the record naming it first, then its items only when that went (a
+// name another user holds keeps the list whole: "Oops, can't delete that right now").
+// False, nothing deleted, for "Stock Locations" or a list that does not exist.
+bool DeleteValidationList(const std::string& name);

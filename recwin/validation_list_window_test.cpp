@@ -1,12 +1,18 @@
 // Validation lists on the headless host over the sample: names and items cleaned, a new
 // list named in the Validation Item window (never "Lists" in any case), items filed under
-// the current list with duplicates refused regardless of case, and the Validation Lists
-// window's sidebar choosing the list whose items it shows.
+// the current list with duplicates refused regardless of case, the Validation Lists
+// window's sidebar choosing the list whose items it shows, and deleting: a list with its
+// items, a location only while no stock is held there.
 #include "recwin/validation_list_window.h"
 
 #include <gtest/gtest.h>
 
+#include "foundation/int_set.h"
+#include "lists/hier_list_pane.h"
+#include "lists/rec_list.h"
+#include "platform/ui_port.h"
 #include "recwin/recwin_test_books.h"
+#include "ui/framework/bartender.h"
 
 namespace {
 
@@ -92,6 +98,80 @@ TEST_F(ValidationListTest, TheSidebarChoosesTheListWhoseItemsAreShown) {
   EXPECT_EQ(CurrentValidationList(), "Regions");
   EXPECT_EQ(window->Selection()->Count(), 2);
   window->CloseNormally();
+}
+
+// Under "Lists" Delete takes each highlighted list whole after its question (Cancel keeps
+// it), never "Stock Locations"; the sidebar loses the deleted list's row. Under "Stock
+// Locations" a location holding stock stays.
+TEST_F(ValidationListTest, DeletingTakesAListWithItsItemsButNeverALocationInUse) {
+  for (const char* name : {"Regions", "Areas", "Stock Locations"}) {
+    CurrentValidationList() = "Lists";
+    ASSERT_TRUE(Enter(name)) << name;
+  }
+  CurrentValidationList() = "Regions";
+  ASSERT_TRUE(Enter("North"));
+  CurrentValidationList() = "Areas";
+  ASSERT_TRUE(Enter("East"));
+
+  ASSERT_TRUE(OpenListWindow(12590));
+  ws.RunUntilIdle();
+  auto* window = dynamic_cast<CListList*>(OpenedListWindow(12590));
+  ASSERT_NE(window, nullptr);
+  auto sidebar = [&] {
+    std::vector<std::string> rows;
+    for (std::int32_t n = 1; n <= window->navigator->nodes.Count(); ++n) rows.push_back(window->navigator->nodes.Node(n).text);
+    return rows;
+  };
+  EXPECT_EQ(sidebar(), (std::vector<std::string>{"Lists", "Areas", "Regions", "Stock Locations"}));
+  window->SelectTab(window->Kind().tabs.front().command);
+  ASSERT_EQ(CurrentValidationList(), "Lists");
+  CRecordList& list = *window->frameOwner->list;
+  auto item = [&](std::int32_t row) {
+    return list.LoadRow(row) ? posting_records::ShortText(*list.Record(), ListsFields::Item) : std::string();
+  };
+  list.selection.SelectNone();
+  for (std::int32_t row = 0; row < list.Rows(); ++row)
+    if (item(row) != "Areas") list.selection.Set().Select(row);
+  ASSERT_EQ(list.selection.Count(), 2);
+  gBartender->UpdateMenus();
+  EXPECT_EQ(gBartender->GetCmdText(3010).rfind("Delete List Items", 0), 0u) << gBartender->GetCmdText(3010);
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(1);  // Regions: Delete
+  window->DoCommand(3010);
+  EXPECT_TRUE(AlertShown("Record cannot be deleted")) << "Stock Locations stays";
+  EXPECT_FALSE(HasItem("Lists", "Regions"));
+  EXPECT_FALSE(HasItem("Regions", "North")) << "the items go with the list";
+  EXPECT_TRUE(HasItem("Lists", "Stock Locations"));
+  EXPECT_EQ(sidebar(), (std::vector<std::string>{"Lists", "Areas", "Stock Locations"}));
+  EXPECT_EQ(CurrentValidationList(), "Lists");
+
+  list.selection.SelectNone();
+  for (std::int32_t row = 0; row < list.Rows(); ++row)
+    if (item(row) == "Areas") list.selection.Set().Select(row);
+  TheHeadlessUIPort().QueueAnswer(2);  // Cancel
+  window->DoCommand(3010);
+  EXPECT_TRUE(HasItem("Areas", "East"));
+
+  // A location holding stock stays; the question names locations and why.
+  window->SelectTab(window->Kind().tabs.back().command);
+  ASSERT_EQ(CurrentValidationList(), "Stock Locations");
+  ASSERT_TRUE(Enter("MAIN"));  // the sample keeps stock there
+  ASSERT_TRUE(Enter("ATTIC"));
+  window->DoCommand(kRefreshCommand);
+  ASSERT_EQ(list.Rows(), 2);
+  list.selection.SelectNone();
+  for (std::int32_t row = 0; row < list.Rows(); ++row) list.selection.Set().Select(row);
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(1);
+  window->DoCommand(3010);
+  ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
+  EXPECT_NE(TheHeadlessUIPort().Alerts().back().message.find("1 of the selected Locations cannot be deleted because it is in use"),
+            std::string::npos)
+      << TheHeadlessUIPort().Alerts().back().message;
+  EXPECT_TRUE(HasItem("Stock Locations", "MAIN"));
+  EXPECT_FALSE(HasItem("Stock Locations", "ATTIC"));
+  window->CloseNormally();
+  EXPECT_FALSE(DeleteValidationList("Stock Locations"));
 }
 
 }  // namespace
