@@ -252,6 +252,8 @@ bool CReconListPane5::DoClick(Point point, const CMachineEvent& event) {
     InvalidateRect(frame);
     return true;
   }
+  // The list takes the keys from here on (the space bar, Ctrl+1, Ctrl+0).
+  if (gGopher != this) BecomeTarget();
   focusRow = cell.row;
   ToggleMark(cell.row, ControlWith(event));
   return true;
@@ -362,7 +364,10 @@ bool CBankRec5::Before(void* parameter) {
   // Nothing can be ticked in a read-only document or window: it starts with the Select tool,
   // whose record commands still look at the lines.
   if (!mOld && (readOnly || DocumentHooks().IsReadOnly())) ChooseSelectTool(true);
-  if (mCandidates) SelectItem(L_LIST);
+  if (mCandidates) {
+    SelectItem(L_LIST);
+    mCandidates->BecomeTarget();
+  }
   return opened;
 }
 

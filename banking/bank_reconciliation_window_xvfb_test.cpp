@@ -115,4 +115,27 @@ TEST_F(BankReconciliationOnDisplayTest, TicksChangedAfterPrintingAskToPrintAgain
   FinaliseAndExit(program, frame);
 }
 
+// Sounds on a machine without a sound device: a click in the list makes it take the keys,
+// Ctrl+1 turns the tick sound on, and ticks and unticks then sound through the desktop's
+// sound system, which fails quietly; the program carries on and the reconciliation finishes.
+TEST_F(BankReconciliationOnDisplayTest, TicksSoundWithoutASoundDeviceAndTheProgramCarriesOn) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  const Window window = OpenJanuary();
+  ASSERT_NE(window, 0u);
+  ClickIn(window, 3 + 400, 26 + 272 + 27);  // the first candidate line (un)ticked: the list takes the keys
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Keys({"ctrl+1"});  // the tick sound on
+  for (int click = 0; click < 2; ++click) {
+    ClickIn(window, 3 + 400, 26 + 272 + 27);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  }
+  // Back as it was: an odd number of clicks, so tick it once more the other way round.
+  ClickIn(window, 3 + 400, 26 + 272 + 27);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  ClickIn(window, 3 + 794, 26 + 567);  // Finish
+  FinaliseAndExit(program, frame);
+}
+
 }  // namespace
