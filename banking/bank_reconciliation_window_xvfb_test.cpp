@@ -38,6 +38,13 @@ class BankReconciliationOnDisplayTest : public ProgramOnDisplayTest {
     })) << "the reconciliation window did not show";
     return window != setup ? window : 0;
   }
+  // The program started on the sample (frame) with the January reconciliation open (window).
+  void StartOnJanuary(CRunningProgram& program, Window& frame, Window& window) {
+    frame = StartOnSample(program);
+    ASSERT_NE(frame, 0u);
+    window = OpenJanuary();
+    ASSERT_NE(window, 0u);
+  }
   // The mapped top-level window whose title begins so; 0 when there is none.
   Window TitledFrom(const std::string& start) {
     Window found = 0, root = 0, parent = 0, *children = nullptr;
@@ -74,10 +81,8 @@ class BankReconciliationOnDisplayTest : public ProgramOnDisplayTest {
 
 TEST_F(BankReconciliationOnDisplayTest, TheJanuaryReconciliationIsFinishedFromTheMenus) {
   CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  const Window window = OpenJanuary();
-  ASSERT_NE(window, 0u);
+  Window frame = 0, window = 0;
+  ASSERT_NO_FATAL_FAILURE(StartOnJanuary(program, frame, window));
   ClickIn(window, 3 + 794, 26 + 567);  // Finish
   FinaliseAndExit(program, frame);
 }
@@ -88,10 +93,8 @@ TEST_F(BankReconciliationOnDisplayTest, TheJanuaryReconciliationIsFinishedFromTh
 // "Finalise" and "Proceed", and the reconciliation is finished.
 TEST_F(BankReconciliationOnDisplayTest, TicksChangedAfterPrintingAskToPrintAgainBeforeFinishing) {
   CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  const Window window = OpenJanuary();
-  ASSERT_NE(window, 0u);
+  Window frame = 0, window = 0;
+  ASSERT_NO_FATAL_FAILURE(StartOnJanuary(program, frame, window));
   ClickIn(window, 3 + 66, 26 + 567);  // Print
   Window preview = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (preview = TitledFrom("Reconciliation Summary @ ")) != 0; }))
@@ -120,10 +123,8 @@ TEST_F(BankReconciliationOnDisplayTest, TicksChangedAfterPrintingAskToPrintAgain
 // sound system, which fails quietly; the program carries on and the reconciliation finishes.
 TEST_F(BankReconciliationOnDisplayTest, TicksSoundWithoutASoundDeviceAndTheProgramCarriesOn) {
   CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  const Window window = OpenJanuary();
-  ASSERT_NE(window, 0u);
+  Window frame = 0, window = 0;
+  ASSERT_NO_FATAL_FAILURE(StartOnJanuary(program, frame, window));
   ClickIn(window, 3 + 400, 26 + 272 + 27);  // the first candidate line (un)ticked: the list takes the keys
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
   Keys({"ctrl+1"});  // the tick sound on
