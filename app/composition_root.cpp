@@ -56,6 +56,7 @@
 #include "import/statement_import.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
+#include "platform/alsa_sound_player.h"
 #include "platform/speech_dispatcher.h"
 #include "platform/startup_code.h"
 #include "platform/window/window_layer.h"
@@ -478,6 +479,12 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallNameReceiptsWindow([](const std::vector<std::string>& codes) { RunDebtorReceiptsWindow(codes); });
   // Lists and scripts speak through the desktop's speech service.
   SetSpeechEngine(&SpeechDispatcherEngine());
+  // The program's sounds play through the desktop's sound system; without a sound device
+  // they fail quietly, logged once.
+  static AlsaSoundPlayer sSoundPlayer("default", [](const std::string& reason) {
+    LogMessage("[ERROR] sounds are not played: %s", reason.c_str());
+  });
+  SetSoundPlayer(&sSoundPlayer);
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

@@ -12,6 +12,7 @@
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "documents/sounds.h"
 #include "foundation/app_flags.h"
 #include "foundation/exceptions.h"
 #include "foundation/pstring.h"
@@ -251,12 +252,23 @@ bool CReconListPane5::DoClick(Point point, const CMachineEvent& event) {
     InvalidateRect(frame);
     return true;
   }
+  // The list takes the keys from here on (the space bar, Ctrl+1, Ctrl+0).
+  if (gGopher != this) BecomeTarget();
   focusRow = cell.row;
   ToggleMark(cell.row, ControlWith(event));
   return true;
 }
 
+bool CReconListPane5::TakesKeyFirst(std::uint32_t virtualKey) {
+  return (virtualKey == '1' || virtualKey == '0') && gWindowSystem && gWindowSystem->GetKeyState(VK_CONTROL) < 0;
+}
+
 void CReconListPane5::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  // Ctrl+1 turns the tick sound on or off, Ctrl+0 the untick sound.
+  if ((character == '1' || character == '0') && (ControlWith(event) || ControlHeld())) {
+    SwitchReconciliationSound(character == '1');
+    return;
+  }
   if (character == kSpaceChar && reconcileMode && focusRow >= 0 && focusRow < rowCount) {
     ToggleMark(focusRow, ControlWith(event));
     if (focusRow + 1 < rowCount) ++focusRow;
@@ -352,7 +364,10 @@ bool CBankRec5::Before(void* parameter) {
   // Nothing can be ticked in a read-only document or window: it starts with the Select tool,
   // whose record commands still look at the lines.
   if (!mOld && (readOnly || DocumentHooks().IsReadOnly())) ChooseSelectTool(true);
-  if (mCandidates) SelectItem(L_LIST);
+  if (mCandidates) {
+    SelectItem(L_LIST);
+    mCandidates->BecomeTarget();
+  }
   return opened;
 }
 
@@ -406,18 +421,26 @@ void CBankRec5::Marked(std::int32_t row, bool group) {
   if (!mMarking || mOld || row < 0 || std::size_t(row) >= mMarking->Count()) return;
   const auto candidate = std::size_t(row);
   const bool on = !mMarking->IsMarked(candidate);
-  if (on && !CheckHold(candidate)) return ShowMarks();
+  if (on && !CheckHold(candidate)) {
+    ShowMarks();
+    return PlayReconciliationSound(false);  // a refused tick sounds as an untick
+  }
   mMarking->SetMark(candidate, on);
+  bool refused = false;
   if (group && AskAlert(on ? "Reconcile group?" : "Unreconcile group?",
                         std::string("Do you want to ") + (on ? "" : "un") +
                             "mark all transactions with the same analysis value as this one?",
                         "Mark Group", "Just this one") == 1) {
     for (std::size_t other : mMarking->Group(candidate, on)) {
-      if (on && !CheckHold(other)) break;
+      if (on && !CheckHold(other)) {
+        refused = true;
+        break;
+      }
       mMarking->SetMark(other, on);
     }
   }
   ShowMarks();
+  PlayReconciliationSound(on && !refused);
 }
 
 bool CBankRec5::PrintSummary() {
@@ -535,7 +558,7 @@ void CBankRec5::RunTransactionWindow(std::int32_t command) {
   const bool fresh = command == kNewRecordCommand;
   if (!fresh && rows.empty()) return;
   if (command == kModifyRecordsCommand && mMarking->IsMarked(rows.front())) {
-    ShowCoachTip("Transaction is marked as reconciled", 1);
+    ShowCoachTip("Transaction is marked as reconciled", 0);
     return;
   }
   auto* form = dynamic_cast<CForm*>(new_by_enum(kTransactionWindowKind));

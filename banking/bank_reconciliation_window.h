@@ -66,7 +66,9 @@ class CBankRecChangeOWindow : public CForm {
 
 // The candidate list: a click on a row, or the space bar on the focus row, ticks or unticks
 // its line (toggled gets the row, and whether Ctrl asks for its group too); the focus then
-// moves to the next row.
+// moves to the next row. A tick sounds 128, an untick or a refused tick 129, each when its
+// preference is on; Ctrl+1 and Ctrl+0 turn those two preferences over (before the menu bar's
+// keys take them).
 // With the Select tool (reconcileMode off) a click highlights a row instead, Ctrl with it adds
 // or removes the row.
 class CReconListPane5 : public CEditCList {
@@ -79,6 +81,7 @@ class CReconListPane5 : public CEditCList {
   bool IsCellEditable(CellRef) override { return false; }
   bool DoClick(Point point, const CMachineEvent& event) override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  bool TakesKeyFirst(std::uint32_t virtualKey) override;
   // Ticks or unticks the row's line (as a click does); group: with the lines of the same
   // analysis, when the user agrees.
   void ToggleMark(std::int32_t row, bool group = false);

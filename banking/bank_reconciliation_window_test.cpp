@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,10 @@
 #include "lists/choice_list.h"
 #include "lists/selection_sum_window.h"
 #include "lists/sample_window_test_fixture.h"
+#include "documents/sounds.h"
+#include "platform/testing/recording_sound_player.h"
 #include "platform/ui_port.h"
+#include "platform/window/menus.h"
 #include "records/field_numbers.h"
 #include "storage/file_system.h"
 #include "records/owned_record.h"
@@ -43,7 +47,7 @@ namespace {
 enum : std::int16_t { E_DATE = 2, B_RECONCILE = 6, E_PAGE = 7, E_OPEN = 8, E_CLOSE = 10, C_UNPOSTED = 13,
                       B_CHANGE = 14, B_OLD = 15 };
 enum : std::int16_t { T_PROCESS = 8, T_DIFF = 11, T_BANK = 12, B_FINISH = 18, B_SUMMARY = 20, B_SAVE = 21,
-                      B_RECON = 23, B_ARROW = 24 };
+                      kCandidateList = 16, B_RECON = 23, B_ARROW = 24 };
 
 using Books = banking_test::SampleBooksTest;
 
@@ -53,6 +57,21 @@ class BankReconciliationWindowTest : public list_test::SampleWindowTest {
     SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;
     TheHeadlessUIPort().Reset();
+    // Both sounds on, the program's own keys in force (Ctrl+1 and Ctrl+0 are menu keys).
+    for (bool mark : {true, false}) {
+      savedSounds.push_back(ReconciliationSoundOn(mark));
+      if (!ReconciliationSoundOn(mark)) SwitchReconciliationSound(mark);
+    }
+    application.accelerators = LoadAccelerators(1);
+    // After the program's services, which install the real player.
+    sounds.emplace();
+  }
+  void TearDown() override {
+    for (bool mark : {true, false})
+      if (!savedSounds.empty() && ReconciliationSoundOn(mark) != savedSounds[mark ? 0 : 1]) SwitchReconciliationSound(mark);
+    application.accelerators.clear();
+    sounds.reset();
+    SampleWindowTest::TearDown();
   }
 
   // Runs the command's two windows: setUp gets the set-up dialog (Reconcile... accepts it), act the
@@ -95,6 +114,9 @@ class BankReconciliationWindowTest : public list_test::SampleWindowTest {
       if (!marking.IsMarked(i)) return i;
     return marking.Count();
   }
+  std::vector<bool> savedSounds;
+  std::optional<RecordingSoundPlayerScope> sounds;
+
   static std::vector<std::int32_t> SavedTicks(bool includeUnposted) {
     ReconciliationParams params;
     params.account = "BANK1";
@@ -189,8 +211,8 @@ TEST_F(BankReconciliationWindowTest, FinishLaterKeepsATickAndCancelWithoutSaving
 }
 
 // Ctrl+space on a line asks to tick its group: "Mark Group" ticks the other line of the same
-// analysis too. A held line asks first: Cancel leaves it unticked and held, "Take off hold"
-// ticks it and writes the transaction off hold.
+// analysis too. A held line asks first: Cancel leaves it unticked and held, with the untick
+// sound; "Take off hold" ticks it and writes the transaction off hold.
 TEST_F(BankReconciliationWindowTest, CtrlTicksAGroupAndAHeldLineIsTakenOffHoldFirst) {
   std::vector<std::int32_t> trans;  // three unticked lines' transactions: two grouped, one held
   {
@@ -238,12 +260,50 @@ TEST_F(BankReconciliationWindowTest, CtrlTicksAGroupAndAHeldLineIsTakenOffHoldFi
       },
       VK_ESCAPE);
   EXPECT_EQ(ticked, (std::vector<bool>{true, true, true})) << "the group and the line taken off hold";
+  EXPECT_EQ(sounds->player.played, (std::vector<std::int32_t>{128, 129, 128}))
+      << "the group ticked, the held line refused (the untick sound), then ticked";
   EXPECT_EQ(heldAfterCancel, (std::vector<bool>{false, true})) << "Cancel: not ticked, still held";
   OwnedRecord held = FindBySequence(kTransactionTable, trans[2]);
   ASSERT_TRUE(held);
   EXPECT_EQ(RawField16(*held, TransactionFields::Hold), 0) << "taken off hold in the document";
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   Books::ExpectDiagnosticsClean();
+}
+
+// A tick sounds 128 and an untick 129 while their preferences are on. Ctrl+1 and Ctrl+0 typed
+// in the list reach it before the menu bar's keys (Show > Accounts, Window > Navigator) and
+// turn the tick and the untick sound off; then ticks are silent.
+TEST_F(BankReconciliationWindowTest, TicksSoundByTheirPreferencesWhichCtrlOneAndCtrlZeroTurnOver) {
+  std::vector<std::int32_t> heardWithSoundsOn;
+  Run([](CBankPreRecWindow&) {},
+      [&](CBankRec5& window) {
+        const std::size_t unticked = FirstUnticked(*window.Marking());
+        ASSERT_LT(unticked, window.Marking()->Count());
+        window.Candidates()->ToggleMark(std::int32_t(unticked));
+        window.Candidates()->ToggleMark(std::int32_t(unticked));
+        heardWithSoundsOn = sounds->player.played;
+        window.Candidates()->BecomeTarget();  // the keys go to the list, as after a click in it
+        host.KeyDown(VK_CONTROL);
+        host.Key('1', '1');
+        host.Key('0', '0');
+        host.KeyUp(VK_CONTROL);
+        TheHeadlessUIPort().QueueAnswer(3);  // "Don't Save"
+      },
+      VK_ESCAPE);
+  EXPECT_EQ(heardWithSoundsOn, (std::vector<std::int32_t>{128, 129}));
+  EXPECT_FALSE(ReconciliationSoundOn(true)) << "Ctrl+1 reached the list";
+  EXPECT_FALSE(ReconciliationSoundOn(false)) << "Ctrl+0 reached the list";
+
+  sounds->player.played.clear();
+  Run([](CBankPreRecWindow&) {},
+      [&](CBankRec5& window) {
+        const auto row = std::int32_t(FirstUnticked(*window.Marking()));
+        window.Candidates()->ToggleMark(row);
+        window.Candidates()->ToggleMark(row);
+        TheHeadlessUIPort().QueueAnswer(3);  // "Don't Save"
+      },
+      VK_ESCAPE);
+  EXPECT_TRUE(sounds->player.played.empty());
 }
 
 // Change... (privilege 114) puts a new opening balance into the set-up; Load Old... then shows

@@ -38,6 +38,13 @@ class BankReconciliationOnDisplayTest : public ProgramOnDisplayTest {
     })) << "the reconciliation window did not show";
     return window != setup ? window : 0;
   }
+  // The program started on the sample (frame) with the January reconciliation open (window).
+  void StartOnJanuary(CRunningProgram& program, Window& frame, Window& window) {
+    frame = StartOnSample(program);
+    ASSERT_NE(frame, 0u);
+    window = OpenJanuary();
+    ASSERT_NE(window, 0u);
+  }
   // The mapped top-level window whose title begins so; 0 when there is none.
   Window TitledFrom(const std::string& start) {
     Window found = 0, root = 0, parent = 0, *children = nullptr;
@@ -74,10 +81,8 @@ class BankReconciliationOnDisplayTest : public ProgramOnDisplayTest {
 
 TEST_F(BankReconciliationOnDisplayTest, TheJanuaryReconciliationIsFinishedFromTheMenus) {
   CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  const Window window = OpenJanuary();
-  ASSERT_NE(window, 0u);
+  Window frame = 0, window = 0;
+  ASSERT_NO_FATAL_FAILURE(StartOnJanuary(program, frame, window));
   ClickIn(window, 3 + 794, 26 + 567);  // Finish
   FinaliseAndExit(program, frame);
 }
@@ -88,10 +93,8 @@ TEST_F(BankReconciliationOnDisplayTest, TheJanuaryReconciliationIsFinishedFromTh
 // "Finalise" and "Proceed", and the reconciliation is finished.
 TEST_F(BankReconciliationOnDisplayTest, TicksChangedAfterPrintingAskToPrintAgainBeforeFinishing) {
   CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  const Window window = OpenJanuary();
-  ASSERT_NE(window, 0u);
+  Window frame = 0, window = 0;
+  ASSERT_NO_FATAL_FAILURE(StartOnJanuary(program, frame, window));
   ClickIn(window, 3 + 66, 26 + 567);  // Print
   Window preview = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (preview = TitledFrom("Reconciliation Summary @ ")) != 0; }))
@@ -112,6 +115,27 @@ TEST_F(BankReconciliationOnDisplayTest, TicksChangedAfterPrintingAskToPrintAgain
   Keys({"Escape"});  // "Don't Print"
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale") != asked; }));
   // Had the question not been asked, Escape would have cancelled "Finalise" and the window would stay.
+  FinaliseAndExit(program, frame);
+}
+
+// Sounds on a machine without a sound device: a click in the list makes it take the keys,
+// Ctrl+1 turns the tick sound on, and ticks and unticks then sound through the desktop's
+// sound system, which fails quietly; the program carries on and the reconciliation finishes.
+TEST_F(BankReconciliationOnDisplayTest, TicksSoundWithoutASoundDeviceAndTheProgramCarriesOn) {
+  CRunningProgram program;
+  Window frame = 0, window = 0;
+  ASSERT_NO_FATAL_FAILURE(StartOnJanuary(program, frame, window));
+  ClickIn(window, 3 + 400, 26 + 272 + 27);  // the first candidate line (un)ticked: the list takes the keys
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Keys({"ctrl+1"});  // the tick sound on
+  for (int click = 0; click < 2; ++click) {
+    ClickIn(window, 3 + 400, 26 + 272 + 27);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  }
+  // Back as it was: an odd number of clicks, so tick it once more the other way round.
+  ClickIn(window, 3 + 400, 26 + 272 + 27);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  ClickIn(window, 3 + 794, 26 + 567);  // Finish
   FinaliseAndExit(program, frame);
 }
 

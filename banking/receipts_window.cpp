@@ -169,7 +169,7 @@ bool CReceive::LoadCode() {
   // A head office with its branches ("CODE."): the grid shows each invoice's code, and Disc.
   const bool branches = !mBatch.Code().empty() && mBatch.Code().back() == '.';
   mGridFrame->SetColumnSet(branches ? kBranchReceiptEntryColumnSet : kReceiptEntryColumnSet);
-  if (mBatch.Held() > 0) ShowCoachTip(std::to_string(mBatch.Held()) + " invoice(s) on hold not displayed", 1);
+  if (mBatch.Held() > 0) ShowCoachTip(std::to_string(mBatch.Held()) + " invoice(s) on hold not displayed", 0);
   Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, mBatch.Code());
   SetTextString(T_NAME, name ? TextOf(*name, NameFields::Name) : std::string());
   mGrid->RowsChanged();
@@ -323,7 +323,7 @@ bool CReceive::ValidateField(std::int16_t item) {
     }
     const CPeriods* periods = CPeriods::Installed();
     if (periods && periods->DateToPeriod(GetDate(E_DATE), true) == 0)
-      ShowCoachTip("Warning: This date is not in an open period", 1);
+      ShowCoachTip("Warning: This date is not in an open period", 0);
     mGrid->Refresh();
   }
   const bool valid = CForm::ValidateField(item);

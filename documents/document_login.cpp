@@ -10,6 +10,7 @@
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/privileges.h"
+#include "documents/sounds.h"
 #include "foundation/app_flags.h"
 #include "foundation/encodings.h"
 #include "foundation/exceptions.h"
@@ -248,6 +249,7 @@ std::int16_t LoginNamedUser() {
     StringToPStr(FieldText(*login, kLoginInitials), gUserInitials);
     StringToPStr(FieldText(*login, kLoginName), gUserName);
     ApplyReadOnlyChoice();
+    PlaySoundEffect(kConnectedSound);
     if (sUserLoggedIn && !sUserLoggedIn()) {
       // Nothing of the refused user stays in force.
       gUserName[0] = 0;

@@ -13,6 +13,7 @@
 #include "platform/credential_store.h"
 #include "documents/privileges.h"
 #include "documents/recent_documents.h"
+#include "documents/sounds.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/exceptions.h"
@@ -345,6 +346,7 @@ void FinishDocumentLogin(const Attempt& attempt, const ServerOperation& login) {
   gServerClient.current.port = gServerClient.port;
   StringToPStr(CutUTF8(gServerClient.userName, 255), gUserName);
   StringToPStr(CutUTF8(gServerClient.initials, 255), gUserInitials);
+  PlaySoundEffect(kConnectedSound);
   if (gServerClient.sessionReadOnly) {
     DoAlert("Read-only access granted",
             "You are connected with read-only access. You will not be able to make changes to the database.", 1,

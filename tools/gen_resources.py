@@ -14,12 +14,19 @@ The folder holds one sub-folder per kind; a file's name starts with its resource
   accelerators/<id>*.tsv  'ACCL'  key, modifiers, command (layout in resources.h)
   icons/<id>*.txt         'ICON'  pixel picture, compiled to PNG
   cursors/<id>*.txt       'CURS'  pixel picture with a hot spot: i16 x, i16 y, then PNG
+  sounds/<id>*.txt        'WAVE'  a tune, compiled to a WAVE file of 16-bit mono PCM
 
 All numbers are big-endian. A pixel picture is a palette ("c #RRGGBB" or "c #AARRGGBB", one
 character a line; "." is transparent), an optional "hotspot x y" line, a line "pixels" and
 then the rows, all of one width.
+
+A tune is made of lines "rate HZ" (samples a second, once, before the notes; default 22050),
+"tone HZ MS AMPLITUDE" (a sine of that pitch, that many milliseconds long, AMPLITUDE from 0
+to 1; its first and last 3 ms fade in and out so that it starts and ends without a click)
+and "rest MS" (silence).
 """
 import json
+import math
 import os
 import re
 import struct
@@ -257,9 +264,44 @@ def compile_cursor(path):
     return i16(x) + i16(y) + data
 
 
+def wave(rate, samples):
+    data = b"".join(struct.pack("<h", v) for v in samples)
+    fmt = struct.pack("<HHIIHH", 1, 1, rate, rate * 2, 2, 16)  # PCM, mono, 16-bit
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def compile_sound(path):
+    rate, samples, started = 22050, [], False
+    for line in read_lines(path):
+        words = line.split()
+        if words[0] == "rate" and len(words) == 2 and not started:
+            rate = int(words[1])
+            if not 8000 <= rate <= 48000:
+                raise Fail(f"rate {rate} outside 8000..48000")
+        elif words[0] == "rest" and len(words) == 2:
+            started = True
+            samples += [0] * (rate * int(words[1]) // 1000)
+        elif words[0] == "tone" and len(words) == 4:
+            started = True
+            pitch, count, amplitude = float(words[1]), rate * int(words[2]) // 1000, float(words[3])
+            if not 0 < amplitude <= 1 or not 20 <= pitch <= rate / 2:
+                raise Fail(f"bad tone {line!r}")
+            fade = max(1, min(rate * 3 // 1000, count // 2))
+            for n in range(count):
+                edge = min(1.0, n / fade, (count - 1 - n) / fade)
+                samples.append(round(32767 * amplitude * edge * math.sin(2 * math.pi * pitch * n / rate)))
+        else:
+            raise Fail(f"bad tune line {line!r}")
+    if not samples:
+        raise Fail("a tune needs a tone")
+    return wave(rate, samples)
+
+
 KINDS = [("forms", ".json", b"FORM", compile_form), ("strings", ".tsv", b"STR#", compile_strings),
          ("menus", ".json", b"MENU", compile_menu), ("accelerators", ".tsv", b"ACCL", compile_accelerators),
-         ("icons", ".txt", b"ICON", compile_icon), ("cursors", ".txt", b"CURS", compile_cursor)]
+         ("icons", ".txt", b"ICON", compile_icon), ("cursors", ".txt", b"CURS", compile_cursor),
+         ("sounds", ".txt", b"WAVE", compile_sound)]
 
 
 def main():

@@ -15,7 +15,7 @@ packages=(
   ledger hledger
   jpegoptim ghostscript
   nlohmann-json3-dev jq openssl
-  libspeechd-dev
+  libspeechd-dev libasound2-dev
   libsystemd-dev dbus-daemon libglib2.0-bin
   "$@"
 )

@@ -1,5 +1,5 @@
-// The window layer's resources: window layouts, string lists, menus, accelerators, icons
-// and cursors written as data files in platform/window/resources/ and compiled into the
+// The window layer's resources: window layouts, string lists, menus, accelerators, icons,
+// cursors and sounds written as data files in platform/window/resources/ and compiled into the
 // program at build time by tools/gen_resources.py. RegisterWindowResources (generated)
 // puts them into the program's resource registry (platform/embedded_resources.h) under
 // their four-character type and 16-bit id; the readers here decode them.
@@ -15,6 +15,7 @@
 //           virtual key, u16 command.
 //   'ICON'  a PNG picture.
 //   'CURS'  i16 hot spot x, i16 hot spot y, then a PNG picture.
+//   'WAVE'  a WAVE file of 16-bit mono PCM (platform/wave_sound.h): the program's sounds.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +11,7 @@
 #include "foundation/blob_list.h"
 #include "foundation/memory.h"
 #include "platform/drawing/graphics.h"
+#include "platform/wave_sound.h"
 #include "platform/testing/run_tool.h"
 
 namespace {
@@ -83,6 +86,29 @@ TEST_F(ResourcesTest, StringListsIconsAndCursorsDecode) {
   EXPECT_FALSE(LoadCursorImage(128));
 }
 
+// The program's sounds compile from their tunes to short WAVE files of 16-bit mono PCM that a
+// player takes, each audible and without a click at either end.
+TEST_F(ResourcesTest, TheProgramsSoundsArePlayableWaves) {
+  for (int id : {128, 129, 130, 131, 134, 135}) {
+    SCOPED_TRACE(id);
+    const std::optional<WaveSound> sound = ReadWaveSound(WindowResource("WAVE", id));
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->channels, 1);
+    EXPECT_EQ(sound->bitsPerSample, 16);
+    EXPECT_EQ(sound->rate, 22050u);
+    EXPECT_GT(sound->FrameCount(), sound->rate / 50);
+    EXPECT_LT(sound->FrameCount(), sound->rate / 2);
+    const auto sample = [&](std::size_t n) {
+      return std::int16_t(std::uint8_t(sound->frames[2 * n]) | std::uint8_t(sound->frames[2 * n + 1]) << 8);
+    };
+    int peak = 0;
+    for (std::size_t n = 0; n < sound->FrameCount(); ++n) peak = std::max(peak, std::abs(int(sample(n))));
+    EXPECT_GT(peak, 5000);
+    EXPECT_LT(std::abs(int(sample(0))) + std::abs(int(sample(sound->FrameCount() - 1))), 200);
+  }
+  EXPECT_TRUE(WindowResource("WAVE", 132).empty());
+}
+
 TEST(ResourceReaderTest, ReadingPastTheEndClearsOk) {
   CResourceReader reader(std::string_view("\x00\x05\x03" "ab", 5));
   EXPECT_EQ(reader.U16(), 5);
@@ -104,6 +130,10 @@ TEST(ResourceCompilerTest, RefusesBadDefinitions) {
       {"accelerators/4.tsv", "key\tmodifiers\tcommand\nN\tHyper\t1\n"},
       {"icons/5.txt", "k #000000\npixels\nkk\nk\n"},
       {"forms/x.json", "{}"},
+      {"sounds/6.txt", "tone 440 100 1.5\n"},
+      {"sounds/7.txt", "rate 22050\n"},
+      {"sounds/8.txt", "hum 440 100\n"},
+      {"sounds/9.txt", "tone 440 100 0.5\nrate 8000\n"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(folder);

@@ -75,7 +75,9 @@ void CApplication::CancelChores(std::int32_t kind) {
 bool CApplication::GetNextEvent() {
   Msg msg;
   if (gWindowSystem->GetMessage(msg) <= 0) return false;
-  if (frame && !accelerators.empty() && gMenus && gMenus->TranslateAccelerator(frame, accelerators, msg)) return true;
+  const bool targetFirst = msg.message == WM_KEYDOWN && gGopher && gGopher->TakesKeyFirst(std::uint32_t(msg.wParam));
+  if (frame && !accelerators.empty() && gMenus && !targetFirst && gMenus->TranslateAccelerator(frame, accelerators, msg))
+    return true;
   if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_TIMER) && gDesktop)
     gDesktop->MouseMoved(gWindowSystem->GetCursorPos(), nullptr);
   gWindowSystem->TranslateMessage(msg);

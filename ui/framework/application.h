@@ -56,7 +56,7 @@ class CApplication : public CBureaucrat {
   void CancelChores(std::int32_t kind);
 
   // Takes one message from the window layer and dispatches it (the frame's accelerators
-  // first); keys and timer ticks also let the desktop track the resting pointer. False
+  // first, unless the target takes the key first); keys and timer ticks also let the desktop track the resting pointer. False
   // after the quit message, or when no message can ever come.
   virtual bool GetNextEvent();
 

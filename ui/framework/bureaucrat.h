@@ -46,6 +46,9 @@ class CBureaucrat : public CObservable {
   virtual void NotifyTask(CTask* task, std::int32_t a, std::int32_t b);
   virtual void DoKeyDown(std::int16_t character, const CMachineEvent& event);
   virtual void PassKeyToSupervisor(std::int16_t character, const CMachineEvent& event);
+  // A key (its virtual key, the modifiers as held now) that the target handles itself before
+  // the menu bar's keys take it: the key then reaches DoKeyDown as a typed character.
+  virtual bool TakesKeyFirst(std::uint32_t /*virtualKey*/) { return false; }
   virtual void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0);
   virtual void Dawdle() {}
   virtual void UpdateMenus();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "documents/sounds.h"
 #include "foundation/app_flags.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/process_state.h"
@@ -162,6 +163,7 @@ class CCoachTipChore : public CChore {
     }
     CView* first = front->subviews && front->subviews->Count() ? static_cast<CView*>(front->subviews->ItemAt(1)) : front;
     ShowToolTip(first, shown);
+    if (sound != 0) PlaySoundEffect(sound);
   }
   std::string text;
   std::int16_t sound = 0;

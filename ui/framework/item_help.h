@@ -40,6 +40,8 @@ CDirector* OpenToolTipWindow(CView* view, const Rect& frame, bool coach, int var
 // Shows a coach-style tip with the text over view at once.
 void ShowToolTip(CView* view, const std::string& text);
 // Queues a coach tip (any thread); only the last one queued before the main loop runs shows.
+// kind: the sound resource it plays as it shows (documents/sounds.h; 0 none), unless the
+// user's sound effects are off.
 void ShowCoachTip(const std::string& text, std::int16_t kind);
 void ShowCoachTipC(const char* text, std::int16_t kind);
 // Closes the tool tip and forgets the hover.

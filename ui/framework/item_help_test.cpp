@@ -1,7 +1,7 @@
 // Item help and tips: the parts of a help text and what the status line shows of them,
 // the hover delay on the virtual clock (50 ticks, then 25, 12 and 6 for tips that follow
 // quickly, 50 again after a pause), Ctrl keeping tips away, and queued coach tips of which
-// only the last shows.
+// only the last shows, with its sound unless the user's sound effects are off.
 #include "ui/framework/item_help.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,9 @@
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "foundation/builtin_strings.h"
+#include "documents/sounds.h"
 #include "foundation/pstring.h"
+#include "platform/testing/recording_sound_player.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -126,4 +128,22 @@ TEST_F(ItemHelpTest, OnlyTheLastCoachTipQueuedBeforeTheLoopRunsShows) {
   ShowCoachTip("Anywhere#", 0);
   application.RunChores();
   EXPECT_EQ(TipText(CurrentCoachTip()), "Anywhere");
+}
+
+// A coach tip's kind is the sound it plays as it shows; "All Sound Effects" off keeps it quiet.
+TEST_F(ItemHelpTest, ACoachTipPlaysItsSoundWhileSoundEffectsAreOn) {
+  RecordingSoundPlayerScope sounds;
+  const std::size_t silent = std::size_t(FindPrefKey(MakeFourCharCode("sile"))->offset);
+  const bool wasSilent = PreferencesOf(*gGlobal).Boolean(silent);
+  PreferencesOf(*gGlobal).SetBoolean(silent, false);
+  ShowCoachTip("Connection re-established#", kReconnectedSound);
+  application.RunChores();
+  ShowCoachTip("Quiet hint#", 0);
+  application.RunChores();
+  PreferencesOf(*gGlobal).SetBoolean(silent, true);
+  ShowCoachTip("Silenced#", kTipSound);
+  application.RunChores();
+  EXPECT_EQ(TipText(CurrentCoachTip()), "Silenced");
+  EXPECT_EQ(sounds.player.played, std::vector<std::int32_t>{kReconnectedSound});
+  PreferencesOf(*gGlobal).SetBoolean(silent, wasSilent);
 }
