@@ -16,18 +16,26 @@ using namespace program_on_display;
 
 namespace {
 
-class ImportConfigurationOnDisplayTest : public ProgramOnDisplayTest {};
+class ImportConfigurationOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  // Writes the names file, starts the program on the sample and opens File > Import (the fifth
+  // choosable item from the bottom: Export... is off without a list) > Names... on it: the
+  // Import Field Order window, 0 when it never showed.
+  Window OpenNamesImport(CRunningProgram& program, Window& frame, const std::string& file, const std::string& text) {
+    std::ofstream(file) << text;
+    frame = StartOnSample(program);
+    if (frame == 0) return 0;
+    Keys({"alt+f", "Up", "Up", "Up", "Up", "Up", "Right", "n"});
+    AnswerFileDialog("Please select a text file", file);
+    return WaitForWindow("Import Field Order");
+  }
+};
 
 TEST_F(ImportConfigurationOnDisplayTest, FileImportNamesImportsThroughTheFieldOrderWindow) {
-  const std::string names = home + "/names.txt";
-  std::ofstream(names) << "Code\tName\nFIELDONE\tField Order One Ltd\nFIELDTWO\tField Order Two Ltd\n";
   CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  // File > Import (the fifth choosable item from the bottom: Export... is off without a list) > Names...
-  Keys({"alt+f", "Up", "Up", "Up", "Up", "Up", "Right", "n"});
-  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please select a text file", names));
-  const Window window = WaitForWindow("Import Field Order");
+  Window frame = 0;
+  const Window window = OpenNamesImport(program, frame, home + "/names.txt",
+                                        "Code\tName\nFIELDONE\tField Order One Ltd\nFIELDTWO\tField Order Two Ltd\n");
   ASSERT_NE(window, 0u) << "the Import Field Order window did not show";
   ASSERT_TRUE(ClickInForm(window, 700, 473));  // OK
   ASSERT_TRUE(AnswerImportProgress(display, true)) << "the import progress window did not show, or did not close";
@@ -42,14 +50,10 @@ TEST_F(ImportConfigurationOnDisplayTest, FileImportNamesImportsThroughTheFieldOr
 }
 
 TEST_F(ImportConfigurationOnDisplayTest, SkipBadRecordsAndReturnFromTheSourceListImportTheGoodNames) {
-  const std::string names = home + "/mixed.txt";
-  std::ofstream(names) << "Code\tName\nSKIPXONE\tSkip X One Ltd\n\tNo Code Ltd\nSKIPXTWO\tSkip X Two Ltd\n";
   CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  Keys({"alt+f", "Up", "Up", "Up", "Up", "Up", "Right", "n"});
-  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please select a text file", names));
-  const Window window = WaitForWindow("Import Field Order");
+  Window frame = 0;
+  const Window window = OpenNamesImport(program, frame, home + "/mixed.txt",
+                                        "Code\tName\nSKIPXONE\tSkip X One Ltd\n\tNo Code Ltd\nSKIPXTWO\tSkip X Two Ltd\n");
   ASSERT_NE(window, 0u) << "the Import Field Order window did not show";
   ASSERT_TRUE(ClickInForm(window, 145, 473));  // Skip Bad Records
   ASSERT_TRUE(ClickInForm(window, 100, 150));  // the source list takes the focus
