@@ -83,6 +83,20 @@ std::string MakeSignatureIdentity(const std::string& user, std::uint32_t checksu
 
 std::string EveryoneSignatureIdentity(std::uint32_t checksum) { return "@\t@\t" + std::to_string(checksum); }
 
+bool ParseSignatureIdentity(const std::string& identity, std::string& user, std::string& guid, long& number) {
+  const std::size_t first = identity.find('\t');
+  const std::size_t second = first == std::string::npos ? first : identity.find('\t', first + 1);
+  if (second == std::string::npos) {
+    user.clear();
+    guid.clear();
+    return false;
+  }
+  user = identity.substr(0, first);
+  guid = identity.substr(first + 1, second - first - 1);
+  number = std::strtol(identity.c_str() + second + 1, nullptr, 10);
+  return true;
+}
+
 bool IsSignedForUser(CXDataFile& file, bool* forThisUser, bool quiet) {
   if (forThisUser) *forThisUser = false;
   // Without users, or for a user who may use unsigned files, every file passes.
@@ -142,9 +156,9 @@ std::string GetAllSignatures(const std::string& path, bool privileges) {
   const std::uint32_t checksum = file->ResourceChecksum();
   const std::string document = DocumentIdentity();
   for (const std::string& entry : SignatureEntries(*file)) {
-    const std::size_t tab = entry.find('\t');
-    if (tab == std::string::npos || entry.compare(tab + 1, document.size() + 1, document + "\t") != 0) continue;
-    const std::string user = entry.substr(0, tab);
+    std::string user, guid;
+    long number = 0;
+    if (!ParseSignatureIdentity(entry, user, guid, number) || guid != document) continue;
     if (entry != MakeSignatureIdentity(user, checksum)) {
       LogMessage("[ERROR] signed for %s but checksum invalid", user.c_str());
       continue;

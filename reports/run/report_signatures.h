@@ -23,6 +23,9 @@ constexpr std::int16_t kSigningPrivilege = 38;
 std::string MakeSignatureIdentity(const std::string& user, std::uint32_t checksum);
 // The entry that signs a file for everyone.
 std::string EveryoneSignatureIdentity(std::uint32_t checksum);
+// Splits an identity at its first two tabs into user, GUID text and number (0 when none can be
+// read after the second tab). Without two tabs: false, user and GUID empty, number untouched.
+bool ParseSignatureIdentity(const std::string& identity, std::string& user, std::string& guid, long& number);
 
 // Whether the file may be used. forThisUser (may be null) becomes true when it is allowed
 // for this user in particular (a signature of the user or the user's role, privilege 38,

@@ -152,4 +152,34 @@ TEST_F(ReportSignaturesTest, TheListingNamesValidSignaturesAndRequiredPrivileges
   EXPECT_EQ(ListSignatures(path, false), "clerk\n");
 }
 
+TEST(SignatureIdentityTest, AnIdentitySplitsAtItsFirstTwoTabs) {
+  struct Case {
+    const char* identity;
+    bool parsed;
+    const char* user;
+    const char* guid;
+    long number;  // 99 where it is left as it was
+  };
+  const Case cases[] = {
+      {"ann\tGUID-1\t7", true, "ann", "GUID-1", 7},
+      {"ann\tGUID-1\t", true, "ann", "GUID-1", 0},
+      {"ann\tGUID-1\tx", true, "ann", "GUID-1", 0},
+      {"@\t@\t12\textra", true, "@", "@", 12},
+      {"ann\tGUID-1", false, "", "", 99},
+      {"no tabs", false, "", "", 99},
+  };
+  for (const Case& c : cases) {
+    std::string user = "before", guid = "before";
+    long number = 99;
+    EXPECT_EQ(ParseSignatureIdentity(c.identity, user, guid, number), c.parsed) << c.identity;
+    EXPECT_EQ(user, c.user) << c.identity;
+    EXPECT_EQ(guid, c.guid) << c.identity;
+    EXPECT_EQ(number, c.number) << c.identity;
+  }
+  std::string user, guid;
+  long number = 0;
+  ASSERT_TRUE(ParseSignatureIdentity(EveryoneSignatureIdentity(4000000000u), user, guid, number));
+  EXPECT_EQ(number, 4000000000l);
+}
+
 }  // namespace
