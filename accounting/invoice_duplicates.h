@@ -2,8 +2,11 @@
 // new unposted sales invoice with the next invoice number, the debtor's code, name,
 // receivables account, terms and hold, the invoice's date and lines (cleared of what a copy
 // must not inherit, with their system lines made anew for the new debtor), in the invoice's
-// period while that is open and within the last year, else in the current period. Main
-// thread, with the document open.
+// period while that is open and within the last year, else in the current period. A copy
+// goes on hold by the debtor's hold and the Auto Credit Hold rule (credit_hold.h); the
+// schedule of a recurring invoice moves to the (first) copy. All copies are written in one
+// database transaction of kind 3 under a progress window. Main thread, with the document
+// open.
 #pragma once
 
 #include <cstdint>

@@ -30,6 +30,15 @@ struct SStocktakeCommit {
   std::string adjustmentAccount;  // the stock adjustment account-department code
 };
 
+// A single item's inventory state adjustment: the item enters inventory (adds) or leaves it
+// with a quantity and value; the user confirms it with the commit's date, period and account.
+struct SInventoryAdjustment {
+  bool adds = false;
+  double quantity = 0;
+  double value = 0;
+  SStocktakeCommit commit;  // inventoryMode set; the account proposed, then confirmed
+};
+
 // Turns the counted levels of the selection's items, from position index onward (index
 // advances to the end), into journals and posts them; each item's (and Inventory record's)
 // StockTakeStartQty becomes its StockTakeNewQty. The number of item lines made (0: none).

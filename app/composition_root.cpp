@@ -86,6 +86,7 @@
 #include "ui/framework/desktop.h"
 #include "ui/framework/window.h"
 #include "platform/window/clipboard.h"
+#include "recwin/item_window.h"
 #include "recwin/record_window_types.h"
 #include "trnentry/transaction_window_types.h"
 #include "script/count_expression.h"
@@ -446,6 +447,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   SetRollbackChooser(&ChooseRollbackWindow);
   // Commit Selection in the Items window asks in the Commit Stocktake window.
   SetStocktakeCommitWindowRoutine(&RunStocktakeWindow);
+  // An item that stops being stocked with stock leaves inventory through a confirmed journal.
+  SetInventoryAdjustmentRoutines(&RunInventoryAdjustmentWindow, &CommitInventoryAdjustment);
   // Get Info in the Transactions window opens Transaction Info.
   SetTransactionInfoRoutine([](std::uint32_t sequence) { OpenTransactionInfo(sequence); });
   // A script's Ask and ChooseFromList show their dialogs (a run without windows binds both

@@ -1,5 +1,6 @@
 #include "app/stocktake_window.h"
 
+#include <cstdio>
 #include <string>
 
 #include "banking/banking_support.h"
@@ -17,13 +18,16 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "selection/search_expression.h"
+#include "storage/session.h"
+#include "storage/transaction_kinds.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/window.h"
 
 namespace {
 
 enum : std::int16_t {
-  M_PERIOD = 1, E_DATE = 3, E_ADJAC = 5, T_ADJACDESC = 6, B_OK = 9, T_DATE = 10
+  M_PERIOD = 1, E_DATE = 3, E_ADJAC = 5, T_ADJACDESC = 6, T_MESSAGE = 7, B_OK = 9, T_DATE = 10, T_STARTL = 11
 };
 
 constexpr char kAccountSlot[] = "preferredStocktake";
@@ -32,6 +36,20 @@ constexpr char kCountedItems[] = "Type = \"P\" and Hash >= 8";
 constexpr char kEmptyStockRecords[] = "Qty > -0.0000001 and Qty < 0.0000001";
 constexpr std::int32_t kDateAndTimeStyle = -3;
 constexpr std::int32_t kNoticeStocktake = 1000;
+constexpr DbTransactionKind kStocktakeProcessing = 53;
+constexpr std::int32_t kQuantityFormat = 11;
+
+// The inventory-state message: "A journal entry will be made to ... Number of items to ...".
+std::string AdjustmentMessage(const SInventoryAdjustment& adjustment) {
+  Str255 quantity = {0};
+  StartNumFormatter().FormatNumber(kQuantityFormat, adjustment.quantity, quantity);
+  char value[64];
+  std::snprintf(value, sizeof value, "%1.2f", adjustment.value);
+  return std::string("A journal entry will be made to ") +
+         (adjustment.adds ? "add this item to inventory" : "remove this item from inventory") +
+         "\rNumber of items to " + (adjustment.adds ? "add" : "remove") + ": " + PStrToString(quantity) +
+         "\rValue: " + value;
+}
 
 // The account as the field holds it: "5900" stands for its ledger "5900-".
 std::string AccountText(CForm& form) { return form.GetTextString(E_ADJAC, kAccountFieldMax); }
@@ -41,26 +59,35 @@ std::string AccountText(CForm& form) { return form.GetTextString(E_ADJAC, kAccou
 std::int32_t FinishStocktake(const SStocktakeCommit& commit, CSelection* items) {
   Owned<CSelection> counted(items ? static_cast<CSelection*>(items->Clone()) : NewSelection(kProductTable));
   if (!items) counted->SelectAll();
-  // Only stocked products are counted.
-  RunSearchExpression(kCountedItems, counted.get(), false, true, nullptr, true);
+  // Only stocked products are counted; an item entering or leaving inventory is taken as given.
+  if (!commit.inventoryMode) RunSearchExpression(kCountedItems, counted.get(), false, true, nullptr, true);
   std::int32_t lines = 0;
-  for (std::int32_t index = 0; index < counted->Count();) {
-    const std::int32_t before = index;
-    lines += CreateStocktakeJournals(commit, *counted, index);
-    if (index <= before) break;  // no progress: never loop without end
+  {  // the whole commit in one database transaction
+    StSessionTransaction transaction(kStocktakeProcessing);
+    for (std::int32_t index = 0; index < counted->Count();) {
+      const std::int32_t before = index;
+      lines += CreateStocktakeJournals(commit, *counted, index);
+      if (index <= before) break;  // no progress: never loop without end
+    }
+    if (!items) {
+      // The whole stocktake is done: it ends, and stock records left with nothing go.
+      gGlobal->SetBoolean(kBooleanStocktakeModeActive, false);
+      if (!DocumentHooks().IsReadOnly()) gGlobal->WriteArea(kGeneralBlockArea);
+      Owned<CSelection> empty(NewSelection(kInventoryTable));
+      empty->SelectAll();
+      if (RunSearchExpression(kEmptyStockRecords, empty.get(), false, true, nullptr, true) && empty->Count() > 0)
+        empty->DeleteSelection();
+    }
   }
-  if (!items) {
-    // The whole stocktake is done: it ends, and stock records left with nothing go.
-    gGlobal->SetBoolean(kBooleanStocktakeModeActive, false);
-    if (!DocumentHooks().IsReadOnly()) gGlobal->WriteArea(kGeneralBlockArea);
-    Owned<CSelection> empty(NewSelection(kInventoryTable));
-    empty->SelectAll();
-    if (RunSearchExpression(kEmptyStockRecords, empty.get(), false, true, nullptr, true) && empty->Count() > 0)
-      empty->DeleteSelection();
-  }
-  if (lines == 0) TellAlert("No journals created", "There were no adjustments to make.");
+  if (lines == 0 && !commit.inventoryMode) TellAlert("No journals created", "There were no adjustments to make.");
   NotifyTablesChanged({kProductTable, kTransactionTable, kNoticeStocktake});
   return lines;
+}
+
+void CommitInventoryAdjustment(const SStocktakeCommit& commit, CSelection& items) {
+  SStocktakeCommit single = commit;
+  single.inventoryMode = true;
+  FinishStocktake(single, &items);
 }
 
 bool CStocktake::Before(void* parameter) {
@@ -72,6 +99,14 @@ bool CStocktake::Before(void* parameter) {
   SetTextString(T_DATE, PStrToString(started));
   LimitField(*this, E_ADJAC, std::int32_t(kAccountMax), 0);
   SetTextString(E_ADJAC, gGlobal->Text(kAccountSlot));
+  if (adjustment) {
+    if (window) CWindow::SetTitle(window, "Inventory State Adjustment");
+    ForceButtonName(B_OK, "OK");
+    SetTextString(T_MESSAGE, AdjustmentMessage(*adjustment));
+    HideItem(T_STARTL);
+    HideItem(T_DATE);
+    if (!adjustment->commit.adjustmentAccount.empty()) SetTextString(E_ADJAC, adjustment->commit.adjustmentAccount);
+  }
   ItemHit(E_ADJAC);
   return CForm::Before(parameter);
 }
@@ -112,11 +147,24 @@ void CStocktake::After() {
   commit.adjustmentAccount = GetTextString(E_ADJAC, kAccountMax);
   gGlobal->SetText(kAccountSlot, commit.adjustmentAccount);
   if (!DocumentHooks().IsReadOnly()) gGlobal->WriteArea(kTextsArea);
-  linesMade = FinishStocktake(commit, mItems);
+  if (adjustment) {
+    // The item window journals the adjustment when it writes the item.
+    commit.inventoryMode = true;
+    adjustment->commit = commit;
+  } else {
+    linesMade = FinishStocktake(commit, mItems);
+  }
   CForm::After();
 }
 
 bool RunStocktakeWindow(CSelection* items) {
   if (HeadlessFlag || !gWindowSystem) return false;
   return RunModalForm(new CStocktake, kStocktakeForm, items, nullptr);
+}
+
+bool RunInventoryAdjustmentWindow(SInventoryAdjustment& adjustment) {
+  if (HeadlessFlag || !gWindowSystem) return false;
+  auto* form = new CStocktake;
+  form->adjustment = &adjustment;
+  return RunModalForm(form, kStocktakeForm, nullptr, nullptr);
 }

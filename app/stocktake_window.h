@@ -4,7 +4,10 @@
 // control account's ("5900" is looked up as "5900-"); the account is remembered in the
 // document for next time. Committing the highlighted items of the Items window makes their
 // journals and leaves the stocktake open; Finish Stocktake commits every counted item and
-// ends the stocktake, removing the stock records left with nothing. Main thread.
+// ends the stocktake, removing the stock records left with nothing. Titled "Inventory State
+// Adjustment", the same window confirms a single item's entering or leaving inventory, which
+// the item window then journals. Every commit runs in one database transaction of kind 53.
+// Main thread.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +21,11 @@ constexpr std::int16_t kStocktakeForm = 14243;
 
 // Commits the counts of the items (null: every counted item, which also ends the stocktake)
 // with the journals' date, period and account. The number of item lines journalled; with
-// none the user is told "No journals created".
+// none the user is told "No journals created". In inventory mode (commit.inventoryMode) the
+// items are taken as given and into or out of inventory, and nothing is said.
 std::int32_t FinishStocktake(const SStocktakeCommit& commit, CSelection* items);
+// The inventory state adjustment of the items: FinishStocktake in inventory mode.
+void CommitInventoryAdjustment(const SStocktakeCommit& commit, CSelection& items);
 
 class CStocktake : public CForm {
  public:
@@ -30,6 +36,7 @@ class CStocktake : public CForm {
   void AdjustControls() override;
 
   std::int32_t linesMade = 0;  // what the commit journalled
+  SInventoryAdjustment* adjustment = nullptr;  // set: the window confirms this adjustment
 
  private:
   CSelection* mItems = nullptr;
@@ -37,3 +44,5 @@ class CStocktake : public CForm {
 
 // Opens the window over the items (null: Finish Stocktake); true when Commit ran.
 bool RunStocktakeWindow(CSelection* items);
+// Opens it in its inventory-state mode; true, with adjustment.commit filled, when confirmed.
+bool RunInventoryAdjustmentWindow(SInventoryAdjustment& adjustment);

@@ -3,7 +3,8 @@
 // stocktake open; Commit stays disabled until the account names a ledger that is not a
 // control account's, and is remembered; Cancel writes nothing; Finish Stocktake commits the
 // rest, ends the stocktake and says when there was nothing to adjust. The books balance and
-// diagnose clean after each commit.
+// diagnose clean after each commit. An item that stops being stocked with stock on hand
+// leaves inventory through the same window in its inventory-state mode, or stays stocked.
 #include "app/stocktake_window.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,14 @@
 #include "lists/item_list_pane.h"
 #include "lists/rec_list.h"
 #include "records/product.h"
+#include "records/raw_fields.h"
+#include "recwin/item_window.h"
 #include "recwin/recwin_test_books.h"
 #include "selection/search_expression.h"
 
 namespace {
 
-enum : std::int16_t { E_ADJAC = 5, T_ADJACDESC = 6, B_OK = 9, T_DATE = 10 };
+enum : std::int16_t { E_ADJAC = 5, T_ADJACDESC = 6, T_MESSAGE = 7, B_OK = 9, T_DATE = 10 };
 
 class StocktakeWindowTest : public recwin_test::RecordWindowTest {
  protected:
@@ -153,6 +156,60 @@ TEST_F(StocktakeWindowTest, CommitSelectionNeedsAStocktakeInTheStocktakeView) {
   items->frameOwner->list->selection.Set().Select(0);
   bartender->UpdateMenus();
   EXPECT_FALSE(bartender->IsMenuCommandEnabled(kCommitSelectionCommand));
+}
+
+// A stocked item with whole units on hand and no serial or batch numbers.
+std::string StockedItemWithStock() {
+  OwnedRecord item = NewRecordOnSelection(kProductTable);
+  item->Selection()->SelectAll();
+  for (std::int32_t k = 0; k < item->Selection()->Count(); ++k) {
+    if (!item->LoadAt(k)) continue;
+    const std::uint32_t flags = RawField32(*item, ProductFields::Flags);
+    if ((flags & 0x8) && !(flags & 0x3000000) && item->GetNumber(ProductFields::StockOnHand) >= 1)
+      return item->GetFieldString(ProductFields::Code);
+  }
+  return {};
+}
+
+TEST_F(StocktakeWindowTest, AnItemThatStopsBeingStockedLeavesInventoryOnlyWhenConfirmed) {
+  const std::string code = StockedItemWithStock();
+  ASSERT_FALSE(code.empty());
+  const double onHand = OnHand(code);
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+    CProdForm* window = OpenItemWindow(ByText(kProductTable, ProductFields::Code, code));
+    ws.RunUntilIdle();
+    ASSERT_NE(window, nullptr);
+    const std::int16_t stock = window->N("C_STOCK");
+    std::string message;
+    bool dateShown = true;
+    RunAnswering<CStocktake>(
+        [&](CStocktake& form) {
+          message = form.GetTextString(T_MESSAGE, 255);
+          dateShown = form.GetPane(T_DATE)->shown;
+          Type(form, E_ADJAC, "5200");
+          if (confirm) form.DoCommand(std::int32_t(B_OK | kItemHitBit));
+        },
+        VK_ESCAPE, [&] {
+          window->SetChecked(stock, false);
+          Hit(*window, stock);
+          return true;
+        });
+    ws.RunUntilIdle();
+    EXPECT_EQ(message.rfind("A journal entry will be made to remove this item from inventory\rNumber of items to remove: ", 0),
+              0u)
+        << message;
+    EXPECT_FALSE(dateShown);
+    EXPECT_EQ(window->IsSet(stock), !confirm) << "a refused adjustment keeps the item stocked";
+    Hit(*window, window->N("B_OK"));
+    ws.RunUntilIdle();
+    const std::uint32_t flags = RawField32(*posting_books::FindByText(kProductTable, ProductFields::Code, code),
+                                           ProductFields::Flags);
+    EXPECT_EQ((flags & 0x8) == 0, confirm);
+    EXPECT_NEAR(OnHand(code), confirm ? 0 : onHand, 1e-6);
+    EXPECT_EQ(Journals("Stop inventory"), confirm ? 1 : 0);
+    ExpectHealthy();
+  }
 }
 
 }  // namespace

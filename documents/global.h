@@ -93,6 +93,7 @@ constexpr int kLongPreferredContactRole = 16;
 constexpr int kLongSidebarColour = 19;
 
 constexpr int kShortDocumentVersion = 0;
+constexpr int kShortCreditHoldGraceDays = 1;  // Auto Credit Hold: days an invoice may be overdue
 constexpr int kShortDefaultDebtorTerms = 3;  // n >= 0: n days; -d: day d of the next month
 constexpr int kShortAgingCycle = 4;
 constexpr int kShortGSTCycleNum = 5;
@@ -103,6 +104,7 @@ constexpr int kBooleanPrintLogo = 2;
 constexpr int kBooleanPrintAddress = 7;
 constexpr int kBooleanGSTIncomeInvoiceBasis = 12;
 constexpr int kBooleanGSTExpensesInvoiceBasis = 13;
+constexpr int kBooleanAutoCreditHold = 62;
 constexpr int kBooleanReindexAtOpen = 68;
 constexpr int kBooleanOfferNewPeriod = 70;
 constexpr int kBooleanExtendedJobCosting = 81;

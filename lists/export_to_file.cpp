@@ -17,7 +17,7 @@ constexpr std::int16_t kExporting = 45;
 
 }  // namespace
 
-OSErr ExportRecordsToFile(CSelection& records, const char* defaultName, RecordsExporter exporter) {
+OSErr ExportRecordsToFile(CSelection& records, const char* defaultName, const RecordsExporter& exporter) {
   if (!CheckPrivilege(kExporting, false)) return kExportStopped;
   Str255 name = {0};
   StringToPStr(defaultName, name);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/types.h"
 
@@ -14,9 +15,9 @@ constexpr std::int32_t kExportListCommand = 1001;
 
 // An export of the records into the file (null: none offered); 0, kExportStopped after
 // Stop, else the first file error.
-using RecordsExporter = OSErr (*)(CSelection& records, CTextFile* file);
+using RecordsExporter = std::function<OSErr(CSelection& records, CTextFile* file)>;
 
 // Without the Exporting privilege (the user is told), or when the save prompt is cancelled,
 // nothing is written and kExportStopped is returned. A file the export could not finish is
 // removed again, and an error other than Stop is shown with the file's path.
-OSErr ExportRecordsToFile(CSelection& records, const char* defaultName, RecordsExporter exporter);
+OSErr ExportRecordsToFile(CSelection& records, const char* defaultName, const RecordsExporter& exporter);

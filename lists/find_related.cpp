@@ -1,15 +1,18 @@
 #include "lists/find_related.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "lists/file_list.h"
 #include "lists/list_layout.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "lists/tabbed_file_list.h"
+#include "platform/progress.h"
 #include "platform/tsv_table.h"
 #include "platform/window/window_system.h"
 #include "platform/ui_port.h"
@@ -35,7 +38,43 @@ constexpr std::int32_t kShowTransactionsCommand = 2007, kShowDetailLinesCommand 
 // The document resource keeping "Make Found Set", keyed by the window's FORM.
 constexpr FourCharCode kFoundSetPreference = MakeFourCharCode("FRfs");
 
+constexpr std::int16_t kLookingForMatchesMessage = 53;
+constexpr std::int16_t kSequenceField = 1, kLastHeaderField = 3;  // fields 0-3 stand for the SequenceNumber
+// Source records joined at a time between two looks at the progress window's Stop.
+constexpr std::int32_t kJoinSlice = 200;
+
 bool ShiftHeld() { return gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0; }
+
+bool JoinsTransactionsAndLines(std::int16_t from, std::int16_t to) {
+  return (from == kTransactionTable && to == kDetailTable) || (from == kDetailTable && to == kTransactionTable);
+}
+
+// One step of a path: the to-table's records related to from's; null when stopped or refused.
+CSelection* JoinStep(CSelection& from, const RelatedFindStep& step) {
+  Owned<CSelection> to(NewSelection(step.toTable));
+  const std::int16_t fromField = step.fromField <= kLastHeaderField ? kSequenceField : step.fromField;
+  if (from.IsServerSelection() && JoinsTransactionsAndLines(from.TableNumber(), step.toTable))
+    return to->Join(&from, true, fromField, step.toField) == noErr ? to.release() : nullptr;
+  Str255 table = {0};
+  StringToPStr(SchemaTableName(step.toTable), table);
+  ParamText(table, nullptr, nullptr, nullptr);
+  const std::int32_t count = from.Count();
+  StartProgress(kLookingForMatchesMessage, count, 0);
+  if (gProgress) gProgress->mStoppable = true;
+  bool going = true;
+  for (std::int32_t first = 0; going && first < count; first += kJoinSlice) {
+    const std::int32_t end = std::min(count, first + kJoinSlice);
+    Owned<CSelection> slice(NewSelection(from.TableNumber()));
+    for (std::int32_t k = first; k < end; ++k) slice->AddRecordBySlot(from.SlotAtIndex(k + 1));  // from 1
+    going = to->Join(slice.get(), false, fromField, step.toField) == noErr;
+    if (gProgress) {
+      gProgress->SetValue(end);
+      going = going && !gProgress->mStop;
+    }
+  }
+  EndProgress();
+  return going ? to.release() : nullptr;
+}
 
 }  // namespace
 
@@ -102,11 +141,35 @@ bool CJoin::Before(void* parameter) {
     if (auto* radio = dynamic_cast<CControl*>(GetPane(item)))
       radio->SetTitle(std::to_string(item) + ". " + RelationPathTitle(*offered[index]));
   }
+  CloseUpUnusedPaths();
   const bool foundSet = LoadStoredSort(kFoundSetPreference, kFindRelatedForm, 0) != 0;
   SelectRadio(foundSet ? kFoundSetItem : kHighlightItem);
   SelectRadio(1);
   ItemHit(1);
   return verdict;
+}
+
+// The items below the hidden path buttons move up over their place, the window shrinking by as
+// much.
+void CJoin::CloseUpUnusedPaths() {
+  if (offered.size() >= std::size_t(kLastPathItem)) return;
+  CPane* firstHidden = GetPane(std::int16_t(offered.size() + 1));
+  CPane* same = GetPane(kSameRecordsItem);
+  if (!firstHidden || !same) return;
+  const std::int32_t shift = same->vEncl - firstHidden->vEncl;
+  if (shift <= 0) return;
+  const std::int32_t below = same->vEncl;
+  for (std::int16_t item = kSameRecordsItem; item <= ItemCount(); ++item)
+    if (CPane* pane = GetPane(item); pane && pane->vEncl >= below)
+      pane->PlaceInEnclosure(pane->hEncl, pane->vEncl - shift, false);
+  if (window && window->hwnd && gWindowSystem) {
+    // The window as a whole loses the height, its content following.
+    window->minHeight = std::max<std::int32_t>(0, window->minHeight - shift);  // the form's size was the least
+    const Rect outer = gWindowSystem->GetWindowRect(window->hwnd);
+    gWindowSystem->SetWindowPos(window->hwnd, 0, 0, 0, outer.Width(), outer.Height() - shift,
+                                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (window->contentPane) window->contentPane->FitToEnclosure(true, true);
+  }
 }
 
 void CJoin::ShowViewsOf(std::int16_t table, std::int32_t preferred) {
@@ -164,6 +227,19 @@ void CJoin::After() {
   CForm::After();
 }
 
+CSelection* FindRelatedRecords(CSelection& source, const RelatedFindPath& path) {
+  if (path.steps.size() == 1 && source.TableNumber() == kDetailTable && path.steps[0].toTable == kDetailTable)
+    return static_cast<CSelection*>(source.Clone());
+  Owned<CSelection> reached;
+  CSelection* from = &source;
+  for (const RelatedFindStep& step : path.steps) {
+    reached.reset(JoinStep(*from, step));
+    if (!reached) return nullptr;
+    from = reached.get();
+  }
+  return reached ? reached.release() : static_cast<CSelection*>(source.Clone());
+}
+
 std::int32_t DoFindRelated(CFileList& window, std::int16_t flags, CSelection* source, const RelatedFindPath* path) {
   Owned<CSelection> highlighted;
   if (!source) {
@@ -186,10 +262,9 @@ std::int32_t DoFindRelated(CFileList& window, std::int16_t flags, CSelection* so
   Owned<CSelection> joined;
   CSelection* related = source;
   if (request.path && !request.path->steps.empty()) {
-    CSelection* made = JoinAlongPath(source, request.path->steps.data(), static_cast<int>(request.path->steps.size()), false);
-    if (!made) return 0;
-    if (made != source) joined.reset(made);
-    related = made;
+    joined.reset(FindRelatedRecords(*source, *request.path));
+    if (!joined) return 0;
+    related = joined.get();
   }
   if (related->Count() == 0) {
     DoAlert("No related records found.", "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);

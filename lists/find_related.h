@@ -65,8 +65,16 @@ class CJoin : public CForm {
 
  private:
   void ShowViewsOf(std::int16_t table, std::int32_t preferred);
+  void CloseUpUnusedPaths();
   FindRelatedRequest* mRequest = nullptr;
 };
+
+// The records related to source along path, one step after another, each step walking its
+// source under the progress window ("Looking for Matches in ^0…") whose Stop ends the search;
+// a server joins transactions and their lines itself. A single Detail-to-Detail step on
+// detail lines gives a copy of them. Null when the user stopped or a join was refused; the
+// caller disposes of the result.
+CSelection* FindRelatedRecords(CSelection& source, const RelatedFindPath& path);
 
 // Finds and shows the records related to source (null: the window's highlighted rows)
 // along path (null: the user chooses in the Find Related window). The number of related

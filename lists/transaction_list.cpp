@@ -8,9 +8,11 @@
 #include "accounting/correction_commands.h"
 #include "accounting/order_processing.h"
 #include "accounting/order_settings.h"
+#include "lists/convert_quote_window.h"
 #include "lists/duplicate_multiple_window.h"
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
+#include "accounting/quote_jobs.h"
 #include "script/builtins/form_operation.h"
 #include "controls/edit_text.h"
 #include "controls/toolbar.h"
@@ -33,8 +35,10 @@
 #include "lists/list_layout.h"
 #include "lists/rec_list.h"
 #include "lists/selection_sum_window.h"
+#include "lists/transaction_export_window.h"
 #include "lists/transaction_list_pane.h"
 #include "platform/tsv_table.h"
+#include "reports/run/report_run.h"
 #include "platform/window/window_system.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
@@ -136,11 +140,6 @@ bool AnyOpenInWindow(CSelection& selection) {
   return false;
 }
 
-// The export of File > Export...: transactions one to a line with their lines as repeating
-// fields, the shape the transaction import reads back.
-OSErr ExportTransactionRows(CSelection& transactions, CTextFile* file) {
-  return ExportTransactions(transactions, file, kTransExportRepeating);
-}
 
 std::string Cut255(std::string text) {
   if (text.size() <= 255) return text;
@@ -448,6 +447,10 @@ void CTransList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     case kPayThisInvoiceCommand:
       SettleHighlightedInvoice(command);
       return;
+    case kDetailsReportCommand:
+      // The document's report "Details"; without one the program beeps.
+      RunReportFile(kDetailsReportName, nullptr, nullptr);
+      return;
     case kGetInfoCommand:
       ShowInfoOfHighlighted();
       return;
@@ -487,9 +490,7 @@ void CTransList::PostOrProcess() {
     return;
   }
   if (process && view == kQuotesView) {
-    DoAlert("Quotes cannot be accepted as jobs here",
-            "Open the quote and turn it into a sales order, then ship the order from the Sales Orders view.", 0, nullptr,
-            kDefaultButtons, nullptr, nullptr, 0);
+    AcceptQuotes(*copy);
   } else if (process) {
     SOrderProcessSettings settings;
     settings.orderType = "SO";
@@ -506,6 +507,19 @@ void CTransList::PostOrProcess() {
   copy->Dispose();
   frameOwner->list->selection.SelectNone();
   DoCommand(kRefreshCommand);
+}
+
+// The quotes become jobs: the Create Job window asks whether they join an existing job.
+void CTransList::AcceptQuotes(CSelection& quotes) {
+  ConvertQuoteRequest request;
+  request.quotes = quotes.Count();
+  if (!RunConvertQuote(request)) return;
+  const SQuoteJobsRun run = AcceptQuotesAsJobs(quotes, request.jobCode, false);
+  if (run.busy > 0)
+    DoAlert("The Quote(s) could not be processed", "Another user has exclusive write access to the quotes or jobs", 0,
+            nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  if (const std::string held = HeldOrdersText(run.held, quotes.Count()); !held.empty())
+    DoAlert(held.c_str(), "", 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 
 void CTransList::SumSelection() {
@@ -560,6 +574,7 @@ void CTransList::UpdateMenus() {
   const bool writable = DocumentWritable();
   const TransactionListTitles titles = TransactionListMenuTitles(currentTabCommand, highlighted, writable);
   const std::int32_t view = currentTabCommand;
+  EnableMenuCommand(kDetailsReportCommand);
   if (highlighted == 1 && sInfoRoutine) EnableMenuCommand(kGetInfoCommand);
   if (highlighted == 1 && writable && view == kSalesInvoicesView) EnableMenuCommand(kDuplicateMultipleCommand);
   if (highlighted > 0) {
@@ -647,8 +662,12 @@ std::string CTransList::PrintInvoices() {
 
 OSErr CTransList::ExportHighlighted() {
   if (!frameOwner || frameOwner->list->selection.Count() == 0) return kExportStopped;
+  // The shape first, in the Export Transactions window; then the file.
+  std::uint8_t mode = kTransExportRepeating;
+  if (!RunTransactionExportOptions(mode)) return kExportStopped;
   Owned<CSelection> chosen(HighlightedClone());
-  return ExportRecordsToFile(*chosen, "Transactions", &ExportTransactionRows);
+  return ExportRecordsToFile(*chosen, "Transactions export",
+                             [mode](CSelection& rows, CTextFile* file) { return ExportTransactions(rows, file, mode); });
 }
 
 std::vector<std::int32_t> CTransList::DuplicateForDebtors() {

@@ -26,6 +26,9 @@ constexpr std::int32_t kPostTransactionsCommand = 2009, kCancelTransactionComman
                        kPrintInvoicesCommand = 2016, kReorderProductsCommand = 2033, kSumSelectionCommand = 3023,
                        kContraInvoicesCommand = 13303, kWriteOffCommand = 13304, kElectronicPaymentsCommand = 1002,
                        kGetInfoCommand = 3053, kDuplicateMultipleCommand = 3051;
+// The toolbar's Details: the document's report of that name on the transactions.
+constexpr std::int32_t kDetailsReportCommand = 5899;
+constexpr char kDetailsReportName[] = "Details";
 // Views.
 constexpr std::int32_t kPaymentsView = 5900, kReceiptsView = 5901, kSalesInvoicesView = 5903,
                        kAllView = 5920, kPostedView = 5921, kPayableView = 5922, kReceivableView = 5923,
@@ -86,6 +89,7 @@ class CTransList : public CTabbedFileList {
 
   // The commands on the highlighted transactions.
   void PostOrProcess();
+  void AcceptQuotes(CSelection& quotes);
   void SumSelection();
   // The Print Transaction Forms window for the highlighted transactions, then the print:
   // the PDF written, or the layout printed for another destination ("" when nothing was

@@ -9,6 +9,8 @@
 // it paid highlighted in Sales Invoices. Edit > Duplicate Multiple... (Ctrl+Shift+M) on a
 // sales invoice opens the Duplicate Multiple window as the headless host draws it; a debtor
 // clicked and Duplicate make the copy that the twin makes, and the document diagnoses clean.
+// From the Items window, Select > Find Related... on an item opens the Find Related window
+// closed up over the path buttons an item does not use, as the headless host draws it.
 #include <gtest/gtest.h>
 
 #include "app/main_frame.h"
@@ -283,6 +285,45 @@ TEST_F(TransactionListOnDisplayTest, DuplicateMultipleFromItsKeysCopiesTheInvoic
   EXPECT_EQ(left->Count(), before + 1) << "the copy the display made";
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
+}
+
+TEST_F(TransactionListOnDisplayTest, FindRelatedFromTheItemsWindowClosesUpItsUnusedPathsAsOnTheHeadlessHost) {
+  CWindowSystem& ws = Windows();
+  ASSERT_TRUE(OpenListWindow(kShowItemsCommand));
+  ws.RunUntilIdle();
+  CProductList* items = CurrentItemList();
+  ASSERT_NE(items, nullptr);
+  const Rect itemsArea = ws.GetWindowRect(items->window->hwnd).Offset(-outer.left, -outer.top);
+  ASSERT_EQ(PressUntilAlike(both.frame, "ctrl+3", TwinFrame(), itemsArea), 0);
+  CRecordList& list = *items->frameOwner->list;
+  ASSERT_GT(list.Rows(), 0);
+  const Point screen = list.LocalToScreen({40, list.rowHeight / 2});
+  list.selection.SelectNone();
+  list.selection.Set().Select(list.topRow);
+  list.BecomeTarget();
+
+  // The twin's window: fewer paths than buttons, so a shorter window.
+  std::size_t offered = 0;
+  std::int32_t height = 0;
+  const std::unique_ptr<ImageSurface> picture = TwinModalPicture<CJoin>(
+      both, [&] { list.DoCommand(kFindRelatedCommand); },
+      [&](CJoin& join) {
+        offered = join.offered.size();
+        height = join.Window()->contentPane->frame.Height();
+        join.CancelAndClose();
+      });
+  ws.RunUntilIdle();
+  ASSERT_NE(picture, nullptr) << "the twin's Find Related window did not show";
+  ASSERT_GT(offered, 0u);
+  ASSERT_LT(offered, 12u);
+  EXPECT_EQ(height, 456 - std::int32_t(12 - offered) * 22) << "closed up over the unused buttons";
+
+  // On the display: a click on the item, then Select > Find Related... by its menu's keys.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), std::to_string(screen.x - outer.left),
+                       std::to_string(screen.y - outer.top)}));
+  ASSERT_TRUE(XdoTool({"click", "1"}));
+  EXPECT_EQ(DisplayWindowDiffers(both, {"alt+s", "r"}, "Find Related", *picture, "find_related_items"), 0)
+      << "the Find Related window of an item differs from the headless picture";
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "storage/testing/save_prompt_answer.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
+#include "lists/transaction_export_window.h"
 #include "lists/transaction_list_report.h"
 #include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
@@ -627,9 +628,10 @@ TEST_F(TransactionListTest, SettlingRefusesHeldInvoicesAndTheContextMenuOffersOn
   EXPECT_EQ(menuText(), "Post Transactions;Get &Info");
 }
 
-// File > Export... writes the highlighted transactions with their lines into the file the
-// user names; a cancelled prompt writes nothing.
-TEST_F(TransactionListTest, ExportWritesTheHighlightedTransactionsIntoTheNamedFile) {
+// File > Export... asks for the shape in the Export Transactions window, then writes the
+// highlighted transactions into the file the user names: one line each with their lines as
+// repeating fields, or a line per detail line; Cancel in either window writes nothing.
+TEST_F(TransactionListTest, ExportWritesTheHighlightedTransactionsInTheChosenShape) {
   CTransList* window = Open();
   ASSERT_NE(window, nullptr);
   const std::string folder = MakeScratchFolder();
@@ -638,22 +640,39 @@ TEST_F(TransactionListTest, ExportWritesTheHighlightedTransactionsIntoTheNamedFi
   ASSERT_EQ(HighlightRefs(*window, {"INV1001", "INV1002"}), 2);
   gBartender->UpdateMenus();
   EXPECT_TRUE(IsMenuCommandEnabled(kExportListCommand));
-  save_prompt_test::Answer() = folder + "/transactions.txt";
-  window->DoCommand(kExportListCommand);
-  std::stringstream written;
-  written << std::ifstream(folder + "/transactions.txt").rdbuf();
-  const std::string text = written.str();
-  EXPECT_NE(text.find("INV1001"), std::string::npos) << text;
-  EXPECT_NE(text.find("INV1002"), std::string::npos);
-  std::istringstream read(text);
-  int lines = 0;
-  for (std::string line; std::getline(read, line);) lines += line.size() > 1;
-  EXPECT_EQ(lines, 3) << "a header and two transactions";
+  auto linesWritten = [&](const std::string& name, std::int16_t shape, int key) {
+    save_prompt_test::Answer() = folder + "/" + name;
+    bool omitOffered = true;
+    RunAnswering<CTransExpOptForm>(
+        [&](CTransExpOptForm& form) {
+          omitOffered = form.GetPane(CTransExpOptForm::C_SKIPSYSTEM)->active;
+          form.ClickItem(shape, false);
+        },
+        key, [&] {
+          window->DoCommand(kExportListCommand);
+          return true;
+        });
+    EXPECT_FALSE(omitOffered) << "not with repeating fields, the first choice";
+    std::stringstream written;
+    written << std::ifstream(folder + "/" + name).rdbuf();
+    const std::string text = written.str();
+    std::istringstream read(text);
+    int lines = 0;
+    for (std::string line; std::getline(read, line);) lines += line.size() > 1;
+    if (lines > 0) EXPECT_NE(text.find("INV1002"), std::string::npos) << text;
+    return lines;
+  };
+  EXPECT_EQ(linesWritten("repeating.txt", CTransExpOptForm::R_REPEATING, VK_RETURN), 3)
+      << "a header and two transactions";
+  EXPECT_GT(linesWritten("lines.txt", CTransExpOptForm::R_SEP, VK_RETURN), 3) << "a line per detail line";
+  EXPECT_EQ(linesWritten("cancelled.txt", CTransExpOptForm::R_SEP, VK_ESCAPE), 0) << "Cancel writes nothing";
   save_prompt_test::Answer().clear();
-  EXPECT_EQ(window->ExportHighlighted(), kExportStopped);
+  RunAnswering<CTransExpOptForm>([](CTransExpOptForm&) {}, VK_RETURN, [&] {
+    EXPECT_EQ(window->ExportHighlighted(), kExportStopped) << "the save prompt cancelled";
+    return true;
+  });
   SetTextFileDialogs(nullptr);
 }
-
 
 // Receipt This Invoice chosen with the pointer from a row's context menu reaches the window
 // (the record commands lie beyond the 16 bits of a menu item's number).

@@ -63,6 +63,9 @@ namespace {
 
 using posting_records::SelectText;
 
+InventoryAdjustmentAsk sAskAdjustment = nullptr;
+InventoryAdjustmentCommit sCommitAdjustment = nullptr;
+
 // The database transactions of the window's saves.
 constexpr DbTransactionKind kTransAddProduct = 41, kTransModifyProduct = 42;
 constexpr std::int16_t kTransactionWindowForm = 20745;
@@ -300,6 +303,11 @@ std::string Number(std::int32_t format, double value) {
 }
 
 }  // namespace
+
+void SetInventoryAdjustmentRoutines(InventoryAdjustmentAsk ask, InventoryAdjustmentCommit commit) {
+  sAskAdjustment = ask;
+  sCommitAdjustment = commit;
+}
 
 CRecord* CProdForm::MakeRecord() { return NewRecordForTable(kProductTable); }
 
@@ -918,11 +926,8 @@ void CProdForm::ExpenseAccountRule() {
 
 void CProdForm::ApplyStock() {
   const bool on = On("C_STOCK");
-  if (!on && (storedFlags & kStock) && std::fabs(storedStockOnHand) >= 0.0001) {
-    // Stock on hand would be orphaned in the stock account: it must leave stock first.
-    DoAlert("This item still has stock on hand.",
-            "To stop stocking it, remove its stock first (with a stock journal or a stocktake).", 2, nullptr,
-            kDefaultButtons, nullptr, nullptr, 0);
+  if (on == ((storedFlags & kStock) != 0)) stockAdjustment.reset();
+  if (!on && (storedFlags & kStock) && std::fabs(storedStockOnHand) >= 0.0001 && !ConfirmLeavingInventory()) {
     SetChecked(N("C_STOCK"), true);
     return;
   }
@@ -965,6 +970,25 @@ void CProdForm::ApplyStock() {
   }
   ApplyMake();
   ExpenseAccountRule();
+}
+
+// Stock on hand would be orphaned in the stock account: it leaves inventory through a journal
+// the user confirms, on the expense account of the window. False when refused.
+bool CProdForm::ConfirmLeavingInventory() {
+  if (!sAskAdjustment || !sCommitAdjustment) {
+    DoAlert("This item still has stock on hand.",
+            "To stop stocking it, remove its stock first (with a stock journal or a stocktake).", 2, nullptr,
+            kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  }
+  SInventoryAdjustment adjustment;
+  adjustment.adds = false;
+  adjustment.quantity = storedStockOnHand;
+  adjustment.value = storedStockOnHand * Item().GetUnitCost();
+  adjustment.commit.adjustmentAccount = GetTextString(N("E_PURCHACCT"));
+  if (!sAskAdjustment(adjustment)) return false;
+  stockAdjustment = adjustment.commit;
+  return true;
 }
 
 void CProdForm::ApplyMake() {
@@ -1489,6 +1513,13 @@ void CProdForm::After() {
       item.SetTextFromString(ProductFields::Code, code, 32);
       StoreIntoRecord();
       if (added && On("C_STOCK")) SetDoubleField(item, ProductFields::StockTakeValue, item.GetCostPrice());
+      if (stockAdjustment && !On("C_STOCK") && sCommitAdjustment && !added) {
+        // The stock leaves inventory while the item is still stocked.
+        OwnedRecord stocked = NewRecordOnSelection(kProductTable);
+        if (SelectText(*stocked, ProductFields::Code, codeAsRead) > 0) sCommitAdjustment(*stockAdjustment, *stocked->Selection());
+        stockAdjustment.reset();
+        storedStockOnHand = 0;
+      }
       if (item.Write() != noErr) {
         valid = false;
         return;

@@ -12,13 +12,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "accounting/stocktake_journals.h"
 #include "recwin/record_window.h"
 
 class CEdList;
 class CEditCList;
+class CSelection;
 class CProdBuildList;
 class CProduct;
 class CDraggablePicture;
@@ -35,6 +38,15 @@ constexpr int kBooleanItemExcludeZeroQty = 177;
 constexpr int kBooleanItemEffectiveStock = 178;
 constexpr int kCharLastItemTab = 11;
 constexpr int kCharNextItemColour = 12;
+
+// An item that stops being stocked with stock on hand leaves inventory through a journal
+// the user confirms in the Commit Stocktake window's inventory-state mode (ask: true when
+// confirmed, the commit filled) and that is made before the item is written (commit, over
+// the item). The composition root installs the stocktake window's; without them the window
+// refuses to stop stocking an item with stock.
+using InventoryAdjustmentAsk = bool (*)(SInventoryAdjustment& adjustment);
+using InventoryAdjustmentCommit = void (*)(const SStocktakeCommit& commit, CSelection& items);
+void SetInventoryAdjustmentRoutines(InventoryAdjustmentAsk ask, InventoryAdjustmentCommit commit);
 
 class CProdForm : public CRForm {
  public:
@@ -96,6 +108,7 @@ class CProdForm : public CRForm {
   CDraggablePicture* picture = nullptr;
   std::uint32_t storedFlags = 0;
   double storedStockOnHand = 0;
+  std::optional<SStocktakeCommit> stockAdjustment;  // confirmed, made when the item is written
 
   bool On(const char* name) { return IsSet(N(name)); }
   void Enable(const char* name, bool enable);
@@ -114,6 +127,7 @@ class CProdForm : public CRForm {
   void ApplyBuy();
   void ApplySell();
   void ApplyStock();
+  bool ConfirmLeavingInventory();
   void ApplyMake();
   void ApplyCount();
   void ApplyTracking(std::int16_t item);
