@@ -103,6 +103,10 @@ TEST_F(AcceptQuotesTest, EachQuoteMakesAJobOrJoinsTheOneNamed) {
   window = OpenOnQuotes({third});
   Accept(*window,
          [&](CConvertQuote& form) {
+           ws.RunUntilIdle();
+           ImageSurface* picture = ws.GetWindowImage(form.window->hwnd);
+           ASSERT_NE(picture, nullptr);
+           ExpectGolden(*picture, "create_job", "lists");
            ASSERT_TRUE(form.GetPane(Q::R_ADD)->active);
            form.ClickItem(Q::R_ADD, false);
            EXPECT_FALSE(form.GetPane(Q::B_OK)->active) << "no code typed yet";

@@ -119,6 +119,12 @@ TEST_F(FindRelatedTest, TheWindowClosesUpThePathButtonsItDoesNotUse) {
           seen.goTop = join.GetPane(20)->vEncl;
           seen.sameTop = join.GetPane(CJoin::kSameRecordsItem)->vEncl;
           seen.lastPathTop = join.GetPane(std::int16_t(seen.offered))->vEncl;
+          if (table == kProductTable) {
+            ws.RunUntilIdle();
+            ImageSurface* picture = ws.GetWindowImage(join.window->hwnd);
+            ASSERT_NE(picture, nullptr);
+            ExpectGolden(*picture, "find_related_items", "lists");
+          }
         },
         VK_ESCAPE, [&] { return RunModalForm(new CJoin, kFindRelatedForm, &request, nullptr); });
     return seen;

@@ -646,6 +646,12 @@ TEST_F(TransactionListTest, ExportWritesTheHighlightedTransactionsInTheChosenSha
     RunAnswering<CTransExpOptForm>(
         [&](CTransExpOptForm& form) {
           omitOffered = form.GetPane(CTransExpOptForm::C_SKIPSYSTEM)->active;
+          if (shape == CTransExpOptForm::R_REPEATING) {
+            ws.RunUntilIdle();
+            ImageSurface* picture = ws.GetWindowImage(form.window->hwnd);
+            ASSERT_NE(picture, nullptr);
+            ExpectGolden(*picture, "export_transactions", "lists");
+          }
           form.ClickItem(shape, false);
         },
         key, [&] {
