@@ -4,7 +4,6 @@
 #include <string>
 
 #include "accounting/detail_lines.h"
-#include "documents/global.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/dialog_utils.h"
@@ -25,8 +24,8 @@ constexpr std::int32_t kSecondsPerDay = 86400;
 
 }  // namespace
 
-void ApplyCreditHold(CTransaction& invoice) {
-  if (!gGlobal || !gGlobal->Boolean(kBooleanAutoCreditHold) || invoice.IsOnHold()) return;
+void ApplyCreditHold(CTransaction& invoice, const SCreditHoldRule& rule) {
+  if (!rule.on || invoice.IsOnHold()) return;
   const std::string code = TextOf(invoice, T::NameCode);
   OwnedRecord name = NewRecordOnSelection(kNameTable);
   Str255 key = {0};
@@ -37,7 +36,7 @@ void ApplyCreditHold(CTransaction& invoice) {
     return;
   }
   double owed = name->GetNumber(NameFields::DBalance) + invoice.GetNumber(T::Gross);
-  const std::int64_t grace = std::int64_t(gGlobal->Short(kShortCreditHoldGraceDays)) * kSecondsPerDay;
+  const std::int64_t grace = std::int64_t(rule.graceDays) * kSecondsPerDay;
   const std::int64_t today = std::int64_t(DateToday());
   bool overdue = false;
   OwnedRecord others = NewRecordOnSelection(kTransactionTable);

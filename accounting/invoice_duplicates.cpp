@@ -53,7 +53,8 @@ std::int16_t CopyPeriod(std::int16_t period) {
 }  // namespace
 
 std::vector<std::int32_t> DuplicateInvoiceForDebtors(std::int32_t invoiceSequence,
-                                                     const std::vector<std::string>& debtorCodes) {
+                                                     const std::vector<std::string>& debtorCodes,
+                                                     const SCreditHoldRule& hold) {
   std::vector<std::int32_t> made;
   if (debtorCodes.empty()) return made;
   OwnedRecord record = NewRecordOnSelection(kTransactionTable);
@@ -88,7 +89,7 @@ std::vector<std::int32_t> DuplicateInvoiceForDebtors(std::int32_t invoiceSequenc
                  DueDateForTerms(RawField32(trans, T::TransDate), std::int16_t(RawField16(*debtor, NameFields::DebtorTerms))));
       SetField16(trans, T::Hold, RawField16(*debtor, NameFields::Hold));
       SetField16(trans, T::Recurring, schedule ? 1 : 0);
-      ApplyCreditHold(trans);
+      ApplyCreditHold(trans, hold);
       try {
         CLineMirror mirror(details.list.selection);
         mirror.OnDetailRecords(details.list, [&](CSubFile& lines) {

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "accounting/credit_hold.h"
+
 // The copies' sequence numbers, in the debtors' order; a debtor that is not a name is
 // skipped. Nothing is made when the invoice is not a sales invoice.
 std::vector<std::int32_t> DuplicateInvoiceForDebtors(std::int32_t invoiceSequence,
-                                                     const std::vector<std::string>& debtorCodes);
+                                                     const std::vector<std::string>& debtorCodes,
+                                                     const SCreditHoldRule& hold);

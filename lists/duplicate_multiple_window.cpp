@@ -24,6 +24,14 @@ enum : std::int16_t { B_OK = 1, L_LIST = 3, T_COUNT = 6, B_FIND = 8, B_FINDALL =
 constexpr std::int16_t kDebtorsDeclaration = 968;
 constexpr char kDebtors[] = "CustomerType = 2 and Kind > 0";
 
+// The document's Auto Credit Hold preference.
+SCreditHoldRule DocumentCreditHold() {
+  SCreditHoldRule rule;
+  rule.on = gGlobal->Boolean(kBooleanAutoCreditHold);
+  rule.graceDays = gGlobal->Short(kShortCreditHoldGraceDays);
+  return rule;
+}
+
 }  // namespace
 
 CPane* CDuplicate::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
@@ -90,7 +98,7 @@ void CDuplicate::After() {
   CRecordList& list = *mDebtors->list;
   for (std::int32_t row = 0; row < list.Rows(); ++row)
     if (list.selection.IsSelected(row) && list.LoadRow(row)) codes.push_back(list.Record()->GetFieldString(NameFields::Code));
-  mRequest->made = DuplicateInvoiceForDebtors(mInvoice, codes);
+  mRequest->made = DuplicateInvoiceForDebtors(mInvoice, codes, DocumentCreditHold());
   CForm::After();
 }
 

@@ -12,7 +12,6 @@
 #include <set>
 
 #include "accounting/invoice_duplicates.h"
-#include "documents/global.h"
 #include "foundation/dates.h"
 #include "lists/sales_invoices_test_util.h"
 #include "records/raw_fields.h"
@@ -147,11 +146,10 @@ TEST_F(DuplicateMultipleTest, CopiesGoOnHoldByTheAutoCreditHoldRule) {
   const std::int32_t invoice = FirstSalesInvoice();
   ASSERT_NE(invoice, 0);
   const std::string debtor = NewDebtor("HOLDTEST");
-  gGlobal->SetBoolean(kBooleanAutoCreditHold, true);
-  gGlobal->SetShort(kShortCreditHoldGraceDays, 30);
+  SCreditHoldRule rule{true, 30};
   // The debtor's first copy: nothing owed, no limit, so not held; it then stands as the
   // debtor's unposted invoice whose due date the cases move.
-  const std::vector<std::int32_t> first = DuplicateInvoiceForDebtors(invoice, {debtor});
+  const std::vector<std::int32_t> first = DuplicateInvoiceForDebtors(invoice, {debtor}, rule);
   ASSERT_EQ(first.size(), 1u);
   EXPECT_EQ(RawField16(*Find(kTransactionTable, T::SequenceNumber, first[0]), T::Hold), 0);
   const Date1904 today = DateToday();
@@ -170,14 +168,14 @@ TEST_F(DuplicateMultipleTest, CopiesGoOnHoldByTheAutoCreditHoldRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gGlobal->SetBoolean(kBooleanAutoCreditHold, c.ruleOn);
+    rule.on = c.ruleOn;
     Change(kTransactionTable, first[0], [&](CRecord& r) {
       SetField32(r, T::DueDate, std::uint32_t(today - Date1904(c.dueDaysAgo) * 86400));
     });
     OwnedRecord name = FindByText(kNameTable, NameFields::Code, debtor);
     Change(kNameTable, std::int32_t(name->Selection()->CurrentSequenceNumber()),
            [&](CRecord& r) { SetField32(r, NameFields::CreditLimit, std::uint32_t(c.creditLimit)); });
-    const std::vector<std::int32_t> copy = DuplicateInvoiceForDebtors(invoice, {debtor});
+    const std::vector<std::int32_t> copy = DuplicateInvoiceForDebtors(invoice, {debtor}, rule);
     ASSERT_EQ(copy.size(), 1u);
     EXPECT_EQ(RawField16(*Find(kTransactionTable, T::SequenceNumber, copy[0]), T::Hold) != 0, c.held);
     // This copy is due well ahead, so that only the first copy's due date counts.
@@ -192,7 +190,7 @@ TEST_F(DuplicateMultipleTest, TheScheduleOfARecurringInvoiceMovesToItsCopy) {
   const std::string a = NewDebtor("RECURA"), b = NewDebtor("RECURB");
   // Marked recurring with no schedule: the copy does not recur.
   Change(kTransactionTable, invoice, [](CRecord& r) { SetField16(r, T::Recurring, 1); });
-  std::vector<std::int32_t> copies = DuplicateInvoiceForDebtors(invoice, {a});
+  std::vector<std::int32_t> copies = DuplicateInvoiceForDebtors(invoice, {a}, {});
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(RawField16(*Find(kTransactionTable, T::SequenceNumber, copies[0]), T::Recurring), 0);
 
@@ -201,7 +199,7 @@ TEST_F(DuplicateMultipleTest, TheScheduleOfARecurringInvoiceMovesToItsCopy) {
   SetField32(*schedule, MessageFields::Ref, std::uint32_t(invoice));
   ASSERT_EQ(schedule->Write(), noErr);
   const auto scheduleSequence = std::int32_t(schedule->Selection()->CurrentSequenceNumber());
-  copies = DuplicateInvoiceForDebtors(invoice, {a, b});
+  copies = DuplicateInvoiceForDebtors(invoice, {a, b}, {});
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_EQ(RawField16(*Find(kTransactionTable, T::SequenceNumber, copies[0]), T::Recurring), 1);
   EXPECT_EQ(RawField32(*Find(kMessageTable, MessageFields::SequenceNumber, scheduleSequence), MessageFields::Ref),
