@@ -97,6 +97,7 @@ bool ParseAnalysisFieldItem(const std::string& item, std::int16_t& table, std::u
 void CAnalPane::InitAnalPane(CForm* owner, AnalysisSettings* settings) {
   mOwner = owner;
   mSettings = settings;
+  wantsClicks = true;
   UpdateSize();
 }
 

@@ -137,8 +137,6 @@ void CAnalysis::Setup(void* parameter) {
     SelectRadio(EndsInQuestion(mSettings.searchExpression) ? R_USEASK : R_USESEARCH);
   else
     SelectRadio(R_USEHILITE);
-  if (IsSet(R_USEHILITE) || !HasDocument()) DisableItem(B_FILTER);
-  else EnableItem(B_FILTER);
   if (mSettings.sourceTable == kTransactionTable) {
     DisableItem(R_IN);
     DisableItem(R_EX);
@@ -147,7 +145,9 @@ void CAnalysis::Setup(void* parameter) {
   const bool income = mSettings.flags & kAnalysisIncludeIncome, outgoings = mSettings.flags & kAnalysisIncludeOutgoings;
   SelectRadio(income && outgoings ? R_BOTH : income ? R_IN : R_EX);
   SetChecked(C_FILTER, !mSettings.filterExpression.empty());
-  if (mSettings.filterExpression.empty()) DisableItem(B_FILTER2);
+  // The search and filter editors, page setup, margins and help text have no window in
+  // this version: their buttons stay off.
+  for (std::int16_t item : {B_FILTER, B_FILTER2, B_PAGESETUP, B_MARGINS, B_HELP}) DisableItem(item);
   if (mSettings.flags & kAnalysisBasisJobSheet) {
     SetTextString(R_IN, "Incoming");
     SetTextString(R_EX, "Outgoings");
@@ -157,6 +157,15 @@ void CAnalysis::Setup(void* parameter) {
   else DisableItem(B_PRINT);
   LevelsRules();
   SetTextString(B_MARGINS, "100");
+  ShowContext();
+}
+
+// The form's Before clears the modified mark; a new analysis keeps it.
+bool CAnalysis::Before(void* parameter) {
+  const bool wasModified = modified;
+  const bool opened = CForm::Before(parameter);
+  modified = wasModified;
+  return opened;
 }
 
 void CAnalysis::Dispose() {
@@ -231,9 +240,7 @@ void CAnalysis::ArrangementRules(std::int16_t item) {
 void CAnalysis::SourceChoice(std::int16_t item) {
   if (item == R_USEHILITE) mSettings.searchExpression.clear();
   Modified();
-  if (IsSet(R_USEHILITE) || !HasDocument()) DisableItem(B_FILTER);
-  else EnableItem(B_FILTER);
-  Activate();
+  ShowContext();
 }
 
 // ---- Items ----
@@ -294,10 +301,7 @@ void CAnalysis::ItemHit(std::int16_t item) {
       break;
     }
     case C_FILTER:
-      if (IsSet(C_FILTER)) {
-        EnableItem(B_FILTER2);
-      } else {
-        DisableItem(B_FILTER2);
+      if (!IsSet(C_FILTER)) {
         if (!mSettings.filterExpression.empty()) Modified();
         mSettings.filterExpression.clear();
       }
@@ -315,6 +319,12 @@ void CAnalysis::ItemHit(std::int16_t item) {
 }
 
 void CAnalysis::Activate() {
+  // The window is activated as it is made, before its items exist.
+  if (ItemCount() >= X_SEP) ShowContext();
+  CForm::Activate();
+}
+
+void CAnalysis::ShowContext() {
   if (IsSet(R_USEHILITE) && HasDocument()) {
     std::string description;
     Owned<CSelection> context(GetContextSelection(mSettings.sourceTable, &description, true, kSpecifierFoundOrAll, false));
@@ -324,7 +334,6 @@ void CAnalysis::Activate() {
   }
   if (HasDocument()) EnableItem(B_PRINT);
   else DisableItem(B_PRINT);
-  CForm::Activate();
 }
 
 // ---- Running ----

@@ -42,6 +42,7 @@ class CAnalysis : public CForm {
   bool SaveTo(const std::string& path);
 
   void Setup(void* parameter) override;
+  bool Before(void* parameter) override;
   void Dispose() override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
@@ -57,6 +58,8 @@ class CAnalysis : public CForm {
   void ColumnButtons();
   void Modified();
   void SourceChoice(std::int16_t item);
+  // The records "Use Selected Records" takes, described; Do Analysis follows the document.
+  void ShowContext();
   bool Save();
   bool SaveAs();
 

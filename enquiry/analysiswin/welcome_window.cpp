@@ -70,10 +70,12 @@ struct Button {
   char key;
   const char* link;
   std::int32_t command;
+  const char* title;
 };
 constexpr Button kButtons[] = {
-    {CWelcome::X_TUTORIAL, 'T', "tuto", 0}, {CWelcome::X_SAMPLE, 'S', "samp", 0}, {CWelcome::X_READ, 'M', "", 1014},
-    {CWelcome::X_NEW, 'N', "", 2},          {CWelcome::X_OPEN, 'O', "", 3},       {CWelcome::X_CONNECT, 'C', "", 10},
+    {CWelcome::X_TUTORIAL, 'T', "tuto", 0, "Tutorial"},   {CWelcome::X_SAMPLE, 'S', "samp", 0, "Sample Company"},
+    {CWelcome::X_READ, 'M', "", 1014, "Manual"},          {CWelcome::X_NEW, 'N', "", 2, "New Document"},
+    {CWelcome::X_OPEN, 'O', "", 3, "Open Another..."},    {CWelcome::X_CONNECT, 'C', "", 10, "Connect to Server..."},
 };
 
 }  // namespace
@@ -158,7 +160,9 @@ CPane* CWelcome::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
     button->InitPane(window, this, std::int16_t(spec.bounds.Width()), std::int16_t(spec.bounds.Height()),
                      spec.bounds.left, spec.bounds.top, spec.hSizing, spec.vSizing);
     button->item = item;
-    button->title = spec.title;
+    for (const Button& each : kButtons)
+      if (each.item == item) button->title = each.title;
+    button->wantsClicks = true;
     return button;
   }
   return CForm::InstallListPane(spec, item);
@@ -204,7 +208,8 @@ bool CWelcome::Before(void* parameter) {
   }
   ItemHit(L_RECENTS);
   if (auto* web = dynamic_cast<CWebView*>(GetPane(X_WEB))) {
-    std::string country(1, gGlobal ? gGlobal->CountryLetter() : 'N');
+    const char letter = gGlobal ? gGlobal->CountryLetter() : 0;
+    const std::string country = letter ? std::string(1, letter) : std::string();
     web->address = WelcomeMessageAddress(country, ProgramVersionNumber());
   }
   return CForm::Before(parameter);
@@ -236,7 +241,8 @@ void CWelcome::ItemHit(std::int16_t item) {
   }
 }
 
-void CWelcome::After() {
+// Open Recent opens the chosen document; the window stays until the document is open.
+void CWelcome::HitDefaultButton() {
   const std::int32_t row = SelectedRow();
   if (row >= 0 && std::size_t(row) < mRows.size() && gApplication) {
     const WelcomeRecentRow& chosen = mRows[std::size_t(row)];
@@ -244,11 +250,9 @@ void CWelcome::After() {
       const std::size_t tab = chosen.path.find('\t');
       SaveRecentServerDocument(chosen.text, tab == std::string::npos ? chosen.path : chosen.path.substr(tab + 1));
     }
-    // The Open Recent command of the entry opens it; this window stays until a document is open.
+    // The entry's Open Recent command opens it.
     gApplication->DoCommand(kFirstRecentCommand + std::int32_t(chosen.entry) - 1);
-    return;
   }
-  CForm::After();
 }
 
 void CWelcome::DoKeyDown(std::int16_t character, const CMachineEvent& event) {

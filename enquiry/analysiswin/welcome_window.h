@@ -57,7 +57,7 @@ class CWelcome : public CForm {
 
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;
-  void After() override;
+  void HitDefaultButton() override;
   void ItemHit(std::int16_t item) override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;

@@ -86,7 +86,7 @@ TEST_F(WelcomeWindowTest, OpenRecentFollowsTheListAndTheCheckBoxHidesIt) {
   CWelcome* welcome = Open();
   ASSERT_NE(welcome, nullptr);
   EXPECT_FALSE(welcome->GetPane(CWelcome::B_OPENRECENT)->active) << "an empty list";
-  ImageSurface* picture = ws.GetWindowImage(welcome->window->hwnd);
+  ImageSurface* picture = ws.GetWindowImage(frame);
   ASSERT_NE(picture, nullptr);
   ExpectGolden(*picture, "welcome", "enquiry/analysiswin");
   welcome->Dispose();
@@ -124,7 +124,7 @@ TEST_F(WelcomeWindowTest, TheLargeButtonsAndTheirLettersSendTheirCommands) {
     EXPECT_EQ(recorder.commands, std::vector<std::int32_t>{c.command}) << c.key;
     recorder.commands.clear();
     CPane* button = welcome->GetPane(c.button);
-    host.Click(ws.ClientToScreen(welcome->window->hwnd, {button->frame.left + 10, button->frame.top + 10}));
+    host.Click(button->LocalToScreen({button->frame.left + 10, button->frame.top + 10}));
     RunScriptedInput();
     EXPECT_EQ(recorder.commands, std::vector<std::int32_t>{c.command}) << "a click on " << c.button;
   }
