@@ -14,6 +14,7 @@
 #include "app/command_dispatch.h"
 #include "documents/global.h"
 #include "enquiry/analysis/analysis_run.h"
+#include "enquiry/analysis/analysis_text_test_util.h"
 #include "enquiry/analysiswin/analysis_pane.h"
 #include "enquiry/analysiswin/new_analysis_dialog.h"
 #include "foundation/process_state.h"
@@ -25,22 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Lines = std::vector<std::vector<std::string>>;
-
-Lines SplitLines(const std::string& text) {
-  Lines lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> cells;
-    std::size_t start = 0;
-    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-      cells.push_back(line.substr(start, tab - start));
-    cells.push_back(line.substr(start));
-    lines.push_back(cells);
-  }
-  return lines;
-}
+using analysis_test::Lines;
+using analysis_test::SplitLines;
 
 std::string Field(const AnalysisLevel& level) { return AnalysisLevelLabel(level, true); }
 

@@ -7,6 +7,7 @@
 #include "controls/web_view.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
+#include "enquiry/analysiswin/single_window.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
@@ -118,24 +119,11 @@ void CNavigator6::FillPanels() {
 }
 
 CPane* CNavigator6::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
-  const auto w = std::int16_t(spec.bounds.Width()), h = std::int16_t(spec.bounds.Height());
   switch (item) {
-    case L_PANE: {
-      mScroller = new CScrollPane;
-      mScroller->InitPane(window, this, w, h, spec.bounds.left, spec.bounds.top, spec.hSizing, spec.vSizing);
-      mScroller->MakeScrollBars(true, true);
-      Rect interior;
-      mScroller->GetInteriorRect(interior);
-      mPane = new CPreviewPane;
-      mPane->InitPanorama(mScroller, this, std::int16_t(interior.Width()), std::int16_t(interior.Height()), interior.left,
-                          interior.top, ELASTIC, ELASTIC);
+    case L_PANE:
       if (!mPages) mPages = std::make_unique<CNavigatorPages>();
-      mPane->InitPreviewPane(mPages.get());
-      mScroller->InstallContent(mPane);
-      mPane->SetScrollPane(mScroller);
-      mScroller->lineAmount = {20, 30};
+      mScroller = InstallPreviewPane(window, this, spec, mPages.get(), mPane);
       return mScroller;
-    }
     case L_NAVBAR:
       mList = new CHierNavListPane;
       mList->SetupNavigator(window, this, this, spec.bounds, item);
@@ -310,18 +298,11 @@ void CNavigator6::Dawdle() {
 }
 
 CNavigator6* OpenNavigatorWindow() {
-  if (!HasDocument() || !gDesktop) return nullptr;
-  if (sNavigator) {
-    if (sNavigator->window) gDesktop->SelectWindow(sNavigator->window);
-    return sNavigator;
-  }
-  auto* navigator = new CNavigator6;
-  if (!navigator->InitForm(kNavigatorForm, nullptr, nullptr)) {
-    if (sNavigator == navigator) sNavigator = nullptr;
-    return nullptr;
-  }
+  if (!HasDocument()) return nullptr;
+  const bool opening = sNavigator == nullptr;
+  CNavigator6* navigator = FrontOrOpenWindow(sNavigator, kNavigatorForm);
+  if (!navigator || !opening) return navigator;
   const std::string remembered = gGlobal ? gGlobal->Text(kRememberedPanelSlot) : std::string();
   navigator->ShowNavigatorPanel(remembered);
-  if (navigator->window) gDesktop->SelectWindow(navigator->window);
   return navigator;
 }

@@ -6,6 +6,7 @@
 #include "documents/global_preferences.h"
 #include "documents/recent_documents.h"
 #include "controls/web_view.h"
+#include "enquiry/analysiswin/single_window.h"
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
 #include "lists/hier_list_pane.h"
@@ -285,19 +286,7 @@ void CWelcome::Dispose() {
 
 CWelcome* WelcomeWindow() { return sWelcome; }
 
-CWelcome* OpenWelcomeWindow() {
-  if (!gDesktop) return nullptr;
-  if (sWelcome) {
-    if (sWelcome->window) gDesktop->SelectWindow(sWelcome->window);
-    return sWelcome;
-  }
-  auto* welcome = new CWelcome;
-  if (!welcome->InitForm(kWelcomeForm, nullptr, nullptr)) {
-    if (sWelcome == welcome) sWelcome = nullptr;
-    return nullptr;
-  }
-  return welcome;
-}
+CWelcome* OpenWelcomeWindow() { return FrontOrOpenWindow(sWelcome, kWelcomeForm); }
 
 void CloseWelcomeWindow() {
   if (sWelcome) sWelcome->Close(false);
