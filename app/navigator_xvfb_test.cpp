@@ -37,22 +37,17 @@ TEST(NavigatorOnDisplayTest, TheNavigatorFromItsKeyLooksAsOnTheHeadlessHost) {
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
   CWindowSystem& ws = both.layer->Windows();
-  const Hwnd twinFrame = both.twin->Frame();
-  const Rect outer = ws.GetWindowRect(twinFrame);
 
   ASSERT_TRUE(DispatchAppCommand(13600).ran);
   CNavigator6* navigator = NavigatorWindow();
   ASSERT_NE(navigator, nullptr);
   ASSERT_EQ(navigator->CurrentPanelName(), "Setup Company");
   ws.RunUntilIdle();
-  const Hwnd window = navigator->window->hwnd;
-  const Point clientAt = ws.ClientToScreen(window, {0, 0});
-  const Rect client = ws.GetClientRect(window).Offset(clientAt.x - outer.left, clientAt.y - outer.top);
+  const Rect client = TwinClientArea(both, navigator->window->hwnd);
   std::unique_ptr<ImageSurface> twin = TwinPicture(both);
   ASSERT_TRUE(twin);
-
   const Window frame = both.frame;
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "850"}));
+  ASSERT_TRUE(ParkPointer(both));
   int differing = -1;
   for (int attempt = 0; attempt < 3 && differing != 0; ++attempt) {
     if (attempt == 0) ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+0"}));
