@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "app/command_dispatch.h"
+#include "app/link_commands.h"
 #include "controls/web_view.h"
 #include "documents/global.h"
 #include "enquiry/analysiswin/navigator_test_util.h"
@@ -107,6 +108,16 @@ TEST_F(NavigatorWindowTest, ARowShowsItsPanelAndALinkButtonRunsItsCommand) {
   pane.DoMouseUp(event);
   ws.RunUntilIdle();
   EXPECT_NE(OpenedListWindow(kAccountsList), nullptr) << "the link liac opens the Accounts list";
+
+  // Links ask for a panel by the first letters of its name, or for the page again.
+  RunLinkText("page:Set", ELinkOrigin::kDocument);
+  EXPECT_EQ(navigator->CurrentPanelName(), "Setup Company");
+  RunLinkText("page:Sta", ELinkOrigin::kDocument);
+  EXPECT_EQ(navigator->CurrentPanelName(), "Start");
+  RunLinkText("refr", ELinkOrigin::kDocument);
+  navigator->Dawdle();
+  EXPECT_EQ(navigator->CurrentPanelName(), "Start") << "reloaded in place";
+  EXPECT_EQ(navigator->PageCount(), 1);
 }
 
 TEST_F(NavigatorWindowTest, HTMLPanelsShowTheirPageOrAddressButNeverRunTheirText) {
