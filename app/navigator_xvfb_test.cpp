@@ -36,24 +36,18 @@ TEST(NavigatorOnDisplayTest, TheNavigatorFromItsKeyLooksAsOnTheHeadlessHost) {
   } unset{standard};
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-  CWindowSystem& ws = both.layer->Windows();
 
   ASSERT_TRUE(DispatchAppCommand(13600).ran);
   CNavigator6* navigator = NavigatorWindow();
   ASSERT_NE(navigator, nullptr);
   ASSERT_EQ(navigator->CurrentPanelName(), "Setup Company");
-  ws.RunUntilIdle();
-  const Rect client = TwinClientArea(both, navigator->window->hwnd);
-  std::unique_ptr<ImageSurface> twin = TwinPicture(both);
+  Rect client;
+  std::unique_ptr<ImageSurface> twin = SettledTwinPicture(both, navigator->window->hwnd, client);
   ASSERT_TRUE(twin);
-  const Window frame = both.frame;
   ASSERT_TRUE(ParkPointer(both));
-  int differing = -1;
-  for (int attempt = 0; attempt < 3 && differing != 0; ++attempt) {
-    if (attempt == 0) ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+0"}));
-    differing = SettlesTo(frame, *twin, client);
-  }
-  EXPECT_EQ(differing, 0) << "the Navigator differs from the headless picture";
+  ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+0"}));
+  const Window frame = both.frame;
+  EXPECT_EQ(SettlesTo(frame, *twin, client), 0) << "the Navigator differs from the headless picture";
   if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
     std::ofstream(std::string(keep) + "/navigator-twin.png", std::ios::binary) << twin->EncodePNG();
     if (std::unique_ptr<ImageSurface> shot = Grab(frame))

@@ -28,7 +28,6 @@ TEST(ReportIndexOnDisplayTest, TheIndexFromTheReportsMenuLooksAsOnTheHeadlessHos
   } unset;
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-  CWindowSystem& ws = both.layer->Windows();
 
   // The twin opens the index by its command and highlights the first row.
   ASSERT_TRUE(DispatchAppCommand(12600).ran);
@@ -36,9 +35,8 @@ TEST(ReportIndexOnDisplayTest, TheIndexFromTheReportsMenuLooksAsOnTheHeadlessHos
   ASSERT_NE(index, nullptr);
   ASSERT_FALSE(index->Nodes().empty()) << "the sample's report folders are listed";
   index->HighlightRow(1);
-  ws.RunUntilIdle();
-  const Rect client = TwinClientArea(both, index->window->hwnd);
-  std::unique_ptr<ImageSurface> twin = TwinPicture(both);
+  Rect client;
+  std::unique_ptr<ImageSurface> twin = SettledTwinPicture(both, index->window->hwnd, client);
   ASSERT_TRUE(twin);
   const Window frame = both.frame;
   ASSERT_TRUE(ParkPointer(both));

@@ -89,6 +89,13 @@ inline Rect TwinClientArea(SampleOnDisplayAndTwin& both, Hwnd window) {
   return ws.GetClientRect(window).Offset(clientAt.x - outer.left, clientAt.y - outer.top);
 }
 
+// The twin's picture of its frame once it has drawn, and in client where the window lies in it.
+inline std::unique_ptr<ImageSurface> SettledTwinPicture(SampleOnDisplayAndTwin& both, Hwnd window, Rect& client) {
+  both.layer->Windows().RunUntilIdle();
+  client = TwinClientArea(both, window);
+  return TwinPicture(both);
+}
+
 // Moves the display's pointer out of the way, low in the frame, so that it draws no hover.
 inline bool ParkPointer(SampleOnDisplayAndTwin& both) {
   return program_on_display::XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"});
