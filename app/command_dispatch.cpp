@@ -30,6 +30,9 @@
 #include "banking/receipts_window.h"
 #include "controls/picture_logo_window.h"
 #include "documents/document_hooks.h"
+#include "enquiry/analysiswin/analysis_window.h"
+#include "enquiry/analysiswin/navigator_window.h"
+#include "enquiry/analysiswin/welcome_window.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/privileges.h"
@@ -169,6 +172,7 @@ void Link(const AppCommandRow& row, AppCommandOutcome& outcome) {
 }
 
 void NewDocument(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = NewDocumentCommand(); }
+void NewAnalysis(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = NewAnalysisCommand(); }
 void Open(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenDocumentCommand(); }
 
 // File > Connect...: the open document's windows close first, then the log-in asks in its
@@ -462,12 +466,13 @@ void ToggleMainScreen(const AppCommandRow&, AppCommandOutcome& outcome) {
   outcome.ran = true;
 }
 
-void Navigator(const AppCommandRow& row, AppCommandOutcome& outcome) {
+void Navigator(const AppCommandRow&, AppCommandOutcome& outcome) {
   if (gModalRunning) {
     if (!HeadlessFlag) SysBeep();
     return;
   }
-  Missing(row, outcome);
+  // Without a document the Welcome window stands in for the Navigator.
+  outcome.ran = HasDocument() ? OpenNavigatorWindow() != nullptr : OpenWelcomeWindow() != nullptr;
 }
 
 // The manual: the program's own copy, with or without a topic.
@@ -540,7 +545,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"new-document", NewDocument},
       {"new-report", Window},
       {"new-report-chain", Window},
-      {"new-analysis", Window},
+      {"new-analysis", NewAnalysis},
       {"new-custom-form", NewCustomForm},
       {"edit-window-layout", EditWindowLayout},
       {"open", Open},

@@ -11,6 +11,7 @@
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "documents/sample_document.h"
+#include "enquiry/analysiswin/navigator_window.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/encodings.h"
@@ -207,8 +208,13 @@ void Special(const std::string& name, const LinkRow& row, const std::string& par
     DispatchAppCommand(row.command);
     outcome.newRecord = NewRecordInList(row.command, 0);
     outcome.command = row.command;
+  } else if (name == "page") {
+    // The Navigator shows the first panel whose name begins with the parameter.
+    if (CNavigator6* navigator = NavigatorWindow()) navigator->ShowNavigatorPanel(parameter + "@");
+  } else if (name == "refr") {
+    if (CNavigator6* navigator = NavigatorWindow()) navigator->RequestNavigatorReload();
   } else {
-    // The Navigator, script editor, preview and plug-in codes act on windows this program
+    // The script editor, preview and plug-in codes act on windows this program
     // does not have yet; without them they do nothing, as they do when those are closed.
     LogMessage("[INFO] link %s: nothing to act on", name.c_str());
   }
@@ -313,6 +319,8 @@ LinkOutcome RunLinkCommand(FourCharCode code, const std::string& parameter, cons
   } else {
     Special(name, *row, parameter, tip, outcome);
   }
+  if (row->refresh)
+    if (CNavigator6* navigator = NavigatorWindow()) navigator->RequestNavigatorReload();
   return outcome;
 }
 

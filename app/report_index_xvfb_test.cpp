@@ -28,9 +28,6 @@ TEST(ReportIndexOnDisplayTest, TheIndexFromTheReportsMenuLooksAsOnTheHeadlessHos
   } unset;
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-  CWindowSystem& ws = both.layer->Windows();
-  const Hwnd twinFrame = both.twin->Frame();
-  const Rect outer = ws.GetWindowRect(twinFrame);
 
   // The twin opens the index by its command and highlights the first row.
   ASSERT_TRUE(DispatchAppCommand(12600).ran);
@@ -38,15 +35,11 @@ TEST(ReportIndexOnDisplayTest, TheIndexFromTheReportsMenuLooksAsOnTheHeadlessHos
   ASSERT_NE(index, nullptr);
   ASSERT_FALSE(index->Nodes().empty()) << "the sample's report folders are listed";
   index->HighlightRow(1);
-  ws.RunUntilIdle();
-  const Hwnd window = index->window->hwnd;
-  const Point clientAt = ws.ClientToScreen(window, {0, 0});
-  const Rect client = ws.GetClientRect(window).Offset(clientAt.x - outer.left, clientAt.y - outer.top);
-  std::unique_ptr<ImageSurface> twin = TwinPicture(both);
+  Rect client;
+  std::unique_ptr<ImageSurface> twin = SettledTwinPicture(both, index->window->hwnd, client);
   ASSERT_TRUE(twin);
-
   const Window frame = both.frame;
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "850"}));
+  ASSERT_TRUE(ParkPointer(both));
   int differing = -1;
   for (int attempt = 0; attempt < 3 && differing != 0; ++attempt) {
     // Reports > Index to Reports (its key, Ctrl+I, would hold Ctrl as the window opens).
@@ -65,6 +58,6 @@ TEST(ReportIndexOnDisplayTest, TheIndexFromTheReportsMenuLooksAsOnTheHeadlessHos
 
   // Do It runs the highlighted report into the preview.
   ASSERT_TRUE(XdoTool({"key", "Return"}));
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "850"}));
+  ASSERT_TRUE(ParkPointer(both));
   ExitSampleAndTwin(both);
 }

@@ -81,6 +81,26 @@ inline std::unique_ptr<ImageSurface> TwinPicture(SampleOnDisplayAndTwin& both) {
   return live ? DecodeImage(live->EncodePNG()) : nullptr;
 }
 
+// Where a window of the twin lies in the picture of its frame: the window's client area.
+inline Rect TwinClientArea(SampleOnDisplayAndTwin& both, Hwnd window) {
+  CWindowSystem& ws = both.layer->Windows();
+  const Rect outer = ws.GetWindowRect(both.twin->Frame());
+  const Point clientAt = ws.ClientToScreen(window, {0, 0});
+  return ws.GetClientRect(window).Offset(clientAt.x - outer.left, clientAt.y - outer.top);
+}
+
+// The twin's picture of its frame once it has drawn, and in client where the window lies in it.
+inline std::unique_ptr<ImageSurface> SettledTwinPicture(SampleOnDisplayAndTwin& both, Hwnd window, Rect& client) {
+  both.layer->Windows().RunUntilIdle();
+  client = TwinClientArea(both, window);
+  return TwinPicture(both);
+}
+
+// Moves the display's pointer out of the way, low in the frame, so that it draws no hover.
+inline bool ParkPointer(SampleOnDisplayAndTwin& both) {
+  return program_on_display::XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"});
+}
+
 // Ends both: the twin's document closed, File > Exit on the display and the program's end.
 inline void ExitSampleAndTwin(SampleOnDisplayAndTwin& both) {
   using namespace program_on_display;

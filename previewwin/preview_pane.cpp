@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "controls/scroll_pane.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
@@ -357,4 +358,22 @@ void CPreviewPane::ShowContextMenu(Point point, const CMachineEvent&) {
   const std::int32_t command = menu->Show(LocalToScreen(point));
   menu->Dispose();
   if (command != 0 && supervisor) supervisor->DoCommand(command);
+}
+
+CScrollPane* InstallPreviewPane(CView* window, CBureaucrat* supervisor, const FormItemSpec& spec,
+                                MPreviewPageSource* source, CPreviewPane*& pane) {
+  auto* scroller = new CScrollPane;
+  scroller->InitPane(window, supervisor, std::int16_t(spec.bounds.Width()), std::int16_t(spec.bounds.Height()),
+                     spec.bounds.left, spec.bounds.top, spec.hSizing, spec.vSizing);
+  scroller->MakeScrollBars(true, true);
+  Rect interior;
+  scroller->GetInteriorRect(interior);
+  pane = new CPreviewPane;
+  pane->InitPanorama(scroller, supervisor, std::int16_t(interior.Width()), std::int16_t(interior.Height()),
+                     interior.left, interior.top, ELASTIC, ELASTIC);
+  pane->InitPreviewPane(source);
+  scroller->InstallContent(pane);
+  pane->SetScrollPane(scroller);
+  scroller->lineAmount = {20, 30};
+  return scroller;
 }

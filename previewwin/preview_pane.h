@@ -105,3 +105,13 @@ class CPreviewPane : public CPanorama {
   std::int16_t mHoverKind = 2;
   Point mPanStart, mPanPosition;
 };
+
+class CScrollPane;
+class CView;
+class CBureaucrat;
+struct FormItemSpec;
+// A page view for a FORM list item: a scroll pane with both bars over the item's place,
+// the view inside it answering to source. Answers the scroll pane (the item's pane) and
+// puts the view in pane.
+CScrollPane* InstallPreviewPane(CView* window, CBureaucrat* supervisor, const FormItemSpec& spec,
+                                MPreviewPageSource* source, CPreviewPane*& pane);

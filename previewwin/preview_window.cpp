@@ -140,21 +140,9 @@ void CPreview::ContinueFromModal() {
 CPane* CPreview::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   const auto w = std::int16_t(spec.bounds.Width()), h = std::int16_t(spec.bounds.Height());
   switch (item) {
-    case kPaneItem: {
-      mScroller = new CScrollPane;
-      mScroller->InitPane(window, this, w, h, spec.bounds.left, spec.bounds.top, spec.hSizing, spec.vSizing);
-      mScroller->MakeScrollBars(true, true);
-      Rect interior;
-      mScroller->GetInteriorRect(interior);
-      mPane = new CPreviewPane;
-      mPane->InitPanorama(mScroller, this, std::int16_t(interior.Width()), std::int16_t(interior.Height()), interior.left,
-                          interior.top, ELASTIC, ELASTIC);
-      mPane->InitPreviewPane(this);
-      mScroller->InstallContent(mPane);
-      mPane->SetScrollPane(mScroller);
-      mScroller->lineAmount = {20, 30};
+    case kPaneItem:
+      mScroller = InstallPreviewPane(window, this, spec, this, mPane);
       return mScroller;
-    }
     case kSidebarItem:
       mSidebar = new CPreviewSidebar;
       mSidebar->InitPane(window, this, w, h, spec.bounds.left, spec.bounds.top, spec.hSizing, spec.vSizing);

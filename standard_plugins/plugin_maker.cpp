@@ -5,7 +5,9 @@
 // little-endian bytes, beside it. The program carries both as resources 'PLUG' and
 // 'Hash' 128.
 //
-// Forms/ holds form layouts described as in form_description.h.
+// Forms/ holds form layouts described as in form_description.h. Navigator/ holds the
+// Navigator's panels, reports whose cells may carry a link (a fourth element), each
+// sub-folder a heading.
 // A report description: {"file": name, "standard": kind} for a standard report of a built-in
 // kind, {"file": name, "chain": [report names], "page break": bool} for a report chain, or
 // {"file": name, "flags": n, "description": text, "columns": [{"type", "ident", "heading",
@@ -99,6 +101,7 @@ bool ReadReport(const json& in, CReportDocument& report, std::string& error) {
       cell.columnNumber = c.at(0).get<std::int32_t>();
       cell.text = c.at(1).get<std::string>();
       cell.addToAccumulators = std::uint8_t(c.size() > 2 ? c.at(2).get<int>() : 0);
+      if (c.size() > 3) cell.hotLink = c.at(3).get<std::string>();
       if (cell.columnNumber < 1 || cell.columnNumber > std::int32_t(report.columns.size()) || !part.AcceptsCells() ||
           !report.AddCell(cell)) {
         error = "a cell that does not fit part " + std::to_string(cell.partNumber);
@@ -168,13 +171,20 @@ bool Make(const fs::path& sources, const fs::path& output, const fs::path& archi
   std::error_code ignored;
   fs::remove_all(root, ignored);
   std::vector<std::pair<fs::path, std::string>> members;
-  for (const char* folder : {"Reports", "Forms"}) {
+  for (const char* folder : {"Reports", "Forms", "Navigator"}) {
     fs::create_directories(root / folder);
+    // The Navigator's sub-folders are its headings: descriptions are found at any depth.
     std::vector<fs::path> descriptions;
-    for (const auto& entry : fs::directory_iterator(sources / folder))
+    for (const auto& entry : fs::recursive_directory_iterator(sources / folder))
       if (entry.path().extension() == ".json") descriptions.push_back(entry.path());
     std::sort(descriptions.begin(), descriptions.end());
     for (const fs::path& description : descriptions) {
+      const fs::path sub = fs::relative(description.parent_path(), sources / folder);
+      const fs::path into = sub == "." ? root / folder : root / folder / sub;
+      fs::create_directories(into);
+      std::string colonFolder = folder;
+      if (sub != ".")
+        for (const auto& part : sub) colonFolder += ":" + part.string();
       std::ifstream in(description);
       json parsed;
       try {
@@ -187,24 +197,24 @@ bool Make(const fs::path& sources, const fs::path& output, const fs::path& archi
           std::string type = parsed.at("type").get<std::string>();
           for (char& c : type) c = char(std::tolower(static_cast<unsigned char>(c)));
           name = parsed.at("file").get<std::string>() + "." + type;
-          const fs::path path = root / folder / name;
+          const fs::path path = into / name;
           std::ofstream(path, std::ios::binary).close();
           Owned<CXDataFile> file(new CXDataFile(path.c_str()));
           if (WriteFormLayout(*file, layout) != noErr) return Fail("could not write " + name);
         } else if (parsed.contains("chain")) {
           name = parsed.at("file").get<std::string>() + ".rchn";
-          if (!WriteReportChain(parsed, root / folder / name)) return Fail("could not write " + name);
+          if (!WriteReportChain(parsed, into / name)) return Fail("could not write " + name);
         } else if (parsed.contains("standard")) {
           name = parsed.at("file").get<std::string>() + ".hrep";
-          if (!WriteStandardReport(parsed, root / folder / name)) return Fail("could not write " + name);
+          if (!WriteStandardReport(parsed, into / name)) return Fail("could not write " + name);
         } else {
           CReportDocument report;
           std::string error;
           if (!ReadReport(parsed, report, error)) return Fail(description.string() + ": " + error);
           name = parsed.at("file").get<std::string>() + ".crep";
-          if (SaveReportFile(report, (root / folder / name).string()) != noErr) return Fail("could not write " + name);
+          if (SaveReportFile(report, (into / name).string()) != noErr) return Fail("could not write " + name);
         }
-        members.emplace_back(root / folder / name, std::string("::") + kStandardPlugInsName + ":" + folder + ":" + name);
+        members.emplace_back(into / name, std::string("::") + kStandardPlugInsName + ":" + colonFolder + ":" + name);
       } catch (const json::exception& e) {
         return Fail(description.string() + ": " + e.what());
       }

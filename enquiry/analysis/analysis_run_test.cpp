@@ -19,6 +19,7 @@
 #include "banking/sample_books_test_util.h"
 #include "documents/document_session.h"
 #include "enquiry/analysis/analysis_file.h"
+#include "enquiry/analysis/analysis_text_test_util.h"
 #include "enquiry/analysis/context_selection.h"
 #include "foundation/dates.h"
 #include "foundation/object.h"
@@ -39,22 +40,8 @@
 
 namespace {
 
-using Lines = std::vector<std::vector<std::string>>;
-
-Lines SplitLines(const std::string& text) {
-  Lines lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> cells;
-    std::size_t start = 0;
-    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-      cells.push_back(line.substr(start, tab - start));
-    cells.push_back(line.substr(start));
-    lines.push_back(cells);
-  }
-  return lines;
-}
+using analysis_test::Lines;
+using analysis_test::SplitLines;
 
 // A cell's number; a cell that is no number fails the test.
 double Num(const std::string& cell) {

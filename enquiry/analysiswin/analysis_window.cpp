@@ -1,0 +1,464 @@
+#include "enquiry/analysiswin/analysis_window.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "controls/scroll_pane.h"
+#include "documents/document_hooks.h"
+#include "enquiry/analysis/analysis_file.h"
+#include "enquiry/analysis/analysis_run.h"
+#include "enquiry/analysis/context_selection.h"
+#include "enquiry/analysiswin/analysis_pane.h"
+#include "enquiry/analysiswin/new_analysis_dialog.h"
+#include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "foundation/toolbox.h"
+#include "output/preview_shower.h"
+#include "platform/ui_port.h"
+#include "records/selection.h"
+#include "records/schema_tables.h"
+#include "reports/report_device.h"
+#include "reports/run/report_run.h"
+#include "reports/run/report_signatures.h"
+#include "storage/file_spec.h"
+#include "storage/file_system.h"
+#include "storage/plugin_folders.h"
+#include "storage/schema.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/file_dialogs.h"
+#include "ui/framework/popup_menu.h"
+#include "ui/framework/window.h"
+
+namespace {
+
+constexpr std::int32_t kSaveCommand = 5, kSaveAsCommand = 6, kPrintCommand = 9, kDeleteCommand = 3010,
+                       kAppendColumnCommand = 30702;
+constexpr FourCharCode kAnalysisFileType = MakeFourCharCode("ADF_");
+constexpr char kChartKinds[] = {'L', 'C', 'S', 'P'};
+constexpr const char* kChartNames[] = {"Line", "Column", "Stacked Column", "Pie"};
+constexpr char kNoSearchText[] = "Search for source records when doing analysis";
+constexpr std::int16_t kArrangementItems[] = {0, CAnalysis::R_LIST, CAnalysis::R_TABLE, CAnalysis::R_LIST2,
+                                              CAnalysis::R_CHART};
+constexpr std::int16_t kLevelsTotalOnly = 1, kLevelsThree = 4;
+
+// The range of the last run, which the next run of any analysis starts from.
+struct RememberedRange {
+  bool set = false;
+  std::int16_t fromPeriod = 0, toPeriod = 0;
+};
+RememberedRange sRange;
+// The analysis windows open now, so that a document opens in one window only.
+std::vector<CAnalysis*> sOpen;
+const ProcessStateReset kReset([] {
+  sRange = RememberedRange();
+  sOpen.clear();
+});
+
+bool HasDocument() { return gFileSys != nullptr || DocumentHooks().IsServerClient(); }
+
+std::string TableName(std::int16_t table) {
+  const SchemaDescriptor& schema = CurrentSchema();
+  if (table < 0 || table >= schema.tableCount || !schema.tables[table].name) return {};
+  return PStrToString(schema.tables[table].name);
+}
+
+std::string TitleOfPath(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+bool EndsInQuestion(const std::string& text) { return !text.empty() && text.back() == '?'; }
+
+}  // namespace
+
+std::string AnalysisChartKindName(char kind) {
+  for (std::size_t n = 0; n < std::size(kChartKinds); ++n)
+    if (kChartKinds[n] == kind) return kChartNames[n];
+  return "Column";
+}
+
+// ---- Opening ----
+
+CPane* CAnalysis::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (item != L_PANORAMA) return CForm::InstallListPane(spec, item);
+  mScroller = new CScrollPane;
+  mScroller->InitPane(window, this, std::int16_t(spec.bounds.Width()), std::int16_t(spec.bounds.Height()),
+                      spec.bounds.left, spec.bounds.top, spec.hSizing, spec.vSizing);
+  mScroller->MakeScrollBars(true, true);
+  Rect interior;
+  mScroller->GetInteriorRect(interior);
+  mPane = new CAnalPane;
+  mPane->InitPanorama(mScroller, this, std::int16_t(interior.Width()), std::int16_t(interior.Height()), interior.left,
+                      interior.top, ELASTIC, ELASTIC);
+  mScroller->InstallContent(mPane);
+  mPane->SetScrollPane(mScroller);
+  mScroller->lineAmount = {20, 18};
+  return mScroller;
+}
+
+void CAnalysis::Setup(void* parameter) {
+  sOpen.push_back(this);
+  const auto* opening = static_cast<const AnalysisWindowOpening*>(parameter);
+  if (opening && !opening->path.empty()) {
+    mPath = opening->path;
+    const OSErr read = LoadAnalysisFile(mPath, mSettings);
+    if (read != noErr) {
+      LogMessage("[ERROR] the analysis document could not be read (%d): %s", int(read), mPath.c_str());
+      DoAlert("The analysis could not be opened", mPath.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+      abortOpening = true;
+      return;
+    }
+    modified = false;
+    if (window) CWindow::SetTitle(window, TitleOfPath(mPath));
+  } else {
+    mSettings = NewAnalysisSettings(opening ? opening->choice : RememberedNewAnalysisChoice());
+    modified = true;
+  }
+  SetTextString(T_SOURCEFILE, TableName(mSettings.sourceTable));
+  SetTextString(T_BASIS, AnalysisBasisName(mSettings.flags));
+  if (mPane) {
+    mPane->InitAnalPane(this, &mSettings);
+    mPane->BecomeTarget();
+  }
+  SetPopupItem(M_LEVELS, std::int16_t(mSettings.levelCount + 1));
+  const std::int16_t arrangement = mSettings.arrangement >= 1 && mSettings.arrangement <= 4
+                                       ? kArrangementItems[mSettings.arrangement]
+                                       : R_LIST2;
+  SelectRadio(arrangement);
+  SetTextString(L_SICN4, AnalysisChartKindName(mSettings.chartKind));
+  const bool wasModified = modified;
+  ArrangementRules(arrangement);
+  modified = wasModified;
+  SetChecked(C_NOGT, (mSettings.flags & kAnalysisNoGrandTotal) != 0);
+  SetChecked(C_PAGEBRKS, (mSettings.flags & kAnalysisPageBreaks) != 0);
+  if (mSettings.sourceTable == kLedgerTable) DisableItem(R_USEHILITE);
+  if (!mSettings.searchExpression.empty() || mSettings.sourceTable == kLedgerTable)
+    SelectRadio(EndsInQuestion(mSettings.searchExpression) ? R_USEASK : R_USESEARCH);
+  else
+    SelectRadio(R_USEHILITE);
+  if (mSettings.sourceTable == kTransactionTable) {
+    DisableItem(R_IN);
+    DisableItem(R_EX);
+    mSettings.flags |= kAnalysisIncludeIncome | kAnalysisIncludeOutgoings;
+  }
+  const bool income = mSettings.flags & kAnalysisIncludeIncome, outgoings = mSettings.flags & kAnalysisIncludeOutgoings;
+  SelectRadio(income && outgoings ? R_BOTH : income ? R_IN : R_EX);
+  SetChecked(C_FILTER, !mSettings.filterExpression.empty());
+  // The search and filter editors, page setup, margins and help text have no window in
+  // this version: their buttons stay off.
+  for (std::int16_t item : {B_FILTER, B_FILTER2, B_PAGESETUP, B_MARGINS, B_HELP}) DisableItem(item);
+  if (mSettings.flags & kAnalysisBasisJobSheet) {
+    SetTextString(R_IN, "Incoming");
+    SetTextString(R_EX, "Outgoings");
+    SetTextString(R_BOTH, "In - Out");
+  }
+  if (HasDocument()) EnableItem(B_PRINT);
+  else DisableItem(B_PRINT);
+  LevelsRules();
+  SetTextString(B_MARGINS, "100");
+  ShowContext();
+}
+
+// The form's Before clears the modified mark; a new analysis keeps it.
+bool CAnalysis::Before(void* parameter) {
+  const bool wasModified = modified;
+  const bool opened = CForm::Before(parameter);
+  modified = wasModified;
+  return opened;
+}
+
+void CAnalysis::Dispose() {
+  if (mPane) mPane->FinishTitle();
+  std::erase(sOpen, this);
+  CForm::Dispose();
+}
+
+// ---- Rules ----
+
+void CAnalysis::Modified() { modified = true; }
+
+void CAnalysis::ColumnButtons() {
+  const AnalysisButtonStates states = AnalysisButtons(mSettings);
+  if (states.addColumn) EnableItem(B_ADD);
+  else DisableItem(B_ADD);
+  if (states.removeColumn) EnableItem(B_REMOVE);
+  else DisableItem(B_REMOVE);
+}
+
+void CAnalysis::LevelsRules() {
+  const AnalysisButtonStates states = AnalysisButtons(mSettings);
+  if (states.table) EnableItem(R_TABLE);
+  else DisableItem(R_TABLE);
+  if (states.chart) EnableItem(R_CHART);
+  else DisableItem(R_CHART);
+  if (mSettings.levelCount > 1) {
+    EnableItem(C_NOGT);
+    EnableItem(C_PAGEBRKS);
+  } else {
+    for (std::int16_t item : {C_NOGT, C_PAGEBRKS}) {
+      SetChecked(item, false);
+      ItemHit(item);
+      DisableItem(item);
+    }
+  }
+  if (mPane) mPane->UpdateSize();
+  ColumnButtons();
+}
+
+void CAnalysis::ArrangementRules(std::int16_t item) {
+  const bool report = item == R_LIST2, chart = item == R_CHART;
+  for (std::int16_t box : {C_NOGT, C_PAGEBRKS}) {
+    if (report) ShowItem(box);
+    else {
+      HideItem(box);
+      SetChecked(box, false);
+    }
+  }
+  if (chart) EnableItem(L_SICN4);
+  else DisableItem(L_SICN4);
+  Modified();
+  mSettings.arrangement = item == R_LIST ? kArrangementList : report ? kArrangementReport
+                          : item == R_TABLE ? kArrangementTable : kArrangementChart;
+  if (mPane) mPane->FinishTitle();
+  const int levels = LevelsForArrangement(mSettings.arrangement, mSettings.levelCount);
+  if (levels != mSettings.levelCount) {
+    SetAnalysisLevelCount(mSettings, levels);
+    SetPopupItem(M_LEVELS, std::int16_t(levels + 1));
+  }
+  // The levels popup offers what the arrangement can show.
+  if (auto* popup = GetPane(M_LEVELS)) {
+    (void)popup;
+    const AnalysisButtonStates states = AnalysisButtons(mSettings);
+    SetPopupText(M_LEVELS, std::string(states.totalOnly ? "" : "(") + "Total Only;One;Two;" +
+                               (states.threeLevels ? "" : "(") + "Three");
+    SetPopupItem(M_LEVELS, std::int16_t(mSettings.levelCount + 1));
+  }
+  LevelsRules();
+}
+
+void CAnalysis::SourceChoice(std::int16_t item) {
+  if (item == R_USEHILITE) mSettings.searchExpression.clear();
+  Modified();
+  ShowContext();
+}
+
+// ---- Items ----
+
+void CAnalysis::ItemHit(std::int16_t item) {
+  CForm::ItemHit(item);
+  switch (item) {
+    case B_PRINT:
+      DoAnalysis();
+      break;
+    case L_PANORAMA:
+      Modified();
+      break;
+    case R_IN:
+    case R_EX:
+    case R_BOTH:
+      mSettings.flags &= ~std::uint32_t(kAnalysisIncludeIncome | kAnalysisIncludeOutgoings);
+      if (IsSet(R_IN) || IsSet(R_BOTH)) mSettings.flags |= kAnalysisIncludeIncome;
+      if (IsSet(R_EX) || IsSet(R_BOTH)) mSettings.flags |= kAnalysisIncludeOutgoings;
+      Modified();
+      break;
+    case M_LEVELS: {
+      if (mPane) mPane->FinishTitle();
+      if (SetAnalysisLevelCount(mSettings, GetPopupItem(M_LEVELS) - 1)) Modified();
+      LevelsRules();
+      break;
+    }
+    case R_LIST:
+    case R_TABLE:
+    case R_LIST2:
+    case R_CHART:
+      ArrangementRules(item);
+      break;
+    case R_USESEARCH:
+    case R_USEASK:
+    case R_USEHILITE:
+      SourceChoice(item);
+      break;
+    case C_NOGT:
+    case C_PAGEBRKS: {
+      const std::uint32_t bit = item == C_NOGT ? kAnalysisNoGrandTotal : kAnalysisPageBreaks;
+      const bool before = (mSettings.flags & bit) != 0, now = IsSet(item);
+      mSettings.flags = now ? mSettings.flags | bit : mSettings.flags & ~bit;
+      // Saved with the document, so the change counts as one.
+      if (before != now) Modified();
+      break;
+    }
+    case L_SICN4: {
+      Hmenu menu = NewPopupMenu(0);
+      AppendMenuItems(menu, "Line;Column;Stacked Column;Pie", true);
+      const std::int16_t chosen = PopUpMenuSelect(menu, GetPanePopupPoint(GetPane(L_SICN4)), 0);
+      DisposeMenu(menu);
+      if (chosen >= 1 && chosen <= 4) {
+        mSettings.chartKind = kChartKinds[chosen - 1];
+        SetTextString(L_SICN4, kChartNames[chosen - 1]);
+        Modified();
+      }
+      break;
+    }
+    case C_FILTER:
+      if (!IsSet(C_FILTER)) {
+        if (!mSettings.filterExpression.empty()) Modified();
+        mSettings.filterExpression.clear();
+      }
+      break;
+    case B_ADD:
+    case B_REMOVE:
+      if (mPane) mPane->FinishTitle();
+      if (ChangeAnalysisColumnCount(mSettings, item == B_ADD ? 1 : -1)) Modified();
+      ColumnButtons();
+      if (mPane) mPane->UpdateSize();
+      break;
+    default:
+      break;
+  }
+}
+
+void CAnalysis::Activate() {
+  // The window is activated as it is made, before its items exist.
+  if (ItemCount() >= X_SEP) ShowContext();
+  CForm::Activate();
+}
+
+void CAnalysis::ShowContext() {
+  if (IsSet(R_USEHILITE) && HasDocument()) {
+    std::string description;
+    Owned<CSelection> context(GetContextSelection(mSettings.sourceTable, &description, true, kSpecifierFoundOrAll, false));
+    SetTextString(T_CONTEXT, description);
+  } else {
+    SetTextString(T_CONTEXT, kNoSearchText);
+  }
+  if (HasDocument()) EnableItem(B_PRINT);
+  else DisableItem(B_PRINT);
+}
+
+// ---- Running ----
+
+bool CAnalysis::DoAnalysis(std::string* text) {
+  if (!HasDocument()) return false;
+  if (mPane) mPane->FinishTitle();
+  if (!CheckControlPrivileges(mSettings.customControls, nullptr)) return false;
+  // A document opened from a file runs only when it may be used by this user.
+  if (!mPath.empty() && !IsPathSignedForUser(mPath, nullptr, false)) return false;
+  const std::string title = window ? CWindow::GetTitle(window) : std::string("Analysis");
+  if (!sRange.set) {
+    sRange.fromPeriod = GetFromPeriod();
+    sRange.toPeriod = GetToPeriod();
+  }
+  if (mSettings.fromPeriod == 0 || mSettings.toPeriod == 0) {
+    mSettings.fromPeriod = sRange.fromPeriod;
+    mSettings.toPeriod = sRange.toPeriod;
+  }
+  const std::int16_t destination = mSettings.destination;
+  mSettings.destination = text ? std::int16_t(kReportTextInMemory) : std::int16_t(kReportPreview);
+  CReport report;
+  report.Setup(title.c_str(), nullptr, nullptr);
+  if (text) report.textResult = text;
+  const bool ran = RunAnalysisToReport(mSettings, report, title);
+  mSettings.destination = destination;
+  if (!ran) return false;
+  sRange = {true, mSettings.fromPeriod, mSettings.toPeriod};
+  if (!text && !report.spoolPath.empty()) ShowSpoolPreview(report.spoolPath, title, 1.0f, mPath);
+  Modified();
+  return true;
+}
+
+// ---- Saving ----
+
+bool CAnalysis::SaveTo(const std::string& path) {
+  if (SaveAnalysisFile(mSettings, path) != noErr) {
+    if (!HeadlessFlag) SysBeep();
+    return false;
+  }
+  mPath = path;
+  modified = false;
+  if (window) CWindow::SetTitle(window, TitleOfPath(mPath));
+  return true;
+}
+
+bool CAnalysis::Save() {
+  if (mPath.empty()) return SaveAs();
+  return SaveTo(mPath);
+}
+
+bool CAnalysis::SaveAs() {
+  CFileSpec spec;
+  Str255 prompt, name;
+  StringToPStr("Save Analysis As:", prompt);
+  StringToPStr(window ? CWindow::GetTitle(window) : std::string("Untitled Analysis"), name);
+  if (!mPath.empty()) spec.SetPath(mPath.c_str());
+  else if (EnsureCustomPluginsFolder()) spec = PlugInFolderSpec(PlugInFolder::CustomReports);
+  const FourCharCode types[] = {kAnalysisFileType};
+  if (!AskSaveFile(spec, prompt, name, types, 1)) return false;
+  return SaveTo(spec.GetPathString());
+}
+
+void CAnalysis::After() {
+  if (modified) Save();
+  CForm::After();
+}
+
+// ---- Commands ----
+
+void CAnalysis::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  switch (command) {
+    case kSaveCommand:
+      Save();
+      return;
+    case kSaveAsCommand:
+      SaveAs();
+      return;
+    case kPrintCommand:
+      DoAnalysis();
+      return;
+    case kDeleteCommand:
+      ItemHit(B_REMOVE);
+      return;
+    case kAppendColumnCommand:
+      ItemHit(B_ADD);
+      return;
+    default:
+      CForm::DoCommand(command, a, b);
+  }
+}
+
+void CAnalysis::UpdateMenus() {
+  CForm::UpdateMenus();
+  if (!gBartender) return;
+  gBartender->SetCmdText(kSaveAsCommand, "Save Analysis As...");
+  gBartender->SetCmdText(kSaveCommand, "Save Analysis");
+  gBartender->EnableMenuCommand(kSaveCommand);
+  gBartender->EnableMenuCommand(kSaveAsCommand);
+  if (HasDocument()) gBartender->EnableMenuCommand(kPrintCommand);
+  const AnalysisButtonStates states = AnalysisButtons(mSettings);
+  if (states.addColumn) gBartender->EnableMenuCommand(kAppendColumnCommand);
+  if (states.removeColumn) {
+    gBartender->EnableMenuCommand(kDeleteCommand);
+    gBartender->SetCmdText(kDeleteCommand, "Delete Last Column");
+  }
+}
+
+CAnalysis* OpenAnalysisWindow(const AnalysisWindowOpening& opening) {
+  if (!gDesktop) return nullptr;
+  if (!opening.path.empty()) {
+    for (CAnalysis* open : sOpen) {
+      if (open->Path() != opening.path) continue;
+      if (open->window) gDesktop->SelectWindow(open->window);
+      return open;
+    }
+  }
+  auto* analysis = new CAnalysis;
+  AnalysisWindowOpening copy = opening;
+  if (!analysis->InitForm(kAnalysisForm, &copy, nullptr)) return nullptr;
+  return analysis;
+}
+
+bool NewAnalysisCommand() {
+  if (!HasDocument()) return false;
+  if (!RunNewAnalysisDialog()) return false;
+  return OpenAnalysisWindow({RememberedNewAnalysisChoice(), {}}) != nullptr;
+}

@@ -1,0 +1,308 @@
+#include "enquiry/analysiswin/navigator_window.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "controls/scroll_pane.h"
+#include "controls/web_view.h"
+#include "documents/document_hooks.h"
+#include "documents/global.h"
+#include "enquiry/analysiswin/single_window.h"
+#include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "lists/hier_list_pane.h"
+#include "previewwin/preview_pane.h"
+#include "output/spool_file.h"
+#include "platform/window/window_system.h"
+#include "reports/run/report_run.h"
+#include "reports/run/report_signatures.h"
+#include "storage/file_system.h"
+#include "storage/plugin_folders.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/window.h"
+
+namespace {
+
+CNavigator6* sNavigator = nullptr;
+const ProcessStateReset kReset([] { sNavigator = nullptr; });
+
+constexpr char kRememberedPanelSlot[] = "prefNavigatorTab";
+constexpr std::size_t kRememberedPanelMax = 31;
+constexpr Rect kDefaultPaper{0, 0, 1024, 768};
+// The report device's preview spool (its header and the page view's clash over their link type).
+constexpr std::int32_t kPreviewSpool = 1;
+
+bool HasDocument() { return gFileSys != nullptr || DocumentHooks().IsServerClient(); }
+
+std::string CompanyName() {
+  const GlobalTextSlot* slot = FindGlobalTextSlot("Company_Name");
+  return slot && gGlobal ? gGlobal->Text(slot->name) : std::string();
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r' || text.back() == '\n' || text.back() == '\t'))
+    text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+// The page of a report panel: its spool file, owned and deleted when the next is shown.
+class CNavigatorPages : public MPreviewPageSource {
+ public:
+  ~CNavigatorPages() override { Drop(); }
+  void Drop() {
+    if (spool) {
+      spool->Delete();
+      spool.reset();
+    }
+    paper = page = kDefaultPaper;
+    count = 0;
+  }
+  void GetPageRects(Rect& paperRect, Rect& pageRect) override {
+    paperRect = spool ? paper : Rect{};
+    pageRect = spool ? page : Rect{};
+  }
+  std::int32_t PageCount() override { return spool ? count : 0; }
+  bool IsCurrent() override { return true; }
+  std::string GetPageXML(std::int32_t n) override {
+    return spool && n >= 1 && n <= count ? spool->ReadPage(n) : std::string();
+  }
+  void SetCurrentPage(std::int32_t) override {}
+  const CSearchContext* ActiveSearch() override { return nullptr; }
+
+  Owned<CSpoolFile> spool;
+  Rect paper = kDefaultPaper, page = kDefaultPaper;
+  std::int32_t count = 0;
+};
+
+std::string NavigatorTitle(const std::string& company) {
+  return company.empty() ? std::string("Navigator") : company + " Navigator";
+}
+
+CNavigator6* NavigatorWindow() { return sNavigator; }
+
+CNavigator6::~CNavigator6() = default;
+
+// ---- Building ----
+
+void CNavigator6::Setup(void*) {
+  sNavigator = this;
+  FillPanels();
+  if (window) CWindow::SetTitle(window, NavigatorTitle(CompanyName()));
+}
+
+void CNavigator6::FillPanels() {
+  const CFileSpec& custom = PlugInFolderSpec(PlugInFolder::CustomNavigator);
+  const CFileSpec& standard = PlugInFolderSpec(PlugInFolder::StandardNavigator);
+  mPanels = NavigatorPanelList();
+  if (custom.valid) {
+    mFolder = custom.GetPathString();
+    AddNavigatorPanels(mFolder, 0, mPanels);
+    if (mPanels.list.Count() == 0)
+      LogMessage("[ERROR] no navigator found in user plugins Navigator folder; retrying with std plugins");
+  }
+  if (mPanels.list.Count() == 0) {
+    mFolder = standard.GetPathString();
+    if (standard.valid) AddNavigatorPanels(mFolder, 0, mPanels);
+  }
+  if (NavigatorExtrasFolder.valid) AddNavigatorPanels(NavigatorExtrasFolder.GetPathString(), 0, mPanels);
+  for (std::int32_t n = 1; n <= mPanels.list.Count(); ++n)
+    if (mPanels.list.Node(n).selectable) mPanels.list.Node(n).command = kNavigatorShowPanelCommand;
+  if (!mList) return;
+  mList->nodes = mPanels.list;
+  mList->NodesChanged();
+  mList->Refresh();
+}
+
+CPane* CNavigator6::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  switch (item) {
+    case L_PANE:
+      if (!mPages) mPages = std::make_unique<CNavigatorPages>();
+      mScroller = InstallPreviewPane(window, this, spec, mPages.get(), mPane);
+      return mScroller;
+    case L_NAVBAR:
+      mList = new CHierNavListPane;
+      mList->SetupNavigator(window, this, this, spec.bounds, item);
+      return mList;
+    default:
+      return CForm::InstallListPane(spec, item);
+  }
+}
+
+void CNavigator6::Dispose() {
+  mPages.reset();
+  for (auto& [name, view] : mWebViews) view->Dispose();
+  mWebViews.clear();
+  mWebView = nullptr;
+  if (sNavigator == this) sNavigator = nullptr;
+  CForm::Dispose();
+}
+
+// ---- Panels ----
+
+void CNavigator6::HideWebViews() {
+  for (auto& [name, view] : mWebViews) view->Hide();
+  mWebView = nullptr;
+}
+
+void CNavigator6::ShowNavigatorPanel(const std::string& name) {
+  if (!mList || !mPages) return;
+  CHierList& nodes = mList->nodes;
+  std::int32_t row = -1;
+  if (!name.empty()) {
+    row = nodes.FindRow(name, true);
+  } else if (mList->SelectedNode()) {
+    row = nodes.RowOfNode(std::int32_t(mList->SelectedNode() - &nodes.Node(1)) + 1);
+  }
+  if (row < 0) row = nodes.FindRow("@", true);
+  if (row < 0) return;
+  mList->selection.SelectRow(row, false, true);
+  mList->Refresh();
+  const std::int32_t node = nodes.NodeOfRow(row);
+  if (node <= 0 || std::size_t(node) > mPanels.paths.size()) return;
+  mCurrentName = nodes.Node(node).text;
+  if (gGlobal) gGlobal->SetText(kRememberedPanelSlot, CutUTF8(mCurrentName, kRememberedPanelMax));
+  const std::string& path = mPanels.paths[std::size_t(node - 1)];
+  mPages->Drop();
+  switch (NavigatorPanelKindOf(path)) {
+    case NavigatorPanelKind::kReport:
+      ShowReport(path);
+      break;
+    case NavigatorPanelKind::kHTML:
+      ShowHTML(path, mCurrentName);
+      break;
+    default:
+      HideWebViews();
+      if (mScroller) mScroller->Show();
+      LogMessage("[INFO] navigator panel %s: form layouts are not shown by this version", mCurrentName.c_str());
+      break;
+  }
+  if (mPane) {
+    mPane->SetZoom(100, false);
+    mPane->GoToPage(1, 0, true);
+    mPane->Refresh();
+  }
+}
+
+void CNavigator6::ShowReport(const std::string& path) {
+  HideWebViews();
+  if (mScroller) mScroller->Show();
+  if (!HasDocument()) return;
+  if (!IsPathSignedForUser(path, nullptr, true)) {
+    LogMessage("[ERROR] navigator panel is not signed for user");
+    return;
+  }
+  ReportRequest request;
+  request.destination = kPreviewSpool;
+  request.title = mCurrentName;
+  request.from = request.to = ReportRangeValue("");  // today
+  RunCustomReport(path, &request, nullptr);
+  if (request.spoolPath.empty()) return;
+  Owned<CSpoolFile> spool(new CSpoolFile);
+  if (spool->SetPath(request.spoolPath.c_str()) != noErr || spool->Open(GENERIC_READ) != noErr ||
+      spool->IndexSpoolPages() != noErr) {
+    LogMessage("[ERROR] the navigator could not read the page of %s", path.c_str());
+    spool->Delete();
+    return;
+  }
+  mPages->paper = spool->PaperRect();
+  mPages->page = spool->PageRect();
+  mPages->count = spool->PageCount();
+  mPages->spool = std::move(spool);
+}
+
+void CNavigator6::ShowHTML(const std::string& path, const std::string& name) {
+  if (mScroller) mScroller->Hide();
+  HideWebViews();
+  const std::string id = NavigatorPanelIdentifier(name);
+  auto found = mWebViews.find(id);
+  const bool made = found == mWebViews.end();
+  if (made) {
+    auto* view = new CWebView;
+    FormItemSpec spec;
+    spec.bounds = mScroller ? mScroller->frame : Rect{};
+    spec.bounds = {spec.bounds.left + 1, spec.bounds.top + 1, spec.bounds.right - 1, spec.bounds.bottom - 1};
+    spec.hSizing = spec.vSizing = ELASTIC;
+    spec.flags = kItemVisible | kItemEnabled;
+    view->InitFromItem(window, *this, spec);
+    found = mWebViews.emplace(id, view).first;
+  }
+  mWebView = found->second;
+  if (made || mReload) {
+    const std::string text = FileText(path);
+    std::vector<std::string> folders = {mFolder, NavigatorExtrasFolder.GetPathString()};
+    mWebView->html.clear();
+    mWebView->address.clear();
+    switch (ClassifyNavigatorHTML(text)) {
+      case NavigatorHTMLKind::kPage:
+        mWebView->address = "file://" + path;
+        mWebView->html = text;
+        break;
+      case NavigatorHTMLKind::kAddress:
+        if (NavigatorAddressAllowed(text, folders)) mWebView->address = text;
+        else LogMessage("[ERROR] navigator panel %s: address refused", name.c_str());
+        break;
+      case NavigatorHTMLKind::kExpression:
+        // A panel's text is not run as a script: panels may come from anywhere.
+        LogMessage("[ERROR] expression did not yield html or a url");
+        break;
+    }
+  }
+  mWebView->Show();
+  mWebView->Refresh();
+}
+
+std::int32_t CNavigator6::PageCount() const { return mPages ? mPages->PageCount() : 0; }
+
+// ---- Events ----
+
+void CNavigator6::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kNavigatorShowPanelCommand) return ShowNavigatorPanel("");
+  CForm::DoCommand(command, a, b);
+}
+
+void CNavigator6::ItemHit(std::int16_t item) {
+  if (item == L_NAVBAR) {
+    ShowNavigatorPanel("");
+    if (mPane) mPane->BecomeTarget();
+    return;
+  }
+  CForm::ItemHit(item);
+}
+
+void CNavigator6::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  constexpr std::int16_t kTab = 9, kLeft = 28, kRight = 29;
+  if (character == kTab) {
+    if (mPane) mPane->BecomeTarget();
+    return;
+  }
+  if (character == ' ') return;
+  if ((character == kLeft || character == kRight || (character >= '0' && character <= '9')) && mList) {
+    mList->DoKeyDown(character, event);
+    return;
+  }
+  CForm::DoKeyDown(character, event);
+}
+
+void CNavigator6::Dawdle() {
+  if (mReload) {
+    mReload = false;
+    const std::string name = mCurrentName;
+    ShowNavigatorPanel(name);
+  }
+  CForm::Dawdle();
+}
+
+CNavigator6* OpenNavigatorWindow() {
+  if (!HasDocument()) return nullptr;
+  const bool opening = sNavigator == nullptr;
+  CNavigator6* navigator = FrontOrOpenWindow(sNavigator, kNavigatorForm);
+  if (!navigator || !opening) return navigator;
+  const std::string remembered = gGlobal ? gGlobal->Text(kRememberedPanelSlot) : std::string();
+  navigator->ShowNavigatorPanel(remembered);
+  return navigator;
+}

@@ -1,0 +1,81 @@
+// CNavigator6: the Navigator ("^4 Navigator", FORM 22365 "F_NAVIGATOR"), the home window of
+// an open document. On its left the panels of the Navigator plug-in folder (the custom one
+// when it has panels, else the standard one) grouped under headings; on its right the
+// chosen panel: a custom report rendered as a page whose link buttons run the program's
+// link commands, or an HTML page or address in the web view. The panel shown last is
+// remembered in the document. There is at most one Navigator. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "enquiry/analysiswin/navigator_panels.h"
+#include "ui/framework/form.h"
+
+class CHierNavListPane;
+class CNavigatorPages;
+class CPreviewPane;
+class CScrollPane;
+class CWebView;
+
+constexpr std::int16_t kNavigatorForm = 22365;
+// Shows the selected panel again (the panel list's rows run it).
+constexpr std::int32_t kNavigatorShowPanelCommand = 90100;
+
+class CNavigator6 : public CForm {
+ public:
+  enum Item : std::int16_t { L_PANE = 1, L_NAVBAR, L_NAVBARSTAT, L_LOGO };
+  ~CNavigator6() override;
+
+  // Shows a panel: none ("") the selected row; a name the first row matching it ("@" a
+  // wildcard). Without a matching row the first panel is shown.
+  void ShowNavigatorPanel(const std::string& name);
+  void RequestNavigatorReload() { mReload = true; }
+
+  const std::string& CurrentPanelName() const { return mCurrentName; }
+  const std::string& Folder() const { return mFolder; }
+  CHierNavListPane* PanelList() const { return mList; }
+  CPreviewPane* Pane() const { return mPane; }
+  // The web view of the HTML panel shown; null for a report panel.
+  CWebView* CurrentWebView() const { return mWebView; }
+
+  // The pages of the report panel shown (0 without one).
+  std::int32_t PageCount() const;
+
+  // ---- CForm ----
+  void Setup(void* parameter) override;
+  void Dispose() override;
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  void Dawdle() override;
+  void ItemHit(std::int16_t item) override;
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  std::string GetHelpTopic() override { return "Navigator window"; }
+
+ private:
+  void FillPanels();
+  void ShowReport(const std::string& path);
+  void ShowHTML(const std::string& path, const std::string& name);
+  void HideWebViews();
+
+  NavigatorPanelList mPanels;
+  std::string mFolder;
+  CHierNavListPane* mList = nullptr;
+  CScrollPane* mScroller = nullptr;
+  CPreviewPane* mPane = nullptr;
+  std::unique_ptr<CNavigatorPages> mPages;  // what the page view shows
+  std::map<std::string, CWebView*> mWebViews;
+  CWebView* mWebView = nullptr;
+  std::string mCurrentName;
+  bool mReload = false;
+};
+
+// The Navigator when open, else null.
+CNavigator6* NavigatorWindow();
+// Opens the Navigator over the open document (brought to the front when open) and shows
+// the panel remembered in the document; null when no document is open or it cannot open.
+CNavigator6* OpenNavigatorWindow();
+// The window's title: "<company> Navigator".
+std::string NavigatorTitle(const std::string& company);

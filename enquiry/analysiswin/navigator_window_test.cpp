@@ -1,0 +1,153 @@
+// The Navigator over the sample on the headless host, with a Navigator folder of report
+// panels: Window > Navigator opens one window whose list holds the folder's headings and
+// panels, shows the panel the document remembers and draws it as a page; a click on a
+// row shows that panel and remembers it; a click on a panel's link button runs its link
+// command (the Accounts list opens); HTML panels put their page or address in the web view
+// and never run their text as a script.
+#include "enquiry/analysiswin/navigator_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/command_dispatch.h"
+#include "app/link_commands.h"
+#include "controls/web_view.h"
+#include "documents/global.h"
+#include "enquiry/analysiswin/navigator_test_util.h"
+#include "lists/hier_list_pane.h"
+#include "app/sample_app_test_fixture.h"
+#include "lists/tabbed_file_list.h"
+#include "previewwin/preview_pane.h"
+#include "storage/plugin_folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int32_t kNavigatorCommand = 13600, kAccountsList = 12503;
+
+class NavigatorWindowTest : public SampleAppTest {
+ protected:
+  void SetUp() override {
+    SampleAppTest::SetUp();
+    if (HasFatalFailure()) return;
+    folder = fs::path(testing::TempDir()) / "navigator_window_test";
+    fs::remove_all(folder);
+    ASSERT_TRUE(navigator_test::WriteTestPanels(folder));
+    CFileSpec& custom = PlugInFolderSpec(PlugInFolder::CustomNavigator);
+    custom.SetPath(folder.c_str());
+    custom.valid = true;
+  }
+  void TearDown() override {
+    ResetPlugInFolders();
+    SampleAppTest::TearDown();
+    fs::remove_all(folder);
+  }
+
+  CNavigator6* Open() {
+    EXPECT_TRUE(DispatchAppCommand(kNavigatorCommand).ran);
+    ws.RunUntilIdle();
+    return NavigatorWindow();
+  }
+
+  // Clicks the row of a panel in the list, as the user does.
+  void ClickRow(CNavigator6& navigator, const std::string& text) {
+    CHierNavListPane& list = *navigator.PanelList();
+    const std::int32_t row = list.nodes.FindRow(text, true);
+    ASSERT_GE(row, 0) << text;
+    host.Click(list.LocalToScreen({list.frame.left + 40, list.frame.top + row * list.rowHeight + 4}));
+    RunScriptedInput();
+  }
+
+  fs::path folder;
+};
+
+TEST_F(NavigatorWindowTest, OpensOnTheRememberedPanelAndDrawsItsPage) {
+  CNavigator6* navigator = Open();
+  ASSERT_NE(navigator, nullptr);
+  CHierList& nodes = navigator->PanelList()->nodes;
+  ASSERT_EQ(nodes.Count(), 4);
+  EXPECT_EQ(nodes.Node(1).text, "Home");
+  EXPECT_FALSE(nodes.IsRowSelectable(0)) << "headings are not panels";
+  EXPECT_EQ(nodes.Node(4).text, "Setup Company");
+  // A new document remembers "Set@": the first panel beginning with "Set".
+  EXPECT_EQ(navigator->CurrentPanelName(), "Setup Company");
+  EXPECT_EQ(navigator->PageCount(), 1);
+  EXPECT_EQ(CWindow::GetTitle(navigator->window), NavigatorTitle(gGlobal->Text(FindGlobalTextSlot("Company_Name")->name)));
+  ImageSurface* picture = ws.GetWindowImage(frame);
+  ASSERT_NE(picture, nullptr);
+  ExpectGolden(*picture, "navigator", "enquiry/analysiswin");
+
+  // The command again brings the same window forward.
+  EXPECT_EQ(Open(), navigator);
+}
+
+TEST_F(NavigatorWindowTest, ARowShowsItsPanelAndALinkButtonRunsItsCommand) {
+  CNavigator6* navigator = Open();
+  ASSERT_NE(navigator, nullptr);
+  ASSERT_NO_FATAL_FAILURE(ClickRow(*navigator, "Start"));
+  EXPECT_EQ(navigator->CurrentPanelName(), "Start");
+  EXPECT_EQ(gGlobal->Text("prefNavigatorTab"), "Start") << "remembered in the document";
+
+  ws.RunUntilIdle();
+  const auto& links = navigator->Pane()->Links();
+  ASSERT_EQ(links.size(), 2u) << "Accounts and Names";
+  ASSERT_EQ(OpenedListWindow(kAccountsList), nullptr);
+  const Rect r = links[0].onScreen;
+  // Pressed and released on the button, as the page view takes a click.
+  CPreviewPane& pane = *navigator->Pane();
+  const Point inside{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  CMachineEvent event;
+  event.kind = CMachineEvent::kMouse;
+  event.where = {inside.x - pane.originH, inside.y - pane.originV};
+  event.message = WM_LBUTTONDOWN;
+  pane.DoClick(inside, event);
+  event.message = WM_LBUTTONUP;
+  pane.DoMouseUp(event);
+  ws.RunUntilIdle();
+  EXPECT_NE(OpenedListWindow(kAccountsList), nullptr) << "the link liac opens the Accounts list";
+
+  // Links ask for a panel by the first letters of its name, or for the page again.
+  RunLinkText("page:Set", ELinkOrigin::kDocument);
+  EXPECT_EQ(navigator->CurrentPanelName(), "Setup Company");
+  RunLinkText("page:Sta", ELinkOrigin::kDocument);
+  EXPECT_EQ(navigator->CurrentPanelName(), "Start");
+  RunLinkText("refr", ELinkOrigin::kDocument);
+  navigator->Dawdle();
+  EXPECT_EQ(navigator->CurrentPanelName(), "Start") << "reloaded in place";
+  EXPECT_EQ(navigator->PageCount(), 1);
+}
+
+TEST_F(NavigatorWindowTest, HTMLPanelsShowTheirPageOrAddressButNeverRunTheirText) {
+  struct Case {
+    std::string name, text, address;
+  };
+  const std::string page = (folder / "Web" / "Page.html").string();
+  const std::vector<Case> cases = {
+      {"Page", "<html><body>Hello</body></html>\n", "file://" + page},
+      {"Site", "https://example.com/news  \n", "https://example.com/news"},
+      {"Local", "file:///etc/passwd", ""},
+      {"Script", "`<b>` + Company_Name", ""},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(folder / "Web");
+    std::ofstream(folder / "Web" / (c.name + ".html")) << c.text;
+  }
+  CNavigator6* navigator = Open();
+  ASSERT_NE(navigator, nullptr);
+  for (const Case& c : cases) {
+    navigator->ShowNavigatorPanel(c.name);
+    CWebView* view = navigator->CurrentWebView();
+    ASSERT_NE(view, nullptr) << c.name;
+    EXPECT_TRUE(view->shown) << c.name;
+    EXPECT_EQ(view->address, c.address) << c.name;
+    EXPECT_FALSE(navigator->GetPane(CNavigator6::L_PANE)->shown) << "the page area gives way to the web view";
+  }
+  navigator->ShowNavigatorPanel("Start");
+  EXPECT_EQ(navigator->CurrentWebView(), nullptr);
+  EXPECT_TRUE(navigator->GetPane(CNavigator6::L_PANE)->shown);
+}
+
+}  // namespace

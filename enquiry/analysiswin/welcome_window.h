@@ -1,0 +1,83 @@
+// CWelcome: the Welcome window ("Welcome", FORM 22366 "F_WELCOME") that the program shows
+// while no document is open: the recent documents with Open Recent, six large buttons
+// (tutorial, sample company, manual, new document, open another, connect) that also answer
+// their letters T, S, M, N, O and C, the program's version and the message of the day.
+// One window at most. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/framework/form.h"
+#include "ui/framework/pane.h"
+
+class CHierNavListPane;
+class CWebView;
+
+constexpr std::int16_t kWelcomeForm = 22366;
+
+// A recent document as the list shows it: its text and what opening it takes.
+struct WelcomeRecentRow {
+  std::string text;
+  std::string path;   // the recent entry
+  bool server = false;
+  std::size_t entry = 0;  // 1-based position in the recent-documents list
+};
+// The rows of the recent-documents list: network paths are left out, server entries are
+// always listed, files only when they exist and are documents.
+std::vector<WelcomeRecentRow> WelcomeRecentRows(const std::vector<std::string>& entries);
+// The message-of-the-day address for a country code and version.
+std::string WelcomeMessageAddress(const std::string& country, const std::string& version);
+
+// A large button of the window: it highlights while the pointer is over it and sends its
+// item hit when clicked.
+class CMouseoverPane : public CPane {
+ public:
+  std::int16_t item = 0;
+  std::string title;
+  bool hovered = false;
+  void Draw(const Rect& r) override;
+  bool DoClick(Point point, const CMachineEvent& event) override;
+  void AdjustCursor(Point point, const CRegion* region) override;
+};
+
+class CWelcome : public CForm {
+ public:
+  enum Item : std::int16_t {
+    X_WEB = 3, L_RECENTS = 5, C_RECENT = 9, B_OPENRECENT = 10, T_TUTORIAL = 13, T_VERSION = 14, T_READ = 15,
+    X_TUTORIAL = 27, X_SAMPLE, X_READ, X_NEW, X_OPEN, X_CONNECT
+  };
+
+  const std::vector<WelcomeRecentRow>& Rows() const { return mRows; }
+  CHierNavListPane* List() const { return mList; }
+  // The link or command each large button runs: its link text, or its command number.
+  static std::string ButtonLink(std::int16_t item);
+  static std::int32_t ButtonCommand(std::int16_t item);
+
+  void Setup(void* parameter) override;
+  bool Before(void* parameter) override;
+  void HitDefaultButton() override;
+  void ItemHit(std::int16_t item) override;
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void Dawdle() override;
+  void Dispose() override;
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  std::string GetHelpTopic() override { return "Welcome screen"; }
+
+ private:
+  void FillList();
+  void ShowList(bool shown);
+  std::int32_t SelectedRow() const;
+
+  std::vector<WelcomeRecentRow> mRows;
+  CHierNavListPane* mList = nullptr;
+  bool mFilled = false;
+};
+
+CWelcome* WelcomeWindow();
+// Opens the Welcome window (brought to the front when open); null when it cannot open.
+CWelcome* OpenWelcomeWindow();
+// Closes it when it is open (a document opened).
+void CloseWelcomeWindow();
