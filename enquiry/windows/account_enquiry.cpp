@@ -131,7 +131,7 @@ CPane* CEnquiry::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
     case L_TOOL:
       toolbar = new CToolbar;
       toolbar->Init(window, this, std::int16_t(spec.bounds.Width()), std::int16_t(28), spec.bounds.left,
-                    spec.bounds.top - 26, 1.0);
+                    spec.bounds.top, 1.0);
       return toolbar;
     default:
       return CForm::InstallListPane(spec, item);
@@ -298,7 +298,10 @@ Owned<CSelection> CEnquiry::ChosenLedgers(bool& stop) {
         mCurrency.clear();
         return Owned<CSelection>(NewSelection(kLedgerTable));
       }
-      if (field && !CheckAccountCode(*field, false, true, 0)) {
+      // A code that names ledgers is taken as typed; any other goes through the code check,
+      // which may offer the accounts to choose from.
+      const bool named = LedgersOfAccountCode(GetTextString(E_CODE, kCodeMax), true)->Count() > 0;
+      if (field && !named && !CheckAccountCode(*field, false, true, 0)) {
         stop = true;
         return nullptr;
       }
@@ -513,7 +516,6 @@ void CEnquiry::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
 
 void CEnquiry::UpdateMenus() {
   CEnquiryBase::UpdateMenus();
-  if (frontTab == kMovementsTab && movements.frame) movements.frame->UpdateMenus();
   if (gGopher == GetPane(E_CODE)) EnableMenuCommand(3052);
 }
 

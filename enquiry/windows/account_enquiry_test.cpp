@@ -72,6 +72,7 @@ TEST_F(AccountEnquiryTest, TheGridAndBalanceEqualGetBalanceForAnAccountADepartme
   }
   // The account's departments add up to the account.
   Calculate(form, "4200-WHOL");
+  ASSERT_FALSE(form.grid->Figures().empty());
   const double wholesale = form.grid->Figures()[0].closing;
   Calculate(form, "4200-RETL");
   const double retail = form.grid->Figures()[0].closing;
@@ -90,7 +91,7 @@ TEST_F(AccountEnquiryTest, AClickOnAGridRowShowsThatPeriodsMovements) {
   CEnquiry& form = Open();
   Calculate(form, "4200");
   ws.RunUntilIdle();
-  ImageSurface* picture = ws.GetWindowImage(form.window->hwnd);
+  ImageSurface* picture = ws.GetWindowImage(frame);
   ASSERT_NE(picture, nullptr);
   ExpectGolden(*picture, "account_enquiry", "enquiry/windows");
 
@@ -162,6 +163,7 @@ TEST_F(AccountEnquiryTest, ReturnAndLeavingAnEditedCodeCalculate) {
 TEST_F(AccountEnquiryTest, ARangeSumsItsLedgersAndNamesItself) {
   CEnquiry& form = Open();
   Calculate(form, "4200");
+  ASSERT_FALSE(form.grid->Figures().empty());
   const double items = form.grid->Figures()[0].closing;
   form.range.codePattern = "4200";
   form.SetPopupItem(M_ACCOUNT, std::int16_t(AccountSet::kRange));

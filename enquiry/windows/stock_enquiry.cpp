@@ -67,7 +67,7 @@ CPane* CEnquiryStock::InstallListPane(const FormItemSpec& spec, std::int16_t ite
     case L_TOOL:
       toolbar = new CToolbar;
       toolbar->Init(window, this, std::int16_t(spec.bounds.Width()), std::int16_t(28), spec.bounds.left,
-                    spec.bounds.top - 26, 1.0);
+                    spec.bounds.top, 1.0);
       return toolbar;
     default:
       return CForm::InstallListPane(spec, item);
@@ -113,7 +113,8 @@ void CEnquiryStock::Calculate() {
   mBusy = true;
   SetCalculatedWithCode();
   auto* field = dynamic_cast<CXEditText*>(GetPane(E_CODE));
-  if (field && !GetTextString(E_CODE, kCodeMax).empty() && !CheckProductCode(*field, false, false, 0)) {
+  const std::string typed = GetTextString(E_CODE, kCodeMax);
+  if (field && !typed.empty() && !CodeExists(typed) && !CheckProductCode(*field, false, false, 0)) {
     mBusy = false;
     return;
   }
@@ -240,7 +241,6 @@ void CEnquiryStock::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
 
 void CEnquiryStock::UpdateMenus() {
   CEnquiryBase::UpdateMenus();
-  if (lines.frame) lines.frame->UpdateMenus();
   if (lines.frame && lines.frame->list && lines.frame->list->selection.Count() > 0) EnableMenuCommand(kSumSelectionCommand);
   if (gGopher == GetPane(E_CODE)) EnableMenuCommand(3052);
 }

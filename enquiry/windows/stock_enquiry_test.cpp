@@ -68,7 +68,7 @@ TEST_F(StockEnquiryTest, HistoricModeHidesTheFiguresAndListsPostedLines) {
   CEnquiryStock& form = Open();
   Calculate(form, "W100");
   ws.RunUntilIdle();
-  ImageSurface* picture = ws.GetWindowImage(form.window->hwnd);
+  ImageSurface* picture = ws.GetWindowImage(frame);
   ASSERT_NE(picture, nullptr);
   ExpectGolden(*picture, "stock_enquiry", "enquiry/windows");
 
