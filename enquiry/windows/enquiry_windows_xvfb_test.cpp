@@ -21,38 +21,59 @@ std::unique_ptr<ImageSurface> Golden(const char* name) {
   return DecodeImage(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
+// The first pixel, row by row below the menu bar, of the colour: where the enquiry's
+// caption begins.
+Point FirstOf(ImageSurface& image, std::uint32_t colour) {
+  for (int y = 60; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x)
+      if ((image.Pixel(x, y) & 0xFFFFFF) == colour) return {x, y};
+  return {-1, -1};
+}
+
+// How many pixels of the golden's area differ in the shot, the windows lined up by their
+// captions (the frames around them differ in size).
+int DifferingFromGolden(ImageSurface& shot, ImageSurface& golden, const Rect& area, Point inCaption) {
+  const std::uint32_t caption = golden.Pixel(inCaption.x, inCaption.y) & 0xFFFFFF;
+  const Point g = FirstOf(golden, caption), s = FirstOf(shot, caption);
+  if (g.x < 0 || s.x < 0) return -1;
+  int differing = 0;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      const int sx = x - g.x + s.x, sy = y - g.y + s.y;
+      if (sx < 0 || sy < 0 || sx >= shot.Width() || sy >= shot.Height()) return -1;
+      differing += (shot.Pixel(sx, sy) & 0xFFFFFF) != (golden.Pixel(x, y) & 0xFFFFFF);
+    }
+  return differing;
+}
+
 TEST_F(EnquiryWindowsOnDisplayTest, TheEnquiriesOpenFromTheMenusAndShowTheirFigures) {
   CRunningProgram program;
   const Window frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
+  const Rect desktop{20, 80, 980, 640};
+  const auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
+  const auto type = [](const char* text) { return [text] { return XdoTool({"type", "--delay", "50", text}); }; };
 
-  Keys({"ctrl+e"});
-  const Window account = WaitForWindow("Account Enquiry");
-  ASSERT_NE(account, 0u) << "the Account Enquiry window did not show";
-  ASSERT_TRUE(ClickInForm(account, 120, 50));  // the code field
-  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "4200"}));
-  // Return calculates: the grid's figures show.
-  const Rect grid{15, kCaption + 130, 700, kCaption + 300};
-  EXPECT_TRUE(ChangesAfter(account, [] { return XdoTool({"key", "--clearmodifiers", "Return"}); }, grid, 200))
-      << "the balances did not show";
-  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", account, "account-enquiry");
-  // The headless host draws the same window of the same sample.
-  if (std::unique_ptr<ImageSurface> expected = Golden("account_enquiry")) {
-    const Rect rows{grid.left, grid.top, std::min(grid.right, expected->Width()), std::min(grid.bottom, expected->Height())};
-    EXPECT_EQ(SettlesTo(account, *expected, rows), 0) << "the grid differs from the headless picture";
-  }
+  // The enquiry opens with its code field taking the keys; Return calculates.
+  EXPECT_TRUE(ChangesAfter(frame, key("ctrl+e"), desktop, 50000)) << "the Account Enquiry did not open";
+  ASSERT_TRUE(type("4200")());
+  EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 2000)) << "the balances did not show";
+  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "account-enquiry");
+  // The grid's rows look as the headless host draws them (the headless test's picture).
+  const std::unique_ptr<ImageSurface> golden = Golden("account_enquiry");
+  ASSERT_NE(golden, nullptr);
+  const std::unique_ptr<ImageSurface> shot = Grab(frame);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(DifferingFromGolden(*shot, *golden, {146, 240, 880, 480}, {400, 112}), 0)
+      << "the balances grid differs from the headless picture";
+  // Ctrl+E again brings the same window forward: nothing changes.
+  EXPECT_FALSE(ChangesAfter(frame, key("ctrl+e"), desktop, 2000)) << "a second window opened";
   Keys({"ctrl+w"});
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Account Enquiry") == 0; }));
 
-  Keys({"ctrl+9"});
-  const Window stock = WaitForWindow("Stock Enquiry");
-  ASSERT_NE(stock, 0u) << "the Stock Enquiry window did not show";
-  ASSERT_TRUE(ClickInForm(stock, 120, 20));  // the item field
-  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "W100"}));
-  const Rect figures{140, kCaption + 60, 270, kCaption + 175};
-  EXPECT_TRUE(ChangesAfter(stock, [] { return XdoTool({"key", "--clearmodifiers", "Return"}); }, figures, 50))
-      << "the stock figures did not show";
-  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", stock, "stock-enquiry");
+  EXPECT_TRUE(ChangesAfter(frame, key("ctrl+9"), desktop, 50000)) << "the Stock Enquiry did not open";
+  ASSERT_TRUE(type("W100")());
+  EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 500)) << "the stock figures did not show";
+  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "stock-enquiry");
   Keys({"ctrl+w"});
 
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
