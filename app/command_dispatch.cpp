@@ -62,6 +62,8 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "enquiry/windows/account_enquiry.h"
+#include "enquiry/windows/stock_enquiry.h"
 #include "recwin/chart_list_window.h"
 #include "recwin/company_details_window.h"
 #include "recwin/wip_journal_window.h"
@@ -301,6 +303,20 @@ void BankReconciliation(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
   outcome.ran = true;
   RunBankReconciliation();
+}
+
+// Account Enquiry and Stock Enquiry: the open window to the front, or a new one (always
+// for 12499 and 12535, or with Shift held); a run without windows has none to show.
+bool ForcesNewEnquiry(const AppCommandRow& row) {
+  return row.order != EGuardOrder::kFront || CurrentUIPort().KeyIsDown(kKeyShift);
+}
+void AccountEnquiry(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = OpenAccountEnquiry(ForcesNewEnquiry(row)) != nullptr;
+}
+void StockEnquiry(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = OpenStockEnquiry(ForcesNewEnquiry(row)) != nullptr;
 }
 
 // Accountant's Export: the window, which writes the file or goes on to the backup; a run
@@ -581,6 +597,8 @@ const std::map<std::string, Handler>& Handlers() {
       {"change-currency-rate", ChangeCurrencyRate},
       {"funds-transfer", FundsTransfer},
       {"bank-reconciliation", BankReconciliation},
+      {"account-enquiry", AccountEnquiry},
+      {"stock-enquiry", StockEnquiry},
       {"payment-run", PaymentRun},
       {"debtor-receipts", DebtorReceipts},
       {"start-stocktake", StartStocktake},

@@ -19,7 +19,8 @@ struct RelatedWindow {
 };
 constexpr RelatedWindow kRelatedWindows[] = {{kNameTable, kNameWindowType, kNameWindowForm},
                                              {kJobTable, kJobWindowType, kJobWindowForm},
-                                             {kProductTable, kItemWindowType, kItemWindowForm}};
+                                             {kProductTable, kItemWindowType, kItemWindowForm},
+                                             {kAccountTable, kAccountWindowType, kAccountWindowForm}};
 
 }  // namespace
 

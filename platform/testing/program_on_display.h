@@ -31,8 +31,11 @@ namespace program_on_display {
 
 inline std::string ProgramPath() {
   std::error_code ignored;
-  return (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "app" / "brantovale")
-      .string();
+  // The build tree's app/brantovale, from a test of a folder at any depth.
+  const std::filesystem::path test = std::filesystem::read_symlink("/proc/self/exe", ignored);
+  for (std::filesystem::path at = test.parent_path(); at.has_relative_path(); at = at.parent_path())
+    if (std::filesystem::exists(at / "app" / "brantovale")) return (at / "app" / "brantovale").string();
+  return (test.parent_path().parent_path() / "app" / "brantovale").string();
 }
 
 // A new empty folder of this process's own, to serve a program run as its HOME.

@@ -1,0 +1,207 @@
+// The Account Enquiry window on the headless host over the sample: Enquiries > Account
+// Enquiry opens it (once; 12499 opens another); a code's grid and Current Balance equal the
+// script's GetBalance for the account, a department and the account's departments summed;
+// a click on a grid row shows that period's movements, which are the account's lines of the
+// period; the tabs chosen by name; a range and the Graph tab; Return in the code field and
+// leaving an edited one calculate. Its look is kept as a golden picture.
+#include "enquiry/windows/account_enquiry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/command_dispatch.h"
+#include "enquiry/windows/account_range_dialog.h"
+#include "enquiry/windows/balances_grid.h"
+#include "enquiry/windows/enquiry_chart.h"
+#include "controls/edit_text.h"
+#include "controls/tab_pane.h"
+#include "lists/record_list.h"
+#include "records/field_numbers.h"
+#include "records/raw_fields.h"
+#include "records/record.h"
+#include "recwin/recwin_test_books.h"
+#include "shell/evaluate_command.h"
+
+namespace {
+
+enum : std::int16_t { E_CODE = 3, T_DESC = 4, C_CALC = 6, M_ACCOUNT = 23, B_GO = 16, T_BAL = 21, L_LIST = 9 };
+
+class AccountEnquiryTest : public recwin_test::RecordWindowTest {
+ protected:
+  CEnquiry& Open() {
+    EXPECT_TRUE(DispatchAppCommand(kAccountEnquiryCommand).ran);
+    ws.RunUntilIdle();
+    CEnquiry* form = OpenedAccountEnquiry();
+    EXPECT_NE(form, nullptr);
+    return *form;
+  }
+  static void Calculate(CEnquiry& form, const std::string& code) {
+    form.SetTextString(E_CODE, code);
+    Hit(form, B_GO);
+  }
+  // The script's GetBalance of the ledgers whose combined code matches, in the period.
+  static double GetBalance(const std::string& concat, std::int16_t period) {
+    const EvaluationReply reply =
+        EvaluateForReply("GetBalance(\"Concat = `" + concat + "`\", " + std::to_string(period) + ")");
+    EXPECT_TRUE(reply.success) << reply.text;
+    return std::atof(reply.text.c_str());
+  }
+};
+
+TEST_F(AccountEnquiryTest, TheGridAndBalanceEqualGetBalanceForAnAccountADepartmentAndTheirSum) {
+  CEnquiry& form = Open();
+  const CPeriods& periods = *CPeriods::Installed();
+  struct Case {
+    const char* code;
+    const char* concat;  // the ledgers GetBalance sums
+  };
+  for (const Case& c : {Case{"4200", "4200-@"}, Case{"4200-WHOL", "4200-WHOL"}, Case{"6100", "6100-@"},
+                        Case{"1300", "1300-@"}}) {
+    SCOPED_TRACE(c.code);
+    Calculate(form, c.code);
+    ASSERT_TRUE(form.grid->Loaded());
+    const std::vector<HistoryRow>& rows = form.grid->Figures();
+    ASSERT_GE(rows.size(), 3u);
+    for (std::size_t row = 0; row < 3; ++row) {
+      EXPECT_EQ(rows[row].period, periods.AddPeriods(periods.Current(), -int(row)));
+      EXPECT_NEAR(rows[row].closing, GetBalance(c.concat, rows[row].period), 0.005);
+      EXPECT_NEAR(rows[row].opening + rows[row].movement, rows[row].closing, 0.005);
+    }
+    EXPECT_EQ(form.GetTextString(T_BAL), form.grid->GetText(0, 3)) << "the current balance is the first row's";
+  }
+  // The account's departments add up to the account.
+  Calculate(form, "4200-WHOL");
+  ASSERT_FALSE(form.grid->Figures().empty());
+  const double wholesale = form.grid->Figures()[0].closing;
+  Calculate(form, "4200-RETL");
+  const double retail = form.grid->Figures()[0].closing;
+  Calculate(form, "4200");
+  EXPECT_NEAR(form.grid->Figures()[0].closing, wholesale + retail, 0.005);
+  EXPECT_NE(form.GetTextString(T_DESC), "");
+
+  // The menu command brings this window forward; 12499 opens another.
+  EXPECT_TRUE(DispatchAppCommand(kAccountEnquiryCommand).ran);
+  EXPECT_EQ(OpenedAccountEnquiry(), &form);
+  EXPECT_TRUE(DispatchAppCommand(kNewAccountEnquiryCommand).ran);
+  EXPECT_NE(OpenedAccountEnquiry(), &form);
+}
+
+TEST_F(AccountEnquiryTest, AClickOnAGridRowShowsThatPeriodsMovements) {
+  CEnquiry& form = Open();
+  Calculate(form, "4200");
+  ws.RunUntilIdle();
+  ImageSurface* picture = ws.GetWindowImage(frame);
+  ASSERT_NE(picture, nullptr);
+  ExpectGolden(*picture, "account_enquiry", "enquiry/windows");
+
+  // The row of the period before the current one.
+  CHistoryMatrix& grid = *form.grid;
+  const Rect row = grid.RowRect(1).Offset(-grid.originH, -grid.originV);
+  host.Click(ws.ClientToScreen(form.window->hwnd, {row.left + 20, (row.top + row.bottom) / 2}));
+  ws.RunUntilIdle();
+  const std::int16_t period = grid.PeriodOfRow(1);
+  EXPECT_EQ(form.frontTab, kFirstTabCommand + 2) << "the Movements tab";
+  EXPECT_EQ(form.FromPeriod(), period);
+  EXPECT_EQ(form.ToPeriod(), period);
+  // The lines listed are the account's lines of that period, and they make its movement.
+  CRecordList& list = *form.movements.frame->list;
+  double net = 0;
+  for (std::int32_t i = 0; i < list.Rows(); ++i) {
+    ASSERT_TRUE(list.LoadRow(i));
+    CRecord& line = *list.Record();
+    EXPECT_EQ(line.GetFieldString(DetailFields::Account).substr(0, 4), "4200");
+    EXPECT_EQ(RawField16(line, DetailFields::Period), period);
+    net += line.GetNumber(DetailFields::Debit) - line.GetNumber(DetailFields::Credit);
+  }
+  EXPECT_NEAR(net, grid.Figures()[1].movement, 0.005);
+}
+
+TEST_F(AccountEnquiryTest, TabsAreChosenByNameAndTheGraphChartsThePeriods) {
+  CEnquiry& form = Open();
+  Calculate(form, "6100");
+  for (const char* name : {"Graph", "graph", "Account/Graph", "@rap@"}) {
+    form.SelectTabByName("Balances");
+    form.SelectTabByName(name);
+    EXPECT_EQ(form.frontTab, kFirstTabCommand + 1) << name;
+  }
+  form.SelectTabByName("Budgets");
+  EXPECT_EQ(form.frontTab, kFirstTabCommand + 1) << "no tab of that name: nothing changes";
+  // The Graph tab widens a range of fewer than 4 periods to the last year.
+  const GraphData& data = form.chart->Data();
+  const CPeriods& periods = *CPeriods::Installed();
+  ASSERT_EQ(data.labels.size(), std::size_t(periods.PeriodsPerYear() + 1));
+  ASSERT_EQ(data.series.size(), 1u);
+  // Wages are an expense: the chart shows each period's movement.
+  EXPECT_NEAR(data.series[0].values.back(), form.grid->Figures()[0].movement, 0.005);
+  EXPECT_NE(data.title.find("movements"), std::string::npos) << data.title;
+}
+
+TEST_F(AccountEnquiryTest, ReturnAndLeavingAnEditedCodeCalculate) {
+  CEnquiry& form = Open();
+  form.SetTextString(E_CODE, "6100");
+  form.HitDefaultButton();  // Return
+  EXPECT_TRUE(form.grid->Loaded());
+  const std::string wages = form.GetTextString(T_BAL);
+  // An untouched field left calculates nothing; an edited one does.
+  form.SetTextString(E_CODE, "4200");
+  EXPECT_TRUE(form.ValidateField(E_CODE));
+  EXPECT_EQ(form.GetTextString(T_BAL), wages);
+  auto* field = dynamic_cast<CXEditText*>(form.GetPane(E_CODE));
+  ASSERT_NE(field, nullptr);
+  field->changedSinceEntry = true;
+  EXPECT_TRUE(form.ValidateField(E_CODE));
+  EXPECT_NE(form.GetTextString(T_BAL), wages);
+  // An emptied field left recalculates once some enquiry has calculated with a code.
+  form.SetTextString(E_CODE, "");
+  field->changedSinceEntry = false;
+  EXPECT_TRUE(form.ValidateField(E_CODE));
+  EXPECT_FALSE(form.grid->Loaded());
+  EXPECT_EQ(form.GetTextString(T_BAL), "-");
+}
+
+TEST_F(AccountEnquiryTest, ARangeSumsItsLedgersAndNamesItself) {
+  CEnquiry& form = Open();
+  Calculate(form, "4200");
+  ASSERT_FALSE(form.grid->Figures().empty());
+  const double items = form.grid->Figures()[0].closing;
+  form.range.codePattern = "4200";
+  form.SetPopupItem(M_ACCOUNT, std::int16_t(AccountSet::kRange));
+  form.Calculate();
+  EXPECT_EQ(form.GetTextString(T_DESC), "Range: \"4200\"");
+  EXPECT_NEAR(form.grid->Figures()[0].closing, items, 0.005);
+  form.range.codePattern = "4@";
+  form.range.type = "SA";
+  form.Calculate();
+  EXPECT_EQ(form.GetTextString(T_DESC), "Range: SA, \"4@\"");
+  EXPECT_NEAR(form.grid->Figures()[0].closing, GetBalance("4@", CPeriods::Installed()->Current()) -
+                                                   GetBalance("41@", CPeriods::Installed()->Current()) -
+                                                   GetBalance("44@", CPeriods::Installed()->Current()),
+              0.005)
+      << "the sales accounts, not income";
+}
+
+TEST(AccountRangeTypes, TypeEntriesMapBothWays) {
+  struct Case {
+    const char* type;
+    const char* system;
+    std::int16_t item;
+  };
+  for (const Case& c : {Case{"  ", "  ", 1}, Case{"IN", "  ", 3}, Case{"SF", "  ", 12}, Case{"SF", "PL", 14},
+                        Case{"CA", "AR", 18}, Case{"CA", "BK", 19}, Case{"TA", "BK", 20}, Case{"CA", "ZZ", 1}}) {
+    AccountRange range;
+    range.type = c.type;
+    range.systemType = c.system;
+    EXPECT_EQ(RangeTypeItem(range), c.item) << c.type << c.system;
+    std::string type, system;
+    if (c.item == 1) continue;
+    ASSERT_TRUE(RangeTypeOfItem(c.item, type, system));
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(system, c.system);
+  }
+  std::string type, system;
+  EXPECT_FALSE(RangeTypeOfItem(2, type, system)) << "a separator";
+  EXPECT_FALSE(RangeTypeOfItem(21, type, system));
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "enquiry/windows/enquiry_base.h"
+
+#include "controls/edit_text.h"
+#include "controls/tab_pane.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "platform/tsv_table.h"
+#include "ui/framework/machine_event.h"
+
+extern const TsvTable kEnquiryTabsTable;
+
+namespace {
+
+bool sCalculatedWithCode = false;
+const ProcessStateReset kReset([] { sCalculatedWithCode = false; });
+
+}  // namespace
+
+std::vector<EnquiryTab> EnquiryTabs(const std::string& kind) {
+  const TsvTable& table = kEnquiryTabsTable;
+  std::vector<EnquiryTab> tabs;
+  for (std::size_t row = 0; row < table.rows; ++row) {
+    if (kind != table.Cell(row, 0)) continue;
+    tabs.push_back({table.Cell(row, 1), std::uint32_t(std::stoul(table.Cell(row, 2))),
+                    std::uint16_t(std::stoul(table.Cell(row, 3)))});
+  }
+  return tabs;
+}
+
+std::uint32_t TabCommandByName(const std::vector<EnquiryTab>& tabs, const std::string& name) {
+  const std::size_t slash = name.find('/');
+  const std::string wanted = slash == std::string::npos ? name : name.substr(slash + 1);
+  Str255 pattern;
+  StringToPStr(wanted, pattern);
+  for (const EnquiryTab& tab : tabs) {
+    Str255 title;
+    StringToPStr(tab.title, title);
+    if (PStrMatch(title, pattern) == 0) return tab.command;
+  }
+  return 0;
+}
+
+bool CalculatedWithCode() { return sCalculatedWithCode; }
+void SetCalculatedWithCode() { sCalculatedWithCode = true; }
+
+CPane* CEnquiryBase::InstallTabs(const FormItemSpec& spec, std::int16_t item, const std::string& kind) {
+  mTabs = EnquiryTabs(kind);
+  tabs = new CTabPane;
+  tabs->Init(window, this, std::int16_t(spec.bounds.Width()), std::int16_t(spec.bounds.Height()),
+             std::int16_t(spec.bounds.left), std::int16_t(spec.bounds.top), item, std::int16_t(mTabs.size()));
+  tabs->shown = tabs->active = tabs->activeLook = true;
+  RetitleTabs(kind);
+  return tabs;
+}
+
+void CEnquiryBase::RetitleTabs(const std::string& kind) {
+  mTabs = EnquiryTabs(kind);
+  if (!tabs) return;
+  for (std::size_t tab = 0; tab < mTabs.size() && tab < tabs->titles.size(); ++tab) {
+    tabs->titles[tab] = mTabs[tab].title;
+    tabs->commands[tab] = mTabs[tab].command;
+    tabs->icons[tab] = mTabs[tab].picture;
+  }
+  tabs->Refresh();
+}
+
+void CEnquiryBase::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  const NavigationCode key = MapKeyEvent(event);
+  if (displayPane && (key == kHomeKey || key == kEndKey || key == kPageUpKey || key == kPageDownKey)) {
+    displayPane->DoKeyDown(character, event);
+    return;
+  }
+  CForm::DoKeyDown(character, event);
+}
+
+bool CEnquiryBase::ConfirmClose(bool quitting) {
+  modified = false;
+  return CForm::ConfirmClose(quitting);
+}
+
+bool CEnquiryBase::ValidateField(std::int16_t item) {
+  bool recalculate = false;
+  if (item != 0 && item == CodeItem()) {
+    if (auto* field = dynamic_cast<CXEditText*>(GetPane(item)))
+      recalculate = field->changedSinceEntry || (GetTextString(item).empty() && CalculatedWithCode());
+  }
+  const bool ok = CForm::ValidateField(item);
+  if (ok && recalculate) HitDefaultButton();
+  return ok;
+}
+
+void CEnquiryBase::HitDefaultButton() {
+  if (defaultItem != 0) ItemHit(defaultItem);
+}
+
+void CEnquiryBase::SelectTabByName(const std::string& name) {
+  if (!tabs) return;
+  if (const std::uint32_t command = TabCommandByName(mTabs, name)) tabs->SelectTab(command);
+}
