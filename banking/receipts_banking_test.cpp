@@ -19,29 +19,11 @@ namespace {
 
 using banking_test::SampleBooksTest;
 
-constexpr std::int16_t kReceiptKind = 22;
-
 class ReceiptsBankingTest : public SampleBooksTest {
  protected:
-  // A receipt from the customer allocated oldest invoice first, entered into UNBANK.
   std::int32_t Receive(const std::string& code, const std::string& reference, double amount, std::int16_t method,
                        const std::string& drawer = "") {
-    Owned<CTempChqInfo> payment =
-        AutoAllocateStatementLine(code, reference, MakeDate(30, 1, 2025), amount, "CR", 0, {});
-    EXPECT_TRUE(payment) << code;
-    if (!payment) return 0;
-    AllocatedCashOptions options;
-    options.bank = "UNBANK";
-    options.period = period;
-    options.date = payment->date;
-    options.withDetails = true;
-    options.details.kind = method;
-    options.details.chequeNumber = method == 1 ? "" : "100" + reference;
-    options.toFrom = drawer;
-    std::string refusal;
-    const std::int32_t receipt = WriteAllocatedCash(*payment, options, kReceiptKind, refusal);
-    EXPECT_NE(receipt, 0) << refusal;
-    return receipt;
+    return banking_test::ReceiveIntoHolding(code, reference, amount, method, period, drawer);
   }
 };
 
