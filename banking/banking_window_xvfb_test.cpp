@@ -35,7 +35,7 @@ class BankingOnDisplayTest : public ProgramOnDisplayTest {
     const std::string imported = Shell({"-W", "-e", "import table=\"Transaction\" file=\"" + file + "\""});
     ASSERT_NE(imported.find("created: 1"), std::string::npos) << imported;
     const std::string sequence = Export("[SequenceNumber]", "OurRef = `" + reference + "`");
-    const std::string posted = Shell({"-e", "open file=\"" + Path() + "\"", "-e", "post seqnum=" + sequence});
+    const std::string posted = Shell({"-e", "open file=\"" + Path() + "\"", "-e", "post seqnum=\"" + sequence + "\""});
     ASSERT_EQ(Export("[Status]", "OurRef = `" + reference + "`"), "P") << posted;
   }
   std::string Path() const { return data + "/Duvi Widgets Zint.brantovale"; }
