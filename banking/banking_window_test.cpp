@@ -83,26 +83,14 @@ class BankingWindowTest : public list_test::SampleWindowTest {
   }
   // The journal's lines: "account debit credit description" in Sort order.
   static std::vector<std::string> Lines(std::int32_t sequence) {
-    OwnedRecord line = NewRecordOnSelection(kDetailTable);
-    CSelection* lines = line->Selection();
-    lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
-    std::vector<std::string> texts(std::size_t(lines->Count()));
-    for (std::int32_t i = 0; i < lines->Count(); ++i) {
-      if (!line->LoadAt(i)) continue;
-      const std::size_t sort = RawValue<std::uint16_t>(*line, DetailFields::Sort);
-      if (sort < 1 || sort > texts.size()) continue;
+    return banking_test::LinesInSortOrder(sequence, [](CRecord& line) {
       char amounts[64];
-      std::snprintf(amounts, sizeof amounts, " %.2f %.2f ", line->GetNumber(DetailFields::Debit),
-                    line->GetNumber(DetailFields::Credit));
-      texts[sort - 1] = line->GetFieldString(DetailFields::Account) + amounts + TextOf(*line, DetailFields::Description);
-    }
-    return texts;
+      std::snprintf(amounts, sizeof amounts, " %.2f %.2f ", line.GetNumber(DetailFields::Debit),
+                    line.GetNumber(DetailFields::Credit));
+      return line.GetFieldString(DetailFields::Account) + amounts + TextOf(line, DetailFields::Description);
+    });
   }
-  static std::int32_t Count(std::int16_t table) {
-    Owned<CSelection> all(NewSelection(table));
-    all->SelectAll();
-    return all->Count();
-  }
+  static std::int32_t Count(std::int16_t table) { return banking_test::CountAll(table); }
   void ExpectUnbanked() {
     for (std::int32_t receipt : {cheque, cash})
       EXPECT_EQ(Books::Text(kTransactionTable, receipt, TransactionFields::Contra), "UNBANK");
@@ -143,18 +131,26 @@ TEST_F(BankingWindowTest, DepositBanksTheHighlightedReceiptsLessTheCashFloatAndT
     Choose(form, M_BANKTO, "BANK1");
     Check(form, C_XFER, true);
     Choose(form, M_XFERTO, "BANK2");
-    Type(form, E_CASH, "5732.76");
-    EXPECT_FALSE(Offered(form, B_OK)) << "a cent more than the cash received";
-    Type(form, E_CASH, "5732.75");
-    EXPECT_TRUE(Offered(form, B_OK)) << "all the cash may stay out";
-    Type(form, E_CASH, "200");
     Check(form, C_XFERFEE, true);
-    Type(form, E_FEE, "12.50");
-    Type(form, E_FEEACCT, "NOSUCH");
-    EXPECT_FALSE(Offered(form, B_OK)) << "no such fee account";
-    Type(form, E_FEEACCT, "6400");
+    // The rule that offers Deposit..., step by step as the fields are typed.
+    const struct {
+      std::int16_t item;
+      const char* text;
+      bool offered;
+      const char* why;
+    } steps[] = {
+        {E_FEEACCT, "NOSUCH", false, "no such fee account"},
+        {E_FEEACCT, "6400", true, "the fee account"},
+        {E_FEE, "12.50", true, "the fees"},
+        {E_CASH, "5732.76", false, "a cent more than the cash received"},
+        {E_CASH, "5732.75", true, "all the cash may stay out"},
+        {E_CASH, "200", true, "a float"},
+    };
+    for (const auto& step : steps) {
+      Type(form, step.item, step.text);
+      EXPECT_EQ(Offered(form, B_OK), step.offered) << step.why;
+    }
     EXPECT_FALSE(form.GetTextString(T_ACCTNAME).empty());
-    EXPECT_TRUE(Offered(form, B_OK));
     EXPECT_EQ(form.GetTextString(T_TOTAL), "9,114.00");
     Hit(form, B_OK);
   });
