@@ -334,6 +334,7 @@ bool CBanking::RunCustomDepositSlip(const ReportDestination& destination, bool& 
   request.destination = destination.kind;
   request.outputFile = destination.outputFile;
   request.output = destination.text;
+  request.from = request.to = DefaultDate();  // the period of today
   std::string error;
   printed = RunCustomReportOver(path, *receipts, {account}, request, error);
   if (!printed) LogMessage("[ERROR] the deposit slip %s did not run: %s", kCustomSlip, error.c_str());
