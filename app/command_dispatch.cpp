@@ -26,6 +26,7 @@
 #include "app/statement_window.h"
 #include "banking/bank_reconciliation_window.h"
 #include "banking/batch_creditor_payments.h"
+#include "banking/banking_window.h"
 #include "banking/funds_transfer_window.h"
 #include "banking/receipts_window.h"
 #include "controls/picture_logo_window.h"
@@ -295,6 +296,13 @@ void FundsTransfer(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
   outcome.ran = true;
   RunFundsTransferWindow();
+}
+
+// Banking: the window, which banks the receipts itself; a run without windows has none to show.
+void Banking(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = true;
+  RunBankingWindow();
 }
 
 // Bank Reconciliation: the set-up, then the reconciliation window; a run without windows has
@@ -596,6 +604,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"wip-journal", WIPJournal},
       {"change-currency-rate", ChangeCurrencyRate},
       {"funds-transfer", FundsTransfer},
+      {"banking", Banking},
       {"bank-reconciliation", BankReconciliation},
       {"account-enquiry", AccountEnquiry},
       {"stock-enquiry", StockEnquiry},

@@ -1,7 +1,8 @@
 // The built program on an X display, its application commands chosen from its own menus:
 // File > Diagnostics checks the sample and shows what it found; Show > Names (Ctrl+2) opens
-// the Names list; a command whose window this program lacks says so in an alert; the books
-// check clean with the command-line shell's diagnose afterwards.
+// the Names list; Command > Banking (Ctrl+B) opens its window; a command whose window this
+// program lacks says so in an alert; the books check clean with the command-line shell's
+// diagnose afterwards.
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -39,10 +40,17 @@ TEST_F(CommandDispatchOnDisplayTest, DiagnosticsAListAndAMissingWindowFromTheMen
     return after && Differing(*before, *after, desktop) > 50000;
   })) << "the Names list did not open";
 
-  // Command > Banking by its key: its window is not in this program yet, and an alert says
-  // so.
+  // Command > Banking by its key opens its window; Escape closes it.
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
   Keys({"ctrl+b"});
+  ASSERT_NE(WaitForWindow("Banking"), 0u) << "no Banking window";
+  Keys({"Escape"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Banking") == 0; }));
+
+  // Command > Job Timesheet by its key: its window is not in this program yet, and an alert
+  // says so.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  Keys({"ctrl+shift+j"});
   ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "no alert for the missing window";
   Keys({"Return"});
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale") == 0; }));

@@ -67,27 +67,15 @@ class FundsTransferWindowTest : public list_test::SampleWindowTest {
 
   // The lines of a transaction: "account debit credit flags" in Sort order.
   static std::vector<std::string> Lines(std::int32_t sequence) {
-    OwnedRecord line = NewRecordOnSelection(kDetailTable);
-    CSelection* lines = line->Selection();
-    lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
-    std::vector<std::string> texts(std::size_t(lines->Count()));
-    for (std::int32_t i = 0; i < lines->Count(); ++i) {
-      if (!line->LoadAt(i)) continue;
-      const std::size_t sort = RawValue<std::uint16_t>(*line, DetailFields::Sort);
-      if (sort < 1 || sort > texts.size()) continue;
+    return banking_test::LinesInSortOrder(sequence, [](CRecord& line) {
       char amounts[80];
-      std::snprintf(amounts, sizeof amounts, " %.2f %.2f %#x", line->GetNumber(DetailFields::Debit),
-                    line->GetNumber(DetailFields::Credit), unsigned(RawValue<std::uint16_t>(*line, DetailFields::Flags)));
-      texts[sort - 1] = line->GetFieldString(DetailFields::Account) + amounts;
-    }
-    return texts;
+      std::snprintf(amounts, sizeof amounts, " %.2f %.2f %#x", line.GetNumber(DetailFields::Debit),
+                    line.GetNumber(DetailFields::Credit), unsigned(RawValue<std::uint16_t>(line, DetailFields::Flags)));
+      return line.GetFieldString(DetailFields::Account) + amounts;
+    });
   }
 
-  static std::int32_t Count(std::int16_t table) {
-    Owned<CSelection> all(NewSelection(table));
-    all->SelectAll();
-    return all->Count();
-  }
+  static std::int32_t Count(std::int16_t table) { return banking_test::CountAll(table); }
 };
 
 TEST_F(FundsTransferWindowTest, ATransferToTheDollarAccountPostsOnePaymentWithItsDeltaLine) {

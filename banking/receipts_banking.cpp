@@ -1,6 +1,7 @@
 #include "banking/receipts_banking.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "accounting/allocation_records.h"
@@ -13,11 +14,15 @@
 #include "accounting/reference_numbers.h"
 #include "banking/payment_methods.h"
 #include "documents/global.h"
+#include "documents/window_choices.h"
+#include "export/custom_export_report.h"
 #include "foundation/default_date.h"
 #include "foundation/failure.h"
+#include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
+#include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
@@ -29,6 +34,9 @@
 #include "records/sub_file.h"
 #include "records/transaction.h"
 #include "reports/report_ruler.h"
+#include "reports/run/report_run.h"
+#include "reports/run/report_signatures.h"
+#include "storage/plugin_folders.h"
 #include "storage/session.h"
 
 namespace {
@@ -52,6 +60,10 @@ constexpr char kHoldingSlot[] = "bankFrom";
 constexpr char kDepositSlot[] = "bankTo";
 constexpr char kCashSlot[] = "bankingXferTo";
 constexpr char kFeeSlot[] = "posChequeFees";
+// The transfer options: bit 0 cash, bit 1 fees.
+constexpr char kOptionsChoice[] = "bankingOptions";
+constexpr std::int16_t kCashOption = 1, kFeeOption = 2;
+constexpr char kCustomSlip[] = "~Banking.crep";
 
 std::size_t IndexOf(const std::vector<BankAccountEntry>& list, const std::string& code) {
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -114,6 +126,9 @@ bool CBanking::Setup() {
   mDepositIndex = IndexOf(mBanks, gGlobal->Text(kDepositSlot));
   mCashIndex = IndexOf(mBanks, gGlobal->Text(kCashSlot));
   mFeeAccount = gGlobal->Text(kFeeSlot);
+  const std::int16_t options = RememberedChoice(kOptionsChoice);
+  mCashOn = (options & kCashOption) != 0;
+  mFeeOn = (options & kFeeOption) != 0;
   HoldingChosen(IndexOf(mHolding, gGlobal->Text(kHoldingSlot)));
   return true;
 }
@@ -199,6 +214,7 @@ BankingJournalParams CBanking::PrepareJournal() {
   gGlobal->SetText(kDepositSlot, DepositCode());
   if (!mBanks.empty()) gGlobal->SetText(kCashSlot, mBanks[mCashIndex].code);
   gGlobal->SetText(kFeeSlot, mFeeAccount);
+  RememberChoice(kOptionsChoice, std::int16_t((mCashOn ? kCashOption : 0) | (mFeeOn ? kFeeOption : 0)));
   if (IsZeroAmount(mCash)) CashTransferSwitched(false);
   if (IsZeroAmount(mFee)) FeeTransferSwitched(false);
   BankingJournalParams params;
@@ -223,12 +239,7 @@ BankingJournalParams CBanking::PrepareJournal() {
 std::int32_t CBanking::Deposit(const BankingJournalParams& confirmed) {
   if (!DepositEnabled()) return 0;
   // The highlighted receipts, locked while they are banked.
-  std::vector<std::int32_t> slots;
-  for (std::int32_t row : mHighlighted) {
-    if (mReceipts->LoadRecordAt(row, nullptr)) slots.push_back(std::int32_t(mReceipts->CurrentSlot()));
-  }
-  Owned<CSelection> banked(NewSelection(kTransactionTable));
-  for (std::int32_t slot : slots) banked->AddRecordBySlot(slot);
+  Owned<CSelection> banked = HighlightedReceipts();
   while (!banked->LockSelection()) {
     if (AskAlert("Exclusive write access required",
                  "Another user has exclusive write access to one or more of the receipts. Try again?", "Try again",
@@ -292,6 +303,52 @@ std::int32_t CBanking::Deposit(const BankingJournalParams& confirmed) {
   return sequence;
 }
 
+Owned<CSelection> CBanking::HighlightedReceipts() {
+  std::vector<std::int32_t> slots;
+  for (std::int32_t row : mHighlighted) {
+    if (mReceipts->LoadRecordAt(row, nullptr)) slots.push_back(std::int32_t(mReceipts->CurrentSlot()));
+  }
+  Owned<CSelection> receipts(NewSelection(kTransactionTable));
+  for (std::int32_t slot : slots) receipts->AddRecordBySlot(slot);
+  return receipts;
+}
+
+bool CBanking::RunCustomDepositSlip(const ReportDestination& destination, bool& printed) {
+  std::string path;
+  for (PlugInFolder folder : {PlugInFolder::CustomReports, PlugInFolder::StandardReports}) {
+    const std::string candidate = PlugInFolderSpec(folder).GetPathString() + "/" + kCustomSlip;
+    if (std::error_code error; std::filesystem::is_regular_file(candidate, error)) {
+      path = candidate;
+      break;
+    }
+  }
+  if (path.empty()) return false;
+  printed = false;
+  if (!IsPathSignedForUser(path, nullptr)) return true;
+  Owned<CSelection> receipts = HighlightedReceipts();
+  CustomExportVariable account;
+  account.name = "Banking_Account";
+  account.text = DepositCode();
+  ReportRequest request;
+  request.title = "Deposit Slip";
+  request.destination = destination.kind;
+  request.outputFile = destination.outputFile;
+  request.output = destination.text;
+  request.from = request.to = DefaultDate();  // the period of today
+  std::string error;
+  printed = RunCustomReportOver(path, *receipts, {account}, request, error);
+  if (!printed) LogMessage("[ERROR] the deposit slip %s did not run: %s", kCustomSlip, error.c_str());
+  if (printed && destination.kind == kReportPreview && !request.spoolPath.empty()) {
+    if (destination.spoolPath) {
+      *destination.spoolPath = request.spoolPath;
+    } else {
+      ShowSpoolPreview(request.spoolPath, "Deposit Slip", 1.0f);
+    }
+  }
+  mSlipPrinted = mSlipPrinted || printed;
+  return true;
+}
+
 void CBanking::DepositSlipSplitDrawer(std::string& text, std::string& bank, std::string& branch,
                                       std::string& accountName) {
   const std::size_t first = text.find('/');
@@ -305,6 +362,7 @@ void CBanking::DepositSlipSplitDrawer(std::string& text, std::string& bank, std:
 }
 
 bool CBanking::PrintDepositSlip(const ReportDestination& destination) {
+  if (bool printed = false; RunCustomDepositSlip(destination, printed)) return printed;
   std::string heading;
   std::unique_ptr<CRepRuler> ruler = NewDefaultRuler(kSlipRuler, &heading);
   if (!ruler) return false;
@@ -380,7 +438,7 @@ bool CBanking::PrintDepositSlip(const ReportDestination& destination) {
     report.Printf("Fees\t\t\t\t\t%$\n", mFee);
   }
   report.ReleaseRulers();
-  report.CloseReport(true);
-  mSlipPrinted = report.errorCode == 0;
-  return mSlipPrinted;
+  const bool printed = CloseReportAt(report, destination);
+  mSlipPrinted = mSlipPrinted || printed;
+  return printed;
 }

@@ -49,6 +49,8 @@ class CBankingConf {
   // The date left: the date rule of entry windows; false when refused (a zero date too).
   bool DateLeft(Date1904 typed);
   void PeriodChosen(std::int16_t period) { mPeriod = period; }
+  // The date as the window's field holds it once checked.
+  void DateChosen(Date1904 date) { mDate = date; }
   // OK: the chosen period, date, analysis (9 bytes) and description (255 bytes) into the params.
   void After(const std::string& analysis, const std::string& description);
 
@@ -89,6 +91,14 @@ class CBanking {
   // ---- What the window shows ----
   const std::vector<BankAccountEntry>& HoldingAccounts() const { return mHolding; }
   const std::vector<BankAccountEntry>& BankAccounts() const { return mBanks; }
+  // The popups' entries chosen (0-based) and the transfer options, as remembered or chosen.
+  std::size_t HoldingIndex() const { return mHoldingIndex; }
+  std::size_t DepositIndex() const { return mDepositIndex; }
+  std::size_t CashIndex() const { return mCashIndex; }
+  bool CashTransferOn() const { return mCashOn; }
+  bool FeeTransferOn() const { return mFeeOn; }
+  const std::string& FeeAccount() const { return mFeeAccount; }
+  std::size_t HighlightedCount() const { return mHighlighted.size(); }
   CSelection& Receipts() { return *mReceipts; }
   double Total() const { return mTotal; }
   double CashTotal() const { return mCashTotal; }
@@ -109,8 +119,10 @@ class CBanking {
   // The journal's SequenceNumber; 0 when nothing was banked.
   std::int32_t Deposit(const BankingJournalParams& confirmed);
 
-  // The built-in deposit slip of the highlighted receipts (cheques listed, cash totalled). A
-  // custom slip ("~Banking.crep") is the reports folder's to run. False when nothing printed.
+  // The deposit slip of the highlighted receipts: the custom report "~Banking.crep" of the
+  // reports folders when there is one (over the highlighted receipts, with the constant
+  // Banking_Account the deposit account's code), else the built-in slip (cheques listed, cash
+  // totalled). False when nothing printed.
   bool PrintDepositSlip(const ReportDestination& destination);
 
   // Splits "drawer/bank/branch/account" into its parts (bank at most 7 characters); fewer than
@@ -120,6 +132,10 @@ class CBanking {
 
  private:
   void RecomputeTotals();
+  // A selection of the highlighted receipts, in list order.
+  Owned<CSelection> HighlightedReceipts();
+  // The custom slip: false when the reports folders hold none.
+  bool RunCustomDepositSlip(const ReportDestination& destination, bool& printed);
   std::string HoldingCode() const { return mHolding.empty() ? std::string() : mHolding[mHoldingIndex].code; }
   std::string DepositCode() const { return mBanks.empty() ? std::string() : mBanks[mDepositIndex].code; }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,34 +15,18 @@
 #include "banking/invoice_allocation.h"
 #include "banking/sample_books_test_util.h"
 #include "records/selection.h"
+#include "reports/report_file.h"
+#include "storage/plugin_folders.h"
 
 namespace {
 
 using banking_test::SampleBooksTest;
 
-constexpr std::int16_t kReceiptKind = 22;
-
 class ReceiptsBankingTest : public SampleBooksTest {
  protected:
-  // A receipt from the customer allocated oldest invoice first, entered into UNBANK.
   std::int32_t Receive(const std::string& code, const std::string& reference, double amount, std::int16_t method,
                        const std::string& drawer = "") {
-    Owned<CTempChqInfo> payment =
-        AutoAllocateStatementLine(code, reference, MakeDate(30, 1, 2025), amount, "CR", 0, {});
-    EXPECT_TRUE(payment) << code;
-    if (!payment) return 0;
-    AllocatedCashOptions options;
-    options.bank = "UNBANK";
-    options.period = period;
-    options.date = payment->date;
-    options.withDetails = true;
-    options.details.kind = method;
-    options.details.chequeNumber = method == 1 ? "" : "100" + reference;
-    options.toFrom = drawer;
-    std::string refusal;
-    const std::int32_t receipt = WriteAllocatedCash(*payment, options, kReceiptKind, refusal);
-    EXPECT_NE(receipt, 0) << refusal;
-    return receipt;
+    return banking_test::ReceiveIntoHolding(code, reference, amount, method, period, drawer);
   }
 };
 
@@ -123,6 +108,27 @@ TEST_F(ReceiptsBankingTest, AReceiptBankedMeanwhileStopsTheDeposit) {
   const std::int32_t journals = posting_books::AllTransactions()->Count();
   EXPECT_EQ(banking.Deposit(params), 0);
   EXPECT_EQ(posting_books::AllTransactions()->Count(), journals) << "nothing written";
+}
+
+// A "~Banking.crep" in the custom reports folder is the slip: it runs in place of the built-in one.
+TEST_F(ReceiptsBankingTest, ACustomSlipInTheReportsFolderIsPrintedInstead) {
+  ASSERT_NE(Receive("ALPINE", "R9004", 3593.75, 2), 0);
+  SetUpPlugInFolders();
+  ASSERT_TRUE(EnsureCustomPluginsFolder());
+  const std::string slip = PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString() + "/~Banking.crep";
+  CReportDocument report;
+  CRGPart heading;
+  heading.SetSpecText("Our own deposit slip");
+  report.parts = {heading};
+  ASSERT_EQ(SaveReportFile(report, slip), noErr);
+  CBanking banking;
+  ASSERT_TRUE(banking.Setup());
+  std::string text;
+  const bool printed = banking.PrintDepositSlip({kReportTextInMemory, "", &text});
+  std::filesystem::remove(slip);
+  EXPECT_TRUE(printed);
+  EXPECT_NE(text.find("Our own deposit slip"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Deposit to account"), std::string::npos) << "not the built-in slip";
 }
 
 TEST(DepositSlipSplitDrawerTest, FourPartsSplitFewerStayWhole) {

@@ -168,4 +168,49 @@ struct WriteOffLimitOf5WithoutPrivilege110 {
   }
 };
 
+// The lines of a transaction in Sort order, each as describe shows it.
+inline std::vector<std::string> LinesInSortOrder(std::int32_t sequence,
+                                                 const std::function<std::string(CRecord&)>& describe) {
+  OwnedRecord line = NewRecordOnSelection(kDetailTable);
+  CSelection* lines = line->Selection();
+  lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
+  std::vector<std::string> texts(std::size_t(lines->Count()));
+  for (std::int32_t i = 0; i < lines->Count(); ++i) {
+    if (!line->LoadAt(i)) continue;
+    const std::size_t sort = RawValue<std::uint16_t>(*line, DetailFields::Sort);
+    if (sort >= 1 && sort <= texts.size()) texts[sort - 1] = describe(*line);
+  }
+  return texts;
+}
+
+// The number of records in the table.
+inline std::int32_t CountAll(std::int16_t table) {
+  Owned<CSelection> all(NewSelection(table));
+  all->SelectAll();
+  return all->Count();
+}
+
+// A receipt from the customer allocated oldest invoice first, entered into the sample's
+// receipts holding account UNBANK on 30/1/25 in the period; its SequenceNumber (0 failed).
+inline std::int32_t ReceiveIntoHolding(const std::string& code, const std::string& reference, double amount,
+                                       std::int16_t method, std::int16_t period, const std::string& drawer = "") {
+  constexpr std::int16_t kReceiptKind = 22;
+  Owned<CTempChqInfo> payment =
+      AutoAllocateStatementLine(code, reference, MakeDate(30, 1, 2025), amount, "CR", 0, {});
+  EXPECT_TRUE(payment) << code;
+  if (!payment) return 0;
+  AllocatedCashOptions options;
+  options.bank = "UNBANK";
+  options.period = period;
+  options.date = payment->date;
+  options.withDetails = true;
+  options.details.kind = method;
+  options.details.chequeNumber = method == 1 ? "" : "100" + reference;
+  options.toFrom = drawer;
+  std::string refusal;
+  const std::int32_t receipt = WriteAllocatedCash(*payment, options, kReceiptKind, refusal);
+  EXPECT_NE(receipt, 0) << refusal;
+  return receipt;
+}
+
 }  // namespace banking_test
