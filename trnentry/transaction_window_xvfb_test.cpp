@@ -15,6 +15,8 @@
 // highlighted on the line, which the posted invoice keeps.
 // An invoice saved with its Deposit box checked is posted and the Receive Deposit window
 // takes part of it as a receipt allocated to the invoice.
+// A sales order (Shift+Alt+7) saved to ship with its invoice opens the Process Order window,
+// whose Process makes the posted invoice and completes the order.
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -403,20 +405,17 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesOrderIsShippedThroughTheProcessOrde
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "order");
   ASSERT_TRUE(Type("2"));  // the Ship cell follows the ordered quantity
   Keys({"Tab"});
-  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "order-ship");
   // The process popup: "Ship goods with invoice", its last entry.
   const Rect popupMenu{700, 255, 960, 345};
   ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(831, 251); }, popupMenu, 500))
       << "the process popup did not open";
   ASSERT_TRUE(ClickAt(769, 329)());
-  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "order-chosen");
   const Rect middle{380, 220, 900, 600};
   ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1037, 756); }, middle, 2000))
       << "Process Order did not open";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "process-order");
   // Process.
   EXPECT_TRUE(ChangesAfter(ClickAt(833, 593), kWindow, 50000)) << "the windows did not close";
-  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "processed");
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   Owned<CRecord> both = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Ordered and shipped");
   std::map<std::string, bool> types;
