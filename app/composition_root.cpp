@@ -26,6 +26,8 @@
 #include "documents/upgrade_on_open.h"
 #include "banking/apply_overpayment_window.h"
 #include "banking/deposit_window.h"
+#include "banking/order_process_window.h"
+#include "banking/receipt_details_window.h"
 #include "banking/bank_transfer_window.h"
 #include "banking/receipts_window.h"
 #include "banking/transaction_info_window.h"
@@ -411,6 +413,10 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // A sales invoice posted with its Deposit box checked, or an order saved to take a deposit,
   // opens the Receive Deposit window.
   InstallDepositWindow();
+  // An order saved to be processed opens the Process Order (sales) or Order Processing
+  // (purchases) window; the ">" beside a receipt's payment method the Receipt Details window.
+  InstallOrderProcessWindow();
+  InstallReceiptDetailsWindow();
   // The script built-in DoForm prints through the report writer's form operation.
   InstallFormOperation();
   // The script built-in DoReport runs the shared report operation of the report writer,

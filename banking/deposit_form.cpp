@@ -116,6 +116,10 @@ bool CDepositForm::Setup() {
   mMinimum = IsOrder() ? -(paid + deposited) : 0.01;
   AllocateReferenceNumber(ReceiptNumbers(), mReference, "");
   mReference = CutCharacters(mReference, kReferenceMax);
+  // A document whose receipt sequence was never set proposes no number: the name's code is
+  // the reference, as in the receipts window, so no deposit is written without one.
+  mReferenceFromName = mReference.empty();
+  if (mReferenceFromName) mReference = CutCharacters(TextOf(mSource, TransactionFields::NameCode), kReferenceMax);
   Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, TextOf(mSource, TransactionFields::NameCode));
   const bool receiving = mKind == "SO" || mKind == "DI" || mKind == "CR";
   const std::int16_t method =
@@ -289,7 +293,7 @@ bool CDepositForm::AfterOrder() {
 }
 
 void CDepositForm::Cancel() {
-  if (mReferenceUsed || mReference.empty()) return;
+  if (mReferenceUsed || mReferenceFromName || mReference.empty()) return;
   ReleaseReferenceNumber(ReceiptNumbers(), mReference, "");
   mReference.clear();
 }

@@ -95,4 +95,5 @@ class CDepositForm {
   Date1904 mDate = 0;
   std::int16_t mPeriod = 0;
   bool mReferenceUsed = false;
+  bool mReferenceFromName = false;  // no receipt number proposed: the name's code
 };

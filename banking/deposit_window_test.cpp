@@ -149,6 +149,8 @@ TEST_F(DepositWindowTest, AnOrderSavedToTakeADepositStoresItsDepositLinkedToTheO
       EXPECT_EQ(form.GetTextString(T_PROMPT), "Please specify deposit amount:");
       EXPECT_EQ(CWindow::GetTitle(form.window), c.title);
       EXPECT_EQ(form.GetTextString(T_REF), c.referenceLabel);
+      // The sample has no receipt counter: the first deposit takes the name's code.
+      EXPECT_FALSE(form.GetTextString(E_USERREF).empty()) << "no deposit without a reference";
       ASSERT_TRUE(form.GetPane(E_ACCT)->shown);
       form.AdjustControls();
       EXPECT_FALSE(form.GetPane(B_OK)->active) << "no deposits item yet";

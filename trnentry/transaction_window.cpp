@@ -315,7 +315,7 @@ bool CTrnForm::Before(void* parameter) {
   // A posted transaction takes no deposit and cannot be posted again, nor can one on hold.
   if (posted) HideItem(kDepositBox);
   SetChecked(kDepositBox, false);
-  posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
+  posted || posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
   // An order's lines keep their prices; their order values follow the date.
   if (isOrder) RepriceLines(true);
   RecalcTotals();
@@ -576,12 +576,46 @@ void CTrnForm::RefreshStep(std::int16_t step) {
     case kPlaceAddressArea:
       ShowAddressArea(addressExpanded);
       return;
+    case kApplyJournalKind:
+      ApplyJournalKind();
+      return;
+    case kRefreshAcceptButtons: {
+      // OK saves, even unchanged, while it is to post (an order: to process) or print.
+      const bool post = isOrder ? GetPopupItem(processItem) > 1 : IsSet(kPost) && !posted;
+      mustSave = post || IsSet(kPrint);
+      return;
+    }
     default:
       return;
   }
 }
 
+void CTrnForm::ApplyJournalKind() {
+  auto* tabs = dynamic_cast<CTabControl*>(GetPane(kTabs));
+  const std::int16_t kind = tabs ? JournalKindOfTab(tabs->GetValue()) : 0;
+  if (tabs && !ChangeJournalType(journalKind, kind)) {
+    tabs->SetValue(TabOfJournalKind(journalKind));
+    return;
+  }
+  AdjustLinesForJournalKind(Details(), journalKind, kind);
+  ApplyTab();
+  std::uint32_t flags = RawField32(Transaction(), TransactionFields::Flags) & ~kJournalKindMask;
+  SetField32(Transaction(), TransactionFields::Flags, flags | (std::uint32_t(journalKind) << 8));
+  SetLabelsForType(typeCode);
+  // Posting follows the window, the document and the hold box.
+  posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
+}
+
 void CTrnForm::ItemHit(std::int16_t item) {
+  // Post, print, the process popups, the hold and the deposit box change what OK must do.
+  struct AcceptButtonsAfter {
+    CTrnForm& window;
+    bool due;
+    ~AcceptButtonsAfter() {
+      if (due) window.RefreshStep(kRefreshAcceptButtons);
+    }
+  } refresh{*this, item == kPost || item == kPrint || item == kProcessPO || item == kProcessSO ||
+                       item == kProcessQU || item == kDepositBox || item == kApplyHold};
   if (item >= kApplyHold) {
     RefreshStep(item);
     return;
@@ -652,6 +686,9 @@ void CTrnForm::ItemHit(std::int16_t item) {
       ShowPayerBankDetails();
       modified = true;
       return;
+    case kPayMethodButton:
+      EditPayerDetails();
+      return;
     case kHold:
       ItemHit(kApplyHold);
       modified = true;
@@ -671,21 +708,7 @@ void CTrnForm::ItemHit(std::int16_t item) {
       return;
     case kTabs:
       if (grid->CommitCell()) {
-        if (typeCode == kTransJN) {
-          auto* tabs = dynamic_cast<CTabControl*>(GetPane(kTabs));
-          const std::int16_t kind = tabs ? JournalKindOfTab(tabs->GetValue()) : 0;
-          if (tabs && !ChangeJournalType(journalKind, kind)) {
-            tabs->SetValue(TabOfJournalKind(journalKind));
-            return;
-          }
-          AdjustLinesForJournalKind(Details(), journalKind, kind);
-        }
-        ApplyTab();
-        if (typeCode == kTransJN) {
-          std::uint32_t flags = RawField32(Transaction(), TransactionFields::Flags) & ~kJournalKindMask;
-          SetField32(Transaction(), TransactionFields::Flags, flags | (std::uint32_t(journalKind) << 8));
-          SetLabelsForType(typeCode);
-        }
+        typeCode == kTransJN ? ItemHit(kApplyJournalKind) : ApplyTab();
         RecalcTotals();
       }
       return;

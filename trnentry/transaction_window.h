@@ -53,9 +53,11 @@ class CTrnForm : public CRForm, public MTrnGridHost {
     kUserLabel1 = 81, kDropShip = 111, kUserLabel4 = 125
   };
   // Refresh steps the window's handlers reach through ItemHit with numbers no item has:
-  // the hold state applied, the line buttons, the user-field rows, the address area.
+  // the hold state applied, the line buttons, the user-field rows, the address area, the
+  // journal kind of the tab shown, and whether OK must save (post or print is on).
   enum RefreshItem : std::int16_t {
-    kApplyHold = 888, kRefreshLineButtons = 994, kLayoutUserRows = 996, kPlaceAddressArea = 997
+    kApplyHold = 888, kRefreshLineButtons = 994, kLayoutUserRows = 996, kPlaceAddressArea = 997,
+    kApplyJournalKind = 998, kRefreshAcceptButtons = 999
   };
   static constexpr std::int32_t kMaxDetailLines = 10000;
   // The window layout commands: no extra row, the analysis row, and one or both user rows.
@@ -102,6 +104,9 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void NotifyEnterField(std::int16_t item) override;
   // Runs a refresh step (RefreshItem).
   void RefreshStep(std::int16_t step);
+  // The journal kind of the tab shown: the lines adjusted, the kind stored in Flags, the
+  // labels and the Post button; a refused change shows the old kind's tab again.
+  void ApplyJournalKind();
   // Cancel and the close box: a new transaction with much typed into it asks first.
   void CancelAndClose() override;
 
@@ -119,9 +124,10 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // An order saved to take a deposit: the Receive Deposit window on it, the order's
   // OrderDeposit written with the deposit.
   void TakeOrderDeposit();
-  // Processes the saved order on its one-record selection (which then holds what was made)
-  // in the popup's way; true when a transaction was made.
-  bool ProcessOrderFromWindow(CSelection& order, std::int16_t processMode);
+  // Runs the order processing window on the saved order's one-record selection, then
+  // processes it as accepted (the selection then holds what was made); print becomes
+  // whether to print that. True when a transaction was made.
+  bool ProcessOrderFromWindow(CSelection& order, std::int16_t processMode, bool& print);
   // Offers to open periods up to the date (at most six); the current period after it.
   std::int16_t CheckPeriodOpen(Date1904 date);
   // The period the transaction goes to for its date: the open period holding it, or, when
@@ -200,6 +206,10 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // The payer's bank, branch and account of a receipt (the transaction's own, else the
   // name's, or its card for a card payment) in T_BANKDET; other types show nothing.
   void ShowPayerBankDetails();
+  // The ">" beside the payment method: the Receipt Details window on the payer's details
+  // (the name's when the transaction has none) and the cheque number in E_ORDERNUM; accepted,
+  // they go into the transaction and the window counts as changed.
+  void EditPayerDetails();
   // The validated header fields must hold values their document rules accept, in order;
   // the first that fails keeps the focus (its row shown) and the answer is false.
   bool ValidateCustomFields();

@@ -15,6 +15,7 @@
 #include "accounting/periods.h"
 #include "accounting/shared_locks.h"
 #include "controls/edit_text.h"
+#include "controls/enumeration_popup.h"
 #include "controls/popup.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
@@ -37,6 +38,7 @@
 #include "records/transaction.h"
 #include "records/transaction_services.h"
 #include "trnentry/overpayment_offer.h"
+#include "trnentry/payer_details_dialog.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/item_help.h"
@@ -48,6 +50,7 @@ namespace {
 
 constexpr int kMostPeriodsOffered = 6;
 constexpr std::int16_t kCardPaymentItem = 6;
+constexpr std::int32_t kCardPayment = 4;
 constexpr std::size_t kBankBytes = 7, kBranchBytes = 21, kAccountBytes = 31, kNameAccountBytes = 63;
 constexpr std::int16_t kAutoOpenPeriod = 36;
 
@@ -360,6 +363,38 @@ void CTrnForm::ShowPayerBankDetails() {
     }
   }
   SetTextString(kBankDetails, BankDetailsText(bank, branch, account));
+}
+
+void CTrnForm::EditPayerDetails() {
+  if (readOnly || posted) return;
+  CTransaction& trans = Transaction();
+  PayerDetails details;
+  details.method = MenuItemToEnumeration(kTransactionTable, TransactionFields::PaymentMethod, GetPopupItem(kPayMethod));
+  details.bank = Text(trans, TransactionFields::SpecialBank);
+  details.branch = Text(trans, TransactionFields::SpecialBranch);
+  details.accountName = Text(trans, TransactionFields::SpecialAccount);
+  details.chequeNumber = GetTextString(kOrderNum, kAccountBytes);
+  const std::string code = GetTextString(kName);
+  const bool own = !details.bank.empty() || !details.branch.empty() || !details.accountName.empty();
+  if (!own && !code.empty())
+    if (Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, code)) {
+      const bool card = details.method == kCardPayment;
+      details.bank = Text(*name, card ? NameFields::CreditCardExpiry : NameFields::Bank);
+      details.branch = Text(*name, card ? NameFields::CreditCardName : NameFields::BankBranch);
+      details.accountName = Text(*name, card ? NameFields::CreditCardNum : NameFields::AccountName);
+    }
+  const PayerDetails shown = details;
+  if (!RunPayerDetailsDialog(details)) return;
+  // The name's details stay the name's: only details the user changed become the receipt's.
+  if (own || details.bank != shown.bank || details.branch != shown.branch || details.accountName != shown.accountName) {
+    SetTextField(trans, TransactionFields::SpecialBank, details.bank);
+    SetTextField(trans, TransactionFields::SpecialBranch, details.branch);
+    SetTextField(trans, TransactionFields::SpecialAccount, details.accountName);
+  }
+  SetTextField(trans, TransactionFields::TheirRef, details.chequeNumber);
+  SetTextString(kOrderNum, details.chequeNumber);
+  modified = true;
+  ShowPayerBankDetails();
 }
 
 void CTrnForm::NotifyEnterField(std::int16_t item) {

@@ -37,6 +37,7 @@
 #include "records/transaction.h"
 #include "trnentry/deposit_taking.h"
 #include "trnentry/transaction_kinds.h"
+#include "trnentry/order_process_dialog.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/item_help.h"
 
@@ -440,7 +441,7 @@ void CTrnForm::PostingStep() {
     // handler may refuse the posting (and says why) while the Post toggle is offered; the
     // posting's refusals are reported, without the question the Post command asks.
     if (isOrder) {
-      posted = ProcessOrderFromWindow(*one, processMode);
+      posted = ProcessOrderFromWindow(*one, processMode, print);
     } else if (typeCode == kTransJN && journalKind == kTransferJournal && !CheckPrivilege(kStockTransferPosting, false)) {
       posted = false;
     } else {
@@ -471,27 +472,27 @@ void CTrnForm::PostingStep() {
   if (one) one->Dispose();
 }
 
-bool CTrnForm::ProcessOrderFromWindow(CSelection& order, std::int16_t processMode) {
-  // Shipping or receiving the goods with their invoice; the other ways need the order
-  // processing windows' settings (deposit amount, unbilled inventory account).
-  if (processMode != kOrderWithInvoice) {
-    DoAlert("The order was saved but not processed",
-            "Process it this way from the Transactions list, or choose to ship or receive the goods with an invoice.",
-            0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
-    return false;
-  }
+bool CTrnForm::ProcessOrderFromWindow(CSelection& order, std::int16_t processMode, bool& print) {
+  // The order processing window collects how (date, period, invoice or cash sale, deposits,
+  // the unbilled account ...); cancelled, the order stays saved and unprocessed.
   SOrderProcessSettings settings;
   settings.orderType = TypeLetters(typeCode);
-  settings.purchaseAction = kOrderWithInvoice;
-  settings.date = DefaultDate();
-  CPeriods* periods = CPeriods::Installed();
-  settings.period = periods ? periods->DateToPeriod(settings.date, true) : 0;
-  if (settings.period <= 0 && periods) settings.period = periods->Current();
-  settings.post = true;
+  settings.purchaseAction = processMode;
+  OrderProcessOptions options;
+  options.processMode = processMode;
+  options.canPrint = true;
+  options.printAfterProcessing = print;
+  for (CDetail* line : Details()) options.hasJobLines = options.hasJobLines || !Text(*line, DetailFields::JobCode).empty();
+  if (!RunOrderProcessDialog(order, settings, options)) {
+    print = false;
+    return false;
+  }
   const SOrderRun run = ProcessOrders(order, settings);
   if (!run.ok) LogMessage("[INFO] order processing from the window stopped: %s", run.issues.c_str());
   NotifyTablesChanged({kTransactionTable, kDetailTable});
-  return run.ok && !run.created.empty();
+  const bool processed = run.ok && !run.created.empty();
+  print = options.printAfterProcessing && processed;
+  return processed;
 }
 
 void CTrnForm::TakeOrderDeposit() {

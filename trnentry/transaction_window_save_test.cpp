@@ -30,6 +30,7 @@
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
+#include "banking/order_process_window.h"
 #include "trnentry/save_checks.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_test_fixture.h"
@@ -496,6 +497,12 @@ TEST_F(TransactionSaveTest, AnOrderSavedToShipWithAnInvoiceIsProcessedIntoAPoste
   constexpr std::int16_t kShipWithInvoice = 5;
   w->SetPopupItem(Item::kProcessSO, kShipWithInvoice);
   Hit(*w, Item::kProcessSO);
+  // The Process Order window opens on the saved order and is accepted as it stands.
+  InstallOrderProcessWindow();
+  WhenFormOpens(kSalesOrderProcessForm, 9, [](CForm& form) {
+    form.AdjustControls();
+    Hit(form, std::int16_t(form.defaultItem));
+  });
   Hit(*w, Item::kOK);
   ws.RunUntilIdle();
   // The order, complete, and the invoice made from it (which takes its description), posted.

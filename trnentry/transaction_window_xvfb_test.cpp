@@ -15,12 +15,15 @@
 // highlighted on the line, which the posted invoice keeps.
 // An invoice saved with its Deposit box checked is posted and the Receive Deposit window
 // takes part of it as a receipt allocated to the invoice.
+// A sales order (Shift+Alt+7) saved to ship with its invoice opens the Process Order window,
+// whose Process makes the posted invoice and completes the order.
 #include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -76,10 +79,12 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     ASSERT_NE(first, 0u);
     ASSERT_NO_FATAL_FAILURE(ExitFromMenus(made, first));
   }
-  // Shift+Alt+4: a sales invoice to DELTA with the description; Edit > Transaction Layout >
-  // Show Analysis Fields and department RETL; By Item and a line of W100 with the quantity.
-  void EnterRetailWidgets(const char* description, const char* quantity) {
-    EXPECT_TRUE(ChangesAfter(Press("shift+alt+4"), kWindow, 100000)) << "the transaction window did not open";
+  // Shift+Alt+4 (or Shift+Alt+7, kNewSalesOrder): a sales invoice (order) to DELTA with the
+  // description; Edit > Transaction Layout > Show Analysis Fields and department RETL; By Item
+  // and a line of the item (W100) with the quantity.
+  void EnterRetailWidgets(const char* description, const char* quantity, const char* opener = "shift+alt+4",
+                          const char* item = "W100") {
+    EXPECT_TRUE(ChangesAfter(Press(opener), kWindow, 100000)) << "the transaction window did not open";
     ASSERT_TRUE(Type("DELTA"));
     Keys({"Tab"});
     ASSERT_TRUE(Click(486, 292));
@@ -94,13 +99,16 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     ASSERT_TRUE(Click(486, 323));
     ASSERT_TRUE(Type("RETL"));
     Keys({"Tab"});
-    ASSERT_TRUE(ChangesAfter([&] { return Click(324, 352); }, kRows, 50)) << "By Item did not show the item columns";
+    // An order has item lines only: it has no By Item tab.
+    if (std::string(opener) != kNewSalesOrder)
+      ASSERT_TRUE(ChangesAfter([&] { return Click(324, 352); }, kRows, 50)) << "By Item did not show the item columns";
     ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 200)) << "no line was added";
-    ASSERT_TRUE(Type("W100"));
+    ASSERT_TRUE(Type(item));
     Keys({"Tab"});
     ASSERT_TRUE(Type(quantity));
     Keys({"Tab"});
   }
+  static constexpr char kNewSalesOrder[] = "shift+alt+7";
   static std::function<bool()> Press(const char* name) {
     return [name] { return XdoTool({"key", "--clearmodifiers", name}); };
   }
@@ -381,6 +389,43 @@ TEST_F(TransactionWindowOnDisplayTest, AnInvoiceSavedWithItsDepositBoxTakesTheDe
   ASSERT_EQ(receipt->Selection()->Count(), 1) << "the receipt names the invoice it pays";
   EXPECT_EQ(posting_records::ShortText(*receipt, TransactionFields::Type), "CRD");
   EXPECT_NEAR(receipt->GetNumber(TransactionFields::Gross), 10, 0.005);
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+// Shift+Alt+7: a sales order for two fittings, shipped with its invoice: OK opens the Process
+// Order window over it, whose Process makes the posted invoice and completes the order.
+TEST_F(TransactionWindowOnDisplayTest, ASalesOrderIsShippedThroughTheProcessOrderWindow) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Ordered and shipped", "2", kNewSalesOrder, "FITTING"));
+  const Window root = DefaultRootWindow(display);
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "order");
+  ASSERT_TRUE(Type("2"));  // the Ship cell follows the ordered quantity
+  Keys({"Tab"});
+  // The process popup: "Ship goods with invoice", its last entry.
+  const Rect popupMenu{700, 255, 960, 345};
+  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(831, 251); }, popupMenu, 500))
+      << "the process popup did not open";
+  ASSERT_TRUE(ClickAt(769, 329)());
+  const Rect middle{380, 220, 900, 600};
+  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1037, 756); }, middle, 2000))
+      << "Process Order did not open";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "process-order");
+  // Process.
+  EXPECT_TRUE(ChangesAfter(ClickAt(833, 593), kWindow, 50000)) << "the windows did not close";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CRecord> both = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Ordered and shipped");
+  std::map<std::string, bool> types;
+  for (std::int32_t i = 0; i < both->Selection()->Count(); ++i) {
+    ASSERT_TRUE(both->LoadAt(i));
+    types[posting_records::ShortText(*both, TransactionFields::Type)] = static_cast<CTransaction&>(*both).IsPosted();
+  }
+  EXPECT_EQ(types.count("SOC"), 1u) << "the order is complete; " << testing::PrintToString(types);
+  ASSERT_EQ(types.count("DII") + types.count("DIC"), 1u) << "the invoice was made";
+  EXPECT_TRUE(types.count("DII") ? types["DII"] : types["DIC"]) << "and posted";
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
 }
