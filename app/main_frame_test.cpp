@@ -2,7 +2,8 @@
 // "Brantovale Zint" for the display's window list, shows what the same frame shows on the
 // headless host, answers its own menus (driven with xdotool as a user would, the picture
 // grabbed with ImageMagick's import) and ends cleanly through File > Exit; without a
-// display the command-line shell runs.
+// display the command-line shell runs. The next start opens the frame where the last quit
+// left it.
 #include "app/main_frame.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,10 @@
 #include <chrono>
 #include <string>
 
+#include "app/quoms_app.h"
+#include "controls/font_style_window.h"
+#include "documents/global_preferences.h"
+#include "output/font_names.h"
 #include "platform/drawing/graphics.h"
 #include "platform/testing/run_tool.h"
 #include "platform/window/window_layer.h"
@@ -86,6 +91,38 @@ TEST(MainFrameTest, WithoutADisplayTheShellRuns) {
   EXPECT_NE(out->find("9.2.3"), std::string::npos) << *out;
 }
 
+// Where the frame was at the last quit, and whether it filled the screen, is where the
+// next start opens it; the first start fills the screen.
+TEST(MainFramePlacementTest, TheFrameOpensWhereItWasWhenTheProgramQuit) {
+  const std::unique_ptr<CWindowLayer> layer = CWindowLayer::OpenHeadless({});
+  CWindowSystem& ws = layer->Windows();
+  const auto nextRun = [] {  // the settings are read again from their file
+    if (gGlobalPrefs) gGlobalPrefs->Dispose();
+    gGlobalPrefs = nullptr;
+  };
+  const struct {
+    int show;
+    Rect normal;
+  } cases[] = {{SW_SHOWNORMAL, {40, 30, 840, 630}}, {SW_MAXIMIZE, {60, 50, 700, 500}}};
+  for (const auto& c : cases) {
+    nextRun();
+    {
+      CMainFrame first(*layer);
+      ws.MoveWindow(first.Frame(), c.normal.left, c.normal.top, c.normal.Width(), c.normal.Height(), true);
+      ws.ShowWindow(first.Frame(), c.show);
+      ASSERT_TRUE(first.Application().Quit());
+    }
+    nextRun();
+    CMainFrame next(*layer);
+    WindowPlacement placement;
+    placement.length = 44;
+    ASSERT_TRUE(ws.GetWindowPlacement(next.Frame(), placement));
+    EXPECT_EQ(placement.normalPosition, c.normal) << c.show;
+    EXPECT_EQ(ws.IsZoomed(next.Frame()), c.show == SW_MAXIMIZE);
+    EXPECT_TRUE(ws.IsWindowVisible(next.Frame()));
+  }
+}
+
 // The close box of the display runs Exit.
 TEST_F(MainFrameOnDisplayTest, TheCloseBoxEndsTheProgramCleanly) {
   XClientMessageEvent m{};
@@ -150,6 +187,51 @@ TEST_F(MainFrameOnDisplayTest, ADialogBuiltFromItsFormOpensAndClosesFromTheMenus
   ASSERT_TRUE(XdoTool({"key", "Escape"}));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "New Custom Form") == 0; }))
       << "Escape did not close the dialog";
+  for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
+  pid = 0;
+}
+
+// Edit > Brantovale Preferences, its Fonts tab (F6) and Set List View Font open the Font
+// Style window on the list font; on the display it looks as the headless host draws it;
+// Escape twice closes both windows and Exit ends the program.
+TEST_F(MainFrameOnDisplayTest, TheFontStyleWindowOpensFromThePreferencesFontButton) {
+  CHeadlessTwin twin;
+  FontStyleRecord record;
+  record.fontName = GetFontNameFor({"Tahoma"}, 1, "Arial");  // as the preferences open it
+  record.size = 9;
+  record.noStyle = true;
+  auto* expectedForm = new CMacFontForm;
+  ASSERT_TRUE(EnterModalState(expectedForm));
+  ASSERT_TRUE(expectedForm->InitForm(kFontStyleForm, &record, nullptr));
+  twin.Windows().RunUntilIdle();
+  const Hwnd expectedWindow = expectedForm->window->hwnd;
+  ImageSurface* expected = twin.Windows().GetWindowImage(expectedWindow);
+  ASSERT_NE(expected, nullptr);
+  const Rect client = twin.ClientInImage(expectedWindow);
+
+  const Rect frameClient = twin.ClientInImage(twin.frame->Frame());
+  ASSERT_TRUE(XdoTool({"mousemove", std::to_string(frameClient.left + 50), std::to_string(frameClient.top + 700)}));
+  for (const char* key : {"alt+e", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  Window prefs = 0;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (prefs = FindByTitle(display, "Brantovale Prefs")) != 0; }))
+      << "the preferences did not open";
+  ASSERT_TRUE(XdoTool({"key", "F6"}));  // the Fonts tab
+  constexpr int kCaption = 26;           // above the form's places
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(prefs), "136", std::to_string(111 + kCaption),
+                       "click", "1"}));  // Set List View Font...
+  Window dialog = 0;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (dialog = FindByTitle(display, "Font Style")) != 0; }))
+      << "the Font Style window did not open";
+  EXPECT_EQ(SettlesTo(dialog, *expected, client), 0) << "the Font Style window differs from the headless picture";
+  expectedForm->Dispose();
+  ExitModalState();
+
+  ASSERT_TRUE(XdoTool({"key", "Escape"}));
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Font Style") == 0; }))
+      << "Escape did not close the Font Style window";
+  ASSERT_TRUE(XdoTool({"key", "Escape"}));
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale Prefs") == 0; }));
   for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
   EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
   pid = 0;
