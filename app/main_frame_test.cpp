@@ -192,7 +192,7 @@ TEST_F(MainFrameOnDisplayTest, ADialogBuiltFromItsFormOpensAndClosesFromTheMenus
   pid = 0;
 }
 
-// Edit > Brantovale Preferences, its Fonts tab (F6) and Set List View Font open the Font
+// Edit > Brantovale Preferences, its Fonts tab and Set List View Font open the Font
 // Style window on the list font; on the display it looks as the headless host draws it;
 // Escape twice closes both windows and Exit ends the program.
 TEST_F(MainFrameOnDisplayTest, TheFontStyleWindowOpensFromThePreferencesFontButton) {
@@ -216,8 +216,9 @@ TEST_F(MainFrameOnDisplayTest, TheFontStyleWindowOpensFromThePreferencesFontButt
   Window prefs = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (prefs = FindByTitle(display, "Brantovale Prefs")) != 0; }))
       << "the preferences did not open";
-  ASSERT_TRUE(XdoTool({"key", "F6"}));  // the Fonts tab
-  constexpr int kCaption = 26;           // above the form's places
+  constexpr int kCaption = 26;  // above the form's places
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(prefs), "100", std::to_string(21 + kCaption),
+                       "click", "1"}));  // the Fonts tab
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(prefs), "136", std::to_string(111 + kCaption),
                        "click", "1"}));  // Set List View Font...
   Window dialog = 0;
