@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "app/quoms_app.h"
@@ -51,6 +52,23 @@ class CHeadlessTwin {
     const Point client = Windows().ClientToScreen(hwnd, {0, 0});
     const Rect size = Windows().GetClientRect(hwnd);
     return size.Offset(client.x - outer.left, client.y - outer.top);
+  }
+  // Opens the form here as the program opens it, in a modal level that CloseExpected ends:
+  // its picture and its client area in the picture; null when it did not open.
+  ImageSurface* OpenExpected(CForm* form, std::int16_t id, void* parameter, Rect& client) {
+    if (!EnterModalState(form) || !form->InitForm(id, parameter, nullptr)) return nullptr;
+    Windows().RunUntilIdle();
+    client = ClientInImage(form->window->hwnd);
+    return Windows().GetWindowImage(form->window->hwnd);
+  }
+  static void CloseExpected(CForm* form) {
+    form->Dispose();
+    ExitModalState();
+  }
+  // The pointer over the frame, where the twin's frame has its client area.
+  bool PointAtFrame() {
+    const Rect frameClient = ClientInImage(frame->Frame());
+    return XdoTool({"mousemove", std::to_string(frameClient.left + 50), std::to_string(frameClient.top + 700)});
   }
   std::unique_ptr<CWindowLayer> layer;
   std::unique_ptr<CMainFrame> frame;
@@ -96,9 +114,14 @@ TEST(MainFrameTest, WithoutADisplayTheShellRuns) {
 TEST(MainFramePlacementTest, TheFrameOpensWhereItWasWhenTheProgramQuit) {
   const std::unique_ptr<CWindowLayer> layer = CWindowLayer::OpenHeadless({});
   CWindowSystem& ws = layer->Windows();
-  const auto nextRun = [] {  // the settings are read again from their file
+  // The settings are read again from a file of this test's own: the frames of other tests
+  // keep opening as they do.
+  const std::string folder = testing::TempDir() + "/placement_settings";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto nextRun = [&] {
     if (gGlobalPrefs) gGlobalPrefs->Dispose();
-    gGlobalPrefs = nullptr;
+    gGlobalPrefs = new CGlobalPrefs(folder + "/settings", folder + "/credentials");
   };
   const struct {
     int show;
@@ -121,6 +144,9 @@ TEST(MainFramePlacementTest, TheFrameOpensWhereItWasWhenTheProgramQuit) {
     EXPECT_EQ(ws.IsZoomed(next.Frame()), c.show == SW_MAXIMIZE);
     EXPECT_TRUE(ws.IsWindowVisible(next.Frame()));
   }
+  gGlobalPrefs->Dispose();
+  gGlobalPrefs = nullptr;
+  std::filesystem::remove_all(folder);
 }
 
 // The close box of the display runs Exit.
@@ -166,23 +192,17 @@ TEST_F(MainFrameOnDisplayTest, TheFrameIsDrivenFromItsMenusAndLooksAsOnTheHeadle
 TEST_F(MainFrameOnDisplayTest, ADialogBuiltFromItsFormOpensAndClosesFromTheMenus) {
   CHeadlessTwin twin;
   auto* expectedForm = new CNewFormType;
-  ASSERT_TRUE(EnterModalState(expectedForm));
-  ASSERT_TRUE(expectedForm->InitForm(kNewFormTypeForm, nullptr, nullptr));
-  twin.Windows().RunUntilIdle();
-  const Hwnd expectedWindow = expectedForm->window->hwnd;
-  ImageSurface* expected = twin.Windows().GetWindowImage(expectedWindow);
+  Rect client;
+  ImageSurface* expected = twin.OpenExpected(expectedForm, kNewFormTypeForm, nullptr, client);
   ASSERT_NE(expected, nullptr);
-  const Rect client = twin.ClientInImage(expectedWindow);
 
-  const Rect frameClient = twin.ClientInImage(twin.frame->Frame());
-  ASSERT_TRUE(XdoTool({"mousemove", std::to_string(frameClient.left + 50), std::to_string(frameClient.top + 700)}));
+  ASSERT_TRUE(twin.PointAtFrame());
   for (const char* key : {"alt+f", "n", "f"}) ASSERT_TRUE(XdoTool({"key", key}));
   Window dialog = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (dialog = FindByTitle(display, "New Custom Form")) != 0; }))
       << "the dialog did not open";
   EXPECT_EQ(SettlesTo(dialog, *expected, client), 0) << "the dialog differs from the headless picture";
-  expectedForm->Dispose();
-  ExitModalState();
+  CHeadlessTwin::CloseExpected(expectedForm);
 
   ASSERT_TRUE(XdoTool({"key", "Escape"}));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "New Custom Form") == 0; }))
@@ -202,16 +222,11 @@ TEST_F(MainFrameOnDisplayTest, TheFontStyleWindowOpensFromThePreferencesFontButt
   record.size = 9;
   record.noStyle = true;
   auto* expectedForm = new CMacFontForm;
-  ASSERT_TRUE(EnterModalState(expectedForm));
-  ASSERT_TRUE(expectedForm->InitForm(kFontStyleForm, &record, nullptr));
-  twin.Windows().RunUntilIdle();
-  const Hwnd expectedWindow = expectedForm->window->hwnd;
-  ImageSurface* expected = twin.Windows().GetWindowImage(expectedWindow);
+  Rect client;
+  ImageSurface* expected = twin.OpenExpected(expectedForm, kFontStyleForm, &record, client);
   ASSERT_NE(expected, nullptr);
-  const Rect client = twin.ClientInImage(expectedWindow);
 
-  const Rect frameClient = twin.ClientInImage(twin.frame->Frame());
-  ASSERT_TRUE(XdoTool({"mousemove", std::to_string(frameClient.left + 50), std::to_string(frameClient.top + 700)}));
+  ASSERT_TRUE(twin.PointAtFrame());
   for (const char* key : {"alt+e", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
   Window prefs = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (prefs = FindByTitle(display, "Brantovale Prefs")) != 0; }))
@@ -225,8 +240,7 @@ TEST_F(MainFrameOnDisplayTest, TheFontStyleWindowOpensFromThePreferencesFontButt
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (dialog = FindByTitle(display, "Font Style")) != 0; }))
       << "the Font Style window did not open";
   EXPECT_EQ(SettlesTo(dialog, *expected, client), 0) << "the Font Style window differs from the headless picture";
-  expectedForm->Dispose();
-  ExitModalState();
+  CHeadlessTwin::CloseExpected(expectedForm);
 
   ASSERT_TRUE(XdoTool({"key", "Escape"}));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Font Style") == 0; }))
