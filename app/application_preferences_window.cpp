@@ -5,11 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "controls/font_style_window.h"
 #include "controls/tab_control.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "foundation/app_flags.h"
 #include "foundation/failure.h"
+#include "output/font_names.h"
 #include "ui/framework/control.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
@@ -30,7 +32,7 @@ namespace {
 MFormItem* FormItemOf(CPane* pane) { return dynamic_cast<MFormItem*>(pane); }
 
 enum : std::int16_t {
-  L_TABPANE = 1, C_SHRINK = 6, C_DATEPICKER = 15, C_LISTFOCUS = 22, T_LISTSAMPLE = 29, T_PRINTSAMPLE = 32,
+  L_TABPANE = 1, C_SHRINK = 6, B_LISTVIEWFONT = 25, B_PRINTFONT = 28, C_DATEPICKER = 15, C_LISTFOCUS = 22, T_LISTSAMPLE = 29, T_PRINTSAMPLE = 32,
   T_LISTFONT = 34, T_PRINTFONT = 36, M_NEXTFIELD = 43, M_NEWLINE = 46, C_OPTIONRET = 47, C_SEPENTERKEYS = 51,
   C_SESSION = 54, C_NOKILLTEMPS = 55, C_BACKUP = 56, M_DAYS = 57, T_MAILNOTE = 61, R_SYSTEM = 62, R_SMTP = 63,
   T_MAPINOTE = 66, M_AUTH = 75, B_TEST = 76, M_MAILAPI = 78, E_PATHS = 80, M_UISCALE = 83, B_ADDPATH = 85,
@@ -154,6 +156,22 @@ void CAppPreferences::ShowFonts() {
   SetTextString(T_PRINTFONT, FontText(print.empty() ? "Verdana" : print, mCopy.Short(Offset("rSiz")) ? mCopy.Short(Offset("rSiz")) : 8));
 }
 
+void CAppPreferences::ChooseFont(const char* nameKey, const char* sizeKey, const char* defaultName,
+                                  std::int16_t defaultSize) {
+  const std::string name = mCopy.Text(Offset(nameKey), std::size_t(Key(nameKey).size));
+  const std::int16_t size = mCopy.Short(Offset(sizeKey));
+  std::vector<std::string> table{name.empty() ? defaultName : name};
+  std::int16_t number = 1;
+  FontStyleRecord record;
+  record.size = size ? size : defaultSize;
+  record.noStyle = true;  // the list and report fonts take their styles where they are used
+  if (!ChooseFontForItem(table, record, number)) return;
+  // A name that is not installed gives way to the substitute it draws with.
+  mCopy.SetText(Offset(nameKey), std::size_t(Key(nameKey).size), GetFontNameFor(table, number, defaultName));
+  mCopy.SetShort(Offset(sizeKey), record.size);
+  ShowFonts();
+}
+
 void CAppPreferences::FillKeyPopups() {
   const std::string choices = KeyPopupChoices(IsSet(C_SEPENTERKEYS));
   const char* keys[] = {"key1", "key2", "key3", "key4"};
@@ -218,6 +236,10 @@ void CAppPreferences::ItemHit(std::int16_t item) {
     case C_BACKUP:
       if (IsSet(C_BACKUP)) EnableItem(M_DAYS); else DisableItem(M_DAYS);
       return;
+    case B_LISTVIEWFONT:
+      return ChooseFont("fNam", "fSiz", "Tahoma", 9);
+    case B_PRINTFONT:
+      return ChooseFont("rNam", "rSiz", "Verdana", 8);
     case R_SYSTEM:
     case R_SMTP:
     case M_AUTH:

@@ -52,6 +52,9 @@ class CAppPreferences : public CForm {
   void FillKeyPopups();
   void EnableMailItems();
   void ShowFonts();
+  // Set List View Font / Set Printing Font: the font dialog on the font named by the keys,
+  // whose choice OK keeps in the working copy.
+  void ChooseFont(const char* nameKey, const char* sizeKey, const char* defaultName, std::int16_t defaultSize);
 
   PreferencesStorage mCopy;
   std::int16_t mTab = 0;

@@ -2,6 +2,7 @@
 // and back (tabs, scaling, keys, backup days), two actions on one key keep the window open
 // with nothing stored, a fixed tab cannot be left, and OK saves the preferences at once
 // into a settings file that only the user can read and that never holds the mail password.
+// The font buttons choose the list and printing fonts in the Font Style window.
 #include "app/application_preferences_window.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <sstream>
 
 #include "app/sample_app_test_fixture.h"
+#include "controls/font_style_window.h"
+#include "ui/framework/pane.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "platform/ui_port.h"
@@ -18,7 +21,8 @@
 namespace {
 
 enum : std::int16_t { L_TABPANE = 1, C_CLICK = 5, C_SOUND = 19, M_NEXTFIELD = 43, M_CANCELKEY = 45, C_SEPENTERKEYS = 51,
-                      M_DAYS = 57, R_SMTP = 63, E_SMTP = 65, E_USER = 72, E_PASS = 74, M_AUTH = 75, M_UISCALE = 83 };
+                      M_DAYS = 57, R_SMTP = 63, E_SMTP = 65, E_USER = 72, E_PASS = 74, M_AUTH = 75, M_UISCALE = 83,
+                      B_LISTVIEWFONT = 25, B_PRINTFONT = 28, T_LISTFONT = 34, T_PRINTFONT = 36 };
 
 std::size_t Offset(const char (&key)[5]) { return std::size_t(FindPrefKey(MakeFourCharCode(key))->offset); }
 
@@ -99,6 +103,35 @@ TEST_F(ApplicationPreferencesWindowTest, OkSavesAtOnceAndTheMailPasswordStaysOut
   struct stat info {};
   ASSERT_EQ(stat(SettingsFilePath().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(ApplicationPreferencesWindowTest, TheFontButtonsChooseTheFontsInTheFontStyleWindow) {
+  PreferencesBlock live = Live();
+  live.SetText(Offset("rNam"), 64, "DejaVu Sans");
+  live.SetShort(Offset("rSiz"), 10);
+  const auto answerFontStyle = [&](bool accept) {
+    WhenFormOpens(kFontStyleForm, 7, [accept](CForm& window) {
+      EXPECT_FALSE(window.GetPane(4)->active) << "the styles do not apply";
+      window.SetPopupText(1, "DejaVu Serif");
+      window.SetPopupText(2, "12");
+      accept ? window.HitDefaultButton() : window.CancelAndClose();
+    });
+  };
+  ASSERT_TRUE(Run(
+      [&](CAppPreferences& form) {
+        EXPECT_EQ(form.GetTextString(T_PRINTFONT), "DejaVu Sans, 10 pt");
+        answerFontStyle(true);
+        Hit(form, B_LISTVIEWFONT);
+        EXPECT_EQ(form.GetTextString(T_LISTFONT), "DejaVu Serif, 12 pt");
+        answerFontStyle(false);  // Cancel keeps the printing font
+        Hit(form, B_PRINTFONT);
+        EXPECT_EQ(form.GetTextString(T_PRINTFONT), "DejaVu Sans, 10 pt");
+      },
+      VK_RETURN, 2));
+  live = Live();
+  EXPECT_EQ(live.Text(Offset("fNam"), 64), "DejaVu Serif");
+  EXPECT_EQ(live.Short(Offset("fSiz")), 12);
+  EXPECT_EQ(live.Text(Offset("rNam"), 64), "DejaVu Sans");
 }
 
 TEST_F(ApplicationPreferencesWindowTest, OneKeyForTwoActionsKeepsTheWindowOpenWithNothingStored) {

@@ -43,6 +43,7 @@
 #include "ui/framework/framework_ui_port.h"
 #include "ui/framework/wait_cursor.h"
 #include "ui/framework/window.h"
+#include "ui/framework/window_placement.h"
 #include "ui/designer/program_layouts.h"
 
 namespace {
@@ -266,7 +267,8 @@ CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(lay
   mParts->application.accelerators = LoadAccelerators(kAcceleratorsId);
   LayOutFrame(ws, frame);
   mParts->application.UpdateMainWindowTitle();
-  ws.ShowWindow(frame, SW_SHOW);
+  // The frame opens where the user left it at the last quit; the first run fills the screen.
+  if (!RestoreWindowPlacement(nullptr, kMainWindowPlacementId, frame, gGlobalPrefs, false)) ws.ShowWindow(frame, SW_SHOW);
   ws.RunUntilIdle();
 }
 

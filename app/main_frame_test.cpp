@@ -2,14 +2,20 @@
 // "Brantovale Zint" for the display's window list, shows what the same frame shows on the
 // headless host, answers its own menus (driven with xdotool as a user would, the picture
 // grabbed with ImageMagick's import) and ends cleanly through File > Exit; without a
-// display the command-line shell runs.
+// display the command-line shell runs. The next start opens the frame where the last quit
+// left it.
 #include "app/main_frame.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
+#include "app/quoms_app.h"
+#include "controls/font_style_window.h"
+#include "documents/global_preferences.h"
+#include "output/font_names.h"
 #include "platform/drawing/graphics.h"
 #include "platform/testing/run_tool.h"
 #include "platform/window/window_layer.h"
@@ -46,6 +52,23 @@ class CHeadlessTwin {
     const Point client = Windows().ClientToScreen(hwnd, {0, 0});
     const Rect size = Windows().GetClientRect(hwnd);
     return size.Offset(client.x - outer.left, client.y - outer.top);
+  }
+  // Opens the form here as the program opens it, in a modal level that CloseExpected ends:
+  // its picture and its client area in the picture; null when it did not open.
+  ImageSurface* OpenExpected(CForm* form, std::int16_t id, void* parameter, Rect& client) {
+    if (!EnterModalState(form) || !form->InitForm(id, parameter, nullptr)) return nullptr;
+    Windows().RunUntilIdle();
+    client = ClientInImage(form->window->hwnd);
+    return Windows().GetWindowImage(form->window->hwnd);
+  }
+  static void CloseExpected(CForm* form) {
+    form->Dispose();
+    ExitModalState();
+  }
+  // The pointer over the frame, where the twin's frame has its client area.
+  bool PointAtFrame() {
+    const Rect frameClient = ClientInImage(frame->Frame());
+    return XdoTool({"mousemove", std::to_string(frameClient.left + 50), std::to_string(frameClient.top + 700)});
   }
   std::unique_ptr<CWindowLayer> layer;
   std::unique_ptr<CMainFrame> frame;
@@ -84,6 +107,46 @@ TEST(MainFrameTest, WithoutADisplayTheShellRuns) {
       RunOracle({"sh", "-c", "echo version | exec env -u DISPLAY \"$0\" -q", ProgramPath()});
   ASSERT_TRUE(out.has_value()) << "the program failed";
   EXPECT_NE(out->find("9.2.3"), std::string::npos) << *out;
+}
+
+// Where the frame was at the last quit, and whether it filled the screen, is where the
+// next start opens it; the first start fills the screen.
+TEST(MainFramePlacementTest, TheFrameOpensWhereItWasWhenTheProgramQuit) {
+  const std::unique_ptr<CWindowLayer> layer = CWindowLayer::OpenHeadless({});
+  CWindowSystem& ws = layer->Windows();
+  // The settings are read again from a file of this test's own: the frames of other tests
+  // keep opening as they do.
+  const std::string folder = testing::TempDir() + "/placement_settings";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto nextRun = [&] {
+    if (gGlobalPrefs) gGlobalPrefs->Dispose();
+    gGlobalPrefs = new CGlobalPrefs(folder + "/settings", folder + "/credentials");
+  };
+  const struct {
+    int show;
+    Rect normal;
+  } cases[] = {{SW_SHOWNORMAL, {40, 30, 840, 630}}, {SW_MAXIMIZE, {60, 50, 700, 500}}};
+  for (const auto& c : cases) {
+    nextRun();
+    {
+      CMainFrame first(*layer);
+      ws.MoveWindow(first.Frame(), c.normal.left, c.normal.top, c.normal.Width(), c.normal.Height(), true);
+      ws.ShowWindow(first.Frame(), c.show);
+      ASSERT_TRUE(first.Application().Quit());
+    }
+    nextRun();
+    CMainFrame next(*layer);
+    WindowPlacement placement;
+    placement.length = 44;
+    ASSERT_TRUE(ws.GetWindowPlacement(next.Frame(), placement));
+    EXPECT_EQ(placement.normalPosition, c.normal) << c.show;
+    EXPECT_EQ(ws.IsZoomed(next.Frame()), c.show == SW_MAXIMIZE);
+    EXPECT_TRUE(ws.IsWindowVisible(next.Frame()));
+  }
+  gGlobalPrefs->Dispose();
+  gGlobalPrefs = nullptr;
+  std::filesystem::remove_all(folder);
 }
 
 // The close box of the display runs Exit.
@@ -129,27 +192,61 @@ TEST_F(MainFrameOnDisplayTest, TheFrameIsDrivenFromItsMenusAndLooksAsOnTheHeadle
 TEST_F(MainFrameOnDisplayTest, ADialogBuiltFromItsFormOpensAndClosesFromTheMenus) {
   CHeadlessTwin twin;
   auto* expectedForm = new CNewFormType;
-  ASSERT_TRUE(EnterModalState(expectedForm));
-  ASSERT_TRUE(expectedForm->InitForm(kNewFormTypeForm, nullptr, nullptr));
-  twin.Windows().RunUntilIdle();
-  const Hwnd expectedWindow = expectedForm->window->hwnd;
-  ImageSurface* expected = twin.Windows().GetWindowImage(expectedWindow);
+  Rect client;
+  ImageSurface* expected = twin.OpenExpected(expectedForm, kNewFormTypeForm, nullptr, client);
   ASSERT_NE(expected, nullptr);
-  const Rect client = twin.ClientInImage(expectedWindow);
 
-  const Rect frameClient = twin.ClientInImage(twin.frame->Frame());
-  ASSERT_TRUE(XdoTool({"mousemove", std::to_string(frameClient.left + 50), std::to_string(frameClient.top + 700)}));
+  ASSERT_TRUE(twin.PointAtFrame());
   for (const char* key : {"alt+f", "n", "f"}) ASSERT_TRUE(XdoTool({"key", key}));
   Window dialog = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (dialog = FindByTitle(display, "New Custom Form")) != 0; }))
       << "the dialog did not open";
   EXPECT_EQ(SettlesTo(dialog, *expected, client), 0) << "the dialog differs from the headless picture";
-  expectedForm->Dispose();
-  ExitModalState();
+  CHeadlessTwin::CloseExpected(expectedForm);
 
   ASSERT_TRUE(XdoTool({"key", "Escape"}));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "New Custom Form") == 0; }))
       << "Escape did not close the dialog";
+  for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
+  pid = 0;
+}
+
+// Edit > Brantovale Preferences, its Fonts tab and Set List View Font open the Font
+// Style window on the list font; on the display it looks as the headless host draws it;
+// Escape twice closes both windows and Exit ends the program.
+TEST_F(MainFrameOnDisplayTest, TheFontStyleWindowOpensFromThePreferencesFontButton) {
+  CHeadlessTwin twin;
+  FontStyleRecord record;
+  record.fontName = GetFontNameFor({"Tahoma"}, 1, "Arial");  // as the preferences open it
+  record.size = 9;
+  record.noStyle = true;
+  auto* expectedForm = new CMacFontForm;
+  Rect client;
+  ImageSurface* expected = twin.OpenExpected(expectedForm, kFontStyleForm, &record, client);
+  ASSERT_NE(expected, nullptr);
+
+  ASSERT_TRUE(twin.PointAtFrame());
+  for (const char* key : {"alt+e", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  Window prefs = 0;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (prefs = FindByTitle(display, "Brantovale Prefs")) != 0; }))
+      << "the preferences did not open";
+  constexpr int kCaption = 26;  // above the form's places
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(prefs), "100", std::to_string(21 + kCaption),
+                       "click", "1"}));  // the Fonts tab
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(prefs), "136", std::to_string(111 + kCaption),
+                       "click", "1"}));  // Set List View Font...
+  Window dialog = 0;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (dialog = FindByTitle(display, "Font Style")) != 0; }))
+      << "the Font Style window did not open";
+  EXPECT_EQ(SettlesTo(dialog, *expected, client), 0) << "the Font Style window differs from the headless picture";
+  CHeadlessTwin::CloseExpected(expectedForm);
+
+  ASSERT_TRUE(XdoTool({"key", "Escape"}));
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Font Style") == 0; }))
+      << "Escape did not close the Font Style window";
+  ASSERT_TRUE(XdoTool({"key", "Escape"}));
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale Prefs") == 0; }));
   for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
   EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
   pid = 0;

@@ -32,6 +32,7 @@
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 #include "ui/framework/window_menu.h"
+#include "ui/framework/window_placement.h"
 
 namespace {
 
@@ -164,6 +165,7 @@ void CQuomsApp::Idle() {
     ConfirmCloseAllWindows(true);
     CloseDocumentCommand();
     running = false;
+    SaveMainWindowPlacement();
     if (gWindowSystem->IsWindow(frame)) gWindowSystem->DestroyWindow(frame);
     return;
   }
@@ -188,8 +190,15 @@ bool CQuomsApp::Quit() {
   if (!CloseDocumentCommand()) return false;
   StopSpeaking();
   running = false;
+  SaveMainWindowPlacement();
   if (frame && gWindowSystem->IsWindow(frame)) gWindowSystem->DestroyWindow(frame);
   return true;
+}
+
+void CQuomsApp::SaveMainWindowPlacement() {
+  if (!frame || !gGlobalPrefs || !gWindowSystem->IsWindow(frame)) return;
+  SaveWindowPlacement(kMainWindowPlacementId, frame, gGlobalPrefs);
+  SaveGlobalPreferences();  // a failed save reports itself
 }
 
 void CQuomsApp::UpdateMainWindowTitle() {

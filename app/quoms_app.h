@@ -31,8 +31,11 @@ class CQuomsApp : public CApplication {
   // The idle work of a timer tick: hand-overs, the end of the session, autosave recovery.
   void Idle();
   // Asks every window to close, then closes the document; false when one refused (the
-  // program goes on). Ends the loop and destroys the frame otherwise.
+  // program goes on). Ends the loop, keeps the frame's placement and destroys it otherwise.
   bool Quit();
+  // Keeps where the frame is and how it is shown in the global preferences (record id 1),
+  // saved at once, for the next start to open it there.
+  void SaveMainWindowPlacement();
   // Asks every window's director to close, front first; false when one refuses.
   bool ConfirmCloseAllWindows(bool quitting);
   // The frame's title follows the open document.

@@ -1,6 +1,9 @@
 #include "controls/static_text.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include "controls/field_text.h"
 #include "foundation/draw_utils.h"
@@ -22,8 +25,16 @@ void DrawStatic(CXStaticText& pane, const std::string& text, ColourRef colour) {
   dc->SetTextColor(pane.IsActive() ? colour : gWindowSystem->GetSysColor(COLOR_GRAYTEXT));
   CDcDrawContext context(*dc);
   const char alignment = pane.just == 1 ? 'C' : pane.just == -1 ? 'R' : 'L';
-  const Rect line{pane.frame.left, pane.frame.top, pane.frame.right, pane.frame.top + dc->GetTextExtent("Xg").y};
-  DrawTextInRect(context, text.c_str(), static_cast<int>(text.size()), line, alignment);
+  const std::int32_t height = dc->GetTextExtent("Xg").y;
+  const std::vector<std::string> lines =
+      WrapStaticText(text, pane.frame.Width(), [&](std::string_view s) { return dc->GetTextExtent(s).x; });
+  // Lines that would spill past the item's bottom are left out; the first always shows.
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::int32_t top = pane.frame.top + static_cast<std::int32_t>(n) * height;
+    if (n > 0 && top + height > pane.frame.bottom) break;
+    const Rect line{pane.frame.left, top, pane.frame.right, top + height};
+    DrawTextInRect(context, lines[n].c_str(), static_cast<int>(lines[n].size()), line, alignment);
+  }
   dc->SetTextColor(0);
 }
 
@@ -45,6 +56,38 @@ void CXStaticText::InitFromItem(CView* parent, CForm& form, const FormItemSpec& 
     tilde = true;
   }
   SetText(shown);
+}
+
+std::vector<std::string> WrapStaticText(const std::string& text, std::int32_t width,
+                                        const std::function<std::int32_t(std::string_view)>& measure) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string paragraph = text.substr(start, end - start);
+    // Words are taken while the line still fits; a word wider than the width stands alone.
+    std::string line;
+    std::size_t at = 0;
+    while (at < paragraph.size()) {
+      const std::size_t space = paragraph.find(' ', at);
+      const std::size_t stop = space == std::string::npos ? paragraph.size() : space;
+      const std::string word = paragraph.substr(at, stop - at);
+      const std::string joined = line.empty() ? word : line + " " + word;
+      if (!line.empty() && measure(joined) > width) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line = joined;
+      }
+      at = stop + 1;
+    }
+    lines.push_back(line);
+    if (end == text.size()) break;
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
 }
 
 bool CXStaticText::SetText(const std::string& value) {

@@ -1,5 +1,6 @@
 // Static texts of FORM windows (item kind 7), drawn by the framework in the window: the
-// item's text (a trailing "~" dropped and noted), aligned left, centred or right, in the
+// item's text (a trailing "~" dropped and noted), line by line and wrapped between words to
+// the item's width, aligned left, centred or right, in the
 // small font for sizes below 12, grey while disabled. CURLText is a text ending in "@": it
 // shows the part before the first ";" and keeps the rest as its link. A text "Ω" marks
 // the window's minimum size and shows nothing. These carry what FORM windows need now; the
@@ -7,7 +8,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/dates.h"
 #include "ui/framework/form_item.h"
@@ -15,6 +19,12 @@
 
 class CForm;
 struct FormItemSpec;
+
+// The lines of a static text as it is drawn in a width (measure gives a text's width): cut
+// at its line ends (CR, LF or CR LF) and wrapped between words; a word wider than the width
+// keeps a line of its own. Blank lines at the end are dropped.
+std::vector<std::string> WrapStaticText(const std::string& text, std::int32_t width,
+                                        const std::function<std::int32_t(std::string_view)>& measure);
 
 class CXStaticText : public CPane, public MFormItem {
  public:

@@ -59,6 +59,16 @@ class CTabsForm : public CForm {
   std::vector<std::int16_t> hits;
 };
 
+// OK is ready only while the first field holds text; the check ends with the base's, as
+// most windows' checks do.
+class CGuardedForm : public CTabsForm {
+ public:
+  void AdjustControls() override {
+    GetTextString(kFirst).empty() ? DisableItem(kOK) : EnableItem(kOK);
+    CForm::AdjustControls();
+  }
+};
+
 class FormFocusTest : public FrameworkTest {
  protected:
   void SetUp() override {
@@ -107,6 +117,30 @@ TEST_F(FormFocusTest, ReturnMovesBetweenSeveralFieldsAndEscapeCancels) {
   Press(VK_RETURN, '\r', true);
   EXPECT_EQ(form->CurrentItemIndex(), kFirst);
   form->HideItem(kSecond);  // one field left: Return presses the default button
+  Press(VK_RETURN, '\r');
+  form = nullptr;  // accepted and closed
+  EXPECT_TRUE(gLastFormAccepted);
+}
+
+TEST_F(FormFocusTest, ReturnDoesNotAcceptWhileTheCheckLeavesOKDisabled) {
+  form->Dispose();
+  auto* guarded = new CGuardedForm;
+  form = guarded;
+  ASSERT_TRUE(form->InitForm(kTabForm, nullptr, nullptr));
+  form->HideItem(kSecond);  // one field: Return presses the default button
+  form->SetTextString(kFirst, "");
+  ws.RunUntilIdle();
+  gLastFormAccepted = false;
+  ASSERT_TRUE(form->GetPane(kOK)->active);  // enabled until the check runs
+  for (int press = 0; press < 2; ++press) {  // the check disables OK; then OK refuses the key
+    Press(VK_RETURN, '\r');
+    EXPECT_FALSE(gLastFormAccepted) << press;
+    EXPECT_FALSE(form->GetPane(kOK)->active) << press;
+  }
+  form->DoCommand(kOK | 0x40000000);  // nor does a hit sent to the disabled button
+  EXPECT_FALSE(gLastFormAccepted);
+  form->SetTextString(kFirst, "ready");
+  form->ItemHit(kFirst);
   Press(VK_RETURN, '\r');
   form = nullptr;  // accepted and closed
   EXPECT_TRUE(gLastFormAccepted);

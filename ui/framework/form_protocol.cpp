@@ -189,7 +189,10 @@ void CForm::ItemHit(std::int16_t item) {
 void CForm::HitDefaultButton() {
   currentItem = defaultItem;
   AdjustControls();
+  // A subclass's check may end with the base's, which finds everything valid: a default
+  // button that the check left disabled still refuses to accept.
   if (!valid) return;
+  if (const CPane* button = GetPane(defaultItem); button && !button->active) return;
   gLastFormWasModified = modified;
   Accept();
   if (!valid) {

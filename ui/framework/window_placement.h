@@ -15,6 +15,7 @@ class CXDataFile;
 
 constexpr FourCharCode kPlacementRecordType = MakeFourCharCode("WPLC");
 constexpr std::size_t kPlacementRecordSize = 44;
+constexpr std::int16_t kMainWindowPlacementId = 1;
 
 // The 44 little-endian bytes of a record, and back (false for any other size).
 std::string EncodePlacement(const WindowPlacement& placement);
