@@ -5,33 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "lists/stopping_progress_test_util.h"
 #include "platform/progress.h"
 #include "records/raw_fields.h"
 #include "recwin/recwin_test_books.h"
 
 namespace {
 
-// A progress window whose user presses Stop as soon as the bar has moved.
-class StoppingDisplay : public ProgressDisplay {
- public:
-  bool Open() override { return true; }
-  void Close() override {}
-  void SetMessage(const std::string& text) override { message = text; }
-  void Show() override {}
-  void DrawBar(std::int32_t value, std::int32_t, bool stoppable) override {
-    if (value >= 1 && stoppable) {
-      PressProgressStop();
-      ++presses;
-    }
-  }
-  void Yield() override {}
-  std::int32_t BarWidth() const override { return 200; }
-  std::uint32_t Ticks() override { return ticks += 100; }
-
-  std::string message;
-  int presses = 0;
-  std::uint32_t ticks = 0;
-};
+using list_test::StoppingDisplay;
 
 class ItemReorderTest : public recwin_test::RecordWindowTest {
  protected:
