@@ -122,6 +122,10 @@ TEST_F(ValidationListTest, TheStatusStripSitsUnderTheSidebarWithItsButtonsAndGri
   ASSERT_NE(window, nullptr);
   ASSERT_NE(window->sidebarStatus, nullptr);
   CSidebarStatus& strip = *window->sidebarStatus;
+  ws.RunUntilIdle();
+  ImageSurface* picture = ws.GetWindowImage(frame);  // the list window inside the frame
+  ASSERT_NE(picture, nullptr);
+  ExpectGolden(*picture, "validation_lists", "recwin");
   EXPECT_EQ(strip.height, 23);
   EXPECT_EQ(strip.width, window->navigator->width);
   EXPECT_EQ(window->navigator->vEncl + window->navigator->height, strip.vEncl) << "the navigator ends on the strip";
