@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lists/sample_window_test_fixture.h"
-#include "lists/stopping_progress_display.h"
+#include "lists/stopping_progress_test_util.h"
 #include "platform/progress.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -76,7 +76,7 @@ TEST_F(FindRelatedTest, FindsWhatTheJoinsFindInOneGo) {
 }
 
 TEST_F(FindRelatedTest, StopEndsTheSearchWithNothing) {
-  StoppingDisplay display;
+  list_test::StoppingDisplay display;
   SetProgressDisplay(&display);
   Owned<CSelection> source = All(kTransactionTable);
   Owned<CSelection> found(FindRelatedRecords(*source, PathTitled(kTransactionTable, "Detail Line Items")));

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "lists/stopping_progress_display.h"
+#include "lists/stopping_progress_test_util.h"
 #include "platform/progress.h"
 #include "records/raw_fields.h"
 #include "recwin/recwin_test_books.h"
 
 namespace {
+
+using list_test::StoppingDisplay;
 
 class ItemReorderTest : public recwin_test::RecordWindowTest {
  protected:

@@ -20,6 +20,7 @@
 #include "lists/name_merge.h"
 #include "lists/rec_list.h"
 #include "lists/selection_sum_window.h"
+#include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
 #include "records/field_numbers.h"
@@ -43,6 +44,7 @@ constexpr int kNameDeleteKind = 25;
 constexpr DbTransactionKind kTransMergeNames = 8;
 constexpr std::int16_t kMessageList = 150, kOverpaymentMessage = 19;
 constexpr std::int32_t kSumSelectionCommand = 3023;
+constexpr std::int16_t kSummingProgressMessage = 16;  // "Summing…"
 constexpr std::int32_t kBatchReceiptsCommand = 2010, kRefundDebtorCommand = 13301, kRefundCreditorCommand = 13302;
 constexpr std::int16_t kBatchReceipts = 61;
 
@@ -201,11 +203,20 @@ void CNameList::SumSelection() {
   OwnedRecord name(NewRecordForTable(kNameTable));
   name->AttachSelection(chosen.get());
   double owed = 0, owing = 0;
-  for (std::int32_t i = 0; i < chosen->Count(); ++i) {
-    if (!name->LoadAt(i)) continue;
-    owed += name->GetNumber(NameFields::CCurrent);
-    owing += name->GetNumber(NameFields::DBalance);
+  // A long selection shows its progress and may be stopped: a stopped sum shows nothing.
+  StartProgress(kSummingProgressMessage, chosen->Count(), 0);
+  if (gProgress) gProgress->mStoppable = true;
+  bool stopped = false;
+  for (std::int32_t i = 0; i < chosen->Count() && !stopped; ++i) {
+    if (name->LoadAt(i)) {
+      owed += name->GetNumber(NameFields::CCurrent);
+      owing += name->GetNumber(NameFields::DBalance);
+    }
+    if (gProgress) gProgress->SetValue(i + 1);
+    stopped = gProgress && gProgress->mStop;
   }
+  EndProgress();
+  if (stopped) return;
   SelectionSum sum;
   sum.countLabel = "Number of selected names:";
   sum.count = chosen->Count();

@@ -26,6 +26,8 @@
 #include "lists/sample_window_test_fixture.h"
 #include "lists/selection_sum_reader.h"
 #include "lists/selection_sum_window.h"
+#include "lists/stopping_progress_test_util.h"
+#include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -154,6 +156,31 @@ TEST_F(NameListTest, SumSelectionShowsWhatCreditorsAreOwedAndDebtorsOwe) {
     if (node.line) expected += std::string(node.line) + " " + SelectionSumValueText(total) + "|";
     EXPECT_EQ(shown, expected) << node.key;
   }
+  names->Close(false);
+}
+
+
+TEST_F(NameListTest, SumSelectionShowsItsProgressAndAStoppedSumShowsNothing) {
+  CTabbedFileList* names = Open();
+  ASSERT_NE(names, nullptr);
+  names->SelectTab(125204);
+  names->frameOwner->list->DoCommand(kSelectAllCommand);
+  ASSERT_GT(names->frameOwner->list->selection.Count(), 1);
+  ProgressDisplay* outer = InstalledProgressDisplay();
+  list_test::StoppingDisplay stopping;
+  SetProgressDisplay(&stopping);
+  bool shown = false;
+  WhenFormOpens(kSelectionSumForm, 7, [&shown, this](CForm&) {
+    shown = true;
+    host.Key(VK_RETURN, '\r', 0);
+  });
+  names->DoCommand(kSumSelectionCommand);
+  ws.RunUntilIdle();
+  SetProgressDisplay(outer);
+  ws.KillTimer(frame, 7);
+  EXPECT_EQ(stopping.message, "Summing…");
+  EXPECT_FALSE(shown) << "a stopped sum shows no totals";
+  EXPECT_EQ(gProgress, nullptr) << "the progress window closed";
   names->Close(false);
 }
 

@@ -1,5 +1,7 @@
 #include "lists/tabbed_file_list.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "foundation/log.h"
@@ -7,15 +9,22 @@
 #include "foundation/process_state.h"
 #include "lists/hier_list_pane.h"
 #include "lists/item_list.h"
+#include "lists/rec_list.h"
+#include "lists/sidebar_status.h"
 #include "lists/transaction_list.h"
+#include "platform/window/window_system.h"
 #include "records/schema_tables.h"
 #include "storage/file_system.h"
+#include "controls/toolbar.h"
 #include "ui/framework/desktop.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/window.h"
 
 namespace {
 
 constexpr std::int16_t kNavigatorItem = 2;
+constexpr char kSidebarStatusItem[] = "L_NAVBARSTAT";
+constexpr double kListKeptWidth = 120;  // the list's least width while the sidebar's edge moves
 constexpr std::int32_t kActiveAssetsTab = 98798777;
 
 std::map<std::int32_t, CTabbedFileList*> sOpen;
@@ -35,6 +44,15 @@ CPane* CTabbedFileList::InstallListPane(const FormItemSpec& spec, std::int16_t i
     navigator->SetupNavigator(window, this, this, spec.bounds, item);
     return navigator;
   }
+  if (spec.itemID == kSidebarStatusItem && !Kind().tabs.empty()) {
+    const double scale = std::max(UIScaleFactor(), 1.0);
+    sidebarStatus = new CSidebarStatus;
+    const std::int16_t h = CSidebarStatus::HeightFor(scale);
+    sidebarStatus->InitStatus(window, this, static_cast<std::int16_t>(spec.bounds.Width()), h, spec.bounds.left,
+                              spec.bounds.bottom - h, item, scale);
+    sidebarStatus->onDrag = [this](std::int32_t dx) { DragSidebarEdge(dx); };
+    return sidebarStatus;
+  }
   return CFileList::InstallListPane(spec, item);
 }
 
@@ -44,6 +62,7 @@ void CTabbedFileList::Setup(void* parameter) {
     abortOpening = true;
     return;
   }
+  if (sidebarStatus && navigator) sidebarStatus->Layout(*navigator);
   CFileList::Setup(parameter);
   if (abortOpening || !navigator) return;
   const std::int32_t first = StartTabCommand();
@@ -53,6 +72,27 @@ void CTabbedFileList::Setup(void* parameter) {
 
 std::int32_t CTabbedFileList::StartTabCommand() const {
   return Kind().table == kAssetTable ? kActiveAssetsTab : Kind().tabs.front().command;
+}
+
+bool CTabbedFileList::DragSidebarEdge(std::int32_t dx) {
+  if (!navigator || !frameOwner || dx == 0) return false;
+  const double scale = std::max(UIScaleFactor(), 1.0);
+  const std::int32_t narrowest = static_cast<std::int32_t>(std::ceil(16 * scale));
+  const std::int32_t widest = static_cast<std::int32_t>(std::ceil(500 * scale));
+  const std::int32_t sidebar = navigator->width + dx;
+  if (sidebar <= narrowest || sidebar >= widest) return false;
+  // The list keeps room for more than its widest steady column.
+  if (frameOwner->width - dx <= static_cast<std::int32_t>(std::ceil(kListKeptWidth * scale))) return false;
+  for (CPane* pane : {static_cast<CPane*>(frameOwner), static_cast<CPane*>(toolbar)}) {
+    if (!pane) continue;
+    pane->PlaceInEnclosure(pane->hEncl + dx, pane->vEncl, false);
+    pane->ChangeSize({0, 0, -dx, 0}, false);
+  }
+  navigator->ChangeSize({0, 0, dx, 0}, false);
+  if (sidebarStatus) sidebarStatus->ChangeSize({0, 0, dx, 0}, false);
+  PlaceStatusLine();
+  if (window && gWindowSystem) gWindowSystem->InvalidateRect(window->hwnd, nullptr, false);
+  return true;
 }
 
 void CTabbedFileList::SelectTab(std::int32_t command) {

@@ -2,7 +2,9 @@
 // window's views (tabs); selecting a row runs its command, which changes the tab and shows
 // the tab's records. A window without tabs has no navigator. The Show menu's list commands
 // and the generic table lists open one each (OpenListWindow). FORM items: 1 the list,
-// 2 the navigator (tabbed windows), then the status line. Main thread.
+// 2 the navigator (tabbed windows), then the status line; an item "L_NAVBARSTAT" is the
+// sidebar status strip at the navigator's foot, whose grip drags the sidebar's edge. Main
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +12,14 @@
 #include "lists/file_list.h"
 
 class CHierNavListPane;
+class CSidebarStatus;
 
 class CTabbedFileList : public CFileList {
  public:
   explicit CTabbedFileList(const ListWindowKind& kind) : CFileList(kind) {}
 
   CHierNavListPane* navigator = nullptr;
+  CSidebarStatus* sidebarStatus = nullptr;
 
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Setup(void* parameter) override;
@@ -26,6 +30,10 @@ class CTabbedFileList : public CFileList {
   void SelectTab(std::int32_t command);
   // The tab a new window starts on: the assets list's Active tab, else the first.
   virtual std::int32_t StartTabCommand() const;
+  // Moves the edge between the sidebar and the list by dx pixels; false, nothing moved,
+  // when the sidebar would become 16 scaled pixels or narrower, 500 or wider, or the list
+  // would lose the room it needs.
+  bool DragSidebarEdge(std::int32_t dx);
 };
 
 // Makes the list window of a table that has a window class of its own (installed at

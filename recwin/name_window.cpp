@@ -624,6 +624,10 @@ void CNameForm::After() {
       valid = false;
       return;
     }
+    if (!KeepsInvoicedSides()) {
+      valid = false;
+      return;
+    }
     StoreItems();
     name.SetTextFromString(N::RecAccount, receivable, 8);
     name.SetTextFromString(N::PayAccount, payable, 8);
@@ -752,14 +756,14 @@ void CNameForm::ShowHistory() {
   }
 }
 
-std::int32_t CNameForm::CountTransactions(const std::string& code, const char* type) {
+std::int32_t CNameForm::CountTransactions(const std::string& code, const char* typePrefix) {
   if (code.empty()) return 0;
   OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
   const std::int32_t count = SelectText(*trans, TransactionFields::NameCode, code);
-  if (!type) return count;
+  if (!typePrefix) return count;
   std::int32_t matching = 0;
   for (std::int32_t i = 0; i < count; ++i)
-    if (trans->LoadAt(i) && ShortText(*trans, TransactionFields::Type) == type) ++matching;
+    if (trans->LoadAt(i) && ShortText(*trans, TransactionFields::Type).rfind(typePrefix, 0) == 0) ++matching;
   return matching;
 }
 
@@ -769,10 +773,34 @@ bool CNameForm::NameSideIsClear(char side) {
   if (side == 'D') {
     for (std::int16_t field : {N::D90Plus, N::D60Plus, N::D30Plus, N::DCurrent})
       if (NotZero(name.GetNumber(field))) return false;
-    return CountTransactions(code, "DII") == 0;
+    // Paid invoices count too: a name with sales invoices must stay a debtor.
+    return CountTransactions(code, "DI") == 0;
   }
   if (NotZero(name.GetNumber(N::CCurrent))) return false;
-  return CountTransactions(code, "CII") == 0;
+  return CountTransactions(code, "CI") == 0;
+}
+
+bool CNameForm::KeepsInvoicedSides() {
+  if (mode == kNewRecord) return true;
+  const struct {
+    std::int16_t field, box, kindBox;
+    char side;
+    const char *message, *detail;
+  } sides[] = {
+      {N::CustomerType, kDebtor, kCustomer, 'D', "This name must stay a Debtor",
+       "It has sales invoices or a debtor balance. Names with invoices keep their debtor or creditor type."},
+      {N::SupplierType, kCreditor, kSupplier, 'C', "This name must stay a Creditor",
+       "It has purchase invoices or a creditor balance. Names with invoices keep their debtor or creditor type."},
+  };
+  for (const auto& side : sides) {
+    if (RawField16(*record, side.field) != 2 || IsSet(side.box) || NameSideIsClear(side.side)) continue;
+    DoAlert(side.message, side.detail, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    SetChecked(side.box, true);
+    SetChecked(side.kindBox, true);
+    ShowNamePage(side.box);
+    return false;
+  }
+  return true;
 }
 
 bool CNameForm::NameHasNoBalances() {

@@ -120,7 +120,12 @@ class CNameForm : public CRForm {
   bool WritePersonsAndMemos(std::int32_t sequence);
   std::string ChosenCurrency();
   void SetCurrencyPopup(const std::string& code);
-  static std::int32_t CountTransactions(const std::string& code, const char* type);
+  // The name's transactions whose Type begins with typePrefix (all of them for null).
+  static std::int32_t CountTransactions(const std::string& code, const char* typePrefix);
+  // False, after an alert, when the stored debtor or creditor would stop being one while
+  // its side still has invoices or a balance (the books would then hold invoices of a
+  // name that is not a debtor or creditor).
+  bool KeepsInvoicedSides();
 
   std::int16_t mTab = 1;
   std::int32_t mPerson = 0;

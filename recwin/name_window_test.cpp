@@ -254,6 +254,46 @@ TEST_F(NameWindowTest, ADebtorWithABalanceCannotStopBeingOneAndADuplicateStartsC
   ExpectHealthy();
 }
 
+TEST_F(NameWindowTest, ADebtorWhoseInvoicesAreAllPaidStaysADebtor) {
+  // A debtor duplicated (no balance) that takes over one paid sales invoice of the sample.
+  const std::string debtor = "PAIDUP";
+  CSelection* one = ByText(kNameTable, N::Code, "ALPINE");
+  one->PreviousRecord();
+  CNameForm* made = Open(one);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(made->mode, kDuplicate);
+  Type(*made, Item::kCode, debtor);
+  Hit(*made, Item::kOK);
+  ASSERT_TRUE(Exists(kNameTable, N::Code, debtor)) << ::testing::PrintToString(AlertTexts());
+  {
+    OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+    const std::int32_t count = posting_records::SelectText(*trans, TransactionFields::Type, "DIC");
+    ASSERT_GT(count, 0);
+    ASSERT_TRUE(trans->LoadAt(0));
+    trans->ReadWithLock();
+    SetTextField(*trans, TransactionFields::NameCode, debtor);
+    ASSERT_EQ(trans->Write(), noErr);
+    trans->Selection()->UnlockCurrentRecord();
+  }
+  CNameForm* window = Open(ByText(kNameTable, N::Code, debtor));
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(Enabled(*window, Item::kDebtor));
+  EXPECT_FALSE(Enabled(*window, Item::kOther));
+  // A script sets the boxes directly: saving is refused and the window keeps the debtor.
+  window->SetChecked(Item::kDebtor, false);
+  Hit(*window, Item::kDebtor);
+  window->SetChecked(Item::kCustomer, false);
+  Hit(*window, Item::kCustomer);
+  Hit(*window, Item::kOK);
+  EXPECT_TRUE(AlertShown("This name must stay a Debtor"));
+  EXPECT_TRUE(window->IsSet(Item::kDebtor));
+  window->CancelAndClose();
+  Owned<CRecord> stored = posting_books::FindByText(kNameTable, N::Code, debtor);
+  ASSERT_TRUE(stored->LoadAt(0));
+  EXPECT_EQ(RawField16(*stored, N::CustomerType), 2);
+  ExpectHealthy();
+}
+
 TEST_F(NameWindowTest, ClearingRecallDatesEmptiesOnlyThoseDueAndTabAddsMemoLines) {
   CNameForm* window = Open(nullptr);
   ASSERT_NE(window, nullptr);

@@ -8,6 +8,7 @@
 #include "accounting/periods.h"
 #include "accounting/stock_journal.h"
 #include "controls/edit_text.h"
+#include "foundation/exceptions.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "foundation/text_utils.h"
@@ -20,6 +21,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/transaction.h"
+#include "storage/session.h"
 #include "recwin/record_fields.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
@@ -39,7 +41,24 @@ std::int16_t NameItem(int row) { return std::int16_t(kUse[row] + 2); }
 std::int16_t BalanceItem(int row) { return std::int16_t(kUse[row] + 3); }
 std::int16_t OverdrawnItem(int row) { return std::int16_t(kUse[row] + 4); }
 
+constexpr DbTransactionKind kFinaliseReconciliationKind = 10;
+
 std::int16_t FirstOpenPeriod() { return CPeriods::Installed()->FirstOpenPeriod(); }
+
+// Line sort of the journal (1-based) gets Statement = the reconciliation that records it.
+void MarkReconciled(std::int32_t journal, std::int32_t sort, std::int32_t statement) {
+  OwnedRecord line = NewRecordOnSelection(kDetailTable);
+  CSelection* lines = line->Selection();
+  if (lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(journal)) != noErr) return;
+  for (std::int32_t i = 0; i < lines->Count(); ++i) {
+    if (!line->LoadAt(i) || RawField16(*line, DetailFields::Sort) != sort) continue;
+    line->ReadWithLock();
+    SetField32(*line, DetailFields::Statement, std::uint32_t(statement));
+    if (line->Write() != noErr) throw Exception("a reconciled bank line could not be written");
+    lines->UnlockCurrentRecord();
+    return;
+  }
+}
 
 // The UTF-8 text cut to at most so many bytes without splitting a character.
 std::string CutUtf8(const std::string& text, std::size_t most) {
@@ -154,7 +173,6 @@ void COpeningBalForm::After() {
   const std::vector<OpeningBalanceRow> rows = Rows();
   const std::int16_t period = FirstOpenPeriod();
   const Date1904 date = CPeriods::Installed()->EndDate(period);
-  std::vector<std::int32_t> statements;
   for (const OpeningBalanceRow& row : rows) {
     if (row.code.empty()) continue;
     if (!row.use) {
@@ -170,12 +188,6 @@ void COpeningBalForm::After() {
       account->SetTextFromString(AccountFields::Description, row.name, 64);
       account->Write();
     }
-    if (std::fabs(row.balance) < 0.0001) continue;
-    ReconciliationParams params;
-    params.account = row.code;
-    params.date = date;
-    params.closing = row.overdrawn ? -row.balance : row.balance;
-    statements.push_back(SaveReconciliationRecord(params, true));
   }
   const std::string setup = SetupAccountCode();
   const std::vector<OpeningBalanceLine> lines = OpeningBalanceLines(rows, setup);
@@ -185,16 +197,26 @@ void COpeningBalForm::After() {
     header.date = date;
     header.period = period;
     CJournalWriter writer(header);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      CDetail& line = writer.AddLine(lines[i].account, lines[i].amount, 0);
-      SetTextField(line, DetailFields::Description, lines[i].description);
-      if (i < statements.size()) SetField32(line, DetailFields::Statement, std::uint32_t(statements[i]));
-    }
+    for (const OpeningBalanceLine& line : lines)
+      SetTextField(writer.AddLine(line.account, line.amount, 0), DetailFields::Description, line.description);
     CTransaction& journal = writer.Journal();
     SetMoneyField(journal, TransactionFields::Gross, std::fabs(lines.back().amount));
     SetField32(journal, TransactionFields::DueDate, date);
-    this->journal = writer.Write();
-    writer.PostOrDelete();
+    const std::int32_t written = writer.Write();
+    // A balance starts its account's reconciliations only once the journal that sets it is
+    // posted: a journal that does not post leaves neither itself nor a finished statement.
+    if (writer.PostOrDelete()) {
+      this->journal = written;
+      StSessionTransaction transaction(kFinaliseReconciliationKind);
+      for (std::int32_t i = 1; i < writer.LineCount(); ++i) {
+        const OpeningBalanceLine& line = lines[std::size_t(i - 1)];
+        ReconciliationParams params;
+        params.account = line.account;
+        params.date = date;
+        params.closing = line.amount;
+        MarkReconciled(written, i, SaveReconciliationRecord(params, true));
+      }
+    }
   }
   CForm::After();
 }

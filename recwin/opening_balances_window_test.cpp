@@ -97,4 +97,27 @@ TEST_F(OpeningBalancesTest, TheBalancesArePostedAsOneJournalAndTheBooksBalance) 
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
 }
 
+TEST_F(OpeningBalancesTest, AJournalThatDoesNotPostLeavesNoFinishedReconciliation) {
+  // The opening-balance period is locked: the journal cannot post.
+  PeriodBlock& block = CPeriods::Installed()->Block();
+  const std::uint8_t locked = block.LockedCount;
+  block.LockedCount = 1;
+  ASSERT_TRUE(CPeriods::Installed()->IsLockedPeriod(CPeriods::Installed()->FirstOpenPeriod()));
+  COpeningBalForm* form = Open<COpeningBalForm>(kOpeningBalancesForm);
+  form->SetFloat(8, 1000);
+  form->SetFloat(16, 250);
+  form->SetChecked(17, true);
+  form->HitDefaultButton();
+  block.LockedCount = locked;
+
+  EXPECT_EQ(posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Opening Bank Balances")
+                ->Selection()
+                ->Count(),
+            0);
+  for (const char* bank : {"BANK1", "BANK2"}) EXPECT_TRUE(FinalisedReconciliations(bank, true).empty()) << bank;
+  EXPECT_EQ(diagnostic_test::CheckLines(&CheckChartStructure).back(), "Ledgers OK");
+  EXPECT_EQ(diagnostic_test::CheckLines(&CrossCheckTransactions).back(), "Transactions OK");
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+}
+
 }  // namespace

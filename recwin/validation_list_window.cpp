@@ -7,6 +7,7 @@
 #include "controls/edit_rules.h"
 #include "lists/hier_list_pane.h"
 #include "lists/rec_list.h"
+#include "lists/sidebar_status.h"
 #include "foundation/process_state.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
@@ -18,6 +19,7 @@
 #include "recwin/chart_code_window.h"
 #include "recwin/record_fields.h"
 #include "ui/framework/framework_tables.h"
+#include "ui/framework/popup_menu.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ using posting_records::SelectText;
 using posting_records::ShortText;
 
 constexpr std::int32_t kListsRowCommand = 329786;
+constexpr char kDeleteListMenuItem[] = "Delete List...";
 constexpr std::size_t kListTextMost = 15, kCommentMost = 67;
 // The delete question's record kind of stock locations ("Location", "it is in use").
 constexpr int kLocationDeleteKind = 55;
@@ -208,9 +211,59 @@ void CListList::Setup(void* parameter) {
   gCurrentList.clear();
   CTabbedFileList::Setup(parameter);
   if (const ListWindowTab* tab = FindTab(currentTabCommand)) gCurrentList = tab->text;
+  if (sidebarStatus) {
+    sidebarStatus->plusShown = sidebarStatus->actionShown = true;
+    sidebarStatus->Refresh();
+  }
+}
+
+bool CListList::ListMayBeDeleted(const std::string& name) {
+  return !name.empty() && name != kListsListName && !SameIgnoringCase(name, kStockLocationsList);
+}
+
+void CListList::SidebarMenu() {
+  const std::string name = gCurrentList;
+  const Hmenu menu = NewPopupMenu(0);
+  AppendMenuItems(menu, std::string(ListMayBeDeleted(name) ? "" : "(") + kDeleteListMenuItem, true);
+  const std::int16_t chosen = PopUpMenuSelect(menu, GetPanePopupPoint(sidebarStatus), 0);
+  DisposeMenu(menu);
+  if (chosen != 1 || !ListMayBeDeleted(name)) return;
+  AskAndDeleteList(name);
+  DoCommand(kRefreshCommand);
+  if (const ListWindowTab* tab = FindTab(currentTabCommand)) SelectTab(tab->command);
+}
+
+void CListList::NewList() {
+  SelectTab(kind.tabs.front().command);
+  if (gCurrentList != kListsListName) return;
+  mNamingList = true;
+  DoCommand(kNewRecordCommand);
+}
+
+void CListList::ShowList(const std::string& name) {
+  gCurrentList = name;
+  DoCommand(kRefreshCommand);
+  for (const ListWindowTab& tab : kind.tabs)
+    if (tab.text == name) return SelectTab(tab.command);
+}
+
+bool CListList::AskAndDeleteList(const std::string& name) {
+  SetAlertParam(0, name);
+  if (DoAlert("Are you sure you want to delete the list '^0'", "The list and all of its members will be deleted", 0,
+              nullptr, "Delete", "Cancel", nullptr, 0) != 1)
+    return false;
+  return DeleteValidationList(name);
 }
 
 void CListList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kSidebarActionCommand) return SidebarMenu();
+  if (command == kSidebarPlusCommand) return NewList();
+  // The Validation Item window the plus button opened has closed: a list named there is
+  // shown at once.
+  if (mNamingList && (std::uint32_t(command) & ~kAcceptedBit) == kDoneCommand) {
+    mNamingList = false;
+    if (std::uint32_t(command) & kAcceptedBit) return ShowList(gCurrentList);
+  }
   if (const ListWindowTab* tab = FindTab(command)) gCurrentList = tab->text;
   if (command == kNewRecordCommand && gCurrentList.empty()) return;
   if (command == kRefreshCommand) RebuildListSidebar();
@@ -254,11 +307,7 @@ void CListList::DeleteRecords(int flag) {
       Refuse("Record cannot be deleted", "The list \"Stock Locations\" holds the locations of stock");
       continue;
     }
-    SetAlertParam(0, name);
-    if (DoAlert("Are you sure you want to delete the list '^0'", "The list and all of its members will be deleted", 0,
-                nullptr, "Delete", "Cancel", nullptr, 0) != 1)
-      continue;
-    DeleteValidationList(name);
+    AskAndDeleteList(name);
   }
   frameOwner->list->selection.SelectNone();
   DoCommand(kRefreshCommand);

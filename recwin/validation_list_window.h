@@ -48,7 +48,10 @@ class CListForm : public CRForm {
   std::string mList;  // the list of the item shown
 };
 
-// The Validation Lists window: the base list window with a sidebar row per list.
+// The Validation Lists window: the base list window with a sidebar row per list. The
+// sidebar's plus button names a new list (the Validation Item window under "Lists"); its
+// action button offers "Delete List..." for the chosen list (never "Lists" or "Stock
+// Locations").
 struct ValidationListKind {
   ListWindowKind kind;
 };
@@ -64,8 +67,20 @@ class CListList : private ValidationListKind, public CTabbedFileList {
   void DeleteRecords(int flag) override;
   // The sidebar's rows: "Lists", then each list by name.
   static std::vector<ListWindowTab> ListTabs();
+  // Whether the sidebar's menu may delete the list of that name.
+  static bool ListMayBeDeleted(const std::string& name);
 
  private:
+  // The sidebar's action menu; its one line deletes the chosen list after the question.
+  void SidebarMenu();
+  // The sidebar's plus button: a new list named in the Validation Item window.
+  void NewList();
+  // Asks before deleting the list with its items; true when it went.
+  static bool AskAndDeleteList(const std::string& name);
+  // The sidebar rebuilt with the list's row chosen and its items shown.
+  void ShowList(const std::string& name);
+
+  bool mNamingList = false;  // the plus button's Validation Item window is open
   // The rows again (a list was named or deleted), the current list's row chosen when it
   // still exists, else "Lists".
   void RebuildListSidebar();

@@ -1,8 +1,9 @@
 // Validation lists on the headless host over the sample: names and items cleaned, a new
 // list named in the Validation Item window (never "Lists" in any case), items filed under
 // the current list with duplicates refused regardless of case, the Validation Lists
-// window's sidebar choosing the list whose items it shows, and deleting: a list with its
-// items, a location only while no stock is held there.
+// window's sidebar choosing the list whose items it shows, its status strip (plus names a
+// new list, the action menu's "Delete List...", the grip moves the sidebar's edge), and
+// deleting: a list with its items, a location only while no stock is held there.
 #include "recwin/validation_list_window.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include "foundation/int_set.h"
 #include "lists/hier_list_pane.h"
 #include "lists/rec_list.h"
+#include "lists/sidebar_status.h"
 #include "platform/ui_port.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/bartender.h"
@@ -44,6 +46,21 @@ class ValidationListTest : public recwin_test::RecordWindowTest {
     const bool saved = window->recordWritten;
     if (!saved) window->CancelAndClose();
     return saved;
+  }
+  CListList* OpenLists() {
+    EXPECT_TRUE(OpenListWindow(12590));
+    ws.RunUntilIdle();
+    return dynamic_cast<CListList*>(OpenedListWindow(12590));
+  }
+  // A click at a place of the sidebar's status strip.
+  void ClickStrip(CSidebarStatus& strip, std::int32_t x) {
+    host.Click(strip.LocalToScreen({strip.frame.left + x, strip.frame.top + 10}));
+    RunScriptedInput();
+  }
+  static std::vector<std::string> SidebarRows(CListList& window) {
+    std::vector<std::string> rows;
+    for (std::int32_t n = 1; n <= window.navigator->nodes.Count(); ++n) rows.push_back(window.navigator->nodes.Node(n).text);
+    return rows;
   }
   static bool HasItem(const std::string& list, const std::string& item) {
     OwnedRecord entry = NewRecordOnSelection(kListsTable);
@@ -97,6 +114,102 @@ TEST_F(ValidationListTest, TheSidebarChoosesTheListWhoseItemsAreShown) {
   window->SelectTab(regions->command);
   EXPECT_EQ(CurrentValidationList(), "Regions");
   EXPECT_EQ(window->Selection()->Count(), 2);
+  window->CloseNormally();
+}
+
+TEST_F(ValidationListTest, TheStatusStripSitsUnderTheSidebarWithItsButtonsAndGrip) {
+  CListList* window = OpenLists();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->sidebarStatus, nullptr);
+  CSidebarStatus& strip = *window->sidebarStatus;
+  ws.RunUntilIdle();
+  ImageSurface* picture = ws.GetWindowImage(frame);  // the list window inside the frame
+  ASSERT_NE(picture, nullptr);
+  ExpectGolden(*picture, "validation_lists", "recwin");
+  EXPECT_EQ(strip.height, 23);
+  EXPECT_EQ(strip.width, window->navigator->width);
+  EXPECT_EQ(window->navigator->vEncl + window->navigator->height, strip.vEncl) << "the navigator ends on the strip";
+  using Part = CSidebarStatus::Part;
+  const struct {
+    std::int32_t x;
+    Part part;
+  } cases[] = {{0, Part::kPlus},   {29, Part::kPlus},  {30, Part::kAction}, {60, Part::kAction},
+               {61, Part::kNone},  {144, Part::kNone}, {145, Part::kGrip},  {159, Part::kGrip},
+               {160, Part::kNone}};
+  for (const auto& c : cases)
+    EXPECT_EQ(strip.PartAt({strip.frame.left + c.x, strip.frame.top + 5}), c.part) << c.x;
+
+  // The grip moves the edge between the sidebar and the list, within its limits.
+  const std::int32_t sidebar = window->navigator->width, list = window->frameOwner->width;
+  const std::int32_t listLeft = window->frameOwner->hEncl;
+  EXPECT_TRUE(window->DragSidebarEdge(40));
+  EXPECT_EQ(window->navigator->width, sidebar + 40);
+  EXPECT_EQ(strip.width, sidebar + 40);
+  EXPECT_EQ(window->frameOwner->width, list - 40);
+  EXPECT_EQ(window->frameOwner->hEncl, listLeft + 40);
+  EXPECT_FALSE(window->DragSidebarEdge(16 - (sidebar + 40))) << "16 pixels is too narrow";
+  EXPECT_FALSE(window->DragSidebarEdge(500 - (sidebar + 40))) << "500 pixels is too wide";
+  EXPECT_EQ(window->navigator->width, sidebar + 40);
+  EXPECT_TRUE(window->DragSidebarEdge(-40));
+  window->CloseNormally();
+}
+
+TEST_F(ValidationListTest, ThePlusButtonNamesANewListAndTheActionMenuDeletesOne) {
+  for (const char* name : {"Areas", "Stock Locations"}) {
+    CurrentValidationList() = "Lists";
+    ASSERT_TRUE(Enter(name)) << name;
+  }
+  CurrentValidationList() = "Areas";
+  ASSERT_TRUE(Enter("East"));
+  CListList* window = OpenLists();
+  ASSERT_NE(window, nullptr);
+  CSidebarStatus& strip = *window->sidebarStatus;
+
+  // Plus: the Validation Item window asks for the name; OK adds the list and shows it.
+  ClickStrip(strip, 10);
+  CListForm* naming = nullptr;
+  for (CBureaucrat* b = gGopher; b && !naming; b = b->supervisor) naming = dynamic_cast<CListForm*>(b);
+  ASSERT_NE(naming, nullptr) << "the plus button opened no Validation Item window";
+  EXPECT_EQ(naming->GetTextString(Item::kPrompt), "Please name the new list...");
+  Type(*naming, Item::kCode, "Regions");
+  Hit(*naming, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_TRUE(HasItem("Lists", "Regions"));
+  EXPECT_EQ(SidebarRows(*window), (std::vector<std::string>{"Lists", "Areas", "Regions", "Stock Locations"}));
+  EXPECT_EQ(CurrentValidationList(), "Regions");
+  ASSERT_NE(window->navigator->SelectedNode(), nullptr);
+  EXPECT_EQ(window->navigator->SelectedNode()->text, "Regions");
+
+  // The action menu deletes the chosen list after the question, its items with it.
+  const auto chooseTab = [&](const std::string& text) {
+    for (const ListWindowTab& tab : window->Kind().tabs)
+      if (tab.text == text) window->SelectTab(tab.command);
+    ASSERT_EQ(CurrentValidationList(), text);
+  };
+  chooseTab("Areas");
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(1);  // Delete
+  host.Click(strip.LocalToScreen({strip.frame.left + 40, strip.frame.top + 10}));
+  host.Key(VK_DOWN, 0, 10);
+  host.Key(VK_RETURN, '\r', 10);
+  RunScriptedInput();
+  EXPECT_TRUE(AlertShown("Are you sure you want to delete the list 'Areas'"));
+  EXPECT_FALSE(HasItem("Lists", "Areas"));
+  EXPECT_FALSE(HasItem("Areas", "East"));
+  EXPECT_EQ(SidebarRows(*window), (std::vector<std::string>{"Lists", "Regions", "Stock Locations"}));
+
+  // Neither "Stock Locations" nor "Lists" can be deleted from the menu.
+  EXPECT_FALSE(CListList::ListMayBeDeleted("stock locations"));
+  EXPECT_FALSE(CListList::ListMayBeDeleted("Lists"));
+  EXPECT_FALSE(CListList::ListMayBeDeleted(""));
+  chooseTab("Stock Locations");
+  TheHeadlessUIPort().Reset();
+  host.Click(strip.LocalToScreen({strip.frame.left + 40, strip.frame.top + 10}));
+  host.Key(VK_DOWN, 0, 10);
+  host.Key(VK_RETURN, '\r', 10);
+  RunScriptedInput();
+  EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());
+  EXPECT_TRUE(HasItem("Lists", "Stock Locations"));
   window->CloseNormally();
 }
 

@@ -1,12 +1,13 @@
-// Test support: a progress window whose user presses Stop as soon as the bar has moved, so a
-// test can stop a long operation part way. Install it with SetProgressDisplay and put the
-// one before back afterwards.
+// Test support for long list operations: a progress display whose user presses Stop as
+// soon as the bar has moved, counting the presses and keeping the message shown.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/progress.h"
+
+namespace list_test {
 
 class StoppingDisplay : public ProgressDisplay {
  public:
@@ -28,3 +29,5 @@ class StoppingDisplay : public ProgressDisplay {
   int presses = 0;
   std::uint32_t ticks = 0;
 };
+
+}  // namespace list_test
