@@ -11,6 +11,7 @@
 #include "admin/ledger_integrity_check.h"
 #include "admin/tech_support_lock.h"
 #include "admin/transaction_integrity_check.h"
+#include "controls/edit_rules.h"
 #include "controls/edit_text.h"
 #include "controls/progress_window.h"
 #include "documents/document_hooks.h"
@@ -23,6 +24,7 @@
 #include "platform/ui_port.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/window_system.h"
+#include "recwin/record_fields.h"
 #include "server/server_client_state.h"
 #include "shell/program_version.h"
 #include "storage/file_system.h"
@@ -37,6 +39,7 @@
 namespace {
 
 constexpr std::size_t kBatchBytes = 65536;
+constexpr std::int32_t kReportLimit = 10000000;
 constexpr std::uint32_t kLastUserMessage = 0x7FFF;  // the messages a running check lets through
 constexpr std::uint32_t kVisibleStepTicks = 1, kOtherStepTicks = 5;
 const char kDashes[] = "-----------------------------------------------------";  // 53
@@ -77,6 +80,8 @@ CProgressPane* CDiagnosticsWindow::Bar(std::int16_t item) const { return dynamic
 
 bool CDiagnosticsWindow::Before(void* parameter) {
   mReindex = static_cast<bool*>(parameter);
+  // The report: read-only, as long as the checks write.
+  LimitField(*this, L_ERRS, kReportLimit, kEditReadOnly);
   if (HeadlessFlag || !CurrentUIPort().KeyIsDown(kKeyControl)) HideItem(C_VERBOSE);
   if (DiagnosticsHaveLocalFile()) {
     SetChecked(C_FSCHECK, true);
@@ -266,7 +271,7 @@ void CDiagnosticsWindow::Log(std::string_view line) {
   StringToPStr(CutUTF8(std::string(line), 255), text);
   LocaliseSpelling(text);
   mPending += PStrToString(text);
-  mPending += '\r';
+  mPending += "\r\n";
   if (!batching || mPending.size() > kBatchBytes) FlushReport();
 }
 

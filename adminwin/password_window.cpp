@@ -22,19 +22,23 @@ void Wipe(std::string& text) {
 
 }  // namespace
 
-void ShowFieldTyping(CForm& form, std::int16_t item, bool shown) {
+void ChangeFieldStyle(CForm& form, std::int16_t item, std::uint32_t add, std::uint32_t remove) {
   auto* field = dynamic_cast<CControl*>(form.GetPane(item));
   if (!field || !field->hwnd || !gWindowSystem) return;
-  const auto style = gWindowSystem->GetStyle(field->hwnd);
-  gWindowSystem->SetStyle(field->hwnd, shown ? style & ~ES_PASSWORD : style | ES_PASSWORD);
+  gWindowSystem->SetStyle(field->hwnd, (gWindowSystem->GetStyle(field->hwnd) & ~remove) | add);
   field->Refresh();
+}
+
+void ShowFieldTyping(CForm& form, std::int16_t item, bool shown) {
+  shown ? ChangeFieldStyle(form, item, 0, ES_PASSWORD) : ChangeFieldStyle(form, item, ES_PASSWORD, 0);
 }
 
 bool CSetPwd::Before(void* parameter) {
   mRequest = static_cast<SetPasswordRequest*>(parameter);
+  // One line each: Return changes the password.
+  for (std::int16_t field : {kNew, kVerify}) ChangeFieldStyle(*this, field, 0, ES_MULTILINE | ES_WANTRETURN);
   HideItem(kKeychain);
   HideItem(kMinimum);
-  DisableItem(kChange);
   return CForm::Before(parameter);
 }
 

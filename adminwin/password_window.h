@@ -31,6 +31,8 @@ class CSetPwd : public CForm {
   SetPasswordRequest* mRequest = nullptr;
 };
 
+// Adds and removes window styles of a text field (ES_PASSWORD, ES_MULTILINE ...).
+void ChangeFieldStyle(CForm& form, std::int16_t item, std::uint32_t add, std::uint32_t remove);
 // Shows or hides what a password field holds (bullets while hidden).
 void ShowFieldTyping(CForm& form, std::int16_t item, bool shown);
 

@@ -57,6 +57,7 @@ bool CPrivilegeChecklist::UpdateHeadings() {
 
 std::string CPrivilegeChecklist::PrivilegeText(bool writeAccess) const {
   CSet set(kPrivilegeSetCapacity);
+  set.AllocMap();  // stored as the bitmap text
   if (writeAccess) set.Select(kWriteAccessPrivilege - 32);
   for (const Privilege& row : mRows)
     if (row.ticked) set.Select(row.number - 32);

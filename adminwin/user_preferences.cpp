@@ -11,7 +11,7 @@
 #include "lists/blob_clipboard.h"
 #include "platform/ui_port.h"
 #include "platform/window/clipboard.h"
-#include "server/server_client_state.h"
+#include "records/sub_file.h"
 #include "server/server_op_code.h"
 #include "server/server_operation.h"
 #include "server/user_settings.h"
@@ -46,7 +46,7 @@ std::string UserPreferencesMenuItems(MClipboard* clipboard) {
 }
 
 bool ClearUserPreferences(const std::string& initials) {
-  if (!ServerVersionAtLeast(kClearNeedsVersion)) {
+  if (!gServerVersionAtLeast || !gServerVersionAtLeast(kClearNeedsVersion)) {
     DoAlert("Server needs to be v8.0.6 or later", "Please update the server", 0, nullptr, kDefaultButtons, nullptr,
             nullptr, 0);
     return false;

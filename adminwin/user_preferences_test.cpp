@@ -45,7 +45,7 @@ TEST_F(UserPreferencesTest, CopyAndPasteCarryTheSettingsWholeBetweenUsers) {
     const char* op;
     const char* user;
     std::string blob;
-  } expected[] = {{"75", "bb", ""}, {"82", "cc", Hex(kSettings)}, {"82", "dd", ""}, {"75", "ee", ""}};
+  } expected[] = {{"75", "bb", "<missing>"}, {"82", "cc", Hex(kSettings)}, {"82", "dd", ""}, {"75", "ee", "<missing>"}};
   for (std::size_t i = 0; i < requests.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(requests[i].Get("op_code"), expected[i].op);

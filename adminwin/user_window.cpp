@@ -22,6 +22,7 @@
 #include "foundation/pstring.h"
 #include "lists/list_pane.h"
 #include "platform/ui_port.h"
+#include "platform/window/controls.h"
 #include "records/field_numbers.h"
 #include "records/login.h"
 #include "records/owned_record.h"
@@ -166,6 +167,8 @@ void CUserForm::Setup(void*) {
   LimitField(*this, E_PASS2, kPasswordLimit, 0);
   LimitField(*this, E_EMAIL, kEmailLimit, 0);
   LimitField(*this, E_CATEGORY, kCategoryLimit, 0);
+  for (std::int16_t field : {E_NAME, E_INITIALS, E_PASS, E_PASS2, E_EMAIL, E_CATEGORY})
+    ChangeFieldStyle(*this, field, 0, ES_MULTILINE | ES_WANTRETURN);
   if (!IsServerClient()) HideItem(B_USERPREFS);
   // Log-ins through the cloud service are not offered: this program connects to servers
   // only by address.
@@ -426,7 +429,7 @@ void CUserForm::After() {
     SetText(login, LoginFields::Role, roleInitials);
   }
   login.Write();
-  gGlobal->WriteArea(kGeneralBlockArea);
+  if (mMaster) gGlobal->WriteArea(kGeneralBlockArea);  // the document password follows the master's
   recordWritten = true;
   if (role) {
     const std::vector<std::string> kept = SpreadRolePrivileges(initials, ShortText(login, LoginFields::Privileges));

@@ -63,6 +63,7 @@ void CSetUsers::ShowProtection() {
 }
 
 void CSetUsers::UpdateButtons() {
+  if (!GetPane(B_NEWUSER) || !GetPane(B_MODIFY) || !GetPane(B_DELETE)) return;  // (the window is being built)
   const std::int32_t highlighted = mList.frame && mList.frame->list ? mList.frame->list->selection.Count() : 0;
   const bool writable = DocumentWritable();
   writable ? EnableItem(B_NEWUSER) : DisableItem(B_NEWUSER);

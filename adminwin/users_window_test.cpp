@@ -93,8 +93,9 @@ class UsersWindowTest : public SampleAppTest {
         [&](CSetUsers& users) {
           shown = true;
           act(users);
+          users.HitDefaultButton();  // Done
         },
-        VK_RETURN, [] { return DispatchAppCommand(kUsersCommand).ran; });
+        VK_ESCAPE, [] { return DispatchAppCommand(kUsersCommand).ran; });
     EXPECT_TRUE(shown) << "the Users and Security window did not open";
   }
   // New User… in the window with fill acting on the user window, which then saves.
@@ -301,19 +302,34 @@ TEST_F(UsersWindowTest, ChangeIsOfferedOnlyForEqualFieldsAndClearingAPasswordAsk
         Type(form, CSetPwd::kVerify, "Pencil");
         EXPECT_TRUE(form.GetPane(CSetPwd::kChange)->active);
         Golden(form, "change_password");
+        form.HitDefaultButton();
       },
-      VK_RETURN, [&] { return RunSetPassword("clerk", request); }));
+      VK_ESCAPE, [&] { return RunSetPassword("clerk", request); }));
   EXPECT_EQ(request.password, "Pencil");
+  ws.RunUntilIdle();  // the Escape after the window closed
 
   // Both fields empty over a set password: asked first; Cancel keeps the window open.
   request.hadPassword = true;
   TheHeadlessUIPort().QueueAnswer(2);
-  EXPECT_FALSE(RunAnswering<CSetPwd>([&](CSetPwd& form) { form.HitDefaultButton(); }, VK_ESCAPE,
-                                     [&] { return RunSetPassword("clerk", request); }));
+  RunAnswering<CSetPwd>(
+      [&](CSetPwd& form) {
+        Type(form, CSetPwd::kNew, "");
+        form.HitDefaultButton();
+        EXPECT_NE(form.window, nullptr) << "still open";
+      },
+      VK_ESCAPE, [&] { return RunSetPassword("clerk", request); });
+  EXPECT_EQ(request.password, "Pencil") << "kept";
   ASSERT_FALSE(Alerts().empty());
   EXPECT_EQ(Alerts().back().message, "This will remove the password. Do you want to do that?");
   TheHeadlessUIPort().QueueAnswer(1);
-  EXPECT_TRUE(RunAnswering<CSetPwd>([](CSetPwd&) {}, VK_RETURN, [&] { return RunSetPassword("clerk", request); }));
+  ws.RunUntilIdle();
+  EXPECT_TRUE(RunAnswering<CSetPwd>(
+      [](CSetPwd& form) {
+        Type(form, CSetPwd::kNew, "");
+        form.HitDefaultButton();
+      },
+      VK_ESCAPE,
+                                    [&] { return RunSetPassword("clerk", request); }));
   EXPECT_EQ(request.password, "");
 }
 
