@@ -10,12 +10,7 @@
 #include "foundation/os_error.h"
 #include "storage/file_system.h"
 
-namespace {
-
-// Runs one check. Damage it meets in the file (a block that does not read, a structure
-// that contradicts itself) ends that check with a finding, not the process; the next check
-// runs.
-void RunCheck(MDiagnosticFeedback& feedback, const char* name, const std::function<void()>& check) {
+void RunDiagnosticCheck(MDiagnosticFeedback& feedback, const char* name, const std::function<void()>& check) {
   try {
     const StDamageFailsOpen damageFails;
     check();
@@ -25,16 +20,14 @@ void RunCheck(MDiagnosticFeedback& feedback, const char* name, const std::functi
   }
 }
 
-}  // namespace
-
 std::string RunDocumentDiagnostics(bool localDocument) {
   std::string text;
   CDiagnosticFeedback feedback(&text);
   if (localDocument && gFileSys) {
-    RunCheck(feedback, "The block walk", [&] { WalkBlocks(feedback, *gFileSys); });
-    RunCheck(feedback, "The index check", [&] { CheckIndexes(feedback, *gFileSys); });
+    RunDiagnosticCheck(feedback, "The block walk", [&] { WalkBlocks(feedback, *gFileSys); });
+    RunDiagnosticCheck(feedback, "The index check", [&] { CheckIndexes(feedback, *gFileSys); });
   }
-  RunCheck(feedback, "The chart check", [&] { CheckChartStructure(feedback); });
-  RunCheck(feedback, "The transaction check", [&] { CrossCheckTransactions(feedback); });
+  RunDiagnosticCheck(feedback, "The chart check", [&] { CheckChartStructure(feedback); });
+  RunDiagnosticCheck(feedback, "The transaction check", [&] { CrossCheckTransactions(feedback); });
   return text;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "adminwin/users_window.h"
 #include "app/command_dispatch.h"
 #include "app/document_commands.h"
 #include "app/quoms_app.h"
@@ -150,7 +151,20 @@ bool BackupCommand(const std::function<bool()>& guard, std::string* written) {
 }
 
 EUsersOutcome UsersAndSecurityCommand() {
-  if (CheckPrivilege(kAdministrator, true)) return EUsersOutcome::kUsersWindowMissing;
+  if (CheckPrivilege(kAdministrator, true)) {
+    const UsersWindowOutcome done = RunUsersAndSecurityWindow();
+    if (!done.shown) return EUsersOutcome::kNothing;
+    // Protection just switched on with nobody logged in: the log-in comes at once, and a
+    // refused one closes the document.
+    if (done.protectionTurnedOn && gUserName[0] == 0) {
+      try {
+        LoginToDocument();
+      } catch (const Exception&) {
+        CloseDocumentCommand();
+      }
+    }
+    return EUsersOutcome::kUsersWindowShown;
+  }
   return ChangeOwnPassword() ? EUsersOutcome::kPasswordChanged : EUsersOutcome::kNothing;
 }
 

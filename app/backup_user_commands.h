@@ -20,10 +20,11 @@ bool BackupCommand(const std::function<bool()>& guard, std::string* written = nu
 
 enum class EUsersOutcome {
   kNothing,             // cancelled, refused, or no log-in record of the user
-  kUsersWindowMissing,  // an administrator: the Users list window is not in this program yet
+  kUsersWindowShown,    // an administrator: the Users and Security window was shown
   kPasswordChanged,     // the user's own password was changed
 };
-// Users and Security: an administrator gets the Users list; any other user changes their
+// Users and Security: an administrator gets the Users and Security window (where switching
+// protection on with nobody logged in asks for a log-in at once); any other user changes their
 // own password: the logged-in user's log-in record, after the current password is given,
 // gets the digest of the new one.
 EUsersOutcome UsersAndSecurityCommand();

@@ -240,9 +240,6 @@ TEST_F(BackupUserCommandsTest, AUserChangesOnlyTheirOwnPassword) {
   EXPECT_EQ(UsersAndSecurityCommand(), EUsersOutcome::kNothing);
   EXPECT_TRUE(TheHeadlessUIPort().PasswordRequests().empty());
 
-  // An administrator gets the Users list.
-  GrantAllPrivileges();
-  EXPECT_EQ(UsersAndSecurityCommand(), EUsersOutcome::kUsersWindowMissing);
 }
 
 TEST_F(BackupUserCommandsTest, SwitchUserSendsTheLogInFields) {

@@ -9,6 +9,7 @@
 #include "accounting/stocktake_journals.h"
 #include "accounting/wip_journal.h"
 #include "admin/document_diagnostics.h"
+#include "adminwin/diagnostics_window.h"
 #include "app/about_box.h"
 #include "app/stocktake_window.h"
 #include "lists/build_products_window.h"
@@ -241,10 +242,23 @@ void Correction(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (!done.refusal.empty()) LogMessage("[INFO] %s: %s", row.title.c_str(), done.refusal.c_str());
 }
 
-// Diagnostics: the checks of the open document, one user at a time; without the window
-// that shows them as they run, their lines go to the log and the summary to an alert.
+// Diagnostics: the checks of the open document in the Diagnostics window, one user at a
+// time; without windows their lines go to the log and the summary to an alert. A reindex
+// asked for in the window closes the local document and opens it again, which rebuilds
+// its keys.
 void Diagnostics(const AppCommandRow&, AppCommandOutcome& outcome) {
   if (!HasDocument() || !BeginSingleUserOperation(true, false)) return;
+  bool reindex = false;
+  if (RunDiagnosticsWindow(reindex)) {
+    EndSingleUserOperation();
+    outcome.ran = true;
+    if (reindex && DocumentIsOpen()) {
+      const std::string path = DocumentFileSpec.GetPathString();
+      gGlobal->SetBoolean(kBooleanReindexAtOpen, true);
+      if (CloseDocumentCommand()) OpenDocumentCommand(path);
+    }
+    return;
+  }
   const std::string report = RunDocumentDiagnostics(DocumentIsOpen());
   EndSingleUserOperation();
   outcome.ran = true;
@@ -551,9 +565,8 @@ void Backup(const AppCommandRow& row, AppCommandOutcome& outcome) {
   outcome.ran = BackupCommand([&] { return PassGuard(row, outcome); });
 }
 void Users(const AppCommandRow& row, AppCommandOutcome& outcome) {
-  const EUsersOutcome done = UsersAndSecurityCommand();
-  if (done == EUsersOutcome::kUsersWindowMissing) return Missing(row, outcome);
-  outcome.ran = done == EUsersOutcome::kPasswordChanged;
+  (void)row;
+  outcome.ran = UsersAndSecurityCommand() != EUsersOutcome::kNothing;
 }
 void SwitchUser(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = SwitchUserCommand(); }
 

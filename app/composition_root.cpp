@@ -9,6 +9,7 @@
 
 #include "accounting/currency.h"
 #include "accounting/gst_stamp_repair.h"
+#include "adminwin/user_window.h"
 #include "app/application_preferences_window.h"
 #include "app/automation_host.h"
 #include "admin/code_change.h"
@@ -473,6 +474,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // List windows open the record windows of accounts and the chart through the window
   // factory.
   InstallRecordWindowTypes();
+  // The Users and Security window opens the user window through the window factory.
+  InstallUserWindowType();
   // Today's Messages shows what a notice speaks of through the notice's link command.
   SetMessageLinkRunner([](const std::string& link) { RunLinkText(link, ELinkOrigin::kProgram); });
   // Reports and forms for the Preview destination open in the preview window (when windows

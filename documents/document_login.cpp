@@ -269,7 +269,8 @@ bool DocumentPasswordMatches(const std::string& password) {
   return ConstantTimeEqual(DocumentPasswordDigest(password), gGlobal->Text("password_hash"));
 }
 
-// The master user made from the password (an empty Login table).
+}  // namespace
+
 void MakeAdminUserRecord(CRecord& login, const std::string& password) {
   login.Clear();
   SetFieldText(login, kLoginPrivileges, kAllPrivilegesText);
@@ -283,6 +284,8 @@ void MakeAdminUserRecord(CRecord& login, const std::string& password) {
   StringToPStr("adm", gUserInitials);
   GrantAllPrivileges();
 }
+
+namespace {
 
 // The document becomes a named-user document whose first user has the password typed.
 void ConvertToNamedUsers() {

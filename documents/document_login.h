@@ -11,6 +11,8 @@
 
 #include "foundation/types.h"
 
+class CRecord;
+
 // ---- The logged-in user (main thread; cleared by the close) ----
 
 // The current user's name and initials, length-prefixed.
@@ -70,6 +72,11 @@ void SetLoginWindowRoutine(LoginWindowRoutine routine);
 bool RunLoginWindow(const std::string& documentName, LoginWindowResult& result);
 void SetPasswordWindowRoutine(PasswordWindowRoutine routine);
 void SetUserLoggedInRoutine(UserLoggedInRoutine routine);
+
+// The master user "Admin" ("adm", every privilege) written into the log-in record of an
+// empty Login table with that password (none when empty); it becomes the current user.
+// A refused write raises Exception.
+void MakeAdminUserRecord(CRecord& login, const std::string& password);
 
 // ---- Password forms (a log-in record's: foundation/password_utils.h) ----
 
