@@ -19,15 +19,23 @@ using namespace program_on_display;
 
 namespace {
 
-using ValidationListsOnDisplayTest = ProgramOnDisplayTest;
+const Rect desktop{20, 60, 980, 640};
+
+class ValidationListsOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  // Starts the program on the sample and opens Show > Validation Lists from its keys.
+  void OpenValidationLists(CRunningProgram& program, Window& frame) {
+    frame = StartOnSample(program);
+    ASSERT_NE(frame, 0u);
+    EXPECT_TRUE(ChangesAfter(frame, [this] { Keys({"alt+h", "v"}); return !HasFailure(); }, desktop, 20000))
+        << "the Validation Lists window did not open";
+  }
+};
 
 TEST_F(ValidationListsOnDisplayTest, ANewListIsNamedFromTheMenus) {
   CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  const Rect desktop{20, 60, 980, 640};
-  EXPECT_TRUE(ChangesAfter(frame, [this] { Keys({"alt+h", "v"}); return !HasFailure(); }, desktop, 20000))
-      << "the Validation Lists window did not open";
+  Window frame = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenValidationLists(program, frame));
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+n"}));
   ASSERT_NE(WaitForWindow("Validation Item"), 0u) << "the Validation Item window did not open";
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "Regions"}));
@@ -44,11 +52,8 @@ TEST_F(ValidationListsOnDisplayTest, ANewListIsNamedFromTheMenus) {
 
 TEST_F(ValidationListsOnDisplayTest, TheSidebarPlusNamesListsAndItsMenuDeletesOne) {
   CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  const Rect desktop{20, 60, 980, 640};
-  EXPECT_TRUE(ChangesAfter(frame, [this] { Keys({"alt+h", "v"}); return !HasFailure(); }, desktop, 20000))
-      << "the Validation Lists window did not open";
+  Window frame = 0;
+  ASSERT_NO_FATAL_FAILURE(OpenValidationLists(program, frame));
   // The strip at the sidebar's foot: plus, then the action button.
   const Point plus{33, 552}, action{63, 552};
   for (const char* name : {"Regions", "Areas"}) {

@@ -129,9 +129,7 @@ CPane* CEnquiry::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
       chart->Init(window, this, spec.bounds);
       return chart;
     case L_TOOL:
-      toolbar = new CToolbar;
-      toolbar->Init(window, this, std::int16_t(spec.bounds.Width()), std::int16_t(28), spec.bounds.left,
-                    spec.bounds.top, 1.0);
+      toolbar = InstallToolbar(spec);
       return toolbar;
     default:
       return CForm::InstallListPane(spec, item);
@@ -589,14 +587,6 @@ void RequestAccountEnquirySet(Owned<CSelection> accountsOrLedgers) { sRequestedS
 CEnquiry* OpenedAccountEnquiry() { return sOpen; }
 
 CEnquiry* OpenAccountEnquiry(bool forceNew) {
-  if (!CurrentDocumentFile) return nullptr;
-  if (sOpen && !forceNew) {
-    if (sOpen->window && gDesktop) gDesktop->SelectWindow(sOpen->window);
-    sOpen->ShowRequested();
-    return sOpen;
-  }
-  auto* form = new CEnquiry;
-  if (!form->InitForm(kAccountEnquiryForm, nullptr, nullptr)) return nullptr;
-  form->ShowRequested();
-  return form;
+  return static_cast<CEnquiry*>(OpenEnquiryWindow(
+      sOpen, []() -> CEnquiryBase* { return new CEnquiry; }, kAccountEnquiryForm, forceNew));
 }

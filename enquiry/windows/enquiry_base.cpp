@@ -2,9 +2,12 @@
 
 #include "controls/edit_text.h"
 #include "controls/tab_pane.h"
+#include "controls/toolbar.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
+#include "storage/working_copy.h"
+#include "ui/framework/desktop.h"
 #include "ui/framework/machine_event.h"
 
 extern const TsvTable kEnquiryTabsTable;
@@ -96,4 +99,24 @@ void CEnquiryBase::HitDefaultButton() {
 void CEnquiryBase::SelectTabByName(const std::string& name) {
   if (!tabs) return;
   if (const std::uint32_t command = TabCommandByName(mTabs, name)) tabs->SelectTab(command);
+}
+
+CToolbar* CEnquiryBase::InstallToolbar(const FormItemSpec& spec) {
+  auto* toolbar = new CToolbar;
+  toolbar->Init(window, this, std::int16_t(spec.bounds.Width()), std::int16_t(28), spec.bounds.left, spec.bounds.top,
+                1.0);
+  return toolbar;
+}
+
+CEnquiryBase* OpenEnquiryWindow(CEnquiryBase* open, CEnquiryBase* (*make)(), std::int16_t formId, bool forceNew) {
+  if (!CurrentDocumentFile) return nullptr;
+  if (open && !forceNew) {
+    if (open->window && gDesktop) gDesktop->SelectWindow(open->window);
+    open->ShowRequested();
+    return open;
+  }
+  CEnquiryBase* form = make();
+  if (!form->InitForm(formId, nullptr, nullptr)) return nullptr;
+  form->ShowRequested();
+  return form;
 }

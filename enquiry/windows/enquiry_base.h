@@ -11,6 +11,8 @@
 
 #include "ui/framework/form.h"
 
+class CToolbar;
+
 class CTabPane;
 
 // The commands the tab strips send, in tab order.
@@ -62,7 +64,13 @@ class CEnquiryBase : public CForm {
   virtual void ShowRequested() {}
   // The code field whose leaving calculates (0 none).
   virtual std::int16_t CodeItem() const { return 0; }
+  // Installs the window's tool strip in the item's place.
+  CToolbar* InstallToolbar(const FormItemSpec& spec);
 
  protected:
   std::vector<EnquiryTab> mTabs;
 };
+
+// Brings the open window of a kind forward with the code its opener left, or makes a new one
+// with `make` and opens it on its FORM; none without a document or when the FORM fails.
+CEnquiryBase* OpenEnquiryWindow(CEnquiryBase* open, CEnquiryBase* (*make)(), std::int16_t formId, bool forceNew);

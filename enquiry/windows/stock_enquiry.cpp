@@ -65,9 +65,7 @@ CPane* CEnquiryStock::InstallListPane(const FormItemSpec& spec, std::int16_t ite
     case L_LIST:
       return lines.Install(this, window, kDetailTable, kLineColumns, spec.bounds, item);
     case L_TOOL:
-      toolbar = new CToolbar;
-      toolbar->Init(window, this, std::int16_t(spec.bounds.Width()), std::int16_t(28), spec.bounds.left,
-                    spec.bounds.top, 1.0);
+      toolbar = InstallToolbar(spec);
       return toolbar;
     default:
       return CForm::InstallListPane(spec, item);
@@ -271,14 +269,6 @@ void RequestStockEnquiryCode(const std::string& code) { sRequestedCode = code; }
 CEnquiryStock* OpenedStockEnquiry() { return sOpen; }
 
 CEnquiryStock* OpenStockEnquiry(bool forceNew) {
-  if (!CurrentDocumentFile) return nullptr;
-  if (sOpen && !forceNew) {
-    if (sOpen->window && gDesktop) gDesktop->SelectWindow(sOpen->window);
-    sOpen->ShowRequested();
-    return sOpen;
-  }
-  auto* form = new CEnquiryStock;
-  if (!form->InitForm(kStockEnquiryForm, nullptr, nullptr)) return nullptr;
-  form->ShowRequested();
-  return form;
+  return static_cast<CEnquiryStock*>(OpenEnquiryWindow(
+      sOpen, []() -> CEnquiryBase* { return new CEnquiryStock; }, kStockEnquiryForm, forceNew));
 }
