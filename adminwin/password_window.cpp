@@ -53,6 +53,11 @@ void CSetPwd::ItemHit(std::int16_t item) {
     if (text.size() > kPasswordLimit) SetTextString(field, CutUTF8(text, kPasswordLimit));
     Wipe(text);
   }
+  AdjustControls();
+}
+
+void CSetPwd::AdjustControls() {
+  CForm::AdjustControls();
   std::string typed = GetTextString(kNew), again = GetTextString(kVerify);
   if (typed == again) EnableItem(kChange);
   else DisableItem(kChange);

@@ -25,6 +25,8 @@ class CSetPwd : public CForm {
   };
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
+  // Change is offered only while the two fields match (both empty included).
+  void AdjustControls() override;
   void After() override;
 
  private:

@@ -1,5 +1,5 @@
 // The built program on an X display, its application commands chosen from its own menus:
-// File > Diagnostics checks the sample and shows what it found; Show > Names (Ctrl+2) opens
+// File > Diagnostics opens the Diagnostics window; Show > Names (Ctrl+2) opens
 // the Names list; Command > Banking (Ctrl+B) opens its window; a command whose window this
 // program lacks says so in an alert; the books check clean with the command-line shell's
 // diagnose afterwards.
@@ -23,12 +23,11 @@ TEST_F(CommandDispatchOnDisplayTest, DiagnosticsAListAndAMissingWindowFromTheMen
   ASSERT_NE(frame, 0u) << "the frame did not show the sample";
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
 
-  // File > Diagnostics... (the item above Exit): the checks run and their result shows in
-  // an alert.
+  // File > Diagnostics... (the item above Exit) opens the Diagnostics window; Escape closes it.
   Keys({"alt+f", "Up", "Up", "Return"});
-  ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "no alert with the diagnostics";
-  Keys({"Return"});
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale") == 0; }));
+  ASSERT_NE(WaitForWindow("Diagnostics"), 0u) << "no Diagnostics window";
+  Keys({"Escape"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Diagnostics") == 0; }));
 
   // Show > Names by its key: the list fills the top left of the desktop.
   const std::unique_ptr<ImageSurface> before = Grab(frame);

@@ -103,7 +103,8 @@ void CRollbackForm::ItemHit(std::int16_t item) {
                 "Don't Revert", nullptr, 0) != 1)
       return;
     if (mRequest) mRequest->count = 0;
-    HitDefaultButton();
+    // Revert All finishes the window though Rollback (the default button) is off.
+    AcceptAndClose();
   }
 }
 

@@ -7,8 +7,9 @@
 //   opening:   InitForm: window, items, Setup, placement, Before (host's Before), show
 //   item hit:  DoCommand(n | 0x40000000): the default item HitDefaultButton, the cancel
 //              item CancelAndClose, any other ItemHit (the form may be gone afterwards)
-//   accept:    HitDefaultButton: AdjustControls; when valid, Accept (the host's Validate),
-//              After (the host's After, observers hear "After") and Close
+//   accept:    HitDefaultButton: AdjustControls; when valid and the default button enabled,
+//              AcceptAndClose: Accept (the host's Validate), After (the host's After,
+//              observers hear "After") and Close
 //   cancel:    CancelAndClose: Cancel (the host's Cancel), Close
 //   close:     Close: ConfirmClose (asks to save or discard unless decided), Dispose
 //   fields:    n | 0x50000000 leaves field n (host's ValidateField, ValidateField, host's
@@ -145,6 +146,9 @@ class CForm : public CDirector {
   virtual void ItemHit(std::int16_t item);
   virtual void AdjustControls() { valid = true; }
   virtual void HitDefaultButton();
+  // Accepts as the default button does, whatever its state (a window's own way to finish,
+  // such as Revert All); the form stays open when the acceptance is refused.
+  void AcceptAndClose();
   virtual void CancelAndClose();
   virtual void Accept();
   virtual void Cancel();

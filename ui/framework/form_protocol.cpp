@@ -193,6 +193,10 @@ void CForm::HitDefaultButton() {
   // button that the check left disabled still refuses to accept.
   if (!valid) return;
   if (const CPane* button = GetPane(defaultItem); button && !button->active) return;
+  AcceptAndClose();
+}
+
+void CForm::AcceptAndClose() {
   gLastFormWasModified = modified;
   Accept();
   if (!valid) {
