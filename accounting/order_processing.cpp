@@ -16,6 +16,7 @@
 #include "accounting/stock_check.h"
 #include "accounting/stock_pass.h"
 #include "accounting/system_lines.h"
+#include "foundation/card_number.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
@@ -41,7 +42,6 @@ constexpr std::uint32_t kRecurringCopy = 0x100000;  // cleared on what an order 
 constexpr std::uint16_t kLineFreight = 0x2;
 constexpr std::uint16_t kLinePromptPayment = 0x40;
 constexpr std::int16_t kCardPayment = 4;
-constexpr std::size_t kCardDigitsKept = 4;
 constexpr std::uint32_t kAscending = 999;
 constexpr std::int32_t kChangeNotice = 0;
 
@@ -99,12 +99,6 @@ double FreightTax(CTransaction& order, bool purchase, Date1904 date) {
   if (!product) return 0;
   const std::string taxCode = LineTaxCode(*product, purchase, ProductAccount(*product, purchase));
   return RoundToCents(Number(order, TransactionFields::FreightAmount) * TaxCodeRate(taxCode, date));
-}
-
-// Card numbers are never kept whole: the last four digits stand for the card.
-std::string MaskedCardNumber(const std::string& number) {
-  if (number.size() <= kCardDigitsKept) return number;
-  return std::string(number.size() - kCardDigitsKept, '*') + number.substr(number.size() - kCardDigitsKept);
 }
 
 // One ProcessOneOrder call.

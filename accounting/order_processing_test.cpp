@@ -220,7 +220,7 @@ TEST_F(OrderProcessingTest, ADepositLeftWithACashCustomerKeepsTheOrderOpen) {
   EXPECT_EQ(TransactionText(run.created[0], TransactionFields::Type), "CR");
   EXPECT_TRUE(IsPosted(run.created[0]));
   EXPECT_NEAR(Money(run.created[0], TransactionFields::Gross), 0, 0.005);
-  EXPECT_EQ(TransactionText(run.created[0], TransactionFields::SpecialAccount), "************1111");
+  EXPECT_EQ(TransactionText(run.created[0], TransactionFields::SpecialAccount), "****1111");
   EXPECT_EQ(TransactionText(order, TransactionFields::Type), "SOI");
   EXPECT_NEAR(Money(order, TransactionFields::OrderDeposit), 20, 0.005);
   EXPECT_NE(run.issues.find("Order 'SO9': Could not clear deposit. The customer is not a debtor"), std::string::npos)

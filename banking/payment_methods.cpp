@@ -18,7 +18,6 @@ constexpr std::int32_t kFirstDocumentMethod = 5;
 constexpr std::int32_t kLastDocumentMethod = 9;
 constexpr std::int32_t kFirstMethodItem = 3;
 constexpr std::int32_t kLastPopupMethod = 32766;
-constexpr std::size_t kCardDigitsShown = 4;
 
 bool IsContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -41,16 +40,6 @@ std::int16_t MenuItemToEnumeration(std::int32_t item) {
 
 std::int16_t EnumerationToMenuItem(std::int32_t method) {
   return method >= 1 && method <= kLastPopupMethod ? std::int16_t(method + 2) : 1;
-}
-
-std::string MaskedCardNumber(const std::string& number) {
-  std::string digits;
-  for (char c : number) {
-    if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
-  }
-  // Four digits or fewer hide nothing (and a masked number stays as it is).
-  if (digits.size() <= kCardDigitsShown) return number;
-  return "****" + digits.substr(digits.size() - kCardDigitsShown);
 }
 
 PaymentDetails NameDefaultDetails(CRecord& name, std::int32_t method) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/card_number.h"
+
 class CRecord;
 
 constexpr std::int16_t kPayMethNone = 0;
@@ -34,10 +36,6 @@ struct PaymentDetails {
   std::string accountName;
   std::string chequeNumber;
 };
-
-// The card number as it may be shown or kept: "****" and its last four digits; a text of four
-// digits or fewer (a masked number among them) is returned as it is.
-std::string MaskedCardNumber(const std::string& number);
 
 // The defaults of a customer's or supplier's record (a Name record): CreditCardExpiry,
 // CreditCardName and the masked CreditCardNum for a card, else Bank, BankBranch and

@@ -23,13 +23,6 @@ TEST(PaymentMethodsTest, NamesAndPopupItems) {
   }
 }
 
-TEST(PaymentMethodsTest, CardNumbersAreNeverKeptWhole) {
-  EXPECT_EQ(MaskedCardNumber("4111 1111 1111 1234"), "****1234");
-  EXPECT_EQ(MaskedCardNumber("****1234"), "****1234") << "already masked";
-  EXPECT_EQ(MaskedCardNumber("1234"), "1234");
-  EXPECT_EQ(MaskedCardNumber(""), "");
-}
-
 TEST(PaymentMethodsTest, TheReceiptDetailsWindowFollowsTheMethod) {
   PaymentDetails details;
   details.kind = kPayMethCreditCard;

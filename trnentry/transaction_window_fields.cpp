@@ -19,6 +19,7 @@
 #include "controls/popup.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "foundation/card_number.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
@@ -353,16 +354,17 @@ void CTrnForm::ShowPayerBankDetails() {
   std::string bank = Text(trans, TransactionFields::SpecialBank).substr(0, kBankBytes);
   std::string branch = Text(trans, TransactionFields::SpecialBranch).substr(0, kBranchBytes);
   std::string account = Text(trans, TransactionFields::SpecialAccount).substr(0, kAccountBytes);
+  const bool card = GetPopupItem(kPayMethod) == kCardPaymentItem;
   if (bank.empty() && branch.empty() && account.empty()) {
     const std::string code = GetTextString(kName);
     if (Owned<CRecord> name = code.empty() ? Owned<CRecord>() : FindRecordByText(kNameTable, NameFields::Code, code)) {
-      const bool card = GetPopupItem(kPayMethod) == kCardPaymentItem;
       bank = Text(*name, card ? NameFields::CreditCardExpiry : NameFields::Bank).substr(0, kBankBytes);
       branch = Text(*name, card ? NameFields::CreditCardName : NameFields::BankBranch).substr(0, kBranchBytes);
       account = Text(*name, card ? NameFields::CreditCardNum : NameFields::AccountName).substr(0, kNameAccountBytes);
     }
   }
-  SetTextString(kBankDetails, BankDetailsText(bank, branch, account));
+  // A card shows only its last four digits, whatever an older transaction or the name holds.
+  SetTextString(kBankDetails, BankDetailsText(bank, branch, card ? MaskedCardNumber(account) : account));
 }
 
 void CTrnForm::EditPayerDetails() {

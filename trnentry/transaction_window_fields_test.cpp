@@ -110,6 +110,11 @@ TEST_F(TransactionFieldsTest, AReceiptShowsThePayersBankDetails) {
     EXPECT_EQ(w->GetTextString(Item::kBankDetails), c.shown);
   }
   EXPECT_TRUE(Shown(*w, Item::kBankDetails));
+  // A card payment shows only the card's last four digits, even when kept whole.
+  w->SetPopupItem(Item::kPayMethod, 6);
+  SetTextField(w->Transaction(), TransactionFields::SpecialAccount, "4111 1111 1111 1234");
+  w->ShowPayerBankDetails();
+  EXPECT_EQ(w->GetTextString(Item::kBankDetails), "****1234");
   Close(*w);
   // Other types show none.
   CTrnForm* d = NewTo(kTransDI, "ALPINE");
