@@ -140,6 +140,20 @@ TEST_F(UsersWindowTest, AUserAddedInTheWindowLogsInWithTheirPasswordAndPrivilege
       Golden(user, "user_window");
     });
     EXPECT_EQ(users.List()->list->Rows(), 2);
+    // The computed columns: each user's privilege summary, and who is logged in.
+    CRecordList& list = *users.List()->list;
+    for (std::int32_t row = 0; row < list.Rows(); ++row) {
+      const std::string name = list.GetText(row, 1);
+      SCOPED_TRACE(name);
+      if (name == "Admin") {
+        EXPECT_EQ(list.GetText(row, 4), "Master Administrator 100% (No password set!) ");
+        EXPECT_EQ(list.GetText(row, 5), "You are logged in as this user");
+      } else {
+        EXPECT_NE(list.GetText(row, 4).find('%'), std::string::npos);
+        EXPECT_EQ(list.GetText(row, 4).find("Administrator"), std::string::npos);
+        EXPECT_EQ(list.GetText(row, 5), "");
+      }
+    }
   });
   EXPECT_TRUE(gGlobal->Boolean(kBooleanMultiUserPasswords));
 

@@ -2,6 +2,7 @@
 
 #include "documents/privileges.h"
 #include "foundation/log.h"
+#include "foundation/pstring.h"
 #include "lists/file_list.h"
 #include "lists/find_related.h"
 #include "lists/rec_list.h"
@@ -67,7 +68,14 @@ std::string CRecordList::GetText(std::int32_t row, std::int16_t column) {
   return FieldCellText(*mRecord, c.field);
 }
 
-std::string CRecordList::VirtualColumnText(std::int16_t) { return {}; }
+// A computed field the record class answers itself (the log-in's privilege summary and
+// status, say); empty for any other.
+std::string CRecordList::VirtualColumnText(std::int16_t field) {
+  if (!mRecord) return {};
+  Str255 text = {0};
+  mRecord->GetShortFieldText(field, text, 255);
+  return PStrToString(text);
+}
 
 bool CRecordList::SortByVirtualColumn(CSelection&, std::int16_t, std::uint32_t) { return false; }
 

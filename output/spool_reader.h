@@ -17,26 +17,13 @@
 #include <vector>
 
 #include "foundation/rect.h"
+#include "output/hot_rect.h"
 
 class MCanvas;
 
 // A coordinate read from a spool document as a whole number within 2^24 either way (beyond
 // that it reaches no page): larger ones are held at the bound, NaN reads as 0.
 std::int32_t SpoolCoordinate(double value);
-
-// One clickable area of a previewed page: a link (table -1, its target text) or a link
-// set (the record table and the record set in its text form).
-struct CHotRect {
-  Rect rect{0, 0, 0, 0};
-  std::int16_t page = 0;
-  std::int16_t table = -1;
-  std::string target;
-  std::string records;
-  std::string tip;
-  std::string extendedTip;
-  std::string clickCoach;
-  char key = 0;
-};
 
 // What one playback collects besides the drawing (each optional).
 struct SpoolPlayback {

@@ -500,6 +500,10 @@ void CRecord::GetRawField(std::int16_t field, void* bytes) {
 }
 
 void CRecord::GetShortFieldText(std::int16_t field, StringPtr text, std::uint8_t maximum) {
+  if (field < 0) {  // a computed field this record class does not answer
+    text[0] = 0;
+    return;
+  }
   if (!IsLongTextField(Field(field))) {
     GetRawField(field, text);
     return;

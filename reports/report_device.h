@@ -47,6 +47,7 @@
 #include "foundation/object.h"
 #include "foundation/rect.h"
 #include "output/canvas.h"
+#include "output/hot_rect.h"
 #include "output/print_options.h"
 #include "reports/report_ruler.h"
 
@@ -80,16 +81,6 @@ constexpr std::int16_t kReportCancelled = 128;
 constexpr COLORREF kDefaultStripeColour = RGBColour(255, 238, 160);
 constexpr int kReportLinkColumns = 40;
 constexpr std::size_t kReportMaxLine = 1999;
-
-// A link pending for a column of the line being written.
-struct CHotRect {
-  std::int32_t column = 0;
-  std::int32_t lastColumn = 0;
-  std::int16_t fileNum = 0;     // a link set's file (table) number
-  std::string linkText;         // a text link
-  std::vector<std::int32_t> records;  // a link set's record positions
-  bool isSet = false;
-};
 
 // A picture for one column of an HTML row (PNG or JPEG bytes).
 struct CCellObject {

@@ -55,13 +55,13 @@ CHotRect* CReport::NewPendingLink(std::int32_t column) {
 }
 
 void CReport::SetCellLink(std::string_view text, std::int32_t column) {
-  if (CHotRect* link = NewPendingLink(column)) link->linkText = std::string(text);
+  if (CHotRect* link = NewPendingLink(column)) link->target = std::string(text);
 }
 
 void CReport::SetCellLinkSet(std::int16_t fileNum, std::vector<std::int32_t> records, std::int32_t column) {
   if (CHotRect* link = NewPendingLink(column)) {
-    link->fileNum = fileNum;
-    link->records = std::move(records);
+    link->table = fileNum;
+    link->recordPositions = std::move(records);
     link->isSet = true;
   }
 }
@@ -70,14 +70,14 @@ void CReport::WriteLink(const Rect& r, const CHotRect& link) {
   if (XMLWriter* writer = SpoolWriter()) {
     AddRectAttributes(*writer, r);
     if (link.isSet) {
-      writer->AddIntAttribute("fileNum", link.fileNum);
-      const std::string text = RecordSetText(link.records);
+      writer->AddIntAttribute("fileNum", link.table);
+      const std::string text = RecordSetText(link.recordPositions);
       writer->WriteString("linkset", text.c_str());
     } else {
-      writer->WriteText("link", link.linkText.data(), std::int32_t(link.linkText.size()));
+      writer->WriteText("link", link.target.data(), std::int32_t(link.target.size()));
     }
-  } else if (CPdfDocument* pdf = PdfDocument(); pdf && !link.isSet && IsKnownURLScheme(link.linkText)) {
-    pdf->AddURILink(r.left, r.top, r.right - r.left, r.bottom - r.top, link.linkText);
+  } else if (CPdfDocument* pdf = PdfDocument(); pdf && !link.isSet && IsKnownURLScheme(link.target)) {
+    pdf->AddURILink(r.left, r.top, r.right - r.left, r.bottom - r.top, link.target);
   }
 }
 
@@ -100,6 +100,6 @@ void CReport::PutLink(std::string_view text, std::int32_t first, std::int32_t la
     r.right = cellRects[std::size_t(last)].right;
   }
   CHotRect link;
-  link.linkText = std::string(text);
+  link.target = std::string(text);
   WriteLink(r, link);
 }

@@ -437,6 +437,11 @@ void CTrnForm::SetLabelsForType(std::uint16_t type) {
   if (type != kTransJN) {
     ForEachTypedItem(type, isNew, open, [&](std::int16_t item, bool shown) { shown ? ShowItem(item) : HideItem(item); });
     ShowAddressArea(addressExpanded);
+    // The quote and order radios name the kind being entered.
+    if (type == kTransQU || type == kTransSO) {
+      SetChecked(kQuote, type == kTransQU);
+      SetChecked(kSale, type == kTransSO);
+    }
   } else {
     ShowAddressArea(false);
     for (std::int16_t item : {kQuote, kSale, kPriceCode, kDepositBox, kTo, kToLabel, kGross, kGrossLabel, kPayMethod,

@@ -255,6 +255,10 @@ TEST_F(TransactionWindowTest, NewTransactionsOfEachKindTakeTheirLayout) {
     EXPECT_TRUE(w->tabTitles == c.tabs);
     if (*c.grossLabel) EXPECT_EQ(w->GetTextString(Item::kGrossLabel), c.grossLabel);
     EXPECT_EQ(Shown(*w, Item::kGross), c.grossShown);
+    if (c.type == kTransSO || c.type == kTransQU) {
+      EXPECT_EQ(w->IsSet(Item::kQuote), c.type == kTransQU) << "the radio names the kind";
+      EXPECT_EQ(w->IsSet(Item::kSale), c.type == kTransSO);
+    }
     w->CancelAndClose();
     ws.RunUntilIdle();
   }

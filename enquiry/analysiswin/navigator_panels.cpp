@@ -51,8 +51,10 @@ void AddFolder(const fs::path& folder, std::int8_t level, std::uint32_t collapse
 }
 
 bool Inside(const fs::path& folder, const fs::path& path) {
-  std::error_code error;
-  const fs::path base = fs::weakly_canonical(folder, error), full = fs::weakly_canonical(path, error);
+  std::error_code baseError, fullError;
+  const fs::path base = fs::weakly_canonical(folder, baseError), full = fs::weakly_canonical(path, fullError);
+  // A path that cannot be resolved is inside nothing (an empty base would hold everything).
+  if (baseError || fullError || base.empty() || full.empty()) return false;
   const auto [end, ignored] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
   return end == base.end();
 }

@@ -95,6 +95,7 @@ TEST(NavigatorNamesTest, IdentifiersSafeNamesAndPanelTexts) {
   EXPECT_FALSE(NavigatorAddressAllowed("file:///plugins/Navigator/../secret", folders));
   EXPECT_FALSE(NavigatorAddressAllowed("file:///etc/passwd", folders));
   EXPECT_FALSE(NavigatorAddressAllowed("javascript:alert(1)", folders));
+  EXPECT_FALSE(NavigatorAddressAllowed("file://", folders)) << "no path is inside nothing";
 }
 
 }  // namespace

@@ -230,8 +230,14 @@ void CEnquiryStock::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
     default:
       break;
   }
-  if (lines.frame && (command == 8 || command == 9 || command == 3012 || command == 3098)) {
-    lines.frame->DoCommand(command, a, b);
+  if (lines.frame && lines.frame->list && !mForwarding &&
+      (command == 8 || command == 9 || command == 3012 || command == 3098)) {
+    mForwarding = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{mForwarding};
+    lines.frame->list->DoCommand(command, a, b);
     return;
   }
   CEnquiryBase::DoCommand(command, a, b);

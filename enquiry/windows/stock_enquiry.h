@@ -48,6 +48,7 @@ class CEnquiryStock : public CEnquiryBase {
   void CodeTyped();
   std::optional<StockFigures> mFigures;
   bool mBusy = false;
+  bool mForwarding = false;  // a command handed to the list, which hands back what it does not take
 };
 
 // The item the next Stock Enquiry opened shows.

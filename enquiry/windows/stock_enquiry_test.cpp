@@ -62,6 +62,8 @@ TEST_F(StockEnquiryTest, FiguresEqualTheItemsStockAndTabsListTheirLines) {
   }
   EXPECT_TRUE(DispatchAppCommand(kStockEnquiryCommand).ran);
   EXPECT_EQ(OpenedStockEnquiry(), &form) << "brought forward, not another";
+  // Commands the window hands to its list come back once and end there (Page Setup, say).
+  for (std::int32_t command : {8, 3012}) form.DoCommand(command, 0, 0);
 }
 
 TEST_F(StockEnquiryTest, HistoricModeHidesTheFiguresAndListsPostedLines) {
