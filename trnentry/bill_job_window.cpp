@@ -299,6 +299,10 @@ bool CBillJobForm::MakeInvoice() {
             nullptr, kDefaultButtons, nullptr, nullptr, 0);
     return false;
   }
+  struct Unlock {
+    CSelection& items;
+    ~Unlock() { items.UnlockSelection(); }
+  } unlock{*chosen};
   const std::int32_t invoice = mBilling.MakeInvoice(request);
   bool accepted = false;
   if (invoice != 0) {
@@ -316,7 +320,6 @@ bool CBillJobForm::MakeInvoice() {
       if (mList.frame && mList.frame->list) mList.frame->list->ReloadRows();
     }
   }
-  chosen->UnlockSelection();
   return accepted;
 }
 

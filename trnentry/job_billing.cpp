@@ -458,8 +458,26 @@ std::int32_t CJobBilling::MakeInvoice(const JobBillRequest& request) {
     return 0;
   }
   for (const JobBillItem& item : items) mBilled.push_back(item.sequence);
+  try {
+    StSessionTransaction making(kMakeJobInvoice);
+    mInvoice = WriteInvoice(request, *job, *client, items);
+  } catch (const Exception& refused) {
+    // Nothing of a refused invoice stays: the carried-forward pair goes, the number is given back.
+    LogMessage("[ERROR] billing job %s: %s", request.job.c_str(), refused.what());
+    mInvoice = 0;
+    DeleteCarriedItems();
+    if (!mReference.empty()) ReleaseReferenceNumber(kTransDI, mReference);
+    mReference.clear();
+    DoAlert("The invoice could not be made", refused.what(), 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return 0;
+  }
+  NotifyTablesChanged({kTransactionTable, kJobSheetTable});
+  return mInvoice;
+}
 
-  StSessionTransaction making(kMakeJobInvoice);
+std::int32_t CJobBilling::WriteInvoice(const JobBillRequest& request, CRecord& job, CRecord& client,
+                                       std::vector<JobBillItem>& items) {
+  const std::string clientCode = FieldText(job, JobFields::Client);
   StSessionTransaction adding(kAddTransaction);
   Owned<CRecord> record = NewTransactionRecord();
   auto& invoice = static_cast<CTransaction&>(*record);
@@ -470,23 +488,23 @@ std::int32_t CJobBilling::MakeInvoice(const JobBillRequest& request) {
     if (!TakeReleasedReferenceNumber(kTransDI, mReference)) AllocateReferenceNumber(kTransDI, mReference);
     SetTextField(invoice, T::OurRef, CutUTF8(mReference, kReferenceMax));
   }
-  invoice.SetTextFromString(T::TheirRef, FieldText(*job, JobFields::OrderNum), 31);
+  invoice.SetTextFromString(T::TheirRef, FieldText(job, JobFields::OrderNum), 31);
   const Date1904 date = DefaultDate();
   SetField32(invoice, T::TransDate, date);
   SetTextField(invoice, T::NameCode, clientCode);
-  SetField32(invoice, T::DueDate, DueDateForTerms(date, std::int16_t(RawField16(*client, NameFields::DebtorTerms))));
-  SetTextField(invoice, T::Contra, CutUTF8(FieldText(*client, NameFields::RecAccount), kContraMax));
-  invoice.SetTextFromString(T::ToFrom, FieldText(*client, NameFields::Name), 255);
-  SetTextField(invoice, T::Salesperson, FieldText(*client, NameFields::Salesperson));
-  const std::string currency = FieldText(*client, NameFields::Currency);
+  SetField32(invoice, T::DueDate, DueDateForTerms(date, std::int16_t(RawField16(client, NameFields::DebtorTerms))));
+  SetTextField(invoice, T::Contra, CutUTF8(FieldText(client, NameFields::RecAccount), kContraMax));
+  invoice.SetTextFromString(T::ToFrom, FieldText(client, NameFields::Name), 255);
+  SetTextField(invoice, T::Salesperson, FieldText(client, NameFields::Salesperson));
+  const std::string currency = FieldText(client, NameFields::Currency);
   SetTextField(invoice, T::Currency, currency);
-  const std::string pricing = FieldText(*client, NameFields::ProductPricing);
+  const std::string pricing = FieldText(client, NameFields::ProductPricing);
   SetTextField(invoice, T::ProdPriceCode, !pricing.empty() && pricing[0] >= 'A' && pricing[0] <= 'F' ? pricing.substr(0, 1) : "A");
   const CPeriods* periods = CPeriods::Installed();
   const std::int16_t period = periods ? periods->DateToPeriod(date, false) : 0;
   SetField16(invoice, T::Period, std::uint16_t(period));
-  std::string description = FieldText(*job, JobFields::Comment);
-  if (description.empty()) description = FieldText(*job, JobFields::Description);
+  std::string description = FieldText(job, JobFields::Comment);
+  if (description.empty()) description = FieldText(job, JobFields::Description);
   invoice.SetTextFromString(T::Description, description, std::int16_t(kDescriptionMax));
   SetTextField(invoice, T::Analysis, CutUTF8(request.job, 9));
   const bool foreign = gGlobal->Boolean(kBooleanMultiCurrencyEnabled) && !currency.empty();
@@ -515,7 +533,7 @@ std::int32_t CJobBilling::MakeInvoice(const JobBillRequest& request) {
   double tax = 0;
   for (std::int32_t i = 1; i <= lines.Count(); ++i) {
     CDetail& line = DetailAt(lines, i);
-    SetTextField(line, D::TaxCode, LineTaxCode(*client, line));
+    SetTextField(line, D::TaxCode, LineTaxCode(client, line));
     line.ComputeTax(kTransDI, date, &invoice, 0);
     tax += line.GetNumber(D::Tax);
     SetTextField(line, D::JobCode, CutUTF8(request.job, 9));
@@ -530,9 +548,7 @@ std::int32_t CJobBilling::MakeInvoice(const JobBillRequest& request) {
   if (foreign) ConvertInvoiceLinesToCurrency(lines, invoice, rate);
   TransAddSystemLines(invoice, lines, nullptr, 0);
   SetField32(invoice, T::Flags, RawField32(invoice, T::Flags) | kJobInvoiceFlag);
-  mInvoice = WriteTransactionWithLines(invoice, lines);
-  NotifyTablesChanged({kTransactionTable, kJobSheetTable});
-  return mInvoice;
+  return WriteTransactionWithLines(invoice, lines);
 }
 
 void CJobBilling::Complete(bool finalInvoice) {
@@ -571,19 +587,23 @@ void CJobBilling::Complete(bool finalInvoice) {
   mInvoice = 0;
 }
 
+void CJobBilling::DeleteCarriedItems() {
+  if (carriedFirstSeq == 0) return;
+  const std::uint32_t last = carriedLastSeq ? carriedLastSeq : carriedFirstSeq;
+  for (std::uint32_t sequence = carriedFirstSeq; sequence <= last; ++sequence) {
+    OwnedRecord item = FindBySequence(kJobSheetTable, std::int32_t(sequence));
+    if (item && RawField16(*item, JS::Status) == kPending && FieldText(*item, JS::Job) == mJob)
+      item->Selection()->DeleteSelection();
+  }
+}
+
 void CJobBilling::Undo() {
   if (mInvoice == 0) return;
   {
     StSessionTransaction completing(kCompleteJobBilling);
     if (!mReference.empty()) ReleaseReferenceNumber(kTransDI, mReference);
     DeleteTransactionAndLines(mInvoice);
-    if (carriedFirstSeq != 0) {
-      for (std::uint32_t sequence = carriedFirstSeq; sequence <= carriedLastSeq; ++sequence) {
-        OwnedRecord item = FindBySequence(kJobSheetTable, std::int32_t(sequence));
-        if (item && RawField16(*item, JS::Status) == kPending && FieldText(*item, JS::Job) == mJob)
-          item->Selection()->DeleteSelection();
-      }
-    }
+    DeleteCarriedItems();
   }
   NotifyTablesChanged({kTransactionTable, kJobSheetTable});
   mInvoice = 0;

@@ -22,6 +22,7 @@
 
 #include "foundation/dates.h"
 
+class CRecord;
 class CSelection;
 class CSubFile;
 class CTransaction;
@@ -106,6 +107,11 @@ class CJobBilling {
   JobBillItem CarryForward(const JobBillRequest& request, CTransaction& invoice, double difference);
   void BuildInvoiceLines(const JobBillRequest& request, std::vector<JobBillItem>& items, CSubFile& lines,
                          CTransaction& invoice);
+
+  std::int32_t WriteInvoice(const JobBillRequest& request, CRecord& job, CRecord& client,
+                            std::vector<JobBillItem>& items);
+  // Deletes the carried-forward pair while both are still pending items of the job.
+  void DeleteCarriedItems();
 
   std::string mJob;
   std::int32_t mInvoice = 0;

@@ -284,6 +284,25 @@ TEST_F(JobBillingTest, RefusesWhatCannotBeBilledAndWritesNothing) {
   ExpectHealthy();
 }
 
+// With order numbers synchronised the invoice takes the job code as its reference, and
+// undoing it gives no invoice number back.
+TEST_F(JobBillingTest, SynchronisedNumbersMakeTheJobCodeTheReference) {
+  gGlobal->SetBoolean(61, true);
+  std::string before;
+  AllocateReferenceNumber(kTransDI, before);
+  ReleaseReferenceNumber(kTransDI, before);
+  CJobBilling billing;
+  const std::int32_t invoice = billing.MakeInvoice(Request({{"FITTING", 1, 85}}, 85, kItemiseSimple));
+  ASSERT_NE(invoice, 0);
+  EXPECT_EQ(Field(kTransactionTable, std::uint32_t(invoice), TransactionFields::OurRef), "ALPFIT");
+  billing.Undo();
+  std::string after;
+  AllocateReferenceNumber(kTransDI, after);
+  EXPECT_EQ(after, before);
+  ReleaseReferenceNumber(kTransDI, after);
+  gGlobal->SetBoolean(61, false);
+}
+
 TEST(JobBillingMemos, AppendItemMemoJoinsMemosOnce) {
   struct Case {
     const char* description;
