@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "accounting/allocation_records.h"
 #include "accounting/detail_lines.h"
+#include "accounting/order_transactions.h"
 #include "accounting/reference_numbers.h"
 #include "documents/global.h"
 #include "records/detail.h"
@@ -282,6 +284,42 @@ TEST_F(JobBillingTest, RefusesWhatCannotBeBilledAndWritesNothing) {
     EXPECT_EQ(Count(kTransactionTable), transactions) << c.job;
   }
   ExpectHealthy();
+}
+
+// What the window shows of a job: its client, the pending items of it and of its project's
+// jobs only, and the warning once an open purchase order carries a line for it.
+TEST_F(JobBillingTest, AJobsFactsAndPendingItemsIncludeItsProjectAndWarnOfOpenOrders) {
+  EXPECT_FALSE(ReadJobBillFacts("NOJOB").found);
+  const JobBillFacts facts = ReadJobBillFacts("DELMAINT");
+  ASSERT_TRUE(facts.found);
+  EXPECT_EQ(facts.client, "DELTA: Delta Engineering Ltd");
+  EXPECT_FALSE(facts.outstanding);
+
+  OwnedRecord sub = NewRecordOnSelection(kJobTable);
+  sub->Clear();
+  sub->SetTextFromString(JobFields::Code, "DELSUB", 9);
+  sub->SetTextFromString(JobFields::Project, "DELMAINT", 9);
+  ASSERT_EQ(sub->Write(), noErr);
+  const std::int32_t own = AddItem("DELMAINT", {"FITTING", 1, 85}), project = AddItem("DELSUB", {"JOBMAT", 1, 20});
+  AddItem("DELOTHER", {"JOBMAT", 1, 30});
+  Owned<CSelection> pending(NewSelection(kJobSheetTable));
+  SelectPendingJobItems(*pending, "DELMAINT");
+  std::vector<std::int32_t> slots;
+  for (std::int32_t i = 0; i < pending->Count(); ++i) {
+    pending->SetCursor(i);
+    slots.push_back(std::int32_t(pending->CurrentSlot()));
+  }
+  std::sort(slots.begin(), slots.end());
+  EXPECT_EQ(slots, (std::vector<std::int32_t>{std::min(own, project), std::max(own, project)}));
+
+  Owned<CRecord> record = NewTransactionRecord();
+  auto& order = static_cast<CTransaction&>(*record);
+  SetTextField(order, TransactionFields::Type, "POI");
+  SetTextField(order, TransactionFields::NameCode, "KIWIMET");
+  SDetailList lines;
+  SetTextField(AppendDetailLine(lines.list, order, "5200", 0), DetailFields::JobCode, "DELMAINT");
+  ASSERT_NE(WriteTransactionWithLines(order, lines.list), 0);
+  EXPECT_TRUE(ReadJobBillFacts("DELMAINT").outstanding);
 }
 
 // With order numbers synchronised the invoice takes the job code as its reference, and
