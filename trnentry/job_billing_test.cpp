@@ -322,6 +322,40 @@ TEST_F(JobBillingTest, AJobsFactsAndPendingItemsIncludeItsProjectAndWarnOfOpenOr
   EXPECT_TRUE(ReadJobBillFacts("DELMAINT").outstanding);
 }
 
+// An invoice the books refuse (a client in US dollars whose receivables account is not)
+// leaves nothing: no invoice, no carried-forward pair, and its number is given back.
+TEST_F(JobBillingTest, AnInvoiceTheBooksRefuseLeavesNothingBehind) {
+  OwnedRecord name = NewRecordOnSelection(kNameTable);
+  name->Clear();
+  name->SetTextFromString(NameFields::Code, "USCLIENT", 11);
+  name->SetTextFromString(NameFields::Name, "US Client", 255);
+  name->SetTextFromString(NameFields::RecAccount, "ACCREC", 7);
+  name->SetTextFromString(NameFields::Currency, "USD", 3);
+  SetField16(*name, NameFields::CustomerType, 2);
+  ASSERT_EQ(name->Write(), noErr);
+  OwnedRecord job = NewRecordOnSelection(kJobTable);
+  job->Clear();
+  job->SetTextFromString(JobFields::Code, "USJOB", 9);
+  job->SetTextFromString(JobFields::Client, "USCLIENT", 11);
+  ASSERT_EQ(job->Write(), noErr);
+  JobBillRequest request = Request({{"FITTING", 1, 100}}, 80, kItemiseSimple, kBalanceCarryForward, "USJOB");
+  const std::int32_t transactions = Count(kTransactionTable), items = Count(kJobSheetTable);
+  std::string next;
+  AllocateReferenceNumber(kTransDI, next);
+  ReleaseReferenceNumber(kTransDI, next);
+
+  CJobBilling billing;
+  EXPECT_EQ(billing.MakeInvoice(request), 0);
+  EXPECT_TRUE(AlertShown("The invoice could not be made"));
+  EXPECT_EQ(Count(kTransactionTable), transactions);
+  EXPECT_EQ(Count(kJobSheetTable), items);
+  std::string again;
+  AllocateReferenceNumber(kTransDI, again);
+  EXPECT_EQ(again, next);
+  ReleaseReferenceNumber(kTransDI, again);
+  ExpectHealthy();
+}
+
 // With order numbers synchronised the invoice takes the job code as its reference, and
 // undoing it gives no invoice number back.
 TEST_F(JobBillingTest, SynchronisedNumbersMakeTheJobCodeTheReference) {
