@@ -15,6 +15,7 @@
 #include "controls/edit_text.h"
 #include "lists/list_pane.h"
 #include "records/raw_fields.h"
+#include "recwin/job_window.h"
 #include "recwin/recwin_test_books.h"
 #include "trnentry/transaction_window.h"
 #include "trnentry/transaction_window_types.h"
@@ -169,6 +170,58 @@ TEST_F(BillJobWindowTest, AJobWhoseClientIsNoLongerADebtorIsNotBilled) {
   EXPECT_TRUE(AlertShown("is no longer a debtor"));
   EXPECT_EQ(BillJobWindow(), w);
   EXPECT_EQ(Count(kTransactionTable), transactions);
+}
+
+// The itemise choice shows the boxes it uses; the accounts and choices come back next time.
+TEST_F(BillJobWindowTest, TheItemiseChoiceShowsItsBoxesAndTheChoicesAreRemembered) {
+  CBillJobForm* w = OpenOnJob("EDGEDOCK");
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    EJobItemise itemise;
+    bool memos, special;
+  } cases[] = {{kItemiseSimple, true, false},
+               {kItemiseDateAndResource, false, false},
+               {kItemiseResource, true, false},
+               {kItemiseCostCentre, true, true}};
+  for (const Case& c : cases) {
+    w->SetPopupItem(W::M_ITEMISE, c.itemise);
+    Hit(*w, W::M_ITEMISE);
+    EXPECT_EQ(w->GetPane(W::C_ITEMISE)->shown, c.memos) << c.itemise;
+    EXPECT_EQ(w->GetPane(W::C_SPECIAL)->shown, c.special) << c.itemise;
+    EXPECT_EQ(w->GetPane(W::E_CCACCT)->shown, c.special) << c.itemise;
+  }
+  // Cost centres need their base account before an invoice can be made.
+  EXPECT_FALSE(w->GetPane(W::B_MAKE)->active);
+  w->SetTextString(W::E_CCACCT, "4200");
+  w->SetChecked(W::C_SPECIAL, true);
+  w->SetChecked(W::C_ITEMISE, true);
+  Hit(*w, W::C_SPECIAL);
+  EXPECT_TRUE(w->GetPane(W::B_MAKE)->active);
+  w->CancelAndClose();
+  ASSERT_EQ(BillJobWindow(), nullptr);
+
+  ASSERT_TRUE(DispatchAppCommand(2031).ran);
+  CBillJobForm* again = BillJobWindow();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetTextString(W::E_SLOP), "4300");
+  EXPECT_EQ(again->GetTextString(W::E_CCACCT), "4200");
+  EXPECT_EQ(again->GetPopupItem(W::M_ITEMISE), kItemiseCostCentre);
+  EXPECT_TRUE(again->IsSet(W::C_ITEMISE));
+  EXPECT_TRUE(again->IsSet(W::C_SPECIAL));
+}
+
+TEST_F(BillJobWindowTest, TheJobButtonOpensTheJob) {
+  CBillJobForm* w = OpenOnJob("EDGEDOCK");
+  ASSERT_NE(w, nullptr);
+  std::string shown;
+  WhenFormOpens(kJobForm, 6, [&](CForm& form) {
+    shown = form.GetTextString(CJobForm::kCode);
+    form.CancelAndClose();
+  });
+  Hit(*w, W::B_JOBDESC);
+  ws.RunUntilIdle();
+  EXPECT_EQ(shown, "EDGEDOCK");
+  EXPECT_EQ(BillJobWindow(), w);
 }
 
 }  // namespace
