@@ -127,6 +127,15 @@ void CBillJobForm::ClearJob() {
   SetTextString(T_JOBNAME, "");
   SetTextString(T_CLIENT, "");
   DisableItem(B_JOBDESC);
+  // No job, no items: the list empties and nothing is selected.
+  if (CSelection* selection = mList.records ? mList.records->Selection() : nullptr) {
+    selection->Clear();
+    if (ListPane()) mList.frame->list->ReloadRows();
+  }
+  mSelected = 0;
+  SetFloat(E_AMOUNT, 0);
+  SetTextString(T_SELECTED, AmountText(0));
+  ShowBalanceChoice();
 }
 
 std::vector<std::int32_t> CBillJobForm::HighlightedSlots() const {

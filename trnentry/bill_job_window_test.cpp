@@ -121,6 +121,15 @@ TEST_F(BillJobWindowTest, OpensOnceAndTheAmountFollowsTheHighlightedItemsUntilTy
 
   Hit(*w, W::B_ENABLEJOB);
   EXPECT_TRUE(w->GetPane(W::E_JOB)->active);
+  // Another job's code, then none: the list follows, then empties.
+  for (const auto& [job, rows] : {std::pair{"ALPFIT", 1}, std::pair{"", 0}}) {
+    w->SetTextString(W::E_JOB, job);
+    dynamic_cast<CXEditText*>(w->GetPane(W::E_JOB))->changedSinceEntry = true;
+    EXPECT_TRUE(w->ValidateField(W::E_JOB)) << job;
+    EXPECT_EQ(w->ListPane()->selection.Rows(), rows) << job;
+    EXPECT_EQ(w->Job(), job);
+  }
+  EXPECT_FALSE(w->GetPane(W::B_MAKE)->active);
 }
 
 TEST_F(BillJobWindowTest, AnAcceptedInvoiceProcessesTheItemsAndClosesTheWindow) {
