@@ -74,6 +74,7 @@
 #include "storage/special_folders.h"
 #include "storage/text_file.h"
 #include "storage/text_file_prompts.h"
+#include "trnentry/bill_job_window.h"
 #include "trnentry/transaction_window_types.h"
 #include "ui/form_windows/new_form_type.h"
 #include "ui/framework/bartender.h"
@@ -317,6 +318,13 @@ void Banking(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
   outcome.ran = true;
   RunBankingWindow();
+}
+
+// Bill Job: the open Bill Job window to the front, else a new one; a run without windows has
+// none to show.
+void BillJob(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = OpenBillJobWindow() != nullptr;
 }
 
 // Bank Reconciliation: the set-up, then the reconciliation window; a run without windows has
@@ -619,6 +627,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"funds-transfer", FundsTransfer},
       {"banking", Banking},
       {"bank-reconciliation", BankReconciliation},
+      {"bill-job", BillJob},
       {"account-enquiry", AccountEnquiry},
       {"stock-enquiry", StockEnquiry},
       {"payment-run", PaymentRun},
