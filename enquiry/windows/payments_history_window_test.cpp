@@ -1,0 +1,232 @@
+// The Payments History window on the headless host over the sample: Enquiries > Payments
+// History opens it (once); a debtor's code looked up shows the debtor's name and aging and
+// lists, tab by tab, the rows the headless pairing makes from the same transactions; an
+// invoice number and a cheque number are recognised as references and list what they paid
+// or what paid them; a code that names nothing lists nothing; without privilege 62 a
+// customer is refused with the privilege alert. Its look is kept as a golden picture.
+#include "enquiry/windows/payments_history_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/command_dispatch.h"
+#include "controls/tab_pane.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
+#include "enquiry/windows/payments_history_list.h"
+#include "foundation/int_set.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "recwin/recwin_test_books.h"
+
+namespace {
+
+enum : std::int16_t { E_CODE = 1, T_NAME = 2, M_KIND = 3, C_INCOMPLETE = 5, B_OK = 7, E_DTOTAL = 23,
+                      E_CCURRENT = 25 };
+constexpr std::int16_t kDebtorHistory = 62;
+
+class PaymentsHistoryWindowTest : public recwin_test::RecordWindowTest {
+ protected:
+  CHistory& Open() {
+    EXPECT_TRUE(DispatchAppCommand(kPaymentsHistoryCommand).ran);
+    ws.RunUntilIdle();
+    CHistory* form = OpenedPaymentsHistory();
+    EXPECT_NE(form, nullptr);
+    return *form;
+  }
+  static void LookUp(CHistory& form, const std::string& code, HistoryKind kind = HistoryKind::kAnyReference) {
+    form.SetKind(kind);
+    form.SetTextString(E_CODE, code);
+    Hit(form, B_OK);
+  }
+  // The number an item shows, its thousands separators passed over.
+  static double Shown(CHistory& form, std::int16_t item) {
+    std::string text = form.GetTextString(item);
+    std::erase(text, ',');
+    return std::atof(text.c_str());
+  }
+  static std::vector<HistoryRow> Shown(CHistory& form) { return form.rows.Rows(); }
+  static void ExpectSameRows(const std::vector<HistoryRow>& shown, const HistoryRows& expected) {
+    ASSERT_EQ(shown.size(), expected.Rows().size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i].transactionSlot, expected.Rows()[i].transactionSlot) << "row " << i;
+      EXPECT_EQ(shown[i].allocationSlot, expected.Rows()[i].allocationSlot) << "row " << i;
+    }
+  }
+  static std::string Field(CSelection& transactions, std::int32_t index, std::int16_t field) {
+    OwnedRecord record(NewRecordForTable(kTransactionTable));
+    record->AttachSelection(&transactions);
+    return record->LoadAt(index) ? record->GetFieldString(field) : std::string();
+  }
+  // A debtor with posted receipts that paid its invoices, and one such receipt.
+  static CSelection* ReceiptsWithAllocations() {
+    Owned<CSelection> payments = PostedHistoryPayments(HistoryAccess{});
+    Owned<CSelection> receipts(static_cast<CSelection*>(payments->Clone()));
+    receipts->Clear();
+    OwnedRecord receipt(NewRecordForTable(kTransactionTable));
+    receipt->AttachSelection(payments.get());
+    for (std::int32_t i = 0; i < payments->Count(); ++i) {
+      if (!receipt->LoadAt(i) || receipt->GetFieldString(TransactionFields::Type) != "CRD") continue;
+      const std::int32_t slot = std::int32_t(payments->CurrentSlot());
+      Owned<CSelection> one(NewSelection(kTransactionTable));
+      one->AddRecordBySlot(slot);
+      if (InvoicesOfPayments(*one)->Count() > 0) receipts->AddRecordBySlot(slot);
+    }
+    return receipts.release();
+  }
+};
+
+TEST_F(PaymentsHistoryWindowTest, ADebtorsHistoryIsTheHeadlessPairing) {
+  Owned<CSelection> receipts(ReceiptsWithAllocations());
+  ASSERT_GT(receipts->Count(), 0) << "the sample has receipts paying invoices";
+  const std::string code = Field(*receipts, 0, TransactionFields::NameCode);
+  CHistory& form = Open();
+  EXPECT_TRUE(form.InvoiceMajor()) << "Invoices is in front at first";
+
+  LookUp(form, code);
+  EXPECT_EQ(form.Kind(), HistoryKind::kDebtor);
+  EXPECT_EQ(form.GetTextString(T_NAME), NameOfCode(code));
+  EXPECT_NEAR(Shown(form, E_DTOTAL), AgingOfNames(code).TheyOwe(), 0.005);
+  EXPECT_FALSE(form.GetPane(E_CCURRENT)->shown) << "a debtor shows the debtor panel";
+
+  HistoryRows byInvoice;
+  InvoiceMajorRows(*InvoicesOfName(code, "DI", false), byInvoice);
+  ASSERT_FALSE(byInvoice.Rows().empty());
+  ExpectSameRows(Shown(form), byInvoice);
+  ws.RunUntilIdle();
+  ImageSurface* picture = ws.GetWindowImage(frame);
+  ASSERT_NE(picture, nullptr);
+  ExpectGolden(*picture, "payments_history", "enquiry/windows");
+
+  // A minor row shows its allocation's amount, not the receipt's whole Gross; the Type is
+  // two letters.
+  CHistoryList& list = *form.HistoryList();
+  std::int16_t grossColumn = -1, typeColumn = -1;
+  for (std::size_t c = 0; c < list.columns.columns.size(); ++c) {
+    if (list.columns.columns[c].field == TransactionFields::Gross) grossColumn = std::int16_t(c);
+    if (list.columns.columns[c].field == TransactionFields::Type) typeColumn = std::int16_t(c);
+  }
+  ASSERT_GE(grossColumn, 0);
+  for (std::int32_t row = 0; row < list.Rows(); ++row) {
+    const HistoryRow& line = form.rows.Rows()[std::size_t(row)];
+    if (line.transactionSlot < 0) continue;
+    EXPECT_EQ(list.GetText(row, typeColumn).size(), 2u) << "row " << row;
+    if (line.Major()) continue;
+    Owned<CSelection> allocation(NewSelection(kPaymentsTable));
+    allocation->AddRecordBySlot(line.allocationSlot);
+    OwnedRecord record(NewRecordForTable(kPaymentsTable));
+    record->AttachSelection(allocation.get());
+    ASSERT_TRUE(record->LoadAt(0));
+    EXPECT_NE(list.GetText(row, grossColumn).find(record->GetFieldString(PaymentsFields::Amount)), std::string::npos)
+        << "row " << row << ": " << list.GetText(row, grossColumn);
+  }
+
+  // Payments: the name's posted payments, each with the invoices it paid; Incomplete Only
+  // leaves out the invoices paid in full.
+  form.tabs->SelectTab(kHistoryPaymentsTab);
+  for (bool incomplete : {false, true}) {
+    form.SetChecked(C_INCOMPLETE, incomplete);
+    Hit(form, C_INCOMPLETE);
+    Owned<CSelection> payments = PostedHistoryPayments(HistoryAccess{});
+    NarrowToName(*payments, code);
+    HistoryRows byPayment;
+    PaymentMajorRows(*payments, incomplete, byPayment);
+    ExpectSameRows(Shown(form), byPayment);
+  }
+  form.SetChecked(C_INCOMPLETE, false);
+
+  // All: every transaction of the name; Sum Selection splits invoices from payments.
+  form.tabs->SelectTab(kHistoryAllTab);
+  Owned<CSelection> everything = AllOfName(code, HistoryAccess{});
+  ASSERT_EQ(form.all.frame->list->Rows(), everything->Count());
+  form.all.frame->list->selection.SelectAll();
+  const HistorySum sum = form.SumHighlighted();
+  EXPECT_EQ(sum.lines, everything->Count());
+  double invoices = 0;
+  OwnedRecord transaction(NewRecordForTable(kTransactionTable));
+  transaction->AttachSelection(everything.get());
+  for (std::int32_t i = 0; i < everything->Count(); ++i)
+    if (transaction->LoadAt(i) && transaction->GetFieldString(TransactionFields::Type).rfind("DI", 0) == 0)
+      invoices += transaction->GetNumber(TransactionFields::Gross);
+  EXPECT_NEAR(sum.invoices, invoices, 0.005);
+
+  EXPECT_TRUE(DispatchAppCommand(kPaymentsHistoryCommand).ran);
+  EXPECT_EQ(OpenedPaymentsHistory(), &form) << "brought forward, not another";
+}
+
+// A receipt's number lists, on Invoices, the invoices it paid, each with all its payments;
+// an invoice's number lists, on Payments, what paid it. Both show the reference before the name.
+TEST_F(PaymentsHistoryWindowTest, ReferencesListWhatTheyPaidAndWhatPaidThem) {
+  Owned<CSelection> receipts(ReceiptsWithAllocations());
+  ASSERT_GT(receipts->Count(), 0);
+  const std::string cheque = Field(*receipts, 0, TransactionFields::OurRef);
+  const std::string code = Field(*receipts, 0, TransactionFields::NameCode);
+  ASSERT_FALSE(cheque.empty());
+  CHistory& form = Open();
+
+  LookUp(form, cheque, HistoryKind::kCheque);
+  EXPECT_EQ(form.Kind(), HistoryKind::kCheque);
+  EXPECT_EQ(form.frontTab, kHistoryPaymentsTab);
+  EXPECT_EQ(form.GetTextString(T_NAME), cheque + ": " + NameOfCode(code));
+  EXPECT_FALSE(form.GetPane(C_INCOMPLETE)->active) << "no Incomplete Only for a reference";
+  HistoryRows byPayment;
+  PaymentMajorRows(*CashByReference(cheque), false, byPayment);
+  ExpectSameRows(Shown(form), byPayment);
+
+  form.tabs->SelectTab(kHistoryInvoicesTab);
+  Owned<CSelection> paid = InvoicesOfPayments(*CashByReference(cheque));
+  ASSERT_GT(paid->Count(), 0);
+  HistoryRows byInvoice;
+  InvoiceMajorRows(*paid, byInvoice);
+  ExpectSameRows(Shown(form), byInvoice);
+
+  // The first invoice it paid, by its number under "Any reference value".
+  const std::string invoice = Field(*paid, 0, TransactionFields::OurRef);
+  LookUp(form, invoice);
+  EXPECT_EQ(form.Kind(), HistoryKind::kInvoice);
+  EXPECT_EQ(form.frontTab, kHistoryInvoicesTab);
+  ASSERT_FALSE(Shown(form).empty());
+  EXPECT_TRUE(Shown(form).front().Major());
+  form.tabs->SelectTab(kHistoryPaymentsTab);
+  Owned<CSelection> invoices = InvoicesByReference(*PostedHistoryInvoices(HistoryAccess{}), invoice);
+  HistoryRows payers;
+  PaymentMajorRows(*PaymentsOfInvoices(*invoices), false, payers);
+  ExpectSameRows(Shown(form), payers);
+}
+
+TEST_F(PaymentsHistoryWindowTest, UnknownCodesAndHiddenNamesListNothing) {
+  Owned<CSelection> receipts(ReceiptsWithAllocations());
+  ASSERT_GT(receipts->Count(), 0);
+  const std::string code = Field(*receipts, 0, TransactionFields::NameCode);
+  CHistory& form = Open();
+
+  LookUp(form, "NO SUCH 99");
+  EXPECT_EQ(form.GetTextString(T_NAME), "");
+  EXPECT_TRUE(Shown(form).empty());
+
+  // Privileges in force without 62: the customer is refused with the alert and its code goes.
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  GrantAllPrivileges();
+  CurrentPrivileges->Clear(kDebtorHistory - 32);
+  TheHeadlessUIPort().Reset();
+  form.DoCommand(90100);  // the tables changed: the selections follow the privileges
+  LookUp(form, code, HistoryKind::kDebtor);
+  EXPECT_FALSE(TheHeadlessUIPort().Alerts().empty()) << "the privilege alert";
+  EXPECT_EQ(form.GetTextString(E_CODE), "");
+  EXPECT_EQ(form.GetTextString(T_NAME), "");
+  EXPECT_TRUE(Shown(form).empty());
+  // Nor do its receipts or invoices show in any list of a creditor.
+  Owned<CSelection> payments = PostedHistoryPayments(CurrentHistoryAccess());
+  for (std::int32_t i = 0; i < payments->Count(); ++i) {
+    const std::string type = Field(*payments, i, TransactionFields::Type);
+    EXPECT_TRUE(type != "CRD" && type != "CPD") << type;
+  }
+  EXPECT_EQ(PostedHistoryInvoices(CurrentHistoryAccess())->Count(),
+            PostedHistoryInvoices(HistoryAccess{true, false})->Count());
+  ResetPrivilegeState();
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+  TheHeadlessUIPort().Reset();
+}
+
+}  // namespace
