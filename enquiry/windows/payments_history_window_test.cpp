@@ -16,6 +16,7 @@
 #include "documents/privileges.h"
 #include "enquiry/windows/payments_history_list.h"
 #include "foundation/int_set.h"
+#include "lists/tabbed_file_list.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "recwin/recwin_test_books.h"
@@ -193,6 +194,30 @@ TEST_F(PaymentsHistoryWindowTest, ReferencesListWhatTheyPaidAndWhatPaidThem) {
   HistoryRows payers;
   PaymentMajorRows(*PaymentsOfInvoices(*invoices), false, payers);
   ExpectSameRows(Shown(form), payers);
+}
+
+// Payments History from the Names list with one name highlighted shows that name, in the
+// window already open too.
+TEST_F(PaymentsHistoryWindowTest, TheNamesListHandsItsHighlightedName) {
+  Owned<CSelection> receipts(ReceiptsWithAllocations());
+  ASSERT_GT(receipts->Count(), 0);
+  const std::string code = Field(*receipts, 0, TransactionFields::NameCode);
+  CHistory& form = Open();
+  LookUp(form, "NO SUCH 99");
+  ASSERT_TRUE(OpenListWindow(12514));
+  ws.RunUntilIdle();
+  CTabbedFileList* names = OpenedListWindow(12514);
+  ASSERT_NE(names, nullptr);
+  Owned<CSelection> name(ByText(kNameTable, NameFields::Code, code));
+  ASSERT_EQ(name->Count(), 1);
+  names->RevealRecord(std::int32_t(name->CurrentSlot()));
+  ASSERT_EQ(names->frameOwner->list->selection.Count(), 1);
+  names->DoCommand(kPaymentsHistoryCommand);
+  ws.RunUntilIdle();
+  EXPECT_EQ(OpenedPaymentsHistory(), &form);
+  EXPECT_EQ(form.GetTextString(E_CODE), code);
+  EXPECT_EQ(form.GetTextString(T_NAME), NameOfCode(code));
+  EXPECT_FALSE(Shown(form).empty());
 }
 
 TEST_F(PaymentsHistoryWindowTest, UnknownCodesAndHiddenNamesListNothing) {
