@@ -2,7 +2,8 @@
 // (Enquiries > Account Enquiry), the code 4200 typed and Return: the window shows the
 // account's balances grid as the headless host draws it (the golden picture of the
 // headless test); Ctrl+9 (Enquiries > Stock Enquiry), W100 and Return: the stock figures
-// show. Nothing is changed: the books check clean afterwards.
+// show; Ctrl+H (Enquiries > Payments History) and a debtor's code: its invoices and receipts
+// show paired. Nothing is changed: the books check clean afterwards.
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -74,6 +75,37 @@ TEST_F(EnquiryWindowsOnDisplayTest, TheEnquiriesOpenFromTheMenusAndShowTheirFigu
   ASSERT_TRUE(type("W100")());
   EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 500)) << "the stock figures did not show";
   KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "stock-enquiry");
+  Keys({"ctrl+w"});
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+  ExpectCleanDiagnose(path);
+}
+
+// Ctrl+H (Enquiries > Payments History), ALPINE typed and Return: the debtor's invoices,
+// each with the receipts that paid it, show as the headless host draws them; Ctrl+H again
+// brings the same window forward.
+TEST_F(EnquiryWindowsOnDisplayTest, PaymentsHistoryOpensFromItsKeysAndPairsTheInvoices) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  const Rect desktop{20, 80, 980, 640};
+  const auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
+
+  EXPECT_TRUE(ChangesAfter(frame, key("ctrl+h"), desktop, 50000)) << "the Payments History did not open";
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "ALPINE"}));
+  EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 2000)) << "the history did not show";
+  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "payments-history");
+  const std::unique_ptr<ImageSurface> golden = Golden("payments_history");
+  ASSERT_NE(golden, nullptr);
+  const std::unique_ptr<ImageSurface> shot = Grab(frame);
+  ASSERT_NE(shot, nullptr);
+  // The aging panel and the rows of the list (the headless test's picture).
+  EXPECT_EQ(DifferingFromGolden(*shot, *golden, {552, 132, 884, 178}, {400, 112}), 0)
+      << "the aging panel differs from the headless picture";
+  EXPECT_EQ(DifferingFromGolden(*shot, *golden, {146, 270, 880, 575}, {400, 112}), 0)
+      << "the history rows differ from the headless picture";
+  EXPECT_FALSE(ChangesAfter(frame, key("ctrl+h"), desktop, 2000)) << "a second window opened";
   Keys({"ctrl+w"});
 
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
