@@ -8,6 +8,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "lists/auto_fill.h"
 #include "lists/code_field_check.h"
 #include "lists/code_field_state.h"
 #include "lists/selection_sum_window.h"
@@ -18,6 +19,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "recwin/record_fields.h"
+#include "ui/framework/auto_complete.h"
 #include "ui/framework/bartender.h"
 
 namespace {
@@ -130,6 +132,9 @@ void CHistory::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
   if (mBusy) return;
   switch (item) {
+    case E_CODE:
+      CodeTyped();
+      break;
     case M_KIND:
       KindChosen(true);
       break;
@@ -146,6 +151,16 @@ void CHistory::ItemHit(std::int16_t item) {
     default:
       break;
   }
+}
+
+void CHistory::CodeTyped() {
+  auto* field = dynamic_cast<CXEditText*>(GetPane(E_CODE));
+  const HistoryKind kind = Kind();
+  if (!field || IsReferenceKind(kind)) return;
+  // Customers only ("C=YY") for a debtor, suppliers only ("S=YY") for a creditor.
+  const char* filter = kind == HistoryKind::kDebtor ? "C=YY" : kind == HistoryKind::kCreditor ? "S=YY" : "";
+  if (gAutoComplete && gAutoComplete->filterWords != filter) DisposeAutoComplete();  // another kind's names
+  ShowAutoFill(*field, kNameTable, filter);
 }
 
 void CHistory::KindChosen(bool chooseName) {

@@ -63,6 +63,8 @@ class CHistory : public CEnquiryBase {
   const std::string& NameCode() const { return mNameCode; }
 
  private:
+  // The completion of the code typed, among the names of the kind chosen.
+  void CodeTyped();
   void Lookup();
   void LookUpReference(const std::string& code, const std::string& type);
   void KindChosen(bool chooseName);

@@ -11,7 +11,9 @@
 #include <cstdlib>
 
 #include "app/command_dispatch.h"
+#include "controls/edit_text.h"
 #include "controls/tab_pane.h"
+#include "documents/global_preferences.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "enquiry/windows/payments_history_list.h"
@@ -20,6 +22,7 @@
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "recwin/recwin_test_books.h"
+#include "ui/framework/auto_complete.h"
 
 namespace {
 
@@ -194,6 +197,52 @@ TEST_F(PaymentsHistoryWindowTest, ReferencesListWhatTheyPaidAndWhatPaidThem) {
   HistoryRows payers;
   PaymentMajorRows(*PaymentsOfInvoices(*invoices), false, payers);
   ExpectSameRows(Shown(form), payers);
+}
+
+// A code typed with "Creditor Code" chosen completes among suppliers only, with "Debtor
+// Code" among customers only.
+TEST_F(PaymentsHistoryWindowTest, TypedCodesCompleteAmongTheNamesOfTheKind) {
+  auto& autoComplete = gGlobal->Preferences()[FindPrefKey(MakeFourCharCode("auCo"))->offset];
+  const auto before = autoComplete;
+  autoComplete = 1;
+  CHistory& form = Open();
+  auto* field = dynamic_cast<CXEditText*>(form.GetPane(E_CODE));
+  ASSERT_NE(field, nullptr);
+  const auto offered = [&](HistoryKind kind, const std::string& typed) {
+    form.SetKind(kind);
+    form.SelectItem(E_CODE);
+    form.SetTextString(E_CODE, typed);
+    field->changedSinceEntry = true;  // as typing leaves it
+    Hit(form, E_CODE);
+    return gAutoComplete ? MatchCompletions(gAutoComplete->source, typed, gAutoComplete->filterWords, false).entries
+                         : std::string();
+  };
+  // Every line offered carries the kind's mark, and there is one at least.
+  const auto expectOnly = [](const std::string& entries, const std::string& mark) {
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < entries.size(); ++lines) {
+      const std::size_t end = std::min(entries.find('\n', at), entries.size());
+      EXPECT_NE(entries.substr(at, end - at).find(mark), std::string::npos) << entries.substr(at, end - at);
+      at = end + 1;
+    }
+    EXPECT_GT(lines, 0u) << mark;
+  };
+  // For each kind a letter for which names of the kind and others are offered without a kind.
+  for (const auto& [kind, mark] : {std::pair{HistoryKind::kDebtor, "C=YY"}, std::pair{HistoryKind::kCreditor, "S=YY"}}) {
+    const std::string other = std::string(mark).substr(0, 2) + "N";
+    bool tried = false;
+    for (char letter = 'A'; letter <= 'Z' && !tried; ++letter) {
+      const std::string typed(1, letter);
+      const std::string anyone = offered(HistoryKind::kAnyReference, typed);
+      if (anyone.find(mark) == std::string::npos || anyone.find(other) == std::string::npos) continue;
+      SCOPED_TRACE(typed);
+      expectOnly(offered(kind, typed), mark);
+      tried = true;
+    }
+    EXPECT_TRUE(tried) << mark;
+  }
+  DisposeAutoComplete();
+  autoComplete = before;
 }
 
 // Payments History from the Names list with one name highlighted shows that name, in the
