@@ -19,6 +19,7 @@
 #include "enquiry/windows/payments_history_list.h"
 #include "foundation/int_set.h"
 #include "lists/tabbed_file_list.h"
+#include "previewwin/preview_links.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "recwin/recwin_test_books.h"
@@ -267,6 +268,13 @@ TEST_F(PaymentsHistoryWindowTest, TheNamesListHandsItsHighlightedName) {
   EXPECT_EQ(form.GetTextString(E_CODE), code);
   EXPECT_EQ(form.GetTextString(T_NAME), NameOfCode(code));
   EXPECT_FALSE(Shown(form).empty());
+
+  // A report's "hist" link on a name does the same.
+  LookUp(form, "NO SUCH 99");
+  FollowReportLink("[Name:Code = \"" + code + "\"]hist", nullptr);
+  ws.RunUntilIdle();
+  EXPECT_EQ(form.GetTextString(E_CODE), code);
+  EXPECT_EQ(form.GetTextString(T_NAME), NameOfCode(code));
 }
 
 TEST_F(PaymentsHistoryWindowTest, UnknownCodesAndHiddenNamesListNothing) {
