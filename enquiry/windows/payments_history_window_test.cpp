@@ -160,6 +160,43 @@ TEST_F(PaymentsHistoryWindowTest, ADebtorsHistoryIsTheHeadlessPairing) {
   EXPECT_EQ(OpenedPaymentsHistory(), &form) << "brought forward, not another";
 }
 
+// A customer shows as a debtor and a supplier as a creditor, each with its own invoices; a
+// name that is neither (and has no posted sales invoice) shows as a creditor. Incomplete
+// Only leaves the unpaid invoices alone.
+TEST_F(PaymentsHistoryWindowTest, EachNameShowsAsItsKind) {
+  CHistory& form = Open();
+  const struct {
+    const char* code;
+    HistoryKind kind;
+    const char* types;
+    bool invoiced;
+  } cases[] = {{"ALPINE", HistoryKind::kDebtor, "DI", true},
+               {"KIWIMET", HistoryKind::kCreditor, "CI", true},
+               {"LANDLORD", HistoryKind::kCreditor, "CI", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    for (bool incomplete : {false, true}) {
+      form.SetChecked(C_INCOMPLETE, incomplete);
+      LookUp(form, c.code);
+      EXPECT_EQ(form.Kind(), c.kind);
+      EXPECT_EQ(form.GetPane(E_CCURRENT)->shown, c.kind == HistoryKind::kCreditor);
+      HistoryRows expected;
+      InvoiceMajorRows(*InvoicesOfName(c.code, c.types, incomplete), expected);
+      if (!incomplete) EXPECT_EQ(!expected.Rows().empty(), c.invoiced);
+      ExpectSameRows(Shown(form), expected);
+      for (const HistoryRow& row : Shown(form)) {
+        if (!row.Major()) continue;
+        Owned<CSelection> one(NewSelection(kTransactionTable));
+        one->AddRecordBySlot(row.transactionSlot);
+        const std::string type = Field(*one, 0, TransactionFields::Type);
+        EXPECT_EQ(type.substr(0, 2), c.types);
+        if (incomplete) EXPECT_EQ(type, std::string(c.types) + "I");
+      }
+    }
+  }
+  form.SetChecked(C_INCOMPLETE, false);
+}
+
 // A receipt's number lists, on Invoices, the invoices it paid, each with all its payments;
 // an invoice's number lists, on Payments, what paid it. Both show the reference before the name.
 TEST_F(PaymentsHistoryWindowTest, ReferencesListWhatTheyPaidAndWhatPaidThem) {
