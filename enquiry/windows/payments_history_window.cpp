@@ -356,9 +356,11 @@ void CHistory::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
       BuildSelections();
       FillLists(false);
       return;
-    case kPageSetupCommand:
     case kPrintCommand:
-      if (CRecList* shown = flat ? all.frame : history.frame) shown->DoCommand(command, a, b);
+      // The list shown prints itself (its frame would hand the command back up to us).
+      if (CRecList* shown = flat ? all.frame : history.frame; shown && shown->list)
+        shown->list->Print(shown->list->selection.Count() > 0 && shown->list->selection.Count() < shown->list->Rows(),
+                           false);
       return;
     case kModifyCommand:
     case kGetInfoCommand: {
@@ -391,7 +393,6 @@ void CHistory::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
 
 void CHistory::UpdateMenus() {
   CEnquiryBase::UpdateMenus();
-  EnableMenuCommand(kPageSetupCommand);
   EnableMenuCommand(kPrintCommand);
   if (frontTab != kHistoryAllTab || !all.frame || !all.frame->list) return;
   const std::int32_t highlighted = all.frame->list->selection.Count();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/command_dispatch.h"
 #include "controls/edit_text.h"
@@ -18,6 +19,7 @@
 #include "documents/privileges.h"
 #include "enquiry/windows/payments_history_list.h"
 #include "foundation/int_set.h"
+#include "lists/list_print.h"
 #include "lists/tabbed_file_list.h"
 #include "previewwin/preview_links.h"
 #include "records/raw_fields.h"
@@ -126,6 +128,13 @@ TEST_F(PaymentsHistoryWindowTest, ADebtorsHistoryIsTheHeadlessPairing) {
     EXPECT_NE(list.GetText(row, grossColumn).find(record->GetFieldString(PaymentsFields::Amount)), std::string::npos)
         << "row " << row << ": " << list.GetText(row, grossColumn);
   }
+
+  // Print: the list shown, under the name looked up.
+  const std::string printed = DefaultListPrintPath("Payments History for " + NameOfCode(code));
+  std::filesystem::remove(printed);
+  form.DoCommand(kPrintCommand);
+  EXPECT_TRUE(std::filesystem::exists(printed)) << printed;
+  std::filesystem::remove(printed);
 
   // Payments: the name's posted payments, each with the invoices it paid; Incomplete Only
   // leaves out the invoices paid in full.
