@@ -12,6 +12,7 @@
 #include "lists/code_field_check.h"
 #include "lists/code_field_state.h"
 #include "lists/selection_sum_window.h"
+#include "platform/progress.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"
@@ -37,6 +38,7 @@ constexpr std::size_t kCodeMax = 11, kNameTextMax = 255;
 constexpr std::int16_t kCreditorHistory = 55, kDebtorHistory = 62;
 constexpr std::int32_t kModifyCommand = 3009, kSumCommand = 3023,
                        kGetInfoCommand = 3053, kTablesChangedCommand = 90100;
+constexpr std::int16_t kSummingProgressMessage = 16;  // "Summing…"
 
 CHistory* sOpen = nullptr;
 std::string sRequestedCode;
@@ -334,12 +336,19 @@ HistorySum CHistory::SumHighlighted() {
   highlighted->KeepPositions(all.frame->list->selection.Set());
   OwnedRecord transaction(NewRecordForTable(kTransactionTable));
   transaction->AttachSelection(highlighted.get());
-  for (std::int32_t i = 0; i < highlighted->Count(); ++i) {
-    if (!transaction->LoadAt(i)) continue;
-    ++sum.lines;
-    const std::string type = transaction->GetFieldString(TransactionFields::Type).substr(0, 2);
-    (type == "DI" || type == "CI" ? sum.invoices : sum.payments) += transaction->GetNumber(TransactionFields::Gross);
+  // A long sum shows its progress and may be stopped: a stopped sum is none.
+  StartProgress(kSummingProgressMessage, highlighted->Count(), 0);
+  if (gProgress) gProgress->mStoppable = true;
+  for (std::int32_t i = 0; i < highlighted->Count() && !sum.stopped; ++i) {
+    if (transaction->LoadAt(i)) {
+      ++sum.lines;
+      const std::string type = transaction->GetFieldString(TransactionFields::Type).substr(0, 2);
+      (type == "DI" || type == "CI" ? sum.invoices : sum.payments) += transaction->GetNumber(TransactionFields::Gross);
+    }
+    if (gProgress) gProgress->SetValue(i + 1);
+    sum.stopped = gProgress && gProgress->mStop;
   }
+  EndProgress();
   return sum;
 }
 
@@ -376,6 +385,7 @@ void CHistory::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case kSumCommand: {
       if (!flat) break;
       const HistorySum sum = SumHighlighted();
+      if (sum.stopped) return;
       SelectionSum shown;
       shown.countLabel = "Number of selected lines:";
       shown.count = sum.lines;

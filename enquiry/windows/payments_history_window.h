@@ -28,10 +28,11 @@ constexpr std::uint32_t kHistoryPaymentsTab = 125360, kHistoryInvoicesTab = 1253
 enum class HistoryKind : std::int16_t { kAnyReference = 1, kDebtor = 3, kCreditor = 4, kInvoice = 6, kCheque = 7 };
 
 // Sum Selection of the "All" list: the invoices' Gross, the other transactions' Gross and
-// the count of lines summed.
+// the count of lines summed; stopped when the user stopped the sum.
 struct HistorySum {
   std::int32_t lines = 0;
   double invoices = 0, payments = 0;
+  bool stopped = false;
 };
 
 class CHistory : public CEnquiryBase {
