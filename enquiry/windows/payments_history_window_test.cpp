@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "app/command_dispatch.h"
+#include "banking/sample_books_test_util.h"
 #include "controls/edit_text.h"
 #include "controls/tab_pane.h"
 #include "documents/global_preferences.h"
@@ -204,6 +205,30 @@ TEST_F(PaymentsHistoryWindowTest, EachNameShowsAsItsKind) {
     }
   }
   form.SetChecked(C_INCOMPLETE, false);
+}
+
+// What a receipt held over as an overpayment shows under it as "++" "Overpayment" with the
+// amount held, beside the invoice it paid.
+TEST_F(PaymentsHistoryWindowTest, AnOverpaymentShowsUnderItsReceipt) {
+  banking_test::SampleBooksTest::EdgeOverpays();  // R9200: 5,000.00 for INV1035, 819.75 held
+  CHistory& form = Open();
+  LookUp(form, "R9200");
+  EXPECT_EQ(form.Kind(), HistoryKind::kCheque);
+  ASSERT_EQ(Shown(form).size(), 3u);
+  CHistoryList& list = *form.HistoryList();
+  const auto cells = [&](std::int32_t row) {
+    std::string text;
+    for (std::size_t c = 0; c < list.columns.columns.size(); ++c) text += list.GetText(row, std::int16_t(c)) + "|";
+    return text;
+  };
+  EXPECT_NE(cells(0).find("R9200"), std::string::npos) << cells(0);
+  EXPECT_NE(cells(1).find("INV1035"), std::string::npos) << cells(1);
+  EXPECT_NE(cells(1).find("4,180.25"), std::string::npos) << cells(1);
+  EXPECT_NE(cells(2).find("++|"), std::string::npos) << cells(2);
+  EXPECT_NE(cells(2).find("Overpayment"), std::string::npos) << cells(2);
+  EXPECT_NE(cells(2).find("819.75"), std::string::npos) << cells(2);
+  EXPECT_NE(cells(2).find("01/29/25"), std::string::npos) << cells(2);
+  ExpectHealthy();
 }
 
 // A receipt's number lists, on Invoices, the invoices it paid, each with all its payments;
