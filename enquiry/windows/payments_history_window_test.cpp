@@ -1,9 +1,12 @@
 // The Payments History window on the headless host over the sample: Enquiries > Payments
 // History opens it (once); a debtor's code looked up shows the debtor's name and aging and
-// lists, tab by tab, the rows the headless pairing makes from the same transactions; an
-// invoice number and a cheque number are recognised as references and list what they paid
-// or what paid them; a code that names nothing lists nothing; without privilege 62 a
-// customer is refused with the privilege alert. Its look is kept as a golden picture.
+// lists, tab by tab, the rows the headless pairing makes from the same transactions, and
+// prints; names show as their kind, Incomplete Only keeping the unpaid invoices; an invoice
+// number and a cheque number are recognised as references and list what they paid or what
+// paid them; an overpayment shows under its receipt; codes typed complete among the names
+// of the kind chosen; the Names list and a report link hand it a name; a code that names
+// nothing lists nothing; without privilege 62 a customer is refused with the privilege
+// alert. Its look is kept as a golden picture.
 #include "enquiry/windows/payments_history_window.h"
 
 #include <gtest/gtest.h>
