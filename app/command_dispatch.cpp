@@ -66,6 +66,7 @@
 #include "records/selection.h"
 #include "enquiry/windows/account_enquiry.h"
 #include "enquiry/windows/stock_enquiry.h"
+#include "enquiry/windows/payments_history_window.h"
 #include "recwin/chart_list_window.h"
 #include "recwin/company_details_window.h"
 #include "recwin/wip_journal_window.h"
@@ -349,6 +350,13 @@ void StockEnquiry(const AppCommandRow& row, AppCommandOutcome& outcome) {
   outcome.ran = OpenStockEnquiry(ForcesNewEnquiry(row)) != nullptr;
 }
 
+// Payments History: the open window to the front, or a new one, showing a name code left
+// for it; a run without windows has none to show.
+void PaymentsHistory(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = OpenPaymentsHistory() != nullptr;
+}
+
 // Accountant's Export: the window, which writes the file or goes on to the backup; a run
 // without windows has none to show.
 void AccountantsExport(const AppCommandRow& row, AppCommandOutcome& outcome) {
@@ -630,6 +638,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"bill-job", BillJob},
       {"account-enquiry", AccountEnquiry},
       {"stock-enquiry", StockEnquiry},
+      {"payments-history", PaymentsHistory},
       {"payment-run", PaymentRun},
       {"debtor-receipts", DebtorReceipts},
       {"start-stocktake", StartStocktake},

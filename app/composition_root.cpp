@@ -36,6 +36,7 @@
 #include "enquiry/analysis/analysis_run.h"
 #include "enquiry/analysis/context_selection.h"
 #include "enquiry/enquiries/enquiry_text.h"
+#include "enquiry/windows/payments_history_window.h"
 #include "export/api_export.h"
 #include "export/custom_export_report.h"
 #include "export/xml/document_xml_dump.h"
@@ -64,6 +65,10 @@
 #include "platform/startup_code.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_layer_handle.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/record.h"
+#include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "reports/api_form.h"
 #include "reports/gst_return_report.h"
@@ -268,6 +273,15 @@ class CPreviewLinkActions : public ReportLinkActions {
       window->RevealRecord(slot);
       window->OpenSelection();
     }
+  }
+  void ShowNameHistory(CSelection* selection) override {
+    {
+      OwnedRecord name(NewRecordForTable(kNameTable));
+      name->AttachSelection(selection);
+      if (selection->Count() > 0 && name->LoadAt(0)) RequestPaymentsHistoryName(name->GetFieldString(NameFields::Code));
+    }
+    selection->Dispose();
+    RunEnabledAppCommand(12516);
   }
   // The list window of a table whose records links open.
   static std::int32_t ListCommandOfTable(std::int16_t table) {
@@ -489,6 +503,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallNameStatementsPrinter(&PrintStatementsOfNames);
   // Its Batch Debtor Receipts offers the highlighted debtors in the Debtor Receipts window.
   InstallNameReceiptsWindow([](const std::vector<std::string>& codes) { RunDebtorReceiptsWindow(codes); });
+  // Its Payments History shows the one highlighted name.
+  InstallNameHistoryRequest(&RequestPaymentsHistoryName);
   // Lists and scripts speak through the desktop's speech service.
   SetSpeechEngine(&SpeechDispatcherEngine());
   // The program's sounds play through the desktop's sound system; without a sound device

@@ -47,6 +47,7 @@ constexpr std::int32_t kSumSelectionCommand = 3023;
 constexpr std::int16_t kSummingProgressMessage = 16;  // "Summing…"
 constexpr std::int32_t kBatchReceiptsCommand = 2010, kRefundDebtorCommand = 13301, kRefundCreditorCommand = 13302;
 constexpr std::int16_t kBatchReceipts = 61;
+constexpr std::int32_t kPaymentsHistoryCommand = 12516;
 
 // A navigator node by its key (125201-125208) and the new-name type preset it gives
 // (CustomerType in the high byte, SupplierType in the low byte).
@@ -80,6 +81,7 @@ bool QuestionMerger(const std::string& code, const std::vector<std::string>& can
 NameMerger gMerger = nullptr;
 NameStatementsPrinter gStatementsPrinter = nullptr;
 NameReceiptsWindow gReceiptsWindow = nullptr;
+NameHistoryRequest gHistoryRequest = nullptr;
 
 // The node of the key and its index in tree order; null for another command.
 const NameListNode* FindNameListNode(std::int32_t key, int* index = nullptr) {
@@ -101,6 +103,10 @@ NameStatementsPrinter InstallNameStatementsPrinter(NameStatementsPrinter printer
 
 NameReceiptsWindow InstallNameReceiptsWindow(NameReceiptsWindow window) {
   return std::exchange(gReceiptsWindow, window);
+}
+
+NameHistoryRequest InstallNameHistoryRequest(NameHistoryRequest request) {
+  return std::exchange(gHistoryRequest, request);
 }
 
 bool MergeNameInUse(const std::string& code, const std::vector<std::string>& candidates) {
@@ -156,6 +162,8 @@ void CNameList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     DoCommand(kRefreshCommand);
     return;
   }
+  if (command == kPaymentsHistoryCommand && gHistoryRequest && frameOwner && frameOwner->list->selection.Count() == 1)
+    gHistoryRequest(HighlightedCodes().front());
   if (command == kDeleteRecordsCommand) {
     if (CheckPrivilege(kDeleteNames, false) && DocumentWritable()) DeleteRecords(kNameDeleteKind);
     return;

@@ -57,3 +57,8 @@ NameStatementsPrinter InstallNameStatementsPrinter(NameStatementsPrinter printer
 // installed the command goes on to the application.
 using NameReceiptsWindow = void (*)(const std::vector<std::string>& codes);
 NameReceiptsWindow InstallNameReceiptsWindow(NameReceiptsWindow window);  // answers the one before
+
+// Payments History with one name highlighted: the program installs what leaves the name's
+// code for the Payments History window; the command then goes on to the application.
+using NameHistoryRequest = void (*)(const std::string& code);
+NameHistoryRequest InstallNameHistoryRequest(NameHistoryRequest request);  // answers the one before

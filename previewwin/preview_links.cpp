@@ -58,6 +58,7 @@ void OpenSelection(ReportLinkActions& actions, CSelection* selection, const std:
       break;
     case kNameTable:
       if (code == "vwna") return actions.OpenRecord(selection);
+      if (code == "hist") return actions.ShowNameHistory(selection);
       if (code.empty() || code == "cuen") {
         Dispose(selection);
         return actions.RunAppCommand(kCustomerSales);
@@ -98,6 +99,8 @@ void OpenSelection(ReportLinkActions& actions, CSelection* selection, const std:
 }
 
 }  // namespace
+
+void ReportLinkActions::ShowNameHistory(CSelection* selection) { Dispose(selection); }
 
 bool IsKnownLinkScheme(const std::string& text) {
   static constexpr std::array<std::string_view, 15> kSchemes = {

@@ -46,6 +46,8 @@ class ReportLinkActions {
   virtual void RunAppCommand(std::int32_t command) = 0;
   // Opens the record window of the selection's (one) record; takes the selection.
   virtual void OpenRecord(CSelection* selection) = 0;
+  // Shows the payments history of the selection's first name; takes the selection.
+  virtual void ShowNameHistory(CSelection* selection);
   // Evaluates a selection specifier; the rest of the text goes to remaining. Null for none.
   virtual CSelection* Select(const std::string& specifier, std::string& remaining) = 0;
   // A selection of a table's records by record number ("1,5,9"); null for none.

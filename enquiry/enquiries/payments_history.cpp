@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "documents/privileges.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
+#include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
@@ -36,7 +38,183 @@ Owned<CSelection> AllocationsBy(std::int16_t field, std::int32_t value) {
   return allocations;
 }
 
+// Privileges 55 and 62: the creditors' and the debtors' payments history.
+constexpr std::int16_t kCreditorHistoryPrivilege = 55, kDebtorHistoryPrivilege = 62;
+
+// A text search of the selection's table; a text holding "@" is a pattern.
+OSErr SearchText(CSelection& selection, std::int16_t conjunction, std::int16_t field, const std::string& text) {
+  const auto value = StoredTextValue(selection.TableNumber(), field, text);
+  const bool pattern = text.find('@') != std::string::npos;
+  return selection.Search(pattern ? std::int16_t(conjunction | kSearchPatternFlag) : conjunction, field, kRelationEqual,
+                          std::intptr_t(value.data()));
+}
+
+// The transactions whose Type matches any of the patterns, posted.
+Owned<CSelection> PostedOfTypes(std::initializer_list<const char*> types) {
+  Owned<CSelection> found(NewSelection(kTransactionTable));
+  std::int16_t conjunction = kSearchNew;
+  for (const char* type : types) {
+    SearchText(*found, conjunction, TransactionFields::Type, type);
+    conjunction = kSearchAdd;
+  }
+  SearchText(*found, kSearchNarrow, TransactionFields::Status, "P@");
+  return found;
+}
+
+// The text of a name code as the searches take it: "." at the end matches every code
+// beginning with it.
+std::string NamePattern(const std::string& code) { return IsNamePrefix(code) ? code + "@" : code; }
+
+// Adds the transaction with the sequence number to the selection once.
+void AddTransaction(CSelection& to, CSelection& finder, std::int32_t sequence) {
+  const std::int32_t slot = SlotOfTransaction(finder, sequence);
+  if (slot >= 0 && !to.IsSelected(slot)) to.AddRecordBySlot(slot);
+}
+
+// For each transaction of the selection, each Payments record whose field names it adds
+// the transaction the record's other field names.
+Owned<CSelection> Partners(CSelection& transactions, std::int16_t by, std::int16_t partner) {
+  Owned<CSelection> partners(NewSelection(kTransactionTable));
+  Owned<CSelection> finder(NewSelection(kTransactionTable));
+  Owned<CRecord> transaction(NewRecordForTable(kTransactionTable));
+  transaction->AttachSelection(&transactions);
+  for (std::int32_t i = 0; i < transactions.Count(); ++i) {
+    if (!transaction->LoadAt(i)) continue;
+    Owned<CSelection> allocations =
+        AllocationsBy(by, std::int32_t(RawField32(*transaction, TransactionFields::SequenceNumber)));
+    Owned<CRecord> allocation(NewRecordForTable(kPaymentsTable));
+    allocation->AttachSelection(allocations.get());
+    for (std::int32_t a = 0; a < allocations->Count(); ++a) {
+      if (!allocation->LoadAt(a)) continue;
+      const auto sequence = std::int32_t(RawField32(*allocation, partner));
+      if (sequence > 0) AddTransaction(*partners, *finder, sequence);
+    }
+  }
+  return partners;
+}
+
 }  // namespace
+
+HistoryAccess CurrentHistoryAccess() {
+  HistoryAccess access;
+  access.creditors = CheckPrivilege(kCreditorHistoryPrivilege, true);
+  access.debtors = CheckPrivilege(kDebtorHistoryPrivilege, true);
+  return access;
+}
+
+std::string HistoryTypeCode(bool debtor, const HistoryAccess& access) {
+  if (debtor) return access.debtors ? "DI" : "xx";
+  return access.creditors ? "CI" : "xx";
+}
+
+Owned<CSelection> PostedHistoryPayments(const HistoryAccess& access) {
+  Owned<CSelection> payments = PostedOfTypes({"CP@", "CR@"});
+  if (!access.creditors)
+    for (const char* type : {"CPC", "CRC"}) SearchText(*payments, kSearchRemove, TransactionFields::Type, type);
+  if (!access.debtors)
+    for (const char* type : {"CRD", "CPD"}) SearchText(*payments, kSearchRemove, TransactionFields::Type, type);
+  return payments;
+}
+
+Owned<CSelection> PostedHistoryInvoices(const HistoryAccess& access) {
+  if (!access.debtors && !access.creditors) return Owned<CSelection>(NewSelection(kTransactionTable));
+  if (!access.debtors) return PostedOfTypes({"CI@"});
+  if (!access.creditors) return PostedOfTypes({"DI@"});
+  return PostedOfTypes({"DI@", "CI@"});
+}
+
+bool IsNamePrefix(const std::string& code) { return !code.empty() && code.back() == '.'; }
+
+void NarrowToName(CSelection& transactions, const std::string& code) {
+  SearchText(transactions, kSearchNarrow, TransactionFields::NameCode, NamePattern(code));
+  SearchText(transactions, kSearchNarrow, TransactionFields::Status, "P@");
+}
+
+Owned<CSelection> AllOfName(const std::string& code, const HistoryAccess& access) {
+  Owned<CSelection> all(NewSelection(kTransactionTable));
+  if (SearchText(*all, kSearchNew, TransactionFields::NameCode, NamePattern(code)) != noErr) all->Clear();
+  SearchText(*all, kSearchRemove, TransactionFields::Status, "");
+  if (!access.creditors)
+    for (const char* type : {"CI@", "CPC", "CRC"}) SearchText(*all, kSearchRemove, TransactionFields::Type, type);
+  if (!access.debtors)
+    for (const char* type : {"DI@", "CRD", "CPD"}) SearchText(*all, kSearchRemove, TransactionFields::Type, type);
+  return all;
+}
+
+Owned<CSelection> InvoicesOfName(const std::string& code, const std::string& typeCode, bool incompleteOnly) {
+  Owned<CSelection> invoices(NewSelection(kTransactionTable));
+  SearchText(*invoices, kSearchNew, TransactionFields::Type, typeCode + "I");
+  if (!incompleteOnly) SearchText(*invoices, kSearchAdd, TransactionFields::Type, typeCode + "C");
+  NarrowToName(*invoices, code);
+  return invoices;
+}
+
+Owned<CSelection> InvoicesByReference(CSelection& savedInvoices, const std::string& reference) {
+  Owned<CSelection> invoices(static_cast<CSelection*>(savedInvoices.Clone()));
+  SearchText(*invoices, kSearchNarrow, TransactionFields::OurRef, reference);
+  SearchText(*invoices, kSearchNarrow, TransactionFields::Status, "P@");
+  return invoices;
+}
+
+Owned<CSelection> CashByReference(const std::string& reference) {
+  Owned<CSelection> cash = PostedOfTypes({"CPC", "CPD", "CRC", "CRD"});
+  SearchText(*cash, kSearchNarrow, TransactionFields::OurRef, reference);
+  return cash;
+}
+
+Owned<CSelection> PaymentsOfInvoices(CSelection& invoices) {
+  return Partners(invoices, PaymentsFields::InvoiceID, PaymentsFields::CashTrans);
+}
+
+Owned<CSelection> InvoicesOfPayments(CSelection& payments) {
+  return Partners(payments, PaymentsFields::CashTrans, PaymentsFields::InvoiceID);
+}
+
+std::string FirstNameCode(CSelection& transactions) {
+  if (transactions.Count() == 0) return {};
+  Owned<CRecord> transaction(NewRecordForTable(kTransactionTable));
+  transaction->AttachSelection(&transactions);
+  return transaction->LoadAt(0) ? transaction->GetFieldString(TransactionFields::NameCode) : std::string();
+}
+
+HistoryLookup LookUpHistoryCode(const std::string& code) {
+  HistoryLookup lookup;
+  if (code.empty()) return lookup;
+  Owned<CSelection> names(NewSelection(kNameTable));
+  Owned<CRecord> name(NewRecordForTable(kNameTable));
+  name->AttachSelection(names.get());
+  if (SearchText(*names, kSearchNew, NameFields::Code, code) == noErr && names->Count() > 0 && name->LoadAt(0)) {
+    lookup.name = true;
+    lookup.customer = RawValue<std::int16_t>(*name, NameFields::CustomerType) == 2;
+    lookup.supplier = RawValue<std::int16_t>(*name, NameFields::SupplierType) == 2;
+    Owned<CSelection> sales = PostedOfTypes({"DI@"});
+    SearchText(*sales, kSearchNarrow, TransactionFields::NameCode, code);
+    lookup.postedDebtorInvoice = sales->Count() > 0;
+    return lookup;
+  }
+  lookup.referenceType = ReferenceTypeOf(code);
+  return lookup;
+}
+
+std::string ReferenceTypeOf(const std::string& reference) {
+  Owned<CSelection> referenced(NewSelection(kTransactionTable));
+  Owned<CRecord> transaction(NewRecordForTable(kTransactionTable));
+  transaction->AttachSelection(referenced.get());
+  if (reference.empty() || SearchText(*referenced, kSearchNew, TransactionFields::OurRef, reference) != noErr ||
+      referenced->Count() == 0 || !transaction->LoadAt(0))
+    return {};
+  return transaction->GetFieldString(TransactionFields::Type);
+}
+
+std::string NameOfCode(const std::string& code) {
+  Owned<CSelection> names(NewSelection(kNameTable));
+  Owned<CRecord> name(NewRecordForTable(kNameTable));
+  name->AttachSelection(names.get());
+  if (code.empty() || SearchText(*names, kSearchNew, NameFields::Code, code) != noErr || names->Count() == 0 ||
+      !name->LoadAt(0))
+    return {};
+  return name->GetFieldString(NameFields::Name);
+}
 
 void HistoryRows::Add(std::int32_t allocationSlot, std::int32_t transactionSlot, Date1904 date) {
   HistoryRow row;

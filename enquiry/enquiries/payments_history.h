@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/dates.h"
+#include "foundation/object.h"
 
 class CSelection;
 
@@ -66,3 +67,61 @@ struct NameAging {
   double TheyOwe() const { return d90 + d60 + d30 + current; }
 };
 NameAging AgingOfNames(const std::string& code);
+
+// Which names' transactions the user may see in the history: creditors' (CI@ invoices, CPC
+// payments, CRC receipts from creditors) and debtors' (DI@ invoices, CRD receipts, CPD
+// refunds).
+struct HistoryAccess {
+  bool creditors = true, debtors = true;
+};
+// The access of the current user (privileges 55 and 62, asked quietly).
+HistoryAccess CurrentHistoryAccess();
+// The invoice type code of a name kind's lists: "DI" or "CI", or "xx" (matching nothing)
+// when the user may not see that kind.
+std::string HistoryTypeCode(bool debtor, const HistoryAccess& access);
+
+// The posted payments and receipts (CP@, CR@) and the posted invoices (DI@, CI@) the user
+// may see.
+Owned<CSelection> PostedHistoryPayments(const HistoryAccess& access);
+Owned<CSelection> PostedHistoryInvoices(const HistoryAccess& access);
+// A name's code as the lists search it: a code ending in "." matches every code beginning
+// with it.
+bool IsNamePrefix(const std::string& code);
+// Narrows to the posted transactions of the name (or names, for a code ending in ".").
+void NarrowToName(CSelection& transactions, const std::string& code);
+// The "All" list: every transaction of the name with a Status, without the types the user
+// may not see.
+Owned<CSelection> AllOfName(const std::string& code, const HistoryAccess& access);
+// The "Invoices" tab of a name: its posted invoices of the type code, unpaid ("I") and,
+// unless incompleteOnly, paid ("C").
+Owned<CSelection> InvoicesOfName(const std::string& code, const std::string& typeCode, bool incompleteOnly);
+// The posted invoices of the saved ones whose OurRef is the reference.
+Owned<CSelection> InvoicesByReference(CSelection& savedInvoices, const std::string& reference);
+// The posted cheques and receipts of names (CPC, CPD, CRC, CRD) whose OurRef is the reference.
+Owned<CSelection> CashByReference(const std::string& reference);
+// The transactions that paid the invoices, and the invoices the payments paid, through
+// their Payments records.
+Owned<CSelection> PaymentsOfInvoices(CSelection& invoices);
+Owned<CSelection> InvoicesOfPayments(CSelection& payments);
+// The NameCode of the first transaction of a selection ("" when empty).
+std::string FirstNameCode(CSelection& transactions);
+
+// What a code typed into the history names: a name (a customer, a supplier, both or
+// neither, and whether it has a posted debtor invoice), or else the type of the first
+// transaction with that OurRef ("" when none has it).
+struct HistoryLookup {
+  bool name = false;
+  bool customer = false, supplier = false;
+  bool postedDebtorInvoice = false;
+  std::string referenceType;
+  // Whether a name that is both or neither is shown as a debtor.
+  bool ShowsAsDebtor() const {
+    if (customer != supplier) return customer;
+    return postedDebtorInvoice;
+  }
+};
+HistoryLookup LookUpHistoryCode(const std::string& code);
+// The Type of the first transaction whose OurRef is the reference ("" when none).
+std::string ReferenceTypeOf(const std::string& reference);
+// The Name of the name with the code ("" when none).
+std::string NameOfCode(const std::string& code);

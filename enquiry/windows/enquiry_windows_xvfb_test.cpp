@@ -2,7 +2,9 @@
 // (Enquiries > Account Enquiry), the code 4200 typed and Return: the window shows the
 // account's balances grid as the headless host draws it (the golden picture of the
 // headless test); Ctrl+9 (Enquiries > Stock Enquiry), W100 and Return: the stock figures
-// show. Nothing is changed: the books check clean afterwards.
+// show; Ctrl+H (Enquiries > Payments History), ALPINE and Return: the debtor's invoices and
+// receipts show paired as the headless host draws them. Nothing is changed: the books check
+// clean afterwards.
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -46,6 +48,14 @@ int DifferingFromGolden(ImageSurface& shot, ImageSurface& golden, const Rect& ar
   return differing;
 }
 
+// How many pixels of the area differ between the window and the headless test's picture.
+int DifferingFromHeadless(Window frame, const char* golden, const Rect& area) {
+  const std::unique_ptr<ImageSurface> picture = Golden(golden);
+  const std::unique_ptr<ImageSurface> shot = Grab(frame);
+  if (!picture || !shot) return -1;
+  return DifferingFromGolden(*shot, *picture, area, {400, 112});
+}
+
 TEST_F(EnquiryWindowsOnDisplayTest, TheEnquiriesOpenFromTheMenusAndShowTheirFigures) {
   CRunningProgram program;
   const Window frame = StartOnSample(program);
@@ -60,11 +70,7 @@ TEST_F(EnquiryWindowsOnDisplayTest, TheEnquiriesOpenFromTheMenusAndShowTheirFigu
   EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 2000)) << "the balances did not show";
   KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "account-enquiry");
   // The grid's rows look as the headless host draws them (the headless test's picture).
-  const std::unique_ptr<ImageSurface> golden = Golden("account_enquiry");
-  ASSERT_NE(golden, nullptr);
-  const std::unique_ptr<ImageSurface> shot = Grab(frame);
-  ASSERT_NE(shot, nullptr);
-  EXPECT_EQ(DifferingFromGolden(*shot, *golden, {146, 240, 880, 480}, {400, 112}), 0)
+  EXPECT_EQ(DifferingFromHeadless(frame, "account_enquiry", {146, 240, 880, 480}), 0)
       << "the balances grid differs from the headless picture";
   // Ctrl+E again brings the same window forward: nothing changes.
   EXPECT_FALSE(ChangesAfter(frame, key("ctrl+e"), desktop, 2000)) << "a second window opened";
@@ -74,6 +80,19 @@ TEST_F(EnquiryWindowsOnDisplayTest, TheEnquiriesOpenFromTheMenusAndShowTheirFigu
   ASSERT_TRUE(type("W100")());
   EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 500)) << "the stock figures did not show";
   KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "stock-enquiry");
+  Keys({"ctrl+w"});
+
+  // Ctrl+H and a debtor's code: its invoices, each with the receipts that paid it, and its
+  // aging, as the headless host draws them; Ctrl+H again brings the same window forward.
+  EXPECT_TRUE(ChangesAfter(frame, key("ctrl+h"), desktop, 50000)) << "the Payments History did not open";
+  ASSERT_TRUE(type("ALPINE")());
+  EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 2000)) << "the history did not show";
+  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "payments-history");
+  EXPECT_EQ(DifferingFromHeadless(frame, "payments_history", {552, 132, 884, 178}), 0)
+      << "the aging panel differs from the headless picture";
+  EXPECT_EQ(DifferingFromHeadless(frame, "payments_history", {146, 270, 880, 575}), 0)
+      << "the history rows differ from the headless picture";
+  EXPECT_FALSE(ChangesAfter(frame, key("ctrl+h"), desktop, 2000)) << "a second window opened";
   Keys({"ctrl+w"});
 
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
