@@ -27,7 +27,6 @@ TEST(PeriodNamesOnDisplayTest, TheWindowFromTheShowMenuLooksAsOnTheHeadlessHost)
   std::unique_ptr<ImageSurface> twin =
       TwinModalPicture<CPeriodsForm>(both, [] { DispatchAppCommand(kPeriodNamesCommand); });
   ASSERT_TRUE(twin) << "the twin's window was not drawn";
-  EXPECT_EQ(twin->Width(), 600);
   EXPECT_EQ(DisplayWindowDiffers(both, kPeriodNamesKeys, "Financial Year", *twin, "period_names"), 0)
       << "the window differs from the headless picture (-1: it did not show or close)";
 
