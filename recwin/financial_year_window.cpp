@@ -8,6 +8,7 @@
 #include "documents/document_hooks.h"
 #include "documents/general_data.h"
 #include "documents/global.h"
+#include "controls/popup.h"
 #include "documents/new_document.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/encodings.h"
@@ -103,13 +104,44 @@ CPane* CPeriodsForm::InstallListPane(const FormItemSpec& spec, std::int16_t item
 
 void CPeriodsForm::Setup(void*) {
   if (mNamesOnly) return SetUpNamesMode();
-  for (std::int16_t item : {kFirstBox, kFirstText2, kFirst, kFirstText1, kFewer, kYears, kPeriods}) HideItem(item);
-  DisableItem(kPeriodCount);
-  DisableItem(kThirteen);
-  DisableItem(kOther);
-  SetPopupItem(kPeriodCount, 11);  // 12 periods
-  SetChecked(kTwelve, true);
+  for (std::int16_t item : {kFirstBox, kFirstText2, kFirst, kFirstText1, kFewer, kYears}) HideItem(item);
+  const std::int16_t perYear = gPeriods->PeriodsPerYear();
+  Str255 name;
+  periodNames.clear();
+  for (std::int16_t period = 1; period <= perYear; ++period)
+    periodNames.push_back(PStrToString(gPeriods->GetPeriodName(std::int16_t(100 + period), name)));
+  if (periodGrid) periodGrid->rowCount = perYear;
+  SetPopupItem(kPeriodCount, std::int16_t(std::max<int>(perYear - 1, 1)));
+  SetChecked(perYear == 12 ? kTwelve : perYear == 13 ? kThirteen : kOther, true);
   SetPopupItem(kStartMonth, std::int16_t(DateMonth(gPeriods->EndDate(gPeriods->Current()) + kSecondsPerDay)));
+}
+
+void CPeriodsForm::SetPeriodCount(std::int16_t count, bool monthNames) {
+  count = std::int16_t(std::clamp<int>(count, 2, kMaxPeriodsPerYear));
+  if (periodGrid) {
+    periodGrid->CommitCell();
+    periodGrid->rowCount = count;
+  }
+  SetPopupItem(kPeriodCount, std::int16_t(count - 1));
+  periodNames.resize(std::size_t(count), "????");
+  int month = GetPopupItem(kStartMonth);
+  auto* months = dynamic_cast<CPopup*>(GetPane(kStartMonth));
+  for (int i = 0; i < std::min<int>(count, 12); ++i) {
+    if (monthNames) {
+      periodNames[std::size_t(i)] = StoredPeriodName(months ? months->GetItemText(std::int16_t(month)) : std::string());
+      month = month % 12 + 1;
+    } else {
+      periodNames[std::size_t(i)] = "P" + std::to_string(i + 1);
+    }
+  }
+  if (monthNames && count == 13) periodNames[12] = "End";
+  if (periodGrid) periodGrid->Refresh();
+}
+
+void CPeriodsForm::RunChosenRadio() {
+  if (IsSet(kThirteen)) ItemHit(kThirteen);
+  else if (IsSet(kOther)) ItemHit(kOther);
+  else ItemHit(kTwelve);
 }
 
 void CPeriodsForm::SetUpNamesMode() {
@@ -155,7 +187,28 @@ bool CPeriodsForm::Before(void* parameter) {
 
 void CPeriodsForm::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
-  if (item == kStartMonth && !mNamesOnly) SetDate(kEndDate, PreviousYearEnd(GetPopupItem(kStartMonth), DateToday()));
+  if (mNamesOnly) return;
+  switch (item) {
+    case kStartMonth:
+      SetDate(kEndDate, PreviousYearEnd(GetPopupItem(kStartMonth), DateToday()));
+      RunChosenRadio();
+      break;
+    case kPeriodCount:
+      RunChosenRadio();
+      break;
+    case kTwelve:
+    case kThirteen:
+      DisableItem(kPeriodCount);
+      EnableItem(kStartMonth);
+      SetPeriodCount(item == kTwelve ? 12 : 13, true);
+      break;
+    case kOther:
+      EnableItem(kPeriodCount);
+      SetPeriodCount(std::int16_t(GetPopupItem(kPeriodCount) + 1), false);
+      break;
+    default:
+      break;
+  }
 }
 
 void CPeriodsForm::StoreNames() {
@@ -185,9 +238,19 @@ void CPeriodsForm::After() {
     if (yearGrid) yearGrid->CommitCell();
     if (!readOnly && !DocumentHooks().IsReadOnly()) StoreNames();
   } else if (!readOnly) {
+    if (periodGrid) periodGrid->CommitCell();
+    const std::int16_t perYear = std::int16_t(GetPopupItem(kPeriodCount) + 1);
+    gPeriods->Block().PeriodsPerYear = perYear;
     SetUpNewDocumentPeriods(GetDate(kEndDate), DateToday());
+    // The names of the grid over the month names the new periods got.
+    PeriodBlock& block = gPeriods->Block();
+    for (std::int16_t period = 1; period <= perYear; ++period) {
+      const std::size_t slot = std::size_t(period - 1);
+      if (slot < periodNames.size())
+        CToPStr(StoredPeriodName(periodNames[slot]).c_str(), block.PeriodNames[slot].data(), int(kPeriodNameBytes));
+    }
     gPeriods->SaveYearNames();
-    WriteGlobalArea(2);
+    WriteGlobalArea(kPeriodBlockArea);
   }
   modified = false;
   CForm::After();

@@ -1,10 +1,11 @@
 // CPeriodsForm: the Financial Year window (FORM 29812 "F_PERIODS") in two modes.
 //
-// As a step of the new-document assistant: the month the financial year starts and the end
+// As a step of the new-document assistant: the month the financial year starts, the end
 // date of the year before the first one of operation (the period that takes the opening
-// balances). OK sets the document's periods up as a new document file gets them: twelve
-// calendar months named from the start month, that year end as the current period, and
-// periods opened up to today. Thirteen periods and other period counts are not offered.
+// balances) and the periods of a year: twelve calendar months, twelve and an end-of-year
+// period ("End"), or 2 to 15 periods named P1, P2 ...; their names can be changed in the
+// period grid. OK sets the document's periods up as a new document file gets them: that
+// year end as the current period and periods opened up to today.
 //
 // From Show > Period Names... (names mode): only the names of the periods of a year and of
 // the financial years can be changed, in two grids; every structural control is hidden and
@@ -63,6 +64,9 @@ class CPeriodsForm : public CForm {
   std::vector<std::string> periodNames, yearNames;
 
   bool NamesOnly() const { return mNamesOnly; }
+  // Setup mode: the period grid gets count rows named from the start month (monthNames; a
+  // thirteenth "End") or P1, P2 ...; rows past twelve keep their names ("????" when new).
+  void SetPeriodCount(std::int16_t count, bool monthNames);
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;
@@ -72,6 +76,8 @@ class CPeriodsForm : public CForm {
 
  private:
   void SetUpNamesMode();
+  // The radio that is on, run as a click on it.
+  void RunChosenRadio();
   void StoreNames();
   bool mNamesOnly = false;
   bool mSingleUser = false;
