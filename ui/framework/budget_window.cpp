@@ -188,7 +188,8 @@ void CBudgetWindow::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
         return;
       case kSumSelectionCommand: {
         char text[96];
-        std::snprintf(text, sizeof text, "Total: %0.0f", grid->SumSelection());
+        // Balances are money; budgets whole numbers.
+        std::snprintf(text, sizeof text, grid->balanceMode ? "Total: %0.2f" : "Total: %0.0f", grid->SumSelection());
         ShowToolTip(grid, text);
         return;
       }
@@ -208,7 +209,7 @@ void CBudgetWindow::UpdateMenus() {
   EnableMenuCommand(kSumSelectionCommand);
   if (grid->readOnly) return;
   EnableMenuCommand(kClear);
-  if (!grid->readOnly && Clipboard() && Clipboard()->GetText()) EnableMenuCommand(kPaste);
+  if (Clipboard() && Clipboard()->GetText()) EnableMenuCommand(kPaste);
 }
 
 bool CBudgetWindow::ConfirmClose(bool quitting) {
