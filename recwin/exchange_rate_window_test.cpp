@@ -13,6 +13,10 @@
 #include "accounting/currency.h"
 #include "app/command_dispatch.h"
 #include "foundation/pstring.h"
+#include "records/off_ledger.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
+#include "recwin/chart_list_window.h"
 #include "recwin/new_books_test_fixture.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/modal_forms.h"
@@ -117,6 +121,37 @@ TEST_F(SetExchangeRateTest, BadRatesAndDatesAreRefusedAndCancelChangesNothing) {
   Hit(*form, Item::kCancel);
   EXPECT_FALSE(gLastFormAccepted);
   EXPECT_EQ(Rate(period), 0.6);
+}
+
+TEST_F(SetExchangeRateTest, TheCurrenciesListStartsTheNextDialogOnItsHighlightedCurrency) {
+  // A second currency, which comes first by code.
+  OwnedRecord euro = NewRecordOnSelection(kOffLedgerTable);
+  euro->Clear();
+  euro->SetTextFromString(OffLedgerFields::Kind, "CUR", 4);
+  euro->SetTextFromString(OffLedgerFields::Name, "EUR", 16);
+  static_cast<COffLedger&>(*euro).WBalance(-1, 0.55);
+  ASSERT_EQ(euro->Write(), noErr);
+
+  DispatchAppCommand(12513);
+  ws.RunUntilIdle();
+  CChartList* list = OpenedChartListWindow(12513);
+  ASSERT_NE(list, nullptr);
+  std::int32_t usd = -1;
+  for (std::int32_t row = 0; row < list->Selection()->Count() && usd < 0; ++row)
+    if (list->Record()->LoadAt(row) && posting_records::ShortText(*list->Record(), OffLedgerFields::Name) == "USD")
+      usd = row;
+  ASSERT_GE(usd, 0);
+  list->frameOwner->list->selection.SelectRow(usd, false, true);
+  list->PresetHighlightedCurrency();
+  CSetExchangeRate* form = OpenDialog();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->ChosenCurrency(), "USD");
+  Hit(*form, Item::kCancel);
+  form = OpenDialog();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->ChosenCurrency(), "EUR") << "the preset serves once";
+  EXPECT_EQ(form->GetTextString(Item::kOldRate), "0.5500");
+  Hit(*form, Item::kCancel);
 }
 
 using NoCurrencyTest = recwin_test::NewBooksWindowTest;
