@@ -69,6 +69,8 @@
 #include "enquiry/windows/payments_history_window.h"
 #include "recwin/chart_list_window.h"
 #include "recwin/company_details_window.h"
+#include "recwin/exchange_rate_window.h"
+#include "recwin/financial_year_window.h"
 #include "recwin/wip_journal_window.h"
 #include "shell/evaluate_command.h"
 #include "storage/file_spec.h"
@@ -131,6 +133,7 @@ void Missing(const AppCommandRow& row, AppCommandOutcome& outcome) {
 
 // The command's remembered window, when this program has it open.
 CWindow* RememberedWindow(const AppCommandRow& row) {
+  if (row.action == "balances") return OpenedBalancesWindow() ? OpenedBalancesWindow()->window : nullptr;
   if (row.how != "list") return nullptr;
   CTabbedFileList* open = OpenedListWindow(row.command);
   return open ? open->window : nullptr;
@@ -223,6 +226,8 @@ void EditWindowLayout(const AppCommandRow&, AppCommandOutcome& outcome) {
 
 void CompanyDetails(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunCompanyDetails(); }
 void Budgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenBudgetWindow(); }
+void Balances(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenBalancesWindow(); }
+void PeriodNames(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunPeriodNames(); }
 void ImportAccounts(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunImportAccountsWindow({}); }
 void ImportBudgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunImportBudgetsWindow({}); }
 // The Import menu's tables: the file is asked for and shown in the Import Field Order window.
@@ -418,10 +423,14 @@ void MissingWhenReady(bool ready, const char* message, const char* detail, const
 }
 
 void ChangeCurrencyRate(const AppCommandRow& row, AppCommandOutcome& outcome) {
-  MissingWhenReady(HasForeignCurrency(), "There are no foreign currencies",
-                   "Be sure to enable multi-currency in the Preferences and then set up foreign currencies using "
-                   "Show->Currencies",
-                   row, outcome);
+  if (!HasForeignCurrency()) {
+    return Warn("There are no foreign currencies",
+                "Be sure to enable multi-currency in the Preferences and then set up foreign currencies using "
+                "Show->Currencies");
+  }
+  if (!PassGuard(row, outcome)) return;
+  if (row.windowMissing) return Missing(row, outcome);
+  outcome.ran = RunSetExchangeRate();
 }
 
 void Signing(const AppCommandRow& row, AppCommandOutcome& outcome) {
@@ -648,6 +657,8 @@ const std::map<std::string, Handler>& Handlers() {
       {"test-form", TestForm},
       {"company-details", CompanyDetails},
       {"budgets", Budgets},
+      {"balances", Balances},
+      {"period-names", PeriodNames},
       {"cascade", Cascade},
       {"close-all", CloseAll},
       {"toggle-main-screen", ToggleMainScreen},

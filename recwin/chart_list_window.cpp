@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "accounting/ledger_posting_records.h"
 #include "documents/privileges.h"
 #include "foundation/int_set.h"
 #include "foundation/process_state.h"
@@ -18,6 +19,9 @@
 #include "foundation/pstring.h"
 #include "records/record.h"
 #include "records/selection.h"
+#include "records/field_numbers.h"
+#include "records/schema_tables.h"
+#include "recwin/exchange_rate_window.h"
 #include "recwin/record_window.h"
 #include "storage/file_system.h"
 #include "ui/framework/desktop.h"
@@ -134,12 +138,21 @@ void CChartList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     if (!mChart.deletePrivilege || CheckPrivilege(mChart.deletePrivilege, false)) DeleteHighlighted();
     return;
   }
+  if (command == kChangeCurrencyRateCommand && mChart.list.table == kOffLedgerTable) PresetHighlightedCurrency();
   if (command > 0 && (static_cast<std::uint32_t>(command) & kDoneCommand) && !(command & kItemHitBit)) {
     // A record window of this list finished: show the records as they now are.
     command = kRefreshCommand;
   }
   CTabbedFileList::DoCommand(command, a, b);
   if (command == kRefreshCommand || command == mChart.list.tabs.front().command) Narrow();
+}
+
+void CChartList::PresetHighlightedCurrency() {
+  if (!frameOwner || !frameOwner->list || !Record()) return;
+  const auto& highlighted = frameOwner->list->selection.Set();
+  const std::int32_t row = highlighted.NthSetBit(1);
+  if (row < 0 || highlighted.NthSetBit(2) >= 0 || !Record()->LoadAt(row)) return;
+  PresetExchangeRateCurrency(posting_records::ShortText(*Record(), OffLedgerFields::Name));
 }
 
 std::int32_t CChartList::DeleteHighlighted() {

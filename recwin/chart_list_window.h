@@ -39,6 +39,8 @@ class CChartList : public CTabbedFileList {
   // Deletes the highlighted records their class lets go, once the user agrees; the
   // number deleted.
   std::int32_t DeleteHighlighted();
+  // Change Currency Rate from the Currencies list starts on its one highlighted currency.
+  void PresetHighlightedCurrency();
 
  private:
   // Keeps only the records of the window's kind letter.

@@ -19,6 +19,7 @@
 #include "records/schema_tables.h"
 #include "recwin/accounts_setup_window.h"
 #include "recwin/new_books_test_fixture.h"
+#include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
 
@@ -67,6 +68,47 @@ TEST_F(NewDocumentAssistantTest, TheChartAndTheYearOfTheChosenCountryAreSetUp) {
   EXPECT_EQ(gPeriods->EndDate(112), yearEnd);
   EXPECT_GE(gPeriods->EndDate(gPeriods->Current()), DateToday());
 
+  EXPECT_EQ(diagnostic_test::CheckLines(&CheckChartStructure).back(), "Ledgers OK");
+  EXPECT_NEAR(posting_books::TrialBalance(gPeriods->Current()), 0, 0.005);
+}
+
+TEST_F(NewDocumentAssistantTest, ThePeriodsOfAYearAreTwelveThirteenWithEndOrNumbered) {
+  CPeriodsForm* year = Open<CPeriodsForm>(kFinancialYearForm);
+  ASSERT_NE(year, nullptr);
+  ASSERT_NE(year->periodGrid, nullptr);
+  EXPECT_TRUE(year->GetPane(CPeriodsForm::kPeriods)->shown);
+  auto names = [&] {
+    std::string joined;
+    for (std::int32_t row = 0; row < year->periodGrid->rowCount; ++row)
+      joined += (row ? "," : "") + year->periodGrid->GetText(row, 1);
+    return joined;
+  };
+  year->SetPopupItem(CPeriodsForm::kStartMonth, 4);  // April
+  year->SetChecked(CPeriodsForm::kThirteen, true);
+  Hit(*year, CPeriodsForm::kStartMonth);
+  EXPECT_EQ(names(), "Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec,Jan,Feb,Mar,End");
+  EXPECT_EQ(year->GetPopupItem(CPeriodsForm::kPeriodCount), 12);
+
+  year->SetChecked(CPeriodsForm::kOther, true);
+  year->SetPopupItem(CPeriodsForm::kPeriodCount, 3);  // 4 periods
+  Hit(*year, CPeriodsForm::kOther);
+  EXPECT_EQ(names(), "P1,P2,P3,P4");
+  year->SetPopupItem(CPeriodsForm::kPeriodCount, 14);  // 15 periods
+  Hit(*year, CPeriodsForm::kPeriodCount);
+  EXPECT_EQ(names(), "P1,P2,P3,P4,P5,P6,P7,P8,P9,P10,P11,P12,????,????,????");
+
+  // Thirteen again, the fourth renamed in the grid: OK keeps the structure and the names.
+  year->SetChecked(CPeriodsForm::kThirteen, true);
+  Hit(*year, CPeriodsForm::kThirteen);
+  ASSERT_TRUE(year->periodGrid->ActivateCell({1, 3}));
+  year->periodGrid->editor->SetText("July");
+  Hit(*year, CPeriodsForm::kOK);
+  EXPECT_TRUE(gLastFormAccepted);
+  EXPECT_EQ(gPeriods->PeriodsPerYear(), 13);
+  Str255 name;
+  EXPECT_EQ(PStrToString(gPeriods->GetPeriodName(104, name)), "July");
+  EXPECT_EQ(PStrToString(gPeriods->GetPeriodName(113, name)), "End");
+  EXPECT_EQ(gPeriods->EndDate(113), PreviousYearEnd(4, DateToday())) << "the end period ends with the twelfth";
   EXPECT_EQ(diagnostic_test::CheckLines(&CheckChartStructure).back(), "Ledgers OK");
   EXPECT_NEAR(posting_books::TrialBalance(gPeriods->Current()), 0, 0.005);
 }

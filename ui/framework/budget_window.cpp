@@ -23,7 +23,8 @@
 namespace {
 
 CBudgetWindow* sOpen = nullptr;
-const ProcessStateReset kReset([] { sOpen = nullptr; });
+CBudgetWindow* sOpenBalances = nullptr;
+const ProcessStateReset kReset([] { sOpen = sOpenBalances = nullptr; });
 
 constexpr std::int32_t kCopy = 19, kPaste = 20, kClear = 21;
 constexpr std::int32_t kGridHit = 0x40000000 | kBudgetGrid;
@@ -43,11 +44,53 @@ CPane* CBudgetWindow::InstallListPane(const FormItemSpec& spec, std::int16_t ite
   return grid;
 }
 
+PeriodColumns BalanceColumns(const CPeriods& periods, EBalanceTab tab) {
+  const std::int16_t current = periods.Current();
+  PeriodColumns columns;
+  if (tab == EBalanceTab::kAll) {
+    columns.first = periods.FirstPeriodWithData();
+  } else {
+    const int year = current / 100 - (tab == EBalanceTab::kLastYear ? 1 : 0);
+    columns.first = std::int16_t(year * 100 + 1);
+  }
+  if (columns.first > current) columns.first = current;
+  columns.count = periods.PeriodsBetween(columns.first, current) + 1;
+  if (tab != EBalanceTab::kAll) columns.count = std::min<std::int32_t>(columns.count, periods.PeriodsPerYear());
+  return columns;
+}
+
+void CBudgetWindow::ShowTab(EBalanceTab tab) {
+  const CPeriods* periods = CPeriods::Installed();
+  if (!grid || !periods) return;
+  const PeriodColumns columns = BalanceColumns(*periods, tab);
+  grid->firstPeriod = columns.first;
+  grid->columnCount = columns.count;
+  grid->SetCellSize();
+  grid->ScrollTo({0, 0}, false);
+  if (grid->rowCount > 0) {
+    const GridCell first{0, 0};
+    grid->SelectRange({0, 0, 0, 0}, &first);
+  }
+  grid->Refresh();
+}
+
 void CBudgetWindow::Setup(void*) {
   if (!grid) return;
   CSelection* ledgers = NewSelection(kLedgerTable);
   ledgers->SelectAll();
   grid->SetLedgers(ledgers);
+  grid->editField = GetPane(kBudgetField);
+  if (mBalances) {
+    // Balances are shown, never typed.
+    HideItem(kBudgetValueLabel);
+    HideItem(kBudgetField);
+    grid->balanceMode = grid->readOnly = true;
+    SetChecked(kClosingBalances, true);
+    SetControlValue(kBalanceTabs, std::int16_t(EBalanceTab::kThisYear));
+    sOpenBalances = this;
+    ShowTab(EBalanceTab::kThisYear);
+    return;
+  }
   if (const CPeriods* periods = CPeriods::Installed()) {
     grid->firstPeriod = periods->StartOfRelativeYear(0);
     grid->columnCount = periods->PeriodsPerYear();
@@ -70,13 +113,25 @@ void CBudgetWindow::ItemHit(std::int16_t item) {
       TheCodeFieldHooks().accountTyped(*field);
     return;
   }
+  if (mBalances && grid && (item == kClosingBalances || item == kMovements)) {
+    grid->movements = IsSet(kMovements);
+    grid->Refresh();
+    grid->LoadEditField();
+    item = kBudgetGrid;
+  }
+  if (mBalances && item == kBalanceTabs) {
+    ShowTab(EBalanceTab(GetControlValue(kBalanceTabs)));
+    return;
+  }
   if (item != kBudgetGrid || !grid || grid->current.row < 0) return;
-  // The current cell's account and period.
+  // The current cell's account and period (and, in Balances, its value).
   std::string account = grid->RowName(grid->current.row);
   Str255 name;
   name[0] = 0;
   if (const CPeriods* periods = CPeriods::Installed()) periods->GetPeriodName(grid->PeriodOfColumn(grid->current.column), name);
-  SetTextString(kBudgetCellText, account + "  " + PStrToString(name));
+  std::string text = account + "  " + PStrToString(name);
+  if (mBalances) text += "  " + GetTextString(kBudgetField);
+  SetTextString(kBudgetCellText, text);
 }
 
 bool CBudgetWindow::ValidateField(std::int16_t item) {
@@ -133,7 +188,8 @@ void CBudgetWindow::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
         return;
       case kSumSelectionCommand: {
         char text[96];
-        std::snprintf(text, sizeof text, "Total: %0.0f", grid->SumSelection());
+        // Balances are money; budgets whole numbers.
+        std::snprintf(text, sizeof text, grid->balanceMode ? "Total: %0.2f" : "Total: %0.0f", grid->SumSelection());
         ShowToolTip(grid, text);
         return;
       }
@@ -151,8 +207,9 @@ void CBudgetWindow::UpdateMenus() {
   if (grid->selection.Empty()) return;
   EnableMenuCommand(kCopy);
   EnableMenuCommand(kSumSelectionCommand);
+  if (grid->readOnly) return;
   EnableMenuCommand(kClear);
-  if (!grid->readOnly && Clipboard() && Clipboard()->GetText()) EnableMenuCommand(kPaste);
+  if (Clipboard() && Clipboard()->GetText()) EnableMenuCommand(kPaste);
 }
 
 bool CBudgetWindow::ConfirmClose(bool quitting) {
@@ -163,18 +220,28 @@ bool CBudgetWindow::ConfirmClose(bool quitting) {
 
 void CBudgetWindow::Dispose() {
   if (sOpen == this) sOpen = nullptr;
+  if (sOpenBalances == this) sOpenBalances = nullptr;
   grid = nullptr;
   CForm::Dispose();
 }
 
 CBudgetWindow* OpenedBudgetWindow() { return sOpen; }
+CBudgetWindow* OpenedBalancesWindow() { return sOpenBalances; }
 
-bool OpenBudgetWindow() {
+namespace {
+
+// The open window to the front, or a new one.
+bool OpenSpreadsheet(CBudgetWindow* open, bool balances) {
   if (!CurrentDocumentFile) return false;
-  if (sOpen) {
-    if (sOpen->window && gDesktop) gDesktop->SelectWindow(sOpen->window);
+  if (open) {
+    if (open->window && gDesktop) gDesktop->SelectWindow(open->window);
     return true;
   }
-  auto* window = new CBudgetWindow;
-  return window->InitForm(kBudgetsForm, nullptr, nullptr);
+  auto* window = new CBudgetWindow(balances);
+  return window->InitForm(balances ? kBalancesForm : kBudgetsForm, nullptr, nullptr);
 }
+
+}  // namespace
+
+bool OpenBudgetWindow() { return OpenSpreadsheet(sOpen, false); }
+bool OpenBalancesWindow() { return OpenSpreadsheet(sOpenBalances, true); }

@@ -6,6 +6,11 @@
 // work on the grid's selection. The account field (item 7) goes to the row of the account
 // (and department) typed, checked as code fields are: an unknown or partial code offers
 // the accounts to choose from. One such window at a time. Main thread; a document open.
+//
+// The same class is the Balances window (FORM 16813 F_ARRAYBAL, Show > Balances): the grid
+// shows each ledger's closing balance of each period, or with Movements each period's
+// movement, read-only; its tabs show last year, this year (up to the current period) or
+// every period from the first with history. Copy and Sum Selection work as in Budgets.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +22,30 @@ class CArrayPane;
 constexpr std::int16_t kBudgetsForm = 16812;
 constexpr std::int32_t kBudgetsCommand = 12509;
 constexpr std::int16_t kBudgetCellText = 2, kBudgetField = 4, kBudgetGrid = 5, kBudgetAccountField = 7;
+constexpr std::int16_t kBalancesForm = 16813;
+constexpr std::int32_t kBalancesCommand = 12512;
+constexpr std::int16_t kBudgetValueLabel = 3, kBalanceTabs = 10, kClosingBalances = 11, kMovements = 12;
+// The tabs of the Balances window: Last Year, This Year, All.
+enum class EBalanceTab : std::int16_t { kLastYear = 1, kThisYear, kAll };
+
+// The periods a tab of the Balances window shows: the first and how many, never past the
+// current period.
+struct PeriodColumns {
+  std::int16_t first = 0;
+  std::int32_t count = 0;
+};
+class CPeriods;
+PeriodColumns BalanceColumns(const CPeriods& periods, EBalanceTab tab);
 
 class CBudgetWindow : public CForm {
  public:
+  // balances: the Balances window.
+  explicit CBudgetWindow(bool balances = false) : mBalances(balances) {}
   CArrayPane* grid = nullptr;
+
+  bool Balances() const { return mBalances; }
+  // The Balances window: shows the periods of the tab.
+  void ShowTab(EBalanceTab tab);
 
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Setup(void* parameter) override;
@@ -33,8 +58,13 @@ class CBudgetWindow : public CForm {
   // has nothing left to ask about.
   bool ConfirmClose(bool quitting) override;
   void Dispose() override;
+
+ private:
+  bool mBalances = false;
 };
 
 // Opens the window, or brings the open one to the front; false without a document.
 bool OpenBudgetWindow();
 CBudgetWindow* OpenedBudgetWindow();
+bool OpenBalancesWindow();
+CBudgetWindow* OpenedBalancesWindow();

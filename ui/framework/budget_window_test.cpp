@@ -1,10 +1,14 @@
 // The Budgets window on a copy of the sample document, on the headless host: it lists every
 // ledger record with a column per period of the current year; a 2 x 2 block pasted at the
 // current cell becomes the ledgers' budgets (an income account's stored negated), Tab
-// in the budget field writes the typed budget and moves right.
+// in the budget field writes the typed budget and moves right. The Balances window shows
+// the ledgers' closing balances or movements read-only, its tabs never past the current
+// period.
 #include "ui/framework/budget_window.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "app/main_frame.h"
 #include "accounting/periods.h"
@@ -16,23 +20,27 @@
 #include "ui/framework/budget_grid.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/framework_test_fixture.h"
 
 namespace {
 
-class BudgetWindowTest : public list_test::SampleListTest {
+// The Budgets window, or with balances the Balances window, over the sample.
+class SpreadsheetWindowTest : public list_test::SampleListTest {
  protected:
+  explicit SpreadsheetWindowTest(bool balancesWindow) : balances(balancesWindow) {}
   void SetUp() override {
     // The program's frame first, then the document, as the program opens them.
     layer = CWindowLayer::OpenHeadless({});
     frame = std::make_unique<CMainFrame>(*layer);
     list_test::SampleListTest::SetUp();
-    ASSERT_TRUE(OpenBudgetWindow());
-    window = OpenedBudgetWindow();
+    ASSERT_TRUE(balances ? OpenBalancesWindow() : OpenBudgetWindow());
+    window = balances ? OpenedBalancesWindow() : OpenedBudgetWindow();
     ASSERT_NE(window, nullptr);
     layer->Windows().RunUntilIdle();
   }
   void TearDown() override {
     if (OpenedBudgetWindow()) OpenedBudgetWindow()->Close(true);
+    if (OpenedBalancesWindow()) OpenedBalancesWindow()->Close(true);
     frame.reset();
     layer.reset();
     list_test::SampleListTest::TearDown();
@@ -46,6 +54,23 @@ class BudgetWindowTest : public list_test::SampleListTest {
   std::unique_ptr<CWindowLayer> layer;
   std::unique_ptr<CMainFrame> frame;
   CBudgetWindow* window = nullptr;
+  bool balances = false;
+};
+
+class BudgetWindowTest : public SpreadsheetWindowTest {
+ protected:
+  BudgetWindowTest() : SpreadsheetWindowTest(false) {}
+};
+
+class BalancesWindowTest : public SpreadsheetWindowTest {
+ protected:
+  BalancesWindowTest() : SpreadsheetWindowTest(true) {}
+  // The ledger's closing balance of the period.
+  static double Balance(std::int32_t row, std::int16_t period) {
+    OwnedRecord ledgers = AllOf(kLedgerTable);
+    EXPECT_TRUE(ledgers->LoadAt(row));
+    return static_cast<CLedger*>(ledgers.get())->RBalance(period);
+  }
 };
 
 TEST_F(BudgetWindowTest, APastedBlockAndATypedBudgetBecomeTheLedgersBudgets) {
@@ -105,6 +130,70 @@ TEST_F(BudgetWindowTest, ClosingWritesTheTypedBudgetAndAsksNothing) {
   OwnedRecord ledgers = AllOf(kLedgerTable);
   ASSERT_TRUE(ledgers->LoadAt(0));
   EXPECT_EQ(static_cast<CLedger*>(ledgers.get())->RBudget(period, false), sign * 4);
+}
+
+TEST(BalanceColumnsTest, TheTabsShowTheirYearNeverPastTheCurrentPeriod) {
+  PeriodBlock block;
+  block.PeriodsPerYear = 12;
+  CPeriods periods(block);
+  const struct {
+    std::int16_t current;
+    EBalanceTab tab;
+    std::int16_t first;
+    std::int32_t count;
+  } cases[] = {
+      {203, EBalanceTab::kThisYear, 201, 3}, {212, EBalanceTab::kThisYear, 201, 12},
+      {203, EBalanceTab::kLastYear, 101, 12}, {201, EBalanceTab::kThisYear, 201, 1},
+  };
+  for (const auto& c : cases) {
+    block.CurrentPeriod = c.current;
+    const PeriodColumns columns = BalanceColumns(periods, c.tab);
+    EXPECT_EQ(columns.first, c.first) << c.current;
+    EXPECT_EQ(columns.count, c.count) << c.current;
+  }
+  block.CurrentPeriod = 203;
+  block.PeriodsPerYear = 13;
+  EXPECT_EQ(BalanceColumns(periods, EBalanceTab::kLastYear).count, 13);
+}
+
+TEST_F(BalancesWindowTest, BalancesAndMovementsShowReadOnlyAndTheTabsChooseThePeriods) {
+  CArrayPane& grid = *window->grid;
+  EXPECT_TRUE(grid.balanceMode);
+  EXPECT_TRUE(grid.readOnly);
+  EXPECT_FALSE(window->GetPane(kBudgetField)->shown);
+  const CPeriods& periods = *CPeriods::Installed();
+  const std::int16_t current = periods.Current();
+  EXPECT_EQ(grid.firstPeriod, current / 100 * 100 + 1);
+  EXPECT_EQ(grid.PeriodOfColumn(grid.columnCount - 1), current);
+  ImageSurface* picture = layer->Windows().GetWindowImage(frame->Frame());  // the window inside the frame
+  ASSERT_NE(picture, nullptr);
+  ExpectGoldenImage(*picture, "balances", "ui/framework");
+
+  // A row with a balance that moved in the current period.
+  std::int32_t row = -1;
+  const std::int16_t before = periods.AddPeriods(current, -1);
+  for (std::int32_t r = 0; r < grid.rowCount && row < 0; ++r)
+    if (std::fabs(Balance(r, current) - Balance(r, before)) > 0.005) row = r;
+  ASSERT_GE(row, 0);
+  const std::int32_t last = grid.columnCount - 1;
+  EXPECT_NEAR(grid.CellValue(row, last, true), Balance(row, current), 0.005);
+  window->SetChecked(kMovements, true);
+  window->ItemHit(kMovements);
+  EXPECT_TRUE(grid.movements);
+  EXPECT_NEAR(grid.CellValue(row, last, true), Balance(row, current) - Balance(row, before), 0.005);
+  // Nothing typed reaches a ledger.
+  grid.SetCellValue(row, last, 12345);
+  EXPECT_NEAR(grid.CellValue(row, last, true), Balance(row, current) - Balance(row, before), 0.005);
+
+  window->SetControlValue(kBalanceTabs, std::int16_t(EBalanceTab::kAll));
+  window->ItemHit(kBalanceTabs);
+  EXPECT_EQ(grid.firstPeriod, periods.FirstPeriodWithData());
+  EXPECT_EQ(grid.PeriodOfColumn(grid.columnCount - 1), current);
+  EXPECT_EQ(grid.current, (GridCell{0, 0}));
+
+  // Show > Balances again brings this window to the front.
+  EXPECT_TRUE(OpenBalancesWindow());
+  EXPECT_EQ(OpenedBalancesWindow(), window);
 }
 
 }  // namespace

@@ -41,6 +41,23 @@ inline void RegisterTestForm(std::int16_t id, const std::string& json) {
   RegisterEmbeddedResource("FORM", id, kept.back().data(), kept.back().size());
 }
 
+// Compares the image with <folder>/golden/<name>.png; BV_UPDATE_GOLDEN=1 rewrites it.
+inline void ExpectGoldenImage(ImageSurface& image, const std::string& name, const std::string& folder) {
+  const std::string path = std::string(BV_SOURCE_DIR) + "/" + folder + "/golden/" + name + ".png";
+  if (std::getenv("BV_UPDATE_GOLDEN") != nullptr) {
+    std::ofstream(path, std::ios::binary) << image.EncodePNG();
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "missing golden " << path;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto golden = DecodeImage(bytes);
+  ASSERT_TRUE(golden);
+  ASSERT_EQ(golden->Width(), image.Width());
+  ASSERT_EQ(golden->Height(), image.Height());
+  EXPECT_TRUE(golden->Pixels() == image.Pixels()) << "pixels differ from " << path;
+}
+
 class FrameworkTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -133,19 +150,7 @@ class FrameworkTest : public testing::Test {
 
   // Compares with <folder>/golden/<name>.png; BV_UPDATE_GOLDEN=1 rewrites it.
   void ExpectGolden(ImageSurface& image, const std::string& name, const std::string& folder = "ui/framework") {
-    const std::string path = std::string(BV_SOURCE_DIR) + "/" + folder + "/golden/" + name + ".png";
-    if (std::getenv("BV_UPDATE_GOLDEN") != nullptr) {
-      std::ofstream(path, std::ios::binary) << image.EncodePNG();
-      return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "missing golden " << path;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto golden = DecodeImage(bytes);
-    ASSERT_TRUE(golden);
-    ASSERT_EQ(golden->Width(), image.Width());
-    ASSERT_EQ(golden->Height(), image.Height());
-    EXPECT_TRUE(golden->Pixels() == image.Pixels()) << "pixels differ from " << path;
+    ExpectGoldenImage(image, name, folder);
   }
 
   CHeadlessHost host;
