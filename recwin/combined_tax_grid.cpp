@@ -66,6 +66,7 @@ std::vector<SubTaxLine> CTaxCombo::SubTaxLines() const {
 std::string CTaxCombo::GetText(std::int32_t row, std::int32_t column) {
   const CTaxComponent* line = Line(row);
   if (!line) BV_FAIL("");
+  if (column == kMultColumn && mDrawing) return {};  // drawn as a check box
   if (column == kCodeColumn || column == kMultColumn) return line->GetText(column);
   CTaxRate* rate = Find(taxTable, line->code);
   if (!rate) return {};
@@ -122,7 +123,9 @@ void CTaxCombo::Notify() {
 }
 
 void CTaxCombo::Draw(const Rect& r) {
+  mDrawing = true;
   CEditList::Draw(r);
+  mDrawing = false;
   // The Mult column shows a check box from the second line on, not its text.
   for (std::int32_t row = std::max(firstVisibleRow, 1); row < rowCount; ++row) {
     const Rect cell = CellRect({kMultColumn, row});

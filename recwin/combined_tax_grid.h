@@ -58,4 +58,5 @@ class CTaxCombo : public CEditCList {
  private:
   void Notify();
   std::string mCheckedCode;  // the table's spelling of the code last accepted
+  bool mDrawing = false;
 };

@@ -73,7 +73,7 @@ TEST_F(CombinedTaxGridTest, LinesComeFromTheCombinationAndMultFlipsFromTheSecond
   EXPECT_EQ(grid.GetText(1, 3), "1");
   EXPECT_EQ(window->GetTextString(W::T_TOTTAX), RateFieldText(((1 + g) * 1.07 - 1) * 100));
   ws.RunUntilIdle();
-  ImageSurface* picture = ws.GetWindowImage(window->window->hwnd);
+  ImageSurface* picture = ws.GetWindowImage(frame);  // the window inside the frame
   ASSERT_NE(picture, nullptr);
   ExpectGolden(*picture, "tax_code_composite", "recwin");
   Hit(*window, W::B_OK);

@@ -136,10 +136,14 @@ bool TaxCodeEntryAcceptable(const TaxCodeEntry& entry, CTaxTab& table, std::stri
     case kTaxSecondary:
       return !entry.receivedAccount.empty();
     case kTaxComposite: {
-      if (entry.lines.size() < 2) return false;
+      // Empty lines are left out when the code is saved.
+      std::vector<SubTaxLine> lines;
+      for (const SubTaxLine& line : entry.lines)
+        if (!line.code.empty()) lines.push_back(line);
+      if (lines.size() < 2) return false;
       bool otherSeen = false;
       int gstLines = 0;
-      for (const SubTaxLine& line : entry.lines) {
+      for (const SubTaxLine& line : lines) {
         CTaxRate* rate = Find(table, line.code);
         const bool gst = rate && rate->Type() == kTaxGST;
         if (gst && otherSeen) {
@@ -149,7 +153,7 @@ bool TaxCodeEntryAcceptable(const TaxCodeEntry& entry, CTaxTab& table, std::stri
         if (gst) ++gstLines;
         else otherSeen = true;
       }
-      if (JoinCombination(entry.lines).size() > kCombinationBytes) {
+      if (JoinCombination(lines).size() > kCombinationBytes) {
         tip = "Too many sub-taxes for one composite code";
         return false;
       }

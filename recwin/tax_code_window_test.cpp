@@ -27,6 +27,7 @@
 #include "recwin/recwin_test_books.h"
 #include "recwin/tax_rates_window.h"
 #include "trnentry/line_amounts.h"
+#include "ui/framework/ad_hoc_text.h"
 
 namespace {
 
@@ -34,12 +35,21 @@ using W = CTaxRateEntry6;
 
 class TaxCodeWindowTest : public recwin_test::RecordWindowTest {
  protected:
-  // Runs Tax Rates from its command; act works in it, then the key closes it (Return: OK,
-  // Escape: Cancel).
-  bool RunTaxRatesWith(const std::function<void(CTaxForm&)>& act, int key) {
-    bool ran = false;
-    RunAnswering<CTaxForm>(act, key, [&] { return ran = DispatchAppCommand(kTaxRatesCommand).ran; });
-    return ran;
+  // Runs Tax Rates from its command; act works in it, then OK or Cancel closes it. Whether
+  // it ran.
+  bool RunTaxRatesWith(const std::function<void(CTaxForm&)>& act, bool ok) {
+    bool acted = false;
+    WhenFormOpens(kTaxRatesForm, 8, [&](CForm& form) {
+      acted = true;
+      auto& list = dynamic_cast<CTaxForm&>(form);
+      act(list);
+      if (!ok) return list.CancelAndClose();
+      EXPECT_TRUE(list.GetPane(CTaxForm::B_OK)->active);
+      list.HitDefaultButton();
+    });
+    const bool ran = DispatchAppCommand(kTaxRatesCommand).ran;
+    EXPECT_TRUE(acted) << "the Tax Rates window did not open";
+    return ran && acted;
   }
   // Opens the Tax Code window from the list by the command (New, or Modify the highlighted
   // code) and lets fill work in it; fill must close it.
@@ -68,12 +78,11 @@ class TaxCodeWindowTest : public recwin_test::RecordWindowTest {
     if (grid.currentCell.row != grid.rowCount - 1) return false;
     return CommitTyped(grid, code);
   }
-  // The code typed into the current cell and the cell left, as CommitCell does.
+  // The code typed into the current cell's editor, then the cell left.
   static bool CommitTyped(CTaxCombo& grid, const std::string& code) {
-    if (!grid.ValidateCell(grid.currentCell, code)) return false;
-    grid.SetText(grid.currentCell.row, 0, code);
-    grid.DoCommand(std::int32_t(grid.baseCommand | kCellNoticeBit));
-    return true;
+    if (!grid.editor) return false;
+    grid.editor->SetText(code);
+    return grid.CommitCell();
   }
   static bool Enabled(CForm& form, std::int16_t item) { return form.GetPane(item)->active; }
   static bool Shown(CForm& form, std::int16_t item) { return form.GetPane(item)->IsVisible(); }
@@ -83,6 +92,10 @@ class TaxCodeWindowTest : public recwin_test::RecordWindowTest {
   static double Number(const std::string& code, std::int16_t field) {
     Owned<CRecord> found = posting_books::FindByText(kTaxRateTable, TaxRateFields::TaxCode, code);
     return found->LoadAt(0) ? found->GetNumber(field) : -1;
+  }
+  static int TypeOf(const std::string& code) {
+    Owned<CRecord> found = posting_books::FindByText(kTaxRateTable, TaxRateFields::TaxCode, code);
+    return found->LoadAt(0) ? RawField16(*found, TaxRateFields::Type) : -1;
   }
   static std::string DocumentAccount(bool paid) {
     Str255 code = {0}, out = {0};
@@ -145,11 +158,11 @@ TEST_F(TaxCodeWindowTest, NewCodesMadeInTheWindowsTaxTransactionsOnceTaxRatesIsC
         CToPStr("GNPS", key);
         EXPECT_EQ(gTaxTab->FindRate(key), nullptr);
       },
-      VK_RETURN));
-  EXPECT_EQ(Field("GN", TaxRateFields::Type), "1");
+      true));
+  EXPECT_EQ(TypeOf("GN"), kTaxGST);
   EXPECT_EQ(Field("GN", TaxRateFields::PaidAccount), DocumentAccount(true));
   EXPECT_EQ(Number("GN", TaxRateFields::Rate2), 5);
-  EXPECT_EQ(Number("GNPS", TaxRateFields::Type), kTaxComposite);
+  EXPECT_EQ(TypeOf("GNPS"), kTaxComposite);
 
   // A sales line of 226.80 gross with the composite: 200.00 net, 10.00 GST and 16.80 sales tax.
   const Date1904 date = DateToday();
@@ -180,7 +193,7 @@ TEST_F(TaxCodeWindowTest, AnEditedRateSurvivesReopeningAndCancelPutsTheCodesBack
           Hit(window, W::B_OK);
         });
       },
-      VK_RETURN));
+      true));
   EXPECT_EQ(Number("G", TaxRateFields::Rate2), 17.5);
   books.Reopen();
   ASSERT_FALSE(HasFatalFailure());
@@ -198,7 +211,7 @@ TEST_F(TaxCodeWindowTest, AnEditedRateSurvivesReopeningAndCancelPutsTheCodesBack
         MakeGST(list, "GX", "3");
         EXPECT_EQ(Number("G", TaxRateFields::Rate2), 20);
       },
-      VK_ESCAPE));
+      false));
   EXPECT_EQ(Number("G", TaxRateFields::Rate2), 17.5);
   EXPECT_FALSE(Exists(kTaxRateTable, TaxRateFields::TaxCode, "GX"));
   ExpectHealthy();
@@ -239,7 +252,7 @@ TEST_F(TaxCodeWindowTest, RefusalsKeepOkDisabledOrTheWindowOpen) {
           window.CancelAndClose();
         });
       },
-      VK_ESCAPE));
+      false));
   EXPECT_FALSE(Exists(kTaxRateTable, TaxRateFields::TaxCode, "GB"));
   ExpectHealthy();
 }
@@ -274,10 +287,10 @@ TEST_F(TaxCodeWindowTest, AllTaxReversedAndOffshoreCodesStoreTheirFields) {
           Hit(window, W::B_OK);
         });
       },
-      VK_RETURN));
+      true));
   EXPECT_TRUE(std::isinf(Number("AT", TaxRateFields::Rate1)));
   EXPECT_TRUE(std::isinf(Number("AT", TaxRateFields::Rate2)));
-  EXPECT_EQ(Number("RV", TaxRateFields::Type), kTaxReversed);
+  EXPECT_EQ(TypeOf("RV"), kTaxReversed);
   EXPECT_EQ(Number("RV", TaxRateFields::ReversedRate2), 15);
   EXPECT_EQ(Number("RV", TaxRateFields::Rate2), 0);
   EXPECT_EQ(Field("RV", TaxRateFields::AliasCountry), "AU");
@@ -291,14 +304,18 @@ TEST_F(TaxCodeWindowTest, AllTaxReversedAndOffshoreCodesStoreTheirFields) {
         Highlight(list, "RV");
         InTaxCodeWindow(list, kModifyRecordsCommand, [&](W& window) {
           EXPECT_TRUE(window.IsSet(W::C_OFFSHORE));
+
           EXPECT_EQ(window.GetPopupText(W::M_COUNTRY).substr(0, 2), "AU");
           window.SetChecked(W::C_OFFSHORE, false);
           Hit(window, W::C_OFFSHORE);
           EXPECT_FALSE(Shown(window, W::E_ALIAS));
+          EXPECT_TRUE(Enabled(window, W::B_OK));
+          EXPECT_TRUE(window.modified);
           Hit(window, W::B_OK);
+          EXPECT_TRUE(window.recordWritten);
         });
       },
-      VK_RETURN));
+      true));
   EXPECT_EQ(Field("RV", TaxRateFields::AliasCountry), "");
   EXPECT_EQ(Field("RV", TaxRateFields::AliasCode), "");
   ExpectHealthy();
@@ -320,7 +337,7 @@ TEST_F(TaxCodeWindowTest, TheWindowsLookAsDrawn) {
           window.CancelAndClose();
         });
       },
-      VK_ESCAPE));
+      false));
 }
 
 }  // namespace
