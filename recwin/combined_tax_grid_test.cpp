@@ -112,6 +112,7 @@ TEST_F(CombinedTaxGridTest, ACompositeUsedOnDetailLinesCannotBeRestructured) {
   EXPECT_FALSE(component->GetPane(W::M_TYPE)->active);
   EXPECT_FALSE(component->GetPane(W::R_ALL)->active);
   component->CancelAndClose();
+  ExpectHealthy();
 }
 
 }  // namespace

@@ -204,6 +204,7 @@ TEST_F(TaxCodeRulesTest, TheListShowsCombinedReversedAndAllTaxRates) {
   // All tax goes through the number format whole (no crash, no number).
   const std::string all = TaxListCellText(Rate("ALLX"), kRate1Column, *table, today, handled);
   EXPECT_EQ(all.find_first_of("0123456789"), std::string::npos) << all;
+  ExpectHealthy();
 }
 
 }  // namespace
