@@ -71,6 +71,7 @@
 #include "recwin/company_details_window.h"
 #include "recwin/exchange_rate_window.h"
 #include "recwin/financial_year_window.h"
+#include "recwin/tax_rates_window.h"
 #include "recwin/wip_journal_window.h"
 #include "shell/evaluate_command.h"
 #include "storage/file_spec.h"
@@ -235,6 +236,7 @@ void ImportConfigure(const AppCommandRow& row, AppCommandOutcome& outcome) {
   outcome.ran = RunImportConfiguration(ImportCommandTable(row.command));
 }
 void LogFile(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunLogList(); }
+void TaxRates(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunTaxRates(); }
 void About(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = ShowAboutBox(); }
 void DocumentPreferences(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunDocumentPreferences(); }
 void ReportIndex(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenReportIndex(); }
@@ -671,6 +673,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"software-updates", SoftwareUpdates},
       {"about", About},
       {"log-list", LogFile},
+      {"tax-rates", TaxRates},
       {"clear-recent", ClearRecent},
       {"window-command", WindowCommand},
   };

@@ -44,7 +44,6 @@ std::int32_t gNewRecordSlot = -1;
 
 namespace {
 
-constexpr std::int16_t kListItem = 1;
 constexpr std::int16_t kToolSet = 1493;  // New, Modify, Duplicate, Delete, Print
 constexpr std::int32_t kSearchFieldWidth = 120;
 constexpr std::uintptr_t kSearchTimer = 0x5345;
@@ -169,7 +168,7 @@ CFileList::CFileList(const ListWindowKind& kind) : mKind(kind) {
 CSelection* CFileList::Selection() const { return mRecord ? mRecord->Selection() : nullptr; }
 
 CPane* CFileList::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
-  if (item != kListItem) return CForm::InstallListPane(spec, item);
+  if (item != listItem) return CForm::InstallListPane(spec, item);
   mRecord = OwnedRecord(NewRecordForTable(mKind.table));
   CSelection* selection = NewSelection(mKind.table);
   mRecord->AttachSelection(selection);

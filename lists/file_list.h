@@ -95,6 +95,7 @@ class CFileList : public CForm, public MChangeListener {
   std::int32_t currentTabCommand = 0;
   std::int16_t currentTab = 1;
   std::int16_t recordWindowKind = -1;
+  std::int16_t listItem = 1;  // the FORM item that holds the list
   std::int16_t recordFormId = 0;
   std::string customFormName;
   std::int16_t colourField = -1;

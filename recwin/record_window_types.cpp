@@ -18,6 +18,7 @@
 #include "recwin/name_window.h"
 #include "recwin/off_ledger_window.h"
 #include "recwin/recur_setup_window.h"
+#include "recwin/tax_code_window.h"
 #include "recwin/validation_list_window.h"
 #include "ui/framework/window_factory.h"
 
@@ -36,6 +37,7 @@ void InstallRecordWindowTypes() {
   RegisterWindowType(35, []() -> CBureaucrat* { return new CCurrencyForm; });
   RegisterWindowType(36, []() -> CBureaucrat* { return new COffLedgerForm; });
   RegisterWindowType(40, []() -> CBureaucrat* { return new CListForm; });
+  RegisterTaxCodeWindow();
   RegisterMessageTextWindows();
   SetListWindowMaker(kNameTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CNameList(kind); });
   SetListWindowMaker(kJobTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CJobList(kind); });
