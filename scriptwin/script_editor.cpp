@@ -1,0 +1,514 @@
+#include "scriptwin/script_editor.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "controls/edit_text.h"
+#include "controls/toolbar.h"
+#include "documents/document_hooks.h"
+#include "documents/document_login.h"
+#include "documents/privileges.h"
+#include "foundation/app_flags.h"
+#include "foundation/int_set.h"
+#include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "lists/hier_list_pane.h"
+#include "lists/sidebar_status.h"
+#include "platform/ui_port.h"
+#include "platform/window/edit_style_runs.h"
+#include "platform/window/window_system.h"
+#include "script/compiler/compiler.h"
+#include "script/compiler/native_helper_script.h"
+#include "script/compiler/native_script.h"
+#include "scriptwin/document_script_store.h"
+#include "scriptwin/script_name_dialog.h"
+#include "storage/working_copy.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/window.h"
+
+namespace {
+
+// Every row runs this command: show the selected row's script.
+constexpr std::int32_t kShowRowCommand = 0x7E100000;
+// Item n of the Handlers menu runs this base + n.
+constexpr std::int32_t kGoToHandlerBase = 0x7E200000;
+constexpr std::int32_t kMaxHandlerItems = 200;
+constexpr std::int16_t kScriptToolSet = 6001;
+constexpr std::int32_t kSaveDocumentCommand = 5;
+constexpr std::int16_t kToolbarHeight = 60;
+// Row marks (the rows' iconValue).
+constexpr std::int16_t kActiveMark = 1, kInactiveMark = 2, kFormMark = 3;
+
+CScriptEditor* sDocumentEditor = nullptr;
+const ProcessStateReset kReset([] { sDocumentEditor = nullptr; });
+
+// The navigation list with a mark at the right of each row: green for an active script,
+// grey for an inactive one, blue for a window definition.
+class CScriptNavListPane : public CHierNavListPane {
+ public:
+  void Draw(const Rect& r) override {
+    CHierNavListPane::Draw(r);
+    for (std::int32_t row = topRow; row < Rows(); ++row) {
+      const std::int32_t top = frame.top + (row - topRow) * rowHeight;
+      if (top >= r.bottom) break;
+      const std::int16_t mark = nodes.Node(nodes.NodeOfRow(row)).iconValue;
+      const COLORREF colour = mark == kActiveMark   ? RGBColour(40, 170, 60)
+                              : mark == kFormMark   ? RGBColour(60, 110, 210)
+                                                    : RGBColour(190, 190, 190);
+      SetForeColour(colour, 1.0f);
+      const std::int32_t y = top + rowHeight / 2;
+      FillRect({frame.right - 16, y - 4, frame.right - 8, y + 4});
+    }
+  }
+};
+
+bool SameName(const std::string& a, const std::string& b) {
+  Str255 x, y;
+  StringToPStr(a, x);
+  StringToPStr(b, y);
+  return PStrCompare(x, y) == 0;
+}
+
+std::int16_t MarkOf(const CNativeScript& script) {
+  return !script.IsCode() ? kFormMark : script.mLoaded ? kActiveMark : kInactiveMark;
+}
+
+std::string OperatingSystemUserName() {
+  if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_name) return entry->pw_name;
+  const char* user = std::getenv("USER");
+  return user ? user : "";
+}
+
+}  // namespace
+
+// ---- Building ----
+
+CPane* CScriptEditor::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (item == L_NAVBAR) {
+    mNav = new CScriptNavListPane;
+    mNav->SetupNavigator(window, this, this, spec.bounds, item);
+    return mNav;
+  }
+  if (item == L_NAVBARSTAT) {
+    const double scale = std::max(UIScaleFactor(), 1.0);
+    mStatus = new CSidebarStatus;
+    const std::int16_t h = CSidebarStatus::HeightFor(scale);
+    mStatus->InitStatus(window, this, std::int16_t(spec.bounds.Width()), h, spec.bounds.left, spec.bounds.bottom - h,
+                        item, scale);
+    mStatus->plusShown = true;
+    mStatus->gripShown = false;
+    return mStatus;
+  }
+  return CForm::InstallListPane(spec, item);
+}
+
+void CScriptEditor::Setup(void* parameter) {
+  host = static_cast<NativeHelperScript*>(parameter);
+  if (!host) {
+    host = new NativeHelperScript;
+    ownsHost = true;
+  }
+  if (mStatus && mNav) mStatus->Layout(*mNav);
+  // The toolbar over the code view.
+  if (CPane* editor = GetPane(E_EDITOR)) {
+    mToolbar = new CToolbar;
+    mToolbar->Init(window, this, std::int16_t(editor->width), kToolbarHeight, editor->hEncl,
+                   editor->vEncl - kToolbarHeight - 4, std::max(UIScaleFactor(), 1.0));
+    mToolbar->Rebuild(kScriptToolSet, false, false);
+  }
+  // A script without a name cannot be stored or shown: it leaves the host.
+  for (std::size_t i = host->mScripts.size(); i-- > 0;) {
+    CNativeScript* script = host->mScripts[i];
+    if (script->mName[0] == 0 && !script->mExternal) host->UnloadScriptByName(script->mName);
+  }
+  if (EditsDocumentScripts() && (readOnly || DocumentHooks().IsReadOnly())) {
+    readOnly = true;
+    DocumentHooks().PostAlertChore("Read Only",
+                                   "You are logged in read-only. Changes you make will not be stored to the document.");
+  }
+  // The last active script is shown first, else the first.
+  std::string first;
+  for (const CNativeScript* script : host->mScripts) {
+    if (script->mExternal) continue;
+    if (first.empty() || script->mLoaded) first = PStrToString(script->mName);
+  }
+  mCurrentName = first;
+  RebuildRows();
+}
+
+bool CScriptEditor::Before(void* parameter) {
+  const bool shown = CForm::Before(parameter);
+  const std::string name = mCurrentName;
+  mCurrentName.clear();
+  if (!name.empty()) ShowScript(name);
+  else if (CXEditText* editor = Editor()) editor->SetFlags(editor->editFlags | kEditReadOnly);
+  return shown;
+}
+
+CXEditText* CScriptEditor::Editor() const { return dynamic_cast<CXEditText*>(GetPane(E_EDITOR)); }
+
+// ---- The list ----
+
+std::vector<std::string> CScriptEditor::RowNames() const {
+  std::vector<std::string> names;
+  if (!mNav) return names;
+  for (std::int32_t n = 1; n <= mNav->nodes.Count(); ++n) names.push_back(mNav->nodes.Node(n).text);
+  return names;
+}
+
+CNativeScript* CScriptEditor::CurrentScript() const {
+  if (!host || mCurrentName.empty()) return nullptr;
+  Str255 name;
+  StringToPStr(mCurrentName, name);
+  return host->FindScript(name);
+}
+
+void CScriptEditor::RebuildRows() {
+  if (!mNav || !host) return;
+  mNav->nodes.Clear();
+  std::int32_t selected = -1;
+  for (const CNativeScript* script : host->mScripts) {
+    if (script->mExternal) continue;
+    CHierListNode& node = mNav->nodes.NewNode(1, PStrToString(script->mName));
+    node.command = kShowRowCommand;
+    node.iconValue = MarkOf(*script);
+    if (SameName(node.text, mCurrentName)) selected = mNav->nodes.Count() - 1;
+  }
+  mNav->NodesChanged();
+  mNav->selection.Set().RemoveAll();
+  if (selected >= 0) mNav->selection.SelectRow(selected, false, true);
+  mNav->Refresh();
+}
+
+void CScriptEditor::UpdateRowMarks() {
+  if (!mNav || !host) return;
+  for (std::int32_t n = 1; n <= mNav->nodes.Count(); ++n) {
+    CHierListNode& node = mNav->nodes.Node(n);
+    Str255 name;
+    StringToPStr(node.text, name);
+    if (const CNativeScript* script = host->FindScript(name)) node.iconValue = MarkOf(*script);
+  }
+  mNav->Refresh();
+  if (mToolbar) mToolbar->UpdateCommandStates();
+}
+
+bool CScriptEditor::ShowScript(const std::string& name) {
+  Str255 wanted;
+  StringToPStr(name, wanted);
+  CNativeScript* script = host ? host->FindScript(wanted) : nullptr;
+  if (!script || script->mExternal) return false;
+  CommitCurrentScript();
+  mCurrentName = PStrToString(script->mName);
+  RebuildRows();
+  CXEditText* editor = Editor();
+  if (!editor) return true;
+  mShowing = true;
+  editor->SetFlags(editor->editFlags & ~kEditReadOnly);
+  if (readOnly) editor->SetFlags(editor->editFlags | kEditReadOnly);
+  editor->SetText(script->IsCode() ? ProgramLineEnds(script->mSource) : std::string());
+  editor->SetSelection(0, 0);
+  mShowing = false;
+  mEditorChanged = false;
+  mColouredLength = std::size_t(-1);
+  ShowMessage(script->IsCode() ? script->mError : "This is a window layout; it is edited in the layout designer.");
+  if (!script->IsCode()) editor->SetFlags(editor->editFlags | kEditReadOnly);
+  Recolour();
+  if (mToolbar) mToolbar->UpdateCommandStates();
+  return true;
+}
+
+// ---- Editing ----
+
+std::string CScriptEditor::EditorText() const {
+  const CXEditText* editor = Editor();
+  return editor ? ConvertLineEnds(editor->GetText()) : std::string();
+}
+
+void CScriptEditor::SetEditorText(const std::string& text) {
+  CXEditText* editor = Editor();
+  if (!editor) return;
+  editor->SetText(ProgramLineEnds(text));
+  ItemHit(E_EDITOR);
+}
+
+CNativeScript* CScriptEditor::CommitCurrentScript() {
+  CNativeScript* script = CurrentScript();
+  if (!script || !script->IsCode() || !mEditorChanged) return script;
+  const std::string text = EditorText();
+  if (text != script->mSource) {
+    script->mSource = text;
+    script->mModified = true;
+  }
+  mEditorChanged = false;
+  return script;
+}
+
+void CScriptEditor::Recolour() {
+  CXEditText* editor = Editor();
+  if (!editor || !editor->NativeWindow()) return;
+  const std::string text = EditorText();
+  mColouredLength = text.size();
+  mColouring = ColouriseScript(text);
+  std::vector<EditStyleRun> runs;
+  runs.reserve(mColouring.ranges.size());
+  for (const StyleRange& range : mColouring.ranges)
+    runs.push_back({range.start, range.end, ScriptStyleColour(range.style)});
+  gWindowSystem->SendMessage(editor->hwnd, EM_SETSTYLERUNS, 0, reinterpret_cast<LParam>(&runs));
+  // The Handlers menu lists the handlers found.
+  if (auto* handlers = mToolbar ? dynamic_cast<CMenuToolIcon*>(mToolbar->FindToolByCommand(kHandlersToolCommand))
+                                : nullptr) {
+    handlers->items.clear();
+    handlers->commands.clear();
+    for (std::size_t i = 0; i < mColouring.handlers.size() && i < std::size_t(kMaxHandlerItems); ++i) {
+      if (i) handlers->items += ';';
+      handlers->items += mColouring.handlers[i].name;
+      handlers->commands.push_back(kGoToHandlerBase + std::int32_t(i) + 1);
+    }
+  }
+}
+
+void CScriptEditor::GoToHandler(std::size_t n) {
+  CXEditText* editor = Editor();
+  if (!editor || n < 1 || n > mColouring.handlers.size()) return;
+  const StyleRange line = LineRange(EditorText(), mColouring.handlers[n - 1].line);
+  editor->ActivateField();
+  editor->SetSelection(std::int32_t(line.start), std::int32_t(line.start));
+}
+
+void CScriptEditor::ShowMessage(const std::string& text) {
+  if (GetPane(T_MESSAGE)) SetTextString(T_MESSAGE, text);
+}
+
+std::string CScriptEditor::Message() { return GetPane(T_MESSAGE) ? GetTextString(T_MESSAGE) : std::string(); }
+
+void CScriptEditor::CompileAndActivate(bool runOnce) {
+  CNativeScript* script = CurrentScript();
+  if (!script || !script->IsCode() || !script->mCompiler) return;
+  const std::string text = EditorText();
+  // A user without Scripting compiles without access to the document (and is told).
+  const bool restricted = !CheckPrivilege(kScriptingPrivilege, false);
+  const std::vector<std::string> dependants = script->mLoaded ? script->mCompiler->mCallerScripts
+                                                              : std::vector<std::string>();
+  const bool wasLoaded = script->mLoaded;
+  if (script->mLoaded) script->Unload();
+  script->mSource = text;
+  script->mModified = true;
+  mEditorChanged = false;
+  script->mCompiler->mNoDocumentAccess = restricted;
+  const bool compiled = script->Compile();
+  Recolour();
+  if (!compiled) {
+    ShowMessage(script->mError);
+    const StyleRange line = LineRange(text, ErrorLineOf(script->mError));
+    if (CXEditText* editor = Editor(); editor && line.end > line.start) {
+      editor->ActivateField();
+      editor->SetSelection(std::int32_t(line.start), std::int32_t(line.end));
+    }
+  } else {
+    ShowMessage(runOnce ? "Compiled and run once." : "Compiled and activated.");
+    script->Load();
+    if (!dependants.empty() &&
+        DoAlert("Reload dependent scripts?",
+                "There are other scripts that reference this script. Do you want to recompile them also? (if you "
+                "do not recompile them, they will be unloaded)",
+                0, nullptr, "Yes", "No", nullptr, 0) == 1) {
+      for (const std::string& name : dependants) {
+        Str255 wanted;
+        StringToPStr(name, wanted);
+        CNativeScript* dependant = FindScriptInChain(host, wanted);
+        if (dependant && dependant->IsCode() && !dependant->mLoaded && dependant->Compile()) dependant->Load();
+      }
+    }
+    if (script->mLoaded) script->CallHandler("LoadFromScriptEditor");
+  }
+  if (runOnce) {
+    if (script->mLoaded) script->Unload();
+    if (wasLoaded) MarkModified();
+  } else {
+    MarkModified();
+  }
+  UpdateRowMarks();
+}
+
+void CScriptEditor::DeactivateCurrentScript() {
+  CNativeScript* script = CurrentScript();
+  if (!script || !script->IsCode()) return;
+  if (script->mLoaded) script->Unload();
+  script->mModified = true;
+  ShowMessage("Deactivated.");
+  UpdateRowMarks();
+  MarkModified();
+}
+
+std::string ProposeScriptName(NativeHelperScript* host) {
+  std::size_t number = host ? host->mScripts.size() + 1 : 1;
+  for (;; ++number) {
+    const std::string name = "Script" + std::to_string(number);
+    Str255 wanted;
+    StringToPStr(name, wanted);
+    if (!host || !FindScriptInChain(host, wanted)) return name;
+  }
+}
+
+std::string NewScriptTemplate() {
+  std::string author = PStrToString(gUserName);
+  if (author.empty()) author = OperatingSystemUserName();
+  if (author.empty()) author = "Your name - author of this script";
+  return "constant meta = \"Script by " + author + "\"\n\non Load\n\t\nend\n";
+}
+
+void CScriptEditor::NewScriptCommand() {
+  std::string name = ProposeScriptName(host);
+  for (;;) {
+    if (!AskScriptName(name)) return;
+    CommitCurrentScript();
+    Str255 wanted;
+    StringToPStr(name, wanted);
+    if (!name.empty() && !FindScriptInChain(host, wanted)) break;
+    DoAlert("Name must be unique", "Please type a unique name", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  }
+  AddScriptToList(name, NewScriptTemplate(), false);
+  MarkModified();
+}
+
+CNativeScript* CScriptEditor::AddScriptToList(const std::string& name, const std::string& text, bool active) {
+  if (!host) return nullptr;
+  CommitCurrentScript();
+  Str255 key;
+  StringToPStr(name, key);
+  // A document script of that name loaded elsewhere gives way to this one.
+  if (NativeHelperScript* head = HeadHost(); head && head != host) {
+    if (CNativeScript* other = head->FindScript(key); other && other->mLoaded) {
+      LogMessage("Unloading global script: %s", name.c_str());
+      other->Unload();
+    }
+  }
+  host->LoadScript(key, text, active, true, 0, true, false);
+  CNativeScript* script = host->FindScript(key);
+  if (script) script->mModified = true;
+  mCurrentName.clear();
+  ShowScript(name);
+  return script;
+}
+
+bool CScriptEditor::StoreScripts() {
+  CommitCurrentScript();
+  if (!host || readOnly) return false;
+  if (!WriteScriptsToDocument(*host)) return false;
+  modified = false;
+  backupPending = false;
+  if (window) CWindow::SetModifiedMark(window, false);
+  return true;
+}
+
+void CScriptEditor::MarkModified() {
+  backupPending = true;
+  if (modified) return;
+  modified = true;
+  if (window) CWindow::SetModifiedMark(window, true);
+}
+
+// ---- Commands ----
+
+void CScriptEditor::ItemHit(std::int16_t item) {
+  if (item != E_EDITOR || mShowing) return CForm::ItemHit(item);
+  CNativeScript* script = CurrentScript();
+  if (!script || !script->IsCode()) return;
+  mEditorChanged = true;
+  // Colouring compiles the whole text: only when the length changed.
+  if (EditorText().size() != mColouredLength) Recolour();
+  MarkModified();
+}
+
+void CScriptEditor::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command > kGoToHandlerBase && command <= kGoToHandlerBase + kMaxHandlerItems)
+    return GoToHandler(std::size_t(command - kGoToHandlerBase));
+  switch (command) {
+    case kShowRowCommand:
+      if (mNav && mNav->SelectedNode()) ShowScript(mNav->SelectedNode()->text);
+      return;
+    case kActivateScriptCommand: return CompileAndActivate(false);
+    case kRunScriptOnceCommand: return CompileAndActivate(true);
+    case kDeactivateScriptCommand: return DeactivateCurrentScript();
+    case kSidebarPlusCommand: return NewScriptCommand();
+    case kSaveDocumentCommand:
+      if (!EditsDocumentScripts()) break;
+      if (!readOnly && !StoreScripts())
+        DoAlert("The scripts could not be stored", "The document has no place for them.", 0, nullptr, kDefaultButtons,
+                nullptr, nullptr, 0);
+      break;  // the document itself is saved by the application
+    default: break;
+  }
+  CForm::DoCommand(command, a, b);
+}
+
+void CScriptEditor::UpdateMenus() {
+  CForm::UpdateMenus();
+  const CNativeScript* script = CurrentScript();
+  if (!script || !script->IsCode()) return;
+  if (script->mLoaded) EnableMenuCommand(kDeactivateScriptCommand);
+  EnableMenuCommand(kActivateScriptCommand);
+  EnableMenuCommand(kRunScriptOnceCommand);
+  EnableMenuCommand(kHandlersToolCommand);
+  if (EditsDocumentScripts() && !readOnly) EnableMenuCommand(kSaveDocumentCommand);
+}
+
+bool CScriptEditor::ConfirmClose(bool quitting) {
+  if (closeDecided || !modified) return true;
+  if (readOnly || DocumentHooks().IsReadOnly()) {
+    return DoAlert("Do you want to discard your changes?",
+                   "You do not have write access to the scripts, so they changes cannot be saved to the document", 0,
+                   nullptr, "Discard Changes", "Don't Close", nullptr, 0) == 1;
+  }
+  if (!HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyShift)) {
+    const int answer = DoAlert("Do you want to close the scripts without saving changes to the document?",
+                               "Any script changes will remain active for you in this session. If you you reopen the "
+                               "Scripts window, the changes will save to the document next time you close Scripts",
+                               0, nullptr, "Don't Save to Document", "Save to Document", nullptr, 0);
+    if (answer == 1) modified = false;
+  }
+  (void)quitting;
+  return true;
+}
+
+void CScriptEditor::Dispose() {
+  CommitCurrentScript();
+  if (!readOnly && EditsDocumentScripts() && modified && host) WriteScriptsToDocument(*host);
+  if (sDocumentEditor == this) sDocumentEditor = nullptr;
+  if (ownsHost && host) {
+    host->UnloadScripts();
+    UnlinkHost(host);
+    delete host;
+  }
+  host = nullptr;
+  mNav = nullptr;
+  mStatus = nullptr;
+  mToolbar = nullptr;
+  CForm::Dispose();
+}
+
+// ---- Opening ----
+
+CScriptEditor* DocumentScriptEditor() { return sDocumentEditor; }
+
+bool OpenDocumentScriptEditor() {
+  if (sDocumentEditor && sDocumentEditor->window) {
+    gDesktop->SelectWindow(sDocumentEditor->window);
+    return true;
+  }
+  EnsureDocumentScriptsLoaded();
+  NativeHelperScript* head = HeadHost();
+  if (!head) return false;
+  auto* editor = new CScriptEditor;
+  sDocumentEditor = editor;
+  if (!editor->InitForm(kScriptEditorForm, head, nullptr)) {
+    sDocumentEditor = nullptr;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,247 @@
+// Show > Scripts and New Script over a fresh copy of the sample, on the headless host: a
+// script named through "+" and typed into the window runs when activated, is stored into
+// the document by Save Document and comes back with the document; a script that does not
+// compile shows the compiler's message and selects its line; Run Once leaves a script as
+// it was; a new script document is titled, saved to its file and asks before closing with
+// changes. The window's look is kept as a golden picture.
+#include "scriptwin/script_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "admin/document_diagnostics.h"
+#include "app/command_dispatch.h"
+#include "app/sample_app_test_fixture.h"
+#include "controls/edit_text.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
+#include "foundation/int_set.h"
+#include "lists/sidebar_status.h"
+#include "script/compiler/native_helper_script.h"
+#include "script/compiler/native_script.h"
+#include "script/compiler/script_name_tables.h"
+#include "script/parser.h"
+#include "scriptwin/script_editor_doc.h"
+#include "scriptwin/script_name_dialog.h"
+#include "storage/text_file_prompts.h"
+#include "storage/working_copy.h"
+#include "storage/x_data_file.h"
+#include "ui/framework/window.h"
+
+namespace {
+
+constexpr std::int32_t kScriptsCommand = 1021, kNewScriptCommand = 1046, kSaveCommand = 5;
+
+const char kGreeter[] = "on Load\n  Alert(\"Hello from the editor\")\nend\n";
+
+class ScriptEditorTest : public SampleAppTest {
+ protected:
+  void SetUp() override {
+    SampleAppTest::SetUp();
+    // The script tables over the parser's global table, as the program starts them.
+    DisposeScriptNameTables();
+    if (!gParser) MakeParser();
+    InitScriptNameTables();
+  }
+  void TearDown() override {
+    ResetPrivilegeState();
+    gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+    SampleAppTest::TearDown();
+  }
+  CScriptEditor& OpenEditor() {
+    EXPECT_TRUE(DispatchAppCommand(kScriptsCommand).ran);
+    CScriptEditor* editor = DocumentScriptEditor();
+    EXPECT_NE(editor, nullptr);
+    return *editor;
+  }
+  // "+" with the naming dialog answered with name.
+  void AddNamed(CScriptEditor& editor, const std::string& name) {
+    RunAnswering<CScriptName>([&](CScriptName& dialog) { dialog.SetTextString(CScriptName::E_FOLDERNAME, name); },
+                              VK_RETURN, [&] {
+                                editor.DoCommand(kSidebarPlusCommand);
+                                return true;
+                              });
+  }
+  static CScriptEditorDoc* FrontScriptDocument() {
+    CScriptEditorDoc* document = nullptr;
+    for (CBureaucrat* b = gGopher; b && !document; b = b->supervisor) document = dynamic_cast<CScriptEditorDoc*>(b);
+    return document;
+  }
+  bool Alerted(const std::string& message) {
+    for (const AlertRequest& alert : TheHeadlessUIPort().Alerts())
+      if (alert.message == message) return true;
+    return false;
+  }
+  static std::string StoredScriptNames() {
+    std::string names;
+    for (std::int16_t id = 0; Handle data = CurrentDocumentFile->GetResourceData(MakeFourCharCode("scpt"), id); ++id)
+      names += std::string(*data + 1, std::size_t(static_cast<unsigned char>(**data))) + ";";
+    return names;
+  }
+};
+
+TEST_F(ScriptEditorTest, ATypedScriptRunsIsStoredByTheDocumentAndComesBackWithIt) {
+  CScriptEditor& editor = OpenEditor();
+  EXPECT_EQ(CWindow::GetTitle(editor.window), "Scripts");
+  EXPECT_TRUE(editor.RowNames().empty()) << "the sample keeps no scripts";
+  EXPECT_TRUE(DispatchAppCommand(kScriptsCommand).broughtToFront) << "one editor at a time";
+
+  AddNamed(editor, "Greeter");
+  ASSERT_EQ(editor.RowNames(), std::vector<std::string>{"Greeter"});
+  EXPECT_EQ(editor.EditorText().rfind("constant meta = \"Script by ", 0), 0u) << editor.EditorText();
+  editor.SetEditorText(kGreeter);
+  TheHeadlessUIPort().Reset();
+  editor.DoCommand(kActivateScriptCommand);
+  EXPECT_TRUE(Alerted("Hello from the editor")) << "its Load handler ran";
+  ASSERT_NE(editor.CurrentScript(), nullptr);
+  EXPECT_TRUE(editor.CurrentScript()->mLoaded);
+  EXPECT_EQ(CWindow::GetTitle(editor.window), "Scripts \xE2\x80\xA2") << "marked modified";
+  ws.RunUntilIdle();
+  ImageSurface* picture = ws.GetWindowImage(frame);
+  ASSERT_NE(picture, nullptr);
+  ExpectGolden(*picture, "script_editor", "scriptwin");
+
+  // A second script with the first's name (in any case) is refused and asked again.
+  TheHeadlessUIPort().Reset();
+  int asked = 0;
+  ws.SetTimer(frame, 7, 20, [&](CWindowSystem&, Hwnd, std::uintptr_t, std::uint32_t) {
+    CScriptName* dialog = nullptr;
+    for (CBureaucrat* b = gGopher; b && !dialog; b = b->supervisor) dialog = dynamic_cast<CScriptName*>(b);
+    if (!dialog) return;
+    dialog->SetTextString(CScriptName::E_FOLDERNAME, ++asked == 1 ? "GREETER" : "Other");
+    host.Key(VK_RETURN, VK_RETURN, 0);
+    if (asked == 2) ws.KillTimer(frame, 7);
+  });
+  editor.DoCommand(kSidebarPlusCommand);
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(Alerted("Name must be unique"));
+  EXPECT_EQ(editor.RowNames(), (std::vector<std::string>{"Greeter", "Other"}));
+
+  // Save Document stores both, the active one flagged, and saves the document.
+  editor.DoCommand(kSaveCommand);
+  EXPECT_EQ(StoredScriptNames(), "Greeter;Other;");
+  EXPECT_EQ(CWindow::GetTitle(editor.window), "Scripts");
+  editor.Close(false);
+  EXPECT_EQ(DocumentScriptEditor(), nullptr);
+
+  books.Reopen();
+  TheHeadlessUIPort().Reset();
+  CScriptEditor& again = OpenEditor();
+  EXPECT_TRUE(Alerted("Hello from the editor")) << "the active script loads with the document's scripts";
+  EXPECT_EQ(again.RowNames(), (std::vector<std::string>{"Greeter", "Other"}));
+  EXPECT_EQ(again.CurrentScriptName(), "Greeter") << "the last active script is shown";
+  EXPECT_EQ(again.EditorText(), kGreeter);
+  EXPECT_EQ(RunDocumentDiagnostics(true).find("ERROR"), std::string::npos);
+}
+
+TEST_F(ScriptEditorTest, ACompileErrorShowsTheCompilersMessageAndSelectsItsLine) {
+  CScriptEditor& editor = OpenEditor();
+  AddNamed(editor, "Broken");
+  const std::string text = "on Load\n  let x = (1 +\nend\n";
+  editor.SetEditorText(text);
+  editor.DoCommand(kActivateScriptCommand);
+  const std::string message = editor.Message();
+  EXPECT_NE(message.find("at line 2"), std::string::npos) << message;
+  EXPECT_EQ(message, editor.CurrentScript()->mError);
+  EXPECT_FALSE(editor.CurrentScript()->mLoaded);
+  std::int32_t start = 0, end = 0;
+  editor.Editor()->GetSelection(start, end);
+  EXPECT_EQ(start, 8);
+  EXPECT_EQ(end, std::int32_t(text.find("\nend")));
+  bool marked = false;
+  for (const StyleRange& range : editor.Colouring().ranges) marked |= range.style == 7;
+  EXPECT_TRUE(marked) << "the token in error is coloured";
+}
+
+TEST_F(ScriptEditorTest, RunOnceLeavesTheScriptAsItWasAndDeactivateUnloadsIt) {
+  CScriptEditor& editor = OpenEditor();
+  AddNamed(editor, "Once");
+  editor.SetEditorText(kGreeter);
+  editor.StoreScripts();  // unmodified from here
+  TheHeadlessUIPort().Reset();
+  editor.DoCommand(kRunScriptOnceCommand);
+  EXPECT_TRUE(Alerted("Hello from the editor"));
+  EXPECT_FALSE(editor.CurrentScript()->mLoaded);
+  EXPECT_FALSE(editor.modified) << "running an inactive script once changes nothing to store";
+
+  editor.DoCommand(kActivateScriptCommand);
+  EXPECT_TRUE(editor.CurrentScript()->mLoaded);
+  editor.StoreScripts();
+  editor.DoCommand(kRunScriptOnceCommand);
+  EXPECT_FALSE(editor.CurrentScript()->mLoaded);
+  EXPECT_TRUE(editor.modified) << "an active script left inactive is a change";
+
+  editor.DoCommand(kActivateScriptCommand);
+  editor.DoCommand(kDeactivateScriptCommand);
+  EXPECT_FALSE(editor.CurrentScript()->mLoaded);
+}
+
+TEST_F(ScriptEditorTest, ClosingWithChangesStoresThemUnlessShiftSaysNot) {
+  CScriptEditor& editor = OpenEditor();
+  AddNamed(editor, "Kept");
+  editor.Close(false);
+  EXPECT_EQ(StoredScriptNames(), "Kept;") << "a plain close stores the changes";
+
+  CScriptEditor& again = OpenEditor();
+  AddNamed(again, "Dropped");
+  TheHeadlessUIPort().SetKeyDown(kKeyShift, true);
+  TheHeadlessUIPort().QueueAnswer(1);  // "Don't Save to Document"
+  again.Close(false);
+  TheHeadlessUIPort().SetKeyDown(kKeyShift, false);
+  EXPECT_TRUE(Alerted("Do you want to close the scripts without saving changes to the document?"));
+  EXPECT_EQ(StoredScriptNames(), "Kept;");
+}
+
+// The save dialog of the tests: the path given, or cancelled when it is empty.
+std::string sSavePath;
+bool AnswerSave(CFileSpec& spec, ConstStr255Param, ConstStr255Param, const FourCharCode*, int) {
+  return !sSavePath.empty() && spec.SetPath(sSavePath.c_str());
+}
+
+TEST_F(ScriptEditorTest, NewScriptOpensNumberedUntitledDocumentsThatSaveToTheirFiles) {
+  ASSERT_TRUE(DispatchAppCommand(kNewScriptCommand).ran);
+  CScriptEditorDoc* document = FrontScriptDocument();
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(CWindow::GetTitle(document->window), "Untitled Script document");
+  EXPECT_EQ(document->RowNames(), std::vector<std::string>{"New_Script"});
+  EXPECT_FALSE(document->modified);
+  EXPECT_EQ(UntitledScriptTitle(1), "Untitled Script document 2");
+
+  // Changed, then closed: Cancel keeps it open; Save asks for the file and writes it.
+  document->SetEditorText(kGreeter);
+  TheHeadlessUIPort().QueueAnswer(2);
+  EXPECT_FALSE(document->Close(false));
+  const std::string path = books.folder + "/Greeter.rororudu";
+  sSavePath = path;
+  TextFileDialogs dialogs;
+  dialogs.askSave = AnswerSave;
+  SetTextFileDialogs(&dialogs);
+  TheHeadlessUIPort().QueueAnswer(1);
+  EXPECT_TRUE(document->Close(false));
+  SetTextFileDialogs(nullptr);
+  std::ifstream in(path);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), kGreeter);
+
+  // The count goes on while the program runs.
+  ASSERT_TRUE(DispatchAppCommand(kNewScriptCommand).ran);
+  document = FrontScriptDocument();
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(CWindow::GetTitle(document->window), "Untitled Script document 2");
+}
+
+TEST_F(ScriptEditorTest, AUserWithoutScriptingIsRefusedBothWindows) {
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  GrantAllPrivileges();
+  CurrentPrivileges->Clear(kScriptingPrivilege - 32);
+  for (std::int32_t command : {kScriptsCommand, kNewScriptCommand}) {
+    TheHeadlessUIPort().Reset();
+    const AppCommandOutcome outcome = DispatchAppCommand(command);
+    EXPECT_TRUE(outcome.refused) << command;
+    EXPECT_TRUE(Alerted("Privileged operation")) << command;
+  }
+  EXPECT_EQ(DocumentScriptEditor(), nullptr);
+}
+
+}  // namespace
