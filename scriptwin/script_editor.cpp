@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "controls/edit_text.h"
 #include "controls/toolbar.h"
@@ -13,6 +14,9 @@
 #include "foundation/app_flags.h"
 #include "foundation/int_set.h"
 #include "foundation/log.h"
+#include "foundation/name_utils.h"
+#include "foundation/os_error.h"
+#include "foundation/param_text.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/hier_list_pane.h"
@@ -25,10 +29,14 @@
 #include "script/compiler/native_script.h"
 #include "scriptwin/document_script_store.h"
 #include "scriptwin/script_name_dialog.h"
+#include "storage/file_spec.h"
+#include "storage/file_spec_io.h"
+#include "storage/text_file_prompts.h"
 #include "storage/working_copy.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/popup_menu.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -78,6 +86,13 @@ std::int16_t MarkOf(const CNativeScript& script) {
   return !script.IsCode() ? kFormMark : script.mLoaded ? kActiveMark : kInactiveMark;
 }
 
+// A script's name as a file's: no path characters ("Script" when nothing is left).
+std::string FileNameOf(ConstStr255Param scriptName) {
+  Str255 name;
+  std::memcpy(name, scriptName, std::size_t(scriptName[0]) + 1);
+  return SanitiseFileName(name) > 0 ? PStrToString(name) : "Script";
+}
+
 std::string OperatingSystemUserName() {
   if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_name) return entry->pw_name;
   const char* user = std::getenv("USER");
@@ -101,6 +116,7 @@ CPane* CScriptEditor::InstallListPane(const FormItemSpec& spec, std::int16_t ite
     mStatus->InitStatus(window, this, std::int16_t(spec.bounds.Width()), h, spec.bounds.left, spec.bounds.bottom - h,
                         item, scale);
     mStatus->plusShown = true;
+    mStatus->actionShown = true;
     mStatus->gripShown = false;
     return mStatus;
   }
@@ -413,6 +429,102 @@ void CScriptEditor::MarkModified() {
   if (window) CWindow::SetModifiedMark(window, true);
 }
 
+// ---- The list's menu ----
+
+std::vector<CScriptEditor::ScriptMenuItem> CScriptEditor::ScriptMenuItems() const {
+  const CNativeScript* script = CurrentScript();
+  if (!script || !mNav || mNav->selection.First() < 0) return {};
+  std::vector<ScriptMenuItem> items = {{"Rename Script...", 0}, {"Delete Script...", 1}};
+  if (script->IsCode()) items.push_back({"Save Selected Script as .rororudu...", 11});
+  return items;
+}
+
+void CScriptEditor::ShowScriptMenu() {
+  const std::vector<ScriptMenuItem> items = ScriptMenuItems();
+  if (items.empty() || !mStatus) return;
+  const Hmenu menu = NewPopupMenu(0);
+  for (const ScriptMenuItem& item : items) AppendMenuItems(menu, item.title, false);
+  const std::int16_t chosen = PopUpMenuSelect(menu, GetPanePopupPoint(mStatus), 0);
+  DisposeMenu(menu);
+  if (chosen >= 1 && std::size_t(chosen) <= items.size()) DoScriptMenuCommand(items[std::size_t(chosen) - 1].code);
+}
+
+void CScriptEditor::DoScriptMenuCommand(int code) {
+  switch (code) {
+    case 0: return RenameCurrentScript();
+    case 1: return DeleteCurrentScript();
+    case 11: return SaveCurrentScriptAsFile();
+    default: return;
+  }
+}
+
+void CScriptEditor::RenameCurrentScript() {
+  CNativeScript* script = CommitCurrentScript();
+  if (!script) return;
+  // Its handlers are known by its name: it is unloaded first.
+  if (script->mLoaded) script->Unload();
+  UpdateRowMarks();
+  std::string name = PStrToString(script->mName);
+  for (;;) {
+    if (!AskScriptName(name)) break;
+    Str255 wanted;
+    StringToPStr(name, wanted);
+    const CNativeScript* other = host->FindScript(wanted);
+    if (name.empty() || (other && other != script)) {
+      DoAlert("Script name must be unique", "Please type a unique name", 0, nullptr, kDefaultButtons, nullptr,
+              nullptr, 0);
+      name = PStrToString(script->mName);
+      continue;
+    }
+    StringToPStr(CutUTF8(name, kMaxScriptName), script->mName);
+    script->mModified = true;
+    mCurrentName = PStrToString(script->mName);
+    break;
+  }
+  RebuildRows();
+  MarkModified();
+}
+
+void CScriptEditor::DeleteCurrentScript() {
+  const CNativeScript* script = CurrentScript();
+  if (!script) return;
+  Str255 name;
+  std::memcpy(name, script->mName, std::size_t(script->mName[0]) + 1);
+  ParamText(name, nullptr, nullptr, nullptr);
+  if (DoAlert("Are you sure you want to delete the script '^0'", "", 0, nullptr, "Delete", "Cancel", nullptr, 0) != 1)
+    return;
+  host->UnloadScriptByName(name);
+  // The view's text belongs to the deleted script: it is written into no other.
+  mCurrentName.clear();
+  mEditorChanged = false;
+  std::string next;
+  for (const CNativeScript* entry : host->mScripts)
+    if (!entry->mExternal && next.empty()) next = PStrToString(entry->mName);
+  RebuildRows();
+  if (!next.empty()) {
+    ShowScript(next);
+  } else if (CXEditText* editor = Editor()) {
+    mShowing = true;
+    editor->SetText("");
+    editor->SetFlags(editor->editFlags | kEditReadOnly);
+    mShowing = false;
+    ShowMessage("");
+  }
+  MarkModified();
+}
+
+void CScriptEditor::SaveCurrentScriptAsFile() {
+  const CNativeScript* script = CommitCurrentScript();
+  if (!script || !script->IsCode()) return;
+  const std::string path =
+      AskSaveFilePath("Please name the script file", FileNameOf(script->mName) + ".rororudu");
+  if (path.empty()) return;
+  CFileSpec spec;
+  spec.SetPath(path.c_str());
+  if (const OSErr error = WriteStringToFile(ConvertLineEnds(script->mSource), spec); error != noErr)
+    ReportOSError(error);
+}
+
 // ---- Commands ----
 
 void CScriptEditor::ItemHit(std::int16_t item) {
@@ -436,6 +548,7 @@ void CScriptEditor::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
     case kRunScriptOnceCommand: return CompileAndActivate(true);
     case kDeactivateScriptCommand: return DeactivateCurrentScript();
     case kSidebarPlusCommand: return NewScriptCommand();
+    case kSidebarActionCommand: return ShowScriptMenu();
     case kSaveDocumentCommand:
       if (!EditsDocumentScripts()) break;
       if (!readOnly && !StoreScripts())

@@ -1,7 +1,8 @@
 // CScriptEditor: the Scripts window (FORM 3006 "F_SCRIPT") in which the scripts of a
 // script host are listed, edited, compiled, activated and stored. Left, the navigation
 // list of the host's own scripts (a mark tells active from inactive) over the status strip
-// whose "+" adds a script through the naming dialog (script_name_dialog.h); right, the
+// whose "+" adds a script through the naming dialog (script_name_dialog.h) and whose menu
+// button renames, deletes or saves the selected script to a file; right, the
 // toolbar (Run Once, Activate, Deactivate, Log File, and the Handlers menu that moves the
 // caret to a handler) over the code view, whose text the script compiler colours
 // (script_colouring.h), and the message line under it.
@@ -78,6 +79,15 @@ class CScriptEditor : public CForm {
   void NewScriptCommand();
   // Adds a script to the host and the list (replacing one of the name) and shows it.
   CNativeScript* AddScriptToList(const std::string& name, const std::string& text, bool active);
+  // The list's menu (the status strip's action button): its items for the rows selected,
+  // each with its code (0 rename, 1 delete, 11 save the script as a file).
+  struct ScriptMenuItem {
+    std::string title;
+    int code = 0;
+  };
+  std::vector<ScriptMenuItem> ScriptMenuItems() const;
+  void ShowScriptMenu();
+  void DoScriptMenuCommand(int code);
   // Stores the host's scripts into the document; false when they could not be stored.
   bool StoreScripts();
   // The window's contents changed: the title's mark, and the scripts wait to be stored.
@@ -97,6 +107,9 @@ class CScriptEditor : public CForm {
   void ShowMessage(const std::string& text);
   // Jumps to handler n (1-based) of the last colouring.
   void GoToHandler(std::size_t n);
+  void RenameCurrentScript();
+  void DeleteCurrentScript();
+  void SaveCurrentScriptAsFile();
 
   CHierNavListPane* mNav = nullptr;  // panes of the window
   CSidebarStatus* mStatus = nullptr;

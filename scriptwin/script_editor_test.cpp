@@ -194,6 +194,45 @@ TEST_F(ScriptEditorTest, ClosingWithChangesStoresThemUnlessShiftSaysNot) {
   EXPECT_EQ(StoredScriptNames(), "Kept;");
 }
 
+TEST_F(ScriptEditorTest, TheListMenuRenamesAndDeletesTheSelectedScript) {
+  CScriptEditor& editor = OpenEditor();
+  EXPECT_TRUE(editor.ScriptMenuItems().empty()) << "no row selected";
+  AddNamed(editor, "First");
+  AddNamed(editor, "Second");
+  std::vector<std::string> titles;
+  for (const CScriptEditor::ScriptMenuItem& item : editor.ScriptMenuItems()) titles.push_back(item.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Rename Script...", "Delete Script...",
+                                              "Save Selected Script as .rororudu..."}));
+
+  // A taken name is refused and asked again; its own name in other letters is accepted.
+  TheHeadlessUIPort().Reset();
+  int asked = 0;
+  ws.SetTimer(frame, 7, 20, [&](CWindowSystem&, Hwnd, std::uintptr_t, std::uint32_t) {
+    CScriptName* dialog = nullptr;
+    for (CBureaucrat* b = gGopher; b && !dialog; b = b->supervisor) dialog = dynamic_cast<CScriptName*>(b);
+    if (!dialog) return;
+    dialog->SetTextString(CScriptName::E_FOLDERNAME, ++asked == 1 ? "first" : "SECOND");
+    host.Key(VK_RETURN, VK_RETURN, 0);
+    if (asked == 2) ws.KillTimer(frame, 7);
+  });
+  editor.DoScriptMenuCommand(0);
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(Alerted("Script name must be unique"));
+  EXPECT_EQ(editor.RowNames(), (std::vector<std::string>{"First", "SECOND"}));
+
+  // Typed into, then deleted: the typing goes nowhere, and First is shown unchanged.
+  const std::string first = (editor.ShowScript("First"), editor.EditorText());
+  ASSERT_TRUE(editor.ShowScript("SECOND"));
+  editor.SetEditorText("on Load\nend\n");
+  TheHeadlessUIPort().QueueAnswer(1);  // "Delete"
+  editor.DoScriptMenuCommand(1);
+  EXPECT_EQ(editor.RowNames(), std::vector<std::string>{"First"});
+  EXPECT_EQ(editor.CurrentScriptName(), "First");
+  EXPECT_EQ(editor.EditorText(), first);
+  editor.DoCommand(kSaveCommand);
+  EXPECT_EQ(StoredScriptNames(), "First;") << "the deleted script's resource goes";
+}
+
 // The save dialog of the tests: the path given, or cancelled when it is empty.
 std::string sSavePath;
 bool AnswerSave(CFileSpec& spec, ConstStr255Param, ConstStr255Param, const FourCharCode*, int) {
