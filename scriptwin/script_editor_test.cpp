@@ -64,6 +64,21 @@ class ScriptEditorTest : public SampleAppTest {
                                 return true;
                               });
   }
+  // Runs act, answering each naming dialog it shows with the next of names (Return); the
+  // number of dialogs answered.
+  std::size_t AnswerNames(const std::vector<std::string>& names, const std::function<void()>& act) {
+    std::size_t asked = 0;
+    ws.SetTimer(frame, 7, 20, [&](CWindowSystem&, Hwnd, std::uintptr_t, std::uint32_t) {
+      CScriptName* dialog = nullptr;
+      for (CBureaucrat* b = gGopher; b && !dialog; b = b->supervisor) dialog = dynamic_cast<CScriptName*>(b);
+      if (!dialog || asked >= names.size()) return;
+      dialog->SetTextString(CScriptName::E_FOLDERNAME, names[asked++]);
+      host.Key(VK_RETURN, VK_RETURN, 0);
+    });
+    act();
+    ws.KillTimer(frame, 7);
+    return asked;
+  }
   static CScriptEditorDoc* FrontScriptDocument() {
     CScriptEditorDoc* document = nullptr;
     for (CBureaucrat* b = gGopher; b && !document; b = b->supervisor) document = dynamic_cast<CScriptEditorDoc*>(b);
@@ -105,17 +120,7 @@ TEST_F(ScriptEditorTest, ATypedScriptRunsIsStoredByTheDocumentAndComesBackWithIt
 
   // A second script with the first's name (in any case) is refused and asked again.
   TheHeadlessUIPort().Reset();
-  int asked = 0;
-  ws.SetTimer(frame, 7, 20, [&](CWindowSystem&, Hwnd, std::uintptr_t, std::uint32_t) {
-    CScriptName* dialog = nullptr;
-    for (CBureaucrat* b = gGopher; b && !dialog; b = b->supervisor) dialog = dynamic_cast<CScriptName*>(b);
-    if (!dialog) return;
-    dialog->SetTextString(CScriptName::E_FOLDERNAME, ++asked == 1 ? "GREETER" : "Other");
-    host.Key(VK_RETURN, VK_RETURN, 0);
-    if (asked == 2) ws.KillTimer(frame, 7);
-  });
-  editor.DoCommand(kSidebarPlusCommand);
-  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(AnswerNames({"GREETER", "Other"}, [&] { editor.DoCommand(kSidebarPlusCommand); }), 2u);
   EXPECT_TRUE(Alerted("Name must be unique"));
   EXPECT_EQ(editor.RowNames(), (std::vector<std::string>{"Greeter", "Other"}));
 
@@ -206,17 +211,7 @@ TEST_F(ScriptEditorTest, TheListMenuRenamesAndDeletesTheSelectedScript) {
 
   // A taken name is refused and asked again; its own name in other letters is accepted.
   TheHeadlessUIPort().Reset();
-  int asked = 0;
-  ws.SetTimer(frame, 7, 20, [&](CWindowSystem&, Hwnd, std::uintptr_t, std::uint32_t) {
-    CScriptName* dialog = nullptr;
-    for (CBureaucrat* b = gGopher; b && !dialog; b = b->supervisor) dialog = dynamic_cast<CScriptName*>(b);
-    if (!dialog) return;
-    dialog->SetTextString(CScriptName::E_FOLDERNAME, ++asked == 1 ? "first" : "SECOND");
-    host.Key(VK_RETURN, VK_RETURN, 0);
-    if (asked == 2) ws.KillTimer(frame, 7);
-  });
-  editor.DoScriptMenuCommand(0);
-  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(AnswerNames({"first", "SECOND"}, [&] { editor.DoScriptMenuCommand(0); }), 2u);
   EXPECT_TRUE(Alerted("Script name must be unique"));
   EXPECT_EQ(editor.RowNames(), (std::vector<std::string>{"First", "SECOND"}));
 
