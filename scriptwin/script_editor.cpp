@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "accounting/reference_numbers.h"
+#include "accounting/shared_locks.h"
 #include "controls/edit_text.h"
 #include "controls/toolbar.h"
 #include "documents/document_hooks.h"
@@ -33,6 +35,7 @@
 #include "storage/file_spec_io.h"
 #include "storage/text_file_prompts.h"
 #include "storage/working_copy.h"
+#include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/framework_layer.h"
@@ -51,6 +54,9 @@ constexpr std::int32_t kSaveDocumentCommand = 5;
 constexpr std::int16_t kToolbarHeight = 60;
 // Row marks (the rows' iconValue).
 constexpr std::int16_t kActiveMark = 1, kInactiveMark = 2, kFormMark = 3;
+// One user at a time changes a document's scripts.
+constexpr char kScriptsMutex[] = "edit_scripts";
+constexpr char kScriptGenerationVariable[] = "scriptGeneration";
 
 CScriptEditor* sDocumentEditor = nullptr;
 const ProcessStateReset kReset([] { sDocumentEditor = nullptr; });
@@ -73,6 +79,18 @@ class CScriptNavListPane : public CHierNavListPane {
       FillRect({frame.right - 16, y - 4, frame.right - 8, y + 4});
     }
   }
+};
+
+// Why the scripts may not be stored, told after the window has opened.
+class CReadOnlyAlertChore : public CChore {
+ public:
+  explicit CReadOnlyAlertChore(std::string text) : mText(std::move(text)) {}
+  void Perform() override {
+    DoAlert("Read Only", mText.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  }
+
+ private:
+  std::string mText;
 };
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -142,11 +160,7 @@ void CScriptEditor::Setup(void* parameter) {
     CNativeScript* script = host->mScripts[i];
     if (script->mName[0] == 0 && !script->mExternal) host->UnloadScriptByName(script->mName);
   }
-  if (EditsDocumentScripts() && (readOnly || DocumentHooks().IsReadOnly())) {
-    readOnly = true;
-    DocumentHooks().PostAlertChore("Read Only",
-                                   "You are logged in read-only. Changes you make will not be stored to the document.");
-  }
+  if (EditsDocumentScripts()) TakeWriteAccess();
   // The last active script is shown first, else the first.
   std::string first;
   for (const CNativeScript* script : host->mScripts) {
@@ -155,6 +169,25 @@ void CScriptEditor::Setup(void* parameter) {
   }
   mCurrentName = first;
   RebuildRows();
+}
+
+void CScriptEditor::TakeWriteAccess() {
+  const char* refusal = nullptr;
+  if (readOnly || DocumentHooks().IsReadOnly()) {
+    refusal = "You are logged in read-only. Changes you make will not be stored to the document.";
+  } else if (DocumentHooks().IsServerClient() &&
+             host->mScriptGeneration != GetSharedVariable(kScriptGenerationVariable)) {
+    refusal =
+        "The document scripts have been modified since you logged in. Please disconnect and reconnect to obtain "
+        "current scripts.";
+  } else if (!(mHoldsScriptsMutex = AcquireNamedMutex(kScriptsMutex))) {
+    refusal = "Another user has write access to scripts so you cannot make changes at this time.";
+  }
+  if (!refusal) return;
+  readOnly = true;
+  // Told once the window has opened.
+  if (gApplication) gApplication->PostChore(new CReadOnlyAlertChore(refusal));
+  else DocumentHooks().PostAlertChore("Read Only", refusal);
 }
 
 bool CScriptEditor::Before(void* parameter) {
@@ -416,6 +449,8 @@ bool CScriptEditor::StoreScripts() {
   CommitCurrentScript();
   if (!host || readOnly) return false;
   if (!WriteScriptsToDocument(*host)) return false;
+  // Other users of a server document learn that the scripts changed.
+  if (DocumentHooks().IsServerClient()) SetSharedVariable(kScriptGenerationVariable, ++host->mScriptGeneration);
   modified = false;
   backupPending = false;
   if (window) CWindow::SetModifiedMark(window, false);
@@ -592,6 +627,8 @@ bool CScriptEditor::ConfirmClose(bool quitting) {
 void CScriptEditor::Dispose() {
   CommitCurrentScript();
   if (!readOnly && EditsDocumentScripts() && modified && host) WriteScriptsToDocument(*host);
+  if (mHoldsScriptsMutex) ReleaseNamedMutex(kScriptsMutex);
+  mHoldsScriptsMutex = false;
   if (sDocumentEditor == this) sDocumentEditor = nullptr;
   if (ownsHost && host) {
     host->UnloadScripts();

@@ -11,9 +11,10 @@
 // shows in the message line and selects its line; Run Once does the same and unloads the
 // script again. The document's editor (one at a time, Show > Scripts) edits the document's
 // own scripts: Save Document (command 5) stores them into the document and saves it, and a
-// window closed with changes stores them as it goes, unless the document is read-only for
-// this user (the window then says so when it opens and asks before its changes are
-// dropped). Main thread only.
+// window closed with changes stores them as it goes. Only one user of a document changes
+// its scripts at a time (the "edit_scripts" mutex, held from opening to closing); to a user
+// who may not, or whose document is read-only, the window says so when it opens, stays
+// read-only and asks before its changes are dropped. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -107,6 +108,10 @@ class CScriptEditor : public CForm {
   void ShowMessage(const std::string& text);
   // Jumps to handler n (1-based) of the last colouring.
   void GoToHandler(std::size_t n);
+  // The document's scripts may be stored: not read-only, scripts unchanged by other users
+  // since log-in, and the "edit_scripts" mutex held; else the window is read-only and says
+  // why once it has opened.
+  void TakeWriteAccess();
   void RenameCurrentScript();
   void DeleteCurrentScript();
   void SaveCurrentScriptAsFile();
@@ -119,6 +124,7 @@ class CScriptEditor : public CForm {
   std::size_t mColouredLength = std::size_t(-1);
   bool mEditorChanged = false;  // typed into since the script was shown
   bool mShowing = false;        // the view is being filled: its change notices are ours
+  bool mHoldsScriptsMutex = false;
 };
 
 // The document's editor (null when none is open).

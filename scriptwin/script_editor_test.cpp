@@ -228,6 +228,27 @@ TEST_F(ScriptEditorTest, TheListMenuRenamesAndDeletesTheSelectedScript) {
   EXPECT_EQ(StoredScriptNames(), "First;") << "the deleted script's resource goes";
 }
 
+TEST_F(ScriptEditorTest, AReadOnlyDocumentsScriptsCanBeEditedButNotStored) {
+  CScriptEditor& first = OpenEditor();
+  AddNamed(first, "Kept");
+  first.Close(false);
+  books.options.readOnly = true;
+  books.Reopen();
+  TheHeadlessUIPort().Reset();
+  CScriptEditor& editor = OpenEditor();
+  EXPECT_FALSE(Alerted("Read Only"));
+  app.RunChores();
+  EXPECT_TRUE(editor.readOnly);
+  EXPECT_TRUE(Alerted("Read Only")) << "told once the window is open";
+  EXPECT_FALSE(editor.StoreScripts());
+  editor.MarkModified();
+  TheHeadlessUIPort().QueueAnswer(2);  // "Don't Close"
+  EXPECT_FALSE(editor.Close(false));
+  EXPECT_TRUE(Alerted("Do you want to discard your changes?"));
+  TheHeadlessUIPort().QueueAnswer(1);  // "Discard Changes"
+  EXPECT_TRUE(editor.Close(false));
+}
+
 // The save dialog of the tests: the path given, or cancelled when it is empty.
 std::string sSavePath;
 bool AnswerSave(CFileSpec& spec, ConstStr255Param, ConstStr255Param, const FourCharCode*, int) {
