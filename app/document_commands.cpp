@@ -20,6 +20,7 @@
 #include "server/server_client_state.h"
 #include "server/server_document.h"
 #include "documents/document_hooks.h"
+#include "scriptwin/script_editor_doc.h"
 #include "storage/plugin_folders.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
@@ -195,6 +196,8 @@ bool OpenDocumentCommand(const std::string& given) {
   const FourCharCode type = FileTypeFromExtension(ExtensionType(path));
   // A window layout opens in the layout designer.
   if (type == MakeFourCharCode("Form")) return OpenFormsDocument(path) != nullptr;
+  // A script opens in a script document window.
+  if (type == MakeFourCharCode("BVsl")) return OpenScriptDocument(path) != nullptr;
   if (type != kDocumentType && !PluginInstallFolder(type).empty()) {
     // A report, chain, form or import map opened from elsewhere is offered to the custom
     // plug-ins folder, where the menus find it.

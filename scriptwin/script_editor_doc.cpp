@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "controls/edit_text.h"
+#include "documents/privileges.h"
 #include "foundation/log.h"
+#include "foundation/os_error.h"
 #include "foundation/param_text.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
@@ -12,11 +15,13 @@
 #include "platform/ui_port.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"
+#include "script/compiler/stored_script.h"
 #include "storage/file_spec.h"
 #include "storage/file_spec_io.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/desktop.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -27,8 +32,14 @@ constexpr const char kScriptExtension[] = ".rororudu";
 // The application's close modes (as the window framework honours them).
 constexpr std::int16_t kCloseRefused = 1234, kCloseDiscarding = 1235;
 
+constexpr OSErr kFileNotFound = -43;
+
 int sUntitledCount = 0;
-const ProcessStateReset kReset([] { sUntitledCount = 0; });
+std::vector<CScriptEditorDoc*> sOpenDocuments;  // the windows open, to find a file's
+const ProcessStateReset kReset([] {
+  sUntitledCount = 0;
+  sOpenDocuments.clear();
+});
 
 }  // namespace
 
@@ -38,12 +49,39 @@ std::string UntitledScriptTitle(int n) {
 }
 
 void CScriptEditorDoc::OpenUntitled() {
-  host->mDomain = kEditorDocDomain;
-  AppendHost(host);
+  JoinChain();
   AddScriptToList(kNewScriptName, NewScriptTemplate(), false);
   modified = false;
   backupPending = false;
   if (window) CWindow::SetTitle(window, UntitledScriptTitle(sUntitledCount++));
+}
+
+void CScriptEditorDoc::JoinChain() {
+  host->mDomain = kEditorDocDomain;
+  AppendHost(host);
+}
+
+bool CScriptEditorDoc::OpenFile(const std::string& file) {
+  std::error_code failed;
+  const std::uintmax_t size = std::filesystem::file_size(file, failed);
+  if (failed) {
+    ReportOSError(kFileNotFound);
+    return false;
+  }
+  if (size > kMaxStoredScriptLength) {
+    DoAlert("The script is too long to open", "A script holds at most 1,000,000 bytes.", 0, nullptr, kDefaultButtons,
+            nullptr, nullptr, 0);
+    return false;
+  }
+  JoinChain();
+  host->mName = file;
+  AddScriptToList(CutUTF8(std::filesystem::path(file).stem().string(), kMaxScriptName),
+                  ConvertLineEnds(ReadFileToStringAtPath(file)), false);
+  path = file;
+  modified = false;
+  backupPending = false;
+  if (window) CWindow::SetTitleFromFileSpec(window, file, false);
+  return true;
 }
 
 bool CScriptEditorDoc::SaveAs() {
@@ -104,6 +142,16 @@ void CScriptEditorDoc::UpdateMenus() {
   SetMenuCommandText(kSaveAsCommand, "Save Script As...");
 }
 
+bool CScriptEditorDoc::InitForm(std::int16_t id, void* parameter, CBureaucrat* formOwner) {
+  sOpenDocuments.push_back(this);
+  return CScriptEditor::InitForm(id, parameter, formOwner);
+}
+
+void CScriptEditorDoc::Dispose() {
+  std::erase(sOpenDocuments, this);
+  CScriptEditor::Dispose();
+}
+
 bool CScriptEditorDoc::ConfirmClose(bool quitting) {
   if (closeDecided || !modified) return true;
   const std::int16_t mode = gApplication ? gApplication->closeMode : 0;
@@ -119,6 +167,26 @@ bool CScriptEditorDoc::ConfirmClose(bool quitting) {
     case 3: return true;
     default: return false;
   }
+}
+
+CScriptEditorDoc* OpenScriptDocument(const std::string& file) {
+  if (!CheckPrivilege(kScriptingPrivilege, false)) return nullptr;
+  std::error_code failed;
+  const std::filesystem::path wanted = std::filesystem::weakly_canonical(file, failed);
+  for (CScriptEditorDoc* open : sOpenDocuments) {
+    if (!open->path.empty() && std::filesystem::weakly_canonical(open->path, failed) == wanted && open->window) {
+      gDesktop->SelectWindow(open->window);
+      return open;
+    }
+  }
+  auto* document = new CScriptEditorDoc;
+  if (!document->InitForm(kScriptEditorForm, nullptr, nullptr)) return nullptr;
+  if (!document->OpenFile(file)) {
+    document->closeDecided = true;
+    document->Close(false);
+    return nullptr;
+  }
+  return document;
 }
 
 CScriptEditorDoc* OpenNewScriptDocument() {

@@ -13,6 +13,7 @@
 
 #include "admin/document_diagnostics.h"
 #include "app/command_dispatch.h"
+#include "app/document_commands.h"
 #include "app/sample_app_test_fixture.h"
 #include "controls/edit_text.h"
 #include "documents/global.h"
@@ -284,6 +285,28 @@ TEST_F(ScriptEditorTest, NewScriptOpensNumberedUntitledDocumentsThatSaveToTheirF
   document = FrontScriptDocument();
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(CWindow::GetTitle(document->window), "Untitled Script document 2");
+}
+
+TEST_F(ScriptEditorTest, AScriptFileOpensInAWindowOfItsOwnOnce) {
+  const std::string path = books.folder + "/Tools.rororudu";
+  std::ofstream(path) << kGreeter;
+  ASSERT_TRUE(OpenDocumentCommand(path));
+  CScriptEditorDoc* document = FrontScriptDocument();
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(CWindow::GetTitle(document->window), "Tools.rororudu");
+  EXPECT_EQ(document->RowNames(), std::vector<std::string>{"Tools"});
+  EXPECT_EQ(document->EditorText(), kGreeter);
+  EXPECT_FALSE(document->CurrentScript()->mLoaded) << "a file's script waits to be activated";
+  ASSERT_TRUE(OpenDocumentCommand(path));
+  EXPECT_EQ(FrontScriptDocument(), document) << "the window showing it comes forward";
+
+  // Changed and saved: the file takes the text, the window its title without the mark.
+  document->SetEditorText("on Load\nend\n");
+  EXPECT_EQ(CWindow::GetTitle(document->window), "Tools.rororudu \xE2\x80\xA2");
+  document->DoCommand(kSaveCommand);
+  EXPECT_EQ(CWindow::GetTitle(document->window), "Tools.rororudu");
+  std::ifstream in(path);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "on Load\nend\n");
 }
 
 TEST_F(ScriptEditorTest, AUserWithoutScriptingIsRefusedBothWindows) {
