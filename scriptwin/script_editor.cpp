@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "accounting/reference_numbers.h"
 #include "accounting/shared_locks.h"
@@ -14,6 +15,7 @@
 #include "documents/document_login.h"
 #include "documents/privileges.h"
 #include "foundation/app_flags.h"
+#include "foundation/dates.h"
 #include "foundation/int_set.h"
 #include "foundation/log.h"
 #include "foundation/name_utils.h"
@@ -31,8 +33,10 @@
 #include "script/compiler/native_script.h"
 #include "scriptwin/document_script_store.h"
 #include "scriptwin/script_name_dialog.h"
+#include "scriptwin/script_xml_export.h"
 #include "storage/file_spec.h"
 #include "storage/file_spec_io.h"
+#include "storage/special_folders.h"
 #include "storage/text_file_prompts.h"
 #include "storage/working_copy.h"
 #include "ui/framework/application.h"
@@ -169,6 +173,7 @@ void CScriptEditor::Setup(void* parameter) {
   }
   mCurrentName = first;
   RebuildRows();
+  mBackupsEnabled = true;
 }
 
 void CScriptEditor::TakeWriteAccess() {
@@ -461,6 +466,7 @@ void CScriptEditor::MarkModified() {
   backupPending = true;
   if (modified) return;
   modified = true;
+  mLastBackupTick = Ticks();
   if (window) CWindow::SetModifiedMark(window, true);
 }
 
@@ -468,9 +474,11 @@ void CScriptEditor::MarkModified() {
 
 std::vector<CScriptEditor::ScriptMenuItem> CScriptEditor::ScriptMenuItems() const {
   const CNativeScript* script = CurrentScript();
-  if (!script || !mNav || mNav->selection.First() < 0) return {};
+  if (!script || !mNav || mNav->selection.First() < 0) return {{"Save All Scripts as XML...", 3}};
   std::vector<ScriptMenuItem> items = {{"Rename Script...", 0}, {"Delete Script...", 1}};
   if (script->IsCode()) items.push_back({"Save Selected Script as .rororudu...", 11});
+  items.push_back({"Save Selected Scripts as XML...", 2});
+  items.push_back({"Save All Scripts as XML...", 3});
   return items;
 }
 
@@ -488,6 +496,8 @@ void CScriptEditor::DoScriptMenuCommand(int code) {
   switch (code) {
     case 0: return RenameCurrentScript();
     case 1: return DeleteCurrentScript();
+    case 2: return SaveScriptsAsXML(false);
+    case 3: return SaveScriptsAsXML(true);
     case 11: return SaveCurrentScriptAsFile();
     default: return;
   }
@@ -558,6 +568,46 @@ void CScriptEditor::SaveCurrentScriptAsFile() {
   spec.SetPath(path.c_str());
   if (const OSErr error = WriteStringToFile(ConvertLineEnds(script->mSource), spec); error != noErr)
     ReportOSError(error);
+}
+
+void CScriptEditor::SaveScriptsAsXML(bool all) {
+  CommitCurrentScript();
+  if (!host) return;
+  const std::vector<std::string> names = all ? RowNames() : std::vector<std::string>{mCurrentName};
+  const std::string offered = all || mCurrentName.empty() ? "Brantovale Scripts" : FileNameOf(CurrentScript()->mName);
+  const std::string path = AskSaveFilePath("Please name the bvxml deployment file", offered + ".bvxml");
+  if (path.empty()) return;
+  if (ExportScriptsAsXML(*host, names, path) != noErr)
+    DoAlert("Could not write the XML file", "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+// ---- Backups ----
+
+std::string CScriptEditor::DocumentName() const {
+  if (DocumentHooks().IsServerClient() || IsLocalDocumentOpen())
+    return std::filesystem::path(DocumentFileSpec.GetPathString()).filename().string();
+  return "<no document is open>";
+}
+
+std::string CScriptEditor::BackUpScripts() {
+  CommitCurrentScript();
+  Str255 name;
+  StringToPStr("Scripts Backup for " + DocumentName() + ".bvxml", name);
+  // The document's name may hold characters no file name may.
+  SanitiseFileName(name);
+  CFileSpec spec;
+  if (!host || name[0] == 0 || !spec.SpecifyInMagicFolder(kMagicAutosave, name, kMagicMayBeNew)) return {};
+  mLastBackupTick = Ticks();
+  return ExportScriptsAsXML(*host, RowNames(), spec.GetPathString()) == noErr ? spec.GetPathString() : "";
+}
+
+void CScriptEditor::Dawdle() {
+  CForm::Dawdle();
+  constexpr std::uint32_t kBackupTicks = 3600;
+  if (mBackupsEnabled && backupPending && Ticks() - mLastBackupTick >= kBackupTicks) {
+    BackUpScripts();
+    backupPending = false;
+  }
 }
 
 // ---- Commands ----

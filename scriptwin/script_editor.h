@@ -2,7 +2,8 @@
 // script host are listed, edited, compiled, activated and stored. Left, the navigation
 // list of the host's own scripts (a mark tells active from inactive) over the status strip
 // whose "+" adds a script through the naming dialog (script_name_dialog.h) and whose menu
-// button renames, deletes or saves the selected script to a file; right, the
+// button renames, deletes or saves the selected script to a file or the scripts as XML;
+// right, the
 // toolbar (Run Once, Activate, Deactivate, Log File, and the Handlers menu that moves the
 // caret to a handler) over the code view, whose text the script compiler colours
 // (script_colouring.h), and the message line under it.
@@ -52,8 +53,17 @@ class CScriptEditor : public CForm {
   void ItemHit(std::int16_t item) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
+  // Idle time: the backup of changed scripts, at most once a minute (3,600 ticks).
+  void Dawdle() override;
   bool ConfirmClose(bool quitting) override;
   void Dispose() override;
+
+  // The name the window's backup carries: the document's file name (the window title of a
+  // script document without a file); "<no document is open>" without a document.
+  virtual std::string DocumentName() const;
+  // Writes every script of the list to "Scripts Backup for <DocumentName>.bvxml" in the
+  // autosave folder; the file's path ("" when it could not be written).
+  std::string BackUpScripts();
 
   // True for the document's editor; a script document window edits a host of its own.
   virtual bool EditsDocumentScripts() const { return true; }
@@ -81,7 +91,8 @@ class CScriptEditor : public CForm {
   // Adds a script to the host and the list (replacing one of the name) and shows it.
   CNativeScript* AddScriptToList(const std::string& name, const std::string& text, bool active);
   // The list's menu (the status strip's action button): its items for the rows selected,
-  // each with its code (0 rename, 1 delete, 11 save the script as a file).
+  // each with its code (0 rename, 1 delete, 2 save the selected script as XML, 3 save all
+  // as XML, 11 save the script as a file).
   struct ScriptMenuItem {
     std::string title;
     int code = 0;
@@ -115,6 +126,7 @@ class CScriptEditor : public CForm {
   void RenameCurrentScript();
   void DeleteCurrentScript();
   void SaveCurrentScriptAsFile();
+  void SaveScriptsAsXML(bool all);
 
   CHierNavListPane* mNav = nullptr;  // panes of the window
   CSidebarStatus* mStatus = nullptr;
@@ -125,6 +137,8 @@ class CScriptEditor : public CForm {
   bool mEditorChanged = false;  // typed into since the script was shown
   bool mShowing = false;        // the view is being filled: its change notices are ours
   bool mHoldsScriptsMutex = false;
+  bool mBackupsEnabled = false;          // once set up
+  std::uint32_t mLastBackupTick = 0;     // the first change not backed up, or the last backup
 };
 
 // The document's editor (null when none is open).

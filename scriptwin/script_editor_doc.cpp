@@ -56,6 +56,11 @@ void CScriptEditorDoc::OpenUntitled() {
   if (window) CWindow::SetTitle(window, UntitledScriptTitle(sUntitledCount++));
 }
 
+std::string CScriptEditorDoc::DocumentName() const {
+  if (!path.empty()) return std::filesystem::path(path).filename().string();
+  return window ? CWindow::GetTitle(window) : std::string();
+}
+
 void CScriptEditorDoc::JoinChain() {
   host->mDomain = kEditorDocDomain;
   AppendHost(host);

@@ -18,6 +18,8 @@ class CScriptEditorDoc : public CScriptEditor {
   std::string path;  // the file saved to; empty while untitled
 
   bool EditsDocumentScripts() const override { return false; }
+  // The file's name; the window title while untitled.
+  std::string DocumentName() const override;
   bool InitForm(std::int16_t id, void* parameter, CBureaucrat* formOwner) override;
   void Dispose() override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;

@@ -202,13 +202,15 @@ TEST_F(ScriptEditorTest, ClosingWithChangesStoresThemUnlessShiftSaysNot) {
 
 TEST_F(ScriptEditorTest, TheListMenuRenamesAndDeletesTheSelectedScript) {
   CScriptEditor& editor = OpenEditor();
-  EXPECT_TRUE(editor.ScriptMenuItems().empty()) << "no row selected";
+  ASSERT_EQ(editor.ScriptMenuItems().size(), 1u) << "no row selected";
+  EXPECT_EQ(editor.ScriptMenuItems()[0].title, "Save All Scripts as XML...");
   AddNamed(editor, "First");
   AddNamed(editor, "Second");
   std::vector<std::string> titles;
   for (const CScriptEditor::ScriptMenuItem& item : editor.ScriptMenuItems()) titles.push_back(item.title);
   EXPECT_EQ(titles, (std::vector<std::string>{"Rename Script...", "Delete Script...",
-                                              "Save Selected Script as .rororudu..."}));
+                                              "Save Selected Script as .rororudu...",
+                                              "Save Selected Scripts as XML...", "Save All Scripts as XML..."}));
 
   // A taken name is refused and asked again; its own name in other letters is accepted.
   TheHeadlessUIPort().Reset();
@@ -248,6 +250,20 @@ TEST_F(ScriptEditorTest, AReadOnlyDocumentsScriptsCanBeEditedButNotStored) {
   EXPECT_TRUE(Alerted("Do you want to discard your changes?"));
   TheHeadlessUIPort().QueueAnswer(1);  // "Discard Changes"
   EXPECT_TRUE(editor.Close(false));
+}
+
+TEST_F(ScriptEditorTest, ChangedScriptsAreBackedUpAsXMLNamedAfterTheDocument) {
+  CScriptEditor& editor = OpenEditor();
+  AddNamed(editor, "Saved");
+  editor.Dawdle();
+  EXPECT_TRUE(editor.backupPending) << "a minute has not passed since the change";
+  const std::string path = editor.BackUpScripts();
+  EXPECT_EQ(std::filesystem::path(path).filename(), "Scripts Backup for Books.brantovale.bvxml");
+  EXPECT_NE(path.find("/Autosave/"), std::string::npos) << path;
+  std::ifstream in(path);
+  const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(xml.find("<script name=\"Saved\" enable=\"false\">"), std::string::npos) << xml;
+  EXPECT_TRUE(editor.modified) << "a backup stores nothing in the document";
 }
 
 // The save dialog of the tests: the path given, or cancelled when it is empty.
