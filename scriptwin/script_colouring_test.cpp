@@ -4,27 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/app_flags.h"
-#include "script/builtins/builtin_table.h"
-#include "script/compiler/script_name_tables.h"
-#include "script/parser.h"
+#include "scriptwin/script_language_test_fixture.h"
 
 namespace {
 
-// The script language as the program has it: the built-in functions and the script tables.
-class ScriptColouringTest : public testing::Test {
- protected:
-  void SetUp() override {
-    InstallBuiltinFunctions();
-    HeadlessFlag = true;
-    MakeParser();
-    InitScriptNameTables();
-  }
-  void TearDown() override {
-    DisposeScriptNameTables();
-    DisposeParser();
-  }
-};
+using ScriptColouringTest = ScriptLanguageTest;
 
 // The style over the first occurrence of word in text (-1: none covers it exactly).
 int StyleOf(const ScriptColouring& colouring, const std::string& text, const std::string& word) {

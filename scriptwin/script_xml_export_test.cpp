@@ -10,26 +10,20 @@
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/app_flags.h"
 #include "foundation/checksum.h"
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "platform/testing/run_tool.h"
-#include "script/builtins/builtin_table.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"
-#include "script/compiler/script_name_tables.h"
-#include "script/parser.h"
+#include "scriptwin/script_language_test_fixture.h"
 
 namespace {
 
-class ScriptXMLExportTest : public testing::Test {
+class ScriptXMLExportTest : public ScriptLanguageTest {
  protected:
   void SetUp() override {
-    InstallBuiltinFunctions();
-    HeadlessFlag = true;
-    MakeParser();
-    InitScriptNameTables();
+    ScriptLanguageTest::SetUp();
     Add("Tricky", "let t = \"a]]>b\"\r", false);
     Add("Greeter", "on Load\nend\n", true);
     Str255 name;
@@ -41,8 +35,7 @@ class ScriptXMLExportTest : public testing::Test {
   }
   void TearDown() override {
     host.DisposeScripts();
-    DisposeScriptNameTables();
-    DisposeParser();
+    ScriptLanguageTest::TearDown();
   }
   CNativeScript* Add(const std::string& name, const std::string& text, bool active) {
     Str255 key;
