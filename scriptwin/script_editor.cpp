@@ -696,6 +696,11 @@ void CScriptEditor::Dispose() {
 
 CScriptEditor* DocumentScriptEditor() { return sDocumentEditor; }
 
+bool CloseDocumentScriptEditor() {
+  CScriptEditor* editor = sDocumentEditor;
+  return !editor || (editor->ConfirmClose(false) && editor->Close(false));
+}
+
 bool OpenDocumentScriptEditor() {
   if (sDocumentEditor && sDocumentEditor->window) {
     gDesktop->SelectWindow(sDocumentEditor->window);

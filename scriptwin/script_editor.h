@@ -148,6 +148,10 @@ CScriptEditor* DocumentScriptEditor();
 // none could be opened.
 bool OpenDocumentScriptEditor();
 
+// Before the document closes: the document's editor, when open, closes (storing its changes
+// as any close does); false when the user kept it open, and the document must stay open.
+bool CloseDocumentScriptEditor();
+
 // The text of a new script: its meta line naming the author, then an empty Load handler.
 std::string NewScriptTemplate();
 // "Script%d" for the first number from the host's script count + 1 that no script of the

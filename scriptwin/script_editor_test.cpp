@@ -16,6 +16,7 @@
 #include "app/document_commands.h"
 #include "app/sample_app_test_fixture.h"
 #include "controls/edit_text.h"
+#include "controls/toolbar.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/int_set.h"
@@ -264,6 +265,34 @@ TEST_F(ScriptEditorTest, ChangedScriptsAreBackedUpAsXMLNamedAfterTheDocument) {
   const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(xml.find("<script name=\"Saved\" enable=\"false\">"), std::string::npos) << xml;
   EXPECT_TRUE(editor.modified) << "a backup stores nothing in the document";
+}
+
+TEST_F(ScriptEditorTest, ClosingTheDocumentClosesTheWindowAndKeepsItsChanges) {
+  CScriptEditor& editor = OpenEditor();
+  AddNamed(editor, "Unsaved");
+  editor.SetEditorText(kGreeter);
+  ASSERT_TRUE(CloseDocumentCommand());
+  EXPECT_EQ(DocumentScriptEditor(), nullptr);
+  ASSERT_TRUE(OpenDocumentCommand(books.path));
+  CScriptEditor& again = OpenEditor();
+  EXPECT_EQ(again.RowNames(), std::vector<std::string>{"Unsaved"});
+  EXPECT_EQ(again.EditorText(), kGreeter);
+}
+
+TEST_F(ScriptEditorTest, TheHandlersMenuListsTheHandlersAndGoesToThem) {
+  CScriptEditor& editor = OpenEditor();
+  AddNamed(editor, "Two");
+  const std::string text = "on Load\nend\n\non Later(x)\n  return x\nend\n";
+  editor.SetEditorText(text);
+  auto* handlers = dynamic_cast<CMenuToolIcon*>(editor.Toolbar()->FindToolByCommand(kHandlersToolCommand));
+  ASSERT_NE(handlers, nullptr);
+  EXPECT_EQ(handlers->items, "Load;Later");
+  ASSERT_EQ(handlers->commands.size(), 2u);
+  editor.DoCommand(handlers->commands[1]);
+  std::int32_t start = 0, end = 0;
+  editor.Editor()->GetSelection(start, end);
+  EXPECT_EQ(start, std::int32_t(text.find("on Later")));
+  EXPECT_EQ(end, start);
 }
 
 // The save dialog of the tests: the path given, or cancelled when it is empty.
