@@ -1,13 +1,21 @@
 // The built program on an X display: Show > Scripts (Ctrl+Shift+S) opens the Scripts
 // window over the sample's scripts and New Script (Ctrl+Alt+N) an untitled script document
-// in front of it, each looking as the headless host draws it; after File > Exit the
-// command-line shell's diagnose finds the document sound.
+// in front of it, each looking as the headless host draws it. A script added with "+",
+// typed into the window and activated shows its alert, and File > Exit stores it into the
+// document, where it is found afterwards; the command-line shell's diagnose finds the
+// document sound.
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "app/command_dispatch.h"
+#include "controls/toolbar.h"
+#include "ui/framework/pane.h"
+#include "foundation/memory.h"
+#include "script/compiler/stored_script.h"
+#include "storage/working_copy.h"
+#include "storage/x_data_file.h"
 #include "scriptwin/script_editor.h"
 #include "scriptwin/script_editor_doc.h"
 
@@ -60,6 +68,70 @@ TEST(ScriptEditorOnDisplayTest, ScriptsAndNewScriptFromTheirKeysLookAsOnTheHeadl
 
   ExitSampleAndTwin(both);
   ExpectSoundSampleAndOpenIt(both);
+  CloseDocument(false);
+}
+
+// Where a pane lies in its enclosure.
+Rect PlaceInWindow(const CPane& pane) {
+  return {pane.hEncl, pane.vEncl, pane.hEncl + std::int32_t(pane.width), pane.vEncl + std::int32_t(pane.height)};
+}
+
+// A click on the display at a point of the twin's window (its client coordinates).
+bool ClickAt(SampleOnDisplayAndTwin& both, const Rect& client, std::int32_t x, std::int32_t y) {
+  return XdoTool({"mousemove", "--window", std::to_string(both.frame), std::to_string(client.left + x),
+                  std::to_string(client.top + y)}) &&
+         XdoTool({"click", "1"});
+}
+
+TEST(ScriptEditorOnDisplayTest, AScriptTypedIntoTheWindowRunsAndIsStoredByTheProgram) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  // Where the twin's window has its "+" and its Activate tool.
+  ASSERT_TRUE(DispatchAppCommand(1021).ran);
+  CScriptEditor* scripts = DocumentScriptEditor();
+  ASSERT_NE(scripts, nullptr);
+  ASSERT_EQ(KeysShow(both, "ctrl+shift+s", scripts->window->hwnd, "scripts-typed"), 0);
+  Rect client;
+  ASSERT_TRUE(SettledTwinPicture(both, scripts->window->hwnd, client));
+  const Rect plus = PlaceInWindow(*scripts->GetPane(CScriptEditor::L_NAVBARSTAT));
+  const CToolbar& toolbar = *scripts->Toolbar();
+  Rect activate = PlaceInWindow(*toolbar.FindToolByCommand(kActivateScriptCommand));
+  activate = activate.Offset(toolbar.hEncl, toolbar.vEncl);
+
+  ASSERT_TRUE(ClickAt(both, client, plus.left + 12, (plus.top + plus.bottom) / 2));
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return FindByTitle(both.display, "Script") != 0; }))
+      << "the naming dialog did not show";
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "Hello"}));
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return FindByTitle(both.display, "Script") == 0; }));
+
+  const Rect text = PlaceInWindow(*scripts->GetPane(CScriptEditor::E_EDITOR));
+  ASSERT_TRUE(ClickAt(both, client, (text.left + text.right) / 2, (text.top + text.bottom) / 2));
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  for (const char* line : {"on Load", "Alert(\"Hi from the display\")", "end"}) {
+    ASSERT_TRUE(XdoTool({"type", line}));
+    ASSERT_TRUE(XdoTool({"key", "Return"}));
+  }
+  ASSERT_TRUE(ClickAt(both, client, (activate.left + activate.right) / 2, (activate.top + activate.bottom) / 2));
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return FindByTitle(both.display, "Brantovale") != 0; }))
+      << "the script's alert did not show";
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return FindByTitle(both.display, "Brantovale") == 0; }));
+
+  ExitSampleAndTwin(both);
+  ExpectSoundSampleAndOpenIt(both);
+  Handle data = CurrentDocumentFile->GetResourceData(MakeFourCharCode("scpt"), 0);
+  ASSERT_NE(data, nullptr) << "the script was not stored into the document";
+  StoredScript stored;
+  ASSERT_EQ(ReadStoredScript(reinterpret_cast<const unsigned char*>(*data), std::size_t(GetHandleSize(data)), stored),
+            StoredScriptResult::kRead);
+  EXPECT_EQ(stored.name, "Hello");
+  EXPECT_TRUE(stored.Enabled());
+  EXPECT_EQ(stored.text, "on Load\nAlert(\"Hi from the display\")\nend\n");
   CloseDocument(false);
 }
 
