@@ -54,7 +54,7 @@ constexpr std::int32_t kShowRowCommand = 0x7E100000;
 constexpr std::int32_t kGoToHandlerBase = 0x7E200000;
 constexpr std::int32_t kMaxHandlerItems = 200;
 constexpr std::int16_t kScriptToolSet = 6001;
-constexpr std::int32_t kSaveDocumentCommand = 5;
+constexpr std::int32_t kSaveDocumentCommand = 5, kShowLogFileCommand = 1050;
 constexpr std::int16_t kToolbarHeight = 60;
 // Row marks (the rows' iconValue).
 constexpr std::int16_t kActiveMark = 1, kInactiveMark = 2, kFormMark = 3;
@@ -634,6 +634,9 @@ void CScriptEditor::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
     case kDeactivateScriptCommand: return DeactivateCurrentScript();
     case kSidebarPlusCommand: return NewScriptCommand();
     case kSidebarActionCommand: return ShowScriptMenu();
+    case kScriptLogFileCommand:
+      // The program's own command shows the log file in the desktop's text editor.
+      return CForm::DoCommand(kShowLogFileCommand, a, b);
     case kSaveDocumentCommand:
       if (!EditsDocumentScripts()) break;
       if (!readOnly && !StoreScripts())
@@ -647,6 +650,7 @@ void CScriptEditor::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
 
 void CScriptEditor::UpdateMenus() {
   CForm::UpdateMenus();
+  EnableMenuCommand(kScriptLogFileCommand);
   const CNativeScript* script = CurrentScript();
   if (!script || !script->IsCode()) return;
   if (script->mLoaded) EnableMenuCommand(kDeactivateScriptCommand);
