@@ -54,6 +54,8 @@ class CColouringCompiler : public CCompiler {
  public:
   explicit CColouringCompiler(const std::string& text) : mWhole(text) {
     mColouring = true;
+    // Check-only: every line is read and nothing runs (a property's value is not computed).
+    mCheckOnly = true;
     mNoFileAccess = true;
     mNoDocumentAccess = true;
     for (std::size_t at = 0; at <= text.size();) {
@@ -80,6 +82,7 @@ class CColouringCompiler : public CCompiler {
   void SetError(ScriptErrorCode code) override {
     if (code != kScriptNoError && mError == kScriptNoError && !mErrorMarked) {
       mErrorMarked = true;
+      result.error = std::string(ScriptErrorText(code)) + " at line " + std::to_string(mLineNumber);
       std::vector<StyleRange>& ranges = result.ranges;
       if (Offset(mTokenStart) < Offset(mPos - 1)) {
         Add(mTokenStart, mPos - 1, kErrorStyle);
@@ -149,11 +152,9 @@ ScriptColouring ColouriseScript(const std::string& text) {
   InitScriptNameTables();
   CColouringCompiler compiler(text);
   CNameTable props(gScriptStatementKeywords, "props");
-  std::string error;
-  compiler.Compile(text, &props, error);
-  colouring = std::move(compiler.result);
-  colouring.error = error;
-  return colouring;
+  std::string ignored;  // check-only drops each line's error; the first is kept above
+  compiler.Compile(text, &props, ignored);
+  return std::move(compiler.result);
 }
 
 std::int32_t ErrorLineOf(const std::string& errorText) {

@@ -5,7 +5,8 @@
 // 10 handler names, 13 here-document words); each handler met is listed with its line. A
 // text that begins (within its first eleven bytes, blanks and bytes of 0x80 and above
 // skipped) with '<', '{' or '-' is markup, JSON or plain text, which the compiler does not
-// read. Colouring never runs a script: the compiler it uses may not touch files or the
+// read. Colouring never runs anything of the script: the compiler only checks each line
+// (values of constants and properties are not computed) and may not touch files or the
 // document. Main thread (the compile uses the global script tables).
 #pragma once
 
@@ -30,7 +31,7 @@ struct ScriptColouring {
   std::vector<StyleRange> ranges;     // in text order, not overlapping
   std::vector<HandlerLine> handlers;  // in source order
   std::string lexer;                  // "" for script text; "xml", "hypertext", "json" or "null"
-  std::string error;                  // the compile error, "" when it compiled
+  std::string error;                  // the first compile error, "" when there is none
 };
 
 // The foreground colour of a style (0 to 14); styles without their own colour are black.
@@ -39,8 +40,8 @@ ColourRef ScriptStyleColour(std::int16_t style);
 // The lexer a text that is not script takes ("" for script text).
 std::string ForeignLexerFor(std::string_view text);
 
-// Colours text (LF line ends). Text that does not compile is coloured up to the error, the
-// token in error in style 7.
+// Colours text (LF line ends). A line that does not compile has its token in error in
+// style 7 (the first error's only); the lines after it are coloured as usual.
 ScriptColouring ColouriseScript(const std::string& text);
 
 // The line a compile error names ("... at line N..."); 0 when it names none.

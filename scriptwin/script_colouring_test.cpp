@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui_port.h"
 #include "scriptwin/script_language_test_fixture.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST_F(ScriptColouringTest, TokensTakeTheirStylesAndHandlersTheirLines) {
     EXPECT_LE(colouring.ranges[i - 1].end, colouring.ranges[i].start) << "ranges overlap at " << i;
 }
 
-TEST_F(ScriptColouringTest, AScriptThatDoesNotCompileIsColouredUpToItsErrorInStyleSeven) {
+TEST_F(ScriptColouringTest, TheFirstErrorIsColouredInStyleSevenAndTheLinesAfterItAsUsual) {
   const std::string text = "on Load\n  let x = (1 +\nend\non Later\nend\n";
   const ScriptColouring colouring = ColouriseScript(text);
   ASSERT_NE(colouring.error, "");
@@ -80,7 +81,17 @@ TEST_F(ScriptColouringTest, AScriptThatDoesNotCompileIsColouredUpToItsErrorInSty
     EXPECT_LE(range.end, text.find("end"));
   }
   EXPECT_EQ(errors, 1);
-  EXPECT_EQ(StyleOf(colouring, text, "Later"), -1) << "nothing after the error is coloured";
+  EXPECT_EQ(StyleOf(colouring, text, "Later"), 10) << "the lines after the error are coloured";
+  ASSERT_EQ(colouring.handlers.size(), 2u);
+  EXPECT_EQ(colouring.handlers[1].line, 4);
+}
+
+TEST_F(ScriptColouringTest, ColouringRunsNothingOfTheScript) {
+  // A property's value would call the function at every keystroke if it were computed.
+  TheHeadlessUIPort().Reset();
+  const ScriptColouring colouring = ColouriseScript("property p = Alert(\"now\")\non Load\nend\n");
+  EXPECT_EQ(colouring.error, "");
+  EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty()) << "Alert ran while colouring";
 }
 
 TEST_F(ScriptColouringTest, ErrorLinesAndLineRanges) {
