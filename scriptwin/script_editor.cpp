@@ -178,7 +178,7 @@ void CScriptEditor::Setup(void* parameter) {
 
 void CScriptEditor::TakeWriteAccess() {
   const char* refusal = nullptr;
-  if (readOnly || DocumentHooks().IsReadOnly()) {
+  if (scriptsReadOnly || DocumentHooks().IsReadOnly()) {
     refusal = "You are logged in read-only. Changes you make will not be stored to the document.";
   } else if (DocumentHooks().IsServerClient() &&
              host->mScriptGeneration != GetSharedVariable(kScriptGenerationVariable)) {
@@ -189,7 +189,7 @@ void CScriptEditor::TakeWriteAccess() {
     refusal = "Another user has write access to scripts so you cannot make changes at this time.";
   }
   if (!refusal) return;
-  readOnly = true;
+  scriptsReadOnly = true;
   // Told once the window has opened.
   if (gApplication) gApplication->PostChore(new CReadOnlyAlertChore(refusal));
   else DocumentHooks().PostAlertChore("Read Only", refusal);
@@ -263,7 +263,6 @@ bool CScriptEditor::ShowScript(const std::string& name) {
   if (!editor) return true;
   mShowing = true;
   editor->SetFlags(editor->editFlags & ~kEditReadOnly);
-  if (readOnly) editor->SetFlags(editor->editFlags | kEditReadOnly);
   editor->SetText(script->IsCode() ? ProgramLineEnds(script->mSource) : std::string());
   editor->SetSelection(0, 0);
   mShowing = false;
@@ -452,7 +451,7 @@ CNativeScript* CScriptEditor::AddScriptToList(const std::string& name, const std
 
 bool CScriptEditor::StoreScripts() {
   CommitCurrentScript();
-  if (!host || readOnly) return false;
+  if (!host || scriptsReadOnly) return false;
   if (!WriteScriptsToDocument(*host)) return false;
   // Other users of a server document learn that the scripts changed.
   if (DocumentHooks().IsServerClient()) SetSharedVariable(kScriptGenerationVariable, ++host->mScriptGeneration);
@@ -639,7 +638,7 @@ void CScriptEditor::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
       return CForm::DoCommand(kShowLogFileCommand, a, b);
     case kSaveDocumentCommand:
       if (!EditsDocumentScripts()) break;
-      if (!readOnly && !StoreScripts())
+      if (!scriptsReadOnly && !StoreScripts())
         DoAlert("The scripts could not be stored", "The document has no place for them.", 0, nullptr, kDefaultButtons,
                 nullptr, nullptr, 0);
       break;  // the document itself is saved by the application
@@ -657,12 +656,12 @@ void CScriptEditor::UpdateMenus() {
   EnableMenuCommand(kActivateScriptCommand);
   EnableMenuCommand(kRunScriptOnceCommand);
   EnableMenuCommand(kHandlersToolCommand);
-  if (EditsDocumentScripts() && !readOnly) EnableMenuCommand(kSaveDocumentCommand);
+  if (EditsDocumentScripts() && !scriptsReadOnly) EnableMenuCommand(kSaveDocumentCommand);
 }
 
 bool CScriptEditor::ConfirmClose(bool quitting) {
   if (closeDecided || !modified) return true;
-  if (readOnly || DocumentHooks().IsReadOnly()) {
+  if (scriptsReadOnly || DocumentHooks().IsReadOnly()) {
     return DoAlert("Do you want to discard your changes?",
                    "You do not have write access to the scripts, so they changes cannot be saved to the document", 0,
                    nullptr, "Discard Changes", "Don't Close", nullptr, 0) == 1;
@@ -680,7 +679,7 @@ bool CScriptEditor::ConfirmClose(bool quitting) {
 
 void CScriptEditor::Dispose() {
   CommitCurrentScript();
-  if (!readOnly && EditsDocumentScripts() && modified && host) WriteScriptsToDocument(*host);
+  if (!scriptsReadOnly && EditsDocumentScripts() && modified && host) WriteScriptsToDocument(*host);
   if (mHoldsScriptsMutex) ReleaseNamedMutex(kScriptsMutex);
   mHoldsScriptsMutex = false;
   if (sDocumentEditor == this) sDocumentEditor = nullptr;

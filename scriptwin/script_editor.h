@@ -43,6 +43,9 @@ class CScriptEditor : public CForm {
 
   NativeHelperScript* host = nullptr;  // the scripts edited
   bool ownsHost = false;               // made by Setup; disposed with the window
+  // The scripts may not be stored (the document's, for this user); they may still be
+  // changed and run for the session.
+  bool scriptsReadOnly = false;
   bool backupPending = false;
 
   // ---- The form ----

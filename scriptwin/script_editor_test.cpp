@@ -242,10 +242,15 @@ TEST_F(ScriptEditorTest, AReadOnlyDocumentsScriptsCanBeEditedButNotStored) {
   CScriptEditor& editor = OpenEditor();
   EXPECT_FALSE(Alerted("Read Only"));
   app.RunChores();
-  EXPECT_TRUE(editor.readOnly);
+  EXPECT_TRUE(editor.scriptsReadOnly);
   EXPECT_TRUE(Alerted("Read Only")) << "told once the window is open";
   EXPECT_FALSE(editor.StoreScripts());
-  editor.MarkModified();
+  ASSERT_TRUE(editor.ShowScript("Kept"));
+  editor.Editor()->ActivateField();
+  host.Key('X', 'X');
+  ws.RunUntilIdle();
+  EXPECT_EQ(editor.EditorText().rfind("X", 0), 0u) << "changes may be made for the session";
+  EXPECT_TRUE(editor.modified);
   TheHeadlessUIPort().QueueAnswer(2);  // "Don't Close"
   EXPECT_FALSE(editor.Close(false));
   EXPECT_TRUE(Alerted("Do you want to discard your changes?"));
