@@ -46,18 +46,24 @@ int KeysShow(SampleOnDisplayAndTwin& both, const std::string& key, Hwnd twinWind
   return differing;
 }
 
+// Starts the program and its twin and opens Scripts on both: by its command on the twin, by
+// Ctrl+Shift+S on the display, which must then show what the twin drew.
+void StartWithScripts(SampleOnDisplayAndTwin& both, const std::string& name, CScriptEditor*& scripts) {
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  ASSERT_TRUE(DispatchAppCommand(1021).ran);
+  scripts = DocumentScriptEditor();
+  ASSERT_NE(scripts, nullptr);
+  ASSERT_EQ(KeysShow(both, "ctrl+shift+s", scripts->window->hwnd, name), 0)
+      << "the Scripts window differs from the headless picture";
+}
+
 TEST(ScriptEditorOnDisplayTest, ScriptsAndNewScriptFromTheirKeysLookAsOnTheHeadlessHost) {
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   SampleOnDisplayAndTwin both;
-  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-
-  ASSERT_TRUE(DispatchAppCommand(1021).ran);
-  CScriptEditor* scripts = DocumentScriptEditor();
-  ASSERT_NE(scripts, nullptr);
-  EXPECT_EQ(KeysShow(both, "ctrl+shift+s", scripts->window->hwnd, "scripts"), 0)
-      << "the Scripts window differs from the headless picture";
+  CScriptEditor* scripts = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWithScripts(both, "scripts", scripts));
 
   ASSERT_TRUE(DispatchAppCommand(1046).ran);
   CScriptEditorDoc* untitled = nullptr;
@@ -88,12 +94,9 @@ TEST(ScriptEditorOnDisplayTest, AScriptTypedIntoTheWindowRunsAndIsStoredByThePro
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   SampleOnDisplayAndTwin both;
-  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  CScriptEditor* scripts = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWithScripts(both, "scripts-typed", scripts));
   // Where the twin's window has its "+" and its Activate tool.
-  ASSERT_TRUE(DispatchAppCommand(1021).ran);
-  CScriptEditor* scripts = DocumentScriptEditor();
-  ASSERT_NE(scripts, nullptr);
-  ASSERT_EQ(KeysShow(both, "ctrl+shift+s", scripts->window->hwnd, "scripts-typed"), 0);
   Rect client;
   ASSERT_TRUE(SettledTwinPicture(both, scripts->window->hwnd, client));
   const Rect plus = PlaceInWindow(*scripts->GetPane(CScriptEditor::L_NAVBARSTAT));
