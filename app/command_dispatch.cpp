@@ -73,6 +73,8 @@
 #include "recwin/financial_year_window.h"
 #include "recwin/tax_rates_window.h"
 #include "recwin/wip_journal_window.h"
+#include "scriptwin/script_editor.h"
+#include "scriptwin/script_editor_doc.h"
 #include "shell/evaluate_command.h"
 #include "storage/file_spec.h"
 #include "storage/special_folders.h"
@@ -135,6 +137,7 @@ void Missing(const AppCommandRow& row, AppCommandOutcome& outcome) {
 // The command's remembered window, when this program has it open.
 CWindow* RememberedWindow(const AppCommandRow& row) {
   if (row.action == "balances") return OpenedBalancesWindow() ? OpenedBalancesWindow()->window : nullptr;
+  if (row.action == "scripts") return DocumentScriptEditor() ? DocumentScriptEditor()->window : nullptr;
   if (row.how != "list") return nullptr;
   CTabbedFileList* open = OpenedListWindow(row.command);
   return open ? open->window : nullptr;
@@ -587,6 +590,17 @@ void ClearRecent(const AppCommandRow&, AppCommandOutcome& outcome) {
   outcome.ran = true;
 }
 
+// Scripts: the document's script editor; New Script: an untitled script document. A run
+// without windows has none to show.
+void Scripts(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = OpenDocumentScriptEditor();
+}
+void NewScript(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = OpenNewScriptDocument() != nullptr;
+}
+
 void SaveCopy(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = SaveACopyCommand(); }
 void Backup(const AppCommandRow& row, AppCommandOutcome& outcome) {
   outcome.ran = BackupCommand([&] { return PassGuard(row, outcome); });
@@ -628,6 +642,8 @@ const std::map<std::string, Handler>& Handlers() {
       {"import-xml", ImportXML},
       {"accountants-export", AccountantsExport},
       {"diagnostics", Diagnostics},
+      {"scripts", Scripts},
+      {"new-script", NewScript},
       {"exit", Exit},
       {"exit-now", ExitNow},
       {"new-transaction", NewTransaction},

@@ -20,6 +20,8 @@
 #include "server/server_client_state.h"
 #include "server/server_document.h"
 #include "documents/document_hooks.h"
+#include "scriptwin/script_editor.h"
+#include "scriptwin/script_editor_doc.h"
 #include "storage/plugin_folders.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
@@ -195,6 +197,8 @@ bool OpenDocumentCommand(const std::string& given) {
   const FourCharCode type = FileTypeFromExtension(ExtensionType(path));
   // A window layout opens in the layout designer.
   if (type == MakeFourCharCode("Form")) return OpenFormsDocument(path) != nullptr;
+  // A script opens in a script document window.
+  if (type == MakeFourCharCode("BVsl")) return OpenScriptDocument(path) != nullptr;
   if (type != kDocumentType && !PluginInstallFolder(type).empty()) {
     // A report, chain, form or import map opened from elsewhere is offered to the custom
     // plug-ins folder, where the menus find it.
@@ -207,6 +211,8 @@ bool OpenDocumentCommand(const std::string& given) {
     ErrorAlert(kStopAlertKind, kCannotOpenAlert);
     return false;
   }
+  // The open document's scripts window closes with it.
+  if (!CloseDocumentScriptEditor()) return false;
   const bool opened = OpenDocument(path.c_str(), WindowedOpen()).opened;
   if (opened) CheckDocumentLocation(path);
   DocumentChanged();
@@ -236,6 +242,7 @@ bool OpenRecentCommand(std::size_t n) {
 }
 
 bool CloseDocumentCommand() {
+  if (!CloseDocumentScriptEditor()) return false;
   if (IsServerClient() || gServerClient.connected) {
     LogMessage("Closing server document");
     CloseServerDocument();
@@ -291,6 +298,7 @@ bool RevertDocumentCommand() {
   if (DoAlert("Are you sure you want to discard all changes made to \"^0\" since the last Save?", "", 0,
                      nullptr, "Revert", "Cancel", nullptr, 0) != 1)
     return false;
+  CloseDocumentScriptEditor();
   CloseDocument(false);
   const bool reopened = OpenDocument(path.c_str(), WindowedOpen()).opened;
   DocumentChanged();

@@ -11,6 +11,7 @@
 #include "platform/window/clipboard.h"
 #include "platform/window/controls.h"
 #include "platform/window/device_context.h"
+#include "platform/window/edit_style_runs.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 
@@ -23,6 +24,7 @@ struct EditState {
   bool canUndo = false;
   std::size_t limit = 30000;
   int firstLine = 0;
+  std::vector<EditStyleRun> runs;  // by start, not overlapping
 };
 
 struct ListLine {

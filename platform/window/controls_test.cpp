@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/clipboard.h"
+#include "platform/window/edit_style_runs.h"
 #include "platform/window/window_test_fixture.h"
 
 using Trace = std::vector<std::string>;
@@ -173,6 +174,40 @@ TEST_F(ControlsTest, MultiLineAndPasswordFields) {
   for (int y = 112; y < 130; ++y)
     for (int x = 12; x < 40; ++x) dark += (image.Pixel(x, y) & 0xFF) < 0x80;
   EXPECT_GT(dark, 4);
+}
+
+TEST_F(ControlsTest, StyleRunsColourTheTextUntilItIsSetAgain) {
+  const Hwnd code = Control("EDIT", "", ES_MULTILINE | ES_WANTRETURN, {10, 10, 300, 60}, 12);
+  // Red pixels in the columns of x0 .. x1 of the first line.
+  const auto red = [&](int x0, int x1) {
+    Run();
+    ImageSurface& image = *ws.GetWindowImage(parent);
+    int count = 0;
+    for (int y = 12; y < 30; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const std::uint32_t p = image.Pixel(x, y);
+        count += ((p >> 16) & 0xFF) > 0xA0 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60;
+      }
+    return count;
+  };
+  ws.SetWindowText(code, "MMMM WWWW\n");
+  const std::vector<EditStyleRun> runs = {{5, 9, RGB(220, 0, 0)}, {0, 2, RGB(0, 0, 200)}};
+  Send(code, EM_SETSTYLERUNS, 0, reinterpret_cast<LParam>(&runs));
+  const int second = red(60, 120);
+  EXPECT_GT(second, 20) << "the run from byte 5 is red";
+  EXPECT_EQ(red(12, 50), 0) << "the first word is blue and black";
+  ws.SetFocus(code);
+  Type("x");  // a typed change keeps the runs
+  EXPECT_GT(red(60, 130), 20);
+  ws.SetWindowText(code, "MMMM WWWW");  // text from outside drops them
+  EXPECT_EQ(red(12, 130), 0);
+  // A run that ends inside a character ("\xC3\xA9" is one) colours the whole character.
+  const std::vector<EditStyleRun> cut = {{0, 1, RGB(220, 0, 0)}};
+  ws.SetWindowText(code, "\xC3\x89\xC3\x89\xC3\x89 W");
+  Send(code, EM_SETSTYLERUNS, 0, reinterpret_cast<LParam>(&cut));
+  EXPECT_GT(red(12, 40), 5);
+  Send(code, EM_SETSTYLERUNS, 0, 0);
+  EXPECT_EQ(red(12, 130), 0) << "null clears the runs";
 }
 
 TEST_F(ControlsTest, ListBoxSelectsByKeysAndClicks) {

@@ -3,7 +3,11 @@
 // end. Every change can be undone once (undoing again redoes), sends EN_CHANGE, and is
 // refused on a read-only field; text beyond the limit is cut off with EN_MAXTEXT. Ctrl+A,
 // Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+Z arrive as the characters 1, 3, 24, 22 and 26. A
-// password field shows "*" and never copies. Lines of a multi-line field end at "\n".
+// password field shows "*" and never copies. Lines of a multi-line field end at "\n". A
+// code view's text is drawn in the colours of its style runs.
+#include <algorithm>
+#include <iterator>
+
 #include "platform/window/controls_internal.h"
 
 namespace {
@@ -62,6 +66,7 @@ class CEdit {
       mE.text = now;
       mE.selStart = mE.selEnd = mE.anchor = 0;
       mE.canUndo = false;
+      mE.runs.clear();
     }
   }
 
@@ -235,8 +240,7 @@ class CEdit {
       const std::string shown = Shown(start, end);
       const int width = dc.GetTextExtent(shown).x;
       const int shift = align == ES_RIGHT ? r.Width() - 2 * kMargin - width : align == ES_CENTER ? (r.Width() - 2 * kMargin - width) / 2 : 0;
-      dc.SetTextColor(mWs.GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-      dc.TextOut({kMargin + shift, y}, shown);
+      DrawLine(dc, start, end, shift, y, mWs.GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
       const std::size_t from = std::max(start, mE.selStart), to = std::min(end, mE.selEnd);
       if (from < to && mWs.GetFocus() == mH)
         dc.InvertRect({shift + XOf(start, from), y, shift + XOf(start, to), y + lineHeight});
@@ -245,6 +249,42 @@ class CEdit {
         dc.FillRect({x, y, x + 1, y + lineHeight}, mWs.GetSysColor(COLOR_WINDOWTEXT));
       }
     }
+  }
+
+  // One line in pieces of one colour each: the style runs, cut at character boundaries.
+  void DrawLine(CWindowDC& dc, std::size_t start, std::size_t end, int shift, int y, ColourRef plain) {
+    if (mE.runs.empty() || Password()) {
+      dc.SetTextColor(plain);
+      dc.TextOut({kMargin + shift, y}, Shown(start, end));
+      return;
+    }
+    for (std::size_t at = start; at < end;) {
+      ColourRef colour = plain;
+      std::size_t next = end;
+      // The last run starting at or before the piece, and the one after it.
+      auto after = std::upper_bound(mE.runs.begin(), mE.runs.end(), at,
+                                    [](std::size_t offset, const EditStyleRun& run) { return offset < run.start; });
+      if (after != mE.runs.begin() && std::prev(after)->end > at) {
+        colour = std::prev(after)->colour;
+        next = std::min(next, std::prev(after)->end);
+      }
+      if (after != mE.runs.end()) next = std::min(next, after->start);
+      while (next < end && Continuation(mE.text[next])) ++next;
+      if (next <= at) next = Next(mE.text, at);
+      dc.SetTextColor(colour);
+      dc.TextOut({shift + XOf(start, at), y}, mE.text.substr(at, next - at));
+      at = next;
+    }
+  }
+
+  void SetRuns(const std::vector<EditStyleRun>* runs) {
+    mE.runs.clear();
+    if (runs)
+      for (const EditStyleRun& run : *runs)
+        if (run.start < run.end) mE.runs.push_back(run);
+    std::sort(mE.runs.begin(), mE.runs.end(),
+              [](const EditStyleRun& a, const EditStyleRun& b) { return a.start < b.start; });
+    mWs.InvalidateRect(mH, nullptr, false);
   }
 
   CControls::State& mState;
@@ -299,6 +339,7 @@ LResult CEdit::Handle(std::uint32_t m, WParam wp, LParam lp) {
       mWs.InvalidateRect(mH, nullptr, false);
       return 1;
     case EM_GETLINECOUNT: return static_cast<LResult>(Lines().size());
+    case EM_SETSTYLERUNS: SetRuns(reinterpret_cast<const std::vector<EditStyleRun>*>(lp)); return 0;
     case WM_COPY: Copy(); return 0;
     case WM_CUT: Char(24); return 0;
     case WM_PASTE: Char(22); return 0;
