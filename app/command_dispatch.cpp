@@ -65,6 +65,8 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "enquiry/windows/account_enquiry.h"
+#include "enquiry/windows/customer_sales_enquiry.h"
+#include "enquiry/windows/item_sales_enquiry.h"
 #include "enquiry/windows/stock_enquiry.h"
 #include "recwin/chart_list_window.h"
 #include "recwin/company_details_window.h"
@@ -327,8 +329,8 @@ void BankReconciliation(const AppCommandRow& row, AppCommandOutcome& outcome) {
   RunBankReconciliation();
 }
 
-// Account Enquiry and Stock Enquiry: the open window to the front, or a new one (always
-// for 12499 and 12535, or with Shift held); a run without windows has none to show.
+// Account Enquiry, Stock Enquiry, Item Sales and Customer Sales: the open window to the front, or a new one (always
+// for 12499, 12535, 12533 and 12534, or with Shift held); a run without windows has none to show.
 bool ForcesNewEnquiry(const AppCommandRow& row) {
   return row.order != EGuardOrder::kFront || CurrentUIPort().KeyIsDown(kKeyShift);
 }
@@ -339,6 +341,14 @@ void AccountEnquiry(const AppCommandRow& row, AppCommandOutcome& outcome) {
 void StockEnquiry(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
   outcome.ran = OpenStockEnquiry(ForcesNewEnquiry(row)) != nullptr;
+}
+void ItemSales(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = OpenItemSalesEnquiry(ForcesNewEnquiry(row)) != nullptr;
+}
+void CustomerSales(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = OpenCustomerSalesEnquiry(ForcesNewEnquiry(row)) != nullptr;
 }
 
 // Accountant's Export: the window, which writes the file or goes on to the backup; a run
@@ -621,6 +631,8 @@ const std::map<std::string, Handler>& Handlers() {
       {"bank-reconciliation", BankReconciliation},
       {"account-enquiry", AccountEnquiry},
       {"stock-enquiry", StockEnquiry},
+      {"item-sales", ItemSales},
+      {"customer-sales", CustomerSales},
       {"payment-run", PaymentRun},
       {"debtor-receipts", DebtorReceipts},
       {"start-stocktake", StartStocktake},

@@ -5,7 +5,7 @@
 // ledger is set, so balances that included unposted transactions stay as they were after
 // the calculation's temporary ledgers are gone. Until a ledger is set only the periods
 // show. A click on a row with data asks the owner for the movements of that period.
-// CBalancesHeading draws the titles above it. Main thread.
+// CBalancesHeading draws the titles above it (and above the sales enquiries' grid). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +49,7 @@ class CHistoryMatrix : public CListPane {
 // The column titles over the grid.
 class CBalancesHeading : public CPane {
  public:
-  CHistoryMatrix* grid = nullptr;
+  CListPane* grid = nullptr;  // whose columns it titles
   void Draw(const Rect& r) override;
 };
 

@@ -14,6 +14,9 @@ using namespace program_on_display;
 
 namespace {
 
+// The sample's customer with the most debtor invoices (the headless picture shows it too).
+constexpr const char* kBusiestCustomer = "BUSIEST";
+
 using EnquiryWindowsOnDisplayTest = ProgramOnDisplayTest;
 
 std::unique_ptr<ImageSurface> Golden(const char* name) {
@@ -74,6 +77,41 @@ TEST_F(EnquiryWindowsOnDisplayTest, TheEnquiriesOpenFromTheMenusAndShowTheirFigu
   ASSERT_TRUE(type("W100")());
   EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 500)) << "the stock figures did not show";
   KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "stock-enquiry");
+  Keys({"ctrl+w"});
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+  ExpectCleanDiagnose(path);
+}
+
+// Ctrl+8 (Enquiries > Customer Sales), the sample's busiest customer and Return: the Monthly
+// grid shows its sales as the headless host draws them; the Graph tab charts them. Ctrl+7
+// (Enquiries > Item Sales), W100 and Return: the item's grid shows.
+TEST_F(EnquiryWindowsOnDisplayTest, TheSalesEnquiriesOpenFromTheMenusAndShowTheirFigures) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  const Rect desktop{20, 80, 980, 640};
+  const auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
+  const auto type = [](const char* text) { return [text] { return XdoTool({"type", "--delay", "50", text}); }; };
+
+  EXPECT_TRUE(ChangesAfter(frame, key("ctrl+8"), desktop, 50000)) << "the Customer Sales window did not open";
+  ASSERT_TRUE(type(kBusiestCustomer)());
+  EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 2000)) << "the sales did not show";
+  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "customer-sales");
+  const std::unique_ptr<ImageSurface> golden = Golden("customer_sales_enquiry");
+  ASSERT_NE(golden, nullptr);
+  const std::unique_ptr<ImageSurface> shot = Grab(frame);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(DifferingFromGolden(*shot, *golden, {146, 240, 500, 480}, {400, 112}), 0)
+      << "the Monthly grid differs from the headless picture";
+  EXPECT_FALSE(ChangesAfter(frame, key("ctrl+8"), desktop, 2000)) << "a second window opened";
+  Keys({"ctrl+w"});
+
+  EXPECT_TRUE(ChangesAfter(frame, key("ctrl+7"), desktop, 50000)) << "the Item Sales window did not open";
+  ASSERT_TRUE(type("W100")());
+  EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 2000)) << "the item's sales did not show";
+  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "item-sales");
   Keys({"ctrl+w"});
 
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
