@@ -16,6 +16,7 @@
 
 class CEnquiryBase;
 class CLedger;
+struct TsvTable;
 
 // One row's figures.
 struct HistoryRow {
@@ -55,3 +56,6 @@ class CBalancesHeading : public CPane {
 
 // The grid's columns at the screen scale.
 ColumnTable BalancesGridColumns(double scale);
+// A grid column of a table's row whose cells from the one given are its title ("-" none),
+// width in points and alignment.
+RecordListColumn TsvGridColumn(const TsvTable& table, std::size_t row, std::size_t cell, double scale);

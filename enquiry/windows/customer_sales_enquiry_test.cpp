@@ -162,7 +162,9 @@ TEST_F(CustomerSalesEnquiryTest, AFailedSearchOrAnEmptySelectionCountsNothing) {
     form.findText = c.search;
     Hit(form, B_GO);
     EXPECT_FALSE(form.DataValid()) << c.search;
-    if (*c.shown) EXPECT_EQ(form.GetTextString(T_DESC), c.shown);
+    if (*c.shown) {
+      EXPECT_EQ(form.GetTextString(T_DESC), c.shown);
+    }
     EXPECT_NE(form.grid->GetText(0, kMatrixPeriod), "");
     EXPECT_EQ(form.grid->GetText(0, kMatrixValue), "") << "only the period shows";
     form.tabs->SelectTab(kMovementsTab);

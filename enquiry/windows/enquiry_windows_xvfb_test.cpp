@@ -2,7 +2,9 @@
 // (Enquiries > Account Enquiry), the code 4200 typed and Return: the window shows the
 // account's balances grid as the headless host draws it (the golden picture of the
 // headless test); Ctrl+9 (Enquiries > Stock Enquiry), W100 and Return: the stock figures
-// show. Nothing is changed: the books check clean afterwards.
+// show; Ctrl+8 (Enquiries > Customer Sales) with the sample's busiest customer and Ctrl+7
+// (Enquiries > Item Sales) with W100: their Monthly grids look as the headless host draws
+// them. Nothing is changed: the books check clean afterwards.
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -15,7 +17,7 @@ using namespace program_on_display;
 namespace {
 
 // The sample's customer with the most debtor invoices (the headless picture shows it too).
-constexpr const char* kBusiestCustomer = "BUSIEST";
+constexpr const char* kBusiestCustomer = "ALPINE";
 
 using EnquiryWindowsOnDisplayTest = ProgramOnDisplayTest;
 
@@ -49,69 +51,53 @@ int DifferingFromGolden(ImageSurface& shot, ImageSurface& golden, const Rect& ar
   return differing;
 }
 
+// How many pixels of the golden's area differ in a shot of the frame now.
+int DifferingNow(Window frame, const char* goldenName, const Rect& area) {
+  const std::unique_ptr<ImageSurface> golden = Golden(goldenName);
+  const std::unique_ptr<ImageSurface> shot = Grab(frame);
+  if (!golden || !shot) return -1;
+  return DifferingFromGolden(*shot, *golden, area, {400, 112});
+}
+
+bool Key(const char* name) { return XdoTool({"key", "--clearmodifiers", name}); }
+
+// Opens an enquiry by its accelerator, types the code and presses Return; the screenshot is
+// kept under the name.
+void OpenAndCalculate(Window frame, const char* accelerator, const char* code, const char* name, int settle) {
+  const Rect desktop{20, 80, 980, 640};
+  EXPECT_TRUE(ChangesAfter(frame, [accelerator] { return Key(accelerator); }, desktop, 50000))
+      << name << " did not open";
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", code}));
+  EXPECT_TRUE(ChangesAfter(frame, [] { return Key("Return"); }, desktop, settle)) << name << " showed no figures";
+  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, name);
+  // The accelerator again brings the same window forward: nothing changes.
+  EXPECT_FALSE(ChangesAfter(frame, [accelerator] { return Key(accelerator); }, desktop, 2000))
+      << "a second " << name << " opened";
+}
+
 TEST_F(EnquiryWindowsOnDisplayTest, TheEnquiriesOpenFromTheMenusAndShowTheirFigures) {
   CRunningProgram program;
   const Window frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
-  const Rect desktop{20, 80, 980, 640};
-  const auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
-  const auto type = [](const char* text) { return [text] { return XdoTool({"type", "--delay", "50", text}); }; };
 
-  // The enquiry opens with its code field taking the keys; Return calculates.
-  EXPECT_TRUE(ChangesAfter(frame, key("ctrl+e"), desktop, 50000)) << "the Account Enquiry did not open";
-  ASSERT_TRUE(type("4200")());
-  EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 2000)) << "the balances did not show";
-  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "account-enquiry");
-  // The grid's rows look as the headless host draws them (the headless test's picture).
-  const std::unique_ptr<ImageSurface> golden = Golden("account_enquiry");
-  ASSERT_NE(golden, nullptr);
-  const std::unique_ptr<ImageSurface> shot = Grab(frame);
-  ASSERT_NE(shot, nullptr);
-  EXPECT_EQ(DifferingFromGolden(*shot, *golden, {146, 240, 880, 480}, {400, 112}), 0)
+  // The enquiry opens with its code field taking the keys; Return calculates. The grid's
+  // rows look as the headless host draws them (the headless tests' pictures).
+  OpenAndCalculate(frame, "ctrl+e", "4200", "account-enquiry", 2000);
+  EXPECT_EQ(DifferingNow(frame, "account_enquiry", {146, 240, 880, 480}), 0)
       << "the balances grid differs from the headless picture";
-  // Ctrl+E again brings the same window forward: nothing changes.
-  EXPECT_FALSE(ChangesAfter(frame, key("ctrl+e"), desktop, 2000)) << "a second window opened";
   Keys({"ctrl+w"});
 
-  EXPECT_TRUE(ChangesAfter(frame, key("ctrl+9"), desktop, 50000)) << "the Stock Enquiry did not open";
-  ASSERT_TRUE(type("W100")());
-  EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 500)) << "the stock figures did not show";
-  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "stock-enquiry");
+  OpenAndCalculate(frame, "ctrl+9", "W100", "stock-enquiry", 500);
   Keys({"ctrl+w"});
 
-  const std::string path = data + "/Duvi Widgets Zint.brantovale";
-  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
-  ExpectCleanDiagnose(path);
-}
-
-// Ctrl+8 (Enquiries > Customer Sales), the sample's busiest customer and Return: the Monthly
-// grid shows its sales as the headless host draws them; the Graph tab charts them. Ctrl+7
-// (Enquiries > Item Sales), W100 and Return: the item's grid shows.
-TEST_F(EnquiryWindowsOnDisplayTest, TheSalesEnquiriesOpenFromTheMenusAndShowTheirFigures) {
-  CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  const Rect desktop{20, 80, 980, 640};
-  const auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
-  const auto type = [](const char* text) { return [text] { return XdoTool({"type", "--delay", "50", text}); }; };
-
-  EXPECT_TRUE(ChangesAfter(frame, key("ctrl+8"), desktop, 50000)) << "the Customer Sales window did not open";
-  ASSERT_TRUE(type(kBusiestCustomer)());
-  EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 2000)) << "the sales did not show";
-  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "customer-sales");
-  const std::unique_ptr<ImageSurface> golden = Golden("customer_sales_enquiry");
-  ASSERT_NE(golden, nullptr);
-  const std::unique_ptr<ImageSurface> shot = Grab(frame);
-  ASSERT_NE(shot, nullptr);
-  EXPECT_EQ(DifferingFromGolden(*shot, *golden, {146, 240, 500, 480}, {400, 112}), 0)
+  OpenAndCalculate(frame, "ctrl+8", kBusiestCustomer, "customer-sales", 2000);
+  EXPECT_EQ(DifferingNow(frame, "customer_sales_enquiry", {146, 240, 500, 480}), 0)
       << "the Monthly grid differs from the headless picture";
-  EXPECT_FALSE(ChangesAfter(frame, key("ctrl+8"), desktop, 2000)) << "a second window opened";
   Keys({"ctrl+w"});
 
-  EXPECT_TRUE(ChangesAfter(frame, key("ctrl+7"), desktop, 50000)) << "the Item Sales window did not open";
-  ASSERT_TRUE(type("W100")());
-  EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 2000)) << "the item's sales did not show";
-  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "item-sales");
+  OpenAndCalculate(frame, "ctrl+7", "W100", "item-sales", 2000);
+  EXPECT_EQ(DifferingNow(frame, "item_sales_enquiry", {146, 240, 600, 480}), 0)
+      << "the item's Monthly grid differs from the headless picture";
   Keys({"ctrl+w"});
 
   const std::string path = data + "/Duvi Widgets Zint.brantovale";

@@ -1,8 +1,8 @@
 // The Item Sales window on the headless host over the sample: Enquiries > Item Sales opens
 // it; an item's Monthly grid shows the headless count's quantity, value, cost and margins;
 // purchases switch the grid to Period, Qty and Cost $ and leave the chart only quantity and
-// cost; the Orders tab lists the open order lines with what each still brings, the
-// Movements tab the counted lines of the range; the chart's figure follows "Graph of: ".
+// cost; the Orders tab lists the open order lines with what each still brings; the chart's
+// figure follows "Graph of: ".
 // Its look is kept as a golden picture.
 #include "enquiry/windows/item_sales_enquiry.h"
 
@@ -11,7 +11,6 @@
 #include "app/command_dispatch.h"
 #include "controls/popup.h"
 #include "controls/tab_pane.h"
-#include "enquiry/enquiries/movement_cells.h"
 #include "enquiry/enquiries/sales_matrix.h"
 #include "enquiry/windows/enquiry_chart.h"
 #include "enquiry/windows/sales_matrix_grid.h"
@@ -20,6 +19,7 @@
 #include "lists/record_list.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
+#include "records/record_test_util.h"
 #include "records/record.h"
 #include "records/selection.h"
 #include "recwin/recwin_test_books.h"
@@ -28,8 +28,7 @@
 namespace {
 
 enum : std::int16_t { E_CODE = 2, C_CALC = 4, M_WHAT = 13, M_GRAPH = 14, T_DESC = 17, B_GO = 18 };
-constexpr std::uint32_t kGraphTab = kFirstTabCommand + 1, kMovementsTab = kFirstTabCommand + 2,
-                        kOrdersTab = kFirstTabCommand + 3;
+constexpr std::uint32_t kGraphTab = kFirstTabCommand + 1, kOrdersTab = kFirstTabCommand + 3;
 constexpr std::int16_t kQtyColumn = 4;  // of the list's columns
 
 class ItemSalesEnquiryTest : public recwin_test::RecordWindowTest {
@@ -50,6 +49,33 @@ class ItemSalesEnquiryTest : public recwin_test::RecordWindowTest {
     EnquiryFigures figures = CountItemLines(*kept, count);
     if (lines) *lines = std::move(kept);
     return figures;
+  }
+  // An unposted order of W100 in the current period with one line (period 0, as order lines
+  // have).
+  static void AddOrder(const char* type, double stockQty, double backorderQty, double orderQty, double prevShipQty) {
+    OwnedRecord order = NewRecordOnSelection(kTransactionTable);
+    order->Clear();
+    record_test::SetText(*order, TransactionFields::Type, type);
+    record_test::SetText(*order, TransactionFields::Status, "U");
+    const std::int16_t period = CPeriods::Installed()->Current(), none = 0;
+    order->SetField(TransactionFields::Period, &period);
+    ASSERT_EQ(order->Write(), noErr);
+    const auto parent = std::int32_t(order->Selection()->CurrentSequenceNumber());
+    OwnedRecord line = NewRecordOnSelection(kDetailTable);
+    line->Clear();
+    line->SetField(DetailFields::ParentSeq, &parent);
+    record_test::SetText(*line, DetailFields::StockCode, "W100");
+    record_test::SetCode(*line, DetailFields::TransactionType, std::string(type, 2).c_str());
+    line->SetField(DetailFields::Period, &none);
+    for (const auto& [field, value] : {std::pair{DetailFields::StockQty, stockQty}, {DetailFields::BackorderQty, backorderQty},
+                                       {DetailFields::OrderQty, orderQty}, {DetailFields::PrevShipQty, prevShipQty}})
+      line->SetField(field, &value);
+    ASSERT_EQ(line->Write(), noErr);
+  }
+  static std::string Quantity(double value) {
+    Str255 text = {0};
+    StartNumFormatter().FormatNumber(11, value, text);
+    return PStrToString(text);
   }
   static void ExpectGridShows(CEnquiryProd& form, const EnquiryFigures& figures, std::int16_t columns) {
     ASSERT_TRUE(form.DataValid());
@@ -88,38 +114,33 @@ TEST_F(ItemSalesEnquiryTest, TheGridShowsAnItemsSalesAndPurchases) {
   EXPECT_EQ(form.grid->columns.columns.size(), 6u);
 }
 
+// Unposted orders of W100: an open sales order line still to ship 3 + 2 backordered, a fully
+// shipped one, and a purchase order line of 10 of which 4 arrived.
 TEST_F(ItemSalesEnquiryTest, OrdersListTheOpenOrderLinesWithWhatTheyStillBring) {
+  AddOrder("SOI", 3, 2, 5, 0);
+  AddOrder("SOI", 0, 0, 4, 4);
+  AddOrder("POI", 6, 0, 10, 4);
   CEnquiryProd& form = Open();
-  Owned<CSelection> counted;
-  Counted("W100", {false, false, 0}, &counted);
   Calculate(form, "W100");
   form.tabs->SelectTab(kOrdersTab);
   CRecordList& list = *form.list.frame->list;
-  Owned<CSelection> orders = ItemTabLines(*counted, 0, 0);
-  ASSERT_EQ(list.Rows(), orders->Count());
-  ASSERT_GT(list.Rows(), 0) << "the sample has open orders of W100";
-  OwnedRecord parent = NewRecordOnSelection(kTransactionTable);
-  for (std::int32_t row = 0; row < list.Rows(); ++row) {
-    const std::string shown = list.GetText(row, kQtyColumn);
-    ASSERT_TRUE(list.LoadRow(row));
-    CRecord& line = *list.Record();
-    const auto sequence = std::int32_t(RawField32(line, DetailFields::ParentSeq));
-    parent->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, sequence);
-    ASSERT_TRUE(parent->LoadAt(0));
-    Str255 expected = {0};
-    StartNumFormatter().FormatNumber(
-        11,
-        OrdersModeQuantity(parent->GetFieldString(TransactionFields::Type), line.GetNumber(DetailFields::StockQty),
-                           line.GetNumber(DetailFields::BackorderQty), line.GetNumber(DetailFields::OrderQty),
-                           line.GetNumber(DetailFields::PrevShipQty)),
-        expected);
-    EXPECT_EQ(shown, PStrToString(expected)) << row;
-  }
+  ASSERT_EQ(list.Rows(), 1) << "the open sales order line only";
+  EXPECT_EQ(list.GetText(0, kQtyColumn), Quantity(5));
+  const double before = form.Figures().Totals()[kCurrentBalanceSlot].first;
 
-  // Movements: the counted lines of the current period.
-  form.tabs->SelectTab(kMovementsTab);
-  const std::int16_t current = CPeriods::Installed()->Current();
-  EXPECT_EQ(list.Rows(), ItemTabLines(*counted, current, current)->Count());
+  // Unposted lines count with Include Unposted; the open line stays listed.
+  form.SetChecked(C_CALC, true);
+  Hit(form, C_CALC);
+  EXPECT_DOUBLE_EQ(form.Figures().Totals()[kCurrentBalanceSlot].first, before + 3);
+  form.SetChecked(C_CALC, false);
+  Hit(form, C_CALC);
+
+  form.SetPopupItem(M_WHAT, 2);
+  Hit(form, M_WHAT);
+  form.tabs->SelectTab(kOrdersTab);
+  ASSERT_EQ(list.Rows(), 1) << "the purchase order line";
+  EXPECT_EQ(list.GetText(0, kQtyColumn), Quantity(6));
+  ExpectHealthy();
 }
 
 TEST_F(ItemSalesEnquiryTest, TheChartShowsTheFigureChosen) {

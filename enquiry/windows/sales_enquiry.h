@@ -21,6 +21,7 @@
 #include "enquiry/windows/period_popups.h"
 #include "lists/rec_list.h"
 #include "lists/selection_sum_window.h"
+#include "records/selection.h"
 
 class CGraphPane;
 class CSalesMatrix;

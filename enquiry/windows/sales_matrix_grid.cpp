@@ -2,6 +2,7 @@
 
 #include "accounting/periods.h"
 #include "enquiry/enquiries/sales_matrix.h"
+#include "enquiry/windows/balances_grid.h"
 #include "enquiry/windows/enquiry_base.h"
 #include "platform/tsv_table.h"
 
@@ -11,13 +12,7 @@ ColumnTable SalesMatrixColumns(std::int16_t set, double scale) {
   const TsvTable& table = kSalesMatrixColumnsTable;
   ColumnTable columns;
   for (std::size_t row = 0; row < table.rows; ++row) {
-    if (std::stoi(table.Cell(row, 0)) != set) continue;
-    RecordListColumn column;
-    const std::string title = table.Cell(row, 1);
-    if (title != "-") column.title = title;
-    column.width = std::int16_t(std::stoi(table.Cell(row, 2)) * scale);
-    column.kind = table.Cell(row, 3)[0];
-    columns.columns.push_back(column);
+    if (std::stoi(table.Cell(row, 0)) == set) columns.columns.push_back(TsvGridColumn(table, row, 1, scale));
   }
   return columns;
 }
@@ -53,4 +48,10 @@ bool CSalesMatrix::DoClick(Point point, const CMachineEvent& event) {
   const std::int16_t period = PeriodOfRow(row);
   if (owner && periods && periods->IsPeriodInUse(period)) owner->ShowPeriodMovements(period);
   return true;
+}
+
+void CSalesMatrix::DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) {
+  if (column >= 0 && std::size_t(column) < columns.columns.size() && columns.columns[std::size_t(column)].width == 0)
+    return;
+  CListPane::DrawCell(row, column, cell);
 }

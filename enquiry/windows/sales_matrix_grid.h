@@ -34,6 +34,8 @@ class CSalesMatrix : public CListPane {
 
   std::string GetText(std::int32_t row, std::int16_t column) override;
   bool DoClick(Point point, const CMachineEvent& event) override;
+  // A column of width 0 (the name enquiry's count) keeps its text undrawn.
+  void DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) override;
 
  private:
   std::int16_t mSet = kNameMatrixColumns;
