@@ -3,7 +3,7 @@
 // supplier, with and without unposted transactions, shows the headless count's figures; a
 // click on a grid row lists that period's movements while the Graph tab keeps its range;
 // Orders lists the open orders; names handed over show as a selection; a failed search and
-// an empty selection count nothing. Its look is kept as a golden picture.
+// an empty selection count nothing; a breakdown charts a series per value. Its look is kept as a golden picture.
 #include "enquiry/windows/customer_sales_enquiry.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,8 @@
 
 namespace {
 
-enum : std::int16_t { E_CODE = 1, C_CALC = 2, B_ICON = 3, T_GRAPHNAME = 5, T_DESC = 17, B_GO = 18, M_ACCOUNT = 20 };
+enum : std::int16_t { E_CODE = 1, C_CALC = 2, B_ICON = 3, T_GRAPHNAME = 5, R_LINE = 13, C_AVERAGE = 15, T_DESC = 17,
+                      B_GO = 18, M_ACCOUNT = 20, M_SERIES = 21 };
 constexpr std::uint32_t kGraphTab = kFirstTabCommand + 1, kMovementsTab = kFirstTabCommand + 2,
                         kOrdersTab = kFirstTabCommand + 3;
 
@@ -177,6 +178,32 @@ TEST_F(CustomerSalesEnquiryTest, AFailedSearchOrAnEmptySelectionCountsNothing) {
   Hit(form, B_GO);
   EXPECT_TRUE(form.DataValid());
   EXPECT_EQ(form.GetTextString(T_DESC).rfind("Code >= \"A\" (", 0), 0u) << form.GetTextString(T_DESC);
+}
+
+// A breakdown by Category1 of every customer's sales: one chart series per category whose
+// values add up to the period's sales; Show Average is offered with bars only.
+TEST_F(CustomerSalesEnquiryTest, ABreakdownChartsOneSeriesPerValue) {
+  CEnquiryName& form = Open();
+  form.SetPopupItem(M_ACCOUNT, std::int16_t(SalesSet::kFind));
+  form.findText = "Code >= \"A\"";
+  form.SetPopupItem(M_SERIES, 4);
+  Hit(form, M_SERIES);
+  form.tabs->SelectTab(kGraphTab);
+  ASSERT_TRUE(form.DataValid());
+  const GraphData& chart = form.chart->Data();
+  ASSERT_GT(chart.series.size(), 1u);
+  EXPECT_EQ(chart.series.size(), form.Figures().AllSeries().size());
+  const std::vector<double> totals = form.ChartValues();
+  for (std::size_t period = 0; period < totals.size(); ++period) {
+    double sum = 0;
+    for (const GraphSeries& series : chart.series) sum += series.values[period];
+    EXPECT_NEAR(sum, totals[period], 0.005) << period;
+  }
+  EXPECT_TRUE(form.GetPane(C_AVERAGE)->shown) << "bars";
+  form.SelectRadio(R_LINE);
+  Hit(form, R_LINE);
+  EXPECT_FALSE(form.GetPane(C_AVERAGE)->shown) << "lines with a breakdown";
+  EXPECT_FALSE(form.chart->Data().bars);
 }
 
 }  // namespace

@@ -19,8 +19,6 @@ namespace {
 // The sample's customer with the most debtor invoices (the headless picture shows it too).
 constexpr const char* kBusiestCustomer = "ALPINE";
 
-using EnquiryWindowsOnDisplayTest = ProgramOnDisplayTest;
-
 std::unique_ptr<ImageSurface> Golden(const char* name) {
   std::ifstream in(std::string(BV_SOURCE_DIR) + "/enquiry/windows/golden/" + name + ".png", std::ios::binary);
   return DecodeImage(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
@@ -61,19 +59,26 @@ int DifferingNow(Window frame, const char* goldenName, const Rect& area) {
 
 bool Key(const char* name) { return XdoTool({"key", "--clearmodifiers", name}); }
 
-// Opens an enquiry by its accelerator, types the code and presses Return; the screenshot is
-// kept under the name.
-void OpenAndCalculate(Window frame, const char* accelerator, const char* code, const char* name, int settle) {
-  const Rect desktop{20, 80, 980, 640};
-  EXPECT_TRUE(ChangesAfter(frame, [accelerator] { return Key(accelerator); }, desktop, 50000))
-      << name << " did not open";
-  ASSERT_TRUE(XdoTool({"type", "--delay", "50", code}));
-  EXPECT_TRUE(ChangesAfter(frame, [] { return Key("Return"); }, desktop, settle)) << name << " showed no figures";
-  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, name);
-  // The accelerator again brings the same window forward: nothing changes.
-  EXPECT_FALSE(ChangesAfter(frame, [accelerator] { return Key(accelerator); }, desktop, 2000))
-      << "a second " << name << " opened";
-}
+class EnquiryWindowsOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  // Opens an enquiry by its accelerator, types the code and presses Return; the screenshot is
+  // kept under the name.
+  static void OpenAndCalculate(Window frame, const char* accelerator, const char* code, const char* name, int settle) {
+    const Rect desktop{20, 80, 980, 640};
+    EXPECT_TRUE(ChangesAfter(frame, [accelerator] { return Key(accelerator); }, desktop, 50000))
+        << name << " did not open";
+    ASSERT_TRUE(XdoTool({"type", "--delay", "50", code}));
+    EXPECT_TRUE(ChangesAfter(frame, [] { return Key("Return"); }, desktop, settle)) << name << " showed no figures";
+    KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, name);
+    // The accelerator again brings the same window forward: nothing changes.
+    EXPECT_FALSE(ChangesAfter(frame, [accelerator] { return Key(accelerator); }, desktop, 2000))
+        << "a second " << name << " opened";
+  }
+  // Closes the front enquiry and waits until it is gone.
+  static void Close(Window frame, const char* name) {
+    EXPECT_TRUE(ChangesAfter(frame, [] { return Key("ctrl+w"); }, {20, 80, 980, 640}, 50000)) << name << " stayed open";
+  }
+};
 
 TEST_F(EnquiryWindowsOnDisplayTest, TheEnquiriesOpenFromTheMenusAndShowTheirFigures) {
   CRunningProgram program;
@@ -85,20 +90,20 @@ TEST_F(EnquiryWindowsOnDisplayTest, TheEnquiriesOpenFromTheMenusAndShowTheirFigu
   OpenAndCalculate(frame, "ctrl+e", "4200", "account-enquiry", 2000);
   EXPECT_EQ(DifferingNow(frame, "account_enquiry", {146, 240, 880, 480}), 0)
       << "the balances grid differs from the headless picture";
-  Keys({"ctrl+w"});
+  Close(frame, "account-enquiry");
 
   OpenAndCalculate(frame, "ctrl+9", "W100", "stock-enquiry", 500);
-  Keys({"ctrl+w"});
+  Close(frame, "stock-enquiry");
 
   OpenAndCalculate(frame, "ctrl+8", kBusiestCustomer, "customer-sales", 2000);
   EXPECT_EQ(DifferingNow(frame, "customer_sales_enquiry", {146, 240, 500, 480}), 0)
       << "the Monthly grid differs from the headless picture";
-  Keys({"ctrl+w"});
+  Close(frame, "customer-sales");
 
   OpenAndCalculate(frame, "ctrl+7", "W100", "item-sales", 2000);
   EXPECT_EQ(DifferingNow(frame, "item_sales_enquiry", {146, 240, 600, 480}), 0)
       << "the item's Monthly grid differs from the headless picture";
-  Keys({"ctrl+w"});
+  Close(frame, "item-sales");
 
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
