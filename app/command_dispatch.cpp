@@ -53,6 +53,7 @@
 #include "lists/import_configuration_window.h"
 #include "lists/import_progress_window.h"
 #include "lists/log_list.h"
+#include "lists/file_list.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
@@ -342,12 +343,28 @@ void StockEnquiry(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
   outcome.ran = OpenStockEnquiry(ForcesNewEnquiry(row)) != nullptr;
 }
+// Item Sales and Customer Sales over the list window of items or names in front show what
+// it highlights: one record's code, or the records.
+using SalesRequester = void (*)(const std::string& code, Owned<CSelection> records, bool purchases);
+void RequestFromFrontList(std::int16_t table, std::int16_t codeField, SalesRequester request) {
+  CWindow* active = gDesktop ? gDesktop->GetActiveWindowObject() : nullptr;
+  auto* list = active ? dynamic_cast<CFileList*>(active->supervisor) : nullptr;
+  if (!list || list->Kind().table != table) return;
+  Owned<CSelection> highlighted(list->HighlightedClone());
+  if (!highlighted || highlighted->Count() == 0) return;
+  if (highlighted->Count() > 1) return request("", std::move(highlighted), false);
+  OwnedRecord record = NewRecordOnSelection(table);
+  record->Selection()->UseSelection(highlighted.release(), true);
+  if (record->LoadAt(0)) request(record->GetFieldString(codeField), nullptr, false);
+}
 void ItemSales(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  RequestFromFrontList(kProductTable, ProductFields::Code, RequestItemSales);
   outcome.ran = OpenItemSalesEnquiry(ForcesNewEnquiry(row)) != nullptr;
 }
 void CustomerSales(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  RequestFromFrontList(kNameTable, NameFields::Code, RequestCustomerSales);
   outcome.ran = OpenCustomerSalesEnquiry(ForcesNewEnquiry(row)) != nullptr;
 }
 

@@ -16,16 +16,19 @@
 #include "enquiry/windows/enquiry_chart.h"
 #include "enquiry/windows/sales_matrix_grid.h"
 #include "lists/record_list.h"
+#include "lists/tabbed_file_list.h"
 #include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/selection.h"
 #include "recwin/recwin_test_books.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/window.h"
 
 namespace {
 
 enum : std::int16_t { E_CODE = 1, C_CALC = 2, B_ICON = 3, T_GRAPHNAME = 5, R_LINE = 13, C_AVERAGE = 15, T_DESC = 17,
                       B_GO = 18, M_ACCOUNT = 20, M_SERIES = 21 };
+constexpr std::int32_t kNamesListCommand = 12514;
 constexpr std::uint32_t kGraphTab = kFirstTabCommand + 1, kMovementsTab = kFirstTabCommand + 2,
                         kOrdersTab = kFirstTabCommand + 3;
 
@@ -178,6 +181,28 @@ TEST_F(CustomerSalesEnquiryTest, AFailedSearchOrAnEmptySelectionCountsNothing) {
   Hit(form, B_GO);
   EXPECT_TRUE(form.DataValid());
   EXPECT_EQ(form.GetTextString(T_DESC).rfind("Code >= \"A\" (", 0), 0u) << form.GetTextString(T_DESC);
+}
+
+// Customer Sales over the Names list shows the name highlighted there, or the names.
+TEST_F(CustomerSalesEnquiryTest, TheNamesListHandsOverItsHighlightedNames) {
+  ASSERT_TRUE(DispatchAppCommand(kNamesListCommand).ran);
+  ws.RunUntilIdle();
+  CTabbedFileList* names = OpenedListWindow(kNamesListCommand);
+  ASSERT_NE(names, nullptr);
+  const std::string customer = Busiest("DI");
+  Owned<CSelection> one(ByText(kNameTable, NameFields::Code, customer));
+  ASSERT_EQ(names->HighlightRecords(*one), 1);
+  CEnquiryName& form = Open();
+  EXPECT_EQ(form.GetTextString(E_CODE), customer);
+  EXPECT_TRUE(form.DataValid());
+
+  form.DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
+  Owned<CSelection> three(FirstOf(kNameTable, NameFields::Code, 3));
+  ASSERT_EQ(names->HighlightRecords(*three), 3);
+  CEnquiryName& again = Open();
+  EXPECT_EQ(again.Mode(), SalesSet::kSelection);
+  EXPECT_EQ(again.GetTextString(T_DESC), "3 selected Names");
 }
 
 // A breakdown by Category1 of every customer's sales: one chart series per category whose
