@@ -164,6 +164,26 @@ TEST_F(ItemSalesEnquiryTest, TheChartShowsTheFigureChosen) {
   }
 }
 
+// A grid row's period lists its counted lines; Sum Selection adds up their base net.
+TEST_F(ItemSalesEnquiryTest, APeriodsLinesAndTheirSum) {
+  CEnquiryProd& form = Open();
+  Owned<CSelection> counted;
+  Counted("W100", {false, false, 0}, &counted);
+  Calculate(form, "W100");
+  const std::int16_t current = CPeriods::Installed()->Current();
+  form.ShowPeriodMovements(current);
+  CRecordList& list = *form.list.frame->list;
+  Owned<CSelection> lines = ItemTabLines(*counted, current, current);
+  ASSERT_GT(lines->Count(), 0);
+  ASSERT_EQ(list.Rows(), lines->Count());
+  list.selection.SelectAll();
+  const SelectionSum sum = form.SumSelected();
+  EXPECT_EQ(sum.count, lines->Count());
+  ASSERT_EQ(sum.lines.size(), 1u);
+  EXPECT_NEAR(sum.lines[0].value, SumBaseCurrencyNet(*lines), 0.005);
+  EXPECT_NEAR(sum.lines[0].value, form.Figures().Totals()[kCurrentBalanceSlot].value, 0.005);
+}
+
 TEST(ItemChartValueTest, MarginPercentWithoutValueIsZero) {
   const PeriodTotals sold{2, 200, 150}, none{0, 0, 30};
   EXPECT_DOUBLE_EQ(ItemChartValue(sold, 5), 25);
