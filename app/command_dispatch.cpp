@@ -53,6 +53,7 @@
 #include "lists/import_configuration_window.h"
 #include "lists/import_progress_window.h"
 #include "lists/log_list.h"
+#include "lists/file_list.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
@@ -65,6 +66,8 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "enquiry/windows/account_enquiry.h"
+#include "enquiry/windows/customer_sales_enquiry.h"
+#include "enquiry/windows/item_sales_enquiry.h"
 #include "enquiry/windows/stock_enquiry.h"
 #include "enquiry/windows/payments_history_window.h"
 #include "recwin/chart_list_window.h"
@@ -346,8 +349,8 @@ void BankReconciliation(const AppCommandRow& row, AppCommandOutcome& outcome) {
   RunBankReconciliation();
 }
 
-// Account Enquiry and Stock Enquiry: the open window to the front, or a new one (always
-// for 12499 and 12535, or with Shift held); a run without windows has none to show.
+// Account Enquiry, Stock Enquiry, Item Sales and Customer Sales: the open window to the front, or a new one (always
+// for 12499, 12535, 12533 and 12534, or with Shift held); a run without windows has none to show.
 bool ForcesNewEnquiry(const AppCommandRow& row) {
   return row.order != EGuardOrder::kFront || CurrentUIPort().KeyIsDown(kKeyShift);
 }
@@ -358,6 +361,30 @@ void AccountEnquiry(const AppCommandRow& row, AppCommandOutcome& outcome) {
 void StockEnquiry(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
   outcome.ran = OpenStockEnquiry(ForcesNewEnquiry(row)) != nullptr;
+}
+// Item Sales and Customer Sales over the list window of items or names in front show what
+// it highlights: one record's code, or the records.
+using SalesRequester = void (*)(const std::string& code, Owned<CSelection> records, bool purchases);
+void RequestFromFrontList(std::int16_t table, std::int16_t codeField, SalesRequester request) {
+  CWindow* active = gDesktop ? gDesktop->GetActiveWindowObject() : nullptr;
+  auto* list = active ? dynamic_cast<CFileList*>(active->supervisor) : nullptr;
+  if (!list || list->Kind().table != table) return;
+  Owned<CSelection> highlighted(list->HighlightedClone());
+  if (!highlighted || highlighted->Count() == 0) return;
+  if (highlighted->Count() > 1) return request("", std::move(highlighted), false);
+  OwnedRecord record = NewRecordOnSelection(table);
+  record->Selection()->UseSelection(highlighted.release(), true);
+  if (record->LoadAt(0)) request(record->GetFieldString(codeField), nullptr, false);
+}
+void ItemSales(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  RequestFromFrontList(kProductTable, ProductFields::Code, RequestItemSales);
+  outcome.ran = OpenItemSalesEnquiry(ForcesNewEnquiry(row)) != nullptr;
+}
+void CustomerSales(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  RequestFromFrontList(kNameTable, NameFields::Code, RequestCustomerSales);
+  outcome.ran = OpenCustomerSalesEnquiry(ForcesNewEnquiry(row)) != nullptr;
 }
 
 // Payments History: the open window to the front, or a new one, showing a name code left
@@ -666,6 +693,8 @@ const std::map<std::string, Handler>& Handlers() {
       {"account-enquiry", AccountEnquiry},
       {"stock-enquiry", StockEnquiry},
       {"payments-history", PaymentsHistory},
+      {"item-sales", ItemSales},
+      {"customer-sales", CustomerSales},
       {"payment-run", PaymentRun},
       {"debtor-receipts", DebtorReceipts},
       {"start-stocktake", StartStocktake},

@@ -12,6 +12,8 @@
 #include "documents/privileges.h"
 #include "documents/sample_document.h"
 #include "enquiry/analysiswin/navigator_window.h"
+#include "enquiry/windows/customer_sales_enquiry.h"
+#include "enquiry/windows/item_sales_enquiry.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/encodings.h"
@@ -146,6 +148,8 @@ void Special(const std::string& name, const LinkRow& row, const std::string& par
     Menu(row.command, outcome);
   } else if (name == "cuen" || name == "pren") {
     if (name == "pren" && !CheckPrivilege(parameter.empty() ? 98 : 99, false)) return;
+    // A parameter asks for the purchases.
+    if (!parameter.empty()) (name == "pren" ? RequestItemSales : RequestCustomerSales)("", nullptr, true);
     Menu(row.command, outcome);
   } else if (name == "curr" || name == "new$") {
     if (!gGlobal->Boolean(kBooleanMultiCurrencyEnabled)) {

@@ -12,7 +12,7 @@
 
 TEST(ColumnDeclarationsTest, EveryBuiltInListIsDeclaredOnceForItsTable) {
   const auto& declarations = BuiltInListDeclarations();
-  EXPECT_EQ(declarations.size(), 103u);
+  EXPECT_EQ(declarations.size(), 105u);
   std::set<std::int16_t> ids;
   for (const ListDeclaration& d : declarations) {
     EXPECT_TRUE(ids.insert(d.id).second) << d.id;

@@ -90,6 +90,14 @@ Owned<CSelection> Filtered(CSelection& source, Keep keep) {
 
 }  // namespace
 
+// A transaction's Gross less TaxAmount in the base currency.
+static double TransactionNet(CRecord& transaction) {
+  return NetInBaseCurrency(
+      transaction.GetNumber(TransactionFields::Gross) - transaction.GetNumber(TransactionFields::TaxAmount),
+      transaction.GetFieldString(TransactionFields::Currency),
+      std::int16_t(RawField16(transaction, TransactionFields::Period)));
+}
+
 double NetInBaseCurrency(double amount, const std::string& currency, std::int16_t period) {
   if (currency.empty() || SameText(currency, Currencies().homeCode)) return amount;
   Str255 code;
@@ -159,9 +167,7 @@ EnquiryFigures CountNameTransactions(CSelection& transactions, const SalesCount&
     if (!kind) continue;
     if (!count.includeUnposted && record->GetFieldString(TransactionFields::Status) != "P") continue;
     const auto period = std::int16_t(RawField16(*record, TransactionFields::Period));
-    const double net =
-        NetInBaseCurrency(record->GetNumber(TransactionFields::Gross) - record->GetNumber(TransactionFields::TaxAmount),
-                          record->GetFieldString(TransactionFields::Currency), period);
+    const double net = TransactionNet(*record);
     const std::string key =
         figures.Breakdown() ? breakdown.Of(record->GetFieldString(TransactionFields::NameCode)) : std::string();
     figures.Add(period, 1, net, 0, key);
@@ -251,5 +257,15 @@ double SumBaseCurrencyNet(CSelection& lines) {
   double sum = 0;
   for (std::int32_t i = 0; i < lines.Count(); ++i)
     if (line->LoadAt(i)) sum += line->GetNumber(DetailFields::BaseCurrencyNet);
+  return sum;
+}
+
+double SumTransactionsNet(CSelection& transactions) {
+  Owned<CRecord> record(NewRecordForTable(kTransactionTable));
+  record->AttachSelection(&transactions);
+  double sum = 0;
+  for (std::int32_t i = 0; i < transactions.Count(); ++i) {
+    if (record->LoadAt(i)) sum += TransactionNet(*record);
+  }
   return sum;
 }

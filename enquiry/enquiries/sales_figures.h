@@ -64,3 +64,6 @@ Owned<CSelection> NameOrderTransactions(CSelection& working, bool purchases);
 Owned<CSelection> ItemTabLines(CSelection& lines, std::int16_t from, std::int16_t to);
 // Sum Selection of the item enquiry: the lines' BaseCurrencyNet.
 double SumBaseCurrencyNet(CSelection& lines);
+// Sum Selection of the name enquiry: the transactions' Gross less TaxAmount in the base
+// currency.
+double SumTransactionsNet(CSelection& transactions);

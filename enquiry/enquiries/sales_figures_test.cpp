@@ -103,6 +103,11 @@ TEST_F(SalesFiguresTest, CountingKeepsTheCountedTransactionsAndSeriesAddUpToTheT
             Query("SELECT count(*) FROM \"transaction\" WHERE \"transaction\".namecode = '" + code +
                   "' AND \"transaction\".status = 'P' AND (\"transaction\".type LIKE 'DI%' OR "
                   "\"transaction\".type = 'CR');"));
+  // Sum Selection over them: their net, whatever their period.
+  EXPECT_NEAR(SumTransactionsNet(*transactions),
+              QueryNumber("SELECT sum(gross - taxamount) FROM \"transaction\" WHERE namecode = '" + code +
+                          "' AND status = 'P' AND (type LIKE 'DI%' OR type = 'CR') AND coalesce(currency, '') = '';"),
+              0.005);
 
   Owned<CSelection> all(NewSelection(kTransactionTable));
   all->SelectAll();

@@ -13,6 +13,7 @@
 #include "enquiry/windows/account_range_dialog.h"
 #include "enquiry/windows/balances_grid.h"
 #include "enquiry/windows/enquiry_chart.h"
+#include "enquiry/windows/period_popups.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/process_state.h"
@@ -82,13 +83,6 @@ bool ProfitAndLoss(std::uint16_t type) {
          type == TwoCharCode('S', 'A');
 }
 
-std::string PeriodLabel(std::int16_t period, bool withYear) {
-  Str255 name = {0};
-  if (const CPeriods* periods = CPeriods::Installed())
-    withYear ? periods->GetPeriodAndYearName(period, name) : periods->GetPeriodName(period, name);
-  return PStrToString(name);
-}
-
 Owned<CSelection> CopyOf(CSelection& selection) {
   Owned<CSelection> copy(NewSelection(selection.TableNumber()));
   copy->UseSelection(dynamic_cast<CSelection*>(selection.Clone()), true);
@@ -148,7 +142,7 @@ void CEnquiry::Setup(void*) {
   sOpen = this;
   SetDefaultButton(B_GO);
   LimitField(*this, E_CODE, std::int32_t(kCodeMax), 0);
-  FillPeriodPopups();
+  mPeriods.Fill(*this);
   if (const CPeriods* periods = CPeriods::Installed()) {
     const std::int16_t current = periods->Current();
     SetPeriodRange(current, current);
@@ -161,42 +155,9 @@ void CEnquiry::Setup(void*) {
   ShowTab(kBalancesTab);
 }
 
-void CEnquiry::FillPeriodPopups() {
-  const CPeriods* periods = CPeriods::Installed();
-  if (!periods) return;
-  const std::int16_t current = periods->Current(), first = periods->FirstPeriodWithData();
-  const int held = first > current ? 1 : periods->PeriodsBetween(first, current) + 1;
-  mPeriodCount = std::int16_t(std::min(held, kWindowPeriods));
-  for (std::int16_t item : {M_PERIOD, M_PERIOD2}) {
-    auto* popup = dynamic_cast<CPopup*>(GetPane(item));
-    if (!popup) continue;
-    popup->DeleteAllItems();
-    for (int i = 1; i <= mPeriodCount; ++i)
-      popup->AppendLiteralItem(PeriodLabel(periods->AddPeriods(current, i - mPeriodCount), true));
-  }
-}
-
-std::int16_t CEnquiry::FromPeriod() {
-  const CPeriods* periods = CPeriods::Installed();
-  return periods ? periods->AddPeriods(periods->Current(), GetPopupItem(M_PERIOD) - mPeriodCount) : 0;
-}
-
-std::int16_t CEnquiry::ToPeriod() {
-  const CPeriods* periods = CPeriods::Installed();
-  return periods ? periods->AddPeriods(periods->Current(), GetPopupItem(M_PERIOD2) - mPeriodCount) : 0;
-}
-
-void CEnquiry::SetPeriodRange(std::int16_t from, std::int16_t to) {
-  const CPeriods* periods = CPeriods::Installed();
-  if (!periods) return;
-  const std::int16_t current = periods->Current();
-  const auto item = [&](std::int16_t period) {
-    const int back = periods->PeriodsBetween(period, current);
-    return std::int16_t(std::clamp(mPeriodCount - back, 1, int(mPeriodCount)));
-  };
-  SetPopupItem(M_PERIOD, item(from));
-  SetPopupItem(M_PERIOD2, item(to));
-}
+std::int16_t CEnquiry::FromPeriod() { return mPeriods.From(*this); }
+std::int16_t CEnquiry::ToPeriod() { return mPeriods.To(*this); }
+void CEnquiry::SetPeriodRange(std::int16_t from, std::int16_t to) { mPeriods.SetRange(*this, from, to); }
 
 void CEnquiry::ShowChartControls(bool shown) {
   for (std::int16_t item : {R_LINE, R_BARS, C_BUDGETS}) shown ? ShowItem(item) : HideItem(item);
@@ -450,11 +411,8 @@ void CEnquiry::ItemHit(std::int16_t item) {
       CodeTyped();
       break;
     case M_PERIOD:
-      if (GetPopupItem(M_PERIOD) > GetPopupItem(M_PERIOD2)) SetPopupItem(M_PERIOD2, GetPopupItem(M_PERIOD));
-      ShowTab(frontTab);
-      break;
     case M_PERIOD2:
-      if (GetPopupItem(M_PERIOD2) < GetPopupItem(M_PERIOD)) SetPopupItem(M_PERIOD, GetPopupItem(M_PERIOD2));
+      mPeriods.KeepOrder(*this, item);
       ShowTab(frontTab);
       break;
     case M_ACCOUNT:

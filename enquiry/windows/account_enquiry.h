@@ -19,6 +19,7 @@
 
 #include "enquiry/enquiries/account_figures.h"
 #include "enquiry/windows/enquiry_base.h"
+#include "enquiry/windows/period_popups.h"
 #include "lists/rec_list.h"
 
 class CGraphPane;
@@ -73,7 +74,6 @@ class CEnquiry : public CEnquiryBase {
   Owned<CSelection> ChosenLedgers(bool& stop);
   void BuildMovements();
   void BuildChart();
-  void FillPeriodPopups();
   void ShowChartControls(bool shown);
 
   // The chart's points of the last calculation by period: the total's and each breakdown
@@ -89,7 +89,7 @@ class CEnquiry : public CEnquiryBase {
   CPane* mHeading = nullptr;
   LedgerSum mSum;
   std::string mCurrency;
-  std::int16_t mPeriodCount = 0;
+  PeriodPopups mPeriods{5, 8};  // M_PERIOD, M_PERIOD2
   bool mShownByRequest = false;
 };
 

@@ -45,15 +45,17 @@ std::int32_t PeriodRows() {
 ColumnTable BalancesGridColumns(double scale) {
   const TsvTable& table = kBalancesGridColumnsTable;
   ColumnTable columns;
-  for (std::size_t row = 0; row < table.rows; ++row) {
-    RecordListColumn column;
-    const std::string title = table.Cell(row, 0);
-    if (title != "-") column.title = title;
-    column.width = std::int16_t(std::stoi(table.Cell(row, 1)) * scale);
-    column.kind = table.Cell(row, 2)[0];
-    columns.columns.push_back(column);
-  }
+  for (std::size_t row = 0; row < table.rows; ++row) columns.columns.push_back(TsvGridColumn(table, row, 0, scale));
   return columns;
+}
+
+RecordListColumn TsvGridColumn(const TsvTable& table, std::size_t row, std::size_t cell, double scale) {
+  RecordListColumn column;
+  const std::string title = table.Cell(row, cell);
+  if (title != "-") column.title = title;
+  column.width = std::int16_t(std::stoi(table.Cell(row, cell + 1)) * scale);
+  column.kind = table.Cell(row, cell + 2)[0];
+  return column;
 }
 
 void CHistoryMatrix::SetupGrid(CView* enclosure, CEnquiryBase* form, const Rect& place, std::int16_t item) {

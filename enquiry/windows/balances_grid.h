@@ -5,7 +5,7 @@
 // ledger is set, so balances that included unposted transactions stay as they were after
 // the calculation's temporary ledgers are gone. Until a ledger is set only the periods
 // show. A click on a row with data asks the owner for the movements of that period.
-// CBalancesHeading draws the titles above it. Main thread.
+// CBalancesHeading draws the titles above it (and above the sales enquiries' grid). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 
 class CEnquiryBase;
 class CLedger;
+struct TsvTable;
 
 // One row's figures.
 struct HistoryRow {
@@ -49,9 +50,12 @@ class CHistoryMatrix : public CListPane {
 // The column titles over the grid.
 class CBalancesHeading : public CPane {
  public:
-  CHistoryMatrix* grid = nullptr;
+  CListPane* grid = nullptr;  // whose columns it titles
   void Draw(const Rect& r) override;
 };
 
 // The grid's columns at the screen scale.
 ColumnTable BalancesGridColumns(double scale);
+// A grid column of a table's row whose cells from the one given are its title ("-" none),
+// width in points and alignment.
+RecordListColumn TsvGridColumn(const TsvTable& table, std::size_t row, std::size_t cell, double scale);

@@ -2,7 +2,9 @@
 // (Enquiries > Account Enquiry), the code 4200 typed and Return: the window shows the
 // account's balances grid as the headless host draws it (the golden picture of the
 // headless test); Ctrl+9 (Enquiries > Stock Enquiry), W100 and Return: the stock figures
-// show; Ctrl+H (Enquiries > Payments History), ALPINE and Return: the debtor's invoices and
+// show; Ctrl+8 (Enquiries > Customer Sales) with the sample's busiest customer and Ctrl+7
+// (Enquiries > Item Sales) with W100: their Monthly grids look as the headless host draws
+// them; Ctrl+H (Enquiries > Payments History), ALPINE and Return: the debtor's invoices and
 // receipts show paired as the headless host draws them. Nothing is changed: the books check
 // clean afterwards.
 #include <chrono>
@@ -16,7 +18,8 @@ using namespace program_on_display;
 
 namespace {
 
-using EnquiryWindowsOnDisplayTest = ProgramOnDisplayTest;
+// The sample's customer with the most debtor invoices (the headless picture shows it too).
+constexpr const char* kBusiestCustomer = "ALPINE";
 
 std::unique_ptr<ImageSurface> Golden(const char* name) {
   std::ifstream in(std::string(BV_SOURCE_DIR) + "/enquiry/windows/golden/" + name + ".png", std::ios::binary);
@@ -48,52 +51,70 @@ int DifferingFromGolden(ImageSurface& shot, ImageSurface& golden, const Rect& ar
   return differing;
 }
 
-// How many pixels of the area differ between the window and the headless test's picture.
-int DifferingFromHeadless(Window frame, const char* golden, const Rect& area) {
-  const std::unique_ptr<ImageSurface> picture = Golden(golden);
+// How many pixels of the golden's area differ in a shot of the frame now.
+int DifferingNow(Window frame, const char* goldenName, const Rect& area) {
+  const std::unique_ptr<ImageSurface> golden = Golden(goldenName);
   const std::unique_ptr<ImageSurface> shot = Grab(frame);
-  if (!picture || !shot) return -1;
-  return DifferingFromGolden(*shot, *picture, area, {400, 112});
+  if (!golden || !shot) return -1;
+  return DifferingFromGolden(*shot, *golden, area, {400, 112});
 }
+
+bool Key(const char* name) { return XdoTool({"key", "--clearmodifiers", name}); }
+
+class EnquiryWindowsOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  // Opens an enquiry by its accelerator, types the code and presses Return; the screenshot is
+  // kept under the name.
+  static void OpenAndCalculate(Window frame, const char* accelerator, const char* code, const char* name, int settle) {
+    const Rect desktop{20, 80, 980, 640};
+    EXPECT_TRUE(ChangesAfter(frame, [accelerator] { return Key(accelerator); }, desktop, 50000))
+        << name << " did not open";
+    ASSERT_TRUE(XdoTool({"type", "--delay", "50", code}));
+    EXPECT_TRUE(ChangesAfter(frame, [] { return Key("Return"); }, desktop, settle)) << name << " showed no figures";
+    KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, name);
+    // The accelerator again brings the same window forward: nothing changes.
+    EXPECT_FALSE(ChangesAfter(frame, [accelerator] { return Key(accelerator); }, desktop, 2000))
+        << "a second " << name << " opened";
+  }
+  // Closes the front enquiry and waits until it is gone.
+  static void Close(Window frame, const char* name) {
+    EXPECT_TRUE(ChangesAfter(frame, [] { return Key("ctrl+w"); }, {20, 80, 980, 640}, 50000)) << name << " stayed open";
+  }
+};
 
 TEST_F(EnquiryWindowsOnDisplayTest, TheEnquiriesOpenFromTheMenusAndShowTheirFigures) {
   CRunningProgram program;
   const Window frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
-  const Rect desktop{20, 80, 980, 640};
-  const auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
-  const auto type = [](const char* text) { return [text] { return XdoTool({"type", "--delay", "50", text}); }; };
 
-  // The enquiry opens with its code field taking the keys; Return calculates.
-  EXPECT_TRUE(ChangesAfter(frame, key("ctrl+e"), desktop, 50000)) << "the Account Enquiry did not open";
-  ASSERT_TRUE(type("4200")());
-  EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 2000)) << "the balances did not show";
-  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "account-enquiry");
-  // The grid's rows look as the headless host draws them (the headless test's picture).
-  EXPECT_EQ(DifferingFromHeadless(frame, "account_enquiry", {146, 240, 880, 480}), 0)
+  // The enquiry opens with its code field taking the keys; Return calculates. The grid's
+  // rows look as the headless host draws them (the headless tests' pictures).
+  OpenAndCalculate(frame, "ctrl+e", "4200", "account-enquiry", 2000);
+  EXPECT_EQ(DifferingNow(frame, "account_enquiry", {146, 240, 880, 480}), 0)
       << "the balances grid differs from the headless picture";
-  // Ctrl+E again brings the same window forward: nothing changes.
-  EXPECT_FALSE(ChangesAfter(frame, key("ctrl+e"), desktop, 2000)) << "a second window opened";
-  Keys({"ctrl+w"});
+  Close(frame, "account-enquiry");
 
-  EXPECT_TRUE(ChangesAfter(frame, key("ctrl+9"), desktop, 50000)) << "the Stock Enquiry did not open";
-  ASSERT_TRUE(type("W100")());
-  EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 500)) << "the stock figures did not show";
-  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "stock-enquiry");
-  Keys({"ctrl+w"});
+  OpenAndCalculate(frame, "ctrl+9", "W100", "stock-enquiry", 500);
+  Close(frame, "stock-enquiry");
+
+  OpenAndCalculate(frame, "ctrl+8", kBusiestCustomer, "customer-sales", 2000);
+  EXPECT_EQ(DifferingNow(frame, "customer_sales_enquiry", {146, 240, 500, 480}), 0)
+      << "the Monthly grid differs from the headless picture";
+  Close(frame, "customer-sales");
+
+  OpenAndCalculate(frame, "ctrl+7", "W100", "item-sales", 2000);
+  EXPECT_EQ(DifferingNow(frame, "item_sales_enquiry", {146, 240, 600, 480}), 0)
+      << "the item's Monthly grid differs from the headless picture";
+  Close(frame, "item-sales");
 
   // Ctrl+H and a debtor's code: its invoices, each with the receipts that paid it, and its
-  // aging, as the headless host draws them; Ctrl+H again brings the same window forward.
-  EXPECT_TRUE(ChangesAfter(frame, key("ctrl+h"), desktop, 50000)) << "the Payments History did not open";
-  ASSERT_TRUE(type("ALPINE")());
-  EXPECT_TRUE(ChangesAfter(frame, key("Return"), desktop, 2000)) << "the history did not show";
-  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "payments-history");
-  EXPECT_EQ(DifferingFromHeadless(frame, "payments_history", {552, 132, 884, 178}), 0)
+  // aging, as the headless host draws them.
+  OpenAndCalculate(frame, "ctrl+h", "ALPINE", "payments-history", 2000);
+  EXPECT_EQ(DifferingNow(frame, "payments_history", {552, 132, 884, 178}), 0)
       << "the aging panel differs from the headless picture";
-  EXPECT_EQ(DifferingFromHeadless(frame, "payments_history", {146, 270, 880, 575}), 0)
+  EXPECT_EQ(DifferingNow(frame, "payments_history", {146, 270, 880, 575}), 0)
       << "the history rows differ from the headless picture";
-  EXPECT_FALSE(ChangesAfter(frame, key("ctrl+h"), desktop, 2000)) << "a second window opened";
-  Keys({"ctrl+w"});
+  Close(frame, "payments-history");
 
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
