@@ -68,6 +68,7 @@
 #include "enquiry/windows/stock_enquiry.h"
 #include "recwin/chart_list_window.h"
 #include "recwin/company_details_window.h"
+#include "recwin/timesheet_window.h"
 #include "recwin/wip_journal_window.h"
 #include "shell/evaluate_command.h"
 #include "storage/file_spec.h"
@@ -317,6 +318,12 @@ void Banking(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
   outcome.ran = true;
   RunBankingWindow();
+}
+
+// Job Timesheet: a new Timesheet window; a run without windows has none to show.
+void Timesheet(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = OpenTimesheetWindow() != nullptr;
 }
 
 // Bank Reconciliation: the set-up, then the reconciliation window; a run without windows has
@@ -618,6 +625,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"change-currency-rate", ChangeCurrencyRate},
       {"funds-transfer", FundsTransfer},
       {"banking", Banking},
+      {"timesheet", Timesheet},
       {"bank-reconciliation", BankReconciliation},
       {"account-enquiry", AccountEnquiry},
       {"stock-enquiry", StockEnquiry},
