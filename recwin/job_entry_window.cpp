@@ -10,7 +10,6 @@
 #include "controls/edit_text.h"
 #include "documents/global.h"
 #include "foundation/dates.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "lists/code_field_check.h"
@@ -30,6 +29,7 @@
 #include "recwin/record_fields.h"
 #include "recwin/item_stock.h"
 #include "recwin/job_line_pricing.h"
+#include "recwin/job_sheet_memory.h"
 #include "recwin/related_record.h"
 #include "ui/framework/item_help.h"
 #include "storage/field_codec.h"
@@ -82,13 +82,8 @@ constexpr FieldOptionFlags kEntryOptions[] = {
     {CJobEntryForm::kCostCentre, 94, 89},   {CJobEntryForm::kComment, 154, 0}};
 
 // What the last new item held, for fields set to Remember Value (the stock location is
-// remembered in the document).
-struct RememberedValues {
-  std::string job, resource, costCentre, analysis, activity;
-  Date1904 date = 0;
-};
-RememberedValues gRemembered;
-const ProcessStateReset kResetRemembered([] { gRemembered = {}; });
+// remembered in the document); the timesheet's new lines start from it too.
+LastJobSheetValues& gRemembered = gLastJobSheetValues;
 constexpr char kRememberedLocation[] = "preferredStockLocation";
 
 }  // namespace

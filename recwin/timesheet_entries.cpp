@@ -11,7 +11,6 @@
 #include "accounting/periods.h"
 #include "documents/global.h"
 #include "foundation/num_formatter.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/change_notices.h"
 #include "records/field_numbers.h"
@@ -27,13 +26,9 @@
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 
-LastJobSheetValues gLastJobSheetValues;
-
 namespace {
 
 using posting_records::ShortText;
-
-const ProcessStateReset kResetLastValues([] { gLastJobSheetValues = {}; });
 
 // The document's Remember Value settings of the job sheet fields.
 constexpr int kRememberJob = 85, kRememberResource = 87, kRememberDate = 88, kRememberCostCentre = 89,
@@ -166,7 +161,13 @@ bool WriteLine(const TimesheetLine& line, bool budget, std::int32_t batch) {
 }  // namespace
 
 TimesheetLine NewTimesheetLine(const TimesheetLine* last, const TimesheetHeader& header) {
-  if (last) gLastJobSheetValues = {last->job, last->resource, last->costCentre, last->analysis, last->date};
+  if (last) {
+    gLastJobSheetValues.job = last->job;
+    gLastJobSheetValues.resource = last->resource;
+    gLastJobSheetValues.costCentre = last->costCentre;
+    gLastJobSheetValues.analysis = last->analysis;
+    gLastJobSheetValues.date = last->date;
+  }
   if (gLastJobSheetValues.date == 0) gLastJobSheetValues.date = DateToday();
   const LastJobSheetValues& remembered = gLastJobSheetValues;
   TimesheetLine line;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/dates.h"
+#include "recwin/job_sheet_memory.h"
 
 // The entry modes (the values of the window's "Timesheet by:" popup).
 enum TimesheetMode : std::int16_t { kByJob = 1, kByResource, kByCostCentre, kByDate, kGeneral };
@@ -36,18 +37,12 @@ struct TimesheetHeader {
   Date1904 date = 0;
 };
 
-// What the last new line held, for the fields the document remembers (Remember Value).
-struct LastJobSheetValues {
-  std::string job, resource, costCentre, analysis;
-  Date1904 date = 0;
-};
-extern LastJobSheetValues gLastJobSheetValues;
-
 // The JobSheet field numbers of the grid's twelve columns, in column order.
 constexpr std::int16_t kTimesheetColumnFields[] = {4, 6, 5, 7, 14, 25, 8, 9, 12, 13, 22, 24};
 constexpr std::int16_t kSerialField = 28, kLocationField = 29;
 
-// A new line: the last line's values are remembered first (last may be null); the fields
+// A new line: the last line's values are remembered first (last may be null; the values
+// are those of gLastJobSheetValues, shared with the job sheet item window); the fields
 // set to Remember Value take the remembered values (a remembered resource its unit too),
 // the date is today unless remembered; then the header value overrides.
 TimesheetLine NewTimesheetLine(const TimesheetLine* last, const TimesheetHeader& header);

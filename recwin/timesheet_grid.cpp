@@ -1,14 +1,20 @@
 #include "recwin/timesheet_grid.h"
 
+#include <strings.h>
+
 #include <iterator>
 
 #include "accounting/detail_lines.h"
 #include "documents/global.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
+#include "records/product.h"
 #include "records/schema_tables.h"
+#include "recwin/item_stock.h"
+#include "recwin/serial_chooser.h"
 
 namespace {
 
@@ -94,7 +100,9 @@ void CTimesheetList::SetText(std::int32_t row, std::int32_t column, const std::s
   SetLineText(*line, field, text);
   if (LineText(*line, field) == was) return;
   typed = true;
-  if (field == kResourceField) {
+  if (field == kSerialField) {
+    EnterSerialNumber(row);
+  } else if (field == kResourceField) {
     TakeResource(*line, byCostCentre, ReplacesMemo(*line));
   } else if (field == kJobField || field == kQtyField) {
     PriceLine(*line);
@@ -106,6 +114,31 @@ bool CTimesheetList::ReplacesMemo(const TimesheetLine& line) {
   if (ControlDown()) return false;
   if (line.memo.empty()) return true;
   return AskYesNo("Replace memo with product description?", "", nullptr, "Replace", "Don't Replace", 2, 0);
+}
+
+void CTimesheetList::EnterSerialNumber(std::int32_t row) {
+  TimesheetLine* line = Line(row);
+  if (!line || !(line->flags & (kLineSerialRequired | kLineBatchRequired)) || (line->qty == 0 && line->serial.empty()))
+    return;
+  OwnedRecord product = FindRecordByText(kProductTable, ProductFields::Code, line->resource);
+  if (!product) return;
+  CSerialLocationList inUse;
+  inUse.batches = (line->flags & kLineBatchRequired) != 0;
+  for (std::int32_t other = 0; other < rowCount; ++other) {
+    const TimesheetLine* taken = Line(other);
+    if (other == row || !(taken->flags & kLineSerialRequired) || taken->serial.empty() ||
+        strcasecmp(taken->resource.c_str(), line->resource.c_str()) != 0)
+      continue;
+    inUse.AddSerial(taken->serial, taken->location, taken->qty);
+  }
+  auto& item = static_cast<CProduct&>(*product);
+  SerialChoice choice;
+  if (ChooseSerialBatch(line->serial, item.InventoryLink(), line->resource, line->location, &inUse, choice)) {
+    line->serial = CutUTF8(choice.identifier, 31);
+    line->location = CutUTF8(choice.location, 15);
+  } else {
+    line->serial.clear();
+  }
 }
 
 std::int16_t CTimesheetList::Type(CellRef cell) {

@@ -59,5 +59,9 @@ class CTimesheetList : public CEditCList {
   // Whether the resource's description replaces the line's memo: an empty memo always;
   // another one when the user agrees; never with Control held.
   bool ReplacesMemo(const TimesheetLine& line);
+  // The serial or batch number typed on a tracked line: one held in stock is taken with its
+  // location, else the Choose Serial/Batch window offers the numbers the other lines of the
+  // resource leave; nothing chosen empties the cell.
+  void EnterSerialNumber(std::int32_t row);
   std::vector<std::int16_t> mAppendedFields;  // the fields of the appended columns, in order
 };

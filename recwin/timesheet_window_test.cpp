@@ -189,4 +189,31 @@ TEST_F(TimesheetWindowTest, DiscardAsksOnlyWhenLinesWereTyped) {
   EXPECT_EQ(Open(), nullptr);
 }
 
+// A stocked line of no quantity cannot take its stock: the line before it is saved and
+// leaves the grid, the window stays open with the rest and says so.
+TEST_F(TimesheetWindowTest, ASaveStoppedByARequisitionKeepsTheLinesNotWritten) {
+  CTimesheetForm* w = OpenFromMenu();
+  ASSERT_NE(w, nullptr);
+  Header(*w, "ALPFIT");
+  ASSERT_TRUE(Cell(*w, 0, 6, "W100"));
+  w->DoCommand(kAddLineCommand);
+  ASSERT_TRUE(Cell(*w, 1, 6, "W100"));
+  ASSERT_TRUE(Cell(*w, 1, 5, "0"));
+  w->DoCommand(kAddLineCommand);
+  ASSERT_TRUE(Cell(*w, 2, 6, "FITTING"));
+  const std::int32_t before = ItemCount();
+  TheHeadlessUIPort().Reset();
+  Hit(*w, W::B_ACCEPT);
+  ws.RunUntilIdle();
+  ASSERT_EQ(Open(), w);
+  EXPECT_TRUE(w->lastSave.stopped);
+  EXPECT_EQ(ItemCount(), before + 1);
+  ASSERT_EQ(w->timesheetGrid->rowCount, 2);
+  EXPECT_EQ(w->timesheetGrid->Line(0)->qty, 0);
+  EXPECT_EQ(w->timesheetGrid->Line(1)->resource, "FITTING");
+  EXPECT_EQ(AlertTexts(),
+            (std::vector<std::string>{"The entry of “W100” could not be saved (its stock could not be taken)"}));
+  ExpectHealthy();
+}
+
 }  // namespace
