@@ -231,6 +231,9 @@ TEST_F(TimesheetEntriesTest, ANewLineTakesTheRememberedValuesAndTheHeaderOverrid
   EXPECT_EQ(byResource.resource, "FITTING");
   EXPECT_EQ(byResource.units, "hr");
   EXPECT_EQ(byResource.memo, "Fitting and installation (per hour)");
+  // What the job sheet item window left is where a first line starts.
+  gLastJobSheetValues.job = "DELMAINT";
+  EXPECT_EQ(NewTimesheetLine(nullptr, {kGeneral, "", 0}).job, "DELMAINT");
   gGlobal->SetBoolean(85, false);
   gGlobal->SetBoolean(88, false);
   EXPECT_EQ(NewTimesheetLine(&last, {kGeneral, "", 0}).date, DateToday());

@@ -6,6 +6,7 @@
 
 #include "accounting/detail_lines.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
@@ -14,11 +15,16 @@
 #include "records/product.h"
 #include "records/schema_tables.h"
 #include "recwin/item_stock.h"
+#include "recwin/related_record.h"
 #include "recwin/serial_chooser.h"
+#include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/bartender.h"
 
 namespace {
 
 constexpr std::int16_t kTabChar = 9;
+constexpr std::int32_t kViewRelatedRecord = 3052;
+constexpr std::int16_t kViewJobsPrivilege = 84, kViewProductsPrivilege = 91;
 constexpr std::int32_t kQtyFormat = 11, kMoneyFormat = 1;
 constexpr std::int16_t kJobField = 4, kQtyField = 5, kResourceField = 6, kTsDateField = 7, kCostCentreField = 8,
                        kAccountField = 9, kCostField = 12, kChargeField = 13;
@@ -206,4 +212,20 @@ void CTimesheetList::DoKeyDown(std::int16_t character, const CMachineEvent& even
     return;
   }
   CEditCList::DoKeyDown(character, event);
+}
+
+void CTimesheetList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  const std::int16_t field = currentCell.None() ? 0 : ColumnField(currentCell.column);
+  if (command != kViewRelatedRecord || !editor || (field != kJobField && field != kResourceField))
+    return CEditCList::DoCommand(command, a, b);
+  const bool job = field == kJobField;
+  if (!CheckPrivilege(job ? kViewJobsPrivilege : kViewProductsPrivilege, false)) return;
+  RunRelatedRecordWindow(job ? kJobTable : kProductTable, job ? JobFields::Code : ProductFields::Code,
+                         editor->GetText());
+}
+
+void CTimesheetList::UpdateMenus() {
+  CEditCList::UpdateMenus();
+  const std::int16_t field = currentCell.None() ? 0 : ColumnField(currentCell.column);
+  if (editor && (field == kJobField || field == kResourceField)) EnableMenuCommand(kViewRelatedRecord);
 }

@@ -54,6 +54,10 @@ class CTimesheetList : public CEditCList {
   bool ValidateCell(CellRef cell, const std::string& text) override;
   bool ActivateCell(CellRef cell) override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  // View Related Record (3052, F2) in a Job or Resource cell shows the job or item of the
+  // code typed there in its window, to those allowed to view them; the cell stays open.
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
 
  private:
   // Whether the resource's description replaces the line's memo: an empty memo always;

@@ -216,4 +216,21 @@ TEST_F(TimesheetWindowTest, ASaveStoppedByARequisitionKeepsTheLinesNotWritten) {
   ExpectHealthy();
 }
 
+TEST_F(TimesheetWindowTest, AResourceReplacesATypedMemoOnlyWhenTheUserAgrees) {
+  CTimesheetForm* w = OpenFromMenu();
+  ASSERT_NE(w, nullptr);
+  Header(*w, "ALPFIT");
+  ASSERT_TRUE(Cell(*w, 0, 14, "Racking, second floor"));
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(2);  // Don't Replace
+  ASSERT_TRUE(Cell(*w, 0, 6, "FITTING"));
+  EXPECT_EQ(AlertTexts(), (std::vector<std::string>{"Replace memo with product description?"}));
+  EXPECT_EQ(w->timesheetGrid->Line(0)->memo, "Racking, second floor");
+  EXPECT_EQ(w->timesheetGrid->Line(0)->units, "hr") << "the rest of the resource is taken all the same";
+  TheHeadlessUIPort().QueueAnswer(1);  // Replace
+  ASSERT_TRUE(Cell(*w, 0, 6, "W100"));
+  EXPECT_EQ(w->timesheetGrid->Line(0)->memo, "Widget 100 mm");
+  EXPECT_EQ(w->timesheetGrid->Line(0)->account, "5200");
+}
+
 }  // namespace
