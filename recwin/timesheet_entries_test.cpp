@@ -73,7 +73,9 @@ TEST_F(TimesheetEntriesTest, ActualsAreOneBatchPricedFromResourceAndJobWithStock
   SetJobStatusCode("BAYRACK", "QU");
   ExpectStockAgrees();
   const double onHand = OnHand("W100");
-  std::vector<TimesheetLine> lines = {Entry("ALPFIT", "FITTING", 3), Entry("BAYRACK", "W100", 2)};
+  SetJobStatusCode("DELMAINT", "CO");
+  std::vector<TimesheetLine> lines = {Entry("ALPFIT", "FITTING", 3), Entry("BAYRACK", "W100", 2),
+                                      Entry("DELMAINT", "FITTING", 1)};
   lines[0].memo = "Shelving";
   lines[0].analysis = "SITE";
   Owned<CRecord> product = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
@@ -85,10 +87,10 @@ TEST_F(TimesheetEntriesTest, ActualsAreOneBatchPricedFromResourceAndJobWithStock
   const std::int32_t before = ItemCount();
 
   const TimesheetSaveResult saved = SaveTimesheet(All(lines), false);
-  ASSERT_TRUE(saved.Saved(2)) << (saved.refusal ? saved.refusal->message : "stopped");
-  EXPECT_EQ(ItemCount(), before + 2);
+  ASSERT_TRUE(saved.Saved(3)) << (saved.refusal ? saved.refusal->message : "stopped");
+  EXPECT_EQ(ItemCount(), before + 3);
   Owned<CRecord> items = posting_books::Find(kJobSheetTable, JobSheetFields::Batch, saved.batch);
-  ASSERT_EQ(items->Selection()->Count(), 2);
+  ASSERT_EQ(items->Selection()->Count(), 3);
   items->Selection()->SortByField(1, JobSheetFields::SequenceNumber, kDirectionAscending);
   EXPECT_EQ(std::int32_t(RawField32(*items, 1)), saved.batch) << "the batch is the first item's sequence number";
   for (std::int32_t n = 0; n < 2; ++n) {
@@ -118,6 +120,8 @@ TEST_F(TimesheetEntriesTest, ActualsAreOneBatchPricedFromResourceAndJobWithStock
   EXPECT_TRUE(posting_books::IsPosted(journal));
   EXPECT_NEAR(OnHand("W100"), onHand - 2, 1e-6);
   EXPECT_EQ(Code(*posting_books::FindByText(kJobTable, JobFields::Code, "BAYRACK"), JobFields::Status), "OP");
+  EXPECT_EQ(Code(*posting_books::FindByText(kJobTable, JobFields::Code, "DELMAINT"), JobFields::Status), "CO")
+      << "a completed job stays completed";
   ExpectStockAgrees();
   ExpectHealthy();
 }

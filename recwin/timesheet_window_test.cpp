@@ -14,6 +14,7 @@
 #include "recwin/recwin_test_books.h"
 #include "recwin/timesheet_grid.h"
 #include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/machine_event.h"
 
 namespace {
 
@@ -231,6 +232,23 @@ TEST_F(TimesheetWindowTest, AResourceReplacesATypedMemoOnlyWhenTheUserAgrees) {
   ASSERT_TRUE(Cell(*w, 0, 6, "W100"));
   EXPECT_EQ(w->timesheetGrid->Line(0)->memo, "Widget 100 mm");
   EXPECT_EQ(w->timesheetGrid->Line(0)->account, "5200");
+}
+
+TEST_F(TimesheetWindowTest, TabFromTheLastCellOfTheLastLineAddsALine) {
+  CTimesheetForm* w = OpenFromMenu();
+  ASSERT_NE(w, nullptr);
+  Header(*w, "ALPFIT");
+  CTimesheetList& grid = *w->timesheetGrid;
+  const auto last = std::int32_t(grid.columns.size()) - 1;
+  ASSERT_TRUE(grid.ActivateCell({last, 0}));
+  grid.DoKeyDown(9, CMachineEvent{});
+  ASSERT_EQ(grid.rowCount, 2);
+  EXPECT_EQ(grid.currentCell.row, 1) << "editing goes on in the new line";
+  EXPECT_EQ(grid.Line(1)->job, "ALPFIT");
+  // From another cell Tab only moves on.
+  ASSERT_TRUE(grid.ActivateCell({1, 0}));
+  grid.DoKeyDown(9, CMachineEvent{});
+  EXPECT_EQ(grid.rowCount, 2);
 }
 
 }  // namespace
