@@ -91,8 +91,9 @@ TimesheetHeader CTimesheetForm::Header() {
     Str255 typed = {0};
     StringToPStr(GetTextString(E_CODE), typed);
     header.date = StartNumFormatter().ParseDate(typed);
+  } else if (entryMode != kGeneral) {
+    header.code = GetTextString(E_CODE);
   }
-  else if (entryMode != kGeneral) header.code = GetTextString(E_CODE);
   return header;
 }
 
