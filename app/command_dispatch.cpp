@@ -75,6 +75,7 @@
 #include "recwin/exchange_rate_window.h"
 #include "recwin/financial_year_window.h"
 #include "recwin/tax_rates_window.h"
+#include "recwin/timesheet_window.h"
 #include "recwin/wip_journal_window.h"
 #include "scriptwin/script_editor.h"
 #include "scriptwin/script_editor_doc.h"
@@ -339,6 +340,12 @@ void Banking(const AppCommandRow& row, AppCommandOutcome& outcome) {
 void BillJob(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
   outcome.ran = OpenBillJobWindow() != nullptr;
+}
+
+// Job Timesheet: a new Timesheet window; a run without windows has none to show.
+void Timesheet(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = OpenTimesheetWindow() != nullptr;
 }
 
 // Bank Reconciliation: the set-up, then the reconciliation window; a run without windows has
@@ -688,6 +695,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"change-currency-rate", ChangeCurrencyRate},
       {"funds-transfer", FundsTransfer},
       {"banking", Banking},
+      {"timesheet", Timesheet},
       {"bank-reconciliation", BankReconciliation},
       {"bill-job", BillJob},
       {"account-enquiry", AccountEnquiry},

@@ -1,8 +1,7 @@
 // The built program on an X display, its application commands chosen from its own menus:
 // File > Diagnostics opens the Diagnostics window; Show > Names (Ctrl+2) opens
-// the Names list; Command > Banking (Ctrl+B) opens its window; a command whose window this
-// program lacks says so in an alert; the books check clean with the command-line shell's
-// diagnose afterwards.
+// the Names list; Command > Banking (Ctrl+B) and Command > Job Timesheet (Ctrl+Shift+J) open
+// their windows; the books check clean with the command-line shell's diagnose afterwards.
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -16,7 +15,7 @@ namespace {
 
 using CommandDispatchOnDisplayTest = ProgramOnDisplayTest;
 
-TEST_F(CommandDispatchOnDisplayTest, DiagnosticsAListAndAMissingWindowFromTheMenus) {
+TEST_F(CommandDispatchOnDisplayTest, DiagnosticsAListAndWindowsFromTheMenus) {
   CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"})};
   ASSERT_GT(program.pid, 0);
   const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
@@ -46,13 +45,21 @@ TEST_F(CommandDispatchOnDisplayTest, DiagnosticsAListAndAMissingWindowFromTheMen
   Keys({"Escape"});
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Banking") == 0; }));
 
-  // Command > Job Timesheet by its key: its window is not in this program yet, and an alert
-  // says so.
+  // Command > Job Timesheet by its key opens the Timesheet; Escape discards it unasked (it
+  // holds only its empty line).
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  const std::unique_ptr<ImageSurface> withoutTimesheet = Grab(frame);
+  ASSERT_NE(withoutTimesheet, nullptr);
   Keys({"ctrl+shift+j"});
-  ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "no alert for the missing window";
-  Keys({"Return"});
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale") == 0; }));
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
+    const std::unique_ptr<ImageSurface> after = Grab(frame);
+    return after && Differing(*withoutTimesheet, *after, desktop) > 50000;
+  })) << "the Timesheet did not open";
+  Keys({"Escape"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
+    const std::unique_ptr<ImageSurface> after = Grab(frame);
+    return after && Differing(*withoutTimesheet, *after, desktop) < 50000;
+  })) << "the Timesheet did not close";
 
   // File > Exit.
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));

@@ -292,7 +292,7 @@ void CEListHdr::Draw(const Rect& r) {
     }
     SetForeColour(gWindowSystem->GetSysColor(COLOR_BTNTEXT), 1.0f);
     const std::string& title = columns[c].title;
-    if (!title.empty())
+    if (!title.empty() && columns[c].width > 0)  // a hidden column shows no title
       DrawText(title.data(), static_cast<std::int16_t>(std::min<std::size_t>(title.size(), 255)),
                {cell.left + 3, cell.top + 2, cell.right - 3, cell.bottom}, columns[c].letters[0] == 'D' ? 'R' : columns[c].letters[0]);
     SetForeColour(RGBColour(160, 160, 160), 1.0f);

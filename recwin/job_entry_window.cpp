@@ -10,7 +10,6 @@
 #include "controls/edit_text.h"
 #include "documents/global.h"
 #include "foundation/dates.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "lists/code_field_check.h"
@@ -29,6 +28,8 @@
 #include "recwin/chart_code_window.h"
 #include "recwin/record_fields.h"
 #include "recwin/item_stock.h"
+#include "recwin/job_line_pricing.h"
+#include "recwin/job_sheet_memory.h"
 #include "recwin/related_record.h"
 #include "ui/framework/item_help.h"
 #include "storage/field_codec.h"
@@ -47,8 +48,6 @@ constexpr std::uint16_t kPending = TwoCharCode('P', 'E'), kProcessed = TwoCharCo
                         kComplete = TwoCharCode('C', 'O');
 constexpr std::uint32_t kProductSold = 0x4, kProductDepartmentAccounts = 0x20, kProductBatch = 0x2000000;
 constexpr std::uint16_t kItemSerial = 0x10, kItemBatch = 0x20;
-constexpr std::uint16_t kJobQuoteBit = 0x2;
-constexpr std::uint16_t kSalesInvoice = TwoCharCode('D', 'I');
 constexpr std::int32_t kReverseCommand = 3014, kViewRelatedRecord = 3052;
 
 // The one record of the table with that code, loaded; null when not exactly one.
@@ -83,13 +82,8 @@ constexpr FieldOptionFlags kEntryOptions[] = {
     {CJobEntryForm::kCostCentre, 94, 89},   {CJobEntryForm::kComment, 154, 0}};
 
 // What the last new item held, for fields set to Remember Value (the stock location is
-// remembered in the document).
-struct RememberedValues {
-  std::string job, resource, costCentre, analysis, activity;
-  Date1904 date = 0;
-};
-RememberedValues gRemembered;
-const ProcessStateReset kResetRemembered([] { gRemembered = {}; });
+// remembered in the document); the timesheet's new lines start from it too.
+LastJobSheetValues& gRemembered = gLastJobSheetValues;
 constexpr char kRememberedLocation[] = "preferredStockLocation";
 
 }  // namespace
@@ -268,28 +262,11 @@ bool CJobEntryForm::TakeProduct() {
 void CJobEntryForm::Price() {
   OwnedRecord product = FindOne(kProductTable, ProductFields::Code, GetTextString(kResource));
   if (!product) return;
-  auto& item = static_cast<CProduct&>(*product);
   OwnedRecord job = FindOne(kJobTable, JobFields::Code, GetTextString(kJob));
-  const double quantity = GetFloat(kQty);
-  const double cost = Cents(quantity * item.GetCostPrice());
-  double charge = 0;
-  const std::int16_t mode = std::int16_t(RawField16(item, ProductFields::JobPricingMode));
-  if (mode == 2 || mode == 3) {
-    double markup = JobServices().DefaultMarkup();
-    if (job && !(RawField16(*job, JobFields::Flags) & kJobQuoteBit)) markup = job->GetNumber(JobFields::Markup);
-    charge = cost * (1 + markup / 100);
-  } else {
-    const char priceCode = job ? CurrentJobClientPriceCode(static_cast<CJob&>(*job)) : 'A';
-    charge = quantity * item.GetSellPrice(priceCode, 0, quantity, nullptr, true);
-    if (RawField16(item, ProductFields::SellDiscountMode) != 0) {
-      // The client's line discount, as on a sales invoice.
-      OwnedRecord client = job ? FindOne(kNameTable, NameFields::Code, ShortText(*job, JobFields::Client)) : OwnedRecord();
-      const double customerDiscount = client ? client->GetNumber(NameFields::Discount) : 0;
-      charge = charge * (100 - ComputeSaleDiscount(kSalesInvoice, item, customerDiscount, priceCode, false)) / 100;
-    }
-  }
-  SetTextString(kCost, Figure(cost));
-  SetTextString(kSell, Figure(Cents(charge)));
+  const JobLinePrice price =
+      PriceJobLine(static_cast<CProduct&>(*product), static_cast<CJob*>(job.get()), GetFloat(kQty));
+  SetTextString(kCost, Figure(price.cost));
+  SetTextString(kSell, Figure(price.charge));
 }
 
 void CJobEntryForm::ItemHit(std::int16_t item) {
