@@ -30,6 +30,7 @@
 #include "banking/banking_window.h"
 #include "banking/funds_transfer_window.h"
 #include "banking/receipts_window.h"
+#include "banking/statement_coding_window.h"
 #include "controls/picture_logo_window.h"
 #include "documents/document_hooks.h"
 #include "enquiry/analysiswin/analysis_window.h"
@@ -327,6 +328,13 @@ void BankReconciliation(const AppCommandRow& row, AppCommandOutcome& outcome) {
   RunBankReconciliation();
 }
 
+// Load Bank Statement: the Statement Coding window, which loads and accepts the statement
+// itself; a run without windows has none to show (the shell's import reads statements).
+void LoadBankStatement(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = OpenStatementCodingWindow() != nullptr;
+}
+
 // Account Enquiry and Stock Enquiry: the open window to the front, or a new one (always
 // for 12499 and 12535, or with Shift held); a run without windows has none to show.
 bool ForcesNewEnquiry(const AppCommandRow& row) {
@@ -619,6 +627,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"funds-transfer", FundsTransfer},
       {"banking", Banking},
       {"bank-reconciliation", BankReconciliation},
+      {"load-bank-statement", LoadBankStatement},
       {"account-enquiry", AccountEnquiry},
       {"stock-enquiry", StockEnquiry},
       {"payment-run", PaymentRun},
