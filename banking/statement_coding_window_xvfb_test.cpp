@@ -25,7 +25,7 @@ constexpr char kQIF[] =
 
 // Where the window's caption begins in the headless picture of the frame, and the form
 // places of its buttons from there (the caption bar, then the form's items).
-constexpr int kCaptionToFormX = -1, kCaptionToFormY = 26;
+constexpr int kCaptionToFormX = 0, kCaptionToFormY = 23;
 constexpr int kLoadX = 715, kLoadY = 23, kAcceptX = 934, kAcceptY = 473;
 
 std::unique_ptr<ImageSurface> Golden(const char* name) {
@@ -58,13 +58,15 @@ TEST_F(StatementCodingOnDisplayTest, ALoadedStatementIsAcceptedFromTheMenus) {
   std::unique_ptr<ImageSurface> shot = Grab(frame);
   ASSERT_NE(shot, nullptr);
   // The window lines up with the headless picture by its caption's colour.
-  const Point inCaption{200, 90};
+  const Point inCaption{200, 118};
   const std::uint32_t caption = golden->Pixel(inCaption.x, inCaption.y) & 0xFFFFFF;
   const Point g = FirstOf(*golden, caption), s = FirstOf(*shot, caption);
   ASSERT_GE(g.x, 0);
   ASSERT_GE(s.x, 0) << "no caption of the window's colour on the display";
   int differing = 0;
-  const Rect area{g.x + 8, g.y + 30, g.x + 990, g.y + 80};  // the bank, source and date rows
+  // The bank popup's row (the date fields below it may show the caret).
+  const Rect area{g.x + kCaptionToFormX + 10, g.y + kCaptionToFormY + 8, g.x + kCaptionToFormX + 630,
+                  g.y + kCaptionToFormY + 38};
   for (int y = area.top; y < area.bottom; ++y)
     for (int x = area.left; x < area.right; ++x)
       differing += (shot->Pixel(x - g.x + s.x, y - g.y + s.y) & 0xFFFFFF) != (golden->Pixel(x, y) & 0xFFFFFF);
