@@ -6,7 +6,6 @@
 // on BANK1.
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/program_on_display_test_fixture.h"
@@ -28,24 +27,11 @@ constexpr char kQIF[] =
 constexpr int kCaptionToFormX = 0, kCaptionToFormY = 23;
 constexpr int kLoadX = 715, kLoadY = 23, kAcceptX = 934, kAcceptY = 473;
 
-std::unique_ptr<ImageSurface> Golden(const char* name) {
-  std::ifstream in(std::string(BV_SOURCE_DIR) + "/banking/golden/" + name + ".png", std::ios::binary);
-  return DecodeImage(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-}
-
-// The first pixel, row by row below the menu bar, of the colour: where the window's caption
-// begins.
-Point FirstOf(ImageSurface& image, std::uint32_t colour) {
-  for (int y = 40; y < image.Height(); ++y)
-    for (int x = 0; x < image.Width(); ++x)
-      if ((image.Pixel(x, y) & 0xFFFFFF) == colour) return {x, y};
-  return {-1, -1};
-}
-
 TEST_F(StatementCodingOnDisplayTest, ALoadedStatementIsAcceptedFromTheMenus) {
   const std::string file = home + "/january.qif";
   std::ofstream(file, std::ios::binary) << kQIF;
-  const std::unique_ptr<ImageSurface> golden = Golden("statement_coding_empty");
+  const std::unique_ptr<ImageSurface> golden =
+      ReadPicture(std::string(BV_SOURCE_DIR) + "/banking/golden/statement_coding_empty.png");
   ASSERT_NE(golden, nullptr);
   CRunningProgram program;
   const Window frame = StartOnSample(program);
@@ -59,18 +45,13 @@ TEST_F(StatementCodingOnDisplayTest, ALoadedStatementIsAcceptedFromTheMenus) {
   ASSERT_NE(shot, nullptr);
   // The window lines up with the headless picture by its caption's colour.
   const Point inCaption{200, 118};
-  const std::uint32_t caption = golden->Pixel(inCaption.x, inCaption.y) & 0xFFFFFF;
-  const Point g = FirstOf(*golden, caption), s = FirstOf(*shot, caption);
-  ASSERT_GE(g.x, 0);
+  const Point g = FirstPixelOf(*golden, golden->Pixel(inCaption.x, inCaption.y) & 0xFFFFFF);
+  const Point s = FirstPixelOf(*shot, golden->Pixel(inCaption.x, inCaption.y) & 0xFFFFFF);
   ASSERT_GE(s.x, 0) << "no caption of the window's colour on the display";
-  int differing = 0;
   // The bank popup's row (the date fields below it may show the caret).
   const Rect area{g.x + kCaptionToFormX + 10, g.y + kCaptionToFormY + 8, g.x + kCaptionToFormX + 630,
                   g.y + kCaptionToFormY + 38};
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x)
-      differing += (shot->Pixel(x - g.x + s.x, y - g.y + s.y) & 0xFFFFFF) != (golden->Pixel(x, y) & 0xFFFFFF);
-  EXPECT_EQ(differing, 0) << "the window differs from the headless picture";
+  EXPECT_EQ(DifferingFromGolden(*shot, *golden, area, inCaption), 0) << "the window differs from the headless picture";
 
   const int formX = s.x + kCaptionToFormX, formY = s.y + kCaptionToFormY;
   ClickIn(frame, formX + kLoadX, formY + kLoadY);  // Load Statement...
