@@ -24,6 +24,7 @@
 #include "import/statement_accept.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "server/distributed_lock.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
@@ -227,6 +228,40 @@ TEST_F(StatementCodingWindowTest, AnOFXStatementWithASkippedLineCreatesTheOthers
   EXPECT_EQ(Books::TransactionByRef("SO-203"), 0) << "skipped";
   ASSERT_NO_FATAL_FAILURE(Post({"SO-201", "SO-202"}));
   EXPECT_NEAR(BankBalance() - before, 500.00 - 75.50, 0.005);
+  ExpectBooksBalance();
+}
+
+// Another window or import of this program allocating to the same invoices.
+struct OtherHolder : MDistributedLock {};
+
+TEST_F(StatementCodingWindowTest, AReceiptCodedToACustomerPaysTheirOldestInvoiceOnceItIsFree) {
+  const std::int32_t invoice = Books::TransactionByRef("INV1015");
+  ASSERT_NE(invoice, 0);
+  const double paid = Books::Number(kTransactionTable, invoice, TransactionFields::AmtPaid);
+  const std::string qif = "!Type:Bank\nD2025-01-27\nT1,000.00\nNDD-77\nPEdgewater Marine\nMPart payment\n^\n";
+  CQIFForm& form = OpenAndLoad(Write("edge.qif", qif));
+  CQIFList& list = *form.Lines();
+  ASSERT_EQ(list.Rows().size(), 1u);
+  EXPECT_FALSE(Enter(list, 0, kColName, "KIWIMET")) << "a supplier does not pay money in";
+  ASSERT_TRUE(Enter(list, 0, kColName, "EDGE"));
+  ASSERT_TRUE(list.Rows()[0].payment);
+  EXPECT_EQ(list.GetText(0, kColAccount), "INV1015") << "the oldest invoice still owing";
+  EXPECT_EQ(list.GetText(0, kColAccountName), "");
+  EXPECT_FALSE(list.IsCellEditable({kColLineAmount, 0})) << "the whole amount pays the invoice";
+
+  OtherHolder other;
+  ASSERT_TRUE(other.LockTransaction(std::uint32_t(invoice)));
+  const std::int32_t count = Transactions();
+  EXPECT_FALSE(form.AcceptStatement());
+  EXPECT_TRUE(AlertShown("An invoice you are attempting to pay is already locked/in-use"));
+  EXPECT_EQ(Transactions(), count);
+  other.ReleaseAll();
+
+  ASSERT_TRUE(form.AcceptStatement());
+  const std::int32_t receipt = Books::TransactionByRef("DD-77");
+  EXPECT_EQ(Books::Text(kTransactionTable, receipt, TransactionFields::Type), "CRD");
+  EXPECT_EQ(Books::Text(kTransactionTable, receipt, TransactionFields::NameCode), "EDGE");
+  EXPECT_NEAR(Books::Number(kTransactionTable, invoice, TransactionFields::AmtPaid), paid + 1000.00, 0.005);
   ExpectBooksBalance();
 }
 
