@@ -36,6 +36,7 @@
 #include "storage/plugin_folders.h"
 #include "storage/text_file.h"
 #include "storage/text_file_prompts.h"
+#include "ui/framework/drop_target.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -169,6 +170,7 @@ bool CQIFForm::Before(void* parameter) {
   }
   HideItem(C_FUZZY);
   HideItem(B_EDITFEED);
+  RegisterDropTarget();
   BankChosen();
   AdjustControls();
   const bool opened = CForm::Before(parameter);
@@ -293,6 +295,26 @@ void CQIFForm::ApplyRuleToCurrentLine() {
 }
 
 // ---- Loading ----
+
+namespace {
+
+// The one file dragged, when it may be a statement; "" otherwise.
+std::string DroppedStatement(const CDropTarget& target) {
+  const ::DropData* data = target.Data();
+  if (!data || data->files.size() != 1) return {};
+  const std::string& path = data->files[0];
+  const std::string extension = ExtensionOf(path);
+  return IsStatementFilePath(path) || extension == "txt" || extension == "xml" ? path : std::string();
+}
+
+}  // namespace
+
+bool CQIFForm::AcceptDrag(CDropTarget& target, WParam, Point) { return !DroppedStatement(target).empty(); }
+
+void CQIFForm::DropData(CDropTarget& target) {
+  const std::string path = DroppedStatement(target);
+  if (!path.empty()) LoadFile(path);
+}
 
 void CQIFForm::RememberSettings() {
   gGlobal->SetText(kStatementIncomeSetting, CutUTF8(GetTextString(E_INACCT), kAccountFieldBytes));

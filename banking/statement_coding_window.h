@@ -40,6 +40,10 @@ class CQIFForm : public CForm, private MDistributedLock {
   bool Close(bool quitting) override;
   void HitDefaultButton() override;
   void Dispose() override;
+  // One statement file dragged onto the window (qif, ofx, qfx, qbo, txt or xml) is taken:
+  // dropped, it is loaded as Load Statement... loads a chosen file.
+  bool AcceptDrag(CDropTarget& target, WParam keyState, Point point) override;
+  void DropData(CDropTarget& target) override;
 
   CQIFList* Lines() const { return mList; }
   const std::vector<BankAccountEntry>& Banks() const { return mBanks; }

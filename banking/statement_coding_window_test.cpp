@@ -32,6 +32,7 @@
 #include "recwin/recwin_test_books.h"
 #include "shell/evaluate_command.h"
 #include "storage/text_file_prompts.h"
+#include "ui/framework/drop_target.h"
 
 namespace {
 
@@ -328,6 +329,25 @@ TEST_F(StatementCodingWindowTest, TheDateRangeLeavesOutLinesAndCountsThem) {
   ASSERT_EQ(form.Lines()->Rows().size(), 1u);
   EXPECT_EQ(form.Lines()->Rows()[0].reference, "ST-102");
   EXPECT_EQ(form.GetTextString(T_IGNORE), "Ignored 2 transactions outside of requested date range");
+}
+
+TEST_F(StatementCodingWindowTest, AStatementFileDroppedOnTheWindowIsLoaded) {
+  ASSERT_TRUE(DispatchAppCommand(kLoadBankStatementCommand).ran);
+  CQIFForm& form = *LastStatementCodingWindow();
+  CDropTarget target(&form, form.window->hwnd);
+  DropData two;
+  two.files = {Write("a.qif", kQIF), Write("b.qif", kQIF)};
+  EXPECT_EQ(target.DragEnter(two, {20, 20}, 0), DROPEFFECT_NONE) << "one file at a time";
+  target.DragLeave();
+  DropData picture;
+  picture.files = {Write("logo.png", "not a statement")};
+  EXPECT_EQ(target.DragEnter(picture, {20, 20}, 0), DROPEFFECT_NONE);
+  target.DragLeave();
+  DropData statement;
+  statement.files = {Write("dropped.ofx", kOFX)};
+  ASSERT_NE(target.DragEnter(statement, {20, 20}, 0), DROPEFFECT_NONE);
+  target.Drop(statement, {20, 20}, 0);
+  EXPECT_EQ(form.Lines()->Rows().size(), 3u);
 }
 
 }  // namespace
