@@ -19,6 +19,7 @@
 #include "accounting/posting_command.h"
 #include "accounting/record_rewrite.h"
 #include "app/command_dispatch.h"
+#include "app/document_commands.h"
 #include "banking/sample_books_test_util.h"
 #include "foundation/pstring.h"
 #include "import/statement_accept.h"
@@ -348,6 +349,54 @@ TEST_F(StatementCodingWindowTest, AStatementFileDroppedOnTheWindowIsLoaded) {
   ASSERT_NE(target.DragEnter(statement, {20, 20}, 0), DROPEFFECT_NONE);
   target.Drop(statement, {20, 20}, 0);
   EXPECT_EQ(form.Lines()->Rows().size(), 3u);
+}
+
+TEST_F(StatementCodingWindowTest, FileOpenOfAStatementOpensTheWindowLoaded) {
+  ASSERT_TRUE(OpenDocumentCommand(Write("opened.qfx", kOFX)));
+  CQIFForm* form = LastStatementCodingWindow();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Lines()->Rows().size(), 3u);
+  EXPECT_TRUE(form->GetPane(B_ACCEPT)->active);
+}
+
+TEST_F(StatementCodingWindowTest, DiscardAsksOnlyAboutCodingTheUserDid) {
+  CQIFForm& form = OpenAndLoad(Write("january.qif", kQIF));
+  TheHeadlessUIPort().Reset();
+  ASSERT_TRUE(Enter(*form.Lines(), 1, kColAccount, "6200"));
+  TheHeadlessUIPort().QueueAnswer(2);  // Don't Discard
+  form.CancelAndClose();
+  EXPECT_TRUE(AlertShown("Are you sure you want to discard this statement?"));
+  ASSERT_EQ(LastStatementCodingWindow(), &form) << "kept open";
+  ASSERT_TRUE(Enter(*form.Lines(), 1, kColAccount, "6400"));  // back to the default
+  TheHeadlessUIPort().Reset();
+  form.CancelAndClose();
+  EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty()) << "nothing of the user's is lost";
+  EXPECT_EQ(LastStatementCodingWindow(), nullptr);
+}
+
+TEST_F(StatementCodingWindowTest, LinesAfterTheCurrentPeriodWaitForItsPeriodsToOpen) {
+  const CPeriods& periods = *CPeriods::Installed();
+  const Date1904 end = periods.EndDate(periods.Current());
+  const std::string qif = "!Type:Bank\nD2025-02-10\nT-45.00\nNFEB-1\nPBank\nMFees\n^\n";
+  EXPECT_TRUE(DispatchAppCommand(kLoadBankStatementCommand).ran);
+  CQIFForm& form = *LastStatementCodingWindow();
+  form.SetDate(E_TO, MakeDate(28, 2, 2025));
+  sAnswer = Write("february.qif", qif);
+  TheHeadlessUIPort().QueueAnswer(2);  // Don't Open
+  Hit(form, B_LOAD);
+  EXPECT_TRUE(AlertShown("Open new periods to allow these transactions to be imported?"));
+  ASSERT_EQ(form.Lines()->Rows().size(), 1u);
+  EXPECT_FALSE(form.GetPane(B_ACCEPT)->active) << "the line lies after the current period";
+  EXPECT_EQ(periods.EndDate(periods.Current()), end);
+  TheHeadlessUIPort().QueueAnswer(1);  // Discard the lines loaded
+  TheHeadlessUIPort().QueueAnswer(1);  // Open Periods
+  Hit(form, B_LOAD);
+  EXPECT_GE(periods.EndDate(periods.Current()), MakeDate(10, 2, 2025)) << "February is open";
+  EXPECT_TRUE(form.GetPane(B_ACCEPT)->active);
+  ASSERT_TRUE(form.AcceptStatement());
+  EXPECT_NE(Books::TransactionByRef("FEB-1"), 0);
+  period = periods.Current();
+  ExpectBooksBalance();
 }
 
 }  // namespace
