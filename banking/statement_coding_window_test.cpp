@@ -399,4 +399,29 @@ TEST_F(StatementCodingWindowTest, LinesAfterTheCurrentPeriodWaitForItsPeriodsToO
   ExpectBooksBalance();
 }
 
+TEST_F(StatementCodingWindowTest, ApplyNamedAllocationCodesTheLineByTheMatchingRule) {
+  // The sample's rule "Telecom": 80% telephone, the rest office supplies.
+  const std::string qif = "!Type:Bank\nD2025-01-26\nT-100.00\nNTC-1\nPTelecom NZ\nMPhone\n^\n"
+                          "D2025-01-27\nT-10.00\nNTC-2\nPCorner Dairy\nMMilk\n^\n";
+  CQIFForm& form = OpenAndLoad(Write("telecom.qif", qif));
+  CQIFList& list = *form.Lines();
+  ASSERT_EQ(list.Rows().size(), 3u) << "read coded by the rule";
+  EXPECT_EQ(list.ModeText(0), "Auto");
+  list.currentCell = {kColLineAmount, 1};
+  list.DoCommand(kDeleteLineCommand);  // the user folds the split back
+  ASSERT_TRUE(Enter(list, 0, kColAccount, "6000"));
+  EXPECT_EQ(list.ModeText(0), "Manual");
+  list.currentCell = {kColAccount, 0};
+  form.DoCommand(kApplyNamedAllocationCommand);
+  ASSERT_EQ(list.Rows().size(), 3u);
+  EXPECT_EQ(list.ModeText(0), "Auto");
+  EXPECT_EQ(list.GetText(0, kColAccount) + " " + list.GetText(0, kColLineAmount) + ", " + list.GetText(1, kColAccount) +
+                " " + list.GetText(1, kColLineAmount),
+            "6300 80.00, 6600 20.00");
+  list.currentCell = {kColAccount, 2};
+  form.DoCommand(kApplyNamedAllocationCommand);
+  EXPECT_EQ(form.GetTextString(24), "No matching auto-allocation rule was found.");
+  EXPECT_EQ(list.ModeText(2), "Default");
+}
+
 }  // namespace
