@@ -20,8 +20,11 @@
 #include "accounting/record_rewrite.h"
 #include "app/command_dispatch.h"
 #include "app/document_commands.h"
+#include "banking/apply_overpayment_window.h"
+#include "banking/entry_pane.h"
 #include "banking/sample_books_test_util.h"
 #include "foundation/pstring.h"
+#include "lists/header_edit_list.h"
 #include "import/statement_accept.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -236,7 +239,7 @@ TEST_F(StatementCodingWindowTest, AnOFXStatementWithASkippedLineCreatesTheOthers
 // Another window or import of this program allocating to the same invoices.
 struct OtherHolder : MDistributedLock {};
 
-TEST_F(StatementCodingWindowTest, AReceiptCodedToACustomerPaysTheirOldestInvoiceOnceItIsFree) {
+TEST_F(StatementCodingWindowTest, AReceiptCodedToACustomerPaysTheInvoicesChosenOnceTheyAreFree) {
   const std::int32_t invoice = Books::TransactionByRef("INV1015");
   ASSERT_NE(invoice, 0);
   const double paid = Books::Number(kTransactionTable, invoice, TransactionFields::AmtPaid);
@@ -259,11 +262,29 @@ TEST_F(StatementCodingWindowTest, AReceiptCodedToACustomerPaysTheirOldestInvoice
   EXPECT_EQ(Transactions(), count);
   other.ReleaseAll();
 
+  // A click on the invoices chooses others: 400.00 on INV1015 and 600.00 on the next one.
+  std::string next;
+  WhenFormOpens(kApplyOverpaymentForm, 8, [&next](CForm& chooser) {
+    auto& grid = dynamic_cast<CEntryPane&>(*dynamic_cast<CEdList&>(*chooser.GetPane(8)).list);
+    ASSERT_GE(grid.rowCount, 2);
+    EXPECT_EQ(grid.GetText(0, CEntryPane::kInvoice), "INV1015");
+    EXPECT_EQ(grid.GetText(0, CEntryPane::kPay), "1,000.00") << "what the line pays now";
+    grid.SetText(0, CEntryPane::kPay, "400.00");
+    next = grid.GetText(1, CEntryPane::kInvoice);
+    grid.SetText(1, CEntryPane::kPay, "600.00");
+    Hit(chooser, 9);  // OK
+  });
+  ASSERT_TRUE(list.ChooseInvoices(0));
+  EXPECT_EQ(list.GetText(0, kColAccount), "INV1015, " + next);
+  const std::int32_t later = Books::TransactionByRef(next);
+  const double laterPaid = Books::Number(kTransactionTable, later, TransactionFields::AmtPaid);
+
   ASSERT_TRUE(form.AcceptStatement());
   const std::int32_t receipt = Books::TransactionByRef("DD-77");
   EXPECT_EQ(Books::Text(kTransactionTable, receipt, TransactionFields::Type), "CRD");
   EXPECT_EQ(Books::Text(kTransactionTable, receipt, TransactionFields::NameCode), "EDGE");
-  EXPECT_NEAR(Books::Number(kTransactionTable, invoice, TransactionFields::AmtPaid), paid + 1000.00, 0.005);
+  EXPECT_NEAR(Books::Number(kTransactionTable, invoice, TransactionFields::AmtPaid), paid + 400.00, 0.005);
+  EXPECT_NEAR(Books::Number(kTransactionTable, later, TransactionFields::AmtPaid), laterPaid + 600.00, 0.005);
   ExpectBooksBalance();
 }
 

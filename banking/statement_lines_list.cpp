@@ -4,7 +4,9 @@
 
 #include "accounting/allocation_records.h"
 #include "accounting/detail_lines.h"
+#include "banking/apply_overpayment_window.h"
 #include "banking/banking_support.h"
+#include "banking/invoice_allocation.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
@@ -358,6 +360,43 @@ void CQIFList::ApplyRule(std::int32_t row, const SAutoAllocationRule& rule) {
   Redraw();
 }
 
+bool CQIFList::ChooseInvoices(std::int32_t row) {
+  CQIFLine* line = Line(row);
+  if (!line || !line->payment || line->nameCode.empty()) return false;
+  line->error = false;
+  AllocationRequest request;
+  request.date = line->date;
+  request.amount = line->AbsoluteAmount();
+  request.reference = line->reference;
+  request.nameCode = line->nameCode;
+  request.type = line->type;
+  request.allocateOnly = true;
+  request.alwaysAllowOK = true;
+  request.rows = OutstandingInvoiceRows(line->nameCode, line->type);
+  for (AllocationRow& invoice : request.rows) {
+    invoice.money.other = SumOtherAllocations(mRows, std::int32_t(invoice.invoiceSeq), &*line->payment);
+    for (const SAllocationEntry& entry : line->payment->entries)
+      if (entry.invoice == std::int32_t(invoice.invoiceSeq)) invoice.money.payAmount = entry.amount;
+  }
+  if (!RunApplyOverpaymentWindow(request)) return false;
+  SAllocationRequest chosen = *line->payment;
+  chosen.entries.clear();
+  bool flagged = false;
+  for (const AllocationRow& invoice : request.rows) {
+    flagged = flagged || invoice.writeOff || invoice.money.discountTaken;
+    if (std::fabs(invoice.money.payAmount) >= kAmountTolerance)
+      chosen.entries.push_back({std::int32_t(invoice.invoiceSeq), invoice.money.payAmount, false, false});
+  }
+  if (flagged)
+    TellAlert("Discounts and write-offs are not taken from a bank statement",
+              "The invoices are paid what the line pays them; write off the rest from the transaction list.");
+  if (chosen.entries.empty()) return false;
+  line->payment = std::move(chosen);
+  Changed();
+  Redraw();
+  return true;
+}
+
 void CQIFList::SwapTexts() {
   for (CQIFLine& line : mRows) std::swap(line.description, line.toFrom);
   Changed();
@@ -370,6 +409,11 @@ bool CQIFList::DoClick(Point point, const CMachineEvent& event) {
   if (line && line->IsFirst() && cell.column == kColMode) {
     if (!CommitCell()) return true;
     ToggleSkip(cell.row);
+    return true;
+  }
+  if (line && line->payment && cell.column == kColAccount) {
+    if (!CommitCell()) return true;
+    ChooseInvoices(cell.row);
     return true;
   }
   if (line && line->IsFirst() && cell.column == kColReconcile && autoReconcile) {

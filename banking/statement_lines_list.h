@@ -62,6 +62,11 @@ class CQIFList : public CEditCList {
   // Codes the transaction of the row by the rule: skip, pay a name's invoices or an invoice,
   // or split over the rule's accounts.
   void ApplyRule(std::int32_t row, const SAutoAllocationRule& rule);
+  // The invoice chooser of a line that pays a name's invoices (a click on its invoices): the
+  // Apply Overpayment window, allocating only, over the name's open invoices with what the
+  // line and the statement's other lines pay on each; OK replaces the line's payment record.
+  // False when cancelled. Discounts and write-offs are not taken from a statement.
+  bool ChooseInvoices(std::int32_t row);
   // Description and to/from exchanged on every line.
   void SwapTexts();
   // The first line of the transaction the row belongs to.
