@@ -316,6 +316,10 @@ void CQIFForm::DropData(CDropTarget& target) {
   if (!path.empty()) LoadFile(path);
 }
 
+std::string CQIFForm::SourceText() {
+  return GetPopupItem(M_FORMAT) > 1 ? GetPopupText(M_FORMAT) : std::string(kBuiltInStatementSource);
+}
+
 void CQIFForm::RememberSettings() {
   gGlobal->SetText(kStatementIncomeSetting, CutUTF8(GetTextString(E_INACCT), kAccountFieldBytes));
   gGlobal->SetText(kStatementExpenseSetting, CutUTF8(GetTextString(E_EXACCT), kAccountFieldBytes));
@@ -324,7 +328,7 @@ void CQIFForm::RememberSettings() {
   const std::int16_t at = GetPopupItem(M_BANK);
   if (at >= 1 && std::size_t(at) <= mBanks.size())
     gGlobal->SetText(kStatementBankSetting, CutUTF8(mBanks[std::size_t(at - 1)].code, kBankSettingBytes));
-  SetFuzzyInvoiceMatching(Lower(GetPopupText(M_FORMAT)).rfind("bank feed", 0) == 0);
+  SetFuzzyInvoiceMatching(Lower(SourceText()).rfind("bank feed", 0) == 0);
 }
 
 bool CQIFForm::LoadFile(const std::string& path) {
@@ -372,7 +376,7 @@ bool CQIFForm::ReadStatementFile(const std::string& path, StatementLines& pendin
   // The window leaves out (and counts) the lines outside its date range itself.
   const std::string extension = ExtensionOf(path);
   const bool ofxType = extension == "ofx" || extension == "qfx" || extension == "qbo" || extension == "xml";
-  std::string source = GetPopupItem(M_FORMAT) > 1 ? GetPopupText(M_FORMAT) : std::string();
+  std::string source = SourceText() == kBuiltInStatementSource ? std::string() : SourceText();
   if (ofxType && source.empty() && text.rfind("<?xml", 0) == 0) {
     // XML OFX goes to an "OFX-X..." importer script when there is one.
     auto* sources = dynamic_cast<CPopup*>(GetPane(M_FORMAT));
@@ -427,12 +431,13 @@ void CQIFForm::TakePending(StatementLines pending) {
     if (closedEnd != 0 && head.date <= closedEnd) ++closed;
     for (std::size_t i = at; i < TransactionEnd(pending, at); ++i) kept.push_back(std::move(pending[i]));
   }
+  // The last transactions go whole, so that no transaction is cut in two.
   bool dropped = false;
   while (kept.size() > kStatementLineLimit) {
+    while (!kept.back().IsFirst()) kept.pop_back();
     kept.pop_back();
     dropped = true;
   }
-  while (!kept.empty() && !kept.back().IsFirst() && dropped) kept.pop_back();  // no transaction cut in two
   if (dropped)
     TellAlert("Statement is too large", "Maximum statement size is 10000 lines; some transactions were dropped");
   if (mList) {
@@ -532,7 +537,7 @@ bool CQIFForm::AcceptStatement() {
     account->ReadLocked();
     SetField32(*account, AccountFields::LastStatementImport,
                mLatest != 0 && mLatest < today ? mLatest + kOneDay : GetDate(E_TO));
-    SetTextField(*account, AccountFields::ImportFormat, CutUTF8(GetPopupText(M_FORMAT), kImportFormatBytes));
+    SetTextField(*account, AccountFields::ImportFormat, CutUTF8(SourceText(), kImportFormatBytes));
     account->Unlock();
   }
   LogMessage("statement accepted: %d transactions created, %d marked", int(result.created), int(result.marked));

@@ -62,6 +62,8 @@ class CQIFForm : public CForm, private MDistributedLock {
   bool OfferToOpenPeriods(Date1904 latest);
   bool LockInvoicesToPay();
   void RememberSettings();
+  // The source popup's choice: "QIF/QBO/OFX" (the built-in readers) or an importer script.
+  std::string SourceText();
   void ShowAccountName(std::int16_t field, std::int16_t label);
   bool AskDiscard();
   void LinesChanged();

@@ -211,6 +211,7 @@ TEST_F(StatementCodingWindowTest, AQIFStatementCodedInTheListIsAcceptedAndMovesT
   ASSERT_TRUE(bank);
   EXPECT_EQ(RawField32(*bank, AccountFields::LastStatementImport), MakeDate(25, 1, 2025))
       << "the next statement starts the day after the last line";
+  EXPECT_EQ(bank->GetFieldString(AccountFields::ImportFormat), "QIF/QBO/O") << "the source, in 9 bytes";
   ExpectBooksBalance();
 }
 
@@ -443,6 +444,15 @@ TEST_F(StatementCodingWindowTest, ApplyNamedAllocationCodesTheLineByTheMatchingR
   form.DoCommand(kApplyNamedAllocationCommand);
   EXPECT_EQ(form.GetTextString(24), "No matching auto-allocation rule was found.");
   EXPECT_EQ(list.ModeText(2), "Default");
+}
+
+TEST_F(StatementCodingWindowTest, AStatementOverTenThousandLinesKeepsTheFirstAndSaysSo) {
+  std::string qif = "!Type:Bank\n";
+  for (int i = 0; i < 10003; ++i) qif += "D2025-01-15\nT-1.00\nNBIG-" + std::to_string(i) + "\nPShop\nMItem\n^\n";
+  CQIFForm& form = OpenAndLoad(Write("big.qif", qif));
+  ASSERT_EQ(form.Lines()->Rows().size(), kStatementLineLimit);
+  EXPECT_EQ(form.Lines()->Rows().back().reference, "BIG-9999");
+  EXPECT_TRUE(AlertShown("Statement is too large"));
 }
 
 }  // namespace
