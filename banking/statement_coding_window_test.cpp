@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -23,9 +24,11 @@
 #include "banking/apply_overpayment_window.h"
 #include "banking/entry_pane.h"
 #include "banking/sample_books_test_util.h"
+#include "controls/popup.h"
 #include "foundation/pstring.h"
 #include "lists/header_edit_list.h"
 #include "import/statement_accept.h"
+#include "import/statement_import.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "server/distributed_lock.h"
@@ -35,13 +38,14 @@
 #include "records/selection.h"
 #include "recwin/recwin_test_books.h"
 #include "shell/evaluate_command.h"
+#include "storage/plugin_folders.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/drop_target.h"
 
 namespace {
 
 enum : std::int16_t {
-  E_FROM = 3, B_LOAD = 5, E_TO = 10, T_INDESC = 12, E_EXACCT = 14, T_EXDESC = 15, B_ACCEPT = 16, T_IGNORE = 19
+  M_FORMAT = 22, E_FROM = 3, B_LOAD = 5, E_TO = 10, T_INDESC = 12, E_EXACCT = 14, T_EXDESC = 15, B_ACCEPT = 16, T_IGNORE = 19
 };
 
 using Books = banking_test::SampleBooksTest;
@@ -78,6 +82,8 @@ class StatementCodingWindowTest : public recwin_test::RecordWindowTest {
   }
   void TearDown() override {
     CloseWindow();
+    ResetPlugInFolders();
+    unsetenv(kStandardPlugInsLocationVariable);
     SetTextFileDialogs(nullptr);
     sAnswer.clear();
     RecordWindowTest::TearDown();
@@ -453,6 +459,43 @@ TEST_F(StatementCodingWindowTest, AStatementOverTenThousandLinesKeepsTheFirstAnd
   ASSERT_EQ(form.Lines()->Rows().size(), kStatementLineLimit);
   EXPECT_EQ(form.Lines()->Rows().back().reference, "BIG-9999");
   EXPECT_TRUE(AlertShown("Statement is too large"));
+}
+
+TEST_F(StatementCodingWindowTest, AnImporterScriptChosenAsTheSourceReadsTheStatement) {
+  const std::string root = folder + "/plugins";
+  const std::filesystem::path importers = std::filesystem::path(root) / kStandardPlugInsName / kStatementImportersFolder;
+  std::filesystem::create_directories(importers);
+  std::ofstream(importers / "Fixed Bank.rororudu")
+      << "on Load\n"
+         " let fd = File_Open(\"STDIN\")\n"
+         " let line = File_ReadLine(fd)\n"
+         " while Length(line) > 20\n"
+         "  AddStatementTransaction(Mid(line, 1, 4), TextToDate(Mid(line, 6, 8), -7), Trim(Mid(line, 15, 10)), "
+         "\"Feed\", TextToNum(Trim(Mid(line, 26, 8))))\n"
+         "  let line = File_ReadLine(fd)\n"
+         " endwhile\n"
+         " File_Close(fd)\n"
+         "end\n";
+  setenv(kStandardPlugInsLocationVariable, root.c_str(), 1);
+  SetUpPlugInFolders();
+  InstallStatementLineReceiver();
+  ASSERT_TRUE(DispatchAppCommand(kLoadBankStatementCommand).ran);
+  CQIFForm& form = *LastStatementCodingWindow();
+  auto* sources = dynamic_cast<CPopup*>(form.GetPane(M_FORMAT));
+  ASSERT_NE(sources, nullptr);
+  EXPECT_TRUE(sources->IsVisible());
+  ASSERT_EQ(sources->LineCount(), 3);
+  EXPECT_EQ(sources->GetItemText(3), "Fixed Bank");
+  form.SetPopupItem(M_FORMAT, 3);
+  sAnswer = Write("feed.txt", "R001|20250110|Stationery|  -46.00\nR002|20250111|Client    |  230.00\n");
+  Hit(form, B_LOAD);
+  ASSERT_EQ(form.Lines()->Rows().size(), 2u);
+  EXPECT_EQ(form.Lines()->GetText(1, kColToFrom), "Client");
+  ASSERT_TRUE(form.AcceptStatement());
+  OwnedRecord bank = FindRecordByText(kAccountTable, AccountFields::Code, "BANK1");
+  ASSERT_TRUE(bank);
+  EXPECT_EQ(bank->GetFieldString(AccountFields::ImportFormat), "Fixed Ban");
+  ExpectBooksBalance();
 }
 
 }  // namespace
