@@ -422,7 +422,8 @@ void CQIFForm::TakePending(StatementLines pending) {
   StatementLines kept;
   for (std::size_t at = 0; at < pending.size(); at = TransactionEnd(pending, at)) {
     const CQIFLine& head = pending[at];
-    if (head.date < first || (last != 0 && head.date > last) || last == 0) {
+    // Without a last date every line lies outside the range.
+    if (last == 0 || head.date < first || head.date > last) {
       ++ignored;
       continue;
     }
@@ -542,7 +543,7 @@ bool CQIFForm::AcceptStatement() {
   }
   LogMessage("statement accepted: %d transactions created, %d marked", int(result.created), int(result.marked));
   closeDecided = true;
-  CForm::CancelAndClose();
+  Close(false);
   return true;
 }
 
