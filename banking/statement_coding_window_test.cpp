@@ -465,17 +465,9 @@ TEST_F(StatementCodingWindowTest, AnImporterScriptChosenAsTheSourceReadsTheState
   const std::string root = folder + "/plugins";
   const std::filesystem::path importers = std::filesystem::path(root) / kStandardPlugInsName / kStatementImportersFolder;
   std::filesystem::create_directories(importers);
-  std::ofstream(importers / "Fixed Bank.rororudu")
-      << "on Load\n"
-         " let fd = File_Open(\"STDIN\")\n"
-         " let line = File_ReadLine(fd)\n"
-         " while Length(line) > 20\n"
-         "  AddStatementTransaction(Mid(line, 1, 4), TextToDate(Mid(line, 6, 8), -7), Trim(Mid(line, 15, 10)), "
-         "\"Feed\", TextToNum(Trim(Mid(line, 26, 8))))\n"
-         "  let line = File_ReadLine(fd)\n"
-         " endwhile\n"
-         " File_Close(fd)\n"
-         "end\n";
+  // The importer of fixed-width bank feeds that the statement import's tests use.
+  std::filesystem::copy_file(std::string(BV_SOURCE_DIR) + "/import/testdata/statements/fixed_bank.rororudu",
+                             importers / "Fixed Bank.rororudu");
   setenv(kStandardPlugInsLocationVariable, root.c_str(), 1);
   SetUpPlugInFolders();
   InstallStatementLineReceiver();
