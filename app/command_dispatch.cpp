@@ -30,6 +30,7 @@
 #include "banking/banking_window.h"
 #include "banking/funds_transfer_window.h"
 #include "banking/receipts_window.h"
+#include "banking/statement_coding_window.h"
 #include "controls/picture_logo_window.h"
 #include "documents/document_hooks.h"
 #include "enquiry/analysiswin/analysis_window.h"
@@ -354,6 +355,13 @@ void BankReconciliation(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
   outcome.ran = true;
   RunBankReconciliation();
+}
+
+// Load Bank Statement: the Statement Coding window, which loads and accepts the statement
+// itself; a run without windows has none to show (the shell's import reads statements).
+void LoadBankStatement(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = OpenStatementCodingWindow() != nullptr;
 }
 
 // Account Enquiry, Stock Enquiry, Item Sales and Customer Sales: the open window to the front, or a new one (always
@@ -698,6 +706,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"timesheet", Timesheet},
       {"bank-reconciliation", BankReconciliation},
       {"bill-job", BillJob},
+      {"load-bank-statement", LoadBankStatement},
       {"account-enquiry", AccountEnquiry},
       {"stock-enquiry", StockEnquiry},
       {"payments-history", PaymentsHistory},

@@ -12,6 +12,7 @@
 #include "documents/periods_and_tax.h"
 #include "documents/privileges.h"
 #include "documents/recent_documents.h"
+#include "foundation/app_flags.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/os_error.h"
@@ -22,10 +23,12 @@
 #include "documents/document_hooks.h"
 #include "scriptwin/script_editor.h"
 #include "scriptwin/script_editor_doc.h"
+#include "banking/statement_coding_window.h"
 #include "storage/plugin_folders.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
+#include "ui/framework/framework_layer.h"
 #include "storage/file_spec.h"
 #include "storage/file_system.h"
 #include "storage/record_file.h"
@@ -199,6 +202,8 @@ bool OpenDocumentCommand(const std::string& given) {
   if (type == MakeFourCharCode("Form")) return OpenFormsDocument(path) != nullptr;
   // A script opens in a script document window.
   if (type == MakeFourCharCode("BVsl")) return OpenScriptDocument(path) != nullptr;
+  // A bank statement opens in the Statement Coding window of the open document, loaded.
+  if (IsStatementFilePath(path) && CurrentDocumentFile && gWindowSystem && !HeadlessFlag) return OpenStatementCodingWindow(path) != nullptr;
   if (type != kDocumentType && !PluginInstallFolder(type).empty()) {
     // A report, chain, form or import map opened from elsewhere is offered to the custom
     // plug-ins folder, where the menus find it.

@@ -38,7 +38,8 @@ bool NewDocumentCommand(const std::string& path = {});
 
 // File > Open and every other way a file arrives (forwarded, Open Recent, start-up): a
 // document ('BVD8') opens in place of the open one (the same document: nothing happens);
-// any other file is refused with alert 26. Empty path: asks with the Open dialog.
+// a bank statement (qif, ofx, qfx, qbo) opens in the Statement Coding window of the open
+// document; any other file is refused with alert 26. Empty path: asks with the Open dialog.
 bool OpenDocumentCommand(const std::string& path = {});
 
 // File > Open Recent entry n (1-based); a missing file gives alert -43's text and leaves

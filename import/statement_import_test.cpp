@@ -137,17 +137,7 @@ TEST_F(StatementImportTest, AStatementImporterScriptAddsItsLines) {
   const std::string root = folder + "/plugins";
   const fs::path importers = fs::path(root) / kStandardPlugInsName / kStatementImportersFolder;
   fs::create_directories(importers);
-  std::ofstream(importers / "Fixed Bank.rororudu")
-      << "on Load\n"
-         " let fd = File_Open(\"STDIN\")\n"
-         " let line = File_ReadLine(fd)\n"
-         " while Length(line) > 20\n"
-         "  AddStatementTransaction(Mid(line, 1, 4), TextToDate(Mid(line, 6, 8), -7), Trim(Mid(line, 15, 10)), "
-         "\"Feed\", TextToNum(Trim(Mid(line, 26, 8))))\n"
-         "  let line = File_ReadLine(fd)\n"
-         " endwhile\n"
-         " File_Close(fd)\n"
-         "end\n";
+  std::ofstream(importers / "Fixed Bank.rororudu") << Fixture("fixed_bank.rororudu");
   setenv(kStandardPlugInsLocationVariable, root.c_str(), 1);
   SetUpPlugInFolders();
   AddRule("Stationery", 0, {"5000", "5100"}, {50});

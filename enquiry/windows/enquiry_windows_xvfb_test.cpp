@@ -22,33 +22,7 @@ namespace {
 constexpr const char* kBusiestCustomer = "ALPINE";
 
 std::unique_ptr<ImageSurface> Golden(const char* name) {
-  std::ifstream in(std::string(BV_SOURCE_DIR) + "/enquiry/windows/golden/" + name + ".png", std::ios::binary);
-  return DecodeImage(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-}
-
-// The first pixel, row by row below the menu bar, of the colour: where the enquiry's
-// caption begins.
-Point FirstOf(ImageSurface& image, std::uint32_t colour) {
-  for (int y = 60; y < image.Height(); ++y)
-    for (int x = 0; x < image.Width(); ++x)
-      if ((image.Pixel(x, y) & 0xFFFFFF) == colour) return {x, y};
-  return {-1, -1};
-}
-
-// How many pixels of the golden's area differ in the shot, the windows lined up by their
-// captions (the frames around them differ in size).
-int DifferingFromGolden(ImageSurface& shot, ImageSurface& golden, const Rect& area, Point inCaption) {
-  const std::uint32_t caption = golden.Pixel(inCaption.x, inCaption.y) & 0xFFFFFF;
-  const Point g = FirstOf(golden, caption), s = FirstOf(shot, caption);
-  if (g.x < 0 || s.x < 0) return -1;
-  int differing = 0;
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) {
-      const int sx = x - g.x + s.x, sy = y - g.y + s.y;
-      if (sx < 0 || sy < 0 || sx >= shot.Width() || sy >= shot.Height()) return -1;
-      differing += (shot.Pixel(sx, sy) & 0xFFFFFF) != (golden.Pixel(x, y) & 0xFFFFFF);
-    }
-  return differing;
+  return ReadPicture(std::string(BV_SOURCE_DIR) + "/enquiry/windows/golden/" + name + ".png");
 }
 
 // How many pixels of the golden's area differ in a shot of the frame now.

@@ -216,4 +216,36 @@ inline int SettlesTo(Window window, ImageSurface& expected, const Rect& area) {
   return differing;
 }
 
+// The picture of a PNG file (a golden picture of the headless tests); null when it does not read.
+inline std::unique_ptr<ImageSurface> ReadPicture(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return DecodeImage(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+// The first pixel, row by row from row 60 (below the menu bar), of the colour: where the
+// caption of a window inside the frame begins; -1, -1 when there is none.
+inline Point FirstPixelOf(ImageSurface& image, std::uint32_t colour) {
+  for (int y = 60; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x)
+      if ((image.Pixel(x, y) & 0xFFFFFF) == colour) return {x, y};
+  return {-1, -1};
+}
+
+// How many pixels of the golden's area differ in the shot of the frame, the window inside
+// lined up by its caption (the colour at inCaption in the golden; the frames around differ
+// in size); -1 when the caption or the area is not in the shot.
+inline int DifferingFromGolden(ImageSurface& shot, ImageSurface& golden, const Rect& area, Point inCaption) {
+  const std::uint32_t caption = golden.Pixel(inCaption.x, inCaption.y) & 0xFFFFFF;
+  const Point g = FirstPixelOf(golden, caption), s = FirstPixelOf(shot, caption);
+  if (g.x < 0 || s.x < 0) return -1;
+  int differing = 0;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      const int sx = x - g.x + s.x, sy = y - g.y + s.y;
+      if (sx < 0 || sy < 0 || sx >= shot.Width() || sy >= shot.Height()) return -1;
+      differing += (shot.Pixel(sx, sy) & 0xFFFFFF) != (golden.Pixel(x, y) & 0xFFFFFF);
+    }
+  return differing;
+}
+
 }  // namespace program_on_display
