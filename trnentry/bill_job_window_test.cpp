@@ -17,6 +17,7 @@
 #include "records/raw_fields.h"
 #include "recwin/job_window.h"
 #include "recwin/recwin_test_books.h"
+#include "trnentry/job_sheet_test_util.h"
 #include "trnentry/transaction_window.h"
 #include "trnentry/transaction_window_types.h"
 
@@ -77,15 +78,8 @@ class BillJobWindowTest : public recwin_test::RecordWindowTest {
     ws.RunUntilIdle();
     EXPECT_TRUE(shown) << "the invoice was not shown";
   }
-  static std::uint16_t StatusOf(std::uint32_t item) {
-    OwnedRecord record = FindBySequence(kJobSheetTable, std::int32_t(item));
-    return record ? RawField16(*record, JS::Status) : 0;
-  }
-  static std::int32_t Count(std::int16_t table) {
-    Owned<CSelection> all(NewSelection(table));
-    all->SelectAll();
-    return all->Count();
-  }
+  static std::uint16_t StatusOf(std::uint32_t item) { return job_sheet_test::StatusOf(item); }
+  static std::int32_t Count(std::int16_t table) { return job_sheet_test::Count(table); }
 
   std::vector<std::uint32_t> items;
 };

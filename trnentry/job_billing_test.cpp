@@ -21,6 +21,7 @@
 #include "records/raw_fields.h"
 #include "records/transaction.h"
 #include "recwin/recwin_test_books.h"
+#include "trnentry/job_sheet_test_util.h"
 
 namespace {
 
@@ -102,15 +103,8 @@ class JobBillingTest : public recwin_test::RecordWindowTest {
     OwnedRecord record = FindBySequence(table, std::int32_t(sequence));
     return record ? RawField32(*record, field) : 0;
   }
-  static std::uint16_t StatusOf(std::uint32_t item) {
-    OwnedRecord record = FindBySequence(kJobSheetTable, std::int32_t(item));
-    return record ? RawField16(*record, JS::Status) : 0;
-  }
-  static std::int32_t Count(std::int16_t table) {
-    Owned<CSelection> all(NewSelection(table));
-    all->SelectAll();
-    return all->Count();
-  }
+  static std::uint16_t StatusOf(std::uint32_t item) { return job_sheet_test::StatusOf(item); }
+  static std::int32_t Count(std::int16_t table) { return job_sheet_test::Count(table); }
   static std::uint16_t JobStatus(const std::string& code) {
     OwnedRecord job = FindRecordByText(kJobTable, JobFields::Code, code);
     return job ? RawField16(*job, JobFields::Status) : 0;
