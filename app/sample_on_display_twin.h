@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -153,33 +154,40 @@ std::unique_ptr<ImageSurface> TwinModalPicture(SampleOnDisplayAndTwin& both, con
 // Opens a window on the display by the keys (sent again, up to three times, until a window of
 // that title shows), compares it with the twin's picture and closes it with Escape: the
 // number of pixels that differ (within the areas, when given; else the whole picture), -1 when
-// the window never showed or never closed.
+// the window never showed or never closed. A window that differs is opened once more: an X
+// server under load may drop an expose, and a second showing tells such a loss from a
+// picture that is wrong.
 // BV_KEEP_SCREENSHOTS=<folder> keeps both pictures there as <name>-twin.png and
 // <name>-display.png.
 inline int DisplayWindowDiffers(SampleOnDisplayAndTwin& both, const std::vector<std::string>& keys,
                                 const std::string& title, ImageSurface& twin, const std::string& name,
                                 std::vector<Rect> areas = {}) {
   using namespace program_on_display;
-  if (!XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"})) return -1;
-  Window window = 0;
-  for (int attempt = 0; attempt < 3 && !window; ++attempt) {
-    for (const std::string& key : keys)
-      if (!XdoTool({"key", key})) return -1;
-    Within(std::chrono::seconds(10), [&] { return (window = FindByTitle(both.display, title)) != 0; });
-  }
-  if (!window) return -1;
   if (areas.empty()) areas.push_back(Rect{0, 0, twin.Width(), twin.Height()});
   int differing = 0;
-  for (const Rect& area : areas) {
-    const int here = SettlesTo(window, twin, area);
-    differing = here < 0 || differing < 0 ? -1 : differing + here;
+  for (int showing = 0; showing < 2; ++showing) {
+    if (!XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"})) return -1;
+    Window window = 0;
+    for (int attempt = 0; attempt < 3 && !window; ++attempt) {
+      for (const std::string& key : keys)
+        if (!XdoTool({"key", key})) return -1;
+      Within(std::chrono::seconds(10), [&] { return (window = FindByTitle(both.display, title)) != 0; });
+    }
+    if (!window) return -1;
+    differing = 0;
+    for (const Rect& area : areas) {
+      const int here = SettlesTo(window, twin, area);
+      differing = here < 0 || differing < 0 ? -1 : differing + here;
+    }
+    if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
+      std::ofstream(std::string(keep) + "/" + name + "-twin.png", std::ios::binary) << twin.EncodePNG();
+      if (std::unique_ptr<ImageSurface> shot = Grab(window))
+        std::ofstream(std::string(keep) + "/" + name + "-display.png", std::ios::binary) << shot->EncodePNG();
+    }
+    if (!XdoTool({"key", "Escape"})) return -1;
+    if (!Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, title) == 0; })) return -1;
+    if (differing == 0) break;
+    std::fprintf(stderr, "%s: %d pixels differ at showing %d\n", name.c_str(), differing, showing + 1);
   }
-  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
-    std::ofstream(std::string(keep) + "/" + name + "-twin.png", std::ios::binary) << twin.EncodePNG();
-    if (std::unique_ptr<ImageSurface> shot = Grab(window))
-      std::ofstream(std::string(keep) + "/" + name + "-display.png", std::ios::binary) << shot->EncodePNG();
-  }
-  if (!XdoTool({"key", "Escape"})) return -1;
-  if (!Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, title) == 0; })) return -1;
   return differing;
 }

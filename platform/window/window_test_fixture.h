@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/drawing/golden_image_test_util.h"
 #include "platform/drawing/graphics.h"
 #include "platform/window/headless_host.h"
 #include "platform/window/window_system.h"
@@ -68,19 +69,7 @@ class WindowTest : public testing::Test {
 
   // Compares the image with platform/window/golden/<name>.png; BV_UPDATE_GOLDEN=1 rewrites it.
   void ExpectGolden(ImageSurface& image, const std::string& name) {
-    const std::string path = std::string(BV_SOURCE_DIR) + "/platform/window/golden/" + name + ".png";
-    if (std::getenv("BV_UPDATE_GOLDEN") != nullptr) {
-      std::ofstream(path, std::ios::binary) << image.EncodePNG();
-      return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "missing golden " << path;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto golden = DecodeImage(bytes);
-    ASSERT_TRUE(golden);
-    ASSERT_EQ(golden->Width(), image.Width());
-    ASSERT_EQ(golden->Height(), image.Height());
-    EXPECT_TRUE(golden->Pixels() == image.Pixels()) << "pixels differ from " << path;
+    ExpectGoldenImage(image, name, "platform/window");
   }
 
   CHeadlessHost host;

@@ -17,6 +17,7 @@
 #include "foundation/app_flags.h"
 #include "platform/embedded_resources.h"
 #include "scriptide/windows/window_definition.h"
+#include "platform/drawing/golden_image_test_util.h"
 #include "platform/drawing/graphics.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/controls.h"
@@ -39,23 +40,6 @@ inline void RegisterTestForm(std::int16_t id, const std::string& json) {
   static std::vector<std::string> kept;  // the registry keeps pointers
   kept.push_back(WindowDefinitionFromText(json));
   RegisterEmbeddedResource("FORM", id, kept.back().data(), kept.back().size());
-}
-
-// Compares the image with <folder>/golden/<name>.png; BV_UPDATE_GOLDEN=1 rewrites it.
-inline void ExpectGoldenImage(ImageSurface& image, const std::string& name, const std::string& folder) {
-  const std::string path = std::string(BV_SOURCE_DIR) + "/" + folder + "/golden/" + name + ".png";
-  if (std::getenv("BV_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(path, std::ios::binary) << image.EncodePNG();
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "missing golden " << path;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto golden = DecodeImage(bytes);
-  ASSERT_TRUE(golden);
-  ASSERT_EQ(golden->Width(), image.Width());
-  ASSERT_EQ(golden->Height(), image.Height());
-  EXPECT_TRUE(golden->Pixels() == image.Pixels()) << "pixels differ from " << path;
 }
 
 class FrameworkTest : public testing::Test {
