@@ -21,6 +21,9 @@
 #include "server/server_client_state.h"
 #include "server/server_document.h"
 #include "documents/document_hooks.h"
+#include "records/helper_script.h"
+#include "script/compiler/document_scripts.h"
+#include "script/compiler/script_name_tables.h"
 #include "scriptwin/script_editor.h"
 #include "scriptwin/script_editor_doc.h"
 #include "banking/statement_coding_window.h"
@@ -138,6 +141,16 @@ std::string AskNewFilePath(const std::string& prompt, const std::string& propose
   return sPrompts.askNewPath ? sPrompts.askNewPath(prompt, proposedName) : std::string();
 }
 
+// The script that refuses has told the user why.
+bool StartDocumentScripts() {
+  InitScriptNameTables();
+  LoadDocumentScripts(nullptr);
+  if (!gHelperScript || gHelperScript->UserLoggedIn()) return true;
+  LogMessage("[ERROR] login aborted by script");
+  CloseDocument(false);
+  return false;
+}
+
 bool NewDocumentCommand(const std::string& given) {
   std::string path = given;
   if (path.empty()) {
@@ -160,7 +173,7 @@ bool NewDocumentCommand(const std::string& given) {
     return false;
   }
   SaveRecentDocument(path);
-  const bool saved = SaveDocumentCommand();
+  const bool saved = SaveDocumentCommand() && StartDocumentScripts();
   DocumentChanged();
   return saved;
 }
@@ -170,7 +183,7 @@ bool OpenServerDocumentCommand(const std::string& link) {
   bool opened = false;
   try {
     OpenServerDocument(link);
-    opened = true;
+    opened = StartDocumentScripts();
   } catch (const Exception& failure) {
     // The log-in has told the user already (or it was cancelled). The link is not logged: it
     // may hold a password.
@@ -218,7 +231,7 @@ bool OpenDocumentCommand(const std::string& given) {
   }
   // The open document's scripts window closes with it.
   if (!CloseDocumentScriptEditor()) return false;
-  const bool opened = OpenDocument(path.c_str(), WindowedOpen()).opened;
+  const bool opened = OpenDocument(path.c_str(), WindowedOpen()).opened && StartDocumentScripts();
   if (opened) CheckDocumentLocation(path);
   DocumentChanged();
   return opened;
@@ -305,7 +318,7 @@ bool RevertDocumentCommand() {
     return false;
   CloseDocumentScriptEditor();
   CloseDocument(false);
-  const bool reopened = OpenDocument(path.c_str(), WindowedOpen()).opened;
+  const bool reopened = OpenDocument(path.c_str(), WindowedOpen()).opened && StartDocumentScripts();
   DocumentChanged();
   return reopened;
 }

@@ -41,6 +41,9 @@ bool NewDocumentCommand(const std::string& path = {});
 // a bank statement (qif, ofx, qfx, qbo) opens in the Statement Coding window of the open
 // document; any other file is refused with alert 26. Empty path: asks with the Open dialog.
 bool OpenDocumentCommand(const std::string& path = {});
+// The last step of every windowed open: the document's scripts are loaded and asked whether
+// the user who logged in may stay; a refusal closes the document again (false).
+bool StartDocumentScripts();
 
 // File > Open Recent entry n (1-based); a missing file gives alert -43's text and leaves
 // the list.

@@ -16,6 +16,13 @@
 #include "documents/document_test_util.h"
 #include "foundation/exceptions.h"
 #include "platform/testing/run_tool.h"
+#include "records/helper_script.h"
+#include "script/builtins/builtin_table.h"
+#include "script/compiler/document_scripts.h"
+#include "script/compiler/native_helper_script.h"
+#include "script/compiler/script_host_services.h"
+#include "script/compiler/script_name_tables.h"
+#include "script/parser.h"
 #include "storage/session_rollback.h"
 #include "storage/x_data_file.h"
 
@@ -163,6 +170,35 @@ TEST_F(DocumentCommandsTest, OpeningADocumentPutsItAtTheTopOfOpenRecent) {
   ASSERT_TRUE(OpenRecentCommand(1));
   EXPECT_EQ(RecentDocumentsList().size(), 3u);
   EXPECT_EQ(RecentDocumentPath(1), path);
+}
+
+// A windowed open runs the document's scripts: they are loaded, and a log-in handler that
+// refuses closes the document again.
+TEST_F(DocumentCommandsTest, AWindowedOpenRunsTheDocumentsScriptsAndTheirRefusal) {
+  InstallBuiltinFunctions();
+  if (!gParser) MakeParser();
+  InitScriptNameTables();
+  NativeHelperScript head;
+  MHelperScript* const oldHead = gHelperScript;
+  gHelperScript = &head;
+  InstallScriptHosts();
+  // Closing unloads a document's scripts in a run without windows only when it ran them.
+  SetHeadlessDocumentScripts(HeadlessDocumentScripts::kAll);
+  NewClosed();
+  ASSERT_TRUE(OpenDocumentCommand(path));
+  ASSERT_TRUE(StoreDocumentScript("Guard", "on UserLoggedIn\n  return 1\nend\n", true));
+  ASSERT_TRUE(CloseDocumentCommand());
+  EXPECT_TRUE(head.mScripts.empty()) << "the scripts stay loaded after the close";
+  ASSERT_TRUE(OpenDocumentCommand(path));
+  EXPECT_TRUE(head.HasHandler("UserLoggedIn"));
+  ASSERT_TRUE(StoreDocumentScript("Guard", "on UserLoggedIn\n  return 0\nend\n", true));
+  ASSERT_TRUE(CloseDocumentCommand());
+  EXPECT_FALSE(OpenDocumentCommand(path));
+  EXPECT_FALSE(LocalDocumentIsOpen());
+  EXPECT_TRUE(head.mScripts.empty());
+  head.DisposeScripts();
+  gHelperScript = oldHead;
+  SetHeadlessDocumentScripts(HeadlessDocumentScripts::kNone);
 }
 
 TEST(NetworkFileSystemTest, FileServersAreKnownByTheirType) {

@@ -18,6 +18,7 @@
 #include "documents/global_preferences.h"
 #include "storage/file_types.h"
 #include "storage/special_folders.h"
+#include "app/document_commands.h"
 #include "documents/document_open.h"
 #include "documents/sample_document.h"
 #include "foundation/app_flags.h"
@@ -103,7 +104,7 @@ int RunWindowed(CWindowLayer& layer, const LaunchOptions& options) {
     OpenSampleDocument({}, [](const std::string& path) {
       OpenDocumentOptions open;
       open.frontEnd = DocumentFrontEnd::kWindowed;
-      return OpenDocument(path.c_str(), open).opened;
+      return OpenDocument(path.c_str(), open).opened && StartDocumentScripts();
     });
     app.UpdateMainWindowTitle();
   }
