@@ -100,12 +100,6 @@ std::int16_t LoopItem(std::int32_t code) {
 }
 std::int32_t LoopCode(std::int16_t item) { return Lookup(kPartSettingsWindowLoopTablesTable, item, 0, 1, 0); }
 
-bool IsOneOf(std::int32_t kind, std::initializer_list<std::int32_t> kinds) {
-  for (std::int32_t k : kinds)
-    if (k == kind) return true;
-  return false;
-}
-
 std::string Cut(std::string text, std::size_t limit) {
   if (text.size() > limit) text.resize(limit);
   return text;
@@ -692,7 +686,7 @@ char CRGPartForm::ChosenOperation() {
 // refuses them.
 void CRGPartForm::AdjustControls() {
   CForm::AdjustControls();
-  if (mWork.partKind != kPartAccumulatorOp) return;
+  if (currentItem != defaultItem || mWork.partKind != kPartAccumulatorOp) return;
   ReadBuffers();
   const char op = ChosenOperation();
   if (CRGPart::AccumulatorOpFits(op, mName.size(), UsesOperand(op) ? mSecond.size() : 0)) return;
