@@ -15,6 +15,7 @@
 #include "records/loop_sources.h"
 #include "records/schema_tables.h"
 #include "reportwin/sub_summary_window.h"
+#include "server/server_client_state.h"
 #include "storage/schema.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
@@ -79,7 +80,17 @@ std::int32_t Lookup(const TsvTable& table, std::int32_t key, std::size_t from, s
 std::int16_t KindItem(std::int32_t kind) {
   return std::int16_t(Lookup(kPartSettingsWindowKindsTable, kind, 0, 1, kUnknownKindItem));
 }
-std::int32_t KindOfItem(std::int16_t item) { return Lookup(kPartSettingsWindowKindsTable, item, 1, 0, -2); }
+// The kind of a popup line; -2 for a separator or the "Mixed" line.
+std::int32_t KindOfItem(std::int16_t item) {
+  return item < 1 ? -2 : Lookup(kPartSettingsWindowKindsTable, item, 1, 0, -2);
+}
+// The row of a kind known to be in the table.
+std::size_t KindRow(std::int32_t kind) {
+  const TsvTable& t = kPartSettingsWindowKindsTable;
+  for (std::size_t r = 0; r < t.rows; ++r)
+    if (std::atoi(t.Cell(r, 0)) == kind) return r;
+  return 0;
+}
 
 std::string TypeCode(std::int16_t item) {
   const TsvTable& t = kPartSettingsWindowAccountTypesTable;
@@ -252,7 +263,7 @@ bool CRGPartForm::ChangedType() {
   for (std::int16_t item : kLineItems) Show(item, kind == kPartLine);
   for (std::int16_t item : kKindItems) HideItem(item);
 
-  const bool documentOpen = true;  // the window opens only over an open document's report
+  const bool documentOpen = IsDocumentOpen();  // local or on the server
   auto label = [&](const char* text) {
     SetTextString(T_HEADING, text);
     ShowItem(T_HEADING);
@@ -262,58 +273,48 @@ bool CRGPartForm::ChangedType() {
     SetTextString(item, text);
     ShowItem(item);
   };
-  bool format = false, align = false;
+  // The common items from the kind's row, then the kind's own fields.
+  const TsvTable& kinds = kPartSettingsWindowKindsTable;
+  const std::size_t row = KindRow(kind);
+  const std::string options = kinds.Cell(row, kinds.Column("options"));
+  const std::string running = kinds.Cell(row, kinds.Column("running"));
+  ShowOptions(options == "shown", options == "hidden");
+  if (running != "left") ShowRunning(running == "shown");
+  EnableFormat(std::atoi(kinds.Cell(row, kinds.Column("format"))) != 0);
+  Enable(M_ALIGN, std::atoi(kinds.Cell(row, kinds.Column("align"))) != 0);
   switch (kind) {
     case kPartHeading:
       label("Heading:");
       field(E_HEADING, mHeading, 200);
       ShowItem(B_EDIT);
-      ShowOptions(false, true);
-      ShowRunning(true);
-      format = align = true;
+      FollowHeading();
       break;
     case kPartAccountCode:
+      label("Account:");
+      field(E_CODE_CAT, mCode, 13);
+      break;
     case kPartAccountsOfCategory:
-      label(kind == kPartAccountCode ? "Account:" : "Category");
-      field(E_CODE_CAT, kind == kPartAccountCode ? mCode : mCategory, kind == kPartAccountCode ? 13 : 7);
-      ShowOptions(true, false);
-      ShowRunning(false);
-      format = true;
+      label("Category");
+      field(E_CODE_CAT, mCategory, 7);
       break;
     case kPartAccountsOfType:
       ShowItem(M_TYPE);
       ShowItem(C_FLOATING);
-      ShowOptions(true, false);
-      ShowRunning(false);
-      format = true;
       break;
     case kPartAccountRange:
       ShowItem(T_CODE1);
       field(E_CODE1, mRangeStart, 13);
       ShowItem(T_TO);
       field(E_CODE2, mRangeEnd, 13);
-      ShowOptions(true, false);
-      ShowRunning(false);
-      format = true;
       break;
     case kPartFindAccounts:
     case kPartFindLedgers:
-      label("Find:");
-      field(E_FIND, mWork.SpecText(), 255);
-      ShowItem(B_EDIT);
-      Enable(B_EDIT, documentOpen);
-      ShowOptions(true, false);
-      ShowRunning(false);
-      format = true;
-      break;
     case kPartIf:
     case kPartElseIf:
-      label("Condition:");
+      label(kind == kPartFindAccounts || kind == kPartFindLedgers ? "Find:" : "Condition:");
       field(E_FIND, mWork.SpecText(), 255);
       ShowItem(B_EDIT);
       Enable(B_EDIT, documentOpen);
-      ShowOptions(false, false);
-      ShowRunning(false);
       break;
     case kPartForEach:
       label("Identifier:");
@@ -321,52 +322,25 @@ bool CRGPartForm::ChangedType() {
       ShowItem(M_FOREACH);
       ShowItem(T_EQ);
       field(E_CALC, mSecond, 200);
-      ShowOptions(false, false);
-      ShowRunning(false);
       ChooseLoopTable();
       break;
     case kPartAccumulatorOp:
-      ShowRunning(true);
       AccumulatorLayout();
-      return true;
+      break;
     case kPartRemark:
       label("Remark:");
       field(E_HEADING, mHeading, 255);
-      ShowOptions(false, true);
-      ShowRunning(true);
       break;
     case kPartChart:
       label("Table Text:");
       field(E_HEADING, mHeading, 255);
-      ShowOptions(false, true);
-      ShowRunning(false);
+      SetPopupItem(M_CHARTTYPE, 2);  // Column unless the stored type is another
       for (std::int16_t i = 0; i < 4; ++i)
         if (mWork.chartType == kChartTypes[i]) SetPopupItem(M_CHARTTYPE, std::int16_t(i + 1));
-      if (GetPopupItem(M_CHARTTYPE) < 1) SetPopupItem(M_CHARTTYPE, 2);
       break;
-    case kPartLogo:
-    case kPartColumnHeadings:
-    case kMixedPartKind:
-      ShowOptions(false, true);
-      ShowRunning(true);
-      format = true;
-      align = kind != kMixedPartKind;
-      break;
-    case kPartBlank:
-      ShowOptions(false, true);
-      ShowRunning(true);
-      break;
-    case kPartLine:
-      ShowOptions(false, true);
-      break;
-    default:  // Page Break, End If, End For, Break, Continue
-      ShowOptions(false, true);
-      ShowRunning(false);
+    default:
       break;
   }
-  EnableFormat(format);
-  Enable(M_ALIGN, align);
-  if (kind == kPartHeading) FollowHeading();
   return true;
 }
 
