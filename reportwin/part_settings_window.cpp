@@ -7,6 +7,7 @@
 #include "controls/edit_text.h"
 #include "controls/font_style_window.h"
 #include "controls/popup.h"
+#include "lists/auto_fill.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
@@ -24,6 +25,7 @@
 extern const TsvTable kPartSettingsWindowKindsTable;
 extern const TsvTable kPartSettingsWindowAccountTypesTable;
 extern const TsvTable kPartSettingsWindowLoopTablesTable;
+extern const TsvTable kPartSettingsWindowBuiltinNamesTable;
 
 namespace {
 
@@ -34,6 +36,7 @@ constexpr std::uint32_t kColumnHeadings = 0x1, kTotals = 0x2, kSummaryOnly = 0x4
 constexpr std::uint8_t kBold = 0x1, kItalic = 0x2;
 constexpr std::int16_t kUnknownKindItem = 29, kDefaultTypeItem = 5, kAscendingIcon = 162, kDescendingIcon = 163;
 constexpr std::int32_t kAccumulatorNameLimit = 30;
+constexpr std::int16_t kCalculateLine = 10;
 constexpr const char* kOperations = "CADZ!+-Pp= ";  // the Operation popup's lines, from 1
 constexpr const char* kChartTypes = "LCSP";
 constexpr const char* kAlignments = "LCR";
@@ -552,6 +555,20 @@ void CRGPartForm::ItemHit(std::int16_t item) {
 
 bool CRGPartForm::ValidateField(std::int16_t item) {
   if (!CForm::ValidateField(item)) return false;
+  if (item == E_CALC && !CheckCalculation()) return false;
+  CopyField(item);
+  return true;
+}
+
+// Item 22 (a loop's search, an accumulator's calculation) names only what is known at this
+// part; a loop over a list holds plain text.
+bool CRGPartForm::CheckCalculation() {
+  if (mWork.partKind == kPartForEach && ForEachToFile(LoopCode(GetPopupItem(M_FOREACH))) < 0) return true;
+  auto* field = dynamic_cast<CXEditText*>(GetPane(E_CALC));
+  return !field || CheckExpressionField(*field, nullptr, {NameSpace(), true});
+}
+
+void CRGPartForm::CopyField(std::int16_t item) {
   const std::int32_t kind = mWork.partKind;
   const std::string text = GetTextString(item);
   switch (item) {
@@ -580,13 +597,53 @@ bool CRGPartForm::ValidateField(std::int16_t item) {
     default:
       break;
   }
-  return true;
+}
+
+std::vector<std::string> CRGPartForm::NameSpace() {
+  std::vector<std::string> names;
+  const CReportDocument& report = *mRequest->report;
+  std::vector<std::string> columns;
+  for (const CRGColumn& column : report.columns)
+    if (!column.ident.empty()) columns.push_back(column.ident);
+  names.insert(names.end(), columns.begin(), columns.end());
+  auto addFields = [&](std::int16_t table) {
+    const TableDescriptor* descriptor = SchemaTable(table);
+    for (std::int16_t f = 0; descriptor && f < descriptor->fieldCount; ++f)
+      if (descriptor->fields[f].name) names.push_back(FieldNameText(descriptor->fields[f].name));
+  };
+  const std::int32_t kind = mWork.partKind;
+  if (kind == kPartFindAccounts) addFields(kAccountTable);
+  if (kind == kPartFindLedgers) addFields(kLedgerTable);
+  if (kind == kPartForEach && ForEachToFile(mWork.loopSource) >= 0) addFields(ForEachToFile(mWork.loopSource));
+  const TsvTable& builtins = kPartSettingsWindowBuiltinNamesTable;
+  for (std::size_t r = 0; r < builtins.rows; ++r) names.push_back(builtins.Cell(r, 0));
+  // Walking back: earlier accumulators by column, and the identifiers of the loops around.
+  std::vector<CRGPart> parts = report.parts;
+  ComputeNestLevels(parts);
+  const std::size_t here = std::size_t(mRequest->part - report.parts.data());
+  if (here >= parts.size()) return names;
+  const bool calculating = kind == kPartAccumulatorOp && GetPopupItem(M_ACCUM) == kCalculateLine;
+  std::int16_t level = parts[here].nestLevel;
+  for (std::size_t j = here; j-- > 0;) {
+    const CRGPart& part = parts[j];
+    if (part.partKind == kPartAccumulatorOp) {
+      for (const std::string& accumulator : {part.AccumulatorName(), part.AccumulatorOperand()}) {
+        if (accumulator.empty()) continue;
+        for (const std::string& column : columns) names.push_back(accumulator + "." + column);
+        if (calculating) names.push_back(accumulator);
+      }
+    } else if (part.partKind == kPartForEach && part.nestLevel < level) {
+      if (!part.loopName.empty()) names.push_back(part.loopName);
+      level = part.nestLevel;
+    }
+  }
+  return names;
 }
 
 // The shown text fields into their buffers, as leaving each of them would.
 void CRGPartForm::ReadBuffers() {
   for (std::int16_t item : {E_CODE_CAT, E_CODE1, E_CODE2, E_HEADING, E_FIND, E_CALC})
-    if (GetPane(item)->IsVisible()) ValidateField(item);
+    if (GetPane(item)->IsVisible()) CopyField(item);
 }
 
 void CRGPartForm::WriteSpec(CRGPart& target) {
@@ -660,7 +717,16 @@ char CRGPartForm::ChosenOperation() {
 // refuses them.
 void CRGPartForm::AdjustControls() {
   CForm::AdjustControls();
-  if (currentItem != defaultItem || mWork.partKind != kPartAccumulatorOp) return;
+  if (currentItem != defaultItem) return;
+  const std::int32_t kind = mWork.partKind;
+  // A search of accounts or ledgers names only their fields and what the report knows.
+  if ((kind == kPartFindAccounts || kind == kPartFindLedgers) && IsDocumentOpen()) {
+    auto* field = dynamic_cast<CXEditText*>(GetPane(E_FIND));
+    if (field && !CheckExpressionField(*field, nullptr, {NameSpace(), true})) valid = false;
+  }
+  // Item 22 typed but never left is checked as leaving it would check it.
+  if (GetPane(E_CALC)->IsVisible() && GetTextString(E_CALC) != mSecond && !CheckCalculation()) valid = false;
+  if (!valid || kind != kPartAccumulatorOp) return;
   ReadBuffers();
   const char op = ChosenOperation();
   if (CRGPart::AccumulatorOpFits(op, mName.size(), UsesOperand(op) ? mSecond.size() : 0)) return;

@@ -73,6 +73,11 @@ class CRGPartForm : public CForm {
   void ChooseFont();
   void DefineSubSummary();
   void ReadBuffers();
+  void CopyField(std::int16_t item);
+  bool CheckCalculation();
+  // The names an expression of this part may use (columns, the searched or looped table's
+  // fields, the report's built-in names, earlier accumulators and enclosing loops).
+  std::vector<std::string> NameSpace();
   void WriteSpec(CRGPart& target);
 
   PartSettingsRequest* mRequest = nullptr;

@@ -30,6 +30,11 @@ class PartSettingsWindowTest : public ReportWindowTest {
   }
   // Runs the window on part n; act, then OK (VK_RETURN) or the key answers it. True when OK
   // changed the part. (Return in the focused kind popup moves to the next field.)
+  static bool AlertShown(const std::string& text) {
+    for (const AlertRequest& alert : TheHeadlessUIPort().Alerts())
+      if ((alert.message + " " + alert.detail).find(text) != std::string::npos) return true;
+    return false;
+  }
   bool Run(std::size_t n, const std::function<void(F&)>& act, int key = VK_RETURN, CRGPart* defaultPart = nullptr) {
     const auto answer = [&](F& form) {
       act(form);
@@ -252,6 +257,18 @@ TEST_F(PartSettingsWindowTest, AccumulatorOperationsStoreTheOperationAndBothName
   EXPECT_EQ(Reread().parts[4].AccumulatorName(), std::string(25, 'N'));
 }
 
+TEST_F(PartSettingsWindowTest, ASearchNamesOnlyTheFieldsOfWhatItSearches) {
+  Make(1, kPartFindAccounts);
+  ASSERT_TRUE(Run(1, [&](F& form) {
+    form.SetTextString(F::E_FIND, "Department = `A`");  // a Ledger field, not an Account field
+    form.HitDefaultButton();
+    EXPECT_FALSE(form.valid) << "the window stays open";
+    EXPECT_TRUE(AlertShown("Department"));
+    form.SetTextString(F::E_FIND, "Category = `CA` & Code > COL1");
+  }));
+  EXPECT_EQ(Reread().parts[1].SpecText(), "Category = `CA` & Code > COL1");
+}
+
 TEST_F(PartSettingsWindowTest, ForEachOverDetailSortsByATransactionField) {
   CRGPart& loop = Make(2, kPartForEach);
   loop.loopSource = 8;  // Detail
@@ -270,12 +287,16 @@ TEST_F(PartSettingsWindowTest, ForEachOverDetailSortsByATransactionField) {
     form.SetPopupItem(F::M_SORT, line);
     form.ItemHit(F::B_ORDER);
     form.SetTextString(F::E_CALC, "Amount > 0");
+    EXPECT_FALSE(form.ValidateField(F::E_CALC)) << "a name the loop's table does not have keeps the focus";
+    EXPECT_TRUE(AlertShown("The following identifiers were not recognised:"));
+    form.SetTextString(F::E_CALC, "Detail.Gross > 0 & ColPer = 1");
+    EXPECT_TRUE(form.ValidateField(F::E_CALC));
   }));
   const CRGPart stored = Reread().parts[2];
   EXPECT_LT(stored.sortField1, 0);
   EXPECT_EQ(stored.sortDescending1, 1);
   EXPECT_EQ(stored.sortField2, 0);
-  EXPECT_EQ(stored.SpecText(), "Amount > 0");
+  EXPECT_EQ(stored.SpecText(), "Detail.Gross > 0 & ColPer = 1");
   EXPECT_EQ(stored.loopName, "D");
   EXPECT_FALSE(Run(
       2,
