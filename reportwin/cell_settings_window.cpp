@@ -423,16 +423,16 @@ bool CheckReportFormulaField(CXEditText& field, const ReportFormulaNames& names)
 }
 
 bool EditReportFormula(const std::string& text, const ReportFormulaNames& names, std::string& result) {
-  std::string formula = text;
-  for (;;) {
-    const std::optional<AskAnswers> answers = AskValuesDialog({"title", "Calculation", "text", "Expression", formula});
-    if (!answers || !answers->accepted) return false;
-    formula = answers->Text("Expression");
-    if (formula.empty() || formula[0] == '[') break;
+  const std::optional<AskAnswers> answers = AskValuesDialog({"title", "Calculation", "text", "Expression", text});
+  if (!answers || !answers->accepted) return false;
+  const std::string formula = answers->Text("Expression");
+  if (!formula.empty() && formula[0] != '[') {
     const ExpressionFindings findings = ExamineReportFormula(formula, names);
-    if (!findings.error) break;
-    DoAlert((findings.params[0] + findings.params[1] + findings.params[2]).c_str(), findings.params[3].c_str(), 0,
-            nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    if (findings.error) {
+      DoAlert((findings.params[0] + findings.params[1] + findings.params[2]).c_str(), findings.params[3].c_str(), 0,
+              nullptr, kDefaultButtons, nullptr, nullptr, 0);
+      return false;
+    }
   }
   result = formula;
   return true;

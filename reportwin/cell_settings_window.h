@@ -62,7 +62,8 @@ ExpressionFindings ExamineReportFormula(const std::string& text, const ReportFor
 // Leaving a formula field: as CheckExpressionField against the names; true when it may be left.
 bool CheckReportFormulaField(CXEditText& field, const ReportFormulaNames& names);
 // The "Calculation" editor on a formula: true with the edited result when the user
-// accepted a formula that compiles; a formula that does not is shown and refused.
+// accepted a formula that compiles (a "[" link passes unchecked); one that does not is
+// shown and refused.
 bool EditReportFormula(const std::string& text, const ReportFormulaNames& names, std::string& result);
 
 struct CellSettingsRequest {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lists/custom_ask.h"
 #include "reportwin/cell_settings_window_test_fixture.h"
 #include "ui/framework/pane.h"
 
@@ -140,6 +141,37 @@ TEST_F(CellSettingsWindowTest, BarcodeTurnsWordWrapOnAndHotLinksKeepTheirBracket
       VK_RETURN);
   EXPECT_EQ(report.cells[0].adornment, 0x200);
   EXPECT_EQ(report.cells[0].hotLink, "[Account:Code=`1000`][Ledger]");
+}
+
+TEST_F(CellSettingsWindowTest, TheCalculationEditorWritesFormulasThatCompile) {
+  InstallAskDialog(&RunAskDialog);
+  // The editor shows the field without its "=", and its answer goes back into the field.
+  const auto edit = [&](Form& form, std::int16_t field, const std::string& shown, const std::string& typed) {
+    return RunAnswering<CCustomAsk>(
+        [&](CCustomAsk& ask) {
+          EXPECT_EQ(ask.GetTextString(ask.ControlItem(0)), shown);
+          ask.SetTextString(ask.ControlItem(0), typed);
+          ask.HitDefaultButton();
+        },
+        VK_SHIFT, [&] { return form.EditFormulaField(field); });
+  };
+  Edit(
+      [&](Form& form) {
+        EXPECT_TRUE(edit(form, Form::E_DRILL, "[Account:Code=`1000`][Ledger]", "[Ledger]"));
+        EXPECT_EQ(form.GetTextString(Form::E_DRILL), "[Ledger]") << "a link keeps its brackets, without \"=\"";
+        form.SetTextString(Form::E_TEXT, "=ColPer");
+        EXPECT_TRUE(edit(form, Form::E_TEXT, "ColPer", "ColPer * 2 + Include_zero"));
+        EXPECT_EQ(form.GetTextString(Form::E_TEXT), "=ColPer * 2 + Include_zero");
+        EXPECT_FALSE(edit(form, Form::E_TEXT, "ColPer * 2 + Include_zero", "Title + 1")) << "its own name in its value";
+        EXPECT_TRUE(AlertShown("The following identifiers were not recognised:"));
+        EXPECT_EQ(form.GetTextString(Form::E_TEXT), "=ColPer * 2 + Include_zero");
+        EXPECT_TRUE(edit(form, Form::E_TEXTC, "#ff0000", "Title * 0"));
+        EXPECT_EQ(form.GetTextString(Form::E_TEXTC), "=Title * 0");
+      },
+      VK_RETURN);
+  EXPECT_EQ(report.cells[0].hotLink, "[Ledger]");
+  EXPECT_EQ(report.cells[0].text, "=ColPer * 2 + Include_zero");
+  EXPECT_EQ(report.cells[0].textColour, "=Title * 0");
 }
 
 TEST_F(CellSettingsWindowTest, KeepingTheStandardFontChangesNothing) {
