@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/font_style_window.h"
 #include "lists/custom_ask.h"
 #include "reportwin/cell_settings_window_test_fixture.h"
 #include "ui/framework/pane.h"
@@ -181,6 +182,25 @@ TEST_F(CellSettingsWindowTest, KeepingTheStandardFontChangesNothing) {
   EXPECT_FALSE(Edit([](Form& form) { EXPECT_FALSE(form.ChooseFont()); }, VK_RETURN));
   EXPECT_TRUE(AlertShown("Override standard font"));
   EXPECT_EQ(Bytes(report), bytes);
+
+  // Override: the font dialog runs on the working copy; the report's option goes off, and
+  // the font reaches the cell, only with OK.
+  const auto overrideFont = [&](Form& form) {
+    TheHeadlessUIPort().QueueAnswer(1);  // "Override"
+    RunAnswering<CMacFontForm>(
+        [](CMacFontForm& font) {
+          font.SetChecked(5, true);  // Italic
+          Hit(font, 5);
+          font.HitDefaultButton();
+        },
+        VK_SHIFT, [&] { return form.ChooseFont(); });
+    EXPECT_TRUE(form.IsSet(Form::C_ITALIC));
+  };
+  EXPECT_FALSE(Edit(overrideFont, VK_ESCAPE));
+  EXPECT_EQ(Bytes(report), bytes) << "Cancel keeps the standard font";
+  EXPECT_TRUE(Edit(overrideFont, VK_RETURN));
+  EXPECT_EQ(report.reportFlags & kReportStandardFont, 0);
+  EXPECT_EQ(report.cells[0].fontStyle & 0x2, 0x2);
 }
 
 TEST_F(CellSettingsWindowTest, CellFormulasSeeTheNamesAboveThem) {
