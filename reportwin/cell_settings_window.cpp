@@ -80,6 +80,14 @@ std::vector<std::string> NumberFormatPopupLines() {
   return lines;
 }
 
+void FillNumberFormatPopup(CForm& form, std::int16_t item, const std::string& firstLines) {
+  auto* formats = dynamic_cast<CPopup*>(form.GetPane(item));
+  if (!formats) return;
+  formats->DeleteAllItems();
+  formats->AppendItems(firstLines);
+  for (const std::string& line : NumberFormatPopupLines()) formats->AppendLiteralItem(line);
+}
+
 std::int16_t FormatPopupLine(std::int32_t format) {
   return format >= 0 && format < kNumberFormatPatternCount ? std::int16_t(format + 3) : 1;
 }
@@ -130,11 +138,7 @@ void CRGCellForm::Setup(void* parameter) {
     width->minimum = 0;
     width->maximum = 999;
   }
-  if (auto* formats = dynamic_cast<CPopup*>(GetPane(M_FORMAT))) {
-    formats->DeleteAllItems();
-    formats->AppendItems("None;(-");
-    for (const std::string& line : NumberFormatPopupLines()) formats->AppendLiteralItem(line);
-  }
+  FillNumberFormatPopup(*this, M_FORMAT, "None;(-");
   ForceButtonName(C_CURRENCY, CurrencyCheckBoxTitle());
 }
 

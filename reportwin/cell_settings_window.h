@@ -22,6 +22,8 @@ constexpr std::int16_t kCellSettingsForm = 27780;
 // The lines of the number format popups from the first format on: the twenty patterns of
 // formats 0-19, each "." of the first nineteen shown as the decimal separator.
 std::vector<std::string> NumberFormatPopupLines();
+// Fills a form's number format popup: its first two lines, then the twenty patterns.
+void FillNumberFormatPopup(CForm& form, std::int16_t item, const std::string& firstLines);
 // A popup line from a format (−1 or anything outside 0-32764: 1 "None"), and back; the
 // first two lines are "None" and a separator.
 std::int16_t FormatPopupLine(std::int32_t format);

@@ -21,24 +21,11 @@ class CellSettingsWindowTest : public reportwin_test::ReportSettingsWindowTest {
  protected:
   // Runs the window on the first cell; act, then the key answers it.
   bool Edit(const std::function<void(Form&)>& act, int key, std::size_t cell = 0) {
-    bool shown = false;
-    const bool changed = RunAnswering<Form>(
-        [&](Form& form) {
-          shown = true;
-          act(form);
-          if (key == VK_RETURN) form.HitDefaultButton();  // Return between fields moves on
-        },
-        key == VK_RETURN ? VK_SHIFT : key, [&] { return EditCellSettings(report, cell, &prototype); });
-    EXPECT_TRUE(shown) << "the Cell window did not open";
-    return changed;
+    return RunSettings<Form>(act, key, [&] { return EditCellSettings(report, cell, &prototype); });
   }
   static void Check(Form& form, std::int16_t item, bool on) {
     form.SetChecked(item, on);
     Hit(form, item);
-  }
-  static void Choose(Form& form, std::int16_t popup, std::int16_t line) {
-    form.SetPopupItem(popup, line);
-    Hit(form, popup);
   }
   CRGCell prototype;
 };

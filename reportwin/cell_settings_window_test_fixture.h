@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include <unistd.h>
@@ -29,6 +30,26 @@ class ReportSettingsWindowTest : public recwin_test::RecordWindowTest {
   void TearDown() override {
     std::remove(path.c_str());
     RecordWindowTest::TearDown();
+  }
+  // Runs a settings window through run, act on it once it is open; VK_RETURN then presses OK
+  // (Return between fields moves on), another key answers the window. run's answer.
+  template <typename Form>
+  bool RunSettings(const std::function<void(Form&)>& act, int key, const std::function<bool()>& run) {
+    bool shown = false;
+    const bool answer = RunAnswering<Form>(
+        [&](Form& form) {
+          shown = true;
+          act(form);
+          if (key == VK_RETURN) form.HitDefaultButton();
+        },
+        key == VK_RETURN ? VK_SHIFT : key, run);
+    EXPECT_TRUE(shown) << "the settings window did not open";
+    return answer;
+  }
+  // A popup set to a line, as the user's choice.
+  static void Choose(CForm& form, std::int16_t popup, std::int16_t line) {
+    form.SetPopupItem(popup, line);
+    Hit(form, popup);
   }
   static std::string Bytes(const CReportDocument& r) { return WriteReportBytes(r, kCustomReportType); }
   // The report as the file holds it after saving.

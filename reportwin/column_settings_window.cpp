@@ -106,11 +106,7 @@ void CRGColForm::Setup(void* parameter) {
   range(E_LEFT, -4, 36);
   range(E_RIGHT, -4, 36);
   range(E_WIDTH, 0, 1000);
-  if (CPopup* formats = PopupOf(*this, M_FORMAT)) {
-    formats->DeleteAllItems();
-    formats->AppendItems("Non Numeric;(-");
-    for (const std::string& line : NumberFormatPopupLines()) formats->AppendLiteralItem(line);
-  }
+  FillNumberFormatPopup(*this, M_FORMAT, "Non Numeric;(-");
   if (CPopup* periods = PopupOf(*this, M_PERNUM)) {
     periods->DeleteAllItems();
     std::int16_t count = 15;

@@ -21,20 +21,7 @@ constexpr std::size_t kCode = 0, kActual = 1, kRatio = 2, kExpression = 3;
 class ColumnSettingsWindowTest : public reportwin_test::ReportSettingsWindowTest {
  protected:
   bool Edit(std::size_t column, const std::function<void(Form&)>& act, int key) {
-    bool shown = false;
-    const bool changed = RunAnswering<Form>(
-        [&](Form& form) {
-          shown = true;
-          act(form);
-          if (key == VK_RETURN) form.HitDefaultButton();  // Return between fields moves on
-        },
-        key == VK_RETURN ? VK_SHIFT : key, [&] { return EditColumnSettings(report, column, &prototype); });
-    EXPECT_TRUE(shown) << "the Column Settings window did not open";
-    return changed;
-  }
-  static void Choose(Form& form, std::int16_t popup, std::int16_t line) {
-    form.SetPopupItem(popup, line);
-    Hit(form, popup);
+    return RunSettings<Form>(act, key, [&] { return EditColumnSettings(report, column, &prototype); });
   }
   static bool Shown(Form& form, std::int16_t item) { return form.GetPane(item)->shown; }
   CRGColumn prototype;
