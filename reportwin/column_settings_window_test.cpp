@@ -145,6 +145,21 @@ TEST_F(ColumnSettingsWindowTest, TwoOperandCalculations) {
   EXPECT_EQ(column.FormulaOperator(), '%');
   EXPECT_EQ(column.FormulaSecond(), "COL4");
   EXPECT_EQ(column.signs, 2) << "calculations have normal signs";
+
+  Edit(
+      kExpression,
+      [&](Form& form) {
+        form.SetPopupItem(Form::M_CONTENT, kContentCalculation);
+        form.ContentChanged(true);  // chosen with Ctrl held
+        EXPECT_EQ(form.WorkingCopy().columnType, 17);
+        EXPECT_TRUE(Shown(form, Form::E_COL1));
+        EXPECT_FALSE(Shown(form, Form::E_EXPR));
+        form.SetTextString(Form::E_COL1, "COL1");
+        form.SetTextString(Form::E_COL2, "COL2");
+      },
+      VK_RETURN);
+  EXPECT_EQ(report.columns[kExpression].columnType, 17);
+  EXPECT_EQ(report.columns[kExpression].FormulaOperator(), '+');
 }
 
 TEST_F(ColumnSettingsWindowTest, FormulasAndWidthsAreChecked) {
