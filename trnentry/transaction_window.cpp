@@ -58,7 +58,7 @@ const ProcessStateReset kReset([] { defaultTransactionType = 0; });
 
 constexpr DbTransactionKind kAddTransaction = 30, kModifyTransaction = 31;
 constexpr std::int32_t kPostCommand = 2009, kPrintCommand = 2016, kReverseCommand = 3014;
-constexpr std::int32_t kAdjustTaxRoundingCommand = 3079;
+constexpr std::int32_t kAdjustTaxRoundingCommand = 3079, kViewRelatedRecordCommand = 3052;
 constexpr int kCharPromptPaymentMode = 7;  // the document's prompt-payment tax mode
 constexpr std::int16_t kNoLinesSet = 999, kGeneralJournalSet = 199, kStockJournalSet = 195;
 constexpr std::uint32_t kEnteredByGrossFlag = 0x1000000;
@@ -492,6 +492,14 @@ void CTrnForm::AdjustControls() {
 }
 
 void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  // Quote chosen on a sales order, or Sales Order on a quote, is a click on its radio.
+  if (const std::uint16_t type = TypeOfTypeCommand(command);
+      (type == kTransQU && typeCode == kTransSO) || (type == kTransSO && typeCode == kTransQU)) {
+    const std::int16_t radio = type == kTransQU ? kQuote : kSale;
+    SetChecked(radio, true);
+    ItemHit(radio);
+    return;
+  }
   // A type command on a new transaction makes it a new transaction of that type.
   if (const std::uint16_t type = TypeOfTypeCommand(command); type != 0 && mode == kNewRecord && record->isNew) {
     const auto look = LookOfType(type);
@@ -514,6 +522,7 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     mGrossSeen = totals.gross;
     return;
   }
+  if (command == kViewRelatedRecordCommand && ViewRelatedRecord()) return;
   if (command == kReverseCommand) {
     if (CanReverse()) Reverse();
     return;
@@ -521,6 +530,10 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (command >= kWindowLayoutMenuBase && command < kWindowLayoutMenuBase + 4) {
     const int choice = command - kWindowLayoutMenuBase;
     SetLayout(std::int16_t(std::max(0, choice - 1)), choice > 0);
+    return;
+  }
+  if (command == kPostCommand && isOrder) {
+    ProcessFromCommand();
     return;
   }
   if (command == kPostCommand || command == kPrintCommand) {
@@ -711,6 +724,25 @@ void CTrnForm::ItemHit(std::int16_t item) {
         if (!posted && !readOnly && !DocumentReadOnly()) EnableItem(kPost);
       }
       return;
+    case kProcessPO:
+    case kProcessSO:
+    case kProcessQU:
+      ProcessChosen(item);
+      modified = true;
+      return;
+    case kNameInfo:
+      OpenRecordOfField(kName);
+      return;
+    case kProductButton:
+      OpenRecordOfField(kProdCode);
+      return;
+    case kWriteOffButton:
+      OpenRecordOfField(kWriteOffAccount);
+      return;
+    case kQuote:
+    case kSale:
+      SwitchOrderKind(item == kQuote ? kTransQU : kTransSO);
+      return;
     case kTabs:
       if (grid->CommitCell()) {
         typeCode == kTransJN ? ItemHit(kApplyJournalKind) : ApplyTab();
@@ -886,8 +918,12 @@ void CTrnForm::UpdateMenus() {
   CRForm::UpdateMenus();
   for (const auto& [command, item] : {std::pair{kPostCommand, kPost}, std::pair{kPrintCommand, kPrint}})
     if (CPane* toggle = GetPane(item); toggle && toggle->shown && toggle->active) EnableMenuCommand(command);
+  // An order or quote is processed through its process popup.
+  if (CPane* popup = GetPane(processItem); isOrder && popup && popup->shown && popup->active)
+    EnableMenuCommand(kPostCommand);
   if (typeCode != kTransJN && !posted && !readOnly) EnableMenuCommand(kAdjustTaxRoundingCommand);
   if (CanReverse()) EnableMenuCommand(kReverseCommand);
+  if (DrillButtonOf(CurrentItemIndex())) EnableMenuCommand(kViewRelatedRecordCommand);
   const int ticked = userRowsShown + (analysisRowShown ? 1 : 0);
   for (int i = 0; i < 4; ++i) {
     EnableMenuCommand(kWindowLayoutMenuBase + i);
@@ -1075,6 +1111,8 @@ bool CTrnForm::Close(bool quitting) {
 
 void CTrnForm::Dispose() {
   parkedLines.Clear();
+  // Lists of quotes and of orders show the switched transaction under its new type.
+  if (orderKindSwitched) NotifyTablesChanged({kTransactionTable});
   CSelection* lines = detailSelection;
   detailSelection = nullptr;
   grid = nullptr;

@@ -84,6 +84,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   std::int16_t userRowsShown = 0;    // user-field rows shown (0-2)
   bool analysisRowShown = false;     // the analysis row (analysis, department, flag) is shown
   bool addressExpanded = false;      // the mailing and delivery addresses show in place of To
+  bool orderKindSwitched = false;    // a quote became a sales order or back in this window
 
   // ---- CRForm ----
   bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
@@ -181,6 +182,16 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // refund of a receipt); not for posted transactions, orders or stock journals.
   bool CanReverse();
   void Reverse();
+  // R_QUOTE and R_SALE: an open quote becomes a sales order, or an order a quote, with its
+  // lines (their ship quantities set again); saving it stores the new type. Refused, the
+  // radio of the current type is selected again.
+  void SwitchOrderKind(std::uint16_t type);
+  // Post Transactions on an open order or quote: its process popup, still on entering it,
+  // chooses the type's processing (a job from a quote, goods with the invoice), which OK does.
+  void ProcessFromCommand();
+  // A process popup changed: an order on hold stays on entering it; the chosen processing
+  // says what to do next.
+  void ProcessChosen(std::int16_t popup);
   // The question before a new transaction with an amount or a description changes type.
   bool ChangeType();
   // The question before a journal of several lines changes between kinds whose lines differ.
@@ -193,6 +204,17 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   static void DeleteSchedule(std::uint32_t sequence);
   // The number a money item shows.
   double ItemNumber(std::int16_t item);
+
+  // ---- Drilling down ----
+  // Opens the name, item or contra account named in that field in its record window; a
+  // code naming no single record beeps.
+  void OpenRecordOfField(std::int16_t item);
+  // The button that opens the record of a code field; 0 for another item.
+  static std::int16_t DrillButtonOf(std::int16_t item);
+  // Ctrl+Down in a code field clicks its button.
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  // View Related Record (F2): the focused code field's button; false when none has the focus.
+  bool ViewRelatedRecord();
 
   // ---- Header fields ----
   // Shows the analysis row and rows of user fields (0-2).

@@ -17,6 +17,9 @@
 // takes part of it as a receipt allocated to the invoice.
 // A sales order (Shift+Alt+7) saved to ship with its invoice opens the Process Order window,
 // whose Process makes the posted invoice and completes the order.
+// A quote (Shift+Alt+6) turned into a sales order by a click on its Sales Order radio shows
+// as the headless window does, and OK saves it as an open order numbered from the order
+// sequence.
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -32,6 +35,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "accounting/periods.h"
 #include "accounting/posting_test_util.h"
+#include "accounting/reference_numbers.h"
 #include "app/composition_root.h"
 #include "documents/document_open.h"
 #include "documents/global.h"
@@ -100,7 +104,7 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     ASSERT_TRUE(Type("RETL"));
     Keys({"Tab"});
     // An order has item lines only: it has no By Item tab.
-    if (std::string(opener) != kNewSalesOrder)
+    if (std::string(opener) != kNewSalesOrder && std::string(opener) != kNewQuote)
       ASSERT_TRUE(ChangesAfter([&] { return Click(324, 352); }, kRows, 50)) << "By Item did not show the item columns";
     ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 200)) << "no line was added";
     ASSERT_TRUE(Type(item));
@@ -108,7 +112,7 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     ASSERT_TRUE(Type(quantity));
     Keys({"Tab"});
   }
-  static constexpr char kNewSalesOrder[] = "shift+alt+7";
+  static constexpr char kNewSalesOrder[] = "shift+alt+7", kNewQuote[] = "shift+alt+6";
   static std::function<bool()> Press(const char* name) {
     return [name] { return XdoTool({"key", "--clearmodifiers", name}); };
   }
@@ -426,6 +430,48 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesOrderIsShippedThroughTheProcessOrde
   EXPECT_EQ(types.count("SOC"), 1u) << "the order is complete; " << testing::PrintToString(types);
   ASSERT_EQ(types.count("DII") + types.count("DIC"), 1u) << "the invoice was made";
   EXPECT_TRUE(types.count("DII") ? types["DII"] : types["DIC"]) << "and posted";
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+// Shift+Alt+6: a quote for three fittings; a click on Sales Order makes it an order, which OK
+// saves as an open order with the next order number.
+TEST_F(TransactionWindowOnDisplayTest, AQuoteSwitchedToAnOrderByItsRadioIsSavedAsAnOrder) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  const std::unique_ptr<ImageSurface> golden =
+      ReadPicture(std::string(BV_SOURCE_DIR) + "/trnentry/golden/quote_switched_to_order.png");
+  ASSERT_NE(golden, nullptr);
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Quote made an order", "3", kNewQuote, "FITTING"));
+  // R_SALE, right of the description.
+  ASSERT_TRUE(ChangesAfter([&] { return Click(806, 279); }, kWindow, 500)) << "the radio did not switch the quote";
+  const Window root = DefaultRootWindow(display);
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "quote-switched");
+  // The radios and the order's process popup as the headless window shows them.
+  const std::unique_ptr<ImageSurface> shot = Grab(frame);
+  ASSERT_NE(shot, nullptr);
+  // Places of the golden picture: in the caption; the process popup and the radios' buttons
+  // (the focused radio's title is drawn highlighted on the display only).
+  const Point inCaption{500, 80};
+  for (const Rect& area : {Rect{575, 165, 810, 184}, Rect{578, 196, 593, 212}, Rect{662, 196, 678, 212}})
+    EXPECT_EQ(DifferingFromGolden(*shot, *golden, area, inCaption), 0) << "the window differs from the headless picture";
+  EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the window";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Quote made an order");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::Type), "SOI");
+  // Numbered from the order sequence, which has moved on past it.
+  const std::string reference = posting_records::ShortText(*saved, TransactionFields::OurRef);
+  std::string next;
+  ReadReferenceSequence(RefCode("SO"), next);
+  const auto number = [](const std::string& text) {
+    const std::size_t digits = text.find_last_not_of("0123456789") + 1;
+    return std::atol(text.c_str() + digits);
+  };
+  ASSERT_FALSE(reference.empty());
+  EXPECT_EQ(number(next), number(reference) + 1) << reference << " then " << next;
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
 }
