@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "foundation/builtin_strings.h"
+#include "foundation/process_state.h"
 #include "lists/list_pane.h"
 #include "platform/tsv_table.h"
 #include "platform/window/clipboard.h"
@@ -19,6 +20,7 @@ constexpr std::uint32_t kLookTicks = 30;
 constexpr std::int16_t kMenuWords = 128, kShowClipboardText = 6, kHideClipboardText = 7;
 
 CVorurClip* sOpen = nullptr;
+const ProcessStateReset kReset([] { sOpen = nullptr; });
 
 void SetMenuText(bool shown) {
   SetMenuCommandText(kClipboardCommand, GetIndCString(kMenuWords, shown ? kHideClipboardText : kShowClipboardText));
