@@ -2,6 +2,8 @@
 
 #include "documents/sounds.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/exceptions.h"
+#include "foundation/os_error.h"
 #include "foundation/pstring.h"
 #include "lists/record_list.h"
 #include "platform/ui_port.h"
@@ -11,8 +13,11 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "reports/report_folders.h"
 #include "scriptwin/signing_window_files.h"
+#include "server/document_files.h"
 #include "server/server_client_state.h"
+#include "storage/text_file_prompts.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 
@@ -138,6 +143,9 @@ void CReportSigning::ItemHit(std::int16_t item) {
     case B_UNSIGN: SignHighlighted(false); break;
     case B_CHECK: CheckSignature(); break;
     case B_UNSIGNALL: RevokeAll(); break;
+    case B_UPLOADALL: Upload(true); break;
+    case B_UPLOADONE: Upload(false); break;
+    case B_LOAD: CopyIntoFolder(); break;
     default: break;
   }
 }
@@ -186,6 +194,40 @@ void CReportSigning::RevokeAll() {
   Tell("Signatures revoked",
        "Revocation will take effect immediately. You will need to re-sign and redistribute any forms and reports you "
        "want non-privileged users to be able to use.");
+}
+
+void CReportSigning::Upload(bool all) {
+  const std::vector<std::string> paths = HighlightedPaths();
+  if (!all && paths.empty()) return;
+  const std::string path = all ? std::string() : SigningUploadPath(paths.front());
+  const bool go = all ? DoAlert("Upload Brantovale Custom Plugins folder from this workstation to the server?",
+                                "All custom reports, forms, scripts and import maps will be uploaded, replacing any "
+                                "existing files on the server.",
+                                0, nullptr, "Upload All", "Cancel", nullptr, 0) == 1
+                      : DoAlert("Upload selected file/folder from this workstation to the server?",
+                                "Only the selected file/folder will be uploaded, replacing the existing file(s) (if "
+                                "any) on the server.",
+                                0, nullptr, "Upload One", "Cancel", nullptr, 0) == 1;
+  if (!go) return;
+  try {
+    UploadPluginsToServer(path.c_str());
+  } catch (const Exception&) {
+    // The request has shown its failure.
+  }
+}
+
+void CReportSigning::CopyIntoFolder() {
+  const std::string source = AskOpenFilePath("Select a file to copy", kAnyFileKind);
+  if (source.empty()) return;
+  int error = 0;
+  const std::string copied = CopyIntoPluginFolder(source, 0, error);
+  if (copied.empty()) {
+    ReportOSError(static_cast<OSErr>(-error));
+    return;
+  }
+  BuildReportsMenu();
+  Refill(copied);
+  Tell("File has been copied successfully", "You may now use Upload One to upload it to the server");
 }
 
 void CReportSigning::Dispose() {

@@ -53,6 +53,9 @@ class CReportSigning : public CForm {
   void SignHighlighted(bool sign);
   void CheckSignature();
   void RevokeAll();
+  void Upload(bool all);
+  // Copies a chosen file into the custom folder of its type and selects it in the tree.
+  void CopyIntoFolder();
 
   CSigningTreePane* mTree = nullptr;
   FormRecordList mUsers;

@@ -1,6 +1,8 @@
 #include "scriptwin/signing_window_files.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "documents/global.h"
 #include "documents/global_stamps.h"
@@ -142,6 +144,38 @@ std::string SigningFilePath(const std::string& rowPath) {
   if (relative == rootName) return root.GetPathString();
   if (relative.rfind(rootName + "/", 0) == 0) relative.erase(0, rootName.size() + 1);
   return root.GetPathString() + "/" + relative;
+}
+
+std::string SigningUploadPath(const std::string& rowPath) {
+  const std::string root = FileName(PlugInFolderSpec(PlugInFolder::CustomRoot));
+  std::string path = rowPath;
+  if (path == root) return {};
+  if (path.rfind(root + "\\", 0) == 0) path.erase(0, root.size() + 1);
+  for (char& c : path)
+    if (c == '\\') c = ':';
+  return path;
+}
+
+std::string CopyIntoPluginFolder(const std::string& source, std::uint32_t fileType, int& error) {
+  error = 0;
+  CFileSpec from;
+  from.SetPath(source.c_str());
+  const FourCharCode type = fileType ? fileType : from.GetFileType();
+  const std::int16_t icon = SigningIconOfType(type);
+  PlugInFolder folder = PlugInFolder::CustomScripts;
+  if (icon >= 320 && icon <= 324) folder = PlugInFolder::CustomReports;
+  else if (icon == 327) folder = PlugInFolder::CustomForms;
+  else if (type == MakeFourCharCode("IMPO")) folder = PlugInFolder::CustomImportMaps;
+  EnsureCustomPluginsFolder();
+  const std::string destination = PlugInFolderSpec(folder).GetPathString() + "/" + FileName(from);
+  std::error_code failure;
+  if (PlugInFolderSpec(folder).GetPathString().empty()) failure = std::make_error_code(std::errc::no_such_file_or_directory);
+  else std::filesystem::copy_file(source, destination, std::filesystem::copy_options::overwrite_existing, failure);
+  if (failure) {
+    error = failure.value();
+    return {};
+  }
+  return destination;
 }
 
 ESigningResult SignFileForUsers(const std::string& path, const std::vector<std::string>& users, bool sign,

@@ -27,6 +27,15 @@ std::string SigningRowPath(CHierList& tree, std::int32_t node);
 // The file of a row path in the custom plug-ins folder.
 std::string SigningFilePath(const std::string& rowPath);
 
+// The upload path of a row of the Upload tab: below the custom plug-ins folder, names joined
+// by ':' ("" for the folder itself).
+std::string SigningUploadPath(const std::string& rowPath);
+// Copies the file at source into the custom folder of its type (fileType; 0: the type of its
+// extension): reports to Reports, form layouts to Forms, import maps to Import Maps, anything
+// else to Scripts, replacing a file of the same name. The new file's path, or "" with error
+// set.
+std::string CopyIntoPluginFolder(const std::string& source, std::uint32_t fileType, int& error);
+
 enum class ESigningResult { kDone, kUnreadable, kUnwritable };
 // Signs (or unsigns) the file for each user of this document: signing overwrites the
 // user's entry for this document or fills the first free slot; unsigning blanks every

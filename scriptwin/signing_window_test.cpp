@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 
 #include "admin/document_diagnostics.h"
@@ -245,6 +247,42 @@ TEST_F(SigningWindowTest, ButtonsFollowTheSelectionsAndUploadNeedsAServer) {
     ASSERT_NE(picture, nullptr);
     ExpectGolden(*picture, "signing_window", "scriptwin");
   });
+}
+
+TEST_F(SigningWindowTest, CopyIntoFolderPlacesAFileByItsTypeAndReplacesOneOfTheSameName) {
+  const std::string source = PlugInFolderSpec(PlugInFolder::CustomRoot).GetPathString() + "/incoming";
+  std::filesystem::create_directories(source);
+  struct Case {
+    const char* name;
+    PlugInFolder folder;
+  } cases[] = {{"Sales.crep", PlugInFolder::CustomReports},
+               {"Invoice.invc", PlugInFolder::CustomForms},
+               {"Notes.txt", PlugInFolder::CustomScripts}};
+  for (const Case& c : cases) {
+    const std::string from = source + "/" + c.name;
+    std::ofstream(from, std::ios::binary) << "new bytes of " << c.name;
+    int error = -1;
+    const std::string copied = CopyIntoPluginFolder(from, 0, error);
+    EXPECT_EQ(error, 0) << c.name;
+    EXPECT_EQ(copied, PlugInFolderSpec(c.folder).GetPathString() + "/" + c.name);
+    std::ifstream in(copied, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string("new bytes of ") + c.name)
+        << "an existing file of that name is replaced";
+  }
+  // The copied report is revealed and selected when the tree is filled again.
+  CHierList tree;
+  const std::int32_t node = FillPluginList(tree, false, report);
+  ASSERT_GT(node, 0);
+  EXPECT_EQ(SigningRowPath(tree, node), "Reports\\Sales.crep");
+  int error = 0;
+  EXPECT_EQ(CopyIntoPluginFolder(source + "/missing.crep", 0, error), "");
+  EXPECT_NE(error, 0);
+  std::filesystem::remove_all(source);
+  for (const Case& c : cases)
+    if (c.folder != PlugInFolder::CustomReports) std::filesystem::remove(PlugInFolderSpec(c.folder).GetPathString() + "/" + c.name);
+  // Upload One names a row below the custom plug-ins folder with ':' between names.
+  EXPECT_EQ(SigningUploadPath("Brantovale Custom Plug-Ins\\Reports\\Sales.crep"), "Reports:Sales.crep");
+  EXPECT_EQ(SigningUploadPath("Brantovale Custom Plug-Ins"), "");
 }
 
 TEST_F(SigningWindowTest, WithoutUsersOrThePrivilegeTheWindowDoesNotOpen) {
