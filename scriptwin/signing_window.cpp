@@ -1,6 +1,8 @@
 #include "scriptwin/signing_window.h"
 
 #include "documents/sounds.h"
+#include "controls/x_button.h"
+#include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/os_error.h"
@@ -20,6 +22,7 @@
 #include "storage/text_file_prompts.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/popup_menu.h"
 
 namespace {
 
@@ -216,11 +219,36 @@ void CReportSigning::Upload(bool all) {
   }
 }
 
+bool CReportSigning::ControlHeld() const {
+  return !HeadlessFlag && (gWindowSystem ? gWindowSystem->GetKeyState(VK_CONTROL) < 0 : CurrentUIPort().KeyIsDown(kKeyControl));
+}
+
+void CReportSigning::Dawdle() {
+  // Ctrl turns Copy into Folder into a choice of the folder.
+  const std::string title = ControlHeld() ? "Copy into Folder..." : "Copy into Folder";
+  if (auto* button = dynamic_cast<CXButton*>(GetPane(B_LOAD, -1)); button && button->GetTitle() != title)
+    ForceButtonName(B_LOAD, title);
+  CForm::Dawdle();
+}
+
 void CReportSigning::CopyIntoFolder() {
+  // With Ctrl the folder is chosen from a menu; else the file's extension decides.
+  std::uint32_t type = 0;
+  if (ControlHeld()) {
+    static constexpr std::uint32_t kTypes[] = {MakeFourCharCode("CREP"), MakeFourCharCode("INVC"),
+                                               MakeFourCharCode("IMPO"), MakeFourCharCode("APPL")};
+    const Hmenu menu = NewPopupMenu(0);
+    AppendMenuItemsFromString(menu, "Load into Reports Folder...;Load into Forms Folder...;Load into Maps Folder...;Load into "
+                                    "Scripts Folder...");
+    const std::int16_t chosen = PopUpMenuSelect(menu, GetPanePopupPoint(GetPane(B_LOAD)), 0);
+    DisposeMenu(menu);
+    if (chosen < 1 || chosen > 4) return;
+    type = kTypes[chosen - 1];
+  }
   const std::string source = AskOpenFilePath("Select a file to copy", kAnyFileKind);
   if (source.empty()) return;
   int error = 0;
-  const std::string copied = CopyIntoPluginFolder(source, 0, error);
+  const std::string copied = CopyIntoPluginFolder(source, type, error);
   if (copied.empty()) {
     ReportOSError(static_cast<OSErr>(-error));
     return;

@@ -36,6 +36,7 @@ class CReportSigning : public CForm {
   bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void Dawdle() override;
   void Dispose() override;
 
   CSigningTreePane* Tree() const { return mTree; }
@@ -54,6 +55,7 @@ class CReportSigning : public CForm {
   void CheckSignature();
   void RevokeAll();
   void Upload(bool all);
+  bool ControlHeld() const;
   // Copies a chosen file into the custom folder of its type and selects it in the tree.
   void CopyIntoFolder();
 
