@@ -11,6 +11,7 @@
 #include "admin/document_diagnostics.h"
 #include "adminwin/diagnostics_window.h"
 #include "app/about_box.h"
+#include "app/clipboard_window.h"
 #include "app/stocktake_window.h"
 #include "lists/build_products_window.h"
 #include "app/accountants_export_window.h"
@@ -80,6 +81,7 @@
 #include "recwin/wip_journal_window.h"
 #include "scriptwin/script_editor.h"
 #include "scriptwin/script_editor_doc.h"
+#include "scriptwin/signing_window.h"
 #include "shell/evaluate_command.h"
 #include "storage/file_spec.h"
 #include "storage/special_folders.h"
@@ -461,14 +463,8 @@ bool HasForeignCurrency() {
   return all->Count() > 0;
 }
 
-// A window that needs something of the document first: without it the alert says what,
+// Windows that need something of the document first: without it the alert says what,
 // before any privilege is tested.
-void MissingWhenReady(bool ready, const char* message, const char* detail, const AppCommandRow& row,
-                      AppCommandOutcome& outcome) {
-  if (!ready) return Warn(message, detail);
-  if (PassGuard(row, outcome)) Missing(row, outcome);
-}
-
 void ChangeCurrencyRate(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (!HasForeignCurrency()) {
     return Warn("There are no foreign currencies",
@@ -481,10 +477,20 @@ void ChangeCurrencyRate(const AppCommandRow& row, AppCommandOutcome& outcome) {
 }
 
 void Signing(const AppCommandRow& row, AppCommandOutcome& outcome) {
-  MissingWhenReady(gGlobal->Boolean(kBooleanMultiUserPasswords), "User access control required",
-                   "You need to set up users using Users & Security before you can sign forms and reports for "
-                   "specific users",
-                   row, outcome);
+  if (!gGlobal->Boolean(kBooleanMultiUserPasswords)) {
+    return Warn("User access control required",
+                "You need to set up users using Users & Security before you can sign forms and reports for specific "
+                "users");
+  }
+  if (!PassGuard(row, outcome)) return;
+  if (row.windowMissing) return Missing(row, outcome);
+  outcome.ran = RunSigningWindow();
+}
+
+// Command 22 shows the clipboard's window or hides it.
+void Clipboard(const AppCommandRow&, AppCommandOutcome& outcome) {
+  ToggleClipboardWindow();
+  outcome.ran = true;
 }
 
 void StartStocktake(const AppCommandRow&, AppCommandOutcome& outcome) {
@@ -678,6 +684,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"users", Users},
       {"switch-user", SwitchUser},
       {"signing", Signing},
+      {"clipboard", Clipboard},
       {"import-configure", ImportConfigure},
       {"import-budgets", ImportBudgets},
       {"import-accounts", ImportAccounts},

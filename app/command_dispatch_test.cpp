@@ -46,7 +46,7 @@ const std::set<std::string> kNotRunHere = {
     "revert", "backup",    "switch-user", "connect", "new-custom-form", "test-form",        "toggle-main-screen",
     "clear-recent", "close-document", "close-all", "company-details", "document-preferences", "about", "application-preferences", "log-list",
     "age-debtors", "period-management", "print-statements", "payment-run", "accountants-export", "import-accounts", "import-budgets",
-    "users", "diagnostics", "period-names", "change-currency-rate", "tax-rates",
+    "users", "diagnostics", "period-names", "change-currency-rate", "tax-rates", "signing",
 };
 
 class CommandDispatchTest : public SampleAppTest {
