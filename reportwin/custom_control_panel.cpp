@@ -274,24 +274,8 @@ bool CCustomControlPanel::MayLeave(std::int16_t item) {
   if (!control) return true;
   auto* field = dynamic_cast<CXEditText*>(mForm->GetPane(item));
   const std::string table = CustomRowTable(*control);
-  // An empty code names nothing to check: the report gets an empty text.
-  if (field && !table.empty() && !mForm->GetTextString(item).empty()) {
-    if (table == "product") return CheckProductCode(*field, false, false, 0);
-    if (table == "account") return CheckAccountCode(*field, false, false, 0);
-    if (table == "job") return CheckJobCode(*field, 0);
-    return CheckNameCode(*field, nullptr, 0, 0, false, false, 0);
-  }
-  if (control->controlKind == kCustomDate) {
-    // The date reader is tolerant of words; a date has at least one digit.
-    const std::string text = mForm->GetTextString(item);
-    Str255 p;
-    CToPStr(text.c_str(), p, 255);
-    if (text.find_first_of("0123456789") == std::string::npos || StartNumFormatter().ParseDate(p) == 0) {
-      if (!HeadlessFlag) SysBeep();
-      return false;
-    }
-  }
-  return true;
+  if (field && !table.empty()) return CheckCodeForTable(*field, table);
+  return control->controlKind != kCustomDate || FieldHoldsDate(mForm->GetTextString(item));
 }
 
 void CCustomControlPanel::Hit(std::int16_t item) {

@@ -19,6 +19,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "output/preview_shower.h"
+#include "reports/interp/report_run_test_util.h"
 #include "reports/report_device.h"
 #include "reports/report_file.h"
 #include "reports/run/report_run.h"
@@ -48,39 +49,21 @@ std::string DrawnTexts(const std::string& spool) {
   return texts;
 }
 
-CRGPart Part(std::int32_t kind, const std::string& spec) {
-  CRGPart part;
-  part.partKind = kind;
-  part.SetSpecText(spec);
-  return part;
-}
+using interp_test::ForEach;
+using interp_test::MakeCell;
+using interp_test::MakeColumn;
+using interp_test::MakePart;
 
 // The sample's income and expense ledgers with their balance at each period of the run,
 // under a heading naming the period.
 CReportDocument LedgerReport() {
   CReportDocument report;
-  CRGColumn code;
-  code.columnType = 0;
-  code.ident = "Code";
-  code.alignment = 'L';
-  code.width = 80;
-  CRGColumn balance;
-  balance.ident = "Balance";
-  balance.width = 100;
-  report.columns = {code, balance};
-  CRGPart loop = Part(kPartForEach, "AccountCode >= \"4000\" and AccountCode < \"7000\"");
-  loop.loopSource = 2;
-  loop.loopName = "L";
-  report.parts = {Part(kPartHeading, "=`Period ` + PeriodNum"), loop, Part(kPartHeading, ""), Part(kPartEndFor, "")};
-  CRGCell account;
-  account.partNumber = 3;
-  account.columnNumber = 1;
-  account.text = "=L.AccountCode";
-  CRGCell amount = account;
-  amount.columnNumber = 2;
-  amount.text = "=L.GetBalance(PeriodNum)";
-  report.AddCell(account);
-  report.AddCell(amount);
+  report.columns = {MakeColumn(0, "Code", "", 80), MakeColumn(3, "Balance", "", 100)};
+  report.parts = {MakePart(kPartHeading, "=`Period ` + PeriodNum"),
+                  ForEach(2, "L", "AccountCode >= \"4000\" and AccountCode < \"7000\""), MakePart(kPartHeading),
+                  MakePart(kPartEndFor)};
+  report.AddCell(MakeCell(3, 1, "=L.AccountCode"));
+  report.AddCell(MakeCell(3, 2, "=L.GetBalance(PeriodNum)"));
   return report;
 }
 
@@ -105,8 +88,8 @@ CReportDocument ControlsReport() {
                            Control(kCustomDate, "As At"),
                            Control(kCustomPopup, "Month", "#PER", ""),
                            Control(kCustomInvisible, "Doubled", "=2*21")};
-  report.parts = {Part(kPartHeading, "=`Detailed ` + Detailed"), Part(kPartHeading, "=`Region ` + Region"),
-                  Part(kPartHeading, "=`Doubled ` + Doubled"), Part(kPartHeading, "=`Month ` + Month")};
+  report.parts = {MakePart(kPartHeading, "=`Detailed ` + Detailed"), MakePart(kPartHeading, "=`Region ` + Region"),
+                  MakePart(kPartHeading, "=`Doubled ` + Doubled"), MakePart(kPartHeading, "=`Month ` + Month")};
   return report;
 }
 
