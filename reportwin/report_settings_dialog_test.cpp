@@ -87,6 +87,7 @@ CReportDocument ControlsReport() {
                            Control(kCustomText, "Customer Name:name", "", ""),
                            Control(kCustomDate, "As At"),
                            Control(kCustomPopup, "Month", "#PER", ""),
+                           Control(kCustomPopup, "Until", "#PER", ""),
                            Control(kCustomInvisible, "Doubled", "=2*21")};
   report.parts = {MakePart(kPartHeading, "=`Detailed ` + Detailed"), MakePart(kPartHeading, "=`Region ` + Region"),
                   MakePart(kPartHeading, "=`Doubled ` + Doubled"), MakePart(kPartHeading, "=`Month ` + Month")};
@@ -228,7 +229,7 @@ TEST_F(ReportSettingsDialogTest, CustomControlsShowTheirValuesAndHandTheChosenOn
       [&](D& dialog) {
         const CCustomControlPanel& panel = dialog.CustomControls();
         for (std::size_t n : {0u, 1u, 2u, 3u, 4u, 5u}) EXPECT_GT(panel.ItemOf(n), D::T_COUNT) << n;
-        EXPECT_EQ(panel.ItemOf(6), 0) << "an invisible control has no row";
+        EXPECT_EQ(panel.ItemOf(7), 0) << "an invisible control has no row";
         EXPECT_FALSE(dialog.IsSet(panel.ItemOf(1)));
         EXPECT_EQ(dialog.GetPopupText(panel.ItemOf(2)), "South");
         EXPECT_EQ(dialog.GetDate(panel.ItemOf(4)), DateToday()) << "an empty date shows today";
@@ -240,7 +241,13 @@ TEST_F(ReportSettingsDialogTest, CustomControlsShowTheirValuesAndHandTheChosenOn
         EXPECT_EQ(dialog.FindItemIndex("B_OK"), -1);
         dialog.SetChecked(panel.ItemOf(1), true);
         dialog.SetPopupItem(panel.ItemOf(2), 1);
+        // Of two period popups the second stays on or after the first.
+        dialog.SetPopupItem(panel.ItemOf(6), ItemOf(periods->AddPeriods(month, -1)));
+        Hit(dialog, panel.ItemOf(6));
+        EXPECT_EQ(dialog.GetPopupItem(panel.ItemOf(5)), ItemOf(periods->AddPeriods(month, -1)));
         dialog.SetPopupItem(panel.ItemOf(5), ItemOf(month));
+        Hit(dialog, panel.ItemOf(5));
+        EXPECT_EQ(dialog.GetPopupItem(panel.ItemOf(6)), ItemOf(month));
         ws.RunUntilIdle();
         ImageSurface* picture = ws.GetWindowImage(dialog.window->hwnd);
         ASSERT_NE(picture, nullptr);
