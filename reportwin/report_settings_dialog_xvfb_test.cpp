@@ -35,7 +35,6 @@ TEST(ReportSettingsOnDisplayTest, TheDialogFromTheReportsMenuLooksAsOnTheHeadles
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-  CWindowSystem& ws = both.layer->Windows();
 
   // The twin runs the same report from its Reports menu: first cancelled, for the
   // dialog's picture, then accepted, for the preview's.
