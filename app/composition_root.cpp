@@ -82,6 +82,7 @@
 #include "platform/ui_port.h"
 #include "previewwin/preview_links.h"
 #include "previewwin/preview_window.h"
+#include "reportwin/report_settings_dialog.h"
 #include "selection/selection_operation.h"
 #include "records/selection.h"
 #include "app/link_commands.h"
@@ -463,6 +464,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallFileDialogs();
   // The GST report chosen from the Reports menu asks for its settings first.
   SetGSTReportSettingsAsker(&AskGSTReportSettings);
+  // A custom report chosen from the Reports menu or the index asks for its settings first.
+  SetReportSettingsAsker(&AskReportSettings);
   // A sheet of labels asks where printing starts when windows are shown.
   SetStartLabelAsker(&AskStartLabelWindow);
   SetRollbackChooser(&ChooseRollbackWindow);

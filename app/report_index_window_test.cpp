@@ -12,6 +12,7 @@
 #include "ui/framework/pane.h"
 #include "output/preview_shower.h"
 #include "reports/report_file.h"
+#include "reportwin/report_settings_dialog.h"
 #include "storage/plugin_folders.h"
 
 namespace {
@@ -75,7 +76,11 @@ TEST_F(ReportIndexWindowTest, TheCommandOpensOneIndexThatDescribesAndRunsItsRepo
     std::filesystem::remove(spool);
     return true;
   });
-  index->HitDefaultButton();
+  // The report asks for its settings first; OK runs it.
+  RunAnswering<CRGRepSetup>([](CRGRepSetup&) {}, VK_RETURN, [&] {
+    index->HitDefaultButton();
+    return true;
+  });
   InstallSpoolPreviewShower(nullptr);
   EXPECT_NE(sShownReport.find("Aardvark Report.crep"), std::string::npos) << "the report went to the preview";
 

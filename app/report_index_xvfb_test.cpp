@@ -56,8 +56,13 @@ TEST(ReportIndexOnDisplayTest, TheIndexFromTheReportsMenuLooksAsOnTheHeadlessHos
       std::ofstream(std::string(keep) + "/index-display.png", std::ios::binary) << shot->EncodePNG();
   }
 
-  // Do It runs the highlighted report into the preview.
+  // Do It asks for the highlighted report's settings; OK runs it into the preview.
   ASSERT_TRUE(XdoTool({"key", "Return"}));
+  const ReportIndexNode* highlighted = index->HighlightedNode();
+  if (highlighted && highlighted->type != 0) {
+    const std::string settings = "Settings for \"" + highlighted->name.substr(0, highlighted->name.rfind('.')) + "\"";
+    EXPECT_TRUE(AcceptDisplayWindow(both, settings)) << settings;
+  }
   ASSERT_TRUE(ParkPointer(both));
   ExitSampleAndTwin(both);
 }

@@ -151,6 +151,15 @@ std::unique_ptr<ImageSurface> TwinModalPicture(SampleOnDisplayAndTwin& both, con
   return picture;
 }
 
+// Once a window of that title shows on the display, Return answers it (its default
+// button); false when it never showed or did not close.
+inline bool AcceptDisplayWindow(SampleOnDisplayAndTwin& both, const std::string& title) {
+  using namespace program_on_display;
+  if (!Within(std::chrono::seconds(10), [&] { return FindByTitle(both.display, title) != 0; })) return false;
+  return XdoTool({"key", "Return"}) &&
+         Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, title) == 0; });
+}
+
 // Opens a window on the display by the keys (sent again, up to three times, until a window of
 // that title shows), compares it with the twin's picture and closes it with Escape: the
 // number of pixels that differ (within the areas, when given; else the whole picture), -1 when

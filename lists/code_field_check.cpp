@@ -10,6 +10,10 @@
 #include "documents/privileges.h"
 #include "documents/window_choices.h"
 #include "foundation/log.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/pstring.h"
+#include "foundation/num_formatter.h"
+#include "foundation/app_flags.h"
 #include "lists/auto_fill.h"
 #include "lists/choice_list.h"
 #include "lists/code_field_state.h"
@@ -567,4 +571,21 @@ void InstallCodeFieldChecks() {
     if (auto* field = dynamic_cast<CXEditText*>(&pane)) ShowAccountAutoFill(*field, true);
   };
   hooks.emptyFieldTabbed = [] { CodeFields().emptyFieldFlag = true; };
+}
+
+bool CheckCodeForTable(CXEditText& field, const std::string& table) {
+  if (strcasecmp(table.c_str(), "product") == 0) return CheckProductCode(field, false, false, 0);
+  if (strcasecmp(table.c_str(), "account") == 0) return CheckAccountCode(field, false, false, 0);
+  if (strcasecmp(table.c_str(), "job") == 0) return CheckJobCode(field, 0);
+  if (strcasecmp(table.c_str(), "name") == 0) return CheckNameCode(field, nullptr, 0, 0, false, false, 0);
+  return true;
+}
+
+bool FieldHoldsDate(const std::string& text) {
+  // The date reader is tolerant of words; a date has at least one digit.
+  Str255 p;
+  CToPStr(text.c_str(), p, 255);
+  if (text.find_first_of("0123456789") != std::string::npos && StartNumFormatter().ParseDate(p) != 0) return true;
+  if (!HeadlessFlag) SysBeep();
+  return false;
 }

@@ -28,6 +28,12 @@ constexpr std::int16_t kAccountWindowForm = 3114, kNameWindowForm = 19833, kItem
                        kJobWindowForm = 8637;
 
 bool CheckAccountCode(CXEditText& field, bool chooseExplicitly, bool offerDepartments, std::int32_t kind);
+// The check of a field whose codes come from the table a word names ("product", "account",
+// "job" or "name", letter case ignored); any other word accepts the field.
+bool CheckCodeForTable(CXEditText& field, const std::string& table);
+// The leave-field check of a date field: the text holds a date (at least one digit that the
+// date reader takes); otherwise a beep (unless headless) and false.
+bool FieldHoldsDate(const std::string& text);
 
 // Names: customerType and supplierType are the least kind wanted (0 none, 1 customer or
 // supplier, 2 debtor or creditor); a negative value turns on the dot rule (a text ending

@@ -265,23 +265,8 @@ bool CCustomAsk::ValidateField(std::int16_t item) {
   if (!control) return CForm::ValidateField(item);
   auto* field = dynamic_cast<CXEditText*>(GetPane(item));
   const std::string code = AskCodeFieldKind(*control);
-  if (field && !code.empty()) {
-    if (code == "product") return CheckProductCode(*field, false, false, 0);
-    if (code == "account") return CheckAccountCode(*field, false, false, 0);
-    if (code == "job") return CheckJobCode(*field, 0);
-    return CheckNameCode(*field, nullptr, 0, 0, false, false, 0);
-  }
-  if (control->kind == kAskDate) {
-    // The date reader is tolerant of words; a date has at least one digit.
-    const std::string text = GetTextString(item);
-    Str255 p;
-    CToPStr(text.c_str(), p, 255);
-    if (text.find_first_of("0123456789") == std::string::npos || StartNumFormatter().ParseDate(p) == 0) {
-      if (!HeadlessFlag) SysBeep();
-      return false;
-    }
-  }
-  return true;
+  if (field && !code.empty()) return CheckCodeForTable(*field, code);
+  return control->kind != kAskDate || FieldHoldsDate(GetTextString(item));
 }
 
 void CCustomAsk::ItemHit(std::int16_t item) { CForm::ItemHit(item); }

@@ -30,6 +30,8 @@
 #include "ui/framework/application.h"
 
 // Last: it brings Xlib, whose macros would break the headers above.
+#include "reportwin/report_settings_dialog.h"
+
 #include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
@@ -57,7 +59,11 @@ TEST(MailAttachmentOnDisplayTest, TheEmailToolAddressesTheMailFromTheNamesListAn
   for (std::int32_t c : UpdateReportsMenu())
     if (GetFileMenuItemPath(c) == kReport) command = c;
   ASSERT_NE(command, 0) << "the Reports menu does not list " << kReport;
-  ASSERT_TRUE(RunReportsMenuCommand(command));
+  // The report asks for its settings first; OK runs it.
+  bool ran = false;
+  TwinModalPicture<CRGRepSetup>(
+      both, [&] { ran = RunReportsMenuCommand(command); }, [](CRGRepSetup& form) { form.AcceptAndClose(); });
+  ASSERT_TRUE(ran);
   ws.RunUntilIdle();
   CPreview* preview = SharedPreviewWindow();
   ASSERT_NE(preview, nullptr);
@@ -86,6 +92,7 @@ TEST(MailAttachmentOnDisplayTest, TheEmailToolAddressesTheMailFromTheNamesListAn
   for (int attempt = 0; attempt < 3 && mail == 0; ++attempt) {
     ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "850"}));
     for (const char* key : {"alt+r", "Down", "Down", "Down", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+    AcceptDisplayWindow(both, std::string("Settings for \"") + kReport + "\"");
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), std::to_string(tool.x - outer.left),
                          std::to_string(tool.y - outer.top), "click", "1"}));

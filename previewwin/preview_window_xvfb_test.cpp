@@ -21,6 +21,8 @@
 #include "script/parser.h"
 #include "scriptide/plugins/plugin_menus.h"
 
+#include "reportwin/report_settings_dialog.h"
+
 #include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
@@ -55,7 +57,11 @@ TEST(PreviewOnDisplayTest, AReportFromTheReportsMenuOpensInThePreviewAsOnTheHead
   for (std::int32_t c : commands)
     if (GetFileMenuItemPath(c) == kReport) command = c;
   ASSERT_NE(command, 0) << "the Reports menu does not list " << kReport;
-  ASSERT_TRUE(RunReportsMenuCommand(command));
+  // The report asks for its settings first; OK runs it.
+  bool ran = false;
+  TwinModalPicture<CRGRepSetup>(
+      both, [&] { ran = RunReportsMenuCommand(command); }, [](CRGRepSetup& form) { form.AcceptAndClose(); });
+  ASSERT_TRUE(ran);
   ws.RunUntilIdle();
   CPreview* preview = SharedPreviewWindow();
   ASSERT_NE(preview, nullptr) << "the report did not open in the preview";
@@ -79,6 +85,7 @@ TEST(PreviewOnDisplayTest, AReportFromTheReportsMenuOpensInThePreviewAsOnTheHead
   int differing = -1;
   for (int attempt = 0; attempt < 3 && differing != 0; ++attempt) {
     for (const char* key : {"alt+r", "Down", "Down", "Down", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+    AcceptDisplayWindow(both, std::string("Settings for \"") + kReport + "\"");
     differing = SettlesTo(frame, *opened, client);
   }
   EXPECT_EQ(differing, 0) << "the preview differs from the headless picture";
@@ -96,7 +103,8 @@ TEST(PreviewOnDisplayTest, AReportFromTheReportsMenuOpensInThePreviewAsOnTheHead
   EXPECT_EQ(SettlesTo(frame, *found, pages), 0) << "the hits differ from the headless picture";
 
   // Refresh runs the report again into a second preview of the twin's window.
-  preview->DoCommand(kPreviewRefresh);
+  TwinModalPicture<CRGRepSetup>(
+      both, [&] { preview->DoCommand(kPreviewRefresh); }, [](CRGRepSetup& form) { form.AcceptAndClose(); });
   ws.RunUntilIdle();
   EXPECT_EQ(preview->PreviewCount(), 2u);
   EXPECT_EQ(preview->CurrentPreview()->title.rfind(std::string(kReport) + " @ ", 0), 0u);

@@ -86,6 +86,7 @@ std::string gCurrentReportName = "ReadMe";
 bool gNoRemote = false;
 // Installed at start-up by the composition root; a service, not run state.
 AnalysisDocumentRunner gAnalysisRunner = nullptr;
+ReportSettingsAsker gSettingsAsker = nullptr;
 // The host of the running report's Script controls, made on first use and disposed when
 // the run ends.
 std::unique_ptr<NativeHelperScript> gReportScripts;
@@ -250,6 +251,34 @@ void UseStoredPrintOptions(CReport& device, const ReportRequest* request, std::i
   if (!request) destination = options.destination;
 }
 
+// The settings dialog of an interactive run: the chosen destination, range and page
+// switches go to the device; the choices are remembered in the report file (its run
+// parameters, sub-summary and custom control values). False when cancelled.
+bool AskSettings(const std::string& path, CReportDocument& document, ReportParams& params,
+                 std::vector<CCustomControl>& controls, CReport& device, std::int32_t& destination,
+                 std::int16_t& from, std::int16_t& to) {
+  params.destination = destination;
+  params.fromPeriod = from;
+  params.toPeriod = to;
+  ReportSettingsRequest ask;
+  ask.reportName = TitleName(FileNameOf(path));
+  ask.reportFlags = document.reportFlags;
+  ask.params = &params;
+  ask.subSummary = &document.reportSubSummary;
+  ask.controls = &controls;
+  if (!gSettingsAsker(ask)) return false;
+  destination = params.destination;
+  from = params.fromPeriod;
+  to = params.toPeriod;
+  device.printTitle = params.flags & kParamPrintTitle;
+  device.printDate = params.flags & kParamPrintDate;
+  device.printPageNumbers = params.flags & kParamPrintPageNumbers;
+  document.params = params;
+  document.customControls = controls;
+  if (SaveReportFile(document, path) != noErr) LogMessage("[INFO] the report's settings could not be kept in %s", path.c_str());
+  return true;
+}
+
 // A request's destination, switches and range on the device; the destination to open.
 std::int32_t UseRequest(CReport& device, const ReportParams& params, ReportRequest* request, std::int16_t& from,
                         std::int16_t& to) {
@@ -301,6 +330,26 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
   // A report drawn in the standard font keeps quiet about fonts the computer lacks.
   SubstituteMissingFonts(device.fontRegistry, (document.reportFlags & kReportStandardFont) != 0);
 
+  std::vector<CCustomControl> controls = document.customControls;
+  if (!CheckReportPrivileges(controls, request)) return;
+  const std::uint16_t reportFlags = document.reportFlags;
+  std::int32_t destination = params.destination;
+  if (request) {
+    destination = UseRequest(device, params, request, from, to);
+  } else if ((reportFlags & kFlagsHiddenStandardSettings) && (reportFlags & 0x1000) && !(reportFlags & 0x0200)) {
+    // Nothing to set: the preview with the stored range.
+    destination = kReportPreview;
+    device.printTitle = device.printDate = device.printPageNumbers = false;
+  } else {
+    UseStoredPrintOptions(device, request, destination);
+    // With windows the settings dialog asks; without, the stored settings stand.
+    if (gSettingsAsker && !AskSettings(path, document, params, controls, device, destination, from, to)) return;
+  }
+  params.destination = destination;
+  params.fromPeriod = from;
+  params.toPeriod = to;
+
+  // Read after the dialog, whose sub-summary the run uses.
   CRGTerp terp;
   terp.Init(&device);
   std::uint16_t flags = 0;
@@ -309,26 +358,6 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
     Fail(request, kReportRunFailed, terp.errorText);
     return;
   }
-  std::vector<CCustomControl> controls = document.customControls;
-  if (!CheckReportPrivileges(controls, request)) {
-    terp.ReleaseParts();
-    return;
-  }
-  std::int32_t destination = params.destination;
-  if (request) {
-    destination = UseRequest(device, params, request, from, to);
-  } else if ((flags & kFlagsHiddenStandardSettings) && (flags & 0x1000) && !(flags & 0x0200)) {
-    // Nothing to set: the preview with the stored range.
-    destination = kReportPreview;
-    device.printTitle = device.printDate = device.printPageNumbers = false;
-  } else {
-    UseStoredPrintOptions(device, request, destination);
-  }
-  // Without windows there is no settings dialog: an interactive run takes the stored
-  // settings as they are.
-  params.destination = destination;
-  params.fromPeriod = from;
-  params.toPeriod = to;
   const std::int64_t postingStart = GetLastPostingTime();
   // The run owns the scripts it loads: a report's handlers never answer for another's.
   struct UnloadScripts {
@@ -693,6 +722,7 @@ void SetReportNoRemoteFlag(bool on) { gNoRemote = on; }
 bool ServerMayRunReports() { return DocumentHooks().IsServerClient() && !gNoRemote && !gNoRemoteMode; }
 
 void SetAnalysisDocumentRunner(AnalysisDocumentRunner runner) { gAnalysisRunner = runner; }
+void SetReportSettingsAsker(ReportSettingsAsker asker) { gSettingsAsker = asker; }
 
 bool CheckControlPrivileges(const std::vector<CCustomControl>& controls, ReportRequest* request) {
   return CheckReportPrivileges(controls, request);

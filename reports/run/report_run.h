@@ -10,7 +10,8 @@
 // A custom report's run, in order: read the file; every Check Privilege control must be
 // granted; the caller's request sets destination and range (a request is an automated
 // run, without the settings dialog; a run without one takes the report's stored
-// settings, as there are no windows); the report's Script controls are loaded (never one
+// settings, or those its settings dialog asks for when the program shows windows); the
+// report's Script controls are loaded (never one
 // that holds "elevated") and their "SetupReport" handlers may refuse the run; the device
 // is opened, the interpreter runs period by period (p = 100 * year + n, the period after
 // the last of a year being the first of the next) and the device is closed, keeping the
@@ -42,7 +43,7 @@ struct ReportRequest {
   std::int32_t destination = 4;         // a device destination, or 12 / 13 above
   std::string outputFile;               // the caller's output file (text, HTML, PDF, spool)
   std::uint32_t from = 0, to = 0;       // period numbers, or dates (seconds since 1904) above 9999
-  bool interactive = false;             // no settings dialog exists: runs as not interactive
+  bool interactive = false;             // requests never show the settings dialog: runs as not interactive
   std::int16_t result = 0;              // 0 not run, 1 failed, 24 refused, else the interpreter's code
   std::string* output = nullptr;        // receives the PDF bytes (12) or the text (4, 13)
   std::string message;                  // the text of a result other than 0
@@ -61,6 +62,25 @@ struct CCustomControl;
 using AnalysisDocumentRunner = void (*)(const std::string& path, CReport& device, ReportRequest* request,
                                         CNameTable* names, std::int16_t& from, std::int16_t& to);
 void SetAnalysisDocumentRunner(AnalysisDocumentRunner runner);
+
+struct ReportParams;
+struct SubSummarySpec;
+
+// What the settings dialog of an interactive run edits: the run parameters (destination,
+// range, options, breakdown), the report-level sub-summary and the custom controls'
+// values. The report's option word says which settings it offers.
+struct ReportSettingsRequest {
+  std::string reportName;
+  std::uint16_t reportFlags = 0;
+  ReportParams* params = nullptr;
+  SubSummarySpec* subSummary = nullptr;
+  std::vector<CCustomControl>* controls = nullptr;
+};
+// The settings dialog, which the windowed program installs at start-up; false when the
+// user cancelled (nothing runs). Without one an interactive run takes the stored settings;
+// requests (the shell, links, scripts) never ask.
+using ReportSettingsAsker = bool (*)(ReportSettingsRequest& request);
+void SetReportSettingsAsker(ReportSettingsAsker asker);
 
 // The Check Privilege controls of a report-kind file: true when the user holds every
 // privilege they name; otherwise "Privilege Required: <name>" is logged, the request (when
