@@ -22,6 +22,8 @@
 #include "server/server_document.h"
 #include "documents/document_hooks.h"
 #include "scriptwin/script_editor.h"
+#include "reports/report_file.h"
+#include "reportwin/report_document_windows.h"
 #include "scriptwin/script_editor_doc.h"
 #include "banking/statement_coding_window.h"
 #include "storage/plugin_folders.h"
@@ -202,6 +204,9 @@ bool OpenDocumentCommand(const std::string& given) {
   if (type == MakeFourCharCode("Form")) return OpenFormsDocument(path) != nullptr;
   // A script opens in a script document window.
   if (type == MakeFourCharCode("BVsl")) return OpenScriptDocument(path) != nullptr;
+  // A custom report opens in the report designer.
+  if ((type == kCustomReportType || type == kNonMenuReportType) && gWindowSystem && !HeadlessFlag)
+    return OpenReportDocumentWindow(path) != nullptr;
   // A bank statement opens in the Statement Coding window of the open document, loaded.
   if (IsStatementFilePath(path) && CurrentDocumentFile && gWindowSystem && !HeadlessFlag) return OpenStatementCodingWindow(path) != nullptr;
   if (type != kDocumentType && !PluginInstallFolder(type).empty()) {

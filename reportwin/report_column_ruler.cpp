@@ -1,0 +1,134 @@
+#include "reportwin/report_column_ruler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/pstring.h"
+#include "platform/window/device_context.h"
+#include "reportwin/report_designer.h"
+#include "ui/framework/gdi_drawing.h"
+#include "ui/framework/machine_event.h"
+#include "ui/framework/view.h"
+
+namespace {
+
+constexpr COLORREF kGrey = RGBColour(127, 127, 127), kBlack = RGBColour(0, 0, 0), kNavy = RGBColour(0, 0, 128),
+                   kFace = RGBColour(240, 240, 240), kWhite = RGBColour(255, 255, 255);
+
+}  // namespace
+
+std::int32_t ScaledUp(double scale, std::int32_t points) { return std::int32_t(std::ceil(scale * points - 1e-9)); }
+
+std::vector<std::int32_t> ColumnEdges(const std::vector<CRGColumn>& columns) {
+  std::vector<std::int32_t> edges{0};
+  for (const CRGColumn& column : columns) edges.push_back(edges.back() + column.width);
+  return edges;
+}
+
+std::int32_t ColumnAtPixel(const std::vector<CRGColumn>& columns, double scale, std::int32_t x) {
+  const std::vector<std::int32_t> edges = ColumnEdges(columns);
+  for (std::size_t c = 1; c < edges.size(); ++c)
+    if (ScaledUp(scale, edges[c - 1]) <= x && x < ScaledUp(scale, edges[c])) return std::int32_t(c);
+  return 0;
+}
+
+void CRGRuler::InitRuler(CView* enclosure, CRGForm* form, const Rect& frame) {
+  InitPanorama(enclosure, form, std::int16_t(frame.Width()), std::int16_t(frame.Height()), frame.left, frame.top,
+               ELASTIC, FIXEDTOP);
+  mForm = form;
+  SetBounds({0, 0, 1, 1});
+  SetPosition({0, 0});
+}
+
+std::int32_t CRGRuler::OriginX() const { return frame.left - position.x * hUnit; }
+
+std::int32_t CRGRuler::ColumnAt(std::int32_t x) const {
+  return ColumnAtPixel(mForm->report.columns, mForm->Scale(), x - OriginX());
+}
+
+void CRGRuler::Draw(const Rect& r) {
+  CWindowDC* dc = Dc();
+  if (!dc || !mForm) return;
+  const double s = mForm->Scale();
+  SetForeColour(kFace, 1.0f);
+  FillRect(r);
+  const std::int32_t x0 = OriginX(), b = frame.bottom, strip = ScaledUp(s, 18), tab = ScaledUp(s, 14);
+  // The scale: a tick every 9 points (eighth of an inch), longer every 36 and 72.
+  SetForeColour(kGrey, 1.0f);
+  const std::int32_t scaleBottom = b - strip - tab - 2;
+  for (std::int32_t p = 0; ScaledUp(s, p) + x0 < frame.right; p += 9) {
+    const std::int32_t x = x0 + ScaledUp(s, p);
+    const std::int32_t length = p % 72 == 0 ? 8 : p % 36 == 0 ? 5 : 2;
+    FillRect({x, scaleBottom - length, x + 1, scaleBottom});
+  }
+  dc->SelectFont(SmallStandardFont());
+  const std::vector<CRGColumn>& columns = mForm->report.columns;
+  const std::vector<std::int32_t> edges = ColumnEdges(columns);
+  const DesignerSelection& selection = mForm->selection;
+  for (std::size_t c = 1; c < edges.size(); ++c) {
+    const CRGColumn& column = columns[c - 1];
+    const std::int32_t left = x0 + ScaledUp(s, edges[c - 1]), right = x0 + ScaledUp(s, edges[c]);
+    // The tab with the ident, no wider than the column.
+    Str255 ident;
+    StringToPStr(column.ident, ident);
+    const std::int32_t tabRight = std::min(right, left + StringWidth(ident) + 8);
+    const Rect tabRect{left, b - strip - tab - 1, tabRight, b - strip};
+    if (tabRect.Width() > 1 && !column.ident.empty()) {
+      SetForeColour(kWhite, 1.0f);
+      FillRect(tabRect);
+      SetForeColour(kGrey, 1.0f);
+      FrameRect(tabRect);
+      SetForeColour(kBlack, 1.0f);
+      DrawText(column.ident.data(), std::int16_t(column.ident.size()),
+               {tabRect.left + 2, tabRect.top + 1, tabRect.right, tabRect.bottom}, 'L');
+    }
+    // The strip: its right edge and top, then the heading.
+    SetForeColour(kGrey, 1.0f);
+    FillRect({right - 1, b - strip, right, b});
+    FillRect({left, b - strip, right, b - strip + 1});
+    if (right - left > 1 && !column.heading.empty()) {
+      SetForeColour(kBlack, 1.0f);
+      const char alignment = column.alignment == 'C' || column.alignment == 'L' ? column.alignment : 'R';
+      DrawText(column.heading.data(), std::int16_t(std::min<std::size_t>(column.heading.size(), 255)),
+               {left + 2, b - strip + 2, right - 3, b - 1}, alignment);
+    }
+    const std::int32_t n = std::int32_t(c);
+    if (selection.HasColumns() && n >= selection.firstColumn && n <= selection.lastColumn) {
+      SetForeColour(kNavy, 0.15f);
+      FillRect({left, b - strip - tab - 1, right - 1, b});
+    }
+  }
+  UseDefaultColour();
+}
+
+bool CRGRuler::DoClick(Point point, const CMachineEvent& event) {
+  if (!mForm) return true;
+  const double s = mForm->Scale();
+  // The scale above the tabs takes no clicks.
+  if (point.y < frame.bottom - ScaledUp(s, 18) - ScaledUp(s, 14)) return true;
+  const std::int32_t c = ColumnAt(point.x);
+  const DesignerSelection& old = mForm->selection;
+  if (c == 0) {
+    mForm->SetSelection({});
+    return true;
+  }
+  if (gClickCount >= 2 && old.HasColumns() && c == old.firstColumn) {
+    EditColumn(c);
+    return true;
+  }
+  DesignerSelection next;
+  if (IsModifierDown(event, 1) && old.HasColumns()) {
+    const std::int32_t anchor = c < old.firstColumn ? old.lastColumn : old.firstColumn;
+    next.SelectColumns(std::min(anchor, c), std::max(anchor, c));
+  } else {
+    next.SelectColumns(c, c);
+  }
+  mForm->SetSelection(next);
+  return true;
+}
+
+void CRGRuler::EditColumn(std::int32_t column) {
+  if (column < 1 || column > std::int32_t(mForm->report.columns.size())) return;
+  if (mForm->OpenColumnSettings(column)) mForm->MarkModified();
+  mForm->ReportChanged();
+}

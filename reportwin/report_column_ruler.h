@@ -1,0 +1,39 @@
+// CRGRuler: the strip above the report designer's body. Under a measuring scale it shows,
+// for every report column left to right, a tab with the column's ident and a strip as wide
+// as the column holding its heading, so it is the header row of the body grid and scrolls
+// horizontally with it. A click selects a column, Shift-click a range, a double click opens
+// the column's settings. Column edges are computed from the widths on each query. Main
+// thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "reports/report_document.h"
+#include "ui/framework/panorama.h"
+
+class CRGForm;
+
+// Left edges in points of columns 1..n, and one more entry: the right edge of the last.
+std::vector<std::int32_t> ColumnEdges(const std::vector<CRGColumn>& columns);
+// The column c (1-based) with scale×left(c) <= x < scale×right(c), or 0.
+std::int32_t ColumnAtPixel(const std::vector<CRGColumn>& columns, double scale, std::int32_t x);
+// Points times the screen scale, rounded up.
+std::int32_t ScaledUp(double scale, std::int32_t points);
+
+class CRGRuler : public CPanorama {
+ public:
+  void InitRuler(CView* enclosure, CRGForm* form, const Rect& frame);
+
+  void Draw(const Rect& r) override;
+  bool DoClick(Point point, const CMachineEvent& event) override;
+
+  // The column under a pane x, 0 when none.
+  std::int32_t ColumnAt(std::int32_t x) const;
+  // Opens the column settings of the column.
+  void EditColumn(std::int32_t column);
+
+ private:
+  std::int32_t OriginX() const;
+  CRGForm* mForm = nullptr;
+};
