@@ -61,8 +61,10 @@ CPane* CRGForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
       // beside its rows.
       Rect frame = bounds;
       if (body) {
+        // The scroller's interior, from its own coordinates into the window's.
         Rect interior;
         mScroller->GetInteriorRect(interior);
+        interior = interior.Offset(-mScroller->originH, -mScroller->originV);
         if (item == L_RULER) {
           frame.left = interior.left;
           frame.right = interior.right;

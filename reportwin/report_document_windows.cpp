@@ -46,6 +46,8 @@ CRGForm* FindReportDocumentWindow(const std::string& path) {
   return nullptr;
 }
 
+const std::vector<CRGForm*>& OpenReportWindows() { return sOpen; }
+
 CRGForm* OpenNewReportWindow() { return Open(""); }
 
 CRGForm* OpenReportDocumentWindow(const std::string& path) {

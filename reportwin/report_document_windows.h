@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CRGForm;
 
@@ -15,3 +16,5 @@ CRGForm* OpenNewReportWindow();
 CRGForm* OpenReportDocumentWindow(const std::string& path);
 // The open designer of the file, if any.
 CRGForm* FindReportDocumentWindow(const std::string& path);
+// The designers open now, oldest first.
+const std::vector<CRGForm*>& OpenReportWindows();
