@@ -173,26 +173,15 @@ void CRGBodyPane::Draw(const Rect& r) {
     if (row.bottom <= r.top || row.top >= r.bottom) continue;
     DrawRow(p, row);
   }
-  const DesignerSelection& selection = mForm->selection;
-  SetForeColour(kNavy, 0.15f);
-  if (selection.HasParts()) {
-    for (std::int32_t p = selection.firstPart; p <= selection.lastPart; ++p)
-      FillRect({r.left, o.y + (p - 1) * h - 1, pageRight, o.y + p * h - 1});
-  } else if (selection.HasColumns()) {
-    for (std::int32_t c = selection.firstColumn; c <= selection.lastColumn; ++c) {
-      const Rect slot = CellRect(c, 1);
-      FillRect({slot.left, o.y, slot.right, o.y + std::int32_t(parts.size()) * h});
-    }
-  } else if (selection.HasCell()) {
-    const Rect slot = CellRect(selection.cellColumn, selection.cellPart);
-    FillRect({slot.left - 1, slot.top - 1, slot.right, slot.bottom});
-  }
   UseDefaultColour();
 }
 
 void CRGBodyPane::DrawRow(std::int32_t p, const Rect& row) {
   const CRGPart& part = mForm->report.parts[std::size_t(p - 1)];
-  SetForeColour(RowFill(part), 1.0f);
+  const DesignerSelection& selection = mForm->selection;
+  const bool rowSelected = selection.HasParts() && p >= selection.firstPart && p <= selection.lastPart;
+  const COLORREF fill = rowSelected ? SelectionWash(RowFill(part)) : RowFill(part);
+  SetForeColour(fill, 1.0f);
   FillRect({row.left, row.top, row.right, row.bottom - 1});
   SetForeColour(kSilver, 1.0f);
   FillRect({row.left, row.bottom - 1, row.right, row.bottom});
@@ -208,15 +197,22 @@ void CRGBodyPane::DrawRow(std::int32_t p, const Rect& row) {
     DrawText(shown.data(), std::int16_t(std::min<std::size_t>(shown.size(), 255)), text,
              part.partKind == kPartHeading ? part.alignment : 'L');
   }
-  if (!TakesCells(part)) return;
   const std::vector<CRGColumn>& columns = mForm->report.columns;
   for (std::int32_t c = 1; c <= std::int32_t(columns.size()); ++c) {
     const Rect slot = CellRect(c, p);
     if (slot.Width() <= 1) continue;
+    const bool slotSelected = (selection.HasColumns() && c >= selection.firstColumn && c <= selection.lastColumn) ||
+                              (selection.cellColumn == c && selection.cellPart == p);
+    if (slotSelected) {
+      SetForeColour(SelectionWash(fill), 1.0f);
+      FillRect({slot.left, slot.top, slot.right, slot.bottom});
+    }
+    if (!TakesCells(part)) continue;
     const CRGColumn& column = columns[std::size_t(c - 1)];
     if (CRGCell* cell = mForm->report.FindCell(p, c)) {
       const Rect extent{slot.left, slot.top, slot.right + ScaledUp(mForm->Scale(), cell->extraWidth), slot.bottom};
-      SetForeColour(cell->adornment & kShaded ? kLight : kWhite, 1.0f);
+      const COLORREF cellFill = cell->adornment & kShaded ? kLight : kWhite;
+      SetForeColour(slotSelected ? SelectionWash(cellFill) : cellFill, 1.0f);
       FillRect(extent);
       SetForeColour(kGrey, 1.0f);
       FrameRect(extent);
@@ -244,6 +240,9 @@ void CRGBodyPane::DrawRow(std::int32_t p, const Rect& row) {
 }
 
 bool CRGBodyPane::DoClick(Point point, const CMachineEvent&) {
+  // The point comes in the window's coordinates.
+  point = {point.x + originH, point.y + originV};
+  BecomeTarget();
   if (!mForm) return true;
   const Point o = Origin();
   const std::int32_t part = point.y >= o.y ? (point.y - o.y) / mForm->rowHeight + 1 : 0;

@@ -12,10 +12,17 @@
 
 namespace {
 
-constexpr COLORREF kGrey = RGBColour(127, 127, 127), kBlack = RGBColour(0, 0, 0), kNavy = RGBColour(0, 0, 128),
+constexpr COLORREF kGrey = RGBColour(127, 127, 127), kBlack = RGBColour(0, 0, 0),
                    kFace = RGBColour(240, 240, 240), kWhite = RGBColour(255, 255, 255);
 
 }  // namespace
+
+std::uint32_t SelectionWash(std::uint32_t background) {
+  const auto blend = [&](int shift, int navy) {
+    return int((background >> shift & 0xFF) * 0.85 + navy * 0.15 + 0.5);
+  };
+  return RGBColour(blend(0, 0), blend(8, 0), blend(16, 128));
+}
 
 std::int32_t ScaledUp(double scale, std::int32_t points) { return std::int32_t(std::ceil(scale * points - 1e-9)); }
 
@@ -69,12 +76,18 @@ void CRGRuler::Draw(const Rect& r) {
     const CRGColumn& column = columns[c - 1];
     const std::int32_t left = x0 + ScaledUp(s, edges[c - 1]), right = x0 + ScaledUp(s, edges[c]);
     // The tab with the ident, no wider than the column.
+    const std::int32_t n = std::int32_t(c);
+    const bool selected = selection.HasColumns() && n >= selection.firstColumn && n <= selection.lastColumn;
+    if (selected) {
+      SetForeColour(SelectionWash(kFace), 1.0f);
+      FillRect({left, b - strip - tab - 1, right - 1, b});
+    }
     Str255 ident;
     StringToPStr(column.ident, ident);
     const std::int32_t tabRight = std::min(right, left + StringWidth(ident) + 8);
     const Rect tabRect{left, b - strip - tab - 1, tabRight, b - strip};
     if (tabRect.Width() > 1 && !column.ident.empty()) {
-      SetForeColour(kWhite, 1.0f);
+      SetForeColour(selected ? SelectionWash(kWhite) : kWhite, 1.0f);
       FillRect(tabRect);
       SetForeColour(kGrey, 1.0f);
       FrameRect(tabRect);
@@ -92,20 +105,22 @@ void CRGRuler::Draw(const Rect& r) {
       DrawText(column.heading.data(), std::int16_t(std::min<std::size_t>(column.heading.size(), 255)),
                {left + 2, b - strip + 2, right - 3, b - 1}, alignment);
     }
-    const std::int32_t n = std::int32_t(c);
-    if (selection.HasColumns() && n >= selection.firstColumn && n <= selection.lastColumn) {
-      SetForeColour(kNavy, 0.15f);
-      FillRect({left, b - strip - tab - 1, right - 1, b});
-    }
   }
   UseDefaultColour();
 }
 
 bool CRGRuler::DoClick(Point point, const CMachineEvent& event) {
+  // The point comes in the window's coordinates.
+  point = {point.x + originH, point.y + originV};
+  BecomeTarget();
   if (!mForm) return true;
   const double s = mForm->Scale();
   // The scale above the tabs takes no clicks.
   if (point.y < frame.bottom - ScaledUp(s, 18) - ScaledUp(s, 14)) return true;
+  if (const std::int32_t edge = DividerAt(point)) {
+    mResizing = edge;
+    return true;
+  }
   const std::int32_t c = ColumnAt(point.x);
   const DesignerSelection& old = mForm->selection;
   if (c == 0) {
@@ -125,6 +140,43 @@ bool CRGRuler::DoClick(Point point, const CMachineEvent& event) {
   }
   mForm->SetSelection(next);
   return true;
+}
+
+std::int32_t CRGRuler::DividerAt(Point point) const {
+  if (mResizing) return mResizing;
+  const double s = mForm->Scale();
+  if (point.y < frame.bottom - ScaledUp(s, 18) - ScaledUp(s, 14) || point.y > frame.bottom) return 0;
+  const std::vector<std::int32_t> edges = ColumnEdges(mForm->report.columns);
+  for (std::size_t c = 1; c < edges.size(); ++c) {
+    const std::int32_t x = OriginX() + ScaledUp(s, edges[c]);
+    if (point.x >= x - ScaledUp(s, 2) && point.x <= x + ScaledUp(s, 2)) return std::int32_t(c);
+  }
+  return 0;
+}
+
+void CRGRuler::TrackColumnWidth(std::int32_t x) {
+  if (mResizing < 1 || mResizing > std::int32_t(mForm->report.columns.size())) return;
+  const double s = mForm->Scale();
+  const std::int32_t left = ColumnEdges(mForm->report.columns)[std::size_t(mResizing - 1)];
+  const std::int32_t width = std::int32_t((x - OriginX() - ScaledUp(s, left)) / s);
+  CRGColumn& column = mForm->report.columns[std::size_t(mResizing - 1)];
+  if (width <= 0 || width == column.width) return;
+  column.width = std::int16_t(std::min(width, 32767));
+  mForm->MarkModified();
+  mForm->ReportChanged();
+}
+
+void CRGRuler::MouseMoved(Point point, const CRegion* region) {
+  if (mResizing && gMouseButtonDown) {
+    TrackColumnWidth(point.x + originH);
+    return;
+  }
+  CPanorama::MouseMoved(point, region);
+}
+
+void CRGRuler::DoMouseUp(const CMachineEvent& event) {
+  if (mResizing) TrackColumnWidth(event.where.x + originH);
+  mResizing = 0;
 }
 
 void CRGRuler::EditColumn(std::int32_t column) {

@@ -27,8 +27,9 @@ namespace {
 
 constexpr std::int32_t kNewReport = 12601;
 
-std::string sSavePath;
+std::string sSavePath, sOffered;
 bool AnswerSave(CFileSpec& spec, ConstStr255Param, ConstStr255Param, const FourCharCode*, int) {
+  sOffered = spec.GetPathString();
   return !sSavePath.empty() && spec.SetPath(sSavePath.c_str());
 }
 
@@ -89,7 +90,8 @@ TEST_F(ReportDesignerTest, ANewReportIsDesignedSavedReopenedAndRun) {
   form->report.columns[0].heading = "Code";
   form->report.columns[1].heading = "Amount";
   form->SetSelection({});
-  form->bar->DoClick({form->bar->RowRect(3).left + 30, form->bar->RowRect(3).top + 5}, CMachineEvent());
+  const Rect third = InWindow(*form->bar, form->bar->RowRect(3));
+  form->bar->DoClick({third.left + 30, third.top + 5}, CMachineEvent());
   EXPECT_EQ(form->selection.firstPart, 3);
   form->DoCommand(kDesignerDelete);
   ASSERT_EQ(form->report.parts.size(), 3u);
@@ -97,7 +99,7 @@ TEST_F(ReportDesignerTest, ANewReportIsDesignedSavedReopenedAndRun) {
   EXPECT_TRUE(form->selection.Empty());
 
   // A click in the body selects a cell position; Down moves it a part down.
-  const Rect slot = form->body->CellRect(2, 2);
+  const Rect slot = InWindow(*form->body, form->body->CellRect(2, 2));
   form->body->DoClick({slot.left + 4, slot.top + 4}, CMachineEvent());
   EXPECT_EQ(form->selection.cellColumn, 2);
   EXPECT_EQ(form->selection.cellPart, 2);
@@ -128,6 +130,7 @@ TEST_F(ReportDesignerTest, ANewReportIsDesignedSavedReopenedAndRun) {
   sSavePath = path;
   form->DoCommand(kDesignerSave);
   ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(sOffered, reports + "/Untitled Report.crep") << "the dialog opens in the custom Reports folder";
   EXPECT_FALSE(form->modified);
   EXPECT_EQ(CWindow::GetTitle(form->window), "Designed Report.crep");
   const CReportDocument saved = form->report;

@@ -14,7 +14,6 @@
 #include "reports/report_file.h"
 #include "reportwin/report_designer.h"
 #include "reportwin/report_document_windows.h"
-#include "storage/plugin_folders.h"
 
 #include "app/sample_on_display_twin.h"
 
@@ -43,9 +42,9 @@ TEST(ReportDesignerOnDisplayTest, ANewReportFromTheMenusIsSavedAndLooksAsOnTheHe
   ASSERT_EQ(OpenReportWindows().size(), 1u);
   CRGForm* form = OpenReportWindows().back();
   form->DoCommand(kDesignerAppendPart);
-  ASSERT_TRUE(EnsureCustomPluginsFolder());
-  ASSERT_TRUE(form->SaveTo(PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString() + "/Display Report.crep"));
-  form->SetSelection({});
+  // The twin's file lies elsewhere: the title is what the pictures share.
+  const std::string twinFolder = FreshHome();
+  ASSERT_TRUE(form->SaveTo(twinFolder + "/Display Report.crep"));
   Rect client;
   std::unique_ptr<ImageSurface> twin = SettledTwinPicture(both, form->window->hwnd, client);
   ASSERT_TRUE(twin);
@@ -58,6 +57,9 @@ TEST(ReportDesignerOnDisplayTest, ANewReportFromTheMenusIsSavedAndLooksAsOnTheHe
       << "the Save dialog did not show";
   ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Display Report"}));
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS"))
+    if (std::unique_ptr<ImageSurface> shot = Grab(FindByTitle(both.display, "Save Report As:")))
+      std::ofstream(std::string(keep) + "/designer-save.png", std::ios::binary) << shot->EncodePNG();
   ASSERT_TRUE(XdoTool({"key", "Return"}));
   std::string saved;
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
@@ -81,6 +83,7 @@ TEST(ReportDesignerOnDisplayTest, ANewReportFromTheMenusIsSavedAndLooksAsOnTheHe
   }
   form->closeDecided = true;
   form->Close(false);
+  std::filesystem::remove_all(twinFolder);
   ExitSampleAndTwin(both);
 }
 

@@ -143,6 +143,10 @@ void CRGBar::Draw(const Rect& r) {
     const Rect row = RowRect(n);
     if (row.bottom <= r.top || row.top >= r.bottom) continue;
     const CRGPart& part = parts[std::size_t(n - 1)];
+    if (selection.HasParts() && n >= selection.firstPart && n <= selection.lastPart) {
+      SetForeColour(SelectionWash(kWhite), 1.0f);
+      FillRect({row.left, row.top, row.right, row.bottom - 1});
+    }
     // The number box and the row's separator.
     SetForeColour(kNumberBox, 1.0f);
     FillRect({row.left, row.top, row.left + numberWidth, row.bottom});
@@ -184,15 +188,14 @@ void CRGBar::Draw(const Rect& r) {
       DrawText(suffix, std::int16_t(std::char_traits<char>::length(suffix)), {x, text.top, text.right, text.bottom},
                'L');
     }
-    if (selection.HasParts() && n >= selection.firstPart && n <= selection.lastPart) {
-      SetForeColour(kNavy, 0.15f);
-      FillRect({row.left, row.top - 1, row.right, row.bottom - 1});
-    }
   }
   UseDefaultColour();
 }
 
 bool CRGBar::DoClick(Point point, const CMachineEvent& event) {
+  // The point comes in the window's coordinates.
+  point = {point.x + originH, point.y + originV};
+  BecomeTarget();
   if (!mForm) return true;
   const std::int32_t row = RowAt(point);
   if (row == 0) {
