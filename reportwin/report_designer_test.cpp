@@ -22,6 +22,7 @@
 #include "storage/plugin_folders.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/machine_event.h"
+#include "ui/framework/view.h"
 
 namespace {
 
@@ -93,6 +94,15 @@ TEST_F(ReportDesignerTest, ANewReportIsDesignedSavedReopenedAndRun) {
   const Rect third = InWindow(*form->bar, form->bar->RowRect(3));
   form->bar->DoClick({third.left + 30, third.top + 5}, CMachineEvent());
   EXPECT_EQ(form->selection.firstPart, 3);
+  // Dragging down with the button held moves the single selection along.
+  const Rect fourth = InWindow(*form->bar, form->bar->RowRect(4));
+  gMouseButtonDown = true;
+  form->bar->MouseMoved({fourth.left + 30, fourth.top + 5}, nullptr);
+  gMouseButtonDown = false;
+  form->bar->DoMouseUp(CMachineEvent());
+  EXPECT_EQ(form->selection.firstPart, 4);
+  EXPECT_EQ(form->selection.lastPart, 4);
+  form->bar->DoClick({third.left + 30, third.top + 5}, CMachineEvent());
   form->DoCommand(kDesignerDelete);
   ASSERT_EQ(form->report.parts.size(), 3u);
   EXPECT_EQ(form->report.parts[2].partKind, kPartLine);

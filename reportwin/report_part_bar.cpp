@@ -208,16 +208,30 @@ bool CRGBar::DoClick(Point point, const CMachineEvent& event) {
     return true;
   }
   DesignerSelection next;
-  if (IsModifierDown(event, 1) && old.HasParts()) {
+  mShift = IsModifierDown(event, 1);
+  if (mShift && old.HasParts()) {
     // The anchor is the old first part, or its last when the click is above the range.
-    const std::int32_t anchor = row < old.firstPart ? old.lastPart : old.firstPart;
-    next.SelectParts(std::min(anchor, row), std::max(anchor, row));
+    mAnchor = row < old.firstPart ? old.lastPart : old.firstPart;
+    next.SelectParts(std::min(mAnchor, row), std::max(mAnchor, row));
   } else {
+    mAnchor = row;
     next.SelectParts(row, row);
   }
   mForm->SetSelection(next);
   return true;
 }
+
+void CRGBar::MouseMoved(Point point, const CRegion* region) {
+  if (!mAnchor || !gMouseButtonDown) return CPanorama::MouseMoved(point, region);
+  const std::int32_t row = RowAt({point.x + originH, point.y + originV});
+  if (row == 0) return;
+  DesignerSelection next;
+  if (mShift) next.SelectParts(std::min(mAnchor, row), std::max(mAnchor, row));
+  else next.SelectParts(row, row);
+  if (!(next == mForm->selection)) mForm->SetSelection(next);
+}
+
+void CRGBar::DoMouseUp(const CMachineEvent&) { mAnchor = 0; }
 
 bool CRGBar::ScrollWheel(bool vertical, std::int32_t amount) {
   if (!vertical || !mForm->body) return true;

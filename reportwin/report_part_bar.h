@@ -27,6 +27,10 @@ class CRGBar : public CPanorama {
   void Draw(const Rect& r) override;
   bool DoClick(Point point, const CMachineEvent& event) override;
   bool ScrollWheel(bool vertical, std::int32_t amount) override;
+  // Dragging with the button down moves the single selected part along, or with Shift
+  // stretches the range from its anchor.
+  void MouseMoved(Point point, const CRegion* region) override;
+  void DoMouseUp(const CMachineEvent& event) override;
 
   // The row (1-based) under a point in pane coordinates; 0 outside the parts.
   std::int32_t RowAt(Point point) const;
@@ -37,4 +41,6 @@ class CRGBar : public CPanorama {
 
  private:
   CRGForm* mForm = nullptr;
+  std::int32_t mAnchor = 0;  // while the button is down: the part the range stretches from
+  bool mShift = false;
 };
