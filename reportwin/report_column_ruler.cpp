@@ -132,10 +132,12 @@ bool CRGRuler::DoClick(Point point, const CMachineEvent& event) {
     return true;
   }
   DesignerSelection next;
-  if (IsModifierDown(event, 1) && old.HasColumns()) {
-    const std::int32_t anchor = c < old.firstColumn ? old.lastColumn : old.firstColumn;
-    next.SelectColumns(std::min(anchor, c), std::max(anchor, c));
+  mShift = IsModifierDown(event, 1);
+  if (mShift && old.HasColumns()) {
+    mAnchor = c < old.firstColumn ? old.lastColumn : old.firstColumn;
+    next.SelectColumns(std::min(mAnchor, c), std::max(mAnchor, c));
   } else {
+    mAnchor = c;
     next.SelectColumns(c, c);
   }
   mForm->SetSelection(next);
@@ -171,12 +173,24 @@ void CRGRuler::MouseMoved(Point point, const CRegion* region) {
     TrackColumnWidth(point.x + originH);
     return;
   }
+  // Without Shift the single selected column follows the pointer; with it the range
+  // stretches from the anchor.
+  if (mAnchor && gMouseButtonDown) {
+    const std::int32_t c = ColumnAt(point.x + originH);
+    if (c == 0) return;
+    DesignerSelection next;
+    if (mShift) next.SelectColumns(std::min(mAnchor, c), std::max(mAnchor, c));
+    else next.SelectColumns(c, c);
+    if (!(next == mForm->selection)) mForm->SetSelection(next);
+    return;
+  }
   CPanorama::MouseMoved(point, region);
 }
 
 void CRGRuler::DoMouseUp(const CMachineEvent& event) {
   if (mResizing) TrackColumnWidth(event.where.x + originH);
   mResizing = 0;
+  mAnchor = 0;
 }
 
 void CRGRuler::EditColumn(std::int32_t column) {

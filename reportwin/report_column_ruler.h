@@ -48,4 +48,6 @@ class CRGRuler : public CPanorama {
   std::int32_t OriginX() const;
   CRGForm* mForm = nullptr;
   std::int32_t mResizing = 0;  // the column whose boundary is dragged
+  std::int32_t mAnchor = 0;    // while selecting with the button down: the range's anchor
+  bool mShift = false;
 };

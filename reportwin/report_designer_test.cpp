@@ -130,6 +130,30 @@ TEST_F(ReportDesignerTest, ANewReportIsDesignedSavedReopenedAndRun) {
     EXPECT_EQ(form->ruler->ColumnAt(left), c);
     EXPECT_EQ(form->ruler->ColumnAt(right), c);
   }
+  // In the ruler: a click selects column 1, Shift-click on 3 selects 1..3; dragging a
+  // boundary sets the width in whole points, never below 1.
+  const Rect first = InWindow(*form->body, form->body->CellRect(1, 1));
+  const Rect last = InWindow(*form->body, form->body->CellRect(3, 1));
+  Rect rulerFrame;
+  form->ruler->GetFrame(rulerFrame);
+  const std::int32_t strip = InWindow(*form->ruler, rulerFrame).bottom - 5;
+  form->ruler->DoClick({first.left + 10, strip}, CMachineEvent());
+  CMachineEvent shift;
+  shift.kind = CMachineEvent::kMouse;
+  shift.wParam = MK_SHIFT;
+  form->ruler->DoClick({last.left + 10, strip}, shift);
+  EXPECT_EQ(form->selection.firstColumn, 1);
+  EXPECT_EQ(form->selection.lastColumn, 3);
+  form->ruler->DoClick({first.right, strip}, CMachineEvent());
+  gMouseButtonDown = true;
+  form->ruler->MouseMoved({first.left - 40, strip}, nullptr);
+  EXPECT_EQ(form->report.columns[0].width, 90) << "a width at or below 0 is ignored";
+  form->ruler->MouseMoved({first.left + 60, strip}, nullptr);
+  gMouseButtonDown = false;
+  form->ruler->DoMouseUp(CMachineEvent{.where = {first.left + 60, strip}});
+  EXPECT_EQ(form->report.columns[0].width, 60);
+  form->report.columns[0].width = 90;
+  form->SetSelection({});
   ws.RunUntilIdle();
   ImageSurface* picture = ws.GetWindowImage(frame);
   ASSERT_NE(picture, nullptr);
