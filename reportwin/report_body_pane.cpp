@@ -298,3 +298,7 @@ void CRGBodyPane::EditCell(std::int32_t column, std::int32_t part) {
   }
   Refresh();
 }
+
+void CRGBodyPane::ShowContextMenu(Point point, const CMachineEvent&) {
+  ShowDesignerContextMenu(*this, point, {18, 19, 20, 0, 3008, 3009, 21, 3010});
+}

@@ -25,6 +25,8 @@ class CRGBodyPane : public CPanorama {
   void InitBody(CView* enclosure, CRGForm* form, const Rect& frame);
 
   void Draw(const Rect& r) override;
+  bool HasContextMenu() const override { return true; }
+  void ShowContextMenu(Point point, const CMachineEvent& event) override;
   bool DoClick(Point point, const CMachineEvent& event) override;
   void ScrollByUnits(std::int32_t dh, std::int32_t dv, bool redraw, bool updateNow) override;
   using CPanorama::ScrollByUnits;

@@ -198,3 +198,7 @@ void CRGRuler::EditColumn(std::int32_t column) {
   if (mForm->OpenColumnSettings(column)) mForm->MarkModified();
   mForm->ReportChanged();
 }
+
+void CRGRuler::ShowContextMenu(Point point, const CMachineEvent&) {
+  ShowDesignerContextMenu(*this, point, {19, 20, 0, 3008, 3009, 3011, 3010});
+}

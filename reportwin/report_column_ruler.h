@@ -29,6 +29,8 @@ class CRGRuler : public CPanorama {
   void InitRuler(CView* enclosure, CRGForm* form, const Rect& frame);
 
   void Draw(const Rect& r) override;
+  bool HasContextMenu() const override { return true; }
+  void ShowContextMenu(Point point, const CMachineEvent& event) override;
   bool DoClick(Point point, const CMachineEvent& event) override;
   void MouseMoved(Point point, const CRegion* region) override;
   void DoMouseUp(const CMachineEvent& event) override;

@@ -20,6 +20,7 @@
 #include "storage/plugin_folders.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/window.h"
 
@@ -31,6 +32,15 @@ constexpr OSErr kFileNotFound = -43;
 constexpr std::int32_t kCloseWindow = 4, kExit = 1;
 
 }  // namespace
+
+void ShowDesignerContextMenu(CPane& pane, Point point, std::initializer_list<std::int32_t> commands) {
+  if (gBartender) gBartender->UpdateMenus();
+  auto* menu = new CContextMenu;
+  menu->AddItems(commands);
+  const std::int32_t command = menu->Show(pane.LocalToScreen(point));
+  menu->Dispose();
+  if (command) pane.DoCommand(command);
+}
 
 std::string ReportWindowTitle(const std::string& path) {
   return path.empty() ? "Untitled Report" : fs::path(path).filename().string();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -102,6 +103,10 @@ class CRGForm : public CDocumentForm {
 
   CScrollPane* mScroller = nullptr;
 };
+
+// A pane's context menu of the designer's commands (0: a separator) at the pane point; the
+// command chosen goes to the pane's command chain.
+void ShowDesignerContextMenu(CPane& pane, Point point, std::initializer_list<std::int32_t> commands);
 
 // The title of a report window: the file's name, "Untitled Report" without one.
 std::string ReportWindowTitle(const std::string& path);

@@ -244,3 +244,7 @@ void CRGBar::EditPart(std::int32_t n) {
   mForm->MarkModified();
   mForm->ReportChanged();
 }
+
+void CRGBar::ShowContextMenu(Point point, const CMachineEvent&) {
+  ShowDesignerContextMenu(*this, point, {19, 20, 0, 3008, 3009, 3011, 3010});
+}

@@ -25,6 +25,8 @@ class CRGBar : public CPanorama {
   void InitBar(CView* enclosure, CRGForm* form, const Rect& frame);
 
   void Draw(const Rect& r) override;
+  bool HasContextMenu() const override { return true; }
+  void ShowContextMenu(Point point, const CMachineEvent& event) override;
   bool DoClick(Point point, const CMachineEvent& event) override;
   bool ScrollWheel(bool vertical, std::int32_t amount) override;
   // Dragging with the button down moves the single selected part along, or with Shift
