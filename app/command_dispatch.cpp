@@ -79,6 +79,7 @@
 #include "recwin/tax_rates_window.h"
 #include "recwin/timesheet_window.h"
 #include "recwin/wip_journal_window.h"
+#include "reportwin/report_document_windows.h"
 #include "scriptwin/script_editor.h"
 #include "scriptwin/script_editor_doc.h"
 #include "scriptwin/signing_window.h"
@@ -649,6 +650,12 @@ void NewScript(const AppCommandRow& row, AppCommandOutcome& outcome) {
   outcome.ran = OpenNewScriptDocument() != nullptr;
 }
 
+// New Report: the report designer on a new report.
+void NewReport(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = OpenNewReportWindow() != nullptr;
+}
+
 void SaveCopy(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = SaveACopyCommand(); }
 void Backup(const AppCommandRow& row, AppCommandOutcome& outcome) {
   outcome.ran = BackupCommand([&] { return PassGuard(row, outcome); });
@@ -669,7 +676,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"another-list", AnotherList},
       {"chart-list", ChartList},
       {"new-document", NewDocument},
-      {"new-report", Window},
+      {"new-report", NewReport},
       {"new-report-chain", Window},
       {"new-analysis", NewAnalysis},
       {"new-custom-form", NewCustomForm},

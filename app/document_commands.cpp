@@ -25,6 +25,8 @@
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/script_name_tables.h"
 #include "scriptwin/script_editor.h"
+#include "reports/report_file.h"
+#include "reportwin/report_document_windows.h"
 #include "scriptwin/script_editor_doc.h"
 #include "banking/statement_coding_window.h"
 #include "storage/plugin_folders.h"
@@ -215,6 +217,9 @@ bool OpenDocumentCommand(const std::string& given) {
   if (type == MakeFourCharCode("Form")) return OpenFormsDocument(path) != nullptr;
   // A script opens in a script document window.
   if (type == MakeFourCharCode("BVsl")) return OpenScriptDocument(path) != nullptr;
+  // A custom report opens in the report designer.
+  if ((type == kCustomReportType || type == kNonMenuReportType) && gWindowSystem && !HeadlessFlag)
+    return OpenReportDocumentWindow(path) != nullptr;
   // A bank statement opens in the Statement Coding window of the open document, loaded.
   if (IsStatementFilePath(path) && CurrentDocumentFile && gWindowSystem && !HeadlessFlag) return OpenStatementCodingWindow(path) != nullptr;
   if (type != kDocumentType && !PluginInstallFolder(type).empty()) {

@@ -8,6 +8,7 @@
 #include "ui/framework/file_dialogs.h"
 #include "platform/ui_port.h"
 
+#include <filesystem>
 #include <string>
 
 #include "controls/form_items.h"
@@ -76,6 +77,8 @@ bool AskTextFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defa
   if (params.title.empty()) params.title = save ? "Save" : "Open";
   if (defaultName) params.fileName = PStrToString(defaultName);
   params.save = save;
+  // A spec given in advance names the folder the dialog opens in.
+  if (!spec.IsEmpty()) params.folder = std::filesystem::path(spec.GetPathString()).parent_path().string();
   params.filters.clear();
   for (int i = 0; i < count; ++i) {
     const std::string extension = FileTypeExtension(types[i]);

@@ -99,13 +99,15 @@ CTextFile* AskSaveTextFile(ConstStr255Param defaultName) {
   return CreateChosenFile(spec, kText);
 }
 
-std::string AskSaveFilePath(const char* prompt, const std::string& defaultName) {
+std::string AskSaveFilePath(const char* prompt, const std::string& defaultName, const std::string& folder) {
   const std::size_t dot = defaultName.rfind('.');
   const FourCharCode type = dot == std::string::npos ? 0 : FileTypeFromExtension(defaultName.substr(dot + 1));
   const FourCharCode types[] = {type != 0 ? type : kText};
   Str255 name;
   StringToPStr(defaultName, name);
   CFileSpec spec;
+  // The dialog opens in the folder of the path it is given.
+  if (!folder.empty()) spec.SetPath((folder + "/" + defaultName).c_str());
   if (!AskSaveSpec(spec, prompt, name, types, 1)) return {};
   return spec.GetPathString();
 }

@@ -41,8 +41,9 @@ CTextFile* AskSaveTextOrHTMLFile(ConstStr255Param defaultName, bool* html);
 CTextFile* AskSaveFileAndFormat(ConstStr255Param defaultName, bool* xml);
 
 // The path of a new file under the prompt, offering defaultName and its extension's file
-// type; empty when cancelled (or headless). Nothing is created.
-std::string AskSaveFilePath(const char* prompt, const std::string& defaultName);
+// type; empty when cancelled (or headless). Nothing is created. The dialog starts in
+// folder when one is given.
+std::string AskSaveFilePath(const char* prompt, const std::string& defaultName, const std::string& folder = "");
 
 // The path of an existing file of the type chosen under the prompt; empty when cancelled
 // (or headless).

@@ -1,0 +1,277 @@
+// The report designer on the headless host over the sample: File > New > Report opens a new
+// report; parts and columns appended and one deleted; the bar's rows level with the body's
+// and the ruler's columns with its slots (golden picture); Save names a file in the custom
+// Reports folder; File > Open shows the same report again (an open one comes forward) and
+// the saved file runs; closing a changed report asks to save; a missing file does not open.
+#include "reportwin/report_designer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/command_dispatch.h"
+#include "app/document_commands.h"
+#include "app/sample_app_test_fixture.h"
+#include "platform/ui_port.h"
+#include "reports/report_file.h"
+#include "reports/run/report_run.h"
+#include "reportwin/report_body_pane.h"
+#include "reportwin/report_column_ruler.h"
+#include "reportwin/report_document_windows.h"
+#include "reportwin/report_part_bar.h"
+#include "storage/plugin_folders.h"
+#include "storage/text_file_prompts.h"
+#include "ui/framework/machine_event.h"
+#include "ui/framework/view.h"
+
+namespace {
+
+constexpr std::int32_t kNewReport = 12601;
+
+std::string sSavePath, sOffered;
+bool AnswerSave(CFileSpec& spec, ConstStr255Param, ConstStr255Param, const FourCharCode*, int) {
+  sOffered = spec.GetPathString();
+  return !sSavePath.empty() && spec.SetPath(sSavePath.c_str());
+}
+
+class ReportDesignerTest : public SampleAppTest {
+ protected:
+  void SetUp() override {
+    SampleAppTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetUpPlugInFolders();
+    ASSERT_TRUE(EnsureCustomPluginsFolder());
+    reports = PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString();
+    dialogs.askSave = AnswerSave;
+    SetTextFileDialogs(&dialogs);
+  }
+  void TearDown() override {
+    SetTextFileDialogs(nullptr);
+    sSavePath.clear();
+    SampleAppTest::TearDown();
+  }
+  CRGForm* NewReport() {
+    const std::size_t before = OpenReportWindows().size();
+    EXPECT_TRUE(DispatchAppCommand(kNewReport).ran);
+    return OpenReportWindows().size() == before + 1 ? OpenReportWindows().back() : nullptr;
+  }
+  // A pane's rectangle in its window's client coordinates.
+  static Rect InWindow(const CPane& pane, const Rect& r) { return r.Offset(-pane.originH, -pane.originV); }
+  std::string reports;
+  TextFileDialogs dialogs;
+};
+
+TEST_F(ReportDesignerTest, ANewReportIsDesignedSavedReopenedAndRun) {
+  CRGForm* form = NewReport();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->body && form->ruler && form->bar);
+  EXPECT_EQ(CWindow::GetTitle(form->window), "Untitled Report");
+  ASSERT_EQ(form->report.parts.size(), 1u);
+  ASSERT_EQ(form->report.columns.size(), 1u);
+  EXPECT_EQ(form->report.columns[0].ident, "COL1");
+  EXPECT_EQ(form->report.reportFlags, kNewReportFlags);
+
+  // Append Part three times and Append Column twice; each new one is selected.
+  for (int i = 0; i < 3; ++i) form->DoCommand(kDesignerAppendPart);
+  EXPECT_EQ(form->selection.firstPart, 4);
+  for (int i = 0; i < 2; ++i) form->DoCommand(kDesignerAppendColumn);
+  EXPECT_EQ(form->selection.firstColumn, 3);
+  ASSERT_EQ(form->report.parts.size(), 4u);
+  ASSERT_EQ(form->report.columns.size(), 3u);
+  EXPECT_EQ(form->report.columns[2].ident, "COL3");
+  EXPECT_TRUE(form->modified);
+
+  // The parts: a heading, an account line, a part to delete, a line; column 1 the code.
+  form->report.parts[0].SetSpecText("Designer Heading");
+  form->report.parts[1].partKind = kPartAccountsOfType;
+  form->report.parts[1].SetSpecText("IN");
+  form->report.parts[2].SetSpecText("Deleted");
+  form->report.parts[3].partKind = kPartLine;
+  form->report.columns[0].columnType = 0;
+  form->report.columns[0].heading = "Code";
+  form->report.columns[1].heading = "Amount";
+  form->SetSelection({});
+  const Rect third = InWindow(*form->bar, form->bar->RowRect(3));
+  form->bar->DoClick({third.left + 30, third.top + 5}, CMachineEvent());
+  EXPECT_EQ(form->selection.firstPart, 3);
+  // Dragging down with the button held moves the single selection along.
+  const Rect fourth = InWindow(*form->bar, form->bar->RowRect(4));
+  gMouseButtonDown = true;
+  form->bar->MouseMoved({fourth.left + 30, fourth.top + 5}, nullptr);
+  gMouseButtonDown = false;
+  form->bar->DoMouseUp(CMachineEvent());
+  EXPECT_EQ(form->selection.firstPart, 4);
+  EXPECT_EQ(form->selection.lastPart, 4);
+  form->bar->DoClick({third.left + 30, third.top + 5}, CMachineEvent());
+  form->DoCommand(kDesignerDelete);
+  ASSERT_EQ(form->report.parts.size(), 3u);
+  EXPECT_EQ(form->report.parts[2].partKind, kPartLine);
+  EXPECT_TRUE(form->selection.Empty());
+
+  // A click in the body selects a cell position; Down moves it a part down.
+  const Rect slot = InWindow(*form->body, form->body->CellRect(2, 2));
+  form->body->DoClick({slot.left + 4, slot.top + 4}, CMachineEvent());
+  EXPECT_EQ(form->selection.cellColumn, 2);
+  EXPECT_EQ(form->selection.cellPart, 2);
+  form->DoKeyDown(31, CMachineEvent());
+  EXPECT_EQ(form->selection.cellPart, 3);
+  form->SetSelection({});
+
+  // Bar rows are level with body rows, ruler columns with body slots.
+  for (std::int32_t p = 1; p <= 3; ++p) {
+    const Rect row = InWindow(*form->bar, form->bar->RowRect(p));
+    const Rect cell = InWindow(*form->body, form->body->CellRect(1, p));
+    EXPECT_EQ(row.top, cell.top) << "part " << p;
+  }
+  for (std::int32_t c = 1; c <= 3; ++c) {
+    const Rect cell = InWindow(*form->body, form->body->CellRect(c, 1));
+    // The ruler's column under the slot's first and last pixel column.
+    const std::int32_t left = cell.left + form->ruler->originH, right = cell.right - 1 + form->ruler->originH;
+    EXPECT_EQ(form->ruler->ColumnAt(left), c);
+    EXPECT_EQ(form->ruler->ColumnAt(right), c);
+  }
+  // In the ruler: a click selects column 1, Shift-click on 3 selects 1..3; dragging a
+  // boundary sets the width in whole points, never below 1.
+  const Rect first = InWindow(*form->body, form->body->CellRect(1, 1));
+  const Rect last = InWindow(*form->body, form->body->CellRect(3, 1));
+  Rect rulerFrame;
+  form->ruler->GetFrame(rulerFrame);
+  const std::int32_t strip = InWindow(*form->ruler, rulerFrame).bottom - 5;
+  form->ruler->DoClick({first.left + 10, strip}, CMachineEvent());
+  CMachineEvent shift;
+  shift.kind = CMachineEvent::kMouse;
+  shift.wParam = MK_SHIFT;
+  form->ruler->DoClick({last.left + 10, strip}, shift);
+  EXPECT_EQ(form->selection.firstColumn, 1);
+  EXPECT_EQ(form->selection.lastColumn, 3);
+  form->ruler->DoClick({first.right, strip}, CMachineEvent());
+  gMouseButtonDown = true;
+  form->ruler->MouseMoved({first.left - 40, strip}, nullptr);
+  EXPECT_EQ(form->report.columns[0].width, 90) << "a width at or below 0 is ignored";
+  form->ruler->MouseMoved({first.left + 60, strip}, nullptr);
+  gMouseButtonDown = false;
+  form->ruler->DoMouseUp(CMachineEvent{.where = {first.left + 60, strip}});
+  EXPECT_EQ(form->report.columns[0].width, 60);
+  form->report.columns[0].width = 90;
+  form->SetSelection({});
+  ws.RunUntilIdle();
+  ImageSurface* picture = ws.GetWindowImage(frame);
+  ASSERT_NE(picture, nullptr);
+  ExpectGolden(*picture, "report_designer", "reportwin");
+
+  // Save asks for a name in the custom Reports folder and writes the file.
+  const std::string path = reports + "/Designed Report.crep";
+  sSavePath = path;
+  form->DoCommand(kDesignerSave);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(sOffered, reports + "/Untitled Report.crep") << "the dialog opens in the custom Reports folder";
+  EXPECT_FALSE(form->modified);
+  EXPECT_EQ(CWindow::GetTitle(form->window), "Designed Report.crep");
+  const CReportDocument saved = form->report;
+
+  // File > Open of the file brings its open window forward; after closing, it opens anew
+  // showing the same report.
+  EXPECT_TRUE(OpenDocumentCommand(path));
+  EXPECT_EQ(OpenReportWindows().size(), 1u);
+  ASSERT_TRUE(form->Close(false));
+  EXPECT_TRUE(OpenReportWindows().empty());
+  EXPECT_TRUE(OpenDocumentCommand(path));
+  ASSERT_EQ(OpenReportWindows().size(), 1u);
+  CRGForm* again = OpenReportWindows().back();
+  EXPECT_EQ(again->report.parts, saved.parts);
+  EXPECT_EQ(again->report.columns, saved.columns);
+  EXPECT_EQ(again->report.reportFlags, saved.reportFlags);
+  EXPECT_FALSE(again->modified);
+
+  // The saved report runs by name.
+  std::string text;
+  ReportRequest request;
+  request.destination = 4;
+  request.output = &text;
+  request.from = request.to = 201;
+  EXPECT_TRUE(RunReportFile("Designed Report", &request, nullptr));
+  EXPECT_NE(text.find("Designer Heading"), std::string::npos) << text;
+  ASSERT_TRUE(again->Close(false));
+}
+
+TEST_F(ReportDesignerTest, ClosingAChangedReportAsksToSave) {
+  CRGForm* form = NewReport();
+  ASSERT_NE(form, nullptr);
+  form->DoCommand(kDesignerAppendPart);
+  ASSERT_TRUE(form->modified);
+  TheHeadlessUIPort().QueueAnswer(2);  // Cancel
+  EXPECT_FALSE(form->Close(false));
+  ASSERT_EQ(OpenReportWindows().size(), 1u);
+  // Save with the dialog cancelled keeps it open and changed.
+  TheHeadlessUIPort().QueueAnswer(1);
+  EXPECT_FALSE(form->Close(false));
+  EXPECT_TRUE(form->modified);
+  // Save naming a file closes it, the file written.
+  sSavePath = reports + "/Closed.crep";
+  TheHeadlessUIPort().QueueAnswer(1);
+  EXPECT_TRUE(form->Close(false));
+  EXPECT_TRUE(OpenReportWindows().empty());
+  CReportDocument read;
+  ASSERT_EQ(LoadReportFile(sSavePath, read), noErr);
+  EXPECT_EQ(read.parts.size(), 2u);
+}
+
+TEST_F(ReportDesignerTest, SelectionCommandsActOnPartsColumnsAndCells) {
+  CRGForm* form = NewReport();
+  ASSERT_NE(form, nullptr);
+  form->DoCommand(kDesignerAppendPart);
+  form->DoCommand(kDesignerSelectAll);
+  EXPECT_EQ(form->selection.firstPart, 1);
+  EXPECT_EQ(form->selection.lastPart, 2);
+  // Duplicate needs exactly one; Tab with parts does nothing.
+  form->DoCommand(kDesignerDuplicate);
+  EXPECT_EQ(form->report.parts.size(), 2u);
+  form->DoKeyDown(9, CMachineEvent());
+  EXPECT_EQ(form->selection.lastPart, 2);
+  // One column: Duplicate inserts COL2 right of it and selects it; Left moves back to COL1.
+  form->SetSelection({});
+  DesignerSelection column;
+  column.SelectColumns(1, 1);
+  form->SetSelection(column);
+  form->DoCommand(kDesignerDuplicate);
+  ASSERT_EQ(form->report.columns.size(), 2u);
+  EXPECT_EQ(form->report.columns[1].ident, "COL2");
+  EXPECT_EQ(form->selection.firstColumn, 2);
+  form->DoKeyDown(28, CMachineEvent());
+  EXPECT_EQ(form->selection.firstColumn, 1);
+  // New with a column selected inserts before it.
+  form->DoCommand(kDesignerNew);
+  ASSERT_EQ(form->report.columns.size(), 3u);
+  EXPECT_EQ(form->report.columns[0].ident, "COL3");
+  // A cell position on a heading: Delete removes its cell and keeps the position.
+  CRGCell cell;
+  cell.partNumber = 1;
+  cell.columnNumber = 2;
+  ASSERT_TRUE(form->report.AddCell(cell));
+  DesignerSelection position;
+  position.SelectCell(2, 1);
+  form->SetSelection(position);
+  form->DoCommand(kDesignerDelete);
+  EXPECT_TRUE(form->report.cells.empty());
+  EXPECT_EQ(form->selection, position);
+  // Enter with nothing selected does nothing.
+  form->SetSelection({});
+  form->DoKeyDown(3, CMachineEvent());
+  EXPECT_TRUE(form->selection.Empty());
+  form->closeDecided = true;
+  ASSERT_TRUE(form->Close(false));
+}
+
+TEST_F(ReportDesignerTest, AMissingOrRunOnlyFileDoesNotOpen) {
+  TheHeadlessUIPort().QueueAnswer(1);
+  EXPECT_EQ(OpenReportDocumentWindow(reports + "/No Such Report.crep"), nullptr);
+  CReportDocument runOnly;
+  runOnly.parts.resize(1);
+  runOnly.reportFlags |= kReportRunOnly;
+  ASSERT_EQ(SaveReportFile(runOnly, reports + "/Run Only.crep"), noErr);
+  TheHeadlessUIPort().QueueAnswer(1);
+  EXPECT_EQ(OpenReportDocumentWindow(reports + "/Run Only.crep"), nullptr);
+  EXPECT_TRUE(OpenReportWindows().empty());
+}
+
+}  // namespace
