@@ -14,6 +14,9 @@
 #include "reports/report_file.h"
 #include "reports/report_folders.h"
 #include "reports/report_preferences.h"
+#include "reportwin/cell_settings_window.h"
+#include "reportwin/column_settings_window.h"
+#include "reportwin/part_settings_window.h"
 #include "reportwin/report_body_pane.h"
 #include "reportwin/report_column_ruler.h"
 #include "reportwin/report_part_bar.h"
@@ -171,19 +174,20 @@ void CRGForm::RevealSelection() {
   else if (spanV > 0 && row >= top + spanV) body->ScrollTo({body->position.x, row - spanV + 1}, true);
 }
 
-bool CRGForm::OpenPartSettings(std::int32_t) {
-  if (!HeadlessFlag) SysBeep();
-  return false;
+// Parts and columns are numbered from 1 here, cells are indices of the report's list.
+bool CRGForm::OpenPartSettings(std::int32_t part) {
+  if (part < 1 || std::size_t(part) > report.parts.size()) return false;
+  return EditPartSettings(report, std::size_t(part - 1));
 }
 
-bool CRGForm::OpenCellSettings(std::int32_t) {
-  if (!HeadlessFlag) SysBeep();
-  return false;
+bool CRGForm::OpenCellSettings(std::int32_t cell) {
+  if (cell < 0 || std::size_t(cell) >= report.cells.size()) return false;
+  return EditCellSettings(report, std::size_t(cell));
 }
 
-bool CRGForm::OpenColumnSettings(std::int32_t) {
-  if (!HeadlessFlag) SysBeep();
-  return false;
+bool CRGForm::OpenColumnSettings(std::int32_t column) {
+  if (column < 1 || std::size_t(column) > report.columns.size()) return false;
+  return EditColumnSettings(report, std::size_t(column - 1));
 }
 
 void CRGForm::NewObject() {

@@ -88,7 +88,8 @@ class CRGForm : public CDocumentForm {
   friend class CRGBodyPane;
   friend class CRGRuler;
 
-  // The settings windows of a part, a cell and a column (true when OK changed them).
+  // The settings windows of a part and a column (numbered from 1) and a cell (an index of
+  // the report's cells); true when OK changed them.
   bool OpenPartSettings(std::int32_t part);
   bool OpenCellSettings(std::int32_t cell);
   bool OpenColumnSettings(std::int32_t column);

@@ -4,6 +4,8 @@
 // Reports folder; File > Open shows the same report again (an open one comes forward) and
 // the saved file runs; closing a changed report asks to save; a missing file does not open.
 #include "reportwin/report_designer.h"
+#include "reportwin/column_settings_window.h"
+#include "reportwin/part_settings_window.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +260,39 @@ TEST_F(ReportDesignerTest, SelectionCommandsActOnPartsColumnsAndCells) {
   form->SetSelection({});
   form->DoKeyDown(3, CMachineEvent());
   EXPECT_TRUE(form->selection.Empty());
+  form->closeDecided = true;
+  ASSERT_TRUE(form->Close(false));
+}
+
+// Modify on a selected part or column opens its settings window; what OK writes is the
+// designer's report, marked changed; Escape changes nothing.
+TEST_F(ReportDesignerTest, ModifyOpensThePartAndColumnSettings) {
+  CRGForm* form = NewReport();
+  ASSERT_NE(form, nullptr);
+  form->DoCommand(kDesignerAppendPart);
+  DesignerSelection part;
+  part.SelectParts(2, 2);
+  form->SetSelection(part);
+  const auto heading = [](CRGPartForm& settings) {
+    settings.SetTextString(CRGPartForm::E_HEADING, "Second heading");
+    settings.ItemHit(CRGPartForm::E_HEADING);
+    settings.HitDefaultButton();
+  };
+  RunAnswering<CRGPartForm>(heading, VK_SHIFT, [&] {
+    form->DoCommand(kDesignerModify);
+    return true;
+  });
+  EXPECT_EQ(form->report.parts[1].SpecText(), "Second heading");
+  DesignerSelection column;
+  column.SelectColumns(1, 1);
+  form->SetSelection(column);
+  const std::string before = form->report.columns[0].heading;
+  RunAnswering<CRGColForm>([](CRGColForm& settings) { settings.SetTextString(CRGColForm::E_HEADING, "Changed"); },
+                           VK_ESCAPE, [&] {
+                             form->DoCommand(kDesignerModify);
+                             return true;
+                           });
+  EXPECT_EQ(form->report.columns[0].heading, before);
   form->closeDecided = true;
   ASSERT_TRUE(form->Close(false));
 }
