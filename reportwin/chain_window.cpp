@@ -18,6 +18,7 @@
 #include "reports/report_file.h"
 #include "reports/run/report_run.h"
 #include "reportwin/chain_link_settings.h"
+#include "reportwin/report_preferences_window.h"
 #include "storage/plugin_folders.h"
 #include "storage/temp_folder.h"
 #include "storage/text_file_prompts.h"
@@ -298,6 +299,18 @@ void CChainForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
       break;
     case kClearCommand:
       break;
+    case kSettingsCommand: {
+      // Only the low eight bits of the flags are kept by the file; "Run on server if
+      // possible" lives only as long as the window.
+      ReportPreferences prefs{mChain.reportFlags | mServerFlag, mChain.Separate(), false};
+      if (EditChainPreferences(prefs)) {
+        mChain.reportFlags = std::uint8_t(prefs.flags & 0xFF);
+        mServerFlag = prefs.flags & 0x2000;
+        mChain.SetSeparate(prefs.separate);
+        MarkModified();
+      }
+      break;
+    }
     case kHelpTextCommand: {
       HelpTextRecord record;
       record.text = mChain.description.value_or("");
@@ -325,6 +338,7 @@ void CChainForm::UpdateMenus() {
   SetMenuCommandText(kSaveAsCommand, "Save Report Chain As...");
   if (CurrentDocumentFile) EnableMenuCommand(kPrintCommandId);
   EnableMenuCommand(kHelpTextCommand);
+  EnableMenuCommand(kSettingsCommand);
 }
 
 void CChainForm::Accept() {

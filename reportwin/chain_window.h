@@ -6,7 +6,8 @@
 // moves it, "Settings…" (or a double click) edits a link's settings (chain_link_settings.h).
 // File > Save Report Chain writes the chain (untitled: asked for a name in the custom
 // Reports folder, which is made when missing), Print runs it into the preview (the links
-// in order, once per period), Set Help Text edits its description and version. Closing a
+// in order, once per period), Settings its time interval and separate reports (report_preferences_window.h),
+// Set Help Text its description and version. Closing a
 // modified chain asks to save it. Main thread.
 #pragma once
 
@@ -80,6 +81,7 @@ class CChainForm : public CDocumentForm {
   std::string mPath;
   CReportChain mChain;
   std::int16_t mWhere = 1;
+  std::uint32_t mServerFlag = 0;  // "Run on server if possible" while the window is open
   CTextRowsPane* mReports = nullptr;
   CChainListPane* mLinks = nullptr;
 };

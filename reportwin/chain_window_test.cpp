@@ -17,6 +17,7 @@
 #include "platform/ui_port.h"
 #include "reports/report_file.h"
 #include "reportwin/chain_link_settings.h"
+#include "reportwin/report_preferences_window.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/pane.h"
 
@@ -179,6 +180,30 @@ TEST_F(ChainWindowTest, RemovingAndClosingAModifiedChainAsksToSaveIt) {
   chain->DoCommand(kCloseWindow);
   EXPECT_EQ(FrontChain(), nullptr);
   EXPECT_FALSE(std::filesystem::exists(reports + "/Untitled Report Chain.rchn"));
+}
+
+TEST_F(ChainWindowTest, SettingsChooseTheTimeIntervalAndSeparateReportsKeptBySaving) {
+  CChainForm* chain = OpenReportChainWindow("");
+  ASSERT_NE(chain, nullptr);
+  EXPECT_TRUE(RunAnswering<CRepExpertPrefs>(
+      [](CRepExpertPrefs& prefs) {
+        EXPECT_TRUE(prefs.IsSet(CRepExpertPrefs::R_PER2)) << "a new chain asks for from and to";
+        prefs.SelectRadio(CRepExpertPrefs::R_PER1);
+        prefs.SetChecked(CRepExpertPrefs::C_PAGEBRK, true);
+      },
+      kReturnKey,
+      [&] {
+        chain->DoCommand(30704);
+        return gLastFormAccepted;
+      }));
+  EXPECT_TRUE(chain->modified);
+  const std::string path = reports + "/Separate.rchn";
+  ASSERT_TRUE(chain->SaveTo(path));
+  chain->DoCommand(kCloseWindow);
+  CReportChain saved;
+  ASSERT_EQ(saved.Read(path), noErr);
+  EXPECT_EQ(saved.reportFlags & 0x07, 0x02) << "one period only";
+  EXPECT_TRUE(saved.Separate());
 }
 
 TEST_F(ChainWindowTest, AFileThatIsNoChainDoesNotOpen) {
