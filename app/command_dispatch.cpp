@@ -100,6 +100,7 @@
 #include "lists/custom_choose_list.h"
 #include "ui/designer/forms_doc.h"
 #include "ui/designer/program_layouts.h"
+#include "reportwin/chain_window.h"
 
 namespace {
 
@@ -666,6 +667,12 @@ void Users(const AppCommandRow& row, AppCommandOutcome& outcome) {
 }
 void SwitchUser(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = SwitchUserCommand(); }
 
+// New Report Chain: an untitled chain window. A run without windows has none to show.
+void NewReportChain(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = OpenReportChainWindow("") != nullptr;
+}
+
 void WindowCommand(const AppCommandRow&, AppCommandOutcome&) {}  // the front window's, never ours
 
 const std::map<std::string, Handler>& Handlers() {
@@ -677,7 +684,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"chart-list", ChartList},
       {"new-document", NewDocument},
       {"new-report", NewReport},
-      {"new-report-chain", Window},
+      {"new-report-chain", NewReportChain},
       {"new-analysis", NewAnalysis},
       {"new-custom-form", NewCustomForm},
       {"edit-window-layout", EditWindowLayout},

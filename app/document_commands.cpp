@@ -44,6 +44,8 @@
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 #include "ui/designer/forms_doc.h"
+#include "reportwin/chain_window.h"
+#include "reports/report_file.h"
 
 namespace {
 
@@ -217,9 +219,10 @@ bool OpenDocumentCommand(const std::string& given) {
   if (type == MakeFourCharCode("Form")) return OpenFormsDocument(path) != nullptr;
   // A script opens in a script document window.
   if (type == MakeFourCharCode("BVsl")) return OpenScriptDocument(path) != nullptr;
-  // A custom report opens in the report designer.
+  // A custom report opens in the report designer, a report chain in the chain window.
   if ((type == kCustomReportType || type == kNonMenuReportType) && gWindowSystem && !HeadlessFlag)
     return OpenReportDocumentWindow(path) != nullptr;
+  if (type == kReportChainType && gWindowSystem) return OpenReportChainWindow(path) != nullptr;
   // A bank statement opens in the Statement Coding window of the open document, loaded.
   if (IsStatementFilePath(path) && CurrentDocumentFile && gWindowSystem && !HeadlessFlag) return OpenStatementCodingWindow(path) != nullptr;
   if (type != kDocumentType && !PluginInstallFolder(type).empty()) {

@@ -20,12 +20,7 @@ TEST(ReportIndexOnDisplayTest, TheIndexFromTheReportsMenuLooksAsOnTheHeadlessHos
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-  // Both list the sample's custom reports only: the standard set is looked for where there
-  // is none.
-  setenv("Brantovale_StandardPlugInsLocation", "/nonexistent-standard-plug-ins", 1);
-  struct Unset {
-    ~Unset() { unsetenv("Brantovale_StandardPlugInsLocation"); }
-  } unset;
+  const WithoutStandardPlugIns customReportsOnly;
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
 

@@ -42,6 +42,13 @@ struct SampleOnDisplayAndTwin {
   }
 };
 
+// While it lives the program and its twin look for the standard plug-ins where there are
+// none, so that both list the sample's custom reports only.
+struct WithoutStandardPlugIns {
+  WithoutStandardPlugIns() { setenv("Brantovale_StandardPlugInsLocation", "/nonexistent-standard-plug-ins", 1); }
+  ~WithoutStandardPlugIns() { unsetenv("Brantovale_StandardPlugInsLocation"); }
+};
+
 // Starts the program and its twin; a step that fails is a fatal failure of the calling test.
 // prepareHome, when given, readies the program's HOME before it starts (its settings).
 inline void StartSampleAndTwin(SampleOnDisplayAndTwin& both,
