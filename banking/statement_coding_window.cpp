@@ -9,6 +9,7 @@
 
 #include "accounting/new_period.h"
 #include "accounting/periods.h"
+#include "banking/auto_allocation_rule_window.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "documents/global.h"
@@ -253,6 +254,7 @@ void CQIFForm::ItemHit(std::int16_t item) {
 
 void CQIFForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (command == kApplyNamedAllocationCommand) return ApplyRuleToCurrentLine();
+  if (command == kMakeAllocationRuleCommand) return MakeRuleFromCurrentLine();
   if (mList && command == std::int32_t(L_LIST | kCellNoticeBit)) return LinesChanged();
   CForm::DoCommand(command, a, b);
 }
@@ -292,6 +294,12 @@ void CQIFForm::ApplyRuleToCurrentLine() {
   }
   mList->ApplyRule(row, *rule);
   SetTextString(T_STATUS, "Applied rule for " + rule->matchFunction);
+}
+
+void CQIFForm::MakeRuleFromCurrentLine() {
+  if (!mList || mList->Rows().empty()) return;
+  const std::int32_t row = mList->currentCell.row >= 0 ? mList->currentCell.row : 0;
+  RunAutoAllocationRuleWindow(RuleFromStatementLine(mList->Rows(), std::size_t(row)));
 }
 
 // ---- Loading ----
