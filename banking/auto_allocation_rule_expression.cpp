@@ -1,5 +1,6 @@
 #include "banking/auto_allocation_rule_expression.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -22,18 +23,6 @@ constexpr std::int32_t kRelationTokens[] = {kTokenEqual,       kTokenNotEqual,  
 constexpr const char* kRowNames[] = {"NameOrMemo", "Memo", "Name", "Ref", "Amount"};
 
 std::string Cut(const std::string& text, std::size_t bytes) { return text.size() > bytes ? CutUTF8(text, bytes) : text; }
-
-// The amount as typed, when it is a number ("1,200.50" and blanks allowed).
-std::optional<double> TypedNumber(const std::string& typed) {
-  std::string digits;
-  for (char c : typed)
-    if (c != ',' && c != ' ') digits.push_back(c);
-  if (digits.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(digits.c_str(), &end);
-  if (!end || *end != 0 || value != value) return std::nullopt;
-  return value;
-}
 
 std::string NumberText(double value) {
   char text[64];
@@ -164,6 +153,17 @@ bool Parses(const std::string& expression, CNameTable* names) {
 
 }  // namespace
 
+std::optional<double> TypedRuleNumber(const std::string& typed) {
+  std::string digits;
+  for (char c : typed)
+    if (c != ',' && c != ' ') digits.push_back(c);
+  if (digits.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(digits.c_str(), &end);
+  if (!end || *end != 0 || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 const char* RuleRelationText(int item) { return item >= 1 && item <= 6 ? kRelations[item - 1] : "="; }
 
 const char* RuleRowIdentifier(int row) { return row >= 0 && row < kRuleRowCount ? kRowNames[row] : ""; }
@@ -197,7 +197,7 @@ std::optional<std::string> RuleTestsExpression(const SRuleTests& tests) {
     first = false;
     text += std::string(kRowNames[row]) + " ";
     if (row == kRuleRowAmount) {
-      const std::optional<double> amount = TypedNumber(test.text);
+      const std::optional<double> amount = TypedRuleNumber(test.text);
       if (!amount) return std::nullopt;
       text += std::string(RuleRelationText(test.relation)) + " " + NumberText(*amount);
       continue;

@@ -72,18 +72,6 @@ std::string NumberText(double value) {
   return text;
 }
 
-// A typed number; none when the text is not one.
-std::optional<double> Number(const std::string& typed) {
-  std::string digits;
-  for (char c : typed)
-    if (c != ',' && c != ' ') digits.push_back(c);
-  if (digits.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(digits.c_str(), &end);
-  if (!end || *end != 0 || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
-
 void ShowItems(CForm& form, const std::int16_t* items, bool show) {
   for (; *items; ++items) show ? form.ShowItem(*items) : form.HideItem(*items);
 }
@@ -247,7 +235,7 @@ void CSplitForm5::ItemHit(std::int16_t item) {
     case M_CONJ: ShowMode(); break;
     case E_PERCENT:
     case C_PC1: {
-      const std::optional<double> percent = Number(GetTextString(E_PERCENT));
+      const std::optional<double> percent = TypedRuleNumber(GetTextString(E_PERCENT));
       SetChecked(C_AND1, !(IsSet(C_PC1) && percent && std::fabs(*percent - 100) < 0.0001) || IsSet(C_AND2));
       ShowLines();
       break;
@@ -310,7 +298,7 @@ SAutoAllocationRule CSplitForm5::RuleFromItems() {
   rule.mode = mode | (rule.mode & (kSplitContains | kSplitExpression | kSplitAutoMatch));
   StoreRuleTests(Tests(), rule);
   const std::int16_t percents[3] = {E_PERCENT, E_PERCENT2, E_PERCENT3};
-  for (int i = 0; i < 3; ++i) rule.amounts[i] = Number(GetTextString(percents[i])).value_or(0);
+  for (int i = 0; i < 3; ++i) rule.amounts[i] = TypedRuleNumber(GetTextString(percents[i])).value_or(0);
   for (int i = 0; i < 4; ++i) rule.accounts[i] = GetTextString(kAccountFields[i], kAccountBytes);
   rule.matchName = GetTextString(E_NAME, kNameBytes);
   rule.priority = std::int16_t(std::clamp<int>(GetControlValue(S_PRIORITY) - 1, 0, kPriorityLevels - 1));
@@ -324,7 +312,7 @@ std::string CSplitForm5::SaveProblem() {
     if (tests.mode == kRuleExpression && !RuleExpressionProblem(tests.expression).empty())
       return RuleExpressionProblem(tests.expression);
     if ((tests.mode == kRuleAllTests || tests.mode == kRuleAnyTest) && tests.rows[kRuleRowAmount].on &&
-        !Number(tests.rows[kRuleRowAmount].text))
+        !TypedRuleNumber(tests.rows[kRuleRowAmount].text))
       return "The amount to test is not a number.";
     if (!StoreRuleTests(tests, probe)) return "Choose the tests of the rule and fill in their texts.";
   }
@@ -346,7 +334,7 @@ std::string CSplitForm5::SaveProblem() {
   double percentTotal = 0;
   for (int i = 0; i < std::min(lines, 3); ++i) {
     if (i > 0 && i == lines - 1) break;
-    const std::optional<double> amount = Number(GetTextString(percents[i]));
+    const std::optional<double> amount = TypedRuleNumber(GetTextString(percents[i]));
     if (!amount || *amount < 0) return "The amount of line " + std::to_string(i + 1) + " is not a positive number.";
     if (IsSet(percentBoxes[i])) percentTotal += *amount;
   }

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -19,6 +17,7 @@
 #include "banking/auto_allocation_rules_list.h"
 #include "banking/sample_books_test_util.h"
 #include "banking/statement_coding_window.h"
+#include "banking/statement_window_test_fixture.h"
 #include "lists/file_list.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
@@ -30,15 +29,12 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "recwin/recwin_test_books.h"
-#include "storage/file_test_util.h"
-#include "storage/text_file_prompts.h"
 #include "ui/framework/framework_tables.h"
 
 namespace {
 
 using F = CSplitForm5;
 using Books = banking_test::SampleBooksTest;
-constexpr std::int16_t B_LOAD = 5;
 
 constexpr char kQIF[] =
     "!Type:Bank\r\n"
@@ -46,30 +42,16 @@ constexpr char kQIF[] =
     "D2025-01-22\r\nT-230.00\r\nNST-102\r\nPPowerco\r\nMElectricity\r\n^\r\n"
     "D2025-01-24\r\nT-100.00\r\nNST-103\r\nPOffice World\r\nMSupplies\r\n^\r\n";
 
-std::string sAnswer;
-
-class AutoAllocationRuleWindowTest : public recwin_test::RecordWindowTest {
+class AutoAllocationRuleWindowTest : public banking_test::StatementWindowTest {
  protected:
   void SetUp() override {
-    RecordWindowTest::SetUp();
+    StatementWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    static const TextFileDialogs kDialogs = {
-        nullptr, [](CFileSpec& spec, ConstStr255Param, const FourCharCode*, int) {
-          return !sAnswer.empty() && spec.SetPath(sAnswer.c_str());
-        }};
-    SetTextFileDialogs(&kDialogs);
-    folder = MakeScratchFolder();
     sampleRules = Rules();
   }
   void TearDown() override {
-    if (CQIFForm* form = LastStatementCodingWindow()) {
-      TheHeadlessUIPort().QueueAnswer(1);  // Discard
-      form->CancelAndClose();
-    }
     if (CTabbedFileList* list = OpenedListWindow(kAutoAllocationsCommand)) list->DoCommand(4);
-    SetTextFileDialogs(nullptr);
-    sAnswer.clear();
-    RecordWindowTest::TearDown();
+    StatementWindowTest::TearDown();
   }
 
   // Show > Auto Allocations...: the rules list.
@@ -116,6 +98,15 @@ class AutoAllocationRuleWindowTest : public recwin_test::RecordWindowTest {
     return false;
   }
   static std::int32_t Rules() { return banking_test::CountAll(kAutoSplitTable); }
+  // The rule of that match text.
+  static SAutoAllocationRule RuleOf(const std::string& match) {
+    OwnedRecord rule = NewRecordOnSelection(kAutoSplitTable);
+    rule->Selection()->SelectAll();
+    for (std::int32_t i = 0; i < rule->Selection()->Count(); ++i)
+      if (rule->LoadAt(i) && ReadAutoAllocationRule(*rule).matchFunction == match) return ReadAutoAllocationRule(*rule);
+    ADD_FAILURE() << "no rule " << match;
+    return {};
+  }
   // The rule stored last.
   static SAutoAllocationRule NewestRule() {
     OwnedRecord rule = NewRecordOnSelection(kAutoSplitTable);
@@ -129,26 +120,12 @@ class AutoAllocationRuleWindowTest : public recwin_test::RecordWindowTest {
     }
     return found;
   }
-  // Command > Load Bank Statement..., Load Statement... answered with the statement.
-  CQIFForm& LoadStatement(const std::string& text) {
-    const std::string path = folder + "/statement.qif";
-    std::ofstream(path, std::ios::binary) << text;
-    EXPECT_TRUE(DispatchAppCommand(kLoadBankStatementCommand).ran);
-    ws.RunUntilIdle();
-    CQIFForm* form = LastStatementCodingWindow();
-    EXPECT_NE(form, nullptr);
-    sAnswer = path;
-    Hit(*form, B_LOAD);
-    ws.RunUntilIdle();
-    return *form;
-  }
   void ExpectAcceptedAndHealthy(CQIFForm& form) {
     ASSERT_TRUE(form.AcceptStatement());
     ExpectHealthy();
     Books::ExpectDiagnosticsClean();
   }
 
-  std::string folder;
   std::int32_t sampleRules = 0;  // the sample's own rules
 };
 
@@ -191,7 +168,7 @@ TEST_F(AutoAllocationRuleWindowTest, ARuleMadeInTheWindowCodesTheStatementLoaded
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->Selection()->Count(), sampleRules + 1) << "the list shows the new rule";
 
-  CQIFForm& form = LoadStatement(kQIF);
+  CQIFForm& form = OpenAndLoad(Write("statement.qif", kQIF));
   CQIFList& lines = *form.Lines();
   ASSERT_EQ(lines.Rows().size(), 4u) << "the power bill split over two lines";
   EXPECT_EQ(lines.ModeText(0), "Default");
@@ -223,9 +200,9 @@ TEST_F(AutoAllocationRuleWindowTest, RulesThatPayACustomersInvoicesAndThatDiscar
     Hit(form, F::B_OK);
   });
   ASSERT_EQ(Rules(), sampleRules + 2);
-  CQIFForm& form = LoadStatement(
+  CQIFForm& form = OpenAndLoad(Write("statement.qif",
       "!Type:Bank\nD2025-01-27\nT1,000.00\nNDD-77\nPEdgewater Marine\nMPart payment\n^\n"
-      "D2025-01-24\nT-100.00\nNST-103\nPOffice World\nMSupplies\n^\n");
+      "D2025-01-24\nT-100.00\nNST-103\nPOffice World\nMSupplies\n^\n"));
   CQIFList& lines = *form.Lines();
   ASSERT_EQ(lines.Rows().size(), 2u);
   ASSERT_TRUE(lines.Rows()[0].payment) << "pays EDGE's invoices";
@@ -233,6 +210,36 @@ TEST_F(AutoAllocationRuleWindowTest, RulesThatPayACustomersInvoicesAndThatDiscar
   EXPECT_EQ(lines.GetText(0, kColAccount), "INV1015");
   EXPECT_EQ(lines.ModeText(1), "Skip");
   ExpectAcceptedAndHealthy(form);
+}
+
+TEST_F(AutoAllocationRuleWindowTest, ModifyOpensAStoredRuleAsItWasSaved) {
+  CTabbedFileList* list = RulesList();
+  ASSERT_NE(list, nullptr);
+  // The sample's "Telecom" rule: contains, 80% to 6300 and the rest to 6600.
+  std::int32_t row = -1;
+  for (std::int32_t i = 0; i < list->Selection()->Count(); ++i)
+    if (list->Record()->LoadAt(i) && ReadAutoAllocationRule(*list->Record()).matchFunction == "Telecom") row = i;
+  ASSERT_GE(row, 0);
+  list->frameOwner->list->selection.Set().Select(row);
+  WhenFormOpens(kAutoAllocationRuleForm, 7, [&](CForm& window) {
+    F& form = dynamic_cast<F&>(window);
+    EXPECT_TRUE(form.IsSet(F::C_ANY));
+    EXPECT_EQ(form.GetTextString(F::E_ANY), "Telecom");
+    EXPECT_EQ(form.GetTextString(F::E_PERCENT), "80");
+    EXPECT_TRUE(form.IsSet(F::C_AND1));
+    EXPECT_EQ(form.GetTextString(F::E_ACCT2), "6600");
+    EXPECT_TRUE(form.IsSet(F::R_EITHER));
+    form.SetControlValue(F::S_PRIORITY, 10);  // highest
+    Hit(form, F::S_PRIORITY);
+    Hit(form, F::B_OK);
+  });
+  list->DoCommand(kModifyRecordsCommand);
+  ws.RunUntilIdle();
+  EXPECT_EQ(Rules(), sampleRules);
+  const SAutoAllocationRule rule = RuleOf("Telecom");
+  EXPECT_EQ(rule.mode, kSplitContains | kSplitUsesLine2) << "still a plain contains rule";
+  EXPECT_EQ(rule.priority, 9);
+  EXPECT_EQ(rule.accounts[1], "6600");
 }
 
 TEST_F(AutoAllocationRuleWindowTest, RulesThatCannotWorkAreRefused) {
@@ -290,7 +297,7 @@ TEST_F(AutoAllocationRuleWindowTest, RulesThatCannotWorkAreRefused) {
 }
 
 TEST_F(AutoAllocationRuleWindowTest, MakeAutoAllocationRuleProposesTheCurrentLinesCoding) {
-  CQIFForm& form = LoadStatement(kQIF);
+  CQIFForm& form = OpenAndLoad(Write("statement.qif", kQIF));
   CQIFList& lines = *form.Lines();
   // The supplies bill split 60 / 40 between 6200 and 6000.
   ASSERT_TRUE(lines.ValidateCell({kColAccount, 2}, "6200"));
