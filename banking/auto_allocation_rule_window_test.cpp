@@ -29,6 +29,10 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "recwin/recwin_test_books.h"
+#include "platform/window/controls.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_tables.h"
 
 namespace {
@@ -325,6 +329,23 @@ TEST_F(AutoAllocationRuleWindowTest, MakeAutoAllocationRuleProposesTheCurrentLin
   const SAutoAllocationRule rule = NewestRule();
   EXPECT_EQ(rule.matchFunction, "Office World");
   EXPECT_EQ(rule.mode, kSplitContains | kSplitUsesLine2);
+}
+
+TEST_F(AutoAllocationRuleWindowTest, TextSelectedInTheCellBeingEditedIsTheTextToMatch) {
+  CQIFForm& form = OpenAndLoad(Write("statement.qif", kQIF));
+  CQIFList& lines = *form.Lines();
+  ASSERT_TRUE(lines.ActivateCell({kColDescription, 1}));
+  ASSERT_NE(lines.editor, nullptr);
+  ASSERT_NE(lines.editor->NativeWindow(), 0u);
+  gWindowSystem->SendMessage(lines.editor->NativeWindow(), EM_SETSEL, 0, 4);  // "Elec" of Electricity
+  std::string shown;
+  WhenFormOpens(kAutoAllocationRuleForm, 7, [&](CForm& window) {
+    shown = window.GetTextString(F::E_ANY);
+    window.CancelAndClose();
+  });
+  form.DoCommand(kMakeAllocationRuleCommand);
+  ws.RunUntilIdle();
+  EXPECT_EQ(shown, "Elec");
 }
 
 TEST_F(AutoAllocationRuleWindowTest, TheProposedRuleFollowsTheLine) {

@@ -38,6 +38,10 @@
 #include "storage/text_file.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/drop_target.h"
+#include "platform/window/controls.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -299,7 +303,16 @@ void CQIFForm::ApplyRuleToCurrentLine() {
 void CQIFForm::MakeRuleFromCurrentLine() {
   if (!mList || mList->Rows().empty()) return;
   const std::int32_t row = mList->currentCell.row >= 0 ? mList->currentCell.row : 0;
-  RunAutoAllocationRuleWindow(RuleFromStatementLine(mList->Rows(), std::size_t(row)));
+  SAutoAllocationRule rule = RuleFromStatementLine(mList->Rows(), std::size_t(row));
+  // Text selected in a cell being edited (reference to description) is the text to match.
+  const Hwnd editor = mList->editor ? mList->editor->NativeWindow() : 0;
+  if (editor && mList->currentCell.column >= kColMode && mList->currentCell.column <= kColDescription) {
+    const LResult range = gWindowSystem->SendMessage(editor, EM_GETSEL, 0, 0);
+    const std::size_t start = std::size_t(range & 0xFFFF), end = std::size_t((range >> 16) & 0xFFFF);
+    const std::string text = mList->editor->GetText();
+    if (start < end && end <= text.size()) rule.matchFunction = CutUTF8(text.substr(start, end - start), 255);
+  }
+  RunAutoAllocationRuleWindow(rule);
 }
 
 // ---- Loading ----
