@@ -206,20 +206,24 @@ void CSplitForm5::ShowAccountName(std::int16_t field) {
     if (kAccountFields[i] == field) SetTextString(kAccountNames[i], AccountFieldName(GetTextString(field, kAccountBytes)));
 }
 
+bool CheckRuleAccountField(CForm& form, std::int16_t item, std::int16_t label) {
+  auto* field = dynamic_cast<CXEditText*>(form.GetPane(item));
+  if (!field || !field->changedSinceEntry || field->GetText().empty()) return true;
+  const bool accepted = CheckAccountCode(*field, false, true, 0);
+  form.SetTextString(label, accepted ? AccountFieldName(form.GetTextString(item, kAccountBytes)) : std::string());
+  form.AdjustControls();
+  return accepted;
+}
+
 bool CSplitForm5::ValidateField(std::int16_t item) {
+  for (int i = 0; i < 4; ++i)
+    if (item == kAccountFields[i] && !CheckRuleAccountField(*this, item, kAccountNames[i])) return false;
   auto* field = dynamic_cast<CXEditText*>(GetPane(item));
-  const bool account = item == E_ACCT1 || item == E_ACCT2 || item == E_ACCT3 || item == E_ACCT4;
-  if ((account || item == E_NAME) && field && field->changedSinceEntry && !field->GetText().empty()) {
-    bool accepted = false;
-    if (account) {
-      accepted = CheckAccountCode(*field, false, true, 0);
-      accepted ? ShowAccountName(item) : SetTextString(kAccountNames[item == E_ACCT1 ? 0 : item == E_ACCT2 ? 1 : item == E_ACCT3 ? 2 : 3], "");
-    } else {
-      NameCheckResult name;
-      const int customers = IsSet(R_PAYMENT) ? 0 : 1, suppliers = IsSet(R_RECEIPT) ? 0 : 1;
-      accepted = CheckNameCode(*field, &name, customers, suppliers, false, false, 0);
-      SetTextString(T_NAME, accepted ? name.name : std::string());
-    }
+  if (item == E_NAME && field && field->changedSinceEntry && !field->GetText().empty()) {
+    NameCheckResult name;
+    const int customers = IsSet(R_PAYMENT) ? 0 : 1, suppliers = IsSet(R_RECEIPT) ? 0 : 1;
+    const bool accepted = CheckNameCode(*field, &name, customers, suppliers, false, false, 0);
+    SetTextString(T_NAME, accepted ? name.name : std::string());
     AdjustControls();
     if (!accepted) return false;
   }

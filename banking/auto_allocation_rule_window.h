@@ -70,6 +70,9 @@ class CSplitForm5 : public CRForm {
   bool mBuilt = false;
 };
 
+// Leaving an account field of a rule window after a change: the account check of code fields,
+// the account's name (or nothing, when refused) shown in label; false when refused.
+bool CheckRuleAccountField(CForm& form, std::int16_t item, std::int16_t label);
 // The rule's fields written into an AutoSplit record (everything but its header).
 void StoreAutoAllocationRule(CRecord& record, const SAutoAllocationRule& rule);
 // The rule Make Auto Allocation Rule proposes for the transaction of a statement line: paying

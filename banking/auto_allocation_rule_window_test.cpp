@@ -40,11 +40,7 @@ namespace {
 using F = CSplitForm5;
 using Books = banking_test::SampleBooksTest;
 
-constexpr char kQIF[] =
-    "!Type:Bank\r\n"
-    "D2025-01-20\r\nT1,150.00\r\nNST-101\r\nPAlpine Hardware\r\nMDeposit\r\n^\r\n"
-    "D2025-01-22\r\nT-230.00\r\nNST-102\r\nPPowerco\r\nMElectricity\r\n^\r\n"
-    "D2025-01-24\r\nT-100.00\r\nNST-103\r\nPOffice World\r\nMSupplies\r\n^\r\n";
+constexpr const char* kQIF = banking_test::kJanuaryStatement;
 
 class AutoAllocationRuleWindowTest : public banking_test::StatementWindowTest {
  protected:

@@ -6,9 +6,7 @@
 
 #include "banking/auto_allocation_rule_window.h"
 #include "banking/banking_support.h"
-#include "controls/edit_text.h"
 #include "foundation/pstring.h"
-#include "lists/code_field_check.h"
 #include "platform/ui_port.h"
 #include "records/record.h"
 #include "records/record_factory.h"
@@ -72,14 +70,8 @@ void CSplitForm::ShowSplit() {
 }
 
 bool CSplitForm::ValidateField(std::int16_t item) {
-  auto* field = dynamic_cast<CXEditText*>(GetPane(item));
-  if ((item == E_SPLITACC1 || item == E_SPLITACC2) && field && field->changedSinceEntry && !field->GetText().empty()) {
-    const bool accepted = CheckAccountCode(*field, false, true, 0);
-    const std::int16_t label = item == E_SPLITACC1 ? T_ACCT1 : T_ACCT2;
-    SetTextString(label, accepted ? AccountFieldName(GetTextString(item, kAccountBytes)) : std::string());
-    AdjustControls();
-    if (!accepted) return false;
-  }
+  if (item == E_SPLITACC1 && !CheckRuleAccountField(*this, item, T_ACCT1)) return false;
+  if (item == E_SPLITACC2 && !CheckRuleAccountField(*this, item, T_ACCT2)) return false;
   return CRForm::ValidateField(item);
 }
 

@@ -16,6 +16,13 @@
 
 namespace banking_test {
 
+// Three January lines on the sample's bank: a receipt, a power bill and a supplies bill.
+inline constexpr char kJanuaryStatement[] =
+    "!Type:Bank\r\n"
+    "D2025-01-20\r\nT1,150.00\r\nNST-101\r\nPAlpine Hardware\r\nMDeposit\r\n^\r\n"
+    "D2025-01-22\r\nT-230.00\r\nNST-102\r\nPPowerco\r\nMElectricity\r\n^\r\n"
+    "D2025-01-24\r\nT-100.00\r\nNST-103\r\nPOffice World\r\nMSupplies\r\n^\r\n";
+
 class StatementWindowTest : public recwin_test::RecordWindowTest {
  protected:
   static constexpr std::int16_t kLoadButton = 5;
