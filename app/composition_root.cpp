@@ -26,6 +26,7 @@
 #include "documents/transaction_attachments.h"
 #include "documents/upgrade_on_open.h"
 #include "banking/apply_overpayment_window.h"
+#include "banking/auto_allocation_rule_window.h"
 #include "banking/deposit_window.h"
 #include "banking/order_process_window.h"
 #include "banking/receipt_details_window.h"
@@ -502,6 +503,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallReportLinkActions(&sPreviewLinkActions);
   // The Transactions list, enquiries and scripts open transactions in the transaction window.
   InstallTransactionWindowType();
+  // The Auto Allocations list and the statement window open rules in the rule windows.
+  InstallAutoAllocationRuleWindows();
   // The Names list's Print Statements opens the Print Statements window on its names.
   InstallNameStatementsPrinter(&PrintStatementsOfNames);
   // Its Batch Debtor Receipts offers the highlighted debtors in the Debtor Receipts window.

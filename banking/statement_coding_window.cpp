@@ -9,6 +9,7 @@
 
 #include "accounting/new_period.h"
 #include "accounting/periods.h"
+#include "banking/auto_allocation_rule_window.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "documents/global.h"
@@ -37,6 +38,10 @@
 #include "storage/text_file.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/drop_target.h"
+#include "platform/window/controls.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -253,6 +258,7 @@ void CQIFForm::ItemHit(std::int16_t item) {
 
 void CQIFForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (command == kApplyNamedAllocationCommand) return ApplyRuleToCurrentLine();
+  if (command == kMakeAllocationRuleCommand) return MakeRuleFromCurrentLine();
   if (mList && command == std::int32_t(L_LIST | kCellNoticeBit)) return LinesChanged();
   CForm::DoCommand(command, a, b);
 }
@@ -292,6 +298,21 @@ void CQIFForm::ApplyRuleToCurrentLine() {
   }
   mList->ApplyRule(row, *rule);
   SetTextString(T_STATUS, "Applied rule for " + rule->matchFunction);
+}
+
+void CQIFForm::MakeRuleFromCurrentLine() {
+  if (!mList || mList->Rows().empty()) return;
+  const std::int32_t row = mList->currentCell.row >= 0 ? mList->currentCell.row : 0;
+  SAutoAllocationRule rule = RuleFromStatementLine(mList->Rows(), std::size_t(row));
+  // Text selected in a cell being edited (reference to description) is the text to match.
+  const Hwnd editor = mList->editor ? mList->editor->NativeWindow() : 0;
+  if (editor && mList->currentCell.column >= kColMode && mList->currentCell.column <= kColDescription) {
+    const LResult range = gWindowSystem->SendMessage(editor, EM_GETSEL, 0, 0);
+    const std::size_t start = std::size_t(range & 0xFFFF), end = std::size_t((range >> 16) & 0xFFFF);
+    const std::string text = mList->editor->GetText();
+    if (start < end && end <= text.size()) rule.matchFunction = CutUTF8(text.substr(start, end - start), 255);
+  }
+  RunAutoAllocationRuleWindow(rule);
 }
 
 // ---- Loading ----

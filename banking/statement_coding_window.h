@@ -10,7 +10,8 @@
 // cannot be read whole (no statement, a line that cannot be read) is refused with the
 // reader's messages and loads nothing. Lines outside "Exclude items before:" ... "and after:"
 // are left out and counted; lines after the current period keep Accept off until the
-// periods are opened (offered when they lie within 12 months). After Accept the bank
+// periods are opened (offered when they lie within 12 months). Make Auto Allocation Rule
+// opens the Auto Allocate Rule window on a rule made from the current line. After Accept the bank
 // account remembers the day after the last line and the source, and the window closes.
 // Main thread, a document open.
 #pragma once
@@ -53,6 +54,9 @@ class CQIFForm : public CForm, private MDistributedLock {
   bool AcceptStatement();
   // Codes the current line by the first matching auto-allocation rule.
   void ApplyRuleToCurrentLine();
+  // Make Auto Allocation Rule: the Auto Allocate Rule window on a new rule made from the
+  // current line.
+  void MakeRuleFromCurrentLine();
 
  private:
   void BankChosen();

@@ -24,6 +24,7 @@
 #include "banking/apply_overpayment_window.h"
 #include "banking/entry_pane.h"
 #include "banking/sample_books_test_util.h"
+#include "banking/statement_window_test_fixture.h"
 #include "controls/popup.h"
 #include "foundation/pstring.h"
 #include "lists/header_edit_list.h"
@@ -51,11 +52,7 @@ enum : std::int16_t {
 using Books = banking_test::SampleBooksTest;
 
 // Three January lines: a receipt, a power bill and a supplies bill.
-constexpr char kQIF[] =
-    "!Type:Bank\r\n"
-    "D2025-01-20\r\nT1,150.00\r\nNST-101\r\nPAlpine Hardware\r\nMDeposit\r\n^\r\n"
-    "D2025-01-22\r\nT-230.00\r\nNST-102\r\nPPowerco\r\nMElectricity\r\n^\r\n"
-    "D2025-01-24\r\nT-100.00\r\nNST-103\r\nPOffice World\r\nMSupplies\r\n^\r\n";
+constexpr const char* kQIF = banking_test::kJanuaryStatement;
 
 constexpr char kOFX[] =
     "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\n\r\n"
@@ -65,52 +62,20 @@ constexpr char kOFX[] =
     "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20250125<TRNAMT>-40.00<FITID>3<CHECKNUM>SO-203<NAME>Courier<MEMO>Freight</STMTTRN>\r\n"
     "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
 
-std::string sAnswer;
-
-class StatementCodingWindowTest : public recwin_test::RecordWindowTest {
+class StatementCodingWindowTest : public banking_test::StatementWindowTest {
  protected:
   void SetUp() override {
-    RecordWindowTest::SetUp();
+    StatementWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    static const TextFileDialogs kDialogs = {
-        nullptr, [](CFileSpec& spec, ConstStr255Param, const FourCharCode*, int) {
-          return !sAnswer.empty() && spec.SetPath(sAnswer.c_str());
-        }};
-    SetTextFileDialogs(&kDialogs);
-    folder = MakeScratchFolder();
     period = CPeriods::Installed()->Current();
   }
   void TearDown() override {
     CloseWindow();
     ResetPlugInFolders();
     unsetenv(kStandardPlugInsLocationVariable);
-    SetTextFileDialogs(nullptr);
-    sAnswer.clear();
-    RecordWindowTest::TearDown();
+    StatementWindowTest::TearDown();
   }
 
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = folder + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  // Command > Load Bank Statement..., then Load Statement... answered with the file.
-  CQIFForm& OpenAndLoad(const std::string& path) {
-    EXPECT_TRUE(DispatchAppCommand(kLoadBankStatementCommand).ran);
-    ws.RunUntilIdle();
-    CQIFForm* form = LastStatementCodingWindow();
-    EXPECT_NE(form, nullptr);
-    sAnswer = path;
-    Hit(*form, B_LOAD);
-    ws.RunUntilIdle();
-    return *form;
-  }
-  static void CloseWindow() {
-    if (CQIFForm* form = LastStatementCodingWindow()) {
-      TheHeadlessUIPort().QueueAnswer(1);  // Discard
-      form->CancelAndClose();
-    }
-  }
   // Typing into a cell of the list and leaving it.
   static bool Enter(CQIFList& list, std::int32_t row, std::int32_t column, const std::string& text) {
     if (!list.IsCellEditable({column, row}) || !list.ValidateCell({column, row}, text)) return false;
@@ -154,7 +119,6 @@ class StatementCodingWindowTest : public recwin_test::RecordWindowTest {
     ExpectGolden(*picture, name, "banking");
   }
 
-  std::string folder;
   std::int16_t period = 0;
 };
 
@@ -302,7 +266,7 @@ TEST_F(StatementCodingWindowTest, AMalformedFileSaysSoAndLoadsNothing) {
   EXPECT_TRUE(AlertShown("nothing was loaded"));
   EXPECT_FALSE(form.GetPane(B_ACCEPT)->active);
   TheHeadlessUIPort().Reset();
-  sAnswer = Write("notes.qif", "just some notes\n");
+  Answer() = Write("notes.qif", "just some notes\n");
   Hit(form, B_LOAD);
   EXPECT_TRUE(form.Lines()->Rows().empty());
   EXPECT_TRUE(AlertShown("nothing was loaded"));
@@ -409,7 +373,7 @@ TEST_F(StatementCodingWindowTest, LinesAfterTheCurrentPeriodWaitForItsPeriodsToO
   EXPECT_TRUE(DispatchAppCommand(kLoadBankStatementCommand).ran);
   CQIFForm& form = *LastStatementCodingWindow();
   form.SetDate(E_TO, MakeDate(28, 2, 2025));
-  sAnswer = Write("february.qif", qif);
+  Answer() = Write("february.qif", qif);
   TheHeadlessUIPort().QueueAnswer(2);  // Don't Open
   Hit(form, B_LOAD);
   EXPECT_TRUE(AlertShown("Open new periods to allow these transactions to be imported?"));
@@ -479,7 +443,7 @@ TEST_F(StatementCodingWindowTest, AnImporterScriptChosenAsTheSourceReadsTheState
   ASSERT_EQ(sources->LineCount(), 3);
   EXPECT_EQ(sources->GetItemText(3), "Fixed Bank");
   form.SetPopupItem(M_FORMAT, 3);
-  sAnswer = Write("feed.txt", "R001|20250110|Stationery|  -46.00\nR002|20250111|Client    |  230.00\n");
+  Answer() = Write("feed.txt", "R001|20250110|Stationery|  -46.00\nR002|20250111|Client    |  230.00\n");
   Hit(form, B_LOAD);
   ASSERT_EQ(form.Lines()->Rows().size(), 2u);
   EXPECT_EQ(form.Lines()->GetText(1, kColToFrom), "Client");
