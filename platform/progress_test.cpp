@@ -154,6 +154,9 @@ TEST_F(ProgressTest, StopComesFromTheButtonOrFromEscape) {
   port.escape = true;
   gProgress->SetValue(100);
   EXPECT_TRUE(gProgress->mStop);
+  // The port ends the progress before it goes.
+  EndProgress();
+  SetUIPort(nullptr);
 }
 
 TEST_F(ProgressTest, HeadlessOrWithoutAWindowNothingIsShown) {
