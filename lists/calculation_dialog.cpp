@@ -66,14 +66,21 @@ std::string OperatorInsertion(const std::string& title) {
 }
 
 std::vector<std::string> CalculationFieldNames(const std::vector<std::string>& fields) {
-  std::vector<std::string> names = fields;
-  names.push_back(kSeparator);
+  const auto sorted = [](std::vector<std::string> names) {
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+  };
+  std::vector<std::string> values;
   for (std::int16_t n = 1; n <= CountIndStrings(kDocumentValuesList); ++n) {
     const std::string value = GetIndCString(kDocumentValuesList, n);
-    if (!value.empty()) names.push_back(value);
+    if (!value.empty()) values.push_back(value);
   }
-  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
-  names.erase(std::unique(names.begin(), names.end()), names.end());
+  // The caller's names first, the document's values after the separator.
+  std::vector<std::string> names = sorted(fields);
+  if (!names.empty()) names.push_back(kSeparator);
+  for (std::string& value : sorted(values)) names.push_back(std::move(value));
   return names;
 }
 
@@ -84,7 +91,7 @@ void CFieldDialog::Setup(void* parameter) {
     const Rect place{placeholder->hEncl, placeholder->vEncl, placeholder->hEncl + placeholder->width,
                      placeholder->vEncl + placeholder->height};
     HideItem(item);
-    auto* pane = new CTextRowsPane;
+    auto* pane = new CViewFieldList;  // "(-" rows drawn as a line
     ColumnTable table;
     RecordListColumn column;
     column.width = static_cast<std::int16_t>(place.Width());
@@ -132,9 +139,11 @@ bool CFieldDialog::Before(void* parameter) {
 void CFieldDialog::InsertAtCaret(const std::string& text, bool isFunction) {
   CXEditText* field = Field(*this, E_CALCULATION);
   if (!field) return;
-  SelectItem(E_CALCULATION);
+  // Focusing the field selects all of it: the caret is kept across.
   std::int32_t start = 0, end = 0;
   field->GetSelection(start, end);
+  SelectItem(E_CALCULATION);
+  field->SetSelection(start, end);
   field->InsertText(text);
   modified = true;
   const std::size_t after = std::size_t(start) + text.size();
@@ -167,7 +176,9 @@ void CFieldDialog::ItemHit(std::int16_t item) {
 
 void CFieldDialog::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   const bool arrow = event.message == WM_KEYDOWN && (event.wParam == VK_RIGHT || event.wParam == VK_DOWN);
-  if (arrow && IsModifierDown(event, 8) && CurrentItemIndex() == E_CALCULATION) {
+  // A key the program made carries its own modifiers (8 Control).
+  const bool control = event.synthesised ? (event.modifiers & 8) != 0 : IsModifierDown(event, 4);
+  if (arrow && control && CurrentItemIndex() == E_CALCULATION) {
     if (CXEditText* field = Field(*this, E_CALCULATION)) {
       std::int32_t start = 0, end = 0;
       field->GetSelection(start, end);
