@@ -100,6 +100,7 @@ TEST_F(CalculationDialogTest, ListsAndButtonsInsertAtTheCaretAndOkWritesTheLayou
     EXPECT_EQ(form.GetPopupItem(D::M_FORMAT), 4);
     EXPECT_TRUE(form.IsSet(D::C_ALWAYS));
     EXPECT_FALSE(form.GetPane(D::E_HEADING)->IsVisible());
+    EXPECT_EQ(form.GetItemHelp(kCalculationForm, D::E_CALCULATION), "Type an algebraic expression here");
     ws.RunUntilIdle();
     ImageSurface* picture = ws.GetWindowImage(form.window->hwnd);
     ASSERT_NE(picture, nullptr);
