@@ -112,8 +112,15 @@ bool CFieldDialog::Before(void* parameter) {
   if (CXEditText* calculation = Field(*this, E_CALCULATION)) calculation->maxLength = kExpressionLength;
   for (std::int16_t item : {M_FIELD, T_HEADING, E_HEADING, M_FILTER, B_SIMPLE}) HideItem(item);
   SetTextString(E_CALCULATION, mSpec->text.substr(0, kExpressionLength));
-  if (mSpec->kind == kLayoutCalculation) {
+  if (HasResult()) {
     HideItem(T_VIS);
+    if (mSpec->kind == kListColumn) {
+      HideItem(C_ALWAYS);
+      if (CXEditText* heading = Field(*this, E_HEADING)) heading->maxLength = kResultLength;
+      SetTextString(E_HEADING, mSpec->heading.substr(0, kResultLength));
+      ShowItem(T_HEADING);
+      ShowItem(E_HEADING);
+    }
     SetTextString(E_RESULT, mSpec->resultName.substr(0, kResultLength));
     SetChecked(C_WRAP, mSpec->wordWrap);
     SetChecked(C_ALWAYS, mSpec->alwaysCalculate);
@@ -230,7 +237,8 @@ void CFieldDialog::AdjustControls() {
 
 void CFieldDialog::After() {
   mSpec->text = GetTextString(E_CALCULATION, 1024).substr(0, kExpressionLength);
-  if (mSpec->kind == kLayoutCalculation) {
+  if (HasResult()) {
+    if (mSpec->kind == kListColumn) mSpec->heading = GetTextString(E_HEADING).substr(0, kResultLength);
     mSpec->resultName = GetTextString(E_RESULT).substr(0, kResultLength);
     mSpec->wordWrap = IsSet(C_WRAP);
     mSpec->alwaysCalculate = IsSet(C_ALWAYS);
@@ -244,6 +252,6 @@ void CFieldDialog::After() {
 }
 
 bool RunCalculationDialog(FieldDialogSpec& spec) {
-  if (!gWindowSystem) return false;
+  if (HeadlessFlag || !gWindowSystem) return false;  // no windows in a headless run
   return RunModalForm(new CFieldDialog, kCalculationForm, &spec, nullptr);
 }

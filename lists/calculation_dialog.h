@@ -18,6 +18,7 @@ constexpr std::int16_t kCalculationForm = 3112;
 // What the dialog edits, by kind.
 enum FieldDialogKind : std::int16_t {
   kLayoutCalculation = 0,  // result name, expression, word wrap, always calculate, format
+  kListColumn = 1,         // heading, result name, expression, word wrap, format
   kVisibilityCondition = 2,
   kNumberOfCopies = 3,
   kSearchFunction = 4,
@@ -32,9 +33,10 @@ struct FieldDialogSpec {
   std::vector<std::string> names;   // the names the expression may use
   bool unknownAreErrors = true;
   std::string text;        // the expression (at most 254 bytes)
-  std::string resultName;  // kind 0 (at most 31 bytes)
+  std::string resultName;  // kinds 0 and 1 (at most 31 bytes)
+  std::string heading;     // kind 1 (at most 31 bytes)
   bool wordWrap = false, alwaysCalculate = false;
-  std::int16_t formatGroup = 0, formatIndex = 0;  // kind 0: 0 none, 1 number, 2 date
+  std::int16_t formatGroup = 0, formatIndex = 0;  // kinds 0 and 1: 0 none, 1 number, 2 date
 };
 
 // Where a function template's argument lies: [start, end) in text. The first one from the
@@ -72,6 +74,7 @@ class CFieldDialog : public CForm {
 
  private:
   bool CheckResultName();
+  bool HasResult() const { return mSpec->kind == kLayoutCalculation || mSpec->kind == kListColumn; }
   std::string FunctionRow() const;
 
   FieldDialogSpec* mSpec = nullptr;

@@ -174,6 +174,22 @@ TEST_F(CalculationDialogTest, BadNamesAndExpressionsKeepTheWindowOpen) {
   }
 }
 
+TEST_F(CalculationDialogTest, AListColumnEditsItsHeadingAndHasNoAlwaysCalculate) {
+  spec.kind = kListColumn;
+  spec.heading = "Margin";
+  ASSERT_TRUE(Run([&](D& form) {
+    EXPECT_TRUE(form.GetPane(D::E_HEADING)->IsVisible());
+    EXPECT_FALSE(form.GetPane(D::C_ALWAYS)->IsVisible());
+    EXPECT_EQ(form.GetTextString(D::E_HEADING), "Margin");
+    form.SetTextString(D::E_HEADING, "Net margin");
+    form.SetPopupItem(D::M_FORMAT, 3);
+  }));
+  EXPECT_EQ(spec.heading, "Net margin");
+  EXPECT_EQ(spec.resultName, "Net");
+  EXPECT_EQ(spec.formatGroup, 1);
+  EXPECT_EQ(spec.formatIndex, 0);
+}
+
 TEST_F(CalculationDialogTest, CancelLeavesTheSpecAndConditionsShowTheirTitle) {
   spec.kind = kConditionExpression;
   spec.text = "Sales > 0";
