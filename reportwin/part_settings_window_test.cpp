@@ -462,4 +462,21 @@ TEST_F(PartSettingsWindowTest, EditOpensTheCalculationWindowOverThePartsExpressi
   EXPECT_EQ(Bytes(report), before);
 }
 
+TEST_F(PartSettingsWindowTest, EditOnAHeadingEditsTheCalculationAfterItsEqualsSign) {
+  WhenFormOpens(kCalculationForm, 7, [&](CForm& form) {
+    EXPECT_EQ(form.GetTextString(CFieldDialog::E_CALCULATION), "COL1");
+    form.SetTextString(CFieldDialog::E_CALCULATION, "COL1 + COL2");
+    form.DoCommand(std::int32_t(kItemHitBit | CFieldDialog::B_OK));
+  });
+  Make(1, kPartHeading);
+  ASSERT_TRUE(Run(1, [&](F& form) {
+    form.SetTextString(F::E_HEADING, "=COL1");
+    form.ItemHit(F::E_HEADING);
+    ASSERT_TRUE(Enabled(form, F::B_EDIT));
+    form.ItemHit(F::B_EDIT);
+    EXPECT_EQ(form.GetTextString(F::E_HEADING), "=COL1 + COL2");
+  }));
+  EXPECT_EQ(Reread().parts[1].SpecText(), "=COL1 + COL2");
+}
+
 }  // namespace
