@@ -8,6 +8,7 @@
 #include "controls/font_style_window.h"
 #include "controls/popup.h"
 #include "lists/auto_fill.h"
+#include "lists/calculation_dialog.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
@@ -517,6 +518,10 @@ void CRGPartForm::ItemHit(std::int16_t item) {
     case B_SUBSUMMARY:
       DefineSubSummary();
       return;
+    case B_EDIT:
+    case B_EDIT2:
+      EditExpression(item);
+      return;
     case B_FONT:
       ChooseFont();
       return;
@@ -566,6 +571,41 @@ bool CRGPartForm::CheckCalculation() {
   if (mWork.partKind == kPartForEach && ForEachToFile(LoopCode(GetPopupItem(M_FOREACH))) < 0) return true;
   auto* field = dynamic_cast<CXEditText*>(GetPane(E_CALC));
   return !field || CheckExpressionField(*field, nullptr, {NameSpace(), true});
+}
+
+void CRGPartForm::EditExpression(std::int16_t button) {
+  const std::int32_t kind = mWork.partKind;
+  FieldDialogSpec spec;
+  std::int16_t field = E_CALC;
+  std::string prefix;
+  if (button == B_EDIT2) {
+    // A loop over a list holds plain text, no expression.
+    if (kind == kPartForEach && ForEachToFile(LoopCode(GetPopupItem(M_FOREACH))) < 0) {
+      if (Beeps()) SysBeep();
+      return;
+    }
+    spec.kind = kind == kPartForEach ? kSearchFunction : kResultExpression;
+  } else if (kind == kPartHeading) {
+    // A heading that begins with "=" is calculated from the text after it.
+    field = E_HEADING;
+    prefix = "=";
+    spec.kind = kResultExpression;
+    spec.unknownAreErrors = false;
+  } else {
+    field = E_FIND;
+    spec.kind = kind == kPartIf || kind == kPartElseIf ? kConditionExpression : kSearchFunction;
+    spec.unknownAreErrors = spec.kind == kSearchFunction;
+  }
+  std::string text = GetTextString(field);
+  if (!prefix.empty() && text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
+  spec.text = text;
+  spec.names = NameSpace();
+  spec.fields = spec.names;
+  if (!RunCalculationDialog(spec)) return;
+  SetTextString(field, prefix + spec.text);
+  CopyField(field);
+  if (field == E_HEADING) FollowHeading();
+  modified = true;
 }
 
 void CRGPartForm::CopyField(std::int16_t item) {

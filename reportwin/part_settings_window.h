@@ -75,6 +75,8 @@ class CRGPartForm : public CForm {
   void ReadBuffers();
   void CopyField(std::int16_t item);
   bool CheckCalculation();
+  // Edit... (B_EDIT, B_EDIT2): the Calculation window over the field's expression.
+  void EditExpression(std::int16_t button);
   // The names an expression of this part may use (columns, the searched or looped table's
   // fields, the report's built-in names, earlier accumulators and enclosing loops).
   std::vector<std::string> NameSpace();

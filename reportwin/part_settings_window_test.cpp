@@ -16,6 +16,9 @@
 #include "platform/ui_port.h"
 #include "reportwin/part_settings_window_test_fixture.h"
 #include "reportwin/sub_summary_window.h"
+#include "controls/edit_text.h"
+#include "lists/calculation_dialog.h"
+#include "lists/list_view_options.h"
 #include "ui/framework/pane.h"
 
 namespace {
@@ -420,6 +423,60 @@ TEST_F(PartSettingsWindowTest, DefineEditsThePartsSubSummary) {
   EXPECT_EQ(stored.subSummary->levelCount, 2);
   EXPECT_EQ(stored.subSummary->levels[1].table, 1);
   EXPECT_EQ(stored.subSummary->levels[1].field, 5);
+}
+
+TEST_F(PartSettingsWindowTest, EditOpensTheCalculationWindowOverThePartsExpression) {
+  // OK in the Calculation window after a button and a double-clicked field at the caret.
+  WhenFormOpens(kCalculationForm, 7, [&](CForm& form) {
+    EXPECT_EQ(form.GetTextString(CFieldDialog::E_CALCULATION), "Sales - Costs");
+    form.SetTextString(CFieldDialog::E_CALCULATION, "COL1 - COL2");
+    auto& field = *dynamic_cast<CXEditText*>(form.GetPane(CFieldDialog::E_CALCULATION));
+    field.SetSelection(11, 11);
+    form.ItemHit(CFieldDialog::B_PLUS);
+    auto* names = dynamic_cast<CTextRowsPane*>(form.GetPane(CFieldDialog::L_FIELDS, -1));
+    const auto row = std::find(names->rows.begin(), names->rows.end(), "COL3");
+    ASSERT_NE(row, names->rows.end());
+    names->selection.SelectRow(std::int32_t(row - names->rows.begin()), false, true);
+    names->DoubleClick(std::int32_t(row - names->rows.begin()));
+    form.DoCommand(std::int32_t(kItemHitBit | CFieldDialog::B_OK));
+  });
+  ASSERT_TRUE(Run(4, [&](F& form) {
+    form.ItemHit(F::B_EDIT2);
+    EXPECT_EQ(form.GetTextString(F::E_CALC), "COL1 - COL2 + COL3");
+  }));
+  EXPECT_EQ(Reread().parts[4].AccumulatorOperand(), "COL1 - COL2 + COL3");
+
+  // A bad expression is refused with the compiler's message; Cancel then changes nothing.
+  const std::string before = Bytes(report);
+  WhenFormOpens(kCalculationForm, 7, [&](CForm& form) {
+    form.SetTextString(CFieldDialog::E_CALCULATION, "COL1 +");
+    form.DoCommand(std::int32_t(kItemHitBit | CFieldDialog::B_OK));
+    EXPECT_FALSE(form.valid) << "the window stays open";
+    EXPECT_TRUE(AlertShown("Syntax error"));
+    form.DoCommand(std::int32_t(kItemHitBit | CFieldDialog::B_CANCEL));
+  });
+  Run(4, [&](F& form) {
+    form.ItemHit(F::B_EDIT2);
+    EXPECT_EQ(form.GetTextString(F::E_CALC), "COL1 - COL2 + COL3");
+  }, VK_ESCAPE);
+  EXPECT_EQ(Bytes(report), before);
+}
+
+TEST_F(PartSettingsWindowTest, EditOnAHeadingEditsTheCalculationAfterItsEqualsSign) {
+  WhenFormOpens(kCalculationForm, 7, [&](CForm& form) {
+    EXPECT_EQ(form.GetTextString(CFieldDialog::E_CALCULATION), "COL1");
+    form.SetTextString(CFieldDialog::E_CALCULATION, "COL1 + COL2");
+    form.DoCommand(std::int32_t(kItemHitBit | CFieldDialog::B_OK));
+  });
+  Make(1, kPartHeading);
+  ASSERT_TRUE(Run(1, [&](F& form) {
+    form.SetTextString(F::E_HEADING, "=COL1");
+    form.ItemHit(F::E_HEADING);
+    ASSERT_TRUE(Enabled(form, F::B_EDIT));
+    form.ItemHit(F::B_EDIT);
+    EXPECT_EQ(form.GetTextString(F::E_HEADING), "=COL1 + COL2");
+  }));
+  EXPECT_EQ(Reread().parts[1].SpecText(), "=COL1 + COL2");
 }
 
 }  // namespace
