@@ -482,7 +482,7 @@ void CTrnForm::RecalcTotals() {
       FooterCells(totals, typeCode, journalKind, isOrder, itemLines, detailList->FooterLines(), TaxUsed(),
                   [this](std::int16_t field) { return grid->FieldToColumn(field); });
   for (const FooterCell& cell : cells) detailList->SetFooterText(cell.column, cell.line - 1, cell.text);
-  if (isOrder) SetTextString(kOrderTotal, AmountText(totals.gross));
+  if (isOrder) SetTextString(kOrderTotal, AmountText(totals.orderTotal));
 }
 
 void CTrnForm::AdjustControls() {

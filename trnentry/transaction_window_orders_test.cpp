@@ -19,6 +19,7 @@
 #include "records/raw_fields.h"
 #include "records/transaction.h"
 #include "trnentry/entry_tables.h"
+#include "trnentry/line_amounts.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_test_fixture.h"
 
@@ -117,6 +118,29 @@ TEST_F(OrderKindTest, AQuoteBecomesAnOrderByItsRadioAndBackAgain) {
   ASSERT_EQ(quote.quantities.size(), 2u);
   EXPECT_NEAR(quote.quantities[0][0], int(onHand) + 3, 1e-9);
   EXPECT_NEAR(quote.quantities[0][1], 0, 1e-9);
+  ExpectHealthy();
+}
+
+// "Order Total" is the value of everything ordered, not of what ships now: a back-ordered
+// line counts in full, on screen and in the saved order.
+TEST_F(OrderKindTest, TheOrderTotalCountsBackorderedQuantities) {
+  const double onHand = OnHand("W100");
+  ASSERT_GT(onHand, 0);
+  const std::string ordered = std::to_string(int(onHand) + 5);
+  CTrnForm* w = NewOrder(kTransQU, "DELTA", "Order with a backorder", {{"W100", ordered.c_str()}, {"W150", "2"}});
+  ASSERT_NE(w, nullptr);
+  const double wholeOrder = w->totals.gross;  // a quote ships everything
+  Click(*w, Item::kSale);
+  ASSERT_EQ(w->typeCode, kTransSO);
+  ASSERT_NEAR(Number(*w->grid->Line(0), DetailFields::BackorderQty), 5, 1e-9);
+  ASSERT_LT(w->totals.gross, wholeOrder - 0.005) << "the shipment is smaller than the order";
+  EXPECT_EQ(w->GetTextString(Item::kOrderTotal), AmountText(wholeOrder));
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> saved =
+      posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Order with a backorder");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  EXPECT_NEAR(saved->GetNumber(TransactionFields::OrderTotal), wholeOrder, 0.005);
   ExpectHealthy();
 }
 

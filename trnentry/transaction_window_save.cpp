@@ -3,6 +3,7 @@
 // transaction with much typed into it is discarded.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accounting/detail_lines.h"
@@ -38,6 +39,7 @@
 #include "trnentry/deposit_taking.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/order_process_dialog.h"
+#include "trnentry/payment_cheque.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/item_help.h"
 
@@ -458,16 +460,17 @@ void CTrnForm::PostingStep() {
     std::string text;
     std::string reference = Text(trans, TransactionFields::OurRef);
     if (reference.empty()) reference = std::to_string(slot);
-    // Named by its type: "Invoice 1001", "Remittance Advice P0001" (a payment prints its
-    // remittance) ...
+    // Named by its type: "Invoice 1001", "Receipt R0001" ...
     std::string title = CINVCFormPrinter::TitleForType(Text(trans, TransactionFields::Type), reference);
     if (title.empty()) title = "Invoice " + reference;
-    if (PrintOnInvoiceForm(one, title, text)) {
+    // A payment prints its cheque; everything else its form.
+    const bool printed = typeCode == kTransCP ? PrintPaymentCheque(*one, reference, text)
+                                              : PrintOnInvoiceForm(std::exchange(one, nullptr), title, text);
+    if (printed) {
       printedFile = text;
-    } else {
+    } else if (!text.empty()) {
       DoAlert("The transaction could not be printed", text.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     }
-    one = nullptr;  // the print took it
   }
   if (one) one->Dispose();
 }

@@ -24,6 +24,11 @@
 #include "controls/edit_text.h"
 #include "documents/global.h"
 #include "foundation/pstring.h"
+#include "forms/form_print_test_util.h"
+#include "lists/list_print.h"
+#include "platform/testing/run_tool.h"
+#include "platform/ui_port.h"
+#include "storage/plugin_folders.h"
 #include "documents/document_open.h"
 #include "records/detail.h"
 #include "records/helper_script.h"
@@ -136,6 +141,56 @@ TEST_F(TransactionSaveTest, AnItemInvoiceSavedWithPostOnIsPostedAndMovesLedgersA
   ExpectHealthy();
   // The invoice form is a plug-in the program carries: here the user is told it could not print.
   EXPECT_TRUE(AlertShown("The transaction could not be printed"));
+}
+
+// A payment saved with Print ticked prints its cheque on the "Cheque" form: payee, amount
+// and number; with Print off nothing is printed. The payment's books stay as they were.
+TEST_F(TransactionSaveTest, APaymentSavedWithPrintOnPrintsItsCheque) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  SetUpPlugInFolders();
+  const std::string forms = PlugInFolderSpec(PlugInFolder::CustomForms).GetPathString();
+  ASSERT_FALSE(forms.empty());
+  std::filesystem::create_directories(forms);
+  FormLayout cheque = form_test::Layout("REMT");
+  cheque.chequeStationery = 1;
+  cheque.sections[0].push_back(form_test::Text("Cheque <<Cheque.OurRef>> pay <<Cheque.NameCode>> <<Cheque.Gross>>", 10));
+  form_test::WriteLayoutFile(forms + "/Cheque.remt", cheque);
+  const std::string file = DefaultListPrintPath("Cheque RENT01");
+  for (const bool print : {false, true}) {
+    SCOPED_TRACE(print ? "Print on" : "Print off");
+    std::filesystem::remove(file);
+    CTrnForm* w = OpenRef("RENT01");
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->typeCode, kTransCP);
+    const std::string payee = ::TextOf(w->Transaction(), TransactionFields::NameCode);
+    const double amount = w->Transaction().GetNumber(TransactionFields::Gross);
+    ASSERT_FALSE(w->IsSet(Item::kPrint));
+    Type(*w, Item::kDesc, print ? "Rent, cheque printed" : "Rent, nothing printed");
+    if (print) {
+      w->DoCommand(2016);  // Ctrl+[ ticks Print
+      TheHeadlessUIPort().QueueAnswer(0);  // save the posted payment's edit
+      TheHeadlessUIPort().QueueAnswer(1);  // the cheque stationery is loaded
+    }
+    Hit(*w, Item::kOK);  // saves and closes
+    ws.RunUntilIdle();
+    if (!print) {
+      EXPECT_FALSE(std::filesystem::exists(file));
+      EXPECT_FALSE(AlertShown("cheque stationery"));
+      continue;
+    }
+    ASSERT_TRUE(std::filesystem::exists(file)) << testing::PrintToString(AlertTexts());
+    const std::string text = RunOracle({"pdftotext", file, "-"}).value_or("");
+    // The payee by name and the amount, as the layout's fields print them.
+    Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, payee);
+    ASSERT_EQ(name->Selection()->Count(), 1);
+    char gross[32];
+    std::snprintf(gross, sizeof gross, "%g", amount);
+    EXPECT_NE(text.find("Cheque RENT01 pay"), std::string::npos) << text;
+    EXPECT_NE(text.find(::TextOf(*name, NameFields::Name) + " " + gross), std::string::npos) << text;
+    EXPECT_TRUE(AlertShown("Please ensure that cheque stationery is loaded")) << testing::PrintToString(AlertTexts());
+    std::filesystem::remove(file);
+  }
+  ExpectHealthy();
 }
 
 // Stands in for a document script with an AllowPostTransactions handler: it tells the user

@@ -20,6 +20,8 @@
 // A quote (Shift+Alt+6) turned into a sales order by a click on its Sales Order radio shows
 // as the headless window does, and OK saves it as an open order numbered from the order
 // sequence.
+// A payment (Shift+Alt+1) to the landlord saved with Print (Ctrl+[) ticked prints its cheque
+// on the standard Cheque form, once the user confirms the cheque stationery is loaded.
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -30,6 +32,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "accounting/ledger_posting_records.h"
@@ -472,6 +475,54 @@ TEST_F(TransactionWindowOnDisplayTest, AQuoteSwitchedToAnOrderByItsRadioIsSavedA
   };
   ASSERT_FALSE(reference.empty());
   EXPECT_EQ(number(next), number(reference) + 1) << reference << " then " << next;
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+// Shift+Alt+1: a payment of 115.00 to LANDLORD on account 6000; Ctrl+[ ticks Print, OK saves
+// it and, the stationery confirmed with Return, its cheque is printed into the documents.
+TEST_F(TransactionWindowOnDisplayTest, APaymentSavedWithPrintPrintsItsCheque) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  EXPECT_TRUE(ChangesAfter(Press("shift+alt+1"), kWindow, 100000)) << "the payment window did not open";
+  ASSERT_TRUE(Type("LANDLORD"));
+  Keys({"Tab"});
+  ASSERT_TRUE(Click(486, 292));
+  ASSERT_TRUE(Type("Cheque for storage"));
+  ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 200)) << "no line was added";
+  for (const char* cell : {"6000", "Storage", "100"}) {
+    ASSERT_TRUE(Type(cell));
+    Keys({"Tab"});
+  }
+  const Rect toggles{490, 745, 630, 770};
+  EXPECT_TRUE(ChangesAfter(Press("ctrl+bracketleft"), toggles, 5)) << "Print did not turn on";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "payment-print");
+  // OK: the stationery question shows over the window; Return answers OK.
+  const Rect middle{380, 220, 900, 600};
+  ASSERT_TRUE(ChangesAfter(ClickAt(1037, 756), middle, 2000)) << "OK did nothing";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "payment-cheque-question");
+  Keys({"Return"});
+  std::string printed;
+  for (int tries = 0; tries < 100 && printed.empty(); ++tries) {
+    for (const char* folder : {"/Documents", ""})
+      if (std::filesystem::is_directory(home + folder))
+        for (const auto& entry : std::filesystem::directory_iterator(home + folder))
+          if (entry.path().filename().string().rfind("Cheque ", 0) == 0 && entry.path().extension() == ".pdf")
+            printed = entry.path().string();
+    if (printed.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  ASSERT_FALSE(printed.empty()) << "no cheque was printed";
+  if (HaveTool("pdftotext")) {
+    const std::string text = RunOracle({"pdftotext", "-layout", printed, "-"}).value_or("");
+    for (const char* wanted : {"Harbour Properties Ltd", "115.00", "Cheque for storage"})
+      EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
+  }
+  Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Cheque for storage");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::Type).substr(0, 2), "CP");
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
 }
