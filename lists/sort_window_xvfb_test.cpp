@@ -1,0 +1,62 @@
+// The Sort window of the built program on an X display: Ctrl+2 (Show > Names), then Select >
+// Sort... opens it as the headless twin draws it over the same list; a field clicked in the
+// Fields list, "> Copy >" and Sort order the list, and after File > Exit the document the
+// program left is sound.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "lists/sort_window.h"
+#include "lists/tabbed_file_list.h"
+#include "platform/window/window_layer.h"
+#include "platform/window/window_system.h"
+#include "platform/window/x11_test_display.h"
+#include "ui/framework/form.h"
+// The display helpers last: they include Xlib, whose macros would break the headers above.
+#include "app/program_on_display_test_fixture.h"
+#include "app/sample_on_display_twin.h"
+
+using namespace program_on_display;
+
+namespace {
+
+constexpr std::int32_t kNamesCommand = 12514;
+
+using SortWindowOnDisplayTest = ProgramOnDisplayTest;
+
+TEST_F(SortWindowOnDisplayTest, SortFromTheSelectMenuShowsAsTheTwinAndSortsTheNames) {
+  if (!HaveTool("import")) GTEST_SKIP() << "import is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  ASSERT_TRUE(OpenListWindow(kNamesCommand));
+  both.layer->Windows().RunUntilIdle();
+  CTabbedFileList* names = OpenedListWindow(kNamesCommand);
+  ASSERT_NE(names, nullptr);
+  std::unique_ptr<ImageSurface> twin = TwinModalPicture<CSortForm>(both, [&] { names->DoCommand(kSortCommand); });
+  ASSERT_TRUE(twin) << "the twin's Sort window was not drawn";
+
+  EXPECT_EQ(DisplayWindowDiffers(both, {"ctrl+2", "alt+s", "o"}, "Sort", *twin, "sort-names"), 0)
+      << "the Sort window differs from the headless picture";
+
+  // Again: the first field, "> Copy >", then Sort.
+  Window sort = 0;
+  for (int attempt = 0; attempt < 3 && !sort; ++attempt) {
+    for (const char* key : {"alt+s", "o"}) ASSERT_TRUE(XdoTool({"key", key}));
+    Within(std::chrono::seconds(10), [&] { return (sort = FindByTitle(both.display, "Sort")) != 0; });
+  }
+  ASSERT_NE(sort, 0u) << "Sort... did not open the window";
+  ASSERT_TRUE(ClickInForm(sort, 80, 42));
+  ASSERT_TRUE(ClickInForm(sort, 245, 121));
+  ASSERT_TRUE(ClickInForm(sort, 437, 313));
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Sort") == 0; }))
+      << "Sort did not close the window";
+
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"}));
+  ExitSampleAndTwin(both);
+  ExpectSoundSampleAndOpenIt(both);
+  CloseDocument(false);
+}
+
+}  // namespace
