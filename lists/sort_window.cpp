@@ -23,7 +23,7 @@ void AppendFieldsByName(std::vector<SortEntry>& entries, std::int16_t table, con
   list->FillFromTable(table);
   list->SortByName();
   for (std::int32_t k = 1; k <= list->Count(); ++k)
-    if (const CNameString* name = list->NameAt(k))
+    if (const CNameString* name = list->NameAt(k); name && !(mark && name->value == 0))  // -0 would name an own field
       entries.push_back({prefix + PStrToString(name->Text()), name->value + mark, kEntryAscending});
   list->DisposeAll();
 }
