@@ -18,6 +18,7 @@
 #include "lists/list_pane.h"
 #include "lists/rec_list.h"
 #include "lists/record_window_request.h"
+#include "lists/sort_window.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
 #include "platform/window/clipboard.h"
@@ -428,6 +429,14 @@ void CFileList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     case kPasteImportCommand:
       if (TakesImports()) return PasteImport();
       break;
+    case kSortCommand:
+      if (CSelection* shown = Selection(); shown && frameOwner && RunSortWindow(*shown)) {
+        // The order is no longer a column's: the headings say so, and the rows follow.
+        frameOwner->sortColumn = frameOwner->secondaryColumn = kNotSorted;
+        frameOwner->Refresh();
+        frameOwner->list->ReloadRows();
+      }
+      return;
     default:
       break;
   }
@@ -441,6 +450,7 @@ bool CFileList::DocumentWritable() const { return !readOnly && CheckPrivilege(kW
 void CFileList::UpdateMenus() {
   CForm::UpdateMenus();
   if (TakesImports()) EnableMenuCommand(kPasteImportCommand);
+  if (frameOwner && Selection()) EnableMenuCommand(kSortCommand);
   if (recordWindowKind < 0 || !frameOwner) return;
   const std::int32_t highlighted = frameOwner->list->selection.Count();
   const bool lines = mKind.table == kDetailTable && !IsDebugMode();
