@@ -1,11 +1,12 @@
 // The window layout designer of the built program on an X display, driven from its menus:
-// File > New > Window Layout... lists the program's windows; the first, Save a Copy As...,
+// File > New > Window Layout... lists the program's windows; Save a Copy As... among them
 // opens in the designer; its items are edited by keys (every item selected and moved right
 // by twenty arrow keys; or one item found by Select > Find... and moved down); Save keeps it
 // in the program's "Window Layouts" folder under the window's own id; File > Save a Copy
 // As... then shows the edited window, as the headless twin draws it after the same edit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/command_dispatch.h"
 #include "platform/window/resources.h"
@@ -35,7 +37,7 @@ void ClickIn(Window window, int x, int y) {
                        std::to_string(y), "click", "1"}));
 }
 
-constexpr std::int16_t kSaveACopy = 3001;  // the first window of the list
+constexpr std::int16_t kSaveACopy = 3001;  // Save a Copy As...
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -63,8 +65,13 @@ class DesignerOnDisplay {
     Window list = 0;
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (list = FindByTitle(both.display, "Script")) != 0; }))
         << "the list of windows did not show";
-    // The first row (its place below the window's title strip), then OK.
+    // The first row (its place below the window's title strip), down to Save a Copy's, then OK.
     ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(list), "60", "80", "click", "1"}));
+    const std::vector<std::string> rows = ProgramLayoutRows();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [](const std::string& r) { return r.rfind(std::to_string(kSaveACopy) + "\t", 0) == 0; });
+    ASSERT_NE(row, rows.end());
+    for (auto n = rows.begin(); n != row; ++n) ASSERT_TRUE(XdoTool({"key", "--delay", "30", "Down"}));
     ASSERT_TRUE(XdoTool({"key", "Return"}));
     folder = both.home + "/.local/share/Brantovale/Window Layouts/";
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Script") == 0; }))

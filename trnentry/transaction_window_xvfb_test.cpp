@@ -452,14 +452,23 @@ TEST_F(TransactionWindowOnDisplayTest, AQuoteSwitchedToAnOrderByItsRadioIsSavedA
   ASSERT_TRUE(ChangesAfter([&] { return Click(806, 279); }, kWindow, 500)) << "the radio did not switch the quote";
   const Window root = DefaultRootWindow(display);
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "quote-switched");
-  // The radios and the order's process popup as the headless window shows them.
-  const std::unique_ptr<ImageSurface> shot = Grab(frame);
-  ASSERT_NE(shot, nullptr);
-  // Places of the golden picture: in the caption; the process popup and the radios' buttons
-  // (the focused radio's title is drawn highlighted on the display only).
+  // The radios and the order's process popup as the headless window shows them, once the
+  // display has drawn them all (the popup may follow the radios). Places of the golden
+  // picture: in the caption; the process popup and the radios' buttons (the focused radio's
+  // title is drawn highlighted on the display only).
   const Point inCaption{500, 80};
-  for (const Rect& area : {Rect{575, 165, 810, 184}, Rect{578, 196, 593, 212}, Rect{662, 196, 678, 212}})
-    EXPECT_EQ(DifferingFromGolden(*shot, *golden, area, inCaption), 0) << "the window differs from the headless picture";
+  int differing = -1;
+  Within(std::chrono::seconds(10), [&] {
+    const std::unique_ptr<ImageSurface> shot = Grab(frame);
+    if (!shot) return false;
+    differing = 0;
+    for (const Rect& area : {Rect{575, 165, 810, 184}, Rect{578, 196, 593, 212}, Rect{662, 196, 678, 212}}) {
+      const int here = DifferingFromGolden(*shot, *golden, area, inCaption);
+      differing = here < 0 || differing < 0 ? -1 : differing + here;
+    }
+    return differing == 0;
+  });
+  EXPECT_EQ(differing, 0) << "the window differs from the headless picture";
   EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the window";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Quote made an order");
