@@ -12,23 +12,21 @@
 #include <unistd.h>
 
 #include "recwin/recwin_test_books.h"
-#include "reports/report_file.h"
-#include "reports/report_test_fixture.h"
+#include "reportwin/report_round_trip_test_util.h"
 
 namespace reportwin_test {
 
-class ReportSettingsWindowTest : public recwin_test::RecordWindowTest {
+class ReportSettingsWindowTest : public recwin_test::RecordWindowTest, protected ReportRoundTrip {
  protected:
   void SetUp() override {
     RecordWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    path = testing::TempDir() + "settings_window_" + std::to_string(::getpid()) + ".crep";
-    ASSERT_EQ(SaveReportFile(SampleReport(), path), noErr);
-    ASSERT_EQ(LoadReportFile(path, report), noErr);
+    WriteSampleReport(testing::TempDir() + "settings_window_" + std::to_string(::getpid()) + ".crep");
+    if (HasFatalFailure()) return;
     bytes = Bytes(report);
   }
   void TearDown() override {
-    std::remove(path.c_str());
+    RemoveReportFile();
     RecordWindowTest::TearDown();
   }
   // Runs a settings window through run, act on it once it is open; VK_RETURN then presses OK
@@ -51,17 +49,6 @@ class ReportSettingsWindowTest : public recwin_test::RecordWindowTest {
     form.SetPopupItem(popup, line);
     Hit(form, popup);
   }
-  static std::string Bytes(const CReportDocument& r) { return WriteReportBytes(r, kCustomReportType); }
-  // The report as the file holds it after saving.
-  CReportDocument Reread() {
-    CReportDocument again;
-    EXPECT_EQ(SaveReportFile(report, path), noErr);
-    EXPECT_EQ(LoadReportFile(path, again), noErr);
-    return again;
-  }
-
-  std::string path;
-  CReportDocument report;
   std::string bytes;  // the report as read
 };
 
