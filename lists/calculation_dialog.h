@@ -2,8 +2,8 @@
 // an expression of the script language, helped by a list of the names it may use, a list
 // of the built-in functions and operator buttons that insert at the caret. The caller hands
 // it a FieldDialogSpec; OK checks the result name and the expression (a bad one keeps the
-// window open with the compiler's message) and writes them back into the spec, Cancel
-// leaves the spec as it was. Modal, main thread.
+// window open with the compiler's message) and writes them back into it, Cancel leaves it
+// as it was. Modal, main thread.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
-// The Calculation window over a caller's spec on the headless host: the lists and operator
+// The Calculation window over a caller's request on the headless host: the lists and operator
 // buttons insert at the caret (functions with their first argument selected, Control-Right
 // moving to the next), OK checks the result name and the expression and writes them back,
-// a bad one keeps the window open with its message, Cancel leaves the spec as it was.
+// a bad one keeps the window open with its message, Cancel leaves the request as it was.
 #include "lists/calculation_dialog.h"
 
 #include <gtest/gtest.h>

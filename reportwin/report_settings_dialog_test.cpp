@@ -295,9 +295,9 @@ TEST_F(ReportSettingsDialogTest, TheOptionsFollowEachOther) {
   EXPECT_EQ(subSummary.levels[1].length, 7);
   EXPECT_EQ(SortItemForSubSummary(subSummary), 25);
 
-  // Description clears the sub-summary flag and leaves the specification as it was.
+  // Description clears the sub-summary flag and leaves the stored sub-summary as it was.
   ASSERT_TRUE(Ask(kNewReportFlags, [&](D& dialog) {
-    EXPECT_EQ(dialog.GetPopupItem(D::M_SORT), 25) << "the stored specification's choice";
+    EXPECT_EQ(dialog.GetPopupItem(D::M_SORT), 25) << "the stored sub-summary's choice";
     dialog.SetPopupItem(D::M_SORT, D::kSortDescription);
     EXPECT_EQ(dialog.GetPopupItem(D::M_SORT), D::kSortDescription);
   }));

@@ -2,7 +2,7 @@
 // builds a sub-summary of one to five levels: per level a popup of the groupable fields, a
 // slider of how many leading characters form a group, and buttons to insert a level after it
 // ("+") or remove it (" - "). The part settings window opens it for one part's
-// specification. It edits a working copy; OK writes it into the caller's specification,
+// sub-summary. It edits a working copy; OK writes it into the caller's sub-summary,
 // Cancel leaves that untouched. Modal, main thread.
 #pragma once
 
@@ -54,5 +54,5 @@ class CSummaryForm : public CForm {
   SubSummarySpec mWork;
 };
 
-// Runs the window on spec; true when OK wrote the edited specification into it.
+// Runs the window on spec; true when OK wrote the edited sub-summary into it.
 bool RunSubSummarySettings(SubSummarySpec& spec);

@@ -1,7 +1,7 @@
-// The Subsummary Setup window over a part's specification read from a report file: OK
+// The Subsummary Setup window over a part's sub-summary read from a report file: OK
 // re-reads each level from the table of groupable fields and keeps its length within the
 // field's maximum, Colour and Type levels store the codes' widths, levels are inserted and
-// removed between one and five, and Cancel leaves the specification byte for byte as it was.
+// removed between one and five, and Cancel leaves the sub-summary byte for byte as it was.
 #include "reportwin/sub_summary_window.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ constexpr std::int16_t kDepartmentRow = 6, kColourRow = 10, kTypeRow = 11, kCate
 
 class SubSummaryWindowTest : public ReportWindowTest {
  protected:
-  // Runs the window on the heading part's specification; act then the key answer it.
+  // Runs the window on the heading part's sub-summary; act then the key answer it.
   bool Run(const std::function<void(CSummaryForm&)>& act, int key) {
     return RunAnswering<CSummaryForm>(act, key, [&] { return RunSubSummarySettings(*report.parts[0].subSummary); });
   }
