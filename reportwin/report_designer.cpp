@@ -261,6 +261,7 @@ void CRGForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   switch (command) {
     case kDesignerSave: Save(); break;
     case kDesignerSaveAs: SaveAs(); break;
+    case kDesignerPrint: RunReport(); break;
     case kDesignerSelectAll:
       if (!report.parts.empty()) {
         DesignerSelection all;
@@ -289,6 +290,7 @@ void CRGForm::UpdateMenus() {
   SetMenuCommandText(kDesignerSaveAs, "Save Report As...");
   EnableMenuCommand(kDesignerSave);
   EnableMenuCommand(kDesignerSaveAs);
+  EnableMenuCommand(kDesignerPrint);
   EnableMenuCommand(kDesignerAppendPart);
   if (report.columns.size() < std::size_t(kMaxReportColumns)) EnableMenuCommand(kDesignerAppendColumn);
   if (!report.parts.empty()) EnableMenuCommand(kDesignerSelectAll);

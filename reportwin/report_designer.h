@@ -4,8 +4,9 @@
 // the column ruler above it (item 3) and the part bar on its left (item 4); item 1 is the
 // divider between bar and body. It owns the selection all three share and answers the
 // designer's commands: Save and Save As (to a .crep file, written beside it and renamed
-// over it), Select All, New, Modify, Delete, Duplicate, Append Part and Append Column, and
-// the arrow, Tab and Enter keys. Closing a changed report asks whether to save it. Main
+// over it), Print (a trial run of the report as it stands, report_trial_run.h), Select
+// All, New, Modify, Delete, Duplicate, Append Part and Append Column, and the arrow, Tab
+// and Enter keys. Closing a changed report asks whether to save it. Main
 // thread.
 #pragma once
 
@@ -29,6 +30,7 @@ constexpr std::int16_t kReportDesignerForm = 25799;
 enum : std::int32_t {
   kDesignerSave = 5,
   kDesignerSaveAs = 6,
+  kDesignerPrint = 9,
   kDesignerSelectAll = 3006,
   kDesignerNew = 3008,
   kDesignerModify = 3009,
@@ -70,6 +72,8 @@ class CRGForm : public CDocumentForm {
   // Writes the report to its file (Save As when it has none); false when cancelled or the
   // file could not be written (the report stays modified).
   bool Save();
+  // Runs the report as it stands, unsaved (report_trial_run.h).
+  void RunReport();
   // Asks for a file in the custom Reports folder and saves there.
   bool SaveAs();
   // Writes the report into the file at file and makes it the window's file.

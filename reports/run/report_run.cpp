@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -46,6 +47,8 @@
 #include "script/parser.h"
 #include "scriptide/plugins/plugin_menus.h"
 #include "storage/file_types.h"
+#include "storage/temp_folder.h"
+#include "storage/text_file_prompts.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 
@@ -252,16 +255,17 @@ void UseStoredPrintOptions(CReport& device, const ReportRequest* request, std::i
 }
 
 // The settings dialog of an interactive run: the chosen destination, range and page
-// switches go to the device; the choices are remembered in the report file (its run
-// parameters, sub-summary and custom control values). False when cancelled.
-bool AskSettings(const std::string& path, CReportDocument& document, ReportParams& params,
+// switches go to the device; the choices are remembered in the document (its run
+// parameters, sub-summary and custom control values) and in its file when it has one.
+// False when cancelled.
+bool AskSettings(const std::string& name, const std::string& path, CReportDocument& document, ReportParams& params,
                  std::vector<CCustomControl>& controls, CReport& device, std::int32_t& destination,
                  std::int16_t& from, std::int16_t& to) {
   params.destination = destination;
   params.fromPeriod = from;
   params.toPeriod = to;
   ReportSettingsRequest ask;
-  ask.reportName = TitleName(FileNameOf(path));
+  ask.reportName = name;
   ask.reportFlags = document.reportFlags;
   ask.params = &params;
   ask.subSummary = &document.reportSubSummary;
@@ -275,7 +279,8 @@ bool AskSettings(const std::string& path, CReportDocument& document, ReportParam
   device.printPageNumbers = params.flags & kParamPrintPageNumbers;
   document.params = params;
   document.customControls = controls;
-  if (SaveReportFile(document, path) != noErr) LogMessage("[INFO] the report's settings could not be kept in %s", path.c_str());
+  if (!path.empty() && SaveReportFile(document, path) != noErr)
+    LogMessage("[INFO] the report's settings could not be kept in %s", path.c_str());
   return true;
 }
 
@@ -304,6 +309,37 @@ std::int32_t UseRequest(CReport& device, const ReportParams& params, ReportReque
   return destination;
 }
 
+// A file destination of an interactive run asks for its file: "Please name the PDF file"
+// for PDF, a text or HTML file otherwise, named after the title (at most 23 bytes, else
+// "Untitled"). False when cancelled.
+bool AskOutputFile(CReport& device, std::int32_t destination) {
+  if (!device.outputFile.empty()) return true;
+  if (destination != kReportTextFile && destination != kReportHTMLFile && destination != kReportPDF) return true;
+  Str255 cut;
+  StringToPStr(device.title, cut, 23);
+  std::string name = PStrToString(cut);
+  if (name.empty()) name = "Untitled";
+  const bool pdf = destination == kReportPDF;
+  name += pdf ? ".pdf" : destination == kReportHTMLFile ? ".html" : ".txt";
+  device.outputFile =
+      AskSaveFilePath(pdf ? "Please name the PDF file" : "Please name the file and choose a format", name);
+  return !device.outputFile.empty();
+}
+
+// A report held only in memory goes to the server as a temporary report file, which the
+// preview is not tied to; true when the server ran it.
+bool RunInMemoryOnServer(const CReportDocument& document, CReport& device, std::int16_t from, std::int16_t to,
+                         const std::string& name, CNameTable* names, std::int32_t destination) {
+  std::string file;
+  const int fd = CreatePrivateTempFile("rep_for_server", ".crep", file);
+  if (fd < 0) return false;
+  close(fd);
+  const bool ran = SaveReportFile(document, file) == noErr &&
+                   FinishCustomReportOutput(file, kCustomReportType, device, from, to, name, names, destination, true);
+  std::remove(file.c_str());
+  return ran;
+}
+
 // The run of a custom report (CREP, SREP) once the device is made; from and to are the
 // run's range, which the request may change.
 void RunCustom(const std::string& path, CReport& device, ReportRequest* request, CNameTable* names,
@@ -319,11 +355,20 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
     Fail(request, kReportRunFailed, "The report document could not be read");
     return;
   }
-  bool signedForUser = false;
-  if (!IsPathSignedForUser(path, &signedForUser, request != nullptr)) {
+  ReportDocumentRun run;
+  if (!IsPathSignedForUser(path, &run.signedForUser, request != nullptr)) {
     RefuseUnsigned(request);
     return;
   }
+  run.name = TitleName(FileNameOf(path));
+  run.path = path;
+  RunReportInMemory(document, device, request, names, from, to, run);
+}
+
+}  // namespace
+
+void RunReportInMemory(CReportDocument& document, CReport& device, ReportRequest* request, CNameTable* names,
+                       std::int16_t& from, std::int16_t& to, ReportDocumentRun& run) {
   ReportParams params = document.params;
   params.flags &= ~kParamStandard;
   device.fontRegistry = document.fontList;
@@ -343,8 +388,11 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
   } else {
     UseStoredPrintOptions(device, request, destination);
     // With windows the settings dialog asks; without, the stored settings stand.
-    if (gSettingsAsker && !AskSettings(path, document, params, controls, device, destination, from, to)) return;
+    if (gSettingsAsker &&
+        !AskSettings(run.name, run.path, document, params, controls, device, destination, from, to))
+      return;
   }
+  run.asked = true;
   params.destination = destination;
   params.fromPeriod = from;
   params.toPeriod = to;
@@ -352,6 +400,7 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
   // Read after the dialog, whose sub-summary the run uses.
   CRGTerp terp;
   terp.Init(&device);
+  terp.traceLines = run.trace;
   std::uint16_t flags = 0;
   if (!terp.ReadReport(document, &flags)) {
     LogMessage("[ERROR] failed to read report document");
@@ -365,45 +414,54 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
   } unloadScripts;
   LoadReportScripts(controls);
 
-  terp.ApplySettings(params, flags, signedForUser, &controls, names);
+  terp.ApplySettings(params, flags, run.signedForUser, &controls, names);
   if ((flags & kFlagsHiddenStandardSettings) && NamesHold(terp.ReportNames(), "Include_Unposted")) {
     Str255 key;
     CToPStr("Include_Unposted", key);
     CIdentifier* found = CNameTable::Lookup(terp.ReportNames(), key, kWholeChain);
     if (CVariable* variable = found ? found->AsVariable() : nullptr) device.includesUnposted = variable->GetLong() != 0;
   }
-  if (!CallSetupReport(terp)) {
+  if (!CallSetupReport(terp) && run.setupReportRefuses) {
     Fail(request, kReportRunRefused, "SetupReport aborted the report");
     terp.ReleaseParts();
     return;
   }
-  if (!request) device.SetTitle(TitleName(FileNameOf(path)).c_str());
+  if (!request) device.SetTitle(run.name.c_str());
   device.CheckPageFit(terp.ColumnRuler().TotalWidth());
   // On a server document the server may run the report next to the data.
   if (ServerMayRunReports() && RunOnServer(document.reportFlags) &&
-      FinishCustomReportOutput(path, FileTypeOfPath(path), device, from, to, TitleName(FileNameOf(path)), names,
-                               destination, false)) {
+      (run.path.empty() ? RunInMemoryOnServer(document, device, from, to, run.name, names, destination)
+                        : FinishCustomReportOutput(run.path, FileTypeOfPath(run.path), device, from, to, run.name,
+                                                   names, destination, false))) {
     if (request && destination == kReportPreview) request->spoolPath = device.spoolPath;
     terp.ReleaseParts();
     return;
   }
-  if (!device.OpenReport(destination, 1)) {
+  if ((!request && !AskOutputFile(device, destination)) || !device.OpenReport(destination, 1)) {
     Fail(request, kReportRunFailed, "The report could not be opened");
     terp.ReleaseParts();
     return;
   }
   bool ok = RunPeriods(terp, from, to);
-  const bool keep = ok && CheckPostingsDuringRun(postingStart, QuietPostingWarning(FileNameOf(path)));
+  run.passed = ok;
+  if (!ok) {
+    // Where the failing pass stopped (the interpreter has reported the error).
+    run.failedPart = terp.partNumber;
+    run.failedCellColumn = terp.failedCell ? terp.failedCell->columnNumber : 0;
+  }
+  const bool keep = (ok || run.keepFailedOutput) && CheckPostingsDuringRun(postingStart, QuietPostingWarning(run.name));
   device.CloseReport(keep);
   if (ok && device.errorCode != 0) ok = false;
   if (request) {
     if (destination == kReportPreview) request->spoolPath = device.spoolPath;
     if (!ok) Fail(request, std::int16_t(terp.errorCode ? terp.errorCode : kReportRunFailed), terp.errorText);
   } else if (destination == kReportPreview) {
-    ShowInteractivePreview(device, path);
+    ShowInteractivePreview(device, run.path);
   }
   terp.ReleaseParts();
 }
+
+namespace {
 
 // A standard report: kind 2 prints the tax return of the current GST cycle; every other
 // kind is not supported by this version.

@@ -87,6 +87,31 @@ void SetReportSettingsAsker(ReportSettingsAsker asker);
 // given) gets result 24 and that message, and the answer is false.
 bool CheckControlPrivileges(const std::vector<CCustomControl>& controls, ReportRequest* request);
 
+class CReportDocument;
+
+// A custom report held in memory, run as a report file is (the file road reads the file
+// and comes here; the designer's trial run comes here with the window's report). What a
+// caller may change of the road, and what it learns of the run.
+struct ReportDocumentRun {
+  std::string name;           // the report's name: the device's title, messages, the server's copy
+  std::string path;           // the file the chosen settings are kept in; empty: only the document keeps them
+  bool signedForUser = true;
+  bool setupReportRefuses = true;  // a "SetupReport" answering 0 stops the run
+  bool keepFailedOutput = false;   // the output of a failing pass is kept all the same
+  std::vector<std::string>* trace = nullptr;  // receives the interpreter's trace
+  // What happened.
+  bool asked = false;          // the settings were accepted (or not asked): the run went on
+  bool passed = false;         // every pass ran to its end
+  std::int32_t failedPart = 0;  // the part a failing pass stopped at (1-based), 0 none
+  std::int32_t failedCellColumn = 0;  // the column of its failing cell, 0 none
+};
+// Runs the document on device (set up by the caller) as RunCustomReport runs a file's; the
+// settings the dialog chooses are written into the document (and into run.path when given).
+// An interactive run (no request) to a text, HTML or PDF file without an output file asks
+// for one first. from and to are the range, which the request or the dialog may change.
+void RunReportInMemory(CReportDocument& document, CReport& device, ReportRequest* request, CNameTable* names,
+                       std::int16_t& from, std::int16_t& to, ReportDocumentRun& run);
+
 // Finds name (a path, or a name in the custom then the standard Reports folder, any known
 // extension) and runs it; false when there is no such file (a beep unless headless).
 bool RunReportFile(const std::string& name, ReportRequest* request, CNameTable* names);
