@@ -193,7 +193,7 @@ TEST_F(ReportTrialRunTest, AFailingRunSelectsWhereItStopped) {
   cell.SelectCell(2, 2);
   EXPECT_EQ(form->selection, cell);
   ws.RunUntilIdle();
-  ImageSurface* picture = ws.GetWindowImage(form->window->hwnd);
+  ImageSurface* picture = ws.GetWindowImage(frame);
   ASSERT_NE(picture, nullptr);
   ExpectGolden(*picture, "report_trial_run_failure", "reportwin");
 
