@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "reports/interp/report_run_test_util.h"
 #include "reports/report_device.h"
@@ -95,8 +96,10 @@ TEST(ReportTrialRunOnDisplayTest, PrintFromTheMenusWritesTheReportAndLooksAsOnTh
       << "the Open dialog did not show";
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", report}));
   ASSERT_TRUE(XdoTool({"key", "Return"}));
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, kFile) != 0; }))
-      << "the designer did not open the report";
+  // The designer is a window inside the frame: once the dialog has gone it is at the front.
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Open") == 0; }))
+      << "the Open dialog did not close";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
   for (const char* key : {"alt+f", "p"}) ASSERT_TRUE(XdoTool({"key", key}));
   ASSERT_TRUE(AcceptDisplayWindow(both, kSettingsTitle)) << "the settings dialog did not show or close";
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, kNameFile) != 0; }))
