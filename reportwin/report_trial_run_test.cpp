@@ -15,9 +15,12 @@
 #include <sstream>
 
 #include "app/sample_app_test_fixture.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
 #include "output/preview_shower.h"
 #include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
+#include "records/privileges.h"
 #include "reports/interp/report_run_test_util.h"
 #include "reports/report_device.h"
 #include "reports/report_file.h"
@@ -230,6 +233,25 @@ TEST_F(ReportTrialRunTest, AltWritesATraceLogAndKeepsAFailingRunsOutput) {
   EXPECT_EQ(gViewed, folder + "Traced Run (1).log") << "and writes no trace";
   fs::remove(folder + "Traced Run.log");
   fs::remove(folder + "Traced Run (1).log");
+}
+
+// Privilege 38 guards the trial run; a "SetupReport" that refuses does not stop it. The
+// report runs to the preview without a settings dialog.
+TEST_F(ReportTrialRunTest, PrivilegeThirtyEightGuardsTheRunAndSetupReportCannotStopIt) {
+  CReportDocument report = TwoHeadings("Cell");
+  report.reportFlags = 0x0040 | 0x1000;
+  report.customControls = {{9, "Refuser", "", "", "on SetupReport\n  return 0\nend\n"}};
+  CRGForm* form = Open(report, "Guarded");
+  ASSERT_NE(form, nullptr);
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  SetCurrentPrivileges(PrivilegeTextFromCharacters(""));
+  form->DoCommand(kDesignerPrint);
+  EXPECT_EQ(gPreviews, 0) << "without privilege 38 nothing runs";
+  SetCurrentPrivileges(PrivilegeTextFromCharacters("&"));  // 38 alone
+  form->DoCommand(kDesignerPrint);
+  EXPECT_EQ(gPreviews, 1) << "the refusing SetupReport does not stop a trial run";
+  SetCurrentPrivileges(std::string(64, 'f'));
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
 }
 
 // The log is never made through a link planted under its name.
