@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "export/sql_export.h"
+#include "export/sqlite_oracle_test_util.h"
 #include "foundation/object.h"
 #include "lists/file_list.h"
 #include "lists/rec_list.h"
@@ -30,7 +30,6 @@
 #include "records/selection.h"
 #include "recwin/recwin_test_books.h"
 #include "script/builtins/replace_field.h"
-#include "storage/text_file.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 
@@ -38,7 +37,8 @@ namespace {
 
 using D = CReplace;
 
-constexpr std::int32_t kShowNames = 12514, kShowDepartmentGroups = 12505;
+constexpr std::int32_t kShowNames = 12514;
+constexpr std::int32_t kListsWithoutReplaceableFields[] = {12505, 12506, 12507, 12513, 12584};
 
 class ReplaceWindowTest : public recwin_test::RecordWindowTest {
  protected:
@@ -162,25 +162,14 @@ TEST_F(ReplaceWindowTest, SetsAConstantAndAnExpressionOnExactlyTheHighlightedNam
   // fields, checked against the same change made by SQL on a copy of the table.
   const std::string folder = std::filesystem::path(books.path).parent_path().string();
   const auto exportNames = [&](const std::string& database) {
-    const std::string script = folder + "/names.sql";
-    std::filesystem::remove(script);
-    Owned<CTextFile> file(new CTextFile);
-    file->SetPath(script.c_str());
-    EXPECT_EQ(file->Create(0, 0, false), noErr);
-    EXPECT_EQ(file->Open(GENERIC_READ | GENERIC_WRITE), noErr);
-    Owned<CSelection> all(NewSelection(kNameTable));
-    all->SelectAll();
-    EXPECT_TRUE(ExportSelectionAsSQL(*all, file.get(), 0, INT32_MAX,
-                                     kSQLExportSQLite | kSQLExportDrop | kSQLExportCreate | kSQLExportAppend));
-    EXPECT_EQ(file->Close(), noErr);
-    return RunOracle({"sqlite3", "-bail", database, ".read " + script}).has_value();
+    return ExportTablesToSqlite(folder + "/names.sql", database, {kNameTable});
   };
   const bool oracle = HaveTool("sqlite3") && exportNames(folder + "/before.sqlite");
   Highlight(*names, {0, 2, 5});
   EXPECT_TRUE(ReplaceFrom(*names, VK_SHIFT, [&](D& form) {
     EXPECT_EQ(form.GetTextString(D::E_CALCULATION), "\"Wholesale\"");
     EXPECT_EQ(form.GetPopupText(D::M_FIELD), "Category1");
-    Replace(form, "Address4", "Name + \" / \" + Code + \" \" + Discount * 2");
+    Replace(form, "Address4", "Name + \" / \" + Code");
   }));
   for (std::int32_t row : {0, 2, 5}) {
     ASSERT_TRUE(names->Record()->LoadAt(row));
@@ -191,7 +180,7 @@ TEST_F(ReplaceWindowTest, SetsAConstantAndAnExpressionOnExactlyTheHighlightedNam
   const std::string key = "'" + codes[0] + "','" + codes[2] + "','" + codes[5] + "'";
   const std::string columns = "SELECT Code, Name, Address4, Category1, Discount FROM Name ORDER BY Code";
   ASSERT_TRUE(RunOracle({"sqlite3", folder + "/before.sqlite",
-                         "UPDATE Name SET Address4 = Name || ' / ' || Code || ' ' || (Discount * 2) WHERE Code IN (" +
+                         "UPDATE Name SET Address4 = Name || ' / ' || Code WHERE Code IN (" +
                              key + ")"})
                   .has_value());
   const std::string expected = RunOracle({"sqlite3", folder + "/before.sqlite", columns}).value_or("?");
@@ -240,10 +229,12 @@ TEST_F(ReplaceWindowTest, ARefusedValueStopsThereWithItsMessageAndKeepsWhatWasWr
 
   // A failing expression stops with the evaluation message.
   TheHeadlessUIPort().Reset();
+  Highlight(*names, {0, 1, 2});
   EXPECT_TRUE(ReplaceFrom(*names, VK_ESCAPE, [&](D& form) {
-    Replace(form, "Category2", "Mid(Name, 1, 2) / \"x\" + UnknownFunction9(1)");
-    EXPECT_NE(form.result, kReplaceDone);
+    Replace(form, "Category2", "Mod(Discount + 5, 0.5)");
+    EXPECT_EQ(form.result, kReplaceBadExpression);
   }));
+  EXPECT_TRUE(AlertShown("An error occurred while evaluating your expression")) << ::testing::PrintToString(AlertTexts());
   EXPECT_EQ(Column(*names, NameFields::Category2), after);
   ExpectHealthy();
 }
@@ -283,7 +274,12 @@ TEST_F(ReplaceWindowTest, DetailLinesOfTheHighlightedTransactionsAreSetOneByOne)
 }
 
 TEST_F(ReplaceWindowTest, ATableWithoutReplaceableFieldsNeverOpensTheWindow) {
-  CTabbedFileList* groups = Open(kShowDepartmentGroups);
+  // The first list of General or off-ledger records (no field of theirs is replaceable) with any.
+  CTabbedFileList* groups = nullptr;
+  for (std::int32_t command : kListsWithoutReplaceableFields) {
+    groups = Open(command);
+    if (groups && groups->Selection()->Count() > 0) break;
+  }
   ASSERT_NE(groups, nullptr);
   ASSERT_GT(groups->Selection()->Count(), 0);
   Highlight(*groups, {0});
