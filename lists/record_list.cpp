@@ -6,7 +6,6 @@
 #include "lists/file_list.h"
 #include "lists/find_related.h"
 #include "lists/rec_list.h"
-#include "lists/replace_window.h"
 #include "records/change_notices.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
@@ -113,8 +112,6 @@ void CRecordList::UpdateMenus() {
   if (window && selection.Count() > 0 && NoModalFormActive() && Record() &&
       !OfferedRelationPaths(Record()->Selection()->TableNumber(), 0, true).empty())
     EnableMenuCommand(kFindRelatedCommand);
-  if (window && selection.Count() > 0 && NoModalFormActive() && window->DocumentWritable())
-    EnableMenuCommand(kReplaceFieldCommand);
 }
 
 void CRecordList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
@@ -125,12 +122,6 @@ void CRecordList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b
   if (command == kFindRelatedCommand) {
     if (CFileList* window = OwnerListWindow(); window && selection.Count() > 0) {
       DoFindRelated(*window, FindRelatedFlags(), nullptr, nullptr);
-      return;
-    }
-  }
-  if (command == kReplaceFieldCommand) {
-    if (CFileList* window = OwnerListWindow(); window && selection.Count() > 0 && window->DocumentWritable()) {
-      ReplaceHighlightedRows(*window);
       return;
     }
   }

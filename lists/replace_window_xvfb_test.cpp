@@ -1,13 +1,13 @@
 // The Replace window of the built program on an X display: Ctrl+2 (Show > Names), three rows
-// highlighted with a click and two Shift-clicks, then Select > Advanced Replace... opens it as
+// highlighted with a click and Shift+Down twice, then Select > Advanced Replace... opens it as
 // the headless twin draws it over the same list; a value typed, Replace and the confirmation
-// answered set the first field offered on exactly those three names, as the same replace on
-// the twin's books shows them, and after File > Exit the document the program left is sound
+// answered set the first field offered on exactly those three names, and after File > Exit the document the program left is sound
 // and holds the value in those three names only.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -34,6 +34,7 @@ using namespace program_on_display;
 namespace {
 
 constexpr std::int32_t kNamesCommand = 12514;
+constexpr std::int16_t kCodeField = 4;
 constexpr const char* kValue = "\"Wholesale\"";
 
 using ReplaceWindowOnDisplayTest = ProgramOnDisplayTest;
@@ -55,6 +56,9 @@ TEST_F(ReplaceWindowOnDisplayTest, ReplaceFromTheSelectMenuShowsAsTheTwinAndSets
       TwinModalPicture<CReplace>(both, [&] { list.DoCommand(kReplaceFieldCommand); });
   ASSERT_TRUE(twin) << "the twin's Replace window was not drawn";
   const ReplaceableField first = ReplaceableFields(kNameTable).front();
+  std::set<std::string> codes;  // of the three rows
+  for (std::int32_t row : {0, 1, 2})
+    if (names->Record()->LoadAt(row)) codes.insert(names->Record()->GetFieldString(kCodeField));
 
   // The rows' places in the display's frame, as the twin places them.
   const Rect outer = ws.GetWindowRect(both.twin->Frame());
@@ -64,14 +68,15 @@ TEST_F(ReplaceWindowOnDisplayTest, ReplaceFromTheSelectMenuShowsAsTheTwinAndSets
     return std::make_pair(std::to_string(p.x - outer.left), std::to_string(p.y - outer.top));
   };
   const std::string frame = std::to_string(both.frame);
-  ASSERT_TRUE(XdoTool({"key", "ctrl+2"}));
-  ASSERT_TRUE(Within(std::chrono::seconds(10), [&] { return FindByTitle(both.display, "Names") != 0; }));
+  const Rect listArea = ws.GetWindowRect(names->window->hwnd).Offset(-outer.left, -outer.top);
+  ASSERT_TRUE(ChangesAfter(both.frame, [] { return XdoTool({"key", "ctrl+2"}); }, listArea, 5000))
+      << "Ctrl+2 did not show the Names";
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const auto [x0, y0] = rowPlace(0);
-  const auto [x2, y2] = rowPlace(2);
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", frame, x0, y0, "click", "1"}));
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", frame, x2, y2, "keydown", "shift", "click", "1", "keyup",
-                       "shift"}));
+  for (int row = 1; row <= 2; ++row) ASSERT_TRUE(XdoTool({"key", "shift+Down"}));
+  ASSERT_TRUE(ParkPointer(both));
+  KeepScreenshot("BV_KEEP_SCREENSHOTS", both.frame, "replace-highlighted");
 
   EXPECT_EQ(DisplayWindowDiffers(both, {"alt+s", "e"}, "Replace Field Value", *twin, "replace-names"), 0)
       << "the Replace window differs from the headless picture";
@@ -85,7 +90,6 @@ TEST_F(ReplaceWindowOnDisplayTest, ReplaceFromTheSelectMenuShowsAsTheTwinAndSets
   ws.RunUntilIdle();
   std::unique_ptr<ImageSurface> replaced = TwinPicture(both);
   ASSERT_NE(replaced, nullptr);
-  const Rect listArea = ws.GetWindowRect(names->window->hwnd).Offset(-outer.left, -outer.top);
 
   // On the display: the window again, the value typed over the selected prompt, Replace,
   // and Replace in the confirmation.
@@ -113,10 +117,11 @@ TEST_F(ReplaceWindowOnDisplayTest, ReplaceFromTheSelectMenuShowsAsTheTwinAndSets
   all->SelectAll();
   record->AttachSelection(all);
   record->ownsSelection = 1;
-  int holding = 0;
+  std::set<std::string> holding;
   for (std::int32_t i = 0; i < all->Count(); ++i)
-    if (record->LoadAt(i) && record->GetFieldString(std::int16_t(first.field)) == "Wholesale") ++holding;
-  EXPECT_EQ(holding, 3);
+    if (record->LoadAt(i) && record->GetFieldString(std::int16_t(first.field)) == "Wholesale")
+      holding.insert(record->GetFieldString(kCodeField));
+  EXPECT_EQ(holding, codes) << "the value went into other names than the three highlighted";
   CloseDocument(false);
 }
 
