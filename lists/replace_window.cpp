@@ -116,11 +116,12 @@ std::vector<std::string> MNameSpace::FieldList() const {
 }
 
 std::vector<std::string> MNameSpace::NameList() const {
-  // The run names every field of the record, hidden ones too, and the companion's.
+  // As the run names them: every field of the record, hidden ones too, and the companion's
+  // visible ones.
   std::vector<std::string> names;
   AppendFieldNames(names, mTable, true);
   if (const std::int16_t companion = ReplaceCompanionTable(mTable); companion >= 0)
-    AppendFieldNames(names, companion, mTable != kTransactionTable);
+    AppendFieldNames(names, companion, false);
   AppendListNames(names, kDocumentValuesList);
   AppendListNames(names, kFormValuesList);
   return names;

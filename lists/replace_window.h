@@ -74,7 +74,7 @@ struct ReplaceRequest : FieldDialogSpec {
 
 class CReplace : public CFieldDialog, public MNameSpace {
  public:
-  CReplace(std::int16_t table) : MNameSpace(table) {}
+  explicit CReplace(std::int16_t table) : MNameSpace(table) {}
   bool Before(void* parameter) override;
   void After() override;
 

@@ -12,13 +12,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "export/sqlite_oracle_test_util.h"
-#include "foundation/object.h"
 #include "lists/file_list.h"
 #include "lists/rec_list.h"
 #include "lists/tabbed_file_list.h"
@@ -30,6 +28,7 @@
 #include "records/selection.h"
 #include "recwin/recwin_test_books.h"
 #include "script/builtins/replace_field.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 
@@ -189,6 +188,24 @@ TEST_F(ReplaceWindowTest, SetsAConstantAndAnExpressionOnExactlyTheHighlightedNam
   ExpectHealthy();
 }
 
+TEST_F(ReplaceWindowTest, TheCommandIsOfferedWhileRowsAreHighlightedInAWritableList) {
+  CTabbedFileList* names = Open(kShowNames);
+  ASSERT_NE(names, nullptr);
+  const auto offered = [&] {
+    gBartender->UpdateMenus();
+    return gBartender->IsMenuCommandEnabled(kReplaceFieldCommand);
+  };
+  Highlight(*names, {});
+  EXPECT_FALSE(offered()) << "no rows highlighted";
+  Highlight(*names, {2});
+  EXPECT_TRUE(offered());
+  names->readOnly = true;
+  EXPECT_FALSE(offered()) << "a read-only window";
+  names->DoCommand(kReplaceFieldCommand);
+  EXPECT_TRUE(NoModalFormActive()) << "nor does the command open the window there";
+  names->readOnly = false;
+}
+
 TEST_F(ReplaceWindowTest, DecliningOrCancellingChangesNothing) {
   CTabbedFileList* names = Open(kShowNames);
   ASSERT_NE(names, nullptr);
@@ -270,6 +287,23 @@ TEST_F(ReplaceWindowTest, DetailLinesOfTheHighlightedTransactionsAreSetOneByOne)
     ++set;
   }
   EXPECT_GE(set, 3);
+
+  // A transaction's own field from its lines: evaluated for each line, the last one stays.
+  Highlight(*transactions, {0, 1, 2});
+  EXPECT_TRUE(ReplaceFrom(*transactions, VK_SHIFT, [&](D& form) {
+    Replace(form, "User1", "\"line \" + Detail.Account");
+    EXPECT_EQ(form.result, kReplaceDone);
+  }));
+  for (std::int32_t row : {0, 1, 2}) {
+    ASSERT_TRUE(transactions->Record()->LoadAt(row));
+    const std::string user1 = posting_records::ShortText(*transactions->Record(), TransactionFields::User1);
+    const std::int32_t sequence = std::int32_t(transactions->Selection()->CurrentSequenceNumber());
+    std::set<std::string> accounts;
+    for (std::int32_t i = 0; i < lines->Selection()->Count(); ++i)
+      if (lines->LoadAt(i) && std::int32_t(RawField32(*lines, DetailFields::ParentSeq)) == sequence)
+        accounts.insert("line " + posting_records::ShortText(*lines, DetailFields::Account));
+    EXPECT_TRUE(accounts.count(user1)) << user1;
+  }
   ExpectHealthy();
 }
 
