@@ -107,21 +107,20 @@ bool ReadsCompanionField(const std::string& expression, std::int16_t companion) 
   return false;
 }
 
-std::vector<std::string> MNameSpace::FieldList() const {
+// The fields of the table (hidden ones only when asked) and its companion's visible ones.
+std::vector<std::string> MNameSpace::TableNames(bool hidden) const {
   std::vector<std::string> names;
-  AppendFieldNames(names, mTable, false);
+  AppendFieldNames(names, mTable, hidden);
   if (const std::int16_t companion = ReplaceCompanionTable(mTable); companion >= 0)
     AppendFieldNames(names, companion, false);
   return names;
 }
 
+std::vector<std::string> MNameSpace::FieldList() const { return TableNames(false); }
+
 std::vector<std::string> MNameSpace::NameList() const {
-  // As the run names them: every field of the record, hidden ones too, and the companion's
-  // visible ones.
-  std::vector<std::string> names;
-  AppendFieldNames(names, mTable, true);
-  if (const std::int16_t companion = ReplaceCompanionTable(mTable); companion >= 0)
-    AppendFieldNames(names, companion, false);
+  // As the run names them: the record's hidden fields too.
+  std::vector<std::string> names = TableNames(true);
   AppendListNames(names, kDocumentValuesList);
   AppendListNames(names, kFormValuesList);
   return names;

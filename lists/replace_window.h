@@ -55,6 +55,7 @@ class MNameSpace {
   std::int16_t NameSpaceTable() const { return mTable; }
 
  private:
+  std::vector<std::string> TableNames(bool hidden) const;
   std::int16_t mTable;
 };
 
