@@ -2,7 +2,8 @@
 // records..." command opens it: a constant and an expression over the record's own fields
 // are written into exactly the highlighted Names (read back through the engine and checked
 // against an SQLite copy of the same table updated by SQL); a value the field refuses stops
-// with its message and keeps the window open; declining or Cancel changes nothing; detail
+// with its message and keeps the window open, as does a name another user holds, left while
+// the others are written; declining or Cancel changes nothing; detail
 // lines of highlighted transactions are set one by one; the window remembers its last text
 // and field; a table without replaceable fields never opens it. The books stay sound.
 #include "lists/replace_window.h"
@@ -28,6 +29,7 @@
 #include "records/selection.h"
 #include "recwin/recwin_test_books.h"
 #include "script/builtins/replace_field.h"
+#include "storage/shared_lock_file.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
@@ -253,6 +255,30 @@ TEST_F(ReplaceWindowTest, ARefusedValueStopsThereWithItsMessageAndKeepsWhatWasWr
   }));
   EXPECT_TRUE(AlertShown("An error occurred while evaluating your expression")) << ::testing::PrintToString(AlertTexts());
   EXPECT_EQ(Column(*names, NameFields::Category2), after);
+  ExpectHealthy();
+}
+
+TEST_F(ReplaceWindowTest, ANameAnotherUserHoldsIsLeftAndToldOnceTheOthersAreWritten) {
+  CTabbedFileList* names = Open(kShowNames);
+  ASSERT_NE(names, nullptr);
+  const std::vector<std::string> before = Column(*names, NameFields::Category3);
+  ASSERT_TRUE(names->Record()->LoadAt(1));
+  CSharedLockFile other;  // another user's hold on the second name
+  ASSERT_EQ(other.Open(books.path), noErr);
+  ASSERT_TRUE(other.TryLock(RecordLockKey(kNameTable, std::uint32_t(names->Selection()->CurrentSequenceNumber()))));
+  Highlight(*names, {0, 1, 2});
+  EXPECT_TRUE(ReplaceFrom(*names, VK_ESCAPE, [&](D& form) {
+    Replace(form, "Category3", "\"Held\"");
+    EXPECT_EQ(form.result, kReplaceSomeLocked);
+    EXPECT_EQ(form.changed, 2);
+  }));
+  other.Close();
+  const std::vector<std::string> after = Column(*names, NameFields::Category3);
+  EXPECT_EQ(after[0], "Held");
+  EXPECT_EQ(after[1], before[1]) << "the held name is left as it was";
+  EXPECT_EQ(after[2], "Held");
+  const std::vector<std::string> alerts = AlertTexts();
+  EXPECT_EQ(std::count(alerts.begin(), alerts.end(), "Some records locked"), 1);
   ExpectHealthy();
 }
 
