@@ -26,6 +26,7 @@
 #include "records/raw_fields.h"
 #include "records/record.h"
 #include "records/record_factory.h"
+#include "records/record_services.h"
 #include "records/selection.h"
 #include "recwin/recwin_test_books.h"
 #include "script/builtins/replace_field.h"
@@ -121,6 +122,11 @@ TEST_F(ReplaceWindowTest, OffersTheReplaceableFieldsAndTheirCompanionsSorted) {
   EXPECT_EQ(custom->field, kCompanionFieldFlag + DetailFields::Custom1);
   EXPECT_TRUE(has(ReplaceableFields(kProductTable), "Build.Memo"));
   EXPECT_TRUE(ReplaceableFields(kGeneralTable).empty());
+  SetSupportDebugMode(true);  // every field after the record's header
+  const std::vector<ReplaceableField> debug = ReplaceableFields(kNameTable);
+  SetSupportDebugMode(false);
+  EXPECT_TRUE(has(debug, "Code"));
+  EXPECT_FALSE(has(debug, "SequenceNumber"));
 
   struct Case {
     const char* expression;
