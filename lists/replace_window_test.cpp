@@ -214,6 +214,19 @@ TEST_F(ReplaceWindowTest, TheCommandIsOfferedWhileRowsAreHighlightedInAWritableL
   names->readOnly = false;
 }
 
+TEST_F(ReplaceWindowTest, TheDocumentsValuesAreNamesOfTheExpression) {
+  CTabbedFileList* names = Open(kShowNames);
+  ASSERT_NE(names, nullptr);
+  Highlight(*names, {0});
+  EXPECT_TRUE(ReplaceFrom(*names, VK_ESCAPE, [&](D& form) {
+    Replace(form, "Category4", "\"For \" + Company_Name");
+    EXPECT_EQ(form.result, kReplaceDone);
+  }));
+  const std::string value = Column(*names, NameFields::Category4)[0];
+  EXPECT_EQ(value.rfind("For ", 0), 0u);
+  EXPECT_GT(value.size(), 4u) << "the company's name";
+}
+
 TEST_F(ReplaceWindowTest, DecliningOrCancellingChangesNothing) {
   CTabbedFileList* names = Open(kShowNames);
   ASSERT_NE(names, nullptr);
