@@ -18,6 +18,7 @@
 #include "lists/list_pane.h"
 #include "lists/rec_list.h"
 #include "lists/record_window_request.h"
+#include "lists/replace_window.h"
 #include "lists/sort_window.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
@@ -429,6 +430,9 @@ void CFileList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     case kPasteImportCommand:
       if (TakesImports()) return PasteImport();
       break;
+    case kReplaceFieldCommand:
+      if (DocumentWritable()) ReplaceHighlightedRows(*this);
+      return;
     case kSortCommand:
       if (CSelection* shown = Selection(); shown && frameOwner && RunSortWindow(*shown)) {
         // The order is no longer a column's: the headings say so, and the rows follow.
@@ -451,6 +455,8 @@ void CFileList::UpdateMenus() {
   CForm::UpdateMenus();
   if (TakesImports()) EnableMenuCommand(kPasteImportCommand);
   if (frameOwner && Selection()) EnableMenuCommand(kSortCommand);
+  if (frameOwner && frameOwner->list->selection.Count() > 0 && DocumentWritable())
+    EnableMenuCommand(kReplaceFieldCommand);
   if (recordWindowKind < 0 || !frameOwner) return;
   const std::int32_t highlighted = frameOwner->list->selection.Count();
   const bool lines = mKind.table == kDetailTable && !IsDebugMode();

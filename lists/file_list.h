@@ -184,6 +184,8 @@ class CFileList : public CForm, public MChangeListener {
   std::int32_t ShowFoundRecords(CSelection& found, std::int32_t view, bool foundSet);
   // Whether the record in slot passes the tab and filter (a reselection of a clone).
   virtual bool MatchesFilter(std::int32_t slot);
+  // Neither the window nor the user's privileges forbid writing.
+  bool DocumentWritable() const;
 
  protected:
   void ShowStatus(const std::string& text);
@@ -195,7 +197,6 @@ class CFileList : public CForm, public MChangeListener {
   CXStaticText* StatusLine() const;
   // Opens the record window on selection (owned by this call).
   void OpenRecordWindow(CSelection* selection, bool newRecord, bool duplicate, bool readOnly);
-  bool DocumentWritable() const;
   void ScheduleIdle();
 
   const ListWindowKind& mKind;

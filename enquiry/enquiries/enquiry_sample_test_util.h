@@ -11,7 +11,7 @@
 
 #include "accounting/periods.h"
 #include "banking/sample_books_test_util.h"
-#include "export/sql_export.h"
+#include "export/sqlite_oracle_test_util.h"
 #include "foundation/object.h"
 #include "platform/testing/run_tool.h"
 #include "records/schema_tables.h"
@@ -34,20 +34,9 @@ class EnquirySampleTest : public banking_test::SampleBooksTest {
   bool ExportToSqlite() {
     if (!HaveTool("sqlite3")) return false;
     database = folder + "/books.sqlite";
-    const std::string script = folder + "/books.sql";
-    std::filesystem::remove(script);  // a second export in one test starts afresh
-    Owned<CTextFile> file(new CTextFile);
-    file->SetPath(script.c_str());
-    EXPECT_EQ(file->Create(0, 0, false), noErr);
-    EXPECT_EQ(file->Open(GENERIC_READ | GENERIC_WRITE), noErr);
-    for (std::int16_t table : {kAccountTable, kTransactionTable, kDetailTable, kLedgerTable, kPaymentsTable, kProductTable, kNameTable}) {
-      Owned<CSelection> all(NewSelection(table));
-      all->SelectAll();
-      EXPECT_TRUE(ExportSelectionAsSQL(*all, file.get(), 0, INT32_MAX,
-                                       kSQLExportSQLite | kSQLExportDrop | kSQLExportCreate | kSQLExportAppend));
-    }
-    EXPECT_EQ(file->Close(), noErr);
-    return RunOracle({"sqlite3", "-bail", database, ".read " + script}).has_value();
+    return ExportTablesToSqlite(folder + "/books.sql", database,
+                                {kAccountTable, kTransactionTable, kDetailTable, kLedgerTable, kPaymentsTable,
+                                 kProductTable, kNameTable});
   }
 
   // The query's output, its final line end removed.

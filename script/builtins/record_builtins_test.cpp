@@ -15,8 +15,10 @@
 #include "records/record_services.h"
 #include "script/builtins/book_builtin_args.h"
 #include "script/builtins/book_document_test_util.h"
+#include "script/builtins/replace_field.h"
 #include "script/global_value_source.h"
 #include "script/record_evaluation.h"
+#include "selection/local_selection.h"
 #include "storage/file_system.h"
 #include "storage/shared_lock_file.h"
 
@@ -135,6 +137,42 @@ TEST_F(RecordBuiltinsTest, RecordsAnotherUserHoldsAreLeftAlone) {
   EXPECT_EQ(Shown("Lookup(\"CDE\", \"Name.Comment\")"), "Comment on CDE");
   EXPECT_EQ(Shown("Lookup(\"FGH\", \"Name.Comment\")"), "x");
   EXPECT_EQ(Error("SetBudget(\"A\", \"1000\", Date(1, 2, 2024), 1)"), kErrPrivilege);
+}
+
+// A copy of a local selection whose writes the engine refuses, as it does a record
+// deleted through another selection; its clones refuse too.
+class RefusingSelection : public CFilesystemSelection {
+ public:
+  explicit RefusingSelection(const CFilesystemSelection& other) : CFilesystemSelection(other) {}
+  CObject* Clone() override { return new RefusingSelection(*this); }
+  OSErr WriteRecord(const void*) override { return kRecordMissingErr; }
+  OSErr WriteRecordWithMask(const void*, std::int16_t) override { return kRecordMissingErr; }
+};
+
+// A write the engine refuses stops Replace with -3 and nothing counted, for an ordinary and
+// a maintained field alike; a maintained field is left alone while another user holds the
+// record, as any other field is.
+TEST_F(RecordBuiltinsTest, ReplaceReportsWritesThatFailAndLocksItDidNotGet) {
+  Owned<CSelection> names(NewSelection(kNameTable));
+  names->SelectAll();
+  ASSERT_EQ(names->Count(), 3);
+  RefusingSelection refusing(dynamic_cast<CFilesystemSelection&>(*names));
+  SetSupportDebugMode(true);  // D90Plus, a maintained field, is open to Replace only then
+  for (const std::int16_t field : {NameFields::Comment, NameFields::D90Plus}) {
+    std::int32_t changed = -1;
+    EXPECT_EQ(ReplaceFieldInSelection(field, "7", refusing, false, true, &changed), kReplaceValueRefused) << field;
+    EXPECT_EQ(changed, 0) << field;
+  }
+  EXPECT_EQ(Shown("Lookup(\"ABC\", \"Name.Comment\") + \"/\" + SumSelection(\"Name.D90Plus\", \"1\")"),
+            "Comment on ABC/0");
+
+  OtherUser other;
+  ASSERT_TRUE(other.Lock(kNameTable, SequenceOf(kNameTable, NameFields::Code, "CDE")));
+  std::int32_t changed = -1;
+  EXPECT_EQ(ReplaceFieldInSelection(NameFields::D90Plus, "7", *names, false, true, &changed), kReplaceSomeLocked);
+  SetSupportDebugMode(false);
+  EXPECT_EQ(changed, 2);
+  EXPECT_EQ(Shown("Lookup(\"CDE\", \"Name.D90Plus\") + \"/\" + Lookup(\"FGH\", \"Name.D90Plus\")"), "0/7");
 }
 
 TEST_F(RecordBuiltinsTest, SelectionsAreBuiltCombinedSortedAndCounted) {

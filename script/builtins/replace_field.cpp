@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "accounting/shared_locks.h"
+#include "foundation/log.h"
 #include "foundation/object.h"
+#include "foundation/os_error.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "platform/progress.h"
@@ -18,6 +20,7 @@
 #include "script/record_evaluation.h"
 #include "selection/compiled_expression.h"
 #include "selection/record_field_names.h"
+#include "storage/record_file.h"
 #include "storage/schema.h"
 
 namespace {
@@ -151,29 +154,51 @@ class CReplaceRun {
     if (!MayReplace(*mDef, mField, mQuiet) || !TakesValue(owner, *mDef, mField, !mCompanionField, text)) {
       return Refuse(PStrToString(text));
     }
-    if (mCompanionField) {
-      StSharedRecordLock lock(owner);
-      if (!lock.Held()) return Locked();
-      owner.Stash(mField, text);
-      owner.AfterFieldChange(mField);
-      if (owner.Write() == noErr) ++mChanged;
-      return kReplaceDone;
-    }
-    if (mDef->flags & kFieldMaintained) {
-      owner.ReadLocked();
-      owner.Stash(mField, text);
-      owner.Unlock();
-      ++mChanged;
-      return kReplaceDone;
-    }
     StSharedRecordLock lock(owner);
     if (!lock.Held()) return Locked();
-    owner.ReloadStringSpace();
-    owner.BeforeFieldChange(mField);
-    owner.Stash(mField, text);
-    owner.AfterFieldChange(mField);
-    if (owner.Write() == noErr) ++mChanged;
+    OSErr error = noErr;
+    if (mCompanionField) {
+      owner.Stash(mField, text);
+      owner.AfterFieldChange(mField);
+      error = owner.Write();
+    } else if (mDef->flags & kFieldMaintained) {
+      error = WriteMaintained(owner, text);
+    } else {
+      owner.ReloadStringSpace();
+      owner.BeforeFieldChange(mField);
+      owner.Stash(mField, text);
+      owner.AfterFieldChange(mField);
+      error = owner.Write();
+    }
+    if (error != noErr) return WriteFailed(owner, error, text);
+    ++mChanged;
     return kReplaceDone;
+  }
+
+  // A maintained field: the masked write under the lock transaction; the record's editing
+  // lock, taken to keep other users off it, is given back after.
+  OSErr WriteMaintained(CRecord& owner, Str255 text) {
+    OSErr error = noErr;
+    {
+      StLockedRecord locked(owner);
+      owner.Stash(mField, text);
+      error = owner.Selection()->WriteRecordWithMask(owner.RecordData(), kWriteMaintained);
+    }
+    owner.Selection()->UnlockCurrentRecord();
+    if (error == noErr) NoteFileChange(owner.TableNumber());
+    return error;
+  }
+
+  // A record the engine would not write stops the run as a refused value does: the
+  // records after it would meet the same refusal. Its editing lock is given back.
+  std::int32_t WriteFailed(CRecord& owner, OSErr error, Str255 text) {
+    owner.Selection()->UnlockCurrentRecord();
+    LogMessage("[ERROR] Replace could not write a record of table %d (error %d)", int(mTable), int(error));
+    Str255 parameter;
+    StringToPStr(PStrToString(text), parameter);
+    ParamText(parameter, nullptr, nullptr, nullptr);
+    if (!mQuiet) ReportOSError(error);
+    return kReplaceValueRefused;
   }
 
   std::int32_t Locked() {

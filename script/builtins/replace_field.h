@@ -18,8 +18,8 @@ class CSelection;
 constexpr std::int32_t kReplaceDone = 0;
 constexpr std::int32_t kReplaceDeclined = -1;       // the user declined the confirmation
 constexpr std::int32_t kReplaceSomeLocked = -2;     // done, but records other users hold were left
-constexpr std::int32_t kReplaceValueRefused = -3;   // stopped: the field may not be replaced, or
-                                                    // not with that value
+constexpr std::int32_t kReplaceValueRefused = -3;   // stopped: the field may not be replaced, not
+                                                    // with that value, or a record's write failed
 constexpr std::int32_t kReplaceBadExpression = 30;  // stopped: the expression failed
 
 // A field of the companion table is given as its index in that table plus this.
@@ -34,8 +34,8 @@ constexpr std::int32_t kCompanionFieldFlag = 0x4000;
 // field of the record no control character but line feed, vertical tab and carriage return
 // (line feeds and carriage returns are stored as vertical tabs); any other field no byte
 // below 32. Unless quiet the user confirms first and is told of a refused value, a failed
-// expression or locked records. The expression reads the record's fields (and, with
-// withSubRecords, the companion's) under outerNames (null: the global names), with
+// expression, a failed write or locked records. The expression reads the record's fields
+// (and, with withSubRecords, the companion's) under outerNames (null: the global names), with
 // side-effect built-ins refused. *changed (when given) receives the records written.
 std::int32_t ReplaceFieldInSelection(std::int32_t field, const std::string& expression, CSelection& selection,
                                      bool withSubRecords, bool quiet, std::int32_t* changed,
