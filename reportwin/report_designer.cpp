@@ -274,6 +274,13 @@ void CRGForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case kDesignerDuplicate: Duplicate(); break;
     case kDesignerAppendPart: Append(true); break;
     case kDesignerAppendColumn: Append(false); break;
+    case kDesignerCut:
+      if (CopySelection()) Delete();
+      break;
+    case kDesignerCopy: CopySelection(); break;
+    case kDesignerPaste: Paste(); break;
+    case kDesignerFind: FindNext(false); break;
+    case kDesignerFindAgain: FindNext(true); break;
     // Alignment commands of the layout designer mean nothing here.
     case 40: case 41: case 42: case 43: break;
     default:
@@ -323,6 +330,8 @@ void CRGForm::UpdateMenus() {
   }
   if (one) EnableMenuCommand(kDesignerDuplicate);
   if (selection.HasColumns() || selection.HasParts()) EnableMenuCommand(kDesignerModify);
+  UpdateClipboardMenus();
+  UpdateFindMenus();
 }
 
 void CRGForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {

@@ -1,0 +1,163 @@
+// Find in the designer: where each object holds its texts, the walk's start after each kind
+// of selection and its second pass, letter case; and in the designer window on the sample,
+// Select > Find... asking for the text and selecting the cell found (golden picture), Find
+// Again the next, a text that is nowhere leaving the selection as it was.
+#include "reportwin/report_designer_find.h"
+
+#include <gtest/gtest.h>
+
+#include "app/document_commands.h"
+#include "app/sample_app_test_fixture.h"
+#include "reports/report_file.h"
+#include "reports/report_test_fixture.h"
+#include "reportwin/report_designer.h"
+#include "reportwin/report_document_windows.h"
+#include "storage/plugin_folders.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/find_text.h"
+
+namespace {
+
+DesignerSelection Parts(std::int32_t first, std::int32_t last) {
+  DesignerSelection s;
+  s.SelectParts(first, last);
+  return s;
+}
+DesignerSelection Columns(std::int32_t first, std::int32_t last) {
+  DesignerSelection s;
+  s.SelectColumns(first, last);
+  return s;
+}
+DesignerSelection Cell(std::int32_t column, std::int32_t part) {
+  DesignerSelection s;
+  s.SelectCell(column, part);
+  return s;
+}
+
+TEST(DesignerFindTest, ObjectsMatchInEachOfTheirTexts) {
+  const CReportDocument sample = SampleReport();
+  // Parts 2 (an account range), 3 (a loop), 5 (an accumulator operation); columns 3 (a
+  // calculation) and 4 (an expression); the first cell's hot link and colour.
+  EXPECT_TRUE(PartMatches(sample.parts[1], "1999"));
+  EXPECT_TRUE(PartMatches(sample.parts[2], "INV"));
+  EXPECT_TRUE(PartMatches(sample.parts[2], "`di`"));
+  EXPECT_TRUE(PartMatches(sample.parts[4], "net"));
+  EXPECT_TRUE(PartMatches(sample.parts[4], "- costs"));
+  EXPECT_FALSE(PartMatches(sample.parts[3], "1999"));
+  EXPECT_TRUE(ColumnMatches(sample.columns[2], "100"));
+  EXPECT_TRUE(ColumnMatches(sample.columns[3], "col2 *"));
+  EXPECT_TRUE(ColumnMatches(sample.columns[1], "actual"));
+  EXPECT_FALSE(ColumnMatches(sample.columns[0], "actual"));
+  EXPECT_TRUE(CellMatches(sample.cells[0], "[ledger]"));
+  EXPECT_TRUE(CellMatches(sample.cells[0], "#FF0000"));
+  EXPECT_TRUE(CellMatches(sample.cells[0], "title"));
+}
+
+TEST(DesignerFindTest, TheWalkStartsPastTheSelectionAndWrapsOnce) {
+  // Part 1 "Sales TOTAL" with a cell on column 2; part 2 with "total due" on column 1;
+  // part 3 with "Grand" on column 2; columns "Code" and "Total".
+  CReportDocument report;
+  for (const char* text : {"Sales TOTAL", "Other", "Third"}) {
+    CRGPart part;
+    part.SetSpecText(text);
+    report.parts.push_back(part);
+  }
+  report.columns = {report.NewColumn()};
+  report.columns.push_back(report.NewColumn());
+  report.columns[0].heading = "Code";
+  report.columns[1].heading = "Total";
+  const auto add = [&](std::int32_t part, std::int32_t column, const char* text) {
+    CRGCell cell;
+    cell.partNumber = part;
+    cell.columnNumber = column;
+    cell.text = text;
+    report.AddCell(cell);
+  };
+  add(1, 2, "x");
+  add(2, 1, "total due");
+  add(3, 2, "Grand");
+  const struct {
+    const char* name;
+    DesignerSelection from;
+    const char* text;
+    std::optional<DesignerSelection> found;
+  } cases[] = {
+      {"nothing selected: part 1, case ignored", {}, "total", Parts(1, 1)},
+      {"a part: its cell positions next", Parts(1, 1), "total", Cell(1, 2)},
+      {"a part range: past its first part", Parts(1, 3), "total", Cell(1, 2)},
+      {"a cell: the next position, then parts, then columns", Cell(1, 2), "total", Columns(2, 2)},
+      {"the last position of the last part: the columns", Cell(2, 3), "code", Columns(1, 1)},
+      {"the last column: from part 1", Columns(2, 2), "total", Parts(1, 1)},
+      {"the last column: one pass only", Columns(2, 2), "nowhere", std::nullopt},
+      {"only the selected cell holds it: found on the second pass", Cell(2, 3), "grand", Cell(2, 3)},
+      {"a column: the columns right of it, then from part 1", Columns(1, 1), "code", Columns(1, 1)},
+      {"nothing holds it", Parts(2, 2), "nowhere", std::nullopt},
+      {"an empty text finds nothing", {}, "", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FindInReport(report, c.from, c.text), c.found) << c.name;
+}
+
+class DesignerFindWindowTest : public SampleAppTest {
+ protected:
+  void SetUp() override {
+    SampleAppTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetUpPlugInFolders();
+    ASSERT_TRUE(EnsureCustomPluginsFolder());
+    path = PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString() + "/Find.crep";
+  }
+  // Select > Find... answered with the text and key (Return: Find, Escape: Cancel).
+  void Find(CRGForm* form, const std::string& text, int key = VK_RETURN) {
+    RunAnswering<CFindText>([&](CFindText& find) { find.SetTextString(1, text); }, key, [&] {
+      form->DoCommand(kDesignerFind);
+      return true;
+    });
+  }
+  bool Enabled(CRGForm* form, std::int32_t command) {
+    form->UpdateMenus();
+    return IsMenuCommandEnabled(command);
+  }
+  std::string path;
+};
+
+TEST_F(DesignerFindWindowTest, FindSelectsTheCellAndFindAgainTheNext) {
+  CReportDocument report = SampleReport();
+  // A second cell holding the text the first one holds.
+  CRGCell cell = report.cells[0];
+  cell.partNumber = 2;
+  cell.columnNumber = 3;
+  cell.ident.clear();
+  report.AddCell(cell);
+  ASSERT_EQ(SaveReportFile(report, path), noErr);
+  ASSERT_TRUE(OpenDocumentCommand(path));
+  ASSERT_EQ(OpenReportWindows().size(), 1u);
+  CRGForm* form = OpenReportWindows().back();
+  EXPECT_TRUE(Enabled(form, kDesignerFind));
+  EXPECT_FALSE(Enabled(form, kDesignerFindAgain)) << "nothing searched for yet";
+
+  Find(form, "résumé");
+  EXPECT_EQ(form->searchText, "résumé");
+  EXPECT_EQ(form->selection, Cell(2, 1));
+  ws.RunUntilIdle();
+  ImageSurface* picture = ws.GetWindowImage(frame);
+  ASSERT_NE(picture, nullptr);
+  ExpectGolden(*picture, "report_designer_found", "reportwin");
+
+  EXPECT_TRUE(Enabled(form, kDesignerFindAgain));
+  form->DoCommand(kDesignerFindAgain);
+  EXPECT_EQ(form->selection, Cell(3, 2));
+  form->DoCommand(kDesignerFindAgain);
+  EXPECT_EQ(form->selection, Cell(2, 1)) << "past the last one the walk starts again";
+
+  // A text that is nowhere leaves the selection; Cancel keeps the text searched for.
+  Find(form, "nowhere at all");
+  EXPECT_EQ(form->selection, Cell(2, 1));
+  Find(form, "Actual", VK_ESCAPE);
+  EXPECT_EQ(form->searchText, "nowhere at all");
+  EXPECT_EQ(form->selection, Cell(2, 1));
+  EXPECT_FALSE(form->modified);
+  form->closeDecided = true;
+  ASSERT_TRUE(form->Close(false));
+}
+
+}  // namespace
