@@ -246,8 +246,12 @@ class DesignerClipboardWindowTest : public SampleAppTest {
     EXPECT_TRUE(OpenDocumentCommand(path));
     return OpenReportWindows().empty() ? nullptr : OpenReportWindows().back();
   }
+  // The menus as the menu bar updates them with the form as the target.
   bool Enabled(CRGForm* form, std::int32_t command) {
-    form->UpdateMenus();
+    CBureaucrat* target = gGopher;
+    gGopher = form;
+    bartender->UpdateMenus();
+    gGopher = target;
     return IsMenuCommandEnabled(command);
   }
   std::string RunToText(const std::string& name) {

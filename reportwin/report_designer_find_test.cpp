@@ -113,21 +113,39 @@ class DesignerFindWindowTest : public SampleAppTest {
       return true;
     });
   }
+  // The menus as the menu bar updates them with the form as the target.
   bool Enabled(CRGForm* form, std::int32_t command) {
-    form->UpdateMenus();
+    CBureaucrat* target = gGopher;
+    gGopher = form;
+    bartender->UpdateMenus();
+    gGopher = target;
     return IsMenuCommandEnabled(command);
   }
   std::string path;
 };
 
 TEST_F(DesignerFindWindowTest, FindSelectsTheCellAndFindAgainTheNext) {
-  CReportDocument report = SampleReport();
-  // A second cell holding the text the first one holds.
-  CRGCell cell = report.cells[0];
-  cell.partNumber = 2;
-  cell.columnNumber = 3;
-  cell.ident.clear();
-  report.AddCell(cell);
+  // A heading, an account part with a total cell on column 2, a "Totals" heading with a
+  // cell on column 2.
+  CReportDocument report;
+  for (const auto& [kind, text] : {std::pair{kPartHeading, "Find Report"}, {kPartAccountsOfType, "IN"},
+                                   {kPartHeading, "Totals"}}) {
+    CRGPart part;
+    part.partKind = kind;
+    part.SetSpecText(text);
+    report.parts.push_back(part);
+  }
+  report.columns = {report.NewColumn()};
+  report.columns.push_back(report.NewColumn());
+  report.columns[0].heading = "Code";
+  report.columns[1].heading = "Amount";
+  for (const auto& [part, text] : {std::pair{2, "=Balance total"}, {3, "Grand total"}}) {
+    CRGCell cell;
+    cell.partNumber = part;
+    cell.columnNumber = 2;
+    cell.text = text;
+    report.AddCell(cell);
+  }
   ASSERT_EQ(SaveReportFile(report, path), noErr);
   ASSERT_TRUE(OpenDocumentCommand(path));
   ASSERT_EQ(OpenReportWindows().size(), 1u);
@@ -135,9 +153,9 @@ TEST_F(DesignerFindWindowTest, FindSelectsTheCellAndFindAgainTheNext) {
   EXPECT_TRUE(Enabled(form, kDesignerFind));
   EXPECT_FALSE(Enabled(form, kDesignerFindAgain)) << "nothing searched for yet";
 
-  Find(form, "résumé");
-  EXPECT_EQ(form->searchText, "résumé");
-  EXPECT_EQ(form->selection, Cell(2, 1));
+  Find(form, "TOTAL");
+  EXPECT_EQ(form->searchText, "TOTAL");
+  EXPECT_EQ(form->selection, Cell(2, 2));
   ws.RunUntilIdle();
   ImageSurface* picture = ws.GetWindowImage(frame);
   ASSERT_NE(picture, nullptr);
@@ -145,16 +163,18 @@ TEST_F(DesignerFindWindowTest, FindSelectsTheCellAndFindAgainTheNext) {
 
   EXPECT_TRUE(Enabled(form, kDesignerFindAgain));
   form->DoCommand(kDesignerFindAgain);
-  EXPECT_EQ(form->selection, Cell(3, 2));
+  EXPECT_EQ(form->selection, Parts(3, 3));
   form->DoCommand(kDesignerFindAgain);
-  EXPECT_EQ(form->selection, Cell(2, 1)) << "past the last one the walk starts again";
+  EXPECT_EQ(form->selection, Cell(2, 3));
+  form->DoCommand(kDesignerFindAgain);
+  EXPECT_EQ(form->selection, Cell(2, 2)) << "past the last one the walk starts again";
 
   // A text that is nowhere leaves the selection; Cancel keeps the text searched for.
   Find(form, "nowhere at all");
-  EXPECT_EQ(form->selection, Cell(2, 1));
-  Find(form, "Actual", VK_ESCAPE);
+  EXPECT_EQ(form->selection, Cell(2, 2));
+  Find(form, "Amount", VK_ESCAPE);
   EXPECT_EQ(form->searchText, "nowhere at all");
-  EXPECT_EQ(form->selection, Cell(2, 1));
+  EXPECT_EQ(form->selection, Cell(2, 2));
   EXPECT_FALSE(form->modified);
   form->closeDecided = true;
   ASSERT_TRUE(form->Close(false));

@@ -1,0 +1,95 @@
+// Find in the report designer of the built program on an X display, reached from its menus
+// as a user would: File > Open of the sample's Balance Sheet report, then Select > Find...,
+// the text typed and Find pressed. The cell found is selected and the window looks as the
+// headless twin draws the same steps.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "reportwin/report_designer.h"
+#include "reportwin/report_document_windows.h"
+#include "storage/plugin_folders.h"
+
+#include "app/sample_on_display_twin.h"
+
+using namespace program_on_display;
+
+namespace {
+
+constexpr const char* kReportFile = "Duvi Balance Sheet.crep";
+constexpr const char* kText = "getbalance";
+
+// The file of that name anywhere below the folder; "" when there is none.
+std::string FindFile(const std::string& folder, const std::string& name) {
+  std::error_code failed;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, failed);
+       !failed && it != std::filesystem::recursive_directory_iterator(); it.increment(failed))
+    if (it->path().filename() == name) return it->path().string();
+  return "";
+}
+
+TEST(ReportDesignerFindOnDisplayTest, FindFromTheMenusSelectsTheCellAsOnTheHeadlessHost) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  const std::string shown = FindFile(both.home, kReportFile);
+  ASSERT_FALSE(shown.empty()) << "the program has no " << kReportFile;
+
+  // The twin: its copy of the report opened, the same text found.
+  const char* twinHome = std::getenv("HOME");
+  ASSERT_NE(twinHome, nullptr);
+  const std::string own = FindFile(twinHome, kReportFile);
+  ASSERT_FALSE(own.empty()) << "the twin has no " << kReportFile;
+  CRGForm* form = OpenReportDocumentWindow(own);
+  ASSERT_NE(form, nullptr);
+  form->searchText = kText;
+  form->DoCommand(kDesignerFindAgain);
+  ASSERT_TRUE(form->selection.HasCell());
+  EXPECT_EQ(form->selection.cellColumn, 2);
+  EXPECT_EQ(form->selection.cellPart, 4);
+  Rect client;
+  std::unique_ptr<ImageSurface> twin = SettledTwinPicture(both, form->window->hwnd, client);
+  ASSERT_TRUE(twin);
+
+  // The display: File > Open... naming the report, then Select > Find....
+  ASSERT_TRUE(ParkPointer(both));
+  for (const char* key : {"alt+f", "o"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Open") != 0; }))
+      << "the Open dialog did not show";
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", shown}));
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Open") == 0; }))
+      << "the Open dialog did not close";
+  // The designer comes up in the frame; Find is asked for until its window shows.
+  bool asked = false;
+  for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+    for (const char* key : {"alt+s", "f"}) ASSERT_TRUE(XdoTool({"key", key}));
+    asked = Within(std::chrono::seconds(10), [&] { return FindByTitle(both.display, "Find") != 0; });
+  }
+  ASSERT_TRUE(asked) << "Select > Find... showed no Find window";
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", kText}));
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Find") == 0; }))
+      << "the Find window did not close";
+  ASSERT_TRUE(ParkPointer(both));
+  const int differing = SettlesTo(both.frame, *twin, client);
+  EXPECT_EQ(differing, 0) << "the designer differs from the headless picture";
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
+    std::ofstream(std::string(keep) + "/designer-find-twin.png", std::ios::binary) << twin->EncodePNG();
+    if (std::unique_ptr<ImageSurface> shot = Grab(both.frame))
+      std::ofstream(std::string(keep) + "/designer-find-display.png", std::ios::binary) << shot->EncodePNG();
+  }
+  form->closeDecided = true;
+  form->Close(false);
+  ExitSampleAndTwin(both);
+}
+
+}  // namespace
