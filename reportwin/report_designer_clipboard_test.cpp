@@ -18,26 +18,11 @@
 #include "reports/run/report_run.h"
 #include "reportwin/report_designer.h"
 #include "reportwin/report_document_windows.h"
+#include "reportwin/report_designer_test_util.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/bartender.h"
 
 namespace {
-
-DesignerSelection Parts(std::int32_t first, std::int32_t last) {
-  DesignerSelection s;
-  s.SelectParts(first, last);
-  return s;
-}
-DesignerSelection Columns(std::int32_t first, std::int32_t last) {
-  DesignerSelection s;
-  s.SelectColumns(first, last);
-  return s;
-}
-DesignerSelection Cell(std::int32_t column, std::int32_t part) {
-  DesignerSelection s;
-  s.SelectCell(column, part);
-  return s;
-}
 
 CRGCell TextCell(std::int32_t part, std::int32_t column, const std::string& text) {
   CRGCell cell;

@@ -6,51 +6,49 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/document_commands.h"
 #include "app/sample_app_test_fixture.h"
 #include "reports/report_file.h"
 #include "reports/report_test_fixture.h"
 #include "reportwin/report_designer.h"
 #include "reportwin/report_document_windows.h"
+#include "reportwin/report_designer_test_util.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/find_text.h"
 
 namespace {
 
-DesignerSelection Parts(std::int32_t first, std::int32_t last) {
-  DesignerSelection s;
-  s.SelectParts(first, last);
-  return s;
-}
-DesignerSelection Columns(std::int32_t first, std::int32_t last) {
-  DesignerSelection s;
-  s.SelectColumns(first, last);
-  return s;
-}
-DesignerSelection Cell(std::int32_t column, std::int32_t part) {
-  DesignerSelection s;
-  s.SelectCell(column, part);
-  return s;
-}
-
 TEST(DesignerFindTest, ObjectsMatchInEachOfTheirTexts) {
   const CReportDocument sample = SampleReport();
-  // Parts 2 (an account range), 3 (a loop), 5 (an accumulator operation); columns 3 (a
-  // calculation) and 4 (an expression); the first cell's hot link and colour.
-  EXPECT_TRUE(PartMatches(sample.parts[1], "1999"));
-  EXPECT_TRUE(PartMatches(sample.parts[2], "INV"));
-  EXPECT_TRUE(PartMatches(sample.parts[2], "`di`"));
-  EXPECT_TRUE(PartMatches(sample.parts[4], "net"));
-  EXPECT_TRUE(PartMatches(sample.parts[4], "- costs"));
-  EXPECT_FALSE(PartMatches(sample.parts[3], "1999"));
-  EXPECT_TRUE(ColumnMatches(sample.columns[2], "100"));
-  EXPECT_TRUE(ColumnMatches(sample.columns[3], "col2 *"));
-  EXPECT_TRUE(ColumnMatches(sample.columns[1], "actual"));
-  EXPECT_FALSE(ColumnMatches(sample.columns[0], "actual"));
-  EXPECT_TRUE(CellMatches(sample.cells[0], "[ledger]"));
-  EXPECT_TRUE(CellMatches(sample.cells[0], "#FF0000"));
-  EXPECT_TRUE(CellMatches(sample.cells[0], "title"));
+  const auto part = [&](std::size_t i) { return [&, i](const char* text) { return PartMatches(sample.parts[i], text); }; };
+  const auto column = [&](std::size_t i) {
+    return [&, i](const char* text) { return ColumnMatches(sample.columns[i], text); };
+  };
+  const auto cell = [&](const char* text) { return CellMatches(sample.cells[0], text); };
+  const struct {
+    const char* where;
+    std::function<bool(const char*)> matches;
+    const char* text;
+    bool found;
+  } cases[] = {
+      {"an account range's last code", part(1), "1999", true},
+      {"a loop's name", part(2), "INV", true},
+      {"a loop's search", part(2), "`di`", true},
+      {"an accumulator's name", part(4), "net", true},
+      {"an accumulator's operand", part(4), "- costs", true},
+      {"a line holds no codes", part(3), "1999", false},
+      {"a calculation's second operand", column(2), "100", true},
+      {"an expression column's formula", column(3), "col2 *", true},
+      {"a column's heading", column(1), "actual", true},
+      {"another column's heading", column(0), "actual", false},
+      {"a cell's hot link", cell, "[ledger]", true},
+      {"a cell's text colour", cell, "#FF0000", true},
+      {"a cell's ident", cell, "title", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.matches(c.text), c.found) << c.where;
 }
 
 TEST(DesignerFindTest, TheWalkStartsPastTheSelectionAndWrapsOnce) {

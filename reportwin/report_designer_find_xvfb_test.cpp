@@ -6,14 +6,13 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "reportwin/report_designer.h"
+#include "reportwin/report_designer_test_util.h"
 #include "reportwin/report_document_windows.h"
-#include "storage/plugin_folders.h"
 
 #include "app/sample_on_display_twin.h"
 
@@ -24,30 +23,17 @@ namespace {
 constexpr const char* kReportFile = "Duvi Balance Sheet.crep";
 constexpr const char* kText = "getbalance";
 
-// The file of that name anywhere below the folder; "" when there is none.
-std::string FindFile(const std::string& folder, const std::string& name) {
-  std::error_code failed;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, failed);
-       !failed && it != std::filesystem::recursive_directory_iterator(); it.increment(failed))
-    if (it->path().filename() == name) return it->path().string();
-  return "";
-}
-
 TEST(ReportDesignerFindOnDisplayTest, FindFromTheMenusSelectsTheCellAsOnTheHeadlessHost) {
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-  const std::string shown = FindFile(both.home, kReportFile);
+  const std::string shown = FindFileBelow(both.home, kReportFile);
   ASSERT_FALSE(shown.empty()) << "the program has no " << kReportFile;
 
-  // The twin: its copy of the report opened, the same text found.
-  const char* twinHome = std::getenv("HOME");
-  ASSERT_NE(twinHome, nullptr);
-  const std::string own = FindFile(twinHome, kReportFile);
-  ASSERT_FALSE(own.empty()) << "the twin has no " << kReportFile;
-  CRGForm* form = OpenReportDocumentWindow(own);
+  // The twin: the same file opened (both only read it), the same text found.
+  CRGForm* form = OpenReportDocumentWindow(shown);
   ASSERT_NE(form, nullptr);
   form->searchText = kText;
   form->DoCommand(kDesignerFindAgain);
