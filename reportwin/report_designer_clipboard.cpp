@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
 #include "foundation/string_list_resource.h"
 #include "lists/list_pane.h"
 #include "output/font_names.h"
@@ -170,7 +172,8 @@ DesignerClip MakeDesignerClip(const CReportDocument& report, const DesignerSelec
   const std::int32_t parts = Count(report.parts.size()), columns = Count(report.columns.size());
   if (selection.HasParts()) {
     const std::int32_t first = std::max(selection.firstPart, 1), last = std::min(selection.lastPart, parts);
-    if (first > last) return {};
+    // A resource list holds at most kBlobMaxRecords: a larger selection is no clip.
+    if (first > last || std::uint32_t(last - first + 1) > kBlobMaxRecords) return {};
     std::int16_t k = 0;
     for (std::int32_t p = first; p <= last; ++p) {
       const std::int16_t i = std::int16_t(p - first);
@@ -182,6 +185,7 @@ DesignerClip MakeDesignerClip(const CReportDocument& report, const DesignerSelec
       for (std::int32_t c = 1; c <= columns; ++c) {
         const CRGCell* found = CellAt(report, p, c);
         if (!found) continue;
+        if (std::uint32_t(k) >= kBlobMaxRecords) return {};
         CRGCell cell = *found;
         cell.partNumber -= first;
         WriteReportCell(*NewResource(&list, kCellType, k++), cell);
@@ -230,7 +234,11 @@ DesignerPasteResult PasteDesignerClip(std::string_view format, const std::string
 bool CRGForm::CopySelection() {
   const DesignerClip clip = MakeDesignerClip(report, selection);
   MClipboard* clipboard = ListClipboard();
-  if (clip.format.empty() || clip.bytes.empty() || !clipboard) return false;
+  if (clip.format.empty() || clip.bytes.empty() || !clipboard) {
+    // A selection too large for one clip: nothing is copied (and Cut deletes nothing).
+    if (!selection.Empty() && !HeadlessFlag) SysBeep();
+    return false;
+  }
   clipboard->Clear();
   return clipboard->SetData(clip.format, clip.bytes);
 }

@@ -17,8 +17,8 @@
 #include "reports/report_test_fixture.h"
 #include "reports/run/report_run.h"
 #include "reportwin/report_designer.h"
-#include "reportwin/report_document_windows.h"
 #include "reportwin/report_designer_test_util.h"
+#include "reportwin/report_document_windows.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/bartender.h"
 
@@ -231,14 +231,7 @@ class DesignerClipboardWindowTest : public SampleAppTest {
     EXPECT_TRUE(OpenDocumentCommand(path));
     return OpenReportWindows().empty() ? nullptr : OpenReportWindows().back();
   }
-  // The menus as the menu bar updates them with the form as the target.
-  bool Enabled(CRGForm* form, std::int32_t command) {
-    CBureaucrat* target = gGopher;
-    gGopher = form;
-    bartender->UpdateMenus();
-    gGopher = target;
-    return IsMenuCommandEnabled(command);
-  }
+  bool Enabled(CRGForm* form, std::int32_t command) { return EnabledFor(*bartender, form, command); }
   std::string RunToText(const std::string& name) {
     std::string text;
     ReportRequest request;

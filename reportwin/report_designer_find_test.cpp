@@ -12,9 +12,10 @@
 #include "app/sample_app_test_fixture.h"
 #include "reports/report_file.h"
 #include "reports/report_test_fixture.h"
+#include "reportwin/report_body_pane.h"
 #include "reportwin/report_designer.h"
-#include "reportwin/report_document_windows.h"
 #include "reportwin/report_designer_test_util.h"
+#include "reportwin/report_document_windows.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/find_text.h"
@@ -111,14 +112,7 @@ class DesignerFindWindowTest : public SampleAppTest {
       return true;
     });
   }
-  // The menus as the menu bar updates them with the form as the target.
-  bool Enabled(CRGForm* form, std::int32_t command) {
-    CBureaucrat* target = gGopher;
-    gGopher = form;
-    bartender->UpdateMenus();
-    gGopher = target;
-    return IsMenuCommandEnabled(command);
-  }
+  bool Enabled(CRGForm* form, std::int32_t command) { return EnabledFor(*bartender, form, command); }
   std::string path;
 };
 
@@ -174,6 +168,43 @@ TEST_F(DesignerFindWindowTest, FindSelectsTheCellAndFindAgainTheNext) {
   EXPECT_EQ(form->searchText, "nowhere at all");
   EXPECT_EQ(form->selection, Cell(2, 2));
   EXPECT_FALSE(form->modified);
+  form->closeDecided = true;
+  ASSERT_TRUE(form->Close(false));
+}
+
+// What Find selects far to the right or down is scrolled into the body's view.
+TEST_F(DesignerFindWindowTest, WhatIsFoundIsScrolledIntoView) {
+  CReportDocument report;
+  report.parts.resize(60);
+  for (int c = 1; c <= 30; ++c) report.columns.push_back(report.NewColumn());
+  report.columns[27].heading = "Far right";
+  CRGCell cell;
+  cell.partNumber = 55;
+  cell.columnNumber = 2;
+  cell.text = "Far down";
+  report.AddCell(cell);
+  ASSERT_EQ(SaveReportFile(report, path), noErr);
+  ASSERT_TRUE(OpenDocumentCommand(path));
+  ASSERT_EQ(OpenReportWindows().size(), 1u);
+  CRGForm* form = OpenReportWindows().back();
+  ASSERT_NE(form->body, nullptr);
+  // Whether the body's scrolled view holds the slot whole (across in pixels, down in rows).
+  const auto shown = [&](std::int32_t column, std::int32_t part) {
+    std::int16_t spanH = 0, spanV = 0;
+    form->body->GetFrameSpan(spanH, spanV);
+    const Rect slot = form->body->CellRect(column, part), first = form->body->CellRect(1, 1);
+    const Point at = form->body->position;
+    return slot.left - first.left >= at.x && slot.right - first.left <= at.x + spanH && part - 1 >= at.y &&
+           part - 1 < at.y + spanV;
+  };
+  ASSERT_FALSE(shown(28, 1));
+  ASSERT_FALSE(shown(2, 55));
+  Find(form, "far right");
+  EXPECT_EQ(form->selection, Columns(28, 28));
+  EXPECT_TRUE(shown(28, 1));
+  Find(form, "far down");
+  EXPECT_EQ(form->selection, Cell(2, 55));
+  EXPECT_TRUE(shown(2, 55));
   form->closeDecided = true;
   ASSERT_TRUE(form->Close(false));
 }

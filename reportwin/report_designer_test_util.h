@@ -1,5 +1,6 @@
-// Test support of the report designer's tests: selections written as one call, and the
-// file of a name below a folder (where a program on the display keeps its reports).
+// Test support of the report designer's tests: selections written as one call, a command's
+// state as the menu bar shows it for a window, and the file of a name below a folder (where
+// a program on the display keeps its reports).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <string>
 
 #include "reportwin/report_designer_edits.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/bureaucrat.h"
 
 inline DesignerSelection Parts(std::int32_t first, std::int32_t last) {
   DesignerSelection s;
@@ -31,4 +34,13 @@ inline std::string FindFileBelow(const std::string& folder, const std::string& n
        !failed && it != std::filesystem::recursive_directory_iterator(); it.increment(failed))
     if (it->path().filename() == name) return it->path().string();
   return "";
+}
+
+// Whether the menu bar, updated with target as the target, has the command enabled.
+inline bool EnabledFor(CBartender& bartender, CBureaucrat* target, std::int32_t command) {
+  CBureaucrat* was = gGopher;
+  gGopher = target;
+  bartender.UpdateMenus();
+  gGopher = was;
+  return bartender.IsMenuCommandEnabled(command);
 }
