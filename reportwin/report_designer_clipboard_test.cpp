@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "app/clipboard_window.h"
 #include "app/document_commands.h"
 #include "app/sample_app_test_fixture.h"
 #include "lists/list_pane.h"
@@ -263,6 +264,7 @@ TEST_F(DesignerClipboardWindowTest, PartsCopiedIntoASecondReportAreSavedAndRun) 
   first->DoCommand(kDesignerCopy);
   EXPECT_FALSE(first->modified);
   EXPECT_TRUE(clipboard.GetData(kPartsClipFormat).has_value());
+  EXPECT_EQ(DescribeClipboard(&clipboard).kind, "Not text: report parts") << "as Window > Show Clipboard names it";
   EXPECT_TRUE(Enabled(second, kDesignerPaste));
   second->DoCommand(kDesignerPaste);
   EXPECT_TRUE(second->modified);
