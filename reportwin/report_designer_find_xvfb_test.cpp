@@ -1,15 +1,18 @@
 // Find in the report designer of the built program on an X display, reached from its menus
 // as a user would: File > Open of the sample's Balance Sheet report, then Select > Find...,
-// the text typed and Find pressed. The cell found is selected and the window looks as the
-// headless twin draws the same steps.
+// the text typed and Find pressed; then Ctrl+X cuts the cell found and Ctrl+V pastes it back
+// through the display's clipboard, and Ctrl+S saves the report as it was. The window looks
+// as the headless twin draws the same steps, after Find, Cut and Paste.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "reports/report_file.h"
 #include "reportwin/report_designer.h"
 #include "reportwin/report_designer_test_util.h"
 #include "reportwin/report_document_windows.h"
@@ -72,6 +75,38 @@ TEST(ReportDesignerFindOnDisplayTest, FindFromTheMenusSelectsTheCellAsOnTheHeadl
     std::ofstream(std::string(keep) + "/designer-find-twin.png", std::ios::binary) << twin->EncodePNG();
     if (std::unique_ptr<ImageSurface> shot = Grab(both.frame))
       std::ofstream(std::string(keep) + "/designer-find-display.png", std::ios::binary) << shot->EncodePNG();
+  }
+
+  // Then Ctrl+X cuts the cell found and Ctrl+V pastes it back through the display's
+  // clipboard, as the twin does through its own; Ctrl+S saves the report as it was.
+  CReportDocument before;
+  ASSERT_EQ(LoadReportFile(shown, before), noErr);
+  form->DoCommand(kDesignerCut);
+  ASSERT_EQ(form->report.FindCell(4, 2), nullptr);
+  std::unique_ptr<ImageSurface> cut = SettledTwinPicture(both, form->window->hwnd, client);
+  ASSERT_TRUE(cut);
+  form->DoCommand(kDesignerPaste);
+  std::unique_ptr<ImageSurface> pasted = SettledTwinPicture(both, form->window->hwnd, client);
+  ASSERT_TRUE(pasted);
+  ASSERT_TRUE(XdoTool({"key", "ctrl+x"}));
+  ASSERT_TRUE(ParkPointer(both));
+  EXPECT_EQ(SettlesTo(both.frame, *cut, client), 0) << "Cut differs from the headless picture";
+  ASSERT_TRUE(XdoTool({"key", "ctrl+v"}));
+  ASSERT_TRUE(ParkPointer(both));
+  EXPECT_EQ(SettlesTo(both.frame, *pasted, client), 0) << "Paste differs from the headless picture";
+  const auto written = std::filesystem::last_write_time(shown);
+  ASSERT_TRUE(XdoTool({"key", "ctrl+s"}));
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return std::filesystem::last_write_time(shown) != written; }))
+      << "the report was not saved";
+  CReportDocument after;
+  ASSERT_EQ(LoadReportFile(shown, after), noErr);
+  EXPECT_EQ(after.parts, before.parts);
+  EXPECT_EQ(after.columns, before.columns);
+  EXPECT_EQ(after.cells, before.cells) << "Cut and Paste gave the cell back";
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
+    std::ofstream(std::string(keep) + "/designer-paste-twin.png", std::ios::binary) << pasted->EncodePNG();
+    if (std::unique_ptr<ImageSurface> shot = Grab(both.frame))
+      std::ofstream(std::string(keep) + "/designer-paste-display.png", std::ios::binary) << shot->EncodePNG();
   }
   form->closeDecided = true;
   form->Close(false);
