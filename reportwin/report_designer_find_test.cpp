@@ -154,6 +154,7 @@ TEST_F(DesignerFindWindowTest, FindSelectsTheCellAndFindAgainTheNext) {
   ExpectGolden(*picture, "report_designer_found", "reportwin");
 
   EXPECT_TRUE(Enabled(form, kDesignerFindAgain));
+  EXPECT_EQ(bartender->GetCmdText(kDesignerFindAgain).rfind("Find Again", 0), 0u) << bartender->GetCmdText(kDesignerFindAgain);
   form->DoCommand(kDesignerFindAgain);
   EXPECT_EQ(form->selection, Parts(3, 3));
   form->DoCommand(kDesignerFindAgain);
