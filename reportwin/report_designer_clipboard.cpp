@@ -125,9 +125,13 @@ DesignerPasteResult PasteColumns(CBlobList& clip, CReportDocument& report, Desig
   const std::int32_t first = selection.HasColumns() ? selection.firstColumn : Count(report.columns.size()) + 1;
   selection.Clear();
   std::int32_t at = first;
-  for (std::int16_t f = 0; f < kLastId && report.columns.size() < std::size_t(kMaxReportColumns); ++f) {
+  for (std::int16_t f = 0; f < kLastId; ++f) {
     CResource* r = clip.FindResource(kColumnType, f);
     if (!r) break;
+    if (report.columns.size() >= std::size_t(kMaxReportColumns)) {
+      result.columnsRefused = true;
+      break;
+    }
     CRGColumn column = ReadReportColumn(*r);
     const bool taken = std::any_of(report.columns.begin(), report.columns.end(), [&](const CRGColumn& c) {
       return strcasecmp(c.ident.c_str(), column.ident.c_str()) == 0;
@@ -256,6 +260,8 @@ void CRGForm::Paste() {
     if (result.partsRefused)
       DoAlert("No more parts can be added", "Maximum report size reached", 0, nullptr, kDefaultButtons, nullptr,
               nullptr, 0);
+    // As Append Column at the limit: a beep, the columns taken so far stay.
+    if (result.columnsRefused && !HeadlessFlag) SysBeep();
   }
   if (!pasted) return;
   MarkModified();

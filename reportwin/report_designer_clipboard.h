@@ -48,6 +48,7 @@ bool DesignerCanPaste(MClipboard* clipboard, const DesignerSelection& selection)
 struct DesignerPasteResult {
   bool pasted = false;       // the report changed
   bool partsRefused = false; // the report reached maxParts before the clip's parts ended
+  bool columnsRefused = false;  // the same for the designer's column limit
 };
 
 // Pastes a clip of that type into the report at the selection, which becomes what was

@@ -147,6 +147,14 @@ TEST(DesignerClipTest, ColumnsGoBeforeTheSelectedColumnWithFreeIdents) {
   // The cells of the old column 2 moved right with it; the pasted columns have none.
   EXPECT_EQ(into.FindCell(1, 4)->text, "C1");
   EXPECT_EQ(into.cells.size(), 2u);
+  // One short of the designer's column limit only the first is taken.
+  while (into.columns.size() < std::size_t(kMaxReportColumns - 1)) into.columns.push_back(into.NewColumn());
+  at.Clear();
+  const DesignerPasteResult full = CopyPaste(from, Columns(1, 2), into, at);
+  EXPECT_TRUE(full.pasted);
+  EXPECT_TRUE(full.columnsRefused);
+  EXPECT_EQ(into.columns.size(), std::size_t(kMaxReportColumns));
+  EXPECT_EQ(at, Columns(kMaxReportColumns, kMaxReportColumns));
 }
 
 TEST(DesignerClipTest, ACellReplacesTheCellOnTheSelectedPosition) {
