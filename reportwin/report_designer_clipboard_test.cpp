@@ -13,6 +13,7 @@
 #include "app/document_commands.h"
 #include "app/sample_app_test_fixture.h"
 #include "lists/list_pane.h"
+#include "platform/ui_port.h"
 #include "platform/window/clipboard.h"
 #include "reports/report_file.h"
 #include "reports/report_test_fixture.h"
@@ -344,6 +345,22 @@ TEST_F(DesignerClipboardWindowTest, PasteIsOfferedOnlyForAClipThatFitsTheSelecti
   clipboard.SetText("plain");
   form->SetSelection(Cell(1, 1));
   EXPECT_FALSE(Enabled(form, kDesignerPaste));
+}
+
+TEST_F(DesignerClipboardWindowTest, PartsPastedIntoAFullReportAreRefusedWithAnAlert) {
+  CRGForm* form = Open("Full", Headings(2));
+  ASSERT_NE(form, nullptr);
+  form->SetSelection(Parts(1, 2));
+  form->DoCommand(kDesignerCopy);
+  form->report.parts.resize(std::size_t(kMaxReportParts));
+  form->SetSelection(Parts(1, 1));
+  const CReportDocument full = form->report;
+  const std::size_t alerts = TheHeadlessUIPort().Alerts().size();
+  form->DoCommand(kDesignerPaste);
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), alerts + 1);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "No more parts can be added");
+  EXPECT_EQ(form->report, full);
+  EXPECT_FALSE(form->modified);
 }
 
 }  // namespace
