@@ -562,6 +562,15 @@ void WriteReportObjects(CBlobList& list, const CReportDocument& report) {
 
 }
 
+void WriteReportPart(CResource& r, const CRGPart& part) { WritePart(r, part); }
+CRGPart ReadReportPart(CResource& r) { return ReadPart(r); }
+void WriteReportSubSummary(CResource& r, const SubSummarySpec& spec) { WriteSubSummary(r, spec); }
+SubSummarySpec ReadReportSubSummary(CResource& r) { return ReadSubSummary(r); }
+void WriteReportColumn(CResource& r, const CRGColumn& column) { WriteColumn(r, column); }
+CRGColumn ReadReportColumn(CResource& r) { return ReadColumn(r); }
+void WriteReportCell(CResource& r, const CRGCell& cell) { WriteCell(r, cell); }
+CRGCell ReadReportCell(CResource& r) { return ReadCell(r); }
+
 std::string WriteReportBytes(const CReportDocument& report, FourCharCode fileType) {
   StBlobList guard;
   CBlobList& list = guard.list;

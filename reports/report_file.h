@@ -58,6 +58,7 @@ constexpr OSErr kReportWrongVersion = 999;    // container word or 'VERS' 0 too 
 constexpr std::int16_t kReportFormatVersion = 4;
 
 class CBlobList;
+class CResource;
 
 // The report's resources into a resource list, replacing those of the same type and id.
 void WriteReportObjects(CBlobList& list, const CReportDocument& report);
@@ -78,6 +79,17 @@ ReportParams ReadReportParams(CBlobList& list, std::int16_t id);
 // its strings (none when it is missing or damaged).
 void WriteReportStringList(CBlobList& list, std::int16_t id, const std::vector<std::string>& strings);
 std::vector<std::string> ReadReportStringList(CBlobList& list, std::int16_t id);
+
+// One part, sub-summary, column or cell as its record, exactly as the file stores it (the
+// designer's clipboard carries its objects so). Readers bound every field by the data.
+void WriteReportPart(CResource& r, const CRGPart& part);
+CRGPart ReadReportPart(CResource& r);
+void WriteReportSubSummary(CResource& r, const SubSummarySpec& spec);
+SubSummarySpec ReadReportSubSummary(CResource& r);
+void WriteReportColumn(CResource& r, const CRGColumn& column);
+CRGColumn ReadReportColumn(CResource& r);
+void WriteReportCell(CResource& r, const CRGCell& cell);
+CRGCell ReadReportCell(CResource& r);
 
 // The bytes of a report file of that type.
 std::string WriteReportBytes(const CReportDocument& report, FourCharCode fileType);

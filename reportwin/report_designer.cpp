@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "controls/scroll_pane.h"
 #include "documents/recent_documents.h"
@@ -165,13 +166,25 @@ void CRGForm::SetSelection(const DesignerSelection& next) {
 
 void CRGForm::RevealSelection() {
   if (!body) return;
-  std::int32_t part = selection.HasParts() ? selection.firstPart : selection.cellPart;
-  if (part < 1) return;
   std::int16_t spanH = 0, spanV = 0;
   body->GetFrameSpan(spanH, spanV);
-  const std::int32_t top = body->position.y, row = part - 1;
-  if (row < top) body->ScrollTo({body->position.x, row}, true);
-  else if (spanV > 0 && row >= top + spanV) body->ScrollTo({body->position.x, row - spanV + 1}, true);
+  Point to = body->position;
+  // Rows: the first selected part, or the cell's.
+  const std::int32_t part = selection.HasParts() ? selection.firstPart : selection.cellPart;
+  const std::int32_t row = part - 1;
+  if (part >= 1 && row < to.y) to.y = row;
+  else if (part >= 1 && spanV > 0 && row >= to.y + spanV) to.y = row - spanV + 1;
+  // Pixels across: the first selected column, or the cell's; its left edge when it is wider
+  // than the pane.
+  const std::int32_t column = selection.HasColumns() ? selection.firstColumn : selection.cellColumn;
+  const std::vector<std::int32_t> edges = ColumnEdges(report.columns);
+  if (column >= 1 && std::size_t(column) < edges.size() && spanH > 0) {
+    const std::int32_t left = ScaledUp(Scale(), edges[std::size_t(column - 1)]);
+    const std::int32_t right = ScaledUp(Scale(), edges[std::size_t(column)]);
+    if (left < to.x) to.x = std::max(left, 0);
+    else if (right > to.x + spanH) to.x = std::min(left, right - spanH);
+  }
+  if (to.x != body->position.x || to.y != body->position.y) body->ScrollTo(to, true);
 }
 
 // Parts and columns are numbered from 1 here, cells are indices of the report's list.
@@ -275,6 +288,13 @@ void CRGForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case kDesignerDuplicate: Duplicate(); break;
     case kDesignerAppendPart: Append(true); break;
     case kDesignerAppendColumn: Append(false); break;
+    case kDesignerCut:
+      if (CopySelection()) Delete();
+      break;
+    case kDesignerCopy: CopySelection(); break;
+    case kDesignerPaste: Paste(); break;
+    case kDesignerFind: FindNext(false); break;
+    case kDesignerFindAgain: FindNext(true); break;
     // Alignment commands of the layout designer mean nothing here.
     case 40: case 41: case 42: case 43: break;
     default:
@@ -325,6 +345,8 @@ void CRGForm::UpdateMenus() {
   }
   if (one) EnableMenuCommand(kDesignerDuplicate);
   if (selection.HasColumns() || selection.HasParts()) EnableMenuCommand(kDesignerModify);
+  UpdateClipboardMenus();
+  UpdateFindMenus();
 }
 
 void CRGForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {

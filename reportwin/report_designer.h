@@ -29,6 +29,11 @@ constexpr std::int16_t kReportDesignerForm = 25799;
 // The designer's commands.
 enum : std::int32_t {
   kDesignerSave = 5,
+  kDesignerCut = 18,
+  kDesignerCopy = 19,
+  kDesignerPaste = 20,
+  kDesignerFind = 3007,
+  kDesignerFindAgain = 3028,
   kDesignerSaveAs = 6,
   kDesignerPrint = 9,
   kDesignerSelectAll = 3006,
@@ -52,6 +57,7 @@ class CRGForm : public CDocumentForm {
   std::optional<CRGPart> partPrototype;
   std::optional<CRGColumn> columnPrototype;
   std::int32_t rowHeight = 20;  // a part row in pixels: scale × 20 points
+  std::string searchText;  // the last Find's text, at most 255 bytes; enables Find Again
 
   CRGBodyPane* body = nullptr;
   CRGRuler* ruler = nullptr;
@@ -79,6 +85,15 @@ class CRGForm : public CDocumentForm {
   // Writes the report into the file at file and makes it the window's file.
   bool SaveTo(const std::string& file);
 
+  // Puts the clip of the selection on the clipboard; false when there was nothing to copy
+  // or the clipboard took nothing (report_designer_clipboard.cpp).
+  bool CopySelection();
+  // Pastes the clipboard's parts, columns or cell at the selection.
+  void Paste();
+  // Find (again false: asks for the text first) selects the next object holding the text;
+  // a beep when none does (report_designer_find.cpp).
+  void FindNext(bool again);
+
   // The selection changes: the panes redraw.
   void SetSelection(const DesignerSelection& next);
   void MarkModified();
@@ -105,6 +120,8 @@ class CRGForm : public CDocumentForm {
   void Append(bool part);
   void RevealSelection();
   void UpdateTitle();
+  void UpdateClipboardMenus();
+  void UpdateFindMenus();
 
   CScrollPane* mScroller = nullptr;
 };

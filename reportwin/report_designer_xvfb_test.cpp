@@ -13,6 +13,7 @@
 #include "app/command_dispatch.h"
 #include "reports/report_file.h"
 #include "reportwin/report_designer.h"
+#include "reportwin/report_designer_test_util.h"
 #include "reportwin/report_document_windows.h"
 
 #include "app/sample_on_display_twin.h"
@@ -20,15 +21,6 @@
 using namespace program_on_display;
 
 namespace {
-
-// The report file of that name anywhere below the folder; "" when there is none.
-std::string FindFile(const std::string& folder, const std::string& name) {
-  std::error_code failed;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, failed);
-       !failed && it != std::filesystem::recursive_directory_iterator(); it.increment(failed))
-    if (it->path().filename() == name) return it->path().string();
-  return "";
-}
 
 TEST(ReportDesignerOnDisplayTest, ANewReportFromTheMenusIsSavedAndLooksAsOnTheHeadlessHost) {
   BV_REQUIRE_X_DISPLAY();
@@ -63,7 +55,7 @@ TEST(ReportDesignerOnDisplayTest, ANewReportFromTheMenusIsSavedAndLooksAsOnTheHe
   ASSERT_TRUE(XdoTool({"key", "Return"}));
   std::string saved;
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
-    saved = FindFile(both.home, "Display Report.crep");
+    saved = FindFileBelow(both.home, "Display Report.crep");
     return !saved.empty();
   })) << "the report was not written";
   if (!saved.empty()) {
