@@ -36,6 +36,7 @@ enum : std::int32_t {
   kDesignerDuplicate = 3011,
   kDesignerAppendPart = 30701,
   kDesignerAppendColumn = 30702,
+  kDesignerSettings = 30704,
 };
 
 class CRGForm : public CDocumentForm {

@@ -1,5 +1,15 @@
 #include "reportwin/report_preferences_window.h"
 
+#include <algorithm>
+#include <utility>
+
+#include <filesystem>
+
+#include "lists/list_selection.h"
+#include "reports/report_file.h"
+#include "reportwin/chain_link_settings.h"
+#include "reportwin/custom_control_form.h"
+#include "reportwin/custom_control_panel.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
@@ -14,12 +24,26 @@ constexpr std::pair<std::int16_t, std::uint32_t> kSetBy[] = {{CRepExpertPrefs::C
                                                               {CRepExpertPrefs::C_NODIALOG, 0x1000},
                                                               {CRepExpertPrefs::C_RUNONSERVER, 0x2000}};
 
+constexpr const char* kNewControlLabel = "My Control";
+
 }  // namespace
 
+CPane* CRepExpertPrefs::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  // The chain form keeps its list outside the window, as a plain pane.
+  if (item != L_LIST || formID != kReportPreferencesForm) return CForm::InstallListPane(spec, item);
+  // The controls' labels, dragged into order.
+  mList = static_cast<CChainListPane*>(InstallTextRows(*this, spec, item, new CChainListPane, false));
+  mList->onDoubleClick = [this] { EditSelected(); };
+  mList->onMove = [this](std::int32_t from, std::int32_t to) { MoveControl(from, to); };
+  return mList;
+}
+
 bool CRepExpertPrefs::Before(void* parameter) {
-  mPrefs = static_cast<ReportPreferences*>(parameter);
+  mPrefs = static_cast<ReportPrefsRequest*>(parameter);
   const bool shown = CForm::Before(parameter);
   if (!mPrefs) return shown;
+  if (mPrefs->controls) mWorking = *mPrefs->controls;
+  DisableItem(B_EDITCT);
   const std::uint32_t flags = mPrefs->flags;
   SelectRadio(flags & 0x0004 ? R_YEAR : flags & 0x0002 ? R_PER1 : R_PER2);
   SelectRadio(flags & 0x0008 ? R_BUD : flags & 0x0400 ? R_BUDB : R_ZERO);
@@ -27,6 +51,18 @@ bool CRepExpertPrefs::Before(void* parameter) {
   for (const auto& [item, bit] : kSetBy) SetChecked(item, flags & bit);
   SetChecked(C_PAGEBRK, mPrefs->separate);
   SetChecked(C_MENU, mPrefs->inMenu);
+  ItemHit(C_TIMEINTERVAL);
+  ItemHit(C_STDSETTINGS);
+  SetChecked(C_ALLOWBRK, !(flags & 0x0080));
+  SetChecked(C_ALLOWSUB, !(flags & 0x0100));
+  if (mPrefs->controls && mList) {
+    ShowControls(-1);
+    ItemHit(C_CUSTOM);
+  }
+  if (mPrefs->transactionFormat) {
+    SetChecked(C_CUSTTRANS, mPrefs->transactionFormat->has_value());
+    if (mPrefs->transactionFormat->has_value()) EnableItem(B_EDITCT);
+  }
   EnableNoDialog();
   return shown;
 }
@@ -41,8 +77,97 @@ void CRepExpertPrefs::EnableNoDialog() {
   }
 }
 
+void CRepExpertPrefs::ShowControls(std::int32_t select) {
+  if (!mList) return;
+  std::vector<std::string> labels;
+  for (const CCustomControl& control : mWorking) labels.push_back(control.label);
+  mList->SetRows(std::move(labels));
+  if (select >= 0 && select < mList->Rows()) mList->selection.SelectRow(select, false, true);
+}
+
+std::int32_t CRepExpertPrefs::SelectedRow() const {
+  if (!mList) return -1;
+  const std::int32_t row = mList->selection.First();
+  return row >= 0 && std::size_t(row) < mWorking.size() ? row : -1;
+}
+
+void CRepExpertPrefs::ListHit() {
+  const bool selected = SelectedRow() >= 0;
+  if (selected && IsSet(C_CUSTOM)) {
+    EnableItem(B_DEL1);
+    EnableItem(B_EDIT);
+  } else {
+    DisableItem(B_DEL1);
+    if (!selected) DisableItem(B_EDIT);
+  }
+}
+
+void CRepExpertPrefs::EditSelected() {
+  const std::int32_t row = SelectedRow();
+  if (row < 0) return;
+  if (!EditCustomControl(mWorking[std::size_t(row)])) return;
+  modified = true;
+  ShowControls(row);
+}
+
+void CRepExpertPrefs::MoveControl(std::int32_t from, std::int32_t to) {
+  const auto count = std::int32_t(mWorking.size());
+  if (from == to || from < 0 || to < 0 || from >= count || to >= count) return;
+  for (std::int32_t at = from; at != to; at += to > from ? 1 : -1)
+    std::swap(mWorking[std::size_t(at)], mWorking[std::size_t(at + (to > from ? 1 : -1))]);
+  modified = true;
+  ShowControls(to);
+}
+
 void CRepExpertPrefs::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
+  const bool controls = mPrefs && mPrefs->controls && mList;
+  switch (item) {
+    case L_LIST:
+      if (controls) ListHit();
+      break;
+    case C_STDSETTINGS: {
+      const bool on = IsSet(C_STDSETTINGS);
+      for (std::int16_t box : {C_ALLOWBRK, C_ALLOWSUB, C_CUSTTRANS}) on ? EnableItem(box) : DisableItem(box);
+      SetChecked(C_ALLOWBRK, on);
+      SetChecked(C_ALLOWSUB, on);
+      break;
+    }
+    case C_TIMEINTERVAL:
+      for (std::int16_t radio : {R_PER2, R_PER1, R_YEAR}) IsSet(C_TIMEINTERVAL) ? EnableItem(radio) : DisableItem(radio);
+      break;
+    case B_INS1:
+      if (!controls) break;
+      mWorking.push_back(CCustomControl{kCustomCheckBox, kNewControlLabel, "", "", ""});
+      modified = true;
+      ShowControls(std::int32_t(mWorking.size()) - 1);
+      ListHit();
+      break;
+    case B_DEL1:
+      if (!controls || SelectedRow() < 0) break;
+      mWorking.erase(mWorking.begin() + SelectedRow());
+      modified = true;
+      ShowControls(-1);
+      ListHit();
+      break;
+    case C_CUSTOM:
+      if (!controls) break;
+      IsSet(C_CUSTOM) ? EnableItem(B_INS1) : DisableItem(B_INS1);
+      IsSet(C_CUSTOM) ? EnableItem(L_LIST) : DisableItem(L_LIST);
+      ListHit();
+      break;
+    case B_EDIT:
+      if (controls) EditSelected();
+      break;
+    case C_CUSTTRANS:
+      // The transaction format itself is edited in a designer of its own; here it is only
+      // kept or, with the box cleared, dropped on OK.
+      IsSet(C_CUSTTRANS) && mPrefs && mPrefs->transactionFormat && mPrefs->transactionFormat->has_value()
+          ? EnableItem(B_EDITCT)
+          : DisableItem(B_EDITCT);
+      break;
+    default: break;
+  }
   EnableNoDialog();
 }
 
@@ -58,10 +183,32 @@ void CRepExpertPrefs::After() {
     mPrefs->flags = flags;
     mPrefs->separate = IsSet(C_PAGEBRK);
     mPrefs->inMenu = IsSet(C_MENU);
+    if (mPrefs->controls && mList) *mPrefs->controls = std::move(mWorking);
+    if (mPrefs->transactionFormat && !IsSet(C_CUSTTRANS)) mPrefs->transactionFormat->reset();
   }
   CForm::After();
 }
 
-bool EditChainPreferences(ReportPreferences& prefs) {
+bool EditChainPreferences(ReportPrefsRequest& prefs) {
   return RunModalForm(new CRepExpertPrefs, kChainPreferencesForm, &prefs, nullptr);
+}
+
+bool EditReportPreferences(ReportPrefsRequest& prefs) {
+  return RunModalForm(new CRepExpertPrefs, kReportPreferencesForm, &prefs, nullptr);
+}
+
+bool EditReportPreferences(CReportDocument& report, bool& inMenu) {
+  ReportPrefsRequest prefs{report.reportFlags, false, inMenu, &report.customControls, &report.templateFile};
+  if (!EditReportPreferences(prefs)) return false;
+  // The run-only mark is the designer's own, never the window's.
+  report.reportFlags = std::uint16_t((prefs.flags & ~std::uint32_t(kReportRunOnly)) | (report.reportFlags & kReportRunOnly));
+  inMenu = prefs.inMenu;
+  return true;
+}
+
+std::string ReportPathForListing(const std::string& path, bool listed) {
+  const FourCharCode type = ReportFileTypeOf(path);
+  if (type != kCustomReportType && type != kNonMenuReportType) return path;
+  if ((type == kCustomReportType) == listed) return path;
+  return std::filesystem::path(path).replace_extension(listed ? ".crep" : ".srep").string();
 }
