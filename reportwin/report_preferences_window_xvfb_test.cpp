@@ -43,8 +43,13 @@ TEST(ReportPreferencesOnDisplayTest, SettingsFromTheReportEditorMenuLookAsOnTheH
   std::unique_ptr<ImageSurface> opened = TwinModalPicture<CRepExpertPrefs>(
       both, [&] { designer->DoCommand(kDesignerSettings); },
       [&](CRepExpertPrefs& prefs) {
+        // The radio button in the window's own coordinates, its caption included.
+        CWindowSystem& ws = both.layer->Windows();
+        const Rect outer = ws.GetWindowRect(prefs.window->hwnd);
+        const Point client = ws.ClientToScreen(prefs.window->hwnd, {0, 0});
         const CPane& pane = *prefs.GetPane(CRepExpertPrefs::R_PER1);
-        radio = {std::int16_t(pane.hEncl + 8), std::int16_t(pane.vEncl + pane.height / 2)};
+        radio = {std::int16_t(client.x - outer.left + pane.hEncl + 8),
+                 std::int16_t(client.y - outer.top + pane.vEncl + pane.height / 2)};
         prefs.SelectRadio(CRepExpertPrefs::R_PER1);
         prefs.AcceptAndClose();
       });
