@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "controls/goto_page.h"
 #include "documents/recent_documents.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
@@ -319,18 +318,9 @@ void CChainForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
       }
       break;
     }
-    case kHelpTextCommand: {
-      HelpTextRecord record;
-      record.text = mChain.description.value_or("");
-      record.selectionStart = record.selectionEnd = std::int32_t(record.text.size());
-      record.version = mChain.versionLabel;
-      if (EditHelpText(record)) {
-        mChain.description = record.text;
-        mChain.versionLabel = record.version;
-        MarkModified();
-      }
+    case kHelpTextCommand:
+      if (EditReportHelpText(mChain.description, mChain.versionLabel)) MarkModified();
       break;
-    }
     default:
       CDocumentForm::DoCommand(command, a, b);
       return;

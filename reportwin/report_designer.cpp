@@ -281,6 +281,9 @@ void CRGForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
         ReportChanged();
       }
       break;
+    case kDesignerHelpText:
+      if (EditReportHelpText(report.description, report.versionText)) MarkModified();
+      break;
     // Alignment commands of the layout designer mean nothing here.
     case 40: case 41: case 42: case 43: break;
     default:
@@ -298,6 +301,7 @@ void CRGForm::UpdateMenus() {
   EnableMenuCommand(kDesignerSaveAs);
   EnableMenuCommand(kDesignerAppendPart);
   EnableMenuCommand(kDesignerSettings);
+  EnableMenuCommand(kDesignerHelpText);
   if (report.columns.size() < std::size_t(kMaxReportColumns)) EnableMenuCommand(kDesignerAppendColumn);
   if (!report.parts.empty()) EnableMenuCommand(kDesignerSelectAll);
   const bool one = (selection.HasColumns() && selection.firstColumn == selection.lastColumn) ||

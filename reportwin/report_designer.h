@@ -37,6 +37,7 @@ enum : std::int32_t {
   kDesignerAppendPart = 30701,
   kDesignerAppendColumn = 30702,
   kDesignerSettings = 30704,
+  kDesignerHelpText = 30705,
 };
 
 class CRGForm : public CDocumentForm {

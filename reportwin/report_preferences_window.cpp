@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "controls/goto_page.h"
 #include "lists/list_selection.h"
 #include "reports/report_file.h"
 #include "reportwin/chain_link_settings.h"
@@ -203,6 +204,17 @@ bool EditReportPreferences(CReportDocument& report, bool& inMenu) {
   // The run-only mark is the designer's own, never the window's.
   report.reportFlags = std::uint16_t((prefs.flags & ~std::uint32_t(kReportRunOnly)) | (report.reportFlags & kReportRunOnly));
   inMenu = prefs.inMenu;
+  return true;
+}
+
+bool EditReportHelpText(std::optional<std::string>& description, std::string& version) {
+  HelpTextRecord record;
+  record.text = description.value_or("");
+  record.selectionStart = record.selectionEnd = std::int32_t(record.text.size());
+  record.version = version;
+  if (!EditHelpText(record)) return false;
+  description = record.text;
+  version = record.version;
   return true;
 }
 

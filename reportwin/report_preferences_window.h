@@ -76,6 +76,9 @@ bool EditReportPreferences(ReportPrefsRequest& prefs);
 // transaction format, and on whether it is listed in the Reports menu; true when OK wrote
 // them back.
 bool EditReportPreferences(CReportDocument& report, bool& inMenu);
+// Set Help Text of a report or a chain: its description and version label in the "Help
+// Message" window; true when OK changed them.
+bool EditReportHelpText(std::optional<std::string>& description, std::string& version);
 // Where a report file goes when its listing in the Reports menu changed: the same name
 // with ".crep" when listed, ".srep" when not (a file of neither extension stays).
 std::string ReportPathForListing(const std::string& path, bool listed);

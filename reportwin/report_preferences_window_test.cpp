@@ -5,7 +5,7 @@
 // controls are added, defined, removed and dragged into order on a working copy that
 // Cancel discards; the definition window lays itself out by kind and refuses definitions
 // the settings dialog could not use; dropping the transaction format and the Reports-menu
-// listing reach the report and its file.
+// listing reach the report and its file; Set Help Text keeps the description.
 #include "reportwin/report_preferences_window.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/sample_app_test_fixture.h"
+#include "controls/goto_page.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "records/privileges.h"
@@ -406,6 +407,30 @@ TEST_F(ReportPreferencesTest, ARemovedListingMovesTheReportToANonMenuFile) {
   EXPECT_TRUE(fs::exists(reports + "/Listed.srep"));
   EXPECT_FALSE(fs::exists(path)) << "no listed copy stays behind";
   designer->DoCommand(4);
+}
+
+TEST_F(ReportPreferencesTest, SetHelpTextOfTheDesignerKeepsTheDescriptionAndVersionInTheFile) {
+  const std::string path = reports + "/Described.crep";
+  ASSERT_EQ(SaveReportFile(ShowZeroReport(), path), noErr);
+  CRGForm* designer = OpenReportDocumentWindow(path);
+  ASSERT_NE(designer, nullptr);
+  RunAnswering<CHelpTextWindow>(
+      [](CHelpTextWindow& help) {
+        help.SetTextString(1, "Ledgers at month end");
+        help.SetTextString(5, "2.1");
+        help.HitDefaultButton();  // Return would type a line end in the text
+      },
+      VK_SHIFT, [&] {
+        designer->DoCommand(kDesignerHelpText);
+        return true;
+      });
+  EXPECT_TRUE(designer->modified);
+  ASSERT_TRUE(designer->Save());
+  designer->DoCommand(4);
+  CReportDocument saved;
+  ASSERT_EQ(LoadReportFile(path, saved), noErr);
+  EXPECT_EQ(saved.description.value_or(""), "Ledgers at month end");
+  EXPECT_EQ(saved.versionText, "2.1");
 }
 
 }  // namespace
