@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "controls/edit_rules.h"
 #include "controls/edit_text.h"
@@ -78,7 +79,7 @@ void CCustomControlForm::Setup(void* parameter) {
   if (auto* items = dynamic_cast<CXEditText*>(GetPane(E_ITEMS))) items->maxLength = kItemsLength;
   if (auto* editor = dynamic_cast<CXEditText*>(GetPane(E_EDITOR))) {
     editor->maxLength = kScriptLength;
-    editor->SetFlags(editor->editFlags | kEditReturnTypes | kEditLineEnds | kEditNoFormulas);
+    editor->SetFlags(editor->editFlags | kEditReturnTypes | kEditNoFormulas);
   }
 }
 
@@ -102,6 +103,7 @@ bool CCustomControlForm::Before(void* parameter) {
     privileges->SetValue(std::int16_t(PrivilegeRow(number) + 1));  // row 1 when not found
   }
   SetTextString(E_EDITOR, mControl->script.empty() ? std::string(kCustomScriptStub) : mControl->script);
+  if (auto* editor = dynamic_cast<CXEditText*>(GetPane(E_EDITOR))) mEditorLength = editor->GetText().size();
   LayOut();
   return shown;
 }
@@ -136,6 +138,35 @@ void CCustomControlForm::LayOut() {
 void CCustomControlForm::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
   if (item == M_WHAT) LayOut();
+  if (item == E_EDITOR) AutoIndent();
+}
+
+// A line end just typed (the script grew by it alone) on a line of at most two characters:
+// the blanks and tabs that lead the line before are inserted at the caret.
+void CCustomControlForm::AutoIndent() {
+  auto* editor = dynamic_cast<CXEditText*>(GetPane(E_EDITOR));
+  if (!editor) return;
+  const std::string text = editor->GetText();
+  const std::size_t before = std::exchange(mEditorLength, text.size());
+  std::int32_t start = 0, end = 0;
+  editor->GetSelection(start, end);
+  const auto caret = std::size_t(start);
+  if (start != end || caret == 0 || caret > text.size()) return;
+  const auto isEnd = [](char c) { return c == '\r' || c == '\n'; };
+  std::size_t lineEnd = caret - 1;  // where the typed line end begins
+  if (!isEnd(text[lineEnd])) return;
+  if (text[lineEnd] == '\n' && lineEnd > 0 && text[lineEnd - 1] == '\r') --lineEnd;
+  if (text.size() != before + (caret - lineEnd)) return;
+  const std::size_t next = text.find_first_of("\r\n", caret);
+  if ((next == std::string::npos ? text.size() : next) - caret > 2) return;
+  std::size_t lineStart = lineEnd;
+  while (lineStart > 0 && !isEnd(text[lineStart - 1])) --lineStart;
+  if (lineEnd - lineStart >= 2000) return;
+  const std::size_t indent = text.find_first_not_of(" \t", lineStart);
+  const std::string lead = text.substr(lineStart, std::min(indent, lineEnd) - lineStart);
+  if (lead.empty()) return;
+  mEditorLength += lead.size();
+  editor->InsertText(lead);
 }
 
 CCustomControl CCustomControlForm::Edited() {

@@ -4,7 +4,8 @@
 // control, the script of a Script control or the privilege a Check Privilege control
 // requires. The window lays itself out for the kind chosen. OK writes the caller's control
 // in place; Cancel leaves it as it was. A definition that could not work is refused on OK
-// with the reason: a label missing, or a script naming the elevated keyword. Main thread.
+// with the reason: a label missing, or a script naming the elevated keyword. In the script
+// editor a new line starts indented as the line before it. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +52,10 @@ class CCustomControlForm : public CForm {
 
  private:
   void LayOut();
+  void AutoIndent();
   std::int16_t ChosenPrivilege();
   CCustomControl* mControl = nullptr;
+  std::size_t mEditorLength = 0;  // the script's length at the last change
 };
 
 // Runs the window on control; true when OK changed it.

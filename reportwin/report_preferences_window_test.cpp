@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "app/sample_app_test_fixture.h"
+#include "controls/edit_text.h"
 #include "controls/goto_page.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
@@ -362,6 +363,28 @@ TEST_F(ReportPreferencesTest, OKWritesWhatTheChosenKindUses) {
   // A privilege control opens on its privilege.
   CCustomControl privilege{kCustomCheckPrivilege, "Priv: x", "81", "", ""};
   Define(privilege, [&](C& define) { EXPECT_EQ(define.GetPopupItem(C::M_PRIV), enquiryRow); }, VK_ESCAPE);
+}
+
+TEST_F(ReportPreferencesTest, ANewLineInTheScriptStartsIndentedAsTheLineBefore) {
+  CCustomControl control{kCustomScript, "Prep", "", "", "on SetupReport\n\t\tbeep"};
+  std::string typed, deleted;
+  Define(
+      control,
+      [&](C& define) {
+        auto* editor = dynamic_cast<CXEditText*>(define.GetPane(C::E_EDITOR));
+        ASSERT_NE(editor, nullptr);
+        editor->SetSelection(0, -1);
+        std::int32_t start = 0, end = 0;
+        editor->GetSelection(start, end);
+        editor->SetSelection(end, end);
+        editor->KeyDown(13, VK_RETURN);  // Enter after the line indented with two tabs
+        typed = editor->GetText();
+        for (int i = 0; i < 2; ++i) editor->KeyDown(8, VK_BACK);  // the indent deleted stays deleted
+        deleted = editor->GetText();
+      },
+      VK_ESCAPE);
+  EXPECT_EQ(typed, "on SetupReport\n\t\tbeep\n\t\t");
+  EXPECT_EQ(deleted, "on SetupReport\n\t\tbeep\n");
 }
 
 TEST_F(ReportPreferencesTest, DefinitionsTheSettingsDialogCouldNotUseAreRefusedWithTheReason) {
