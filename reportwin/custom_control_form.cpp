@@ -27,7 +27,7 @@ bool gCustomControlKindFixed = false;
 namespace {
 
 constexpr std::int32_t kLabelLength = 31, kItemsLength = 4096, kScriptLength = 1048576;
-constexpr std::size_t kStoredItems = 255, kPrivilegeLabel = 62;
+constexpr std::size_t kStoredLabel = 63, kStoredItems = 255, kPrivilegeLabel = 62;
 
 bool ContainsElevated(const std::string& script) {
   std::string lower(script);
@@ -172,7 +172,7 @@ void CCustomControlForm::AutoIndent() {
 CCustomControl CCustomControlForm::Edited() {
   CCustomControl edited = mControl ? *mControl : CCustomControl();
   edited.controlKind = ChosenKind();
-  edited.label = Cut(GetTextString(E_NAME, kLabelLength * 4), kLabelLength * 4);
+  edited.label = Cut(GetTextString(E_NAME, kStoredLabel), kStoredLabel);
   edited.script.clear();
   edited.items.clear();
   switch (edited.controlKind) {

@@ -4,8 +4,8 @@
 // the column ruler above it (item 3) and the part bar on its left (item 4); item 1 is the
 // divider between bar and body. It owns the selection all three share and answers the
 // designer's commands: Save and Save As (to a .crep file, written beside it and renamed
-// over it), Select All, New, Modify, Delete, Duplicate, Append Part and Append Column, and
-// the arrow, Tab and Enter keys. Closing a changed report asks whether to save it. Main
+// over it), Select All, New, Modify, Delete, Duplicate, Append Part and Append Column,
+// Settings (the report preferences) and Set Help Text, and the arrow, Tab and Enter keys. Closing a changed report asks whether to save it. Main
 // thread.
 #pragma once
 
