@@ -31,6 +31,8 @@
 #include "reportwin/report_document_windows.h"
 #include "reportwin/report_settings_dialog.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/machine_event.h"
+#include "ui/framework/view.h"
 #include "script/parser.h"
 #include "storage/plugin_folders.h"
 
@@ -244,7 +246,22 @@ TEST_F(ReportPreferencesTest, ControlsAreEditedOnACopyThatOKKeepsInTheShownOrder
     Hit(window, P::L_LIST);
     Hit(window, P::B_DEL1);
     Hit(window, P::B_INS1);
-    window.MoveControl(2, 0);  // the new control dragged to the top
+    // The new control, selected, dragged to the top.
+    CChainListPane* list = window.ControlList();
+    const auto middle = [&](std::int32_t row) {
+      const Rect r = list->RowRect(row);
+      return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    gClickCount = 1;
+    gMouseButtonDown = true;
+    gLastClickedView = list;
+    list->DoClick(middle(2), CMachineEvent{});
+    list->MouseMoved(middle(1), nullptr);
+    list->MouseMoved(middle(0), nullptr);
+    gMouseButtonDown = false;
+    list->DoMouseUp(CMachineEvent{});
+    gLastClickedView = nullptr;
+    EXPECT_TRUE(window.modified);
     std::vector<std::string> shown;
     for (std::int32_t row = 0; row < window.ControlList()->Rows(); ++row)
       shown.push_back(window.ControlList()->GetText(row, 0));
