@@ -4,11 +4,13 @@
 #include <utility>
 
 #include <filesystem>
+#include <string>
 
 #include "controls/goto_page.h"
 #include "lists/list_selection.h"
 #include "reports/report_file.h"
 #include "reportwin/chain_link_settings.h"
+#include "reportwin/chain_window.h"
 #include "reportwin/custom_control_form.h"
 #include "reportwin/custom_control_panel.h"
 #include "ui/framework/modal_forms.h"
@@ -31,7 +33,7 @@ constexpr const char* kNewControlLabel = "My Control";
 
 CPane* CRepExpertPrefs::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   // The chain form keeps its list outside the window, as a plain pane.
-  if (item != L_LIST || formID != kReportPreferencesForm) return CForm::InstallListPane(spec, item);
+  if (item != L_LIST || formID == kChainPreferencesForm) return CForm::InstallListPane(spec, item);
   // The controls' labels, dragged into order.
   mList = static_cast<CChainListPane*>(InstallTextRows(*this, spec, item, new CChainListPane, false));
   mList->onDoubleClick = [this] { EditSelected(); };
@@ -111,6 +113,13 @@ void CRepExpertPrefs::EditSelected() {
   ShowControls(row);
 }
 
+void CRepExpertPrefs::RemoveSelected() {
+  if (SelectedRow() < 0) return;
+  mWorking.erase(mWorking.begin() + SelectedRow());
+  modified = true;
+  ShowControls(-1);
+}
+
 void CRepExpertPrefs::MoveControl(std::int32_t from, std::int32_t to) {
   const auto count = std::int32_t(mWorking.size());
   if (from == to || from < 0 || to < 0 || from >= count || to >= count) return;
@@ -145,10 +154,8 @@ void CRepExpertPrefs::ItemHit(std::int16_t item) {
       ListHit();
       break;
     case B_DEL1:
-      if (!controls || SelectedRow() < 0) break;
-      mWorking.erase(mWorking.begin() + SelectedRow());
-      modified = true;
-      ShowControls(-1);
+      if (!controls) break;
+      RemoveSelected();
       ListHit();
       break;
     case C_CUSTOM:
@@ -190,6 +197,73 @@ void CRepExpertPrefs::After() {
   CForm::After();
 }
 
+bool CRepExpertPrefsA::Before(void* parameter) {
+  mPrefs = static_cast<ReportPrefsRequest*>(parameter);
+  const bool shown = CForm::Before(parameter);
+  if (!mPrefs) return shown;
+  const bool format = mPrefs->transactionFormat && mPrefs->transactionFormat->has_value();
+  SetChecked(C_CUSTTRANS, format);
+  format ? EnableItem(B_EDITCT) : DisableItem(B_EDITCT);
+  SetChecked(C_RUNONSERVER, mPrefs->flags & 0x2000);
+  if (mPrefs->controls && mList) {
+    mWorking = *mPrefs->controls;
+    ShowControls(-1);
+    EnableItem(B_INS1);
+    EnableItem(L_LIST);
+    ItemHit(L_LIST);
+  }
+  return shown;
+}
+
+void CRepExpertPrefsA::ItemHit(std::int16_t item) {
+  CForm::ItemHit(item);
+  if (!mPrefs) return;
+  const bool controls = mPrefs->controls && mList;
+  switch (item) {
+    case L_LIST: {
+      const bool selected = controls && SelectedRow() >= 0;
+      for (std::int16_t button : {B_DEL1, B_EDIT}) selected ? EnableItem(button) : DisableItem(button);
+      break;
+    }
+    case B_INS1:
+      if (!controls) break;
+      mWorking.push_back(CCustomControl{kCustomCheckPrivilege, PrivilegeControlLabel(kAccountEnquiryPrivilege, 31),
+                                        std::to_string(kAccountEnquiryPrivilege), "", ""});
+      modified = true;
+      ShowControls(std::int32_t(mWorking.size()) - 1);
+      ItemHit(L_LIST);
+      break;
+    case B_DEL1:
+      if (!controls) break;
+      RemoveSelected();
+      ItemHit(L_LIST);
+      break;
+    case B_EDIT: {
+      if (!controls) break;
+      // A privilege control keeps its kind.
+      const bool fixed = std::exchange(gCustomControlKindFixed, true);
+      EditSelected();
+      gCustomControlKindFixed = fixed;
+      break;
+    }
+    case C_CUSTTRANS:
+      IsSet(C_CUSTTRANS) && mPrefs->transactionFormat && mPrefs->transactionFormat->has_value()
+          ? EnableItem(B_EDITCT)
+          : DisableItem(B_EDITCT);
+      break;
+    default: break;
+  }
+}
+
+void CRepExpertPrefsA::After() {
+  if (mPrefs) {
+    if (mPrefs->transactionFormat && !IsSet(C_CUSTTRANS)) mPrefs->transactionFormat->reset();
+    if (mPrefs->controls && mList) *mPrefs->controls = mWorking;
+    mPrefs->flags = IsSet(C_RUNONSERVER) ? 0x2000 : 0;
+  }
+  CForm::After();
+}
+
 bool EditChainPreferences(ReportPrefsRequest& prefs) {
   return RunModalForm(new CRepExpertPrefs, kChainPreferencesForm, &prefs, nullptr);
 }
@@ -204,6 +278,17 @@ bool EditReportPreferences(CReportDocument& report, bool& inMenu) {
   // The run-only mark is the designer's own, never the window's.
   report.reportFlags = std::uint16_t((prefs.flags & ~std::uint32_t(kReportRunOnly)) | (report.reportFlags & kReportRunOnly));
   inMenu = prefs.inMenu;
+  return true;
+}
+
+bool EditAnalysisPreferences(std::int16_t& reportSettings, std::vector<CCustomControl>& controls,
+                             std::string& transactionFormat) {
+  std::optional<std::string> format;
+  if (!transactionFormat.empty()) format = transactionFormat;
+  ReportPrefsRequest prefs{std::uint16_t(reportSettings), false, false, &controls, &format};
+  if (!RunModalForm(new CRepExpertPrefsA, kAnalysisPreferencesForm, &prefs, nullptr)) return false;
+  reportSettings = std::int16_t(prefs.flags);
+  transactionFormat = format.value_or("");
   return true;
 }
 

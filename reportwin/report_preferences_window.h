@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "reports/report_document.h"
-#include "reportwin/chain_window.h"
 #include "ui/framework/form.h"
+
+class CChainListPane;
 
 constexpr std::int16_t kReportPreferencesForm = 3059;
 constexpr std::int16_t kChainPreferencesForm = 15446;
+constexpr std::int16_t kAnalysisPreferencesForm = 3060;
 
 // What the window edits: the report flags (0x0001 from and to, 0x0002 one period, 0x0004 a
 // year; 0x2000 run on the server if possible; the other switches of ReportFlags), the
@@ -57,15 +59,30 @@ class CRepExpertPrefs : public CForm {
   // then modified.
   void MoveControl(std::int32_t from, std::int32_t to);
 
- private:
-  void EnableNoDialog();
+ protected:
   void ShowControls(std::int32_t select);
   std::int32_t SelectedRow() const;
-  void ListHit();
   void EditSelected();
+  void RemoveSelected();
   ReportPrefsRequest* mPrefs = nullptr;
   std::vector<CCustomControl> mWorking;
   CChainListPane* mList = nullptr;
+
+ private:
+  void EnableNoDialog();
+  void ListHit();
+};
+
+// CRepExpertPrefsA: the preferences of an analysis ("Report Prefs", FORM 3060
+// "F_REPPREFSA"): the privileges a user needs to run it (Check Privilege controls, added
+// for the Account Enquiry privilege and defined without a choice of kind), its custom
+// transaction format and whether it runs on the server when it can. OK keeps only the
+// run-on-server bit of the flags.
+class CRepExpertPrefsA : public CRepExpertPrefs {
+ public:
+  bool Before(void* parameter) override;
+  void ItemHit(std::int16_t item) override;
+  void After() override;
 };
 
 // Runs the chain form on prefs; true when OK wrote the choices into it.
@@ -79,6 +96,10 @@ bool EditReportPreferences(CReportDocument& report, bool& inMenu);
 // Set Help Text of a report or a chain: its description and version label in the "Help
 // Message" window; true when OK changed them.
 bool EditReportHelpText(std::optional<std::string>& description, std::string& version);
+// Settings of the analysis window: the analysis form on its flags, controls and transaction
+// format (a report file's bytes, empty for none); true when OK wrote them back.
+bool EditAnalysisPreferences(std::int16_t& reportSettings, std::vector<CCustomControl>& controls,
+                             std::string& transactionFormat);
 // Where a report file goes when its listing in the Reports menu changed: the same name
 // with ".crep" when listed, ".srep" when not (a file of neither extension stays).
 std::string ReportPathForListing(const std::string& path, bool listed);

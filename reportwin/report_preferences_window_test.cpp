@@ -5,7 +5,8 @@
 // controls are added, defined, removed and dragged into order on a working copy that
 // Cancel discards; the definition window lays itself out by kind and refuses definitions
 // the settings dialog could not use; dropping the transaction format and the Reports-menu
-// listing reach the report and its file; Set Help Text keeps the description.
+// listing reach the report and its file; Set Help Text keeps the description; the analysis
+// form adds privilege controls and keeps only the run-on-server bit.
 #include "reportwin/report_preferences_window.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "reports/interp/report_run_test_util.h"
 #include "reports/report_file.h"
 #include "reports/run/report_run.h"
+#include "reportwin/chain_window.h"
 #include "reportwin/custom_control_form.h"
 #include "reportwin/custom_control_panel.h"
 #include "reportwin/report_designer.h"
@@ -471,6 +473,40 @@ TEST_F(ReportPreferencesTest, SetHelpTextOfTheDesignerKeepsTheDescriptionAndVers
   ASSERT_EQ(LoadReportFile(path, saved), noErr);
   EXPECT_EQ(saved.description.value_or(""), "Ledgers at month end");
   EXPECT_EQ(saved.versionText, "2.1");
+}
+
+TEST_F(ReportPreferencesTest, TheAnalysisFormAddsPrivilegeControlsAndKeepsOnlyRunOnServer) {
+  std::int16_t flags = 0x2000 | 0x0002 | 0x0010;
+  std::vector<CCustomControl> controls;
+  std::string format = "a report of its own";
+  EXPECT_TRUE(RunAnswering<CRepExpertPrefsA>(
+      [&](CRepExpertPrefsA& prefs) {
+        EXPECT_TRUE(prefs.IsSet(P::C_RUNONSERVER));
+        EXPECT_TRUE(prefs.IsSet(P::C_CUSTTRANS));
+        EXPECT_FALSE(prefs.GetPane(P::B_EDIT)->active) << "no row selected";
+        Hit(prefs, P::B_INS1);
+        ASSERT_EQ(prefs.WorkingControls().size(), 1u);
+        EXPECT_EQ(prefs.WorkingControls()[0].label, PrivilegeControlLabel(kAccountEnquiryPrivilege, 31));
+        EXPECT_LE(prefs.WorkingControls()[0].label.size(), 31u);
+        EXPECT_TRUE(prefs.GetPane(P::B_EDIT)->active);
+        // The definition window keeps the control's kind.
+        EXPECT_TRUE(RunAnswering<C>(
+            [](C& define) { EXPECT_FALSE(define.GetPane(C::M_WHAT)->shown); }, VK_RETURN,
+            [&] {
+              Hit(prefs, P::B_EDIT);
+              return gLastFormAccepted;
+            }));
+        EXPECT_FALSE(gCustomControlKindFixed) << "the switch is off again";
+        prefs.SetChecked(P::C_CUSTTRANS, false);
+        Hit(prefs, P::C_CUSTTRANS);
+        ExpectPicture(prefs, "analysis_preferences");
+      },
+      VK_RETURN, [&] { return EditAnalysisPreferences(flags, controls, format); }));
+  EXPECT_EQ(flags, 0x2000) << "only the run-on-server bit is kept";
+  ASSERT_EQ(controls.size(), 1u);
+  EXPECT_EQ(controls[0].controlKind, kCustomCheckPrivilege);
+  EXPECT_EQ(controls[0].items, "81");
+  EXPECT_EQ(format, "") << "the transaction format is dropped";
 }
 
 }  // namespace
