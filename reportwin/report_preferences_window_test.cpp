@@ -19,6 +19,7 @@
 #include "app/sample_app_test_fixture.h"
 #include "controls/edit_text.h"
 #include "controls/goto_page.h"
+#include "lists/list_drag_test_util.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "records/privileges.h"
@@ -33,8 +34,6 @@
 #include "reportwin/report_document_windows.h"
 #include "reportwin/report_settings_dialog.h"
 #include "ui/framework/bartender.h"
-#include "ui/framework/machine_event.h"
-#include "ui/framework/view.h"
 #include "script/parser.h"
 #include "storage/plugin_folders.h"
 
@@ -249,20 +248,7 @@ TEST_F(ReportPreferencesTest, ControlsAreEditedOnACopyThatOKKeepsInTheShownOrder
     Hit(window, P::B_DEL1);
     Hit(window, P::B_INS1);
     // The new control, selected, dragged to the top.
-    CChainListPane* list = window.ControlList();
-    const auto middle = [&](std::int32_t row) {
-      const Rect r = list->RowRect(row);
-      return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    };
-    gClickCount = 1;
-    gMouseButtonDown = true;
-    gLastClickedView = list;
-    list->DoClick(middle(2), CMachineEvent{});
-    list->MouseMoved(middle(1), nullptr);
-    list->MouseMoved(middle(0), nullptr);
-    gMouseButtonDown = false;
-    list->DoMouseUp(CMachineEvent{});
-    gLastClickedView = nullptr;
+    DragListRow(*window.ControlList(), 2, 0);
     EXPECT_TRUE(window.modified);
     std::vector<std::string> shown;
     for (std::int32_t row = 0; row < window.ControlList()->Rows(); ++row)
