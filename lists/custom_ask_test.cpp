@@ -17,6 +17,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "lists/custom_choose_list.h"
+#include "lists/list_drag_test_util.h"
 #include "lists/list_test_books.h"
 #include "ui/framework/framework_test_fixture.h"
 #include "ui/framework/pane.h"
@@ -229,19 +230,7 @@ TEST_F(ScriptDialogTest, ADragListAnswersItsRowsInTheOrderTheUserLeftThem) {
     EXPECT_TRUE(RunChoose(request, [&](CCustomChooseList& form) {
       CChooseListPane* list = form.List();
       ASSERT_NE(list, nullptr);
-      const auto middle = [&](std::int32_t row) {
-        const Rect r = list->RowRect(row);
-        return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-      };
-      gClickCount = 1;
-      gMouseButtonDown = true;
-      gLastClickedView = list;
-      list->DoClick(middle(0), CMachineEvent{});
-      list->MouseMoved(middle(1), nullptr);
-      list->MouseMoved(middle(2), nullptr);
-      gMouseButtonDown = false;
-      list->DoMouseUp(CMachineEvent{});
-      gLastClickedView = nullptr;
+      DragListRow(*list, 0, 2);
       list->selection.SelectRow(0, true, false);  // and the first row as it now stands
       form.HitDefaultButton();
     })) << c.mode;

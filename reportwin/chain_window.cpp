@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "controls/goto_page.h"
 #include "documents/recent_documents.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
@@ -310,29 +309,18 @@ void CChainForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     case kClearCommand:
       break;
     case kSettingsCommand: {
-      // Only the low eight bits of the flags are kept by the file; "Run on server if
-      // possible" lives only as long as the window.
-      ReportPreferences prefs{mChain.reportFlags | mServerFlag, mChain.Separate(), false};
+      // A chain keeps the low eight bits of the flags and "Run on server if possible".
+      ReportPrefsRequest prefs{mChain.reportFlags, mChain.Separate(), false};
       if (EditChainPreferences(prefs)) {
-        mChain.reportFlags = std::uint8_t(prefs.flags & 0xFF);
-        mServerFlag = prefs.flags & 0x2000;
+        mChain.reportFlags = std::uint16_t(prefs.flags & 0x20FF);
         mChain.SetSeparate(prefs.separate);
         MarkModified();
       }
       break;
     }
-    case kHelpTextCommand: {
-      HelpTextRecord record;
-      record.text = mChain.description.value_or("");
-      record.selectionStart = record.selectionEnd = std::int32_t(record.text.size());
-      record.version = mChain.versionLabel;
-      if (EditHelpText(record)) {
-        mChain.description = record.text;
-        mChain.versionLabel = record.version;
-        MarkModified();
-      }
+    case kHelpTextCommand:
+      if (EditReportHelpText(mChain.description, mChain.versionLabel)) MarkModified();
       break;
-    }
     default:
       CDocumentForm::DoCommand(command, a, b);
       return;

@@ -81,7 +81,6 @@ class CChainForm : public CDocumentForm {
   std::string mPath;
   CReportChain mChain;
   std::int16_t mWhere = 1;
-  std::uint32_t mServerFlag = 0;  // "Run on server if possible" while the window is open
   CTextRowsPane* mReports = nullptr;
   CChainListPane* mLinks = nullptr;
 };

@@ -201,6 +201,7 @@ TEST_F(ChainWindowTest, SettingsChooseTheTimeIntervalAndSeparateReportsKeptBySav
         EXPECT_TRUE(prefs.IsSet(CRepExpertPrefs::R_PER2)) << "a new chain asks for from and to";
         prefs.SelectRadio(CRepExpertPrefs::R_PER1);
         prefs.SetChecked(CRepExpertPrefs::C_PAGEBRK, true);
+        prefs.SetChecked(CRepExpertPrefs::C_RUNONSERVER, true);
       },
       kReturnKey,
       [&] {
@@ -214,6 +215,7 @@ TEST_F(ChainWindowTest, SettingsChooseTheTimeIntervalAndSeparateReportsKeptBySav
   CReportChain saved;
   ASSERT_EQ(saved.Read(path), noErr);
   EXPECT_EQ(saved.reportFlags & 0x07, 0x02) << "one period only";
+  EXPECT_EQ(saved.reportFlags & 0x2000, 0x2000) << "run on server if possible";
   EXPECT_TRUE(saved.Separate());
 }
 

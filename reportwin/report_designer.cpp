@@ -21,6 +21,7 @@
 #include "reportwin/report_body_pane.h"
 #include "reportwin/report_column_ruler.h"
 #include "reportwin/report_part_bar.h"
+#include "reportwin/report_preferences_window.h"
 #include "storage/plugin_folders.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/bartender.h"
@@ -295,6 +296,15 @@ void CRGForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case kDesignerPaste: Paste(); break;
     case kDesignerFind: FindNext(false); break;
     case kDesignerFindAgain: FindNext(true); break;
+    case kDesignerSettings:
+      if (EditReportPreferences(report, isCustomReport)) {
+        MarkModified();
+        ReportChanged();
+      }
+      break;
+    case kDesignerHelpText:
+      if (EditReportHelpText(report.description, report.versionText)) MarkModified();
+      break;
     // Alignment commands of the layout designer mean nothing here.
     case 40: case 41: case 42: case 43: break;
     default:
@@ -312,6 +322,8 @@ void CRGForm::UpdateMenus() {
   EnableMenuCommand(kDesignerSaveAs);
   EnableMenuCommand(kDesignerPrint);
   EnableMenuCommand(kDesignerAppendPart);
+  EnableMenuCommand(kDesignerSettings);
+  EnableMenuCommand(kDesignerHelpText);
   if (report.columns.size() < std::size_t(kMaxReportColumns)) EnableMenuCommand(kDesignerAppendColumn);
   if (!report.parts.empty()) EnableMenuCommand(kDesignerSelectAll);
   const bool one = (selection.HasColumns() && selection.firstColumn == selection.lastColumn) ||
@@ -392,6 +404,15 @@ bool CRGForm::Save() {
   }
   // A standard plug-in is overwritten by the next program update: it is saved elsewhere.
   if (IsInStandardPluginsFolder(path)) return SaveAs();
+  // A report whose listing in the Reports menu changed moves to the name that says so.
+  if (const std::string listed = ReportPathForListing(path, isCustomReport); listed != path) {
+    const std::string old = path;
+    if (!SaveTo(listed)) return false;
+    std::error_code removed;
+    fs::remove(old, removed);
+    BuildReportsMenu();
+    return true;
+  }
   return SaveTo(path);
 }
 

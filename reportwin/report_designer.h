@@ -5,9 +5,9 @@
 // divider between bar and body. It owns the selection all three share and answers the
 // designer's commands: Save and Save As (to a .crep file, written beside it and renamed
 // over it), Print (a trial run of the report as it stands, report_trial_run.h), Select
-// All, New, Modify, Delete, Duplicate, Append Part and Append Column, and the arrow, Tab
-// and Enter keys. Closing a changed report asks whether to save it. Main
-// thread.
+// All, New, Modify, Delete, Duplicate, Append Part and Append Column, Settings (the report
+// preferences) and Set Help Text, Cut, Copy and Paste, Find and Find Again, and the arrow,
+// Tab and Enter keys. Closing a changed report asks whether to save it. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +43,8 @@ enum : std::int32_t {
   kDesignerDuplicate = 3011,
   kDesignerAppendPart = 30701,
   kDesignerAppendColumn = 30702,
+  kDesignerSettings = 30704,
+  kDesignerHelpText = 30705,
 };
 
 class CRGForm : public CDocumentForm {

@@ -23,6 +23,7 @@
 #include "reports/report_device.h"
 #include "reports/run/report_run.h"
 #include "reports/run/report_signatures.h"
+#include "reportwin/report_preferences_window.h"
 #include "storage/file_spec.h"
 #include "storage/file_system.h"
 #include "storage/plugin_folders.h"
@@ -36,7 +37,7 @@
 namespace {
 
 constexpr std::int32_t kSaveCommand = 5, kSaveAsCommand = 6, kPrintCommand = 9, kDeleteCommand = 3010,
-                       kAppendColumnCommand = 30702;
+                       kAppendColumnCommand = 30702, kSettingsCommand = 30704;
 constexpr FourCharCode kAnalysisFileType = MakeFourCharCode("ADF_");
 constexpr char kChartKinds[] = {'L', 'C', 'S', 'P'};
 constexpr const char* kChartNames[] = {"Line", "Column", "Stacked Column", "Pie"};
@@ -421,6 +422,10 @@ void CAnalysis::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     case kAppendColumnCommand:
       ItemHit(B_ADD);
       return;
+    case kSettingsCommand:
+      if (EditAnalysisPreferences(mSettings.reportSettings, mSettings.customControls, mSettings.transactionFormat))
+        Modified();
+      return;
     default:
       CForm::DoCommand(command, a, b);
   }
@@ -433,6 +438,7 @@ void CAnalysis::UpdateMenus() {
   gBartender->SetCmdText(kSaveCommand, "Save Analysis");
   gBartender->EnableMenuCommand(kSaveCommand);
   gBartender->EnableMenuCommand(kSaveAsCommand);
+  gBartender->EnableMenuCommand(kSettingsCommand);
   if (HasDocument()) gBartender->EnableMenuCommand(kPrintCommand);
   const AnalysisButtonStates states = AnalysisButtons(mSettings);
   if (states.addColumn) gBartender->EnableMenuCommand(kAppendColumnCommand);

@@ -20,6 +20,8 @@
 #include "foundation/process_state.h"
 #include "lists/sample_window_test_fixture.h"
 #include "records/schema_tables.h"
+#include "reportwin/report_preferences_window.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/pane.h"
 
 namespace fs = std::filesystem;
@@ -306,3 +308,26 @@ TEST_F(AnalysisWindowTest, SavedDocumentsOpenAgainInOneWindow) {
 }
 
 }  // namespace
+
+TEST_F(AnalysisWindowTest, SettingsChooseTheServerRunAndTheRequiredPrivileges) {
+  CAnalysis* window = OpenNew(kNameTable);
+  ASSERT_NE(window, nullptr);
+  window->UpdateMenus();
+  EXPECT_TRUE(IsMenuCommandEnabled(30704));
+  const bool accepted = RunAnswering<CRepExpertPrefsA>(
+      [](CRepExpertPrefsA& prefs) {
+        prefs.SetChecked(CRepExpertPrefsA::C_RUNONSERVER, true);
+        Hit(prefs, CRepExpertPrefsA::B_INS1);
+      },
+      VK_RETURN, [&] {
+        window->DoCommand(30704);
+        return gLastFormAccepted;
+      });
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(window->Settings().reportSettings, 0x2000);
+  ASSERT_EQ(window->Settings().customControls.size(), 1u);
+  EXPECT_EQ(window->Settings().customControls[0].items, "81");
+  EXPECT_TRUE(window->modified);
+  window->Close(false);
+  ws.RunUntilIdle();
+}

@@ -75,7 +75,7 @@ OSErr CReportChain::Read(const std::string& path) {
     if (link.params.breakdownKind == 0) link.params.breakdownCodes.clear();
     links.push_back(std::move(link));
   }
-  reportFlags = file->GetByteResource(kSettings, 0);
+  reportFlags = std::uint16_t(file->GetByteResource(kSettings, 0) | (file->GetByteResource(kSettings, 1) & 0xFF) << 8);
   params = ReadReportParams(map, kChainParamsId);
   if (file->GetResource(kText, kDescriptionId)) {
     description = file->GetStringResource(kText, kDescriptionId);
@@ -112,7 +112,8 @@ OSErr CReportChain::Write(const std::string& path) {
     StringToPStr(links[i].name, name);
     file->PutPStringResource(kLinkName, id, name);
   }
-  file->PutByteResource(kSettings, 0, reportFlags);
+  file->PutByteResource(kSettings, 0, std::uint8_t(reportFlags & 0xFF));
+  file->PutByteResource(kSettings, 1, std::uint8_t(reportFlags >> 8));
   file->PutByteResource(kSeparateByte, 0, Separate() ? 1 : 0);
   WriteReportParams(map, params, kChainParamsId);
   if (description) file->PutStringResource(kText, kDescriptionId, *description);

@@ -4,7 +4,8 @@
 // written, edited as the chain window and the link settings window edit it. Main thread.
 //
 // Resources: 'STR ' 1000 + i the name of link i, 'PARM'/'STR#' 1000 + i its parameters and
-// codes, 'SETG' 0 the low byte of the chain's report flags, 'CHBR' 0 the separate-reports
+// codes, 'SETG' 0 the low byte of the chain's report flags and 'SETG' 1 its high byte (run on
+// the server; absent in older chains), 'CHBR' 0 the separate-reports
 // byte, 'PARM'/'STR#' 129 the chain's parameters (bit 0x4000: separate reports), 'TEXT'
 // 5000 the description, 'VERS' 1 the version label. Saving removes every signature.
 #pragma once
@@ -28,7 +29,7 @@ class CReportChain {
  public:
   std::vector<CRepLink> links;
   ReportParams params;          // the chain's own
-  std::uint8_t reportFlags = 0;  // time-interval mode 0x1 / 0x2 / 0x4
+  std::uint16_t reportFlags = 0;  // time-interval mode 0x1 / 0x2 / 0x4; 0x2000 run on the server
   std::optional<std::string> description;
   std::string versionLabel;
   bool modified = false;

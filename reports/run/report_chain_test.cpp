@@ -107,6 +107,7 @@ TEST_F(ReportChainTest, AChainKeepsItsLinksInOrderAndLosesItsSignaturesWhenSaved
   EXPECT_EQ(chain.links[2].params.breakdownCodes, std::vector<std::string>{"NTH"}) << "the report's own codes";
   chain.MoveLink(3, 1);
   chain.SetSeparate(true);
+  chain.reportFlags = 0x2002;  // one period, run on the server if possible
   chain.description = "Month end";
   const std::string path = reports + "/Pack.rchn";
   ASSERT_EQ(chain.Write(path), noErr);
@@ -120,6 +121,7 @@ TEST_F(ReportChainTest, AChainKeepsItsLinksInOrderAndLosesItsSignaturesWhenSaved
   EXPECT_EQ(names, (std::vector<std::string>{"C", "A", "B"}));
   EXPECT_EQ(reread.links[0].params.breakdownCodes, std::vector<std::string>{"NTH"});
   EXPECT_TRUE(reread.Separate());
+  EXPECT_EQ(reread.reportFlags, 0x2002) << "the run-on-server choice outlives the file";
   EXPECT_EQ(reread.description.value_or(""), "Month end");
   EXPECT_FALSE(reread.modified);
   reread.RemoveLink(0);
