@@ -5,6 +5,7 @@
 #include "documents/document_hooks.h"
 #include "documents/document_login.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "lists/file_list.h"
@@ -19,6 +20,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "reports/run/report_signatures.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 #include "ui/framework/framework_layer.h"
@@ -31,6 +33,8 @@ namespace {
 // The database transaction of a change of the password settings.
 constexpr DbTransactionKind kTransPasswordSettings = 44;
 constexpr std::uint32_t kRefreshTicks = 300;
+
+SigningWindowOpener gSigningWindowOpener = nullptr;
 
 bool DocumentWritable() { return !DocumentHooks().IsReadOnly(); }
 
@@ -48,7 +52,7 @@ bool CSetUsers::Before(void* parameter) {
   SetChecked(C_PROTECT, gGlobal->Boolean(kBooleanMultiUserPasswords));
   // Sharing a local document on the network is the server's work in this program.
   SetChecked(C_SHARE, false);
-  for (std::int16_t item : {C_SHARE, T_PORT, E_PORT, B_UPLOAD, B_SIGNING, B_BIFF, B_BROADCAST}) HideItem(item);
+  for (std::int16_t item : {C_SHARE, T_PORT, E_PORT, B_UPLOAD, B_BIFF, B_BROADCAST}) HideItem(item);
   if (!DocumentWritable()) DisableItem(C_PROTECT);
   ShowProtection();
   mLastRefresh = gWindowSystem->TickCount();
@@ -59,6 +63,8 @@ void CSetUsers::ShowProtection() {
   const bool on = ProtectionOn();
   for (std::int16_t item : {L_USERS, B_NEWUSER, B_MODIFY, B_DELETE}) on ? ShowItem(item) : HideItem(item);
   SetTextString(T_USERS, on ? "Users who can log in to this document:" : "Anyone can log into this document with all privileges");
+  // An unprotected document cannot be signed for its users.
+  on && gSigningWindowOpener && CheckPrivilege(kSigningPrivilege, true) ? ShowItem(B_SIGNING) : HideItem(B_SIGNING);
   if (on) UpdateButtons();
 }
 
@@ -99,6 +105,9 @@ void CSetUsers::ItemHit(std::int16_t item) {
     case B_NEWUSER: OpenUsers(true); break;
     case B_MODIFY: OpenUsers(false); break;
     case B_DELETE: DeleteUsers(); break;
+    case B_SIGNING:
+      if (gSigningWindowOpener) gSigningWindowOpener();
+      break;
     default: break;
   }
 }
@@ -222,3 +231,6 @@ UsersWindowOutcome RunUsersAndSecurityWindow() {
   outcome.protectionTurnedOn = !wasOn && gGlobal->Boolean(kBooleanMultiUserPasswords);
   return outcome;
 }
+
+void InstallSigningWindowOpener(SigningWindowOpener open) { gSigningWindowOpener = open; }
+SigningWindowOpener InstalledSigningWindowOpener() { return gSigningWindowOpener; }

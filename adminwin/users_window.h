@@ -5,7 +5,7 @@
 // and Delete open, make and remove log-in records through the user window (user_window.h).
 // Switching protection on in a document without users makes the master user "Admin" who
 // becomes the current user; switching it off forgets the document password and the master
-// user's. The changes take effect when the window closes with "Done". Modal, main thread.
+// user's. A user who may sign reports and forms opens the Signing window from "Signing…". The changes take effect when the window closes with "Done". Modal, main thread.
 #pragma once
 
 #include <cstdint>
@@ -58,3 +58,10 @@ struct UsersWindowOutcome {
 };
 // Runs the window on the open document.
 UsersWindowOutcome RunUsersAndSecurityWindow();
+
+// The Signing window of the "Signing…" button, run modally over the document's users;
+// installed at start-up (its layer is above this one). Without one the button stays
+// hidden.
+using SigningWindowOpener = bool (*)();
+void InstallSigningWindowOpener(SigningWindowOpener open);
+SigningWindowOpener InstalledSigningWindowOpener();

@@ -33,6 +33,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "scriptwin/signing_window.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 
@@ -47,8 +48,10 @@ class UsersWindowTest : public SampleAppTest {
   void SetUp() override {
     SampleAppTest::SetUp();
     InstallUserWindowType();
+    InstallSigningWindowOpener(&RunSigningWindow);
   }
   void TearDown() override {
+    InstallSigningWindowOpener(nullptr);
     ResetLoginState();
     ResetPrivilegeState();
     SampleAppTest::TearDown();
@@ -305,6 +308,38 @@ TEST_F(UsersWindowTest, TheMasterUserCannotBeDeletedNorLosePrivileges) {
   });
   EXPECT_FALSE(Login("clerk"));
   EXPECT_TRUE(Login("Admin"));
+}
+
+// "Signing…" is offered in a protected document to a user who may sign, and opens the
+// Signing window over the document's users.
+TEST_F(UsersWindowTest, SigningOpensTheSigningWindowForThoseWhoMaySign) {
+  WriteLogin("Admin", "adm", std::int16_t(kLoginMasterFlag));
+  WriteLogin("clerk", "clk", 0);
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  GrantAllPrivileges();
+  auto protect = [](CSetUsers& users, bool on) {
+    users.SetChecked(CSetUsers::C_PROTECT, on);
+    users.ItemHit(CSetUsers::C_PROTECT);
+    return users.GetPane(CSetUsers::B_SIGNING)->IsVisible();
+  };
+  InUsersWindow([&](CSetUsers& users) {
+    EXPECT_TRUE(users.GetPane(CSetUsers::B_SIGNING)->IsVisible());
+    std::int32_t signingUsers = -1;
+    WhenFormOpens(kSigningForm, 4, [&](CForm& form) {
+      signingUsers = dynamic_cast<CReportSigning&>(form).Users()->list->Rows();
+      form.CancelAndClose();
+    });
+    users.ItemHit(CSetUsers::B_SIGNING);
+    EXPECT_EQ(signingUsers, 2) << "the Signing window did not open over the users";
+    EXPECT_FALSE(protect(users, false)) << "an unprotected document is signed for no one";
+    SetCurrentPrivileges(std::string(64, '0'));
+    EXPECT_FALSE(protect(users, true)) << "without the signing privilege";
+    GrantAllPrivileges();
+    InstallSigningWindowOpener(nullptr);
+    EXPECT_FALSE(protect(users, true)) << "no Signing window in this program";
+    InstallSigningWindowOpener(&RunSigningWindow);
+    EXPECT_TRUE(protect(users, true));
+  });
 }
 
 TEST_F(UsersWindowTest, ChangeIsOfferedOnlyForEqualFieldsAndClearingAPasswordAsks) {

@@ -10,6 +10,7 @@
 #include "accounting/currency.h"
 #include "accounting/gst_stamp_repair.h"
 #include "adminwin/user_window.h"
+#include "adminwin/users_window.h"
 #include "app/application_preferences_window.h"
 #include "app/automation_host.h"
 #include "admin/code_change.h"
@@ -120,6 +121,7 @@
 #include "script/script_value.h"
 #include "scriptide/packages/code_signature.h"
 #include "scriptide/packages/script_loader.h"
+#include "scriptwin/signing_window.h"
 #include "selection/selection_engine.h"
 #include "server/client_connection.h"
 #include "server/client_selection_pool.h"
@@ -494,6 +496,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallRecordWindowTypes();
   // The Users and Security window opens the user window through the window factory.
   InstallUserWindowType();
+  // Its "Signing…" button opens the Signing window.
+  InstallSigningWindowOpener(&RunSigningWindow);
   // Today's Messages shows what a notice speaks of through the notice's link command.
   SetMessageLinkRunner([](const std::string& link) { RunLinkText(link, ELinkOrigin::kProgram); });
   // Reports and forms for the Preview destination open in the preview window (when windows

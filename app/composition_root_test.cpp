@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "adminwin/users_window.h"
 #include "documents/document_test_util.h"
 #include "documents/legacy_document_test_util.h"
 #include "documents/local_startup.h"
@@ -32,6 +33,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "script/compiler/stored_script.h"
+#include "scriptwin/signing_window.h"
 #include "selection/selection_engine.h"
 #include "shell/shell_test_util.h"
 #include "storage/file_spec_io.h"
@@ -270,6 +272,12 @@ TEST(CompositionRoot, InstallsTheConversionsDumpWriter) {
   SetDocumentDumpRoutine(nullptr);
   InstallProgramServices();
   EXPECT_NE(InstalledDocumentDumpRoutine(), nullptr);
+}
+
+TEST(CompositionRoot, TheUsersWindowOpensTheSigningWindow) {
+  InstallSigningWindowOpener(nullptr);
+  InstallProgramServices();
+  EXPECT_EQ(InstalledSigningWindowOpener(), &RunSigningWindow);
 }
 
 // The shell's export command on the document the program made, through the operation the

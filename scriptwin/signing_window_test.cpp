@@ -111,19 +111,29 @@ class SigningWindowTest : public SampleAppTest {
         VK_ESCAPE, [] { return DispatchAppCommand(kSigningCommand).ran; });
     EXPECT_TRUE(shown) << "the Signing window did not open";
   }
-  // Highlights the tree's row of the named file and the named user (none when empty).
-  static void Choose(CReportSigning& signing, const std::string& file, const std::string& user) {
+  // Highlights the tree's row of the named file and the named user (none when empty), each
+  // clicked as a user clicks it, so that the lists draw what they hold.
+  void Choose(CReportSigning& signing, const std::string& file, const std::string& user) {
     CSigningTreePane& tree = *signing.Tree();
     tree.selection.SelectNone();
+    tree.Refresh();
     for (std::int32_t row = 0; row < tree.Rows(); ++row)
-      if (tree.nodes.Node(row + 1).text == file) tree.selection.SelectRow(row, false, true);
+      if (tree.nodes.Node(row + 1).text == file) ClickRow(tree, row);
     CRecordList& users = *signing.Users()->list;
     users.selection.SelectNone();
+    users.Refresh();
     for (std::int32_t row = 0; !user.empty() && row < users.Rows(); ++row) {
-      users.selection.SelectRow(row, false, true);
+      ClickRow(users, row);
       if (signing.HighlightedUsers() == std::vector<std::string>{user}) break;
     }
     signing.ItemHit(CReportSigning::L_USERS);
+  }
+  void ClickRow(CListPane& list, std::int32_t row) {
+    const Rect place = list.RowRect(row);
+    const Point at = list.LocalToScreen({place.left + 20, (place.top + place.bottom) / 2});
+    host.AdvanceClock(1000);  // apart from the click before, not a double click
+    host.Click(at);
+    ws.RunUntilIdle();
   }
   // The signature entries of the report, in slot order.
   std::vector<std::string> Entries() {
