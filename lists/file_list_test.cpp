@@ -558,3 +558,26 @@ TEST_F(FileListTest, AccountsAreDeletedOrMergedWithScriptedAnswers) {
   const std::string report = RunDocumentDiagnostics(true);
   EXPECT_EQ(report.rfind("Blocks OK, ", 0), 0u) << report;
 }
+
+TEST_F(FileListTest, QuickClicksMakeADoubleClickOnlyOnTheSameRow) {
+  CTabbedFileList* names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  CListPane& list = *names->frameOwner->list;
+  const auto click = [&](std::int32_t row) {
+    const Rect place = list.RowRect(row);
+    host.Click(list.LocalToScreen({place.left + 20, (place.top + place.bottom) / 2}));
+    ws.RunUntilIdle();
+  };
+  // A quick press on another row selects that row and opens nothing.
+  click(1);
+  click(2);
+  EXPECT_EQ(gSeen.opened, 0);
+  ASSERT_EQ(list.selection.Count(), 1);
+  EXPECT_EQ(list.selection.First(), 2);
+  // Pressed twice on one row, it opens that row's record.
+  host.AdvanceClock(1000);
+  click(3);
+  click(3);
+  EXPECT_EQ(gSeen.opened, 1);
+  EXPECT_TRUE(gSeen.slots.count(SlotOfRow(*names, 3)));
+}

@@ -243,6 +243,12 @@ bool CListPane::DoClick(Point point, const CMachineEvent&) {
   return true;
 }
 
+bool CListPane::IsNearLastClick(Point last, Point point) const {
+  std::int32_t h = 0, v = 0;
+  GetOrigin(h, v);
+  return RowAt(last.y + v) == RowAt(point.y + v);
+}
+
 void CListPane::MouseMoved(Point point, const CRegion* region) {
   if (gMouseButtonDown && gLastClickedView == this) {
     std::vector<std::int32_t> changed;

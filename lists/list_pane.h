@@ -89,6 +89,8 @@ class CListPane : public CPane {
   // ---- Framework operations ----
   void Draw(const Rect& r) override;
   bool DoClick(Point point, const CMachineEvent& event) override;
+  // Two presses make a double click only on the same row.
+  bool IsNearLastClick(Point last, Point point) const override;
   void DoMouseUp(const CMachineEvent& event) override;
   void MouseMoved(Point point, const CRegion* region) override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;

@@ -128,6 +128,14 @@ void CRecordList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b
   CListPane::DoCommand(command, a, b);
 }
 
+void CRecordList::DoubleClick(std::int32_t row) {
+  if (!(selection.flags & kListDoubleClickIsEnter) && selection.Count() == 1 && gBartender) {
+    gBartender->UpdateMenus();
+    if (IsMenuCommandEnabled(kModifyRecordsCommand)) return DoCommand(kModifyRecordsCommand);
+  }
+  CListPane::DoubleClick(row);
+}
+
 void CRecordList::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   if (!IsTypeAheadKey(character, ControlDown())) {
     CListPane::DoKeyDown(character, event);

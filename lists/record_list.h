@@ -49,6 +49,9 @@ class CRecordList : public CListPane {
   std::int16_t SortColumn() const override;
   void Draw(const Rect& r) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  // A double click on the one highlighted row opens its record when the window would offer
+  // Modify Records; otherwise the supervisor hears of it as from any list.
+  void DoubleClick(std::int32_t row) override;
   // Copies the highlighted records' rows as text; needs the privilege "Exporting".
   void CopyRows() override;
   // Typed letters select the first row whose text in the sort column (column 0 when the
