@@ -1,0 +1,316 @@
+// The Find windows over the sample's Names list: Find... finds the names whose field matches
+// as a walk over the list's own records says, Find in Found Set narrows, Add to Found Set
+// widens, and the window reopens on the last search; "By Formula" carries the text to the
+// advanced window, which finds the same, refuses a bad expression, offers Retry or Cancel
+// when nothing matches, and "By Field" goes back. Replace... sets a field of the highlighted
+// names only, and the books stay sound.
+#include "lists/find_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "banking/sample_books_test_util.h"
+#include "foundation/pstring.h"
+#include "lists/find_advanced.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
+#include "lists/sample_window_test_fixture.h"
+#include "lists/tabbed_file_list.h"
+#include "platform/ui_port.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "ui/framework/window.h"
+
+using namespace find_items;
+
+namespace {
+
+constexpr std::int32_t kShowNames = 12514;
+constexpr std::int16_t kCodeField = 4, kNameField = 5, kCategory1Field = 18;
+constexpr std::uintptr_t kSecondWindowTimer = 7;
+
+using Codes = std::set<std::string>;
+using Values = std::map<std::string, std::string>;  // by code
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+bool Has(const std::string& text, const std::string& part) { return Lower(text).find(Lower(part)) != std::string::npos; }
+
+// The oracle: the codes whose value passes the test.
+Codes Where(const Values& values, const std::function<bool(const std::string& code, const std::string& value)>& test) {
+  Codes codes;
+  for (const auto& [code, value] : values)
+    if (test(code, value)) codes.insert(code);
+  return codes;
+}
+
+class FindWindowTest : public list_test::SampleWindowTest {
+ protected:
+  void SetUp() override {
+    SampleWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    TheHeadlessUIPort().Reset();
+    SetPreferFindByFormula(false);
+    LastSearchText().clear();
+    ASSERT_TRUE(OpenListWindow(kShowNames));
+    ws.RunUntilIdle();
+    names = OpenedListWindow(kShowNames);
+    ASSERT_NE(names, nullptr);
+    viewNames = Shown(kNameField);
+    ASSERT_GT(viewNames.size(), 5u);
+  }
+  void TearDown() override {
+    SetPreferFindByFormula(false);
+    SampleWindowTest::TearDown();
+  }
+
+  // A text field of each record the list shows, by the record's code.
+  Values Shown(std::int16_t field) {
+    Values values;
+    for (std::int32_t i = 0; i < names->Selection()->Count(); ++i) {
+      if (!names->Record()->LoadAt(i)) continue;
+      Str255 code, value;
+      names->Record()->GetFieldText(kCodeField, code);
+      names->Record()->GetFieldText(field, value);
+      values[PStrToString(code)] = PStrToString(value);
+    }
+    return values;
+  }
+  Codes Shown() { return Where(Shown(kCodeField), [](auto&, auto&) { return true; }); }
+
+  static std::int16_t LineOf(CFindForm& form, const std::string& field) {
+    for (std::size_t i = 0; i < form.fields.size(); ++i)
+      if (form.fields[i].name == field) return static_cast<std::int16_t>(i + 1);
+    ADD_FAILURE() << "no field " << field;
+    return 1;
+  }
+  static void Choose(CFindForm& form, const std::string& field, std::int16_t relation, const std::string& value,
+                     std::int16_t choice = R_NEWSEL) {
+    form.SetPopupItem(M_FIELD, LineOf(form, field));
+    form.ItemHit(M_FIELD);
+    if (relation) form.SetPopupItem(form.relationItem, relation);
+    form.SetTextString(form.valueItem, value);
+    form.SelectRadio(choice);
+  }
+  // Select > Find... with the window answered by act; the key after it does nothing.
+  template <typename Form>
+  void Find(const std::function<void(Form&)>& act) {
+    RunAnswering<Form>(act, VK_SHIFT, [&] {
+      names->DoCommand(kFindCommand);
+      return true;
+    });
+    ws.RunUntilIdle();
+  }
+  static std::string Expression(CFieldDialog& form) { return form.GetTextString(CFieldDialog::E_CALCULATION, 1024); }
+
+  CTabbedFileList* names = nullptr;
+  Values viewNames;  // the Name of each record of the whole view
+};
+
+TEST_F(FindWindowTest, FindNarrowsWidensAndReopensOnTheLastSearch) {
+  // Code contains "a": as a walk over the view finds.
+  Find<CFindForm>([&](CFindForm& form) {
+    EXPECT_EQ(form.GetTextString(T_PROMPT), "Find Names whose...");
+    EXPECT_EQ(form.GetPopupText(M_FIELD), "Code") << "the code is offered first";
+    Choose(form, "Code", kContains, "a");
+    ws.RunUntilIdle();
+    ExpectGolden(*ws.GetWindowImage(form.window->hwnd), "find_names", "lists");
+    form.HitDefaultButton();
+  });
+  const Codes withA = Where(viewNames, [](auto& code, auto&) { return Has(code, "a"); });
+  ASSERT_FALSE(withA.empty());
+  ASSERT_LT(withA.size(), viewNames.size()) << "the sample must leave some names out";
+  EXPECT_EQ(Shown(), withA);
+  EXPECT_EQ(LastSearchText(), "Code = \"@a@\"");
+
+  // Find in Found Set: the Name holds a part that some of those have and some have not.
+  std::string part;
+  Codes narrowed;
+  for (const char* candidate : {"e", "n", "o", "i", "r", "s", "t", "l", "u"}) {
+    narrowed = Where(viewNames, [&](auto& code, auto& name) { return Has(code, "a") && Has(name, candidate); });
+    if (!narrowed.empty() && narrowed.size() < withA.size()) {
+      part = candidate;
+      break;
+    }
+  }
+  ASSERT_FALSE(part.empty());
+  Find<CFindForm>([&](CFindForm& form) {
+    Choose(form, "Name", kContains, part, R_AND);
+    form.HitDefaultButton();
+  });
+  EXPECT_EQ(Shown(), narrowed);
+
+  // Add to Found Set: the codes that start with a letter none of those starts with.
+  std::string letter;
+  for (const auto& [code, name] : viewNames)
+    if (Where(viewNames, [&](auto& c, auto&) { return narrowed.count(c) && c[0] == code[0]; }).empty())
+      letter = code.substr(0, 1);
+  ASSERT_FALSE(letter.empty());
+  Find<CFindForm>([&](CFindForm& form) {
+    Choose(form, "Code", kStartsWith, letter, R_OR);
+    form.HitDefaultButton();
+  });
+  const Codes widened = Where(viewNames, [&](auto& code, auto&) {
+    return narrowed.count(code) || Lower(code).rfind(Lower(letter), 0) == 0;
+  });
+  EXPECT_GT(widened.size(), narrowed.size());
+  EXPECT_EQ(Shown(), widened);
+
+  // The window opens again on that search; Cancel leaves the list.
+  Find<CFindForm>([&](CFindForm& form) {
+    EXPECT_EQ(form.GetPopupText(M_FIELD), "Code");
+    EXPECT_EQ(form.GetPopupItem(M_RELOPTEXT), kStartsWith);
+    EXPECT_EQ(form.GetTextString(E_TEXT), letter);
+    form.CancelAndClose();
+  });
+  EXPECT_EQ(Shown(), widened);
+}
+
+TEST_F(FindWindowTest, ByFormulaCarriesTheTextToTheAdvancedWindowWhichFindsTheSame) {
+  std::string carried;
+  WhenFormOpens(kCalculationForm, kSecondWindowTimer, [&](CForm& opened) {
+    auto& form = dynamic_cast<CFindAdvanced&>(opened);
+    carried = Expression(form);
+    EXPECT_EQ(CWindow::GetTitle(form.window), "Advanced Find");
+    EXPECT_EQ(form.GetTextString(CFieldDialog::T_VIS), "Find Records where:");
+    ws.RunUntilIdle();
+    ExpectGolden(*ws.GetWindowImage(form.window->hwnd), "find_advanced_names", "lists");
+    form.HitDefaultButton();
+  });
+  Find<CFindForm>([&](CFindForm& form) {
+    Choose(form, "Code", kContains, "e");
+    form.ItemHit(B_FORMULA);
+  });
+  EXPECT_EQ(carried, "Code = \"@e@\"");
+  EXPECT_TRUE(PreferFindByFormula()) << "the switch is kept as the preference";
+  EXPECT_EQ(Shown(), Where(viewNames, [](auto& code, auto&) { return Has(code, "e"); }));
+
+  // Find now opens the advanced window; a typed expression finds as the walk does, over
+  // the whole view again.
+  Find<CFindAdvanced>([&](CFindAdvanced& form) {
+    EXPECT_EQ(Expression(form), "Code = \"@e@\"") << "the last search";
+    form.SetTextString(CFieldDialog::E_CALCULATION, "Code = \"@a@\" or Name = \"@ltd@\"");
+    form.HitDefaultButton();
+  });
+  EXPECT_EQ(Shown(), Where(viewNames, [](auto& code, auto& name) { return Has(code, "a") || Has(name, "ltd"); }));
+
+  // "By Field" carries a typed comparison back to the simple window.
+  WhenFormOpens(kFindForm, kSecondWindowTimer, [&](CForm& opened) {
+    auto& form = dynamic_cast<CFindForm&>(opened);
+    EXPECT_EQ(form.GetPopupText(M_FIELD), "Name");
+    EXPECT_EQ(form.GetPopupItem(M_RELOPTEXT), kStartsWith);
+    EXPECT_EQ(form.GetTextString(E_TEXT), "Duvi");
+    form.CancelAndClose();
+  });
+  Find<CFindAdvanced>([&](CFindAdvanced& form) {
+    form.SetTextString(CFieldDialog::E_CALCULATION, "Name = \"Duvi@\"");
+    form.ItemHit(CFieldDialog::B_SIMPLE);
+  });
+  EXPECT_FALSE(PreferFindByFormula());
+}
+
+TEST_F(FindWindowTest, TheAdvancedWindowStaysOpenOnABadExpressionAndAsksWhenNothingMatches) {
+  SetPreferFindByFormula(true);
+  const Codes before = Shown();
+  Find<CFindAdvanced>([&](CFindAdvanced& form) {
+    form.SetTextString(CFieldDialog::E_CALCULATION, "Code = = \"A\"");
+    form.HitDefaultButton();
+    ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u) << "the expression's error";
+    EXPECT_FALSE(form.closeDecided) << "the window stays open";
+
+    // Nothing matches: Retry keeps the window, Cancel gives the list its names back.
+    form.SetTextString(CFieldDialog::E_CALCULATION, "Code = \"NO SUCH NAME\"");
+    TheHeadlessUIPort().QueueAnswer(1);
+    form.HitDefaultButton();
+    ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 2u);
+    EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "No records match the search request.");
+    EXPECT_FALSE(form.closeDecided) << "Retry";
+    TheHeadlessUIPort().QueueAnswer(2);
+    form.HitDefaultButton();
+  });
+  EXPECT_EQ(Shown(), before);
+}
+
+TEST_F(FindWindowTest, ReplaceSetsTheFieldOfTheHighlightedNamesOnly) {
+  CRecordList& list = *names->frameOwner->list;
+  list.selection.SelectRow(1, false, true);
+  list.selection.SelectRow(3, true, false);
+  const Values categories = Shown(kCategory1Field);
+  Codes highlighted;
+  for (std::int32_t row : {1, 3}) {
+    ASSERT_TRUE(names->Record()->LoadAt(row));
+    Str255 code;
+    names->Record()->GetFieldText(kCodeField, code);
+    highlighted.insert(PStrToString(code));
+  }
+  TheHeadlessUIPort().QueueAnswer(1);  // "Replace" in the confirmation
+  RunAnswering<CFindForm>(
+      [&](CFindForm& form) {
+        EXPECT_EQ(CWindow::GetTitle(form.window), "Replace");
+        EXPECT_EQ(form.GetTextString(B_FIND), "Replace");
+        EXPECT_FALSE(form.GetPane(R_NEWSEL)->IsVisible());
+        EXPECT_FALSE(form.GetPane(B_FORMULA)->IsVisible());
+        EXPECT_EQ(form.GetTextString(T_RELOPBOOL), "to");
+        for (const FindFieldEntry& entry : form.fields) EXPECT_NE(entry.name, "Code") << "a key is not replaced";
+        Choose(form, "Category1", 0, "VIP");
+        form.HitDefaultButton();
+      },
+      VK_SHIFT, [&] {
+        list.DoCommand(kReplaceByFieldCommand);
+        return true;
+      });
+  ws.RunUntilIdle();
+  ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
+  EXPECT_NE(TheHeadlessUIPort().Alerts().front().message.find("replace the Category1 field for the 2 selected"),
+            std::string::npos)
+      << TheHeadlessUIPort().Alerts().front().message;
+  for (const auto& [code, category] : Shown(kCategory1Field))
+    EXPECT_EQ(category, highlighted.count(code) ? "VIP" : categories.at(code)) << code;
+  names->Close(false);
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  banking_test::SampleBooksTest::ExpectDiagnosticsClean();
+}
+
+TEST_F(FindWindowTest, EachFieldGetsTheItemsOfItsType) {
+  struct Case {
+    std::int16_t table;
+    const char* field;
+    std::int16_t relation, value;
+    std::int8_t format;
+  } cases[] = {
+      {kNameTable, "Code", M_RELOPTEXT, E_TEXT, -1},
+      {kNameTable, "CustomerType", M_RELOPNUM, E_NUMBER, 0},
+      {kNameTable, "Discount", M_RELOPNUM, E_NUMBER, 12},
+      {kNameTable, "Hold", T_RELOPBOOL, M_BOOLVAL, -1},
+      {kNameTable, "Colour", M_RELOPCOLOUR, M_COLOUR, 0},
+      {kNameTable, "PaymentMethod", M_RELOPCOLOUR, M_ENUM, 0},
+      {kNameTable, "LastModifiedTime", M_RELOPTIME, E_DATE, -1},
+      {kTransactionTable, "TransDate", M_RELOPDATE, E_DATE, -1},
+      {kTransactionTable, "Period", M_RELOPDATE, M_PERIOD, 0},
+  };
+  for (const Case& c : cases) {
+    Str255 name;
+    StringToPStr(c.field, name);
+    const FindFieldItems items = FindItemsForField(c.table, FindFieldIndex(c.table, name));
+    EXPECT_EQ(items.relation, c.relation) << c.field;
+    EXPECT_EQ(items.value, c.value) << c.field;
+    EXPECT_EQ(items.numberFormat, c.format) << c.field;
+  }
+  // A name's memos may be searched from the Names list; script-only and hidden fields are
+  // never replaced from a window.
+  bool memo = false;
+  for (const FindFieldEntry& entry : FindableFields(kNameTable)) memo |= entry.table == kMemoTable;
+  EXPECT_TRUE(memo);
+  for (const FindFieldEntry& entry : ReplaceableFields(kNameTable))
+    for (const char* never : {"UserNum", "UserText", "FREE", "Slot"}) EXPECT_NE(entry.name, never);
+}
+
+}  // namespace
