@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,7 @@ namespace {
 
 constexpr std::int32_t kNamesCommand = 12514;
 constexpr int kValueX = 420, kValueY = 56;  // inside E_TEXT
+constexpr int kTipClearance = 90;
 
 using FindWindowOnDisplayTest = ProgramOnDisplayTest;
 
@@ -52,8 +55,11 @@ TEST_F(FindWindowOnDisplayTest, FindFromTheSelectMenuShowsAsTheTwinAndFindsTheSa
   ws.RunUntilIdle();
   std::unique_ptr<ImageSurface> found = TwinPicture(both);
   ASSERT_NE(found, nullptr);
-  const Rect outer = ws.GetWindowRect(both.twin->Frame());
-  const Rect list = ws.GetWindowRect(names->window->hwnd).Offset(-outer.left, -outer.top);
+  const Rect client = TwinClientArea(both, names->window->hwnd);
+  // The upper part of the list: its headings and first rows. The program tells the count
+  // found in a coach tip, a window of its own above the middle of the list that the twin's
+  // picture of its frame does not hold, and which may take the list's activation (its title).
+  const Rect list{client.left, client.top, client.right, client.top + client.Height() / 2 - kTipClearance};
 
   // Again on the display: Ctrl+F, "a" typed into the value, Return.
   Window find = 0;
@@ -68,7 +74,13 @@ TEST_F(FindWindowOnDisplayTest, FindFromTheSelectMenuShowsAsTheTwinAndFindsTheSa
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Find") == 0; }))
       << "Find did not close the window";
   ASSERT_TRUE(ParkPointer(both));
-  EXPECT_EQ(SettlesTo(both.frame, *found, list), 0) << "the names found differ from the twin's";
+  const int differing = SettlesTo(both.frame, *found, list);
+  if (differing) {
+    KeepScreenshot("BV_KEEP_SCREENSHOTS", both.frame, "find-found-display");
+    if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS"))
+      std::ofstream(std::string(keep) + "/find-found-twin.png", std::ios::binary) << found->EncodePNG();
+  }
+  EXPECT_EQ(differing, 0) << "the names found differ from the twin's";
   names->Close(false);
 
   ASSERT_TRUE(ParkPointer(both));
