@@ -454,8 +454,9 @@ void CFileList::FindRecords() {
   CSelection* shown = Selection();
   if (!shown || !frameOwner) return;
   ClearSearchField();
-  if (!RunFindDialog(*shown, this)) return;
+  const bool found = RunFindDialog(*shown, this);
   frameOwner->list->ReloadRows();
+  if (!found) return;
   frameOwner->list->ScrollTo(0);
   frameOwner->DoCommand(kResortCommand);
   frameOwner->list->Refresh();

@@ -51,6 +51,7 @@ CFindAdvanced::CFindAdvanced(CSelection& selection, CFileList* list, bool compos
 
 bool CFindAdvanced::Before(void* parameter) {
   if (!mCompose) mBefore = static_cast<CSelection*>(mSelection.Clone());
+  mHandedOver = TakeFindBase();
   if (CXEditText* expression = Expression(*this); expression && IsDebugMode()) expression->maxLength = kDebugExpressionLength;
   const bool shown = CFieldDialog::Before(parameter);
   SetTextString(T_VIS, "Find Records where:");
@@ -70,6 +71,8 @@ void CFindAdvanced::ItemHit(std::int16_t item) {
   if (item != B_SIMPLE) return CFieldDialog::ItemHit(item);
   FindSwitchRequested() = true;
   LastSearchText() = GetTextString(E_CALCULATION, kMaxSearchText);
+  HandOverFindBase(mHandedOver);  // the other window searches the same records
+  mHandedOver = nullptr;
   CancelAndClose();
 }
 
@@ -90,11 +93,13 @@ void CFindAdvanced::After() {
 
 bool CFindAdvanced::RunSearch(const std::string& text) {
   const SavedFlagRestorer evaluating;
-  if (CSelection* base = TakeFindBase()) mSelection.UseSelection(base, true);
+  if (mHandedOver) mSelection.UseSelection(mHandedOver, false);
   else if (mList) mList->Reselect(&mSelection);
   else mSelection.SelectAll();
   const bool withSubRecords = FindCompanionTable(mSelection.TableNumber()) >= 0;
   if (!RunSearchExpression(text.c_str(), &mSelection, withSubRecords, false, nullptr, true)) {
+    // The list keeps showing what it showed while the window stays open.
+    if (mBefore) mSelection.UseSelection(mBefore, false);
     SelectItem(E_CALCULATION);
     if (CXEditText* expression = Expression(*this)) expression->SelectAll();
     if (!HeadlessFlag) ShowCoachTip("Error in search expression", 0);
@@ -102,11 +107,11 @@ bool CFindAdvanced::RunSearch(const std::string& text) {
   }
   if (mSelection.Count() == 0) {
     const int answer = DoAlert("No records match the search request.", "", 1, nullptr, "Retry", "Cancel", nullptr, 0);
+    if (mBefore) mSelection.UseSelection(mBefore, false);
     if (answer == 1) {
       SelectItem(E_CALCULATION);
       return false;
     }
-    if (mBefore) mSelection.UseSelection(mBefore, false);
     return true;
   }
   LastSearchText() = text.substr(0, kMaxSearchText);
@@ -128,8 +133,9 @@ void CFindAdvanced::FindSequenceNumbers(const std::string& text) {
 
 void CFindAdvanced::Dispose() {
   if (mBefore) mBefore->Dispose();
-  mBefore = nullptr;
-  HandOverFindBase(nullptr);
+  if (mHandedOver) mHandedOver->Dispose();
+  mBefore = mHandedOver = nullptr;
+  if (!FindSwitchRequested()) HandOverFindBase(nullptr);
   CFieldDialog::Dispose();
 }
 

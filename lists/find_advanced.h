@@ -40,6 +40,7 @@ class CFindAdvanced : public CFieldDialog {
   CFileList* mList;
   bool mCompose;
   CSelection* mBefore = nullptr;  // owned: the records before the search, for Cancel
+  CSelection* mHandedOver = nullptr;  // owned: the records a caller handed over to search
 };
 
 // Runs the advanced window on the selection shown by list (null: none); true once it

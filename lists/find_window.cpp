@@ -148,6 +148,7 @@ bool CFindForm::Before(void* parameter) {
     }
   } else {
     if (mKind == FindFormKind::kFind) mOpening = CopyOf(*mSelection);
+    mHandedOver = TakeFindBase();
     fields = FindableFields(table);
   }
   if (CPopup* popup = dynamic_cast<CPopup*>(GetPane(M_FIELD))) {
@@ -297,6 +298,8 @@ void CFindForm::ItemHit(std::int16_t item) {
   if (item != B_FORMULA) return;
   FindSwitchRequested() = true;
   LastSearchText() = SearchText();
+  HandOverFindBase(mHandedOver);  // the other window searches the same records
+  mHandedOver = nullptr;
   CancelAndClose();
 }
 
@@ -304,8 +307,8 @@ void CFindForm::HitDefaultButton() {
   const bool inFoundSet = mKind == FindFormKind::kFind && IsSet(R_AND);
   if (mBase) mBase->Dispose();
   mBase = nullptr;
-  if (CSelection* base = TakeFindBase()) {
-    mBase = base;
+  if (mHandedOver) {
+    mBase = CopyOf(*mHandedOver);
   } else if (mList) {
     if (!inFoundSet) mList->Reselect(mSelection);
     mBase = CopyOf(*mSelection);
@@ -348,6 +351,8 @@ void CFindForm::After() {
   const FindFieldEntry& entry = fields[static_cast<std::size_t>(std::max<std::int16_t>(1, GetPopupItem(M_FIELD)) - 1)];
   const bool withSubRecords = entry.table != table || table == kDetailTable;
   if (!RunSearchExpression(text.c_str(), mSelection, withSubRecords, false, nullptr, true)) {
+    // The list keeps showing what it showed while the window stays open.
+    if (mOpening) mSelection->UseSelection(mOpening, false);
     valid = false;
     return;
   }
@@ -372,8 +377,9 @@ void CFindForm::TellFound() {
 void CFindForm::Dispose() {
   if (mBase) mBase->Dispose();
   if (mOpening) mOpening->Dispose();
-  mBase = mOpening = nullptr;
-  DropHandedOverBase();
+  if (mHandedOver) mHandedOver->Dispose();
+  mBase = mOpening = mHandedOver = nullptr;
+  if (!FindSwitchRequested()) DropHandedOverBase();
   CForm::Dispose();
 }
 
@@ -401,6 +407,7 @@ bool RunFindWindows(CSelection& selection, CFileList* list, bool compose) {
     SetPreferFindByFormula(!advanced);
   }
   FindSwitchRequested() = false;
+  DropHandedOverBase();
   return FindFoundFlag();
 }
 

@@ -79,6 +79,7 @@ class CFindForm : public CForm {
   CSelection* mSelection = nullptr;
   CSelection* mBase = nullptr;     // owned: the records searched, taken when Find is pressed
   CSelection* mOpening = nullptr;  // owned: the records found when the window opened
+  CSelection* mHandedOver = nullptr;  // owned: the records a caller handed over to search
 };
 
 // Hands over the records a Find window is to search instead of the whole table (choice

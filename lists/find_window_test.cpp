@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "banking/sample_books_test_util.h"
+#include "controls/toolbar.h"
 #include "foundation/pstring.h"
 #include "lists/find_advanced.h"
 #include "lists/rec_list.h"
@@ -22,6 +24,7 @@
 #include "lists/sample_window_test_fixture.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
+#include "ui/framework/bartender.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -311,6 +314,43 @@ TEST_F(FindWindowTest, EachFieldGetsTheItemsOfItsType) {
   EXPECT_TRUE(memo);
   for (const FindFieldEntry& entry : ReplaceableFields(kNameTable))
     for (const char* never : {"UserNum", "UserText", "FREE", "Slot"}) EXPECT_NE(entry.name, never);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FindWindowTest, MenusFollowTheHighlightAndTheFilterPopupChoosesTheWindow) {
+  CRecordList& rows = *names->frameOwner->list;
+  rows.BecomeTarget();  // as a click in the list makes it
+  rows.selection.SelectNone();
+  gBartender->UpdateMenus();
+  EXPECT_TRUE(IsMenuCommandEnabled(kFindCommand));
+  EXPECT_FALSE(IsMenuCommandEnabled(kAdvancedFindCommand)) << "only while the advanced window is preferred";
+  EXPECT_FALSE(IsMenuCommandEnabled(kReplaceByFieldCommand)) << "nothing highlighted";
+  rows.selection.SelectRow(0, false, true);
+  gBartender->UpdateMenus();
+  EXPECT_TRUE(IsMenuCommandEnabled(kReplaceByFieldCommand));
+
+  // The filter popup: "Find by Formula..." opens the advanced window and keeps that choice,
+  // "Find by Field..." the simple one.
+  const std::int16_t items = static_cast<std::int16_t>(std::count(names->toolbar->filterMenu->items.begin(),
+                                                                   names->toolbar->filterMenu->items.end(), ';') + 1);
+  bool advancedOpened = false, simpleOpened = false;
+  RunAnswering<CFindAdvanced>([&](CFindAdvanced& form) { advancedOpened = true, form.CancelAndClose(); }, VK_SHIFT, [&] {
+    names->ChooseFilterItem(static_cast<std::int16_t>(items - 2));
+    return true;
+  });
+  EXPECT_TRUE(advancedOpened);
+  EXPECT_TRUE(PreferFindByFormula());
+  gBartender->UpdateMenus();
+  EXPECT_TRUE(IsMenuCommandEnabled(kAdvancedFindCommand));
+  RunAnswering<CFindForm>([&](CFindForm& form) { simpleOpened = true, form.CancelAndClose(); }, VK_SHIFT, [&] {
+    names->ChooseFilterItem(static_cast<std::int16_t>(items - 3));
+    return true;
+  });
+  EXPECT_TRUE(simpleOpened);
+  EXPECT_FALSE(PreferFindByFormula());
 }
 
 }  // namespace
