@@ -14,9 +14,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "banking/sample_books_test_util.h"
 #include "controls/toolbar.h"
+#include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "lists/find_advanced.h"
 #include "lists/rec_list.h"
@@ -28,6 +30,7 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "selection/search_expression.h"
 #include "ui/framework/window.h"
 
 using namespace find_items;
@@ -351,6 +354,45 @@ TEST_F(FindWindowTest, MenusFollowTheHighlightAndTheFilterPopupChoosesTheWindow)
   });
   EXPECT_TRUE(simpleOpened);
   EXPECT_FALSE(PreferFindByFormula());
+}
+
+}  // namespace
+
+namespace {
+
+// Composing a search for a setup window runs no search and leaves the last search as it was;
+// a field of the companion table finds the records it belongs to.
+TEST_F(FindWindowTest, ComposingWritesTheTextBackAndCompanionFieldsSearchTheirParents) {
+  LastSearchText() = "Code = \"A@\"";
+  std::string text = "Name = \"@Ltd@\"";
+  const Codes before = Shown();
+  bool read = false;
+  RunAnswering<CFindForm>(
+      [&](CFindForm& form) {
+        read = form.GetPopupText(M_FIELD) == "Name" && form.GetTextString(E_TEXT) == "Ltd";
+        EXPECT_FALSE(form.GetPane(R_AND)->IsVisible());
+        EXPECT_EQ(form.GetTextString(B_FIND), "OK");
+        form.SetTextString(E_TEXT, "Hardware");
+        form.HitDefaultButton();
+      },
+      VK_SHIFT, [&] { return RunSearchTextDialog(kNameTable, text); });
+  EXPECT_TRUE(read) << "the caller's text is read back";
+  EXPECT_EQ(text, "Name = \"@Hardware@\"");
+  EXPECT_EQ(LastSearchText(), "Code = \"A@\"");
+  EXPECT_EQ(Shown(), before);
+
+  // Transactions by an account of their detail lines, and detail lines by their transaction.
+  for (const auto& [table, search, companion] :
+       {std::tuple{kTransactionTable, "Detail.Account = \"@1@\"", kDetailTable},
+        std::tuple{kDetailTable, "OurRef <> \"\"", kTransactionTable}}) {
+    Owned<CSelection> all(NewSelection(table));
+    all->SelectAll();
+    bool offered = false;
+    for (const FindFieldEntry& entry : FindableFields(table)) offered |= entry.table == companion;
+    EXPECT_TRUE(offered) << search;
+    EXPECT_TRUE(RunSearchExpression(search, all.get(), true, true, nullptr, true)) << search;
+    EXPECT_GT(all->Count(), 0) << search;
+  }
 }
 
 }  // namespace
