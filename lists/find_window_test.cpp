@@ -267,6 +267,8 @@ TEST_F(FindWindowTest, ReplaceSetsTheFieldOfTheHighlightedNamesOnly) {
         EXPECT_EQ(form.GetTextString(T_RELOPBOOL), "to");
         for (const FindFieldEntry& entry : form.fields) EXPECT_NE(entry.name, "Code") << "a key is not replaced";
         Choose(form, "Category1", 0, "VIP");
+        ws.RunUntilIdle();
+        ExpectGolden(*ws.GetWindowImage(form.window->hwnd), "find_replace_names", "lists");
         form.HitDefaultButton();
       },
       VK_SHIFT, [&] {
