@@ -454,9 +454,9 @@ void CFileList::FindRecords() {
   CSelection* shown = Selection();
   if (!shown || !frameOwner) return;
   ClearSearchField();
-  const bool found = RunFindDialog(*shown, this);
+  // Cancel, and a search that failed or found nothing, leave the records as they were.
+  if (!RunFindDialog(*shown, this)) return;
   frameOwner->list->ReloadRows();
-  if (!found) return;
   frameOwner->list->ScrollTo(0);
   frameOwner->DoCommand(kResortCommand);
   frameOwner->list->Refresh();
