@@ -134,10 +134,11 @@ bool CFindForm::Before(void* parameter) {
   const std::int16_t table = mSelection->TableNumber();
   const bool replacing = mKind == FindFormKind::kReplace;
   if (mKind != FindFormKind::kFind) {
-    for (std::int16_t item : {R_NEWSEL, R_AND, R_OR, B_FORMULA}) HideItem(item);
+    for (std::int16_t item : {R_NEWSEL, R_AND, R_OR}) HideItem(item);
     ForceButtonName(B_FIND, replacing ? "Replace" : "OK");
   }
   if (replacing) {
+    HideItem(B_FORMULA);
     if (window) CWindow::SetTitle(window, "Replace");
     SetTextString(T_RELOPBOOL, "to");
     fields = ReplaceableFields(table);

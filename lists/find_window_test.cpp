@@ -373,6 +373,7 @@ TEST_F(FindWindowTest, ComposingWritesTheTextBackAndCompanionFieldsSearchTheirPa
       [&](CFindForm& form) {
         read = form.GetPopupText(M_FIELD) == "Name" && form.GetTextString(E_TEXT) == "Ltd";
         EXPECT_FALSE(form.GetPane(R_AND)->IsVisible());
+        EXPECT_TRUE(form.GetPane(B_FORMULA)->IsVisible()) << "the switch stays";
         EXPECT_EQ(form.GetTextString(B_FIND), "OK");
         form.SetTextString(E_TEXT, "Hardware");
         form.HitDefaultButton();
