@@ -27,6 +27,7 @@
 #include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/modal_forms.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -283,6 +284,14 @@ TEST_F(FindWindowTest, ReplaceSetsTheFieldOfTheHighlightedNamesOnly) {
   for (const auto& [code, category] : Shown(kCategory1Field))
     EXPECT_EQ(category, highlighted.count(code) ? "VIP" : categories.at(code)) << code;
   names->Close(false);
+
+  // A table without fields a window may replace: the form never opens.
+  Owned<CSelection> ledgers(NewSelection(kLedgerTable));
+  ledgers->SelectAll();
+  TheHeadlessUIPort().Reset();
+  EXPECT_FALSE(RunModalForm(new CFindForm(FindFormKind::kReplace, nullptr), kFindForm, ledgers.get(), nullptr));
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "There are no replaceable fields in this file");
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   banking_test::SampleBooksTest::ExpectDiagnosticsClean();
 }
