@@ -18,6 +18,7 @@
 
 #include "banking/sample_books_test_util.h"
 #include "controls/toolbar.h"
+#include "foundation/app_flags.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "lists/find_advanced.h"
@@ -28,7 +29,9 @@
 #include "platform/ui_port.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/modal_forms.h"
+#include "records/owned_record.h"
 #include "records/record.h"
+#include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "selection/search_expression.h"
@@ -405,6 +408,44 @@ TEST_F(FindWindowTest, ComposingWritesTheTextBackAndCompanionFieldsSearchTheirPa
     EXPECT_TRUE(RunSearchExpression(search, all.get(), true, true, nullptr, true)) << search;
     EXPECT_GT(all->Count(), 0) << search;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// In the support debug mode an expression beginning "*" finds transactions by the sequence
+// numbers named after "Transaction seq=", in any letter case.
+TEST_F(FindWindowTest, TheDebugModeFindsTransactionsBySequenceNumber) {
+  OwnedRecord transaction = list_test::SampleListTest::AllOf(kTransactionTable);
+  CSelection* transactions = transaction->Selection();
+  ASSERT_GT(transactions->Count(), 3);
+  std::set<std::int32_t> wanted;
+  for (std::int32_t row : {0, 2}) {
+    ASSERT_TRUE(transaction->LoadAt(row));
+    std::int32_t sequence = 0;
+    transaction->GetRawField(1, &sequence);
+    wanted.insert(sequence);
+  }
+  const std::string text =
+      "* Transaction seq=" + std::to_string(*wanted.begin()) + " and TRANSACTION SEQ=" + std::to_string(*wanted.rbegin());
+  const FourCharCode was = DebugMode;
+  DebugMode = kDebugModeOn;
+  RunAnswering<CFindAdvanced>(
+      [&](CFindAdvanced& form) {
+        form.SetTextString(CFieldDialog::E_CALCULATION, text);
+        form.HitDefaultButton();
+      },
+      VK_SHIFT, [&] { return RunAdvancedFind(*transactions, nullptr, false); });
+  DebugMode = was;
+  std::set<std::int32_t> found;
+  for (std::int32_t row = 0; row < transactions->Count(); ++row) {
+    ASSERT_TRUE(transaction->LoadAt(row));
+    std::int32_t sequence = 0;
+    transaction->GetRawField(1, &sequence);
+    found.insert(sequence);
+  }
+  EXPECT_EQ(found, wanted);
 }
 
 }  // namespace
