@@ -22,6 +22,7 @@ enum FieldDialogKind : std::int16_t {
   kVisibilityCondition = 2,
   kNumberOfCopies = 3,
   kSearchFunction = 4,
+  kAdvancedFind = 5,       // the expression of the advanced Find window (find_advanced.h)
   kConditionExpression = 7,
   kResultExpression = 8,
 };

@@ -9,7 +9,9 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "lists/code_field_state.h"
+#include "lists/find_window.h"
 #include "lists/rec_list.h"
+#include "lists/sort_window.h"
 #include "lists/type_ahead.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -33,7 +35,6 @@ CodeFieldState gCodeFields;
 const ProcessStateReset kReset([] { gCodeFields = {}; });
 
 constexpr char kHeadingTip[] = "Selected account is Heading Only (non-posting)";
-constexpr std::int32_t kFindCommand = 3007, kSortCommand = 3012;
 
 double Scale() { return std::max(UIScaleFactor(), 1.0); }
 
@@ -250,6 +251,19 @@ void CEscapeList::FindAll() {
   UpdateUse();
 }
 
+void CEscapeList::FindAmongCandidates() {
+  if (!mClone || !mRequest.candidates || !frameOwner) return;
+  // Only the candidates offered are searched, never the whole table.
+  HandOverFindBase(CopyOf(*mClone));
+  if (!RunFindDialog(*mRequest.candidates, nullptr)) return;
+  frameOwner->list->ReloadRows();
+  frameOwner->list->ScrollTo(0);
+  frameOwner->UpdateStatus();
+  frameOwner->DoCommand(kResortCommand);
+  frameOwner->list->Refresh();
+  UpdateUse();
+}
+
 void CEscapeList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   switch (command) {
     case kNewRecordCommand:
@@ -265,6 +279,15 @@ void CEscapeList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b
       return;
     case kFindAllCommand:
       FindAll();
+      return;
+    case kFindCommand:
+    case kAdvancedFindCommand:
+      return FindAmongCandidates();
+    case kSortCommand:
+      if (mRequest.candidates && frameOwner && RunSortWindow(*mRequest.candidates)) {
+        frameOwner->list->ReloadRows();
+        frameOwner->list->Refresh();
+      }
       return;
     default:
       CForm::DoCommand(command, a, b);

@@ -62,6 +62,8 @@ class CEscapeList : public CForm {
 
   // Every candidate the caller offered is listed again (the search is dropped).
   void FindAll();
+  // Find... and Advanced Find...: the Find windows over the candidates offered.
+  void FindAmongCandidates();
   // The row of the record list highlighted first, -1 none; the highlighted row count.
   std::int32_t HighlightedRow() const;
   std::int32_t HighlightedCount() const;

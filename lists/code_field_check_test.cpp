@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -19,6 +20,7 @@
 #include "lists/choice_list.h"
 #include "lists/code_field_state.h"
 #include "lists/code_field_test_fixture.h"
+#include "lists/find_window.h"
 #include "lists/list_test_books.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -315,4 +317,36 @@ TEST_F(CodeCheckTest, TheBudgetsAccountFieldGoesToTheRowOfTheCheckedCode) {
   EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), alerts) << TheHeadlessUIPort().Alerts().back().message;
   return;
   budgets->CancelAndClose();
+}
+
+// Find... in a choice list searches only the candidates offered, never the whole table.
+TEST_F(CodeCheckTest, FindInAChoiceListSearchesOnlyTheCandidates) {
+  Type("4@");
+  std::vector<std::string> offered, found;
+  const auto codes = [](CEscapeList& list) {
+    std::vector<std::string> shown;
+    for (std::int32_t r = 0; r < list.RowCount(); ++r) shown.push_back(list.RowText(r, 0));
+    return shown;
+  };
+  Answer({[&](CEscapeList& list) {
+    offered = codes(list);
+    WhenFormOpens(kFindForm, 8, [](CForm& form) {
+      auto& find = dynamic_cast<CFindForm&>(form);
+      find.SetPopupItem(find_items::M_RELOPTEXT, find_items::kContains);
+      find.SetTextString(find_items::E_TEXT, "1");
+      find.HitDefaultButton();
+    });
+    list.DoCommand(kFindCommand);
+    found = codes(list);
+    list.ClickItem(kChoiceCancel, false);
+  }});
+  EXPECT_FALSE(CheckAccountCode(*field, false, false, 0));
+  std::vector<std::string> expected;
+  for (const std::string& code : offered)
+    if (code.find('1') != std::string::npos) expected.push_back(code);
+  ASSERT_FALSE(expected.empty());
+  ASSERT_LT(expected.size(), offered.size());
+  std::sort(found.begin(), found.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected);
 }

@@ -13,6 +13,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "lists/find_window.h"
 #include "lists/import_chore.h"
 #include "lists/list_filters.h"
 #include "lists/list_pane.h"
@@ -321,6 +322,7 @@ void CFileList::ChooseFilterItem(std::int16_t n) {
   }
   if (n == count - 3 || n == count - 2) {
     // Find by Field / Find by Formula: the popup shows the filter in force again.
+    SetPreferFindByFormula(n == count - 2);
     popup->current = chosenFilterItem;
     DoCommand(kAdvancedFindCommand);
     return;
@@ -433,6 +435,9 @@ void CFileList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     case kReplaceFieldCommand:
       if (DocumentWritable()) ReplaceHighlightedRows(*this);
       return;
+    case kFindCommand:
+    case kAdvancedFindCommand:
+      return FindRecords();
     case kSortCommand:
       if (CSelection* shown = Selection(); shown && frameOwner && RunSortWindow(*shown)) {
         // The order is no longer a column's: the headings say so, and the rows follow.
@@ -449,6 +454,19 @@ void CFileList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
   if (!ReleaseLiveForm(this) && toolbar) toolbar->UpdateCommandStates();  // unless the window went
 }
 
+void CFileList::FindRecords() {
+  CSelection* shown = Selection();
+  if (!shown || !frameOwner) return;
+  ClearSearchField();
+  // Cancel, and a search that failed or found nothing, leave the records as they were.
+  if (!RunFindDialog(*shown, this)) return;
+  frameOwner->list->ReloadRows();
+  frameOwner->list->ScrollTo(0);
+  frameOwner->DoCommand(kResortCommand);
+  frameOwner->list->Refresh();
+  ShowCounts();
+}
+
 bool CFileList::DocumentWritable() const { return !readOnly && CheckPrivilege(kWriteAccess, true); }
 
 void CFileList::UpdateMenus() {
@@ -457,6 +475,8 @@ void CFileList::UpdateMenus() {
   if (frameOwner && Selection()) EnableMenuCommand(kSortCommand);
   if (frameOwner && frameOwner->list->selection.Count() > 0 && DocumentWritable())
     EnableMenuCommand(kReplaceFieldCommand);
+  if (frameOwner && Selection()) EnableMenuCommand(kFindCommand);
+  if (frameOwner && Selection() && PreferFindByFormula()) EnableMenuCommand(kAdvancedFindCommand);
   if (recordWindowKind < 0 || !frameOwner) return;
   const std::int32_t highlighted = frameOwner->list->selection.Count();
   const bool lines = mKind.table == kDetailTable && !IsDebugMode();

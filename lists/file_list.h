@@ -182,6 +182,9 @@ class CFileList : public CForm, public MChangeListener {
   // then either added to its records and highlighted, or as the found set, the only
   // records listed. How many are shown.
   std::int32_t ShowFoundRecords(CSelection& found, std::int32_t view, bool foundSet);
+  // Find... and Advanced Find...: the Find windows over the records shown, which then
+  // become the records found.
+  void FindRecords();
   // Whether the record in slot passes the tab and filter (a reselection of a clone).
   virtual bool MatchesFilter(std::int32_t slot);
   // Neither the window nor the user's privileges forbid writing.

@@ -5,6 +5,7 @@
 #include "foundation/pstring.h"
 #include "lists/file_list.h"
 #include "lists/find_related.h"
+#include "lists/find_window.h"
 #include "lists/rec_list.h"
 #include "records/change_notices.h"
 #include "records/record.h"
@@ -112,6 +113,7 @@ void CRecordList::UpdateMenus() {
   if (window && selection.Count() > 0 && NoModalFormActive() && Record() &&
       !OfferedRelationPaths(Record()->Selection()->TableNumber(), 0, true).empty())
     EnableMenuCommand(kFindRelatedCommand);
+  if (window && selection.Count() > 0 && NoModalFormActive()) EnableMenuCommand(kReplaceByFieldCommand);
 }
 
 void CRecordList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
@@ -124,6 +126,10 @@ void CRecordList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b
       DoFindRelated(*window, FindRelatedFlags(), nullptr, nullptr);
       return;
     }
+  }
+  if (command == kReplaceByFieldCommand && OwnerListWindow()) {
+    ReplaceHighlightedByField(*this);
+    return;
   }
   CListPane::DoCommand(command, a, b);
 }

@@ -19,7 +19,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/code_field_check.h"
-#include "lists/custom_ask.h"
+#include "lists/find_window.h"
 #include "documents/privileges.h"
 #include "recwin/related_record.h"
 #include "lists/record_list.h"
@@ -227,17 +227,9 @@ void CEnquiry::Specify() {
     case AccountSet::kRange:
       RunAccountRangeDialog(range);
       break;
-    case AccountSet::kFind: {
-      AskRequest request;
-      request.title = "Find Accounts";
-      AskControl search;
-      search.kind = kAskText;
-      search.prompt = "Find ledgers where";
-      search.value = findExpression;
-      request.controls.push_back(search);
-      if (RunAskDialog(request)) findExpression = request.controls[0].value;
+    case AccountSet::kFind:
+      RunSearchTextDialog(kLedgerTable, findExpression);
       break;
-    }
     case AccountSet::kSelection:
       if (!accountSet && !HeadlessFlag) ShowCoachTip("Select accounts in the list then click the Enquiry icon in the toolbar", 0);
       break;
