@@ -194,7 +194,7 @@ class CFileList : public CForm, public MChangeListener {
   void PlaceStatusLine();
   CXStaticText* StatusLine() const;
   // Opens the record window on selection (owned by this call).
-  void OpenRecordWindow(CSelection* selection, bool newRecord, bool duplicate, bool readOnly);
+  virtual void OpenRecordWindow(CSelection* selection, bool newRecord, bool duplicate, bool readOnly);
   bool DocumentWritable() const;
   void ScheduleIdle();
 
