@@ -245,16 +245,18 @@ TEST_F(ListViewOptionsTest, EditOpensACalculatedColumnsHeadingAndValueInTheCalcu
           EXPECT_EQ(calculation.GetTextString(CFieldDialog::E_CALCULATION), "\"your calculation here\"");
           EXPECT_FALSE(calculation.GetPane(CFieldDialog::M_FILTER)->IsVisible());
           calculation.SetTextString(CFieldDialog::E_HEADING, "Twice");
-          calculation.SetTextString(CFieldDialog::E_CALCULATION, "Balance * 2");
+          calculation.SetTextString(CFieldDialog::E_CALCULATION, "UserNum * 2");
           calculation.HitDefaultButton();
         });
         form.DoCommand(kItemHitBit | CListViewOptions::B_EDIT);
+        form.HitDefaultButton();
       },
-      VK_RETURN, [&] { return RunListViewOptions(parameters); });
+      VK_SHIFT, [&] { return RunListViewOptions(parameters); });
   ASSERT_TRUE(accepted);
   EXPECT_TRUE(edited) << "Edit... opened no Calculation window";
   EXPECT_EQ(parameters.columns.columns.back().field, kCalculatedField);
-  EXPECT_EQ(parameters.columns.columns.back().title, "Twice [Balance * 2]");
+  EXPECT_EQ(parameters.columns.columns.back().title, "Twice");
+  EXPECT_EQ(parameters.columns.columns.back().expression, "UserNum * 2");
 }
 
 TEST_F(ListViewOptionsTest, ResetThenOKGivesTheDeclarationsLayoutAndCancelKeepsTheLibrary) {
