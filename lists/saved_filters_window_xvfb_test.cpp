@@ -7,21 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "lists/calculation_dialog.h"
 #include "lists/saved_filters_window.h"
 #include "lists/tabbed_file_list.h"
-#include "platform/window/window_layer.h"
-#include "platform/window/window_system.h"
-#include "platform/window/x11_test_display.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "platform/window/window_layer.h"
+#include "platform/window/window_system.h"
+#include "platform/window/x11_test_display.h"
 #include "ui/framework/form.h"
 // The display helpers last: they include Xlib, whose macros would break the headers above.
 #include "app/program_on_display_test_fixture.h"
@@ -55,6 +57,8 @@ TEST_F(SavedFiltersOnDisplayTest, EditFiltersFromTheNamesPopupMakesAFilterAsTheT
   const Rect area = ws.GetWindowRect(editor->window->hwnd).Offset(-outer.left, -outer.top);
   std::unique_ptr<ImageSurface> opened = TwinPicture(both);
   ASSERT_NE(opened, nullptr);
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS"))
+    std::ofstream(std::string(keep) + "/saved-filters-editor-twin.png", std::ios::binary) << opened->EncodePNG();
   std::unique_ptr<ImageSurface> twin =
       TwinModalPicture<CFieldDialog>(both, [&] { editor->DoCommand(kNewRecordCommand); });
   ASSERT_TRUE(twin) << "the twin's Calculation window was not drawn";
@@ -65,9 +69,14 @@ TEST_F(SavedFiltersOnDisplayTest, EditFiltersFromTheNamesPopupMakesAFilterAsTheT
   int differing = -1;
   for (int attempt = 0; attempt < 4 && differing != 0; ++attempt) {
     ASSERT_TRUE(ParkPointer(both));
-    Keys({"ctrl+2", "backslash", "s"});
+    Keys({"ctrl+2"});
+    // A click below the names makes the list the target of the keys, highlighting none.
+    ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(both.frame), "420", "440", "click", "1"}));
+    ASSERT_TRUE(ParkPointer(both));
+    Keys({"backslash", "s"});
     differing = SettlesTo(both.frame, *opened, area);
   }
+  KeepScreenshot("BV_KEEP_SCREENSHOTS", both.frame, "saved-filters-editor-display");
   ASSERT_EQ(differing, 0) << "Edit Filters... did not open the editor as the twin shows it";
   EXPECT_EQ(DisplayWindowDiffers(both, {"ctrl+n"}, "Calculation", *twin, "saved-filter-new"), 0)
       << "the Calculation window differs from the headless picture";
