@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -256,6 +257,29 @@ TEST_F(SavedFiltersTest, ANamelessFilterIsRefusedAndCancelWritesNothing) {
       false));
   EXPECT_TRUE(StoredFilters().empty());
   editor->Close(false);
+}
+
+TEST_F(SavedFiltersTest, AStoredFilterRunsWithoutSideEffects) {
+  // Filters are document data that any user may write, past the Calculation window's
+  // check: a file built-in in one does not run when the filter is chosen.
+  const std::string path = ::testing::TempDir() + "saved_filter_made.txt";
+  std::filesystem::remove(path);
+  {
+    OwnedRecord filter = NewRecordOnSelection(kFilterTable);
+    filter->Clear();
+    SetField16(*filter, FilterFields::File, kNameTable);
+    SetField16(*filter, FilterFields::TabSet, 0xFFFF);
+    SetField16(*filter, FilterFields::Tab, 0xFFFF);
+    filter->SetTextFromString(FilterFields::Name, "Writer", 32);
+    filter->SetTextFromString(FilterFields::FilterFunction, "File_Open(\"" + path + "\", \"w\") <> 0 or Kind > 0", 256);
+    ASSERT_EQ(filter->Write(), noErr);
+  }
+  CTabbedFileList* names = Open(kShowNames);
+  ASSERT_NE(names, nullptr);
+  ASSERT_EQ(PopupItems(*names)[2], "Writer");
+  names->DoCommand(kFilterItemCommand + 3);
+  EXPECT_FALSE(std::filesystem::exists(path)) << "the filter wrote a file";
+  names->Close(false);
 }
 
 TEST_F(SavedFiltersTest, ScopesStoreTheViewAndACopyLeavesTheFirstFilter) {
