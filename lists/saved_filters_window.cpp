@@ -153,6 +153,7 @@ void CEditSavedFilters::OpenRecordWindow(CSelection* selection, bool newRecord, 
     }
   }
   FieldDialogSpec spec = SpecFor(*filter);
+  const std::string before = filter->isNew ? std::string() : spec.heading;
   const bool accepted = RunCalculationDialog(spec);
   if (accepted && !viewOnly) {
     const auto [tabSet, tab] = ScopeTabs(spec.filterScope, mView);
@@ -169,9 +170,8 @@ void CEditSavedFilters::OpenRecordWindow(CSelection* selection, bool newRecord, 
     } else {
       written = static_cast<std::int32_t>(selection->CurrentSlot());
     }
-  } else if (locked) {
-    selection->UnlockCurrentRecord();
   }
+  if (locked && written < 0) selection->UnlockCurrentRecord();
   filter.reset();
   selection->Dispose();
   if (written >= 0) {
@@ -179,7 +179,7 @@ void CEditSavedFilters::OpenRecordWindow(CSelection* selection, bool newRecord, 
     DoCommand(kRefreshCommand);
     if (newRecord || duplicate) RevealRecord(written);
   }
-  RebuildFilterPopups();
+  RebuildFilterPopups(mView.table, before, written >= 0 ? spec.heading : before);
 }
 
 bool OpenSavedFiltersEditor(const CFileList& list) {
@@ -199,8 +199,17 @@ bool OpenSavedFiltersEditor(const CFileList& list) {
   return editor->InitForm(kTableListForm, nullptr, nullptr);
 }
 
-void RebuildFilterPopups() {
-  ForEachListWindow([](CFileList& list) {
-    if (!dynamic_cast<CEditSavedFilters*>(&list)) list.DoCommand(kRefilterCommand);
+void RebuildFilterPopups(std::int16_t table, const std::string& renamedFrom, const std::string& renamedTo) {
+  ForEachListWindow([&](CFileList& list) {
+    if (dynamic_cast<CEditSavedFilters*>(&list)) return;
+    const std::int16_t shown = list.Kind().table;
+    if (!list.filterName.empty() && shown == table && list.filterName == renamedFrom) list.filterName = renamedTo;
+    // A chosen filter that is gone, or no longer for the list's view, is not in force.
+    const std::vector<std::string> names = FilterNames(shown, list.TabSet(), list.Tab());
+    if (!list.filterName.empty() && std::find(names.begin(), names.end(), list.filterName) == names.end())
+      list.filterName.clear();
+    if (list.filterName != LoadFilter(shown, list.TabSet(), list.Tab()))
+      SaveFilter(shown, list.TabSet(), list.Tab(), list.filterName);
+    list.DoCommand(kRefilterCommand);
   });
 }

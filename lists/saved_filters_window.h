@@ -58,5 +58,9 @@ class CEditSavedFilters : public CFileList {
 // Opens the saved filters editor for the list window's table and view (an open editor of
 // the same view comes to the front). False without a document.
 bool OpenSavedFiltersEditor(const CFileList& list);
-// Refilters the open list windows (the editors aside) and rebuilds their filter popups.
-void RebuildFilterPopups();
+// Refilters the open list windows (the editors aside) and rebuilds their filter popups. A
+// list of the table whose chosen filter was renamedFrom keeps it under renamedTo; a chosen
+// filter that no longer applies to a list's view is dropped from the list and its stored
+// choice.
+void RebuildFilterPopups(std::int16_t table = -1, const std::string& renamedFrom = {},
+                         const std::string& renamedTo = {});

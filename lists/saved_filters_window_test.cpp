@@ -206,7 +206,7 @@ TEST_F(SavedFiltersTest, ANewFilterIsSavedOfferedAndShowsTheRecordsItsExpression
   ASSERT_LT(oracle->Selection()->Count(), names->countBeforeFilter) << "the expression narrows the names";
   EXPECT_EQ(Slots(*names->Selection()), Slots(*oracle->Selection()));
 
-  // Change: the expression and the name; the list follows, the popup offers the new name.
+  // Change: the expression and the name; the list keeps the filter under its new name.
   Highlight(*editor, "Owing customers");
   ASSERT_TRUE(Edit(*editor, kModifyRecordsCommand, [&](D& form) {
     EXPECT_EQ(form.GetTextString(D::E_CALCULATION), kExpression);
@@ -216,8 +216,8 @@ TEST_F(SavedFiltersTest, ANewFilterIsSavedOfferedAndShowsTheRecordsItsExpression
   }));
   EXPECT_EQ(StoredFilters(), (std::vector<Stored>{{kNameTable, -1, -1, "Customers", "CustomerType >= 1"}}));
   EXPECT_EQ(PopupItems(*names)[2], "Customers") << names->toolbar->filterMenu->items;
-  names->DoCommand(kFilterItemCommand + 3);
-  EXPECT_EQ(names->filterName, "Customers");
+  EXPECT_EQ(names->filterName, "Customers") << "the list's chosen filter follows its new name";
+  EXPECT_EQ(LoadFilter(kNameTable, names->TabSet(), names->Tab()), "Customers");
   oracle->Selection()->SelectAll();
   ASSERT_TRUE(RunSearchExpression("CustomerType >= 1", oracle->Selection(), false, true, nullptr, true));
   EXPECT_EQ(Slots(*names->Selection()), Slots(*oracle->Selection()));
@@ -230,6 +230,8 @@ TEST_F(SavedFiltersTest, ANewFilterIsSavedOfferedAndShowsTheRecordsItsExpression
   EXPECT_TRUE(StoredFilters().empty());
   EXPECT_EQ(PopupItems(*names).size(), 6u) << names->toolbar->filterMenu->items;
   EXPECT_EQ(names->Selection()->Count(), names->countBeforeFilter) << "the deleted filter no longer narrows";
+  EXPECT_EQ(names->filterName, "");
+  EXPECT_EQ(LoadFilter(kNameTable, names->TabSet(), names->Tab()), "");
   editor->Close(false);
   names->Close(false);
   ExpectSoundBooks();
