@@ -87,6 +87,17 @@ std::pair<std::int16_t, std::int16_t> ScopeTabs(std::int16_t item, const FilterV
   return {-1, -1};
 }
 
+std::pair<std::int16_t, std::int16_t> StoredScope(std::int16_t item, const FilterView& view,
+                                                  const std::pair<std::int16_t, std::int16_t>* stored) {
+  if (stored && item == 1) {
+    const std::int16_t was = FilterScopeItem(stored->first, stored->second);
+    const FilterScopeOffer offer = ScopesOffered(view);
+    const bool offered = offer == kScopesAll || (offer == kScopesViewOnly && was <= 2) || was == 1;
+    if (!offered) return *stored;
+  }
+  return ScopeTabs(item, view);
+}
+
 CEditSavedFilters::CEditSavedFilters(const FilterView& view) : CFileList(EditorKind()), mView(view) {}
 
 void CEditSavedFilters::Setup(void* parameter) {
@@ -154,9 +165,12 @@ void CEditSavedFilters::OpenRecordWindow(CSelection* selection, bool newRecord, 
   }
   FieldDialogSpec spec = SpecFor(*filter);
   const std::string before = filter->isNew ? std::string() : spec.heading;
+  const std::pair<std::int16_t, std::int16_t> stored{Short(*filter, FilterFields::TabSet),
+                                                     Short(*filter, FilterFields::Tab)};
+  const bool fresh = newRecord || selection->Count() == 0;
   const bool accepted = RunCalculationDialog(spec);
   if (accepted && !viewOnly) {
-    const auto [tabSet, tab] = ScopeTabs(spec.filterScope, mView);
+    const auto [tabSet, tab] = StoredScope(spec.filterScope, mView, fresh ? nullptr : &stored);
     const bool added = filter->isNew != 0;
     StSessionTransaction transaction(added ? kTransAddRecord : kTransModifyRecord);
     SetShort(*filter, FilterFields::File, mView.table);

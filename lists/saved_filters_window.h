@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lists/calculation_dialog.h"
@@ -31,6 +32,11 @@ std::int16_t FilterScopeItem(std::int16_t tabSet, std::int16_t tab);
 FilterScopeOffer ScopesOffered(const FilterView& view);
 // TabSet and Tab for a chosen scope item in the view (all views when none is offered).
 std::pair<std::int16_t, std::int16_t> ScopeTabs(std::int16_t item, const FilterView& view);
+// TabSet and Tab to store for a filter that had stored (none for a new one) after the
+// dialog chose item: a stored scope the view cannot offer is kept while the first item,
+// where the dialog starts it, stays chosen, so that editing never widens a filter unasked.
+std::pair<std::int16_t, std::int16_t> StoredScope(std::int16_t item, const FilterView& view,
+                                                  const std::pair<std::int16_t, std::int16_t>* stored);
 
 class CEditSavedFilters : public CFileList {
  public:

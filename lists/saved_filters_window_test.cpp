@@ -164,6 +164,14 @@ TEST(FilterScopes, ItemsAndStoredTabsFollowTheViewsOffered) {
       {&none, 2, {-1, -1}},    // no views: every filter is for all of them
   };
   for (const auto& c : cases) EXPECT_EQ(ScopeTabs(c.item, *c.view), c.tabs) << c.item;
+
+  // A stored scope the view cannot offer survives an edit that leaves the first item.
+  const Tabs group{2, -1}, view{2, 5};
+  EXPECT_EQ(StoredScope(1, flat, &group), group);
+  EXPECT_EQ(StoredScope(1, none, &view), view);
+  EXPECT_EQ(StoredScope(2, flat, &group), (Tabs{0, 5})) << "a scope chosen is stored";
+  EXPECT_EQ(StoredScope(1, grouped, &group), (Tabs{-1, -1})) << "an offered scope changed to all views";
+  EXPECT_EQ(StoredScope(1, none, nullptr), (Tabs{-1, -1})) << "a new filter without views is for all";
 }
 
 TEST_F(SavedFiltersTest, ANewFilterIsSavedOfferedAndShowsTheRecordsItsExpressionSelects) {
