@@ -318,8 +318,15 @@ TEST_F(SavedFiltersTest, ScopesStoreTheViewAndACopyLeavesTheFirstFilter) {
     form.SetTextString(D::E_HEADING, "View");
     form.SetPopupItem(D::M_FILTER, 2);
   }));
-  EXPECT_EQ(StoredFilters(), (std::vector<Stored>{{kTransactionTable, tabSet, -1, "Group", "Gross > 100"},
-                                                  {kTransactionTable, tabSet, tab, "View", "Gross > 100"}}));
+  const std::vector<Stored> both{{kTransactionTable, tabSet, -1, "Group", "Gross > 100"},
+                                 {kTransactionTable, tabSet, tab, "View", "Gross > 100"}};
+  EXPECT_EQ(StoredFilters(), both);
+
+  // A read-only editor shows a filter and writes nothing on OK.
+  editor->readOnly = true;
+  Highlight(*editor, "View");
+  ASSERT_TRUE(Edit(*editor, kModifyRecordsCommand, [&](D& form) { form.SetTextString(D::E_HEADING, "Changed"); }));
+  EXPECT_EQ(StoredFilters(), both);
   editor->Close(false);
   transactions->Close(false);
 
