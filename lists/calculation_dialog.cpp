@@ -8,6 +8,7 @@
 #include "foundation/builtin_strings.h"
 #include "foundation/dialog_utils.h"
 #include "lists/auto_fill.h"
+#include "lists/calculation_record_kinds.h"
 #include "lists/list_view_options.h"
 #include "script/builtins/builtin_table.h"
 #include "platform/ui_port.h"
@@ -138,6 +139,7 @@ bool CFieldDialog::Before(void* parameter) {
     if (mSpec->kind == kVisibilityCondition) HideItem(T_EQ);
     ShowItem(T_VIS);
   }
+  if (IsNamedRecordKind(mSpec->kind)) ShowNamedRecord(*this, *mSpec);
   const bool done = CForm::Before(parameter);
   SelectItem(E_CALCULATION);
   return done;
@@ -233,6 +235,7 @@ void CFieldDialog::AdjustControls() {
   }
   CXEditText* field = Field(*this, E_CALCULATION);
   if (field && !CheckExpressionField(*field, nullptr, {mSpec->names, mSpec->unknownAreErrors})) valid = false;
+  if (valid && !NamedRecordComplete(*this, *mSpec)) valid = false;
 }
 
 void CFieldDialog::After() {
@@ -248,6 +251,7 @@ void CFieldDialog::After() {
                          : mSpec->formatGroup == 1 ? std::int16_t(std::max(0, format - kFirstNumberItem))
                                                    : std::int16_t(std::max(0, format - kFirstDateItem));
   }
+  if (IsNamedRecordKind(mSpec->kind)) TakeNamedRecord(*this, *mSpec);
   CForm::After();
 }
 

@@ -25,7 +25,13 @@ enum FieldDialogKind : std::int16_t {
   kAdvancedFind = 5,       // the expression of the advanced Find window (find_advanced.h)
   kConditionExpression = 7,
   kResultExpression = 8,
+  kColumnValue = 9,   // a column's heading and expression
+  kSavedFilter = 10,  // a filter's name, expression and the views it is for
 };
+
+// The "Filter is for:" scopes a saved filter is offered: all three, the first two (the
+// list has views but no view groups) or none (the popup hidden: all views).
+enum FilterScopeOffer : std::int16_t { kScopesAll = 0, kScopesNone = 1, kScopesViewOnly = 2 };
 
 // Made by the caller, read and written by the dialog.
 struct FieldDialogSpec {
@@ -35,9 +41,12 @@ struct FieldDialogSpec {
   bool unknownAreErrors = true;
   std::string text;        // the expression (at most 254 bytes)
   std::string resultName;  // kinds 0 and 1 (at most 31 bytes)
-  std::string heading;     // kind 1 (at most 31 bytes)
+  std::string heading;     // kind 1, and the name of kinds 9 and 10 (at most 31 bytes)
   bool wordWrap = false, alwaysCalculate = false;
   std::int16_t formatGroup = 0, formatIndex = 0;  // kinds 0 and 1: 0 none, 1 number, 2 date
+  // Kind 10: the chosen scope (1 all views, 2 current view, 3 current view group).
+  std::int16_t filterScope = 1;
+  std::int16_t filterScopes = kScopesAll;
 };
 
 // Where a function template's argument lies: [start, end) in text. The first one from the

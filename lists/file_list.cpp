@@ -18,6 +18,7 @@
 #include "lists/list_filters.h"
 #include "lists/list_pane.h"
 #include "lists/rec_list.h"
+#include "lists/saved_filters_window.h"
 #include "lists/record_window_request.h"
 #include "lists/replace_window.h"
 #include "lists/sort_window.h"
@@ -314,10 +315,9 @@ void CFileList::ChooseFilterItem(std::int16_t n) {
   const auto count = static_cast<std::int16_t>(texts.size());
   if (n < 1 || n > count) return;
   if (n == count) {
-    // "Edit Filters...": the editor of saved filters is not in this program; the list is
-    // refiltered as after an edit.
-    LogMessage("[INFO] the saved filters are edited through the filter table's list");
-    DoCommand(kRefilterCommand);
+    // "Edit Filters...": the popup shows the filter in force until the editor changes it.
+    popup->current = chosenFilterItem;
+    OpenSavedFiltersEditor(*this);
     return;
   }
   if (n == count - 3 || n == count - 2) {

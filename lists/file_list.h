@@ -199,7 +199,7 @@ class CFileList : public CForm, public MChangeListener {
   void PlaceStatusLine();
   CXStaticText* StatusLine() const;
   // Opens the record window on selection (owned by this call).
-  void OpenRecordWindow(CSelection* selection, bool newRecord, bool duplicate, bool readOnly);
+  virtual void OpenRecordWindow(CSelection* selection, bool newRecord, bool duplicate, bool readOnly);
   void ScheduleIdle();
 
   const ListWindowKind& mKind;

@@ -38,8 +38,7 @@ std::vector<FoundFilter> FiltersFor(std::int16_t table, std::int16_t tabSet, std
   std::vector<FoundFilter> found;
   if (!gFileSys) return found;
   CSelection* filters = NewSelection(kFilterTable);
-  const std::string expression = "File = " + std::to_string(table) + " and (TabSet = -1 or TabSet = " +
-                                 std::to_string(tabSet) + ") and (Tab = -1 or Tab = " + std::to_string(tab) + ")";
+  const std::string expression = FilterViewSearch(table, tabSet, tab);
   filters->SelectAll();
   if (RunSearchExpression(expression.c_str(), filters, false, true, nullptr, true)) {
     OwnedRecord record(NewRecordForTable(kFilterTable));
@@ -64,6 +63,11 @@ std::vector<FoundFilter> FiltersFor(std::int16_t table, std::int16_t tabSet, std
 
 std::int16_t FilterResourceId(std::int16_t table, std::int16_t tabSet, std::int16_t tab) {
   return static_cast<std::int16_t>((table << 10) | ((tabSet << 7) & 0x1FF) | (tab & 0x7F));
+}
+
+std::string FilterViewSearch(std::int16_t table, std::int16_t tabSet, std::int16_t tab) {
+  return "File = " + std::to_string(table) + " and (TabSet = -1 or TabSet = " + std::to_string(tabSet) +
+         ") and (Tab = -1 or Tab = " + std::to_string(tab) + ")";
 }
 
 std::vector<std::string> FilterNames(std::int16_t table, std::int16_t tabSet, std::int16_t tab) {

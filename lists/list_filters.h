@@ -16,6 +16,9 @@ constexpr FourCharCode kFilterResourceType = MakeFourCharCode("Filt");
 
 // The 'Filt' resource id of a table, tab set and tab.
 std::int16_t FilterResourceId(std::int16_t table, std::int16_t tabSet, std::int16_t tab);
+// The search of the Filter table for the filters of the table that apply to the tab set
+// and tab.
+std::string FilterViewSearch(std::int16_t table, std::int16_t tabSet, std::int16_t tab);
 // The names of the filters of the table, tab set and tab, in their Order.
 std::vector<std::string> FilterNames(std::int16_t table, std::int16_t tabSet, std::int16_t tab);
 // The search expression of the named filter; "" (logged "[ERROR] filter %s not found for

@@ -6,6 +6,7 @@
 #include "foundation/blob_list.h"
 #include "foundation/pstring.h"
 #include "lists/blob_clipboard.h"
+#include "lists/calculation_record_kinds.h"
 #include "lists/column_declarations.h"
 #include "lists/list_layout.h"
 #include "platform/ui_port.h"
@@ -456,9 +457,17 @@ void CListViewOptions::ItemHit(std::int16_t item) {
       ViewColumnItem& column = mEditor->items[static_cast<std::size_t>(row)];
       std::string title, expression;
       SplitTitleAndExpression(column.text, title, expression);
-      const std::optional<AskAnswers> answers = ask({"title", "Calculation", "text", "Expression", expression});
-      if (!answers || !answers->accepted) break;
-      column.text = title + " [" + answers->Text("Expression") + "]";
+      // The Calculation window edits the column's heading and value; the other columns'
+      // names are not known to it, so unknown names are not refused.
+      FieldDialogSpec spec;
+      spec.kind = kColumnValue;
+      spec.heading = title;
+      spec.text = expression;
+      spec.fields = TableFieldNames(mParameters->table);
+      spec.names = spec.fields;
+      spec.unknownAreErrors = false;
+      if (!RunCalculationDialog(spec)) break;
+      column.text = spec.heading + " [" + spec.text + "]";
       ShowColumns();
       mOrder->selection.SelectRow(row, false, true);
       ShowSelectedColumn();

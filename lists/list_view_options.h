@@ -136,9 +136,9 @@ class CListViewOptions : public CForm {
     B_COPY = 12, B_CLEAR = 13, L_ORDER = 14, E_NAME = 16, B_EDIT = 18, M_ALIGN = 19, L_LIBRARY = 20,
     T_COLLECTIONS = 21, B_EDITSAVED = 22,
   };
-  // The questions of the window, asked through AskValuesDialog unless a test answers:
-  // saving a collection asks its name (CollectionNameQuestion below); "Edit..." asks a
-  // calculated column's expression.
+  // The question of the window, asked through AskValuesDialog unless a test answers:
+  // saving a collection asks its name (CollectionNameQuestion below). "Edit..." opens a
+  // calculated column's heading and value in the Calculation window.
   std::function<std::optional<AskAnswers>(const std::vector<std::string>& definitions)> ask = AskValuesDialog;
 
   void Setup(void* parameter) override;

@@ -12,11 +12,13 @@
 #include "documents/privileges.h"
 #include "foundation/blob_list.h"
 #include "lists/blob_clipboard.h"
+#include "lists/calculation_dialog.h"
 #include "lists/column_declarations.h"
 #include "lists/list_layout.h"
 #include "lists/sample_window_test_fixture.h"
 #include "records/privileges.h"
 #include "records/schema_tables.h"
+#include "script/parser.h"
 #include "scriptide/windows/resource_list_bytes.h"
 
 namespace {
@@ -226,6 +228,35 @@ TEST_F(ListViewOptionsTest, TheWindowAddsAFieldAndOKGivesTheColumnsBack) {
   EXPECT_EQ(added.field, FieldNumber(kAccountTable, "Comments"));
   EXPECT_EQ(added.kind, 'R');
   EXPECT_EQ(added.title, "Notes");
+}
+
+TEST_F(ListViewOptionsTest, EditOpensACalculatedColumnsHeadingAndValueInTheCalculationWindow) {
+  if (!gNameTable) MakeParser();  // the built-in functions the expression is checked against
+  bool edited = false;
+  const bool accepted = RunAnswering<CListViewOptions>(
+      [&](CListViewOptions& form) {
+        CTextRowsPane* fields = form.Pane(CListViewOptions::L_FIELDS);
+        fields->selection.SelectRow(static_cast<std::int32_t>(fields->rows.size() - 1), false, true);
+        form.DoCommand(kItemHitBit | CListViewOptions::B_COPY);  // the calculation entry
+        WhenFormOpens(kCalculationForm, 9, [&](CForm& calculation) {
+          edited = true;
+          EXPECT_EQ(calculation.GetTextString(CFieldDialog::T_VIS), "Column Value");
+          EXPECT_EQ(calculation.GetTextString(CFieldDialog::E_HEADING), "Heading");
+          EXPECT_EQ(calculation.GetTextString(CFieldDialog::E_CALCULATION), "\"your calculation here\"");
+          EXPECT_FALSE(calculation.GetPane(CFieldDialog::M_FILTER)->IsVisible());
+          calculation.SetTextString(CFieldDialog::E_HEADING, "Twice");
+          calculation.SetTextString(CFieldDialog::E_CALCULATION, "UserNum * 2");
+          calculation.HitDefaultButton();
+        });
+        form.DoCommand(kItemHitBit | CListViewOptions::B_EDIT);
+        form.HitDefaultButton();
+      },
+      VK_SHIFT, [&] { return RunListViewOptions(parameters); });
+  ASSERT_TRUE(accepted);
+  EXPECT_TRUE(edited) << "Edit... opened no Calculation window";
+  EXPECT_EQ(parameters.columns.columns.back().field, kCalculatedField);
+  EXPECT_EQ(parameters.columns.columns.back().title, "Twice");
+  EXPECT_EQ(parameters.columns.columns.back().expression, "UserNum * 2");
 }
 
 TEST_F(ListViewOptionsTest, ResetThenOKGivesTheDeclarationsLayoutAndCancelKeepsTheLibrary) {
