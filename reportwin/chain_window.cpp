@@ -312,7 +312,7 @@ void CChainForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     case kSettingsCommand: {
       // Only the low eight bits of the flags are kept by the file; "Run on server if
       // possible" lives only as long as the window.
-      ReportPreferences prefs{mChain.reportFlags | mServerFlag, mChain.Separate(), false};
+      ChainPreferences prefs{mChain.reportFlags | mServerFlag, mChain.Separate(), false};
       if (EditChainPreferences(prefs)) {
         mChain.reportFlags = std::uint8_t(prefs.flags & 0xFF);
         mServerFlag = prefs.flags & 0x2000;

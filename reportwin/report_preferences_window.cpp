@@ -17,7 +17,7 @@ constexpr std::pair<std::int16_t, std::uint32_t> kSetBy[] = {{CRepExpertPrefs::C
 }  // namespace
 
 bool CRepExpertPrefs::Before(void* parameter) {
-  mPrefs = static_cast<ReportPreferences*>(parameter);
+  mPrefs = static_cast<ChainPreferences*>(parameter);
   const bool shown = CForm::Before(parameter);
   if (!mPrefs) return shown;
   const std::uint32_t flags = mPrefs->flags;
@@ -62,6 +62,6 @@ void CRepExpertPrefs::After() {
   CForm::After();
 }
 
-bool EditChainPreferences(ReportPreferences& prefs) {
+bool EditChainPreferences(ChainPreferences& prefs) {
   return RunModalForm(new CRepExpertPrefs, kChainPreferencesForm, &prefs, nullptr);
 }

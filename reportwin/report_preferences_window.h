@@ -15,7 +15,7 @@ constexpr std::int16_t kChainPreferencesForm = 15446;
 // What the window edits: the report flags (0x0001 from and to, 0x0002 one period, 0x0004 a
 // year; 0x2000 run on the server if possible; the other switches of the report form) and
 // the separate-reports choice of a chain.
-struct ReportPreferences {
+struct ChainPreferences {
   std::uint32_t flags = 0x0001;
   bool separate = false;
   bool inMenu = false;
@@ -28,14 +28,14 @@ class CRepExpertPrefs : public CForm {
     C_STDSETTINGS = 18, C_TIMEINTERVAL = 19, C_ALLOWBRK = 20, C_ALLOWSUB = 21, C_CUSTOM = 26, R_BUDB = 30,
     C_NODIALOG = 32, C_RUNONSERVER = 34
   };
-  bool Before(void* parameter) override;  // parameter: the ReportPreferences
+  bool Before(void* parameter) override;  // parameter: the ChainPreferences
   void ItemHit(std::int16_t item) override;
   void After() override;
 
  private:
   void EnableNoDialog();
-  ReportPreferences* mPrefs = nullptr;
+  ChainPreferences* mPrefs = nullptr;
 };
 
 // Runs the chain form on prefs; true when OK wrote the choices into it.
-bool EditChainPreferences(ReportPreferences& prefs);
+bool EditChainPreferences(ChainPreferences& prefs);
