@@ -91,7 +91,7 @@ std::int32_t ExportSelectionWithFormat(CSelection& selection, const std::string&
   Owned<CRecord> record(NewRecordForTable(selection.TableNumber()));
   if (!record) return kTemplateError;
   record->AttachSelection(&selection);
-  Owned<CNameTable> names(new CNameTable(gNameTable, "export"));
+  OwnedNames names(new CNameTable(gNameTable, "export"));
   AddRecordFields(names.get(), record.get(), false);
   // A template comes from outside (a script's or the shell's parameter): its expressions
   // read the records and change nothing.

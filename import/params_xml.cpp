@@ -2,10 +2,8 @@
 
 #include <expat.h>
 
-ParamsElem::ParamsElem(const char* tagName, const char** attributeArray) : tag(tagName) {
-  kind = "params";
-  for (const char** pair = attributeArray; pair && pair[0] && pair[1]; pair += 2) attributes.Add(pair[0], pair[1]);
-}
+ParamsElem::ParamsElem(const char* tagName, const char** attributeArray)
+    : Element("params", attributeArray), tag(tagName) {}
 
 ParamsXML::ParamsXML() : mParser(XML_ParserCreate("UTF-8")) {
   XML_SetUserData(mParser, this);

@@ -10,20 +10,14 @@
 #include <string_view>
 
 #include "foundation/associative_list.h"
+#include "web/element.h"
 
-// A parsed element: its tag name and attributes in document order (names looked up
-// without regard to letter case).
-class Element {
- public:
-  virtual ~Element() = default;
-  AssociativeList attributes;
-  std::string kind;
-  std::string content;
-};
-
+// A parsed element, named "params": its attributes in document order (names looked up
+// without regard to letter case) and its tag name in the document.
 class ParamsElem : public Element {
  public:
   ParamsElem(const char* tag, const char** attributeArray);
+  CObject* Clone() override { return new ParamsElem(*this); }
   std::string tag;
 };
 

@@ -169,27 +169,31 @@ void ReleaseClientSelection(CClientSelection* selection) {
 }
 
 void ReleaseAllClientSelections() {
-  if (!OnClientSelectionThread() || !IsConnectedToServer()) return;
+  if (!OnClientSelectionThread()) return;
   Pools& pools = ThePools();
   if (!pools.made && pools.free.empty()) return;
-  ServerOperation op(92);
-  std::int32_t listed = 0;
-  // Selections the server never opened (no id) need no request.
-  bool anyOpen = false;
-  for (std::int16_t table = 0; table < kPooledTables; ++table) {
-    auto found = pools.free.find(table);
-    if (found == pools.free.end()) continue;
-    for (CClientSelection* proxy : found->second) {
-      op.AddParamInt(("id_" + std::to_string(listed++)).c_str(), std::int32_t(proxy->ServerId()));
-      anyOpen = anyOpen || proxy->ServerId() != 0;
-      proxy->ForgetServerId();
+  // A connection already gone took its selections with it: the proxies are only forgotten,
+  // never handed out again under another connection.
+  if (IsConnectedToServer()) {
+    ServerOperation op(92);
+    std::int32_t listed = 0;
+    // Selections the server never opened (no id) need no request.
+    bool anyOpen = false;
+    for (std::int16_t table = 0; table < kPooledTables; ++table) {
+      auto found = pools.free.find(table);
+      if (found == pools.free.end()) continue;
+      for (CClientSelection* proxy : found->second) {
+        op.AddParamInt(("id_" + std::to_string(listed++)).c_str(), std::int32_t(proxy->ServerId()));
+        anyOpen = anyOpen || proxy->ServerId() != 0;
+        proxy->ForgetServerId();
+      }
     }
-  }
-  op.AddParamInt("count", listed);
-  try {
-    if (anyOpen) op.DoRequest();
-  } catch (const Exception&) {
-    LogMessage("[ERROR] Failed bulk release of server selections");
+    op.AddParamInt("count", listed);
+    try {
+      if (anyOpen) op.DoRequest();
+    } catch (const Exception&) {
+      LogMessage("[ERROR] Failed bulk release of server selections");
+    }
   }
   const bool saved = std::exchange(sReallyDestroy, true);
   for (auto& [table, pool] : pools.free) {

@@ -55,6 +55,8 @@ class ClientSelectionTest : public document_test::DocumentTest {
     FreshSample();
   }
   void TearDown() override {
+    // What closing a server document does: every pooled proxy closed on the server.
+    ReleaseAllClientSelections();
     server.reset();
     peer.Reset();
     DisposeParser();
@@ -285,6 +287,24 @@ TEST_F(ClientSelectionTest, GivenBackProxiesArePooledAndClosedTogether) {
   ReleaseClientSelection(twice);
   EXPECT_NE(GetLastMessage().find("double release"), std::string::npos) << GetLastMessage();
   EXPECT_EQ(PooledClientSelections(kAccountTable), kClientSelectionPoolSize);
+}
+
+// Closing after the connection is gone (here: the test's connection was never marked
+// connected) sends nothing, but the pooled proxies go with it: the next one is opened anew.
+TEST_F(ClientSelectionTest, ProxiesPooledUnderAGoneConnectionAreNotHandedOutAgain) {
+  Serve();
+  CSelection* used = NewSelection(kAccountTable);
+  used->SelectAll();
+  used->Dispose();
+  ASSERT_EQ(PooledClientSelections(kAccountTable), 1);
+  const std::size_t before = Requests().size();
+  ReleaseAllClientSelections();
+  EXPECT_EQ(Requests().size(), before);
+  EXPECT_EQ(PooledClientSelections(kAccountTable), 0);
+  Owned<CSelection> fresh(NewSelection(kAccountTable));
+  EXPECT_EQ(Ops().back(), "1");
+  fresh->SelectAll();
+  EXPECT_GT(fresh->Count(), 0);
 }
 
 TEST_F(ClientSelectionTest, LocksRefusedByAnotherUserNameTheUser) {

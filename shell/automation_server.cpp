@@ -89,7 +89,7 @@ class CCallArguments {
   const AutomationArguments& InAutomationOrder() const { return mValues; }
 
  private:
-  const std::vector<Variant>& mVariants;
+  std::vector<Variant> mVariants;  // a copy: the caller may pass a temporary
   AutomationArguments mValues;
 };
 

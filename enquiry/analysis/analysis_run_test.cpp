@@ -80,7 +80,9 @@ class AnalysisSampleTest : public banking_test::SampleBooksTest {
     ScriptValue value = Evaluate(expression);
     EXPECT_EQ(value.kind, kValueText) << expression << " gave kind " << value.kind << " code "
                                       << value.payload.code;
-    return value.kind == kValueText ? std::string(value.Text()) : std::string();
+    const std::string text = value.kind == kValueText ? std::string(value.Text()) : std::string();
+    value.Clear();
+    return text;
   }
   double Number(const std::string& expression) {
     ScriptValue value = Evaluate(expression);

@@ -91,9 +91,9 @@ Owned<CSelection> CopyOf(CSelection& selection) {
 
 // The chart's points of a ledger over the periods held, by period.
 std::map<std::int16_t, ChartPoint> PointsOf(CLedger& ledger, std::uint16_t type,
-                                           const std::vector<HistoryRow>& rows) {
+                                           const std::vector<PeriodFigures>& rows) {
   std::map<std::int16_t, ChartPoint> points;
-  for (const HistoryRow& row : rows) points[row.period] = ChartPointOf(ledger, type, row.period);
+  for (const PeriodFigures& row : rows) points[row.period] = ChartPointOf(ledger, type, row.period);
   return points;
 }
 

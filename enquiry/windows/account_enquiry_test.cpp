@@ -61,7 +61,7 @@ TEST_F(AccountEnquiryTest, TheGridAndBalanceEqualGetBalanceForAnAccountADepartme
     SCOPED_TRACE(c.code);
     Calculate(form, c.code);
     ASSERT_TRUE(form.grid->Loaded());
-    const std::vector<HistoryRow>& rows = form.grid->Figures();
+    const std::vector<PeriodFigures>& rows = form.grid->Figures();
     ASSERT_GE(rows.size(), 3u);
     for (std::size_t row = 0; row < 3; ++row) {
       EXPECT_EQ(rows[row].period, periods.AddPeriods(periods.Current(), -int(row)));

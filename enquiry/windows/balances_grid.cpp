@@ -75,7 +75,7 @@ void CHistoryMatrix::SetLedger(CLedger* ledger, const std::string& currency) {
   const std::int32_t rows = PeriodRows();
   if (ledger) {
     for (std::int32_t row = 0; row < rows; ++row) {
-      HistoryRow figures;
+      PeriodFigures figures;
       figures.period = PeriodOfRow(row);
       figures.closing = ledger->RBalance(figures.period);
       figures.movement = ledger->RActual(figures.period);
@@ -96,7 +96,7 @@ std::string CHistoryMatrix::GetText(std::int32_t row, std::int16_t column) {
     return PStrToString(name);
   }
   if (!mLoaded || row < 0 || std::size_t(row) >= mRows.size()) return {};
-  const HistoryRow& figures = mRows[std::size_t(row)];
+  const PeriodFigures& figures = mRows[std::size_t(row)];
   switch (column) {
     case kOpening: return Money(figures.opening, mCurrency);
     case kMovement: return Money(figures.movement, mCurrency);

@@ -19,7 +19,7 @@ class CLedger;
 struct TsvTable;
 
 // One row's figures.
-struct HistoryRow {
+struct PeriodFigures {
   std::int16_t period = 0;
   double opening = 0, movement = 0, closing = 0;
   std::int32_t budget = 0, annualBudget = 0;
@@ -34,7 +34,7 @@ class CHistoryMatrix : public CListPane {
   // The ledger's figures (none: not loaded), amounts in the currency (empty: base).
   void SetLedger(CLedger* ledger, const std::string& currency);
   bool Loaded() const { return mLoaded; }
-  const std::vector<HistoryRow>& Figures() const { return mRows; }
+  const std::vector<PeriodFigures>& Figures() const { return mRows; }
   // The period of a row: the current period moved back by the row.
   std::int16_t PeriodOfRow(std::int32_t row) const;
 
@@ -42,7 +42,7 @@ class CHistoryMatrix : public CListPane {
   bool DoClick(Point point, const CMachineEvent& event) override;
 
  private:
-  std::vector<HistoryRow> mRows;
+  std::vector<PeriodFigures> mRows;
   std::string mCurrency;
   bool mLoaded = false;
 };

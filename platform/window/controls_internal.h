@@ -27,13 +27,13 @@ struct EditState {
   std::vector<EditStyleRun> runs;  // by start, not overlapping
 };
 
-struct ListLine {
+struct ControlListLine {
   std::string text;
   std::intptr_t data = 0;
 };
 
 struct ListState {
-  std::vector<ListLine> lines;
+  std::vector<ControlListLine> lines;
   int selected = -1;
   int top = 0;
   bool dropped = false;  // combo box: its list is open

@@ -1,5 +1,7 @@
 #include "script/compiler/script_host_services.h"
 
+#include <utility>
+
 #include "documents/document_hooks.h"
 #include "documents/document_login.h"
 #include "foundation/exceptions.h"
@@ -21,6 +23,11 @@ class CScriptDocumentHooks : public MDocumentHooks {
 };
 
 CScriptDocumentHooks sDocumentHooks;
+
+// The head host made here. A reset of the process state drops it from gHelperScript
+// without deleting it; the next install deletes it as it makes the new one. It is never
+// deleted at exit: the static destructors of its users may run after this unit's.
+NativeHelperScript* sMadeHead = nullptr;
 
 bool AskUserLoggedIn() { return gHelperScript ? gHelperScript->UserLoggedIn() : true; }
 
@@ -49,7 +56,10 @@ void UnloadScriptsAtClose() {
 }
 
 BV_STARTUP_CODE void InstallScriptHosts() {
-  if (!gHelperScript) SetHelperScript(new NativeHelperScript);
+  if (!gHelperScript) {
+    delete std::exchange(sMadeHead, new NativeHelperScript);
+    SetHelperScript(sMadeHead);
+  }
   SetUserLoggedInRoutine(&AskUserLoggedIn);
   SetDocumentHooks(&sDocumentHooks);
 }

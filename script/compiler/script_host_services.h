@@ -3,7 +3,8 @@
 // once by the composition root (app/).
 #pragma once
 
-// Makes gHelperScript (a NativeHelperScript) when there is none; routes the log-in's
+// Makes gHelperScript (a NativeHelperScript) when there is none, deleting the one it made
+// before (a reset of the process state dropped it); routes the log-in's
 // UserLoggedIn question to it; installs the document hooks that load the document's
 // scripts after a command-line open has logged in (with -z or -Z) and run UserLoggingOut
 // and unload the scripts when the document closes.
