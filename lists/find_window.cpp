@@ -107,7 +107,7 @@ std::vector<FindFieldEntry> FindableFields(std::int16_t table) {
   return entries;
 }
 
-std::vector<FindFieldEntry> ReplaceableFields(std::int16_t table) {
+std::vector<FindFieldEntry> FindReplaceableFields(std::int16_t table) {
   std::vector<FindFieldEntry> entries;
   AppendFields(entries, table, ReplaceableFromWindow);
   std::stable_sort(entries.begin(), entries.end(),
@@ -141,7 +141,7 @@ bool CFindForm::Before(void* parameter) {
     HideItem(B_FORMULA);
     if (window) CWindow::SetTitle(window, "Replace");
     SetTextString(T_RELOPBOOL, "to");
-    fields = ReplaceableFields(table);
+    fields = FindReplaceableFields(table);
     if (fields.empty()) {
       DoAlert("There are no replaceable fields in this file", "Please edit records individually", 0, nullptr,
               kDefaultButtons, nullptr, nullptr, 0);

@@ -41,7 +41,7 @@ std::int16_t FindCompanionTable(std::int16_t table);
 std::vector<FindFieldEntry> FindableFields(std::int16_t table);
 // The field popup of the Replace form: the table's fields that Replace may change from a
 // window and that are shown, sorted by name.
-std::vector<FindFieldEntry> ReplaceableFields(std::int16_t table);
+std::vector<FindFieldEntry> FindReplaceableFields(std::int16_t table);
 
 enum class FindFormKind { kFind, kReplace, kCompose };
 

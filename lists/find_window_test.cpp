@@ -329,7 +329,7 @@ TEST_F(FindWindowTest, EachFieldGetsTheItemsOfItsType) {
   bool memo = false;
   for (const FindFieldEntry& entry : FindableFields(kNameTable)) memo |= entry.table == kMemoTable;
   EXPECT_TRUE(memo);
-  for (const FindFieldEntry& entry : ReplaceableFields(kNameTable))
+  for (const FindFieldEntry& entry : FindReplaceableFields(kNameTable))
     for (const char* never : {"UserNum", "UserText", "FREE", "Slot"}) EXPECT_NE(entry.name, never);
 }
 
