@@ -2,8 +2,8 @@
 // Sales opens it; the Monthly grid of a customer, then (after the icon button) of a
 // supplier, with and without unposted transactions, shows the headless count's figures; a
 // click on a grid row lists that period's movements while the Graph tab keeps its range;
-// Orders lists the open orders; names handed over show as a selection; a failed search and
-// an empty selection count nothing; a breakdown charts a series per value. Its look is kept as a golden picture.
+// Orders lists the open orders; names handed over show as a selection; Find composes its
+// search in the Find window; a failed search and an empty selection count nothing; a breakdown charts a series per value. Its look is kept as a golden picture.
 #include "enquiry/windows/customer_sales_enquiry.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,14 @@
 
 #include "app/command_dispatch.h"
 #include "controls/tab_pane.h"
+#include "enquiry/enquiries/sales_figures.h"
 #include "enquiry/enquiries/sales_matrix.h"
 #include "enquiry/windows/enquiry_chart.h"
 #include "enquiry/windows/sales_matrix_grid.h"
+#include "lists/find_window.h"
 #include "lists/record_list.h"
 #include "lists/tabbed_file_list.h"
+#include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/selection.h"
@@ -27,7 +30,7 @@
 namespace {
 
 enum : std::int16_t { E_CODE = 1, C_CALC = 2, B_ICON = 3, T_GRAPHNAME = 5, R_LINE = 13, C_AVERAGE = 15, T_DESC = 17,
-                      B_GO = 18, M_ACCOUNT = 20, M_SERIES = 21 };
+                      B_GO = 18, B_SPECIFY = 19, M_ACCOUNT = 20, M_SERIES = 21 };
 constexpr std::int32_t kNamesListCommand = 12514;
 constexpr std::uint32_t kGraphTab = kFirstTabCommand + 1, kMovementsTab = kFirstTabCommand + 2,
                         kOrdersTab = kFirstTabCommand + 3;
@@ -181,6 +184,49 @@ TEST_F(CustomerSalesEnquiryTest, AFailedSearchOrAnEmptySelectionCountsNothing) {
   Hit(form, B_GO);
   EXPECT_TRUE(form.DataValid());
   EXPECT_EQ(form.GetTextString(T_DESC).rfind("Code >= \"A\" (", 0), 0u) << form.GetTextString(T_DESC);
+}
+
+// Choosing Find opens the composing Find window over the names, on the search kept so far:
+// OK writes the composed search back and counts the names it finds; Cancel keeps the search.
+TEST_F(CustomerSalesEnquiryTest, FindComposesTheSearchInTheFindWindow) {
+  using namespace find_items;
+  SetPreferFindByFormula(false);
+  CEnquiryName& form = Open();
+  form.findText = "Code = \"A@\"";
+  bool read = false;
+  RunAnswering<CFindForm>(
+      [&](CFindForm& find) {
+        read = find.GetPopupText(M_FIELD) == "Code" && find.GetPopupItem(find.relationItem) == kStartsWith &&
+               find.GetTextString(E_TEXT) == "A";
+        find.SetTextString(E_TEXT, "B");
+        find.HitDefaultButton();
+      },
+      VK_SHIFT, [&] {
+        form.SetPopupItem(M_ACCOUNT, std::int16_t(SalesSet::kFind));
+        Hit(form, M_ACCOUNT);
+        return true;
+      });
+  ws.RunUntilIdle();
+  EXPECT_TRUE(read) << "the window opens on the search kept";
+  ASSERT_EQ(form.findText, "Code = \"B@\"");
+  Owned<CSelection> found = NamesFound(form.findText, false);
+  ASSERT_TRUE(found);
+  EXPECT_GT(found->Count(), 0);
+  EXPECT_EQ(form.GetTextString(T_DESC), form.findText + " (" + std::to_string(found->Count()) + ")");
+  EXPECT_TRUE(form.DataValid());
+
+  RunAnswering<CFindForm>(
+      [&](CFindForm& find) {
+        find.SetTextString(E_TEXT, "C");
+        find.CancelAndClose();
+      },
+      VK_SHIFT, [&] {
+        Hit(form, B_SPECIFY);
+        return true;
+      });
+  ws.RunUntilIdle();
+  EXPECT_EQ(form.findText, "Code = \"B@\"");
+  EXPECT_TRUE(form.DataValid());
 }
 
 // Customer Sales over the Names list shows the name highlighted there, or the names.

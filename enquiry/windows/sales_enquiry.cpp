@@ -14,8 +14,8 @@
 #include "enquiry/windows/sales_matrix_grid.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
-#include "lists/custom_ask.h"
 #include "lists/file_list.h"
+#include "lists/find_window.h"
 #include "lists/record_window_request.h"
 #include "lists/record_list.h"
 #include "platform/ui_port.h"
@@ -214,14 +214,7 @@ void CSalesEnquiry::PurchasesChosen() {
 void CSalesEnquiry::Specify() {
   if (Mode() == SalesSet::kFind) {
     mSet.reset();
-    AskRequest request;
-    request.title = "Find";
-    AskControl search;
-    search.kind = kAskText;
-    search.prompt = "Find where";
-    search.value = findText;
-    request.controls.push_back(search);
-    if (RunAskDialog(request)) findText = request.controls[0].value;
+    RunSearchTextDialog(mKind.codeTable, findText);
   } else if (!mSet && !HeadlessFlag) {
     ShowCoachTip(mKind.coachTip, 0);
   }
