@@ -236,7 +236,7 @@ void CFileList::InstallToolbar(std::int32_t left, std::int32_t band) {
   toolbar->Init(window, this, static_cast<std::int16_t>(client.Width() - left), static_cast<std::int16_t>(band), left, 0,
                 ScreenScale());
   toolbar->AddSearchField(kSearchFieldWidth);
-  toolbar->Rebuild(kToolSet, false, true);
+  toolbar->Rebuild(kToolSet, false, OffersFilters());
 }
 
 CXStaticText* CFileList::StatusLine() const {

@@ -196,6 +196,8 @@ class CFileList : public CForm, public MChangeListener {
   // The toolbar across the band above the list (made with the list, so that the later
   // items draw over it), and the status line placed between its tools and search field.
   void InstallToolbar(std::int32_t left, std::int32_t band);
+  // Whether the toolbar carries the filter popup of the table's saved filters.
+  virtual bool OffersFilters() const { return true; }
   void PlaceStatusLine();
   CXStaticText* StatusLine() const;
   // Opens the record window on selection (owned by this call).

@@ -55,6 +55,8 @@ class CEditSavedFilters : public CFileList {
   // record under the cursor, with its lock (another user's lock: read-only, after the
   // alert). OK writes it unless read-only; the selection is disposed.
   void OpenRecordWindow(CSelection* selection, bool newRecord, bool duplicate, bool readOnlyCopy) override;
+  // The filters are not filtered themselves: no filter popup.
+  bool OffersFilters() const override { return false; }
 
  private:
   FieldDialogSpec SpecFor(CRecord& filter) const;

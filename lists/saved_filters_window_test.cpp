@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -79,6 +80,21 @@ class SavedFiltersTest : public list_test::SampleWindowTest {
     EXPECT_TRUE(OpenListWindow(command));
     ws.RunUntilIdle();
     return OpenedListWindow(command);
+  }
+
+  // The window's part of its top-level picture.
+  std::unique_ptr<ImageSurface> WindowPicture(Hwnd hwnd) {
+    const Hwnd top = ws.GetTopLevel(hwnd);
+    ImageSurface* whole = ws.GetWindowImage(top);
+    if (!whole) return nullptr;
+    const Rect outer = ws.GetWindowRect(top), area = ws.GetWindowRect(hwnd).Offset(-outer.left, -outer.top);
+    auto part = std::make_unique<ImageSurface>(area.Width(), area.Height());
+    const std::vector<std::uint32_t> from = whole->Pixels();
+    std::vector<std::uint32_t> to;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) to.push_back(from[static_cast<std::size_t>(y * whole->Width() + x)]);
+    part->SetPixels(to);
+    return part;
   }
 
   static std::vector<std::string> PopupItems(CFileList& list) {
@@ -181,6 +197,14 @@ TEST_F(SavedFiltersTest, ANewFilterIsSavedOfferedAndShowsTheRecordsItsExpression
   ASSERT_NE(editor, nullptr) << "Edit Filters... opened no editor";
   EXPECT_EQ(CWindow::GetTitle(editor->window), "Filter Functions");
   EXPECT_EQ(editor->Selection()->Count(), 0);
+  // Its toolbar has the tools and search field, but no popup of filters over the filters.
+  ASSERT_NE(editor->toolbar, nullptr);
+  EXPECT_NE(editor->toolbar->searchField, nullptr);
+  EXPECT_EQ(editor->toolbar->filterMenu, nullptr);
+  EXPECT_EQ(editor->frameOwner->list->typedFilter, nullptr) << "a typed \\ would choose a filter";
+  std::unique_ptr<ImageSurface> shown = WindowPicture(editor->window->hwnd);
+  ASSERT_NE(shown, nullptr);
+  ExpectGolden(*shown, "saved_filters_editor", "lists");
 
   ASSERT_TRUE(Edit(*editor, kNewRecordCommand, [&](D& form) {
     EXPECT_EQ(form.GetTextString(D::E_HEADING), "My New Filter");
