@@ -99,6 +99,8 @@
 #include "recwin/item_window.h"
 #include "recwin/record_window_types.h"
 #include "trnentry/transaction_window_types.h"
+#include "trnentry/transaction_info_request.h"
+#include "ui/framework/modal_forms.h"
 #include "script/count_expression.h"
 #include "script/builtins/alert_builtins.h"
 #include "script/builtins/builtin_dispatch.h"
@@ -476,6 +478,13 @@ BV_STARTUP_CODE void InstallProgramServices() {
   SetInventoryAdjustmentRoutines(&RunInventoryAdjustmentWindow, &CommitInventoryAdjustment);
   // Get Info in the Transactions window opens Transaction Info.
   SetTransactionInfoRoutine([](std::uint32_t sequence) { OpenTransactionInfo(sequence); });
+  // Get Info in the transaction window runs it modally; it hands back "Don't Show on Statement".
+  SetTransactionInfoRunner([](std::uint32_t sequence, bool& noStatement) {
+    gTransactionNoStatement = noStatement;
+    const bool accepted = RunModalForm(new CGetInfoForm, kTransactionInfoForm, &sequence, nullptr);
+    noStatement = gTransactionNoStatement;
+    return accepted;
+  });
   // A script's Ask and ChooseFromList show their dialogs (a run without windows binds both
   // to error 56 instead).
   InstallScriptDialogs();

@@ -59,6 +59,7 @@ const ProcessStateReset kReset([] { defaultTransactionType = 0; });
 constexpr DbTransactionKind kAddTransaction = 30, kModifyTransaction = 31;
 constexpr std::int32_t kPostCommand = 2009, kPrintCommand = 2016, kReverseCommand = 3014;
 constexpr std::int32_t kAdjustTaxRoundingCommand = 3079, kViewRelatedRecordCommand = 3052;
+constexpr std::int32_t kGetInfoCommand = 3053, kApplyNamedAllocationCommand = 3077;
 constexpr int kCharPromptPaymentMode = 7;  // the document's prompt-payment tax mode
 constexpr std::int16_t kNoLinesSet = 999, kGeneralJournalSet = 199, kStockJournalSet = 195;
 constexpr std::uint32_t kEnteredByGrossFlag = 0x1000000;
@@ -266,6 +267,7 @@ void CTrnForm::AddOptionalColumns(std::int16_t set) {
 
 bool CTrnForm::Before(void* parameter) {
   ReadRecord();
+  infoEdited = false;
   CTransaction& trans = Transaction();
   if (mode == kNewRecord && record->isNew && LookOfType(typeCode)) {
     const std::string letters = TypeLetters(typeCode);
@@ -342,6 +344,11 @@ void CTrnForm::ShowFields() {
   SetTextString(kAnalysis, Text(trans, TransactionFields::Analysis));
   SetTextString(kFlag, Text(trans, TransactionFields::Flag));
   SetTextString(kDept, Text(trans, TransactionFields::Salesperson));
+  // An order's freight: its item, details and amount (the amount only with an item).
+  SetTextString(kFreight, Text(trans, TransactionFields::FreightCode));
+  SetTextString(kFreightDetails, Text(trans, TransactionFields::FreightDetails));
+  SetTextString(kFreightAmount, AmountText(trans.GetNumber(TransactionFields::FreightAmount)));
+  Text(trans, TransactionFields::FreightCode).empty() || posted ? DisableItem(kFreightAmount) : EnableItem(kFreightAmount);
   const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
   if (auto* periods = dynamic_cast<CPopup*>(GetPane(kPeriod))) {
     Str255 name = {0};
@@ -477,7 +484,10 @@ void CTrnForm::SetLabelsForType(std::uint16_t type) {
 
 void CTrnForm::RecalcTotals() {
   if (!grid || !detailList) return;
-  totals = SumLines(Details(), typeCode, GridDate(), itemLines, isOrder);
+  // An order's freight counts on its side of the totals, with its tax.
+  const double freight = isOrder ? ItemNumber(kFreightAmount) : 0;
+  const double freightTax = isOrder ? CalcLineTax(typeCode, GetTextString(kFreight), freight, GridDate()) : 0;
+  totals = SumLines(Details(), typeCode, GridDate(), itemLines, isOrder, freight, freightTax);
   const std::vector<FooterCell> cells =
       FooterCells(totals, typeCode, journalKind, isOrder, itemLines, detailList->FooterLines(), TaxUsed(),
                   [this](std::int16_t field) { return grid->FieldToColumn(field); });
@@ -525,6 +535,14 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (command == kViewRelatedRecordCommand && ViewRelatedRecord()) return;
   if (command == kReverseCommand) {
     if (CanReverse()) Reverse();
+    return;
+  }
+  if (command == kApplyNamedAllocationCommand) {
+    ApplyAutoAllocation();
+    return;
+  }
+  if (command == kGetInfoCommand) {
+    ShowTransactionInfo();
     return;
   }
   if (command >= kWindowLayoutMenuBase && command < kWindowLayoutMenuBase + 4) {
@@ -739,6 +757,9 @@ void CTrnForm::ItemHit(std::int16_t item) {
     case kWriteOffButton:
       OpenRecordOfField(kWriteOffAccount);
       return;
+    case kSplit:
+      ApplyAutoAllocation();
+      return;
     case kQuote:
     case kSale:
       SwitchOrderKind(item == kQuote ? kTransQU : kTransSO);
@@ -806,6 +827,9 @@ bool CTrnForm::SaveTransaction() {
   SetTextField(trans, TransactionFields::Analysis, GetTextString(kAnalysis));
   SetTextField(trans, TransactionFields::Flag, GetTextString(kFlag));
   SetTextField(trans, TransactionFields::Salesperson, GetTextString(kDept));
+  SetTextField(trans, TransactionFields::FreightCode, GetTextString(kFreight));
+  SetTextField(trans, TransactionFields::FreightDetails, GetTextString(kFreightDetails));
+  SetMoneyField(trans, TransactionFields::FreightAmount, ItemNumber(kFreightAmount));
   StoreUserFieldsAndAddresses();
   SetField16(trans, TransactionFields::Hold, IsSet(kHold));
   // A stock journal does not recur.
@@ -921,7 +945,10 @@ void CTrnForm::UpdateMenus() {
   // An order or quote is processed through its process popup.
   if (CPane* popup = GetPane(processItem); isOrder && popup && popup->shown && popup->active)
     EnableMenuCommand(kPostCommand);
-  if (typeCode != kTransJN && !posted && !readOnly) EnableMenuCommand(kAdjustTaxRoundingCommand);
+  if ((typeCode == kTransCI || typeCode == kTransCP || typeCode == kTransPO) && !posted && !readOnly)
+    EnableMenuCommand(kAdjustTaxRoundingCommand);
+  if (CanApplyAutoAllocation()) EnableMenuCommand(kApplyNamedAllocationCommand);
+  if (mode == kBrowse) EnableMenuCommand(kGetInfoCommand);
   if (CanReverse()) EnableMenuCommand(kReverseCommand);
   if (DrillButtonOf(CurrentItemIndex())) EnableMenuCommand(kViewRelatedRecordCommand);
   const int ticked = userRowsShown + (analysisRowShown ? 1 : 0);

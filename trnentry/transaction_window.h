@@ -24,6 +24,7 @@
 class CEdList;
 class CSubFile;
 class CTransaction;
+struct SAutoAllocationRule;
 
 constexpr std::int16_t kTransactionForm = 20745;
 constexpr std::int16_t kTransactionWindowKind = 3;
@@ -50,7 +51,8 @@ class CTrnForm : public CRForm, public MTrnGridHost {
     kPromptPay = 103, kPin = 104, kDeposit = 105, kHold = 107, kRecurring = 108, kRecurSet = 109, kPosted = 110,
     kProcessPO = 115, kDepositBox = 116, kProcessSO = 117, kProcessQU = 118, kTerms = 119,
     kUser1 = 21, kUser8 = 28, kBankDetails = 61, kAnalysisLabel = 75, kFlagLabel = 76, kDeptLabel = 77,
-    kUserLabel1 = 81, kDropShip = 111, kUserLabel4 = 125
+    kUserLabel1 = 81, kDropShip = 111, kUserLabel4 = 125,
+    kFreight = 89, kFreightDetails = 92, kFreightAmount = 94
   };
   // Refresh steps the window's handlers reach through ItemHit with numbers no item has:
   // the hold state applied, the line buttons, the user-field rows, the address area, the
@@ -192,6 +194,18 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // A process popup changed: an order on hold stays on entering it; the chosen processing
   // says what to do next.
   void ProcessChosen(std::int16_t popup);
+  // Apply Named Allocation: the auto-allocation rule matching the transaction cuts the
+  // amount typed over the rule's accounts (tips when there is no amount or no rule; a
+  // discarding rule is not applied). Not on orders, item lines or a posted transaction.
+  bool CanApplyAutoAllocation() const;
+  void ApplyAutoAllocation();
+  // Writes the rule's lines for the amount typed into the first lines (added as needed);
+  // the other lines get nothing.
+  void ApplyAllocationRule(const SAutoAllocationRule& rule);
+  // Get Info: the Transaction Info window over the stored transaction; accepted, the
+  // transaction takes its "Don't Show on Statement" state (written when the window saves).
+  void ShowTransactionInfo();
+  bool infoEdited = false;  // Get Info was accepted since the transaction was loaded
   // The question before a new transaction with an amount or a description changes type.
   bool ChangeType();
   // The question before a journal of several lines changes between kinds whose lines differ.

@@ -22,6 +22,8 @@
 // sequence.
 // A payment (Shift+Alt+1) to the landlord saved with Print (Ctrl+[) ticked prints its cheque
 // on the standard Cheque form, once the user confirms the cheque stationery is loaded.
+// A payment described "Telecom bill" is cut over the sample's Telecom rule by Edit > Apply
+// Named Allocation, as the headless window shows it, and saved with those lines.
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -42,6 +44,7 @@
 #include "app/composition_root.h"
 #include "documents/document_open.h"
 #include "documents/global.h"
+#include "records/owned_record.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "records/field_numbers.h"
@@ -532,6 +535,60 @@ TEST_F(TransactionWindowOnDisplayTest, APaymentSavedWithPrintPrintsItsCheque) {
   Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Cheque for storage");
   ASSERT_EQ(saved->Selection()->Count(), 1);
   EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::Type).substr(0, 2), "CP");
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+// Shift+Alt+1: a payment described "Telecom bill" of 230.00; Edit > Apply Named Allocation
+// (three enabled items above Transaction Layout) makes its lines from the sample's Telecom
+// rule, drawn as the headless window draws them; OK saves the payment with them.
+TEST_F(TransactionWindowOnDisplayTest, ApplyNamedAllocationFromTheEditMenuMakesThePaymentsLines) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  const std::unique_ptr<ImageSurface> golden =
+      ReadPicture(std::string(BV_SOURCE_DIR) + "/trnentry/golden/named_allocation_applied.png");
+  ASSERT_NE(golden, nullptr);
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  EXPECT_TRUE(ChangesAfter(Press("shift+alt+1"), kWindow, 100000)) << "the payment window did not open";
+  ASSERT_TRUE(Click(486, 292));
+  ASSERT_TRUE(Type("Telecom bill"));
+  ASSERT_TRUE(Click(980, 655));
+  ASSERT_TRUE(Type("230.00"));
+  Keys({"Tab"});
+  // Alt+E, "y" opens Transaction Layout, Left comes back to it in the Edit menu; up from it:
+  // Reverse, Adjust GST Rounding, (Make Auto Allocation Rule is not offered) Apply Named
+  // Allocation.
+  EXPECT_TRUE(ChangesAfter(
+      [&] {
+        Keys({"alt+e", "y", "Left", "Up", "Up", "Up", "Return"});
+        return true;
+      },
+      kRows, 200))
+      << "no lines were made";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "named-allocation");
+  const Point inCaption{500, 80};
+  int differing = -1;
+  Within(std::chrono::seconds(10), [&] {
+    const std::unique_ptr<ImageSurface> shot = Grab(frame);
+    if (!shot) return false;
+    differing = DifferingFromGolden(*shot, *golden, kRows, inCaption);
+    return differing == 0;
+  });
+  EXPECT_EQ(differing, 0) << "the lines differ from the headless picture";
+  EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the window";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Telecom bill");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  EXPECT_NEAR(saved->GetNumber(TransactionFields::Gross), 230, 0.005);
+  OwnedRecord line = NewRecordOnSelection(kDetailTable);
+  line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
+                            std::intptr_t(RawField32(*saved, TransactionFields::SequenceNumber)));
+  std::map<std::string, double> gross;
+  for (std::int32_t i = 0; i < line->Selection()->Count(); ++i)
+    if (line->LoadAt(i)) gross[posting_records::ShortText(*line, DetailFields::Account).substr(0, 4)] += line->GetNumber(DetailFields::Gross);
+  EXPECT_NEAR(gross["6300"], 184, 0.005) << testing::PrintToString(gross);
+  EXPECT_NEAR(gross["6600"], 46, 0.005) << testing::PrintToString(gross);
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
 }
