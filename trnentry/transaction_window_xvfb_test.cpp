@@ -567,12 +567,14 @@ TEST_F(TransactionWindowOnDisplayTest, ApplyNamedAllocationFromTheEditMenuMakesT
       kRows, 200))
       << "no lines were made";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "named-allocation");
+  // The two lines made, at their place in the golden picture.
   const Point inCaption{500, 80};
+  const Rect lines{80, 310, 948, 345};
   int differing = -1;
   Within(std::chrono::seconds(10), [&] {
     const std::unique_ptr<ImageSurface> shot = Grab(frame);
     if (!shot) return false;
-    differing = DifferingFromGolden(*shot, *golden, kRows, inCaption);
+    differing = DifferingFromGolden(*shot, *golden, lines, inCaption);
     return differing == 0;
   });
   EXPECT_EQ(differing, 0) << "the lines differ from the headless picture";
