@@ -783,8 +783,10 @@ void CTrnForm::AssignReference() {
   const std::uint16_t sequence = TwoCharCode(letters[0], letters[1]);
   const std::string bank = typeCode == kTransCP ? Text(trans, TransactionFields::Contra) : std::string();
   if (typed.empty()) {
-    // The next number of the type's sequence.
+    // The next number of the type's sequence. A bank that keeps no cheque number yet starts
+    // its sequence with this payment, so that its cheque has a number.
     AllocateReferenceNumber(sequence, typed, bank);
+    if (typed.empty() && typeCode == kTransCP && !bank.empty()) AllocateReferenceNumber(sequence, typed, bank);
   } else if (typed.back() == '\\') {
     // A final backslash keeps the text as typed and leaves the sequence alone.
     typed.pop_back();
