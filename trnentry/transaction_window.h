@@ -227,6 +227,10 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   static std::int16_t DrillButtonOf(std::int16_t item);
   // Ctrl+Down in a code field clicks its button.
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  // Tab past the last item (Shift+Tab before the first) moves into the lines, to the grid's
+  // next (previous) cell, when there are lines.
+  bool TabPastLast(std::int16_t level) override;
+  bool TabPastFirst(std::int16_t level) override;
   // View Related Record (F2): the focused code field's button; false when none has the focus.
   bool ViewRelatedRecord();
 

@@ -2,8 +2,8 @@
 // name opens the name in the Name window, the one beside a stock journal's item or contra
 // account opens that item or account. Ctrl+Down and View Related Record (F2) in one of those
 // fields click its button; a code that names no single record beeps. Ctrl+Tab in a header
-// field moves into the lines, to the grid's next cell; Alt+1 to Alt+8 choose the type of a
-// new transaction as the items of the type menu do.
+// field, and Tab past the last one (Shift+Tab before the first), move into the lines; Alt+1
+// to Alt+8 choose the type of a new transaction as the items of the type menu do.
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "lists/header_edit_list.h"
@@ -107,6 +107,18 @@ void CTrnForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
     return;
   }
   CRForm::DoKeyDown(character, event);
+}
+
+bool CTrnForm::TabPastLast(std::int16_t level) {
+  if (!grid || !detailList || !detailList->shown || grid->rowCount == 0) return CRForm::TabPastLast(level);
+  grid->NextCell();
+  return true;
+}
+
+bool CTrnForm::TabPastFirst(std::int16_t level) {
+  if (!grid || !detailList || !detailList->shown || grid->rowCount == 0) return CRForm::TabPastFirst(level);
+  grid->PreviousCell();
+  return true;
 }
 
 bool CTrnForm::ViewRelatedRecord() {

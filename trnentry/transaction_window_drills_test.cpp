@@ -104,7 +104,7 @@ TEST_F(DrillTest, AltAndADigitChooseTheTypeOfANewTransaction) {
   stored->CancelAndClose();
 }
 
-TEST_F(DrillTest, CtrlTabInAHeaderFieldMovesIntoTheLines) {
+TEST_F(DrillTest, CtrlTabAndTabPastTheHeaderMoveIntoTheLines) {
   CTrnForm* w = OpenNewTransactionWindow(kTransDI);
   ASSERT_NE(w, nullptr);
   ws.RunUntilIdle();
@@ -122,6 +122,11 @@ TEST_F(DrillTest, CtrlTabInAHeaderFieldMovesIntoTheLines) {
   w->DoKeyDown(9, control);
   EXPECT_EQ(w->grid->currentCell.row, 0);
   EXPECT_EQ(w->grid->currentCell.column, 0);
+  // Shift+Tab before the first item goes to the last line's last cell.
+  w->grid->CommitCell();
+  w->SelectItem(Item::kName);
+  w->TabToPreviousItem();
+  EXPECT_EQ(w->grid->currentCell.row, 1);
   Discard(*w);
 }
 
