@@ -1,6 +1,6 @@
 // The records behind the transaction window's code fields, and its keys: the button beside the
 // name opens the name in the Name window, the one beside a stock journal's item or contra
-// account opens that item or account. Ctrl+Down and View Related Record (F2) in one of those
+// account opens that item or account, the one beside the payment method the payer's details. Ctrl+Down and View Related Record (F2) in one of those
 // fields click its button; a code that names no single record beeps. Ctrl+Tab in a header
 // field, and Tab past the last one (Shift+Tab before the first), move into the lines; Alt+1
 // to Alt+8 choose the type of a new transaction as the items of the type menu do.
@@ -83,6 +83,7 @@ std::int16_t CTrnForm::DrillButtonOf(std::int16_t item) {
     case kName: return kNameInfo;
     case kProdCode: return kProductButton;
     case kWriteOffAccount: return kWriteOffButton;
+    case kPayMethod: return kPayMethodButton;
     default: return 0;
   }
 }
@@ -95,8 +96,11 @@ void CTrnForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   }
   const bool control = Held(event, VK_CONTROL, 8);
   if (control && character == kDownChar) {
-    if (const std::int16_t button = DrillButtonOf(CurrentItemIndex())) {
+    const std::int16_t item = CurrentItemIndex();
+    if (const std::int16_t button = DrillButtonOf(item)) {
       ClickItem(button, true);
+      // The payment method keeps the focus after its details.
+      if (item == kPayMethod) SelectItem(kPayMethod);
       return;
     }
   }

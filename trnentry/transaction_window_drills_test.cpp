@@ -130,4 +130,23 @@ TEST_F(DrillTest, CtrlTabAndTabPastTheHeaderMoveIntoTheLines) {
   Discard(*w);
 }
 
+TEST_F(DrillTest, CtrlDownInThePaymentMethodOpensThePayersDetailsAndKeepsTheFocus) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransCR);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  w->SelectItem(Item::kPayMethod);
+  ASSERT_EQ(w->CurrentItemIndex(), Item::kPayMethod);
+  CMachineEvent control;
+  control.synthesised = true;
+  control.modifiers = 8;
+  std::int16_t opened = 0;
+  RunAnswering<CForm>([&](CForm& details) { opened = details.formID; }, 27, [&] {
+    w->DoKeyDown(31, control);
+    return true;
+  });
+  EXPECT_EQ(opened, 28062);
+  EXPECT_EQ(w->CurrentItemIndex(), Item::kPayMethod);
+  Discard(*w);
+}
+
 }  // namespace
