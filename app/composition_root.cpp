@@ -26,6 +26,7 @@
 #include "documents/transaction_attachments.h"
 #include "documents/upgrade_on_open.h"
 #include "banking/apply_overpayment_window.h"
+#include "banking/transaction_invoice_grid.h"
 #include "banking/auto_allocation_rule_window.h"
 #include "banking/deposit_window.h"
 #include "banking/order_process_window.h"
@@ -429,6 +430,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // A new receipt in the transaction window offers the debtor's earlier overpayments, applied
   // in the Apply Overpayment window.
   InstallApplyOverpaymentWindow();
+  // A payment or receipt in the transaction window pays invoices in the banking layer's grid.
+  InstallTransactionInvoiceGrid();
   // A sales invoice posted with its Deposit box checked, or an order saved to take a deposit,
   // opens the Receive Deposit window.
   InstallDepositWindow();

@@ -132,6 +132,9 @@ std::vector<EarlierOverpayment> NameOverpayments(const std::string& nameCode);
 struct SAllocationOptions;
 std::string ApplyEarlierOverpayment(const CTempChqInfo& payment, const SAllocationOptions& options, bool write);
 
+// The row of the invoice record with that SequenceNumber, nothing paid on it yet.
+class CRecord;
+AllocationRow InvoiceRow(CRecord& invoice, std::uint32_t sequence);
 // The rows of the name's posted open invoices ("DII" for a receipt, "CII" for a payment),
 // oldest first; a code ending "." (a head office) also takes its branches'.
 std::vector<AllocationRow> OutstandingInvoiceRows(const std::string& nameCode, const std::string& type);

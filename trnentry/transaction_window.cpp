@@ -133,6 +133,9 @@ CTransaction& CTrnForm::Transaction() { return static_cast<CTransaction&>(*recor
 CTransaction& CTrnForm::GridTransaction() { return Transaction(); }
 
 CPane* CTrnForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (item == kEntry) {
+    if (CPane* pane = InstallInvoiceGrid(spec, item)) return pane;
+  }
   if (item != kList) {
     // The invoice grid, the toolbar and the picture stand in for panes to come: hidden ones
     // must not take the clicks meant for the lines below them.
@@ -310,6 +313,7 @@ bool CTrnForm::Before(void* parameter) {
                                                              : kAccountItemTitles);
     if (tabs) tabs->SetValue(items && !isOrder ? 2 : 1);
   }
+  if (payingInvoices) SetPayingInvoices(false);
   ApplyTab();
   SetLabelsForType(typeCode);
   ShowFields();
@@ -320,6 +324,9 @@ bool CTrnForm::Before(void* parameter) {
   posted || posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
   // An order's lines keep their prices; their order values follow the date.
   if (isOrder) RepriceLines(true);
+  // A payment or receipt saved against invoices shows its allocations.
+  const std::string stored = Text(trans, TransactionFields::Type);
+  if (stored == "CRD" || stored == "CPC") LoadInvoicesToPay(stored == "CRD" ? 2 : 0, stored == "CPC" ? 2 : 0);
   RecalcTotals();
   ItemHit(kRefreshLineButtons);
   mRowsSeen = grid->rowCount;
@@ -765,6 +772,7 @@ void CTrnForm::ItemHit(std::int16_t item) {
       SwitchOrderKind(item == kQuote ? kTransQU : kTransSO);
       return;
     case kTabs:
+      if (TabChosenForInvoices()) return;
       if (grid->CommitCell()) {
         typeCode == kTransJN ? ItemHit(kApplyJournalKind) : ApplyTab();
         RecalcTotals();
@@ -808,6 +816,9 @@ std::string CTrnForm::StoredTypeText() {
       return letters + (IsCompleteType(Text(Transaction(), TransactionFields::Type)) ? "C" : "I");
     case kTransJN:
       return journalKind != 0 ? "JNS" : "JN";
+    case kTransCR: case kTransCP:
+      // Paid against invoices: the debtor's receipt, the creditor's payment.
+      return letters + (!payingInvoices ? "" : typeCode == kTransCR ? "D" : "C");
     default:
       return letters;
   }
@@ -841,7 +852,7 @@ bool CTrnForm::SaveTransaction() {
   SetField16(trans, TransactionFields::Colour, colourItem > 2 ? std::uint16_t(colourItem - 2) : 0);
   RecalcTotals();
   double gross = ItemNumber(kGross);
-  if (isOrder || (std::fabs(gross) < 0.005 && grid->rowCount > 0)) gross = totals.gross;
+  if (isOrder || (!payingInvoices && std::fabs(gross) < 0.005 && grid->rowCount > 0)) gross = totals.gross;
   trans.WGross(gross);
   // An invoice with a prompt-payment date is paid in full by the amount less the discount
   // on what the discount applies to.
@@ -851,7 +862,7 @@ bool CTrnForm::SaveTransaction() {
     SetMoneyField(trans, TransactionFields::PromptPaymentAmt,
                   gross - DiscountableAmount(gross, Details(), mode) * percent / 100);
   }
-  SetMoneyField(trans, TransactionFields::TaxAmount, totals.tax);
+  SetMoneyField(trans, TransactionFields::TaxAmount, payingInvoices ? 0 : totals.tax);
   if (!isOrder && Text(trans, TransactionFields::Contra).empty())
     SetTextField(trans, TransactionFields::Contra, DefaultContra(typeCode, GetTextString(kName)));
   if (isOrder) SetMoneyField(trans, TransactionFields::OrderTotal, totals.orderTotal);
@@ -863,7 +874,8 @@ bool CTrnForm::SaveTransaction() {
     mirror.OnDetailRecords(rows, [&](CSubFile& lines) {
       // The lines worth keeping (those naming an account or an item), completed by their
       // system lines.
-      for (CDetail* line : Details()) {
+      // A payment against invoices gets its lines from the allocation posting.
+      for (CDetail* line : payingInvoices ? std::vector<CDetail*>() : Details()) {
         const std::string account = Text(*line, DetailFields::Account);
         if ((account.empty() || account == "-") && Text(*line, DetailFields::StockCode).empty()) continue;
         auto* copy = static_cast<CDetail*>(line->Clone());
@@ -882,6 +894,7 @@ bool CTrnForm::SaveTransaction() {
     if (rows.WriteSubRecords(sequence) != noErr) throw Exception(0, "the lines could not be written");
     // A transaction that no longer recurs loses its schedule.
     if (!IsSet(kRecurring)) DeleteSchedule(std::uint32_t(sequence));
+    if (payingInvoices) PostInvoicePayment(sequence);
     saved = true;
   } catch (const Exception& failure) {
     LogMessage("[ERROR] transaction not saved: %s", failure.what());
@@ -1109,6 +1122,11 @@ void CTrnForm::After() {
       return;
     }
     PostingStep();
+    return;
+  }
+  if (payingInvoices) {
+    valid = invoiceGrid->CommitEdit() && ValidateForSave() && CheckInvoicePayment() && SaveTransaction();
+    if (valid) PostingStep();
     return;
   }
   if (!grid->CommitCell() || !ValidateForSave() || !DropLinesWithoutAccount()) {

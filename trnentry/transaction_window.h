@@ -11,11 +11,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "recwin/record_window.h"
 #include "trnentry/detail_grid.h"
+#include "trnentry/invoice_payment.h"
 #include "trnentry/line_amounts.h"
 #include "trnentry/line_operations.h"
 #include "trnentry/parked_lines.h"
@@ -87,6 +89,10 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool analysisRowShown = false;     // the analysis row (analysis, department, flag) is shown
   bool addressExpanded = false;      // the mailing and delivery addresses show in place of To
   bool orderKindSwitched = false;    // a quote became a sales order or back in this window
+
+  // Paying invoices: the invoice grid (item L_ENTRY) shows in place of the lines.
+  bool payingInvoices = false;
+  std::unique_ptr<CInvoicePaymentGrid> invoiceGrid;  // null when no grid is installed
 
   // ---- CRForm ----
   bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
@@ -218,6 +224,26 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   static void DeleteSchedule(std::uint32_t sequence);
   // The number a money item shows.
   double ItemNumber(std::int16_t item);
+
+  // ---- Paying and receiving against invoices ----
+  // The invoice grid's pane for item L_ENTRY (null when none is installed).
+  CPane* InstallInvoiceGrid(const FormItemSpec& spec, std::int16_t item);
+  // A receipt from a debtor (customerType 2) or payment to a creditor (supplierType 2) lists
+  // the name's outstanding invoices, a saved one its allocations (read-only); the tabs then
+  // offer "Payment on Invoice", shown at once for a new one. Otherwise the mode ends.
+  void LoadInvoicesToPay(std::int16_t customerType, std::int16_t supplierType);
+  // Switches between the invoice grid and the lines (a payment needs privilege 54).
+  void SetPayingInvoices(bool on);
+  // The tab hit under the payment titles: the third tab shows the invoices; true then.
+  bool TabChosenForInvoices();
+  std::int16_t TabShown();
+  // The amount against the allocations before a save (the refusal alerted); the description
+  // takes the references paid when empty.
+  bool CheckInvoicePayment();
+  // Within the save's database transaction: the allocations of the payment written with
+  // that SequenceNumber, through the engine's allocation posting (which posts it); a refusal
+  // throws.
+  void PostInvoicePayment(std::int32_t sequence);
 
   // ---- Drilling down ----
   // Opens the name, item or contra account named in that field in its record window; a
