@@ -144,10 +144,10 @@ bool CReceiveMini::ApplyEnabled() const {
   return false;
 }
 
-CReceiveMini::Totals CReceiveMini::RecomputeTotals() const {
-  Totals totals;
-  for (const AllocationRow& row : mRequest.rows) {
-    const double outstanding = DistributionOutstanding(row.money, mRequest.date);
+AllocationTotals TotalsOfRows(const std::vector<AllocationRow>& rows, Date1904 date) {
+  AllocationTotals totals;
+  for (const AllocationRow& row : rows) {
+    const double outstanding = DistributionOutstanding(row.money, date);
     totals.gross += row.money.gross;
     totals.outstanding += outstanding;
     totals.pay += row.money.payAmount;
@@ -155,6 +155,8 @@ CReceiveMini::Totals CReceiveMini::RecomputeTotals() const {
   }
   return totals;
 }
+
+CReceiveMini::Totals CReceiveMini::RecomputeTotals() const { return TotalsOfRows(mRequest.rows, mRequest.date); }
 
 void CReceiveMini::Distribute(int method) {
   std::vector<DistributionRow> money;

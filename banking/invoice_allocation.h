@@ -53,6 +53,9 @@ struct AllocationTotals {
   double gross = 0, outstanding = 0, pay = 0, writeOff = 0;
 };
 
+// The totals of the rows on the payment's date.
+AllocationTotals TotalsOfRows(const std::vector<AllocationRow>& rows, Date1904 date);
+
 // The request the window is opened with (the parameter of the Apply Overpayment window).
 struct AllocationRequest {
   Date1904 date = 0;  // of the receipt or payment, also the date for discounts

@@ -52,6 +52,11 @@ class CTransactionInvoiceGrid : public CInvoicePaymentGrid {
 
   std::size_t Count() const override { return mRows.size(); }
 
+  void ShowTotals(CForm& form, std::int16_t writeOffLabel, std::int16_t writeOffAmount) override {
+    const Date1904 date = mPane && mPane->date ? mPane->date() : Date1904(0);
+    ShowAllocationTotals(form, mFrame, TotalsOfRows(mRows, date), writeOffLabel, writeOffAmount);
+  }
+
   bool CommitEdit() override { return !mPane || mPane->CommitCell(); }
 
   std::vector<SAllocationEntry> Entries() const override {

@@ -33,6 +33,8 @@ class CInvoicePaymentGrid {
   // The allocations recorded for the payment of that SequenceNumber, read-only.
   virtual void LoadSaved(std::int32_t payment) = 0;
   virtual std::size_t Count() const = 0;
+  // The grid's footer totals, and the write-off total in those items only while there is one.
+  virtual void ShowTotals(CForm& form, std::int16_t writeOffLabel, std::int16_t writeOffAmount) = 0;
   // Stores the cell being typed into; false when refused (the editor stays).
   virtual bool CommitEdit() = 0;
   // Every row that pays something (or writes off or takes a discount), in list order.

@@ -47,8 +47,10 @@ void CTrnForm::LoadInvoicesToPay(std::int16_t customerType, std::int16_t supplie
   const bool outstanding = ((receipt && customerType == 2) || (typeCode == kTransCP && supplierType == 2)) &&
                            !(mode == kBrowse && trans.IsPosted());
   const std::string type = TextOf(trans, TransactionFields::Type);
+  invoicesNameCode.clear();
   if (outstanding) {
-    invoiceGrid->LoadOutstanding(GetTextString(kName).substr(0, 11), receipt);
+    invoicesNameCode = GetTextString(kName).substr(0, 11);
+    invoiceGrid->LoadOutstanding(invoicesNameCode, receipt);
   } else if ((mode == kBrowse && type == "CRD") || type == "CPC") {
     invoiceGrid->LoadSaved(std::int32_t(selection->CurrentSequenceNumber()));
   } else {
@@ -68,6 +70,7 @@ void CTrnForm::LoadInvoicesToPay(std::int16_t customerType, std::int16_t supplie
   } else if (tabs) {
     tabs->SetValue(tabBefore == 2 ? 2 : 1);
   }
+  invoiceGrid->ShowTotals(*this, kInvoiceWriteOffLabel, kInvoiceWriteOffAmount);
   RecalcTotals();
 }
 
@@ -88,7 +91,7 @@ void CTrnForm::SetPayingInvoices(bool on) {
     for (std::int16_t item : {kRecurring, kRecurSet, kAdd, kDelete}) HideItem(item);
   } else {
     payingInvoices = false;
-    HideItem(kEntry);
+    for (std::int16_t item : {kEntry, kInvoiceWriteOffLabel, kInvoiceWriteOffAmount}) HideItem(item);
     ShowItem(kList);
     SetChecked(kPost, false);
     posted || typeCode == kTransJN ? DisableItem(kHold) : EnableItem(kHold);

@@ -60,6 +60,12 @@ class InvoicePaymentTest : public TransactionWindowTest {
   static std::int32_t CountOf(std::int16_t table, std::int16_t field, const std::string& text) {
     return posting_books::FindByText(table, field, text)->Selection()->Count();
   }
+  // Types the amount into the row's Pay cell and leaves it.
+  static bool Pay(CEntryPane& grid, std::int32_t row, const std::string& amount) {
+    if (!grid.ActivateCell({CEntryPane::kPay, row}) || !grid.editor) return false;
+    grid.editor->SetText(amount);
+    return grid.CommitCell();
+  }
   static double Paid(std::uint32_t invoice) {
     OwnedRecord record = FindBySequence(kTransactionTable, std::int32_t(invoice));
     return record ? record->GetNumber(TransactionFields::AmtPaid) : -1;
@@ -84,8 +90,9 @@ TEST_F(InvoicePaymentTest, AReceiptPaysOneInvoiceInFullAndOneInPartAndShowsThemW
   // Oldest first, as the engine lists them.
   EXPECT_EQ(grid.GetText(0, CEntryPane::kInvoice), open[0].ourRef);
   grid.ClickCell({CEntryPane::kOutstanding, 0});  // in full
-  grid.SetText(1, CEntryPane::kPay, "10.00");
+  ASSERT_TRUE(Pay(grid, 1, "10.00"));
   Type(*w, Item::kGross, FormatNumber(owed0 + 10));
+  EXPECT_EQ(grid.columns[CEntryPane::kPay].footer, FormatNumber(owed0 + 10)) << "the Pay total";
   ws.RunUntilIdle();
   const auto shot = host.Screenshot();
   ASSERT_TRUE(shot);
@@ -132,7 +139,7 @@ TEST_F(InvoicePaymentTest, TabsSwitchGridsAndMoreThanTheAmountIsRefused) {
   ChooseTab(*w, 3);
   ASSERT_TRUE(w->payingInvoices);
   const std::int32_t receipts = CountOf(kTransactionTable, TransactionFields::Type, "CRD");
-  Invoices(*w).SetText(0, CEntryPane::kPay, "20.00");
+  ASSERT_TRUE(Pay(Invoices(*w), 0, "20.00"));
   Type(*w, Item::kGross, "5.00");
   Hit(*w, Item::kOK);
   EXPECT_TRUE(AlertShown("more than the cheque amount"));

@@ -314,6 +314,7 @@ bool CTrnForm::Before(void* parameter) {
     if (tabs) tabs->SetValue(items && !isOrder ? 2 : 1);
   }
   if (payingInvoices) SetPayingInvoices(false);
+  invoicesNameCode.clear();
   ApplyTab();
   SetLabelsForType(typeCode);
   ShowFields();
@@ -525,6 +526,12 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
       typeCode = type;
       Before(selection);
     }
+    return;
+  }
+  if ((std::uint32_t(command) & kCellNoticeBit) && (command & 0xFFFF) == kEntry) {
+    // The invoice grid opened or stored a cell, or paid a row in full.
+    if (invoiceGrid) invoiceGrid->ShowTotals(*this, kInvoiceWriteOffLabel, kInvoiceWriteOffAmount);
+    modified = true;
     return;
   }
   if ((std::uint32_t(command) & kCellNoticeBit) && (command & 0xFFFF) == kList) {

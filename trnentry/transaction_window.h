@@ -54,7 +54,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
     kProcessPO = 115, kDepositBox = 116, kProcessSO = 117, kProcessQU = 118, kTerms = 119,
     kUser1 = 21, kUser8 = 28, kBankDetails = 61, kAnalysisLabel = 75, kFlagLabel = 76, kDeptLabel = 77,
     kUserLabel1 = 81, kDropShip = 111, kUserLabel4 = 125,
-    kFreight = 89, kFreightDetails = 92, kFreightAmount = 94
+    kFreight = 89, kFreightDetails = 92, kFreightAmount = 94, kInvoiceWriteOffLabel = 62, kInvoiceWriteOffAmount = 63
   };
   // Refresh steps the window's handlers reach through ItemHit with numbers no item has:
   // the hold state applied, the line buttons, the user-field rows, the address area, the
@@ -93,6 +93,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // Paying invoices: the invoice grid (item L_ENTRY) shows in place of the lines.
   bool payingInvoices = false;
   std::unique_ptr<CInvoicePaymentGrid> invoiceGrid;  // null when no grid is installed
+  std::string invoicesNameCode;  // the name whose outstanding invoices are listed
 
   // ---- CRForm ----
   bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
