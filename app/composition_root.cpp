@@ -27,6 +27,7 @@
 #include "documents/transaction_attachments.h"
 #include "documents/upgrade_on_open.h"
 #include "banking/apply_overpayment_window.h"
+#include "banking/transaction_invoice_grid.h"
 #include "banking/auto_allocation_rule_window.h"
 #include "banking/deposit_window.h"
 #include "banking/order_process_window.h"
@@ -100,6 +101,8 @@
 #include "recwin/item_window.h"
 #include "recwin/record_window_types.h"
 #include "trnentry/transaction_window_types.h"
+#include "trnentry/transaction_info_request.h"
+#include "ui/framework/modal_forms.h"
 #include "script/count_expression.h"
 #include "script/builtins/alert_builtins.h"
 #include "script/builtins/builtin_dispatch.h"
@@ -429,6 +432,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // A new receipt in the transaction window offers the debtor's earlier overpayments, applied
   // in the Apply Overpayment window.
   InstallApplyOverpaymentWindow();
+  // A payment or receipt in the transaction window pays invoices in the banking layer's grid.
+  InstallTransactionInvoiceGrid();
   // A sales invoice posted with its Deposit box checked, or an order saved to take a deposit,
   // opens the Receive Deposit window.
   InstallDepositWindow();
@@ -478,6 +483,13 @@ BV_STARTUP_CODE void InstallProgramServices() {
   SetInventoryAdjustmentRoutines(&RunInventoryAdjustmentWindow, &CommitInventoryAdjustment);
   // Get Info in the Transactions window opens Transaction Info.
   SetTransactionInfoRoutine([](std::uint32_t sequence) { OpenTransactionInfo(sequence); });
+  // Get Info in the transaction window runs it modally; it hands back "Don't Show on Statement".
+  SetTransactionInfoRunner([](std::uint32_t sequence, bool& noStatement) {
+    gTransactionNoStatement = noStatement;
+    const bool accepted = RunModalForm(new CGetInfoForm, kTransactionInfoForm, &sequence, nullptr);
+    noStatement = gTransactionNoStatement;
+    return accepted;
+  });
   // A script's Ask and ChooseFromList show their dialogs (a run without windows binds both
   // to error 56 instead).
   InstallScriptDialogs();

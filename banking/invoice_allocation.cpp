@@ -144,10 +144,10 @@ bool CReceiveMini::ApplyEnabled() const {
   return false;
 }
 
-CReceiveMini::Totals CReceiveMini::RecomputeTotals() const {
-  Totals totals;
-  for (const AllocationRow& row : mRequest.rows) {
-    const double outstanding = DistributionOutstanding(row.money, mRequest.date);
+AllocationTotals TotalsOfRows(const std::vector<AllocationRow>& rows, Date1904 date) {
+  AllocationTotals totals;
+  for (const AllocationRow& row : rows) {
+    const double outstanding = DistributionOutstanding(row.money, date);
     totals.gross += row.money.gross;
     totals.outstanding += outstanding;
     totals.pay += row.money.payAmount;
@@ -155,6 +155,8 @@ CReceiveMini::Totals CReceiveMini::RecomputeTotals() const {
   }
   return totals;
 }
+
+CReceiveMini::Totals CReceiveMini::RecomputeTotals() const { return TotalsOfRows(mRequest.rows, mRequest.date); }
 
 void CReceiveMini::Distribute(int method) {
   std::vector<DistributionRow> money;
@@ -282,6 +284,20 @@ std::vector<EarlierOverpayment> NameOverpayments(const std::string& nameCode) {
   return list;
 }
 
+AllocationRow InvoiceRow(CRecord& invoice, std::uint32_t sequence) {
+  AllocationRow row;
+  row.invoiceSeq = sequence;
+  row.ourRef = TextOf(invoice, TransactionFields::OurRef);
+  row.theirRef = TextOf(invoice, TransactionFields::TheirRef);
+  row.nameCode = TextOf(invoice, TransactionFields::NameCode);
+  row.transDate = RawField32(invoice, TransactionFields::TransDate);
+  row.money.gross = invoice.GetNumber(TransactionFields::Gross);
+  row.money.amtPaid = invoice.GetNumber(TransactionFields::AmtPaid);
+  row.money.promptAmount = invoice.GetNumber(TransactionFields::PromptPaymentAmt);
+  row.money.promptDate = RawField32(invoice, TransactionFields::PromptPaymentDate);
+  return row;
+}
+
 std::vector<AllocationRow> OutstandingInvoiceRows(const std::string& nameCode, const std::string& type) {
   std::vector<AllocationRow> rows;
   std::string code = nameCode;
@@ -298,18 +314,7 @@ std::vector<AllocationRow> OutstandingInvoiceRows(const std::string& nameCode, c
   const std::uint32_t direction = kDirectionAscending;
   invoices.VSortByField(1, &field, &direction);
   for (std::int32_t i = 0; i < invoices.Count(); ++i) {
-    if (!invoice->LoadAt(i)) continue;
-    AllocationRow row;
-    row.invoiceSeq = invoices.CurrentSequenceNumber();
-    row.ourRef = TextOf(*invoice, TransactionFields::OurRef);
-    row.theirRef = TextOf(*invoice, TransactionFields::TheirRef);
-    row.nameCode = TextOf(*invoice, TransactionFields::NameCode);
-    row.transDate = RawField32(*invoice, TransactionFields::TransDate);
-    row.money.gross = invoice->GetNumber(TransactionFields::Gross);
-    row.money.amtPaid = invoice->GetNumber(TransactionFields::AmtPaid);
-    row.money.promptAmount = invoice->GetNumber(TransactionFields::PromptPaymentAmt);
-    row.money.promptDate = RawField32(*invoice, TransactionFields::PromptPaymentDate);
-    rows.push_back(row);
+    if (invoice->LoadAt(i)) rows.push_back(InvoiceRow(*invoice, invoices.CurrentSequenceNumber()));
   }
   return rows;
 }

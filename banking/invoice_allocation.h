@@ -53,6 +53,9 @@ struct AllocationTotals {
   double gross = 0, outstanding = 0, pay = 0, writeOff = 0;
 };
 
+// The totals of the rows on the payment's date.
+AllocationTotals TotalsOfRows(const std::vector<AllocationRow>& rows, Date1904 date);
+
 // The request the window is opened with (the parameter of the Apply Overpayment window).
 struct AllocationRequest {
   Date1904 date = 0;  // of the receipt or payment, also the date for discounts
@@ -132,6 +135,9 @@ std::vector<EarlierOverpayment> NameOverpayments(const std::string& nameCode);
 struct SAllocationOptions;
 std::string ApplyEarlierOverpayment(const CTempChqInfo& payment, const SAllocationOptions& options, bool write);
 
+// The row of the invoice record with that SequenceNumber, nothing paid on it yet.
+class CRecord;
+AllocationRow InvoiceRow(CRecord& invoice, std::uint32_t sequence);
 // The rows of the name's posted open invoices ("DII" for a receipt, "CII" for a payment),
 // oldest first; a code ending "." (a head office) also takes its branches'.
 std::vector<AllocationRow> OutstandingInvoiceRows(const std::string& nameCode, const std::string& type);

@@ -1,5 +1,6 @@
 #include "trnentry/line_amounts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -7,9 +8,11 @@
 #include "accounting/order_transactions.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "records/account.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
+#include "records/schema_tables.h"
 
 namespace {
 
@@ -49,6 +52,20 @@ bool RecalcLineTax(CDetail& line, std::uint16_t type, bool fromGross, double rat
     SetMoneyField(line, DetailFields::Gross, 0);
   }
   return allTax;
+}
+
+double CalcLineTax(std::uint16_t type, const std::string& productCode, double amount, Date1904 date) {
+  if (productCode.empty()) return 0;
+  Owned<CRecord> product = FindRecordByText(kProductTable, ProductFields::Code, productCode);
+  if (!product) return 0;
+  std::string account = TextOf(*product, type == kTransPO ? ProductFields::COGAcct : ProductFields::SalesAcct);
+  account = account.substr(0, std::min<std::size_t>(account.find('-'), 7));
+  std::string taxCode = "*";
+  if (!AccountServices().NoAccountTaxCodes())
+    if (Owned<CRecord> found = FindRecordByText(kAccountTable, AccountFields::Code, account))
+      taxCode = TextOf(*found, AccountFields::TaxCode).substr(0, 5);
+  const double rate = LineTaxRate(taxCode, date);
+  return std::isinf(rate) ? 0 : RoundToCents(amount * rate);
 }
 
 std::optional<double> TypedPercentage(const std::string& text) {

@@ -25,6 +25,12 @@ bool RecalcLineTax(CDetail& line, std::uint16_t type, bool fromGross, double rat
 // The rate of a tax code on a date; "*" and unknown codes 0.
 double LineTaxRate(const std::string& taxCode, Date1904 date);
 
+// The tax on an amount of the product (an order's freight) on a transaction of the type: at
+// the tax code of the account the product's amounts go to (its COGAcct on a purchase order,
+// else its SalesAcct), "*" when the document keeps no tax, rounded to cents; 0 when no
+// product has the code.
+double CalcLineTax(std::uint16_t type, const std::string& productCode, double amount, Date1904 date);
+
 // The number typed before "%" in text, when it has one ("25%" gives 25).
 std::optional<double> TypedPercentage(const std::string& text);
 

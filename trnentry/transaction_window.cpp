@@ -59,6 +59,7 @@ const ProcessStateReset kReset([] { defaultTransactionType = 0; });
 constexpr DbTransactionKind kAddTransaction = 30, kModifyTransaction = 31;
 constexpr std::int32_t kPostCommand = 2009, kPrintCommand = 2016, kReverseCommand = 3014;
 constexpr std::int32_t kAdjustTaxRoundingCommand = 3079, kViewRelatedRecordCommand = 3052;
+constexpr std::int32_t kGetInfoCommand = 3053, kApplyNamedAllocationCommand = 3077;
 constexpr int kCharPromptPaymentMode = 7;  // the document's prompt-payment tax mode
 constexpr std::int16_t kNoLinesSet = 999, kGeneralJournalSet = 199, kStockJournalSet = 195;
 constexpr std::uint32_t kEnteredByGrossFlag = 0x1000000;
@@ -132,6 +133,9 @@ CTransaction& CTrnForm::Transaction() { return static_cast<CTransaction&>(*recor
 CTransaction& CTrnForm::GridTransaction() { return Transaction(); }
 
 CPane* CTrnForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (item == kEntry) {
+    if (CPane* pane = InstallInvoiceGrid(spec, item)) return pane;
+  }
   if (item != kList) {
     // The invoice grid, the toolbar and the picture stand in for panes to come: hidden ones
     // must not take the clicks meant for the lines below them.
@@ -266,6 +270,7 @@ void CTrnForm::AddOptionalColumns(std::int16_t set) {
 
 bool CTrnForm::Before(void* parameter) {
   ReadRecord();
+  infoEdited = false;
   CTransaction& trans = Transaction();
   if (mode == kNewRecord && record->isNew && LookOfType(typeCode)) {
     const std::string letters = TypeLetters(typeCode);
@@ -308,6 +313,8 @@ bool CTrnForm::Before(void* parameter) {
                                                              : kAccountItemTitles);
     if (tabs) tabs->SetValue(items && !isOrder ? 2 : 1);
   }
+  if (payingInvoices) SetPayingInvoices(false);
+  invoicesNameCode.clear();
   ApplyTab();
   SetLabelsForType(typeCode);
   ShowFields();
@@ -318,6 +325,9 @@ bool CTrnForm::Before(void* parameter) {
   posted || posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
   // An order's lines keep their prices; their order values follow the date.
   if (isOrder) RepriceLines(true);
+  // A payment or receipt saved against invoices shows its allocations.
+  const std::string stored = Text(trans, TransactionFields::Type);
+  if (stored == "CRD" || stored == "CPC") LoadInvoicesToPay(stored == "CRD" ? 2 : 0, stored == "CPC" ? 2 : 0);
   RecalcTotals();
   ItemHit(kRefreshLineButtons);
   mRowsSeen = grid->rowCount;
@@ -342,6 +352,11 @@ void CTrnForm::ShowFields() {
   SetTextString(kAnalysis, Text(trans, TransactionFields::Analysis));
   SetTextString(kFlag, Text(trans, TransactionFields::Flag));
   SetTextString(kDept, Text(trans, TransactionFields::Salesperson));
+  // An order's freight: its item, details and amount (the amount only with an item).
+  SetTextString(kFreight, Text(trans, TransactionFields::FreightCode));
+  SetTextString(kFreightDetails, Text(trans, TransactionFields::FreightDetails));
+  SetTextString(kFreightAmount, AmountText(trans.GetNumber(TransactionFields::FreightAmount)));
+  Text(trans, TransactionFields::FreightCode).empty() || posted ? DisableItem(kFreightAmount) : EnableItem(kFreightAmount);
   const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
   if (auto* periods = dynamic_cast<CPopup*>(GetPane(kPeriod))) {
     Str255 name = {0};
@@ -477,7 +492,10 @@ void CTrnForm::SetLabelsForType(std::uint16_t type) {
 
 void CTrnForm::RecalcTotals() {
   if (!grid || !detailList) return;
-  totals = SumLines(Details(), typeCode, GridDate(), itemLines, isOrder);
+  // An order's freight counts on its side of the totals, with its tax.
+  const double freight = isOrder ? ItemNumber(kFreightAmount) : 0;
+  const double freightTax = isOrder ? CalcLineTax(typeCode, GetTextString(kFreight), freight, GridDate()) : 0;
+  totals = SumLines(Details(), typeCode, GridDate(), itemLines, isOrder, freight, freightTax);
   const std::vector<FooterCell> cells =
       FooterCells(totals, typeCode, journalKind, isOrder, itemLines, detailList->FooterLines(), TaxUsed(),
                   [this](std::int16_t field) { return grid->FieldToColumn(field); });
@@ -510,6 +528,12 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     }
     return;
   }
+  if ((std::uint32_t(command) & kCellNoticeBit) && (command & 0xFFFF) == kEntry) {
+    // The invoice grid opened or stored a cell, or paid a row in full.
+    if (invoiceGrid) invoiceGrid->ShowTotals(*this, kInvoiceWriteOffLabel, kInvoiceWriteOffAmount);
+    modified = true;
+    return;
+  }
   if ((std::uint32_t(command) & kCellNoticeBit) && (command & 0xFFFF) == kList) {
     // A serial number entered asks for its line to be split once the cell is closed.
     if (const std::int32_t row = grid->pendingSplitRow; row >= 0) {
@@ -525,6 +549,14 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (command == kViewRelatedRecordCommand && ViewRelatedRecord()) return;
   if (command == kReverseCommand) {
     if (CanReverse()) Reverse();
+    return;
+  }
+  if (command == kApplyNamedAllocationCommand) {
+    ApplyAutoAllocation();
+    return;
+  }
+  if (command == kGetInfoCommand) {
+    ShowTransactionInfo();
     return;
   }
   if (command >= kWindowLayoutMenuBase && command < kWindowLayoutMenuBase + 4) {
@@ -739,11 +771,15 @@ void CTrnForm::ItemHit(std::int16_t item) {
     case kWriteOffButton:
       OpenRecordOfField(kWriteOffAccount);
       return;
+    case kSplit:
+      ApplyAutoAllocation();
+      return;
     case kQuote:
     case kSale:
       SwitchOrderKind(item == kQuote ? kTransQU : kTransSO);
       return;
     case kTabs:
+      if (TabChosenForInvoices()) return;
       if (grid->CommitCell()) {
         typeCode == kTransJN ? ItemHit(kApplyJournalKind) : ApplyTab();
         RecalcTotals();
@@ -762,8 +798,10 @@ void CTrnForm::AssignReference() {
   const std::uint16_t sequence = TwoCharCode(letters[0], letters[1]);
   const std::string bank = typeCode == kTransCP ? Text(trans, TransactionFields::Contra) : std::string();
   if (typed.empty()) {
-    // The next number of the type's sequence.
+    // The next number of the type's sequence. A bank that keeps no cheque number yet starts
+    // its sequence with this payment, so that its cheque has a number.
     AllocateReferenceNumber(sequence, typed, bank);
+    if (typed.empty() && typeCode == kTransCP && !bank.empty()) AllocateReferenceNumber(sequence, typed, bank);
   } else if (typed.back() == '\\') {
     // A final backslash keeps the text as typed and leaves the sequence alone.
     typed.pop_back();
@@ -785,6 +823,9 @@ std::string CTrnForm::StoredTypeText() {
       return letters + (IsCompleteType(Text(Transaction(), TransactionFields::Type)) ? "C" : "I");
     case kTransJN:
       return journalKind != 0 ? "JNS" : "JN";
+    case kTransCR: case kTransCP:
+      // Paid against invoices: the debtor's receipt, the creditor's payment.
+      return letters + (!payingInvoices ? "" : typeCode == kTransCR ? "D" : "C");
     default:
       return letters;
   }
@@ -806,6 +847,9 @@ bool CTrnForm::SaveTransaction() {
   SetTextField(trans, TransactionFields::Analysis, GetTextString(kAnalysis));
   SetTextField(trans, TransactionFields::Flag, GetTextString(kFlag));
   SetTextField(trans, TransactionFields::Salesperson, GetTextString(kDept));
+  SetTextField(trans, TransactionFields::FreightCode, GetTextString(kFreight));
+  SetTextField(trans, TransactionFields::FreightDetails, GetTextString(kFreightDetails));
+  SetMoneyField(trans, TransactionFields::FreightAmount, ItemNumber(kFreightAmount));
   StoreUserFieldsAndAddresses();
   SetField16(trans, TransactionFields::Hold, IsSet(kHold));
   // A stock journal does not recur.
@@ -815,7 +859,7 @@ bool CTrnForm::SaveTransaction() {
   SetField16(trans, TransactionFields::Colour, colourItem > 2 ? std::uint16_t(colourItem - 2) : 0);
   RecalcTotals();
   double gross = ItemNumber(kGross);
-  if (isOrder || (std::fabs(gross) < 0.005 && grid->rowCount > 0)) gross = totals.gross;
+  if (isOrder || (!payingInvoices && std::fabs(gross) < 0.005 && grid->rowCount > 0)) gross = totals.gross;
   trans.WGross(gross);
   // An invoice with a prompt-payment date is paid in full by the amount less the discount
   // on what the discount applies to.
@@ -825,7 +869,7 @@ bool CTrnForm::SaveTransaction() {
     SetMoneyField(trans, TransactionFields::PromptPaymentAmt,
                   gross - DiscountableAmount(gross, Details(), mode) * percent / 100);
   }
-  SetMoneyField(trans, TransactionFields::TaxAmount, totals.tax);
+  SetMoneyField(trans, TransactionFields::TaxAmount, payingInvoices ? 0 : totals.tax);
   if (!isOrder && Text(trans, TransactionFields::Contra).empty())
     SetTextField(trans, TransactionFields::Contra, DefaultContra(typeCode, GetTextString(kName)));
   if (isOrder) SetMoneyField(trans, TransactionFields::OrderTotal, totals.orderTotal);
@@ -837,7 +881,8 @@ bool CTrnForm::SaveTransaction() {
     mirror.OnDetailRecords(rows, [&](CSubFile& lines) {
       // The lines worth keeping (those naming an account or an item), completed by their
       // system lines.
-      for (CDetail* line : Details()) {
+      // A payment against invoices gets its lines from the allocation posting.
+      for (CDetail* line : payingInvoices ? std::vector<CDetail*>() : Details()) {
         const std::string account = Text(*line, DetailFields::Account);
         if ((account.empty() || account == "-") && Text(*line, DetailFields::StockCode).empty()) continue;
         auto* copy = static_cast<CDetail*>(line->Clone());
@@ -856,6 +901,7 @@ bool CTrnForm::SaveTransaction() {
     if (rows.WriteSubRecords(sequence) != noErr) throw Exception(0, "the lines could not be written");
     // A transaction that no longer recurs loses its schedule.
     if (!IsSet(kRecurring)) DeleteSchedule(std::uint32_t(sequence));
+    if (payingInvoices) PostInvoicePayment(sequence);
     saved = true;
   } catch (const Exception& failure) {
     LogMessage("[ERROR] transaction not saved: %s", failure.what());
@@ -921,7 +967,10 @@ void CTrnForm::UpdateMenus() {
   // An order or quote is processed through its process popup.
   if (CPane* popup = GetPane(processItem); isOrder && popup && popup->shown && popup->active)
     EnableMenuCommand(kPostCommand);
-  if (typeCode != kTransJN && !posted && !readOnly) EnableMenuCommand(kAdjustTaxRoundingCommand);
+  if ((typeCode == kTransCI || typeCode == kTransCP || typeCode == kTransPO) && !posted && !readOnly)
+    EnableMenuCommand(kAdjustTaxRoundingCommand);
+  if (CanApplyAutoAllocation()) EnableMenuCommand(kApplyNamedAllocationCommand);
+  if (mode == kBrowse) EnableMenuCommand(kGetInfoCommand);
   if (CanReverse()) EnableMenuCommand(kReverseCommand);
   if (DrillButtonOf(CurrentItemIndex())) EnableMenuCommand(kViewRelatedRecordCommand);
   const int ticked = userRowsShown + (analysisRowShown ? 1 : 0);
@@ -1080,6 +1129,11 @@ void CTrnForm::After() {
       return;
     }
     PostingStep();
+    return;
+  }
+  if (payingInvoices) {
+    valid = invoiceGrid->CommitEdit() && ValidateForSave() && CheckInvoicePayment() && SaveTransaction();
+    if (valid) PostingStep();
     return;
   }
   if (!grid->CommitCell() || !ValidateForSave() || !DropLinesWithoutAccount()) {

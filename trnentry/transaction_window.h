@@ -11,11 +11,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "recwin/record_window.h"
 #include "trnentry/detail_grid.h"
+#include "trnentry/invoice_payment.h"
 #include "trnentry/line_amounts.h"
 #include "trnentry/line_operations.h"
 #include "trnentry/parked_lines.h"
@@ -24,6 +26,7 @@
 class CEdList;
 class CSubFile;
 class CTransaction;
+struct SAutoAllocationRule;
 
 constexpr std::int16_t kTransactionForm = 20745;
 constexpr std::int16_t kTransactionWindowKind = 3;
@@ -50,7 +53,8 @@ class CTrnForm : public CRForm, public MTrnGridHost {
     kPromptPay = 103, kPin = 104, kDeposit = 105, kHold = 107, kRecurring = 108, kRecurSet = 109, kPosted = 110,
     kProcessPO = 115, kDepositBox = 116, kProcessSO = 117, kProcessQU = 118, kTerms = 119,
     kUser1 = 21, kUser8 = 28, kBankDetails = 61, kAnalysisLabel = 75, kFlagLabel = 76, kDeptLabel = 77,
-    kUserLabel1 = 81, kDropShip = 111, kUserLabel4 = 125
+    kUserLabel1 = 81, kDropShip = 111, kUserLabel4 = 125,
+    kFreight = 89, kFreightDetails = 92, kFreightAmount = 94, kInvoiceWriteOffLabel = 62, kInvoiceWriteOffAmount = 63
   };
   // Refresh steps the window's handlers reach through ItemHit with numbers no item has:
   // the hold state applied, the line buttons, the user-field rows, the address area, the
@@ -85,6 +89,11 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool analysisRowShown = false;     // the analysis row (analysis, department, flag) is shown
   bool addressExpanded = false;      // the mailing and delivery addresses show in place of To
   bool orderKindSwitched = false;    // a quote became a sales order or back in this window
+
+  // Paying invoices: the invoice grid (item L_ENTRY) shows in place of the lines.
+  bool payingInvoices = false;
+  std::unique_ptr<CInvoicePaymentGrid> invoiceGrid;  // null when no grid is installed
+  std::string invoicesNameCode;  // the name whose outstanding invoices are listed
 
   // ---- CRForm ----
   bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
@@ -192,6 +201,18 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // A process popup changed: an order on hold stays on entering it; the chosen processing
   // says what to do next.
   void ProcessChosen(std::int16_t popup);
+  // Apply Named Allocation: the auto-allocation rule matching the transaction cuts the
+  // amount typed over the rule's accounts (tips when there is no amount or no rule; a
+  // discarding rule is not applied). Not on orders, item lines or a posted transaction.
+  bool CanApplyAutoAllocation() const;
+  void ApplyAutoAllocation();
+  // Writes the rule's lines for the amount typed into the first lines (added as needed);
+  // the other lines get nothing.
+  void ApplyAllocationRule(const SAutoAllocationRule& rule);
+  // Get Info: the Transaction Info window over the stored transaction; accepted, the
+  // transaction takes its "Don't Show on Statement" state (written when the window saves).
+  void ShowTransactionInfo();
+  bool infoEdited = false;  // Get Info was accepted since the transaction was loaded
   // The question before a new transaction with an amount or a description changes type.
   bool ChangeType();
   // The question before a journal of several lines changes between kinds whose lines differ.
@@ -205,6 +226,26 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // The number a money item shows.
   double ItemNumber(std::int16_t item);
 
+  // ---- Paying and receiving against invoices ----
+  // The invoice grid's pane for item L_ENTRY (null when none is installed).
+  CPane* InstallInvoiceGrid(const FormItemSpec& spec, std::int16_t item);
+  // A receipt from a debtor (customerType 2) or payment to a creditor (supplierType 2) lists
+  // the name's outstanding invoices, a saved one its allocations (read-only); the tabs then
+  // offer "Payment on Invoice", shown at once for a new one. Otherwise the mode ends.
+  void LoadInvoicesToPay(std::int16_t customerType, std::int16_t supplierType);
+  // Switches between the invoice grid and the lines (a payment needs privilege 54).
+  void SetPayingInvoices(bool on);
+  // The tab hit under the payment titles: the third tab shows the invoices; true then.
+  bool TabChosenForInvoices();
+  std::int16_t TabShown();
+  // The amount against the allocations before a save (the refusal alerted); the description
+  // takes the references paid when empty.
+  bool CheckInvoicePayment();
+  // Within the save's database transaction: the allocations of the payment written with
+  // that SequenceNumber, through the engine's allocation posting (which posts it); a refusal
+  // throws.
+  void PostInvoicePayment(std::int32_t sequence);
+
   // ---- Drilling down ----
   // Opens the name, item or contra account named in that field in its record window; a
   // code naming no single record beeps.
@@ -213,6 +254,10 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   static std::int16_t DrillButtonOf(std::int16_t item);
   // Ctrl+Down in a code field clicks its button.
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  // Tab past the last item (Shift+Tab before the first) moves into the lines, to the grid's
+  // next (previous) cell, when there are lines.
+  bool TabPastLast(std::int16_t level) override;
+  bool TabPastFirst(std::int16_t level) override;
   // View Related Record (F2): the focused code field's button; false when none has the focus.
   bool ViewRelatedRecord();
 

@@ -1,9 +1,12 @@
-// The records behind the transaction window's code fields: the button beside the name opens
-// the name in the Name window, the one beside a stock journal's item or contra account opens
-// that item or account. Ctrl+Down and View Related Record (F2) in one of those fields click
-// its button; a code that names no single record beeps.
+// The records behind the transaction window's code fields, and its keys: the button beside the
+// name opens the name in the Name window, the one beside a stock journal's item or contra
+// account opens that item or account, the one beside the payment method the payer's details. Ctrl+Down and View Related Record (F2) in one of those
+// fields click its button; a code that names no single record beeps. Ctrl+Tab in a header
+// field, and Tab past the last one (Shift+Tab before the first), move into the lines; Alt+1
+// to Alt+8 choose the type of a new transaction as the items of the type menu do.
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
+#include "lists/header_edit_list.h"
 #include "documents/privileges.h"
 #include "platform/window/window_system.h"
 #include "records/field_numbers.h"
@@ -18,7 +21,17 @@
 
 namespace {
 
-constexpr std::int16_t kDownChar = 31;
+constexpr std::int16_t kDownChar = 31, kTabChar = 9;
+// The type menu's items 1-9 (Payment, Receipt, Purchase Invoice, Sales Invoice, Journal, a
+// separator, Quote, Sales Order, Purchase Order) by their commands; Alt+6 skips the separator.
+constexpr std::int32_t kTypeMenuCommands[] = {5900, 5901, 5902, 5903, 5904, 5925, 5926, 5928};
+
+// Whether a modifier is held for the key: a synthesised event carries its own bits (8 Ctrl,
+// 16 Alt), a real one asks the keyboard.
+bool Held(const CMachineEvent& event, int virtualKey, std::uint16_t bit) {
+  if (event.synthesised) return (event.modifiers & bit) != 0;
+  return gWindowSystem && gWindowSystem->GetAsyncKeyState(virtualKey) < 0;
+}
 constexpr std::int16_t kViewNamesPrivilege = 101;
 
 // The records of the table whose code is the text: a selection when exactly one has it,
@@ -70,19 +83,46 @@ std::int16_t CTrnForm::DrillButtonOf(std::int16_t item) {
     case kName: return kNameInfo;
     case kProdCode: return kProductButton;
     case kWriteOffAccount: return kWriteOffButton;
+    case kPayMethod: return kPayMethodButton;
     default: return 0;
   }
 }
 
 void CTrnForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
-  const bool control = gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_CONTROL) < 0;
+  // Alt with a digit comes as a system character.
+  if (event.message == WM_SYSCHAR && character >= '1' && character <= '8') {
+    if (mode == kNewRecord && !posted && !readOnly) DoCommand(kTypeMenuCommands[character - '1']);
+    return;
+  }
+  const bool control = Held(event, VK_CONTROL, 8);
   if (control && character == kDownChar) {
-    if (const std::int16_t button = DrillButtonOf(CurrentItemIndex())) {
+    const std::int16_t item = CurrentItemIndex();
+    if (const std::int16_t button = DrillButtonOf(item)) {
       ClickItem(button, true);
+      // The payment method keeps the focus after its details.
+      if (item == kPayMethod) SelectItem(kPayMethod);
       return;
     }
   }
+  if (control && character == kTabChar && grid && detailList && detailList->shown) {
+    // A header field that refuses its text keeps the focus.
+    if (const std::int16_t item = CurrentItemIndex(); item > 0 && item != kList && !ValidateField(item)) return;
+    grid->NextCell();
+    return;
+  }
   CRForm::DoKeyDown(character, event);
+}
+
+bool CTrnForm::TabPastLast(std::int16_t level) {
+  if (!grid || !detailList || !detailList->shown || grid->rowCount == 0) return CRForm::TabPastLast(level);
+  grid->NextCell();
+  return true;
+}
+
+bool CTrnForm::TabPastFirst(std::int16_t level) {
+  if (!grid || !detailList || !detailList->shown || grid->rowCount == 0) return CRForm::TabPastFirst(level);
+  grid->PreviousCell();
+  return true;
 }
 
 bool CTrnForm::ViewRelatedRecord() {

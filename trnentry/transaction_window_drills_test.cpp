@@ -1,13 +1,15 @@
 // Drilling down from the transaction window's code fields on the headless host over the
 // sample: the name, item and contra account buttons open their record's window; View
 // Related Record (F2) and Ctrl+Down in the name field do the same; a code that names no
-// single record opens nothing.
+// single record opens nothing. Ctrl+Tab in a header field moves into the lines; Alt with a
+// digit chooses the type of a new transaction as the type menu's items do.
 #include <gtest/gtest.h>
 
 #include "recwin/account_window.h"
 #include "recwin/item_window.h"
 #include "recwin/name_window.h"
 #include "trnentry/transaction_window_test_fixture.h"
+#include "platform/window/window_types.h"
 #include "ui/framework/machine_event.h"
 
 namespace {
@@ -75,6 +77,76 @@ TEST_F(DrillTest, ViewRelatedRecordAndCtrlDownInTheNameOpenTheName) {
     ws.RunUntilIdle();
     Discard(*w);
   }
+}
+
+TEST_F(DrillTest, AltAndADigitChooseTheTypeOfANewTransaction) {
+  CMachineEvent alt;
+  alt.message = WM_SYSCHAR;
+  // The type menu's items 1-5 and 7-9 (6 is a separator): Alt+6 chooses Quote.
+  const struct {
+    char digit;
+    std::uint16_t type;
+  } cases[] = {{'1', kTransCP}, {'4', kTransDI}, {'5', kTransJN}, {'6', kTransQU}, {'8', kTransPO}};
+  CTrnForm* w = OpenNewTransactionWindow(kTransCR);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.digit);
+    w->DoKeyDown(c.digit, alt);
+    EXPECT_EQ(w->typeCode, c.type);
+  }
+  Discard(*w);
+  // A stored transaction keeps its type.
+  CTrnForm* stored = OpenRef("INV1002");
+  ASSERT_NE(stored, nullptr);
+  stored->DoKeyDown('1', alt);
+  EXPECT_EQ(stored->typeCode, kTransDI);
+  stored->CancelAndClose();
+}
+
+TEST_F(DrillTest, CtrlTabAndTabPastTheHeaderMoveIntoTheLines) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  Type(*w, Item::kName, "DELTA");
+  for (std::int32_t row = 0; row < 2; ++row) {
+    Hit(*w, Item::kAdd);
+    ASSERT_TRUE(Enter(*w, row, 0, "4000"));
+  }
+  w->grid->CommitCell();
+  w->SelectItem(Item::kDesc);
+  ASSERT_EQ(w->CurrentItemIndex(), Item::kDesc);
+  CMachineEvent control;
+  control.synthesised = true;
+  control.modifiers = 8;
+  w->DoKeyDown(9, control);
+  EXPECT_EQ(w->grid->currentCell.row, 0);
+  EXPECT_EQ(w->grid->currentCell.column, 0);
+  // Shift+Tab before the first item goes to the last line's last cell.
+  w->grid->CommitCell();
+  w->SelectItem(Item::kName);
+  w->TabToPreviousItem();
+  EXPECT_EQ(w->grid->currentCell.row, 1);
+  Discard(*w);
+}
+
+TEST_F(DrillTest, CtrlDownInThePaymentMethodOpensThePayersDetailsAndKeepsTheFocus) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransCR);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  w->SelectItem(Item::kPayMethod);
+  ASSERT_EQ(w->CurrentItemIndex(), Item::kPayMethod);
+  CMachineEvent control;
+  control.synthesised = true;
+  control.modifiers = 8;
+  std::int16_t opened = 0;
+  RunAnswering<CForm>([&](CForm& details) { opened = details.formID; }, 27, [&] {
+    w->DoKeyDown(31, control);
+    return true;
+  });
+  EXPECT_EQ(opened, 28062);
+  EXPECT_EQ(w->CurrentItemIndex(), Item::kPayMethod);
+  Discard(*w);
 }
 
 }  // namespace

@@ -208,6 +208,10 @@ bool CTrnForm::ValidateField(std::int16_t item) {
       ShowPayerBankDetails();
       // A debtor who has overpaid before may have that money applied to invoices first.
       if (typeCode == kTransCR && RawField16(*name, NameFields::CustomerType) == 2) OfferOverpayment(code);
+      // The same name left again keeps what was allocated.
+      if ((typeCode == kTransCR || typeCode == kTransCP) && code != invoicesNameCode)
+        LoadInvoicesToPay(std::int16_t(RawField16(*name, NameFields::CustomerType)),
+                          std::int16_t(RawField16(*name, NameFields::SupplierType)));
       return true;
     }
     case kDept: {

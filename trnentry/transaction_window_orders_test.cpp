@@ -4,7 +4,7 @@
 // ships everything again and keeps its number; the type menu's Quote and Sales Order switch
 // the same way without asking; an order that shipped goods or took a deposit stays an order,
 // its Backorders lines all kept. Post Transactions chooses an order's processing unless it
-// is on hold.
+// is on hold. An order's freight counts in its totals and is saved with it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -230,6 +230,38 @@ TEST_F(OrderKindTest, PostTransactionsChoosesTheProcessingOfAnOrder) {
     }
     Discard(*w);
   }
+}
+
+// An order's freight counts on its side of the totals with its tax (at the freight item's
+// sales account's code), is saved with the order and comes back with it.
+TEST_F(OrderKindTest, AnOrdersFreightCountsInItsTotalsAndIsSavedWithIt) {
+  CTrnForm* w = NewOrder(kTransSO, "DELTA", "Freighted order", {{"W150", "1"}});
+  ASSERT_NE(w, nullptr);
+  w->AdjustControls();
+  const double lines = w->totals.gross, linesTax = w->totals.tax, linesTotal = w->totals.orderTotal;
+  // As a stored order's freight is shown: its item and amount.
+  w->SetTextString(Item::kFreight, "FITTING");
+  w->SetTextString(Item::kFreightAmount, "20.00");
+  w->AdjustControls();
+  EXPECT_NEAR(w->totals.tax, linesTax + 3, 0.001);
+  EXPECT_NEAR(w->totals.gross, lines + 23, 0.001);
+  EXPECT_NEAR(w->totals.orderTotal, linesTotal + 23, 0.001);
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  const std::string reference = TextOf(kTransactionTable, TransactionFields::Description, "Freighted order",
+                                       TransactionFields::OurRef);
+  ASSERT_NE(reference, "<none>") << testing::PrintToString(AlertTexts());
+  Owned<CRecord> stored = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, reference);
+  EXPECT_EQ(posting_records::ShortText(*stored, TransactionFields::FreightCode), "FITTING");
+  EXPECT_NEAR(stored->GetNumber(TransactionFields::FreightAmount), 20, 0.001);
+
+  CTrnForm* again = OpenRef(reference);
+  ASSERT_NE(again, nullptr);
+  again->AdjustControls();
+  EXPECT_EQ(again->GetTextString(Item::kFreight), "FITTING");
+  EXPECT_NEAR(again->totals.gross, lines + 23, 0.001);
+  again->CancelAndClose();
+  ExpectHealthy();
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ constexpr std::int16_t kElectivePosting = 72, kProcessPurchaseOrders = 51, kChan
 constexpr std::int16_t kTransferJournal = 6;
 constexpr DbTransactionKind kModifyTransaction = 31;
 constexpr std::uint32_t kPostedEditedFlag = 0x4000;
+constexpr std::uint32_t kNotOnStatementFlag = 0x800;
 constexpr std::size_t kDiscardLines = 5, kDiscardDescription = 50, kDiscardLineDescriptions = 150;
 
 std::uint16_t Letters(const char* two) { return std::uint16_t((two[0] << 8) | two[1]); }
@@ -378,7 +379,7 @@ bool CTrnForm::SavePostedEdit() {
                              colour != RawField16(trans, TransactionFields::Colour) ||
                              GetTextString(kFlag).substr(0, 5) != Text(trans, TransactionFields::Flag) ||
                              GetTextString(kAnalysis).substr(0, 9) != Text(trans, TransactionFields::Analysis) ||
-                             UserFieldsChanged();
+                             UserFieldsChanged() || infoEdited;
   if (!descriptionEdited && !toEdited && !dueChanged && !headerChanged) return true;
   if (!CheckPrivilege(kChangePostedTransactions, false)) return true;
   if ((descriptionEdited || toEdited || dueChanged) &&
@@ -389,8 +390,13 @@ bool CTrnForm::SavePostedEdit() {
   {
     StSessionTransaction transaction(kModifyTransaction);
     // The stored transaction again, with only the header's changeable fields from the window.
+    // Get Info's "Don't Show on Statement" is the one flag the window changes.
+    const std::uint32_t notOnStatement = RawField32(trans, TransactionFields::Flags) & kNotOnStatementFlag;
     trans.ReadWithLock();
     trans.ReloadStringSpace();
+    if (infoEdited)
+      SetField32(trans, TransactionFields::Flags,
+                 (RawField32(trans, TransactionFields::Flags) & ~kNotOnStatementFlag) | notOnStatement);
     SetField16(trans, TransactionFields::Hold, IsSet(kHold));
     SetField16(trans, TransactionFields::Recurring, IsSet(kRecurring));
     SetField16(trans, TransactionFields::Colour, colour);

@@ -38,6 +38,7 @@
 #include "banking/order_process_window.h"
 #include "trnentry/save_checks.h"
 #include "trnentry/transaction_kinds.h"
+#include "accounting/reference_numbers.h"
 #include "trnentry/transaction_window_test_fixture.h"
 
 namespace {
@@ -190,6 +191,47 @@ TEST_F(TransactionSaveTest, APaymentSavedWithPrintOnPrintsItsCheque) {
     EXPECT_TRUE(AlertShown("Please ensure that cheque stationery is loaded")) << testing::PrintToString(AlertTexts());
     std::filesystem::remove(file);
   }
+  ExpectHealthy();
+}
+
+// A new payment saved with Print on: the stationery question names the cheque number the
+// payment took from its bank's cheque sequence, which the cheque prints.
+TEST_F(TransactionSaveTest, ANewPaymentsChequeQuestionNamesItsChequeNumber) {
+  SetUpPlugInFolders();
+  const std::string forms = PlugInFolderSpec(PlugInFolder::CustomForms).GetPathString();
+  ASSERT_FALSE(forms.empty());
+  std::filesystem::create_directories(forms);
+  FormLayout cheque = form_test::Layout("REMT");
+  cheque.chequeStationery = 1;
+  cheque.sections[0].push_back(form_test::Text("Cheque <<Cheque.OurRef>>", 10));
+  form_test::WriteLayoutFile(forms + "/Cheque.remt", cheque);
+  CTrnForm* w = OpenNewTransactionWindow(kTransCP);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  Type(*w, Item::kName, "LANDLORD");
+  Type(*w, Item::kDesc, "Cheque numbered");
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 0, 0, "6000"));
+  ASSERT_TRUE(Enter(*w, 0, 3, "100"));
+  w->DoCommand(2016);  // Print
+  TheHeadlessUIPort().QueueAnswer(1);  // the cheque stationery is loaded
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  const std::string reference = TextOf(kTransactionTable, TransactionFields::Description, "Cheque numbered",
+                                       TransactionFields::OurRef);
+  ASSERT_NE(reference, "<none>") << testing::PrintToString(AlertTexts());
+  EXPECT_FALSE(reference.empty());
+  std::string detail;
+  for (const AlertRequest& alert : TheHeadlessUIPort().Alerts())
+    if (alert.message.find("cheque stationery") != std::string::npos) detail = alert.detail;
+  EXPECT_EQ(detail, "Cheque numbers " + reference + " through to " + reference + ".");
+  // The bank's cheque sequence has moved past it.
+  std::string next;
+  ReadReferenceSequence(RefCode("CP"), next,
+                        TextOf(kTransactionTable, TransactionFields::Description, "Cheque numbered", TransactionFields::Contra));
+  EXPECT_FALSE(next.empty());
+  EXPECT_NE(next, reference);
+  std::filesystem::remove(DefaultListPrintPath("Cheque " + reference));
   ExpectHealthy();
 }
 

@@ -22,6 +22,12 @@
 // sequence.
 // A payment (Shift+Alt+1) to the landlord saved with Print (Ctrl+[) ticked prints its cheque
 // on the standard Cheque form, once the user confirms the cheque stationery is loaded.
+// A payment described "Telecom bill" is cut over the sample's Telecom rule by Edit > Apply
+// Named Allocation, as the headless window shows it, and saved with those lines.
+// A receipt (Shift+Alt+2) from the debtor ALPINE shows the debtor's outstanding invoices on
+// its Payment on Invoice tab; one paid in full from its Outstanding cell and 10.25 typed
+// into the next are drawn as the headless window draws them, and OK saves the receipt with
+// its allocations: the invoices' paid amounts rise by exactly those.
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -42,6 +48,7 @@
 #include "app/composition_root.h"
 #include "documents/document_open.h"
 #include "documents/global.h"
+#include "records/owned_record.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "records/field_numbers.h"
@@ -532,6 +539,119 @@ TEST_F(TransactionWindowOnDisplayTest, APaymentSavedWithPrintPrintsItsCheque) {
   Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Cheque for storage");
   ASSERT_EQ(saved->Selection()->Count(), 1);
   EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::Type).substr(0, 2), "CP");
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+// Shift+Alt+1: a payment described "Telecom bill" of 230.00; Edit > Apply Named Allocation
+// (three enabled items above Transaction Layout) makes its lines from the sample's Telecom
+// rule, drawn as the headless window draws them; OK saves the payment with them.
+TEST_F(TransactionWindowOnDisplayTest, ApplyNamedAllocationFromTheEditMenuMakesThePaymentsLines) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  const std::unique_ptr<ImageSurface> golden =
+      ReadPicture(std::string(BV_SOURCE_DIR) + "/trnentry/golden/named_allocation_applied.png");
+  ASSERT_NE(golden, nullptr);
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  EXPECT_TRUE(ChangesAfter(Press("shift+alt+1"), kWindow, 100000)) << "the payment window did not open";
+  ASSERT_TRUE(Click(486, 292));
+  ASSERT_TRUE(Type("Telecom bill"));
+  ASSERT_TRUE(Click(980, 655));
+  ASSERT_TRUE(Type("230.00"));
+  Keys({"Tab"});
+  // Alt+E, "y" opens Transaction Layout, Left comes back to it in the Edit menu; up from it:
+  // Reverse, Adjust GST Rounding, (Make Auto Allocation Rule is not offered) Apply Named
+  // Allocation.
+  EXPECT_TRUE(ChangesAfter(
+      [&] {
+        Keys({"alt+e", "y", "Left", "Up", "Up", "Up", "Return"});
+        return true;
+      },
+      kRows, 200))
+      << "no lines were made";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "named-allocation");
+  // The two lines made, at their place in the golden picture.
+  const Point inCaption{500, 80};
+  const Rect lines{80, 310, 948, 345};
+  int differing = -1;
+  Within(std::chrono::seconds(10), [&] {
+    const std::unique_ptr<ImageSurface> shot = Grab(frame);
+    if (!shot) return false;
+    differing = DifferingFromGolden(*shot, *golden, lines, inCaption);
+    return differing == 0;
+  });
+  EXPECT_EQ(differing, 0) << "the lines differ from the headless picture";
+  EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the window";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Telecom bill");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  EXPECT_NEAR(saved->GetNumber(TransactionFields::Gross), 230, 0.005);
+  OwnedRecord line = NewRecordOnSelection(kDetailTable);
+  line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
+                            std::intptr_t(RawField32(*saved, TransactionFields::SequenceNumber)));
+  std::map<std::string, double> gross;
+  for (std::int32_t i = 0; i < line->Selection()->Count(); ++i)
+    if (line->LoadAt(i)) gross[posting_records::ShortText(*line, DetailFields::Account).substr(0, 4)] += line->GetNumber(DetailFields::Gross);
+  EXPECT_NEAR(gross["6300"], 184, 0.005) << testing::PrintToString(gross);
+  EXPECT_NEAR(gross["6600"], 46, 0.005) << testing::PrintToString(gross);
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+// Shift+Alt+2: a receipt from ALPINE of 3,604.00; the Payment on Invoice tab lists INV1031
+// (3,593.75) and INV1036 (6,404.06). A click on INV1031's Outstanding pays it in full and
+// 10.25 goes into INV1036's Pay: the first row and the totals show as in the
+// headless picture, and OK saves and posts the receipt against both invoices.
+TEST_F(TransactionWindowOnDisplayTest, AReceiptPaysInvoicesOnItsPaymentOnInvoiceTab) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  const std::unique_ptr<ImageSurface> golden =
+      ReadPicture(std::string(BV_SOURCE_DIR) + "/trnentry/golden/invoice_payment_grid.png");
+  ASSERT_NE(golden, nullptr);
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  EXPECT_TRUE(ChangesAfter(Press("shift+alt+2"), kWindow, 100000)) << "the receipt window did not open";
+  ASSERT_TRUE(Type("ALPINE"));
+  const Rect grid{206, 370, 1075, 640};
+  EXPECT_TRUE(ChangesAfter(Press("Tab"), grid, 200)) << "the invoices were not listed";
+  ASSERT_TRUE(Click(980, 655));
+  ASSERT_TRUE(Type("3604.00"));
+  Keys({"Tab"});
+  ASSERT_TRUE(Click(426, 353));  // the Payment on Invoice tab
+  EXPECT_TRUE(ChangesAfter(ClickAt(928, 393), grid, 20)) << "the Outstanding click paid nothing";
+  ASSERT_TRUE(Click(1008, 411));
+  ASSERT_TRUE(Type("10.25"));
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "invoice-payment");
+  // INV1031 paid in full and the Gross and Outstanding totals (Pay's waits for the cell typed
+  // into to be left).
+  const Point inCaption{500, 80};
+  const Rect firstRow{80, 310, 948, 327}, totals{530, 544, 840, 561};
+  int differing = -1;
+  Within(std::chrono::seconds(10), [&] {
+    const std::unique_ptr<ImageSurface> shot = Grab(frame);
+    if (!shot) return false;
+    differing = DifferingFromGolden(*shot, *golden, firstRow, inCaption) +
+                DifferingFromGolden(*shot, *golden, totals, inCaption);
+    return differing == 0;
+  });
+  EXPECT_EQ(differing, 0) << "the invoice grid differs from the headless picture";
+  EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the window";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  const struct {
+    const char* invoice;
+    double paid;
+  } invoices[] = {{"INV1031", 3593.75}, {"INV1036", 10.25}};
+  for (const auto& invoice : invoices) {
+    Owned<CRecord> paid = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, invoice.invoice);
+    ASSERT_EQ(paid->Selection()->Count(), 1) << invoice.invoice;
+    EXPECT_NEAR(paid->GetNumber(TransactionFields::AmtPaid), invoice.paid, 0.005) << invoice.invoice;
+  }
+  Owned<CRecord> saved =
+      posting_books::FindByText(kTransactionTable, TransactionFields::Description, "INV1031, INV1036");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::Type), "CRD");
+  EXPECT_NEAR(saved->GetNumber(TransactionFields::Gross), 3604, 0.005);
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
 }

@@ -1,0 +1,154 @@
+// The transaction window's paying-invoices mode: the invoice grid in place of the lines.
+#include <cmath>
+
+#include "accounting/allocation_posting.h"
+#include "controls/tab_control.h"
+#include "documents/privileges.h"
+#include "foundation/dialog_utils.h"
+#include "platform/ui_port.h"
+#include "foundation/exceptions.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+#include "recwin/record_fields.h"
+#include "trnentry/entry_tables.h"
+#include "trnentry/invoice_payment.h"
+#include "trnentry/transaction_kinds.h"
+#include "trnentry/transaction_window.h"
+#include "ui/framework/bartender.h"
+
+namespace {
+
+constexpr std::int16_t kPayInvoicesPrivilege = 54;
+constexpr std::int16_t kInvoiceTab = 3;
+
+}  // namespace
+
+CPane* CTrnForm::InstallInvoiceGrid(const FormItemSpec& spec, std::int16_t item) {
+  invoiceGrid = MakeInvoicePaymentGrid();
+  if (!invoiceGrid) return nullptr;
+  CPane* pane = invoiceGrid->Install(*this, window, spec.bounds, item, [this] { return GridDate(); });
+  pane->shown = false;
+  return pane;
+}
+
+std::int16_t CTrnForm::TabShown() {
+  auto* tabs = dynamic_cast<CTabControl*>(GetPane(kTabs));
+  return tabs ? tabs->GetValue() : 1;
+}
+
+void CTrnForm::LoadInvoicesToPay(std::int16_t customerType, std::int16_t supplierType) {
+  if (!invoiceGrid) return;
+  const bool receipt = typeCode == kTransCR;
+  CTransaction& trans = Transaction();
+  const bool outstanding = ((receipt && customerType == 2) || (typeCode == kTransCP && supplierType == 2)) &&
+                           !(mode == kBrowse && trans.IsPosted());
+  const std::string type = TextOf(trans, TransactionFields::Type);
+  invoicesNameCode.clear();
+  if (outstanding) {
+    invoicesNameCode = GetTextString(kName).substr(0, 11);
+    invoiceGrid->LoadOutstanding(invoicesNameCode, receipt);
+  } else if ((mode == kBrowse && type == "CRD") || type == "CPC") {
+    invoiceGrid->LoadSaved(std::int32_t(selection->CurrentSequenceNumber()));
+  } else {
+    if (payingInvoices) SetPayingInvoices(false);
+    SetTabTitles(kAccountItemTitles);
+    return;
+  }
+  if (TitlesAre(tabTitles, kPaymentTitles) && TabShown() != kInvoiceTab) return;
+  const std::int16_t tabBefore = TabShown();
+  const bool showInvoices = ((grid->rowCount < 2 && invoiceGrid->Count() > 0) || mode != kBrowse) &&
+                            (tabBefore != 2 || mode != kBrowse);
+  SetTabTitles(kPaymentTitles);
+  auto* tabs = dynamic_cast<CTabControl*>(GetPane(kTabs));
+  if (showInvoices) {
+    if (tabs) tabs->SetValue(kInvoiceTab);
+    if (!payingInvoices) SetPayingInvoices(true);
+  } else if (tabs) {
+    tabs->SetValue(tabBefore == 2 ? 2 : 1);
+  }
+  invoiceGrid->ShowTotals(*this, kInvoiceWriteOffLabel, kInvoiceWriteOffAmount);
+  RecalcTotals();
+}
+
+void CTrnForm::SetPayingInvoices(bool on) {
+  if (on && typeCode == kTransCP && !CheckPrivilege(kPayInvoicesPrivilege, false)) on = false;
+  if (on == payingInvoices || !invoiceGrid) return;
+  if (on) {
+    if (!grid->CommitCell()) return;
+    payingInvoices = true;
+    ShowItem(kEntry);
+    EnableItem(kEntry);
+    HideItem(kList);
+    DisableItem(kHold);
+    // The allocations are posted with the payment.
+    SetChecked(kPost, true);
+    DisableItem(kPost);
+    SetChecked(kRecurring, false);
+    for (std::int16_t item : {kRecurring, kRecurSet, kAdd, kDelete}) HideItem(item);
+  } else {
+    payingInvoices = false;
+    for (std::int16_t item : {kEntry, kInvoiceWriteOffLabel, kInvoiceWriteOffAmount}) HideItem(item);
+    ShowItem(kList);
+    SetChecked(kPost, false);
+    posted || typeCode == kTransJN ? DisableItem(kHold) : EnableItem(kHold);
+    if ((RawField32(Transaction(), TransactionFields::Flags) & 0xDF) == 0 && !isOrder) {
+      ShowItem(kRecurring);
+      ShowItem(kRecurSet);
+    }
+    posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
+    ShowItem(kAdd);
+    ShowItem(kDelete);
+  }
+  ItemHit(kRefreshAcceptButtons);
+  RecalcTotals();
+  ItemHit(kRefreshLineButtons);
+}
+
+bool CTrnForm::TabChosenForInvoices() {
+  if (!TitlesAre(tabTitles, kPaymentTitles)) return false;
+  if (TabShown() == kInvoiceTab) {
+    SetPayingInvoices(true);
+    return true;
+  }
+  if (payingInvoices) SetPayingInvoices(false);
+  return false;
+}
+
+bool CTrnForm::CheckInvoicePayment() {
+  const bool receipt = typeCode == kTransCR;
+  const std::string refusal = InvoicePaymentRefusal(ItemNumber(kGross), invoiceGrid->Entries(), receipt);
+  if (!refusal.empty()) {
+    DoAlert(refusal.c_str(), "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    SelectItem(kGross);
+    return false;
+  }
+  if (GetTextString(kDesc).empty()) SetTextString(kDesc, invoiceGrid->PaidReferences(receipt));
+  return true;
+}
+
+void CTrnForm::PostInvoicePayment(std::int32_t sequence) {
+  CTransaction& trans = Transaction();
+  SAllocationRequest request;
+  request.amount = trans.GetNumber(TransactionFields::Gross);
+  request.entries = invoiceGrid->Entries();
+  request.nameCode = TextOf(trans, TransactionFields::NameCode);
+  request.date = RawField32(trans, TransactionFields::TransDate);
+  request.currency = TextOf(trans, TransactionFields::Currency);
+  request.exchangeRate = trans.GetNumber(TransactionFields::ExchangeRate);
+  SAllocationOptions options;
+  options.bankAccount = TextOf(trans, TransactionFields::Contra);
+  options.period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  options.analysis = TextOf(trans, TransactionFields::Analysis).substr(0, 9);
+  options.exchangeRate = request.exchangeRate;
+  const bool receipt = typeCode == kTransCR;
+  const std::string failed = request.currency.empty()
+                                 ? CreateInvoicePaymentDetails(sequence, request, options, receipt)
+                                 : CreateInvoicePaymentDetailsMultiCurrency(sequence, request, options, receipt);
+  if (!failed.empty()) throw Exception(0, failed.c_str());
+  // The allocation posting posted it.
+  SetChecked(kPost, false);
+}

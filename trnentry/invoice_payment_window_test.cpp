@@ -1,0 +1,160 @@
+// Paying against invoices in the transaction window on the headless host over the sample: a
+// new receipt naming the debtor ALPINE shows "Payment on Invoice" with the debtor's
+// outstanding invoices; what is typed into their Pay cells is saved through the allocation
+// posting (the invoices' paid amounts rise, the books stay sound) and reopening the receipt
+// shows its allocations read-only. An allocation beyond the amount is refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "accounting/allocation_records.h"
+#include "banking/entry_pane.h"
+#include "banking/invoice_allocation.h"
+#include "banking/transaction_invoice_grid.h"
+#include "controls/edit_text.h"
+#include "lists/header_edit_list.h"
+#include "records/field_numbers.h"
+#include "trnentry/entry_tables.h"
+#include "trnentry/transaction_window_test_fixture.h"
+
+namespace {
+
+using Item = CTrnForm::Item;
+
+// The amount as the grid shows it: two places, thousands separated.
+std::string FormatNumber(double amount) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", amount);
+  std::string shown = text;
+  for (int at = int(shown.find('.')) - 3; at > (shown[0] == '-' ? 1 : 0); at -= 3) shown.insert(std::size_t(at), ",");
+  return shown;
+}
+
+class InvoicePaymentTest : public TransactionWindowTest {
+ protected:
+  void SetUp() override {
+    TransactionWindowTest::SetUp();
+    InstallTransactionInvoiceGrid();
+  }
+  // The name typed and left, as its exit check hears it.
+  static void LeaveName(CTrnForm& w, const std::string& code) {
+    w.SetTextString(Item::kName, code);
+    if (auto* field = dynamic_cast<CXEditText*>(w.GetPane(Item::kName))) field->changedSinceEntry = true;
+    w.ValidateField(Item::kName);
+  }
+  static CEntryPane& Invoices(CTrnForm& w) {
+    return dynamic_cast<CEntryPane&>(*dynamic_cast<CEdList&>(*w.GetPane(Item::kEntry)).list);
+  }
+  // A new receipt from ALPINE: the invoice grid shown at once.
+  CTrnForm* NewReceipt() {
+    CTrnForm* w = OpenNewTransactionWindow(kTransCR);
+    if (!w) return nullptr;
+    ws.RunUntilIdle();
+    LeaveName(*w, "ALPINE");
+    ws.RunUntilIdle();
+    return w;
+  }
+  static std::int32_t CountOf(std::int16_t table, std::int16_t field, const std::string& text) {
+    return posting_books::FindByText(table, field, text)->Selection()->Count();
+  }
+  // Types the amount into the row's Pay cell and leaves it.
+  static bool Pay(CEntryPane& grid, std::int32_t row, const std::string& amount) {
+    if (!grid.ActivateCell({CEntryPane::kPay, row}) || !grid.editor) return false;
+    grid.editor->SetText(amount);
+    return grid.CommitCell();
+  }
+  static double Paid(std::uint32_t invoice) {
+    OwnedRecord record = FindBySequence(kTransactionTable, std::int32_t(invoice));
+    return record ? record->GetNumber(TransactionFields::AmtPaid) : -1;
+  }
+};
+
+TEST_F(InvoicePaymentTest, AReceiptPaysOneInvoiceInFullAndOneInPartAndShowsThemWhenReopened) {
+  const std::vector<AllocationRow> open = OutstandingInvoiceRows("ALPINE", "CR");
+  ASSERT_GE(open.size(), 2u);
+  const double owed0 = open[0].money.gross - open[0].money.amtPaid;
+  const double owed1 = open[1].money.gross - open[1].money.amtPaid;
+  ASSERT_GT(owed1, 10);
+  CTrnForm* w = NewReceipt();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->tabTitles == &kPaymentTitles);
+  EXPECT_EQ(w->TabShown(), 3);
+  ASSERT_TRUE(w->payingInvoices);
+  EXPECT_TRUE(Shown(*w, Item::kEntry));
+  EXPECT_FALSE(Shown(*w, Item::kList));
+  CEntryPane& grid = Invoices(*w);
+  ASSERT_EQ(grid.rowCount, std::int32_t(open.size()));
+  // Oldest first, as the engine lists them.
+  EXPECT_EQ(grid.GetText(0, CEntryPane::kInvoice), open[0].ourRef);
+  grid.ClickCell({CEntryPane::kOutstanding, 0});  // in full
+  ASSERT_TRUE(Pay(grid, 1, "10.00"));
+  Type(*w, Item::kGross, FormatNumber(owed0 + 10));
+  EXPECT_EQ(grid.columns[CEntryPane::kPay].footer, FormatNumber(owed0 + 10)) << "the Pay total";
+  ws.RunUntilIdle();
+  const auto shot = host.Screenshot();
+  ASSERT_TRUE(shot);
+  ExpectGolden(*shot, "invoice_payment_grid", "trnentry");
+
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_TRUE(AlertTexts().empty()) << testing::PrintToString(AlertTexts());
+  EXPECT_NEAR(Paid(open[0].invoiceSeq), open[0].money.gross, 0.005);
+  EXPECT_NEAR(Paid(open[1].invoiceSeq), open[1].money.amtPaid + 10, 0.005);
+  const std::vector<AllocationRow> after = OutstandingInvoiceRows("ALPINE", "CR");
+  EXPECT_EQ(after.size(), open.size() - 1) << "the invoice paid in full is no longer open";
+  ExpectHealthy();
+
+  // The saved receipt: a posted CRD described by the invoices it pays, whose allocations
+  // show read-only.
+  Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description,
+                                                   open[0].ourRef + ", " + open[1].ourRef);
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  ASSERT_TRUE(saved->LoadAt(0));
+  EXPECT_EQ(::TextOf(*saved, TransactionFields::Type), "CRD");
+  EXPECT_EQ(::TextOf(*saved, TransactionFields::Status), "P");
+  EXPECT_NEAR(saved->GetNumber(TransactionFields::Gross), owed0 + 10, 0.005);
+  const std::string reference = ::TextOf(*saved, TransactionFields::OurRef);
+  CTrnForm* again = OpenRef(reference);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->payingInvoices);
+  EXPECT_TRUE(again->tabTitles == &kPaymentTitles);
+  CEntryPane& shown = Invoices(*again);
+  ASSERT_EQ(shown.rowCount, 2);
+  EXPECT_TRUE(shown.readOnly);
+  EXPECT_EQ(shown.GetText(0, CEntryPane::kPay), FormatNumber(owed0));
+  EXPECT_EQ(shown.GetText(1, CEntryPane::kPay), "10.00");
+  again->CancelAndClose();
+}
+
+TEST_F(InvoicePaymentTest, TabsSwitchGridsAndMoreThanTheAmountIsRefused) {
+  CTrnForm* w = NewReceipt();
+  ASSERT_NE(w, nullptr);
+  ChooseTab(*w, 1);
+  EXPECT_FALSE(w->payingInvoices);
+  EXPECT_TRUE(Shown(*w, Item::kList));
+  EXPECT_FALSE(Shown(*w, Item::kEntry));
+  ChooseTab(*w, 3);
+  ASSERT_TRUE(w->payingInvoices);
+  const std::int32_t receipts = CountOf(kTransactionTable, TransactionFields::Type, "CRD");
+  ASSERT_TRUE(Pay(Invoices(*w), 0, "20.00"));
+  Type(*w, Item::kGross, "5.00");
+  Hit(*w, Item::kOK);
+  EXPECT_TRUE(AlertShown("more than the cheque amount"));
+  EXPECT_EQ(CountOf(kTransactionTable, TransactionFields::Type, "CRD"), receipts) << "nothing saved";
+  EXPECT_TRUE(w->payingInvoices) << "the window stays open";
+  ExpectHealthy();
+}
+
+TEST_F(InvoicePaymentTest, ANameThatIsNotADebtorKeepsTheLines) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransCR);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  LeaveName(*w, "POWERCO");
+  EXPECT_FALSE(w->payingInvoices);
+  EXPECT_TRUE(w->tabTitles == &kAccountItemTitles);
+}
+
+}  // namespace
