@@ -7,6 +7,7 @@
 #include "accounting/line_mirror.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/system_lines.h"
+#include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "controls/tab_control.h"
 #include "documents/global.h"
@@ -53,6 +54,9 @@ std::uint16_t defaultTransactionType = 0;
 extern const TsvTable kTransactionFieldLimitsTable;
 
 namespace {
+
+// The number format of money amounts (two decimals, grouped).
+constexpr std::int8_t kAmountFormat = 1;
 
 const ProcessStateReset kReset([] { defaultTransactionType = 0; });
 
@@ -164,6 +168,9 @@ void CTrnForm::Setup(void*) {
   for (std::size_t row = 0; row < limits.rows; ++row)
     LimitField(*this, std::int16_t(std::atoi(limits.Cell(row, 0))), std::atoi(limits.Cell(row, 1)),
                std::uint32_t(std::strtoul(limits.Cell(row, 2), nullptr, 16)));
+  // The amount is money: left, it keeps its cents (the layout's whole-number format would
+  // round 3603.75 to 3,604 and save that).
+  if (auto* amount = dynamic_cast<CXEditText*>(GetPane(kGross))) amount->format = kAmountFormat;
 }
 
 std::vector<CDetail*> CTrnForm::Details() const { return grid ? grid->Lines() : std::vector<CDetail*>(); }

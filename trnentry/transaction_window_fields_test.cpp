@@ -88,6 +88,20 @@ TEST_F(TransactionFieldsTest, AddressesFollowTheNameAndOnlyThoseTakenOverAreStor
   Close(*p);
 }
 
+// The amount, reformatted as it is when left on the display, keeps its cents.
+TEST_F(TransactionFieldsTest, TheAmountKeepsItsCentsWhenLeft) {
+  CTrnForm* w = NewTo(kTransDI, "ALPINE");
+  ASSERT_NE(w, nullptr);
+  auto* amount = dynamic_cast<CXEditText*>(w->GetPane(Item::kGross));
+  ASSERT_NE(amount, nullptr);
+  amount->SetText("3603.75");
+  amount->changedSinceEntry = true;
+  amount->Reformat();
+  EXPECT_EQ(w->GetTextString(Item::kGross), "3,603.75");
+  EXPECT_NEAR(amount->GetNumber(), 3603.75, 0.001);
+  Close(*w);
+}
+
 TEST_F(TransactionFieldsTest, AReceiptShowsThePayersBankDetails) {
   CTrnForm* w = NewTo(kTransCR, "ALPINE");
   ASSERT_NE(w, nullptr);

@@ -25,7 +25,7 @@
 // A payment described "Telecom bill" is cut over the sample's Telecom rule by Edit > Apply
 // Named Allocation, as the headless window shows it, and saved with those lines.
 // A receipt (Shift+Alt+2) from the debtor ALPINE shows the debtor's outstanding invoices on
-// its Payment on Invoice tab; one paid in full from its Outstanding cell and 10.25 typed
+// its Payment on Invoice tab; one paid in full from its Outstanding cell and 10.00 typed
 // into the next are drawn as the headless window draws them, and OK saves the receipt with
 // its allocations: the invoices' paid amounts rise by exactly those.
 #include <array>
@@ -599,9 +599,9 @@ TEST_F(TransactionWindowOnDisplayTest, ApplyNamedAllocationFromTheEditMenuMakesT
   CloseDocument(false);
 }
 
-// Shift+Alt+2: a receipt from ALPINE of 3,604.00; the Payment on Invoice tab lists INV1031
+// Shift+Alt+2: a receipt from ALPINE of 3,603.75; the Payment on Invoice tab lists INV1031
 // (3,593.75) and INV1036 (6,404.06). A click on INV1031's Outstanding pays it in full and
-// 10.25 goes into INV1036's Pay: the first row and the totals show as in the
+// 10.00 goes into INV1036's Pay: the first row and the totals show as in the
 // headless picture, and OK saves and posts the receipt against both invoices.
 TEST_F(TransactionWindowOnDisplayTest, AReceiptPaysInvoicesOnItsPaymentOnInvoiceTab) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
@@ -616,12 +616,12 @@ TEST_F(TransactionWindowOnDisplayTest, AReceiptPaysInvoicesOnItsPaymentOnInvoice
   const Rect grid{206, 370, 1075, 640};
   EXPECT_TRUE(ChangesAfter(Press("Tab"), grid, 200)) << "the invoices were not listed";
   ASSERT_TRUE(Click(980, 655));
-  ASSERT_TRUE(Type("3604.00"));
+  ASSERT_TRUE(Type("3603.75"));
   Keys({"Tab"});
   ASSERT_TRUE(Click(426, 353));  // the Payment on Invoice tab
   EXPECT_TRUE(ChangesAfter(ClickAt(928, 393), grid, 20)) << "the Outstanding click paid nothing";
   ASSERT_TRUE(Click(1008, 411));
-  ASSERT_TRUE(Type("10.25"));
+  ASSERT_TRUE(Type("10.00"));
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "invoice-payment");
   // INV1031 paid in full and the Gross and Outstanding totals (Pay's waits for the cell typed
   // into to be left).
@@ -641,7 +641,7 @@ TEST_F(TransactionWindowOnDisplayTest, AReceiptPaysInvoicesOnItsPaymentOnInvoice
   const struct {
     const char* invoice;
     double paid;
-  } invoices[] = {{"INV1031", 3593.75}, {"INV1036", 10.25}};
+  } invoices[] = {{"INV1031", 3593.75}, {"INV1036", 10.00}};
   for (const auto& invoice : invoices) {
     Owned<CRecord> paid = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, invoice.invoice);
     ASSERT_EQ(paid->Selection()->Count(), 1) << invoice.invoice;
@@ -651,7 +651,7 @@ TEST_F(TransactionWindowOnDisplayTest, AReceiptPaysInvoicesOnItsPaymentOnInvoice
       posting_books::FindByText(kTransactionTable, TransactionFields::Description, "INV1031, INV1036");
   ASSERT_EQ(saved->Selection()->Count(), 1);
   EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::Type), "CRD");
-  EXPECT_NEAR(saved->GetNumber(TransactionFields::Gross), 3604, 0.005);
+  EXPECT_NEAR(saved->GetNumber(TransactionFields::Gross), 3603.75, 0.005);
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
 }
