@@ -243,6 +243,10 @@ void CEscapeList::AdjustControls() {
 void CEscapeList::FindAll() {
   if (!mClone || !mRequest.candidates || !frameOwner) return;
   mRequest.candidates->UseSelection(CopyOf(*mClone), true);
+  ShowCandidates();
+}
+
+void CEscapeList::ShowCandidates() {
   frameOwner->list->ReloadRows();
   frameOwner->list->ScrollTo(0);
   frameOwner->UpdateStatus();
@@ -255,13 +259,7 @@ void CEscapeList::FindAmongCandidates() {
   if (!mClone || !mRequest.candidates || !frameOwner) return;
   // Only the candidates offered are searched, never the whole table.
   HandOverFindBase(CopyOf(*mClone));
-  if (!RunFindDialog(*mRequest.candidates, nullptr)) return;
-  frameOwner->list->ReloadRows();
-  frameOwner->list->ScrollTo(0);
-  frameOwner->UpdateStatus();
-  frameOwner->DoCommand(kResortCommand);
-  frameOwner->list->Refresh();
-  UpdateUse();
+  if (RunFindDialog(*mRequest.candidates, nullptr)) ShowCandidates();
 }
 
 void CEscapeList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {

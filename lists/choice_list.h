@@ -64,6 +64,8 @@ class CEscapeList : public CForm {
   void FindAll();
   // Find... and Advanced Find...: the Find windows over the candidates offered.
   void FindAmongCandidates();
+  // The candidates listed afresh, in the list's order, from the top.
+  void ShowCandidates();
   // The row of the record list highlighted first, -1 none; the highlighted row count.
   std::int32_t HighlightedRow() const;
   std::int32_t HighlightedCount() const;

@@ -96,7 +96,7 @@ bool CFindAdvanced::RunSearch(const std::string& text) {
   if (mHandedOver) mSelection.UseSelection(mHandedOver, false);
   else if (mList) mList->Reselect(&mSelection);
   else mSelection.SelectAll();
-  const bool withSubRecords = FindCompanionTable(mSelection.TableNumber()) >= 0;
+  const bool withSubRecords = SearchCompanionTable(mSelection.TableNumber()) >= 0;
   if (!RunSearchExpression(text.c_str(), &mSelection, withSubRecords, false, nullptr, true)) {
     // The list keeps showing what it showed while the window stays open.
     if (mBefore) mSelection.UseSelection(mBefore, false);

@@ -90,20 +90,10 @@ std::string PeriodName(std::int16_t period) {
 
 }  // namespace
 
-std::int16_t FindCompanionTable(std::int16_t table) {
-  switch (table) {
-    case kTransactionTable: return kDetailTable;
-    case kDetailTable: return kTransactionTable;
-    case kNameTable: return kMemoTable;
-    case kProductTable: return kBuildTable;
-    default: return -1;
-  }
-}
-
 std::vector<FindFieldEntry> FindableFields(std::int16_t table) {
   std::vector<FindFieldEntry> entries;
   AppendFields(entries, table, Visible);
-  if (const std::int16_t companion = FindCompanionTable(table); companion >= 0) AppendFields(entries, companion, Visible);
+  if (const std::int16_t companion = SearchCompanionTable(table); companion >= 0) AppendFields(entries, companion, Visible);
   return entries;
 }
 

@@ -34,8 +34,6 @@ struct FindFieldEntry {
   std::int16_t field = 0;
 };
 
-// The companion table whose fields a search of the table may also name, -1 none.
-std::int16_t FindCompanionTable(std::int16_t table);
 // The field popup of the Find form: the table's fields in field order (hidden ones only in
 // the support debug mode), then its companion's.
 std::vector<FindFieldEntry> FindableFields(std::int16_t table);

@@ -14,7 +14,6 @@
 
 #include "app/command_dispatch.h"
 #include "app/document_commands.h"
-#include "app/sample_app_test_fixture.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "reports/report_file.h"
@@ -22,27 +21,24 @@
 #include "reportwin/report_preferences_window.h"
 #include "storage/plugin_folders.h"
 #include "ui/framework/pane.h"
+#include "reportwin/report_folder_test_fixture.h"
 
 namespace {
 
 constexpr int kReturnKey = 0x0D;
 constexpr std::int32_t kCloseWindow = 4;  // File > Close Window
 
-class ChainWindowTest : public SampleAppTest {
+class ChainWindowTest : public ReportFolderTest {
  protected:
   void SetUp() override {
-    SampleAppTest::SetUp();
+    ReportFolderTest::SetUp();
     if (HasFatalFailure()) return;
-    SetUpPlugInFolders();
-    ASSERT_TRUE(EnsureCustomPluginsFolder());
-    reports = PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString();
     // Alpha carries saved settings of its own: a department breakdown.
     ASSERT_NO_FATAL_FAILURE(SaveReport("Alpha Report", 1, {"ZZ"}));
     ASSERT_NO_FATAL_FAILURE(SaveReport("Beta Report", 0, {}));
   }
   void TearDown() override {
-    ResetPlugInFolders();
-    SampleAppTest::TearDown();
+    ReportFolderTest::TearDown();
   }
   void SaveReport(const std::string& name, std::int32_t kind, const std::vector<std::string>& codes) {
     CReportDocument report;
@@ -77,7 +73,6 @@ class ChainWindowTest : public SampleAppTest {
     EXPECT_TRUE(chain.GetPane(CChainForm::B_COPY)->active);
     chain.DoCommand(std::int32_t(kItemHitBit | CChainForm::B_COPY));
   }
-  std::string reports;
 };
 
 TEST_F(ChainWindowTest, ANewChainIsBuiltSavedReopenedAndPrintedInItsOrder) {

@@ -13,7 +13,6 @@
 
 #include "app/command_dispatch.h"
 #include "app/document_commands.h"
-#include "app/sample_app_test_fixture.h"
 #include "platform/ui_port.h"
 #include "reports/report_file.h"
 #include "reports/run/report_run.h"
@@ -25,6 +24,7 @@
 #include "storage/text_file_prompts.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/view.h"
+#include "reportwin/report_folder_test_fixture.h"
 
 namespace {
 
@@ -36,21 +36,18 @@ bool AnswerSave(CFileSpec& spec, ConstStr255Param, ConstStr255Param, const FourC
   return !sSavePath.empty() && spec.SetPath(sSavePath.c_str());
 }
 
-class ReportDesignerTest : public SampleAppTest {
+class ReportDesignerTest : public ReportFolderTest {
  protected:
   void SetUp() override {
-    SampleAppTest::SetUp();
+    ReportFolderTest::SetUp();
     if (HasFatalFailure()) return;
-    SetUpPlugInFolders();
-    ASSERT_TRUE(EnsureCustomPluginsFolder());
-    reports = PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString();
     dialogs.askSave = AnswerSave;
     SetTextFileDialogs(&dialogs);
   }
   void TearDown() override {
     SetTextFileDialogs(nullptr);
     sSavePath.clear();
-    SampleAppTest::TearDown();
+    ReportFolderTest::TearDown();
   }
   CRGForm* NewReport() {
     const std::size_t before = OpenReportWindows().size();
@@ -59,7 +56,6 @@ class ReportDesignerTest : public SampleAppTest {
   }
   // A pane's rectangle in its window's client coordinates.
   static Rect InWindow(const CPane& pane, const Rect& r) { return r.Offset(-pane.originH, -pane.originV); }
-  std::string reports;
   TextFileDialogs dialogs;
 };
 

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/sample_app_test_fixture.h"
 #include "controls/edit_text.h"
 #include "controls/goto_page.h"
 #include "lists/list_drag_test_util.h"
@@ -36,6 +35,7 @@
 #include "ui/framework/bartender.h"
 #include "script/parser.h"
 #include "storage/plugin_folders.h"
+#include "reportwin/report_folder_test_fixture.h"
 
 namespace {
 
@@ -56,14 +56,11 @@ CReportDocument ShowZeroReport() {
   return report;
 }
 
-class ReportPreferencesTest : public SampleAppTest {
+class ReportPreferencesTest : public ReportFolderTest {
  protected:
   void SetUp() override {
-    SampleAppTest::SetUp();
+    ReportFolderTest::SetUp();
     if (HasFatalFailure()) return;
-    SetUpPlugInFolders();
-    ASSERT_TRUE(EnsureCustomPluginsFolder());
-    reports = PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString();
     gPreviewed.clear();
     InstallSpoolPreviewShower([](const std::string& spool, const std::string&, float, const std::string&) {
       std::ifstream in(spool, std::ios::binary);
@@ -77,8 +74,7 @@ class ReportPreferencesTest : public SampleAppTest {
   }
   void TearDown() override {
     InstallSpoolPreviewShower(nullptr);
-    ResetPlugInFolders();
-    SampleAppTest::TearDown();
+    ReportFolderTest::TearDown();
   }
   static void Hit(CForm& form, std::int16_t item) { form.DoCommand(std::int32_t(kItemHitBit | std::uint32_t(item))); }
   // The report window's preferences, answered by key after act; whether OK closed them.
@@ -95,7 +91,6 @@ class ReportPreferencesTest : public SampleAppTest {
     ASSERT_NE(picture, nullptr);
     ExpectGolden(*picture, name, "reportwin");
   }
-  std::string reports;
 };
 
 TEST_F(ReportPreferencesTest, SettingsOfTheDesignerReachTheFileAndTheRunAsksForTheNewControl) {

@@ -13,7 +13,6 @@
 #include <sstream>
 
 #include "accounting/periods.h"
-#include "app/sample_app_test_fixture.h"
 #include "controls/popup.h"
 #include "foundation/dates.h"
 #include "foundation/num_formatter.h"
@@ -25,6 +24,7 @@
 #include "reports/run/report_run.h"
 #include "script/parser.h"
 #include "storage/plugin_folders.h"
+#include "reportwin/report_folder_test_fixture.h"
 
 namespace {
 
@@ -98,14 +98,11 @@ CReportDocument ControlsReport() {
 std::string gPreviewed;
 int gPreviews = 0;
 
-class ReportSettingsDialogTest : public SampleAppTest {
+class ReportSettingsDialogTest : public ReportFolderTest {
  protected:
   void SetUp() override {
-    SampleAppTest::SetUp();
+    ReportFolderTest::SetUp();
     if (HasFatalFailure()) return;
-    SetUpPlugInFolders();
-    ASSERT_TRUE(EnsureCustomPluginsFolder());
-    reports = PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString();
     gPreviewed.clear();
     gPreviews = 0;
     InstallSpoolPreviewShower([](const std::string& spool, const std::string&, float, const std::string&) {
@@ -120,8 +117,7 @@ class ReportSettingsDialogTest : public SampleAppTest {
   }
   void TearDown() override {
     InstallSpoolPreviewShower(nullptr);
-    ResetPlugInFolders();
-    SampleAppTest::TearDown();
+    ReportFolderTest::TearDown();
   }
   static void Hit(CForm& form, std::int16_t item) { form.DoCommand(std::int32_t(kItemHitBit | std::uint32_t(item))); }
   std::string Save(const CReportDocument& report, const std::string& name) {
@@ -164,7 +160,6 @@ class ReportSettingsDialogTest : public SampleAppTest {
     return spool;
   }
 
-  std::string reports;
   const CPeriods* periods = nullptr;
   ReportParams params;
   SubSummarySpec subSummary = InitDefaultSubSummary();

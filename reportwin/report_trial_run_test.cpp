@@ -14,7 +14,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/sample_app_test_fixture.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "output/preview_shower.h"
@@ -33,6 +32,7 @@
 #include "storage/plugin_folders.h"
 #include "storage/temp_folder.h"
 #include "storage/text_file_prompts.h"
+#include "reportwin/report_folder_test_fixture.h"
 
 namespace {
 
@@ -69,14 +69,11 @@ bool AnswerSave(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param name,
 int gPreviews = 0;
 std::string gViewed;
 
-class ReportTrialRunTest : public SampleAppTest {
+class ReportTrialRunTest : public ReportFolderTest {
  protected:
   void SetUp() override {
-    SampleAppTest::SetUp();
+    ReportFolderTest::SetUp();
     if (HasFatalFailure()) return;
-    SetUpPlugInFolders();
-    ASSERT_TRUE(EnsureCustomPluginsFolder());
-    reports = PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString();
     scratch = MakeScratchFolder();
     dialogs.askSave = AnswerSave;
     SetTextFileDialogs(&dialogs);
@@ -105,9 +102,8 @@ class ReportTrialRunTest : public SampleAppTest {
       form->closeDecided = true;
       form->Close(false);
     }
-    ResetPlugInFolders();
     fs::remove_all(scratch);
-    SampleAppTest::TearDown();
+    ReportFolderTest::TearDown();
   }
   // The report saved under name and opened in the designer.
   CRGForm* Open(const CReportDocument& report, const std::string& name) {
@@ -131,7 +127,7 @@ class ReportTrialRunTest : public SampleAppTest {
     EXPECT_TRUE(asked) << "the settings dialog opened";
   }
 
-  std::string reports, scratch, path;
+  std::string scratch, path;
   TextFileDialogs dialogs;
 };
 

@@ -43,16 +43,6 @@ namespace {
 constexpr std::int16_t kSearchingMessage = 51;  // "Searching…"
 constexpr std::size_t kValueBytes = 256;
 
-// The companion table whose fields a search of table may also name, or -1.
-std::int16_t CompanionTable(std::int16_t table) {
-  switch (table) {
-    case kTransactionTable: return kDetailTable;
-    case kDetailTable: return kTransactionTable;
-    case kNameTable: return kMemoTable;
-    case kProductTable: return kBuildTable;
-    default: return -1;
-  }
-}
 
 // Whether an identifier is named "<table name>." followed by anything: it is evaluated per
 // record like the table's own fields.
@@ -197,7 +187,7 @@ class SearchContext {
     mFields.reset(new CNameTable(outerNames ? outerNames : gNameTable, "fields"));
     AddRecordFields(mFields.get(), mRecord.get(), false);
     mSubcontext.reset(new CNameTable(mFields.get(), "subcontext"));
-    const std::int16_t companion = CompanionTable(mTable);
+    const std::int16_t companion = SearchCompanionTable(mTable);
     if (withSubRecords && companion >= 0) {
       mCompanionSelection.reset(NewSelection(companion));
       mCompanion.reset(NewRecordForTable(companion));
@@ -321,6 +311,16 @@ bool RunExpressionSearch(const std::string& text, CSelection* target, SearchCont
 }
 
 }  // namespace
+
+std::int16_t SearchCompanionTable(std::int16_t table) {
+  switch (table) {
+    case kTransactionTable: return kDetailTable;
+    case kDetailTable: return kTransactionTable;
+    case kNameTable: return kMemoTable;
+    case kProductTable: return kBuildTable;
+    default: return -1;
+  }
+}
 
 std::int16_t TokenToRelop(std::int32_t op) {
   switch (op) {

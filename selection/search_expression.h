@@ -44,6 +44,10 @@ extern SearchTrace gLastSearchTrace;
 // RunSearchExpression.
 extern std::string gRelationalFailure;
 
+// The companion table whose fields a search of table may also name (Transaction and
+// Detail, Name and Memo, Product and Build, each way where the pair allows), or -1.
+std::int16_t SearchCompanionTable(std::int16_t table);
+
 // Fills the selection from the search text. constrict: search within the current records
 // (the result is intersected with them); otherwise the result replaces them. withSubRecords
 // lets the expression name the companion table's fields (Transaction and Detail, Name and
