@@ -14,10 +14,10 @@ std::vector<std::string> TableFieldNames(std::int16_t table);
 // Whether the kind edits a name and an expression (kColumnValue, kSavedFilter).
 bool IsNamedRecordKind(std::int16_t kind);
 // Before: the title over the expression, the name field with its label, and for a filter
-// the "Filter is for:" popup with the spec's scope chosen, cut or hidden as it offers.
+// the "Filter is for:" popup with the edited filter's scope chosen, cut or hidden as it offers.
 void ShowNamedRecord(CFieldDialog& form, const FieldDialogSpec& spec);
 // OK: a filter without a name is refused with its alert (the name field focused); true
 // when the window may close.
 bool NamedRecordComplete(CFieldDialog& form, const FieldDialogSpec& spec);
-// After: the name and, for a filter, the chosen scope into the spec.
+// After: the name and, for a filter, the chosen scope into what the dialog edits.
 void TakeNamedRecord(CFieldDialog& form, FieldDialogSpec& spec);
