@@ -12,6 +12,7 @@
 #include "script/parser.h"
 #include "script/record_evaluation.h"
 #include "script/script_value.h"
+#include "script/text_literal.h"
 #include "script/token_kinds.h"
 
 namespace {
@@ -168,27 +169,12 @@ const char* RuleRelationText(int item) { return item >= 1 && item <= 6 ? kRelati
 
 const char* RuleRowIdentifier(int row) { return row >= 0 && row < kRuleRowCount ? kRowNames[row] : ""; }
 
-std::string QuoteRuleText(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') quoted.push_back('\\');
-    if (c == '\n') {
-      quoted += "\\n";
-    } else if (c == '\r') {
-      quoted += "\\r";
-    } else {
-      quoted.push_back(c);
-    }
-  }
-  return quoted + "\"";
-}
-
 std::optional<std::string> RuleTestsExpression(const SRuleTests& tests) {
   const std::string joint = tests.mode == kRuleAnyTest ? " or " : " and ";
   std::string text;
   if (tests.contra.on)
     text = std::string("Contra ") + RuleRelationText(tests.contra.relation) + " " +
-           QuoteRuleText(Cut(tests.contra.text, kTestTextBytes)) + " and (";
+           QuotedTextLiteral(Cut(tests.contra.text, kTestTextBytes), '"') + " and (";
   bool first = true;
   for (int row = 0; row < kRuleRowCount; ++row) {
     const SRuleTest& test = tests.rows[row];
@@ -206,7 +192,7 @@ std::optional<std::string> RuleTestsExpression(const SRuleTests& tests) {
     const bool contains = relation == kTextContains || relation == kTextDoesNotContain;
     const bool starts = relation == kTextStartsWith || relation == kTextDoesNotStartWith;
     text += relation <= kTextIs ? "= " : "<> ";
-    text += QuoteRuleText((contains ? "@" : "") + Cut(test.text, kTestTextBytes) + (contains || starts ? "@" : ""));
+    text += QuotedTextLiteral((contains ? "@" : "") + Cut(test.text, kTestTextBytes) + (contains || starts ? "@" : ""), '"');
   }
   if (tests.contra.on) text += ")";
   return Cut(text, kMatchFunctionBytes);

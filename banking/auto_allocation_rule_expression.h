@@ -45,8 +45,6 @@ struct SRuleTests {
 
 // The identifier a row tests.
 const char* RuleRowIdentifier(int row);
-// A text literal of the expression language holding text exactly.
-std::string QuoteRuleText(const std::string& text);
 
 // The expression of modes 1 and 2 (cut at 255 bytes); none when the amount row is ticked
 // and its text is not a number.

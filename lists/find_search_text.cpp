@@ -14,6 +14,7 @@
 #include "platform/ui_port.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "script/text_literal.h"
 #include "selection/search_expression.h"
 #include "storage/schema.h"
 
@@ -50,18 +51,12 @@ std::string CutUtf8(const std::string& text, std::size_t n) {
   return text.substr(0, n);
 }
 
-// A text literal of the language: between double quotes when it holds neither a double
-// quote nor a backslash (the form users read and type), otherwise between back quotes (or
-// 0x1C) with the quote and backslashes escaped as the lexer reads them.
-std::string TextLiteral(const std::string& text) {
+// A typed value as a text literal: between plain double quotes when it holds neither a double
+// quote nor a backslash (the form users read and type, and the one the word rules read back),
+// otherwise between back quotes (or 0x1C) escaped as the lexer reads them.
+std::string FindValueLiteral(const std::string& text) {
   if (text.find_first_of("\"\\") == std::string::npos) return "\"" + text + "\"";
-  const char quote = text.find('`') == std::string::npos ? '`' : '\x1C';
-  std::string out(1, quote);
-  for (char c : text) {
-    if (c == '\\' || c == quote) out += '\\';
-    out += c;
-  }
-  return out + quote;
+  return QuotedTextLiteral(text, text.find('`') == std::string::npos ? '`' : '\x1C');
 }
 
 std::string RelationSpelling(std::int16_t relop) {
@@ -136,7 +131,7 @@ std::string BuildSearchText(const FindChoice& choice, bool valueOnly) {
       return text + "'" + CutUtf8(choice.value, kMostValueBytes) + "'";
     default: {
       const std::string value = choice.valueItem == E_TEXT ? CutUtf8(choice.value, kMostValueBytes) : choice.value;
-      return text + TextLiteral((contains ? "@" : "") + value + (contains || startsWith ? "@" : ""));
+      return text + FindValueLiteral((contains ? "@" : "") + value + (contains || startsWith ? "@" : ""));
     }
   }
 }

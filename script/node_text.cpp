@@ -13,6 +13,7 @@
 #include "script/identifier.h"
 #include "script/operand_node.h"
 #include "script/parser.h"
+#include "script/text_literal.h"
 #include "script/token_kinds.h"
 #include "storage/schema.h"
 
@@ -59,29 +60,6 @@ std::string DateText(Date1904 date) {
   else
     std::snprintf(text, sizeof text, "'%04d%02d%02d%02d%02d%02d'", f.year, f.month, f.day, f.hour, f.minute, f.second);
   return text;
-}
-
-// Between a double quote when the text holds none, else a back quote when it holds none,
-// else 0x1C; the quote, backslashes, line feeds, returns and tabs escaped as the lexer
-// reads them.
-std::string TextLiteral(std::string_view text) {
-  char quote = '"';
-  if (text.find('"') != std::string_view::npos) quote = text.find('`') == std::string_view::npos ? '`' : '\x1C';
-  std::string out(1, quote);
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': break;  // a text cannot carry a zero byte through a C text
-      default:
-        if (c == quote) out += '\\';
-        out += c;
-    }
-  }
-  out += quote;
-  return out;
 }
 
 const char* OperatorText(std::int32_t op) {
