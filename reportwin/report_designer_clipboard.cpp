@@ -81,7 +81,8 @@ const CRGCell* CellAt(const CReportDocument& report, std::int32_t part, std::int
 DesignerPasteResult PasteParts(CBlobList& clip, CReportDocument& report, DesignerSelection& selection,
                                std::int32_t maxParts) {
   DesignerPasteResult result;
-  const std::int32_t first = selection.HasParts() ? selection.firstPart : Count(report.parts.size()) + 1;
+  const std::int32_t end = Count(report.parts.size()) + 1;
+  const std::int32_t first = selection.HasParts() ? std::clamp(selection.firstPart, 1, end) : end;
   selection.Clear();
   const std::vector<std::string> clipFonts = GetStringListResource(clip, kFontListId);
   std::vector<CRGPart> taken;
@@ -122,7 +123,8 @@ DesignerPasteResult PasteParts(CBlobList& clip, CReportDocument& report, Designe
 
 DesignerPasteResult PasteColumns(CBlobList& clip, CReportDocument& report, DesignerSelection& selection) {
   DesignerPasteResult result;
-  const std::int32_t first = selection.HasColumns() ? selection.firstColumn : Count(report.columns.size()) + 1;
+  const std::int32_t end = Count(report.columns.size()) + 1;
+  const std::int32_t first = selection.HasColumns() ? std::clamp(selection.firstColumn, 1, end) : end;
   selection.Clear();
   std::int32_t at = first;
   for (std::int16_t f = 0; f < kLastId; ++f) {

@@ -77,6 +77,13 @@ TEST(DesignerClipTest, PartsGoBeforeTheSelectedPartWithTheirCells) {
   EXPECT_EQ(report.parts.back().SpecText(), "H3");
   EXPECT_EQ(none, Parts(7, 7));
   EXPECT_EQ(report.FindCell(7, 2)->text, "C3");
+  // A selection past the last part (left over from a longer report) pastes last too.
+  DesignerSelection stale = Parts(20, 21);
+  ASSERT_TRUE(CopyPaste(report, Parts(1, 1), report, stale).pasted);
+  EXPECT_EQ(stale, Parts(8, 8));
+  DesignerSelection staleColumns = Columns(9, 9);
+  ASSERT_TRUE(CopyPaste(report, Columns(1, 1), report, staleColumns).pasted);
+  EXPECT_EQ(staleColumns, Columns(3, 3));
 }
 
 // Everything a part, column and cell hold survives the clip: the sample report copied
