@@ -84,6 +84,10 @@ TEST_F(GSTFinaliseWindowTest, FinaliseWithAJournalToAHoldingAccountClosesTheCycl
               form.AdjustControls();
               EXPECT_TRUE(form.GetPane(kGSTFinaliseOK)->active);
               EXPECT_FALSE(form.GetTextString(kGSTHoldingName).empty()) << "the account's name";
+              ws.RunUntilIdle();
+              ImageSurface* picture = ws.GetWindowImage(form.window->hwnd);
+              ASSERT_NE(picture, nullptr);
+              ExpectGolden(*picture, "finalise_gst", "app");
             }),
             EGSTOutcome::kFinalised);
   EXPECT_TRUE(refusedUnknown) << "OK waits for an account that names a ledger";
