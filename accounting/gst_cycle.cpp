@@ -49,6 +49,7 @@ bool ComputeOnly(const SGSTRunRequest&, CSelection& source, const SGSTReturnSett
 
 GSTReportRoutine gReportRoutine = &ComputeOnly;
 const ProcessStateReset kResetGSTReportRoutine([] { gReportRoutine = &ComputeOnly; });
+GSTFinaliseAsker gFinaliseAsker = nullptr;
 
 // The allocations of a transaction (by CashTrans) or of an invoice (by InvoiceID), on a
 // Payments record of their own, for reading and stamping.
@@ -146,6 +147,8 @@ void StoreTotals(const CGSTTab& tab, std::int16_t newCycle, Date1904 endDate, CG
 BV_STARTUP_CODE void SetGSTReportRoutine(GSTReportRoutine routine) {
   gReportRoutine = routine ? routine : &ComputeOnly;
 }
+
+BV_STARTUP_CODE void SetGSTFinaliseAsker(GSTFinaliseAsker asker) { gFinaliseAsker = asker; }
 
 std::string GSTLogBases(bool incomeInvoice, bool expensesInvoice, int months) {
   char text[32];
@@ -305,14 +308,20 @@ EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t 
   return EGSTOutcome::kFinalised;
 }
 
-EGSTOutcome RunGSTReport(const SGSTRunRequest& request, SGSTReturn* computedOut) {
+EGSTOutcome RunGSTReport(const SGSTRunRequest& request, SGSTReturn* computedOut, SGSTFinaliseChoice* chosen) {
   const SGSTReturnSettings settings = CurrentGSTReturnSettings();
   Owned<CSelection> source(NewGSTSourceSelection(settings.endDate));
   SGSTReturn computed;
   if (!gReportRoutine(request, *source, settings, computed)) return EGSTOutcome::kNotCompleted;
   EGSTOutcome outcome = EGSTOutcome::kReported;
-  if (!PostingServices().IsReadOnly() && !request.noFinalise && request.choice.finalise) {
-    outcome = FinaliseGSTCycle(*source, request.choice.makeJournal, settings.cycle, computed.total, computed.main);
+  SGSTFinaliseChoice choice = request.noFinalise ? SGSTFinaliseChoice{} : request.choice;
+  if (!PostingServices().IsReadOnly() && !request.noFinalise && request.askFinalise) {
+    choice = {};
+    if (gFinaliseAsker) gFinaliseAsker(choice);
+  }
+  if (chosen) *chosen = choice;
+  if (!PostingServices().IsReadOnly() && !request.noFinalise && choice.finalise) {
+    outcome = FinaliseGSTCycle(*source, choice.makeJournal, settings.cycle, computed.total, computed.main);
     if (outcome == EGSTOutcome::kFinalised) PostingServices().NotifyTablesChanged(kTransactionsChanged, kRefreshGSTWindows);
   }
   if (computedOut) *computedOut = std::move(computed);

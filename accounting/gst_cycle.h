@@ -29,8 +29,16 @@ struct SGSTRunRequest {
   std::string outputFile;
   std::string* textResult = nullptr;
   bool noFinalise = false;
+  // The Finalise GST window fills the choice once the report has printed (a run from the
+  // Reports menu); otherwise the choice is the caller's.
+  bool askFinalise = false;
   SGSTFinaliseChoice choice;
 };
+
+// Asks the user whether to finalise the cycle just printed and fills choice. The window
+// layer installs the Finalise GST window at start-up; without one a run asks nobody.
+using GSTFinaliseAsker = void (*)(SGSTFinaliseChoice& choice);
+void SetGSTFinaliseAsker(GSTFinaliseAsker asker);
 
 // Prints the computed return of a run through the report writer and answers whether it
 // completed (opened, not cancelled). The report writer installs its own at start-up; the
@@ -50,8 +58,10 @@ enum class EGSTOutcome {
 };
 
 // The report of the current cycle; with the request's choice to finalise (and a
-// document that is not read-only), FinaliseGSTCycle. computed receives the figures.
-EGSTOutcome RunGSTReport(const SGSTRunRequest& request, SGSTReturn* computed = nullptr);
+// document that is not read-only), FinaliseGSTCycle. computed receives the figures and
+// chosen the choice the run acted on.
+EGSTOutcome RunGSTReport(const SGSTRunRequest& request, SGSTReturn* computed = nullptr,
+                         SGSTFinaliseChoice* chosen = nullptr);
 
 // The posted transactions dated on or before endDate not yet reported (caller disposes).
 CSelection* NewGSTSourceSelection(Date1904 endDate);

@@ -94,6 +94,7 @@
 #include "lists/message_list_pane.h"
 #include "lists/tabbed_file_list.h"
 #include "app/document_commands.h"
+#include "app/gst_finalise_window.h"
 #include "app/gst_report_settings_window.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/window.h"
@@ -472,6 +473,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallFileDialogs();
   // The GST report chosen from the Reports menu asks for its settings first.
   SetGSTReportSettingsAsker(&AskGSTReportSettings);
+  // ...and, once the return of the current cycle has printed, whether to finalise it.
+  SetGSTFinaliseAsker(&AskFinaliseGST);
   // A custom report chosen from the Reports menu or the index asks for its settings first.
   SetReportSettingsAsker(&AskReportSettings);
   // A sheet of labels asks where printing starts when windows are shown.

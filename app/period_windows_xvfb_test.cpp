@@ -2,8 +2,9 @@
 // Command > Age Debtor Balances (Alt+C, A) ages the debtors with Age; Command > Open/Close
 // Period (Ctrl+Shift+O) locks the period before the current one from a click on its box in
 // the map and the Lock button; Reports > GST Return asks for its settings and, with Show
-// Transactions, previews the return. After the program quits the document checks clean,
-// its trial balance is zero, the period is locked and the aging is logged.
+// Transactions, previews the return, then Finalise GST asks (Don't Finalise). After the
+// program quits the document checks clean, its trial balance is zero, the period is locked
+// and the aging is logged.
 #include <chrono>
 #include <string>
 
@@ -60,6 +61,12 @@ TEST_F(PeriodWindowsOnDisplayTest, AgeTheDebtorsLockAPeriodAndPreviewTheGSTRetur
                            5000))
       << "the report did not show in the preview";
   EXPECT_EQ(FindByTitle(display, "Settings for \u201cGST Return\u201d"), 0u);
+  // The return printed, Finalise GST asks; its default button is Don't Finalise.
+  const Window finalise = WaitForWindow("Finalise GST");
+  ASSERT_NE(finalise, 0u) << "the Finalise GST window did not show";
+  Keys({"Return"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Finalise GST") == 0; }))
+      << "the window did not close";
   Keys({"ctrl+w"});
 
   const std::string path = data + "/Duvi Widgets Zint.brantovale";

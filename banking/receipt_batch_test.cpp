@@ -12,6 +12,8 @@
 
 #include "banking/sample_books_test_util.h"
 #include "accounting/allocation_records.h"
+#include "accounting/currency.h"
+#include "accounting/smart_distribute.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/int_set.h"
@@ -81,6 +83,46 @@ TEST_F(ReceiptBatchTest, WhatACodeLoads) {
   ASSERT_NO_FATAL_FAILURE(Receive(batch, "ALPINE", "RX1"));
   EXPECT_FALSE(batch.LoadDebtor("alpine", refusal)) << "a second receipt of one debtor";
   EXPECT_NE(refusal.find("A cheque has already been entered for alpine"), std::string::npos) << refusal;
+}
+
+// A receipt that covers the oldest invoice and half the next is spread over them oldest
+// first by each distribution method (the debtor has no credits), and posting it completes
+// the oldest, leaves the next open with what it was paid and the later ones untouched.
+TEST_F(ReceiptBatchTest, AReceiptIsSpreadOverTheOpenInvoicesOldestFirst) {
+  for (int method : {kDistributeSmart, kDistributeTopDown, kDistributeIgnoreCredits}) {
+    SCOPED_TRACE(method);
+    ReceiptBatch batch;
+    std::string refusal;
+    ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal)) << refusal;
+    ASSERT_GE(batch.Rows().size(), 2u);
+    const Date1904 date = batch.Rows().back().transDate;
+    std::vector<double> owed;
+    for (std::size_t i = 0; i < batch.Rows().size(); ++i) {
+      owed.push_back(DistributionOutstanding(batch.Rows()[i].money, date));
+      if (i > 0) {
+        EXPECT_LE(batch.Rows()[i - 1].transDate, batch.Rows()[i].transDate) << "oldest first";
+      }
+    }
+    const double amount = RoundMoney(owed[0] + owed[1] / 2);
+    batch.Distribute(method, amount, date);
+    EXPECT_NEAR(batch.Rows()[0].money.payAmount, owed[0], 0.005);
+    EXPECT_NEAR(batch.Rows()[1].money.payAmount, amount - owed[0], 0.005);
+    for (std::size_t i = 2; i < batch.Rows().size(); ++i) EXPECT_EQ(batch.Rows()[i].money.payAmount, 0) << i;
+    if (method != kDistributeIgnoreCredits) continue;
+
+    // Posted: the oldest complete, the next paid in part.
+    const std::string oldest = batch.Rows()[0].ourRef, next = batch.Rows()[1].ourRef;
+    const double paidBefore = Number(kTransactionTable, TransactionByRef(next), TransactionFields::AmtPaid);
+    double remainder = 0;
+    ASSERT_EQ(batch.CheckAllocation(amount, date, remainder), ReceiptBatch::Check::kReady);
+    batch.AddReceipt("RX-SPREAD", amount, date, 4);
+    ASSERT_EQ(batch.Create(Confirmed(batch, "BANK1"), refusal).size(), 1u) << refusal;
+    EXPECT_EQ(Text(kTransactionTable, TransactionByRef(oldest), TransactionFields::Type), "DIC");
+    EXPECT_EQ(Text(kTransactionTable, TransactionByRef(next), TransactionFields::Type), "DII");
+    EXPECT_NEAR(Number(kTransactionTable, TransactionByRef(next), TransactionFields::AmtPaid),
+                paidBefore + amount - owed[0], 0.005);
+  }
+  ExpectBooksBalance();
 }
 
 TEST_F(ReceiptBatchTest, TheBatchIsMadeWholeOrNotAtAll) {

@@ -1,5 +1,6 @@
 #include "documents/periods_and_tax.h"
 
+#include "accounting/gst_finalise.h"
 #include "documents/document_localisation.h"
 #include "documents/global.h"
 #include "foundation/spelling.h"
@@ -40,6 +41,27 @@ class CGlobalTaxSettings : public MTaxDocumentSettings {
 
 CGlobalTaxSettings sTaxSettings;
 
+// What the Finalise GST window keeps: the holding accounts in the globals' texts, the
+// journal box while the document is open (the globals have no slot of their own for it).
+class CGlobalFinaliseSettings : public MGSTFinaliseSettings {
+ public:
+  void SetGstSuspenseAccount(const std::string& account) override { SetText("gstSuspenseAccount", account); }
+  void SetQstSuspenseAccount(const std::string& account) override { SetText("qstSuspenseAccount", account); }
+  bool JournalRemembered() override { return mJournal; }
+  void SetJournalRemembered(bool on) override { mJournal = on; }
+  void Reset() { mJournal = false; }
+
+ private:
+  static void SetText(const char* name, const std::string& value) {
+    if (gGlobal->Text(name) == value) return;
+    gGlobal->SetText(name, value);
+    gGlobal->WriteArea(kTextsArea);
+  }
+  bool mJournal = false;
+};
+
+CGlobalFinaliseSettings sFinaliseSettings;
+
 }  // namespace
 
 void CreatePeriodsAndTaxTab() {
@@ -49,12 +71,15 @@ void CreatePeriodsAndTaxTab() {
   gTaxTab = new CTaxTab;
   SetDocumentTaxTable(gTaxTab);
   SetTaxDocumentSettings(&sTaxSettings);
+  sFinaliseSettings.Reset();
+  SetGSTFinaliseSettings(&sFinaliseSettings);
 }
 
 void DisposePeriodsAndTaxTab() {
   if (gTaxTab) {
     SetDocumentTaxTable(nullptr);
     SetTaxDocumentSettings(nullptr);
+    SetGSTFinaliseSettings(nullptr);
     gTaxTab->Dispose();
     gTaxTab = nullptr;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "accounting/gst_cycle.h"
+#include "accounting/tax_table.h"
 #include "accounting/gst_reprint.h"
 #include "accounting/last_posting_time.h"
 #include "accounting/ledger_posting.h"
@@ -539,7 +540,17 @@ void RunStandard(const std::string& path, ReportRequest* request, CNameTable* na
       if (!ReprintGSTCycles(run, reprint)) Fail(request, kReportRunFailed, "The report could not be printed");
       return;
     }
-    if (RunGSTReport(run) == EGSTOutcome::kNotCompleted) Fail(request, kReportRunFailed, "The report could not be printed");
+    // From the Reports menu the Finalise GST window follows the printed return; a finalised
+    // cycle may print the country's guide form.
+    run.noFinalise = request != nullptr;
+    run.askFinalise = !request;
+    SGSTFinaliseChoice chosen;
+    const EGSTOutcome outcome = RunGSTReport(run, nullptr, &chosen);
+    if (outcome == EGSTOutcome::kNotCompleted) Fail(request, kReportRunFailed, "The report could not be printed");
+    std::string guide;
+    if (outcome == EGSTOutcome::kFinalised && chosen.printGuide &&
+        GetTaxGuideName(TaxDocumentSettings().CountryType(), guide))
+      RunReportFile(guide, nullptr, nullptr);
     return;
   }
   if ((kind == 3 || kind == 5) && !CheckPrivilege(kBuiltInReportPrivilege, request != nullptr)) {
