@@ -2995,6 +2995,7 @@ TEST_F(SampleDocumentTest, ItsDumpImportsIntoANewDocumentAndItsInvoicesTakePayme
   std::ofstream(payments) << "Name\tInvoice\tAmount\tDate\tAnalysis\tDescription\tGross\tType\tBank\n"
                              "ALPINE\tINV1031\t1000\t10/01/2025\t\tPart\t1000\tCR\tBANK1\n"
                              "BAYSIDE\tNONE\t10\t10/01/2025\t\tBad\t10\tCR\tBANK1\n";
+  out.clear();
   ASSERT_EQ(RunProgram({"-W", "-h", "-e", paid, "-e", receipts, "-e", import, "-e", paid, "-e", receipts}, out, &err), 0);
   EXPECT_NE(out.find("Line 2: The reference “NONE” does not uniquely identify"), std::string::npos) << out;
   const std::vector<std::string> refused = Answers(out);
