@@ -22,8 +22,9 @@ using namespace trn_import_test;
 
 class XMLImportTest : public TransactionImportTest {
  protected:
-  bool ImportXML(const std::string& xml) {
+  bool ImportXML(const std::string& xml, bool check = false) {
     xmlResult = ImportResult();
+    xmlResult.importAfterCheck = check ? 0 : 1;
     gMessages.clear();
     CMemTextFile* source = MemTextFileWith(xml);
     const bool read = ImportXMLFile(*source, xmlResult);
@@ -145,6 +146,25 @@ TEST_F(XMLImportTest, MemosRecipesUserRecordsJobSheetItemsAndAssets) {
   ASSERT_TRUE(asset);
   EXPECT_EQ(TextOf(*asset, AssetFields::Type), "DV");
   EXPECT_DOUBLE_EQ(asset->GetNumber(AssetFields::Rate), 12.5);
+}
+
+// A check (the shared import's check parameter) names what the import would refuse and
+// writes nothing, in every table.
+TEST_F(XMLImportTest, ACheckNamesTheRefusedRecordsAndWritesNothing) {
+  auto File = [](const std::string& code) {
+    return Head() + "<brantovale><import>\n<table name=\"Name\"><name><code>NEW1</code></name>\n<name><code>" + code +
+           "</code></name></table>\n<table name=\"User\"><user><key>k</key><data>d</data></user></table>\n"
+           "</import></brantovale>\n";
+  };
+  ASSERT_TRUE(ImportXML(File("CUST"), true));
+  EXPECT_TRUE(Said("Line 4: The code “CUST” is already in use.")) << AllMessages();
+  ASSERT_TRUE(ImportXML(File("NEW2"), true));
+  EXPECT_EQ(xmlResult.errors, 0) << AllMessages();
+  EXPECT_EQ(xmlResult.created, 0);
+  EXPECT_EQ(Count(kNameTable), 2);
+  EXPECT_EQ(Count(kUserTable), 0);
+  ASSERT_TRUE(ImportXML(File("NEW2")));
+  EXPECT_EQ(xmlResult.created, 3);
 }
 
 TEST_F(XMLImportTest, RefusalsSayWhereAndWriteNothingOfTheirTable) {
