@@ -148,6 +148,21 @@ TEST_F(XMLImportTest, MemosRecipesUserRecordsJobSheetItemsAndAssets) {
   EXPECT_DOUBLE_EQ(asset->GetNumber(AssetFields::Rate), 12.5);
 }
 
+// "update" (exactly "true", its name in any case) updates the record of the same code;
+// without it the code is refused as in use.
+TEST_F(XMLImportTest, UpdateChangesTheRecordOfTheSameCode) {
+  auto File = [](const std::string& attributes) {
+    return Head() + "<table name=\"Name\"" + attributes + "><name><code>CUST</code><name>Renamed Ltd</name></name></table>\n";
+  };
+  ASSERT_TRUE(ImportXML(File(" Update=\"TRUE\"")));
+  EXPECT_TRUE(Said("Line 2: The code “CUST” is already in use.")) << AllMessages();
+  ASSERT_TRUE(ImportXML(File(" UPDATE=\"true\"")));
+  EXPECT_EQ(xmlResult.errors, 0) << AllMessages();
+  EXPECT_EQ(xmlResult.updated, 1);
+  EXPECT_EQ(TextOf(*FindOneByCode(kNameTable, NameFields::Code, "CUST"), NameFields::Name), "Renamed Ltd");
+  EXPECT_EQ(Count(kNameTable), 2);
+}
+
 // A check (the shared import's check parameter) names what the import would refuse and
 // writes nothing, in every table.
 TEST_F(XMLImportTest, ACheckNamesTheRefusedRecordsAndWritesNothing) {
