@@ -110,8 +110,29 @@ std::string FindMapFile(const std::string& mapName) {
   return {};
 }
 
+// Whether the file holds "<install>" in any letter case: the scripts and forms an XML file
+// carries are installed here, where their signatures and the user's privilege are checked.
+bool HoldsInstallElement(const std::string& path) {
+  static constexpr std::string_view kTag = "<install>";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  std::string window;
+  char buffer[65536];
+  bool found = false;
+  for (std::size_t read; !found && (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    // The tail of the previous piece, so that a tag split between pieces is found.
+    window.erase(0, window.size() > kTag.size() ? window.size() - kTag.size() : 0);
+    window.append(buffer, read);
+    for (std::size_t at = 0; !found && at + kTag.size() <= window.size(); ++at)
+      found = StrCaseEqual(std::string_view(window).substr(at, kTag.size()), kTag);
+  }
+  std::fclose(file);
+  return found;
+}
+
 // A large import of a server document runs on the server (server_import.h): true when it
-// was handed over, with the error text in errors and the result in output.
+// was handed over, with the error text in errors and the result in output. An XML file
+// that carries scripts or forms to install stays here.
 bool HandOverToServer(const std::string& data, const std::string& path, const std::string& mapText,
                       const AssociativeList& options, std::string& errors, std::string& output) {
   constexpr std::size_t kSmallest = 2001;
@@ -127,8 +148,9 @@ bool HandOverToServer(const std::string& data, const std::string& path, const st
   }
   struct stat info {};
   const bool large = ::stat(sourcePath.c_str(), &info) == 0 && std::size_t(info.st_size) >= kSmallest;
+  const bool xml = mapText.empty() || StrCaseEqual(mapText, "xml");
   bool handed = false;
-  if (large) {
+  if (large && !(xml && HoldsInstallElement(sourcePath))) {
     ServerImportOptions server;
     server.update = ParameterFlag(options, "update");
     server.returnSequence = ParameterFlag(options, "return_seq");

@@ -4,6 +4,7 @@
 
 #include "accounting/detail_lines.h"
 #include "accounting/job_effects.h"
+#include "accounting/job_stock_journal.h"
 #include "accounting/periods.h"
 #include "foundation/dates.h"
 #include "foundation/encodings.h"
@@ -158,8 +159,7 @@ std::int32_t CImportJobEntry::CheckRecord() {
   } else if ((RawField32(*item, ProductFields::Flags) & kItemSold) == 0) {
     fail(kMsgTrnProductNotAllowed, resource);
   } else if (!Budget() && (RawField32(*item, ProductFields::Flags) & kItemStocked) != 0) {
-    ReportError(mLine, 0, "Drawing stock for a job (" + resource + ") is not available in an import.");
-    ++errors;
+    errors += CheckRequisition(*item);
   }
   const std::string job = TextOf(*mRecord, JobSheetFields::Job);
   if (job.empty() || !FindOneByCode(kJobTable, JobFields::Code, job)) fail(kMsgJobCodeMissing, job);
@@ -172,6 +172,56 @@ std::int32_t CImportJobEntry::CheckRecord() {
   if (sell != 0 && (sell < 0) != (quantity < 0)) fail(kMsgJobSheetSigns, {});
   if (cost != 0 && sell != 0 && (cost < 0) != (sell < 0)) fail(kMsgJobSheetSigns, {});
   return errors;
+}
+
+std::int32_t CImportJobEntry::CheckRequisition(CRecord& item) {
+  std::int32_t errors = 0;
+  if (mRecord->GetNumber(JobSheetFields::Qty) == 0) {
+    ReportError(mLine, 0, "A stocked item drawn for a job needs a quantity.");
+    ++errors;
+  }
+  const Date1904 date = RawField32(*mRecord, JobSheetFields::Date);
+  CPeriods* periods = CPeriods::Installed();
+  if (date == 0) {
+    ReportError(mLine, kMsgTrnBadDate);
+    ++errors;
+  } else if (periods) {
+    const std::int16_t period = periods->DateToPeriod(date, false);
+    if (!periods->IsOpenPeriod(period) || (periods->IsLockedPeriod(period) && !periods->LockExempt())) {
+      ReportError(mLine, kMsgTrnPeriodNotOpen);
+      ++errors;
+    }
+  }
+  // The journal moves the stock from the item's stock account to its cost-of-goods account.
+  for (const std::int16_t field : {ProductFields::StockAcct, ProductFields::COGAcct}) {
+    const std::string ledger = TextOf(item, field);
+    const std::string account = ledger.substr(0, ledger.find('-'));
+    if (account.empty()) {
+      ReportError(mLine, 0,
+                  "The stocked item " + TextOf(item, ProductFields::Code) + " has no " +
+                      (field == ProductFields::StockAcct ? "stock" : "cost of goods") + " account.");
+      ++errors;
+    } else if (!FindOneByCode(kAccountTable, AccountFields::Code, account)) {
+      ParamFirst(account);
+      ReportError(mLine, kMsgTrnAccountMissing);
+      ++errors;
+    }
+  }
+  return errors;
+}
+
+bool CImportJobEntry::DrawStock(CRecord& item) {
+  JobRequisition requisition;
+  requisition.quantity = mRecord->GetNumber(JobSheetFields::Qty);
+  requisition.job = TextOf(*mRecord, JobSheetFields::Job);
+  requisition.date = RawField32(*mRecord, JobSheetFields::Date);
+  requisition.costCentre = TextOf(*mRecord, JobSheetFields::CostCentre);
+  requisition.serial = TextOf(*mRecord, JobSheetFields::SerialNumber);
+  requisition.location = TextOf(*mRecord, JobSheetFields::StockLocation);
+  const std::int32_t journal = CreateJobStockJournal(item, requisition);
+  if (journal == 0) return false;
+  SetField32(*mRecord, JobSheetFields::SourceTransSeq, std::uint32_t(journal));
+  return true;
 }
 
 std::int32_t CImportJobEntry::ImportRecord() {
@@ -187,6 +237,10 @@ std::int32_t CImportJobEntry::ImportRecord() {
     SetTextField(*mRecord, JobSheetFields::Account, CutUTF8(costOfGoods.substr(0, dash), kAccountPartMax));
   if (dash != std::string::npos && TextOf(*mRecord, JobSheetFields::CostCentre).empty())
     SetTextField(*mRecord, JobSheetFields::CostCentre, CutUTF8(costOfGoods.substr(dash + 1), kDepartmentPartMax));
+  if (status == kPending && (RawField32(*item, ProductFields::Flags) & kItemStocked) != 0 && !DrawStock(*item)) {
+    ReportError(mLine, 0, "The stock journal drawing " + TextOf(*item, ProductFields::Code) + " for the job could not be posted.");
+    return 1;
+  }
   const std::string itemType = TextOf(*item, ProductFields::Type);
   const std::uint16_t kind = itemType.rfind('T', 0) == 0 ? 1 : itemType.rfind('P', 0) == 0 ? 2 : 0;
   SetField16(*mRecord, JobSheetFields::Flags, std::uint16_t((RawField16(*mRecord, JobSheetFields::Flags) & ~3u) | kind));

@@ -7,15 +7,20 @@
 // price. Its account and cost centre default to the resource's cost-of-goods ledger; a
 // pending item reopens its job.
 //
-// A pending item of a stocked resource would draw the resource out of stock with a stock
-// journal, which imports do not make: such a line is refused, so stock never goes
-// unaccounted. A line whose status is neither budget nor pending (a map without a status)
-// is passed over.
+// A pending item of a stocked resource draws the resource out of stock with a posted stock
+// journal (accounting/job_stock_journal.h), whose SequenceNumber the item keeps in
+// SourceTransSeq. The check pass refuses what would stop that journal (no quantity, no
+// date, a period not open, a stock or cost-of-goods account that does not exist); a
+// journal that still cannot be posted is an error of its line, and the item is not
+// written. A line whose status is neither budget nor pending (a map without a status) is
+// passed over.
 #pragma once
 
 #include <cstdint>
 
 #include "import/importer.h"
+
+class CRecord;
 
 // Messages of the job sheet importer (string list 138).
 constexpr std::int16_t kMsgJobSheetSigns = 95;
@@ -33,6 +38,10 @@ class CImportJobEntry : public CImport {
 
  private:
   std::int32_t CheckRecord();
+  // The checks of the stock journal a pending item of a stocked item (loaded) makes.
+  std::int32_t CheckRequisition(CRecord& item);
+  // Draws the item's stock for the record; false when no journal could be posted.
+  bool DrawStock(CRecord& item);
   // Works out CostPrice or SellPrice from the resource and the job.
   void StashPrice(std::int16_t field);
   // "IN" for a negative price (cost for a budget item, sell otherwise), else "EX".

@@ -100,7 +100,10 @@ TEST_F(ImportJobSheetTest, EveryCheckNamesItsLineAndABadLineWritesNothing) {
        "Line 2: This product (BUYONLY) is not allowed here (check that it is set up to buy/sell as appropriate)"},
       {"J9\t1\tLABOUR\t\t0\t0\t\tActual\n", "Line 2: The job code “J9” does not exist."},
       {"J1\t1\tLABOUR\t30\t0\t0\t\tActual\n", "Line 2: Department “30” does not exist."},
-      {"J1\t1\tWIDGET\t\t0\t0\t\tActual\n", "Line 2: Drawing stock for a job (WIDGET) is not available in an import."},
+      // A stocked resource drawn for the job: what would stop its stock journal.
+      {"J1\t0\tWIDGET\t\t0\t0\t\tActual\n", "Line 2: A stocked item drawn for a job needs a quantity."},
+      {"J1\t1\tWIDGET\t\t0\t0\t\tActual\n", "Line 2: The stocked item WIDGET has no stock account."},
+      {"J1\t1\tWIDGET\t\t0\t0\t\tActual\n", "Line 2: The account \u201C5000\u201D does not exist."},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(Import<CImportJobEntry>(Map(), std::string(Header()) + "J1\t1\tLABOUR\t\t1\t2\t\tActual\n" + c.line))

@@ -147,6 +147,40 @@ TEST_F(ImportPaymentsTest, ARefusedLineIsNamedAndNothingIsWritten) {
   }
 }
 
+// An XML import file of payments: each transaction element with its invoices in a subfile
+// of Payments records, posted with its allocations; a record naming no invoice refuses the
+// whole table, naming the line of its element.
+TEST_F(ImportPaymentsTest, AnXMLFileOfReceiptsPaysTheInvoicesItsSubfilesName) {
+  const std::uint32_t first = PostedInvoice("DI", "INV1", 100);   // 115.00
+  const std::uint32_t second = PostedInvoice("DI", "INV2", 200);  // 230.00
+  const std::size_t before = Transactions().size();
+  auto Receipt = [](const std::string& gross, const std::string& invoices) {
+    return "<transaction><type>CR</type><namecode>CUST</namecode><contra>1000</contra>"
+           "<transdate>20240220</transdate><description>By XML</description><gross>" + gross +
+           "</gross>\n<subfile>" + invoices + "</subfile></transaction>\n";
+  };
+  auto Invoice = [](const std::string& reference, const std::string& amount) {
+    return "<payments><invoiceid>" + reference + "</invoiceid><amount>" + amount + "</amount></payments>";
+  };
+  auto ImportXML = [this](const std::string& records) {
+    output.clear();
+    return APIImport("<?xml version=\"1.0\"?>\n<table name=\"Payments\">\n" + records + "</table>\n", {}, "xml",
+                     output, {});
+  };
+  const std::string refused = ImportXML(Receipt("115.00", Invoice("INV1", "115.00")) + Receipt("5", Invoice("NONE", "5")));
+  EXPECT_NE(refused.find("Line 5: The reference “NONE” does not uniquely identify"), std::string::npos) << refused;
+  EXPECT_EQ(Transactions().size(), before);
+  EXPECT_DOUBLE_EQ(Paid(first), 0);
+
+  ASSERT_EQ(ImportXML(Receipt("145.00", Invoice("INV1", "115.00") + Invoice("INV2", "30")) +
+                      Receipt("20", Invoice("INV2", "20"))),
+            "");
+  EXPECT_EQ(output, "created: 2; updated: 0");
+  EXPECT_DOUBLE_EQ(Paid(first), 115);
+  EXPECT_DOUBLE_EQ(Paid(second), 50);
+  EXPECT_NO_FATAL_FAILURE(ExpectSoundBooks());
+}
+
 // An invoice that another window of the program is allocating to is not paid by the import
 // until that window lets it go; the import's own claims end with the run.
 TEST_F(ImportPaymentsTest, AnInvoiceClaimedElsewhereIsRefusedUntilReleased) {

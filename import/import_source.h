@@ -45,7 +45,9 @@ ImportSourceDecision DecideImportSource(std::int16_t table, std::string_view nam
 
 // Whether what reads a source of the route checks it whole before writing anything, and so
 // can run its check alone (the shared import's check parameter): the tables' importers, a
-// chart of accounts and budgets; an XML file, a statement and asset categories cannot.
+// chart of accounts and budgets; a statement and asset categories cannot, and an XML file,
+// checked and written table by table, is imported in one step (its check parameter, given
+// alone, checks every table and writes nothing).
 bool ImportRouteChecksFirst(ImportRoute route);
 
 // The text of a refused source (kNoImporter).

@@ -166,10 +166,11 @@ TEST_F(ServerImportTest, AFailureAnswersTheErrorTextAndKeepsTheRejectedLines) {
 }
 
 TEST_F(ServerImportTest, TheSharedImportHandsOverOnlyLargeImportsOfAServerDocument) {
-  auto handed = [this](const std::string& data, const std::string& path, AssociativeList parameters) {
+  auto handed = [this](const std::string& data, const std::string& path, AssociativeList parameters,
+                       const std::string& map = ":/NAME") {
     const std::size_t before = Sent("102").size();
     std::string output;
-    const std::string errors = APIImport(data, path, ":/NAME", output, parameters);
+    const std::string errors = APIImport(data, path, map, output, parameters);
     return Sent("102").size() > before ? "server " + errors + "|" + output : std::string("local");
   };
   const std::string large = ReadAll(source);
@@ -184,6 +185,15 @@ TEST_F(ServerImportTest, TheSharedImportHandsOverOnlyLargeImportsOfAServerDocume
   byTable.Add("filename", "Name");
   EXPECT_EQ(handed(large, "", byTable), "local");
   EXPECT_EQ(handed("Code\tName\nA\tB\n", "", {}), "local") << "small imports stay local";
+  // A large XML file goes too, unless it carries scripts or forms to install (found in any
+  // letter case, anywhere in the file).
+  const std::string xml = "<?xml version=\"1.0\"?>\n<brantovale><import><table name=\"Name\">" +
+                          std::string(3000, ' ') + "</table></import>";
+  polls = 0;
+  EXPECT_EQ(handed(xml + "</brantovale>\n", "", {}, "xml"), "server |created: 1; updated: 0");
+  const std::string installing = xml + std::string(70000, ' ') + "<INSTALL></INSTALL></brantovale>\n";
+  EXPECT_EQ(handed(installing, "", {}, "xml"), "local");
+  EXPECT_EQ(handed(installing, "", {}, ""), "local");
   // The upload setting, the server's version and the -d switch decide too.
   EXPECT_TRUE(ShouldImportOnServer());
   gServerImportUpload = 2;

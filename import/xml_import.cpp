@@ -208,7 +208,7 @@ class TableElement {
     }
     if (mRecords.empty()) return;
     ImportResult run;
-    run.importAfterCheck = Option("do_import") != "false";
+    run.importAfterCheck = result.importAfterCheck && Option("do_import") != "false";
     StInvariantDates dates;
     StInvariantNumbers numbers;
     if (Owned<CFixedLayoutImport> fixed{NewFixedLayoutImporter(mTable)}) {
@@ -607,7 +607,11 @@ bool ImportXMLFile(CTextFile& file, ImportResult& result) {
     ++result.errors;
     return false;
   }
-  if (root == "document") return LoadDocumentDump(file, result);
+  if (root == "document") {
+    // A check reads nothing into the document.
+    if (!result.importAfterCheck) return true;
+    return LoadDocumentDump(file, result);
+  }
   XMLImportReader reader(result, root == "table");
   const bool read = reader.Read(file);
   file.SetMark(0, 0);

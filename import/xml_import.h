@@ -38,7 +38,8 @@
 class CTextFile;
 
 // Imports the XML text of the file (read from its start); result gets the counts added
-// (errors, created, updated, installed, the next sequence). True when the file was read to
+// (errors, created, updated, installed, the next sequence). With result.importAfterCheck 0
+// every table is checked and nothing is written: no record, no script or form, no dump. True when the file was read to
 // its end (also with rejected records), false when it is not well-formed XML, a dump could
 // not be read, or the document cannot be changed (each counted as an error). Main thread.
 bool ImportXMLFile(CTextFile& file, ImportResult& result);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ using namespace trn_import_test;
 
 class XMLImportTest : public TransactionImportTest {
  protected:
-  bool ImportXML(const std::string& xml) {
+  bool ImportXML(const std::string& xml, bool check = false) {
     xmlResult = ImportResult();
+    xmlResult.importAfterCheck = check ? 0 : 1;
     gMessages.clear();
     CMemTextFile* source = MemTextFileWith(xml);
     const bool read = ImportXMLFile(*source, xmlResult);
@@ -79,6 +81,105 @@ TEST_F(XMLImportTest, TablesOfAnImportElementAndTheirAttributes) {
   EXPECT_FALSE(FindOneByCode(kNameTable, NameFields::Code, "SKIPPED"));
   EXPECT_EQ(Count(kContactsTable), 1);
   EXPECT_EQ(Count(kUserTable), 0);  // do_import="false": checked only
+}
+
+// The other tables of an import file, each through its importer: memos and recipes attach
+// to the name and item their link field's SequenceNumber names, user records by key, job
+// sheet items and fixed assets by field name, a worked-out field among them.
+TEST_F(XMLImportTest, MemosRecipesUserRecordsJobSheetItemsAndAssets) {
+  auto Write = [](std::int16_t table, const std::function<void(CRecord&)>& fill) {
+    OwnedRecord record = NewRecordOnSelection(table);
+    record->Clear();
+    fill(*record);
+    EXPECT_EQ(record->Write(), noErr);
+    return record->Selection()->CurrentSequenceNumber();
+  };
+  auto Item = [&](const std::string& code, std::uint32_t flags) {
+    return Write(kProductTable, [&](CRecord& item) {
+      SetTextField(item, ProductFields::Code, code);
+      SetTextField(item, ProductFields::COGAcct, "5100");
+      SetField32(item, ProductFields::Flags, flags);
+    });
+  };
+  const std::uint32_t kit = Item("KIT", 0x8);
+  Item("PART", 0x4);
+  Write(kJobTable, [](CRecord& job) { SetTextField(job, JobFields::Code, "J1"); });
+  Write(kAssetCatTable, [](CRecord& category) {
+    SetTextField(category, AssetCatFields::Code, "PLANT");
+    SetDoubleField(category, AssetCatFields::Rate, 12.5);
+  });
+  const std::uint32_t customer = FindOneByCode(kNameTable, NameFields::Code, "CUST")->Selection()->CurrentSequenceNumber();
+  const std::string xml = Head() + "<brantovale><import>\n"
+      "<table name=\"Memo\"><memo><memo.nameseq>" + std::to_string(customer) +
+      "</memo.nameseq><memo.date>20240215</memo.date><memo.text>Rang about the order</memo.text></memo></table>\n"
+      "<table name=\"Build\"><build><build.productseq>" + std::to_string(kit) +
+      "</build.productseq><build.qty>2</build.qty><build.partcode>part</build.partcode></build></table>\n"
+      "<table name=\"User2\"><user2><devkey>7</devkey><key>colours</key><text1>navy</text1></user2></table>\n"
+      "<table name=\"JobSheet\"><jobsheet><job>j1</job><qty>1</qty><resource>PART</resource>"
+      "<status>Budget</status><costprice>-40</costprice><type work-it-out=\"true\"/></jobsheet></table>\n"
+      "<table name=\"Asset\"><asset><code>LATHE</code><description>Lathe</description><category>PLANT</category>"
+      "<qty>1</qty><cost>5000</cost><acquisitiondate>20240110</acquisitiondate><type>dv</type>"
+      "<rate work-it-out=\"true\"/></asset></table>\n"
+      "</import></brantovale>\n";
+  ASSERT_TRUE(ImportXML(xml)) << AllMessages();
+  EXPECT_EQ(xmlResult.errors, 0) << AllMessages();
+  EXPECT_EQ(xmlResult.created, 5) << AllMessages();
+  Owned<CRecord> memo = FindOneByCode(kMemoTable, MemoFields::Text, "Rang about the order");
+  ASSERT_TRUE(memo);
+  EXPECT_EQ(RawField32(*memo, MemoFields::NameSeq), customer);
+  EXPECT_EQ(RawField16(*memo, MemoFields::Order), 1);
+  Owned<CRecord> row = FindOneByCode(kBuildTable, BuildFields::PartCode, "PART");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(RawField32(*row, BuildFields::ProductSeq), kit);
+  EXPECT_DOUBLE_EQ(row->GetNumber(BuildFields::Qty), 2);
+  Owned<CRecord> user = FindOneByCode(kUser2Table, User2Fields::Key, "colours");
+  ASSERT_TRUE(user);
+  EXPECT_EQ(RawField32(*user, User2Fields::DevKey), 7u);
+  EXPECT_EQ(TextOf(*user, User2Fields::Text1), "navy");
+  Owned<CRecord> item = FindOneByCode(kJobSheetTable, JobSheetFields::Job, "J1");
+  ASSERT_TRUE(item);
+  EXPECT_EQ(TextOf(*item, JobSheetFields::Account), "5100");
+  Str255 type;
+  item->GetFieldText(JobSheetFields::Type, type);
+  EXPECT_EQ(PStrToString(type), "IN");  // a budget item of negative cost
+  Owned<CRecord> asset = FindOneByCode(kAssetTable, AssetFields::Code, "LATHE");
+  ASSERT_TRUE(asset);
+  EXPECT_EQ(TextOf(*asset, AssetFields::Type), "DV");
+  EXPECT_DOUBLE_EQ(asset->GetNumber(AssetFields::Rate), 12.5);
+}
+
+// "update" (exactly "true", its name in any case) updates the record of the same code;
+// without it the code is refused as in use.
+TEST_F(XMLImportTest, UpdateChangesTheRecordOfTheSameCode) {
+  auto File = [](const std::string& attributes) {
+    return Head() + "<table name=\"Name\"" + attributes + "><name><code>CUST</code><name>Renamed Ltd</name></name></table>\n";
+  };
+  ASSERT_TRUE(ImportXML(File(" Update=\"TRUE\"")));
+  EXPECT_TRUE(Said("Line 2: The code “CUST” is already in use.")) << AllMessages();
+  ASSERT_TRUE(ImportXML(File(" UPDATE=\"true\"")));
+  EXPECT_EQ(xmlResult.errors, 0) << AllMessages();
+  EXPECT_EQ(xmlResult.updated, 1);
+  EXPECT_EQ(TextOf(*FindOneByCode(kNameTable, NameFields::Code, "CUST"), NameFields::Name), "Renamed Ltd");
+  EXPECT_EQ(Count(kNameTable), 2);
+}
+
+// A check (the shared import's check parameter) names what the import would refuse and
+// writes nothing, in every table.
+TEST_F(XMLImportTest, ACheckNamesTheRefusedRecordsAndWritesNothing) {
+  auto File = [](const std::string& code) {
+    return Head() + "<brantovale><import>\n<table name=\"Name\"><name><code>NEW1</code></name>\n<name><code>" + code +
+           "</code></name></table>\n<table name=\"User\"><user><key>k</key><data>d</data></user></table>\n"
+           "</import></brantovale>\n";
+  };
+  ASSERT_TRUE(ImportXML(File("CUST"), true));
+  EXPECT_TRUE(Said("Line 4: The code “CUST” is already in use.")) << AllMessages();
+  ASSERT_TRUE(ImportXML(File("NEW2"), true));
+  EXPECT_EQ(xmlResult.errors, 0) << AllMessages();
+  EXPECT_EQ(xmlResult.created, 0);
+  EXPECT_EQ(Count(kNameTable), 2);
+  EXPECT_EQ(Count(kUserTable), 0);
+  ASSERT_TRUE(ImportXML(File("NEW2")));
+  EXPECT_EQ(xmlResult.created, 3);
 }
 
 TEST_F(XMLImportTest, RefusalsSayWhereAndWriteNothingOfTheirTable) {

@@ -107,6 +107,8 @@ void CXMLInstaller::InstallScript(std::uint32_t line) {
     Refuse(line, "Could not import script " + name + ". It is not signed by a trusted signer");
     return;
   }
+  // A check installs nothing.
+  if (!mResult.importAfterCheck) return;
   bool enable = mEnable;
   if (enable) {
     const std::string detail = "Do you want to activate the script named \"" + name +
@@ -146,6 +148,7 @@ void CXMLInstaller::InstallForm(std::uint32_t line) {
     Refuse(line, "Could not import form " + name + ". It is not signed by a trusted signer");
     return;
   }
+  if (!mResult.importAfterCheck) return;
   StScriptsMutex mutex;
   if (!mutex.Held()) {
     Refuse(line, "Could not import form " + name + ". Scripts are being editted by another user");

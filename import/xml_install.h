@@ -22,7 +22,8 @@
 // installs it inactive. Installed scripts and forms go into the document's scripts (the
 // head script host) and are stored in the document; each is counted in the result's
 // installed count, each refusal (privilege, signature, checksum, mutex) in its errors
-// with a logged line naming the line where the element starts.
+// with a logged line naming the line where the element starts. A check (the result's
+// importAfterCheck 0) refuses as an install would and installs nothing.
 #pragma once
 
 #include <cstdint>

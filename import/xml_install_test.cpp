@@ -38,9 +38,10 @@ class XMLInstallTest : public TableImportTest {
     TableImportTest::TearDown();
   }
 
-  bool Install(const std::string& elements) {
+  bool Install(const std::string& elements, bool check = false) {
     table_import::gMessages.clear();
     result = ImportResult();
+    result.importAfterCheck = check ? 0 : 1;
     CMemTextFile* source = MemTextFileWith("<?xml version=\"1.0\"?>\n<brantovale><install>\n" + elements +
                                            "</install></brantovale>\n");
     const bool read = ImportXMLFile(*source, result);
@@ -131,6 +132,22 @@ TEST_F(XMLInstallTest, FormsNeedTheirChecksumAndSignature) {
   ASSERT_EQ(forms.size(), 1u);
   EXPECT_EQ(forms[0].name, "Entry");
   EXPECT_EQ(forms[0].text, bytes);
+}
+
+// A check refuses what an install would refuse and installs nothing.
+TEST_F(XMLInstallTest, ACheckInstallsNothing) {
+  const std::string text = "on Load\rend";
+  const std::string bytes = "form bytes";
+  const std::uint32_t check = SignedAdler32(0, bytes.data(), std::uint32_t(bytes.size())) & 0x7FFFFFFF;
+  ASSERT_TRUE(Install("<script name=\"Greeting\" sig=\"" + Sig(AsStored(text)) + "\">" + text + "</script>\n" +
+                          FormElement("Entry", bytes, check, Sig(bytes)) + "<script name=\"Evil\">" + text +
+                          "</script>\n",
+                      true));
+  EXPECT_EQ(result.installed, 0);
+  EXPECT_EQ(result.errors, 1);
+  EXPECT_EQ(AllMessages(), "Line 6: Could not import script Evil. It is not signed by a trusted signer\n");
+  EXPECT_TRUE(Stored("scpt").empty());
+  EXPECT_TRUE(Stored("form").empty());
 }
 
 TEST_F(XMLInstallTest, TheScriptingPrivilegeIsNeeded) {

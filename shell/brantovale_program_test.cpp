@@ -2985,19 +2985,31 @@ TEST_F(SampleDocumentTest, ItsDumpImportsIntoANewDocumentAndItsInvoicesTakePayme
   };
   EXPECT_TRUE(withoutTimes(shell_test::ReadFile(first)) == withoutTimes(shell_test::ReadFile(second)));
 
+  // A file whose second receipt names no invoice writes neither receipt; the good one
+  // then pays its invoice and posts, the trial balance staying zero.
   const std::string payments = data->Folder() + "/payments.txt";
+  const std::string import = "import file=\"" + payments + "\" filename=\"Payments\"";
+  const std::string paid = "=SumSelection(\"Transaction.AmtPaid\", \"OurRef = \\\"INV1031\\\"\")";
+  const std::string receipts = "=SumSelection(\"Transaction.Gross\", \"1\")";
+  const std::string trialBalance = "=GetBalance(\"1\", CurrentPeriod())";
   std::ofstream(payments) << "Name\tInvoice\tAmount\tDate\tAnalysis\tDescription\tGross\tType\tBank\n"
                              "ALPINE\tINV1031\t1000\t10/01/2025\t\tPart\t1000\tCR\tBANK1\n"
                              "BAYSIDE\tNONE\t10\t10/01/2025\t\tBad\t10\tCR\tBANK1\n";
-  ASSERT_EQ(RunProgram({"-W", "-h", "-e", "import file=\"" + payments + "\" filename=\"Payments\""}, out, &err), 0);
+  out.clear();
+  ASSERT_EQ(RunProgram({"-W", "-h", "-e", paid, "-e", receipts, "-e", import, "-e", paid, "-e", receipts}, out, &err), 0);
   EXPECT_NE(out.find("Line 2: The reference “NONE” does not uniquely identify"), std::string::npos) << out;
-  std::ofstream(payments) << "Name\tInvoice\tAmount\tDate\tAnalysis\tDescription\tGross\tType\tBank\n"
-                             "ALPINE\tINV1031\t1000\t10/01/2025\t\tPart\t1000\tCR\tBANK1\n";
-  const std::vector<std::string> answers =
-      Answers(Run({"import file=\"" + payments + "\" filename=\"Payments\"", "diagnose"}));
-  ASSERT_EQ(answers.size(), 3u);
+  const std::vector<std::string> refused = Answers(out);
+  ASSERT_EQ(refused.size(), 6u) << out;
+  EXPECT_EQ(refused[1], refused[4]) << "the refused file paid the invoice";
+  EXPECT_EQ(refused[2], refused[5]) << "the refused file wrote a receipt";
+  std::ofstream(payments, std::ios::trunc) << "Name\tInvoice\tAmount\tDate\tAnalysis\tDescription\tGross\tType\tBank\n"
+                                              "ALPINE\tINV1031\t1000\t10/01/2025\t\tPart\t1000\tCR\tBANK1\n";
+  const std::vector<std::string> answers = Answers(Run({import, "diagnose", paid, trialBalance}));
+  ASSERT_EQ(answers.size(), 5u);
   EXPECT_EQ(answers[1], "created: 1; updated: 0");
   EXPECT_EQ(answers[2].find("FAIL"), std::string::npos) << answers[2];
+  EXPECT_NEAR(std::stod(answers[3]) - std::stod(refused[1]), 1000, 0.005) << "the invoice's allocation";
+  EXPECT_NEAR(std::stod(answers[4]), 0, 0.005) << "the trial balance";
 }
 
 // Budgets from the shell on the sample: a file with a bad line is named and changes no
@@ -3052,6 +3064,9 @@ TEST_F(SampleDocumentTest, EveryRecordImporterTakesGoodLinesAndRefusesABadFileWh
   } cases[] = {
       {"User", "map=\":/USER\"", "NEVER\tnot written\n" + std::string(2100, 'k') + "\n", "Line 2: Record too long.",
        "PREF\tblue widgets\nLIMIT\t42\n", "created: 2; updated: 0", "blue widgets"},
+      {"User2", "map=\":/USER2\"", "7\tNEVER\t1\t1\t0\t0\t\t\tnot written\n0\tZERO\t1\n",
+       "Line 2: devkey must be nonzero", "7\tCOLOURS\t1\t2\t1.5\t0\t\t\tnavy blue\n", "created: 1; updated: 0",
+       "navy blue"},
       {"Contacts", "map=\":/PERSON\"", "ALPINE\t0\tJo Never\nNOBODY\t0\tBob\n",
        "Line 2: The Name \xE2\x80\x9CNOBODY\xE2\x80\x9D does not exist.",
        "ALPINE\t0\tJo Bloggs\tAccounts\nDELTA\t0\tRua Tane\tStores\n", "created: 2; updated: 0", "Rua Tane"},
@@ -3098,6 +3113,27 @@ TEST_F(SampleDocumentTest, EveryRecordImporterTakesGoodLinesAndRefusesABadFileWh
   EXPECT_NE(answers[2].find("Transactions OK"), std::string::npos) << answers[2];
   EXPECT_EQ(answers[2].find("FAIL"), std::string::npos) << answers[2];
   EXPECT_NEAR(std::stod(answers[3]), 0, 0.005) << "the trial balance";
+}
+
+// A job sheet item of a stocked item, imported on the sample, draws the stock out through a
+// posted stock journal: the item's stock falls by the quantity, the journal is the item's
+// source, and the books stay sound.
+TEST_F(SampleDocumentTest, AnImportedJobSheetItemOfAStockedItemDrawsItsStock) {
+  std::filesystem::create_directories(data->Folder());
+  const std::string sheet = data->Folder() + "/sheet.txt";
+  std::ofstream(sheet) << "Job\tQty\tResource\tUnits\tDate\tCentre\tCost\tSell\tAnalysis\tAccount\tMemo\n"
+                          "DELMAINT\t3\tW100\tea\t2025-01-20\t\t18\t37.50\t\t\tWidgets fitted\n";
+  const std::string stock = "=SumSelection(\"Product.StockOnHand\", \"Code = \\\"W100\\\"\")";
+  const std::vector<std::string> answers = Answers(Run(
+      {stock, "import file=\"" + sheet + "\" filename=\"JobSheet\"", stock,
+       "=SumSelection(\"JobSheet.SourceTransSeq\", \"Resource = \\\"W100\\\"\")", "diagnose",
+       "=GetBalance(\"1\", CurrentPeriod())"}));
+  ASSERT_EQ(answers.size(), 7u);
+  EXPECT_EQ(answers[2], "created: 1; updated: 0");
+  EXPECT_NEAR(std::stod(answers[1]) - std::stod(answers[3]), 3, 1e-9) << "the stock drawn";
+  EXPECT_GT(std::stod(answers[4]), 0) << "the item's stock journal";
+  EXPECT_EQ(answers[5].find("FAIL"), std::string::npos) << answers[5];
+  EXPECT_NEAR(std::stod(answers[6]), 0, 0.005) << "the trial balance";
 }
 }  // namespace
 
