@@ -220,8 +220,8 @@ void CListPane::DrawCell(std::int32_t row, std::int16_t column, const Rect& cell
            kind == 'D' ? 'R' : kind);
 }
 
-bool CListPane::ShiftDown() const { return gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0; }
-bool CListPane::ControlDown() const { return gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_CONTROL) < 0; }
+bool CListPane::ShiftDown() const { return gWindowSystem && gWindowSystem->GetKeyState(VK_SHIFT) < 0; }
+bool CListPane::ControlDown() const { return gWindowSystem && gWindowSystem->GetKeyState(VK_CONTROL) < 0; }
 
 void CListPane::BecomeTarget() {
   if (gGopher == this) return;

@@ -74,12 +74,11 @@ TEST_F(ReplaceWindowOnDisplayTest, ReplaceFromTheSelectMenuShowsAsTheTwinAndSets
   std::this_thread::sleep_for(std::chrono::seconds(1));
   const auto [x0, y0] = rowPlace(0);
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", frame, x0, y0, "click", "1"}));
-  // Shift stays down until each Down has been drawn: the list reads the key as it is when
-  // the Down is handled, which on a loaded display may be after a quick release.
-  ASSERT_TRUE(XdoTool({"keydown", "shift"}));
+  // Shift is released at once after each Down: the list reads Shift as it was when that
+  // Down was pressed, however late a loaded display lets the program handle it.
   for (int row = 1; row <= 2; ++row)
-    EXPECT_TRUE(ChangesAfter(both.frame, [] { return XdoTool({"key", "Down"}); }, listArea, 200)) << "Down " << row;
-  ASSERT_TRUE(XdoTool({"keyup", "shift"}));
+    EXPECT_TRUE(ChangesAfter(both.frame, [] { return XdoTool({"key", "shift+Down"}); }, listArea, 200))
+        << "Shift+Down " << row;
   ASSERT_TRUE(ParkPointer(both));
   KeepScreenshot("BV_KEEP_SCREENSHOTS", both.frame, "replace-highlighted");
 

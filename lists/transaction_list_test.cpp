@@ -16,6 +16,7 @@
 #include "accounting/periods.h"
 #include "admin/document_diagnostics.h"
 #include "controls/form_items.h"
+#include "controls/progress_window.h"
 #include "foundation/int_set.h"
 #include "foundation/pstring.h"
 #include "lists/hier_list_pane.h"
@@ -362,6 +363,50 @@ TEST_F(TransactionListTest, PostShipCancelAndDeleteGoThroughTheEngine) {
   TheHeadlessUIPort().QueueAnswer(1);
   window->DoCommand(kDeleteRecordsCommand);
   EXPECT_EQ(posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, journal)->Selection()->Count(), 1);
+  ExpectSoundBooks();
+}
+
+// Posting from the window under the program's own progress window, on a clock that runs
+// slow work: the window shows with its message and Stop enabled, and closes with the run.
+TEST_F(TransactionListTest, PostingShowsTheProgressWindowUntilTheRunEnds) {
+  struct SlowDisplay : ProgressWindowDisplay {
+    std::uint32_t Ticks() override { return ProgressWindowDisplay::Ticks() + 31 * ++calls; }
+    void Show() override {
+      ProgressWindowDisplay::Show();
+      shownMessage = window->GetTextString(3);
+    }
+    void DrawBar(std::int32_t value, std::int32_t maximum, bool stoppable) override {
+      ProgressWindowDisplay::DrawBar(value, maximum, stoppable);
+      stopEnabled = window->stopEnabled;
+      frameBlocked = !gWindowSystem->IsWindowEnabled(gApplicationFrame);
+    }
+    std::uint32_t calls = 0;
+    std::string shownMessage;
+    bool stopEnabled = false, frameBlocked = false;
+  };
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  const std::int16_t period = CPeriods::Installed()->Current();
+  std::vector<std::int32_t> journals;
+  for (int i = 0; i < 3; ++i)
+    journals.push_back(posting_books::AddJournal("JNL91" + std::to_string(i), period, "6300", "2200", 10 + i));
+  window->SwitchView(kUnpostedView);
+  ASSERT_EQ(HighlightRefs(*window, {"JNL910", "JNL911", "JNL912"}), 3);
+
+  ProgressDisplay* outer = InstalledProgressDisplay();
+  SlowDisplay slow;
+  SetProgressDisplay(&slow);
+  TheHeadlessUIPort().QueueAnswer(1);  // Post
+  window->DoCommand(kPostTransactionsCommand);
+  SetProgressDisplay(outer);
+
+  EXPECT_EQ(slow.shownMessage, "Posting Transactions…");
+  EXPECT_TRUE(slow.stopEnabled) << "posting from a window honours Stop";
+  EXPECT_TRUE(slow.frameBlocked) << "the other windows wait while it shows";
+  EXPECT_EQ(slow.window, nullptr) << "the window closed with the run";
+  EXPECT_EQ(gProgress, nullptr);
+  EXPECT_TRUE(ws.IsWindowEnabled(gApplicationFrame));
+  for (const std::int32_t journal : journals) EXPECT_EQ(StatusOf(journal).rfind("P", 0), 0u) << journal;
   ExpectSoundBooks();
 }
 

@@ -67,9 +67,31 @@ WParam CWindowSystem::MouseKeyFlags() const {
   if (mKeyState[VK_LBUTTON] & 0x80) flags |= MK_LBUTTON;
   if (mKeyState[VK_RBUTTON] & 0x80) flags |= MK_RBUTTON;
   if (mKeyState[VK_MBUTTON] & 0x80) flags |= MK_MBUTTON;
-  if (mKeyState[VK_SHIFT] & 0x80) flags |= MK_SHIFT;
-  if (mKeyState[VK_CONTROL] & 0x80) flags |= MK_CONTROL;
+  if (mRoutedKeyState[VK_SHIFT] & 0x80) flags |= MK_SHIFT;
+  if (mRoutedKeyState[VK_CONTROL] & 0x80) flags |= MK_CONTROL;
   return flags;
+}
+
+// A key going down or up in a key-state table: the high bit follows the key, the low bit
+// toggles on each press that was not a repeat.
+void CWindowSystem::NoteKey(std::uint8_t (&state)[256], int virtualKey, bool down) {
+  std::uint8_t& s = state[virtualKey & 0xFF];
+  if (down) {
+    if (!(s & 0x80)) s ^= 0x01;
+    s |= 0x80;
+  } else {
+    s &= 0x7F;
+  }
+}
+
+// The key state at handling time follows a key message when it is taken from the queue
+// (or dropped with its window), not when it was routed: a filtered look ahead routes all
+// waiting input, and a Down handled after it must still see the Shift pressed before it.
+void CWindowSystem::NoteKeyTaken(const Msg& msg) {
+  if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
+    NoteKey(mKeyState, static_cast<int>(msg.wParam), true);
+  else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
+    NoteKey(mKeyState, static_cast<int>(msg.wParam), false);
 }
 
 // Turns one host event into the message it means now: the window under the pointer (or the
@@ -92,17 +114,15 @@ std::optional<Msg> CWindowSystem::RouteInput(const HostEvent& event) {
   if (event.kind == Kind::kKeyDown || event.kind == Kind::kKeyUp) {
     const int vk = event.virtualKey & 0xFF;
     const bool down = event.kind == Kind::kKeyDown;
-    const bool wasDown = (mKeyState[vk] & 0x80) != 0;
-    if (down) {
-      if (!wasDown) mKeyState[vk] ^= 0x01;  // toggled
-      mKeyState[vk] |= 0x80;
-    } else {
-      mKeyState[vk] &= 0x7F;
-    }
+    const bool wasDown = (mRoutedKeyState[vk] & 0x80) != 0;
+    NoteKey(mRoutedKeyState, vk, down);
     const Hwnd target = mFocus != 0 ? mFocus : mActive;
-    if (target == 0) return std::nullopt;
-    const bool alt = (mKeyState[VK_MENU] & 0x80) != 0 || vk == VK_MENU;
-    const bool system = (alt && !(mKeyState[VK_CONTROL] & 0x80)) || vk == VK_F10;
+    if (target == 0) {
+      NoteKey(mKeyState, vk, down);  // no message: the key still went down or up
+      return std::nullopt;
+    }
+    const bool alt = (mRoutedKeyState[VK_MENU] & 0x80) != 0 || vk == VK_MENU;
+    const bool system = (alt && !(mRoutedKeyState[VK_CONTROL] & 0x80)) || vk == VK_F10;
     msg.hwnd = target;
     msg.message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     msg.wParam = static_cast<WParam>(vk);
@@ -116,8 +136,10 @@ std::optional<Msg> CWindowSystem::RouteInput(const HostEvent& event) {
   }
 
   mCursor = event.pt;
-  if (event.kind == Kind::kButtonDown) mKeyState[event.button & 0xFF] |= 0x80;
-  if (event.kind == Kind::kButtonUp) mKeyState[event.button & 0xFF] &= 0x7F;
+  if (event.kind == Kind::kButtonDown || event.kind == Kind::kButtonUp) {
+    NoteKey(mKeyState, event.button, event.kind == Kind::kButtonDown);
+    NoteKey(mRoutedKeyState, event.button, event.kind == Kind::kButtonDown);
+  }
   if (event.kind == Kind::kWheel) {
     const Hwnd target = mFocus != 0 ? mFocus : mActive;
     if (target == 0) return std::nullopt;
@@ -187,11 +209,19 @@ bool CWindowSystem::TakeInput(Msg& msg, Hwnd filter, std::uint32_t first, std::u
     if (!IsWindow(it->hwnd)) continue;
     if (!matches(*it)) continue;
     msg = *it;
-    if (remove) mInput.erase(it);
+    if (remove) {
+      mInput.erase(it);
+      NoteKeyTaken(msg);
+    }
     return true;
   }
   if (remove)
-    mInput.erase(std::remove_if(mInput.begin(), mInput.end(), [this](const Msg& m) { return !IsWindow(m.hwnd); }),
+    mInput.erase(std::remove_if(mInput.begin(), mInput.end(),
+                                [this](const Msg& m) {
+                                  if (IsWindow(m.hwnd)) return false;
+                                  NoteKeyTaken(m);
+                                  return true;
+                                }),
                  mInput.end());
   return false;
 }

@@ -128,6 +128,34 @@ TEST_F(WindowTest, KeyStateIsTheStateAtHandlingTime) {
   EXPECT_EQ(ws.GetKeyState(VK_SHIFT) & 0x8000, 0);
 }
 
+// A filtered look ahead routes all waiting input at once (as a handler looking for Escape
+// does); the keys handled after it still see the modifiers of the keys handled before them.
+TEST_F(WindowTest, KeyStateFollowsTheKeysHandledNotTheKeysLookedAhead) {
+  const Hwnd main = Make("main", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  ws.SetFocus(main);
+  std::vector<std::string> seen;
+  On(main, WM_KEYDOWN, [&](Hwnd, WParam key, LParam) {
+    Msg ahead;
+    ws.PeekMessage(ahead, 0, WM_LBUTTONDOWN, WM_LBUTTONDOWN, false);
+    const bool shift = ws.GetKeyState(VK_SHIFT) < 0, control = ws.GetKeyState(VK_CONTROL) < 0;
+    seen.push_back(std::to_string(key) + (shift ? "S" : "") + (control ? "C" : ""));
+    return 0;
+  });
+  host.KeyDown(VK_SHIFT);
+  host.Key(VK_DOWN);
+  host.KeyUp(VK_SHIFT);
+  host.KeyDown(VK_CONTROL);
+  host.Key(VK_RIGHT);
+  host.KeyUp(VK_CONTROL);
+  host.Key(VK_DOWN);
+  ws.RunUntilIdle();
+  const std::string shift = std::to_string(VK_SHIFT), control = std::to_string(VK_CONTROL);
+  const std::string down = std::to_string(VK_DOWN), right = std::to_string(VK_RIGHT);
+  EXPECT_EQ(seen, (std::vector<std::string>{shift + "S", down + "S", control + "C", right + "C", down}));
+  EXPECT_EQ(ws.GetKeyState(VK_SHIFT) & 0x8000, 0);
+  EXPECT_EQ(ws.GetKeyState(VK_CONTROL) & 0x8000, 0);
+}
+
 TEST_F(WindowTest, AModalLoopInsideAClickHandlerReturnsToTheOuterLoopIntact) {
   const Hwnd main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 300, 200});
   TraceOnly({WM_LBUTTONDOWN, WM_USER, WM_DESTROY});

@@ -290,6 +290,8 @@ class CWindowSystem {
   bool TakePaint(Msg& msg, Hwnd filter);
   Window* FindPaintTarget(Window& w, Hwnd filter);
   WParam MouseKeyFlags() const;
+  static void NoteKey(std::uint8_t (&state)[256], int virtualKey, bool down);
+  void NoteKeyTaken(const Msg& msg);
   Msg Stamp(Msg msg);
 
   // Painting.
@@ -327,6 +329,7 @@ class CWindowSystem {
   std::uint32_t mLastMessageTime = 0;
 
   std::uint8_t mKeyState[256] = {};
+  std::uint8_t mRoutedKeyState[256] = {};  // as of the last input routed (queued in order)
   std::uint8_t mAsyncKeyState[256] = {};
   Point mCursor;
   Hcursor mPointerShape = IDC_ARROW;

@@ -6,6 +6,8 @@
 namespace {
 
 bool HeldNow(int virtualKey) { return gWindowSystem && gWindowSystem->GetAsyncKeyState(virtualKey) < 0; }
+// Held as of the key message being handled (a key handled late keeps its modifiers).
+bool HeldThen(int virtualKey) { return gWindowSystem && gWindowSystem->GetKeyState(virtualKey) < 0; }
 
 }  // namespace
 
@@ -56,9 +58,9 @@ NavigationCode MapKeyEvent(const CMachineEvent& event) {
 
 bool IsModifierDown(const CMachineEvent& event, std::uint16_t modifier) {
   if (event.kind == CMachineEvent::kKey) {
-    if (modifier & 1) return HeldNow(VK_SHIFT);
-    if (modifier & 6) return HeldNow(VK_CONTROL);
-    if (modifier & 16) return HeldNow(VK_MENU);
+    if (modifier & 1) return HeldThen(VK_SHIFT);
+    if (modifier & 6) return HeldThen(VK_CONTROL);
+    if (modifier & 16) return HeldThen(VK_MENU);
     return false;
   }
   if (event.kind == CMachineEvent::kMouse) {

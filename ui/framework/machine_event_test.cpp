@@ -55,3 +55,17 @@ TEST_F(MachineEventTest, OtherEventsReadTheKeysHeldNowAndMouseEventsTheirFlags) 
   host.KeyUp(VK_CONTROL);
   ws.RunUntilIdle();
 }
+
+// A key handled after later input has arrived (Shift already released) still has the Shift
+// that was down when it was pressed.
+TEST_F(MachineEventTest, KeyEventsKeepTheModifiersOfTheirMoment) {
+  host.KeyDown(VK_SHIFT);
+  host.Key(VK_DOWN);
+  host.KeyUp(VK_SHIFT);
+  std::vector<bool> shifted;
+  Msg msg;
+  while (ws.PeekMessage(msg, 0, WM_KEYDOWN, WM_KEYUP, true))
+    if (msg.message == WM_KEYDOWN) shifted.push_back(IsModifierDown(CMachineEvent::From(msg), 1));
+  EXPECT_EQ(shifted, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(IsModifierDown(EventOf(WM_KEYDOWN, VK_DOWN), 1)) << "after the release";
+}
