@@ -367,6 +367,51 @@ TEST_F(TransactionSaveTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
   ExpectHealthy();
 }
 
+// One invoice with three faults: a date before the open periods, a serial-tracked item
+// without its number and a name that does not exist. Each OK is refused by the first fault
+// in the checks' order alone (date, then serial numbers, then the name); mended one by one,
+// the invoice is saved and posted at last, and nothing is written before.
+TEST_F(TransactionSaveTest, TheFirstFaultInTheChecksOrderRefusesAlone) {
+  gGlobal->SetBoolean(163, true);
+  CTrnForm* w = NewItemInvoice({{"W100", "1"}});
+  ASSERT_NE(w, nullptr);
+  SetField16(*w->grid->Line(0), DetailFields::MoreFlags, kSerialLine);
+  w->SetChecked(Item::kPost, true);
+  Type(*w, Item::kDesc, "Three faults");
+  Type(*w, Item::kName, "NOSUCH");
+  const std::string date = w->GetTextString(Item::kDate);
+  w->SetTextString(Item::kDate, "1/1/1990");
+  const std::size_t before = TransactionCount();
+  const char* const kDateFault = "Date is out of range";
+  const char* const kSerialFault = "Item requires a serial/batch number";
+  const struct {
+    const char* heard;                // "" a refusal without an alert
+    std::function<void()> mend;       // the fault mended after this OK
+  } steps[] = {
+      {kDateFault, [&] { w->SetTextString(Item::kDate, date); }},
+      {kSerialFault, [&] { SetField16(*w->grid->Line(0), DetailFields::MoreFlags, 0); }},  // no longer tracked
+      {"", [&] { Type(*w, Item::kName, "ALPINE"); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(*step.heard ? step.heard : "the name");
+    TheHeadlessUIPort().Reset();
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    EXPECT_FALSE(w->valid);
+    EXPECT_EQ(TransactionCount(), before);
+    for (const char* fault : {kDateFault, kSerialFault})
+      EXPECT_EQ(AlertShown(fault), fault == step.heard) << fault << " " << testing::PrintToString(AlertTexts());
+    step.mend();
+  }
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(TransactionCount(), before + 1) << testing::PrintToString(AlertTexts());
+  EXPECT_EQ(TextOf(kTransactionTable, TransactionFields::Description, "Three faults", TransactionFields::NameCode),
+            "ALPINE");
+  gGlobal->SetBoolean(163, false);
+  ExpectHealthy();
+}
+
 TEST_F(TransactionSaveTest, AMakeJournalIsBalancedByTheItemMadeAtWhatItsPartsCost) {
   const double parts = StockOf("W100"), made = StockOf("W250");
   CTrnForm* w = StockJournal(1, {{"W100", "2"}, {"W150", "1"}});
