@@ -158,8 +158,13 @@ TEST_F(TransactionFieldsTest, AStockJournalsContraAndItemAreCheckedAsTheyAreLeft
   const double unitCost = static_cast<CProduct&>(*widget).GetUnitCost();
   ASSERT_GT(unitCost, 0);
   EXPECT_EQ(w->GetTextString(Item::kTransferValue), AmountText(2 * unitCost));
-  EXPECT_TRUE(Leave(*w, Item::kQty, "3"));
-  EXPECT_EQ(w->GetTextString(Item::kTransferValue), AmountText(3 * unitCost));
+  EXPECT_TRUE(Leave(*w, Item::kQty, "2.5"));
+  EXPECT_EQ(w->GetTextString(Item::kQty), "2.5");
+  EXPECT_EQ(w->GetTextString(Item::kTransferValue), AmountText(2.5 * unitCost));
+  ws.RunUntilIdle();
+  const auto shot = host.Screenshot();
+  ASSERT_TRUE(shot);
+  ExpectGolden(*shot, "make_journal_header", "trnentry");
   Close(*w);
 }
 

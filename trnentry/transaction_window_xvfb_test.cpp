@@ -28,6 +28,8 @@
 // its Payment on Invoice tab; one paid in full from its Outstanding cell and 10.00 typed
 // into the next are drawn as the headless window draws them, and OK saves the receipt with
 // its allocations: the invoices' paid amounts rise by exactly those.
+// A journal (Shift+Alt+5) turned to Make by its tab takes W100 as the item made and a
+// quantity of 2.5, which keeps its fraction; the row shows as the headless window shows it.
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -654,6 +656,39 @@ TEST_F(TransactionWindowOnDisplayTest, AReceiptPaysInvoicesOnItsPaymentOnInvoice
   EXPECT_NEAR(saved->GetNumber(TransactionFields::Gross), 3603.75, 0.005);
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
+}
+
+// Shift+Alt+5: a journal; its Make tab, W100 typed as the item made and 2.5 as its quantity,
+// each left by Tab: the item's name shows beside them and the quantity keeps its fraction,
+// drawn as in the headless picture.
+TEST_F(TransactionWindowOnDisplayTest, AMakeJournalsItemAndQuantityShowAsTheHeadlessWindowDrawsThem) {
+  const std::unique_ptr<ImageSurface> golden =
+      ReadPicture(std::string(BV_SOURCE_DIR) + "/trnentry/golden/make_journal_header.png");
+  ASSERT_NE(golden, nullptr);
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  EXPECT_TRUE(ChangesAfter(Press("shift+alt+5"), kWindow, 100000)) << "the journal window did not open";
+  const Rect product{200, 305, 700, 335};
+  EXPECT_TRUE(ChangesAfter(ClickAt(293, 352), product, 50)) << "the Make tab showed no item row";
+  ASSERT_TRUE(Click(327, 319));
+  ASSERT_TRUE(Type("W100"));
+  Keys({"Tab"});
+  ASSERT_TRUE(Type("2.5"));
+  Keys({"Tab"});
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "make-journal");
+  const Point inCaption{500, 80};
+  const Rect row{79, 236, 560, 258};
+  int differing = -1;
+  Within(std::chrono::seconds(10), [&] {
+    const std::unique_ptr<ImageSurface> shot = Grab(frame);
+    if (!shot) return false;
+    differing = DifferingFromGolden(*shot, *golden, row, inCaption);
+    return differing == 0;
+  });
+  EXPECT_EQ(differing, 0) << "the item row differs from the headless picture";
+  EXPECT_TRUE(ChangesAfter(Press("Escape"), kWindow, 50000)) << "Escape did not close the journal";
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
 }
 
 }  // namespace
