@@ -124,6 +124,23 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     ASSERT_TRUE(Type(quantity));
     Keys({"Tab"});
   }
+  // The pixels of the areas of the golden (headless) picture that the window shows
+  // otherwise, once they agree or 10 seconds have passed; -1 when they cannot be placed.
+  int DifferingFromGoldenWithin(ImageSurface& golden, const std::vector<Rect>& areas) {
+    const Point inCaption{500, 80};
+    int differing = -1;
+    Within(std::chrono::seconds(10), [&] {
+      const std::unique_ptr<ImageSurface> shot = Grab(frame);
+      if (!shot) return false;
+      differing = 0;
+      for (const Rect& area : areas) {
+        const int here = DifferingFromGolden(*shot, golden, area, inCaption);
+        differing = here < 0 || differing < 0 ? -1 : differing + here;
+      }
+      return differing == 0;
+    });
+    return differing;
+  }
   static constexpr char kNewSalesOrder[] = "shift+alt+7", kNewQuote[] = "shift+alt+6";
   static std::function<bool()> Press(const char* name) {
     return [name] { return XdoTool({"key", "--clearmodifiers", name}); };
@@ -465,18 +482,8 @@ TEST_F(TransactionWindowOnDisplayTest, AQuoteSwitchedToAnOrderByItsRadioIsSavedA
   // display has drawn them all (the popup may follow the radios). Places of the golden
   // picture: in the caption; the process popup and the radios' buttons (the focused radio's
   // title is drawn highlighted on the display only).
-  const Point inCaption{500, 80};
-  int differing = -1;
-  Within(std::chrono::seconds(10), [&] {
-    const std::unique_ptr<ImageSurface> shot = Grab(frame);
-    if (!shot) return false;
-    differing = 0;
-    for (const Rect& area : {Rect{575, 165, 810, 184}, Rect{578, 196, 593, 212}, Rect{662, 196, 678, 212}}) {
-      const int here = DifferingFromGolden(*shot, *golden, area, inCaption);
-      differing = here < 0 || differing < 0 ? -1 : differing + here;
-    }
-    return differing == 0;
-  });
+  const int differing =
+      DifferingFromGoldenWithin(*golden, {Rect{575, 165, 810, 184}, Rect{578, 196, 593, 212}, Rect{662, 196, 678, 212}});
   EXPECT_EQ(differing, 0) << "the window differs from the headless picture";
   EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the window";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
@@ -574,15 +581,7 @@ TEST_F(TransactionWindowOnDisplayTest, ApplyNamedAllocationFromTheEditMenuMakesT
       << "no lines were made";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "named-allocation");
   // The two lines made, at their place in the golden picture.
-  const Point inCaption{500, 80};
-  const Rect lines{80, 310, 948, 345};
-  int differing = -1;
-  Within(std::chrono::seconds(10), [&] {
-    const std::unique_ptr<ImageSurface> shot = Grab(frame);
-    if (!shot) return false;
-    differing = DifferingFromGolden(*shot, *golden, lines, inCaption);
-    return differing == 0;
-  });
+  const int differing = DifferingFromGoldenWithin(*golden, {Rect{80, 310, 948, 345}});
   EXPECT_EQ(differing, 0) << "the lines differ from the headless picture";
   EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the window";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
@@ -627,16 +626,7 @@ TEST_F(TransactionWindowOnDisplayTest, AReceiptPaysInvoicesOnItsPaymentOnInvoice
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "invoice-payment");
   // INV1031 paid in full and the Gross and Outstanding totals (Pay's waits for the cell typed
   // into to be left).
-  const Point inCaption{500, 80};
-  const Rect firstRow{80, 310, 948, 327}, totals{530, 544, 840, 561};
-  int differing = -1;
-  Within(std::chrono::seconds(10), [&] {
-    const std::unique_ptr<ImageSurface> shot = Grab(frame);
-    if (!shot) return false;
-    differing = DifferingFromGolden(*shot, *golden, firstRow, inCaption) +
-                DifferingFromGolden(*shot, *golden, totals, inCaption);
-    return differing == 0;
-  });
+  const int differing = DifferingFromGoldenWithin(*golden, {Rect{80, 310, 948, 327}, Rect{530, 544, 840, 561}});
   EXPECT_EQ(differing, 0) << "the invoice grid differs from the headless picture";
   EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the window";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
@@ -677,15 +667,7 @@ TEST_F(TransactionWindowOnDisplayTest, AMakeJournalsItemAndQuantityShowAsTheHead
   ASSERT_TRUE(Type("2.5"));
   Keys({"Tab"});
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "make-journal");
-  const Point inCaption{500, 80};
-  const Rect row{79, 236, 560, 258};
-  int differing = -1;
-  Within(std::chrono::seconds(10), [&] {
-    const std::unique_ptr<ImageSurface> shot = Grab(frame);
-    if (!shot) return false;
-    differing = DifferingFromGolden(*shot, *golden, row, inCaption);
-    return differing == 0;
-  });
+  const int differing = DifferingFromGoldenWithin(*golden, {Rect{79, 236, 560, 258}});
   EXPECT_EQ(differing, 0) << "the item row differs from the headless picture";
   EXPECT_TRUE(ChangesAfter(Press("Escape"), kWindow, 50000)) << "Escape did not close the journal";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
