@@ -345,15 +345,24 @@ TEST_F(TransactionSaveTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
       {"a write-off journal without its contra account", [&] { return StockJournal(4, {{"W100", "1"}}); }, ""},
       {"a make journal without the item made", [&] { return StockJournal(1, {{"W100", "2"}}); }, ""},
   };
+  // The invoice and journal counters: a refused save takes no number.
+  const auto counters = [] {
+    std::string invoice, journal;
+    ReadReferenceSequence(RefCode("DI"), invoice);
+    ReadReferenceSequence(RefCode("JN"), journal);
+    return invoice + "/" + journal;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TheHeadlessUIPort().Reset();
     const std::size_t before = TransactionCount();
+    const std::string numbers = counters();
     CTrnForm* w = c.make();
     ASSERT_NE(w, nullptr);
     Hit(*w, Item::kOK);
     ws.RunUntilIdle();
     EXPECT_EQ(TransactionCount(), before);
+    EXPECT_EQ(counters(), numbers);
     if (*c.alert) {
       EXPECT_TRUE(AlertShown(c.alert)) << testing::PrintToString(AlertTexts());
     }
@@ -370,7 +379,8 @@ TEST_F(TransactionSaveTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
 // One invoice with three faults: a date before the open periods, a serial-tracked item
 // without its number and a name that does not exist. Each OK is refused by the first fault
 // in the checks' order alone (date, then serial numbers, then the name); mended one by one,
-// the invoice is saved and posted at last, and nothing is written before.
+// the invoice is saved and posted at last; before, nothing is written and no reference
+// number is taken.
 TEST_F(TransactionSaveTest, TheFirstFaultInTheChecksOrderRefusesAlone) {
   gGlobal->SetBoolean(163, true);
   CTrnForm* w = NewItemInvoice({{"W100", "1"}});
@@ -382,6 +392,12 @@ TEST_F(TransactionSaveTest, TheFirstFaultInTheChecksOrderRefusesAlone) {
   const std::string date = w->GetTextString(Item::kDate);
   w->SetTextString(Item::kDate, "1/1/1990");
   const std::size_t before = TransactionCount();
+  const auto sequence = [] {
+    std::string counter;
+    ReadReferenceSequence(RefCode("DI"), counter);
+    return counter;
+  };
+  const std::string counter = sequence();
   const char* const kDateFault = "Date is out of range";
   const char* const kSerialFault = "Item requires a serial/batch number";
   const struct {
@@ -399,6 +415,7 @@ TEST_F(TransactionSaveTest, TheFirstFaultInTheChecksOrderRefusesAlone) {
     ws.RunUntilIdle();
     EXPECT_FALSE(w->valid);
     EXPECT_EQ(TransactionCount(), before);
+    EXPECT_EQ(sequence(), counter) << "a refused save took a number";
     for (const char* fault : {kDateFault, kSerialFault})
       EXPECT_EQ(AlertShown(fault), fault == step.heard) << fault << " " << testing::PrintToString(AlertTexts());
     step.mend();
@@ -406,6 +423,7 @@ TEST_F(TransactionSaveTest, TheFirstFaultInTheChecksOrderRefusesAlone) {
   Hit(*w, Item::kOK);
   ws.RunUntilIdle();
   EXPECT_EQ(TransactionCount(), before + 1) << testing::PrintToString(AlertTexts());
+  EXPECT_NE(sequence(), counter);
   EXPECT_EQ(TextOf(kTransactionTable, TransactionFields::Description, "Three faults", TransactionFields::NameCode),
             "ALPINE");
   gGlobal->SetBoolean(163, false);
