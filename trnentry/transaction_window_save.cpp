@@ -1,6 +1,7 @@
 // The transaction window's checks before a save, and what follows a save: posting the
 // transaction and printing it on the standard invoice form; and the question before a new
 // transaction with much typed into it is discarded.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -50,6 +51,7 @@ namespace {
 constexpr double kAmountTolerance = 0.0001;
 constexpr std::int16_t kElectivePosting = 72, kProcessPurchaseOrders = 51, kChangePostedTransactions = 109, kStockTransferPosting = 136;
 constexpr std::int16_t kTransferJournal = 6;
+constexpr std::int16_t kGoodsBeforeInvoice = 6;  // the order process mode
 constexpr DbTransactionKind kModifyTransaction = 31;
 constexpr std::uint32_t kPostedEditedFlag = 0x4000;
 constexpr std::uint32_t kNotOnStatementFlag = 0x800;
@@ -194,6 +196,25 @@ bool CTrnForm::ValidateForSave() {
     if (DoAlert("This transaction has very little information. Are you sure you want to record it as is?", "", 0,
                 nullptr, "Record", "Go back", nullptr, 0) != 1)
       return false;
+  }
+  // 3. A purchase order whose goods come before the invoice receives only what comes in:
+  // the user may let the negative receipts wait on back order, and saves again.
+  if (typeCode == kTransPO && OrderProcessMode(typeCode, GetPopupItem(processItem)) == kGoodsBeforeInvoice &&
+      std::any_of(lines.begin(), lines.end(), [](CDetail* line) { return line->GetNumber(DetailFields::StockQty) < 0; })) {
+    if (DoAlert("Only positive stock receipts before invoice",
+                "Some items on this order have negative receipt amounts. Only the positive items will be receipted.", 0,
+                nullptr, "OK", "Cancel", nullptr, 0) == 1) {
+      for (CDetail* line : lines)
+        if (line->GetNumber(DetailFields::StockQty) < 0) {
+          SetDoubleField(*line, DetailFields::StockQty, 0);
+          SetDoubleField(*line, DetailFields::BackorderQty,
+                         line->GetNumber(DetailFields::OrderQty) - line->GetNumber(DetailFields::PrevShipQty));
+          grid->RecomputeItemAmounts(*line);
+        }
+      grid->Refresh();
+      RecalcTotals();
+    }
+    return false;
   }
   // 4. The order number a customer requires.
   if ((mode == kNewRecord || mode == kDuplicate) && orderNumberRequired &&
