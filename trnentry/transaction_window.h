@@ -129,6 +129,8 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool ValidateForSave();
   // Serial and batch numbers when the transaction is to be posted now.
   bool CheckSerialNumbersWhenPosting();
+  // The name's posted sales invoices, not paid, due more than graceDays before today.
+  static int OverdueInvoices(const std::string& code, std::int16_t graceDays);
   bool CheckSerialNumbers();
   // After the write (or for a read-only or unchanged window): posts it when Post is on and
   // prints it on the invoice form when Print is on.

@@ -23,6 +23,7 @@
 #include "controls/tab_control.h"
 #include "controls/edit_text.h"
 #include "documents/global.h"
+#include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "forms/form_print_test_util.h"
 #include "lists/list_print.h"
@@ -428,6 +429,39 @@ TEST_F(TransactionSaveTest, TheFirstFaultInTheChecksOrderRefusesAlone) {
             "ALPINE");
   gGlobal->SetBoolean(163, false);
   ExpectHealthy();
+}
+
+// With Auto Credit Hold, a debtor's posted invoices overdue by more than the preference's days
+// are counted in the hold question: an invoice due exactly that many days ago is not. ALPINE
+// is over its credit limit and owes INV1031 and INV1036, which have no due date of their own
+// and are due from their dates, 57 and 10 days before the sample's today (31 January 2025).
+TEST_F(TransactionSaveTest, TheHoldQuestionCountsTheInvoicesOverdueByMoreThanTheDays) {
+  const std::int16_t older = 57, newer = 10;
+  gGlobal->SetBoolean(kBooleanAutoCreditHold, true);
+  const struct {
+    std::int16_t days;
+    const char* detail;
+  } cases[] = {{std::int16_t(newer - 1), "This debtor has 2 overdue invoice(s) and will exceed its credit limit."},
+               {newer, "This debtor has 1 overdue invoice(s) and will exceed its credit limit."},
+               {older, "This invoice will put the debtor over its credit limit."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.days);
+    gGlobal->SetShort(kShortCreditHoldGraceDays, c.days);
+    TheHeadlessUIPort().Reset();
+    TheHeadlessUIPort().QueueAnswer(3);  // Cancel
+    CTrnForm* w = NewItemInvoice({{"W100", "1"}});
+    ASSERT_NE(w, nullptr);
+    const std::size_t before = TransactionCount();
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    EXPECT_EQ(TransactionCount(), before);
+    const std::vector<AlertRequest>& alerts = TheHeadlessUIPort().Alerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back().message, "Put invoice on hold?");
+    EXPECT_EQ(alerts.back().detail.rfind(c.detail, 0), 0u) << alerts.back().detail;
+    Discard(*w);
+  }
+  gGlobal->SetBoolean(kBooleanAutoCreditHold, false);
 }
 
 TEST_F(TransactionSaveTest, AMakeJournalIsBalancedByTheItemMadeAtWhatItsPartsCost) {
