@@ -1,7 +1,9 @@
 // The transaction window's header fields on the sample: the addresses follow the name until
 // the user takes them over, and only those are stored; a receipt shows the payer's bank
 // details; the layout commands show the analysis and user rows; and the fields the document
-// validates refuse a save (and their own exit) until they hold what the rule wants.
+// validates refuse a save (and their own exit) until they hold what the rule wants. Amounts
+// and the journal quantity keep their fractions; a stock journal's contra account and item
+// are checked as they are left.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,7 +1,9 @@
 // Checking, saving and posting in the transaction window on the headless host over the
 // sample: a sales invoice of two items saved with Post on is posted through the engine and
 // moves the ledgers and stock; the checks before a save refuse in order with their messages
-// and write nothing; the Post and Print commands flip their toggles; a new transaction with
+// and write nothing, the first fault alone heard and no reference number taken; with Auto
+// Credit Hold the hold question counts the debtor's overdue invoices; the Post and Print
+// commands flip their toggles; a new transaction with
 // much typed into it asks before it is discarded; leaving the date field offers to open
 // the periods up to it. A document script's AllowPostTransactions handler can keep a saved
 // transaction from being posted, and says why. A save killed at any of its journalled writes reopens with the
