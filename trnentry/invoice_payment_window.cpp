@@ -88,7 +88,7 @@ void CTrnForm::SetPayingInvoices(bool on) {
     SetChecked(kPost, true);
     DisableItem(kPost);
     SetChecked(kRecurring, false);
-    for (std::int16_t item : {kRecurring, kRecurSet, kAdd, kDelete}) HideItem(item);
+    for (std::int16_t item : {kRecurring, kRecurSet, kAdd, kDelete, kSplit}) HideItem(item);
   } else {
     payingInvoices = false;
     for (std::int16_t item : {kEntry, kInvoiceWriteOffLabel, kInvoiceWriteOffAmount}) HideItem(item);
@@ -102,6 +102,7 @@ void CTrnForm::SetPayingInvoices(bool on) {
     posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
     ShowItem(kAdd);
     ShowItem(kDelete);
+    if (!itemLines) ShowItem(kSplit);
   }
   ItemHit(kRefreshAcceptButtons);
   RecalcTotals();

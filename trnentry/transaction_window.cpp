@@ -7,11 +7,11 @@
 #include "accounting/line_mirror.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/system_lines.h"
-#include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "controls/tab_control.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "foundation/builtin_strings.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -38,6 +38,7 @@
 #include "recwin/chart_code_window.h"
 #include "recwin/recur_setup_window.h"
 #include "recwin/record_fields.h"
+#include "recwin/sticky_note_editor.h"
 #include "storage/session.h"
 #include "trnentry/entry_tables.h"
 #include "trnentry/line_operations.h"
@@ -55,9 +56,6 @@ extern const TsvTable kTransactionFieldLimitsTable;
 
 namespace {
 
-// The number format of money amounts (two decimals, grouped).
-constexpr std::int8_t kAmountFormat = 1;
-
 const ProcessStateReset kReset([] { defaultTransactionType = 0; });
 
 constexpr DbTransactionKind kAddTransaction = 30, kModifyTransaction = 31;
@@ -65,6 +63,7 @@ constexpr std::int32_t kPostCommand = 2009, kPrintCommand = 2016, kReverseComman
 constexpr std::int32_t kAdjustTaxRoundingCommand = 3079, kViewRelatedRecordCommand = 3052;
 constexpr std::int32_t kGetInfoCommand = 3053, kApplyNamedAllocationCommand = 3077;
 constexpr int kCharPromptPaymentMode = 7;  // the document's prompt-payment tax mode
+constexpr std::int16_t kStockJournalNamesList = 131;  // by journal kind
 constexpr std::int16_t kNoLinesSet = 999, kGeneralJournalSet = 199, kStockJournalSet = 195;
 constexpr std::uint32_t kEnteredByGrossFlag = 0x1000000;
 // Flags of transactions the system makes (they do not recur).
@@ -168,9 +167,6 @@ void CTrnForm::Setup(void*) {
   for (std::size_t row = 0; row < limits.rows; ++row)
     LimitField(*this, std::int16_t(std::atoi(limits.Cell(row, 0))), std::atoi(limits.Cell(row, 1)),
                std::uint32_t(std::strtoul(limits.Cell(row, 2), nullptr, 16)));
-  // The amount is money: left, it keeps its cents (the layout's whole-number format would
-  // round 3603.75 to 3,604 and save that).
-  if (auto* amount = dynamic_cast<CXEditText*>(GetPane(kGross))) amount->format = kAmountFormat;
 }
 
 std::vector<CDetail*> CTrnForm::Details() const { return grid ? grid->Lines() : std::vector<CDetail*>(); }
@@ -239,6 +235,8 @@ void CTrnForm::ApplyTab() {
     set = itemLines ? itemColumnsId : accountColumnsId;
   }
   grid->itemMode = itemLines;
+  // Split (a named allocation) cuts an amount over accounts: account lines only, not journals.
+  itemLines || typeCode == kTransJN || payingInvoices ? HideItem(kSplit) : ShowItem(kSplit);
   grid->journalKind = journalKind;
   grid->columnSet = set;
   // Optional columns appended before go with a reload of the declared ones.
@@ -428,13 +426,26 @@ void CTrnForm::ShowBanks() {
 }
 
 void CTrnForm::SetTitle() {
-  if (!window) return;
+  if (!window || !record) return;
   Str255 name = {0};
   TransactionTypeName(typeCode, name, 200);
   std::string title = PStrToString(name);
   // A negative amount names the reversal (a credit note, a return).
-  if (const auto look = LookOfType(typeCode); look && !look->reversal.empty() && ItemNumber(kGross) < 0)
-    title = look->reversal;
+  const bool negative = ItemNumber(kGross) < 0;
+  if (const auto look = LookOfType(typeCode); look && !look->reversal.empty() && negative) title = look->reversal;
+  // A stock journal is named by its kind ("Stock Write Off Journal").
+  if (typeCode == kTransJN && journalKind != 0) {
+    Str255 kind = {0};
+    GetIndString(kind, kStockJournalNamesList, journalKind);
+    if (kind[0]) title = PStrToString(kind) + " " + title;
+  }
+  // A credit note takes no deposit; a new invoice offers one.
+  if (typeCode == kTransDI && negative) {
+    SetChecked(kDepositBox, false);
+    HideItem(kDepositBox);
+  } else if (typeCode == kTransDI && record->isNew) {
+    ShowItem(kDepositBox);
+  }
   const std::string reference = Text(Transaction(), TransactionFields::OurRef);
   if (record->isNew) title = "New " + title;
   else if (!reference.empty()) title += " " + reference;
@@ -512,6 +523,8 @@ void CTrnForm::RecalcTotals() {
 
 void CTrnForm::AdjustControls() {
   RecalcTotals();
+  // The title follows the amount's sign (a credit note) and the journal's kind.
+  SetTitle();
   valid = true;
   UpdateNavButtons(kPrev, kNext, kOK);
 }
@@ -659,6 +672,7 @@ void CTrnForm::ApplyJournalKind() {
   std::uint32_t flags = RawField32(Transaction(), TransactionFields::Flags) & ~kJournalKindMask;
   SetField32(Transaction(), TransactionFields::Flags, flags | (std::uint32_t(journalKind) << 8));
   SetLabelsForType(typeCode);
+  SetTitle();
   // Posting follows the window, the document and the hold box.
   posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
 }
@@ -980,6 +994,8 @@ void CTrnForm::UpdateMenus() {
   if (mode == kBrowse) EnableMenuCommand(kGetInfoCommand);
   if (CanReverse()) EnableMenuCommand(kReverseCommand);
   if (DrillButtonOf(CurrentItemIndex())) EnableMenuCommand(kViewRelatedRecordCommand);
+  // A sticky note may be added to any transaction (the record window saves a new one first).
+  EnableMenuCommand(kNewStickyNoteCommand);
   const int ticked = userRowsShown + (analysisRowShown ? 1 : 0);
   for (int i = 0; i < 4; ++i) {
     EnableMenuCommand(kWindowLayoutMenuBase + i);

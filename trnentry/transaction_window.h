@@ -38,6 +38,8 @@ bool FollowsTypedReference(std::uint16_t type);
 // The type a new transaction window starts with (0: the transaction list's or a receipt).
 extern std::uint16_t defaultTransactionType;
 
+class CXEditText;
+
 class CTrnForm : public CRForm, public MTrnGridHost {
  public:
   enum Item : std::int16_t {
@@ -127,6 +129,8 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool ValidateForSave();
   // Serial and batch numbers when the transaction is to be posted now.
   bool CheckSerialNumbersWhenPosting();
+  // The name's posted sales invoices, not paid, due more than graceDays before today.
+  static int OverdueInvoices(const std::string& code, std::int16_t graceDays);
   bool CheckSerialNumbers();
   // After the write (or for a read-only or unchanged window): posts it when Post is on and
   // prints it on the invoice form when Print is on.
@@ -140,6 +144,12 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool ProcessOrderFromWindow(CSelection& order, std::int16_t processMode, bool& print);
   // Offers to open periods up to the date (at most six); the current period after it.
   std::int16_t CheckPeriodOpen(Date1904 date);
+  // The exit checks of a stock journal's contra account (a coach tip unless it is an income,
+  // expense or cost-of-sales account) and of the item it makes or breaks down (it must be
+  // stocked); the value of the quantity at the item's unit cost.
+  bool CheckContraAccount(CXEditText& field);
+  bool CheckJournalProduct(CXEditText& field);
+  void ShowTransferValue();
   // The period the transaction goes to for its date: the open period holding it, or, when
   // the user accepts a date outside the open periods, the nearest open one; 0 refused.
   std::int16_t PeriodForDate(Date1904 date);

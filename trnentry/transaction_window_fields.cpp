@@ -22,6 +22,7 @@
 #include "foundation/card_number.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/num_formatter.h"
+#include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "lists/code_field_check.h"
 #include "platform/ui_port.h"
@@ -38,6 +39,10 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "records/transaction_services.h"
+#include "trnentry/save_checks.h"
+#include "trnentry/line_amounts.h"
+#include "storage/field_codec.h"
+#include "records/product.h"
 #include "trnentry/overpayment_offer.h"
 #include "trnentry/payer_details_dialog.h"
 #include "trnentry/transaction_kinds.h"
@@ -237,6 +242,15 @@ bool CTrnForm::ValidateField(std::int16_t item) {
       }
       return CRForm::ValidateField(item);
     }
+    case kWriteOffAccount:
+      if (!typed || !field) return CRForm::ValidateField(item);
+      return CheckContraAccount(*field);
+    case kProdCode:
+      if (!typed || !field) return CRForm::ValidateField(item);
+      return CheckJournalProduct(*field);
+    case kQty:
+      if (typed) ShowTransferValue();
+      return CRForm::ValidateField(item);
     case kFlag:
       if (typed && !ValidateFieldValue(field, ValidationIdOf(item), false, HeadlessFlag)) return false;
       if (typed) SetTextField(trans, TransactionFields::Flag, GetTextString(kFlag).substr(0, 5));
@@ -248,6 +262,56 @@ bool CTrnForm::ValidateField(std::int16_t item) {
         return false;
       return CRForm::ValidateField(item);
   }
+}
+
+bool CTrnForm::CheckContraAccount(CXEditText& field) {
+  const bool found = CheckAccountCode(field, false, true, 0);
+  // The ledger as typed (a departmental one), else its account part.
+  const std::string code = GetTextString(kWriteOffAccount);
+  Owned<CRecord> account;
+  if (found) account = FindRecordByText(kAccountTable, AccountFields::Code, code);
+  if (found && !account) account = FindRecordByText(kAccountTable, AccountFields::Code, LineAccountPart(code + "-"));
+  SetTextString(kWriteOffAccountName, account ? Text(*account, AccountFields::Description) : std::string());
+  if (!account) return found;
+  // A stock journal's contra is normally an income or expense account.
+  const std::uint16_t type = RawField16(*account, AccountFields::Type);
+  if (type == TwoCharCode('C', 'A'))
+    ShowCoachTip("An Income or Expense account should normally be used here. Using your regular stock account as the "
+                 "journal contra is probably the wrong thing to do. Be sure you know what you are doing.", 0);
+  else if (type != TwoCharCode('C', 'S') && type != TwoCharCode('E', 'X') && type != TwoCharCode('I', 'N') &&
+           type != TwoCharCode('S', 'A'))
+    ShowCoachTip("An Income or Expense account should normally be used here. Be sure you know what your are doing if "
+                 "using a different account type.", 0);
+  return true;
+}
+
+bool CTrnForm::CheckJournalProduct(CXEditText& field) {
+  if (!CheckProductCode(field, false, false, 0)) return false;
+  const std::string code = GetTextString(kProdCode);
+  Owned<CRecord> product;
+  if (!code.empty()) product = FindRecordByText(kProductTable, ProductFields::Code, code);
+  // Only a stocked item is made or broken down.
+  if (product && !(RawField32(*product, ProductFields::Flags) & kProductStocked)) {
+    Str255 verb = {0};
+    StringToPStr("stock", verb);
+    ParamText(verb, nullptr, nullptr, nullptr);
+    ErrorAlert(2, 124);
+    SetTextString(kProductName, "");
+    SetTextString(kTransferValue, "");
+    return false;
+  }
+  SetTextString(kProductName, product ? Text(*product, ProductFields::Description) : std::string());
+  ShowTransferValue();
+  return true;
+}
+
+void CTrnForm::ShowTransferValue() {
+  const std::string code = GetTextString(kProdCode);
+  if (code.empty()) return;
+  Owned<CRecord> product = FindRecordByText(kProductTable, ProductFields::Code, code);
+  if (!product) return;
+  // What the quantity made or broken down is worth at the item's unit cost.
+  SetTextString(kTransferValue, AmountText(ItemNumber(kQty) * static_cast<CProduct&>(*product).GetUnitCost()));
 }
 
 std::int16_t CTrnForm::ValidationIdOf(std::int16_t item) const {

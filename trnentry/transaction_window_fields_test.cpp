@@ -1,7 +1,9 @@
 // The transaction window's header fields on the sample: the addresses follow the name until
 // the user takes them over, and only those are stored; a receipt shows the payer's bank
 // details; the layout commands show the analysis and user rows; and the fields the document
-// validates refuse a save (and their own exit) until they hold what the rule wants.
+// validates refuse a save (and their own exit) until they hold what the rule wants. Amounts
+// and the journal quantity keep their fractions; a stock journal's contra account and item
+// are checked as they are left.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +14,13 @@
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 #include "trnentry/transaction_window_test_fixture.h"
+#include "ui/framework/application.h"
+#include "ui/framework/item_help.h"
+#include "trnentry/transaction_kinds.h"
+#include "trnentry/line_amounts.h"
+#include "records/raw_fields.h"
+#include "records/product.h"
+#include "accounting/detail_lines.h"
 #include "ui/framework/bartender.h"
 #include "platform/window/menus.h"
 
@@ -88,17 +97,76 @@ TEST_F(TransactionFieldsTest, AddressesFollowTheNameAndOnlyThoseTakenOverAreStor
   Close(*p);
 }
 
-// The amount, reformatted as it is when left on the display, keeps its cents.
-TEST_F(TransactionFieldsTest, TheAmountKeepsItsCentsWhenLeft) {
+// The amounts and the quantity, reformatted as they are when left on the display, keep
+// their fractions: the layout's whole-number format would round 3603.75 to 3,604.
+TEST_F(TransactionFieldsTest, AmountsAndTheQuantityKeepTheirFractionsWhenLeft) {
   CTrnForm* w = NewTo(kTransDI, "ALPINE");
   ASSERT_NE(w, nullptr);
-  auto* amount = dynamic_cast<CXEditText*>(w->GetPane(Item::kGross));
-  ASSERT_NE(amount, nullptr);
-  amount->SetText("3603.75");
-  amount->changedSinceEntry = true;
-  amount->Reformat();
-  EXPECT_EQ(w->GetTextString(Item::kGross), "3,603.75");
-  EXPECT_NEAR(amount->GetNumber(), 3603.75, 0.001);
+  const struct {
+    std::int16_t item;
+    const char *typed, *shown;
+    double value;
+  } cases[] = {{Item::kGross, "3603.75", "3,603.75", 3603.75},
+               {Item::kFreightAmount, "12.5", "12.50", 12.5},
+               {Item::kQty, "2.5", "2.5", 2.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    auto* field = dynamic_cast<CXEditText*>(w->GetPane(c.item));
+    ASSERT_NE(field, nullptr);
+    field->SetText(c.typed);
+    field->changedSinceEntry = true;
+    field->Reformat();
+    EXPECT_EQ(w->GetTextString(c.item), c.shown);
+    EXPECT_NEAR(field->GetNumber(), c.value, 0.0001);
+  }
+  Close(*w);
+}
+
+// A stock journal's contra account shows its name when left, with a warning unless it is an
+// income, expense or cost account; the item a Make journal makes must be stocked, and its
+// quantity is valued at the item's unit cost.
+TEST_F(TransactionFieldsTest, AStockJournalsContraAndItemAreCheckedAsTheyAreLeft) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransJN);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  ChooseTab(*w, TabOfJournalKind(4));
+  const struct {
+    const char *account, *name, *tip;  // tip: "" none
+  } contras[] = {{"6000", "Warehouse Rent", ""},
+                 {"5000", "Widget Purchases", ""},
+                 {"1300", "Widget Stock on Hand", "Using your regular stock account as the journal contra"},
+                 {"1200", "Computer Equipment", "Be sure you know what your are doing if using a different"}};
+  for (const auto& c : contras) {
+    SCOPED_TRACE(c.account);
+    gTipBuffer.clear();
+    EXPECT_TRUE(Leave(*w, Item::kWriteOffAccount, c.account));
+    gApplication->RunChores();
+    EXPECT_EQ(w->GetTextString(Item::kWriteOffAccountName), c.name);
+    if (*c.tip) EXPECT_NE(gTipBuffer.find(c.tip), std::string::npos) << gTipBuffer;
+    else EXPECT_EQ(gTipBuffer.find("An Income or Expense"), std::string::npos) << gTipBuffer;
+    DisposeCoachTip();
+  }
+  ChooseTab(*w, TabOfJournalKind(1));
+  Owned<CRecord> service = FindRecordByText(kProductTable, ProductFields::Code, "FITTING");
+  ASSERT_TRUE(service && !(RawField32(*service, ProductFields::Flags) & kProductStocked)) << "a service item";
+  TheHeadlessUIPort().Reset();
+  EXPECT_FALSE(Leave(*w, Item::kProdCode, "FITTING"));
+  EXPECT_TRUE(AlertShown("this product")) << testing::PrintToString(AlertTexts());
+  EXPECT_EQ(w->GetTextString(Item::kProductName), "");
+  w->SetTextString(Item::kQty, "2");
+  EXPECT_TRUE(Leave(*w, Item::kProdCode, "W100"));
+  EXPECT_EQ(w->GetTextString(Item::kProductName), "Widget 100 mm");
+  Owned<CRecord> widget = FindRecordByText(kProductTable, ProductFields::Code, "W100");
+  const double unitCost = static_cast<CProduct&>(*widget).GetUnitCost();
+  ASSERT_GT(unitCost, 0);
+  EXPECT_EQ(w->GetTextString(Item::kTransferValue), AmountText(2 * unitCost));
+  EXPECT_TRUE(Leave(*w, Item::kQty, "2.5"));
+  EXPECT_EQ(w->GetTextString(Item::kQty), "2.5");
+  EXPECT_EQ(w->GetTextString(Item::kTransferValue), AmountText(2.5 * unitCost));
+  ws.RunUntilIdle();
+  const auto shot = host.Screenshot();
+  ASSERT_TRUE(shot);
+  ExpectGolden(*shot, "make_journal_header", "trnentry");
   Close(*w);
 }
 

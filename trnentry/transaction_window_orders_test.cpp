@@ -4,7 +4,8 @@
 // ships everything again and keeps its number; the type menu's Quote and Sales Order switch
 // the same way without asking; an order that shipped goods or took a deposit stays an order,
 // its Backorders lines all kept. Post Transactions chooses an order's processing unless it
-// is on hold. An order's freight counts in its totals and is saved with it.
+// is on hold. An order's freight counts in its totals and is saved with it. A purchase order
+// received before its invoice is saved only without negative receipts.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -230,6 +231,37 @@ TEST_F(OrderKindTest, PostTransactionsChoosesTheProcessingOfAnOrder) {
     }
     Discard(*w);
   }
+}
+
+// A purchase order received before its invoice (popup item 7) that returns an item asks
+// before it is saved: Cancel leaves the return as it is, OK lets it wait on back order; either
+// way this save is refused and nothing is written.
+TEST_F(OrderKindTest, AReceiptBeforeTheInvoiceTakesNoNegativeQuantity) {
+  CTrnForm* w = NewOrder(kTransPO, "KIWIMET", "Returned before invoice", {{"W150", "2"}, {"W100", "-1"}});
+  ASSERT_NE(w, nullptr);
+  w->SetPopupItem(Item::kProcessPO, 7);
+  Hit(*w, Item::kProcessPO);
+  ASSERT_EQ(OrderProcessMode(kTransPO, w->GetPopupItem(Item::kProcessPO)), 6);
+  CDetail& returned = *w->grid->Line(1);
+  ASSERT_LT(Number(returned, DetailFields::StockQty), 0);
+  const struct {
+    int answer;
+    double received;
+  } answers[] = {{2, -1}, {1, 0}};  // Cancel, OK
+  for (const auto& a : answers) {
+    SCOPED_TRACE(a.answer);
+    TheHeadlessUIPort().Reset();
+    TheHeadlessUIPort().QueueAnswer(a.answer);
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    EXPECT_TRUE(AlertShown("Only positive stock receipts before invoice")) << testing::PrintToString(AlertTexts());
+    EXPECT_FALSE(w->valid);
+    EXPECT_TRUE(StoredOf("Returned before invoice").type.empty()) << "nothing is written";
+    EXPECT_EQ(Number(returned, DetailFields::StockQty), a.received);
+  }
+  EXPECT_EQ(Number(returned, DetailFields::BackorderQty), -1) << "the return waits on back order";
+  EXPECT_EQ(Number(*w->grid->Line(0), DetailFields::StockQty), 2);
+  Discard(*w);
 }
 
 // An order's freight counts on its side of the totals with its tax (at the freight item's

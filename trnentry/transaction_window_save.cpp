@@ -1,6 +1,7 @@
 // The transaction window's checks before a save, and what follows a save: posting the
 // transaction and printing it on the standard invoice form; and the question before a new
 // transaction with much typed into it is discarded.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "accounting/posting_command.h"
 #include "controls/tab_control.h"
 #include "documents/global.h"
+#include "foundation/dates.h"
 #include "documents/privileges.h"
 #include "foundation/default_date.h"
 #include "foundation/dialog_utils.h"
@@ -50,6 +52,7 @@ namespace {
 constexpr double kAmountTolerance = 0.0001;
 constexpr std::int16_t kElectivePosting = 72, kProcessPurchaseOrders = 51, kChangePostedTransactions = 109, kStockTransferPosting = 136;
 constexpr std::int16_t kTransferJournal = 6;
+constexpr std::int16_t kGoodsBeforeInvoice = 6;  // the order process mode
 constexpr DbTransactionKind kModifyTransaction = 31;
 constexpr std::uint32_t kPostedEditedFlag = 0x4000;
 constexpr std::uint32_t kNotOnStatementFlag = 0x800;
@@ -147,6 +150,25 @@ bool CTrnForm::CheckDuplicateReference() {
   return false;
 }
 
+int CTrnForm::OverdueInvoices(const std::string& code, std::int16_t graceDays) {
+  constexpr std::int64_t kSecondsPerDay = 86400;
+  const std::int64_t before = std::int64_t(DateToday()) - std::int64_t(graceDays) * kSecondsPerDay;
+  OwnedRecord invoices = RecordsWithText(kTransactionTable, TransactionFields::NameCode, code);
+  int overdue = 0;
+  for (std::int32_t i = 0; i < invoices->Selection()->Count(); ++i) {
+    if (!invoices->LoadAt(i) || Text(*invoices, TransactionFields::Type) != "DII" ||
+        Text(*invoices, TransactionFields::Status).substr(0, 1) != "P")
+      continue;
+    const double gross = invoices->GetNumber(TransactionFields::Gross);
+    const bool unpaid = invoices->GetNumber(TransactionFields::AmtPaid) < gross - kAmountTolerance;
+    // An invoice without a due date is due from its date.
+    std::uint32_t due = RawField32(*invoices, TransactionFields::DueDate);
+    if (due == 0) due = RawField32(*invoices, TransactionFields::TransDate);
+    if (gross > 0 && unpaid && std::int64_t(due) < before) ++overdue;
+  }
+  return overdue;
+}
+
 bool CTrnForm::CheckNameForSave() {
   const std::string code = GetTextString(kName);
   OwnedRecord name = RecordsWithText(kNameTable, NameFields::Code, code);
@@ -169,15 +191,23 @@ bool CTrnForm::CheckNameForSave() {
   double balance = name->GetNumber(NameFields::DBalance);
   if (mode != kBrowse) balance += ItemNumber(kGross) != 0 ? ItemNumber(kGross) : totals.gross;
   const double limit = double(std::int32_t(RawField32(*name, NameFields::CreditLimit)));
-  if (limit <= 0.001 || balance <= limit) return true;
-  Str255 p1 = {0}, p2 = {0};
+  const bool overLimit = limit > 0.001 && balance > limit;
+  // With Auto Credit Hold, the debtor's posted invoices overdue by more than its days.
+  const int overdue = mode != kBrowse && gGlobal->Boolean(kBooleanAutoCreditHold)
+                          ? OverdueInvoices(code, gGlobal->Short(kShortCreditHoldGraceDays))
+                          : 0;
+  if (!overLimit && overdue == 0) return true;
+  Str255 p0 = {0}, p1 = {0}, p2 = {0};
+  StringToPStr(std::to_string(overdue), p0);
   StringToPStr(AmountText(limit), p1);
   StringToPStr(AmountText(balance), p2);
-  ParamText(nullptr, p1, p2, nullptr);
-  const int answer = DoAlert("Put invoice on hold?",
-                             "This invoice will put the debtor over its credit limit. Credit limit is ^1, balance will "
-                             "be ^2.",
-                             1, nullptr, "Hold", "Don't Hold", "Cancel", 0);
+  ParamText(p0, p1, p2, nullptr);
+  const char* detail = overdue == 0 ? "This invoice will put the debtor over its credit limit. Credit limit is ^1, "
+                                      "balance will be ^2."
+                       : overLimit  ? "This debtor has ^0 overdue invoice(s) and will exceed its credit limit. Credit "
+                                      "limit is ^1, balance will be ^2."
+                                    : "This debtor has ^0 overdue invoice(s).";
+  const int answer = DoAlert("Put invoice on hold?", detail, 1, nullptr, "Hold", "Don't Hold", "Cancel", 0);
   if (answer == 3) return false;
   if (answer == 1) {
     SetChecked(kHold, true);
@@ -194,6 +224,25 @@ bool CTrnForm::ValidateForSave() {
     if (DoAlert("This transaction has very little information. Are you sure you want to record it as is?", "", 0,
                 nullptr, "Record", "Go back", nullptr, 0) != 1)
       return false;
+  }
+  // 3. A purchase order whose goods come before the invoice receives only what comes in:
+  // the user may let the negative receipts wait on back order, and saves again.
+  if (typeCode == kTransPO && OrderProcessMode(typeCode, GetPopupItem(processItem)) == kGoodsBeforeInvoice &&
+      std::any_of(lines.begin(), lines.end(), [](CDetail* line) { return line->GetNumber(DetailFields::StockQty) < 0; })) {
+    if (DoAlert("Only positive stock receipts before invoice",
+                "Some items on this order have negative receipt amounts. Only the positive items will be receipted.", 0,
+                nullptr, "OK", "Cancel", nullptr, 0) == 1) {
+      for (CDetail* line : lines)
+        if (line->GetNumber(DetailFields::StockQty) < 0) {
+          SetDoubleField(*line, DetailFields::StockQty, 0);
+          SetDoubleField(*line, DetailFields::BackorderQty,
+                         line->GetNumber(DetailFields::OrderQty) - line->GetNumber(DetailFields::PrevShipQty));
+          grid->RecomputeItemAmounts(*line);
+        }
+      grid->Refresh();
+      RecalcTotals();
+    }
+    return false;
   }
   // 4. The order number a customer requires.
   if ((mode == kNewRecord || mode == kDuplicate) && orderNumberRequired &&

@@ -1,7 +1,9 @@
 // Checking, saving and posting in the transaction window on the headless host over the
 // sample: a sales invoice of two items saved with Post on is posted through the engine and
 // moves the ledgers and stock; the checks before a save refuse in order with their messages
-// and write nothing; the Post and Print commands flip their toggles; a new transaction with
+// and write nothing, the first fault alone heard and no reference number taken; with Auto
+// Credit Hold the hold question counts the debtor's overdue invoices; the Post and Print
+// commands flip their toggles; a new transaction with
 // much typed into it asks before it is discarded; leaving the date field offers to open
 // the periods up to it. A document script's AllowPostTransactions handler can keep a saved
 // transaction from being posted, and says why. A save killed at any of its journalled writes reopens with the
@@ -23,6 +25,7 @@
 #include "controls/tab_control.h"
 #include "controls/edit_text.h"
 #include "documents/global.h"
+#include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "forms/form_print_test_util.h"
 #include "lists/list_print.h"
@@ -345,15 +348,24 @@ TEST_F(TransactionSaveTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
       {"a write-off journal without its contra account", [&] { return StockJournal(4, {{"W100", "1"}}); }, ""},
       {"a make journal without the item made", [&] { return StockJournal(1, {{"W100", "2"}}); }, ""},
   };
+  // The invoice and journal counters: a refused save takes no number.
+  const auto counters = [] {
+    std::string invoice, journal;
+    ReadReferenceSequence(RefCode("DI"), invoice);
+    ReadReferenceSequence(RefCode("JN"), journal);
+    return invoice + "/" + journal;
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TheHeadlessUIPort().Reset();
     const std::size_t before = TransactionCount();
+    const std::string numbers = counters();
     CTrnForm* w = c.make();
     ASSERT_NE(w, nullptr);
     Hit(*w, Item::kOK);
     ws.RunUntilIdle();
     EXPECT_EQ(TransactionCount(), before);
+    EXPECT_EQ(counters(), numbers);
     if (*c.alert) {
       EXPECT_TRUE(AlertShown(c.alert)) << testing::PrintToString(AlertTexts());
     }
@@ -365,6 +377,93 @@ TEST_F(TransactionSaveTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
     gGlobal->SetBoolean(163, false);
   }
   ExpectHealthy();
+}
+
+// One invoice with three faults: a date before the open periods, a serial-tracked item
+// without its number and a name that does not exist. Each OK is refused by the first fault
+// in the checks' order alone (date, then serial numbers, then the name); mended one by one,
+// the invoice is saved and posted at last; before, nothing is written and no reference
+// number is taken.
+TEST_F(TransactionSaveTest, TheFirstFaultInTheChecksOrderRefusesAlone) {
+  gGlobal->SetBoolean(163, true);
+  CTrnForm* w = NewItemInvoice({{"W100", "1"}});
+  ASSERT_NE(w, nullptr);
+  SetField16(*w->grid->Line(0), DetailFields::MoreFlags, kSerialLine);
+  w->SetChecked(Item::kPost, true);
+  Type(*w, Item::kDesc, "Three faults");
+  Type(*w, Item::kName, "NOSUCH");
+  const std::string date = w->GetTextString(Item::kDate);
+  w->SetTextString(Item::kDate, "1/1/1990");
+  const std::size_t before = TransactionCount();
+  const auto sequence = [] {
+    std::string counter;
+    ReadReferenceSequence(RefCode("DI"), counter);
+    return counter;
+  };
+  const std::string counter = sequence();
+  const char* const kDateFault = "Date is out of range";
+  const char* const kSerialFault = "Item requires a serial/batch number";
+  const struct {
+    const char* heard;                // "" a refusal without an alert
+    std::function<void()> mend;       // the fault mended after this OK
+  } steps[] = {
+      {kDateFault, [&] { w->SetTextString(Item::kDate, date); }},
+      {kSerialFault, [&] { SetField16(*w->grid->Line(0), DetailFields::MoreFlags, 0); }},  // no longer tracked
+      {"", [&] { Type(*w, Item::kName, "ALPINE"); }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(*step.heard ? step.heard : "the name");
+    TheHeadlessUIPort().Reset();
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    EXPECT_FALSE(w->valid);
+    EXPECT_EQ(TransactionCount(), before);
+    EXPECT_EQ(sequence(), counter) << "a refused save took a number";
+    for (const char* fault : {kDateFault, kSerialFault})
+      EXPECT_EQ(AlertShown(fault), fault == step.heard) << fault << " " << testing::PrintToString(AlertTexts());
+    step.mend();
+  }
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(TransactionCount(), before + 1) << testing::PrintToString(AlertTexts());
+  EXPECT_NE(sequence(), counter);
+  EXPECT_EQ(TextOf(kTransactionTable, TransactionFields::Description, "Three faults", TransactionFields::NameCode),
+            "ALPINE");
+  gGlobal->SetBoolean(163, false);
+  ExpectHealthy();
+}
+
+// With Auto Credit Hold, a debtor's posted invoices overdue by more than the preference's days
+// are counted in the hold question: an invoice due exactly that many days ago is not. ALPINE
+// is over its credit limit and owes INV1031 and INV1036, which have no due date of their own
+// and are due from their dates, 57 and 10 days before the sample's today (31 January 2025).
+TEST_F(TransactionSaveTest, TheHoldQuestionCountsTheInvoicesOverdueByMoreThanTheDays) {
+  const std::int16_t older = 57, newer = 10;
+  gGlobal->SetBoolean(kBooleanAutoCreditHold, true);
+  const struct {
+    std::int16_t days;
+    const char* detail;
+  } cases[] = {{std::int16_t(newer - 1), "This debtor has 2 overdue invoice(s) and will exceed its credit limit."},
+               {newer, "This debtor has 1 overdue invoice(s) and will exceed its credit limit."},
+               {older, "This invoice will put the debtor over its credit limit."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.days);
+    gGlobal->SetShort(kShortCreditHoldGraceDays, c.days);
+    TheHeadlessUIPort().Reset();
+    TheHeadlessUIPort().QueueAnswer(3);  // Cancel
+    CTrnForm* w = NewItemInvoice({{"W100", "1"}});
+    ASSERT_NE(w, nullptr);
+    const std::size_t before = TransactionCount();
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    EXPECT_EQ(TransactionCount(), before);
+    const std::vector<AlertRequest>& alerts = TheHeadlessUIPort().Alerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back().message, "Put invoice on hold?");
+    EXPECT_EQ(alerts.back().detail.rfind(c.detail, 0), 0u) << alerts.back().detail;
+    Discard(*w);
+  }
+  gGlobal->SetBoolean(kBooleanAutoCreditHold, false);
 }
 
 TEST_F(TransactionSaveTest, AMakeJournalIsBalancedByTheItemMadeAtWhatItsPartsCost) {

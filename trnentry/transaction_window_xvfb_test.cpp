@@ -28,6 +28,8 @@
 // its Payment on Invoice tab; one paid in full from its Outstanding cell and 10.00 typed
 // into the next are drawn as the headless window draws them, and OK saves the receipt with
 // its allocations: the invoices' paid amounts rise by exactly those.
+// A journal (Shift+Alt+5) turned to Make by its tab takes W100 as the item made and a
+// quantity of 2.5, which keeps its fraction; the row shows as the headless window shows it.
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -121,6 +123,23 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     Keys({"Tab"});
     ASSERT_TRUE(Type(quantity));
     Keys({"Tab"});
+  }
+  // The pixels of the areas of the golden (headless) picture that the window shows
+  // otherwise, once they agree or 10 seconds have passed; -1 when they cannot be placed.
+  int DifferingFromGoldenWithin(ImageSurface& golden, const std::vector<Rect>& areas) {
+    const Point inCaption{500, 80};
+    int differing = -1;
+    Within(std::chrono::seconds(10), [&] {
+      const std::unique_ptr<ImageSurface> shot = Grab(frame);
+      if (!shot) return false;
+      differing = 0;
+      for (const Rect& area : areas) {
+        const int here = DifferingFromGolden(*shot, golden, area, inCaption);
+        differing = here < 0 || differing < 0 ? -1 : differing + here;
+      }
+      return differing == 0;
+    });
+    return differing;
   }
   static constexpr char kNewSalesOrder[] = "shift+alt+7", kNewQuote[] = "shift+alt+6";
   static std::function<bool()> Press(const char* name) {
@@ -463,18 +482,8 @@ TEST_F(TransactionWindowOnDisplayTest, AQuoteSwitchedToAnOrderByItsRadioIsSavedA
   // display has drawn them all (the popup may follow the radios). Places of the golden
   // picture: in the caption; the process popup and the radios' buttons (the focused radio's
   // title is drawn highlighted on the display only).
-  const Point inCaption{500, 80};
-  int differing = -1;
-  Within(std::chrono::seconds(10), [&] {
-    const std::unique_ptr<ImageSurface> shot = Grab(frame);
-    if (!shot) return false;
-    differing = 0;
-    for (const Rect& area : {Rect{575, 165, 810, 184}, Rect{578, 196, 593, 212}, Rect{662, 196, 678, 212}}) {
-      const int here = DifferingFromGolden(*shot, *golden, area, inCaption);
-      differing = here < 0 || differing < 0 ? -1 : differing + here;
-    }
-    return differing == 0;
-  });
+  const int differing =
+      DifferingFromGoldenWithin(*golden, {Rect{575, 165, 810, 184}, Rect{578, 196, 593, 212}, Rect{662, 196, 678, 212}});
   EXPECT_EQ(differing, 0) << "the window differs from the headless picture";
   EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the window";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
@@ -572,15 +581,7 @@ TEST_F(TransactionWindowOnDisplayTest, ApplyNamedAllocationFromTheEditMenuMakesT
       << "no lines were made";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "named-allocation");
   // The two lines made, at their place in the golden picture.
-  const Point inCaption{500, 80};
-  const Rect lines{80, 310, 948, 345};
-  int differing = -1;
-  Within(std::chrono::seconds(10), [&] {
-    const std::unique_ptr<ImageSurface> shot = Grab(frame);
-    if (!shot) return false;
-    differing = DifferingFromGolden(*shot, *golden, lines, inCaption);
-    return differing == 0;
-  });
+  const int differing = DifferingFromGoldenWithin(*golden, {Rect{80, 310, 948, 345}});
   EXPECT_EQ(differing, 0) << "the lines differ from the headless picture";
   EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the window";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
@@ -625,16 +626,7 @@ TEST_F(TransactionWindowOnDisplayTest, AReceiptPaysInvoicesOnItsPaymentOnInvoice
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "invoice-payment");
   // INV1031 paid in full and the Gross and Outstanding totals (Pay's waits for the cell typed
   // into to be left).
-  const Point inCaption{500, 80};
-  const Rect firstRow{80, 310, 948, 327}, totals{530, 544, 840, 561};
-  int differing = -1;
-  Within(std::chrono::seconds(10), [&] {
-    const std::unique_ptr<ImageSurface> shot = Grab(frame);
-    if (!shot) return false;
-    differing = DifferingFromGolden(*shot, *golden, firstRow, inCaption) +
-                DifferingFromGolden(*shot, *golden, totals, inCaption);
-    return differing == 0;
-  });
+  const int differing = DifferingFromGoldenWithin(*golden, {Rect{80, 310, 948, 327}, Rect{530, 544, 840, 561}});
   EXPECT_EQ(differing, 0) << "the invoice grid differs from the headless picture";
   EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the window";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
@@ -654,6 +646,31 @@ TEST_F(TransactionWindowOnDisplayTest, AReceiptPaysInvoicesOnItsPaymentOnInvoice
   EXPECT_NEAR(saved->GetNumber(TransactionFields::Gross), 3603.75, 0.005);
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
+}
+
+// Shift+Alt+5: a journal; its Make tab, W100 typed as the item made and 2.5 as its quantity,
+// each left by Tab: the item's name shows beside them and the quantity keeps its fraction,
+// drawn as in the headless picture.
+TEST_F(TransactionWindowOnDisplayTest, AMakeJournalsItemAndQuantityShowAsTheHeadlessWindowDrawsThem) {
+  const std::unique_ptr<ImageSurface> golden =
+      ReadPicture(std::string(BV_SOURCE_DIR) + "/trnentry/golden/make_journal_header.png");
+  ASSERT_NE(golden, nullptr);
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  EXPECT_TRUE(ChangesAfter(Press("shift+alt+5"), kWindow, 100000)) << "the journal window did not open";
+  const Rect product{200, 305, 700, 335};
+  EXPECT_TRUE(ChangesAfter(ClickAt(293, 352), product, 50)) << "the Make tab showed no item row";
+  ASSERT_TRUE(Click(327, 319));
+  ASSERT_TRUE(Type("W100"));
+  Keys({"Tab"});
+  ASSERT_TRUE(Type("2.5"));
+  Keys({"Tab"});
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "make-journal");
+  const int differing = DifferingFromGoldenWithin(*golden, {Rect{79, 236, 560, 258}});
+  EXPECT_EQ(differing, 0) << "the item row differs from the headless picture";
+  EXPECT_TRUE(ChangesAfter(Press("Escape"), kWindow, 50000)) << "Escape did not close the journal";
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
 }
 
 }  // namespace
