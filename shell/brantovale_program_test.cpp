@@ -2607,6 +2607,27 @@ TEST_F(SampleDocumentTest, AgedBalancesEqualTheOutstandingInvoicesAndTheControlA
   EXPECT_NE(lineOf("INV1015").find("\t7,115.63\t0.00\t0.00\t0.00\t"), std::string::npos) << detail;
   EXPECT_NE(lineOf("IS2006").find("\t0.00\t0.00\t0.00\t5,830.50\t"), std::string::npos) << detail;
   EXPECT_NE(detail.find("Accounts Receivable as at"), std::string::npos) << detail;
+
+  // Both print to PDF with the same names and totals.
+  const std::string folder = data->Folder();
+  Run({"doreport report=\"Aged Receivables\" from=\"212\" format=\"pdf\" output=\"" + folder + "/ar.pdf\"",
+       "doreport report=\"Aged Payables\" from=\"212\" format=\"pdf\" output=\"" + folder + "/ap.pdf\""});
+  for (const char* kind : {"ar", "ap"}) {
+    const bool ar = kind == std::string("ar");
+    const std::string printed = RunOracle({"pdftotext", "-layout", folder + "/" + kind + ".pdf", "-"}).value_or("");
+    const std::string side = ar ? "Receivable" : "Payable";
+    EXPECT_NE(printed.find("Outstanding Balances for Accounts " + side), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Accounts " + side + " as at"), std::string::npos) << printed;
+    // The total balance as the text output printed it.
+    const std::string text = answers[ar ? 1 : 2];
+    const std::size_t total = text.find("\nTotal\t");
+    ASSERT_NE(total, std::string::npos) << text;
+    const std::string row = text.substr(total + 1, text.find('\n', total + 1) - total - 1);
+    const std::string balance = row.substr(row.find_last_of('\t') + 1);
+    EXPECT_NE(printed.find(balance.substr(0, balance.find('\r'))), std::string::npos) << balance << printed;
+  }
+  const std::string receivables = RunOracle({"pdftotext", "-layout", folder + "/ar.pdf", "-"}).value_or("");
+  EXPECT_NE(receivables.find("Edgewater Marine"), std::string::npos) << receivables;
 }
 
 // The GST return runs by name as a standard report to text and PDF; its total GST is what

@@ -6,13 +6,16 @@
 // (Enquiries > Item Sales) with W100: their Monthly grids look as the headless host draws
 // them; Ctrl+H (Enquiries > Payments History), ALPINE and Return: the debtor's invoices and
 // receipts show paired as the headless host draws them. Nothing is changed: the books check
-// clean afterwards.
+// clean afterwards. On the account enquiry's Movements tab, File > Print (Ctrl+P) prints the
+// account movements report of the code as a PDF among the user's documents.
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "app/program_on_display_test_fixture.h"
+#include "platform/testing/run_tool.h"
 
 using namespace program_on_display;
 
@@ -34,6 +37,12 @@ int DifferingNow(Window frame, const char* goldenName, const Rect& area) {
 }
 
 bool Key(const char* name) { return XdoTool({"key", "--clearmodifiers", name}); }
+
+// A click at a place of the window's picture.
+bool ClickInPicture(Window window, int x, int y) {
+  return XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
+                  "click", "1"});
+}
 
 class EnquiryWindowsOnDisplayTest : public ProgramOnDisplayTest {
  protected:
@@ -90,6 +99,37 @@ TEST_F(EnquiryWindowsOnDisplayTest, TheEnquiriesOpenFromTheMenusAndShowTheirFigu
       << "the history rows differ from the headless picture";
   Close(frame, "payments-history");
 
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+  ExpectCleanDiagnose(path);
+}
+
+TEST_F(EnquiryWindowsOnDisplayTest, PrintOnTheMovementsTabPrintsTheAccountMovementsReport) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  OpenAndCalculate(frame, "ctrl+e", "4200", "account-enquiry-movements", 2000);
+  // The Movements tab, where the headless picture has it.
+  const Rect desktop{20, 80, 980, 640};
+  EXPECT_TRUE(ChangesAfter(frame, [frame] { return ClickInPicture(frame, 640, 221); }, desktop, 2000))
+      << "the Movements tab did not show";
+  ASSERT_TRUE(Key("ctrl+p"));
+  // The report is written where list prints go: the documents folder, else home.
+  std::string printed;
+  EXPECT_TRUE(program_on_display::Within(std::chrono::seconds(30), [&] {
+    for (const std::string& folder : {home + "/Documents", home}) {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        if (entry.path().filename().string().rfind("Movements for 4200", 0) == 0) printed = entry.path().string();
+    }
+    return !printed.empty();
+  })) << "no movements report was printed";
+  if (!printed.empty()) {
+    const std::string text = RunOracle({"pdftotext", "-layout", printed, "-"}).value_or("");
+    EXPECT_NE(text.find("4200-WHOL : "), std::string::npos) << text;
+    EXPECT_NE(text.find("This Period:"), std::string::npos) << text;
+  }
+  Close(frame, "account-enquiry");
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
   ExpectCleanDiagnose(path);
