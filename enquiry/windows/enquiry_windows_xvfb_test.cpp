@@ -44,6 +44,21 @@ bool ClickInPicture(Window window, int x, int y) {
                   "click", "1"});
 }
 
+// The top left of the first caption in a picture: the first place, row by row, where 200
+// pixels in a row, and those 10 rows below them, have the colour of the account enquiry's
+// caption in its headless picture (the frame's thin top line has it too).
+Point CaptionAt(ImageSurface& picture) {
+  const std::uint32_t caption = Golden("account_enquiry")->Pixel(300, 110);
+  for (int y = 0; y + 10 < picture.Height(); ++y) {
+    int run = 0;
+    for (int x = 0; x < picture.Width(); ++x) {
+      run = picture.Pixel(x, y) == caption && picture.Pixel(x, y + 10) == caption ? run + 1 : 0;
+      if (run == 200) return {x - 199, y};
+    }
+  }
+  return {-1, -1};
+}
+
 class EnquiryWindowsOnDisplayTest : public ProgramOnDisplayTest {
  protected:
   // Opens an enquiry by its accelerator, types the code and presses Return; the screenshot is
@@ -109,10 +124,17 @@ TEST_F(EnquiryWindowsOnDisplayTest, PrintOnTheMovementsTabPrintsTheAccountMoveme
   const Window frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
   OpenAndCalculate(frame, "ctrl+e", "4200", "account-enquiry-movements", 2000);
-  // The Movements tab, where the headless picture has it.
+  // The Movements tab, where the headless picture has it from the window's caption (the
+  // display places the window by its own size).
+  const std::unique_ptr<ImageSurface> golden = Golden("account_enquiry"), shot = Grab(frame);
+  ASSERT_TRUE(golden && shot);
+  const Point there = CaptionAt(*golden), here = CaptionAt(*shot);
+  ASSERT_GE(here.x, 0) << "no caption of the enquiry";
+  const int x = 640 - there.x + here.x, y = 221 - there.y + here.y;
   const Rect desktop{20, 80, 980, 640};
-  EXPECT_TRUE(ChangesAfter(frame, [frame] { return ClickInPicture(frame, 640, 221); }, desktop, 2000))
-      << "the Movements tab did not show";
+  EXPECT_TRUE(ChangesAfter(frame, [frame, x, y] { return ClickInPicture(frame, x, y); }, desktop, 2000))
+      << "the Movements tab did not show at " << x << ", " << y << " (caption " << here.x << ", " << here.y << ")";
+  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "account-enquiry-movements-tab");
   ASSERT_TRUE(Key("ctrl+p"));
   // The report is written where list prints go: the documents folder, else home.
   std::string printed;
