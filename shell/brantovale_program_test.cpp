@@ -2631,14 +2631,16 @@ TEST_F(SampleDocumentTest, AgedBalancesEqualTheOutstandingInvoicesAndTheControlA
 }
 
 // The GST return runs by name as a standard report to text and PDF; its total GST is what
-// was received less what was paid.
+// was received less what was paid, and in the sample's first cycle (never finalised) each
+// side's GST is the balance of its tax account.
 TEST_F(SampleDocumentTest, TheGSTReturnRunsAsAStandardReport) {
   const std::string pdf = data->Folder() + "/gst.pdf";
   const std::vector<std::string> answers =
       Answers(Run({"doreport report=\"GST Return\" from=\"212\"",
                    "doreport report=\"GST Return\" from=\"212\" format=\"pdf\" output=\"" + pdf + "\"",
-                   "list folder=\"reports\" filter=\"standard\""}));
-  ASSERT_EQ(answers.size(), 4u);
+                   "list folder=\"reports\" filter=\"standard\"", "=GetBalance(\"AccountCode = \\\"GSTREC\\\"\", 212)",
+                   "=GetBalance(\"AccountCode = \\\"GSTPAID\\\"\", 212)"}));
+  ASSERT_EQ(answers.size(), 6u);
   const std::string text = answers[1];
   ASSERT_NE(text.find("Payments Received"), std::string::npos) << text;
   ASSERT_NE(text.find("Payments Made"), std::string::npos) << text;
@@ -2662,6 +2664,8 @@ TEST_F(SampleDocumentTest, TheGSTReturnRunsAsAStandardReport) {
   ASSERT_EQ(sides.size(), 2u) << text;
   ASSERT_EQ(total.size(), 1u) << text;
   EXPECT_NEAR(total[0], sides[0][0] - sides[1][0], 0.005) << text;
+  EXPECT_NEAR(sides[0][0], -std::stod(answers[4]), 0.005) << text;
+  EXPECT_NEAR(sides[1][0], std::stod(answers[5]), 0.005) << text;
   const std::string printed = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
   EXPECT_NE(printed.find("Payments Received"), std::string::npos) << printed;
   const std::string listing = shell_test::ReadFile(answers[3]);
