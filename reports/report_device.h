@@ -175,8 +175,8 @@ class CReport : public MCanvas {
   // department or its period's name), type, date, an empty field, reference ("ours
   // [theirs]"), description, with taxColumns the tax amount and code, then debit and
   // credit; moveNegatives moves a negative amount to the other side. Preview and PDF lines
-  // link to their detail line. True when the output was cancelled; false at the end, or
-  // when a line's transaction is not found exactly once (the list ends there).
+  // link to their detail line. A line whose transaction is not found exactly once is
+  // logged and left out. True when the output was cancelled, else false.
   enum class TransactionListColumn { kStatus, kDepartment, kPeriod };
   bool PrintTransactionList(CSelection& details, TransactionListColumn first, bool taxColumns, bool moveNegatives);
 

@@ -53,10 +53,13 @@ bool CReport::PrintTransactionList(CSelection& details, TransactionListColumn fi
     if (!line->LoadAt(i)) return false;
     const std::uint32_t slot = details.CurrentSlot();
     const std::uint32_t parent = RawField32(detail, DetailFields::ParentSeq);
+    // A line without its one transaction is left out, and the lines after it still print.
     if (transaction->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual,
                                          std::intptr_t(parent)) != noErr ||
-        transaction->Selection()->Count() != 1 || !transaction->LoadAt(0))
-      return false;
+        transaction->Selection()->Count() != 1 || !transaction->LoadAt(0)) {
+      LogMessage("[ERROR] movement line without its transaction (%u)", parent);
+      continue;
+    }
     const char status = trans.IsPosted() ? 'P' : 'U';
     Str255 type = {0};
     trans.GetTypeText(type);

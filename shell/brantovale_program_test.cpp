@@ -2607,17 +2607,40 @@ TEST_F(SampleDocumentTest, AgedBalancesEqualTheOutstandingInvoicesAndTheControlA
   EXPECT_NE(lineOf("INV1015").find("\t7,115.63\t0.00\t0.00\t0.00\t"), std::string::npos) << detail;
   EXPECT_NE(lineOf("IS2006").find("\t0.00\t0.00\t0.00\t5,830.50\t"), std::string::npos) << detail;
   EXPECT_NE(detail.find("Accounts Receivable as at"), std::string::npos) << detail;
+
+  // Both print to PDF with the same names and totals.
+  const std::string folder = data->Folder();
+  Run({"doreport report=\"Aged Receivables\" from=\"212\" format=\"pdf\" output=\"" + folder + "/ar.pdf\"",
+       "doreport report=\"Aged Payables\" from=\"212\" format=\"pdf\" output=\"" + folder + "/ap.pdf\""});
+  for (const char* kind : {"ar", "ap"}) {
+    const bool ar = kind == std::string("ar");
+    const std::string printed = RunOracle({"pdftotext", "-layout", folder + "/" + kind + ".pdf", "-"}).value_or("");
+    const std::string side = ar ? "Receivable" : "Payable";
+    EXPECT_NE(printed.find("Outstanding Balances for Accounts " + side), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Accounts " + side + " as at"), std::string::npos) << printed;
+    // The total balance as the text output printed it.
+    const std::string text = answers[ar ? 1 : 2];
+    const std::size_t total = text.find("\nTotal\t");
+    ASSERT_NE(total, std::string::npos) << text;
+    const std::string row = text.substr(total + 1, text.find('\n', total + 1) - total - 1);
+    const std::string balance = row.substr(row.find_last_of('\t') + 1);
+    EXPECT_NE(printed.find(balance.substr(0, balance.find('\r'))), std::string::npos) << balance << printed;
+  }
+  const std::string receivables = RunOracle({"pdftotext", "-layout", folder + "/ar.pdf", "-"}).value_or("");
+  EXPECT_NE(receivables.find("Edgewater Marine"), std::string::npos) << receivables;
 }
 
 // The GST return runs by name as a standard report to text and PDF; its total GST is what
-// was received less what was paid.
+// was received less what was paid, and in the sample's first cycle (never finalised) each
+// side's GST is the balance of its tax account.
 TEST_F(SampleDocumentTest, TheGSTReturnRunsAsAStandardReport) {
   const std::string pdf = data->Folder() + "/gst.pdf";
   const std::vector<std::string> answers =
       Answers(Run({"doreport report=\"GST Return\" from=\"212\"",
                    "doreport report=\"GST Return\" from=\"212\" format=\"pdf\" output=\"" + pdf + "\"",
-                   "list folder=\"reports\" filter=\"standard\""}));
-  ASSERT_EQ(answers.size(), 4u);
+                   "list folder=\"reports\" filter=\"standard\"", "=GetBalance(\"AccountCode = \\\"GSTREC\\\"\", 212)",
+                   "=GetBalance(\"AccountCode = \\\"GSTPAID\\\"\", 212)"}));
+  ASSERT_EQ(answers.size(), 6u);
   const std::string text = answers[1];
   ASSERT_NE(text.find("Payments Received"), std::string::npos) << text;
   ASSERT_NE(text.find("Payments Made"), std::string::npos) << text;
@@ -2641,6 +2664,8 @@ TEST_F(SampleDocumentTest, TheGSTReturnRunsAsAStandardReport) {
   ASSERT_EQ(sides.size(), 2u) << text;
   ASSERT_EQ(total.size(), 1u) << text;
   EXPECT_NEAR(total[0], sides[0][0] - sides[1][0], 0.005) << text;
+  EXPECT_NEAR(sides[0][0], -std::stod(answers[4]), 0.005) << text;
+  EXPECT_NEAR(sides[1][0], std::stod(answers[5]), 0.005) << text;
   const std::string printed = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
   EXPECT_NE(printed.find("Payments Received"), std::string::npos) << printed;
   const std::string listing = shell_test::ReadFile(answers[3]);

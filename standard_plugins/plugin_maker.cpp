@@ -102,8 +102,10 @@ bool ReadReport(const json& in, CReportDocument& report, std::string& error) {
       cell.text = c.at(1).get<std::string>();
       cell.addToAccumulators = std::uint8_t(c.size() > 2 ? c.at(2).get<int>() : 0);
       if (c.size() > 3) cell.hotLink = c.at(3).get<std::string>();
-      if (cell.columnNumber < 1 || cell.columnNumber > std::int32_t(report.columns.size()) || !part.AcceptsCells() ||
-          !report.AddCell(cell)) {
+      const bool inColumns = cell.columnNumber >= 1 && cell.columnNumber <= std::int32_t(report.columns.size());
+      // A cell lines up as its column does (codes and names to the left, amounts by the point).
+      if (inColumns) cell.alignment = report.columns[std::size_t(cell.columnNumber - 1)].alignment;
+      if (!inColumns || !part.AcceptsCells() || !report.AddCell(cell)) {
         error = "a cell that does not fit part " + std::to_string(cell.partNumber);
         return false;
       }

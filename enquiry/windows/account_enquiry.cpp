@@ -1,6 +1,7 @@
 #include "enquiry/windows/account_enquiry.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "accounting/account_types.h"
 #include "accounting/currency.h"
@@ -20,6 +21,7 @@
 #include "foundation/pstring.h"
 #include "lists/code_field_check.h"
 #include "lists/find_window.h"
+#include "lists/list_print.h"
 #include "documents/privileges.h"
 #include "recwin/related_record.h"
 #include "lists/record_list.h"
@@ -31,6 +33,8 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "reports/report_device.h"
+#include "reports/run/account_movements_report.h"
 #include "recwin/record_fields.h"
 #include "selection/search_expression.h"
 #include "storage/working_copy.h"
@@ -58,6 +62,8 @@ constexpr int kWindowPeriods = 92;
 constexpr std::int32_t kCurrencyMode = 3;
 constexpr std::int32_t kSumSelectionCommand = 3023, kSortCommand = 3012;
 constexpr std::int16_t kViewAccountsPrivilege = 74;
+// The movements report's options: blocks by period, with title, date and page numbers.
+constexpr std::uint32_t kMovementsReportFlags = 0x04 | 0x10 | 0x20 | 0x40;
 
 // The breakdown kinds of the Breakdown popup's entries (0: none).
 constexpr std::int16_t kBreakdownKinds[] = {0, 0, 6, 4, 5, 7, -14, -15, -16, -19};
@@ -83,6 +89,16 @@ bool ProfitAndLoss(std::uint16_t type) {
          type == TwoCharCode('S', 'A');
 }
 
+// The movements list: its Print prints the account movements report of the window.
+class CMovementsListPane : public CRecordList {
+ public:
+  explicit CMovementsListPane(CEnquiry& enquiry) : mEnquiry(enquiry) {}
+  void Print(bool, bool) override { mEnquiry.PrintMovements(); }
+
+ private:
+  CEnquiry& mEnquiry;
+};
+
 Owned<CSelection> CopyOf(CSelection& selection) {
   Owned<CSelection> copy(NewSelection(selection.TableNumber()));
   copy->UseSelection(dynamic_cast<CSelection*>(selection.Clone()), true);
@@ -104,7 +120,8 @@ CPane* CEnquiry::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
     case L_TABS:
       return InstallTabs(spec, item, "account");
     case L_LIST2:
-      return movements.Install(this, window, kDetailTable, kMovementColumns, spec.bounds, item);
+      return movements.Install(this, window, kDetailTable, kMovementColumns, spec.bounds, item,
+                               [this] { return new CMovementsListPane(*this); });
     case L_LIST: {
       auto* heading = new CBalancesHeading;
       heading->InitPane(window, this, std::int16_t(spec.bounds.Width()), kHeadingHeight, spec.bounds.left,
@@ -456,15 +473,43 @@ void CEnquiry::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case 3052:
       ItemHit(B_SEEREC);
       return;
+    case kPrintCommand:
+      if (frontTab != kMovementsTab) break;
+      PrintMovements();
+      return;
     default:
       break;
   }
   CEnquiryBase::DoCommand(command, a, b);
 }
 
+std::string CEnquiry::PrintMovements(const std::string& outputFile) {
+  AccountMovementsRequest request;
+  request.params.flags = kMovementsReportFlags;
+  request.params.fromPeriod = FromPeriod();
+  request.params.toPeriod = ToPeriod();
+  request.params.destination = kReportPDF;
+  Owned<CSelection> ledgers;
+  if (Mode() == AccountSet::kCode) {
+    std::string code = GetTextString(E_CODE, kCodeMax);
+    request.fromCode = request.toCode = code.substr(0, code.find('@'));
+  } else {
+    bool stop = false;
+    ledgers = ChosenLedgers(stop);
+    if (stop || !ledgers) return {};
+  }
+  const std::string title = GetTitle();
+  CReport report;
+  report.Setup(title.c_str(), nullptr, nullptr);
+  report.outputFile = outputFile.empty() ? DefaultListPrintPath(title) : outputFile;
+  PrintAccountMovements(report, request, ledgers.get());
+  return std::filesystem::exists(report.outputFile) ? report.outputFile : std::string();
+}
+
 void CEnquiry::UpdateMenus() {
   CEnquiryBase::UpdateMenus();
   if (gGopher == GetPane(E_CODE)) EnableMenuCommand(3052);
+  if (frontTab == kMovementsTab) EnableMenuCommand(kPrintCommand);
 }
 
 std::string CEnquiry::GetTitle() {

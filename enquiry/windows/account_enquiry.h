@@ -6,8 +6,9 @@
 // Balances grid and the Current Balance; the Graph tab charts the period range (movements
 // of profit-and-loss accounts, balances of the others; budgets, an average, a breakdown by
 // account, department, category, classification or currency) and the Movements tab lists
-// the detail lines of the period range. A click on a grid row shows that period's
-// movements. One window per document unless forced (command 12499). Main thread.
+// the detail lines of the period range, and Print there prints them as the account
+// movements report. A click on a grid row shows that period's movements. One window per
+// document unless forced (command 12499). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -63,6 +64,11 @@ class CEnquiry : public CEnquiryBase {
   std::int16_t FromPeriod();
   std::int16_t ToPeriod();
   void SetPeriodRange(std::int16_t from, std::int16_t to);
+  // Print on the Movements tab: the account movements report of the chosen code (every
+  // department of an account) or set of ledgers over the period range, with title, date
+  // and page numbers, as a PDF (outputFile, else the one named by the title in the user's
+  // documents); the file written, empty when none was.
+  std::string PrintMovements(const std::string& outputFile = {});
 
  private:
   AccountSet Mode() const;

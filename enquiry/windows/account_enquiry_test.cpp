@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <regex>
 
 #include "app/command_dispatch.h"
 #include "enquiry/windows/account_range_dialog.h"
@@ -16,7 +18,9 @@
 #include "enquiry/windows/enquiry_chart.h"
 #include "controls/edit_text.h"
 #include "controls/tab_pane.h"
+#include "lists/list_print.h"
 #include "lists/record_list.h"
+#include "platform/testing/run_tool.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
@@ -179,6 +183,46 @@ TEST_F(AccountEnquiryTest, ARangeSumsItsLedgersAndNamesItself) {
                                                    GetBalance("44@", CPeriods::Installed()->Current()),
               0.005)
       << "the sales accounts, not income";
+}
+
+// Print on the Movements tab prints the account movements report of the code over the
+// period range: a block per department ledger whose closing balances and movements add up
+// to the grid's figures, with the lines of the period below.
+TEST_F(AccountEnquiryTest, PrintOnTheMovementsTabPrintsTheAccountMovementsReport) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "poppler's tools are not installed";
+  CEnquiry& form = Open();
+  Calculate(form, "4200");
+  ASSERT_FALSE(form.grid->Figures().empty());
+  const PeriodFigures now = form.grid->Figures()[0];
+  form.ShowPeriodMovements(now.period);
+  ASSERT_EQ(form.frontTab, kFirstTabCommand + 2);
+  // Print from the list itself, as the menu command reaches it when the list has the focus.
+  const std::string path = DefaultListPrintPath(form.GetTitle());
+  std::filesystem::remove(path);
+  form.movements.frame->list->DoCommand(kPrintCommand);
+  ASSERT_TRUE(std::filesystem::exists(path)) << path;
+  const std::string text = RunOracle({"pdftotext", "-layout", path, "-"}).value_or("");
+  std::filesystem::remove(path);
+  EXPECT_NE(text.find("4200-WHOL : "), std::string::npos) << text;
+  EXPECT_NE(text.find("4200-RETL : "), std::string::npos) << text;
+  auto sum = [&](const std::string& label) {
+    const std::regex figure(label + R"(\s*(\(?)([0-9,]+\.[0-9]{2}))");
+    double total = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), figure); it != std::sregex_iterator(); ++it) {
+      std::string digits = (*it)[2];
+      digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+      total += ((*it)[1].length() ? -1 : 1) * std::stod(digits);
+    }
+    return total;
+  };
+  EXPECT_NEAR(sum("Close:"), now.closing, 0.005) << text;
+  EXPECT_NEAR(sum("This Period:"), now.movement, 0.005) << text;
+  EXPECT_NE(text.find("Debit"), std::string::npos) << "the period's lines follow: " << text;
+
+  // The window's command does the same, into a file named by the caller.
+  const std::string named = std::filesystem::temp_directory_path() / "account_movements_print.pdf";
+  EXPECT_EQ(form.PrintMovements(named), named);
+  std::filesystem::remove(named);
 }
 
 TEST(AccountRangeTypes, TypeEntriesMapBothWays) {

@@ -6,13 +6,16 @@
 // (Enquiries > Item Sales) with W100: their Monthly grids look as the headless host draws
 // them; Ctrl+H (Enquiries > Payments History), ALPINE and Return: the debtor's invoices and
 // receipts show paired as the headless host draws them. Nothing is changed: the books check
-// clean afterwards.
+// clean afterwards. On the account enquiry's Movements tab, File > Print (Ctrl+P) prints the
+// account movements report of the code as a PDF among the user's documents.
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "app/program_on_display_test_fixture.h"
+#include "platform/testing/run_tool.h"
 
 using namespace program_on_display;
 
@@ -34,6 +37,27 @@ int DifferingNow(Window frame, const char* goldenName, const Rect& area) {
 }
 
 bool Key(const char* name) { return XdoTool({"key", "--clearmodifiers", name}); }
+
+// A click at a place of the window's picture.
+bool ClickInPicture(Window window, int x, int y) {
+  return XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
+                  "click", "1"});
+}
+
+// The top left of the first caption in a picture: the first place, row by row, where 200
+// pixels in a row, and those 10 rows below them, have the colour of the account enquiry's
+// caption in its headless picture (the frame's thin top line has it too).
+Point CaptionAt(ImageSurface& picture) {
+  const std::uint32_t caption = Golden("account_enquiry")->Pixel(300, 110);
+  for (int y = 0; y + 10 < picture.Height(); ++y) {
+    int run = 0;
+    for (int x = 0; x < picture.Width(); ++x) {
+      run = picture.Pixel(x, y) == caption && picture.Pixel(x, y + 10) == caption ? run + 1 : 0;
+      if (run == 200) return {x - 199, y};
+    }
+  }
+  return {-1, -1};
+}
 
 class EnquiryWindowsOnDisplayTest : public ProgramOnDisplayTest {
  protected:
@@ -90,6 +114,44 @@ TEST_F(EnquiryWindowsOnDisplayTest, TheEnquiriesOpenFromTheMenusAndShowTheirFigu
       << "the history rows differ from the headless picture";
   Close(frame, "payments-history");
 
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+  ExpectCleanDiagnose(path);
+}
+
+TEST_F(EnquiryWindowsOnDisplayTest, PrintOnTheMovementsTabPrintsTheAccountMovementsReport) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  OpenAndCalculate(frame, "ctrl+e", "4200", "account-enquiry-movements", 2000);
+  // The Movements tab, where the headless picture has it from the window's caption (the
+  // display places the window by its own size).
+  const std::unique_ptr<ImageSurface> golden = Golden("account_enquiry"), shot = Grab(frame);
+  ASSERT_TRUE(golden && shot);
+  const Point there = CaptionAt(*golden), here = CaptionAt(*shot);
+  ASSERT_GE(here.x, 0) << "no caption of the enquiry";
+  const int x = 640 - there.x + here.x, y = 221 - there.y + here.y;
+  const Rect desktop{20, 80, 980, 640};
+  EXPECT_TRUE(ChangesAfter(frame, [frame, x, y] { return ClickInPicture(frame, x, y); }, desktop, 2000))
+      << "the Movements tab did not show at " << x << ", " << y << " (caption " << here.x << ", " << here.y << ")";
+  KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "account-enquiry-movements-tab");
+  ASSERT_TRUE(Key("ctrl+p"));
+  // The report is written where list prints go: the documents folder, else home.
+  std::string printed;
+  EXPECT_TRUE(program_on_display::Within(std::chrono::seconds(30), [&] {
+    for (const std::string& folder : {home + "/Documents", home}) {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        if (entry.path().filename().string().rfind("Movements for 4200", 0) == 0) printed = entry.path().string();
+    }
+    return !printed.empty();
+  })) << "no movements report was printed";
+  if (!printed.empty()) {
+    const std::string text = RunOracle({"pdftotext", "-layout", printed, "-"}).value_or("");
+    EXPECT_NE(text.find("4200-WHOL : "), std::string::npos) << text;
+    EXPECT_NE(text.find("This Period:"), std::string::npos) << text;
+  }
+  Close(frame, "account-enquiry");
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
   ExpectCleanDiagnose(path);

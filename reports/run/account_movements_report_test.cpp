@@ -14,6 +14,7 @@
 #include "records/schema_tables.h"
 #include "reports/interp/report_interpreter.h"
 #include "reports/report_device.h"
+#include "reports/report_ruler.h"
 #include "reports/run/report_run.h"
 #include "reports/run/run_test_util.h"
 
@@ -117,6 +118,33 @@ TEST_F(AccountMovementsTest, EachLedgerPrintsItsPeriodsWithTheirPostedLinesAndTo
   const std::string block = all.substr(expense);
   EXPECT_NE(block.find("Open: 0.00\tThis Period: 0.00\tClose: 0.00"), std::string::npos) << block;
   EXPECT_EQ(block.find("Debit\tCredit"), block.rfind("Debit\tCredit")) << "one column heading: one period has lines";
+}
+
+// A line whose transaction is gone is logged and left out; the lines after it still print.
+TEST_F(AccountMovementsTest, ALineWithoutItsTransactionIsLeftOutAndTheListGoesOn) {
+  const std::int16_t period = 202;
+  const std::int32_t missing = 999999;
+  OwnedRecord orphan = NewRecordOnSelection(kDetailTable);
+  orphan->Clear();
+  orphan->SetField(DetailFields::ParentSeq, &missing);
+  orphan->SetField(DetailFields::Period, &period);
+  book_test::SetText(*orphan, DetailFields::Account, "4000-");
+  book_test::SetText(*orphan, DetailFields::Description, "Orphan");
+  ASSERT_EQ(orphan->Write(), noErr);
+  Owned<CSelection> lines(NewSelection(kDetailTable));
+  lines->SelectAll();
+  CReport report;
+  report.Setup("Lines", nullptr, nullptr);
+  std::string text;
+  report.textResult = &text;
+  ASSERT_TRUE(report.OpenReport(kReportTextInMemory, 0));
+  const std::unique_ptr<CRepRuler> ruler = NewDefaultRuler(167, nullptr);  // the transaction columns
+  report.SetRuler(ruler.get());
+  EXPECT_FALSE(report.PrintTransactionList(*lines, CReport::TransactionListColumn::kStatus, false, false));
+  report.SetRuler(nullptr);
+  report.CloseReport(true);
+  EXPECT_EQ(text.find("Orphan"), std::string::npos) << text;
+  for (const char* ref : {"INV1 [PO7]", "INV2", "CHQ1", "INV3"}) EXPECT_NE(text.find(ref), std::string::npos) << ref << text;
 }
 
 TEST(SignedLineTaxTest, TheSignFollowsTheLineTheTransactionAndTheAccountType) {
