@@ -20,6 +20,9 @@
 #include "reports/plugin_install.h"
 #include "server/server_client_state.h"
 #include "server/server_document.h"
+#include "server/server_document_save.h"
+#include "accounting/shared_locks.h"
+#include "lists/code_cache.h"
 #include "documents/document_hooks.h"
 #include "records/helper_script.h"
 #include "script/compiler/document_scripts.h"
@@ -284,6 +287,7 @@ bool CloseDocumentCommand() {
 }
 
 bool SaveDocumentCommand() {
+  if (IsServerClient()) return RemoteSaveServerDocument();
   if (!LocalDocumentIsOpen()) return false;
   if (gFileSys->readOnly || !DocumentHoldFile) {
     // Nothing to put back: the working copy is only read through, as a check.
@@ -311,7 +315,24 @@ bool SaveDocumentCommand() {
   return true;
 }
 
+namespace {
+
+// The server keeps the document: the user chooses how far the server rolls it back, while
+// no other client may change it.
+bool RollbackServerDocumentCommand() {
+  if (!CheckPrivilege(kRevertPrivilege, false)) return false;
+  StSingleUser singleUser;
+  if (!singleUser.held) return false;
+  const bool rolledBack = RollbackServerDocument();
+  ClearCodeCaches();
+  if (rolledBack) DocumentChanged();
+  return rolledBack;
+}
+
+}  // namespace
+
 bool RevertDocumentCommand() {
+  if (IsServerClient()) return RollbackServerDocumentCommand();
   if (!DocumentCanRevert()) return false;
   if (!CheckPrivilege(kRevertPrivilege, false)) return false;
   if (gSession && gSession->recording) {

@@ -23,6 +23,9 @@
 #include "script/compiler/script_host_services.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/parser.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
+#include "server/server_document_test_util.h"
 #include "storage/session_rollback.h"
 #include "storage/x_data_file.h"
 
@@ -262,6 +265,57 @@ TEST_F(DocumentCommandsTest, ASecondProcessTryingTheOpenDocumentGetsBusy) {
       RunOracle({program, "-x", "-e", "open file=\"" + path + "\"", "-E"});
   ASSERT_TRUE(reply.has_value());
   EXPECT_NE(reply->find("-49"), std::string::npos) << *reply;
+}
+
+// File > Save and File > Rollback Document on a server document ask the server: a commit,
+// and a roll back inside single-user mode that privilege 39 (Revert/Rollback) guards.
+class ServerDocumentFileCommandsTest : public server_test::ServerDocumentTest {
+ protected:
+  void TearDown() override {
+    TheHeadlessUIPort().Reset();
+    ServerDocumentTest::TearDown();
+  }
+  // The op codes the server heard after the open, less keep-alive and status.
+  std::vector<std::string> Ops(wire_test::ServerDocumentPeer& peer, std::size_t from) {
+    std::vector<std::string> ops;
+    const auto requests = peer.documentPeer->Requests();
+    for (std::size_t i = from; i < requests.size(); ++i) {
+      const std::string op = requests[i].Get("op_code");
+      if (op != "999" && op != "996") ops.push_back(op == "64" ? "64:" + requests[i].Get("what") : op);
+    }
+    return ops;
+  }
+};
+
+TEST_F(ServerDocumentFileCommandsTest, SaveCommitsAndRollbackHoldsTheDocumentAlone) {
+  auto peer = Peer();
+  peer->transList = "01000000" "1900" "00000000" "65000000" "036e6100";
+  OpenServerDocument(Link(*peer));
+  std::size_t mark = peer->documentPeer->Requests().size();
+  TheHeadlessUIPort().QueueAnswer(1);  // Save Now
+  EXPECT_TRUE(SaveDocumentCommand());
+  EXPECT_EQ(Ops(*peer, mark), std::vector<std::string>{"64:try_save"});
+
+  mark = peer->documentPeer->Requests().size();
+  TheHeadlessUIPort().QueueAnswer(2);  // Revert Everything
+  EXPECT_TRUE(RevertDocumentCommand());
+  const std::vector<std::string> ops = Ops(*peer, mark);
+  ASSERT_GE(ops.size(), 4u);
+  EXPECT_EQ(ops.front(), "70") << "single-user mode first";
+  EXPECT_EQ(ops[1], "64:rollback_trans_list");
+  EXPECT_EQ(ops[2], "997");
+  EXPECT_EQ(ops.back(), "71") << "and ended last";
+
+  // Without Revert/Rollback nothing is asked of the server.
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);  // named users: privileges count
+  SetCurrentPrivileges(std::string(64, '0'));
+  TheHeadlessUIPort().Reset();
+  mark = peer->documentPeer->Requests().size();
+  TheHeadlessUIPort().QueueAnswer(2);
+  EXPECT_FALSE(RevertDocumentCommand());
+  EXPECT_TRUE(Ops(*peer, mark).empty());
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "Privileged operation");
 }
 
 }  // namespace
