@@ -23,6 +23,8 @@
 #include "server/server_document_save.h"
 #include "accounting/shared_locks.h"
 #include "lists/code_cache.h"
+#include "lists/tabbed_file_list.h"
+#include "foundation/dates.h"
 #include "documents/document_hooks.h"
 #include "records/helper_script.h"
 #include "script/compiler/document_scripts.h"
@@ -57,6 +59,7 @@ constexpr const char kProductName[] = "Brantovale Zint";
 constexpr int kStopAlertKind = 2;
 constexpr int kCannotOpenAlert = 26;
 constexpr std::int16_t kRevertPrivilege = 39;
+constexpr std::int32_t kReminderMessagesCommand = 2001;
 
 DocumentCommandPrompts sPrompts;
 void (*sChangedHook)() = nullptr;
@@ -295,6 +298,9 @@ bool SaveDocumentCommand() {
     return true;
   }
   gGlobal->SetDocumentVersion(kCurrentDocumentVersion);
+  // Today's reminders move on before the save, and an open Reminder Messages list shows them so.
+  DocumentHooks().ProcessRecurringMessages(DateToday(), false);
+  if (CTabbedFileList* reminders = OpenedListWindow(kReminderMessagesCommand)) reminders->ReselectList();
   if (gPeriods && gPeriods->YearNamesChanged()) gPeriods->SaveYearNames();
   if (gTaxTab && gTaxTab->Changed()) gTaxTab->Save();
   try {

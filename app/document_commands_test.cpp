@@ -15,6 +15,7 @@
 #include "documents/recent_documents.h"
 #include "documents/document_test_util.h"
 #include "foundation/exceptions.h"
+#include "foundation/pstring.h"
 #include "platform/testing/run_tool.h"
 #include "records/helper_script.h"
 #include "script/builtins/builtin_table.h"
@@ -24,7 +25,12 @@
 #include "script/compiler/script_name_tables.h"
 #include "script/parser.h"
 #include "documents/global.h"
+#include "accounting/recurring_transactions.h"
 #include "documents/privileges.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/record.h"
+#include "records/selection.h"
 #include "server/server_document_test_util.h"
 #include "storage/session_rollback.h"
 #include "storage/x_data_file.h"
@@ -94,6 +100,8 @@ TEST_F(DocumentCommandsTest, SavePutsTheWorkingCopyBackIntoTheDocumentFile) {
   NewClosed();
   ASSERT_TRUE(OpenDocumentCommand(path));
   gGlobal->SetText("name", "Saved Widgets");
+  // A reminder shown today is marked to move on at the next pass once saved.
+  PostReminderMessage("Call the bank", false, kReminderOrdinary);
   // The working copy as it is moved back over the document.
   static std::string sMoved;
   gSaveStepHook = [](int step) {
@@ -104,6 +112,21 @@ TEST_F(DocumentCommandsTest, SavePutsTheWorkingCopyBackIntoTheDocumentFile) {
   ASSERT_FALSE(sMoved.empty());
   EXPECT_EQ(Bytes(path), sMoved);
   EXPECT_NE(std::string(CurrentDocumentFile->GetPath()), path) << "work goes on in a fresh working copy";
+  {
+    OwnedRecord message = NewRecordOnSelection(kMessageTable);
+    message->Selection()->SelectAll();
+    int marked = -1;
+    for (std::int32_t i = 0; i < message->Selection()->Count(); ++i) {
+      ASSERT_TRUE(message->LoadAt(i));
+      Str255 text = {0};
+      message->GetFieldText(MessageFields::Message, text);
+      if (PStrToString(text) != "Call the bank") continue;
+      unsigned char kill[256] = {};
+      message->GetRawField(MessageFields::kill_next_time, kill);
+      marked = kill[0];
+    }
+    EXPECT_EQ(marked, 1);
+  }
   // Revert with the session journal: the Rollback Changes window, answered Cancel, keeps
   // everything; answered Revert Everything, drops what came after the save.
   gGlobal->SetText("name", "Unsaved Widgets");
