@@ -343,6 +343,9 @@ bool RevertDocumentCommand() {
   if (!CheckPrivilege(kRevertPrivilege, false)) return false;
   if (gSession && gSession->recording) {
     const int result = RollBackDocumentSession();
+    // The codes of the dropped changes must not be offered again; the reopened file system
+    // may even lie where the old one did, so the caches cannot tell by themselves.
+    if (result != kRollbackNothing) ClearCodeCaches();
     DocumentChanged();
     return result != kRollbackNothing;
   }
@@ -353,6 +356,7 @@ bool RevertDocumentCommand() {
     return false;
   CloseDocumentScriptEditor();
   CloseDocument(false);
+  ClearCodeCaches();
   const bool reopened = OpenDocument(path.c_str(), WindowedOpen()).opened && StartDocumentScripts();
   DocumentChanged();
   return reopened;

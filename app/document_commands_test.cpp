@@ -27,6 +27,7 @@
 #include "documents/global.h"
 #include "accounting/recurring_transactions.h"
 #include "documents/privileges.h"
+#include "lists/code_cache.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"
@@ -130,12 +131,15 @@ TEST_F(DocumentCommandsTest, SavePutsTheWorkingCopyBackIntoTheDocumentFile) {
   // Revert with the session journal: the Rollback Changes window, answered Cancel, keeps
   // everything; answered Revert Everything, drops what came after the save.
   gGlobal->SetText("name", "Unsaved Widgets");
+  GetCodeCache(kAccountTable);  // the account codes as the code fields know them
+  ASSERT_TRUE(IsCodeCacheBuilt(kAccountTable));
   TheHeadlessUIPort().QueueAnswer(kRollbackCancel);
   EXPECT_FALSE(RevertDocumentCommand());
   EXPECT_EQ(gGlobal->Text("name"), "Unsaved Widgets");
   TheHeadlessUIPort().QueueAnswer(kRollbackRevertAll);
   ASSERT_TRUE(RevertDocumentCommand());
   EXPECT_EQ(gGlobal->Text("name"), "Saved Widgets");
+  EXPECT_FALSE(IsCodeCacheBuilt(kAccountTable)) << "the codes of the dropped changes are still known";
 }
 
 TEST_F(DocumentCommandsTest, RevertWithoutAJournalAsksFirst) {
