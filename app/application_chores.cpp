@@ -1,5 +1,6 @@
 #include "app/application_chores.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,8 @@
 
 #include "app/document_commands.h"
 #include "foundation/log.h"
+#include "platform/progress.h"
+#include "platform/ui_port.h"
 #include <cctype>
 
 void COpenDocumentChore::Perform() { OpenDocumentCommand(mPath); }
@@ -15,6 +18,45 @@ bool COpenDocumentChore::IsReady() { return !gApplication || gApplication->event
 
 void PostOpenDocumentChore(const std::string& path) {
   if (gApplication) gApplication->PostChore(new COpenDocumentChore(path));
+}
+
+namespace {
+
+constexpr std::size_t kAlertTextBytes = 254;
+
+// The serial number of the newest alert chore: posted from any thread.
+std::atomic<std::uint32_t> sLatestAlertSerial{0};
+
+// text cut to at most bytes, never inside a UTF-8 sequence.
+std::string CutText(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+CAlertChore::CAlertChore(const std::string& message, const std::string& detail)
+    : mSerial(++sLatestAlertSerial),
+      mMessage(CutText(message, kAlertTextBytes)),
+      mDetail(CutText(detail, kAlertTextBytes)) {
+  kind = kKind;
+}
+
+void CAlertChore::Perform() {
+  if (mSerial != sLatestAlertSerial) return;
+  DoAlert(mMessage.c_str(), mDetail.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+bool CAlertChore::IsReady() { return gProgress == nullptr; }
+
+void PostAlertChore(const std::string& message, const std::string& detail) {
+  if (!gApplication) {
+    LogMessage("[ALERT] %s %s", message.c_str(), detail.c_str());
+    return;
+  }
+  gApplication->PostChore(new CAlertChore(message, detail));
 }
 
 bool ProgramProcessRuns(pid_t pid) {

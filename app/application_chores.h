@@ -1,8 +1,10 @@
 // The chores of the windowed program: a file to open on a later round of the event loop
-// (start-up arguments, a second instance's hand-over, recovered autosave files), and the
-// recovery of the autosave files that a process which has since ended left behind.
+// (start-up arguments, a second instance's hand-over, recovered autosave files), an alert
+// that an operation posts to show once it has finished, and the recovery of the autosave
+// files that a process which has since ended left behind.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -24,6 +26,27 @@ class COpenDocumentChore : public CChore {
 
 // Posts a COpenDocumentChore for the path to the application's chore queue (any thread).
 void PostOpenDocumentChore(const std::string& path);
+
+// An alert shown on a later round of the main loop. Only the newest alert chore posted
+// shows: an older one still queued is dropped unseen. It waits while the progress window
+// is open, so that the alert does not hide behind it or stop the work it reports.
+class CAlertChore : public CChore {
+ public:
+  static constexpr std::int32_t kKind = 2;
+  // Message and detail are each cut to 254 bytes (at a character boundary).
+  CAlertChore(const std::string& message, const std::string& detail);
+  void Perform() override;
+  bool IsReady() override;
+
+ private:
+  std::uint32_t mSerial;
+  std::string mMessage;
+  std::string mDetail;
+};
+
+// Posts a CAlertChore (any thread); nothing without an application object. The windowed
+// program sends the document's alert chores here (SetAlertChoreRoutine).
+void PostAlertChore(const std::string& message, const std::string& detail);
 
 // Whether the process with that id runs this program (its command name begins with
 // "brantovale"): its autosave files are still its own.

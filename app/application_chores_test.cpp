@@ -1,7 +1,8 @@
 // The application's chores on the headless host: a chore that a worker thread posts while a
 // modal window runs is performed inside that window's loop, while a file to open waits
-// until the modal window is gone; and autosave files are recovered only when their writer
-// has ended. The hand-over channel between instances of one user.
+// until the modal window is gone; of the alerts that operations post only the newest shows,
+// once the progress window has closed; and autosave files are recovered only when their
+// writer has ended. The hand-over channel between instances of one user.
 #include "app/application_chores.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include "app/instance_channel.h"
 #include "app/main_frame.h"
 #include "app/quoms_app.h"
+#include "documents/document_hooks.h"
+#include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_layer.h"
 #include "storage/file_test_util.h"
@@ -104,6 +107,27 @@ TEST_F(ApplicationChoresTest, AChorePostedByAWorkerDuringAModalWindowRunsInsideI
   // The open ran once the modal window had gone.
   ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
   EXPECT_NE(TheHeadlessUIPort().Alerts()[0].message.find("Sales.txt"), std::string::npos);
+}
+
+TEST_F(ApplicationChoresTest, OnlyTheNewestAlertShowsAndNotUnderTheProgressWindow) {
+  SetUIPort(nullptr);
+  // The document's alert chores (a posting's notes, say) come here while the program runs.
+  StartProgress(0, 10, 0);
+  PostAlertChore("Reinstated ACME as Debtor", "");
+  DocumentHooks().PostAlertChore("Deposit could not be lodged", std::string(300, 'x'));
+  gApplication->RunChores();
+  EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty()) << "an alert showed under the progress window";
+  EndProgress();
+  gApplication->RunChores();
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "Deposit could not be lodged");
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].detail.size(), 254u);
+  EXPECT_EQ(gApplication->RunChores(), 0) << "the older alert stayed queued";
+
+  // Once the program has gone, the hooks only log.
+  frame.reset();
+  DocumentHooks().PostAlertChore("Reinstated ACME as Debtor", "");
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
 }
 
 // A process whose command name is the program's, until killed.

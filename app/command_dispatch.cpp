@@ -213,10 +213,13 @@ void CloseDocument(const AppCommandRow&, AppCommandOutcome& outcome) {
   outcome.ran = CloseDocumentCommand();
 }
 
+// A server document rolled back shows its Transactions list again when it was open.
 void Revert(const AppCommandRow&, AppCommandOutcome& outcome) {
+  const bool reopenTransactions = DocumentHooks().IsServerClient() && OpenedListWindow(2007) != nullptr;
   CQuomsApp* app = App();
   if (app && !app->ConfirmCloseAllWindows(false)) return;
   outcome.ran = RevertDocumentCommand();
+  if (outcome.ran && reopenTransactions) DispatchAppCommand(2007);
 }
 
 void Exit(const AppCommandRow&, AppCommandOutcome& outcome) {

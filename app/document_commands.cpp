@@ -20,6 +20,11 @@
 #include "reports/plugin_install.h"
 #include "server/server_client_state.h"
 #include "server/server_document.h"
+#include "server/server_document_save.h"
+#include "accounting/shared_locks.h"
+#include "lists/code_cache.h"
+#include "lists/tabbed_file_list.h"
+#include "foundation/dates.h"
 #include "documents/document_hooks.h"
 #include "records/helper_script.h"
 #include "script/compiler/document_scripts.h"
@@ -54,6 +59,7 @@ constexpr const char kProductName[] = "Brantovale Zint";
 constexpr int kStopAlertKind = 2;
 constexpr int kCannotOpenAlert = 26;
 constexpr std::int16_t kRevertPrivilege = 39;
+constexpr std::int32_t kReminderMessagesCommand = 2001;
 
 DocumentCommandPrompts sPrompts;
 void (*sChangedHook)() = nullptr;
@@ -284,6 +290,7 @@ bool CloseDocumentCommand() {
 }
 
 bool SaveDocumentCommand() {
+  if (IsServerClient()) return RemoteSaveServerDocument();
   if (!LocalDocumentIsOpen()) return false;
   if (gFileSys->readOnly || !DocumentHoldFile) {
     // Nothing to put back: the working copy is only read through, as a check.
@@ -291,6 +298,9 @@ bool SaveDocumentCommand() {
     return true;
   }
   gGlobal->SetDocumentVersion(kCurrentDocumentVersion);
+  // Today's reminders move on before the save, and an open Reminder Messages list shows them so.
+  DocumentHooks().ProcessRecurringMessages(DateToday(), false);
+  if (CTabbedFileList* reminders = OpenedListWindow(kReminderMessagesCommand)) reminders->ReselectList();
   if (gPeriods && gPeriods->YearNamesChanged()) gPeriods->SaveYearNames();
   if (gTaxTab && gTaxTab->Changed()) gTaxTab->Save();
   try {
@@ -311,11 +321,31 @@ bool SaveDocumentCommand() {
   return true;
 }
 
+namespace {
+
+// The server keeps the document: the user chooses how far the server rolls it back, while
+// no other client may change it.
+bool RollbackServerDocumentCommand() {
+  if (!CheckPrivilege(kRevertPrivilege, false)) return false;
+  StSingleUser singleUser;
+  if (!singleUser.held) return false;
+  const bool rolledBack = RollbackServerDocument();
+  ClearCodeCaches();
+  if (rolledBack) DocumentChanged();
+  return rolledBack;
+}
+
+}  // namespace
+
 bool RevertDocumentCommand() {
+  if (IsServerClient()) return RollbackServerDocumentCommand();
   if (!DocumentCanRevert()) return false;
   if (!CheckPrivilege(kRevertPrivilege, false)) return false;
   if (gSession && gSession->recording) {
     const int result = RollBackDocumentSession();
+    // The codes of the dropped changes must not be offered again; the reopened file system
+    // may even lie where the old one did, so the caches cannot tell by themselves.
+    if (result != kRollbackNothing) ClearCodeCaches();
     DocumentChanged();
     return result != kRollbackNothing;
   }
@@ -326,6 +356,7 @@ bool RevertDocumentCommand() {
     return false;
   CloseDocumentScriptEditor();
   CloseDocument(false);
+  ClearCodeCaches();
   const bool reopened = OpenDocument(path.c_str(), WindowedOpen()).opened && StartDocumentScripts();
   DocumentChanged();
   return reopened;

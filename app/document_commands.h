@@ -59,13 +59,15 @@ bool OpenServerDocumentCommand(const std::string& link);
 bool CloseDocumentCommand();
 
 // File > Save Document: the working copy is moved back over the document file and a fresh
-// working copy is made; a read-only document is only read through. False on failure
-// (already reported).
+// working copy is made; a read-only document is only read through; a server document is
+// committed on the server (server_document_save.h). False on failure (already reported).
 bool SaveDocumentCommand();
 
 // File > Revert Document: a document never saved: nothing. With a session journal that
 // rolls back, the user chooses how far (the Rollback Changes window); otherwise, once
 // confirmed, the working copy is thrown away and the document opens again as last saved.
+// A server document (File > Rollback Document): privilege 39 and single-user mode, then the
+// server rolls back as far as the user chooses.
 bool RevertDocumentCommand();
 
 // Whether a file system (statfs's type) lies on a file server: NFS, SMB/CIFS, FUSE

@@ -15,6 +15,7 @@
 #include "documents/recent_documents.h"
 #include "documents/document_test_util.h"
 #include "foundation/exceptions.h"
+#include "foundation/pstring.h"
 #include "platform/testing/run_tool.h"
 #include "records/helper_script.h"
 #include "script/builtins/builtin_table.h"
@@ -23,6 +24,15 @@
 #include "script/compiler/script_host_services.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/parser.h"
+#include "documents/global.h"
+#include "accounting/recurring_transactions.h"
+#include "documents/privileges.h"
+#include "lists/code_cache.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/record.h"
+#include "records/selection.h"
+#include "server/server_document_test_util.h"
 #include "storage/session_rollback.h"
 #include "storage/x_data_file.h"
 
@@ -91,6 +101,8 @@ TEST_F(DocumentCommandsTest, SavePutsTheWorkingCopyBackIntoTheDocumentFile) {
   NewClosed();
   ASSERT_TRUE(OpenDocumentCommand(path));
   gGlobal->SetText("name", "Saved Widgets");
+  // A reminder shown today is marked to move on at the next pass once saved.
+  PostReminderMessage("Call the bank", false, kReminderOrdinary);
   // The working copy as it is moved back over the document.
   static std::string sMoved;
   gSaveStepHook = [](int step) {
@@ -101,15 +113,33 @@ TEST_F(DocumentCommandsTest, SavePutsTheWorkingCopyBackIntoTheDocumentFile) {
   ASSERT_FALSE(sMoved.empty());
   EXPECT_EQ(Bytes(path), sMoved);
   EXPECT_NE(std::string(CurrentDocumentFile->GetPath()), path) << "work goes on in a fresh working copy";
+  {
+    OwnedRecord message = NewRecordOnSelection(kMessageTable);
+    message->Selection()->SelectAll();
+    int marked = -1;
+    for (std::int32_t i = 0; i < message->Selection()->Count(); ++i) {
+      ASSERT_TRUE(message->LoadAt(i));
+      Str255 text = {0};
+      message->GetFieldText(MessageFields::Message, text);
+      if (PStrToString(text) != "Call the bank") continue;
+      unsigned char kill[256] = {};
+      message->GetRawField(MessageFields::kill_next_time, kill);
+      marked = kill[0];
+    }
+    EXPECT_EQ(marked, 1);
+  }
   // Revert with the session journal: the Rollback Changes window, answered Cancel, keeps
   // everything; answered Revert Everything, drops what came after the save.
   gGlobal->SetText("name", "Unsaved Widgets");
+  GetCodeCache(kAccountTable);  // the account codes as the code fields know them
+  ASSERT_TRUE(IsCodeCacheBuilt(kAccountTable));
   TheHeadlessUIPort().QueueAnswer(kRollbackCancel);
   EXPECT_FALSE(RevertDocumentCommand());
   EXPECT_EQ(gGlobal->Text("name"), "Unsaved Widgets");
   TheHeadlessUIPort().QueueAnswer(kRollbackRevertAll);
   ASSERT_TRUE(RevertDocumentCommand());
   EXPECT_EQ(gGlobal->Text("name"), "Saved Widgets");
+  EXPECT_FALSE(IsCodeCacheBuilt(kAccountTable)) << "the codes of the dropped changes are still known";
 }
 
 TEST_F(DocumentCommandsTest, RevertWithoutAJournalAsksFirst) {
@@ -262,6 +292,57 @@ TEST_F(DocumentCommandsTest, ASecondProcessTryingTheOpenDocumentGetsBusy) {
       RunOracle({program, "-x", "-e", "open file=\"" + path + "\"", "-E"});
   ASSERT_TRUE(reply.has_value());
   EXPECT_NE(reply->find("-49"), std::string::npos) << *reply;
+}
+
+// File > Save and File > Rollback Document on a server document ask the server: a commit,
+// and a roll back inside single-user mode that privilege 39 (Revert/Rollback) guards.
+class ServerDocumentFileCommandsTest : public server_test::ServerDocumentTest {
+ protected:
+  void TearDown() override {
+    TheHeadlessUIPort().Reset();
+    ServerDocumentTest::TearDown();
+  }
+  // The op codes the server heard after the open, less keep-alive and status.
+  std::vector<std::string> Ops(wire_test::ServerDocumentPeer& peer, std::size_t from) {
+    std::vector<std::string> ops;
+    const auto requests = peer.documentPeer->Requests();
+    for (std::size_t i = from; i < requests.size(); ++i) {
+      const std::string op = requests[i].Get("op_code");
+      if (op != "999" && op != "996") ops.push_back(op == "64" ? "64:" + requests[i].Get("what") : op);
+    }
+    return ops;
+  }
+};
+
+TEST_F(ServerDocumentFileCommandsTest, SaveCommitsAndRollbackHoldsTheDocumentAlone) {
+  auto peer = Peer();
+  peer->transList = "01000000" "1900" "00000000" "65000000" "036e6100";
+  OpenServerDocument(Link(*peer));
+  std::size_t mark = peer->documentPeer->Requests().size();
+  TheHeadlessUIPort().QueueAnswer(1);  // Save Now
+  EXPECT_TRUE(SaveDocumentCommand());
+  EXPECT_EQ(Ops(*peer, mark), std::vector<std::string>{"64:try_save"});
+
+  mark = peer->documentPeer->Requests().size();
+  TheHeadlessUIPort().QueueAnswer(2);  // Revert Everything
+  EXPECT_TRUE(RevertDocumentCommand());
+  const std::vector<std::string> ops = Ops(*peer, mark);
+  ASSERT_GE(ops.size(), 4u);
+  EXPECT_EQ(ops.front(), "70") << "single-user mode first";
+  EXPECT_EQ(ops[1], "64:rollback_trans_list");
+  EXPECT_EQ(ops[2], "997");
+  EXPECT_EQ(ops.back(), "71") << "and ended last";
+
+  // Without Revert/Rollback nothing is asked of the server.
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);  // named users: privileges count
+  SetCurrentPrivileges(std::string(64, '0'));
+  TheHeadlessUIPort().Reset();
+  mark = peer->documentPeer->Requests().size();
+  TheHeadlessUIPort().QueueAnswer(2);
+  EXPECT_FALSE(RevertDocumentCommand());
+  EXPECT_TRUE(Ops(*peer, mark).empty());
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "Privileged operation");
 }
 
 }  // namespace

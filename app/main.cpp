@@ -25,7 +25,10 @@
 #include "foundation/log.h"
 #include "sample/sample_resource.h"
 #include "script/compiler/document_scripts.h"
+#include "script/compiler/script_name_tables.h"
 #include "script/parser.h"
+#include "scriptide/packages/script_loader.h"
+#include "storage/plugin_folders.h"
 #include "server/server_client_state.h"
 #include "shell/command_line_app.h"
 #include "shell/launch_options.h"
@@ -90,6 +93,11 @@ int RunWindowed(CWindowLayer& layer, const LaunchOptions& options) {
   // The expression language's global names (its operator words among them), as the shell
   // makes them: reports and searches run from the menus need them.
   if (!gParser) MakeParser();
+  // The plug-in folders, then the Autoload folder's "Preload_" packages, each in a host of
+  // its own, as the command-line program loads them.
+  SetUpPlugInFolders();
+  InitScriptNameTables();
+  LoadAutoloadScripts();
   const std::string dataFolder = ProgramDataFolderSpec().GetPathString();
   const std::string socketPath = InstanceSocketPath(dataFolder);
   if (HandedToRunningInstance(options, socketPath)) return 0;

@@ -13,6 +13,7 @@
 #include "app/scripts_menu.h"
 #include "app/document_commands.h"
 #include "app/instance_channel.h"
+#include "documents/document_hooks.h"
 #include "documents/global_preferences.h"
 #include "documents/privileges.h"
 #include "documents/recent_documents.h"
@@ -56,8 +57,9 @@ void InstallEndOfSessionSignals() {
 
 bool EndOfSessionRequested() { return sEndOfSession; }
 
-CQuomsApp::CQuomsApp() = default;
-CQuomsApp::~CQuomsApp() = default;
+// The document's alert chores show in the windowed program's event loop while it runs.
+CQuomsApp::CQuomsApp() { SetAlertChoreRoutine(&PostAlertChore); }
+CQuomsApp::~CQuomsApp() { SetAlertChoreRoutine(nullptr); }
 
 void CQuomsApp::DoCommand(std::int32_t command, std::int32_t, std::int32_t) {
   if (command >= kFirstRecentCommand && command <= kLastRecentCommand) {

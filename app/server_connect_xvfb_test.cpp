@@ -2,7 +2,8 @@
 // Connect… opens the "Log In" window, the manual method and the address are chosen, the
 // server's documents are listed in the second "Log In" window, the one chosen opens (the
 // frame shows it), and File > Close Document ends its session, storing the user's
-// settings on the server. The loopback server runs in this test.
+// settings on the server; File > Save commits on the server once the user agrees. The
+// loopback server runs in this test.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -130,6 +131,35 @@ TEST_F(ServerConnectOnDisplayTest, TheMenusCloseStoresTheUsersSettingsUnderTheIn
     EXPECT_EQ(HexToString(request.Get("user").c_str()), "ann") << request.Get("op_code");
   }
   EXPECT_EQ(peer->userSettings.count("ann"), 1u);
+  kill(program.pid, SIGTERM);
+  EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
+  program.pid = 0;
+}
+
+// File > Save on a server document asks the server to commit once the user agrees.
+TEST_F(ServerConnectOnDisplayTest, SaveAsksAndCommitsOnTheServer) {
+  auto peer = server.Peer();
+  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home,
+                                {"brantovale://anna:pw@127.0.0.1:" + std::to_string(peer->Port()) +
+                                 "?doc=Books.brantovale"})};
+  ASSERT_GT(program.pid, 0);
+  const Window frame = WaitForWindow("Books.brantovale @ 127.0.0.1 - Brantovale Zint");
+  ASSERT_NE(frame, 0u) << "the document did not open";
+  const auto commits = [&] {
+    int n = 0;
+    for (const auto& request : peer->documentPeer->Requests())
+      n += request.Get("op_code") == "64" && request.Get("what") == "try_save";
+    return n;
+  };
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
+  // File > Save (its key, repeated until the frame's menus take it) asks first.
+  Within(std::chrono::seconds(30), [&] {
+    Keys({"ctrl+s"});
+    return Within(std::chrono::seconds(2), [&] { return FindByTitle(display, "Brantovale") != 0; });
+  });
+  EXPECT_EQ(commits(), 0) << "committed before the user agreed";
+  AnswerAlert();  // Save Now
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return commits() == 1; })) << "the server was not asked to commit";
   kill(program.pid, SIGTERM);
   EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
   program.pid = 0;

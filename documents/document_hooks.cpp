@@ -56,7 +56,20 @@ void MDocumentHooks::NoteRecentDocument(const std::string& path) {
   if (RecentDocumentsInstalled()) SaveRecentDocument(path);
 }
 
+namespace {
+
+AlertChoreRoutine sAlertChoreRoutine = nullptr;
+const ProcessStateReset kResetAlertChoreRoutine([] { sAlertChoreRoutine = nullptr; });
+
+}  // namespace
+
+void SetAlertChoreRoutine(AlertChoreRoutine routine) { sAlertChoreRoutine = routine; }
+
 void MDocumentHooks::PostAlertChore(const std::string& message, const std::string& detail) {
+  if (sAlertChoreRoutine) {
+    sAlertChoreRoutine(message, detail);
+    return;
+  }
   LogMessage("[ALERT] %s %s", message.c_str(), detail.c_str());
 }
 

@@ -52,7 +52,8 @@ class MDocumentHooks {
   virtual void UpdateCategoryMenuItems(std::int16_t which) { (void)which; }
   // Rebuilds the menu of importers from the plug-in folders (windowed open).
   virtual void BuildExternalsMenu() {}
-  // Queues an alert to show once the current operation has finished. The default logs it.
+  // Queues an alert to show once the current operation has finished: through the
+  // routine the windowed program installs (SetAlertChoreRoutine), else logged.
   virtual void PostAlertChore(const std::string& message, const std::string& detail);
   // The post-log-in steps of a command-line open (scripts, automatic periods).
   virtual void FinishHeadlessLogin() {}
@@ -91,3 +92,8 @@ using ServerRequestRoutine = bool (*)(std::int32_t op, const std::map<std::strin
 void SetServerRequestRoutine(ServerRequestRoutine routine);
 bool DocumentServerRequest(std::int32_t op, const std::map<std::string, std::string>& params,
                            std::map<std::string, std::string>* reply);
+
+// Where alert chores go: the windowed program's event loop shows them; null (the
+// command-line program, tests) logs them. Main thread, start-up.
+using AlertChoreRoutine = void (*)(const std::string& message, const std::string& detail);
+void SetAlertChoreRoutine(AlertChoreRoutine routine);

@@ -71,6 +71,9 @@ class ServerDocumentPeer {
   std::atomic<int> backupOk{1};
   std::atomic<bool> backupOversize{false};
   std::string backupPath = "/srv/Backups/Books [261217].bvgz";
+  // The database transactions since the last commit (op 64 "rollback_trans_list"), in the
+  // hexadecimal form the server sends; op 997 rolls back and answers "ok" 1.
+  std::string transList = "00000000";
   // Added to the document log-in's reply (the custom plug-ins values ...).
   std::string loginExtra;
   // The server's answer "err" to a plug-ins upload (op 78).
@@ -201,7 +204,10 @@ class ServerDocumentPeer {
         if (mBackupPolls++ == 0) return Line("done", "0");
         return Line("done", "1") + BackupReply();
       case 64:
+        if (r.Get("what") == "rollback_trans_list") return Line("trans_list", transList);
         return r.Get("what") == "try_save" ? BackupReply() : Line("err", "1");
+      case 997:
+        return Line("ok", "1");
       case 65:
       case 74:
       case 84:

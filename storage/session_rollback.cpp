@@ -60,6 +60,15 @@ const ProcessStateReset kResetChooser([] { sChooser = nullptr; });
 
 void SetRollbackChooser(RollbackChooser chooser) { sChooser = chooser; }
 
+RollbackRequest RollbackRequestFor(const SessionTransactionList& list) {
+  RollbackRequest request;
+  for (std::int32_t i = 0; i < list.count; ++i) request.rows.push_back(EntryText(list, i));
+  request.count = list.count;
+  return request;
+}
+
+bool ChooseRollback(RollbackRequest& request) { return (sChooser ? sChooser : &AskByQuestion)(request); }
+
 std::string RollbackFileName(int processId, std::uint32_t ticks) {
   char name[64];
   my_snprintf(name, sizeof name, ".rollback_file_%d-%x", processId, ticks);
@@ -71,10 +80,8 @@ int RollBack(CSession& session, MRollbackDocument& document) {
   SessionTransactionList list;
   if (SessionListTransactions(session, list) != SessionScanResult::kDone) return kRollbackNothing;
 
-  RollbackRequest request;
-  for (std::int32_t i = 0; i < list.count; ++i) request.rows.push_back(EntryText(list, i));
-  request.count = list.count;
-  if (!(sChooser ? sChooser : &AskByQuestion)(request)) return kRollbackNothing;
+  RollbackRequest request = RollbackRequestFor(list);
+  if (!ChooseRollback(request)) return kRollbackNothing;
   if (request.count <= 0) return kRollbackRevertSession;
   list.count = std::min(request.count, list.count);
 

@@ -10,6 +10,7 @@
 
 class CFileSys;
 class CSession;
+struct SessionTransactionList;
 
 // What the roll back needs of the document lifecycle.
 class MRollbackDocument {
@@ -45,6 +46,12 @@ struct RollbackRequest {
 // UI port's question asks (answers as above; a run without windows cancels).
 using RollbackChooser = bool (*)(RollbackRequest& request);
 void SetRollbackChooser(RollbackChooser chooser);
+
+// The request for a listing: one row per entry ("#<operation> <kind>"), all kept.
+RollbackRequest RollbackRequestFor(const SessionTransactionList& list);
+// Lets the user choose in request through the installed chooser, else the UI port's
+// question: the session roll back's choice, and a server document's.
+bool ChooseRollback(RollbackRequest& request);
 
 // The rollback file name for a process id and tick value.
 std::string RollbackFileName(int processId, std::uint32_t ticks);
