@@ -13,17 +13,6 @@ namespace {
 // A record of the table on a selection of its own, owned by the caller.
 CRecord* NewOwnRecord(std::int16_t table) { return NewRecordOnSelection(table).release(); }
 
-// Makes the record's selection the records whose field equals value and reads the first;
-// false (the record cleared) when there is none.
-bool ReadFirstWhere(CRecord& record, std::int16_t field, std::intptr_t value) {
-  CSelection* selection = record.Selection();
-  if (selection->Search(kSearchNew, field, kRelationEqual, value) == noErr && selection->Count() > 0 &&
-      record.LoadAt(0))
-    return true;
-  record.Clear();
-  return false;
-}
-
 }  // namespace
 
 CDetailFormPrinter::~CDetailFormPrinter() { EndPrinting(); }
@@ -42,9 +31,7 @@ bool CDetailFormPrinter::AcceptRecord() {
   if (!mRecord || !mTransaction || !mName) return true;
   const auto parent = RawValue<std::int32_t>(*mRecord, DetailFields::ParentSeq);
   if (ReadFirstWhere(*mTransaction, TransactionFields::SequenceNumber, parent)) {
-    Str255 code;
-    mTransaction->ShortFieldText(TransactionFields::NameCode, code);
-    ReadFirstWhere(*mName, NameFields::Code, reinterpret_cast<std::intptr_t>(code));
+    ReadNameOf(*mTransaction, *mName);
   } else {
     mName->Clear();
   }
