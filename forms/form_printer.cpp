@@ -485,7 +485,8 @@ bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelec
   recordComplete = true;
   BindSelection(selection);
   AddFormListFunctions(mRecordTable);
-  SetSingleRecordName(documentName);
+  std::string jobName = documentName;
+  SetSingleRecordName(jobName);
   if (message) {
     Str255 text;
     StringToPStr(*message, text);
@@ -504,7 +505,7 @@ bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelec
     ForEachList(&CFormPrinter::PrepareListItem);
     needsFirstRecord = true;
     if (autoScale) FitToPage();
-    ok = device->RunJob(askSettings, documentName);
+    ok = device->RunJob(askSettings, jobName);
     ForEachList(&CFormPrinter::ReleaseListItem);
     CollectParserErrors("");
     mParser->SetErrorList(false, 0);

@@ -57,7 +57,8 @@ class CFormPrinter : public CObject, public MFormPrinter {
   // Per-record and per-copy set-up: fields declared and evaluated, copies decided.
   void StartRecord() override;
   void AfterRecord() override {}
-  virtual void SetSingleRecordName(const std::string&) {}
+  // May rename the job after its record when it prints one record only (invoices do).
+  virtual void SetSingleRecordName(std::string&) {}
   // Pushes the record table (the kinds bind their record here).
   virtual void BindSelection(CSelection* selection);
   virtual void EndPrinting() {}

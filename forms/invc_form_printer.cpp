@@ -98,6 +98,13 @@ bool MarkTransactionPrinted(std::int32_t slot, std::int16_t printed, std::int16_
   return written;
 }
 
+void CINVCFormPrinter::SetSingleRecordName(std::string& name) {
+  if (!mSelection || !mRecord || mSelection->Count() != 1 || !mRecord->LoadAt(0)) return;
+  mLoaded = true;
+  name = GetTitle();
+  mLoaded = false;
+}
+
 std::string CINVCFormPrinter::TitleForType(const std::string& type, const std::string& ourRef) {
   static const std::pair<const char*, const char*> kTitles[] = {
       {"DI", "Invoice "}, {"CR", "Receipt "},        {"CP", "Remittance Advice "}, {"QU", "Quote "},

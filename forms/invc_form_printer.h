@@ -31,6 +31,8 @@ class CINVCFormPrinter : public CSelectionFormPrinter {
   void WriteRecordLink(MCanvas& canvas) override;
   // The layout's name template; without one "Invoice %s", "Receipt %s" ... by the type.
   std::string GetTitle() override;
+  // A job of one transaction is named after it (its output name).
+  void SetSingleRecordName(std::string& name) override;
 
   // The output name of a transaction by its type and reference ("" for a type without one).
   static std::string TitleForType(const std::string& type, const std::string& ourRef);

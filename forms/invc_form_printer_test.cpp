@@ -45,6 +45,7 @@ TEST_F(InvoicePrinterTest, EveryTransactionPrintedIsCountedAndFlagged) {
   auto all = kind_test::Select(kTransactionTable, "OurRef <> \"\"");
   ASSERT_EQ(Spool(layout, all.get()).size(), 3u);
   EXPECT_EQ(titles, (std::vector<std::string>{"Invoice INV1", "Invoice INV2", "Quote QUO1"}));
+  EXPECT_EQ(jobTitle, "Test") << "a job of several keeps its document's name";
   ASSERT_EQ(Spool(layout, all.get()).size(), 3u);
   for (const char* ref : {"INV1", "INV2", "QUO1"}) EXPECT_EQ(Marks(ref), std::make_pair(std::int16_t(2), 0x20u)) << ref;
 }
@@ -66,7 +67,7 @@ TEST_F(InvoicePrinterTest, UnpostedInvoicesPrintOnlyForAUserWhoMayPrintThem) {
 // A transaction's form reads its name's fields as "Name.<field>", its mailing address
 // composed from the name when it stores none of its own, and each detail line's tax split;
 // with a contact mask the spool marks each form with the name's address and the output name,
-// and every form links to its transaction.
+// every form links to its transaction, and a job of one transaction is named after it.
 TEST_F(InvoicePrinterTest, NameAddressTaxSplitAndMarkers) {
   kind_test::Write(kNameTable, {T(NameFields::Code, "ALP"), T(NameFields::Name, "Alpine Ltd"),
                                 T(NameFields::Address1, "1 Peak Road"), T(NameFields::eMail, "ann@example.com")});
@@ -83,6 +84,7 @@ TEST_F(InvoicePrinterTest, NameAddressTaxSplitAndMarkers) {
   const std::vector<std::string> pages =
       Spool(form, one.get(), [](CFormPrinter& printer) { printer.contactRoles = std::int32_t(kFirstContactMask); });
   ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(jobTitle, "Invoice INV9") << "a job of one is named after it";
   EXPECT_TRUE(InOrder(pages[0], {"mailto:ann@example.com", "job:Invoice INV9", "trnseq:" + std::to_string(sequence),
                                  "To Alpine Ltd at ", "1 Peak Road", "Widgets", ">15.00</text>", ">0.00</text>"}))
       << pages[0];
