@@ -50,7 +50,7 @@ ColumnTable ChequeColumns() {
 }
 
 enum : std::int16_t { kPlainRemittance = 1, kSummary = 2, kFirstLayoutItem = 4 };
-enum : std::int16_t { kOutputPreview = 1, kOutputPrinter = 2 };
+enum : std::int16_t { kOutputPreview = 1, kOutputPrinter = 2, kOutputEmail = 3 };
 
 // The report kinds of the "Output to" popup's items, in order.
 constexpr std::int32_t kOutputKinds[] = {kReportPreview, kReportPrinter,         kReportEmail,  kReportHTMLFile,
@@ -124,10 +124,12 @@ void CChqPreviewForm::PrintOne() {
   const std::int16_t layout = std::int16_t(GetPopupItem(M_FORM) - kFirstLayoutItem);
   if (layout >= 0 && std::size_t(layout) < mLayouts.size()) {
     const std::int16_t output = GetPopupItem(M_OUTPUT);
-    std::string error = "A remittance layout prints to the preview or the printer.";
-    if ((output == kOutputPreview || output == kOutputPrinter) &&
-        PrintRemittanceLayout(*mSettings, mLayouts[std::size_t(layout)],
-                              output == kOutputPreview ? kFormOutputPreview : kFormOutputPrinter, "", error)) {
+    std::string error = "A remittance layout prints to the preview, the printer or e-mail.";
+    const std::int32_t kind = output == kOutputPreview   ? kFormOutputPreview
+                              : output == kOutputPrinter ? kFormOutputPrinter
+                              : output == kOutputEmail   ? kFormOutputEmail
+                                                         : -1;
+    if (kind >= 0 && PrintRemittanceLayout(*mSettings, mLayouts[std::size_t(layout)], kind, "", error)) {
       mPreview->NotePrinted();
     } else if (!error.empty()) {
       DoAlert("The remittances could not be printed", error.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);

@@ -5,7 +5,7 @@
 // (payment_run_preview.h); Back returns to the cheque run and Cancel discards the payments,
 // each handing every number back. Print One prints the plain remittance advices (one e-mail
 // per supplier when sent by e-mail), the payment summary, or the payments on a remittance
-// layout of the forms folders (to the preview or the printer) to the output chosen; a preview
+// layout of the forms folders (to the preview, the printer or e-mail) to the output chosen; a preview
 // shows in the preview window. Main thread.
 #pragma once
 

@@ -209,6 +209,7 @@ bool PrintRemittanceLayout(const PaymentRunSettings& settings, const std::string
   printer->SetChequeRun(&run);
   std::unique_ptr<CXPrinter> device = MakeFormDevice(kind);
   if (kind == kFormOutputPDF) device->outputFile = outputFile;
+  if (kind == kFormOutputEmail) MailEachRecordToItsName(*printer, *device, "Remittance Advice");
   const std::string none;
   return PrintLayoutFile(*printer, layout, nullptr, &none, kind, false, device.get(), error);
 }

@@ -21,8 +21,9 @@ bool PrintPlainRemittances(const PaymentRunSettings& settings, const ReportDesti
 // date, analysis and method.
 ChequeRun ChequeRunOfPaymentRun(const PaymentRunSettings& settings);
 // The remittances of the run on a remittance layout ('REMT'), one form per payment, to the
-// output kind of form printing (the preview, the printer or a PDF file at outputFile). False
-// with error saying why ("" when the user cancelled).
+// output kind of form printing: the preview, the printer, a PDF file at outputFile, or e-mail
+// (each payment's form to its supplier's address). False with error saying why ("" when the
+// user cancelled).
 bool PrintRemittanceLayout(const PaymentRunSettings& settings, const std::string& layout, std::int32_t kind,
                            const std::string& outputFile, std::string& error);
 // The payment summary: one line per payment and the total. False when nothing printed.

@@ -563,8 +563,8 @@ bool CSelectionFormPrinter::ReadNameOf(CRecord& transaction, CRecord& name) {
   return ReadFirstWhere(name, NameFields::Code, reinterpret_cast<std::intptr_t>(code));
 }
 
-void CSelectionFormPrinter::AddressRecordTo(const std::string& nameCode) {
-  if (!mLoaded || contactRoles == 0) return;
+void CFormPrinter::AddressRecordTo(const std::string& nameCode) {
+  if (contactRoles == 0) return;
   const std::string address = NameMailAddress(nameCode, std::uint32_t(contactRoles));
   mailtoText = "mailto:" + address;
   jobText = "job:" + GetTitle();

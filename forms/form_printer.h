@@ -145,6 +145,10 @@ class CFormPrinter : public CObject, public MFormPrinter {
   bool totalling = false;     // list totals are being made
 
  protected:
+  // With a contact mask, addresses the record just loaded to the name of that code: the
+  // "mailto:" marker of its addresses under the mask and the "job:" marker of the output
+  // name for the spool, and e-mailed, the recipient of the record's form (none: "null").
+  void AddressRecordTo(const std::string& nameCode);
   // Evaluates text in the current table; false with value holding the error.
   bool Evaluate(const std::string& text, ScriptValue& value);
   // Defines a number constant in the record table, replacing one of the same name.
@@ -218,10 +222,6 @@ class CSelectionFormPrinter : public CFormPrinter {
   static bool ReadFirstWhere(CRecord& record, std::int16_t field, std::intptr_t value);
   // Reads into name the name whose code is the transaction's NameCode (cleared without one).
   static bool ReadNameOf(CRecord& transaction, CRecord& name);
-  // With a contact mask, addresses the record just loaded to the name of that code: the
-  // "mailto:" marker of its addresses under the mask and the "job:" marker of the output
-  // name for the spool, and e-mailed, the recipient of the record's form (none: "null").
-  void AddressRecordTo(const std::string& nameCode);
   // The link marker of the record for the preview ("trnseq:", "namecode:").
   void WriteLinkMarker(const std::string& marker);
 

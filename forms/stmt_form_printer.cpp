@@ -185,7 +185,7 @@ void CSTMTFormPrinter::SortList(CListItem& list, CSelection& selection) {
 
 void CSTMTFormPrinter::NextRecord() {
   CSelectionFormPrinter::NextRecord();
-  AddressRecordTo(CurrentCode());
+  if (mLoaded) AddressRecordTo(CurrentCode());
 }
 
 void CSTMTFormPrinter::WriteRecordLink(MCanvas&) { WriteLinkMarker("namecode:" + CurrentCode()); }
