@@ -1,5 +1,6 @@
 #include "forms/detail_form_printer.h"
 
+#include "forms/form_fields.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -25,6 +26,11 @@ void CDetailFormPrinter::BindSelection(CSelection* selection) {
   // Qualified names only: the line's own fields keep their plain names.
   AddRecordFields(mRecordTable, mTransaction, kQualifiedFieldNames, false, PStrConstant("Transaction"));
   AddRecordFields(mRecordTable, mName, kQualifiedFieldNames, false, PStrConstant("Name"));
+  // The line's account without its trailing "-", its whole description, and the addresses
+  // of its transaction.
+  InsertNamedField<CDetailField>(mRecordTable, "Detail.Description", mRecord, DetailFields::Description, mTransaction);
+  InsertNamedField<CDetailField>(mRecordTable, "Detail.Account", mRecord, DetailFields::Account, mTransaction);
+  InsertAddressFields(mRecordTable, mTransaction);
 }
 
 bool CDetailFormPrinter::AcceptRecord() {
