@@ -17,6 +17,7 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "lists/list_print.h"
+#include "output/pdf_device.h"
 #include "output/preview_output.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
@@ -178,13 +179,9 @@ bool PrintStatements(StatementOptions& options, CSelection* names, std::string& 
   Owned<CSelection> debtors(names ? nullptr : DebtorNames());
   CSelection* printed = names ? names : debtors.get();
   if (options.chosen.empty()) return PrintPlain(options, *printed, error);
-  // The layout printers do not address their forms yet: only the plain statement is mailed.
-  if (options.destination == kStatementsToEmail) {
-    error = "Only the Plain statement can be e-mailed to each debtor.";
-    return false;
-  }
   const std::int32_t kind = options.destination == kStatementsToPDF      ? kFormOutputPDF
                             : options.destination == kStatementsToPrinter ? kFormOutputPrinter
+                            : options.destination == kStatementsToEmail   ? kFormOutputEmail
                                                                           : kFormOutputPreview;
   // Made first: making it defines the options' defaults, which the window's choices replace.
   Owned<CFormPrinter> printer(MakeFormPrinter(MakeFourCharCode("STMT")));
@@ -201,7 +198,12 @@ bool PrintStatements(StatementOptions& options, CSelection* names, std::string& 
     if (options.output.empty()) options.output = DefaultListPrintPath("Statements");
     device->outputFile = options.output;
   }
-  return PrintLayoutFile(*printer, options.chosen, printed, &options.message, kind, false, device.get(), error);
+  // E-mail: each debtor's statement in a message of its own, to the debtor's address.
+  if (kind == kFormOutputEmail) MailEachRecordToItsName(*printer, *device, "Statement");
+  const bool done = PrintLayoutFile(*printer, options.chosen, printed, &options.message, kind, false, device.get(), error);
+  if (auto* mail = dynamic_cast<CXPDFer*>(device.get()); mail && kind == kFormOutputEmail)
+    LogMessage("[INFO] %d statement(s) e-mailed", int(mail->messagesSent));
+  return done;
 }
 
 void SetStatementHeading(PlainStatementRun& run) {

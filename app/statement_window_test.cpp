@@ -211,8 +211,8 @@ TEST_F(StatementWindowTest, ThePlainStatementOfEveryDebtor) {
   ExpectHealthy();
 }
 
-// "Email" sends each debtor's plain statement in a message of its own to the debtor's own
-// address; a debtor without an address gets none.
+// "Email" sends each debtor's statement, plain or on a layout, in a message of its own to
+// the debtor's own address; a debtor without an address gets none.
 TEST_F(StatementWindowTest, EmailSendsEachDebtorsPlainStatementToItsOwnAddress) {
   if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
   const std::vector<std::pair<std::string, std::string>> addresses = {
@@ -244,10 +244,20 @@ TEST_F(StatementWindowTest, EmailSendsEachDebtorsPlainStatementToItsOwnAddress) 
     EXPECT_NE(description.find("To: " + address + "\n"), std::string::npos) << description;
     EXPECT_NE(description.find("application/pdf"), std::string::npos) << description;
   }
-  // A layout is not mailed: it would reach nobody.
+  // A statement layout too: each debtor's statement to its own address.
+  FormLayout layout = form_test::Layout("STMT");
+  layout.sections[0].push_back(form_test::Text("Statement of <<Code>>"));
   options.chosen = MakeScratchFolder() + "/Mine.stmt";
-  EXPECT_FALSE(PrintStatements(options, names.get(), error));
-  EXPECT_EQ(mail.server->Messages().size(), 2u);
+  form_test::WriteLayoutFile(options.chosen, layout);
+  EXPECT_TRUE(PrintStatements(options, names.get(), error)) << error;
+  ASSERT_EQ(mail.server->Messages().size(), 4u);
+  for (int n = 3; n <= 4; ++n) {
+    const std::string description = smtp_test::DescribeMessage(mail.server->MessagePath(n));
+    const std::string& address = addresses[std::size_t(n - 3)].second;
+    EXPECT_NE(description.find("To: " + address + "\n"), std::string::npos) << description;
+    EXPECT_NE(description.find("application/pdf"), std::string::npos) << description;
+  }
+  EXPECT_EQ(mail.log.Count("[INFO] 2 statement(s) e-mailed"), 1);
   mail.Stop();
 }
 

@@ -3,7 +3,8 @@
 // "Plain" statement; with Omit Zero Balances set, Print shows the statements in the preview
 // window inside the frame. The document checks clean afterwards. From the Names list (Ctrl+2)
 // with ALPINE highlighted, the window prints ALPINE's statement alone into a PDF file, and
-// the document keeps the statement kind chosen.
+// the document keeps the statement kind chosen. On the standard statement layout with Omit
+// Credit Balances, every debtor's statement goes into a PDF.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -75,6 +76,45 @@ TEST_F(StatementWindowOnDisplayTest, PrintsTheHighlightedNamesStatementFromTheNa
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   EXPECT_EQ(FindDocumentPopupChoice({"Layouts", "Plain"}, 205), 2) << "the kind chosen is the document's";
   CloseDocument(false);
+}
+
+// The standard statement layout chosen in the window, Omit Credit Balances set and PDF File
+// as the output: Print writes every debtor's statement on the layout into the PDF.
+TEST_F(StatementWindowOnDisplayTest, PrintsTheDebtorsStatementsOnTheStandardLayout) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  Keys({"ctrl+bracketright"});
+  const Window statements = WaitForWindow("Print Statements");
+  ASSERT_NE(statements, 0u) << "the Print Statements window did not show";
+  // Statement: the last entry, the standard layout after "Plain" and the separator.
+  ASSERT_TRUE(ClickInForm(statements, 250, 58));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Keys({"End", "Return"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(ClickInForm(statements, 340, 125));  // Omit Credit Balances
+  ASSERT_TRUE(ClickInForm(statements, 250, 24));   // Output to: PDF File
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Keys({"Down", "Down", "Return"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  KeepScreenshot("BV_STATEMENTS_SCREENSHOTS", statements, "layout-chosen");
+  ASSERT_TRUE(ClickInForm(statements, 395, 315));  // Print
+  const std::string inDocuments = home + "/Documents/Statements.pdf", inHome = home + "/Statements.pdf";
+  std::string pdf;
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
+    for (const std::string& path : {inDocuments, inHome})
+      if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) pdf = path;
+    return !pdf.empty() && FindByTitle(display, "Print Statements") == 0;
+  })) << "the statements were not written";
+  const std::string text = RunOracle({"pdftotext", pdf, "-"}).value_or("");
+  for (const char* wanted : {"Statement", "Alpine Hardware Ltd (ALPINE)", "Balance owing", "3 months+"})
+    EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
+  EXPECT_EQ(text.find("Opening Balance"), std::string::npos) << "not the plain statement\n" << text;
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+  ExpectCleanDiagnose(path);
 }
 
 }  // namespace

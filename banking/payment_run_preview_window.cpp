@@ -5,10 +5,15 @@
 #include "banking/banking_support.h"
 #include "banking/remittance_printing.h"
 #include "banking/report_destination.h"
+#include "controls/popup.h"
 #include "documents/document_hooks.h"
+#include "forms/form_printer.h"
+#include "forms/layout_printing.h"
 #include "lists/list_pane.h"
+#include "lists/print_invoices_window.h"
 #include "foundation/log.h"
 #include "output/preview_shower.h"
+#include "platform/ui_port.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/modal_forms.h"
 
@@ -44,7 +49,8 @@ ColumnTable ChequeColumns() {
   return table;
 }
 
-enum : std::int16_t { kPlainRemittance = 1, kSummary = 2 };
+enum : std::int16_t { kPlainRemittance = 1, kSummary = 2, kFirstLayoutItem = 4 };
+enum : std::int16_t { kOutputPreview = 1, kOutputPrinter = 2, kOutputEmail = 3 };
 
 // The report kinds of the "Output to" popup's items, in order.
 constexpr std::int32_t kOutputKinds[] = {kReportPreview, kReportPrinter,         kReportEmail,  kReportHTMLFile,
@@ -101,6 +107,12 @@ bool CChqPreviewForm::Before(void* parameter) {
   // The forms designer's remittance layouts are not offered here: the plain remittance and
   // the summary are.
   for (std::int16_t item : {B_LAYOUT, B_CANCEL1, B_PIN}) HideItem(item);
+  // The remittance layouts follow the plain forms.
+  mLayouts = FormLayoutsOfKinds({MakeFourCharCode("REMT")});
+  if (auto* forms = dynamic_cast<CPopup*>(GetPane(M_FORM)); forms && !mLayouts.empty()) {
+    forms->AppendItems("(-");
+    for (const std::string& layout : mLayouts) forms->AppendLiteralItem(LayoutDocumentName(layout));
+  }
   SetPopupItem(M_FORM, kPlainRemittance);
   if (readOnly || DocumentHooks().IsReadOnly()) DisableItem(B_ACCEPT);
   if (!mPreview->BackAllowed()) DisableItem(B_BACK);
@@ -109,6 +121,21 @@ bool CChqPreviewForm::Before(void* parameter) {
 
 void CChqPreviewForm::PrintOne() {
   if (!mPreview || !mSettings) return;
+  const std::int16_t layout = std::int16_t(GetPopupItem(M_FORM) - kFirstLayoutItem);
+  if (layout >= 0 && std::size_t(layout) < mLayouts.size()) {
+    const std::int16_t output = GetPopupItem(M_OUTPUT);
+    std::string error = "A remittance layout prints to the preview, the printer or e-mail.";
+    const std::int32_t kind = output == kOutputPreview   ? kFormOutputPreview
+                              : output == kOutputPrinter ? kFormOutputPrinter
+                              : output == kOutputEmail   ? kFormOutputEmail
+                                                         : -1;
+    if (kind >= 0 && PrintRemittanceLayout(*mSettings, mLayouts[std::size_t(layout)], kind, "", error)) {
+      mPreview->NotePrinted();
+    } else if (!error.empty()) {
+      DoAlert("The remittances could not be printed", error.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    }
+    return;
+  }
   const std::int32_t kind = PaymentRunOutputKind(GetPopupItem(M_OUTPUT));
   std::string file;
   if (kind == kReportHTMLFile || kind == kReportTextFile) {

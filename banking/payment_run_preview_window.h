@@ -4,13 +4,15 @@
 // electronic run) asks, then creates and posts the payments through CChqPreview
 // (payment_run_preview.h); Back returns to the cheque run and Cancel discards the payments,
 // each handing every number back. Print One prints the plain remittance advices (one e-mail
-// per supplier when sent by e-mail) or the payment summary to the output chosen; a preview
+// per supplier when sent by e-mail), the payment summary, or the payments on a remittance
+// layout of the forms folders (to the preview, the printer or e-mail) to the output chosen; a preview
 // shows in the preview window. Main thread.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "banking/payment_run_preview.h"
 #include "ui/framework/form.h"
@@ -43,6 +45,7 @@ class CChqPreviewForm : public CForm {
   PaymentRunSettings* mSettings = nullptr;
   std::unique_ptr<CChqPreview> mPreview;
   CListPane* mList = nullptr;
+  std::vector<std::string> mLayouts;  // the remittance layouts offered after the plain forms
 };
 
 // The report kind of the "Output to" popup's item (Preview, Printer, Email, HTML File, Text

@@ -17,6 +17,12 @@
 #include "banking/remittance_printing.h"
 #include "banking/sample_books_test_util.h"
 #include "documents/global.h"
+#include "forms/form_print_test_util.h"
+#include "forms/form_printer.h"
+#include "forms/list_item.h"
+#include "output/pdf_test_util.h"
+#include "platform/testing/run_tool.h"
+#include "storage/file_test_util.h"
 #include "records/record_factory.h"
 #include "records/selection.h"
 
@@ -96,6 +102,31 @@ TEST_F(PaymentRunTest, MarkedInvoicesArePaidOnePaymentPerSupplierWithConsecutive
   EXPECT_NE(summary.find("000102"), std::string::npos) << summary;
   EXPECT_NE(summary.find("City Power, PO Box 100, Wellington"), std::string::npos) << summary;
   EXPECT_NE(summary.find("6,400.90"), std::string::npos) << "the total";
+  // On a remittance layout: a form per payment with the invoice it pays.
+  if (HaveTool("pdftotext")) {
+    const std::string folder = MakeScratchFolder();
+    FormLayout advice = form_test::Layout("REMT");
+    advice.sections[0].push_back(form_test::Text("Payment <<Cheque.OurRef>> to <<Cheque.NameCode>>", 10));
+    auto* invoices = new CListItem;
+    invoices->rect = Rect{10, 60, 490, 400};
+    for (const char* expression : {"OurRef", "Transaction.PayAmount"}) {
+      CListColumn& column = invoices->columns.emplace_back();
+      column.expression = expression;
+      column.width = 150;
+    }
+    advice.sections[0].push_back(Owned<CFormItem>(invoices));
+    form_test::WriteLayoutFile(folder + "/Advice.remt", advice);
+    const std::string pdf = folder + "/run.pdf";
+    std::string error;
+    ASSERT_TRUE(PrintRemittanceLayout(run.settings, folder + "/Advice.remt", kFormOutputPDF, pdf, error)) << error;
+    EXPECT_EQ(PdfPages(pdf), 2);
+    const std::string text = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
+    std::size_t at = 0;
+    for (const char* wanted : {"Payment 000101 to Kiwi", "KM012", "6,152.50", "Payment 000102 to City", "CP012", "248.40"}) {
+      at = text.find(wanted, at);
+      ASSERT_NE(at, std::string::npos) << wanted << "\n" << text;
+    }
+  }
   preview.NotePrinted();
 
   ASSERT_TRUE(preview.Finish());

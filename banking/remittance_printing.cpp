@@ -10,6 +10,8 @@
 #include "banking/payment_methods.h"
 #include "banking/payment_run.h"
 #include "documents/global.h"
+#include "forms/layout_printing.h"
+#include "forms/remt_form_printer.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -177,4 +179,37 @@ bool PrintPaymentSummary(const PaymentRunSettings& settings, const ReportDestina
   }
   report.Printf("\tTotal:\t%$\n", total);
   return CloseReportAt(report, destination);
+}
+
+ChequeRun ChequeRunOfPaymentRun(const PaymentRunSettings& settings) {
+  ChequeRun run;
+  run.period = settings.period;
+  run.contra = settings.bankAccount;
+  run.date = settings.date;
+  run.analysis = settings.analysis;
+  run.method = settings.methodFilter;
+  for (const Owned<CTempChqInfo>& payment : settings.payments) {
+    if (!payment) continue;
+    ChequeRunPayment& each = run.payments.emplace_back();
+    each.reference = payment->reference;
+    each.amount = payment->Amount();
+    each.payee = payment->nameCode;
+    if (payment->descriptionOverride) each.description = *payment->descriptionOverride;
+    for (const InvoiceAllocation& invoice : payment->invoices)
+      each.invoices.push_back({invoice.invoiceSeq, MoneyToDouble(invoice.amount)});
+  }
+  return run;
+}
+
+bool PrintRemittanceLayout(const PaymentRunSettings& settings, const std::string& layout, std::int32_t kind,
+                           const std::string& outputFile, std::string& error) {
+  const ChequeRun run = ChequeRunOfPaymentRun(settings);
+  Owned<CREMTFormPrinter> printer(new CREMTFormPrinter);
+  printer->Init();
+  printer->SetChequeRun(&run);
+  std::unique_ptr<CXPrinter> device = MakeFormDevice(kind);
+  if (kind == kFormOutputPDF) device->outputFile = outputFile;
+  if (kind == kFormOutputEmail) MailEachRecordToItsName(*printer, *device, "Remittance Advice");
+  const std::string none;
+  return PrintLayoutFile(*printer, layout, nullptr, &none, kind, false, device.get(), error);
 }

@@ -1,5 +1,6 @@
 #include "forms/detail_form_printer.h"
 
+#include "forms/form_fields.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -13,17 +14,6 @@ namespace {
 // A record of the table on a selection of its own, owned by the caller.
 CRecord* NewOwnRecord(std::int16_t table) { return NewRecordOnSelection(table).release(); }
 
-// Makes the record's selection the records whose field equals value and reads the first;
-// false (the record cleared) when there is none.
-bool ReadFirstWhere(CRecord& record, std::int16_t field, std::intptr_t value) {
-  CSelection* selection = record.Selection();
-  if (selection->Search(kSearchNew, field, kRelationEqual, value) == noErr && selection->Count() > 0 &&
-      record.LoadAt(0))
-    return true;
-  record.Clear();
-  return false;
-}
-
 }  // namespace
 
 CDetailFormPrinter::~CDetailFormPrinter() { EndPrinting(); }
@@ -36,15 +26,18 @@ void CDetailFormPrinter::BindSelection(CSelection* selection) {
   // Qualified names only: the line's own fields keep their plain names.
   AddRecordFields(mRecordTable, mTransaction, kQualifiedFieldNames, false, PStrConstant("Transaction"));
   AddRecordFields(mRecordTable, mName, kQualifiedFieldNames, false, PStrConstant("Name"));
+  // The line's account without its trailing "-", its whole description, and the addresses
+  // of its transaction.
+  InsertNamedField<CDetailField>(mRecordTable, "Detail.Description", mRecord, DetailFields::Description, mTransaction);
+  InsertNamedField<CDetailField>(mRecordTable, "Detail.Account", mRecord, DetailFields::Account, mTransaction);
+  InsertAddressFields(mRecordTable, mTransaction);
 }
 
 bool CDetailFormPrinter::AcceptRecord() {
   if (!mRecord || !mTransaction || !mName) return true;
   const auto parent = RawValue<std::int32_t>(*mRecord, DetailFields::ParentSeq);
   if (ReadFirstWhere(*mTransaction, TransactionFields::SequenceNumber, parent)) {
-    Str255 code;
-    mTransaction->ShortFieldText(TransactionFields::NameCode, code);
-    ReadFirstWhere(*mName, NameFields::Code, reinterpret_cast<std::intptr_t>(code));
+    ReadNameOf(*mTransaction, *mName);
   } else {
     mName->Clear();
   }

@@ -1,7 +1,8 @@
 // CDetailFormPrinter: prints a transaction layout once for every detail line of a selection
 // of detail lines (layouts named "... by Detail Line"), with the line's transaction and its
-// name as context: the line's fields by their own names ("Detail.Account", "Account"), the
-// transaction's as "Transaction.<field>" and the name's as "Name.<field>".
+// name as context: the line's fields by their own names ("Detail.Account", "Account"; the
+// qualified account without its trailing "-"), the transaction's as "Transaction.<field>"
+// with its addresses as it gives them ("MailingAddress" ...), and the name's as "Name.<field>".
 #pragma once
 
 #include "forms/form_printer.h"

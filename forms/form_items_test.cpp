@@ -2,6 +2,7 @@
 // elements) and through the spool reader (the links a preview would follow).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "forms/form_layout_test_util.h"
 #include "forms/list_item.h"
+#include "output/barcodes.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "output/canvas.h"
@@ -88,6 +90,21 @@ class FormItemPrintTest : public ParserStateTest {
     return xml;
   }
   CFormItem& Item(std::size_t section, std::size_t index) { return *layout.sections[section][index]; }
+  // The sample's list at rect with a heading row of heading and n left-aligned columns of
+  // width, wrapping or not, on a new page.
+  CListItem& SampleList(const Rect& rect, std::int16_t heading, std::size_t n, std::int16_t width, bool wrap) {
+    auto& list = static_cast<CListItem&>(Item(1, 2));
+    list.rect = rect;
+    list.headingHeight = heading;
+    list.columns.resize(n);
+    for (CListColumn& column : list.columns) {
+      column.flags = wrap ? 0x1 : 0;
+      column.width = width;
+      column.alignment = kAlignLeft;
+    }
+    list.StartPage();
+    return list;
+  }
 
   FormLayout layout = SampleLayout();
   CNameTable* names = nullptr;
@@ -382,14 +399,7 @@ TEST_F(FormItemPrintTest, ListCellsBreakIntoLinesAndRowsEvenOut) {
 
 // Lines are drawn while the body has room; what does not fit stays buffered.
 TEST_F(FormItemPrintTest, ListLinesFillTheBodyAndTheRestWaits) {
-  auto& list = static_cast<CListItem&>(Item(1, 2));
-  list.rect = Rect{10, 200, 500, 260};
-  list.headingHeight = 16;
-  list.columns.resize(1);
-  list.columns[0].flags = 0x1;
-  list.columns[0].width = 40;
-  list.columns[0].alignment = kAlignLeft;
-  list.StartPage();
+  CListItem& list = SampleList(Rect{10, 200, 500, 260}, 16, 1, 40, true);
   list.InsertText(context, 0, "a\nb\nc\nd\ne\nf\ng\nh", 0);
   const std::int32_t fit = list.LinesRemaining(context);
   ASSERT_GT(fit, 0);
@@ -404,6 +414,66 @@ TEST_F(FormItemPrintTest, ListLinesFillTheBodyAndTheRestWaits) {
   const std::vector<Element> lines = Elements(Finish(), "text");
   ASSERT_EQ(std::int32_t(lines.size()), fit) << xml;
   EXPECT_EQ(lines[0].text, "a");
+}
+
+// Once a picture cell has been seen on the page, a row is kept together on one page when it
+// fits an empty page (a row as tall as the page is not); a barcode cell keeps its reserved
+// lines with it.
+TEST_F(FormItemPrintTest, ListRowsKeptTogetherAfterAPictureCell) {
+  CListItem& list = SampleList(Rect{10, 100, 500, 700}, 16, 2, 200, true);
+  list.penWidth = 1;
+  list.LinesRemaining(context);
+  const std::int16_t height = list.lineHeight;
+  ASSERT_GT(height, 0);
+  // Room for exactly 10 lines on an empty page.
+  list.rect.bottom = std::int16_t(list.rect.top + 16 + 10 * height + 2 + height / 2);
+  const auto rowOf = [](int lines) {
+    std::string text;
+    for (int i = 1; i <= lines; ++i) text += std::to_string(i) + "\n";
+    text.pop_back();
+    return text;
+  };
+  struct Case {
+    int lines;
+    bool pictureSeen;
+    std::int32_t kept;
+  } cases[] = {{9, true, 9}, {10, true, 1}, {9, false, 1}};
+  for (const Case& c : cases) {
+    list.InsertText(context, 0, rowOf(c.lines), 0);
+    list.InsertText(context, 1, "", 0);
+    list.ShuntUnwrappedLines();
+    list.pictureCells = c.pictureSeen;
+    EXPECT_EQ(list.LinesToKeepTogether(context), c.kept) << c.lines << " " << c.pictureSeen;
+  }
+  list.pictureCells = false;
+  list.InsertText(context, 1, "<<code128:" + Code128Symbols("AB12", 0) + ">>", 1);
+  list.InsertText(context, 0, "x", 1);
+  list.ShuntUnwrappedLines();
+  EXPECT_EQ(list.LinesToKeepTogether(context), 4) << "a barcode's lines";
+}
+
+// A right-aligned amount lines up on its decimal point, other right-aligned text does not;
+// a barcode cell draws its bars.
+TEST_F(FormItemPrintTest, ListCellsDrawAmountsAlignedAndBarcodes) {
+  CListItem& list = SampleList(Rect{10, 100, 500, 700}, 0, 2, 200, false);
+  list.columns[0].alignment = kAlignRight;
+  const std::pair<const char*, const char*> amounts[] = {{"1,234.50 CR", "D"}, {"1.5x", "R"}, {"(12.00)", "D"}};
+  for (const auto& [text, align] : amounts) {
+    list.InsertText(context, 0, text, 0);
+    list.InsertText(context, 1, "", 0);
+    list.DrawLineOfText(context, true);
+  }
+  list.InsertText(context, 0, "", 1);
+  list.InsertText(context, 1, "<<code128:" + Code128Symbols("AB12", 0) + ">>", 1);
+  while (list.HasBufferedLines()) list.DrawLineOfText(context, true);
+  const std::string& spool = Finish();
+  const std::vector<Element> texts = Elements(spool, "text");
+  for (const auto& [text, align] : amounts) {
+    const auto found = std::find_if(texts.begin(), texts.end(), [&](const Element& e) { return e.text == text; });
+    ASSERT_NE(found, texts.end()) << text << "\n" << spool;
+    EXPECT_EQ(found->Attribute("align"), align) << text;
+  }
+  EXPECT_EQ(Elements(spool, "image").size(), 1u) << spool;
 }
 
 TEST(FormItemHitTest, LinesByDistanceAndEndPoints) {

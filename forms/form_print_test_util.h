@@ -75,14 +75,19 @@ inline std::vector<std::string> TakeSpoolPages(const std::string& path) {
   return pages;
 }
 
-// An XML spooler that notes the output name of every page.
+// An XML spooler that notes the job's name and the output name of every page.
 class TitleRecorder : public CXMLSpooler {
  public:
+  bool RunJob(bool askUser, const std::string& title) override {
+    jobTitle = title;
+    return CXMLSpooler::RunJob(askUser, title);
+  }
   void BeginPage() override {
     CXMLSpooler::BeginPage();
     titles.push_back(mFormPrinter->GetTitle());
   }
   std::vector<std::string> titles;
+  std::string jobTitle;
 };
 
 }  // namespace form_test

@@ -21,6 +21,9 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
+#include "output/spool_file.h"
+#include "output/spool_mail.h"
+#include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/selection.h"
@@ -275,6 +278,7 @@ void CFormPrinter::PrintCell(MCanvas& canvas) {
   DefineGroup147(kCopyEntry, copyNumber);
   mParser->mIgnoredError = kErrSubtotalUnavailable;
   if (currentSection == 0) return;
+  LayOutPageLists(canvas);
   std::int16_t position = 0;
   for (auto& item : *currentItems) {
     ++position;
@@ -290,6 +294,7 @@ void CFormPrinter::PrintCell(MCanvas& canvas) {
     accumulating = totalling = false;
     if (!(list->styleFlags & kListOnePageOnly) && ListHasMoreRows(*list)) recordComplete = false;
   }
+  if (!lastPage) recordComplete = false;
   // Items whose condition or value needed totals are tried again once the page's rows
   // are in, with their own kind back.
   position = 0;
@@ -325,6 +330,30 @@ void CFormPrinter::PrintCell(MCanvas& canvas) {
     --copiesLeft;
     ++copyNumber;
     DefineGroup147(kCopyEntry, copyNumber);
+  }
+}
+
+void CFormPrinter::LayOutPageLists(MCanvas& canvas) {
+  bool pageFlags = false;
+  for (auto& item : *currentItems) {
+    if (auto* list = dynamic_cast<CListItem*>(item.get())) list->printTopInset = list->printBottomInset = 0;
+    pageFlags = pageFlags || item->firstPageOnly || item->lastPageOnly || item->notOnFirstPage || item->notOnLastPage;
+  }
+  if (!pageFlags) return;
+  const FormPrintContext context = ItemContext(canvas);
+  const bool firstPage = sectionPageNumber == 1;
+  std::int16_t position = 0;
+  for (auto& item : *currentItems) {
+    ++position;
+    auto* list = dynamic_cast<CListItem*>(item.get());
+    if (!list || !list->iteration || (list->styleFlags & kListOnePageOnly)) continue;
+    if (firstPage) list->printTopInset = list->topInset;
+    if (!lastPage) continue;
+    if (TrialLayoutList(*list, position, context)) {
+      list->printBottomInset = list->bottomInset;
+    } else {
+      lastPage = false;
+    }
   }
 }
 
@@ -456,7 +485,8 @@ bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelec
   recordComplete = true;
   BindSelection(selection);
   AddFormListFunctions(mRecordTable);
-  SetSingleRecordName(documentName);
+  std::string jobName = documentName;
+  SetSingleRecordName(jobName);
   if (message) {
     Str255 text;
     StringToPStr(*message, text);
@@ -475,7 +505,7 @@ bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelec
     ForEachList(&CFormPrinter::PrepareListItem);
     needsFirstRecord = true;
     if (autoScale) FitToPage();
-    ok = device->RunJob(askSettings, documentName);
+    ok = device->RunJob(askSettings, jobName);
     ForEachList(&CFormPrinter::ReleaseListItem);
     CollectParserErrors("");
     mParser->SetErrorList(false, 0);
@@ -516,6 +546,33 @@ void CSelectionFormPrinter::BindSelection(CSelection* selection) {
   if (!mRecord) return;
   mRecord->AttachSelection(selection);
   AddRecordFields(mRecordTable, mRecord, kBothFieldNames, false, nullptr);
+}
+
+bool CSelectionFormPrinter::ReadFirstWhere(CRecord& record, std::int16_t field, std::intptr_t value) {
+  CSelection* selection = record.Selection();
+  if (selection->Search(kSearchNew, field, kRelationEqual, value) == noErr && selection->Count() > 0 &&
+      record.LoadAt(0))
+    return true;
+  record.Clear();
+  return false;
+}
+
+bool CSelectionFormPrinter::ReadNameOf(CRecord& transaction, CRecord& name) {
+  Str255 code;
+  transaction.ShortFieldText(TransactionFields::NameCode, code);
+  return ReadFirstWhere(name, NameFields::Code, reinterpret_cast<std::intptr_t>(code));
+}
+
+void CFormPrinter::AddressRecordTo(const std::string& nameCode) {
+  if (contactRoles == 0) return;
+  const std::string address = NameMailAddress(nameCode, std::uint32_t(contactRoles));
+  mailtoText = "mailto:" + address;
+  jobText = "job:" + GetTitle();
+  if (outputKind == kFormOutputEmail) gCurrentRecipient = address.empty() ? "null" : address;
+}
+
+void CSelectionFormPrinter::WriteLinkMarker(const std::string& marker) {
+  if (mLoaded && device) device->AddMetaTag(marker);
 }
 
 void CSelectionFormPrinter::SetLayout(FormLayout& layout) {

@@ -57,7 +57,8 @@ class CFormPrinter : public CObject, public MFormPrinter {
   // Per-record and per-copy set-up: fields declared and evaluated, copies decided.
   void StartRecord() override;
   void AfterRecord() override {}
-  virtual void SetSingleRecordName(const std::string&) {}
+  // May rename the job after its record when it prints one record only (invoices do).
+  virtual void SetSingleRecordName(std::string&) {}
   // Pushes the record table (the kinds bind their record here).
   virtual void BindSelection(CSelection* selection);
   virtual void EndPrinting() {}
@@ -109,6 +110,10 @@ class CFormPrinter : public CObject, public MFormPrinter {
   void PrintListRows(CListItem& list, const FormPrintContext& context, bool draw);
   // Whether the list still has rows to print for this record.
   static bool ListHasMoreRows(const CListItem& list);
+  // Whether the list's remaining rows finish on this page, in the space its bottom inset
+  // leaves: its rows laid out without ink and without accumulating, the list put back as it
+  // was afterwards. True for a list that would not print here were the page not the last.
+  bool TrialLayoutList(CListItem& list, std::int16_t position, const FormPrintContext& context);
   // The values of expression for rows first..last (counted from 1) of the list's rows for
   // the current record, in row order (at most 32767), into array; the list's source is let
   // go afterwards. A list without a source: the error "No context for list".
@@ -140,6 +145,10 @@ class CFormPrinter : public CObject, public MFormPrinter {
   bool totalling = false;     // list totals are being made
 
  protected:
+  // With a contact mask, addresses the record just loaded to the name of that code: the
+  // "mailto:" marker of its addresses under the mask and the "job:" marker of the output
+  // name for the spool, and e-mailed, the recipient of the record's form (none: "null").
+  void AddressRecordTo(const std::string& nameCode);
   // Evaluates text in the current table; false with value holding the error.
   bool Evaluate(const std::string& text, ScriptValue& value);
   // Defines a number constant in the record table, replacing one of the same name.
@@ -156,6 +165,11 @@ class CFormPrinter : public CObject, public MFormPrinter {
   // Declares the section's field variables and evaluates those that are evaluated once.
   void SetUpSectionFields(std::int16_t section);
   void PrintItem(CFormItem& item, std::int16_t position, MCanvas& canvas);
+  // Before a page of a section some of whose items depend on the page's position: whether
+  // it is the section's last page (lastPage false once a list does not finish on it), and
+  // the lists' print-time insets (the top one on the section's first page, the bottom one
+  // on the page where the list finishes).
+  void LayOutPageLists(MCanvas& canvas);
   // The context the items of the current section print with.
   FormPrintContext ItemContext(MCanvas& canvas);
   // The section's lists searched for the record; each named list marked in the item table.
@@ -203,6 +217,13 @@ class CSelectionFormPrinter : public CFormPrinter {
   virtual bool AcceptRecord() { return true; }
   // The list takes the default records of an invoice layout.
   bool ListsDetailLines(const CListItem& list) const;
+  // Makes the record's selection the records whose field equals value and reads the first;
+  // false (the record cleared) when there is none.
+  static bool ReadFirstWhere(CRecord& record, std::int16_t field, std::intptr_t value);
+  // Reads into name the name whose code is the transaction's NameCode (cleared without one).
+  static bool ReadNameOf(CRecord& transaction, CRecord& name);
+  // The link marker of the record for the preview ("trnseq:", "namecode:").
+  void WriteLinkMarker(const std::string& marker);
 
   FourCharCode mLayoutType = 0;
   CSelection* mSelection = nullptr;  // not owned

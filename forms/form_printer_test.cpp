@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <tuple>
 #include <typeinfo>
@@ -427,6 +428,65 @@ TEST_F(FormPrinterTest, CalculatedListsCountTheirRows) {
     EXPECT_NE(pages[0].find(row), std::string::npos) << row << "\n" << pages[0];
   }
   EXPECT_EQ(pages[0].find("Line 4 of"), std::string::npos);
+}
+
+// Items that print on the last page only, or on every page but the last, follow the list:
+// the page is the last where the list's remaining rows finish, in the room its bottom inset
+// leaves. The top inset moves the rows down on the section's first page only.
+TEST_F(FormPrinterTest, ThePageWhereAListFinishesIsTheLast) {
+  SelectFirstOnly();
+  const auto rowTop = [](const std::string& page, const std::string& row) {
+    std::smatch match;
+    const std::regex pattern("<text [^>]* t=\"(-?[0-9.]+)\"[^>]*>" + row + "</text>");
+    return std::regex_search(page, match, pattern) ? std::stod(match[1].str()) : -1.0;
+  };
+  struct Case {
+    const char* rows;
+    std::int16_t topInset, bottomInset;
+    std::size_t pages;
+    const char* lastRowOnPage1;  // the last row page 1 holds
+  } cases[] = {
+      {"3", 0, 0, 1, "Row 3"},
+      {"3", 100, 0, 1, "Row 3"},
+      {"60", 0, 0, 2, nullptr},
+      // The rows fit, the bottom inset does not: the end goes on a page of its own.
+      {"3", 0, 560, 2, "Row 3"},
+      // An inset taller than the list itself: the end still comes.
+      {"3", 0, 700, 2, "Row 3"},
+  };
+  double plainTop = -1;
+  for (const Case& c : cases) {
+    FormLayout layout = Layout("INVC");
+    layout.sections[0].push_back(form_test::Text("more follows", 10));
+    layout.sections[0].back()->notOnLastPage = 1;
+    layout.sections[0].push_back(form_test::Text("the end", 30));
+    layout.sections[0].back()->lastPageOnly = 1;
+    Owned<CFormItem> item = DetailList(60, 660);
+    auto& list = static_cast<CListItem&>(*item);
+    list.calculatedRows = 1;
+    list.sourceTable = kCalculatedRowsTable;
+    list.searchFunction = c.rows;
+    list.topInset = c.topInset;
+    list.bottomInset = c.bottomInset;
+    list.columns[0].expression = "\"Row \" + (index + 1)";
+    list.columns[1].expression = "index";
+    layout.sections[0].push_back(std::move(item));
+    const std::vector<std::string> pages = SpoolPages(layout, transactions.get());
+    ASSERT_EQ(pages.size(), c.pages) << c.rows << " " << c.bottomInset;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const bool last = i + 1 == pages.size();
+      EXPECT_EQ(pages[i].find("the end") != std::string::npos, last) << c.rows << " page " << i + 1;
+      EXPECT_EQ(pages[i].find("more follows") != std::string::npos, !last) << c.rows << " page " << i + 1;
+    }
+    if (c.lastRowOnPage1) {
+      EXPECT_GT(rowTop(pages[0], c.lastRowOnPage1), 0) << pages[0];
+    } else {
+      EXPECT_LT(rowTop(pages[0], "Row 60"), 0);
+      EXPECT_GT(rowTop(pages[1], "Row 60"), 0) << pages[1];
+    }
+    if (c.topInset == 0 && plainTop < 0) plainTop = rowTop(pages[0], "Row 1");
+    if (c.topInset != 0) EXPECT_EQ(rowTop(pages[0], "Row 1"), plainTop + c.topInset);
+  }
 }
 
 TEST_F(FormPrinterTest, PrintersByFileTypeDefineTheirDefaults) {

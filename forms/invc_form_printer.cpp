@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "forms/form_fields.h"
 #include "foundation/pstring.h"
 #include "output/spool_file.h"
 #include "output/spool_mail.h"
@@ -12,6 +13,7 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "script/builtins/record_fields.h"
 #include "script/global_value_source.h"
 
 namespace {
@@ -46,12 +48,31 @@ void CINVCFormPrinter::AfterRecord() {
   MarkTransactionPrinted(std::int32_t(mSelection->CurrentSlot()), outputKind == kFormOutputEmail);
 }
 
+CINVCFormPrinter::~CINVCFormPrinter() { EndPrinting(); }
+
+void CINVCFormPrinter::BindSelection(CSelection* selection) {
+  CSelectionFormPrinter::BindSelection(selection);
+  if (!mRecordTable || !mRecord) return;
+  mName = NewRecordOnSelection(kNameTable).release();
+  AddRecordFields(mRecordTable, mName, kQualifiedFieldNames, false, PStrConstant("Name"));
+  if (mLayoutType != MakeFourCharCode("REMT")) InsertAddressFields(mRecordTable, mRecord);
+}
+
+void CINVCFormPrinter::EndPrinting() {
+  CSelectionFormPrinter::EndPrinting();
+  if (mName) mName->Dispose();
+  mName = nullptr;
+}
+
 void CINVCFormPrinter::NextRecord() {
   CSelectionFormPrinter::NextRecord();
-  if (!mLoaded || outputKind != kFormOutputEmail || contactRoles == 0) return;
-  const std::string address =
-      NameMailAddress(FieldText(*mRecord, TransactionFields::NameCode), std::uint32_t(contactRoles));
-  gCurrentRecipient = address.empty() ? "null" : address;
+  if (!mLoaded) return;
+  if (mName) ReadNameOf(*mRecord, *mName);
+  AddressRecordTo(FieldText(*mRecord, TransactionFields::NameCode));
+}
+
+void CINVCFormPrinter::WriteRecordLink(MCanvas&) {
+  if (mSelection) WriteLinkMarker("trnseq:" + std::to_string(mSelection->CurrentSequenceNumber()));
 }
 
 bool MarkTransactionPrinted(std::int32_t slot, bool emailed) {
@@ -75,6 +96,13 @@ bool MarkTransactionPrinted(std::int32_t slot, std::int16_t printed, std::int16_
   const bool written = transaction->Write() == noErr;
   one.UnlockCurrentRecord();
   return written;
+}
+
+void CINVCFormPrinter::SetSingleRecordName(std::string& name) {
+  if (!mSelection || !mRecord || mSelection->Count() != 1 || !mRecord->LoadAt(0)) return;
+  mLoaded = true;
+  name = GetTitle();
+  mLoaded = false;
 }
 
 std::string CINVCFormPrinter::TitleForType(const std::string& type, const std::string& ourRef) {

@@ -13,15 +13,26 @@
 
 class CINVCFormPrinter : public CSelectionFormPrinter {
  public:
+  ~CINVCFormPrinter() override;
+  // The transaction's fields, its name's as "Name.<field>" and, but for a remittance
+  // layout, its addresses as the transaction gives them ("MailingAddress" ...).
+  void BindSelection(CSelection* selection) override;
+  void EndPrinting() override;
   // Marks the transaction just printed: Printed + 1 and Flags bit 0x20; e-mail counts the
   // message (Emailed + 1) and Printed, without the flag. Nothing for thumbnails, a read-only
   // document or a transaction that cannot be locked.
   void AfterRecord() override;
-  // E-mailed with a contact mask (separate e-mails): each transaction's form goes to its
-  // name's addresses under the mask; a name without one gets no message.
+  // Reads the transaction's name. With a contact mask: the "mailto:" marker of the name's
+  // addresses under the mask and the "job:" marker of the output name, for the spool; and
+  // e-mailed (separate e-mails), each transaction's form goes to those addresses, a name
+  // without one getting no message.
   void NextRecord() override;
+  // The "trnseq:" marker of the transaction, by which the preview opens it.
+  void WriteRecordLink(MCanvas& canvas) override;
   // The layout's name template; without one "Invoice %s", "Receipt %s" ... by the type.
   std::string GetTitle() override;
+  // A job of one transaction is named after it (its output name).
+  void SetSingleRecordName(std::string& name) override;
 
   // The output name of a transaction by its type and reference ("" for a type without one).
   static std::string TitleForType(const std::string& type, const std::string& ourRef);
@@ -30,6 +41,9 @@ class CINVCFormPrinter : public CSelectionFormPrinter {
   // Sales invoices and receipts that are not posted print only for a user holding the
   // privilege "Print Unposted Invoices".
   bool AcceptRecord() override;
+
+ private:
+  CRecord* mName = nullptr;  // owned, on a selection of its own
 };
 
 // Marks the transaction in that slot printed, as the printer does: Printed + 1 and Flags bit

@@ -94,6 +94,7 @@ class KindPrinterTest : public book_test::BookDocumentTest {
     printer->PrintForm(layout, "", selection, "Test", nullptr, kind, false);
     EXPECT_TRUE(printer->errors.empty()) << printer->errors.front();
     titles = device.titles;
+    jobTitle = device.jobTitle;
     return form_test::TakeSpoolPages(device.outputFile);
   }
 
@@ -109,6 +110,7 @@ class KindPrinterTest : public book_test::BookDocumentTest {
   }
 
   std::vector<std::string> titles;
+  std::string jobTitle;  // the name the job ran under
 };
 
 }  // namespace kind_test

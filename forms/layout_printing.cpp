@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 
+#include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "forms/form_layout_file.h"
 #include "forms/form_printer.h"
@@ -12,6 +13,7 @@
 #include "output/preview_shower.h"
 #include "output/spool_file.h"
 #include "output/thumbnailer.h"
+#include "records/name.h"
 #include "records/privileges.h"
 #include "records/selection.h"
 #include "script/identifier.h"
@@ -70,6 +72,16 @@ std::unique_ptr<CXPrinter> MakeFormDevice(std::int32_t outputKind) {
     default:
       return std::make_unique<CXPrinter>();
   }
+}
+
+void MailEachRecordToItsName(CFormPrinter& printer, CXPrinter& device, const std::string& subject) {
+  auto* pdf = dynamic_cast<CXPDFer*>(&device);
+  if (!pdf) return;
+  pdf->separateEmailsPerRecord = true;
+  pdf->subjectTemplate = subject;
+  const std::int32_t role = gGlobal ? gGlobal->Long(kLongPreferredContactRole) : 0;
+  printer.contactRoles = role ? role : std::int32_t(kFirstContactMask);
+  gCurrentRecipient = "null";
 }
 
 std::string LayoutDocumentName(const std::string& path) {

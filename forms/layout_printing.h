@@ -25,6 +25,11 @@ bool IsLayoutSignedForUser();
 // (thumbnails are not made by this version).
 std::unique_ptr<CXPrinter> MakeFormDevice(std::int32_t outputKind);
 
+// E-mailed forms (device of kind 6), each record's in a message of its own with the
+// subject, to the addresses of its name's contacts in the document's preferred contact
+// role (the first contact without one). Nothing for another device.
+void MailEachRecordToItsName(CFormPrinter& printer, CXPrinter& device, const std::string& subject);
+
 // The name a document printed from a layout file gets: the file's name, cut before its
 // last '.' when the first '.' lies within its last 11 bytes; at most 255 bytes.
 std::string LayoutDocumentName(const std::string& path);

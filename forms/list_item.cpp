@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <strings.h>
 
 #include "documents/record_pictures.h"
@@ -16,6 +17,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "foundation/resource.h"
+#include "output/barcodes.h"
 #include "output/canvas.h"
 #include "platform/drawing/graphics.h"
 #include "platform/ui_port.h"
@@ -442,10 +444,15 @@ std::int32_t CListItem::LinesToKeepTogether(const FormPrintContext& context) {
 // ---- Drawing ----
 
 void CListItem::DrawSpecialCell(const FormPrintContext& context, const std::string& line, const Rect& cell,
-                                std::int16_t) {
+                                std::int16_t alignment) {
   std::string payload;
-  if (strncasecmp(line.c_str(), kPicturePrefix, kPrefixBytes) != 0 || !IsSpecialCell(line, &payload, nullptr)) {
-    // A barcode reserves its lines; its picture is the barcode picture maker's to draw.
+  if (!IsSpecialCell(line, &payload, nullptr)) return;
+  if (strncasecmp(line.c_str(), kPicturePrefix, kPrefixBytes) != 0) {
+    // A barcode at the size its lines were reserved for, placed as its column aligns.
+    if (std::optional<BarcodePicture> barcode = MakeCode128Picture(payload)) {
+      const char placed = alignment == kAlignCentre ? 'C' : alignment == kDecimal ? 'D' : char(alignment);
+      DrawCode128(context.canvas, *barcode, cell, placed);
+    }
     return;
   }
   std::string data;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include "forms/field_item.h"
+#include "forms/form_fields.h"
 #include "forms/form_printer.h"
 #include "forms/list_item.h"
 #include "foundation/pstring.h"
@@ -37,46 +39,6 @@ namespace {
 constexpr std::size_t kCellTextMax = 1020;
 constexpr std::uint16_t kDetailSystemLine = 0x8000;
 constexpr std::int16_t kDetailSortField = 5;
-
-// Detail line values that are not plain fields: the net amount by the transaction's type
-// and the account code without its trailing "-".
-class CDetailField : public CField {
- public:
-  CDetailField(CRecord* detail, std::int16_t field, CRecord* transaction)
-      : CField(detail, field), mTransaction(transaction) {}
-  void GetValue(ScriptValue& value) override {
-    auto* detail = static_cast<CDetail*>(mRecord);
-    if (mField == kNetField) {
-      auto* transaction = dynamic_cast<CTransaction*>(mTransaction);
-      if (!transaction) return value.SetError(kFieldNotAvailable);
-      value.SetNumber(detail->RNet(transaction->TypeCode()));
-      return;
-    }
-    if (mField == DetailFields::Account) {
-      std::string code = detail->GetFieldString(DetailFields::Account);
-      if (!code.empty() && code.back() == '-') code.pop_back();
-      value.SetText(code);
-      return;
-    }
-    CField::GetValue(value);
-  }
-  CObject* Clone() override { return new CDetailField(mRecord, mField, mTransaction); }
-
-  static constexpr std::int16_t kNetField = -1;
-  static constexpr std::int16_t kFieldNotAvailable = 26;  // "Field not available in this context"
-
- private:
-  CRecord* mTransaction;
-};
-
-void InsertDetailField(CNameTable* names, const char* name, std::int16_t field, CRecord* detail,
-                       CRecord* transaction) {
-  auto* identifier = new CDetailField(detail, field, transaction);
-  Str255 pascal;
-  StringToPStr(name, pascal, kMaxIdentifierName);
-  identifier->SetName(pascal);
-  names->Insert(identifier);
-}
 
 // The variable of a column in the row table; null when the row has none.
 CVariable* ColumnVariable(CListIteration& iteration, const CListColumn& column, std::size_t number) {
@@ -173,11 +135,7 @@ bool CSelectionFormPrinter::CreateListContext(CNameTable* parent, CListItem& lis
   if (!ListsDetailLines(list)) return false;
   std::unique_ptr<CListIteration> iteration = NewTableIteration(kDetailTable, parent);
   if (!iteration) return false;
-  CRecord* detail = iteration->record.get();
-  InsertDetailField(iteration->names, "Detail.GST", DetailFields::Tax, detail, nullptr);
-  InsertDetailField(iteration->names, "Detail.Net", CDetailField::kNetField, detail, mRecord);
-  InsertDetailField(iteration->names, "Detail.Description", DetailFields::Description, detail, mRecord);
-  InsertDetailField(iteration->names, "Detail.Account", DetailFields::Account, detail, mRecord);
+  InsertDetailFields(iteration->names, iteration->record.get(), mRecord);
   list.iteration = std::move(iteration);
   return true;
 }
@@ -327,6 +285,41 @@ void CFormPrinter::PrintListRows(CListItem& list, const FormPrintContext& contex
     AccumulateListTotals(list);
     FormatListRow(list, context);
   }
+}
+
+bool CFormPrinter::TrialLayoutList(CListItem& list, std::int16_t position, const FormPrintContext& context) {
+  if (!list.iteration || TimedOut()) return true;
+  const bool wasLastPage = lastPage;
+  lastPage = false;
+  const bool printsOnEarlierPage = ShouldPrintItem(list, position);
+  if (list.kind == kFormDeferredItem) list.kind = list.savedKind;
+  lastPage = wasLastPage;
+  if (!printsOnEarlierPage) return true;
+
+  CListIteration& iteration = *list.iteration;
+  const std::int32_t next = iteration.next;
+  const std::int32_t rowCounter = list.rowCounter;
+  std::vector<std::deque<ListLine>> buffers;
+  buffers.reserve(list.columns.size());
+  for (const CListColumn& column : list.columns) buffers.push_back(column.lines);
+  const bool wasTotalling = totalling, wasAccumulating = accumulating;
+  totalling = true;
+  accumulating = false;
+  PrintListRows(list, context, false);
+  totalling = wasTotalling;
+  accumulating = wasAccumulating;
+  const bool finished = !list.HasBufferedLines() && iteration.AtEnd();
+  const std::int32_t used = list.y;
+
+  iteration.next = next;
+  list.rowCounter = rowCounter;
+  for (std::size_t c = 0; c < list.columns.size(); ++c) list.columns[c].lines = std::move(buffers[c]);
+  list.StartPage();
+  const std::int32_t room =
+      std::abs(list.rect.bottom - list.rect.top) - list.bottomInset - list.headingHeight - list.printTopInset;
+  // A list with nothing left finishes here whatever its insets (an inset taller than the
+  // list would otherwise hold the page open for ever).
+  return finished && (used == 0 || room >= used);
 }
 
 bool CFormPrinter::ListHasMoreRows(const CListItem& list) {

@@ -160,6 +160,7 @@ void CREMTFormPrinter::NextRecord() {
   } else {
     mName->Clear();
   }
+  AddressRecordTo(payment->payee);
 }
 
 bool CREMTFormPrinter::MoreToPrint() {

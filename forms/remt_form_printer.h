@@ -29,6 +29,8 @@ class CREMTFormPrinter : public CFormPrinter {
   // nor for a run without payments, which prints nothing.
   bool ConfirmPrinting(const FormLayout& layout, CSelection* selection) override;
   void BindSelection(CSelection* selection) override;
+  // The next payment; its payee becomes the current name and, with a contact mask, the
+  // addressee of its form.
   void NextRecord() override;
   bool MoreToPrint() override;
   void EndPrinting() override;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/kind_printer_test_util.h"
+#include "records/name.h"
 #include "platform/ui_port.h"
 
 namespace {
@@ -26,7 +27,8 @@ class RemittancePrinterTest : public kind_test::KindPrinterTest {
 };
 
 TEST_F(RemittancePrinterTest, EachPaymentListsTheInvoicesItSettlesWithTheAmountsItApplied) {
-  kind_test::Write(kNameTable, {T(NameFields::Code, "SUP"), T(NameFields::Name, "Supplies Ltd")});
+  kind_test::Write(kNameTable, {T(NameFields::Code, "SUP"), T(NameFields::Name, "Supplies Ltd"),
+                                T(NameFields::eMail, "sup@example.com")});
   const std::uint32_t a = AddInvoice("BILL1", "S-101", 999);
   const std::uint32_t b = AddInvoice("BILL2", "S-102", 999);
   const std::uint32_t c = AddInvoice("BILL3", "S-103", 999);
@@ -41,8 +43,12 @@ TEST_F(RemittancePrinterTest, EachPaymentListsTheInvoicesItSettlesWithTheAmounts
   layout.sections[0].push_back(kind_test::List({"OurRef", "Transaction.PayAmount"}));
   const std::vector<std::string> pages = Spool(layout, nullptr, [&](CFormPrinter& printer) {
     static_cast<CREMTFormPrinter&>(printer).SetChequeRun(&run);
+    printer.contactRoles = std::int32_t(kFirstContactMask);
   });
   ASSERT_EQ(pages.size(), 2u);
+  // Each form addressed to its payee for e-mail.
+  EXPECT_TRUE(InOrder(pages[0], {"mailto:sup@example.com", "job:Remittance 1234"})) << pages[0];
+  EXPECT_TRUE(InOrder(pages[1], {"mailto:sup@example.com", "job:Remittance 1235"})) << pages[1];
   // The description of a payment without one: its invoices' references, those it applies
   // nothing to left out.
   EXPECT_TRUE(InOrder(pages[0], {"Cheque 1234 to Supplies Ltd for 150", "For S-101, S-102 from BANK code SUP", "BILL1",

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "forms/form_fields.h"
 #include "forms/list_item.h"
 #include "forms/list_printing.h"
 #include "foundation/pstring.h"
@@ -72,15 +73,6 @@ class CStmtField : public CField {
   CObject* Clone() override { return new CStmtField(mRecord); }
 };
 
-template <class Field, class... Arguments>
-void InsertNamed(CNameTable* table, const std::string& name, Arguments... arguments) {
-  auto* field = new Field(arguments...);
-  Str255 pascal;
-  StringToPStr(name, pascal, kMaxIdentifierName);
-  field->SetName(pascal);
-  table->Insert(field);
-}
-
 bool OptionOn(CNameTable* table, const char* name) {
   CIdentifier* found = CNameTable::Lookup(table, PStrConstant(name), kWholeChain);
   CVariable* variable = found ? found->AsVariable() : nullptr;
@@ -115,7 +107,7 @@ void CSTMTFormPrinter::BindSelection(CSelection* selection) {
       {"Name.D90Plus", NameFields::D90Plus},   {"Name.D60Plus", NameFields::D60Plus},
       {"Name.D30Plus", NameFields::D30Plus},   {"Name.DCurrent", NameFields::DCurrent},
       {"Name.CCurrent", NameFields::CCurrent}, {"Name.DBalance", NameFields::DBalance}};
-  for (const auto& [name, field] : kTotals) InsertNamed<CNameField>(mRecordTable, name, mRecord, field);
+  for (const auto& [name, field] : kTotals) InsertNamedField<CNameField>(mRecordTable, name, mRecord, field);
 }
 
 bool CSTMTFormPrinter::AcceptRecord() {
@@ -147,7 +139,7 @@ bool CSTMTFormPrinter::CreateListContext(CNameTable* parent, CListItem& list) {
   std::unique_ptr<CListIteration> iteration = NewTableIteration(kTransactionTable, parent);
   if (!iteration) return false;
   for (const char* name : {"Transaction.AccRecMove", "AccRecMove"})
-    InsertNamed<CStmtField>(iteration->names, name, iteration->record.get());
+    InsertNamedField<CStmtField>(iteration->names, name, iteration->record.get());
   list.iteration = std::move(iteration);
   return true;
 }
@@ -190,6 +182,13 @@ void CSTMTFormPrinter::SortList(CListItem& list, CSelection& selection) {
   SortOwnRecords(*this, list, selection, IsStatementList(list),
                  {TransactionFields::TransDate, TransactionFields::SequenceNumber});
 }
+
+void CSTMTFormPrinter::NextRecord() {
+  CSelectionFormPrinter::NextRecord();
+  if (mLoaded) AddressRecordTo(CurrentCode());
+}
+
+void CSTMTFormPrinter::WriteRecordLink(MCanvas&) { WriteLinkMarker("namecode:" + CurrentCode()); }
 
 std::string CSTMTFormPrinter::GetTitle() {
   const std::string title = CSelectionFormPrinter::GetTitle();

@@ -27,6 +27,11 @@ class CSTMTFormPrinter : public CSelectionFormPrinter {
   void SortList(CListItem& list, CSelection& selection) override;
   // The layout's name template; without one "Statement for <code>".
   std::string GetTitle() override;
+  // Moves to the next name printed; with a contact mask, its statement is addressed to the
+  // name's addresses under the mask (mailed: the recipient of its form).
+  void NextRecord() override;
+  // The "namecode:" marker of the name, by which the preview opens it.
+  void WriteRecordLink(MCanvas& canvas) override;
 
   // The receivables movement of a transaction of a statement by its type and gross: sales
   // invoices and credits their gross, applied receipts ("CRD") minus it, applied payments

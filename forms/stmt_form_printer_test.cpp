@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/kind_printer_test_util.h"
+#include "records/name.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 
@@ -68,6 +69,23 @@ TEST_F(StatementPrinterTest, OmitOptionsBranchesAndHeadOfficeTotals) {
   EXPECT_EQ(Statements(true, true), (V{"AA=100", "HO.=45", "LONE.X=7"}));
   EXPECT_EQ(Statements(false, true, true),
             (V{"AA=100", "HO.=45", "HO.NORTH=30", "HO.SOUTH=20", "LONE.X=7", "SUPP=0", "ZERO=0"}));
+}
+
+// Each statement links to its name; with a contact mask it is addressed to the name's
+// addresses and named for its e-mail, a name without an address left unaddressed.
+TEST_F(StatementPrinterTest, EachStatementIsLinkedAndAddressedToItsName) {
+  kind_test::Write(kNameTable, {T(NameFields::Code, "AA"), S(NameFields::CustomerType, 2),
+                                T(NameFields::eMail, "aa@example.com")});
+  AddName("BB", 5);
+  FormLayout layout = form_test::Layout("STMT");
+  layout.sections[0].push_back(form_test::Text("<<Code>>"));
+  auto names = kind_test::Select(kNameTable, "Code <> \"\"");
+  const std::vector<std::string> pages = Spool(
+      layout, names.get(), [](CFormPrinter& printer) { printer.contactRoles = std::int32_t(kFirstContactMask); });
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_TRUE(InOrder(pages[0], {"mailto:aa@example.com", "job:Statement for AA", "namecode:AA"})) << pages[0];
+  EXPECT_TRUE(InOrder(pages[1], {"mailto:<", "job:Statement for BB", "namecode:BB"})) << pages[1];
+  EXPECT_EQ(titles, (std::vector<std::string>{"Statement for AA", "Statement for BB"}));
 }
 
 TEST_F(StatementPrinterTest, ListsTheNamesPostedTransactionsWithTheirMovementByDate) {

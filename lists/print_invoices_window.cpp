@@ -416,13 +416,13 @@ void KeepNamesOf(CSelection& transactions, CSelection& names) {
 void AddressForms(const SpoolMail& mail, CFormPrinter& printer, CXPrinter& device) {
   auto* pdf = dynamic_cast<CXPDFer*>(&device);
   if (!pdf) return;
-  pdf->separateEmailsPerRecord = mail.separate;
   pdf->subjectTemplate = mail.subject;
   pdf->textBody = mail.text;
   pdf->htmlBody = mail.html;
-  const std::int32_t choice = gGlobal ? gGlobal->Long(kLongPreferredContactRole) : 0;
-  printer.contactRoles = mail.separate ? (choice ? choice : std::int32_t(kFirstContactMask)) : 0;
-  gCurrentRecipient = mail.separate ? "null" : mail.recipients;
+  if (mail.separate) return MailEachRecordToItsName(printer, device, mail.subject);
+  pdf->separateEmailsPerRecord = false;
+  printer.contactRoles = 0;
+  gCurrentRecipient = mail.recipients;
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(PrintInvoicesWindowTest, AByDetailLineLayoutPrintsAFormPerLineWithItsTran
   ASSERT_TRUE(Run(options, *highlighted, nullptr, [&](CPrintInvoices& form) { Choose(form, 3); }));
   const std::string text = Text();
   EXPECT_EQ(PdfPages(options.output), 3);
-  for (const char* wanted : {"Line 4000- of INV1001\nALPINE", "Line 4000- of INV1002\nBAYSIDE", "Line 4100- of INV1002\nBAYSIDE"})
+  for (const char* wanted : {"Line 4000 of INV1001\nALPINE", "Line 4000 of INV1002\nBAYSIDE", "Line 4100 of INV1002\nBAYSIDE"})
     EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
 }
 

@@ -2750,8 +2750,8 @@ TEST_F(SampleDocumentTest, TheStandardFormsPrintTheirRecords) {
 
 // Printing an invoice marks it printed: its Printed count goes up by one for every print and
 // its Flags gain the printed bit. Statements go to every debtor the search selects, less
-// those whose balance is zero under Omit_Zero; the count of pages is checked against the
-// program's own search of the names.
+// those whose balance is zero under Omit_Zero, or in credit (after a credit note) under
+// Omit_Credit; the count of pages is checked against the program's own search of the names.
 TEST_F(SampleDocumentTest, PrintedInvoicesAreMarkedAndStatementsFollowTheOmitOptions) {
   const std::string folder = data->Folder();
   const std::string invoice = "doform form=\"Invoice\" search=\"OurRef = `IS2006`\" output=\"" + folder + "/i.pdf\"";
@@ -2777,6 +2777,35 @@ TEST_F(SampleDocumentTest, PrintedInvoicesAreMarkedAndStatementsFollowTheOmitOpt
   const std::string some = RunOracle({"pdftotext", folder + "/some.pdf", "-"}).value_or("");
   EXPECT_EQ(some.find("ZEROCO"), std::string::npos) << some;
   EXPECT_NE(some.find("Edgewater Marine"), std::string::npos) << some;
+
+  // A credit note larger than what BAYSIDE owes leaves it in credit: under Omit_Credit it
+  // gets no statement, while the debtor owing nothing still does.
+  const std::vector<std::string> owed = Answers(Run({"=Find(\"Name.DBalance\", \"Code = `BAYSIDE`\")"}));
+  ASSERT_EQ(owed.size(), 2u);
+  const long credit = -115 * (long(std::atof(owed[1].c_str()) / 115) + 2);  // net and 15% tax in whole cents
+  std::istringstream columns(shell_test::ReadFile(std::string(BV_SOURCE_DIR) + "/shell/testdata/books/transactions.txt"));
+  std::string header;
+  std::getline(columns, header);
+  std::vector<std::string> cells(SplitCells(header, '\t').size());
+  const std::pair<std::size_t, std::string> values[] = {
+      {0, "CRN1"}, {1, "2025-01-25"}, {3, "DI"}, {5, "BAYSIDE"}, {7, "Returned widgets"},
+      {8, std::to_string(credit)}, {10, "ACCREC"}, {39, "4000"}, {40, "Widgets"}, {41, "G"},
+      {44, std::to_string(credit / 115 * 100)}, {45, std::to_string(credit / 115 * 15)}, {46, std::to_string(credit)}};
+  for (const auto& [column, value] : values) cells[column] = value;
+  std::string line;
+  for (const std::string& cell : cells) line += (line.empty() ? "" : "\t") + cell;
+  const std::string creditNote = WriteOracleInput("credit_note.txt", header + "\n" + line + "\n");
+  const std::vector<std::string> after = Answers(
+      Run({"import filename=\"Transaction\" file=\"" + creditNote + "\" post=\"true\"",
+           "=Find(\"Name.DBalance\", \"Code = `BAYSIDE`\") < 0", statements + "/credit.pdf\" Omit_Credit=\"1\"",
+           "=RecordsSelected(CreateSelection(\"Name\", \"(" + debtors + ") and DBalance >= 0\"))", "diagnose"}));
+  ASSERT_EQ(after.size(), 6u);
+  EXPECT_EQ(after[2], "1") << after[1];
+  EXPECT_EQ(PdfPages(folder + "/credit.pdf"), std::stoi(after[4]));
+  const std::string printed = RunOracle({"pdftotext", folder + "/credit.pdf", "-"}).value_or("");
+  EXPECT_EQ(printed.find("(BAYSIDE)"), std::string::npos) << printed;
+  EXPECT_NE(printed.find("(ZEROCO)"), std::string::npos) << printed;
+  EXPECT_NE(after[5].find("Ledgers OK"), std::string::npos) << after[5];
 }
 
 // A layout file named by its path prints into the PDF asked for, with the command's
