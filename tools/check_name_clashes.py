@@ -7,7 +7,8 @@ Reads the C++ sources (.cpp and .h) under the root, skipping build folders. Coun
 struct and union definitions at namespace scope (nested ones under their class's name), and
 free functions defined in .cpp files (name and parameter text). Not counted: anything in an
 anonymous namespace or inside a function, static functions, template parameters, and the
-entry points each program has its own of (main, the fuzzers' LLVMFuzzerTestOneInput).
+entry points and hooks each program has its own of (main, the fuzzers' LLVMFuzzerTestOneInput,
+the sanitizers' default options and suppressions).
 
 Usage: check_name_clashes.py ROOT. Prints one line per clash (the name, then the files) and
 exits 1 when there is one."""
@@ -17,7 +18,8 @@ import re
 import sys
 
 SKIPPED_FOLDERS = {".git"}
-ENTRY_POINTS = {"main", "LLVMFuzzerTestOneInput"}
+# Each program has its own: its entry, and the sanitizers' hooks it may define.
+ENTRY_POINTS = {"main", "LLVMFuzzerTestOneInput", "__lsan_default_suppressions", "__asan_default_options"}
 NOT_FUNCTIONS = {"if", "for", "while", "switch", "catch", "namespace", "operator", "extern", "return", "sizeof",
                  "TEST", "TEST_F", "TEST_P", "TYPED_TEST", "INSTANTIATE_TEST_SUITE_P"}
 
