@@ -46,7 +46,7 @@ inline void AddDepositsProduct(std::int16_t flags) {
   SetTextField(*product, ProductFields::Description, "Deposits received");
   SetTextField(*product, ProductFields::SalesAcct, "4000");
   SetTextField(*product, ProductFields::COGAcct, "5000");
-  SetField16(*product, ProductFields::Flags, flags);
+  SetField32(*product, ProductFields::Flags, flags);
   ASSERT_EQ(product->Write(), noErr);
 }
 

@@ -11,6 +11,13 @@
 
 #include "platform/testing/fake_speech_service.h"
 
+// The client library keeps the spawn reports it writes into a failed open's error, two
+// strings for each open without a service ("Autospawn disabled", "Autospawn failed..."):
+// not the program's to free. The leak checker leaves exactly those, and takes whole stacks
+// so that it sees the library's frame.
+extern "C" const char* __lsan_default_suppressions() { return "leak:spd_open2\n"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace {
 
 template <typename Done>

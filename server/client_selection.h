@@ -144,6 +144,13 @@ class CClientSelection : public CSelection {
   std::int32_t RequestCount() const { return mRequestCount; }
   bool IsConstricted() const { return mConstricted; }
   void ForgetServerId() { mServerId = 0; }
+  // A proxy still in use when its document's pools were released: its server selection
+  // went with them, so when given back it is destroyed, never pooled again.
+  void Retire() {
+    mServerId = 0;
+    mRetired = true;
+  }
+  bool IsRetired() const { return mRetired; }
   // The count as last mirrored, without sending the queue.
   std::int32_t MirroredCount() const { return count; }
 
@@ -195,6 +202,7 @@ class CClientSelection : public CSelection {
   void DropReadAheadCache();
 
   std::uint32_t mServerId = 0;
+  bool mRetired = false;
   std::int32_t mRequestCount = 0;
   std::string mRecordText;
   bool mLoaded = false;

@@ -146,7 +146,7 @@ void PreallocateClientSelections(const std::vector<std::int16_t>& tables) {
 }
 
 void ReleaseClientSelection(CClientSelection* selection) {
-  if (ProxiesWanted()) {
+  if (ProxiesWanted() && !selection->IsRetired()) {
     Pools& pools = ThePools();
     ForgetInUse(selection);
     if (selection->IsLocked()) selection->UnlockSelection();
@@ -206,9 +206,13 @@ void ReleaseAllClientSelections() {
   pools.free.clear();
   if (!pools.inUse.empty()) {
     LogMessage("[ERROR] inUseSels non empty");
-    for (CClientSelection* proxy : pools.inUse)
+    for (CClientSelection* proxy : pools.inUse) {
       LogMessage("[ERROR] file = %d, numselected = %d, from %s:%d %s", int(proxy->TableNumber()),
                  int(proxy->MirroredCount()), "", 0, "");
+      // Its holder still has it; given back later, it is destroyed (not pooled under
+      // another connection with this one's server id).
+      proxy->Retire();
+    }
   }
   pools = Pools{};
 }

@@ -26,7 +26,8 @@ const std::vector<std::int16_t>& PreallocatedTables();
 // Pools the proxy (cleared by op 4 when it was used) or destroys it (op 2).
 void ReleaseClientSelection(CClientSelection* selection);
 // Closes every pooled proxy in one request (op 92; none when the connection is already
-// gone) and forgets the pools; reports proxies still in use.
+// gone) and forgets the pools; reports proxies still in use and retires them, so that each
+// is destroyed when given back.
 void ReleaseAllClientSelections();
 // Drops the read-ahead and key caches of the table's proxies, and the caches of other
 // parts that depend on the table.

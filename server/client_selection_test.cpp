@@ -307,6 +307,25 @@ TEST_F(ClientSelectionTest, ProxiesPooledUnderAGoneConnectionAreNotHandedOutAgai
   EXPECT_GT(fresh->Count(), 0);
 }
 
+// A proxy still held when the pools are released is given back later: it is destroyed, not
+// pooled with the old session's server id and handed out again.
+TEST_F(ClientSelectionTest, AProxyHeldAcrossTheReleaseIsNotHandedOutAgain) {
+  Serve();
+  CSelection* held = NewSelection(kAccountTable);
+  held->SelectAll();
+  ASSERT_EQ(ClientSelectionsInUse(), 1);
+  ReleaseAllClientSelections();
+  const std::size_t before = Requests().size();
+  held->Dispose();
+  EXPECT_EQ(Requests().size(), before) << "no request under the gone session's id";
+  EXPECT_EQ(PooledClientSelections(kAccountTable), 0);
+  EXPECT_EQ(ClientSelectionsInUse(), 0);
+  Owned<CSelection> fresh(NewSelection(kAccountTable));
+  EXPECT_EQ(Ops().back(), "1");
+  fresh->SelectAll();
+  EXPECT_GT(fresh->Count(), 0);
+}
+
 TEST_F(ClientSelectionTest, LocksRefusedByAnotherUserNameTheUser) {
   Serve();
   Owned<CSelection> s(NewSelection(kAccountTable));
