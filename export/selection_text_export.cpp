@@ -43,11 +43,14 @@ OSErr OpenEmptied(CTextFile& file) {
   return file.SetLength(0);
 }
 
-// The progress of one run: shown for large selections and on a server, with Stop.
+int gInteractiveExports = 0;  // StInteractiveExport levels open
+
+// The progress of one run: shown for large selections, on a server and for interactive
+// exports, with Stop.
 class StExportProgress {
  public:
   explicit StExportProgress(std::int32_t count)
-      : mShown(count > kExportProgressThreshold || DocumentHooks().IsServerClient()) {
+      : mShown(count > kExportProgressThreshold || gInteractiveExports > 0 || DocumentHooks().IsServerClient()) {
     if (!mShown) return;
     StartProgress(kExportingProgressMessage, count, 0);
     mNested = gProgress && gProgress->mNesting > 1;
@@ -76,6 +79,9 @@ OSErr WriteExportLine(CTextFile& file, const std::string& line) {
 }
 
 }  // namespace
+
+StInteractiveExport::StInteractiveExport() { ++gInteractiveExports; }
+StInteractiveExport::~StInteractiveExport() { --gInteractiveExports; }
 
 std::string FieldDisplayText(CRecord& record, std::int16_t field) {
   Str255 text = {0};

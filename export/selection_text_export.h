@@ -28,6 +28,16 @@ constexpr std::int32_t kExportProgressThreshold = 3000;
 // Progress message "Exporting data…".
 constexpr std::int16_t kExportingProgressMessage = 10;
 
+// While one lives, the exports run are interactive (the user chose the file, e.g. a list
+// window's File > Export): they show progress, with Stop, whatever their size.
+class StInteractiveExport {
+ public:
+  StInteractiveExport();
+  ~StInteractiveExport();
+  StInteractiveExport(const StInteractiveExport&) = delete;
+  StInteractiveExport& operator=(const StInteractiveExport&) = delete;
+};
+
 // One line of an export, built value by value: each value is cleaned (CR to VT, LF
 // dropped, TAB to blank) and followed by a TAB.
 class CExportLine {
@@ -86,7 +96,7 @@ using RecordLinesWriter = std::function<void(CRecord& record, std::vector<CExpor
 // program) ends with kExportStopped and nothing written; otherwise the server is offered
 // the export, the file is opened when closed and emptied, the selection sorted by its first
 // key when the layout says so, the header written, then each record's lines. Progress shows
-// for large selections; Stop ends the run with kExportStopped. The file is closed on
+// for large selections, on a server and for interactive exports; Stop ends the run with kExportStopped. The file is closed on
 // return. 0, kExportStopped, or the first write error (the lines before it stay).
 OSErr RunTableExport(CSelection& selection, CTextFile* file, const TableExportLayout& layout,
                      const RecordLinesWriter& writeRecord);

@@ -117,6 +117,34 @@ TEST_F(EditListTest, TabTravelsTheEditableCellsAndWrapsRoundTheWindow) {
   EXPECT_EQ(grid->currentCell, (CellRef{0, 2})) << "no line may be added: the cell stays";
 }
 
+// Keys typed ahead keep their Shift when a handler looks ahead for a click first (a filtered
+// look routes all waiting input at once): Shift+Tab still steps back, the plain Tab forward.
+TEST_F(EditListTest, ShiftTabTypedAheadStepsBackAfterAFilteredLookAhead) {
+  Lines({{"4000", "Sales", "1", ""}, {"5000", "Cost", "", "2"}});
+  ASSERT_TRUE(grid->ActivateCell({2, 0}));
+  ws.RunUntilIdle();
+  const Hwnd focus = ws.GetFocus();
+  ASSERT_NE(focus, 0u);
+  std::vector<CellRef> seen;
+  std::shared_ptr<WndProc> old = std::make_shared<WndProc>();
+  *old = ws.SetWindowProc(focus, [&, old](CWindowSystem& w, Hwnd hwnd, std::uint32_t message, WParam wParam,
+                                          LParam lParam) {
+    if (message == WM_KEYDOWN && wParam == VK_TAB) {
+      Msg ahead;
+      w.PeekMessage(ahead, 0, WM_LBUTTONDOWN, WM_LBUTTONDOWN, false);
+    }
+    const LResult result = w.CallWindowProc(*old, hwnd, message, wParam, lParam);
+    if (message == WM_KEYDOWN && wParam == VK_TAB) seen.push_back(grid->currentCell);
+    return result;
+  });
+  host.KeyDown(VK_SHIFT);
+  host.Key(VK_TAB, '\t');
+  host.KeyUp(VK_SHIFT);
+  host.Key(VK_TAB, '\t');
+  ws.RunUntilIdle();
+  EXPECT_EQ(seen, (std::vector<CellRef>{{0, 0}, {2, 0}}));
+}
+
 TEST_F(EditListTest, TheLineLimitAlertsAndDeletingMovesTheCurrentCell) {
   std::vector<std::vector<std::string>> rows(kMaxEditLines, {"1"});
   Lines(rows);

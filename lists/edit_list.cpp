@@ -210,8 +210,8 @@ void CEditList::VerticalMove(int direction) {
 
 void CEditList::Return() { VerticalMove(+1); }
 
-bool CEditList::ShiftDown() const { return gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0; }
-bool CEditList::ControlDown() const { return gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_CONTROL) < 0; }
+bool CEditList::ShiftDown() const { return gWindowSystem && gWindowSystem->GetKeyState(VK_SHIFT) < 0; }
+bool CEditList::ControlDown() const { return gWindowSystem && gWindowSystem->GetKeyState(VK_CONTROL) < 0; }
 
 void CEditList::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   if (ControlDown()) {

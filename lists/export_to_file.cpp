@@ -24,7 +24,11 @@ OSErr ExportRecordsToFile(CSelection& records, const char* defaultName, const Re
   CTextFile* file = AskSaveTextFile(name);
   if (!file) return kExportStopped;
   const std::string path = file->GetPath();
-  const OSErr error = exporter(records, file);
+  OSErr error = noErr;
+  {
+    const StInteractiveExport interactive;  // the user chose the file: progress shows, with Stop
+    error = exporter(records, file);
+  }
   file->Dispose();
   if (error != noErr) {
     std::error_code ignored;

@@ -43,7 +43,7 @@ constexpr std::int16_t kSequenceField = 1, kLastHeaderField = 3;  // fields 0-3 
 // Source records joined at a time between two looks at the progress window's Stop.
 constexpr std::int32_t kJoinSlice = 200;
 
-bool ShiftHeld() { return gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0; }
+bool ShiftHeld() { return gWindowSystem && gWindowSystem->GetKeyState(VK_SHIFT) < 0; }
 
 bool JoinsTransactionsAndLines(std::int16_t from, std::int16_t to) {
   return (from == kTransactionTable && to == kDetailTable) || (from == kDetailTable && to == kTransactionTable);

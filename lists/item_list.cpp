@@ -134,7 +134,7 @@ void CProductList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t 
       }
       break;
     case kExportListCommand:
-      ExportHighlighted(gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0);
+      ExportHighlighted(gWindowSystem && gWindowSystem->GetKeyState(VK_SHIFT) < 0);
       return;
     default:
       break;

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
 #include "accounting/currency.h"
 #include "accounting/periods.h"
+#include "controls/progress_window.h"
 #include "banking/sample_books_test_util.h"
 #include "documents/global.h"
 #include "export/selection_text_export.h"
@@ -339,6 +341,54 @@ TEST_F(NameListTest, ExportWritesTheHighlightedNames) {
   save_prompt_test::Answer().clear();
   EXPECT_EQ(names->ExportHighlighted(), kExportStopped) << "the save prompt cancelled";
   SetTextFileDialogs(nullptr);
+  names->Close(false);
+}
+
+// File > Export of a few names is interactive: the program's progress window shows with
+// "Exporting data…" and Stop enabled, and Stop pressed in it ends the export, the
+// unfinished file removed.
+TEST_F(NameListTest, ExportFromTheWindowShowsProgressAndHonoursStop) {
+  struct StoppingWindow : ProgressWindowDisplay {
+    std::uint32_t Ticks() override { return ProgressWindowDisplay::Ticks() + 31 * ++calls; }
+    void DrawBar(std::int32_t value, std::int32_t maximum, bool stoppable) override {
+      ProgressWindowDisplay::DrawBar(value, maximum, stoppable);
+      if (!window || value < 1) return;
+      shownMessage = window->GetTextString(3);
+      stopEnabled = window->stopEnabled;
+      if (stopEnabled && !pressed) window->ItemHit(1), pressed = true;
+    }
+    std::uint32_t calls = 0;
+    std::string shownMessage;
+    bool stopEnabled = false, pressed = false;
+  };
+  CTabbedFileList* list = Open();
+  ASSERT_NE(list, nullptr);
+  auto* names = dynamic_cast<CNameList*>(list);
+  ASSERT_NE(names, nullptr);
+  CRecordList& rows = *names->frameOwner->list;
+  ASSERT_GT(rows.Rows(), 2);
+  ASSERT_LT(rows.Rows(), kExportProgressThreshold) << "below the size that shows progress by itself";
+  for (std::int32_t row = 0; row < rows.Rows(); ++row) rows.selection.Set().Select(row);
+  const std::string path = MakeScratchFolder() + "/names.txt";
+  save_prompt_test::AnswerSavePrompts();
+  save_prompt_test::Answer() = path;
+
+  ProgressDisplay* outer = InstalledProgressDisplay();
+  StoppingWindow display;
+  SetProgressDisplay(&display);
+  gBartender->UpdateMenus();
+  ASSERT_TRUE(IsMenuCommandEnabled(kExportListCommand));
+  names->DoCommand(kExportListCommand);
+  SetProgressDisplay(outer);
+  SetTextFileDialogs(nullptr);
+
+  EXPECT_EQ(display.shownMessage, "Exporting data…");
+  EXPECT_TRUE(display.stopEnabled);
+  EXPECT_TRUE(display.pressed);
+  EXPECT_FALSE(std::filesystem::exists(path)) << "the stopped export's file is removed";
+  EXPECT_EQ(display.window, nullptr) << "the window closed with the run";
+  EXPECT_EQ(gProgress, nullptr);
+  EXPECT_TRUE(ws.IsWindowEnabled(gApplicationFrame));
   names->Close(false);
 }
 

@@ -31,7 +31,7 @@ namespace {
 
 std::int32_t Scaled(double pixels, double scale) { return static_cast<std::int32_t>(std::ceil(pixels * scale)); }
 
-bool ShiftHeld() { return gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0; }
+bool ShiftHeld() { return gWindowSystem && gWindowSystem->GetKeyState(VK_SHIFT) < 0; }
 
 }  // namespace
 

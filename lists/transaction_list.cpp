@@ -368,7 +368,7 @@ void CTransList::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   const bool inSearch = toolbar && toolbar->searchField && CXEditText::ActiveText() == toolbar->searchField;
   if (character == 27 && !inSearch && mPrevious) return RestorePreviousView();
   if (character == '\t' && !inSearch) {
-    StepGroup(gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0);
+    StepGroup(gWindowSystem && gWindowSystem->GetKeyState(VK_SHIFT) < 0);
     return;
   }
   CTabbedFileList::DoKeyDown(character, event);

@@ -27,10 +27,10 @@ constexpr std::int16_t kDownChar = 31, kTabChar = 9;
 constexpr std::int32_t kTypeMenuCommands[] = {5900, 5901, 5902, 5903, 5904, 5925, 5926, 5928};
 
 // Whether a modifier is held for the key: a synthesised event carries its own bits (8 Ctrl,
-// 16 Alt), a real one asks the keyboard.
+// 16 Alt), a real one takes the keyboard as of its handling.
 bool Held(const CMachineEvent& event, int virtualKey, std::uint16_t bit) {
   if (event.synthesised) return (event.modifiers & bit) != 0;
-  return gWindowSystem && gWindowSystem->GetAsyncKeyState(virtualKey) < 0;
+  return gWindowSystem && gWindowSystem->GetKeyState(virtualKey) < 0;
 }
 constexpr std::int16_t kViewNamesPrivilege = 101;
 

@@ -378,7 +378,7 @@ void CPane::BecomeTarget() {
 
 bool CPane::CanStartDrag() const {
   if (!canStartDrag) return false;
-  return HeadlessFlag || gWindowSystem->GetAsyncKeyState(VK_CONTROL) >= 0;
+  return HeadlessFlag || gWindowSystem->GetKeyState(VK_CONTROL) >= 0;
 }
 
 Hwnd CPane::MakeNativeWindow(const std::string& title) {
