@@ -131,6 +131,34 @@ TEST_F(ReportDeviceTest, PdfPagesCarryHeadingsFootersAndTheSameLines) {
   EXPECT_EQ(bytes.compare(0, 5, "%PDF-"), 0);
 }
 
+// The footer's printed date and time and its page number are measured to fit, never cut
+// short with an ellipsis, on a full page and on a narrow one.
+TEST_F(ReportDeviceTest, TheFooterPrintsTheWholeDateAndPageNumber) {
+  // A portrait page (no wide ruler widens it), with and without the unposted notice.
+  for (const bool unposted : {false, true}) {
+    CReport report;
+    report.Setup("Trial Balance", nullptr, nullptr);
+    report.includesUnposted = unposted;
+    report.outputFile = Path("footer.pdf");
+    ASSERT_TRUE(report.OpenReport(kReportPDF, 0));
+    for (int i = 1; i <= 80; ++i) report.PrintLine("Line %d", i);
+    report.CloseReport(true);
+    ASSERT_EQ(report.errorCode, 0);
+    const std::string text = RunOracle({"pdftotext", "-layout", Path("footer.pdf"), "-"}).value_or("");
+    SCOPED_TRACE(unposted);
+    EXPECT_EQ(text.find("\u2026"), std::string::npos) << text;
+    // The date with its time to the second, the whole notice and the page number, on every
+    // page; "Printed: " leads the date where there is room for it.
+    if (!unposted) EXPECT_NE(text.find("Printed: "), std::string::npos) << text;
+    for (const char* page : {"1", "2"}) {
+      const std::regex footer(std::string("\\d:\\d\\d:\\d\\d [AP]M") +
+                              (unposted ? " +\\* may include unposted items - subject to change or omissions \\*" : "") +
+                              " +[^\\n]*Page " + page + " *\\n");
+      EXPECT_TRUE(std::regex_search(text, footer)) << page << "\n" << text;
+    }
+  }
+}
+
 // The words of a PDF with their boxes, as pdftotext -bbox gives them.
 struct PdfWord {
   std::string text;

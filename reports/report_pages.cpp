@@ -1,6 +1,7 @@
 // CReport pages: the body height, page start and end with the title band and the footer,
 // line advance, page breaks and the page heading repeated on every page.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "foundation/dates.h"
@@ -109,15 +110,9 @@ void CReport::PrintFooter() {
                        : includesUnposted            ? kUnpostedNotice
                        : cashBasis                   ? kCashBasisNotice
                                                      : nullptr;
-  if (printDate) {
-    Rect r{left, top, right / 2, bottom};
-    std::string text = r.right - r.left > 200 ? "Printed: " + FormatDateNow(-2) : FormatDateNow(-3);
-    if (notice) {
-      text += notice;
-      r.right = right - (printPageNumbers ? 60 : 0);
-    }
-    DrawText(text.data(), std::int16_t(std::min<std::size_t>(text.size(), 255)), r, kAlignLeft);
-  }
+  // The page number keeps its measured width at the right; the date takes the rest, in
+  // the longest of its forms that fits whole.
+  std::string pageText;
   if (printPageNumbers) {
     std::string format = (includesUnposted || cashBasis) ? "Page %d " : "^9 - Page %d ";
     const std::size_t at = format.find("%d");
@@ -125,8 +120,27 @@ void CReport::PrintFooter() {
     Str255 text;
     StringToPStr(format, text);
     LocaliseSpelling(text);
-    const Rect r{right / 2, top, right - 1, bottom};
-    DrawText(reinterpret_cast<const char*>(text + 1), text[0], r, kAlignRight);
+    pageText.assign(reinterpret_cast<const char*>(text + 1), text[0]);
+  }
+  const auto width = [this](const std::string& text) {
+    return std::int32_t(std::ceil(TextWidth(text.data(), std::int32_t(text.size()))));
+  };
+  const std::int32_t gap = width("M");
+  const std::int32_t pageWidth = pageText.empty() ? 0 : width(pageText) + gap;
+  if (printDate) {
+    const Rect r{left, top, right - 1 - pageWidth, bottom};
+    const std::string tail = notice ? notice : "";
+    std::string text;
+    for (const std::string& form :
+         {"Printed: " + FormatDateNow(-2), FormatDateNow(-2), FormatDateNow(-3)}) {
+      text = form + tail;
+      if (width(text) <= r.right - r.left) break;
+    }
+    DrawText(text.data(), std::int16_t(std::min<std::size_t>(text.size(), 255)), r, kAlignLeft);
+  }
+  if (!pageText.empty()) {
+    const Rect r{right - 1 - pageWidth, top, right - 1, bottom};
+    DrawText(pageText.data(), std::int16_t(pageText.size()), r, kAlignRight);
   }
   if (notice && !printDate) {
     const Rect r{left, top, right, bottom};
