@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "controls/edit_text.h"
 #include "documents/document_open.h"
 #include "documents/document_rollback.h"
 #include "documents/global.h"
@@ -290,7 +291,12 @@ bool CloseDocumentCommand() {
 }
 
 bool SaveDocumentCommand() {
-  if (IsServerClient()) return RemoteSaveServerDocument();
+  if (IsServerClient()) {
+    // The field being typed in is finished first, so the commit takes its value; a value
+    // that fails its check keeps the user there and saves nothing.
+    if (CXEditText* field = CXEditText::ActiveText(); field && !field->FinishEditing()) return false;
+    return RemoteSaveServerDocument();
+  }
   if (!LocalDocumentIsOpen()) return false;
   if (gFileSys->readOnly || !DocumentHoldFile) {
     // Nothing to put back: the working copy is only read through, as a check.

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "controls/edit_text.h"
+#include "controls/form_items.h"
 #include "documents/document_hooks.h"
 #include "documents/recent_documents.h"
 #include "documents/document_test_util.h"
@@ -35,6 +37,7 @@
 #include "server/server_document_test_util.h"
 #include "storage/session_rollback.h"
 #include "storage/x_data_file.h"
+#include "ui/framework/framework_test_fixture.h"
 
 namespace {
 
@@ -346,3 +349,62 @@ TEST_F(ServerDocumentFileCommandsTest, SaveCommitsAndRollbackHoldsTheDocumentAlo
 }
 
 }  // namespace
+
+// A server document's Save finishes the field being typed in first: a value that fails its
+// check keeps the user there and asks nothing of the server; a good one goes with the commit.
+class FocusedFieldServerSaveTest : public FrameworkTest {
+ protected:
+  struct Books : server_test::ServerDocumentTest {
+    void TestBody() override {}
+  };
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    InstallFormItems();
+    RegisterTestForm(kForm, R"({"ID":"F_AMOUNT","title":"Amount","bounds":{ "left": 100, "top": 100, "right": 400, "bottom": 200},"kind":5,"flags":9,"positioning":2,"numitems":1,"items":[
+{"kind":"EditText","itemID":"E_AMOUNT","type":"FLOAT","format":8,"text":"","flags":"ENABLED|VISIBLE","fontsize":12,"bounds":{ "left": 20, "top": 20, "right": 220, "bottom": 40}}]})");
+    books.SetUp();
+    TheHeadlessUIPort().Reset();
+  }
+  void TearDown() override {
+    TheHeadlessUIPort().Reset();
+    books.TearDown();
+    FrameworkTest::TearDown();
+  }
+  static constexpr std::int16_t kForm = 30291;
+  Books books;
+};
+
+TEST_F(FocusedFieldServerSaveTest, TheFieldBeingTypedInFinishesBeforeTheCommit) {
+  auto peer = books.Peer();
+  OpenServerDocument(Books::Link(*peer));
+  auto* form = new CForm;
+  ASSERT_TRUE(form->InitForm(kForm, nullptr, nullptr));
+  ws.RunUntilIdle();
+  auto* amount = dynamic_cast<CXEditText*>(form->GetPane(1));
+  ASSERT_NE(amount, nullptr);
+  amount->BecomeTarget();
+  amount->minimum = 0;
+  amount->maximum = 100;
+  ws.RunUntilIdle();
+  for (const char c : std::string("500")) host.Key(c, static_cast<unsigned char>(c));
+  ws.RunUntilIdle();
+  ASSERT_EQ(CXEditText::ActiveText(), amount);
+
+  const auto commits = [&] {
+    int n = 0;
+    for (const auto& r : peer->documentPeer->Requests()) n += r.Get("op_code") == "64" && r.Get("what") == "try_save";
+    return n;
+  };
+  EXPECT_FALSE(SaveDocumentCommand());
+  EXPECT_EQ(commits(), 0);
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "The value for this field must lie between 0.000 and 100.000");
+  EXPECT_EQ(CXEditText::ActiveText(), amount) << "the user stays in the field";
+
+  amount->SetText("7");
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(1);  // Save Now
+  EXPECT_TRUE(SaveDocumentCommand());
+  EXPECT_EQ(commits(), 1);
+  EXPECT_EQ(amount->GetText(), "7.000") << "the field was finished: its value taken and shown formatted";
+}

@@ -117,7 +117,7 @@ int RunWindowed(CWindowLayer& layer, const LaunchOptions& options) {
     app.UpdateMainWindowTitle();
   }
   // Documents named on the command line open on the first rounds of the loop.
-  for (const std::string& argument : options.FileArguments) PostOpenDocumentChore(argument);
+  for (const std::string& argument : StartupArguments({options.FileArguments.begin(), options.FileArguments.end()})) PostOpenDocumentChore(argument);
   const int status = frame.Run();
   if (LocalDocumentIsOpen()) CloseDocument(true);
   return status;

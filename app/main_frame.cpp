@@ -119,6 +119,15 @@ void LoadProgramPreferences() {
   LoadGlobalPreferences(preferences);
 }
 
+std::vector<std::string> StartupArguments(std::vector<std::string> arguments) {
+  std::string& last = PreferencesOf(*gGlobal).StringAt(kPrefLastURLOffset);
+  if (last.empty()) return arguments;
+  if (arguments.empty()) arguments.push_back(last);
+  last.clear();
+  SaveGlobalPreferences();
+  return arguments;
+}
+
 namespace {
 
 // The status line: one line of text (the window's title) drawn through a canvas.

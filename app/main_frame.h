@@ -7,6 +7,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/window/window_types.h"
 
@@ -39,6 +41,10 @@ class CMainFrame {
 // The program's preferences (the presets, the document globals' defaults, then what the
 // settings file holds) with the recent-documents list they keep.
 void LoadProgramPreferences();
+
+// What the start opens: the command line's documents and links or, when it names none, the
+// server link a software update left in the preference "last". Every start clears it.
+std::vector<std::string> StartupArguments(std::vector<std::string> arguments);
 
 // Shows the frame and runs until it closes; the exit status.
 int RunMainFrame(CWindowLayer& layer);

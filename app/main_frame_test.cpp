@@ -14,6 +14,7 @@
 
 #include "app/quoms_app.h"
 #include "controls/font_style_window.h"
+#include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "output/font_names.h"
 #include "platform/drawing/graphics.h"
@@ -298,4 +299,35 @@ TEST_F(MainFrameOnDisplayTest, TheDialogsRadioGroupAndCheckBoxAnswerTheKeysAndCl
   for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
   EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
   pid = 0;
+}
+
+// The link a software update left opens at the next start when the command line names
+// nothing; the command line wins otherwise; either way the start clears it for good.
+TEST(MainFrameStartTest, TheLastLinkOpensOnceWhenTheCommandLineNamesNothing) {
+  const std::string folder = testing::TempDir() + "/last_link_settings";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto nextRun = [&] {
+    if (gGlobalPrefs) gGlobalPrefs->Dispose();
+    gGlobalPrefs = new CGlobalPrefs(folder + "/settings", folder + "/credentials");
+    LoadProgramPreferences();
+  };
+  const std::string link = "brantovale://host/?doc=Books";
+  const struct {
+    std::vector<std::string> named;
+    std::vector<std::string> opened;
+  } cases[] = {{{}, {link}}, {{"/tmp/Named.brantovale"}, {"/tmp/Named.brantovale"}}};
+  for (const auto& c : cases) {
+    nextRun();
+    PreferencesOf(*gGlobal).StringAt(kPrefLastURLOffset) = link;
+    ASSERT_TRUE(SaveGlobalPreferences());
+    nextRun();
+    EXPECT_EQ(StartupArguments(c.named), c.opened);
+    nextRun();
+    EXPECT_EQ(PreferencesOf(*gGlobal).StringAt(kPrefLastURLOffset), "");
+    EXPECT_EQ(StartupArguments({}), std::vector<std::string>{}) << "it opens once";
+  }
+  gGlobalPrefs->Dispose();
+  gGlobalPrefs = nullptr;
+  std::filesystem::remove_all(folder);
 }
