@@ -19,6 +19,7 @@
 #include "records/field_numbers.h"
 #include "trnentry/entry_tables.h"
 #include "trnentry/transaction_window_test_fixture.h"
+#include "ui/framework/machine_event.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(InvoicePaymentTest, AReceiptPaysOneInvoiceInFullAndOneInPartAndShowsThemW
 }
 
 // The amount of a new receipt fills the invoices oldest first (credits aside) as it is left;
-// Distribute spreads a changed amount again; amounts the user typed are not overwritten by
+// Distribute (Edit > Budgets, or Ctrl+Down) spreads a changed amount again; amounts the user typed are not overwritten by
 // a later amount; the receipt saves what the grid shows.
 TEST_F(InvoicePaymentTest, TheAmountFillsTheInvoicesAndDistributeSpreadsItAgain) {
   const std::vector<AllocationRow> open = OutstandingInvoiceRows("ALPINE", "CR");
@@ -147,7 +148,7 @@ TEST_F(InvoicePaymentTest, TheAmountFillsTheInvoicesAndDistributeSpreadsItAgain)
   EXPECT_EQ(grid.GetText(1, CEntryPane::kPay), "10.00");
   EXPECT_EQ(grid.columns[CEntryPane::kPay].footer, FormatNumber(owed0 + 10));
 
-  // A smaller amount through Distribute: the oldest takes it all.
+  // A smaller amount through Edit > Budgets > Distribute: the oldest takes it all.
   Type(*w, Item::kGross, FormatNumber(owed0 - 1));
   w->UpdateMenus();
   w->DoCommand(30603);
@@ -159,8 +160,13 @@ TEST_F(InvoicePaymentTest, TheAmountFillsTheInvoicesAndDistributeSpreadsItAgain)
   ASSERT_TRUE(Pay(grid, 0, "5.00"));
   Leave(*w, Item::kGross, "25.00");
   EXPECT_NE(grid.GetText(1, CEntryPane::kPay), "25.00") << "the user's amounts stay as they are";
+  // Ctrl+Down in the amount distributes from the grid's current row.
   grid.currentCell = {CEntryPane::kPay, 1};
-  w->DoCommand(30603);
+  w->SelectItem(Item::kGross);
+  CMachineEvent control;
+  control.synthesised = true;
+  control.modifiers = 8;
+  w->DoKeyDown(31, control);
   EXPECT_EQ(grid.GetText(0, CEntryPane::kPay), "5.00");
   EXPECT_EQ(grid.GetText(1, CEntryPane::kPay), "20.00");
 
