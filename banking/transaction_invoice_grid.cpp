@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "accounting/allocation_records.h"
+#include "accounting/smart_distribute.h"
 #include "banking/entry_pane.h"
 #include "banking/invoice_allocation.h"
 #include "platform/startup_code.h"
@@ -58,6 +59,19 @@ class CTransactionInvoiceGrid : public CInvoicePaymentGrid {
   }
 
   bool CommitEdit() override { return !mPane || mPane->CommitCell(); }
+
+  void Distribute(int method, double amount) override {
+    if (!mPane || mPane->readOnly) return;
+    // The current row, before storing its cell closes it.
+    const std::int32_t start = mPane->currentCell.None() ? 0 : mPane->currentCell.row;
+    if (!mPane->CommitCell()) return;
+    std::vector<DistributionRow> money;
+    for (const AllocationRow& row : mRows) money.push_back(row.money);
+    SmartDistribute(method, amount, money, start, mPane->date ? mPane->date() : Date1904(0));
+    for (std::size_t i = 0; i < money.size(); ++i) mRows[i].money = money[i];
+    mPane->RowsChanged();
+    mPane->Refresh();
+  }
 
   std::vector<SAllocationEntry> Entries() const override {
     std::vector<SAllocationEntry> entries;

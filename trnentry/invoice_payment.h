@@ -37,6 +37,11 @@ class CInvoicePaymentGrid {
   virtual void ShowTotals(CForm& form, std::int16_t writeOffLabel, std::int16_t writeOffAmount) = 0;
   // Stores the cell being typed into; false when refused (the editor stays).
   virtual bool CommitEdit() = 0;
+  // Spreads amount over the editable rows from the grid's current row by the distribution
+  // method (accounting/smart_distribute.h), on the payment's date; redraws and totals.
+  virtual void Distribute(int method, double amount) = 0;
+  // Whether some row pays, writes off or takes a discount.
+  bool AnyEntered() const { return !Entries().empty(); }
   // Every row that pays something (or writes off or takes a discount), in list order.
   virtual std::vector<SAllocationEntry> Entries() const = 0;
   // The references of the rows paid (our reference for a receipt, theirs for a payment).

@@ -119,6 +119,18 @@ bool CTrnForm::TabChosenForInvoices() {
   return false;
 }
 
+bool CTrnForm::CanDistribute() const {
+  return payingInvoices && invoiceGrid && mode == kNewRecord && !readOnly && !invoicesNameCode.empty();
+}
+
+void CTrnForm::DistributeInvoicePayment(int method) {
+  if (!CanDistribute()) return;
+  invoiceGrid->Distribute(method, ItemNumber(kGross));
+  invoiceGrid->ShowTotals(*this, kInvoiceWriteOffLabel, kInvoiceWriteOffAmount);
+  RecalcTotals();
+  modified = true;
+}
+
 bool CTrnForm::CheckInvoicePayment() {
   const bool receipt = typeCode == kTransCR;
   const std::string refusal = InvoicePaymentRefusal(ItemNumber(kGross), invoiceGrid->Entries(), receipt);

@@ -19,6 +19,7 @@
 #include "records/field_numbers.h"
 #include "trnentry/entry_tables.h"
 #include "trnentry/transaction_window_test_fixture.h"
+#include "ui/framework/machine_event.h"
 
 namespace {
 
@@ -39,12 +40,13 @@ class InvoicePaymentTest : public TransactionWindowTest {
     TransactionWindowTest::SetUp();
     InstallTransactionInvoiceGrid();
   }
-  // The name typed and left, as its exit check hears it.
-  static void LeaveName(CTrnForm& w, const std::string& code) {
-    w.SetTextString(Item::kName, code);
-    if (auto* field = dynamic_cast<CXEditText*>(w.GetPane(Item::kName))) field->changedSinceEntry = true;
-    w.ValidateField(Item::kName);
+  // The text typed into the item and left, as its exit check hears it.
+  static void Leave(CTrnForm& w, std::int16_t item, const std::string& text) {
+    w.SetTextString(item, text);
+    if (auto* field = dynamic_cast<CXEditText*>(w.GetPane(item))) field->changedSinceEntry = true;
+    w.ValidateField(item);
   }
+  static void LeaveName(CTrnForm& w, const std::string& code) { Leave(w, Item::kName, code); }
   static CEntryPane& Invoices(CTrnForm& w) {
     return dynamic_cast<CEntryPane&>(*dynamic_cast<CEdList&>(*w.GetPane(Item::kEntry)).list);
   }
@@ -127,6 +129,53 @@ TEST_F(InvoicePaymentTest, AReceiptPaysOneInvoiceInFullAndOneInPartAndShowsThemW
   EXPECT_EQ(shown.GetText(0, CEntryPane::kPay), FormatNumber(owed0));
   EXPECT_EQ(shown.GetText(1, CEntryPane::kPay), "10.00");
   again->CancelAndClose();
+}
+
+// The amount of a new receipt fills the invoices oldest first (credits aside) as it is left;
+// Distribute (Edit > Budgets, or Ctrl+Down) spreads a changed amount again; amounts the user typed are not overwritten by
+// a later amount; the receipt saves what the grid shows.
+TEST_F(InvoicePaymentTest, TheAmountFillsTheInvoicesAndDistributeSpreadsItAgain) {
+  const std::vector<AllocationRow> open = OutstandingInvoiceRows("ALPINE", "CR");
+  ASSERT_GE(open.size(), 2u);
+  const double owed0 = open[0].money.gross - open[0].money.amtPaid;
+  ASSERT_GT(open[1].money.gross - open[1].money.amtPaid, 10);
+  CTrnForm* w = NewReceipt();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->payingInvoices);
+  CEntryPane& grid = Invoices(*w);
+  Leave(*w, Item::kGross, FormatNumber(owed0 + 10));
+  EXPECT_EQ(grid.GetText(0, CEntryPane::kPay), FormatNumber(owed0));
+  EXPECT_EQ(grid.GetText(1, CEntryPane::kPay), "10.00");
+  EXPECT_EQ(grid.columns[CEntryPane::kPay].footer, FormatNumber(owed0 + 10));
+
+  // A smaller amount through Edit > Budgets > Distribute: the oldest takes it all.
+  Type(*w, Item::kGross, FormatNumber(owed0 - 1));
+  w->UpdateMenus();
+  w->DoCommand(30603);
+  EXPECT_EQ(grid.GetText(0, CEntryPane::kPay), FormatNumber(owed0 - 1));
+  EXPECT_EQ(grid.GetText(1, CEntryPane::kPay), "0.00");
+  EXPECT_EQ(grid.columns[CEntryPane::kPay].footer, FormatNumber(owed0 - 1));
+
+  // Rows above the grid's current row keep what the user typed.
+  ASSERT_TRUE(Pay(grid, 0, "5.00"));
+  Leave(*w, Item::kGross, "25.00");
+  EXPECT_NE(grid.GetText(1, CEntryPane::kPay), "25.00") << "the user's amounts stay as they are";
+  // Ctrl+Down in the amount distributes from the grid's current row.
+  grid.currentCell = {CEntryPane::kPay, 1};
+  w->SelectItem(Item::kGross);
+  CMachineEvent control;
+  control.synthesised = true;
+  control.modifiers = 8;
+  w->DoKeyDown(31, control);
+  EXPECT_EQ(grid.GetText(0, CEntryPane::kPay), "5.00");
+  EXPECT_EQ(grid.GetText(1, CEntryPane::kPay), "20.00");
+
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_TRUE(AlertTexts().empty()) << testing::PrintToString(AlertTexts());
+  EXPECT_NEAR(Paid(open[0].invoiceSeq), open[0].money.amtPaid + 5, 0.005);
+  EXPECT_NEAR(Paid(open[1].invoiceSeq), open[1].money.amtPaid + 20, 0.005);
+  ExpectHealthy();
 }
 
 TEST_F(InvoicePaymentTest, TabsSwitchGridsAndMoreThanTheAmountIsRefused) {

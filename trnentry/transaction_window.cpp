@@ -6,6 +6,7 @@
 #include "accounting/detail_lines.h"
 #include "accounting/line_mirror.h"
 #include "accounting/reference_numbers.h"
+#include "accounting/smart_distribute.h"
 #include "accounting/system_lines.h"
 #include "controls/popup.h"
 #include "controls/tab_control.h"
@@ -62,6 +63,8 @@ constexpr DbTransactionKind kAddTransaction = 30, kModifyTransaction = 31;
 constexpr std::int32_t kPostCommand = 2009, kPrintCommand = 2016, kReverseCommand = 3014;
 constexpr std::int32_t kAdjustTaxRoundingCommand = 3079, kViewRelatedRecordCommand = 3052;
 constexpr std::int32_t kGetInfoCommand = 3053, kApplyNamedAllocationCommand = 3077;
+// Edit > Budgets > Distribute: spreads a receipt or payment over its invoices.
+constexpr std::int32_t kDistributeCommand = 30603;
 constexpr int kCharPromptPaymentMode = 7;  // the document's prompt-payment tax mode
 constexpr std::int16_t kStockJournalNamesList = 131;  // by journal kind
 constexpr std::int16_t kNoLinesSet = 999, kGeneralJournalSet = 199, kStockJournalSet = 195;
@@ -575,6 +578,10 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     ApplyAutoAllocation();
     return;
   }
+  if (command == kDistributeCommand) {
+    DistributeInvoicePayment(kDistributeSmart);
+    return;
+  }
   if (command == kGetInfoCommand) {
     ShowTransactionInfo();
     return;
@@ -991,6 +998,7 @@ void CTrnForm::UpdateMenus() {
   if ((typeCode == kTransCI || typeCode == kTransCP || typeCode == kTransPO) && !posted && !readOnly)
     EnableMenuCommand(kAdjustTaxRoundingCommand);
   if (CanApplyAutoAllocation()) EnableMenuCommand(kApplyNamedAllocationCommand);
+  if (CanDistribute()) EnableMenuCommand(kDistributeCommand);
   if (mode == kBrowse) EnableMenuCommand(kGetInfoCommand);
   if (CanReverse()) EnableMenuCommand(kReverseCommand);
   if (DrillButtonOf(CurrentItemIndex())) EnableMenuCommand(kViewRelatedRecordCommand);

@@ -251,6 +251,10 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // The amount against the allocations before a save (the refusal alerted); the description
   // takes the references paid when empty.
   bool CheckInvoicePayment();
+  // Spreads the amount typed over the invoice grid by the distribution method.
+  void DistributeInvoicePayment(int method);
+  // Whether the invoice grid takes a distribution (a new payment or receipt paying invoices).
+  bool CanDistribute() const;
   // Within the save's database transaction: the allocations of the payment written with
   // that SequenceNumber, through the engine's allocation posting (which posts it); a refusal
   // throws.

@@ -4,6 +4,7 @@
 // fields click its button; a code that names no single record beeps. Ctrl+Tab in a header
 // field, and Tab past the last one (Shift+Tab before the first), move into the lines; Alt+1
 // to Alt+8 choose the type of a new transaction as the items of the type menu do.
+#include "accounting/smart_distribute.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "lists/header_edit_list.h"
@@ -101,6 +102,11 @@ void CTrnForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
       ClickItem(button, true);
       // The payment method keeps the focus after its details.
       if (item == kPayMethod) SelectItem(kPayMethod);
+      return;
+    }
+    // Elsewhere, while invoices are paid, it distributes the amount over them.
+    if (payingInvoices) {
+      DistributeInvoicePayment(kDistributeSmart);
       return;
     }
   }

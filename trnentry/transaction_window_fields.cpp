@@ -14,6 +14,7 @@
 #include "accounting/reference_numbers.h"
 #include "accounting/periods.h"
 #include "accounting/shared_locks.h"
+#include "accounting/smart_distribute.h"
 #include "controls/edit_text.h"
 #include "controls/enumeration_popup.h"
 #include "controls/popup.h"
@@ -251,6 +252,14 @@ bool CTrnForm::ValidateField(std::int16_t item) {
     case kQty:
       if (typed) ShowTransferValue();
       return CRForm::ValidateField(item);
+    case kGross: {
+      if (!CRForm::ValidateField(item)) return false;
+      // A new receipt's amount fills the invoices it pays, credits left aside, until the user
+      // enters amounts of his own.
+      if (typed && typeCode == kTransCR && mode == kNewRecord && payingInvoices && !invoiceGrid->AnyEntered())
+        DistributeInvoicePayment(kDistributeIgnoreCredits);
+      return true;
+    }
     case kFlag:
       if (typed && !ValidateFieldValue(field, ValidationIdOf(item), false, HeadlessFlag)) return false;
       if (typed) SetTextField(trans, TransactionFields::Flag, GetTextString(kFlag).substr(0, 5));
