@@ -36,6 +36,15 @@ class ReceiptBatchTest : public banking_test::SampleBooksTest {
     info.writeOffAccount = "6500";
     return info;
   }
+  // Loads ALPINE's open invoices (two at least) and what each owes on the last one's date.
+  void LoadAlpine(ReceiptBatch& batch, Date1904& date, std::vector<double>& owed) {
+    std::string refusal;
+    ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal)) << refusal;
+    ASSERT_GE(batch.Rows().size(), 2u);
+    date = batch.Rows().back().transDate;
+    owed.clear();
+    for (const AllocationRow& row : batch.Rows()) owed.push_back(DistributionOutstanding(row.money, date));
+  }
   // Loads the debtor and pays its first invoice in full (or part of it, the rest written
   // off); the receipt's amount is what the rows pay.
   static void Receive(ReceiptBatch& batch, const std::string& code, const std::string& number, double part = 0) {
@@ -94,16 +103,11 @@ TEST_F(ReceiptBatchTest, AReceiptIsSpreadOverTheOpenInvoicesOldestFirst) {
     SCOPED_TRACE(method);
     ReceiptBatch batch;
     std::string refusal;
-    ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal)) << refusal;
-    ASSERT_GE(batch.Rows().size(), 2u);
-    const Date1904 date = batch.Rows().back().transDate;
+    Date1904 date = 0;
     std::vector<double> owed;
-    for (std::size_t i = 0; i < batch.Rows().size(); ++i) {
-      owed.push_back(DistributionOutstanding(batch.Rows()[i].money, date));
-      if (i > 0) {
-        EXPECT_LE(batch.Rows()[i - 1].transDate, batch.Rows()[i].transDate) << "oldest first";
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(LoadAlpine(batch, date, owed));
+    for (std::size_t i = 1; i < batch.Rows().size(); ++i)
+      EXPECT_LE(batch.Rows()[i - 1].transDate, batch.Rows()[i].transDate) << "oldest first";
     const double amount = RoundMoney(owed[0] + owed[1] / 2);
     batch.Distribute(method, amount, date);
     EXPECT_NEAR(batch.Rows()[0].money.payAmount, owed[0], 0.005);
@@ -129,11 +133,9 @@ TEST_F(ReceiptBatchTest, AReceiptIsSpreadOverTheOpenInvoicesOldestFirst) {
 TEST_F(ReceiptBatchTest, AnInvoiceAnotherWindowClaimsIsPassedOverAndRowsAboveTheStartKeepTheirAmounts) {
   ReceiptBatch batch;
   std::string refusal;
-  ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal)) << refusal;
-  ASSERT_GE(batch.Rows().size(), 2u);
-  const Date1904 date = batch.Rows().back().transDate;
+  Date1904 date = 0;
   std::vector<double> owed;
-  for (const AllocationRow& row : batch.Rows()) owed.push_back(DistributionOutstanding(row.money, date));
+  ASSERT_NO_FATAL_FAILURE(LoadAlpine(batch, date, owed));
   ASSERT_GT(owed[0], 0);
   ASSERT_GT(owed[1], 0);
 
