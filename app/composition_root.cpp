@@ -11,6 +11,7 @@
 #include "accounting/gst_stamp_repair.h"
 #include "adminwin/user_window.h"
 #include "adminwin/users_window.h"
+#include "app/application_chores.h"
 #include "app/application_preferences_window.h"
 #include "app/automation_host.h"
 #include "admin/code_change.h"
@@ -471,6 +472,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // The prompts that ask for a file to write or read show the window layer's file dialog
   // (never in a run without windows).
   InstallFileDialogs();
+  // Several files chosen in one open dialog are opened one after another by the main loop.
+  SetOpenFileQueue(&PostOpenDocumentChore);
   // The GST report chosen from the Reports menu asks for its settings first.
   SetGSTReportSettingsAsker(&AskGSTReportSettings);
   // ...and, once the return of the current cycle has printed, whether to finalise it.

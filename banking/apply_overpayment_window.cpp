@@ -24,6 +24,7 @@
 #include "server/distributed_lock.h"
 #include "trnentry/overpayment_offer.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 
@@ -39,8 +40,11 @@ constexpr char kPurgedReference[] = "???(purged)";
 // Auto as last chosen, for the next opening.
 bool sAuto = false;
 
-class CApplyOverpayment : public CForm {
+class CApplyOverpayment : public CForm, private MDistributedLock {
  public:
+  // The invoices claimed while distributing are free again when the window goes.
+  ~CApplyOverpayment() override { ReleaseAll(); }
+
   void Setup(void* parameter) override {
     mRequest = static_cast<AllocationRequest*>(parameter);
     mMini = std::make_unique<CReceiveMini>(*mRequest);
@@ -134,7 +138,9 @@ class CApplyOverpayment : public CForm {
  private:
   void Distribute() {
     if (mRequest->rows.empty()) return;
-    mMini->Distribute(GetPopupItem(M_DISTRIBMETH) - 1);
+    const int method = GetPopupItem(M_DISTRIBMETH) - 1;
+    if (mMini->Distribute(method, mGrid->currentCell.row, this) > 0 && method == kDistributeSmart)
+      ShowCoachTip(kInvoiceClaimedTip, 0);
     mGrid->Refresh();
     Recompute();
   }

@@ -158,11 +158,19 @@ AllocationTotals TotalsOfRows(const std::vector<AllocationRow>& rows, Date1904 d
 
 CReceiveMini::Totals CReceiveMini::RecomputeTotals() const { return TotalsOfRows(mRequest.rows, mRequest.date); }
 
-void CReceiveMini::Distribute(int method) {
+int DistributeOverRows(std::vector<AllocationRow>& rows, int method, double amount, Date1904 date,
+                       std::int32_t startRow, MDistributedLock* holder) {
   std::vector<DistributionRow> money;
-  for (const AllocationRow& row : mRequest.rows) money.push_back(row.money);
-  SmartDistribute(method, mRequest.amount, money, 0, mRequest.date);
-  for (std::size_t i = 0; i < money.size(); ++i) mRequest.rows[i].money = money[i];
+  for (const AllocationRow& row : rows) money.push_back(row.money);
+  DistributionClaim claim;
+  if (holder) claim = [&](std::size_t row) { return holder->LockTransaction(rows[row].invoiceSeq); };
+  const int refused = SmartDistribute(method, amount, money, startRow, date, claim);
+  for (std::size_t i = 0; i < money.size(); ++i) rows[i].money = money[i];
+  return refused;
+}
+
+int CReceiveMini::Distribute(int method, std::int32_t startRow, MDistributedLock* holder) {
+  return DistributeOverRows(mRequest.rows, method, mRequest.amount, mRequest.date, startRow, holder);
 }
 
 bool CReceiveMini::SetPay(std::size_t row, double amount) {

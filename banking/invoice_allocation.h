@@ -15,6 +15,7 @@
 #include "banking/payment_under_construction.h"
 #include "foundation/dates.h"
 #include "foundation/object.h"
+#include "server/distributed_lock.h"
 
 // One row of the window's grid: an invoice and what is paid on it now.
 struct AllocationRow {
@@ -26,6 +27,16 @@ struct AllocationRow {
   DistributionRow money;  // payAmount and discountTaken are the row's allocation
   bool writeOff = false;  // the rest of the invoice is written off
 };
+
+// Spreads amount over the rows from startRow (the grid's current row; rows above keep their
+// amounts) by method, claiming each row's invoice through holder before writing to it (a
+// refused row gets nothing; no holder: nothing is claimed). The number of refused claims.
+int DistributeOverRows(std::vector<AllocationRow>& rows, int method, double amount, Date1904 date,
+                       std::int32_t startRow, MDistributedLock* holder);
+
+// The coach tip of a smart distribution that left out an invoice another window holds.
+constexpr const char* kInvoiceClaimedTip =
+    "Can't use smart distribute because another user is locking one of the invoices";
 
 // The grid's rules for a row, the same in every window that allocates money to invoices.
 // Whether what the row leaves unpaid may be written off: up to the document's write-off limit
@@ -86,8 +97,9 @@ class CReceiveMini {
   Totals RecomputeTotals() const;
 
   // ---- Items ----
-  // Distribute (item 21) by method over every row.
-  void Distribute(int method);
+  // Distribute (item 21) by method from the grid's row startRow, claiming through holder;
+  // the number of refused claims.
+  int Distribute(int method, std::int32_t startRow = 0, MDistributedLock* holder = nullptr);
   // The grid's edits of a row, under the grid's rules (the write-off limit among them); false
   // when the edit was refused or cut back.
   bool SetPay(std::size_t row, double amount);

@@ -117,11 +117,9 @@ void ReceiptBatch::UseOverpayment(const EarlierOverpayment& overpayment, Owned<C
   if (lock) mClaimed.push_back({overpayment.sequence, std::move(lock)});
 }
 
-void ReceiptBatch::Distribute(int method, double amount, Date1904 date) {
-  std::vector<DistributionRow> money;
-  for (const AllocationRow& row : mRows) money.push_back(row.money);
-  SmartDistribute(method, amount, money, 0, date);
-  for (std::size_t i = 0; i < money.size(); ++i) mRows[i].money = money[i];
+int ReceiptBatch::Distribute(int method, double amount, Date1904 date, std::int32_t startRow,
+                             MDistributedLock* holder) {
+  return DistributeOverRows(mRows, method, amount, date, startRow, holder);
 }
 
 void ReceiptBatch::TogglePayInFull(std::size_t row, Date1904 date) {

@@ -68,8 +68,10 @@ class ReceiptBatch {
   // Whether the batch holds the lock of that surplus's Payments record.
   bool Claims(std::int32_t overpayment) const;
 
-  // Spreads amount over the rows by method (the distribution methods of smart_distribute.h).
-  void Distribute(int method, double amount, Date1904 date);
+  // Spreads amount over the rows by method (the distribution methods of smart_distribute.h)
+  // from startRow, claiming through holder (see DistributeOverRows); the refused claims.
+  int Distribute(int method, double amount, Date1904 date, std::int32_t startRow = 0,
+                 MDistributedLock* holder = nullptr);
   // Pays the row's outstanding in full, or nothing when it already pays that.
   void TogglePayInFull(std::size_t row, Date1904 date);
   // The grid's edits of a row (see SetRowPay and SetRowWriteOff).

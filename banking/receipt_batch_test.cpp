@@ -22,6 +22,7 @@
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "server/distributed_lock.h"
 #include "storage/session.h"
 
 namespace {
@@ -34,6 +35,15 @@ class ReceiptBatchTest : public banking_test::SampleBooksTest {
     info.period = period;
     info.writeOffAccount = "6500";
     return info;
+  }
+  // Loads ALPINE's open invoices (two at least) and what each owes on the last one's date.
+  void LoadAlpine(ReceiptBatch& batch, Date1904& date, std::vector<double>& owed) {
+    std::string refusal;
+    ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal)) << refusal;
+    ASSERT_GE(batch.Rows().size(), 2u);
+    date = batch.Rows().back().transDate;
+    owed.clear();
+    for (const AllocationRow& row : batch.Rows()) owed.push_back(DistributionOutstanding(row.money, date));
   }
   // Loads the debtor and pays its first invoice in full (or part of it, the rest written
   // off); the receipt's amount is what the rows pay.
@@ -93,16 +103,11 @@ TEST_F(ReceiptBatchTest, AReceiptIsSpreadOverTheOpenInvoicesOldestFirst) {
     SCOPED_TRACE(method);
     ReceiptBatch batch;
     std::string refusal;
-    ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal)) << refusal;
-    ASSERT_GE(batch.Rows().size(), 2u);
-    const Date1904 date = batch.Rows().back().transDate;
+    Date1904 date = 0;
     std::vector<double> owed;
-    for (std::size_t i = 0; i < batch.Rows().size(); ++i) {
-      owed.push_back(DistributionOutstanding(batch.Rows()[i].money, date));
-      if (i > 0) {
-        EXPECT_LE(batch.Rows()[i - 1].transDate, batch.Rows()[i].transDate) << "oldest first";
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(LoadAlpine(batch, date, owed));
+    for (std::size_t i = 1; i < batch.Rows().size(); ++i)
+      EXPECT_LE(batch.Rows()[i - 1].transDate, batch.Rows()[i].transDate) << "oldest first";
     const double amount = RoundMoney(owed[0] + owed[1] / 2);
     batch.Distribute(method, amount, date);
     EXPECT_NEAR(batch.Rows()[0].money.payAmount, owed[0], 0.005);
@@ -122,6 +127,43 @@ TEST_F(ReceiptBatchTest, AReceiptIsSpreadOverTheOpenInvoicesOldestFirst) {
     EXPECT_NEAR(Number(kTransactionTable, TransactionByRef(next), TransactionFields::AmtPaid),
                 paidBefore + amount - owed[0], 0.005);
   }
+  ExpectBooksBalance();
+}
+
+TEST_F(ReceiptBatchTest, AnInvoiceAnotherWindowClaimsIsPassedOverAndRowsAboveTheStartKeepTheirAmounts) {
+  ReceiptBatch batch;
+  std::string refusal;
+  Date1904 date = 0;
+  std::vector<double> owed;
+  ASSERT_NO_FATAL_FAILURE(LoadAlpine(batch, date, owed));
+  ASSERT_GT(owed[0], 0);
+  ASSERT_GT(owed[1], 0);
+
+  MDistributedLock thisWindow, otherWindow;
+  ASSERT_TRUE(otherWindow.LockTransaction(batch.Rows()[0].invoiceSeq));
+  TheHeadlessUIPort().Reset();
+  const double amount = RoundMoney(owed[1] / 2);
+  EXPECT_EQ(batch.Distribute(kDistributeSmart, amount, date, 0, &thisWindow), 1);
+  EXPECT_EQ(batch.Rows()[0].money.payAmount, 0) << "claimed by the other window";
+  EXPECT_NEAR(batch.Rows()[1].money.payAmount, amount, 0.005);
+  EXPECT_FALSE(otherWindow.LockTransaction(batch.Rows()[1].invoiceSeq)) << "now this window's";
+  otherWindow.ReleaseAll();
+
+  // From the second row: the first keeps what it has and counts against the amount.
+  batch.SetPay(0, 10, date);
+  EXPECT_EQ(batch.Distribute(kDistributeTopDown, 10 + owed[1], date, 1, &thisWindow), 0);
+  EXPECT_NEAR(batch.Rows()[0].money.payAmount, 10, 0.005);
+  EXPECT_NEAR(batch.Rows()[1].money.payAmount, owed[1], 0.005);
+  for (std::size_t i = 2; i < batch.Rows().size(); ++i) EXPECT_EQ(batch.Rows()[i].money.payAmount, 0) << i;
+
+  // The claims do not stand in the way of posting the receipt.
+  const std::string second = batch.Rows()[1].ourRef;
+  double remainder = 0;
+  ASSERT_EQ(batch.CheckAllocation(10 + owed[1], date, remainder), ReceiptBatch::Check::kReady);
+  batch.AddReceipt("RX-CLAIMED", 10 + owed[1], date, 4);
+  ASSERT_EQ(batch.Create(Confirmed(batch, "BANK1"), refusal).size(), 1u) << refusal;
+  EXPECT_EQ(Text(kTransactionTable, TransactionByRef(second), TransactionFields::Type), "DIC");
+  thisWindow.ReleaseAll();
   ExpectBooksBalance();
 }
 

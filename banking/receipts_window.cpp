@@ -223,7 +223,10 @@ void CReceive::Distribute() {
   if (mBatch.Rows().empty()) return;
   const std::int16_t method = std::int16_t(GetPopupItem(M_DISTRIBMETH) - 1);
   sMethod = method;
-  mBatch.Distribute(method, GetFloat(E_AMOUNT), GetDate(E_DATE));
+  // From the grid's current row; each invoice claimed first, so that no other window of this
+  // program allocates it meanwhile (the claims last while the window is open).
+  const int refused = mBatch.Distribute(method, GetFloat(E_AMOUNT), GetDate(E_DATE), mGrid->currentCell.row, this);
+  if (refused > 0 && method == kDistributeSmart) ShowCoachTip(kInvoiceClaimedTip, 0);
   mGrid->Refresh();
   RecomputeTotals();
 }
@@ -376,12 +379,14 @@ void CReceive::CancelAndClose() {
   }
   // The numbers handed out go back: the sequence continues as if the window had not opened.
   StoreReferenceSequence(kReceiptSequence, mSavedSequence);
+  ReleaseAll();
   CForm::CancelAndClose();
 }
 
 void CReceive::After() {
   if (mBatch.Receipts().empty()) {
     StoreReferenceSequence(kReceiptSequence, mSavedSequence);
+    ReleaseAll();
     CForm::After();
     return;
   }
@@ -400,6 +405,7 @@ void CReceive::After() {
     return;
   }
   if (mResult) *mResult = mMade.size();
+  ReleaseAll();
   CForm::After();
 }
 

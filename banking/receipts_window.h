@@ -24,7 +24,7 @@ class CEntryPane;
 
 constexpr std::int16_t kDebtorReceiptsForm = 30472;
 
-class CReceive : public CForm {
+class CReceive : public CForm, private MDistributedLock {
  public:
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;

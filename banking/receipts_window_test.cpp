@@ -27,7 +27,9 @@
 #include "accounting/ledger_posting_records.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
+#include "server/distributed_lock.h"
 #include "ui/framework/form.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/pane.h"
 
 namespace {
@@ -129,6 +131,40 @@ TEST_F(ReceiptsWindowTest, AReceiptAgainstTwoInvoicesIsCreatedPostedAndPaysThem)
         << invoice << " paid in full";
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   Books::ExpectDiagnosticsClean();
+}
+
+TEST_F(ReceiptsWindowTest, DistributeStartsAtTheGridsRowAndPassesOverAnInvoiceAnotherWindowHolds) {
+  MDistributedLock otherWindow;
+  std::uint32_t claimed = 0;
+  Run([&](CReceive& form) {
+    Type(form, E_CODE, "ALPINE");
+    ASSERT_GE(form.Batch().Rows().size(), 2u);
+    const Date1904 date = form.GetDate(E_DATE);
+    const double second = DistributionOutstanding(form.Batch().Rows()[1].money, date);
+    ASSERT_TRUE(otherWindow.LockTransaction(form.Batch().Rows()[0].invoiceSeq));
+    form.SetFloat(E_AMOUNT, second);
+    form.SetPopupItem(M_DISTRIBMETH, 1);  // Smart
+    Hit(form, B_DISTRIB);
+    EXPECT_EQ(form.Batch().Rows()[0].money.payAmount, 0) << "held by the other window";
+    EXPECT_NEAR(form.Batch().Rows()[1].money.payAmount, second, 0.005);
+    claimed = form.Batch().Rows()[1].invoiceSeq;
+    EXPECT_FALSE(otherWindow.LockTransaction(claimed)) << "the receipt window's now";
+    gApplication->RunChores();
+    EXPECT_EQ(gTipBuffer, kInvoiceClaimedTip);
+    otherWindow.ReleaseAll();
+
+    // From the grid's second row: the first row keeps what was typed into it.
+    form.Batch().SetPay(0, 5, date);
+    form.Grid()->currentCell.row = 1;
+    form.SetFloat(E_AMOUNT, 5 + second);
+    form.SetPopupItem(M_DISTRIBMETH, 2);
+    Hit(form, B_DISTRIB);
+    EXPECT_NEAR(form.Batch().Rows()[0].money.payAmount, 5, 0.005);
+    EXPECT_NEAR(form.Batch().Rows()[1].money.payAmount, second, 0.005);
+  });
+  EXPECT_TRUE(otherWindow.LockTransaction(claimed)) << "the window's claims end with it";
+  otherWindow.ReleaseAll();
+  DisposeCoachTip();
 }
 
 // Opened with names (the Names window's highlighted ones), the window offers each in turn:

@@ -191,14 +191,19 @@ bool ChooseFontForItem(std::vector<std::string>& table, FontStyleRecord& record,
   record.size = std::min<std::int16_t>(record.size, 255);
   record.fontName = GetFontNameFor(table, fontNumber, "Arial");
   if (!RunFontStyle(record)) return false;
-  std::size_t found = 0;
-  for (std::size_t i = 0; i < table.size(); ++i)
-    if (EqualIgnoringAsciiCase(table[i], record.fontName)) found = i + 1;
-  if (found == 0) {
-    table.push_back(record.fontName);
-    found = table.size();
+  // An installed font gets the table's number for it; a name kept from elsewhere its own.
+  if (const std::int32_t installed = InstalledIndexOfName(record.fontName); installed > 0) {
+    fontNumber = NumberForInstalled(table, installed);
+  } else {
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < table.size(); ++i)
+      if (EqualIgnoringAsciiCase(table[i], record.fontName)) found = i + 1;
+    if (found == 0) {
+      table.push_back(record.fontName);
+      found = table.size();
+    }
+    fontNumber = std::int16_t(found);
   }
-  fontNumber = std::int16_t(found);
   record.size = std::min<std::int16_t>(record.size, 255);
   return true;
 }

@@ -12,6 +12,7 @@
 #include "foundation/resource.h"
 #include "foundation/spelling.h"
 #include "foundation/string_list_resource.h"
+#include "output/font_names.h"
 #include "storage/x_data_file.h"
 
 namespace {
@@ -152,13 +153,15 @@ void CompactFonts(FormLayout& layout) {
     if (added) used.push_back(name);
     return at->second;
   };
-  // First pass in list order, so that the kept names keep their order.
-  std::vector<bool> inUse(layout.fonts.size(), false);
+  // First pass in list order, so that the kept names keep their order: the fonts the
+  // items count a use of.
+  std::vector<std::int32_t> uses(layout.fonts.size(), 0);
   for (const FormItemList& section : layout.sections)
     for (const Owned<CFormItem>& item : section)
-      if (item->font >= 1 && std::size_t(item->font) <= layout.fonts.size()) inUse[std::size_t(item->font) - 1] = true;
+      if (item->font >= 1 && std::size_t(item->font) <= layout.fonts.size())
+        UseFont(layout.fonts, uses, item->font, layout.FontName(0));
   for (std::size_t i = 0; i < layout.fonts.size(); ++i)
-    if (inUse[i]) indexOf(layout.fonts[i]);
+    if (uses[i] > 0) indexOf(layout.fonts[i]);
   for (FormItemList& section : layout.sections)
     for (Owned<CFormItem>& item : section) item->font = indexOf(layout.FontName(item->font));
   layout.fonts = std::move(used);

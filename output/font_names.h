@@ -7,6 +7,7 @@
 // "Installed" is fontconfig's answer, metric-compatible aliases included. Main thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,3 +22,24 @@ std::string GetFontNameFor(const std::vector<std::string>& fonts, int n, const s
 // Replaces every name of the list that is not installed by its substitute, with the alert
 // unless quiet; true when any name was replaced.
 bool SubstituteMissingFonts(std::vector<std::string>& fonts, bool quiet);
+
+// The installed font families (TrueType, as fontconfig lists them), read once; an installed
+// index is a 1-based position in it. Fonts installed later are not seen.
+const std::vector<std::string>& InstalledFontList();
+
+// The installed index of a family name (ASCII case ignored, searched from the end), -1 when
+// absent.
+std::int32_t InstalledIndexOfName(const std::string& name);
+
+// The installed index of the name font number n draws with (GetFontNameFor), -1 when absent.
+std::int32_t InstalledIndexOf(const std::vector<std::string>& fonts, int n, const std::string& defaultFont);
+
+// The list's number for the k-th installed font ("Arial" when k is outside the installed
+// list), appending the name when the list lacks it (searched from the end, case ignored).
+std::int16_t NumberForInstalled(std::vector<std::string>& fonts, std::int32_t k);
+
+// Counts one more use of font n in uses (kept beside the list, one count a name): n beyond
+// the list counts font 1, and an empty list gets "Arial" as font 1 first; n <= 0 counts
+// nothing. Returns the installed index of the font n draws with.
+std::int32_t UseFont(std::vector<std::string>& fonts, std::vector<std::int32_t>& uses, int n,
+                     const std::string& defaultFont);

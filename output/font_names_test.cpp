@@ -48,4 +48,40 @@ TEST(FontNamesTest, MissingFontsOfAListAreReplacedWithOneAlertEach) {
   EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());
 }
 
+TEST(FontNamesTest, UseFontCountsUsesAndAppendsArialToAnEmptyList) {
+  std::vector<std::string> fonts;
+  std::vector<std::int32_t> uses;
+  UseFont(fonts, uses, 1, "Verdana");
+  EXPECT_EQ(fonts, std::vector<std::string>{"Arial"});
+  EXPECT_EQ(uses, std::vector<std::int32_t>{1});
+  fonts.push_back("DejaVu Sans");
+  const std::pair<int, std::vector<std::int32_t>> steps[] = {
+      {2, {1, 1}}, {2, {1, 2}}, {7, {2, 2}} /* beyond the list: font 1 */, {0, {2, 2}}, {-3, {2, 2}}};
+  for (const auto& [n, counts] : steps) {
+    UseFont(fonts, uses, n, "Verdana");
+    EXPECT_EQ(uses, counts) << n;
+  }
+  EXPECT_EQ(fonts.size(), 2u);
+}
+
+TEST(FontNamesTest, InstalledIndexesAndTheNumbersOfInstalledFonts) {
+  const std::vector<std::string>& installed = InstalledFontList();
+  const std::int32_t dejaVu = InstalledIndexOfName("dejavu sans");
+  if (dejaVu < 0) GTEST_SKIP() << "the test fonts are not installed";
+  EXPECT_EQ(installed[std::size_t(dejaVu) - 1], "DejaVu Sans");
+  EXPECT_EQ(InstalledIndexOfName("No Such Font Family 42"), -1);
+
+  std::vector<std::string> fonts = {"Helvetica", "DEJAVU SANS"};
+  EXPECT_EQ(InstalledIndexOf(fonts, 2, "Verdana"), dejaVu);
+  std::vector<std::int32_t> uses;
+  EXPECT_EQ(UseFont(fonts, uses, 2, "Verdana"), dejaVu);
+  EXPECT_EQ(NumberForInstalled(fonts, dejaVu), 2);  // found in any case, not appended
+  EXPECT_EQ(NumberForInstalled(fonts, 0), 3);       // outside the installed list: "Arial", appended
+  EXPECT_EQ(NumberForInstalled(fonts, std::int32_t(installed.size()) + 1), 3);
+  EXPECT_EQ(fonts.back(), "Arial");
+  const std::int32_t last = std::int32_t(installed.size());
+  EXPECT_EQ(NumberForInstalled(fonts, last), installed.back() == "DejaVu Sans" ? 2 : 4);
+  EXPECT_EQ(InstalledIndexOfName(fonts[std::size_t(NumberForInstalled(fonts, last)) - 1]), last);
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "platform/drawing/font_file.h"
 #include "platform/startup_code.h"
 
 std::string gPdfCreator = "Brantovale";
@@ -303,13 +304,16 @@ void CPdfDocument::StrokePath(const Pen& pen) {
 // The embedded TrueType font of the family and style; the default family's when the
 // family's file does not load; the base-14 Helvetica (ASCII only) when none loads.
 CPdfDocument::LoadedFont* CPdfDocument::LoadFont(const std::string& family, std::uint16_t style) {
-  const std::string key = family + ((style & kFontBold) ? " Bold" : "") + ((style & kFontItalic) ? " Italic" : "");
+  const std::string suffix = std::string((style & kFontBold) ? " Bold" : "") + ((style & kFontItalic) ? " Italic" : "");
+  const std::string key = family + suffix;
   std::unique_ptr<LoadedFont>& entry = mFonts[key];
   if (entry) return entry.get();
   entry = std::make_unique<LoadedFont>();
   HPDF_Doc doc = Doc(mDoc);
   for (const std::string& candidate : {family, std::string(kDefaultFamily)}) {
-    const std::string file = FontFilePath(candidate, style);
+    // The installed face of that full name first; else the file fontconfig draws with.
+    std::string face, file;
+    if (!FindFontFile(candidate + suffix, face, file)) file = FontFilePath(candidate, style);
     if (file.empty()) continue;
     const char* name = HPDF_LoadTTFontFromFile(doc, file.c_str(), HPDF_TRUE);
     if (name) entry->font = HPDF_GetFont(doc, name, "UTF-8");

@@ -296,6 +296,23 @@ std::optional<std::string> RunFileDialog(CWindowSystem& ws, CControls& controls,
       return;
     }
     if (typed.empty()) return;
+    if (params.multiple && typed.front() == '"') {
+      std::vector<std::string> files;
+      for (std::size_t at = typed.find('"'); at != std::string::npos; at = typed.find('"', at)) {
+        const std::size_t end = typed.find('"', at + 1);
+        if (end == std::string::npos) return;
+        const fs::path file = folder / typed.substr(at + 1, end - at - 1);
+        if (!fs::is_regular_file(file, error)) return;  // every one must be there
+        files.push_back(file.string());
+        at = end + 1;
+      }
+      if (files.empty()) return;
+      answer = files.front();
+      params.chosen = std::move(files);
+      params.filterIndex = filter;
+      d.done = true;
+      return;
+    }
     const fs::path target = fs::path(typed).is_absolute() ? fs::path(typed) : folder / typed;
     if (fs::is_directory(target, error)) {
       folder = fs::weakly_canonical(target, error);

@@ -55,6 +55,8 @@ struct FileDialogParams {
   bool save = false;     // Save: the file need not exist, the filter's extension is added
   bool chooseFolder = false;  // lists folders only; Choose answers the folder shown, or the
                               // folder the name field names
+  bool multiple = false;  // Open: the name field may hold several "quoted" names of the folder
+  std::vector<std::string> chosen;  // with multiple: every file chosen, the answer first
 };
 
 // The chosen file's path, or nothing when cancelled. Open answers only files that exist;

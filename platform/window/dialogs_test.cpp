@@ -148,6 +148,29 @@ TEST_F(FileDialogTest, OpenShowsFoldersAndMatchingFilesAndTakesOnlyExistingOnes)
   EXPECT_EQ(p.filterIndex, 1);
 }
 
+TEST_F(FileDialogTest, SeveralQuotedNamesAreChosenAtOnceOnlyWhenAllowedAndAllThere) {
+  FileDialogParams p = Params(false);
+  p.multiple = true;
+  Type("\"bank.csv\" \"missing.csv\"");
+  host.Key(VK_RETURN);  // one is not there: the dialog stays
+  host.Key(VK_ESCAPE);
+  EXPECT_FALSE(RunFileDialog(ws, controls, owner, p));
+  EXPECT_TRUE(p.chosen.empty());
+
+  p = Params(false);
+  p.multiple = true;
+  Type("\"bank.csv\" \"notes.txt\"");
+  host.Key(VK_RETURN);
+  EXPECT_EQ(RunFileDialog(ws, controls, owner, p), (folder / "bank.csv").string());
+  EXPECT_EQ(p.chosen, (std::vector<std::string>{(folder / "bank.csv").string(), (folder / "notes.txt").string()}));
+
+  p = Params(false);  // not allowed: the quoted text is one name, not there
+  Type("\"bank.csv\" \"notes.txt\"");
+  host.Key(VK_RETURN);
+  host.Key(VK_ESCAPE);
+  EXPECT_FALSE(RunFileDialog(ws, controls, owner, p));
+}
+
 TEST_F(FileDialogTest, SaveAddsTheFilterExtension) {
   FileDialogParams p = Params(true);
   Type("report");

@@ -6,10 +6,13 @@
 #include <optional>
 
 #include "foundation/app_flags.h"
+#include "foundation/dates.h"
+#include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
+#include "script/global_value_source.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/text_file_prompts.h"
@@ -49,12 +52,68 @@ std::string CleanName(std::string name) {
   return name;
 }
 
+// A dialog up this long gives a server connection no traffic for too long.
+constexpr std::uint32_t kLongDialogTicks = 14399;
+
+OpenFileQueue sOpenFileQueue = nullptr;
+
 std::optional<std::string> RunDialog(FileDialogParams& params) {
   if (HeadlessFlag || !gWindowSystem || !gControls) return std::nullopt;
-  return RunFileDialog(*gWindowSystem, *gControls, GetDialogParentWindow(), params);
+  const std::uint32_t started = Ticks();
+  std::optional<std::string> chosen = RunFileDialog(*gWindowSystem, *gControls, GetDialogParentWindow(), params);
+  if (Ticks() - started > kLongDialogTicks && GlobalValueSource().IsServerDocument())
+    LogMessage(params.chooseFolder ? "[ERROR] SHBrowseForFolder took more than 4 minutes to execute; we may suffer "
+                                     "disconnection due to lack of network idle"
+                                   : "[ERROR] GetOpenFileName took more than 4 minutes to execute; we may suffer "
+                                     "disconnection due to lack of network idle");
+  return chosen;
+}
+
+// Takes NextDialogFolder as the dialog's starting folder when its folder exists.
+bool TakeNextDialogFolder(FileDialogParams& params) {
+  if (!NextDialogFolder || NextDialogFolder->IsEmpty()) return false;
+  std::filesystem::path folder(NextDialogFolder->GetPathString());
+  if (!ExtensionOf(folder.string()).empty()) folder = folder.parent_path();
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return false;
+  params.folder = folder.string();
+  std::filesystem::current_path(folder, error);
+  NextDialogFolder = nullptr;
+  return true;
+}
+
+// Several files may be chosen at once unless an offered type (other than 'TQDH') is unknown
+// or not one of those opened several at a time.
+bool AllowsSeveral(const FourCharCode* types, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (types[i] == MakeFourCharCode("TQDH")) continue;
+    const FileTypeRow* row = RowOf(types[i]);
+    if (!row || !(row->flags & kFileTypeMultiOpen)) return false;
+  }
+  return true;
+}
+
+// Queues the files of a multiple choice: one document or backup at most.
+void QueueChosenFiles(const std::vector<std::string>& files) {
+  bool documentTaken = false;
+  for (const std::string& file : files) {
+    const FileTypeRow* row = RowOf(FileTypeFromExtension(ExtensionOf(file)));
+    if (row && (row->flags & kFileTypeDocuments)) {
+      if (documentTaken) {
+        SysBeep();
+        continue;
+      }
+      documentTaken = true;
+    }
+    if (sOpenFileQueue) sOpenFileQueue(file);
+  }
 }
 
 }  // namespace
+
+CFileSpec* NextDialogFolder = nullptr;
+
+void SetOpenFileQueue(OpenFileQueue queue) { sOpenFileQueue = queue; }
 
 std::vector<FileFilter> BuildFileFilter(const FourCharCode* types, int count, const std::string& name) {
   std::vector<FileFilter> filters;
@@ -109,6 +168,9 @@ bool AskSaveFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defa
     LogMessage("[ERROR] Output name unspecified in CLI mode (AskSave). Cancelling file creation");
     return false;
   }
+  struct ClearNextFolder {
+    ~ClearNextFolder() { NextDialogFolder = nullptr; }
+  } clearNextFolder;
   if (count > 0 && types[0] == kFolderKind) return AskFolderDialog(spec, prompt);
   const std::string name = CleanName(defaultName ? PStrToString(defaultName) : std::string());
   FileDialogParams params;
@@ -117,7 +179,8 @@ bool AskSaveFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defa
   params.filters = BuildFileFilter(types, count, name);
   const std::string extension = ExtensionOf(name);
   params.fileName = extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
-  if (!spec.IsEmpty()) params.folder = std::filesystem::path(spec.GetPathString()).parent_path().string();
+  if (!TakeNextDialogFolder(params) && !spec.IsEmpty())
+    params.folder = std::filesystem::path(spec.GetPathString()).parent_path().string();
   for (;;) {
     const std::optional<std::string> chosen = RunDialog(params);
     if (!chosen) return false;
@@ -147,8 +210,19 @@ bool AskOpenFile(CFileSpec& spec, ConstStr255Param prompt, const FourCharCode* t
   FileDialogParams params;
   params.title = prompt ? PStrToString(prompt) : std::string();
   params.filters = BuildFileFilter(types, count, "");
+  params.multiple = AllowsSeveral(types, count);
+  TakeNextDialogFolder(params);
   const std::optional<std::string> chosen = RunDialog(params);
-  return chosen && spec.SetPath(chosen->c_str());
+  if (!chosen) {
+    spec.valid = false;
+    return false;
+  }
+  if (params.chosen.size() > 1) {
+    QueueChosenFiles(params.chosen);
+    spec.valid = false;
+    return false;
+  }
+  return spec.SetPath(chosen->c_str());
 }
 
 void InstallFileDialogs() {

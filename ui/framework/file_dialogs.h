@@ -33,5 +33,19 @@ bool AskOpenFile(CFileSpec& spec, ConstStr255Param prompt, const FourCharCode* t
 // chosen folder (a path of at most 258 bytes).
 bool AskFolderDialog(CFileSpec& spec, ConstStr255Param prompt);
 
+// Where the next open or save dialog starts: callers set it before a dialog; a dialog that
+// starts there clears it (its path cut to the folder when it names a file with an
+// extension, and only when that folder exists; the process's current folder follows), and
+// a save dialog clears it in any case. Main thread.
+extern CFileSpec* NextDialogFolder;
+
+// Where the files of a multiple choice in an open dialog go to be opened one after another
+// by the main loop (the application's open-document chores); installed at start-up.
+using OpenFileQueue = void (*)(const std::string& path);
+void SetOpenFileQueue(OpenFileQueue queue);
+
+// An open dialog answers one file as the specification; several files chosen at once are
+// queued instead (of documents and backups only the first, each further one beeps) and the
+// answer is false.
 // Installs the two as the prompts' dialogs.
 void InstallFileDialogs();
