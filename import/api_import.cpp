@@ -132,11 +132,12 @@ bool HoldsInstallElement(const std::string& path) {
 
 // A large import of a server document runs on the server (server_import.h): true when it
 // was handed over, with the error text in errors and the result in output. An XML file
-// that carries scripts or forms to install stays here.
+// that carries scripts or forms to install stays here, and so does a check, which the
+// server's import has not and which must write nothing.
 bool HandOverToServer(const std::string& data, const std::string& path, const std::string& mapText,
                       const AssociativeList& options, std::string& errors, std::string& output) {
   constexpr std::size_t kSmallest = 2001;
-  if (ParameterFlag(options, "noremote") || !ShouldImportOnServer()) return false;
+  if (ParameterFlag(options, "noremote") || ParameterFlag(options, "check") || !ShouldImportOnServer()) return false;
   if (path.empty() && data.size() < kSmallest) return false;
   if (!options.Lookup("filename").empty()) return false;
   std::string sourcePath = path;

@@ -56,5 +56,5 @@ ImportSourceDecision DecideImportSource(std::int16_t table, std::string_view nam
 
 bool ImportRouteChecksFirst(ImportRoute route) {
   return route == ImportRoute::kAccounts || route == ImportRoute::kBudgets || route == ImportRoute::kConfigure ||
-         route == ImportRoute::kImporter;
+         route == ImportRoute::kImporter || route == ImportRoute::kXML;
 }

@@ -43,11 +43,9 @@ constexpr std::size_t kImportSourceHeadBytes = 59;
 ImportSourceDecision DecideImportSource(std::int16_t table, std::string_view name, std::string_view head, bool shift,
                                         bool askEveryTime);
 
-// Whether what reads a source of the route checks it whole before writing anything, and so
-// can run its check alone (the shared import's check parameter): the tables' importers, a
-// chart of accounts and budgets; a statement and asset categories cannot, and an XML file,
-// checked and written table by table, is imported in one step (its check parameter, given
-// alone, checks every table and writes nothing).
+// Whether what reads a source of the route can run its check alone, writing nothing (the
+// shared import's check parameter): the tables' importers, a chart of accounts, budgets and
+// an XML file (every table of it checked); a statement and asset categories cannot.
 bool ImportRouteChecksFirst(ImportRoute route);
 
 // The text of a refused source (kNoImporter).

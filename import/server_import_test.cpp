@@ -184,6 +184,10 @@ TEST_F(ServerImportTest, TheSharedImportHandsOverOnlyLargeImportsOfAServerDocume
   AssociativeList byTable;
   byTable.Add("filename", "Name");
   EXPECT_EQ(handed(large, "", byTable), "local");
+  // A check writes nothing, and the server's import cannot run one alone.
+  AssociativeList check;
+  check.Add("check", "true");
+  EXPECT_EQ(handed(large, "", check), "local");
   EXPECT_EQ(handed("Code\tName\nA\tB\n", "", {}), "local") << "small imports stay local";
   // A large XML file goes too, unless it carries scripts or forms to install (found in any
   // letter case, anywhere in the file).
@@ -194,6 +198,7 @@ TEST_F(ServerImportTest, TheSharedImportHandsOverOnlyLargeImportsOfAServerDocume
   const std::string installing = xml + std::string(70000, ' ') + "<INSTALL></INSTALL></brantovale>\n";
   EXPECT_EQ(handed(installing, "", {}, "xml"), "local");
   EXPECT_EQ(handed(installing, "", {}, ""), "local");
+  EXPECT_EQ(handed(xml + "</brantovale>\n", "", check, "xml"), "local");
   // The upload setting, the server's version and the -d switch decide too.
   EXPECT_TRUE(ShouldImportOnServer());
   gServerImportUpload = 2;

@@ -1,8 +1,8 @@
 // The import progress window in the built program on an X display, from its own menus: File >
-// Import > XML... asks for the file with the Open dialog, imports it, and the progress window
-// shows the counts, looking as the headless twin's window does after the same import; Escape
-// closes it. After File > Exit the document checks clean, its trial balance is zero and the
-// names are there.
+// Import > XML... asks for the file with the Open dialog and checks it, writing nothing; Return
+// (Import) imports it and the window shows the counts, looking in each step as the headless
+// twin's window does after the same steps; Escape closes it. After File > Exit the document
+// checks clean, its trial balance is zero and the names are there.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -41,12 +41,23 @@ TEST(ImportProgressOnDisplayTest, FileImportXMLShowsTheCountsInTheProgressWindow
   const std::string file = both.home + "/names.xml";
   std::ofstream(file) << kNamesXML;
 
-  // The twin: its progress window after the same import.
-  const std::unique_ptr<ImageSurface> twin = TwinModalPicture<CImportProgress>(both, [&] {
-    ImportTwoStep steps(kNoImportTable, {{}, kNamesXML});
-    RunImportProgress(steps, true);
-  });
-  ASSERT_NE(twin, nullptr) << "the twin's progress window did not show";
+  // The twin: its progress window after the check, and after Import.
+  std::unique_ptr<ImageSurface> twin;
+  const std::unique_ptr<ImageSurface> twinChecked = TwinModalPicture<CImportProgress>(
+      both,
+      [&] {
+        ImportTwoStep steps(kNoImportTable, {{}, kNamesXML});
+        RunImportProgress(steps, true);
+      },
+      [&](CImportProgress& form) {
+        form.ItemHit(CImportProgress::B_IMPORT);
+        CWindowSystem& ws = both.layer->Windows();
+        ws.RunUntilIdle();
+        if (ImageSurface* live = ws.GetWindowImage(form.window->hwnd)) twin = DecodeImage(live->EncodePNG());
+        form.CancelAndClose();
+      });
+  ASSERT_NE(twinChecked, nullptr) << "the twin's progress window did not show";
+  ASSERT_NE(twin, nullptr) << "the twin's progress window did not show after Import";
 
   // File > Import (the fifth choosable item from the bottom: Export... is off without a list) > XML...
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "700"}));
@@ -59,12 +70,15 @@ TEST(ImportProgressOnDisplayTest, FileImportXMLShowsTheCountsInTheProgressWindow
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", file}));
   ASSERT_TRUE(XdoTool({"key", "Return"}));
 
-  // The progress window (untitled) with the counts, as the twin's.
+  // The progress window (untitled) after the check, then with the counts, as the twin's.
   Window window = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (window = FindByTitle(both.display, "")) != 0; }))
       << "the progress window did not show";
+  EXPECT_EQ(SettlesTo(window, *twinChecked, Rect{0, 0, twinChecked->Width(), twinChecked->Height()}), 0)
+      << "the checked progress window differs from the twin's";
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
   EXPECT_EQ(SettlesTo(window, *twin, Rect{0, 0, twin->Width(), twin->Height()}), 0)
-      << "the progress window differs from the twin's";
+      << "the progress window after Import differs from the twin's";
   if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
     std::ofstream(std::string(keep) + "/import-progress-twin.png", std::ios::binary) << twin->EncodePNG();
     if (std::unique_ptr<ImageSurface> shot = Grab(window))

@@ -1,7 +1,7 @@
 // The two-step import of the import progress window: the source is first checked whole with
 // nothing written (the importer's check pass), the user sees the messages, and only then
-// chooses Import, which writes it, or Go Back. A source whose reader cannot check alone (an
-// XML file, a bank statement, asset categories), and a table whose map says "Skip Bad
+// chooses Import, which writes it, or Go Back. A source whose reader cannot check alone (a
+// bank statement, asset categories), and a table whose map says "Skip Bad
 // Records" (one pass: the good records written, the bad ones kept in the rejects file), is
 // imported at the first step. Imports go
 // through the shared import operation (import_chore.h). Main thread.

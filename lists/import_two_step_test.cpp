@@ -1,7 +1,7 @@
 // The two-step import over the sample: what the progress window shows in each state; a check
 // writes nothing and a clean one lets Import write; a refused source names its line and cannot
 // be imported; payments on invoices are checked, then allocated and posted with the books
-// sound; an XML file, which has no check of its own, is imported at the first step.
+// sound; an XML file is checked whole, every table of it, before any of it is written.
 #include "lists/import_two_step.h"
 
 #include <gtest/gtest.h>
@@ -98,25 +98,34 @@ TEST_F(ImportTwoStepTest, PaymentsOnInvoicesAreCheckedThenAllocatedAndPosted) {
   ExpectSoundBooks();
 }
 
-TEST_F(ImportTwoStepTest, AnXMLFileIsImportedAtTheFirstStepWithItsCounts) {
+TEST_F(ImportTwoStepTest, AnXMLFileIsCheckedWholeBeforeAnyOfItIsWritten) {
   const std::int32_t before = Count(kNameTable);
+  // A good record, then one refused in a later table: the check refuses the file and
+  // writes neither.
+  ImportTwoStep refused(kNoImportTable, {Write("bad.xml", "<?xml version=\"1.0\"?>\n<brantovale><import>\n"
+                                                          "<table name=\"name\"><name><code>XMLZERO</code>"
+                                                          "<name>Xml Zero</name></name></table>\n"
+                                                          "<table name=\"name\"><name><code>XMLTHREE</code>"
+                                                          "<nosuchfield>x</nosuchfield></name></table>\n"
+                                                          "</import></brantovale>\n"),
+                                         {}});
+  ASSERT_TRUE(refused.ChecksFirst());
+  EXPECT_EQ(refused.Check(), S::kErrors);
+  EXPECT_NE(refused.Messages(), "");
+  EXPECT_EQ(refused.Import(), S::kErrors) << "a refused file cannot be imported";
+  EXPECT_EQ(Count(kNameTable), before) << refused.Messages();
+
   ImportTwoStep xml(kNoImportTable, {Write("names.xml", "<?xml version=\"1.0\"?>\n<table name=\"name\">\n"
                                                         "<name><code>XMLONE</code><name>Xml One</name></name>\n"
                                                         "<name><code>XMLTWO</code><name>Xml Two</name></name>\n"
                                                         "</table>\n"),
                                      {}});
-  EXPECT_FALSE(xml.ChecksFirst());
-  EXPECT_EQ(xml.CheckStatusMessage(), 9);
-  EXPECT_EQ(xml.Check(), S::kDone) << xml.Messages();
+  EXPECT_EQ(xml.CheckStatusMessage(), 8);
+  EXPECT_EQ(xml.Check(), S::kChecked) << xml.Messages();
+  EXPECT_EQ(Count(kNameTable), before) << "the check wrote";
+  EXPECT_EQ(xml.Import(), S::kDone) << xml.Messages();
   EXPECT_EQ(xml.Messages(), "created: 2; updated: 0\r\n");
   EXPECT_EQ(Count(kNameTable), before + 2);
-
-  // A record refused: the rest of the file is written, and the window says so.
-  ImportTwoStep refused(kNoImportTable, {{}, "<?xml version=\"1.0\"?>\n<table name=\"name\">\n"
-                                             "<name><code>XMLTHREE</code><nosuchfield>x</nosuchfield></name>\n"
-                                             "</table>\n"});
-  EXPECT_EQ(refused.Check(), S::kErrors);
-  EXPECT_NE(refused.Messages(), "");
   ExpectSoundBooks();
 }
 

@@ -418,6 +418,13 @@ TEST_F(CorruptedDocumentTest, KnownDamageToTheSampleIsAnsweredAndChecked) {
     WriteTextFile(path, bytes);
     ExpectAnsweredOpen(path, c.what, kSampleCommands);
   }
+  // Mutations the long run found: a damaged ledger record that the balance's sum read
+  // (after diagnose named it, the sum ended the program unanswered).
+  for (const std::uint32_t seed : {921012558u}) {
+    std::string what;
+    WriteTextFile(path, MutateSample(sample, seed, &what));
+    ExpectAnsweredOpen(path, "seed " + std::to_string(seed) + ": " + what, kSampleCommands);
+  }
 }
 
 TEST_F(CorruptedDocumentTest, MutatedDocumentsAreAnsweredAndTheStreamGoesOn) { RunMutations(good, 40, Mutate, {}); }

@@ -12,6 +12,7 @@
 #include "script/script_value.h"
 #include "script/value_conversions.h"
 #include "shell/command_line_app.h"
+#include "storage/block_file.h"
 
 namespace {
 
@@ -31,7 +32,12 @@ EvaluationReply EvaluateForReply(const std::string& expression) {
   CParser parser;
   ScriptValue value;
   EvaluationReply reply;
-  if (parser.ParseExpression(expression.c_str(), value, names)) {
+  // Damage in the document that the expression reads fails it with an error reply.
+  bool parsed = false;
+  std::string damage;
+  if (!RunFailingOnDamage([&] { parsed = parser.ParseExpression(expression.c_str(), value, names); }, damage)) {
+    reply.text = damage;
+  } else if (parsed) {
     if (ValueToText(parser.Modes(), value, kFormatDefault, 0)) {
       reply.success = true;
       reply.text = std::string(value.Text());

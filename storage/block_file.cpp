@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
@@ -48,6 +50,29 @@ void ReportFileSystemCorruption(const char* text) {
   std::string message = std::string(text ? text : "") + "\n" + kCorruptionAdvice;
   if (message.size() > 255) message.resize(255);
   FileSystemFailure(message.c_str());
+}
+
+namespace {
+std::atomic<std::uint64_t> sStoredBytesChanges{0};
+}  // namespace
+
+void NoteStoredBytesChange() { ++sStoredBytesChanges; }
+std::uint64_t StoredBytesChanges() { return sStoredBytesChanges; }
+
+bool RunFailingOnDamage(const std::function<void()>& operation, std::string& failure) {
+  const std::uint64_t before = StoredBytesChanges();
+  try {
+    const StDamageFailsOpen damageFails;
+    operation();
+    return true;
+  } catch (const Exception& damage) {
+    if (StoredBytesChanges() != before) {
+      if (DamageFailsOpen()) throw;
+      FileSystemFailure(damage.what());
+    }
+    failure = damage.Message() + " (" + std::to_string(damage.Code()) + ")";
+    return false;
+  }
 }
 
 // ---- The file ----
@@ -100,6 +125,7 @@ OSErr CBlockFile::Close() {
 }
 
 OSErr CBlockFile::SetLength(std::uint32_t length) {
+  NoteStoredBytesChange();
   if (!growAhead) return CXDataFile::SetLength(length);
   logicalEOF = length;
   if (length <= physicalEOF) return noErr;
@@ -120,6 +146,7 @@ OSErr CBlockFile::GetEOF(std::uint32_t* length) {
 }
 
 OSErr CBlockFile::WriteSome(const void* bytes, std::uint32_t count) {
+  NoteStoredBytesChange();
   OSErr result = CXDataFile::WriteSome(bytes, count);
   if (result == noErr && growAhead) {
     std::uint32_t mark = 0;

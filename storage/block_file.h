@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -54,6 +56,19 @@ extern BlockByteOrderConverter gSwapBlockByteOrder;
 // shows "Unrecoverable file system error", then ends the process unless debug mode is on,
 // in which case the caller goes on.
 void ReportFileSystemCorruption(const char* text);
+
+// Every change made to a document's stored bytes (a cached block or index page made dirty,
+// a record written or deleted, bytes written through) counts here, in any document.
+void NoteStoredBytesChange();
+std::uint64_t StoredBytesChanges();
+
+// Runs an operation that reads the open document so that damage it meets fails it with an
+// error rather than ending the process: true when it ran to the end; false, with the
+// failure's text in failure, when it met damage (or a failed check) having changed nothing.
+// Damage met after the operation changed stored bytes ends the process as before, so that
+// the journal replays the whole command at the next open (or, inside StDamageFailsOpen,
+// goes on to the caller's handler).
+bool RunFailingOnDamage(const std::function<void()>& operation, std::string& failure);
 
 // The block check: while a block file has one attached (blockCheck), every block written
 // from the cache is stamped and every block read into the cache is verified. Owned by the

@@ -527,6 +527,7 @@ unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, co
   }
   if (dirty) {
     // The holder may change the block: what was learnt of its content no longer holds.
+    NoteStoredBytesChange();
     lines[line].dirty = true;
     lines[line].version = ++lastVersion;
   }

@@ -10,6 +10,7 @@
 
 #include "foundation/object.h"
 #include "foundation/types.h"
+#include "storage/block_file.h"
 
 class CBlockFile;
 
@@ -74,7 +75,10 @@ class CPageCache : public CObject {
 
   // The entry of a buffer that Get returned, through the pointer after the page bytes.
   static PageEntry* EntryOf(const unsigned char* buffer);
-  static void MarkDirty(const unsigned char* buffer) { EntryOf(buffer)->flags |= kPageDirty; }
+  static void MarkDirty(const unsigned char* buffer) {
+    NoteStoredBytesChange();
+    EntryOf(buffer)->flags |= kPageDirty;
+  }
   static void Pin(const unsigned char* buffer) { EntryOf(buffer)->flags |= kPagePinned; }
   static void Unpin(const unsigned char* buffer) { EntryOf(buffer)->flags &= ~kPagePinned; }
 

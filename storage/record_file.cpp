@@ -346,6 +346,7 @@ void CLFile::JournalWrite(bool added, const void* bytes, std::uint32_t length) {
 OSErr CLFile::Write(const void* data, std::int16_t mode, bool keepTime, std::uint32_t time,
                     std::uint32_t sequenceNumber) {
   if (gRecordJournal) gRecordJournal->JournalBeforeChange();
+  NoteStoredBytesChange();
   const auto* bytes = static_cast<const unsigned char*>(data);
   if (isPacked) {
     WritePacked(bytes, mode, keepTime, time, sequenceNumber);
@@ -487,6 +488,7 @@ void CLFile::DeleteKeys() {
 OSErr CLFile::Delete() {
   if (currentSlot == 0) Abort(kNoCurrentRecordErr);
   if (gRecordJournal && !(state & kIsNew)) gRecordJournal->JournalBeforeChange();
+  NoteStoredBytesChange();
   if (!(state & (kIsLoaded | kIsNew))) LoadStoredImage(true, false);
   if (!isPacked) {
     storageManager->FreeSlot(currentSlot);

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/exceptions.h"
 #include "foundation/failure.h"
+#include "foundation/os_error.h"
 #include "foundation/pstring.h"
 #include "storage/file_test_util.h"
 #include "storage/record_file_journal.h"
@@ -419,6 +421,37 @@ TEST_F(RecordFileTest, AMissingPackedRecordReadsAsFree) {
   Things()->SetCurrentSlot(address);
   EXPECT_EQ(Things()->ReadRecord(nullptr), 1);
   EXPECT_EQ(Things()->ReadFullText(&LabelColour), "");
+}
+
+// Damage met by an operation that changed nothing fails the operation alone; once it has
+// changed stored bytes the damage still ends the process (or reaches an outer handler).
+TEST_F(RecordFileTest, DamageFailsAnOperationThatChangedNothingAndEndsOneThatDid) {
+  const std::uint32_t address = Add({1, "a", 0, 0, 0, ""});
+  LogRecorder log;
+  const auto damaged = [] { ReportFileSystemCorruption("A packed record is damaged."); };
+  std::string failure;
+  EXPECT_TRUE(RunFailingOnDamage([&] { Read(address); }, failure));
+  EXPECT_EQ(failure, "");
+  EXPECT_FALSE(RunFailingOnDamage([&] { Read(address); damaged(); }, failure));
+  EXPECT_NE(failure.find("A packed record is damaged."), std::string::npos) << failure;
+  EXPECT_NE(failure.find("(-8)"), std::string::npos) << failure;
+  EXPECT_EQ(Read(address).name, "a");
+
+  std::vector<std::uint32_t> doomed = {Add({3, "d", 0, 0, 0, ""}), Add({4, "e", 0, 0, 0, ""})};
+  const std::function<void()> changes[] = {
+      [&] { Rewrite(address, {1, "b", 0, 0, 0, ""}, kWriteWhole); },
+      [&] { Add({2, "c", 0, 0, 0, ""}); },
+      [&] {
+        Things()->SetCurrentSlot(doomed.back());
+        doomed.pop_back();
+        Things()->Delete();
+      },
+  };
+  for (const auto& change : changes) {
+    EXPECT_THROW(RunFailingOnDamage([&] { change(); damaged(); }, failure), FatalExit);
+    const StDamageFailsOpen outer;
+    EXPECT_THROW(RunFailingOnDamage([&] { change(); damaged(); }, failure), Exception);
+  }
 }
 
 TEST_F(RecordFileTest, SearchTextJoinsTheVisibleFieldsAndNamesTheColour) {
