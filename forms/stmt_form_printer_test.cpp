@@ -114,6 +114,26 @@ TEST_F(StatementPrinterTest, ListsTheNamesPostedTransactionsWithTheirMovementByD
     EXPECT_EQ(pages[0].find(absent), std::string::npos) << absent;
 }
 
+// A statement whose list runs onto a second page is one job: the end-of-job marker follows
+// each name's last page only, so mailing from the preview sends one message per name.
+TEST_F(StatementPrinterTest, AStatementOfTwoPagesIsOneJob) {
+  AddName("AA", 100);
+  AddName("BB", 5);
+  for (int i = 1; i <= 60; ++i) AddTransaction(("INV" + std::to_string(i)).c_str(), "AA", "DII", "P", i, 1);
+  AddTransaction("OTHER", "BB", "DII", "P", 10, 5);
+  FormLayout layout = form_test::Layout("STMT");
+  layout.sections[0].push_back(form_test::Text("Statement <<Code>>", 10));
+  layout.sections[0].push_back(kind_test::List({"OurRef", "AccRecMove"}));
+  auto names = kind_test::Select(kNameTable, "Code <> \"\"");
+  const std::vector<std::string> pages = Spool(layout, names.get());
+  ASSERT_GE(pages.size(), 3u) << "AA's statement runs onto a second page";
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    const bool last = i + 1 == pages.size() || pages[i + 1].find("Statement AA") == std::string::npos;
+    EXPECT_EQ(pages[i].find("eject:") != std::string::npos, last) << "page " << i + 1 << "\n" << pages[i];
+  }
+  EXPECT_NE(pages.back().find("Statement BB"), std::string::npos);
+}
+
 TEST(StatementMovement, ByTypeAndGross) {
   struct Case {
     const char* type;

@@ -472,8 +472,10 @@ bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transact
   if (!printer) return false;
   printer->Init();
   if (kind == kFormOutputEmail) {
-    // Only the invoice printer addresses each record; a batch needs its recipients.
-    if (options.mail.separate && !dynamic_cast<CINVCFormPrinter*>(printer.get())) {
+    // The invoice and remittance printers address each record; a batch needs its recipients.
+    const bool addressesEach =
+        dynamic_cast<CINVCFormPrinter*>(printer.get()) || dynamic_cast<CREMTFormPrinter*>(printer.get());
+    if (options.mail.separate && !addressesEach) {
       error = "separate e-mails go with transaction layouts only; choose Send Batch";
       return false;
     }

@@ -398,3 +398,27 @@ TEST_F(PrintInvoicesByMailTest, SeparateEmailsReachEachNameAndABatchReachesItsRe
   }
   ExpectHealthy();
 }
+
+// A remittance layout addresses each payment to its payee: one message for each.
+TEST_F(PrintInvoicesByMailTest, SeparateEmailsSendEachRemittanceToItsPayee) {
+  FormLayout remittance = form_test::Layout("REMT");
+  remittance.sections[0].push_back(form_test::Text("Advice <<Cheque.OurRef>>", 10));
+  form_test::WriteLayoutFile(folder + "/Advice.remt", remittance);
+  Owned<CSelection> payments = Transactions("OurRef = `RENT01` or OurRef = `RENT02`");
+  TransactionFormOptions options;
+  options.chosen = folder + "/Advice.remt";
+  options.type = "CP";
+  options.destination = kTransactionFormsToEmail;
+  options.mail.separate = true;
+  options.mail.recipients = "null";
+  options.mail.subject = "Remittance";
+  std::string error;
+  EXPECT_TRUE(PrintTransactionForms(options, *payments, error)) << error;
+  const std::vector<std::string> messages = server->Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  for (const std::string& message : messages) {
+    EXPECT_NE(message.find("grace@harbourprops.example"), std::string::npos) << message;
+    EXPECT_NE(message.find("application/pdf"), std::string::npos) << message;
+  }
+  ExpectHealthy();
+}

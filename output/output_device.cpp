@@ -116,6 +116,7 @@ bool CXPrinter::FillPage(const CellGrid& grid) {
         form.PrintCell(*this);
       }
       const bool completed = used && form.recordComplete;
+      if (completed && form.copiesLeft == 0) mRecordEnded = true;
       // Before the next record is read: a record's own mail is expanded with its fields.
       if (used) AfterCell(completed);
       if (form.recordComplete) {
@@ -214,10 +215,12 @@ void CXPreviewer::BeginPage() {
 void CXPreviewer::EndPage() {
   if (!mPageOpen) return;
   if (SpoolWriter() && mSpoolFile) {
-    if (mFormPrinter->lastPage) AddMetaTag("eject:");
+    // A record's pages are one job: a section's last page need not end its record.
+    if (mRecordEnded) AddMetaTag("eject:");
     EndCanvasPage();
     mSpoolFile->RecordPageEnd();
   }
+  mRecordEnded = false;
   mPageOpen = false;
 }
 

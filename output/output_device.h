@@ -127,6 +127,7 @@ class CXPrinter : public MCanvas {
 
   MFormPrinter* mFormPrinter = nullptr;
   bool mPageOpen = false;
+  bool mRecordEnded = false;    // a record's last copy finished on the open page
   std::int16_t mStopState = 0;  // 128 once stopped
 };
 

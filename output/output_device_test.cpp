@@ -47,18 +47,26 @@ class NumberedRecords : public MFormPrinter {
     const std::string text = "Record " + std::to_string(mRecord) + " copy " + std::to_string(copyNumber);
     canvas.DrawText(text.c_str(), std::int16_t(text.size()), Rect{4, 4, formWidth - 4, 24}, kAlignLeft);
     printed.push_back(text);
+    // Every page counts as its section's last, as in a section without page-bound items.
+    lastPage = true;
+    if (++mPage < pagesPerRecord) {
+      recordComplete = false;
+      return;
+    }
+    mPage = 0;
     --copiesLeft;
     ++copyNumber;
-    lastPage = markJobs && copiesLeft == 0;
   }
 
   bool markJobs = false;
+  int pagesPerRecord = 1;
   std::vector<std::string> printed;
 
  private:
   int mCount;
   int mCopies;
   int mRecord = 0;
+  int mPage = 0;
 };
 
 std::string Tool(const std::vector<std::string>& argv) { return RunOracle(argv).value_or(""); }
@@ -113,9 +121,13 @@ TEST(OutputDeviceTest, LabelGridSkippedCellsAndNoRecords) {
   }
 }
 
+// Records of one or two pages each: a job ends only after a record's last page, so a
+// two-page record is mailed as one message.
 TEST(OutputDeviceTest, XMLSpoolerMarkersSplitReplayIntoJobs) {
+  for (int pagesPerRecord : {1, 2}) {
   NumberedRecords form(3, 500, 700);
   form.markJobs = true;
+  form.pagesPerRecord = pagesPerRecord;
   CXMLSpooler device;
   device.AttachFormPrinter(&form);
   device.outputFile = TempPath(".xml");
@@ -124,21 +136,23 @@ TEST(OutputDeviceTest, XMLSpoolerMarkersSplitReplayIntoJobs) {
   ASSERT_TRUE(spool);
   ASSERT_EQ(spool->IndexSpoolPages(), noErr);
   EXPECT_TRUE(spool->HasMetaTags());
-  ASSERT_EQ(spool->PageCount(), 3);
+  const int pages = 3 * pagesPerRecord;
+  ASSERT_EQ(spool->PageCount(), pages);
   const std::string pdf = TempPath(".pdf");
   std::int32_t first = 1;
   for (int job = 1; job <= 3; ++job) {
     std::string name;
-    ASSERT_EQ(spool->Replay(spool->PaperRect(), spool->PageRect(), 1.0f, pdf, first, 3, &name), noErr);
-    EXPECT_EQ(first, job + 1);
+    ASSERT_EQ(spool->Replay(spool->PaperRect(), spool->PageRect(), 1.0f, pdf, first, pages, &name), noErr);
+    EXPECT_EQ(first, job * pagesPerRecord + 1);
     EXPECT_EQ(name, "Record " + std::to_string(job) + ".pdf");
     EXPECT_EQ(gCurrentRecipient, std::to_string(job) + "@example.com");
     const std::string text = Tool({"pdftotext", pdf, "-"});
     EXPECT_NE(text.find("Record " + std::to_string(job) + " copy 1"), std::string::npos) << text;
-    EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_EQ(PdfPages(pdf), pagesPerRecord);
   }
   std::remove(pdf.c_str());
   spool->Delete();
+  }
 }
 
 TEST(OutputDeviceTest, PrinterWritesThePdfFileItWasGiven) {
