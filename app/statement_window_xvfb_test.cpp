@@ -18,7 +18,21 @@ using namespace program_on_display;
 
 namespace {
 
-using StatementWindowOnDisplayTest = ProgramOnDisplayTest;
+class StatementWindowOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  // The text of the statements printed into a PDF file (in Documents, else in the home
+  // folder) once the window has closed; empty when none was written within 30 seconds.
+  std::string PrintedStatements() {
+    const std::string inDocuments = home + "/Documents/Statements.pdf", inHome = home + "/Statements.pdf";
+    std::string pdf;
+    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
+      for (const std::string& path : {inDocuments, inHome})
+        if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) pdf = path;
+      return !pdf.empty() && FindByTitle(display, "Print Statements") == 0;
+    })) << "the statements were not written";
+    return pdf.empty() ? "" : RunOracle({"pdftotext", pdf, "-"}).value_or("");
+  }
+};
 
 TEST_F(StatementWindowOnDisplayTest, PrintsTheDebtorsStatementsFromTheMenus) {
   CRunningProgram program;
@@ -61,14 +75,7 @@ TEST_F(StatementWindowOnDisplayTest, PrintsTheHighlightedNamesStatementFromTheNa
   KeepScreenshot("BV_STATEMENTS_SCREENSHOTS", statements, "pdf-chosen");
   // Print (Return would move to the next field: the window has several).
   ASSERT_TRUE(ClickInForm(statements, 395, 315));
-  const std::string inDocuments = home + "/Documents/Statements.pdf", inHome = home + "/Statements.pdf";
-  std::string pdf;
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
-    for (const std::string& path : {inDocuments, inHome})
-      if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) pdf = path;
-    return !pdf.empty() && FindByTitle(display, "Print Statements") == 0;
-  })) << "the statements were not written";
-  const std::string text = RunOracle({"pdftotext", pdf, "-"}).value_or("");
+  const std::string text = PrintedStatements();
   EXPECT_NE(text.find("ALPINE"), std::string::npos) << text;
   EXPECT_EQ(text.find("BAYSIDE"), std::string::npos) << "only the highlighted name\n" << text;
 
@@ -100,14 +107,7 @@ TEST_F(StatementWindowOnDisplayTest, PrintsTheDebtorsStatementsOnTheStandardLayo
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   KeepScreenshot("BV_STATEMENTS_SCREENSHOTS", statements, "layout-chosen");
   ASSERT_TRUE(ClickInForm(statements, 395, 315));  // Print
-  const std::string inDocuments = home + "/Documents/Statements.pdf", inHome = home + "/Statements.pdf";
-  std::string pdf;
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
-    for (const std::string& path : {inDocuments, inHome})
-      if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) pdf = path;
-    return !pdf.empty() && FindByTitle(display, "Print Statements") == 0;
-  })) << "the statements were not written";
-  const std::string text = RunOracle({"pdftotext", pdf, "-"}).value_or("");
+  const std::string text = PrintedStatements();
   for (const char* wanted : {"Statement", "Alpine Hardware Ltd (ALPINE)", "Balance owing", "3 months+"})
     EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
   EXPECT_EQ(text.find("Opening Balance"), std::string::npos) << "not the plain statement\n" << text;

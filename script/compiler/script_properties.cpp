@@ -11,6 +11,7 @@
 #include "script/compiler/compiler.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/text_literal.h"
 #include "storage/data_file.h"
 #include "storage/file_spec_io.h"
 
@@ -19,22 +20,6 @@ namespace {
 // Bytes of a text put into one literal: escaped, a literal stays below the lexer's limit of
 // 2,047 bytes a literal line.
 constexpr std::size_t kLiteralChunk = 900;
-
-// One literal between double quotes with the escapes the lexer reads back.
-std::string Literal(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
-    }
-  }
-  return out + "\"";
-}
 
 // The text as literals joined by "+", each cut at a character boundary.
 std::string QuotedText(const std::string& text) {
@@ -45,7 +30,7 @@ std::string QuotedText(const std::string& text) {
     if (at + count < text.size())
       count = UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data() + at), count);
     if (!out.empty()) out += " + ";
-    out += Literal(std::string_view(text).substr(at, count));
+    out += QuotedTextLiteral(std::string_view(text).substr(at, count), '"');
     at += count;
   } while (at < text.size());
   return out;
