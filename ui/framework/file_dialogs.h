@@ -44,7 +44,7 @@ extern CFileSpec* NextDialogFolder;
 using OpenFileQueue = void (*)(const std::string& path);
 void SetOpenFileQueue(OpenFileQueue queue);
 
-// An open dialog answers one file as the specification; several files chosen at once are
+// An open dialog answers one file, as it always has; several files chosen at once are
 // queued instead (of documents and backups only the first, each further one beeps) and the
 // answer is false.
 // Installs the two as the prompts' dialogs.
