@@ -38,6 +38,12 @@ class ServerConnectOnDisplayTest : public ProgramOnDisplayTest {
     if (!IsSkipped()) server.TearDown();
     ProgramOnDisplayTest::TearDown();
   }
+  // The program started on the peer's Books.brantovale as anna: its frame, 0 when it did not open.
+  Window StartOnBooks(CRunningProgram& program, int port) {
+    program.pid = Start(ProgramPath(), CTestDisplay::Name(), home,
+                        {"brantovale://anna:pw@127.0.0.1:" + std::to_string(port) + "?doc=Books.brantovale"});
+    return program.pid > 0 ? WaitForWindow("Books.brantovale @ 127.0.0.1 - Brantovale Zint") : 0;
+  }
   // Types the text over what the field at that form place holds.
   static void TypeInForm(Window window, int x, int y, const std::string& text) {
     ASSERT_TRUE(ClickInForm(window, x, y));
@@ -113,11 +119,8 @@ TEST_F(ServerConnectOnDisplayTest, TheMenusCloseStoresTheUsersSettingsUnderTheIn
     if (name == "gen_data.b") value.replace(2 * kBooleanMultiUserPasswords, 2, "01");  // named users
   }
   peer->files[65] = server.ResourceFileBytes(MakeFourCharCode("Sort"), 1, "by date");
-  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home,
-                                {"brantovale://anna:pw@127.0.0.1:" + std::to_string(peer->Port()) +
-                                 "?doc=Books.brantovale"})};
-  ASSERT_GT(program.pid, 0);
-  const Window frame = WaitForWindow("Books.brantovale @ 127.0.0.1 - Brantovale Zint");
+  CRunningProgram program;
+  const Window frame = StartOnBooks(program, peer->Port());
   ASSERT_NE(frame, 0u) << "the document did not open";
   EXPECT_EQ(Count(peer->Ops(), "D:75"), 1) << "the user's settings were not asked for";
 
@@ -139,11 +142,8 @@ TEST_F(ServerConnectOnDisplayTest, TheMenusCloseStoresTheUsersSettingsUnderTheIn
 // File > Save on a server document asks the server to commit once the user agrees.
 TEST_F(ServerConnectOnDisplayTest, SaveAsksAndCommitsOnTheServer) {
   auto peer = server.Peer();
-  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home,
-                                {"brantovale://anna:pw@127.0.0.1:" + std::to_string(peer->Port()) +
-                                 "?doc=Books.brantovale"})};
-  ASSERT_GT(program.pid, 0);
-  const Window frame = WaitForWindow("Books.brantovale @ 127.0.0.1 - Brantovale Zint");
+  CRunningProgram program;
+  const Window frame = StartOnBooks(program, peer->Port());
   ASSERT_NE(frame, 0u) << "the document did not open";
   const auto commits = [&] {
     int n = 0;
