@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/program_on_display_test_fixture.h"
+#include "platform/testing/private_bus.h"
 
 using namespace program_on_display;
 
@@ -37,40 +38,10 @@ class AutomationOnBusTest : public ProgramOnDisplayTest {
     ProgramOnDisplayTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (!HaveTool("dbus-daemon") || !HaveTool("gdbus")) GTEST_SKIP() << "dbus-daemon or gdbus is not installed";
-    // A bus of the test's own, a child of the test: its address is its first line.
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> argv{"dbus-daemon", "--session", "--nofork", "--print-address=1"};
-    std::vector<char*> args;
-    for (std::string& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    const int spawned = posix_spawnp(&busPid, "dbus-daemon", &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    char c = 0;
-    while (spawned == 0 && read(out[0], &c, 1) == 1 && c != '\n') address += c;
-    close(out[0]);
-    ASSERT_EQ(spawned, 0);
-    ASSERT_FALSE(address.empty()) << "the bus did not start";
-    const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (before) savedAddress = before;
-    hadAddress = before != nullptr;
-    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    ASSERT_TRUE(bus.Start()) << "the bus did not start";
   }
   void TearDown() override {
-    if (hadAddress) {
-      setenv("DBUS_SESSION_BUS_ADDRESS", savedAddress.c_str(), 1);
-    } else {
-      unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-    if (busPid > 0) {
-      kill(busPid, SIGTERM);
-      waitpid(busPid, nullptr, 0);
-    }
+    bus.Stop();
     ProgramOnDisplayTest::TearDown();
   }
 
@@ -106,9 +77,7 @@ class AutomationOnBusTest : public ProgramOnDisplayTest {
     return Gdbus({"--method", "Brantovale.Application." + method, arguments});
   }
 
-  std::string address, savedAddress;
-  bool hadAddress = false;
-  pid_t busPid = 0;
+  CPrivateBus bus{"DBUS_SESSION_BUS_ADDRESS"};
 };
 
 TEST_F(AutomationOnBusTest, AnotherProgramMakesOpensFillsReadsAndClosesADocument) {

@@ -170,6 +170,15 @@ TEST_F(CommandDispatchTest, NewTransactionOpensTheListOnlyForTheCommand) {
   EXPECT_EQ(OpenedListWindow(2007), list) << "an open list stays open";
 }
 
+TEST_F(CommandDispatchTest, ASaveRetitlesTheTransactionsListWithTheCompanyName) {
+  ASSERT_TRUE(DispatchAppCommand(2007).ran);
+  CTabbedFileList* list = OpenedListWindow(2007);
+  ASSERT_NE(list, nullptr);
+  gGlobal->SetText("name", "Duvi Widgets Renamed");
+  ASSERT_TRUE(DispatchAppCommand(5).ran);
+  EXPECT_EQ(ws.GetWindowText(list->window->hwnd), "Transactions for Duvi Widgets Renamed");
+}
+
 TEST_F(CommandDispatchTest, UnknownNumbersAndTheFrontWindowsCommandsAreIgnored) {
   for (std::int32_t command : {0, 12, 10031, 4, 3008, 99999}) {
     TheHeadlessUIPort().Reset();

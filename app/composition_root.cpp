@@ -14,6 +14,7 @@
 #include "app/application_chores.h"
 #include "app/application_preferences_window.h"
 #include "app/automation_host.h"
+#include "app/power_events.h"
 #include "admin/code_change.h"
 #include "admin/utf8_conversion.h"
 #include "controls/filter_menus.h"
@@ -548,6 +549,8 @@ WindowLayerHandle OpenWindowLayer(bool windowed) {
   sBellHost = WindowLayerDisplay(*layer);
   // A windowed run serves automation on the session bus, when there is one.
   if (sBellHost) StartAutomationService(layer->Windows());
+  // And it watches the machine's sleep, power source and lid on the system bus.
+  if (sBellHost) StartPowerNotices(layer->Windows());
   SetBeepHook(sBellHost ? +[] {
     if (sBellHost) RingDisplayBell(*sBellHost);
   } : nullptr);

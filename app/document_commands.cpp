@@ -25,6 +25,7 @@
 #include "accounting/shared_locks.h"
 #include "lists/code_cache.h"
 #include "lists/tabbed_file_list.h"
+#include "lists/transaction_list.h"
 #include "foundation/dates.h"
 #include "documents/document_hooks.h"
 #include "records/helper_script.h"
@@ -323,6 +324,9 @@ bool SaveDocumentCommand() {
   }
   LogMessage("saved document: %s", DocumentPath().c_str());
   if (CurrentDocumentFile) LogMessage("working file at: %s", CurrentDocumentFile->GetPath());
+  // An open Transactions list names the company as it was saved.
+  if (CTabbedFileList* transactions = OpenedListWindow(kShowTransactionsCommand); transactions && transactions->window)
+    CWindow::SetTitle(transactions->window, "Transactions for " + gGlobal->Text("name"));
   DocumentChanged();
   return true;
 }

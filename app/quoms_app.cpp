@@ -13,6 +13,7 @@
 #include "app/scripts_menu.h"
 #include "app/document_commands.h"
 #include "app/instance_channel.h"
+#include "app/power_events.h"
 #include "documents/document_hooks.h"
 #include "documents/global_preferences.h"
 #include "documents/privileges.h"
@@ -118,12 +119,14 @@ int CQuomsApp::Run() {
 }
 
 void ShowFatalFailure(std::exception_ptr failure) {
-  std::string message, detail;
+  std::string message, detail, logTitle;
+  bool quitsAlike = false;  // shown whether the lid is open or shut
   try {
     std::rethrow_exception(failure);
   } catch (const ShutdownException& e) {
     message = "Server has closed the connection";
     detail = e.what() ? e.what() : "";
+    quitsAlike = true;
   } catch (const DieException& e) {
     message = "Unexpected Fatal Error";
     detail = e.what() ? e.what() : "";
@@ -135,12 +138,21 @@ void ShowFatalFailure(std::exception_ptr failure) {
   } catch (const std::exception& e) {
     message = "Unrecoverable Error";
     detail = e.what() ? e.what() : "";
+    logTitle = "std::exception";
   } catch (...) {
     LogMessage("[ERROR] Unexpected Exception");
     message = "Unexpected Exception";
     detail = "Brantovale has to quit";
+    quitsAlike = true;
   }
+  if (logTitle.empty()) logTitle = message;
   if (message != "Unexpected Exception") LogMessage("[ERROR] %s", detail.c_str());
+  // With the lid shut nobody sees an alert: the failure is logged and the program ends.
+  if (!ThePowerState().lidOpen && !quitsAlike) {
+    LogMessage("[ERROR] %s %s", logTitle.c_str(), detail.c_str());
+    LogMessage("[ERROR] Lid closed; quitting");
+    return;
+  }
   if (detail.size() > 255) detail.resize(255);
   EnterAlertState();
   RunAlertDialog(message.c_str(), detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "documents/global.h"
+#include "platform/testing/private_bus.h"
 #include "foundation/base64.h"
 #include "server/server_document_test_util.h"
 #include "ui/form_windows/connect_window.h"
@@ -160,6 +161,24 @@ TEST_F(ServerConnectOnDisplayTest, SaveAsksAndCommitsOnTheServer) {
   EXPECT_EQ(commits(), 0) << "committed before the user agreed";
   AnswerAlert();  // Save Now
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return commits() == 1; })) << "the server was not asked to commit";
+  kill(program.pid, SIGTERM);
+  EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
+  program.pid = 0;
+}
+
+// Before the machine sleeps (logind's signal on the system bus, here a bus of the test's
+// own) the program closes its server document at once: the frame shows no document.
+TEST_F(ServerConnectOnDisplayTest, BeforeTheMachineSleepsTheServerDocumentCloses) {
+  if (!HaveTool("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed";
+  CPrivateBus systemBus("DBUS_SYSTEM_BUS_ADDRESS");
+  ASSERT_TRUE(systemBus.Start());
+  auto peer = server.Peer();
+  CRunningProgram program;
+  ASSERT_NE(StartOnBooks(program, peer->Port()), 0u) << "the document did not open";
+  CBusService logind("org.freedesktop.login1");
+  ASSERT_TRUE(logind.ok);
+  ASSERT_TRUE(logind.Emit("/org/freedesktop/login1", "org.freedesktop.login1.Manager", "PrepareForSleep", "b", 1));
+  EXPECT_NE(WaitForWindow("Brantovale Zint"), 0u) << "the document did not close";
   kill(program.pid, SIGTERM);
   EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
   program.pid = 0;
