@@ -15,6 +15,10 @@
 #include "lists/rec_list.h"
 #include "lists/transaction_list.h"
 #include "lists/transaction_list_report.h"
+#include "platform/drawing/graphics.h"
+#include "platform/window/device_context.h"
+#include "platform/window/resources.h"
+#include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
@@ -88,12 +92,80 @@ std::string CTransListPane::GetText(std::int32_t row, std::int16_t column) {
     }
     case kGrossField:
       return Money(t, t.GetNumber(kGrossField));
+    case TransactionFields::Printed:
+      return RawField16(t, TransactionFields::Printed) != 0 ? "P" : "";
     case kStatusField:
       return StatusCellText(t.GetFieldString(kStatusField), c.width, frameOwner ? frameOwner->screenScale : 1.0);
     default:
       break;
   }
   return CRecordList::GetText(row, column);
+}
+
+void CTransListPane::DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) {
+  if (column < 0 || column >= static_cast<std::int16_t>(columns.columns.size()) || !LoadRow(row)) {
+    CRecordList::DrawCell(row, column, cell);
+    return;
+  }
+  const std::int16_t field = columns.columns[static_cast<std::size_t>(column)].field;
+  auto& t = static_cast<CTransaction&>(*Record());
+  const double scale = frameOwner ? frameOwner->screenScale : 1.0;
+  const auto scaled = [scale](std::int32_t points) { return static_cast<std::int32_t>(std::lround(points * scale)); };
+  const auto icon = [this](int id, std::int32_t h, std::int32_t v) {
+    if (CWindowDC* dc = Dc())
+      if (std::unique_ptr<ImageSurface> image = LoadIconImage(id)) dc->DrawImage(*image, {h, v});
+  };
+  const std::int32_t centre = (cell.left + cell.right) / 2;
+  switch (field) {
+    case TransactionFields::Type:
+    case TransactionFields::Contra: {
+      const std::string type = t.GetFieldString(TransactionFields::Type);
+      if (type.size() <= 2 || (type.rfind("CP", 0) != 0 && type.rfind("CR", 0) != 0)) break;
+      CWindowDC* dc = Dc();
+      if (!dc) break;
+      const FontSpec before = dc->Font();
+      FontSpec italic = before;
+      italic.style |= kFontItalic;
+      dc->SelectFont(italic);
+      CRecordList::DrawCell(row, column, cell);
+      dc->SelectFont(before);
+      return;
+    }
+    case TransactionFields::Printed:
+      if (RawField16(t, TransactionFields::Printed) != 0 || (RawField16(t, TransactionFields::Flags) & 0x20) != 0)
+        icon(kPrintedIcon, centre - scaled(6), cell.top + scaled(2));
+      return;
+    case TransactionFields::Emailed:
+      if (RawField16(t, TransactionFields::Emailed) != 0) icon(kEmailedIcon, centre - scaled(8), cell.top);
+      return;
+    case kNoBankAccountColumn:
+      if (NameLacksBankAccount(t.GetFieldString(kNameCodeField)))
+        icon(kNoBankAccountPicture, centre - scaled(8), cell.top + scaled(6));
+      return;
+    case kStatusField:
+      CRecordList::DrawCell(row, column, cell);
+      if (cell.Width() <= scaled(33)) return;
+      if (RawField16(t, TransactionFields::Recurring) != 0)
+        icon(kRecurringIcon, cell.right - scaled(24), cell.top + scaled(2));
+      if (!t.GetFieldString(TransactionFields::Flag).empty())
+        icon(kFlaggedIcon, cell.right - scaled(13), cell.top + scaled(2));
+      return;
+    case kPromptDateField:
+    case kPromptAmountField: {
+      CRecordList::DrawCell(row, column, cell);
+      // The prompt-payment offer has expired.
+      const auto date = static_cast<Date1904>(RawField32(t, kPromptDateField));
+      if (date == 0 || date >= DateToday()) return;
+      SetForeColour(IsActive() ? RowTextColour(RowColour(row)) : kListInactiveText, 1.0f);
+      const std::int32_t middle = (cell.top + cell.bottom) / 2;
+      MoveTo(cell.left + 3, middle);
+      LineTo(cell.right - 3, middle);
+      return;
+    }
+    default:
+      break;
+  }
+  CRecordList::DrawCell(row, column, cell);
 }
 
 std::string CTransListPane::VirtualColumnText(std::int16_t field) {

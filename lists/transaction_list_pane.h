@@ -2,7 +2,8 @@
 // transaction's own columns: the amount outstanding (-1), the net amount (-2) and a warning
 // mark for a name without a bank account number (-3); the period by its name, the type by
 // the name that fits the column, amounts as money in the transaction's currency and the
-// status as "Posted"/"Unposted" (or "P"/"U" in a narrow column). Main thread.
+// status as "Posted"/"Unposted" (or "P"/"U" in a narrow column), with icons beside them.
+// Main thread.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,10 @@ constexpr std::int16_t kOutstandingColumn = -1, kNetColumn = -2, kNoBankAccountC
 // Gross are above 0 and today is not after its date (one definition for every caller).
 double TransactionOutstanding(CRecord& transaction, bool promptPayment);
 
+// Icons of the transaction list's cells.
+constexpr int kFlaggedIcon = 145, kPrintedIcon = 149, kRecurringIcon = 168, kEmailedIcon = 173,
+              kNoBankAccountPicture = 1900;
+
 // The status text of a column of width pixels at the screen scale: "Posted"/"Unposted"
 // when wider than 60 scaled points, else "P"/"U"; an empty status stays empty.
 std::string StatusCellText(const std::string& status, std::int16_t width, double screenScale);
@@ -31,6 +36,10 @@ class CTransListPane : public CRecordList {
   bool promptPaymentOutstanding = false;
 
   std::string GetText(std::int32_t row, std::int16_t column) override;
+  // Payments and receipts of a three-letter type in italics; icons for printed, e-mailed,
+  // recurring and flagged transactions; the warning picture of a name without a bank
+  // account; an expired prompt-payment offer struck through.
+  void DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) override;
   std::string VirtualColumnText(std::int16_t field) override;
   // Post (outside Receivable, Posted and Payable), and for one highlighted row Get Info,
   // Receipt This Invoice and Pay This Invoice, as the Transactions window enables them.

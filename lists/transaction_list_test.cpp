@@ -17,6 +17,7 @@
 #include "admin/document_diagnostics.h"
 #include "controls/form_items.h"
 #include "controls/progress_window.h"
+#include "foundation/dates.h"
 #include "foundation/int_set.h"
 #include "foundation/pstring.h"
 #include "lists/hier_list_pane.h"
@@ -46,6 +47,7 @@
 #include "records/record.h"
 #include "records/selection.h"
 #include "records/transaction.h"
+#include "platform/drawing/graphics.h"
 #include "ui/framework/framework_test_fixture.h"
 #include "ui/framework/window_factory.h"
 
@@ -437,6 +439,96 @@ TEST_F(TransactionListTest, TheReportEstimatesTheTaxOfReceiptsFromTheirInvoicesA
   // The count is of every row of the list, the highlighted one alone printed.
   EXPECT_NE(text.find(std::to_string(List(*window).Rows()) + " Transactions"), std::string::npos) << text;
   EXPECT_EQ(text.find("CAP001"), std::string::npos);
+}
+
+// Cells that draw pictures: the printer beside a printed invoice, the flag beside its status,
+// the warning of a payment to a name without a bank account number (gone once the name has
+// one), and a line through a prompt-payment date that has passed, none through one that stands.
+TEST_F(TransactionListTest, CellsDrawTheirIconsAndStrikeAnExpiredPromptDate) {
+  const auto change = [](std::int16_t table, std::int16_t field, const char* text, auto edit) {
+    Owned<CRecord> r = posting_books::FindByText(table, field, text);
+    ASSERT_EQ(r->Selection()->Count(), 1) << text;
+    r->ReadWithLock();
+    edit(*r);
+    ASSERT_EQ(r->Write(), noErr);
+    r->Selection()->UnlockCurrentRecord();
+  };
+  const Date1904 today = DateToday();
+  change(kTransactionTable, TransactionFields::OurRef, "INV1001", [&](CRecord& t) {
+    SetField16(t, TransactionFields::Printed, 1);
+    SetTextField(t, TransactionFields::Flag, "call");
+    SetField32(t, TransactionFields::PromptPaymentDate, today - 1);
+  });
+  change(kTransactionTable, TransactionFields::OurRef, "INV1002", [&](CRecord& t) {
+    SetField32(t, TransactionFields::PromptPaymentDate, today + 1);
+  });
+  Owned<CRecord> rent = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "RENT01");
+  const std::string landlord = rent->GetFieldString(TransactionFields::NameCode);
+  const auto setBankAccount = [&](const char* number) {
+    change(kNameTable, NameFields::Code, landlord.c_str(),
+           [&](CRecord& name) { SetTextField(name, NameFields::BankAccountNumber, number); });
+  };
+  setBankAccount("");
+
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SwitchView(kAllView);
+  auto& pane = static_cast<CTransListPane&>(List(*window));
+  pane.columns.columns = {{60, TransactionFields::Type, 'L'},          {30, TransactionFields::Printed, 'C'},
+                          {30, kNoBankAccountColumn, 'C'},             {80, TransactionFields::Status, 'L'},
+                          {90, TransactionFields::PromptPaymentDate, 'D'}};
+  const auto rowOf = [&](const char* ourRef) {
+    for (std::int32_t row = 0; row < pane.Rows(); ++row)
+      if (pane.LoadRow(row) && pane.Record()->GetFieldString(TransactionFields::OurRef) == ourRef) return row;
+    return -1;
+  };
+  // The pixels of one cell of the row as drawn.
+  const auto cellPixels = [&](const char* ourRef, std::int16_t column) {
+    const std::int32_t row = rowOf(ourRef);
+    EXPECT_GE(row, 0) << ourRef;
+    pane.ScrollToRow(row);
+    pane.Refresh();
+    ws.RunUntilIdle();
+    // The list window is a child of the frame: its pixels are in the frame's picture.
+    ImageSurface* image = ws.GetWindowImage(frame);
+    const Rect outer = ws.GetWindowRect(frame);
+    const Rect local = pane.CellRect(column, row);
+    const Point corner = pane.LocalToScreen({local.left, local.top});
+    const Rect cell{corner.x - outer.left, corner.y - outer.top, corner.x - outer.left + local.Width(),
+                    corner.y - outer.top + local.Height()};
+    std::vector<std::vector<std::uint32_t>> pixels;
+    for (std::int32_t y = cell.top; y < cell.bottom; ++y) {
+      pixels.emplace_back();
+      for (std::int32_t x = cell.left; x < cell.right; ++x)
+        pixels.back().push_back(image->Pixel(x, y) & 0xFFFFFF);
+    }
+    return pixels;
+  };
+  const auto has = [](const std::vector<std::vector<std::uint32_t>>& pixels, std::uint32_t colour) {
+    for (const auto& line : pixels)
+      if (std::find(line.begin(), line.end(), colour) != line.end()) return true;
+    return false;
+  };
+  constexpr std::uint32_t kWarningYellow = 0xF0C020, kFlagRed = 0xD02020, kPrinterGrey = 0xB0B0B0;
+  EXPECT_TRUE(has(cellPixels("RENT01", 2), kWarningYellow)) << "no warning for a name without a bank account";
+  EXPECT_TRUE(has(cellPixels("INV1001", 1), kPrinterGrey)) << "the printed invoice shows no printer";
+  EXPECT_FALSE(has(cellPixels("INV1002", 1), kPrinterGrey)) << "an invoice not printed shows a printer";
+  EXPECT_TRUE(has(cellPixels("INV1001", 3), kFlagRed)) << "the flagged invoice shows no flag";
+  const auto dark = [](std::uint32_t rgb) {
+    return ((rgb >> 16) & 0xFF) < 0x90 && ((rgb >> 8) & 0xFF) < 0x90 && (rgb & 0xFF) < 0x90;
+  };
+  // The strike line, in the text's colour, runs from 3 pixels inside the cell's left edge:
+  // a right-aligned date has no ink of its own at the left.
+  const auto struck = [&](const char* ourRef) {
+    const auto pixels = cellPixels(ourRef, 4);
+    for (std::size_t y = 0; y < pixels.size(); ++y)
+      if (pixels[y].size() > 12 && dark(pixels[y][8]) && dark(pixels[y][12])) return true;
+    return false;
+  };
+  EXPECT_TRUE(struck("INV1001")) << "the expired offer is not struck through";
+  EXPECT_FALSE(struck("INV1002")) << "a standing offer is struck through";
+  setBankAccount("12-3456-7890123-00");
+  EXPECT_FALSE(has(cellPixels("RENT01", 2), kWarningYellow)) << "the warning stays once the name has an account";
 }
 
 // The invoice form is a standard plug-in, which only the program carries: here no form is
