@@ -178,6 +178,9 @@ class CFileList : public CForm, public MChangeListener {
   CSelection* HighlightedClone() const;
   // Highlights the shown rows of these records (the first scrolled into view); how many.
   std::int32_t HighlightRecords(CSelection& records);
+  // The view's records again, only those whose sequence numbers are firstSequence or above,
+  // sorted and all highlighted (records a command just added); how many.
+  virtual std::int32_t ShowRecordsAddedSince(std::uint32_t firstSequence);
   // Found records of the window's table shown: the view run first (0: the current one),
   // then either added to its records and highlighted, or as the found set, the only
   // records listed. How many are shown.

@@ -198,6 +198,29 @@ std::int32_t CFileList::HighlightRecords(CSelection& records) {
   return count;
 }
 
+std::int32_t CFileList::ShowRecordsAddedSince(std::uint32_t firstSequence) {
+  CSelection* shown = Selection();
+  if (!shown || !frameOwner) return 0;
+  CancelSearch();
+  Reselect(shown);
+  Owned<CSelection> older(static_cast<CSelection*>(shown->Clone()));
+  OwnedRecord probe(NewRecordForTable(shown->TableNumber()));
+  probe->AttachSelection(older.get());
+  for (std::int32_t i = older->Count() - 1; i >= 0; --i)
+    if (probe->LoadAt(i) && older->CurrentSequenceNumber() >= firstSequence) older->RemoveCurrentRecordFromSelection();
+  shown->Subtract(older.get());
+  frameOwner->list->ReloadRows();
+  frameOwner->DoCommand(kResortCommand);
+  CListSelection& rows = frameOwner->list->selection;
+  rows.SelectNone();
+  for (std::int32_t row = 0; row < shown->Count(); ++row) rows.Set().Select(row);
+  rows.focusRow = rows.anchor = 0;
+  frameOwner->list->ScrollTo(0);
+  frameOwner->list->Refresh();
+  ShowCounts();
+  return shown->Count();
+}
+
 std::int32_t CFileList::ShowFoundRecords(CSelection& found, std::int32_t view, bool foundSet) {
   CSelection* shown = Selection();
   if (!shown || !frameOwner || found.TableNumber() != mKind.table) return 0;

@@ -673,19 +673,19 @@ OSErr CTransList::ExportHighlighted() {
 std::vector<std::int32_t> CTransList::DuplicateForDebtors() {
   if (!frameOwner || frameOwner->list->selection.Count() != 1 || !DocumentWritable()) return {};
   Owned<CSelection> invoice(HighlightedClone());
+  const std::uint32_t next = invoice->NextSequenceNumber();
   const std::vector<std::int32_t> made = RunDuplicateMultiple(*invoice);
-  if (made.empty()) return made;
-  // The copies are shown highlighted among the transactions entered today (in All when the
-  // document's today is not the clock's).
-  Owned<CSelection> copies(NewSelection(kTransactionTable));
-  for (std::int32_t sequence : made)
-    copies->Search(kSearchAdd, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
+  if (!made.empty()) ShowRecordsAddedSince(next);
+  return made;
+}
+
+std::int32_t CTransList::ShowRecordsAddedSince(std::uint32_t firstSequence) {
+  std::int32_t shown = 0;
   for (std::int32_t view : {kEnteredTodayView, kAllView}) {
     SwitchView(view);
-    frameOwner->list->selection.SelectNone();
-    if (HighlightRecords(*copies) > 0) break;
+    if ((shown = CTabbedFileList::ShowRecordsAddedSince(firstSequence)) > 0) break;
   }
-  return made;
+  return shown;
 }
 
 bool CTransList::ShowInfoOfHighlighted() {

@@ -107,6 +107,8 @@ class CTransList : public CTabbedFileList {
   // Duplicate Multiple: copies of the one highlighted sales invoice for the debtors chosen in
   // the Duplicate Multiple window, shown highlighted in Entered Today; the copies made.
   std::vector<std::int32_t> DuplicateForDebtors();
+  // In Entered Today (in All when the document's today is not the day they were entered).
+  std::int32_t ShowRecordsAddedSince(std::uint32_t firstSequence) override;
   // Get Info on the first highlighted transaction; false when there is none to show.
   bool ShowInfoOfHighlighted();
   // The settling command the one highlighted transaction offers (0: none, or not one row).
