@@ -243,7 +243,9 @@ TEST_F(DocumentXMLDumpTest, TheOldFormReadsBackIntoANewDocumentWithEqualRecords)
 TEST_F(DocumentXMLDumpTest, TheCurrentFormIsWellFormedAndCarriesNoSecrets) {
   const unsigned char hash[] = {0xDE, 0xAD, 0xBE, 0xEF, 0x01};
   gGlobal->SetText("password_hash", std::string(reinterpret_cast<const char*>(hash), sizeof hash));
-  const std::string key = HexEncodeBytes(DocumentSigningKey(true).data(), kSigningKeySize);
+  const std::string raw = DocumentSigningKey(true);
+  ASSERT_EQ(raw.size(), kSigningKeySize);
+  const std::string key = HexEncodeBytes(raw.data(), raw.size());
   const std::string dump = folder + "/current.xml";
   ASSERT_TRUE(DumpDocumentXMLToPath(dump, DocumentDumpOptions()));
   EXPECT_EQ(ReadFile(dump).find(key), std::string::npos) << "the signing key";
