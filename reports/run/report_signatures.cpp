@@ -89,14 +89,19 @@ std::string SignedContentOf(CXDataFile& file) {
 
 // What the entries of one file are checked against.
 struct SignedFile {
-  std::string content;     // the keyed form's message tail
-  std::uint32_t checksum;  // the older form's number
-  std::string key;         // the document's; "" while it has none
+  std::string content;         // the keyed form's message tail
+  std::uint32_t checksum = 0;  // the older form's number
+  std::string key;             // the document's; "" while it has none
   std::string document;
 };
 
 SignedFile SignedFileOf(CXDataFile& file) {
-  return {SignedContentOf(file), file.ResourceChecksum(), DocumentSigningKey(false), DocumentIdentity()};
+  SignedFile signedFile;
+  signedFile.checksum = file.ResourceChecksum();  // reads the map when it is not read yet
+  signedFile.content = SignedContentOf(file);
+  signedFile.key = DocumentSigningKey(false);
+  signedFile.document = DocumentIdentity();
+  return signedFile;
 }
 
 std::string KeyedEntry(const std::string& user, const std::string& guid, const std::string& key,
