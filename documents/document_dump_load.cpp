@@ -13,6 +13,7 @@
 
 #include "accounting/tax_table.h"
 #include "documents/document_dump_reader.h"
+#include "documents/document_signing_key.h"
 #include "documents/global.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/byte_order.h"
@@ -159,6 +160,8 @@ class CDocumentDumpLoader : public MDumpSink {
   }
 
   bool Blob(std::int32_t type, std::int16_t id, const std::vector<unsigned char>& data) override {
+    // A dump never carries the signing key: one that claims to is not taken.
+    if (FourCharCode(type) == kSigningKeyType) return true;
     Handle handle = NewHandle(data.size());
     if (!handle) return false;
     if (!data.empty()) std::memcpy(*handle, data.data(), data.size());

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "accounting/periods.h"
+#include "documents/document_signing_key.h"
 #include "documents/privileges.h"
 #include "export/accountant_export.h"
 #include "export/accounts_export.h"
@@ -201,7 +202,7 @@ std::int32_t DumpBlobs(CTextFile& file) {
   writer.StartElement("document");  // after the declaration "<?xml version="1.0"?>"
   if (CurrentDocumentFile && CurrentDocumentFile->IsOpenWithResources()) {
     CurrentDocumentFile->GetResourceData(0, 0);  // reads the map when not loaded
-    if (CurrentDocumentFile->resourceMap) WriteXML(*CurrentDocumentFile->resourceMap, writer);
+    if (CurrentDocumentFile->resourceMap) WriteXML(*CurrentDocumentFile->resourceMap, writer, kSigningKeyType);
   }
   writer.EndElement("document");
   return file.Flush();

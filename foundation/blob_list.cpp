@@ -7,13 +7,13 @@
 #include "foundation/checksum.h"
 #include "foundation/memory.h"
 #include "foundation/os_error.h"
+#include "foundation/signed_content.h"
 
 namespace {
 
 constexpr FourCharCode kPrintRecordType = MakeFourCharCode("PREC");
 constexpr FourCharCode kDocumentInfoType = MakeFourCharCode("DOCI");
 constexpr FourCharCode kParamsType = MakeFourCharCode("PARM");
-constexpr FourCharCode kCustomControlType = MakeFourCharCode("CCtD");
 constexpr FourCharCode kBlobMagic = MakeFourCharCode("MooM");
 constexpr FourCharCode kSettingsVersion = MakeFourCharCode("BVD8");
 constexpr std::uint64_t kHeaderBytes = 16;
@@ -21,23 +21,6 @@ constexpr std::uint64_t kRecordHeaderBytes = 12;
 
 // Print records are kept under the document-info type.
 FourCharCode ServedType(FourCharCode type) { return type == kPrintRecordType ? kDocumentInfoType : type; }
-
-// Types that the legacy content checksum leaves out.
-constexpr FourCharCode kUncheckedTypes[] = {
-    MakeFourCharCode("PNAM"), MakeFourCharCode("PREC"), MakeFourCharCode("Priv"), MakeFourCharCode("QLOK"),
-    MakeFourCharCode("RECT"), MakeFourCharCode("SCAL"), MakeFourCharCode("SSUM"), MakeFourCharCode("STR#"),
-    MakeFourCharCode("VERS"), MakeFourCharCode("WPLC"), MakeFourCharCode("flag"), MakeFourCharCode("PICT"),
-    MakeFourCharCode("Land"), MakeFourCharCode("MARG"), MakeFourCharCode("MPPa"), MakeFourCharCode("PARM"),
-    MakeFourCharCode("PDF "), MakeFourCharCode("GRAF"), MakeFourCharCode("DOCI"), MakeFourCharCode("FHDR"),
-    MakeFourCharCode(".BMP"), MakeFourCharCode("AHDR"), MakeFourCharCode("Atch"),
-};
-
-bool IsUnchecked(FourCharCode type) {
-  for (FourCharCode unchecked : kUncheckedTypes) {
-    if (type == unchecked) return true;
-  }
-  return false;
-}
 
 bool TypeListed(const FourCharCode* types, FourCharCode type) {
   for (; types && *types; ++types) {
@@ -189,12 +172,7 @@ std::uint32_t CBlobList::ContentChecksum() {
   std::uint32_t sum = 0;
   for (std::int32_t i = Count(); i >= 1; --i) {
     CResource* resource = ResourceAt(i);
-    if (!resource || !resource->data || !*resource->data || IsUnchecked(resource->type)) continue;
-    if (resource->type == kCustomControlType) {
-      resource->cursor = 0;
-      std::int16_t kind = resource->GetShort();
-      if (kind != 9 && kind != 10) continue;
-    }
+    if (!IsSignedResource(resource)) continue;
     sum = SignedAdler32(sum, *resource->data, std::uint32_t(GetHandleSize(resource->data) & 0xFFFF));
   }
   return sum;

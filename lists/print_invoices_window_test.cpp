@@ -285,7 +285,11 @@ TEST_F(PrintInvoicesWindowTest, APlainFormRunsOnlySignedForTheUser) {
   SetCurrentPrivileges(std::string(64, '0'));
   Owned<CSelection> one = Transactions("OurRef = `INV1001`");
   for (const bool signedForEveryone : {false, true}) {
-    if (signedForEveryone) ASSERT_TRUE(AddSignature(plain, "@"));
+    if (signedForEveryone) {
+      SetCurrentPrivileges(PrivilegeTextFromCharacters("&"));  // signed by one who may sign
+      ASSERT_TRUE(AddSignature(plain, "@"));
+      SetCurrentPrivileges(std::string(64, '0'));
+    }
     std::filesystem::remove(folder + "/out.pdf");
     TheHeadlessUIPort().Reset();
     const double before = PrintedCount("INV1001");

@@ -168,6 +168,7 @@ void CReportSigning::SignHighlighted(bool sign) {
     switch (SignFileForUsers(SigningFilePath(path), users, sign, written)) {
       case ESigningResult::kUnreadable: Tell("Could not sign", "The document may be in an obsolete format."); break;
       case ESigningResult::kUnwritable: Tell("Could not sign", "The document may be read-only"); break;
+      case ESigningResult::kRefused:  // the privilege alert has been shown
       case ESigningResult::kDone: break;
     }
   }

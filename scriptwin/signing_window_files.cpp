@@ -6,6 +6,7 @@
 
 #include "documents/global.h"
 #include "documents/global_stamps.h"
+#include "documents/privileges.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
@@ -180,21 +181,25 @@ std::string CopyIntoPluginFolder(const std::string& source, std::uint32_t fileTy
 
 ESigningResult SignFileForUsers(const std::string& path, const std::vector<std::string>& users, bool sign,
                                 std::int32_t& written) {
+  // The key first: making it re-signs the folders' files, this one among them.
+  if (!CheckPrivilege(kSigningPrivilege, false)) return ESigningResult::kRefused;
+  const std::string key = sign ? SigningKeyForSigning(true) : std::string();
+  if (sign && key.empty()) return ESigningResult::kUnwritable;
   Owned<CXDataFile> file(new CXDataFile(path.c_str()));
   const FourCharCode type = file->GetFileType();
   if (!file->IsOpenWithResources() || file->ReadResourceMap(type) != noErr || !file->resourceMap)
     return ESigningResult::kUnreadable;
   const std::string document = DocumentGuidText();
-  const std::uint32_t checksum = file->ResourceChecksum();
   for (const std::string& user : users) {
+    // The user's first entry takes the new signature; any other is removed.
     std::int16_t slot = 0, mine = -1;
     for (; file->GetResource(kSignatureType, slot); ++slot) {
       if (!EntryFor(EntryText(*file, slot), user, document)) continue;
-      if (!sign) PutEntry(*file, slot, kRemovedSignature);
-      else if (mine < 0) mine = slot;
+      if (sign && mine < 0) mine = slot;
+      else PutEntry(*file, slot, kRemovedSignature);
     }
     if (!sign) continue;
-    PutEntry(*file, mine < 0 ? slot : mine, MakeSignatureIdentity(user, checksum));
+    PutEntry(*file, mine < 0 ? slot : mine, MakeSignatureEntry(*file, user, key));
     ++written;
   }
   return file->WriteResourceMap(type) == noErr ? ESigningResult::kDone : ESigningResult::kUnwritable;

@@ -36,10 +36,12 @@ std::string SigningUploadPath(const std::string& rowPath);
 // set.
 std::string CopyIntoPluginFolder(const std::string& source, std::uint32_t fileType, int& error);
 
-enum class ESigningResult { kDone, kUnreadable, kUnwritable };
-// Signs (or unsigns) the file for each user of this document: signing overwrites the
-// user's entry for this document or fills the first free slot; unsigning blanks every
-// such entry to "*\t*\t0". written counts the entries signed.
+enum class ESigningResult { kDone, kUnreadable, kUnwritable, kRefused };
+// Signs (or unsigns) the file for each user of this document: signing puts the keyed entry
+// (reports/run/report_signatures.h) in the user's first entry for this document, or the
+// first free slot, and blanks the user's other entries; unsigning blanks every such entry
+// to "*\t*\t0". written counts the entries signed. kRefused (with the privilege alert)
+// when the logged-in user may not sign; kUnwritable also when no key can be had.
 ESigningResult SignFileForUsers(const std::string& path, const std::vector<std::string>& users, bool sign,
                                 std::int32_t& written);
 // The users the file holds a valid signature for in this document, joined by ", ".

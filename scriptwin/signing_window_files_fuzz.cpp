@@ -1,6 +1,7 @@
 // Fuzz target of signing a plug-in file: any bytes, as a custom report of another
 // workstation may hold, are signed for a user and unsigned again. A file that signs must
-// then list the user as signed, and no longer once unsigned; nothing may crash.
+// then list the user as signed, and no longer once unsigned; nothing may crash. Signing
+// takes the key of the open document, a new one kept for the whole run.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,11 +10,11 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/process_state.h"
+#include "import/fuzz_document_util.h"
 #include "scriptwin/signing_window_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ResetProcessState();
+  static import_fuzz::CFuzzDocument document("signfuzz");
   const std::string path = "/tmp/signing_fuzz_" + std::to_string(getpid()) + ".crep";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   std::int32_t written = 0;

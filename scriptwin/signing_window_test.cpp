@@ -166,6 +166,8 @@ TEST_F(SigningWindowTest, SignedForTheClerkTheReportRunsUntilItChanges) {
     EXPECT_EQ(Alerts()[0].detail, "clerk.\r\rIt can also be used by any user who holds signing privileges.");
   });
   EXPECT_TRUE(ClerkMayRun()) << "signed for the clerk";
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries()[0].rfind("clerk\t" + gGlobal->Text("guid") + "\tk1:", 0), 0u) << "keyed by the document";
 
   // Another tool changes the heading in place, keeping the signature.
   {

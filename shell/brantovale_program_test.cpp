@@ -3353,7 +3353,7 @@ TEST_F(ProgramTest, ASignedReportRunsForItsUserAndAChangedOneIsRefused) {
   SetLoginCredentials("Admin", "Keeper");
   ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(document.path));
   ASSERT_TRUE(AddSignature(report, "clerk"));
-  ASSERT_TRUE(CloseDocument(false));
+  ASSERT_TRUE(CloseDocument(true)) << "the document keeps the key the signature was made with";
   const std::string run = "doreport report=\"Signed\"";
   std::string out, err;
   EXPECT_EQ(RunProgram({"-h", "-u", "clerk:pencil", "-e", run, document.path}, out, &err), 0) << err;

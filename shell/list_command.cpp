@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "accounting/periods.h"
-#include "documents/global.h"
 #include "foundation/associative_list.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "records/privileges.h"
 #include "reports/report_file.h"
+#include "reports/run/report_signatures.h"
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "script/record_evaluation.h"
@@ -30,7 +30,6 @@ constexpr FourCharCode kCustomReport = MakeFourCharCode("CREP");
 // Standard reports of a built-in kind (the tax return) are run by name like custom reports,
 // so a reports listing names them too; they carry no settings form.
 constexpr FourCharCode kStandardReport = MakeFourCharCode("HREP");
-constexpr FourCharCode kSignatureType = MakeFourCharCode("Priv");
 constexpr FourCharCode kReportHeaderType = MakeFourCharCode("RHED");
 // Setting flags of the report header (the fifth 16-bit value of 'RHED' 0).
 constexpr std::uint16_t kSettingPeriodRange = 0x01;
@@ -256,23 +255,11 @@ void WriteCustomControls(XMLWriter& writer, const std::vector<CCustomControl>& c
   }
 }
 
-// The signature entries of the report that still cover its content in this document.
+// The users whose signatures of the report still cover its content in this document.
 void WriteSignatures(XMLWriter& writer, CXDataFile& file) {
   writer.StartElement("signatures");
-  const std::string document = gGlobal ? gGlobal->Text("guid") : std::string();
-  const std::uint32_t checksum = file.ResourceChecksum();
-  for (std::int16_t id = 0;; ++id) {
-    Str255 entry = {0};
-    if (!file.GetResource(kSignatureType, id)) break;
-    file.GetPStringResource(kSignatureType, id, entry);
-    if (entry[0] == 0) break;
-    const std::string text = PStrToString(entry);
-    const std::size_t tab = text.find('\t');
-    if (tab == std::string::npos) continue;
-    const std::string user = text.substr(0, tab);
-    if (text != user + "\t" + document + "\t" + std::to_string(checksum)) continue;
+  for (const std::string& user : SignedUsersOf(file, false))
     writer.WriteText("user", user.data(), std::int32_t(user.size()));
-  }
   writer.EndElement("signatures");
 }
 

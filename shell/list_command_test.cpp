@@ -9,6 +9,7 @@
 #include "documents/global.h"
 #include "reports/report_document.h"
 #include "reports/report_file.h"
+#include "reports/run/report_signatures.h"
 #include "script/builtins/book_document_test_util.h"
 #include "storage/x_data_file.h"
 #include "storage/xml_writer.h"
@@ -157,6 +158,11 @@ TEST_F(SettingsFormTest, OnlySignaturesThatStillCoverTheReportInThisDocument) {
   // The same entries over changed content cover nothing.
   WriteReport(0x40 | 0x20 | 0x01, {"anna\t" + here + "\t" + sum});
   EXPECT_TRUE(Has(Form(), "<signatures>\n\t</signatures>\n")) << Form();
+
+  // Signed with the document's key: the keyed entry lists, the older one no longer does.
+  WriteReport(0x40 | 0x20, {"anna\t" + here + "\t" + sum});
+  ASSERT_TRUE(AddSignature(path, "erik"));
+  EXPECT_TRUE(Has(Form(), "<signatures>\n\t\t<user>erik</user>\n\t</signatures>\n")) << Form();
 }
 
 TEST_F(SettingsFormTest, AFileThatIsNoReportGivesItsError) {

@@ -8,10 +8,10 @@
 #include "foundation/memory.h"
 #include "storage/xml_writer.h"
 
-void WriteXML(const CBlobList& list, XMLWriter& writer) {
+void WriteXML(const CBlobList& list, XMLWriter& writer, FourCharCode leaveOut) {
   for (std::int32_t position = 1; position <= list.Count(); ++position) {
     const CResource* resource = list.ResourceAt(position);
-    if (!resource) continue;
+    if (!resource || (leaveOut && resource->type == leaveOut)) continue;
     writer.StartElement("blob");
     // "%c%c%c%c": the four characters, high byte first (a zero byte ends the text).
     const char type[5] = {char(resource->type >> 24), char(resource->type >> 16), char(resource->type >> 8),

@@ -3,9 +3,12 @@
 // through the text files of the storage layer.
 #pragma once
 
+#include "foundation/types.h"
+
 class CBlobList;
 class XMLWriter;
 
 // For each resource: StartElement "blob", the elements "type" (the four characters),
 // "id" (signed decimal) and "data" (lower-case hexadecimal), EndElement "blob".
-void WriteXML(const CBlobList& list, XMLWriter& writer);
+// Resources of the type leaveOut (when not 0) are left out.
+void WriteXML(const CBlobList& list, XMLWriter& writer, FourCharCode leaveOut = 0);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "documents/document_signing_key.h"
 #include "documents/global.h"
 #include "export/selection_xml_export.h"
 #include "export/xml/dump_record_fields.h"
@@ -158,11 +159,13 @@ class CDocumentDump {
     CBlobList* map = gFileSys && gFileSys->blockFile ? gFileSys->blockFile->resourceMap : nullptr;
     if (!map) return;
     mWriter.StartElement("blob_data");
-    mWriter.WriteInt("numObjects", map->Count());
+    // The signing key stays in the document: a dump is no place for a secret.
+    const bool keyed = map->FindResource(kSigningKeyType, 0) != nullptr;
+    mWriter.WriteInt("numObjects", map->Count() - (keyed ? 1 : 0));
     mWriter.StartElement("blobs");
     for (std::int32_t i = 1; i <= map->Count(); ++i) {
       CResource* resource = map->ResourceAt(i);
-      if (!resource) continue;
+      if (!resource || resource->type == kSigningKeyType) continue;
       const std::uint64_t size = resource->data ? GetHandleSize(resource->data) : 0;
       mWriter.StartElement("blob");
       mWriter.WriteInt("type", std::int32_t(resource->type));

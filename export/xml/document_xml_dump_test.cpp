@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "documents/document_dump_load.h"
+#include "documents/document_signing_key.h"
 #include "import/xml_import.h"
 #include "storage/text_file.h"
 #include "documents/document_test_util.h"
@@ -242,8 +243,13 @@ TEST_F(DocumentXMLDumpTest, TheOldFormReadsBackIntoANewDocumentWithEqualRecords)
 TEST_F(DocumentXMLDumpTest, TheCurrentFormIsWellFormedAndCarriesNoSecrets) {
   const unsigned char hash[] = {0xDE, 0xAD, 0xBE, 0xEF, 0x01};
   gGlobal->SetText("password_hash", std::string(reinterpret_cast<const char*>(hash), sizeof hash));
+  const std::string raw = DocumentSigningKey(true);
+  ASSERT_EQ(raw.size(), kSigningKeySize);
+  const std::string key = HexEncodeBytes(raw.data(), raw.size());
   const std::string dump = folder + "/current.xml";
   ASSERT_TRUE(DumpDocumentXMLToPath(dump, DocumentDumpOptions()));
+  EXPECT_EQ(ReadFile(dump).find(key), std::string::npos) << "the signing key";
+  EXPECT_EQ(XPath(dump, "string(//blob_data/numObjects)"), XPath(dump, "count(//blob_data/blobs/blob)"));
   EXPECT_TRUE(RunOracle({"xmllint", "--noout", dump}).has_value());
   EXPECT_EQ(XPath(dump, "string(//meta/xml_version)"), "8");
   EXPECT_EQ(XPath(dump, "count(//gen_data/strings/string)"), "180");
@@ -254,6 +260,7 @@ TEST_F(DocumentXMLDumpTest, TheCurrentFormIsWellFormedAndCarriesNoSecrets) {
   // The old form, for the conversion alone, keeps the hash.
   ASSERT_TRUE(DumpDocumentXMLToPath(dump, OldForm()));
   EXPECT_EQ(XPath(dump, "string(//gen_data/strings/string[2])"), "deadbeef01");
+  EXPECT_EQ(ReadFile(dump).find(key), std::string::npos) << "not even for the conversion";
 }
 
 TEST_F(DocumentXMLDumpTest, AFailedWriteLeavesTheOldFileAsItWas) {

@@ -1,15 +1,20 @@
 #include "reports/run/report_signatures.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "documents/document_login.h"
+#include "documents/document_signing_key.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/blob_list.h"
+#include "foundation/digest.h"
 #include "foundation/log.h"
 #include "foundation/object.h"
+#include "foundation/password_utils.h"
 #include "foundation/pstring.h"
+#include "foundation/signed_content.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
 #include "records/privileges.h"
@@ -19,12 +24,14 @@
 #include "records/selection.h"
 #include "reports/report_file.h"
 #include "server/document_identity.h"
+#include "storage/plugin_folders.h"
 #include "storage/x_data_file.h"
 
 namespace {
 
 constexpr FourCharCode kSignatureType = MakeFourCharCode("Priv");
 constexpr std::int16_t kCheckPrivilegeControl = 10;
+constexpr char kKeyedMark[] = "k1:";
 
 // A server document's is the server's, so that every client signs alike.
 std::string DocumentIdentity() { return DocumentGuidText(); }
@@ -74,6 +81,125 @@ std::string RoleSigningName() {
   return roleRecord ? roleRecord->GetFieldString(LoginFields::Name) : std::string();
 }
 
+
+// The file's signed content; its map must be read.
+std::string SignedContentOf(CXDataFile& file) {
+  return file.resourceMap ? SignedContent(*file.resourceMap) : std::string();
+}
+
+// What the entries of one file are checked against.
+struct SignedFile {
+  std::string content;         // the keyed form's message tail
+  std::uint32_t checksum = 0;  // the older form's number
+  std::string key;             // the document's; "" while it has none
+  std::string document;
+};
+
+SignedFile SignedFileOf(CXDataFile& file) {
+  SignedFile signedFile;
+  signedFile.checksum = file.ResourceChecksum();  // reads the map when it is not read yet
+  signedFile.content = SignedContentOf(file);
+  signedFile.key = DocumentSigningKey(false);
+  signedFile.document = DocumentIdentity();
+  return signedFile;
+}
+
+std::string KeyedEntry(const std::string& user, const std::string& guid, const std::string& key,
+                       const std::string& content) {
+  const std::string head = user + "\t" + guid + "\t";
+  return head + kKeyedMark + HMACHex(head + content, key, "sha256");
+}
+
+// How an entry stands for this document.
+enum class EntryState { kValid, kOtherDocument, kStale, kUnkeyed };
+
+// Checks the entry; user receives the name it signs for ("@": everyone). A keyed entry is
+// recomputed with the document's key; an older (numeric) one counts only while the
+// document has no key.
+EntryState CheckEntry(const SignedFile& signedFile, const std::string& entry, std::string& user) {
+  std::string guid;
+  long number = 0;
+  if (!ParseSignatureIdentity(entry, user, guid, number)) return EntryState::kOtherDocument;
+  const bool everyone = user == "@" && guid == "@";
+  if (!everyone && guid != signedFile.document) return EntryState::kOtherDocument;
+  const std::string mark = entry.substr(user.size() + guid.size() + 2, sizeof kKeyedMark - 1);
+  if (mark == kKeyedMark) {
+    if (signedFile.key.empty()) return EntryState::kStale;
+    return ConstantTimeEqual(entry, KeyedEntry(user, guid, signedFile.key, signedFile.content)) ? EntryState::kValid
+                                                                                                 : EntryState::kStale;
+  }
+  if (!signedFile.key.empty()) return EntryState::kUnkeyed;
+  const std::string expected = user + "\t" + guid + "\t" + std::to_string(signedFile.checksum);
+  return entry == expected ? EntryState::kValid : EntryState::kStale;
+}
+
+// The users the entries validly sign for; an older entry after the key exists is logged.
+std::vector<std::string> ValidUsers(CXDataFile& file, bool logStale) {
+  const SignedFile signedFile = SignedFileOf(file);
+  std::vector<std::string> users;
+  for (const std::string& entry : SignatureEntries(file)) {
+    std::string user;
+    switch (CheckEntry(signedFile, entry, user)) {
+      case EntryState::kValid: users.push_back(user); break;
+      case EntryState::kUnkeyed: LogMessage("[ERROR] unkeyed signature ignored"); break;
+      case EntryState::kStale:
+        if (logStale && user != "@") LogMessage("[ERROR] signed for %s but checksum invalid", user.c_str());
+        break;
+      case EntryState::kOtherDocument: break;
+    }
+  }
+  return users;
+}
+
+// A file of the custom plug-in folders with its entries still valid in the older form.
+struct OlderSigned {
+  std::string path;
+  std::vector<std::pair<std::string, std::string>> signers;  // user, guid
+};
+
+// Every file of the custom plug-in folders holding older entries that are valid now (the
+// document has no key yet).
+std::vector<OlderSigned> OlderSignedFiles() {
+  std::vector<OlderSigned> found;
+  const std::string root = PlugInFolderSpec(PlugInFolder::CustomRoot).GetPathString();
+  std::error_code error;
+  if (root.empty() || !std::filesystem::is_directory(root, error)) return found;
+  for (auto walk = std::filesystem::recursive_directory_iterator(root, error);
+       !error && walk != std::filesystem::recursive_directory_iterator(); walk.increment(error)) {
+    if (!walk->is_regular_file(error)) continue;
+    const std::string path = walk->path().string();
+    Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+    if (!file->IsOpenWithResources() || file->ReadResourceMap(file->GetFileType()) != noErr) continue;
+    const SignedFile signedFile = SignedFileOf(*file);
+    OlderSigned older{path, {}};
+    for (const std::string& entry : SignatureEntries(*file)) {
+      std::string user, guid;
+      long number = 0;
+      if (CheckEntry(signedFile, entry, user) != EntryState::kValid) continue;
+      ParseSignatureIdentity(entry, user, guid, number);
+      older.signers.emplace_back(user, guid);
+    }
+    if (!older.signers.empty()) found.push_back(std::move(older));
+  }
+  return found;
+}
+
+// Appends the keyed form of each older signer; the older entries stay (refused from now
+// on while the key exists, and a copy of the file in a document without a key keeps them).
+void ResignInKeyedForm(const OlderSigned& older, const std::string& key) {
+  Owned<CXDataFile> file(new CXDataFile(older.path.c_str()));
+  const FourCharCode type = file->GetFileType();
+  if (!file->IsOpenWithResources() || file->ReadResourceMap(type) != noErr || !file->resourceMap) return;
+  const std::string content = SignedContentOf(*file);
+  std::int16_t slot = std::int16_t(SignatureEntries(*file).size());
+  for (const auto& [user, guid] : older.signers) {
+    Str255 entry = {0};
+    StringToPStr(KeyedEntry(user, guid, key, content), entry);
+    file->PutPStringResource(kSignatureType, slot++, entry);
+  }
+  if (file->WriteResourceMap(type) != noErr) LogMessage("[ERROR] could not re-sign %s", older.path.c_str());
+}
+
 }  // namespace
 
 std::string MakeSignatureIdentity(const std::string& user, std::uint32_t checksum) {
@@ -97,6 +223,27 @@ bool ParseSignatureIdentity(const std::string& identity, std::string& user, std:
   return true;
 }
 
+std::string SigningKeyForSigning(bool quiet) {
+  if (!CheckPrivilege(kSigningPrivilege, quiet)) return {};
+  std::string key = DocumentSigningKey(false);
+  if (!key.empty()) return key;
+  // The older entries are judged before the key exists, then carried over under it.
+  const std::vector<OlderSigned> older = OlderSignedFiles();
+  key = DocumentSigningKey(true);
+  if (key.empty()) {
+    LogMessage("[ERROR] the document has no signing key");
+    return key;
+  }
+  for (const OlderSigned& file : older) ResignInKeyedForm(file, key);
+  return key;
+}
+
+std::string MakeSignatureEntry(CXDataFile& file, const std::string& user, const std::string& key) {
+  if (user == "@") return KeyedEntry("@", "@", key, SignedContentOf(file));
+  const std::string name = user.empty() ? PStrToString(gUserName) : user;
+  return KeyedEntry(name, DocumentIdentity(), key, SignedContentOf(file));
+}
+
 bool IsSignedForUser(CXDataFile& file, bool* forThisUser, bool quiet) {
   if (forThisUser) *forThisUser = false;
   // Without users, or for a user who may use unsigned files, every file passes.
@@ -105,25 +252,22 @@ bool IsSignedForUser(CXDataFile& file, bool* forThisUser, bool quiet) {
     return true;
   }
   if (!file.IsOpenWithResources() || file.ReadResourceMap(file.GetFileType()) != noErr) return false;
-  const std::uint32_t checksum = file.ResourceChecksum();
-  const std::string everyone = EveryoneSignatureIdentity(checksum);
-  const std::string mine = MakeSignatureIdentity("", checksum);
-  const std::vector<std::string> entries = SignatureEntries(file);
-  for (const std::string& entry : entries) {
-    if (entry == everyone) return true;
-    if (entry == mine) {
+  const std::vector<std::string> users = ValidUsers(file, false);
+  const std::string me = PStrToString(gUserName);
+  bool everyone = false;
+  for (const std::string& user : users) {
+    if (user == me) {
       if (forThisUser) *forThisUser = true;
       return true;
     }
+    everyone = everyone || user == "@";
   }
+  if (everyone) return true;
   const std::string role = RoleSigningName();
-  if (!role.empty()) {
-    const std::string roleIdentity = MakeSignatureIdentity(role, checksum);
-    for (const std::string& entry : entries) {
-      if (SameIgnoringCase(entry, roleIdentity)) {
-        if (forThisUser) *forThisUser = true;
-        return true;
-      }
+  for (const std::string& user : users) {
+    if (!role.empty() && SameIgnoringCase(user, role)) {
+      if (forThisUser) *forThisUser = true;
+      return true;
     }
   }
   CheckPrivilege(kSigningPrivilege, quiet);
@@ -133,6 +277,14 @@ bool IsSignedForUser(CXDataFile& file, bool* forThisUser, bool quiet) {
 bool IsPathSignedForUser(const std::string& path, bool* forThisUser, bool quiet) {
   Owned<CXDataFile> file(new CXDataFile(path.c_str()));
   return IsSignedForUser(*file, forThisUser, quiet);
+}
+
+std::vector<std::string> SignedUsersOf(CXDataFile& file, bool logStale) {
+  std::vector<std::string> users;
+  for (std::string& user : ValidUsers(file, logStale)) {
+    if (user != "@") users.push_back(std::move(user));
+  }
+  return users;
 }
 
 std::string GetAllSignatures(const std::string& path, bool privileges) {
@@ -153,30 +305,19 @@ std::string GetAllSignatures(const std::string& path, bool privileges) {
     }
     return list;
   }
-  const std::uint32_t checksum = file->ResourceChecksum();
-  const std::string document = DocumentIdentity();
-  for (const std::string& entry : SignatureEntries(*file)) {
-    std::string user, guid;
-    long number = 0;
-    if (!ParseSignatureIdentity(entry, user, guid, number) || guid != document) continue;
-    if (entry != MakeSignatureIdentity(user, checksum)) {
-      LogMessage("[ERROR] signed for %s but checksum invalid", user.c_str());
-      continue;
-    }
-    list += user + "\n";
-  }
+  for (const std::string& user : SignedUsersOf(*file, true)) list += user + "\n";
   return list;
 }
 
 bool AddSignature(const std::string& path, const std::string& user) {
+  const std::string key = SigningKeyForSigning(false);
+  if (key.empty()) return false;
   Owned<CXDataFile> file(new CXDataFile(path.c_str()));
   const FourCharCode type = file->GetFileType();
   if (!file->IsOpenWithResources() || file->ReadResourceMap(type) != noErr || !file->resourceMap) return false;
-  const std::uint32_t checksum = file->ResourceChecksum();
-  const std::string identity = user == "@" ? EveryoneSignatureIdentity(checksum) : MakeSignatureIdentity(user, checksum);
   const std::int16_t slot = std::int16_t(SignatureEntries(*file).size());
   Str255 entry = {0};
-  StringToPStr(identity, entry);
+  StringToPStr(MakeSignatureEntry(*file, user, key), entry);
   file->PutPStringResource(kSignatureType, slot, entry);
   return file->WriteResourceMap(type) == noErr;
 }

@@ -1,11 +1,9 @@
 #include "script/builtins/network_builtins.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/digest.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "platform/startup_code.h"
@@ -28,13 +26,6 @@ const ProcessStateReset kResetNetwork([] {
   sPostRecord.clear();
 });
 
-const EVP_MD* DigestNamed(std::string_view name) {
-  if (name == "sha256") return EVP_sha256();
-  if (name == "sha1") return EVP_sha1();
-  if (name == "sha512") return EVP_sha512();
-  if (name == "md5_sha1") return EVP_md5_sha1();
-  return EVP_md5();
-}
 
 }  // namespace
 
@@ -42,23 +33,6 @@ BV_STARTUP_CODE void InstallServerReachabilityProbe(ServerReachabilityProbe prob
 
 const std::string& SandboxedPostRecord() { return sPostRecord; }
 
-std::string HMACHex(std::string_view message, std::string_view key, std::string_view hashName) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  static const unsigned char kNoBytes = 0;
-  const auto* keyBytes = key.empty() ? &kNoBytes : reinterpret_cast<const unsigned char*>(key.data());
-  const auto* messageBytes = message.empty() ? &kNoBytes : reinterpret_cast<const unsigned char*>(message.data());
-  if (!HMAC(DigestNamed(hashName), keyBytes, static_cast<int>(key.size()), messageBytes, message.size(), digest,
-            &length))
-    return {};
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0x0F];
-  }
-  return hex;
-}
 
 void IntrinsicHMAC(CParser* parser, ParameterArray* args, ScriptValue* result) {
   if (!CheckExactCount(parser, args, 3)) return;

@@ -13,9 +13,5 @@
 using ServerReachabilityProbe = bool (*)(const std::string& host, int port, bool useTLS, std::string& error);
 void InstallServerReachabilityProbe(ServerReachabilityProbe probe);
 
-// The HMAC of message under key with the digest named by hashName ("sha256", "sha1",
-// "sha512", "md5_sha1"; any other name: MD5), as lower-case hex.
-std::string HMACHex(std::string_view message, std::string_view key, std::string_view hashName);
-
 // Every SandboxedPOST's log text followed by "; ", in order (read by SetDocumentGlobal).
 const std::string& SandboxedPostRecord();
