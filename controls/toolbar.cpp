@@ -374,3 +374,24 @@ void CToolbar::Draw(const Rect&) {
     dc->TextOut({overflow.left + 4, overflow.top + S(8)}, "\xC2\xBB");
   }
 }
+
+void CToolbar::AddScriptTool(std::int16_t icon, std::int32_t command, const std::string& title) {
+  AddTool(icon, command, title);
+  Relayout();
+  Refresh();
+}
+
+bool CToolbar::ToolTitle(std::int32_t command, std::string& title) const {
+  const CToolIcon* tool = FindToolByCommand(command);
+  if (!tool) return false;
+  title = tool->label;  // the handler's name: at most 19 bytes, as the tool keeps it
+  return true;
+}
+
+MFormToolbar* MakeFormToolbar(CForm& form, const Rect& band) {
+  auto* toolbar = new CToolbar;
+  toolbar->Init(form.window, &form, static_cast<std::int16_t>(band.Width()), static_cast<std::int16_t>(band.Height()),
+                band.left, band.top, form.scale);
+  toolbar->Refresh();
+  return toolbar;
+}
