@@ -162,6 +162,7 @@ void CToolbar::Rebuild(std::int16_t set, bool withCommon, bool withFilterMenu) {
   }
   currentSet = set;
   AddToolSet(set);
+  for (const ToolSpec& tool : scriptTools) AddTool(tool.icon, tool.command, tool.title);
   Relayout();
   UpdateCommandStates();
 }
@@ -376,6 +377,7 @@ void CToolbar::Draw(const Rect&) {
 }
 
 void CToolbar::AddScriptTool(std::int16_t icon, std::int32_t command, const std::string& title) {
+  scriptTools.push_back({command, icon, title});
   AddTool(icon, command, title);
   Relayout();
   Refresh();

@@ -101,9 +101,11 @@ class CToolbar : public CPane, public MFormToolbar {
 
   std::int32_t S(double length) const;  // a scaled length, rounded up
 
-  // A form's toolbar (CForm::InsertToolbar): script buttons are tools laid out at the end.
+  // A form's toolbar (CForm::InsertToolbar): script buttons are tools laid out at the end,
+  // and come back after every rebuild of the set.
   void AddScriptTool(std::int16_t icon, std::int32_t command, const std::string& title) override;
   bool ToolTitle(std::int32_t command, std::string& title) const override;
+  std::vector<ToolSpec> scriptTools;
 
  private:
   void RemoveTools(bool keepCommon);
