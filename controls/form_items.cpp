@@ -13,6 +13,7 @@
 #include "controls/slider.h"
 #include "controls/static_text.h"
 #include "controls/tab_control.h"
+#include "controls/toolbar.h"
 #include "controls/web_view.h"
 #include "controls/x_button.h"
 #include "foundation/log.h"
@@ -317,4 +318,7 @@ void AppendFormItems(CForm& form, const std::vector<CTemplate>& templates, std::
   }
 }
 
-void InstallFormItems() { SetFormItemBuilder(AppendFormItems); }
+void InstallFormItems() {
+  SetFormItemBuilder(AppendFormItems);
+  SetFormToolbarMaker(MakeFormToolbar);
+}

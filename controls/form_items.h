@@ -24,5 +24,6 @@ void AppendFormItems(CForm& form, const std::vector<CTemplate>& templates, std::
 // (from the second character for "Customer...") not yet used, shown with "&" outside a
 // modal level; the letter is used either way.
 void AssignMnemonic(CXButton& button, std::set<char>& used);
-// Installs AppendFormItems as the forms' item builder.
+// Installs AppendFormItems as the forms' item builder and MakeFormToolbar as their toolbar
+// maker.
 void InstallFormItems();

@@ -162,6 +162,7 @@ void CToolbar::Rebuild(std::int16_t set, bool withCommon, bool withFilterMenu) {
   }
   currentSet = set;
   AddToolSet(set);
+  for (const ToolSpec& tool : scriptTools) AddTool(tool.icon, tool.command, tool.title);
   Relayout();
   UpdateCommandStates();
 }
@@ -373,4 +374,26 @@ void CToolbar::Draw(const Rect&) {
     dc->SetTextColor(kLineGrey);
     dc->TextOut({overflow.left + 4, overflow.top + S(8)}, "\xC2\xBB");
   }
+}
+
+void CToolbar::AddScriptTool(std::int16_t icon, std::int32_t command, const std::string& title) {
+  scriptTools.push_back({command, icon, title});
+  AddTool(icon, command, title);
+  Relayout();
+  Refresh();
+}
+
+bool CToolbar::ToolTitle(std::int32_t command, std::string& title) const {
+  const CToolIcon* tool = FindToolByCommand(command);
+  if (!tool) return false;
+  title = tool->label;  // the handler's name: at most 19 bytes, as the tool keeps it
+  return true;
+}
+
+MFormToolbar* MakeFormToolbar(CForm& form, const Rect& band) {
+  auto* toolbar = new CToolbar;
+  toolbar->Init(form.window, &form, static_cast<std::int16_t>(band.Width()), static_cast<std::int16_t>(band.Height()),
+                band.left, band.top, form.scale);
+  toolbar->Refresh();
+  return toolbar;
 }

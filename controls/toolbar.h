@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "controls/icon_pane.h"
+#include "ui/framework/form_toolbar.h"
 #include "ui/framework/pane.h"
 
 class CForm;
@@ -58,7 +59,7 @@ class CMenuToolIcon : public CToolIcon {
   std::int32_t ItemCommand(std::int16_t n) const;
 };
 
-class CToolbar : public CPane {
+class CToolbar : public CPane, public MFormToolbar {
  public:
   CForm* form = nullptr;
   std::int16_t currentSet = 0, commonSet = 0;
@@ -100,7 +101,17 @@ class CToolbar : public CPane {
 
   std::int32_t S(double length) const;  // a scaled length, rounded up
 
+  // A form's toolbar (CForm::InsertToolbar): script buttons are tools laid out at the end,
+  // and come back after every rebuild of the set.
+  void AddScriptTool(std::int16_t icon, std::int32_t command, const std::string& title) override;
+  bool ToolTitle(std::int32_t command, std::string& title) const override;
+  std::vector<ToolSpec> scriptTools;
+
  private:
   void RemoveTools(bool keepCommon);
   std::vector<CToolIcon*> HiddenTools() const;
 };
+
+// The toolbar of a form's band (window coordinates), the form's scale; what the program
+// installs as the form toolbar maker (form.h).
+MFormToolbar* MakeFormToolbar(CForm& form, const Rect& band);

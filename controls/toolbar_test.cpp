@@ -108,6 +108,14 @@ TEST_F(ToolbarTest, MenuToolsTakeTheirListsAndRebuildingReplacesTheTools) {
   toolbar->Rebuild(80, true, false);
   EXPECT_EQ(toolbar->commonSet, 128);
   EXPECT_EQ(toolbar->tools.size(), 8u + 5u);
+
+  // A script's button stays at the end whatever set comes next.
+  toolbar->AddScriptTool(1024, 1036, "Tidy");
+  toolbar->Rebuild(3000, false, false);
+  std::string title;
+  ASSERT_TRUE(toolbar->ToolTitle(1036, title));
+  EXPECT_EQ(title, "Tidy");
+  EXPECT_EQ(toolbar->tools.back()->toolCommand, 1036);
 }
 
 TEST_F(ToolbarTest, NarrowingHidesTheLastToolsBehindTheChevron) {

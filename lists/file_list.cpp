@@ -237,6 +237,7 @@ void CFileList::InstallToolbar(std::int32_t left, std::int32_t band) {
                 ScreenScale());
   toolbar->AddSearchField(kSearchFieldWidth);
   toolbar->Rebuild(kToolSet, false, OffersFilters());
+  formToolbar = toolbar;  // scripts add their buttons here
 }
 
 CXStaticText* CFileList::StatusLine() const {

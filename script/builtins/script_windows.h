@@ -72,6 +72,12 @@ class MScriptWindows {
   virtual void SetItemSelection(CForm& /*window*/, std::int16_t /*item*/, std::int32_t /*start*/,
                                 std::int32_t /*end*/) {}
   virtual void TabToNextItem(CForm& /*window*/) {}
+  // A script button on the window's toolbar running "<script>:<handler>": 0 for a window
+  // without a toolbar, else 1 (nothing added once it holds eight).
+  virtual std::int16_t AddToolbarButton(CForm& /*window*/, std::int16_t /*icon*/, const std::string& /*script*/,
+                                        const std::string& /*handler*/) {
+    return 0;
+  }
   // The list pane of the item of that name, or null.
   virtual CListPane* FindItemPane(CForm& /*window*/, const std::string& /*name*/) { return nullptr; }
   // A period pop-up item: its pop-up type (1-6; 0 for any other item), its selected item

@@ -8,6 +8,7 @@
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/script_handles.h"
 #include "script/builtins/script_windows.h"
+#include "script/parser.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
 
@@ -163,6 +164,20 @@ void IntrinsicGetWindowID(CParser* parser, ParameterArray* args, ScriptValue* re
   if (!CheckExactCount(parser, args, 1)) return;
   CForm* window = ResolveWindow(*(*args)[0]);
   SetTextResult(result, window ? Windows().Identifier(*window) : std::string());
+}
+
+void IntrinsicInstallToolbarIcon(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  if (!CheckArgumentCount(parser, args, 2)) return;
+  std::string handler;
+  if (!TextArgument(parser, args, 1, handler)) return;
+  handler = CutText(handler, 32);
+  if (handler.size() > 19) return ReportObjectNotFound(parser);
+  std::int32_t icon = 1024;
+  if (args->Count() > 2 && (*args)[2]->kind == kValueNumber && !TruncatedArgument(parser, args, 2, icon)) return;
+  CForm* window = WindowArgument(parser, args);
+  if (!window) return;
+  const std::string script = PStrToString(parser->ScriptName());
+  SetNumberResult(result, Windows().AddToolbarButton(*window, static_cast<std::int16_t>(icon), script, handler));
 }
 
 void IntrinsicGetFieldCount(CParser* parser, ParameterArray* args, ScriptValue* result) {

@@ -24,6 +24,10 @@ struct ScriptValue;
 void IntrinsicGetUIField(CParser* parser, ParameterArray* args, ScriptValue* result);
 
 // ---- Window and field built-ins ----
+// InstallToolbarIcon(winRef, handlerName, [icon]): a button on the window's toolbar that
+// runs the running script's handler with the window; handlerName cut to 32 bytes, 42 when
+// longer than 19; icon a number, else 1024. 0 for a window without a toolbar, else 1.
+void IntrinsicInstallToolbarIcon(CParser* parser, ParameterArray* args, ScriptValue* result);
 // GetWindowName(winRef), GetWindowID(winRef): the title, the layout identifier; the empty
 // text for a reference that does not resolve.
 void IntrinsicGetWindowName(CParser* parser, ParameterArray* args, ScriptValue* result);

@@ -1,7 +1,7 @@
 // The window and list built-ins: in a headless run every window-table row raises 56 and
 // GetUIField answers the empty text; with the program's windowless answers installed a
 // windowed run finds no window; and against a small window with an editable list and a
-// plain one, the edge cases of references, fields, cells, row edits and sorting.
+// plain one, the edge cases of references, fields, cells, row edits, sorting and toolbar icons.
 #include "script/builtins/window_access_builtins.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/pstring.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_test_util.h"
 #include "script/builtins/script_windows.h"
@@ -169,6 +170,12 @@ class CFakeWindows : public MScriptWindows {
   void SelectRow(CListPane& list, std::int32_t row, bool clearOld) override {
     Of(list).selected.emplace_back(row, clearOld);
   }
+  std::int16_t AddToolbarButton(CForm&, std::int16_t icon, const std::string& script,
+                                const std::string& handler) override {
+    buttons.push_back(std::to_string(icon) + " " + script + ":" + handler);
+    return 1;
+  }
+  std::vector<std::string> buttons;  // "icon script:handler"
 };
 
 // A windowed run: the window table bound to its own handlers; w the window, lines and picks
@@ -306,6 +313,16 @@ TEST_F(WindowAccessTest, SortingAndSelecting) {
   EXPECT_EQ(Error("SetListSelect(picks, 1, 0)"), 0);
   EXPECT_EQ(Error("SetListSelect(picks, 0, ListClearOldSel)"), 0);
   EXPECT_EQ(mWindows.picks.selected, (std::vector<std::pair<std::int32_t, bool>>{{1, false}, {0, true}}));
+}
+
+TEST_F(WindowAccessTest, ToolbarIconsNameTheRunningScriptsHandler) {
+  ExpectCases({{"InstallToolbarIcon(w, \"Tidy\")", "1"}, {"InstallToolbarIcon(w, \"Sort\", 2001.7)", "1"}});
+  const std::string script = PStrToString(mParser.ScriptName());
+  EXPECT_EQ(mWindows.buttons, (std::vector<std::string>{"1024 " + script + ":Tidy", "2001 " + script + ":Sort"}));
+  ExpectErrors({{"InstallToolbarIcon(w)", kErrWrongArgumentCount},
+                {"InstallToolbarIcon(w, \"TwentyCharactersName\")", kErrObjectNotFound},
+                {"InstallToolbarIcon(gone, \"Tidy\")", kErrObjectNotFound}});
+  EXPECT_EQ(mWindows.buttons.size(), 2u);
 }
 
 TEST_F(WindowAccessTest, TheProgramsWindowlessAnswers) {

@@ -76,6 +76,7 @@ class NativeHelperScript : public MHelperScript {
   bool Validate(CForm& window) override;
   void CancelForm(CForm& window) override;
   void After(CForm& window) override;
+  void RunWindowHandler(CForm& window, const std::string& key) override;
   void Close(CForm& window) override;
   void EnterField(CForm& window, std::int16_t item, const std::string& text) override;
   bool ValidateField(CForm& window, std::int16_t item, const std::string& text) override;

@@ -117,6 +117,12 @@ void NativeHelperScript::After(CForm& window) {
   Dispatch(*this, kEventAfter, WindowParts(window), WindowValues(window));
 }
 
+void NativeHelperScript::RunWindowHandler(CForm& window, const std::string& key) {
+  Str255 name;
+  StringToPStr(key, name);
+  InvokeHandler(name, WindowValues(window));
+}
+
 void NativeHelperScript::Close(CForm& window) {
   const StEventInProgress event("Close");
   Dispatch(*this, kEventClose, WindowParts(window), WindowValues(window));

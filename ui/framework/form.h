@@ -32,6 +32,7 @@
 
 class CControl;
 class CDropTarget;
+class MFormToolbar;
 class CPane;
 class MHelperScript;
 
@@ -233,7 +234,49 @@ class CForm : public CDirector {
   // ---- Item help (item_help.cpp) ----
   virtual std::string GetItemHelp(std::int16_t formNumber, std::int16_t item);
   virtual std::string GetHelpTopic();
+
+  // ---- Bands of items and the form's toolbar (form_bands.cpp) ----
+  // A band is a strip of the window (window coordinates; only its top and bottom count).
+  // Items at or below the band's top move down by its height (FIXEDBOTTOM ones stay,
+  // ELASTIC ones keep their bottom), an item straddling the top grows by it; no-shift panes
+  // and overlay items stay. ShiftItemsUp is the reverse.
+  void ShiftItemsDown(const Rect& band);
+  void ShiftItemsUp(const Rect& band);
+  // The listed items' union (list ends with 0), widened by the margin above and below,
+  // closed up; the window keeps its width and loses the band's height. Callers hide the
+  // items first.
+  void CollapseItemBand(const std::int16_t* list, std::int32_t margin);
+  // The window resized to width and its content height with every item's pane pinned, so
+  // that no item moves.
+  void SetWidthPinned(std::int32_t width);
+  // The pane takes the item's place, size and sizing codes; the old pane is disposed and
+  // the item becomes a list (kind 11).
+  void ReplacePane(std::int16_t item, CPane* pane);
+  // Opens the band from top to top + height and places the form's toolbar in it (the
+  // maker the program installs, SetFormToolbarMaker); false without one.
+  bool InsertToolbar(std::int32_t top, std::int32_t height);
+  // InsertToolbar at the top, 55 scaled pixels high.
+  bool InsertStandardToolbar();
+  // A script button on the toolbar: false without a toolbar; true and nothing added when
+  // it holds kMaxScriptButtons; else a tool with the icon, command 1036 + n and the title
+  // (the handler's name) runs "<name>:<title>" of the script host when clicked.
+  bool AddToolbarButton(std::int16_t icon, const std::string& name, const std::string& title);
+  // Runs the script button of the command; false when there is none or no script host.
+  bool RunScriptButton(std::int32_t command);
+  MFormToolbar* formToolbar = nullptr;     // a pane of the window; null without a toolbar
+  std::vector<std::string> scriptButtons;  // the script names of the buttons, by index
 };
+
+// Commands of the script buttons of form toolbars: 1036 + index.
+constexpr std::int32_t kFirstScriptButtonCommand = 1036;
+constexpr std::size_t kMaxScriptButtons = 8;
+// Moves each listed item after the first one column width (less 1) to the right of the
+// one before, each columns-th item starting a new row (one column step back, a row height
+// less 1 lower); with width and height both non-zero every item is sized width x height.
+void ArrangeItems(CForm& form, std::int16_t columns, std::int32_t width, std::int32_t height,
+                  const std::vector<std::int16_t>& list);
+// Whether the two panes' frames, in window coordinates, overlap.
+bool OverlapsPane(const CPane& pane, const CPane& other);
 
 // What happened to the last modal form (read by RunModalForm's callers).
 extern bool gLastFormAccepted;
@@ -251,6 +294,10 @@ void SetFormItemBuilder(FormItemBuilder builder);
 // The maker of the panes of picture items the program installs (controls/picture.h).
 using PicturePaneMaker = CPane* (*)(CForm& form, const FormItemSpec& spec, std::int16_t item);
 void SetPicturePaneMaker(PicturePaneMaker maker);
+// The maker of form toolbars the program installs (controls/toolbar.h): a toolbar pane
+// placed in the window at the band (window coordinates), owned by the window.
+using FormToolbarMaker = MFormToolbar* (*)(CForm& form, const Rect& band);
+void SetFormToolbarMaker(FormToolbarMaker maker);
 
 // The FORM coordinate scaled: rounded to nearest.
 std::int32_t ScaleRound(double value, double scale);

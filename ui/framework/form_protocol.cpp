@@ -80,12 +80,16 @@ void CForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
       if (window) window->Zoom();
       return;
     default:
+      if (RunScriptButton(command)) return;
       CBureaucrat::DoCommand(command, a, b);
   }
 }
 
 void CForm::UpdateMenus() {
   if (window && window->mdiChild && window->closable) EnableMenuCommand(kCloseCommand);
+  if (!scriptButtons.empty())
+    for (std::size_t i = 0; i < kMaxScriptButtons; ++i)
+      EnableMenuCommand(kFirstScriptButtonCommand + static_cast<std::int32_t>(i));
   if (supervisor) supervisor->UpdateMenus();
 }
 
