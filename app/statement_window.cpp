@@ -15,7 +15,6 @@
 #include "forms/form_printer.h"
 #include "forms/layout_printing.h"
 #include "forms/stmt_form_printer.h"
-#include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "lists/list_print.h"
@@ -132,15 +131,7 @@ std::string CStmtForm::ChosenLayout() {
 }
 
 void CStmtForm::ItemHit(std::int16_t item) {
-  if (item == B_LAYOUT) {
-    const std::string layout = ChosenLayout();
-    if (layout.empty()) return SysBeep();
-    std::string error;
-    if (!EditLayoutFilePage(layout, error) && !error.empty())
-      DoAlert("The statement layout's page could not be changed", error.c_str(), 0, nullptr, kDefaultButtons, nullptr,
-              nullptr, 0);
-    return;
-  }
+  if (item == B_LAYOUT) return ChangeLayoutPage(ChosenLayout());
   if (item != 0 && item != M_FORM) return CForm::ItemHit(item);
   // Another kind is remembered only when pinned again.
   if (item == M_FORM && Pin(*this)) Pin(*this)->SetValue(0);

@@ -5,9 +5,11 @@
 #include "forms/form_layout.h"
 #include "forms/form_layout_file.h"
 #include "forms/start_label.h"
+#include "foundation/dialog_utils.h"
 #include "foundation/measure_utils.h"
 #include "foundation/pstring.h"
 #include "output/printers.h"
+#include "platform/ui_port.h"
 #include "storage/x_data_file.h"
 #include "ui/form_windows/start_label_window.h"
 #include "ui/framework/modal_forms.h"
@@ -236,4 +238,11 @@ bool EditLayoutFilePage(const std::string& path, std::string& error) {
   const OSErr written = WriteFormLayoutPage(file, layout);
   if (written != noErr) error = "The layout could not be saved (error " + std::to_string(written) + ").";
   return written == noErr;
+}
+
+void ChangeLayoutPage(const std::string& path) {
+  if (path.empty()) return SysBeep();
+  std::string error;
+  if (!EditLayoutFilePage(path, error) && !error.empty())
+    DoAlert("The layout's page could not be changed", error.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }

@@ -101,3 +101,6 @@ bool RunLayoutForm(PageLayoutRecord& record);
 // The window on the page of the layout file; OK writes the page back into the file. False
 // when cancelled, or (error set) when the file cannot be read or written.
 bool EditLayoutFilePage(const std::string& path, std::string& error);
+// The print windows' "Layout..." button on their chosen layout (empty: none, a beep): the
+// window on its page, an alert when the file cannot be read or written.
+void ChangeLayoutPage(const std::string& path);
