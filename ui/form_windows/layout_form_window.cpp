@@ -1,6 +1,8 @@
 #include "ui/form_windows/layout_form_window.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "forms/form_layout.h"
 #include "forms/form_layout_file.h"
@@ -11,8 +13,8 @@
 #include "output/printers.h"
 #include "platform/ui_port.h"
 #include "storage/x_data_file.h"
-#include "ui/form_windows/start_label_window.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/view.h"
 
 namespace {
 
@@ -83,6 +85,77 @@ void ClampFormSize(PageLayoutRecord& record, std::int32_t width, std::int32_t he
   if (record.vSpacing < 0) record.vSpacing = vSpacing;
 }
 
+PageLayoutRecord DraggedPage(const PageLayoutRecord& start, PageDrag drag, std::int32_t dx, std::int32_t dy) {
+  PageLayoutRecord r = start;
+  const std::array<std::int32_t, 4> border = Borders(r);
+  const std::int32_t width = r.paper.Width(), height = r.paper.Height();
+  auto keep = [&](Side side, std::int32_t value, Side opposite, std::int32_t paper, std::int32_t form) {
+    r.margins[side] = std::max(border[side], std::min(value, paper - form - r.margins[opposite]));
+  };
+  switch (drag) {
+    case PageDrag::kPosition:
+      keep(kLeft, start.margins[kLeft] + dx, kRight, width, r.formWidth);
+      keep(kTop, start.margins[kTop] + dy, kBottom, height, r.formHeight);
+      break;
+    case PageDrag::kMargins:
+      keep(kRight, start.margins[kRight] - dx, kLeft, width, r.formWidth);
+      keep(kBottom, start.margins[kBottom] - dy, kTop, height, r.formHeight);
+      break;
+    case PageDrag::kSpacing:
+      r.hSpacing = std::clamp(start.hSpacing + dx, 0, std::max(0, width - r.margins[kLeft] - r.margins[kRight]));
+      r.vSpacing = std::clamp(start.vSpacing + dy, 0, std::max(0, height - r.margins[kTop] - r.margins[kBottom]));
+      return r;
+    case PageDrag::kNone:
+      return r;
+  }
+  ApplyPageLimits(r, start.margins);
+  return r;
+}
+
+PageDrag CPageLayoutPane::DragAt(Point point) const {
+  if (!page) return PageDrag::kNone;
+  const Rect& paper = page->paper;
+  const Rect box = OnPane({paper.left + page->margins[kLeft], paper.top + page->margins[kTop],
+                           paper.right - page->margins[kRight], paper.bottom - page->margins[kBottom]});
+  constexpr std::int32_t kHandle = 6;
+  if (std::abs(point.x - box.right) <= kHandle && std::abs(point.y - box.bottom) <= kHandle) return PageDrag::kMargins;
+  if (OnPane(LabelRect(record, 1)).Contains(point)) return PageDrag::kPosition;
+  return box.Contains(point) ? PageDrag::kSpacing : PageDrag::kNone;
+}
+
+void CPageLayoutPane::Press(Point point) {
+  mDrag = DragAt(point);
+  mStart = point;
+  if (page) mAtStart = *page;
+}
+
+void CPageLayoutPane::Drag(Point point) {
+  if (mDrag == PageDrag::kNone || !page) return;
+  const double scale = Scale() > 0 ? Scale() : 1;
+  *page = DraggedPage(mAtStart, mDrag, std::int32_t(std::lround((point.x - mStart.x) / scale)),
+                      std::int32_t(std::lround((point.y - mStart.y) / scale)));
+  if (changed) changed();
+}
+
+void CPageLayoutPane::Release(Point point) {
+  Drag(point);
+  mDrag = PageDrag::kNone;
+}
+
+bool CPageLayoutPane::DoClick(Point point, const CMachineEvent&) {
+  Press(point);
+  return true;
+}
+
+void CPageLayoutPane::MouseMoved(Point point, const CRegion* region) {
+  if (mDrag != PageDrag::kNone && gMouseButtonDown) return Drag(point);
+  CLayoutPane::MouseMoved(point, region);
+}
+
+void CPageLayoutPane::DoMouseUp(const CMachineEvent& event) {
+  if (mDrag != PageDrag::kNone) Release(event.where);
+}
+
 PageLayoutRecord PageOfLayout(const FormLayout& layout) {
   PageLayoutRecord record;
   GetPrinterPageRects(layout.printerName.empty() ? DefaultPrinterName() : layout.printerName, record.paper,
@@ -112,10 +185,13 @@ void PutPageIntoLayout(const PageLayoutRecord& record, FormLayout& layout) {
 
 CPane* CLayoutForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item != L_PAGE) return CForm::InstallListPane(spec, item);
-  mSheet = new CLayoutPane;
+  mSheet = new CPageLayoutPane;
   mSheet->InitPane(window, this, static_cast<std::int16_t>(spec.bounds.Width()),
                    static_cast<std::int16_t>(spec.bounds.Height()), spec.bounds.left, spec.bounds.top, spec.hSizing,
                    spec.vSizing);
+  mSheet->wantsClicks = true;  // after InitPane, which clears it
+  mSheet->page = &mPage;
+  mSheet->changed = [this] { ShowPage(); };
   return mSheet;
 }
 

@@ -3,19 +3,20 @@
 // print order of those forms, whether to ask for the label to start at and whether a form
 // alone on its page is scaled to the paper. It shows the page with its forms (the sheet
 // pane of the start-label window) and keeps the margins and sizes within what the paper
-// and the printer allow. The form's own size is shown and changed only in designer mode.
+// and the printer allow; the picture's margins and spacing are dragged directly. The form's own size is shown and changed only in designer mode.
 // The print windows open it from their "Layout..." button on the chosen layout file, whose
 // page OK writes back. Modal, main thread.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/rect.h"
+#include "ui/form_windows/start_label_window.h"
 #include "ui/framework/form.h"
 
-class CLayoutPane;
 struct FormLayout;
 
 constexpr std::int16_t kLayoutForm = 16805;
@@ -44,6 +45,37 @@ void ApplyPageLimits(PageLayoutRecord& record, const std::array<std::int32_t, 4>
 // to the fall-back spacing.
 void ClampFormSize(PageLayoutRecord& record, std::int32_t width, std::int32_t height, std::int32_t hSpacing,
                    std::int32_t vSpacing);
+
+// What a drag on the page picture changes: the left and top margins (the forms' position),
+// the right and bottom margins (from the margin box's bottom-right corner), or the spacing.
+enum class PageDrag { kNone, kPosition, kMargins, kSpacing };
+// The page after a drag from start by (dx, dy) points: margins kept at least the printer's
+// border and leaving one form between them, spacing from 0 to the margin box; then the
+// margin limits with the margins at the start as fall-back.
+PageLayoutRecord DraggedPage(const PageLayoutRecord& start, PageDrag drag, std::int32_t dx, std::int32_t dy);
+
+// The page picture of the window: the sheet with its forms, dragged directly.
+class CPageLayoutPane : public CLayoutPane {
+ public:
+  bool DoClick(Point point, const CMachineEvent& event) override;
+  void MouseMoved(Point point, const CRegion* region) override;
+  void DoMouseUp(const CMachineEvent& event) override;
+  // What a press at a point of the pane drags: within 6 pixels of the margin box's
+  // bottom-right corner the right and bottom margins; in the first form the position;
+  // elsewhere inside the margin box the spacing; outside it nothing.
+  PageDrag DragAt(Point point) const;
+  void Press(Point point);
+  void Drag(Point point);
+  void Release(Point point);
+
+  PageLayoutRecord* page = nullptr;  // the window's page
+  std::function<void()> changed;     // after each change of the page
+
+ private:
+  PageDrag mDrag = PageDrag::kNone;
+  Point mStart{0, 0};
+  PageLayoutRecord mAtStart;
+};
 
 // The page of a layout on the paper of its printer (the default printer when it names none).
 PageLayoutRecord PageOfLayout(const FormLayout& layout);
@@ -82,7 +114,7 @@ class CLayoutForm : public CForm {
   void After() override;
 
   const PageLayoutRecord& Page() const { return mPage; }
-  CLayoutPane* Sheet() const { return mSheet; }
+  CPageLayoutPane* Sheet() const { return mSheet; }
 
  private:
   // The fields and the sheet from the page; the order and label options enabled as the
@@ -93,7 +125,7 @@ class CLayoutForm : public CForm {
 
   PageLayoutRecord* mRecord = nullptr;
   PageLayoutRecord mPage;
-  CLayoutPane* mSheet = nullptr;
+  CPageLayoutPane* mSheet = nullptr;
 };
 
 // Runs the window on the record; true (the record changed) for OK.

@@ -69,6 +69,30 @@ TEST(PageLimitsTest, FormSizeChangesOnlyInDesignerModeAndSpacingIsNeverNegative)
   EXPECT_EQ(r.formWidth, 200);
 }
 
+TEST(PageLimitsTest, DragsMoveTheFormsTheFarMarginsOrTheSpacing) {
+  struct Case {
+    const char* what;
+    PageDrag drag;
+    std::int32_t dx, dy;
+    std::array<std::int32_t, 4> margins;
+    std::int32_t hSpacing, vSpacing;
+  } cases[] = {
+      {"position", PageDrag::kPosition, 30, 40, {50, 61, 20, 21}, 0, 8},
+      {"position kept on the paper", PageDrag::kPosition, 100, -50, {55, 12, 20, 21}, 0, 8},
+      {"far margins", PageDrag::kMargins, -30, 10, {20, 21, 50, 12}, 0, 8},
+      {"spacing never below 0", PageDrag::kSpacing, -5, 12, {20, 21, 20, 21}, 0, 20},
+      {"nothing", PageDrag::kNone, 40, 40, {20, 21, 20, 21}, 0, 8},
+  };
+  for (const Case& c : cases) {
+    PageLayoutRecord start = A4(520, 700);
+    start.vSpacing = 8;
+    const PageLayoutRecord r = DraggedPage(start, c.drag, c.dx, c.dy);
+    EXPECT_EQ(r.margins, c.margins) << c.what;
+    EXPECT_EQ(r.hSpacing, c.hSpacing) << c.what;
+    EXPECT_EQ(r.vSpacing, c.vSpacing) << c.what;
+  }
+}
+
 class LayoutFormWindowTest : public FrameworkTest {
  protected:
   void SetUp() override {
@@ -121,6 +145,40 @@ TEST_F(LayoutFormWindowTest, LabelsTypedInAnyUnitAndAcceptedOrCancelled) {
   const PageLayoutRecord kept = record;
   EXPECT_FALSE(Run(record, [&](CLayoutForm& form) { Type(form, Item::E_TOP, "100"); }, VK_ESCAPE));
   EXPECT_EQ(record.margins, kept.margins) << "Cancel changes nothing";
+}
+
+// The picture dragged: the far corner of the margins and the first form.
+TEST_F(LayoutFormWindowTest, DraggingThePictureChangesTheMarginsItShows) {
+  PageLayoutRecord record = A4(180, 100);
+  EXPECT_TRUE(Run(
+      record,
+      [&](CLayoutForm& form) {
+        CPageLayoutPane& sheet = *form.Sheet();
+        EXPECT_TRUE(sheet.wantsClicks);
+        // The first point of the pane, in reading order, where a press drags the kind.
+        auto find = [&](PageDrag drag) {
+          for (std::int32_t y = sheet.frame.top; y < sheet.frame.bottom; ++y)
+            for (std::int32_t x = sheet.frame.left; x < sheet.frame.right; ++x)
+              if (sheet.DragAt({x, y}) == drag) return Point{x, y};
+          return Point{-1, -1};
+        };
+        EXPECT_EQ(sheet.DragAt({sheet.frame.left, sheet.frame.top}), PageDrag::kNone) << "off the paper";
+        const Point corner = find(PageDrag::kMargins);
+        ASSERT_GE(corner.x, 0);
+        sheet.Press(corner);
+        sheet.Release({corner.x - 20, corner.y});
+        const Point first = find(PageDrag::kPosition);
+        ASSERT_GE(first.x, 0);
+        sheet.Press({first.x + 2, first.y + 2});
+        sheet.Drag({first.x + 2, first.y + 12});
+        sheet.Release({first.x + 2, first.y + 12});
+        EXPECT_EQ(form.GetTextString(Item::E_RIGHT), std::to_string(form.Page().margins[2]) + " pts");
+      },
+      kEnter));
+  EXPECT_GT(record.margins[2], 20) << "the right margin widened";
+  EXPECT_EQ(record.margins[3], 21);
+  EXPECT_GT(record.margins[1], 21) << "the forms moved down";
+  EXPECT_EQ(record.margins[0], 20);
 }
 
 TEST_F(LayoutFormWindowTest, OneFormAPageMayBeScaledAndItsFileKeepsItsItems) {
