@@ -13,12 +13,14 @@
 #include "output/printers.h"
 #include "platform/ui_port.h"
 #include "storage/x_data_file.h"
+#include "ui/framework/machine_event.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/view.h"
 
 namespace {
 
 constexpr std::int32_t kMinFormWidth = 40, kMinFormHeight = 14;
+constexpr std::uint16_t kShiftKey = 1, kCtrlKeys = 2 | 4;
 enum Side { kLeft, kTop, kRight, kBottom };
 
 // The printer's unprintable border on each side: left, top, right, bottom.
@@ -123,17 +125,20 @@ PageDrag CPageLayoutPane::DragAt(Point point) const {
   return box.Contains(point) ? PageDrag::kSpacing : PageDrag::kNone;
 }
 
-void CPageLayoutPane::Press(Point point) {
+void CPageLayoutPane::Press(Point point, bool shift, bool fine) {
   mDrag = DragAt(point);
   mStart = point;
+  mShift = shift;
+  mFine = fine;
   if (page) mAtStart = *page;
 }
 
 void CPageLayoutPane::Drag(Point point) {
   if (mDrag == PageDrag::kNone || !page) return;
-  const double scale = Scale() > 0 ? Scale() : 1;
-  *page = DraggedPage(mAtStart, mDrag, std::int32_t(std::lround((point.x - mStart.x) / scale)),
-                      std::int32_t(std::lround((point.y - mStart.y) / scale)));
+  std::int32_t dx = point.x - mStart.x, dy = point.y - mStart.y;
+  if (mShift) (std::abs(dx) >= std::abs(dy) ? dy : dx) = 0;
+  const double scale = mFine || Scale() <= 0 ? 1 : Scale();
+  *page = DraggedPage(mAtStart, mDrag, std::int32_t(std::lround(dx / scale)), std::int32_t(std::lround(dy / scale)));
   if (changed) changed();
 }
 
@@ -142,8 +147,8 @@ void CPageLayoutPane::Release(Point point) {
   mDrag = PageDrag::kNone;
 }
 
-bool CPageLayoutPane::DoClick(Point point, const CMachineEvent&) {
-  Press(point);
+bool CPageLayoutPane::DoClick(Point point, const CMachineEvent& event) {
+  Press(point, IsModifierDown(event, kShiftKey), IsModifierDown(event, kCtrlKeys));
   return true;
 }
 

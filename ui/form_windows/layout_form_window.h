@@ -64,7 +64,9 @@ class CPageLayoutPane : public CLayoutPane {
   // bottom-right corner the right and bottom margins; in the first form the position;
   // elsewhere inside the margin box the spacing; outside it nothing.
   PageDrag DragAt(Point point) const;
-  void Press(Point point);
+  // shift: the drag keeps to the axis the pointer has moved farther along; fine: one point
+  // a pixel (Ctrl), else pixels at the picture's scale.
+  void Press(Point point, bool shift = false, bool fine = false);
   void Drag(Point point);
   void Release(Point point);
 
@@ -74,6 +76,7 @@ class CPageLayoutPane : public CLayoutPane {
  private:
   PageDrag mDrag = PageDrag::kNone;
   Point mStart{0, 0};
+  bool mShift = false, mFine = false;
   PageLayoutRecord mAtStart;
 };
 

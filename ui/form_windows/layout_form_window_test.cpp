@@ -173,12 +173,19 @@ TEST_F(LayoutFormWindowTest, DraggingThePictureChangesTheMarginsItShows) {
         sheet.Drag({first.x + 2, first.y + 12});
         sheet.Release({first.x + 2, first.y + 12});
         EXPECT_EQ(form.GetTextString(Item::E_RIGHT), std::to_string(form.Page().margins[2]) + " pts");
+        // Ctrl: a point a pixel; Shift: along the axis moved farther only.
+        const std::array<std::int32_t, 4> before = form.Page().margins;
+        const Point moved = find(PageDrag::kPosition);
+        sheet.Press({moved.x + 2, moved.y + 2}, true, true);
+        sheet.Release({moved.x + 5, moved.y + 3});
+        EXPECT_EQ(form.Page().margins[0], before[0] + 3);
+        EXPECT_EQ(form.Page().margins[1], before[1]);
       },
       kEnter));
   EXPECT_GT(record.margins[2], 20) << "the right margin widened";
   EXPECT_EQ(record.margins[3], 21);
   EXPECT_GT(record.margins[1], 21) << "the forms moved down";
-  EXPECT_EQ(record.margins[0], 20);
+  EXPECT_EQ(record.margins[0], 23);
 }
 
 TEST_F(LayoutFormWindowTest, OneFormAPageMayBeScaledAndItsFileKeepsItsItems) {
