@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "accounting/periods.h"
+#include "controls/icon_pane.h"
 #include "controls/popup.h"
 #include "controls/popup_builders.h"
 #include "documents/global.h"
@@ -31,6 +32,7 @@
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "selection/search_expression.h"
+#include "ui/form_windows/layout_form_window.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
@@ -45,6 +47,8 @@ constexpr std::int16_t kStatementChoiceId = 205;
 constexpr std::int16_t kPlainEntry = 1, kFirstLayoutEntry = 3;
 
 CPopup* Popup(CForm& form, std::int16_t item) { return dynamic_cast<CPopup*>(form.GetPane(item)); }
+
+CXIconPane* Pin(CForm& form) { return dynamic_cast<CXIconPane*>(form.GetPane(CStmtForm::B_PIN)); }
 
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
@@ -99,7 +103,12 @@ void CStmtForm::Setup(void* parameter) {
     forms->AppendLiteralItem("Plain");
     if (!mOptions->layouts.empty()) forms->AppendItems("(-");
     for (const std::string& path : mOptions->layouts) forms->AppendLiteralItem(FileName(path));
-    forms->SetValue(FindDocumentPopupChoice(KindTexts(mOptions->layouts), kStatementChoiceId));
+    const std::int16_t remembered = FindDocumentPopupChoice(KindTexts(mOptions->layouts), kStatementChoiceId);
+    forms->SetValue(remembered);
+    if (CXIconPane* pin = Pin(*this)) {
+      pin->toggleKind = 1;
+      pin->SetValue(remembered > kPlainEntry ? 1 : 0);
+    }
   }
   SetChecked(C_ADVICE, mOptions->includeAdvice);
   if (CPopup* where = Popup(*this, M_WHERE)) where->SetValue(mOptions->destination);
@@ -115,11 +124,21 @@ void CStmtForm::Setup(void* parameter) {
   ItemHit(0);
 }
 
+std::string CStmtForm::ChosenLayout() {
+  const std::int16_t chosen = Popup(*this, M_FORM) ? Popup(*this, M_FORM)->GetValue() : kPlainEntry;
+  const std::size_t layout = std::size_t(chosen - kFirstLayoutEntry);
+  return chosen >= kFirstLayoutEntry && mOptions && layout < mOptions->layouts.size() ? mOptions->layouts[layout] : "";
+}
+
 void CStmtForm::ItemHit(std::int16_t item) {
+  if (item == B_LAYOUT) return ChangeLayoutPage(ChosenLayout());
   if (item != 0 && item != M_FORM) return CForm::ItemHit(item);
-  // "Include Remittance Advice" belongs to the plain statement.
-  const bool plain = !Popup(*this, M_FORM) || Popup(*this, M_FORM)->GetValue() == kPlainEntry;
+  // Another kind is remembered only when pinned again.
+  if (item == M_FORM && Pin(*this)) Pin(*this)->SetValue(0);
+  // "Include Remittance Advice" belongs to the plain statement, "Layout..." to a layout.
+  const bool plain = ChosenLayout().empty();
   plain ? ShowItem(C_ADVICE) : HideItem(C_ADVICE);
+  plain ? HideItem(B_LAYOUT) : ShowItem(B_LAYOUT);
 }
 
 void CStmtForm::After() {
@@ -130,11 +149,10 @@ void CStmtForm::After() {
     mOptions->message = GetTextString(E_MESSAGE);
     if (CPopup* where = Popup(*this, M_WHERE)) mOptions->destination = where->GetValue();
     mOptions->includeAdvice = IsSet(C_ADVICE);
-    const std::int16_t chosen = Popup(*this, M_FORM) ? Popup(*this, M_FORM)->GetValue() : kPlainEntry;
-    const std::size_t layout = std::size_t(chosen - kFirstLayoutEntry);
-    mOptions->chosen = chosen >= kFirstLayoutEntry && layout < mOptions->layouts.size() ? mOptions->layouts[layout] : "";
+    mOptions->chosen = ChosenLayout();
     mOptions->highlightedOnly = mOptions->highlighted > 0 && IsSet(C_HIGHLIGHT);
-    SaveDocumentPopupChoice(mOptions->chosen.empty() ? "Plain" : FileName(mOptions->chosen), kStatementChoiceId);
+    if (Pin(*this) && Pin(*this)->state != 0)
+      SaveDocumentPopupChoice(mOptions->chosen.empty() ? "Plain" : FileName(mOptions->chosen), kStatementChoiceId);
   }
   if (window) window->Hide();
   CForm::After();

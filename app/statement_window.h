@@ -8,8 +8,10 @@
 // message as "Message"; the plain statement is written through the report device, with a
 // remittance advice when "Include Remittance Advice" is set. Opened from the Names list, the
 // window prints the list's names, or only those highlighted there while "Print Highlighted
-// Records Only" is on (branches then print on their own). The document remembers the
-// statement kind chosen. Modal, main thread.
+// Records Only" is on (branches then print on their own). "Layout..." opens the Form Layout
+// window on the chosen layout's page. The document remembers the statement kind chosen
+// while the push pin beside it is in (it starts in when a kind is remembered; choosing
+// another kind releases it). Modal, main thread.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +60,9 @@ class CStmtForm : public CForm {
     T_HIGHLIGHTED = 9,
     E_MESSAGE = 11,
     C_ADVICE = 13,
-    C_HIGHLIGHT = 14
+    C_HIGHLIGHT = 14,
+    B_LAYOUT = 15,
+    B_PIN = 16
   };
 
   void Setup(void* parameter) override;
@@ -66,6 +70,9 @@ class CStmtForm : public CForm {
   void After() override;
 
  private:
+  // The chosen statement layout's path; empty for "Plain".
+  std::string ChosenLayout();
+
   StatementOptions* mOptions = nullptr;
 };
 

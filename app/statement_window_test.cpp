@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/icon_pane.h"
 #include "controls/popup.h"
 #include "documents/global.h"
 #include "documents/picture_test_util.h"
 #include "documents/record_pictures.h"
 #include "documents/window_choices.h"
+#include "forms/form_layout_file.h"
 #include "forms/form_print_test_util.h"
 #include "output/mail_test_util.h"
 #include "output/pdf_test_util.h"
@@ -27,6 +29,8 @@
 #include "selection/search_expression.h"
 #include "storage/file_test_util.h"
 #include "storage/plugin_folders.h"
+#include "storage/x_data_file.h"
+#include "ui/form_windows/layout_form_window.h"
 
 namespace {
 
@@ -72,6 +76,13 @@ TEST_F(StatementWindowTest, PrintsEveryDebtorsStatementWithTheWindowsChoices) {
         ASSERT_NE(forms, nullptr);
         EXPECT_EQ(forms->ValueText(), "Plain");
         forms->SetValue(4);  // "Plain", a separator, the two layouts
+        form.ItemHit(Item::M_FORM);
+        EXPECT_FALSE(form.GetPane(Item::C_ADVICE)->IsVisible());
+        EXPECT_TRUE(form.GetPane(Item::B_LAYOUT)->IsVisible());
+        auto* pin = dynamic_cast<CXIconPane*>(form.GetPane(Item::B_PIN));
+        ASSERT_NE(pin, nullptr);
+        EXPECT_EQ(pin->state, 0) << "nothing remembered yet";
+        pin->SetValue(1);
         dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->SetValue(kStatementsToPDF);
         form.SetChecked(Item::C_NOZERO, true);
         form.SetTextString(Item::E_MESSAGE, "Thank you");
@@ -85,13 +96,61 @@ TEST_F(StatementWindowTest, PrintsEveryDebtorsStatementWithTheWindowsChoices) {
   EXPECT_NE(text.find("Note: Thank you"), std::string::npos) << text;
   EXPECT_EQ(text.find("ZEROCO"), std::string::npos) << text;
 
-  // The next window starts on the kind chosen.
+  // The next window starts on the kind pinned; another kind chosen releases the pin, and
+  // the document keeps the pinned one.
   StatementOptions again;
   again.layouts = options.layouts;
-  EXPECT_FALSE(RunAnswering<CStmtForm>(
-      [&](CStmtForm& form) { EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->ValueText(), "Mine.stmt"); },
-      VK_ESCAPE, [&] { return RunPrintStatements(again); }));
+  again.output = folder + "/plain.pdf";
+  ASSERT_TRUE(RunAnswering<CStmtForm>(
+      [&](CStmtForm& form) {
+        auto* forms = dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM));
+        EXPECT_EQ(forms->ValueText(), "Mine.stmt");
+        auto* pin = dynamic_cast<CXIconPane*>(form.GetPane(Item::B_PIN));
+        EXPECT_EQ(pin->state, 1);
+        forms->SetValue(1);
+        form.ItemHit(Item::M_FORM);
+        EXPECT_EQ(pin->state, 0);
+        EXPECT_FALSE(form.GetPane(Item::B_LAYOUT)->IsVisible()) << "the plain statement has no layout";
+        EXPECT_TRUE(form.GetPane(Item::C_ADVICE)->IsVisible());
+        dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->SetValue(kStatementsToPDF);
+      },
+      kEnter, [&] { return RunPrintStatements(again); }));
+  EXPECT_TRUE(again.chosen.empty());
+  EXPECT_EQ(FindDocumentPopupChoice({"Plain", "(-", "Other.stmt", "Mine.stmt"}, 205), 4) << "not pinned: not kept";
   ExpectHealthy();
+}
+
+// "Layout..." opens the Form Layout window on the chosen layout's page; OK writes the page
+// into the layout file, which then prints with it.
+TEST_F(StatementWindowTest, LayoutChangesThePageOfTheChosenLayout) {
+  const std::string folder = MakeScratchFolder();
+  FormLayout layout = form_test::Layout("STMT", 400, 600);
+  layout.sections[0].push_back(form_test::Text("Statement of <<Code>>", 10));
+  const std::string path = folder + "/Mine.stmt";
+  form_test::WriteLayoutFile(path, layout);
+  StatementOptions options;
+  options.layouts = {path};
+  bool opened = false;
+  WhenFormOpens(kLayoutForm, 5, [&](CForm& page) {
+    opened = true;
+    page.SetTextString(CLayoutForm::E_LEFT, "90");
+    page.ValidateField(CLayoutForm::E_LEFT);
+    host.Key(kEnter, kEnter, 0);
+  });
+  EXPECT_FALSE(RunAnswering<CStmtForm>(
+      [&](CStmtForm& form) {
+        dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->SetValue(3);
+        form.ItemHit(Item::M_FORM);
+        form.ItemHit(Item::B_LAYOUT);
+      },
+      VK_ESCAPE, [&] { return RunPrintStatements(options); }));
+  EXPECT_TRUE(opened);
+  FormLayout read;
+  std::string error;
+  CXDataFile file(path.c_str());
+  ASSERT_TRUE(ReadFormLayout(file, read, false, error)) << error;
+  EXPECT_EQ(read.margins[0], 90);
+  EXPECT_EQ(read.sections.at(0).size(), 1u);
 }
 
 // From the Names list: the highlighted names alone while "Print Highlighted Records Only" is

@@ -3,8 +3,9 @@
 // "Plain" statement; with Omit Zero Balances set, Print shows the statements in the preview
 // window inside the frame. The document checks clean afterwards. From the Names list (Ctrl+2)
 // with ALPINE highlighted, the window prints ALPINE's statement alone into a PDF file, and
-// the document keeps the statement kind chosen. On the standard statement layout with Omit
-// Credit Balances, every debtor's statement goes into a PDF.
+// the document keeps the statement kind pinned. On the standard statement layout, whose page
+// Layout... shows in the Form Layout window, with Omit Credit Balances, every debtor's
+// statement goes into a PDF.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -73,6 +74,7 @@ TEST_F(StatementWindowOnDisplayTest, PrintsTheHighlightedNamesStatementFromTheNa
   Keys({"Down", "Down", "Return"});
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   KeepScreenshot("BV_STATEMENTS_SCREENSHOTS", statements, "pdf-chosen");
+  ASSERT_TRUE(ClickInForm(statements, 429, 57));  // the push pin: remember the kind
   // Print (Return would move to the next field: the window has several).
   ASSERT_TRUE(ClickInForm(statements, 395, 315));
   const std::string text = PrintedStatements();
@@ -100,6 +102,13 @@ TEST_F(StatementWindowOnDisplayTest, PrintsTheDebtorsStatementsOnTheStandardLayo
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Keys({"End", "Return"});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Layout... shows the layout's page in the Form Layout window; Cancel leaves it.
+  ASSERT_TRUE(ClickInForm(statements, 370, 57));
+  const Window page = WaitForWindow("Form Layout");
+  ASSERT_NE(page, 0u) << "the Form Layout window did not show";
+  KeepScreenshot("BV_STATEMENTS_SCREENSHOTS", page, "form-layout");
+  Keys({"Escape"});
+  EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return FindByTitle(display, "Form Layout") == 0; }));
   ASSERT_TRUE(ClickInForm(statements, 340, 125));  // Omit Credit Balances
   ASSERT_TRUE(ClickInForm(statements, 250, 24));   // Output to: PDF File
   std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -283,3 +283,18 @@ OSErr WriteFormLayout(CXDataFile& file, FormLayout& layout) {
   if (file.resourceMap->lastError != noErr) return file.resourceMap->lastError;
   return file.WriteResourceMap(type);
 }
+
+OSErr WriteFormLayoutPage(CXDataFile& file, const FormLayout& layout) {
+  const FourCharCode type = file.GetFileType();
+  const OSErr read = file.ReadResourceMap(type);
+  if (read != noErr) return read;
+  CBlobList& map = *file.resourceMap;
+  map.RemoveAllOfType(kHeader);
+  WriteHeader(*NewResource(&map, kHeader, 0), layout);
+  // Written with or without a print record: the reader takes the margins on their own.
+  map.RemoveAllOfType(kMargins);
+  CResource* margins = NewResource(&map, kMargins, 0);
+  for (std::int16_t margin : layout.margins) margins->PutShort(margin);
+  if (map.lastError != noErr) return map.lastError;
+  return file.WriteResourceMap(type);
+}

@@ -58,5 +58,9 @@ bool ReadFormLayoutMap(CBlobList& map, FourCharCode fileType, FormLayout& layout
 // writer): unused fonts dropped from its font list and the items renumbered to it. 0 or
 // the error of the write.
 OSErr WriteFormLayout(CXDataFile& file, FormLayout& layout);
+// Rewrites only the page of the layout (its header: form size, spacing, print order and the
+// label and scaling flags; and its margins) into the file, every other resource kept as it
+// is. layout must have been read from that file. 0 or the error of the read or the write.
+OSErr WriteFormLayoutPage(CXDataFile& file, const FormLayout& layout);
 // Fills map (emptied first) with the layout's resources.
 void WriteFormLayoutMap(CBlobList& map, FormLayout& layout);

@@ -46,6 +46,21 @@ bool Read(CBlobList& map, FormLayout& layout, std::string& error) {
   return ReadFormLayoutMap(map, kInvoice, layout, false, error);
 }
 
+// Writes the layout as the file at path.
+void WriteFile(const std::string& path, FormLayout& layout) {
+  CXDataFile file(path.c_str());
+  ASSERT_EQ(WriteFormLayout(file, layout), noErr) << path;
+}
+
+// The layout the file at path holds.
+FormLayout ReadFile(const std::string& path) {
+  FormLayout read;
+  std::string error;
+  CXDataFile file(path.c_str());
+  EXPECT_TRUE(ReadFormLayout(file, read, false, error)) << path << ": " << error;
+  return read;
+}
+
 template <class Item>
 const Item& ItemAt(const FormLayout& layout, std::size_t section, std::size_t index) {
   const auto* item = dynamic_cast<const Item*>(layout.sections.at(section).at(index).get());
@@ -169,16 +184,9 @@ TEST(FormLayoutFileTest, FileRoundTripAndFileLevelRefusals) {
   const std::string folder = MakeScratchFolder();
   const std::string path = folder + "/Invoice.invc";
   FormLayout layout = SampleLayout();
-  {
-    CXDataFile file(path.c_str());
-    ASSERT_EQ(WriteFormLayout(file, layout), noErr);
-  }
-  FormLayout read;
+  ASSERT_NO_FATAL_FAILURE(WriteFile(path, layout));
+  FormLayout read = ReadFile(path);
   std::string error;
-  {
-    CXDataFile file(path.c_str());
-    ASSERT_TRUE(ReadFormLayout(file, read, false, error)) << error;
-  }
   EXPECT_EQ(read.fileType, kInvoice);
   EXPECT_EQ(read.sections.size(), 2u);
 
@@ -193,6 +201,45 @@ TEST(FormLayoutFileTest, FileRoundTripAndFileLevelRefusals) {
     EXPECT_NE(error.find("could not read the form layout"), std::string::npos) << error;
     EXPECT_TRUE(read.sections.empty());
   }
+}
+
+// The page written alone: the new geometry reads back, every item and the other settings
+// stay; margins are kept even by a layout without a print record.
+TEST(FormLayoutFileTest, ThePageIsRewrittenAloneOverTheFile) {
+  const std::string folder = MakeScratchFolder();
+  for (const bool printRecord : {true, false}) {
+    const std::string path = folder + (printRecord ? "/Printed.invc" : "/Plain.invc");
+    FormLayout layout = SampleLayout();
+    if (!printRecord) layout.printRecord.clear();
+    ASSERT_NO_FATAL_FAILURE(WriteFile(path, layout));
+    FormLayout read = ReadFile(path);
+    {
+      read.margins = {20, 22, 24, 26};
+      read.hSpacing = 6;
+      read.vSpacing = 0;
+      read.printOrder = 0;
+      read.askStartLabel = 0;
+      read.autoScale = 1;
+      CXDataFile file(path.c_str());
+      ASSERT_EQ(WriteFormLayoutPage(file, read), noErr);
+    }
+    const FormLayout again = ReadFile(path);
+    EXPECT_EQ(again.margins, (std::array<std::int16_t, 4>{20, 22, 24, 26})) << path;
+    EXPECT_EQ(again.hSpacing, 6);
+    EXPECT_EQ(again.vSpacing, 0);
+    EXPECT_EQ(again.printOrder, 0);
+    EXPECT_EQ(again.askStartLabel, 0);
+    EXPECT_EQ(again.autoScale, 1);
+    EXPECT_EQ(again.formWidth, layout.formWidth);
+    EXPECT_EQ(again.copiesFunction, layout.copiesFunction);
+    EXPECT_EQ(again.printRecord, layout.printRecord);
+    EXPECT_EQ(again.comment, layout.comment);
+    ASSERT_EQ(again.sections.size(), layout.sections.size());
+    for (std::size_t j = 0; j < layout.sections.size(); ++j)
+      EXPECT_EQ(again.sections[j].size(), layout.sections[j].size()) << "section " << j;
+  }
+  CXDataFile missing((folder + "/Missing.invc").c_str());
+  EXPECT_NE(WriteFormLayoutPage(missing, SampleLayout()), noErr) << "nothing is made from nothing";
 }
 
 TEST(FormLayoutFileTest, DamagedLayoutsAreRefusedWithAClearError) {

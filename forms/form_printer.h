@@ -105,6 +105,10 @@ class CFormPrinter : public CObject, public MFormPrinter {
   void PrepareListItem(CListItem& list);
   // For every record and copy: the rows searched and sorted, totals 0, before the first.
   void SearchList(CListItem& list);
+  // The callback of a list search run record by record (a search text holding
+  // "//force_exhaustive"): the current list search evaluated in its list's names for the
+  // record loaded there; a non-zero number keeps it.
+  static bool ListSearch(CRecord& record);
   // Prints (or with draw false consumes) the list's rows that fit on this page; the rest
   // stays buffered for the next page.
   void PrintListRows(CListItem& list, const FormPrintContext& context, bool draw);

@@ -430,6 +430,41 @@ TEST_F(FormPrinterTest, CalculatedListsCountTheirRows) {
   EXPECT_EQ(pages[0].find("Line 4 of"), std::string::npos);
 }
 
+// A list of the document's transactions keeps those its search text finds: through the
+// compiled search, or, with "//force_exhaustive" in the text, by the text evaluated for
+// every record, with the same rows. A text that does not evaluate is reported.
+TEST_F(FormPrinterTest, ListSearchesCompiledOrRecordByRecord) {
+  SelectFirstOnly();
+  const struct Case {
+    const char* search;
+    bool compiled, bad;
+  } cases[] = {
+      {"OurRef = \"INV2\"", true, false},
+      {"OurRef = \"INV2\" //Force_Exhaustive", false, false},
+      {"NoSuchName + 2 //force_exhaustive", false, true},
+  };
+  for (const Case& c : cases) {
+    FormLayout layout = Layout("INVC");
+    Owned<CFormItem> item = DetailList(60, 400);
+    auto& list = static_cast<CListItem&>(*item);
+    list.tableRecords = 1;
+    list.sourceTable = 7;  // the transactions
+    list.searchFunction = c.search;
+    list.columns[0].expression = "\"Ref \" + OurRef";
+    list.columns[1].expression = "1";
+    layout.sections[0].push_back(std::move(item));
+    gLastSearchTrace = SearchTrace{};
+    std::vector<std::string> errors;
+    const std::vector<std::string> pages = SpoolPages(layout, transactions.get(), &errors);
+    ASSERT_EQ(pages.size(), 1u) << c.search;
+    EXPECT_EQ(gLastSearchTrace.road != SearchRoad::kNone, c.compiled) << c.search;
+    EXPECT_EQ(pages[0].find("Ref INV1"), std::string::npos) << c.search << "\n" << pages[0];
+    EXPECT_EQ(pages[0].find("Ref INV2") != std::string::npos, !c.bad) << c.search << "\n" << pages[0];
+    const bool reported = !errors.empty() && errors.front().find("Error in Search Function: ") == 0;
+    EXPECT_EQ(reported, c.bad) << c.search << (errors.empty() ? "" : "\n" + errors.front());
+  }
+}
+
 // Items that print on the last page only, or on every page but the last, follow the list:
 // the page is the last where the list's remaining rows finish, in the room its bottom inset
 // leaves. The top inset moves the rows down on the section's first page only.

@@ -3,14 +3,17 @@
 #include "forms/list_printing.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <deque>
+#include <utility>
 #include <vector>
 
 #include "forms/field_item.h"
 #include "forms/form_fields.h"
 #include "forms/form_printer.h"
 #include "forms/list_item.h"
+#include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
 #include "foundation/string_list.h"
@@ -168,6 +171,46 @@ bool CFormPrinter::EvaluateIn(const std::string& text, CNameTable* table, Script
   return !value.IsError();
 }
 
+namespace {
+
+// The list search running record by record, for its callback.
+struct CurrentListSearch {
+  CFormPrinter* printer;
+  std::string text;
+  CNameTable* names;
+  std::string error;  // the first evaluation error
+};
+CurrentListSearch* sCurrentListSearch = nullptr;
+
+// Whether the search text holds the word "//force_exhaustive", letter case aside (after
+// "//" the search language reads nothing, so the word leaves the search itself as it is).
+bool ForcesExhaustiveSearch(const std::string& text) {
+  static const std::string word = "//force_exhaustive";
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return lower.find(word) != std::string::npos;
+}
+
+}  // namespace
+
+bool CFormPrinter::ListSearch(CRecord&) {
+  if (!sCurrentListSearch) {
+    LogMessage("[FAIL] List_Search without a current list search");
+    return false;
+  }
+  CurrentListSearch& search = *sCurrentListSearch;
+  ScriptValue value;
+  if (!search.printer->EvaluateIn(search.text, search.names, value)) {
+    if (search.error.empty()) search.error = search.text;
+    value.Clear();
+    return false;
+  }
+  ValueToNumber(value);
+  const bool keep = value.kind == kValueNumber && value.payload.number != 0;
+  value.Clear();
+  return keep;
+}
+
 void CFormPrinter::PrepareListItem(CListItem& list) {
   list.iteration.reset();
   for (CListColumn& column : list.columns) column.lines.clear();
@@ -200,8 +243,15 @@ void CFormPrinter::SearchList(CListItem& list) {
       search = ValueToStdString(ValueTextModes{}, computed);
       computed.Clear();
     }
-    if (!search.empty() &&
-        !RunSearchExpression(search.c_str(), iteration.selection.get(), false, true, iteration.names, true)) {
+    if (search.empty()) {
+    } else if (ForcesExhaustiveSearch(search)) {
+      // Every record tested by the search itself, not by the compiled or keyed search.
+      CurrentListSearch current{this, search, iteration.names, {}};
+      CurrentListSearch* outer = std::exchange(sCurrentListSearch, &current);
+      iteration.selection->SearchGeneral(iteration.record.get(), &CFormPrinter::ListSearch, nullptr);
+      sCurrentListSearch = outer;
+      if (!current.error.empty()) AddError("Error in Search Function: " + current.error);
+    } else if (!RunSearchExpression(search.c_str(), iteration.selection.get(), false, true, iteration.names, true)) {
       AddError("Error in Search Function: " + (gRelationalFailure.empty() ? search : gRelationalFailure));
     }
   }

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "accounting/periods.h"
+#include "controls/icon_pane.h"
 #include "controls/popup.h"
 #include "documents/window_choices.h"
 #include "export/custom_export_report.h"
@@ -50,6 +51,7 @@
 #include "storage/plugin_folders.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
+#include "ui/form_windows/layout_form_window.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
@@ -246,7 +248,12 @@ void CPrintInvoices::Setup(void* parameter) {
       texts.push_back(entry.path.empty() ? std::string() : entry.text);
     }
     // The form the document remembers for the type, else the first.
-    forms->SetValue(FindDocumentPopupChoice(texts, RememberedTransactionFormId(mOptions->type)));
+    const std::int16_t remembered = FindDocumentPopupChoice(texts, RememberedTransactionFormId(mOptions->type));
+    forms->SetValue(remembered);
+    if (auto* pin = dynamic_cast<CXIconPane*>(GetPane(B_PIN))) {
+      pin->toggleKind = 1;
+      pin->SetValue(remembered > 1 ? 1 : 0);
+    }
   }
   if (CPopup* where = Popup(*this, M_WHERE)) where->SetValue(mOptions->destination);
   SetChecked(C_COPY, mOptions->printCopy);
@@ -263,10 +270,15 @@ void CPrintInvoices::Setup(void* parameter) {
 }
 
 void CPrintInvoices::ItemHit(std::int16_t item) {
+  if (item == B_LAYOUT) return ChangeLayoutPage(ChosenPath());
   if (item == 0 || item == M_FORM) {
+    // Another form is remembered only when pinned again.
+    if (auto* pin = dynamic_cast<CXIconPane*>(GetPane(B_PIN)); pin && item == M_FORM) pin->SetValue(0);
     // "Include Remittance Advice" belongs to the plain forms: hidden while a layout is
-    // chosen (the choice is still defined for it).
-    IsPlain(*mOptions, ChosenPath()) ? ShowItem(C_ADVICE) : HideItem(C_ADVICE);
+    // chosen (the choice is still defined for it); "Layout..." to the layouts.
+    const bool plain = IsPlain(*mOptions, ChosenPath());
+    plain ? ShowItem(C_ADVICE) : HideItem(C_ADVICE);
+    plain || ChosenPath().empty() ? HideItem(B_LAYOUT) : ShowItem(B_LAYOUT);
     return;
   }
   CForm::ItemHit(item);
@@ -286,7 +298,8 @@ void CPrintInvoices::After() {
     mOptions->message = GetTextString(E_MESSAGE);
     if (CPopup* where = Popup(*this, M_WHERE)) mOptions->destination = where->GetValue();
     mOptions->chosen = ChosenPath();
-    if (!mOptions->chosen.empty()) {
+    auto* pin = dynamic_cast<CXIconPane*>(GetPane(B_PIN));
+    if (!mOptions->chosen.empty() && pin && pin->state != 0) {
       const std::int16_t chosen = Popup(*this, M_FORM)->GetValue();
       SaveDocumentPopupChoice(FormEntries(*mOptions)[std::size_t(chosen - 1)].text,
                               RememberedTransactionFormId(mOptions->type));

@@ -6,8 +6,10 @@
 // (the preview, the printer, a PDF file or e-mail: a plain form one message per transaction
 // to its name's address; a layout's forms as one batch, or each form to its name's own
 // addresses with Separate Emails). The window is titled by the type of the first
-// transaction ("Print Sales Invoices", "Print Payments" ...) and the document remembers the
-// form chosen for each type. Modal, main thread.
+// transaction ("Print Sales Invoices", "Print Payments" ...). The document remembers the
+// form chosen for each type while the push pin beside it is in (it starts in when a form is
+// remembered; choosing another form releases it). "Layout..." opens the Form Layout window
+// on the chosen layout's page. Modal, main thread.
 //
 // Plain forms come first in the form popup: custom reports of the "Plain/Invoices" folders of
 // the forms folders, run over the transactions by the report writer (with "Include
@@ -73,7 +75,9 @@ class CPrintInvoices : public CForm {
     C_ADVICE = 6,
     C_HIGHLIGHT = 7,
     T_HIGHLIGHTED = 8,
-    E_MESSAGE = 10
+    E_MESSAGE = 10,
+    B_LAYOUT = 11,
+    B_PIN = 12
   };
 
   void Setup(void* parameter) override;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "controls/icon_pane.h"
 #include "controls/popup.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
@@ -94,6 +95,12 @@ class PrintInvoicesWindowTest : public recwin_test::RecordWindowTest {
     dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->SetValue(layout);
     dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->SetValue(kTransactionFormsToPDF);
   }
+  // The push pin beside the form popup (in: the form chosen is remembered).
+  static CXIconPane& Pin(CPrintInvoices& form) {
+    auto* pin = dynamic_cast<CXIconPane*>(form.GetPane(Item::B_PIN));
+    EXPECT_NE(pin, nullptr);
+    return *pin;
+  }
 
   std::string folder;
 };
@@ -109,7 +116,10 @@ TEST_F(PrintInvoicesWindowTest, PrintsTheHighlightedInvoicesWithTheWindowsChoice
     EXPECT_EQ(form.GetTextString(Item::T_HIGHLIGHTED), "2 selected records out of " + std::to_string(listed->Count()));
     EXPECT_TRUE(form.IsSet(Item::C_HIGHLIGHT));
     EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->ValueText(), "Other.invc");
+    EXPECT_TRUE(form.GetPane(Item::B_LAYOUT)->IsVisible()) << "a layout's page can be set";
+    EXPECT_EQ(Pin(form).state, 0) << "nothing remembered yet";
     Choose(form, 2);
+    Pin(form).SetValue(1);
     form.SetChecked(Item::C_COPY, true);
     form.SetTextString(Item::E_MESSAGE, "Thank you");
   }));
@@ -124,10 +134,15 @@ TEST_F(PrintInvoicesWindowTest, PrintsTheHighlightedInvoicesWithTheWindowsChoice
   EXPECT_EQ(FindDocumentPopupChoice({"Other.invc", "Mine.invc"}, RememberedTransactionFormId("DI")), 2)
       << "kept in the document";
 
-  // The next window for sales invoices starts on the form chosen; Escape prints nothing.
+  // The next window for sales invoices starts on the form pinned, the pin in; choosing
+  // another form releases it. Escape prints nothing.
   TransactionFormOptions again;
   EXPECT_FALSE(Run(again, *highlighted, listed.get(), [&](CPrintInvoices& form) {
     EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->GetValue(), 2);
+    EXPECT_EQ(Pin(form).state, 1);
+    Choose(form, 1);
+    form.ItemHit(Item::M_FORM);
+    EXPECT_EQ(Pin(form).state, 0);
   }, VK_ESCAPE));
   EXPECT_EQ(PrintedCount("INV1001"), before + 1);
   ExpectHealthy();
@@ -169,6 +184,7 @@ TEST_F(PrintInvoicesWindowTest, PaymentsAreOfferedRemittanceLayoutsAndPrintEachP
       [&](CPrintInvoices& form) {
         EXPECT_EQ(CWindow::GetTitle(form.window), "Print Payments");
         Choose(form, 2);
+        Pin(form).SetValue(1);
       },
       VK_RETURN, [&] { return RunPrintTransactionForms(options, *payments, nullptr); }));
   EXPECT_EQ(PdfPages(options.output), 2);

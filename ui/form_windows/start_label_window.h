@@ -20,9 +20,10 @@ class CLayoutPane : public CPane {
 
   StartLabelRecord record;
 
- private:
+ protected:
   // The pane rectangle that shows a sheet rectangle.
   Rect OnPane(const Rect& sheet) const;
+  // Pane pixels per sheet point.
   double Scale() const;
 };
 
