@@ -12,6 +12,7 @@
 #include "controls/popup.h"
 #include "controls/slider.h"
 #include "controls/static_text.h"
+#include "controls/status_text.h"
 #include "controls/tab_control.h"
 #include "controls/toolbar.h"
 #include "controls/web_view.h"
@@ -187,10 +188,17 @@ CPane* MakePopup(ItemBuild& b) {
   return popup;
 }
 
-// A text ending in "@" is a link; the text "Ω" marks the window's smallest size.
+// A text ending in "@" is a link; the text "Ω" marks the window's smallest size; the item
+// "T_STATUS" is the window's status line, which can show progress.
 CPane* MakeStaticText(ItemBuild& b) {
   FormItemSpec& spec = b.spec;
-  auto* text = !spec.text.empty() && spec.text.back() == '@' ? new CURLText : new CXStaticText;
+  CXStaticText* text = nullptr;
+  if (!spec.text.empty() && spec.text.back() == '@')
+    text = new CURLText;
+  else if (spec.itemID == kStatusTextItemId)
+    text = new CStatusText;
+  else
+    text = new CXStaticText;
   const bool omega = spec.text == kOmega;
   if (auto* link = dynamic_cast<CURLText*>(text)) {
     spec.text = Localised(spec.text.substr(0, spec.text.size() - 1));

@@ -7,6 +7,7 @@
 #include "controls/border.h"
 #include "controls/edit_text.h"
 #include "controls/static_text.h"
+#include "controls/status_text.h"
 #include "controls/toolbar.h"
 #include "documents/privileges.h"
 #include "foundation/app_flags.h"
@@ -147,6 +148,11 @@ const ListWindowKind* FindListWindowKind(std::int32_t command) {
   for (const ListWindowKind& kind : ListWindowKinds())
     if (kind.command == command) return &kind;
   return nullptr;
+}
+
+// A running search shows its progress under the counts of the window's status line.
+static void ShowProgress(CXStaticText* status, float percent) {
+  if (auto* line = dynamic_cast<CStatusText*>(status)) line->SetProgress(percent);
 }
 
 bool IsTableListCommand(std::int32_t command) {
@@ -575,6 +581,7 @@ void CFileList::CancelSearch() {
   if (!search) return;
   if (search->source) search->source->Dispose();
   search.reset();
+  ShowProgress(StatusLine(), 0);
   if (mTimerOn && window && gWindowSystem) gWindowSystem->KillTimer(window->hwnd, kSearchTimer);
   mTimerOn = false;
 }
@@ -614,6 +621,7 @@ void CFileList::Idle(std::uint32_t now) {
   }
   ++state.phase;
   state.percent = total ? state.next * 100 / total : 100;
+  ShowProgress(StatusLine(), static_cast<float>(state.percent));
   frameOwner->list->ReloadRows();
   if (state.next < total) {
     dueTick = std::max<std::uint32_t>(1, now);

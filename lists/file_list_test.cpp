@@ -14,6 +14,7 @@
 
 #include "controls/edit_text.h"
 #include "controls/form_items.h"
+#include "controls/status_text.h"
 #include "controls/toolbar.h"
 #include "documents/privileges.h"
 #include "foundation/pstring.h"
@@ -251,11 +252,21 @@ TEST_F(FileListTest, TheSearchFieldNarrowsStepByStepOnTheClock) {
   type("a");
   EXPECT_TRUE(names->Searching());
   EXPECT_EQ(names->frameOwner->list->Rows(), 0) << "the rows come as they are found";
+  // The status line (the layout's "T_STATUS") shows how far the search has come.
+  CStatusText* status = nullptr;
+  for (const auto& item : names->items)
+    if (auto* s = dynamic_cast<CStatusText*>(item.pane)) status = s;
+  ASSERT_NE(status, nullptr);
   Tick();
   EXPECT_TRUE(names->Searching()) << "one slice a tick";
   EXPECT_LE(names->frameOwner->list->Rows(), 3);
+  EXPECT_NEAR(status->Progress(), 300.0 / all, 1.0);
+  const float firstStep = status->Progress();
+  Tick();
+  EXPECT_GT(status->Progress(), firstStep);
   for (int i = 0; i < all && names->Searching(); ++i) Tick();
   EXPECT_FALSE(names->Searching());
+  EXPECT_EQ(status->Progress(), 0) << "the bar goes when the search ends";
   const std::int32_t withA = names->frameOwner->list->Rows();
   EXPECT_GT(withA, 0);
   EXPECT_LE(withA, all);

@@ -16,6 +16,33 @@ void FillRegionOn(cairo_t* cr, const CRegion& region, ColourRef c) {
   cairo_fill(cr);
 }
 
+constexpr int kCaptionTextInset = 4;
+
+// The caption strip of a captioned window (image coordinates): above the menu band,
+// across the width of the client area.
+Rect CaptionRect(Point clientOrigin, int clientWidth, int menuBand) {
+  const int bottom = clientOrigin.y - menuBand;
+  return Rect{clientOrigin.x, bottom - GetSysMetricValue(SM_CYCAPTION), clientOrigin.x + clientWidth, bottom};
+}
+
+// The window's title on its caption, cut where the caption ends, never over the frame.
+void PaintCaptionTitle(const std::string& title, ColourRef colour, ImageSurface& image, const Rect& caption,
+                       const CRegion& frame) {
+  if (title.empty()) return;
+  const Point origin{caption.left, caption.top};
+  CWindowDC dc([&] {
+    CRegion visible(caption);
+    visible.IntersectWith(frame);
+    visible.Offset(-origin.x, -origin.y);
+    return DcTarget{&image, origin, visible};
+  });
+  dc.SelectClipRect(Rect{0, 0, std::max(0, caption.Width() - kCaptionTextInset), caption.Height()});
+  dc.SelectFont(FontSpec{"DejaVu Sans", 9.0, kFontBold});
+  dc.SetTextColor(colour);
+  const Point extent = dc.GetTextExtent(title);
+  dc.TextOut({kCaptionTextInset, std::max(0, (caption.Height() - extent.y) / 2)}, title);
+}
+
 }  // namespace
 
 Point CWindowSystem::WindowOriginInImage(const Window& w) const {
@@ -136,12 +163,15 @@ void CWindowSystem::PaintNonClient(Window& w) {
   } else {
     FillRegionOn(cr, frame, GetSysColor(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER));
     if ((w.style & WS_CAPTION) == WS_CAPTION) {
-      CRegion caption(Rect{client.x, client.y - GetSysMetricValue(SM_CYCAPTION), client.x + clientRect.Width(), client.y});
+      CRegion caption(CaptionRect(client, clientRect.Width(), w.menuBand));
       caption.IntersectWith(frame);
       FillRegionOn(cr, caption, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     }
   }
   cairo_destroy(cr);
+  if (!thin && (w.style & WS_CAPTION) == WS_CAPTION)
+    PaintCaptionTitle(w.title, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT), *root->image,
+                      CaptionRect(client, clientRect.Width(), w.menuBand), frame);
   if (w.menuBand > 0 && mBandPainter) {
     const Rect band{0, 0, clientRect.Width(), w.menuBand};
     const Point bandOrigin{client.x, client.y - w.menuBand};

@@ -187,6 +187,30 @@ TEST_F(PaintingTest, AFramedWindowWithAChildMatchesItsGoldenPicture) {
   // Inactive, the frame changes colour and nothing else.
   Make("other", WS_POPUP | WS_VISIBLE, {500, 500, 510, 510});
   ws.RunUntilIdle();
-  EXPECT_EQ(ws.GetWindowImage(main)->Pixel(30, 10), Argb(ws.GetSysColor(COLOR_INACTIVECAPTION)));
+  EXPECT_EQ(ws.GetWindowImage(main)->Pixel(58, 10), Argb(ws.GetSysColor(COLOR_INACTIVECAPTION)));
   (void)pane;
+}
+
+TEST_F(PaintingTest, TheCaptionShowsTheTitleAboveTheMenuBandCutBeforeTheFrame) {
+  const Hwnd main = Make("Sales Ledger Overview", WS_CAPTION | WS_VISIBLE, {0, 0, 60, 60}, 0, 0);
+  ws.SetMenuBand(main, 12);
+  ws.RunUntilIdle();
+  ImageSurface& image = *ws.GetWindowImage(main);
+  const int border = GetSysMetricValue(SM_CXDLGFRAME), caption = GetSysMetricValue(SM_CYCAPTION);
+  const std::uint32_t captionColour = Argb(ws.GetSysColor(COLOR_ACTIVECAPTION));
+  // The strip under the top border is the caption; the band below it is not.
+  EXPECT_EQ(image.Pixel(border, border), captionColour);
+  EXPECT_NE(image.Pixel(border, border + caption + 2), captionColour);
+  auto inked = [&](int left, int right) {
+    for (int y = border; y < border + caption; ++y)
+      for (int x = left; x < right; ++x)
+        if (image.Pixel(x, y) != captionColour) return true;
+    return false;
+  };
+  EXPECT_TRUE(inked(border, 60 - border - 4));  // the title
+  EXPECT_FALSE(inked(60 - border - 4, 60 - border));  // a long title stops short of the frame
+  // A new title redraws the caption.
+  ws.SetWindowText(main, "");
+  ws.RunUntilIdle();
+  EXPECT_FALSE(inked(border, 60 - border));
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/drawing/graphics.h"
 #include "platform/window/device_context.h"
@@ -19,6 +20,27 @@ constexpr std::array<std::array<std::uint8_t, 8>, 7> kPatterns{{
     {0x11, 0x22, 0x44, 0x88, 0x11, 0x22, 0x44, 0x88},  // 7 diagonal
     {0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77},  // 8
 }};
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+// The text as it fits a box of the width: whole, or the longest start of it (cut between
+// characters) followed by an ellipsis; empty where not even the ellipsis fits.
+std::string FitToWidth(const CWindowDC& dc, std::string_view text, int width) {
+  if (dc.GetTextExtent(text).x <= width) return std::string(text);
+  std::vector<std::size_t> cuts{0};
+  for (std::size_t i = 1; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cuts.push_back(i);
+  auto fits = [&](std::size_t n) {
+    return dc.GetTextExtent(std::string(text.substr(0, cuts[n])) + std::string(kEllipsis)).x <= width;
+  };
+  if (!fits(0)) return {};
+  std::size_t lo = 0, hi = cuts.size() - 1;  // fits(lo) holds
+  while (lo < hi) {
+    const std::size_t mid = (lo + hi + 1) / 2;
+    if (fits(mid)) lo = mid; else hi = mid - 1;
+  }
+  return std::string(text.substr(0, cuts[lo])) + std::string(kEllipsis);
+}
 
 }  // namespace
 
@@ -95,12 +117,15 @@ const FontSpec& SmallStandardFont() {
 int CDcDrawContext::MeasureText(std::string_view text) { return mDc.GetTextExtent(text).x; }
 
 void CDcDrawContext::DrawTextLine(std::string_view text, const Rect& r, Align align) {
-  const Point extent = mDc.GetTextExtent(text);
+  // Text stays inside its box (a list cell keeps out of the next one): a line too long is cut.
+  const std::string fitted = r.Width() > 0 ? FitToWidth(mDc, text, r.Width()) : std::string(text);
+  if (fitted.empty()) return;
+  const Point extent = mDc.GetTextExtent(fitted);
   std::int32_t x = r.left;
   if (align == Align::kRight) x = r.right - extent.x;
   if (align == Align::kCentre) x = r.left + (r.Width() - extent.x) / 2;
   const std::int32_t y = r.top + (r.Height() - extent.y) / 2;
-  mDc.TextOut({x, y}, text);
+  mDc.TextOut({x, y}, fitted);
 }
 
 bool CDcDrawContext::IconSize(int resource, int& width, int& height) {

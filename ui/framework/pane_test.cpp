@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/window/device_context.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -143,4 +146,52 @@ TEST_F(PaneTest, AWidePenFramesInsideTheRectangle) {
   }
   EXPECT_FALSE(inked(10, 5));
   EXPECT_FALSE(inked(5, 10));
+}
+
+// A line of text longer than its box keeps inside it, whatever the alignment, and ends in
+// an ellipsis; a line that fits is drawn whole.
+TEST_F(PaneTest, TextKeepsInsideItsBox) {
+  class CTextBoxes : public CPane {
+   public:
+    void Draw(const Rect&) override {
+      SetForeColour(0xFFFFFF, 1.0f);
+      FillRect(frame);
+      SetForeColour(0, 1.0f);
+      const std::string text = "Wholesale customers, northern region";
+      for (int n = 0; n < 3; ++n) DrawText(text.data(), static_cast<std::int16_t>(text.size()), Box(n), "LRC"[n]);
+      DrawText("Ok", 2, Box(3), 'L');
+    }
+    static Rect Box(int n) { return {40, 4 + 20 * n, 100, 20 + 20 * n}; }
+  };
+  CTestDirector* director = CTestDirector::Make(&application);
+  CWindow* window = director->window;
+  window->SetSizeRect(33, 33, 7680, 4800);
+  window->SetBounds(200, 120);
+  CWindow::Select(window);
+  auto* pane = new CTextBoxes;
+  pane->InitPane(window, director, 180, 90, 0, 0, FIXEDLEFT, FIXEDTOP);
+  ws.RunUntilIdle();
+  ImageSurface* image = ws.GetWindowImage(frame);
+  ASSERT_NE(image, nullptr);
+  const Point client = ws.ClientToScreen(window->hwnd, {0, 0});
+  const Rect outer = ws.GetWindowRect(frame);
+  const auto inkedColumns = [&](const Rect& box) {
+    std::vector<int> columns;
+    for (int x = 0; x < 180; ++x)
+      for (int y = box.top; y < box.bottom; ++y)
+        if ((image->Pixel(client.x - outer.left + x, client.y - outer.top + y) & 0xFFFFFF) != 0xFFFFFF) {
+          columns.push_back(x);
+          break;
+        }
+    return columns;
+  };
+  for (int n = 0; n < 4; ++n) {
+    const Rect box = CTextBoxes::Box(n);
+    const std::vector<int> columns = inkedColumns(box);
+    ASSERT_FALSE(columns.empty()) << "box " << n;
+    EXPECT_GE(columns.front(), box.left) << "box " << n;
+    EXPECT_LT(columns.back(), box.right) << "box " << n;
+    if (n < 3) EXPECT_GT(columns.back(), box.right - 12) << "box " << n << " is cut short";
+  }
+  (void)pane;
 }
