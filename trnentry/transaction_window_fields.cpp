@@ -47,6 +47,7 @@
 #include "trnentry/overpayment_offer.h"
 #include "trnentry/payer_details_dialog.h"
 #include "trnentry/transaction_kinds.h"
+#include "lists/header_edit_list.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/item_help.h"
 
@@ -126,6 +127,16 @@ std::int16_t CTrnForm::CheckPeriodOpen(Date1904 date) {
 }
 
 bool CTrnForm::ValidateField(std::int16_t item) {
+  if (!CheckFieldOnExit(item)) return false;
+  // What a code field holds once completed decides whether the transaction may be saved.
+  if (item == kName || item == kWriteOffAccount || item == kProdCode || item == kQty) {
+    currentItem = item;
+    AdjustControls();
+  }
+  return true;
+}
+
+bool CTrnForm::CheckFieldOnExit(std::int16_t item) {
   auto* field = dynamic_cast<CXEditText*>(GetPane(item));
   const bool typed = field && field->changedSinceEntry;
   CTransaction& trans = Transaction();
@@ -375,6 +386,29 @@ void CTrnForm::ShowAddressArea(bool expanded) {
     addressExpanded ? ShowItem(item) : HideItem(item);
   for (std::int16_t item : {kTo, kToLabel}) addressExpanded || typeCode == kTransJN ? HideItem(item) : ShowItem(item);
   if (typeCode != kTransJN) SetTextString(kDisclosure, addressExpanded ? "v" : ">");
+}
+
+void CTrnForm::ShowFreightRow(bool shown) {
+  if (shown == freightRowShown || !detailList || !grid) return;
+  const std::int32_t strip = 2 * grid->rowHeight;
+  detailList->ChangeSize({0, 0, 0, shown ? -strip : strip}, true);
+  freightRowShown = shown;
+  static constexpr std::int16_t kRow[] = {kFreightLabel, kFreight, kSeeFreight, kFreightDetails, kFreightAmount};
+  for (std::int16_t item : kRow) shown ? ShowItem(item) : HideItem(item);
+  if (!shown) return;
+  // The row is centred in the strip; the amount stands under the column that totals it.
+  const std::int32_t bottom = detailList->vEncl + detailList->frame.Height();
+  for (std::int16_t item : kRow) {
+    CPane* pane = GetPane(item);
+    if (!pane) continue;
+    const std::int32_t top = bottom + (strip - pane->frame.Height()) / 2;
+    std::int32_t left = pane->hEncl;
+    if (item == kFreightAmount) {
+      const Rect cell = grid->CellRect({grid->FieldToColumn(DetailFields::Debit), 0});
+      if (cell.right > cell.left) left = detailList->hEncl + (cell.right + 1 - detailList->frame.left) - pane->frame.Width();
+    }
+    pane->PlaceInEnclosure(left, top, true);
+  }
 }
 
 void CTrnForm::FillAddressesFromName(bool fillMailing, bool fillDelivery) {

@@ -23,6 +23,7 @@
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_types.h"
 #include "controls/tab_control.h"
+#include "documents/global.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window_factory.h"
@@ -126,6 +127,8 @@ TEST_F(TransactionWindowTest, ModifyRecordsOnTheTransactionsListOpensTheHighligh
 }
 
 TEST_F(TransactionWindowTest, ANewSalesInvoiceIsEnteredLineByLineAndSaved) {
+  // The total is typed, not worked out from the lines: the lines share it.
+  gGlobal->SetBoolean(20, false);
   CTrnForm* w = OpenNewTransactionWindow(kTransDI);
   ASSERT_NE(w, nullptr);
   ws.RunUntilIdle();
