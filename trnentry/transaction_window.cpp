@@ -554,10 +554,14 @@ void CTrnForm::AdjustControls() {
   // After a load, a line's change or an order's freight an amount worked out from the lines
   // follows them.
   const bool lines = hit == 0 || hit == kList || hit == kEntry || (isOrder && hit == kFreightAmount);
+  const double former = ItemNumber(kGross);
   if (lines && !payingInvoices && (isOrder || TotalFromLines(typeCode)) &&
-      std::fabs(ItemNumber(kGross) - totals.gross) >= 0.0001 && !posted && !readOnly) {
+      std::fabs(former - totals.gross) >= 0.0001 && !posted && !readOnly) {
     SetTextString(kGross, AmountText(totals.gross));
     if (isOrder) SetMoneyField(Transaction(), TransactionFields::OrderTotal, totals.orderTotal);
+    // An amount that came to something (or back to nothing) takes the name's prompt terms
+    // (or gives them up).
+    if ((former <= 0.005) != (totals.gross <= 0.005)) UpdatePromptPayment(false, true);
   }
   // The title follows the amount's sign (a credit note) and the journal's kind.
   SetTitle();
@@ -1187,6 +1191,11 @@ void CTrnForm::Reverse() {
   grid->Refresh();
   modified = true;
   SetTitle();
+  // An invoice turned into a credit note gives up its prompt-payment discount; a credit note
+  // turned into an invoice takes the name's.
+  const double gross = ItemNumber(kGross);
+  const bool none = std::fabs(promptDiscountPercent) < 0.0001;
+  UpdatePromptPayment(false, (none && gross > 0.005) || (!none && gross < 0.005));
   AdjustControls();
 }
 

@@ -82,6 +82,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   std::int16_t itemColumnsId = 198, accountColumnsId = 200;
   const std::string* tabTitles = nullptr;
   double nameDiscount = 0;
+  double promptDiscountPercent = 0;  // the prompt-payment discount the invoice offers
   LineTotals totals;
   bool orderNumberRequired = false;  // the customer requires an order number
   Date1904 transactionDate = 0;      // the last date typed in E_DATE
@@ -186,6 +187,11 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // Prices the item lines again for the transaction's price code (keepPrices: only their
   // order values recomputed); a change redraws the grid and the totals.
   void RepriceLines(bool keepPrices);
+  // An invoice's due date (setDueDate: from the name's terms) and its prompt-payment terms:
+  // fromName takes the days and percent from the name (or the invoice's own terms), which
+  // a credit note does not get; otherwise the date is worked out again from the date typed.
+  // T_PROMPTPAY tells the discount and its last day.
+  void UpdatePromptPayment(bool setDueDate, bool fromName);
 
   // Labels the window for the type: texts, shown and hidden items, tab titles.
   void SetLabelsForType(std::uint16_t type);

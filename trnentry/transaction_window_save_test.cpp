@@ -595,8 +595,10 @@ TEST_F(TransactionSaveTest, APromptPaymentInvoiceStoresTheAmountThatPaysItEarly)
   ws.RunUntilIdle();
   Type(*w, Item::kName, "DELTA");
   Type(*w, Item::kDesc, "Early payment terms");
-  SetField32(w->Transaction(), TransactionFields::PromptPaymentDate,
-             RawField32(w->Transaction(), TransactionFields::TransDate) + 10 * 86400);
+  // Terms of the invoice's own (as the discount terms window sets them): 5% within 10 days.
+  SetField32(w->Transaction(), TransactionFields::Flags,
+             RawField32(w->Transaction(), TransactionFields::Flags) | 0x400000);
+  SetField16(w->Transaction(), TransactionFields::PromptPaymentTerms, 10);
   float percent = 5;
   w->Transaction().SetField(TransactionFields::PromptPaymentDisc, &percent);
   Hit(*w, Item::kAdd);
@@ -609,6 +611,9 @@ TEST_F(TransactionSaveTest, APromptPaymentInvoiceStoresTheAmountThatPaysItEarly)
       posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Early payment terms");
   ASSERT_EQ(stored->Selection()->Count(), 1);
   EXPECT_NEAR(stored->GetNumber(TransactionFields::PromptPaymentAmt), 115 - 115 * 0.05, 0.005);
+  EXPECT_EQ(RawField32(*stored, TransactionFields::PromptPaymentDate),
+            RawField32(*stored, TransactionFields::TransDate) + 10 * 86400)
+      << "the terms run from the invoice's date once it came to an amount";
 }
 
 TEST_F(TransactionSaveTest, ALongNewTransactionAsksBeforeItIsDiscarded) {
