@@ -312,6 +312,13 @@ bool CTrnForm::Before(void* parameter) {
   }
   typeCode = trans.TypeCode();
   if (!LookOfType(typeCode)) typeCode = kTransCR;
+  // A receipt or payment of a name's invoices carries allocations that no copy may take.
+  if (mode == kDuplicate && (typeCode == kTransCP || typeCode == kTransCR) &&
+      Text(trans, TransactionFields::Type).size() == 3 && !Text(trans, TransactionFields::NameCode).empty()) {
+    ErrorAlert(2, 116);
+    abortOpening = true;
+    return false;
+  }
   isOrder = IsOrderType(typeCode);
   journalKind = JournalKindOfFlags(RawField32(trans, TransactionFields::Flags));
   if (isOrder) {
