@@ -40,12 +40,6 @@ class InvoicePaymentTest : public TransactionWindowTest {
     TransactionWindowTest::SetUp();
     InstallTransactionInvoiceGrid();
   }
-  // The text typed into the item and left, as its exit check hears it.
-  static void Leave(CTrnForm& w, std::int16_t item, const std::string& text) {
-    w.SetTextString(item, text);
-    if (auto* field = dynamic_cast<CXEditText*>(w.GetPane(item))) field->changedSinceEntry = true;
-    w.ValidateField(item);
-  }
   static void LeaveName(CTrnForm& w, const std::string& code) { Leave(w, Item::kName, code); }
   static CEntryPane& Invoices(CTrnForm& w) {
     return dynamic_cast<CEntryPane&>(*dynamic_cast<CEdList&>(*w.GetPane(Item::kEntry)).list);

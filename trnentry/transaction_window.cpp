@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "accounting/detail_lines.h"
+#include "accounting/ledger_posting_records.h"
 #include "accounting/line_mirror.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/smart_distribute.h"
@@ -98,6 +99,27 @@ std::int16_t JournalSet(std::int16_t kind) {
 }
 
 bool TaxUsed() { return !AccountServices().NoAccountTaxCodes(); }
+
+// Whether the document works out the amount of the type from its lines (sales invoices,
+// receipts, purchase invoices, payments each by its own setting).
+bool TotalFromLines(std::uint16_t type) {
+  constexpr int kBooleanTotalFromLinesDI = 20, kBooleanTotalFromLinesCR = 21, kBooleanTotalFromLinesCI = 22,
+                kBooleanTotalFromLinesCP = 23;
+  if (!gGlobal) return false;
+  switch (type) {
+    case kTransDI: return gGlobal->Boolean(kBooleanTotalFromLinesDI);
+    case kTransCR: return gGlobal->Boolean(kBooleanTotalFromLinesCR);
+    case kTransCI: return gGlobal->Boolean(kBooleanTotalFromLinesCI);
+    case kTransCP: return gGlobal->Boolean(kBooleanTotalFromLinesCP);
+    default: return false;
+  }
+}
+
+int CountRecordsWithText(std::int16_t table, std::int16_t field, const std::string& text) {
+  if (text.empty()) return 0;
+  OwnedRecord records = NewRecordOnSelection(table);
+  return posting_records::SelectText(*records, field, text);
+}
 
 // The account an invoice's or a payment's other side goes to when it names none: the
 // name's receivable (sales) or payable (purchases) account, else the first control account
@@ -249,6 +271,8 @@ void CTrnForm::ApplyTab() {
   }
   detailList->SetColumnSet(set);
   AddOptionalColumns(set);
+  // An order's freight row shows with its lines; a window that is no order gives it back.
+  ShowFreightRow(isOrder && itemLines);
   if (typeCode == kTransSO || typeCode == kTransPO) ShowBackorders(tab == 2);
   grid->Refresh();
 }
@@ -288,6 +312,13 @@ bool CTrnForm::Before(void* parameter) {
   }
   typeCode = trans.TypeCode();
   if (!LookOfType(typeCode)) typeCode = kTransCR;
+  // A receipt or payment of a name's invoices carries allocations that no copy may take.
+  if (mode == kDuplicate && (typeCode == kTransCP || typeCode == kTransCR) &&
+      Text(trans, TransactionFields::Type).size() == 3 && !Text(trans, TransactionFields::NameCode).empty()) {
+    ErrorAlert(2, 116);
+    abortOpening = true;
+    return false;
+  }
   isOrder = IsOrderType(typeCode);
   journalKind = JournalKindOfFlags(RawField32(trans, TransactionFields::Flags));
   if (isOrder) {
@@ -525,11 +556,62 @@ void CTrnForm::RecalcTotals() {
 }
 
 void CTrnForm::AdjustControls() {
+  const std::int16_t hit = currentItem;
   RecalcTotals();
+  // After a load, a line's change or an order's freight an amount worked out from the lines
+  // follows them.
+  const bool lines = hit == 0 || hit == kList || hit == kEntry || (isOrder && hit == kFreightAmount);
+  const double former = ItemNumber(kGross);
+  if (lines && !payingInvoices && (isOrder || TotalFromLines(typeCode)) &&
+      std::fabs(former - totals.gross) >= 0.0001 && !posted && !readOnly) {
+    SetTextString(kGross, AmountText(totals.gross));
+    if (isOrder) SetMoneyField(Transaction(), TransactionFields::OrderTotal, totals.orderTotal);
+    // An amount that came to something (or back to nothing) takes the name's prompt terms
+    // (or gives them up).
+    if ((former <= 0.005) != (totals.gross <= 0.005)) UpdatePromptPayment(false, true);
+  }
   // The title follows the amount's sign (a credit note) and the journal's kind.
   SetTitle();
-  valid = true;
+  valid = EntryIsValid(EntryFactsOfWindow(hit), EntryCodeCounts{
+      [](const std::string& code) { return CountRecordsWithText(kNameTable, NameFields::Code, code); },
+      [](const std::string& code) { return CountRecordsWithText(kProductTable, ProductFields::Code, code); },
+      [](const std::string& code) { return CountRecordsWithText(kAccountTable, AccountFields::Code, code); }});
   UpdateNavButtons(kPrev, kNext, kOK);
+}
+
+EntryFacts CTrnForm::EntryFactsOfWindow(std::int16_t hit) {
+  EntryFacts facts;
+  facts.type = typeCode;
+  facts.journalKind = journalKind;
+  if (auto* tabs = dynamic_cast<CTabControl*>(GetPane(kTabs))) facts.tab = tabs->GetValue();
+  switch (hit) {
+    case 0: case kList: case kEntry: facts.hit = EntryHit::kLines; break;
+    case kTabs: facts.hit = EntryHit::kTabs; break;
+    case kWriteOffAccount: facts.hit = EntryHit::kContra; break;
+    case kProdCode: facts.hit = EntryHit::kProduct; break;
+    case kName: facts.hit = EntryHit::kName; break;
+    case kQty: facts.hit = EntryHit::kQuantity; break;
+    default: facts.hit = EntryHit::kOther; break;
+  }
+  facts.posted = posted;
+  facts.payingInvoices = payingInvoices;
+  facts.isOrder = isOrder;
+  facts.name = GetTextString(kName);
+  facts.product = GetTextString(kProdCode);
+  facts.contra = GetTextString(kWriteOffAccount);
+  facts.quantity = ItemNumber(kQty);
+  facts.gross = ItemNumber(kGross);
+  facts.totalGross = totals.gross;
+  facts.totalDebits = totals.debits;
+  facts.totalCredits = totals.credits;
+  return facts;
+}
+
+void CTrnForm::Accept() {
+  // OK greyed does not stop a save reached otherwise: the checks before saving refuse it
+  // with their messages.
+  valid = true;
+  CRForm::Accept();
 }
 
 void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
@@ -563,7 +645,8 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
       grid->pendingSplitRow = -1;
       if (SplitLine(row, grid->pendingSplitQuantity) != kLineDone) SysBeep();
     }
-    RecalcTotals();
+    currentItem = kList;
+    AdjustControls();
     if (grid->rowCount != mRowsSeen || std::fabs(totals.gross - mGrossSeen) > 0.00001) modified = true;
     mRowsSeen = grid->rowCount;
     mGrossSeen = totals.gross;
@@ -1115,6 +1198,11 @@ void CTrnForm::Reverse() {
   grid->Refresh();
   modified = true;
   SetTitle();
+  // An invoice turned into a credit note gives up its prompt-payment discount; a credit note
+  // turned into an invoice takes the name's.
+  const double gross = ItemNumber(kGross);
+  const bool none = std::fabs(promptDiscountPercent) < 0.0001;
+  UpdatePromptPayment(false, (none && gross > 0.005) || (!none && gross < 0.005));
   AdjustControls();
 }
 

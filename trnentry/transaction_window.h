@@ -17,6 +17,7 @@
 
 #include "recwin/record_window.h"
 #include "trnentry/detail_grid.h"
+#include "trnentry/entry_validity.h"
 #include "trnentry/invoice_payment.h"
 #include "trnentry/line_amounts.h"
 #include "trnentry/line_operations.h"
@@ -56,7 +57,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
     kProcessPO = 115, kDepositBox = 116, kProcessSO = 117, kProcessQU = 118, kTerms = 119,
     kUser1 = 21, kUser8 = 28, kBankDetails = 61, kAnalysisLabel = 75, kFlagLabel = 76, kDeptLabel = 77,
     kUserLabel1 = 81, kDropShip = 111, kUserLabel4 = 125,
-    kFreight = 89, kFreightDetails = 92, kFreightAmount = 94, kInvoiceWriteOffLabel = 62, kInvoiceWriteOffAmount = 63
+    kFreightLabel = 84, kFreight = 89, kSeeFreight = 90, kFreightDetails = 92, kFreightAmount = 94, kInvoiceWriteOffLabel = 62, kInvoiceWriteOffAmount = 63
   };
   // Refresh steps the window's handlers reach through ItemHit with numbers no item has:
   // the hold state applied, the line buttons, the user-field rows, the address area, the
@@ -81,6 +82,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   std::int16_t itemColumnsId = 198, accountColumnsId = 200;
   const std::string* tabTitles = nullptr;
   double nameDiscount = 0;
+  double promptDiscountPercent = 0;  // the prompt-payment discount the invoice offers
   LineTotals totals;
   bool orderNumberRequired = false;  // the customer requires an order number
   Date1904 transactionDate = 0;      // the last date typed in E_DATE
@@ -90,6 +92,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   std::int16_t userRowsShown = 0;    // user-field rows shown (0-2)
   bool analysisRowShown = false;     // the analysis row (analysis, department, flag) is shown
   bool addressExpanded = false;      // the mailing and delivery addresses show in place of To
+  bool freightRowShown = false;      // an order's freight row shows under its shortened grid
   bool orderKindSwitched = false;    // a quote became a sales order or back in this window
 
   // Paying invoices: the invoice grid (item L_ENTRY) shows in place of the lines.
@@ -107,12 +110,20 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool Before(void* parameter) override;
   void After() override;
   void ItemHit(std::int16_t item) override;
+  // Recomputes the totals (an amount worked out from the lines follows them) and greys OK,
+  // Next and Previous while the transaction may not be saved (entry_validity.h).
   void AdjustControls() override;
+  // A save reached while OK is greyed still runs the checks before saving.
+  void Accept() override;
+  // What the validity rule reads of the window after the hit of item.
+  EntryFacts EntryFactsOfWindow(std::int16_t item);
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   bool Close(bool quitting) override;
   void Dispose() override;
   void UpdateMenus() override;
   bool ValidateField(std::int16_t item) override;
+  // The exit check of one field; false keeps the focus in it.
+  bool CheckFieldOnExit(std::int16_t item);
   void NotifyEnterField(std::int16_t item) override;
   // Runs a refresh step (RefreshItem).
   void RefreshStep(std::int16_t step);
@@ -176,6 +187,11 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // Prices the item lines again for the transaction's price code (keepPrices: only their
   // order values recomputed); a change redraws the grid and the totals.
   void RepriceLines(bool keepPrices);
+  // An invoice's due date (setDueDate: from the name's terms) and its prompt-payment terms:
+  // fromName takes the days and percent from the name (or the invoice's own terms), which
+  // a credit note does not get; otherwise the date is worked out again from the date typed.
+  // T_PROMPTPAY tells the discount and its last day.
+  void UpdatePromptPayment(bool setDueDate, bool fromName);
 
   // Labels the window for the type: texts, shown and hidden items, tab titles.
   void SetLabelsForType(std::uint16_t type);
@@ -280,6 +296,10 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void SetLayout(std::int16_t userRows, bool analysisRow);
   // Opens or closes the address area (mailing and delivery addresses in place of To).
   void ShowAddressArea(bool expanded);
+  // Shows an order's freight row (item, details, amount) in a strip of two grid rows cut
+  // from the bottom of the grid, the amount under the grid's Debit/Credit column; hiding it
+  // gives the strip back.
+  void ShowFreightRow(bool shown);
   // The addresses of the name in E_NAME: its (or its head office's) mailing address and its
   // delivery address (on purchases the document's own); a name not found empties them. The
   // fields filled are disabled until their box is checked.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "accounting/detail_lines.h"
+#include "accounting/due_dates.h"
 #include "accounting/new_period.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/periods.h"
@@ -47,6 +48,7 @@
 #include "trnentry/overpayment_offer.h"
 #include "trnentry/payer_details_dialog.h"
 #include "trnentry/transaction_kinds.h"
+#include "lists/header_edit_list.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/item_help.h"
 
@@ -126,6 +128,16 @@ std::int16_t CTrnForm::CheckPeriodOpen(Date1904 date) {
 }
 
 bool CTrnForm::ValidateField(std::int16_t item) {
+  if (!CheckFieldOnExit(item)) return false;
+  // What a code field holds once completed decides whether the transaction may be saved.
+  if (item == kName || item == kWriteOffAccount || item == kProdCode || item == kQty) {
+    currentItem = item;
+    AdjustControls();
+  }
+  return true;
+}
+
+bool CTrnForm::CheckFieldOnExit(std::int16_t item) {
   auto* field = dynamic_cast<CXEditText*>(GetPane(item));
   const bool typed = field && field->changedSinceEntry;
   CTransaction& trans = Transaction();
@@ -209,6 +221,8 @@ bool CTrnForm::ValidateField(std::int16_t item) {
         const std::string contra = Text(*name, typeCode == kTransDI ? NameFields::RecAccount : NameFields::PayAccount);
         if (!contra.empty()) SetTextField(trans, TransactionFields::Contra, contra.substr(0, 7));
       }
+      // An invoice falls due, and offers its prompt-payment discount, on the name's terms.
+      UpdatePromptPayment(true, true);
       // The addresses the user has not taken over follow the name.
       FillAddressesFromName(!IsSet(kMailBox), !IsSet(kDelivBox));
       ShowPayerBankDetails();
@@ -375,6 +389,87 @@ void CTrnForm::ShowAddressArea(bool expanded) {
     addressExpanded ? ShowItem(item) : HideItem(item);
   for (std::int16_t item : {kTo, kToLabel}) addressExpanded || typeCode == kTransJN ? HideItem(item) : ShowItem(item);
   if (typeCode != kTransJN) SetTextString(kDisclosure, addressExpanded ? "v" : ">");
+}
+
+void CTrnForm::UpdatePromptPayment(bool setDueDate, bool fromName) {
+  if (typeCode != kTransCI && typeCode != kTransDI) return;
+  constexpr std::uint32_t kOwnTermsFlag = 0x400000;
+  const bool ci = typeCode == kTransCI;
+  CTransaction& trans = Transaction();
+  Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, GetTextString(kName).substr(0, 255));
+  const Date1904 date = GetDate(kDate);
+  const double gross = ItemNumber(kGross);
+  if (name && setDueDate)
+    SetDate(kDueDate, DueDateForTerms(date, std::int16_t(RawField16(*name, ci ? NameFields::CreditorTerms
+                                                                              : NameFields::DebtorTerms))));
+  const auto nameDays = [&] {
+    return std::int16_t(RawField16(*name, ci ? NameFields::SuppPromptPaymentTerms : NameFields::CustPromptPaymentTerms));
+  };
+  const auto show = [this](const std::string& text, bool shown) {
+    SetTextString(kPromptPay, text);
+    shown ? ShowItem(kPromptPay) : HideItem(kPromptPay);
+  };
+  const auto describe = [](double percent, std::int16_t format, Date1904 by) {
+    Str255 number = {0}, day = {0};
+    StartNumFormatter().FormatNumber(format, percent, number);
+    StartNumFormatter().FormatDate(0, by, day);
+    return PStrToString(number) + "% disc by " + PStrToString(day);
+  };
+  if (!fromName) {
+    if (RawField32(trans, TransactionFields::PromptPaymentDate) == 0) {
+      SetTextString(kPromptPay, "");
+      return;
+    }
+    if (!posted && name) SetField32(trans, TransactionFields::PromptPaymentDate, DueDateForTerms(date, nameDays()));
+    show(describe(promptDiscountPercent, 10, Date1904(RawField32(trans, TransactionFields::PromptPaymentDate))),
+         gross > 0);
+    return;
+  }
+  if (!posted) SetField32(trans, TransactionFields::PromptPaymentDate, 0);
+  promptDiscountPercent = 0;
+  if (!name) {
+    show("", gross >= 0);
+    return;
+  }
+  const bool own = RawField32(trans, TransactionFields::Flags) & kOwnTermsFlag;
+  const std::int16_t days = own ? std::int16_t(RawField16(trans, TransactionFields::PromptPaymentTerms)) : nameDays();
+  SetField16(trans, TransactionFields::PromptPaymentTerms, std::uint16_t(days));
+  std::string text;
+  // A credit note (a negative amount) offers no discount for paying early.
+  if (days != 0 && gross > 0) {
+    const float percent = float(own ? trans.GetNumber(TransactionFields::PromptPaymentDisc)
+                                    : name->GetNumber(ci ? NameFields::SuppPromptPaymentDiscount
+                                                         : NameFields::CustPromptPaymentDiscount));
+    trans.SetField(TransactionFields::PromptPaymentDisc, &percent);
+    const Date1904 by = DueDateForTerms(date, days);
+    if (!posted) SetField32(trans, TransactionFields::PromptPaymentDate, by);
+    promptDiscountPercent = percent;
+    text = describe(percent, 9, by);
+  }
+  show(text, gross >= 0);
+}
+
+void CTrnForm::ShowFreightRow(bool shown) {
+  if (shown == freightRowShown || !detailList || !grid) return;
+  const std::int32_t strip = 2 * grid->rowHeight;
+  detailList->ChangeSize({0, 0, 0, shown ? -strip : strip}, true);
+  freightRowShown = shown;
+  static constexpr std::int16_t kRow[] = {kFreightLabel, kFreight, kSeeFreight, kFreightDetails, kFreightAmount};
+  for (std::int16_t item : kRow) shown ? ShowItem(item) : HideItem(item);
+  if (!shown) return;
+  // The row is centred in the strip; the amount stands under the column that totals it.
+  const std::int32_t bottom = detailList->vEncl + detailList->frame.Height();
+  for (std::int16_t item : kRow) {
+    CPane* pane = GetPane(item);
+    if (!pane) continue;
+    const std::int32_t top = bottom + (strip - pane->frame.Height()) / 2;
+    std::int32_t left = pane->hEncl;
+    if (item == kFreightAmount) {
+      const Rect cell = grid->CellRect({grid->FieldToColumn(DetailFields::Debit), 0});
+      if (cell.right > cell.left) left = detailList->hEncl + (cell.right + 1 - detailList->frame.left) - pane->frame.Width();
+    }
+    pane->PlaceInEnclosure(left, top, true);
+  }
 }
 
 void CTrnForm::FillAddressesFromName(bool fillMailing, bool fillDelivery) {

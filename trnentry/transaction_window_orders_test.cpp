@@ -264,6 +264,41 @@ TEST_F(OrderKindTest, AReceiptBeforeTheInvoiceTakesNoNegativeQuantity) {
   Discard(*w);
 }
 
+// An order shows its freight row in a strip of two grid rows cut from the bottom of its
+// grid, the amount under the column the footer totals; a new order switched to an invoice
+// by the type menu gives the strip back.
+TEST_F(OrderKindTest, AnOrdersFreightRowStandsUnderItsShortenedGrid) {
+  const auto gridHeight = [](CTrnForm& w) { return w.detailList->frame.Height(); };
+  CTrnForm* w = OpenNewTransactionWindow(kTransSO);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  EXPECT_TRUE(w->freightRowShown);
+  const std::int32_t orderHeight = gridHeight(*w), strip = 2 * w->grid->rowHeight;
+  // Places in the window: panes keep theirs in their enclosure.
+  const std::int32_t gridBottom = w->detailList->vEncl + orderHeight;
+  for (std::int16_t item : {Item::kFreightLabel, Item::kFreight, Item::kSeeFreight, Item::kFreightDetails,
+                            Item::kFreightAmount}) {
+    SCOPED_TRACE(item);
+    const CPane& pane = *w->GetPane(item);
+    EXPECT_TRUE(pane.shown);
+    EXPECT_GE(pane.vEncl, gridBottom);
+    EXPECT_LE(pane.vEncl + pane.frame.Height(), gridBottom + strip);
+  }
+  const Rect column = w->grid->CellRect({w->grid->FieldToColumn(DetailFields::Debit), 0});
+  const CPane& amount = *w->GetPane(Item::kFreightAmount);
+  const std::int32_t right = amount.hEncl + amount.frame.Width() - w->detailList->hEncl;
+  EXPECT_GT(right, column.left);
+  EXPECT_LE(right, column.right + 1);
+
+  w->DoCommand(5903);  // Sales Invoice
+  ASSERT_EQ(w->typeCode, kTransDI);
+  EXPECT_FALSE(w->freightRowShown);
+  EXPECT_FALSE(Shown(*w, Item::kFreight));
+  EXPECT_FALSE(Shown(*w, Item::kFreightAmount));
+  EXPECT_EQ(gridHeight(*w), orderHeight + strip);
+  Discard(*w);
+}
+
 // An order's freight counts on its side of the totals with its tax (at the freight item's
 // sales account's code), is saved with the order and comes back with it.
 TEST_F(OrderKindTest, AnOrdersFreightCountsInItsTotalsAndIsSavedWithIt) {

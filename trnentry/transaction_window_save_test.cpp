@@ -59,6 +59,20 @@ class TransactionSaveTest : public TransactionWindowTest {
     EnterItems(*w, items);
     return w;
   }
+  // A new general journal of two lines, 6000 debited and 6100 credited.
+  CTrnForm* GeneralJournal(double debit, double credit) {
+    CTrnForm* w = OpenNewTransactionWindow(kTransJN);
+    if (!w) return nullptr;
+    ws.RunUntilIdle();
+    Hit(*w, Item::kAdd);
+    Enter(*w, 0, 0, "6000");
+    Enter(*w, 0, 3, std::to_string(debit));
+    Hit(*w, Item::kAdd);
+    Enter(*w, 1, 0, "6100");
+    Enter(*w, 1, 4, std::to_string(credit));
+    return w;
+  }
+  static bool OkActive(CTrnForm& w) { return w.GetPane(Item::kOK)->active; }
   // What a stored line holds of the transaction whose description is given.
   struct StoredLine {
     std::string item;
@@ -289,17 +303,7 @@ TEST_F(TransactionSaveTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
     std::function<CTrnForm*()> make;
     const char* alert;  // "" a refusal without an alert
   };
-  const auto journal = [this](double debit, double credit) {
-    CTrnForm* w = OpenNewTransactionWindow(kTransJN);
-    ws.RunUntilIdle();
-    Hit(*w, Item::kAdd);
-    Enter(*w, 0, 0, "6000");
-    Enter(*w, 0, 3, std::to_string(debit));
-    Hit(*w, Item::kAdd);
-    Enter(*w, 1, 0, "6100");
-    Enter(*w, 1, 4, std::to_string(credit));
-    return w;
-  };
+  const auto journal = [this](double debit, double credit) { return GeneralJournal(debit, credit); };
   const auto invoice = [this](const char* name) {
     CTrnForm* w = OpenNewTransactionWindow(kTransDI);
     ws.RunUntilIdle();
@@ -377,6 +381,65 @@ TEST_F(TransactionSaveTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
     gGlobal->SetBoolean(163, false);
   }
   ExpectHealthy();
+}
+
+// OK greys while the window holds what may not be saved, and lights again once mended; a
+// save reached all the same (here the OK item's hit a script could send) still refuses with
+// the check's message and writes nothing. An amount worked out from the lines follows them.
+TEST_F(TransactionSaveTest, OkGreysWhileTheTransactionMayNotBeSavedAndASaveStillSaysWhy) {
+  const std::size_t before = TransactionCount();
+  CTrnForm* journal = GeneralJournal(50, 40);
+  ASSERT_NE(journal, nullptr);
+  EXPECT_FALSE(OkActive(*journal));
+  TheHeadlessUIPort().Reset();
+  Hit(*journal, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_TRUE(AlertShown("The transaction does not balance.")) << testing::PrintToString(AlertTexts());
+  EXPECT_EQ(TransactionCount(), before);
+  ASSERT_TRUE(Enter(*journal, 1, 4, "50"));
+  EXPECT_TRUE(OkActive(*journal));
+  Discard(*journal);
+
+  // A name typed that no record has; then one that is there.
+  CTrnForm* invoice = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(invoice, nullptr);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(OkActive(*invoice)) << "an invoice to nobody";
+  Type(*invoice, Item::kName, "NOSUCH");
+  EXPECT_FALSE(OkActive(*invoice));
+  Type(*invoice, Item::kName, "ALPINE");
+  EXPECT_TRUE(OkActive(*invoice));
+  // The sample works a sales invoice's total out from its lines: the amount follows them,
+  // over one typed before.
+  Type(*invoice, Item::kGross, "200.00");
+  Hit(*invoice, Item::kAdd);
+  ASSERT_TRUE(Enter(*invoice, 0, 0, "4000"));
+  ASSERT_TRUE(Enter(*invoice, 0, 3, "100"));
+  EXPECT_EQ(invoice->GetTextString(Item::kGross), "115.00");
+  EXPECT_TRUE(OkActive(*invoice));
+  // Where the total is typed, the lines must make it.
+  gGlobal->SetBoolean(20, false);
+  Type(*invoice, Item::kGross, "200.00");
+  EXPECT_FALSE(OkActive(*invoice)) << "an amount the lines do not make";
+  ASSERT_TRUE(Enter(*invoice, 0, 3, "170"));
+  EXPECT_EQ(invoice->GetTextString(Item::kGross), "200.00");
+  EXPECT_FALSE(OkActive(*invoice)) << "195.50 is not 200.00";
+  ASSERT_TRUE(Enter(*invoice, 0, 6, "200.00"));
+  EXPECT_TRUE(OkActive(*invoice));
+  Discard(*invoice);
+
+  // A make journal needs the item it makes and a quantity.
+  CTrnForm* make = StockJournal(1, {{"W100", "1"}});
+  ASSERT_NE(make, nullptr);
+  EXPECT_FALSE(OkActive(*make));
+  Type(*make, Item::kProdCode, "W150");
+  EXPECT_TRUE(OkActive(*make));
+  Type(*make, Item::kQty, "0");
+  EXPECT_FALSE(OkActive(*make));
+  Type(*make, Item::kQty, "1");
+  EXPECT_TRUE(OkActive(*make));
+  Discard(*make);
+  EXPECT_EQ(TransactionCount(), before);
 }
 
 // One invoice with three faults: a date before the open periods, a serial-tracked item
@@ -532,8 +595,10 @@ TEST_F(TransactionSaveTest, APromptPaymentInvoiceStoresTheAmountThatPaysItEarly)
   ws.RunUntilIdle();
   Type(*w, Item::kName, "DELTA");
   Type(*w, Item::kDesc, "Early payment terms");
-  SetField32(w->Transaction(), TransactionFields::PromptPaymentDate,
-             RawField32(w->Transaction(), TransactionFields::TransDate) + 10 * 86400);
+  // Terms of the invoice's own (as the discount terms window sets them): 5% within 10 days.
+  SetField32(w->Transaction(), TransactionFields::Flags,
+             RawField32(w->Transaction(), TransactionFields::Flags) | 0x400000);
+  SetField16(w->Transaction(), TransactionFields::PromptPaymentTerms, 10);
   float percent = 5;
   w->Transaction().SetField(TransactionFields::PromptPaymentDisc, &percent);
   Hit(*w, Item::kAdd);
@@ -546,6 +611,9 @@ TEST_F(TransactionSaveTest, APromptPaymentInvoiceStoresTheAmountThatPaysItEarly)
       posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Early payment terms");
   ASSERT_EQ(stored->Selection()->Count(), 1);
   EXPECT_NEAR(stored->GetNumber(TransactionFields::PromptPaymentAmt), 115 - 115 * 0.05, 0.005);
+  EXPECT_EQ(RawField32(*stored, TransactionFields::PromptPaymentDate),
+            RawField32(*stored, TransactionFields::TransDate) + 10 * 86400)
+      << "the terms run from the invoice's date once it came to an amount";
 }
 
 TEST_F(TransactionSaveTest, ALongNewTransactionAsksBeforeItIsDiscarded) {

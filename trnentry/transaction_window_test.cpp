@@ -23,6 +23,8 @@
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_types.h"
 #include "controls/tab_control.h"
+#include "documents/global.h"
+#include "lists/record_window_request.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window_factory.h"
@@ -125,7 +127,44 @@ TEST_F(TransactionWindowTest, ModifyRecordsOnTheTransactionsListOpensTheHighligh
   ExpectHealthy();
 }
 
+// A duplicate of a stored invoice opens as a new transaction with the original's lines; a
+// receipt of a name's invoices is not duplicated (its allocations belong to it).
+TEST_F(TransactionWindowTest, ADuplicateOpensWithTheLinesExceptOfAReceiptOfInvoices) {
+  const auto duplicate = [](const std::string& ref) {
+    auto* window = new CTrnForm;
+    RecordWindowRequest request;
+    request.selection = ByText(kTransactionTable, TransactionFields::OurRef, ref);
+    request.duplicate = true;
+    const bool opened = window->InitForm(kTransactionForm, &request, nullptr);
+    if (request.selection) request.selection->Dispose();
+    return opened ? window : nullptr;
+  };
+  CTrnForm* original = OpenRef("INV1002");
+  ASSERT_NE(original, nullptr);
+  const std::int32_t lines = original->grid->rowCount;
+  const std::string total = original->GetTextString(Item::kGross);
+  original->CancelAndClose();
+  ws.RunUntilIdle();
+  CTrnForm* copy = duplicate("INV1002");
+  ASSERT_NE(copy, nullptr);
+  ws.RunUntilIdle();
+  EXPECT_EQ(copy->mode, kDuplicate);
+  EXPECT_FALSE(copy->posted);
+  EXPECT_EQ(copy->grid->rowCount, lines);
+  EXPECT_EQ(copy->GetTextString(Item::kGross), total);
+  Discard(*copy);
+
+  const std::string receipt = TextOf(kTransactionTable, TransactionFields::Type, "CRD", TransactionFields::OurRef);
+  ASSERT_NE(receipt, "<none>");
+  TheHeadlessUIPort().Reset();
+  EXPECT_EQ(duplicate(receipt), nullptr);
+  EXPECT_TRUE(AlertShown("You cannot duplicate debtor/creditor receipts/payments."))
+      << testing::PrintToString(AlertTexts());
+}
+
 TEST_F(TransactionWindowTest, ANewSalesInvoiceIsEnteredLineByLineAndSaved) {
+  // The total is typed, not worked out from the lines: the lines share it.
+  gGlobal->SetBoolean(20, false);
   CTrnForm* w = OpenNewTransactionWindow(kTransDI);
   ASSERT_NE(w, nullptr);
   ws.RunUntilIdle();

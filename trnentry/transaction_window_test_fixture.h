@@ -9,6 +9,7 @@
 
 #include "accounting/detail_lines.h"
 #include "recwin/recwin_test_books.h"
+#include "controls/edit_text.h"
 #include "controls/tab_control.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "trnentry/transaction_window.h"
@@ -42,6 +43,12 @@ class TransactionWindowTest : public recwin_test::RecordWindowTest {
     if (!w.grid->ActivateCell({column, row}) || !w.grid->editor) return false;
     w.grid->editor->SetText(text);
     return w.grid->CommitCell();
+  }
+  // The text typed into the item and left, as its exit check hears it.
+  static void Leave(CTrnForm& w, std::int16_t item, const std::string& text) {
+    w.SetTextString(item, text);
+    if (auto* field = dynamic_cast<CXEditText*>(w.GetPane(item))) field->changedSinceEntry = true;
+    w.ValidateField(item);
   }
   // Shows the tab (by item, or the journal kind's tab) as a click on it would.
   void ChooseTab(CTrnForm& w, std::int16_t tab) {
