@@ -13,6 +13,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
+#include "foundation/process_state.h"
 #include "output/painter.h"
 #include "output/pdf_document.h"
 #include "output/shadow_layer.h"
@@ -22,6 +23,8 @@
 float TextScale = 1.0f;
 
 namespace {
+
+const ProcessStateReset kResetTextScale([] { TextScale = 1.0f; });
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr char kDefaultFontName[] = "Arial";

@@ -10,6 +10,7 @@
 #include "controls/edit_text.h"
 #include "documents/global.h"
 #include "foundation/dates.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "lists/code_field_check.h"
@@ -39,6 +40,8 @@
 std::string gJobEntryNewKind = "PE";
 
 namespace {
+
+const ProcessStateReset kResetNewKind([] { gJobEntryNewKind = "PE"; });
 
 using posting_records::SelectText;
 using posting_records::ShortText;

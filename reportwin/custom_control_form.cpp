@@ -11,6 +11,7 @@
 #include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
@@ -25,6 +26,8 @@ const char kCustomScriptStub[] = "\non Before:F_REPSETUP(winRef)\n\t\nend\n\n\n"
 bool gCustomControlKindFixed = false;
 
 namespace {
+
+const ProcessStateReset kResetKindFixed([] { gCustomControlKindFixed = false; });
 
 constexpr std::int32_t kLabelLength = 31, kItemsLength = 4096, kScriptLength = 1048576;
 constexpr std::size_t kStoredLabel = 63, kStoredItems = 255, kPrivilegeLabel = 62;

@@ -11,6 +11,7 @@
 #include "foundation/failure.h"
 #include "foundation/int_set.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/record.h"
 #include "records/sub_file.h"
@@ -26,6 +27,8 @@
 Str255 LockingUserName = {0};
 
 namespace {
+
+const ProcessStateReset kResetLockingUserName([] { LockingUserName[0] = 0; });
 
 constexpr int kReadAheadSlots = 300;
 constexpr std::size_t kMaxQueuedSearches = 50;

@@ -6,6 +6,7 @@
 #include "foundation/name_utils.h"
 #include "platform/startup_code.h"
 #include "storage/file_types.h"
+#include "storage/special_folders.h"
 #include "storage/text_file_temp.h"
 
 namespace {
@@ -26,4 +27,7 @@ BV_STARTUP_CODE void InstallStorageServices() {
   SetKnownExtensionTest(IsKnownExtension);
   SetTempFileMaker(MakeEmptyTempFile);
   InstallProgressMessages();
+  // The program's own file: the About box names it, and files go beside it when no local
+  // document is open.
+  InitProgramFileSpec();
 }

@@ -7,6 +7,8 @@
 
 #include "foundation/name_utils.h"
 #include "foundation/pstring.h"
+#include "storage/file_spec.h"
+#include "storage/special_folders.h"
 
 TEST(StorageServices, InstallsTemporaryFilesAndKnownExtensions) {
   InstallStorageServices();
@@ -20,4 +22,17 @@ TEST(StorageServices, InstallsTemporaryFilesAndKnownExtensions) {
   Str255 name;
   DisplayNameOfPath("/books/Smith Trading.bvd3", name);
   EXPECT_EQ(PStrToString(name), "Smith Trading");
+}
+
+// The program's own folder is where files go beside the program, and beside the document
+// while none is open.
+TEST(StorageServices, FindsTheProgramsOwnFolder) {
+  InstallStorageServices();
+  const std::filesystem::path beside =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "x.txt";
+  for (int kind : {kMagicBesideProgram, kMagicBesideDocument, kMagicProgramFolder}) {
+    CFileSpec spec;
+    ASSERT_TRUE(spec.SpecifyInMagicFolderC(kind, "x.txt", kMagicMayBeNew)) << kind;
+    EXPECT_EQ(spec.GetPathString(), beside.string()) << kind;
+  }
 }

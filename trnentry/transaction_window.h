@@ -350,6 +350,23 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool CheckStockJournalHeader();
   // The name of E_NAME: credit limit and overdue invoices of a debtor; false refuses.
   bool CheckNameForSave();
+  // The checks of ValidateForSave, each true to let the save go on: a transaction of one
+  // empty line confirmed; a goods-before-invoice order with negative receipts (always false,
+  // zeroing them on OK); the order number, custom fields, bank account and duplicate
+  // reference; the date and its period (written to the transaction); the lines' job codes,
+  // serial numbers and currencies; item or account lines (item data removed on the user's
+  // answer); the checks of the type (name, cash lines, journal lines and balance).
+  bool ConfirmLittleInformation(const std::vector<CDetail*>& lines);
+  bool ReceiveOnlyPositiveQuantities(const std::vector<CDetail*>& lines);
+  bool CheckHeaderForSave(const std::vector<CDetail*>& lines);
+  bool CheckDateForSave(const std::vector<CDetail*>& lines);
+  bool CheckLineAccounts(const std::vector<CDetail*>& lines);
+  bool CheckLineKinds(const std::vector<CDetail*>& lines);
+  bool CheckLinesOfType(const std::vector<CDetail*>& lines);
+  bool CheckCashLinesForSave(const std::vector<CDetail*>& lines);
+  bool CheckJournalForSave(const std::vector<CDetail*>& lines);
+  // Shows the fault, if any (ShowLineFault); true when there is none.
+  bool ShowsNoLineFault(const LineFault& fault);
   std::int32_t mRowsSeen = 0;
   double mGrossSeen = 0;
 };

@@ -217,50 +217,63 @@ bool CTrnForm::CheckNameForSave() {
 }
 
 bool CTrnForm::ValidateForSave() {
-  std::vector<CDetail*> lines = Details();
-  // 1. Very little information.
-  if (mode != kBrowse && lines.size() == 1 && std::fabs(lines.front()->GetNumber(DetailFields::Gross)) < kAmountTolerance) {
-    SysBeep();
-    if (DoAlert("This transaction has very little information. Are you sure you want to record it as is?", "", 0,
-                nullptr, "Record", "Go back", nullptr, 0) != 1)
-      return false;
+  // The checks in the order the user meets them; the first to refuse ends the save.
+  using SaveCheck = bool (CTrnForm::*)(const std::vector<CDetail*>& lines);
+  static constexpr SaveCheck kSaveChecks[] = {
+      &CTrnForm::ConfirmLittleInformation, &CTrnForm::ReceiveOnlyPositiveQuantities,
+      &CTrnForm::CheckHeaderForSave,       &CTrnForm::CheckDateForSave,
+      &CTrnForm::CheckLineAccounts,        &CTrnForm::CheckLineKinds,
+      &CTrnForm::CheckLinesOfType,
+  };
+  const std::vector<CDetail*> lines = Details();
+  return std::all_of(std::begin(kSaveChecks), std::end(kSaveChecks),
+                     [&](SaveCheck check) { return (this->*check)(lines); });
+}
+
+bool CTrnForm::ConfirmLittleInformation(const std::vector<CDetail*>& lines) {
+  if (mode == kBrowse || lines.size() != 1 || !(std::fabs(lines.front()->GetNumber(DetailFields::Gross)) < kAmountTolerance))
+    return true;
+  SysBeep();
+  return DoAlert("This transaction has very little information. Are you sure you want to record it as is?", "", 0,
+                 nullptr, "Record", "Go back", nullptr, 0) == 1;
+}
+
+bool CTrnForm::ReceiveOnlyPositiveQuantities(const std::vector<CDetail*>& lines) {
+  if (typeCode != kTransPO || OrderProcessMode(typeCode, GetPopupItem(processItem)) != kGoodsBeforeInvoice ||
+      std::none_of(lines.begin(), lines.end(), [](CDetail* line) { return line->GetNumber(DetailFields::StockQty) < 0; }))
+    return true;
+  if (DoAlert("Only positive stock receipts before invoice",
+              "Some items on this order have negative receipt amounts. Only the positive items will be receipted.", 0,
+              nullptr, "OK", "Cancel", nullptr, 0) == 1) {
+    for (CDetail* line : lines)
+      if (line->GetNumber(DetailFields::StockQty) < 0) {
+        SetDoubleField(*line, DetailFields::StockQty, 0);
+        SetDoubleField(*line, DetailFields::BackorderQty,
+                       line->GetNumber(DetailFields::OrderQty) - line->GetNumber(DetailFields::PrevShipQty));
+        grid->RecomputeItemAmounts(*line);
+      }
+    grid->Refresh();
+    RecalcTotals();
   }
-  // 3. A purchase order whose goods come before the invoice receives only what comes in:
-  // the user may let the negative receipts wait on back order, and saves again.
-  if (typeCode == kTransPO && OrderProcessMode(typeCode, GetPopupItem(processItem)) == kGoodsBeforeInvoice &&
-      std::any_of(lines.begin(), lines.end(), [](CDetail* line) { return line->GetNumber(DetailFields::StockQty) < 0; })) {
-    if (DoAlert("Only positive stock receipts before invoice",
-                "Some items on this order have negative receipt amounts. Only the positive items will be receipted.", 0,
-                nullptr, "OK", "Cancel", nullptr, 0) == 1) {
-      for (CDetail* line : lines)
-        if (line->GetNumber(DetailFields::StockQty) < 0) {
-          SetDoubleField(*line, DetailFields::StockQty, 0);
-          SetDoubleField(*line, DetailFields::BackorderQty,
-                         line->GetNumber(DetailFields::OrderQty) - line->GetNumber(DetailFields::PrevShipQty));
-          grid->RecomputeItemAmounts(*line);
-        }
-      grid->Refresh();
-      RecalcTotals();
-    }
-    return false;
-  }
-  // 4. The order number a customer requires.
+  return false;
+}
+
+bool CTrnForm::CheckHeaderForSave(const std::vector<CDetail*>&) {
   if ((mode == kNewRecord || mode == kDuplicate) && orderNumberRequired &&
       (typeCode == kTransDI || typeCode == kTransSO) && GetTextString(kOrderNum).empty()) {
     ShowCoachTip("Order number is required by this customer", 0);
     SelectItem(kOrderNum);
     return false;
   }
-  // 5. The header fields the document validates.
   if (!ValidateCustomFields()) return false;
-  // 6. A payment or receipt needs a bank account.
   if ((typeCode == kTransCR || typeCode == kTransCP) && Text(Transaction(), TransactionFields::Contra).empty()) {
     ShowCoachTip("No bank accounts available", 0);
     return false;
   }
-  // 7. Duplicate reference.
-  if (!CheckDuplicateReference()) return false;
-  // 8. The date, and the period it goes to.
+  return CheckDuplicateReference();
+}
+
+bool CTrnForm::CheckDateForSave(const std::vector<CDetail*>&) {
   Str255 dateText = {0};
   StringToPStr(GetTextString(kDate), dateText);
   const Date1904 date = dateText[0] ? StartNumFormatter().ParseDate(dateText) : 0;
@@ -269,104 +282,96 @@ bool CTrnForm::ValidateForSave() {
     SelectItem(kDate);
     return false;
   }
-  if (!isOrder) {
-    const std::int16_t period = PeriodForDate(date);
-    if (period <= 0) {
-      SelectItem(kDate);
-      return false;
-    }
-    SetField16(Transaction(), TransactionFields::Period, std::uint16_t(period));
-  }
-  const AccountLookup accounts = [](const std::string& code) { return FactsOfAccount(code); };
-  // 9. Job codes required by the lines' accounts.
-  if (typeCode != kTransJN && typeCode != kTransQU)
-    if (const LineFault fault = CheckJobCodes(lines, accounts)) {
-      ShowLineFault(fault);
-      return false;
-    }
-  // 10. Serial and batch numbers of what is posted now.
-  if (!CheckSerialNumbersWhenPosting()) return false;
-  // 11. Currencies of the lines' accounts.
-  if (const LineFault fault = CheckLineCurrencies(lines, accounts,
-                                                  !Text(Transaction(), TransactionFields::Currency).empty(), false)) {
-    ShowLineFault(fault);
+  if (isOrder) return true;
+  const std::int16_t period = PeriodForDate(date);
+  if (period <= 0) {
+    SelectItem(kDate);
     return false;
   }
-  // 12. Item or account lines.
-  if (itemLines) {
-    if (const LineFault fault = CheckItemLines(lines)) {
-      ShowLineFault(fault);
-      return false;
-    }
-  } else if (HasItemLines(lines)) {
-    if (typeCode == kTransJN && journalKind != 0) return false;
-    if (typeCode == kTransJN) {
-      RemoveItemData(lines);
-    } else {
-      const int answer = DoAlert("What kind of transaction do you want this to be?",
-                                 "This service (account) transaction has item codes in one or more detail lines. Click "
-                                 "Account to remove item codes or click Item to keep item codes (all lines must have "
-                                 "item codes).",
-                                 1, nullptr, "Item", "Account", "Cancel", 0);
-      if (answer == 1) {
-        if (const LineFault fault = CheckItemLines(lines)) {
-          ShowLineFault(fault);
-          return false;
-        }
-      } else if (answer == 2) {
-        RemoveItemData(lines);
-        grid->Refresh();
-      } else {
-        return false;
-      }
-    }
+  SetField16(Transaction(), TransactionFields::Period, std::uint16_t(period));
+  return true;
+}
+
+bool CTrnForm::ShowsNoLineFault(const LineFault& fault) {
+  if (!fault) return true;
+  ShowLineFault(fault);
+  return false;
+}
+
+bool CTrnForm::CheckLineAccounts(const std::vector<CDetail*>& lines) {
+  const AccountLookup accounts = &FactsOfAccount;
+  if (typeCode != kTransJN && typeCode != kTransQU && !ShowsNoLineFault(CheckJobCodes(lines, accounts))) return false;
+  if (!CheckSerialNumbersWhenPosting()) return false;
+  return ShowsNoLineFault(
+      CheckLineCurrencies(lines, accounts, !Text(Transaction(), TransactionFields::Currency).empty(), false));
+}
+
+bool CTrnForm::CheckLineKinds(const std::vector<CDetail*>& lines) {
+  if (itemLines) return ShowsNoLineFault(CheckItemLines(lines));
+  if (!HasItemLines(lines)) return true;
+  if (typeCode == kTransJN) {
+    if (journalKind != 0) return false;
+    RemoveItemData(lines);
+    return true;
   }
-  // 13. By type.
+  const int answer = DoAlert("What kind of transaction do you want this to be?",
+                             "This service (account) transaction has item codes in one or more detail lines. Click "
+                             "Account to remove item codes or click Item to keep item codes (all lines must have "
+                             "item codes).",
+                             1, nullptr, "Item", "Account", "Cancel", 0);
+  if (answer == 1) return ShowsNoLineFault(CheckItemLines(lines));
+  if (answer != 2) return false;
+  RemoveItemData(lines);
+  grid->Refresh();
+  return true;
+}
+
+bool CTrnForm::CheckLinesOfType(const std::vector<CDetail*>& lines) {
   switch (typeCode) {
     case kTransCI: case kTransDI: case kTransPO: case kTransQU: case kTransSO:
-      if (!CheckNameForSave()) return false;
-      break;
-    case kTransCR: case kTransCP: {
-      const std::string bank = Text(Transaction(), TransactionFields::Contra);
-      const AccountFacts bankFacts = FactsOfAccount(bank);
-      int specialUses = 0;
-      if (const LineFault fault =
-              CheckCashLines(lines, accounts, bank, bankFacts.found && (bankFacts.flags & 0x2), {}, &specialUses)) {
-        ShowLineFault(fault);
-        return false;
-      }
-      if (specialUses == 0 && GetTextString(kFlag) == "?") SetTextString(kFlag, "");
-      break;
-    }
+      return CheckNameForSave();
+    case kTransCR: case kTransCP:
+      return CheckCashLinesForSave(lines);
     case kTransJN:
-      if (journalKind == 0) {
-        if (const LineFault fault = CheckGeneralJournalLines(lines, accounts, false)) {
-          ShowLineFault(fault);
-          return false;
-        }
-        RecalcTotals();
-        if (std::fabs(totals.debits - totals.credits) >= kAmountTolerance) {
-          ErrorAlert(2, 73);
-          return false;
-        }
-      } else if (journalKind != 3) {
-        if (journalKind == 7)
-          for (CDetail* line : lines) {
-            SetDoubleField(*line, DetailFields::PostedQty, 0);
-            SetDoubleField(*line, DetailFields::StockQty, 0);
-          }
-        if (!HasItemLines(lines)) {
-          ErrorAlert(2, 155);
-          return false;
-        }
-        // The balancing line needs the item made or broken down, or the contra account.
-        if (!CheckStockJournalHeader()) return false;
-      }
-      break;
+      return CheckJournalForSave(lines);
     default:
-      break;
+      return true;
   }
+}
+
+bool CTrnForm::CheckCashLinesForSave(const std::vector<CDetail*>& lines) {
+  const std::string bank = Text(Transaction(), TransactionFields::Contra);
+  const AccountFacts bankFacts = FactsOfAccount(bank);
+  int specialUses = 0;
+  if (!ShowsNoLineFault(
+          CheckCashLines(lines, &FactsOfAccount, bank, bankFacts.found && (bankFacts.flags & 0x2), {}, &specialUses)))
+    return false;
+  if (specialUses == 0 && GetTextString(kFlag) == "?") SetTextString(kFlag, "");
   return true;
+}
+
+bool CTrnForm::CheckJournalForSave(const std::vector<CDetail*>& lines) {
+  if (journalKind == 0) {
+    if (!ShowsNoLineFault(CheckGeneralJournalLines(lines, &FactsOfAccount, false))) return false;
+    RecalcTotals();
+    if (std::fabs(totals.debits - totals.credits) >= kAmountTolerance) {
+      ErrorAlert(2, 73);
+      return false;
+    }
+    return true;
+  }
+  if (journalKind == 3) return true;
+  if (journalKind == 7)
+    for (CDetail* line : lines) {
+      SetDoubleField(*line, DetailFields::PostedQty, 0);
+      SetDoubleField(*line, DetailFields::StockQty, 0);
+    }
+  if (!HasItemLines(lines)) {
+    ErrorAlert(2, 155);
+    return false;
+  }
+  // The balancing line needs the item made or broken down, or the contra account.
+  return CheckStockJournalHeader();
 }
 
 bool CTrnForm::CheckStockJournalHeader() {

@@ -9,6 +9,7 @@
 #include "foundation/dates.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
@@ -112,6 +113,12 @@ void QueueChosenFiles(const std::vector<std::string>& files) {
 }  // namespace
 
 CFileSpec* NextDialogFolder = nullptr;
+
+namespace {
+
+const ProcessStateReset kResetNextDialogFolder([] { NextDialogFolder = nullptr; });
+
+}  // namespace
 
 void SetOpenFileQueue(OpenFileQueue queue) { sOpenFileQueue = queue; }
 
