@@ -1,6 +1,6 @@
-// The generic record window over the sample, opened from a table's own list: the record
-// details of the shown record, an edited value written on OK, Next moving to the next
-// record with its details, and a table without records showing zeros.
+// The generic record window over the sample, opened from a table's own list (command 10000
+// + table): the record details of the shown record, an edited value written on OK, Next
+// moving to the next record with its details, and a table without records showing zeros.
 #include "recwin/generic_record_window.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "app/command_dispatch.h"
 #include "lists/edit_cell_list.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
@@ -28,7 +29,7 @@ class GenericRecordWindowTest : public recwin_test::RecordWindowTest {
   // Opens the table's list with its first record highlighted as a double click opens it;
   // the window, modal, gets the action inside its loop.
   bool OpenFromTableList(std::int16_t table, std::function<void(CRecForm&)> action) {
-    if (!OpenListWindow(kTableListCommand + table)) return false;
+    if (!DispatchAppCommand(kTableListCommand + table).ran) return false;
     ws.RunUntilIdle();
     // Table lists are not remembered: the list is the front window.
     CWindow* front = gDesktop->GetActiveWindowObject();
