@@ -17,6 +17,7 @@
 #include "recwin/contact_memo_grid.h"
 #include "recwin/job_window.h"
 #include "recwin/recwin_test_books.h"
+#include "storage/session.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window_factory.h"
 
@@ -176,6 +177,30 @@ TEST_F(NameWindowTest, ACodeInUseIsRefusedAndNothingIsWritten) {
   EXPECT_TRUE(window->ValidateField(Item::kCode));
   EXPECT_NE(window->lastTip.find("but NOSUCH. does not exist"), std::string::npos);
   window->CancelAndClose();
+}
+
+// Without "Change Bank Account" (privileges in force) the card number shows masked and
+// cannot be changed, and saving the name keeps the stored number.
+TEST_F(NameWindowTest, ACardNumberIsMaskedAndKeptForAUserWhoMayNotChangeIt) {
+  const std::string code = Texts(kNameTable, N::Code).front();
+  {
+    Owned<CRecord> name = posting_books::FindByText(kNameTable, N::Code, code);
+    ASSERT_TRUE(name->LoadWithLock());
+    name->SetTextFromString(N::CreditCardNum, "4111111111111111", 20);
+    StSessionTransaction transaction(kTransModifyRecord);
+    ASSERT_EQ(name->Write(), noErr);
+  }
+  HoldAllPrivilegesBut(118);
+  CNameForm* window = Open(ByText(kNameTable, N::Code, code));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetTextString(Item::kCard), "************1111");
+  EXPECT_FALSE(Enabled(*window, Item::kCard));
+  Type(*window, Item::kPhone, "09 555 0101");
+  Hit(*window, Item::kOK);
+  DropPrivileges();
+  EXPECT_EQ(TextOf(kNameTable, N::Code, code, N::Phone), "09 555 0101");
+  EXPECT_EQ(TextOf(kNameTable, N::Code, code, N::CreditCardNum), "4111111111111111");
+  ExpectHealthy();
 }
 
 TEST_F(NameWindowTest, TypeBoxesKeepTheirRules) {
