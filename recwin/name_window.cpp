@@ -12,6 +12,7 @@
 #include "controls/tab_control.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "foundation/encodings.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
@@ -41,6 +42,13 @@
 #include "ui/framework/item_help.h"
 
 namespace {
+
+// Opens the link typed in an item (a text without ':' gets the mode's scheme).
+void OpenTypedLink(CForm& form, std::int16_t item, int mode) {
+  Str255 text;
+  StringToPStr(form.GetTextString(item), text);
+  if (text[0]) OpenURL(text, mode);
+}
 
 using posting_records::SelectText;
 using posting_records::ShortText;
@@ -1101,6 +1109,10 @@ void CNameForm::ItemHit(std::int16_t item) {
       GetTextString(kEmail).empty() ? DisableItem(kMail) : EnableItem(kMail);
       StoreContactPerson();
       break;
+    // The web address and the person's e-mail open in the desktop's handler (web and mail
+    // links only).
+    case kGoWeb: OpenTypedLink(*this, kWebURL, kOpenURLHttp); break;
+    case kMail: OpenTypedLink(*this, kEmail, kOpenURLMailto); break;
     case kRole: {
       const std::int16_t chosen = GetPopupItem(kRole);
       if (chosen >= 3) {

@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "documents/window_choices.h"
 #include "foundation/int_set.h"
 #include "lists/choice_list.h"
@@ -201,6 +209,44 @@ TEST_F(NameWindowTest, ACardNumberIsMaskedAndKeptForAUserWhoMayNotChangeIt) {
   EXPECT_EQ(TextOf(kNameTable, N::Code, code, N::Phone), "09 555 0101");
   EXPECT_EQ(TextOf(kNameTable, N::Code, code, N::CreditCardNum), "4111111111111111");
   ExpectHealthy();
+}
+
+// The web button and the person's mail button hand their links to the desktop's opener
+// (a stand-in on PATH records what it gets); a link of another scheme is refused.
+TEST_F(NameWindowTest, TheWebAndMailButtonsOpenOnlyWebAndMailLinks) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("name_links_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string record = (folder / "opened").string();
+  std::ofstream(folder / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " << record << ".part\nmv " << record
+                                     << ".part " << record << "\n";
+  fs::permissions(folder / "xdg-open", fs::perms::owner_all);
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (folder.string() + ":" + savedPath).c_str(), 1);
+  const auto opened = [&] {
+    for (int i = 0; i < 100 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(record);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    fs::remove(record);
+    return text;
+  };
+  CNameForm* window = Open(nullptr);
+  ASSERT_NE(window, nullptr);
+  Type(*window, Item::kWebURL, "example.com/shop");
+  Hit(*window, Item::kGoWeb);
+  EXPECT_EQ(opened(), "http://example.com/shop\n");
+  AddPerson(*window, "Ana");
+  Type(*window, Item::kEmail, "ana@example.com");
+  Hit(*window, Item::kMail);
+  EXPECT_EQ(opened(), "mailto:ana@example.com\n");
+  Type(*window, Item::kWebURL, "file:///etc/passwd");
+  Hit(*window, Item::kGoWeb);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(record)) << "a file link is not opened";
+  window->CancelAndClose();
+  setenv("PATH", savedPath.c_str(), 1);
+  fs::remove_all(folder);
 }
 
 TEST_F(NameWindowTest, TypeBoxesKeepTheirRules) {
