@@ -116,7 +116,7 @@ Handle WideToUTF8Handle(const char16_t* text, std::size_t count);
 // Modes of OpenURL: the scheme put in front of a text that has none.
 constexpr int kOpenURLHttp = 0;
 constexpr int kOpenURLHttps = 2;
-constexpr int kOpenURLMailto = 1;  // as any other mode: "mailto:"
+// any other mode: "mailto:"
 
 // Opens a link in the desktop's default handler. A text without ':' first gets the
 // scheme of mode; the text then passes through LocaliseSpelling. Only http, https and

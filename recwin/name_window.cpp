@@ -43,6 +43,9 @@
 
 namespace {
 
+// OpenURL's mode that puts "mailto:" in front of a text without a scheme.
+constexpr int kOpenURLMailto = 1;
+
 // Opens the link typed in an item (a text without ':' gets the mode's scheme).
 void OpenTypedLink(CForm& form, std::int16_t item, int mode) {
   Str255 text;
