@@ -786,6 +786,11 @@ std::int32_t LastReportCommand() { return sLastReportCommand; }
 
 AppCommandOutcome DispatchAppCommand(std::int32_t command) {
   AppCommandOutcome outcome;
+  // 10000 + t: the plain list of table t, whose records open in the generic record window.
+  if (IsTableListCommand(command)) {
+    outcome.ran = HasDocument() && OpenListWindow(command);
+    return outcome;
+  }
   const AppCommandRow* row = FindAppCommand(command);
   if (!row) return outcome;
   outcome.row = row;

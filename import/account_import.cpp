@@ -558,8 +558,9 @@ std::string BuiltinChartText(int countryType) {
   return text;
 }
 
-void ImportBuiltinChartOfAccounts() {
-  const std::string text = BuiltinChartText(TaxDocumentSettings().CountryType());
+void ImportBuiltinChartOfAccounts() { ReplaceChartOfAccounts(BuiltinChartText(TaxDocumentSettings().CountryType())); }
+
+void ReplaceChartOfAccounts(const std::string& text) {
   // The chart replaces whatever the document had, department memberships included.
   for (const std::int16_t table : {kAccountTable, kLedgerTable, kDepartmentTable, kLinkTable}) {
     Owned<CSelection> all(NewSelection(table));

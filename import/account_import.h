@@ -115,5 +115,8 @@ bool ImportAccountsText(const std::string& text, bool firstLineIsHeadings, bool 
 // minimal built-in chart of its country: the required control accounts, the bank accounts
 // and the tax accounts named by the country's tax family. A new document's routine.
 void ImportBuiltinChartOfAccounts();
+// Replaces the open document's chart as ImportBuiltinChartOfAccounts does, with a plain
+// chart text of its own.
+void ReplaceChartOfAccounts(const std::string& text);
 // The minimal built-in chart text of a country type (lines ended by a carriage return).
 std::string BuiltinChartText(int countryType);

@@ -3,6 +3,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "accounting/tax_table.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
 #include "lists/record_window_request.h"
 #include "records/colour_labels.h"
 #include "controls/edit_rules.h"
@@ -25,6 +26,8 @@
 #include "storage/field_codec.h"
 
 namespace {
+
+constexpr std::int16_t kCreateAccountsPrivilege = 75;
 
 using namespace posting_records;
 
@@ -364,6 +367,11 @@ void CAccountForm::StoreItems() {
 }
 
 void CAccountForm::After() {
+  // A new account needs "Create Accounts", however the window was reached.
+  if (!readOnly && loaded.isNew && !CheckPrivilege(kCreateAccountsPrivilege, false)) {
+    valid = false;
+    return;
+  }
   if (!readOnly) {
     StoreItems();
     AccountSaveChoices choices;

@@ -173,6 +173,12 @@ TEST_F(AccountWindowTest, ANewAccountIsSavedWithItsLedgerAndCodesInUseAreRefused
   Type(*window, Item::kDesc, "Window expenses");
   window->SetPopupItem(Item::kType, 3);  // Expense
   Hit(*window, Item::kType);
+  // Without "Create Accounts" (privileges in force) OK is refused and the window stays.
+  HoldAllPrivilegesBut(75);
+  Hit(*window, Item::kOK);
+  DropPrivileges();
+  EXPECT_TRUE(AlertShown("Privileged operation"));
+  EXPECT_FALSE(Exists(kAccountTable, AccountFields::Code, "6999"));
   Hit(*window, Item::kOK);
   EXPECT_EQ(TextOf(kAccountTable, AccountFields::Code, "6999", AccountFields::Description), "Window expenses");
   EXPECT_TRUE(Exists(kLedgerTable, LedgerFields::Concat, "6999-"));

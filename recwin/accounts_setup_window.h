@@ -1,13 +1,15 @@
 // CAccountsSetup: the Accounts QuickSetup window (FORM 18408 "F_ACCOUNTSSETUP"), the
 // chart step of the new-document assistant. The user picks the localisation (and for
-// Canada the province) and the kind of business and sees the chart it gives; Use makes
-// the localisation the document's and replaces its chart with that chart. This program
-// holds the minimal built-in charts only, so "Minimal" is the one kind of business.
-// Main thread.
+// Canada the province) and the kind of business and sees the chart it gives: "Minimal" is
+// the built-in minimal chart of the country, every other kind a chart template of the
+// program that serves the country, read in the country's tax-code column with the tax
+// named as the country names it. Use makes the localisation the document's and replaces its
+// chart with that chart. Main thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ui/framework/form.h"
 
@@ -30,4 +32,17 @@ class CAccountsSetup : public CForm {
 
   // The country letter of the localisation popup's choice.
   char ChosenLetter();
+  // The province popup's choice for Canada; empty for another country.
+  std::string ChosenProvince();
+  // The chart the chosen localisation and kind of business give, as plain chart text.
+  std::string ChosenChart();
+
+ private:
+  // Refills the kind-of-business popup for the chosen country, choosing again the kind whose
+  // name begins with previous (else "Minimal").
+  void FillCompanyTypes(const std::string& previous);
+  std::vector<std::string> mTemplates;  // resource names of the popup's items from item 3 on
 };
+
+// Registers the program's chart templates (resources "COAT") once.
+void RegisterChartTemplatesOnce();

@@ -1,7 +1,8 @@
 // The chart's list windows on the headless host, opened by the program's Setup commands:
 // each shows only its own kind of record, New Record opens the kind's record window and a
 // saved record appears in the list, Modify Records opens the highlighted one, and New
-// Record without the "Create Accounts" privilege opens nothing.
+// Record without the "Create Accounts" privilege opens nothing; Delete takes departments and
+// currencies nothing uses and keeps those in use.
 #include "recwin/chart_list_window.h"
 
 #include <gtest/gtest.h>
@@ -90,34 +91,45 @@ TEST_F(ChartListTest, ModifyOpensTheHighlightedRecord) {
 }
 
 TEST_F(ChartListTest, DeleteRemovesWhatNothingUsesAndKeepsTheRest) {
-  {
-    OwnedRecord department = NewRecordOnSelection(kDepartmentTable);
-    department->Clear();
-    department->SetTextFromString(DepartmentFields::Code, "GONE", 6);
-    ASSERT_EQ(department->Write(), noErr);
+  // A department is in use while it has ledgers; a currency while an account is kept in it.
+  struct Case {
+    std::int32_t command;
+    std::int16_t table, codeField;
+    const char* kind;  // the off-ledger kind, or null
+    std::int16_t usedByTable, usedByField;
+  } cases[] = {{12504, kDepartmentTable, DepartmentFields::Code, nullptr, kLedgerTable, LedgerFields::Department},
+               {12513, kOffLedgerTable, OffLedgerFields::Name, "CUR", kAccountTable, AccountFields::Currency}};
+  for (const Case& c : cases) {
+    TheHeadlessUIPort().Reset();
+    {
+      OwnedRecord unused = NewRecordOnSelection(c.table);
+      unused->Clear();
+      if (c.kind) unused->SetTextFromString(OffLedgerFields::Kind, c.kind, 4);
+      unused->SetTextFromString(c.codeField, "GON", 6);
+      ASSERT_EQ(unused->Write(), noErr);
+    }
+    CChartList* list = OpenList(c.command);
+    ASSERT_NE(list, nullptr) << c.command;
+    CRecordList& rows = *list->frameOwner->list;
+    const std::vector<std::string> codes = Shown(*list);
+    std::vector<std::string> used;
+    for (const std::string& code : codes)
+      if (code != "GON" && posting_books::FindByText(c.usedByTable, c.usedByField, code)->Selection()->Count() > 0)
+        used.push_back(code);
+    for (std::int32_t row = 0; row < rows.Rows(); ++row)
+      if (rows.GetText(row, 0) == "GON" || (!used.empty() && rows.GetText(row, 0) == used.front()))
+        rows.selection.SelectRow(row, true, false);
+    TheHeadlessUIPort().QueueAnswer(1);  // Delete
+    list->DoCommand(3010);
+    ws.RunUntilIdle();
+    EXPECT_FALSE(Exists(c.table, c.codeField, "GON")) << c.command;
+    if (!used.empty()) {
+      EXPECT_TRUE(Exists(c.table, c.codeField, used.front())) << c.command;
+      EXPECT_TRUE(AlertShown("can't be deleted because they are in use")) << c.command;
+    }
+    EXPECT_EQ(Shown(*list).size(), codes.size() - 1) << c.command;
+    ExpectHealthy();
   }
-  CChartList* list = OpenList(12504);
-  ASSERT_NE(list, nullptr);
-  CRecordList& rows = *list->frameOwner->list;
-  const std::vector<std::string> codes = Shown(*list);
-  // A department with ledgers or lines stays; the new one goes.
-  std::vector<std::string> used;
-  for (const std::string& code : codes)
-    if (code != "GONE" && posting_books::FindByText(kLedgerTable, LedgerFields::Department, code)->Selection()->Count() > 0)
-      used.push_back(code);
-  for (std::int32_t row = 0; row < rows.Rows(); ++row)
-    if (rows.GetText(row, 0) == "GONE" || (!used.empty() && rows.GetText(row, 0) == used.front()))
-      rows.selection.SelectRow(row, true, false);
-  TheHeadlessUIPort().QueueAnswer(1);  // Delete
-  list->DoCommand(3010);
-  ws.RunUntilIdle();
-  EXPECT_FALSE(Exists(kDepartmentTable, DepartmentFields::Code, "GONE"));
-  if (!used.empty()) {
-    EXPECT_TRUE(Exists(kDepartmentTable, DepartmentFields::Code, used.front()));
-    EXPECT_TRUE(AlertShown("can't be deleted because they are in use"));
-  }
-  EXPECT_EQ(Shown(*list).size(), codes.size() - 1);
-  ExpectHealthy();
 }
 
 }  // namespace

@@ -135,18 +135,6 @@ class JobWindowTest : public recwin_test::RecordWindowTest {
     ws.RunUntilIdle();
     return dynamic_cast<List*>(OpenedListWindow(show));
   }
-  // Privileges in force, every one held but the one left out.
-  static void HoldAllPrivilegesBut(std::int16_t missing) {
-    gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
-    std::string held;
-    for (std::int16_t privilege = 32; privilege <= 146; ++privilege)
-      if (privilege != missing) held += char(privilege);
-    SetCurrentPrivileges(PrivilegeTextFromCharacters(held));
-  }
-  static void DropPrivileges() {
-    ResetPrivilegeState();
-    gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
-  }
   // Highlights the rows of the list whose code field holds one of the codes; the count.
   static std::int32_t HighlightCodes(CTabbedFileList& list, std::int16_t field, const std::vector<std::string>& codes) {
     CRecordList& rows = *list.frameOwner->list;

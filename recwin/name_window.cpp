@@ -12,6 +12,7 @@
 #include "controls/tab_control.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "foundation/encodings.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
@@ -41,6 +42,16 @@
 #include "ui/framework/item_help.h"
 
 namespace {
+
+// OpenURL's mode that puts "mailto:" in front of a text without a scheme.
+constexpr int kOpenURLMailto = 1;
+
+// Opens the link typed in an item (a text without ':' gets the mode's scheme).
+void OpenTypedLink(CForm& form, std::int16_t item, int mode) {
+  Str255 text;
+  StringToPStr(form.GetTextString(item), text);
+  if (text[0]) OpenURL(text, mode);
+}
 
 using posting_records::SelectText;
 using posting_records::ShortText;
@@ -469,6 +480,11 @@ void CNameForm::LoadItems() {
       {kEInvoicing, N::EInvoicingID}, {kSalesperson, N::Salesperson}, {kSplitAcct1, N::SplitAcct1},
       {kSplitAcct2, N::SplitAcct2}};
   for (const auto& [item, field] : texts) text(item, field);
+  // A card number is shown, and changed, only by a user who may change bank accounts.
+  if (!CheckPrivilege(kChangeBankAccountPrivilege, true)) {
+    SetTextString(kCard, MaskedCardNumber(ShortText(name, N::CreditCardNum)));
+    DisableItem(kCard);
+  }
   SetTextString(kComment, name.GetFieldString(N::Comment));
   const std::uint16_t colour = RawField16(name, N::Colour);
   SetPopupItem(kColour, colour >= 1 && colour <= 7 ? std::int16_t(colour + 2) : 1);
@@ -567,12 +583,13 @@ void CNameForm::StoreItems() {
       {N::AddressCountry, kAddr5, 60}, {N::Delivery1, kDeliv1, 60},  {N::Delivery2, kDeliv2, 60},
       {N::Delivery3, kDeliv3, 60},     {N::Delivery4, kDeliv4, 60},  {N::DeliveryCountry, kDeliv5, 60},
       {N::Bank, kBank, 8},             {N::BankBranch, kBranch, 22}, {N::AccountName, kAccountName, 64},
-      {N::CreditCardExpiry, kExpiry, 6}, {N::CreditCardNum, kCard, 20}, {N::CreditCardName, kCardName, 64},
+      {N::CreditCardExpiry, kExpiry, 6}, {N::CreditCardName, kCardName, 64},
       {N::BankAccountNumber, kAccountNumber, 24}, {N::TheirRef, kTheirRef, 16}, {N::TaxNumber, kTaxNumber, 32},
       {N::Salesperson, kSalesperson, 6}, {N::State, kState, 8},      {N::PostCode, kPostCode, 12},
       {N::DeliveryState, kStateD, 8},  {N::DeliveryPostcode, kPostCodeD, 12}, {N::WebURL, kWebURL, 64},
       {N::EInvoicingID, kEInvoicing, 32}};
   for (const auto& [field, item, size] : texts) text(field, item, size);
+  if (CheckPrivilege(kChangeBankAccountPrivilege, true)) text(N::CreditCardNum, kCard, 20);
   name.SetTextFromString(N::Comment, GetTextString(kComment, 1020), 1021);
   const std::int16_t price = GetPopupItem(kPriceCode);
   name.SetTextFromString(N::ProductPricing, std::string(1, char('A' + (price >= 1 && price <= 6 ? price - 1 : 0))), 2);
@@ -1095,6 +1112,10 @@ void CNameForm::ItemHit(std::int16_t item) {
       GetTextString(kEmail).empty() ? DisableItem(kMail) : EnableItem(kMail);
       StoreContactPerson();
       break;
+    // The web address and the person's e-mail open in the desktop's handler (web and mail
+    // links only).
+    case kGoWeb: OpenTypedLink(*this, kWebURL, kOpenURLHttp); break;
+    case kMail: OpenTypedLink(*this, kEmail, kOpenURLMailto); break;
     case kRole: {
       const std::int16_t chosen = GetPopupItem(kRole);
       if (chosen >= 3) {

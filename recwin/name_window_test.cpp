@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "documents/window_choices.h"
 #include "foundation/int_set.h"
 #include "lists/choice_list.h"
@@ -17,6 +25,7 @@
 #include "recwin/contact_memo_grid.h"
 #include "recwin/job_window.h"
 #include "recwin/recwin_test_books.h"
+#include "storage/session.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window_factory.h"
 
@@ -176,6 +185,68 @@ TEST_F(NameWindowTest, ACodeInUseIsRefusedAndNothingIsWritten) {
   EXPECT_TRUE(window->ValidateField(Item::kCode));
   EXPECT_NE(window->lastTip.find("but NOSUCH. does not exist"), std::string::npos);
   window->CancelAndClose();
+}
+
+// Without "Change Bank Account" (privileges in force) the card number shows masked and
+// cannot be changed, and saving the name keeps the stored number.
+TEST_F(NameWindowTest, ACardNumberIsMaskedAndKeptForAUserWhoMayNotChangeIt) {
+  const std::string code = Texts(kNameTable, N::Code).front();
+  {
+    Owned<CRecord> name = posting_books::FindByText(kNameTable, N::Code, code);
+    ASSERT_TRUE(name->LoadWithLock());
+    name->SetTextFromString(N::CreditCardNum, "4111111111111111", 20);
+    StSessionTransaction transaction(kTransModifyRecord);
+    ASSERT_EQ(name->Write(), noErr);
+  }
+  HoldAllPrivilegesBut(118);
+  CNameForm* window = Open(ByText(kNameTable, N::Code, code));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetTextString(Item::kCard), "************1111");
+  EXPECT_FALSE(Enabled(*window, Item::kCard));
+  Type(*window, Item::kPhone, "09 555 0101");
+  Hit(*window, Item::kOK);
+  DropPrivileges();
+  EXPECT_EQ(TextOf(kNameTable, N::Code, code, N::Phone), "09 555 0101");
+  EXPECT_EQ(TextOf(kNameTable, N::Code, code, N::CreditCardNum), "4111111111111111");
+  ExpectHealthy();
+}
+
+// The web button and the person's mail button hand their links to the desktop's opener
+// (a stand-in on PATH records what it gets); a link of another scheme is refused.
+TEST_F(NameWindowTest, TheWebAndMailButtonsOpenOnlyWebAndMailLinks) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("name_links_" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string record = (folder / "opened").string();
+  std::ofstream(folder / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " << record << ".part\nmv " << record
+                                     << ".part " << record << "\n";
+  fs::permissions(folder / "xdg-open", fs::perms::owner_all);
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (folder.string() + ":" + savedPath).c_str(), 1);
+  const auto opened = [&] {
+    for (int i = 0; i < 100 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(record);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    fs::remove(record);
+    return text;
+  };
+  CNameForm* window = Open(nullptr);
+  ASSERT_NE(window, nullptr);
+  Type(*window, Item::kWebURL, "example.com/shop");
+  Hit(*window, Item::kGoWeb);
+  EXPECT_EQ(opened(), "http://example.com/shop\n");
+  AddPerson(*window, "Ana");
+  Type(*window, Item::kEmail, "ana@example.com");
+  Hit(*window, Item::kMail);
+  EXPECT_EQ(opened(), "mailto:ana@example.com\n");
+  Type(*window, Item::kWebURL, "file:///etc/passwd");
+  Hit(*window, Item::kGoWeb);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(record)) << "a file link is not opened";
+  window->CancelAndClose();
+  setenv("PATH", savedPath.c_str(), 1);
+  fs::remove_all(folder);
 }
 
 TEST_F(NameWindowTest, TypeBoxesKeepTheirRules) {

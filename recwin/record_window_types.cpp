@@ -9,6 +9,7 @@
 #include "recwin/chart_code_window.h"
 #include "recwin/currency_window.h"
 #include "recwin/department_window.h"
+#include "recwin/generic_record_window.h"
 #include "recwin/item_window.h"
 #include "recwin/job_entry_window.h"
 #include "recwin/job_lists.h"
@@ -38,6 +39,7 @@ void InstallRecordWindowTypes() {
   RegisterWindowType(36, []() -> CBureaucrat* { return new COffLedgerForm; });
   RegisterWindowType(40, []() -> CBureaucrat* { return new CListForm; });
   RegisterTaxCodeWindow();
+  RegisterGenericRecordWindow();
   RegisterMessageTextWindows();
   SetListWindowMaker(kNameTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CNameList(kind); });
   SetListWindowMaker(kJobTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CJobList(kind); });

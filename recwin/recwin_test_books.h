@@ -15,6 +15,9 @@
 #include "admin/ledger_integrity_check.h"
 #include "admin/transaction_integrity_check.h"
 #include "app/sample_app_test_fixture.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
+#include "records/privileges.h"
 #include "lists/record_window_request.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -111,6 +114,18 @@ class RecordWindowTest : public SampleAppTest {
     for (const std::string& shown : AlertTexts())
       if (shown.find(text) != std::string::npos) return true;
     return false;
+  }
+  // Privileges in force, every one held but the one left out; DropPrivileges ends that.
+  static void HoldAllPrivilegesBut(std::int16_t missing) {
+    gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+    std::string held;
+    for (std::int16_t privilege = 32; privilege <= 146; ++privilege)
+      if (privilege != missing) held += char(privilege);
+    SetCurrentPrivileges(PrivilegeTextFromCharacters(held));
+  }
+  static void DropPrivileges() {
+    ResetPrivilegeState();
+    gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
   }
 };
 

@@ -1,0 +1,66 @@
+// The built program on an X display: File > Close and File > New > Brantovale Document make
+// a new document; in the assistant's Accounts QuickSetup step the kind of business is chosen
+// from its popup, Use makes that template the chart, the year step is taken as proposed and
+// the bank balances step is left. After File > Exit the new document holds the template's
+// accounts in New Zealand's tax codes and none of the minimal chart's extra banks, its
+// trial balance is zero and the command-line shell's diagnose is clean.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "accounting/periods.h"
+#include "accounting/posting_test_util.h"
+#include "app/program_on_display_test_fixture.h"
+#include "documents/document_open.h"
+#include "records/field_numbers.h"
+#include "records/schema_tables.h"
+
+using namespace program_on_display;
+
+namespace {
+
+using AccountsSetupOnDisplayTest = ProgramOnDisplayTest;
+
+std::string TaxCodeOf(const std::string& code) {
+  auto account = posting_books::FindByText(kAccountTable, AccountFields::Code, code);
+  return account->Selection()->Count() == 1 ? account->GetFieldString(AccountFields::TaxCode) : "none";
+}
+
+TEST_F(AccountsSetupOnDisplayTest, ANewDocumentTakesTheKindOfBusinessChosenInTheAssistant) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  Keys({"alt+f", "Down", "Down", "Down", "Down", "Return"});
+  ASSERT_NE(WaitForWindow("Brantovale Zint"), 0u) << "the sample did not close";
+  const std::string fresh = data + "/Template.brantovale";
+  Keys({"alt+f", "n", "b"});
+  ASSERT_NE(WaitForWindow("Please name your new document"), 0u) << "the Save dialog did not show";
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", fresh}));
+  Keys({"Return"});
+  const Window setup = WaitForWindow("Accounts QuickSetup");
+  ASSERT_NE(setup, 0u) << "the chart step did not come up";
+  // The Company Type popup: Minimal, a separator, Farm-orchard, General Business.
+  ASSERT_TRUE(ClickInForm(setup, 250, 83));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Keys({"Down", "Down", "Down", "Return"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  KeepScreenshot("BV_ACCOUNTS_SETUP_SHOTS", setup, "general_business");
+  ASSERT_TRUE(ClickInForm(setup, 496, 429));  // Use
+  ASSERT_NE(WaitForWindow("Financial Year"), 0u) << "the financial year step did not come up";
+  Keys({"Return"});  // OK
+  ASSERT_NE(WaitForWindow("Bank Balances"), 0u) << "the bank balances step did not come up";
+  Keys({"Escape"});
+  EXPECT_NE(WaitForWindow("Template.brantovale - Brantovale Zint"), 0u) << "the new document is not the open one";
+
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, fresh));
+  EXPECT_EQ(TaxCodeOf("SALES"), "G");
+  EXPECT_EQ(TaxCodeOf("BANKFEE"), "E");
+  EXPECT_EQ(TaxCodeOf("FBT"), "*");
+  EXPECT_EQ(TaxCodeOf("GSTPAID"), "*");
+  EXPECT_EQ(TaxCodeOf("BANK2"), "none");
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+}  // namespace
