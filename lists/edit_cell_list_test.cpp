@@ -297,7 +297,9 @@ TEST_F(EditListTest, TheHeaderTakesNewTitlesAndPaintsItsColour) {
   frame.SetHeaderColour(tint);
   EXPECT_EQ(frame.headerShade, RGBColour(230, 173, 195));
   EXPECT_GT(painted(tint), static_cast<std::size_t>(grid->TotalWidth())) << "the header is painted in the colour";
+  Lines({{"5000", "b"}, {"4000", "a"}});
   frame.ClickTitle(0);
+  ASSERT_EQ(frame.sortColumn, 0);
   EXPECT_GT(painted(frame.headerShade), 10u) << "the sort title is filled with the shade";
 }
 

@@ -18,6 +18,7 @@
 #include "lists/code_field_state.h"
 #include "lists/header_edit_list.h"
 #include "lists/list_pane.h"
+#include "lists/mail_attachment_window.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "lists/record_window_request.h"
@@ -1040,6 +1041,9 @@ void CNameForm::ItemHit(std::int16_t item) {
     case kOther: TypeBoxHit(item); break;
     case kTabs: ShowNamePage(kTabs); break;
     case kCode: AdjustControls(); break;
+    case kEmail:
+      if (auto* email = dynamic_cast<CXEditText*>(GetPane(kEmail))) CompleteAddressAtCaret(*email);
+      break;
     case kAuto:
       if (!IsSet(kAuto)) ErrorAlert(4, 209);
       break;
