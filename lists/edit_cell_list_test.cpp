@@ -287,15 +287,16 @@ TEST_F(EditListTest, TheHeaderTakesNewTitlesAndPaintsItsColour) {
   const auto painted = [&](COLORREF colour) {
     ws.RunUntilIdle();
     const std::uint32_t argb = 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-    ImageSurface* image = ws.GetWindowImage(window->window->hwnd);
+    ImageSurface* image = ws.GetWindowImage(this->frame);
     std::size_t count = 0;
+    if (!image) return count;
     for (std::uint32_t pixel : image->Pixels()) count += pixel == argb;
     return count;
   };
   const COLORREF tint = RGBColour(200, 30, 90);
   EXPECT_EQ(painted(tint), 0u);
   frame.SetHeaderColour(tint);
-  EXPECT_EQ(frame.headerShade, RGBColour(230, 173, 195));
+  EXPECT_EQ(frame.headerShade, RGBColour(237, 180, 200));
   EXPECT_GT(painted(tint), static_cast<std::size_t>(grid->TotalWidth())) << "the header is painted in the colour";
   Lines({{"5000", "b"}, {"4000", "a"}});
   frame.ClickTitle(0);

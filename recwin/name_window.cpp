@@ -8,6 +8,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "accounting/tax_table.h"
 #include "controls/edit_rules.h"
+#include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "controls/tab_control.h"
 #include "documents/global.h"
@@ -1041,9 +1042,6 @@ void CNameForm::ItemHit(std::int16_t item) {
     case kOther: TypeBoxHit(item); break;
     case kTabs: ShowNamePage(kTabs); break;
     case kCode: AdjustControls(); break;
-    case kEmail:
-      if (auto* email = dynamic_cast<CXEditText*>(GetPane(kEmail))) CompleteAddressAtCaret(*email);
-      break;
     case kAuto:
       if (!IsSet(kAuto)) ErrorAlert(4, 209);
       break;
@@ -1096,6 +1094,7 @@ void CNameForm::ItemHit(std::int16_t item) {
     case kAfterHours:
     case kPersonMemo: StoreContactPerson(); break;
     case kEmail:
+      if (auto* email = dynamic_cast<CXEditText*>(GetPane(kEmail))) CompleteAddressAtCaret(*email);
       GetTextString(kEmail).empty() ? DisableItem(kMail) : EnableItem(kMail);
       StoreContactPerson();
       break;
