@@ -14,6 +14,7 @@
 #include "lists/header_edit_list.h"
 #include "lists/list_test_books.h"
 #include "lists/sample_window_test_fixture.h"
+#include "platform/drawing/graphics.h"
 #include "platform/ui_port.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/framework_test_fixture.h"
@@ -271,4 +272,53 @@ TEST_F(EditListTest, DraggedWidthsAreKeptInTheDocumentAndComeBack) {
 
   Open();
   EXPECT_EQ(grid->columns[0].width, account + 10);
+}
+
+TEST_F(EditListTest, TheHeaderTakesNewTitlesAndPaintsItsColour) {
+  CEdList& frame = *window->frameOwner;
+  frame.SetColumnTitle(1, "Memo");
+  frame.SetColumnTitle(3, std::nullopt);
+  frame.SetColumnTitle(9, "none such");  // no such column: nothing
+  EXPECT_EQ(grid->columns[1].title, "Memo");
+  EXPECT_EQ(grid->columns[3].title, "") << "an absent title leaves the column untitled";
+  EXPECT_EQ(grid->columns.size(), 4u);
+
+  // Each channel of the shade is 255 - (255 - c) / 3.
+  const auto painted = [&](COLORREF colour) {
+    ws.RunUntilIdle();
+    const std::uint32_t argb = 0xFF000000u | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    ImageSurface* image = ws.GetWindowImage(this->frame);
+    std::size_t count = 0;
+    if (!image) return count;
+    for (std::uint32_t pixel : image->Pixels()) count += pixel == argb;
+    return count;
+  };
+  const COLORREF tint = RGBColour(200, 30, 90);
+  EXPECT_EQ(painted(tint), 0u);
+  frame.SetHeaderColour(tint);
+  EXPECT_EQ(frame.headerShade, RGBColour(237, 180, 200));
+  EXPECT_GT(painted(tint), static_cast<std::size_t>(grid->TotalWidth())) << "the header is painted in the colour";
+  Lines({{"5000", "b"}, {"4000", "a"}});
+  frame.ClickTitle(0);
+  ASSERT_EQ(frame.sortColumn, 0);
+  EXPECT_GT(painted(frame.headerShade), 10u) << "the sort title is filled with the shade";
+}
+
+TEST_F(EditListTest, CtrlHeldAtOpeningShowsTheDeclaredWidthsAndKeepsTheSavedOnes) {
+  const std::int16_t account = grid->columns[0].width;
+  ASSERT_TRUE(window->frameOwner->DragBoundary(0, 10));
+  window->CancelAndClose();
+  ws.RunUntilIdle();
+
+  host.KeyDown(VK_CONTROL);
+  ws.RunUntilIdle();
+  Open();
+  host.KeyUp(VK_CONTROL);
+  ws.RunUntilIdle();
+  EXPECT_EQ(grid->columns[0].width, account) << "Ctrl held: the declared width";
+  window->CancelAndClose();
+  ws.RunUntilIdle();
+
+  Open();
+  EXPECT_EQ(grid->columns[0].width, account + 10) << "the saved widths were not overwritten";
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/app_flags.h"
 #include "foundation/memory.h"
 #include "foundation/resource.h"
 #include "platform/window/system_metrics.h"
@@ -88,7 +89,9 @@ std::vector<GridColumn> CEdList::LoadColumns(std::int16_t declaration, std::int1
   if (stretch) *stretch = loaded.stretch;
   CBlockFile* file = Resources();
   Handle data = file ? file->GetResourceData(kColumnWidthsResourceType, declaration) : nullptr;
-  if (data) {
+  // Ctrl held as the grid opens shows the declared widths (the saved ones stay stored).
+  const bool controlHeld = !HeadlessFlag && gWindowSystem && gWindowSystem->GetKeyState(VK_CONTROL) < 0;
+  if (data && !controlHeld) {
     const std::string bytes(*data, static_cast<std::size_t>(GetHandleSize(data)));
     const auto saved = ReadColumnWidths(bytes);
     std::vector<GridColumn> unscaled = LoadColList(declaration, 1.0).columns;
@@ -233,6 +236,22 @@ void CEdList::SetFooterText(std::int32_t column, std::int32_t part, const std::s
   }
 }
 
+void CEdList::SetColumnTitle(std::int32_t column, const std::optional<std::string>& title) {
+  if (!list || column < 0 || column >= static_cast<std::int32_t>(list->columns.size())) return;
+  list->columns[static_cast<std::size_t>(column)].title = title.value_or(std::string());
+  if (header) header->Refresh();
+}
+
+void CEdList::SetHeaderColour(COLORREF colour) {
+  const auto lighter = [](int c) { return 255 - (255 - c) / 3; };
+  const COLORREF shade =
+      RGBColour(lighter(colour & 0xFF), lighter((colour >> 8) & 0xFF), lighter((colour >> 16) & 0xFF));
+  if (headerColour == colour && headerShade == shade) return;
+  headerColour = colour;
+  headerShade = shade;
+  if (header) header->Refresh();
+}
+
 void CEdList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (command == kResetColumnSettingsCommand) {
     const std::int16_t set = columnSet;
@@ -279,7 +298,8 @@ bool CEListHdr::DoClick(Point point, const CMachineEvent&) {
 }
 
 void CEListHdr::Draw(const Rect& r) {
-  SetBackColour(gWindowSystem->GetSysColor(COLOR_BTNFACE));
+  const bool coloured = frameOwner && frameOwner->headerColour && frameOwner->active;
+  SetBackColour(coloured ? *frameOwner->headerColour : gWindowSystem->GetSysColor(COLOR_BTNFACE));
   EraseRect(frame);
   if (!frameOwner || !frameOwner->list) return;
   const auto& columns = frameOwner->list->columns;
@@ -287,7 +307,7 @@ void CEListHdr::Draw(const Rect& r) {
   for (std::size_t c = 0; c < columns.size() && left < r.right; ++c) {
     const Rect cell{left, frame.top, left + columns[c].width, frame.bottom};
     if (static_cast<std::int32_t>(c) == frameOwner->sortColumn) {
-      SetForeColour(RGBColour(224, 232, 246), 1.0f);
+      SetForeColour(frameOwner->headerColour ? frameOwner->headerShade : RGBColour(224, 232, 246), 1.0f);
       FillRect({cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1});
     }
     SetForeColour(gWindowSystem->GetSysColor(COLOR_BTNTEXT), 1.0f);

@@ -17,6 +17,7 @@
 
 #include "lists/edit_cell_list.h"
 #include "foundation/types.h"
+#include "output/canvas.h"
 
 constexpr FourCharCode kColumnWidthsResourceType = MakeFourCharCode("COL#");
 constexpr std::int32_t kResetColumnSettingsCommand = 83083;
@@ -43,6 +44,9 @@ class CEdList : public CPane {
   std::uint32_t sortDirection = kSortAscending;
   bool widthsChanged = false;
   double screenScale = 1.0;
+  // The header's colour and its lighter shade (the sort title's fill); none: button face.
+  std::optional<COLORREF> headerColour;
+  COLORREF headerShade = 0;
 
   // Builds the frame in place over list (made by the caller, owned by the frame) with the
   // columns of the declaration and the stored widths.
@@ -61,6 +65,10 @@ class CEdList : public CPane {
   bool DragBoundary(std::int32_t column, std::int32_t dx);
   // One ";"-part of a column's footer text (at most three parts shown).
   void SetFooterText(std::int32_t column, std::int32_t part, const std::string& text);
+  // Replaces a column's title (none: untitled) and redraws the header.
+  void SetColumnTitle(std::int32_t column, const std::optional<std::string>& title);
+  // Keeps the colour and its lighter shade (each channel 255 - (255 - c) / 3).
+  void SetHeaderColour(COLORREF colour);
   std::int32_t FooterLines() const;
 
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;

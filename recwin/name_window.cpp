@@ -8,6 +8,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "accounting/tax_table.h"
 #include "controls/edit_rules.h"
+#include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "controls/tab_control.h"
 #include "documents/global.h"
@@ -19,6 +20,7 @@
 #include "lists/code_field_state.h"
 #include "lists/header_edit_list.h"
 #include "lists/list_pane.h"
+#include "lists/mail_attachment_window.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "lists/record_window_request.h"
@@ -1109,6 +1111,7 @@ void CNameForm::ItemHit(std::int16_t item) {
     case kAfterHours:
     case kPersonMemo: StoreContactPerson(); break;
     case kEmail:
+      if (auto* email = dynamic_cast<CXEditText*>(GetPane(kEmail))) CompleteAddressAtCaret(*email);
       GetTextString(kEmail).empty() ? DisableItem(kMail) : EnableItem(kMail);
       StoreContactPerson();
       break;

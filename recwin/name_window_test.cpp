@@ -15,6 +15,9 @@
 #include <fstream>
 #include <thread>
 
+#include "controls/edit_text.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
 #include "documents/window_choices.h"
 #include "foundation/int_set.h"
 #include "lists/choice_list.h"
@@ -132,6 +135,43 @@ TEST_F(NameWindowTest, ANewNameKeepsTwoPersonsInItselfAndTheOthersAndMemosBeside
   EXPECT_EQ(TextOf(kNameTable, N::Code, "WINTEST", N::Contact2), "Cy Third");
   EXPECT_EQ(StoredCount(kContactsTable, "WINTEST"), 0);
   EXPECT_EQ(StoredCount(kMemoTable, "WINTEST"), 1);
+  ExpectHealthy();
+}
+
+// The e-mail field completes the word typed from the names' addresses, only under the
+// preference; the part not typed stays selected, and the completed address is saved.
+TEST_F(NameWindowTest, TheEmailFieldCompletesFromTheNamesAddressesUnderItsPreference) {
+  const PrefKeyInfo* completing = FindPrefKey(MakeFourCharCode("auCe"));
+  ASSERT_NE(completing, nullptr);
+  CNameForm* window = Open(nullptr);
+  ASSERT_NE(window, nullptr);
+  Type(*window, Item::kCode, "MAILTEST");
+  Type(*window, Item::kName, "Mail Test Limited");
+  window->SetControlValue(Item::kTabs, 5);
+  Hit(*window, Item::kTabs);
+  AddPerson(*window, "Ann First");
+  auto* field = dynamic_cast<CXEditText*>(window->GetPane(Item::kEmail));
+  ASSERT_NE(field, nullptr);
+  window->SelectItem(Item::kEmail);
+  const auto typed = [&](const std::string& text) {
+    field->SetText(text);
+    field->SetSelection(std::int32_t(text.size()), std::int32_t(text.size()));
+    Hit(*window, Item::kEmail);
+    return field->GetText();
+  };
+  for (const std::uint8_t on : {0, 1}) {
+    gGlobal->Preferences()[completing->offset] = on;
+    EXPECT_EQ(typed("ME"), on ? "meera@alpinehardware.example" : "ME") << int(on);
+  }
+  std::int32_t start = 0, end = 0;
+  field->GetSelection(start, end);
+  EXPECT_EQ(start, 2) << "what was not typed stays selected";
+  EXPECT_EQ(end, 28);
+  EXPECT_EQ(typed("nobody.here"), "nobody.here");
+  EXPECT_EQ(typed("me"), "meera@alpinehardware.example");
+  Hit(*window, Item::kOK);
+  gGlobal->Preferences()[completing->offset] = 0;
+  EXPECT_EQ(TextOf(kNameTable, N::Code, "MAILTEST", N::eMail), "meera@alpinehardware.example");
   ExpectHealthy();
 }
 
