@@ -1074,6 +1074,13 @@ TEST_F(TransactionListTest, TheReportLeavesOutTaxColumnsWithoutTaxAndSubtotalsBy
   const double pairSum = grossOf[refs[0]] + grossOf[refs[1]];
   EXPECT_NE(plain.find(money(pairSum)), std::string::npos) << "the pair's subtotal\n" << plain;
   EXPECT_NE(plain.find(money(pairSum + grossOf[refs[2]])), std::string::npos) << "the total\n" << plain;
+  // The single invoice's name has a subtotal line too: its figure twice.
+  const auto occurrences = [](const std::string& text, const std::string& figure) {
+    int n = 0;
+    for (auto at = text.find(figure); at != std::string::npos; at = text.find(figure, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(occurrences(plain, money(grossOf[refs[2]])), 2) << plain;
   // The taxed document prints the Net and tax columns beside Gross.
   const std::string taxed = print(false, "taxed.pdf");
   EXPECT_NE(taxed.find("Net"), std::string::npos) << taxed;
