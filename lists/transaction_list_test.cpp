@@ -8,15 +8,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 #include "accounting/order_test_util.h"
 #include "accounting/periods.h"
 #include "admin/document_diagnostics.h"
 #include "controls/form_items.h"
+#include "controls/popup.h"
+#include "forms/form_print_test_util.h"
+#include "storage/plugin_folders.h"
 #include "controls/progress_window.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
 #include "foundation/dates.h"
 #include "foundation/int_set.h"
 #include "foundation/pstring.h"
@@ -40,6 +49,9 @@
 #include "ui/framework/context_menu.h"
 #include "lists/transaction_export_window.h"
 #include "lists/transaction_list_report.h"
+#include "lists/print_invoices_window.h"
+#include "trnentry/transaction_window.h"
+#include "trnentry/transaction_window_types.h"
 #include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -925,5 +937,259 @@ TEST_F(TransactionListTest, FindRelatedShowsTheInvoicesAReceiptPaid) {
   EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "No related records found.");
   EXPECT_EQ(window->View(), kSalesInvoicesView);
   EXPECT_EQ(List(*window).Rows(), rows);
+}
+// Posting from the list needs the Elective Posting privilege: without it the user is told
+// and nothing is posted.
+TEST_F(TransactionListTest, PostWithoutThePostingPrivilegeIsRefusedAndPostsNothing) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  const std::int32_t journal = posting_books::AddJournal("JNL920", CPeriods::Installed()->Current(), "6300", "2200", 40);
+  window->SwitchView(kUnpostedView);
+  ASSERT_TRUE(Highlight(*window, journal));
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  GrantAllPrivileges();
+  CurrentPrivileges->Clear(72 - 32);
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(1);  // Post, were it asked
+  window->DoCommand(kPostTransactionsCommand);
+  const auto alerts = TheHeadlessUIPort().Alerts();
+  ResetPrivilegeState();
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+  ASSERT_FALSE(alerts.empty());
+  EXPECT_EQ(alerts.front().message, "Privileged operation");
+  EXPECT_NE(StatusOf(journal).rfind("P", 0), 0u) << "not posted";
+  ExpectSoundBooks();
+}
+
+// Cancel with two transactions highlighted does not cancel both: the pick of the transaction
+// to cancel keeps the first, which alone is reversed.
+TEST_F(TransactionListTest, CancelWithTwoHighlightedCancelsOnlyThePickedTransaction) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SwitchView(kReceiptsView);
+  CRecordList& list = List(*window);
+  ASSERT_GT(list.Rows(), 1);
+  const std::int32_t first = SequenceOfRow(*window, 0), second = SequenceOfRow(*window, 1);
+  const std::int32_t before = TransactionCount();
+  list.selection.SelectNone();
+  list.selection.Set().Select(0);
+  list.selection.Set().Select(1);
+  TheHeadlessUIPort().QueueAnswer(1);
+  TheHeadlessUIPort().QueueAnswer(1);
+  window->DoCommand(kCancelTransactionCommand);
+  const auto cancelled = [](std::int32_t sequence) {
+    return (RawField32(*posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, sequence),
+                       TransactionFields::Flags) & 0x1) != 0;
+  };
+  EXPECT_TRUE(cancelled(first));
+  EXPECT_FALSE(cancelled(second));
+  EXPECT_EQ(TransactionCount(), before + 1) << "one reversal";
+  ExpectSoundBooks();
+}
+
+// Delete of posted and unposted transactions together: the question names the unposted ones
+// only, and only they go.
+TEST_F(TransactionListTest, DeleteOfAMixedHighlightAsksAboutAndDeletesTheUnpostedOnly) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  const std::int16_t period = CPeriods::Installed()->Current();
+  const std::int32_t a = posting_books::AddJournal("JNL930", period, "6300", "2200", 7);
+  const std::int32_t b = posting_books::AddJournal("JNL931", period, "6300", "2200", 8);
+  window->SwitchView(kAllView);
+  ASSERT_EQ(HighlightRefs(*window, {"JNL930", "JNL931", "R0001"}), 3);
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(1);  // Delete
+  window->DoCommand(kDeleteRecordsCommand);
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  const std::string asked = TheHeadlessUIPort().Alerts().front().message;
+  EXPECT_EQ(asked.rfind("1 of the selected", 0), 0u) << asked;
+  EXPECT_NE(asked.find("delete the remaining 2?"), std::string::npos) << asked;
+  for (const std::int32_t gone : {a, b})
+    EXPECT_EQ(posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, gone)->Selection()->Count(), 0);
+  EXPECT_EQ(posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "R0001")->Selection()->Count(), 1);
+  ExpectSoundBooks();
+}
+
+// The report of a document that keeps no tax has no Net and tax columns; subtotalled by
+// Name Code it sums each name's transactions on a line of its own.
+TEST_F(TransactionListTest, TheReportLeavesOutTaxColumnsWithoutTaxAndSubtotalsByName) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SwitchView(kSalesInvoicesView);
+  auto& pane = static_cast<CTransListPane&>(List(*window));
+  pane.columns.columns = {{80, TransactionFields::OurRef, 'L'}, {80, TransactionFields::NameCode, 'L'},
+                          {90, TransactionFields::Gross, 'D'}};
+  // Two invoices of one name and one of another.
+  std::map<std::string, std::vector<std::string>> byName;
+  std::map<std::string, double> grossOf;
+  for (std::int32_t row = 0; row < pane.Rows(); ++row) {
+    ASSERT_TRUE(pane.LoadRow(row));
+    const std::string ref = pane.Record()->GetFieldString(TransactionFields::OurRef);
+    if (!pane.Record()->GetFieldString(TransactionFields::Currency).empty()) continue;
+    byName[pane.Record()->GetFieldString(TransactionFields::NameCode)].push_back(ref);
+    grossOf[ref] = pane.Record()->GetNumber(TransactionFields::Gross);
+  }
+  std::vector<std::string> refs;
+  std::string pair, single;
+  for (const auto& [name, invoices] : byName) {
+    if (pair.empty() && invoices.size() >= 2) {
+      pair = name;
+      refs.insert(refs.end(), invoices.begin(), invoices.begin() + 2);
+    } else if (single.empty()) {
+      single = name;
+      refs.push_back(invoices.front());
+    }
+  }
+  ASSERT_FALSE(pair.empty());
+  ASSERT_FALSE(single.empty());
+  window->frameOwner->SortByColumn(1, false);
+  ASSERT_EQ(HighlightRefs(*window, refs), 3);
+  const auto money = [](double amount) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.2f", amount);
+    std::string text = digits;
+    for (auto at = static_cast<std::ptrdiff_t>(text.find('.')) - 3; at > 0; at -= 3)
+      text.insert(static_cast<std::size_t>(at), ",");
+    return text;
+  };
+  const auto print = [&](bool subtotal, const char* name) {
+    ListPrintRequest request;
+    request.title = "Invoices";
+    request.highlightedOnly = true;
+    request.subtotal = subtotal;
+    request.outputFile = books.folder + "/" + name;
+    EXPECT_EQ(PrintTransactionList(pane, request), request.outputFile);
+    return RunOracle({"pdftotext", "-layout", request.outputFile, "-"}).value_or("");
+  };
+
+  gGlobal->SetBoolean(kBooleanGSTProcessingSuppressed, true);
+  const std::string plain = print(true, "no_tax.pdf");
+  gGlobal->SetBoolean(kBooleanGSTProcessingSuppressed, false);
+  EXPECT_EQ(plain.find("Net"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("GST"), std::string::npos) << plain;
+  EXPECT_NE(plain.find(money(grossOf[refs[0]])), std::string::npos) << plain;
+
+  EXPECT_NE(plain.find("Subtotalled by"), std::string::npos) << plain;
+  const double pairSum = grossOf[refs[0]] + grossOf[refs[1]];
+  EXPECT_NE(plain.find(money(pairSum)), std::string::npos) << "the pair's subtotal\n" << plain;
+  EXPECT_NE(plain.find(money(pairSum + grossOf[refs[2]])), std::string::npos) << "the total\n" << plain;
+  // The single invoice's name has a subtotal line too: its figure twice.
+  const auto occurrences = [](const std::string& text, const std::string& figure) {
+    int n = 0;
+    for (auto at = text.find(figure); at != std::string::npos; at = text.find(figure, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(occurrences(plain, money(grossOf[refs[2]])), 2) << plain;
+  // The taxed document prints the Net and tax columns beside Gross.
+  const std::string taxed = print(false, "taxed.pdf");
+  EXPECT_NE(taxed.find("Net"), std::string::npos) << taxed;
+  EXPECT_EQ(taxed.find("Subtotalled by"), std::string::npos) << taxed;
+}
+
+// The outstanding amount of an invoice with a prompt-payment offer: the offer's amount up to
+// and on its date, Gross after it, less what was paid.
+TEST_F(TransactionListTest, APromptPaymentOfferStandsUpToItsDate) {
+  // A sample invoice changed in memory only.
+  Owned<CRecord> invoice = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "INV1002");
+  ASSERT_EQ(invoice->Selection()->Count(), 1);
+  SetMoneyField(*invoice, TransactionFields::Gross, 110);
+  SetMoneyField(*invoice, TransactionFields::PromptPaymentAmt, 100);
+  const Date1904 today = DateToday();
+  const struct {
+    Date1904 date;
+    bool prompt;
+    double paid, outstanding;
+  } cases[] = {{today + 1, true, 0, 100}, {today, true, 0, 100},   {today - 1, true, 0, 110},
+               {today + 1, false, 0, 110}, {today + 1, true, 30, 70}, {today - 1, true, 30, 80},
+               {0, true, 0, 110}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<std::int64_t>(c.date) - static_cast<std::int64_t>(today));
+    SetField32(*invoice, TransactionFields::PromptPaymentDate, c.date);
+    SetMoneyField(*invoice, TransactionFields::AmtPaid, c.paid);
+    EXPECT_NEAR(TransactionOutstanding(*invoice, c.prompt), c.outstanding, 0.005);
+  }
+}
+
+// Pay This Invoice is offered for a posted outstanding supplier invoice, not for a completed one.
+TEST_F(TransactionListTest, PayThisInvoiceIsOfferedForAnOutstandingSupplierInvoiceOnly) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SwitchView(kPostedView);
+  CRecordList& list = List(*window);
+  std::int32_t outstanding = 0, completed = 0;
+  for (std::int32_t row = 0; row < list.Rows(); ++row) {
+    const std::int32_t sequence = SequenceOfRow(*window, row);
+    const std::string type = list.Record()->GetFieldString(TransactionFields::Type);
+    if (type == "CII" && list.Record()->GetFieldString(TransactionFields::Currency).empty() && !outstanding)
+      outstanding = sequence;
+    if (type == "CIC" && !completed) completed = sequence;
+  }
+  ASSERT_NE(outstanding, 0);
+  ASSERT_NE(completed, 0);
+  ASSERT_TRUE(Highlight(*window, outstanding));
+  EXPECT_EQ(window->OfferedSettlement(), kPayThisInvoiceCommand);
+  ASSERT_TRUE(Highlight(*window, completed));
+  EXPECT_EQ(window->OfferedSettlement(), 0);
+  gBartender->UpdateMenus();
+  EXPECT_FALSE(IsMenuCommandEnabled(kPayThisInvoiceCommand));
+}
+// Printing invoices from the list marks them printed, and Duplicate Record saves a copy
+// through the transaction window: the books stay sound after each.
+TEST_F(TransactionListTest, PrintingAndDuplicatingFromTheListLeaveTheBooksSound) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SwitchView(kSalesInvoicesView);
+  Owned<CRecord> invoice = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "INV1002");
+  const auto sequence = static_cast<std::int32_t>(invoice->Selection()->CurrentSequenceNumber());
+  const auto printed = [&] { return RawField16(*posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, sequence), TransactionFields::Printed); };
+  const std::uint16_t before = printed();
+  ASSERT_TRUE(Highlight(*window, sequence));
+  // A transaction form of the user's; the PDF goes to the documents folder (the scratch
+  // folder here).
+  SetUpPlugInFolders();
+  const std::string forms = PlugInFolderSpec(PlugInFolder::CustomForms).GetPathString();
+  ASSERT_FALSE(forms.empty());
+  std::filesystem::create_directories(forms);
+  FormLayout layout = form_test::Layout("INVC");
+  layout.sections[0].push_back(form_test::Text("Invoice <<OurRef>>", 10));
+  const std::string form = forms + "/List Test.invc";
+  form_test::WriteLayoutFile(form, layout);
+  const char* home = std::getenv("HOME");
+  const std::string oldHome = home ? home : "";
+  setenv("HOME", books.folder.c_str(), 1);
+  std::string written;
+  const bool ran = RunAnswering<CPrintInvoices>(
+      [](CPrintInvoices& form) {
+        dynamic_cast<CPopup*>(form.GetPane(CPrintInvoices::M_WHERE))->SetValue(kTransactionFormsToPDF);
+      },
+      VK_RETURN, [&] {
+        written = window->PrintInvoices();
+        return true;
+      });
+  if (home) setenv("HOME", oldHome.c_str(), 1); else unsetenv("HOME");
+  std::filesystem::remove(form);
+  ASSERT_TRUE(ran);
+  EXPECT_EQ(written.rfind(books.folder, 0), 0u) << written;
+  EXPECT_EQ(printed(), before + 1) << written;
+  ExpectSoundBooks();
+
+  static CTrnForm* made = nullptr;
+  made = nullptr;
+  RegisterWindowType(3, [] { return static_cast<CBureaucrat*>(made = new CTrnForm); });
+  const std::int32_t count = TransactionCount();
+  ASSERT_TRUE(Highlight(*window, sequence));
+  window->DoCommand(kDuplicateRecordCommand);
+  ws.RunUntilIdle();
+  ASSERT_NE(made, nullptr);
+  made->ClickItem(CTrnForm::kOK, false);
+  ws.RunUntilIdle();
+  RegisterWindowType(3, nullptr);
+  EXPECT_EQ(TransactionCount(), count + 1);
+  ASSERT_EQ(List(*window).selection.Count(), 1) << "the copy is shown highlighted";
+  const std::int32_t copy = SequenceOfRow(*window, List(*window).selection.First());
+  EXPECT_GT(copy, sequence);
+  EXPECT_NEAR(NumberOf(copy, TransactionFields::Gross), NumberOf(sequence, TransactionFields::Gross), 0.005);
+  ExpectSoundBooks();
 }
 }  // namespace
