@@ -13,6 +13,7 @@
 #include "controls/tab_control.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "foundation/card_number.h"
 #include "foundation/encodings.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"

@@ -143,8 +143,3 @@ SplitRows SplitRowsFor(double percent) {
   return {true, std::fabs(percent - 100) >= 0.0001};
 }
 
-std::string MaskedCardNumber(const std::string& number) {
-  constexpr std::size_t kShown = 4;
-  if (number.size() <= kShown) return std::string(number.size(), '*');
-  return std::string(number.size() - kShown, '*') + number.substr(number.size() - kShown);
-}

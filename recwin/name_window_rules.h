@@ -44,9 +44,6 @@ std::optional<std::string> TemplateCode(const std::string& code);
 std::string BranchCodeTip(const std::string& code, bool headOfficeExists);
 // The head-office code of a branch code: up to and including its first '.'.
 std::string HeadOfficeCode(const std::string& code);
-// A stored card number as a user without the "Change Bank Account" privilege sees it: every
-// character but the last four made "*" (a number of four or fewer characters all "*").
-std::string MaskedCardNumber(const std::string& number);
 
 // The allocation rows a split percentage enables: the first for any percentage but 0,
 // the second too unless it is 100.

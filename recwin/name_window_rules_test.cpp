@@ -26,14 +26,6 @@ TEST(NameWindowRulesTest, TemplateCodesLoseTrailingDigitsAndNeedALetter) {
   EXPECT_EQ(TemplateCode(""), std::nullopt);
 }
 
-TEST(NameWindowRulesTest, CardNumbersShowOnlyTheirLastFourCharacters) {
-  EXPECT_EQ(MaskedCardNumber("4111111111111111"), "************1111");
-  EXPECT_EQ(MaskedCardNumber("4111 1111 1111 1234"), "***************1234");
-  EXPECT_EQ(MaskedCardNumber("12345"), "*2345");
-  EXPECT_EQ(MaskedCardNumber("1234"), "****");
-  EXPECT_EQ(MaskedCardNumber(""), "");
-}
-
 TEST(NameWindowRulesTest, CodesWithAFullStopGetHeadOfficeOrBranchTips) {
   EXPECT_EQ(BranchCodeTip("DUVI", false), "");
   EXPECT_EQ(BranchCodeTip("DUVI.", false),

@@ -241,7 +241,7 @@ TEST_F(NameWindowTest, ACardNumberIsMaskedAndKeptForAUserWhoMayNotChangeIt) {
   HoldAllPrivilegesBut(118);
   CNameForm* window = Open(ByText(kNameTable, N::Code, code));
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->GetTextString(Item::kCard), "************1111");
+  EXPECT_EQ(window->GetTextString(Item::kCard), "****1111");
   EXPECT_FALSE(Enabled(*window, Item::kCard));
   Type(*window, Item::kPhone, "09 555 0101");
   Hit(*window, Item::kOK);
