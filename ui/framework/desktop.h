@@ -21,7 +21,7 @@ class CDesktop : public CView {
   Hwnd mdiClient = 0;
 
   CDesktop();
-  // Disposes the windows of both lists, then as a view.
+  // Disposes the windows of both lists, each with the director it belongs to, then as a view.
   void Dispose() override;
   bool IsVisible() const override { return shown; }
   void GetAperture(Rect& r) const override { r = monitorRect; }
