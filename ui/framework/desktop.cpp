@@ -71,6 +71,7 @@ void CDesktop::Init(Hwnd frame) {
 void CDesktop::Dispose() {
   // A window still open goes with its director (which disposes the window), so neither
   // outlives the desktop; each window removes itself from its list.
+  closing = true;
   for (CList* list : {&floatingWindows, &normalWindows})
     while (list->Count() > 0) {
       CWindow* window = At(*list, 1);

@@ -19,6 +19,9 @@ class CDesktop : public CView {
   CList floatingWindows;       // owned, newest first
   CWindow* activeWindow = nullptr;
   Hwnd mdiClient = 0;
+  // Set while Dispose takes the windows down: a form going then tells no owner it is done
+  // (the owner may have gone before it).
+  bool closing = false;
 
   CDesktop();
   // Disposes the windows of both lists, each with the director it belongs to, then as a view.
