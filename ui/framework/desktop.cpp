@@ -69,8 +69,16 @@ void CDesktop::Init(Hwnd frame) {
 }
 
 void CDesktop::Dispose() {
+  // A window still open goes with its director (which disposes the window), so neither
+  // outlives the desktop; each window removes itself from its list.
+  closing = true;
   for (CList* list : {&floatingWindows, &normalWindows})
-    while (list->Count() > 0) At(*list, 1)->Dispose();  // each removes itself
+    while (list->Count() > 0) {
+      CWindow* window = At(*list, 1);
+      auto* director = dynamic_cast<CDirector*>(window->supervisor);
+      if (director && director->window == window) director->Dispose();
+      if (list->Count() > 0 && At(*list, 1) == window) window->Dispose();
+    }
   CView::Dispose();
 }
 

@@ -19,9 +19,12 @@ class CDesktop : public CView {
   CList floatingWindows;       // owned, newest first
   CWindow* activeWindow = nullptr;
   Hwnd mdiClient = 0;
+  // Set while Dispose takes the windows down: a form going then tells no owner it is done
+  // (the owner may have gone before it).
+  bool closing = false;
 
   CDesktop();
-  // Disposes the windows of both lists, then as a view.
+  // Disposes the windows of both lists, each with the director it belongs to, then as a view.
   void Dispose() override;
   bool IsVisible() const override { return shown; }
   void GetAperture(Rect& r) const override { r = monitorRect; }

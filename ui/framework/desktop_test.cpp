@@ -11,6 +11,16 @@ namespace {
 
 class CFormDirector : public CDirector {};
 
+// Tells when it is deleted.
+class CWatchedDirector : public CDirector {
+ public:
+  explicit CWatchedDirector(bool& deleted) : mDeleted(deleted) {}
+  ~CWatchedDirector() override { mDeleted = true; }
+
+ private:
+  bool& mDeleted;
+};
+
 }  // namespace
 
 class DesktopTest : public FrameworkTest {
@@ -112,4 +122,22 @@ TEST_F(DesktopTest, SelectingAndHidingMoveTheActiveWindow) {
 TEST_F(DesktopTest, APressWithinFivePixelsIsNearTheLastClick) {
   EXPECT_TRUE(gDesktop->IsNearLastClick({10, 10}, {14, 6}));
   EXPECT_FALSE(gDesktop->IsNearLastClick({10, 10}, {15, 10}));
+}
+
+// Whatever a test or the program leaves open goes with the desktop: the windows and their
+// directors, none left on the application's list.
+TEST_F(DesktopTest, DisposingTheDesktopDisposesTheWindowsLeftOpenWithTheirDirectors) {
+  bool deleted = false;
+  auto* watched = new CWatchedDirector(deleted);
+  watched->Init(&application);
+  watched->window = new CWindow;
+  CWindow::InitPlain(watched->window, watched);
+  CWindow::Select(watched->window);
+  MakeXWindow(Header(0, 0));
+  ASSERT_EQ(application.directors.Count(), 2);
+
+  gDesktop->Dispose();
+  gDesktop = nullptr;
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(application.directors.Count(), 0);
 }

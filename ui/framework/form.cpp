@@ -285,7 +285,7 @@ void CForm::Dispose() {
 }
 
 void CForm::SendDoneCommand() {
-  if (doneCommand == 0) return;
+  if (doneCommand == 0 || (gDesktop && gDesktop->closing)) return;
   const auto command = static_cast<std::int32_t>(doneCommand);
   if (owner) {
     owner->DoCommand(command);

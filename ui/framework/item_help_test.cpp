@@ -130,6 +130,18 @@ TEST_F(ItemHelpTest, OnlyTheLastCoachTipQueuedBeforeTheLoopRunsShows) {
   EXPECT_EQ(TipText(CurrentCoachTip()), "Anywhere");
 }
 
+// A tip and a form left open when the desktop goes (a test's end, the program's) go with it.
+TEST_F(ItemHelpTest, ATipLeftOpenGoesWithTheDesktop) {
+  ShowCoachTip("Left open#", 0);
+  application.RunChores();
+  ASSERT_NE(CurrentCoachTip(), nullptr);
+  gDesktop->Dispose();
+  gDesktop = nullptr;
+  form = nullptr;  // disposed with its window
+  EXPECT_EQ(CurrentCoachTip(), nullptr);
+  EXPECT_EQ(application.directors.Count(), 0);
+}
+
 // A coach tip's kind is the sound it plays as it shows; "All Sound Effects" off keeps it quiet.
 TEST_F(ItemHelpTest, ACoachTipPlaysItsSoundWhileSoundEffectsAreOn) {
   RecordingSoundPlayerScope sounds;
