@@ -121,6 +121,7 @@
 #include "script/builtins/record_fields.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/builtins/script_windows.h"
+#include "ui/framework/form_script_windows.h"
 #include "script/compiler/code_signing_builtins.h"
 #include "script/compiler/script_handler_services.h"
 #include "script/compiler/script_host_services.h"
@@ -547,6 +548,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
 WindowLayerHandle OpenWindowLayer(bool windowed) {
   WindowLayerHandle layer = OpenWindowLayerHandle(windowed);
   sBellHost = WindowLayerDisplay(*layer);
+  // Scripts reach the windows of a windowed run; a run that fell back to the shell has none.
+  if (sBellHost || !windowed) InstallFormScriptWindows();
   // A windowed run serves automation on the session bus, when there is one.
   if (sBellHost) StartAutomationService(layer->Windows());
   // And it watches the machine's sleep, power source and lid on the system bus.

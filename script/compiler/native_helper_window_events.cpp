@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "foundation/pstring.h"
+#include "script/builtins/script_windows.h"
 #include "script/compiler/event_names.h"
 #include "script/compiler/native_helper_script.h"
 
@@ -27,6 +28,13 @@ class StMaybeEvent {
 ScriptValue Reference(const void* object) {
   ScriptValue value;
   value.SetHandle(ScriptHandle(reinterpret_cast<std::uintptr_t>(object)));
+  return value;
+}
+
+// A window as scripts hold it: its number in the installed windows' table.
+ScriptValue WindowReference(CForm& window) {
+  ScriptValue value;
+  value.SetHandle(ScriptWindows().HandleForWindow(window));
   return value;
 }
 
@@ -67,7 +75,7 @@ std::vector<std::string> CellParts(CForm& window, CListPane& pane, std::int32_t 
 
 std::vector<ScriptValue> WindowValues(CForm& window) {
   std::vector<ScriptValue> values;
-  values.push_back(Reference(&window));
+  values.push_back(WindowReference(window));
   return values;
 }
 

@@ -1,6 +1,7 @@
 // CForm: building the window from its FORM definition (InitForm), the items' table, and
 // disposal. The protocol's operations are in form_protocol.cpp.
 #include "ui/framework/form.h"
+#include "ui/framework/form_script_windows.h"
 
 #include <cmath>
 #include <cstdio>
@@ -258,6 +259,7 @@ std::string CForm::ItemValueText(std::int16_t item) {
 
 void CForm::Dispose() {
   ForgetLiveForm(this);
+  ForgetScriptWindowReference(this);
   if (dropTarget) {
     if (gDragDrop) gDragDrop->RevokeDragDrop(dropTarget->Window());
     delete dropTarget;

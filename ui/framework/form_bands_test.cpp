@@ -12,6 +12,7 @@
 #include "controls/toolbar.h"
 #include "records/helper_script.h"
 #include "ui/framework/form.h"
+#include "ui/framework/form_script_windows.h"
 #include "ui/framework/form_toolbar.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -177,6 +178,41 @@ TEST_F(FormBandsTest, ScriptButtonsRunTheirHandlerWithTheWindowAndStopAtEight) {
   gHelperScript = nullptr;
   form->DoCommand(kFirstScriptButtonCommand);
   EXPECT_EQ(host.keys.size(), 2u) << "without a script host nothing runs";
+}
+
+// Scripts hold windows by a number from the table of live windows: it reads the title and
+// adds a script button whose click runs the handler; once the window closes, and for a
+// number never handed out, it names no window.
+TEST_F(FormBandsTest, ScriptReferencesNameLiveWindowsOnly) {
+  InstallFormScriptWindows();
+  MScriptWindows& windows = ScriptWindows();
+  const ScriptHandle reference = windows.HandleForWindow(*form);
+  ASSERT_NE(reference, 0u);
+  EXPECT_LE(reference, 0xFFFFFFFFu);
+  EXPECT_EQ(windows.HandleForWindow(*form), reference) << "one window, one reference";
+  EXPECT_EQ(windows.FindWindowForHandle(reference), form);
+  std::string title;
+  ASSERT_EQ(windows.GetItemText(*form, -1, title), noErr);
+  EXPECT_EQ(title, "Bands");
+  EXPECT_EQ(windows.FindItemIndex(*form, "E_MORE"), E_MORE);
+
+  ASSERT_TRUE(form->InsertStandardToolbar());
+  CButtonHost host;
+  gHelperScript = &host;
+  EXPECT_EQ(windows.AddToolbarButton(*windows.FindWindowForHandle(reference), 1024, "Tools", "Tidy"), 1);
+  auto* toolbar = dynamic_cast<CToolbar*>(form->formToolbar);
+  CToolIcon* tool = toolbar->FindToolByCommand(kFirstScriptButtonCommand);
+  ASSERT_NE(tool, nullptr);
+  toolbar->DoCommand(static_cast<std::int32_t>(tool->command));
+  EXPECT_EQ(host.keys, std::vector<std::string>{"Tools:Tidy"});
+  EXPECT_EQ(host.form, form);
+
+  for (const ScriptHandle forged :
+       {reference + 1, ScriptHandle(reinterpret_cast<std::uintptr_t>(form)), reference | (ScriptHandle(1) << 32)})
+    EXPECT_EQ(windows.FindWindowForHandle(forged), nullptr);
+  form->Dispose();
+  form = nullptr;
+  EXPECT_EQ(windows.FindWindowForHandle(reference), nullptr) << "a closed window's reference is stale";
 }
 
 }  // namespace
