@@ -139,10 +139,11 @@ void CWindow::Show() {
 void CWindow::Hide() {
   if (!shown) return;
   Prepare();
-  if (!fadesOut) {
+  // A window whose native window has gone (its frame destroyed first) has nothing to paint.
+  if (CWindowDC* dc = fadesOut ? nullptr : GetDC()) {
     Rect frame;
     GetFrame(frame);
-    GetDC()->FillRect(frame, gWindowSystem->GetSysColor(COLOR_BTNFACE));
+    dc->FillRect(frame, gWindowSystem->GetSysColor(COLOR_BTNFACE));
   }
   shown = false;
   if (gGopher == this) gGopher = supervisor;
