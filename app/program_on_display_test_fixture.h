@@ -121,6 +121,18 @@ class ProgramOnDisplayTest : public testing::Test {
     if (frame) program_on_display::XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"});
     return frame;
   }
+  // Starts on the sample, closes it (File > Close Document) and asks for a new document
+  // (File > New > Brantovale Document...) named path in the Save dialog; the set-up
+  // assistant follows. The frame, 0 (a failure noted) when it did not show.
+  Window StartNewDocumentAfterSample(program_on_display::CRunningProgram& program, const std::string& path) {
+    const Window frame = StartOnSample(program);
+    if (!frame) return 0;
+    Keys({"alt+f", "Down", "Down", "Down", "Down", "Return"});
+    EXPECT_NE(WaitForWindow("Brantovale Zint"), 0u) << "the sample did not close";
+    Keys({"alt+f", "n", "b"});
+    AnswerFileDialog("Please name your new document", path);
+    return frame;
+  }
   // File > Exit; the program ends cleanly.
   void ExitFromMenus(program_on_display::CRunningProgram& program, Window frame) {
     ASSERT_TRUE(program_on_display::XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));

@@ -28,16 +28,9 @@ std::string TaxCodeOf(const std::string& code) {
 
 TEST_F(AccountsSetupOnDisplayTest, ANewDocumentTakesTheKindOfBusinessChosenInTheAssistant) {
   CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  Keys({"alt+f", "Down", "Down", "Down", "Down", "Return"});
-  ASSERT_NE(WaitForWindow("Brantovale Zint"), 0u) << "the sample did not close";
   const std::string fresh = data + "/Template.brantovale";
-  Keys({"alt+f", "n", "b"});
-  ASSERT_NE(WaitForWindow("Please name your new document"), 0u) << "the Save dialog did not show";
-  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
-  ASSERT_TRUE(XdoTool({"type", "--delay", "20", fresh}));
-  Keys({"Return"});
+  const Window frame = StartNewDocumentAfterSample(program, fresh);
+  ASSERT_NE(frame, 0u);
   const Window setup = WaitForWindow("Accounts QuickSetup");
   ASSERT_NE(setup, 0u) << "the chart step did not come up";
   // The Company Type popup: Minimal, a separator, Farm-orchard, General Business.

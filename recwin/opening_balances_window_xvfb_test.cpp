@@ -28,16 +28,9 @@ using OpeningBalancesOnDisplayTest = ProgramOnDisplayTest;
 
 TEST_F(OpeningBalancesOnDisplayTest, ANewDocumentGetsItsOpeningBankBalanceJournalled) {
   CRunningProgram program;
-  const Window frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-  Keys({"alt+f", "Down", "Down", "Down", "Down", "Return"});
-  ASSERT_NE(WaitForWindow("Brantovale Zint"), 0u) << "the sample did not close";
   const std::string fresh = data + "/Opening.brantovale";
-  Keys({"alt+f", "n", "b"});
-  ASSERT_NE(WaitForWindow("Please name your new document"), 0u) << "the Save dialog did not show";
-  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
-  ASSERT_TRUE(XdoTool({"type", "--delay", "20", fresh}));
-  Keys({"Return"});
+  const Window frame = StartNewDocumentAfterSample(program, fresh);
+  ASSERT_NE(frame, 0u);
   ASSERT_NE(WaitForWindow("Accounts QuickSetup"), 0u) << "the chart step did not come up";
   Keys({"Return"});  // Use
   ASSERT_NE(WaitForWindow("Financial Year"), 0u) << "the financial year step did not come up";

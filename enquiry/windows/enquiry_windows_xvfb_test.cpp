@@ -44,12 +44,12 @@ bool ClickInPicture(Window window, int x, int y) {
                   "click", "1"});
 }
 
-// The top left of the first caption in a picture: the first place, row by row, where 200
-// pixels in a row, and those 10 rows below them, have the colour of the account enquiry's
-// caption in its headless picture (the frame's thin top line has it too).
+// The top left of the first caption below the frame's own caption and menu bar (row 60 on)
+// in a picture: the first place, row by row, where 200 pixels in a row, and those 10 rows
+// below them, have the colour of the account enquiry's caption in its headless picture.
 Point CaptionAt(ImageSurface& picture) {
   const std::uint32_t caption = Golden("account_enquiry")->Pixel(300, 110);
-  for (int y = 0; y + 10 < picture.Height(); ++y) {
+  for (int y = 60; y + 10 < picture.Height(); ++y) {
     int run = 0;
     for (int x = 0; x < picture.Width(); ++x) {
       run = picture.Pixel(x, y) == caption && picture.Pixel(x, y + 10) == caption ? run + 1 : 0;
