@@ -58,10 +58,7 @@ TEST_F(SortWindowOnDisplayTest, SortFromTheSelectMenuShowsAsTheTwinAndSortsTheNa
   std::unique_ptr<ImageSurface> sorted = TwinPicture(both);
   ASSERT_NE(sorted, nullptr);
   const Rect outer = ws.GetWindowRect(both.twin->Frame());
-  // The Names window below its caption and inside its border: a loaded server may leave the
-  // window inactive once Sort has closed, which only changes those.
-  Rect list = ws.GetWindowRect(names->window->hwnd).Offset(-outer.left, -outer.top);
-  list = Rect{list.left + 10, list.top + 32, list.right - 10, list.bottom - 10};
+  const Rect list = InsideCaptionAndBorder(ws.GetWindowRect(names->window->hwnd).Offset(-outer.left, -outer.top));
 
   // Again on the display: Address1 clicked, "> Copy >", then Sort.
   Window sort = 0;
