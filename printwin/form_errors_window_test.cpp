@@ -130,7 +130,7 @@ TEST_F(FormErrorsWindowTest, WithoutAFileTheButtonShowsTheDesignerOrIsHidden) {
   request.errors = {"Object 1, Unknown identifier"};
   request.name = "Sales report";
   Show(
-      request, [&](CFormErrors& form) { EXPECT_FALSE(form.GetPane(Item::B_EDIT)->IsVisible()); }, VK_RETURN);
+      request, [&](CFormErrors& form) { EXPECT_FALSE(form.GetPane(Item::B_EDIT)->IsVisible()); }, VK_ESCAPE);
   EXPECT_EQ(gFormObjectToSelect, 0) << "a report's errors lead nowhere";
   EXPECT_TRUE(sOpened.empty());
 

@@ -5,7 +5,17 @@
 #include "forms/list_item.h"
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
+#include "script/builtins/builtin_named_constants.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
 #include "storage/schema.h"
+
+namespace {
+
+// The string list of the sample values a remittance layout's names are checked with.
+constexpr std::int16_t kRemittanceNames = 1028;
+
+}  // namespace
 
 std::vector<std::int16_t> FormKindTables(FourCharCode kind) {
   if (kind == MakeFourCharCode("ASST")) return {20};
@@ -34,6 +44,13 @@ std::vector<std::string> LayoutNames(const FormLayout& layout) {
   for (std::int16_t table : FormKindTables(layout.fileType)) {
     const std::vector<std::string> fields = TableFieldList(table);
     names.insert(names.end(), fields.begin(), fields.end());
+  }
+  if (layout.fileType == MakeFourCharCode("REMT")) {
+    CNameTable constants(nullptr, "remittance names");
+    AddNamedConstants(kRemittanceNames, &constants);
+    for (std::int32_t i = 1; i <= constants.Count(); ++i)
+      if (const CIdentifier* identifier = constants.IdentifierAt(i)) names.push_back(PStrToString(identifier->mName));
+    constants.DisposeItems();
   }
   for (const FormItemList& section : layout.sections) {
     for (const auto& item : section) {

@@ -18,6 +18,6 @@ std::vector<std::int16_t> FormKindTables(FourCharCode kind);
 // The table's fields a user picks from, in field order (the record header left out;
 // hidden fields only in debug mode); none for a table the schema lacks.
 std::vector<std::string> TableFieldList(std::int16_t table);
-// The fields of the kind's tables, then the names of the layout's calculated fields and
-// lists.
+// The fields of the kind's tables (and a remittance's own names of its payment), then the
+// names of the layout's calculated fields and lists.
 std::vector<std::string> LayoutNames(const FormLayout& layout);

@@ -48,15 +48,17 @@ void Enable(CForm& form, std::int16_t item, bool on) { on ? form.EnableItem(item
 void Show(CForm& form, std::int16_t item, bool on) { on ? form.ShowItem(item) : form.HideItem(item); }
 
 // The name of a sort field of the list's table: a Detail list's negative field is one of
-// its transaction's.
+// its transaction's, named "Transaction." and the field.
 std::string SortFieldName(std::int16_t table, std::int32_t field) {
+  std::string prefix;
   if (field < 0 && table == kDetailTable) {
     table = kTransactionTable;
     field = -field;
+    prefix = "Transaction.";
   }
   const TableDescriptor* descriptor = SchemaTable(table);
   if (!descriptor || field <= 0 || field >= descriptor->fieldCount || !descriptor->fields[field].name) return {};
-  return PStrToString(descriptor->fields[field].name);
+  return prefix + PStrToString(descriptor->fields[field].name);
 }
 
 }  // namespace
@@ -131,6 +133,7 @@ void CListOptions::ChooseRecords() {
       if (own->kind != mKind) {
         mSort1 = own->sort1;
         mDescending1 = false;
+        SetChecked(C_SORT, mSort1 != 0);
         if (own->sort2 >= 0) {
           mSort2 = own->sort2;
           mDescending2 = false;

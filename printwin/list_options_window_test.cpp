@@ -155,7 +155,7 @@ TEST_F(ListOptionsWindowTest, SortFieldsStayWithinTheListsTable) {
       details,
       [&](CListOptions& form) {
         EXPECT_EQ(form.GetPopupText(Item::M_FOREACH), "Detail");
-        EXPECT_EQ(form.GetPopupText(Item::M_SORT), FieldName(5, 5));
+        EXPECT_EQ(form.GetPopupText(Item::M_SORT), "Transaction." + FieldName(5, 5));
         EXPECT_TRUE(form.IsSet(Item::C_SORTAND));
         EXPECT_EQ(form.GetPopupText(Item::M_SORT2), FieldName(6, 6));
       },
