@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/param_text.h"
 #include "foundation/process_state.h"
+#include "foundation/pstring.h"
 #include "platform/window/window_system.h"
 #include "ui/form_windows/rollback_window.h"
 #include "ui/framework/application.h"
@@ -74,6 +76,7 @@ void CFormErrors::Setup(void* parameter) {
 
 void CFormErrors::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
+  if (item == L_LIST && mList) mList->Refresh();  // the chosen row shown
   const bool one = mList && std::count(mList->highlighted.begin(), mList->highlighted.end(), true) == 1;
   one && HasTarget() ? EnableItem(B_EDIT) : DisableItem(B_EDIT);
   if (item == L_LIST && gClickCount >= 2 && one && HasTarget()) HitDefaultButton();
@@ -93,5 +96,9 @@ void CFormErrors::After() {
 
 void ShowFormErrors(FormErrorsRequest request) {
   if (request.errors.empty()) return;
+  // The window's message names the form as ^0.
+  Str255 name;
+  StringToPStr(request.name, name);
+  ParamText(name, nullptr, nullptr, nullptr);
   RunModalForm(new CFormErrors, kFormErrorsForm, &request, nullptr);
 }

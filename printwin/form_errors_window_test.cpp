@@ -106,7 +106,7 @@ TEST_F(FormErrorsWindowTest, OpenFormGoesToTheObjectOfTheChosenRow) {
         EXPECT_TRUE(form.GetPane(Item::B_EDIT)->active);
         ws.RunUntilIdle();
         ExpectGolden(*ws.GetWindowImage(form.window->hwnd), "form_errors_rows", "printwin");
-        ClickRow(form, 5);  // below the rows: none chosen
+        ClickRow(form, std::int32_t(request.errors.size()));  // below the rows: none chosen
         EXPECT_FALSE(form.GetPane(Item::B_EDIT)->active);
         ClickRow(form, std::int32_t(request.errors.size()) - 1, 2);  // a double click opens
       },
@@ -114,14 +114,21 @@ TEST_F(FormErrorsWindowTest, OpenFormGoesToTheObjectOfTheChosenRow) {
   EXPECT_EQ(gFormObjectToSelect, 9);
   EXPECT_EQ(sOpened, std::vector<std::string>{"/forms/Broken.rept"});
 
+  ws.RunUntilIdle();  // the answering key, which found no window
+
   // The printer's own row leads to the field (the second object of the layout).
+  bool shown = false;
   Show(
       request,
       [&](CFormErrors& form) {
+        shown = true;
         ClickRow(form, 0);
+        EXPECT_TRUE(form.GetPane(Item::B_EDIT)->active);
+        EXPECT_EQ(form.List()->LastHighlighted(), 1);
         form.HitDefaultButton();
       },
       VK_ESCAPE);
+  EXPECT_TRUE(shown);
   EXPECT_EQ(gFormObjectToSelect, 2) << request.errors.front();
 }
 

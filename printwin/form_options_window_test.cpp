@@ -10,6 +10,7 @@
 #include "controls/form_items.h"
 #include "controls/popup.h"
 #include "forms/form_print_test_util.h"
+#include "lists/calculation_dialog.h"
 #include "records/schema_tables.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -103,7 +104,7 @@ TEST_F(FormOptionsWindowTest, ACopiesFunctionMustCompileAgainstTheLayoutsNames) 
       {"2", true},
       {"Copies + 1", true},         // a calculated field of the layout
       {"OurRef <> \"\"", true},     // a field of the invoice's transaction
-      {"NoSuchThing * 2", false},   // unknown
+      {"NoSuchThing + 2", false},   // unknown
       {"(1 +", false},              // does not compile
   };
   for (const auto& c : cases) {
@@ -120,8 +121,27 @@ TEST_F(FormOptionsWindowTest, ACopiesFunctionMustCompileAgainstTheLayoutsNames) 
           if (!closed) form.SetTextString(Item::E_COPIES, "1");
         },
         kEnter);
+    ws.RunUntilIdle();  // the answering key, which found no window when the form had closed
     EXPECT_EQ(closed, c.accepted) << c.copies;
   }
+}
+
+// The Editor... button edits the copies function in the Calculation window.
+TEST_F(FormOptionsWindowTest, TheEditorWritesItsCalculationBack) {
+  FormLayout layout = form_test::Layout("INVC");
+  layout.copiesFunction = "1";
+  EXPECT_TRUE(Run(
+      layout,
+      [&](CFormOptions& form) {
+        WhenFormOpens(kCalculationForm, 7, [](CForm& editor) {
+          editor.SetTextString(CFieldDialog::E_CALCULATION, "1 + 2");
+          editor.HitDefaultButton();
+        });
+        form.ItemHit(Item::B_EDITOR);
+        EXPECT_EQ(form.GetTextString(Item::E_COPIES), "1 + 2");
+      },
+      kEnter));
+  EXPECT_EQ(layout.copiesFunction, "1 + 2");
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ TEST_F(ListOptionsWindowTest, ASearchFunctionWithUnknownNamesKeepsTheWindowOpen)
         form.HitDefaultButton();
         EXPECT_EQ(list.listName, "Lines") << "refused: the window stays and nothing is stored";
         // The list's own fields and the layout's names are known.
-        form.SetTextString(Item::E_SEARCH, FieldName(10, 4) + " <> \"\" and Rate > 1");
+        form.SetTextString(Item::E_SEARCH, "(" + FieldName(10, 4) + " <> \"\") * (Rate > 1)");
       },
       kEnter));
   EXPECT_EQ(list.listName, "Renamed");

@@ -263,9 +263,10 @@ void CLayoutForm::Setup(void* parameter) {
   if (mPage.designerMode) {
     // The designer is already open: the window ends above the line.
     DisableItem(B_EDIT);
-    if (const CPane* line = GetPane(X_LINE); line && Window() && gWindowSystem) {
+    const std::int16_t line[] = {X_LINE, 0};
+    if (GetPane(X_LINE) && Window() && gWindowSystem) {
       const Rect client = gWindowSystem->GetClientRect(Window()->hwnd);
-      Window()->SetBounds(client.Width(), line->frame.top);
+      Window()->SetBounds(client.Width(), GetItemsBounds(line).top);
     }
   } else if (!RecordPrivilegeCheck(kEditFormsPrivilege, true)) {
     HideItem(B_EDIT);

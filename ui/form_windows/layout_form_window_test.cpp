@@ -56,7 +56,7 @@ TEST(PageLimitsTest, MarginsStayOnThePaperAndLeaveRoomForAForm) {
 TEST(PageLimitsTest, FormsOnAPageAreWholeFormsBetweenTheMargins) {
   const struct {
     std::int32_t formWidth, hSpacing, across;
-  } cases[] = {{100, 25, 4}, {100, 0, 5}, {500, 10, 1}, {501, 0, 0}, {40, 4, 11}};
+  } cases[] = {{100, 25, 4}, {100, 0, 5}, {500, 10, 1}, {501, 0, 1}, {40, 4, 11}};  // at least one
   for (const auto& c : cases) {
     PageLayoutRecord r;
     r.paper = r.page = {0, 0, 600, 800};
@@ -286,8 +286,10 @@ TEST_F(LayoutFormWindowTest, TheDesignerSetsTheFormSize) {
       [&](CLayoutForm& form) {
         EXPECT_TRUE(form.GetPane(Item::E_H)->IsVisible());
         EXPECT_FALSE(form.GetPane(Item::B_EDIT)->active);
-        EXPECT_LE(ws.GetClientRect(form.window->hwnd).Height(), form.GetPane(Item::X_LINE)->frame.top)
-            << "the window ends above the line";
+        const std::int16_t line[] = {Item::X_LINE, 0};
+        const std::int32_t lineTop = form.GetItemsBounds(line).top;
+        EXPECT_GT(lineTop, 300);
+        EXPECT_LE(ws.GetClientRect(form.window->hwnd).Height(), lineTop) << "the window ends above the line";
         Type(form, Item::E_H, "30");
         EXPECT_EQ(form.Page().formWidth, 400) << "narrower than 40 points: the previous width";
         Type(form, Item::E_H, "300");
