@@ -14,6 +14,7 @@
 #include "reports/report_device.h"
 #include "reports/report_ruler.h"
 #include "server/document_files.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/form.h"
 #include "ui/framework/wait_cursor.h"
 
@@ -188,6 +189,11 @@ void CAccSetupPreviewList::DoCommand(std::int32_t command, std::int32_t a, std::
   if (!report.PageSetup()) return;
   options.printRecord = report.printRecord;
   if (file) options.Save(file, kChartPreviewPrintOptions);
+}
+
+void CAccSetupPreviewList::UpdateMenus() {
+  CListPane::UpdateMenus();
+  EnableMenuCommand(kPageSetupCommand);
 }
 
 void CAccSetupPreviewList::Print(bool, bool) {

@@ -51,6 +51,7 @@ class CAccSetupPreviewList : public CListPane {
   // Print prints every row (PrintList with the options of the document); Page Setup runs
   // the report's page set-up on them.
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
   void Print(bool highlightedOnly, bool subtotal) override;
   // Prints the rows as a report of two tab stops (the second 90 points in), headings and
   // comments in their styles; false when the output could not be opened or was stopped.
