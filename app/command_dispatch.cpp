@@ -72,6 +72,7 @@
 #include "enquiry/windows/item_sales_enquiry.h"
 #include "enquiry/windows/stock_enquiry.h"
 #include "enquiry/windows/payments_history_window.h"
+#include "recwin/accounts_setup_window.h"
 #include "recwin/chart_list_window.h"
 #include "recwin/company_details_window.h"
 #include "recwin/exchange_rate_window.h"
@@ -253,6 +254,8 @@ void ImportConfigure(const AppCommandRow& row, AppCommandOutcome& outcome) {
 void LogFile(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunLogList(); }
 void TaxRates(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunTaxRates(); }
 void About(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = ShowAboutBox(); }
+// The chart templates by kind of business, shown only while no document is open.
+void ChartTemplates(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunChartTemplatesWindow(); }
 void DocumentPreferences(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunDocumentPreferences(); }
 void ReportIndex(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenReportIndex(); }
 
@@ -758,6 +761,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"show-automation-folder", ShowAutomationFolder},
       {"software-updates", SoftwareUpdates},
       {"about", About},
+      {"chart-templates", ChartTemplates},
       {"log-list", LogFile},
       {"tax-rates", TaxRates},
       {"clear-recent", ClearRecent},
