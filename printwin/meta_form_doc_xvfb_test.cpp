@@ -4,7 +4,9 @@
 // Advice; File > Save Form Group asks for the file. After the program quits the file is a
 // Form Group of those three members, and the sample checks clean.
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/program_on_display_test_fixture.h"
 #include "forms/form_group_file.h"
@@ -15,9 +17,12 @@ namespace {
 
 class MetaFormOnDisplayTest : public ProgramOnDisplayTest {
  protected:
-  static bool DoubleClickInForm(Window window, int x, int y) {
-    return XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
-                    std::to_string(y + kCaption), "click", "--repeat", "2", "1"});
+  // The Form Group window is a document window inside the frame, its form's top left at
+  // this place of the frame (the first document window's place).
+  static constexpr int kFormLeft = 18, kFormTop = 84;
+  static bool ClickGroup(Window frame, int x, int y, int clicks = 1) {
+    return XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), std::to_string(kFormLeft + x),
+                    std::to_string(kFormTop + y), "click", "--repeat", std::to_string(clicks), "1"});
   }
 };
 
@@ -31,18 +36,19 @@ TEST_F(MetaFormOnDisplayTest, AFormGroupIsMadeFromTheMenusAndSaved) {
   ASSERT_NE(type, 0u) << "the New Custom Form window did not show";
   ASSERT_TRUE(ClickInForm(type, 3 + 30, 207));  // Multi-Page Form Group
   Keys({"Return"});
-  const Window group = WaitForWindow("Untitled Form Group");
-  ASSERT_NE(group, 0u) << "the Form Group window did not show";
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "New Custom Form") == 0; }));
 
-  // The forms list: a row is 16 high from its top at 52.
-  ASSERT_TRUE(DoubleClickInForm(group, 3 + 60, 52 + 8));   // Invoice.invc
-  ASSERT_TRUE(ClickInForm(group, 3 + 277, 191));           // Ins Pause
-  ASSERT_TRUE(DoubleClickInForm(group, 3 + 60, 52 + 24));  // Remittance Advice.invc
-  KeepScreenshot("BV_KEEP_SCREENSHOTS", group, "form_group");
+  // "Untitled Form Group" in the frame; the forms list's rows are 17 high from its top at 52.
+  const Rect members{kFormLeft + 332, kFormTop + 52, kFormLeft + 548, kFormTop + 120};
+  ASSERT_TRUE(ChangesAfter(frame, [&] { return ClickGroup(frame, 60, 52 + 8, 2); }, members, 20))
+      << "a double click on Invoice.invc adds it";
+  ASSERT_TRUE(ClickGroup(frame, 277, 191));      // Ins Pause
+  ASSERT_TRUE(ClickGroup(frame, 60, 52 + 25, 2));  // Remittance Advice.invc
+  KeepScreenshot("BV_KEEP_SCREENSHOTS", frame, "form_group");
   const std::string path = home + "/Pack.invc";
   Keys({"ctrl+s"});
   ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Save Form Group As:", path));
-  EXPECT_NE(WaitForWindow("Pack"), 0u) << "the window takes the group's name";
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return std::filesystem::exists(path); })) << "the group is saved";
 
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
   ExpectCleanDiagnose(data + "/Duvi Widgets Zint.brantovale");
