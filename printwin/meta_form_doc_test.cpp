@@ -108,6 +108,10 @@ TEST_F(MetaFormDocTest, ANewGroupIsBuiltSavedAndReopened) {
   group->DoCommand(std::int32_t(kItemHitBit | CMetaFormDoc::B_CLEAR));
   EXPECT_EQ(Members(*group), (Names{"Beta.invc", "Alpha.invc"}));
   EXPECT_FALSE(group->GetPane(CMetaFormDoc::B_CLEAR)->active) << "nothing highlighted after removing";
+  ws.RunUntilIdle();
+  ImageSurface* picture = ws.GetWindowImage(frame);
+  ASSERT_NE(picture, nullptr);
+  ExpectGolden(*picture, "form_group_window", "printwin");
 
   const std::string path = forms + "/Pack.invc";
   ASSERT_TRUE(group->SaveTo(path));
