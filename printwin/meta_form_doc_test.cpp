@@ -39,6 +39,17 @@ class MetaFormDocTest : public ReportFolderTest {
     for (const char* name : {"Alpha.invc", "Beta.invc"}) WriteLayout(forms + "/" + name, "INVC");
     WriteLayout(forms + "/Gamma.stmt", "STMT");
   }
+  // The forms folders outlive a test: what it wrote goes, so the next test's list is its own.
+  void TearDown() override {
+    std::error_code ignored;
+    if (!forms.empty())
+      for (const auto& entry : std::filesystem::directory_iterator(forms, ignored)) std::filesystem::remove(entry, ignored);
+    std::filesystem::remove(StandardGroupPath(), ignored);
+    ReportFolderTest::TearDown();
+  }
+  static std::string StandardGroupPath() {
+    return PlugInFolderSpec(PlugInFolder::StandardForms).GetPathString() + "/Standard Pack.invc";
+  }
   static void WriteLayout(const std::string& path, const char (&type)[5]) {
     FormLayout layout = form_test::Layout(type);
     form_test::WriteLayoutFile(path, layout);
@@ -160,7 +171,7 @@ TEST_F(MetaFormDocTest, AStandardGroupOffersACopyBeforeAnythingIsWritten) {
   const std::string standard = PlugInFolderSpec(PlugInFolder::StandardForms).GetPathString();
   ASSERT_FALSE(standard.empty());
   std::filesystem::create_directories(standard);
-  const std::string path = standard + "/Standard Pack.invc";
+  const std::string path = StandardGroupPath();
   ASSERT_NO_FATAL_FAILURE(WriteGroup(path, {"Alpha.invc"}));
   const auto before = std::filesystem::last_write_time(path);
   CMetaFormDoc* group = OpenFormGroupWindow(0, path);
