@@ -61,6 +61,7 @@
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
 #include "printwin/form_test_window.h"
+#include "printwin/meta_form_doc.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
 #include "records/owned_record.h"
@@ -229,7 +230,11 @@ void Exit(const AppCommandRow&, AppCommandOutcome& outcome) {
 
 void ExitNow(const AppCommandRow&, AppCommandOutcome&) { ExitToShell(0); }
 
-void NewCustomForm(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = AskNewFormType(); }
+void NewCustomForm(const AppCommandRow&, AppCommandOutcome& outcome) {
+  outcome.ran = AskNewFormType();
+  // A Form Group of the chosen type opens untitled in its own window.
+  if (outcome.ran && LastNewFormGroupChosen()) outcome.ran = OpenFormGroupWindow(LastNewFormType(), "") != nullptr;
+}
 
 // The program's window layouts in a list; the chosen one opens in the layout designer.
 void EditWindowLayout(const AppCommandRow&, AppCommandOutcome& outcome) {

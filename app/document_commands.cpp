@@ -52,6 +52,8 @@
 #include "storage/x_data_file.h"
 #include "ui/designer/forms_doc.h"
 #include "reportwin/chain_window.h"
+#include "forms/form_group_file.h"
+#include "printwin/meta_form_doc.h"
 #include "reports/report_file.h"
 
 namespace {
@@ -214,6 +216,13 @@ static std::string ServerLinkOf(const std::string& entry) {
                                                                                               : std::string();
 }
 
+// The file types of printed-form layouts (and so of Form Groups).
+static bool IsFormLayoutType(FourCharCode type) {
+  for (std::size_t i = 0; i < FileTypeTableCount; ++i)
+    if (FileTypeTable[i].type == type) return (FileTypeTable[i].flags & kFileTypeForms) != 0;
+  return false;
+}
+
 bool OpenDocumentCommand(const std::string& given) {
   std::string path = given;
   if (!ServerLinkOf(path).empty()) return OpenServerDocumentCommand(ServerLinkOf(path));
@@ -231,6 +240,9 @@ bool OpenDocumentCommand(const std::string& given) {
   if ((type == kCustomReportType || type == kNonMenuReportType) && gWindowSystem && !HeadlessFlag)
     return OpenReportDocumentWindow(path) != nullptr;
   if (type == kReportChainType && gWindowSystem) return OpenReportChainWindow(path) != nullptr;
+  // A Form Group opens in the Form Group window.
+  if (gWindowSystem && !HeadlessFlag && IsFormLayoutType(type) && IsFormGroupFile(path))
+    return OpenFormGroupWindow(type, path) != nullptr;
   // A bank statement opens in the Statement Coding window of the open document, loaded.
   if (IsStatementFilePath(path) && CurrentDocumentFile && gWindowSystem && !HeadlessFlag) return OpenStatementCodingWindow(path) != nullptr;
   if (type != kDocumentType && !PluginInstallFolder(type).empty()) {
