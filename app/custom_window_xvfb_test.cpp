@@ -11,8 +11,10 @@
 #include "app/scripts_menu.h"
 #include "documents/document_open.h"
 #include "foundation/app_flags.h"
+#include "lists/list_script_windows.h"
 #include "lists/stock_check_window_test_util.h"
 #include "script/compiler/document_scripts.h"
+#include "script/compiler/script_name_tables.h"
 #include "scriptide/windows/window_definition.h"
 #include "ui/framework/custom_form.h"
 #include "ui/framework/form_script_windows.h"
@@ -49,6 +51,8 @@ void StoreStockCheck(const std::string& path) {
   ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
   ASSERT_TRUE(StoreDocumentForm("StockCheck", WindowDefinitionFromText(kStockCheckDefinition)));
   ASSERT_TRUE(CloseDocument(true));
+  // The scripts' tables were made for a run without windows here; the twin makes its own.
+  DisposeScriptNameTables();
 }
 
 // The program's HOME: its copy of the sample (made by a first run without windows) keeps
@@ -79,9 +83,16 @@ TEST(CustomWindowOnDisplayTest, AScriptFromTheCommandMenuFillsItsWindowAsOnTheHe
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both, PrepareHome));
 
-  // The twin runs the same script over the same definition.
+  // The twin runs the same script over the same definition, with the window built-ins of a
+  // windowed run.
+  HeadlessFlag = false;
+  DisposeScriptNameTables();
+  InstallListScriptWindows();
   ASSERT_TRUE(StoreDocumentForm("StockCheck", WindowDefinitionFromText(kStockCheckDefinition)));
   LoadDocumentScripts(nullptr);
+  CCustomForm* probe = NewCustomWindow("StockCheck");
+  ASSERT_NE(probe, nullptr) << "the twin's scripts hold no definition StockCheck";
+  probe->Dispose();
   WriteCountScript(ProgramDataFolder());
   ASSERT_TRUE(RunPlugInFile(kScriptName, true));
   CForm* twinWindow = OpenedStockCheck();
@@ -104,6 +115,7 @@ TEST(CustomWindowOnDisplayTest, AScriptFromTheCommandMenuFillsItsWindowAsOnTheHe
   twinWindow->CancelAndClose();
 
   ExitSampleAndTwin(both);
+  HeadlessFlag = true;
   ASSERT_NO_FATAL_FAILURE(ExpectSoundSampleAndOpenIt(both));
   CloseDocument(false);
 }
