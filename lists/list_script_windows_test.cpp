@@ -161,6 +161,13 @@ TEST_F(ListScriptWindowsTest, AListReferenceAnswersWhileItsWindowIsOpen) {
   std::string text;
   EXPECT_EQ(windows.GetCellText(*list, 0, 9, text), kWindowInvalidIndex);
   EXPECT_EQ(windows.FindItemPane(*window, "E_NOTE"), nullptr) << "a text field is no list";
+  // Script events name the same list: by its item, its columns by their titles.
+  MWindowEventQueries& events = WindowEventQueries();
+  EXPECT_EQ(events.ItemList(*window, L_ITEMS), list);
+  EXPECT_EQ(events.ItemList(*window, E_NOTE), nullptr);
+  EXPECT_EQ(events.ListName(*window, *list, false), "L_ITEMS");
+  EXPECT_EQ(events.ColumnName(*list, 1), "Count");
+  EXPECT_TRUE(events.IsEditableList(*list));
   EXPECT_EQ(windows.FindListForHandle(reference + 1), nullptr);
   EXPECT_FALSE(windows.CanTakeEditList(*window, E_NOTE));
   EXPECT_TRUE(windows.CanTakeEditList(*window, L_ITEMS)) << "the same kind of list again";
