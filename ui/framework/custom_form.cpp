@@ -37,6 +37,12 @@ class CCloseWindowChore : public CChore {
 
 }  // namespace
 
+void CCustomForm::AdjustHeader(FormHeader& header) {
+  CForm::AdjustHeader(header);
+  if (formID == kDocumentCustomWindow || formID == kFloatingCustomWindow)
+    header.flags = static_cast<std::int16_t>(header.flags | kFormShowAtEnd);
+}
+
 bool CCustomForm::ConfirmClose(bool) {
   if (window) gWindowSystem->UpdateWindow(window->hwnd);
   auto* native = dynamic_cast<NativeHelperScript*>(host);

@@ -20,6 +20,9 @@ class CCustomForm : public CForm {
   // The window of the FORM bytes of a definition (built by InitForm with id -1, -2 or -3).
   explicit CCustomForm(std::string definitionBytes) { definition = std::move(definitionBytes); }
 
+  // Document and floating custom windows show once built, whether or not their definition
+  // asks (a window on screen that is not marked shown would draw none of its panes).
+  void AdjustHeader(FormHeader& header) override;
   bool ConfirmClose(bool quitting) override;
   bool ValidateField(std::int16_t) override { return true; }
   void Dispose() override;
