@@ -51,6 +51,7 @@
 #include "lists/code_cache.h"
 #include "lists/code_field_check.h"
 #include "lists/custom_ask.h"
+#include "lists/list_script_windows.h"
 #include "lists/list_view_options.h"
 #include "lists/item_list.h"
 #include "lists/name_list.h"
@@ -124,7 +125,6 @@
 #include "script/builtins/record_fields.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/builtins/script_windows.h"
-#include "ui/framework/form_script_windows.h"
 #include "script/compiler/code_signing_builtins.h"
 #include "script/compiler/script_handler_services.h"
 #include "script/compiler/script_host_services.h"
@@ -150,7 +150,6 @@
 #include "ui/framework/file_dialogs.h"
 #include "web/http_request.h"
 #include "web/trusted_authorities.h"
-#include "ui/framework/form_event_queries.h"
 
 namespace {
 
@@ -517,8 +516,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallDocumentLoginWindow();
   // Connecting to a server asks in the connect, server document and clone windows.
   InstallServerConnectWindows();
-  // Script events name windows and their items through the window framework.
-  InstallFormEventQueries();
+  // Script events name windows, their items and the lists inside them.
+  InstallListEventQueries();
   // Long operations show the progress window when windows are shown.
   SetProgressDisplay(TheProgressWindowDisplay());
   // List windows open the record windows of accounts and the chart through the window
@@ -558,8 +557,10 @@ BV_STARTUP_CODE void InstallProgramServices() {
 WindowLayerHandle OpenWindowLayer(bool windowed) {
   WindowLayerHandle layer = OpenWindowLayerHandle(windowed);
   sBellHost = WindowLayerDisplay(*layer);
-  // Scripts reach the windows of a windowed run; a run that fell back to the shell has none.
-  if (sBellHost || !windowed) InstallFormScriptWindows();
+  // Scripts reach the windows of a windowed run, and the lists inside them (the lists'
+  // panes a window asks for come from the list layer); a run that fell back to the shell
+  // has none.
+  if (sBellHost || !windowed) InstallListScriptWindows();
   // A windowed run serves automation on the session bus, when there is one.
   if (sBellHost) StartAutomationService(layer->Windows());
   // And it watches the machine's sleep, power source and lid on the system bus.

@@ -10,6 +10,7 @@
 #include "controls/edit_text.h"
 #include "controls/icon_pane.h"
 #include "controls/popup.h"
+#include "controls/scroll_pane.h"
 #include "controls/slider.h"
 #include "controls/static_text.h"
 #include "controls/status_text.h"
@@ -238,6 +239,22 @@ CPane* MakeBorder(ItemBuild& b) {
 }
 
 CPane* MakeList(ItemBuild& b) { return b.form.InstallListPane(b.spec, b.item); }
+
+// An item's scroll pane (CForm::InstallScrollPane): a framed border in the item's place
+// and, inside it, a scroll pane with a vertical bar and no size box, at its origin.
+CPane* MakeItemScrollPane(CForm& form, const Rect& frame, std::uint8_t hSizing, std::uint8_t vSizing) {
+  if (!form.window) return nullptr;
+  auto* border = new CBorder;
+  border->InitBorder(form.window, &form, frame, hSizing, vSizing, 1);
+  Rect inside;
+  border->GetFrame(inside);
+  auto* scroller = new CScrollPane;
+  scroller->InitPane(border, &form, static_cast<std::int16_t>(inside.Width()), static_cast<std::int16_t>(inside.Height()),
+                     inside.left, inside.top, ELASTIC, ELASTIC);
+  scroller->MakeScrollBars(false, true);
+  return scroller;
+}
+
 CPane* MakePicture(ItemBuild& b) { return b.form.InstallPicturePane(b.spec, b.item); }
 
 CPane* MakeWebView(ItemBuild& b) {
@@ -329,4 +346,5 @@ void AppendFormItems(CForm& form, const std::vector<CTemplate>& templates, std::
 void InstallFormItems() {
   SetFormItemBuilder(AppendFormItems);
   SetFormToolbarMaker(MakeFormToolbar);
+  SetScrollPaneMaker(MakeItemScrollPane);
 }

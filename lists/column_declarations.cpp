@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 #include "lists/list_layout.h"
@@ -109,7 +110,26 @@ std::vector<std::int16_t> BuiltInGridDeclarationIds() {
   return ids;
 }
 
+namespace {
+
+GridDeclaration sScriptDeclaration;
+
+const ProcessStateReset kScriptDeclarationReset([] { sScriptDeclaration = {}; });
+
+GridDeclaration Scaled(GridDeclaration grid, double screenScale) {
+  for (GridColumn& column : grid.columns) column.width = static_cast<std::int16_t>(column.width * screenScale);
+  grid.headingHeight = static_cast<std::int16_t>(grid.headingHeight * screenScale);
+  grid.secondHeight = static_cast<std::int16_t>(grid.secondHeight * screenScale);
+  grid.footerHeight = static_cast<std::int16_t>(grid.footerHeight * screenScale);
+  return grid;
+}
+
+}  // namespace
+
+void SetScriptGridDeclaration(GridDeclaration declaration) { sScriptDeclaration = std::move(declaration); }
+
 GridDeclaration LoadColList(std::int16_t id, double screenScale) {
+  if (id == kScriptGridDeclaration) return Scaled(sScriptDeclaration, screenScale);
   const TsvTable& d = kGridDeclarationsTable;
   std::size_t found = d.rows;
   for (std::size_t row = 0; row < d.rows && found == d.rows; ++row)

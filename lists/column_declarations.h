@@ -63,7 +63,11 @@ struct GridDeclaration {
 
 // The grid declaration of that id; "col decl not found" when none has it and "bad dynamic
 // column index" when its stretch column is not one of its columns (failures that end the
-// operation).
+// operation). kScriptGridDeclaration is the declaration a script made last.
 GridDeclaration LoadColList(std::int16_t id, double screenScale);
+// The id of the one process-wide declaration a script makes for the next grid, and making
+// it (sizes unscaled).
+constexpr std::int16_t kScriptGridDeclaration = -2;
+void SetScriptGridDeclaration(GridDeclaration declaration);
 // The ids of the built-in grid declarations, in their table order.
 std::vector<std::int16_t> BuiltInGridDeclarationIds();

@@ -54,6 +54,9 @@ class CEditCList : public CEditList {
   void MoveLine(std::int32_t from, std::int32_t to);
   void SwapLines(std::int32_t a, std::int32_t b);
   bool SortByColumn(std::int32_t column, std::uint32_t direction);
+  // The row edits scripts may make (bit 1 add rows, bit 2 delete rows): none for an
+  // ordinary grid.
+  virtual std::int32_t AllowedRowEdits() const { return 0; }
 
   OSErr GetCellText(std::int32_t row, std::int32_t column, std::string& text);
   OSErr SetCellText(std::int32_t row, std::int32_t column, const std::string& text);

@@ -45,6 +45,8 @@ class CTimesheetList : public CEditCList {
   std::vector<const TimesheetLine*> Lines() const;
 
   std::unique_ptr<CEditLine> NewLine() override;
+  // Scripts add and delete timesheet lines.
+  std::int32_t AllowedRowEdits() const override { return 3; }
   std::string GetText(std::int32_t row, std::int32_t column) override;
   void SetText(std::int32_t row, std::int32_t column, const std::string& text) override;
   std::int16_t Type(CellRef cell) override;

@@ -79,6 +79,8 @@ class CEditTrnDetails : public CEditCList {
   std::int32_t pendingSplitRow = -1;
   double pendingSplitQuantity = 0;
 
+  // Scripts add and delete lines unless the transaction is posted (every cell read-only).
+  std::int32_t AllowedRowEdits() const override { return (editFlags & kGridReadOnly) ? 0 : 3; }
   // The line of a row; null outside the rows.
   CDetail* Line(std::int32_t row) const;
   std::vector<CDetail*> Lines() const;

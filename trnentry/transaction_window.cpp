@@ -490,6 +490,7 @@ void CTrnForm::SetLabelsForType(std::uint16_t type) {
   if (type == labelledType && type != kTransJN) return;
   if (type == kTransJN && labelledType != kTransJN) SetTabTitles(kJournalKindTitles);
   labelledType = type;
+  ShowTypeColour(type);
   if (const auto labels = LabelsOfType(type)) {
     if (!labels->name.empty()) SetTextString(kNameLabel, labels->name);
     if (!labels->to.empty()) SetTextString(kToLabel, labels->to);
@@ -540,6 +541,15 @@ void CTrnForm::SetLabelsForType(std::uint16_t type) {
   type == kTransSO && openOrder ? ShowItem(kProcessSO) : HideItem(kProcessSO);
   type == kTransQU && openOrder ? ShowItem(kProcessQU) : HideItem(kProcessQU);
   processItem = type == kTransPO ? kProcessPO : type == kTransSO ? kProcessSO : kProcessQU;
+}
+
+void CTrnForm::ShowTypeColour(std::uint16_t type) {
+  const auto look = LookOfType(type);
+  if (!look) return;
+  const COLORREF tint = RGBColour(look->red, look->green, look->blue);
+  if (detailList) detailList->SetHeaderColour(tint);
+  if (type != kTransCP && type != kTransCR) return;
+  if (auto* invoices = dynamic_cast<CEdList*>(GetPane(kEntry))) invoices->SetHeaderColour(tint);
 }
 
 void CTrnForm::RecalcTotals() {

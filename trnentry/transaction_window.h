@@ -193,8 +193,12 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // T_PROMPTPAY tells the discount and its last day.
   void UpdatePromptPayment(bool setDueDate, bool fromName);
 
-  // Labels the window for the type: texts, shown and hidden items, tab titles.
+  // Labels the window for the type: texts, shown and hidden items, tab titles, the grid's
+  // colour.
   void SetLabelsForType(std::uint16_t type);
+  // The grid's header takes the type's colour (a payment's or receipt's invoice grid too);
+  // a type without one keeps the colour shown.
+  void ShowTypeColour(std::uint16_t type);
   // Shows the tab titles (the same list object is not set again).
   void SetTabTitles(const std::string& titles);
   // The column set the lines show and the grid's mode for the tab shown.

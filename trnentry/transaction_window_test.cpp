@@ -303,6 +303,37 @@ TEST_F(TransactionWindowTest, NewTransactionsOfEachKindTakeTheirLayout) {
   }
 }
 
+// The grid's header takes the tint of the type (a payment's or receipt's invoice grid too)
+// and follows a change of type.
+TEST_F(TransactionWindowTest, TheGridHeaderTakesTheColourOfTheType) {
+  struct Case {
+    std::uint16_t type;
+    COLORREF tint;
+  };
+  for (const Case& c : {Case{kTransDI, RGBColour(0, 0, 128)}, Case{kTransCR, RGBColour(0, 128, 0)},
+                        Case{kTransJN, RGBColour(102, 102, 102)}, Case{kTransSO, RGBColour(0, 207, 207)}}) {
+    SCOPED_TRACE(TypeLetters(c.type));
+    CTrnForm* w = OpenNewTransactionWindow(c.type);
+    ASSERT_NE(w, nullptr);
+    ws.RunUntilIdle();
+    ASSERT_TRUE(w->detailList->headerColour.has_value());
+    EXPECT_EQ(*w->detailList->headerColour, c.tint);
+    auto* invoices = dynamic_cast<CEdList*>(w->GetPane(Item::kEntry));
+    if (c.type == kTransCR) {
+      ASSERT_NE(invoices, nullptr);
+      EXPECT_EQ(invoices->headerColour, std::optional<COLORREF>(c.tint)) << "the invoice grid too";
+    }
+    w->CancelAndClose();
+    ws.RunUntilIdle();
+  }
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  w->DoCommand(5900);  // Payment
+  EXPECT_EQ(w->detailList->headerColour, std::optional<COLORREF>(RGBColour(255, 102, 51)));
+  EXPECT_EQ(w->detailList->headerShade, RGBColour(255, 204, 187)) << "each channel 255 - (255 - c) / 3";
+  w->CancelAndClose();
+}
+
 TEST_F(TransactionWindowTest, ATypeCommandTurnsANewTransactionIntoOneOfThatType) {
   CTrnForm* w = OpenNewTransactionWindow(kTransDI);
   ASSERT_NE(w, nullptr);

@@ -15,6 +15,7 @@
 #include "foundation/document_settings.h"
 #include "foundation/pstring.h"
 #include "script/builtins/builtin_table.h"
+#include "script/builtins/script_windows.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
@@ -143,6 +144,31 @@ class BuiltinTest : public ParserStateTest {
   CParser mParser;
   CNameTable* mScriptTable = nullptr;
   CNameTable* mLocals = nullptr;
+};
+
+// A windowed run: the window table bound to its own handlers (the locals see it) and the
+// given answers of the windows installed.
+class WindowedBuiltinTest : public BuiltinTest {
+ protected:
+  explicit WindowedBuiltinTest(MScriptWindows& windows) : mInstalled(windows) {}
+  void SetUp() override {
+    BuiltinTest::SetUp();
+    mWindowed = new CNameTable(gNameTable, "windowed");
+    RegisterIntrinsics(mWindowed, false);
+    mLocals->mParent = mWindowed;
+    SetScriptWindows(&mInstalled);
+  }
+  void TearDown() override {
+    SetScriptWindows(nullptr);
+    mLocals->mParent = mScriptTable;
+    mWindowed->DisposeAll();
+    BuiltinTest::TearDown();
+  }
+
+  CNameTable* mWindowed = nullptr;
+
+ private:
+  MScriptWindows& mInstalled;
 };
 
 }  // namespace builtin_test

@@ -19,6 +19,7 @@ class CListPane;
 constexpr std::int16_t kWindowInvalidIndex = 514;      // "Invalid index"
 constexpr std::int16_t kWindowFieldMayNotChange = 515;  // "Field may not be changed"
 constexpr std::int16_t kWindowValueNotValid = 516;      // "Value out of range or not valid"
+constexpr std::int16_t kWindowNoDefinition = 42;        // "Object not found": no such window definition
 
 // Bits of a list's allowed row edits.
 constexpr std::int32_t kRowsMayBeAdded = 1;
@@ -44,6 +45,28 @@ class MScriptWindows {
   virtual ScriptHandle HandleForList(CListPane& /*list*/) { return 0; }
   // The window that holds the list.
   virtual CForm* ListWindow(CListPane& /*list*/) { return nullptr; }
+
+  // ---- Custom windows (made from the window definitions of the scripts' hosts) ----
+  // Opens the custom window of the definition named name (ignoring ASCII case): a floating
+  // tool window when floating, else a document window; reference names it afterwards.
+  // kWindowNoDefinition when no definition has the name.
+  virtual std::int16_t CreateCustomWindow(const std::string& /*name*/, bool /*floating*/, ScriptHandle& /*reference*/) {
+    return kWindowNoDefinition;
+  }
+  // Runs the custom window of that definition modally; result is the name of the item that
+  // ended it (empty when none, or when the window could not open).
+  virtual std::int16_t RunModalCustomWindow(const std::string& /*name*/, std::string& /*result*/) {
+    return kWindowNoDefinition;
+  }
+  // The open document window (not a floating one) whose identifier is name ignoring ASCII
+  // case: the first in the desktop's order, or a later one that is the active window.
+  virtual CForm* FindDocumentWindow(const std::string& /*name*/) { return nullptr; }
+  // Whether the window is closing already.
+  virtual bool IsClosing(CForm& /*window*/) { return true; }
+  // Closes the window from the idle chores, never inside the running handler.
+  virtual void CloseLater(CForm& /*window*/) {}
+  // Brings the window to the front and activates it, showing it when hidden.
+  virtual void BringToFront(CForm& /*window*/) {}
 
   // ---- Fields of a window (items 1 .. ItemCount; -1 the title and, for record windows,
   // -2 .. -4; 4000 .. 4002 the search items of list windows) ----
@@ -87,6 +110,18 @@ class MScriptWindows {
   virtual std::int16_t PopupStoredPeriod(CForm& /*window*/, std::int16_t /*item*/) { return 0; }
   // The sort state of the window's list (column -1: none).
   virtual void SetSortState(CForm& /*window*/, std::int32_t /*column*/, std::int16_t /*order*/) {}
+
+  // ---- Lists that scripts put into their windows ----
+  // Whether the item may take a script's editable list: a list item still empty, or one
+  // holding such a list already (in a built-in window only when it is open to scripts).
+  virtual bool CanTakeEditList(CForm& /*window*/, std::int16_t /*item*/) { return false; }
+  // Installs the editable list of the column definition in the item unless it holds one,
+  // then gives it the rows of the tabular text when given; with autoAdd Return in the last
+  // row adds one. 516 for a definition without columns or an item that cannot take it.
+  virtual OSErr InsertEditList(CForm& /*window*/, std::int16_t /*item*/, const std::string& /*definition*/,
+                               const std::string* /*rows*/, bool /*autoAdd*/) {
+    return kWindowValueNotValid;
+  }
 
   // ---- Lists (rows and columns from 0) ----
   // The name of the list item that holds the list in its window.

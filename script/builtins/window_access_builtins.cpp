@@ -5,6 +5,7 @@
 
 #include "accounting/periods.h"
 #include "foundation/pstring.h"
+#include "foundation/str_case.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/script_handles.h"
 #include "script/builtins/script_windows.h"
@@ -267,6 +268,26 @@ void IntrinsicGetListHandle(CParser* parser, ParameterArray* args, ScriptValue* 
   if (!window || !TextArgument(parser, args, 1, name)) return;
   CListPane* list = Windows().FindItemPane(*window, name);
   result->SetHandle(list ? Windows().HandleForList(*list) : 0);
+}
+
+void IntrinsicInsertEditListObject(CParser* parser, ParameterArray* args, ScriptValue*) {
+  if (!CheckArgumentCount(parser, args, 3)) return;
+  CForm* window = WindowArgument(parser, args);
+  std::int16_t item = 0;
+  if (!window || !FieldArgument(parser, args, 1, *window, item)) return;
+  const bool withRows = args->Count() > 3;
+  if (!Windows().CanTakeEditList(*window, item) || (withRows && !(*args)[3]->IsText())) {
+    ReportError(parser, kWindowValueNotValid);
+    return;
+  }
+  std::string definition;
+  std::string rows;
+  std::string mode;
+  if (!TextArgument(parser, args, 2, definition) || (withRows && !TextArgument(parser, args, 3, rows))) return;
+  if (args->Count() > 4 && !TextArgument(parser, args, 4, mode)) return;
+  const bool autoAdd = StrCaseContains(mode, "autoadd");
+  const OSErr code = Windows().InsertEditList(*window, item, definition, withRows ? &rows : nullptr, autoAdd);
+  if (code != noErr) ReportError(parser, code);
 }
 
 void IntrinsicGetListLineCount(CParser* parser, ParameterArray* args, ScriptValue* result) {

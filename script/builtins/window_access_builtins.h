@@ -52,6 +52,13 @@ void IntrinsicGotoNextField(CParser* parser, ParameterArray* args, ScriptValue* 
 // GetListHandle(winRef, listName): a list reference; an empty handle when none is named so.
 void IntrinsicGetListHandle(CParser* parser, ParameterArray* args, ScriptValue* result);
 
+// InsertEditListObject(winRef, itemIdent, columnDefinition, [tabularData], [modeStr]): an
+// editable list with the columns of the definition in a list item of a script's window (or
+// the list the item holds already), given the rows of tabularData; "autoadd" in modeStr
+// lets Return in the last row add one. 516 for an item that cannot take it, tabularData
+// that is not text or a definition without columns.
+void IntrinsicInsertEditListObject(CParser* parser, ParameterArray* args, ScriptValue* result);
+
 // ---- List built-ins (an editable list where noted; row out of range 23; a row edit the
 // list does not allow 24; a code the list answers is raised) ----
 void IntrinsicGetListLineCount(CParser* parser, ParameterArray* args, ScriptValue* result);

@@ -1,7 +1,8 @@
 // The window and list built-ins: in a headless run every window-table row raises 56 and
 // GetUIField answers the empty text; with the program's windowless answers installed a
 // windowed run finds no window; and against a small window with an editable list and a
-// plain one, the edge cases of references, fields, cells, row edits, sorting and toolbar icons.
+// plain one, the edge cases of references, fields, cells, row edits, sorting, toolbar icons
+// and the editable lists scripts put into list items.
 #include "script/builtins/window_access_builtins.h"
 
 #include <gtest/gtest.h>
@@ -176,33 +177,33 @@ class CFakeWindows : public MScriptWindows {
     return 1;
   }
   std::vector<std::string> buttons;  // "icon script:handler"
+
+  // Item 1 takes a script's editable list; every insert is recorded.
+  bool CanTakeEditList(CForm&, std::int16_t item) override { return item == 1; }
+  OSErr InsertEditList(CForm&, std::int16_t item, const std::string& definition, const std::string* rows,
+                       bool autoAdd) override {
+    inserts.push_back(std::to_string(item) + " " + definition + " " + (rows ? *rows : "(none)") +
+                      (autoAdd ? " autoadd" : ""));
+    return noErr;
+  }
+  std::vector<std::string> inserts;
 };
 
 // A windowed run: the window table bound to its own handlers; w the window, lines and picks
 // its lists, gone a reference to a window that has closed.
-class WindowAccessTest : public builtin_test::BuiltinTest {
+class WindowAccessTest : public builtin_test::WindowedBuiltinTest {
  protected:
+  WindowAccessTest() : WindowedBuiltinTest(mWindows) {}
   void SetUp() override {
-    BuiltinTest::SetUp();
-    mWindowed = new CNameTable(gNameTable, "windowed");
-    RegisterIntrinsics(mWindowed, false);
-    mLocals->mParent = mWindowed;
-    SetScriptWindows(&mWindows);
+    WindowedBuiltinTest::SetUp();
     Local("w", kValueEmpty)->mValue.SetHandle(7);
     Local("lines", kValueEmpty)->mValue.SetHandle(8);
     Local("picks", kValueEmpty)->mValue.SetHandle(9);
     Local("gone", kValueEmpty)->mValue.SetHandle(70);
   }
-  void TearDown() override {
-    SetScriptWindows(nullptr);
-    mLocals->mParent = mScriptTable;
-    mWindowed->DisposeAll();
-    BuiltinTest::TearDown();
-  }
   FakeList& Lines() { return mWindows.lines; }
 
   CFakeWindows mWindows;
-  CNameTable* mWindowed = nullptr;
 };
 
 TEST_F(WindowAccessTest, FieldsOfAWindowByNumberAndName) {
@@ -323,6 +324,18 @@ TEST_F(WindowAccessTest, ToolbarIconsNameTheRunningScriptsHandler) {
                 {"InstallToolbarIcon(w, \"TwentyCharactersName\")", kErrObjectNotFound},
                 {"InstallToolbarIcon(gone, \"Tidy\")", kErrObjectNotFound}});
   EXPECT_EQ(mWindows.buttons.size(), 2u);
+}
+
+TEST_F(WindowAccessTest, AnEditableListGoesOnlyIntoAListItemThatTakesIt) {
+  EXPECT_EQ(Error("InsertEditListObject(w, \"Customer\", \"Code|60\", \"a\")"), 0);
+  EXPECT_EQ(Error("InsertEditListObject(w, 1, \"Code|60\", \"\", \"Rows AutoAdd\")"), 0);
+  EXPECT_EQ(mWindows.inserts, (std::vector<std::string>{"1 Code|60 a", "1 Code|60  autoadd"}));
+  ExpectErrors({{"InsertEditListObject(w, 1)", kErrWrongArgumentCount},
+                {"InsertEditListObject(gone, 1, \"Code|60\")", kErrObjectNotFound},
+                {"InsertEditListObject(w, \"Amount\", \"Code|60\")", kWindowValueNotValid},
+                {"InsertEditListObject(w, 1, \"Code|60\", 12)", kWindowValueNotValid}});
+  EXPECT_EQ(Error("InsertEditListObject(w, 1, \"Code|60\")"), 0);
+  EXPECT_EQ(mWindows.inserts.back(), "1 Code|60 (none)") << "without rows the list keeps its own";
 }
 
 TEST_F(WindowAccessTest, TheProgramsWindowlessAnswers) {

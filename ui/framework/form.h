@@ -126,6 +126,17 @@ class CForm : public CDirector {
   // Picture items: the picture pane the program installs (SetPicturePaneMaker), else a
   // plain pane as for lists.
   virtual CPane* InstallPicturePane(const FormItemSpec& spec, std::int16_t item);
+  // A scroll pane in the item's place: a framed border with the item's frame and sizing
+  // around a scroll pane with a vertical bar and no size box, scrolled to its origin (the
+  // maker the program installs, SetScrollPaneMaker). The old pane is disposed and the item
+  // left without a pane (its owner keeps the scroll pane); the form now has edit items.
+  // A bad item number is a broken invariant ("bad item #"); null without a maker.
+  virtual CPane* InstallScrollPane(std::int16_t item);
+  // A new list pane, neither initialised nor placed (the maker the list layer installs,
+  // SetListPaneMaker): a plain list for a built-in window (form id 0 or more) unless the
+  // bits hold kScriptListBit, else the editable list of script windows with
+  // kScriptEditListBit, else a column list. Null without a maker.
+  virtual CPane* NewListPane(std::int32_t optionBits);
 
   // ---- Drops from other programs (drop_target.h) ----
   // Makes the window's drop target and registers it with the window layer (once); the
@@ -294,6 +305,18 @@ void SetFormItemBuilder(FormItemBuilder builder);
 // The maker of the panes of picture items the program installs (controls/picture.h).
 using PicturePaneMaker = CPane* (*)(CForm& form, const FormItemSpec& spec, std::int16_t item);
 void SetPicturePaneMaker(PicturePaneMaker maker);
+// Option bits of CForm::NewListPane, and the kinds of list pane they choose.
+constexpr std::int32_t kScriptEditListBit = 0x100, kScriptListBit = 0x200;
+enum class ListPaneKind { kPlainList, kScriptEditList, kColumnList };
+ListPaneKind ListPaneKindFor(std::int16_t formID, std::int32_t optionBits);
+// The maker of list panes the list layer installs (lists/).
+using ListPaneMaker = CPane* (*)(CForm& form, ListPaneKind kind);
+void SetListPaneMaker(ListPaneMaker maker);
+// The maker of item scroll panes the program installs (controls/): a framed border at the
+// frame (window coordinates) with the sizing codes, holding a scroll pane with a vertical
+// bar and no size box; answers the scroll pane.
+using ScrollPaneMaker = CPane* (*)(CForm& form, const Rect& frame, std::uint8_t hSizing, std::uint8_t vSizing);
+void SetScrollPaneMaker(ScrollPaneMaker maker);
 // The maker of form toolbars the program installs (controls/toolbar.h): a toolbar pane
 // placed in the window at the band (window coordinates), owned by the window.
 using FormToolbarMaker = MFormToolbar* (*)(CForm& form, const Rect& band);

@@ -15,6 +15,8 @@
 namespace {
 
 FormToolbarMaker sToolbarMaker = nullptr;
+ListPaneMaker sListPaneMaker = nullptr;
+ScrollPaneMaker sScrollPaneMaker = nullptr;
 
 // The pane's frame in window coordinates.
 Rect WindowFrame(const CPane& pane) { return pane.frame.Offset(-pane.originH, -pane.originV); }
@@ -63,6 +65,29 @@ CPane* OutermostPane(const CForm& form, CPane* pane) {
 }  // namespace
 
 void SetFormToolbarMaker(FormToolbarMaker maker) { sToolbarMaker = maker; }
+void SetListPaneMaker(ListPaneMaker maker) { sListPaneMaker = maker; }
+void SetScrollPaneMaker(ScrollPaneMaker maker) { sScrollPaneMaker = maker; }
+
+ListPaneKind ListPaneKindFor(std::int16_t formID, std::int32_t optionBits) {
+  if (formID >= 0 && !(optionBits & kScriptListBit)) return ListPaneKind::kPlainList;
+  return (optionBits & kScriptEditListBit) ? ListPaneKind::kScriptEditList : ListPaneKind::kColumnList;
+}
+
+CPane* CForm::NewListPane(std::int32_t optionBits) {
+  return sListPaneMaker ? sListPaneMaker(*this, ListPaneKindFor(formID, optionBits)) : nullptr;
+}
+
+CPane* CForm::InstallScrollPane(std::int16_t item) {
+  CPane* old = GetPane(item, 0);
+  if (!sScrollPaneMaker || !old) return nullptr;
+  CPane* scroller = sScrollPaneMaker(*this, WindowFrame(*old), old->hSizing, old->vSizing);
+  if (!scroller) return nullptr;
+  if (gGopher == old) gGopher = this;
+  old->Dispose();
+  items[std::size_t(item) - 1].pane = nullptr;
+  hasNoEditItems = false;
+  return scroller;
+}
 
 void CForm::ShiftItemsDown(const Rect& band) { ShiftItems(*this, band, 1); }
 

@@ -1,15 +1,18 @@
 // Windows reshaping themselves: a standard toolbar opens a 55-pixel band at the top (items
 // below move down, FIXEDBOTTOM ones stay, ELASTIC ones keep their bottom, one straddling the
 // band grows), a collapsed band of hidden items closes up and shrinks the window by the band
-// and its margins, items line up in two columns, a pane takes an item's place, and the
-// toolbar's script buttons (eight at most) run their handler with the window.
+// and its margins, items line up in two columns, a pane or a scroll pane takes an item's
+// place, and the toolbar's script buttons (eight at most) run their handler with the window.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "controls/border.h"
 #include "controls/form_items.h"
+#include "controls/scroll_pane.h"
 #include "controls/toolbar.h"
+#include "foundation/failure.h"
 #include "records/helper_script.h"
 #include "ui/framework/form.h"
 #include "ui/framework/form_script_windows.h"
@@ -180,11 +183,50 @@ TEST_F(FormBandsTest, ScriptButtonsRunTheirHandlerWithTheWindowAndStopAtEight) {
   EXPECT_EQ(host.keys.size(), 2u) << "without a script host nothing runs";
 }
 
+// A list item's scroll pane: a framed border in the item's place around a scroll pane with
+// a vertical bar only; the item keeps no pane, and the form has edit items from then on.
+TEST_F(FormBandsTest, AScrollPaneTakesAnItemsPlace) {
+  const Place was = PlaceOf(L_LINES);
+  form->hasNoEditItems = true;
+  auto* scroller = dynamic_cast<CScrollPane*>(form->InstallScrollPane(L_LINES));
+  ASSERT_NE(scroller, nullptr);
+  EXPECT_EQ(form->GetPane(L_LINES, 0), nullptr);
+  EXPECT_FALSE(form->hasNoEditItems);
+  auto* border = dynamic_cast<CBorder*>(scroller->enclosure);
+  ASSERT_NE(border, nullptr);
+  EXPECT_EQ((Place{border->frame.top - border->originV, border->height}), was);
+  EXPECT_EQ(border->vSizing, ELASTIC) << "the item's sizing";
+  EXPECT_EQ(scroller->height, was.height - 2) << "inside the border's one-pixel frame";
+  EXPECT_NE(scroller->verticalBar, nullptr);
+  EXPECT_EQ(scroller->horizontalBar, nullptr);
+
+  SetFatalExitHook(&ThrowFatalExit);
+  EXPECT_THROW(form->InstallScrollPane(0), FatalExit) << "bad item #";
+  EXPECT_THROW(form->InstallScrollPane(G_FRAME + 1), FatalExit) << "bad item #";
+  SetFatalExitHook(nullptr);
+}
+
+// The list pane a form asks for: built-in windows get a plain list unless the bits say a
+// script's; script windows (form ids below 0) an editable or a column list.
+TEST(ListPaneKindTest, TheFormAndTheBitsChooseTheList) {
+  struct Case {
+    std::int16_t formID;
+    std::int32_t bits;
+    ListPaneKind kind;
+  };
+  for (const Case& c : {Case{3006, 0, ListPaneKind::kPlainList}, Case{0, kScriptEditListBit, ListPaneKind::kPlainList},
+                        Case{3006, kScriptListBit, ListPaneKind::kColumnList},
+                        Case{3006, kScriptListBit | kScriptEditListBit, ListPaneKind::kScriptEditList},
+                        Case{-2, 0, ListPaneKind::kColumnList}, Case{-1, kScriptEditListBit, ListPaneKind::kScriptEditList}})
+    EXPECT_EQ(ListPaneKindFor(c.formID, c.bits), c.kind) << c.formID << " " << c.bits;
+}
+
 // Scripts hold windows by a number from the table of live windows: it reads the title and
 // adds a script button whose click runs the handler; once the window closes, and for a
 // number never handed out, it names no window.
 TEST_F(FormBandsTest, ScriptReferencesNameLiveWindowsOnly) {
-  InstallFormScriptWindows();
+  static CFormScriptWindows framework;
+  SetScriptWindows(&framework);
   MScriptWindows& windows = ScriptWindows();
   const ScriptHandle reference = windows.HandleForWindow(*form);
   ASSERT_NE(reference, 0u);

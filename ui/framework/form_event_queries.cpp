@@ -20,8 +20,3 @@ std::int16_t CFormEventQueries::ItemKind(CForm& window, std::int16_t item) { ret
 bool CFormEventQueries::ShowsBeforeEvents(CForm& window) {
   return window.window != nullptr || window.GetFormID() == kNavigatorForm;
 }
-
-void InstallFormEventQueries() {
-  static CFormEventQueries queries;
-  SetWindowEventQueries(&queries);
-}

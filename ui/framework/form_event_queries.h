@@ -1,6 +1,6 @@
 // The window framework's answers to what script events ask of a window: the FORM's name,
-// its items' names and kinds. Installed once at start-up (InstallFormEventQueries); the
-// lists' own questions keep their empty answers here.
+// its items' names and kinds. The lists' own questions keep their empty answers here; the
+// program installs the list layer's subclass (lists/list_script_windows.h).
 #pragma once
 
 #include "records/helper_script.h"
@@ -13,6 +13,3 @@ class CFormEventQueries : public MWindowEventQueries {
   std::int16_t ItemKind(CForm& window, std::int16_t item) override;
   bool ShowsBeforeEvents(CForm& window) override;
 };
-
-// Makes the framework's queries the installed ones.
-void InstallFormEventQueries();

@@ -11,6 +11,7 @@
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
 #include "records/helper_script.h"
+#include "script/compiler/native_helper_script.h"
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/control.h"
@@ -188,6 +189,8 @@ void CForm::NotifyEnterField(std::int16_t item) {
 void CForm::ItemHit(std::int16_t item) {
   currentItem = item;
   AdjustControls();
+  if (gScriptHooksSuspended || !HostTakes(*this)) return;
+  if (auto* native = dynamic_cast<NativeHelperScript*>(host)) native->ItemHit(*this, item);
 }
 
 void CForm::HitDefaultButton() {

@@ -9,13 +9,13 @@
 #include <string>
 
 #include "controls/toolbar.h"
+#include "lists/list_script_windows.h"
 #include "lists/sample_window_test_fixture.h"
 #include "lists/tabbed_file_list.h"
 #include "records/helper_script.h"
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/script_host_services.h"
 #include "ui/framework/form.h"
-#include "ui/framework/form_event_queries.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -33,8 +33,8 @@ std::size_t ScriptToolCount(CToolbar& toolbar) {
 
 TEST_F(FormScriptWindowsTest, AScriptReadsItsWindowAndItsToolbarButtonRunsTheHandler) {
   InstallScriptHosts();
-  InstallFormEventQueries();
-  InstallFormScriptWindows();
+  InstallListEventQueries();
+  InstallListScriptWindows();
   ASSERT_NE(gHelperScript, nullptr);
   ASSERT_TRUE(OpenListWindow(kShowNamesCommand));
   ws.RunUntilIdle();

@@ -95,6 +95,8 @@ bool EnterModalState(CForm* form) {
   return true;
 }
 
+CForm* InnermostModalForm() { return sLevels.empty() ? nullptr : sLevels.back().form; }
+
 void ExitModalState() {
   PopModalState();
   if (sLevels.empty() && gApplication) gApplication->DisableMenusForModal(false);

@@ -38,6 +38,8 @@ void ExitModalState();
 bool PushModalState(CForm* form);
 Hwnd PopModalState();
 int ModalDepth();
+// The form of the innermost modal level; null when none runs.
+CForm* InnermostModalForm();
 // True when no level holds a form whose After has not run.
 bool NoModalFormActive();
 // The owner of alerts and dialogs: the active window when the desktop has one, else the

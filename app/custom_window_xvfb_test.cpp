@@ -1,0 +1,121 @@
+// The built program on an X display runs a script of the custom Scripts folder from the end
+// of its Command menu: the script opens the document's custom window "StockCheck", sets its
+// note and its check box and puts an editable list of counts into it. The window looks as
+// the headless twin draws it after running the same script, and the document the program
+// leaves checks sound.
+#include <fstream>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/scripts_menu.h"
+#include "documents/document_open.h"
+#include "foundation/app_flags.h"
+#include "lists/list_script_windows.h"
+#include "lists/stock_check_window_test_util.h"
+#include "script/compiler/document_scripts.h"
+#include "script/compiler/script_name_tables.h"
+#include "scriptide/windows/window_definition.h"
+#include "ui/framework/custom_form.h"
+#include "ui/framework/form_script_windows.h"
+
+// The display helpers last: they include Xlib, whose macros would break the headers above.
+#include "app/sample_on_display_twin.h"
+
+using namespace program_on_display;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kScriptName[] = "Count.rororudu";
+
+// The script of the Scripts folder of that data folder.
+void WriteCountScript(const std::string& data) {
+  const fs::path scripts = fs::path(data) / "Brantovale Custom Plug-Ins" / "Scripts";
+  fs::create_directories(scripts);
+  std::ofstream(scripts / kScriptName)
+      << "on Load\n"
+         "  let w = CreateWindow(\"StockCheck\")\n"
+         "  SetFieldValue(w, \"E_NOTE\", \"Shelf B\")\n"
+         "  SetFieldValue(w, \"C_DONE\", \"1\")\n"
+         "  InsertEditListObject(w, \"L_ITEMS\", \"Code|80\\tCount|60|R\\tNote|100*|L|r\\n\", \"W100\\t3\\tok\\nW200\\t5\\n\")\n"
+         "  SetListField(GetListHandle(w, \"L_ITEMS\"), 1, \"Count\", \"7\")\n"
+         "end\n";
+}
+
+// The window definition into the document at path.
+void StoreStockCheck(const std::string& path) {
+  InstallProgramServices();
+  OpenDocumentOptions open;
+  ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+  ASSERT_TRUE(StoreDocumentForm("StockCheck", WindowDefinitionFromText(kStockCheckDefinition)));
+  ASSERT_TRUE(CloseDocument(true));
+  // The scripts' tables were made for a run without windows here; the twin makes its own.
+  DisposeScriptNameTables();
+}
+
+// The program's HOME: its copy of the sample (made by a first run without windows) keeps
+// the definition, its Scripts folder the script.
+void PrepareHome(const std::string& home) {
+  const std::string data = home + "/.local/share/Brantovale";
+  const std::string out = RunOracle({"env", "HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share",
+                                     "XDG_CONFIG_HOME=" + home + "/.config", ProgramPath(), "-W", "-q", "-e", "=1"})
+                              .value_or("(the program failed)");
+  ASSERT_EQ(out, "1\n");
+  ASSERT_NO_FATAL_FAILURE(StoreStockCheck(data + "/Duvi Widgets Zint.brantovale"));
+  WriteCountScript(data);
+}
+
+// The custom window the twin's script opened.
+CForm* OpenedStockCheck() {
+  for (CForm* form : OpenForms())
+    if (dynamic_cast<CCustomForm*>(form) && form->GetFormNameString() == "StockCheck") return form;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(CustomWindowOnDisplayTest, AScriptFromTheCommandMenuFillsItsWindowAsOnTheHeadlessHost) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both, PrepareHome));
+
+  // The twin runs the same script over the same definition, with the window built-ins of a
+  // windowed run.
+  HeadlessFlag = false;
+  DisposeScriptNameTables();
+  InstallListScriptWindows();
+  ASSERT_TRUE(StoreDocumentForm("StockCheck", WindowDefinitionFromText(kStockCheckDefinition)));
+  LoadDocumentScripts(nullptr);
+  CCustomForm* probe = NewCustomWindow("StockCheck");
+  ASSERT_NE(probe, nullptr) << "the twin's scripts hold no definition StockCheck";
+  probe->Dispose();
+  WriteCountScript(ProgramDataFolder());
+  ASSERT_TRUE(RunPlugInFile(kScriptName, true));
+  CForm* twinWindow = OpenedStockCheck();
+  ASSERT_NE(twinWindow, nullptr) << "the script opened no window on the twin";
+  EXPECT_EQ(twinWindow->GetTextString(E_NOTE), "Shelf B");
+  Rect client;
+  std::unique_ptr<ImageSurface> twin = SettledTwinPicture(both, twinWindow->window->hwnd, client);
+  ASSERT_TRUE(twin);
+
+  // Command > Count.rororudu, the menu's last entry.
+  ASSERT_TRUE(ParkPointer(both));
+  for (const char* key : {"alt+c", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  const int differing = SettlesTo(both.frame, *twin, client);
+  EXPECT_EQ(differing, 0) << "the window differs from the headless picture";
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
+    std::ofstream(std::string(keep) + "/stockcheck-twin.png", std::ios::binary) << twin->EncodePNG();
+    if (std::unique_ptr<ImageSurface> shot = Grab(both.frame))
+      std::ofstream(std::string(keep) + "/stockcheck-display.png", std::ios::binary) << shot->EncodePNG();
+  }
+  twinWindow->CancelAndClose();
+
+  ExitSampleAndTwin(both);
+  HeadlessFlag = true;
+  ASSERT_NO_FATAL_FAILURE(ExpectSoundSampleAndOpenIt(both));
+  CloseDocument(false);
+}

@@ -1,0 +1,231 @@
+#include "lists/list_script_windows.h"
+
+#include <cstdint>
+
+#include "lists/edit_cell_list.h"
+#include "lists/header_edit_list.h"
+#include "lists/list_pane.h"
+#include "lists/list_view_options.h"
+#include "lists/script_edit_list.h"
+#include "platform/window/controls.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/form.h"
+#include "ui/framework/framework_layer.h"
+
+namespace {
+
+constexpr std::int16_t kWindowDesignerForm = 3003;
+
+// The seam names a list by an opaque CListPane pointer; here it is always the list's pane
+// (a CListPane or a CEditCList) and is only ever turned back into that pane.
+CListPane* Token(CPane* pane) { return reinterpret_cast<CListPane*>(pane); }
+CPane* PaneOf(CListPane& token) { return reinterpret_cast<CPane*>(&token); }
+CEditCList* Grid(CListPane& token) { return dynamic_cast<CEditCList*>(PaneOf(token)); }
+CListPane* Plain(CListPane& token) { return dynamic_cast<CListPane*>(PaneOf(token)); }
+
+// A grid's current cell; none for both when the list is not a grid.
+void GridCell(CListPane& token, std::int32_t& row, std::int32_t& column, std::int32_t none) {
+  row = column = none;
+  if (CEditCList* grid = Grid(token)) {
+    row = grid->currentCell.row;
+    column = grid->currentCell.column;
+  }
+}
+
+// A list an open window (not the window designer) holds as one of its items.
+struct HeldList {
+  CForm* window = nullptr;
+  std::int16_t item = 0;
+  CPane* list = nullptr;
+};
+
+// The first held list that matches; none found: all null.
+template <typename Match>
+HeldList FindHeldList(Match match) {
+  for (CForm* form : OpenForms()) {
+    if (form->GetFormID() == 0 || form->GetFormID() == kWindowDesignerForm) continue;
+    for (std::int16_t n = 1; n <= form->ItemCount(); ++n)
+      if (CPane* list = ScriptListOfPane(form->GetPane(n)); list && match(list)) return {form, n, list};
+  }
+  return {};
+}
+
+HeldList HolderOf(const CPane* list) {
+  return FindHeldList([list](const CPane* held) { return held == list; });
+}
+
+CPane* MakeListPane(CForm&, ListPaneKind kind) {
+  if (kind == ListPaneKind::kScriptEditList) return new CScriptEditCList;
+  return new CTextRowsPane;
+}
+
+}  // namespace
+
+CPane* ScriptListOfPane(CPane* pane) {
+  if (auto* frame = dynamic_cast<CEdList*>(pane)) return frame->list;
+  if (dynamic_cast<CListPane*>(pane) || dynamic_cast<CEditCList*>(pane)) return pane;
+  return nullptr;
+}
+
+CListPane* CListScriptWindows::FindListForHandle(ScriptHandle handle) {
+  const HeldList held =
+      FindHeldList([handle](const CPane* list) { return ScriptHandle(reinterpret_cast<std::uintptr_t>(list)) == handle; });
+  return held.list ? Token(held.list) : nullptr;
+}
+
+ScriptHandle CListScriptWindows::HandleForList(CListPane& list) {
+  return ScriptHandle(reinterpret_cast<std::uintptr_t>(PaneOf(list)));
+}
+
+CForm* CListScriptWindows::ListWindow(CListPane& list) { return HolderOf(PaneOf(list)).window; }
+
+CListPane* CListScriptWindows::FindItemPane(CForm& window, const std::string& name) {
+  const std::int16_t item = window.FindItemIndex(name);
+  if (item < 1) return nullptr;
+  CPane* list = ScriptListOfPane(window.GetPane(item, -1));
+  return list ? Token(list) : nullptr;
+}
+
+std::string CListScriptWindows::ListItemName(CForm& window, CListPane& list) {
+  const HeldList held = HolderOf(PaneOf(list));
+  return held.window == &window ? window.GetItemName(held.item) : std::string();
+}
+
+bool CListScriptWindows::IsEditable(CListPane& list) { return Grid(list) != nullptr; }
+
+std::int32_t CListScriptWindows::RowCount(CListPane& list) {
+  if (CEditCList* grid = Grid(list)) return grid->rowCount;
+  CListPane* plain = Plain(list);
+  return plain ? plain->Rows() : 0;
+}
+
+std::int32_t CListScriptWindows::ColumnCount(CListPane& list) {
+  if (CEditCList* grid = Grid(list)) return static_cast<std::int32_t>(grid->columns.size());
+  CListPane* plain = Plain(list);
+  return plain ? static_cast<std::int32_t>(plain->columns.columns.size()) : 0;
+}
+
+std::int32_t CListScriptWindows::FindColumn(CListPane& list, const std::string& name) {
+  CEditCList* grid = Grid(list);
+  return grid ? grid->FindColumn(name) : -1;
+}
+
+void CListScriptWindows::FocusCell(CListPane& list, std::int32_t& row, std::int32_t& column) {
+  GridCell(list, row, column, -1);
+}
+
+std::int32_t CListScriptWindows::FirstHighlightedRow(CListPane& list) {
+  CListPane* plain = Plain(list);
+  return plain ? plain->selection.First() : -1;
+}
+
+OSErr CListScriptWindows::GetCellText(CListPane& list, std::int32_t row, std::int32_t column, std::string& text) {
+  CEditCList* grid = Grid(list);
+  return grid ? grid->GetCellText(row, column, text) : kWindowInvalidIndex;
+}
+
+OSErr CListScriptWindows::SetCellText(CListPane& list, std::int32_t row, std::int32_t column,
+                                      const std::string& text) {
+  CEditCList* grid = Grid(list);
+  return grid ? grid->SetCellText(row, column, text) : kWindowFieldMayNotChange;
+}
+
+std::int32_t CListScriptWindows::AllowedRowEdits(CListPane& list) {
+  CEditCList* grid = Grid(list);
+  return grid ? grid->AllowedRowEdits() : 0;
+}
+
+void CListScriptWindows::AddLine(CListPane& list) {
+  if (CEditCList* grid = Grid(list)) grid->AddLine(false);
+}
+
+void CListScriptWindows::DeleteLine(CListPane& list, std::int32_t row) {
+  if (CEditCList* grid = Grid(list)) grid->DeleteLine(row);
+}
+
+bool CListScriptWindows::IsCellEditable(CListPane& list, std::int32_t row, std::int32_t column) {
+  CEditCList* grid = Grid(list);
+  return grid && grid->IsCellEditable({column, row});
+}
+
+bool CListScriptWindows::ActivateCell(CListPane& list, std::int32_t row, std::int32_t column) {
+  CEditCList* grid = Grid(list);
+  return grid && grid->ActivateCell({column, row}) && grid->editor;
+}
+
+void CListScriptWindows::SetCellSelection(CListPane& list, std::int32_t start, std::int32_t end) {
+  CEditCList* grid = Grid(list);
+  if (!grid || !grid->editor || !grid->editor->NativeWindow()) return;
+  gWindowSystem->SendMessage(grid->editor->NativeWindow(), EM_SETSEL, WParam(start), LParam(end));
+}
+
+void CListScriptWindows::ExchangeRows(CListPane& list, std::int32_t rowA, std::int32_t rowB) {
+  CEditCList* grid = Grid(list);
+  if (!grid) return;
+  grid->SwapLines(rowA, rowB);
+  grid->Refresh();
+}
+
+bool CListScriptWindows::SortByColumn(CListPane& list, std::int32_t column, std::int16_t order) {
+  CEditCList* grid = Grid(list);
+  return grid && grid->SortByColumn(column, static_cast<std::uint32_t>(order));
+}
+
+void CListScriptWindows::SelectRow(CListPane& list, std::int32_t row, bool clearOld) {
+  CListPane* plain = Plain(list);
+  if (!plain || row < 0 || row >= plain->Rows()) return;
+  plain->selection.SelectRow(row, !clearOld, true);
+  plain->Refresh();
+  plain->NotifySupervisor();
+}
+
+bool CListScriptWindows::CanTakeEditList(CForm& window, std::int16_t item) {
+  return CanTakeScriptEditList(window, item);
+}
+
+OSErr CListScriptWindows::InsertEditList(CForm& window, std::int16_t item, const std::string& definition,
+                                         const std::string* rows, bool autoAdd) {
+  const GridDeclaration declaration = ParseEditColumnDefinition(definition);
+  if (declaration.columns.empty()) return kWindowValueNotValid;
+  const bool done = InsertScriptEditList(window, item, declaration,
+                                         rows ? std::optional<std::string>(*rows) : std::nullopt, autoAdd);
+  return done ? noErr : kWindowValueNotValid;
+}
+
+CListPane* CListEventQueries::ItemList(CForm& window, std::int16_t item) {
+  CPane* list = ScriptListOfPane(window.GetPane(item));
+  return list ? Token(list) : nullptr;
+}
+
+std::string CListEventQueries::ListName(CForm& window, CListPane& pane, bool) {
+  for (std::int16_t item = 1; item <= window.ItemCount(); ++item)
+    if (ScriptListOfPane(window.GetPane(item)) == PaneOf(pane)) return window.GetItemName(item);
+  return {};
+}
+
+std::string CListEventQueries::ColumnName(CListPane& pane, std::int32_t column) {
+  if (CEditCList* grid = Grid(pane))
+    return column >= 0 && column < std::int32_t(grid->columns.size()) ? grid->columns[std::size_t(column)].title
+                                                                        : std::string();
+  CListPane* plain = Plain(pane);
+  if (!plain || column < 0 || column >= std::int32_t(plain->columns.columns.size())) return {};
+  return plain->columns.columns[std::size_t(column)].title.value_or(std::string());
+}
+
+bool CListEventQueries::IsEditableList(CListPane& pane) { return Grid(pane) != nullptr; }
+
+void CListEventQueries::CurrentCell(CListPane& pane, std::int32_t& row, std::int32_t& column) {
+  GridCell(pane, row, column, 0);
+}
+
+void InstallListScriptWindows() {
+  static CListScriptWindows windows;
+  SetScriptWindows(&windows);
+  SetListPaneMaker(MakeListPane);
+}
+
+void InstallListEventQueries() {
+  static CListEventQueries queries;
+  SetWindowEventQueries(&queries);
+}

@@ -1,0 +1,73 @@
+#include "ui/framework/custom_form.h"
+
+#include "foundation/memory.h"
+#include "foundation/pstring.h"
+#include "foundation/process_state.h"
+#include "platform/window/window_system.h"
+#include "script/compiler/native_helper_script.h"
+#include "script/compiler/native_script.h"
+#include "ui/framework/application.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/modal_forms.h"
+#include "ui/framework/window.h"
+
+namespace {
+
+constexpr std::size_t kCustomResultMax = 31;
+
+std::string sCustomWindowResult;
+
+const ProcessStateReset kReset([] { sCustomWindowResult.clear(); });
+
+// Closes its window once the event loop is idle (a script may close the window whose
+// handler is running).
+class CCloseWindowChore : public CChore {
+ public:
+  explicit CCloseWindowChore(CForm* form) : mForm(form) {}
+  void Perform() override {
+    auto* form = dynamic_cast<CForm*>(FindWindowForObject(mForm));
+    if (!form || !form->window || form->window->disposing) return;
+    if (form->RunsModally() && InnermostModalForm() != form) return;
+    form->CancelAndClose();
+  }
+
+ private:
+  CForm* mForm;  // only compared until found among the open windows
+};
+
+}  // namespace
+
+void CCustomForm::AdjustHeader(FormHeader& header) {
+  CForm::AdjustHeader(header);
+  if (formID == kDocumentCustomWindow || formID == kFloatingCustomWindow)
+    header.flags = static_cast<std::int16_t>(header.flags | kFormShowAtEnd);
+}
+
+bool CCustomForm::ConfirmClose(bool) {
+  if (window) gWindowSystem->UpdateWindow(window->hwnd);
+  auto* native = dynamic_cast<NativeHelperScript*>(host);
+  return !native || refusedByScript || native->ConfirmClose(*this);
+}
+
+void CCustomForm::Dispose() {
+  if (currentItem >= 1 && currentItem <= ItemCount())
+    sCustomWindowResult = CutUTF8(GetItemName(currentItem), kCustomResultMax);
+  CForm::Dispose();
+}
+
+CCustomForm* NewCustomWindow(const std::string& name) {
+  Str255 key;
+  StringToPStr(CutUTF8(name, kMaxScriptName), key);
+  const CNativeScript* entry = HeadHost() ? FindScriptInChain(HeadHost(), key) : nullptr;
+  if (!entry || !entry->mForm || !entry->mDefinition) return nullptr;
+  const std::string bytes(*entry->mDefinition, static_cast<std::size_t>(GetHandleSize(entry->mDefinition)));
+  return new CCustomForm(bytes);
+}
+
+const std::string& CustomWindowResult() { return sCustomWindowResult; }
+
+void ClearCustomWindowResult() { sCustomWindowResult.clear(); }
+
+void CloseWindowLater(CForm& window) {
+  if (gApplication) gApplication->PostChore(new CCloseWindowChore(&window));
+}
