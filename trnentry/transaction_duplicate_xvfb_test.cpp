@@ -4,9 +4,11 @@
 // ask whether the copy keeps the original's number; Return takes the default, a new number,
 // and the copy opens in the transaction window, where OK saves it. The saved document holds
 // the copy under the invoice type's next number, keeps the answer, checks clean and balances.
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "accounting/detail_lines.h"
@@ -83,11 +85,21 @@ TEST_F(TransactionDuplicateOnDisplayTest, ADuplicatedInvoiceAsksAboutItsReferenc
   ClickIn(frame, 250, 181);
   Keys({"ctrl+d"});
   // The reference question; Return answers "New reference number".
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "question");
   ASSERT_NO_FATAL_FAILURE(AnswerAlert());
-  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "duplicate");
-  EXPECT_TRUE(ChangesAfter(frame, [&] { return ClickInForm(frame, 1037, 756 - kCaption); }, {200, 150, 1080, 780},
-                           50000))
-      << "the copy was not saved and closed";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "copy");
+  // OK saves the copy; a debtor past its credit limit is first offered a hold, which the
+  // default button takes.
+  const Window root = DefaultRootWindow(display);
+  const auto save = [&] {
+    if (!ClickAt(1036, 741)()) return false;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    if (FindByTitle(display, "Brantovale") != 0) Keys({"Return"});
+    return true;
+  };
+  EXPECT_TRUE(ChangesAfter(root, save, {200, 150, 1080, 780}, 50000)) << "the copy was not saved and closed";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "saved");
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
 
   // One more sales invoice: a copy of one of the others under a number none of them has.

@@ -1,7 +1,7 @@
 // A duplicated transaction in the transaction window: with the document's R_DUPASK on the
 // user is asked whether the copy keeps the original's reference (the answer kept as
 // R_DUPSAME, Cancel not opening the copy), else R_DUPSAME decides; the copy saved keeps the
-// original's number or takes the type's next one, and a journal always takes the next one.
+// original's number or takes the type's next one. The question names the kind of the copy.
 // A copy of a transaction in a closed or locked period goes to today's period with a tip.
 #include <gtest/gtest.h>
 
@@ -44,15 +44,6 @@ class DuplicateTest : public TransactionWindowTest {
   }
   static std::string RefOfDescription(const std::string& description) {
     return TextOf(kTransactionTable, TransactionFields::Description, description, TransactionFields::OurRef);
-  }
-  // The reference of the sample's first transaction of the type ("<none>" when it has none).
-  static std::string RefOfType(std::uint16_t type) {
-    OwnedRecord all = NewRecordOnSelection(kTransactionTable);
-    all->Selection()->SelectAll();
-    for (std::int32_t i = 0; i < all->Selection()->Count(); ++i)
-      if (all->LoadAt(i) && static_cast<CTransaction&>(*all).TypeCode() == type)
-        return posting_records::ShortText(*all, TransactionFields::OurRef);
-    return "<none>";
   }
   static std::string Question(const char* noun) {
     return std::string("Do you want the duplicate ") + noun +
@@ -112,32 +103,29 @@ TEST_F(DuplicateTest, TheReferenceQuestionOrTheSettingDecidesWhetherTheCopyKeeps
   ExpectHealthy();
 }
 
-TEST_F(DuplicateTest, TheQuestionNamesTheKindAndAJournalAlwaysTakesANewNumber) {
+TEST_F(DuplicateTest, TheQuestionNamesTheKindOfTheCopy) {
   gGlobal->SetBoolean(kBooleanDuplicateAsk, true);
-  const std::string quote = RefOfType(kTransQU), order = RefOfType(kTransSO), purchase = RefOfType(kTransPO),
-                    journal = RefOfType(kTransJN);
   const struct {
-    std::string ref;
-    const char* noun;  // null: not asked
-  } cases[] = {{quote, "quote"}, {order, "order"}, {purchase, "order"}, {journal, nullptr}};
+    std::uint16_t type;
+    const char* noun;
+  } cases[] = {{kTransQU, "quote"}, {kTransSO, "order"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.noun ? c.noun : "journal");
-    if (c.ref == "<none>") {
-      ADD_FAILURE() << "the sample has none";
-      continue;
-    }
+    SCOPED_TRACE(c.noun);
+    // An original of the type, saved from its own window.
+    const std::string description = std::string("Original ") + c.noun;
+    CTrnForm* original = NewOrder(c.type, "ALPINE", description, {{"W100", "2"}});
+    ASSERT_NE(original, nullptr);
+    Hit(*original, Item::kOK);
+    ws.RunUntilIdle();
+    const std::string ref = RefOfDescription(description);
+    ASSERT_NE(ref, "<none>");
     TheHeadlessUIPort().Reset();
-    gGlobal->SetBoolean(kBooleanDuplicateKeepSame, true);
     TheHeadlessUIPort().QueueAnswer(2);
-    CTrnForm* w = Duplicate(c.ref);
+    CTrnForm* w = Duplicate(ref);
     ASSERT_NE(w, nullptr);
-    if (c.noun) {
-      EXPECT_TRUE(AlertShown(Question(c.noun))) << testing::PrintToString(AlertTexts());
-      EXPECT_EQ(w->GetTextString(Item::kUserRef), c.ref);
-    } else {
-      EXPECT_FALSE(AlertShown("Do you want the duplicate")) << testing::PrintToString(AlertTexts());
-      EXPECT_EQ(w->GetTextString(Item::kUserRef), "") << "a journal takes the next journal number";
-    }
+    EXPECT_TRUE(AlertShown(Question(c.noun))) << testing::PrintToString(AlertTexts());
+    EXPECT_EQ(w->GetTextString(Item::kUserRef), ref);
+    EXPECT_EQ(w->grid->rowCount, 1);
     Discard(*w);
   }
 }

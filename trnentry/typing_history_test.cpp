@@ -41,8 +41,9 @@ class TypingHistoryTest : public TransactionWindowTest {
     w.SelectItem(item);
     auto* field = dynamic_cast<CXEditText*>(w.GetPane(item));
     ASSERT_NE(field, nullptr);
+    w.SetTextString(item, text);
     field->changedSinceEntry = true;
-    Type(w, item, text);
+    Hit(w, item);
   }
   static std::size_t Occurrences(const std::string& cache, const std::string& entry) {
     std::size_t count = 0;
