@@ -68,4 +68,33 @@ TEST_F(DescriptionWindowTest, CtrlDownInTheDescriptionEditsItWhole) {
   Discard(*w);
 }
 
+// F2 in a line's open Description cell: the Detail Description window on the cell's text;
+// OK puts the text back into the cell, and leaving the cell stores it as the line's.
+TEST_F(DescriptionWindowTest, ViewRelatedRecordInADescriptionCellEditsTheLinesText) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 0, 0, "4000"));
+  const std::int32_t column = w->grid->FieldToColumn(DetailFields::Description);
+  ASSERT_GE(column, 0);
+  ASSERT_TRUE(Enter(*w, 0, column, "Short"));
+  ASSERT_TRUE(w->grid->ActivateCell({column, 0}));
+  const std::string longer = "Widgets for the showroom, delivered in two lots, the second after the fitting";
+  std::string opened = "<not opened>";
+  RunAnswering<CDescriptionWindow>(
+      [&](CDescriptionWindow& window) {
+        opened = window.GetTextString(CDescriptionWindow::kText, 1024);
+        window.SetTextString(CDescriptionWindow::kText, longer);
+      },
+      kReturnKey, [&] {
+        w->grid->DoCommand(3052);
+        return true;
+      });
+  EXPECT_EQ(opened, "Short");
+  ASSERT_TRUE(w->grid->CommitCell());
+  EXPECT_EQ(Cell(*w, 0, column), longer);
+  Discard(*w);
+}
+
 }  // namespace
