@@ -1,7 +1,8 @@
 // CDescriptionWindow: the "Detail Description" window (FORM 18955 "F_TEXT"), a modal window
 // in which a description too long for its one-line field is read and changed whole. The
 // transaction window opens it on its description (Ctrl+Down or View Related Record in
-// E_DESC). It works on its caller's text and changes it only when accepted. Main thread.
+// E_DESC), and the detail grid on an open Description cell (View Related Record). It works
+// on its caller's text and changes it only when accepted. Main thread.
 #pragma once
 
 #include <cstddef>
