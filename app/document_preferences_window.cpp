@@ -75,7 +75,6 @@ enum : std::int16_t {
 };
 
 // Members of the general data whose meaning only this window gives.
-constexpr int kBooleanDuplicateAsk = 29, kBooleanDuplicateKeepSame = 36;
 constexpr int kCharSundryCodeWidth = 6, kCharPPDMode = 7, kCharLastPrefsTab = 8;
 struct DigitsSetting {
   std::int16_t popup, number;

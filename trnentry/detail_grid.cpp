@@ -29,9 +29,11 @@
 #include "records/transaction.h"
 #include "recwin/item_stock.h"
 #include "recwin/serial_chooser.h"
+#include "trnentry/description_window.h"
 #include "trnentry/line_amounts.h"
 #include "trnentry/transaction_kinds.h"
 #include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/item_help.h"
 
@@ -41,6 +43,8 @@ constexpr std::int32_t kQuantityFormat = 11, kPriceFormat = 12, kMoneyFormat = 1
 constexpr std::uint16_t kLineFromTaxOverride = 0x10, kLineDiscountable = 0x40;
 constexpr std::uint32_t kProductSold = 0x4, kProductBought = 0x2;
 constexpr std::size_t kLongestAccountCode = 13;
+constexpr std::int32_t kViewRelatedRecordCommand = 3052;
+constexpr std::size_t kLongDescriptionBytes = 1020;  // a line's long description
 
 // The fields of each declared set by position; "net" columns hold 12 and are read by type.
 const std::vector<std::int16_t>& PositionFields(std::int16_t set) {
@@ -301,6 +305,27 @@ std::vector<CDetail*> CEditTrnDetails::ReleaseLines() {
     line.detail = nullptr;
   }
   return released;
+}
+
+bool CEditTrnDetails::EditDescriptionCell() {
+  if (currentCell.None() || !editor || ColumnToField(currentCell.column) != DetailFields::Description) return false;
+  std::string text = editor->GetText();
+  // The read-only grid of a posted transaction shows the text and takes nothing back.
+  if (!EditDescription(text, kLongDescriptionBytes) || (editFlags & kGridReadOnly)) return true;
+  editor->SetText(text);
+  editor->TextChanged();
+  return true;
+}
+
+void CEditTrnDetails::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kViewRelatedRecordCommand && EditDescriptionCell()) return;
+  CEditCList::DoCommand(command, a, b);
+}
+
+void CEditTrnDetails::UpdateMenus() {
+  CEditCList::UpdateMenus();
+  if (!currentCell.None() && editor && ColumnToField(currentCell.column) == DetailFields::Description)
+    EnableMenuCommand(kViewRelatedRecordCommand);
 }
 
 void CEditTrnDetails::ShowContextMenu(Point point, const CMachineEvent&) {

@@ -125,6 +125,11 @@ class CEditTrnDetails : public CEditCList {
   void LineCopied(std::int32_t row, std::int32_t copyOf);
   // A right click on a line: Split Order Lines and Merge Order Lines.
   void ShowContextMenu(Point point, const CMachineEvent& event) override;
+  // View Related Record (F2) in an open Description cell: the text being edited opens whole
+  // in the Detail Description window and, accepted, comes back into the cell as typed.
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
+  bool EditDescriptionCell();
 
   // The field a column shows (0 none) and the column of a field (-1 when not shown).
   std::int16_t ColumnToField(std::int32_t column) const;

@@ -66,15 +66,30 @@ void SwapSides(CDetail& line) {
 
 }  // namespace
 
-int SplitLine(std::vector<CDetail*>& lines, std::size_t index, double quantity, std::uint16_t type, Date1904 date,
-              bool posted) {
+int SplitRefusal(const std::vector<CDetail*>& lines, std::size_t index, double quantity, std::uint16_t type,
+                 bool posted) {
   if (index >= lines.size()) return kLineBadIndex;
   if (posted) return kLinePosted;
   CDetail& line = *lines[index];
   if (TextOf(line, DetailFields::StockCode).empty()) return kLineNoProduct;
+  if (quantity >= Number(line, IsOrder(type) ? DetailFields::OrderQty : DetailFields::StockQty))
+    return kLineQuantityTooLarge;
+  return kLineDone;
+}
+
+int MergeRefusal(const std::vector<CDetail*>& lines, std::size_t index, bool posted) {
+  if (index + 1 >= lines.size()) return kLineBadIndex;
+  if (posted) return kLinePosted;
+  if (TextOf(*lines[index], DetailFields::StockCode).empty()) return kLineNoProduct;
+  return kLineDone;
+}
+
+int SplitLine(std::vector<CDetail*>& lines, std::size_t index, double quantity, std::uint16_t type, Date1904 date,
+              bool posted) {
+  if (const int refusal = SplitRefusal(lines, index, quantity, type, posted); refusal != kLineDone) return refusal;
+  CDetail& line = *lines[index];
   const bool order = IsOrder(type);
   const double whole = Number(line, order ? DetailFields::OrderQty : DetailFields::StockQty);
-  if (quantity >= whole) return kLineQuantityTooLarge;
   auto* rest = static_cast<CDetail*>(line.Clone());
   Set(line, DetailFields::StockQty, quantity);
   if (order) {
@@ -98,12 +113,10 @@ int SplitLine(std::vector<CDetail*>& lines, std::size_t index, double quantity, 
 }
 
 int MergeLines(std::vector<CDetail*>& lines, std::size_t index, std::uint16_t type, Date1904 date, bool posted) {
-  if (index + 1 >= lines.size()) return kLineBadIndex;
-  if (posted) return kLinePosted;
+  if (const int refusal = MergeRefusal(lines, index, posted); refusal != kLineDone) return refusal;
   CDetail& line = *lines[index];
   CDetail& next = *lines[index + 1];
   const std::string product = TextOf(line, DetailFields::StockCode);
-  if (product.empty()) return kLineNoProduct;
   if (!SameCaseless(product, TextOf(next, DetailFields::StockCode))) return kLineBusyOrMismatch;
   if (RawField32(line, DetailFields::Date) == 0) SetField32(line, DetailFields::Date, RawField32(next, DetailFields::Date));
   for (std::int16_t field : {DetailFields::OrderQty, DetailFields::StockQty, DetailFields::BackorderQty, DetailFields::PrevShipQty})

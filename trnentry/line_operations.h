@@ -26,6 +26,13 @@ enum LineOperationResult : int {
   kLineBusyOrMismatch = 7,   // split: a script is setting a cell; merge: the next line is another product
 };
 
+// The refusals of a split that come before the grid's open editor is asked to finish, in
+// order: no such line (2), posted (3), no product (4), a quantity not below the line's (5);
+// kLineDone when the split may go on.
+int SplitRefusal(const std::vector<CDetail*>& lines, std::size_t index, double quantity, std::uint16_t type,
+                 bool posted);
+// The same for a merge: no next line (2), posted (3), no product (4).
+int MergeRefusal(const std::vector<CDetail*>& lines, std::size_t index, bool posted);
 // Splits lines[index] at quantity: the line keeps quantity and a copy with the rest (its
 // serial number emptied) is inserted after it. Orders split their order quantities; journals
 // take their amounts from quantity × cost; other types recompute net and tax on the date.

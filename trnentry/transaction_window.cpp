@@ -9,6 +9,7 @@
 #include "accounting/reference_numbers.h"
 #include "accounting/smart_distribute.h"
 #include "accounting/system_lines.h"
+#include "controls/edit_text.h"
 #include "controls/popup.h"
 #include "controls/tab_control.h"
 #include "documents/global.h"
@@ -41,11 +42,13 @@
 #include "recwin/recur_setup_window.h"
 #include "recwin/record_fields.h"
 #include "recwin/sticky_note_editor.h"
+#include "script/builtins/window_access_builtins.h"
 #include "storage/session.h"
 #include "trnentry/entry_tables.h"
 #include "trnentry/line_operations.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_types.h"
+#include "trnentry/typing_history.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
@@ -319,6 +322,11 @@ bool CTrnForm::Before(void* parameter) {
     abortOpening = true;
     return false;
   }
+  keepReference = false;
+  if (mode == kDuplicate && !StartDuplicate()) {
+    abortOpening = true;
+    return false;
+  }
   isOrder = IsOrderType(typeCode);
   journalKind = JournalKindOfFlags(RawField32(trans, TransactionFields::Flags));
   if (isOrder) {
@@ -364,6 +372,7 @@ bool CTrnForm::Before(void* parameter) {
   posted || posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
   // An order's lines keep their prices; their order values follow the date.
   if (isOrder) RepriceLines(true);
+  if (mode == kDuplicate) FinishDuplicate();
   // A payment or receipt saved against invoices shows its allocations.
   const std::string stored = Text(trans, TransactionFields::Type);
   if (stored == "CRD" || stored == "CPC") LoadInvoicesToPay(stored == "CRD" ? 2 : 0, stored == "CPC" ? 2 : 0);
@@ -794,6 +803,13 @@ void CTrnForm::ItemHit(std::int16_t item) {
   CRForm::ItemHit(item);
   if (HandleNavigation(*this, item, kOK, kPrev, kNext)) return;
   switch (item) {
+    case kTo:
+    case kDesc:
+      // What was typed before for transactions of the kind drops down as the user types.
+      if (auto* field = dynamic_cast<CXEditText*>(GetPane(item)))
+        OfferTypingHistory(*field, item == kDesc ? TypingHistory::kDescription : TypingHistory::kToFrom, typeCode);
+      modified = true;
+      return;
     case kAdd:
       if (!posted && !readOnly) grid->AddLine(true);
       ItemHit(kRefreshLineButtons);
@@ -926,8 +942,10 @@ void CTrnForm::AssignReference() {
   } else if (typed.back() == '\\') {
     // A final backslash keeps the text as typed and leaves the sequence alone.
     typed.pop_back();
-  } else if (typeCode != kTransJN && FollowsTypedReference(typeCode) && SetReferenceSequence(sequence, typed, bank)) {
-    // The sequence continues after the number typed.
+  } else if (typeCode != kTransJN && !(keepReference && mode == kDuplicate) && FollowsTypedReference(typeCode) &&
+             SetReferenceSequence(sequence, typed, bank)) {
+    // The sequence continues after the number typed (not after an original's number a
+    // duplicate keeps).
     AdvanceReferenceSequence(sequence, bank);
   }
   SetTextField(trans, TransactionFields::OurRef, typed);
@@ -1094,7 +1112,7 @@ void CTrnForm::UpdateMenus() {
   if (CanDistribute()) EnableMenuCommand(kDistributeCommand);
   if (mode == kBrowse) EnableMenuCommand(kGetInfoCommand);
   if (CanReverse()) EnableMenuCommand(kReverseCommand);
-  if (DrillButtonOf(CurrentItemIndex())) EnableMenuCommand(kViewRelatedRecordCommand);
+  if (DrillButtonOf(CurrentItemIndex()) || CurrentItemIndex() == kDesc) EnableMenuCommand(kViewRelatedRecordCommand);
   // A sticky note may be added to any transaction (the record window saves a new one first).
   EnableMenuCommand(kNewStickyNoteCommand);
   const int ticked = userRowsShown + (analysisRowShown ? 1 : 0);
@@ -1107,6 +1125,11 @@ void CTrnForm::UpdateMenus() {
 int CTrnForm::SplitLine(std::int32_t index, double quantity) {
   if (index < 0 || index >= grid->rowCount) return kLineBadIndex;
   if (posted) return kLinePosted;
+  // A cell's handler may split lines while a script sets that cell: the grid is mid-change.
+  if (ListCellSettingsInProgress() > 0) return kLineBusyOrMismatch;
+  if (const int refusal = ::SplitRefusal(Details(), std::size_t(index), quantity, typeCode, posted);
+      refusal != kLineDone)
+    return refusal;
   if (!grid->CommitCell()) return kLineEditorRefused;
   std::vector<CDetail*> lines = grid->ReleaseLines();
   const int result = ::SplitLine(lines, std::size_t(index), quantity, typeCode, GridDate(), posted);
@@ -1120,8 +1143,8 @@ int CTrnForm::SplitLine(std::int32_t index, double quantity) {
 }
 
 int CTrnForm::MergeLines(std::int32_t index) {
-  if (index < 0 || index + 1 >= grid->rowCount) return kLineBadIndex;
-  if (posted) return kLinePosted;
+  if (index < 0) return kLineBadIndex;
+  if (const int refusal = ::MergeRefusal(Details(), std::size_t(index), posted); refusal != kLineDone) return refusal;
   if (!grid->CommitCell()) return kLineEditorRefused;
   std::vector<CDetail*> lines = grid->ReleaseLines();
   const int result = ::MergeLines(lines, std::size_t(index), typeCode, GridDate(), posted);

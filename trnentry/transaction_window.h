@@ -94,6 +94,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool addressExpanded = false;      // the mailing and delivery addresses show in place of To
   bool freightRowShown = false;      // an order's freight row shows under its shortened grid
   bool orderKindSwitched = false;    // a quote became a sales order or back in this window
+  bool keepReference = false;        // a duplicate keeps the original's reference when saved
 
   // Paying invoices: the invoice grid (item L_ENTRY) shows in place of the lines.
   bool payingInvoices = false;
@@ -192,6 +193,16 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // a credit note does not get; otherwise the date is worked out again from the date typed.
   // T_PROMPTPAY tells the discount and its last day.
   void UpdatePromptPayment(bool setDueDate, bool fromName);
+
+  // ---- Duplicates ----
+  // Before a duplicate shows: the reference question (R_DUPASK; false when cancelled), the
+  // reference kept or emptied for a new number, and a closed or locked period left for
+  // today's with a coach tip.
+  bool StartDuplicate();
+  void LeaveClosedPeriod(CTransaction& trans);
+  // Once its lines show: an invoice's terms from its name, a sales order's ship quantities
+  // from stock, and a quote's prices, when the user wants them updated.
+  void FinishDuplicate();
 
   // Labels the window for the type: texts, shown and hidden items, tab titles, the grid's
   // colour.
@@ -294,6 +305,9 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool TabPastFirst(std::int16_t level) override;
   // View Related Record (F2): the focused code field's button; false when none has the focus.
   bool ViewRelatedRecord();
+  // The description whole in the Detail Description window; accepted, it returns to E_DESC
+  // with the selection it had, and the transaction counts as changed.
+  void EditDescriptionWhole();
 
   // ---- Header fields ----
   // Shows the analysis row and rows of user fields (0-2).

@@ -1,10 +1,12 @@
 // The records behind the transaction window's code fields, and its keys: the button beside the
 // name opens the name in the Name window, the one beside a stock journal's item or contra
 // account opens that item or account, the one beside the payment method the payer's details. Ctrl+Down and View Related Record (F2) in one of those
-// fields click its button; a code that names no single record beeps. Ctrl+Tab in a header
+// fields click its button (in the description it opens the whole text in the Detail
+// Description window); a code that names no single record beeps. Ctrl+Tab in a header
 // field, and Tab past the last one (Shift+Tab before the first), move into the lines; Alt+1
 // to Alt+8 choose the type of a new transaction as the items of the type menu do.
 #include "accounting/smart_distribute.h"
+#include "controls/edit_text.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "lists/header_edit_list.h"
@@ -16,6 +18,7 @@
 #include "recwin/account_window.h"
 #include "recwin/item_window.h"
 #include "recwin/name_window.h"
+#include "trnentry/description_window.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/machine_event.h"
@@ -23,6 +26,7 @@
 namespace {
 
 constexpr std::int16_t kDownChar = 31, kTabChar = 9;
+constexpr std::size_t kLongTextLimit = 255;  // a transaction's description
 // The type menu's items 1-9 (Payment, Receipt, Purchase Invoice, Sales Invoice, Journal, a
 // separator, Quote, Sales Order, Purchase Order) by their commands; Alt+6 skips the separator.
 constexpr std::int32_t kTypeMenuCommands[] = {5900, 5901, 5902, 5903, 5904, 5925, 5926, 5928};
@@ -98,6 +102,10 @@ void CTrnForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   const bool control = Held(event, VK_CONTROL, 8);
   if (control && character == kDownChar) {
     const std::int16_t item = CurrentItemIndex();
+    if (item == kDesc) {
+      ViewRelatedRecord();
+      return;
+    }
     if (const std::int16_t button = DrillButtonOf(item)) {
       ClickItem(button, true);
       // The payment method keeps the focus after its details.
@@ -132,8 +140,26 @@ bool CTrnForm::TabPastFirst(std::int16_t level) {
 }
 
 bool CTrnForm::ViewRelatedRecord() {
+  if (CurrentItemIndex() == kDesc) {
+    EditDescriptionWhole();
+    return true;
+  }
   const std::int16_t button = DrillButtonOf(CurrentItemIndex());
   if (!button) return false;
   ClickItem(button, true);
   return true;
+}
+
+void CTrnForm::EditDescriptionWhole() {
+  auto* field = dynamic_cast<CXEditText*>(GetPane(kDesc));
+  std::int32_t start = 0, end = 0;
+  if (field) field->GetSelection(start, end);
+  if (CurrentItemIndex() != kDesc) SelectItem(kDesc);
+  std::string text = GetTextString(kDesc, kLongTextLimit);
+  // A read-only window shows the whole text and takes nothing back.
+  if (!EditDescription(text, kLongTextLimit) || readOnly) return;
+  modified = true;
+  SetTextString(kDesc, text);
+  if (CurrentItemIndex() != kDesc) SelectItem(kDesc);
+  if (field) field->SetSelection(start, end);
 }

@@ -50,6 +50,7 @@
 #include "trnentry/transaction_kinds.h"
 #include "lists/header_edit_list.h"
 #include "trnentry/transaction_window.h"
+#include "trnentry/typing_history.h"
 #include "ui/framework/item_help.h"
 
 extern const TsvTable kValidationBasesTable;
@@ -274,6 +275,14 @@ bool CTrnForm::CheckFieldOnExit(std::int16_t item) {
         DistributeInvoicePayment(kDistributeIgnoreCredits);
       return true;
     }
+    case kTo:
+    case kDesc:
+      // A typed text joins the typing history of the type's kind.
+      if (typed && CRForm::ValidateField(item)) {
+        RememberTyped(item == kDesc ? TypingHistory::kDescription : TypingHistory::kToFrom, field->GetText(), typeCode);
+        return true;
+      }
+      return CRForm::ValidateField(item);
     case kFlag:
       if (typed && !ValidateFieldValue(field, ValidationIdOf(item), false, HeadlessFlag)) return false;
       if (typed) SetTextField(trans, TransactionFields::Flag, GetTextString(kFlag).substr(0, 5));

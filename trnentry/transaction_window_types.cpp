@@ -7,6 +7,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "trnentry/transaction_window.h"
+#include "trnentry/transaction_window_order_lines.h"
 #include "ui/framework/window_factory.h"
 
 void InstallTransactionWindowType() {
@@ -16,6 +17,8 @@ void InstallTransactionWindowType() {
     department = "@";
     return CheckDepartmentCode("", department, 0) && !department.empty() && department != "@";
   });
+  // Scripts split and merge the lines of an open transaction window.
+  InstallTransactionWindowOrderLines();
 }
 
 CTrnForm* OpenNewTransactionWindow(std::uint16_t type) {

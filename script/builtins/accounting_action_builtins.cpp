@@ -19,6 +19,7 @@
 #include "script/builtins/book_builtin_args.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/date_builtins.h"
+#include "script/builtins/script_windows.h"
 #include "script/global_value_source.h"
 #include "script/parser.h"
 #include "script/record_evaluation.h"
@@ -38,6 +39,18 @@ constexpr double kLeastTransfer = 0.009;
 
 StatementLineReceiver gStatementLineReceiver = nullptr;
 const ProcessStateReset kResetStatementLineReceiver([] { gStatementLineReceiver = nullptr; });
+MOrderLineWindows* gOrderLineWindows = nullptr;
+const ProcessStateReset kResetOrderLineWindows([] { gOrderLineWindows = nullptr; });
+
+// The open transaction window that argument 0 names, else 42.
+CForm* TransactionWindowArgument(CParser* parser, ParameterArray* args) {
+  const ScriptValue& reference = *(*args)[0];
+  CForm* window =
+      reference.kind == kValueHandle ? ScriptWindows().FindWindowForHandle(reference.payload.scriptHandle) : nullptr;
+  if (window && gOrderLineWindows && gOrderLineWindows->IsTransactionWindow(*window)) return window;
+  ReportError(parser, kErrObjectNotFound);
+  return nullptr;
+}
 
 bool IsUsablePeriod(std::int16_t period) {
   const CPeriods* periods = CPeriods::Installed();
@@ -203,13 +216,21 @@ void IntrinsicAddStatementTransaction(CParser* parser, ParameterArray* args, Scr
   result->SetNumber(taken ? 1 : 0);
 }
 
-void IntrinsicSplitOrderLine(CParser* parser, ParameterArray* args, ScriptValue*) {
+BV_STARTUP_CODE void SetOrderLineWindows(MOrderLineWindows* windows) { gOrderLineWindows = windows; }
+
+void IntrinsicSplitOrderLine(CParser* parser, ParameterArray* args, ScriptValue* result) {
   if (!CheckExactCount(parser, args, 3)) return;
-  // No transaction window is ever open here, so no handle names one.
-  ReportError(parser, kErrObjectNotFound);
+  CForm* window = TransactionWindowArgument(parser, args);
+  std::int32_t line = 0;
+  double quantity = 0;
+  if (!window || !TruncatedArgument(parser, args, 1, line) || !NumberArgument(parser, args, 2, quantity)) return;
+  result->SetNumber(gOrderLineWindows->SplitOrderLine(*window, line, quantity));
 }
 
-void IntrinsicMergeOrderLines(CParser* parser, ParameterArray* args, ScriptValue*) {
+void IntrinsicMergeOrderLines(CParser* parser, ParameterArray* args, ScriptValue* result) {
   if (!CheckExactCount(parser, args, 2)) return;
-  ReportError(parser, kErrObjectNotFound);
+  CForm* window = TransactionWindowArgument(parser, args);
+  std::int32_t line = 0;
+  if (!window || !TruncatedArgument(parser, args, 1, line)) return;
+  result->SetNumber(gOrderLineWindows->MergeOrderLines(*window, line));
 }

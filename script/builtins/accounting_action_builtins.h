@@ -13,6 +13,7 @@
 #include "foundation/dates.h"
 #include "script/operand_node.h"
 
+class CForm;
 class CParser;
 struct ScriptValue;
 
@@ -41,9 +42,26 @@ void IntrinsicTransferFunds(CParser* parser, ParameterArray* args, ScriptValue* 
 // the result is 1 when a statement took it, else 0.
 void IntrinsicAddStatementTransaction(CParser* parser, ParameterArray* args, ScriptValue* result);
 // SplitOrderLine(winRef, lineNum0, qty) / MergeOrderLines(winRef, lineNum0): error 6 for
-// another count, 42 when winRef is not an open transaction window.
+// another count, 42 when winRef is not an open transaction window; then the line number
+// (truncated) and qty as numbers, and the result code of the window's operation: 0 done,
+// 2 no such line (merge: no next line), 3 posted, 4 no product, 5 qty not below the line's,
+// 6 the grid's open edit refused to end, 7 split: a script is setting a list cell, merge:
+// the next line is of another product.
 void IntrinsicSplitOrderLine(CParser* parser, ParameterArray* args, ScriptValue* result);
 void IntrinsicMergeOrderLines(CParser* parser, ParameterArray* args, ScriptValue* result);
+
+// The transaction windows as SplitOrderLine and MergeOrderLines reach them. The transaction
+// window installs its answers at start-up; without them no window is a transaction window.
+class MOrderLineWindows {
+ public:
+  virtual ~MOrderLineWindows() = default;
+  virtual bool IsTransactionWindow(CForm& /*window*/) { return false; }
+  // The window's line operations with their result codes (above).
+  virtual int SplitOrderLine(CForm& /*window*/, std::int32_t /*line*/, double /*quantity*/) { return 2; }
+  virtual int MergeOrderLines(CForm& /*window*/, std::int32_t /*line*/) { return 2; }
+};
+// Installs the answers (not owned); null: none.
+void SetOrderLineWindows(MOrderLineWindows* windows);
 
 // Where AddStatementTransaction's lines go: the statement import installs its receiver at
 // start-up, which answers whether a statement took the line. Without one no statement is

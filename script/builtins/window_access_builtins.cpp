@@ -23,6 +23,16 @@ constexpr std::int16_t kWindowTitleField = -1;
 
 MScriptWindows& Windows() { return ScriptWindows(); }
 
+// Counts a cell setting for as long as it runs (RAII keeps the count exact on any exit).
+std::int32_t sCellSettings = 0;
+class StCellSetting {
+ public:
+  StCellSetting() { ++sCellSettings; }
+  ~StCellSetting() { --sCellSettings; }
+  StCellSetting(const StCellSetting&) = delete;
+  StCellSetting& operator=(const StCellSetting&) = delete;
+};
+
 // The open window a value names; null for any other value or a closed window.
 CForm* ResolveWindow(const ScriptValue& value) {
   if (value.kind != kValueHandle) return nullptr;
@@ -353,8 +363,15 @@ void IntrinsicSetListField(CParser* parser, ParameterArray* args, ScriptValue* r
       !TextArgument(parser, args, 3, text)) {
     return;
   }
-  if (ListAnswer(parser, Windows().SetCellText(*list, row, column, text))) SetTextResult(result, text);
+  OSErr answer = noErr;
+  {
+    StCellSetting setting;
+    answer = Windows().SetCellText(*list, row, column, text);
+  }
+  if (ListAnswer(parser, answer)) SetTextResult(result, text);
 }
+
+std::int32_t ListCellSettingsInProgress() { return sCellSettings; }
 
 void IntrinsicAddListLine(CParser* parser, ParameterArray* args, ScriptValue* result) {
   if (!CheckExactCount(parser, args, 1)) return;

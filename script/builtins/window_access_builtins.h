@@ -13,6 +13,8 @@
 // or names; rows are 0-based unless noted. Whole-number arguments are truncated.
 #pragma once
 
+#include <cstdint>
+
 #include "script/operand_node.h"
 
 class CParser;
@@ -78,3 +80,8 @@ void IntrinsicExchangeListRows(CParser* parser, ParameterArray* args, ScriptValu
 void IntrinsicSortListByColumn(CParser* parser, ParameterArray* args, ScriptValue* result);       // editable
 // SetListSelect(listRef, row, clearOld): only a list that is not editable (else 42).
 void IntrinsicSetListSelect(CParser* parser, ParameterArray* args, ScriptValue* result);
+
+// The cell settings of SetListField in progress: above 0 while a script's cell setting
+// runs the list's own handling (and any script handlers it calls), during which a
+// transaction window refuses to split its lines.
+std::int32_t ListCellSettingsInProgress();

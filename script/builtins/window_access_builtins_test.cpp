@@ -150,6 +150,7 @@ class CFakeWindows : public MScriptWindows {
     return noErr;
   }
   OSErr SetCellText(CListPane& list, std::int32_t row, std::int32_t column, const std::string& text) override {
+    settingsDuring = ListCellSettingsInProgress();
     if (column < 0 || column >= ColumnCount(list)) return kWindowInvalidIndex;
     if (Of(list).readOnlyColumns[column]) return kWindowFieldMayNotChange;
     Of(list).rows[row][column] = text;
@@ -187,6 +188,7 @@ class CFakeWindows : public MScriptWindows {
     return noErr;
   }
   std::vector<std::string> inserts;
+  std::int32_t settingsDuring = -1;   // the cell settings in progress seen by the last SetCellText
 };
 
 // A windowed run: the window table bound to its own handlers; w the window, lines and picks
@@ -283,6 +285,9 @@ TEST_F(WindowAccessTest, CellsOfAnEditableList) {
       {"GotoListField(lines, 0, \"Price\")", kErrPrivilege},
       {"SetListSelect(lines, 0, 1)", kErrObjectNotFound},  // editable
   });
+  // A cell setting counts as in progress while the list takes it, refused or not.
+  EXPECT_EQ(mWindows.settingsDuring, 1);
+  EXPECT_EQ(ListCellSettingsInProgress(), 0);
 }
 
 TEST_F(WindowAccessTest, RowEditsOnlyWhereTheListAllowsThem) {
