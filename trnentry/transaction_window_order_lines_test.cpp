@@ -18,8 +18,7 @@
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/script_host_services.h"
 #include "trnentry/transaction_window_test_fixture.h"
-#include "ui/framework/form_event_queries.h"
-#include "ui/framework/form_script_windows.h"
+#include "lists/list_script_windows.h"
 
 namespace {
 
@@ -30,8 +29,8 @@ class OrderLinesScriptTest : public TransactionWindowTest {
   void SetUp() override {
     TransactionWindowTest::SetUp();
     InstallScriptHosts();
-    InstallFormEventQueries();
-    InstallFormScriptWindows();
+    InstallListEventQueries();
+    InstallListScriptWindows();
   }
   // Stores the script "Lines" and loads the document's scripts.
   void LoadLinesScript(const std::string& text) {
@@ -144,7 +143,7 @@ TEST_F(OrderLinesScriptTest, NoSplitWhileAScriptSetsACell) {
   // Once the setting is over the same split is done.
   EXPECT_EQ(Run(*w, "Split"), "code 0");
   EXPECT_EQ(w->grid->rowCount, 2);
-  InstallFormScriptWindows();
+  InstallListScriptWindows();
   Discard(*w);
 }
 
