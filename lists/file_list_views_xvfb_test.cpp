@@ -1,0 +1,136 @@
+// The column views of the built program's account list on an X display, against its
+// headless twin: Ctrl+1 (Show > Accounts), then the toolbar's Columns tool and a saved view
+// from its menu show the view's columns as the headless host draws them; the same menu's
+// "Previous Column View" brings the list's own columns back. After File > Exit the document
+// keeps the account list's own columns as its layout.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/toolbar.h"
+#include "documents/document_open.h"
+#include "documents/sample_document.h"
+#include "lists/column_declarations.h"
+#include "lists/file_list.h"
+#include "lists/list_layout.h"
+#include "lists/rec_list.h"
+#include "lists/tabbed_file_list.h"
+#include "platform/window/window_layer.h"
+#include "platform/window/window_system.h"
+#include "records/schema_tables.h"
+#include "sample/sample_resource.h"
+#include "scriptide/windows/resource_list_bytes.h"
+#include "ui/framework/window.h"
+
+// The display helpers last: they include Xlib, whose macros would break the headers above.
+#include "app/sample_on_display_twin.h"
+
+using namespace program_on_display;
+
+namespace {
+
+constexpr std::int32_t kShowAccounts = 12503;
+constexpr std::int16_t kAccountsDeclaration = 998;
+
+std::vector<std::int16_t> Fields(const ColumnTable& table) {
+  std::vector<std::int16_t> fields;
+  for (const RecordListColumn& column : table.columns) fields.push_back(column.field);
+  return fields;
+}
+
+// The open document's account table gets two saved views.
+void SaveViews() {
+  const ColumnTable all = LoadColumnWidths(kAccountsDeclaration, 1.0);
+  ColumnTable codes, types;
+  codes.columns = {all.columns.at(0), all.columns.at(1)};
+  types.columns = {all.columns.at(0), all.columns.at(2), all.columns.at(1)};
+  codes.stretch = 1;
+  types.stretch = 2;
+  OwnedBlobList library;
+  StoreColumnSet(library.list, "Codes", codes, 1.0);
+  StoreColumnSet(library.list, "Types", types, 1.0);
+  SaveColumnLibrary(kAccountTable, library.list);
+}
+
+std::string SampleIn(const std::string& home) { return home + "/.local/share/Brantovale/Duvi Widgets Zint.brantovale"; }
+
+TEST(FileListViewsOnDisplayTest, TheColumnsToolSwitchesToASavedViewAndBack) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  // The program's copy of the sample holds the views before it starts.
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both, [](const std::string& home) {
+    InstallProgramServices();
+    RegisterSampleDocumentResource();
+    const std::string path = SampleIn(home);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_EQ(MakeSampleDocumentFile(path), noErr);
+    OpenDocumentOptions open;
+    ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+    SaveViews();
+    ASSERT_TRUE(CloseDocument(true));
+  }));
+  SaveViews();  // the twin's
+  CWindowSystem& ws = both.layer->Windows();
+  ASSERT_TRUE(OpenListWindow(kShowAccounts));
+  ws.RunUntilIdle();
+  CTabbedFileList* accounts = OpenedListWindow(kShowAccounts);
+  ASSERT_NE(accounts, nullptr);
+  auto* tool = dynamic_cast<CMenuToolIcon*>(accounts->toolbar->FindToolByItem(kViewToolIcon));
+  ASSERT_NE(tool, nullptr) << "the list's toolbar has no Columns tool";
+  const Rect outer = ws.GetWindowRect(both.twin->Frame());
+  const Point at = tool->LocalToScreen({tool->width / 2, tool->height / 3});
+  const std::vector<std::string> toTool{"mousemove", "--window", std::to_string(both.frame),
+                                        std::to_string(at.x - outer.left), std::to_string(at.y - outer.top)};
+  const Rect area = ws.GetWindowRect(accounts->window->hwnd).Offset(-outer.left, -outer.top);
+  const ColumnTable own = accounts->frameOwner->list->columns;
+
+  // The menu: Customise List View..., a separator, Codes, Types (and, once a view was
+  // chosen, a separator and Previous Column View).
+  tool->onOpen(*tool);
+  accounts->DoCommand(kViewItemCommand + 3);
+  ws.RunUntilIdle();
+  std::unique_ptr<ImageSurface> codes = TwinPicture(both);
+  ASSERT_NE(codes, nullptr);
+  int differing = -1;
+  for (int attempt = 0; attempt < 4 && differing != 0; ++attempt) {
+    ASSERT_TRUE(ParkPointer(both));
+    ASSERT_TRUE(XdoTool({"key", "ctrl+1"}));
+    ASSERT_TRUE(XdoTool(toTool));
+    ASSERT_TRUE(XdoTool({"click", "1"}));
+    for (const char* key : {"Down", "Down", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+    ASSERT_TRUE(ParkPointer(both));
+    differing = SettlesTo(both.frame, *codes, area);
+  }
+  EXPECT_EQ(differing, 0) << "the account list in its Codes view differs from the headless picture";
+
+  tool->onOpen(*tool);
+  accounts->DoCommand(kViewItemCommand + 6);
+  ws.RunUntilIdle();
+  EXPECT_EQ(Fields(accounts->frameOwner->list->columns), Fields(own));
+  std::unique_ptr<ImageSurface> back = TwinPicture(both);
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(XdoTool(toTool));
+  ASSERT_TRUE(XdoTool({"click", "1"}));
+  for (const char* key : {"Down", "Down", "Down", "Down", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(ParkPointer(both));
+  EXPECT_EQ(SettlesTo(both.frame, *back, area), 0) << "Previous Column View did not bring the columns back";
+
+  accounts->Close(false);
+  ExitSampleAndTwin(both);
+  OpenDocumentOptions open;
+  ASSERT_TRUE(OpenDocument(SampleIn(both.home).c_str(), open).opened);
+  std::string stored;
+  ASSERT_TRUE(LoadStoredColumns(kAccountsDeclaration, stored)) << "the account list's layout was not stored";
+  std::size_t position = 0;
+  ColumnTable layout;
+  ASSERT_TRUE(ReadColumnsResource(stored, position, 1.0, layout));
+  EXPECT_EQ(Fields(layout), Fields(own));
+  CloseDocument(false);
+}
+
+}  // namespace
