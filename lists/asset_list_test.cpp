@@ -14,6 +14,7 @@
 #include "banking/sample_books_test_util.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "documents/privileges_test_util.h"
 #include "lists/rec_list.h"
 #include "lists/record_window_request.h"
 #include "lists/sample_window_test_fixture.h"
@@ -65,8 +66,7 @@ class AssetListTest : public list_test::SampleWindowTest {
   }
   void TearDown() override {
     RegisterWindowType(45, nullptr);
-    ResetPrivilegeState();
-    if (gGlobal) gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+    privileges_test::DropPrivileges();
     SampleWindowTest::TearDown();
   }
   static void AddAsset(const Asset& asset) {
@@ -84,14 +84,6 @@ class AssetListTest : public list_test::SampleWindowTest {
     EXPECT_TRUE(OpenListWindow(kShowAssets));
     ws.RunUntilIdle();
     return dynamic_cast<CAssetList*>(OpenedListWindow(kShowAssets));
-  }
-  // Privileges in force, every one held but the one left out.
-  static void HoldAllPrivilegesBut(std::int16_t missing) {
-    gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
-    std::string held;
-    for (std::int16_t privilege = 32; privilege <= 146; ++privilege)
-      if (privilege != missing) held += char(privilege);
-    SetCurrentPrivileges(PrivilegeTextFromCharacters(held));
   }
   static void Highlight(CFileList& list, std::int32_t count) {
     CListSelection& selection = list.frameOwner->list->selection;
@@ -144,7 +136,7 @@ TEST_F(AssetListTest, CreatingAndDeletingAssetsNeedTheAssetPrivileges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.missing) + " " + std::to_string(c.command));
-    HoldAllPrivilegesBut(c.missing);
+    privileges_test::HoldAllPrivilegesBut(c.missing);
     gRecordWindows = 0;
     Highlight(*assets, 1);
     if (c.command == kDeleteRecordsCommand && c.missing == 0) TheHeadlessUIPort().QueueAnswer(1);  // Delete

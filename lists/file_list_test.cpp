@@ -20,6 +20,7 @@
 #include "foundation/pstring.h"
 #include "admin/document_diagnostics.h"
 #include "lists/column_declarations.h"
+#include "lists/column_views_test_util.h"
 #include "lists/list_filters.h"
 #include "lists/list_test_books.h"
 #include "lists/sample_window_test_fixture.h"
@@ -610,11 +611,8 @@ TEST_F(FileListTest, TheAccountListFollowsTheDocumentsAccountView) {
   services.on = false;
   accounts->DoCommand(kRefreshCommand);
   EXPECT_EQ(accounts->frameOwner->declarationId, 998);
-  std::vector<std::int16_t> fields;
-  for (const RecordListColumn& column : accounts->frameOwner->list->columns.columns) fields.push_back(column.field);
-  std::vector<std::int16_t> declared;
-  for (const RecordListColumn& column : LoadColumnWidths(998, 1.0).columns) declared.push_back(column.field);
-  EXPECT_EQ(fields, declared);
+  EXPECT_EQ(column_views_test::Fields(accounts->frameOwner->list->columns),
+            column_views_test::Fields(LoadColumnWidths(998, 1.0)));
   accounts->Close(false);
   SetAccountServices(&installed);
 }

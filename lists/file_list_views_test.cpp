@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "controls/toolbar.h"
-#include "lists/column_declarations.h"
+#include "lists/column_views_test_util.h"
 #include "lists/file_list.h"
 #include "lists/list_layout.h"
 #include "lists/rec_list.h"
@@ -19,40 +19,16 @@
 
 namespace {
 
+using namespace column_views_test;
+
 constexpr std::int32_t kShowAccounts = 12503;
-constexpr std::int16_t kAccountsDeclaration = 998;
-
-std::vector<std::int16_t> Fields(const ColumnTable& table) {
-  std::vector<std::int16_t> fields;
-  for (const RecordListColumn& column : table.columns) fields.push_back(column.field);
-  return fields;
-}
-
-std::vector<std::int16_t> Widths(const ColumnTable& table) {
-  std::vector<std::int16_t> widths;
-  for (const RecordListColumn& column : table.columns) widths.push_back(column.width);
-  return widths;
-}
-
-// The declaration's columns, only those at the positions given.
-ColumnTable Pick(const std::vector<std::size_t>& positions) {
-  const ColumnTable all = LoadColumnWidths(kAccountsDeclaration, 1.0);
-  ColumnTable picked;
-  for (std::size_t p : positions) picked.columns.push_back(all.columns.at(p));
-  picked.stretch = static_cast<std::int16_t>(picked.columns.size() - 1);
-  return picked;
-}
 
 class FileListViewsTest : public list_test::SampleWindowTest {
  protected:
   void SetUp() override {
     SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    // Two saved views of the account table, as the List View Options window keeps them.
-    OwnedBlobList library;
-    StoreColumnSet(library.list, "Codes", Pick({0, 1}), 1.0);
-    StoreColumnSet(library.list, "Types", Pick({0, 2, 1}), 1.0);
-    SaveColumnLibrary(kAccountTable, library.list);
+    SaveAccountViews();  // as the List View Options window keeps them
   }
   CTabbedFileList* OpenAccounts() {
     EXPECT_TRUE(OpenListWindow(kShowAccounts));
@@ -67,13 +43,6 @@ class FileListViewsTest : public list_test::SampleWindowTest {
     return tool->items;
   }
   static std::vector<std::int16_t> Shown(CFileList& list) { return Fields(list.frameOwner->list->columns); }
-  static std::vector<std::int16_t> Stored() {
-    std::string bytes;
-    if (!LoadStoredColumns(kAccountsDeclaration, bytes)) return {};
-    std::size_t position = 0;
-    ColumnTable table;
-    return ReadColumnsResource(bytes, position, 1.0, table) ? Fields(table) : std::vector<std::int16_t>{};
-  }
 };
 
 TEST_F(FileListViewsTest, ChosenViewsSwitchTheColumnsAndPreviousColumnViewBringsTheOldOnesBackOnce) {
@@ -85,8 +54,8 @@ TEST_F(FileListViewsTest, ChosenViewsSwitchTheColumnsAndPreviousColumnViewBrings
 
   // "Codes" (item 3): its columns shown and stored as the list's layout; the rows stay.
   list->DoCommand(kViewItemCommand + 3);
-  EXPECT_EQ(Shown(*list), Fields(Pick({0, 1})));
-  EXPECT_EQ(Stored(), Fields(Pick({0, 1})));
+  EXPECT_EQ(Shown(*list), Fields(PickAccountColumns({0, 1})));
+  EXPECT_EQ(StoredAccountFields(), Fields(PickAccountColumns({0, 1})));
   EXPECT_EQ(list->frameOwner->list->Rows(), rows);
   EXPECT_EQ(OpenViewMenu(*list), "Customise List View...;(-;Codes;Types;(-;Previous Column View");
   ws.RunUntilIdle();
@@ -99,17 +68,17 @@ TEST_F(FileListViewsTest, ChosenViewsSwitchTheColumnsAndPreviousColumnViewBrings
   list->DoCommand(kViewItemCommand + 6);
   EXPECT_EQ(Shown(*list), Fields(original));
   EXPECT_EQ(Widths(list->frameOwner->list->columns), Widths(original));
-  EXPECT_EQ(Stored(), Fields(original));
+  EXPECT_EQ(StoredAccountFields(), Fields(original));
   EXPECT_EQ(OpenViewMenu(*list), "Customise List View...;(-;Codes;Types");
 
   // "Types", then "Codes", then Previous: the view shown before the last choice.
   list->DoCommand(kViewItemCommand + 4);
   OpenViewMenu(*list);
   list->DoCommand(kViewItemCommand + 3);
-  EXPECT_EQ(Shown(*list), Fields(Pick({0, 1})));
+  EXPECT_EQ(Shown(*list), Fields(PickAccountColumns({0, 1})));
   OpenViewMenu(*list);
   list->DoCommand(kViewItemCommand + 6);
-  EXPECT_EQ(Shown(*list), Fields(Pick({0, 2, 1})));
+  EXPECT_EQ(Shown(*list), Fields(PickAccountColumns({0, 2, 1})));
   list->Close(false);
 }
 

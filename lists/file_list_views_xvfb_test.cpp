@@ -13,7 +13,7 @@
 #include "controls/toolbar.h"
 #include "documents/document_open.h"
 #include "documents/sample_document.h"
-#include "lists/column_declarations.h"
+#include "lists/column_views_test_util.h"
 #include "lists/file_list.h"
 #include "lists/list_layout.h"
 #include "lists/rec_list.h"
@@ -32,28 +32,9 @@ using namespace program_on_display;
 
 namespace {
 
+using namespace column_views_test;
+
 constexpr std::int32_t kShowAccounts = 12503;
-constexpr std::int16_t kAccountsDeclaration = 998;
-
-std::vector<std::int16_t> Fields(const ColumnTable& table) {
-  std::vector<std::int16_t> fields;
-  for (const RecordListColumn& column : table.columns) fields.push_back(column.field);
-  return fields;
-}
-
-// The open document's account table gets two saved views.
-void SaveViews() {
-  const ColumnTable all = LoadColumnWidths(kAccountsDeclaration, 1.0);
-  ColumnTable codes, types;
-  codes.columns = {all.columns.at(0), all.columns.at(1)};
-  types.columns = {all.columns.at(0), all.columns.at(2), all.columns.at(1)};
-  codes.stretch = 1;
-  types.stretch = 2;
-  OwnedBlobList library;
-  StoreColumnSet(library.list, "Codes", codes, 1.0);
-  StoreColumnSet(library.list, "Types", types, 1.0);
-  SaveColumnLibrary(kAccountTable, library.list);
-}
 
 std::string SampleIn(const std::string& home) { return home + "/.local/share/Brantovale/Duvi Widgets Zint.brantovale"; }
 
@@ -71,10 +52,10 @@ TEST(FileListViewsOnDisplayTest, TheColumnsToolSwitchesToASavedViewAndBack) {
     ASSERT_EQ(MakeSampleDocumentFile(path), noErr);
     OpenDocumentOptions open;
     ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
-    SaveViews();
+    SaveAccountViews();
     ASSERT_TRUE(CloseDocument(true));
   }));
-  SaveViews();  // the twin's
+  SaveAccountViews();  // the twin's
   CWindowSystem& ws = both.layer->Windows();
   ASSERT_TRUE(OpenListWindow(kShowAccounts));
   ws.RunUntilIdle();
@@ -124,12 +105,7 @@ TEST(FileListViewsOnDisplayTest, TheColumnsToolSwitchesToASavedViewAndBack) {
   ExitSampleAndTwin(both);
   OpenDocumentOptions open;
   ASSERT_TRUE(OpenDocument(SampleIn(both.home).c_str(), open).opened);
-  std::string stored;
-  ASSERT_TRUE(LoadStoredColumns(kAccountsDeclaration, stored)) << "the account list's layout was not stored";
-  std::size_t position = 0;
-  ColumnTable layout;
-  ASSERT_TRUE(ReadColumnsResource(stored, position, 1.0, layout));
-  EXPECT_EQ(Fields(layout), Fields(own));
+  EXPECT_EQ(StoredAccountFields(), Fields(own)) << "the account list's own columns are not its stored layout";
   CloseDocument(false);
 }
 
