@@ -4,6 +4,7 @@
 
 #include "documents/privileges.h"
 #include "export/record_exports.h"
+#include "foundation/object.h"
 #include "lists/export_to_file.h"
 #include "lists/rec_list.h"
 #include "lists/selection_sum_window.h"
@@ -18,6 +19,13 @@ constexpr std::int16_t kCostField = 10, kAccumDepreciationField = 11, kBookValue
 constexpr std::int32_t kSumCommand = 3023;         // Sum Selection
 constexpr std::int32_t kPrintLabelsCommand = 2016;  // Print Invoices..., retitled here
 constexpr int kAssetDeleteKind = 49;
+
+// Export...: the highlighted records through the table's export into a file the user names.
+void ExportHighlighted(CFileList& list, const char* name, const RecordsExporter& exporter) {
+  if (!list.frameOwner || list.frameOwner->list->selection.Count() == 0) return;
+  Owned<CSelection> chosen(list.HighlightedClone());
+  ExportRecordsToFile(*chosen, name, exporter);
+}
 
 }  // namespace
 
@@ -40,10 +48,7 @@ void CAssetList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
       EvaluateForReply(kDisposeAssetExpression);
       return;
     case kExportListCommand:
-      if (frameOwner && frameOwner->list->selection.Count() > 0) {
-        Owned<CSelection> chosen(HighlightedClone());
-        ExportRecordsToFile(*chosen, "Assets", &ExportAssets);
-      }
+      ExportHighlighted(*this, "Assets", &ExportAssets);
       return;
     case kSumCommand:
       SumSelection();
@@ -79,4 +84,15 @@ void CAssetList::SumSelection() {
   sum.count = frameOwner->list->selection.Count();
   sum.lines = {{"Total Cost:", sums[0]}, {"Total Accum Dep'n:", sums[1]}, {"Total Book Value:", sums[2]}};
   ShowSelectionSum(sum);
+}
+
+void CAssetCatList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kExportListCommand) return ExportHighlighted(*this, "Asset Categories", &ExportAssetCategories);
+  CTabbedFileList::DoCommand(command, a, b);
+}
+
+void CAssetCatList::UpdateMenus() {
+  CTabbedFileList::UpdateMenus();
+  SetListButtonTitles("Asset Category", false);
+  if (frameOwner && frameOwner->list->selection.Count() > 0) EnableMenuCommand(kExportListCommand);
 }

@@ -7,6 +7,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "lists/rec_list.h"
+#include "foundation/object.h"
 #include "lists/record_window_request.h"
 #include "lists/selection_sum_window.h"
 #include "records/change_notices.h"

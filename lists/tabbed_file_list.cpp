@@ -152,6 +152,8 @@ bool OpenListWindow(std::int32_t command) {
     window = new CAccountList(*kind);
   else if (command == kShowAssetsCommand)
     window = new CAssetList(*kind);
+  else if (command == kShowAssetCategoriesCommand)
+    window = new CAssetCatList(*kind);
   else if (command == kShowDetailLinesCommand)
     window = new CDetailList(*kind);
   else if (command == kShowTransactionsCommand)
