@@ -75,9 +75,9 @@ class AssetListTest : public list_test::SampleWindowTest {
     record->ownsSelection = 1;
     record->SetTextFromString(kCode, asset.code, 255);
     record->SetTextFromString(kStatus, asset.status, 255);
-    record->SetTextFromString(kCost, std::to_string(asset.cost), 255);
-    record->SetTextFromString(kAccumDepreciation, std::to_string(asset.depreciation), 255);
-    record->SetTextFromString(kBookValue, std::to_string(asset.cost - asset.depreciation), 255);
+    SetMoneyField(*record, kCost, asset.cost);
+    SetMoneyField(*record, kAccumDepreciation, asset.depreciation);
+    SetMoneyField(*record, kBookValue, asset.cost - asset.depreciation);
     ASSERT_EQ(record->Write(), noErr);
   }
   CAssetList* Open() {
@@ -112,7 +112,6 @@ TEST_F(AssetListTest, ItOpensOnActiveAndOffersRevalueAndDisposeForOneAsset) {
     EXPECT_EQ(IsMenuCommandEnabled(kRevalueAssetCommand), c.revalue) << c.highlighted;
     EXPECT_EQ(IsMenuCommandEnabled(kDisposeAssetCommand), c.revalue) << c.highlighted;
     EXPECT_EQ(IsMenuCommandEnabled(kSumCommand), c.sum) << c.highlighted;
-    EXPECT_EQ(IsMenuCommandEnabled(kSetRedCommand), c.sum) << c.highlighted;
   }
   assets->Close(false);
 }

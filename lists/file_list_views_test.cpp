@@ -59,7 +59,7 @@ TEST_F(FileListViewsTest, ChosenViewsSwitchTheColumnsAndPreviousColumnViewBrings
   EXPECT_EQ(list->frameOwner->list->Rows(), rows);
   EXPECT_EQ(OpenViewMenu(*list), "Customise List View...;(-;Codes;Types;(-;Previous Column View");
   ws.RunUntilIdle();
-  ImageSurface* picture = ws.GetWindowImage(list->window->hwnd);
+  ImageSurface* picture = ws.GetWindowImage(frame);
   ASSERT_NE(picture, nullptr);
   ExpectGolden(*picture, "account_list_codes_view", "lists");
 
