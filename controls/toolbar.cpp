@@ -104,6 +104,7 @@ std::int32_t CMenuToolIcon::ItemCommand(std::int16_t n) const {
 }
 
 bool CMenuToolIcon::DoClick(Point point, const CMachineEvent& event) {
+  if (onOpen) onOpen(*this);
   if (items.empty()) return CToolIcon::DoClick(point, event);
   const Hmenu menu = NewPopupMenu(0);
   AppendMenuItems(menu, items, true);

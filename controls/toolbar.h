@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ class CMenuToolIcon : public CToolIcon {
   std::vector<std::int32_t> commands;  // by item position
   std::int16_t current = 1;
   bool inSearchField = false;
+  // Called as the menu opens, so that its owner can bring the items up to date (a list
+  // window adds its saved column views).
+  std::function<void(CMenuToolIcon&)> onOpen;
   // Shows the items under the tool; the chosen item's command goes to the toolbar (-1:
   // the report of the item's name; none: the tool's own command).
   bool DoClick(Point point, const CMachineEvent& event) override;

@@ -61,7 +61,7 @@ class ToolbarTest : public FrameworkTest {
 TEST_F(ToolbarTest, ASetShowsItsToolsAndLeavesFindToTheSearchField) {
   CToolbar* toolbar = Make(true);
   toolbar->Rebuild(1493, false, false);
-  EXPECT_EQ(Labels(*toolbar), (std::vector<std::string>{"New", "Modify", "Duplicate", "Delete", "Print"}));
+  EXPECT_EQ(Labels(*toolbar), (std::vector<std::string>{"New", "Modify", "Duplicate", "Delete", "Print", "Columns"}));
   EXPECT_NE(toolbar->searchField, nullptr);
   EXPECT_EQ(toolbar->searchField->itemNumber, 4000);
   EXPECT_EQ(toolbar->tools[0]->hEncl, 5);
@@ -72,7 +72,7 @@ TEST_F(ToolbarTest, ASetShowsItsToolsAndLeavesFindToTheSearchField) {
   CToolbar* plain = new CToolbar;
   plain->Init(form->window, form, 780, 68, 0, 0, 1.0);
   plain->Rebuild(1493, false, false);
-  EXPECT_EQ(plain->tools.size(), 7u) << "without a search field Find and Find All stay";
+  EXPECT_EQ(plain->tools.size(), 8u) << "without a search field Find and Find All stay";
   plain->Rebuild(4242, false, false);
   EXPECT_TRUE(plain->tools.empty()) << "an unknown set shows no tools";
 }

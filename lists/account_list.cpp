@@ -13,6 +13,7 @@
 #include "lists/rec_list.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
+#include "records/account.h"
 #include "records/owned_record.h"
 #include "records/record.h"
 #include "records/record_factory.h"
@@ -103,12 +104,18 @@ void CAccountList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t 
       RunExportAccountsWindow(*Record()->Selection());
     return;
   }
+  // The document's account view may have changed (the account tabs have no columns of their own).
+  if (command == kRefreshCommand && frameOwner) frameOwner->ChangeDeclaration(ShownDeclaration());
   if (command == kNewRecordCommand && !CheckPrivilege(kCreateAccounts, false)) return;
   if (command == kDeleteRecordsCommand) {
     if (CheckPrivilege(kDeleteAccounts, false) && DocumentWritable()) DeleteRecords(kAccountDeleteKind);
     return;
   }
   CTabbedFileList::DoCommand(command, a, b);
+}
+
+std::int16_t CAccountList::ShownDeclaration() const {
+  return AccountServices().NoAccountTaxCodes() ? kAccountListWithoutTaxDeclaration : Kind().declaration;
 }
 
 void CAccountList::UpdateMenus() {

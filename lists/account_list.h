@@ -4,7 +4,8 @@
 // controlled type cannot go (Stop ends the deletion, Skip passes it by); any other account
 // in use is merged into another account of the same Type, System code and Currency that the
 // user chooses, then deleted; cancelling the choice stops the deletion, what went before
-// staying deleted. Main thread.
+// staying deleted. While the document keeps no tax codes on accounts, the list shows the
+// columns of the alternative account view. Main thread.
 #pragma once
 
 #include <string>
@@ -18,7 +19,11 @@ class CAccountList : public CTabbedFileList {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
   void DeleteRecords(int flag) override;
+  // While accounts have no tax codes of their own the list shows the columns without one.
+  std::int16_t ShownDeclaration() const override;
 };
+
+constexpr std::int16_t kAccountListWithoutTaxDeclaration = 129;
 
 // The Delete & Merge choice for an account in use: the candidates' codes; the chosen one,
 // or "" when the user cancels. Asks through the UI port's question (each candidate an

@@ -49,7 +49,7 @@ std::int32_t gNewRecordSlot = -1;
 
 namespace {
 
-constexpr std::int16_t kToolSet = 1493;  // New, Modify, Duplicate, Delete, Print
+constexpr std::int16_t kToolSet = 1493;  // New, Modify, Duplicate, Delete, Print, Columns
 constexpr std::int32_t kSearchFieldWidth = 120;
 constexpr std::uintptr_t kSearchTimer = 0x5345;
 constexpr std::uint32_t kQuickSearchMs = 900;
@@ -113,20 +113,6 @@ std::vector<ListWindowKind> ReadKinds() {
 
 double ScreenScale() { return std::max(UIScaleFactor(), 1.0); }
 
-// The ';'-separated items of a popup text.
-std::vector<std::string> SplitItems(const std::string& items) {
-  std::vector<std::string> texts;
-  std::size_t start = 0;
-  while (start <= items.size()) {
-    const std::size_t end = items.find(';', start);
-    texts.push_back(items.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  if (!texts.empty() && texts.back().empty()) texts.pop_back();
-  return texts;
-}
-
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -137,6 +123,19 @@ std::string Lower(std::string text) {
 std::int32_t ToolbarBandHeight(std::int32_t rowHeight, double screenScale) {
   const auto n = static_cast<std::int32_t>(std::ceil(55 * screenScale)) / rowHeight;
   return rowHeight * (n + 1);
+}
+
+std::vector<std::string> SplitPopupItems(const std::string& items) {
+  std::vector<std::string> texts;
+  std::size_t start = 0;
+  while (start <= items.size()) {
+    const std::size_t end = items.find(';', start);
+    texts.push_back(items.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (!texts.empty() && texts.back().empty()) texts.pop_back();
+  return texts;
 }
 
 const std::vector<ListWindowKind>& ListWindowKinds() {
@@ -190,7 +189,7 @@ CPane* CFileList::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   frameOwner->makeList = [this] { return MakeRecordList(); };
   Rect place = spec.bounds;
   place.top = ToolbarBandHeight(static_cast<std::int32_t>(std::ceil(17 * ScreenScale())), ScreenScale());
-  frameOwner->Install(this, window, mKind.declaration, mRecord.get(), place, item);
+  frameOwner->Install(this, window, ShownDeclaration(), mRecord.get(), place, item);
   InstallToolbar(spec.bounds.left, place.top);
   return frameOwner;
 }
@@ -301,11 +300,12 @@ void CFileList::Reselect(CSelection* selection) {
 }
 
 void CFileList::UpdateFilterPopup() {
+  HookViewTool();
   CMenuToolIcon* popup = toolbar ? toolbar->filterMenu : nullptr;
   if (!popup) return;
   const bool enforced = FilterEnforced();
   popup->items = BuildFilterMenuText(FilterNames(mKind.table, TabSet(), Tab()), enforced, filterName);
-  const std::vector<std::string> texts = SplitItems(popup->items);
+  const std::vector<std::string> texts = SplitPopupItems(popup->items);
   popup->commands.clear();
   popup->current = 1;
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -318,7 +318,7 @@ void CFileList::UpdateFilterPopup() {
 void CFileList::ChooseFilterItem(std::int16_t n) {
   CMenuToolIcon* popup = toolbar ? toolbar->filterMenu : nullptr;
   if (!popup) return;
-  const std::vector<std::string> texts = SplitItems(popup->items);
+  const std::vector<std::string> texts = SplitPopupItems(popup->items);
   const auto count = static_cast<std::int16_t>(texts.size());
   if (n < 1 || n > count) return;
   if (n == count) {
@@ -346,7 +346,7 @@ void CFileList::SelectFilterByText(const std::string& text) {
   CMenuToolIcon* popup = toolbar ? toolbar->filterMenu : nullptr;
   if (!popup || text.empty() || text[0] == '(') return;
   if (text == "\\") return ChooseFilterItem(1);
-  const std::vector<std::string> texts = SplitItems(popup->items);
+  const std::vector<std::string> texts = SplitPopupItems(popup->items);
   const std::string wanted = Lower(text);
   for (std::size_t i = 0; i < texts.size(); ++i)
     if (texts[i].rfind("(", 0) != 0 && Lower(texts[i]).find(wanted) != std::string::npos)
@@ -380,7 +380,7 @@ void CFileList::ReplaceSelection(std::int32_t tabCommand) {
     currentTab = chosen->tab;
     filterName = LoadFilter(mKind.table, TabSet(), Tab());
     // A tab may show columns of its own.
-    if (frameOwner) frameOwner->ChangeDeclaration(chosen->declaration ? chosen->declaration : mKind.declaration);
+    if (frameOwner) frameOwner->ChangeDeclaration(chosen->declaration ? chosen->declaration : ShownDeclaration());
   }
   ClearSearchField();
   ReselectList();
@@ -404,6 +404,13 @@ void CFileList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
   }
   if (command > kFilterItemCommand && command < kFilterItemCommand + 1000) {
     ChooseFilterItem(static_cast<std::int16_t>(command - kFilterItemCommand));
+    return;
+  }
+  if (command > kViewItemCommand && command < kViewItemCommand + 1000 &&
+      ChooseView(static_cast<std::int16_t>(command - kViewItemCommand)))
+    return;
+  if (command >= kSetColourFirstCommand && command <= kSetColourLastCommand) {
+    if (recordWindowKind >= 0 && DocumentWritable()) SetColour(static_cast<std::int16_t>(command - kSetColourFirstCommand));
     return;
   }
   switch (command) {
@@ -480,7 +487,8 @@ void CFileList::UpdateMenus() {
   CForm::UpdateMenus();
   if (TakesImports()) EnableMenuCommand(kPasteImportCommand);
   if (frameOwner && Selection()) EnableMenuCommand(kSortCommand);
-  if (frameOwner && frameOwner->list->selection.Count() > 0 && DocumentWritable())
+  // Detail lines change only through their transactions.
+  if (frameOwner && frameOwner->list->selection.Count() > 0 && DocumentWritable() && mKind.table != kDetailTable)
     EnableMenuCommand(kReplaceFieldCommand);
   if (frameOwner && Selection()) EnableMenuCommand(kFindCommand);
   if (frameOwner && Selection() && PreferFindByFormula()) EnableMenuCommand(kAdvancedFindCommand);
@@ -489,6 +497,8 @@ void CFileList::UpdateMenus() {
   const bool lines = mKind.table == kDetailTable && !IsDebugMode();
   if (highlighted > 0) EnableMenuCommand(kModifyRecordsCommand);
   if (!DocumentWritable() || lines) return;
+  if (highlighted > 0 && colourField > 0)
+    for (std::int32_t command = kSetColourFirstCommand; command <= kSetColourLastCommand; ++command) EnableMenuCommand(command);
   if (highlighted == 1) EnableMenuCommand(kDuplicateRecordCommand);
   if (highlighted > 0) EnableMenuCommand(kDeleteRecordsCommand);
   EnableMenuCommand(kNewRecordCommand);

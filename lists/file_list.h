@@ -11,13 +11,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "lists/record_columns.h"
 #include "records/change_notices.h"
 #include "records/owned_record.h"
 #include "ui/framework/form.h"
 
+class CMenuToolIcon;
 class CRecList;
 class CRecordList;
 class CSelection;
@@ -52,6 +55,9 @@ struct ListWindowKind {
   std::vector<ListWindowTab> tabs;
 };
 
+// The ';'-separated items of a popup text ("(-" separators and "(" disabled items kept).
+std::vector<std::string> SplitPopupItems(const std::string& items);
+
 // The list windows of the tables: the Show menu's (data/list_windows.tsv) and the generic
 // lists 10000 + table of every table.
 const std::vector<ListWindowKind>& ListWindowKinds();
@@ -73,6 +79,12 @@ constexpr std::int16_t kFilterPopupItem = 666;
 // The filter popup's item n sends kFilterItemCommand + n.
 constexpr std::int32_t kFilterItemCommand = 6660000;
 constexpr std::int32_t kAdvancedFindCommand = 3030;
+// The toolbar's view tool (its icon), whose menu item n sends kViewItemCommand + n.
+constexpr std::int16_t kViewToolIcon = 449;
+constexpr std::int32_t kViewItemCommand = 1999999000;
+constexpr char kPreviousColumnView[] = "Previous Column View";
+// Command > Set Colour: None (6901) to Brown (6908).
+constexpr std::int32_t kSetColourFirstCommand = 6901, kSetColourLastCommand = 6908;
 
 // The search field's search: a clone of the records shown when it began, walked a slice at
 // a time on the window's ticks; a row stays when one of its column texts contains the
@@ -132,6 +144,8 @@ class CFileList : public CForm, public MChangeListener {
   void PasteImport();
 
   const ListWindowKind& Kind() const { return mKind; }
+  // The column declaration the list shows when its tab has none of its own.
+  virtual std::int16_t ShownDeclaration() const { return mKind.declaration; }
   CRecord* Record() const { return mRecord.get(); }
   CSelection* Selection() const;
 
@@ -156,6 +170,17 @@ class CFileList : public CForm, public MChangeListener {
   // A typed "\" text: "\\" chooses No Filter, other text the first item holding it.
   void SelectFilterByText(const std::string& text);
   std::int16_t chosenFilterItem = 1;
+
+  // ---- Column views ----
+  // The view tool's menu as it opens: its own items, the names of the table's saved column
+  // views, and "Previous Column View" while the columns shown before the last chosen view
+  // are kept.
+  void BuildViewMenu(CMenuToolIcon& tool, const std::string& ownItems);
+  // Item n of the view menu: its first item customises the columns (forgetting the kept
+  // view), the last brings the kept view back, a name shows that saved view (keeping the
+  // columns shown now). True when the item was the menu's.
+  bool ChooseView(std::int16_t n);
+  std::optional<ColumnTable> previousView;
 
   // ---- The search field ----
   void StartSearch(const std::string& text);
@@ -190,6 +215,14 @@ class CFileList : public CForm, public MChangeListener {
   void FindRecords();
   // Whether the record in slot passes the tab and filter (a reselection of a clone).
   virtual bool MatchesFilter(std::int32_t slot);
+  // Command > Set Colour: the highlighted records take the colour (0 None to 7), each
+  // written under a write lock inside one database transaction; records another user holds
+  // are counted and reported once. False (a beep) for a table without a colour field.
+  bool SetColour(std::int16_t colour);
+  // Sum Selection's walk: the fields of the highlighted records added up under a progress
+  // window the user may stop ("Summing…"); false when stopped. Records that cannot be read
+  // are counted in unread and left out.
+  bool SumHighlighted(const std::vector<std::int16_t>& fields, std::vector<double>& sums, std::int32_t& unread);
   // Neither the window nor the user's privileges forbid writing.
   bool DocumentWritable() const;
 
@@ -206,6 +239,8 @@ class CFileList : public CForm, public MChangeListener {
   // Opens the record window on selection (owned by this call).
   virtual void OpenRecordWindow(CSelection* selection, bool newRecord, bool duplicate, bool readOnly);
   void ScheduleIdle();
+  // The view tool of the toolbar, its menu hooked to this window; null without one.
+  CMenuToolIcon* HookViewTool();
 
   const ListWindowKind& mKind;
   OwnedRecord mRecord;
@@ -220,6 +255,8 @@ bool OpenListWindow(std::int32_t command);
 void ForgetListWindow(std::int32_t command);
 // Whether the command opens a list window (the menus enable it while a document is open).
 bool IsListWindowCommand(std::int32_t command);
+// The first open window built from the FORM, or null.
+CForm* FindOpenFormWindow(std::int16_t formId);
 // The scripts' verdict on deleting records of the table: the "AllowDeleteRecords" handler
 // with the table's name; true when no loaded script defines it.
 bool AllowDeleteRecords(std::int16_t table);

@@ -11,13 +11,16 @@
 #include "lists/rec_list.h"
 #include "lists/record_window_request.h"
 #include "records/owned_record.h"
+#include "records/raw_fields.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/record_factory.h"
 #include "records/selection.h"
+#include "platform/progress.h"
 #include "platform/ui_port.h"
 #include "records/helper_script.h"
 #include "shell/evaluate_command.h"
+#include "storage/session.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/modal_forms.h"
@@ -25,6 +28,9 @@
 #include "ui/framework/window_factory.h"
 
 namespace {
+
+constexpr DbTransactionKind kTransSetColour = 33;
+constexpr std::int16_t kSummingProgressMessage = 16;  // "Summing…"
 
 // The slots of the selection's records that an open record window shows.
 std::vector<std::int32_t> SlotsOpenInWindows(CSelection* selection, std::int16_t table) {
@@ -36,8 +42,9 @@ std::vector<std::int32_t> SlotsOpenInWindows(CSelection* selection, std::int16_t
   return slots;
 }
 
-// The first open window built from the FORM, or null.
-CForm* OpenFormWindow(std::int16_t formId) {
+}  // namespace
+
+CForm* FindOpenFormWindow(std::int16_t formId) {
   if (!gDesktop || formId == 0) return nullptr;
   for (std::int32_t i = 1; i <= gDesktop->normalWindows.Count(); ++i) {
     auto* window = static_cast<CWindow*>(gDesktop->normalWindows.ItemAt(i));
@@ -46,8 +53,6 @@ CForm* OpenFormWindow(std::int16_t formId) {
   }
   return nullptr;
 }
-
-}  // namespace
 
 bool AllowDeleteRecords(std::int16_t table) {
   if (!gHelperScript || !gHelperScript->HasHandler("AllowDeleteRecords")) return true;
@@ -71,7 +76,7 @@ void CFileList::OpenSelection() {
   CSelection* clone = HighlightedClone();
   bool readOnlyCopy = false;
   if (!SlotsOpenInWindows(clone, mKind.table).empty()) {
-    if (CForm* open = OpenFormWindow(recordFormId); open && NoModalFormActive() && open->window) {
+    if (CForm* open = FindOpenFormWindow(recordFormId); open && NoModalFormActive() && open->window) {
       gDesktop->SelectWindow(open->window);
       clone->Dispose();
       return;
@@ -231,4 +236,57 @@ std::int32_t CFileList::ShowFoundRecords(CSelection& found, std::int32_t view, b
   frameOwner->list->ReloadRows();
   frameOwner->DoCommand(kResortCommand);
   return HighlightRecords(found);
+}
+
+bool CFileList::SetColour(std::int16_t colour) {
+  if (colourField < 0 || !frameOwner || !Selection()) {
+    if (!HeadlessFlag) SysBeep();
+    return false;
+  }
+  std::int32_t failed = 0;
+  {
+    StSessionTransaction transaction(kTransSetColour);
+    Owned<CSelection> highlighted(HighlightedClone());
+    OwnedRecord record(NewRecordForTable(mKind.table));
+    record->AttachSelection(highlighted.get());
+    for (std::int32_t i = 0; i < highlighted->Count(); ++i) {
+      highlighted->SetCursor(i);
+      if (!record->LoadWithLock()) {
+        ++failed;
+        continue;
+      }
+      SetField16(*record, colourField, static_cast<std::uint16_t>(colour));
+      if (record->Write() != noErr) ++failed;
+    }
+  }
+  frameOwner->list->ReloadRows();
+  frameOwner->list->Refresh();
+  if (failed > 0)
+    DoAlert("Set Colour failed for some of the records", "Another user had the record(s) locked for writing", 0, nullptr,
+            kDefaultButtons, nullptr, nullptr, 0);
+  frameOwner->list->BecomeTarget();
+  return failed == 0;
+}
+
+bool CFileList::SumHighlighted(const std::vector<std::int16_t>& fields, std::vector<double>& sums, std::int32_t& unread) {
+  sums.assign(fields.size(), 0);
+  unread = 0;
+  if (!frameOwner || !Selection()) return false;
+  Owned<CSelection> chosen(HighlightedClone());
+  OwnedRecord record(NewRecordForTable(mKind.table));
+  record->AttachSelection(chosen.get());
+  StartProgress(kSummingProgressMessage, chosen->Count(), 0);
+  if (gProgress) gProgress->mStoppable = true;
+  bool stopped = false;
+  for (std::int32_t i = 0; i < chosen->Count() && !stopped; ++i) {
+    if (record->LoadAt(i)) {
+      for (std::size_t f = 0; f < fields.size(); ++f) sums[f] += record->GetNumber(fields[f]);
+    } else {
+      ++unread;
+    }
+    if (gProgress) gProgress->SetValue(i + 1);
+    stopped = gProgress && gProgress->mStop;
+  }
+  EndProgress();
+  return !stopped;
 }

@@ -19,12 +19,15 @@
 #include "documents/privileges.h"
 #include "foundation/pstring.h"
 #include "admin/document_diagnostics.h"
+#include "lists/column_declarations.h"
+#include "lists/column_views_test_util.h"
 #include "lists/list_filters.h"
 #include "lists/list_test_books.h"
 #include "lists/sample_window_test_fixture.h"
 #include "lists/rec_list.h"
 #include "lists/record_window_request.h"
 #include "lists/tabbed_file_list.h"
+#include "records/account.h"
 #include "records/general.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
@@ -591,4 +594,25 @@ TEST_F(FileListTest, QuickClicksMakeADoubleClickOnlyOnTheSameRow) {
   click(3);
   EXPECT_EQ(gSeen.opened, 1);
   EXPECT_TRUE(gSeen.slots.count(SlotOfRow(*names, 3)));
+}
+
+// While accounts keep no tax codes the account list shows the alternative view's columns
+// (declaration 129); a change notice after the setting changed switches back.
+TEST_F(FileListTest, TheAccountListFollowsTheDocumentsAccountView) {
+  struct NoTaxCodes : MAccountServices {
+    bool on = true;
+    bool NoAccountTaxCodes() override { return on; }
+  } services;
+  MAccountServices& installed = AccountServices();
+  SetAccountServices(&services);
+  CTabbedFileList* accounts = Open(12503);
+  ASSERT_NE(accounts, nullptr);
+  EXPECT_EQ(accounts->frameOwner->declarationId, kAccountListWithoutTaxDeclaration);
+  services.on = false;
+  accounts->DoCommand(kRefreshCommand);
+  EXPECT_EQ(accounts->frameOwner->declarationId, 998);
+  EXPECT_EQ(column_views_test::Fields(accounts->frameOwner->list->columns),
+            column_views_test::Fields(LoadColumnWidths(998, 1.0)));
+  accounts->Close(false);
+  SetAccountServices(&installed);
 }

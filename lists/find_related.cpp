@@ -34,7 +34,7 @@ namespace {
 
 constexpr std::int16_t kSetUpContext = 0x01;
 constexpr std::size_t kMostPaths = 12;
-constexpr std::int32_t kShowTransactionsCommand = 2007, kShowDetailLinesCommand = 12517;
+constexpr std::int32_t kShowTransactionsCommand = 2007;
 // The document resource keeping "Make Found Set", keyed by the window's FORM.
 constexpr FourCharCode kFoundSetPreference = MakeFourCharCode("FRfs");
 

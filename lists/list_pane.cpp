@@ -48,12 +48,16 @@ void CListPane::Setup(CView* enclosure, CBureaucrat* newSupervisor, CForm* owner
   opaque = true;
   drawsOwnBackground = true;
   focusLevel = 2;
+  FitStretchColumn(place.Width());
+}
+
+void CListPane::FitStretchColumn(std::int32_t paneWidth) {
   // The stretch column takes up what the other columns leave of the width.
   if (columns.stretch >= 0 && columns.stretch < static_cast<std::int16_t>(columns.columns.size())) {
     std::int32_t sum = 0;
     for (const RecordListColumn& c : columns.columns) sum += c.width;
     auto& stretch = columns.columns[static_cast<std::size_t>(columns.stretch)];
-    stretch.width = static_cast<std::int16_t>(std::max<std::int32_t>(stretch.width + place.Width() - sum, 20));
+    stretch.width = static_cast<std::int16_t>(std::max<std::int32_t>(stretch.width + paneWidth - sum, 20));
   }
 }
 

@@ -53,6 +53,8 @@ class CListPane : public CPane {
   std::int32_t Rows() const { return selection.Rows(); }
   // The owner changed the row count.
   virtual void RowCountChanged(std::int32_t rows);
+  // The stretch column widened or narrowed so that the columns fill the width.
+  void FitStretchColumn(std::int32_t paneWidth);
 
   // ---- What subclasses supply ----
   // Loads a row before its cells are asked for; false when it cannot be read.

@@ -159,6 +159,18 @@ void ListViewOptionsEditor::Remove(std::int32_t row) {
   if (row < stretch) --stretch;
 }
 
+void ListViewOptionsEditor::Move(std::int32_t from, std::int32_t to) {
+  const auto count = static_cast<std::int32_t>(items.size());
+  if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
+  const ViewColumnItem moved = items[static_cast<std::size_t>(from)];
+  items.erase(items.begin() + from);
+  items.insert(items.begin() + to, moved);
+  // The stretch column follows its column.
+  if (stretch == from) stretch = static_cast<std::int16_t>(to);
+  else if (from < stretch && stretch <= to) --stretch;
+  else if (to <= stretch && stretch < from) ++stretch;
+}
+
 std::int16_t ListViewOptionsEditor::AlignmentLine(char kind) {
   switch (kind) {
     case 'C':
@@ -243,24 +255,6 @@ void ListViewOptionsEditor::Commit() {
 
 // ---- The list panes ----
 
-std::string CTextRowsPane::GetText(std::int32_t row, std::int16_t) {
-  return row >= 0 && row < static_cast<std::int32_t>(rows.size()) ? rows[static_cast<std::size_t>(row)] : std::string();
-}
-
-void CTextRowsPane::DoubleClick(std::int32_t row) {
-  if (onDoubleClick && row >= 0 && row < Rows()) {
-    onDoubleClick();
-    return;
-  }
-  CListPane::DoubleClick(row);
-}
-
-void CTextRowsPane::SetRows(std::vector<std::string> texts) {
-  rows = std::move(texts);
-  RowCountChanged(static_cast<std::int32_t>(rows.size()));
-  Refresh();
-}
-
 void CViewFieldList::DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) {
   if (GetText(row, column) == "(-") {
     SetForeColour(kListGridLine, 1.0f);
@@ -309,6 +303,11 @@ void CListViewOptions::Setup(void* parameter) {
   fields->SetRows(std::move(names));
   fields->onDoubleClick = [this] { ClickItem(B_COPY, true); };
   mOrder = static_cast<CViewFieldList*>(MakeList(L_ORDER, new CViewFieldList, false));
+  mOrder->onReorder = [this](std::int32_t from, std::int32_t to) {
+    TakeHeading();
+    mEditor->Move(from - 1, to - 1);
+    ShowColumns();  // the pane then highlights the moved row and tells the window
+  };
   mOrder->onDoubleClick = [this] {
     const std::int32_t row = SelectedColumn();
     if (row >= 0 && mEditor->items[static_cast<std::size_t>(row)].field == kCalculatedField) ItemHit(B_EDIT);

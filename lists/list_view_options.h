@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "lists/drag_string_list_pane.h"
 #include "lists/list_pane.h"
+#include "lists/text_rows_pane.h"
 #include "lists/record_columns.h"
 #include "script/builtins/ask_builtins.h"
 #include "ui/framework/form.h"
@@ -83,6 +85,9 @@ class ListViewOptionsEditor {
   // The stretch column and virtual columns other than transaction fields stay.
   bool CanRemove(std::int32_t row) const;
   void Remove(std::int32_t row);
+  // Moves the column of row from to row to, the rows between shifting by one toward from;
+  // the stretch column stays the same column.
+  void Move(std::int32_t from, std::int32_t to);
   // The alignment popup's line (1 Left, 2 Centre, 3 Right, 4 Decimal) and back.
   static std::int16_t AlignmentLine(char kind);
   void SetAlignment(std::int32_t row, std::int16_t line);
@@ -112,18 +117,9 @@ class ListViewOptionsEditor {
   CBlobList* mLibrary;
 };
 
-// The string lists of the window: rows of text; a double click calls onDoubleClick.
-class CTextRowsPane : public CListPane {
- public:
-  std::vector<std::string> rows;
-  std::function<void()> onDoubleClick;
-  std::string GetText(std::int32_t row, std::int16_t column) override;
-  void DoubleClick(std::int32_t row) override;
-  void SetRows(std::vector<std::string> texts);
-};
-
-// The displayed columns: the stretch column's row grey, "(-" rows a separator line.
-class CViewFieldList : public CTextRowsPane {
+// The displayed columns: the stretch column's row grey, "(-" rows a separator line; the
+// user drags a row to move its column.
+class CViewFieldList : public CDragStringListPane {
  public:
   std::int16_t stretch = -1;
   void DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) override;

@@ -14,12 +14,15 @@
 #include "lists/blob_clipboard.h"
 #include "lists/calculation_dialog.h"
 #include "lists/column_declarations.h"
+#include "lists/drag_string_list_pane.h"
 #include "lists/list_layout.h"
 #include "lists/sample_window_test_fixture.h"
 #include "records/privileges.h"
 #include "records/schema_tables.h"
 #include "script/parser.h"
 #include "scriptide/windows/resource_list_bytes.h"
+#include "ui/framework/machine_event.h"
+#include "ui/framework/view.h"
 
 namespace {
 
@@ -288,3 +291,59 @@ TEST_F(ListViewOptionsTest, ResetThenOKGivesTheDeclarationsLayoutAndCancelKeepsT
 }
 
 }  // namespace
+
+// The displayed columns are dragged into a new order: a move under 4 pixels only
+// highlights; a drop below the rows moves the row to the end; the window hears each move,
+// and OK gives the columns in their new order with the stretch column still on its column.
+TEST_F(ListViewOptionsTest, DraggedRowsReorderTheColumnsAndTheStretchColumnFollows) {
+  std::vector<std::int16_t> fields;
+  for (const RecordListColumn& column : parameters.columns.columns) fields.push_back(column.field);
+  ASSERT_GE(fields.size(), 3u);
+  const std::int16_t stretchField = fields.at(static_cast<std::size_t>(parameters.columns.stretch));
+  std::vector<std::pair<std::int32_t, std::int32_t>> heard;
+  const bool accepted = RunAnswering<CListViewOptions>(
+      [&](CListViewOptions& form) {
+        auto* order = dynamic_cast<CDragStringListPane*>(form.Pane(CListViewOptions::L_ORDER));
+        ASSERT_NE(order, nullptr);
+        const auto reorder = order->onReorder;
+        order->onReorder = [&](std::int32_t from, std::int32_t to) {
+          heard.emplace_back(from, to);
+          reorder(from, to);
+        };
+        const auto middle = [&](std::int32_t row) {
+          const Rect r = order->RowRect(row);
+          return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        };
+        const auto drag = [&](Point from, Point to) {
+          gClickCount = 1;
+          gMouseButtonDown = true;
+          gLastClickedView = order;
+          order->DoClick(from, CMachineEvent{});
+          order->MouseMoved(to, nullptr);
+          gMouseButtonDown = false;
+          order->DoMouseUp(CMachineEvent{});
+          gLastClickedView = nullptr;
+        };
+        const std::vector<std::string> rows = order->rows;
+        // 3 pixels: the row is highlighted, nothing moves.
+        drag(middle(1), {middle(1).x, middle(1).y + 3});
+        EXPECT_EQ(order->rows, rows);
+        EXPECT_EQ(order->selection.First(), 1);
+        // The first row onto the third, then the (new) first row below the rows.
+        drag(middle(0), middle(2));
+        EXPECT_EQ(order->selection.First(), 2);
+        drag(middle(0), {middle(0).x, order->RowRect(order->Rows() - 1).bottom + 40});
+        EXPECT_EQ(order->rows.back(), rows[1]);
+      },
+      VK_RETURN, [&] { return RunListViewOptions(parameters); });
+  ASSERT_TRUE(accepted);
+  const std::int32_t last = static_cast<std::int32_t>(fields.size());
+  EXPECT_EQ(heard, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 3}, {1, last}}));
+  std::vector<std::int16_t> expected = fields;
+  std::rotate(expected.begin(), expected.begin() + 1, expected.begin() + 3);  // 0 to 2
+  std::rotate(expected.begin(), expected.begin() + 1, expected.end());        // the new first to the end
+  std::vector<std::int16_t> got;
+  for (const RecordListColumn& column : parameters.columns.columns) got.push_back(column.field);
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(got.at(static_cast<std::size_t>(parameters.columns.stretch)), stretchField);
+}

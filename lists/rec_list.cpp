@@ -154,6 +154,9 @@ ColumnTable CRecList::StoredColumns() {
 
 void CRecList::ShowStoredColumns() {
   list->SetColumns(StoredColumns());
+  // The stretch column fills the width again (the sort box's width left free), whatever
+  // width the layout kept for it.
+  list->FitStretchColumn(list->width - (Scaled(16, screenScale) + 1));
   list->ChangeSize({0, 0, 0, 0}, true);
   heading->Refresh();
   list->Refresh();
@@ -171,9 +174,14 @@ void CRecList::CustomiseColumns() {
       gCurrentSchema->tables[parameters.table].name)
     parameters.tableName = PStrToString(gCurrentSchema->tables[parameters.table].name);
   if (!RunListViewOptions(parameters)) return;
-  list->SetColumns(std::move(parameters.columns));
+  ShowColumns(std::move(parameters.columns));
+}
+
+void CRecList::ShowColumns(ColumnTable columns) {
+  list->SetColumns(std::move(columns));
   SaveColumns();
   ShowStoredColumns();
+  Resort();
 }
 
 void CRecList::CopyColumnSettings() {

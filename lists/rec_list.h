@@ -65,6 +65,9 @@ class CRecList : public CPane {
   void CustomiseColumns();
   void CopyColumnSettings();
   void PasteColumnSettings();
+  // Shows these columns in place of the list's, stored as the declaration's layout and
+  // shown as the stored layout is (the sort kept).
+  void ShowColumns(ColumnTable columns);
   // Shows the columns of another declaration (a view of the window): the old one's layout
   // and sort are stored first, the new one's stored layout and sort loaded.
   void ChangeDeclaration(std::int16_t id);

@@ -113,7 +113,9 @@ void CRecordList::UpdateMenus() {
   if (window && selection.Count() > 0 && NoModalFormActive() && Record() &&
       !OfferedRelationPaths(Record()->Selection()->TableNumber(), 0, true).empty())
     EnableMenuCommand(kFindRelatedCommand);
-  if (window && selection.Count() > 0 && NoModalFormActive()) EnableMenuCommand(kReplaceByFieldCommand);
+  // Detail lines change only through their transactions.
+  if (window && selection.Count() > 0 && NoModalFormActive() && window->Kind().table != kDetailTable)
+    EnableMenuCommand(kReplaceByFieldCommand);
 }
 
 void CRecordList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {

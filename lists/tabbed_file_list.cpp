@@ -6,6 +6,8 @@
 
 #include "foundation/log.h"
 #include "lists/account_list.h"
+#include "lists/asset_list.h"
+#include "lists/detail_list.h"
 #include "foundation/process_state.h"
 #include "lists/hier_list_pane.h"
 #include "lists/item_list.h"
@@ -148,6 +150,12 @@ bool OpenListWindow(std::int32_t command) {
     window = maker->second(*kind);
   else if (kind->table == kAccountTable)
     window = new CAccountList(*kind);
+  else if (command == kShowAssetsCommand)
+    window = new CAssetList(*kind);
+  else if (command == kShowAssetCategoriesCommand)
+    window = new CAssetCatList(*kind);
+  else if (command == kShowDetailLinesCommand)
+    window = new CDetailList(*kind);
   else if (command == kShowTransactionsCommand)
     window = new CTransList(*kind);
   else if (command == kShowItemsCommand)

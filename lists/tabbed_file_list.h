@@ -12,6 +12,8 @@
 #include "lists/file_list.h"
 
 class CHierNavListPane;
+
+constexpr std::int32_t kShowAssetsCommand = 12522, kShowDetailLinesCommand = 12517;
 class CSidebarStatus;
 
 class CTabbedFileList : public CFileList {

@@ -17,6 +17,7 @@
 #include "app/sample_app_test_fixture.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "documents/privileges_test_util.h"
 #include "records/privileges.h"
 #include "lists/record_window_request.h"
 #include "platform/ui_port.h"
@@ -116,17 +117,8 @@ class RecordWindowTest : public SampleAppTest {
     return false;
   }
   // Privileges in force, every one held but the one left out; DropPrivileges ends that.
-  static void HoldAllPrivilegesBut(std::int16_t missing) {
-    gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
-    std::string held;
-    for (std::int16_t privilege = 32; privilege <= 146; ++privilege)
-      if (privilege != missing) held += char(privilege);
-    SetCurrentPrivileges(PrivilegeTextFromCharacters(held));
-  }
-  static void DropPrivileges() {
-    ResetPrivilegeState();
-    gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
-  }
+  static void HoldAllPrivilegesBut(std::int16_t missing) { privileges_test::HoldAllPrivilegesBut(missing); }
+  static void DropPrivileges() { privileges_test::DropPrivileges(); }
 };
 
 }  // namespace recwin_test
