@@ -90,7 +90,7 @@
 #include "storage/text_file_prompts.h"
 #include "trnentry/bill_job_window.h"
 #include "trnentry/transaction_window_types.h"
-#include "ui/form_windows/new_form_type.h"
+#include "formdesign/fm_doc.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/budget_window.h"
 #include "ui/framework/desktop.h"
@@ -228,7 +228,8 @@ void Exit(const AppCommandRow&, AppCommandOutcome& outcome) {
 
 void ExitNow(const AppCommandRow&, AppCommandOutcome&) { ExitToShell(0); }
 
-void NewCustomForm(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = AskNewFormType(); }
+// The kind is asked for; a layout of that kind opens in the forms designer.
+void NewCustomForm(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = NewCustomFormCommand(); }
 
 // The program's window layouts in a list; the chosen one opens in the layout designer.
 void EditWindowLayout(const AppCommandRow&, AppCommandOutcome& outcome) {

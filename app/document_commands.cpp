@@ -33,6 +33,7 @@
 #include "script/compiler/script_name_tables.h"
 #include "scriptwin/script_editor.h"
 #include "reports/report_file.h"
+#include "formdesign/fm_doc.h"
 #include "reportwin/report_document_windows.h"
 #include "scriptwin/script_editor_doc.h"
 #include "banking/statement_coding_window.h"
@@ -231,6 +232,8 @@ bool OpenDocumentCommand(const std::string& given) {
   if ((type == kCustomReportType || type == kNonMenuReportType) && gWindowSystem && !HeadlessFlag)
     return OpenReportDocumentWindow(path) != nullptr;
   if (type == kReportChainType && gWindowSystem) return OpenReportChainWindow(path) != nullptr;
+  // A form layout opens in the forms designer.
+  if (IsFormLayoutType(type) && gWindowSystem && !HeadlessFlag) return OpenFormDocument(path) != nullptr;
   // A bank statement opens in the Statement Coding window of the open document, loaded.
   if (IsStatementFilePath(path) && CurrentDocumentFile && gWindowSystem && !HeadlessFlag) return OpenStatementCodingWindow(path) != nullptr;
   if (type != kDocumentType && !PluginInstallFolder(type).empty()) {
