@@ -217,6 +217,7 @@ CPane* CFMDoc::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
       scroller->InstallContent(pane);
       pane->SetScrollPane(scroller);
       scroller->lineAmount = {16, 16};
+      scroller->wantsClicks = true;  // clicks reach the layout pane inside
       return scroller;
     }
     case L_HRULER:

@@ -186,6 +186,28 @@ TEST_F(FormsDesignerTest, ToolsDrawItemsThatUndoAndRedo) {
   EXPECT_EQ(items[4]->kind, kFormListItem);
 }
 
+TEST_F(FormsDesignerTest, TheWindowsMouseClicksAToolAndDrawsARectangle) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  ws.RunUntilIdle();
+  const auto screen = [&](const CPane& pane, Point own) {
+    return ws.ClientToScreen(doc->window->hwnd, {own.x - pane.originH, own.y - pane.originV});
+  };
+  CPane* tool = doc->GetPane(4);
+  ASSERT_NE(tool, nullptr);
+  host.Click(screen(*tool, {(tool->frame.left + tool->frame.right) / 2, (tool->frame.top + tool->frame.bottom) / 2}));
+  RunScriptedInput();
+  EXPECT_EQ(doc->pane->tool, kRectTool);
+  const float zoom = doc->pane->zoom;
+  host.MouseDown(screen(*doc->pane, {std::int32_t(40 * zoom), std::int32_t(30 * zoom)}));
+  host.MouseMove(screen(*doc->pane, {std::int32_t(100 * zoom), std::int32_t(60 * zoom)}));
+  host.MouseUp(screen(*doc->pane, {std::int32_t(160 * zoom), std::int32_t(90 * zoom)}));
+  RunScriptedInput();
+  ASSERT_EQ(doc->Items().size(), 1u);
+  EXPECT_EQ(doc->Items()[0]->rect, (Rect{40, 30, 160, 90}));
+  EXPECT_EQ(doc->pane->tool, kArrowTool);
+}
+
 TEST_F(FormsDesignerTest, TheArrowMovesResizesAndSelectsByMarquee) {
   CFMDoc* doc = NewInvoice();
   ASSERT_NE(doc, nullptr);

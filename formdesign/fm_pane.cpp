@@ -486,6 +486,13 @@ void CFMPane::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
     case kUpArrow: step = {0, -1}; break;
     case kDownArrow: step = {0, 1}; break;
     case kEnterCharacter: DoCommand(kFMModify); return;
+    // B, F and T choose the border, fill and text colours as the palette's buttons do.
+    case 'b':
+    case 'B': doc->ItemHit(28); return;
+    case 'f':
+    case 'F': doc->ItemHit(26); return;
+    case 't':
+    case 'T': doc->ItemHit(32); return;
     default: break;
   }
   if (MapKeyEvent(event) == kClearKey) {

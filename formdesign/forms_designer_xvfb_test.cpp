@@ -5,7 +5,10 @@
 // places to click are taken from the headless twin's designer, laid out the same way.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "formdesign/fm_doc.h"
@@ -25,6 +28,15 @@ Point InFrame(SampleOnDisplayAndTwin& both, CFMDoc& doc, const CPane& pane, Poin
   const Rect outer = ws.GetWindowRect(both.twin->Frame());
   const Point screen = ws.ClientToScreen(doc.window->hwnd, {own.x - pane.originH, own.y - pane.originV});
   return {screen.x - outer.left, screen.y - outer.top};
+}
+
+// The path of the file of that name below the folder; "" when there is none.
+std::string FileBelow(const std::string& folder, const std::string& name) {
+  std::error_code failed;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, failed);
+       !failed && it != std::filesystem::recursive_directory_iterator(); it.increment(failed))
+    if (it->path().filename() == name) return it->path().string();
+  return {};
 }
 
 std::vector<std::string> At(Window window, Point p) {
@@ -70,6 +82,9 @@ TEST(FormsDesignerOnDisplayTest, ARectangleDrawnInANewInvoiceIsSavedInItsLayoutF
   release.insert(release.end(), {"mouseup", "1"});
   ASSERT_TRUE(XdoTool(release));
 
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS"))
+    if (std::unique_ptr<ImageSurface> shot = Grab(both.frame))
+      std::ofstream(std::string(keep) + "/forms-designer-display.png", std::ios::binary) << shot->EncodePNG();
   ASSERT_TRUE(XdoTool({"key", "ctrl+s"}));
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Save Form As:") != 0; }))
       << "the Save dialog did not show";
@@ -78,7 +93,7 @@ TEST(FormsDesignerOnDisplayTest, ARectangleDrawnInANewInvoiceIsSavedInItsLayoutF
   ASSERT_TRUE(XdoTool({"key", "Return"}));
   std::string saved;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
-    saved = FindFileBelow(both.home, "Display Form.invc");
+    saved = FileBelow(both.home, "Display Form.invc");
     return !saved.empty();
   })) << "the layout was not written";
   EXPECT_EQ(std::filesystem::path(saved).parent_path().filename(), "Forms");
