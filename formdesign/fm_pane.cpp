@@ -301,24 +301,17 @@ void CFMPane::Release(Point p) {
       task->Dispose();
       EndNewItem();
       break;
-    case Tracking::kMove: {
-      auto* move = static_cast<CMoveTask*>(task);
-      if (move->Offset() == Point{0, 0}) {
-        move->Dispose();
-        break;
-      }
-      move->DoTask();
-      doc->SetTask(move);
-      break;
-    }
+    case Tracking::kMove:
     case Tracking::kResize: {
-      auto* resize = static_cast<CResizeTask*>(task);
-      if (resize->Delta() == Point{0, 0}) {
-        resize->Dispose();
+      // A press released where it began moves nothing and leaves no step to undo.
+      const Point change = kind == Tracking::kMove ? static_cast<CMoveTask*>(task)->Offset()
+                                                   : static_cast<CResizeTask*>(task)->Delta();
+      if (change == Point{0, 0}) {
+        task->Dispose();
         break;
       }
-      resize->DoTask();
-      doc->SetTask(resize);
+      task->DoTask();
+      doc->SetTask(task);
       break;
     }
     case Tracking::kNone: break;
