@@ -14,6 +14,7 @@
 #include "formdesign/cm_ruler.h"
 #include "formdesign/designer_tasks.h"
 #include "formdesign/fm_pane.h"
+#include "formdesign/visibility_window.h"
 #include "forms/field_item.h"
 #include "forms/form_layout_file.h"
 #include "foundation/app_flags.h"
@@ -62,7 +63,7 @@ constexpr std::int16_t kNewFormSize = 10000, kNewFormSpacing = 20, kNewFormMargi
 constexpr std::uint32_t kAutosaveTicks = 1800;
 constexpr float kZoomStep = 0.25f;
 constexpr std::int32_t kItemCommandBit = 0x4000000;
-constexpr std::int32_t kRevert = 7, kUndo = 16, kTypeStyle = 13099, kFind = 3007, kFindAgain = 3028, kSetComment = 13456, kPageLayout = 201;
+constexpr std::int32_t kRevert = 7, kUndo = 16, kTypeStyle = 13099, kFind = 3007, kFindAgain = 3028, kSetComment = 13456, kPageLayout = 201, kVisibility = 13813;
 constexpr std::int32_t kShowGuides = 13001, kShowFormulas = 13006, kShowBaselines = 13007, kShowInvisibles = 13008,
                        kShowConditionalInvisibles = 13009, kShowObjectNumbers = 13010;
 constexpr std::int16_t kFirstToolItem = 4, kLastToolItem = 11;
@@ -588,6 +589,16 @@ void CFMDoc::DropData(CDropTarget& target) {
   DropPictureFile(data->files.front(), pane->ToLayout({mDropPoint.x + pane->originH, mDropPoint.y + pane->originV}));
 }
 
+void CFMDoc::EditVisibility() {
+  if (pane) pane->EndInPlaceEdit();
+  const std::vector<CFormItem*> selected = SelectedItems(Items());
+  VisibilityValue value = VisibilityOf(selected);
+  if (!RunVisibilityWindow(value) || !ApplyVisibility(selected, value)) return;
+  SetTask(nullptr);
+  SetDirty();
+  if (pane) pane->Refresh();
+}
+
 void CFMDoc::EditPageLayout() {
   if (pane) pane->EndInPlaceEdit();
   if (FitFormToPage())
@@ -779,6 +790,7 @@ void CFMDoc::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case kFindAgain: FindItem(false); break;
     case kSetComment: EditComment(); break;
     case kPageLayout: EditPageLayout(); break;
+    case kVisibility: EditVisibility(); break;
     case kFMModify: {
       const std::vector<CFormItem*> selected = SelectedItems(items);
       if (auto* field = selected.empty() ? nullptr : dynamic_cast<CFieldItem*>(selected.front())) EditField(*field);
@@ -860,8 +872,10 @@ void CFMDoc::UpdateMenus() {
   for (std::int32_t command = 10300; command <= 10310; ++command) EnableMenuCommand(command);
   if (!pane) return;
   const std::vector<CFormItem*> selected = SelectedItems(Items());
-  if (!selected.empty())
+  if (!selected.empty()) {
     for (std::int32_t command = 2050; command <= 2053; ++command) EnableMenuCommand(command);
+    EnableMenuCommand(kVisibility);
+  }
   pane->UpdateEditMenus();
   // Check marks of the format the selection shares (or the default format).
   const CFormItem& current = selected.empty() ? DefaultFormatItem() : *selected.front();

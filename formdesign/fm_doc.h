@@ -115,6 +115,9 @@ class CFMDoc : public CDocumentForm {
   // A picture file (PNG or JPEG) dropped on the layout: a new picture item of the image's
   // size centred on the point (layout units), undoable. False when the file is no picture.
   bool DropPictureFile(const std::string& file, Point point);
+  // Visibility...: the Object Visibility window on the selected items' shared visibility;
+  // OK gives every selected item the answer (not undoable).
+  void EditVisibility();
   // Layout...: the Form Layout window on the page, margins, form size, spacing, order and
   // label options of the layout; OK puts them into the layout (not undoable).
   void EditPageLayout();
