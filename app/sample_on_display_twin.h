@@ -104,6 +104,13 @@ inline std::unique_ptr<ImageSurface> SettledTwinPicture(SampleOnDisplayAndTwin& 
   return TwinPicture(both);
 }
 
+// A window's area (in the frame's picture) below its caption and inside its border: a loaded
+// server may leave a window inactive once a modal window over it has closed, which changes only
+// those.
+inline Rect InsideCaptionAndBorder(const Rect& window) {
+  return Rect{window.left + 10, window.top + 32, window.right - 10, window.bottom - 10};
+}
+
 // Moves the display's pointer out of the way, low in the frame, so that it draws no hover.
 inline bool ParkPointer(SampleOnDisplayAndTwin& both) {
   return program_on_display::XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"});

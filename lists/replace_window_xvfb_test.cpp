@@ -103,13 +103,16 @@ TEST_F(ReplaceWindowOnDisplayTest, ReplaceFromTheSelectMenuShowsAsTheTwinAndSets
     Within(std::chrono::seconds(10), [&] { return (replace = FindByTitle(both.display, "Replace Field Value")) != 0; });
   }
   ASSERT_NE(replace, 0u) << "Advanced Replace... did not open the window";
+  ASSERT_EQ(SettlesTo(replace, *twin, Rect{0, 0, twin->Width(), twin->Height()}), 0)
+      << "the Replace window never showed as the twin's";
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", kValue}));
   ASSERT_TRUE(XdoTool({"key", "Return"}));
   EXPECT_TRUE(AcceptDisplayWindow(both, "Brantovale")) << "no confirmation";
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Replace Field Value") == 0; }))
       << "Replace did not close the window";
   ASSERT_TRUE(ParkPointer(both));
-  EXPECT_EQ(SettlesTo(both.frame, *replaced, listArea), 0) << "the Names differ from the twin's after the replace";
+  EXPECT_EQ(SettlesTo(both.frame, *replaced, InsideCaptionAndBorder(listArea)), 0)
+      << "the Names differ from the twin's after the replace";
   names->Close(false);
 
   ASSERT_TRUE(ParkPointer(both));

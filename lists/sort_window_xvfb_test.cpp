@@ -24,6 +24,7 @@ namespace {
 
 constexpr std::int32_t kNamesCommand = 12514;
 constexpr std::int32_t kAddress1Row = 2;  // ABUID, AccountName, Address1
+const Rect kSortOrderArea{300, 55, 490, 240};  // the Sort Order list, in the window
 
 using SortWindowOnDisplayTest = ProgramOnDisplayTest;
 
@@ -41,18 +42,23 @@ TEST_F(SortWindowOnDisplayTest, SortFromTheSelectMenuShowsAsTheTwinAndSortsTheNa
   EXPECT_EQ(DisplayWindowDiffers(both, {"ctrl+2", "alt+s", "o"}, "Sort", *twin, "sort-names"), 0)
       << "the Sort window differs from the headless picture";
 
-  // The twin sorts its Names by Address1 (the third field) as the program will.
+  // The twin sorts its Names by Address1 (the third field) as the program will; its Sort window
+  // with Address1 copied into the sort order is kept, for the display's to settle to.
   CWindowSystem& ws = both.layer->Windows();
-  TwinModalPicture<CSortForm>(both, [&] { names->DoCommand(kSortCommand); }, [](CSortForm& form) {
+  std::unique_ptr<ImageSurface> copied;
+  TwinModalPicture<CSortForm>(both, [&] { names->DoCommand(kSortCommand); }, [&](CSortForm& form) {
     form.fieldList->selection.SelectRow(kAddress1Row, false, true);
     form.ItemHit(CSortForm::B_COPY);
+    ws.RunUntilIdle();
+    if (ImageSurface* live = ws.GetWindowImage(form.window->hwnd)) copied = DecodeImage(live->EncodePNG());
     form.HitDefaultButton();
   });
+  ASSERT_TRUE(copied) << "the twin's Sort window was not drawn after Copy";
   ws.RunUntilIdle();
   std::unique_ptr<ImageSurface> sorted = TwinPicture(both);
   ASSERT_NE(sorted, nullptr);
   const Rect outer = ws.GetWindowRect(both.twin->Frame());
-  const Rect list = ws.GetWindowRect(names->window->hwnd).Offset(-outer.left, -outer.top);
+  const Rect list = InsideCaptionAndBorder(ws.GetWindowRect(names->window->hwnd).Offset(-outer.left, -outer.top));
 
   // Again on the display: Address1 clicked, "> Copy >", then Sort.
   Window sort = 0;
@@ -61,8 +67,14 @@ TEST_F(SortWindowOnDisplayTest, SortFromTheSelectMenuShowsAsTheTwinAndSortsTheNa
     Within(std::chrono::seconds(10), [&] { return (sort = FindByTitle(both.display, "Sort")) != 0; });
   }
   ASSERT_NE(sort, 0u) << "Sort... did not open the window";
+  // A loaded server may map the window before the program has drawn it: clicks wait for the
+  // window to show as the twin's, and Sort for Address1 to show in the sort order.
+  const Rect whole{0, 0, twin->Width(), twin->Height()};
+  ASSERT_EQ(SettlesTo(sort, *twin, whole), 0) << "the Sort window never showed as the twin's";
   ASSERT_TRUE(ClickInForm(sort, 80, 42 + kAddress1Row * 17));
   ASSERT_TRUE(ClickInForm(sort, 245, 121));
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"}));
+  ASSERT_EQ(SettlesTo(sort, *copied, kSortOrderArea), 0) << "Address1 did not reach the sort order";
   ASSERT_TRUE(ClickInForm(sort, 437, 313));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Sort") == 0; }))
       << "Sort did not close the window";

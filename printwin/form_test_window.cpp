@@ -10,6 +10,7 @@
 #include "forms/form_layout.h"
 #include "forms/form_printer.h"
 #include "forms/layout_printing.h"
+#include "printwin/form_errors_window.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "records/selection.h"
@@ -183,5 +184,7 @@ bool TestPrintLayout(const std::vector<std::string>& paths) {
       PrintLayoutFile(*printer, path, records.get(), &options.message,
                       options.destination == kPreviewLine ? kFormOutputPreview : kFormOutputPrinter, false, nullptr, error);
   if (!printed) LogMessage("[ERROR] the test print of %s failed: %s", path.c_str(), error.c_str());
+  // The calculations it could not evaluate, each row leading to its object.
+  ShowFormErrors({printer->errors, LayoutDocumentName(path), path, nullptr});
   return printed;
 }

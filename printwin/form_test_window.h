@@ -5,7 +5,8 @@
 // data is possible. The window remembers its choice and whether the last test used data
 // for the rest of the run.
 //
-// TestPrintLayout runs the window for a layout file and prints it as chosen; the Reports
+// TestPrintLayout runs the window for a layout file and prints it as chosen, then lists the
+// errors of its calculations in the errors window (form_errors_window.h); the Reports
 // menu's "Test Form..." opens it on the first layout of the forms folders.
 #pragma once
 

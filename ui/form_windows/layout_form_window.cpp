@@ -7,12 +7,17 @@
 #include "forms/form_layout.h"
 #include "forms/form_layout_file.h"
 #include "forms/start_label.h"
+#include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/measure_utils.h"
 #include "foundation/pstring.h"
 #include "output/printers.h"
 #include "platform/ui_port.h"
+#include "platform/window/window_system.h"
+#include "records/privileges.h"
 #include "storage/x_data_file.h"
+#include "ui/framework/file_dialogs.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/view.h"
@@ -20,6 +25,10 @@
 namespace {
 
 constexpr std::int32_t kMinFormWidth = 40, kMinFormHeight = 14;
+constexpr std::int32_t kResetMargin = 54;
+constexpr std::int32_t kSizeHandle = 6;
+// The privilege that lets a user open a layout in the forms designer from a print window.
+constexpr std::int16_t kEditFormsPrivilege = 38;
 constexpr std::uint16_t kShiftKey = 1, kCtrlKeys = 2 | 4;
 enum Side { kLeft, kTop, kRight, kBottom };
 
@@ -87,6 +96,19 @@ void ClampFormSize(PageLayoutRecord& record, std::int32_t width, std::int32_t he
   if (record.vSpacing < 0) record.vSpacing = vSpacing;
 }
 
+void ResetPageLayout(PageLayoutRecord& r, bool toPrintable) {
+  const std::array<std::int32_t, 4> border = Borders(r);
+  if (toPrintable) {
+    r.margins = border;
+    r.formWidth = r.page.Width();
+    r.formHeight = r.page.Height();
+    return;
+  }
+  r.margins = {kResetMargin, kResetMargin, border[kRight], border[kBottom]};
+  r.formWidth = r.paper.Width() - 2 * kResetMargin;
+  r.formHeight = r.paper.Height() - 2 * kResetMargin;
+}
+
 PageLayoutRecord DraggedPage(const PageLayoutRecord& start, PageDrag drag, std::int32_t dx, std::int32_t dy) {
   PageLayoutRecord r = start;
   const std::array<std::int32_t, 4> border = Borders(r);
@@ -107,6 +129,12 @@ PageLayoutRecord DraggedPage(const PageLayoutRecord& start, PageDrag drag, std::
       r.hSpacing = std::clamp(start.hSpacing + dx, 0, std::max(0, width - r.margins[kLeft] - r.margins[kRight]));
       r.vSpacing = std::clamp(start.vSpacing + dy, 0, std::max(0, height - r.margins[kTop] - r.margins[kBottom]));
       return r;
+    case PageDrag::kSize:
+      r.formWidth = std::clamp(start.formWidth + dx, kMinFormWidth,
+                               std::max(kMinFormWidth, width - r.margins[kLeft] - r.margins[kRight]));
+      r.formHeight = std::clamp(start.formHeight + dy, kMinFormHeight,
+                                std::max(kMinFormHeight, height - r.margins[kTop] - r.margins[kBottom]));
+      return r;
     case PageDrag::kNone:
       return r;
   }
@@ -121,6 +149,7 @@ PageDrag CPageLayoutPane::DragAt(Point point) const {
                            paper.right - page->margins[kRight], paper.bottom - page->margins[kBottom]});
   constexpr std::int32_t kHandle = 6;
   if (std::abs(point.x - box.right) <= kHandle && std::abs(point.y - box.bottom) <= kHandle) return PageDrag::kMargins;
+  if (page->designerMode && SizeHandle().Contains(point)) return PageDrag::kSize;
   if (OnPane(LabelRect(record, 1)).Contains(point)) return PageDrag::kPosition;
   return box.Contains(point) ? PageDrag::kSpacing : PageDrag::kNone;
 }
@@ -147,8 +176,28 @@ void CPageLayoutPane::Release(Point point) {
   mDrag = PageDrag::kNone;
 }
 
+Rect CPageLayoutPane::SizeHandle() const {
+  const Rect first = OnPane(LabelRect(record, 1));
+  const std::int32_t side = std::min({kSizeHandle, first.Width(), first.Height()});
+  return {first.right - side, first.bottom - side, first.right, first.bottom};
+}
+
+void CPageLayoutPane::Draw(const Rect& r) {
+  CLayoutPane::Draw(r);
+  if (!page || !page->designerMode) return;
+  SetForeColour(0, 1.0f);
+  FillRect(SizeHandle());
+}
+
 bool CPageLayoutPane::DoClick(Point point, const CMachineEvent& event) {
-  Press(point, IsModifierDown(event, kShiftKey), IsModifierDown(event, kCtrlKeys));
+  const bool ctrl = IsModifierDown(event, kCtrlKeys);
+  if (gClickCount >= 3 && page && page->designerMode) {
+    ResetPageLayout(*page, ctrl && !HeadlessFlag);
+    mDrag = PageDrag::kNone;
+    if (changed) changed();
+    return true;
+  }
+  Press(point, IsModifierDown(event, kShiftKey), ctrl);
   return true;
 }
 
@@ -196,7 +245,7 @@ CPane* CLayoutForm::InstallListPane(const FormItemSpec& spec, std::int16_t item)
                    spec.vSizing);
   mSheet->wantsClicks = true;  // after InitPane, which clears it
   mSheet->page = &mPage;
-  mSheet->changed = [this] { ShowPage(); };
+  mSheet->changed = [this] { DoCommand(kRewriteFieldsCommand); };
   return mSheet;
 }
 
@@ -204,11 +253,24 @@ void CLayoutForm::Setup(void* parameter) {
   mRecord = static_cast<PageLayoutRecord*>(parameter);
   if (!mRecord) return;
   mPage = *mRecord;
+  mPage.editInDesigner = false;
+  // The form's size is the layout's own outside the designer.
   if (!mPage.designerMode) {
-    for (Item item : {T_SIZE, T_WIDTH, E_H, T_HEIGHT, E_V}) HideItem(item);
+    for (Item item : {T_SIZE, E_H, I_WIDTH, E_V, I_HEIGHT}) HideItem(item);
   }
-  // No forms designer opens printed-form layouts in this program.
-  HideItem(B_EDIT);
+  // Printers are chosen and set up with the print windows, not here.
+  HideItem(B_PAGESETUP);
+  if (mPage.designerMode) {
+    // The designer is already open: the window ends above the line.
+    DisableItem(B_EDIT);
+    const std::int16_t line[] = {X_LINE, 0};
+    if (GetPane(X_LINE) && Window() && gWindowSystem) {
+      const Rect client = gWindowSystem->GetClientRect(Window()->hwnd);
+      Window()->SetBounds(client.Width(), GetItemsBounds(line).top);
+    }
+  } else if (!RecordPrivilegeCheck(kEditFormsPrivilege, true)) {
+    HideItem(B_EDIT);
+  }
   SelectRadio(mPage.downFirst ? B_VBAND : B_HBAND);
   SetChecked(C_ASKSTARTLABEL, mPage.askStartLabel);
   SetChecked(C_FITTOPAGE, mPage.autoScale);
@@ -257,6 +319,12 @@ void CLayoutForm::ShowPage() {
   }
 }
 
+void CLayoutForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kRewriteFieldsCommand) return ShowPage();
+  if (command == kPageSetupCommand) return;  // no page setup here (the item is hidden)
+  CForm::DoCommand(command, a, b);
+}
+
 void CLayoutForm::ItemHit(std::int16_t item) {
   switch (item) {
     case E_TOP:
@@ -283,7 +351,10 @@ void CLayoutForm::ItemHit(std::int16_t item) {
       return ShowPage();
     }
     case M_UNITS:
-      return ShowPage();
+      return DoCommand(kRewriteFieldsCommand);
+    case B_EDIT:
+      mPage.editInDesigner = true;
+      return HitDefaultButton();
     default:
       return CForm::ItemHit(item);
   }
@@ -306,6 +377,14 @@ void CLayoutForm::After() {
 
 bool RunLayoutForm(PageLayoutRecord& record) { return RunModalForm(new CLayoutForm, kLayoutForm, &record, nullptr); }
 
+bool RunPageLayout(FormLayout& layout) {
+  PageLayoutRecord record = PageOfLayout(layout);
+  record.designerMode = true;
+  if (!RunLayoutForm(record)) return false;
+  PutPageIntoLayout(record, layout);
+  return true;
+}
+
 bool EditLayoutFilePage(const std::string& path, std::string& error) {
   FormLayout layout;
   {
@@ -317,8 +396,12 @@ bool EditLayoutFilePage(const std::string& path, std::string& error) {
   PutPageIntoLayout(record, layout);
   CXDataFile file(path.c_str());
   const OSErr written = WriteFormLayoutPage(file, layout);
-  if (written != noErr) error = "The layout could not be saved (error " + std::to_string(written) + ").";
-  return written == noErr;
+  if (written != noErr) {
+    error = "The layout could not be saved (error " + std::to_string(written) + ").";
+    return false;
+  }
+  if (record.editInDesigner) QueueFileToOpen(path);
+  return true;
 }
 
 void ChangeLayoutPage(const std::string& path) {

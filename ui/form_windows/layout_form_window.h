@@ -1,11 +1,14 @@
 // CLayoutForm: the "Form Layout" window (FORM 16805 "F_LAYOUT") over the page of a printed
-// form layout: the page margins, the spacing between forms repeated on a page (labels), the
-// print order of those forms, whether to ask for the label to start at and whether a form
-// alone on its page is scaled to the paper. It shows the page with its forms (the sheet
-// pane of the start-label window) and keeps the margins and sizes within what the paper
-// and the printer allow; the picture's margins and spacing are dragged directly. The form's own size is shown and changed only in designer mode.
+// form layout: the page margins, the size of one form, the spacing between forms repeated on
+// a page (labels), their print order, whether to ask for the label to start at and whether
+// a form alone on its page is scaled to the paper. It shows the page with its forms (the
+// sheet pane of the start-label window) and keeps the margins and sizes within what the
+// paper and the printer allow; the picture's margins, spacing and (in designer mode) form
+// size are dragged directly, and a triple click there resets the layout to the page.
 // The print windows open it from their "Layout..." button on the chosen layout file, whose
-// page OK writes back. Modal, main thread.
+// page OK writes back ("Edit this form in the Forms Designer" then opens the file too);
+// the forms designer opens it in designer mode on its layout (RunPageLayout), where the
+// form's own size may change. Modal, main thread.
 #pragma once
 
 #include <array>
@@ -30,6 +33,7 @@ struct PageLayoutRecord {
   std::int32_t hSpacing = 0, vSpacing = 0;
   bool downFirst = false, askStartLabel = false, autoScale = false;
   bool designerMode = false;  // the form size may be changed
+  bool editInDesigner = false;  // out: OK came from "Edit this form in the Forms Designer"
 };
 
 // Forms on a page: across and down (whole forms between the margins).
@@ -46,29 +50,43 @@ void ApplyPageLimits(PageLayoutRecord& record, const std::array<std::int32_t, 4>
 void ClampFormSize(PageLayoutRecord& record, std::int32_t width, std::int32_t height, std::int32_t hSpacing,
                    std::int32_t vSpacing);
 
+// The layout reset to the page (a triple click in designer mode): left and top margins 54,
+// right and bottom the printer's borders and the form the paper less 108 points each way;
+// toPrintable (Ctrl): every margin the printer's border and the form the printable area.
+void ResetPageLayout(PageLayoutRecord& record, bool toPrintable);
+
 // What a drag on the page picture changes: the left and top margins (the forms' position),
-// the right and bottom margins (from the margin box's bottom-right corner), or the spacing.
-enum class PageDrag { kNone, kPosition, kMargins, kSpacing };
+// the right and bottom margins (from the margin box's bottom-right corner), the spacing, or
+// (designer mode, from the handle in the first form's bottom-right corner) the form size.
+enum class PageDrag { kNone, kPosition, kMargins, kSpacing, kSize };
 // The page after a drag from start by (dx, dy) points: margins kept at least the printer's
-// border and leaving one form between them, spacing from 0 to the margin box; then the
-// margin limits with the margins at the start as fall-back.
+// border and leaving one form between them, spacing from 0 to the margin box, the form from
+// 40 x 14 points to the margin box; then the margin limits with the margins at the start
+// as fall-back.
 PageLayoutRecord DraggedPage(const PageLayoutRecord& start, PageDrag drag, std::int32_t dx, std::int32_t dy);
 
 // The page picture of the window: the sheet with its forms, dragged directly.
 class CPageLayoutPane : public CLayoutPane {
  public:
+  void Draw(const Rect& r) override;
+  // A triple click in designer mode resets the layout (ResetPageLayout, Ctrl: to the
+  // printable area); any other press starts a drag.
   bool DoClick(Point point, const CMachineEvent& event) override;
   void MouseMoved(Point point, const CRegion* region) override;
   void DoMouseUp(const CMachineEvent& event) override;
   // What a press at a point of the pane drags: within 6 pixels of the margin box's
-  // bottom-right corner the right and bottom margins; in the first form the position;
-  // elsewhere inside the margin box the spacing; outside it nothing.
+  // bottom-right corner the right and bottom margins; in designer mode on the size handle
+  // the form size; in the first form the position; elsewhere inside the margin box the
+  // spacing; outside it nothing.
   PageDrag DragAt(Point point) const;
   // shift: the drag keeps to the axis the pointer has moved farther along; fine: one point
   // a pixel (Ctrl), else pixels at the picture's scale.
   void Press(Point point, bool shift = false, bool fine = false);
   void Drag(Point point);
   void Release(Point point);
+
+  // The size handle: a square of 6 pixels in the first form's bottom-right corner.
+  Rect SizeHandle() const;
 
   PageLayoutRecord* page = nullptr;  // the window's page
   std::function<void()> changed;     // after each change of the page
@@ -88,28 +106,15 @@ void PutPageIntoLayout(const PageLayoutRecord& record, FormLayout& layout);
 class CLayoutForm : public CForm {
  public:
   enum Item : std::int16_t {
-    B_OK = 1,
-    B_CANCEL = 2,
-    L_PAGE = 3,
-    E_TOP = 6,
-    E_BOTTOM = 8,
-    E_LEFT = 10,
-    E_RIGHT = 12,
-    T_SIZE = 13,
-    T_WIDTH = 14,
-    E_H = 15,
-    T_HEIGHT = 16,
-    E_V = 17,
-    E_DH = 20,
-    E_DV = 22,
-    M_UNITS = 23,
-    B_HBAND = 25,
-    B_VBAND = 26,
-    C_ASKSTARTLABEL = 27,
-    C_FITTOPAGE = 28,
-    B_EDIT = 29
+    B_OK = 4, B_CANCEL = 5, E_TOP = 6, E_LEFT = 7, E_RIGHT = 8, E_BOTTOM = 9, M_UNITS = 10, L_PAGE = 11, E_H = 12,
+    E_V = 13, E_DH = 14, E_DV = 15, I_WIDTH = 16, I_HEIGHT = 17, T_SIZE = 22, B_PAGESETUP = 24, B_HBAND = 25,
+    B_VBAND = 26, T_ORDER = 27, C_ASKSTARTLABEL = 28, X_LINE = 29, B_EDIT = 30, C_FITTOPAGE = 32
   };
+  // Rewrites the eight number fields from the page (the pane sends it after a drag).
+  static constexpr std::int32_t kRewriteFieldsCommand = 18675;
+  static constexpr std::int32_t kPageSetupCommand = 8;
 
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Setup(void* parameter) override;
   void ItemHit(std::int16_t item) override;
@@ -133,8 +138,12 @@ class CLayoutForm : public CForm {
 
 // Runs the window on the record; true (the record changed) for OK.
 bool RunLayoutForm(PageLayoutRecord& record);
-// The window on the page of the layout file; OK writes the page back into the file. False
-// when cancelled, or (error set) when the file cannot be read or written.
+// The forms designer's Layout command: the window in designer mode on the layout's page;
+// OK writes it back into the layout (the caller marks its document modified).
+bool RunPageLayout(FormLayout& layout);
+// The window on the page of the layout file; OK writes the page back into the file, and
+// after "Edit this form in the Forms Designer" has the program open the file. False when
+// cancelled, or (error set) when the file cannot be read or written.
 bool EditLayoutFilePage(const std::string& path, std::string& error);
 // The print windows' "Layout..." button on their chosen layout (empty: none, a beep): the
 // window on its page, an alert when the file cannot be read or written.

@@ -1,6 +1,8 @@
 // The Form Layout window: the page of a layout within what the paper and printer allow,
-// typed in any unit, the options that the number of forms a page allows, and OK writing
-// the page back into the layout file with its items kept.
+// typed in any unit, the options that the number of forms a page allows, OK writing the
+// page back into the layout file with its items kept (and "Edit this form in the Forms
+// Designer" having the file opened), and the designer's own mode, in which the form's
+// size is typed, dragged and reset.
 #include "ui/form_windows/layout_form_window.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "storage/file_test_util.h"
 #include "storage/x_data_file.h"
 #include "ui/form_windows/start_label_window.h"
+#include "ui/framework/file_dialogs.h"
 #include "ui/framework/framework_test_fixture.h"
 
 namespace {
@@ -50,6 +53,34 @@ TEST(PageLimitsTest, MarginsStayOnThePaperAndLeaveRoomForAForm) {
   }
 }
 
+TEST(PageLimitsTest, FormsOnAPageAreWholeFormsBetweenTheMargins) {
+  const struct {
+    std::int32_t formWidth, hSpacing, across;
+  } cases[] = {{100, 25, 4}, {100, 0, 5}, {500, 10, 1}, {501, 0, 1}, {40, 4, 11}};  // at least one
+  for (const auto& c : cases) {
+    PageLayoutRecord r;
+    r.paper = r.page = {0, 0, 600, 800};
+    r.margins = {50, 50, 50, 50};  // a margin box of 500 x 700
+    r.formWidth = c.formWidth;
+    r.formHeight = 700;
+    r.hSpacing = c.hSpacing;
+    EXPECT_EQ(FormsAcross(r), c.across) << c.formWidth << " + " << c.hSpacing;
+    EXPECT_EQ(FormsDown(r), 1);
+  }
+}
+
+TEST(PageLimitsTest, AResetFillsThePageOrItsPrintableArea) {
+  PageLayoutRecord r = A4(180, 100);
+  ResetPageLayout(r, false);
+  EXPECT_EQ(r.margins, (std::array<std::int32_t, 4>{54, 54, 10, 12}));
+  EXPECT_EQ(r.formWidth, 595 - 108);
+  EXPECT_EQ(r.formHeight, 842 - 108);
+  ResetPageLayout(r, true);
+  EXPECT_EQ(r.margins, (std::array<std::int32_t, 4>{10, 12, 10, 12}));
+  EXPECT_EQ(r.formWidth, 575);
+  EXPECT_EQ(r.formHeight, 818);
+}
+
 TEST(PageLimitsTest, FormSizeChangesOnlyInDesignerModeAndSpacingIsNeverNegative) {
   PageLayoutRecord r = A4(180, 100);
   r.formWidth = 20;    // too narrow
@@ -82,6 +113,7 @@ TEST(PageLimitsTest, DragsMoveTheFormsTheFarMarginsOrTheSpacing) {
       {"far margins", PageDrag::kMargins, -30, 10, {20, 21, 50, 12}, 0, 8},
       {"spacing never below 0", PageDrag::kSpacing, -5, 12, {20, 21, 20, 21}, 0, 20},
       {"nothing", PageDrag::kNone, 40, 40, {20, 21, 20, 21}, 0, 8},
+      {"size leaves the margins", PageDrag::kSize, -600, 30, {20, 21, 20, 21}, 0, 8},
   };
   for (const Case& c : cases) {
     PageLayoutRecord start = A4(520, 700);
@@ -91,6 +123,14 @@ TEST(PageLimitsTest, DragsMoveTheFormsTheFarMarginsOrTheSpacing) {
     EXPECT_EQ(r.hSpacing, c.hSpacing) << c.what;
     EXPECT_EQ(r.vSpacing, c.vSpacing) << c.what;
   }
+  // The size kept between 40 x 14 points and the margin box.
+  PageLayoutRecord start = A4(520, 700);
+  PageLayoutRecord r = DraggedPage(start, PageDrag::kSize, -600, 300);
+  EXPECT_EQ(r.formWidth, 40);
+  EXPECT_EQ(r.formHeight, 842 - 42);
+  r = DraggedPage(start, PageDrag::kSize, 100, -695);
+  EXPECT_EQ(r.formWidth, 555);
+  EXPECT_EQ(r.formHeight, 14);
 }
 
 class LayoutFormWindowTest : public FrameworkTest {
@@ -118,7 +158,8 @@ TEST_F(LayoutFormWindowTest, LabelsTypedInAnyUnitAndAcceptedOrCancelled) {
       [&](CLayoutForm& form) {
         EXPECT_EQ(form.GetTextString(Item::E_LEFT), "20 pts");
         EXPECT_FALSE(form.GetPane(Item::E_H)->IsVisible()) << "the layout fixes the form size";
-        EXPECT_FALSE(form.GetPane(Item::B_EDIT)->IsVisible());
+        EXPECT_TRUE(form.GetPane(Item::B_EDIT)->active) << "a print window may go to the designer";
+        EXPECT_FALSE(form.GetPane(Item::B_PAGESETUP)->IsVisible());
         EXPECT_TRUE(form.GetPane(Item::B_VBAND)->active) << "labels across and down: the order counts";
         EXPECT_FALSE(form.GetPane(Item::C_FITTOPAGE)->active) << "labels are not scaled to the paper";
         EXPECT_TRUE(form.IsSet(Item::C_ASKSTARTLABEL));
@@ -216,6 +257,66 @@ TEST_F(LayoutFormWindowTest, OneFormAPageMayBeScaledAndItsFileKeepsItsItems) {
 
   EXPECT_FALSE(EditLayoutFilePage(folder + "/Missing.stmt", error));
   EXPECT_FALSE(error.empty());
+
+  // "Edit this form in the Forms Designer": OK with the page kept, and the file opened.
+  static std::vector<std::string> opened;
+  opened.clear();
+  SetOpenFileQueue([](const std::string& file) { opened.push_back(file); });
+  EXPECT_TRUE(RunAnswering<CLayoutForm>(
+      [&](CLayoutForm& form) {
+        Type(form, Item::E_TOP, "80");
+        form.ItemHit(Item::B_EDIT);
+      },
+      VK_ESCAPE, [&] { return EditLayoutFilePage(path, error); }))
+      << error;
+  SetOpenFileQueue(nullptr);
+  EXPECT_EQ(opened, std::vector<std::string>{path});
+  CXDataFile again(path.c_str());
+  ASSERT_TRUE(ReadFormLayout(again, read, false, error)) << error;
+  EXPECT_EQ(read.margins[1], 80);
+}
+
+// In the designer the form's size is typed, dragged from its handle and reset by a triple
+// click; the window ends above the line and offers no way to the designer.
+TEST_F(LayoutFormWindowTest, TheDesignerSetsTheFormSize) {
+  FormLayout layout = form_test::Layout("INVC", 400, 600);
+  layout.printerName = "";
+  layout.margins = {36, 36, 36, 36};
+  EXPECT_TRUE(RunAnswering<CLayoutForm>(
+      [&](CLayoutForm& form) {
+        EXPECT_TRUE(form.GetPane(Item::E_H)->IsVisible());
+        EXPECT_FALSE(form.GetPane(Item::B_EDIT)->active);
+        const std::int16_t line[] = {Item::X_LINE, 0};
+        const std::int32_t lineTop = form.GetItemsBounds(line).top;
+        EXPECT_GT(lineTop, 300);
+        EXPECT_LE(ws.GetClientRect(form.window->hwnd).Height(), lineTop) << "the window ends above the line";
+        Type(form, Item::E_H, "30");
+        EXPECT_EQ(form.Page().formWidth, 400) << "narrower than 40 points: the previous width";
+        Type(form, Item::E_H, "300");
+        EXPECT_EQ(form.GetTextString(Item::E_H), "300 pts");
+        CPageLayoutPane& sheet = *form.Sheet();
+        const Rect handle = sheet.SizeHandle();
+        const Point grip{handle.left + 2, handle.top + 2};
+        EXPECT_EQ(sheet.DragAt(grip), PageDrag::kSize);
+        sheet.Press(grip, false, true);  // Ctrl: a point a pixel
+        sheet.Release({grip.x - 20, grip.y + 10});
+        EXPECT_EQ(form.Page().formWidth, 280);
+        EXPECT_EQ(form.Page().formHeight, 610);
+        EXPECT_EQ(form.GetTextString(Item::E_V), "610 pts") << "the fields follow the drag";
+        ws.RunUntilIdle();
+        ExpectGolden(*ws.GetWindowImage(form.window->hwnd), "form_layout_designer", "ui/form_windows");
+        gClickCount = 3;
+        sheet.DoClick(grip, CMachineEvent{});
+        gClickCount = 1;
+        EXPECT_EQ(form.Page().margins[0], 54) << "a triple click resets the layout";
+        EXPECT_EQ(form.Page().formWidth, form.Page().paper.Width() - 108);
+      },
+      kEnter, [&] { return RunPageLayout(layout); }));
+  EXPECT_EQ(layout.margins[0], 54);
+  EXPECT_EQ(layout.margins[1], 54);
+  PageLayoutRecord page = PageOfLayout(layout);
+  EXPECT_EQ(layout.formWidth, page.paper.Width() - 108);
+  EXPECT_EQ(layout.formHeight, page.paper.Height() - 108);
 }
 
 }  // namespace

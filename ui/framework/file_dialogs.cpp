@@ -122,6 +122,10 @@ const ProcessStateReset kResetNextDialogFolder([] { NextDialogFolder = nullptr; 
 
 void SetOpenFileQueue(OpenFileQueue queue) { sOpenFileQueue = queue; }
 
+void QueueFileToOpen(const std::string& path) {
+  if (sOpenFileQueue) sOpenFileQueue(path);
+}
+
 std::vector<FileFilter> BuildFileFilter(const FourCharCode* types, int count, const std::string& name) {
   std::vector<FileFilter> filters;
   if (count >= 2 && name.empty()) {

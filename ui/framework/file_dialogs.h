@@ -43,6 +43,8 @@ extern CFileSpec* NextDialogFolder;
 // by the main loop (the application's open-document chores); installed at start-up.
 using OpenFileQueue = void (*)(const std::string& path);
 void SetOpenFileQueue(OpenFileQueue queue);
+// Queues one file there (nothing before the queue is installed).
+void QueueFileToOpen(const std::string& path);
 
 // An open dialog answers one file, as it always has; several files chosen at once are
 // queued instead (of documents and backups only the first, each further one beeps) and the
