@@ -16,6 +16,7 @@
 #include "formdesign/fm_pane.h"
 #include "formdesign/visibility_window.h"
 #include "forms/field_item.h"
+#include "forms/list_item.h"
 #include "forms/form_layout_file.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
@@ -30,7 +31,9 @@
 #include "forms/pict_item.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
+#include "printwin/form_options_window.h"
 #include "printwin/form_test_window.h"
+#include "printwin/list_options_window.h"
 #include "reports/plugin_install.h"
 #include "storage/autosave.h"
 #include "storage/file_types.h"
@@ -63,7 +66,7 @@ constexpr std::int16_t kNewFormSize = 10000, kNewFormSpacing = 20, kNewFormMargi
 constexpr std::uint32_t kAutosaveTicks = 1800;
 constexpr float kZoomStep = 0.25f;
 constexpr std::int32_t kItemCommandBit = 0x4000000;
-constexpr std::int32_t kRevert = 7, kUndo = 16, kTypeStyle = 13099, kFind = 3007, kFindAgain = 3028, kSetComment = 13456, kPageLayout = 201, kVisibility = 13813;
+constexpr std::int32_t kRevert = 7, kUndo = 16, kTypeStyle = 13099, kFind = 3007, kFindAgain = 3028, kSetComment = 13456, kPageLayout = 201, kVisibility = 13813, kListOptions = 13003, kFormOptions = 13002;
 constexpr std::int32_t kShowGuides = 13001, kShowFormulas = 13006, kShowBaselines = 13007, kShowInvisibles = 13008,
                        kShowConditionalInvisibles = 13009, kShowObjectNumbers = 13010;
 constexpr std::int16_t kFirstToolItem = 4, kLastToolItem = 11;
@@ -599,6 +602,17 @@ void CFMDoc::EditVisibility() {
   if (pane) pane->Refresh();
 }
 
+bool CFMDoc::EditListOptions() {
+  if (pane) pane->EndInPlaceEdit();
+  const std::vector<CFormItem*> selected = SelectedItems(Items());
+  auto* list = selected.empty() ? nullptr : dynamic_cast<CListItem*>(selected.front());
+  if (!list || !RunListOptions(*list, layout)) return false;
+  SetTask(nullptr);
+  SetDirty();
+  if (pane) pane->Refresh();
+  return true;
+}
+
 void CFMDoc::EditPageLayout() {
   if (pane) pane->EndInPlaceEdit();
   if (FitFormToPage())
@@ -791,6 +805,11 @@ void CFMDoc::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case kSetComment: EditComment(); break;
     case kPageLayout: EditPageLayout(); break;
     case kVisibility: EditVisibility(); break;
+    case kListOptions: EditListOptions(); break;
+    case kFormOptions:
+      if (pane) pane->EndInPlaceEdit();
+      if (RunFormOptions(layout)) SetDirty();
+      break;
     case kFMModify: {
       const std::vector<CFormItem*> selected = SelectedItems(items);
       if (auto* field = selected.empty() ? nullptr : dynamic_cast<CFieldItem*>(selected.front())) EditField(*field);
@@ -849,6 +868,7 @@ void CFMDoc::UpdateMenus() {
   EnableMenuCommand(kFind);
   EnableMenuCommand(kSetComment);
   EnableMenuCommand(kPageLayout);
+  EnableMenuCommand(kFormOptions);
   if (!SharedFindText().empty()) {
     EnableMenuCommand(kFindAgain);
     SetMenuCommandText(kFindAgain, "Find Again");
@@ -875,6 +895,7 @@ void CFMDoc::UpdateMenus() {
   if (!selected.empty()) {
     for (std::int32_t command = 2050; command <= 2053; ++command) EnableMenuCommand(command);
     EnableMenuCommand(kVisibility);
+    if (selected.size() == 1 && selected.front()->kind == kFormListItem) EnableMenuCommand(kListOptions);
   }
   pane->UpdateEditMenus();
   // Check marks of the format the selection shares (or the default format).

@@ -118,6 +118,9 @@ class CFMDoc : public CDocumentForm {
   // Visibility...: the Object Visibility window on the selected items' shared visibility;
   // OK gives every selected item the answer (not undoable).
   void EditVisibility();
+  // List Options...: the List Options window on the first selected item when it is a list
+  // (a double click on a list opens it too); true when OK changed the list.
+  bool EditListOptions();
   // Layout...: the Form Layout window on the page, margins, form size, spacing, order and
   // label options of the layout; OK puts them into the layout (not undoable).
   void EditPageLayout();

@@ -20,6 +20,8 @@
 #include "forms/form_layout_file.h"
 #include "forms/line_item.h"
 #include "forms/text_item.h"
+#include "printwin/form_options_window.h"
+#include "printwin/list_options_window.h"
 #include "platform/ui_port.h"
 #include "standard_plugins/standard_plugins_resource.h"
 #include "storage/plugin_folders.h"
@@ -328,6 +330,26 @@ TEST_F(FormsDesignerTest, TypeStyleMakesOneUndoableFormat) {
   EXPECT_EQ(items[0]->style & kStyleBold, kStyleBold);
   doc->DoCommand(kUndo);
   EXPECT_EQ(items[0]->style & kStyleBold, 0);
+}
+
+TEST_F(FormsDesignerTest, AListsDoubleClickAndFormOptionsOpenTheirWindows) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  DrawWith(*doc, kListTool, {20, 100}, {400, 300});
+  ASSERT_EQ(doc->Items().size(), 1u);
+  bool listShown = false;
+  RunAnswering<CListOptions>([&](CListOptions&) { listShown = true; }, VK_ESCAPE, [&] {
+    doc->pane->Press({200, 200}, false, false, 2);
+    doc->pane->Release({200, 200});
+    return true;
+  });
+  EXPECT_TRUE(listShown);
+  bool optionsShown = false;
+  RunAnswering<CFormOptions>([&](CFormOptions&) { optionsShown = true; }, VK_ESCAPE, [&] {
+    doc->DoCommand(13002);
+    return true;
+  });
+  EXPECT_TRUE(optionsShown);
 }
 
 TEST_F(FormsDesignerTest, ItemsCopiedInOneDesignerPasteIntoAnother) {

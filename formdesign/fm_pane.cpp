@@ -258,6 +258,10 @@ void CFMPane::Press(Point p, bool shift, bool ctrl, std::int16_t clicks) {
       StartInPlaceEdit(*text);
       return;
     }
+    if (hit->kind == kFormListItem) {
+      doc->EditListOptions();
+      return;
+    }
   }
   std::vector<CFormItem*> moved = SelectedItems(Items());
   mDragBounds = ItemBounds(*moved.front());
