@@ -1,6 +1,7 @@
 // The forms designer of the built program on an X display, driven from its menus as a user
 // would: File > New > Custom Form..., Invoice chosen with Return, the rectangle tool
-// clicked, a rectangle dragged on the form, Ctrl+S naming the layout in the Save dialog.
+// clicked, a rectangle dragged on the form and made Always Invisible in Edit > Forms
+// Design > Visibility..., Ctrl+S naming the layout in the Save dialog.
 // The file in the custom Forms folder reads back with the rectangle where it was drawn. The
 // places to click are taken from the headless twin's designer, laid out the same way.
 #include <gtest/gtest.h>
@@ -85,6 +86,14 @@ TEST(FormsDesignerOnDisplayTest, ARectangleDrawnInANewInvoiceIsSavedInItsLayoutF
   if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS"))
     if (std::unique_ptr<ImageSurface> shot = Grab(both.frame))
       std::ofstream(std::string(keep) + "/forms-designer-display.png", std::ios::binary) << shot->EncodePNG();
+  // Edit > Forms Design > Visibility...: Always Invisible for the new rectangle.
+  for (const char* key : {"alt+e", "f", "v"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Object Visibility") != 0; }))
+      << "the Object Visibility window did not open";
+  // Down moves to "Always Invisible", Space chooses it, Return is OK.
+  for (const char* key : {"Down", "space", "Return"}) ASSERT_TRUE(XdoTool({"key", "--delay", "50", key}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Object Visibility") == 0; }));
+
   ASSERT_TRUE(XdoTool({"key", "ctrl+s"}));
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Save Form As:") != 0; }))
       << "the Save dialog did not show";
@@ -117,6 +126,7 @@ TEST(FormsDesignerOnDisplayTest, ARectangleDrawnInANewInvoiceIsSavedInItsLayoutF
   EXPECT_NEAR(rectangle.rect.top, 30, 1);
   EXPECT_NEAR(rectangle.rect.right, 160, 1);
   EXPECT_NEAR(rectangle.rect.bottom, 90, 1);
+  EXPECT_EQ(rectangle.invisible, 1) << "made invisible in the Object Visibility window";
 
   ASSERT_TRUE(XdoTool({"key", "ctrl+w"}));
   ExitSampleAndTwin(both);
