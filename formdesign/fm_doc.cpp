@@ -33,6 +33,7 @@
 #include "platform/window/window_system.h"
 #include "printwin/form_options_window.h"
 #include "printwin/form_test_window.h"
+#include "printwin/layout_names.h"
 #include "printwin/list_options_window.h"
 #include "reports/plugin_install.h"
 #include "storage/autosave.h"
@@ -685,6 +686,8 @@ void CFMDoc::ChooseTypeStyle() {
 bool CFMDoc::EditField(CFieldItem& field) {
   FieldDialogSpec spec;
   spec.kind = kLayoutCalculation;
+  // The fields of the records the kind prints and the layout's own variables.
+  spec.fields = spec.names = LayoutNames(layout);
   spec.unknownAreErrors = false;
   spec.text = field.expression;
   spec.resultName = field.name;

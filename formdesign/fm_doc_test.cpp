@@ -15,8 +15,10 @@
 #include "controls/font_style_window.h"
 #include "controls/form_items.h"
 #include "documents/standard_plugins.h"
+#include "lists/calculation_dialog.h"
 #include "formdesign/cm_ruler.h"
 #include "formdesign/fm_pane.h"
+#include "forms/field_item.h"
 #include "forms/form_layout_file.h"
 #include "forms/line_item.h"
 #include "forms/text_item.h"
@@ -350,6 +352,30 @@ TEST_F(FormsDesignerTest, AListsDoubleClickAndFormOptionsOpenTheirWindows) {
     return true;
   });
   EXPECT_TRUE(optionsShown);
+}
+
+TEST_F(FormsDesignerTest, AFieldsDoubleClickEditsItsCalculation) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  doc->DoCommand(128 + kFieldTool);
+  doc->pane->Press({20, 20}, false, true);  // Ctrl: the window does not open at once
+  doc->pane->Release({200, 40});
+  ASSERT_EQ(doc->Items().size(), 1u);
+  auto& field = static_cast<CFieldItem&>(*doc->Items()[0]);
+  RunAnswering<CFieldDialog>(
+      [](CFieldDialog& window) {
+        window.SetTextString(CFieldDialog::E_CALCULATION, "1 + 2");
+        window.SetTextString(CFieldDialog::E_RESULT, "Three");
+        window.HitDefaultButton();
+      },
+      VK_SHIFT, [&] {
+        doc->pane->Press({100, 30}, false, false, 2);
+        doc->pane->Release({100, 30});
+        return true;
+      });
+  EXPECT_EQ(field.expression, "1 + 2");
+  EXPECT_EQ(field.name, "Three");
+  EXPECT_TRUE(doc->modified);
 }
 
 TEST_F(FormsDesignerTest, ItemsCopiedInOneDesignerPasteIntoAnother) {
