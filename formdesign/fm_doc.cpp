@@ -31,6 +31,7 @@
 #include "forms/pict_item.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
+#include "printwin/form_errors_window.h"
 #include "printwin/form_options_window.h"
 #include "printwin/form_test_window.h"
 #include "printwin/layout_names.h"
@@ -308,6 +309,7 @@ bool CFMDoc::OpenFile(const std::string& file) {
     CWindow::Select(window);
   }
   if (pane) pane->BecomeTarget();
+  SelectPendingObject();
   return true;
 }
 
@@ -368,6 +370,23 @@ void CFMDoc::Autosave() {
   Owned<CXDataFile> file(new CXDataFile(autosavePath.c_str()));
   WriteLayout(*file, true);
   lastAutosave = NowTicks();
+}
+
+void CFMDoc::Activate() {
+  CDocumentForm::Activate();
+  if (pane && !pane->EditedItem()) pane->BecomeTarget();
+  SelectPendingObject();
+}
+
+void CFMDoc::SelectPendingObject() {
+  // Not before the layout is in the window: the window activates while it is built.
+  if (!mLaidOut) return;
+  const std::int16_t number = gFormObjectToSelect;
+  gFormObjectToSelect = 0;
+  FormItemList& items = Items();
+  if (!pane || number < 1 || std::size_t(number) > items.size()) return;
+  pane->DeselectAllBut(items[std::size_t(number - 1)].get());
+  pane->RevealItem(*items[std::size_t(number - 1)]);
 }
 
 void CFMDoc::Dawdle() {

@@ -141,6 +141,11 @@ class CFMDoc : public CDocumentForm {
   void UpdateMenus() override;
   void ItemHit(std::int16_t item) override;
   void Dawdle() override;
+  // Activation: the pane takes the keys, and the object the form errors window points at
+  // (its number in the current section) becomes the selection, scrolled into view.
+  void Activate() override;
+  // Selects the object the form errors window points at, if any, and forgets it.
+  void SelectPendingObject();
   bool AcceptDrag(CDropTarget& target, WParam keyState, Point point) override;
   void DropData(CDropTarget& target) override;
   void TrackDrag(Point point, std::int32_t, bool inside, bool) override {

@@ -22,6 +22,7 @@
 #include "forms/form_layout_file.h"
 #include "forms/line_item.h"
 #include "forms/text_item.h"
+#include "printwin/form_errors_window.h"
 #include "printwin/form_options_window.h"
 #include "printwin/list_options_window.h"
 #include "platform/ui_port.h"
@@ -529,10 +530,13 @@ TEST_F(FormsDesignerTest, SavedLayoutsReadBackAndAFailedWriteLosesNothing) {
   doc->closeDecided = true;
   doc->Close(false);
   EXPECT_FALSE(fs::exists(autosave)) << "the autosave goes with its window";
+  gFormObjectToSelect = 1;  // as the form errors window points at an object
   CFMDoc* opened = OpenFormDocument(file);
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->formType, kInvoice);
-  EXPECT_EQ(opened->Items().size(), 1u);
+  ASSERT_EQ(opened->Items().size(), 1u);
+  EXPECT_EQ(SelectedItems(opened->Items()), (std::vector<CFormItem*>{opened->Items()[0].get()}));
+  EXPECT_EQ(gFormObjectToSelect, 0);
   EXPECT_EQ(opened->layout.sections.size(), 2u);
   EXPECT_EQ(CWindow::GetTitle(opened->window), "Mine.invc");
   EXPECT_FALSE(opened->modified);
