@@ -24,6 +24,7 @@
 #include "forms/text_item.h"
 #include "printwin/form_errors_window.h"
 #include "printwin/form_options_window.h"
+#include "printwin/form_test_window.h"
 #include "printwin/list_options_window.h"
 #include "platform/ui_port.h"
 #include "standard_plugins/standard_plugins_resource.h"
@@ -376,6 +377,25 @@ TEST_F(FormsDesignerTest, AFieldsDoubleClickEditsItsCalculation) {
       });
   EXPECT_EQ(field.expression, "1 + 2");
   EXPECT_EQ(field.name, "Three");
+  EXPECT_TRUE(doc->modified);
+}
+
+TEST_F(FormsDesignerTest, PrintTestPrintsTheLayoutAsItStands) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  DrawWith(*doc, kRectTool, {20, 20}, {60, 60});
+  bool shown = false;
+  RunAnswering<CFormTest>([&](CFormTest&) { shown = true; }, VK_ESCAPE, [&] {
+    doc->DoCommand(kFMPrint);
+    return true;
+  });
+  EXPECT_TRUE(shown) << "the Test Form window opens on the layout";
+  ASSERT_FALSE(doc->autosavePath.empty());
+  FormLayout printed;
+  std::string error;
+  Owned<CXDataFile> data(new CXDataFile(doc->autosavePath.c_str()));
+  ASSERT_TRUE(ReadFormLayout(*data, printed, false, error)) << error;
+  ASSERT_EQ(printed.sections[0].size(), 1u) << "the unsaved rectangle is printed";
   EXPECT_TRUE(doc->modified);
 }
 
