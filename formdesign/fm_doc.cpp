@@ -45,6 +45,7 @@
 #include "ui/form_windows/layout_form_window.h"
 #include "ui/form_windows/new_form_type.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "platform/window/drag_drop.h"
 #include "ui/framework/drop_target.h"
 #include "ui/framework/find_text.h"
@@ -757,6 +758,23 @@ void CFMDoc::ItemHit(std::int16_t item) {
     else if (line == count + 2) AddSection();
     else if (line == count + 3) DeleteSection();
     BuildSectionMenu();
+  } else if (item == 27 || item == 29 || item == 34 || item == 37) {
+    // The opacity, pen and attribute buttons pop up their Forms Design submenu.
+    std::vector<std::int32_t> commands;
+    if (item == 27) for (std::int32_t c = 10200; c <= 10210; ++c) commands.push_back(c);
+    if (item == 34) for (std::int32_t c = 10300; c <= 10310; ++c) commands.push_back(c);
+    if (item == 29)
+      commands = {1499, 1400, 1401, 1402, 1403, 1404, 1405, 1407, 1409, 1411, 1413, 1417, 0, 1460, 1461, 1462, 0,
+                  1470, 1471, 1472, 0, 1486, 1487, 1488};
+    if (item == 37) commands = {2050, 2051, 2052, 2053};
+    CPane* button = GetPane(item);
+    if (!button) return;
+    if (gBartender) gBartender->UpdateMenus();
+    auto* menu = new CContextMenu;
+    for (std::int32_t command : commands) command ? menu->AddMenuCommand(command) : menu->RequestSeparator();
+    const std::int32_t chosen = menu->Show(button->LocalToScreen({button->frame.left, button->frame.bottom}));
+    menu->Dispose();
+    if (chosen) DoCommand(chosen);
   } else if (item == 26 || item == 28 || item == 32) {
     const std::vector<CFormItem*> selected = SelectedItems(Items());
     const CFormItem& current = selected.empty() ? DefaultFormatItem() : *selected.front();
