@@ -18,6 +18,7 @@
 #include "lists/calculation_dialog.h"
 #include "formdesign/cm_ruler.h"
 #include "formdesign/fm_pane.h"
+#include "formdesign/item_properties_window.h"
 #include "forms/field_item.h"
 #include "forms/form_layout_file.h"
 #include "forms/line_item.h"
@@ -397,6 +398,36 @@ TEST_F(FormsDesignerTest, PrintTestPrintsTheLayoutAsItStands) {
   ASSERT_TRUE(ReadFormLayout(*data, printed, false, error)) << error;
   ASSERT_EQ(printed.sections[0].size(), 1u) << "the unsaved rectangle is printed";
   EXPECT_TRUE(doc->modified);
+}
+
+TEST_F(FormsDesignerTest, CtrlDoubleClickEditsAnItemsTipsAndLink) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  DrawWith(*doc, kRectTool, {20, 20}, {120, 60});
+  CFormItem& item = *doc->Items()[0];
+  const auto edit = [&](const std::string& tip, const std::string& link, const std::string& key) {
+    RunAnswering<CFormItemMetaProps>(
+        [&](CFormItemMetaProps& window) {
+          window.SetTextString(CFormItemMetaProps::E_TTIP, tip);
+          window.SetTextString(CFormItemMetaProps::E_LINK, link);
+          window.SetTextString(CFormItemMetaProps::E_KEY, key);
+          window.HitDefaultButton();
+        },
+        VK_SHIFT, [&] {
+          doc->pane->Press({70, 40}, false, true, 2);
+          doc->pane->Release({70, 40});
+          return true;
+        });
+  };
+  edit(std::string(80, 't'), "https://example.org/", "kx");
+  ASSERT_TRUE(item.hints);
+  EXPECT_EQ(item.hints->tooltip, std::string(63, 't'));
+  EXPECT_EQ(item.hints->hotLink, "https://example.org/");
+  EXPECT_EQ(item.hints->key, 'k');
+  EXPECT_TRUE(doc->modified);
+  // Four empty texts leave the item without hints.
+  edit("", "", "");
+  EXPECT_FALSE(item.hints);
 }
 
 TEST_F(FormsDesignerTest, ItemsCopiedInOneDesignerPasteIntoAnother) {

@@ -6,6 +6,7 @@
 #include "formdesign/cm_ruler.h"
 #include "formdesign/designer_tasks.h"
 #include "formdesign/fm_doc.h"
+#include "formdesign/item_properties_window.h"
 #include "formdesign/item_clip.h"
 #include "forms/field_item.h"
 #include "forms/text_item.h"
@@ -240,6 +241,11 @@ void CFMPane::Press(Point p, bool shift, bool ctrl, std::int16_t clicks) {
     mHandle = code;
     mDragBounds = ItemBounds(*hit);
     RunMouseTask(new CResizeTask(Items(), this, std::move(resized), code), p, Tracking::kResize);
+    return;
+  }
+  if (clicks >= 2 && ctrl) {
+    // Ctrl with a double click: the item's tips and link.
+    if (EditItemProperties(*hit)) doc->SetDirty();
     return;
   }
   if (shift) {
