@@ -10,8 +10,10 @@
 #include "accounting/detail_lines.h"
 #include "accounting/refunds.h"
 #include "accounting/write_off_invoices.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
+#include "platform/startup_code.h"
 #include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -31,6 +33,14 @@ constexpr std::int16_t kContraCommand = 13303;
 constexpr std::int16_t kWriteOffCommand = 13304;
 constexpr std::int16_t kRefundDebtorCommand = 13301;
 constexpr std::int16_t kRefundCreditorCommand = 13302;
+constexpr char kContraSecondPrompt[] =
+    "Please select the invoice or debit note that you wish to contra against the credit note, then click Continue...";
+constexpr int kNoContraInvoicesMessage = 154;
+
+SelectWindowRoutine sSelectWindow = nullptr;
+const ProcessStateReset kResetSelectWindow([] { sSelectWindow = nullptr; });
+
+bool RunSelect(SelectRequest& request) { return sSelectWindow ? sSelectWindow(request) : RunSelectStep(request); }
 
 std::vector<SCorrectionCommand> ReadTable() {
   const TsvTable& table = kCorrectionCommandsTable;
@@ -108,6 +118,53 @@ Owned<CSelection> NamesInCredit(bool debtors) {
   return names;
 }
 
+// The credit note the Contra's second step matches: its kind, name and sequence number.
+struct SContraNote {
+  std::string type;
+  std::string name;
+} sContraNote;
+
+bool IsContraInvoiceForNote(CRecord& record) {
+  return IsOutstandingInvoice(record) && record.GetNumber(TransactionFields::Gross) > 0 &&
+         TypeText(record) == sContraNote.type && TextOf(record, TransactionFields::NameCode) == sContraNote.name;
+}
+
+// The Contra's second Select step over the credit note chosen (the one record of chosen):
+// the invoices and debit notes of its kind and name; after Continue chosen holds the note
+// and the invoice picked. False when there are none (message 154) or the user cancelled.
+bool SelectInvoiceToContra(const SelectRequest& first, CSelection& chosen, std::string& refusal) {
+  chosen.SetCursor(0);
+  const auto noteSlot = std::int32_t(chosen.CurrentSlot());
+  OwnedRecord note(NewRecordForTable(kTransactionTable));
+  note->AttachSelection(&chosen);
+  if (!note->LoadAt(0)) return false;
+  sContraNote = {TypeText(*note), TextOf(*note, TransactionFields::NameCode)};
+  Owned<CSelection> invoices = TransactionsWhere(&IsContraInvoiceForNote);
+  RecordRemoveInaccessibleTransactions(*invoices);
+  if (invoices->Count() == 0) {
+    refusal = MessageRefusal(4, kNoContraInvoicesMessage);
+    return false;
+  }
+  SetAlertParam(0, FindCorrectionCommand(kContraCommand)->param0);
+  SelectRequest second = first;
+  second.prompt = Localised(kContraSecondPrompt);
+  second.selection = invoices.get();
+  second.initialSlot = -1;
+  if (invoices->Count() == 1) {
+    invoices->SetCursor(0);
+    second.initialSlot = std::int32_t(invoices->CurrentSlot());
+  }
+  if (!RunSelect(second)) return false;
+  // The credit note first: it is contra'd against the invoice.
+  chosen.Clear();
+  chosen.AddRecordBySlot(noteSlot);
+  for (std::int32_t k = 0; k < invoices->Count(); ++k) {
+    invoices->SetCursor(k);
+    chosen.AddRecordBySlot(std::int32_t(invoices->CurrentSlot()));
+  }
+  return true;
+}
+
 // The direct operation of the command on the chosen records.
 SCorrectionOutcome RunDirect(std::int16_t command, CSelection& chosen) {
   SCorrectionOutcome outcome;
@@ -160,6 +217,8 @@ const SCorrectionCommand* FindCorrectionCommand(std::int16_t command) {
   return nullptr;
 }
 
+BV_STARTUP_CODE void SetSelectWindowRoutine(SelectWindowRoutine routine) { sSelectWindow = routine; }
+
 bool RunSelectStep(SelectRequest& request) {
   if (!request.selection || request.initialSlot < 0 || !request.selection->IsSelected(request.initialSlot)) {
     return false;
@@ -211,6 +270,10 @@ SCorrectionOutcome DoCorrectionCommand(std::int16_t command, CSelection* highlig
       request.initialSlot = std::int32_t(first->CurrentSlot());
     }
   }
-  if (!RunSelectStep(request)) return {};
+  if (!RunSelect(request) || candidates->Count() == 0) return {};
+  if (command == kContraCommand) {
+    std::string refusal;
+    if (!SelectInvoiceToContra(request, *candidates, refusal)) return {false, 0, refusal};
+  }
   return RunDirect(command, *candidates);
 }

@@ -6,12 +6,13 @@
 // offered in the Select window, and the operation runs on the record chosen there. The
 // commands' texts and list layouts are data (data/correction_commands.tsv).
 //
-// Without windows the Select window is nobody's to answer: it continues with the record it
+// The Select window belongs to the list windows, which install it; without windows (or
+// before one is installed) it is nobody's to answer: it continues with the record it
 // highlights first (the first highlighted record, when that is a candidate) and is cancelled
 // otherwise, so a caller chooses the record by handing it over highlighted.
 //
-// Contra Invoices and Write Off answer "not available" until their operations are built.
-// Main thread.
+// Contra Invoices has a second Select step: after the credit note, the invoices and debit
+// notes of its kind and name that it can be contra'd against. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,10 @@ struct SelectRequest {
 // The Select window without windows (see above): true (Continue) with the selection reduced
 // to the record of initialSlot when it is a candidate, else false (Cancel).
 bool RunSelectStep(SelectRequest& request);
+// The Select window: true (Continue) with the selection reduced to the rows the user
+// highlighted, false (Cancel) with the selection as it was.
+using SelectWindowRoutine = bool (*)(SelectRequest& request);
+void SetSelectWindowRoutine(SelectWindowRoutine routine);  // null: RunSelectStep
 
 // The candidates of the command's entry operation as a new selection (Transactions, or Names
 // for the refunds): Cancel the posted transactions but completed invoices, Write Off the

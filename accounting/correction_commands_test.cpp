@@ -31,6 +31,7 @@ class CorrectionCommandTest : public SettlementTest {
     SetTransactionServices(&bank);
   }
   void TearDown() override {
+    SetSelectWindowRoutine(nullptr);
     SetTransactionServices(nullptr);
     SetCheckPrivilegeHook(nullptr);
     SetTransactionAccessFilter(nullptr);
@@ -165,6 +166,63 @@ TEST_F(CorrectionCommandTest, RefundsContraAndWriteOffGoStraightToTheHighlighted
   const SCorrectionOutcome writeOff = DoCorrectionCommand(13304, posting_books::TransactionsOf({invoice}).get());
   EXPECT_FALSE(writeOff.refusal.empty());
   EXPECT_EQ(TransactionCount(), count);
+}
+
+// What the Select window was asked, and the sequence numbers it showed, in turn.
+struct SShownSelect {
+  std::string prompt;
+  std::vector<std::int32_t> candidates;
+  bool initialIsCandidate = false;
+};
+std::vector<SShownSelect> gShownSelects;
+
+// A Select window whose user continues with the record highlighted first, else the first.
+bool ContinueWithHighlighted(SelectRequest& request) {
+  CSelection& candidates = *request.selection;
+  const bool initial = request.initialSlot >= 0 && candidates.IsSelected(request.initialSlot);
+  SShownSelect shown{request.prompt, {}, initial};
+  for (std::int32_t i = 0; i < candidates.Count(); ++i) {
+    candidates.SetCursor(i);
+    shown.candidates.push_back(std::int32_t(candidates.CurrentSequenceNumber()));
+  }
+  gShownSelects.push_back(shown);
+  if (candidates.Count() == 0) return false;
+  candidates.SetCursor(0);
+  const std::int32_t chosen = initial ? request.initialSlot : std::int32_t(candidates.CurrentSlot());
+  candidates.Clear();
+  candidates.AddRecordBySlot(chosen);
+  return true;
+}
+
+// Contra with one highlighted credit note asks for the invoice of its kind and name (the
+// only one highlighted first) and contras the two; a credit note with nothing to contra it
+// against ends with message 154 and nothing written.
+TEST_F(CorrectionCommandTest, ContraOfOneCreditNoteAsksForTheInvoiceOfItsName) {
+  SetSelectWindowRoutine(&ContinueWithHighlighted);
+  const std::int32_t lonely = Invoice("CI", "CN2", -5, false);
+  std::int32_t count = TransactionCount();
+  gShownSelects.clear();
+  const SCorrectionOutcome none = DoCorrectionCommand(13303, posting_books::TransactionsOf({lonely}).get());
+  EXPECT_FALSE(none.ran);
+  EXPECT_NE(none.refusal.find("There are no invoices/debit notes"), std::string::npos) << none.refusal;
+  EXPECT_EQ(gShownSelects.size(), 1u);
+  EXPECT_EQ(TransactionCount(), count);
+
+  const std::int32_t note = Invoice("DI", "CN1", -15, false);
+  const std::int32_t invoice = Invoice("DI", "INV1", 40, false);
+  Invoice("CI", "BILL1", 30, false);  // another kind: never offered against a DI note
+  gShownSelects.clear();
+  const SCorrectionOutcome contra = DoCorrectionCommand(13303, posting_books::TransactionsOf({note}).get());
+  ASSERT_TRUE(contra.ran);
+  EXPECT_TRUE(contra.refusal.empty()) << contra.refusal;
+  ASSERT_EQ(gShownSelects.size(), 2u);
+  EXPECT_EQ(gShownSelects[0].candidates, (std::vector<std::int32_t>{lonely, note}));
+  EXPECT_TRUE(gShownSelects[0].initialIsCandidate) << "the highlighted credit note first";
+  EXPECT_EQ(gShownSelects[1].candidates, std::vector<std::int32_t>{invoice});
+  EXPECT_TRUE(gShownSelects[1].initialIsCandidate) << "the single invoice is highlighted first";
+  EXPECT_NE(gShownSelects[1].prompt.find("invoice or debit note"), std::string::npos);
+  EXPECT_EQ(TypeOf(note), "DIC");
+  ExpectInvariants("after the contra");
 }
 
 }  // namespace

@@ -61,6 +61,7 @@
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
 #include "printwin/form_test_window.h"
+#include "printwin/meta_form_doc.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
 #include "records/owned_record.h"
@@ -72,6 +73,7 @@
 #include "enquiry/windows/item_sales_enquiry.h"
 #include "enquiry/windows/stock_enquiry.h"
 #include "enquiry/windows/payments_history_window.h"
+#include "recwin/accounts_setup_window.h"
 #include "recwin/chart_list_window.h"
 #include "recwin/company_details_window.h"
 #include "recwin/exchange_rate_window.h"
@@ -91,6 +93,7 @@
 #include "trnentry/bill_job_window.h"
 #include "trnentry/transaction_window_types.h"
 #include "formdesign/fm_doc.h"
+#include "ui/form_windows/new_form_type.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/budget_window.h"
 #include "ui/framework/desktop.h"
@@ -228,8 +231,14 @@ void Exit(const AppCommandRow&, AppCommandOutcome& outcome) {
 
 void ExitNow(const AppCommandRow&, AppCommandOutcome&) { ExitToShell(0); }
 
-// The kind is asked for; a layout of that kind opens in the forms designer.
-void NewCustomForm(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = NewCustomFormCommand(); }
+// The kind is asked for; a Form Group of it opens untitled in its own window, a layout of
+// it in the forms designer.
+void NewCustomForm(const AppCommandRow&, AppCommandOutcome& outcome) {
+  outcome.ran = AskNewFormType();
+  if (!outcome.ran) return;
+  outcome.ran = LastNewFormGroupChosen() ? OpenFormGroupWindow(LastNewFormType(), "") != nullptr
+                                         : NewFormDocument(LastNewFormType()) != nullptr;
+}
 
 // The program's window layouts in a list; the chosen one opens in the layout designer.
 void EditWindowLayout(const AppCommandRow&, AppCommandOutcome& outcome) {
@@ -254,6 +263,8 @@ void ImportConfigure(const AppCommandRow& row, AppCommandOutcome& outcome) {
 void LogFile(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunLogList(); }
 void TaxRates(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunTaxRates(); }
 void About(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = ShowAboutBox(); }
+// The chart templates by kind of business, shown only while no document is open.
+void ChartTemplates(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunChartTemplatesWindow(); }
 void DocumentPreferences(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunDocumentPreferences(); }
 void ReportIndex(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenReportIndex(); }
 
@@ -759,6 +770,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"show-automation-folder", ShowAutomationFolder},
       {"software-updates", SoftwareUpdates},
       {"about", About},
+      {"chart-templates", ChartTemplates},
       {"log-list", LogFile},
       {"tax-rates", TaxRates},
       {"clear-recent", ClearRecent},

@@ -56,6 +56,8 @@
 #include "lists/name_list.h"
 #include "lists/transaction_list.h"
 #include "lists/mail_attachment_window.h"
+#include "lists/select_record_window.h"
+#include "printwin/meta_form_doc.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -434,6 +436,11 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallBankTransferWindow();
   // Write Off... asks for the credit notes' details in the Write Off Invoices window.
   InstallWriteOffWindow();
+  // A correction command that the highlighted records do not settle offers its candidates
+  // in the Select window.
+  InstallSelectRecordWindow();
+  // The Form Group window's Open buttons open a layout or group as File > Open does.
+  SetFormOpenRoutine(&OpenDocumentCommand);
   // A new receipt in the transaction window offers the debtor's earlier overpayments, applied
   // in the Apply Overpayment window.
   InstallApplyOverpaymentWindow();

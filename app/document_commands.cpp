@@ -53,6 +53,8 @@
 #include "storage/x_data_file.h"
 #include "ui/designer/forms_doc.h"
 #include "reportwin/chain_window.h"
+#include "forms/form_group_file.h"
+#include "printwin/meta_form_doc.h"
 #include "reports/report_file.h"
 
 namespace {
@@ -232,7 +234,9 @@ bool OpenDocumentCommand(const std::string& given) {
   if ((type == kCustomReportType || type == kNonMenuReportType) && gWindowSystem && !HeadlessFlag)
     return OpenReportDocumentWindow(path) != nullptr;
   if (type == kReportChainType && gWindowSystem) return OpenReportChainWindow(path) != nullptr;
-  // A form layout opens in the forms designer.
+  // A Form Group opens in the Form Group window, any other form layout in the forms designer.
+  if (gWindowSystem && !HeadlessFlag && IsFormLayoutType(type) && IsFormGroupFile(path))
+    return OpenFormGroupWindow(type, path) != nullptr;
   if (IsFormLayoutType(type) && gWindowSystem && !HeadlessFlag) return OpenFormDocument(path) != nullptr;
   // A bank statement opens in the Statement Coding window of the open document, loaded.
   if (IsStatementFilePath(path) && CurrentDocumentFile && gWindowSystem && !HeadlessFlag) return OpenStatementCodingWindow(path) != nullptr;

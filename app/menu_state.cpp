@@ -84,7 +84,7 @@ AppMenuState ComputeAppMenuState(const AppMenuInputs& in) {
   if (in.hasRecent) b.On({71});
   b.On({-86, -138});
   if (!in.documentOpen) {
-    b.On({10, 2});
+    b.On({10, 2, 1060});
     b.Off({12608});
     b.Title(5, "Save Document");
     b.Title(7, "Revert Document");

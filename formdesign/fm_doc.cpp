@@ -43,7 +43,6 @@
 #include "storage/text_file_prompts.h"
 #include "storage/x_data_file.h"
 #include "ui/form_windows/layout_form_window.h"
-#include "ui/form_windows/new_form_type.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "platform/window/drag_drop.h"
@@ -992,11 +991,4 @@ CFMDoc* OpenFormDocument(const std::string& file) {
   if (!doc->InitDesigner(type)) return nullptr;
   if (!doc->OpenFile(file)) return nullptr;
   return doc;
-}
-
-bool NewCustomFormCommand() {
-  if (!AskNewFormType()) return false;
-  // A Form Group is a list of layouts, made in its own window.
-  if (LastNewFormGroupChosen()) return false;
-  return NewFormDocument(LastNewFormType()) != nullptr;
 }

@@ -175,6 +175,3 @@ CFMDoc* NewFormDocument(FourCharCode formType);
 // The designer of a layout file: the open one brought forward, or a new one; null (after
 // the alert) when the file cannot be read.
 CFMDoc* OpenFormDocument(const std::string& file);
-// The application's New Custom Form command: asks for the kind and opens a new layout of
-// it (the Form Group choice is not a layout and opens nothing here). False when cancelled.
-bool NewCustomFormCommand();

@@ -4,6 +4,8 @@
 
 #include "documents/global.h"
 #include "documents/global_preferences.h"
+#include "forms/form_group_file.h"
+#include "forms/form_group_printing.h"
 #include "forms/form_layout_file.h"
 #include "forms/form_printer.h"
 #include "forms/server_form_printing.h"
@@ -95,6 +97,9 @@ std::string LayoutDocumentName(const std::string& path) {
 
 bool PrintLayoutFile(CFormPrinter& printer, const std::string& path, CSelection* selection, const std::string* message,
                      std::int32_t outputKind, bool askSettings, CXPrinter* device, std::string& errorText) {
+  // A Form Group prints its members in turn.
+  if (FormGroup group; outputKind != kFormOutputThumbnail && ReadFormGroupFile(path, group))
+    return PrintFormGroup(printer, group, selection, message, outputKind, askSettings, device, errorText);
   printer.outputKind = outputKind;
   std::unique_ptr<CXPrinter> own;
   if (!device) {

@@ -42,6 +42,7 @@
 #include "lists/invoice_settlement.h"
 #include "lists/selection_sum_reader.h"
 #include "lists/selection_sum_window.h"
+#include "lists/select_record_window.h"
 #include "export/selection_text_export.h"
 #include "storage/file_test_util.h"
 #include "storage/testing/save_prompt_answer.h"
@@ -961,8 +962,8 @@ TEST_F(TransactionListTest, PostWithoutThePostingPrivilegeIsRefusedAndPostsNothi
   ExpectSoundBooks();
 }
 
-// Cancel with two transactions highlighted does not cancel both: the pick of the transaction
-// to cancel keeps the first, which alone is reversed.
+// Cancel with two transactions highlighted does not cancel both: the Select window opens
+// with the first of them highlighted, and Continue reverses it alone.
 TEST_F(TransactionListTest, CancelWithTwoHighlightedCancelsOnlyThePickedTransaction) {
   CTransList* window = Open();
   ASSERT_NE(window, nullptr);
@@ -976,7 +977,20 @@ TEST_F(TransactionListTest, CancelWithTwoHighlightedCancelsOnlyThePickedTransact
   list.selection.Set().Select(1);
   TheHeadlessUIPort().QueueAnswer(1);
   TheHeadlessUIPort().QueueAnswer(1);
-  window->DoCommand(kCancelTransactionCommand);
+  std::int32_t shown = 0;
+  RunAnswering<CSelectRecord>(
+      [&](CSelectRecord& select) {
+        CRecordList& candidates = *select.List()->list;
+        ASSERT_EQ(candidates.selection.Count(), 1);
+        ASSERT_TRUE(candidates.LoadRow(candidates.selection.First()));
+        shown = std::int32_t(candidates.Record()->Selection()->CurrentSequenceNumber());
+        select.DoCommand(std::int32_t(CSelectRecord::B_OK | kItemHitBit));
+      },
+      VK_ESCAPE, [&] {
+        window->DoCommand(kCancelTransactionCommand);
+        return true;
+      });
+  EXPECT_EQ(shown, first) << "the first highlighted transaction is highlighted in the Select window";
   const auto cancelled = [](std::int32_t sequence) {
     return (RawField32(*posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, sequence),
                        TransactionFields::Flags) & 0x1) != 0;

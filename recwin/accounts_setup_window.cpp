@@ -12,36 +12,18 @@
 #include "import/chart_template.h"
 #include "controls/popup.h"
 #include "foundation/memory.h"
+#include "foundation/process_state.h"
 #include "foundation/spelling.h"
 #include "platform/embedded_resources.h"
 #include "records/change_notices.h"
+#include "recwin/accounts_setup_preview.h"
 #include "recwin/country_tables.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "server/server_client_state.h"
 #include "storage/session.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
-
-std::string ChartPreview(const std::string& chart) {
-  std::string preview;
-  std::size_t start = 0;
-  while (start < chart.size()) {
-    std::size_t end = chart.find('\r', start);
-    if (end == std::string::npos) end = chart.size();
-    const std::string line = chart.substr(start, end - start);
-    start = end + 1;
-    if (line.empty() || line[0] == '>') continue;
-    std::string row;
-    if (line[0] == '#' || line[0] == '/') {
-      row = line.substr(1, line.find('\t') == std::string::npos ? std::string::npos : line.find('\t') - 1);
-    } else {
-      const std::size_t tab = line.find('\t');
-      const std::size_t second = tab == std::string::npos ? std::string::npos : line.find('\t', tab + 1);
-      row = "    " + line.substr(0, tab) + "  " + (tab == std::string::npos ? "" : line.substr(tab + 1, second - tab - 1));
-    }
-    preview += row + "\n";
-  }
-  return preview;
-}
 
 void RegisterChartTemplates();
 
@@ -55,6 +37,7 @@ namespace {
 constexpr std::int16_t kMinimalItem = 1, kFirstTemplateItem = 3;
 // The kind of business last used, for the next time the window opens.
 std::string sLastKind = "Minimal";
+const ProcessStateReset kResetLastKind([] { sLastKind = "Minimal"; });
 
 std::string WithoutTrailingBlanks(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
@@ -76,21 +59,39 @@ std::string TaxLabelOf(char letter, const std::string& province) {
 }  // namespace
 
 char CAccountsSetup::ChosenLetter() {
+  if (mTemplatesOnly) return CurrentCountryLetter();
   const std::int16_t item = GetPopupItem(kLocalisation);
   return item >= 1 && item <= std::int16_t(std::strlen(kLocalisationLetters)) ? kLocalisationLetters[item - 1] : 'N';
 }
 
-std::string CAccountsSetup::ChosenProvince() { return ChosenLetter() == 'C' ? GetPopupText(kProvince) : std::string(); }
+std::string CAccountsSetup::ChosenProvince() {
+  return !mTemplatesOnly && ChosenLetter() == 'C' ? GetPopupText(kProvince) : std::string();
+}
 
-std::string CAccountsSetup::ChosenChart() {
+std::string CAccountsSetup::ChosenTaxLabel() {
+  // Without a document the program's localisation is the one shown.
+  return mTemplatesOnly ? TaxLabel() : TaxLabelOf(ChosenLetter(), ChosenProvince());
+}
+
+std::string CAccountsSetup::ChosenText() {
   const char letter = ChosenLetter();
   const std::int16_t kind = GetPopupItem(kCompanyType);
   if (kind < kFirstTemplateItem || std::size_t(kind - kFirstTemplateItem) >= mTemplates.size())
     return BuiltinChartText(CountryTypeOfLetter(letter));
-  const char effective = EffectiveChartLetter(letter, ChosenProvince());
-  std::string chart = ResourceText(FindEmbeddedResource("COAT", mTemplates[std::size_t(kind - kFirstTemplateItem)]));
-  if (effective != 'q') chart = ChartTextWithTaxName(chart, TaxLabelOf(letter, ChosenProvince()));
-  return ChartTemplateAsPlainChart(chart, effective);
+  const std::string chart =
+      ResourceText(FindEmbeddedResource("COAT", mTemplates[std::size_t(kind - kFirstTemplateItem)]));
+  if (EffectiveChartLetter(letter, ChosenProvince()) == 'q') return chart;
+  return ChartTextWithTaxName(chart, ChosenTaxLabel());
+}
+
+std::string CAccountsSetup::ChosenChart() {
+  const std::string text = ChosenText();
+  if (!IsChartTemplate(text)) return text;
+  return ChartTemplateAsPlainChart(text, EffectiveChartLetter(ChosenLetter(), ChosenProvince()));
+}
+
+void CAccountsSetup::RefreshPreview() {
+  if (mPreview) mPreview->SetText(ChosenText(), EffectiveChartLetter(ChosenLetter(), ChosenProvince()));
 }
 
 void CAccountsSetup::FillCompanyTypes(const std::string& previous) {
@@ -114,15 +115,27 @@ void CAccountsSetup::FillCompanyTypes(const std::string& previous) {
   popup->SetValue(chosen);
 }
 
+CPane* CAccountsSetup::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (item != kPreview) return CForm::InstallListPane(spec, item);
+  mPreview = new CAccSetupPreviewList;
+  mPreview->Install(window, this, spec.bounds, scale, spec.hSizing, spec.vSizing, item);
+  return mPreview;
+}
+
 void CAccountsSetup::Setup(void*) {
-  HideItem(kView);
-  HideItem(kPrint);
-  const char* found = std::strchr(kLocalisationLetters, gGlobal->CountryLetter());
-  SetPopupItem(kLocalisation, found && *found ? std::int16_t(found - kLocalisationLetters + 1) : 1);
-  if (auto* province = dynamic_cast<CPopup*>(GetPane(kProvince))) {
-    const std::string sublocale = gGlobal->Text("documentSublocale");
-    const std::int16_t line = sublocale.empty() ? 0 : province->FindItem(sublocale);
-    if (line > 0) province->SetValue(line);
+  mTemplatesOnly = !IsDocumentOpen();
+  if (mTemplatesOnly) {
+    for (const std::int16_t item : {kNew, kLocalisation, kProvince, kCancel}) HideItem(item);
+    SetTextString(kUse, "Done");
+  } else {
+    HideItem(kView);
+    const char* found = std::strchr(kLocalisationLetters, gGlobal->CountryLetter());
+    SetPopupItem(kLocalisation, found && *found ? std::int16_t(found - kLocalisationLetters + 1) : 1);
+    if (auto* province = dynamic_cast<CPopup*>(GetPane(kProvince))) {
+      const std::string sublocale = gGlobal->Text("documentSublocale");
+      const std::int16_t line = sublocale.empty() ? 0 : province->FindItem(sublocale);
+      if (line > 0) province->SetValue(line);
+    }
   }
   FillCompanyTypes(sLastKind);
 }
@@ -136,14 +149,23 @@ bool CAccountsSetup::Before(void* parameter) {
 
 void CAccountsSetup::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
+  if (item == kPrint) {
+    if (mPreview) mPreview->Print(false, false);
+    return;
+  }
   if (item != kLocalisation && item != kCompanyType && item != kProvince) return;
-  ChosenLetter() == 'C' ? ShowItem(kProvince) : HideItem(kProvince);
+  !mTemplatesOnly && ChosenLetter() == 'C' ? ShowItem(kProvince) : HideItem(kProvince);
   if (item != kCompanyType) FillCompanyTypes(GetPopupText(kCompanyType));
-  SetTextString(kPreview, ChartPreview(ChosenChart()));
+  RefreshPreview();
 }
 
 void CAccountsSetup::After() {
   sLastKind = WithoutTrailingBlanks(GetPopupText(kCompanyType));
+  // Shown without a document: nothing to set up.
+  if (mTemplatesOnly) {
+    CForm::After();
+    return;
+  }
   const std::string province = ChosenProvince();
   gGlobal->SetChar(kCharCountryLetter, std::uint8_t(ChosenLetter()));
   gGlobal->SetText("documentSublocale", province);
@@ -163,4 +185,9 @@ void CAccountsSetup::After() {
   }
   NotifyTablesChanged({kAccountTable, kLedgerTable});
   CForm::After();
+}
+
+bool RunChartTemplatesWindow() {
+  if (IsDocumentOpen()) return false;
+  return RunModalForm(new CAccountsSetup, kAccountsSetupForm, nullptr, nullptr);
 }

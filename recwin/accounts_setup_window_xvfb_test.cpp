@@ -1,12 +1,14 @@
 // The built program on an X display: File > Close and File > New > Brantovale Document make
 // a new document; in the assistant's Accounts QuickSetup step the kind of business is chosen
 // from its popup, Use makes that template the chart, the year step is taken as proposed and
-// the bank balances step is left. After File > Exit the new document holds the template's
-// accounts in New Zealand's tax codes and none of the minimal chart's extra banks, its
-// trial balance is zero and the command-line shell's diagnose is clean.
+// the bank balances step is left. After File > Exit the new document holds the restaurant's
+// accounts in New Zealand's tax codes, its sales by department, and none of the minimal
+// chart's extra banks; its trial balance is zero and the command-line shell's diagnose is
+// clean. Without a document, the Help menu shows the templates alone.
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "accounting/periods.h"
 #include "accounting/posting_test_util.h"
@@ -33,12 +35,14 @@ TEST_F(AccountsSetupOnDisplayTest, ANewDocumentTakesTheKindOfBusinessChosenInThe
   ASSERT_NE(frame, 0u);
   const Window setup = WaitForWindow("Accounts QuickSetup");
   ASSERT_NE(setup, 0u) << "the chart step did not come up";
-  // The Company Type popup: Minimal, a separator, Farm-orchard, General Business.
+  // The Company Type popup: Minimal, a separator, then New Zealand's kinds of business in
+  // order, the restaurant the twelfth of them.
   ASSERT_TRUE(ClickInForm(setup, 250, 83));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  Keys({"Down", "Down", "Down", "Return"});
+  Keys(std::vector<std::string>(13, "Down"));
+  Keys({"Return"});
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  KeepScreenshot("BV_ACCOUNTS_SETUP_SHOTS", setup, "general_business");
+  KeepScreenshot("BV_ACCOUNTS_SETUP_SHOTS", setup, "restaurant");
   ASSERT_TRUE(ClickInForm(setup, 496, 429));  // Use
   ASSERT_NE(WaitForWindow("Financial Year"), 0u) << "the financial year step did not come up";
   Keys({"Return"});  // OK
@@ -48,12 +52,33 @@ TEST_F(AccountsSetupOnDisplayTest, ANewDocumentTakesTheKindOfBusinessChosenInThe
 
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, fresh));
   EXPECT_EQ(TaxCodeOf("SALES"), "G");
-  EXPECT_EQ(TaxCodeOf("BANKFEE"), "E");
-  EXPECT_EQ(TaxCodeOf("FBT"), "*");
+  EXPECT_EQ(TaxCodeOf("CARDFEE"), "E");
+  EXPECT_EQ(TaxCodeOf("TIPS"), "*");
   EXPECT_EQ(TaxCodeOf("GSTPAID"), "*");
   EXPECT_EQ(TaxCodeOf("BANK2"), "none");
+  for (const char* ledger : {"SALES-FOOD", "SALES-BAR", "COGS-BAR"})
+    EXPECT_EQ(posting_books::LedgerBalance(ledger, CPeriods::Installed()->Current()), 0) << ledger;
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
+}
+
+// With no document open, Help > Chart of Accounts Templates shows the templates alone: the
+// window comes up with its Done button, which closes it, and the program exits cleanly.
+TEST_F(AccountsSetupOnDisplayTest, WithoutADocumentTheHelpMenuShowsTheTemplates) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  Keys({"alt+f", "Down", "Down", "Down", "Down", "Return"});
+  ASSERT_NE(WaitForWindow("Brantovale Zint"), 0u) << "the sample did not close";
+  // The Window menu, then right to Help (Alt+H opens Show, the first menu of that letter).
+  Keys({"alt+w", "Right", "t"});
+  const Window templates = WaitForWindow("Accounts QuickSetup");
+  ASSERT_NE(templates, 0u) << "the templates did not show";
+  KeepScreenshot("BV_ACCOUNTS_SETUP_SHOTS", templates, "templates_only");
+  Keys({"Return"});  // Done
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Accounts QuickSetup") == 0; }))
+      << "Done did not close the window";
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "documents/periods_and_tax.h"
 #include "foundation/pstring.h"
 #include "records/schema_tables.h"
+#include "recwin/accounts_setup_preview.h"
 #include "recwin/accounts_setup_window.h"
 #include "recwin/new_books_test_fixture.h"
 #include "ui/framework/ad_hoc_text.h"
@@ -26,11 +27,6 @@
 namespace {
 
 using NewDocumentAssistantTest = recwin_test::NewBooksWindowTest;
-
-TEST(ChartPreviewTest, AccountsShowCodeAndNameHeadingsTheirTextAndDirectivesNothing) {
-  EXPECT_EQ(ChartPreview("/A comment\r#Banks\rBANK1\tMain Bank Acct\tBK\t\t*\r>U\tUNBANK\r"),
-            "A comment\nBanks\n    BANK1  Main Bank Acct\n");
-}
 
 TEST(PreviousYearEndTest, TheLastDayBeforeTheStartMonthNotAfterToday) {
   const Date1904 today = MakeDate(15, 6, 2026);
@@ -46,7 +42,7 @@ TEST_F(NewDocumentAssistantTest, TheChartAndTheYearOfTheChosenCountryAreSetUp) {
   chart->SetPopupItem(CAccountsSetup::kLocalisation, 3);  // UK [V.A.T.]
   Hit(*chart, CAccountsSetup::kLocalisation);
   EXPECT_EQ(chart->ChosenLetter(), 'G');
-  EXPECT_NE(chart->GetTextString(CAccountsSetup::kPreview, 4000).find("VATPAID"), std::string::npos);
+  EXPECT_NE(chart->Preview()->RowsText(false).find("VATPAID"), std::string::npos);
   EXPECT_FALSE(chart->GetPane(CAccountsSetup::kProvince)->shown);
   Hit(*chart, CAccountsSetup::kUse);
   EXPECT_TRUE(gLastFormAccepted);

@@ -6,6 +6,7 @@
 #include "foundation/int_set.h"
 #include "foundation/pstring.h"
 #include "lists/list_view_options.h"
+#include "lists/string_list_panes.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
@@ -15,18 +16,6 @@ constexpr const char* kAllTitles[] = {"All", "All Departments", "All Categories"
                                       "All Classifications"};
 
 }  // namespace
-
-CTextRowsPane* InstallTextRows(CForm& form, const FormItemSpec& spec, std::int16_t item, CTextRowsPane* pane,
-                               bool multiple) {
-  ColumnTable table;
-  RecordListColumn column;
-  column.width = std::int16_t(spec.bounds.Width());
-  table.columns.push_back(column);
-  table.stretch = 0;
-  pane->Setup(form.window, &form, &form, spec.bounds, std::move(table), 0, item, spec.hSizing, spec.vSizing);
-  pane->selection.flags = std::uint16_t(kListSelectable | kListLiveNotify | (multiple ? 0 : kListSingle));
-  return pane;
-}
 
 CPane* CRGLinkSetup::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item != L_LIST) return CForm::InstallListPane(spec, item);

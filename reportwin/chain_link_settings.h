@@ -17,11 +17,6 @@ constexpr std::int16_t kLinkSettingsForm = 14060;
 // Set in a link's parameters for a standard report: no breakdown can be chosen.
 constexpr std::uint32_t kLinkStandardReport = 0x8000;
 
-// A one-column list of text rows in place of a FORM list item, several rows selectable when
-// multiple is set.
-CTextRowsPane* InstallTextRows(CForm& form, const FormItemSpec& spec, std::int16_t item, CTextRowsPane* pane,
-                               bool multiple);
-
 class CRGLinkSetup : public CForm {
  public:
   enum Item : std::int16_t {

@@ -40,33 +40,6 @@ constexpr char kChainExtension[] = ".rchn";
 
 }  // namespace
 
-// ---- The chain list ----
-
-bool CChainListPane::DoClick(Point point, const CMachineEvent& event) {
-  const bool handled = CTextRowsPane::DoClick(point, event);
-  const std::int32_t row = RowAt(point.y);
-  mDragRow = gClickCount < 2 && !ShiftDown() && !ControlDown() && row >= 0 && row < Rows() && selection.IsSelected(row)
-                 ? row
-                 : -1;
-  return handled;
-}
-
-void CChainListPane::MouseMoved(Point point, const CRegion* region) {
-  if (mDragRow < 0 || !gMouseButtonDown || gLastClickedView != this) {
-    CTextRowsPane::MouseMoved(point, region);
-    return;
-  }
-  const std::int32_t to = std::clamp(RowAt(std::clamp(point.y, frame.top, frame.bottom - 1)), 0, Rows() - 1);
-  if (to == mDragRow) return;
-  if (onMove) onMove(mDragRow, to);
-  mDragRow = to;
-}
-
-void CChainListPane::DoMouseUp(const CMachineEvent& event) {
-  mDragRow = -1;
-  CTextRowsPane::DoMouseUp(event);
-}
-
 // ---- The window ----
 
 CPane* CChainForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
@@ -146,21 +119,12 @@ void CChainForm::ShowLinks(std::int32_t highlighted) {
   std::vector<std::string> names;
   for (const CRepLink& link : mChain.links) names.push_back(link.name);
   mLinks->SetRows(std::move(names));
-  mLinks->selection.Set().RemoveAll();
-  if (highlighted >= 0 && highlighted < mLinks->Rows()) {
-    mLinks->selection.SelectRow(highlighted, false, true);
-    mLinks->RevealRow(highlighted);
-  }
-  mLinks->Refresh();
+  HighlightOnly(*mLinks, highlighted, true);
   UpdateButtons();
 }
 
 void CChainForm::HighlightRow(std::int16_t list, std::int32_t row) {
-  CTextRowsPane* pane = list == L_REPS ? mReports : mLinks;
-  if (!pane) return;
-  pane->selection.Set().RemoveAll();
-  if (row >= 0 && row < pane->Rows()) pane->selection.SelectRow(row, false, true);
-  pane->Refresh();
+  if (CTextRowsPane* pane = list == L_REPS ? mReports : mLinks) HighlightOnly(*pane, row, false);
   ItemHit(list);
 }
 

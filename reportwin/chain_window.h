@@ -15,25 +15,15 @@
 #include <functional>
 #include <string>
 
-#include "lists/list_view_options.h"
+#include "lists/string_list_panes.h"
 #include "reports/run/report_chain.h"
 #include "ui/framework/document_window.h"
 
 constexpr std::int16_t kChainForm = 19252;
 constexpr char kUntitledChainTitle[] = "Untitled Report Chain";
 
-// The chain list: rows of link names; a press on a highlighted row carried with the button
-// down moves that link to the row under the pointer (onMove with 0-based rows).
-class CChainListPane : public CTextRowsPane {
- public:
-  std::function<void(std::int32_t from, std::int32_t to)> onMove;
-  bool DoClick(Point point, const CMachineEvent& event) override;
-  void MouseMoved(Point point, const CRegion* region) override;
-  void DoMouseUp(const CMachineEvent& event) override;
-
- private:
-  std::int32_t mDragRow = -1;
-};
+// The chain list: rows of link names that a drag moves (onMove with 0-based rows).
+class CChainListPane : public CDragStringListPane {};
 
 class CChainForm : public CDocumentForm {
  public:
