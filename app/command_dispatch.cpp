@@ -92,6 +92,7 @@
 #include "storage/text_file_prompts.h"
 #include "trnentry/bill_job_window.h"
 #include "trnentry/transaction_window_types.h"
+#include "formdesign/fm_doc.h"
 #include "ui/form_windows/new_form_type.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/budget_window.h"
@@ -230,10 +231,13 @@ void Exit(const AppCommandRow&, AppCommandOutcome& outcome) {
 
 void ExitNow(const AppCommandRow&, AppCommandOutcome&) { ExitToShell(0); }
 
+// The kind is asked for; a Form Group of it opens untitled in its own window, a layout of
+// it in the forms designer.
 void NewCustomForm(const AppCommandRow&, AppCommandOutcome& outcome) {
   outcome.ran = AskNewFormType();
-  // A Form Group of the chosen type opens untitled in its own window.
-  if (outcome.ran && LastNewFormGroupChosen()) outcome.ran = OpenFormGroupWindow(LastNewFormType(), "") != nullptr;
+  if (!outcome.ran) return;
+  outcome.ran = LastNewFormGroupChosen() ? OpenFormGroupWindow(LastNewFormType(), "") != nullptr
+                                         : NewFormDocument(LastNewFormType()) != nullptr;
 }
 
 // The program's window layouts in a list; the chosen one opens in the layout designer.

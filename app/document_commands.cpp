@@ -33,6 +33,7 @@
 #include "script/compiler/script_name_tables.h"
 #include "scriptwin/script_editor.h"
 #include "reports/report_file.h"
+#include "formdesign/fm_doc.h"
 #include "reportwin/report_document_windows.h"
 #include "scriptwin/script_editor_doc.h"
 #include "banking/statement_coding_window.h"
@@ -216,13 +217,6 @@ static std::string ServerLinkOf(const std::string& entry) {
                                                                                               : std::string();
 }
 
-// The file types of printed-form layouts (and so of Form Groups).
-static bool IsFormLayoutType(FourCharCode type) {
-  for (std::size_t i = 0; i < FileTypeTableCount; ++i)
-    if (FileTypeTable[i].type == type) return (FileTypeTable[i].flags & kFileTypeForms) != 0;
-  return false;
-}
-
 bool OpenDocumentCommand(const std::string& given) {
   std::string path = given;
   if (!ServerLinkOf(path).empty()) return OpenServerDocumentCommand(ServerLinkOf(path));
@@ -240,9 +234,10 @@ bool OpenDocumentCommand(const std::string& given) {
   if ((type == kCustomReportType || type == kNonMenuReportType) && gWindowSystem && !HeadlessFlag)
     return OpenReportDocumentWindow(path) != nullptr;
   if (type == kReportChainType && gWindowSystem) return OpenReportChainWindow(path) != nullptr;
-  // A Form Group opens in the Form Group window.
+  // A Form Group opens in the Form Group window, any other form layout in the forms designer.
   if (gWindowSystem && !HeadlessFlag && IsFormLayoutType(type) && IsFormGroupFile(path))
     return OpenFormGroupWindow(type, path) != nullptr;
+  if (IsFormLayoutType(type) && gWindowSystem && !HeadlessFlag) return OpenFormDocument(path) != nullptr;
   // A bank statement opens in the Statement Coding window of the open document, loaded.
   if (IsStatementFilePath(path) && CurrentDocumentFile && gWindowSystem && !HeadlessFlag) return OpenStatementCodingWindow(path) != nullptr;
   if (type != kDocumentType && !PluginInstallFolder(type).empty()) {

@@ -1,5 +1,5 @@
 // CFormsDoc: the window layout designer's document, one per open layout file (type 'Form',
-// scriptide/windows/form_file.h). Its window (FORM 3113) is filled by the designer pane;
+// scriptide/windows/form_file.h). Its window (FORM 3115) is filled by the designer pane;
 // the window takes the size and place of the layout's own window. Every change marks the
 // document modified; Save (command 5) writes the layout file, keeps the project's files in
 // step (form_idents.h) and lets the program use the layouts of its own "Window Layouts"
@@ -15,7 +15,7 @@
 class CEditWindow;
 class CFormsPane;
 
-constexpr std::int16_t kDesignerForm = 3113;
+constexpr std::int16_t kDesignerForm = 3115;
 
 class CFormsDoc : public CDocumentForm {
  public:

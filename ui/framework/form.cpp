@@ -44,7 +44,7 @@ const ProcessStateReset kReset([] {
 
 // Forms whose windows scripts do not see.
 bool WithoutScriptHost(std::int16_t id) {
-  for (std::int16_t own : {3003, 3006, 3113, 7390, 19252, 22366, 25799, 26547, 32266})
+  for (std::int16_t own : {3003, 3006, 3113, 3115, 7390, 19252, 22366, 25799, 26547, 32266})
     if (id == own) return true;
   return false;
 }

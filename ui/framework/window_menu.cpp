@@ -37,6 +37,7 @@ bool Listed(CWindow* window) {
 std::int32_t WindowMenuIcon(std::int16_t formID) {
   switch (formID) {
     case 3113:
+    case 3115:
     case 3201:
       return 12671;
     case 7390:

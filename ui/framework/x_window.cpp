@@ -22,6 +22,7 @@ const char* MdiClassFor(const CDirector* director) {
     case 3006:
       return director->GetWindowClassKind() ? "BVsl" : "QDRXMDIChild";
     case 3113:
+    case 3115:
       return "FORM";
     case 19252:
       return "RCHN";

@@ -1,0 +1,177 @@
+// CFMDoc: the forms designer's document window (FORM 3113 "F_DESIGNER"), one printed-form
+// layout of one kind (invoice, statement, remittance, job, asset, item or context-free)
+// in memory with its sections of items, page and options, the layout file it came from
+// and an autosave file. It builds the editing pane in a scroll pane with the two rulers
+// (items 1 to 3), the tool palette (items 4 to 11), the align, arrange, text alignment,
+// colour, opacity and width buttons and the section popup (item 35), and answers the
+// designer's commands: Save and Save As (the layout file format, forms/form_layout_file.h;
+// a failed write leaves the file and the modified mark as they were), Print (a test print
+// of the layout as it stands, through its autosave), the Arrange, Alignment, Pen Width,
+// Attributes, opacity and View Options commands of the Forms Design menu, the zoom, and
+// Undo of the one last task. Every click in the layout commits the last task, so Undo
+// reaches only the latest change. Main thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "formdesign/designer_items.h"
+#include "forms/form_layout.h"
+#include "foundation/types.h"
+#include "ui/framework/document_window.h"
+
+class CCMRuler;
+class CFieldItem;
+class CFMPane;
+class CScrollPane;
+class CXDataFile;
+
+constexpr std::int16_t kFormsDesignerForm = 3113;
+
+// Designer commands of the document.
+enum : std::int32_t {
+  kFMSave = 5,
+  kFMSaveAs = 6,
+  kFMPrint = 9,
+  kFMZoomIn = 83060,
+  kFMZoomOut = 83061,
+};
+
+// The kind name of a form type in the window title ("Invoice/Receipt", ...); "" for a type
+// that is no layout kind.
+std::string FormKindName(FourCharCode formType);
+// Whether a file type is one of the seven layout kinds.
+bool IsFormLayoutType(FourCharCode fileType);
+
+class CFMDoc : public CDocumentForm {
+ public:
+  enum : std::int16_t { L_FMPANE = 1, L_HRULER = 2, L_VRULER = 3, B_ARROW = 9, M_SECTION = 35 };
+
+  FourCharCode formType = 0;
+  FormLayout layout;  // sections (1 to 6), page, options and fonts
+  std::size_t currentSection = 1;
+  std::string path;  // the layout file; "" while untitled
+  std::string autosavePath;
+  std::uint32_t lastAutosave = 0;
+  Rect paper{0, 0, 0, 0}, printable{0, 0, 0, 0};  // of the page setup, points
+  bool showGuides = true;
+  bool showObjectNumbers = false;
+
+  CFMPane* pane = nullptr;
+  CCMRuler* hRuler = nullptr;
+  CCMRuler* vRuler = nullptr;
+  CScrollPane* scroller = nullptr;
+  std::int16_t currentToolItem = B_ARROW;
+
+  // Builds the window for a kind of layout; false when the FORM cannot be made.
+  bool InitDesigner(FourCharCode type);
+  // A new, untitled layout: page defaults fitted to the page, one empty section.
+  void InitNewDocument();
+  // Reads the layout file into the window; false (the window closed, after the alert)
+  // when it cannot be read.
+  bool OpenFile(const std::string& file);
+  // Writes the layout into its file (asks for one first when untitled); true when the
+  // document is no longer modified.
+  bool Save();
+  // Asks where to save ("Save Form As:"); false when cancelled.
+  bool AskSaveAs();
+  // Makes the file at file the layout's file and saves into it.
+  bool SaveToSpec(const std::string& file);
+  // Writes the layout into the autosave file; the document stays modified.
+  void Autosave();
+  // Applies the page's limits to the margins and the form size; true when anything changed.
+  bool FitFormToPage();
+  // The pane's scrollable area and the rulers' origins from the page and the margins.
+  void LayOutPage();
+  // The rulers' origins from the pane's scroll position.
+  void UpdateRulers();
+  // The section popup: "1" to "n", a separator, "Add" (while under six), "Delete" (while
+  // more than one).
+  std::string SectionMenuText() const;
+  void BuildSectionMenu();
+  void SelectSection(std::size_t number);
+  void AddSection();
+  // Deletes the current section, after asking when it holds items; not undoable.
+  bool DeleteSection();
+  // The window's last task (null: none), disposing the previous one; a task marks the
+  // document modified.
+  void SetTask(CTask* task);
+  // The current section's items.
+  FormItemList& Items();
+  // Sets the window title to "name [kind name]".
+  void SetTitleForKind(const std::string& name);
+  // A format command (alignment, pen width, line ends, caps, line styles, attributes,
+  // shadow, opacities) as one format task over the selection (or the default format).
+  void DoFormatting(std::int32_t code);
+  // The palette after a change: the current tool's button (the arrow's again once a tool
+  // served its one item) and the buttons the selection enables.
+  void RefreshPalette();
+  // Selects the next item holding the remembered find text (with the dialog: asked for
+  // first), from the one after the single selected item, round to the first; a text of
+  // digits also finds the item of that number. A beep when none holds it.
+  void FindItem(bool withDialog);
+  // A picture file (PNG or JPEG) dropped on the layout: a new picture item of the image's
+  // size centred on the point (layout units), undoable. False when the file is no picture.
+  bool DropPictureFile(const std::string& file, Point point);
+  // Visibility...: the Object Visibility window on the selected items' shared visibility;
+  // OK gives every selected item the answer (not undoable).
+  void EditVisibility();
+  // List Options...: the List Options window on the first selected item when it is a list
+  // (a double click on a list opens it too); true when OK changed the list.
+  bool EditListOptions();
+  // Layout...: the Form Layout window on the page, margins, form size, spacing, order and
+  // label options of the layout; OK puts them into the layout (not undoable).
+  void EditPageLayout();
+  // Set Comment: the layout's description and version text in the Help Message window.
+  void EditComment();
+  // Type Style: the Font Style window on the selection's (or the default format's) font,
+  // size, style and leading; OK makes one format task of what was chosen.
+  void ChooseTypeStyle();
+  // The Calculation window on a field item (its name, expression, wrap, always calculate and
+  // format); true when OK changed it.
+  bool EditField(CFieldItem& field);
+  // The view the pane draws.
+  DesignerView View() const;
+
+  // ---- CForm and CDocumentForm ----
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
+  void ItemHit(std::int16_t item) override;
+  void Dawdle() override;
+  // Activation: the pane takes the keys, and the object the form errors window points at
+  // (its number in the current section) becomes the selection, scrolled into view.
+  void Activate() override;
+  // Selects the object the form errors window points at, if any, and forgets it.
+  void SelectPendingObject();
+  bool AcceptDrag(CDropTarget& target, WParam keyState, Point point) override;
+  void DropData(CDropTarget& target) override;
+  void TrackDrag(Point point, std::int32_t, bool inside, bool) override {
+    if (inside) mDropPoint = point;
+  }
+  void Accept() override { Save(); }
+  void Dispose() override;
+  void SetDirty() override;
+
+ private:
+  bool ReadLayout(const std::string& file);
+  bool WriteLayout(CXDataFile& file, bool autosave);
+  void ChooseTool(std::int16_t item, bool locked);
+
+  bool mLaidOut = false;
+  Point mDropPoint{0, 0};  // window client coordinates
+};
+
+// The item every new item takes its format from, shared by the designers (made with the
+// first one).
+CFormItem& DefaultFormatItem();
+
+// The designers open now, oldest first.
+const std::vector<CFMDoc*>& OpenFormDocuments();
+// A designer on a new layout of the kind; null when the window could not be made.
+CFMDoc* NewFormDocument(FourCharCode formType);
+// The designer of a layout file: the open one brought forward, or a new one; null (after
+// the alert) when the file cannot be read.
+CFMDoc* OpenFormDocument(const std::string& file);

@@ -1,0 +1,619 @@
+// The forms designer on the headless host: a new layout of each kind fitted to its page;
+// items drawn with the tools, moved, resized, selected by marquee, undone and redone;
+// formats and their undo; the clipboard between two designers; sections; Save, Save As
+// and Open through the layout file (a failed write loses nothing); autosave; and the
+// standard invoice layout drawn in the designer (golden picture).
+#include "formdesign/fm_doc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "controls/font_style_window.h"
+#include "controls/form_items.h"
+#include "documents/standard_plugins.h"
+#include "lists/calculation_dialog.h"
+#include "formdesign/cm_ruler.h"
+#include "formdesign/fm_pane.h"
+#include "formdesign/item_properties_window.h"
+#include "forms/field_item.h"
+#include "forms/form_layout_file.h"
+#include "forms/line_item.h"
+#include "forms/text_item.h"
+#include "printwin/form_errors_window.h"
+#include "printwin/form_options_window.h"
+#include "printwin/form_test_window.h"
+#include "printwin/list_options_window.h"
+#include "platform/ui_port.h"
+#include "standard_plugins/standard_plugins_resource.h"
+#include "storage/plugin_folders.h"
+#include "storage/text_file_prompts.h"
+#include "storage/x_data_file.h"
+#include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/find_text.h"
+#include "ui/framework/framework_test_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr FourCharCode kInvoice = MakeFourCharCode("INVC");
+constexpr std::int32_t kUndo = 16;
+
+std::string sSavePath;
+bool AnswerSave(CFileSpec& spec, ConstStr255Param, ConstStr255Param, const FourCharCode*, int) {
+  return !sSavePath.empty() && spec.SetPath(sSavePath.c_str());
+}
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class FormsDesignerTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    InstallFormItems();
+    const char* old = std::getenv("XDG_DATA_HOME");
+    savedData = old ? old : "";
+    folder = fs::temp_directory_path() / ("forms_designer_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    dialogs.askSave = AnswerSave;
+    SetTextFileDialogs(&dialogs);
+    TheHeadlessUIPort().Reset();
+  }
+  void TearDown() override {
+    while (!OpenFormDocuments().empty()) {
+      CFMDoc* doc = OpenFormDocuments().back();
+      doc->closeDecided = true;
+      doc->Close(false);
+    }
+    SetTextFileDialogs(nullptr);
+    sSavePath.clear();
+    ResetPlugInFolders();
+    if (savedData.empty()) unsetenv("XDG_DATA_HOME");
+    else setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    FrameworkTest::TearDown();
+    fs::remove_all(folder);
+  }
+
+  CFMDoc* NewInvoice() {
+    CFMDoc* doc = NewFormDocument(kInvoice);
+    EXPECT_NE(doc, nullptr);
+    if (doc) EXPECT_NE(doc->pane, nullptr);
+    return doc;
+  }
+  // Draws with the tool from one point to another.
+  static void DrawWith(CFMDoc& doc, std::int16_t tool, Point from, Point to) {
+    doc.DoCommand(128 + tool);
+    doc.pane->Press(from, false, false);
+    doc.pane->Drag({(from.x + to.x) / 2, (from.y + to.y) / 2});
+    doc.pane->Release(to);
+  }
+  static void DragFrom(CFMDoc& doc, Point from, Point to, bool shift = false, bool ctrl = false) {
+    doc.pane->Press(from, shift, ctrl);
+    doc.pane->Drag(to);
+    doc.pane->Release(to);
+  }
+
+  fs::path folder;
+  std::string savedData;
+  TextFileDialogs dialogs;
+};
+
+TEST_F(FormsDesignerTest, ANewLayoutIsFittedToItsPageAndTitledWithItsKind) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(CWindow::GetTitle(doc->window), "Untitled [Invoice/Receipt]");
+  EXPECT_FALSE(doc->modified);
+  ASSERT_EQ(doc->layout.sections.size(), 1u);
+  EXPECT_EQ(doc->layout.copiesFunction, "1");
+  // A4 without margins: the form is the sheet less 36 points all round.
+  EXPECT_EQ(doc->layout.formWidth, 595 - 72);
+  EXPECT_EQ(doc->layout.formHeight, 842 - 72);
+  // Letter with a quarter-inch band the printer cannot reach: margins stay 36.
+  doc->paper = {-18, -18, 594, 774};
+  doc->printable = {0, 0, 576, 756};
+  doc->InitNewDocument();
+  EXPECT_EQ(doc->layout.formWidth, 540);
+  EXPECT_EQ(doc->layout.formHeight, 720);
+  EXPECT_EQ(doc->layout.margins, (std::array<std::int16_t, 4>{36, 36, 36, 36}));
+  EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty()) << "a new layout is fitted silently";
+  // A wide band raises the margin.
+  doc->printable = {0, 0, 500, 756};
+  EXPECT_TRUE(doc->FitFormToPage());
+  EXPECT_EQ(doc->layout.margins[2], 94);
+  EXPECT_FALSE(doc->FitFormToPage());
+
+  CFMDoc* odd = NewFormDocument(MakeFourCharCode("XXXX"));
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(CWindow::GetTitle(odd->window), "Untitled []");
+  EXPECT_EQ(FormKindName(MakeFourCharCode("REPT")), "Context-free/Report");
+}
+
+TEST_F(FormsDesignerTest, ToolsDrawItemsThatUndoAndRedo) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  FormItemList& items = doc->Items();
+  DrawWith(*doc, kRectTool, {100, 60}, {40, 20});
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->kind, kFormRectItem);
+  EXPECT_EQ(items[0]->rect, (Rect{40, 20, 100, 60})) << "normalised";
+  EXPECT_TRUE(items[0]->IsSelected());
+  EXPECT_TRUE(doc->modified);
+  EXPECT_EQ(doc->pane->tool, kArrowTool) << "a tool chosen once serves one item";
+
+  doc->DoCommand(kUndo);
+  EXPECT_TRUE(items.empty());
+  doc->DoCommand(kUndo);
+  ASSERT_EQ(items.size(), 1u);
+
+  // A click without a drag makes no rectangle; a text tool click makes an 80 x 16 box.
+  DrawWith(*doc, kRectTool, {200, 200}, {200, 200});
+  EXPECT_EQ(items.size(), 1u);
+  DrawWith(*doc, kTextTool, {200, 200}, {200, 200});
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1]->kind, kFormTextItem);
+  EXPECT_EQ(items[1]->rect, (Rect{200, 200, 280, 216}));
+  EXPECT_EQ(items[1]->lineStyle, kNoBorder);
+  EXPECT_EQ(items[1]->fillOpacity, 0);
+  // The new text is typed in place; a text left empty goes.
+  ASSERT_NE(doc->pane->Editor(), nullptr);
+  doc->pane->Editor()->SetText("Tax Invoice");
+  doc->pane->EndInPlaceEdit();
+  EXPECT_EQ(static_cast<CTextItem&>(*items[1]).text, "Tax Invoice");
+  doc->pane->DoCommand(kFMModify);
+  ASSERT_NE(doc->pane->Editor(), nullptr);
+  doc->pane->Editor()->SetText("");
+  doc->pane->EndInPlaceEdit();
+  EXPECT_EQ(items.size(), 1u);
+  DrawWith(*doc, kTextTool, {200, 200}, {300, 240});
+  doc->pane->Editor()->SetText("Tax Invoice");
+  doc->pane->EndInPlaceEdit();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[1]->rect, (Rect{200, 200, 300, 240}));
+
+  DrawWith(*doc, kLineTool, {10, 300}, {110, 320});
+  ASSERT_EQ(items.size(), 3u);
+  const auto& line = static_cast<CLineItem&>(*items[2]);
+  EXPECT_EQ((std::vector<int>{line.x1, line.y1, line.x2, line.y2}), (std::vector<int>{10, 300, 110, 320}));
+  DrawWith(*doc, kRoundRectTool, {10, 400}, {60, 450});
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[3]->cornerRadius, 8);
+  // A list and a field need both sides.
+  DrawWith(*doc, kFieldTool, {10, 500}, {100, 500});
+  DrawWith(*doc, kListTool, {10, 520}, {300, 600});
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(items[4]->kind, kFormListItem);
+}
+
+TEST_F(FormsDesignerTest, TheWindowsMouseClicksAToolAndDrawsARectangle) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  ws.RunUntilIdle();
+  const auto screen = [&](const CPane& pane, Point own) {
+    return ws.ClientToScreen(doc->window->hwnd, {own.x - pane.originH, own.y - pane.originV});
+  };
+  CPane* tool = doc->GetPane(4);
+  ASSERT_NE(tool, nullptr);
+  host.Click(screen(*tool, {(tool->frame.left + tool->frame.right) / 2, (tool->frame.top + tool->frame.bottom) / 2}));
+  RunScriptedInput();
+  EXPECT_EQ(doc->pane->tool, kRectTool);
+  const float zoom = doc->pane->zoom;
+  host.MouseDown(screen(*doc->pane, {std::int32_t(40 * zoom), std::int32_t(30 * zoom)}));
+  host.MouseMove(screen(*doc->pane, {std::int32_t(100 * zoom), std::int32_t(60 * zoom)}));
+  host.MouseUp(screen(*doc->pane, {std::int32_t(160 * zoom), std::int32_t(90 * zoom)}));
+  RunScriptedInput();
+  ASSERT_EQ(doc->Items().size(), 1u);
+  EXPECT_EQ(doc->Items()[0]->rect, (Rect{40, 30, 160, 90}));
+  EXPECT_EQ(doc->pane->tool, kArrowTool);
+}
+
+TEST_F(FormsDesignerTest, TheArrowMovesResizesAndSelectsByMarquee) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  FormItemList& items = doc->Items();
+  doc->showGuides = false;  // no snapping in this test
+  DrawWith(*doc, kRectTool, {20, 20}, {60, 60});
+  DrawWith(*doc, kRectTool, {100, 20}, {140, 60});
+  ASSERT_EQ(items.size(), 2u);
+
+  // A drag of the selected second rectangle moves it; undo moves it back.
+  DragFrom(*doc, {120, 59}, {130, 89});
+  EXPECT_EQ(items[1]->rect, (Rect{110, 50, 150, 90}));
+  EXPECT_FALSE(items[0]->IsSelected());
+  doc->DoCommand(kUndo);
+  EXPECT_EQ(items[1]->rect, (Rect{100, 20, 140, 60}));
+  doc->DoCommand(kUndo);
+  EXPECT_EQ(items[1]->rect, (Rect{110, 50, 150, 90}));
+
+  // Its bottom-right handle resizes it.
+  DragFrom(*doc, {150, 90}, {170, 100});
+  EXPECT_EQ(items[1]->rect, (Rect{110, 50, 170, 100}));
+  doc->DoCommand(kUndo);
+  EXPECT_EQ(items[1]->rect, (Rect{110, 50, 150, 90}));
+
+  // A marquee around both selects both; one that only touches selects with Ctrl alone.
+  DragFrom(*doc, {0, 0}, {200, 150});
+  EXPECT_TRUE(items[0]->IsSelected() && items[1]->IsSelected());
+  DragFrom(*doc, {0, 0}, {30, 30});
+  EXPECT_FALSE(items[0]->IsSelected() || items[1]->IsSelected());
+  DragFrom(*doc, {0, 0}, {30, 30}, false, true);
+  EXPECT_TRUE(items[0]->IsSelected());
+  EXPECT_FALSE(items[1]->IsSelected());
+  // Shift flips what the band counts; a click on an empty spot without Shift deselects.
+  DragFrom(*doc, {0, 0}, {200, 150}, true);
+  EXPECT_FALSE(items[0]->IsSelected());
+  EXPECT_TRUE(items[1]->IsSelected());
+
+  // An invisible item is not hit and not counted while invisibles are hidden.
+  items[0]->invisible = 1;
+  doc->DoCommand(13008);
+  DragFrom(*doc, {0, 0}, {200, 150});
+  EXPECT_FALSE(items[0]->IsSelected());
+  std::int16_t code = 0;
+  EXPECT_EQ(doc->pane->HitTest({40, 40}, code), nullptr);
+}
+
+TEST_F(FormsDesignerTest, AMovedEdgeSnapsToAnotherItemsEdge) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  FormItemList& items = doc->Items();
+  DrawWith(*doc, kRectTool, {20, 20}, {60, 60});
+  DrawWith(*doc, kRectTool, {100, 100}, {140, 140});
+  // Dropped 2 units right of the first's left edge: it snaps level with it.
+  DragFrom(*doc, {120, 120}, {42, 200});
+  EXPECT_EQ(items[1]->rect.left, 20);
+  // Ctrl reverses the guides: no snapping.
+  DragFrom(*doc, {40, 180}, {42, 180}, false, true);
+  EXPECT_EQ(items[1]->rect.left, 22);
+}
+
+TEST_F(FormsDesignerTest, FormatsApplyToTheSelectionOrTheDefaultAndUndo) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  FormItemList& items = doc->Items();
+  DrawWith(*doc, kRectTool, {20, 20}, {60, 60});
+  doc->DoCommand(1403);  // 2 Points
+  EXPECT_EQ(items[0]->penWidth, 2.0f);
+  doc->DoCommand(10203);  // fill opacity 30%
+  EXPECT_EQ(items[0]->fillOpacity, 30);
+  doc->DoCommand(kUndo);
+  EXPECT_EQ(items[0]->fillOpacity, 100);
+  EXPECT_EQ(items[0]->penWidth, 2.0f) << "only the last change is undone";
+
+  // First Page Only on an item that is Not on Last Page clears the not-on attribute;
+  // choosing it again clears First Page Only.
+  items[0]->notOnLastPage = 1;
+  doc->DoCommand(2050);
+  EXPECT_TRUE(items[0]->firstPageOnly);
+  EXPECT_FALSE(items[0]->notOnLastPage);
+  doc->DoCommand(2050);
+  EXPECT_FALSE(items[0]->firstPageOnly);
+
+  // With nothing selected the default format changes: the next item takes it.
+  doc->pane->DeselectAllBut(nullptr);
+  const float before = DefaultFormatItem().penWidth;
+  doc->DoCommand(1405);  // 4 Points
+  EXPECT_EQ(DefaultFormatItem().penWidth, 4.0f);
+  EXPECT_EQ(items[0]->penWidth, 2.0f);
+  DrawWith(*doc, kRectTool, {100, 100}, {120, 120});
+  EXPECT_EQ(items.back()->penWidth, 4.0f);
+  doc->DoCommand(1405);
+  doc->pane->DeselectAllBut(nullptr);
+  doc->DoCommand(1403);
+  doc->DoCommand(kUndo);
+  EXPECT_EQ(DefaultFormatItem().penWidth, 4.0f);
+  DefaultFormatItem().penWidth = before;
+}
+
+TEST_F(FormsDesignerTest, TypeStyleMakesOneUndoableFormat) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  DrawWith(*doc, kTextTool, {20, 20}, {120, 40});
+  doc->pane->Editor()->SetText("Invoice");
+  doc->pane->EndInPlaceEdit();
+  FormItemList& items = doc->Items();
+  ASSERT_EQ(items.size(), 1u);
+  items[0]->selected = true;
+  RunAnswering<CMacFontForm>(
+      [](CMacFontForm& font) {
+        font.SetChecked(4, true);  // Bold
+        font.DoCommand(std::int32_t(kItemHitBit | 4));
+        font.HitDefaultButton();
+      },
+      VK_SHIFT, [&] {
+        doc->DoCommand(13099);
+        return true;
+      });
+  EXPECT_EQ(items[0]->style & kStyleBold, kStyleBold);
+  doc->DoCommand(kUndo);
+  EXPECT_EQ(items[0]->style & kStyleBold, 0);
+}
+
+TEST_F(FormsDesignerTest, AListsDoubleClickAndFormOptionsOpenTheirWindows) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  DrawWith(*doc, kListTool, {20, 100}, {400, 300});
+  ASSERT_EQ(doc->Items().size(), 1u);
+  bool listShown = false;
+  RunAnswering<CListOptions>([&](CListOptions&) { listShown = true; }, VK_ESCAPE, [&] {
+    doc->pane->Press({200, 200}, false, false, 2);
+    doc->pane->Release({200, 200});
+    return true;
+  });
+  EXPECT_TRUE(listShown);
+  bool optionsShown = false;
+  RunAnswering<CFormOptions>([&](CFormOptions&) { optionsShown = true; }, VK_ESCAPE, [&] {
+    doc->DoCommand(13002);
+    return true;
+  });
+  EXPECT_TRUE(optionsShown);
+}
+
+TEST_F(FormsDesignerTest, AFieldsDoubleClickEditsItsCalculation) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  doc->DoCommand(128 + kFieldTool);
+  doc->pane->Press({20, 20}, false, true);  // Ctrl: the window does not open at once
+  doc->pane->Release({200, 40});
+  ASSERT_EQ(doc->Items().size(), 1u);
+  auto& field = static_cast<CFieldItem&>(*doc->Items()[0]);
+  RunAnswering<CFieldDialog>(
+      [](CFieldDialog& window) {
+        window.SetTextString(CFieldDialog::E_CALCULATION, "1 + 2");
+        window.SetTextString(CFieldDialog::E_RESULT, "Three");
+        window.HitDefaultButton();
+      },
+      VK_SHIFT, [&] {
+        doc->pane->Press({100, 30}, false, false, 2);
+        doc->pane->Release({100, 30});
+        return true;
+      });
+  EXPECT_EQ(field.expression, "1 + 2");
+  EXPECT_EQ(field.name, "Three");
+  EXPECT_TRUE(doc->modified);
+}
+
+TEST_F(FormsDesignerTest, PrintTestPrintsTheLayoutAsItStands) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  DrawWith(*doc, kRectTool, {20, 20}, {60, 60});
+  bool shown = false;
+  RunAnswering<CFormTest>([&](CFormTest&) { shown = true; }, VK_ESCAPE, [&] {
+    doc->DoCommand(kFMPrint);
+    return true;
+  });
+  EXPECT_TRUE(shown) << "the Test Form window opens on the layout";
+  ASSERT_FALSE(doc->autosavePath.empty());
+  FormLayout printed;
+  std::string error;
+  Owned<CXDataFile> data(new CXDataFile(doc->autosavePath.c_str()));
+  ASSERT_TRUE(ReadFormLayout(*data, printed, false, error)) << error;
+  ASSERT_EQ(printed.sections[0].size(), 1u) << "the unsaved rectangle is printed";
+  EXPECT_TRUE(doc->modified);
+}
+
+TEST_F(FormsDesignerTest, CtrlDoubleClickEditsAnItemsTipsAndLink) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  DrawWith(*doc, kRectTool, {20, 20}, {120, 60});
+  CFormItem& item = *doc->Items()[0];
+  const auto edit = [&](const std::string& tip, const std::string& link, const std::string& key) {
+    RunAnswering<CFormItemMetaProps>(
+        [&](CFormItemMetaProps& window) {
+          window.SetTextString(CFormItemMetaProps::E_TTIP, tip);
+          window.SetTextString(CFormItemMetaProps::E_LINK, link);
+          window.SetTextString(CFormItemMetaProps::E_KEY, key);
+          window.HitDefaultButton();
+        },
+        VK_SHIFT, [&] {
+          doc->pane->Press({70, 40}, false, true, 2);
+          doc->pane->Release({70, 40});
+          return true;
+        });
+  };
+  edit(std::string(80, 't'), "https://example.org/", "kx");
+  ASSERT_TRUE(item.hints);
+  EXPECT_EQ(item.hints->tooltip, std::string(63, 't'));
+  EXPECT_EQ(item.hints->hotLink, "https://example.org/");
+  EXPECT_EQ(item.hints->key, 'k');
+  EXPECT_TRUE(doc->modified);
+  // Four empty texts leave the item without hints.
+  edit("", "", "");
+  EXPECT_FALSE(item.hints);
+}
+
+TEST_F(FormsDesignerTest, ItemsCopiedInOneDesignerPasteIntoAnother) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  DrawWith(*doc, kRectTool, {20, 20}, {60, 60});
+  DrawWith(*doc, kTextTool, {20, 80}, {120, 96});
+  doc->pane->Editor()->SetText("Invoice");
+  doc->pane->EndInPlaceEdit();
+  doc->DoCommand(3006);  // Select All
+  doc->pane->DoCommand(kFMCopy);
+  doc->pane->DoCommand(kFMCut);
+  EXPECT_TRUE(doc->Items().empty());
+  doc->DoCommand(kUndo);
+  EXPECT_EQ(doc->Items().size(), 2u);
+
+  CFMDoc* other = NewFormDocument(MakeFourCharCode("STMT"));
+  ASSERT_NE(other, nullptr);
+  other->pane->Press({300, 300}, false, false);
+  other->pane->Release({300, 300});
+  other->pane->DoCommand(kFMPaste);
+  FormItemList& pasted = other->Items();
+  ASSERT_EQ(pasted.size(), 2u);
+  EXPECT_EQ(pasted[0]->rect, (Rect{250, 262, 290, 302})) << "centred on the last click";
+  EXPECT_EQ(static_cast<CTextItem&>(*pasted[1]).text, "Invoice");
+  EXPECT_TRUE(other->modified);
+  other->DoCommand(kUndo);
+  EXPECT_TRUE(pasted.empty());
+
+  // Duplicate puts the copies 8 down and right, selected in place of the originals.
+  doc->pane->DoCommand(kFMDuplicate);
+  ASSERT_EQ(doc->Items().size(), 4u);
+  EXPECT_EQ(doc->Items()[2]->rect, (Rect{28, 28, 68, 68}));
+  EXPECT_FALSE(doc->Items()[0]->IsSelected());
+}
+
+TEST_F(FormsDesignerTest, FindSelectsTheNextItemHoldingTheTextOrOfThatNumber) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  std::int32_t y = 20;
+  for (const char* text : {"Total", "Date", "Grand total"}) {
+    DrawWith(*doc, kTextTool, {20, y}, {20, y});
+    y += 40;
+    doc->pane->Editor()->SetText(text);
+    doc->pane->EndInPlaceEdit();
+  }
+  FormItemList& items = doc->Items();
+  ASSERT_EQ(items.size(), 3u);
+  SharedFindText() = "TOTAL";
+  doc->FindItem(false);
+  EXPECT_EQ(SelectedItems(items), (std::vector<CFormItem*>{items[0].get()}));
+  doc->FindItem(false);
+  EXPECT_EQ(SelectedItems(items), (std::vector<CFormItem*>{items[2].get()}));
+  doc->FindItem(false);
+  EXPECT_EQ(SelectedItems(items), (std::vector<CFormItem*>{items[0].get()})) << "round to the first";
+  SharedFindText() = "2";
+  doc->FindItem(false);
+  EXPECT_EQ(SelectedItems(items), (std::vector<CFormItem*>{items[1].get()})) << "item number 2";
+  SharedFindText() = "nowhere";
+  doc->FindItem(false);
+  EXPECT_TRUE(SelectedItems(items).empty());
+  SharedFindText().clear();
+}
+
+TEST_F(FormsDesignerTest, ADroppedPictureFileBecomesAPictureItemAtThePoint) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  ImageSurface picture(40, 30);
+  std::ofstream(folder / "logo.png", std::ios::binary) << picture.EncodePNG();
+  std::ofstream(folder / "notes.png") << "not a picture";
+  EXPECT_FALSE(doc->DropPictureFile((folder / "notes.png").string(), {100, 100}));
+  ASSERT_TRUE(doc->DropPictureFile((folder / "logo.png").string(), {100, 100}));
+  FormItemList& items = doc->Items();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->kind, kFormPictItem);
+  EXPECT_EQ(items[0]->rect, (Rect{80, 85, 120, 115}));
+  doc->DoCommand(kUndo);
+  EXPECT_TRUE(items.empty());
+}
+
+TEST_F(FormsDesignerTest, SectionsAreAddedChosenAndDeleted) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->SectionMenuText(), "1;(-;Add;(Delete");
+  DrawWith(*doc, kRectTool, {20, 20}, {60, 60});
+  doc->AddSection();
+  EXPECT_EQ(doc->currentSection, 2u);
+  EXPECT_TRUE(doc->Items().empty());
+  for (int i = 0; i < 4; ++i) doc->AddSection();
+  EXPECT_EQ(doc->SectionMenuText(), "1;2;3;4;5;6;(-;(Add;Delete");
+  // The popup: line 1 is section 1.
+  doc->SetPopupItem(CFMDoc::M_SECTION, 1);
+  doc->ItemHit(CFMDoc::M_SECTION);
+  EXPECT_EQ(doc->currentSection, 1u);
+  EXPECT_EQ(doc->Items().size(), 1u);
+  // A section holding items asks first; "Don't Delete" keeps it.
+  TheHeadlessUIPort().QueueAnswer(2);
+  EXPECT_FALSE(doc->DeleteSection());
+  EXPECT_EQ(doc->layout.sections.size(), 6u);
+  TheHeadlessUIPort().QueueAnswer(1);
+  EXPECT_TRUE(doc->DeleteSection());
+  EXPECT_EQ(doc->layout.sections.size(), 5u);
+  // An empty one goes without a question.
+  const std::size_t asked = TheHeadlessUIPort().Alerts().size();
+  EXPECT_TRUE(doc->DeleteSection());
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), asked);
+}
+
+TEST_F(FormsDesignerTest, SavedLayoutsReadBackAndAFailedWriteLosesNothing) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  DrawWith(*doc, kRectTool, {20, 20}, {60, 60});
+  doc->AddSection();
+  DrawWith(*doc, kLineTool, {0, 10}, {200, 10});
+  const std::string file = (folder / "Mine.invc").string();
+  sSavePath = file;
+  doc->DoCommand(kFMSave);
+  EXPECT_FALSE(doc->modified);
+  EXPECT_EQ(doc->path, file);
+  EXPECT_EQ(CWindow::GetTitle(doc->window), "Mine.invc");
+
+  FormLayout read;
+  std::string error;
+  Owned<CXDataFile> data(new CXDataFile(file.c_str()));
+  ASSERT_TRUE(ReadFormLayout(*data, read, false, error)) << error;
+  EXPECT_EQ(read.fileType, kInvoice);
+  ASSERT_EQ(read.sections.size(), 2u);
+  ASSERT_EQ(read.sections[0].size(), 1u);
+  EXPECT_EQ(read.sections[0][0]->rect, (Rect{20, 20, 60, 60}));
+  EXPECT_EQ(read.sections[1][0]->kind, kFormLineItem);
+  EXPECT_EQ(read.formWidth, doc->layout.formWidth);
+
+  // A write that cannot be made leaves the file, the path and the modified mark.
+  const std::string saved = ReadBytes(file);
+  DrawWith(*doc, kRectTool, {100, 100}, {140, 140});
+  std::ofstream(folder / "plain") << "a file, not a folder";
+  EXPECT_FALSE(doc->SaveToSpec((folder / "plain" / "Other.invc").string()));
+  EXPECT_TRUE(doc->modified);
+  EXPECT_EQ(doc->path, file);
+  EXPECT_EQ(ReadBytes(file), saved);
+
+  // An autosave after 30 seconds keeps the document modified.
+  host.AdvanceClock(1800 * 17);
+  doc->Dawdle();
+  ASSERT_FALSE(doc->autosavePath.empty());
+  EXPECT_TRUE(fs::exists(doc->autosavePath));
+  EXPECT_TRUE(doc->modified);
+  const std::string autosave = doc->autosavePath;
+
+  // Opening the saved file shows what was saved, titled with its name.
+  doc->closeDecided = true;
+  doc->Close(false);
+  EXPECT_FALSE(fs::exists(autosave)) << "the autosave goes with its window";
+  gFormObjectToSelect = 1;  // as the form errors window points at an object
+  CFMDoc* opened = OpenFormDocument(file);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->formType, kInvoice);
+  ASSERT_EQ(opened->Items().size(), 1u);
+  EXPECT_EQ(SelectedItems(opened->Items()), (std::vector<CFormItem*>{opened->Items()[0].get()}));
+  EXPECT_EQ(gFormObjectToSelect, 0);
+  EXPECT_EQ(opened->layout.sections.size(), 2u);
+  EXPECT_EQ(CWindow::GetTitle(opened->window), "Mine.invc");
+  EXPECT_FALSE(opened->modified);
+  EXPECT_EQ(OpenFormDocument(file), opened) << "a second open brings it forward";
+
+  // A file that is no layout does not open.
+  std::ofstream(folder / "Broken.invc") << "not a layout";
+  const std::size_t open = OpenFormDocuments().size();
+  EXPECT_EQ(OpenFormDocument((folder / "Broken.invc").string()), nullptr);
+  EXPECT_EQ(OpenFormDocuments().size(), open);
+}
+
+TEST_F(FormsDesignerTest, TheStandardInvoiceIsDrawnInTheDesigner) {
+  RegisterStandardPluginsResource();
+  InstallStandardPlugInsExtractor(&ExtractStandardPlugins);
+  SetUpPlugInFolders();
+  const fs::path invoice = fs::path(PlugInFolderSpec(PlugInFolder::StandardForms).GetPathString()) / "Invoice.invc";
+  ASSERT_TRUE(fs::exists(invoice)) << invoice;
+  CFMDoc* doc = OpenFormDocument(invoice.string());
+  ASSERT_NE(doc, nullptr);
+  EXPECT_GT(doc->Items().size(), 10u);
+  ws.RunUntilIdle();
+  ImageSurface* image = ws.GetWindowImage(frame);
+  ASSERT_NE(image, nullptr);
+  ExpectGolden(*image, "standard_invoice", "formdesign");
+  InstallStandardPlugInsExtractor(nullptr);
+}
+
+}  // namespace

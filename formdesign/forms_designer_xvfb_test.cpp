@@ -1,0 +1,135 @@
+// The forms designer of the built program on an X display, driven from its menus as a user
+// would: File > New > Custom Form..., Invoice chosen with Return, the rectangle tool
+// clicked, a rectangle dragged on the form and made Always Invisible in Edit > Forms
+// Design > Visibility..., Ctrl+S naming the layout in the Save dialog.
+// The file in the custom Forms folder reads back with the rectangle where it was drawn. The
+// places to click are taken from the headless twin's designer, laid out the same way.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "formdesign/fm_doc.h"
+#include "formdesign/fm_pane.h"
+#include "forms/form_layout_file.h"
+#include "storage/x_data_file.h"
+
+#include "app/sample_on_display_twin.h"
+
+using namespace program_on_display;
+
+namespace {
+
+// Where a point of a pane (its own coordinates) lies in the twin's frame window.
+Point InFrame(SampleOnDisplayAndTwin& both, CFMDoc& doc, const CPane& pane, Point own) {
+  CWindowSystem& ws = both.layer->Windows();
+  const Rect outer = ws.GetWindowRect(both.twin->Frame());
+  const Point screen = ws.ClientToScreen(doc.window->hwnd, {own.x - pane.originH, own.y - pane.originV});
+  return {screen.x - outer.left, screen.y - outer.top};
+}
+
+// The path of the file of that name below the folder; "" when there is none.
+std::string FileBelow(const std::string& folder, const std::string& name) {
+  std::error_code failed;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, failed);
+       !failed && it != std::filesystem::recursive_directory_iterator(); it.increment(failed))
+    if (it->path().filename() == name) return it->path().string();
+  return {};
+}
+
+std::vector<std::string> At(Window window, Point p) {
+  return {"mousemove", "--sync", "--window", std::to_string(window), std::to_string(p.x), std::to_string(p.y)};
+}
+
+TEST(FormsDesignerOnDisplayTest, ARectangleDrawnInANewInvoiceIsSavedInItsLayoutFile) {
+  BV_REQUIRE_X_DISPLAY();
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+
+  // The twin's designer gives the places: the rectangle tool and two points of the form.
+  CFMDoc* twin = NewFormDocument(MakeFourCharCode("INVC"));
+  ASSERT_NE(twin, nullptr);
+  both.layer->Windows().RunUntilIdle();
+  CPane* tool = twin->GetPane(4);
+  ASSERT_NE(tool, nullptr);
+  const Point toolAt = InFrame(both, *twin, *tool, {(tool->frame.left + tool->frame.right) / 2,
+                                                    (tool->frame.top + tool->frame.bottom) / 2});
+  const float zoom = twin->pane->zoom;
+  const Point from = InFrame(both, *twin, *twin->pane, {std::int32_t(40 * zoom), std::int32_t(30 * zoom)});
+  const Point to = InFrame(both, *twin, *twin->pane, {std::int32_t(160 * zoom), std::int32_t(90 * zoom)});
+  twin->closeDecided = true;
+  twin->Close(false);
+
+  ASSERT_TRUE(ParkPointer(both));
+  for (const char* key : {"alt+f", "n", "f"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "New Custom Form") != 0; }))
+      << "the New Custom Form window did not open";
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "New Custom Form") == 0; }));
+  ASSERT_TRUE(XdoTool({"sleep", "1"}));
+
+  std::vector<std::string> click = At(both.frame, toolAt);
+  click.insert(click.end(), {"click", "1"});
+  ASSERT_TRUE(XdoTool(click));
+  std::vector<std::string> drag = At(both.frame, from);
+  drag.insert(drag.end(), {"mousedown", "1"});
+  ASSERT_TRUE(XdoTool(drag));
+  ASSERT_TRUE(XdoTool(At(both.frame, {(from.x + to.x) / 2, (from.y + to.y) / 2})));
+  std::vector<std::string> release = At(both.frame, to);
+  release.insert(release.end(), {"mouseup", "1"});
+  ASSERT_TRUE(XdoTool(release));
+
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS"))
+    if (std::unique_ptr<ImageSurface> shot = Grab(both.frame))
+      std::ofstream(std::string(keep) + "/forms-designer-display.png", std::ios::binary) << shot->EncodePNG();
+  // Edit > Forms Design > Visibility...: Always Invisible for the new rectangle.
+  for (const char* key : {"alt+e", "f", "v"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Object Visibility") != 0; }))
+      << "the Object Visibility window did not open";
+  // Down moves to "Always Invisible", Space chooses it, Return is OK.
+  for (const char* key : {"Down", "space", "Return"}) ASSERT_TRUE(XdoTool({"key", "--delay", "50", key}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Object Visibility") == 0; }));
+
+  ASSERT_TRUE(XdoTool({"key", "ctrl+s"}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Save Form As:") != 0; }))
+      << "the Save dialog did not show";
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Display Form.invc"}));
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  std::string saved;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    saved = FileBelow(both.home, "Display Form.invc");
+    return !saved.empty();
+  })) << "the layout was not written";
+  EXPECT_EQ(std::filesystem::path(saved).parent_path().filename(), "Forms");
+
+  FormLayout read;
+  std::string error;
+  bool readable = false;
+  // The file is renamed into place whole: read it once it is there.
+  Within(std::chrono::seconds(10), [&] {
+    Owned<CXDataFile> file(new CXDataFile(saved.c_str()));
+    readable = ReadFormLayout(*file, read, false, error);
+    return readable;
+  });
+  ASSERT_TRUE(readable) << error;
+  EXPECT_EQ(read.fileType, MakeFourCharCode("INVC"));
+  ASSERT_EQ(read.sections.size(), 1u);
+  ASSERT_EQ(read.sections[0].size(), 1u);
+  const CFormItem& rectangle = *read.sections[0][0];
+  EXPECT_EQ(rectangle.kind, kFormRectItem);
+  EXPECT_NEAR(rectangle.rect.left, 40, 1);
+  EXPECT_NEAR(rectangle.rect.top, 30, 1);
+  EXPECT_NEAR(rectangle.rect.right, 160, 1);
+  EXPECT_NEAR(rectangle.rect.bottom, 90, 1);
+  EXPECT_EQ(rectangle.invisible, 1) << "made invisible in the Object Visibility window";
+
+  ASSERT_TRUE(XdoTool({"key", "ctrl+w"}));
+  ExitSampleAndTwin(both);
+}
+
+}  // namespace
