@@ -27,28 +27,3 @@ void HighlightOnly(CTextRowsPane& pane, std::int32_t row, bool reveal) {
   }
   pane.Refresh();
 }
-
-bool CDragStringListPane::DoClick(Point point, const CMachineEvent& event) {
-  const bool handled = CTextRowsPane::DoClick(point, event);
-  const std::int32_t row = RowAt(point.y);
-  mDragRow = gClickCount < 2 && !ShiftDown() && !ControlDown() && row >= 0 && row < Rows() && selection.IsSelected(row)
-                 ? row
-                 : -1;
-  return handled;
-}
-
-void CDragStringListPane::MouseMoved(Point point, const CRegion* region) {
-  if (mDragRow < 0 || !gMouseButtonDown || gLastClickedView != this) {
-    CTextRowsPane::MouseMoved(point, region);
-    return;
-  }
-  const std::int32_t to = std::clamp(RowAt(std::clamp(point.y, frame.top, frame.bottom - 1)), 0, Rows() - 1);
-  if (to == mDragRow) return;
-  if (onMove) onMove(mDragRow, to);
-  mDragRow = to;
-}
-
-void CDragStringListPane::DoMouseUp(const CMachineEvent& event) {
-  mDragRow = -1;
-  CTextRowsPane::DoMouseUp(event);
-}

@@ -47,7 +47,7 @@ CPane* CMetaFormDoc::InstallListPane(const FormItemSpec& spec, std::int16_t item
   }
   if (item == L_ORDER) {
     mMembers = static_cast<CDragStringListPane*>(InstallTextRows(*this, spec, item, new CDragStringListPane, false));
-    mMembers->onMove = [this](std::int32_t from, std::int32_t to) { MoveMember(from + 1, to + 1); };
+    mMembers->onReorder = [this](std::int32_t from, std::int32_t to) { MoveMember(from, to); };
     return mMembers;
   }
   return CDocumentForm::InstallListPane(spec, item);

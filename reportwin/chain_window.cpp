@@ -51,7 +51,7 @@ CPane* CChainForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) 
   if (item == L_CHAIN) {
     mLinks = static_cast<CChainListPane*>(InstallTextRows(*this, spec, item, new CChainListPane, false));
     mLinks->onDoubleClick = [this] { ItemHit(B_SETTINGS); };
-    mLinks->onMove = [this](std::int32_t from, std::int32_t to) { MoveLink(from + 1, to + 1); };
+    mLinks->onReorder = [this](std::int32_t from, std::int32_t to) { MoveLink(from, to); };
     return mLinks;
   }
   return CDocumentForm::InstallListPane(spec, item);

@@ -22,7 +22,7 @@
 constexpr std::int16_t kChainForm = 19252;
 constexpr char kUntitledChainTitle[] = "Untitled Report Chain";
 
-// The chain list: rows of link names that a drag moves (onMove with 0-based rows).
+// The chain list: rows of link names that a drag moves (onReorder with 1-based rows).
 class CChainListPane : public CDragStringListPane {};
 
 class CChainForm : public CDocumentForm {

@@ -37,7 +37,7 @@ CPane* CRepExpertPrefs::InstallListPane(const FormItemSpec& spec, std::int16_t i
   // The controls' labels, dragged into order.
   mList = static_cast<CChainListPane*>(InstallTextRows(*this, spec, item, new CChainListPane, false));
   mList->onDoubleClick = [this] { EditSelected(); };
-  mList->onMove = [this](std::int32_t from, std::int32_t to) { MoveControl(from, to); };
+  mList->onReorder = [this](std::int32_t from, std::int32_t to) { MoveControl(from - 1, to - 1); };
   return mList;
 }
 
