@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/composition_root.h"
 #include "documents/document_open.h"
@@ -22,7 +23,7 @@ namespace {
 using ScriptToolbarOnDisplayTest = ProgramOnDisplayTest;
 
 // The script button: the first tool after the Names list's own, in the frame.
-constexpr int kButtonX = 526, kButtonY = 138;
+constexpr int kButtonX = 591, kButtonY = 138;
 
 std::string Tidied(const std::string& data) {
   std::ifstream in(data + "/Cache/tidied.txt");
@@ -58,7 +59,11 @@ TEST_F(ScriptToolbarOnDisplayTest, AScriptButtonOnTheNamesToolbarRunsItsHandlerW
       frame, [&] { Keys({"ctrl+2"}); return true; }, {20, 80, 780, 560}, 50000))
       << "the Names list did not open";
   KeepScreenshot("BV_SCRIPT_TOOLBAR_SHOT", frame, "script_toolbar");
+  // The list's own tools fill the toolbar up to its search field: the script's tool is the
+  // first of the overflow menu ("»" where it would stand).
   ClickIn(frame, kButtonX, kButtonY);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ClickIn(frame, kButtonX + 24, kButtonY + 22);
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return Tidied(data) == "tidied Names"; }))
       << "the button did not run the handler: " << Tidied(data);
   ExitFromMenus(program, frame);

@@ -45,7 +45,7 @@ TEST(ToolbarOnDisplayTest, TheNamesToolbarShowsItsToolsAndPrintsFromItsTool) {
   CToolbar& toolbar = *names->toolbar;
   std::vector<std::string> labels;
   for (CToolIcon* tool : toolbar.tools) labels.push_back(tool->label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"New", "Modify", "Duplicate", "Delete", "Print"}));
+  EXPECT_EQ(labels, (std::vector<std::string>{"New", "Modify", "Duplicate", "Delete", "Print", "Columns"}));
   ASSERT_NE(toolbar.searchField, nullptr);
 
   const Rect outer = ws.GetWindowRect(twin->Frame());

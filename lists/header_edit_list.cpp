@@ -297,6 +297,15 @@ bool CEListHdr::DoClick(Point point, const CMachineEvent&) {
   return true;
 }
 
+namespace {
+
+// Text over the colour reads best in white: its perceived brightness is below half.
+constexpr bool IsDarkColour(COLORREF colour) {
+  return 299 * int(colour & 0xFF) + 587 * int((colour >> 8) & 0xFF) + 114 * int((colour >> 16) & 0xFF) < 128000;
+}
+
+}  // namespace
+
 void CEListHdr::Draw(const Rect& r) {
   const bool coloured = frameOwner && frameOwner->headerColour && frameOwner->active;
   SetBackColour(coloured ? *frameOwner->headerColour : gWindowSystem->GetSysColor(COLOR_BTNFACE));
@@ -306,11 +315,14 @@ void CEListHdr::Draw(const Rect& r) {
   std::int32_t left = frame.left;
   for (std::size_t c = 0; c < columns.size() && left < r.right; ++c) {
     const Rect cell{left, frame.top, left + columns[c].width, frame.bottom};
-    if (static_cast<std::int32_t>(c) == frameOwner->sortColumn) {
+    const bool sorted = static_cast<std::int32_t>(c) == frameOwner->sortColumn;
+    if (sorted) {
       SetForeColour(frameOwner->headerColour ? frameOwner->headerShade : RGBColour(224, 232, 246), 1.0f);
       FillRect({cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1});
     }
-    SetForeColour(gWindowSystem->GetSysColor(COLOR_BTNTEXT), 1.0f);
+    // Titles over a dark type colour (a debtor's invoice is navy) are drawn in white.
+    const bool light = coloured && !sorted && IsDarkColour(*frameOwner->headerColour);
+    SetForeColour(light ? RGBColour(255, 255, 255) : gWindowSystem->GetSysColor(COLOR_BTNTEXT), 1.0f);
     const std::string& title = columns[c].title;
     if (!title.empty() && columns[c].width > 0)  // a hidden column shows no title
       DrawText(title.data(), static_cast<std::int16_t>(std::min<std::size_t>(title.size(), 255)),
