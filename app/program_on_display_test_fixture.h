@@ -78,6 +78,21 @@ class ProgramOnDisplayTest : public testing::Test {
     ASSERT_TRUE(program_on_display::XdoTool({"click", "1"}));
   }
 
+  // Ctrl+T opens the Transactions list, its Sales Invoices view is chosen in the sidebar and
+  // the first invoice of the list is clicked.
+  static void HighlightFirstSalesInvoice(Window frame) {
+    using program_on_display::XdoTool;
+    EXPECT_TRUE(ChangesAfter(
+        frame, [] { return XdoTool({"key", "--clearmodifiers", "ctrl+t"}); }, {20, 80, 780, 560}, 50000))
+        << "the Transactions list did not open";
+    const auto salesInvoices = [&] {
+      return XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), "91", "173"}) && XdoTool({"click", "1"});
+    };
+    EXPECT_TRUE(ChangesAfter(frame, salesInvoices, {190, 170, 780, 560}, 1000))
+        << "the view did not change";
+    ClickIn(frame, 250, 181);
+  }
+
   // Form places are the layout's; a window's frame adds its caption above them.
   static constexpr int kCaption = 26;
   // A click at a form place of a window: false when xdotool failed.

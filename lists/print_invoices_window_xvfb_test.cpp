@@ -63,14 +63,7 @@ TEST_F(PrintInvoicesWindowOnDisplayTest, EmailOpensTheMailWindowOnSeparateEmails
   CRunningProgram program;
   const Window frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
-  EXPECT_TRUE(ChangesAfter(frame, [] { return XdoTool({"key", "--clearmodifiers", "ctrl+t"}); }, {20, 80, 780, 560},
-                           50000))
-      << "the Transactions list did not open";
-  const auto salesInvoices = [&] {
-    return XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), "91", "173"}) && XdoTool({"click", "1"});
-  };
-  EXPECT_TRUE(ChangesAfter(frame, salesInvoices, {190, 170, 780, 560}, 1000)) << "the view did not change";
-  ClickIn(frame, 250, 181);
+  HighlightFirstSalesInvoice(frame);
   Keys({"ctrl+bracketleft"});
   const Window printing = WaitForWindow("Print Sales Invoices");
   ASSERT_NE(printing, 0u) << "the Print Transaction Forms window did not show";

@@ -75,14 +75,7 @@ TEST_F(TransactionDuplicateOnDisplayTest, ADuplicatedInvoiceAsksAboutItsReferenc
   const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
   ASSERT_NE(frame, 0u);
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
-  EXPECT_TRUE(ChangesAfter(frame, [] { return XdoTool({"key", "--clearmodifiers", "ctrl+t"}); }, {20, 80, 780, 560},
-                           50000))
-      << "the Transactions list did not open";
-  const auto salesInvoices = [&] {
-    return XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), "91", "173"}) && XdoTool({"click", "1"});
-  };
-  EXPECT_TRUE(ChangesAfter(frame, salesInvoices, {190, 170, 780, 560}, 1000)) << "the view did not change";
-  ClickIn(frame, 250, 181);
+  HighlightFirstSalesInvoice(frame);
   Keys({"ctrl+d"});
   // The reference question; Return answers "New reference number".
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "question");
