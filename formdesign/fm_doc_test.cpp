@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <optional>
 
 #include "controls/font_style_window.h"
 #include "controls/form_items.h"
@@ -27,6 +27,7 @@
 #include "printwin/form_options_window.h"
 #include "printwin/form_test_window.h"
 #include "printwin/list_options_window.h"
+#include "platform/testing/scoped_data_home.h"
 #include "platform/ui_port.h"
 #include "standard_plugins/standard_plugins_resource.h"
 #include "storage/plugin_folders.h"
@@ -58,12 +59,8 @@ class FormsDesignerTest : public FrameworkTest {
   void SetUp() override {
     FrameworkTest::SetUp();
     InstallFormItems();
-    const char* old = std::getenv("XDG_DATA_HOME");
-    savedData = old ? old : "";
-    folder = fs::temp_directory_path() / ("forms_designer_" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    home.emplace("forms_designer");
+    folder = home->folder;
     dialogs.askSave = AnswerSave;
     SetTextFileDialogs(&dialogs);
     TheHeadlessUIPort().Reset();
@@ -77,10 +74,8 @@ class FormsDesignerTest : public FrameworkTest {
     SetTextFileDialogs(nullptr);
     sSavePath.clear();
     ResetPlugInFolders();
-    if (savedData.empty()) unsetenv("XDG_DATA_HOME");
-    else setenv("XDG_DATA_HOME", savedData.c_str(), 1);
     FrameworkTest::TearDown();
-    fs::remove_all(folder);
+    home.reset();
   }
 
   CFMDoc* NewInvoice() {
@@ -102,8 +97,8 @@ class FormsDesignerTest : public FrameworkTest {
     doc.pane->Release(to);
   }
 
+  std::optional<ScopedDataHome> home;
   fs::path folder;
-  std::string savedData;
   TextFileDialogs dialogs;
 };
 

@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
+#include <optional>
 
 #include "controls/form_items.h"
+#include "platform/testing/scoped_data_home.h"
 #include "platform/ui_port.h"
 #include "ui/designer/forms_pane.h"
 #include "ui/designer/item_properties.h"
@@ -34,19 +35,13 @@ class FormsDocTest : public FrameworkTest {
   void SetUp() override {
     FrameworkTest::SetUp();
     InstallFormItems();
-    const char* old = std::getenv("XDG_DATA_HOME");
-    savedData = old ? old : "";
-    data = fs::temp_directory_path() / ("forms_doc_" + std::to_string(getpid()));
-    fs::remove_all(data);
-    fs::create_directories(data);
-    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    home.emplace("forms_doc");
+    data = home->folder;
   }
   void TearDown() override {
-    if (savedData.empty()) unsetenv("XDG_DATA_HOME");
-    else setenv("XDG_DATA_HOME", savedData.c_str(), 1);
     FrameworkTest::TearDown();
     RegisterWindowResources();  // the built-in layouts again
-    fs::remove_all(data);
+    home.reset();
   }
 
   static std::string Read(const fs::path& file) {
@@ -59,8 +54,8 @@ class FormsDocTest : public FrameworkTest {
     return -1;
   }
 
+  std::optional<ScopedDataHome> home;
   fs::path data;
-  std::string savedData;
 };
 
 TEST_F(FormsDocTest, AnEditedWindowOfTheProgramIsSavedAndTheProgramShowsIt) {
