@@ -22,6 +22,7 @@
 #include "forms/field_item.h"
 #include "forms/form_layout_file.h"
 #include "forms/line_item.h"
+#include "forms/list_item.h"
 #include "forms/text_item.h"
 #include "printwin/form_errors_window.h"
 #include "printwin/form_options_window.h"
@@ -355,6 +356,57 @@ TEST_F(FormsDesignerTest, AListsDoubleClickAndFormOptionsOpenTheirWindows) {
     return true;
   });
   EXPECT_TRUE(optionsShown);
+}
+
+TEST_F(FormsDesignerTest, AListIsResizedByItsElasticColumnAndDrawnWithItsColumns) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  DrawWith(*doc, kListTool, {20, 40}, {420, 160});
+  ASSERT_EQ(doc->Items().size(), 1u);
+  auto& list = static_cast<CListItem&>(*doc->Items()[0]);
+  ASSERT_EQ(list.columns.size(), 1u);
+  EXPECT_EQ(list.columns[0].width, 400) << "a new list's one column is elastic and fills it";
+  EXPECT_EQ(list.columns[0].name, "Column1");
+
+  // Three more columns, the elastic one second; then a drag of the corner handle.
+  list.columns[0].width = 120;
+  list.columns[0].elastic = 0;
+  list.columns[0].expression = "Detail.Description";
+  for (const char* expression : {"Detail.Qty", "Detail.Price", "Detail.Amount"}) {
+    CListColumn column;
+    list.NameNewColumn(column);
+    column.expression = expression;
+    column.width = 80;
+    column.alignment = -1;
+    list.columns.push_back(column);
+  }
+  list.columns[1].elastic = 1;
+  list.columns[1].width = 120;
+  DragFrom(*doc, {420, 160}, {460, 180});
+  EXPECT_EQ(list.rect, (Rect{20, 40, 460, 180}));
+  EXPECT_EQ(list.columns[1].width, 160);
+  doc->DoCommand(kUndo);
+  EXPECT_EQ(list.rect, (Rect{20, 40, 420, 160}));
+  EXPECT_EQ(list.columns[1].width, 120);
+  // Dragged narrower than its other columns, it keeps room for them.
+  DragFrom(*doc, {420, 160}, {200, 160});
+  EXPECT_EQ(list.rect, (Rect{20, 40, 300, 160}));
+  EXPECT_EQ(list.columns[1].width, 0);
+  doc->DoCommand(kUndo);
+
+  // Columns narrower than the list leave grey beyond them; names or formulas show.
+  list.columns[3].width = 40;
+  list.columns[1].width = 100;
+  doc->pane->DeselectAllBut(nullptr);
+  ws.RunUntilIdle();
+  ImageSurface* image = ws.GetWindowImage(frame);
+  ASSERT_NE(image, nullptr);
+  ExpectGolden(*image, "list_with_formulas", "formdesign");
+  doc->DoCommand(13006);
+  ws.RunUntilIdle();
+  image = ws.GetWindowImage(frame);
+  ASSERT_NE(image, nullptr);
+  ExpectGolden(*image, "list_with_names", "formdesign");
 }
 
 TEST_F(FormsDesignerTest, AFieldsDoubleClickEditsItsCalculation) {

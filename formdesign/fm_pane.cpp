@@ -631,7 +631,8 @@ void CFMPane::DrawLayout(COffscreenCanvas& canvas, const Rect& r, bool forScreen
   Graphics* g = canvas.GetGraphics();
   if (!g) return;
   const FormLayout& layout = doc->layout;
-  const DesignerView view = doc->View();
+  DesignerView view = doc->View();
+  view.zoom = zoom;
   if (forScreen) {
     canvas.SetBackColour(gWindowSystem ? gWindowSystem->GetSysColor(15) & 0xFFFFFF : RGBColour(240, 240, 240));
     canvas.EraseRect({0, 0, r.Width(), r.Height()});
