@@ -204,7 +204,7 @@ void DrawItemInDesigner(CFormItem& item, std::int32_t objectNumber, const FormPr
     return;
   }
   if (auto* list = dynamic_cast<CListItem*>(&item)) {
-    list->DrawInDesigner(context, view.showFormulas, view.zoom, list == view.editedList ? view.listColumn : -1);
+    list->DrawInDesigner(context, view.showFormulas, view.zoom, list->editing ? list->selectedColumn : -1);
     return;
   }
   if (auto* picture = dynamic_cast<CPictItem*>(&item); picture && !picture->source.empty() && picture->source[0] == '=') {

@@ -76,9 +76,7 @@ struct DesignerView {
   bool showInvisibles = true;
   bool showConditionalInvisibles = true;
   bool showObjectNumbers = false;
-  float zoom = 1.0f;            // the pane's: thin lines stay thin on the screen
-  std::int32_t listColumn = -1;  // the column selected in the list being edited
-  const CFormItem* editedList = nullptr;
+  float zoom = 1.0f;  // the pane's: thin lines stay thin on the screen
 };
 // Whether the view shows the item at all.
 bool ItemShown(const CFormItem& item, const DesignerView& view);

@@ -160,6 +160,10 @@ class CListItem : public CRectItem {
   std::uint8_t sortDescending1 = 0, sortDescending2 = 0;
   std::string sortCalculation;
   std::int16_t topInset = 0, bottomInset = 0;
+  // ---- Designer state (never stored) ----
+  bool editing = false;               // its columns are being edited in place
+  std::int16_t selectedColumn = -1;  // while editing: 1-based, 0 the heading row, -1 none
+
   // A column list the reader could not take, written back as it was.
   std::optional<std::string> unreadColumns;
 
