@@ -622,10 +622,10 @@ void CFMDoc::EditVisibility() {
   if (pane) pane->Refresh();
 }
 
-bool CFMDoc::EditListOptions() {
+bool CFMDoc::EditListOptions(CListItem* list) {
   if (pane) pane->EndInPlaceEdit();
   const std::vector<CFormItem*> selected = SelectedItems(Items());
-  auto* list = selected.empty() ? nullptr : dynamic_cast<CListItem*>(selected.front());
+  if (!list) list = selected.empty() ? nullptr : dynamic_cast<CListItem*>(selected.front());
   if (!list || !RunListOptions(*list, layout)) return false;
   SetTask(nullptr);
   SetDirty();

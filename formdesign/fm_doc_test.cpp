@@ -19,6 +19,7 @@
 #include "formdesign/cm_ruler.h"
 #include "formdesign/fm_pane.h"
 #include "formdesign/item_properties_window.h"
+#include "formdesign/list_item_pane.h"
 #include "forms/field_item.h"
 #include "forms/form_layout_file.h"
 #include "forms/line_item.h"
@@ -343,13 +344,19 @@ TEST_F(FormsDesignerTest, AListsDoubleClickAndFormOptionsOpenTheirWindows) {
   ASSERT_NE(doc, nullptr);
   DrawWith(*doc, kListTool, {20, 100}, {400, 300});
   ASSERT_EQ(doc->Items().size(), 1u);
+  // A double click opens the column editor, whose List Options opens the options.
+  doc->pane->Press({200, 200}, false, false, 2);
+  doc->pane->Release({200, 200});
+  ASSERT_NE(doc->pane->ListEditor(), nullptr);
   bool listShown = false;
   RunAnswering<CListOptions>([&](CListOptions&) { listShown = true; }, VK_ESCAPE, [&] {
-    doc->pane->Press({200, 200}, false, false, 2);
-    doc->pane->Release({200, 200});
+    doc->pane->ListEditor()->DoCommand(13003);
     return true;
   });
   EXPECT_TRUE(listShown);
+  doc->pane->Press({600, 600}, false, false);
+  doc->pane->Release({600, 600});
+  EXPECT_EQ(doc->pane->ListEditor(), nullptr);
   bool optionsShown = false;
   RunAnswering<CFormOptions>([&](CFormOptions&) { optionsShown = true; }, VK_ESCAPE, [&] {
     doc->DoCommand(13002);
@@ -407,6 +414,63 @@ TEST_F(FormsDesignerTest, AListIsResizedByItsElasticColumnAndDrawnWithItsColumns
   image = ws.GetWindowImage(frame);
   ASSERT_NE(image, nullptr);
   ExpectGolden(*image, "list_with_names", "formdesign");
+}
+
+TEST_F(FormsDesignerTest, TheColumnEditorAddsClearsAndResizesColumns) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  DrawWith(*doc, kListTool, {20, 40}, {320, 160});
+  auto& list = static_cast<CListItem&>(*doc->Items()[0]);
+  doc->pane->Press({100, 100}, false, false, 2);
+  doc->pane->Release({100, 100});
+  CListItemPane* editor = doc->pane->ListEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(list.editing);
+  EXPECT_FALSE(list.IsSelected());
+
+  // New: the elastic column gives up room; the new column is selected.
+  editor->DoCommand(kNewColumn);
+  editor->DoCommand(kNewColumn);
+  ASSERT_EQ(list.columns.size(), 3u);
+  EXPECT_EQ(ColumnWidths(list), (std::vector<std::int16_t>{108, 96, 96}));
+  EXPECT_EQ(list.selectedColumn, 3);
+  EXPECT_EQ(list.columns[2].name, "Column3");
+  // The first column's edge dragged left by 20 widens the second; with Ctrl it does not.
+  editor->Press({108, 60}, false);
+  editor->Release({88, 60});
+  EXPECT_EQ(ColumnWidths(list), (std::vector<std::int16_t>{88, 116, 96}));
+  editor->Press({88, 60}, true);
+  editor->Release({78, 60});
+  EXPECT_EQ(ColumnWidths(list), (std::vector<std::int16_t>{78, 116, 96}));
+  // The heading line follows the pointer.
+  editor->Press({30, 16}, false);
+  editor->Release({30, 24});
+  EXPECT_EQ(list.headingHeight, 24);
+
+  // Clear takes the selected column out; Undo and Redo through the document.
+  editor->Press({100, 60}, false);
+  EXPECT_EQ(list.selectedColumn, 2);
+  editor->DoCommand(21);
+  EXPECT_EQ(ColumnWidths(list), (std::vector<std::int16_t>{78, 96}));
+  EXPECT_EQ(list.selectedColumn, -1);
+  doc->DoCommand(kUndo);
+  EXPECT_EQ(ColumnWidths(list), (std::vector<std::int16_t>{78, 116, 96}));
+  EXPECT_EQ(list.selectedColumn, 2);
+  doc->DoCommand(kUndo);
+  EXPECT_EQ(list.columns.size(), 2u);
+  doc->DoCommand(kUndo);
+  // Tab steps to the heading row after the last column; one column is never cleared.
+  list.selectedColumn = 3;
+  CMachineEvent tab{};
+  editor->DoKeyDown(9, tab);
+  EXPECT_EQ(list.selectedColumn, 0);
+
+  // Closing fits the list to its columns.
+  doc->pane->Press({600, 600}, false, false);
+  doc->pane->Release({600, 600});
+  EXPECT_EQ(doc->pane->ListEditor(), nullptr);
+  EXPECT_FALSE(list.editing);
+  EXPECT_EQ(list.rect, (Rect{20, 40, 310, 160}));
 }
 
 TEST_F(FormsDesignerTest, AFieldsDoubleClickEditsItsCalculation) {
