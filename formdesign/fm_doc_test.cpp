@@ -459,7 +459,27 @@ TEST_F(FormsDesignerTest, TheColumnEditorAddsClearsAndResizesColumns) {
   doc->DoCommand(kUndo);
   EXPECT_EQ(list.columns.size(), 2u);
   doc->DoCommand(kUndo);
-  // Tab steps to the heading row after the last column; one column is never cleared.
+  // A double click edits the column's calculation and name.
+  RunAnswering<CFieldDialog>(
+      [](CFieldDialog& window) {
+        window.SetTextString(CFieldDialog::E_CALCULATION, "index * 2");
+        window.SetTextString(CFieldDialog::E_RESULT, "Doubled");
+        window.HitDefaultButton();
+      },
+      VK_SHIFT, [&] {
+        editor->Press({250, 60}, false, 2);
+        return true;
+      });
+  EXPECT_EQ(list.columns[2].expression, "index * 2");
+  EXPECT_EQ(list.columns[2].name, "Doubled");
+  editor->Press({250, 60}, false);
+  editor->Release({250, 60});
+  ws.RunUntilIdle();
+  ImageSurface* image = ws.GetWindowImage(frame);
+  ASSERT_NE(image, nullptr);
+  ExpectGolden(*image, "list_column_editor", "formdesign");
+
+  // Tab steps to the heading row after the last column.
   list.selectedColumn = 3;
   CMachineEvent tab{};
   editor->DoKeyDown(9, tab);

@@ -7,6 +7,9 @@
 #include "formdesign/fm_doc.h"
 #include "formdesign/fm_pane.h"
 #include "foundation/dialog_utils.h"
+#include "lists/calculation_dialog.h"
+#include "printwin/layout_names.h"
+#include "records/loop_sources.h"
 #include "output/canvas.h"
 #include "platform/drawing/graphics.h"
 #include "platform/window/device_context.h"
@@ -96,6 +99,7 @@ void CListItemPane::Press(Point p, bool ctrl, std::int16_t clicks) {
       break;
     case kListColumnBody:
       if (clicks >= 2) {
+        list.selectedColumn = hit.column;
         DoCommand(kModifyCommand);
         return;
       }
@@ -214,7 +218,9 @@ void CListItemPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
       if (mDesigner && mDesigner->doc) mDesigner->doc->EditListOptions(&list);
       Refresh();
       return;
-    case kModifyCommand: SysBeep(); return;
+    case kModifyCommand:
+      if (columnSelected && EditColumn(list.columns[list.selectedColumn - 1])) Changed();
+      return;
     default:
       if (mDesigner) mDesigner->DoCommand(command, a, b);
       return;
@@ -236,10 +242,42 @@ void CListItemPane::UpdateMenus() {
       EnableMenuCommand(kClearCommand);
       EnableMenuCommand(kDeleteCommand);
     }
-    for (std::int32_t command : {kDuplicateCommand, std::int32_t(kColumnRight), std::int32_t(kColumnLeft),
+    for (std::int32_t command : {kDuplicateCommand, kModifyCommand, std::int32_t(kColumnRight), std::int32_t(kColumnLeft),
                                  std::int32_t(kColumnCentre), std::int32_t(kColumnDecimal)})
       EnableMenuCommand(command);
   }
+}
+
+bool CListItemPane::EditColumn(CListColumn& column) {
+  if (!mDesigner || !mDesigner->doc) return false;
+  FieldDialogSpec spec;
+  spec.kind = kListColumn;
+  // The fields of the list's table when it lists a table's records, else the layout's names.
+  spec.names = LayoutNames(mDesigner->doc->layout);
+  const std::int16_t table = mList->tableRecords ? ForEachToFile(mList->sourceTable) : -1;
+  spec.fields = table >= 0 ? TableFieldList(table) : spec.names;
+  if (table >= 0) spec.names.insert(spec.names.end(), spec.fields.begin(), spec.fields.end());
+  // A column's calculation may name the other columns of its row and the row's index.
+  for (std::size_t i = 0; i < mList->columns.size(); ++i)
+    if (!mList->columns[i].name.empty()) spec.names.push_back(mList->columns[i].name);
+  spec.names.push_back("index");
+  spec.unknownAreErrors = false;
+  spec.text = column.expression;
+  spec.resultName = column.name;
+  spec.heading = column.heading;
+  spec.wordWrap = column.Wraps();
+  // The window's format groups are 1 number and 2 date; a column's format kinds 2 and 1.
+  spec.formatGroup = column.FormatKind() == 2 ? 1 : column.FormatKind() == 1 ? 2 : 0;
+  spec.formatIndex = column.FormatIndex();
+
+  if (!RunCalculationDialog(spec)) return false;
+  column.expression = spec.text;
+  column.name = spec.resultName;
+  column.heading = spec.heading;
+  const std::int32_t kind = spec.formatGroup == 1 ? 2 : spec.formatGroup == 2 ? 1 : 0;
+  column.flags = (column.flags & ~std::int32_t(0xFFC01)) | (spec.wordWrap ? 1 : 0) | (kind << 10) |
+                 ((std::int32_t(spec.formatIndex) & 0xFF) << 12);
+  return true;
 }
 
 // ---- Drawing ----

@@ -50,6 +50,8 @@ class CListItemPane : public CPane {
 
  private:
   Point ToList(Point panePoint) const;
+  // The column's heading, name, calculation, wrap and format in the Calculation dialog.
+  bool EditColumn(CListColumn& column);
   void Changed();
 
   CFMPane* mDesigner = nullptr;
