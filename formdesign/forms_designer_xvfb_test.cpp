@@ -2,8 +2,9 @@
 // would: File > New > Custom Form..., Invoice chosen with Return, the rectangle tool
 // clicked, a rectangle dragged on the form and made Always Invisible in Edit > Forms
 // Design > Visibility..., Ctrl+S naming the layout in the Save dialog.
-// The file in the custom Forms folder reads back with the rectangle where it was drawn. The
-// places to click are taken from the headless twin's designer, laid out the same way.
+// The file in the custom Forms folder reads back with the rectangle where it was drawn. A
+// list's column editor, opened by a double click, adds columns with Ctrl+N. The places to
+// click are taken from the headless twin's designer, laid out the same way.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,6 +44,24 @@ std::string FileBelow(const std::string& folder, const std::string& name) {
 
 std::vector<std::string> At(Window window, Point p) {
   return {"mousemove", "--sync", "--window", std::to_string(window), std::to_string(p.x), std::to_string(p.y)};
+}
+
+// The places in the frame of the twin's new invoice designer: the centre of the tool button
+// (the form's item number) first, then each layout point.
+void PlacesInTwin(SampleOnDisplayAndTwin& both, std::int16_t toolItem, const std::vector<Point>& layout,
+                  std::vector<Point>& places) {
+  CFMDoc* twin = NewFormDocument(MakeFourCharCode("INVC"));
+  ASSERT_NE(twin, nullptr);
+  both.layer->Windows().RunUntilIdle();
+  CPane* tool = twin->GetPane(toolItem);
+  ASSERT_NE(tool, nullptr);
+  places.push_back(InFrame(both, *twin, *tool, {(tool->frame.left + tool->frame.right) / 2,
+                                                (tool->frame.top + tool->frame.bottom) / 2}));
+  const float zoom = twin->pane->zoom;
+  for (const Point& p : layout)
+    places.push_back(InFrame(both, *twin, *twin->pane, {std::int32_t(p.x * zoom), std::int32_t(p.y * zoom)}));
+  twin->closeDecided = true;
+  twin->Close(false);
 }
 
 // File > New > Custom Form..., Invoice chosen with Return.
@@ -99,18 +118,9 @@ TEST(FormsDesignerOnDisplayTest, ARectangleDrawnInANewInvoiceIsSavedInItsLayoutF
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
 
   // The twin's designer gives the places: the rectangle tool and two points of the form.
-  CFMDoc* twin = NewFormDocument(MakeFourCharCode("INVC"));
-  ASSERT_NE(twin, nullptr);
-  both.layer->Windows().RunUntilIdle();
-  CPane* tool = twin->GetPane(4);
-  ASSERT_NE(tool, nullptr);
-  const Point toolAt = InFrame(both, *twin, *tool, {(tool->frame.left + tool->frame.right) / 2,
-                                                    (tool->frame.top + tool->frame.bottom) / 2});
-  const float zoom = twin->pane->zoom;
-  const Point from = InFrame(both, *twin, *twin->pane, {std::int32_t(40 * zoom), std::int32_t(30 * zoom)});
-  const Point to = InFrame(both, *twin, *twin->pane, {std::int32_t(160 * zoom), std::int32_t(90 * zoom)});
-  twin->closeDecided = true;
-  twin->Close(false);
+  std::vector<Point> places;
+  ASSERT_NO_FATAL_FAILURE(PlacesInTwin(both, 4, {{40, 30}, {160, 90}}, places));
+  const Point toolAt = places[0], from = places[1], to = places[2];
 
   ASSERT_NO_FATAL_FAILURE(NewInvoiceFromMenus(both));
   std::vector<std::string> click = At(both.frame, toolAt);
@@ -155,20 +165,10 @@ TEST(FormsDesignerOnDisplayTest, ColumnsAddedInTheListEditorAreSaved) {
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
 
-  CFMDoc* twin = NewFormDocument(MakeFourCharCode("INVC"));
-  ASSERT_NE(twin, nullptr);
-  both.layer->Windows().RunUntilIdle();
-  CPane* tool = twin->GetPane(11);  // the list tool
-  ASSERT_NE(tool, nullptr);
-  const Point toolAt = InFrame(both, *twin, *tool, {(tool->frame.left + tool->frame.right) / 2,
-                                                    (tool->frame.top + tool->frame.bottom) / 2});
-  const float zoom = twin->pane->zoom;
-  const auto on = [&](std::int32_t x, std::int32_t y) {
-    return InFrame(both, *twin, *twin->pane, {std::int32_t(x * zoom), std::int32_t(y * zoom)});
-  };
-  const Point from = on(40, 30), to = on(300, 130), inside = on(120, 90), outside = on(200, 400);
-  twin->closeDecided = true;
-  twin->Close(false);
+  // The list tool (item 11), the list's corners, a point inside it and one outside.
+  std::vector<Point> places;
+  ASSERT_NO_FATAL_FAILURE(PlacesInTwin(both, 11, {{40, 30}, {300, 130}, {120, 90}, {200, 400}}, places));
+  const Point toolAt = places[0], from = places[1], to = places[2], inside = places[3], outside = places[4];
 
   ASSERT_NO_FATAL_FAILURE(NewInvoiceFromMenus(both));
   std::vector<std::string> click = At(both.frame, toolAt);
