@@ -485,6 +485,22 @@ TEST_F(FormsDesignerTest, TheColumnEditorAddsClearsAndResizesColumns) {
   editor->DoKeyDown(9, tab);
   EXPECT_EQ(list.selectedColumn, 0);
 
+  // A command of the designer that takes the list away closes its editor.
+  doc->pane->Press({600, 600}, false, false);
+  doc->pane->Release({600, 600});
+  DrawWith(*doc, kListTool, {20, 300}, {200, 400});
+  doc->pane->Press({100, 350}, false, false, 2);
+  doc->pane->Release({100, 350});
+  ASSERT_NE(doc->pane->ListEditor(), nullptr);
+  doc->pane->ListEditor()->DoCommand(kFMSelectAll);
+  doc->pane->ListEditor()->DoCommand(kFMCut);
+  EXPECT_EQ(doc->pane->ListEditor(), nullptr);
+  EXPECT_TRUE(doc->Items().empty());
+  doc->DoCommand(kUndo);
+  ASSERT_EQ(doc->Items().size(), 2u);
+  doc->pane->Press({100, 100}, false, false, 2);
+  doc->pane->Release({100, 100});
+
   // Closing fits the list to its columns.
   doc->pane->Press({600, 600}, false, false);
   doc->pane->Release({600, 600});

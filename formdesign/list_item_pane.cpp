@@ -221,9 +221,17 @@ void CListItemPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
     case kModifyCommand:
       if (columnSelected && EditColumn(list.columns[list.selectedColumn - 1])) Changed();
       return;
-    default:
-      if (mDesigner) mDesigner->DoCommand(command, a, b);
+    default: {
+      if (!mDesigner) return;
+      // The designer's commands (Select All and Cut among them) may take the list away:
+      // it is edited no longer then.
+      CFMPane* designer = mDesigner;
+      CListItem* edited = mList;
+      designer->DoCommand(command, a, b);
+      if (designer->ListEditor() == this && designer->doc && !PositionOf(designer->doc->Items(), edited))
+        designer->EndListEdit();
       return;
+    }
   }
   // A list grown for a new column takes the editor with it.
   const float zoom = mDesigner ? mDesigner->zoom : 1.0f;
