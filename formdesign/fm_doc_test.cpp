@@ -446,6 +446,26 @@ TEST_F(FormsDesignerTest, TheColumnEditorAddsClearsAndResizesColumns) {
   editor->Press({30, 16}, false);
   editor->Release({30, 24});
   EXPECT_EQ(list.headingHeight, 24);
+  // Ctrl+click makes a column the elastic one; a column dragged past its neighbours' edges
+  // changes places with them, and an alignment command aligns it.
+  editor->Press({150, 60}, true);
+  EXPECT_EQ(list.columns[1].elastic, 1);
+  EXPECT_EQ(list.columns[0].elastic, 0);
+  const auto names = [&] {
+    std::string all;
+    for (const CListColumn& column : list.columns) all += column.name.back();
+    return all;
+  };
+  editor->Press({40, 60}, false);
+  editor->Release({250, 60});
+  EXPECT_EQ(names(), "231");
+  EXPECT_EQ(list.selectedColumn, 3);
+  editor->DoCommand(kColumnRight);
+  EXPECT_EQ(list.columns[2].alignment, -1);
+  editor->Press({250, 60}, false);
+  editor->Release({10, 60});
+  EXPECT_EQ(names(), "123");
+  EXPECT_EQ(list.selectedColumn, 1);
 
   // Clear takes the selected column out; Undo and Redo through the document.
   editor->Press({100, 60}, false);

@@ -106,6 +106,26 @@ void DragColumnEdge(CListItem& list, const std::vector<std::int16_t>& saved, std
   list.columns[i + 1].width = std::int16_t(saved[i + 1] - move);
 }
 
+std::int16_t MoveColumnToward(CListItem& list, std::int16_t column, std::int32_t x) {
+  if (column < 1 || std::size_t(column) > list.columns.size()) return column;
+  std::size_t at = std::size_t(column - 1);
+  // Each swap moves the column past a middle that x lies beyond, so it cannot swing back.
+  for (;;) {
+    std::int32_t left = 0;
+    for (std::size_t i = 0; i < at; ++i) left += list.columns[i].width;
+    const std::int32_t right = left + list.columns[at].width;
+    if (at + 1 < list.columns.size() && x > right + list.columns[at + 1].width / 2) {
+      std::swap(list.columns[at], list.columns[at + 1]);
+      ++at;
+    } else if (at > 0 && x < left - list.columns[at - 1].width / 2) {
+      std::swap(list.columns[at], list.columns[at - 1]);
+      --at;
+    } else {
+      return std::int16_t(at + 1);
+    }
+  }
+}
+
 std::int16_t NextListColumn(const CListItem& list, std::int16_t selected, bool backwards) {
   const std::int16_t last = std::int16_t(list.columns.size());
   if (backwards) return selected <= 0 ? last : std::int16_t(selected - 1);

@@ -47,5 +47,9 @@ void DragColumnEdge(CListItem& list, const std::vector<std::int16_t>& saved, std
 // The widths of the columns in order.
 std::vector<std::int16_t> ColumnWidths(const CListItem& list);
 
+// Moves column (1-based) to where x points: it changes places with a neighbour while x lies
+// past that neighbour's middle. Its new place.
+std::int16_t MoveColumnToward(CListItem& list, std::int16_t column, std::int32_t x);
+
 // The selection after Tab (or Shift+Tab: backwards): 0 is the heading row, -1 none.
 std::int16_t NextListColumn(const CListItem& list, std::int16_t selected, bool backwards);

@@ -127,6 +127,28 @@ TEST(ListColumnEditor, EdgeDragsMoveWidthBetweenNeighbours) {
   }
 }
 
+TEST(ListColumnEditor, ADraggedColumnPassesTheMiddlesOfItsNeighbours) {
+  struct Case {
+    std::int16_t column;
+    std::int32_t x;
+    const char* order;
+    std::int16_t at;
+  } const cases[] = {
+      {1, 250, "BCA", 3},  // a narrow column past a wide one and on: no swinging back
+      {1, 200, "BAC", 2},  // past B's middle (78 + 58), not C's (194 + 48)
+      {1, 130, "ABC", 1},
+      {3, 10, "CAB", 1},
+      {2, 60, "ABC", 2},   // not past A's middle
+      {2, 30, "BAC", 1},
+  };
+  for (const Case& c : cases) {
+    CListItem list;
+    MakeList(list, {78, 116, 96});
+    EXPECT_EQ(MoveColumnToward(list, c.column, c.x), c.at) << c.column << " to " << c.x;
+    EXPECT_EQ(Names(list), c.order) << c.column << " to " << c.x;
+  }
+}
+
 TEST(ListColumnEditor, TabStepsThroughTheColumnsAndTheHeadingRow) {
   CListItem list;
   MakeList(list, {100, 100, 100});

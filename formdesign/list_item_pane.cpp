@@ -138,23 +138,7 @@ void CListItemPane::Drag(Point p) {
       break;
     case kListColumnEdge: DragColumnEdge(list, mSavedWidths, mDrag.column, p.x - mStart.x, mCtrl); break;
     case kListColumnBody: {
-      // Dragged past a neighbour's edge, the column changes places with it.
-      std::size_t at = std::size_t(list.selectedColumn - 1);
-      for (;;) {
-        std::int32_t left = 0;
-        for (std::size_t i = 0; i < at; ++i) left += list.columns[i].width;
-        const std::int32_t right = left + list.columns[at].width;
-        if (p.x >= right && at + 1 < list.columns.size()) {
-          std::swap(list.columns[at], list.columns[at + 1]);
-          ++at;
-        } else if (p.x < left && at > 0) {
-          std::swap(list.columns[at], list.columns[at - 1]);
-          --at;
-        } else {
-          break;
-        }
-      }
-      list.selectedColumn = std::int16_t(at + 1);
+      list.selectedColumn = MoveColumnToward(list, list.selectedColumn, p.x);
       break;
     }
     default: return;
