@@ -151,10 +151,10 @@ Owned<CFormItem> NewItemForTool(std::int16_t tool, FourCharCode formType, Point 
   if (auto* list = dynamic_cast<CListItem*>(item.get())) {
     list->styleFlags = kListBorderAndLines;
     list->headingHeight = kNewListHeading;
-    list->columnCounter = 1;
+    list->columnCounter = 0;
     CListColumn column;
-    column.heading = "Heading 1";
-    column.name = "Column1";
+    list->NameNewColumn(column);
+    column.elastic = 1;
     list->columns.push_back(column);
     if (formType == MakeFourCharCode("STMT")) list->searchFunction = "Transaction.Aging = AGING";
   }
@@ -201,6 +201,10 @@ void DrawItemInDesigner(CFormItem& item, std::int32_t objectNumber, const FormPr
   if (auto* field = dynamic_cast<CFieldItem*>(&item)) {
     const std::string shown = view.showFormulas || field->name.empty() ? field->expression : field->name;
     DrawAsText(item, kShowAsTyped + WithoutEmbeddedExpressions(shown), objectNumber, context);
+    return;
+  }
+  if (auto* list = dynamic_cast<CListItem*>(&item)) {
+    list->DrawInDesigner(context, view.showFormulas, view.zoom, list->editing ? list->selectedColumn : -1);
     return;
   }
   if (auto* picture = dynamic_cast<CPictItem*>(&item); picture && !picture->source.empty() && picture->source[0] == '=') {

@@ -76,6 +76,7 @@ struct DesignerView {
   bool showInvisibles = true;
   bool showConditionalInvisibles = true;
   bool showObjectNumbers = false;
+  float zoom = 1.0f;  // the pane's: thin lines stay thin on the screen
 };
 // Whether the view shows the item at all.
 bool ItemShown(const CFormItem& item, const DesignerView& view);

@@ -395,8 +395,11 @@ CResizeTask::CResizeTask(FormItemList& items, CPane* pane, std::vector<CFormItem
 }
 
 void CResizeTask::Apply(Point delta) {
-  for (std::size_t i = 0; i < mResized.size(); ++i)
-    SetGeometry(*mResized[i], ResizedGeometry(*mResized[i], mSaved[i], mHandle, delta.x, delta.y));
+  for (std::size_t i = 0; i < mResized.size(); ++i) {
+    const ItemGeometry resized = ResizedGeometry(*mResized[i], mSaved[i], mHandle, delta.x, delta.y);
+    if (auto* list = dynamic_cast<CListItem*>(mResized[i])) list->SetRectFromSaved(mSaved[i].rect, resized.rect);
+    else SetGeometry(*mResized[i], resized);
+  }
   Redraw();
 }
 

@@ -14,6 +14,7 @@
 #include "formdesign/cm_ruler.h"
 #include "formdesign/designer_tasks.h"
 #include "formdesign/fm_pane.h"
+#include "formdesign/list_item_pane.h"
 #include "formdesign/visibility_window.h"
 #include "forms/field_item.h"
 #include "forms/list_item.h"
@@ -474,6 +475,7 @@ void CFMDoc::BuildSectionMenu() {
 
 void CFMDoc::SelectSection(std::size_t number) {
   if (number < 1 || number > layout.sections.size()) return;
+  if (pane) pane->EndListEdit();
   // The last task works on the list it was made for.
   SetTask(nullptr);
   currentSection = number;
@@ -498,6 +500,7 @@ bool CFMDoc::DeleteSection() {
               "section?",
               0, nullptr, "Delete Section", "Don't Delete", nullptr, 0) != 1)
     return false;
+  if (pane) pane->EndListEdit();
   SetTask(nullptr);
   layout.sections.erase(layout.sections.begin() + std::ptrdiff_t(currentSection - 1));
   currentSection = std::min(currentSection, layout.sections.size());
@@ -622,10 +625,10 @@ void CFMDoc::EditVisibility() {
   if (pane) pane->Refresh();
 }
 
-bool CFMDoc::EditListOptions() {
+bool CFMDoc::EditListOptions(CListItem* list) {
   if (pane) pane->EndInPlaceEdit();
   const std::vector<CFormItem*> selected = SelectedItems(Items());
-  auto* list = selected.empty() ? nullptr : dynamic_cast<CListItem*>(selected.front());
+  if (!list) list = selected.empty() ? nullptr : dynamic_cast<CListItem*>(selected.front());
   if (!list || !RunListOptions(*list, layout)) return false;
   SetTask(nullptr);
   SetDirty();
@@ -836,6 +839,8 @@ void CFMDoc::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case kUndo:
       if (!undo.LastTask()) return;
       CDocumentForm::DoCommand(command, a, b);
+      // A list taken out by the undo is no longer edited (the task owning it may go next).
+      if (pane && pane->ListEditor() && !PositionOf(Items(), &pane->ListEditor()->List())) pane->EndListEdit();
       if (pane) pane->Refresh();
       break;
     case kTypeStyle: ChooseTypeStyle(); break;

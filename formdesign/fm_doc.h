@@ -24,6 +24,7 @@
 
 class CCMRuler;
 class CFieldItem;
+class CListItem;
 class CFMPane;
 class CScrollPane;
 class CXDataFile;
@@ -120,7 +121,7 @@ class CFMDoc : public CDocumentForm {
   void EditVisibility();
   // List Options...: the List Options window on the first selected item when it is a list
   // (a double click on a list opens it too); true when OK changed the list.
-  bool EditListOptions();
+  bool EditListOptions(CListItem* list = nullptr);
   // Layout...: the Form Layout window on the page, margins, form size, spacing, order and
   // label options of the layout; OK puts them into the layout (not undoable).
   void EditPageLayout();

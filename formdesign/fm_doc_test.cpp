@@ -19,9 +19,11 @@
 #include "formdesign/cm_ruler.h"
 #include "formdesign/fm_pane.h"
 #include "formdesign/item_properties_window.h"
+#include "formdesign/list_item_pane.h"
 #include "forms/field_item.h"
 #include "forms/form_layout_file.h"
 #include "forms/line_item.h"
+#include "forms/list_item.h"
 #include "forms/text_item.h"
 #include "printwin/form_errors_window.h"
 #include "printwin/form_options_window.h"
@@ -337,19 +339,189 @@ TEST_F(FormsDesignerTest, AListsDoubleClickAndFormOptionsOpenTheirWindows) {
   ASSERT_NE(doc, nullptr);
   DrawWith(*doc, kListTool, {20, 100}, {400, 300});
   ASSERT_EQ(doc->Items().size(), 1u);
+  // A double click opens the column editor, whose List Options opens the options.
+  doc->pane->Press({200, 200}, false, false, 2);
+  doc->pane->Release({200, 200});
+  ASSERT_NE(doc->pane->ListEditor(), nullptr);
   bool listShown = false;
   RunAnswering<CListOptions>([&](CListOptions&) { listShown = true; }, VK_ESCAPE, [&] {
-    doc->pane->Press({200, 200}, false, false, 2);
-    doc->pane->Release({200, 200});
+    doc->pane->ListEditor()->DoCommand(13003);
     return true;
   });
   EXPECT_TRUE(listShown);
+  doc->pane->Press({600, 600}, false, false);
+  doc->pane->Release({600, 600});
+  EXPECT_EQ(doc->pane->ListEditor(), nullptr);
   bool optionsShown = false;
   RunAnswering<CFormOptions>([&](CFormOptions&) { optionsShown = true; }, VK_ESCAPE, [&] {
     doc->DoCommand(13002);
     return true;
   });
   EXPECT_TRUE(optionsShown);
+}
+
+TEST_F(FormsDesignerTest, AListIsResizedByItsElasticColumnAndDrawnWithItsColumns) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  DrawWith(*doc, kListTool, {20, 40}, {420, 160});
+  ASSERT_EQ(doc->Items().size(), 1u);
+  auto& list = static_cast<CListItem&>(*doc->Items()[0]);
+  ASSERT_EQ(list.columns.size(), 1u);
+  EXPECT_EQ(list.columns[0].width, 400) << "a new list's one column is elastic and fills it";
+  EXPECT_EQ(list.columns[0].name, "Column1");
+
+  // Three more columns, the elastic one second; then a drag of the corner handle.
+  list.columns[0].width = 120;
+  list.columns[0].elastic = 0;
+  list.columns[0].expression = "Detail.Description";
+  for (const char* expression : {"Detail.Qty", "Detail.Price", "Detail.Amount"}) {
+    CListColumn column;
+    list.NameNewColumn(column);
+    column.expression = expression;
+    column.width = 80;
+    column.alignment = -1;
+    list.columns.push_back(column);
+  }
+  list.columns[1].elastic = 1;
+  list.columns[1].width = 120;
+  DragFrom(*doc, {420, 160}, {460, 180});
+  EXPECT_EQ(list.rect, (Rect{20, 40, 460, 180}));
+  EXPECT_EQ(list.columns[1].width, 160);
+  doc->DoCommand(kUndo);
+  EXPECT_EQ(list.rect, (Rect{20, 40, 420, 160}));
+  EXPECT_EQ(list.columns[1].width, 120);
+  // Dragged narrower than its other columns, it keeps room for them.
+  DragFrom(*doc, {420, 160}, {200, 160});
+  EXPECT_EQ(list.rect, (Rect{20, 40, 300, 160}));
+  EXPECT_EQ(list.columns[1].width, 0);
+  doc->DoCommand(kUndo);
+
+  // Columns narrower than the list leave grey beyond them; names or formulas show.
+  list.columns[3].width = 40;
+  list.columns[1].width = 100;
+  doc->pane->DeselectAllBut(nullptr);
+  ws.RunUntilIdle();
+  ImageSurface* image = ws.GetWindowImage(frame);
+  ASSERT_NE(image, nullptr);
+  ExpectGolden(*image, "list_with_formulas", "formdesign");
+  doc->DoCommand(13006);
+  ws.RunUntilIdle();
+  image = ws.GetWindowImage(frame);
+  ASSERT_NE(image, nullptr);
+  ExpectGolden(*image, "list_with_names", "formdesign");
+}
+
+TEST_F(FormsDesignerTest, TheColumnEditorAddsClearsAndResizesColumns) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  DrawWith(*doc, kListTool, {20, 40}, {320, 160});
+  auto& list = static_cast<CListItem&>(*doc->Items()[0]);
+  doc->pane->Press({100, 100}, false, false, 2);
+  doc->pane->Release({100, 100});
+  CListItemPane* editor = doc->pane->ListEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(list.editing);
+  EXPECT_FALSE(list.IsSelected());
+
+  // New: the elastic column gives up room; the new column is selected.
+  editor->DoCommand(kNewColumn);
+  editor->DoCommand(kNewColumn);
+  ASSERT_EQ(list.columns.size(), 3u);
+  EXPECT_EQ(ColumnWidths(list), (std::vector<std::int16_t>{108, 96, 96}));
+  EXPECT_EQ(list.selectedColumn, 3);
+  EXPECT_EQ(list.columns[2].name, "Column3");
+  // The first column's edge dragged left by 20 widens the second; with Ctrl it does not.
+  editor->Press({108, 60}, false);
+  editor->Release({88, 60});
+  EXPECT_EQ(ColumnWidths(list), (std::vector<std::int16_t>{88, 116, 96}));
+  editor->Press({88, 60}, true);
+  editor->Release({78, 60});
+  EXPECT_EQ(ColumnWidths(list), (std::vector<std::int16_t>{78, 116, 96}));
+  // The heading line follows the pointer.
+  editor->Press({30, 16}, false);
+  editor->Release({30, 24});
+  EXPECT_EQ(list.headingHeight, 24);
+  // Ctrl+click makes a column the elastic one; a column dragged past its neighbours' edges
+  // changes places with them, and an alignment command aligns it.
+  editor->Press({150, 60}, true);
+  EXPECT_EQ(list.columns[1].elastic, 1);
+  EXPECT_EQ(list.columns[0].elastic, 0);
+  const auto names = [&] {
+    std::string all;
+    for (const CListColumn& column : list.columns) all += column.name.back();
+    return all;
+  };
+  editor->Press({40, 60}, false);
+  editor->Release({250, 60});
+  EXPECT_EQ(names(), "231");
+  EXPECT_EQ(list.selectedColumn, 3);
+  editor->DoCommand(kColumnRight);
+  EXPECT_EQ(list.columns[2].alignment, -1);
+  editor->Press({250, 60}, false);
+  editor->Release({10, 60});
+  EXPECT_EQ(names(), "123");
+  EXPECT_EQ(list.selectedColumn, 1);
+
+  // Clear takes the selected column out; Undo and Redo through the document.
+  editor->Press({100, 60}, false);
+  EXPECT_EQ(list.selectedColumn, 2);
+  editor->DoCommand(21);
+  EXPECT_EQ(ColumnWidths(list), (std::vector<std::int16_t>{78, 96}));
+  EXPECT_EQ(list.selectedColumn, -1);
+  doc->DoCommand(kUndo);
+  EXPECT_EQ(ColumnWidths(list), (std::vector<std::int16_t>{78, 116, 96}));
+  EXPECT_EQ(list.selectedColumn, 2);
+  doc->DoCommand(kUndo);
+  EXPECT_EQ(list.columns.size(), 2u);
+  doc->DoCommand(kUndo);
+  // A double click edits the column's calculation and name.
+  RunAnswering<CFieldDialog>(
+      [](CFieldDialog& window) {
+        window.SetTextString(CFieldDialog::E_CALCULATION, "index * 2");
+        window.SetTextString(CFieldDialog::E_RESULT, "Doubled");
+        window.HitDefaultButton();
+      },
+      VK_SHIFT, [&] {
+        editor->Press({250, 60}, false, 2);
+        return true;
+      });
+  EXPECT_EQ(list.columns[2].expression, "index * 2");
+  EXPECT_EQ(list.columns[2].name, "Doubled");
+  editor->Press({250, 60}, false);
+  editor->Release({250, 60});
+  ws.RunUntilIdle();
+  ImageSurface* image = ws.GetWindowImage(frame);
+  ASSERT_NE(image, nullptr);
+  ExpectGolden(*image, "list_column_editor", "formdesign");
+
+  // Tab steps to the heading row after the last column.
+  list.selectedColumn = 3;
+  CMachineEvent tab{};
+  editor->DoKeyDown(9, tab);
+  EXPECT_EQ(list.selectedColumn, 0);
+
+  // A command of the designer that takes the list away closes its editor.
+  doc->pane->Press({600, 600}, false, false);
+  doc->pane->Release({600, 600});
+  DrawWith(*doc, kListTool, {20, 300}, {200, 400});
+  doc->pane->Press({100, 350}, false, false, 2);
+  doc->pane->Release({100, 350});
+  ASSERT_NE(doc->pane->ListEditor(), nullptr);
+  doc->pane->ListEditor()->DoCommand(kFMSelectAll);
+  doc->pane->ListEditor()->DoCommand(kFMCut);
+  EXPECT_EQ(doc->pane->ListEditor(), nullptr);
+  EXPECT_TRUE(doc->Items().empty());
+  doc->DoCommand(kUndo);
+  ASSERT_EQ(doc->Items().size(), 2u);
+  doc->pane->Press({100, 100}, false, false, 2);
+  doc->pane->Release({100, 100});
+
+  // Closing fits the list to its columns.
+  doc->pane->Press({600, 600}, false, false);
+  doc->pane->Release({600, 600});
+  EXPECT_EQ(doc->pane->ListEditor(), nullptr);
+  EXPECT_FALSE(list.editing);
+  EXPECT_EQ(list.rect, (Rect{20, 40, 310, 160}));
 }
 
 TEST_F(FormsDesignerTest, AFieldsDoubleClickEditsItsCalculation) {

@@ -8,6 +8,7 @@
 #include "formdesign/fm_doc.h"
 #include "formdesign/item_properties_window.h"
 #include "formdesign/item_clip.h"
+#include "formdesign/list_item_pane.h"
 #include "forms/field_item.h"
 #include "forms/text_item.h"
 #include "foundation/app_flags.h"
@@ -66,6 +67,7 @@ void CFMPane::InitFMPane(CFMDoc* owner) {
 }
 
 void CFMPane::Dispose() {
+  EndListEdit();
   if (mEditor) mEditor->LeaveField();
   mEditor = nullptr;
   mEdited = nullptr;
@@ -206,6 +208,7 @@ void CFMPane::RunMouseTask(CMouseTask* task, Point p, Tracking kind) {
 void CFMPane::Press(Point p, bool shift, bool ctrl, std::int16_t clicks) {
   const bool wasEditing = mEditor != nullptr;
   EndInPlaceEdit();
+  EndListEdit();
   // A click commits the last change: Undo reaches only what follows.
   doc->SetTask(nullptr);
   if (mTask) mTask->Dispose();
@@ -264,8 +267,8 @@ void CFMPane::Press(Point p, bool shift, bool ctrl, std::int16_t clicks) {
       StartInPlaceEdit(*text);
       return;
     }
-    if (hit->kind == kFormListItem) {
-      doc->EditListOptions();
+    if (auto* list = dynamic_cast<CListItem*>(hit)) {
+      BeginListEdit(*list);
       return;
     }
   }
@@ -528,8 +531,31 @@ bool CFMPane::ScrollWheel(bool vertical, std::int32_t amount) {
   return CPanorama::ScrollWheel(vertical, amount);
 }
 
+void CFMPane::BeginListEdit(CListItem& list) {
+  EndListEdit();
+  DeselectAllBut(nullptr);
+  mListEditor = new CListItemPane;
+  mListEditor->InitListPane(this, list);
+}
+
+void CFMPane::EndListEdit() {
+  if (!mListEditor) return;
+  CListItemPane* editor = mListEditor;
+  mListEditor = nullptr;
+  CListItem& list = editor->List();
+  std::int32_t total = 0;
+  for (const CListColumn& column : list.columns) total += column.width;
+  list.NormaliseRect();
+  list.rect.right = list.rect.left + total;
+  editor->Dispose();
+  list.selected = true;
+  BecomeTarget();
+  Refresh();
+}
+
 void CFMPane::ScrollByUnits(std::int32_t dh, std::int32_t dv, bool redraw, bool updateNow) {
   EndInPlaceEdit();
+  EndListEdit();
   CPanorama::ScrollByUnits(dh, dv, redraw, updateNow);
   if (doc) doc->UpdateRulers();
 }
@@ -631,7 +657,8 @@ void CFMPane::DrawLayout(COffscreenCanvas& canvas, const Rect& r, bool forScreen
   Graphics* g = canvas.GetGraphics();
   if (!g) return;
   const FormLayout& layout = doc->layout;
-  const DesignerView view = doc->View();
+  DesignerView view = doc->View();
+  view.zoom = zoom;
   if (forScreen) {
     canvas.SetBackColour(gWindowSystem ? gWindowSystem->GetSysColor(15) & 0xFFFFFF : RGBColour(240, 240, 240));
     canvas.EraseRect({0, 0, r.Width(), r.Height()});

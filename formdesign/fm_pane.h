@@ -22,6 +22,8 @@ class CCMRuler;
 class CAdHocText;
 class CMouseTask;
 class CTextItem;
+class CListItem;
+class CListItemPane;
 class COffscreenCanvas;
 
 // Commands the pane handles (the others go to the document).
@@ -70,6 +72,11 @@ class CFMPane : public CPanorama {
   void StartInPlaceEdit(CTextItem& item);
   void EndInPlaceEdit();
   CTextItem* EditedItem() const { return mEdited; }
+  // Edits a list's columns in place (list_item_pane.h) until a click outside it, a scroll
+  // or the window's end; closing sets the list's width to its columns' and selects it.
+  void BeginListEdit(CListItem& list);
+  void EndListEdit();
+  CListItemPane* ListEditor() const { return mListEditor; }
   CAdHocText* Editor() const { return mEditor; }
   // Enables the Edit and Arrange commands the selection allows (the document's menu
   // update calls it).
@@ -125,4 +132,5 @@ class CFMPane : public CPanorama {
   std::int16_t mHandle = 0;
   CAdHocText* mEditor = nullptr;
   CTextItem* mEdited = nullptr;
+  CListItemPane* mListEditor = nullptr;
 };

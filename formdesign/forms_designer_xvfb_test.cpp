@@ -2,8 +2,9 @@
 // would: File > New > Custom Form..., Invoice chosen with Return, the rectangle tool
 // clicked, a rectangle dragged on the form and made Always Invisible in Edit > Forms
 // Design > Visibility..., Ctrl+S naming the layout in the Save dialog.
-// The file in the custom Forms folder reads back with the rectangle where it was drawn. The
-// places to click are taken from the headless twin's designer, laid out the same way.
+// The file in the custom Forms folder reads back with the rectangle where it was drawn. A
+// list's column editor, opened by a double click, adds columns with Ctrl+N. The places to
+// click are taken from the headless twin's designer, laid out the same way.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "formdesign/fm_doc.h"
 #include "formdesign/fm_pane.h"
 #include "forms/form_layout_file.h"
+#include "forms/list_item.h"
 #include "storage/x_data_file.h"
 
 #include "app/sample_on_display_twin.h"
@@ -44,26 +46,26 @@ std::vector<std::string> At(Window window, Point p) {
   return {"mousemove", "--sync", "--window", std::to_string(window), std::to_string(p.x), std::to_string(p.y)};
 }
 
-TEST(FormsDesignerOnDisplayTest, ARectangleDrawnInANewInvoiceIsSavedInItsLayoutFile) {
-  BV_REQUIRE_X_DISPLAY();
-  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-  SampleOnDisplayAndTwin both;
-  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
-
-  // The twin's designer gives the places: the rectangle tool and two points of the form.
+// The places in the frame of the twin's new invoice designer: the centre of the tool button
+// (the form's item number) first, then each layout point.
+void PlacesInTwin(SampleOnDisplayAndTwin& both, std::int16_t toolItem, const std::vector<Point>& layout,
+                  std::vector<Point>& places) {
   CFMDoc* twin = NewFormDocument(MakeFourCharCode("INVC"));
   ASSERT_NE(twin, nullptr);
   both.layer->Windows().RunUntilIdle();
-  CPane* tool = twin->GetPane(4);
+  CPane* tool = twin->GetPane(toolItem);
   ASSERT_NE(tool, nullptr);
-  const Point toolAt = InFrame(both, *twin, *tool, {(tool->frame.left + tool->frame.right) / 2,
-                                                    (tool->frame.top + tool->frame.bottom) / 2});
+  places.push_back(InFrame(both, *twin, *tool, {(tool->frame.left + tool->frame.right) / 2,
+                                                (tool->frame.top + tool->frame.bottom) / 2}));
   const float zoom = twin->pane->zoom;
-  const Point from = InFrame(both, *twin, *twin->pane, {std::int32_t(40 * zoom), std::int32_t(30 * zoom)});
-  const Point to = InFrame(both, *twin, *twin->pane, {std::int32_t(160 * zoom), std::int32_t(90 * zoom)});
+  for (const Point& p : layout)
+    places.push_back(InFrame(both, *twin, *twin->pane, {std::int32_t(p.x * zoom), std::int32_t(p.y * zoom)}));
   twin->closeDecided = true;
   twin->Close(false);
+}
 
+// File > New > Custom Form..., Invoice chosen with Return.
+void NewInvoiceFromMenus(SampleOnDisplayAndTwin& both) {
   ASSERT_TRUE(ParkPointer(both));
   for (const char* key : {"alt+f", "n", "f"}) ASSERT_TRUE(XdoTool({"key", key}));
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "New Custom Form") != 0; }))
@@ -71,17 +73,60 @@ TEST(FormsDesignerOnDisplayTest, ARectangleDrawnInANewInvoiceIsSavedInItsLayoutF
   ASSERT_TRUE(XdoTool({"key", "Return"}));
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "New Custom Form") == 0; }));
   ASSERT_TRUE(XdoTool({"sleep", "1"}));
+}
 
+// Presses at one point, moves half way and releases at the other.
+void DragOnDisplay(Window window, Point from, Point to) {
+  std::vector<std::string> drag = At(window, from);
+  drag.insert(drag.end(), {"mousedown", "1"});
+  ASSERT_TRUE(XdoTool(drag));
+  ASSERT_TRUE(XdoTool(At(window, {(from.x + to.x) / 2, (from.y + to.y) / 2})));
+  std::vector<std::string> release = At(window, to);
+  release.insert(release.end(), {"mouseup", "1"});
+  ASSERT_TRUE(XdoTool(release));
+}
+
+// Ctrl+S names the layout in the Save dialog; the layout read back from the file.
+void SaveAndReadBack(SampleOnDisplayAndTwin& both, const std::string& name, FormLayout& read) {
+  ASSERT_TRUE(XdoTool({"key", "ctrl+s"}));
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Save Form As:") != 0; }))
+      << "the Save dialog did not show";
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", name}));
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  std::string saved;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    saved = FileBelow(both.home, name);
+    return !saved.empty();
+  })) << "the layout was not written";
+  EXPECT_EQ(std::filesystem::path(saved).parent_path().filename(), "Forms");
+  std::string error;
+  bool readable = false;
+  // The file is renamed into place whole: read it once it is there.
+  Within(std::chrono::seconds(10), [&] {
+    Owned<CXDataFile> file(new CXDataFile(saved.c_str()));
+    readable = ReadFormLayout(*file, read, false, error);
+    return readable;
+  });
+  ASSERT_TRUE(readable) << error;
+}
+
+TEST(FormsDesignerOnDisplayTest, ARectangleDrawnInANewInvoiceIsSavedInItsLayoutFile) {
+  BV_REQUIRE_X_DISPLAY();
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+
+  // The twin's designer gives the places: the rectangle tool and two points of the form.
+  std::vector<Point> places;
+  ASSERT_NO_FATAL_FAILURE(PlacesInTwin(both, 4, {{40, 30}, {160, 90}}, places));
+  const Point toolAt = places[0], from = places[1], to = places[2];
+
+  ASSERT_NO_FATAL_FAILURE(NewInvoiceFromMenus(both));
   std::vector<std::string> click = At(both.frame, toolAt);
   click.insert(click.end(), {"click", "1"});
   ASSERT_TRUE(XdoTool(click));
-  std::vector<std::string> drag = At(both.frame, from);
-  drag.insert(drag.end(), {"mousedown", "1"});
-  ASSERT_TRUE(XdoTool(drag));
-  ASSERT_TRUE(XdoTool(At(both.frame, {(from.x + to.x) / 2, (from.y + to.y) / 2})));
-  std::vector<std::string> release = At(both.frame, to);
-  release.insert(release.end(), {"mouseup", "1"});
-  ASSERT_TRUE(XdoTool(release));
+  ASSERT_NO_FATAL_FAILURE(DragOnDisplay(both.frame, from, to));
 
   if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS"))
     if (std::unique_ptr<ImageSurface> shot = Grab(both.frame))
@@ -94,29 +139,8 @@ TEST(FormsDesignerOnDisplayTest, ARectangleDrawnInANewInvoiceIsSavedInItsLayoutF
   for (const char* key : {"Down", "space", "Return"}) ASSERT_TRUE(XdoTool({"key", "--delay", "50", key}));
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Object Visibility") == 0; }));
 
-  ASSERT_TRUE(XdoTool({"key", "ctrl+s"}));
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Save Form As:") != 0; }))
-      << "the Save dialog did not show";
-  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
-  ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Display Form.invc"}));
-  ASSERT_TRUE(XdoTool({"key", "Return"}));
-  std::string saved;
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
-    saved = FileBelow(both.home, "Display Form.invc");
-    return !saved.empty();
-  })) << "the layout was not written";
-  EXPECT_EQ(std::filesystem::path(saved).parent_path().filename(), "Forms");
-
   FormLayout read;
-  std::string error;
-  bool readable = false;
-  // The file is renamed into place whole: read it once it is there.
-  Within(std::chrono::seconds(10), [&] {
-    Owned<CXDataFile> file(new CXDataFile(saved.c_str()));
-    readable = ReadFormLayout(*file, read, false, error);
-    return readable;
-  });
-  ASSERT_TRUE(readable) << error;
+  ASSERT_NO_FATAL_FAILURE(SaveAndReadBack(both, "Display Form.invc", read));
   EXPECT_EQ(read.fileType, MakeFourCharCode("INVC"));
   ASSERT_EQ(read.sections.size(), 1u);
   ASSERT_EQ(read.sections[0].size(), 1u);
@@ -127,6 +151,54 @@ TEST(FormsDesignerOnDisplayTest, ARectangleDrawnInANewInvoiceIsSavedInItsLayoutF
   EXPECT_NEAR(rectangle.rect.right, 160, 1);
   EXPECT_NEAR(rectangle.rect.bottom, 90, 1);
   EXPECT_EQ(rectangle.invisible, 1) << "made invisible in the Object Visibility window";
+
+  ASSERT_TRUE(XdoTool({"key", "ctrl+w"}));
+  ExitSampleAndTwin(both);
+}
+
+// A list drawn with the list tool, double-clicked to edit its columns, given two new
+// columns with Ctrl+N (Edit > New, the column editor's New) and closed by a click outside:
+// the saved list has three columns that fill it.
+TEST(FormsDesignerOnDisplayTest, ColumnsAddedInTheListEditorAreSaved) {
+  BV_REQUIRE_X_DISPLAY();
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+
+  // The list tool (item 11), the list's corners, a point inside it and one outside.
+  std::vector<Point> places;
+  ASSERT_NO_FATAL_FAILURE(PlacesInTwin(both, 11, {{40, 30}, {300, 130}, {120, 90}, {200, 400}}, places));
+  const Point toolAt = places[0], from = places[1], to = places[2], inside = places[3], outside = places[4];
+
+  ASSERT_NO_FATAL_FAILURE(NewInvoiceFromMenus(both));
+  std::vector<std::string> click = At(both.frame, toolAt);
+  click.insert(click.end(), {"click", "1"});
+  ASSERT_TRUE(XdoTool(click));
+  ASSERT_NO_FATAL_FAILURE(DragOnDisplay(both.frame, from, to));
+  std::vector<std::string> twice = At(both.frame, inside);
+  twice.insert(twice.end(), {"click", "--repeat", "2", "--delay", "80", "1"});
+  ASSERT_TRUE(XdoTool(twice));
+  ASSERT_TRUE(XdoTool({"sleep", "0.5"}));
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(XdoTool({"key", "--delay", "100", "ctrl+n"}));
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS"))
+    if (std::unique_ptr<ImageSurface> shot = Grab(both.frame))
+      std::ofstream(std::string(keep) + "/list-editor-display.png", std::ios::binary) << shot->EncodePNG();
+  click = At(both.frame, outside);
+  click.insert(click.end(), {"click", "1"});
+  ASSERT_TRUE(XdoTool(click));
+
+  FormLayout read;
+  ASSERT_NO_FATAL_FAILURE(SaveAndReadBack(both, "Display List.invc", read));
+  ASSERT_EQ(read.sections.size(), 1u);
+  ASSERT_EQ(read.sections[0].size(), 1u);
+  const auto* list = dynamic_cast<const CListItem*>(read.sections[0][0].get());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->columns.size(), 3u);
+  EXPECT_EQ(list->columns[2].name, "Column3");
+  std::int32_t total = 0;
+  for (const CListColumn& column : list->columns) total += column.width;
+  EXPECT_NEAR(list->rect.right - list->rect.left, 260, 1);
+  EXPECT_EQ(total, list->rect.right - list->rect.left) << "closing the editor fits the list to its columns";
 
   ASSERT_TRUE(XdoTool({"key", "ctrl+w"}));
   ExitSampleAndTwin(both);

@@ -531,18 +531,7 @@ void CListItem::Print(std::int32_t, const FormPrintContext& context) {
   const bool bordered = lineStyle != kNoBorder && borderOpacity > 0 && penWidth > 0;
 
   if ((styleFlags & kListFrame) && bordered && shadow) BeginItemShadow(canvas, box);
-  if (!(styleFlags & kListShaded) && fillOpacity > 0) {
-    canvas.SetForeColour(fillColour, float(fillOpacity) / 100.0f);
-    canvas.FillRect(box);
-  }
-  const std::int16_t height = SetUpFont(context);
-  if (styleFlags & kListShaded) {
-    const bool ownShade = fillOpacity > 0 && fillColour != RGBColour(0, 0, 0) && fillColour != kWindowColour;
-    canvas.SetForeColour(ownShade ? fillColour : kPaleYellow, ownShade ? float(fillOpacity) / 100.0f : 1.0f);
-    for (std::int32_t band = box.top + headingHeight + height; band + height <= box.bottom; band += 2 * height) {
-      canvas.FillRect(Rect{box.left, std::int16_t(band), box.right, std::int16_t(band + height)});
-    }
-  }
+  FillBody(context, box);
 
   canvas.SetPenWidth(penWidth);
   canvas.SetPenStyle(lineStyle == kDottedLine, lineStyle == kDashedLine, lineCap, lineJoin);
@@ -566,21 +555,39 @@ void CListItem::Print(std::int32_t, const FormPrintContext& context) {
       canvas.LineTo(right, box.bottom);
     }
     if (headingHeight > 0 && !column.heading.empty()) {
-      const std::string heading = ExpandEmbeddedExpressions(column.heading, "<<", ">>", names);
       const Rect cell{std::int16_t(left + 1), box.top, std::int16_t(right - 1), std::int16_t(headingBottom + 1)};
-      canvas.SetForeColour(textColour, 1.0f);
-      if (styleFlags & kListHeadingsOnOneLine) {
-        Str255 pascal;
-        StringToPStr(heading, pascal);
-        canvas.DrawString(pascal, cell, char(column.alignment));
-      } else {
-        canvas.DrawWrappedText(heading.data(), std::int16_t(std::min<std::size_t>(heading.size(), 32767)), cell,
-                               char(column.alignment));
-      }
+      DrawHeading(canvas, ExpandEmbeddedExpressions(column.heading, "<<", ">>", names), cell, column.alignment);
     }
     left = right;
   }
   canvas.SetPenWidth(1.0f);
   canvas.SetForeColour(RGBColour(0, 0, 0), 1.0f);
   canvas.SetPenStyle(false, false, 0, 0);
+}
+
+void CListItem::FillBody(const FormPrintContext& context, const Rect& box) {
+  MCanvas& canvas = *context.canvas;
+  if (!(styleFlags & kListShaded) && fillOpacity > 0) {
+    canvas.SetForeColour(fillColour, float(fillOpacity) / 100.0f);
+    canvas.FillRect(box);
+  }
+  const std::int16_t height = SetUpFont(context);
+  if (styleFlags & kListShaded) {
+    const bool ownShade = fillOpacity > 0 && fillColour != RGBColour(0, 0, 0) && fillColour != kWindowColour;
+    canvas.SetForeColour(ownShade ? fillColour : kPaleYellow, ownShade ? float(fillOpacity) / 100.0f : 1.0f);
+    for (std::int32_t band = box.top + headingHeight + height; band + height <= box.bottom; band += 2 * height) {
+      canvas.FillRect(Rect{box.left, std::int16_t(band), box.right, std::int16_t(band + height)});
+    }
+  }
+}
+
+void CListItem::DrawHeading(MCanvas& canvas, const std::string& heading, const Rect& cell, std::int16_t align) {
+  canvas.SetForeColour(textColour, 1.0f);
+  if (styleFlags & kListHeadingsOnOneLine) {
+    Str255 pascal;
+    StringToPStr(heading, pascal);
+    canvas.DrawString(pascal, cell, char(align));
+  } else {
+    canvas.DrawWrappedText(heading.data(), std::int16_t(std::min<std::size_t>(heading.size(), 32767)), cell, char(align));
+  }
 }

@@ -129,6 +129,24 @@ class CListItem : public CRectItem {
   // The height of the list's body (below the heading row, inside the print-time insets).
   std::int32_t BodyHeight() const;
 
+  // ---- Designer ----
+  // Draws the list as the designer shows it: the frame, the line under the heading row
+  // and a separator after every column always (with the border pen where printing draws
+  // them, else with a thin pen of 0.25 / zoom, navy for the separators), each heading over
+  // its column's name (its calculation with showFormulas), an arrow in the elastic column,
+  // the selected column (1-based; 0 the heading row, -1 none) highlighted, and light grey
+  // right of the columns when they are narrower than the list.
+  void DrawInDesigner(const FormPrintContext& context, bool showFormulas, float zoom, std::int32_t selectedColumn = -1);
+  // Resizes the list from saved to proposed (normalised). With an elastic column the
+  // edges follow and that column takes up the change of width (at least 0, the moved side
+  // then held back to fit the other columns); without one only the vertical edges follow,
+  // and the horizontal ones move only when the whole list moves.
+  void SetRectFromSaved(const Rect& saved, const Rect& proposed);
+  // Gives a new column the next default name and heading ("Column%d", "Heading %d").
+  void NameNewColumn(CListColumn& column);
+  // The first elastic column; null when none.
+  CListColumn* ElasticColumn();
+
   // ---- Stored ----
   std::vector<CListColumn> columns;
   std::string listName;
@@ -142,6 +160,10 @@ class CListItem : public CRectItem {
   std::uint8_t sortDescending1 = 0, sortDescending2 = 0;
   std::string sortCalculation;
   std::int16_t topInset = 0, bottomInset = 0;
+  // ---- Designer state (never stored) ----
+  bool editing = false;               // its columns are being edited in place
+  std::int16_t selectedColumn = -1;  // while editing: 1-based, 0 the heading row, -1 none
+
   // A column list the reader could not take, written back as it was.
   std::optional<std::string> unreadColumns;
 
@@ -164,5 +186,9 @@ class CListItem : public CRectItem {
   std::int16_t SetUpFont(const FormPrintContext& context);
   // The lines the canvas can hold in e: the pen's half width, at least 1.
   std::int32_t PenAllowance() const;
+  // The fill (or, shaded, the alternate row bands) of box; sets the item's font.
+  void FillBody(const FormPrintContext& context, const Rect& box);
+  // A column's heading in the text colour: one line, or wrapped from the top.
+  void DrawHeading(MCanvas& canvas, const std::string& heading, const Rect& cell, std::int16_t align);
   void DrawSpecialCell(const FormPrintContext& context, const std::string& line, const Rect& cell, std::int16_t align);
 };
