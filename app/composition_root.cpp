@@ -13,7 +13,6 @@
 #include "adminwin/users_window.h"
 #include "app/application_chores.h"
 #include "app/application_preferences_window.h"
-#include "app/form_formula_fields.h"
 #include "app/automation_host.h"
 #include "app/power_events.h"
 #include "admin/code_change.h"
@@ -455,7 +454,6 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // The script built-in DoForm prints through the report writer's form operation.
   InstallFormOperation();
   // The printed-forms windows check and edit expressions as the list windows do.
-  InstallFormFormulaFields();
   // The script built-in DoReport runs the shared report operation of the report writer,
   // which also keeps the output preferences (font, size, leading) its parameters set.
   InstallReportOperation();

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/form_formula_fields.h"
 #include "controls/form_items.h"
 #include "controls/popup.h"
 #include "forms/form_print_test_util.h"
@@ -25,7 +24,6 @@ class FormOptionsWindowTest : public FrameworkTest {
     FrameworkTest::SetUp();
     InstallFormItems();
     InstallCurrentSchema();
-    InstallFormFormulaFields();
   }
   bool Run(FormLayout& layout, const std::function<void(CFormOptions&)>& act, int key) {
     return RunAnswering<CFormOptions>(act, key, [&] { return RunFormOptions(layout); });

@@ -1,7 +1,6 @@
 // The expression fields of the printed-forms windows: an expression typed in a field is
 // checked before the window keeps it, and the "Editor..." buttons edit it in the
-// Calculation window. Both services belong to the list windows, a sibling of this layer;
-// the program installs them at start-up (InstallFormulaFields). Main thread.
+// Calculation window. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -9,22 +8,13 @@
 #include <vector>
 
 class CForm;
-class CXEditText;
-
-struct FormulaFieldServices {
-  // True when the field's expression may be kept: it compiles and uses only the names
-  // given and the built-in ones (else the user is told, with the token at fault selected).
-  bool (*check)(CXEditText& field, const std::vector<std::string>& names) = nullptr;
-  // The Calculation window of the kind on text, offering names; true (text replaced) for OK.
-  bool (*edit)(std::int16_t kind, std::string& text, const std::vector<std::string>& names) = nullptr;
-};
-void InstallFormulaFields(const FormulaFieldServices& services);
 
 // The Calculation window's kinds the printed-forms windows use.
 constexpr std::int16_t kCopiesFormula = 3, kSearchFormula = 4, kSortFormula = 8;
 
-// The form's edit field item checked against names. Without the services installed every
-// expression is refused, so that nothing unchecked is stored.
+// The form's edit field item checked against names: true when it may be kept (it compiles and
+// uses only the names given and the built-in ones; else the user is told, with the token at
+// fault selected).
 bool CheckFormulaField(CForm& form, std::int16_t item, const std::vector<std::string>& names);
 // The form's edit field item edited in the Calculation window; on OK the field takes the
 // result with its whole text selected. True when it changed.

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/form_formula_fields.h"
 #include "controls/form_items.h"
 #include "controls/popup.h"
 #include "forms/form_layout.h"
@@ -48,7 +47,6 @@ class ListOptionsWindowTest : public FrameworkTest {
     FrameworkTest::SetUp();
     InstallFormItems();
     InstallCurrentSchema();
-    InstallFormFormulaFields();
     layout = form_test::Layout("INVC");
   }
   bool Run(CListItem& list, const std::function<void(CListOptions&)>& act, int key) {
