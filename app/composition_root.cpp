@@ -106,6 +106,7 @@
 #include "platform/window/clipboard.h"
 #include "recwin/item_window.h"
 #include "recwin/record_window_types.h"
+#include "trnentry/script_record_windows.h"
 #include "trnentry/transaction_window_types.h"
 #include "trnentry/transaction_info_request.h"
 #include "ui/framework/modal_forms.h"
@@ -555,10 +556,10 @@ BV_STARTUP_CODE void InstallProgramServices() {
 WindowLayerHandle OpenWindowLayer(bool windowed) {
   WindowLayerHandle layer = OpenWindowLayerHandle(windowed);
   sBellHost = WindowLayerDisplay(*layer);
-  // Scripts reach the windows of a windowed run, and the lists inside them (the lists'
-  // panes a window asks for come from the list layer); a run that fell back to the shell
-  // has none.
-  if (sBellHost || !windowed) InstallListScriptWindows();
+  // Scripts reach the windows of a windowed run, the lists inside them (the lists' panes
+  // a window asks for come from the list layer) and the record windows they run modally;
+  // a run that fell back to the shell has none.
+  if (sBellHost || !windowed) InstallRecordScriptWindows();
   // A windowed run serves automation on the session bus, when there is one.
   if (sBellHost) StartAutomationService(layer->Windows());
   // And it watches the machine's sleep, power source and lid on the system bus.

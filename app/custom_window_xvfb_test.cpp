@@ -1,9 +1,11 @@
 // The built program on an X display runs a script of the custom Scripts folder from the end
-// of its Command menu: the script opens the document's custom window "StockCheck", sets its
-// note and its check box and puts an editable list of counts into it. The window looks as
-// the headless twin draws it after running the same script, and the document the program
-// leaves checks sound.
+// of its Command menu: the script opens the document's custom window "StockCheck" and fills
+// it: its note, its check box and an editable list of counts; or a plain list given its rows
+// by SetListContents and a note read back from a property of the window. The window looks
+// as the headless twin draws it after running the same script, and the document the
+// program leaves checks sound.
 #include <fstream>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "app/scripts_menu.h"
 #include "documents/document_open.h"
 #include "foundation/app_flags.h"
+#include "lists/list_pane.h"
 #include "lists/list_script_windows.h"
 #include "lists/stock_check_window_test_util.h"
 #include "script/compiler/document_scripts.h"
@@ -30,18 +33,31 @@ namespace fs = std::filesystem;
 
 const char kScriptName[] = "Count.rororudu";
 
+const char kCountScript[] =
+    "on Load\n"
+    "  let w = CreateWindow(\"StockCheck\")\n"
+    "  SetFieldValue(w, \"E_NOTE\", \"Shelf B\")\n"
+    "  SetFieldValue(w, \"C_DONE\", \"1\")\n"
+    "  InsertEditListObject(w, \"L_ITEMS\", \"Code|80\\tCount|60|R\\tNote|100*|L|r\\n\", \"W100\\t3\\tok\\nW200\\t5\\n\")\n"
+    "  SetListField(GetListHandle(w, \"L_ITEMS\"), 1, \"Count\", \"7\")\n"
+    "end\n";
+
+// A plain list filled after it was made, and the note from the window's own property.
+const char kShelfScript[] =
+    "on Load\n"
+    "  let w = CreateWindow(\"StockCheck\", 0, CreateArray(\"Shelf\", \"Shelf C\"))\n"
+    "  InsertListObject(w, \"L_ITEMS\", \"Code|80\\tName|160*\\tBin|60|R\")\n"
+    "  SetListContents(GetListHandle(w, \"L_ITEMS\"), \"W100\\tWidget\\t4\\nW200\\tGadget\\t12\\n\")\n"
+    "  SetWindowProperty(w, \"Counted\", \"1\")\n"
+    "  SetFieldValue(w, \"E_NOTE\", GetWindowProperty(w, \"shelf\"))\n"
+    "  SetFieldValue(w, \"C_DONE\", GetWindowProperty(w, \"COUNTED\"))\n"
+    "end\n";
+
 // The script of the Scripts folder of that data folder.
-void WriteCountScript(const std::string& data) {
+void WriteScript(const std::string& data, const char* text) {
   const fs::path scripts = fs::path(data) / "Brantovale Custom Plug-Ins" / "Scripts";
   fs::create_directories(scripts);
-  std::ofstream(scripts / kScriptName)
-      << "on Load\n"
-         "  let w = CreateWindow(\"StockCheck\")\n"
-         "  SetFieldValue(w, \"E_NOTE\", \"Shelf B\")\n"
-         "  SetFieldValue(w, \"C_DONE\", \"1\")\n"
-         "  InsertEditListObject(w, \"L_ITEMS\", \"Code|80\\tCount|60|R\\tNote|100*|L|r\\n\", \"W100\\t3\\tok\\nW200\\t5\\n\")\n"
-         "  SetListField(GetListHandle(w, \"L_ITEMS\"), 1, \"Count\", \"7\")\n"
-         "end\n";
+  std::ofstream(scripts / kScriptName) << text;
 }
 
 // The window definition into the document at path.
@@ -57,14 +73,14 @@ void StoreStockCheck(const std::string& path) {
 
 // The program's HOME: its copy of the sample (made by a first run without windows) keeps
 // the definition, its Scripts folder the script.
-void PrepareHome(const std::string& home) {
+void PrepareHome(const std::string& home, const char* script) {
   const std::string data = home + "/.local/share/Brantovale";
   const std::string out = RunOracle({"env", "HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share",
                                      "XDG_CONFIG_HOME=" + home + "/.config", ProgramPath(), "-W", "-q", "-e", "=1"})
                               .value_or("(the program failed)");
   ASSERT_EQ(out, "1\n");
   ASSERT_NO_FATAL_FAILURE(StoreStockCheck(data + "/Duvi Widgets Zint.brantovale"));
-  WriteCountScript(data);
+  WriteScript(data, script);
 }
 
 // The custom window the twin's script opened.
@@ -74,14 +90,12 @@ CForm* OpenedStockCheck() {
   return nullptr;
 }
 
-}  // namespace
-
-TEST(CustomWindowOnDisplayTest, AScriptFromTheCommandMenuFillsItsWindowAsOnTheHeadlessHost) {
-  BV_REQUIRE_X_DISPLAY();
-  for (const char* tool : {"xdotool", "import"})
-    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+// Runs the script from the program's Command menu and on the twin; the twin's window is
+// compared with the program's and then checked by check. The twin's window as drawn is
+// kept in BV_KEEP_SCREENSHOTS as <name>-twin.png beside the program's.
+void RunScriptAsOnTheTwin(const char* script, const char* name, const std::function<void(CForm&)>& check) {
   SampleOnDisplayAndTwin both;
-  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both, PrepareHome));
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both, [script](const std::string& home) { PrepareHome(home, script); }));
 
   // The twin runs the same script over the same definition, with the window built-ins of a
   // windowed run.
@@ -93,11 +107,11 @@ TEST(CustomWindowOnDisplayTest, AScriptFromTheCommandMenuFillsItsWindowAsOnTheHe
   CCustomForm* probe = NewCustomWindow("StockCheck");
   ASSERT_NE(probe, nullptr) << "the twin's scripts hold no definition StockCheck";
   probe->Dispose();
-  WriteCountScript(ProgramDataFolder());
+  WriteScript(ProgramDataFolder(), script);
   ASSERT_TRUE(RunPlugInFile(kScriptName, true));
   CForm* twinWindow = OpenedStockCheck();
   ASSERT_NE(twinWindow, nullptr) << "the script opened no window on the twin";
-  EXPECT_EQ(twinWindow->GetTextString(E_NOTE), "Shelf B");
+  check(*twinWindow);
   Rect client;
   std::unique_ptr<ImageSurface> twin = SettledTwinPicture(both, twinWindow->window->hwnd, client);
   ASSERT_TRUE(twin);
@@ -108,9 +122,9 @@ TEST(CustomWindowOnDisplayTest, AScriptFromTheCommandMenuFillsItsWindowAsOnTheHe
   const int differing = SettlesTo(both.frame, *twin, client);
   EXPECT_EQ(differing, 0) << "the window differs from the headless picture";
   if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
-    std::ofstream(std::string(keep) + "/stockcheck-twin.png", std::ios::binary) << twin->EncodePNG();
+    std::ofstream(std::string(keep) + "/" + name + "-twin.png", std::ios::binary) << twin->EncodePNG();
     if (std::unique_ptr<ImageSurface> shot = Grab(both.frame))
-      std::ofstream(std::string(keep) + "/stockcheck-display.png", std::ios::binary) << shot->EncodePNG();
+      std::ofstream(std::string(keep) + "/" + name + "-display.png", std::ios::binary) << shot->EncodePNG();
   }
   twinWindow->CancelAndClose();
 
@@ -118,4 +132,27 @@ TEST(CustomWindowOnDisplayTest, AScriptFromTheCommandMenuFillsItsWindowAsOnTheHe
   HeadlessFlag = true;
   ASSERT_NO_FATAL_FAILURE(ExpectSoundSampleAndOpenIt(both));
   CloseDocument(false);
+}
+
+}  // namespace
+
+TEST(CustomWindowOnDisplayTest, AScriptFromTheCommandMenuFillsItsWindowAsOnTheHeadlessHost) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  RunScriptAsOnTheTwin(kCountScript, "stockcheck",
+                       [](CForm& window) { EXPECT_EQ(window.GetTextString(E_NOTE), "Shelf B"); });
+}
+
+TEST(CustomWindowOnDisplayTest, AScriptFillsAPlainListAndReadsItsWindowsPropertyBack) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  RunScriptAsOnTheTwin(kShelfScript, "stockcheck-shelf", [](CForm& window) {
+    EXPECT_EQ(window.GetTextString(E_NOTE), "Shelf C") << "the property given to CreateWindow";
+    EXPECT_TRUE(window.IsSet(C_DONE)) << "the property the script set";
+    auto* list = dynamic_cast<CListPane*>(window.GetPane(L_ITEMS));
+    ASSERT_NE(list, nullptr) << "no plain list in the list item";
+    EXPECT_EQ(list->RowsText(false), "W100\tWidget\t4\nW200\tGadget\t12\n");
+  });
 }

@@ -7,11 +7,17 @@
 #include "lists/list_pane.h"
 #include "lists/list_view_options.h"
 #include "lists/script_edit_list.h"
+#include "lists/script_list.h"
+#include "lists/script_popups.h"
+#include "controls/popup.h"
+#include "lists/record_list.h"
+#include "lists/file_list.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/window.h"
 
 namespace {
 
@@ -56,9 +62,15 @@ HeldList HolderOf(const CPane* list) {
 }
 
 CPane* MakeListPane(CForm&, ListPaneKind kind) {
-  if (kind == ListPaneKind::kScriptEditList) return new CScriptEditCList;
+  switch (kind) {
+    case ListPaneKind::kScriptEditList: return new CScriptEditCList;
+    case ListPaneKind::kColumnList: return new CScriptListPane;
+    case ListPaneKind::kPlainList: break;
+  }
   return new CTextRowsPane;
 }
+
+CScriptListPane* ScriptPlainList(CListPane& token) { return dynamic_cast<CScriptListPane*>(PaneOf(token)); }
 
 }  // namespace
 
@@ -191,6 +203,69 @@ OSErr CListScriptWindows::InsertEditList(CForm& window, std::int16_t item, const
   const bool done = InsertScriptEditList(window, item, declaration,
                                          rows ? std::optional<std::string>(*rows) : std::nullopt, autoAdd);
   return done ? noErr : kWindowValueNotValid;
+}
+
+bool CListScriptWindows::CanTakeList(CForm& window, std::int16_t item) { return CanTakeScriptList(window, item); }
+
+OSErr CListScriptWindows::InsertList(CForm& window, std::int16_t item, const std::string& definition,
+                                     const std::string* rows, const ScriptListMode& mode) {
+  const bool done = InsertScriptList(window, item, ParseListColumnDefinition(definition, window.scale),
+                                     rows ? std::optional<std::string>(*rows) : std::nullopt, mode);
+  return done ? noErr : kWindowValueNotValid;
+}
+
+std::int16_t CListScriptWindows::ScriptListKind(CListPane& list) {
+  if (dynamic_cast<CScriptEditCList*>(PaneOf(list))) return kScriptEditList;
+  return ScriptPlainList(list) ? kScriptPlainList : 0;
+}
+
+void CListScriptWindows::SetListRows(CListPane& list, const std::string& rows) {
+  if (auto* grid = dynamic_cast<CScriptEditCList*>(PaneOf(list))) {
+    grid->SetLines(EditLinesOfText(rows));  // closes an open cell editor first
+    grid->RevealCurrentCell();
+    return;
+  }
+  if (CScriptListPane* plain = ScriptPlainList(list)) SetScriptListRows(*plain, rows);
+}
+
+std::string CListScriptWindows::ListRowsText(CListPane& list, bool highlightedOnly) {
+  if (CListPane* plain = Plain(list)) return plain->RowsText(highlightedOnly);
+  CEditCList* grid = Grid(list);
+  if (!grid) return {};
+  std::string text;
+  for (std::int32_t row = 0; row < grid->rowCount; ++row) {
+    if (highlightedOnly && row != grid->currentCell.row) continue;
+    for (std::size_t column = 0; column < grid->columns.size(); ++column)
+      text += (column ? "\t" : "") + grid->GetText(row, static_cast<std::int32_t>(column));
+    text += '\n';
+  }
+  return text;
+}
+
+std::string CListScriptWindows::ListColumnsText(CListPane& list) {
+  const double scale = UIScaleFactor();
+  if (CScriptListPane* plain = ScriptPlainList(list)) return plain->ColumnsText(scale);
+  if (CListPane* other = Plain(list)) return other->ColumnLayoutText(scale);
+  CEditCList* grid = Grid(list);
+  return grid ? grid->ColumnLayoutText(scale) : std::string();
+}
+
+CSelection* CListScriptWindows::HighlightedRecords(CListPane& list) {
+  auto* records = dynamic_cast<CRecordList*>(PaneOf(list));
+  CFileList* owner = records ? records->OwnerListWindow() : nullptr;
+  return owner ? owner->HighlightedClone() : nullptr;
+}
+
+bool CListScriptWindows::AppendPopupItems(CForm& window, std::int16_t item, const std::string& items) {
+  auto* popup = dynamic_cast<CPopup*>(window.GetPane(item, -1));
+  if (popup) AppendScriptPopupItems(*popup, items);
+  return popup != nullptr;
+}
+
+bool CListScriptWindows::DeletePopupItems(CForm& window, std::int16_t item) {
+  auto* popup = dynamic_cast<CPopup*>(window.GetPane(item, -1));
+  if (popup) popup->DeleteAllItems();
+  return popup != nullptr;
 }
 
 CListPane* CListEventQueries::ItemList(CForm& window, std::int16_t item) {

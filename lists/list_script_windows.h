@@ -40,6 +40,16 @@ class CListScriptWindows : public CFormScriptWindows {
   void SelectRow(CListPane& list, std::int32_t row, bool clearOld) override;
 
   bool CanTakeEditList(CForm& window, std::int16_t item) override;
+  bool CanTakeList(CForm& window, std::int16_t item) override;
+  OSErr InsertList(CForm& window, std::int16_t item, const std::string& definition, const std::string* rows,
+                   const ScriptListMode& mode) override;
+  std::int16_t ScriptListKind(CListPane& list) override;
+  void SetListRows(CListPane& list, const std::string& rows) override;
+  std::string ListRowsText(CListPane& list, bool highlightedOnly) override;
+  std::string ListColumnsText(CListPane& list) override;
+  CSelection* HighlightedRecords(CListPane& list) override;
+  bool AppendPopupItems(CForm& window, std::int16_t item, const std::string& items) override;
+  bool DeletePopupItems(CForm& window, std::int16_t item) override;
   OSErr InsertEditList(CForm& window, std::int16_t item, const std::string& definition, const std::string* rows,
                        bool autoAdd) override;
 };

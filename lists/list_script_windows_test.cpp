@@ -13,12 +13,17 @@
 
 #include "controls/edit_text.h"
 #include "lists/edit_cell_list.h"
+#include "lists/list_drag_test_util.h"
+#include "lists/script_list.h"
 #include "lists/sample_window_test_fixture.h"
 #include "lists/stock_check_window_test_util.h"
+#include "script/builtins/builtin_table.h"
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"
 #include "script/compiler/script_host_services.h"
+#include "script/name_table.h"
+#include "script/parser.h"
 #include "scriptide/windows/window_definition.h"
 #include "ui/framework/custom_form.h"
 #include "ui/framework/window.h"
@@ -58,6 +63,33 @@ const char kCounts[] =
     "end\n"
     "on RunModal\n"
     "  return ModalWindow(\"StockCheck\")\n"
+    "end\n"
+    "on OpenPlain\n"
+    "  let w = CreateWindow(\"stockcheck\", 0, CreateArray(\"Shelf\", \"B\"))\n"
+    "  InsertListObject(w, \"L_ITEMS\", \"Code|60*\\tName|200|R\", \"W100\\tWidget\\nW200\\tGadget\\n\", \"Multiple, drag\")\n"
+    "  return w\n"
+    "end\n"
+    "on Contents(w)\n"
+    "  return GetListContents(GetListHandle(w, \"L_ITEMS\"))\n"
+    "end\n"
+    "on Highlighted(w)\n"
+    "  return GetListContents(GetListHandle(w, \"L_ITEMS\"), 1)\n"
+    "end\n"
+    "on Columns(w)\n"
+    "  return GetListContents(GetListHandle(w, \"L_ITEMS\"), 2)\n"
+    "end\n"
+    "on Refill(w)\n"
+    "  SetListContents(GetListHandle(w, \"L_ITEMS\"), \"W100\\tWidget\\nW300\\tSprocket\\n\")\n"
+    "end\n"
+    "on Shelf(w)\n"
+    "  return GetWindowProperty(w, \"shelf\")\n"
+    "end\n"
+    "on ClickCount\n"
+    "  return Clicks()\n"
+    "end\n"
+    "on Bin(w)\n"
+    "  SetWindowProperty(w, \"Bin\", \"7\")\n"
+    "  return GetWindowProperty(w, \"BIN\")\n"
     "end\n";
 
 class ListScriptWindowsTest : public list_test::SampleWindowTest {
@@ -65,6 +97,8 @@ class ListScriptWindowsTest : public list_test::SampleWindowTest {
   void SetUp() override {
     SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;
+    InstallBuiltinFunctions();  // the general built-ins (Clicks) for the scripts' names
+    MakeParser();
     InstallScriptHosts();
     InstallListEventQueries();
     InstallListScriptWindows();
@@ -106,6 +140,13 @@ class ListScriptWindowsTest : public list_test::SampleWindowTest {
                                           : nullptr;
   }
   static CEditCList* GridOf(CForm& window) { return dynamic_cast<CEditCList*>(ScriptListOfPane(window.GetPane(L_ITEMS))); }
+  // The script-made window with a plain list.
+  CForm* OpenedPlain(ScriptValue& reference) {
+    reference = Call("OpenPlain");
+    ws.RunUntilIdle();
+    return reference.kind == kValueHandle ? ScriptWindows().FindWindowForHandle(reference.payload.scriptHandle)
+                                          : nullptr;
+  }
 };
 
 TEST_F(ListScriptWindowsTest, AScriptFillsItsWindowAndItsListAndReadsThemBack) {
@@ -190,6 +231,114 @@ TEST_F(ListScriptWindowsTest, AModalWindowAnswersTheItemThatEndedIt) {
   EXPECT_TRUE(CustomWindowResult() == "B_OK");
   WhenFormOpens(kModalCustomWindow, 6, [](CForm& form) { form.DoCommand(static_cast<std::int32_t>(kItemHitBit | B_CANCEL)); });
   EXPECT_EQ(Text("RunModal"), "B_CANCEL");
+}
+
+// InsertListObject puts a plain list of text rows into the item; the list built-ins read it
+// back as tabular text and as its column definition, SetListContents refills it keeping
+// the first highlighted row when its text stays, and the user may drag its rows.
+TEST_F(ListScriptWindowsTest, AScriptFillsAPlainListAndReadsItBack) {
+  ScriptValue w;
+  CForm* window = OpenedPlain(w);
+  ASSERT_NE(window, nullptr);
+  auto* list = dynamic_cast<CScriptListPane*>(window->GetPane(L_ITEMS));
+  ASSERT_NE(list, nullptr) << "the list item holds no plain script list";
+  EXPECT_EQ(list->selection.flags, kListSelectable) << "multiple rows";
+  EXPECT_TRUE(list->rowsDraggable);
+  EXPECT_EQ(ScriptWindows().ScriptListKind(*list), kScriptPlainList);
+  EXPECT_EQ(Text("Contents", &w), "W100\tWidget\nW200\tGadget\n");
+  EXPECT_EQ(Text("Columns", &w), "Code|60.000000*|L\tName|200.000000|R") << "as declared, not as stretched";
+
+  list->selection.SelectRow(0, false, true);
+  Call("Refill", &w);
+  EXPECT_EQ(Text("Contents", &w), "W100\tWidget\nW300\tSprocket\n");
+  EXPECT_EQ(Text("Highlighted", &w), "W100\tWidget\n") << "the first row kept its text and its highlight";
+  list->selection.SelectRow(1, false, true);
+  list->SetObjects(ListRowsOfText("W100\tWidget\nW200\tGadget\n"));
+  list->selection.SelectRow(1, false, true);
+  Call("Refill", &w);
+  EXPECT_EQ(Text("Highlighted", &w), "") << "the row at its place changed";
+
+  DragListRow(*list, 0, 1);
+  EXPECT_EQ(Text("Contents", &w), "W300\tSprocket\nW100\tWidget\n") << "the first row dragged below the second";
+  EXPECT_EQ(Text("Highlighted", &w), "W100\tWidget\n");
+
+  EXPECT_FALSE(ScriptWindows().CanTakeEditList(*window, L_ITEMS)) << "a plain list is no editable list";
+  EXPECT_TRUE(ScriptWindows().CanTakeList(*window, L_ITEMS));
+  EXPECT_FALSE(ScriptWindows().CanTakeList(*window, E_NOTE));
+}
+
+// Clicks() answers the presses of the user's last click: 2 for a double click.
+TEST_F(ListScriptWindowsTest, ClicksCountsThePressesOfTheLastClick) {
+  ScriptValue w;
+  CForm* window = OpenedPlain(w);
+  ASSERT_NE(window, nullptr);
+  CPane& list = *window->GetPane(L_ITEMS);
+  const Point at = list.LocalToScreen({list.frame.left + 20, list.frame.top + 8});
+  const auto clicks = [&] {
+    host.Click(at);
+    ws.RunUntilIdle();
+    ScriptValue count = Call("ClickCount");
+    return count.kind == kValueNumber ? count.payload.number : -1.0;
+  };
+  EXPECT_EQ(clicks(), 1);
+  EXPECT_EQ(clicks(), 2);
+  host.AdvanceClock(1000);
+  EXPECT_EQ(clicks(), 1) << "a press long after the last starts again";
+}
+
+// Properties given to CreateWindow are the window's own copy; set ones are read back; the
+// window's properties go with it.
+TEST_F(ListScriptWindowsTest, AWindowKeepsItsPropertiesWhileItIsOpen) {
+  ScriptValue w;
+  CForm* window = OpenedPlain(w);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Text("Shelf", &w), "B");
+  EXPECT_EQ(Text("Bin", &w), "7");
+  ScriptValue* properties = ScriptWindows().WindowProperties(*window);
+  ASSERT_NE(properties, nullptr);
+  ASSERT_EQ(properties->kind, kValueArray);
+  EXPECT_EQ(properties->payload.array->Count(), 2);
+  window->CancelAndClose();
+  ws.RunUntilIdle();
+  EXPECT_EQ(ScriptWindows().FindWindowForHandle(w.payload.scriptHandle), nullptr);
+  ScriptValue gone = Call("Shelf", &w);
+  EXPECT_FALSE(gone.IsText()) << "a closed window has no properties to give";
+  gone.Clear();
+}
+
+// Column definitions of plain lists: the table of cases of the syntax.
+TEST(ListColumnDefinitionTest, SpecsEndAtTabsLineFeedsOrAfterTheirAlignment) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> titles;
+    std::vector<int> widths;
+    std::string kinds;
+    int stretch;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"", {"(none)"}, {88}, "L", 0},
+           {"Code", {"Code"}, {88}, "L", 0},
+           {"Code|60*\tName|200|R", {"Code", "Name"}, {66, 220}, "LR", 0},
+           {"A|10|C|B|20*|D\n", {"A", "B"}, {11, 22}, "CD", 1},
+           {"A|x|Q\tB", {"A", "B"}, {88, 88}, "LL", 0},
+       }) {
+    const ColumnTable table = ParseListColumnDefinition(c.text, 1.0);  // widths × 1.1
+    std::vector<std::string> titles;
+    std::vector<int> widths;
+    std::string kinds;
+    for (const RecordListColumn& column : table.columns) {
+      titles.push_back(column.title.value_or("(none)"));
+      widths.push_back(column.width);
+      kinds += column.kind;
+    }
+    EXPECT_EQ(titles, c.titles) << c.text;
+    EXPECT_EQ(widths, c.widths) << c.text;
+    EXPECT_EQ(kinds, c.kinds) << c.text;
+    EXPECT_EQ(table.stretch, c.stretch) << c.text;
+  }
+  EXPECT_EQ(ListRowsOfText("a\n\nb").size(), 3u) << "an empty line is an empty row";
+  EXPECT_EQ(ListRowsOfText("a\n").size(), 1u);
+  EXPECT_TRUE(ListRowsOfText("").empty());
 }
 
 }  // namespace

@@ -44,7 +44,8 @@ CScriptEditCList* ScriptGridOf(CPane* pane) {
 
 }  // namespace
 
-GridDeclaration ParseEditColumnDefinition(std::string_view text) {
+GridDeclaration ParseScriptColumnSpecs(std::string_view text, ScriptColumnSyntax syntax) {
+  const bool edit = syntax == ScriptColumnSyntax::kEditList;
   GridDeclaration declaration;
   declaration.flags = kScriptDeclarationFlag;
   declaration.stretch = 0;
@@ -52,9 +53,12 @@ GridDeclaration ParseEditColumnDefinition(std::string_view text) {
   while (at < text.size() && declaration.columns.size() < kMostScriptColumns) {
     GridColumn column;
     column.title = std::string(TakeField(text, at, "|\t\n"));
-    if (at >= text.size()) break;  // a title with nothing after it
     column.width = kDefaultScriptColumnWidth;
     column.flag = kEditableColumn;
+    if (at >= text.size()) {  // a title with nothing after it: a spec of a list only
+      if (!edit) declaration.columns.push_back(std::move(column));
+      break;
+    }
     if (text[at] == '|') {
       const std::string_view width = TakeField(text, ++at, "|\t\n");
       column.width = WidthOf(width);
@@ -65,14 +69,19 @@ GridDeclaration ParseEditColumnDefinition(std::string_view text) {
       const char letter = AlignmentOf(TakeField(text, ++at, "|\t\n"));
       column.letters[0] = column.letters[1] = column.letters[2] = letter;
     }
-    if (at < text.size() && text[at] == '|') {
+    if (edit && at < text.size() && text[at] == '|') {
       const std::string_view access = TakeField(text, ++at, "\t\n");
       if (!access.empty() && access.front() == 'r') column.flag = 0;
     }
-    if (at < text.size() && EndsSpec(text[at])) ++at;
+    // One separator ends the spec; in a list's definition a "|" there begins the next.
+    if (at < text.size() && (EndsSpec(text[at]) || (!edit && text[at] == '|'))) ++at;
     declaration.columns.push_back(std::move(column));
   }
   return declaration;
+}
+
+GridDeclaration ParseEditColumnDefinition(std::string_view text) {
+  return ParseScriptColumnSpecs(text, ScriptColumnSyntax::kEditList);
 }
 
 std::vector<std::unique_ptr<CEditLine>> EditLinesOfText(std::string_view text) {

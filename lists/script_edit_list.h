@@ -26,6 +26,12 @@ constexpr std::int16_t kDefaultScriptColumnWidth = 80;
 // The flag of a script's grid declaration.
 constexpr std::int16_t kScriptDeclarationFlag = 0x200;
 
+// The two syntaxes of scripts' column definitions: an editable list's specs have the access
+// field and need a separator after the last title; a plain list's (InsertListObject,
+// CreateListWindow) end after the alignment field, so a further "|" begins the next spec,
+// and a last title with nothing after it is a spec.
+enum class ScriptColumnSyntax { kEditList, kList };
+GridDeclaration ParseScriptColumnSpecs(std::string_view text, ScriptColumnSyntax syntax);
 // The declaration of a definition text, widths unscaled; no columns for a text without a
 // spec.
 GridDeclaration ParseEditColumnDefinition(std::string_view text);

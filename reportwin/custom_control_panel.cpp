@@ -8,6 +8,7 @@
 
 #include "accounting/periods.h"
 #include "controls/edit_text.h"
+#include "controls/history_period_popup.h"
 #include "controls/popup.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
@@ -54,14 +55,7 @@ bool ExpressionText(const std::string& items, std::string& text, bool textOnly) 
 
 }  // namespace
 
-void FillReportPeriodPopup(CPopup& popup) {
-  popup.DeleteAllItems();
-  const CPeriods* periods = CPeriods::Installed();
-  if (!periods) return;
-  PeriodPopupItems entries;
-  periods->FillHistoryPeriodPopup(entries, kReportHistoryPeriods, true);
-  for (const PeriodPopupItem& entry : entries) entry.enabled ? popup.AppendLiteralItem(entry.text) : popup.AppendItems("(-");
-}
+void FillReportPeriodPopup(CPopup& popup) { FillHistoryPeriodItems(popup, kReportHistoryPeriods); }
 
 std::string CustomRowLabel(const std::string& label) {
   std::string shown = CutUTF8(label, 31);

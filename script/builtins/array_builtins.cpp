@@ -69,6 +69,16 @@ void StoreArrayElement(CAssociativeArray* array, const ScriptValue& key, const S
   value.CopyTo(element->mValue);
 }
 
+CAssociativeArray* DeepCopyArray(CAssociativeArray& array) {
+  auto* copy = static_cast<CAssociativeArray*>(array.Clone());
+  for (std::int32_t i = 1; i <= copy->Count(); ++i) {
+    CVariable* element = copy->IdentifierAt(i) ? copy->IdentifierAt(i)->AsVariable() : nullptr;
+    if (element && element->mValue.kind == kValueArray)
+      element->mValue.SetArray(DeepCopyArray(*element->mValue.payload.array));
+  }
+  return copy;
+}
+
 std::string HexDecodeText(std::string_view text) {
   std::string bytes((text.size() + 1) / 2, '\0');
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -28,6 +28,9 @@ void IntrinsicUpper(CParser* parser, ParameterArray* parameters, ScriptValue* re
 // Stores a copy of value in the element of array named by key (its sort text), made when
 // missing; the key's kind is kept so that number keys stay numbers.
 void StoreArrayElement(CAssociativeArray* array, const ScriptValue& key, const ScriptValue& value);
+// A copy of the array that shares nothing with it: arrays held by its elements, at any
+// depth, are copied too. The copy holds one reference (its caller's).
+CAssociativeArray* DeepCopyArray(CAssociativeArray& array);
 
 // Hexadecimal text to bytes: (L + 1) / 2 bytes from pairs of characters, any character
 // that is not a digit counting as 0 and an odd last digit taken as the high nibble.

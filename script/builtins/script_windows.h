@@ -14,12 +14,35 @@
 
 class CForm;
 class CListPane;
+class CSelection;
 
 // Codes the window answers (their messages come from the automation error list).
 constexpr std::int16_t kWindowInvalidIndex = 514;      // "Invalid index"
 constexpr std::int16_t kWindowFieldMayNotChange = 515;  // "Field may not be changed"
 constexpr std::int16_t kWindowValueNotValid = 516;      // "Value out of range or not valid"
 constexpr std::int16_t kWindowNoDefinition = 42;        // "Object not found": no such window definition
+
+// The selection mode a script gives its plain list (InsertListObject): the list pane's
+// flags and whether rows may be dragged into another order.
+struct ScriptListMode {
+  std::uint16_t flags = 0xc000;  // one selectable row
+  bool drag = false;
+};
+
+// The record windows scripts run modally over records they name, and what they name: a
+// record by number (a transaction's sequence number, a job sheet item's slot), the records
+// of a selection (of another table: none), or none with the type code of the new record
+// the window then makes ("" leaves the window's own).
+enum class ScriptRecordWindow { kTransaction, kJobSheetItem };
+struct ScriptRecordChoice {
+  enum class Kind { kNone, kNumber, kSelection } kind = Kind::kNone;
+  std::int32_t number = 0;
+  CSelection* selection = nullptr;  // not owned; its records are copied
+  std::string newType;
+};
+
+// Script list kinds: the lists InsertEditListObject and InsertListObject make.
+constexpr std::int16_t kScriptEditList = 1, kScriptPlainList = 2;
 
 // Bits of a list's allowed row edits.
 constexpr std::int32_t kRowsMayBeAdded = 1;
@@ -49,18 +72,39 @@ class MScriptWindows {
   // ---- Custom windows (made from the window definitions of the scripts' hosts) ----
   // Opens the custom window of the definition named name (ignoring ASCII case): a floating
   // tool window when floating, else a document window; reference names it afterwards.
-  // kWindowNoDefinition when no definition has the name.
-  virtual std::int16_t CreateCustomWindow(const std::string& /*name*/, bool /*floating*/, ScriptHandle& /*reference*/) {
+  // properties, when it is an array, is copied (deeply) into the window's property value
+  // before the window is built. kWindowNoDefinition when no definition has the name.
+  virtual std::int16_t CreateCustomWindow(const std::string& /*name*/, bool /*floating*/,
+                                          const ScriptValue* /*properties*/, ScriptHandle& /*reference*/) {
     return kWindowNoDefinition;
   }
-  // Runs the custom window of that definition modally; result is the name of the item that
-  // ended it (empty when none, or when the window could not open).
-  virtual std::int16_t RunModalCustomWindow(const std::string& /*name*/, std::string& /*result*/) {
+  // Runs the custom window of that definition modally (properties as for
+  // CreateCustomWindow); result is the name of the item that ended it (empty when none, or
+  // when the window could not open).
+  virtual std::int16_t RunModalCustomWindow(const std::string& /*name*/, const ScriptValue* /*properties*/,
+                                            std::string& /*result*/) {
     return kWindowNoDefinition;
   }
+  // The window's property value: empty until a property array is given or set, then an
+  // array of named values; kept while the window lives. Null in a program without windows.
+  virtual ScriptValue* WindowProperties(CForm& /*window*/) { return nullptr; }
   // The open document window (not a floating one) whose identifier is name ignoring ASCII
   // case: the first in the desktop's order, or a later one that is the active window.
   virtual CForm* FindDocumentWindow(const std::string& /*name*/) { return nullptr; }
+  // Runs the record window modally over the records chosen (properties as for
+  // CreateCustomWindow); true when the user accepted it, false when it was cancelled or
+  // could not open.
+  virtual bool RunModalRecordWindow(ScriptRecordWindow /*which*/, const ScriptRecordChoice& /*choice*/,
+                                    const ScriptValue* /*properties*/) {
+    return false;
+  }
+  // A record window's previous, next and OK buttons named by their items' names (a name
+  // that is no push button, or for next and OK no push or default button, leaves 0); false
+  // for a window that is not a record window.
+  virtual bool SetRecordNavigationButtons(CForm& /*window*/, const std::string& /*previous*/,
+                                          const std::string& /*next*/, const std::string& /*ok*/) {
+    return false;
+  }
   // Whether the window is closing already.
   virtual bool IsClosing(CForm& /*window*/) { return true; }
   // Closes the window from the idle chores, never inside the running handler.
@@ -122,6 +166,36 @@ class MScriptWindows {
                                const std::string* /*rows*/, bool /*autoAdd*/) {
     return kWindowValueNotValid;
   }
+
+  // Whether the item may take a script's plain list (as CanTakeEditList).
+  virtual bool CanTakeList(CForm& /*window*/, std::int16_t /*item*/) { return false; }
+  // Installs a plain list of the column definition (mode applies then) unless the item
+  // holds one, whose columns and mode stay; then gives it the rows of the tabular text when
+  // given, keeping the first highlighted row highlighted when its text is unchanged.
+  virtual OSErr InsertList(CForm& /*window*/, std::int16_t /*item*/, const std::string& /*definition*/,
+                           const std::string* /*rows*/, const ScriptListMode& /*mode*/) {
+    return kWindowValueNotValid;
+  }
+  // The script list kind of a list (0 for lists scripts did not make).
+  virtual std::int16_t ScriptListKind(CListPane& /*list*/) { return 0; }
+  // Replaces a script list's rows by those of the tabular text (an open cell editor of an
+  // editable list closes first).
+  virtual void SetListRows(CListPane& /*list*/, const std::string& /*rows*/) {}
+  // The rows as tabular text (cells joined by TABs, a line feed after each row), all or
+  // only the highlighted ones; the column definition text of the list.
+  virtual std::string ListRowsText(CListPane& /*list*/, bool /*highlightedOnly*/) { return {}; }
+  virtual std::string ListColumnsText(CListPane& /*list*/) { return {}; }
+  // A new selection of the highlighted records of a list of records; null for a list
+  // that shows no records.
+  virtual CSelection* HighlightedRecords(CListPane& /*list*/) { return nullptr; }
+
+  // ---- Pop-up items (kind 6) ----
+  // Appends the items of a ";" list (or applies "#PER" and "#COLOUR <table>"); removes
+  // every item. False, changing nothing, when the item is not a pop-up.
+  virtual bool AppendPopupItems(CForm& /*window*/, std::int16_t /*item*/, const std::string& /*items*/) {
+    return false;
+  }
+  virtual bool DeletePopupItems(CForm& /*window*/, std::int16_t /*item*/) { return false; }
 
   // ---- Lists (rows and columns from 0) ----
   // The name of the list item that holds the list in its window.

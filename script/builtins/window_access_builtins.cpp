@@ -4,6 +4,7 @@
 #include <string>
 
 #include "accounting/periods.h"
+#include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
 #include "script/builtins/builtin_args.h"
@@ -20,6 +21,8 @@ constexpr std::int32_t kSelectionEnd = 99999;  // "to the end of the text"
 constexpr std::int16_t kSortAscending = 999;
 constexpr std::int16_t kSortDescending = 1000;
 constexpr std::int16_t kWindowTitleField = -1;
+constexpr std::int32_t kListSelectedOnly = 1, kListColumnDefinition = 2;
+constexpr std::int16_t kErrBadArgument = 17, kErrListNotMadeByScript = 24;
 
 MScriptWindows& Windows() { return ScriptWindows(); }
 
@@ -280,24 +283,127 @@ void IntrinsicGetListHandle(CParser* parser, ParameterArray* args, ScriptValue* 
   result->SetHandle(list ? Windows().HandleForList(*list) : 0);
 }
 
+namespace {
+
+// What the insert built-ins share: the window, the item (which must take the list), the
+// definition and the rows when given (text only); false once an error was raised.
+struct ListInsert {
+  CForm* window = nullptr;
+  std::int16_t item = 0;
+  std::string definition, rows;
+  bool withRows = false;
+};
+bool ListInsertArguments(CParser* parser, ParameterArray* args, bool (MScriptWindows::*canTake)(CForm&, std::int16_t),
+                         ListInsert& insert) {
+  if (!CheckArgumentCount(parser, args, 3)) return false;
+  insert.window = WindowArgument(parser, args);
+  if (!insert.window || !FieldArgument(parser, args, 1, *insert.window, insert.item)) return false;
+  insert.withRows = args->Count() > 3;
+  if (!(Windows().*canTake)(*insert.window, insert.item) || (insert.withRows && !(*args)[3]->IsText())) {
+    ReportError(parser, kWindowValueNotValid);
+    return false;
+  }
+  return TextArgument(parser, args, 2, insert.definition) &&
+         (!insert.withRows || TextArgument(parser, args, 3, insert.rows));
+}
+
+}  // namespace
+
 void IntrinsicInsertEditListObject(CParser* parser, ParameterArray* args, ScriptValue*) {
+  ListInsert insert;
+  std::string mode;
+  if (!ListInsertArguments(parser, args, &MScriptWindows::CanTakeEditList, insert)) return;
+  if (args->Count() > 4 && !TextArgument(parser, args, 4, mode)) return;
+  const bool autoAdd = StrCaseContains(mode, "autoadd");
+  const OSErr code = Windows().InsertEditList(*insert.window, insert.item, insert.definition,
+                                              insert.withRows ? &insert.rows : nullptr, autoAdd);
+  if (code != noErr) ReportError(parser, code);
+}
+
+namespace {
+
+// The list modes of InsertListObject: a text by its words, a number by its bits; null for
+// an argument of another kind (ignored).
+bool ListModeArgument(CParser* parser, ParameterArray* args, std::int32_t index, ScriptListMode& mode) {
+  const ScriptValue& value = *(*args)[index];
+  if (value.kind == kValueNumber) {
+    std::int32_t number = 0;
+    if (!TruncatedArgument(parser, args, index, number)) return false;
+    auto flags = static_cast<std::uint16_t>(number);
+    if (flags & 0x5c00) flags |= 0x8000;  // any of 0x4000, 0x1000, 0x800 and 0x400
+    mode.flags = static_cast<std::uint16_t>(flags & ~0x2000);
+    mode.drag = (flags & 0x200) != 0;
+    return true;
+  }
+  if (!value.IsText()) return true;
+  std::string text;
+  if (!TextArgument(parser, args, index, text)) return false;
+  mode.flags = StrCaseContains(text, "multiple") ? 0x8000 : 0xc000;
+  mode.drag = StrCaseContains(text, "drag");
+  return true;
+}
+
+}  // namespace
+
+void IntrinsicInsertListObject(CParser* parser, ParameterArray* args, ScriptValue*) {
+  ListInsert insert;
+  ScriptListMode mode;
+  if (!ListInsertArguments(parser, args, &MScriptWindows::CanTakeList, insert)) return;
+  if (args->Count() > 4 && !ListModeArgument(parser, args, 4, mode)) return;
+  const OSErr code = Windows().InsertList(*insert.window, insert.item, insert.definition,
+                                          insert.withRows ? &insert.rows : nullptr, mode);
+  if (code != noErr) ReportError(parser, code);
+}
+
+void IntrinsicGetListContents(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  if (!CheckArgumentCount(parser, args, 1)) return;
+  CListPane* list = ListArgument(parser, args, false);
+  if (!list) return;
+  std::int32_t which = 0, asSelection = 0;
+  if (args->Count() > 1 && !TruncatedArgument(parser, args, 1, which)) return;
+  if (args->Count() > 2 && !TruncatedArgument(parser, args, 2, asSelection)) return;
+  if (which == kListColumnDefinition) return SetTextResult(result, Windows().ListColumnsText(*list));
+  if (which == kListSelectedOnly && asSelection != 0) {
+    CSelection* records = Windows().HighlightedRecords(*list);
+    if (!records) {
+      LogMessage("[ERROR] asked for selection from a list that does not have a selection");
+      ReportError(parser, kErrBadArgument);
+      return;
+    }
+    result->SetSelection(records);
+    return;
+  }
+  SetTextResult(result, Windows().ListRowsText(*list, which == kListSelectedOnly));
+}
+
+void IntrinsicSetListContents(CParser* parser, ParameterArray* args, ScriptValue*) {
+  if (!CheckExactCount(parser, args, 2)) return;
+  CListPane* list = ListArgument(parser, args, false);
+  if (!list) return;
+  if (Windows().ScriptListKind(*list) != kScriptEditList && Windows().ScriptListKind(*list) != kScriptPlainList) {
+    ReportError(parser, kErrListNotMadeByScript);
+    return;
+  }
+  std::string rows;
+  if (!TextArgument(parser, args, 1, rows)) return;
+  Windows().SetListRows(*list, rows);
+}
+
+void IntrinsicAppendPopupItems(CParser* parser, ParameterArray* args, ScriptValue*) {
   if (!CheckArgumentCount(parser, args, 3)) return;
   CForm* window = WindowArgument(parser, args);
   std::int16_t item = 0;
+  std::string items;
+  if (!window || !FieldArgument(parser, args, 1, *window, item) || !TextArgument(parser, args, 2, items)) return;
+  if (!Windows().AppendPopupItems(*window, item, items)) ReportError(parser, kWindowValueNotValid);
+}
+
+void IntrinsicDeletePopupItems(CParser* parser, ParameterArray* args, ScriptValue*) {
+  if (!CheckExactCount(parser, args, 2)) return;
+  CForm* window = WindowArgument(parser, args);
+  std::int16_t item = 0;
   if (!window || !FieldArgument(parser, args, 1, *window, item)) return;
-  const bool withRows = args->Count() > 3;
-  if (!Windows().CanTakeEditList(*window, item) || (withRows && !(*args)[3]->IsText())) {
-    ReportError(parser, kWindowValueNotValid);
-    return;
-  }
-  std::string definition;
-  std::string rows;
-  std::string mode;
-  if (!TextArgument(parser, args, 2, definition) || (withRows && !TextArgument(parser, args, 3, rows))) return;
-  if (args->Count() > 4 && !TextArgument(parser, args, 4, mode)) return;
-  const bool autoAdd = StrCaseContains(mode, "autoadd");
-  const OSErr code = Windows().InsertEditList(*window, item, definition, withRows ? &rows : nullptr, autoAdd);
-  if (code != noErr) ReportError(parser, code);
+  if (!Windows().DeletePopupItems(*window, item)) ReportError(parser, kWindowValueNotValid);
 }
 
 void IntrinsicGetListLineCount(CParser* parser, ParameterArray* args, ScriptValue* result) {

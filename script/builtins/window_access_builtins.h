@@ -61,6 +61,24 @@ void IntrinsicGetListHandle(CParser* parser, ParameterArray* args, ScriptValue* 
 // that is not text or a definition without columns.
 void IntrinsicInsertEditListObject(CParser* parser, ParameterArray* args, ScriptValue* result);
 
+// InsertListObject(winRef, itemIdent, columnDefinition, [tabularData], [modeStr]): a plain
+// list of text rows, as InsertEditListObject; the mode (read when the list is made) is a
+// text ("multiple": several rows selectable, "drag": rows may be dragged) or the list's
+// flags as a number.
+void IntrinsicInsertListObject(CParser* parser, ParameterArray* args, ScriptValue* result);
+// GetListContents(listRef, [ListSelectedOnly], [ListAsSelection]): the rows as tabular text
+// (1: the highlighted ones only; 2: the column definition instead); with 1 and a non-zero
+// ListAsSelection a selection of the highlighted records (17 for a list without records).
+void IntrinsicGetListContents(CParser* parser, ParameterArray* args, ScriptValue* result);
+// SetListContents(listRef, tabularData): new rows for a list a script made (else 24).
+void IntrinsicSetListContents(CParser* parser, ParameterArray* args, ScriptValue* result);
+
+// AppendPopupItems(winRef, itemIdent, itemsText): items appended to a pop-up ("#PER" and
+// "#COLOUR <table>" replace them); DeletePopupItems(winRef, itemIdent) removes them all.
+// 516 for an item that is not a pop-up.
+void IntrinsicAppendPopupItems(CParser* parser, ParameterArray* args, ScriptValue* result);
+void IntrinsicDeletePopupItems(CParser* parser, ParameterArray* args, ScriptValue* result);
+
 // ---- List built-ins (an editable list where noted; row out of range 23; a row edit the
 // list does not allow 24; a code the list answers is raised) ----
 void IntrinsicGetListLineCount(CParser* parser, ParameterArray* args, ScriptValue* result);

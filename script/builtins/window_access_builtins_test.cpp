@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,9 @@ TEST_F(HeadlessWindowAccessTest, EveryWindowFunctionRaises56AndGetUIFieldFindsNo
                            "GetDialogHandle(1)", "GetActiveListRow(1)", "GetActiveListColumn(1)",
                            "GetListField(1, 0, 0)", "SetListField(1, 0, 0, \"x\")", "AddListLine(1)",
                            "DeleteListLine(1, 0)", "GotoListField(1, 0, 0)", "ExchangeListRows(1, 1, 2)",
-                           "SortListByColumn(1, 0)", "SetListSelect(1, 0, 1)"}) {
+                           "SortListByColumn(1, 0)", "SetListSelect(1, 0, 1)", "InsertListObject(1, 1, \"a\")",
+                           "GetListContents(1)", "SetListContents(1, \"a\")", "AppendPopupItems(1, 1, \"a\")",
+                           "DeletePopupItems(1, 1)"}) {
     EXPECT_EQ(Error(call), kErrNotInCommandLine) << call;
   }
   ExpectCases({{"GetUIField(\"F_TRANS\", \"Amount\")", ""}, {"GetUIField(3001, \"Amount\")", ""}});
@@ -186,6 +189,36 @@ class CFakeWindows : public MScriptWindows {
     inserts.push_back(std::to_string(item) + " " + definition + " " + (rows ? *rows : "(none)") +
                       (autoAdd ? " autoadd" : ""));
     return noErr;
+  }
+  // Item 1 takes a plain list too; lines was made by a script, picks was not.
+  bool CanTakeList(CForm&, std::int16_t item) override { return item == 1; }
+  OSErr InsertList(CForm&, std::int16_t item, const std::string& definition, const std::string* rows,
+                   const ScriptListMode& mode) override {
+    char flags[16];
+    std::snprintf(flags, sizeof flags, "%04x", mode.flags);
+    inserts.push_back(std::to_string(item) + " " + definition + " " + (rows ? *rows : "(none)") + " " + flags +
+                      (mode.drag ? " drag" : ""));
+    return noErr;
+  }
+  std::int16_t ScriptListKind(CListPane& list) override { return &Of(list) == &lines ? kScriptEditList : 0; }
+  void SetListRows(CListPane& list, const std::string& rows) override { inserts.push_back("rows " + ListRowsText(list, false) + "<- " + rows); }
+  std::string ListRowsText(CListPane& list, bool highlightedOnly) override {
+    std::string text;
+    for (std::size_t row = 0; row < Of(list).rows.size() && !(highlightedOnly && row > 0); ++row)
+      text += Of(list).rows[row][0] + "\n";
+    return text;
+  }
+  std::string ListColumnsText(CListPane&) override { return "Item|80.000000|L"; }
+  // Item 2 is a pop-up.
+  bool AppendPopupItems(CForm&, std::int16_t item, const std::string& items) override {
+    if (item != 2) return false;
+    inserts.push_back("popup " + items);
+    return true;
+  }
+  bool DeletePopupItems(CForm&, std::int16_t item) override {
+    if (item != 2) return false;
+    inserts.push_back("popup cleared");
+    return true;
   }
   std::vector<std::string> inserts;
   std::int32_t settingsDuring = -1;   // the cell settings in progress seen by the last SetCellText
@@ -341,6 +374,52 @@ TEST_F(WindowAccessTest, AnEditableListGoesOnlyIntoAListItemThatTakesIt) {
                 {"InsertEditListObject(w, 1, \"Code|60\", 12)", kWindowValueNotValid}});
   EXPECT_EQ(Error("InsertEditListObject(w, 1, \"Code|60\")"), 0);
   EXPECT_EQ(mWindows.inserts.back(), "1 Code|60 (none)") << "without rows the list keeps its own";
+}
+
+TEST_F(WindowAccessTest, APlainListTakesItsModeAsWordsOrAsFlags) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"InsertListObject(w, 1, \"Code\")", "1 Code (none) c000"},
+      {"InsertListObject(w, 1, \"Code\", \"a\", \"MULTIPLE\")", "1 Code a 8000"},
+      {"InsertListObject(w, 1, \"Code\", \"a\", \"drag,multiple\")", "1 Code a 8000 drag"},
+      {"InsertListObject(w, 1, \"Code\", \"a\", \"drag\")", "1 Code a c000 drag"},
+      {"InsertListObject(w, 1, \"Code\", \"a\", 1024)", "1 Code a 8400"},
+      {"InsertListObject(w, 1, \"Code\", \"a\", 512)", "1 Code a 0200 drag"},
+      {"InsertListObject(w, 1, \"Code\", \"a\", 8192 + 32768)", "1 Code a 8000"},
+      {"InsertListObject(w, 1, \"Code\", \"a\", 65536 + 1024)", "1 Code a 8400"},
+      {"InsertListObject(w, 1, \"Code\", \"a\", Today())", "1 Code a c000"}};
+  for (const auto& [call, insert] : cases) {
+    EXPECT_EQ(Error(call), 0) << call;
+    EXPECT_EQ(mWindows.inserts.back(), insert) << call;
+  }
+  ExpectErrors({{"InsertListObject(w, 1)", kErrWrongArgumentCount},
+                {"InsertListObject(gone, 1, \"Code\")", kErrObjectNotFound},
+                {"InsertListObject(w, \"Amount\", \"Code\")", kWindowValueNotValid},
+                {"InsertListObject(w, 1, \"Code\", 12)", kWindowValueNotValid}});
+}
+
+TEST_F(WindowAccessTest, ListContentsInAndOut) {
+  ExpectCases({{"GetListContents(lines)", "A\nB\n"},
+               {"GetListContents(lines, 1)", "A\n"},
+               {"GetListContents(lines, 2)", "Item|80.000000|L"}});
+  EXPECT_EQ(Error("SetListContents(lines, \"C\\tx\\n\")"), 0);
+  EXPECT_EQ(mWindows.inserts.back(), "rows A\nB\n<- C\tx\n");
+  ExpectErrors({{"GetListContents()", kErrWrongArgumentCount},
+                {"GetListContents(gone)", kErrObjectNotFound},
+                {"GetListContents(lines, 1, 1)", 17},
+                {"SetListContents(lines)", kErrWrongArgumentCount},
+                {"SetListContents(gone, \"a\")", kErrObjectNotFound},
+                {"SetListContents(picks, \"a\")", 24}});
+}
+
+TEST_F(WindowAccessTest, PopupItemsOnlyInAPopup) {
+  EXPECT_EQ(Error("AppendPopupItems(w, \"Amount\", \"One;(-;(Two\")"), 0);
+  EXPECT_EQ(Error("DeletePopupItems(w, 2)"), 0);
+  EXPECT_EQ(mWindows.inserts, (std::vector<std::string>{"popup One;(-;(Two", "popup cleared"}));
+  ExpectErrors({{"AppendPopupItems(w, 2)", kErrWrongArgumentCount},
+                {"AppendPopupItems(gone, 2, \"a\")", kErrObjectNotFound},
+                {"AppendPopupItems(w, 1, \"a\")", kWindowValueNotValid},
+                {"DeletePopupItems(w, 2, 3)", kErrWrongArgumentCount},
+                {"DeletePopupItems(w, \"Customer\")", kWindowValueNotValid}});
 }
 
 TEST_F(WindowAccessTest, TheProgramsWindowlessAnswers) {

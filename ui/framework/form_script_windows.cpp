@@ -5,6 +5,8 @@
 #include "foundation/process_state.h"
 #include "foundation/str_case.h"
 #include "platform/window/controls.h"
+#include "script/builtins/array_builtins.h"
+#include "script/name_table.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/control.h"
 #include "ui/framework/custom_form.h"
@@ -23,10 +25,18 @@ constexpr std::int16_t kEditTextKind = 8;
 // within a run (0 stays "no window").
 std::map<std::uint32_t, CForm*> sReferences;
 std::uint32_t sLastReference = 0;
+// The property values of windows, made on first use and dropped when the window goes.
+std::map<const CForm*, ScriptValue> sProperties;
+
+void DropProperties(std::map<const CForm*, ScriptValue>::iterator entry) {
+  entry->second.Clear();
+  sProperties.erase(entry);
+}
 
 const ProcessStateReset kReset([] {
   sReferences.clear();
   sLastReference = 0;
+  while (!sProperties.empty()) DropProperties(sProperties.begin());
 });
 
 std::vector<CForm*> FormsOf(const CList& windows) {
@@ -79,20 +89,29 @@ CForm* CFormScriptWindows::FindWindowByName(const std::string& identifier) {
   return FirstOrActive(OpenForms(), [&](CForm& form) { return form.GetFormNameString() == identifier; });
 }
 
-std::int16_t CFormScriptWindows::CreateCustomWindow(const std::string& name, bool floating, ScriptHandle& reference) {
+void GiveWindowProperties(CForm& window, const ScriptValue* properties) {
+  if (!properties || properties->kind != kValueArray) return;
+  sProperties[&window].SetArray(DeepCopyArray(*properties->payload.array));
+}
+
+std::int16_t CFormScriptWindows::CreateCustomWindow(const std::string& name, bool floating,
+                                                    const ScriptValue* properties, ScriptHandle& reference) {
   ClearCustomWindowResult();
   CCustomForm* form = NewCustomWindow(name);
   if (!form) return kWindowNoDefinition;
+  GiveWindowProperties(*form, properties);
   form->InitForm(floating ? kFloatingCustomWindow : kDocumentCustomWindow, nullptr, nullptr);
   // A window that did not open has gone already: its reference names nothing.
   reference = FindWindowForObject(form) ? HandleForWindow(*form) : 0;
   return noErr;
 }
 
-std::int16_t CFormScriptWindows::RunModalCustomWindow(const std::string& name, std::string& result) {
+std::int16_t CFormScriptWindows::RunModalCustomWindow(const std::string& name, const ScriptValue* properties,
+                                                      std::string& result) {
   ClearCustomWindowResult();
   CCustomForm* form = NewCustomWindow(name);
   if (!form) return kWindowNoDefinition;
+  GiveWindowProperties(*form, properties);
   const bool accepted = gLastFormAccepted;
   RunModalForm(form, kModalCustomWindow, nullptr, nullptr);
   gLastFormAccepted = accepted;
@@ -183,6 +202,9 @@ std::int16_t CFormScriptWindows::AddToolbarButton(CForm& window, std::int16_t ic
   return window.AddToolbarButton(icon, script, handler) ? 1 : 0;
 }
 
+ScriptValue* CFormScriptWindows::WindowProperties(CForm& window) { return &sProperties[&window]; }
+
 void ForgetScriptWindowReference(const CForm* window) {
   std::erase_if(sReferences, [window](const auto& entry) { return entry.second == window; });
+  if (const auto entry = sProperties.find(window); entry != sProperties.end()) DropProperties(entry);
 }

@@ -13,6 +13,9 @@
 
 #include "script/builtins/script_windows.h"
 
+// Copies a property argument (when it is an array, deeply) into the window's property value.
+void GiveWindowProperties(CForm& window, const ScriptValue* properties);
+
 class CFormScriptWindows : public MScriptWindows {
  public:
   CForm* FindWindowForHandle(ScriptHandle handle) override;
@@ -20,8 +23,11 @@ class CFormScriptWindows : public MScriptWindows {
   CForm* FindWindowByFormID(std::int32_t formID) override;
   CForm* FindWindowByName(const std::string& identifier) override;
 
-  std::int16_t CreateCustomWindow(const std::string& name, bool floating, ScriptHandle& reference) override;
-  std::int16_t RunModalCustomWindow(const std::string& name, std::string& result) override;
+  std::int16_t CreateCustomWindow(const std::string& name, bool floating, const ScriptValue* properties,
+                                  ScriptHandle& reference) override;
+  std::int16_t RunModalCustomWindow(const std::string& name, const ScriptValue* properties,
+                                    std::string& result) override;
+  ScriptValue* WindowProperties(CForm& window) override;
   CForm* FindDocumentWindow(const std::string& name) override;
   bool IsClosing(CForm& window) override;
   void CloseLater(CForm& window) override;
@@ -45,7 +51,8 @@ class CFormScriptWindows : public MScriptWindows {
                                 const std::string& handler) override;
 };
 
-// Drops the window's reference (a closing window calls it); later look-ups of it fail.
+// Drops the window's reference and its property value (a closing window calls it); later
+// look-ups of it fail.
 void ForgetScriptWindowReference(const CForm* window);
 // The open forms of the desktop, document windows front to back, then floating windows.
 std::vector<CForm*> OpenForms();

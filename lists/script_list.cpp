@@ -1,0 +1,103 @@
+#include "lists/script_list.h"
+
+#include <cmath>
+#include <typeinfo>
+#include <utility>
+
+#include "lists/list_selection.h"
+#include "lists/script_edit_list.h"
+#include "ui/framework/form.h"
+#include "ui/framework/pane.h"
+
+namespace {
+
+constexpr std::int16_t kListItemKind = 11;
+
+bool IsPlaceholder(const CPane* pane) { return pane && typeid(*pane) == typeid(CPane); }
+
+// The text of a row, or nothing outside the rows.
+std::optional<std::string> RowText(const CCListPane& list, std::int32_t row) {
+  const auto* text = dynamic_cast<const CListRow*>(list.Object(row));
+  return text ? std::optional<std::string>(text->text) : std::nullopt;
+}
+
+}  // namespace
+
+ColumnTable ParseListColumnDefinition(std::string_view text, double scale) {
+  GridDeclaration declaration = ParseScriptColumnSpecs(text, ScriptColumnSyntax::kList);
+  ColumnTable table;
+  if (declaration.columns.empty()) {
+    GridColumn untitled;
+    untitled.width = kDefaultScriptColumnWidth;
+    declaration.columns.push_back(untitled);
+  }
+  for (std::size_t c = 0; c < declaration.columns.size(); ++c) {
+    const GridColumn& spec = declaration.columns[c];
+    RecordListColumn column;
+    column.width = static_cast<std::int16_t>(spec.width * scale * 1.1);
+    column.field = static_cast<std::int16_t>(c);
+    column.kind = spec.letters[0];
+    if (!spec.title.empty() || !text.empty()) column.title = spec.title;
+    table.columns.push_back(std::move(column));
+  }
+  table.stretch = declaration.stretch;
+  return table;
+}
+
+ListRowObjects ListRowsOfText(std::string_view text) {
+  ListRowObjects rows;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    rows.push_back(std::make_unique<CListRow>(std::string(text.substr(at, end - at))));
+    at = end + 1;
+  }
+  return rows;
+}
+
+std::string CScriptListPane::ColumnsText(double screenScale) {
+  ColumnTable shown = std::exchange(columns, declaredColumns);
+  std::string text = ColumnLayoutText(screenScale);
+  columns = std::move(shown);
+  return text;
+}
+
+bool CanTakeScriptList(CForm& window, std::int16_t item) {
+  if (item < 1 || item > window.ItemCount() || window.ItemKind(item) != kListItemKind || window.GetFormID() >= 1)
+    return false;
+  CPane* pane = window.GetPane(item);
+  return IsPlaceholder(pane) || dynamic_cast<CScriptListPane*>(pane);
+}
+
+bool InsertScriptList(CForm& window, std::int16_t item, ColumnTable columns, const std::optional<std::string>& rows,
+                      const ScriptListMode& mode) {
+  if (!CanTakeScriptList(window, item)) return false;
+  auto* list = dynamic_cast<CScriptListPane*>(window.GetPane(item));
+  if (!list) {
+    CPane* placeholder = window.GetPane(item);
+    list = dynamic_cast<CScriptListPane*>(window.NewListPane(kScriptListBit));
+    if (!list) return false;
+    const Rect place{placeholder->hEncl, placeholder->vEncl, placeholder->hEncl + placeholder->width,
+                     placeholder->vEncl + placeholder->height};
+    list->declaredColumns = columns;
+    list->Install(placeholder->enclosure, &window, place, std::move(columns), {}, item, false);
+    list->name = placeholder->name;
+    list->helpText = placeholder->helpText;
+    list->selection.flags = mode.flags;
+    list->rowsDraggable = mode.drag;
+    window.ReplacePane(item, list);
+  }
+  if (rows) SetScriptListRows(*list, *rows);
+  return true;
+}
+
+void SetScriptListRows(CCListPane& list, std::string_view rows) {
+  const std::int32_t first = list.selection.First();
+  const std::optional<std::string> firstText = RowText(list, first);
+  list.SetObjects(ListRowsOfText(rows));
+  if (list.topRow >= list.Rows()) list.ScrollToRow(std::max(list.selection.focusRow, 0));
+  if (firstText && RowText(list, first) == firstText) {
+    list.selection.SelectRow(first, false, true);
+    list.Refresh();
+  }
+}

@@ -1,0 +1,91 @@
+#include "trnentry/script_record_windows.h"
+
+#include "lists/record_window_request.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "recwin/job_entry_window.h"
+#include "recwin/record_window.h"
+#include "storage/field_codec.h"
+#include "trnentry/transaction_window.h"
+#include "ui/framework/custom_form.h"
+#include "ui/framework/form.h"
+#include "ui/framework/modal_forms.h"
+#include "ui/framework/window_factory.h"
+
+namespace {
+
+constexpr std::int16_t kTransactionWindowType = 3, kJobSheetItemWindowType = 24;
+constexpr std::int32_t kTransactionSequenceField = 1, kJobSheetSlotField = 0;
+constexpr std::int16_t kDefaultButtonKind = 1, kPushButtonKind = 3;
+
+struct RecordWindowKind {
+  std::int16_t table, windowType, form;
+  std::int32_t numberField;
+};
+
+RecordWindowKind KindOf(ScriptRecordWindow which) {
+  if (which == ScriptRecordWindow::kTransaction)
+    return {kTransactionTable, kTransactionWindowType, kTransactionForm, kTransactionSequenceField};
+  return {kJobSheetTable, kJobSheetItemWindowType, kJobEntryForm, kJobSheetSlotField};
+}
+
+// The records the window opens over (owned by the caller).
+CSelection* ChosenRecords(const RecordWindowKind& kind, const ScriptRecordChoice& choice) {
+  using Kind = ScriptRecordChoice::Kind;
+  if (choice.kind == Kind::kSelection && choice.selection && choice.selection->TableNumber() == kind.table)
+    return static_cast<CSelection*>(choice.selection->Clone());
+  CSelection* records = NewSelection(kind.table);
+  if (choice.kind == Kind::kNumber)
+    records->Search(kSearchNew, kind.numberField, kRelationEqual, static_cast<std::intptr_t>(choice.number));
+  return records;
+}
+
+}  // namespace
+
+bool CRecordScriptWindows::RunModalRecordWindow(ScriptRecordWindow which, const ScriptRecordChoice& choice,
+                                                const ScriptValue* properties) {
+  ClearCustomWindowResult();
+  if (choice.newType.size() == 2) {
+    if (which == ScriptRecordWindow::kTransaction)
+      defaultTransactionType = TwoCharCode(choice.newType[0], choice.newType[1]);
+    else
+      gJobEntryNewKind = choice.newType;
+  }
+  const RecordWindowKind kind = KindOf(which);
+  CBureaucrat* made = new_by_enum(kind.windowType);
+  auto* window = dynamic_cast<CForm*>(made);
+  if (!window) {
+    if (made) made->Dispose();
+    return false;
+  }
+  GiveWindowProperties(*window, properties);
+  RecordWindowRequest request;
+  request.selection = ChosenRecords(kind, choice);
+  request.newRecord = request.selection->Count() == 0;
+  const bool accepted = RunModalForm(window, kind.form, &request, nullptr);
+  if (request.selection) request.selection->Dispose();
+  return accepted;
+}
+
+bool CRecordScriptWindows::SetRecordNavigationButtons(CForm& window, const std::string& previous,
+                                                      const std::string& next, const std::string& ok) {
+  auto* record = dynamic_cast<CRForm*>(&window);
+  if (!record) return false;
+  // The item of the name when it is a push button (or, where the default button may serve,
+  // that one); else 0.
+  const auto button = [&window](const std::string& name, bool defaultToo) -> std::int16_t {
+    const std::int16_t item = window.FindItemIndex(name);
+    const std::int16_t kind = item >= 1 && item <= window.ItemCount() ? window.ItemKind(item) : 0;
+    return kind == kPushButtonKind || (defaultToo && kind == kDefaultButtonKind) ? item : 0;
+  };
+  record->prevItem = button(previous, false);
+  record->nextItem = button(next, true);
+  record->okItem = button(ok, true);
+  return true;
+}
+
+void InstallRecordScriptWindows() {
+  InstallListScriptWindows();
+  static CRecordScriptWindows windows;
+  SetScriptWindows(&windows);
+}

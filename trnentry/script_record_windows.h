@@ -1,0 +1,22 @@
+// The program's answers to scripts with the record windows they run modally
+// (ModalTransactionWindow, ModalJobsheetEntryWindow): the list layer's answers
+// (lists/list_script_windows.h) and a transaction or job sheet item window made by the
+// window factory (types 3 and 24), run modally over the record a script numbers, the
+// records of its selection or a new record of the type it names (the windows' own setting
+// of the next new record's type); and the navigation buttons scripts give record windows.
+// Main thread.
+#pragma once
+
+#include "lists/list_script_windows.h"
+
+class CRecordScriptWindows : public CListScriptWindows {
+ public:
+  bool RunModalRecordWindow(ScriptRecordWindow which, const ScriptRecordChoice& choice,
+                            const ScriptValue* properties) override;
+  bool SetRecordNavigationButtons(CForm& window, const std::string& previous, const std::string& next,
+                                  const std::string& ok) override;
+};
+
+// Installs the program's answers to scripts (with lists and record windows) and the makers
+// of list panes.
+void InstallRecordScriptWindows();

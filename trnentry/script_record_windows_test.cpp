@@ -1,0 +1,149 @@
+// Scripts run the transaction window modally through ModalTransactionWindow on the headless
+// host over the sample: over the transaction of a sequence number, or new with the type
+// that the text's first two letters name (a one-letter text names none), with the property
+// array given; the built-in answers whether the user accepted the window.
+#include "trnentry/script_record_windows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records/raw_fields.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+#include "script/compiler/document_scripts.h"
+#include "script/compiler/native_helper_script.h"
+#include "script/compiler/native_script.h"
+#include "script/compiler/script_host_services.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "trnentry/transaction_kinds.h"
+#include "trnentry/transaction_window_test_fixture.h"
+
+namespace {
+
+const char kRun[] =
+    "on Run(what)\n"
+    "  return ModalTransactionWindow(what, CreateArray(\"Caller\", \"Run\"))\n"
+    "end\n"
+    "on Nav(w, p, n, o)\n"
+    "  ButtonHighlighting(w, p, n, o)\n"
+    "  return 1\n"
+    "end\n";
+
+class ScriptRecordWindowsTest : public TransactionWindowTest {
+ protected:
+  void SetUp() override {
+    TransactionWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallScriptHosts();
+    InstallRecordScriptWindows();
+    ASSERT_TRUE(StoreDocumentScript("Records", kRun, true));
+    LoadDocumentScripts(nullptr);
+    ASSERT_NE(HeadHost(), nullptr);
+  }
+  void TearDown() override {
+    SetScriptWindows(nullptr);
+    TransactionWindowTest::TearDown();
+  }
+
+  // Run(what) with what the transaction window showed; the built-in's answer.
+  double Run(ScriptValue what, std::string& shown, std::uint16_t& type, std::string& caller) {
+    WhenFormOpens(kTransactionForm, 31, [&](CForm& form) {
+      auto& window = static_cast<CTrnForm&>(form);
+      shown = window.GetTextString(CTrnForm::kUserRef);
+      type = window.typeCode;
+      const ScriptValue* properties = ScriptWindows().WindowProperties(form);
+      Str255 name;
+      StringToPStr("caller", name);
+      CIdentifier* found = properties && properties->kind == kValueArray
+                               ? CNameTable::Lookup(properties->payload.array, name, kWholeChain)
+                               : nullptr;
+      if (CVariable* variable = found ? found->AsVariable() : nullptr) variable->GetStringValue(caller);
+      Discard(window);
+    });
+    std::vector<ScriptValue> arguments;
+    arguments.push_back(std::move(what));
+    return Call("Run", arguments);
+  }
+  // The handler's number, -1 for any other answer; the arguments are used up.
+  double Call(const char* handler, std::vector<ScriptValue>& arguments) {
+    Str255 name;
+    StringToPStr("Records", name);
+    CNativeScript* script = FindScriptInChain(HeadHost(), name);
+    ScriptValue result;
+    if (script) {
+      StringToPStr(handler, name);
+      script->CallHandlerForResult(result, name, arguments);
+    }
+    for (ScriptValue& argument : arguments) argument.Clear();
+    const double answer = result.kind == kValueNumber ? result.payload.number : -1;
+    result.Clear();
+    return answer;
+  }
+  static ScriptValue Text(const char* text) {
+    ScriptValue value;
+    value.SetText(text);
+    return value;
+  }
+};
+
+TEST_F(ScriptRecordWindowsTest, TheWindowOpensOverTheNumberedTransactionOrANewOneOfTheNamedType) {
+  CSelection* found = ByText(kTransactionTable, TransactionFields::OurRef, "INV1002");
+  ASSERT_EQ(found->Count(), 1);
+  OwnedRecord record(NewRecordForTable(kTransactionTable));
+  record->AttachSelection(found);
+  record->ownsSelection = 1;
+  ASSERT_TRUE(record->LoadAt(0));
+  ScriptValue number;
+  number.SetNumber(RawField32(*record, TransactionFields::SequenceNumber) + 0.7);
+
+  std::string shown, caller;
+  std::uint16_t type = 0;
+  EXPECT_EQ(Run(std::move(number), shown, type, caller), 0) << "cancelled";
+  EXPECT_EQ(shown, "INV1002");
+  EXPECT_EQ(caller, "Run") << "the window's properties";
+
+  struct Case {
+    const char* text;
+    std::uint16_t type;
+  };
+  defaultTransactionType = kTransCR;
+  for (const Case& c : {Case{"SOX", kTransSO}, Case{"S", kTransSO}, Case{"ZZ", kTransSO}, Case{"PO", kTransPO}}) {
+    shown = "(none)";
+    EXPECT_EQ(Run(Text(c.text), shown, type, caller), 0) << c.text;
+    EXPECT_EQ(shown, "") << c.text << ": a new transaction";
+    EXPECT_EQ(type, c.type) << c.text;
+  }
+  ExpectHealthy();
+}
+
+// ButtonHighlighting gives a record window its previous, next and OK buttons by name; a
+// name that is no push button leaves 0 and keeps the others.
+TEST_F(ScriptRecordWindowsTest, ButtonHighlightingKeepsOnlyButtonsOfTheRightKinds) {
+  CTrnForm* w = OpenRef("INV1002");
+  ASSERT_NE(w, nullptr);
+  std::int16_t checkbox = 0;
+  for (std::int16_t item = 1; item <= w->ItemCount() && !checkbox; ++item)
+    if (w->ItemKind(item) == 4 && !w->GetItemName(item).empty()) checkbox = item;
+  ASSERT_NE(checkbox, 0);
+  const auto nav = [&](std::int16_t previous, std::int16_t next, std::int16_t ok) {
+    std::vector<ScriptValue> arguments(4);
+    arguments[0].SetHandle(ScriptWindows().HandleForWindow(*w));
+    arguments[1].SetText(w->GetItemName(previous));
+    arguments[2].SetText(w->GetItemName(next));
+    arguments[3].SetText(w->GetItemName(ok));
+    return Call("Nav", arguments);
+  };
+  EXPECT_EQ(nav(CTrnForm::kPrev, checkbox, CTrnForm::kOK), 1);
+  EXPECT_EQ(w->prevItem, CTrnForm::kPrev);
+  EXPECT_EQ(w->nextItem, 0) << "a checkbox is no button";
+  EXPECT_EQ(w->okItem, CTrnForm::kOK) << "the default button may be OK";
+  EXPECT_EQ(nav(CTrnForm::kOK, CTrnForm::kNext, CTrnForm::kOK), 1);
+  EXPECT_EQ(w->prevItem, 0) << "the previous button must be a push button";
+  EXPECT_EQ(w->nextItem, CTrnForm::kNext);
+  Discard(*w);
+}
+
+}  // namespace
