@@ -70,6 +70,18 @@ void CCListPane::RowCountChanged(std::int32_t rows) {
   selection.SetRows(rows);
   selection.focusRow = std::clamp(selection.focusRow, 0, std::max(rows - 1, 0));
   CListPane::RowCountChanged(rows);
+  if (scrollFrame) {
+    scrollFrame->ResetScrolling();
+    scrollFrame->AdjustScrollBars();
+  }
+}
+
+void CCListPane::Draw(const Rect& r) {
+  if (scrollFrame && mBarRow != topRow) {
+    mBarRow = topRow;
+    scrollFrame->AdjustScrollBars();
+  }
+  CListPane::Draw(r);
 }
 
 void CCListPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {

@@ -3,7 +3,9 @@
 // its column entry) and a row colour, as a record does. The lists that scripts put into
 // their windows (InsertListObject) are made of it, each row a CListRow holding the row's
 // text. It can let the user delete the first highlighted row (Delete Records) and drag a
-// row to another place. Main thread; owned by its window as any pane.
+// row to another place. Placed in a scroll pane, it is that pane's content, scrolled a row
+// at a time, and the pane's bar follows it however it scrolls. Main thread; owned by its
+// window as any pane.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "lists/list_pane.h"
+#include "ui/framework/scroll_content.h"
 
 // One row of a column list.
 class CListRowObject {
@@ -36,7 +39,7 @@ using ListRowObjects = std::vector<std::unique_ptr<CListRowObject>>;
 constexpr std::int32_t kRowDragThreshold = 4;
 constexpr std::int32_t kDeleteListRowCommand = 3010;  // Delete Records
 
-class CCListPane : public CListPane {
+class CCListPane : public CListPane, public MScrollContent {
  public:
   // Called after a row moved, with its old and new positions counted from 1.
   using Reorder = std::function<void(std::int32_t from, std::int32_t to)>;
@@ -69,10 +72,22 @@ class CCListPane : public CListPane {
   // Moves the row at from to the position to (both from 0), highlighting it alone.
   void MoveRow(std::int32_t from, std::int32_t to);
 
+  // ---- As a scroll pane's content: a unit is a row ----
+  MScrollFrame* scrollFrame = nullptr;  // the scroll pane around the list, if any
+  Rect ScrollBounds() const override { return {0, 0, 1, Rows()}; }
+  Point ScrollUnits() const override { return {1, rowHeight}; }
+  Point ScrollPosition() const override { return {0, topRow}; }
+  Point FrameSize() const override { return {width, height}; }
+  void ScrollByUnits(std::int32_t, std::int32_t dv, bool) override { ScrollTo(topRow + dv); }
+  void ScrollToPosition(std::int32_t, std::int32_t v, bool) override { ScrollTo(v); }
+  // Draws, first bringing the bar to the row the list now shows first.
+  void Draw(const Rect& r) override;
+
  private:
   ListRowObjects mObjects;
   CListRowObject* mCurrent = nullptr;  // the row LoadRow loaded
   std::int32_t mPressRow = -1;         // the row pressed while rows may be dragged
   std::int32_t mPressY = 0;
   std::int32_t mTargetRow = -1;        // where the drag would drop it; -1 no drag yet
+  std::int32_t mBarRow = 0;            // the first row when the bar was last brought along
 };

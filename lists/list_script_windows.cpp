@@ -18,10 +18,12 @@
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/window.h"
+#include "ui/framework/window_factory.h"
 
 namespace {
 
 constexpr std::int16_t kWindowDesignerForm = 3003;
+constexpr std::int16_t kColumnListType = 41;  // the window factory's column list
 
 // The seam names a list by an opaque CListPane pointer; here it is always the list's pane
 // (a CListPane or a CEditCList) and is only ever turned back into that pane.
@@ -64,7 +66,7 @@ HeldList HolderOf(const CPane* list) {
 CPane* MakeListPane(CForm&, ListPaneKind kind) {
   switch (kind) {
     case ListPaneKind::kScriptEditList: return new CScriptEditCList;
-    case ListPaneKind::kColumnList: return new CScriptListPane;
+    case ListPaneKind::kColumnList: return dynamic_cast<CPane*>(new_by_enum(kColumnListType));
     case ListPaneKind::kPlainList: break;
   }
   return new CTextRowsPane;
@@ -295,6 +297,8 @@ void CListEventQueries::CurrentCell(CListPane& pane, std::int32_t& row, std::int
 }
 
 void InstallListScriptWindows() {
+  // The column lists windows ask for are the lists scripts fill.
+  RegisterWindowType(kColumnListType, []() -> CBureaucrat* { return new CScriptListPane; });
   static CListScriptWindows windows;
   SetScriptWindows(&windows);
   SetListPaneMaker(MakeListPane);

@@ -69,7 +69,8 @@ class CListEventQueries : public CFormEventQueries {
 // grid of a grid frame; null for any other pane.
 CPane* ScriptListOfPane(CPane* pane);
 
-// Installs the program's answers to scripts (with lists) and the makers of list panes.
+// Installs the program's answers to scripts (with lists) and the makers of list panes (the
+// column list, window type 41, is a script's plain list).
 void InstallListScriptWindows();
 // Installs the answers to script events (with lists).
 void InstallListEventQueries();

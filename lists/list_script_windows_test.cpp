@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controls/edit_text.h"
+#include "platform/window/controls.h"
 #include "lists/edit_cell_list.h"
 #include "lists/list_drag_test_util.h"
 #include "lists/script_list.h"
@@ -265,6 +266,30 @@ TEST_F(ListScriptWindowsTest, AScriptFillsAPlainListAndReadsItBack) {
   EXPECT_FALSE(ScriptWindows().CanTakeEditList(*window, L_ITEMS)) << "a plain list is no editable list";
   EXPECT_TRUE(ScriptWindows().CanTakeList(*window, L_ITEMS));
   EXPECT_FALSE(ScriptWindows().CanTakeList(*window, E_NOTE));
+}
+
+// The plain list stands in a scroll pane in its item's place: the bar follows the list
+// however it scrolls, and the list follows the bar.
+TEST_F(ListScriptWindowsTest, APlainListScrollsWithTheBarOfItsScrollPane) {
+  ScriptValue w;
+  CForm* window = OpenedPlain(w);
+  ASSERT_NE(window, nullptr);
+  auto* list = dynamic_cast<CScriptListPane*>(window->GetPane(L_ITEMS));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->scrollFrame, nullptr);
+  MScrollFrame& bar = *list->scrollFrame;
+  EXPECT_TRUE(bar.HasBar(true));
+  EXPECT_FALSE(bar.HasBar(false));
+  std::string rows;
+  for (int row = 0; row < 40; ++row) rows += "R" + std::to_string(row) + "\tx\n";
+  ScriptWindows().SetListRows(*list, rows);
+  EXPECT_GT(bar.BarMaximum(true), 0) << "40 rows do not fit";
+  list->ScrollTo(10);
+  FlushInvalidRegions();
+  ws.RunUntilIdle();
+  EXPECT_EQ(bar.BarValue(true), 10) << "the bar follows the list";
+  bar.HandleScroll(SB_LINEDOWN, 0, true);
+  EXPECT_EQ(list->topRow, 11) << "the list follows the bar";
 }
 
 // Clicks() answers the presses of the user's last click: 2 for a double click.

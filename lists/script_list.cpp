@@ -4,6 +4,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "controls/scroll_pane.h"
 #include "lists/list_selection.h"
 #include "lists/script_edit_list.h"
 #include "ui/framework/form.h"
@@ -74,18 +75,26 @@ bool InsertScriptList(CForm& window, std::int16_t item, ColumnTable columns, con
   if (!CanTakeScriptList(window, item)) return false;
   auto* list = dynamic_cast<CScriptListPane*>(window.GetPane(item));
   if (!list) {
-    CPane* placeholder = window.GetPane(item);
     list = dynamic_cast<CScriptListPane*>(window.NewListPane(kScriptListBit));
     if (!list) return false;
-    const Rect place{placeholder->hEncl, placeholder->vEncl, placeholder->hEncl + placeholder->width,
-                     placeholder->vEncl + placeholder->height};
+    const std::string name = window.GetPane(item)->name, help = window.GetPane(item)->helpText;
+    // The list scrolls in a scroll pane with a vertical bar that takes the placeholder's place.
+    auto* scroller = dynamic_cast<CScrollPane*>(window.InstallScrollPane(item));
+    if (!scroller) {
+      list->Dispose();
+      return false;
+    }
+    Rect place;
+    scroller->GetInteriorRect(place);
     list->declaredColumns = columns;
-    list->Install(placeholder->enclosure, &window, place, std::move(columns), {}, item, false);
-    list->name = placeholder->name;
-    list->helpText = placeholder->helpText;
+    list->Install(scroller, &window, place, std::move(columns), {}, item, false);
+    list->name = name;
+    list->helpText = help;
     list->selection.flags = mode.flags;
     list->rowsDraggable = mode.drag;
-    window.ReplacePane(item, list);
+    list->scrollFrame = scroller;
+    window.items[std::size_t(item) - 1].pane = list;
+    scroller->InstallContent(list);
   }
   if (rows) SetScriptListRows(*list, *rows);
   return true;
