@@ -346,6 +346,7 @@ TEST(ListColumnDefinitionTest, SpecsEndAtTabsLineFeedsOrAfterTheirAlignment) {
            {"Code|60*\tName|200|R", {"Code", "Name"}, {66, 220}, "LR", 0},
            {"A|10|C|B|20*|D\n", {"A", "B"}, {11, 22}, "CD", 1},
            {"A|x|Q\tB", {"A", "B"}, {88, 88}, "LL", 0},
+           {"Wide|99999", {"Wide"}, {32767}, "L", 0},
        }) {
     const ColumnTable table = ParseListColumnDefinition(c.text, 1.0);  // widths × 1.1
     std::vector<std::string> titles;

@@ -1,5 +1,6 @@
 #include "lists/script_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
@@ -35,7 +36,8 @@ ColumnTable ParseListColumnDefinition(std::string_view text, double scale) {
   for (std::size_t c = 0; c < declaration.columns.size(); ++c) {
     const GridColumn& spec = declaration.columns[c];
     RecordListColumn column;
-    column.width = static_cast<std::int16_t>(spec.width * scale * 1.1);
+    // A script's width may be as large as 32767: the scaled width stays a 16-bit one.
+    column.width = static_cast<std::int16_t>(std::min(spec.width * scale * 1.1, 32767.0));
     column.field = static_cast<std::int16_t>(c);
     column.kind = spec.letters[0];
     if (!spec.title.empty() || !text.empty()) column.title = spec.title;
