@@ -248,6 +248,10 @@ TEST_F(ListScriptWindowsTest, AScriptFillsAPlainListAndReadsItBack) {
   EXPECT_EQ(ScriptWindows().ScriptListKind(*list), kScriptPlainList);
   EXPECT_EQ(Text("Contents", &w), "W100\tWidget\nW200\tGadget\n");
   EXPECT_EQ(Text("Columns", &w), "Code|60.000000*|L\tName|200.000000|R") << "as declared, not as stretched";
+  FlushInvalidRegions();
+  const auto shot = host.Screenshot();
+  ASSERT_TRUE(shot);
+  ExpectGolden(*shot, "script_plain_list_window", "lists");
 
   list->selection.SelectRow(0, false, true);
   Call("Refill", &w);

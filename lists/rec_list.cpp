@@ -14,6 +14,7 @@
 #include "records/privileges.h"
 #include "scriptide/windows/resource_list_bytes.h"
 #include "lists/heading_layout.h"
+#include "lists/list_heading.h"
 #include "lists/sort_box.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
@@ -68,7 +69,7 @@ void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* 
   ColumnTable columns = LoadColumnWidths(id, screenScale, storedLayout ? &stored : nullptr);
   if (columns.columns.empty() && record && record->Selection()) columns = DefaultColumns(*record->Selection(), screenScale);
 
-  const std::int32_t headingHeight = Scaled(19, screenScale) + 2;
+  const std::int32_t headingHeight = ListHeadingHeight(screenScale);
   const std::int32_t boxWidth = Scaled(16, screenScale) + 1;
   heading = new CRecordHeading;
   heading->frameOwner = this;
@@ -377,29 +378,7 @@ std::int16_t CRecordHeading::ColumnAt(std::int32_t x) const {
   return -1;
 }
 
-void CRecordHeading::Draw(const Rect&) {
-  SetForeColour(gWindowSystem->GetSysColor(COLOR_BTNFACE), 1.0f);
-  FillRect(frame);
-  const CRecordList* list = frameOwner->list;
-  std::int32_t sum = frame.left;
-  for (std::size_t c = 0; c < list->columns.columns.size(); ++c) {
-    const RecordListColumn& column = list->columns.columns[c];
-    const Rect cell{sum + 3, frame.top + 2, sum + column.width - 4, frame.bottom - 2};
-    const bool sorted = static_cast<std::int16_t>(c) == frameOwner->sortColumn;
-    if (sorted) {
-      SetForeColour(RGBColour(224, 232, 244), 1.0f);
-      FillRect({sum, frame.top, sum + column.width, frame.bottom});
-    }
-    SetForeColour(sorted ? RGBColour(0, 0, 128) : RGBColour(0, 0, 0), 1.0f);
-    const std::string title = column.title.value_or("");
-    DrawText(title.data(), static_cast<std::int16_t>(title.size()), cell, column.kind == 'D' ? 'R' : column.kind);
-    sum += column.width;
-    SetForeColour(kListGridLine, 1.0f);
-    FillRect({sum - 1, frame.top, sum, frame.bottom});
-  }
-  SetForeColour(kListGridLine, 1.0f);
-  FillRect({frame.left, frame.bottom - 1, frame.right, frame.bottom});
-}
+void CRecordHeading::Draw(const Rect&) { DrawColumnHeadings(*this, frameOwner->list->columns, frameOwner->sortColumn); }
 
 void CRecordHeading::AdjustCursor(Point point, const CRegion* region) {
   constexpr std::int16_t kHeadingHelp = 9;  // the column headings' entry of the list parts' help

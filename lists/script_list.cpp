@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "controls/scroll_pane.h"
+#include "lists/list_heading.h"
 #include "lists/list_selection.h"
 #include "lists/script_edit_list.h"
 #include "ui/framework/form.h"
@@ -88,6 +89,15 @@ bool InsertScriptList(CForm& window, std::int16_t item, ColumnTable columns, con
     }
     Rect place;
     scroller->GetInteriorRect(place);
+    // The column titles head the list; clicking them sorts nothing.
+    auto* heading = new CListHeading;
+    heading->list = list;
+    const std::int32_t headingHeight = ListHeadingHeight(window.scale);
+    heading->InitPane(scroller, &window, static_cast<std::int16_t>(place.Width()), static_cast<std::int16_t>(headingHeight),
+                      place.left, place.top, ELASTIC, FIXEDTOP);
+    heading->shown = heading->active = heading->activeLook = true;
+    heading->opaque = heading->drawsOwnBackground = true;
+    place.top += headingHeight;
     list->declaredColumns = columns;
     list->Install(scroller, &window, place, std::move(columns), {}, item, false);
     list->name = name;
