@@ -1,5 +1,7 @@
 #include "lists/edit_list.h"
 
+#include "lists/column_spec_text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -288,7 +290,8 @@ std::string CEditList::ColumnLayoutText(double screenScale) const {
   std::string out;
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if (c) out += "\t";
-    out += columns[c].title + "|" + std::to_string(static_cast<int>(columns[c].width / (1.1 * screenScale)));
+    out += ColumnSpecText(columns[c].title, columns[c].width, screenScale, std::int16_t(c) == stretchColumn,
+                          columns[c].letters[0]);
   }
   return out;
 }

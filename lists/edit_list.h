@@ -87,7 +87,7 @@ class CEditList : public CPane {
 
   // The grid as text: titles, then each row's cells, each followed by a tab.
   std::string PrintText();
-  // Per column "title|width", tab-separated, widths in points.
+  // Per column ColumnSpecText (column_spec_text.h), tab-separated.
   std::string ColumnLayoutText(double screenScale) const;
 
   void Draw(const Rect& r) override;

@@ -1,5 +1,7 @@
 #include "lists/list_pane.h"
 
+#include "lists/column_spec_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -90,13 +92,9 @@ std::string CListPane::ColumnLayoutText(double screenScale) const {
   std::string text;
   for (std::size_t c = 0; c < columns.columns.size(); ++c) {
     const RecordListColumn& column = columns.columns[c];
-    char width[64];
-    std::snprintf(width, sizeof width, "%f", std::floor(column.width / (screenScale * 1.1) + 0.5));
     if (c) text += '\t';
-    text += column.title.value_or("") + "|" + width;
-    if (static_cast<std::int16_t>(c) == columns.stretch) text += "*";
-    text += "|";
-    text += column.kind <= 'A' ? 'L' : column.kind;
+    text += ColumnSpecText(column.title.value_or(""), column.width, screenScale * 1.1,
+                           static_cast<std::int16_t>(c) == columns.stretch, column.kind);
   }
   return text;
 }

@@ -72,7 +72,7 @@ class CListPane : public CPane {
   // Every row (only highlighted ones when asked), cells separated by tabs, rows ended by
   // line feeds; no heading line.
   std::string RowsText(bool highlightedOnly);
-  // Per column "title|width[*]|kind", tab-separated; widths unscaled by scale × 1.1.
+  // Per column ColumnSpecText (column_spec_text.h), tab-separated.
   std::string ColumnLayoutText(double screenScale) const;
 
   // ---- Geometry ----

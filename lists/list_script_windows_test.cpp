@@ -172,6 +172,9 @@ TEST_F(ListScriptWindowsTest, AScriptFillsItsWindowAndItsListAndReadsThemBack) {
 
   EXPECT_EQ(Text("Note", &w), "Shelf B");
   EXPECT_EQ(Text("Cell", &w), "7");
+  const std::string columns = Text("Columns", &w);
+  EXPECT_EQ(columns.rfind("Code|80.000000|L\tCount|60.000000|R\tNote|", 0), 0u) << columns;
+  EXPECT_EQ(columns.substr(columns.size() - 3), "*|L") << "the stretch column, as wide as it is drawn";
   EXPECT_EQ(Text("Owner", &w), "Stock Check") << "a list's window is the window that holds it";
   EXPECT_EQ(Text("ByName"), "Stock Check") << "GetWindowByID ignores letter case";
   EXPECT_EQ(ScriptWindows().FindWindowByName("StockCheck"), window) << "as GetUIField finds it";
