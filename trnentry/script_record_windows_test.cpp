@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "records/raw_fields.h"
+#include "records/owned_record.h"
+#include "recwin/job_entry_window.h"
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "script/compiler/document_scripts.h"
@@ -26,6 +28,9 @@ namespace {
 const char kRun[] =
     "on Run(what)\n"
     "  return ModalTransactionWindow(what, CreateArray(\"Caller\", \"Run\"))\n"
+    "end\n"
+    "on RunJob(what)\n"
+    "  return ModalJobsheetEntryWindow(what)\n"
     "end\n"
     "on Nav(w, p, n, o)\n"
     "  ButtonHighlighting(w, p, n, o)\n"
@@ -116,6 +121,41 @@ TEST_F(ScriptRecordWindowsTest, TheWindowOpensOverTheNumberedTransactionOrANewOn
     EXPECT_EQ(shown, "") << c.text << ": a new transaction";
     EXPECT_EQ(type, c.type) << c.text;
   }
+  ExpectHealthy();
+}
+
+// ModalJobsheetEntryWindow opens the job sheet item of a slot, or a new one of a type.
+TEST_F(ScriptRecordWindowsTest, TheJobSheetItemWindowOpensOverTheSlotOrANewItem) {
+  OwnedRecord item(NewRecordForTable(kJobSheetTable));
+  CSelection* all = NewSelection(kJobSheetTable);
+  item->AttachSelection(all);
+  item->ownsSelection = 1;
+  all->SelectAll();
+  ASSERT_GT(all->Count(), 1) << "the sample keeps job sheet items";
+  ASSERT_TRUE(item->LoadAt(1));
+  const auto slot = static_cast<std::int32_t>(all->CurrentSlot());
+  std::int32_t shownSlot = -1;
+  std::uint32_t mode = 99;
+  const auto run = [&](ScriptValue what) {
+    WhenFormOpens(kJobEntryForm, 32, [&](CForm& form) {
+      auto& window = static_cast<CRForm&>(form);
+      mode = window.mode;
+      shownSlot = window.selection->Count() == 1 ? static_cast<std::int32_t>(window.selection->CurrentSlot()) : -1;
+      window.modified = false;
+      window.CancelAndClose();
+    });
+    std::vector<ScriptValue> arguments;
+    arguments.push_back(std::move(what));
+    return Call("RunJob", arguments);
+  };
+  ScriptValue number;
+  number.SetNumber(slot);
+  EXPECT_EQ(run(std::move(number)), 0);
+  EXPECT_EQ(shownSlot, slot);
+  EXPECT_EQ(mode, kBrowse);
+  EXPECT_EQ(run(Text("BUDGET")), 0);
+  EXPECT_EQ(mode, kNewRecord);
+  EXPECT_EQ(gJobEntryNewKind, "BU") << "the new item's status";
   ExpectHealthy();
 }
 
