@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "controls/edit_text.h"
+#include "controls/popup.h"
 #include "platform/window/controls.h"
 #include "lists/edit_cell_list.h"
 #include "lists/list_drag_test_util.h"
@@ -85,6 +88,14 @@ const char kCounts[] =
     "on Shelf(w)\n"
     "  return GetWindowProperty(w, \"shelf\")\n"
     "end\n"
+    "on Pick(what)\n"
+    "  let w = CreateWindow(\"Picker\")\n"
+    "  AppendPopupItems(w, \"P_KIND\", what)\n"
+    "  return w\n"
+    "end\n"
+    "on Unpick(w)\n"
+    "  DeletePopupItems(w, 1)\n"
+    "end\n"
     "on ClickCount\n"
     "  return Clicks()\n"
     "end\n"
@@ -92,6 +103,12 @@ const char kCounts[] =
     "  SetWindowProperty(w, \"Bin\", \"7\")\n"
     "  return GetWindowProperty(w, \"BIN\")\n"
     "end\n";
+
+// A window of one pop-up.
+const char kPickerDefinition[] =
+    R"({"ID":"Picker","title":"Picker","bounds":{"left":0,"top":0,"right":240,"bottom":80},"kind":8,"flags":1,"positioning":3,"numitems":1,"items":[
+{"kind":"Popup","itemID":"P_KIND","title":"Kind:","text":"One;Two","flags":"ENABLED|VISIBLE","bounds":{"left":10,"top":10,"right":220,"bottom":30}}
+]})";
 
 class ListScriptWindowsTest : public list_test::SampleWindowTest {
  protected:
@@ -104,6 +121,7 @@ class ListScriptWindowsTest : public list_test::SampleWindowTest {
     InstallListEventQueries();
     InstallListScriptWindows();
     ASSERT_TRUE(StoreDocumentForm("StockCheck", WindowDefinitionFromText(kStockCheckDefinition)));
+    ASSERT_TRUE(StoreDocumentForm("Picker", WindowDefinitionFromText(kPickerDefinition)));
     ASSERT_TRUE(StoreDocumentScript("Counts", kCounts, true));
     LoadDocumentScripts(nullptr);
     ASSERT_NE(HeadHost(), nullptr);
@@ -273,6 +291,37 @@ TEST_F(ListScriptWindowsTest, AScriptFillsAPlainListAndReadsItBack) {
   EXPECT_FALSE(ScriptWindows().CanTakeEditList(*window, L_ITEMS)) << "a plain list is no editable list";
   EXPECT_TRUE(ScriptWindows().CanTakeList(*window, L_ITEMS));
   EXPECT_FALSE(ScriptWindows().CanTakeList(*window, E_NOTE));
+}
+
+// AppendPopupItems appends a ";" list to a pop-up, or replaces its items by the history
+// periods or a table's colours; DeletePopupItems empties it.
+TEST_F(ListScriptWindowsTest, APopupTakesTheItemsAScriptAppends) {
+  const auto items = [&](const char* what) {
+    ScriptValue text;
+    text.SetText(what);
+    ScriptValue w = Call("Pick", &text);
+    text.Clear();
+    CForm* window = w.kind == kValueHandle ? ScriptWindows().FindWindowForHandle(w.payload.scriptHandle) : nullptr;
+    auto* popup = window ? dynamic_cast<CPopup*>(window->GetPane(1)) : nullptr;
+    std::vector<std::string> lines;
+    for (std::int16_t n = 1; popup && n <= popup->LineCount(); ++n) lines.push_back(popup->GetItemText(n));
+    if (popup) {
+      Call("Unpick", &w);
+      EXPECT_EQ(popup->LineCount(), 0) << "DeletePopupItems";
+    }
+    if (window) window->CancelAndClose();
+    return lines;
+  };
+  EXPECT_EQ(items("Three;(-;(Four"), (std::vector<std::string>{"One", "Two", "Three", "-", "Four"}));
+  EXPECT_EQ(items("#PERX"), (std::vector<std::string>{"One", "Two", "#PERX"})) << "only #PER itself is special";
+  const std::vector<std::string> colours = items("#COLOUR Job");
+  ASSERT_EQ(colours.size(), 9u);
+  EXPECT_EQ(colours[0], "None");
+  EXPECT_EQ(colours[1], "-");
+  const std::vector<std::string> periods = items("#PER");
+  EXPECT_GT(periods.size(), 12u);
+  EXPECT_NE(std::find(periods.begin(), periods.end(), "-"), periods.end()) << "a separator before a year";
+  EXPECT_EQ(std::find(periods.begin(), periods.end(), "One"), periods.end()) << "the periods replace the items";
 }
 
 // The plain list stands in a scroll pane in its item's place: the bar follows the list
