@@ -12,6 +12,8 @@
 #include "platform/testing/run_tool.h"
 #include "script/builtins/builtin_test_util.h"
 #include "script/compiler/compiler_test_util.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
 #include "script/value_conversions.h"
 
 namespace {
@@ -32,6 +34,21 @@ TEST_F(ArrayBuiltinsTest, CreateArrayTakesPairsAndIgnoresALastKey) {
   EXPECT_EQ(Text("_NTDump(later)"), "k\tident\t2\n");
   Keep("nested", "CreateArray(\"inner\", CreateArray(\"x\", 1))");
   EXPECT_EQ(Text("_NTDump(nested)").substr(0, 12), "inner\tfield\t");
+}
+
+// A deep copy shares no array with its original, at any depth: deleting from the copy's
+// inner array leaves the original's whole.
+TEST_F(ArrayBuiltinsTest, ADeepCopySharesNoArrayWithItsOriginal) {
+  Keep("nested", "CreateArray(\"inner\", CreateArray(\"x\", 1, \"y\", 2), \"n\", 3)");
+  ScriptValue original = Evaluate("nested");
+  ASSERT_EQ(original.kind, kValueArray);
+  CVariable* copy = Local("copy", kValueEmpty);
+  copy->mValue.SetArray(DeepCopyArray(*original.payload.array));
+  original.Clear();
+  EXPECT_EQ(Number("DeleteElement(copy[\"inner\"], \"x\")"), 1);
+  EXPECT_EQ(Number("ElementExists(copy[\"inner\"], \"x\")"), 0);
+  EXPECT_EQ(Number("ElementExists(nested[\"inner\"], \"x\")"), 1);
+  EXPECT_EQ(Number("copy[\"n\"]"), 3);
 }
 
 TEST_F(ArrayBuiltinsTest, NumberKeysAreZeroPaddedAndDeletedOnce) {
