@@ -30,6 +30,8 @@
 #include "script/parser.h"
 #include "scriptide/windows/window_definition.h"
 #include "ui/framework/custom_form.h"
+#include "ui/framework/machine_event.h"
+#include "ui/framework/view.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -291,6 +293,47 @@ TEST_F(ListScriptWindowsTest, AScriptFillsAPlainListAndReadsItBack) {
   EXPECT_FALSE(ScriptWindows().CanTakeEditList(*window, L_ITEMS)) << "a plain list is no editable list";
   EXPECT_TRUE(ScriptWindows().CanTakeList(*window, L_ITEMS));
   EXPECT_FALSE(ScriptWindows().CanTakeList(*window, E_NOTE));
+}
+
+// A row carried less than 4 pixels only highlights; let go above the rows it stays, below
+// them it goes last; Delete Records on a list that allows it removes the first highlighted
+// row only.
+TEST_F(ListScriptWindowsTest, APlainListsRowsAreDraggedAndDeletedOneAtATime) {
+  ScriptValue w;
+  CForm* window = OpenedPlain(w);
+  ASSERT_NE(window, nullptr);
+  auto* list = dynamic_cast<CScriptListPane*>(window->GetPane(L_ITEMS));
+  ASSERT_NE(list, nullptr);
+  struct Case {
+    const char* name;
+    std::int32_t row;  // pressed
+    std::int32_t dy;   // from the pressed row's middle to the release
+    const char* rows;  // the first cells afterwards
+  };
+  for (const Case& c : {Case{"3 pixels", 0, 3, "ABC"}, Case{"above the rows", 1, -60, "ABC"},
+                        Case{"below the rows", 0, 200, "BCA"}, Case{"one row down", 0, 17, "BAC"}}) {
+    list->SetObjects(ListRowsOfText("A\nB\nC\n"));
+    const Rect r = list->RowRect(c.row);
+    const Point press{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    gClickCount = 1;
+    gMouseButtonDown = true;
+    gLastClickedView = list;
+    list->DoClick(press, CMachineEvent{});
+    list->MouseMoved({press.x, press.y + c.dy}, nullptr);
+    gMouseButtonDown = false;
+    list->DoMouseUp(CMachineEvent{});
+    gLastClickedView = nullptr;
+    std::string firsts;
+    for (std::int32_t row = 0; row < list->Rows(); ++row) firsts += list->GetText(row, 0);
+    EXPECT_EQ(firsts, c.rows) << c.name;
+    EXPECT_EQ(list->selection.Count(), 1) << c.name;
+  }
+  list->SetObjects(ListRowsOfText("A\nB\nC\n"));
+  list->rowsDeletable = true;
+  list->selection.SelectRow(1, false, true);
+  list->selection.SelectRow(2, true, false);
+  list->DoCommand(kDeleteListRowCommand);
+  EXPECT_EQ(Text("Contents", &w), "A\t\nC\t\n") << "two columns, the second empty";
 }
 
 // AppendPopupItems appends a ";" list to a pop-up, or replaces its items by the history
