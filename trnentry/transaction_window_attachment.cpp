@@ -72,7 +72,7 @@ bool CTrnForm::AcceptDrop(const ::DropData& data) {
 }
 
 bool CTrnForm::AcceptDrag(CDropTarget& target, WParam, Point) {
-  return target.Data() && picturePane && !readOnly && CanAcceptDrop(*target.Data());
+  return target.Data() && picturePane && !readOnly && !DocumentHooks().IsServerClient() && CanAcceptDrop(*target.Data());
 }
 
 void CTrnForm::DropData(CDropTarget& target) {
@@ -151,15 +151,14 @@ bool CTrnForm::CheckAttachmentForSave(const std::vector<CDetail*>&) {
 
 void CTrnForm::SaveAttachmentImage() {
   if (!attachmentChanged || !picturePane || !selection) return;
-  // A server document keeps its attachments on the server, which this window does not reach.
-  if (DocumentHooks().IsServerClient()) {
-    LogMessage("[ERROR] transaction attachments are not stored on a server document");
-    return;
-  }
   CTransaction& trans = Transaction();
   const auto sequence = std::int32_t(selection->CurrentSequenceNumber());
   bool stored = true;
-  if (!(RawField32(trans, TransactionFields::Flags) & kTransactionHasScan)) {
+  if (DocumentHooks().IsServerClient()) {
+    // A server document keeps its attachments on the server, which this window does not reach.
+    LogMessage("[ERROR] transaction attachments are not stored on a server document");
+    stored = false;
+  } else if (!(RawField32(trans, TransactionFields::Flags) & kTransactionHasScan)) {
     DeleteTransactionImages(sequence);
   } else if (picturePane->hasFile) {
     CFileSpec source;
@@ -175,10 +174,11 @@ void CTrnForm::SaveAttachmentImage() {
   // refused file leaves the former one in place).
   LogMessage("[ERROR] Error writing image file %d", sequence);
   CFileSpec former;
-  const bool kept = TransactionImageFileName(sequence, former);
+  const bool kept = !DocumentHooks().IsServerClient() && TransactionImageFileName(sequence, former);
   picturePane->ClearPicture();
+  const bool flagged = RawField32(trans, TransactionFields::Flags) & kTransactionHasScan;
   SetHasAttachment(kept);
-  if (!kept) {
+  if (flagged != kept) {
     StSessionTransaction transaction(kModifyTransaction);
     if (trans.Write() != noErr) LogMessage("[ERROR] the transaction's attachment flag could not be cleared");
   }

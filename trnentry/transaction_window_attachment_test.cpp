@@ -138,7 +138,8 @@ TEST_F(TransactionAttachmentTest, AnAttachmentIsStoredWithTheTransactionShownAga
   ExpectHealthy();
 }
 
-// A posted invoice takes an attachment through the posted-edit save. A file that is not the
+// A posted invoice takes an attachment through the posted-edit save, then a pasted picture in
+// its place. A file that is not the
 // PDF its name says is reported and not stored: the invoice keeps the attachment it had. A
 // dropped file deleted before the save refuses the save ("Image missing").
 TEST_F(TransactionAttachmentTest, AFileThatCannotBeStoredIsReportedAndTheFlagFollowsTheFolder) {
@@ -154,13 +155,26 @@ TEST_F(TransactionAttachmentTest, AFileThatCannotBeStoredIsReportedAndTheFlagFol
   EXPECT_EQ(picture_test::FileBytes(jpg.string()), jpgBytes) << testing::PrintToString(AlertTexts());
   EXPECT_TRUE(HasScanFlag(static_cast<CTransaction&>(*Stored("INV1002"))));
 
+  // A picture pasted into the pane replaces it as PNG data.
+  const std::string pngBytes = picture_test::Fixture("logo.png");
+  w = OpenRef("INV1002");
+  ASSERT_NE(w, nullptr);
+  w->picturePane->SetPictureHandle(pngBytes);
+  Hit(*w, Item::kPicture);
+  EXPECT_EQ(Icon(*w), "hasattachment");
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  const fs::path png = Attachments() / (std::to_string(sequence) + ".png");
+  EXPECT_EQ(picture_test::FileBytes(png.string()), pngBytes);
+  EXPECT_FALSE(fs::exists(jpg));
+
   w = OpenRef("INV1002");
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(Drop(*w, {{Source("damaged.pdf", "%PDF-1.4 nothing more")}, {}, ""}));
   Hit(*w, Item::kOK);
   ws.RunUntilIdle();
   EXPECT_TRUE(AlertShown("The attachment could not be saved"));
-  EXPECT_EQ(picture_test::FileBytes(jpg.string()), jpgBytes);
+  EXPECT_EQ(picture_test::FileBytes(png.string()), pngBytes);
   EXPECT_FALSE(fs::exists(Attachments() / (std::to_string(sequence) + ".pdf")));
   EXPECT_TRUE(HasScanFlag(static_cast<CTransaction&>(*Stored("INV1002"))));
   ExpectHealthy();
