@@ -48,6 +48,13 @@ TEST_F(ExpressionFieldTest, UnknownNamesAndSyntaxErrorsAreReported) {
   EXPECT_FALSE(CheckExpressionField(*field, nullptr, warnings));
   EXPECT_FALSE(CheckExpressionField(*field, nullptr, IdentifierSource{{"Amount"}, true})) << "as an error";
 
+  for (const char* text : {"NoSuchThing * 2", "2 * NoSuchThing", "NoSuchThing"}) {
+    field->SetText(text);
+    TheHeadlessUIPort().QueueAnswer(1);  // Edit
+    EXPECT_FALSE(CheckExpressionField(*field, nullptr, warnings)) << text;
+    EXPECT_EQ(TheHeadlessUIPort().Alerts().back().detail, "NoSuchThing") << text;
+  }
+
   field->SetText("Amount * (2 +");
   EXPECT_FALSE(CheckExpressionField(*field, nullptr, warnings));
   EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message.rfind("Error: ", 0), 0u);

@@ -103,6 +103,7 @@ TEST_F(FormOptionsWindowTest, ACopiesFunctionMustCompileAgainstTheLayoutsNames) 
       {"Copies + 1", true},         // a calculated field of the layout
       {"OurRef <> \"\"", true},     // a field of the invoice's transaction
       {"NoSuchThing + 2", false},   // unknown
+      {"NoSuchThing * 2", false},
       {"(1 +", false},              // does not compile
   };
   for (const auto& c : cases) {

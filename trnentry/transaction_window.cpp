@@ -44,6 +44,7 @@
 #include "recwin/sticky_note_editor.h"
 #include "script/builtins/window_access_builtins.h"
 #include "storage/session.h"
+#include "trnentry/attachment_picture.h"
 #include "trnentry/entry_tables.h"
 #include "trnentry/line_operations.h"
 #include "trnentry/transaction_kinds.h"
@@ -66,6 +67,8 @@ const ProcessStateReset kReset([] { defaultTransactionType = 0; });
 constexpr DbTransactionKind kAddTransaction = 30, kModifyTransaction = 31;
 constexpr std::int32_t kPostCommand = 2009, kPrintCommand = 2016, kReverseCommand = 3014;
 constexpr std::int32_t kAdjustTaxRoundingCommand = 3079, kViewRelatedRecordCommand = 3052;
+// Delete Image... of the attachment pane.
+constexpr std::int32_t kDeleteImageCommand = 80007;
 constexpr std::int32_t kGetInfoCommand = 3053, kApplyNamedAllocationCommand = 3077;
 // Edit > Budgets > Distribute: spreads a receipt or payment over its invoices.
 constexpr std::int32_t kDistributeCommand = 30603;
@@ -306,6 +309,7 @@ void CTrnForm::AddOptionalColumns(std::int16_t set) {
 bool CTrnForm::Before(void* parameter) {
   ReadRecord();
   infoEdited = false;
+  LoadAttachmentState();
   CTransaction& trans = Transaction();
   if (mode == kNewRecord && record->isNew && LookOfType(typeCode)) {
     const std::string letters = TypeLetters(typeCode);
@@ -672,6 +676,10 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     return;
   }
   if (command == kViewRelatedRecordCommand && ViewRelatedRecord()) return;
+  if (command == kDeleteImageCommand) {
+    DeleteAttachment();
+    return;
+  }
   if (command == kReverseCommand) {
     if (CanReverse()) Reverse();
     return;
@@ -803,6 +811,12 @@ void CTrnForm::ItemHit(std::int16_t item) {
   CRForm::ItemHit(item);
   if (HandleNavigation(*this, item, kOK, kPrev, kNext)) return;
   switch (item) {
+    case kPicture:
+      // The pane was given a picture or file, or lost it (cut, cleared).
+      attachmentChanged = true;
+      modified = true;
+      SetHasAttachment(picturePane && picturePane->HasPicture());
+      return;
     case kTo:
     case kDesc:
       // What was typed before for transactions of the kind drops down as the user types.
@@ -1049,6 +1063,7 @@ bool CTrnForm::SaveTransaction() {
   rows.DisposeItems();
   if (saved) {
     recordWritten = true;
+    SaveAttachmentImage();
     NotifyTablesChanged({kTransactionTable, kDetailTable});
   }
   return saved;

@@ -24,6 +24,8 @@
 #include "trnentry/parked_lines.h"
 #include "trnentry/save_checks.h"
 
+class CAttachmentPicture;
+struct DropData;
 class CEdList;
 class CSubFile;
 class CTransaction;
@@ -54,7 +56,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
     kWriteOffAccount = 78, kProdCode = 79, kQty = 80, kAdd = 85, kDelete = 86, kPriceCode = 87,
     kQuoteOrder = 88, kQuote = 96, kSale = 97, kOrderTotal = 98, kSplit = 100, kExTax = 101, kPayMethodButton = 102,
     kPromptPay = 103, kPin = 104, kDeposit = 105, kHold = 107, kRecurring = 108, kRecurSet = 109, kPosted = 110,
-    kProcessPO = 115, kDepositBox = 116, kProcessSO = 117, kProcessQU = 118, kTerms = 119,
+    kPicture = 114, kProcessPO = 115, kDepositBox = 116, kProcessSO = 117, kProcessQU = 118, kTerms = 119,
     kUser1 = 21, kUser8 = 28, kBankDetails = 61, kAnalysisLabel = 75, kFlagLabel = 76, kDeptLabel = 77,
     kUserLabel1 = 81, kDropShip = 111, kUserLabel4 = 125,
     kFreightLabel = 84, kFreight = 89, kSeeFreight = 90, kFreightDetails = 92, kFreightAmount = 94, kInvoiceWriteOffLabel = 62, kInvoiceWriteOffAmount = 63
@@ -101,12 +103,20 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   std::unique_ptr<CInvoicePaymentGrid> invoiceGrid;  // null when no grid is installed
   std::string invoicesNameCode;  // the name whose outstanding invoices are listed
 
+  // The attachment: a scanned document or picture of the transaction, shown by its icon in
+  // L_PICTURE and stored as "<sequence number>.<extension>" in the document's pictures
+  // folder when the transaction is saved; Flags bit 0x100000 says the transaction has one.
+  CAttachmentPicture* picturePane = nullptr;  // a pane of the window
+  bool attachmentChanged = false;  // added, replaced or removed since the transaction was loaded
+
   // ---- CRForm ----
   bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
   CRecord* MakeRecord() override;
   std::int16_t Table() const override;
   std::int16_t DefaultFormID() const override { return kTransactionForm; }
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  // L_PICTURE becomes the attachment pane; other pictures are the framework's.
+  CPane* InstallPicturePane(const FormItemSpec& spec, std::int16_t item) override;
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;
   void After() override;
@@ -133,6 +143,33 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void ApplyJournalKind();
   // Cancel and the close box: a new transaction with much typed into it asks first.
   void CancelAndClose() override;
+
+  // ---- The attachment ----
+  // Files dragged from other programs onto the window: one file of a picture type (BMP,
+  // GIF, JPEG, PDF, PNG, TIFF) is taken; several files, other types, drags that began in the
+  // program and drops on a read-only window are not.
+  static bool CanAcceptDrop(const ::DropData& data);
+  bool AcceptDrop(const ::DropData& data);
+  bool AcceptDrag(CDropTarget& target, WParam keyState, Point point) override;
+  void DropData(CDropTarget& target) override;
+  // Sets or clears Flags bit 0x100000 and shows the matching icon; clearing forgets the file
+  // the pane was given.
+  void SetHasAttachment(bool on);
+  // Delete Image... (80007): asks, then removes the attachment from the window (the file
+  // goes when the transaction is saved).
+  void DeleteAttachment();
+  // View Related Record with the pane as the target: the attachment given since loading, or
+  // the stored one, opens in the desktop's viewer (a copy); when there is none the window
+  // says so and drops the attachment. False when the pane is not the target.
+  bool ShowAttachment();
+  // Before: the icon of a stored transaction follows its Flags; a new or duplicated one has
+  // no attachment.
+  void LoadAttachmentState();
+  // After the transaction was written (when the attachment changed): stores the pane's file
+  // or picture for the sequence number, or deletes the stored one when the transaction has
+  // none. A file that cannot be stored is reported, and the stored transaction no longer
+  // says it has an attachment.
+  void SaveAttachmentImage();
 
   // ---- Checking, saving and posting ----
   // The checks before a new or unposted transaction is written, in order; false refuses
@@ -375,6 +412,8 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // serial numbers and currencies; item or account lines (item data removed on the user's
   // answer); the checks of the type (name, cash lines, journal lines and balance).
   bool ConfirmLittleInformation(const std::vector<CDetail*>& lines);
+  // A file attached since loading must still be there ("Image missing" refuses).
+  bool CheckAttachmentForSave(const std::vector<CDetail*>& lines);
   bool ReceiveOnlyPositiveQuantities(const std::vector<CDetail*>& lines);
   bool CheckHeaderForSave(const std::vector<CDetail*>& lines);
   bool CheckDateForSave(const std::vector<CDetail*>& lines);

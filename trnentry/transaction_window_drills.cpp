@@ -140,6 +140,7 @@ bool CTrnForm::TabPastFirst(std::int16_t level) {
 }
 
 bool CTrnForm::ViewRelatedRecord() {
+  if (ShowAttachment()) return true;
   if (CurrentItemIndex() == kDesc) {
     EditDescriptionWhole();
     return true;

@@ -14,6 +14,7 @@
 #include "accounting/posting_command.h"
 #include "controls/tab_control.h"
 #include "documents/global.h"
+#include "documents/transaction_attachments.h"
 #include "foundation/dates.h"
 #include "documents/privileges.h"
 #include "foundation/default_date.h"
@@ -220,7 +221,8 @@ bool CTrnForm::ValidateForSave() {
   // The checks in the order the user meets them; the first to refuse ends the save.
   using SaveCheck = bool (CTrnForm::*)(const std::vector<CDetail*>& lines);
   static constexpr SaveCheck kSaveChecks[] = {
-      &CTrnForm::ConfirmLittleInformation, &CTrnForm::ReceiveOnlyPositiveQuantities,
+      &CTrnForm::ConfirmLittleInformation, &CTrnForm::CheckAttachmentForSave,
+      &CTrnForm::ReceiveOnlyPositiveQuantities,
       &CTrnForm::CheckHeaderForSave,       &CTrnForm::CheckDateForSave,
       &CTrnForm::CheckLineAccounts,        &CTrnForm::CheckLineKinds,
       &CTrnForm::CheckLinesOfType,
@@ -433,7 +435,7 @@ bool CTrnForm::SavePostedEdit() {
                              colour != RawField16(trans, TransactionFields::Colour) ||
                              GetTextString(kFlag).substr(0, 5) != Text(trans, TransactionFields::Flag) ||
                              GetTextString(kAnalysis).substr(0, 9) != Text(trans, TransactionFields::Analysis) ||
-                             UserFieldsChanged() || infoEdited;
+                             UserFieldsChanged() || infoEdited || attachmentChanged;
   if (!descriptionEdited && !toEdited && !dueChanged && !headerChanged) return true;
   if (!CheckPrivilege(kChangePostedTransactions, false)) return true;
   if ((descriptionEdited || toEdited || dueChanged) &&
@@ -444,13 +446,13 @@ bool CTrnForm::SavePostedEdit() {
   {
     StSessionTransaction transaction(kModifyTransaction);
     // The stored transaction again, with only the header's changeable fields from the window.
-    // Get Info's "Don't Show on Statement" is the one flag the window changes.
-    const std::uint32_t notOnStatement = RawField32(trans, TransactionFields::Flags) & kNotOnStatementFlag;
+    // Get Info's "Don't Show on Statement" and whether it has an attachment are the flags the
+    // window changes.
+    const std::uint32_t shown = RawField32(trans, TransactionFields::Flags);
     trans.ReadWithLock();
     trans.ReloadStringSpace();
-    if (infoEdited)
-      SetField32(trans, TransactionFields::Flags,
-                 (RawField32(trans, TransactionFields::Flags) & ~kNotOnStatementFlag) | notOnStatement);
+    const std::uint32_t kept = kTransactionHasScan | (infoEdited ? kNotOnStatementFlag : 0);
+    SetField32(trans, TransactionFields::Flags, (RawField32(trans, TransactionFields::Flags) & ~kept) | (shown & kept));
     SetField16(trans, TransactionFields::Hold, IsSet(kHold));
     SetField16(trans, TransactionFields::Recurring, IsSet(kRecurring));
     SetField16(trans, TransactionFields::Colour, colour);
@@ -468,6 +470,7 @@ bool CTrnForm::SavePostedEdit() {
     if (trans.Write() != noErr) throw Exception(0, "the transaction could not be written");
   }
   recordWritten = true;
+  SaveAttachmentImage();
   NotifyTablesChanged({kTransactionTable});
   return true;
 }

@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 constexpr const char* kDialogClass = "#32770";
 constexpr int kTimeoutTimer = 1;
 constexpr int kButtonWidth = 86, kButtonHeight = 24, kGap = 10;
+constexpr int kButtonPadding = 12;  // on each side of a button's title
 
 // What a dialog procedure needs: its painter, its command handler and the answer.
 struct Dialog {
@@ -130,7 +131,15 @@ int RunMessageBox(CWindowSystem& ws, CControls& controls, Hwnd owner, const Mess
     lineHeight = std::max(lineHeight, extent.y);
   }
   const int iconWidth = params.icon ? 32 + kGap : 0;
-  const int buttonsWidth = static_cast<int>(params.buttons.size()) * (kButtonWidth + kGap) - kGap;
+  // Each button is as wide as its title needs, and no narrower than the standard width.
+  std::vector<int> buttonWidths;
+  int buttonsWidth = -kGap;
+  for (const MessageBoxButton& button : params.buttons) {
+    const std::string shown = StripMnemonic(button.title);
+    const int titleWidth = measure ? measure->GetTextExtent(shown).x : static_cast<int>(shown.size()) * 7;
+    buttonWidths.push_back(std::max(kButtonWidth, titleWidth + 2 * kButtonPadding));
+    buttonsWidth += buttonWidths.back() + kGap;
+  }
   const int width = std::max(iconWidth + textWidth, buttonsWidth) + 2 * kGap * 2;
   const int textHeight = std::max(params.icon ? 32 : 0, static_cast<int>(lines.size()) * lineHeight);
   const int height = kGap * 2 + textHeight + kGap * 2 + kButtonHeight + kGap;
@@ -147,9 +156,9 @@ int RunMessageBox(CWindowSystem& ws, CControls& controls, Hwnd owner, const Mess
   for (std::size_t i = 0; i < params.buttons.size(); ++i) {
     const bool isDefault = static_cast<int>(i) == params.defaultButton;
     buttons.push_back(controls.Create("BUTTON", params.buttons[i].title, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
-                                      {x, height - kGap - kButtonHeight, x + kButtonWidth, height - kGap}, dialog,
+                                      {x, height - kGap - kButtonHeight, x + buttonWidths[i], height - kGap}, dialog,
                                       params.buttons[i].id));
-    x += kButtonWidth + kGap;
+    x += buttonWidths[i] + kGap;
   }
   const auto press = [&](int id) {
     if (params.helpId && id == params.helpId) {

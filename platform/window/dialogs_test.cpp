@@ -7,6 +7,8 @@
 
 #include "platform/window/clipboard.h"
 #include "platform/window/controls.h"
+#include "platform/window/device_context.h"
+#include "platform/window/mnemonics.h"
 #include "platform/window/window_test_fixture.h"
 
 namespace fs = std::filesystem;
@@ -81,6 +83,48 @@ TEST_F(DialogsTest, MessageBoxTimeOutPressesTheDefault) {
   p.defaultButton = 0;
   host.Key('N', 0, 100);
   EXPECT_EQ(RunMessageBox(ws, controls, owner, p), IDNO);
+}
+
+// Each button is as wide as its title needs (never narrower than the standard width), in
+// order without overlapping, and the box widens to hold them: a long title is not cut.
+TEST_F(DialogsTest, MessageBoxButtonsFitTheirTitles) {
+  struct Placed {
+    std::string title;
+    Rect bounds;  // in the box's client area
+  };
+  std::vector<Placed> placed;
+  Rect client;
+  On(owner, WM_ENABLE, [&](Hwnd, WParam enabled, LParam) {
+    if (enabled) return 0;
+    const Hwnd box = ws.FindWindow("#32770", "Brantovale");
+    client = ws.GetClientRect(box);
+    for (Hwnd c : ws.GetChildren(box)) {
+      const Rect r = ws.GetWindowRect(c);
+      const Point topLeft = ws.ScreenToClient(box, {r.left, r.top});
+      placed.push_back({ws.GetWindowText(c), {topLeft.x, topLeft.y, topLeft.x + r.Width(), topLeft.y + r.Height()}});
+    }
+    return 0;
+  });
+  MessageBoxParams p;
+  p.caption = "Brantovale";
+  p.text = "There is already a transaction of this type with the same reference number.";
+  p.buttons = {{"&Use \"INV-2024-000123\"", IDYES}, {"&Go back and enter a new one", IDNO}, {"OK", IDOK}};
+  host.Key(VK_ESCAPE);
+  RunMessageBox(ws, controls, owner, p);
+  ASSERT_EQ(placed.size(), 3u);
+  CWindowDC* dc = ws.GetDC(owner);
+  ASSERT_NE(dc, nullptr);
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const Rect& r = placed[i].bounds;
+    const int needed = dc->GetTextExtent(StripMnemonic(placed[i].title)).x;
+    EXPECT_GE(r.Width(), needed + 16) << placed[i].title;
+    EXPECT_GE(r.Width(), 86) << placed[i].title;
+    EXPECT_GE(r.left, 0) << placed[i].title;
+    EXPECT_LE(r.right, client.right) << placed[i].title;
+    if (i > 0) EXPECT_GT(r.left, placed[i - 1].bounds.right) << placed[i].title;
+  }
+  EXPECT_GT(placed[1].bounds.Width(), placed[0].bounds.Width());
+  EXPECT_EQ(placed[2].bounds.Width(), 86) << "a short title keeps the standard width";
 }
 
 class FileDialogTest : public DialogsTest {
