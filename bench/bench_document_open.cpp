@@ -117,7 +117,7 @@ struct Cost {
 // The runs of a measure, ours and its peer's.
 struct Timings {
   const char* peer;
-  double target;  // the most ours / peer may be
+  double target;  // the most ours / peer may be (0: the measure is not a goal)
   std::vector<Cost> ours, theirs;
 };
 std::map<std::string, Timings>& Measures() {
@@ -186,7 +186,7 @@ void BM_OpenInProcess(benchmark::State& state) {
   if (path.empty()) return Wrong(state, "the document could not be made");
   Timings& timings = Measures()["open in one process"];
   timings.peer = "cp";
-  timings.target = 1.2;
+  timings.target = 0;  // not a goal: the program's start and end are left out
   for (auto _ : state) {
     if (!Timed(timings.theirs, [&] { return CopyOf(path); })) return Wrong(state, "cp failed");
     if (!Timed(timings.ours, [&] { return OpenInProcess(path); })) return Wrong(state, "the open failed");
@@ -202,7 +202,7 @@ void BM_ProgramOpenAndQuit(benchmark::State& state) {
   const bool readOnly = state.range(0) != 0;
   Timings& timings = Measures()[readOnly ? "program open read-only, quit" : "program open and quit"];
   timings.peer = "cp";
-  timings.target = 2;
+  timings.target = readOnly ? 1.1 : 1.2;
   std::vector<std::string> command = {bench_support::ProgramPath(), "-q", "-e", "=CurrentPer", path};
   if (readOnly) command.insert(command.begin() + 2, "-o");
   // The program ends with status 0 whether or not the open succeeded: once, its answer
@@ -216,7 +216,7 @@ void BM_ProgramOpenAndQuit(benchmark::State& state) {
   if (!readOnly) {
     durable = &Measures()["program open and quit (durable)"];
     durable->peer = "dd fsync";
-    durable->target = 2;
+    durable->target = 0;  // not a goal: the writing open's cost of durability beside dd's
   }
   for (auto _ : state) {
     if (!Timed(timings.theirs, [&] { return CopyOf(path); })) return Wrong(state, "cp failed");
@@ -273,8 +273,9 @@ void PrintMeasures() {
     const double ours = Median(timings.ours, &Cost::wall), theirs = Median(timings.theirs, &Cost::wall);
     if (ours == 0 || theirs == 0) continue;
     const double oursCpu = Median(timings.ours, &Cost::processor), theirsCpu = Median(timings.theirs, &Cost::processor);
-    std::printf("%-32s %10.1f %10.1f %-10s %7.2f %7.1f %9.1f %9.1f %7.2f %8.0f %8.0f\n", measure.c_str(), ours * 1e3,
-                theirs * 1e3, timings.peer, ours / theirs, timings.target, oursCpu * 1e3, theirsCpu * 1e3,
+    const std::string target = timings.target > 0 ? std::to_string(timings.target).substr(0, 3) : "-";
+    std::printf("%-32s %10.1f %10.1f %-10s %7.2f %7s %9.1f %9.1f %7.2f %8.0f %8.0f\n", measure.c_str(), ours * 1e3,
+                theirs * 1e3, timings.peer, ours / theirs, target.c_str(), oursCpu * 1e3, theirsCpu * 1e3,
                 theirsCpu > 0 ? oursCpu / theirsCpu : 0.0, Median(timings.ours, &Cost::faults),
                 Median(timings.theirs, &Cost::faults));
   }

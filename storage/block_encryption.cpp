@@ -139,6 +139,12 @@ OSErr CBlockEncryptedFile::WriteSome(const void* bytes, std::uint32_t count) {
   return CDataFile::WriteSome(copy.get(), count);
 }
 
+OSErr CBlockEncryptedFile::WriteCopyOf(const CFile& source, std::uint64_t offset, const void* bytes,
+                                       std::uint32_t count) {
+  if (encryptOnWrite) return WriteSome(bytes, count);
+  return CDataFile::WriteCopyOf(source, offset, bytes, count);
+}
+
 OSErr CBlockEncryptedFile::BlockDecrypt(void* buffer, std::uint32_t count) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   for (std::uint32_t offset = 0; offset < count; offset += kEncryptionUnitSize) {

@@ -46,6 +46,8 @@ class CBlockEncryptedFile : public CDataFile {
   // such blocks would be readable by anyone. The bytes are encrypted in a copy, so the
   // caller's bytes stay plain.
   OSErr WriteSome(const void* bytes, std::uint32_t count) override;
+  // With encryptOnWrite set the bytes are encrypted and written (WriteSome), never copied.
+  OSErr WriteCopyOf(const CFile& source, std::uint64_t offset, const void* bytes, std::uint32_t count) override;
 
   // Decrypts in place the units of a buffer just read (count 0 does nothing). Each unit is
   // judged by its own tag: a plain unit is left as read, an encrypted one is decrypted and

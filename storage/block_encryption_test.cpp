@@ -138,6 +138,25 @@ TEST_F(BlockEncryptionTest, WriteStoresEncryptedUnitsAndReadGivesThePlainBytesBa
   EXPECT_EQ(read, plain);
 }
 
+// Bytes the kernel could copy from a plain file are encrypted on their way, as written.
+TEST_F(BlockEncryptionTest, ACopyWrittenWithEncryptionIsEncrypted) {
+  const Bytes plain = Join({Unit(0xABC3, 1), Unit(0xABC0, 2)});
+  ASSERT_EQ(WriteEncrypted(plain), noErr);
+  const Bytes encrypted = Stored();
+  const std::string sourcePath = mFolder + "/plain.dat";
+  WriteTextFile(sourcePath, std::string(plain.begin(), plain.end()));
+  CDataFile source(sourcePath.c_str());
+  ASSERT_EQ(source.Open(GENERIC_READ), noErr);
+  EncryptedFile file(mPath);
+  file.CreateReplacing(0, 0, false);
+  ASSERT_EQ(file.Open(GENERIC_READ | GENERIC_WRITE), noErr);
+  file.SetKey(kTestKey);
+  file.encryptOnWrite = true;
+  EXPECT_EQ(file.WriteCopyOf(source, 0, plain.data(), std::uint32_t(plain.size())), noErr);
+  file.Close();
+  EXPECT_EQ(Stored(), encrypted);
+}
+
 TEST_F(BlockEncryptionTest, EncryptedUnitDecryptsWithTheOpenSSLCommand) {
   Bytes plain = Unit(0xABC2, 5);
   ASSERT_EQ(WriteEncrypted(plain), noErr);

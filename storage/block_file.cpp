@@ -285,7 +285,8 @@ OSErr CBlockFile::CopyRun(CCopyWriter& writer, std::uint32_t offset, std::uint32
   ForEachStretch(blocks, n, blockSize, [&](std::uint32_t first, unsigned char* at, std::uint32_t length) {
     if (result == noErr) result = ReadSomeAt(offset + first * blockSize, at, length);
   });
-  if (result != noErr || !TakeInRun(offset, blocks, taken, n, &writer)) {
+  bool changed = false;
+  if (result != noErr || !TakeInRun(offset, blocks, taken, n, &writer, &changed)) {
     // Nothing was taken in: the lines go back empty and the run is left in the buffer, as a
     // run that fails its check through the buffer is (debug mode goes on and copies it).
     if (result == noErr && !bytes) bytes = reinterpret_cast<unsigned char*>(writer.Buffer());
@@ -300,13 +301,15 @@ OSErr CBlockFile::CopyRun(CCopyWriter& writer, std::uint32_t offset, std::uint32
     writer.Write(bytes, count);
     return noErr;
   }
-  ForEachStretch(blocks, n, blockSize,
-                 [&](std::uint32_t, unsigned char* at, std::uint32_t length) { writer.Write(at, length); });
+  // Blocks left as they are on disk may be copied by the kernel from the file itself.
+  ForEachStretch(blocks, n, blockSize, [&](std::uint32_t first, unsigned char* at, std::uint32_t length) {
+    writer.Write(at, length, changed ? -1 : std::int64_t(offset) + std::int64_t(first) * blockSize);
+  });
   return noErr;
 }
 
 bool CBlockFile::TakeInRun(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken,
-                           std::uint32_t count, CCopyWriter* writer) {
+                           std::uint32_t count, CCopyWriter* writer, bool* changed) {
   if (blockCheck) {
     std::uint32_t firstBad = 0;
     while (firstBad < count && VerifyBlockCheck(blocks[firstBad], blockSize, offset + firstBad * blockSize)) {
@@ -334,6 +337,7 @@ bool CBlockFile::TakeInRun(std::uint32_t offset, unsigned char* const* blocks, c
     std::uint32_t address = offset + i * blockSize;
     bool converted = gSwapBlockByteOrder && gSwapBlockByteOrder(this, blocks[i]);
     if (converted && blockCheck) StampBlockCheck(blocks[i], blockSize, address);
+    if (converted && changed) *changed = true;
     if (taken && taken[i] != kNoLine) SettleRunLine(taken[i], address);
   }
   // Every line read into holds its block before any block is taken in, so that damage
@@ -344,7 +348,7 @@ bool CBlockFile::TakeInRun(std::uint32_t offset, unsigned char* const* blocks, c
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t address = offset + i * blockSize;
     if (taken && taken[i] != kNoLine) {
-      TakeInGivenBlock(blocks[i], address, lines[taken[i]].version);
+      if (TakeInGivenBlock(blocks[i], address, lines[taken[i]].version) && changed) *changed = true;
     } else {
       LoadBlockCached(address, false, blocks[i]);
     }

@@ -287,15 +287,18 @@ class CBlockFile : public CXDataFile {
   // logged, false and nothing taken in), converts them in place, settles the lines they were
   // read into (taken[i], or kNoLine: none; taken null: none at all) and, in newBlockMode,
   // takes them in: the others are given to the cache. With a writer, a run that fails is
-  // logged only once the writes before it are done without error.
+  // logged only once the writes before it are done without error. changed, when given, is
+  // set when a block's bytes were changed on the way (converted, or marked as damaged).
   bool TakeInRun(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken, std::uint32_t count,
-                 CCopyWriter* writer = nullptr);
+                 CCopyWriter* writer = nullptr, bool* changed = nullptr);
   // True when the next line TakeOldestLine gives holds a block (so it may be waiting to be
   // written by a copy, or be dirty).
   bool OldestLineHoldsBlock() const;
   // Verifies a block just read at address (reports or notes a failure).
   void VerifyBlock(const unsigned char* block, std::uint32_t address);
-  void TakeInGivenBlock(unsigned char* block, std::uint32_t address, std::uint64_t version);
+  // Takes in a whole block handed in; true when it changed the block (a packed block of no
+  // table is marked as an index page, to be left alone).
+  bool TakeInGivenBlock(unsigned char* block, std::uint32_t address, std::uint64_t version);
   OSErr TransferBytes(std::uint32_t address, void* bytes, std::uint32_t count, bool write);
   std::uint32_t MapChainLimit();
 

@@ -491,8 +491,8 @@ void CBlockFile::ReleaseRunLine(std::int32_t line) {
 }
 
 // A whole block handed in: packed blocks build their table's slot and free maps.
-void CBlockFile::TakeInGivenBlock(unsigned char* block, std::uint32_t address, std::uint64_t version) {
-  if (BlockTag(block) != kPackedDataBlockTag) return;
+bool CBlockFile::TakeInGivenBlock(unsigned char* block, std::uint32_t address, std::uint64_t version) {
+  if (BlockTag(block) != kPackedDataBlockTag) return false;
   std::int16_t table = std::int16_t(ReadLittle16(block + 2));
   std::int16_t limit = kMaxPackedTables;
   if (superBlock && superBlock->schema && superBlock->schema->tableCount < limit) {
@@ -501,9 +501,10 @@ void CBlockFile::TakeInGivenBlock(unsigned char* block, std::uint32_t address, s
   if (table < 0 || table >= limit) {
     LogMessage("[ERROR] bad block hdr");
     WriteLittle16(block, kIndexPageBlockTag);  // left alone from now on
-    return;
+    return true;
   }
   if (CPackMan* manager = packedManagers[table]) manager->TakeInPackedBlock(block, address, version, takeInLength);
+  return false;
 }
 
 unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, const unsigned char* given,

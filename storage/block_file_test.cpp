@@ -23,6 +23,7 @@
 #include "storage/block_file_test_util.h"
 #include "storage/file.h"
 #include "storage/io_calls.h"
+#include "storage/kernel_copy.h"
 #include "storage/packed_record.h"
 #include "storage/slot_manager.h"
 
@@ -495,6 +496,59 @@ TEST_F(ThreadedCopyTest, AWriteFailingOnTheWriterThreadIsTheCopysError) {
   for (std::uint32_t block = 0; block < kDamagedBlock; ++block) {
     EXPECT_EQ(std::memcmp(doc.file->GetCacheBufferPtr(block * B, false), bytes.data() + block * B, B), 0) << block;
   }
+}
+
+// A legacy block's conversion as a test makes it: a block whose last byte is 1 gets 2.
+bool ConvertMarkedBlock(CBlockFile*, unsigned char* block) {
+  if (block[B - 1] != 1) return false;
+  block[B - 1] = 2;
+  return true;
+}
+
+// The kernel's file-to-file copy gives the copy the general way gives: taken by the kernel,
+// declined by it (another file system) and made in short steps. A block changed as it is
+// taken in is written as changed. A real failure of the kernel copy is the copy's error.
+TEST_F(ThreadedCopyTest, TheKernelCopyGivesTheCopyOfTheGeneralWay) {
+  constexpr std::uint32_t kConverted = 100;
+  std::string bytes = fileBytes;
+  auto* block = reinterpret_cast<unsigned char*>(bytes.data()) + kConverted * B;
+  block[B - 1] = 1;
+  StampBlockCheck(block, B, kConverted * B);
+  WriteTextFile(doc.path, bytes);
+  std::string expected = bytes;
+  block = reinterpret_cast<unsigned char*>(expected.data()) + kConverted * B;
+  block[B - 1] = 2;
+  StampBlockCheck(block, B, kConverted * B);
+
+  const BlockByteOrderConverter saved = gSwapBlockByteOrder;
+  gSwapBlockByteOrder = ConvertMarkedBlock;
+  const struct {
+    const char* name;
+    bool kernel;
+    FileFaults faults;
+    OSErr error;
+  } cases[] = {
+      {"the general way", false, {}, noErr},
+      {"the kernel copy", true, {}, noErr},
+      {"declined by the kernel", true, {.copyErrno = EXDEV}, noErr},
+      {"in short steps", true, {.maxWriteChunk = 1000}, noErr},
+      {"a full disk", true, {.copyErrno = ENOSPC}, dskFulErr},
+      {"a full disk, not copied by the kernel", false, {.copyErrno = ENOSPC}, noErr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc.Discard();
+    WriteTextFile(doc.path, bytes);
+    const StKernelCopy kernel(c.kernel);
+    EXPECT_EQ(OpenAndCopy([&] { gFileFaults = c.faults; }), c.error);
+    ResetFileFaults();
+    if (c.error == noErr) {
+      EXPECT_TRUE(ReadTextFile(copyPath) == expected);
+    }
+    manager->Dispose();
+    manager = nullptr;
+  }
+  gSwapBlockByteOrder = saved;
 }
 
 // A fault planned at each write call of the copy in turn, as the fault sweep plants them: a

@@ -31,7 +31,8 @@ CWriterThread& WriterThread() {
 
 }  // namespace
 
-CCopyWriter::CCopyWriter(CFile* to, bool threaded, std::uint32_t size) : mDestination(to), mBufferBytes(size) {
+CCopyWriter::CCopyWriter(CFile* to, bool threaded, std::uint32_t size, const CFile* source)
+    : mDestination(to), mSource(source), mBufferBytes(size) {
   if (threaded && mDestination) mThreaded = TakeThread();
 }
 
@@ -70,15 +71,16 @@ char* CCopyWriter::Buffer() {
   return buffer.get();
 }
 
-void CCopyWriter::Write(const void* bytes, std::uint32_t count) {
+void CCopyWriter::Write(const void* bytes, std::uint32_t count, std::int64_t sourceOffset) {
   if (!mDestination || count == 0) return;
+  const Item item{bytes, count, sourceOffset};
   if (!mThreaded) {
     // Raised failures go straight to the caller.
-    if (mError == noErr) mError = mDestination->WriteSome(bytes, count);
+    if (mError == noErr) mError = WriteItem(item);
     return;
   }
   const std::lock_guard<std::mutex> lock(WriterThread().mutex);
-  mQueue.push_back({bytes, count});  // the thread is woken at the run's end
+  mQueue.push_back(item);  // the thread is woken at the run's end
 }
 
 void CCopyWriter::EndRun() {
@@ -118,9 +120,16 @@ void CCopyWriter::WaitForRuns(std::unique_lock<std::mutex>& lock, std::uint64_t 
   }
 }
 
-OSErr CCopyWriter::WriteNow(const void* bytes, std::uint32_t count) {
+OSErr CCopyWriter::WriteItem(const Item& item) {
+  if (mSource && item.sourceOffset >= 0) {
+    return mDestination->WriteCopyOf(*mSource, std::uint64_t(item.sourceOffset), item.bytes, item.count);
+  }
+  return mDestination->WriteSome(item.bytes, item.count);
+}
+
+OSErr CCopyWriter::WriteNow(const Item& item) {
   try {
-    return mDestination->WriteSome(bytes, count);
+    return WriteItem(item);
   } catch (...) {
     const std::lock_guard<std::mutex> lock(WriterThread().mutex);
     mFailure = std::current_exception();
@@ -141,7 +150,7 @@ void CCopyWriter::WriteNext(std::unique_lock<std::mutex>& lock) {
   if (mError != noErr || mFailure) return;
   mWriting = true;
   lock.unlock();
-  const OSErr result = WriteNow(item.bytes, item.count);
+  const OSErr result = WriteNow(item);
   lock.lock();
   mWriting = false;
   if (mError == noErr) mError = result;

@@ -24,8 +24,9 @@ class CCopyWriter {
  public:
   // destination null: nothing is written. threaded: the writes are made on the writer
   // thread, unless it serves another writer or cannot run here (it could not be started, or
-  // this is a child forked after it was). bufferBytes: the size of Buffer.
-  CCopyWriter(CFile* destination, bool threaded, std::uint32_t bufferBytes);
+  // this is a child forked after it was). bufferBytes: the size of Buffer. source: the file
+  // copied, whose bytes the kernel may copy in place of a run's (Write).
+  CCopyWriter(CFile* destination, bool threaded, std::uint32_t bufferBytes, const CFile* source = nullptr);
   // Makes or waits for the writes queued (a failure raised there is dropped) and leaves the
   // thread to the next writer.
   ~CCopyWriter();
@@ -38,8 +39,10 @@ class CCopyWriter {
   char* Buffer();
   // Writes count bytes at the destination's mark, after everything written before. The bytes
   // must not change, nor their memory be reused, until the run they belong to is written
-  // (Wait). Nothing is written once a write has failed.
-  void Write(const void* bytes, std::uint32_t count);
+  // (Wait). Nothing is written once a write has failed. sourceOffset, 0 or above: the bytes
+  // are the source's at that offset, as on disk, and the kernel may copy them from there
+  // (CFile::WriteCopyOf).
+  void Write(const void* bytes, std::uint32_t count, std::int64_t sourceOffset = -1);
   // Ends the run the writes since the last EndRun belong to.
   void EndRun();
   // Waits until at most `left` of the runs ended are still to be written; 0 or the first
@@ -55,6 +58,7 @@ class CCopyWriter {
   struct Item {
     const void* bytes = nullptr;  // null: the end of a run
     std::uint32_t count = 0;
+    std::int64_t sourceOffset = -1;  // the same bytes in the source, or -1
   };
   // The writer thread's loop: the served writer's queue written while no one else writes.
   static void ServeWrites();
@@ -69,9 +73,12 @@ class CCopyWriter {
   // Wakes a sleeping thread once kRunsAWakeUp runs wait; holding the lock.
   bool WakeUpDue() const;
   // One write: the error, with a failure raised kept for Wait.
-  OSErr WriteNow(const void* bytes, std::uint32_t count);
+  OSErr WriteNow(const Item& item);
+  // One write made through the destination, copied by the kernel where the item allows.
+  OSErr WriteItem(const Item& item);
 
   CFile* const mDestination;
+  const CFile* const mSource;
   const std::uint32_t mBufferBytes;
   std::unique_ptr<char[]> mBuffers[2];
   bool mThreaded = false;

@@ -18,6 +18,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "storage/io_calls.h"
+#include "storage/kernel_copy.h"
 #include "storage/release_thread.h"
 
 FileFaults gFileFaults;
@@ -108,6 +109,28 @@ ssize_t WriteCall(int fd, const char* bytes, std::size_t count, std::int64_t off
   }
   if (gFileFaults.maxWriteChunk && count > gFileFaults.maxWriteChunk) count = gFileFaults.maxWriteChunk;
   return StorageWrite(fd, bytes, count, offset);
+}
+
+// The kernel's copy of count bytes of `from` at fromOffset to `to` at its mark, faulted as a
+// write is.
+ssize_t CopyCall(int from, std::uint64_t fromOffset, int to, std::size_t count) {
+  if (gFileFaults.copyErrno != 0) {
+    errno = gFileFaults.copyErrno;
+    return -1;
+  }
+  if (InjectedFailure(gFileFaults.writeErrno, gFileFaults.writeCallsBeforeError)) {
+    errno = gFileFaults.writeErrno;
+    return -1;
+  }
+  if (gFileFaults.maxWriteChunk && count > gFileFaults.maxWriteChunk) count = gFileFaults.maxWriteChunk;
+  return StorageCopyRange(from, std::int64_t(fromOffset), to, count);
+}
+
+// Errors of copy_file_range that say the kernel will not copy between these two files (so the
+// bytes are written instead), as against a failure the write would meet too.
+bool KernelCopyDeclined(int error) {
+  return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL || error == EBADF ||
+         error == EPERM || error == ETXTBSY;
 }
 
 // A read at the mark, or (offset 0 or above) at offset without moving the mark.
@@ -383,6 +406,21 @@ OSErr CFile::WriteSomeAt(std::uint64_t offset, const void* bytes, std::uint32_t 
   return MoveAll(count, dskFulErr, path, [&](std::uint32_t done) {
     return WriteCall(handle, at + done, count - done, std::int64_t(offset + done));
   });
+}
+
+OSErr CFile::WriteCopyOf(const CFile& source, std::uint64_t offset, const void* bytes, std::uint32_t count) {
+  std::uint32_t done = 0;
+  while (gKernelCopy && source.IsOpen() && done < count) {
+    const ssize_t moved = CopyCall(source.handle, offset + done, handle, count - done);
+    if (moved > 0) {
+      done += std::uint32_t(moved);
+    } else if (moved == 0 || KernelCopyDeclined(errno)) {
+      break;
+    } else if (errno != EINTR) {
+      return FileError(errno, path);
+    }
+  }
+  return WriteSome(static_cast<const char*>(bytes) + done, count - done);
 }
 
 OSErr CFile::Delete() {

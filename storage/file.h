@@ -111,6 +111,12 @@ class CFile : public CObject {
   // Writes count bytes at offset as WriteSome does at the mark, leaving the mark where it
   // was and bypassing the subclasses' WriteSome (no encryption).
   OSErr WriteSomeAt(std::uint64_t offset, const void* bytes, std::uint32_t count);
+  // Writes count bytes at the mark, as WriteSome does, where bytes are also source's bytes
+  // at offset: the kernel copies them from file to file while the kernel copy is on
+  // (kernel_copy.h) and it can; else, and from wherever it declined (another file system,
+  // no support, the source ended short), bytes are written. A file that writes other bytes
+  // than it is given writes them as given.
+  virtual OSErr WriteCopyOf(const CFile& source, std::uint64_t offset, const void* bytes, std::uint32_t count);
 
   // Close, then removes the file at path. While another holder has the file open for
   // writing (a write lock) the removal is refused as busy and retried kSharingAttempts
@@ -186,6 +192,7 @@ struct FileFaults {
   int writeCallsBeforeError = 0;    // this many calls have passed
   int readErrno = 0;                // likewise for read calls
   int readCallsBeforeError = 0;
+  int copyErrno = 0;                // every kernel copy fails with it (EXDEV: declined)
   int lockConflicts = 0;            // this many lock attempts are refused...
   int lockErrno = EAGAIN;           // ...with this error (EAGAIN: held elsewhere)
   void (*retryWait)(int milliseconds) = nullptr;  // replaces the real wait when set

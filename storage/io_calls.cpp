@@ -32,25 +32,37 @@ int Sync(int fd, int (*call)(int)) {
   return call(fd);
 }
 
+// Counts a write of count bytes and applies the plan to it: false, with errno set, when the
+// call fails; count is halved by a short write.
+bool PlannedWrite(std::size_t& count) {
+  if (!Planned(++sCounts.writes + sCounts.syncs)) return true;
+  switch (sPlan.kind) {
+    case IOFaultPlan::kFail:
+      errno = sPlan.error;
+      return false;
+    case IOFaultPlan::kShort:
+      if (count > 1) count /= 2;
+      break;
+    case IOFaultPlan::kKill:
+      kill(getpid(), SIGKILL);
+      break;
+    case IOFaultPlan::kNone:
+      break;
+  }
+  return true;
+}
+
 }  // namespace
 
 ssize_t StorageWrite(int fd, const void* bytes, std::size_t count, std::int64_t offset) {
-  if (Planned(++sCounts.writes + sCounts.syncs)) {
-    switch (sPlan.kind) {
-      case IOFaultPlan::kFail:
-        errno = sPlan.error;
-        return -1;
-      case IOFaultPlan::kShort:
-        if (count > 1) count /= 2;
-        break;
-      case IOFaultPlan::kKill:
-        kill(getpid(), SIGKILL);
-        break;
-      case IOFaultPlan::kNone:
-        break;
-    }
-  }
+  if (!PlannedWrite(count)) return -1;
   return offset < 0 ? write(fd, bytes, count) : pwrite(fd, bytes, count, off_t(offset));
+}
+
+ssize_t StorageCopyRange(int from, std::int64_t fromOffset, int to, std::size_t count) {
+  if (!PlannedWrite(count)) return -1;
+  loff_t at = fromOffset;
+  return copy_file_range(from, &at, to, nullptr, count, 0);
 }
 
 int StorageSync(int fd) { return Sync(fd, fsync); }

@@ -12,6 +12,9 @@
 // write(2), or pwrite(2) at offset when offset is 0 or above, with the planned fault when
 // this call is the chosen one.
 ssize_t StorageWrite(int fd, const void* bytes, std::size_t count, std::int64_t offset = -1);
+// copy_file_range(2) of count bytes of `from` at fromOffset to `to` at its mark (the kernel
+// copies them, file to file), counted and faulted as a write.
+ssize_t StorageCopyRange(int from, std::int64_t fromOffset, int to, std::size_t count);
 // fsync(2) and fdatasync(2): 0 or -1 with errno, as the calls answer.
 int StorageSync(int fd);
 int StorageDataSync(int fd);

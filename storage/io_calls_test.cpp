@@ -67,6 +67,26 @@ TEST_F(IOCallsTest, ThePlannedCallFailsOrComesUpShortAndTheOthersPass) {
   }
 }
 
+// The kernel's copy is a write in the count and in the plan.
+TEST_F(IOCallsTest, AKernelCopyIsCountedAndPlannedAsAWrite) {
+  const std::string sourcePath = path + ".source";
+  WriteTextFile(sourcePath, "0123456789");
+  const int source = open(sourcePath.c_str(), O_RDONLY);
+  ASSERT_GE(source, 0);
+  EXPECT_EQ(StorageCopyRange(source, 2, fd, 4), 4);
+  EXPECT_EQ(IOCalls().writes, 1u);
+  SetIOFaultPlan({IOFaultPlan::kShort, 2, 0});
+  EXPECT_EQ(StorageCopyRange(source, 6, fd, 4), 2);
+  SetIOFaultPlan({IOFaultPlan::kFail, 3, ENOSPC});
+  errno = 0;
+  EXPECT_EQ(StorageCopyRange(source, 8, fd, 2), -1);
+  EXPECT_EQ(errno, ENOSPC);
+  close(source);
+  char bytes[16] = {};
+  EXPECT_EQ(pread(fd, bytes, sizeof bytes, 0), 6);
+  EXPECT_EQ(std::string(bytes), "234567");
+}
+
 TEST_F(IOCallsTest, AKillPlanEndsTheProcessBeforeItsWrite) {
   const pid_t child = fork();
   if (child == 0) {

@@ -66,8 +66,9 @@ void EncodeJournalRecord(const JournalRecord& record, std::vector<unsigned char>
   if (dataBytes % 2 != 0 || dataBytes > kMaxJournalDataBytes) BV_FAIL("");
   const auto words = static_cast<std::int16_t>(dataBytes / 2);
 
+  // The fixed part zeroed, the data appended as it is: a record image is written once.
   const std::size_t at = out.size();
-  out.resize(at + fixed + dataBytes + kJournalTrailerBytes, 0);
+  out.resize(at + fixed, 0);
   PutBytes(out, at + 0, std::uint32_t(record.opNumber), 4);
   PutBytes(out, at + 4, record.opcode, 2);
   PutBytes(out, at + 6, record.time, 4);
@@ -102,9 +103,10 @@ void EncodeJournalRecord(const JournalRecord& record, std::vector<unsigned char>
   }
   if (hasData) {
     PutBytes(out, at + DataSizeOffset(record.opcode), std::uint16_t(words), 2);
-    std::copy(record.data.begin(), record.data.end(), out.begin() + std::ptrdiff_t(at + fixed));
+    out.insert(out.end(), record.data.begin(), record.data.end());
   }
   const std::size_t trailer = at + fixed + dataBytes;
+  out.resize(trailer + kJournalTrailerBytes);
   PutBytes(out, trailer, std::uint16_t(CheckWordFor(record.opcode, words)), 2);
   PutBytes(out, trailer + 2, 0xFFFF, 2);
 }

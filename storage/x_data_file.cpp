@@ -93,7 +93,9 @@ OSErr CXDataFile::CopyRun(CCopyWriter& writer, std::uint32_t offset, std::uint32
   if (result == noErr) result = ReadSome(buffer, count);
   if (result != noErr || count == 0) return result;
   if (check && !CheckBlockCRC(offset, buffer, count) && !IsDebugMode()) return kCorruptBlockErr;
-  writer.Write(buffer, count);
+  // Bytes neither judged (which may convert them) nor decrypted are the file's own: the
+  // kernel may copy them.
+  writer.Write(buffer, count, check || decryptOnRead ? -1 : std::int64_t(offset));
   return noErr;
 }
 
@@ -383,7 +385,7 @@ OSErr CXDataFile::CopyTo(CFile* destination, std::int16_t message, bool check) {
   std::uint32_t remainder = length % chunk;
   // The runs are read and checked while the runs before them are written, at most
   // kRunsAhead of them waiting.
-  CCopyWriter writer(destination, destination && fullChunks >= 2, chunk);
+  CCopyWriter writer(destination, destination && fullChunks >= 2, chunk, this);
   if (!writer.Buffer()) return memFullErr;
 
   if (destination) result = destination->SetMark(0, kMarkFromStart);

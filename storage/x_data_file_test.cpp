@@ -13,6 +13,7 @@
 #include "foundation/memory.h"
 #include "platform/progress.h"
 #include "storage/file_test_util.h"
+#include "storage/kernel_copy.h"
 
 namespace {
 
@@ -469,6 +470,58 @@ TEST_F(XDataFileTest, CopyReturnsTheErrorOfAFailedWrite) {
     EXPECT_EQ(written.substr(0, kept), content.substr(0, kept));
     EXPECT_EQ(written.find_first_not_of('\0', kept), std::string::npos);
   }
+}
+
+// A copy without the check hands its runs to the kernel: the copy is the general way's
+// whether the kernel copies, declines (another file system) or copies in short steps; a
+// real failure of the kernel's copy is the copy's error.
+TEST_F(XDataFileTest, AnUncheckedCopyByTheKernelEqualsTheGeneralWay) {
+  const std::string content = Pattern(400001);
+  WriteTextFile(At("k.dat"), content);
+  const struct {
+    const char* name;
+    bool kernel;
+    FileFaults faults;
+    OSErr error;
+  } cases[] = {
+      {"the general way", false, {}, noErr},
+      {"the kernel copy", true, {}, noErr},
+      {"declined by the kernel", true, {.copyErrno = EXDEV}, noErr},
+      {"not supported", true, {.copyErrno = EOPNOTSUPP}, noErr},
+      {"in short steps", true, {.maxWriteChunk = 1000}, noErr},
+      {"a full disk", true, {.copyErrno = ENOSPC}, dskFulErr},
+      {"a failing write", true, {.writeErrno = EIO, .writeCallsBeforeError = 2}, ioErr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTextFile(At("out.dat"), "");
+    CXDataFile* source = FileAt("k.dat");
+    CXDataFile* destination = FileAt("out.dat");
+    ASSERT_EQ(source->Open(GENERIC_READ), noErr);
+    ASSERT_EQ(destination->Open(GENERIC_READ | GENERIC_WRITE), noErr);
+    const StKernelCopy kernel(c.kernel);
+    gFileFaults = c.faults;
+    EXPECT_EQ(source->CopyTo(destination, 0, false), c.error);
+    ResetFileFaults();
+    destination->Close();
+    source->Close();
+    if (c.error == noErr) {
+      EXPECT_TRUE(ReadTextFile(At("out.dat")) == content);
+    }
+  }
+}
+
+// Bytes past the end of the source (a file cut short under the copy) are written as given.
+TEST_F(XDataFileTest, ACopyOfBytesPastTheSourcesEndWritesThem) {
+  WriteTextFile(At("short.dat"), "0123456789");
+  WriteTextFile(At("out.dat"), "");
+  CXDataFile* source = FileAt("short.dat");
+  CXDataFile* destination = FileAt("out.dat");
+  ASSERT_EQ(source->Open(GENERIC_READ), noErr);
+  ASSERT_EQ(destination->Open(GENERIC_READ | GENERIC_WRITE), noErr);
+  EXPECT_EQ(destination->WriteCopyOf(*source, 4, "456789ABCD", 10), noErr);
+  destination->Close();
+  EXPECT_EQ(ReadTextFile(At("out.dat")), "456789ABCD");
 }
 
 TEST_F(XDataFileTest, MoveToRenamesAClosedFileAndCopiesAnOpenOne) {

@@ -1,0 +1,22 @@
+// The switch of the kernel's file-to-file copy: a whole-file copy (CXDataFile::CopyTo, and so
+// the working copy an open makes) hands the runs whose bytes it leaves as they are on disk to
+// copy_file_range(2), so that they never pass through this process. Where the kernel declines
+// (another file system, no support) the bytes read are written as before; with the switch
+// off they always are, so tests can run both ways and compare.
+#pragma once
+
+// On unless the environment says BV_KERNEL_COPY=0 when the process starts or its state is
+// reset.
+extern bool gKernelCopy;
+
+// Sets the switch for the scope and puts the earlier setting back on the way out.
+class StKernelCopy {
+ public:
+  explicit StKernelCopy(bool on) : mSaved(gKernelCopy) { gKernelCopy = on; }
+  ~StKernelCopy() { gKernelCopy = mSaved; }
+  StKernelCopy(const StKernelCopy&) = delete;
+  StKernelCopy& operator=(const StKernelCopy&) = delete;
+
+ private:
+  bool mSaved;
+};
