@@ -677,7 +677,7 @@ CHandlerCode::~CHandlerCode() {
 CVariable* CHandlerCode::NewLocal(std::int32_t slot, ConstStr255Param name) const {
   std::vector<CVariable*>& kept = mKept[static_cast<std::size_t>(slot)];
   if (kept.empty()) {
-    auto* variable = new CVariable;
+    auto* variable = new CVariable(CVariable::kPlain);
     variable->SetName(name);
     return variable;
   }

@@ -320,7 +320,7 @@ struct RunState {
     if (step.slot >= 0) {
       variable = code.NewLocal(step.slot, name);
     } else {
-      variable = new CVariable;
+      variable = new CVariable(CVariable::kPlain);
       variable->SetName(name);
     }
     Insert(step.slot, variable);

@@ -143,7 +143,7 @@ void TakeArgument(const Arguments& arguments, std::int32_t i, ScriptValue& value
 // The variable of the handler's parameter i (from 1), named by the handler's list.
 template <class Arguments>
 CVariable* NewParameter(CHandler* handler, std::int32_t i, const Arguments& arguments) {
-  auto* parameter = new CVariable;
+  auto* parameter = new CVariable(CVariable::kPlain);
   auto* name = static_cast<CBCString*>(handler->mParameters->ItemAt(i));
   parameter->SetName(name && name->Text() ? name->Text() : PStrConstant(""));
   TakeArgument(arguments, i - 1, parameter->mValue);
@@ -180,7 +180,7 @@ void RunAssignment(CCompiler* compiler, const Instruction& step) {
     return;
   }
   if (!target) {
-    target = new CVariable;
+    target = new CVariable(CVariable::kPlain);
     target->SetName(ReferenceName(*step.first));
     compiler->mNames->Insert(target);
   }
@@ -590,7 +590,7 @@ void CallCalledHandler(CParser* parser, const Arguments& arguments, ScriptValue*
     // further out.
     const bool qualified = std::memchr(handler->mName + 1, ':', handler->mName[0]) != nullptr;
     CIdentifier* other = qualified ? CNameTable::FindNamesake(parser->mNames, handler->mName, handler) : nullptr;
-    auto* namesake = dynamic_cast<CHandler*>(other);
+    auto* namesake = HandlerOf(other);
     if (!namesake || !namesake->mCompiler || namesake->mInstructionCount == 0) {
       LogMessage("[ERROR] handler %s not defined or not loaded", PStrToString(handler->mName).c_str());
       result->SetError(kErrHandlerNotDefined);
@@ -622,7 +622,7 @@ void CallHandlerWithValues(CParser* parser, const ScriptValue& callee, ScriptVal
 bool CallNamedHandler(CNameTable* table, const char* name, ScriptValue* result) {
   Str255 pname;
   CToPStr(name, pname, 255);
-  auto* handler = dynamic_cast<CHandler*>(CNameTable::Lookup(table, pname, 1));
+  auto* handler = HandlerOf(CNameTable::Lookup(table, pname, 1));
   if (!handler || !handler->mCompiler) {
     result->SetNumber(1);
     return false;
