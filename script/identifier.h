@@ -175,8 +175,9 @@ class CConstant : public CVariable {
   bool IsAssignable() const override;
 };
 
-// Changes whenever a handler is made, copied, renamed or disposed. A handler found by name
-// while it had a value is still alive, and still has that name, while it has that value.
+// Changes whenever a handler is made, copied, renamed, taken out of a name table or
+// disposed. A handler found by name while it had a value is still alive, still has that
+// name and is still in that table, while it has that value.
 extern std::uint64_t gHandlerGeneration;
 
 // A handler of a compiled script (value kind 18). Owns its list of parameter names.

@@ -567,10 +567,22 @@ void CallHandler(CHandler* handler, CNameTable* callerTable, const Arguments& ar
   compiler->Execute(handler, handler->mFirstInstruction, locals, result);
 }
 
+// A handler its call reaches and can run: its value still a handler's, its code loaded.
+bool RunnableHandler(const CHandler& handler) {
+  return handler.mValue.kind == kValueHandler && handler.mCompiler && handler.mInstructionCount != 0;
+}
+
 // CallCompiledHandler of parser's callee with the arguments of a parameter array or of
-// compiled code.
+// compiled code; site (when given) remembers the handler reached.
 template <class Arguments>
-void CallCalledHandler(CParser* parser, const Arguments& arguments, ScriptValue* result) {
+void CallCalledHandler(CParser* parser, const Arguments& arguments, ScriptValue* result,
+                       HandlerCallSite* site = nullptr) {
+  if (site && site->handler && site->from == parser->mNames && site->generation == gHandlerGeneration &&
+      RunnableHandler(*site->handler)) {
+    CCompiler* own = site->handler->mCompiler;
+    CallHandler(site->handler, parser == own ? parser->mNames : own->mNames, arguments, result);
+    return;
+  }
   CIdentifier* identifier = CalleeIdentifier(parser->mCallee);
   if (ConstStr255Param name = HandlerCalleeName(parser->mCallee)) {
     identifier = FindCalledHandler(parser->mNames, name);
@@ -597,6 +609,8 @@ void CallCalledHandler(CParser* parser, const Arguments& arguments, ScriptValue*
       return;
     }
     handler = namesake;
+  } else if (site && RunnableHandler(*handler)) {
+    *site = HandlerCallSite{parser->mNames, gHandlerGeneration, handler};
   }
   CCompiler* own = handler->mCompiler;
   CNameTable* callerTable = parser == own ? parser->mNames : own->mNames;
@@ -613,10 +627,10 @@ void CallCompiledHandler(CParser* parser, ParameterArray* arguments, ScriptValue
   CallCalledHandler(parser, ArrayArguments{arguments}, result);
 }
 
-void CallHandlerWithValues(CParser* parser, const ScriptValue& callee, ScriptValue* values, std::int32_t count,
-                           ScriptValue* result) {
+void CallHandlerAtSite(CParser* parser, const ScriptValue& callee, HandlerCallSite& site, ScriptValue* values,
+                       std::int32_t count, ScriptValue* result) {
   callee.BitsTo(parser->mCallee);
-  CallCalledHandler(parser, ValueArguments{values, count}, result);
+  CallCalledHandler(parser, ValueArguments{values, count}, result, &site);
 }
 
 bool CallNamedHandler(CNameTable* table, const char* name, ScriptValue* result) {
