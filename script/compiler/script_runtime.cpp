@@ -276,18 +276,10 @@ class CFrameStack {
     std::size_t used;
   };
   Mark Top() const { return {mChunk, mUsed}; }
-  void* Push(std::size_t bytes) {
+  // In the current chunk while it has room (inline: every call pushes its frame).
+  [[gnu::always_inline]] void* Push(std::size_t bytes) {
     bytes = (bytes + 15) & ~std::size_t{15};
-    while (mChunk < mChunks.size() && mUsed + bytes > mSizes[mChunk]) {
-      ++mChunk;
-      mUsed = 0;
-    }
-    if (mChunk == mChunks.size()) {
-      const std::size_t size = std::max(bytes, kChunkBytes);
-      mChunks.push_back(std::make_unique<std::max_align_t[]>(size / sizeof(std::max_align_t) + 1));
-      mSizes.push_back(size);
-      mUsed = 0;
-    }
+    if (mChunk == mChunks.size() || mUsed + bytes > mSizes[mChunk]) MoveToRoom(bytes);
     void* at = reinterpret_cast<char*>(mChunks[mChunk].get()) + mUsed;
     mUsed += bytes;
     return at;
@@ -304,6 +296,20 @@ class CFrameStack {
 
  private:
   static constexpr std::size_t kChunkBytes = 64 * 1024;
+  // The next chunk with room for bytes becomes the current one, a new one if none has.
+  [[gnu::noinline]] void MoveToRoom(std::size_t bytes) {
+    while (mChunk < mChunks.size() && mUsed + bytes > mSizes[mChunk]) {
+      ++mChunk;
+      mUsed = 0;
+    }
+    if (mChunk == mChunks.size()) {
+      const std::size_t size = std::max(bytes, kChunkBytes);
+      mChunks.push_back(std::make_unique<std::max_align_t[]>(size / sizeof(std::max_align_t) + 1));
+      mSizes.push_back(size);
+      mUsed = 0;
+    }
+  }
+
   std::vector<std::unique_ptr<std::max_align_t[]>> mChunks;
   std::vector<std::size_t> mSizes;
   std::size_t mChunk = 0;
@@ -547,7 +553,10 @@ void CallHandler(CHandler* handler, CNameTable* callerTable, const Arguments& ar
   CNameTable* parent = callerTable;
   while (parent && parent->mLocal) parent = parent->mParent;
   if (RunsCompiledCode(compiler)) {
-    const CHandlerCode& code = compiler->HandlerCodeOf(*handler);
+    // The code made at an earlier call, while the compiler's code is the same.
+    const CHandlerCode& code = handler->mCode && handler->mCodeSerial == compiler->mCodeSerial
+                                   ? *handler->mCode
+                                   : compiler->HandlerCodeOf(*handler);
     StCompiledFrame locals(code, parent, arguments);
     StCallFrame frame(handler, compiler, nullptr);
     compiler->RunGuarded(parent, handler->mFirstInstruction,
