@@ -111,7 +111,7 @@ namespace {
 
 // Every field of a CVariable has its initialiser: the slot is not zero-filled first.
 CVariable* PlaceElement() {
-  return ::new (PlaceObjectStorage(TakeSlot(), sizeof(CVariable), ReleaseSlot, false)) CVariable;
+  return ::new (PlaceObjectStorage(TakeSlot(), sizeof(CVariable), ReleaseSlot, false)) CVariable(CVariable::kPlain);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ CForLoopIdent::CForLoopIdent(std::int32_t tag, CNameTable* scope) : mTag(tag), m
 std::int32_t CForLoopIdent::IdentifierClass() const { return kClassLoopControl; }
 
 CObject* CForLoopIdent::Clone() {
-  auto* copy = new CVariable;
+  auto* copy = new CVariable(CVariable::kPlain);
   copy->SetName(mName);
   mValue.CopyTo(copy->mValue);
   return copy;
@@ -121,6 +121,7 @@ CRecord* CForLoopIdent::GetRecord() { return nullptr; }
 CForLoopNumericRangeIdent::CForLoopNumericRangeIdent(std::int64_t start, std::int64_t end, std::int64_t step,
                                                      std::int32_t tag, CNameTable* scope)
     : CForLoopIdent(tag, scope), mStart(start), mEnd(end), mStep(step), mCurrent(start) {
+  mHolding = Holding::kRangeLoop;
   // start - step as the loop defines it, where it can be represented.
   std::int64_t before;
   if (!__builtin_sub_overflow(start, step, &before)) mCurrent = before;

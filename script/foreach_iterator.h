@@ -53,7 +53,7 @@ class CForLoopIdent : public CVariable {
 };
 
 // start, start + step, ... while not past end; step 0 runs no pass.
-class CForLoopNumericRangeIdent : public CForLoopIdent {
+class CForLoopNumericRangeIdent final : public CForLoopIdent {
  public:
   CForLoopNumericRangeIdent(std::int64_t start, std::int64_t end, std::int64_t step, std::int32_t tag,
                             CNameTable* scope);
@@ -87,10 +87,9 @@ class CForLoopNumericRangeIdent : public CForLoopIdent {
   bool mStarted = false;  // the first Next delivers start (start - step may not be representable)
 };
 
-// A range loop's variable itself (not of a class derived from it): its next item is
-// Advance. Compared by address, as IsPlainVariable compares.
+// A range loop's variable: its next item is Advance.
 inline bool IsRangeLoop(const CIdentifier& identifier) {
-  return &typeid(identifier) == &typeid(CForLoopNumericRangeIdent);
+  return identifier.ValueHolding() == CIdentifier::Holding::kRangeLoop;
 }
 
 // Plain variables and range loop variables hold their value as it is read: no computing

@@ -190,6 +190,9 @@ TEST(ForeachIteratorTest, ANestedLoopOfTheSameNameReplacesTheOuterOnce) {
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(dynamic_cast<CForLoopIdent*>(copy), nullptr);
   EXPECT_EQ(copied->mValue.payload.number, 5);
+  EXPECT_TRUE(IsRangeLoop(*range));
+  EXPECT_TRUE(IsPlainVariable(*copied) && !IsRangeLoop(*copied));
+  EXPECT_FALSE(HoldsPlainValue(*inner));
   copy->Dispose();
   range->Dispose();
   text.Clear();

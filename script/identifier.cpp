@@ -239,7 +239,7 @@ CVariable* MakeIdentifier(ConstStr255Param name, std::int32_t kind) {
   } else if (kind == kValueConst) {
     identifier = new CConstant;
   } else {
-    identifier = new CVariable;
+    identifier = new CVariable(CVariable::kPlain);
   }
   identifier->SetName(name);
   identifier->mValue.kind = kind;

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <string>
-#include <typeinfo>
 
 #include "foundation/object.h"
 #include "foundation/types.h"
@@ -75,6 +74,14 @@ class CIdentifier : public CObject {
   bool mHidden = false;        // run-time settings that the debugger leaves out
   CNameTable* mTable = nullptr;     // the table a bound identifier belongs to; not owned
   std::int16_t mObjectNumber = 0;   // form item whose formula this identifier holds
+
+  // How a reader gets the value: as it is held (a plain variable, a range loop's variable)
+  // or through the identifier's class (any other, the default of every class).
+  enum class Holding : std::uint8_t { kThroughClass, kPlain, kRangeLoop };
+  Holding ValueHolding() const { return mHolding; }
+
+ protected:
+  Holding mHolding = Holding::kThroughClass;  // set by the constructors of the two
 };
 
 // A plain variable, and the base of every identifier class of the language. Classes that
@@ -82,6 +89,12 @@ class CIdentifier : public CObject {
 // text, number, description and element operations all read through GetValue.
 class CVariable : public CIdentifier {
  public:
+  // Classes derived from CVariable are made with the default; a plain variable, whose value
+  // no class computes, is made with CVariable(CVariable::kPlain).
+  struct PlainTag {};
+  static constexpr PlainTag kPlain{};
+  CVariable() = default;
+  explicit CVariable(PlainTag) { mHolding = Holding::kPlain; }
   CVariable* AsVariable() override { return this; }
   // Copies the name cut to 63 bytes without a partial UTF-8 sequence; sets mBound.
   virtual void SetName(ConstStr255Param name);
@@ -142,12 +155,10 @@ class CVariable : public CIdentifier {
   CVariable* ElementOfKey(const ScriptValue& key);
 };
 
-// A plain variable: a CVariable itself, not one of the classes derived from it, so its value
-// is read and written as it is held (no class computes it).
+// A plain variable: made as one (CVariable::kPlain), not one of the classes derived from
+// CVariable, so its value is read and written as it is held (no class computes it).
 inline bool IsPlainVariable(const CIdentifier& identifier) {
-  // Compared by address: the program is linked statically, so each class has one type_info
-  // (an address that differed would only send the caller the general way).
-  return &typeid(identifier) == &typeid(CVariable);
+  return identifier.ValueHolding() == CIdentifier::Holding::kPlain;
 }
 
 // What a plain variable's GetValue writes for the value it holds: a copy (texts and
@@ -164,8 +175,9 @@ class CConstant : public CVariable {
   bool IsAssignable() const override;
 };
 
-// Changes whenever a handler is made, copied, renamed or disposed. A handler found by name
-// while it had a value is still alive, and still has that name, while it has that value.
+// Changes whenever a handler is made, copied, renamed, taken out of a name table or
+// disposed. A handler found by name while it had a value is still alive, still has that
+// name and is still in that table, while it has that value.
 extern std::uint64_t gHandlerGeneration;
 
 // A handler of a compiled script (value kind 18). Owns its list of parameter names.
@@ -196,6 +208,9 @@ class CHandler : public CVariable {
   // prefixed, 31 bytes at most), by which its unloading removes it again.
   unsigned char mOwnerScript[32] = {};
 };
+
+// The handler an identifier is, or null (for a null identifier too).
+inline CHandler* HandlerOf(CIdentifier* identifier) { return identifier ? identifier->AsHandler() : nullptr; }
 
 // A new identifier: kind 18 makes a CHandler, 21 a CConstant, any other kind a CVariable;
 // named by SetName, valued with the kind and the payload (kind 1 copies the text into a

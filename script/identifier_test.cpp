@@ -162,6 +162,34 @@ TEST(IdentifierTest, ClonesOwnTheirValueAndHandlerParameters) {
   handler->Dispose();
 }
 
+// A class that computes its value, as the record fields and globals of other units do.
+class CComputedVariable : public CVariable {
+ public:
+  void GetValue(ScriptValue& value) override { value.SetNumber(42); }
+};
+
+TEST(IdentifierTest, OnlyPlainVariablesAreReadAsTheyHoldTheirValue) {
+  Owned<CVariable> variable = Variable("v");
+  Owned<CVariable> array = ArrayVariable();
+  ScriptValue key = Num(3);
+  Owned<CVariable> clone{static_cast<CVariable*>(Variable("v")->Clone())};
+  Owned<CVariable> computed{new CComputedVariable};
+  Owned<CVariable> computedClone{static_cast<CVariable*>(computed->Clone())};
+  Owned<CVariable> handler{NewIdentifier(P("h"), kValueHandler)};
+  Owned<CVariable> constant{NewIdentifier(P("c"), kValueConst, 1.0)};
+  struct Case {
+    const char* what;
+    const CIdentifier* identifier;
+    bool plain;
+  };
+  for (const Case& c : {Case{"variable", variable.get(), true}, Case{"array", array.get(), true},
+                        Case{"element", array->Element(key), true}, Case{"clone", clone.get(), true},
+                        Case{"computing class", computed.get(), false},
+                        Case{"computing class's clone", computedClone.get(), false},
+                        Case{"handler", handler.get(), false}, Case{"constant", constant.get(), false}})
+    EXPECT_EQ(IsPlainVariable(*c.identifier), c.plain) << c.what;
+}
+
 TEST(IdentifierTest, GetLongTruncatesNumbersAndReadsLeadingIntegers) {
   struct Case {
     ScriptValue value;

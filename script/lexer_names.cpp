@@ -175,7 +175,7 @@ void CParser::ResolveName(const unsigned char* name, std::int32_t firstDot, std:
       value.Clear();
       mCallee.Clear();
       mCallee = MakeHandlerCallee(identifier, true);  // the call may outlive this handler
-      const auto* handler = dynamic_cast<CHandler*>(identifier);
+      const auto* handler = HandlerOf(identifier);
       if (handler && handler->mPublic && !mCheckOnly && ScriptName()[0] != 0) NoteHandlerCaller(identifier);
       return;
     }

@@ -140,6 +140,8 @@ void CNameTable::Remove(CObject* obj) {
   if (identifier && Find(identifier->mName, &index) && Slots()[index] == obj) {
     RemoveAtIndex(index);
     Placed(nullptr, identifier);
+    // A handler taken out (and kept while it runs) is no longer found by its name.
+    if (identifier->AsHandler()) ++gHandlerGeneration;
     return;
   }
   CList::Remove(obj);

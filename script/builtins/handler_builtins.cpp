@@ -79,7 +79,7 @@ void IntrinsicCallHandler(CParser* parser, ParameterArray* args, ScriptValue* re
   ParameterArray rest;
   for (std::int32_t i = 1; i < args->Count(); ++i) rest.values.push_back((*args)[i]);
   (*args)[0]->Clear();
-  if (identifier && dynamic_cast<CHandler*>(identifier) && gCompiledHandlerRoutine) {
+  if (identifier && HandlerOf(identifier) && gCompiledHandlerRoutine) {
     const ScriptValue callee = MakeCalleeDescriptor(kValueHandler, identifier,
                                                     reinterpret_cast<BuiltinRoutine>(gCompiledHandlerRoutine));
     return parser->CallFunction(callee, &rest, result);
@@ -99,7 +99,7 @@ void IntrinsicSwizzleHandler(CParser* parser, ParameterArray* args, ScriptValue*
     duplicate = static_cast<std::int64_t>((*args)[2]->payload.number) != 0;
   Str255 oldPName, newPName;
   CNameTable* holder = nullptr;
-  auto* handler = dynamic_cast<CHandler*>(CNameTable::Lookup(parser->mNames, ToPStr(oldName, oldPName), kWholeChain, &holder));
+  auto* handler = HandlerOf(CNameTable::Lookup(parser->mNames, ToPStr(oldName, oldPName), kWholeChain, &holder));
   if (!newName.empty() && CNameTable::Lookup(parser->mNames, ToPStr(newName, newPName), kWholeChain)) {
     LogMessage("[ERROR] Destination name %s exists", newName.c_str());
     return;

@@ -124,4 +124,20 @@ TEST_F(HandlerBuiltinsTest, AHandlerDeletedWhileOnTheCallStackRunsToItsEnd) {
   result.Clear();
 }
 
+// A call by name made again from the same place no longer reaches a handler deleted while
+// it ran.
+TEST_F(HandlerBuiltinsTest, ACallAgainMissesAHandlerDeletedWhileItRan) {
+  const std::string deletesItself =
+      "on g\n SwizzleHandler(\"g\", \"\")\n return \"g\"\nend\n"
+      "on twice\n let r = \"\"\n foreach i in (1, 2)\n  let r += g()\n endfor\n return r\nend\n";
+  head.DisposeScripts();
+  CNativeScript* script = Load(head, "Caller", deletesItself);
+  ASSERT_NE(script, nullptr);
+  ScriptValue result;
+  ASSERT_TRUE(CallNamedHandler(script->mTable, "twice", &result));
+  EXPECT_EQ(Shown(result), "error 54");
+  EXPECT_TRUE(Logged("[ERROR] handler g not defined or not loaded"));
+  result.Clear();
+}
+
 }  // namespace

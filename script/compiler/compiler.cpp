@@ -133,7 +133,7 @@ void CCompiler::SetProgressMessage(ConstStr255Param message) {
 }
 
 void CCompiler::NoteHandlerCaller(CIdentifier* identifier) {
-  auto* handler = dynamic_cast<CHandler*>(identifier);
+  auto* handler = HandlerOf(identifier);
   if (!handler || !handler->mCompiler || handler->mCompiler == this) return;
   const std::string caller = PStrToString(mScriptName);
   for (const std::string& known : handler->mCompiler->mCallerScripts) {
@@ -446,7 +446,7 @@ void CCompiler::CompileHandler() {
   if (mToken != kTokenCall) SetError(kErrSyntax);
   // A name that resolves to a built-in function cannot name a handler.
   if (CalleeRoutine(mCallee) != &CallCompiledHandler) SetError(kErrBuiltinAsHandler);
-  auto* handler = dynamic_cast<CHandler*>(CalleeIdentifier(mCallee));
+  auto* handler = HandlerOf(CalleeIdentifier(mCallee));
   if (!handler) SetError(kErrBuiltinAsHandler);
   NextToken();
   // A later declaration replaces an earlier one.

@@ -3,8 +3,9 @@
 // with a stop request that ends runaway loops, twice: with the fast paths on (compiled
 // handler code) and off (the general run). The two runs must give the same results and log
 // the same lines, unless the user's stop ended one of them (it comes with the clock) or
-// the text calls for randomness. Compile and run-time errors are expected; crashes,
-// sanitizer reports, a call stack left behind and runs that differ are not.
+// the text reads the clock or makes a unique name (Random is seeded alike for both runs).
+// Compile and run-time errors are expected; crashes, sanitizer reports, a call stack left
+// behind and runs that differ are not.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -70,6 +71,7 @@ Outcome Run(const std::string& text, bool fast) {
   MakeParser();
   InitScriptNameTables();
   SetScriptStopRequest([] { return true; });
+  std::srand(1);  // Random answers the same sequence to both runs
   Outcome outcome;
   sLogged = &outcome.logged;
   MessageCallback = [](bool isError, const char* line) {
@@ -92,7 +94,7 @@ Outcome Run(const std::string& text, bool fast) {
 // Built-ins whose answers change from call to call (the profile reports times).
 bool CallsForChance(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* word : {"random", "guid", "now", "time", "tick", "today", "clock", "date", "profile"})
+  for (const char* word : {"guid", "now", "time", "tick", "today", "clock", "date", "profile"})
     if (text.find(word) != std::string::npos) return true;
   return false;
 }

@@ -667,7 +667,10 @@ class CHandlerCode::Builder {
 CHandlerCode::CHandlerCode(const CCompiler& compiler, const CHandler& handler) {
   Builder builder(*this, compiler, handler);
   builder.Build();
+  mSites.resize(mCells.size());
 }
+
+HandlerCallSite& CHandlerCode::Site(std::int32_t call) const { return mSites[static_cast<std::size_t>(call)]; }
 
 CHandlerCode::~CHandlerCode() {
   for (std::vector<CVariable*>& kept : mKept)
@@ -677,7 +680,7 @@ CHandlerCode::~CHandlerCode() {
 CVariable* CHandlerCode::NewLocal(std::int32_t slot, ConstStr255Param name) const {
   std::vector<CVariable*>& kept = mKept[static_cast<std::size_t>(slot)];
   if (kept.empty()) {
-    auto* variable = new CVariable;
+    auto* variable = new CVariable(CVariable::kPlain);
     variable->SetName(name);
     return variable;
   }

@@ -44,6 +44,7 @@ class CHandler;
 class CIdentifier;
 class CNameTable;
 class CVariable;
+struct HandlerCallSite;
 
 // A local in its slot of a call's frame: its value itself while no identifier holds it, or
 // the identifier that does (its variable once one was needed: the call's table, an
@@ -107,6 +108,9 @@ class CHandlerCode {
   // its value is kept for the slot (its value released); any other identifier is disposed.
   void DisposeLocal(std::int32_t slot, CIdentifier* identifier) const;
 
+  // The remembered handler of call number call (a call step's token).
+  HandlerCallSite& Site(std::int32_t call) const;
+
   enum class Op : std::uint8_t;
   struct Step;
   struct Operand {
@@ -123,6 +127,7 @@ class CHandlerCode {
   std::vector<std::int32_t> mStarts;  // the first step of each instruction (from the first)
   mutable std::vector<std::vector<CVariable*>> mKept;  // by slot: variables given back
   std::vector<std::vector<const ScriptValue*>> mCells;  // argument cells of the calls
+  mutable std::vector<HandlerCallSite> mSites;          // by call, as mCells: handlers reached
   std::int32_t mRegisters = 0;
   std::int32_t mFirst = 0;
 };

@@ -320,7 +320,7 @@ struct RunState {
     if (step.slot >= 0) {
       variable = code.NewLocal(step.slot, name);
     } else {
-      variable = new CVariable;
+      variable = new CVariable(CVariable::kPlain);
       variable->SetName(name);
     }
     Insert(step.slot, variable);
@@ -428,7 +428,8 @@ void Hold(ScriptValue& value, void* pointer) {
     for (std::size_t i = 0; i < count; ++i) lists = lists || arguments[i].kind == kValueList;
     if (!lists) {
       compiler->mNesting = state.base + s.level;
-      CallHandlerWithValues(compiler, *s.node, arguments, static_cast<std::int32_t>(count), &out);
+      CallHandlerAtSite(compiler, *s.node, state.code.Site(s.token), arguments, static_cast<std::int32_t>(count),
+                        &out);
       compiler->mNesting = state.base;
       for (std::size_t i = 0; i < count; ++i) Empty(arguments[i]);
       return;

@@ -42,7 +42,7 @@ CHandler* FindHandler(CNativeScript* script, const std::string& name, CIdentifie
   StringToPStr(name, pname, kMaxIdentifierName);
   CIdentifier* identifier = CNameTable::Lookup(script->mTable, pname, kWholeChain);
   if (found) *found = identifier;
-  return dynamic_cast<CHandler*>(identifier);
+  return HandlerOf(identifier);
 }
 
 // Runs handler of script with fresh copies of the arguments; result (empty) gets the

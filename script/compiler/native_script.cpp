@@ -33,7 +33,7 @@ std::string ConvertLineEnds(std::string text) {
 
 void RunWithoutElevation(CNameTable& table, ConstStr255Param scriptName) {
   for (std::int32_t i = 1; i <= table.Count(); ++i) {
-    auto* handler = dynamic_cast<CHandler*>(table.IdentifierAt(i));
+    auto* handler = HandlerOf(table.IdentifierAt(i));
     if (!handler || !handler->mElevated) continue;
     handler->mElevated = false;
     LogMessage("[INFO] handler %s of script %s runs without elevation", PStrToString(handler->mName).c_str(),
@@ -94,7 +94,7 @@ std::string CNativeScript::PropertiesFileName() const { return PStrToString(mNam
 
 void CNativeScript::ExportPublicHandlers() {
   for (std::int32_t i = 1; i <= mTable->Count(); ++i) {
-    auto* handler = dynamic_cast<CHandler*>(mTable->IdentifierAt(i));
+    auto* handler = HandlerOf(mTable->IdentifierAt(i));
     if (!handler || !handler->mPublic) continue;
     std::string exportName = PStrToString(handler->mName);
     if (handler->mLibraryFunction) {
@@ -116,7 +116,7 @@ void CNativeScript::RemoveExports() {
   Str255 pattern;
   StringToPStr(PStrToString(mName) + ":@", pattern);
   for (std::int32_t i = gNameTable->Count(); i >= 1; --i) {
-    auto* handler = dynamic_cast<CHandler*>(gNameTable->IdentifierAt(i));
+    auto* handler = HandlerOf(gNameTable->IdentifierAt(i));
     if (!handler || !handler->mPublic) continue;
     const bool mine = handler->mLibraryFunction ? SameName(handler->mOwnerScript, mName)
                                                 : PStrMatch(handler->mName, pattern) == 0;
@@ -159,7 +159,7 @@ void CNativeScript::Unload() {
 void CNativeScript::CallNamedHandler(ConstStr255Param name, ParameterArray* arguments, ScriptValue* result) {
   result->SetNumber(1);
   if (mForm) return;
-  auto* handler = dynamic_cast<CHandler*>(CNameTable::Lookup(mTable, name, kWholeChain));
+  auto* handler = HandlerOf(CNameTable::Lookup(mTable, name, kWholeChain));
   if (!handler || !handler->mCompiler) return;
   result->Clear();
   CallScriptHandler(handler, mTable, arguments, result);

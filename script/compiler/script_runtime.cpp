@@ -143,7 +143,7 @@ void TakeArgument(const Arguments& arguments, std::int32_t i, ScriptValue& value
 // The variable of the handler's parameter i (from 1), named by the handler's list.
 template <class Arguments>
 CVariable* NewParameter(CHandler* handler, std::int32_t i, const Arguments& arguments) {
-  auto* parameter = new CVariable;
+  auto* parameter = new CVariable(CVariable::kPlain);
   auto* name = static_cast<CBCString*>(handler->mParameters->ItemAt(i));
   parameter->SetName(name && name->Text() ? name->Text() : PStrConstant(""));
   TakeArgument(arguments, i - 1, parameter->mValue);
@@ -180,7 +180,7 @@ void RunAssignment(CCompiler* compiler, const Instruction& step) {
     return;
   }
   if (!target) {
-    target = new CVariable;
+    target = new CVariable(CVariable::kPlain);
     target->SetName(ReferenceName(*step.first));
     compiler->mNames->Insert(target);
   }
@@ -276,18 +276,10 @@ class CFrameStack {
     std::size_t used;
   };
   Mark Top() const { return {mChunk, mUsed}; }
-  void* Push(std::size_t bytes) {
+  // In the current chunk while it has room (inline: every call pushes its frame).
+  [[gnu::always_inline]] void* Push(std::size_t bytes) {
     bytes = (bytes + 15) & ~std::size_t{15};
-    while (mChunk < mChunks.size() && mUsed + bytes > mSizes[mChunk]) {
-      ++mChunk;
-      mUsed = 0;
-    }
-    if (mChunk == mChunks.size()) {
-      const std::size_t size = std::max(bytes, kChunkBytes);
-      mChunks.push_back(std::make_unique<std::max_align_t[]>(size / sizeof(std::max_align_t) + 1));
-      mSizes.push_back(size);
-      mUsed = 0;
-    }
+    if (mChunk == mChunks.size() || mUsed + bytes > mSizes[mChunk]) MoveToRoom(bytes);
     void* at = reinterpret_cast<char*>(mChunks[mChunk].get()) + mUsed;
     mUsed += bytes;
     return at;
@@ -304,6 +296,20 @@ class CFrameStack {
 
  private:
   static constexpr std::size_t kChunkBytes = 64 * 1024;
+  // The next chunk with room for bytes becomes the current one, a new one if none has.
+  [[gnu::noinline]] void MoveToRoom(std::size_t bytes) {
+    while (mChunk < mChunks.size() && mUsed + bytes > mSizes[mChunk]) {
+      ++mChunk;
+      mUsed = 0;
+    }
+    if (mChunk == mChunks.size()) {
+      const std::size_t size = std::max(bytes, kChunkBytes);
+      mChunks.push_back(std::make_unique<std::max_align_t[]>(size / sizeof(std::max_align_t) + 1));
+      mSizes.push_back(size);
+      mUsed = 0;
+    }
+  }
+
   std::vector<std::unique_ptr<std::max_align_t[]>> mChunks;
   std::vector<std::size_t> mSizes;
   std::size_t mChunk = 0;
@@ -547,7 +553,10 @@ void CallHandler(CHandler* handler, CNameTable* callerTable, const Arguments& ar
   CNameTable* parent = callerTable;
   while (parent && parent->mLocal) parent = parent->mParent;
   if (RunsCompiledCode(compiler)) {
-    const CHandlerCode& code = compiler->HandlerCodeOf(*handler);
+    // The code made at an earlier call, while the compiler's code is the same.
+    const CHandlerCode& code = handler->mCode && handler->mCodeSerial == compiler->mCodeSerial
+                                   ? *handler->mCode
+                                   : compiler->HandlerCodeOf(*handler);
     StCompiledFrame locals(code, parent, arguments);
     StCallFrame frame(handler, compiler, nullptr);
     compiler->RunGuarded(parent, handler->mFirstInstruction,
@@ -567,10 +576,22 @@ void CallHandler(CHandler* handler, CNameTable* callerTable, const Arguments& ar
   compiler->Execute(handler, handler->mFirstInstruction, locals, result);
 }
 
+// A handler its call reaches and can run: its value still a handler's, its code loaded.
+bool RunnableHandler(const CHandler& handler) {
+  return handler.mValue.kind == kValueHandler && handler.mCompiler && handler.mInstructionCount != 0;
+}
+
 // CallCompiledHandler of parser's callee with the arguments of a parameter array or of
-// compiled code.
+// compiled code; site (when given) remembers the handler reached.
 template <class Arguments>
-void CallCalledHandler(CParser* parser, const Arguments& arguments, ScriptValue* result) {
+void CallCalledHandler(CParser* parser, const Arguments& arguments, ScriptValue* result,
+                       HandlerCallSite* site = nullptr) {
+  if (site && site->handler && site->from == parser->mNames && site->generation == gHandlerGeneration &&
+      RunnableHandler(*site->handler)) {
+    CCompiler* own = site->handler->mCompiler;
+    CallHandler(site->handler, parser == own ? parser->mNames : own->mNames, arguments, result);
+    return;
+  }
   CIdentifier* identifier = CalleeIdentifier(parser->mCallee);
   if (ConstStr255Param name = HandlerCalleeName(parser->mCallee)) {
     identifier = FindCalledHandler(parser->mNames, name);
@@ -590,13 +611,15 @@ void CallCalledHandler(CParser* parser, const Arguments& arguments, ScriptValue*
     // further out.
     const bool qualified = std::memchr(handler->mName + 1, ':', handler->mName[0]) != nullptr;
     CIdentifier* other = qualified ? CNameTable::FindNamesake(parser->mNames, handler->mName, handler) : nullptr;
-    auto* namesake = dynamic_cast<CHandler*>(other);
+    auto* namesake = HandlerOf(other);
     if (!namesake || !namesake->mCompiler || namesake->mInstructionCount == 0) {
       LogMessage("[ERROR] handler %s not defined or not loaded", PStrToString(handler->mName).c_str());
       result->SetError(kErrHandlerNotDefined);
       return;
     }
     handler = namesake;
+  } else if (site && RunnableHandler(*handler)) {
+    *site = HandlerCallSite{parser->mNames, gHandlerGeneration, handler};
   }
   CCompiler* own = handler->mCompiler;
   CNameTable* callerTable = parser == own ? parser->mNames : own->mNames;
@@ -613,16 +636,16 @@ void CallCompiledHandler(CParser* parser, ParameterArray* arguments, ScriptValue
   CallCalledHandler(parser, ArrayArguments{arguments}, result);
 }
 
-void CallHandlerWithValues(CParser* parser, const ScriptValue& callee, ScriptValue* values, std::int32_t count,
-                           ScriptValue* result) {
+void CallHandlerAtSite(CParser* parser, const ScriptValue& callee, HandlerCallSite& site, ScriptValue* values,
+                       std::int32_t count, ScriptValue* result) {
   callee.BitsTo(parser->mCallee);
-  CallCalledHandler(parser, ValueArguments{values, count}, result);
+  CallCalledHandler(parser, ValueArguments{values, count}, result, &site);
 }
 
 bool CallNamedHandler(CNameTable* table, const char* name, ScriptValue* result) {
   Str255 pname;
   CToPStr(name, pname, 255);
-  auto* handler = dynamic_cast<CHandler*>(CNameTable::Lookup(table, pname, 1));
+  auto* handler = HandlerOf(CNameTable::Lookup(table, pname, 1));
   if (!handler || !handler->mCompiler) {
     result->SetNumber(1);
     return false;

@@ -46,11 +46,20 @@ void CallScriptHandler(CHandler* handler, CNameTable* callerTable, ParameterArra
 // (script/handler_callee.h). Error 63 for a callee that is no handler, 54 for one that has
 // no code or is gone.
 void CallCompiledHandler(CParser* parser, ParameterArray* arguments, ScriptValue* result);
+// The handler a call of compiled code reached last, from the caller's table it was found
+// from, while no handler has been made, copied, renamed or disposed since
+// (gHandlerGeneration): the next call from that table reaches it again without a search.
+struct HandlerCallSite {
+  CNameTable* from = nullptr;
+  std::uint64_t generation = 0;
+  CHandler* handler = nullptr;
+};
 // A call of a handler made by compiled code (script/compiler/handler_code.h): callee is the
 // call's descriptor, the arguments are count values from values (moved). What
-// CallCompiledHandler does for parser when CallFunction calls it with them.
-void CallHandlerWithValues(CParser* parser, const ScriptValue& callee, ScriptValue* values, std::int32_t count,
-                           ScriptValue* result);
+// CallCompiledHandler does for parser when CallFunction calls it with them; site remembers
+// the handler reached, and a later call from the same table while it holds reaches it again.
+void CallHandlerAtSite(CParser* parser, const ScriptValue& callee, HandlerCallSite& site, ScriptValue* values,
+                       std::int32_t count, ScriptValue* result);
 // Calls the handler named name in table (and its parents) with no arguments; false when
 // the name is no handler (nothing runs). result as for CallScriptHandler.
 bool CallNamedHandler(CNameTable* table, const char* name, ScriptValue* result);
