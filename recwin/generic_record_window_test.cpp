@@ -249,6 +249,34 @@ TEST_F(GenericRecordWindowTest, ASecretFieldShowsEmptyAndKeepsItsValue) {
   EXPECT_EQ(TextOf(kLoginTable, LoginFields::Name, "Secret Keeper", LoginFields::Email), "keeper@example.com");
 }
 
+// New Record in a table's plain list opens the Record window on a new record; OK adds it,
+// and the list shows it, the first record of its table too (slot 0).
+TEST_F(GenericRecordWindowTest, ARecordAddedFromATablesListShowsInTheList) {
+  ASSERT_TRUE(DispatchAppCommand(kTableListCommand + kUser2Table).ran);
+  ws.RunUntilIdle();
+  CWindow* front = gDesktop->GetActiveWindowObject();
+  auto* list = front ? dynamic_cast<CTabbedFileList*>(front->Director()) : nullptr;
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->frameOwner->list->Rows(), 0);
+  bool opened = false;
+  ws.SetTimer(frame, 7, 10, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+    CRecForm* form = nullptr;
+    for (CBureaucrat* b = gGopher; b && !form; b = b->supervisor) form = dynamic_cast<CRecForm*>(b);
+    if (!form) return;
+    w.KillTimer(frame, 7);
+    opened = true;
+    EXPECT_EQ(form->mode, kNewRecord);
+    Edit(*form, User2Fields::Key, "Added");
+    Hit(*form, CRecForm::kOK);
+  });
+  list->DoCommand(kNewRecordCommand, 0, 0);
+  ws.KillTimer(frame, 7);
+  ws.RunUntilIdle();
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(Exists(kUser2Table, User2Fields::Key, "Added"));
+  EXPECT_EQ(list->frameOwner->list->Rows(), 1);
+}
+
 TEST_F(GenericRecordWindowTest, ARequestWithoutASelectionOpensNothing) {
   auto* window = new CRecForm;
   EXPECT_FALSE(window->InitForm(kGenericRecordForm, nullptr, nullptr));
