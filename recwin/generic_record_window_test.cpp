@@ -35,16 +35,17 @@ namespace {
 
 class GenericRecordWindowTest : public recwin_test::RecordWindowTest {
  protected:
-  // Opens the table's list with its first record highlighted as a double click opens it;
-  // the window, modal, gets the action inside its loop.
-  bool OpenFromTableList(std::int16_t table, std::function<void(CRecForm&)> action) {
-    if (!DispatchAppCommand(kTableListCommand + table).ran) return false;
+  // Opens the table's plain list; the list, or null.
+  CTabbedFileList* OpenTableList(std::int16_t table) {
+    if (!DispatchAppCommand(kTableListCommand + table).ran) return nullptr;
     ws.RunUntilIdle();
     // Table lists are not remembered: the list is the front window.
     CWindow* front = gDesktop->GetActiveWindowObject();
-    auto* list = front ? dynamic_cast<CTabbedFileList*>(front->Director()) : nullptr;
-    if (!list || list->frameOwner->list->Rows() == 0) return false;
-    list->frameOwner->list->selection.SelectRow(0, false, true);
+    return front ? dynamic_cast<CTabbedFileList*>(front->Director()) : nullptr;
+  }
+  // Runs the list's command, which opens the Record window modally; the window gets the
+  // action inside its loop. Whether it opened.
+  bool InRecordWindow(CTabbedFileList& list, std::int32_t command, std::function<void(CRecForm&)> action) {
     bool opened = false;
     ws.SetTimer(frame, 7, 10, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
       CRecForm* form = nullptr;
@@ -54,9 +55,17 @@ class GenericRecordWindowTest : public recwin_test::RecordWindowTest {
       opened = true;
       action(*form);
     });
-    list->OpenSelection();
+    list.DoCommand(command, 0, 0);
     ws.KillTimer(frame, 7);
+    ws.RunUntilIdle();
     return opened;
+  }
+  // Opens the table's list with its first record highlighted as a double click opens it.
+  bool OpenFromTableList(std::int16_t table, std::function<void(CRecForm&)> action) {
+    CTabbedFileList* list = OpenTableList(table);
+    if (!list || list->frameOwner->list->Rows() == 0) return false;
+    list->frameOwner->list->selection.SelectRow(0, false, true);
+    return InRecordWindow(*list, kModifyRecordsCommand, std::move(action));
   }
   static std::string Value(CRecForm& window, std::int16_t field) { return window.grid->GetText(field - 4, 1); }
   static void Edit(CRecForm& window, std::int16_t field, const std::string& text) {
@@ -252,27 +261,14 @@ TEST_F(GenericRecordWindowTest, ASecretFieldShowsEmptyAndKeepsItsValue) {
 // New Record in a table's plain list opens the Record window on a new record; OK adds it,
 // and the list shows it, the first record of its table too (slot 0).
 TEST_F(GenericRecordWindowTest, ARecordAddedFromATablesListShowsInTheList) {
-  ASSERT_TRUE(DispatchAppCommand(kTableListCommand + kUser2Table).ran);
-  ws.RunUntilIdle();
-  CWindow* front = gDesktop->GetActiveWindowObject();
-  auto* list = front ? dynamic_cast<CTabbedFileList*>(front->Director()) : nullptr;
+  CTabbedFileList* list = OpenTableList(kUser2Table);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->frameOwner->list->Rows(), 0);
-  bool opened = false;
-  ws.SetTimer(frame, 7, 10, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
-    CRecForm* form = nullptr;
-    for (CBureaucrat* b = gGopher; b && !form; b = b->supervisor) form = dynamic_cast<CRecForm*>(b);
-    if (!form) return;
-    w.KillTimer(frame, 7);
-    opened = true;
-    EXPECT_EQ(form->mode, kNewRecord);
-    Edit(*form, User2Fields::Key, "Added");
-    Hit(*form, CRecForm::kOK);
-  });
-  list->DoCommand(kNewRecordCommand, 0, 0);
-  ws.KillTimer(frame, 7);
-  ws.RunUntilIdle();
-  ASSERT_TRUE(opened);
+  ASSERT_TRUE(InRecordWindow(*list, kNewRecordCommand, [&](CRecForm& form) {
+    EXPECT_EQ(form.mode, kNewRecord);
+    Edit(form, User2Fields::Key, "Added");
+    Hit(form, CRecForm::kOK);
+  }));
   EXPECT_TRUE(Exists(kUser2Table, User2Fields::Key, "Added"));
   EXPECT_EQ(list->frameOwner->list->Rows(), 1);
 }
