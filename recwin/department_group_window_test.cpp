@@ -2,7 +2,7 @@
 // factory as the Department Groups list makes it: a new group written by its first Add,
 // members added and removed with the ledgers of the group's accounts following, the last
 // member removed only after the question, a code in use refused, and a renamed group
-// carried to its links and accounts.
+// carried to its links and accounts; a group deleted from its list takes its members' links.
 #include "recwin/department_group_window.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,10 @@
 #include "lists/record_list.h"
 #include "platform/ui_port.h"
 #include "records/raw_fields.h"
+#include "lists/file_list.h"
+#include "lists/record_list.h"
+#include "lists/tabbed_file_list.h"
+#include "recwin/department_group_list.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window_factory.h"
@@ -126,6 +130,31 @@ TEST_F(DepartmentGroupWindowTest, ACodeInUseIsRefusedAndARenameIsCarriedToTheLin
   EXPECT_FALSE(Exists(kGeneralTable, GeneralFields::Code, "SEAST"));
   EXPECT_EQ(TextOf(kLinkTable, LinkFields::Group, "WEST", LinkFields::Dept), member);
   EXPECT_EQ(TextOf(kLinkTable, LinkFields::Group, "EAST", LinkFields::Dept), "<none>");
+  ExpectHealthy();
+}
+
+TEST_F(DepartmentGroupWindowTest, AGroupDeletedFromItsListTakesItsMembersLinks) {
+  CSetForm* window = Open(nullptr);
+  ASSERT_NE(window, nullptr);
+  Type(*window, CSetForm::kCode, "EAST");
+  Add(*window, 1);
+  Add(*window, 1);
+  Hit(*window, CSetForm::kOK);
+  ASSERT_EQ(posting_books::FindByText(kLinkTable, LinkFields::Group, "EAST")->Selection()->Count(), 2);
+
+  ASSERT_TRUE(OpenListWindow(kShowDepartmentGroupsCommand));
+  auto* list = dynamic_cast<CSetList*>(OpenedListWindow(kShowDepartmentGroupsCommand));
+  ASSERT_NE(list, nullptr);
+  CRecordList& rows = *list->frameOwner->list;
+  for (std::int32_t row = 0; row < rows.Rows(); ++row)
+    if (list->Record()->LoadAt(row) && posting_records::ShortText(*list->Record(), GeneralFields::Code) == "SEAST")
+      rows.selection.SelectRow(row, false, true);
+  ASSERT_EQ(rows.selection.Count(), 1);
+  TheHeadlessUIPort().QueueAnswer(1);  // Delete
+  list->DoCommand(kDeleteRecordsCommand, 0, 0);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(Exists(kGeneralTable, GeneralFields::Code, "SEAST"));
+  EXPECT_EQ(posting_books::FindByText(kLinkTable, LinkFields::Group, "EAST")->Selection()->Count(), 0);
   ExpectHealthy();
 }
 

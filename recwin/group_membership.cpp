@@ -9,6 +9,7 @@
 #include "lists/record_list.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "foundation/pstring.h"
 #include "foundation/types.h"
 #include "platform/ui_port.h"
@@ -28,6 +29,14 @@ void WriteGroupLink(const std::string& department, const std::string& group) {
   link->SetTextFromString(LinkFields::Group, group, 6);
   link->Write();
   LogGroupChange("ATST", department, group);
+}
+
+void DeleteGroupLinks(const std::string& group) {
+  OwnedRecord link = NewRecordOnSelection(kLinkTable);
+  if (group.empty() || posting_records::SelectText(*link, LinkFields::Group, group) == 0) return;
+  CSelection* links = link->Selection();
+  for (std::int32_t i = links->Count() - 1; i >= 0; --i)
+    if (link->LoadAt(i)) links->DeleteRecord();
 }
 
 std::string ChooseOne(const std::string& question, const std::vector<std::string>& choices) {

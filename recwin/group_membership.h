@@ -39,6 +39,9 @@ std::vector<std::string> NotYetLinked(const std::vector<std::string>& candidates
 // Writes the link of a department to a group and logs it (ATST); the caller holds the
 // database transaction.
 void WriteGroupLink(const std::string& department, const std::string& group);
+// Deletes every link of the group (its members), as the group itself is deleted; the
+// caller holds the database transaction.
+void DeleteGroupLinks(const std::string& group);
 // One of the choices, or "" when the user cancelled.
 std::string ChooseOne(const std::string& question, const std::vector<std::string>& choices);
 // A log entry of the kind with up to three texts, when the document keeps a log.
