@@ -5,6 +5,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "accounting/shared_locks.h"
 #include "admin/code_change.h"
+#include "documents/privileges.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "lists/rec_list.h"
@@ -23,6 +24,7 @@ using posting_records::SelectText;
 using posting_records::ShortText;
 
 constexpr DbTransactionKind kTransModifyChart = 45;
+constexpr std::int16_t kModifyAccountsPrivilege = 76;
 
 }  // namespace
 
@@ -39,12 +41,15 @@ void CSetForm::Setup(void* parameter) {
 }
 
 bool CSetForm::Locked() {
+  // A user without Modify Accounts sees an existing group read-only.
+  if (record && !record->isNew && !CheckPrivilege(kModifyAccountsPrivilege, true)) readOnly = true;
   return readOnly || DocumentReadOnly() || (mode == kBrowse && !CanChangeCode(kCode));
 }
 
 bool CSetForm::Before(void* parameter) {
   const bool verdict = CCodeForm::Before(parameter);
   mLocked = Locked();
+  if (mLocked) DisableItem(kCode);
   mLocked ? DisableItem(kAdd) : EnableItem(kAdd);
   EnableItem(kCancel);
   ShowMembers();

@@ -158,4 +158,23 @@ TEST_F(DepartmentGroupWindowTest, AGroupDeletedFromItsListTakesItsMembersLinks) 
   ExpectHealthy();
 }
 
+TEST_F(DepartmentGroupWindowTest, AUserWithoutModifyAccountsSeesAGroupReadOnly) {
+  CSetForm* window = Open(nullptr);
+  ASSERT_NE(window, nullptr);
+  Type(*window, CSetForm::kCode, "EAST");
+  Add(*window, 1);
+  Hit(*window, CSetForm::kOK);
+
+  HoldAllPrivilegesBut(76);
+  CSetForm* locked = OpenGroup("EAST");
+  ASSERT_NE(locked, nullptr);
+  EXPECT_TRUE(locked->readOnly);
+  for (const std::int16_t item : {std::int16_t(CSetForm::kCode), std::int16_t(CSetForm::kAdd)})
+    EXPECT_FALSE(locked->GetPane(item)->active) << item;
+  locked->CancelAndClose();
+  ws.RunUntilIdle();
+  DropPrivileges();
+  EXPECT_EQ(posting_books::FindByText(kLinkTable, LinkFields::Group, "EAST")->Selection()->Count(), 1);
+}
+
 }  // namespace
