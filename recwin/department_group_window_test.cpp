@@ -44,6 +44,14 @@ class DepartmentGroupWindowTest : public recwin_test::RecordWindowTest {
     members->list->selection.SelectRow(row, false, true);
     Hit(window, CSetForm::kMembers);
   }
+  // A group entered in the window with the first departments offered, and saved.
+  void EnterGroup(const std::string& code, int members) {
+    CSetForm* window = Open(nullptr);
+    ASSERT_NE(window, nullptr);
+    Type(*window, CSetForm::kCode, code);
+    for (int i = 0; i < members; ++i) Add(*window, 1);
+    Hit(*window, CSetForm::kOK);
+  }
   static std::vector<std::string> Departments() { return Texts(kDepartmentTable, DepartmentFields::Code); }
 };
 
@@ -106,11 +114,7 @@ TEST_F(DepartmentGroupWindowTest, TheLastMemberLeavesOnlyAfterTheQuestion) {
 }
 
 TEST_F(DepartmentGroupWindowTest, ACodeInUseIsRefusedAndARenameIsCarriedToTheLinks) {
-  CSetForm* first = Open(nullptr);
-  ASSERT_NE(first, nullptr);
-  Type(*first, CSetForm::kCode, "EAST");
-  Add(*first, 1);
-  Hit(*first, CSetForm::kOK);
+  ASSERT_NO_FATAL_FAILURE(EnterGroup("EAST", 1));
   const std::string member = Departments()[0];
 
   CSetForm* again = Open(nullptr);
@@ -134,12 +138,7 @@ TEST_F(DepartmentGroupWindowTest, ACodeInUseIsRefusedAndARenameIsCarriedToTheLin
 }
 
 TEST_F(DepartmentGroupWindowTest, AGroupDeletedFromItsListTakesItsMembersLinks) {
-  CSetForm* window = Open(nullptr);
-  ASSERT_NE(window, nullptr);
-  Type(*window, CSetForm::kCode, "EAST");
-  Add(*window, 1);
-  Add(*window, 1);
-  Hit(*window, CSetForm::kOK);
+  ASSERT_NO_FATAL_FAILURE(EnterGroup("EAST", 2));
   ASSERT_EQ(posting_books::FindByText(kLinkTable, LinkFields::Group, "EAST")->Selection()->Count(), 2);
 
   ASSERT_TRUE(OpenListWindow(kShowDepartmentGroupsCommand));
@@ -159,11 +158,7 @@ TEST_F(DepartmentGroupWindowTest, AGroupDeletedFromItsListTakesItsMembersLinks) 
 }
 
 TEST_F(DepartmentGroupWindowTest, AUserWithoutModifyAccountsSeesAGroupReadOnly) {
-  CSetForm* window = Open(nullptr);
-  ASSERT_NE(window, nullptr);
-  Type(*window, CSetForm::kCode, "EAST");
-  Add(*window, 1);
-  Hit(*window, CSetForm::kOK);
+  ASSERT_NO_FATAL_FAILURE(EnterGroup("EAST", 1));
 
   HoldAllPrivilegesBut(76);
   CSetForm* locked = OpenGroup("EAST");
