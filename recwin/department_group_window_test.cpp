@@ -2,7 +2,8 @@
 // factory as the Department Groups list makes it: a new group written by its first Add,
 // members added and removed with the ledgers of the group's accounts following, the last
 // member removed only after the question, a code in use refused, and a renamed group
-// carried to its links and accounts; a group deleted from its list takes its members' links.
+// carried to its links and accounts; a group deleted from its list, by a user who may,
+// takes its members' links.
 #include "recwin/department_group_window.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,12 @@ TEST_F(DepartmentGroupWindowTest, AGroupDeletedFromItsListTakesItsMembersLinks) 
     if (list->Record()->LoadAt(row) && posting_records::ShortText(*list->Record(), GeneralFields::Code) == "SEAST")
       rows.selection.SelectRow(row, false, true);
   ASSERT_EQ(rows.selection.Count(), 1);
+  // Deleting needs Delete Accounts.
+  HoldAllPrivilegesBut(77);
+  list->DoCommand(kDeleteRecordsCommand, 0, 0);
+  DropPrivileges();
+  EXPECT_TRUE(AlertShown("Privileged operation"));
+  EXPECT_TRUE(Exists(kGeneralTable, GeneralFields::Code, "SEAST"));
   TheHeadlessUIPort().QueueAnswer(1);  // Delete
   list->DoCommand(kDeleteRecordsCommand, 0, 0);
   ws.RunUntilIdle();
