@@ -26,6 +26,7 @@
 #include "app/report_index_window.h"
 #include "app/save_copy_command.h"
 #include "app/statement_window.h"
+#include "app/tables_menu.h"
 #include "banking/bank_reconciliation_window.h"
 #include "banking/batch_creditor_payments.h"
 #include "banking/banking_window.h"
@@ -78,6 +79,7 @@
 #include "recwin/company_details_window.h"
 #include "recwin/exchange_rate_window.h"
 #include "recwin/financial_year_window.h"
+#include "recwin/generic_record_tables.h"
 #include "recwin/tax_rates_window.h"
 #include "recwin/timesheet_window.h"
 #include "recwin/wip_journal_window.h"
@@ -156,6 +158,17 @@ CWindow* RememberedWindow(const AppCommandRow& row) {
 }
 
 bool HasDocument() { return DocumentIsOpen() || DocumentHooks().IsServerClient(); }
+
+// The plain list of a table. A table whose records the books keep in step with others is
+// listed read-only, so that New, Duplicate, Delete and Paste leave its records alone too.
+bool OpenTableList(std::int32_t command) {
+  if (!OpenListWindow(command)) return false;
+  // Table lists are not remembered: the one just made is the front window.
+  CWindow* front = gDesktop ? gDesktop->GetActiveWindowObject() : nullptr;
+  auto* list = front ? dynamic_cast<CFileList*>(front->Director()) : nullptr;
+  if (list && IsBooksKeptTable(static_cast<std::int16_t>(command - kTableListCommand))) list->readOnly = true;
+  return true;
+}
 
 // ---- Handlers ----
 
@@ -799,9 +812,14 @@ std::int32_t LastReportCommand() { return sLastReportCommand; }
 
 AppCommandOutcome DispatchAppCommand(std::int32_t command) {
   AppCommandOutcome outcome;
+  // An item of Show > Tables: the list command of the table it names.
+  if (IsTablesMenuCommand(command)) {
+    command = TableListCommandOfItem(command);
+    if (command == 0) return outcome;
+  }
   // 10000 + t: the plain list of table t, whose records open in the generic record window.
-  if (IsTableListCommand(command)) {
-    outcome.ran = HasDocument() && OpenListWindow(command);
+  if (IsTableListCommand(command) || IsServedTableListCommand(command)) {
+    outcome.ran = IsServedTableListCommand(command) && HasDocument() && OpenTableList(command);
     return outcome;
   }
   const AppCommandRow* row = FindAppCommand(command);

@@ -11,6 +11,7 @@
 #include "app/menu_state.h"
 #include "app/reports_menu.h"
 #include "app/scripts_menu.h"
+#include "app/tables_menu.h"
 #include "app/document_commands.h"
 #include "app/instance_channel.h"
 #include "app/power_events.h"
@@ -80,7 +81,8 @@ void CQuomsApp::DoCommand(std::int32_t command, std::int32_t, std::int32_t) {
 }
 
 void CQuomsApp::UpdateMenus() {
-  const AppMenuState state = ComputeAppMenuState(CurrentAppMenuInputs());
+  const AppMenuInputs inputs = CurrentAppMenuInputs();
+  const AppMenuState state = ComputeAppMenuState(inputs);
   if (state.rebuildMenus) {
     BuildWindowMenu();
     BuildRecentMenu();
@@ -91,6 +93,12 @@ void CQuomsApp::UpdateMenus() {
   if (SpeechVoiceCurrent()) EnableMenuCommand(kStopSpeakingCommand);
   for (std::int32_t command : UpdateReportsMenu()) EnableMenuCommand(command);
   for (std::int32_t command : UpdateScriptsMenu()) EnableMenuCommand(command);
+  // Show > Tables, as the Show menu's lists: while a document is open and no modal window runs.
+  const std::vector<std::int32_t>& tables = UpdateTablesMenu();
+  if (state.rebuildMenus && inputs.documentOpen && gBartender) {
+    gBartender->EnableMenu(kTablesMenu);
+    for (std::int32_t command : tables) EnableMenuCommand(command);
+  }
   if (state.rebuildMenus) {
     // The program's own commands beside those of the menu bar.
     EnableMenuCommand(kTestFormCommand);

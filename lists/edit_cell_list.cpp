@@ -10,6 +10,7 @@
 #include "platform/ui_port.h"
 #include "records/record.h"
 #include "records/selection.h"
+#include "records/table_lookup.h"
 #include "storage/schema.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/bartender.h"
@@ -274,11 +275,27 @@ std::string CEditFields::GetText(std::int32_t row, std::int32_t column) {
     ConstStr255Param name = record->Field(field).name;
     return name ? std::string(reinterpret_cast<const char*>(name + 1), name[0]) : std::string();
   }
-  return column == 1 ? record->GetFieldString(field) : std::string();
+  if (column != 1 || IsHiddenSecret(field)) return {};
+  // A text is shown whole; every other type in its display form (numbers, dates, codes),
+  // never as the stored bytes.
+  if (record->Field(field).type == kTextField) return record->GetFieldString(field);
+  Str255 text;
+  record->GetFieldText(field, text);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+bool CEditFields::IsHiddenSecret(std::int16_t field) const {
+  return IsSecretField(record->TableNumber(), field) && !MayReadSecretFields();
+}
+
+bool CEditFields::IsCellEditable(CellRef cell) {
+  if (cell.column != 1 || cell.row < 0 || cell.row >= rowCount || (form && form->readOnly)) return false;
+  return !record || !IsHiddenSecret(static_cast<std::int16_t>(cell.row + kRecordHeaderFields));
 }
 
 void CEditFields::SetText(std::int32_t row, std::int32_t column, const std::string& text) {
   if (!record || column != 1 || row < 0 || row >= rowCount) return;
+  if (IsHiddenSecret(static_cast<std::int16_t>(row + kRecordHeaderFields))) return;
   Str255 value;
   ToPascal(text, value);
   record->Stash(static_cast<std::int16_t>(row + kRecordHeaderFields), value);

@@ -78,7 +78,8 @@ class CEditCList : public CEditList {
   virtual void LineRemoved(std::int32_t /*row*/) {}
 };
 
-// The fields of a record from field 4 on: column 0 the field's name, column 1 its value.
+// The fields of a record from field 4 on: column 0 the field's name, column 1 its value as
+// text (a text whole, any other type in its display form).
 class CEditFields : public CEditCList {
  public:
   CRecord* record = nullptr;
@@ -88,5 +89,12 @@ class CEditFields : public CEditCList {
   std::int16_t Type(CellRef cell) override;
   std::int16_t Format(CellRef cell) override;
   std::int32_t Length_(CellRef cell) override;
-  bool IsCellEditable(CellRef cell) override { return cell.column == 1 && cell.row >= 0 && cell.row < rowCount; }
+  // The Value column, unless the window is read-only or the field is a secret the user may
+  // not read.
+  bool IsCellEditable(CellRef cell) override;
+
+ private:
+  // A secret field (the Login password and privileges) that the running code may not read:
+  // shown empty and never set.
+  bool IsHiddenSecret(std::int16_t field) const;
 };

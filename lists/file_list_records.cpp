@@ -91,14 +91,14 @@ void CFileList::NewRecord() {
   empty->Clear();
   gNewRecordSlot = -1;
   OpenRecordWindow(empty, true, false, false);
-  if (gNewRecordSlot > 0) RevealRecord(gNewRecordSlot);
+  if (gNewRecordSlot >= 0) RevealRecord(gNewRecordSlot);
 }
 
 void CFileList::DuplicateRecord() {
   if (frameOwner->list->selection.Count() != 1) return;
   gNewRecordSlot = -1;
   OpenRecordWindow(HighlightedClone(), false, true, false);
-  if (gNewRecordSlot > 0) RevealRecord(gNewRecordSlot);
+  if (gNewRecordSlot >= 0) RevealRecord(gNewRecordSlot);
 }
 
 void CFileList::OpenRecordWindow(CSelection* selection, bool newRecord, bool duplicate, bool readOnlyCopy) {

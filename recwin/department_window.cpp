@@ -24,6 +24,7 @@
 #include "records/schema_tables.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/chart_codes.h"
+#include "recwin/group_membership.h"
 #include "recwin/record_fields.h"
 #include "storage/session.h"
 
@@ -34,26 +35,7 @@ using posting_records::SelectText;
 using posting_records::ShortText;
 
 constexpr std::uint16_t kHeadingOnlyBit = 0x8000;
-constexpr std::int16_t kGroupColumns = 992;
 constexpr DbTransactionKind kTransModifyChart = 45;
-
-// A log entry of the kind with up to three texts, when the document keeps a log.
-void Log(const char (&kind)[5], const std::string& one, const std::string& two, const std::string& three = {}) {
-  if (!gLog) return;
-  Str255 a, b, c;
-  StringToPStr(one, a);
-  StringToPStr(two, b);
-  StringToPStr(three, c);
-  gLog->AddEntry(MakeFourCharCode(kind), a, b, three.empty() ? nullptr : c);
-}
-
-// One of the choices, or "" when the user cancelled.
-std::string Choose(const std::string& question, const std::vector<std::string>& choices) {
-  std::vector<std::string> answers = choices;
-  answers.push_back("Cancel");
-  const int answer = CurrentUIPort().Question(question, answers, 1);
-  return answer >= 1 && answer <= int(choices.size()) ? choices[std::size_t(answer - 1)] : std::string();
-}
 
 }  // namespace
 
@@ -142,7 +124,7 @@ void CDeptForm::AdjustControls() {
   const bool changeable = !readOnly && !DocumentReadOnly();
   // Groups do not change while the code of an existing department does.
   const bool codeChanging = !loadedCode.empty() && !SameIgnoringCase(code, loadedCode);
-  const bool highlighted = mGroups && mGroups->list && mGroups->list->selection.Count() > 0;
+  const bool highlighted = mGroups.AnyHighlighted();
   valid && changeable && !codeChanging ? EnableItem(kAdd) : DisableItem(kAdd);
   highlighted && changeable && !codeChanging ? EnableItem(kRemove) : DisableItem(kRemove);
   UpdateNavButtons(kPrev, kNext, kOK);
@@ -150,53 +132,29 @@ void CDeptForm::AdjustControls() {
 
 CPane* CDeptForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item != kGroups) return CRForm::InstallListPane(spec, item);
-  mLinks = NewRecordOnSelection(kLinkTable);
-  mGroups = new CRecList;
-  mGroups->Install(this, window, kGroupColumns, mLinks.get(), spec.bounds, item);
-  return mGroups;
+  return mGroups.Install(this, window, spec.bounds, item);
 }
 
 void CDeptForm::Dispose() {
-  OwnedRecord links = std::move(mLinks);  // outlives the list that shows it
-  mGroups = nullptr;
+  OwnedRecord links = mGroups.Release();  // outlives the list that shows it
   CRForm::Dispose();
 }
 
 std::string CDeptForm::LinkCode() { return loadedCode.empty() ? GetTextString(kCode).substr(0, 5) : loadedCode; }
 
-void CDeptForm::ShowGroups() {
-  if (!mLinks || !mGroups || !mGroups->list) return;
-  const std::string code = LinkCode();
-  if (code.empty() || SelectText(*mLinks, LinkFields::Dept, code) == 0) mLinks->Selection()->Clear();
-  mGroups->list->ReloadRows();
-  mGroups->list->ScrollTo(0);
-}
+void CDeptForm::ShowGroups() { mGroups.Show(LinkFields::Dept, LinkCode()); }
 
-std::vector<std::string> CDeptForm::Groups() {
-  std::vector<std::string> groups;
-  if (!mLinks) return groups;
-  for (std::int32_t i = 0; i < mLinks->Selection()->Count(); ++i)
-    if (mLinks->LoadAt(i)) groups.push_back(ShortText(*mLinks, LinkFields::Group));
-  return groups;
-}
+std::vector<std::string> CDeptForm::Groups() { return mGroups.Texts(LinkFields::Group); }
 
 bool CDeptForm::AddToGroup() {
   const std::string code = LinkCode();
   if (code.empty()) return false;
-  std::vector<std::string> offered;
-  const std::vector<std::string> member = Groups();
-  for (const std::string& group : GeneralCodes('S'))
-    if (std::find(member.begin(), member.end(), group) == member.end()) offered.push_back(group);
+  const std::vector<std::string> offered = NotYetLinked(GeneralCodes('S'), Groups());
   if (offered.empty()) return false;
-  const std::string group = Choose("Add the department " + code + " to which group?", offered);
+  const std::string group = ChooseOne("Add the department " + code + " to which group?", offered);
   if (group.empty()) return false;
   StSessionTransaction transaction(kTransModifyChart);
-  OwnedRecord link = NewRecordOnSelection(kLinkTable);
-  link->Clear();
-  link->SetTextFromString(LinkFields::Group, group, 6);
-  link->SetTextFromString(LinkFields::Dept, code, 6);
-  link->Write();
-  Log("ATST", code, group);
+  WriteGroupLink(code, group);
   if (record->isNew) {
     // A new department is written with its first group.
     StoreItems(code);
@@ -211,16 +169,17 @@ bool CDeptForm::AddToGroup() {
 }
 
 bool CDeptForm::RemoveFromGroup() {
-  if (!mGroups || !mGroups->list || mGroups->list->selection.Count() == 0) return false;
-  const std::int32_t row = mGroups->list->selection.Set().NthSetBit(1);
-  if (!mLinks->LoadAt(row)) return false;
-  const std::string group = ShortText(*mLinks, LinkFields::Group), code = LinkCode();
+  const std::vector<std::string> groups = Groups();
+  std::size_t row = 0;
+  while (row < groups.size() && !mGroups.IsHighlighted(static_cast<std::int32_t>(row))) ++row;
+  if (row == groups.size()) return false;
+  const std::string group = groups[row], code = LinkCode();
   std::vector<std::string> others;
   for (const std::string& department : GroupDepartments(group))
     if (department != code) others.push_back(department);
   std::string receiving;
   if (!others.empty()) {
-    receiving = Choose("Which department of the group " + group + " takes the balances of " + code + "?", others);
+    receiving = ChooseOne("Which department of the group " + group + " takes the balances of " + code + "?", others);
     if (receiving.empty()) return false;
   } else {
     Str255 p0, p1;
@@ -233,7 +192,7 @@ bool CDeptForm::RemoveFromGroup() {
       return false;
   }
   StSessionTransaction transaction(kTransModifyChart);
-  Log("DFST", code, group, receiving);
+  LogGroupChange("DFST", code, group, receiving);
   OwnedRecord link = NewRecordOnSelection(kLinkTable);
   if (SelectText(*link, LinkFields::Group, group) > 0) {
     CSelection* links = link->Selection();

@@ -13,9 +13,8 @@
 
 #include "records/owned_record.h"
 
+#include "recwin/group_membership.h"
 #include "recwin/record_window.h"
-
-class CRecList;
 
 constexpr std::int16_t kDepartmentForm = 26848;
 
@@ -54,9 +53,8 @@ class CDeptForm : public CRForm {
   std::string LinkCode();
   // Stores the items in the record.
   void StoreItems(const std::string& code);
-  CRecList* mGroups = nullptr;  // a pane of the window
-  bool mBuilt = false;          // every item made (Setup ran)
-  OwnedRecord mLinks;
+  CLinkRows mGroups;
+  bool mBuilt = false;  // every item made (Setup ran)
 };
 
 // Whether a department may be heading only: no detail line names it and none of its

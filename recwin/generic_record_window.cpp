@@ -8,6 +8,7 @@
 #include "records/generic_record.h"
 #include "records/raw_fields.h"
 #include "records/selection.h"
+#include "recwin/generic_record_tables.h"
 #include "storage/session.h"
 #include "ui/framework/window_factory.h"
 
@@ -25,6 +26,9 @@ bool CRecForm::InitForm(std::int16_t id, void* requestParameter, CBureaucrat* fo
   const auto* request = static_cast<RecordWindowRequest*>(requestParameter);
   if (!request || !request->selection) return false;
   mTable = request->selection->TableNumber();
+  // A field-by-field edit of a record that the books keep in step with others (a ledger's
+  // balances, a posted line, a stock count) would leave them out of balance.
+  if (IsBooksKeptTable(mTable)) readOnly = forceReadOnly = true;
   return CRForm::InitForm(id, requestParameter, formOwner);
 }
 

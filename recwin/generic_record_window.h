@@ -3,7 +3,8 @@
 // table) open it on their selection. Its grid shows a row per field after the four header
 // fields, the field's name and its value, edited in place; the record details above it
 // show the record's slot, sequence number and last change. Previous, Next and OK save a
-// changed record through the table's record class. Main thread.
+// changed record through the table's record class. The records of a table that the books
+// keep in step with others (recwin/generic_record_tables.h) are shown read-only. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -75,13 +75,12 @@ bool CRForm::InitForm(std::int16_t id, void* requestParameter, CBureaucrat* form
 }
 
 void CRForm::Dispose() {
-  if (selection) {
-    lastRecordWindowSlot = selection->EndSelection() ? 0 : static_cast<std::int32_t>(selection->CurrentSlot());
-  } else {
-    lastRecordWindowSlot = -1;
-  }
-  // The list that opened the window for a new record highlights the record stored.
-  if (openedForNew && recordWritten && lastRecordWindowSlot > 0) gNewRecordSlot = lastRecordWindowSlot;
+  const bool onRecord = selection && !selection->EndSelection();
+  const std::int32_t slot = onRecord ? static_cast<std::int32_t>(selection->CurrentSlot()) : 0;
+  lastRecordWindowSlot = selection ? slot : -1;
+  // The list that opened the window for a new record highlights the record stored; the
+  // first record of a table lies in slot 0.
+  if (openedForNew && recordWritten && onRecord) gNewRecordSlot = slot;
   if (record) record->Dispose();
   record = nullptr;
   if (selection) selection->Dispose();

@@ -8,6 +8,8 @@
 #include "recwin/account_window.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/currency_window.h"
+#include "recwin/department_group_list.h"
+#include "recwin/department_group_window.h"
 #include "recwin/department_window.h"
 #include "recwin/generic_record_window.h"
 #include "recwin/item_window.h"
@@ -29,6 +31,7 @@ void InstallRecordWindowTypes() {
   RegisterWindowType(0, []() -> CBureaucrat* { return new CAccountForm; });
   RegisterWindowType(2, []() -> CBureaucrat* { return new CRecurSetup; });
   RegisterWindowType(5, []() -> CBureaucrat* { return new CDeptForm; });
+  RegisterWindowType(kDepartmentGroupWindowKind, []() -> CBureaucrat* { return new CSetForm; });
   RegisterWindowType(7, []() -> CBureaucrat* { return new CCatForm; });
   RegisterWindowType(8, []() -> CBureaucrat* { return new CClassForm; });
   RegisterWindowType(9, []() -> CBureaucrat* { return new CProdForm; });
@@ -41,6 +44,7 @@ void InstallRecordWindowTypes() {
   RegisterTaxCodeWindow();
   RegisterGenericRecordWindow();
   RegisterMessageTextWindows();
+  SetListWindowMaker(kGeneralTable, MakeGeneralListWindow);
   SetListWindowMaker(kNameTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CNameList(kind); });
   SetListWindowMaker(kJobTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CJobList(kind); });
   SetListWindowMaker(kJobSheetTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CJobEntryList(kind); });

@@ -440,7 +440,7 @@ void CMenus::TrackMenuBar(Hwnd hwnd, int position) {
     const Rect item = BarItemRects(hwnd, current)[static_cast<std::size_t>(position)];
     int barMove = 0;
     const int command = Track(sub, TPM_RETURNCMD | TPM_NONOTIFY, {band.left + item.left, band.bottom}, hwnd, hwnd, barMove);
-    if (command > 0) {
+    if (command != 0) {
       mWs.PostMessage(hwnd, WM_COMMAND, MakeWParam(command, 0), 0);
       break;
     }
@@ -588,7 +588,7 @@ int CMenus::TrackPopupMenu(Hmenu menu, std::uint32_t flags, Point screen, Hwnd o
   int barMove = 0;
   const int command = Track(menu, flags, screen, owner, 0, barMove);
   if (flags & TPM_RETURNCMD) return command;
-  if (command <= 0) return 0;
+  if (command == 0) return 0;
   return mWs.PostMessage(owner, WM_COMMAND, MakeWParam(command, 0), 0) ? 1 : 0;
 }
 
@@ -622,13 +622,19 @@ int CMenus::Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwn
     }
     return from;
   };
-  int result = -1;  // -1 still tracking, 0 cancelled, else the command
+  // 0 cancelled, else the command (a wide one may be negative as an int)
+  int result = 0;
+  bool tracking = true;
+  const auto finish = [&](int command) {
+    result = command;
+    tracking = false;
+  };
   const auto choose = [&](int index) {
     if (index < 0) return;
     const Item item = m->items[static_cast<std::size_t>(index)];
     if (!Choosable(item)) return;
     if (!item.submenu) {
-      result = static_cast<int>(item.wide ? item.wide : item.command);
+      finish(static_cast<int>(item.wide ? item.wide : item.command));
       return;
     }
     const Rect r = t.rects[static_cast<std::size_t>(index)];
@@ -636,18 +642,18 @@ int CMenus::Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwn
     int ignored = 0;
     const int chosen = Track(item.submenu, flags, corner, owner, 0, ignored);
     if (mWs.IsWindow(t.popup)) mWs.SetCapture(t.popup);
-    if (chosen > 0) result = chosen;
+    if (chosen != 0) finish(chosen);
   };
   const std::uint32_t release = (flags & TPM_RIGHTBUTTON) ? WM_RBUTTONUP : WM_LBUTTONUP;
   Msg msg;
-  while (result < 0) {
+  while (tracking) {
     m = Find(menu);
     if (m == nullptr || !mWs.IsWindow(t.popup) || !mWs.IsWindow(owner)) {
-      result = 0;
+      finish(0);
       break;
     }
     if (!GetModalMessage(mWs, msg)) {
-      result = 0;
+      finish(0);
       break;
     }
     const Point client{XFromLParam(msg.lParam), YFromLParam(msg.lParam)};
@@ -658,7 +664,7 @@ int CMenus::Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwn
         break;
       case WM_LBUTTONDOWN:
       case WM_RBUTTONDOWN:
-        if (!inside) result = 0;
+        if (!inside) finish(0);
         break;
       case WM_LBUTTONUP:
       case WM_RBUTTONUP:
@@ -667,17 +673,17 @@ int CMenus::Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwn
       case WM_KEYDOWN:
       case WM_SYSKEYDOWN: {
         const int key = static_cast<int>(msg.wParam);
-        if (key == VK_ESCAPE) result = 0;
+        if (key == VK_ESCAPE) finish(0);
         else if (key == VK_UP || key == VK_DOWN) Hover(t, step(t.hover, key == VK_DOWN ? 1 : -1));
         else if (key == VK_RETURN) choose(t.hover);
         else if (key == VK_RIGHT && t.hover >= 0 && m->items[static_cast<std::size_t>(t.hover)].submenu) choose(t.hover);
         else if ((key == VK_LEFT || key == VK_RIGHT) && barWindow) {
           barMove = key == VK_LEFT ? -1 : 1;
-          result = 0;
+          finish(0);
         } else if (key == VK_LEFT) {
-          result = 0;
+          finish(0);
         } else if (key == VK_MENU || key == VK_F10) {
-          result = 0;
+          finish(0);
         } else {
           for (std::size_t i = 0; i < m->items.size(); ++i)
             if (MnemonicKey(m->items[i].text) == key) {

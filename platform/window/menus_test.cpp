@@ -156,6 +156,39 @@ TEST_F(MenusTest, AWideCommandIsChosenEnabledAndWidenedWhole) {
   EXPECT_EQ(menus.WideCommand(popup, LowWord(taken.wParam)), 316875u);
 }
 
+// A wide id that is negative as a 32-bit command (the items of a menu numbered into the
+// negative range) is chosen from a submenu like any other, not taken for "still tracking".
+TEST_F(MenusTest, ANegativeWideCommandIsChosenFromASubmenu) {
+  const Hmenu bar = menus.CreateMenu();
+  const Hmenu show = menus.CreatePopupMenu();
+  const Hmenu tables = menus.CreatePopupMenu();
+  const std::int32_t ledger = -(99 * 65536 + 1), link = -(99 * 65536 + 2);
+  menus.AppendMenu(tables, MF_STRING, static_cast<std::uint32_t>(ledger), "Ledger");
+  menus.AppendMenu(tables, MF_STRING, static_cast<std::uint32_t>(link), "Link");
+  menus.AppendMenu(show, MF_POPUP, tables, "Tabl&es");
+  menus.AppendMenu(bar, MF_POPUP, show, "S&how");
+  const Hwnd main = MakeMain();
+  menus.SetMenu(main, bar);
+  ws.RunUntilIdle();
+  EXPECT_EQ(menus.GetMenuItemID(tables, 1), link);
+  EXPECT_EQ(menus.GetMenuString(bar, static_cast<std::uint32_t>(link), MF_BYCOMMAND), "Link");
+  host.Key('E');
+  host.Key(VK_DOWN);
+  host.Key(VK_DOWN);
+  host.Key(VK_RETURN);
+  EXPECT_EQ(menus.TrackPopupMenu(show, TPM_RETURNCMD | TPM_NONOTIFY, {200, 200}, main), link);
+  // From the bar the chosen item is posted; its low word widens back to the whole id.
+  RecordCommands(main);
+  host.Key(VK_DOWN);
+  host.Key(VK_RETURN);
+  host.Key(VK_DOWN);
+  host.Key(VK_RETURN);
+  menus.TrackMenuBar(main, 0);
+  RunLoop(main);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(static_cast<std::int32_t>(menus.WideCommand(bar, static_cast<std::uint32_t>(std::stoi(commands[0])))), ledger);
+}
+
 // Owner-drawn icon items are measured and drawn by the owner; an item with a column
 // break starts a new column at the top.
 TEST_F(MenusTest, OwnerDrawnItemsAndColumnBreaks) {
