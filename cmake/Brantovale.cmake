@@ -33,6 +33,7 @@ function(bv_folder_library name)
     get_filename_component(test_name ${test} NAME_WE)
     set(target ${name}_${test_name})
     add_executable(${target} ${test})
+    bv_test_program_link(${target})
     target_link_libraries(${target} PRIVATE bv_${name} ${BV_TEST_DEPS} GTest::gtest GTest::gmock bv_test_main)
     target_compile_definitions(${target} PRIVATE BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
@@ -43,6 +44,17 @@ function(bv_folder_library name)
   foreach(fuzzer ${fuzzers})
     bv_fuzz_target(${name} ${fuzzer} "${BV_TEST_DEPS}")
   endforeach()
+endfunction()
+
+# bv_test_program_link(target): a test or fuzz program links without debug information unless
+# BV_TEST_DEBUG_INFO asks for it: each of the several hundred test programs would otherwise
+# carry its own copy of the libraries' debug information, some hundred megabytes apiece, which
+# fills a build machine's disk. Test failures name their file and line without it; the
+# sanitizer builds keep theirs for their reports.
+function(bv_test_program_link target)
+  if(NOT BV_TEST_DEBUG_INFO AND NOT BV_SANITIZE)
+    target_link_options(${target} PRIVATE "LINKER:--strip-debug")
+  endif()
 endfunction()
 
 # bv_shuffled_test(target): the test <target>_shuffled runs the whole test program in one
@@ -63,6 +75,7 @@ function(bv_fuzz_target name source BV_TEST_DEPS)
   set(target ${name}_${stem})
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${stem})
   add_executable(${target} ${source})
+  bv_test_program_link(${target})
   target_link_libraries(${target} PRIVATE bv_${name} ${BV_TEST_DEPS})
   if(BV_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer)

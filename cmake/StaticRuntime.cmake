@@ -72,7 +72,12 @@ endfunction()
 # bv_link_runtime_statically(target): target (an executable) links the twins and the C++ run
 # time statically. Unused sections are dropped (the archives' functions come in whole objects),
 # and its own relative relocations are packed (DT_RELR): the loader reads a few pages of them.
+# The system linker links it even where the rest links with lld, which cannot pack them.
 function(bv_link_runtime_statically target)
+  if(BV_LINKS_WITH_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_link_options(${target} PRIVATE -fuse-ld=bfd)
+    set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=bfd)
+  endif()
   include(CheckLinkerFlag)
   check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" BV_PACK_RELATIVE_RELOCS)
   if(BV_PACK_RELATIVE_RELOCS)

@@ -4,7 +4,7 @@
 # Further packages named as arguments are added (make fuzz asks for clang).
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build pkg-config make ccache python3 xxd
+  g++ cmake ninja-build pkg-config make ccache lld python3 xxd
   libssl-dev libcurl4-openssl-dev zlib1g-dev libexpat1-dev libavahi-client-dev libboost-regex-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 libxml2-utils
   libxml2-dev nlohmann-json3-dev jq
