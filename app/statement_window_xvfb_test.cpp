@@ -7,8 +7,10 @@
 // Layout... shows in the Form Layout window, with Omit Credit Balances, every debtor's
 // statement goes into a PDF.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "documents/document_open.h"
@@ -23,15 +25,28 @@ class StatementWindowOnDisplayTest : public ProgramOnDisplayTest {
  protected:
   // The text of the statements printed into a PDF file (in Documents, else in the home
   // folder) once the window has closed; empty when none was written within 30 seconds.
+  // The text of the statements' PDF once the window has closed and the file has stopped
+  // growing and reads whole: on a loaded machine the window may close before the last bytes
+  // of the file are written.
   std::string PrintedStatements() {
     const std::string inDocuments = home + "/Documents/Statements.pdf", inHome = home + "/Statements.pdf";
-    std::string pdf;
+    std::string text;
+    std::uintmax_t lastSize = 0;
     EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
-      for (const std::string& path : {inDocuments, inHome})
-        if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) pdf = path;
-      return !pdf.empty() && FindByTitle(display, "Print Statements") == 0;
+      if (FindByTitle(display, "Print Statements") != 0) return false;
+      for (const std::string& path : {inDocuments, inHome}) {
+        std::error_code missing;
+        const std::uintmax_t size = std::filesystem::file_size(path, missing);
+        if (missing || size == 0) continue;
+        const bool settled = size == lastSize;
+        lastSize = size;
+        if (!settled) return false;
+        text = RunOracle({"pdftotext", "-q", path, "-"}).value_or("");
+        return !text.empty();
+      }
+      return false;
     })) << "the statements were not written";
-    return pdf.empty() ? "" : RunOracle({"pdftotext", pdf, "-"}).value_or("");
+    return text;
   }
 };
 
