@@ -116,11 +116,13 @@ class ProgramOnDisplayTest : public testing::Test {
   }
 
   // Runs the action, then waits until the area of the window's picture changed in more
-  // than so many pixels; false when it did not within 30 seconds.
-  static bool ChangesAfter(Window window, const std::function<bool()>& action, const Rect& area, int pixels) {
+  // than so many pixels; false when it did not within the time (a test that expects no
+  // change waits only as long as the change would take to show).
+  static bool ChangesAfter(Window window, const std::function<bool()>& action, const Rect& area, int pixels,
+                           std::chrono::seconds within = std::chrono::seconds(30)) {
     const std::unique_ptr<ImageSurface> before = program_on_display::Grab(window);
     if (!before || !action()) return false;
-    return program_on_display::Within(std::chrono::seconds(30), [&] {
+    return program_on_display::Within(within, [&] {
       const std::unique_ptr<ImageSurface> after = program_on_display::Grab(window);
       return after && program_on_display::Differing(*before, *after, area) > pixels;
     });

@@ -70,8 +70,10 @@ class EnquiryWindowsOnDisplayTest : public ProgramOnDisplayTest {
     ASSERT_TRUE(XdoTool({"type", "--delay", "50", code}));
     EXPECT_TRUE(ChangesAfter(frame, [] { return Key("Return"); }, desktop, settle)) << name << " showed no figures";
     KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, name);
-    // The accelerator again brings the same window forward: nothing changes.
-    EXPECT_FALSE(ChangesAfter(frame, [accelerator] { return Key(accelerator); }, desktop, 2000))
+    // The accelerator again brings the same window forward: nothing changes (a second window
+    // would show within the time the first took).
+    EXPECT_FALSE(
+        ChangesAfter(frame, [accelerator] { return Key(accelerator); }, desktop, 2000, std::chrono::seconds(5)))
         << "a second " << name << " opened";
   }
   // Closes the front enquiry and waits until it is gone.
