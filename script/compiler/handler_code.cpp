@@ -197,7 +197,9 @@ class CHandlerCode::Builder {
     moved[old.size()] = static_cast<std::int32_t>(steps.size());
     // Jumps between steps (the others are instructions' indices yet).
     for (Step& step : steps)
-      if (step.op == Op::kAndOr) step.jump = moved[static_cast<std::size_t>(step.jump)];
+      if (step.op == Op::kAndOr || step.op == Op::kInlinedCall || step.op == Op::kElementIn ||
+          step.op == Op::kElementTargetIn)
+        step.jump = moved[static_cast<std::size_t>(step.jump)];
   }
 
   // Operands a shaped instruction reads in place: locals and number literals.
@@ -404,6 +406,10 @@ class CHandlerCode::Builder {
     if (element) {
       // The array, the index and the element before the value, as the general run goes.
       const ScriptValue* arrayName = NodeLeft(*step.first);
+      const std::size_t inPlace = arrayName && IsIdentifierReference(*arrayName)
+                                      ? ElementInPlace(Op::kElementTargetIn, *arrayName, NodeRight(*step.first), target)
+                                      : kNone;
+      if (inPlace != kNone) mCode.mSteps[inPlace].b = {kRegister, static_cast<std::uint16_t>(key)};
       Step& find = Emit(Op::kFindTargetArray, target);
       find.node = arrayName;
       find.slot = arrayName && IsIdentifierReference(*arrayName) ? SlotOfReference(*arrayName) : -1;
@@ -412,6 +418,7 @@ class CHandlerCode::Builder {
       Step& place = Emit(Op::kElementTarget, target);
       place.a = {kRegister, static_cast<std::uint16_t>(index)};
       place.b = {kRegister, static_cast<std::uint16_t>(key)};
+      EndInPlace(inPlace);
     } else if (early) {
       Step& find = Emit(Op::kFindTarget, target);
       find.node = step.first;
@@ -605,6 +612,7 @@ class CHandlerCode::Builder {
       case kTokenOpenBracket: {
         if (!left || !IsIdentifierReference(*left)) break;
         const std::int32_t array = Take();
+        const std::size_t inPlace = ElementInPlace(Op::kElementIn, *left, right, target);
         Step& find = Emit(Op::kFindArray, array);
         find.node = left;
         find.slot = SlotOfReference(*left);
@@ -613,6 +621,7 @@ class CHandlerCode::Builder {
         Step& element = Emit(Op::kElement, target);
         element.node = left;  // an element that cannot be had is reported under the array's name
         element.other = static_cast<std::uint16_t>(array);
+        EndInPlace(inPlace);
         return;
       }
       default:
@@ -621,10 +630,101 @@ class CHandlerCode::Builder {
     Walk(&node, target, level);
   }
 
+  // The in-place step of an element of the array named by array (a local) at index (a
+  // local or a number literal), before the general steps; none (npos) for other operands.
+  std::size_t ElementInPlace(Op op, const ScriptValue& array, const ScriptValue* index, std::int32_t target) {
+    const std::int32_t arraySlot = SlotOfReference(array);
+    Operand operand;
+    const ScriptValue* leaf = nullptr;
+    std::int32_t slot = -1;
+    if (arraySlot < 0 || !DirectOperand(index, operand, leaf, slot) || operand.kind == kNameOperand ||
+        (operand.kind == kLiteralOperand && leaf->kind != kValueNumber))
+      return kNone;
+    Step& step = Emit(op, target);
+    step.slot = arraySlot;
+    step.node = &array;
+    step.a = operand;
+    if (operand.kind == kLiteralOperand) leaf->BitsTo(step.literal);
+    return mCode.mSteps.size() - 1;
+  }
+
+  // An in-place step goes on after the general steps emitted since.
+  void EndInPlace(std::size_t inPlace) {
+    if (inPlace != kNone) mCode.mSteps[inPlace].jump = static_cast<std::int32_t>(mCode.mSteps.size());
+  }
+
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // The in-place step of an inlined built-in's call: the arguments from the first that the
+  // step reads in place (a local or a number literal, none after it computed by steps), so
+  // that the general steps read them after the step, in their order.
+  bool InlinedInPlace(const std::vector<const ScriptValue*>& cells, std::uint8_t inlined, std::int32_t first,
+                      std::int32_t target, std::size_t& inPlaceFrom) {
+    inPlaceFrom = cells.size();
+    if (!inlined || cells.empty() || cells.size() > 2) return false;
+    Operand operands[2];
+    const ScriptValue* leaves[2] = {nullptr, nullptr};
+    for (std::size_t i = cells.size(); i-- > 0;) {
+      std::int32_t slot = -1;
+      Operand operand;
+      const ScriptValue* leaf = nullptr;
+      if (!DirectOperand(cells[i], operand, leaf, slot) || operand.kind == kNameOperand ||
+          (operand.kind == kLiteralOperand && leaf->kind != kValueNumber))
+        break;
+      operands[i] = operand;
+      leaves[i] = leaf;
+      inPlaceFrom = i;
+    }
+    for (std::size_t i = 0; i < inPlaceFrom; ++i) operands[i] = {kRegister, static_cast<std::uint16_t>(first + i)};
+    // The arguments computed by steps come first and run no code (no calls).
+    for (std::size_t i = 0; i < inPlaceFrom; ++i)
+      if (HasCall(cells[i])) return false;
+    // Emitted once the steps of the arguments in registers are (EmitInlined).
+    mPendingInlined = {operands[0], operands[1], leaves[0], leaves[1], inlined, cells.size(), first, target};
+    return true;
+  }
+
+  struct PendingInlined {
+    Operand a, b;
+    const ScriptValue *left = nullptr, *right = nullptr;
+    std::uint8_t inlined = 0;
+    std::size_t count = 0;
+    std::int32_t first = 0, target = 0;
+  } mPendingInlined;
+
+  std::size_t EmitInlined() {
+    const PendingInlined& p = mPendingInlined;
+    Step& step = Emit(Op::kInlinedCall, p.target);
+    step.inlined = p.inlined;
+    step.token2 = static_cast<std::int32_t>(p.count);
+    step.other = static_cast<std::uint16_t>(p.first);
+    step.a = p.a;
+    step.b = p.b;
+    if (p.a.kind == kLiteralOperand) p.left->BitsTo(step.literal);
+    if (p.count > 1 && p.b.kind == kLiteralOperand) p.right->BitsTo(step.literal2);
+    return mCode.mSteps.size() - 1;
+  }
+
+  // The number built-in a call's routine is, computed in place for numbers; kNotInlined.
+  static std::uint8_t InlinedOf(BuiltinRoutine routine, std::size_t count) {
+    if (routine == &IntrinsicMod && count == 2) return kInlinedMod;
+    if (routine == &IntrinsicAbs && count == 1) return kInlinedAbs;
+    if (routine == &IntrinsicInt && count == 1) return kInlinedInt;
+    if (routine == &IntrinsicMax && count >= 1) return kInlinedMax;
+    if (routine == &IntrinsicMin && count >= 1) return kInlinedMin;
+    return kNotInlined;
+  }
+
   void CompileCall(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells,
                    std::int32_t target, std::int32_t level) {
     const std::int32_t first = mFree;
-    for (const ScriptValue* argument : cells) {
+    const BuiltinRoutine routine = CalleeRoutine(callee);
+    std::size_t inPlaceFrom = cells.size();
+    const bool inlinedInPlace = InlinedInPlace(cells, InlinedOf(routine, cells.size()), first, target, inPlaceFrom);
+    std::size_t inPlace = kNone;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const ScriptValue* argument = cells[i];
+      if (inlinedInPlace && i == inPlaceFrom) inPlace = EmitInlined();
       const std::int32_t reg = Take();
       if (!CalleeIdentifier(callee) && argument->kind == kValueLoopControl && argument->payload.identifier) {
         // Passed as the loop variable itself, not its value.
@@ -635,6 +735,7 @@ class CHandlerCode::Builder {
       }
       Compile(argument, reg, level + 1);
     }
+    if (inlinedInPlace && inPlace == kNone) inPlace = EmitInlined();
     mFree = first;
     Step& call = Emit(Op::kCall, target);
     call.node = &callee;
@@ -643,14 +744,9 @@ class CHandlerCode::Builder {
     call.level = level;
     mCode.mCells.push_back(cells);
     mCode.mRegisters = std::max(mCode.mRegisters, first + static_cast<std::int32_t>(cells.size()));
-    const BuiltinRoutine routine = CalleeRoutine(callee);
     call.handler = routine == &CallCompiledHandler;
-    const std::size_t count = cells.size();
-    if (routine == &IntrinsicMod && count == 2) call.inlined = kInlinedMod;
-    if (routine == &IntrinsicAbs && count == 1) call.inlined = kInlinedAbs;
-    if (routine == &IntrinsicInt && count == 1) call.inlined = kInlinedInt;
-    if (routine == &IntrinsicMax && count >= 1) call.inlined = kInlinedMax;
-    if (routine == &IntrinsicMin && count >= 1) call.inlined = kInlinedMin;
+    call.inlined = InlinedOf(routine, cells.size());
+    EndInPlace(inPlace);
     // Handlers and the loop routines never read the caller's names; built-ins only when
     // they are not known to leave them alone.
     call.table = !(callee.kind == kValueHandler || routine == &CallCompiledHandler || routine == &ForEachStart ||

@@ -26,7 +26,10 @@
 // computed in place as the operator routines compute it, a comparison with its jump; any
 // other operands go through the routines. "+=" of a number into a local that holds one, the
 // next item of a range loop and a number element of an array read in place are single
-// instructions.
+// instructions. Where the compiler finds a number built-in's arguments (Mod, Abs, Int, Max,
+// Min) or an array's index in locals and number literals, it puts one step before the
+// general ones that computes the call, reads the element or finds its compact place from
+// them in place, and declines to the general steps for any other value.
 //
 // Lifetime: the code points into the compiler's instructions and trees, which stay as they
 // are until it compiles again or ends; the compiler holds the code of its handlers and

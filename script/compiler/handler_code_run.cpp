@@ -63,15 +63,15 @@ inline double Remainder(double dividend, double divisor) {
   return std::fmod(dividend, divisor);
 }
 
-// A number built-in's result computed in place from its count arguments in registers, as
-// its routine computes it when they are numbers; false (nothing done) otherwise.
-bool InlineBuiltin(std::uint8_t which, const ScriptValue* arguments, std::size_t count, double& out) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (arguments[i].kind != kValueNumber) return false;
-  const double x = arguments[0].payload.number;
+// A number built-in's result computed from its count number arguments, as its routine
+// computes it; false (nothing done) where the routine answers otherwise.
+template <class Argument>
+[[gnu::always_inline]] inline bool InlineNumbers(std::uint8_t which, const Argument& argument, std::size_t count,
+                                                 double& out) {
+  const double x = argument(0);
   switch (which) {
     case kInlinedMod: {
-      const double divisor = arguments[1].payload.number;
+      const double divisor = argument(1);
       if (SaturatingInt32(divisor) == 0) return false;  // error 8 from the routine
       out = Remainder(x, divisor);
       return true;
@@ -87,7 +87,7 @@ bool InlineBuiltin(std::uint8_t which, const ScriptValue* arguments, std::size_t
       const bool larger = which == kInlinedMax;
       out = x;
       for (std::size_t i = 1; i < count; ++i) {
-        const double y = arguments[i].payload.number;
+        const double y = argument(i);
         if (larger ? y > out : y < out) out = y;
       }
       return true;
@@ -95,6 +95,13 @@ bool InlineBuiltin(std::uint8_t which, const ScriptValue* arguments, std::size_t
     default:
       return false;
   }
+}
+
+// The same from count arguments in registers, when they are numbers.
+bool InlineBuiltin(std::uint8_t which, const ScriptValue* arguments, std::size_t count, double& out) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (arguments[i].kind != kValueNumber) return false;
+  return InlineNumbers(which, [arguments](std::size_t i) { return arguments[i].payload.number; }, count, out);
 }
 
 // The variable of an identifier (a plain one without asking).
@@ -373,6 +380,18 @@ template <int kind>
     out = literal.payload.number;
   }
   return true;
+}
+
+// The number of an operand of any kind but a searched name, into out; false when it holds
+// none as it is read.
+[[gnu::always_inline]] inline bool OperandNumber(const CHandlerCode::Operand& operand, const ScriptValue& literal,
+                                                 const ScriptValue* registers, const FrameLocal* slots, double& out) {
+  switch (operand.kind) {
+    case kRegister: return Fetch<0>(operand, literal, registers, slots, out);
+    case kSlotOperand: return Fetch<1>(operand, literal, registers, slots, out);
+    case kLiteralOperand: return literal.kind == kValueNumber && Fetch<2>(operand, literal, registers, slots, out);
+    default: return false;
+  }
 }
 
 // Both numbers of a shaped step, b's first.
@@ -727,6 +746,45 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
       case Op::kCall: {
         CallStep(state, s, mCells[static_cast<std::size_t>(s.token)].size());
         break;
+      }
+      case Op::kInlinedCall: {
+        double x[2];
+        const auto count = static_cast<std::size_t>(s.token2);
+        if (compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, frame.slots, x[0]) ||
+            (count > 1 && !OperandNumber(s.b, s.literal2, registers, frame.slots, x[1])))
+          break;
+        double number;
+        if (!InlineNumbers(s.inlined, [&x](std::size_t i) { return x[i]; }, count, number)) break;
+        // The arguments computed into registers hold numbers, which own nothing.
+        for (std::size_t i = 0; i < count; ++i) registers[s.other + i].kind = kValueEmpty;
+        ScriptValue& out = registers[s.target];
+        Empty(out);
+        out.kind = kValueNumber;
+        out.payload.number = number;
+        step = steps + s.jump;
+        continue;
+      }
+      case Op::kElementIn:
+      case Op::kElementTargetIn: {
+        CIdentifier* held = frame.slots[s.slot].identifier;
+        double key;
+        if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
+            !OperandNumber(s.a, s.literal, registers, frame.slots, key))
+          break;
+        double* place = held->mValue.payload.array->CompactNumber(key);
+        if (!place) break;
+        ScriptValue& out = registers[s.target];
+        if (s.op == Op::kElementIn) {
+          Empty(out);
+          out.kind = kValueNumber;
+          out.payload.number = *place;
+        } else {
+          // As the general steps leave it: the array held, the key found again at the store.
+          Hold(out, static_cast<CVariable*>(held));
+          registers[s.b.index].SetNumber(key);
+        }
+        step = steps + s.jump;
+        continue;
       }
       case Op::kFindArray:
       case Op::kFindTargetArray: {

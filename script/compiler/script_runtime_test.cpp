@@ -477,7 +477,27 @@ INSTANTIATE_TEST_SUITE_P(
                                             " return dump(a) + \"|\" + dump(b)\n"},
         ElementLoopCase{"array_inside_an_array", " let o = CreateArray()\n let a = CreateArray()\n foreach i in (1, 3)\n"
                                                  "  let a[i] = i * 2\n endfor\n let o[1] = a\n let o[2] = 7\n let a[4] = 8\n"
-                                                 " return dump(o) + \"|\" + dump(a) + \"|\" + o\n"}));
+                                                 " return dump(o) + \"|\" + dump(a) + \"|\" + o\n"},
+        // Number built-ins and elements whose operands are locals and literals read in place:
+        // texts, fractions, a local retyped mid-loop, one not made yet, arguments computed
+        // before and after one read in place, keys past the end and texts.
+        ElementLoopCase{"inlined_builtins_read_locals_in_place",
+                        " let h = \"2\"\n let s = \"\"\n foreach i in (1, 4)\n  if i = 1\n   let u = \"-4\"\n  endif\n"
+                        "  let x = i / 2\n"
+                        "  let s += Mod(i, 3) + Mod(x, 1.5) + Max(i, h) + Min(i, 2) + Abs(h - i) + Int(x) +"
+                        " Max(h - i, i) + Max(i, h - i) + Mod(x + 3, i) + Min(u, 1) + \";\"\n  if i = 2\n   let h = -7.5\n"
+                        "  endif\n endfor\n return s\n"},
+        ElementLoopCase{"inlined_builtin_of_a_local_not_made_error", " foreach i in (1, 2)\n  if i = 9\n   let u = 1\n"
+                                                                     "  endif\n  let s = Abs(u)\n endfor\n return s\n"},
+        ElementLoopCase{"inlined_mod_by_a_zero_local_error", " let z = 0\n let s = 0\n foreach i in (1, 2)\n"
+                                                             "  let s += Mod(i, z)\n endfor\n return s\n"},
+        ElementLoopCase{"elements_at_locals_and_literals_in_place",
+                        " let a = CreateArray()\n foreach i in (1, 5)\n  let a[i] = i * 3\n endfor\n let k = \"2\"\n"
+                        " let f = 1.5\n let s = a[k] + a[f] + a[3] + a[0]\n foreach i in (1, 7)\n  let s += a[i]\n"
+                        "  let a[i] += 1\n  let a[k] += 1\n  let a[7] = s\n endfor\n let a[f] = 7\n let a[2] = \"t\"\n"
+                        " let s += a[2] + a[1]\n"
+                        " return s + \"/\" + dump(a)\n"},
+        ElementLoopCase{"element_in_place_of_a_text_local_error", " let a = \"x\"\n let i = 1\n return a[i]\n"}));
 
 // Fills, reads and sorts by number subscripts leave an array compact (its elements are made
 // only when something reads it by name afterwards) in compiled code; the general run, which
