@@ -819,15 +819,14 @@ CIdentifier* CHandlerCode::IdentifierOf(HandlerFrame& frame, std::int32_t slot) 
 }
 
 void CHandlerCode::EndLocals(HandlerFrame& frame) const {
-  for (std::int32_t i = 0; i < SlotCount(); ++i) {
+  // The slots go with the frame: what they hold is released, nothing is written back.
+  const std::int32_t count = SlotCount();
+  for (std::int32_t i = 0; i < count; ++i) {
     FrameLocal& local = frame.slots[i];
-    if (local.identifier) {
+    if (local.identifier)
       DisposeLocal(i, local.identifier);
-      local.identifier = nullptr;
-    } else if (local.value.kind != kLocalAbsent) {
+    else if (local.value.kind != kLocalAbsent && local.value.kind != kValueNumber)
       local.value.Clear();
-    }
-    local.value.kind = kLocalAbsent;
   }
 }
 

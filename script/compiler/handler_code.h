@@ -100,7 +100,8 @@ class CHandlerCode {
   // The identifier of the local in slot: its variable made (holding its value) when it has
   // none yet; null when the local is absent.
   CIdentifier* IdentifierOf(HandlerFrame& frame, std::int32_t slot) const;
-  // The end of the locals of a frame without a table.
+  // The end of the locals of a frame without a table: what they hold is released (the slots
+  // go with the frame).
   void EndLocals(HandlerFrame& frame) const;
 
   // A plain variable for a local of slot, named name and holding nothing: one the slot's
