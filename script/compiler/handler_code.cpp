@@ -161,6 +161,9 @@ class CHandlerCode::Builder {
     const auto start = [&](std::int32_t pc) {
       return pc >= first && pc < end ? starts[static_cast<std::size_t>(pc - first)] : outside;
     };
+    for (const Step& step : mCode.mSteps)
+      if (step.op == Op::kStep || step.op >= Op::kLoopBackRange)
+        mCode.mDeepest = std::max({mCode.mDeepest, step.level, step.level2});
     for (Step& step : mCode.mSteps) {
       if (!step.jumps) continue;
       step.jump = start(step.jump);

@@ -134,6 +134,7 @@ class CHandlerCode {
   mutable std::vector<HandlerCallSite> mSites;          // by call, as mCells: handlers reached
   std::int32_t mRegisters = 0;
   std::int32_t mFirst = 0;
+  std::int32_t mDeepest = 0;  // the deepest tree's depth of any instruction (Step::level)
 };
 
 // The names of the built-ins whose routines never look at their caller's names (a call of

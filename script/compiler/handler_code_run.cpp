@@ -605,6 +605,8 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
   const bool elevated = handler && handler->mElevated;
   const Step* const steps = mSteps.data();
   const Step* step = steps;
+  // Whether any instruction's trees can meet the nesting limit from this run's depth.
+  const bool mayNest = state.base + mDeepest > kMaxExpressionNesting;
   for (;;) {
     const Step& s = *step;
     switch (s.op) {
@@ -613,7 +615,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         if (compiler->mDeactivated) return;
         gElevated = elevated;
         compiler->PollStop();
-        if (state.base + s.level > kMaxExpressionNesting) {
+        if (mayNest && state.base + s.level > kMaxExpressionNesting) {
           // The walk meets the nesting limit in the step's trees: it goes the general way.
           state.Table();
           const bool returned = compiler->RunStep(compiler->mCode[static_cast<std::size_t>(s.pc)], result);
@@ -906,7 +908,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
         const std::uint8_t counter = compiler->mStepCounter;
         if (counter == 0 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
-            state.base + s.level > kMaxExpressionNesting)
+            (mayNest && state.base + s.level > kMaxExpressionNesting))
           break;
         FrameLocal& local = frame.slots[s.slot];
         if (local.identifier || local.value.kind != kValueNumber) break;
@@ -934,7 +936,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         // Neither step's poll would ask (nor stop), the script is active, the test shallow.
         const std::uint8_t counter = compiler->mStepCounter;
         if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
-            state.base + s.level2 > kMaxExpressionNesting)
+            (mayNest && state.base + s.level2 > kMaxExpressionNesting))
           break;
         bool holds;
         if (s.op == Op::kLoopBackRange) {
