@@ -203,6 +203,8 @@ class CHandlerCode::Builder {
       if (step.op == Op::kAndOr || step.op == Op::kInlinedCall || step.op == Op::kElementIn ||
           step.op == Op::kElementTargetIn)
         step.jump = moved[static_cast<std::size_t>(step.jump)];
+      else if (step.op == Op::kCompareTextIn)
+        step.body = moved[static_cast<std::size_t>(step.body)];
   }
 
   // Operands a shaped instruction reads in place: locals and number literals.
@@ -453,7 +455,15 @@ class CHandlerCode::Builder {
     if (tree && IsNode(*tree) && IsComparison(NodeOperator(*tree))) {
       // Compared as numbers with the jump when both sides hold numbers; other operands
       // arrive at the general test with the comparison's value.
-      const std::size_t binary = CompileBinary(*tree, value, 1);
+      std::size_t text = kNone;
+      const std::size_t binary = CompileBinary(*tree, value, 1, &text);
+      if (text != kNone) {
+        Step& compare = mCode.mSteps[text];
+        compare.table = true;
+        compare.jump = exit;
+        compare.jumps = true;
+        compare.body = static_cast<std::int32_t>(mCode.mSteps.size()) + 1;  // past the general test
+      }
       Step& test = mCode.mSteps[binary];
       test.op = static_cast<Op>(static_cast<int>(test.op) - static_cast<int>(Op::kBinary) + static_cast<int>(Op::kBinaryTest));
       test.jump = exit;
@@ -536,8 +546,38 @@ class CHandlerCode::Builder {
     return false;
   }
 
-  // A value operator's step; its index (CompileTest turns it into a test).
-  std::size_t CompileBinary(const ScriptValue& node, std::int32_t target, std::int32_t level) {
+  // A comparison with a text literal on its right: the left side (a local, or its steps
+  // into target) and, before the general steps, the step that compares a text in place
+  // (kCompareTextIn, its index in text); false (nothing emitted) for other comparisons.
+  bool CompareWithText(std::int32_t op, const ScriptValue* left, const ScriptValue* right, std::int32_t target,
+                       std::int32_t level, Operand& a, const ScriptValue*& leftLeaf, std::size_t& text) {
+    if (!IsComparison(op) || !left || !right || right->kind != kValueText || LiteralLeafOf(*right) != LiteralLeaf::kCopy)
+      return false;
+    std::int32_t slot = -1;
+    Operand operand;
+    const ScriptValue* leaf = nullptr;
+    if (DirectOperand(left, operand, leaf, slot)) {
+      if (operand.kind != kSlotOperand) return false;
+      a = operand;
+      leftLeaf = leaf;
+    } else {
+      // The literal's copy runs no code: the left side's steps may come before it.
+      Compile(left, target, level + 1);
+      a = {kRegister, static_cast<std::uint16_t>(target)};
+    }
+    Step& compare = Emit(Op::kCompareTextIn, target);
+    compare.a = a;
+    compare.token = op;
+    compare.right = right;
+    text = mCode.mSteps.size() - 1;
+    return true;
+  }
+
+  // A value operator's step; its index (CompileTest turns it into a test). A comparison
+  // with a text literal gets its in-place step (its index into text when asked for, else it
+  // goes on past the operator's step).
+  std::size_t CompileBinary(const ScriptValue& node, std::int32_t target, std::int32_t level,
+                            std::size_t* text = nullptr) {
     const std::int32_t op = NodeOperator(node);
     const ScriptValue* left = NodeLeft(node);
     const ScriptValue* right = NodeRight(node);
@@ -549,6 +589,24 @@ class CHandlerCode::Builder {
     const ScriptValue* leftLeaf = nullptr;
     const ScriptValue* rightLeaf = nullptr;
     std::int32_t leftSlot = -1, rightSlot = -1;
+    std::size_t compared = kNone;
+    if (CompareWithText(op, left, right, target, level, a, leftLeaf, compared)) {
+      Compile(right, scratch, level + 1);
+      --mFree;
+      Step& step = Emit(ShapedBinary(a, leftLeaf, b, nullptr), target);
+      step.token = op;
+      step.level = level;
+      step.a = a;
+      step.b = b;
+      step.node = leftLeaf;
+      step.other = static_cast<std::uint16_t>(scratch);
+      if (text) {
+        *text = compared;
+      } else {
+        mCode.mSteps[compared].body = static_cast<std::int32_t>(mCode.mSteps.size());
+      }
+      return mCode.mSteps.size() - 1;
+    }
     // The right side is read after the left one only when the left one runs no code.
     if (HasCall(left) || !DirectOperand(right, b, rightLeaf, rightSlot)) {
       b = {kRegister, static_cast<std::uint16_t>(scratch)};

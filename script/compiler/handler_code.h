@@ -29,7 +29,9 @@
 // instructions. Where the compiler finds a number built-in's arguments (Mod, Abs, Int, Max,
 // Min) or an array's index in locals and number literals, it puts one step before the
 // general ones that computes the call, reads the element or finds its compact place from
-// them in place, and declines to the general steps for any other value.
+// them in place, and declines to the general steps for any other value. A comparison with a
+// text literal compares the text a local or a register holds where it is (two texts convert
+// nothing), without copies of either.
 //
 // Lifetime: the code points into the compiler's instructions and trees, which stay as they
 // are until it compiles again or ends; the compiler holds the code of its handlers and

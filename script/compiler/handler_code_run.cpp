@@ -766,6 +766,35 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         step = steps + s.jump;
         continue;
       }
+      case Op::kCompareTextIn: {
+        // The text the left side holds, compared where it is (two texts convert nothing).
+        const ScriptValue* text = nullptr;
+        if (s.a.kind == kRegister) {
+          text = &registers[s.a.index];
+        } else {
+          const FrameLocal& local = frame.slots[s.a.index];
+          text = local.identifier ? (IsPlainVariable(*local.identifier) ? &local.identifier->mValue : nullptr)
+                                  : &local.value;
+          // A text without storage is read with a logged error: the general steps log it.
+          if (text && text->kind == kValueText && !text->payload.handle) text = nullptr;
+        }
+        if (!text || text->kind != kValueText || compiler->mBuildTree) break;
+        ScriptValue left = text->Bits();  // views: never cleared
+        ScriptValue right = s.right->Bits();
+        const std::int16_t order = s.token == kTokenExactEqual ? CompareValuesExact(compiler, &left, &right)
+                                                               : CompareValues(compiler, &left, &right);
+        const bool holds = RelationHolds(s.token, order);
+        ScriptValue& out = registers[s.target];
+        Empty(out);  // the left side's text, when it was computed there
+        if (s.table) {
+          step = holds ? steps + s.body : steps + s.jump;
+          continue;
+        }
+        out.kind = kValueNumber;
+        out.payload.number = holds ? 1 : 0;
+        step = steps + s.body;
+        continue;
+      }
       case Op::kElementIn:
       case Op::kElementTargetIn: {
         CIdentifier* held = frame.slots[s.slot].identifier;

@@ -72,6 +72,9 @@ enum class CHandlerCode::Op : std::uint8_t {
                      // for index a (a local or a number literal)
   kElementTargetIn,  // target holds node's array (slot), register b the number key of the
                      // element assigned, which has a compact place for index a
+  kCompareTextIn,    // a (a local or register target) <token> the text literal right, a
+                     // holding a text: table false, target = the comparison; table true (a
+                     // test), on at body where it holds, else to jump (an instruction)
   // Instructions of common shapes done in one step, placed before their steps. Each may
   // decline (when its operands are not what it takes, or a stop poll is due) and then the
   // steps after it run as usual; else it does all they would do and goes on at body (an

@@ -497,6 +497,17 @@ INSTANTIATE_TEST_SUITE_P(
                         "  let a[i] += 1\n  let a[k] += 1\n  let a[7] = s\n endfor\n let a[f] = 7\n let a[2] = \"t\"\n"
                         " let s += a[2] + a[1]\n"
                         " return s + \"/\" + dump(a)\n"},
+        // Comparisons with a text literal read a text where it is held: locals, a local a
+        // built-in made a variable, results of calls; numbers, dates and empty texts take the
+        // general way; in tests, in values, in while tests.
+        ElementLoopCase{"comparisons_with_text_literals",
+                        " let t = \"\"\n let w = \"Beta\"\n foreach i in (1, 6)\n  let u = Mid(\"alphabetagamma\", i * 2, 4)\n"
+                        "  if u = \"HABE\"\n   let t += \"=\"\n  elseif u > \"b\"\n   let t += \">\"\n  endif\n"
+                        "  let t += (u <> \"ETAG\") + (u == \"etag\") + (Upper(u) < \"M\") + (w = \"beta\") + (i = \"3\") +"
+                        " (i < \"10\") + (Date(1, 2, 2020) > \"x\") + (u >= \"\") + \";\"\n"
+                        "  if i = 3\n   let w = PeekLocal(\"w\") + \"x\"\n   let u = 7\n  endif\n endfor\n"
+                        " let k = 0\n while w <> \"Betaxxx\" and k < 5\n  let w += \"x\"\n  let k += 1\n endwhile\n"
+                        " return t + w + k\n"},
         ElementLoopCase{"element_in_place_of_a_text_local_error", " let a = \"x\"\n let i = 1\n return a[i]\n"}));
 
 // Fills, reads and sorts by number subscripts leave an array compact (its elements are made
