@@ -750,15 +750,17 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         break;
       }
       case Op::kInlinedCall: {
-        double x[2];
+        double x[2] = {0, 0};
         const auto count = static_cast<std::size_t>(s.token2);
         if (compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, frame.slots, x[0]) ||
             (count > 1 && !OperandNumber(s.b, s.literal2, registers, frame.slots, x[1])))
           break;
         double number;
         if (!InlineNumbers(s.inlined, [&x](std::size_t i) { return x[i]; }, count, number)) break;
-        // The arguments computed into registers hold numbers, which own nothing.
-        for (std::size_t i = 0; i < count; ++i) registers[s.other + i].kind = kValueEmpty;
+        // The arguments computed into registers hold numbers, which own nothing; the others
+        // were never read into theirs.
+        if (s.a.kind == kRegister) registers[s.a.index].kind = kValueEmpty;
+        if (count > 1 && s.b.kind == kRegister) registers[s.b.index].kind = kValueEmpty;
         ScriptValue& out = registers[s.target];
         Empty(out);
         out.kind = kValueNumber;
