@@ -508,6 +508,13 @@ INSTANTIATE_TEST_SUITE_P(
                         "  if i = 3\n   let w = PeekLocal(\"w\") + \"x\"\n   let u = 7\n  endif\n endfor\n"
                         " let k = 0\n while w <> \"Betaxxx\" and k < 5\n  let w += \"x\"\n  let k += 1\n endwhile\n"
                         " return t + w + k\n"},
+        // Items of array and text loops are read as they are held: numbers and texts in
+        // subscripts, built-ins and comparisons.
+        ElementLoopCase{"loop_items_read_as_held",
+                        " let a = CreateArray()\n foreach i in (1, 4)\n  let a[i] = i * 5\n endfor\n let a[\"x\"] = 2\n"
+                        " let s = 0\n let t = \"\"\n foreach k in array a\n  let s += a[k] + Max(k, 2)\n  let t += k\n"
+                        " endfor\n foreach w in text \"b,a,c,10\"\n  if w > \"a\"\n   let t += w\n  endif\n"
+                        "  let s += Abs(w) + w\n endfor\n return s + \"/\" + t\n"},
         ElementLoopCase{"element_in_place_of_a_text_local_error", " let a = \"x\"\n let i = 1\n return a[i]\n"}));
 
 // Fills, reads and sorts by number subscripts leave an array compact (its elements are made
