@@ -593,13 +593,7 @@ class CHandlerCode::Builder {
     if (CompareWithText(op, left, right, target, level, a, leftLeaf, compared)) {
       Compile(right, scratch, level + 1);
       --mFree;
-      Step& step = Emit(ShapedBinary(a, leftLeaf, b, nullptr), target);
-      step.token = op;
-      step.level = level;
-      step.a = a;
-      step.b = b;
-      step.node = leftLeaf;
-      step.other = static_cast<std::uint16_t>(scratch);
+      EmitBinary(op, target, level, scratch, a, leftLeaf, b, nullptr);
       if (text) {
         *text = compared;
       } else {
@@ -615,6 +609,13 @@ class CHandlerCode::Builder {
     }
     if (!DirectOperand(left, a, leftLeaf, leftSlot)) Compile(left, target, level + 1);
     --mFree;
+    EmitBinary(op, target, level, scratch, a, leftLeaf, b, rightLeaf);
+    return mCode.mSteps.size() - 1;
+  }
+
+  // The operator's step over operands a and b (their leaves where read in place).
+  void EmitBinary(std::int32_t op, std::int32_t target, std::int32_t level, std::int32_t scratch, const Operand& a,
+                  const ScriptValue* leftLeaf, const Operand& b, const ScriptValue* rightLeaf) {
     Step& step = Emit(ShapedBinary(a, leftLeaf, b, rightLeaf), target);
     step.token = op;
     step.level = level;
@@ -625,7 +626,6 @@ class CHandlerCode::Builder {
     step.other = static_cast<std::uint16_t>(scratch);
     if (a.kind == kLiteralOperand) leftLeaf->BitsTo(step.literal);
     if (b.kind == kLiteralOperand) rightLeaf->BitsTo(step.literal2);
-    return mCode.mSteps.size() - 1;
   }
 
   void CompileNode(const ScriptValue& node, std::int32_t target, std::int32_t level) {
