@@ -98,6 +98,7 @@ std::int64_t RoundedNumber(std::string_view text) {
 // ---- CForLoopIdent ----
 
 CForLoopIdent::CForLoopIdent(std::int32_t tag, CNameTable* scope) : mTag(tag), mScope(scope) {
+  mHolding = Holding::kLoopItem;  // its item is read as it is held
   SetName(kLoopName);
 }
 

@@ -92,10 +92,11 @@ inline bool IsRangeLoop(const CIdentifier& identifier) {
   return identifier.ValueHolding() == CIdentifier::Holding::kRangeLoop;
 }
 
-// Plain variables and range loop variables hold their value as it is read: no computing
-// class stands between the value and a reader (GetValue is a copy of mValue).
+// Plain variables and loop variables hold their value as it is read: no computing class
+// stands between the value and a reader (GetValue is a copy of mValue; no iterator
+// overrides it).
 inline bool HoldsPlainValue(const CIdentifier& identifier) {
-  return IsPlainVariable(identifier) || IsRangeLoop(identifier);
+  return identifier.ValueHolding() != CIdentifier::Holding::kThroughClass;
 }
 
 // Where an identifier holds its number when reading it is a plain copy of its value (plain

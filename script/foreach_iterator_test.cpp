@@ -192,7 +192,8 @@ TEST(ForeachIteratorTest, ANestedLoopOfTheSameNameReplacesTheOuterOnce) {
   EXPECT_EQ(copied->mValue.payload.number, 5);
   EXPECT_TRUE(IsRangeLoop(*range));
   EXPECT_TRUE(IsPlainVariable(*copied) && !IsRangeLoop(*copied));
-  EXPECT_FALSE(HoldsPlainValue(*inner));
+  // Any other loop's item is read as it is held, but it is neither plain nor stepped.
+  EXPECT_TRUE(HoldsPlainValue(*inner) && !IsPlainVariable(*inner) && !IsRangeLoop(*inner));
   copy->Dispose();
   range->Dispose();
   text.Clear();

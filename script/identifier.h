@@ -75,13 +75,14 @@ class CIdentifier : public CObject {
   CNameTable* mTable = nullptr;     // the table a bound identifier belongs to; not owned
   std::int16_t mObjectNumber = 0;   // form item whose formula this identifier holds
 
-  // How a reader gets the value: as it is held (a plain variable, a range loop's variable)
-  // or through the identifier's class (any other, the default of every class).
-  enum class Holding : std::uint8_t { kThroughClass, kPlain, kRangeLoop };
+  // How a reader gets the value: as it is held (a plain variable, a range loop's variable,
+  // any other loop's item) or through the identifier's class (any other, the default of
+  // every class).
+  enum class Holding : std::uint8_t { kThroughClass, kPlain, kRangeLoop, kLoopItem };
   Holding ValueHolding() const { return mHolding; }
 
  protected:
-  Holding mHolding = Holding::kThroughClass;  // set by the constructors of the two
+  Holding mHolding = Holding::kThroughClass;  // set by the constructors of the others
 };
 
 // A plain variable, and the base of every identifier class of the language. Classes that

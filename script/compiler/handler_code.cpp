@@ -161,6 +161,9 @@ class CHandlerCode::Builder {
     const auto start = [&](std::int32_t pc) {
       return pc >= first && pc < end ? starts[static_cast<std::size_t>(pc - first)] : outside;
     };
+    for (const Step& step : mCode.mSteps)
+      if (step.op == Op::kStep || step.op >= Op::kLoopBackRange)
+        mCode.mDeepest = std::max({mCode.mDeepest, step.level, step.level2});
     for (Step& step : mCode.mSteps) {
       if (!step.jumps) continue;
       step.jump = start(step.jump);
@@ -197,7 +200,11 @@ class CHandlerCode::Builder {
     moved[old.size()] = static_cast<std::int32_t>(steps.size());
     // Jumps between steps (the others are instructions' indices yet).
     for (Step& step : steps)
-      if (step.op == Op::kAndOr) step.jump = moved[static_cast<std::size_t>(step.jump)];
+      if (step.op == Op::kAndOr || step.op == Op::kInlinedCall || step.op == Op::kElementIn ||
+          step.op == Op::kElementTargetIn)
+        step.jump = moved[static_cast<std::size_t>(step.jump)];
+      else if (step.op == Op::kCompareTextIn)
+        step.body = moved[static_cast<std::size_t>(step.body)];
   }
 
   // Operands a shaped instruction reads in place: locals and number literals.
@@ -404,6 +411,10 @@ class CHandlerCode::Builder {
     if (element) {
       // The array, the index and the element before the value, as the general run goes.
       const ScriptValue* arrayName = NodeLeft(*step.first);
+      const std::size_t inPlace = arrayName && IsIdentifierReference(*arrayName)
+                                      ? ElementInPlace(Op::kElementTargetIn, *arrayName, NodeRight(*step.first), target)
+                                      : kNone;
+      if (inPlace != kNone) mCode.mSteps[inPlace].b = {kRegister, static_cast<std::uint16_t>(key)};
       Step& find = Emit(Op::kFindTargetArray, target);
       find.node = arrayName;
       find.slot = arrayName && IsIdentifierReference(*arrayName) ? SlotOfReference(*arrayName) : -1;
@@ -412,6 +423,7 @@ class CHandlerCode::Builder {
       Step& place = Emit(Op::kElementTarget, target);
       place.a = {kRegister, static_cast<std::uint16_t>(index)};
       place.b = {kRegister, static_cast<std::uint16_t>(key)};
+      EndInPlace(inPlace);
     } else if (early) {
       Step& find = Emit(Op::kFindTarget, target);
       find.node = step.first;
@@ -443,7 +455,15 @@ class CHandlerCode::Builder {
     if (tree && IsNode(*tree) && IsComparison(NodeOperator(*tree))) {
       // Compared as numbers with the jump when both sides hold numbers; other operands
       // arrive at the general test with the comparison's value.
-      const std::size_t binary = CompileBinary(*tree, value, 1);
+      std::size_t text = kNone;
+      const std::size_t binary = CompileBinary(*tree, value, 1, &text);
+      if (text != kNone) {
+        Step& compare = mCode.mSteps[text];
+        compare.table = true;
+        compare.jump = exit;
+        compare.jumps = true;
+        compare.body = static_cast<std::int32_t>(mCode.mSteps.size()) + 1;  // past the general test
+      }
       Step& test = mCode.mSteps[binary];
       test.op = static_cast<Op>(static_cast<int>(test.op) - static_cast<int>(Op::kBinary) + static_cast<int>(Op::kBinaryTest));
       test.jump = exit;
@@ -526,8 +546,38 @@ class CHandlerCode::Builder {
     return false;
   }
 
-  // A value operator's step; its index (CompileTest turns it into a test).
-  std::size_t CompileBinary(const ScriptValue& node, std::int32_t target, std::int32_t level) {
+  // A comparison with a text literal on its right: the left side (a local, or its steps
+  // into target) and, before the general steps, the step that compares a text in place
+  // (kCompareTextIn, its index in text); false (nothing emitted) for other comparisons.
+  bool CompareWithText(std::int32_t op, const ScriptValue* left, const ScriptValue* right, std::int32_t target,
+                       std::int32_t level, Operand& a, const ScriptValue*& leftLeaf, std::size_t& text) {
+    if (!IsComparison(op) || !left || !right || right->kind != kValueText || LiteralLeafOf(*right) != LiteralLeaf::kCopy)
+      return false;
+    std::int32_t slot = -1;
+    Operand operand;
+    const ScriptValue* leaf = nullptr;
+    if (DirectOperand(left, operand, leaf, slot)) {
+      if (operand.kind != kSlotOperand) return false;
+      a = operand;
+      leftLeaf = leaf;
+    } else {
+      // The literal's copy runs no code: the left side's steps may come before it.
+      Compile(left, target, level + 1);
+      a = {kRegister, static_cast<std::uint16_t>(target)};
+    }
+    Step& compare = Emit(Op::kCompareTextIn, target);
+    compare.a = a;
+    compare.token = op;
+    compare.right = right;
+    text = mCode.mSteps.size() - 1;
+    return true;
+  }
+
+  // A value operator's step; its index (CompileTest turns it into a test). A comparison
+  // with a text literal gets its in-place step (its index into text when asked for, else it
+  // goes on past the operator's step).
+  std::size_t CompileBinary(const ScriptValue& node, std::int32_t target, std::int32_t level,
+                            std::size_t* text = nullptr) {
     const std::int32_t op = NodeOperator(node);
     const ScriptValue* left = NodeLeft(node);
     const ScriptValue* right = NodeRight(node);
@@ -539,6 +589,18 @@ class CHandlerCode::Builder {
     const ScriptValue* leftLeaf = nullptr;
     const ScriptValue* rightLeaf = nullptr;
     std::int32_t leftSlot = -1, rightSlot = -1;
+    std::size_t compared = kNone;
+    if (CompareWithText(op, left, right, target, level, a, leftLeaf, compared)) {
+      Compile(right, scratch, level + 1);
+      --mFree;
+      EmitBinary(op, target, level, scratch, a, leftLeaf, b, nullptr);
+      if (text) {
+        *text = compared;
+      } else {
+        mCode.mSteps[compared].body = static_cast<std::int32_t>(mCode.mSteps.size());
+      }
+      return mCode.mSteps.size() - 1;
+    }
     // The right side is read after the left one only when the left one runs no code.
     if (HasCall(left) || !DirectOperand(right, b, rightLeaf, rightSlot)) {
       b = {kRegister, static_cast<std::uint16_t>(scratch)};
@@ -547,6 +609,13 @@ class CHandlerCode::Builder {
     }
     if (!DirectOperand(left, a, leftLeaf, leftSlot)) Compile(left, target, level + 1);
     --mFree;
+    EmitBinary(op, target, level, scratch, a, leftLeaf, b, rightLeaf);
+    return mCode.mSteps.size() - 1;
+  }
+
+  // The operator's step over operands a and b (their leaves where read in place).
+  void EmitBinary(std::int32_t op, std::int32_t target, std::int32_t level, std::int32_t scratch, const Operand& a,
+                  const ScriptValue* leftLeaf, const Operand& b, const ScriptValue* rightLeaf) {
     Step& step = Emit(ShapedBinary(a, leftLeaf, b, rightLeaf), target);
     step.token = op;
     step.level = level;
@@ -557,7 +626,6 @@ class CHandlerCode::Builder {
     step.other = static_cast<std::uint16_t>(scratch);
     if (a.kind == kLiteralOperand) leftLeaf->BitsTo(step.literal);
     if (b.kind == kLiteralOperand) rightLeaf->BitsTo(step.literal2);
-    return mCode.mSteps.size() - 1;
   }
 
   void CompileNode(const ScriptValue& node, std::int32_t target, std::int32_t level) {
@@ -605,6 +673,7 @@ class CHandlerCode::Builder {
       case kTokenOpenBracket: {
         if (!left || !IsIdentifierReference(*left)) break;
         const std::int32_t array = Take();
+        const std::size_t inPlace = ElementInPlace(Op::kElementIn, *left, right, target);
         Step& find = Emit(Op::kFindArray, array);
         find.node = left;
         find.slot = SlotOfReference(*left);
@@ -613,6 +682,7 @@ class CHandlerCode::Builder {
         Step& element = Emit(Op::kElement, target);
         element.node = left;  // an element that cannot be had is reported under the array's name
         element.other = static_cast<std::uint16_t>(array);
+        EndInPlace(inPlace);
         return;
       }
       default:
@@ -621,10 +691,101 @@ class CHandlerCode::Builder {
     Walk(&node, target, level);
   }
 
+  // The in-place step of an element of the array named by array (a local) at index (a
+  // local or a number literal), before the general steps; none (npos) for other operands.
+  std::size_t ElementInPlace(Op op, const ScriptValue& array, const ScriptValue* index, std::int32_t target) {
+    const std::int32_t arraySlot = SlotOfReference(array);
+    Operand operand;
+    const ScriptValue* leaf = nullptr;
+    std::int32_t slot = -1;
+    if (arraySlot < 0 || !DirectOperand(index, operand, leaf, slot) || operand.kind == kNameOperand ||
+        (operand.kind == kLiteralOperand && leaf->kind != kValueNumber))
+      return kNone;
+    Step& step = Emit(op, target);
+    step.slot = arraySlot;
+    step.node = &array;
+    step.a = operand;
+    if (operand.kind == kLiteralOperand) leaf->BitsTo(step.literal);
+    return mCode.mSteps.size() - 1;
+  }
+
+  // An in-place step goes on after the general steps emitted since.
+  void EndInPlace(std::size_t inPlace) {
+    if (inPlace != kNone) mCode.mSteps[inPlace].jump = static_cast<std::int32_t>(mCode.mSteps.size());
+  }
+
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // The in-place step of an inlined built-in's call: the arguments from the first that the
+  // step reads in place (a local or a number literal, none after it computed by steps), so
+  // that the general steps read them after the step, in their order.
+  bool InlinedInPlace(const std::vector<const ScriptValue*>& cells, std::uint8_t inlined, std::int32_t first,
+                      std::int32_t target, std::size_t& inPlaceFrom) {
+    inPlaceFrom = cells.size();
+    if (!inlined || cells.empty() || cells.size() > 2) return false;
+    Operand operands[2];
+    const ScriptValue* leaves[2] = {nullptr, nullptr};
+    for (std::size_t i = cells.size(); i-- > 0;) {
+      std::int32_t slot = -1;
+      Operand operand;
+      const ScriptValue* leaf = nullptr;
+      if (!DirectOperand(cells[i], operand, leaf, slot) || operand.kind == kNameOperand ||
+          (operand.kind == kLiteralOperand && leaf->kind != kValueNumber))
+        break;
+      operands[i] = operand;
+      leaves[i] = leaf;
+      inPlaceFrom = i;
+    }
+    for (std::size_t i = 0; i < inPlaceFrom; ++i) operands[i] = {kRegister, static_cast<std::uint16_t>(first + i)};
+    // The arguments computed by steps come first and run no code (no calls).
+    for (std::size_t i = 0; i < inPlaceFrom; ++i)
+      if (HasCall(cells[i])) return false;
+    // Emitted once the steps of the arguments in registers are (EmitInlined).
+    mPendingInlined = {operands[0], operands[1], leaves[0], leaves[1], inlined, cells.size(), first, target};
+    return true;
+  }
+
+  struct PendingInlined {
+    Operand a, b;
+    const ScriptValue *left = nullptr, *right = nullptr;
+    std::uint8_t inlined = 0;
+    std::size_t count = 0;
+    std::int32_t first = 0, target = 0;
+  } mPendingInlined;
+
+  std::size_t EmitInlined() {
+    const PendingInlined& p = mPendingInlined;
+    Step& step = Emit(Op::kInlinedCall, p.target);
+    step.inlined = p.inlined;
+    step.token2 = static_cast<std::int32_t>(p.count);
+    step.other = static_cast<std::uint16_t>(p.first);
+    step.a = p.a;
+    step.b = p.b;
+    if (p.a.kind == kLiteralOperand) p.left->BitsTo(step.literal);
+    if (p.count > 1 && p.b.kind == kLiteralOperand) p.right->BitsTo(step.literal2);
+    return mCode.mSteps.size() - 1;
+  }
+
+  // The number built-in a call's routine is, computed in place for numbers; kNotInlined.
+  static std::uint8_t InlinedOf(BuiltinRoutine routine, std::size_t count) {
+    if (routine == &IntrinsicMod && count == 2) return kInlinedMod;
+    if (routine == &IntrinsicAbs && count == 1) return kInlinedAbs;
+    if (routine == &IntrinsicInt && count == 1) return kInlinedInt;
+    if (routine == &IntrinsicMax && count >= 1) return kInlinedMax;
+    if (routine == &IntrinsicMin && count >= 1) return kInlinedMin;
+    return kNotInlined;
+  }
+
   void CompileCall(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells,
                    std::int32_t target, std::int32_t level) {
     const std::int32_t first = mFree;
-    for (const ScriptValue* argument : cells) {
+    const BuiltinRoutine routine = CalleeRoutine(callee);
+    std::size_t inPlaceFrom = cells.size();
+    const bool inlinedInPlace = InlinedInPlace(cells, InlinedOf(routine, cells.size()), first, target, inPlaceFrom);
+    std::size_t inPlace = kNone;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const ScriptValue* argument = cells[i];
+      if (inlinedInPlace && i == inPlaceFrom) inPlace = EmitInlined();
       const std::int32_t reg = Take();
       if (!CalleeIdentifier(callee) && argument->kind == kValueLoopControl && argument->payload.identifier) {
         // Passed as the loop variable itself, not its value.
@@ -635,6 +796,7 @@ class CHandlerCode::Builder {
       }
       Compile(argument, reg, level + 1);
     }
+    if (inlinedInPlace && inPlace == kNone) inPlace = EmitInlined();
     mFree = first;
     Step& call = Emit(Op::kCall, target);
     call.node = &callee;
@@ -643,14 +805,9 @@ class CHandlerCode::Builder {
     call.level = level;
     mCode.mCells.push_back(cells);
     mCode.mRegisters = std::max(mCode.mRegisters, first + static_cast<std::int32_t>(cells.size()));
-    const BuiltinRoutine routine = CalleeRoutine(callee);
     call.handler = routine == &CallCompiledHandler;
-    const std::size_t count = cells.size();
-    if (routine == &IntrinsicMod && count == 2) call.inlined = kInlinedMod;
-    if (routine == &IntrinsicAbs && count == 1) call.inlined = kInlinedAbs;
-    if (routine == &IntrinsicInt && count == 1) call.inlined = kInlinedInt;
-    if (routine == &IntrinsicMax && count >= 1) call.inlined = kInlinedMax;
-    if (routine == &IntrinsicMin && count >= 1) call.inlined = kInlinedMin;
+    call.inlined = InlinedOf(routine, cells.size());
+    EndInPlace(inPlace);
     // Handlers and the loop routines never read the caller's names; built-ins only when
     // they are not known to leave them alone.
     call.table = !(callee.kind == kValueHandler || routine == &CallCompiledHandler || routine == &ForEachStart ||
@@ -723,15 +880,14 @@ CIdentifier* CHandlerCode::IdentifierOf(HandlerFrame& frame, std::int32_t slot) 
 }
 
 void CHandlerCode::EndLocals(HandlerFrame& frame) const {
-  for (std::int32_t i = 0; i < SlotCount(); ++i) {
+  // The slots go with the frame: what they hold is released, nothing is written back.
+  const std::int32_t count = SlotCount();
+  for (std::int32_t i = 0; i < count; ++i) {
     FrameLocal& local = frame.slots[i];
-    if (local.identifier) {
+    if (local.identifier)
       DisposeLocal(i, local.identifier);
-      local.identifier = nullptr;
-    } else if (local.value.kind != kLocalAbsent) {
+    else if (local.value.kind != kLocalAbsent && local.value.kind != kValueNumber)
       local.value.Clear();
-    }
-    local.value.kind = kLocalAbsent;
   }
 }
 

@@ -26,7 +26,12 @@
 // computed in place as the operator routines compute it, a comparison with its jump; any
 // other operands go through the routines. "+=" of a number into a local that holds one, the
 // next item of a range loop and a number element of an array read in place are single
-// instructions.
+// instructions. Where the compiler finds a number built-in's arguments (Mod, Abs, Int, Max,
+// Min) or an array's index in locals and number literals, it puts one step before the
+// general ones that computes the call, reads the element or finds its compact place from
+// them in place, and declines to the general steps for any other value. A comparison with a
+// text literal compares the text a local or a register holds where it is (two texts convert
+// nothing), without copies of either.
 //
 // Lifetime: the code points into the compiler's instructions and trees, which stay as they
 // are until it compiles again or ends; the compiler holds the code of its handlers and
@@ -97,7 +102,8 @@ class CHandlerCode {
   // The identifier of the local in slot: its variable made (holding its value) when it has
   // none yet; null when the local is absent.
   CIdentifier* IdentifierOf(HandlerFrame& frame, std::int32_t slot) const;
-  // The end of the locals of a frame without a table.
+  // The end of the locals of a frame without a table: what they hold is released (the slots
+  // go with the frame).
   void EndLocals(HandlerFrame& frame) const;
 
   // A plain variable for a local of slot, named name and holding nothing: one the slot's
@@ -130,6 +136,7 @@ class CHandlerCode {
   mutable std::vector<HandlerCallSite> mSites;          // by call, as mCells: handlers reached
   std::int32_t mRegisters = 0;
   std::int32_t mFirst = 0;
+  std::int32_t mDeepest = 0;  // the deepest tree's depth of any instruction (Step::level)
 };
 
 // The names of the built-ins whose routines never look at their caller's names (a call of

@@ -63,15 +63,15 @@ inline double Remainder(double dividend, double divisor) {
   return std::fmod(dividend, divisor);
 }
 
-// A number built-in's result computed in place from its count arguments in registers, as
-// its routine computes it when they are numbers; false (nothing done) otherwise.
-bool InlineBuiltin(std::uint8_t which, const ScriptValue* arguments, std::size_t count, double& out) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (arguments[i].kind != kValueNumber) return false;
-  const double x = arguments[0].payload.number;
+// A number built-in's result computed from its count number arguments, as its routine
+// computes it; false (nothing done) where the routine answers otherwise.
+template <class Argument>
+[[gnu::always_inline]] inline bool InlineNumbers(std::uint8_t which, const Argument& argument, std::size_t count,
+                                                 double& out) {
+  const double x = argument(0);
   switch (which) {
     case kInlinedMod: {
-      const double divisor = arguments[1].payload.number;
+      const double divisor = argument(1);
       if (SaturatingInt32(divisor) == 0) return false;  // error 8 from the routine
       out = Remainder(x, divisor);
       return true;
@@ -87,7 +87,7 @@ bool InlineBuiltin(std::uint8_t which, const ScriptValue* arguments, std::size_t
       const bool larger = which == kInlinedMax;
       out = x;
       for (std::size_t i = 1; i < count; ++i) {
-        const double y = arguments[i].payload.number;
+        const double y = argument(i);
         if (larger ? y > out : y < out) out = y;
       }
       return true;
@@ -95,6 +95,13 @@ bool InlineBuiltin(std::uint8_t which, const ScriptValue* arguments, std::size_t
     default:
       return false;
   }
+}
+
+// The same from count arguments in registers, when they are numbers.
+bool InlineBuiltin(std::uint8_t which, const ScriptValue* arguments, std::size_t count, double& out) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (arguments[i].kind != kValueNumber) return false;
+  return InlineNumbers(which, [arguments](std::size_t i) { return arguments[i].payload.number; }, count, out);
 }
 
 // The variable of an identifier (a plain one without asking).
@@ -375,6 +382,18 @@ template <int kind>
   return true;
 }
 
+// The number of an operand of any kind but a searched name, into out; false when it holds
+// none as it is read.
+[[gnu::always_inline]] inline bool OperandNumber(const CHandlerCode::Operand& operand, const ScriptValue& literal,
+                                                 const ScriptValue* registers, const FrameLocal* slots, double& out) {
+  switch (operand.kind) {
+    case kRegister: return Fetch<0>(operand, literal, registers, slots, out);
+    case kSlotOperand: return Fetch<1>(operand, literal, registers, slots, out);
+    case kLiteralOperand: return literal.kind == kValueNumber && Fetch<2>(operand, literal, registers, slots, out);
+    default: return false;
+  }
+}
+
 // Both numbers of a shaped step, b's first.
 template <int a, int b>
 [[gnu::always_inline]] inline bool Numbers(const Step& step, const ScriptValue* registers, const FrameLocal* slots,
@@ -586,6 +605,8 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
   const bool elevated = handler && handler->mElevated;
   const Step* const steps = mSteps.data();
   const Step* step = steps;
+  // Whether any instruction's trees can meet the nesting limit from this run's depth.
+  const bool mayNest = state.base + mDeepest > kMaxExpressionNesting;
   for (;;) {
     const Step& s = *step;
     switch (s.op) {
@@ -594,7 +615,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         if (compiler->mDeactivated) return;
         gElevated = elevated;
         compiler->PollStop();
-        if (state.base + s.level > kMaxExpressionNesting) {
+        if (mayNest && state.base + s.level > kMaxExpressionNesting) {
           // The walk meets the nesting limit in the step's trees: it goes the general way.
           state.Table();
           const bool returned = compiler->RunStep(compiler->mCode[static_cast<std::size_t>(s.pc)], result);
@@ -728,6 +749,76 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         CallStep(state, s, mCells[static_cast<std::size_t>(s.token)].size());
         break;
       }
+      case Op::kInlinedCall: {
+        double x[2] = {0, 0};
+        const auto count = static_cast<std::size_t>(s.token2);
+        if (compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, frame.slots, x[0]) ||
+            (count > 1 && !OperandNumber(s.b, s.literal2, registers, frame.slots, x[1])))
+          break;
+        double number;
+        if (!InlineNumbers(s.inlined, [&x](std::size_t i) { return x[i]; }, count, number)) break;
+        // The arguments computed into registers hold numbers, which own nothing; the others
+        // were never read into theirs.
+        if (s.a.kind == kRegister) registers[s.a.index].kind = kValueEmpty;
+        if (count > 1 && s.b.kind == kRegister) registers[s.b.index].kind = kValueEmpty;
+        ScriptValue& out = registers[s.target];
+        Empty(out);
+        out.kind = kValueNumber;
+        out.payload.number = number;
+        step = steps + s.jump;
+        continue;
+      }
+      case Op::kCompareTextIn: {
+        // The text the left side holds, compared where it is (two texts convert nothing).
+        const ScriptValue* text = nullptr;
+        if (s.a.kind == kRegister) {
+          text = &registers[s.a.index];
+        } else {
+          const FrameLocal& local = frame.slots[s.a.index];
+          text = local.identifier ? (IsPlainVariable(*local.identifier) ? &local.identifier->mValue : nullptr)
+                                  : &local.value;
+          // A text without storage is read with a logged error: the general steps log it.
+          if (text && text->kind == kValueText && !text->payload.handle) text = nullptr;
+        }
+        if (!text || text->kind != kValueText || compiler->mBuildTree) break;
+        ScriptValue left = text->Bits();  // views: never cleared
+        ScriptValue right = s.right->Bits();
+        const std::int16_t order = s.token == kTokenExactEqual ? CompareValuesExact(compiler, &left, &right)
+                                                               : CompareValues(compiler, &left, &right);
+        const bool holds = RelationHolds(s.token, order);
+        ScriptValue& out = registers[s.target];
+        Empty(out);  // the left side's text, when it was computed there
+        if (s.table) {
+          step = holds ? steps + s.body : steps + s.jump;
+          continue;
+        }
+        out.kind = kValueNumber;
+        out.payload.number = holds ? 1 : 0;
+        step = steps + s.body;
+        continue;
+      }
+      case Op::kElementIn:
+      case Op::kElementTargetIn: {
+        CIdentifier* held = frame.slots[s.slot].identifier;
+        double key;
+        if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
+            !OperandNumber(s.a, s.literal, registers, frame.slots, key))
+          break;
+        double* place = held->mValue.payload.array->CompactNumber(key);
+        if (!place) break;
+        ScriptValue& out = registers[s.target];
+        if (s.op == Op::kElementIn) {
+          Empty(out);
+          out.kind = kValueNumber;
+          out.payload.number = *place;
+        } else {
+          // As the general steps leave it: the array held, the key found again at the store.
+          Hold(out, static_cast<CVariable*>(held));
+          registers[s.b.index].SetNumber(key);
+        }
+        step = steps + s.jump;
+        continue;
+      }
       case Op::kFindArray:
       case Op::kFindTargetArray: {
         CVariable* array = VariableOf(state.Find(s.slot, *s.node, kWholeChain));
@@ -848,7 +939,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
         const std::uint8_t counter = compiler->mStepCounter;
         if (counter == 0 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
-            state.base + s.level > kMaxExpressionNesting)
+            (mayNest && state.base + s.level > kMaxExpressionNesting))
           break;
         FrameLocal& local = frame.slots[s.slot];
         if (local.identifier || local.value.kind != kValueNumber) break;
@@ -876,7 +967,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         // Neither step's poll would ask (nor stop), the script is active, the test shallow.
         const std::uint8_t counter = compiler->mStepCounter;
         if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
-            state.base + s.level2 > kMaxExpressionNesting)
+            (mayNest && state.base + s.level2 > kMaxExpressionNesting))
           break;
         bool holds;
         if (s.op == Op::kLoopBackRange) {

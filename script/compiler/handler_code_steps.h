@@ -62,6 +62,19 @@ enum class CHandlerCode::Op : std::uint8_t {
   kReturnNone,
   kEndLoop,          // node's loop variable taken out and disposed
   kCompilerBug,      // a jump out of the handler's steps
+  // Steps the compiler puts before the general steps of one operation whose operands it
+  // found in place: each may decline (its operands are not what it takes), and then the
+  // general steps after it run; else it does all they would do and goes on at jump (a
+  // step's index). Decided when the handler is compiled, never by a shape met at run time.
+  kInlinedCall,      // target = the inlined built-in (inlined) of token2 arguments: operands a
+                     // and b (registers from other, locals, number literals), all numbers
+  kElementIn,        // target = the number held in the compact place of node's array (slot)
+                     // for index a (a local or a number literal)
+  kElementTargetIn,  // target holds node's array (slot), register b the number key of the
+                     // element assigned, which has a compact place for index a
+  kCompareTextIn,    // a (a local or register target) <token> the text literal right, a
+                     // holding a text: table false, target = the comparison; table true (a
+                     // test), on at body where it holds, else to jump (an instruction)
   // Instructions of common shapes done in one step, placed before their steps. Each may
   // decline (when its operands are not what it takes, or a stop poll is due) and then the
   // steps after it run as usual; else it does all they would do and goes on at body (an

@@ -355,7 +355,12 @@ class StCompiledFrame {
     } else {
       mCode.EndLocals(frame);
     }
-    for (std::int32_t i = 0; i < mCode.RegisterCount(); ++i) frame.registers[i].Clear();
+    // The frame goes with its registers: only what they own is released.
+    const std::int32_t registers = mCode.RegisterCount();
+    for (std::int32_t i = 0; i < registers; ++i) {
+      ScriptValue& value = frame.registers[i];
+      if (value.kind != kValueEmpty && value.kind != kValueNumber) value.Clear();
+    }
     sFrameStack.Pop(mMark);
   }
   StCompiledFrame(const StCompiledFrame&) = delete;

@@ -477,7 +477,45 @@ INSTANTIATE_TEST_SUITE_P(
                                             " return dump(a) + \"|\" + dump(b)\n"},
         ElementLoopCase{"array_inside_an_array", " let o = CreateArray()\n let a = CreateArray()\n foreach i in (1, 3)\n"
                                                  "  let a[i] = i * 2\n endfor\n let o[1] = a\n let o[2] = 7\n let a[4] = 8\n"
-                                                 " return dump(o) + \"|\" + dump(a) + \"|\" + o\n"}));
+                                                 " return dump(o) + \"|\" + dump(a) + \"|\" + o\n"},
+        // Number built-ins and elements whose operands are locals and literals read in place:
+        // texts, fractions, a local retyped mid-loop, one not made yet, arguments computed
+        // before and after one read in place, keys past the end and texts.
+        ElementLoopCase{"inlined_builtins_read_locals_in_place",
+                        " let h = \"2\"\n let s = \"\"\n foreach i in (1, 4)\n  if i = 1\n   let u = \"-4\"\n  endif\n"
+                        "  let x = i / 2\n"
+                        "  let s += Mod(i, 3) + Mod(x, 1.5) + Max(i, h) + Min(i, 2) + Abs(h - i) + Int(x) +"
+                        " Max(h - i, i) + Max(i, h - i) + Mod(x + 3, i) + Min(u, 1) + \";\"\n  if i = 2\n   let h = -7.5\n"
+                        "  endif\n endfor\n return s\n"},
+        ElementLoopCase{"inlined_builtin_of_a_local_not_made_error", " foreach i in (1, 2)\n  if i = 9\n   let u = 1\n"
+                                                                     "  endif\n  let s = Abs(u)\n endfor\n return s\n"},
+        ElementLoopCase{"inlined_mod_by_a_zero_local_error", " let z = 0\n let s = 0\n foreach i in (1, 2)\n"
+                                                             "  let s += Mod(i, z)\n endfor\n return s\n"},
+        ElementLoopCase{"elements_at_locals_and_literals_in_place",
+                        " let a = CreateArray()\n foreach i in (1, 5)\n  let a[i] = i * 3\n endfor\n let k = \"2\"\n"
+                        " let f = 1.5\n let s = a[k] + a[f] + a[3] + a[0]\n foreach i in (1, 7)\n  let s += a[i]\n"
+                        "  let a[i] += 1\n  let a[k] += 1\n  let a[7] = s\n endfor\n let a[f] = 7\n let a[2] = \"t\"\n"
+                        " let s += a[2] + a[1]\n"
+                        " return s + \"/\" + dump(a)\n"},
+        // Comparisons with a text literal read a text where it is held: locals, a local a
+        // built-in made a variable, results of calls; numbers, dates and empty texts take the
+        // general way; in tests, in values, in while tests.
+        ElementLoopCase{"comparisons_with_text_literals",
+                        " let t = \"\"\n let w = \"Beta\"\n foreach i in (1, 6)\n  let u = Mid(\"alphabetagamma\", i * 2, 4)\n"
+                        "  if u = \"HABE\"\n   let t += \"=\"\n  elseif u > \"b\"\n   let t += \">\"\n  endif\n"
+                        "  let t += (u <> \"ETAG\") + (u == \"etag\") + (Upper(u) < \"M\") + (w = \"beta\") + (i = \"3\") +"
+                        " (i < \"10\") + (Date(1, 2, 2020) > \"x\") + (u >= \"\") + \";\"\n"
+                        "  if i = 3\n   let w = PeekLocal(\"w\") + \"x\"\n   let u = 7\n  endif\n endfor\n"
+                        " let k = 0\n while w <> \"Betaxxx\" and k < 5\n  let w += \"x\"\n  let k += 1\n endwhile\n"
+                        " return t + w + k\n"},
+        // Items of array and text loops are read as they are held: numbers and texts in
+        // subscripts, built-ins and comparisons.
+        ElementLoopCase{"loop_items_read_as_held",
+                        " let a = CreateArray()\n foreach i in (1, 4)\n  let a[i] = i * 5\n endfor\n let a[\"x\"] = 2\n"
+                        " let s = 0\n let t = \"\"\n foreach k in array a\n  let s += a[k] + Max(k, 2)\n  let t += k\n"
+                        " endfor\n foreach w in text \"b,a,c,10\"\n  if w > \"a\"\n   let t += w\n  endif\n"
+                        "  let s += Abs(w) + w\n endfor\n return s + \"/\" + t\n"},
+        ElementLoopCase{"element_in_place_of_a_text_local_error", " let a = \"x\"\n let i = 1\n return a[i]\n"}));
 
 // Fills, reads and sorts by number subscripts leave an array compact (its elements are made
 // only when something reads it by name afterwards) in compiled code; the general run, which
