@@ -46,6 +46,7 @@
 #include "recwin/name_window.h"
 #include "recwin/record_fields.h"
 #include "export/selection_text_export.h"
+#include "ui/framework/auto_complete.h"
 #include "ui/framework/field_validation.h"
 #include "ui/framework/modal_forms.h"
 #include "storage/file_test_util.h"
@@ -1275,3 +1276,41 @@ TEST_F(JobWindowTest, TheJobSheetRowExpressionsGiveWhatTheListShows) {
 }
 
 }  // namespace
+
+// A field whose rule names a validation list offers the list's items while the user types
+// (the Analysis field, number 1521); leaving takes the highlighted item. Another rule
+// offers nothing.
+TEST_F(JobWindowTest, AFieldWithAValidationListOffersItsItemsWhileTyped) {
+  for (const char* site : {"North", "Nelson", "South"}) {
+    OwnedRecord item = NewRecordOnSelection(kListsTable);
+    item->Clear();
+    SetTextField(*item, ListsFields::ListID, "Sites");
+    SetTextField(*item, ListsFields::Item, site);
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  StoreFieldValidation(1521, "List:Sites", false);
+  CJobEntryForm* w = NewItem();
+  ASSERT_NE(w, nullptr);
+  auto* analysis = dynamic_cast<CXEditText*>(w->GetPane(CJobEntryForm::kAnalysis));
+  ASSERT_NE(analysis, nullptr);
+  analysis->BecomeTarget();
+  Type(*w, CJobEntryForm::kAnalysis, "n");
+  ASSERT_NE(gAutoComplete, nullptr);
+  EXPECT_EQ(gAutoComplete->field, analysis);
+  ASSERT_TRUE(gAutoComplete->PopupShown());
+  EXPECT_EQ(gAutoComplete->listPane->rows, 2) << "North and Nelson, not South";
+  Type(*w, CJobEntryForm::kAnalysis, "ne");
+  EXPECT_EQ(gAutoComplete->listPane->rows, 1);
+  host.Key(VK_TAB, 9);
+  ws.RunUntilIdle();
+  EXPECT_EQ(analysis->GetText(), "Nelson");
+  EXPECT_EQ(gAutoComplete, nullptr);
+
+  StoreFieldValidation(1521, "Expr:Length(_value) < 9", false);
+  analysis->BecomeTarget();
+  Type(*w, CJobEntryForm::kAnalysis, "n");
+  EXPECT_EQ(gAutoComplete, nullptr) << "a formula rule offers nothing";
+  w->CancelAndClose();
+  ws.RunUntilIdle();
+}
+
