@@ -156,6 +156,56 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   CloseDocument(false);
 }
 
+// With the preference that shows the date picker on (as a fresh program has it), a click
+// into a new job sheet item's Date field opens the calendar under the field; Down moves the
+// date a week on, and the item is saved with that date, a week after the day it was entered.
+TEST_F(JobsOnDisplayTest, TheDateFieldsCalendarMovesItsDateAWeek) {
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  EXPECT_TRUE(ChangesAfter(Key("ctrl+5"), 20000)) << "the Job Sheet Items list did not open";
+  EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job Sheet Item window did not open";
+  const Window item = WaitForWindow("Job Sheet Item");
+  ASSERT_NE(item, 0u) << "the Job Sheet Item window did not show";
+  Type("ALPFIT");
+  Keys({"Tab", "ctrl+a"});
+  Type("2");
+  Keys({"Tab"});
+  Type("W100");
+  Keys({"Tab"});  // leaving the resource prices the item
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The calendar is a window of its own over the item's: seen on the screen.
+  const Window screen = DefaultRootWindow(display);
+  const Rect all{0, 0, 1280, 1024};
+  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(screen, [&] { return ClickInForm(item, 460, 80); }, all, 5000))
+      << "no calendar showed under the Date field";
+  KeepScreenshot("BV_DATE_PICKER_SHOTS", screen, "calendar");
+  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(screen, Key("Down"), all, 20)) << "Down moved nothing";
+  KeepScreenshot("BV_DATE_PICKER_SHOTS", screen, "a_week_on");
+  // The keypad's Enter clicks Next: the item is saved and a fresh one shows.
+  Keys({"KP_Enter"});
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_TRUE(ChangesAfter(Key("Escape"), 20000)) << "the Job Sheet Item window did not close";
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CRecord> saved = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "ALPFIT");
+  // The newest of the job's W100 items is the one entered here.
+  bool found = false;
+  std::uint32_t date = 0, entered = 0;
+  for (std::int32_t i = 0; i < saved->Selection()->Count(); ++i) {
+    ASSERT_TRUE(saved->LoadAt(i));
+    if (posting_records::ShortText(*saved, JobSheetFields::Resource) != "W100") continue;
+    found = true;
+    date = RawField32(*saved, JobSheetFields::Date);
+    entered = RawField32(*saved, JobSheetFields::DateEntered);
+  }
+  EXPECT_EQ(date, entered + 7 * 86400u);
+  EXPECT_TRUE(found) << "the item was not saved";
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
 // In a new job the client button beside the typed client opens the client's Name window;
 // a right click on the Job field of a new job sheet item offers the field's entry options,
 // and Remember Value chosen there is kept in the document.
