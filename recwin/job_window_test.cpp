@@ -46,6 +46,8 @@
 #include "recwin/name_window.h"
 #include "recwin/record_fields.h"
 #include "export/selection_text_export.h"
+#include "script/compiler/document_scripts.h"
+#include "scriptide/windows/window_definition.h"
 #include "ui/framework/auto_complete.h"
 #include "ui/framework/field_validation.h"
 #include "ui/framework/modal_forms.h"
@@ -1314,3 +1316,44 @@ TEST_F(JobWindowTest, AFieldWithAValidationListOffersItsItemsWhileTyped) {
   ws.RunUntilIdle();
 }
 
+// A script's custom window named after a record window's form ("F_JOBSHTEENT_overlay")
+// adds its items to that window: right of the window's own items, the window widened to
+// hold them, its own items where they were, the added ones overlay items.
+TEST_F(JobWindowTest, AScriptOverlayAddsItsItemsRightOfTheWindow) {
+  CJobEntryForm* plain = NewItem();
+  ASSERT_NE(plain, nullptr);
+  const std::int16_t own = plain->ItemCount();
+  Rect plainClient;
+  plain->window->GetFrame(plainClient);
+  const Point okPlace{plain->GetPane(CJobEntryForm::kOK)->hEncl, plain->GetPane(CJobEntryForm::kOK)->vEncl};
+  plain->CancelAndClose();
+  ws.RunUntilIdle();
+
+  ASSERT_TRUE(StoreDocumentForm("F_JOBSHTEENT_overlay", WindowDefinitionFromText(
+      R"({"ID":"F_JOBSHTEENT_overlay","title":"","bounds":{"left":0,"top":0,"right":200,"bottom":60},"kind":8,"flags":0,"positioning":0,"numitems":2,"items":[
+{"kind":"StatText","itemID":"S_SITE","title":"Site","flags":"ENABLED|VISIBLE","bounds":{"left":10,"top":10,"right":60,"bottom":26}},
+{"kind":"EditText","itemID":"E_SITE","type":"TEXT","text":"","flags":"ENABLED|VISIBLE","bounds":{"left":70,"top":8,"right":190,"bottom":28}}]})")));
+  LoadDocumentScripts(nullptr);
+  CJobEntryForm* w = NewItem();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->ItemCount(), own + 2);
+  const double scale = w->scale;
+  Rect client;
+  w->window->GetFrame(client);
+  EXPECT_EQ(w->widthBeforeOverlays, plainClient.Width());
+  EXPECT_EQ(client.Width(), plainClient.Width() + ScaleRound(200, scale)) << "widened by the overlay's width";
+  const CPane& ok = *w->GetPane(CJobEntryForm::kOK);
+  EXPECT_EQ(ok.hEncl, okPlace.x) << "the window's own items stay where they were";
+  EXPECT_EQ(ok.vEncl, okPlace.y);
+  CPane* site = w->GetPane(std::int16_t(own + 2));
+  ASSERT_NE(site, nullptr);
+  EXPECT_TRUE(site->overlayItem);
+  EXPECT_FALSE(w->GetPane(CJobEntryForm::kOK)->overlayItem);
+  EXPECT_EQ(site->hEncl, plainClient.Width() + ScaleRound(70, scale));
+  EXPECT_EQ(site->vEncl, ScaleRound(8, scale));
+  EXPECT_EQ(w->GetItemName(std::int16_t(own + 2)), "E_SITE");
+  w->SetTextString(std::int16_t(own + 2), "North");
+  EXPECT_EQ(w->GetTextString(std::int16_t(own + 2)), "North");
+  w->CancelAndClose();
+  ws.RunUntilIdle();
+}

@@ -25,6 +25,9 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "recwin/field_validation_window.h"
+#include "script/compiler/document_scripts.h"
+#include "script/compiler/script_name_tables.h"
+#include "scriptide/windows/window_definition.h"
 #include "ui/framework/field_validation.h"
 
 namespace jobs_on_display {
@@ -203,6 +206,43 @@ TEST_F(JobsOnDisplayTest, TheDateFieldsCalendarMovesItsDateAWeek) {
   EXPECT_EQ(date, entered + 7 * 86400u);
   EXPECT_TRUE(found) << "the item was not saved";
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+// A custom window "F_JOBSHTEENT_overlay" kept in the document adds its Site field to the
+// Job Sheet Item window opened from the menus: the window is wider by the overlay's 200
+// pixels and the field takes typing.
+TEST_F(JobsOnDisplayTest, AScriptOverlayWidensTheJobSheetItemWindow) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_EQ(Shell({"-W", "-e", "=1"}), "1\n");  // the program's copy of the sample
+  InstallProgramServices();
+  OpenDocumentOptions open;
+  ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+  ASSERT_TRUE(StoreDocumentForm("F_JOBSHTEENT_overlay", WindowDefinitionFromText(
+      R"({"ID":"F_JOBSHTEENT_overlay","title":"","bounds":{"left":0,"top":0,"right":200,"bottom":60},"kind":8,"flags":0,"positioning":0,"numitems":2,"items":[
+{"kind":"StatText","itemID":"S_SITE","title":"Site","flags":"ENABLED|VISIBLE","bounds":{"left":10,"top":10,"right":60,"bottom":26}},
+{"kind":"EditText","itemID":"E_SITE","type":"TEXT","text":"","flags":"ENABLED|VISIBLE","bounds":{"left":70,"top":8,"right":190,"bottom":28}}]})")));
+  ASSERT_TRUE(CloseDocument(true));
+  DisposeScriptNameTables();
+
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  EXPECT_TRUE(ChangesAfter(Key("ctrl+5"), 20000)) << "the Job Sheet Items list did not open";
+  EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job Sheet Item window did not open";
+  const Window item = WaitForWindow("Job Sheet Item");
+  ASSERT_NE(item, 0u) << "the Job Sheet Item window did not show";
+  XWindowAttributes attributes;
+  ASSERT_TRUE(XGetWindowAttributes(display, item, &attributes));
+  EXPECT_GE(attributes.width, 640 + 200) << "the window is not wider by the overlay";
+  EXPECT_LT(attributes.width, 640 + 200 + 40);
+  const Rect site{640 + 60, 0 + kCaption, 640 + 200, 40 + kCaption};
+  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(
+      item, [&] { return ClickInForm(item, 640 + 100, 18) && XdoTool({"type", "--delay", "50", "North"}); }, site, 40))
+      << "the overlay's field took no typing";
+  KeepScreenshot("BV_OVERLAY_SHOTS", item, "overlay");
+  EXPECT_TRUE(ChangesAfter(Key("Escape"), 20000)) << "the Job Sheet Item window did not close";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   CloseDocument(false);
 }
 
