@@ -65,6 +65,15 @@ class JobsOnDisplayTest : public ProgramOnDisplayTest {
     EXPECT_TRUE(ChangesAfter(Key("ctrl+4"), 50000)) << "the Jobs list did not open";
     EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job window did not open";
   }
+  // Show > Job Sheet Items (Ctrl+5) and New Record: the Job Sheet Item window; 0 (a
+  // failure noted) when it did not show.
+  Window OpenNewJobSheetItem() {
+    EXPECT_TRUE(ChangesAfter(Key("ctrl+5"), 20000)) << "the Job Sheet Items list did not open";
+    EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job Sheet Item window did not open";
+    const Window item = WaitForWindow("Job Sheet Item");
+    EXPECT_NE(item, 0u) << "the Job Sheet Item window did not show";
+    return item;
+  }
   Window frame = 0;
 };
 
@@ -166,10 +175,8 @@ TEST_F(JobsOnDisplayTest, TheDateFieldsCalendarMovesItsDateAWeek) {
   CRunningProgram program;
   frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
-  EXPECT_TRUE(ChangesAfter(Key("ctrl+5"), 20000)) << "the Job Sheet Items list did not open";
-  EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job Sheet Item window did not open";
-  const Window item = WaitForWindow("Job Sheet Item");
-  ASSERT_NE(item, 0u) << "the Job Sheet Item window did not show";
+  const Window item = OpenNewJobSheetItem();
+  ASSERT_NE(item, 0u);
   Type("ALPFIT");
   Keys({"Tab", "ctrl+a"});
   Type("2");
@@ -228,10 +235,8 @@ TEST_F(JobsOnDisplayTest, AScriptOverlayWidensTheJobSheetItemWindow) {
   CRunningProgram program;
   frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
-  EXPECT_TRUE(ChangesAfter(Key("ctrl+5"), 20000)) << "the Job Sheet Items list did not open";
-  EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job Sheet Item window did not open";
-  const Window item = WaitForWindow("Job Sheet Item");
-  ASSERT_NE(item, 0u) << "the Job Sheet Item window did not show";
+  const Window item = OpenNewJobSheetItem();
+  ASSERT_NE(item, 0u);
   XWindowAttributes attributes;
   ASSERT_TRUE(XGetWindowAttributes(display, item, &attributes));
   EXPECT_GE(attributes.width, 640 + 200) << "the window is not wider by the overlay";
@@ -269,10 +274,8 @@ TEST_F(JobsOnDisplayTest, TheClientButtonOpensTheClientAndAFieldMenuKeepsItsChoi
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Job") == 0; }))
       << "the Job window stayed open";
 
-  EXPECT_TRUE(ChangesAfter(Key("ctrl+5"), 20000)) << "the Job Sheet Items list did not open";
-  EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job Sheet Item window did not open";
-  const Window item = WaitForWindow("Job Sheet Item");
-  ASSERT_NE(item, 0u) << "the Job Sheet Item window did not show";
+  const Window item = OpenNewJobSheetItem();
+  ASSERT_NE(item, 0u);
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(item), "180", std::to_string(27 + kCaption),
                        "click", "3"}));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
