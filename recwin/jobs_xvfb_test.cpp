@@ -74,6 +74,16 @@ class JobsOnDisplayTest : public ProgramOnDisplayTest {
     EXPECT_NE(item, 0u) << "the Job Sheet Item window did not show";
     return item;
   }
+  // Into a new job sheet item: the job, a quantity of 2 and the stocked W100, whose leaving
+  // prices the item.
+  void TypeTwoWidgetsFor(const char* job) {
+    Type(job);
+    Keys({"Tab", "ctrl+a"});
+    Type("2");
+    Keys({"Tab"});
+    Type("W100");
+    Keys({"Tab"});
+  }
   Window frame = 0;
 };
 
@@ -99,12 +109,7 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   // Show > Job Sheet Items, New Record: two of the stocked W100 from MAIN for the job.
   EXPECT_TRUE(ChangesAfter(Key("ctrl+5"), 20000)) << "the Job Sheet Items list did not open";
   EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job Sheet Item window did not open";
-  Type("XJOB");
-  Keys({"Tab", "ctrl+a"});
-  Type("2");
-  Keys({"Tab"});
-  Type("W100");
-  Keys({"Tab"});  // leaving the resource prices the item
+  ASSERT_NO_FATAL_FAILURE(TypeTwoWidgetsFor("XJOB"));
   Shot("BV_JOBSHEET_SHOT");
   // The keypad's Enter clicks Next, the default button of a new item: the item is saved and
   // a fresh one shows, which Escape closes.
@@ -177,12 +182,7 @@ TEST_F(JobsOnDisplayTest, TheDateFieldsCalendarMovesItsDateAWeek) {
   ASSERT_NE(frame, 0u);
   const Window item = OpenNewJobSheetItem();
   ASSERT_NE(item, 0u);
-  Type("ALPFIT");
-  Keys({"Tab", "ctrl+a"});
-  Type("2");
-  Keys({"Tab"});
-  Type("W100");
-  Keys({"Tab"});  // leaving the resource prices the item
+  ASSERT_NO_FATAL_FAILURE(TypeTwoWidgetsFor("ALPFIT"));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   // The calendar is a window of its own over the item's: seen on the screen.
   const Window screen = DefaultRootWindow(display);
