@@ -6,6 +6,8 @@
 
 #include "controls/field_options.h"
 #include "controls/field_text.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
 #include "documents/privileges.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
@@ -21,7 +23,9 @@
 #include "script/parser.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
+#include "ui/framework/auto_complete.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/date_picker.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 
@@ -84,6 +88,20 @@ bool EvaluateFormula(const std::string& expression, std::string& result) {
   return parsed;
 }
 
+// The completer (auto-completion or the date picker) serving the field, or null.
+CAutoComplete* CompleterOf(const CPane* field) {
+  return gAutoComplete && gAutoComplete->field == field ? gAutoComplete : nullptr;
+}
+
+// The user's preference "datePickerMode": 1 opens the date picker on entering a date
+// field, 2 on clicking into it, anything else never.
+constexpr std::int16_t kPickerOnEntry = 1, kPickerOnClick = 2;
+std::int16_t DatePickerMode() {
+  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode("dPik"));
+  if (!info || !gGlobal) return 0;
+  return PreferencesOf(*gGlobal).Short(info->offset);
+}
+
 }  // namespace
 
 std::string ControlLineEnds(const std::string& text) {
@@ -138,6 +156,7 @@ void CXEditText::InitFromItem(CView* parent, CForm& form, const FormItemSpec& sp
 
 void CXEditText::Dispose() {
   if (sActiveText == this) sActiveText = nullptr;
+  if (CompleterOf(this)) DisposeAutoComplete();  // it must not outlive the field it writes to
   if (NativeWindow()) gWindowSystem->KillTimer(hwnd, kDawdleTimer);
   CControl::Dispose();
 }
@@ -220,6 +239,7 @@ std::intptr_t CXEditText::NativeProc(std::uint32_t message, std::uintptr_t wPara
         BecomeTarget();
       } else {
         if (!ActivateField()) return 0;
+        if (DatePickerMode() == kPickerOnClick) OpenDatePicker();
         if (sActiveText != this || gSelectAllOnEntry) return 0;  // the selection made on entry stays
       }
       break;
@@ -332,7 +352,55 @@ bool CXEditText::ActivateField() {
   if (gSelectAllOnEntry && !keepSelection && !codeEditor) SelectAll();
   Notify(kEnterFieldBits);
   Notify(kItemHelpBit);
+  if (DatePickerMode() == kPickerOnEntry) OpenDatePicker();
   return true;
+}
+
+void CXEditText::OpenDatePicker() {
+  if (type != kDateFieldKind || !Editable() || sActiveText != this) return;
+  const Date1904 date = GetDate();
+  StartDatePicker(this, date ? date : DateToday());
+}
+
+bool CXEditText::CompleterKey(std::int16_t key) {
+  CAutoComplete* completer = CompleterOf(this);
+  if (!completer) return false;
+  if (AutoCompleteKey(key)) return true;
+  // An open calendar takes Up and Down: a week back or on, into the field.
+  if (completer->datePicker) {
+    completer->datePicker->DoKeyDown(key, CMachineEvent::From(sCurrent));
+    return true;
+  }
+  return false;
+}
+
+bool CXEditText::TakeAccountByHyphen() {
+  CAutoComplete* completer = CompleterOf(this);
+  if (!completer || !completer->accountFlag) return false;
+  std::string entry = completer->listPane && completer->PopupShown() ? completer->listPane->GetSelectedEntry() : std::string();
+  DisposeAutoComplete();
+  if (entry.empty()) return false;  // the hyphen is typed as usual
+  entry += "-";
+  SetText(entry);
+  const auto end = static_cast<std::int32_t>(NativeText().size());
+  SetSelection(end, end);
+  TextChanged();
+  return true;
+}
+
+void CXEditText::TakeCompletion() {
+  CAutoComplete* completer = CompleterOf(this);
+  if (!completer) return;
+  const std::string text = GetText();
+  std::string entry;
+  if (type != kDateFieldKind && !text.empty() && text.back() != '@' && completer->listPane && completer->PopupShown())
+    entry = completer->listPane->GetSelectedEntry();
+  DisposeAutoComplete();
+  if (entry.empty() || entry == text) return;
+  SetText(entry);
+  // Taken as if typed: the window hears of the change before the field is left.
+  editFlags |= kEditModified | kEditChangePending;
+  changedSinceEntry = true;
 }
 
 bool CXEditText::BeginTyping() {
@@ -353,6 +421,7 @@ void CXEditText::EnterEditing() {
 void CXEditText::LeaveEditing() {
   if (!mActive) return;
   mActive = false;
+  if (CompleterOf(this)) DisposeAutoComplete();
   if (sActiveText == this) {
     sActiveText = nullptr;
     if (gGopher == this) gGopher = supervisor;
@@ -392,6 +461,7 @@ bool CXEditText::FinishEditing() {
     mFinishing = false;
     return false;
   };
+  TakeCompletion();
   const std::string text = GetText();
   if (!text.empty() && text[0] == '=' && !(editFlags & kEditNoFormulas)) {
     if (CheckPrivilege(kExpressionEvaluationPrivilege, false)) {
@@ -457,6 +527,9 @@ void CXEditText::MoveDateByDays(int days) {
 }
 
 void CXEditText::TextChanged() {
+  if (CAutoComplete* completer = CompleterOf(this); completer && completer->datePicker && type == kDateFieldKind) {
+    if (const Date1904 typed = GetDate()) completer->datePicker->SetDate(typed);  // the calendar follows the typing
+  }
   if (NativeText().size() <= 1) wasEmptyOnEntry = true;
   editFlags |= kEditModified;
   changedSinceEntry = true;
@@ -519,6 +592,7 @@ void CXEditText::KeyDown(std::uint32_t character, int virtualKey) {
         return;
       case VK_UP:
       case VK_DOWN:
+        if (CompleterKey(virtualKey == VK_UP ? 30 : 31)) return;
         if (editFlags & kEditArrowsStay) CallNative(WM_KEYDOWN, static_cast<WParam>(virtualKey), sCurrent.lParam);
         else ToWindow(virtualKey == VK_UP ? 30 : 31);
         return;
@@ -580,11 +654,17 @@ void CXEditText::KeyDown(std::uint32_t character, int virtualKey) {
     else Beep();
     return;
   }
-  if (character == 27 || character == 30 || character == 31) {
+  if (character == 30 || character == 31) {
+    if (!CompleterKey(static_cast<std::int16_t>(character))) ToWindow(character);
+    return;
+  }
+  if (character == 27) {
     ToWindow(character);
     return;
   }
+  if (character == '-' && TakeAccountByHyphen()) return;
   if (character == '@' && (editFlags & kEditAtLeaves)) {
+    if (CompleterOf(this)) DisposeAutoComplete();
     std::string text = CutUTF8(GetText(), 29) + "@";
     SetText(text);
     SetSelection(static_cast<std::int32_t>(text.size()), static_cast<std::int32_t>(text.size()));

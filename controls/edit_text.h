@@ -7,8 +7,11 @@
 // While edited the field is the active text and the window's target. Keys are checked
 // before the control sees them (refused characters beep; a read-only field lets only the
 // caret move and alerts from the fourth refused key; Ctrl+Left and Ctrl+Right move a
-// date by a day; Up, Down, Tab, Return and Escape go to the window); pasted text passes
-// the paste filter first. Every change tells the form (item | 0x40000000, or once typing
+// date by a day; Up, Down, Tab, Return and Escape go to the window, unless the field's
+// completer takes Up and Down); pasted text passes the paste filter first. The field
+// serves the completer (ui/framework/auto_complete.h): leaving or Tab takes its
+// highlighted entry and closes it, and a date field opens the calendar on entry or click
+// as the "datePickerMode" preference says, the calendar following what is typed. Every change tells the form (item | 0x40000000, or once typing
 // pauses with "TIME"). Leaving the field finishes it: an "=" formula is evaluated for a
 // user with the expression privilege, the value is normalised (integers round half up),
 // number fields are range-checked (an alert and a reset when out of range), then the form
@@ -82,6 +85,9 @@ class CXEditText : public CControl, public MFormItem {
   // Makes this the field being edited; false when another field of the window refused to
   // be left.
   bool ActivateField();
+  // Opens the calendar under a writable date field being edited, on its date (today for
+  // an empty field).
+  void OpenDatePicker();
   void EnterEditing();
   void LeaveEditing();
   bool IsAvailable() const;
@@ -137,6 +143,15 @@ class CXEditText : public CControl, public MFormItem {
   void Paste();
   bool Editable() const;
   void MoveDateByDays(int days);
+  // Up (30) and Down (31) for the field's completer: the list's highlight moves, or the
+  // calendar moves a week; false when no completer of this field took the key.
+  bool CompleterKey(std::int16_t key);
+  // Leaving: the highlighted completion (not for dates, nor after "@") becomes the text,
+  // counted as typed; the completer closes.
+  void TakeCompletion();
+  // A hyphen in an account field takes the highlighted account and the hyphen after it;
+  // false when the hyphen is to be typed.
+  bool TakeAccountByHyphen();
   // The text as the control holds it (LF line ends).
   std::string NativeText() const;
   void ArmDawdleTimer();

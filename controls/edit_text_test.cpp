@@ -12,6 +12,8 @@
 #include "foundation/num_formatter.h"
 #include "platform/embedded_resources.h"
 #include "scriptide/windows/window_definition.h"
+#include "ui/framework/auto_complete.h"
+#include "ui/framework/date_picker.h"
 #include "ui/framework/framework_test_fixture.h"
 
 namespace {
@@ -259,6 +261,126 @@ TEST_F(EditTextTest, AFieldThatKeepsTheUserStopsTheButtons) {
   host.Click(ws.ClientToScreen(ok, {r.Width() / 2, r.Height() / 2}));
   ws.RunUntilIdle();
   EXPECT_FALSE(ws.IsWindow(window)) << "a valid field lets OK close the form";
+}
+
+// The date field and its calendar, as the "datePickerMode" preference says: 1 opens it on
+// entering, 2 on a click; Up and Down move the date a week, typing moves the calendar and
+// leaving closes it.
+class EditTextCompleterTest : public EditTextTest {
+ protected:
+  void SetPickerMode(std::int16_t mode) {
+    const PrefKeyInfo* key = FindPrefKey(MakeFourCharCode("dPik"));
+    ASSERT_NE(key, nullptr);
+    PreferencesOf(*gGlobal).SetShort(key->offset, mode);
+  }
+  void TearDown() override {
+    SetPickerMode(0);
+    DisposeAutoComplete();
+    EditTextTest::TearDown();
+  }
+  CDatePickerPane* Picker(CXEditText* field) {
+    return gAutoComplete && gAutoComplete->field == field ? gAutoComplete->datePicker : nullptr;
+  }
+  void ClickInto(std::int16_t item) {
+    const Hwnd field = form->GetPane(item)->hwnd;
+    host.Click(ws.ClientToScreen(field, {5, 5}));
+    ws.RunUntilIdle();
+  }
+};
+
+TEST_F(EditTextCompleterTest, TheCalendarOpensOnADateFieldAndMovesWithItsKeysAndTyping) {
+  SetPickerMode(1);
+  FieldAt(kDate)->SetDate(MakeDate(28, 1, 2025));
+  CXEditText* date = Enter(kDate);
+  ASSERT_NE(Picker(date), nullptr) << "entering opens the calendar";
+  EXPECT_EQ(Picker(date)->date, MakeDate(28, 1, 2025));
+  form->notices.clear();
+  Press(VK_DOWN);
+  EXPECT_EQ(date->GetDate(), MakeDate(4, 2, 2025)) << "a week on, across the month's end";
+  EXPECT_EQ(Picker(date)->date, MakeDate(4, 2, 2025));
+  EXPECT_EQ(form->notices, (std::vector<std::uint32_t>{kItemHitBit | kDate}));
+  Press(VK_UP);
+  Press(VK_UP);
+  EXPECT_EQ(date->GetDate(), MakeDate(21, 1, 2025));
+  Type("3/3/25");
+  EXPECT_EQ(Picker(date)->date, MakeDate(3, 3, 2025)) << "the calendar follows the typing";
+  Press(VK_TAB, 9);
+  EXPECT_EQ(gAutoComplete, nullptr) << "leaving the field closes it";
+  EXPECT_EQ(date->GetDate(), MakeDate(3, 3, 2025));
+
+  Enter(kNote);
+  EXPECT_EQ(gAutoComplete, nullptr) << "only date fields";
+  FieldAt(kDate)->SetText("");
+  date = Enter(kDate);
+  ASSERT_NE(Picker(date), nullptr);
+  EXPECT_EQ(Picker(date)->date, DateToday()) << "an empty field opens on today";
+  Press(VK_ESCAPE, 27);
+  form = nullptr;  // Escape cancelled the form
+  EXPECT_EQ(gAutoComplete, nullptr) << "the calendar goes with its field";
+}
+
+TEST_F(EditTextCompleterTest, InClickModeOnlyAClickOpensTheCalendar) {
+  SetPickerMode(2);
+  FieldAt(kDate)->SetDate(MakeDate(1, 1, 2025));
+  Enter(kDate);
+  EXPECT_EQ(gAutoComplete, nullptr);
+  Enter(kNote);
+  ClickInto(kDate);
+  CXEditText* date = FieldAt(kDate);
+  EXPECT_EQ(CXEditText::ActiveText(), date);
+  ASSERT_NE(Picker(date), nullptr);
+  Press(VK_DOWN);
+  EXPECT_EQ(date->GetDate(), MakeDate(8, 1, 2025));
+  SetPickerMode(0);
+  Enter(kNote);
+  ClickInto(kDate);
+  EXPECT_EQ(gAutoComplete, nullptr) << "the preference off";
+}
+
+// A code field's completion list: Up and Down move its highlight, leaving takes the
+// highlighted code as typed, a hyphen in an account field takes the account and the
+// hyphen, and "@" or a disposed field closes it.
+TEST_F(EditTextCompleterTest, LeavingTakesTheHighlightedCode) {
+  const std::string kCodes = " ABC\tFirst\n ABD\tSecond\n XYZ\tabcde words";
+  CXEditText* note = Enter(kNote);
+  Type("ab");
+  StartAutoComplete(note, 5, "", kCodes);
+  gAutoComplete->Filter("ab");
+  ASSERT_TRUE(gAutoComplete->PopupShown());
+  EXPECT_EQ(gAutoComplete->listPane->highlighted, 0);
+  Press(VK_DOWN);
+  EXPECT_EQ(gAutoComplete->listPane->highlighted, 1);
+  form->notices.clear();
+  Press(VK_TAB, 9);
+  EXPECT_EQ(note->GetText(), "ABD");
+  EXPECT_EQ(gAutoComplete, nullptr);
+  ASSERT_GE(form->notices.size(), 2u);
+  EXPECT_EQ(form->notices[0], kItemHitBit | kNote) << "the window hears the change before the leave";
+  EXPECT_EQ(form->notices[1], kLeaveFieldBits | kNote);
+
+  note = Enter(kNote);
+  Type("ab");
+  StartAutoComplete(note, 5, "", kCodes);
+  gAutoComplete->Filter("ab");
+  Press(VK_UP);
+  EXPECT_EQ(gAutoComplete->listPane->highlighted, -1);
+  Press(VK_TAB, 9);
+  EXPECT_EQ(note->GetText(), "ab") << "no row highlighted: nothing taken";
+
+  note = Enter(kNote);
+  Type("ab");
+  StartAutoComplete(note, 5, "", kCodes);
+  gAutoComplete->Filter("ab");
+  gAutoComplete->accountFlag = true;
+  Type("-");
+  EXPECT_EQ(note->GetText(), "ABC-");
+  EXPECT_EQ(gAutoComplete, nullptr);
+
+  Enter(kNote);
+  StartAutoComplete(FieldAt(kMemo), 5, "", kCodes);  // serving a field not being edited
+  Press(VK_ESCAPE, 27);
+  form = nullptr;  // Escape cancelled the form
+  EXPECT_EQ(gAutoComplete, nullptr) << "a completer never outlives its field";
 }
 
 // "=2*3" is worked out by a user with the expression privilege; without it the privilege

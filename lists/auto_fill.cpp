@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <strings.h>
 #include <cstdio>
 
@@ -64,6 +65,26 @@ void ShowAccountAutoFill(CXEditText& field, bool markForDropdown) {
   const bool combination = text.find('-', 1) != std::string::npos;
   ShowAutoFill(field, combination ? kLedgerTable : kAccountTable, SecurityLevelFilterText());
   if (!combination && markForDropdown && gAutoComplete) gAutoComplete->accountFlag = true;
+}
+
+void ShowValidationListAutoFill(CXEditText& field, const std::string& rule) {
+  const std::string text = field.GetText();
+  const bool serving = gAutoComplete && gAutoComplete->field == &field;
+  if (!text.empty() && text.back() == '@') {
+    if (serving) DisposeAutoComplete();
+    return;
+  }
+  constexpr std::string_view kListRule = "List:";
+  if (rule.compare(0, kListRule.size(), kListRule) != 0) return;
+  if (text.empty() || field.IsReadOnlyField() || CXEditText::ActiveText() != &field) {
+    if (serving) DisposeAutoComplete();
+    return;
+  }
+  const std::string query = "l=" + rule.substr(kListRule.size());
+  // Another field's completer, or another list's, makes way.
+  if (gAutoComplete && (!serving || gAutoComplete->filterWords != query)) DisposeAutoComplete();
+  StartAutoComplete(&field, kListsTable, query, GetCodeCache(kListsTable));
+  if (gAutoComplete) gAutoComplete->Filter(CutUTF8(text, kAutoFillBytes));
 }
 
 ExpressionFindings ExamineExpression(const std::string& text, CNameTable* parentNames, const IdentifierSource& source) {

@@ -21,6 +21,10 @@ void ShowAutoFill(CXEditText& field, std::int16_t table, const std::string& filt
 // Accounts, or the ledger's account-department combinations when the text has "-" after
 // its first character.
 void ShowAccountAutoFill(CXEditText& field, bool markForDropdown);
+// Completion from the items of the validation list a "List:" rule names (the Lists table,
+// query "l=" and the list's name), filtered by the field's text; any other rule opens
+// nothing. A text ending in "@", an empty text or a field that takes no typing closes it.
+void ShowValidationListAutoFill(CXEditText& field, const std::string& rule);
 
 // The caller's identifiers for an expression field, and whether unknown ones are errors.
 struct IdentifierSource {

@@ -46,6 +46,9 @@
 #include "recwin/name_window.h"
 #include "recwin/record_fields.h"
 #include "export/selection_text_export.h"
+#include "script/compiler/document_scripts.h"
+#include "scriptide/windows/window_definition.h"
+#include "ui/framework/auto_complete.h"
 #include "ui/framework/field_validation.h"
 #include "ui/framework/modal_forms.h"
 #include "storage/file_test_util.h"
@@ -1275,3 +1278,82 @@ TEST_F(JobWindowTest, TheJobSheetRowExpressionsGiveWhatTheListShows) {
 }
 
 }  // namespace
+
+// A field whose rule names a validation list offers the list's items while the user types
+// (the Analysis field, number 1521); leaving takes the highlighted item. Another rule
+// offers nothing.
+TEST_F(JobWindowTest, AFieldWithAValidationListOffersItsItemsWhileTyped) {
+  for (const char* site : {"North", "Nelson", "South"}) {
+    OwnedRecord item = NewRecordOnSelection(kListsTable);
+    item->Clear();
+    SetTextField(*item, ListsFields::ListID, "Sites");
+    SetTextField(*item, ListsFields::Item, site);
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  StoreFieldValidation(1521, "List:Sites", false);
+  CJobEntryForm* w = NewItem();
+  ASSERT_NE(w, nullptr);
+  auto* analysis = dynamic_cast<CXEditText*>(w->GetPane(CJobEntryForm::kAnalysis));
+  ASSERT_NE(analysis, nullptr);
+  analysis->BecomeTarget();
+  Type(*w, CJobEntryForm::kAnalysis, "n");
+  ASSERT_NE(gAutoComplete, nullptr);
+  EXPECT_EQ(gAutoComplete->field, analysis);
+  ASSERT_TRUE(gAutoComplete->PopupShown());
+  EXPECT_EQ(gAutoComplete->listPane->rows, 2) << "North and Nelson, not South";
+  Type(*w, CJobEntryForm::kAnalysis, "ne");
+  EXPECT_EQ(gAutoComplete->listPane->rows, 1);
+  host.Key(VK_TAB, 9);
+  ws.RunUntilIdle();
+  EXPECT_EQ(analysis->GetText(), "Nelson");
+  EXPECT_EQ(gAutoComplete, nullptr);
+
+  StoreFieldValidation(1521, "Expr:Length(_value) < 9", false);
+  analysis->BecomeTarget();
+  Type(*w, CJobEntryForm::kAnalysis, "n");
+  EXPECT_EQ(gAutoComplete, nullptr) << "a formula rule offers nothing";
+  w->CancelAndClose();
+  ws.RunUntilIdle();
+}
+
+// A script's custom window named after a record window's form ("F_JOBSHTEENT_overlay")
+// adds its items to that window: right of the window's own items, the window widened to
+// hold them, its own items where they were, the added ones overlay items.
+TEST_F(JobWindowTest, AScriptOverlayAddsItsItemsRightOfTheWindow) {
+  CJobEntryForm* plain = NewItem();
+  ASSERT_NE(plain, nullptr);
+  const std::int16_t own = plain->ItemCount();
+  Rect plainClient;
+  plain->window->GetFrame(plainClient);
+  const Point okPlace{plain->GetPane(CJobEntryForm::kOK)->hEncl, plain->GetPane(CJobEntryForm::kOK)->vEncl};
+  plain->CancelAndClose();
+  ws.RunUntilIdle();
+
+  ASSERT_TRUE(StoreDocumentForm("F_JOBSHTEENT_overlay", WindowDefinitionFromText(
+      R"({"ID":"F_JOBSHTEENT_overlay","title":"","bounds":{"left":0,"top":0,"right":200,"bottom":60},"kind":8,"flags":0,"positioning":0,"numitems":2,"items":[
+{"kind":"StatText","itemID":"S_SITE","title":"Site","flags":"ENABLED|VISIBLE","bounds":{"left":10,"top":10,"right":60,"bottom":26}},
+{"kind":"EditText","itemID":"E_SITE","type":"TEXT","text":"","flags":"ENABLED|VISIBLE","bounds":{"left":70,"top":8,"right":190,"bottom":28}}]})")));
+  LoadDocumentScripts(nullptr);
+  CJobEntryForm* w = NewItem();
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->ItemCount(), own + 2);
+  const double scale = w->scale;
+  Rect client;
+  w->window->GetFrame(client);
+  EXPECT_EQ(w->widthBeforeOverlays, plainClient.Width());
+  EXPECT_EQ(client.Width(), plainClient.Width() + ScaleRound(200, scale)) << "widened by the overlay's width";
+  const CPane& ok = *w->GetPane(CJobEntryForm::kOK);
+  EXPECT_EQ(ok.hEncl, okPlace.x) << "the window's own items stay where they were";
+  EXPECT_EQ(ok.vEncl, okPlace.y);
+  CPane* site = w->GetPane(std::int16_t(own + 2));
+  ASSERT_NE(site, nullptr);
+  EXPECT_TRUE(site->overlayItem);
+  EXPECT_FALSE(w->GetPane(CJobEntryForm::kOK)->overlayItem);
+  EXPECT_EQ(site->hEncl, plainClient.Width() + ScaleRound(70, scale));
+  EXPECT_EQ(site->vEncl, ScaleRound(8, scale));
+  EXPECT_EQ(w->GetItemName(std::int16_t(own + 2)), "E_SITE");
+  w->SetTextString(std::int16_t(own + 2), "North");
+  EXPECT_EQ(w->GetTextString(std::int16_t(own + 2)), "North");
+  w->CancelAndClose();
+  ws.RunUntilIdle();
+}

@@ -25,6 +25,9 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "recwin/field_validation_window.h"
+#include "script/compiler/document_scripts.h"
+#include "script/compiler/script_name_tables.h"
+#include "scriptide/windows/window_definition.h"
 #include "ui/framework/field_validation.h"
 
 namespace jobs_on_display {
@@ -62,6 +65,25 @@ class JobsOnDisplayTest : public ProgramOnDisplayTest {
     EXPECT_TRUE(ChangesAfter(Key("ctrl+4"), 50000)) << "the Jobs list did not open";
     EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job window did not open";
   }
+  // Show > Job Sheet Items (Ctrl+5) and New Record: the Job Sheet Item window; 0 (a
+  // failure noted) when it did not show.
+  Window OpenNewJobSheetItem() {
+    EXPECT_TRUE(ChangesAfter(Key("ctrl+5"), 20000)) << "the Job Sheet Items list did not open";
+    EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job Sheet Item window did not open";
+    const Window item = WaitForWindow("Job Sheet Item");
+    EXPECT_NE(item, 0u) << "the Job Sheet Item window did not show";
+    return item;
+  }
+  // Into a new job sheet item: the job, a quantity of 2 and the stocked W100, whose leaving
+  // prices the item.
+  void TypeTwoWidgetsFor(const char* job) {
+    Type(job);
+    Keys({"Tab", "ctrl+a"});
+    Type("2");
+    Keys({"Tab"});
+    Type("W100");
+    Keys({"Tab"});
+  }
   Window frame = 0;
 };
 
@@ -87,12 +109,7 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   // Show > Job Sheet Items, New Record: two of the stocked W100 from MAIN for the job.
   EXPECT_TRUE(ChangesAfter(Key("ctrl+5"), 20000)) << "the Job Sheet Items list did not open";
   EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job Sheet Item window did not open";
-  Type("XJOB");
-  Keys({"Tab", "ctrl+a"});
-  Type("2");
-  Keys({"Tab"});
-  Type("W100");
-  Keys({"Tab"});  // leaving the resource prices the item
+  ASSERT_NO_FATAL_FAILURE(TypeTwoWidgetsFor("XJOB"));
   Shot("BV_JOBSHEET_SHOT");
   // The keypad's Enter clicks Next, the default button of a new item: the item is saved and
   // a fresh one shows, which Escape closes.
@@ -156,6 +173,84 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   CloseDocument(false);
 }
 
+// With the preference that shows the date picker on (as a fresh program has it), a click
+// into a new job sheet item's Date field opens the calendar under the field; Down moves the
+// date a week on, and the item is saved with that date, a week after the day it was entered.
+TEST_F(JobsOnDisplayTest, TheDateFieldsCalendarMovesItsDateAWeek) {
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  const Window item = OpenNewJobSheetItem();
+  ASSERT_NE(item, 0u);
+  ASSERT_NO_FATAL_FAILURE(TypeTwoWidgetsFor("ALPFIT"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The calendar is a window of its own over the item's: seen on the screen.
+  const Window screen = DefaultRootWindow(display);
+  const Rect all{0, 0, 1280, 1024};
+  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(screen, [&] { return ClickInForm(item, 460, 80); }, all, 5000))
+      << "no calendar showed under the Date field";
+  KeepScreenshot("BV_DATE_PICKER_SHOTS", screen, "calendar");
+  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(screen, Key("Down"), all, 20)) << "Down moved nothing";
+  KeepScreenshot("BV_DATE_PICKER_SHOTS", screen, "a_week_on");
+  // The keypad's Enter clicks Next: the item is saved and a fresh one shows.
+  Keys({"KP_Enter"});
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_TRUE(ChangesAfter(Key("Escape"), 20000)) << "the Job Sheet Item window did not close";
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CRecord> saved = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "ALPFIT");
+  // The newest of the job's W100 items is the one entered here.
+  bool found = false;
+  std::uint32_t date = 0, entered = 0;
+  for (std::int32_t i = 0; i < saved->Selection()->Count(); ++i) {
+    ASSERT_TRUE(saved->LoadAt(i));
+    if (posting_records::ShortText(*saved, JobSheetFields::Resource) != "W100") continue;
+    found = true;
+    date = RawField32(*saved, JobSheetFields::Date);
+    entered = RawField32(*saved, JobSheetFields::DateEntered);
+  }
+  EXPECT_EQ(date, entered + 7 * 86400u);
+  EXPECT_TRUE(found) << "the item was not saved";
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+// A custom window "F_JOBSHTEENT_overlay" kept in the document adds its Site field to the
+// Job Sheet Item window opened from the menus: the window is wider by the overlay's 200
+// pixels and the field takes typing.
+TEST_F(JobsOnDisplayTest, AScriptOverlayWidensTheJobSheetItemWindow) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_EQ(Shell({"-W", "-e", "=1"}), "1\n");  // the program's copy of the sample
+  InstallProgramServices();
+  OpenDocumentOptions open;
+  ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+  ASSERT_TRUE(StoreDocumentForm("F_JOBSHTEENT_overlay", WindowDefinitionFromText(
+      R"({"ID":"F_JOBSHTEENT_overlay","title":"","bounds":{"left":0,"top":0,"right":200,"bottom":60},"kind":8,"flags":0,"positioning":0,"numitems":2,"items":[
+{"kind":"StatText","itemID":"S_SITE","title":"Site","flags":"ENABLED|VISIBLE","bounds":{"left":10,"top":10,"right":60,"bottom":26}},
+{"kind":"EditText","itemID":"E_SITE","type":"TEXT","text":"","flags":"ENABLED|VISIBLE","bounds":{"left":70,"top":8,"right":190,"bottom":28}}]})")));
+  ASSERT_TRUE(CloseDocument(true));
+  DisposeScriptNameTables();
+
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  const Window item = OpenNewJobSheetItem();
+  ASSERT_NE(item, 0u);
+  XWindowAttributes attributes;
+  ASSERT_TRUE(XGetWindowAttributes(display, item, &attributes));
+  EXPECT_GE(attributes.width, 640 + 200) << "the window is not wider by the overlay";
+  EXPECT_LT(attributes.width, 640 + 200 + 40);
+  const Rect site{640 + 60, 0 + kCaption, 640 + 200, 40 + kCaption};
+  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(
+      item, [&] { return ClickInForm(item, 640 + 100, 18) && XdoTool({"type", "--delay", "50", "North"}); }, site, 40))
+      << "the overlay's field took no typing";
+  KeepScreenshot("BV_OVERLAY_SHOTS", item, "overlay");
+  EXPECT_TRUE(ChangesAfter(Key("Escape"), 20000)) << "the Job Sheet Item window did not close";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  CloseDocument(false);
+}
+
 // In a new job the client button beside the typed client opens the client's Name window;
 // a right click on the Job field of a new job sheet item offers the field's entry options,
 // and Remember Value chosen there is kept in the document.
@@ -179,10 +274,8 @@ TEST_F(JobsOnDisplayTest, TheClientButtonOpensTheClientAndAFieldMenuKeepsItsChoi
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Job") == 0; }))
       << "the Job window stayed open";
 
-  EXPECT_TRUE(ChangesAfter(Key("ctrl+5"), 20000)) << "the Job Sheet Items list did not open";
-  EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job Sheet Item window did not open";
-  const Window item = WaitForWindow("Job Sheet Item");
-  ASSERT_NE(item, 0u) << "the Job Sheet Item window did not show";
+  const Window item = OpenNewJobSheetItem();
+  ASSERT_NE(item, 0u);
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(item), "180", std::to_string(27 + kCaption),
                        "click", "3"}));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -10,6 +10,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "lists/auto_fill.h"
 #include "lists/record_window_request.h"
 #include "platform/ui_port.h"
 #include "documents/privileges.h"
@@ -388,6 +389,13 @@ std::int16_t CRForm::FindItemIndex(const std::string& name) const {
 }
 
 void CRForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  // Typing into a field with a validation list offers the list's items.
+  if (command > 0 && (static_cast<std::uint32_t>(command) & 0x70000000u) == kItemHitBit) {
+    const auto item = static_cast<std::int16_t>(command & 0xFFFF);
+    if (const std::int16_t number = FieldValidationNumber(item))
+      if (auto* field = dynamic_cast<CXEditText*>(GetPane(item, -1)); field && CXEditText::ActiveText() == field)
+        ShowValidationListAutoFill(*field, FieldValidationString(number));
+  }
   if (command != kNewStickyNoteCommand) return CForm::DoCommand(command, a, b);
   if (!selection || readOnly) return;
   if (mode != kBrowse && !recordWritten) {

@@ -201,14 +201,16 @@ void CAutoCompletePane::Draw(const Rect& update) {
   UseDefaultColour();
 }
 
-bool CAutoCompletePane::DoClick(Point point, const CMachineEvent&) {
+bool CAutoCompletePane::DoClick(Point point, const CMachineEvent& event) {
   const std::int32_t row = point.y / RowHeight();
   if (row >= 0 && row < rows) highlighted = static_cast<std::int16_t>(row);
   Refresh();
   if (gClickCount == 2) {
     CAutoComplete* completer = gAutoComplete;
     if (completer && completer->field && completer->field == gGopher) {
-      AcceptAutoComplete();
+      // The entry goes in and the field gets a Tab, which accepts it and moves on.
+      CPane* field = completer->field;
+      if (AcceptAutoComplete()) field->DoKeyDown(9, event);
     } else {
       LogMessage("[ERROR] autocomplete wrong cell active! cannot happen");
       if (!HeadlessFlag) SysBeep();

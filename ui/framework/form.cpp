@@ -126,6 +126,10 @@ bool CForm::InitForm(std::int16_t id, void* parameter, CBureaucrat* formOwner) {
     xwindow->SetSizeRect(sizeLimits.left, sizeLimits.top, sizeLimits.right, sizeLimits.bottom);
     gClickCount = 0;
     if (!abortOpening) Setup(parameter);
+    if (!abortOpening && host && GetWindowCategory() == 2 && id >= 1) {
+      AppendOverlays();
+      xwindow->SetSizeRect(sizeLimits.left, sizeLimits.top, sizeLimits.right, sizeLimits.bottom);
+    }
 
     if (!abortOpening) {
       switch (header.positioning) {

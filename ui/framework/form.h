@@ -276,6 +276,16 @@ class CForm : public CDirector {
   bool RunScriptButton(std::int32_t command);
   MFormToolbar* formToolbar = nullptr;     // a pane of the window; null without a toolbar
   std::vector<std::string> scriptButtons;  // the script names of the buttons, by index
+
+  // ---- Overlays (form_overlays.cpp) ----
+  // Scripts add items to a built-in record window through custom window definitions named
+  // "<form name>_overlay" (each script host's, in host order): each definition's items are
+  // appended as overlay items in one column right of the window's own items (below the
+  // toolbar when there is one), the window widened to hold them with its items pinned, and
+  // its minimum width grown by as much. A definition that does not read is logged and left
+  // out.
+  void AppendOverlays();
+  std::int32_t widthBeforeOverlays = 0;
 };
 
 // Commands of the script buttons of form toolbars: 1036 + index.
