@@ -14,7 +14,7 @@
 #include "documents/document_open.h"
 #include "documents/window_choices.h"
 #include "lists/hier_list_pane.h"
-#include "reports/interp/report_run_test_util.h"
+#include "lists/selection_report_test_util.h"
 #include "reports/report_file.h"
 #include "storage/temp_folder.h"
 #include "lists/rec_list.h"
@@ -141,12 +141,7 @@ TEST(NameListReportOnDisplayTest, AReportRowOfTheNavigatorShowsItsPreview) {
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both, [](const std::string& home) {
     const std::string folder = home + "/.local/share/Brantovale/Brantovale Custom Plug-Ins/Reports/~Name";
     std::filesystem::create_directories(folder);
-    CReportDocument report;
-    report.reportFlags = 0x0040 | 0x1000;  // no settings to ask: straight to the preview
-    report.columns = {interp_test::MakeColumn(0, "Code", "", 120)};
-    report.parts = {interp_test::ForEach(11, "N", ""), interp_test::MakePart(kPartHeading, "=N.Code"),
-                    interp_test::MakePart(kPartEndFor)};
-    ASSERT_EQ(SaveReportFile(report, folder + "/Names Shown.crep"), noErr);
+    ASSERT_EQ(SaveReportFile(list_test::NamesInViewReport(), folder + "/Names Shown.crep"), noErr);
   }));
   // The twin's Names window gives the place of the row.
   CWindowSystem& ws = both.layer->Windows();

@@ -1,5 +1,6 @@
 #include "lists/selection_reports.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "lists/hier_list.h"
@@ -29,16 +30,6 @@ std::vector<std::string> ReportFolderNames(std::int16_t table) {
   }
 }
 
-std::string LeafName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string DisplayName(const std::string& name) {
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 struct SWalk {
   CHierList* list;
   std::vector<std::string> folders;
@@ -60,7 +51,7 @@ struct SWalk {
 bool AddReportEntry(void* context, CFileSpec* entry, int depth, bool isFolder) {
   SWalk& walk = *static_cast<SWalk*>(context);
   const std::string path = entry->GetPathString();
-  const std::string name = LeafName(path);
+  const std::string name = std::filesystem::path(path).filename().string();
   if (walk.matchDepth && depth <= walk.matchDepth) walk.matchDepth = 0;  // left the report folder
   if (!walk.matchDepth) {
     if (isFolder)
@@ -69,7 +60,7 @@ bool AddReportEntry(void* context, CFileSpec* entry, int depth, bool isFolder) {
     return false;
   }
   if (name.empty() || name[0] == '.') return isFolder;
-  const std::string display = DisplayName(name);
+  const std::string display = std::filesystem::path(name).stem().string();
   const auto level = static_cast<std::int8_t>(2 + depth - walk.matchDepth - 1);
   if (isFolder) {
     if (walk.Listed(display)) return false;

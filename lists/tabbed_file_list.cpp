@@ -45,7 +45,6 @@ CPane* CTabbedFileList::InstallListPane(const FormItemSpec& spec, std::int16_t i
       CHierListNode& node = navigator->nodes.NewNavNode(tab.level, tab.text, 0, tab.tab, tab.command);
       node.selectable = tab.command != 0;
     }
-    AddSelectionReportNodes(Kind().table, navigator->nodes);
     navigator->SetupNavigator(window, this, this, spec.bounds, item);
     return navigator;
   }
@@ -68,6 +67,8 @@ void CTabbedFileList::Setup(void* parameter) {
     return;
   }
   if (sidebarStatus && navigator) sidebarStatus->Layout(*navigator);
+  // The reports come last, after the rows a window adds to its tabs.
+  if (navigator && AddSelectionReportNodes(Kind().table, navigator->nodes) > 0) navigator->NodesChanged();
   CFileList::Setup(parameter);
   if (abortOpening || !navigator) return;
   const std::int32_t first = StartTabCommand();

@@ -25,7 +25,7 @@
 #include "lists/sort_box.h"
 #include "lists/list_layout.h"
 #include "output/preview_shower.h"
-#include "reports/interp/report_run_test_util.h"
+#include "lists/selection_report_test_util.h"
 #include "reports/report_file.h"
 #include "storage/plugin_folders.h"
 #include "platform/testing/run_tool.h"
@@ -157,11 +157,7 @@ TEST_F(ListWindowTest, AReportRowRunsItsReportOverTheNamesShown) {
   ASSERT_TRUE(EnsureCustomPluginsFolder());
   const std::string folder = PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString() + "/~Name";
   std::filesystem::create_directories(folder + "/.hidden");
-  CReportDocument report;
-  report.reportFlags = 0x0040 | 0x1000;  // no settings to ask: straight to the preview
-  report.columns = {interp_test::MakeColumn(0, "Code", "", 120)};
-  report.parts = {interp_test::ForEach(11, "N", ""), interp_test::MakePart(kPartHeading, "=`name:` + N.Code"),
-                  interp_test::MakePart(kPartEndFor)};
+  const CReportDocument report = list_test::NamesInViewReport();
   ASSERT_EQ(SaveReportFile(report, folder + "/Names Shown.crep"), noErr);
   ASSERT_EQ(SaveReportFile(report, folder + "/.hidden/Hidden.crep"), noErr);
   static std::string previewed;

@@ -43,6 +43,9 @@
 #include "lists/selection_sum_reader.h"
 #include "lists/selection_sum_window.h"
 #include "lists/select_record_window.h"
+#include "lists/selection_report_test_util.h"
+#include "lists/selection_reports.h"
+#include "reports/report_file.h"
 #include "export/selection_text_export.h"
 #include "storage/file_test_util.h"
 #include "ui/framework/item_help.h"
@@ -1106,6 +1109,28 @@ TEST_F(TransactionListTest, TheReportLeavesOutTaxColumnsWithoutTaxAndSubtotalsBy
 // and on its date, Gross after it, less what was paid.
 // A transaction list sorts by no virtual column: a heading click on one says so and sorts
 // by the first column; a virtual first column leaves the list unsorted.
+// A report kept in the Reports folder "~Transaction" comes after the period and year rows
+// of the navigator, under its heading, as a row that cannot be highlighted.
+TEST_F(TransactionListTest, TheReportRowsFollowThePeriodRows) {
+  SetUpPlugInFolders();
+  ASSERT_TRUE(EnsureCustomPluginsFolder());
+  const std::string folder = PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString() + "/~Transaction";
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(SaveReportFile(list_test::NamesInViewReport(), folder + "/Day Book.crep"), noErr);
+  struct Restore {
+    ~Restore() { ResetPlugInFolders(); }
+  } restore;
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  CHierList& nodes = window->navigator->nodes;
+  ASSERT_GE(nodes.Count(), 3);
+  EXPECT_EQ(nodes.Node(nodes.Count()).text, "Day Book");
+  EXPECT_TRUE(nodes.Node(nodes.Count()).buttonRow);
+  EXPECT_EQ(nodes.Node(nodes.Count() - 1).text, kSelectionReportsHeading);
+  EXPECT_NE(nodes.Node(nodes.Count() - 2).command, kRunSelectionReportCommand);
+  EXPECT_FALSE(nodes.IsRowSelectable(nodes.RowOfNode(nodes.Count())));
+}
+
 TEST_F(TransactionListTest, AVirtualColumnIsRefusedAndTheFirstColumnSortsInstead) {
   CTransList* window = Open();
   ASSERT_NE(window, nullptr);
