@@ -9,6 +9,8 @@
 class CDocumentRecordServices : public MRecordServices {
  public:
   void GetCategoryLabel(std::int16_t colour, StringPtr label, std::int16_t table) override;
+  // The document (local or on a server) is closing: what was kept of its records goes.
+  virtual void DocumentClosed() {}
 };
 
 // The document's label of colour 1-7 of a table into name; false for another colour or

@@ -82,6 +82,7 @@ void SetDocumentRecordServices(CDocumentRecordServices* services) {
 void FlushDocumentServices() { sReferenceServices.Flush(); }
 
 void RemoveDocumentServices() {
+  sInstalledRecordServices->DocumentClosed();
   sReferenceServices.Reset();
   ClearReleasedReferencePool();
   SetGlobalValueSource(nullptr);

@@ -16,6 +16,7 @@
 #include "documents/upgrade_on_open.h"
 #include "foundation/pstring.h"
 #include "records/account.h"
+#include "records/colour_labels.h"
 #include "records/job.h"
 #include "records/name.h"
 #include "records/product.h"
@@ -58,6 +59,19 @@ TEST_F(DocumentTest, ServicesAnswerFromTheOpenDocumentUntilItCloses) {
   Str255 urgent;
   CToPStr("Urgent", urgent);
   EXPECT_EQ(FindCategoryIndex(urgent, kNameTable), 2);
+  // The table's own labels first, then the default ones (a renamed colour keeps its default
+  // label); a digit is its colour.
+  gGlobal->SetText("name_colour3", "Red");
+  struct Case {
+    const char* label;
+    std::int16_t table, colour;
+  };
+  for (const Case& c : {Case{"Red", kNameTable, 3}, Case{"Red", kProductTable, 2}, Case{"Orange", kNameTable, 1},
+                        Case{"3", kAccountTable, 3}, Case{"Urgent", kProductTable, 0}, Case{"None", kNameTable, 0}}) {
+    Str255 text;
+    CToPStr(c.label, text);
+    EXPECT_EQ(FindColourIndex(text, c.table), c.colour) << c.label << " " << c.table;
+  }
   EXPECT_EQ(gGlobal->Short(kShortAgingCycle), 3);
   EXPECT_EQ(TransactionServices().AgingCycle(), 3);
   EXPECT_TRUE(JobPostingServices().JobCosting());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "documents/document_hooks.h"
 #include "documents/document_services.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
@@ -17,13 +18,19 @@
 #include "records/selection.h"
 #include "records/table_lookup.h"
 #include "records/transaction.h"
+#include "server/client_connection.h"
+#include "server/code_cache_requests.h"
 #include "storage/file_system.h"
 
 namespace {
 
+// A built cache may be empty (a table without records, or a server that keeps none): the
+// flags, not the texts, say which caches are built.
 struct SCaches {
   std::array<std::string, kCodeCacheTables> tables;
+  std::array<bool, kCodeCacheTables> built{};
   std::array<std::string, 3> special;
+  bool specialBuilt = false;
   const void* document = nullptr;  // the file system the caches were built from
 };
 SCaches sCaches;
@@ -36,6 +43,9 @@ void FollowDocument() {
   ClearCodeCaches();
   sCaches.document = gFileSys;
 }
+
+// The document is on a server: caches come from it and changes go to it.
+bool OnServer() { return DocumentHooks().IsServerClient() && gServerConnection != nullptr; }
 
 // A text as a summary line carries it: its separators blanked, cut at a UTF-8 boundary.
 std::string Clean(std::string text, std::size_t limit = 255) {
@@ -78,9 +88,20 @@ std::string& Cache(std::int16_t index) {
   return sCaches.tables[static_cast<std::size_t>(index)];
 }
 
+bool IsBuilt(std::int16_t index) {
+  return index < 0 ? sCaches.specialBuilt : sCaches.built[static_cast<std::size_t>(index)];
+}
+
 void BuildTableCache(std::int16_t table) {
   std::string& cache = sCaches.tables[static_cast<std::size_t>(table)];
+  if (OnServer()) {
+    // A reply that does not decode throws and leaves the cache unbuilt.
+    cache = FetchCodeCacheFromServer(table);
+    sCaches.built[static_cast<std::size_t>(table)] = true;
+    return;
+  }
   if (!gFileSys) return;
+  sCaches.built[static_cast<std::size_t>(table)] = true;
   OwnedRecord record(NewRecordForTable(table));
   CSelection* selection = NewSelection(table);
   record->AttachSelection(selection);
@@ -96,7 +117,18 @@ void BuildTableCache(std::int16_t table) {
 }
 
 void BuildSpecialCaches() {
+  if (OnServer()) {
+    std::array<std::string, 3> fetched;
+    for (int n = 0; n < 3; ++n) {
+      fetched[static_cast<std::size_t>(n)] = FetchCodeCacheFromServer(static_cast<std::int16_t>(-n - 1));
+      if (fetched[static_cast<std::size_t>(n)].empty()) fetched[static_cast<std::size_t>(n)] = "\v";
+    }
+    sCaches.special = std::move(fetched);
+    sCaches.specialBuilt = true;
+    return;
+  }
   for (std::string& cache : sCaches.special) cache = "\v";
+  sCaches.specialBuilt = true;
   if (!gFileSys) return;
   OwnedRecord record(NewRecordForTable(5));
   CSelection* selection = NewSelection(5);
@@ -202,7 +234,7 @@ const std::string& GetCodeCache(std::int16_t index) {
   static const std::string none;
   if (index >= kCodeCacheTables || index < -3) return none;
   std::string& cache = Cache(index);
-  if (!cache.empty()) return cache;
+  if (IsBuilt(index)) return cache;
   if (index < 0) BuildSpecialCaches();
   else BuildTableCache(index);
   return cache;
@@ -224,7 +256,7 @@ bool LookupCodeInCache(std::int16_t table, std::string_view code, std::string& d
 void AppendToCodeCache(std::int16_t table, std::string_view line) {
   if (table < 0 || table >= kCodeCacheTables || line.empty()) return;
   std::string& cache = Cache(table);
-  if (!cache.empty()) cache += line;
+  if (IsBuilt(table)) cache += line;
 }
 
 void RemoveFromCodeCache(std::string_view line, std::int16_t table) {
@@ -235,16 +267,29 @@ void RemoveFromCodeCache(std::string_view line, std::int16_t table) {
 }
 
 void EmptyCodeCache(std::int16_t table) {
-  if (table >= 0 && table < kCodeCacheTables) Cache(table).clear();
+  if (table < 0 || table >= kCodeCacheTables) return;
+  Cache(table).clear();
+  sCaches.built[static_cast<std::size_t>(table)] = false;
 }
 
 bool IsCodeCacheBuilt(std::int16_t table) {
-  return table >= 0 && table < kCodeCacheTables && !Cache(table).empty();
+  if (table < 0 || table >= kCodeCacheTables) return false;
+  Cache(table);
+  return IsBuilt(table);
 }
 
 void ClearCodeCaches() {
   for (std::string& cache : sCaches.tables) cache.clear();
   for (std::string& cache : sCaches.special) cache.clear();
+  sCaches.built = {};
+  sCaches.specialBuilt = false;
+}
+
+void NotifyCodeCacheChange(std::int16_t table, std::string_view oldLine, std::string_view newLine) {
+  if (table < 0 || table >= kCodeCacheTables) return;
+  // The server advises its other clients; this one has patched its own cache already.
+  if (OnServer()) SendCodeCacheChange(table, oldLine, newLine);
+  else EmptyCodeCache(table);
 }
 
 const char* TransactionKindTag(std::string_view type) {
@@ -257,6 +302,8 @@ const char* TransactionKindTag(std::string_view type) {
 void AddToSpecialCache(std::string_view text, int n, const char* tag) {
   if (text.empty() || n < 0 || n > 2) return;
   if (n == 0 && text[0] >= '0' && text[0] <= '9') return;
+  // The remembered texts are added to the built caches, which the build would replace.
+  if (!sCaches.specialBuilt) GetCodeCache(static_cast<std::int16_t>(-n - 1));
   std::string& cache = Cache(static_cast<std::int16_t>(-n - 1));
   if (cache.empty()) cache = "\v";
   const std::string entry = " " + Clean(std::string(text), 1020) + "\t" + tag + "\v";
@@ -271,7 +318,9 @@ void CListRecordServices::MakeCodeSummary(CRecord& record, StringPtr summary) {
 
 bool CListRecordServices::IsCodeCacheLoaded(std::int16_t table) { return IsCodeCacheBuilt(table); }
 
-bool CListRecordServices::IsCodeCacheEmpty(std::int16_t table) { return !IsCodeCacheBuilt(table); }
+bool CListRecordServices::IsCodeCacheEmpty(std::int16_t table) {
+  return table < 0 || table >= kCodeCacheTables || Cache(table).empty();
+}
 
 void CListRecordServices::AppendToCodeCache(std::int16_t table, ConstStr255Param summary) {
   ::AppendToCodeCache(table, PStrToString(summary));
@@ -283,10 +332,12 @@ void CListRecordServices::RemoveFromCodeCache(ConstStr255Param summary, std::int
 
 void CListRecordServices::EmptyCodeCache(std::int16_t table) { ::EmptyCodeCache(table); }
 
-void CListRecordServices::NoteCodeCacheChange(std::int16_t table, ConstStr255Param, ConstStr255Param) {
-  // A local document rebuilds the table's list on next use.
-  ::EmptyCodeCache(table);
+void CListRecordServices::NoteCodeCacheChange(std::int16_t table, ConstStr255Param oldSummary,
+                                              ConstStr255Param newSummary) {
+  ::NotifyCodeCacheChange(table, PStrToString(oldSummary), PStrToString(newSummary));
 }
+
+void CListRecordServices::DocumentClosed() { ClearCodeCaches(); }
 
 void InstallListServices() {
   SetDocumentRecordServices(&sServices);

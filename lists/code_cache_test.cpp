@@ -1,11 +1,21 @@
 // The code lookup cache on the sample's records: summary lines by table, lookups that
 // match whole codes only, the cache kept in step by record writes and emptied by
-// deletions, and the special caches of remembered texts.
+// deletions, and the special caches of remembered texts; and on a document held by the
+// loopback server: caches fetched once, changes told to the server, advice and damaged
+// replies.
 #include "lists/code_cache.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
+#include "foundation/base64.h"
+#include "foundation/compression.h"
+#include "foundation/exceptions.h"
 #include "lists/list_test_books.h"
+#include "server/loopback_server_document_test_util.h"
+#include "server/server_operation.h"
 #include "records/record.h"
 #include "records/record_services.h"
 #include "foundation/pstring.h"
@@ -26,6 +36,48 @@ class CodeCacheTest : public list_test::SampleListTest {
     ASSERT_EQ(record->Write(), noErr);
     record->EndLock();
   }
+};
+
+// The sample as a server holds it: the server answers op 85 with the texts of served (by
+// "file"), or with the raw value of damaged, and op 86 with nothing. The records stay the
+// local document's, read before the server takes over (it answers no selections).
+class ServerCodeCacheTest : public CodeCacheTest {
+ protected:
+  void SetUp() override {
+    CodeCacheTest::SetUp();
+    Serve();
+  }
+  // From now on the document counts as the server's (records read before stay usable).
+  void Serve() {
+    server = std::make_unique<wire_test::LoopbackServerDocument>("9.2.0", [this](const wire_test::PeerRequest& r) {
+      const std::string op = r.Get("op_code");
+      if (op == "86") return std::string();
+      if (op != "85") return std::string("err\t1\n");
+      if (!damaged.empty()) return "cache\t" + damaged + "\n";
+      const auto found = served.find(r.Get("file"));
+      if (found == served.end()) return std::string("err\t1\n");
+      return "cache\t" + Base64EncodeString(compress_string(found->second)) + "\n";
+    });
+  }
+  void TearDown() override {
+    server.reset();
+    CodeCacheTest::TearDown();
+  }
+  // The requests of an op, as "file old new" (old and new decoded).
+  std::vector<std::string> Requests(const std::string& op) {
+    std::vector<std::string> found;
+    for (const wire_test::PeerRequest& r : server->peer.Requests()) {
+      if (r.Get("op_code") != op) continue;
+      std::string text = r.Get("file");
+      if (op == "86") text += "|" + HexToString(r.Get("old").c_str()) + "|" + HexToString(r.Get("new").c_str());
+      found.push_back(text);
+    }
+    return found;
+  }
+
+  std::map<std::string, std::string> served;
+  std::string damaged;
+  std::unique_ptr<wire_test::LoopbackServerDocument> server;
 };
 
 }  // namespace
@@ -124,3 +176,83 @@ TEST_F(CodeCacheTest, SpecialCachesRememberTextsOnce) {
   EXPECT_FALSE(IsCodeCacheBuilt(10));
 }
 
+
+TEST_F(ServerCodeCacheTest, TheServersCacheIsFetchedOnceAndAnswersLookups) {
+  ClearCodeCaches();
+  served["10"] = " SRV1\t Served Name Ltd\vC=YY\vS=NN\n SRV2\t Second Served\vC=NN\vS=YN\n";
+  served["13"] = "";  // a table without records: built, and not asked for again
+  served["-2"] = "\v Ship to the depot\tt=in\v";
+  std::string description;
+  EXPECT_TRUE(LookupCodeInCache(10, "SRV2", description));
+  EXPECT_EQ(description, "Second Served");
+  EXPECT_FALSE(LookupCodeInCache(10, "SRV", description));
+  EXPECT_EQ(GetCodeCache(10), served["10"]);
+  EXPECT_TRUE(GetCodeCache(13).empty());
+  EXPECT_TRUE(IsCodeCacheBuilt(13));
+  GetCodeCache(13);
+  // The special caches come together, each by its own number; an empty one is still built.
+  EXPECT_EQ(GetCodeCache(-2), served["-2"]);
+  EXPECT_EQ(GetCodeCache(-1), "\v");
+  GetCodeCache(-3);
+  EXPECT_EQ(Requests("85"), (std::vector<std::string>{"10", "13", "-1", "-2", "-3"}));
+  // The server's advice to clear a table makes the next use fetch it again.
+  ServerOperation advised(5);
+  advised.ReadPacketText("RESP#sb:cacheadvice\tx10;\n\r");
+  advised.ProcessSidebandMessages();
+  EXPECT_FALSE(IsCodeCacheBuilt(10));
+  served["10"] = " SRV3\t Third\vC=YY\vS=NN\n";
+  EXPECT_TRUE(LookupCodeInCache(10, "SRV3", description));
+  EXPECT_EQ(Requests("85").size(), 6u);
+}
+
+TEST_F(ServerCodeCacheTest, AChangedSummaryIsPatchedHereAndToldToTheServer) {
+  server.reset();
+  OwnedRecord name = AllOf(10);
+  ASSERT_TRUE(name->LoadAt(0));
+  ASSERT_TRUE(name->LoadWithLock());
+  const std::string code = name->GetFieldString(4);
+  const std::string oldLine = MakeCodeSummaryLine(*name);
+  const auto write = [&](std::int16_t field, const char* text) {
+    Str255 value;
+    CToPStr(text, value, 255);
+    name->Stash(field, value);
+    ASSERT_EQ(name->Write(), noErr);
+  };
+  Serve();
+  served["10"] = oldLine;
+  ClearCodeCaches();
+  ASSERT_EQ(GetCodeCache(10), oldLine);
+  write(5, "Renamed On Server Ltd");
+  std::string description;
+  ASSERT_TRUE(LookupCodeInCache(10, code, description));
+  EXPECT_EQ(description, "Renamed On Server Ltd");
+  const std::string newLine = GetCodeCache(10);
+  EXPECT_EQ(newLine.find(" " + code + "\t "), 0u);
+  EXPECT_EQ(Requests("86"), (std::vector<std::string>{"10|" + oldLine + "|" + newLine}));
+  // A change outside the summary tells the server nothing.
+  write(16, "555 0100");
+  name->EndLock();
+  EXPECT_EQ(Requests("86").size(), 1u);
+  EXPECT_EQ(Requests("85").size(), 1u);
+}
+
+TEST_F(ServerCodeCacheTest, ACacheThatDoesNotDecodeFailsAndStaysUnbuilt) {
+  ClearCodeCaches();
+  for (const std::string& value : {std::string("bm90IHpsaWI="), std::string("@@@"),
+                                   Base64EncodeString(compress_string(std::string(4096, 'a'))).substr(0, 12)}) {
+    SCOPED_TRACE(value);
+    damaged = value;
+    try {
+      GetCodeCache(0);
+      ADD_FAILURE() << "decoded";
+    } catch (const Exception& failure) {
+      EXPECT_EQ(failure.Message(), "string decompression failed");
+    }
+    EXPECT_FALSE(IsCodeCacheBuilt(0));
+  }
+  damaged.clear();
+  served["0"] = " 1000\t Served Bank\vs=\n";
+  std::string description;
+  EXPECT_TRUE(LookupCodeInCache(0, "1000", description));
+  EXPECT_EQ(description, "Served Bank");
+}

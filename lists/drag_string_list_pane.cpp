@@ -10,7 +10,6 @@
 namespace {
 
 constexpr std::int32_t kDragSlop = 4;  // vertical pixels before a press becomes a drag
-constexpr COLORREF kInsertionColour = 0x000000;
 
 }  // namespace
 
@@ -52,7 +51,12 @@ void CDragStringListPane::MouseMoved(Point point, const CRegion* region) {
   const std::int32_t target = TargetAt(point.y);
   if (target == mTarget) return;
   mTarget = target;
-  Refresh();  // the old line goes, the new one is drawn
+  if (mTarget == mPressRow) {
+    ShowDropFeedback(nullptr);
+    return;
+  }
+  const Rect line = InsertionLine();
+  ShowDropFeedback(&line);
 }
 
 void CDragStringListPane::DoMouseUp(const CMachineEvent& event) {
@@ -63,6 +67,7 @@ void CDragStringListPane::DoMouseUp(const CMachineEvent& event) {
   const std::int32_t from = mPressRow, to = mDragging ? mTarget : mPressRow;
   mPressRow = -1;
   mDragging = false;
+  ShowDropFeedback(nullptr);
   if (to != from) {
     MoveRowText(rows, from, to);
     if (onReorder) onReorder(from + 1, to + 1);
@@ -78,11 +83,4 @@ Rect CDragStringListPane::InsertionLine() const {
   const Rect row = RowRect(mTarget);
   const std::int32_t y = mTarget > mPressRow ? row.bottom - 2 : row.top;
   return {row.left, y, row.right, y + 2};
-}
-
-void CDragStringListPane::Draw(const Rect& r) {
-  CTextRowsPane::Draw(r);
-  if (!mDragging || mTarget == mPressRow) return;
-  SetForeColour(kInsertionColour, 1.0f);
-  FillRect(InsertionLine());
 }

@@ -1,11 +1,11 @@
 // CDragStringListPane: a list of texts whose rows the user drags into a new order. A press
 // highlights its row alone; once the pointer has moved 4 pixels or more up or down with the
-// button held, a drag is on and a 2-pixel line marks where the row will go (under the
-// target row when moving down, over it when moving up; below the rows the last row is the
-// target). On release the text moves there, the rows between shifting by one, onReorder
-// hears (old position, new position) counted from 1, and the moved row is highlighted and
-// the owner told. A disabled or empty pane ignores presses; without onReorder the pane is
-// an ordinary list of texts. Main thread.
+// button held, a drag is on and a 2-pixel insertion mark (the list's drop feedback) shows
+// where the row will go (under the target row when moving down, over it when moving up;
+// below the rows the last row is the target). On release the text moves there, the rows
+// between shifting by one, onReorder hears (old position, new position) counted from 1, and
+// the moved row is highlighted and the owner told. A disabled or empty pane ignores presses;
+// without onReorder the pane is an ordinary list of texts. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,6 @@ class CDragStringListPane : public CTextRowsPane {
   bool DoClick(Point point, const CMachineEvent& event) override;
   void MouseMoved(Point point, const CRegion* region) override;
   void DoMouseUp(const CMachineEvent& event) override;
-  void Draw(const Rect& r) override;
 
   // The row being dragged and where it would go (-1 while no drag is on).
   std::int32_t DragTarget() const { return mDragging ? mTarget : -1; }

@@ -22,6 +22,7 @@ struct CHierListNode {
   // Navigator nodes.
   std::int32_t command = 0;
   std::int16_t iconValue = 0, tabValue = 0;
+  std::string path;  // a report row's file
 };
 
 class CHierList {

@@ -109,9 +109,26 @@ bool CHierNavListPane::DoClick(Point point, const CMachineEvent&) {
     }
     return true;
   }
+  if (nodes.Node(node).buttonRow) {
+    RunButtonRow(node);
+    return true;
+  }
   Choose(row);
   return true;
 }
+
+void CHierNavListPane::RunButtonRow(std::int32_t node) {
+  if (!nodes.Node(node).command || !supervisor) return;
+  // The highlighted row (the window's tab) stays; the command learns its row from here.
+  mRunningNode = node;
+  struct Clear {
+    std::int32_t& node;
+    ~Clear() { node = 0; }
+  } clear{mRunningNode};
+  supervisor->DoCommand(nodes.Node(node).command);
+}
+
+CHierListNode* CHierNavListPane::RunningNode() { return mRunningNode ? &nodes.Node(mRunningNode) : nullptr; }
 
 void CHierNavListPane::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   if (character == kKeyUp || character == kKeyDown || character == kKeyLeft || character == kKeyRight) {

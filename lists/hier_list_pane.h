@@ -25,6 +25,11 @@ class CHierNavListPane : public CListPane {
   // Selects the row of the command (row 0 when none carries it); its node or null.
   CHierListNode* SelectCommand(std::int32_t command);
   CHierListNode* SelectedNode();
+  // The button row whose command runs now (the report rows' command asks which); null
+  // outside such a run.
+  CHierListNode* RunningNode();
+  // Runs the command of a button row (node position) without changing the highlight.
+  void RunButtonRow(std::int32_t node);
 
   std::string GetText(std::int32_t row, std::int16_t column) override;
   void Draw(const Rect& r) override;
@@ -37,4 +42,5 @@ class CHierNavListPane : public CListPane {
   void Choose(std::int32_t row);
   std::int32_t Indent(std::int32_t row);
   CTypeAhead mTyping;
+  std::int32_t mRunningNode = 0;
 };

@@ -210,6 +210,33 @@ void CListPane::Draw(const Rect& r) {
     SetForeColour(RGBColour(96, 96, 96), 1.0f);
     FrameRect(RowRect(selection.focusRow));
   }
+  DrawDropFeedback();
+}
+
+void CListPane::ShowDropFeedback(const Rect* place) {
+  const Rect next = place ? *place : Rect{};
+  if (next == mDropFeedback) return;
+  mDropFeedback = next;
+  Refresh();
+}
+
+void CListPane::DrawDropFeedback() {
+  const Rect& r = mDropFeedback;
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  if (r.bottom - r.top <= 2) {
+    // An insertion mark between rows.
+    SetForeColour(kListDropFeedback, 1.0f);
+    FillRect(r);
+    return;
+  }
+  SetForeColour(kListDropFeedback, 0.2f);
+  FillRect(r);
+  SetForeColour(kListDropFeedback, 0.4f);
+  constexpr std::int32_t pen = 3;
+  FillRect({r.left, r.top, r.right, r.top + pen});
+  FillRect({r.left, r.bottom - pen, r.right, r.bottom});
+  FillRect({r.left, r.top + pen, r.left + pen, r.bottom - pen});
+  FillRect({r.right - pen, r.top + pen, r.right, r.bottom - pen});
 }
 
 void CListPane::DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) {

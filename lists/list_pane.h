@@ -33,6 +33,7 @@ constexpr COLORREF kListHilite = RGBColour(255, 221, 30);
 constexpr COLORREF kListInactiveHilite = RGBColour(208, 208, 208);
 constexpr COLORREF kListGridLine = RGBColour(192, 192, 192);
 constexpr COLORREF kListInactiveText = RGBColour(127, 127, 127);
+constexpr COLORREF kListDropFeedback = RGBColour(0, 0, 128);
 // The text colours of rows by their colour index 0-9.
 COLORREF RowTextColour(std::int16_t index);
 
@@ -121,6 +122,12 @@ class CListPane : public CPane {
   // Prints the list as a report; the options' title and destination.
   virtual void Print(bool highlightedOnly, bool subtotal);
 
+  // Shows where something dragged over the list would go (null: nothing): a rectangle
+  // tinted and framed in the drop colour, or, at most 2 pixels high, an insertion mark
+  // between rows. Drawn over the rows until replaced.
+  void ShowDropFeedback(const Rect* place);
+  const Rect& DropFeedback() const { return mDropFeedback; }
+
   // Tells the supervisor that the selection changed.
   void NotifySupervisor();
   // Counts of rows loaded for drawing (the benchmark reads it).
@@ -131,6 +138,10 @@ class CListPane : public CPane {
   bool ControlDown() const;
   std::int32_t RowAt(std::int32_t y) const { return topRow + (y - frame.top) / rowHeight; }
   void RedrawRows(const std::vector<std::int32_t>& rows);
+
+ private:
+  void DrawDropFeedback();
+  Rect mDropFeedback{};
 };
 
 // The clipboard the lists copy to (the window layer's); null: copying does nothing.

@@ -233,6 +233,28 @@ TEST_F(ListViewOptionsTest, TheWindowAddsAFieldAndOKGivesTheColumnsBack) {
   EXPECT_EQ(added.title, "Notes");
 }
 
+// The field list is a string list: typing the first letters selects the first row that
+// begins with them (letter case ignored); Right steps to the next text in alphabetical
+// order and Left back to it.
+TEST_F(ListViewOptionsTest, TheFieldListSelectsByTypingAndStepsAlphabetically) {
+  RunAnswering<CListViewOptions>(
+      [&](CListViewOptions& form) {
+        CTextRowsPane* fields = form.Pane(CListViewOptions::L_FIELDS);
+        const CMachineEvent key{};
+        for (char c : std::string("coM")) fields->DoKeyDown(c, key);
+        ASSERT_GE(fields->selection.First(), 0);
+        EXPECT_EQ(fields->rows[static_cast<std::size_t>(fields->selection.First())], "Comments");
+        fields->DoKeyDown(kKeyRight, key);
+        const std::int32_t next = fields->selection.First();
+        ASSERT_GE(next, 0);
+        EXPECT_NE(fields->rows[static_cast<std::size_t>(next)], "Comments");
+        fields->DoKeyDown(kKeyLeft, key);
+        EXPECT_EQ(fields->rows[static_cast<std::size_t>(fields->selection.First())], "Comments");
+        EXPECT_EQ(fields->selection.Count(), 1);
+      },
+      VK_ESCAPE, [&] { return RunListViewOptions(parameters); });
+}
+
 TEST_F(ListViewOptionsTest, EditOpensACalculatedColumnsHeadingAndValueInTheCalculationWindow) {
   if (!gNameTable) MakeParser();  // the built-in functions the expression is checked against
   bool edited = false;
@@ -314,23 +336,29 @@ TEST_F(ListViewOptionsTest, DraggedRowsReorderTheColumnsAndTheStretchColumnFollo
           const Rect r = order->RowRect(row);
           return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         };
+        std::int32_t markHeight = -1;  // the drop feedback while the button was held
         const auto drag = [&](Point from, Point to) {
           gClickCount = 1;
           gMouseButtonDown = true;
           gLastClickedView = order;
           order->DoClick(from, CMachineEvent{});
           order->MouseMoved(to, nullptr);
+          markHeight = order->DropFeedback().Height();
           gMouseButtonDown = false;
           order->DoMouseUp(CMachineEvent{});
           gLastClickedView = nullptr;
+          EXPECT_TRUE(order->DropFeedback().IsEmpty());
         };
         const std::vector<std::string> rows = order->rows;
         // 3 pixels: the row is highlighted, nothing moves.
         drag(middle(1), {middle(1).x, middle(1).y + 3});
         EXPECT_EQ(order->rows, rows);
         EXPECT_EQ(order->selection.First(), 1);
-        // The first row onto the third, then the (new) first row below the rows.
+        EXPECT_EQ(markHeight, 0);
+        // The first row onto the third (an insertion mark shows it on the way), then the
+        // (new) first row below the rows.
         drag(middle(0), middle(2));
+        EXPECT_EQ(markHeight, 2);
         EXPECT_EQ(order->selection.First(), 2);
         drag(middle(0), {middle(0).x, order->RowRect(order->Rows() - 1).bottom + 40});
         EXPECT_EQ(order->rows.back(), rows[1]);

@@ -2,12 +2,21 @@
 // click on the navigator's "Debtors (Credit Customers)" row shows the debtors as the headless
 // host does; after File > Exit the document remembers the node and a Names window opened on
 // it starts there. Ctrl+= (Command > Sum Selection) on a highlighted debtor shows the Sum
-// Selection window as the headless host draws it, and Escape closes it.
+// Selection window as the headless host draws it, and Escape closes it. A report kept in
+// the custom Reports folder "~Name" is a navigator row whose click shows its preview.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 
 #include "documents/document_open.h"
 #include "documents/window_choices.h"
 #include "lists/hier_list_pane.h"
+#include "lists/selection_report_test_util.h"
+#include "reports/report_file.h"
+#include "storage/temp_folder.h"
 #include "lists/rec_list.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/window/window_layer.h"
@@ -119,6 +128,63 @@ TEST_F(NameListOnDisplayTest, SumSelectionOfADebtorShowsWhatItOwes) {
   EXPECT_EQ(DisplayWindowDiffers(both, {}, "Sum Selection", *expected, "names-sum"), 0)
       << "the Sum Selection window differs from the headless picture";
   names->Close(false);
+  ExitSampleAndTwin(both);
+}
+
+// The report "Names Shown" in the program's custom Reports folder "~Name": Ctrl+2 and a
+// click on its row (after the eight views and the heading) run it into the preview.
+TEST(NameListReportOnDisplayTest, AReportRowOfTheNavigatorShowsItsPreview) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both, [](const std::string& home) {
+    const std::string folder = home + "/.local/share/Brantovale/Brantovale Custom Plug-Ins/Reports/~Name";
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(SaveReportFile(list_test::NamesInViewReport(), folder + "/Names Shown.crep"), noErr);
+  }));
+  // The twin's Names window gives the place of the row.
+  CWindowSystem& ws = both.layer->Windows();
+  ASSERT_TRUE(OpenListWindow(kNamesCommand));
+  ws.RunUntilIdle();
+  CTabbedFileList* names = OpenedListWindow(kNamesCommand);
+  ASSERT_NE(names, nullptr);
+  constexpr std::int32_t kReportRow = 9;
+  const Rect outer = ws.GetWindowRect(both.twin->Frame());
+  const Point row = names->navigator->LocalToScreen({60, kReportRow * names->navigator->rowHeight + 5});
+  names->Close(false);
+  // The preview keeps the report's output in a spool file of the temporary folder while it
+  // shows (the twin runs no report).
+  const auto spools = [] {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(PrivateTempFolder(), error))
+      if (entry.path().filename().string().find("Spool_") != std::string::npos) names.insert(entry.path().string());
+    return names;
+  };
+  const std::set<std::string> before = spools();
+  const auto spooled = [&] {
+    for (const std::string& name : spools())
+      if (!before.count(name)) return true;
+    return false;
+  };
+  bool shown = false;
+  for (int attempt = 0; attempt < 6 && !shown; ++attempt) {
+    ASSERT_TRUE(ParkPointer(both));
+    ASSERT_TRUE(XdoTool({"key", "ctrl+2"}));
+    ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), std::to_string(row.x - outer.left),
+                         std::to_string(row.y - outer.top)}));
+    ASSERT_TRUE(XdoTool({"click", "1"}));
+    shown = Within(std::chrono::seconds(10), spooled);
+  }
+  std::string log;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(both.home + "/.local/share/Brantovale/Logs", error)) {
+    std::ifstream in(entry.path());
+    log.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  EXPECT_TRUE(shown) << "the report row ran no report into the preview\n" << log;
+  ASSERT_TRUE(ParkPointer(both));
   ExitSampleAndTwin(both);
 }
 

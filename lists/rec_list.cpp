@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "foundation/builtin_strings.h"
 #include "foundation/int_set.h"
 #include "foundation/pstring.h"
 #include "lists/blob_clipboard.h"
@@ -29,6 +30,9 @@
 #include "ui/framework/item_help.h"
 
 namespace {
+
+// "Sorry, I can’t sort by that column."
+constexpr std::int16_t kSortRefusedText = 140, kSortRefusedIndex = 2;
 
 std::int32_t Scaled(double pixels, double scale) { return static_cast<std::int32_t>(std::ceil(pixels * scale)); }
 
@@ -265,8 +269,16 @@ std::int16_t CRecList::SortByColumn(std::int16_t column, bool shift) {
     if (c.IsCalculated()) {
       if (selection->Count() > 1) SortSelectionByExpression(*selection, c.expression.c_str(), static_cast<std::int16_t>(sortDirection));
     } else if (c.field < 0) {
-      if (!list->SortByVirtualColumn(*selection, c.field, static_cast<std::uint32_t>(sortDirection)))
+      if (!list->SortByVirtualColumn(*selection, c.field, static_cast<std::uint32_t>(sortDirection))) {
         selection->SortByKey(0, static_cast<std::uint32_t>(sortDirection));
+        // The rows stay in key order: for the first column that is no sort; for another
+        // one a list that cannot say so sorts by its first column instead.
+        if (column == 0) return SortByColumn(kNotSorted, false);
+        if (!list->KeyOrderServesVirtualColumns()) {
+          ShowCoachTipC(GetIndCString(kSortRefusedText, kSortRefusedIndex), 0);
+          return SortByColumn(0, false);
+        }
+      }
     } else {
       const std::int16_t secondField = ColumnField(secondaryColumn);
       if (secondaryDirection && secondField >= 0) {

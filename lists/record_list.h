@@ -67,6 +67,10 @@ class CRecordList : public CListPane {
   // Sorts the selection by a virtual column; false when the table's list has no sort of its
   // own for it (the frame then sorts by the selection's first key).
   virtual bool SortByVirtualColumn(CSelection& selection, std::int16_t field, std::uint32_t direction);
+  // Whether the frame may leave the rows in key order for a virtual column it cannot sort
+  // by; a list that answers no (transaction lists) has the frame say so and sort by its
+  // first column instead.
+  virtual bool KeyOrderServesVirtualColumns() const { return true; }
   // Find Related (in a list window, with rows highlighted): the window's context flags
   // for the relation (find_related.h); none here.
   void UpdateMenus() override;

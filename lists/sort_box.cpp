@@ -50,7 +50,12 @@ void CSortBox::MouseMoved(Point point, const CRegion* region) {
   CPane::MouseMoved(point, region);
 }
 
-void CSortBox::DoMouseUp(const CMachineEvent&) { Release(pressed); }
+void CSortBox::DoMouseUp(const CMachineEvent& event) {
+  // Where the button came up counts: the pointer may have left without a move reaching us.
+  std::int32_t h = 0, v = 0;
+  GetOrigin(h, v);
+  Release(pressed && FrameContains({event.where.x + h, event.where.y + v}));
+}
 
 void CSortBox::Release(bool inside) {
   pressed = false;

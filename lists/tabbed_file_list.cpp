@@ -12,6 +12,8 @@
 #include "lists/hier_list_pane.h"
 #include "lists/item_list.h"
 #include "lists/rec_list.h"
+#include "lists/selection_reports.h"
+#include "records/selection.h"
 #include "lists/sidebar_status.h"
 #include "lists/transaction_list.h"
 #include "platform/window/window_system.h"
@@ -65,6 +67,8 @@ void CTabbedFileList::Setup(void* parameter) {
     return;
   }
   if (sidebarStatus && navigator) sidebarStatus->Layout(*navigator);
+  // The reports come last, after the rows a window adds to its tabs.
+  if (navigator && AddSelectionReportNodes(Kind().table, navigator->nodes) > 0) navigator->NodesChanged();
   CFileList::Setup(parameter);
   if (abortOpening || !navigator) return;
   const std::int32_t first = StartTabCommand();
@@ -103,7 +107,24 @@ void CTabbedFileList::SelectTab(std::int32_t command) {
 }
 
 void CTabbedFileList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  // A report row of the navigator; the same number from the menus is theirs.
+  if (command == kRunSelectionReportCommand && navigator && navigator->RunningNode() &&
+      !navigator->RunningNode()->path.empty()) {
+    RunSelectionReport(navigator->RunningNode()->path);
+    return;
+  }
   CFileList::DoCommand(command, a, b);
+}
+
+void CTabbedFileList::RunSelectionReport(const std::string& path) {
+  CSelection* found = Selection();
+  if (!found || !frameOwner || !frameOwner->list) return;
+  CSelection* highlighted = HighlightedClone();
+  struct Dispose {
+    CSelection* selection;
+    ~Dispose() { selection->Dispose(); }
+  } disposeHighlighted{highlighted};
+  RunReportOnSelection(path, Kind().table, found, highlighted);
 }
 
 void CTabbedFileList::Dispose() {

@@ -3,11 +3,13 @@
 // the tab's records. A window without tabs has no navigator. The Show menu's list commands
 // and the generic table lists open one each (OpenListWindow). FORM items: 1 the list,
 // 2 the navigator (tabbed windows), then the status line; an item "L_NAVBARSTAT" is the
-// sidebar status strip at the navigator's foot, whose grip drags the sidebar's edge. Main
+// sidebar status strip at the navigator's foot, whose grip drags the sidebar's edge. Below
+// the tabs the navigator offers the reports kept for the table (selection_reports.h). Main
 // thread.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "lists/file_list.h"
 
@@ -36,6 +38,9 @@ class CTabbedFileList : public CFileList {
   // when the sidebar would become 16 scaled pixels or narrower, 500 or wider, or the list
   // would lose the room it needs.
   bool DragSidebarEdge(std::int32_t dx);
+  // Runs the report file over the window's records (its highlighted rows for a report that
+  // asks for them); the tab stays as it is.
+  void RunSelectionReport(const std::string& path);
 };
 
 // Makes the list window of a table that has a window class of its own (installed at

@@ -2,12 +2,14 @@
 // Transactions windows open from their Show commands showing the sample's records while
 // reading only the rows they draw, sort by a heading, type ahead, change tabs from the
 // navigator, copy rows as text, print as a report to PDF (read back with pdftotext) and
-// follow change notices.
+// follow change notices, and run the reports kept for the table on the records shown.
 #include "lists/tabbed_file_list.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "controls/form_items.h"
 #include "documents/document_test_util.h"
@@ -18,6 +20,14 @@
 #include "lists/list_test_books.h"
 #include "lists/sample_window_test_fixture.h"
 #include "lists/rec_list.h"
+#include "lists/selection_reports.h"
+#include "lists/sidebar_status.h"
+#include "lists/sort_box.h"
+#include "lists/list_layout.h"
+#include "output/preview_shower.h"
+#include "lists/selection_report_test_util.h"
+#include "reports/report_file.h"
+#include "storage/plugin_folders.h"
 #include "platform/testing/run_tool.h"
 #include "records/record.h"
 #include "records/selection.h"
@@ -137,6 +147,159 @@ TEST_F(ListWindowTest, TheNavigatorChangesTabsAndTheListCopiesAndPrints) {
   for (std::int32_t row = 0; row < list.Rows(); ++row)
     EXPECT_NE(text.find(list.GetText(row, 1)), std::string::npos) << list.GetText(row, 1);
   EXPECT_NE(text.find("Name"), std::string::npos);
+}
+
+// A custom report kept in the Reports folder "~Name" is a row under "Report on
+// selection..." in the Names window; clicking it runs the report over the names the window
+// shows, and the window stays on its tab.
+TEST_F(ListWindowTest, AReportRowRunsItsReportOverTheNamesShown) {
+  SetUpPlugInFolders();
+  ASSERT_TRUE(EnsureCustomPluginsFolder());
+  const std::string folder = PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString() + "/~Name";
+  std::filesystem::create_directories(folder + "/.hidden");
+  const CReportDocument report = list_test::NamesInViewReport();
+  ASSERT_EQ(SaveReportFile(report, folder + "/Names Shown.crep"), noErr);
+  ASSERT_EQ(SaveReportFile(report, folder + "/.hidden/Hidden.crep"), noErr);
+  static std::string previewed;
+  previewed.clear();
+  InstallSpoolPreviewShower([](const std::string& spool, const std::string&, float, const std::string&) {
+    std::ifstream in(spool, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    previewed = bytes.str();
+    return true;
+  });
+  struct Restore {
+    ~Restore() {
+      InstallSpoolPreviewShower(nullptr);
+      ResetPlugInFolders();
+    }
+  } restore;
+
+  CTabbedFileList* names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  CHierNavListPane& navigator = *names->navigator;
+  EXPECT_EQ(navigator.nodes.FindRow("Hidden", false), -1);
+  const std::int32_t heading = navigator.nodes.FindRow(kSelectionReportsHeading, false);
+  const std::int32_t row = navigator.nodes.FindRow("Names Shown", false);
+  ASSERT_GE(heading, 0);
+  ASSERT_EQ(row, heading + 1);
+  EXPECT_FALSE(navigator.nodes.IsRowSelectable(heading));
+  // The Creditors tab, then the report row.
+  host.Click(At(navigator, 60, 3 * navigator.rowHeight + 5));
+  ws.RunUntilIdle();
+  ASSERT_EQ(names->currentTabCommand, 125203);
+  host.Click(At(navigator, 60, row * navigator.rowHeight + 5));
+  ws.RunUntilIdle();
+  EXPECT_EQ(names->currentTabCommand, 125203);
+  EXPECT_EQ(navigator.selection.First(), 3);
+  CRecordList& list = *names->frameOwner->list;
+  ASSERT_GT(list.Rows(), 0);
+  ASSERT_FALSE(previewed.empty()) << "the report did not run";
+  std::size_t lines = 0;
+  for (std::size_t at = previewed.find("name:"); at != std::string::npos; at = previewed.find("name:", at + 1)) ++lines;
+  EXPECT_EQ(lines, static_cast<std::size_t>(list.Rows())) << previewed.substr(0, 2000);
+  for (std::int32_t r = 0; r < list.Rows(); ++r) {
+    ASSERT_TRUE(list.LoadRow(r));
+    EXPECT_NE(previewed.find("name:" + list.Record()->GetFieldString(4)), std::string::npos);
+  }
+}
+
+// The sort box turns the direction only for a press released inside it. Shift-clicking a
+// second heading sorts by it with the first as the secondary key (equal categories keep
+// their codes in order); the sort and its secondary key are stored in the document and come
+// back with the next window; a plain click drops the secondary key.
+TEST_F(ListWindowTest, TheSortBoxAndASecondaryKeySortAndAreRemembered) {
+  CTabbedFileList* names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  CRecList* frame = names->frameOwner;
+  CPane& box = *frame->sortBox;
+  CPane& heading = *reinterpret_cast<CPane*>(frame->heading);
+  const std::int32_t direction = frame->sortDirection;
+  host.MouseDown(At(box, 4, 4));
+  host.MouseMove(At(box, 60, 60));
+  host.MouseUp(At(box, 60, 60));
+  ws.RunUntilIdle();
+  EXPECT_EQ(frame->sortDirection, direction);
+  for (const std::int32_t expected : {kSortForward + kSortBackward - direction, direction}) {
+    host.Click(At(box, 4, 4));
+    ws.RunUntilIdle();
+    EXPECT_EQ(frame->sortDirection, expected);
+  }
+  frame->sortDirection = kSortForward;
+
+  // Code (column 0), then Shift and Category (column 2).
+  const auto columnX = [&](std::int16_t column) {
+    std::int32_t x = 10;
+    for (std::int16_t c = 0; c < column; ++c) x += frame->list->columns.columns[static_cast<std::size_t>(c)].width;
+    return x;
+  };
+  host.Click(At(heading, columnX(0), 5));
+  ws.RunUntilIdle();
+  ASSERT_EQ(frame->sortColumn, 0);
+  const std::int32_t codeDirection = frame->sortDirection;  // a click on the sort column turns it
+  host.KeyDown(VK_SHIFT);
+  host.Click(At(heading, columnX(2), 5));
+  host.KeyUp(VK_SHIFT);
+  ws.RunUntilIdle();
+  ASSERT_EQ(frame->sortColumn, 2);
+  EXPECT_EQ(frame->secondaryColumn, 0);
+  EXPECT_EQ(frame->secondaryDirection, codeDirection);
+  const bool codesUp = codeDirection == kSortForward;
+  const auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  CRecordList& list = *frame->list;
+  int ties = 0;
+  for (std::int32_t row = 1; row < list.Rows(); ++row) {
+    if (lower(Column(list, row - 1, 2)) != lower(Column(list, row, 2))) continue;
+    ++ties;
+    EXPECT_EQ(lower(Column(list, row - 1, 0)) < lower(Column(list, row, 0)), codesUp) << row;
+  }
+  EXPECT_GT(ties, 0) << "the sample has names of one category";
+  const std::int16_t id = frame->declarationId;
+  const std::int32_t closedDirection = frame->sortDirection;
+  names->Close(false);
+  ws.RunUntilIdle();
+  // Column index + 1, negative for the backward direction.
+  const std::int32_t categoryDirection = closedDirection;
+  EXPECT_EQ(LoadStoredSort(kSortResourceType, id, 0), categoryDirection == kSortForward ? 3 : -3);
+  EXPECT_EQ(LoadStoredSort(kSecondarySortResourceType, id, 0), codesUp ? 1 : -1);
+
+  names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  frame = names->frameOwner;
+  EXPECT_EQ(frame->sortColumn, 2);
+  EXPECT_EQ(frame->sortDirection, closedDirection);
+  EXPECT_EQ(frame->secondaryColumn, 0);
+  host.Click(At(*reinterpret_cast<CPane*>(frame->heading), columnX(1), 5));
+  ws.RunUntilIdle();
+  EXPECT_EQ(frame->sortColumn, 1);
+  EXPECT_EQ(frame->secondaryColumn, kNotSorted);
+}
+
+// The grip of the sidebar's status strip (the Validation Lists window has one) drags the
+// edge between the navigator and the list; a drag that would leave the sidebar 16 scaled
+// pixels or narrower moves nothing.
+TEST_F(ListWindowTest, TheSidebarGripMovesTheEdgeWithinItsLimits) {
+  CTabbedFileList* names = Open(12590);
+  ASSERT_NE(names, nullptr);
+  ASSERT_NE(names->sidebarStatus, nullptr);
+  CSidebarStatus& strip = *names->sidebarStatus;
+  const std::int32_t sidebar = names->navigator->width, list = names->frameOwner->width, stripWidth = strip.width;
+  const std::int32_t gripX = strip.width - 5;
+  EXPECT_EQ(strip.PartAt({strip.frame.left + gripX, strip.frame.top + 5}), CSidebarStatus::Part::kGrip);
+  host.MouseDown(At(strip, gripX, 5));
+  host.MouseMove(At(strip, gripX + 30, 5));
+  host.MouseUp(At(strip, gripX + 30, 5));
+  ws.RunUntilIdle();
+  EXPECT_EQ(names->navigator->width, sidebar + 30);
+  EXPECT_EQ(names->frameOwner->width, list - 30);
+  EXPECT_EQ(strip.width, stripWidth + 30);
+  EXPECT_FALSE(names->DragSidebarEdge(-(sidebar + 30 - 16)));
+  EXPECT_TRUE(names->DragSidebarEdge(-(sidebar + 30 - 17)));
+  EXPECT_EQ(names->navigator->width, 17);
 }
 
 TEST_F(ListWindowTest, AccountsAndTransactionsOpenOnceAndFollowChangeNotices) {

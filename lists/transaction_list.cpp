@@ -31,6 +31,7 @@
 #include "lists/hier_list_pane.h"
 #include "lists/item_list.h"
 #include "lists/print_invoices_window.h"
+#include "lists/selection_reports.h"
 #include "lists/list_print.h"
 #include "lists/list_layout.h"
 #include "lists/rec_list.h"
@@ -230,10 +231,12 @@ void CTransList::AddPeriodNodes() {
 void CTransList::RebuildPeriodNodesIfNeeded() {
   CPeriods* periods = CPeriods::Installed();
   if (!navigator || !periods || periods->Current() == periodOfNodes) return;
-  // The fixed rows stay; the period and year rows are made again for the new period.
+  // The fixed rows stay; the period and year rows are made again for the new period, and
+  // the report rows after them.
   std::vector<CHierListNode> fixed;
   for (std::int32_t n = 1; n <= navigator->nodes.Count(); ++n) {
     const CHierListNode& node = navigator->nodes.Node(n);
+    if (node.text == kSelectionReportsHeading) break;
     if (!IsPeriodView(node.command)) fixed.push_back(node);
   }
   navigator->nodes.Clear();
@@ -242,6 +245,7 @@ void CTransList::RebuildPeriodNodesIfNeeded() {
     made.selectable = node.selectable;
   }
   AddPeriodNodes();
+  if (AddSelectionReportNodes(kTransactionTable, navigator->nodes) > 0) navigator->NodesChanged();
   navigator->SelectCommand(currentTabCommand);
 }
 

@@ -41,6 +41,8 @@ class CTransListPane : public CRecordList {
   // account; an expired prompt-payment offer struck through.
   void DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) override;
   std::string VirtualColumnText(std::int16_t field) override;
+  // A transaction list sorts by none of its virtual columns.
+  bool KeyOrderServesVirtualColumns() const override { return false; }
   // Post (outside Receivable, Posted and Payable), and for one highlighted row Get Info,
   // Receipt This Invoice and Pay This Invoice, as the Transactions window enables them.
   void AddContextCommands(CContextMenu& menu) override;

@@ -43,8 +43,12 @@
 #include "lists/selection_sum_reader.h"
 #include "lists/selection_sum_window.h"
 #include "lists/select_record_window.h"
+#include "lists/selection_report_test_util.h"
+#include "lists/selection_reports.h"
+#include "reports/report_file.h"
 #include "export/selection_text_export.h"
 #include "storage/file_test_util.h"
+#include "ui/framework/item_help.h"
 #include "storage/testing/save_prompt_answer.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
@@ -1103,6 +1107,57 @@ TEST_F(TransactionListTest, TheReportLeavesOutTaxColumnsWithoutTaxAndSubtotalsBy
 
 // The outstanding amount of an invoice with a prompt-payment offer: the offer's amount up to
 // and on its date, Gross after it, less what was paid.
+// A transaction list sorts by no virtual column: a heading click on one says so and sorts
+// by the first column; a virtual first column leaves the list unsorted.
+// A report kept in the Reports folder "~Transaction" comes after the period and year rows
+// of the navigator, under its heading, as a row that cannot be highlighted.
+TEST_F(TransactionListTest, TheReportRowsFollowThePeriodRows) {
+  SetUpPlugInFolders();
+  ASSERT_TRUE(EnsureCustomPluginsFolder());
+  const std::string folder = PlugInFolderSpec(PlugInFolder::CustomReports).GetPathString() + "/~Transaction";
+  std::filesystem::create_directories(folder);
+  ASSERT_EQ(SaveReportFile(list_test::NamesInViewReport(), folder + "/Day Book.crep"), noErr);
+  struct Restore {
+    ~Restore() { ResetPlugInFolders(); }
+  } restore;
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  CHierList& nodes = window->navigator->nodes;
+  ASSERT_GE(nodes.Count(), 3);
+  EXPECT_EQ(nodes.Node(nodes.Count()).text, "Day Book");
+  EXPECT_TRUE(nodes.Node(nodes.Count()).buttonRow);
+  EXPECT_EQ(nodes.Node(nodes.Count() - 1).text, kSelectionReportsHeading);
+  EXPECT_NE(nodes.Node(nodes.Count() - 2).command, kRunSelectionReportCommand);
+  EXPECT_FALSE(nodes.IsRowSelectable(nodes.RowOfNode(nodes.Count())));
+}
+
+TEST_F(TransactionListTest, AVirtualColumnIsRefusedAndTheFirstColumnSortsInstead) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  auto& pane = static_cast<CTransListPane&>(List(*window));
+  pane.columns.columns = {{80, TransactionFields::OurRef, 'L'}, {90, -2, 'D'}};
+  CRecList& frame = *window->frameOwner;
+  frame.sortDirection = 1000;
+  EXPECT_EQ(frame.SortByColumn(1, false), TransactionFields::OurRef);
+  EXPECT_EQ(frame.sortColumn, 0);
+  const auto refs = [&] {
+    std::vector<std::string> texts;
+    for (std::int32_t row = 0; row < pane.Rows(); ++row) texts.push_back(pane.GetText(row, 0));
+    return texts;
+  };
+  const std::vector<std::string> refused = refs();
+  application.RunChores();
+  ASSERT_NE(CurrentCoachTip(), nullptr);
+  EXPECT_NE(gTipBuffer.find("sort by that column"), std::string::npos) << gTipBuffer;
+  DisposeCoachTip();
+  frame.SortByColumn(kNotSorted, false);
+  frame.SortByColumn(0, false);
+  EXPECT_EQ(refs(), refused);
+  pane.columns.columns = {{90, -2, 'D'}, {80, TransactionFields::OurRef, 'L'}};
+  frame.SortByColumn(0, false);
+  EXPECT_EQ(frame.sortColumn, kNotSorted);
+}
+
 TEST_F(TransactionListTest, APromptPaymentOfferStandsUpToItsDate) {
   // A sample invoice changed in memory only.
   Owned<CRecord> invoice = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "INV1002");

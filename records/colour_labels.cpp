@@ -25,6 +25,18 @@ const char* DefaultColourLabel(std::int16_t colour) {
   return kColourLabelsTable.Cell(row, kColourLabelsTable.Column("label"));
 }
 
+std::int16_t FindColourIndex(ConstStr255Param label, std::int16_t table) {
+  if (label[0] == 1 && label[1] >= '0' && label[1] <= '9') return std::int16_t(label[1] - '0');
+  for (std::int16_t colour = 1; colour <= 7; ++colour) {
+    Str255 own = {0};
+    if (DocumentColourLabel(table, colour, own) && PStrCompare(own, label) == 0) return colour;
+  }
+  // A colour the document renamed still answers to its default label.
+  for (std::int16_t colour = 0; colour <= 7; ++colour)
+    if (PStrCompareC(label, DefaultColourLabel(colour)) == 0) return colour;
+  return 0;
+}
+
 bool IsValidCategoryLabel(ConstStr255Param text, std::int16_t table) {
   if (text[0] == 0 || PStrCompareC(text, "None") == 0) return true;
   if (text[0] == 1 && text[1] >= '0' && text[1] <= '7') return true;

@@ -17,6 +17,11 @@ bool DocumentColourLabel(std::int16_t table, std::int16_t colour, StringPtr name
 // 0-7 count as 0.
 const char* DefaultColourLabel(std::int16_t colour);
 
+// The colour of a label typed for a table's Colour field: a single digit is that colour;
+// else the first of the document's labels 1-7 of the table equal to it, then the first of
+// the default labels 0-7; 0 when none is.
+std::int16_t FindColourIndex(ConstStr255Param label, std::int16_t table);
+
 // The colour-label check of search-and-replace: empty, "None", one character "0" to "7",
 // or one of the document's seven colour labels of the table.
 bool IsValidCategoryLabel(ConstStr255Param text, std::int16_t table);

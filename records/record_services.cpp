@@ -37,13 +37,7 @@ void MRecordServices::GetCategoryLabel(std::int16_t colour, StringPtr label, std
 }
 
 std::int16_t MRecordServices::FindCategoryIndex(ConstStr255Param text, std::int16_t table) {
-  if (text[0] == 1 && std::isdigit(text[1])) return std::int16_t(text[1] - '0');
-  for (std::int16_t colour = 0; colour <= 7; ++colour) {
-    Str255 label;
-    GetCategoryLabel(colour, label, table);
-    if (PStrCompare(label, text) == 0) return colour;
-  }
-  return 0;
+  return FindColourIndex(text, table);
 }
 
 bool MRecordServices::AnyRecordWindowOpen(std::int16_t, ConstStr255Param, const void*) { return false; }

@@ -15,6 +15,8 @@ const ProcessStateReset kResetContextRoutine([] { sContextRoutine = nullptr; });
 
 void SetContextSelectionRoutine(ContextSelectionRoutine routine) { sContextRoutine = routine; }
 
+ContextSelectionRoutine CurrentContextSelectionRoutine() { return sContextRoutine; }
+
 CSelection* ContextSelectionFor(std::int16_t table, SelectionSpecifierKind kind) {
   return sContextRoutine && kind != kNotASpecifier ? sContextRoutine(table, kind) : nullptr;
 }

@@ -26,4 +26,6 @@ SelectionSpecifierKind ParseSelectionSpecifier(std::string_view text);
 // installed or there is no context, and the caller then selects nothing.
 using ContextSelectionRoutine = CSelection* (*)(std::int16_t table, SelectionSpecifierKind kind);
 void SetContextSelectionRoutine(ContextSelectionRoutine routine);
+// The installed routine (null: none), for a caller that puts its own in for a while.
+ContextSelectionRoutine CurrentContextSelectionRoutine();
 CSelection* ContextSelectionFor(std::int16_t table, SelectionSpecifierKind kind);

@@ -2230,6 +2230,48 @@ TEST_F(ServerProgramTest, ExpressionsOnAServerDocumentReadTheServersRecords) {
   selections.Reset();
 }
 
+// On a server document the code lookup cache comes from the server, once per table (op
+// 85): descriptions of codes are answered from it, not from the records. A description
+// changed here goes back to the server (op 86) and is answered from the patched cache.
+TEST_F(ServerProgramTest, CodeLookupsAnswerFromTheServersCache) {
+  std::string made;
+  ASSERT_EQ(RunProgram({"-W", "-h", "-e", "=1"}, made), 0);  // the sample in the data folder
+  wire_test::SelectionPeer selections;
+  auto peer = ServeSample(selections);
+  ASSERT_FALSE(HasFailure());
+  const auto packed = [](const std::string& text) { return Base64EncodeString(compress_string(text)); };
+  peer->selections = [&](const wire_test::PeerRequest& r, std::string& reply) {
+    const std::string op = r.Get("op_code");
+    if (op == "85") {
+      reply = wire_test::Line("cache", packed(r.Get("file") == "0" ? " BANK1\t Served Main Bank\vs=\n" : ""));
+      return true;
+    }
+    if (op == "86") return true;
+    return selections.Answer(r, reply);
+  };
+  const std::string lookup = "=Lookup(\"BANK1\", \"Account.Description\")";
+  std::vector<std::string> arguments = {"-h"};
+  for (const std::string& expression :
+       {lookup, lookup, lookup, std::string("=Replace(\"Account.Description\", \"SequenceNumber = 6\", \"\\\"Second bank\\\"\")"),
+        lookup, std::string("=Lookup(\"BANK2\", \"Account.Description\")")})
+    arguments.insert(arguments.end(), {"-e", expression});
+  arguments.push_back(SampleLink(*peer));
+  std::string out, err;
+  EXPECT_EQ(RunProgram(arguments, out, &err), 0) << err;
+  EXPECT_NE(out.find("Served Main Bank"), std::string::npos) << out << err;
+  EXPECT_NE(out.find("Second bank"), std::string::npos) << out << err;
+  std::vector<std::string> fetched, told;
+  for (const auto& request : peer->documentPeer->Requests()) {
+    if (request.Get("op_code") == "85") fetched.push_back(request.Get("file"));
+    if (request.Get("op_code") == "86")
+      told.push_back(request.Get("file") + "|" + HexToString(request.Get("new").c_str()));
+  }
+  EXPECT_EQ(std::count(fetched.begin(), fetched.end(), "0"), 1) << out;
+  ASSERT_FALSE(told.empty()) << out;
+  EXPECT_EQ(told[0].rfind("0| BANK2\t Second bank\v", 0), 0u) << told[0];
+  selections.Reset();
+}
+
 TEST_F(ServerProgramTest, FailuresGiveTheirReplyAndLeaveNothingOpen) {
   wire_test::TestCertificates certificates;
   SSL_CTX* selfSigned = certificates.ServerContext("self");
