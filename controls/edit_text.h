@@ -96,8 +96,8 @@ class CXEditText : public CControl, public MFormItem {
   bool RangeCheck();
   void Reformat();
   // A key (character 0: the key-down vk) as the control receives it.
-  void KeyDown(std::uint32_t character, int virtualKey);
-  void TextChanged();
+  virtual void KeyDown(std::uint32_t character, int virtualKey);
+  virtual void TextChanged();
   void CommitPendingChange();
   // Idle time: a deferred change notice goes once typing has paused 28 ticks.
   void Dawdle() override;
@@ -132,10 +132,13 @@ class CXEditText : public CControl, public MFormItem {
   // Key refusals of read-only fields since the last field was made.
   static int ReadOnlyRefusals();
 
+ protected:
+  // Routes the native control's keys, clipboard commands and clicks through the field.
+  void SubclassNative();
+
  private:
   std::intptr_t NativeProc(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
   std::intptr_t CallNative(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
-  void SubclassNative();
   // Step E of a key: read-only refusals, then to the control and the change bookkeeping.
   void Pass(std::uint32_t character, int virtualKey);
   void ToWindow(std::uint32_t character);

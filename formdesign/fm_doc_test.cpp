@@ -35,7 +35,7 @@
 #include "storage/plugin_folders.h"
 #include "storage/text_file_prompts.h"
 #include "storage/x_data_file.h"
-#include "ui/framework/ad_hoc_text.h"
+#include "controls/stretchy_text.h"
 #include "ui/framework/find_text.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -188,6 +188,42 @@ TEST_F(FormsDesignerTest, ToolsDrawItemsThatUndoAndRedo) {
   DrawWith(*doc, kListTool, {10, 520}, {300, 600});
   ASSERT_EQ(items.size(), 5u);
   EXPECT_EQ(items[4]->kind, kFormListItem);
+}
+
+// Typed into on the host: Return makes a second line and the item grows to hold it, a
+// line taken away shrinks it again, and Enter ends the editing with the text kept.
+TEST_F(FormsDesignerTest, AnInPlaceTextGrowsWithItsLinesAndEnterEndsIt) {
+  CFMDoc* doc = NewInvoice();
+  ASSERT_NE(doc, nullptr);
+  ws.RunUntilIdle();
+  DrawWith(*doc, kTextTool, {200, 200}, {200, 200});
+  ASSERT_EQ(doc->Items().size(), 1u);
+  auto& item = static_cast<CTextItem&>(*doc->Items()[0]);
+  CStretchyText* editor = doc->pane->Editor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_EQ(CXEditText::ActiveText(), editor);
+  const auto type = [&](int vk, std::uint32_t character) {
+    host.Key(vk, character);
+    ws.RunUntilIdle();
+  };
+  for (const char c : std::string("Tax")) type(c - 32, static_cast<unsigned char>(c));
+  const std::int32_t oneLine = item.rect.bottom - item.rect.top;
+  type(VK_RETURN, 13);
+  for (const char c : std::string("invoice")) type(c - 32, static_cast<unsigned char>(c));
+  ASSERT_EQ(doc->pane->Editor(), editor) << "Return types a line end";
+  const std::int32_t twoLines = item.rect.bottom - item.rect.top;
+  EXPECT_EQ(editor->LineCount(), 2);
+  EXPECT_NEAR(twoLines - oneLine, editor->lineHeight / doc->pane->zoom, 1);
+  EXPECT_EQ(item.rect.top, 200);
+  for (int i = 0; i < 8; ++i) type(VK_BACK, 8);
+  EXPECT_EQ(item.rect.bottom - item.rect.top, oneLine);
+  type(VK_RETURN, 13);
+  for (const char c : std::string("invoice")) type(c - 32, static_cast<unsigned char>(c));
+  type(0, 3);  // Enter
+  EXPECT_EQ(doc->pane->Editor(), nullptr);
+  EXPECT_EQ(item.text, "Tax\rinvoice");
+  EXPECT_EQ(item.rect.bottom - item.rect.top, twoLines);
+  EXPECT_TRUE(doc->modified);
 }
 
 TEST_F(FormsDesignerTest, TheWindowsMouseClicksAToolAndDrawsARectangle) {

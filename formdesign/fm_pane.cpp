@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/stretchy_text.h"
 #include "formdesign/cm_ruler.h"
 #include "formdesign/designer_tasks.h"
 #include "formdesign/fm_doc.h"
@@ -12,12 +13,12 @@
 #include "forms/field_item.h"
 #include "forms/text_item.h"
 #include "foundation/app_flags.h"
+#include "foundation/log.h"
 #include "output/canvas.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/controls.h"
 #include "platform/window/device_context.h"
 #include "platform/window/window_system.h"
-#include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
@@ -39,6 +40,9 @@ constexpr std::int32_t kSnapTolerance = 3;
 constexpr float kMinZoom = 0.5f, kMaxZoom = 4.0f;
 constexpr std::int16_t kShiftKey = 1, kCtrlKeys = 2 | 4;
 constexpr std::int16_t kBackspace = 8, kTab = 9, kEnterCharacter = 3, kReturnCharacter = 13, kDeleteCharacter = 127;
+// The longest text typed in place; the notice bits a field puts on its item number.
+constexpr std::int32_t kTextEditLimit = 4000;
+constexpr std::int32_t kEditorNoticeBits = 0x74000000;
 constexpr std::int16_t kLeftArrow = 28, kRightArrow = 29, kUpArrow = 30, kDownArrow = 31;
 
 MClipboard* Clipboard() { return gControls ? &gControls->Clipboard() : nullptr; }
@@ -68,7 +72,8 @@ void CFMPane::InitFMPane(CFMDoc* owner) {
 
 void CFMPane::Dispose() {
   EndListEdit();
-  if (mEditor) mEditor->LeaveField();
+  // The editor goes with the pane's subpanes.
+  if (mEditor) mEditor->onDispose = nullptr;
   mEditor = nullptr;
   mEdited = nullptr;
   if (mTask) mTask->Dispose();
@@ -150,21 +155,34 @@ void CFMPane::StartInPlaceEdit(CTextItem& item) {
   EndInPlaceEdit();
   doc->SetTask(nullptr);
   mEdited = &item;
+  // Over the item at the zoom, a little larger than its box, in its font and alignment.
   const Rect b = ItemBounds(item);
-  mEditor = new CAdHocText;
-  mEditor->maxLength = 4000;
-  mEditor->InitOverCell(this, this, {Pixel(b.left, zoom), Pixel(b.top, zoom), Pixel(b.right, zoom), Pixel(b.bottom, zoom)},
-                        item.text);
+  const std::int32_t shift = std::int32_t(std::lround(2 * (zoom - 1)));
+  const Rect r{Pixel(b.left, zoom) + shift, Pixel(b.top, zoom) + shift - 2, Pixel(b.right, zoom) + shift + 4,
+               Pixel(b.bottom, zoom) + shift + 4};
+  const char justification = item.alignment == kAlignCentre ? 'C' : item.alignment == kAlignLeft ? 'L' : 'R';
+  auto* editor = new CStretchyText;
+  mEditor = editor;
+  editor->onDispose = [this, editor] {
+    if (mEditor == editor) {
+      mEditor = nullptr;
+      mEdited = nullptr;
+    }
+  };
+  editor->InitStretchy(this, this, r, justification, kTextEditLimit, item.text);
+  const double scale = UIScaleFactor() > 0 ? zoom / UIScaleFactor() : zoom;
+  editor->SetFont(LayoutFontName(&doc->layout.fonts, item.font), item.size, scale, std::uint16_t(item.style));
 }
 
 void CFMPane::EndInPlaceEdit() {
   if (!mEditor) return;
-  CAdHocText* editor = mEditor;
+  CStretchyText* editor = mEditor;
   CTextItem* item = mEdited;
   mEditor = nullptr;
   mEdited = nullptr;
   const std::string text = editor->GetText();
-  editor->LeaveField();
+  editor->onDispose = nullptr;
+  editor->Dispose();
   if (PositionOf(Items(), item) != 0) {
     if (text != item->text) doc->SetDirty();
     item->text = text;
@@ -172,6 +190,20 @@ void CFMPane::EndInPlaceEdit() {
     if (text.empty()) TakeItem(Items(), item);
   }
   BecomeTarget();
+  Refresh();
+}
+
+void CFMPane::FollowEditorHeight() {
+  if (!mEditor || !mEdited || PositionOf(Items(), mEdited) == 0) {
+    LogMessage("[FAIL]  no text is edited in place (CFMPane::DoCommand)");
+    return;
+  }
+  // The editor is 6 pixels taller than the box it edits.
+  mEdited->NormaliseRect();
+  const std::int32_t height = std::max<std::int32_t>(1, std::int32_t(std::lround((mEditor->height - 6) / zoom)));
+  if (mEdited->rect.bottom - mEdited->rect.top == height) return;
+  mEdited->rect.bottom = mEdited->rect.top + height;
+  doc->SetDirty();
   Refresh();
 }
 
@@ -561,7 +593,14 @@ void CFMPane::ScrollByUnits(std::int32_t dh, std::int32_t dv, bool redraw, bool 
 }
 
 void CFMPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kStretchyResized) {
+    FollowEditorHeight();
+    return;
+  }
+  // The editor's notices (its item number is 0) change nothing here.
+  if (mEditor && (command & 0xFFFF) == 0 && (command & kEditorNoticeBits) != 0) return;
   EndInPlaceEdit();
+  if (command == kStretchyEndEditing) return;
   FormItemList& items = Items();
   CTask* task = nullptr;
   switch (command) {

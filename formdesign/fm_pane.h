@@ -19,7 +19,7 @@
 
 class CFMDoc;
 class CCMRuler;
-class CAdHocText;
+class CStretchyText;
 class CMouseTask;
 class CTextItem;
 class CListItem;
@@ -67,8 +67,9 @@ class CFMPane : public CPanorama {
   // Adds step to the zoom, kept within 0.5 to 4; the document lays the page out again.
   void ZoomBy(float step);
   void ClearGuides();
-  // Edits a text item in place: an edit field over it takes the typing until Return, Enter,
-  // Tab, a click, a tool change, a scroll or a save ends it. A text left empty is removed.
+  // Edits a text item in place: an editor over it in the item's font takes the typing
+  // (Return types a line end; the item grows and shrinks with the lines) until Enter, Tab,
+  // a click, a tool change, a scroll or a save ends it. A text left empty is removed.
   void StartInPlaceEdit(CTextItem& item);
   void EndInPlaceEdit();
   CTextItem* EditedItem() const { return mEdited; }
@@ -77,7 +78,7 @@ class CFMPane : public CPanorama {
   void BeginListEdit(CListItem& list);
   void EndListEdit();
   CListItemPane* ListEditor() const { return mListEditor; }
-  CAdHocText* Editor() const { return mEditor; }
+  CStretchyText* Editor() const { return mEditor; }
   // Enables the Edit and Arrange commands the selection allows (the document's menu
   // update calls it).
   void UpdateEditMenus();
@@ -121,6 +122,8 @@ class CFMPane : public CPanorama {
   // units of another shown, unselected item's edge line up with it, and the guides light.
   Point SnapToGuides(Point proposed);
   void RunMouseTask(CMouseTask* task, Point p, Tracking kind);
+  // The edited text item's height follows its editor's (command 8239).
+  void FollowEditorHeight();
 
   Tracking mTracking = Tracking::kNone;
   CMouseTask* mTask = nullptr;  // the task being tracked (owned until handed on)
@@ -130,7 +133,7 @@ class CFMPane : public CPanorama {
   bool mShift = false, mCtrl = false;
   Rect mDragBounds{0, 0, 0, 0};  // the dragged items' union when the drag began
   std::int16_t mHandle = 0;
-  CAdHocText* mEditor = nullptr;
+  CStretchyText* mEditor = nullptr;
   CTextItem* mEdited = nullptr;
   CListItemPane* mListEditor = nullptr;
 };

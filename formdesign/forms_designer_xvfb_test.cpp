@@ -2,6 +2,8 @@
 // would: File > New > Custom Form..., Invoice chosen with Return, the rectangle tool
 // clicked, a rectangle dragged on the form and made Always Invisible in Edit > Forms
 // Design > Visibility..., Ctrl+S naming the layout in the Save dialog.
+// A text made with the text tool is typed in place: Return starts its second line and the
+// item grows to hold it, Enter ends the editing.
 // The file in the custom Forms folder reads back with the rectangle where it was drawn. A
 // list's column editor, opened by a double click, adds columns with Ctrl+N. The places to
 // click are taken from the headless twin's designer, laid out the same way.
@@ -17,6 +19,7 @@
 #include "formdesign/fm_pane.h"
 #include "forms/form_layout_file.h"
 #include "forms/list_item.h"
+#include "forms/text_item.h"
 #include "storage/x_data_file.h"
 
 #include "app/sample_on_display_twin.h"
@@ -47,9 +50,10 @@ std::vector<std::string> At(Window window, Point p) {
 }
 
 // The places in the frame of the twin's new invoice designer: the centre of the tool button
-// (the form's item number) first, then each layout point.
+// (the form's item number) first, then each layout point, then the centres of the other
+// tools asked for.
 void PlacesInTwin(SampleOnDisplayAndTwin& both, std::int16_t toolItem, const std::vector<Point>& layout,
-                  std::vector<Point>& places) {
+                  std::vector<Point>& places, const std::vector<std::int16_t>& otherTools = {}) {
   CFMDoc* twin = NewFormDocument(MakeFourCharCode("INVC"));
   ASSERT_NE(twin, nullptr);
   both.layer->Windows().RunUntilIdle();
@@ -60,6 +64,12 @@ void PlacesInTwin(SampleOnDisplayAndTwin& both, std::int16_t toolItem, const std
   const float zoom = twin->pane->zoom;
   for (const Point& p : layout)
     places.push_back(InFrame(both, *twin, *twin->pane, {std::int32_t(p.x * zoom), std::int32_t(p.y * zoom)}));
+  for (const std::int16_t item : otherTools) {
+    CPane* other = twin->GetPane(item);
+    ASSERT_NE(other, nullptr);
+    places.push_back(InFrame(both, *twin, *other, {(other->frame.left + other->frame.right) / 2,
+                                                    (other->frame.top + other->frame.bottom) / 2}));
+  }
   twin->closeDecided = true;
   twin->Close(false);
 }
@@ -117,10 +127,12 @@ TEST(FormsDesignerOnDisplayTest, ARectangleDrawnInANewInvoiceIsSavedInItsLayoutF
   SampleOnDisplayAndTwin both;
   ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
 
-  // The twin's designer gives the places: the rectangle tool and two points of the form.
+  // The twin's designer gives the places: the rectangle tool, two points of the form, a
+  // point below them for a text and the text tool (item 8).
   std::vector<Point> places;
-  ASSERT_NO_FATAL_FAILURE(PlacesInTwin(both, 4, {{40, 30}, {160, 90}}, places));
+  ASSERT_NO_FATAL_FAILURE(PlacesInTwin(both, 4, {{40, 30}, {160, 90}, {40, 150}}, places, {8}));
   const Point toolAt = places[0], from = places[1], to = places[2];
+  const std::vector<Point> textPlaces{places[4], places[3]};
 
   ASSERT_NO_FATAL_FAILURE(NewInvoiceFromMenus(both));
   std::vector<std::string> click = At(both.frame, toolAt);
@@ -139,11 +151,31 @@ TEST(FormsDesignerOnDisplayTest, ARectangleDrawnInANewInvoiceIsSavedInItsLayoutF
   for (const char* key : {"Down", "space", "Return"}) ASSERT_TRUE(XdoTool({"key", "--delay", "50", key}));
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Object Visibility") == 0; }));
 
+  // A text typed in place over two lines, ended with Enter (the keypad's).
+  for (const Point& p : textPlaces) {
+    click = At(both.frame, p);
+    click.insert(click.end(), {"click", "1"});
+    ASSERT_TRUE(XdoTool(click));
+  }
+  ASSERT_TRUE(XdoTool({"sleep", "0.5"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "40", "Tax"}));
+  ASSERT_TRUE(XdoTool({"key", "--delay", "80", "Return"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "40", "Invoice"}));
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS"))
+    if (std::unique_ptr<ImageSurface> shot = Grab(both.frame))
+      std::ofstream(std::string(keep) + "/forms-designer-text-display.png", std::ios::binary) << shot->EncodePNG();
+  ASSERT_TRUE(XdoTool({"key", "--delay", "80", "KP_Enter"}));
+
   FormLayout read;
   ASSERT_NO_FATAL_FAILURE(SaveAndReadBack(both, "Display Form.invc", read));
   EXPECT_EQ(read.fileType, MakeFourCharCode("INVC"));
   ASSERT_EQ(read.sections.size(), 1u);
-  ASSERT_EQ(read.sections[0].size(), 1u);
+  ASSERT_EQ(read.sections[0].size(), 2u);
+  const auto* text = dynamic_cast<const CTextItem*>(read.sections[0][1].get());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text, "Tax\rInvoice");
+  EXPECT_EQ(text->rect.top, 150);
+  EXPECT_GE(text->rect.bottom - text->rect.top, 2 * 12) << "two lines of a 12-point text";
   const CFormItem& rectangle = *read.sections[0][0];
   EXPECT_EQ(rectangle.kind, kFormRectItem);
   EXPECT_NEAR(rectangle.rect.left, 40, 1);

@@ -30,7 +30,7 @@ constexpr std::uint32_t ES_CENTER = 0x1, ES_RIGHT = 0x2, ES_MULTILINE = 0x4, ES_
                         ES_READONLY = 0x800, ES_WANTRETURN = 0x1000;
 constexpr std::uint32_t LBS_NOTIFY = 0x1, LBS_OWNERDRAWFIXED = 0x10;
 constexpr std::uint32_t CBS_DROPDOWNLIST = 0x3, CBS_OWNERDRAWFIXED = 0x10;
-constexpr std::uint32_t SBS_HORZ = 0x0, SBS_VERT = 0x1;
+constexpr std::uint32_t SBS_HORZ = 0x0, SBS_VERT = 0x1, SBS_SIZEGRIP = 0x10;
 constexpr std::uint32_t SS_LEFT = 0x0, SS_CENTER = 0x1, SS_RIGHT = 0x2;
 
 // Buttons.
@@ -66,6 +66,9 @@ constexpr int CBN_SELCHANGE = 1, CBN_DROPDOWN = 7, CBN_CLOSEUP = 8, CBN_SELENDOK
 // window is the field and the list shows at most 8 lines. An owner-drawn combo box asks
 // its parent for its line height (WM_MEASUREITEM) when it is made.
 
+// A "SCROLLBAR" with SBS_SIZEGRIP is a size grip: dragging it resizes the nearest window
+// around it that has a sizing frame (WS_THICKFRAME), by the pointer's movement since the
+// press; it never takes the focus.
 // Scroll bars and sliders: WM_HSCROLL / WM_VSCROLL codes and the range messages.
 constexpr int SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
               SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;

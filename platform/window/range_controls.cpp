@@ -3,8 +3,10 @@
 // SB_PAGEUP/DOWN from the track, SB_THUMBTRACK while the thumb is dragged and
 // SB_THUMBPOSITION where it is let go, SB_ENDSCROLL after each); the parent sets the
 // position. A slider moves its own position by keys, clicks on the channel (a page
-// towards the click) and dragging, and reports the same codes by WM_HSCROLL.
+// towards the click) and dragging, and reports the same codes by WM_HSCROLL. A scroll bar
+// with SBS_SIZEGRIP is a size grip instead (GripProc).
 #include "platform/window/controls_internal.h"
+#include "platform/window/system_metrics.h"
 
 namespace {
 
@@ -47,8 +49,72 @@ void Report(CWindowSystem& ws, Hwnd h, int code, int pos) {
   ws.SendMessage(parent, message, MakeWParam(code, pos), static_cast<LParam>(h));
 }
 
+// The window a grip sizes: itself or the nearest window around it with a sizing frame.
+Hwnd SizedWindow(CWindowSystem& ws, Hwnd h) {
+  for (Hwnd w = ws.GetParent(h); w != 0; w = ws.GetParent(w))
+    if (ws.GetStyle(w) & WS_THICKFRAME) return w;
+  return 0;
+}
+
+// Three ridges across the corner, each a light line over two dark ones.
+void PaintGrip(CWindowSystem& ws, CWindowDC& dc, const Rect& r) {
+  dc.FillRect(r, ws.GetSysColor(COLOR_BTNFACE));
+  const ColourRef light = ws.GetSysColor(COLOR_BTNHIGHLIGHT), dark = ws.GetSysColor(COLOR_BTNSHADOW);
+  const int size = std::min(r.Width(), r.Height());
+  for (int ridge = 0; ridge < 3; ++ridge) {
+    for (int line = 0; line < 3; ++line) {
+      const int from = 4 * ridge + line + 2;  // pixels in from the corner along each edge
+      if (from >= size) continue;
+      const ColourRef colour = line == 0 ? light : dark;
+      for (int t = 0; t < from; ++t) dc.FillRect({r.right - from + t, r.bottom - 1 - t, r.right - from + t + 1, r.bottom - t}, colour);
+    }
+  }
+}
+
+LResult GripProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, LParam lp) {
+  CWindowSystem& ws = state.ws;
+  RangeState& grip = state.ranges[h];
+  const auto onScreen = [&](LParam l) { return ws.ClientToScreen(h, {XFromLParam(l), YFromLParam(l)}); };
+  switch (m) {
+    case WM_PAINT:
+      PaintControl(ws, h, [&](CWindowDC& dc, const Rect& r) { PaintGrip(ws, dc, r); });
+      return 0;
+    case WM_LBUTTONDOWN: {
+      grip.sized = SizedWindow(ws, h);
+      if (grip.sized == 0) return 0;
+      const Rect outer = ws.GetWindowRect(grip.sized);
+      grip.pressedAt = onScreen(lp);
+      grip.sizeThen = {outer.Width(), outer.Height()};
+      grip.dragging = true;
+      ws.SetCapture(h);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: {
+      if (!grip.dragging) return 0;
+      const Point at = onScreen(lp);
+      const int w = std::max(GetSysMetricValue(SM_CXMINTRACK), grip.sizeThen.x + at.x - grip.pressedAt.x);
+      const int hgt = std::max(GetSysMetricValue(SM_CYMINTRACK), grip.sizeThen.y + at.y - grip.pressedAt.y);
+      const Hwnd sized = grip.sized;
+      if (m == WM_LBUTTONUP) {
+        grip.dragging = false;
+        grip.sized = 0;
+        ws.ReleaseCapture();
+      }
+      if (ws.IsWindow(sized)) ws.SetWindowPos(sized, 0, 0, 0, w, hgt, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      grip.dragging = false;
+      grip.sized = 0;
+      return 0;
+    default: return ws.DefWindowProc(h, m, wp, lp);
+  }
+}
+
 LResult RangeProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, LParam lp) {
   CWindowSystem& ws = state.ws;
+  if (ws.GetClassName(h) == "SCROLLBAR" && (ws.GetStyle(h) & SBS_SIZEGRIP)) return GripProc(state, h, m, wp, lp);
   RangeState& range = state.ranges[h];
   ScrollInfo& info = range.info;
   const bool slider = ws.GetClassName(h) != "SCROLLBAR";

@@ -19,6 +19,7 @@
 #include "ui/framework/form_resource.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/size_box.h"
 #include "ui/framework/wait_cursor.h"
 
 bool gLastFormAccepted = false;
@@ -111,6 +112,8 @@ bool CForm::InitForm(std::int16_t id, void* parameter, CBureaucrat* formOwner) {
       sizeLimits = {header.bounds.right - header.bounds.left, header.bounds.bottom - header.bounds.top, sizeLimits.right,
                     sizeLimits.bottom};
     fixedSize = !(header.flags & kFormResizable);
+    // A resizable window has a grip in its corner, unless its form asks for none.
+    if (!fixedSize && !noSizeBox) (new CSizeBox)->Create(xwindow, this);
     auto* background = new CDummyPane;
     background->InitDummy(xwindow, this);
     AppendItems(templates, 0, {0, 0});
