@@ -3,10 +3,13 @@
 // Debit, Credit; all but Description editable): Tab travel wrapping to the window's field
 // or to row 0, Return on the last row, the line limit and its alert, the stable sort by
 // value, the cell codes of the script path, line deletion, titles sorting both ways,
-// footer lines, and the saved column widths ('COL#') with their acceptance rule.
+// footer lines, the saved column widths ('COL#') with their acceptance rule, the window's
+// scripts hearing of the cells, and the columns they append to a grid of detail lines.
 #include "lists/edit_cell_list.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "controls/edit_text.h"
 #include "controls/form_items.h"
@@ -15,7 +18,10 @@
 #include "lists/list_test_books.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/drawing/graphics.h"
+#include "foundation/log.h"
 #include "platform/ui_port.h"
+#include "records/helper_script.h"
+#include "records/owned_record.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -321,4 +327,141 @@ TEST_F(EditListTest, CtrlHeldAtOpeningShowsTheDeclaredWidthsAndKeepsTheSavedOnes
 
   Open();
   EXPECT_EQ(grid->columns[0].width, account + 10) << "the saved widths were not overwritten";
+}
+
+namespace {
+
+// A script host that tells what it heard of the cells (ValidateCell refusing "no") and
+// appends the columns asked for when the grid builds its columns.
+class CCellScripts : public MHelperScript {
+ public:
+  std::vector<std::string> heard;
+  std::vector<ColumnAppendage> appending;
+  bool ValidateCell(CForm&, CListPane&, std::int32_t row, std::int32_t column, const std::string& text) override {
+    Hear("validate", row, column, text);
+    return text != "no";
+  }
+  void ExitedCell(CForm&, CListPane&, std::int32_t row, std::int32_t column, const std::string& text) override {
+    Hear("exited", row, column, text);
+  }
+  void EnterCell(CForm&, CListPane&, std::int32_t row, std::int32_t column, const std::string& text) override {
+    Hear("enter", row, column, text);
+  }
+  bool TweakColumnList(CForm&, CListPane&) override {
+    for (const ColumnAppendage& a : appending)
+      if (CEditList* grid = GridTakingAppendages()) AppendUserColumn(*grid, a.name, a.description);
+    return true;
+  }
+
+ private:
+  void Hear(const char* what, std::int32_t row, std::int32_t column, const std::string& text) {
+    heard.push_back(std::string(what) + " " + std::to_string(row) + " " + std::to_string(column) + " " + text);
+  }
+};
+
+std::string sLogged;
+
+}  // namespace
+
+TEST_F(EditListTest, TheWindowsScriptsHearOfCellsAndMayRefuseTheText) {
+  Lines({{"4000", "Sales", "1", "2"}});
+  CCellScripts scripts;
+  window->host = &scripts;
+  ASSERT_TRUE(grid->ActivateCell({0, 0}));
+  grid->editor->SetText("no");
+  EXPECT_FALSE(grid->CommitCell()) << "the scripts refused the text";
+  EXPECT_EQ(grid->currentCell, (CellRef{0, 0})) << "the editor stays";
+  grid->editor->SetText("4100");
+  EXPECT_TRUE(grid->CommitCell());
+  // The grid's own check refuses after the scripts agreed: nothing is left.
+  ASSERT_TRUE(grid->ActivateCell({3, 0}));
+  grid->editor->SetText("bad");
+  EXPECT_FALSE(grid->CommitCell());
+  grid->editor->SetText("3");
+  EXPECT_TRUE(grid->CommitCell());
+  EXPECT_EQ(scripts.heard, (std::vector<std::string>{"enter 0 0 4000", "validate 0 0 no", "validate 0 0 4100",
+                                                     "exited 0 0 4100", "enter 0 3 2", "validate 0 3 bad",
+                                                     "validate 0 3 3", "exited 0 3 3"}));
+  EXPECT_EQ(grid->GetText(0, 0), "4100");
+
+  // While the window fills itself (or a script sets a cell) the scripts hear nothing.
+  scripts.heard.clear();
+  gScriptHooksSuspended = true;
+  ASSERT_TRUE(grid->ActivateCell({0, 0}));
+  grid->editor->SetText("no");
+  EXPECT_TRUE(grid->CommitCell());
+  gScriptHooksSuspended = false;
+  EXPECT_TRUE(scripts.heard.empty());
+  window->host = nullptr;
+}
+
+TEST_F(EditListTest, ScriptsAppendUserFieldsAndTagsOfDetailLinesAndNothingElse) {
+  CCellScripts scripts;
+  scripts.appending = {
+      {"Detail.UserNum", "Weight|60|R|w"},
+      {"_colour", "Colour|50|L|r"},
+      {"Detail.TaggedText", "Tags"},           // the tagged text whole
+      {"Detail.Description", "Memo"},          // a field the window works with
+      {"Detail.UserNum", "Again"},             // shown already
+      {"_COLOUR", "Hue"},                      // the same tag
+      {"colour", "Hue"},                       // neither a field nor a tag
+      {"_size", ""},                           // no spec: titled by its name
+      {"_note", "A title much longer than thirty-one bytes|40"},
+  };
+  CEdList& frame = *window->frameOwner;
+  const std::size_t declared = grid->columns.size();
+  frame.table = 6;
+  EXPECT_EQ(frame.LoadColumns(kDeclaration).size(), declared) << "no script host: nothing appended";
+
+  window->host = &scripts;
+  sLogged.clear();
+  const MessageCallbackProc previous = InstallMessageCallback([](bool, const char* text) { sLogged += text; });
+  const std::vector<GridColumn> columns = frame.LoadColumns(kDeclaration);
+  InstallMessageCallback(previous);
+  ASSERT_EQ(columns.size(), declared + 4);
+  const GridColumn& weight = columns[declared];
+  EXPECT_EQ(weight.title, "Weight");
+  EXPECT_EQ(weight.width, std::lround(60 * frame.screenScale));
+  EXPECT_EQ(weight.letters[1], 'R');
+  EXPECT_EQ(weight.flag, kEditableColumn | kAppendedColumn);
+  EXPECT_EQ(weight.field, 38);
+  EXPECT_TRUE(weight.tag.empty());
+  const GridColumn& colour = columns[declared + 1];
+  EXPECT_EQ(colour.field, 40) << "a tag is kept in the line's tagged text";
+  EXPECT_EQ(colour.tag, "_colour");
+  EXPECT_EQ(colour.flag, kAppendedColumn) << "read-only";
+  EXPECT_EQ(columns[declared + 2].title, "_size");
+  EXPECT_EQ(columns[declared + 3].title, "A title much longer than thirty") << "31 bytes";
+  for (const char* refused : {"Invalid column appendage Detail.TaggedText, Tags",
+                              "Invalid column appendage Detail.Description, Memo",
+                              "Duplicated column appendage Detail.UserNum, Again",
+                              "Duplicated column appendage _COLOUR, Hue",
+                              "Unknown/unsupported column appendage colour, Hue"})
+    EXPECT_NE(sLogged.find(refused), std::string::npos) << refused;
+
+  // Tags belong to the tables with tagged text of their lines.
+  frame.table = 3;
+  scripts.appending = {{"_colour", "Colour"}};
+  EXPECT_EQ(frame.LoadColumns(kDeclaration).size(), declared);
+  window->host = nullptr;
+}
+
+TEST_F(EditListTest, AnAppendedColumnShowsAndStoresItsFieldOrTag) {
+  OwnedRecord line(NewRecordOnSelection(6));
+  ASSERT_TRUE(line);
+  GridColumn weight, colour;
+  weight.field = 38;
+  colour.field = 40;
+  colour.tag = "_colour";
+  StoreAppendedCellText(*line, weight, "2.5");
+  StoreAppendedCellText(*line, colour, "red; or blue");
+  EXPECT_EQ(line->GetNumber(38), 2.5);
+  EXPECT_EQ(AppendedCellText(*line, colour), "red; or blue") << "a separator inside a value is kept";
+  EXPECT_EQ(AppendedCellKind(6, weight), kCellNumber);
+  EXPECT_EQ(AppendedCellKind(6, colour), kCellText);
+  StoreAppendedCellText(*line, colour, "");
+  EXPECT_EQ(line->GetFieldString(40), "") << "an empty value removes the tag";
+  // A value that would not fit the tagged text is refused whole.
+  StoreAppendedCellText(*line, colour, std::string(300, 'x'));
+  EXPECT_EQ(line->GetFieldString(40), "");
 }

@@ -87,6 +87,8 @@ void ApplySavedWidths(const std::vector<std::int16_t>& saved, std::vector<GridCo
 std::vector<GridColumn> CEdList::LoadColumns(std::int16_t declaration, std::int16_t* stretch) {
   GridDeclaration loaded = LoadColList(declaration, screenScale);
   if (stretch) *stretch = loaded.stretch;
+  const std::size_t declared = loaded.columns.size();
+  if (list) list->AddColumnAppendages(loaded.columns, table, screenScale);
   CBlockFile* file = Resources();
   Handle data = file ? file->GetResourceData(kColumnWidthsResourceType, declaration) : nullptr;
   // Ctrl held as the grid opens shows the declared widths (the saved ones stay stored).
@@ -95,6 +97,10 @@ std::vector<GridColumn> CEdList::LoadColumns(std::int16_t declaration, std::int1
     const std::string bytes(*data, static_cast<std::size_t>(GetHandleSize(data)));
     const auto saved = ReadColumnWidths(bytes);
     std::vector<GridColumn> unscaled = LoadColList(declaration, 1.0).columns;
+    for (std::size_t c = declared; c < loaded.columns.size(); ++c) {
+      unscaled.push_back(loaded.columns[c]);
+      unscaled.back().width = static_cast<std::int16_t>(std::lround(loaded.columns[c].width / screenScale));
+    }
     if (saved && SavedWidthsFit(*saved, unscaled, loaded.stretch)) ApplySavedWidths(*saved, loaded.columns, screenScale);
   }
   return loaded.columns;
@@ -116,6 +122,8 @@ void CEdList::Install(CForm* form, CView* enclosure, CEditCList* newList, std::i
            place.left, place.top, ELASTIC, ELASTIC);
   shown = active = activeLook = wantsClicks = true;
   const GridDeclaration declared = LoadColList(declaration, screenScale);
+  list = newList;
+  list->form = form;  // the scripts that append columns are the window's
   std::int16_t stretch = -1;
   std::vector<GridColumn> columns = LoadColumns(declaration, &stretch);
   const std::int32_t headerHeight = std::max<std::int32_t>(declared.headingHeight, 18);
@@ -124,7 +132,6 @@ void CEdList::Install(CForm* form, CView* enclosure, CEditCList* newList, std::i
   header->InitPane(this, this, static_cast<std::int16_t>(place.Width()), static_cast<std::int16_t>(headerHeight), 0, 0,
                    ELASTIC, FIXEDTOP);
   header->shown = header->active = header->activeLook = header->wantsClicks = true;
-  list = newList;
   bool anyFooter = declared.footerHeight > 0;
   std::size_t lines = 1;
   for (const GridColumn& c : columns) {

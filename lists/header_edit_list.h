@@ -7,7 +7,9 @@
 // count, then a width per column in unscaled pixels). Saved widths that no longer fit the
 // declaration are ignored: another count, or more than 70% of the columns (wider than 3
 // pixels, the stretch column aside) off by more than 30%; a zero where the declaration has
-// a width (or the other way round) stops their taking. Main thread.
+// a width (or the other way round) stops their taking. The columns the window's scripts
+// append (for a frame given its rows' table) follow the declared ones and count with them.
+// Main thread.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,9 @@ class CEdList : public CPane {
   CEListHdr* header = nullptr;
   CEListFtr* footer = nullptr;
   std::int16_t columnSet = 0;
+  // The table of the rows' records, for the columns scripts append (-1: none). Set before
+  // Install.
+  std::int16_t table = -1;
   std::int32_t sortColumn = -1;
   std::uint32_t sortDirection = kSortAscending;
   bool widthsChanged = false;
