@@ -14,7 +14,9 @@
 #include "script/builtins/tagged_value_builtins.h"
 #include "storage/schema.h"
 #include "ui/framework/ad_hoc_text.h"
+#include "lists/header_edit_list.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "ui/framework/form.h"
 
 namespace {
@@ -259,6 +261,25 @@ void CEditCList::UpdateMenus() {
   if (canInsertLines && rowCount > 0 && !currentCell.None() && !addSuppressed) EnableMenuCommand(kInsertLineCommand);
   if (rowCount > 0 && !currentCell.None() && !deleteSuppressed) EnableMenuCommand(kDeleteLineCommand);
   CEditList::UpdateMenus();
+}
+
+void CEditCList::AddContextCommands(CContextMenu& menu) {
+  menu.AddItems({kAddLineCommand, 0, kDeleteLineCommand, 0, kReverseLineCommand});
+  if (auto* frame = dynamic_cast<CEdList*>(supervisor)) frame->AddContextCommands(menu);
+}
+
+void CEditCList::ShowContextMenu(Point point, const CMachineEvent&) {
+  if (gBartender) gBartender->UpdateMenus();
+  auto* menu = new CContextMenu;
+  AddContextCommands(*menu);
+  const std::int32_t command = menu->Show(LocalToScreen(point));
+  menu->Dispose();
+  if (!command) return;
+  // The frame's own command goes to the frame; the rest as the keys send them.
+  if (auto* frame = dynamic_cast<CEdList*>(supervisor); frame && command == kResetColumnSettingsCommand)
+    frame->DoCommand(command);
+  else
+    DoCommand(command);
 }
 
 void CEditFields::SetupFields(CRecord* newRecord) {

@@ -18,6 +18,7 @@
 
 #include "lists/edit_list.h"
 
+class CContextMenu;
 class CRecord;
 struct FieldDescriptor;
 
@@ -25,6 +26,8 @@ constexpr std::int32_t kMaxEditLines = 1919;
 constexpr std::int16_t kMaxLinesAlert = 11;
 constexpr OSErr kCellOutOfRange = 514, kCellReadOnly = 515, kCellRefused = 516;
 constexpr std::int32_t kInsertLineCommand = 3005, kAddLineCommand = 3008, kDeleteLineCommand = 3010;
+// Edit > Reverse, which the grid's window handles.
+constexpr std::int32_t kReverseLineCommand = 3014;
 constexpr std::uint32_t kSortAscending = 999;
 
 // One row: a text per column.
@@ -68,6 +71,10 @@ class CEditCList : public CEditList {
   void SetText(std::int32_t row, std::int32_t column, const std::string& text) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
+  // A right click: New Record, Delete Records and Reverse as they are enabled, then what
+  // the grid's frame adds (Reset Column Settings).
+  void ShowContextMenu(Point point, const CMachineEvent& event) override;
+  void AddContextCommands(CContextMenu& menu);
 
  protected:
   void Return() override;

@@ -12,6 +12,10 @@
 #include <cmath>
 
 #include "controls/edit_text.h"
+#include "documents/privileges_test_util.h"
+#include "lists/list_view_options.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "controls/form_items.h"
 #include "foundation/num_formatter.h"
 #include "lists/header_edit_list.h"
@@ -464,4 +468,39 @@ TEST_F(EditListTest, AnAppendedColumnShowsAndStoresItsFieldOrTag) {
   // A value that would not fit the tagged text is refused whole.
   StoreAppendedCellText(*line, colour, std::string(300, 'x'));
   EXPECT_EQ(line->GetFieldString(40), "");
+}
+
+TEST_F(EditListTest, ResetColumnSettingsWithCtrlHeldBringsBackTheDeclaredWidths) {
+  Lines({{"4000", "Sales", "1", "2"}});
+  ASSERT_TRUE(grid->ActivateCell({0, 0}));
+  CEdList& frame = *window->frameOwner;
+  const std::int16_t account = grid->columns[0].width;
+  ASSERT_TRUE(frame.DragBoundary(0, 10));
+  const auto menuText = [&] {
+    gBartender->UpdateMenus();
+    auto* menu = new CContextMenu;
+    grid->AddContextCommands(*menu);
+    const std::string text = menu->Describe();
+    menu->Dispose();
+    return text;
+  };
+  EXPECT_EQ(menuText().find("Reset Column Settings"), std::string::npos) << "only with Ctrl held";
+  host.KeyDown(VK_CONTROL);
+  ws.RunUntilIdle();
+  EXPECT_NE(menuText().find("Reset Column Settings"), std::string::npos);
+  privileges_test::HoldAllPrivilegesBut(kCustomiseListViewsPrivilege);
+  EXPECT_EQ(menuText().find("Reset Column Settings"), std::string::npos) << "not without the privilege";
+  frame.DoCommand(kResetColumnSettingsCommand);
+  EXPECT_EQ(grid->columns[0].width, account + 10) << "refused without the privilege";
+  privileges_test::DropPrivileges();
+  host.KeyUp(VK_CONTROL);
+  ws.RunUntilIdle();
+
+  frame.DoCommand(kResetColumnSettingsCommand);
+  EXPECT_EQ(grid->columns[0].width, account);
+  EXPECT_EQ(grid->TotalWidth(), grid->frame.Width()) << "the stretch column fills the frame again";
+  window->CancelAndClose();
+  ws.RunUntilIdle();
+  Open();
+  EXPECT_EQ(grid->columns[0].width, account) << "the declared widths are kept for the next opening";
 }

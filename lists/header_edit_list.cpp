@@ -6,6 +6,10 @@
 #include "foundation/app_flags.h"
 #include "foundation/memory.h"
 #include "foundation/resource.h"
+#include "lists/list_view_options.h"
+#include "records/privileges.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 #include "storage/block_file.h"
@@ -84,7 +88,7 @@ void ApplySavedWidths(const std::vector<std::int16_t>& saved, std::vector<GridCo
   }
 }
 
-std::vector<GridColumn> CEdList::LoadColumns(std::int16_t declaration, std::int16_t* stretch) {
+std::vector<GridColumn> CEdList::LoadColumns(std::int16_t declaration, std::int16_t* stretch, bool declaredWidths) {
   GridDeclaration loaded = LoadColList(declaration, screenScale);
   if (stretch) *stretch = loaded.stretch;
   const std::size_t declared = loaded.columns.size();
@@ -93,7 +97,7 @@ std::vector<GridColumn> CEdList::LoadColumns(std::int16_t declaration, std::int1
   Handle data = file ? file->GetResourceData(kColumnWidthsResourceType, declaration) : nullptr;
   // Ctrl held as the grid opens shows the declared widths (the saved ones stay stored).
   const bool controlHeld = !HeadlessFlag && gWindowSystem && gWindowSystem->GetKeyState(VK_CONTROL) < 0;
-  if (data && !controlHeld) {
+  if (data && !controlHeld && !declaredWidths) {
     const std::string bytes(*data, static_cast<std::size_t>(GetHandleSize(data)));
     const auto saved = ReadColumnWidths(bytes);
     std::vector<GridColumn> unscaled = LoadColList(declaration, 1.0).columns;
@@ -118,6 +122,7 @@ std::optional<std::int16_t> CEdList::SavedColumnWidth(std::size_t column) {
 void CEdList::Install(CForm* form, CView* enclosure, CEditCList* newList, std::int16_t declaration, const Rect& place,
                       std::int16_t item) {
   columnSet = declaration;
+  customisable = declaration > 0 && declaration < kFirstFixedDeclaration;
   InitPane(enclosure, form, static_cast<std::int16_t>(place.Width()), static_cast<std::int16_t>(place.Height()),
            place.left, place.top, ELASTIC, ELASTIC);
   shown = active = activeLook = wantsClicks = true;
@@ -259,12 +264,33 @@ void CEdList::SetHeaderColour(COLORREF colour) {
   if (header) header->Refresh();
 }
 
+namespace {
+
+bool MayCustomiseListViews() { return RecordPrivilegeCheck(kCustomiseListViewsPrivilege, true); }
+
+}  // namespace
+
+void CEdList::AddContextCommands(CContextMenu& menu) {
+  const bool controlHeld = !HeadlessFlag && gWindowSystem && gWindowSystem->GetKeyState(VK_CONTROL) < 0;
+  if (customisable && controlHeld) menu.AddItems({kResetColumnSettingsCommand});
+}
+
+void CEdList::UpdateMenus() {
+  if (customisable && MayCustomiseListViews()) EnableMenuCommand(kResetColumnSettingsCommand);
+  CPane::UpdateMenus();
+}
+
 void CEdList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
-  if (command == kResetColumnSettingsCommand) {
-    const std::int16_t set = columnSet;
-    columnSet = -1;
-    widthsChanged = false;
-    SetColumnSet(set);
+  if (command == kResetColumnSettingsCommand && customisable && list && MayCustomiseListViews() && list->CommitCell()) {
+    // The declared widths, stored over the dragged ones; the columns stay (the window's
+    // own, after the declared and the scripts' ones, keep theirs).
+    const std::vector<GridColumn> declared = LoadColumns(columnSet, nullptr, true);
+    for (std::size_t c = 0; c < declared.size() && c < list->columns.size(); ++c)
+      list->columns[c].width = declared[c].width;
+    list->FitStretchColumn(list->frame.Width());
+    widthsChanged = true;
+    SaveColumnWidths();
+    Refresh();
   }
   if (supervisor) supervisor->DoCommand(command, a, b);
 }

@@ -33,6 +33,7 @@ bool SavedWidthsFit(const std::vector<std::int16_t>& saved, const std::vector<Gr
 // Takes saved widths (times the scale) in column order until a zero pattern differs.
 void ApplySavedWidths(const std::vector<std::int16_t>& saved, std::vector<GridColumn>& columns, double screenScale);
 
+class CContextMenu;
 class CEListHdr;
 class CEListFtr;
 
@@ -48,6 +49,9 @@ class CEdList : public CPane {
   std::int32_t sortColumn = -1;
   std::uint32_t sortDirection = kSortAscending;
   bool widthsChanged = false;
+  // The user may reset the columns to the declaration's (Reset Column Settings, offered
+  // with Ctrl held): the frames of the built-in declarations.
+  bool customisable = false;
   double screenScale = 1.0;
   // The header's colour and its lighter shade (the sort title's fill); none: button face.
   std::optional<COLORREF> headerColour;
@@ -58,7 +62,8 @@ class CEdList : public CPane {
   void Install(CForm* form, CView* enclosure, CEditCList* newList, std::int16_t declaration, const Rect& place,
                std::int16_t item);
   // The declaration's columns with the saved widths applied when they fit.
-  std::vector<GridColumn> LoadColumns(std::int16_t declaration, std::int16_t* stretch = nullptr);
+  std::vector<GridColumn> LoadColumns(std::int16_t declaration, std::int16_t* stretch = nullptr,
+                                      bool declaredWidths = false);
   void SetColumnSet(std::int16_t declaration);
   void SaveColumnWidths();
   // The saved width of a column of the column set (scaled), beyond the declared ones too.
@@ -76,6 +81,11 @@ class CEdList : public CPane {
   void SetHeaderColour(COLORREF colour);
   std::int32_t FooterLines() const;
 
+  // Reset Column Settings (83083) in the grid's context menu while Ctrl is held, enabled
+  // for users who may customise list views.
+  void AddContextCommands(CContextMenu& menu);
+  void UpdateMenus() override;
+  // 83083: the declaration's widths again, kept for the next opening; then the owner hears.
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void Dispose() override;
 };
