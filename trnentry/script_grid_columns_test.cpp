@@ -12,18 +12,14 @@
 #include "accounting/posting_test_util.h"
 #include "accounting/periods.h"
 #include "admin/diagnostic_test_util.h"
-#include "lists/list_script_windows.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
-#include "records/helper_script.h"
 #include "records/owned_record.h"
 #include "records/selection.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
 #include "script/builtins/tagged_value_builtins.h"
-#include "script/compiler/document_scripts.h"
-#include "script/compiler/script_host_services.h"
-#include "trnentry/transaction_window_test_fixture.h"
+#include "trnentry/scripted_transaction_window_test_fixture.h"
 
 namespace {
 
@@ -39,16 +35,11 @@ const char kColumnsScript[] =
     "  return text <> \"heavy\"\n"
     "end\n";
 
-class ScriptGridColumnsTest : public TransactionWindowTest {
+class ScriptGridColumnsTest : public ScriptedTransactionWindowTest {
  protected:
   void SetUp() override {
-    TransactionWindowTest::SetUp();
-    InstallScriptHosts();
-    InstallListEventQueries();
-    InstallListScriptWindows();
-    ASSERT_NE(gHelperScript, nullptr);
-    ASSERT_TRUE(StoreDocumentScript("Columns", kColumnsScript, true));
-    LoadDocumentScripts(nullptr);
+    ScriptedTransactionWindowTest::SetUp();
+    LoadScript("Columns", kColumnsScript);
   }
 };
 
@@ -98,8 +89,7 @@ TEST_F(ScriptGridColumnsTest, AppendedColumnsShowAndSaveTheLinesFields) {
 }
 
 TEST_F(ScriptGridColumnsTest, OnlyTheGridsOfTheProgramsOwnWindowsTakeColumns) {
-  ASSERT_TRUE(StoreDocumentScript("Columns", "on TweakColumnList(w, l, name)\nend\n", true));
-  LoadDocumentScripts(nullptr);
+  LoadScript("Columns", "on TweakColumnList(w, l, name)\nend\n");
   CTrnForm* w = NewItemInvoice({{"W100", "2"}});
   ASSERT_NE(w, nullptr);
   EXPECT_LT(w->grid->FindColumn("Weight"), 0) << "no handler appends: the declared columns";

@@ -99,6 +99,23 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     ASSERT_NE(first, 0u);
     ASSERT_NO_FATAL_FAILURE(ExitFromMenus(made, first));
   }
+  // The sample made by the program, then changed here (opened with the program's services)
+  // before the program runs on it.
+  void MakeSampleChanged(const std::string& path, const std::function<void()>& change) {
+    ASSERT_NO_FATAL_FAILURE(MakeSample());
+    InstallProgramServices();
+    OpenDocumentOptions open;
+    ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+    change();
+    ASSERT_TRUE(CloseDocument(true));
+  }
+  // The saved transaction's detail lines, on a record of them.
+  static OwnedRecord LinesOf(CRecord& saved) {
+    OwnedRecord line = NewRecordOnSelection(kDetailTable);
+    line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
+                              std::intptr_t(saved.Selection()->CurrentSequenceNumber()));
+    return line;
+  }
   // Shift+Alt+4 (or Shift+Alt+7, kNewSalesOrder): a sales invoice (order) to DELTA with the
   // description; Edit > Transaction Layout > Show Analysis Fields and department RETL; By Item
   // and a line of the item (W100) with the quantity.
@@ -323,9 +340,7 @@ TEST_F(TransactionWindowOnDisplayTest, ADepartmentTypedAfterTheLinesMovesThemToI
   EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::Salesperson), "WHOL");
   EXPECT_TRUE(static_cast<CTransaction&>(*saved).IsPosted());
   // The item line on the wholesale sales ledger.
-  OwnedRecord line = NewRecordOnSelection(kDetailTable);
-  line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
-                            std::intptr_t(saved->Selection()->CurrentSequenceNumber()));
+  OwnedRecord line = LinesOf(*saved);
   std::vector<std::string> accounts;
   for (std::int32_t i = 0; i < line->Selection()->Count(); ++i)
     if (line->LoadAt(i) && posting_records::ShortText(*line, DetailFields::StockCode) == "W100")
@@ -337,12 +352,8 @@ TEST_F(TransactionWindowOnDisplayTest, ADepartmentTypedAfterTheLinesMovesThemToI
 
 TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
-  ASSERT_NO_FATAL_FAILURE(MakeSample());
   // W100 tracked by serial number, two of them in stock at the default location.
-  InstallProgramServices();
-  {
-    OpenDocumentOptions open;
-    ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+  ASSERT_NO_FATAL_FAILURE(MakeSampleChanged(path, [] {
     gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, true);
     gGlobal->WriteArea(kGeneralBlockArea);
     Owned<CRecord> product = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
@@ -357,8 +368,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock)
       SetDoubleField(*held, InventoryFields::Qty, 1);
       ASSERT_EQ(held->Write(), noErr);
     }
-    ASSERT_TRUE(CloseDocument(true));
-  }
+  }));
   CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {path})};
   ASSERT_GT(program.pid, 0);
   frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
@@ -385,9 +395,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock)
   Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Chosen serial");
   ASSERT_EQ(saved->Selection()->Count(), 1);
   EXPECT_TRUE(static_cast<CTransaction&>(*saved).IsPosted());
-  OwnedRecord line = NewRecordOnSelection(kDetailTable);
-  line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
-                            std::intptr_t(saved->Selection()->CurrentSequenceNumber()));
+  OwnedRecord line = LinesOf(*saved);
   std::vector<std::string> serials;
   for (std::int32_t i = 0; i < line->Selection()->Count(); ++i)
     if (line->LoadAt(i) && posting_records::ShortText(*line, DetailFields::StockCode) == "W100")
@@ -399,11 +407,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock)
 
 TEST_F(TransactionWindowOnDisplayTest, AScriptsColumnOfTheLinesIsFilledAsACellIsLeftAndSaved) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
-  ASSERT_NO_FATAL_FAILURE(MakeSample());
-  InstallProgramServices();
-  {
-    OpenDocumentOptions open;
-    ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+  ASSERT_NO_FATAL_FAILURE(MakeSampleChanged(path, [] {
     ASSERT_TRUE(StoreDocumentScript("Weights",
                                     "on TweakColumnList(w, l, name)\n"
                                     "  AppendColumnToStdEditList(l, \"Detail.UserNum\", \"Weight|60|R|w\")\n"
@@ -414,8 +418,7 @@ TEST_F(TransactionWindowOnDisplayTest, AScriptsColumnOfTheLinesIsFilledAsACellIs
                                     "  endif\n"
                                     "end\n",
                                     true));
-    ASSERT_TRUE(CloseDocument(true));
-  }
+  }));
   CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {path})};
   ASSERT_GT(program.pid, 0);
   frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
@@ -436,9 +439,7 @@ TEST_F(TransactionWindowOnDisplayTest, AScriptsColumnOfTheLinesIsFilledAsACellIs
   Owned<CRecord> saved =
       posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Weighed on display");
   ASSERT_EQ(saved->Selection()->Count(), 1);
-  OwnedRecord line = NewRecordOnSelection(kDetailTable);
-  line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
-                            std::intptr_t(saved->Selection()->CurrentSequenceNumber()));
+  OwnedRecord line = LinesOf(*saved);
   std::vector<double> weights;
   for (std::int32_t i = 0; i < line->Selection()->Count(); ++i)
     if (line->LoadAt(i) && posting_records::ShortText(*line, DetailFields::Account).rfind("4000", 0) == 0)
