@@ -259,7 +259,8 @@ void CEditCList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
 void CEditCList::UpdateMenus() {
   if (canAddLines && !addSuppressed) EnableMenuCommand(kAddLineCommand);
   if (canInsertLines && rowCount > 0 && !currentCell.None() && !addSuppressed) EnableMenuCommand(kInsertLineCommand);
-  if (rowCount > 0 && !currentCell.None() && !deleteSuppressed) EnableMenuCommand(kDeleteLineCommand);
+  // Rows that are no lines (a record's fields) are never deleted.
+  if (!lines.empty() && !currentCell.None() && !deleteSuppressed) EnableMenuCommand(kDeleteLineCommand);
   CEditList::UpdateMenus();
 }
 

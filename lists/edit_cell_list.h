@@ -74,6 +74,7 @@ class CEditCList : public CEditList {
   // A right click: New Record, Delete Records and Reverse as they are enabled, then what
   // the grid's frame adds (Reset Column Settings).
   void ShowContextMenu(Point point, const CMachineEvent& event) override;
+  bool HasContextMenu() const override { return true; }
   void AddContextCommands(CContextMenu& menu);
 
  protected:
