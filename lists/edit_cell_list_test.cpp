@@ -504,3 +504,24 @@ TEST_F(EditListTest, ResetColumnSettingsWithCtrlHeldBringsBackTheDeclaredWidths)
   Open();
   EXPECT_EQ(grid->columns[0].width, account) << "the declared widths are kept for the next opening";
 }
+
+TEST_F(EditListTest, ABoundaryDraggedInTheHeaderResizesTheColumnsWhileTheButtonIsDown) {
+  CEdList& frame = *window->frameOwner;
+  CEListHdr& header = *frame.header;
+  const std::int16_t account = grid->columns[0].width;
+  const std::int32_t total = grid->TotalWidth();
+  const std::int32_t boundary = header.frame.left + account, y = header.frame.top + 5;
+  ASSERT_EQ(header.BoundaryAt(boundary), 0);
+  gClickCount = 1;
+  gMouseButtonDown = true;
+  gLastClickedView = &header;
+  header.DoClick({boundary, y}, CMachineEvent{});
+  for (std::int32_t x = boundary + 4; x <= boundary + 20; x += 4) header.MouseMoved({x, y}, nullptr);
+  gMouseButtonDown = false;
+  header.DoMouseUp(CMachineEvent{});
+  header.MouseMoved({boundary + 60, y}, nullptr);  // the button is up: nothing
+  gLastClickedView = nullptr;
+  EXPECT_EQ(grid->columns[0].width, account + 20);
+  EXPECT_EQ(grid->TotalWidth(), total) << "the stretch column gave the width";
+  EXPECT_TRUE(frame.widthsChanged);
+}

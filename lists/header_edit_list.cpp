@@ -16,6 +16,7 @@
 #include "storage/file_system.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/view.h"
 
 namespace {
 
@@ -324,10 +325,26 @@ std::int32_t CEListHdr::BoundaryAt(std::int32_t x) const {
 
 bool CEListHdr::DoClick(Point point, const CMachineEvent&) {
   if (!frameOwner) return false;
-  if (BoundaryAt(point.x) >= 0) return true;  // dragging follows the pointer (DragBoundary)
+  mDragBoundary = BoundaryAt(point.x);
+  mDragX = point.x;
+  if (mDragBoundary >= 0) return true;  // the moves drag it
   const std::int32_t column = TitleAt(point.x);
   if (column >= 0) frameOwner->ClickTitle(column);
   return true;
+}
+
+void CEListHdr::MouseMoved(Point point, const CRegion* region) {
+  if (mDragBoundary < 0 || !gMouseButtonDown || gLastClickedView != this || !frameOwner) {
+    CPane::MouseMoved(point, region);
+    return;
+  }
+  // A move that would make a width negative is left out; the next one counts from here.
+  if (point.x != mDragX && frameOwner->DragBoundary(mDragBoundary, point.x - mDragX)) mDragX = point.x;
+}
+
+void CEListHdr::DoMouseUp(const CMachineEvent& event) {
+  mDragBoundary = -1;
+  CPane::DoMouseUp(event);
 }
 
 namespace {

@@ -94,10 +94,17 @@ class CEListHdr : public CPane {
  public:
   CEdList* frameOwner = nullptr;
   void Draw(const Rect& r) override;
+  // A press on a column boundary drags it while the button is down (the frame's
+  // DragBoundary at each move); elsewhere a title sorts.
   bool DoClick(Point point, const CMachineEvent& event) override;
+  void MouseMoved(Point point, const CRegion* region) override;
+  void DoMouseUp(const CMachineEvent& event) override;
   // The column whose title holds x, -1 none; the boundary within 2 pixels of x, -1 none.
   std::int32_t TitleAt(std::int32_t x) const;
   std::int32_t BoundaryAt(std::int32_t x) const;
+
+ private:
+  std::int32_t mDragBoundary = -1, mDragX = 0;  // the boundary being dragged, the pointer's x
 };
 
 class CEListFtr : public CPane {
