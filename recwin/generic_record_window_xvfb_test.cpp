@@ -2,8 +2,9 @@
 // data, the menu's last item) opens the plain list of the table; Edit > New Record opens the
 // Record window, whose field grid starts editing the first value; a key typed and OK save the
 // record. A double click on its row opens it again: a number typed into Int1 and OK save the
-// change. With Ctrl held a right click in the grid offers Reset Column Settings, which keeps
-// the grid's declared widths in the document. After File > Exit the document holds the
+// change. The boundary between the grid's titles dragged moves it; with Ctrl held a right
+// click in the grid offers Reset Column Settings, which keeps the grid's declared widths in
+// the document. After File > Exit the document holds the
 // record and the command-line shell's diagnose is clean.
 #include <chrono>
 #include <string>
@@ -79,6 +80,16 @@ TEST_F(GenericRecordWindowOnDisplayTest, ARecordOfATableChosenByNameIsEnteredOpe
   Keys({"ctrl+a"});
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "42"}));
   KeepScreenshot("BV_RECWIN_SHOTS", record, "user2_record_edited");
+  // The boundary between the Field and Value titles dragged 40 pixels right.
+  const int edgeY = kFirstRowY - kRowHeight + kCaption - 1;
+  EXPECT_TRUE(ChangesAfter(record, [&] {
+    return XdoTool({"mousemove", "--sync", "--window", std::to_string(record), "133", std::to_string(edgeY),
+                    "mousedown", "1"}) &&
+           XdoTool({"mousemove", "--sync", "--window", std::to_string(record), "153", std::to_string(edgeY)}) &&
+           XdoTool({"mousemove", "--sync", "--window", std::to_string(record), "173", std::to_string(edgeY),
+                    "mouseup", "1"});
+  }, {130, 80, 200, 120}, 20)) << "the column boundary did not move";
+  KeepScreenshot("BV_RECWIN_SHOTS", record, "user2_boundary_dragged");
   // Ctrl and a right click on a name in the grid: its menu, whose one item Return takes.
   const Rect menuArea{0, 0, 1280, 1024};
   ASSERT_TRUE(XdoTool({"keydown", "ctrl"}));
