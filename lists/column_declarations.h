@@ -53,6 +53,10 @@ struct GridColumn {
   char letters[3] = {'L', 'L', 'L'};
   std::uint8_t flag = 0;
   std::string title, footer;  // empty: none
+  // A column a script appended (flag 0x10): the field of the row's record it shows, and
+  // the tag ("_colour") when it shows one entry of the record's tagged text.
+  std::int16_t field = 0;
+  std::string tag;
 };
 // Grid columns made in code: a title and an unscaled width each, the other members as above.
 std::vector<GridColumn> MakeGridColumns(std::initializer_list<std::pair<const char*, int>> columns);

@@ -11,9 +11,12 @@
 #include "records/record.h"
 #include "records/selection.h"
 #include "records/table_lookup.h"
+#include "script/builtins/tagged_value_builtins.h"
 #include "storage/schema.h"
 #include "ui/framework/ad_hoc_text.h"
+#include "lists/header_edit_list.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "ui/framework/form.h"
 
 namespace {
@@ -256,8 +259,28 @@ void CEditCList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
 void CEditCList::UpdateMenus() {
   if (canAddLines && !addSuppressed) EnableMenuCommand(kAddLineCommand);
   if (canInsertLines && rowCount > 0 && !currentCell.None() && !addSuppressed) EnableMenuCommand(kInsertLineCommand);
-  if (rowCount > 0 && !currentCell.None() && !deleteSuppressed) EnableMenuCommand(kDeleteLineCommand);
+  // Rows that are no lines (a record's fields) are never deleted.
+  if (!lines.empty() && !currentCell.None() && !deleteSuppressed) EnableMenuCommand(kDeleteLineCommand);
   CEditList::UpdateMenus();
+}
+
+void CEditCList::AddContextCommands(CContextMenu& menu) {
+  menu.AddItems({kAddLineCommand, 0, kDeleteLineCommand, 0, kReverseLineCommand});
+  if (auto* frame = dynamic_cast<CEdList*>(supervisor)) frame->AddContextCommands(menu);
+}
+
+void CEditCList::ShowContextMenu(Point point, const CMachineEvent&) {
+  if (gBartender) gBartender->UpdateMenus();
+  auto* menu = new CContextMenu;
+  AddContextCommands(*menu);
+  const std::int32_t command = menu->Show(LocalToScreen(point));
+  menu->Dispose();
+  if (!command) return;
+  // The frame's own command goes to the frame; the rest as the keys send them.
+  if (auto* frame = dynamic_cast<CEdList*>(supervisor); frame && command == kResetColumnSettingsCommand)
+    frame->DoCommand(command);
+  else
+    DoCommand(command);
 }
 
 void CEditFields::SetupFields(CRecord* newRecord) {
@@ -302,11 +325,9 @@ void CEditFields::SetText(std::int32_t row, std::int32_t column, const std::stri
   if (form) form->modified = true;
 }
 
-std::int16_t CEditFields::Type(CellRef cell) {
-  if (cell.column != 1 || !record) return kCellText;
-  const std::int16_t type = record->Field(static_cast<std::int16_t>(cell.row + kRecordHeaderFields)).type;
-  if (type < kLongField || type > kBinaryField) BV_FAIL("type (CEditFields::Type)");
-  switch (type) {
+std::int16_t CellKindOfField(const FieldDescriptor& field) {
+  if (field.type < kLongField || field.type > kBinaryField) BV_FAIL("type (CEditFields::Type)");
+  switch (field.type) {
     case kLongField: case kShortField: case kBooleanField: case kByteField: return kCellInteger;
     case kDateField: return kCellDate;
     case kMoneyField: case kDoubleField: case kFloatField: return kCellNumber;
@@ -314,9 +335,8 @@ std::int16_t CEditFields::Type(CellRef cell) {
   }
 }
 
-std::int16_t CEditFields::Format(CellRef cell) {
-  if (cell.column != 1 || !record) return -1;
-  switch (record->Field(static_cast<std::int16_t>(cell.row + kRecordHeaderFields)).type) {
+std::int16_t CellFormatOfField(const FieldDescriptor& field) {
+  switch (field.type) {
     case kLongField: case kShortField: case kBooleanField: return 0;
     case kMoneyField: return 8;
     case kDoubleField: case kFloatField: return 9;
@@ -324,16 +344,86 @@ std::int16_t CEditFields::Format(CellRef cell) {
   }
 }
 
-std::int32_t CEditFields::Length_(CellRef cell) {
-  if (!record) return 255;
-  const FieldDescriptor& def = record->Field(static_cast<std::int16_t>(cell.row + kRecordHeaderFields));
-  switch (def.type) {
+std::int32_t CellLengthOfField(const FieldDescriptor& field) {
+  switch (field.type) {
     case kDateTimeField: return 32;
     case kFourCharField: return 4;
     case kTwoCharField: return 2;
     case kCharField: return 1;
-    case kTextField: return def.length - 1;
-    case kBinaryField: return def.length + 2;
+    case kTextField: return field.length - 1;
+    case kBinaryField: return field.length + 2;
     default: return 16;
   }
+}
+
+namespace {
+
+const FieldDescriptor* AppendedField(std::int16_t table, const GridColumn& column) {
+  const TableDescriptor* descriptor = SchemaTable(table);
+  if (!descriptor || column.field < kRecordHeaderFields || column.field >= descriptor->fieldCount) return nullptr;
+  return &descriptor->fields[column.field];
+}
+
+}  // namespace
+
+std::string AppendedCellText(CRecord& record, const GridColumn& column) {
+  if (!record.Selection() || column.field < kRecordHeaderFields) return {};
+  if (!column.tag.empty()) {
+    for (const auto& [tag, value] : ReadTaggedText(record.GetFieldString(column.field)))
+      if (strcasecmp(tag.c_str(), column.tag.c_str()) == 0) return value;
+    return {};
+  }
+  Str255 text;
+  record.GetFieldText(column.field, text);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+void StoreAppendedCellText(CRecord& record, const GridColumn& column, const std::string& text) {
+  if (!record.Selection() || column.field < kRecordHeaderFields) return;
+  const FieldDescriptor& definition = record.Field(column.field);
+  if (!column.tag.empty()) {
+    const std::string tagged = SetTaggedText(record.GetFieldString(column.field), column.tag, text);
+    // Tagged text that would not fit is refused whole rather than cut inside an entry.
+    if (tagged.size() > static_cast<std::size_t>(definition.length - 1)) {
+      SysBeep();
+      return;
+    }
+    record.SetTextFromString(column.field, tagged, static_cast<std::int16_t>(definition.length - 1));
+    return;
+  }
+  Str255 value;
+  ToPascal(text, value);
+  record.Stash(column.field, value);
+}
+
+std::int16_t AppendedCellKind(std::int16_t table, const GridColumn& column) {
+  const FieldDescriptor* field = AppendedField(table, column);
+  return field && column.tag.empty() ? CellKindOfField(*field) : kCellText;
+}
+
+std::int16_t AppendedCellFormat(std::int16_t table, const GridColumn& column) {
+  const FieldDescriptor* field = AppendedField(table, column);
+  return field && column.tag.empty() ? CellFormatOfField(*field) : -1;
+}
+
+std::int32_t AppendedCellLength(std::int16_t table, const GridColumn& column) {
+  const FieldDescriptor* field = AppendedField(table, column);
+  if (!field) return 0;
+  // A tag's value shares the tagged text with the tag and the other entries.
+  return column.tag.empty() ? CellLengthOfField(*field) : field->length - 1 - std::int32_t(column.tag.size()) - 4;
+}
+
+std::int16_t CEditFields::Type(CellRef cell) {
+  if (cell.column != 1 || !record) return kCellText;
+  return CellKindOfField(record->Field(static_cast<std::int16_t>(cell.row + kRecordHeaderFields)));
+}
+
+std::int16_t CEditFields::Format(CellRef cell) {
+  if (cell.column != 1 || !record) return -1;
+  return CellFormatOfField(record->Field(static_cast<std::int16_t>(cell.row + kRecordHeaderFields)));
+}
+
+std::int32_t CEditFields::Length_(CellRef cell) {
+  if (!record) return 255;
+  return CellLengthOfField(record->Field(static_cast<std::int16_t>(cell.row + kRecordHeaderFields)));
 }

@@ -18,12 +18,16 @@
 
 #include "lists/edit_list.h"
 
+class CContextMenu;
 class CRecord;
+struct FieldDescriptor;
 
 constexpr std::int32_t kMaxEditLines = 1919;
 constexpr std::int16_t kMaxLinesAlert = 11;
 constexpr OSErr kCellOutOfRange = 514, kCellReadOnly = 515, kCellRefused = 516;
 constexpr std::int32_t kInsertLineCommand = 3005, kAddLineCommand = 3008, kDeleteLineCommand = 3010;
+// Edit > Reverse, which the grid's window handles.
+constexpr std::int32_t kReverseLineCommand = 3014;
 constexpr std::uint32_t kSortAscending = 999;
 
 // One row: a text per column.
@@ -67,6 +71,11 @@ class CEditCList : public CEditList {
   void SetText(std::int32_t row, std::int32_t column, const std::string& text) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
+  // A right click: New Record, Delete Records and Reverse as they are enabled, then what
+  // the grid's frame adds (Reset Column Settings).
+  void ShowContextMenu(Point point, const CMachineEvent& event) override;
+  bool HasContextMenu() const override { return true; }
+  void AddContextCommands(CContextMenu& menu);
 
  protected:
   void Return() override;
@@ -77,6 +86,21 @@ class CEditCList : public CEditList {
   virtual void LinesExchanged(std::int32_t /*a*/, std::int32_t /*b*/) {}
   virtual void LineRemoved(std::int32_t /*row*/) {}
 };
+
+// A record's field in a cell: its kind (Type), number format (Format) and longest text
+// (Length_) by the field's type, as the record shows and stores it.
+std::int16_t CellKindOfField(const FieldDescriptor& field);
+std::int16_t CellFormatOfField(const FieldDescriptor& field);
+std::int32_t CellLengthOfField(const FieldDescriptor& field);
+// What a column a script appended shows of a row's record: its field in display form, or
+// the tag's value in the record's tagged text; and storing a cell's text there (an empty
+// value removes the tag).
+std::string AppendedCellText(CRecord& record, const GridColumn& column);
+void StoreAppendedCellText(CRecord& record, const GridColumn& column, const std::string& text);
+// The kind, format and length of an appended column's cells (a tag's value is text).
+std::int16_t AppendedCellKind(std::int16_t table, const GridColumn& column);
+std::int16_t AppendedCellFormat(std::int16_t table, const GridColumn& column);
+std::int32_t AppendedCellLength(std::int16_t table, const GridColumn& column);
 
 // The fields of a record from field 4 on: column 0 the field's name, column 1 its value as
 // text (a text whole, any other type in its display form).

@@ -3,19 +3,29 @@
 // Debit, Credit; all but Description editable): Tab travel wrapping to the window's field
 // or to row 0, Return on the last row, the line limit and its alert, the stable sort by
 // value, the cell codes of the script path, line deletion, titles sorting both ways,
-// footer lines, and the saved column widths ('COL#') with their acceptance rule.
+// footer lines, the saved column widths ('COL#') with their acceptance rule, the window's
+// scripts hearing of the cells, and the columns they append to a grid of detail lines.
 #include "lists/edit_cell_list.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "controls/edit_text.h"
+#include "documents/privileges_test_util.h"
+#include "lists/list_view_options.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "controls/form_items.h"
 #include "foundation/num_formatter.h"
 #include "lists/header_edit_list.h"
 #include "lists/list_test_books.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/drawing/graphics.h"
+#include "foundation/log.h"
 #include "platform/ui_port.h"
+#include "records/helper_script.h"
+#include "records/owned_record.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -321,4 +331,197 @@ TEST_F(EditListTest, CtrlHeldAtOpeningShowsTheDeclaredWidthsAndKeepsTheSavedOnes
 
   Open();
   EXPECT_EQ(grid->columns[0].width, account + 10) << "the saved widths were not overwritten";
+}
+
+namespace {
+
+// A script host that tells what it heard of the cells (ValidateCell refusing "no") and
+// appends the columns asked for when the grid builds its columns.
+class CCellScripts : public MHelperScript {
+ public:
+  std::vector<std::string> heard;
+  std::vector<ColumnAppendage> appending;
+  bool ValidateCell(CForm&, CListPane&, std::int32_t row, std::int32_t column, const std::string& text) override {
+    Hear("validate", row, column, text);
+    return text != "no";
+  }
+  void ExitedCell(CForm&, CListPane&, std::int32_t row, std::int32_t column, const std::string& text) override {
+    Hear("exited", row, column, text);
+  }
+  void EnterCell(CForm&, CListPane&, std::int32_t row, std::int32_t column, const std::string& text) override {
+    Hear("enter", row, column, text);
+  }
+  bool TweakColumnList(CForm&, CListPane&) override {
+    for (const ColumnAppendage& a : appending)
+      if (CEditList* grid = GridTakingAppendages()) AppendUserColumn(*grid, a.name, a.description);
+    return true;
+  }
+
+ private:
+  void Hear(const char* what, std::int32_t row, std::int32_t column, const std::string& text) {
+    heard.push_back(std::string(what) + " " + std::to_string(row) + " " + std::to_string(column) + " " + text);
+  }
+};
+
+std::string sLogged;
+
+}  // namespace
+
+TEST_F(EditListTest, TheWindowsScriptsHearOfCellsAndMayRefuseTheText) {
+  Lines({{"4000", "Sales", "1", "2"}});
+  CCellScripts scripts;
+  window->host = &scripts;
+  ASSERT_TRUE(grid->ActivateCell({0, 0}));
+  grid->editor->SetText("no");
+  EXPECT_FALSE(grid->CommitCell()) << "the scripts refused the text";
+  EXPECT_EQ(grid->currentCell, (CellRef{0, 0})) << "the editor stays";
+  grid->editor->SetText("4100");
+  EXPECT_TRUE(grid->CommitCell());
+  // The grid's own check refuses after the scripts agreed: nothing is left.
+  ASSERT_TRUE(grid->ActivateCell({3, 0}));
+  grid->editor->SetText("bad");
+  EXPECT_FALSE(grid->CommitCell());
+  grid->editor->SetText("3");
+  EXPECT_TRUE(grid->CommitCell());
+  EXPECT_EQ(scripts.heard, (std::vector<std::string>{"enter 0 0 4000", "validate 0 0 no", "validate 0 0 4100",
+                                                     "exited 0 0 4100", "enter 0 3 2", "validate 0 3 bad",
+                                                     "validate 0 3 3", "exited 0 3 3"}));
+  EXPECT_EQ(grid->GetText(0, 0), "4100");
+
+  // While the window fills itself (or a script sets a cell) the scripts hear nothing.
+  scripts.heard.clear();
+  gScriptHooksSuspended = true;
+  ASSERT_TRUE(grid->ActivateCell({0, 0}));
+  grid->editor->SetText("no");
+  EXPECT_TRUE(grid->CommitCell());
+  gScriptHooksSuspended = false;
+  EXPECT_TRUE(scripts.heard.empty());
+  window->host = nullptr;
+}
+
+TEST_F(EditListTest, ScriptsAppendUserFieldsAndTagsOfDetailLinesAndNothingElse) {
+  CCellScripts scripts;
+  scripts.appending = {
+      {"Detail.UserNum", "Weight|60|R|w"},
+      {"_colour", "Colour|50|L|r"},
+      {"Detail.TaggedText", "Tags"},           // the tagged text whole
+      {"Detail.Description", "Memo"},          // a field the window works with
+      {"Detail.UserNum", "Again"},             // shown already
+      {"_COLOUR", "Hue"},                      // the same tag
+      {"colour", "Hue"},                       // neither a field nor a tag
+      {"_size", ""},                           // no spec: titled by its name
+      {"_note", "A title much longer than thirty-one bytes|40"},
+  };
+  CEdList& frame = *window->frameOwner;
+  const std::size_t declared = grid->columns.size();
+  frame.table = 6;
+  EXPECT_EQ(frame.LoadColumns(kDeclaration).size(), declared) << "no script host: nothing appended";
+
+  window->host = &scripts;
+  sLogged.clear();
+  const MessageCallbackProc previous = InstallMessageCallback([](bool, const char* text) { sLogged += text; });
+  const std::vector<GridColumn> columns = frame.LoadColumns(kDeclaration);
+  InstallMessageCallback(previous);
+  ASSERT_EQ(columns.size(), declared + 4);
+  const GridColumn& weight = columns[declared];
+  EXPECT_EQ(weight.title, "Weight");
+  EXPECT_EQ(weight.width, std::lround(60 * frame.screenScale));
+  EXPECT_EQ(weight.letters[1], 'R');
+  EXPECT_EQ(weight.flag, kEditableColumn | kAppendedColumn);
+  EXPECT_EQ(weight.field, 38);
+  EXPECT_TRUE(weight.tag.empty());
+  const GridColumn& colour = columns[declared + 1];
+  EXPECT_EQ(colour.field, 40) << "a tag is kept in the line's tagged text";
+  EXPECT_EQ(colour.tag, "_colour");
+  EXPECT_EQ(colour.flag, kAppendedColumn) << "read-only";
+  EXPECT_EQ(columns[declared + 2].title, "_size");
+  EXPECT_EQ(columns[declared + 3].title, "A title much longer than thirty") << "31 bytes";
+  for (const char* refused : {"Invalid column appendage Detail.TaggedText, Tags",
+                              "Invalid column appendage Detail.Description, Memo",
+                              "Duplicated column appendage Detail.UserNum, Again",
+                              "Duplicated column appendage _COLOUR, Hue",
+                              "Unknown/unsupported column appendage colour, Hue"})
+    EXPECT_NE(sLogged.find(refused), std::string::npos) << refused;
+
+  // Tags belong to the tables with tagged text of their lines.
+  frame.table = 3;
+  scripts.appending = {{"_colour", "Colour"}};
+  EXPECT_EQ(frame.LoadColumns(kDeclaration).size(), declared);
+  window->host = nullptr;
+}
+
+TEST_F(EditListTest, AnAppendedColumnShowsAndStoresItsFieldOrTag) {
+  OwnedRecord line(NewRecordOnSelection(6));
+  ASSERT_TRUE(line);
+  GridColumn weight, colour;
+  weight.field = 38;
+  colour.field = 40;
+  colour.tag = "_colour";
+  StoreAppendedCellText(*line, weight, "2.5");
+  StoreAppendedCellText(*line, colour, "red; or blue");
+  EXPECT_EQ(line->GetNumber(38), 2.5);
+  EXPECT_EQ(AppendedCellText(*line, colour), "red; or blue") << "a separator inside a value is kept";
+  EXPECT_EQ(AppendedCellKind(6, weight), kCellNumber);
+  EXPECT_EQ(AppendedCellKind(6, colour), kCellText);
+  StoreAppendedCellText(*line, colour, "");
+  EXPECT_EQ(line->GetFieldString(40), "") << "an empty value removes the tag";
+  // A value that would not fit the tagged text is refused whole.
+  StoreAppendedCellText(*line, colour, std::string(300, 'x'));
+  EXPECT_EQ(line->GetFieldString(40), "");
+}
+
+TEST_F(EditListTest, ResetColumnSettingsWithCtrlHeldBringsBackTheDeclaredWidths) {
+  Lines({{"4000", "Sales", "1", "2"}});
+  ASSERT_TRUE(grid->ActivateCell({0, 0}));
+  CEdList& frame = *window->frameOwner;
+  const std::int16_t account = grid->columns[0].width;
+  ASSERT_TRUE(frame.DragBoundary(0, 10));
+  const auto menuText = [&] {
+    gBartender->UpdateMenus();
+    auto* menu = new CContextMenu;
+    grid->AddContextCommands(*menu);
+    const std::string text = menu->Describe();
+    menu->Dispose();
+    return text;
+  };
+  EXPECT_EQ(menuText().find("Reset Column Settings"), std::string::npos) << "only with Ctrl held";
+  host.KeyDown(VK_CONTROL);
+  ws.RunUntilIdle();
+  EXPECT_NE(menuText().find("Reset Column Settings"), std::string::npos);
+  privileges_test::HoldAllPrivilegesBut(kCustomiseListViewsPrivilege);
+  EXPECT_EQ(menuText().find("Reset Column Settings"), std::string::npos) << "not without the privilege";
+  frame.DoCommand(kResetColumnSettingsCommand);
+  EXPECT_EQ(grid->columns[0].width, account + 10) << "refused without the privilege";
+  privileges_test::DropPrivileges();
+  host.KeyUp(VK_CONTROL);
+  ws.RunUntilIdle();
+
+  frame.DoCommand(kResetColumnSettingsCommand);
+  EXPECT_EQ(grid->columns[0].width, account);
+  EXPECT_EQ(grid->TotalWidth(), grid->frame.Width()) << "the stretch column fills the frame again";
+  window->CancelAndClose();
+  ws.RunUntilIdle();
+  Open();
+  EXPECT_EQ(grid->columns[0].width, account) << "the declared widths are kept for the next opening";
+}
+
+TEST_F(EditListTest, ABoundaryDraggedInTheHeaderResizesTheColumnsWhileTheButtonIsDown) {
+  CEdList& frame = *window->frameOwner;
+  CEListHdr& header = *frame.header;
+  const std::int16_t account = grid->columns[0].width;
+  const std::int32_t total = grid->TotalWidth();
+  const std::int32_t boundary = header.frame.left + account, y = header.frame.top + 5;
+  ASSERT_EQ(header.BoundaryAt(boundary), 0);
+  gClickCount = 1;
+  gMouseButtonDown = true;
+  gLastClickedView = &header;
+  header.DoClick({boundary, y}, CMachineEvent{});
+  for (std::int32_t x = boundary + 4; x <= boundary + 20; x += 4) header.MouseMoved({x, y}, nullptr);
+  gMouseButtonDown = false;
+  header.DoMouseUp(CMachineEvent{});
+  header.MouseMoved({boundary + 60, y}, nullptr);  // the button is up: nothing
+  gLastClickedView = nullptr;
+  EXPECT_EQ(grid->columns[0].width, account + 20);
+  EXPECT_EQ(grid->TotalWidth(), total) << "the stretch column gave the width";
+  EXPECT_TRUE(frame.widthsChanged);
 }

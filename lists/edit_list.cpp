@@ -4,14 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <strings.h>
 
 #include "foundation/dialog_utils.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "lists/script_edit_list.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/form.h"
 #include "ui/framework/window.h"
+#include "records/field_numbers.h"
+#include "records/helper_script.h"
+#include "records/schema_tables.h"
+#include "storage/schema.h"
 
 namespace {
 
@@ -25,7 +33,104 @@ COLORREF BandColour() {
   return RGBColour(third(0), third(8), third(16));
 }
 
+// The longest title of an appended column; the longest field name and spec a script gives.
+constexpr std::size_t kAppendageTitleMost = 31, kAppendageNameMost = 31, kAppendageSpecMost = 62;
+// A user field: script-only and changeable.
+constexpr std::uint16_t kUserField = kFieldScriptOnly | kFieldMutable;
+
+CEditList* sTakingAppendages = nullptr;
+
+// The script host names a list by an opaque CListPane pointer, which the script windows
+// (list_script_windows.cpp) turn back into the grid.
+CListPane& ScriptToken(CEditList& grid) { return *reinterpret_cast<CListPane*>(static_cast<CPane*>(&grid)); }
+
+// The window's scripts hear of its cells: it has a script host that takes its events, and
+// no cell is being set by a script or filled by the window's Before.
+bool ScriptsHearCells(const CForm* form) {
+  return form && form->host && !form->refusedByScript && !gScriptHooksSuspended;
+}
+
 }  // namespace
+
+CEditList* GridTakingAppendages() { return sTakingAppendages; }
+
+bool AppendUserColumn(CEditList& grid, const std::string& name, const std::string& description) {
+  if (grid.appendageTable < 0 || !grid.form || grid.form->GetFormID() < 1) return false;
+  grid.appendages.push_back({CutUTF8(name, kAppendageNameMost), CutUTF8(description, kAppendageSpecMost)});
+  return true;
+}
+
+bool CEditList::ShowsField(const std::vector<GridColumn>& newColumns, std::int16_t field) const {
+  for (const GridColumn& column : newColumns)
+    if ((column.flag & kAppendedColumn) && column.tag.empty() && column.field == field) return true;
+  return false;
+}
+
+void CEditList::AddColumnAppendages(std::vector<GridColumn>& newColumns, std::int16_t table, double screenScale) {
+  appendageTable = table;
+  if (table < 0 || !form || !form->host || form->refusedByScript) return;
+  appendages.clear();
+  {
+    struct StTaking {
+      explicit StTaking(CEditList* grid) { sTakingAppendages = grid; }
+      ~StTaking() { sTakingAppendages = nullptr; }
+    } taking(this);
+    form->host->TweakColumnList(*form, ScriptToken(*this));
+  }
+  const TableDescriptor* descriptor = SchemaTable(table);
+  for (const ColumnAppendage& entry : appendages) {
+    const char* name = entry.name.c_str();
+    const char* spec = entry.description.c_str();
+    // One spec (an empty one titles the column with the name), its separator supplied.
+    const std::string text = entry.description.empty() ? entry.name : entry.description;
+    const GridDeclaration parsed = ParseScriptColumnSpecs(text + "\t", ScriptColumnSyntax::kEditList);
+    if (parsed.columns.empty()) continue;
+    GridColumn column = parsed.columns.front();
+    column.title = CutUTF8(column.title, kAppendageTitleMost);
+    Str255 fieldName = {0};
+    CToPStr(name, fieldName);
+    const std::int16_t field = FindFieldIndex(table, fieldName);
+    if (field > kRecordHeaderFields - 1 && descriptor) {
+      const FieldDescriptor& definition = descriptor->fields[field];
+      // The tagged text whole, or a field of the window's own logic, is not the scripts'.
+      if ((definition.flags & kFieldTaggedText) || (definition.flags & kUserField) != kUserField) {
+        LogMessage("[ERROR] Invalid column appendage %s, %s", name, spec);
+        continue;
+      }
+      if (ShowsField(newColumns, field)) {
+        LogMessage("[ERROR] Duplicated column appendage %s, %s", name, spec);
+        continue;
+      }
+      column.field = field;
+    } else {
+      // A tag of the tagged text begins with "_".
+      if (entry.name.size() < 2 || entry.name[0] != '_') {
+        LogMessage("[ERROR] Unknown/unsupported column appendage %s, %s", name, spec);
+        continue;
+      }
+      // Detail lines and job sheet entries keep tagged text.
+      const std::int16_t tagged = table == kDetailTable     ? std::int16_t(DetailFields::TaggedText)
+                                  : table == kJobSheetTable ? std::int16_t(JobSheetFields::TaggedText)
+                                                            : std::int16_t(-1);
+      if (tagged < 0) {
+        LogMessage("[ERROR] Unsupported tagged column appendage %s, %s", name, spec);
+        continue;
+      }
+      const bool shown = std::any_of(newColumns.begin(), newColumns.end(), [&](const GridColumn& c) {
+        return !c.tag.empty() && strcasecmp(c.tag.c_str(), name) == 0;
+      });
+      if (shown) {
+        LogMessage("[ERROR] Duplicated column appendage %s, %s", name, spec);
+        continue;
+      }
+      column.field = tagged;
+      column.tag = entry.name;
+    }
+    column.width = static_cast<std::int16_t>(std::lround(column.width * screenScale));
+    column.flag = static_cast<std::uint8_t>(column.flag | kAppendedColumn);
+    newColumns.push_back(std::move(column));
+  }
+}
 
 void CEditList::SetupEditList(CView* enclosure, CBureaucrat* supervisor, CBureaucrat* newOwner, CForm* newForm,
                               const Rect& place, std::vector<GridColumn> newColumns, std::int16_t stretch,
@@ -114,8 +219,11 @@ bool CEditList::ActivateCell(CellRef cell) {
   editor->alignment = letter == 'D' ? 'R' : letter;
   editor->maxLength = static_cast<std::int16_t>(std::min<std::int32_t>(Length_(cell), 0x7FFF));
   editor->lineHeight = rowHeight - 2;
-  editor->InitOverCell(this, this, CellRect(cell), GetText(cell.row, cell.column));
+  const std::string text = GetText(cell.row, cell.column);
+  editor->InitOverCell(this, this, CellRect(cell), text);
   if (owner && baseCommand > 0) owner->DoCommand(static_cast<std::int32_t>(baseCommand | kCellNoticeBit));
+  if (ScriptsHearCells(form) && currentCell == cell)
+    form->host->EnterCell(*form, ScriptToken(*this), cell.row, cell.column, text);
   return true;
 }
 
@@ -129,14 +237,18 @@ void CEditList::CloseEditor() {
 bool CEditList::CommitCell() {
   if (currentCell.None()) return true;
   const std::string text = editor ? editor->GetText() : GetText(currentCell.row, currentCell.column);
+  const CellRef was = currentCell;
+  // The scripts may refuse the text first; then the grid's own check.
+  const bool hooks = ScriptsHearCells(form) && rowCount > 0;
+  if (hooks && !form->host->ValidateCell(*form, ScriptToken(*this), was.row, was.column, text)) return false;
   if (!ValidateCell(currentCell, text)) return false;
   if (editor) SetText(currentCell.row, currentCell.column, text.substr(0, 255));
-  const CellRef was = currentCell;
   CloseEditor();
   currentCell = {};
   InvalidateCell(was);
   if (gGopher != this) BecomeTarget();
   if (owner && baseCommand > 0) owner->DoCommand(static_cast<std::int32_t>(baseCommand | kCellNoticeBit));
+  if (hooks && ScriptsHearCells(form)) form->host->ExitedCell(*form, ScriptToken(*this), was.row, was.column, text);
   return true;
 }
 

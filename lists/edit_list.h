@@ -8,7 +8,11 @@
 // Return and the arrows up and down the column, wrapping) and the hand-over to its owner.
 // Its columns are those of a grid declaration (column_declarations.h): editable columns
 // carry flag 0x80, boxed footer cells 0x20, columns a script appended 0x10. Printing gives
-// one heading line of titles and one line per row, cells separated by tabs. Main thread.
+// one heading line of titles and one line per row, cells separated by tabs. The window's
+// scripts hear of the cells (EnterCell as a cell opens; ValidateCell, which may refuse, and
+// ExitedCell as it is left) and, when the grid's rows are records of a table, may append
+// columns showing a user field or a tag of the records' tagged text (TweakColumnList with
+// AppendColumnToStdEditList). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +30,13 @@ constexpr std::uint8_t kEditableColumn = 0x80, kBoxedFooterColumn = 0x20, kAppen
 constexpr std::uint32_t kCellNoticeBit = 0x40000000u, kPointerMovedBit = 0x4000000u;
 // Cell kinds (Type): text, whole number, number, date.
 constexpr std::int16_t kCellText = 1, kCellInteger = 2, kCellNumber = 3, kCellDate = 4;
+
+// A column a script asks to append: the name of a field of the rows' table (or a tag,
+// "_colour", of their tagged text) and its spec (title|width|alignment|access, as a
+// script's own grid has them).
+struct ColumnAppendage {
+  std::string name, description;
+};
 
 struct CellRef {
   std::int32_t column = -1, row = -1;
@@ -48,6 +59,9 @@ class CEditList : public CPane {
   CPane* footerPane = nullptr;
   bool printable = false;
   CAdHocText* editor = nullptr;  // the in-place edit text of the current cell
+  // The table of the rows' records, whose fields scripts may append as columns; -1 none.
+  std::int16_t appendageTable = -1;
+  std::vector<ColumnAppendage> appendages;  // what the scripts asked for at the last build
 
   // Binds the list; the stretch column then makes the columns fill the frame exactly.
   void SetupEditList(CView* enclosure, CBureaucrat* supervisor, CBureaucrat* newOwner, CForm* newForm, const Rect& place,
@@ -85,6 +99,16 @@ class CEditList : public CPane {
   // Return / down (+1) and up (-1): the next editable row of the column, wrapping.
   void VerticalMove(int direction);
 
+  // ---- Columns the scripts append ----
+  // Asks the window's scripts (TweakColumnList) for their columns and appends each one that
+  // names a user field of table (not the tagged text itself, nor one a column shows) or a
+  // tag of the table's tagged text (detail lines, job sheet entries); a refused one is
+  // logged and skipped. Nothing for a table below 0 or a window without a script host.
+  void AddColumnAppendages(std::vector<GridColumn>& newColumns, std::int16_t table, double screenScale);
+  // Whether one of columns shows the field: appended ones here; owners that know the
+  // fields of their declared columns add those.
+  virtual bool ShowsField(const std::vector<GridColumn>& newColumns, std::int16_t field) const;
+
   // The grid as text: titles, then each row's cells, each followed by a tab.
   std::string PrintText();
   // Per column ColumnSpecText (column_spec_text.h), tab-separated.
@@ -103,3 +127,9 @@ class CEditList : public CPane {
   bool ShiftDown() const;
   bool ControlDown() const;
 };
+
+// The grid whose window's scripts are appending columns just now, or null.
+CEditList* GridTakingAppendages();
+// Adds a script's column to a grid of a built-in window whose rows are records of a table;
+// false for any other grid (a custom window's, or one without a table).
+bool AppendUserColumn(CEditList& grid, const std::string& name, const std::string& description);

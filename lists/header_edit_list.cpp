@@ -6,12 +6,17 @@
 #include "foundation/app_flags.h"
 #include "foundation/memory.h"
 #include "foundation/resource.h"
+#include "lists/list_view_options.h"
+#include "records/privileges.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 #include "storage/block_file.h"
 #include "storage/file_system.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/view.h"
 
 namespace {
 
@@ -84,17 +89,23 @@ void ApplySavedWidths(const std::vector<std::int16_t>& saved, std::vector<GridCo
   }
 }
 
-std::vector<GridColumn> CEdList::LoadColumns(std::int16_t declaration, std::int16_t* stretch) {
+std::vector<GridColumn> CEdList::LoadColumns(std::int16_t declaration, std::int16_t* stretch, bool declaredWidths) {
   GridDeclaration loaded = LoadColList(declaration, screenScale);
   if (stretch) *stretch = loaded.stretch;
+  const std::size_t declared = loaded.columns.size();
+  if (list) list->AddColumnAppendages(loaded.columns, table, screenScale);
   CBlockFile* file = Resources();
   Handle data = file ? file->GetResourceData(kColumnWidthsResourceType, declaration) : nullptr;
   // Ctrl held as the grid opens shows the declared widths (the saved ones stay stored).
   const bool controlHeld = !HeadlessFlag && gWindowSystem && gWindowSystem->GetKeyState(VK_CONTROL) < 0;
-  if (data && !controlHeld) {
+  if (data && !controlHeld && !declaredWidths) {
     const std::string bytes(*data, static_cast<std::size_t>(GetHandleSize(data)));
     const auto saved = ReadColumnWidths(bytes);
     std::vector<GridColumn> unscaled = LoadColList(declaration, 1.0).columns;
+    for (std::size_t c = declared; c < loaded.columns.size(); ++c) {
+      unscaled.push_back(loaded.columns[c]);
+      unscaled.back().width = static_cast<std::int16_t>(std::lround(loaded.columns[c].width / screenScale));
+    }
     if (saved && SavedWidthsFit(*saved, unscaled, loaded.stretch)) ApplySavedWidths(*saved, loaded.columns, screenScale);
   }
   return loaded.columns;
@@ -112,10 +123,13 @@ std::optional<std::int16_t> CEdList::SavedColumnWidth(std::size_t column) {
 void CEdList::Install(CForm* form, CView* enclosure, CEditCList* newList, std::int16_t declaration, const Rect& place,
                       std::int16_t item) {
   columnSet = declaration;
+  customisable = declaration > 0 && declaration < kFirstFixedDeclaration;
   InitPane(enclosure, form, static_cast<std::int16_t>(place.Width()), static_cast<std::int16_t>(place.Height()),
            place.left, place.top, ELASTIC, ELASTIC);
   shown = active = activeLook = wantsClicks = true;
   const GridDeclaration declared = LoadColList(declaration, screenScale);
+  list = newList;
+  list->form = form;  // the scripts that append columns are the window's
   std::int16_t stretch = -1;
   std::vector<GridColumn> columns = LoadColumns(declaration, &stretch);
   const std::int32_t headerHeight = std::max<std::int32_t>(declared.headingHeight, 18);
@@ -124,7 +138,6 @@ void CEdList::Install(CForm* form, CView* enclosure, CEditCList* newList, std::i
   header->InitPane(this, this, static_cast<std::int16_t>(place.Width()), static_cast<std::int16_t>(headerHeight), 0, 0,
                    ELASTIC, FIXEDTOP);
   header->shown = header->active = header->activeLook = header->wantsClicks = true;
-  list = newList;
   bool anyFooter = declared.footerHeight > 0;
   std::size_t lines = 1;
   for (const GridColumn& c : columns) {
@@ -252,12 +265,33 @@ void CEdList::SetHeaderColour(COLORREF colour) {
   if (header) header->Refresh();
 }
 
+namespace {
+
+bool MayCustomiseListViews() { return RecordPrivilegeCheck(kCustomiseListViewsPrivilege, true); }
+
+}  // namespace
+
+void CEdList::AddContextCommands(CContextMenu& menu) {
+  const bool controlHeld = !HeadlessFlag && gWindowSystem && gWindowSystem->GetKeyState(VK_CONTROL) < 0;
+  if (customisable && controlHeld) menu.AddItems({kResetColumnSettingsCommand});
+}
+
+void CEdList::UpdateMenus() {
+  if (customisable && MayCustomiseListViews()) EnableMenuCommand(kResetColumnSettingsCommand);
+  CPane::UpdateMenus();
+}
+
 void CEdList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
-  if (command == kResetColumnSettingsCommand) {
-    const std::int16_t set = columnSet;
-    columnSet = -1;
-    widthsChanged = false;
-    SetColumnSet(set);
+  if (command == kResetColumnSettingsCommand && customisable && list && MayCustomiseListViews() && list->CommitCell()) {
+    // The declared widths, stored over the dragged ones; the columns stay (the window's
+    // own, after the declared and the scripts' ones, keep theirs).
+    const std::vector<GridColumn> declared = LoadColumns(columnSet, nullptr, true);
+    for (std::size_t c = 0; c < declared.size() && c < list->columns.size(); ++c)
+      list->columns[c].width = declared[c].width;
+    list->FitStretchColumn(list->frame.Width());
+    widthsChanged = true;
+    SaveColumnWidths();
+    Refresh();
   }
   if (supervisor) supervisor->DoCommand(command, a, b);
 }
@@ -291,10 +325,26 @@ std::int32_t CEListHdr::BoundaryAt(std::int32_t x) const {
 
 bool CEListHdr::DoClick(Point point, const CMachineEvent&) {
   if (!frameOwner) return false;
-  if (BoundaryAt(point.x) >= 0) return true;  // dragging follows the pointer (DragBoundary)
+  mDragBoundary = BoundaryAt(point.x);
+  mDragX = point.x;
+  if (mDragBoundary >= 0) return true;  // the moves drag it
   const std::int32_t column = TitleAt(point.x);
   if (column >= 0) frameOwner->ClickTitle(column);
   return true;
+}
+
+void CEListHdr::MouseMoved(Point point, const CRegion* region) {
+  if (mDragBoundary < 0 || !gMouseButtonDown || gLastClickedView != this || !frameOwner) {
+    CPane::MouseMoved(point, region);
+    return;
+  }
+  // A move that would make a width negative is left out; the next one counts from here.
+  if (point.x != mDragX && frameOwner->DragBoundary(mDragBoundary, point.x - mDragX)) mDragX = point.x;
+}
+
+void CEListHdr::DoMouseUp(const CMachineEvent& event) {
+  mDragBoundary = -1;
+  CPane::DoMouseUp(event);
 }
 
 namespace {

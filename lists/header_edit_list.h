@@ -7,7 +7,9 @@
 // count, then a width per column in unscaled pixels). Saved widths that no longer fit the
 // declaration are ignored: another count, or more than 70% of the columns (wider than 3
 // pixels, the stretch column aside) off by more than 30%; a zero where the declaration has
-// a width (or the other way round) stops their taking. Main thread.
+// a width (or the other way round) stops their taking. The columns the window's scripts
+// append (for a frame given its rows' table) follow the declared ones and count with them.
+// Main thread.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,7 @@ bool SavedWidthsFit(const std::vector<std::int16_t>& saved, const std::vector<Gr
 // Takes saved widths (times the scale) in column order until a zero pattern differs.
 void ApplySavedWidths(const std::vector<std::int16_t>& saved, std::vector<GridColumn>& columns, double screenScale);
 
+class CContextMenu;
 class CEListHdr;
 class CEListFtr;
 
@@ -40,9 +43,15 @@ class CEdList : public CPane {
   CEListHdr* header = nullptr;
   CEListFtr* footer = nullptr;
   std::int16_t columnSet = 0;
+  // The table of the rows' records, for the columns scripts append (-1: none). Set before
+  // Install.
+  std::int16_t table = -1;
   std::int32_t sortColumn = -1;
   std::uint32_t sortDirection = kSortAscending;
   bool widthsChanged = false;
+  // The user may reset the columns to the declaration's (Reset Column Settings, offered
+  // with Ctrl held): the frames of the built-in declarations.
+  bool customisable = false;
   double screenScale = 1.0;
   // The header's colour and its lighter shade (the sort title's fill); none: button face.
   std::optional<COLORREF> headerColour;
@@ -53,7 +62,8 @@ class CEdList : public CPane {
   void Install(CForm* form, CView* enclosure, CEditCList* newList, std::int16_t declaration, const Rect& place,
                std::int16_t item);
   // The declaration's columns with the saved widths applied when they fit.
-  std::vector<GridColumn> LoadColumns(std::int16_t declaration, std::int16_t* stretch = nullptr);
+  std::vector<GridColumn> LoadColumns(std::int16_t declaration, std::int16_t* stretch = nullptr,
+                                      bool declaredWidths = false);
   void SetColumnSet(std::int16_t declaration);
   void SaveColumnWidths();
   // The saved width of a column of the column set (scaled), beyond the declared ones too.
@@ -71,6 +81,11 @@ class CEdList : public CPane {
   void SetHeaderColour(COLORREF colour);
   std::int32_t FooterLines() const;
 
+  // Reset Column Settings (83083) in the grid's context menu while Ctrl is held, enabled
+  // for users who may customise list views.
+  void AddContextCommands(CContextMenu& menu);
+  void UpdateMenus() override;
+  // 83083: the declaration's widths again, kept for the next opening; then the owner hears.
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void Dispose() override;
 };
@@ -79,10 +94,17 @@ class CEListHdr : public CPane {
  public:
   CEdList* frameOwner = nullptr;
   void Draw(const Rect& r) override;
+  // A press on a column boundary drags it while the button is down (the frame's
+  // DragBoundary at each move); elsewhere a title sorts.
   bool DoClick(Point point, const CMachineEvent& event) override;
+  void MouseMoved(Point point, const CRegion* region) override;
+  void DoMouseUp(const CMachineEvent& event) override;
   // The column whose title holds x, -1 none; the boundary within 2 pixels of x, -1 none.
   std::int32_t TitleAt(std::int32_t x) const;
   std::int32_t BoundaryAt(std::int32_t x) const;
+
+ private:
+  std::int32_t mDragBoundary = -1, mDragX = 0;  // the boundary being dragged, the pointer's x
 };
 
 class CEListFtr : public CPane {

@@ -85,7 +85,17 @@ CPane* ScriptListOfPane(CPane* pane) {
 CListPane* CListScriptWindows::FindListForHandle(ScriptHandle handle) {
   const HeldList held =
       FindHeldList([handle](const CPane* list) { return ScriptHandle(reinterpret_cast<std::uintptr_t>(list)) == handle; });
-  return held.list ? Token(held.list) : nullptr;
+  if (held.list) return Token(held.list);
+  // The grid whose columns are being built is named while its window's scripts add to them.
+  CEditList* building = GridTakingAppendages();
+  return building && ScriptHandle(reinterpret_cast<std::uintptr_t>(static_cast<CPane*>(building))) == handle
+             ? Token(building)
+             : nullptr;
+}
+
+bool CListScriptWindows::AppendUserColumn(CListPane& list, const std::string& field, const std::string& spec) {
+  auto* grid = dynamic_cast<CEditList*>(PaneOf(list));
+  return grid && ::AppendUserColumn(*grid, field, spec);
 }
 
 ScriptHandle CListScriptWindows::HandleForList(CListPane& list) {

@@ -30,6 +30,7 @@ class CListScriptWindows : public CFormScriptWindows {
   OSErr GetCellText(CListPane& list, std::int32_t row, std::int32_t column, std::string& text) override;
   OSErr SetCellText(CListPane& list, std::int32_t row, std::int32_t column, const std::string& text) override;
   std::int32_t AllowedRowEdits(CListPane& list) override;
+  bool AppendUserColumn(CListPane& list, const std::string& field, const std::string& spec) override;
   void AddLine(CListPane& list) override;
   void DeleteLine(CListPane& list, std::int32_t row) override;
   bool IsCellEditable(CListPane& list, std::int32_t row, std::int32_t column) override;

@@ -42,6 +42,9 @@ class MHelperScript {
                           std::int32_t /*column*/, const std::string& /*text*/) {}
   virtual void EnterCell(CForm& /*window*/, CListPane& /*pane*/, std::int32_t /*row*/,
                          std::int32_t /*column*/, const std::string& /*text*/) {}
+  // An editable list of a built-in window builds its columns: the handlers may append
+  // columns to it (AppendColumnToStdEditList). Never refuses.
+  virtual bool TweakColumnList(CForm& /*window*/, CListPane& /*pane*/) { return true; }
   // Runs the handler of key ("<script>:<handler>") with the window's reference: a script
   // button of the window's toolbar was clicked.
   virtual void RunWindowHandler(CForm& /*window*/, const std::string& /*key*/) {}

@@ -2,8 +2,10 @@
 // data, the menu's last item) opens the plain list of the table; Edit > New Record opens the
 // Record window, whose field grid starts editing the first value; a key typed and OK save the
 // record. A double click on its row opens it again: a number typed into Int1 and OK save the
-// change. After File > Exit the document holds the record and the command-line shell's
-// diagnose is clean.
+// change. The boundary between the grid's titles dragged moves it; with Ctrl held a right
+// click in the grid offers Reset Column Settings, which keeps the grid's declared widths in
+// the document. After File > Exit the document holds the
+// record and the command-line shell's diagnose is clean.
 #include <chrono>
 #include <string>
 #include <thread>
@@ -13,6 +15,8 @@
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
+#include "storage/block_file.h"
+#include "storage/file_system.h"
 #include "app/program_on_display_test_fixture.h"
 
 using namespace program_on_display;
@@ -24,6 +28,8 @@ const Rect desktop{20, 60, 980, 640};
 // rows (the first row's middle, then a row every 18 pixels).
 constexpr int kOKx = 312, kOKy = 435;
 constexpr int kValueX = 200, kFirstRowY = 84, kRowHeight = 18;
+// The grid's declaration, whose widths the document keeps.
+constexpr std::int16_t kFieldGridDeclaration = 131;
 
 class GenericRecordWindowOnDisplayTest : public ProgramOnDisplayTest {
  protected:
@@ -74,6 +80,26 @@ TEST_F(GenericRecordWindowOnDisplayTest, ARecordOfATableChosenByNameIsEnteredOpe
   Keys({"ctrl+a"});
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "42"}));
   KeepScreenshot("BV_RECWIN_SHOTS", record, "user2_record_edited");
+  // The boundary between the Field and Value titles dragged 40 pixels right.
+  const int edgeY = kFirstRowY - kRowHeight + kCaption - 1;
+  EXPECT_TRUE(ChangesAfter(record, [&] {
+    return XdoTool({"mousemove", "--sync", "--window", std::to_string(record), "133", std::to_string(edgeY),
+                    "mousedown", "1"}) &&
+           XdoTool({"mousemove", "--sync", "--window", std::to_string(record), "153", std::to_string(edgeY)}) &&
+           XdoTool({"mousemove", "--sync", "--window", std::to_string(record), "173", std::to_string(edgeY),
+                    "mouseup", "1"});
+  }, {130, 80, 200, 120}, 20)) << "the column boundary did not move";
+  KeepScreenshot("BV_RECWIN_SHOTS", record, "user2_boundary_dragged");
+  // Ctrl and a right click on a name in the grid: its menu, whose one item Return takes.
+  const Rect menuArea{0, 0, 1280, 1024};
+  ASSERT_TRUE(XdoTool({"keydown", "ctrl"}));
+  EXPECT_TRUE(ChangesAfter(DefaultRootWindow(display), [&] {
+    return XdoTool({"mousemove", "--sync", "--window", std::to_string(record), "60",
+                    std::to_string(kFirstRowY + 3 * kRowHeight + kCaption), "click", "3"});
+  }, menuArea, 200)) << "no context menu";
+  ASSERT_TRUE(XdoTool({"keyup", "ctrl"}));
+  KeepScreenshot("BV_RECWIN_SHOTS", DefaultRootWindow(display), "user2_grid_menu");
+  Keys({"Down", "Return"});
   ASSERT_NO_FATAL_FAILURE(PressOK(record));
 
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));
@@ -81,6 +107,9 @@ TEST_F(GenericRecordWindowOnDisplayTest, ARecordOfATableChosenByNameIsEnteredOpe
   ASSERT_EQ(saved->Selection()->Count(), 1);
   ASSERT_TRUE(saved->LoadAt(0));
   EXPECT_EQ(RawField32(*saved, User2Fields::Int1), 42u);
+  ASSERT_TRUE(gFileSys && gFileSys->blockFile);
+  EXPECT_NE(gFileSys->blockFile->GetResourceData(MakeFourCharCode("COL#"), kFieldGridDeclaration), nullptr)
+      << "Reset Column Settings kept the declared widths";
   CloseDocument(false);
 }
 

@@ -339,7 +339,21 @@ void CEditTrnDetails::ShowContextMenu(Point point, const CMachineEvent&) {
   if (command) host->GridLineCommand(command, row);
 }
 
+const GridColumn* CEditTrnDetails::AppendedColumn(std::int32_t column) const {
+  if (column < 0 || column >= static_cast<std::int32_t>(columns.size())) return nullptr;
+  const GridColumn& entry = columns[static_cast<std::size_t>(column)];
+  return (entry.flag & kAppendedColumn) ? &entry : nullptr;
+}
+
+bool CEditTrnDetails::ShowsField(const std::vector<GridColumn>& newColumns, std::int16_t field) const {
+  if (CEditCList::ShowsField(newColumns, field)) return true;
+  const auto& fields = PositionFields(columnSet);
+  return std::find(fields.begin(), fields.end(), field) != fields.end() ||
+         std::find(optionalFields.begin(), optionalFields.end(), field) != optionalFields.end();
+}
+
 std::int16_t CEditTrnDetails::ColumnToField(std::int32_t column) const {
+  if (const GridColumn* appended = AppendedColumn(column)) return appended->field;
   const auto& fields = PositionFields(columnSet);
   if (!optionalFields.empty() && column >= declaredColumns) {
     const std::int32_t optional = column - declaredColumns;
@@ -359,6 +373,8 @@ std::int32_t CEditTrnDetails::FieldToColumn(std::int16_t field) const {
     if (fields[c] == field) return static_cast<std::int32_t>(c);
   for (std::size_t c = 0; c < optionalFields.size(); ++c)
     if (optionalFields[c] == field && declared + c < columns.size()) return static_cast<std::int32_t>(declared + c);
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    if ((columns[c].flag & kAppendedColumn) && columns[c].field == field) return static_cast<std::int32_t>(c);
   return -1;
 }
 
@@ -398,6 +414,7 @@ std::unique_ptr<CEditLine> CEditTrnDetails::NewLine() {
 std::string CEditTrnDetails::GetText(std::int32_t row, std::int32_t column) {
   CDetail* line = Line(row);
   if (!line || !host) return {};
+  if (const GridColumn* appended = AppendedColumn(column)) return AppendedCellText(*line, *appended);
   const std::uint16_t type = host->GridTypeCode();
   const std::int16_t field = ColumnToField(column);
   const bool purchase = IsPurchaseType(type);
@@ -445,6 +462,10 @@ void CEditTrnDetails::SetText(std::int32_t row, std::int32_t column, const std::
   }
   CDetail* line = Line(row);
   if (!line || !host) return;
+  if (const GridColumn* appended = AppendedColumn(column)) {
+    StoreAppendedCellText(*line, *appended, text);
+    return;
+  }
   const std::uint16_t type = host->GridTypeCode();
   const std::int16_t field = ColumnToField(column);
   const bool purchase = IsPurchaseType(type);
@@ -496,6 +517,7 @@ void CEditTrnDetails::SetText(std::int32_t row, std::int32_t column, const std::
 }
 
 std::int16_t CEditTrnDetails::Type(CellRef cell) {
+  if (const GridColumn* appended = AppendedColumn(cell.column)) return AppendedCellKind(kDetailTable, *appended);
   switch (ColumnToField(cell.column)) {
     case 10: case 11: case 12: case 13: case 15: case 17: case 18: case 22: case 24: case 25: case 26:
     case kAvailableField:
@@ -505,6 +527,7 @@ std::int16_t CEditTrnDetails::Type(CellRef cell) {
 }
 
 std::int16_t CEditTrnDetails::Format(CellRef cell) {
+  if (const GridColumn* appended = AppendedColumn(cell.column)) return AppendedCellFormat(kDetailTable, *appended);
   switch (ColumnToField(cell.column)) {
     case 10: case 11: case 12: case 13: return kMoneyFormat;
     case 15: case 22: case 24: case 25: case 26: case kAvailableField: return kQuantityFormat;
@@ -514,6 +537,7 @@ std::int16_t CEditTrnDetails::Format(CellRef cell) {
 }
 
 std::int32_t CEditTrnDetails::Length_(CellRef cell) {
+  if (const GridColumn* appended = AppendedColumn(cell.column)) return AppendedCellLength(kDetailTable, *appended);
   const bool orders = host && IsOrderType(host->GridTypeCode());
   switch (ColumnToField(cell.column)) {
     case 6: return 13;
@@ -534,6 +558,9 @@ bool CEditTrnDetails::IsCellEditable(CellRef cell) {
   const std::int16_t field = ColumnToField(cell.column);
   if (field == 0 || field == kAccountNameField || field == kAvailableField) return false;
   if (editFlags & kGridReadOnly) return false;
+  // A script's column: as its spec says, on any line.
+  if (const GridColumn* appended = AppendedColumn(cell.column))
+    return appended->width > 0 && (appended->flag & kEditableColumn) != 0;
   CDetail* line = Line(cell.row);
   if (line && (RawField16(*line, DetailFields::Flags) & kLineFromTaxOverride)) return false;
   const GridColumn& column = columns[static_cast<std::size_t>(cell.column)];
@@ -565,6 +592,8 @@ bool CEditTrnDetails::ValidateCell(CellRef cell, const std::string& text) {
     if (!line) LogMessage("[ERROR] exit non-existent line");
     return true;
   }
+  // A script's column changes nothing else of the line: the grid stores it.
+  if (AppendedColumn(cell.column)) return true;
   const std::int16_t field = ColumnToField(cell.column);
   const std::string before = GetText(cell.row, cell.column);
   const bool typedInto = before != text;

@@ -131,6 +131,11 @@ class CEditTrnDetails : public CEditCList {
   void UpdateMenus() override;
   bool EditDescriptionCell();
 
+  // The column's entry when a script appended it (it shows a user field or a tag of the
+  // line's tagged text), else null.
+  const GridColumn* AppendedColumn(std::int32_t column) const;
+  // Whether a declared, optional or appended column shows the field.
+  bool ShowsField(const std::vector<GridColumn>& newColumns, std::int16_t field) const override;
   // The field a column shows (0 none) and the column of a field (-1 when not shown).
   std::int16_t ColumnToField(std::int32_t column) const;
   std::int32_t FieldToColumn(std::int16_t field) const;

@@ -17,27 +17,17 @@
 #include "script/builtins/script_windows.h"
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/script_host_services.h"
-#include "trnentry/transaction_window_test_fixture.h"
+#include "trnentry/scripted_transaction_window_test_fixture.h"
 #include "lists/list_script_windows.h"
 
 namespace {
 
 using Item = CTrnForm::Item;
 
-class OrderLinesScriptTest : public TransactionWindowTest {
+class OrderLinesScriptTest : public ScriptedTransactionWindowTest {
  protected:
-  void SetUp() override {
-    TransactionWindowTest::SetUp();
-    InstallScriptHosts();
-    InstallListEventQueries();
-    InstallListScriptWindows();
-  }
   // Stores the script "Lines" and loads the document's scripts.
-  void LoadLinesScript(const std::string& text) {
-    ASSERT_NE(gHelperScript, nullptr);
-    ASSERT_TRUE(StoreDocumentScript("Lines", text, true));
-    LoadDocumentScripts(nullptr);
-  }
+  void LoadLinesScript(const std::string& text) { LoadScript("Lines", text); }
   // Runs the handler with the window; the text it put on the clipboard ("" none).
   std::string Run(CTrnForm& w, const std::string& handler) {
     MClipboard* clipboard = ProgramClipboard();

@@ -30,6 +30,9 @@
 // its allocations: the invoices' paid amounts rise by exactly those.
 // A journal (Shift+Alt+5) turned to Make by its tab takes W100 as the item made and a
 // quantity of 2.5, which keeps its fraction; the row shows as the headless window shows it.
+// A document script appends a Weight column (the lines' user number) to the grid of lines
+// when it builds its columns, and fills it with 7 as a line's account cell is left (its
+// ExitedCell handler): the invoice saved from the display keeps 7 on its line.
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -57,6 +60,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/transaction.h"
+#include "script/compiler/document_scripts.h"
 #include "app/program_on_display_test_fixture.h"
 
 using namespace program_on_display;
@@ -94,6 +98,23 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     const Window first = StartOnSample(made);
     ASSERT_NE(first, 0u);
     ASSERT_NO_FATAL_FAILURE(ExitFromMenus(made, first));
+  }
+  // The sample made by the program, then changed here (opened with the program's services)
+  // before the program runs on it.
+  void MakeSampleChanged(const std::string& path, const std::function<void()>& change) {
+    ASSERT_NO_FATAL_FAILURE(MakeSample());
+    InstallProgramServices();
+    OpenDocumentOptions open;
+    ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+    change();
+    ASSERT_TRUE(CloseDocument(true));
+  }
+  // The saved transaction's detail lines, on a record of them.
+  static OwnedRecord LinesOf(CRecord& saved) {
+    OwnedRecord line = NewRecordOnSelection(kDetailTable);
+    line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
+                              std::intptr_t(saved.Selection()->CurrentSequenceNumber()));
+    return line;
   }
   // Shift+Alt+4 (or Shift+Alt+7, kNewSalesOrder): a sales invoice (order) to DELTA with the
   // description; Edit > Transaction Layout > Show Analysis Fields and department RETL; By Item
@@ -319,9 +340,7 @@ TEST_F(TransactionWindowOnDisplayTest, ADepartmentTypedAfterTheLinesMovesThemToI
   EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::Salesperson), "WHOL");
   EXPECT_TRUE(static_cast<CTransaction&>(*saved).IsPosted());
   // The item line on the wholesale sales ledger.
-  OwnedRecord line = NewRecordOnSelection(kDetailTable);
-  line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
-                            std::intptr_t(saved->Selection()->CurrentSequenceNumber()));
+  OwnedRecord line = LinesOf(*saved);
   std::vector<std::string> accounts;
   for (std::int32_t i = 0; i < line->Selection()->Count(); ++i)
     if (line->LoadAt(i) && posting_records::ShortText(*line, DetailFields::StockCode) == "W100")
@@ -333,12 +352,8 @@ TEST_F(TransactionWindowOnDisplayTest, ADepartmentTypedAfterTheLinesMovesThemToI
 
 TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
-  ASSERT_NO_FATAL_FAILURE(MakeSample());
   // W100 tracked by serial number, two of them in stock at the default location.
-  InstallProgramServices();
-  {
-    OpenDocumentOptions open;
-    ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+  ASSERT_NO_FATAL_FAILURE(MakeSampleChanged(path, [] {
     gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, true);
     gGlobal->WriteArea(kGeneralBlockArea);
     Owned<CRecord> product = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
@@ -353,8 +368,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock)
       SetDoubleField(*held, InventoryFields::Qty, 1);
       ASSERT_EQ(held->Write(), noErr);
     }
-    ASSERT_TRUE(CloseDocument(true));
-  }
+  }));
   CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {path})};
   ASSERT_GT(program.pid, 0);
   frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
@@ -381,14 +395,56 @@ TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock)
   Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Chosen serial");
   ASSERT_EQ(saved->Selection()->Count(), 1);
   EXPECT_TRUE(static_cast<CTransaction&>(*saved).IsPosted());
-  OwnedRecord line = NewRecordOnSelection(kDetailTable);
-  line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
-                            std::intptr_t(saved->Selection()->CurrentSequenceNumber()));
+  OwnedRecord line = LinesOf(*saved);
   std::vector<std::string> serials;
   for (std::int32_t i = 0; i < line->Selection()->Count(); ++i)
     if (line->LoadAt(i) && posting_records::ShortText(*line, DetailFields::StockCode) == "W100")
       serials.push_back(posting_records::ShortText(*line, DetailFields::SerialNumber));
   EXPECT_EQ(serials, std::vector<std::string>{"SN2"});
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+TEST_F(TransactionWindowOnDisplayTest, AScriptsColumnOfTheLinesIsFilledAsACellIsLeftAndSaved) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(MakeSampleChanged(path, [] {
+    ASSERT_TRUE(StoreDocumentScript("Weights",
+                                    "on TweakColumnList(w, l, name)\n"
+                                    "  AppendColumnToStdEditList(l, \"Detail.UserNum\", \"Weight|60|R|w\")\n"
+                                    "end\n"
+                                    "on ExitedCell(w, l, row, column, text)\n"
+                                    "  if column = 0\n"
+                                    "    SetListField(l, row, \"Weight\", \"7\")\n"
+                                    "  endif\n"
+                                    "end\n",
+                                    true));
+  }));
+  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {path})};
+  ASSERT_GT(program.pid, 0);
+  frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  EXPECT_TRUE(ChangesAfter(Press("shift+alt+4"), kWindow, 100000)) << "the transaction window did not open";
+  ASSERT_TRUE(Type("DELTA"));
+  ASSERT_TRUE(Click(486, 292));
+  ASSERT_TRUE(Type("Weighed on display"));
+  ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 200)) << "no line was added";
+  for (const char* cell : {"4000", "Widgets", "100"}) {
+    ASSERT_TRUE(Type(cell));
+    Keys({"Tab"});
+  }
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "script-column");
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, kWindow, 50000)) << "the window did not close";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CRecord> saved =
+      posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Weighed on display");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  OwnedRecord line = LinesOf(*saved);
+  std::vector<double> weights;
+  for (std::int32_t i = 0; i < line->Selection()->Count(); ++i)
+    if (line->LoadAt(i) && posting_records::ShortText(*line, DetailFields::Account).rfind("4000", 0) == 0)
+      weights.push_back(line->GetNumber(DetailFields::UserNum));
+  EXPECT_EQ(weights, std::vector<double>{7});
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
 }

@@ -220,6 +220,11 @@ class MScriptWindows {
                             const std::string& /*text*/) {
     return kWindowFieldMayNotChange;
   }
+  // Appends a script's column (a field name and its spec) to an editable list of one of
+  // the program's own windows whose rows are records; false for any other list.
+  virtual bool AppendUserColumn(CListPane& /*list*/, const std::string& /*field*/, const std::string& /*spec*/) {
+    return false;
+  }
   // kRowsMayBeAdded | kRowsMayBeDeleted as the list allows.
   virtual std::int32_t AllowedRowEdits(CListPane& /*list*/) { return 0; }
   // Appends a row (the list may refuse: it is full, or its script suppressed adding);

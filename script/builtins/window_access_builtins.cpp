@@ -449,6 +449,24 @@ void IntrinsicGetActiveListColumn(CParser* parser, ParameterArray* args, ScriptV
   SetNumberResult(result, column);
 }
 
+void IntrinsicAppendColumnToStdEditList(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  if (!CheckArgumentCount(parser, args, 2)) return;
+  const ScriptValue& value = *(*args)[0];
+  CListPane* list = value.kind == kValueHandle ? Windows().FindListForHandle(value.payload.scriptHandle) : nullptr;
+  std::string field, spec;
+  if (!list) {
+    ReportObjectNotFound(parser);
+    return;
+  }
+  if (!TextArgument(parser, args, 1, field) || (args->Count() > 2 && !TextArgument(parser, args, 2, spec))) return;
+  constexpr std::size_t kFieldNameMost = 31, kDefinitionMost = 62;
+  if (!Windows().AppendUserColumn(*list, CutUTF8(field, kFieldNameMost), CutUTF8(spec, kDefinitionMost))) {
+    ReportObjectNotFound(parser);
+    return;
+  }
+  SetNumberResult(result, 1);
+}
+
 void IntrinsicGetListField(CParser* parser, ParameterArray* args, ScriptValue* result) {
   if (!CheckExactCount(parser, args, 3)) return;
   CListPane* list = ListArgument(parser, args, true);

@@ -96,6 +96,11 @@ void IntrinsicGotoListField(CParser* parser, ParameterArray* args, ScriptValue* 
 void IntrinsicExchangeListRows(CParser* parser, ParameterArray* args, ScriptValue* result);       // editable
 // SortListByColumn(listRef, column, [descending]): a column outside the list does nothing.
 void IntrinsicSortListByColumn(CParser* parser, ParameterArray* args, ScriptValue* result);       // editable
+// AppendColumnToStdEditList(listRef, columnFieldName, [columnDefinition]): a column for an
+// editable list of one of the program's own windows, shown once the list builds its
+// columns (its TweakColumnList handlers call it); the name cut to 31 bytes, the definition
+// to 62. Any other list raises 42.
+void IntrinsicAppendColumnToStdEditList(CParser* parser, ParameterArray* args, ScriptValue* result);
 // SetListSelect(listRef, row, clearOld): only a list that is not editable (else 42).
 void IntrinsicSetListSelect(CParser* parser, ParameterArray* args, ScriptValue* result);
 

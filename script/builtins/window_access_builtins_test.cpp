@@ -317,6 +317,10 @@ TEST_F(WindowAccessTest, CellsOfAnEditableList) {
       {"GotoListField(lines, 0, 3)", kErrNumberRange},
       {"GotoListField(lines, 0, \"Price\")", kErrPrivilege},
       {"SetListSelect(lines, 0, 1)", kErrObjectNotFound},  // editable
+      // A list that takes no script columns (none of a built-in window's grids), or none.
+      {"AppendColumnToStdEditList(lines, \"Detail.UserNum\", \"Weight|60\")", kErrObjectNotFound},
+      {"AppendColumnToStdEditList(gone, \"Detail.UserNum\")", kErrObjectNotFound},
+      {"AppendColumnToStdEditList(lines)", kErrWrongArgumentCount},
   });
   // A cell setting counts as in progress while the list takes it, refused or not.
   EXPECT_EQ(mWindows.settingsDuring, 1);

@@ -87,12 +87,12 @@ class NativeHelperScript : public MHelperScript {
                   const std::string& text) override;
   void EnterCell(CForm& window, CListPane& pane, std::int32_t row, std::int32_t column,
                  const std::string& text) override;
+  // Always true: the event never vetoes.
+  bool TweakColumnList(CForm& window, CListPane& pane) override;
   // Window events that are not slots of the interface.
   bool ConfirmClose(CForm& window);
   void Dawdle(CForm& window);
   void ItemHit(CForm& window, std::int16_t item);
-  // Always true: the event never vetoes.
-  bool TweakColumnList(CForm& window, CListPane& pane);
   void URLCallback(CForm& window, const std::string& webViewName, const std::string& address);
 
   // ---- Entries ----
