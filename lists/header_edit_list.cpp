@@ -149,7 +149,7 @@ void CEdList::Install(CForm* form, CView* enclosure, CEditCList* newList, std::i
     list->ChangeSize({0, 0, 0, -footerHeight}, false);
     footer->InitPane(this, this, static_cast<std::int16_t>(place.Width()), static_cast<std::int16_t>(footerHeight),
                      0, place.Height() - footerHeight, ELASTIC, FIXEDBOTTOM);
-    footer->shown = footer->active = footer->activeLook = true;
+    footer->shown = footer->active = footer->activeLook = footer->wantsClicks = true;
   }
 }
 

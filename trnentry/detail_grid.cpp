@@ -874,8 +874,7 @@ bool CEditTrnDetails::LeaveItemCell(std::int32_t row, std::int16_t field, const 
         SetDoubleField(line, DetailFields::StockQty,
                        line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::PrevShipQty));
       else
-        SetDoubleField(line, DetailFields::StockQty,
-                       std::max(0.0, line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::PrevShipQty)));
+        DefaultShipQuantity(line);
       [[fallthrough]];
     case 15:
       if (type == kTransSO) {
@@ -894,6 +893,18 @@ bool CEditTrnDetails::LeaveItemCell(std::int32_t row, std::int16_t field, const 
       return true;
     default: return true;
   }
+}
+
+void CEditTrnDetails::DefaultShipQuantity(CDetail& line) {
+  const double previous = line.GetNumber(DetailFields::PrevShipQty);
+  double order = line.GetNumber(DetailFields::OrderQty);
+  // An order cut below what it shipped already keeps what it shipped.
+  if (previous > order && previous > 0) {
+    order = previous;
+    SetDoubleField(line, DetailFields::OrderQty, order);
+  }
+  const double available = AvailableStock(Text(line, DetailFields::StockCode));
+  SetDoubleField(line, DetailFields::StockQty, std::min(std::max(0.0, std::min(order - previous, available)), order));
 }
 
 void CEditTrnDetails::EnterSerialNumber(std::int32_t row, const std::string& typed) {

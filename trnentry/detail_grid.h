@@ -172,6 +172,9 @@ class CEditTrnDetails : public CEditCList {
   // Leaves a cell of account lines / item lines with the stored text.
   bool LeaveAccountCell(std::int32_t row, std::int16_t field, const std::string& text);
   bool LeaveItemCell(std::int32_t row, std::int16_t field, const std::string& text);
+  // A sales order line's shipment when its order quantity is left: what remains to ship, as
+  // far as the item's available stock goes (an order cut below what it shipped goes back up).
+  void DefaultShipQuantity(CDetail& line);
   // Recomputes the tax of a line from its gross or its net at its code's rate on the date.
   bool RecalcLineTax(CDetail& line, bool fromGross);
   // Applies the item of a line's item code (account, tax code, prices, description); false

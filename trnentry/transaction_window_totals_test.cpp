@@ -4,7 +4,8 @@
 // taken from its lines), and sorting the lines by a column title (asked the first time, and
 // again once a cell was left; a sales order's third title switches what its stock shows),
 // and what leaving a cell says: a journal's lack, a tax amount typed over its code's, an item
-// description replaced only as the user wants.
+// description replaced only as the user wants; a stored sales order offers to ship what the
+// stock now allows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,12 +47,15 @@ class TransactionTotalsTest : public TransactionWindowTest {
     auto* item = dynamic_cast<CProduct*>(found.get());
     return item ? item->GetUnitCost() : NAN;
   }
-  // A click on the footer cell (column, line from 1), through the footer pane.
+  // A click on the footer cell (column, line from 1), in the window as the host delivers it.
   static void ClickFooter(CTrnForm& w, std::int32_t column, std::int32_t line) {
     CEListFtr& footer = *w.detailList->footer;
     std::int32_t x = footer.frame.left;
     for (std::int32_t c = 0; c < column; ++c) x += w.grid->columns[std::size_t(c)].width;
-    footer.DoClick({x + 4, footer.frame.top + (line - 1) * footer.lineHeight + 4}, CMachineEvent{});
+    CMachineEvent event{};
+    event.message = WM_LBUTTONDOWN;
+    const Point p{x + 4 - footer.originH, footer.frame.top + (line - 1) * footer.lineHeight + 4 - footer.originV};
+    w.window->DispatchClick(p, event);
   }
   static bool Hot(CTrnForm& w, std::int32_t column) {
     for (const FooterCellRef& cell : w.detailList->hotCells)
@@ -331,6 +335,53 @@ TEST_F(TransactionTotalsTest, AnotherItemReplacesTheLinesDescriptionAsTheUserWan
   EXPECT_EQ(Cell(*w, 0, 2), "Widget 100 mm");
   EXPECT_EQ(AlertTexts().size(), asked);
   Discard(*w);
+}
+
+TEST_F(TransactionTotalsTest, AStoredSalesOrderOffersToShipWhatTheStockNowAllows) {
+  constexpr int kBooleanNoShipUpdating = 38;  // "Sales Order Ship Qty Updating", inverted
+  gGlobal->SetBoolean(kBooleanNoShipUpdating, false);
+  Owned<CRecord> widget = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
+  const double onHand = widget->GetNumber(ProductFields::StockOnHand);
+  ASSERT_GT(onHand, 10);
+  // Ordering more than is in stock ships what is available.
+  CTrnForm* w = NewOrder(kTransSO, "ALPINE", "Waiting for widgets", {{"W100", "1"}});
+  ASSERT_NE(w, nullptr);
+  char ordered[32];
+  std::snprintf(ordered, sizeof ordered, "%g", onHand + 5);
+  ASSERT_TRUE(Enter(*w, 0, 1, ordered));
+  EXPECT_LE(w->grid->Line(0)->GetNumber(DetailFields::StockQty), onHand + 0.0001);
+  EXPECT_GE(w->grid->Line(0)->GetNumber(DetailFields::BackorderQty), 5 - 0.0001);
+  // Ten ordered, four shipped now: six wait though the stock holds them.
+  ASSERT_TRUE(Enter(*w, 0, 1, "10"));
+  ASSERT_TRUE(Enter(*w, 0, 3, "4"));
+  ASSERT_NEAR(w->grid->Line(0)->GetNumber(DetailFields::BackorderQty), 6, 0.0001);
+  TheHeadlessUIPort().QueueAnswer(2);  // "Put invoice on hold?" (the debtor owes): No
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  const auto reopen = [&](int answer) {
+    TheHeadlessUIPort().QueueAnswer(answer);
+    auto* order = new CTrnForm;
+    EXPECT_TRUE(recwin_test::OpenOn(*order, kTransactionForm,
+                                    ByText(kTransactionTable, TransactionFields::Description, "Waiting for widgets")));
+    ws.RunUntilIdle();
+    return order;
+  };
+  CTrnForm* kept = reopen(2);  // Don't Update
+  EXPECT_EQ(AlertTexts().back(), "Update ship quantities to match current stock levels?");
+  EXPECT_NEAR(kept->grid->Line(0)->GetNumber(DetailFields::BackorderQty), 6, 0.0001);
+  Discard(*kept);
+  CTrnForm* updated = reopen(1);  // Update
+  EXPECT_NEAR(updated->grid->Line(0)->GetNumber(DetailFields::StockQty), 10, 0.0001);
+  EXPECT_NEAR(updated->grid->Line(0)->GetNumber(DetailFields::BackorderQty), 0, 0.0001);
+  EXPECT_TRUE(updated->modified);
+  Discard(*updated);
+  // Without the setting nothing is asked.
+  gGlobal->SetBoolean(kBooleanNoShipUpdating, true);
+  const std::size_t asked = AlertTexts().size();
+  CTrnForm* quiet = reopen(1);
+  EXPECT_EQ(AlertTexts().size(), asked);
+  TheHeadlessUIPort().Reset();
+  Discard(*quiet);
 }
 
 }  // namespace

@@ -693,7 +693,7 @@ TEST_F(TransactionWindowOnDisplayTest, AJournalsCreditTotalClickedAddsTheLineTha
     }
   }
   const Rect third{206, 418, 1075, 440};
-  ASSERT_TRUE(ChangesAfter([&] { return Click(1017, 626); }, third, 50)) << "the click added no balancing line";
+  ASSERT_TRUE(ChangesAfter([&] { return Click(1037, 628); }, third, 50)) << "the click added no balancing line";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "journal-balanced");
   ASSERT_TRUE(Type("6100"));
   Keys({"Tab"});
