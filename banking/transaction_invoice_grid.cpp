@@ -56,6 +56,13 @@ class CTransactionInvoiceGrid : public CInvoicePaymentGrid {
   void ShowTotals(CForm& form, std::int16_t writeOffLabel, std::int16_t writeOffAmount) override {
     const Date1904 date = mPane && mPane->date ? mPane->date() : Date1904(0);
     ShowAllocationTotals(form, mFrame, TotalsOfRows(mRows, date), writeOffLabel, writeOffAmount);
+    if (mFrame) mFrame->SetHotCells(mPane && !mPane->readOnly ? std::vector<FooterCellRef>{{CEntryPane::kPay, 1}}
+                                                              : std::vector<FooterCellRef>{});
+  }
+
+  double PayTotal() const override {
+    const Date1904 date = mPane && mPane->date ? mPane->date() : Date1904(0);
+    return TotalsOfRows(mRows, date).pay;
   }
 
   bool CommitEdit() override { return !mPane || mPane->CommitCell(); }

@@ -124,7 +124,7 @@ void CXStaticText::Reformat() {
   if (!EqualIgnoringAsciiCase(normal, text)) SetText(normal);
 }
 
-void CXStaticText::Draw(const Rect&) { DrawStatic(*this, text, 0); }
+void CXStaticText::Draw(const Rect&) { DrawStatic(*this, text, colour); }
 
 void CURLText::SplitLink() {
   const std::size_t semicolon = text.find(';');

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/dates.h"
+#include "platform/window/window_types.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/pane.h"
 
@@ -36,6 +37,7 @@ class CXStaticText : public CPane, public MFormItem {
   bool sizeTag = false;  // the minimum-size mark
   std::int16_t itemNumber = 0;
   std::int32_t lineCount = 0;
+  ColourRef colour = 0;  // the text's colour while enabled (0x00BBGGRR)
 
   void InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item);
   // False, and nothing redrawn, when the text is the same.

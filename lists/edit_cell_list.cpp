@@ -159,7 +159,9 @@ bool CEditCList::SortByColumn(std::int32_t column, std::uint32_t direction) {
   std::vector<std::int32_t> order(lines.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::int32_t>(i);
   std::vector<std::string> keys(lines.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = lines[i]->GetText(column);
+  // The grid's own text of each cell: rows that keep their data elsewhere (a record) have
+  // no texts of their own.
+  for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = GetText(static_cast<std::int32_t>(i), column);
   std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
     const int c = CompareCells(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)], type);
     return direction == kSortAscending ? c < 0 : c > 0;

@@ -57,7 +57,7 @@ class CEditCList : public CEditList {
   // From and to counted from 1; a, b from 0.
   void MoveLine(std::int32_t from, std::int32_t to);
   void SwapLines(std::int32_t a, std::int32_t b);
-  bool SortByColumn(std::int32_t column, std::uint32_t direction);
+  virtual bool SortByColumn(std::int32_t column, std::uint32_t direction);
   // The row edits scripts may make (bit 1 add rows, bit 2 delete rows): none for an
   // ordinary grid.
   virtual std::int32_t AllowedRowEdits() const { return 0; }

@@ -428,7 +428,10 @@ void CEditList::Draw(const Rect& r) {
         const Rect cellRect = CellRect(cell);
         if (cellRect.right < r.left || cellRect.left > r.right) continue;
         const std::string text = GetText(row, cell.column);
-        if (text.empty()) continue;
+        if (text.empty()) {
+          DrawEmptyCell(cell, cellRect);
+          continue;
+        }
         SetForeColour(IsCellEditable(cell) ? gWindowSystem->GetSysColor(COLOR_WINDOWTEXT)
                                            : gWindowSystem->GetSysColor(COLOR_GRAYTEXT),
                       1.0f);

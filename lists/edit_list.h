@@ -79,6 +79,8 @@ class CEditList : public CPane {
   virtual std::int32_t Length_(CellRef) { return 255; }
   virtual bool ValidateCell(CellRef, const std::string&) { return true; }
   virtual bool IsCellEditable(CellRef cell);
+  // An empty cell may draw a placeholder of its own in its rectangle; false draws nothing.
+  virtual bool DrawEmptyCell(CellRef, const Rect&) { return false; }
 
   // ---- Geometry ----
   CellRef CellAt(Point point) const;

@@ -162,7 +162,7 @@ void CEdList::Install(CForm* form, CView* enclosure, CEditCList* newList, std::i
     list->ChangeSize({0, 0, 0, -footerHeight}, false);
     footer->InitPane(this, this, static_cast<std::int16_t>(place.Width()), static_cast<std::int16_t>(footerHeight),
                      0, place.Height() - footerHeight, ELASTIC, FIXEDBOTTOM);
-    footer->shown = footer->active = footer->activeLook = true;
+    footer->shown = footer->active = footer->activeLook = footer->wantsClicks = true;
   }
 }
 
@@ -249,6 +249,19 @@ void CEdList::SetFooterText(std::int32_t column, std::int32_t part, const std::s
   }
 }
 
+void CEdList::SetHotCells(std::vector<FooterCellRef> cells) {
+  if (cells == hotCells) return;
+  hotCells = std::move(cells);
+  if (footer) footer->Refresh();
+}
+
+bool CEdList::ClickFooter(FooterCellRef cell) {
+  if (std::find(hotCells.begin(), hotCells.end(), cell) == hotCells.end()) return false;
+  clickedCell = cell;
+  if (supervisor) supervisor->DoCommand(kFooterCellClicked);
+  return true;
+}
+
 void CEdList::SetColumnTitle(std::int32_t column, const std::optional<std::string>& title) {
   if (!list || column < 0 || column >= static_cast<std::int32_t>(list->columns.size())) return;
   list->columns[static_cast<std::size_t>(column)].title = title.value_or(std::string());
@@ -321,6 +334,28 @@ std::int32_t CEListHdr::BoundaryAt(std::int32_t x) const {
     if (std::abs(x - right) <= 2) return static_cast<std::int32_t>(c);
   }
   return -1;
+}
+
+FooterCellRef CEListFtr::CellAt(Point point) const {
+  FooterCellRef at;
+  if (!frameOwner || !frameOwner->list || lineHeight <= 0) return at;
+  std::int32_t left = frame.left;
+  const auto& columns = frameOwner->list->columns;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (point.x >= left && point.x < left + columns[c].width) {
+      at.column = static_cast<std::int32_t>(c);
+      break;
+    }
+    left += columns[c].width;
+  }
+  at.line = (point.y - frame.top) / lineHeight + 1;
+  if (at.line < 1 || at.line > frameOwner->FooterLines()) at.column = -1;
+  return at;
+}
+
+bool CEListFtr::DoClick(Point point, const CMachineEvent&) {
+  if (frameOwner) frameOwner->ClickFooter(CellAt(point));
+  return true;
 }
 
 bool CEListHdr::DoClick(Point point, const CMachineEvent&) {
@@ -399,6 +434,12 @@ void CEListFtr::Draw(const Rect& r) {
       for (std::int32_t line = 0; line < lines; ++line)
         FrameRect({cell.left + 1, cell.top + line * lineHeight + 1, cell.right - 1, cell.top + (line + 1) * lineHeight - 1});
     }
+    // A total that answers a click is framed.
+    SetForeColour(RGBColour(96, 96, 96), 1.0f);
+    for (const FooterCellRef& hot : frameOwner->hotCells)
+      if (hot.column == static_cast<std::int32_t>(c) && hot.line >= 1 && hot.line <= lines)
+        FrameRect({cell.left + 1, cell.top + (hot.line - 1) * lineHeight + 1, cell.right - 1,
+                   cell.top + hot.line * lineHeight - 1});
     if (columns[c].footer.empty()) continue;
     const std::vector<std::string> parts = SplitParts(columns[c].footer);
     SetForeColour(gWindowSystem->GetSysColor(COLOR_BTNTEXT), 1.0f);

@@ -23,6 +23,14 @@
 
 constexpr FourCharCode kColumnWidthsResourceType = MakeFourCharCode("COL#");
 constexpr std::int32_t kResetColumnSettingsCommand = 83083;
+// A footer total that answers clicks was clicked (the frame's clickedCell says which).
+constexpr std::int32_t kFooterCellClicked = 8247056;
+
+// A cell of the footer: a column (from 0) and a footer line (from 1).
+struct FooterCellRef {
+  std::int32_t column = -1, line = 0;
+  bool operator==(const FooterCellRef&) const = default;
+};
 
 // The saved widths' bytes for the columns (widths divided by the scale); and read back.
 std::string WriteColumnWidths(const std::vector<GridColumn>& columns, double screenScale);
@@ -56,6 +64,9 @@ class CEdList : public CPane {
   // The header's colour and its lighter shade (the sort title's fill); none: button face.
   std::optional<COLORREF> headerColour;
   COLORREF headerShade = 0;
+  // The footer cells that answer a click (framed), and the last one clicked.
+  std::vector<FooterCellRef> hotCells;
+  FooterCellRef clickedCell;
 
   // Builds the frame in place over list (made by the caller, owned by the frame) with the
   // columns of the declaration and the stored widths.
@@ -80,6 +91,11 @@ class CEdList : public CPane {
   // Keeps the colour and its lighter shade (each channel 255 - (255 - c) / 3).
   void SetHeaderColour(COLORREF colour);
   std::int32_t FooterLines() const;
+  // Replaces the hot cells (the footer redrawn when they change).
+  void SetHotCells(std::vector<FooterCellRef> cells);
+  // A click on a footer cell: a hot one becomes clickedCell and kFooterCellClicked goes to
+  // the supervisor; false for any other cell.
+  bool ClickFooter(FooterCellRef cell);
 
   // Reset Column Settings (83083) in the grid's context menu while Ctrl is held, enabled
   // for users who may customise list views.
@@ -112,4 +128,7 @@ class CEListFtr : public CPane {
   CEdList* frameOwner = nullptr;
   std::int16_t lineHeight = 18;
   void Draw(const Rect& r) override;
+  bool DoClick(Point point, const CMachineEvent& event) override;
+  // The cell under a point of the footer (column -1 outside the columns).
+  FooterCellRef CellAt(Point point) const;
 };

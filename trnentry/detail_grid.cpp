@@ -8,10 +8,13 @@
 #include "accounting/detail_item_checks.h"
 #include "accounting/detail_lines.h"
 #include "accounting/order_transactions.h"
+#include "accounting/tax_table.h"
+#include "documents/global.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/param_text.h"
 #include "lists/code_field_check.h"
+#include "lists/header_edit_list.h"
 #include "records/account.h"
 #include "records/tax_rate.h"
 #include "foundation/num_formatter.h"
@@ -166,7 +169,7 @@ double CEditTrnDetails::AvailableStock(const std::string& itemCode, const std::s
   const std::uint32_t flags = RawField32(*item, ProductFields::Flags);
   const bool stocked = (flags & kProductStocked) != 0;
   const double base = stocked ? StockOnHand(*item, location) : item->GetNumber(ProductFields::Count);
-  if (flags & kProductCountedStock) return base;
+  if ((flags & kProductCountedStock) || (showOnHand && stocked)) return base;
   if (!stocked) return HUGE_VAL;
   const std::uint16_t type = host ? host->GridTypeCode() : 0;
   if (type != kTransSO && type != kTransQU) return base;
@@ -317,8 +320,46 @@ bool CEditTrnDetails::EditDescriptionCell() {
   return true;
 }
 
+void CEditTrnDetails::WarnOfChangedTax(CDetail& line) {
+  const std::uint16_t type = host ? host->GridTypeCode() : 0;
+  const double rate = LineTaxRate(Text(line, DetailFields::TaxCode), host ? host->GridDate() : 0);
+  if (std::isinf(rate) || std::fabs(line.GetNumber(DetailFields::Tax) - RoundToCents(line.RNet(type) * rate)) < 0.005)
+    return;
+  if (mJustBeep) {
+    SysBeep();
+    return;
+  }
+  constexpr int kCountryWithTaxWarning = 9;
+  if (TaxDocumentSettings().CountryType() == kCountryWithTaxWarning) {
+    DoAlert("Tax amount changed", "Changing this tax amount by more than a few cents may invalidate your GST reporting",
+            0, nullptr, "OK", nullptr, nullptr, 0);
+    return;
+  }
+  if (DoAlert("You have just changed the GST amount for this allocation. Click \"Just Beep\" if you don't want this "
+              "alert to come up every time you do this",
+              "", 0, nullptr, "Just Beep", "OK", nullptr, 0) == 1)
+    mJustBeep = true;
+}
+
+bool CEditTrnDetails::MakeLineTaxExclusive(std::int32_t row) {
+  CDetail* line = Line(row);
+  if (!line || !host || (editFlags & kGridReadOnly) || host->GridTypeCode() == kTransJN) return false;
+  const CellRef was = currentCell;
+  if (!CommitCell()) return false;
+  SetMoneyField(*line, DetailFields::Gross, line->RNet(host->GridTypeCode()));
+  RecalcLineTax(*line, true);
+  Refresh();
+  if (!was.None()) ActivateCell(was);
+  if (owner && baseCommand > 0) owner->DoCommand(static_cast<std::int32_t>(baseCommand | kCellNoticeBit));
+  return true;
+}
+
 void CEditTrnDetails::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (command == kViewRelatedRecordCommand && EditDescriptionCell()) return;
+  if (command == kTaxExclusiveLineCommand && !currentCell.None()) {
+    if (!MakeLineTaxExclusive(currentCell.row)) SysBeep();
+    return;
+  }
   CEditCList::DoCommand(command, a, b);
 }
 
@@ -379,6 +420,7 @@ std::int32_t CEditTrnDetails::FieldToColumn(std::int16_t field) const {
 }
 
 std::unique_ptr<CEditLine> CEditTrnDetails::NewLine() {
+  LinesUnsorted();
   auto* line = static_cast<CDetail*>(NewRecordForTable(kDetailTable));
   line->AttachSelection(detailSelection);
   line->Clear();
@@ -586,7 +628,49 @@ bool CEditTrnDetails::RecalcLineTax(CDetail& line, bool fromGross) {
   return ::RecalcLineTax(line, type, fromGross, rate);
 }
 
+bool CEditTrnDetails::DrawEmptyCell(CellRef cell, const Rect& rect) {
+  CDetail* line = Line(cell.row);
+  if (!line || !host || ColumnToField(cell.column) != DetailFields::SerialNumber || !host->GridMovesGoods()) return false;
+  const std::uint16_t tracking = RawField16(*line, DetailFields::MoreFlags) & 0x3;
+  if (!tracking || std::fabs(line->GetNumber(DetailFields::StockQty)) < 0.00005) return false;
+  const std::string text = (tracking & 0x1) ? "...serial # req'd..." : "...batch # req'd...";
+  SetForeColour(RGBColour(208, 0, 0), 1.0f);
+  DrawText(text.data(), static_cast<std::int16_t>(text.size()), {rect.left + 2, rect.top + 1, rect.right - 2, rect.bottom},
+           'C');
+  return true;
+}
+
+void CEditTrnDetails::LinesUnsorted() {
+  if (!mSorting && owner) owner->DoCommand(kLinesUnsortedCommand);
+}
+
+bool CEditTrnDetails::SortByColumn(std::int32_t column, std::uint32_t direction) {
+  CEdList* frame = nullptr;
+  for (CView* view = enclosure; view && !frame; view = view->enclosure) frame = dynamic_cast<CEdList*>(view);
+  if (host && host->GridTypeCode() == kTransSO && column == 2) {
+    showOnHand = !showOnHand;
+    if (frame) frame->SetColumnTitle(column, std::string(showOnHand ? "SOH" : "Avail"));
+    Refresh();
+    return false;
+  }
+  if (lines.size() < 2) return false;
+  if (reorderSuppressed) {
+    LogMessage("[ERROR] SortByColumn suppressed by script");
+    return false;
+  }
+  const bool sorted = frame && frame->sortColumn >= 0;
+  if (!sorted && DoAlert("Really sort the detail lines?", "You will lose the current sort order", 0, nullptr, "Sort",
+                         "Cancel", nullptr, 0) != 1)
+    return false;
+  mSorting = true;
+  const bool done = CEditCList::SortByColumn(column, direction);
+  mSorting = false;
+  if (done && host) host->GridLinesSorted();
+  return done;
+}
+
 bool CEditTrnDetails::ValidateCell(CellRef cell, const std::string& text) {
+  LinesUnsorted();
   CDetail* line = Line(cell.row);
   if (!line || !host) {
     if (!line) LogMessage("[ERROR] exit non-existent line");
@@ -679,11 +763,17 @@ bool CEditTrnDetails::LeaveAccountCell(std::int32_t row, std::int16_t field, con
     case 11:
       if (const auto percent = TypedPercentage(text))
         SetMoneyField(line, DetailFields::Tax, line.RNet(type) * *percent / 100);
+      else
+        WarnOfChangedTax(line);
       SetMoneyField(line, DetailFields::Gross, line.GetNumber(DetailFields::Tax) + line.RNet(type));
       return true;
     default: return true;
   }
 }
+
+namespace {
+constexpr int kBooleanAskBeforeReplacing = 26;  // "Ask before replacing descriptions"
+}  // namespace
 
 bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged) {
   const std::uint16_t type = host->GridTypeCode();
@@ -713,7 +803,21 @@ bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged) {
       ErrorAlert(2, 124);
       return false;
     }
-    SetTextField(line, DetailFields::Description, Cut(Text(*item, ProductFields::Description), 255));
+    // The item's description, unless Ctrl is held or the user keeps the line's own (asked
+    // under "Ask before replacing descriptions" when it differs).
+    const std::string description = Cut(Text(*item, ProductFields::Description), 255);
+    const std::string typed = Text(line, DetailFields::Description);
+    if (!ControlDown()) {
+      const bool differs = typed.size() >= 255 || UpperCase(typed) != UpperCase(description);
+      const bool ask = differs && !typed.empty() && gGlobal && gGlobal->Boolean(kBooleanAskBeforeReplacing);
+      if (!ask || DoAlert("Replace product description?", "", 0, nullptr, "Replace", "Don't Replace", nullptr, 0) == 1)
+        SetTextField(line, DetailFields::Description, description);
+    }
+    // A number of the item the line had does not belong to this one.
+    if ((flags & kProductStocked) && !Text(line, DetailFields::SerialNumber).empty()) {
+      SetTextField(line, DetailFields::SerialNumber, "");
+      ShowCoachTip("Serial/batch number removed because product code changed", 0);
+    }
     // The line is tracked as its item is: by serial or by batch number.
     const std::uint16_t tracking = (flags & kProductSerialTracked) ? 0x1 : (flags & kProductBatchTracked) ? 0x2 : 0;
     SetField16(line, DetailFields::MoreFlags, std::uint16_t((RawField16(line, DetailFields::MoreFlags) & ~0x3) | tracking));
@@ -776,6 +880,7 @@ bool CEditTrnDetails::LeaveItemCell(std::int32_t row, std::int16_t field, const 
       RecalcLineTax(line, (RawField16(line, DetailFields::Flags) & kDetailTaxInclusive) != 0);
       return true;
     case 11:
+      WarnOfChangedTax(line);
       SetMoneyField(line, DetailFields::Gross, line.GetNumber(DetailFields::Tax) + line.RNet(type));
       return true;
     case 12: {
@@ -798,8 +903,7 @@ bool CEditTrnDetails::LeaveItemCell(std::int32_t row, std::int16_t field, const 
         SetDoubleField(line, DetailFields::StockQty,
                        line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::PrevShipQty));
       else
-        SetDoubleField(line, DetailFields::StockQty,
-                       std::max(0.0, line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::PrevShipQty)));
+        DefaultShipQuantity(line);
       [[fallthrough]];
     case 15:
       if (type == kTransSO) {
@@ -818,6 +922,18 @@ bool CEditTrnDetails::LeaveItemCell(std::int32_t row, std::int16_t field, const 
       return true;
     default: return true;
   }
+}
+
+void CEditTrnDetails::DefaultShipQuantity(CDetail& line) {
+  const double previous = line.GetNumber(DetailFields::PrevShipQty);
+  double order = line.GetNumber(DetailFields::OrderQty);
+  // An order cut below what it shipped already keeps what it shipped.
+  if (previous > order && previous > 0) {
+    order = previous;
+    SetDoubleField(line, DetailFields::OrderQty, order);
+  }
+  const double available = AvailableStock(Text(line, DetailFields::StockCode));
+  SetDoubleField(line, DetailFields::StockQty, std::min(std::max(0.0, std::min(order - previous, available)), order));
 }
 
 void CEditTrnDetails::EnterSerialNumber(std::int32_t row, const std::string& typed) {

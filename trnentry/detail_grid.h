@@ -47,11 +47,19 @@ class MTrnGridHost {
   virtual std::string GridDepartment() = 0;
   // A line command of the grid's context menu (split, merge) on a row.
   virtual void GridLineCommand(std::int32_t command, std::int32_t row) = 0;
+  // The lines were sorted by a column (the transaction changed).
+  virtual void GridLinesSorted() {}
+  // The transaction moves goods now (an order only when its processing ships or receives).
+  virtual bool GridMovesGoods() { return true; }
 
 };
 
 // The grid's context menu commands on a line.
 constexpr std::int32_t kSplitLineCommand = 83081, kMergeLinesCommand = 83082;
+// To the window: the lines are no longer in the order last sorted (a cell left, a line added).
+constexpr std::int32_t kLinesUnsortedCommand = 108748;
+// Makes the current line's price tax-exclusive (B_EXTAX).
+constexpr std::int32_t kTaxExclusiveLineCommand = 3078;
 
 // One row: a detail line the row owns.
 class CDetailRow : public CEditLine {
@@ -78,6 +86,8 @@ class CEditTrnDetails : public CEditCList {
   // A split the serial number entry asks of the window once the cell is left (row -1: none).
   std::int32_t pendingSplitRow = -1;
   double pendingSplitQuantity = 0;
+  // A sales order's third column shows stock on hand ("SOH") in place of what is available.
+  bool showOnHand = false;
 
   // Scripts add and delete lines unless the transaction is posted (every cell read-only).
   std::int32_t AllowedRowEdits() const override { return (editFlags & kGridReadOnly) ? 0 : 3; }
@@ -130,6 +140,11 @@ class CEditTrnDetails : public CEditCList {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
   bool EditDescriptionCell();
+  // The line of the row made tax-exclusive (Ex Tax): its net becomes its gross, the net and
+  // tax then taken out of it at its code's rate (an all-tax code leaves no net); the cell
+  // open stays open.
+  // False when the row has no line or the grid is read-only.
+  bool MakeLineTaxExclusive(std::int32_t row);
 
   // The column's entry when a script appended it (it shows a user field or a tag of the
   // line's tagged text), else null.
@@ -151,10 +166,20 @@ class CEditTrnDetails : public CEditCList {
   // Leaving a cell: the text is stored, checked and the line recomputed; false keeps the edit.
   bool ValidateCell(CellRef cell, const std::string& text) override;
   std::unique_ptr<CEditLine> NewLine() override;
+  // A click on a column title: lines still in their entered order are sorted only once the
+  // user agrees; the lines keep their long descriptions and the window counts as changed. On
+  // a sales order the third column's title switches it between "Avail" and "SOH" instead.
+  bool SortByColumn(std::int32_t column, std::uint32_t direction) override;
+  // An empty Serial/Batch cell of a tracked line that moves goods asks for its number in red
+  // ("...serial # req'd...", "...batch # req'd...").
+  bool DrawEmptyCell(CellRef cell, const Rect& rect) override;
 
   // Leaves a cell of account lines / item lines with the stored text.
   bool LeaveAccountCell(std::int32_t row, std::int16_t field, const std::string& text);
   bool LeaveItemCell(std::int32_t row, std::int16_t field, const std::string& text);
+  // A sales order line's shipment when its order quantity is left: what remains to ship, as
+  // far as the item's available stock goes (an order cut below what it shipped goes back up).
+  void DefaultShipQuantity(CDetail& line);
   // Recomputes the tax of a line from its gross or its net at its code's rate on the date.
   bool RecalcLineTax(CDetail& line, bool fromGross);
   // Applies the item of a line's item code (account, tax code, prices, description); false
@@ -165,6 +190,13 @@ class CEditTrnDetails : public CEditCList {
 
  private:
   bool mSkipStore = false;  // the leave step stored the cell already
+  bool mSorting = false;    // a sort is storing the open cell: the order it makes stands
+  bool mJustBeep = false;   // a changed tax amount only beeps (the user chose "Just Beep")
+  // A tax amount typed over the one the line's code gives warns (country type 9: of the
+  // return), or only beeps once the user asked for that.
+  void WarnOfChangedTax(CDetail& line);
+  // Tells the window that the lines are no longer sorted.
+  void LinesUnsorted();
   // Item code (upper case) → quantity held on the other open sales orders.
   std::map<std::string, double> mCommitted;
   bool mCommittedRead = false;

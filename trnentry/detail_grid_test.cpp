@@ -127,6 +127,7 @@ TEST_F(DetailGridTest, LinesKeepTheirLongDescriptionsWhenSwappedMovedSortedSplit
   expectInStep();
   w->grid->MoveLine(1, 3);
   expectInStep();
+  TheHeadlessUIPort().QueueAnswer(1);  // "Really sort the detail lines?": Sort
   ASSERT_TRUE(w->grid->SortByColumn(0, kSortAscending));
   expectInStep();
   // A split line's new half takes a copy of its overflow; a merge drops the merged line's.

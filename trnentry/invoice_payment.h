@@ -34,7 +34,10 @@ class CInvoicePaymentGrid {
   virtual void LoadSaved(std::int32_t payment) = 0;
   virtual std::size_t Count() const = 0;
   // The grid's footer totals, and the write-off total in those items only while there is one.
+  // An editable grid's Pay total answers a click (kFooterCellClicked to the form).
   virtual void ShowTotals(CForm& form, std::int16_t writeOffLabel, std::int16_t writeOffAmount) = 0;
+  // What the rows pay in all.
+  virtual double PayTotal() const = 0;
   // Stores the cell being typed into; false when refused (the editor stays).
   virtual bool CommitEdit() = 0;
   // Spreads amount over the editable rows from the grid's current row by the distribution

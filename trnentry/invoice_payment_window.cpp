@@ -88,7 +88,7 @@ void CTrnForm::SetPayingInvoices(bool on) {
     SetChecked(kPost, true);
     DisableItem(kPost);
     SetChecked(kRecurring, false);
-    for (std::int16_t item : {kRecurring, kRecurSet, kAdd, kDelete, kSplit}) HideItem(item);
+    for (std::int16_t item : {kRecurring, kRecurSet, kAdd, kDelete, kSplit, kExTax}) HideItem(item);
   } else {
     payingInvoices = false;
     for (std::int16_t item : {kEntry, kInvoiceWriteOffLabel, kInvoiceWriteOffAmount}) HideItem(item);
@@ -103,6 +103,7 @@ void CTrnForm::SetPayingInvoices(bool on) {
     ShowItem(kAdd);
     ShowItem(kDelete);
     if (!itemLines) ShowItem(kSplit);
+    ShowItem(kExTax);
   }
   ItemHit(kRefreshAcceptButtons);
   RecalcTotals();

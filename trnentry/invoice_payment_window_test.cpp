@@ -200,4 +200,20 @@ TEST_F(InvoicePaymentTest, ANameThatIsNotADebtorKeepsTheLines) {
   EXPECT_TRUE(w->tabTitles == &kAccountItemTitles);
 }
 
+// The Pay total answers a click while invoices are paid: the amount takes it.
+TEST_F(InvoicePaymentTest, ThePayTotalClickedBecomesTheAmount) {
+  const std::vector<AllocationRow> open = OutstandingInvoiceRows("ALPINE", "CR");
+  ASSERT_GE(open.size(), 1u);
+  CTrnForm* w = NewReceipt();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Pay(Invoices(*w), 0, "25"));
+  auto& frame = dynamic_cast<CEdList&>(*w->GetPane(Item::kEntry));
+  ASSERT_EQ(frame.hotCells, (std::vector<FooterCellRef>{{CEntryPane::kPay, 1}}));
+  EXPECT_FALSE(frame.ClickFooter({CEntryPane::kGross, 1})) << "only the Pay total";
+  EXPECT_TRUE(frame.ClickFooter({CEntryPane::kPay, 1}));
+  EXPECT_EQ(w->GetTextString(Item::kGross), "25.00");
+  w->modified = false;
+  w->CancelAndClose();
+}
+
 }  // namespace

@@ -47,6 +47,7 @@
 #include "trnentry/attachment_picture.h"
 #include "trnentry/entry_tables.h"
 #include "trnentry/line_operations.h"
+#include "trnentry/ship_quantities.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_types.h"
 #include "trnentry/typing_history.h"
@@ -230,6 +231,7 @@ void CTrnForm::SetTabTitles(const std::string& titles) {
 
 void CTrnForm::LoadLines() {
   parkedLines.Clear();
+  enteredRow = -1;
   CTransaction& trans = Transaction();
   std::vector<CDetail*> rows;
   const std::int32_t parent =
@@ -269,6 +271,8 @@ void CTrnForm::ApplyTab() {
   grid->itemMode = itemLines;
   // Split (a named allocation) cuts an amount over accounts: account lines only, not journals.
   itemLines || typeCode == kTransJN || payingInvoices ? HideItem(kSplit) : ShowItem(kSplit);
+  // Ex Tax works on a line of the grid: not while invoices are paid, nor on a journal.
+  typeCode == kTransJN || payingInvoices ? HideItem(kExTax) : ShowItem(kExTax);
   grid->journalKind = journalKind;
   grid->columnSet = set;
   // Optional columns appended before go with a reload of the declared ones.
@@ -282,6 +286,9 @@ void CTrnForm::ApplyTab() {
   ShowFreightRow(isOrder && itemLines);
   if (typeCode == kTransSO || typeCode == kTransPO) ShowBackorders(tab == 2);
   grid->Refresh();
+  // What the lines total, what answers a click and the margins follow the set shown.
+  RecalcTotals();
+  RefreshMargins();
 }
 
 void CTrnForm::ShowBackorders(bool on) {
@@ -387,7 +394,32 @@ bool CTrnForm::Before(void* parameter) {
   mGrossSeen = totals.gross;
   const bool verdict = CRForm::Before(parameter);
   if (mode == kBrowse) modified = false;
+  if (verdict && mode != kDuplicate && typeCode == kTransSO && !record->isNew && !posted && !readOnly)
+    OfferShipQuantityUpdate();
   return verdict;
+}
+
+void CTrnForm::OfferShipQuantityUpdate() {
+  constexpr int kBooleanNoShipUpdating = 38;  // "Sales Order Ship Qty Updating", kept inverted
+  const std::string stored = Text(Transaction(), TransactionFields::Type);
+  if (stored.size() == 3 && stored[2] == 'C') return;  // complete
+  const std::vector<CDetail*> lines = Details();
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    CDetail& line = **it;
+    if (line.GetNumber(DetailFields::BackorderQty) <= 0.00005) continue;
+    Owned<CRecord> item = FindRecordByText(kProductTable, ProductFields::Code, Text(line, DetailFields::StockCode));
+    if (!item || item->GetNumber(ProductFields::StockOnHand) <= line.GetNumber(DetailFields::StockQty)) continue;
+    // Only the first such line counts, asked or not.
+    if (!gGlobal || gGlobal->Boolean(kBooleanNoShipUpdating) ||
+        !AskYesNo("Update ship quantities to match current stock levels?", "", nullptr, "Update", "Don't Update", 1, 0))
+      return;
+    SetShipQuantities(lines, false, [this](CDetail& changed) { grid->RecomputeItemAmounts(changed); });
+    grid->Refresh();
+    modified = true;
+    currentItem = 0;
+    AdjustControls();
+    return;
+  }
 }
 
 void CTrnForm::ShowFields() {
@@ -577,6 +609,7 @@ void CTrnForm::RecalcTotals() {
                   [this](std::int16_t field) { return grid->FieldToColumn(field); });
   for (const FooterCell& cell : cells) detailList->SetFooterText(cell.column, cell.line - 1, cell.text);
   if (isOrder) SetTextString(kOrderTotal, AmountText(totals.orderTotal));
+  SetFooterHotCells();
 }
 
 void CTrnForm::AdjustControls() {
@@ -601,6 +634,7 @@ void CTrnForm::AdjustControls() {
       [](const std::string& code) { return CountRecordsWithText(kProductTable, ProductFields::Code, code); },
       [](const std::string& code) { return CountRecordsWithText(kAccountTable, AccountFields::Code, code); }});
   UpdateNavButtons(kPrev, kNext, kOK);
+  RefreshMargins();
 }
 
 EntryFacts CTrnForm::EntryFactsOfWindow(std::int16_t hit) {
@@ -669,11 +703,25 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
       grid->pendingSplitRow = -1;
       if (SplitLine(row, grid->pendingSplitQuantity) != kLineDone) SysBeep();
     }
+    if (!grid->currentCell.None()) enteredRow = grid->currentCell.row;
     currentItem = kList;
     AdjustControls();
+    OfferBalanceTip();
     if (grid->rowCount != mRowsSeen || std::fabs(totals.gross - mGrossSeen) > 0.00001) modified = true;
     mRowsSeen = grid->rowCount;
     mGrossSeen = totals.gross;
+    return;
+  }
+  if (command == kLinesUnsortedCommand) {
+    // The next sort asks again.
+    if (detailList && detailList->sortColumn >= 0) {
+      detailList->sortColumn = -1;
+      if (detailList->header) detailList->header->Refresh();
+    }
+    return;
+  }
+  if (command == kFooterCellClicked) {
+    FooterCellClicked();
     return;
   }
   if (command == kViewRelatedRecordCommand && ViewRelatedRecord()) return;
@@ -809,9 +857,19 @@ void CTrnForm::ItemHit(std::int16_t item) {
     RefreshStep(item);
     return;
   }
+  if (item == kMarginLabel || item == kLineMarginLabel) {
+    RefreshMargins();
+    return;
+  }
   CRForm::ItemHit(item);
   if (HandleNavigation(*this, item, kOK, kPrev, kNext)) return;
   switch (item) {
+    case kExTax: {
+      // The line being (or last) entered.
+      const std::int32_t row = grid && !grid->currentCell.None() ? grid->currentCell.row : enteredRow;
+      if (posted || readOnly || payingInvoices || !grid || !grid->MakeLineTaxExclusive(row)) SysBeep();
+      return;
+    }
     case kPicture:
       // The pane was given a picture or file, or lost it (cut, cleared).
       attachmentChanged = true;

@@ -25,6 +25,7 @@
 #include "trnentry/save_checks.h"
 
 class CAttachmentPicture;
+struct MarginFigures;
 struct DropData;
 class CEdList;
 class CSubFile;
@@ -59,7 +60,10 @@ class CTrnForm : public CRForm, public MTrnGridHost {
     kPicture = 114, kProcessPO = 115, kDepositBox = 116, kProcessSO = 117, kProcessQU = 118, kTerms = 119,
     kUser1 = 21, kUser8 = 28, kBankDetails = 61, kAnalysisLabel = 75, kFlagLabel = 76, kDeptLabel = 77,
     kUserLabel1 = 81, kDropShip = 111, kUserLabel4 = 125,
-    kFreightLabel = 84, kFreight = 89, kSeeFreight = 90, kFreightDetails = 92, kFreightAmount = 94, kInvoiceWriteOffLabel = 62, kInvoiceWriteOffAmount = 63
+    kFreightLabel = 84, kFreight = 89, kSeeFreight = 90, kFreightDetails = 92, kFreightAmount = 94, kInvoiceWriteOffLabel = 62, kInvoiceWriteOffAmount = 63,
+    // The margin row: the whole transaction's (47 refreshes it) and the current line's (50).
+    kCostLabel = 45, kCostValue = 46, kMarginLabel = 47, kLineMarginPercent = 48, kLineMarginValue = 49,
+    kLineMarginLabel = 50, kMarginValue = 51, kMarginPercent = 52, kSlash = 53, kLineSlash = 60
   };
   // Refresh steps the window's handlers reach through ItemHit with numbers no item has:
   // the hold state applied, the line buttons, the user-field rows, the address area, the
@@ -97,6 +101,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool freightRowShown = false;      // an order's freight row shows under its shortened grid
   bool orderKindSwitched = false;    // a quote became a sales order or back in this window
   bool keepReference = false;        // a duplicate keeps the original's reference when saved
+  std::int32_t enteredRow = -1;      // the grid row last entered (its margin shows; Ex Tax)
 
   // Paying invoices: the invoice grid (item L_ENTRY) shows in place of the lines.
   bool payingInvoices = false;
@@ -216,6 +221,8 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   double GridNameDiscount() override { return nameDiscount; }
   std::string GridDepartment() override { return GetTextString(kDept).substr(0, 5); }
   void GridLineCommand(std::int32_t command, std::int32_t row) override;
+  void GridLinesSorted() override { modified = true; }
+  bool GridMovesGoods() override { return !isOrder || GetPopupItem(processItem) > 1; }
 
   // ---- Line operations (result codes of line_operations.h) ----
   // Splits line index (from 0) at quantity, the rest on a new line after it.
@@ -240,6 +247,9 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // Once its lines show: an invoice's terms from its name, a sales order's ship quantities
   // from stock, and a quote's prices, when the user wants them updated.
   void FinishDuplicate();
+  // A stored open sales order with a line on back order that the stock on hand could now
+  // ship asks (under "Sales Order Ship Qty Updating") to set what it ships from stock again.
+  void OfferShipQuantityUpdate();
 
   // Labels the window for the type: texts, shown and hidden items, tab titles, the grid's
   // colour.
@@ -255,6 +265,31 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void AddOptionalColumns(std::int16_t set);
   // Recomputes the totals over the lines and shows them in the grid's footer.
   void RecalcTotals();
+
+  // ---- Margins (transaction_window_totals.cpp) ----
+  // A sale entered by item with "Show Margins" on, for a user who may see costs.
+  bool ShowsMargins() const;
+  // What the sales are divided by to count in the home currency: the transaction's rate,
+  // else its currency's rate for the period (an order: the current one); 1 at home.
+  double MarginRate();
+  // The margin row from the totals and the line last entered; hidden when not shown.
+  void RefreshMargins();
+  void ShowMarginFigures(const MarginFigures& figures, std::int16_t valueItem, std::int16_t percentItem,
+                         std::int16_t slashItem);
+
+  // ---- The grid's footer (transaction_window_totals.cpp) ----
+  // The totals that answer a click: the amount's column on purchases (CI, CP, PO), the
+  // Debit column of a general journal; the invoice grid's Pay total while paying invoices.
+  void SetFooterHotCells();
+  // A hot total clicked (kFooterCellClicked): a general journal out of balance gets the line
+  // that balances it; otherwise the amount takes the total clicked.
+  void FooterCellClicked();
+  // The balancing line of a general journal: the last line when it is empty, else a new
+  // one, with the difference on the side that balances; false when it balances already.
+  bool BalanceJournal();
+  // Entering the Debit or Credit cell of a general journal's last line while it is out of
+  // balance: a tip says what the journal lacks.
+  void OfferBalanceTip();
   CTransaction& Transaction();
   // Backorders (on) takes an order's fully shipped lines out of the grid; off puts them back.
   void ShowBackorders(bool on);

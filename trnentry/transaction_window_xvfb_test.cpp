@@ -33,8 +33,11 @@
 // A document script appends a Weight column (the lines' user number) to the grid of lines
 // when it builds its columns, and fills it with 7 as a line's account cell is left (its
 // ExitedCell handler): the invoice saved from the display keeps 7 on its line.
+// A general journal out of balance gets, from a click on its Credit total, the line that
+// balances it, and is saved balanced.
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -724,6 +727,54 @@ TEST_F(TransactionWindowOnDisplayTest, AMakeJournalsItemAndQuantityShowAsTheHead
   EXPECT_EQ(differing, 0) << "the item row differs from the headless picture";
   EXPECT_TRUE(ChangesAfter(Press("Escape"), kWindow, 50000)) << "Escape did not close the journal";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+}
+
+// Shift+Alt+5: a journal debiting 6000 with 80.00 and crediting 6100 with 30.00; a click on
+// its Credit total in the grid's footer adds the line that credits the other 50.00, which
+// takes 6100 as its account; OK saves the journal balanced.
+TEST_F(TransactionWindowOnDisplayTest, AJournalsCreditTotalClickedAddsTheLineThatBalancesIt) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  EXPECT_TRUE(ChangesAfter(Press("shift+alt+5"), kWindow, 100000)) << "the journal window did not open";
+  ASSERT_TRUE(Click(486, 292));
+  ASSERT_TRUE(Type("Balanced by a click"));
+  const std::vector<std::vector<const char*>> lines = {{"6000", "Rent", "80"}, {"6100", "Rent", "", "30"}};
+  for (const auto& cells : lines) {
+    ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 100)) << "no line was added";
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (*cells[i]) ASSERT_TRUE(Type(cells[i]));
+      if (i + 1 < cells.size() || cells.size() == 3) Keys({"Tab"});
+    }
+  }
+  const Rect third{206, 418, 1075, 440};
+  ASSERT_TRUE(ChangesAfter([&] { return Click(1037, 628); }, third, 50)) << "the click added no balancing line";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "journal-balanced");
+  ASSERT_TRUE(Type("6100"));
+  Keys({"Tab"});
+  EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the journal";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Balanced by a click");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  OwnedRecord line = NewRecordOnSelection(kDetailTable);
+  line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
+                            std::intptr_t(saved->Selection()->CurrentSequenceNumber()));
+  double debits = 0, credits = 0;
+  int balancing = 0;
+  for (std::int32_t i = 0; i < line->Selection()->Count(); ++i) {
+    if (!line->LoadAt(i)) continue;
+    debits += line->GetNumber(DetailFields::Debit);
+    credits += line->GetNumber(DetailFields::Credit);
+    if (std::fabs(line->GetNumber(DetailFields::Credit) - 50) < 0.001 &&
+        posting_records::ShortText(*line, DetailFields::Account).rfind("6100", 0) == 0)
+      ++balancing;
+  }
+  EXPECT_NEAR(debits, 80, 0.001);
+  EXPECT_NEAR(credits, 80, 0.001);
+  EXPECT_EQ(balancing, 1);
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
 }
 
 }  // namespace
