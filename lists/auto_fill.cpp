@@ -100,6 +100,7 @@ ExpressionFindings ExamineExpression(const std::string& text, CNameTable* parent
   parser.mCollectUnknownNames = true;
   ScriptValue value;
   const bool parsed = parser.ParseExpression(text.c_str(), value, &unknown);
+  value.Clear();  // only the findings are wanted; a text result owns its handle
   std::string list;
   for (std::int32_t i = 1; i <= unknown.Count(); ++i) {  // positions count from 1
     if (const CIdentifier* identifier = unknown.IdentifierAt(i)) {

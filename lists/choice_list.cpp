@@ -315,8 +315,18 @@ bool RunChoiceList(ChoiceRequest& request, std::int16_t form) {
     if (request.candidates) request.candidates->Clear();
     return false;
   }
-  const bool accepted =
-      RunModalForm(new CEscapeList(request, form == kAccountChoicesForm), form, &request, nullptr);
+  const bool accepted = RunChoiceForm(new CEscapeList(request, form == kAccountChoicesForm), form, request);
   if (!accepted && request.candidates && !request.newChosen) request.candidates->Clear();
+  return accepted;
+}
+
+bool RunChoiceForm(CEscapeList* list, std::int16_t form, ChoiceRequest& request) {
+  AddLiveForm(list);
+  const bool accepted = RunModalForm(list, form, &request, nullptr);
+  if (!ReleaseLiveForm(list)) {
+    // Its modal level has ended: going now must not end the loop of a window below it.
+    list->openedWhileModal = false;
+    list->Dispose();
+  }
   return accepted;
 }

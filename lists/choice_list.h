@@ -98,3 +98,8 @@ void SelectGroupDepartments(CSelection& departments, const std::string& group);
 // Runs the choice list modally; false when it was not run (ten modal windows are open:
 // logged and beeped) or was cancelled. The answer's candidates hold the choice.
 bool RunChoiceList(ChoiceRequest& request, std::int16_t form);
+// Runs list (a choice list or one of its kinds, made over request) modally as form and
+// answers whether it was accepted. The modal loop also ends when the event loop does (the
+// program quitting, or a headless run without input): a list still open then goes with
+// this call, as it holds the caller's request.
+bool RunChoiceForm(CEscapeList* list, std::int16_t form, ChoiceRequest& request);

@@ -32,6 +32,7 @@
 #include "ui/framework/budget_window.h"
 #include "ui/framework/framework_test_fixture.h"
 #include "ui/framework/item_help.h"
+#include "ui/framework/desktop.h"
 
 namespace {
 
@@ -243,6 +244,23 @@ TEST_F(CodeCheckTest, ItemsByBarCodeTaxCodesInOtherCaseAndCompletedJobs) {
   EXPECT_FALSE(CheckJobCode(*field, 0));
   EXPECT_EQ(listsOpened, 1);
   EXPECT_FALSE(offered);
+}
+
+// The program quitting ends the list's modal loop unanswered: the list, which holds the
+// caller's request, goes with the call (it stayed open and read the request after it had
+// gone, as the menus were updated).
+TEST_F(CodeCheckTest, AListLeftUnansweredWhenTheProgramQuitsGoesWithItsCall) {
+  OwnedRecord accounts = NewRecordOnSelection(kAccountTable);
+  accounts->Selection()->SelectAll();
+  ChoiceRequest request;
+  request.candidates = accounts->Selection();
+  request.record = accounts.get();
+  request.columnSet = 990;
+  const std::int32_t windows = gDesktop->normalWindows.Count() + gDesktop->floatingWindows.Count();
+  ws.PostQuitMessage(0);
+  EXPECT_FALSE(RunChoiceList(request, kChoicesForm));
+  for (CBureaucrat* b = gGopher; b; b = b->supervisor) EXPECT_EQ(dynamic_cast<CEscapeList*>(b), nullptr);
+  EXPECT_EQ(gDesktop->normalWindows.Count() + gDesktop->floatingWindows.Count(), windows);
 }
 
 TEST_F(CodeCheckTest, NewClosesTheListAndFindAllRestoresTheOfferedCandidates) {

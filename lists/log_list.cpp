@@ -146,7 +146,7 @@ bool RunLogList() {
   request.record = record;
   request.columnSet = kLogColumns;
   request.singleSelection = false;
-  RunModalForm(new CLogList(request), kChoicesForm, &request, nullptr);
+  RunChoiceForm(new CLogList(request), kChoicesForm, request);
   record->Dispose();
   return true;
 }

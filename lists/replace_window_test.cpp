@@ -92,12 +92,19 @@ class ReplaceWindowTest : public recwin_test::RecordWindowTest {
     ASSERT_NE(at, form.fields.end()) << field << " is not offered";
     form.SetPopupItem(D::M_FIELD, std::int16_t(at - form.fields.begin() + 1));
   }
-  // Sets the field to the expression, confirming with answer.
-  static void Replace(D& form, const std::string& field, const std::string& expression, int answer = 1) {
+  // Sets the field to the expression, confirming with answer; what the Replace came to. A
+  // finished Replace closes (and disposes) the window, so its result is read only while open.
+  static std::int32_t Replace(D& form, const std::string& field, const std::string& expression, int answer = 1) {
     Choose(form, field);
     form.SetTextString(D::E_CALCULATION, expression);
     TheHeadlessUIPort().QueueAnswer(answer);
     form.HitDefaultButton();
+    return StillOpen(&form) ? form.result : kReplaceDone;
+  }
+  static bool StillOpen(const D* form) {
+    for (CBureaucrat* b = gGopher; b; b = b->supervisor)
+      if (b == form) return true;
+    return false;
   }
 };
 
@@ -219,8 +226,7 @@ TEST_F(ReplaceWindowTest, TheDocumentsValuesAreNamesOfTheExpression) {
   ASSERT_NE(names, nullptr);
   Highlight(*names, {0});
   EXPECT_TRUE(ReplaceFrom(*names, VK_ESCAPE, [&](D& form) {
-    Replace(form, "Category4", "\"For \" + Company_Name");
-    EXPECT_EQ(form.result, kReplaceDone);
+    EXPECT_EQ(Replace(form, "Category4", "\"For \" + Company_Name"), kReplaceDone);
   }));
   const std::string value = Column(*names, NameFields::Category4)[0];
   EXPECT_EQ(value.rfind("For ", 0), 0u);
@@ -233,8 +239,7 @@ TEST_F(ReplaceWindowTest, DecliningOrCancellingChangesNothing) {
   const std::vector<std::string> before = Column(*names, NameFields::Category1);
   Highlight(*names, {0, 1});
   EXPECT_TRUE(ReplaceFrom(*names, VK_ESCAPE, [&](D& form) {
-    Replace(form, "Category1", "\"Gone\"", 2);  // Don't Replace
-    EXPECT_EQ(form.result, kReplaceDeclined);
+    EXPECT_EQ(Replace(form, "Category1", "\"Gone\"", 2), kReplaceDeclined);  // Don't Replace
     EXPECT_TRUE(form.window) << "the window stays open";
   }));
   EXPECT_TRUE(ReplaceFrom(*names, VK_ESCAPE, [&](D& form) {
@@ -254,8 +259,7 @@ TEST_F(ReplaceWindowTest, ARefusedValueStopsThereWithItsMessageAndKeepsWhatWasWr
   // The second highlighted name's value holds a tab, which a one-line text refuses.
   const std::string expression = "If(Code = \"" + codes[1] + "\", \"bad\" + Char(9), \"fine\")";
   EXPECT_TRUE(ReplaceFrom(*names, VK_ESCAPE, [&](D& form) {
-    Replace(form, "Category2", expression);
-    EXPECT_EQ(form.result, kReplaceValueRefused);
+    EXPECT_EQ(Replace(form, "Category2", expression), kReplaceValueRefused);
     EXPECT_EQ(form.changed, 1);
     EXPECT_TRUE(form.window) << "the window stays open for the expression to be mended";
   }));
@@ -269,8 +273,7 @@ TEST_F(ReplaceWindowTest, ARefusedValueStopsThereWithItsMessageAndKeepsWhatWasWr
   TheHeadlessUIPort().Reset();
   Highlight(*names, {0, 1, 2});
   EXPECT_TRUE(ReplaceFrom(*names, VK_ESCAPE, [&](D& form) {
-    Replace(form, "Category2", "Mod(Discount + 5, 0.5)");
-    EXPECT_EQ(form.result, kReplaceBadExpression);
+    EXPECT_EQ(Replace(form, "Category2", "Mod(Discount + 5, 0.5)"), kReplaceBadExpression);
   }));
   EXPECT_TRUE(AlertShown("An error occurred while evaluating your expression")) << ::testing::PrintToString(AlertTexts());
   EXPECT_EQ(Column(*names, NameFields::Category2), after);
@@ -287,8 +290,7 @@ TEST_F(ReplaceWindowTest, ANameAnotherUserHoldsIsLeftAndToldOnceTheOthersAreWrit
   ASSERT_TRUE(other.TryLock(RecordLockKey(kNameTable, std::uint32_t(names->Selection()->CurrentSequenceNumber()))));
   Highlight(*names, {0, 1, 2});
   EXPECT_TRUE(ReplaceFrom(*names, VK_ESCAPE, [&](D& form) {
-    Replace(form, "Category3", "\"Held\"");
-    EXPECT_EQ(form.result, kReplaceSomeLocked);
+    EXPECT_EQ(Replace(form, "Category3", "\"Held\""), kReplaceSomeLocked);
     EXPECT_EQ(form.changed, 2);
   }));
   other.Close();
@@ -312,8 +314,7 @@ TEST_F(ReplaceWindowTest, DetailLinesOfTheHighlightedTransactionsAreSetOneByOne)
   }
   Highlight(*transactions, {0, 1, 2});
   EXPECT_TRUE(ReplaceFrom(*transactions, VK_SHIFT, [&](D& form) {
-    Replace(form, "Detail.Custom1", "Detail.Account + \"/\" + OurRef");
-    EXPECT_EQ(form.result, kReplaceDone);
+    EXPECT_EQ(Replace(form, "Detail.Custom1", "Detail.Account + \"/\" + OurRef"), kReplaceDone);
   }));
   // Every line of the three carries its own account and its transaction's reference; the
   // lines of other transactions are untouched.
@@ -336,8 +337,7 @@ TEST_F(ReplaceWindowTest, DetailLinesOfTheHighlightedTransactionsAreSetOneByOne)
   // A transaction's own field from its lines: evaluated for each line, the last one stays.
   Highlight(*transactions, {0, 1, 2});
   EXPECT_TRUE(ReplaceFrom(*transactions, VK_SHIFT, [&](D& form) {
-    Replace(form, "User1", "\"line \" + Detail.Account");
-    EXPECT_EQ(form.result, kReplaceDone);
+    EXPECT_EQ(Replace(form, "User1", "\"line \" + Detail.Account"), kReplaceDone);
   }));
   for (std::int32_t row : {0, 1, 2}) {
     ASSERT_TRUE(transactions->Record()->LoadAt(row));

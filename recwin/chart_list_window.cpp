@@ -25,6 +25,7 @@
 #include "recwin/record_window.h"
 #include "storage/file_system.h"
 #include "ui/framework/desktop.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/window_factory.h"
 
@@ -143,7 +144,10 @@ void CChartList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     // A record window of this list finished: show the records as they now are.
     command = kRefreshCommand;
   }
+  // The command may close the window (File > Exit, Close): nothing of it is touched then.
+  AddLiveForm(this);
   CTabbedFileList::DoCommand(command, a, b);
+  if (ReleaseLiveForm(this)) return;
   if (command == kRefreshCommand || command == mChart.list.tabs.front().command) Narrow();
 }
 

@@ -15,6 +15,7 @@
 #include "recwin/chart_code_window.h"
 #include "recwin/department_window.h"
 #include "recwin/recwin_test_books.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/window.h"
 
@@ -88,6 +89,18 @@ TEST_F(ChartListTest, ModifyOpensTheHighlightedRecord) {
   EXPECT_EQ(window->mode, kBrowse);
   EXPECT_EQ(window->GetTextString(CDeptForm::kCode), codes.front());
   window->CancelAndClose();
+}
+
+// A command that closes the window (Close here; File > Exit closes it the same way) leaves
+// nothing of it touched afterwards (the sanitizers saw a read of the freed window).
+TEST_F(ChartListTest, ACommandThatClosesTheWindowLeavesItAlone) {
+  for (const std::int32_t command : {12504, 12506, 12507}) {
+    CChartList* list = OpenList(command);
+    ASSERT_NE(list, nullptr) << command;
+    list->DoCommand(kCloseCommand);
+    ws.RunUntilIdle();
+    EXPECT_EQ(OpenedChartListWindow(command), nullptr) << command;
+  }
 }
 
 TEST_F(ChartListTest, DeleteRemovesWhatNothingUsesAndKeepsTheRest) {

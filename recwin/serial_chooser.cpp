@@ -175,8 +175,8 @@ bool ChooseSerialBatch(const std::string& identifier, std::uint32_t itemLink, co
   request.candidates = record->Selection();
   request.record = record.get();
   request.columnSet = kSerialColumns;
-  const bool used = RunModalForm(new CSerialChooser(request, itemLink, itemCode, location, inUse, identifier),
-                                 kSerialChooserForm, &request, nullptr);
+  const bool used = RunChoiceForm(new CSerialChooser(request, itemLink, itemCode, location, inUse, identifier),
+                                  kSerialChooserForm, request);
   if (!used || record->Selection()->Count() != 1 || !record->LoadAt(0)) return false;
   TakeChoice(*record, inUse, choice);
   return true;

@@ -28,6 +28,7 @@
 #include "recwin/tax_rates_window.h"
 #include "trnentry/line_amounts.h"
 #include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/modal_forms.h"
 
 namespace {
 
@@ -311,8 +312,9 @@ TEST_F(TaxCodeWindowTest, AllTaxReversedAndOffshoreCodesStoreTheirFields) {
           EXPECT_FALSE(Shown(window, W::E_ALIAS));
           EXPECT_TRUE(Enabled(window, W::B_OK));
           EXPECT_TRUE(window.modified);
+          AddLiveForm(&window);
           Hit(window, W::B_OK);
-          EXPECT_TRUE(window.recordWritten);
+          EXPECT_TRUE(ReleaseLiveForm(&window)) << "a saved code closes its window";
         });
       },
       true));

@@ -15,6 +15,7 @@
 #include "platform/ui_port.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/modal_forms.h"
 
 namespace {
 
@@ -42,7 +43,10 @@ class ValidationListTest : public recwin_test::RecordWindowTest {
     ws.RunUntilIdle();
     Type(*window, Item::kCode, item);
     if (!comment.empty()) Type(*window, Item::kComment, comment);
+    // A saved item closes (and disposes) the window: it is read only while it stays open.
+    AddLiveForm(window);
     Hit(*window, Item::kOK);
+    if (ReleaseLiveForm(window)) return true;
     const bool saved = window->recordWritten;
     if (!saved) window->CancelAndClose();
     return saved;

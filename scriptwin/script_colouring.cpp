@@ -150,11 +150,17 @@ ScriptColouring ColouriseScript(const std::string& text) {
   colouring.lexer = ForeignLexerFor(text);
   if (!colouring.lexer.empty()) return colouring;
   InitScriptNameTables();
-  CColouringCompiler compiler(text);
+  // The script's handlers and properties land in props, which forgets them when it goes:
+  // they are disposed once the compiler, which may still refer to them, has gone.
   CNameTable props(gScriptStatementKeywords, "props");
-  std::string ignored;  // check-only drops each line's error; the first is kept above
-  compiler.Compile(text, &props, ignored);
-  return std::move(compiler.result);
+  {
+    CColouringCompiler compiler(text);
+    std::string ignored;  // check-only drops each line's error; the first is kept above
+    compiler.Compile(text, &props, ignored);
+    colouring = std::move(compiler.result);
+  }
+  props.DisposeItems();
+  return colouring;
 }
 
 std::int32_t ErrorLineOf(const std::string& errorText) {

@@ -91,9 +91,13 @@ void CEditTemplate::AdjustForKind(std::int16_t kind) {
   for (std::int16_t item : {kGroup, kJust, kType, kResID, kNumberFormat, kTitleLabel, kTitle, kTextLabel, kText,
                             kUseResource, kGroupLabel})
     HideItem(item);
-  for (std::int16_t item : scriptWindow ? std::initializer_list<std::int16_t>{kFrameChoice, kFillChoice}
-                                        : std::initializer_list<std::int16_t>{kFramePat, kFillPat, kFrameLabel, kFillLabel})
-    HideItem(item);
+  // Named arrays: a list chosen by ?: would be a copy whose elements die with the expression.
+  const std::int16_t choices[] = {kFrameChoice, kFillChoice};
+  const std::int16_t patterns[] = {kFramePat, kFillPat, kFrameLabel, kFillLabel};
+  if (scriptWindow)
+    for (std::int16_t item : choices) HideItem(item);
+  else
+    for (std::int16_t item : patterns) HideItem(item);
   if (!scriptWindow) ShowItem(kLayer);
   const auto show = [this](std::initializer_list<std::int16_t> list) {
     for (std::int16_t item : list) ShowItem(item);

@@ -121,6 +121,7 @@ bool ExpressionHolds(const std::string& expression, const std::string& value) {
   else if (result.kind == kValueNumber) holds = result.payload.number != 0;
   else if (result.kind == kValueDate) holds = result.payload.date != 0;
   result.Clear();
+  names.DisposeItems();  // the table forgets its identifiers; "_value" is ours
   return holds;
 }
 
