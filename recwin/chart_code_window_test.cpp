@@ -1,18 +1,25 @@
 // The category, classification and department windows on the headless host over the
 // sample, made by the window factory as list windows make them: new records saved under
 // their kind letter, codes in use refused, renames carried to the accounts, departments
-// and ledgers that hold the code, and heading only refused for a department with lines.
+// and ledgers that hold the code, and heading only refused for a department with lines;
+// group membership chosen in the chooser windows, codes an open account window shows kept,
+// and the chart's records read-only without Modify Accounts.
 #include "recwin/chart_code_window.h"
 
 #include <gtest/gtest.h>
 
 #include "admin/code_change.h"
+#include "lists/file_list.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
+#include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
 #include "ui/framework/pane.h"
 #include "records/raw_fields.h"
+#include "recwin/account_window.h"
+#include "recwin/chart_codes.h"
 #include "recwin/department_window.h"
+#include "recwin/group_membership.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/window_factory.h"
 
@@ -129,8 +136,11 @@ TEST_F(ChartCodeWindowTest, AddingAndRemovingGroupsCarriesTheLedgersAlong) {
   ASSERT_NE(first, nullptr);
   Type(*first, CDeptForm::kCode, "NA");
   Type(*first, CDeptForm::kDesc, "North A");
-  TheHeadlessUIPort().QueueAnswer(1);  // the first group offered: NORTH
+  AnswerChoosers({{"NORTH"}});
   Hit(*first, CDeptForm::kAdd);
+  ASSERT_EQ(choosersSeen.size(), 1u);
+  EXPECT_EQ(choosersSeen[0].form, kAddToGroupsForm);
+  EXPECT_EQ(choosersSeen[0].rows, NotYetLinked(GeneralCodes('S'), {})) << "every group, by code";
   // Added at once: the new department is written with its link, and Cancel no longer
   // takes it back.
   EXPECT_TRUE(Exists(kDepartmentTable, DepartmentFields::Code, "NA"));
@@ -138,21 +148,37 @@ TEST_F(ChartCodeWindowTest, AddingAndRemovingGroupsCarriesTheLedgersAlong) {
   EXPECT_FALSE(first->GetPane(CDeptForm::kCancel)->active);
   Hit(*first, CDeptForm::kOK);
 
-  const std::string account = Texts(kAccountTable, AccountFields::Code).back();
-  {
-    Owned<CRecord> record = posting_books::FindByText(kAccountTable, AccountFields::Code, account);
-    record->ReadWithLock();
-    record->SetTextFromString(AccountFields::Group, "NORTH", 6);
-    ASSERT_EQ(record->Write(), noErr);
-    ChangeCode(kChangeAcct, account, "NA");
+  // An ordinary account departmentalised in its window: the Assign Group chooser offers the
+  // group's one department, which receives the account's balances.
+  std::string account;
+  for (const std::string& code : Texts(kAccountTable, AccountFields::Code)) {
+    Owned<CRecord> candidate = posting_books::FindByText(kAccountTable, AccountFields::Code, code);
+    if (RawField16(*candidate, AccountFields::Type) == ((std::uint16_t('E') << 8) | 'X') &&
+        !(RawField16(*candidate, AccountFields::Flags) & 0x8000) &&
+        posting_records::ShortText(*candidate, AccountFields::Group).empty())
+      account = code;
   }
+  ASSERT_FALSE(account.empty()) << "the sample has expense accounts";
+  CAccountForm* accountWindow = Open<CAccountForm>(0, ByText(kAccountTable, AccountFields::Code, account));
+  ASSERT_NE(accountWindow, nullptr);
+  accountWindow->SetPopupText(CAccountForm::kGroup, "NORTH");
+  Hit(*accountWindow, CAccountForm::kGroup);
+  AnswerChoosers({{}});  // Cancel: the account stays as it was
+  Hit(*accountWindow, CAccountForm::kOK);
+  EXPECT_EQ(TextOf(kAccountTable, AccountFields::Code, account, AccountFields::Group), "");
+  EXPECT_EQ(choosersSeen.back().form, kAssignGroupForm);
+  EXPECT_EQ(choosersSeen.back().rows, std::vector<std::string>{"NA"});
+  AnswerChoosers({{"NA"}});
+  Hit(*accountWindow, CAccountForm::kOK);
+  EXPECT_EQ(TextOf(kAccountTable, AccountFields::Code, account, AccountFields::Group), "NORTH");
   ASSERT_TRUE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NA"));
+  ExpectHealthy();
 
   // A second department joins: the account gets its ledger.
   CDeptForm* second = Open<CDeptForm>(5, nullptr);
   ASSERT_NE(second, nullptr);
   Type(*second, CDeptForm::kCode, "NB");
-  TheHeadlessUIPort().QueueAnswer(1);
+  AnswerChoosers({{"NORTH"}});
   Hit(*second, CDeptForm::kAdd);
   Hit(*second, CDeptForm::kOK);
   EXPECT_TRUE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NB"));
@@ -166,8 +192,10 @@ TEST_F(ChartCodeWindowTest, AddingAndRemovingGroupsCarriesTheLedgersAlong) {
   ASSERT_NE(groups, nullptr);
   groups->list->selection.SelectRow(0, false, true);  // a click on the group's row
   Hit(*leaving, CDeptForm::kGroups);
-  TheHeadlessUIPort().QueueAnswer(1);  // NA takes the balances
+  AnswerChoosers({{"NA"}});  // NA takes the balances
   Hit(*leaving, CDeptForm::kRemove);
+  EXPECT_EQ(choosersSeen.back().form, kRemoveDepartmentForm);
+  EXPECT_EQ(choosersSeen.back().rows, std::vector<std::string>{"NA"});
   EXPECT_TRUE(leaving->Groups().empty());
   EXPECT_FALSE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NB"));
   EXPECT_TRUE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NA"));

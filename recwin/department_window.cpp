@@ -151,10 +151,10 @@ bool CDeptForm::AddToGroup() {
   if (code.empty()) return false;
   const std::vector<std::string> offered = NotYetLinked(GeneralCodes('S'), Groups());
   if (offered.empty()) return false;
-  const std::string group = ChooseOne("Add the department " + code + " to which group?", offered);
-  if (group.empty()) return false;
+  const std::vector<std::string> chosen = ChooseGroups(kAddToGroupsForm, offered, code);
+  if (chosen.empty()) return false;
   StSessionTransaction transaction(kTransModifyChart);
-  WriteGroupLink(code, group);
+  for (const std::string& group : chosen) WriteGroupLink(code, group);
   if (record->isNew) {
     // A new department is written with its first group.
     StoreItems(code);
@@ -179,8 +179,9 @@ bool CDeptForm::RemoveFromGroup() {
     if (department != code) others.push_back(department);
   std::string receiving;
   if (!others.empty()) {
-    receiving = ChooseOne("Which department of the group " + group + " takes the balances of " + code + "?", others);
-    if (receiving.empty()) return false;
+    const std::vector<std::string> chosen = ChooseDepartments(kRemoveDepartmentForm, others, code);
+    if (chosen.empty()) return false;
+    receiving = chosen.front();
   } else {
     Str255 p0, p1;
     StringToPStr(code, p0);
