@@ -3,12 +3,15 @@
 #include "accounting/ledger_posting_records.h"
 #include "admin/code_change.h"
 #include "controls/edit_rules.h"
+#include "documents/privileges.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/general.h"
+#include "records/privileges.h"
 #include "records/record_factory.h"
+#include "records/record_services.h"
 #include "records/schema_tables.h"
 #include "recwin/record_fields.h"
 #include "storage/session.h"
@@ -21,6 +24,12 @@ bool RefuseCodeInUse(std::int16_t table, std::int16_t field, const std::string& 
   ParamText(p, nullptr, nullptr, nullptr);
   ErrorAlert(2, 6);
   return true;
+}
+
+bool CodeShownElsewhere(std::int16_t table, const std::string& code, const CRForm* asking) {
+  Str255 text;
+  StringToPStr(code, text);
+  return !code.empty() && AnyRecordWindowOpen(table, text, dynamic_cast<const void*>(asking));
 }
 
 bool HandleNavigation(CRForm& form, std::int16_t item, std::int16_t ok, std::int16_t prev, std::int16_t next) {
@@ -51,10 +60,14 @@ void CCodeForm::Setup(void*) {
 }
 
 bool CCodeForm::Before(void* parameter) {
+  // A user without Modify Accounts sees an existing record read-only.
+  if (mode == kBrowse && !CheckPrivilege(kModifyAccountsPrivilege, true)) forceReadOnly = true;
   ReadRecord();
   const std::string stored = posting_records::ShortText(*record, GeneralFields::Code);
   loadedCode = mode == kBrowse && !stored.empty() ? stored.substr(1) : std::string();
-  const bool locked = readOnly || (mode == kBrowse && !CanChangeCode(kCode));
+  // The code stays while another open window shows it (an account's category popup).
+  const bool locked =
+      readOnly || (mode == kBrowse && (!CanChangeCode(kCode) || CodeShownElsewhere(kGeneralTable, loadedCode, this)));
   locked ? DisableItem(kCode) : EnableItem(kCode);
   SetTextString(kCode, loadedCode);
   SetTextString(kDesc, mode == kNewRecord ? std::string() : posting_records::ShortText(*record, GeneralFields::Description));

@@ -50,6 +50,8 @@ class CClassForm : public CCodeForm {
 
 // Whether another record of the table holds code in the field; when so, alert 6 names it.
 bool RefuseCodeInUse(std::int16_t table, std::int16_t field, const std::string& code);
+// Whether an open record window other than asking shows the code of the table (empty: no).
+bool CodeShownElsewhere(std::int16_t table, const std::string& code, const CRForm* asking);
 // The record window's Next / Previous / OK buttons go to the save steps; true when the item
 // was one of them.
 bool HandleNavigation(CRForm& form, std::int16_t item, std::int16_t ok, std::int16_t prev, std::int16_t next);

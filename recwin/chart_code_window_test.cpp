@@ -203,4 +203,72 @@ TEST_F(ChartCodeWindowTest, AddingAndRemovingGroupsCarriesTheLedgersAlong) {
   ExpectHealthy();
 }
 
+TEST_F(ChartCodeWindowTest, WhatAnOpenAccountWindowShowsKeepsItsCodeAndStays) {
+  // An ordinary account open in its window, showing a category.
+  AddGeneral("CSHOWN", "Shown category");
+  const std::string account = Texts(kAccountTable, AccountFields::Code).back();
+  CAccountForm* accountWindow = Open<CAccountForm>(0, ByText(kAccountTable, AccountFields::Code, account));
+  ASSERT_NE(accountWindow, nullptr);
+  accountWindow->SetPopupText(CAccountForm::kCategory, "SHOWN");
+  ASSERT_EQ(accountWindow->GetPopupText(CAccountForm::kCategory), "SHOWN");
+  Hit(*accountWindow, CAccountForm::kCategory);
+
+  // The category's code cannot be changed meanwhile; its description can.
+  CCodeForm* category = Open<CCodeForm>(7, ByText(kGeneralTable, GeneralFields::Code, "CSHOWN"));
+  ASSERT_NE(category, nullptr);
+  EXPECT_FALSE(category->GetPane(CCodeForm::kCode)->active);
+  EXPECT_TRUE(category->GetPane(CCodeForm::kDesc)->active);
+  category->CancelAndClose();
+
+  // The Accounts list leaves the account that the window shows.
+  ASSERT_TRUE(OpenListWindow(12503));
+  ws.RunUntilIdle();
+  CTabbedFileList* accounts = OpenedListWindow(12503);
+  ASSERT_NE(accounts, nullptr);
+  for (std::int32_t row = 0; row < accounts->frameOwner->list->Rows(); ++row)
+    if (accounts->Record()->LoadAt(row) && accounts->Record()->GetFieldString(AccountFields::Code) == account)
+      accounts->frameOwner->list->selection.SelectRow(row, false, true);
+  ASSERT_EQ(accounts->frameOwner->list->selection.Count(), 1);
+  TheHeadlessUIPort().QueueAnswer(1);  // Delete, were it asked
+  accounts->DoCommand(kDeleteRecordsCommand);
+  ws.RunUntilIdle();
+  EXPECT_TRUE(Exists(kAccountTable, AccountFields::Code, account)) << "deleted under its open window";
+  EXPECT_TRUE(AlertShown("Record cannot be deleted"));
+
+  // Once the window has gone the category's code may change again.
+  accountWindow->CancelAndClose();
+  ws.RunUntilIdle();
+  CCodeForm* again = Open<CCodeForm>(7, ByText(kGeneralTable, GeneralFields::Code, "CSHOWN"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->GetPane(CCodeForm::kCode)->active);
+  again->CancelAndClose();
+  ExpectHealthy();
+}
+
+TEST_F(ChartCodeWindowTest, WithoutModifyAccountsTheChartsRecordsOpenReadOnly) {
+  AddGeneral("CREAD", "Read only");
+  struct Case {
+    std::int16_t type;
+    CSelection* (*records)();
+    std::int16_t code;
+  } cases[] = {
+      {7, [] { return ByText(kGeneralTable, GeneralFields::Code, "CREAD"); }, CCodeForm::kCode},
+      {5, [] { return Sorted(kDepartmentTable, DepartmentFields::Code); }, CDeptForm::kCode},
+      {0, [] { return Sorted(kAccountTable, AccountFields::Code); }, CAccountForm::kCode},
+  };
+  for (const Case& c : cases) {
+    HoldAllPrivilegesBut(76);
+    auto* window = dynamic_cast<CRForm*>(new_by_enum(c.type));
+    ASSERT_NE(window, nullptr) << c.type;
+    ASSERT_TRUE(recwin_test::OpenOn(*window, 0, c.records())) << c.type;
+    ws.RunUntilIdle();
+    EXPECT_TRUE(window->readOnly) << c.type;
+    EXPECT_FALSE(window->GetPane(c.code)->active) << c.type;
+    window->CancelAndClose();
+    ws.RunUntilIdle();
+    DropPrivileges();
+  }
+  ExpectHealthy();
+}
+
 }  // namespace

@@ -24,7 +24,6 @@ using posting_records::SelectText;
 using posting_records::ShortText;
 
 constexpr DbTransactionKind kTransModifyChart = 45;
-constexpr std::int16_t kModifyAccountsPrivilege = 76;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "controls/edit_rules.h"
 #include "controls/popup.h"
 #include "documents/document_session.h"
+#include "documents/privileges.h"
 #include "foundation/int_set.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
@@ -19,6 +20,7 @@
 #include "accounting/shared_locks.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
+#include "records/privileges.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
@@ -70,13 +72,16 @@ void CDeptForm::Setup(void*) {
 }
 
 bool CDeptForm::Before(void* parameter) {
+  const bool browsing = mode == kBrowse;
+  // A user without Modify Accounts sees an existing department read-only.
+  if (browsing && !CheckPrivilege(kModifyAccountsPrivilege, true)) forceReadOnly = true;
   ReadRecord();
   CRecord& department = *record;
-  const bool browsing = mode == kBrowse;
   loadedCode = browsing ? ShortText(department, DepartmentFields::Code) : std::string();
   loadedClassification = browsing ? ShortText(department, DepartmentFields::Classification) : std::string();
   if (!browsing) department.SetTextFromString(DepartmentFields::Code, "", 6);
-  const bool locked = readOnly || (browsing && !CanChangeCode(kCode));
+  const bool locked = readOnly || DocumentReadOnly() ||
+                      (browsing && (!CanChangeCode(kCode) || CodeShownElsewhere(kDepartmentTable, loadedCode, this)));
   locked ? DisableItem(kCode) : EnableItem(kCode);
   locked ? DisableItem(kClass) : EnableItem(kClass);
   SetTextString(kCode, ShortText(department, DepartmentFields::Code));
