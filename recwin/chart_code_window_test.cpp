@@ -55,6 +55,7 @@ TEST_F(ChartCodeWindowTest, CategoriesAndClassificationsAreSavedUnderTheirKindLe
     CCodeForm* window = Open<CCodeForm>(c.type, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->mode, kNewRecord);
+    EXPECT_TRUE(window->Referring().empty()) << "a new record has no accounts or departments";
     Type(*window, CCodeForm::kCode, "SHARE");
     Type(*window, CCodeForm::kDesc, std::string("Made as ") + c.prefix);
     Hit(*window, CCodeForm::kOK);
@@ -87,6 +88,7 @@ TEST_F(ChartCodeWindowTest, ARenamedCategoryFollowsIntoItsAccountsAndLedgers) {
   CCodeForm* window = Open<CCodeForm>(7, ByText(kGeneralTable, GeneralFields::Code, "COLD"));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->GetTextString(CCodeForm::kCode), "OLD");
+  EXPECT_EQ(window->Referring(), std::vector<std::string>{account}) << "the accounts that have the category";
   Type(*window, CCodeForm::kCode, "NEW");
   Hit(*window, CCodeForm::kOK);
   EXPECT_FALSE(Exists(kGeneralTable, GeneralFields::Code, "COLD"));

@@ -45,13 +45,13 @@ TEST_F(ChartWindowsOnDisplayTest, ACategoryAndAnAccountEnteredFromTheMenusAreSav
   ASSERT_NE(frame, 0u);
 
   // The Category window is drawn in the frame: OK at its place there closes it.
-  const Rect category{430, 310, 860, 460};
+  const Rect category{430, 250, 860, 590};
   ASSERT_NO_FATAL_FAILURE(Open("ctrl+shift+1", "shown", "Display category", [&] {
     return ChangesAfter(frame, [this] { Keys({"ctrl+n"}); return !HasFailure(); }, category, 5000);
   }));
   KeepScreenshot("BV_RECWIN_SHOTS", frame, "category_window");
   EXPECT_TRUE(ChangesAfter(
-      frame, [&] { return XdoTool({"mousemove", "--window", std::to_string(frame), "797", "440", "click", "1"}); },
+      frame, [&] { return XdoTool({"mousemove", "--window", std::to_string(frame), "797", "566", "click", "1"}); },
       category, 5000))
       << "OK did not close the Category window";
 
