@@ -105,6 +105,7 @@
 #include "ui/framework/window.h"
 #include "platform/window/clipboard.h"
 #include "recwin/item_window.h"
+#include "recwin/open_record_windows.h"
 #include "recwin/record_window_types.h"
 #include "trnentry/script_record_windows.h"
 #include "trnentry/transaction_window_types.h"
@@ -369,6 +370,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallRecordFields();
   // Record writes keep the code lookup cache in step; the field codec looks codes up in it.
   InstallListServices();
+  // Record classes and record windows ask the open record windows whether a code is in use.
+  InstallRecordWindowServices();
   // Code fields of the framework's windows check their codes and offer choice lists.
   InstallCodeFieldChecks();
   // Documents of older versions are converted to UTF-8 as they are opened.

@@ -134,10 +134,13 @@ void CAccountList::DeleteRecords(int flag) {
   std::int32_t deletable = 0;
   for (std::int32_t i = 0; i < clone->Count(); ++i) {
     if (!account->LoadAt(i)) continue;
-    if (account->IsOpenInWindow())
+    if (account->IsOpenInWindow()) {
+      DoAlert("Record cannot be deleted", "Code is in use on an open entry screen", 0, nullptr, kDefaultButtons,
+              nullptr, nullptr, 0);
       open.push_back(static_cast<std::int32_t>(clone->CurrentSlot()));
-    else if (account->CanDelete())
+    } else if (account->CanDelete()) {
       ++deletable;
+    }
   }
   for (std::int32_t slot : open) clone->RemoveRecordBySlot(slot);
   const bool go = deletable == 0 || (ConfirmDeleteItems(flag, 0, clone->Count()) && AllowDeleteRecords(kAccountTable));

@@ -20,6 +20,7 @@ class CSelection;
 constexpr std::int16_t kWriteAccessPrivilege = 32;
 constexpr std::int16_t kAdministratorPrivilege = 34;
 constexpr std::int16_t kImportingPrivilege = 44;
+constexpr std::int16_t kModifyAccountsPrivilege = 76;
 constexpr std::int16_t kDeleteAccountsPrivilege = 77;
 constexpr std::int16_t kDeleteNamesPrivilege = 104;
 constexpr std::int16_t kExpressionEvaluationPrivilege = 107;

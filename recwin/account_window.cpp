@@ -4,6 +4,7 @@
 #include "accounting/tax_table.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "records/privileges.h"
 #include "lists/record_window_request.h"
 #include "records/colour_labels.h"
 #include "controls/edit_rules.h"
@@ -136,6 +137,8 @@ void CAccountForm::Setup(void*) {
 }
 
 bool CAccountForm::Before(void* parameter) {
+  // A user without Modify Accounts sees an existing account read-only.
+  if (mode == kBrowse && !CheckPrivilege(kModifyAccountsPrivilege, true)) forceReadOnly = true;
   ReadRecord();
   CRecord& account = *record;
   loaded = LoadedAccount();
@@ -165,7 +168,10 @@ bool CAccountForm::Before(void* parameter) {
       loaded.classification = ShortText(*own, LedgerFields::Classification);
   }
   const bool locked = readOnly || (mode == kBrowse && !CanChangeCode(kCode));
-  locked ? DisableItem(kCode) : EnableItem(kCode);
+  // Another open window (a transaction's line, an item's account) names the account: its
+  // code stays.
+  const bool shownElsewhere = !loaded.isNew && CodeShownElsewhere(kAccountTable, loaded.code, this);
+  (locked || shownElsewhere) ? DisableItem(kCode) : EnableItem(kCode);
   SetTextString(kCode, ShortText(account, AccountFields::Code));
   SetTextString(kDesc, ShortText(account, AccountFields::Description));
   SetTextString(kAccountant, ShortText(account, AccountFields::AccountantCode));
@@ -378,6 +384,7 @@ void CAccountForm::After() {
     const std::string classification = GetPopupText(kClass);
     choices.classification = classification == "None" ? "" : classification;
     choices.chooseReceivingDepartment = ChooseReceivingDepartment;
+    choices.usedInOpenWindow = !loaded.isNew && CodeShownElsewhere(kAccountTable, loaded.code, this);
     if (!SaveAccount(*record, loaded, choices)) {
       valid = false;
       SelectItem(kCode);

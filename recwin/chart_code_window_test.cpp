@@ -1,18 +1,25 @@
 // The category, classification and department windows on the headless host over the
 // sample, made by the window factory as list windows make them: new records saved under
 // their kind letter, codes in use refused, renames carried to the accounts, departments
-// and ledgers that hold the code, and heading only refused for a department with lines.
+// and ledgers that hold the code, and heading only refused for a department with lines;
+// group membership chosen in the chooser windows, codes an open account window shows kept,
+// and the chart's records read-only without Modify Accounts.
 #include "recwin/chart_code_window.h"
 
 #include <gtest/gtest.h>
 
 #include "admin/code_change.h"
+#include "lists/file_list.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
+#include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
 #include "ui/framework/pane.h"
 #include "records/raw_fields.h"
+#include "recwin/account_window.h"
+#include "recwin/chart_codes.h"
 #include "recwin/department_window.h"
+#include "recwin/group_membership.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/window_factory.h"
 
@@ -48,6 +55,7 @@ TEST_F(ChartCodeWindowTest, CategoriesAndClassificationsAreSavedUnderTheirKindLe
     CCodeForm* window = Open<CCodeForm>(c.type, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->mode, kNewRecord);
+    EXPECT_TRUE(window->Referring().empty()) << "a new record has no accounts or departments";
     Type(*window, CCodeForm::kCode, "SHARE");
     Type(*window, CCodeForm::kDesc, std::string("Made as ") + c.prefix);
     Hit(*window, CCodeForm::kOK);
@@ -80,6 +88,7 @@ TEST_F(ChartCodeWindowTest, ARenamedCategoryFollowsIntoItsAccountsAndLedgers) {
   CCodeForm* window = Open<CCodeForm>(7, ByText(kGeneralTable, GeneralFields::Code, "COLD"));
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->GetTextString(CCodeForm::kCode), "OLD");
+  EXPECT_EQ(window->Referring(), std::vector<std::string>{account}) << "the accounts that have the category";
   Type(*window, CCodeForm::kCode, "NEW");
   Hit(*window, CCodeForm::kOK);
   EXPECT_FALSE(Exists(kGeneralTable, GeneralFields::Code, "COLD"));
@@ -129,8 +138,11 @@ TEST_F(ChartCodeWindowTest, AddingAndRemovingGroupsCarriesTheLedgersAlong) {
   ASSERT_NE(first, nullptr);
   Type(*first, CDeptForm::kCode, "NA");
   Type(*first, CDeptForm::kDesc, "North A");
-  TheHeadlessUIPort().QueueAnswer(1);  // the first group offered: NORTH
+  AnswerChoosers({{"NORTH"}});
   Hit(*first, CDeptForm::kAdd);
+  ASSERT_EQ(choosersSeen.size(), 1u);
+  EXPECT_EQ(choosersSeen[0].form, kAddToGroupsForm);
+  EXPECT_EQ(choosersSeen[0].rows, NotYetLinked(GeneralCodes('S'), {})) << "every group, by code";
   // Added at once: the new department is written with its link, and Cancel no longer
   // takes it back.
   EXPECT_TRUE(Exists(kDepartmentTable, DepartmentFields::Code, "NA"));
@@ -138,21 +150,37 @@ TEST_F(ChartCodeWindowTest, AddingAndRemovingGroupsCarriesTheLedgersAlong) {
   EXPECT_FALSE(first->GetPane(CDeptForm::kCancel)->active);
   Hit(*first, CDeptForm::kOK);
 
-  const std::string account = Texts(kAccountTable, AccountFields::Code).back();
-  {
-    Owned<CRecord> record = posting_books::FindByText(kAccountTable, AccountFields::Code, account);
-    record->ReadWithLock();
-    record->SetTextFromString(AccountFields::Group, "NORTH", 6);
-    ASSERT_EQ(record->Write(), noErr);
-    ChangeCode(kChangeAcct, account, "NA");
+  // An ordinary account departmentalised in its window: the Assign Group chooser offers the
+  // group's one department, which receives the account's balances.
+  std::string account;
+  for (const std::string& code : Texts(kAccountTable, AccountFields::Code)) {
+    Owned<CRecord> candidate = posting_books::FindByText(kAccountTable, AccountFields::Code, code);
+    if (RawField16(*candidate, AccountFields::Type) == ((std::uint16_t('E') << 8) | 'X') &&
+        !(RawField16(*candidate, AccountFields::Flags) & 0x8000) &&
+        posting_records::ShortText(*candidate, AccountFields::Group).empty())
+      account = code;
   }
+  ASSERT_FALSE(account.empty()) << "the sample has expense accounts";
+  CAccountForm* accountWindow = Open<CAccountForm>(0, ByText(kAccountTable, AccountFields::Code, account));
+  ASSERT_NE(accountWindow, nullptr);
+  accountWindow->SetPopupText(CAccountForm::kGroup, "NORTH");
+  Hit(*accountWindow, CAccountForm::kGroup);
+  AnswerChoosers({{}});  // Cancel: the account stays as it was
+  Hit(*accountWindow, CAccountForm::kOK);
+  EXPECT_EQ(TextOf(kAccountTable, AccountFields::Code, account, AccountFields::Group), "");
+  EXPECT_EQ(choosersSeen.back().form, kAssignGroupForm);
+  EXPECT_EQ(choosersSeen.back().rows, std::vector<std::string>{"NA"});
+  AnswerChoosers({{"NA"}});
+  Hit(*accountWindow, CAccountForm::kOK);
+  EXPECT_EQ(TextOf(kAccountTable, AccountFields::Code, account, AccountFields::Group), "NORTH");
   ASSERT_TRUE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NA"));
+  ExpectHealthy();
 
   // A second department joins: the account gets its ledger.
   CDeptForm* second = Open<CDeptForm>(5, nullptr);
   ASSERT_NE(second, nullptr);
   Type(*second, CDeptForm::kCode, "NB");
-  TheHeadlessUIPort().QueueAnswer(1);
+  AnswerChoosers({{"NORTH"}});
   Hit(*second, CDeptForm::kAdd);
   Hit(*second, CDeptForm::kOK);
   EXPECT_TRUE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NB"));
@@ -166,12 +194,82 @@ TEST_F(ChartCodeWindowTest, AddingAndRemovingGroupsCarriesTheLedgersAlong) {
   ASSERT_NE(groups, nullptr);
   groups->list->selection.SelectRow(0, false, true);  // a click on the group's row
   Hit(*leaving, CDeptForm::kGroups);
-  TheHeadlessUIPort().QueueAnswer(1);  // NA takes the balances
+  AnswerChoosers({{"NA"}});  // NA takes the balances
   Hit(*leaving, CDeptForm::kRemove);
+  EXPECT_EQ(choosersSeen.back().form, kRemoveDepartmentForm);
+  EXPECT_EQ(choosersSeen.back().rows, std::vector<std::string>{"NA"});
   EXPECT_TRUE(leaving->Groups().empty());
   EXPECT_FALSE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NB"));
   EXPECT_TRUE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NA"));
   leaving->CancelAndClose();
+  ExpectHealthy();
+}
+
+TEST_F(ChartCodeWindowTest, WhatAnOpenAccountWindowShowsKeepsItsCodeAndStays) {
+  // An ordinary account open in its window, showing a category.
+  AddGeneral("CSHOWN", "Shown category");
+  const std::string account = Texts(kAccountTable, AccountFields::Code).back();
+  CAccountForm* accountWindow = Open<CAccountForm>(0, ByText(kAccountTable, AccountFields::Code, account));
+  ASSERT_NE(accountWindow, nullptr);
+  accountWindow->SetPopupText(CAccountForm::kCategory, "SHOWN");
+  ASSERT_EQ(accountWindow->GetPopupText(CAccountForm::kCategory), "SHOWN");
+  Hit(*accountWindow, CAccountForm::kCategory);
+
+  // The category's code cannot be changed meanwhile; its description can.
+  CCodeForm* category = Open<CCodeForm>(7, ByText(kGeneralTable, GeneralFields::Code, "CSHOWN"));
+  ASSERT_NE(category, nullptr);
+  EXPECT_FALSE(category->GetPane(CCodeForm::kCode)->active);
+  EXPECT_TRUE(category->GetPane(CCodeForm::kDesc)->active);
+  category->CancelAndClose();
+
+  // The Accounts list leaves the account that the window shows.
+  ASSERT_TRUE(OpenListWindow(12503));
+  ws.RunUntilIdle();
+  CTabbedFileList* accounts = OpenedListWindow(12503);
+  ASSERT_NE(accounts, nullptr);
+  for (std::int32_t row = 0; row < accounts->frameOwner->list->Rows(); ++row)
+    if (accounts->Record()->LoadAt(row) && accounts->Record()->GetFieldString(AccountFields::Code) == account)
+      accounts->frameOwner->list->selection.SelectRow(row, false, true);
+  ASSERT_EQ(accounts->frameOwner->list->selection.Count(), 1);
+  TheHeadlessUIPort().QueueAnswer(1);  // Delete, were it asked
+  accounts->DoCommand(kDeleteRecordsCommand);
+  ws.RunUntilIdle();
+  EXPECT_TRUE(Exists(kAccountTable, AccountFields::Code, account)) << "deleted under its open window";
+  EXPECT_TRUE(AlertShown("Record cannot be deleted"));
+
+  // Once the window has gone the category's code may change again.
+  accountWindow->CancelAndClose();
+  ws.RunUntilIdle();
+  CCodeForm* again = Open<CCodeForm>(7, ByText(kGeneralTable, GeneralFields::Code, "CSHOWN"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->GetPane(CCodeForm::kCode)->active);
+  again->CancelAndClose();
+  ExpectHealthy();
+}
+
+TEST_F(ChartCodeWindowTest, WithoutModifyAccountsTheChartsRecordsOpenReadOnly) {
+  AddGeneral("CREAD", "Read only");
+  struct Case {
+    std::int16_t type;
+    CSelection* (*records)();
+    std::int16_t code;
+  } cases[] = {
+      {7, [] { return ByText(kGeneralTable, GeneralFields::Code, "CREAD"); }, CCodeForm::kCode},
+      {5, [] { return Sorted(kDepartmentTable, DepartmentFields::Code); }, CDeptForm::kCode},
+      {0, [] { return Sorted(kAccountTable, AccountFields::Code); }, CAccountForm::kCode},
+  };
+  for (const Case& c : cases) {
+    HoldAllPrivilegesBut(76);
+    auto* window = dynamic_cast<CRForm*>(new_by_enum(c.type));
+    ASSERT_NE(window, nullptr) << c.type;
+    ASSERT_TRUE(recwin_test::OpenOn(*window, 0, c.records())) << c.type;
+    ws.RunUntilIdle();
+    EXPECT_TRUE(window->readOnly) << c.type;
+    EXPECT_FALSE(window->GetPane(c.code)->active) << c.type;
+    window->CancelAndClose();
+    ws.RunUntilIdle();
+    DropPrivileges();
+  }
   ExpectHealthy();
 }
 

@@ -25,6 +25,7 @@
 #include "recwin/record_window.h"
 #include "storage/file_system.h"
 #include "ui/framework/desktop.h"
+#include "ui/framework/framework_tables.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/window_factory.h"
@@ -197,10 +198,13 @@ std::int32_t CChartList::DeleteHighlighted() {
 void CChartList::UpdateMenus() {
   CTabbedFileList::UpdateMenus();
   EnableMenuCommand(kNewRecordCommand);
-  if (frameOwner && frameOwner->list && frameOwner->list->selection.Count() > 0) {
+  const std::int32_t highlighted = frameOwner && frameOwner->list ? frameOwner->list->selection.Count() : 0;
+  if (highlighted > 0) {
     EnableMenuCommand(kModifyRecordsCommand);
     EnableMenuCommand(kDeleteRecordsCommand);
   }
+  // "New Category", "Delete Categories": the kind's word, singular for one row.
+  SetListButtonTitles(mChart.noun, highlighted != 1);
 }
 
 void CChartList::Dispose() {

@@ -82,6 +82,14 @@ TEST_F(ChartListTest, ModifyOpensTheHighlightedRecord) {
   const std::vector<std::string> codes = Shown(*list);
   if (codes.empty()) GTEST_SKIP() << "the sample has no departments";
   list->frameOwner->list->selection.SelectRow(0, false, true);
+  // The record commands name the kind, singular for one row.
+  list->UpdateMenus();
+  auto title = [&](std::int32_t command) {
+    const std::string text = bartender->GetCmdText(command);
+    return text.substr(0, text.find('\t'));
+  };
+  EXPECT_EQ(title(3010), "Delete Department");
+  EXPECT_EQ(title(3008), "New Department");
   list->DoCommand(3009);
   ws.RunUntilIdle();
   auto* window = Front<CDeptForm>();

@@ -16,6 +16,7 @@
 #include "recwin/group_membership.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
+#include "ui/framework/framework_tables.h"
 
 namespace {
 
@@ -48,4 +49,9 @@ void CSetList::DeleteRecords(int flag) {
 CTabbedFileList* MakeGeneralListWindow(const ListWindowKind& kind) {
   if (kind.command == kShowDepartmentGroupsCommand) return new CSetList(kind);
   return new CTabbedFileList(kind);
+}
+
+void CSetList::UpdateMenus() {
+  CTabbedFileList::UpdateMenus();
+  SetListButtonTitles("Group", !frameOwner || !frameOwner->list || frameOwner->list->selection.Count() != 1);
 }

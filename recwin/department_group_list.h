@@ -15,6 +15,8 @@ class CSetList : public CTabbedFileList {
   using CTabbedFileList::CTabbedFileList;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void DeleteRecords(int flag) override;
+  // The list's menus, the record commands titled for "Group".
+  void UpdateMenus() override;
 };
 
 // The list window of the General table for a list command: the groups list for Show >

@@ -24,7 +24,6 @@ using posting_records::SelectText;
 using posting_records::ShortText;
 
 constexpr DbTransactionKind kTransModifyChart = 45;
-constexpr std::int16_t kModifyAccountsPrivilege = 76;
 
 }  // namespace
 
@@ -118,10 +117,10 @@ bool CSetForm::AddMember() {
   if (group.empty()) return false;
   const std::vector<std::string> offered = NotYetLinked(TableCodes(kDepartmentTable, DepartmentFields::Code), Members());
   if (offered.empty()) return false;
-  const std::string department = ChooseOne("Add which department to the group " + group + "?", offered);
-  if (department.empty()) return false;
+  const std::vector<std::string> chosen = ChooseDepartments(kAddToGroupForm, offered, group);
+  if (chosen.empty()) return false;
   StSessionTransaction transaction(kTransModifyChart);
-  WriteGroupLink(department, group);
+  for (const std::string& department : chosen) WriteGroupLink(department, group);
   if (record->isNew) {
     // A new group is written with its first member, so that the link has its group.
     Str255 text;
@@ -132,7 +131,7 @@ bool CSetForm::AddMember() {
     loadedCode = group;
     recordWritten = true;
   }
-  ChangeCode(kChangeSet, group, department);
+  ChangeCode(kChangeSet, group, chosen.back());
   ShowMembers();
   return true;
 }
@@ -146,9 +145,9 @@ bool CSetForm::RemoveMembers() {
     (mMembers.IsHighlighted(static_cast<std::int32_t>(row)) ? removed : remaining).push_back(members[row]);
   std::string receiving;
   if (!remaining.empty()) {
-    receiving = ChooseOne("Which department of the group " + group + " takes the balances of the departments removed?",
-                          remaining);
-    if (receiving.empty()) return false;
+    const std::vector<std::string> chosen = ChooseDepartments(kRemoveFromGroupForm, remaining, group);
+    if (chosen.empty()) return false;
+    receiving = chosen.front();
   } else {
     Str255 p0;
     StringToPStr(group, p0);

@@ -17,6 +17,7 @@
 #include "lists/record_list.h"
 #include "lists/tabbed_file_list.h"
 #include "recwin/department_group_list.h"
+#include "recwin/group_membership.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window_factory.h"
@@ -34,9 +35,12 @@ class DepartmentGroupWindowTest : public recwin_test::RecordWindowTest {
     return window;
   }
   CSetForm* OpenGroup(const std::string& group) { return Open(ByText(kGeneralTable, GeneralFields::Code, "S" + group)); }
-  // Adds the department offered at that place (from 1, departments sorted by code).
-  static void Add(CSetForm& window, int offered) {
-    TheHeadlessUIPort().QueueAnswer(offered);
+  // Adds the department offered at that place (from 1, departments sorted by code), chosen
+  // in the Add to Group chooser.
+  void Add(CSetForm& window, int offered) {
+    const std::vector<std::string> candidates = NotYetLinked(Departments(), window.Members());
+    ASSERT_GE(candidates.size(), std::size_t(offered));
+    AnswerChoosers({{candidates[std::size_t(offered - 1)]}});
     Hit(window, CSetForm::kAdd);
   }
   static void HighlightMember(CSetForm& window, int row) {
@@ -89,11 +93,34 @@ TEST_F(DepartmentGroupWindowTest, ANewGroupIsWrittenByItsFirstAddAndItsLedgersFo
 
   // The second member leaves, its balances going to the first: its ledger goes.
   HighlightMember(*more, 1);
-  TheHeadlessUIPort().QueueAnswer(1);  // the one member remaining takes the balances
+  AnswerChoosers({{departments[0]}});  // the one member remaining takes the balances
   Hit(*more, CSetForm::kRemove);
+  ASSERT_EQ(choosersSeen.size(), 3u);
+  EXPECT_EQ(choosersSeen.back().form, kRemoveFromGroupForm);
+  EXPECT_EQ(choosersSeen.back().rows, std::vector<std::string>{departments[0]});
   EXPECT_EQ(more->Members(), std::vector<std::string>{departments[0]});
   EXPECT_FALSE(Exists(kLedgerTable, LedgerFields::Concat, account + "-" + departments[1]));
   Hit(*more, CSetForm::kOK);
+  ExpectHealthy();
+}
+
+TEST_F(DepartmentGroupWindowTest, TheChooserAddsEveryDepartmentHighlightedAndCancelAddsNone) {
+  const std::vector<std::string> departments = Departments();
+  ASSERT_GE(departments.size(), 2u);
+  CSetForm* window = Open(nullptr);
+  ASSERT_NE(window, nullptr);
+  Type(*window, CSetForm::kCode, "PAIR");
+  AnswerChoosers({{}});  // Cancel
+  Hit(*window, CSetForm::kAdd);
+  EXPECT_TRUE(window->Members().empty());
+  EXPECT_FALSE(Exists(kGeneralTable, GeneralFields::Code, "SPAIR")) << "nothing chosen, nothing written";
+  AnswerChoosers({{departments.front(), departments.back()}});
+  Hit(*window, CSetForm::kAdd);
+  ASSERT_EQ(choosersSeen.size(), 2u);
+  EXPECT_EQ(choosersSeen[1].form, kAddToGroupForm);
+  EXPECT_EQ(choosersSeen[1].rows, departments) << "every department offered, by code";
+  EXPECT_EQ(window->Members(), (std::vector<std::string>{departments.front(), departments.back()}));
+  Hit(*window, CSetForm::kOK);
   ExpectHealthy();
 }
 

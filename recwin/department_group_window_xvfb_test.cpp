@@ -1,8 +1,8 @@
 // The built program on an X display: Show > Department Groups (Ctrl+Shift+3) opens the
 // groups list, Edit > New Record (Ctrl+N) the Department Group window; a code and a
-// description typed, Add... answered with the first department offered and OK save the
-// group with its member. After File > Exit the document holds both and the command-line
-// shell's diagnose is clean.
+// description typed, the first department highlighted in the Add to Group chooser that
+// Add... opens, and OK save the group with its member. After File > Exit the document
+// holds both and the command-line shell's diagnose is clean.
 #include <chrono>
 #include <string>
 #include <thread>
@@ -20,6 +20,8 @@ namespace {
 const Rect desktop{20, 60, 980, 640};
 // The Add... and OK buttons, in the window's form places.
 constexpr int kAddX = 370, kAddY = 95, kOKX = 376, kOKY = 253;
+// The chooser's first row and its Add button.
+constexpr int kFirstRowX = 100, kFirstRowY = 93, kChooserAddX = 362, kChooserAddY = 315;
 
 class DepartmentGroupWindowOnDisplayTest : public ProgramOnDisplayTest {};
 
@@ -36,9 +38,17 @@ TEST_F(DepartmentGroupWindowOnDisplayTest, AGroupIsEnteredWithAMemberFromTheMenu
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "north"}));  // typed in upper case
   Keys({"Tab"});
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "Northern branches"}));
-  // Add...: the question offers the departments; its default answer is the first.
+  // Add...: the Add to Group chooser lists the departments; a click highlights the first
+  // and its Add button adds it.
   ASSERT_TRUE(ClickInForm(group, kAddX, kAddY));
-  ASSERT_NO_FATAL_FAILURE(AnswerAlert());
+  const Window chooser = WaitForWindow("Add to Group");
+  ASSERT_NE(chooser, 0u) << "the Add to Group chooser did not open";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  ASSERT_TRUE(ClickInForm(chooser, kFirstRowX, kFirstRowY));
+  KeepScreenshot("BV_RECWIN_SHOTS", chooser, "add_to_group_chooser");
+  ASSERT_TRUE(ClickInForm(chooser, kChooserAddX, kChooserAddY));
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Add to Group") == 0; }))
+      << "Add did not close the chooser";
   KeepScreenshot("BV_RECWIN_SHOTS", group, "department_group_with_member");
   ASSERT_TRUE(ClickInForm(group, kOKX, kOKY));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Department Group") == 0; }))

@@ -8,6 +8,7 @@
 #include "controls/edit_rules.h"
 #include "controls/popup.h"
 #include "documents/document_session.h"
+#include "documents/privileges.h"
 #include "foundation/int_set.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
@@ -19,6 +20,7 @@
 #include "accounting/shared_locks.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
+#include "records/privileges.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
@@ -70,13 +72,16 @@ void CDeptForm::Setup(void*) {
 }
 
 bool CDeptForm::Before(void* parameter) {
+  const bool browsing = mode == kBrowse;
+  // A user without Modify Accounts sees an existing department read-only.
+  if (browsing && !CheckPrivilege(kModifyAccountsPrivilege, true)) forceReadOnly = true;
   ReadRecord();
   CRecord& department = *record;
-  const bool browsing = mode == kBrowse;
   loadedCode = browsing ? ShortText(department, DepartmentFields::Code) : std::string();
   loadedClassification = browsing ? ShortText(department, DepartmentFields::Classification) : std::string();
   if (!browsing) department.SetTextFromString(DepartmentFields::Code, "", 6);
-  const bool locked = readOnly || (browsing && !CanChangeCode(kCode));
+  const bool locked = readOnly || DocumentReadOnly() ||
+                      (browsing && (!CanChangeCode(kCode) || CodeShownElsewhere(kDepartmentTable, loadedCode, this)));
   locked ? DisableItem(kCode) : EnableItem(kCode);
   locked ? DisableItem(kClass) : EnableItem(kClass);
   SetTextString(kCode, ShortText(department, DepartmentFields::Code));
@@ -151,10 +156,10 @@ bool CDeptForm::AddToGroup() {
   if (code.empty()) return false;
   const std::vector<std::string> offered = NotYetLinked(GeneralCodes('S'), Groups());
   if (offered.empty()) return false;
-  const std::string group = ChooseOne("Add the department " + code + " to which group?", offered);
-  if (group.empty()) return false;
+  const std::vector<std::string> chosen = ChooseGroups(kAddToGroupsForm, offered, code);
+  if (chosen.empty()) return false;
   StSessionTransaction transaction(kTransModifyChart);
-  WriteGroupLink(code, group);
+  for (const std::string& group : chosen) WriteGroupLink(code, group);
   if (record->isNew) {
     // A new department is written with its first group.
     StoreItems(code);
@@ -179,8 +184,9 @@ bool CDeptForm::RemoveFromGroup() {
     if (department != code) others.push_back(department);
   std::string receiving;
   if (!others.empty()) {
-    receiving = ChooseOne("Which department of the group " + group + " takes the balances of " + code + "?", others);
-    if (receiving.empty()) return false;
+    const std::vector<std::string> chosen = ChooseDepartments(kRemoveDepartmentForm, others, code);
+    if (chosen.empty()) return false;
+    receiving = chosen.front();
   } else {
     Str255 p0, p1;
     StringToPStr(code, p0);

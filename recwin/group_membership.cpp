@@ -5,6 +5,8 @@
 #include "accounting/ledger_posting_records.h"
 #include "documents/document_session.h"
 #include "foundation/int_set.h"
+#include "foundation/param_text.h"
+#include "lists/choice_list.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "records/field_numbers.h"
@@ -39,11 +41,54 @@ void DeleteGroupLinks(const std::string& group) {
     if (link->LoadAt(i)) links->DeleteRecord();
 }
 
-std::string ChooseOne(const std::string& question, const std::vector<std::string>& choices) {
-  std::vector<std::string> answers = choices;
-  answers.push_back("Cancel");
-  const int answer = CurrentUIPort().Question(question, answers, 1);
-  return answer >= 1 && answer <= int(choices.size()) ? choices[std::size_t(answer - 1)] : std::string();
+namespace {
+
+// The column sets of the choosers: groups by code and description; departments to add; the
+// department that takes balances.
+constexpr std::int16_t kGroupChoiceColumns = 996, kAddDepartmentColumns = 989, kTransferColumns = 988;
+
+std::vector<std::string> Choose(std::int16_t form, std::int16_t table, std::int16_t field, const std::string& prefix,
+                                const std::vector<std::string>& codes, std::int16_t columnSet, bool several,
+                                const std::string& param) {
+  std::vector<std::string> chosen;
+  if (codes.empty()) return chosen;
+  OwnedRecord record = NewRecordOnSelection(table);
+  CSelection* rows = record->Selection();
+  rows->Clear();
+  for (const std::string& code : codes) {
+    Str255 key;
+    StringToPStr(prefix + code, key);
+    rows->SearchField(kSearchAdd, field, kRelationEqual, key, nullptr);
+  }
+  rows->SortByField(1, field, kDirectionAscending);
+  rows->GoToFirst();
+  Str255 p0;
+  StringToPStr(param, p0);
+  ParamText(p0, nullptr, nullptr, nullptr);  // the text's ^0
+  ChoiceRequest request;
+  request.candidates = rows;
+  request.record = record.get();
+  request.columnSet = columnSet;
+  request.singleSelection = !several;
+  request.kind = kNoToolbarKind;
+  if (!RunChoiceList(request, form)) return chosen;
+  for (std::int32_t i = 0; i < rows->Count(); ++i)
+    if (record->LoadAt(i)) chosen.push_back(record->GetFieldString(field).substr(prefix.size()));
+  return chosen;
+}
+
+}  // namespace
+
+std::vector<std::string> ChooseGroups(std::int16_t form, const std::vector<std::string>& groups,
+                                      const std::string& param) {
+  return Choose(form, kGeneralTable, GeneralFields::Code, "S", groups, kGroupChoiceColumns, true, param);
+}
+
+std::vector<std::string> ChooseDepartments(std::int16_t form, const std::vector<std::string>& departments,
+                                           const std::string& param) {
+  const bool several = form == kAddToGroupForm;
+  return Choose(form, kDepartmentTable, DepartmentFields::Code, "", departments,
+                several ? kAddDepartmentColumns : kTransferColumns, several, param);
 }
 
 void LogGroupChange(const char (&kind)[5], const std::string& one, const std::string& two, const std::string& three) {

@@ -4,6 +4,7 @@
 
 #include "platform/ui_port.h"
 #include "recwin/chart_codes.h"
+#include "recwin/group_membership.h"
 
 std::string ChooseReceivingDepartment(const std::string& group, const std::string& account) {
   const std::vector<std::string> departments = GroupDepartments(group);
@@ -11,11 +12,6 @@ std::string ChooseReceivingDepartment(const std::string& group, const std::strin
     ErrorAlert(2, 13);
     return {};
   }
-  std::vector<std::string> answers = departments;
-  answers.push_back("Cancel");
-  const int answer = CurrentUIPort().Question("You are about to departmentalise account " + account +
-                                                  ". Choose one dept from the group to receive the balances of the "
-                                                  "account.",
-                                              answers, 1);
-  return answer >= 1 && answer <= int(departments.size()) ? departments[std::size_t(answer - 1)] : std::string();
+  const std::vector<std::string> chosen = ChooseDepartments(kAssignGroupForm, departments, account);
+  return chosen.empty() ? std::string() : chosen.front();
 }

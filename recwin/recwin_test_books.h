@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@
 #include "documents/privileges.h"
 #include "documents/privileges_test_util.h"
 #include "records/privileges.h"
+#include "lists/choice_list.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
 #include "lists/record_window_request.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -116,9 +120,51 @@ class RecordWindowTest : public SampleAppTest {
       if (shown.find(text) != std::string::npos) return true;
     return false;
   }
+  // Each chooser (a choice list window) that opens gets the next pick: the rows whose code
+  // is in it are highlighted and its confirming button clicked; an empty pick, or none
+  // left, cancels it. Seen: the FORM and the codes listed of each chooser that opened.
+  struct ChooserSeen {
+    std::int16_t form = 0;
+    std::vector<std::string> rows;
+  };
+  std::vector<ChooserSeen> choosersSeen;
+  void AnswerChoosers(std::deque<std::vector<std::string>> picks) {
+    picks_ = std::move(picks);
+    ArmChooser();
+  }
+
   // Privileges in force, every one held but the one left out; DropPrivileges ends that.
   static void HoldAllPrivilegesBut(std::int16_t missing) { privileges_test::HoldAllPrivilegesBut(missing); }
   static void DropPrivileges() { privileges_test::DropPrivileges(); }
+
+ private:
+  void ArmChooser() {
+    ws.SetTimer(frame, 8, 10, [this](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+      CEscapeList* chooser = nullptr;
+      for (CBureaucrat* b = gGopher; b && !chooser; b = b->supervisor) chooser = dynamic_cast<CEscapeList*>(b);
+      if (!chooser) return;  // not open yet
+      w.KillTimer(frame, 8);
+      ChooserSeen seen{chooser->GetFormID(), {}};
+      for (std::int32_t row = 0; row < chooser->RowCount(); ++row) seen.rows.push_back(chooser->RowText(row, 0));
+      choosersSeen.push_back(seen);
+      std::vector<std::string> pick;
+      if (!picks_.empty()) {
+        pick = picks_.front();
+        picks_.pop_front();
+        ArmChooser();
+      }
+      bool any = false;
+      for (std::int32_t row = 0; row < chooser->RowCount(); ++row)
+        for (const std::string& code : pick)
+          if (chooser->RowText(row, 0) == code) {
+            chooser->frameOwner->list->selection.SelectRow(row, any, !any);
+            any = true;
+          }
+      chooser->ItemHit(kChoiceList);
+      chooser->ClickItem(any ? kChoiceUse : kChoiceCancel, false);
+    });
+  }
+  std::deque<std::vector<std::string>> picks_;
 };
 
 }  // namespace recwin_test
