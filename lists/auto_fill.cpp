@@ -67,24 +67,80 @@ void ShowAccountAutoFill(CXEditText& field, bool markForDropdown) {
   if (!combination && markForDropdown && gAutoComplete) gAutoComplete->accountFlag = true;
 }
 
-void ShowValidationListAutoFill(CXEditText& field, const std::string& rule) {
+namespace {
+
+constexpr std::int16_t kCallerLinesKind = 9999;  // the completer's kind of a caller's list
+
+bool ServesField(const CXEditText& field) { return gAutoComplete && gAutoComplete->field == &field; }
+
+// The field's text when it may show a popup; otherwise the field's popup closes and the
+// answer is empty.
+std::string TextForPopup(CXEditText& field) {
   const std::string text = field.GetText();
-  const bool serving = gAutoComplete && gAutoComplete->field == &field;
-  if (!text.empty() && text.back() == '@') {
-    if (serving) DisposeAutoComplete();
-    return;
+  if (text.empty() || text.back() == '@' || field.IsReadOnlyField() || CXEditText::ActiveText() != &field) {
+    if (ServesField(field)) DisposeAutoComplete();
+    return {};
   }
+  return CutUTF8(text, kAutoFillBytes);
+}
+
+void StartSourceAutoComplete(CXEditText& field, std::int16_t kind, const std::string& query, const std::string& source) {
+  const std::string text = TextForPopup(field);
+  if (text.empty()) return;
+  // Another field's completer, another table's or another query's makes way.
+  if (gAutoComplete && (!ServesField(field) || gAutoComplete->kind != kind || gAutoComplete->filterWords != query))
+    DisposeAutoComplete();
+  StartAutoComplete(&field, kind, query, source);
+  if (gAutoComplete) gAutoComplete->Filter(text);
+}
+
+}  // namespace
+
+void ShowValidationListAutoFill(CXEditText& field, const std::string& rule) {
   constexpr std::string_view kListRule = "List:";
-  if (rule.compare(0, kListRule.size(), kListRule) != 0) return;
-  if (text.empty() || field.IsReadOnlyField() || CXEditText::ActiveText() != &field) {
-    if (serving) DisposeAutoComplete();
+  const std::string text = field.GetText();
+  if (!text.empty() && text.back() == '@') {
+    if (ServesField(field)) DisposeAutoComplete();
     return;
   }
-  const std::string query = "l=" + rule.substr(kListRule.size());
-  // Another field's completer, or another list's, makes way.
-  if (gAutoComplete && (!serving || gAutoComplete->filterWords != query)) DisposeAutoComplete();
-  StartAutoComplete(&field, kListsTable, query, GetCodeCache(kListsTable));
-  if (gAutoComplete) gAutoComplete->Filter(CutUTF8(text, kAutoFillBytes));
+  if (rule.compare(0, kListRule.size(), kListRule) != 0) return;
+  StartQueryAutoComplete(field, "l=" + rule.substr(kListRule.size()));
+}
+
+void StartQueryAutoComplete(CXEditText& field, const std::string& query) {
+  StartSourceAutoComplete(field, kListsTable, query, GetCodeCache(kListsTable));
+}
+
+void StartTableAutoComplete(CXEditText& field, std::int16_t table, const std::string& query) {
+  if (!Preference("auCo")) return;
+  StartSourceAutoComplete(field, table, query, GetCodeCache(table));
+}
+
+void StartLinesAutoComplete(CXEditText& field, const std::string& lines) {
+  const std::string text = TextForPopup(field);
+  if (text.empty()) return;
+  // The same lines for the same field: only filtered again.
+  if (!(ServesField(field) && gAutoComplete->kind == kCallerLinesKind && gAutoComplete->source == lines))
+    ShowListAutoComplete(&field, lines);
+  if (gAutoComplete) gAutoComplete->Filter(text);
+}
+
+void StartScriptTableAutoComplete(CXEditText& field, std::int16_t table) {
+  switch (table) {
+    case kAccountTable:
+    case kLedgerTable:
+      StartTableAutoComplete(field, table, SecurityLevelFilterText());
+      break;
+    case kDepartmentTable:
+    case kNameTable:
+    case kProductTable:
+    case kJobTable:
+    case kAssetCatTable:
+      StartTableAutoComplete(field, table, "");
+      break;
+    default:
+      break;
+  }
 }
 
 ExpressionFindings ExamineExpression(const std::string& text, CNameTable* parentNames, const IdentifierSource& source) {

@@ -25,6 +25,21 @@ void ShowAccountAutoFill(CXEditText& field, bool markForDropdown);
 // query "l=" and the list's name), filtered by the field's text; any other rule opens
 // nothing. A text ending in "@", an empty text or a field that takes no typing closes it.
 void ShowValidationListAutoFill(CXEditText& field, const std::string& rule);
+// Completion of the field from the Lists table's entries that carry every word of the
+// query ("l=" and a list's name offers that list's items), filtered by the field's text:
+// the open popup of the field stays and is filtered when its query is the same, any other
+// is replaced. A text ending in "@" (the user asks for the whole list), an empty text or a
+// field that takes no typing closes the field's popup instead.
+void StartQueryAutoComplete(CXEditText& field, const std::string& query);
+// The same with the codes of the table as source; nothing while the auto-completion
+// preference is off.
+void StartTableAutoComplete(CXEditText& field, std::int16_t table, const std::string& query);
+// The same with the caller's lines as source (" code\t description\n" each).
+void StartLinesAutoComplete(CXEditText& field, const std::string& lines);
+// What a script asks of a field with a table's number: accounts and account-department
+// combinations the user's level may see, the codes of departments, names, products, jobs
+// and asset categories; any other table offers nothing.
+void StartScriptTableAutoComplete(CXEditText& field, std::int16_t table);
 
 // The caller's identifiers for an expression field, and whether unknown ones are errors.
 struct IdentifierSource {

@@ -8,6 +8,7 @@
 #include "foundation/int_set.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "foundation/pstring.h"
 #include "lists/code_field_state.h"
 #include "lists/find_window.h"
 #include "lists/rec_list.h"
@@ -329,4 +330,44 @@ bool RunChoiceForm(CEscapeList* list, std::int16_t form, ChoiceRequest& request)
     list->Dispose();
   }
   return accepted;
+}
+
+namespace {
+
+constexpr std::int16_t kListChoiceColumns = 1997;
+constexpr std::int16_t kListNameField = 4, kListItemField = 5;
+
+void SearchListsText(CSelection& selection, std::int16_t conjunction, std::int16_t field, const std::string& text) {
+  Str255 value;
+  StringToPStr(text.substr(0, 255), value);
+  selection.SearchField(conjunction, field, kRelationEqual, value, nullptr);
+}
+
+}  // namespace
+
+bool ChooseValidationListItem(const std::string& list, const std::vector<std::string>& items, const std::string& typed,
+                              std::string& chosen) {
+  OwnedRecord record = NewRecordOnSelection(kListsTable);
+  CSelection& candidates = *record->Selection();
+  SearchListsText(candidates, kSearchNew, kListNameField, list);
+  // Only the items offered stay: the others of the list are searched away one by one.
+  std::vector<std::string> others;
+  Str255 text;
+  for (std::int32_t i = 0; i < candidates.Count(); ++i) {
+    if (!record->LoadAt(i)) continue;
+    record->GetFieldText(kListItemField, text);
+    const std::string item = PStrToString(text);
+    if (std::find(items.begin(), items.end(), item) == items.end()) others.push_back(item);
+  }
+  for (const std::string& item : others) SearchListsText(candidates, kSearchRemove, kListItemField, item);
+  if (candidates.Count() == 0) return false;
+  ChoiceRequest request;
+  request.candidates = &candidates;
+  request.record = record.get();
+  request.columnSet = kListChoiceColumns;
+  request.typedText = typed;
+  if (!RunChoiceList(request, kChoicesForm) || candidates.Count() != 1 || !record->LoadAt(0)) return false;
+  record->GetFieldText(kListItemField, text);
+  chosen = PStrToString(text);
+  return true;
 }

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "lists/file_list.h"
 #include "ui/framework/form.h"
@@ -94,6 +95,13 @@ class CEscapeList : public CForm {
 // Fills departments (a Department table selection) with the enabled departments linked to
 // the group; empty when the group is.
 void SelectGroupDepartments(CSelection& departments, const std::string& group);
+
+// The choice window over the items of a validation list (the Lists table, column set
+// 1997): the list's records whose item is one of items, the first beginning with typed
+// highlighted. True with the item picked; false when cancelled or nothing is offered. The
+// chooser of field validation (field_validation.h).
+bool ChooseValidationListItem(const std::string& list, const std::vector<std::string>& items, const std::string& typed,
+                              std::string& chosen);
 
 // Runs the choice list modally; false when it was not run (ten modal windows are open:
 // logged and beeped) or was cancelled. The answer's candidates hold the choice.

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "controls/edit_text.h"
+#include "lists/auto_fill.h"
+#include "lists/choice_list.h"
 #include "lists/edit_cell_list.h"
 #include "lists/header_edit_list.h"
 #include "lists/list_pane.h"
@@ -15,6 +18,7 @@
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/field_validation.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/window.h"
@@ -278,6 +282,30 @@ bool CListScriptWindows::DeletePopupItems(CForm& window, std::int16_t item) {
   auto* popup = dynamic_cast<CPopup*>(window.GetPane(item, -1));
   if (popup) popup->DeleteAllItems();
   return popup != nullptr;
+}
+
+// The edit fields scripts reach are edit text items; the cell editor of a grid is no form
+// item, so the completer and the checks cannot serve it.
+CPane* CListScriptWindows::EditField(CForm& window, std::int16_t item) {
+  return dynamic_cast<CXEditText*>(window.GetPane(item, -1));
+}
+
+void CListScriptWindows::CompleteFromValidationList(CPane& field, const std::string& list) {
+  if (auto* text = dynamic_cast<CXEditText*>(&field)) StartQueryAutoComplete(*text, "l=" + list);
+}
+
+void CListScriptWindows::CompleteFromTable(CPane& field, std::int16_t table) {
+  if (auto* text = dynamic_cast<CXEditText*>(&field)) StartScriptTableAutoComplete(*text, table);
+}
+
+void CListScriptWindows::CompleteFromLines(CPane& field, const std::string& lines) {
+  if (auto* text = dynamic_cast<CXEditText*>(&field)) StartLinesAutoComplete(*text, lines);
+}
+
+bool CListScriptWindows::ValidateFieldText(CPane& field, const std::string& rule) {
+  if (!ValidateWithString(&field, false, rule, ChooseValidationListItem)) return false;
+  if (auto* text = dynamic_cast<CXEditText*>(&field)) text->Refresh();
+  return true;
 }
 
 CListPane* CListEventQueries::ItemList(CForm& window, std::int16_t item) {

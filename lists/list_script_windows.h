@@ -53,6 +53,12 @@ class CListScriptWindows : public CFormScriptWindows {
   bool DeletePopupItems(CForm& window, std::int16_t item) override;
   OSErr InsertEditList(CForm& window, std::int16_t item, const std::string& definition, const std::string* rows,
                        bool autoAdd) override;
+
+  CPane* EditField(CForm& window, std::int16_t item) override;
+  void CompleteFromValidationList(CPane& field, const std::string& list) override;
+  void CompleteFromTable(CPane& field, std::int16_t table) override;
+  void CompleteFromLines(CPane& field, const std::string& lines) override;
+  bool ValidateFieldText(CPane& field, const std::string& rule) override;
 };
 
 // Script events of lists: a list item's list is named by its item, its columns by their

@@ -15,6 +15,13 @@
 
 #include "controls/edit_text.h"
 #include "controls/popup.h"
+#include "foundation/log.h"
+#include "lists/choice_list.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/schema_tables.h"
+#include "ui/framework/auto_complete.h"
+#include "ui/framework/item_help.h"
 #include "platform/window/controls.h"
 #include "lists/edit_cell_list.h"
 #include "lists/list_drag_test_util.h"
@@ -100,6 +107,33 @@ const char kCounts[] =
     "end\n"
     "on ClickCount\n"
     "  return Clicks()\n"
+    "end\n"
+    "on FillColours(w)\n"
+    "  AutoFillField(w, \"E_NOTE\", \"list:Colours\")\n"
+    "end\n"
+    "on FillLines(w)\n"
+    "  AutoFillField(w, \"E_NOTE\", \" GR1\\t Grass\\n GR2\\t Gravel\\n\")\n"
+    "end\n"
+    "on FillBadLines(w)\n"
+    "  AutoFillField(w, \"E_NOTE\", \" GR1\\tGrass\\n\")\n"
+    "end\n"
+    "on FillArray(w)\n"
+    "  AutoFillField(w, 2, CreateArray(\"GR7\", \" Green\\tgage \", \"XY\", \"Other\"))\n"
+    "end\n"
+    "on FillUnknownTable(w)\n"
+    "  AutoFillField(w, \"E_NOTE\", \"NoSuchTable\")\n"
+    "end\n"
+    "on FillNotAField(w)\n"
+    "  AutoFillField(w, \"C_DONE\", \"list:Colours\")\n"
+    "end\n"
+    "on CheckColour(w)\n"
+    "  return ValidateFieldWithValidationString(w, \"E_NOTE\", \"List:Colours\")\n"
+    "end\n"
+    "on CheckShort(w)\n"
+    "  return ValidateFieldWithValidationString(w, \"E_NOTE\", \"Expr:Length(_value) < 4;Four letters at most\")\n"
+    "end\n"
+    "on CheckClosed(w)\n"
+    "  return ValidateFieldWithValidationString(0, \"E_NOTE\", \"List:Colours\")\n"
     "end\n"
     "on Bin(w)\n"
     "  SetWindowProperty(w, \"Bin\", \"7\")\n"
@@ -428,6 +462,76 @@ TEST_F(ListScriptWindowsTest, AWindowKeepsItsPropertiesWhileItIsOpen) {
   ScriptValue gone = Call("Shelf", &w);
   EXPECT_FALSE(gone.IsText()) << "a closed window has no properties to give";
   gone.Clear();
+}
+
+// AutoFillField and ValidateFieldWithValidationString on the script's own window: the field
+// completes from a validation list, from the script's lines or array (bad lines logged and
+// ignored), or from nothing for an unknown table or an item that is no edit field; the
+// check fills in the one list item the text begins with, offers the choice window when
+// several or none do, and shows an expression's message at the field.
+TEST_F(ListScriptWindowsTest, AScriptCompletesAndChecksAFieldOfItsWindow) {
+  constexpr std::int16_t kListName = 4, kListItem = 5;  // of the Lists table
+  for (const char* colour : {"Red", "Green", "Grey", "Blue"}) {
+    OwnedRecord item = NewRecordOnSelection(kListsTable);
+    item->Clear();
+    SetTextField(*item, kListName, "Colours");
+    SetTextField(*item, kListItem, colour);
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  ScriptValue w;
+  CForm* window = Opened(w);
+  ASSERT_NE(window, nullptr);
+  auto* note = dynamic_cast<CXEditText*>(window->GetPane(E_NOTE));
+  ASSERT_NE(note, nullptr);
+  ASSERT_EQ(CXEditText::ActiveText(), note) << "the script's GotoField";
+  const auto offered = [&](const char* handler, const char* typed) -> std::int16_t {
+    note->SetText(typed);
+    Call(handler, &w);
+    ws.RunUntilIdle();
+    if (!gAutoComplete || gAutoComplete->field != note || !gAutoComplete->PopupShown()) return 0;
+    return gAutoComplete->listPane->rows;
+  };
+  EXPECT_EQ(offered("FillColours", "Gr"), 2) << "Green and Grey";
+  EXPECT_EQ(offered("FillColours", "Gre"), 2) << "the same list: filtered again";
+  EXPECT_EQ(offered("FillColours", ""), 0) << "an empty field closes the popup";
+  EXPECT_EQ(gAutoComplete, nullptr);
+  EXPECT_EQ(offered("FillLines", "GR"), 2);
+  EXPECT_EQ(gAutoComplete->listPane->GetSelectedEntry(), "GR1");
+  EXPECT_EQ(offered("FillColours", "B"), 1) << "the lines give way to the list";
+  DisposeAutoComplete();
+  EXPECT_EQ(offered("FillBadLines", "GR"), 0);
+  EXPECT_NE(GetLastMessage().find("autocomplete data does not conform to format \" code\\t description\\n\""),
+            std::string::npos)
+      << GetLastMessage();
+  EXPECT_EQ(offered("FillArray", "G"), 1);
+  EXPECT_EQ(gAutoComplete->listPane->entries, " GR7\t Green_gage") << "trimmed, its tab made _";
+  DisposeAutoComplete();
+  EXPECT_EQ(offered("FillUnknownTable", "G"), 0);
+  EXPECT_EQ(offered("FillNotAField", "G"), 0);
+
+  const auto checked = [&](const char* handler, const char* typed) {
+    note->SetText(typed);
+    ScriptValue verdict = Call(handler, &w);
+    return verdict.kind == kValueNumber ? verdict.payload.number : -1.0;
+  };
+  EXPECT_EQ(checked("CheckColour", "bl"), 1.0);
+  EXPECT_EQ(note->GetText(), "Blue") << "the one item the text begins with";
+  EXPECT_EQ(checked("CheckShort", "Shelf"), 0.0);
+  EXPECT_EQ(gTipBuffer, "Four letters at most");
+  EXPECT_EQ(checked("CheckShort", "Bin"), 1.0);
+  EXPECT_EQ(checked("CheckClosed", "Red"), 0.0) << "no window: nothing checked";
+  // Two items begin with "Gr": the user picks the first of the choices offered.
+  const bool picked = RunAnswering<CEscapeList>([](CEscapeList& list) { list.HighlightRow(kChoiceList, 0); }, VK_RETURN,
+                                                [&] { return checked("CheckColour", "gr") == 1.0; });
+  EXPECT_TRUE(picked);
+  EXPECT_TRUE(note->GetText() == "Green" || note->GetText() == "Grey") << note->GetText();
+  // Nothing begins with "x": all four are offered, and cancelling fails the check.
+  std::int32_t rows = -1;
+  EXPECT_FALSE(RunAnswering<CEscapeList>([&](CEscapeList& list) { rows = list.RowCount(); }, VK_ESCAPE,
+                                         [&] { return checked("CheckColour", "x") == 1.0; }));
+  EXPECT_EQ(rows, 4);
+  DisposeToolTip();
+  DisposeCoachTip();
 }
 
 // Column definitions of plain lists: the table of cases of the syntax.

@@ -14,6 +14,7 @@
 
 class CForm;
 class CListPane;
+class CPane;
 class CSelection;
 
 // Codes the window answers (their messages come from the automation error list).
@@ -145,6 +146,22 @@ class MScriptWindows {
                                         const std::string& /*handler*/) {
     return 0;
   }
+  // ---- Completion and checks of a window's edit fields ----
+  // The edit field an item is (an edit text item); null for any other item.
+  virtual CPane* EditField(CForm& /*window*/, std::int16_t /*item*/) { return nullptr; }
+  // Completion while the user types, filtered by the field's text (an empty text, or a
+  // field that takes no typing, closes the field's popup): from the items of the named
+  // validation list; from the codes a table offers (its number; a table without codes
+  // offers nothing); from the caller's lines, each " code\t description\n".
+  virtual void CompleteFromValidationList(CPane& /*field*/, const std::string& /*list*/) {}
+  virtual void CompleteFromTable(CPane& /*field*/, std::int16_t /*table*/) {}
+  virtual void CompleteFromLines(CPane& /*field*/, const std::string& /*lines*/) {}
+  // The interactive check of the field's text against a validation string ("List:" a
+  // list's name, "Expr:" an expression of _value; anything else accepts): a list item the
+  // text begins with is filled in or chosen, a failed expression shows its message at the
+  // field. True when the field passed.
+  virtual bool ValidateFieldText(CPane& /*field*/, const std::string& /*rule*/) { return false; }
+
   // The list pane of the item of that name, or null.
   virtual CListPane* FindItemPane(CForm& /*window*/, const std::string& /*name*/) { return nullptr; }
   // A period pop-up item: its pop-up type (1-6; 0 for any other item), its selected item

@@ -150,7 +150,7 @@ bool ValidateWithString(CPane* field, bool quiet, const std::string& rule, ListC
   }
   if (quiet) return matching.size() > 1;
   std::string chosen;
-  if (!chooser || !chooser(matching.empty() ? items : matching, typed, chosen)) return false;
+  if (!chooser || !chooser(rule.substr(5), matching.empty() ? items : matching, typed, chosen)) return false;
   PutFieldText(field, chosen);
   return true;
 }

@@ -40,9 +40,11 @@ ExpressionRule SplitExpressionRule(const std::string& rule);
 bool ExpressionHolds(const std::string& expression, const std::string& value);
 
 // The check itself. Quiet checks open nothing. A list rule fills in the one item that
-// begins with the field's text; several or none offer the choices (chooser) unless
-// quiet, the chosen item going into the field.
-using ListChooser = bool (*)(const std::vector<std::string>& items, const std::string& typed, std::string& chosen);
+// begins with the field's text; several or none offer the choices (chooser: the list's
+// name, the items offered, the text typed without a trailing "@") unless quiet, the chosen
+// item going into the field.
+using ListChooser = bool (*)(const std::string& list, const std::vector<std::string>& items, const std::string& typed,
+                             std::string& chosen);
 bool ValidateWithString(CPane* field, bool quiet, const std::string& rule, ListChooser chooser = nullptr);
 // The check of a field of the number (true for 0) on leaving it; with accepting, a field
 // of a required number must hold a value: "A value is required for this field".
