@@ -15,6 +15,8 @@
 
 #include "controls/edit_text.h"
 #include "controls/popup.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
 #include "foundation/log.h"
 #include "lists/choice_list.h"
 #include "records/owned_record.h"
@@ -119,6 +121,9 @@ const char kCounts[] =
     "end\n"
     "on FillArray(w)\n"
     "  AutoFillField(w, 2, CreateArray(\"GR7\", \" Green\\tgage \", \"XY\", \"Other\"))\n"
+    "end\n"
+    "on FillDepartments(w)\n"
+    "  AutoFillField(w, \"E_NOTE\", \"department\")\n"
     "end\n"
     "on FillUnknownTable(w)\n"
     "  AutoFillField(w, \"E_NOTE\", \"NoSuchTable\")\n"
@@ -505,6 +510,19 @@ TEST_F(ListScriptWindowsTest, AScriptCompletesAndChecksAFieldOfItsWindow) {
       << GetLastMessage();
   EXPECT_EQ(offered("FillArray", "G"), 1);
   EXPECT_EQ(gAutoComplete->listPane->entries, " GR7\t Green_gage") << "trimmed, its tab made _";
+  DisposeAutoComplete();
+  // A table's codes, while the auto-completion preference is on.
+  std::uint8_t& completion = gGlobal->Preferences()[FindPrefKey(MakeFourCharCode("auCo"))->offset];
+  const std::uint8_t was = completion;
+  for (const std::uint8_t on : {0, 1}) {
+    completion = on;
+    DisposeAutoComplete();
+    note->SetText("S");
+    Call("FillDepartments", &w);
+    EXPECT_EQ(gAutoComplete != nullptr && gAutoComplete->kind == kDepartmentTable && gAutoComplete->field == note,
+              on == 1);
+  }
+  completion = was;
   DisposeAutoComplete();
   EXPECT_EQ(offered("FillUnknownTable", "G"), 0);
   EXPECT_EQ(offered("FillNotAField", "G"), 0);

@@ -37,7 +37,8 @@ TEST_F(HeadlessWindowAccessTest, EveryWindowFunctionRaises56AndGetUIFieldFindsNo
                            "DeleteListLine(1, 0)", "GotoListField(1, 0, 0)", "ExchangeListRows(1, 1, 2)",
                            "SortListByColumn(1, 0)", "SetListSelect(1, 0, 1)", "InsertListObject(1, 1, \"a\")",
                            "GetListContents(1)", "SetListContents(1, \"a\")", "AppendPopupItems(1, 1, \"a\")",
-                           "DeletePopupItems(1, 1)"}) {
+                           "DeletePopupItems(1, 1)", "AutoFillField(1, 1, \"Account\")",
+                           "ValidateFieldWithValidationString(1, 1, \"List:x\")"}) {
     EXPECT_EQ(Error(call), kErrNotInCommandLine) << call;
   }
   ExpectCases({{"GetUIField(\"F_TRANS\", \"Amount\")", ""}, {"GetUIField(3001, \"Amount\")", ""}});
