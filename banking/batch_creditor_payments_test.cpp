@@ -30,6 +30,7 @@
 #include "storage/file_test_util.h"
 #include "storage/testing/save_prompt_answer.h"
 #include "storage/text_file_prompts.h"
+#include "ui/framework/desktop.h"
 
 namespace {
 
@@ -87,6 +88,15 @@ class BatchCreditorPaymentsTest : public list_test::SampleWindowTest {
     const bool created = RunBatchCreditorPayments();
     EXPECT_EQ(next, steps.size()) << "the run ended before its windows were all seen";
     return created;
+  }
+  // A step that waits for the window of that type at the front and quits the program there.
+  template <typename Form>
+  std::function<bool()> QuitIn() {
+    return [this] {
+      if (!Front<Form>()) return false;
+      ws.PostQuitMessage(0);
+      return true;
+    };
   }
   // Pay Creditors: every invoice listed highlighted and paid in full, the export step asked.
   static bool MarkAll() {
@@ -264,6 +274,30 @@ TEST_F(BatchCreditorPaymentsTest, TheCurrencyPopupListsOneCurrencyAndSumAddsTheH
     form->CancelAndClose();
     return true;
   }});
+  Books::ExpectDiagnosticsClean();
+}
+
+// The program quitting ends a step's modal loop unanswered: the step's window, which holds
+// the run's settings, goes with the run (Pay Creditors stayed open and wrote the settings
+// after they had gone, as it was disposed at teardown). Quit in each window in turn.
+TEST_F(BatchCreditorPaymentsTest, AWindowLeftUnansweredWhenTheProgramQuitsGoesWithTheRun) {
+  const std::vector<std::function<bool()>> quits = {QuitIn<CMarkForPaymentForm>(), QuitIn<CProcessPayForm>(),
+                                                    QuitIn<CChqPreviewForm>()};
+  std::string offered;
+  const std::vector<std::function<bool()>> before = {MarkAll, [&] { return ChequeRun(B_OK, &offered); }};
+  const std::int32_t windows = gDesktop->normalWindows.Count() + gDesktop->floatingWindows.Count();
+  for (std::size_t step = 0; step < quits.size(); ++step) {
+    SCOPED_TRACE(step);
+    std::vector<std::function<bool()>> steps(before.begin(), before.begin() + std::ptrdiff_t(step));
+    steps.push_back(quits[step]);
+    EXPECT_FALSE(RunSteps(steps));
+    EXPECT_EQ(Front<CMarkForPaymentForm>(), nullptr);
+    EXPECT_EQ(Front<CProcessPayForm>(), nullptr);
+    EXPECT_EQ(Front<CChqPreviewForm>(), nullptr);
+    EXPECT_EQ(gDesktop->normalWindows.Count() + gDesktop->floatingWindows.Count(), windows);
+  }
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(Books::TransactionByRef(offered), 0) << "no payment was posted";
   Books::ExpectDiagnosticsClean();
 }
 

@@ -166,5 +166,6 @@ void CProcessPayForm::Dispose() {
 }
 
 bool RunChequeRunWindow(PaymentRunSettings& settings) {
-  return RunModalForm(new CProcessPayForm, kChequeRunForm, &settings, nullptr);
+  // The window's cheque run holds the settings: it goes with this call, before they do.
+  return RunModalFormInCall(new CProcessPayForm, kChequeRunForm, &settings, nullptr);
 }

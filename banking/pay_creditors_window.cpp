@@ -220,5 +220,6 @@ void CMarkForPaymentForm::Dispose() {
 bool RunPayCreditorsWindow(PaymentRunSettings& settings) {
   auto* form = new CMarkForPaymentForm;
   form->SetRunSettings(settings);
-  return RunModalForm(form, kPayCreditorsForm, &settings, nullptr);
+  // The window writes the settings as it goes: it goes with this call, before they do.
+  return RunModalFormInCall(form, kPayCreditorsForm, &settings, nullptr);
 }

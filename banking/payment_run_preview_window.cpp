@@ -177,5 +177,6 @@ void CChqPreviewForm::Dispose() {
 bool RunPaymentRunPreviewWindow(PaymentRunSettings& settings) {
   auto* form = new CChqPreviewForm;
   form->SetRunSettings(settings);
-  return RunModalForm(form, kPaymentRunPreviewForm, &settings, nullptr);
+  // The window's preview holds the settings: it goes with this call, before they do.
+  return RunModalFormInCall(form, kPaymentRunPreviewForm, &settings, nullptr);
 }

@@ -322,14 +322,7 @@ bool RunChoiceList(ChoiceRequest& request, std::int16_t form) {
 }
 
 bool RunChoiceForm(CEscapeList* list, std::int16_t form, ChoiceRequest& request) {
-  AddLiveForm(list);
-  const bool accepted = RunModalForm(list, form, &request, nullptr);
-  if (!ReleaseLiveForm(list)) {
-    // Its modal level has ended: going now must not end the loop of a window below it.
-    list->openedWhileModal = false;
-    list->Dispose();
-  }
-  return accepted;
+  return RunModalFormInCall(list, form, &request, nullptr);
 }
 
 namespace {

@@ -28,6 +28,7 @@
 #include "recwin/tax_rates_window.h"
 #include "trnentry/line_amounts.h"
 #include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/desktop.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
@@ -215,6 +216,23 @@ TEST_F(TaxCodeWindowTest, AnEditedRateSurvivesReopeningAndCancelPutsTheCodesBack
       false));
   EXPECT_EQ(Number("G", TaxRateFields::Rate2), 17.5);
   EXPECT_FALSE(Exists(kTaxRateTable, TaxRateFields::TaxCode, "GX"));
+  ExpectHealthy();
+}
+
+// The program quitting ends Tax Rates' modal loop unanswered: the window, which holds its
+// opener's outcome, goes with the command (it stayed open and read the outcome after it had
+// gone, as it was disposed at teardown).
+TEST_F(TaxCodeWindowTest, TaxRatesLeftUnansweredWhenTheProgramQuitsGoesWithItsCommand) {
+  const std::int32_t windows = gDesktop->normalWindows.Count() + gDesktop->floatingWindows.Count();
+  bool opened = false;
+  WhenFormOpens(kTaxRatesForm, 8, [&](CForm&) {
+    opened = true;
+    ws.PostQuitMessage(0);
+  });
+  EXPECT_TRUE(DispatchAppCommand(kTaxRatesCommand).ran);
+  ASSERT_TRUE(opened) << "the Tax Rates window did not open";
+  for (CBureaucrat* b = gGopher; b; b = b->supervisor) EXPECT_EQ(dynamic_cast<CTaxForm*>(b), nullptr);
+  EXPECT_EQ(gDesktop->normalWindows.Count() + gDesktop->floatingWindows.Count(), windows);
   ExpectHealthy();
 }
 

@@ -94,7 +94,8 @@ bool RunTaxRates() {
     return false;
   }
   TaxRatesOutcome outcome;
-  const bool accepted = RunModalForm(new CTaxForm(*kind, outcome), kind->form, nullptr, nullptr);
+  // The window holds the outcome: it goes with this call even when the program quits under it.
+  const bool accepted = RunModalFormInCall(new CTaxForm(*kind, outcome), kind->form, nullptr, nullptr);
   if (!gTaxTab) return true;
   if (accepted) {
     gTaxTab->Load();

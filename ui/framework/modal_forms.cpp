@@ -135,6 +135,18 @@ bool RunModalForm(CForm* form, std::int16_t id, void* parameter, CBureaucrat* ow
   return gLastFormAccepted;
 }
 
+bool RunModalFormInCall(CForm* form, std::int16_t id, void* parameter, CBureaucrat* owner) {
+  if (!form) return RunModalForm(form, id, parameter, owner);
+  AddLiveForm(form);
+  const bool accepted = RunModalForm(form, id, parameter, owner);
+  if (!ReleaseLiveForm(form)) {
+    // Its modal level has ended: going now must not end the loop of a window below it.
+    form->openedWhileModal = false;
+    form->Dispose();
+  }
+  return accepted;
+}
+
 bool NoModalFormActive() {
   return std::none_of(sLevels.begin(), sLevels.end(),
                       [](const ModalLevel& level) { return level.form && !level.form->afterDone; });

@@ -27,6 +27,11 @@ constexpr int kMaxModalLevels = 10;
 // last-form-accepted flag; false (and a beep) without a form, at 10 levels, or when the
 // form does not open.
 bool RunModalForm(CForm* form, std::int16_t id, void* parameter, CBureaucrat* owner);
+// RunModalForm for a form that holds its caller's state (a request or an outcome on the
+// caller's stack). The modal loop also ends when the event loop does (the program quitting,
+// or a headless run without input): a form still open then goes with this call, before
+// that state does. Forms that may stay open after the call use RunModalForm.
+bool RunModalFormInCall(CForm* form, std::int16_t id, void* parameter, CBureaucrat* owner);
 // Pushes a level (at 10 levels: logged and refused, answers false), sets the in-modal flag
 // and disables the application's menus; without a form the target is asked to become the
 // target again.
