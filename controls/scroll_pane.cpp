@@ -22,15 +22,21 @@ void CScrollBar::Init(CView* newEnclosure, CScrollPane* scrollPane, bool isVerti
   MakeControlWindow("SCROLLBAR", "", vertical ? SBS_VERT : SBS_HORZ, 0);
 }
 
-CScrollBar::Info CScrollBar::Read() {
-  Info info;
-  if (!NativeWindow()) return info;
+bool CScrollBar::Read(Info& info) {
+  if (!NativeWindow()) return false;
   ScrollInfo native;
-  gWindowSystem->SendMessage(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LParam>(&native));
+  if (gWindowSystem->SendMessage(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LParam>(&native)) == 0) return false;
   info.min = native.min;
   info.max = native.max;
   info.page = native.page;
   info.pos = native.pos;
+  info.trackPos = native.trackPos;
+  return true;
+}
+
+CScrollBar::Info CScrollBar::Read() {
+  Info info;
+  Read(info);
   return info;
 }
 
@@ -50,21 +56,46 @@ void CScrollBar::SetInfo(std::int32_t value, std::int32_t minimum, std::int32_t 
   Write({minimum, maximum, page, value});
 }
 
-void CScrollBar::SetValue(std::int16_t value) {
+namespace {
+
+std::int16_t Saturated(std::int32_t value) {
+  return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, INT16_MIN, INT16_MAX));
+}
+
+}  // namespace
+
+void CScrollBar::SetPosition(std::int32_t value) {
   Info info = Read();
   info.pos = value;
   Write(info);
 }
 
-std::int16_t CScrollBar::GetValue() { return static_cast<std::int16_t>(Read().pos); }
+std::int32_t CScrollBar::Position() { return Read().pos; }
 
-void CScrollBar::SetMaximum(std::int16_t value) {
+void CScrollBar::SetRangeMaximum(std::int32_t value) {
   Info info = Read();
   info.max = value;
   Write(info);
 }
 
-std::int16_t CScrollBar::GetMaximum() { return static_cast<std::int16_t>(Read().max); }
+std::int32_t CScrollBar::RangeMaximum() { return Read().max; }
+
+std::int32_t CScrollBar::RangeMinimum() { return Read().min; }
+
+bool CScrollBar::ReadTrackPosition(std::int32_t& position) {
+  Info info;
+  if (!Read(info)) return false;
+  position = info.trackPos;
+  return true;
+}
+
+void CScrollBar::SetValue(std::int16_t value) { SetPosition(value); }
+
+std::int16_t CScrollBar::GetValue() { return Saturated(Position()); }
+
+void CScrollBar::SetMaximum(std::int16_t value) { SetRangeMaximum(value); }
+
+std::int16_t CScrollBar::GetMaximum() { return Saturated(RangeMaximum()); }
 
 void CScrollBar::SetMinimum(std::int16_t value) {
   Info info = Read();
@@ -72,7 +103,7 @@ void CScrollBar::SetMinimum(std::int16_t value) {
   Write(info);
 }
 
-std::int16_t CScrollBar::GetMinimum() { return static_cast<std::int16_t>(Read().min); }
+std::int16_t CScrollBar::GetMinimum() { return Saturated(RangeMinimum()); }
 
 void CScrollBar::SetPageSize(std::int32_t page) {
   Info info = Read();
@@ -88,7 +119,9 @@ std::intptr_t CScrollBar::HandleMessage(const CMachineEvent& event) {
   if (event.message != WM_HSCROLL && event.message != WM_VSCROLL) return CControl::HandleMessage(event);
   if (!notifications || busy || !owner) return 0;
   const int action = LowWord(event.wParam);
-  const std::int32_t thumb = static_cast<std::int16_t>(HighWord(event.wParam));
+  // The message's word holds only 16 bits of the thumb's place; the bar holds all of it.
+  std::int32_t thumb = 0;
+  if (action == SB_THUMBTRACK && !ReadTrackPosition(thumb)) return 1;
   owner->HandleScroll(action, thumb, vertical);
   return 0;
 }
@@ -112,21 +145,21 @@ void CScrollPane::MakeScrollBars(bool horizontal, bool vertical) {
 
 std::int32_t CScrollPane::BarValue(bool vertical) const {
   CScrollBar* bar = vertical ? verticalBar : horizontalBar;
-  return bar ? bar->GetValue() : 0;
+  return bar ? bar->Position() : 0;
 }
 
 std::int32_t CScrollPane::BarMinimum(bool vertical) const {
   CScrollBar* bar = vertical ? verticalBar : horizontalBar;
-  return bar ? bar->GetMinimum() : 0;
+  return bar ? bar->RangeMinimum() : 0;
 }
 
 std::int32_t CScrollPane::BarMaximum(bool vertical) const {
   CScrollBar* bar = vertical ? verticalBar : horizontalBar;
-  return bar ? bar->GetMaximum() : 0;
+  return bar ? bar->RangeMaximum() : 0;
 }
 
 void CScrollPane::SetBarValue(bool vertical, std::int32_t value) {
-  if (CScrollBar* bar = vertical ? verticalBar : horizontalBar) bar->SetValue(static_cast<std::int16_t>(value));
+  if (CScrollBar* bar = vertical ? verticalBar : horizontalBar) bar->SetPosition(value);
 }
 
 void CScrollPane::InstallContent(MScrollContent* scrolled) {
@@ -144,8 +177,8 @@ void CScrollPane::ResetScrolling() {
   step = {1, 1};
   page = {frameSize.x / std::max(1, units.x), frameSize.y / std::max(1, units.y)};
   const Point relative{position.x - bounds.left, position.y - bounds.top};
-  if (horizontalBar) horizontalBar->SetMaximum(static_cast<std::int16_t>(std::max(extent.x - 1, relative.x) / step.x));
-  if (verticalBar) verticalBar->SetMaximum(static_cast<std::int16_t>(std::max(extent.y - 1, relative.y) / step.y));
+  if (horizontalBar) horizontalBar->SetRangeMaximum(std::max(extent.x - 1, relative.x) / step.x);
+  if (verticalBar) verticalBar->SetRangeMaximum(std::max(extent.y - 1, relative.y) / step.y);
 }
 
 void CScrollPane::AdjustScrollBars() {
@@ -153,11 +186,11 @@ void CScrollPane::AdjustScrollBars() {
   const Rect bounds = content->ScrollBounds();
   const Point position = content->ScrollPosition();
   if (horizontalBar) {
-    horizontalBar->SetValue(static_cast<std::int16_t>((position.x - bounds.left) / step.x));
+    horizontalBar->SetPosition((position.x - bounds.left) / step.x);
     horizontalBar->SetPageSize(page.x);
   }
   if (verticalBar) {
-    verticalBar->SetValue(static_cast<std::int16_t>((position.y - bounds.top) / step.y));
+    verticalBar->SetPosition((position.y - bounds.top) / step.y);
     verticalBar->SetPageSize(page.y);
   }
 }
@@ -165,7 +198,7 @@ void CScrollPane::AdjustScrollBars() {
 void CScrollPane::HandleScroll(int action, std::int32_t thumb, bool vertical) {
   CScrollBar* bar = vertical ? verticalBar : horizontalBar;
   if (!bar || !content) return;
-  const std::int32_t b = bar->GetValue(), min = bar->GetMinimum(), max = bar->GetMaximum();
+  const std::int32_t b = bar->Position(), min = bar->RangeMinimum(), max = bar->RangeMaximum();
   const std::int32_t pageSize = vertical ? page.y : page.x, overlap = vertical ? pageOverlap.y : pageOverlap.x;
   const std::int32_t line = vertical ? lineAmount.y : lineAmount.x;
   std::int32_t delta = 0;
@@ -186,13 +219,13 @@ void CScrollPane::HandleScroll(int action, std::int32_t thumb, bool vertical) {
     const Point position = content->ScrollPosition();
     if (vertical) content->ScrollToPosition(position.x, target + bounds.top, true);
     else content->ScrollToPosition(target + bounds.left, position.y, true);
-    bar->SetValue(static_cast<std::int16_t>(target));
+    bar->SetPosition(target);
     return;
   }
   if (delta < 0) delta = std::max(delta, min - b);
   else delta = std::min(delta, std::max(0, max - pageSize - b + 1));
   if (delta == 0) return;
-  bar->SetValue(static_cast<std::int16_t>(b + delta));
+  bar->SetPosition(b + delta);
   if (vertical) content->ScrollByUnits(0, delta, true);
   else content->ScrollByUnits(delta, 0, true);
 }
@@ -215,4 +248,27 @@ void CScrollPane::ChangeSize(const Rect& delta, bool redraw) {
     content->ScrollToPosition(position.x, bounds.top, true);
     AdjustScrollBars();
   }
+}
+
+namespace {
+
+// The enclosure that goes with a scroll pane: any but the window and its top pane.
+CView* FollowingEnclosure(CScrollPane& pane) {
+  CView* around = pane.enclosure;
+  if (!around || around == pane.TopView()) return nullptr;
+  if (CWindow* window = pane.TopWindow(); window && around == window->contentPane) return nullptr;
+  return around;
+}
+
+}  // namespace
+
+void CScrollPane::EnableAll() {
+  CPane::EnableAll();
+  // Coming down from the enclosure, it is already on.
+  if (CView* around = FollowingEnclosure(*this); around && !around->active) around->EnableAll();
+}
+
+void CScrollPane::DisableAll() {
+  CPane::DisableAll();
+  if (CView* around = FollowingEnclosure(*this); around && around->active) around->DisableAll();
 }

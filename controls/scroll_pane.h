@@ -23,12 +23,22 @@ class CScrollBar : public CControl {
   // A bar of the given length at (left, top) of enclosure, B - 1 thick.
   void Init(CView* newEnclosure, CScrollPane* scrollPane, bool isVertical, std::int32_t length, std::int32_t left,
             std::int32_t top);
+  // The control's 16-bit value operations; values past that range read as its ends.
   void SetValue(std::int16_t value) override;
   std::int16_t GetValue() override;
   void SetMaximum(std::int16_t value) override;
   std::int16_t GetMaximum() override;
   void SetMinimum(std::int16_t value) override;
   std::int16_t GetMinimum() override;
+  // The same, whole: what the scroll pane uses, so that extents past 32767 scroll.
+  void SetPosition(std::int32_t value);
+  std::int32_t Position();
+  void SetRangeMaximum(std::int32_t value);
+  std::int32_t RangeMaximum();
+  std::int32_t RangeMinimum();
+  // The thumb's place while it is dragged (the position otherwise); false when the bar
+  // cannot be read.
+  bool ReadTrackPosition(std::int32_t& position);
   // Sets the page; the bar is enabled only when there is something to scroll.
   void SetPageSize(std::int32_t page);
   std::int32_t GetPageSize();
@@ -39,9 +49,10 @@ class CScrollBar : public CControl {
 
  private:
   struct Info {
-    int min = 0, max = 0, page = 0, pos = 0;
+    int min = 0, max = 0, page = 0, pos = 0, trackPos = 0;
   };
   Info Read();
+  bool Read(Info& info);
   void Write(const Info& info);
 };
 
@@ -77,6 +88,10 @@ class CScrollPane : public CPane, public MScrollFrame {
   void GetInteriorRect(Rect& r) const;
   // Resizes, then keeps the bars in step; a content that now fits is scrolled to its top.
   void ChangeSize(const Rect& delta, bool redraw) override;
+  // As any pane's (the bars follow), and an enclosure other than the window's top pane
+  // (the border around a list or a preview) is enabled or disabled with the scroll pane.
+  void EnableAll() override;
+  void DisableAll() override;
 
   // The thickness of a bar: ceil(16 s) at interface scale s.
   static std::int32_t BarThickness();

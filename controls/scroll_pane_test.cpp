@@ -1,6 +1,7 @@
 // A scroll pane over a content of 100 units of which 20 show: the bar's range and page,
 // each action's step and its clamping at the ends, a content that fits, and a resize that
-// makes it fit scrolling it back to its top.
+// makes it fit scrolling it back to its top. Dragging the thumb of a content longer than
+// 32767 units; enabling and disabling with the enclosure.
 #include "controls/scroll_pane.h"
 
 #include <gtest/gtest.h>
@@ -59,8 +60,9 @@ TEST_F(ScrollPaneTest, ActionsScrollByTheirAmountsAndStopAtTheEnds) {
   } steps[] = {
       {SB_PAGEDOWN, 0, 19, 19}, {SB_LINEDOWN, 0, 20, 20},   {SB_PAGEUP, 0, 1, 1},
       {SB_LINEUP, 0, 0, 0},     {SB_LINEUP, 0, 0, 0},       {SB_BOTTOM, 0, 99, 80},  // the bar leaves a page showing
-      {SB_TOP, 0, 0, 0},        {SB_THUMBTRACK, 80, 80, 80}, {SB_LINEDOWN, 0, 80, 80},
-      {SB_PAGEDOWN, 0, 80, 80}, {SB_ENDSCROLL, 0, 80, 80},  {SB_PAGEUP, 0, 61, 61},
+      {SB_TOP, 0, 0, 0},        {SB_BOTTOM, 0, 99, 80},     {SB_LINEDOWN, 0, 99, 80},
+      {SB_PAGEDOWN, 0, 99, 80}, {SB_ENDSCROLL, 0, 99, 80},  {SB_PAGEUP, 0, 80, 61},
+      {SB_THUMBTRACK, 5, 61, 61},  // not dragged: the bar's track position is where it is
   };
   for (const auto& s : steps) {
     Scroll(s.action, s.thumb);
@@ -78,4 +80,60 @@ TEST_F(ScrollPaneTest, AContentThatFitsDisablesTheBarAndAResizeThatFitsScrollsTo
   EXPECT_FALSE(ws.IsWindowEnabled(pane->verticalBar->hwnd));
   Scroll(SB_LINEDOWN);
   EXPECT_EQ(lines.position.y, 0);
+}
+
+// The thumb dragged by the pointer through the layer's bar, to the end and back: the
+// content follows the bar's whole track position, past what the message's word holds.
+TEST_F(ScrollPaneTest, DraggingTheThumbReachesTheEndOfLongContents) {
+  for (const std::int32_t count : {100, 32768 + 20, 40000}) {
+    lines.lines = count;
+    lines.position = {};
+    pane->ResetScrolling();
+    pane->AdjustScrollBars();
+    // The pointer's presses and moves as the bar receives them (its own coordinates).
+    const Hwnd bar = pane->verticalBar->hwnd;
+    const auto drag = [&](std::int32_t from, std::int32_t to) {
+      ws.SendMessage(bar, WM_LBUTTONDOWN, 1, MakeLParam(5, from));
+      ws.SendMessage(bar, WM_MOUSEMOVE, 1, MakeLParam(5, to));
+      ws.SendMessage(bar, WM_LBUTTONUP, 0, MakeLParam(5, to));
+    };
+    const std::int32_t b = CScrollPane::BarThickness(), length = ws.GetClientRect(bar).Height();
+    drag(b + 3, length + 300);  // from the thumb at the top to past the end
+    EXPECT_EQ(lines.position.y, count - 20) << count;
+    EXPECT_EQ(pane->BarValue(true), count - 20) << count;
+    drag(length - b - 3, -300);
+    EXPECT_EQ(lines.position.y, 0) << count;
+  }
+}
+
+// The bars follow the scroll pane; an enclosure follows it too, unless it is the window.
+TEST_F(ScrollPaneTest, EnableAndDisableReachTheBarsAndAnEnclosureInsideTheWindow) {
+  auto* border = new CPane;
+  border->InitPane(director->window, director, 240, 240, 300, 10, FIXEDLEFT, FIXEDTOP);
+  border->shown = border->active = true;
+  auto* framed = new CScrollPane;
+  framed->InitPane(border, director, 200, 200, 5, 5, FIXEDLEFT, FIXEDTOP);
+  framed->MakeScrollBars(false, true);
+  framed->InstallContent(&lines);
+  auto* sibling = new CScrollPane;  // another pane in the same enclosure
+  sibling->InitPane(border, director, 20, 20, 210, 5, FIXEDLEFT, FIXEDTOP);
+  sibling->MakeScrollBars(false, true);
+  sibling->InstallContent(&lines);
+  const struct {
+    CScrollPane* scrollPane;
+    CView* enclosure;
+    bool enclosureFollows;
+  } cases[] = {{pane, director->window, false}, {framed, border, true}};
+  for (const auto& c : cases) {
+    c.scrollPane->DisableAll();
+    EXPECT_FALSE(c.scrollPane->active);
+    EXPECT_FALSE(ws.IsWindowEnabled(c.scrollPane->verticalBar->hwnd));
+    EXPECT_EQ(c.enclosure->active, !c.enclosureFollows);
+    if (c.enclosureFollows) EXPECT_FALSE(ws.IsWindowEnabled(sibling->verticalBar->hwnd));
+    c.scrollPane->EnableAll();
+    EXPECT_TRUE(c.scrollPane->active);
+    EXPECT_TRUE(ws.IsWindowEnabled(c.scrollPane->verticalBar->hwnd));
+    EXPECT_TRUE(c.enclosure->active);
+    EXPECT_TRUE(ws.IsWindowEnabled(sibling->verticalBar->hwnd));
+  }
 }

@@ -74,8 +74,13 @@ constexpr int SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB
               SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
 constexpr std::uint32_t SBM_SETPOS = 0xE0, SBM_GETPOS = 0xE1, SBM_SETRANGE = 0xE2, SBM_SETSCROLLINFO = 0xE9,
                         SBM_GETSCROLLINFO = 0xEA;
+// SBM_GETSCROLLINFO fills the whole record (answering 1; 0 from a window that is no range
+// control). trackPos is the thumb's place while it is dragged, else the position; the bar
+// keeps it itself, so SBM_SETSCROLLINFO leaves it as it was. It is whole where the
+// WM_HSCROLL / WM_VSCROLL word keeps only 16 bits.
 struct ScrollInfo {
   int min = 0, max = 100, page = 0, pos = 0;
+  int trackPos = 0;
 };
 constexpr std::uint32_t TBM_GETPOS = 0x400, TBM_GETRANGEMIN = 0x401, TBM_GETRANGEMAX = 0x402,
                         TBM_SETPOS = 0x405, TBM_SETRANGE = 0x406, TBM_SETPAGESIZE = 0x415;

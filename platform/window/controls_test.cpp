@@ -299,6 +299,35 @@ TEST_F(ControlsTest, ScrollBarsReportAndSlidersMove) {
   EXPECT_EQ(Send(slider, TBM_GETPOS), 0);
 }
 
+// Past 32767 the message's word no longer holds the thumb's place; the bar's track
+// position does, while the drag lasts, and a program's SBM_SETSCROLLINFO leaves it alone.
+TEST_F(ControlsTest, ScrollBarKeepsTheWholeTrackPositionWhileDragged) {
+  const Hwnd bar = Control("SCROLLBAR", "", SBS_VERT, {500, 0, 517, 200}, 13);
+  ScrollInfo info{0, 39999, 100, 0};
+  Send(bar, SBM_SETSCROLLINFO, 0, reinterpret_cast<LParam>(&info));
+  const auto read = [&] {
+    ScrollInfo out;
+    EXPECT_EQ(Send(bar, SBM_GETSCROLLINFO, 0, reinterpret_cast<LParam>(&out)), 1);
+    return out;
+  };
+  host.MouseDown({505, 20});  // the thumb, below the up arrow
+  EXPECT_EQ(read().trackPos, 0);
+  host.MouseMove({505, 400});  // past the end: the last place that leaves a page showing
+  Run();
+  EXPECT_EQ(read().trackPos, 39900);
+  EXPECT_EQ(read().pos, 0);  // the parent moves a scroll bar, not the bar
+  ScrollInfo moved{0, 39999, 100, 39900, 7};
+  Send(bar, SBM_SETSCROLLINFO, 0, reinterpret_cast<LParam>(&moved));
+  EXPECT_EQ(read().trackPos, 39900);
+  host.MouseUp({505, 400});
+  Run();
+  EXPECT_EQ(read().trackPos, 39900);  // let go: the position, which the parent set there
+  moved.pos = 12;
+  Send(bar, SBM_SETSCROLLINFO, 0, reinterpret_cast<LParam>(&moved));
+  EXPECT_EQ(read().trackPos, 12);
+  EXPECT_EQ(Send(bar, SBM_GETSCROLLINFO, 0, 0), 0);
+}
+
 TEST_F(ControlsTest, TabsAskBeforeChanging) {
   const Hwnd tabs = Control("SysTabControl32", "", 0, {10, 10, 400, 200}, 15);
   for (const char* title : {"General", "Tax", "Notes"})

@@ -160,13 +160,18 @@ LResult RangeProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, L
       info.page = static_cast<int>(lp);
       return previous;
     }
-    case SBM_SETSCROLLINFO:
+    case SBM_SETSCROLLINFO: {
+      const int track = info.trackPos;
       if (lp) info = *reinterpret_cast<const ScrollInfo*>(lp);
+      info.trackPos = track;
       info.pos = Clamp(info, info.pos, slider);
       ws.InvalidateRect(h, nullptr, false);
       return info.pos;
+    }
     case SBM_GETSCROLLINFO:
-      if (lp) *reinterpret_cast<ScrollInfo*>(lp) = info;
+      if (!lp) return 0;
+      *reinterpret_cast<ScrollInfo*>(lp) = info;
+      if (!range.dragging) reinterpret_cast<ScrollInfo*>(lp)->trackPos = info.pos;
       return 1;
     case WM_PAINT:
       PaintControl(ws, h, [&](CWindowDC& dc, const Rect& r) {
@@ -197,6 +202,7 @@ LResult RangeProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, L
       const int at = along(lp);
       if (at >= g.thumb && at < g.thumb + g.thumbSize) {
         range.dragging = true;
+        info.trackPos = info.pos;
         range.dragOffset = at - g.thumb;
         ws.SetCapture(h);
       } else if (at < g.arrow) {
@@ -215,8 +221,9 @@ LResult RangeProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, L
       const Geometry g = Measure(ws, h, info, slider);
       const int track = std::max(1, g.length - 2 * g.arrow - g.thumbSize);
       const int to = info.min + (along(lp) - range.dragOffset - g.arrow) * std::max(0, Clamp(info, info.max, slider) - info.min) / track;
+      info.trackPos = Clamp(info, to, slider);
       if (m == WM_MOUSEMOVE) {
-        move(SB_THUMBTRACK, Clamp(info, to, slider));
+        move(SB_THUMBTRACK, info.trackPos);
         return 0;
       }
       range.dragging = false;
