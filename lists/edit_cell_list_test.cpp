@@ -409,7 +409,7 @@ TEST_F(EditListTest, ScriptsAppendUserFieldsAndTagsOfDetailLinesAndNothingElse) 
       {"Detail.UserNum", "Again"},             // shown already
       {"_COLOUR", "Hue"},                      // the same tag
       {"colour", "Hue"},                       // neither a field nor a tag
-      {"_size", ""},                           // no spec: titled by its name
+      {"_size", ""},                           // no definition: titled by its name
       {"_note", "A title much longer than thirty-one bytes|40"},
   };
   CEdList& frame = *window->frameOwner;

@@ -33,7 +33,8 @@ COLORREF BandColour() {
   return RGBColour(third(0), third(8), third(16));
 }
 
-// The longest title of an appended column; the longest field name and spec a script gives.
+// The longest title of an appended column; the longest field name and column definition a
+// script gives.
 constexpr std::size_t kAppendageTitleMost = 31, kAppendageNameMost = 31, kAppendageSpecMost = 62;
 // A user field: script-only and changeable.
 constexpr std::uint16_t kUserField = kFieldScriptOnly | kFieldMutable;
@@ -81,7 +82,8 @@ void CEditList::AddColumnAppendages(std::vector<GridColumn>& newColumns, std::in
   for (const ColumnAppendage& entry : appendages) {
     const char* name = entry.name.c_str();
     const char* spec = entry.description.c_str();
-    // One spec (an empty one titles the column with the name), its separator supplied.
+    // One column definition (an empty one titles the column with the name), its separator
+    // supplied.
     const std::string text = entry.description.empty() ? entry.name : entry.description;
     const GridDeclaration parsed = ParseScriptColumnSpecs(text + "\t", ScriptColumnSyntax::kEditList);
     if (parsed.columns.empty()) continue;

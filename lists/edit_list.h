@@ -32,7 +32,7 @@ constexpr std::uint32_t kCellNoticeBit = 0x40000000u, kPointerMovedBit = 0x40000
 constexpr std::int16_t kCellText = 1, kCellInteger = 2, kCellNumber = 3, kCellDate = 4;
 
 // A column a script asks to append: the name of a field of the rows' table (or a tag,
-// "_colour", of their tagged text) and its spec (title|width|alignment|access, as a
+// "_colour", of their tagged text) and its definition (title|width|alignment|access, as a
 // script's own grid has them).
 struct ColumnAppendage {
   std::string name, description;

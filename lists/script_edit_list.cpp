@@ -55,7 +55,7 @@ GridDeclaration ParseScriptColumnSpecs(std::string_view text, ScriptColumnSyntax
     column.title = std::string(TakeField(text, at, "|\t\n"));
     column.width = kDefaultScriptColumnWidth;
     column.flag = kEditableColumn;
-    if (at >= text.size()) {  // a title with nothing after it: a spec of a list only
+    if (at >= text.size()) {  // a title with nothing after it: a list's definition only
       if (!edit) declaration.columns.push_back(std::move(column));
       break;
     }
@@ -73,7 +73,8 @@ GridDeclaration ParseScriptColumnSpecs(std::string_view text, ScriptColumnSyntax
       const std::string_view access = TakeField(text, ++at, "\t\n");
       if (!access.empty() && access.front() == 'r') column.flag = 0;
     }
-    // One separator ends the spec; in a list's definition a "|" there begins the next.
+    // One separator ends the column's definition; in a list's a "|" there begins the next
+    // column.
     if (at < text.size() && (EndsSpec(text[at]) || (!edit && text[at] == '|'))) ++at;
     declaration.columns.push_back(std::move(column));
   }

@@ -600,7 +600,7 @@ bool CEditTrnDetails::IsCellEditable(CellRef cell) {
   const std::int16_t field = ColumnToField(cell.column);
   if (field == 0 || field == kAccountNameField || field == kAvailableField) return false;
   if (editFlags & kGridReadOnly) return false;
-  // A script's column: as its spec says, on any line.
+  // A script's column: as its definition says, on any line.
   if (const GridColumn* appended = AppendedColumn(cell.column))
     return appended->width > 0 && (appended->flag & kEditableColumn) != 0;
   CDetail* line = Line(cell.row);

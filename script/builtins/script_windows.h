@@ -237,8 +237,8 @@ class MScriptWindows {
                             const std::string& /*text*/) {
     return kWindowFieldMayNotChange;
   }
-  // Appends a script's column (a field name and its spec) to an editable list of one of
-  // the program's own windows whose rows are records; false for any other list.
+  // Appends a script's column (a field name and its column definition) to an editable list
+  // of one of the program's own windows whose rows are records; false for any other list.
   virtual bool AppendUserColumn(CListPane& /*list*/, const std::string& /*field*/, const std::string& /*spec*/) {
     return false;
   }
