@@ -106,6 +106,7 @@ constexpr int kBooleanGSTIncomeInvoiceBasis = 12;
 constexpr int kBooleanGSTExpensesInvoiceBasis = 13;
 // What a duplicated transaction's reference becomes: asked each time (R_DUPASK), else the
 // original's kept (R_DUPSAME) or a new number (R_DUPNEW). The question's answer is kept.
+constexpr int kBooleanShowMargins = 24;  // the transaction window's margin row
 constexpr int kBooleanDuplicateAsk = 29;
 constexpr int kBooleanDuplicateKeepSame = 36;
 constexpr int kBooleanAutoCreditHold = 62;

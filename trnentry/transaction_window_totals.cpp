@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int kBooleanShowMargins = 24;      // "Show Margins" of the document preferences
 constexpr std::int16_t kViewCostsPrivilege = 123;
 constexpr ColourRef kNegativeMarginColour = 0x0000C0;  // red
 
@@ -80,7 +79,8 @@ void CTrnForm::RefreshMargins() {
     for (std::int16_t item : kLineRow) HideItem(item);
     return;
   }
-  const MarginFigures whole = TransactionMargin(totals, isOrder, MarginRate());
+  const double rate = MarginRate();
+  const MarginFigures whole = TransactionMargin(totals, isOrder, rate);
   for (std::int16_t item : {kCostLabel, kCostValue, kMarginLabel, kMarginValue}) ShowItem(item);
   SetTextString(kCostValue, AmountText(whole.cost));
   ShowMarginFigures(whole, kMarginValue, kMarginPercent, kSlash);
@@ -90,7 +90,7 @@ void CTrnForm::RefreshMargins() {
     for (std::int16_t item : kLineRow) HideItem(item);
     return;
   }
-  const MarginFigures figures = LineMargin(*line, typeCode, GridDate(), MarginRate());
+  const MarginFigures figures = LineMargin(*line, typeCode, GridDate(), rate);
   for (std::int16_t item : {kLineMarginLabel, kLineMarginValue}) ShowItem(item);
   ShowMarginFigures(figures, kLineMarginValue, kLineMarginPercent, kLineSlash);
 }

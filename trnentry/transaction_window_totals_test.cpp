@@ -30,8 +30,6 @@ namespace {
 
 using Item = CTrnForm::Item;
 
-constexpr int kBooleanShowMargins = 24;
-
 std::string Money(double amount) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", amount);
