@@ -72,6 +72,8 @@ TEST(ReportPreferencesOnDisplayTest, SettingsFromTheReportEditorMenuLookAsOnTheH
     Within(std::chrono::seconds(10), [&] { return (window = FindByTitle(both.display, kTitle)) != 0; });
   }
   ASSERT_NE(window, 0u) << "the window did not open again";
+  // A click before the window is drawn may land before it takes input.
+  SettlesTo(window, *opened, Rect{0, 0, opened->Width(), opened->Height()});
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(window), std::to_string(radio.x),
                        std::to_string(radio.y), "click", "1"}));
   ASSERT_TRUE(XdoTool({"key", "Return"}));
