@@ -347,9 +347,8 @@ bool ShowScriptSpoolPreview(const std::string& title, const std::string& path, f
 CX11Host* sBellHost = nullptr;
 const ProcessStateReset kResetBellHost([] { sBellHost = nullptr; });
 
-}  // namespace
-
-BV_STARTUP_CODE void InstallProgramServices() {
+// The engine under every run: files, records, selections, expressions, documents.
+BV_STARTUP_CODE void InstallEngineServices() {
   // Alerts and questions of the headless UI port go to the log.
   InstallUIPortHooks();
   // Files and folders: known extensions, temporary files, progress texts.
@@ -387,6 +386,10 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // Fonts for drawing through fontconfig, loaded at the first font request; without any,
   // text draws as boxes.
   InstallDrawingLayer([] { LogMessage("[ERROR] no fonts found: text cannot be drawn"); });
+}
+
+// Scripts: their hosts, signing, safe folders, servers and web requests.
+BV_STARTUP_CODE void InstallScriptServices() {
   // Scripts keep their code-signing identities in the user's credential store.
   InstallIdentityStore(&CredentialsFilePath);
   // The head script host: the document's scripts and the handlers of its events (log-in,
@@ -416,6 +419,10 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallCertificateInfoSource(&CertificateInfoFromBuiltInScript);
   // A private server's own authority, when the user put its file in the settings folder.
   InstallTrustedAuthorities();
+}
+
+// Import, export, reports, forms, mail and analysis for scripts and the shell.
+BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   // PDF output names the program and its version as its creator.
   InstallPdfCreator(ProgramVersionText());
   // The script built-in Import runs the import subsystem's shared import operation,
@@ -473,6 +480,10 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // Code changes (renames, merges, ledger structure) made by record windows, imports and
   // scripts run through the administration layer's ChangeCode.
   InstallCodeChange();
+}
+
+// What the windows add when they are shown: dialogs, record and list windows, preview, sound.
+BV_STARTUP_CODE void InstallWindowServices() {
   // Scripts' window and list built-ins find no window open: the program has none yet.
   InstallWindowlessScriptWindows();
   // The script built-in HavePicture looks for the document's record pictures.
@@ -554,6 +565,15 @@ BV_STARTUP_CODE void InstallProgramServices() {
     LogMessage("[ERROR] sounds are not played: %s", reason.c_str());
   });
   SetSoundPlayer(&sSoundPlayer);
+}
+
+}  // namespace
+
+BV_STARTUP_CODE void InstallProgramServices() {
+  InstallEngineServices();
+  InstallScriptServices();
+  InstallExchangeAndOutputServices();
+  InstallWindowServices();
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {
