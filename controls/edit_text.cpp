@@ -281,6 +281,7 @@ void CXEditText::SetText(const std::string& text) {
   }
   editFlags &= ~kEditModified;
   changedSinceEntry = false;
+  mValueChecked = false;
 }
 
 void CXEditText::InsertText(const std::string& text) {
@@ -533,6 +534,7 @@ void CXEditText::TextChanged() {
   if (NativeText().size() <= 1) wasEmptyOnEntry = true;
   editFlags |= kEditModified;
   changedSinceEntry = true;
+  mValueChecked = false;
   const std::string text = NativeText();
   if (!(text.size() > 0 && text[0] == '=' && !(editFlags & kEditNoFormulas))) {
     if (editFlags & kEditDeferChanges) {
