@@ -93,15 +93,6 @@ CAutoComplete* CompleterOf(const CPane* field) {
   return gAutoComplete && gAutoComplete->field == field ? gAutoComplete : nullptr;
 }
 
-// The user's preference "datePickerMode": 1 opens the date picker on entering a date
-// field, 2 on clicking into it, anything else never.
-constexpr std::int16_t kPickerOnEntry = 1, kPickerOnClick = 2;
-std::int16_t DatePickerMode() {
-  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode("dPik"));
-  if (!info || !gGlobal) return 0;
-  return PreferencesOf(*gGlobal).Short(info->offset);
-}
-
 }  // namespace
 
 std::string ControlLineEnds(const std::string& text) {
