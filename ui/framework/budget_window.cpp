@@ -112,6 +112,7 @@ void CBudgetWindow::Setup(void*) {
   grid->readOnly = readOnly;
   grid->SetCellSize();
   ShowBudgetSet(false);
+  grid->BecomeTarget();  // typing goes to the current cell
   if (grid->rowCount > 0) {
     const GridCell first{0, 0};
     grid->SelectRange({0, 0, 0, 0}, &first);
