@@ -48,6 +48,7 @@
 #include "export/xml/schema_xml_dump.h"
 #include "export/xml/user_settings_xml_dump.h"
 #include "lists/code_cache.h"
+#include "lists/choice_list.h"
 #include "lists/code_field_check.h"
 #include "lists/custom_ask.h"
 #include "lists/list_script_windows.h"
@@ -102,6 +103,7 @@
 #include "app/gst_finalise_window.h"
 #include "app/gst_report_settings_window.h"
 #include "ui/framework/desktop.h"
+#include "ui/framework/field_validation.h"
 #include "ui/framework/window.h"
 #include "platform/window/clipboard.h"
 #include "recwin/item_window.h"
@@ -373,6 +375,9 @@ BV_STARTUP_CODE void InstallEngineServices() {
   InstallRecordWindowServices();
   // Code fields of the framework's windows check their codes and offer choice lists.
   InstallCodeFieldChecks();
+  // A field checked against a validation list offers the list's items in the Choices
+  // window when what was typed matches several of them or none.
+  SetFieldListChooserRoutine(&ChooseValidationListItem);
   // Documents of older versions are converted to UTF-8 as they are opened.
   InstallUTF8Conversion();
   // Documents of older versions get the GST cycle stamps of faulty versions repaired.

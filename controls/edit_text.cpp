@@ -93,15 +93,6 @@ CAutoComplete* CompleterOf(const CPane* field) {
   return gAutoComplete && gAutoComplete->field == field ? gAutoComplete : nullptr;
 }
 
-// The user's preference "datePickerMode": 1 opens the date picker on entering a date
-// field, 2 on clicking into it, anything else never.
-constexpr std::int16_t kPickerOnEntry = 1, kPickerOnClick = 2;
-std::int16_t DatePickerMode() {
-  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode("dPik"));
-  if (!info || !gGlobal) return 0;
-  return PreferencesOf(*gGlobal).Short(info->offset);
-}
-
 }  // namespace
 
 std::string ControlLineEnds(const std::string& text) {
@@ -281,6 +272,7 @@ void CXEditText::SetText(const std::string& text) {
   }
   editFlags &= ~kEditModified;
   changedSinceEntry = false;
+  mValueChecked = false;
 }
 
 void CXEditText::InsertText(const std::string& text) {
@@ -533,6 +525,7 @@ void CXEditText::TextChanged() {
   if (NativeText().size() <= 1) wasEmptyOnEntry = true;
   editFlags |= kEditModified;
   changedSinceEntry = true;
+  mValueChecked = false;
   const std::string text = NativeText();
   if (!(text.size() > 0 && text[0] == '=' && !(editFlags & kEditNoFormulas))) {
     if (editFlags & kEditDeferChanges) {

@@ -124,6 +124,8 @@ class CXEditText : public CControl, public MFormItem {
   bool BeginTyping() override;
   bool FinishTyping() override { return ActiveText() != this || FinishEditing(); }
   void StopTyping() override { LeaveEditing(); }
+  void MarkValueChecked() override { mValueChecked = true; }
+  bool ValueChecked() const override { return mValueChecked; }
 
   // The field being edited, or null (process-wide).
   static CXEditText* ActiveText();
@@ -162,6 +164,7 @@ class CXEditText : public CControl, public MFormItem {
   std::shared_ptr<void> mPrevious;  // the control's own procedure
   bool mFinishing = false;
   bool mActive = false;
+  bool mValueChecked = false;
 };
 
 // Line ends of the program's texts (CR) in the native control (LF), and back.

@@ -221,6 +221,7 @@ bool CEditList::ActivateCell(CellRef cell) {
   editor->alignment = letter == 'D' ? 'R' : letter;
   editor->maxLength = static_cast<std::int16_t>(std::min<std::int32_t>(Length_(cell), 0x7FFF));
   editor->lineHeight = rowHeight - 2;
+  editor->dateCell = Type(cell) == kCellDate;
   const std::string text = GetText(cell.row, cell.column);
   editor->InitOverCell(this, this, CellRect(cell), text);
   if (owner && baseCommand > 0) owner->DoCommand(static_cast<std::int32_t>(baseCommand | kCellNoticeBit));

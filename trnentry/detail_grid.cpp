@@ -38,6 +38,8 @@
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
+#include "ui/framework/field_validation.h"
+#include "ui/framework/form.h"
 #include "ui/framework/item_help.h"
 
 namespace {
@@ -823,7 +825,11 @@ bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged) {
     SetField16(line, DetailFields::MoreFlags, std::uint16_t((RawField16(line, DetailFields::MoreFlags) & ~0x3) | tracking));
     // A departmental account takes the transaction's department (E_DEPT), else it asks.
     const std::string department = host->GridDepartment();
-    if (!CheckItemDepartment(line, type, false, department.empty() ? nullptr : &department, *item)) {
+    CForm* window = nullptr;
+    for (CBureaucrat* up = supervisor; up && !window; up = up->supervisor) window = dynamic_cast<CForm*>(up);
+    const std::string* wanted = department.empty() ? nullptr : &department;
+    if (!(window ? CheckDetailDepartmentInWindow(*window, line, type, wanted, *item)
+                 : CheckItemDepartment(line, type, false, wanted, *item))) {
       SysBeep();
       return false;
     }

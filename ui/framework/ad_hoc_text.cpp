@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_system.h"
+#include "ui/framework/auto_complete.h"
+#include "ui/framework/date_picker.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/window.h"
 
@@ -59,9 +63,45 @@ void CAdHocText::InitOverCell(CPane* newEnclosure, CBureaucrat* newSupervisor, c
     gWindowSystem->SetFocus(hwnd);
   }
   ForwardFormKeys(false);  // typed letters and digits are the cell's text
+  if (dateCell && NativeWindow()) {
+    // A click into a date cell may open its calendar.
+    auto previous = std::make_shared<WndProc>();
+    *previous = gWindowSystem->SetWindowProc(
+        hwnd, [this, previous](CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+          const LResult result = ws.CallWindowProc(*previous, h, m, wp, lp);
+          if (m == WM_LBUTTONDOWN && DatePickerMode() == kPickerOnClick) OpenDatePicker();
+          return result;
+        });
+  }
   Place();
   TextChanged();
   BecomeTarget();
+  if (dateCell && DatePickerMode() == kPickerOnEntry) OpenDatePicker();
+}
+
+void CAdHocText::OpenDatePicker() {
+  if (!dateCell || !NativeWindow() || !shown || (gAutoComplete && gAutoComplete->field == this)) return;
+  const Date1904 date = ItemDate();
+  StartDatePicker(this, date ? date : DateToday());
+}
+
+void CAdHocText::CloseDatePicker() {
+  if (gAutoComplete && gAutoComplete->field == this) DisposeAutoComplete();
+}
+
+void CAdHocText::SetItemDate(Date1904 date) {
+  Str255 text;
+  text[0] = 0;
+  if (date) StartNumFormatter().FormatDate(0, date, text);
+  SetText(PStrToString(text));
+}
+
+Date1904 CAdHocText::ItemDate() const {
+  const std::string text = GetText().substr(0, 30);
+  if (text.empty()) return 0;
+  Str255 p;
+  StringToPStr(text, p);
+  return StartNumFormatter().ParseDate(p);
 }
 
 bool CAdHocText::SetKeepAfterEdit(bool on) {
@@ -95,6 +135,8 @@ void CAdHocText::Place() {
 }
 
 void CAdHocText::TextChanged() {
+  if (gAutoComplete && gAutoComplete->field == this && gAutoComplete->datePicker)
+    if (const Date1904 typed = ItemDate()) gAutoComplete->datePicker->SetDate(typed);  // the calendar follows
   if (!grows || !NativeWindow()) return;
   const auto lines = static_cast<std::int32_t>(gWindowSystem->SendMessage(hwnd, EM_GETLINECOUNT, 0, 0));
   const std::int32_t wanted = AdHocTextHeight(lines, lineHeight, UIScaleFactor());
@@ -122,6 +164,7 @@ void CAdHocText::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
 }
 
 bool CAdHocText::LeaveField() {
+  CloseDatePicker();
   if (keep) return true;
   if (releaseChore) return true;
   Hide();
@@ -136,6 +179,7 @@ bool CAdHocText::LeaveField() {
 }
 
 void CAdHocText::Dispose() {
+  CloseDatePicker();
   if (releaseChore) {
     releaseChore->Forget();
     releaseChore = nullptr;

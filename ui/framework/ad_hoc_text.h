@@ -4,7 +4,10 @@
 // the cell is out of view, grows with its text up to 8 lines, may carry a small lookup
 // button at its bottom-right corner, and when the user leaves it (Tab, Return, a click
 // elsewhere) hides and is disposed of by a chore, never from inside its own code. With
-// the keep flag it stays after the edit. Main thread only.
+// the keep flag it stays after the edit. A date cell opens the calendar below itself as
+// date fields do ("datePickerMode" 1 when the cell is entered, 2 when it is clicked), the
+// day chosen written into the text and the calendar following what is typed. Main thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +15,7 @@
 
 #include "ui/framework/application.h"
 #include "ui/framework/control.h"
+#include "ui/framework/form_item.h"
 
 class CAdHocText;
 
@@ -41,7 +45,7 @@ Rect AdHocPlacement(const Rect& cell, const Rect& visible, char alignment);
 // bottom-right corner.
 Rect LookupButtonRect(const Rect& visible, double scale);
 
-class CAdHocText : public CControl {
+class CAdHocText : public CControl, public MFormItem {
  public:
   Rect cell;               // the cell edited, in the enclosure's coordinates
   char alignment = 'L';
@@ -52,6 +56,7 @@ class CAdHocText : public CControl {
   std::int32_t lineHeight = 16;
   CAutoReleaseChore* releaseChore = nullptr;
   std::int16_t maxLength = 31;
+  bool dateCell = false;  // set before InitOverCell
 
   // Over the cell of the enclosure, with the text, active and the current target.
   void InitOverCell(CPane* enclosure, CBureaucrat* supervisor, const Rect& cellRect, const std::string& text);
@@ -69,4 +74,15 @@ class CAdHocText : public CControl {
   void ControlCommand(int code) override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void Dispose() override;
+  // The calendar below a date cell, on its date (today when it holds none).
+  void OpenDatePicker();
+
+  // The calendar reads and writes the cell as a field's.
+  std::string ItemText() const override { return GetText(); }
+  void SetItemText(const std::string& text) override { SetText(text); }
+  void SetItemDate(Date1904 date) override;
+  Date1904 ItemDate() const override;
+
+ private:
+  void CloseDatePicker();
 };

@@ -1,11 +1,15 @@
 // The in-place editor: its height follows its lines from one to eight, it sits inset on
 // its cell and goes out of sight while the cell is scrolled away, the lookup button's
 // box, and leaving it queues its release, which the main loop runs once (a disposed
-// editor's queued chore does nothing).
+// editor's queued chore does nothing). A date cell's calendar writes the chosen day into
+// the text, follows what is typed and closes when the cell is left.
 #include "ui/framework/ad_hoc_text.h"
 
 #include <gtest/gtest.h>
 
+#include "foundation/num_formatter.h"
+#include "ui/framework/auto_complete.h"
+#include "ui/framework/date_picker.h"
 #include "ui/framework/framework_test_fixture.h"
 
 namespace {
@@ -62,6 +66,43 @@ TEST_F(AdHocTextTest, AnEditorDisposedFirstDisarmsItsChore) {
   text->LeaveField();
   director->Dispose();  // the editor goes with its window
   EXPECT_EQ(application.RunChores(), 1);  // the chore runs and finds nothing to dispose of
+}
+
+TEST_F(AdHocTextTest, ADateCellOpensTheCalendarOnItsDate) {
+  CTestDirector* director = CTestDirector::Make(&application);
+  auto* area = new CPane;
+  area->InitPane(director->window, director, 300, 200, 0, 0, FIXEDLEFT, FIXEDTOP);
+  area->Show();
+  auto* plain = new CAdHocText;
+  plain->InitOverCell(area, director, {10, 20, 110, 40}, "");
+  plain->OpenDatePicker();
+  EXPECT_EQ(gAutoComplete, nullptr) << "only date cells have a calendar";
+  plain->LeaveField();
+  application.RunChores();
+
+  auto* text = new CAdHocText;
+  text->dateCell = true;
+  text->InitOverCell(area, director, {10, 50, 110, 70}, "");
+  text->SetItemDate(MakeDate(28, 1, 2026));
+  text->OpenDatePicker();
+  ws.RunUntilIdle();
+  ASSERT_NE(gAutoComplete, nullptr);
+  ASSERT_NE(gAutoComplete->datePicker, nullptr);
+  EXPECT_EQ(gAutoComplete->field, text);
+  EXPECT_EQ(gAutoComplete->datePicker->date, MakeDate(28, 1, 2026));
+  // Down moves a week, across the month's end, into the cell.
+  gAutoComplete->datePicker->DoKeyDown(31, CMachineEvent{});
+  EXPECT_EQ(text->ItemDate(), MakeDate(4, 2, 2026));
+  // The calendar follows a date typed into the cell.
+  Str255 typed;
+  StartNumFormatter().FormatDate(0, MakeDate(15, 3, 2026), typed);
+  text->SetText(std::string(reinterpret_cast<const char*>(typed + 1), typed[0]));
+  EXPECT_EQ(gAutoComplete->datePicker->date, MakeDate(15, 3, 2026));
+  // Leaving the cell closes it.
+  text->LeaveField();
+  EXPECT_EQ(gAutoComplete, nullptr);
+  application.RunChores();
+  director->Dispose();
 }
 
 }  // namespace

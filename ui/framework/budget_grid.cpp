@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "accounting/account_types.h"
 #include "accounting/periods.h"
 #include "foundation/app_flags.h"
 #include "foundation/paste_number.h"
@@ -111,6 +112,32 @@ bool CArrayPane::LoadRow(std::int32_t row) {
   return true;
 }
 
+std::string CArrayPane::RowTitle(std::int32_t row) {
+  const std::string code = RowName(row);
+  if (code.empty()) return {};
+  Str255 text;
+  StringToPStr(code, text);
+  LookupAccountDeptName(text, text, true);
+  return PStrToString(text);
+}
+
+double CArrayPane::YearTotal(std::int32_t row) {
+  if (!LoadRow(row)) return 0;
+  return static_cast<double>(mLedger->RBudgetYear(firstPeriod, budgetB)) * AccountSign(mLedger->GetType());
+}
+
+void CArrayPane::RefreshRulers() {
+  if (columnRuler) columnRuler->Refresh();
+  if (rowRuler) rowRuler->Refresh();
+}
+
+void CArrayPane::AttachRuler(CArrayRuler* ruler) {
+  if (!ruler) return;
+  ruler->grid = this;
+  ruler->rowRuler = !CArrayRuler::IsColumnShape(ruler->width, ruler->height, UIScaleFactor());
+  (ruler->rowRuler ? rowRuler : columnRuler) = ruler;
+}
+
 std::int16_t CArrayPane::PeriodOf(std::int32_t column) const {
   const CPeriods* periods = CPeriods::Installed();
   return periods ? periods->AddPeriods(firstPeriod, column) : static_cast<std::int16_t>(firstPeriod + column);
@@ -146,6 +173,7 @@ void CArrayPane::SetCellValue(std::int32_t row, std::int32_t column, double valu
   mLedger->WBudget(period, budget, budgetB);
   mLedger->Write();
   mLoadedRow = -1;
+  if (rowRuler) rowRuler->Refresh();  // the year's total changed
 }
 
 // ---- Selecting and moving ----
@@ -284,6 +312,24 @@ void CArrayPane::SetCellSize() {
   cellHeight = static_cast<std::int32_t>(std::lround(18 * s));
   SetScrollUnits(cellWidth, cellHeight);
   SetBounds({0, 0, columnCount, rowCount});
+  // The rulers measure in the same cells, one unit across, and stand where the grid does.
+  if (columnRuler) {
+    columnRuler->SetScrollUnits(cellWidth, std::max<std::int32_t>(columnRuler->height, 1));
+    columnRuler->SetBounds({0, 0, columnCount + 1, 1});
+    columnRuler->ScrollTo({position.x, 0}, false);
+  }
+  if (rowRuler) {
+    rowRuler->SetScrollUnits(std::max<std::int32_t>(rowRuler->width, 1), cellHeight);
+    rowRuler->SetBounds({0, 0, 1, rowCount + 1});
+    rowRuler->ScrollTo({0, position.y}, false);
+  }
+  RefreshRulers();
+}
+
+void CArrayPane::ScrollByUnits(std::int32_t dh, std::int32_t dv, bool redraw, bool updateNow) {
+  if (columnRuler && dh) columnRuler->ScrollByUnits(dh, 0, redraw, updateNow);
+  if (rowRuler && dv) rowRuler->ScrollByUnits(0, dv, redraw, updateNow);
+  CPanorama::ScrollByUnits(dh, dv, redraw, updateNow);
 }
 
 // ---- Events ----
@@ -394,4 +440,86 @@ void CArrayPane::Draw(const Rect& update) {
                {column * W, frame.top + (row - F) * H, (column + 1) * W - 2, frame.top + (row - F + 1) * H - 1}, 'R');
     }
   UseDefaultColour();
+}
+
+// ---- Rulers ----
+
+bool CArrayRuler::IsColumnShape(std::int32_t w, std::int32_t h, double scale) {
+  return h < w && h < std::lround(35 * scale);
+}
+
+void CArrayRuler::Draw(const Rect& update) {
+  EraseRect(update);
+  if (!grid) return;
+  const std::int32_t W = std::max(grid->cellWidth, 1), H = std::max(grid->cellHeight, 1);
+  Str255 name;
+  if (!rowRuler) {
+    const std::int32_t bottom = frame.bottom - 1;
+    SetForeColour(kGridLines, 1.0f);
+    MoveTo(0, bottom);
+    LineTo((grid->columnCount + 1) * W, bottom);
+    const std::int32_t first = std::max(update.left / W, 0), last = update.right / W;
+    for (std::int32_t c = first; c <= last; ++c) {
+      if (c >= grid->columnCount) {
+        SetForeColour(kBeyondData, 1.0f);
+        FillRect({c * W, frame.top, (c + 1) * W, bottom});
+        continue;
+      }
+      SetForeColour(kGridLines, 1.0f);
+      MoveTo(c * W - 1, frame.top);
+      LineTo(c * W - 1, bottom);
+      name[0] = 0;
+      if (const CPeriods* periods = CPeriods::Installed()) periods->GetPeriodAndYearName(grid->PeriodOfColumn(c), name);
+      UseDefaultColour();
+      DrawText(reinterpret_cast<const char*>(name + 1), name[0], {c * W, frame.top + 1, (c + 1) * W - 1, bottom}, 'C');
+    }
+    UseDefaultColour();
+    return;
+  }
+  const std::int32_t first = std::max(update.top / H, 0), last = update.bottom / H;
+  const std::int32_t right = frame.right;
+  const bool totals = !grid->balanceMode && grid->yearTotals && update.right >= 300;
+  for (std::int32_t r = first; r <= last; ++r) {
+    const Rect band{frame.left, r * H, right, (r + 1) * H - 1};
+    if (r >= grid->rowCount) {
+      SetForeColour(kBeyondData, 1.0f);
+      FillRect({frame.left, r * H, right, (r + 1) * H});
+      continue;
+    }
+    SetForeColour(kGridLines, 1.0f);
+    MoveTo(frame.left, r * H - 1);
+    LineTo(right, r * H - 1);
+    UseDefaultColour();
+    std::string code = grid->RowName(r);
+    if (!code.empty() && code.back() == '-') code.pop_back();  // a ledger without a department
+    DrawText(code.data(), static_cast<std::int16_t>(code.size()), {3, band.top, 90, band.bottom}, 'L');
+    const std::string title = grid->RowTitle(r);
+    DrawText(title.data(), static_cast<std::int16_t>(title.size()), {90, band.top, totals ? right - 110 : right, band.bottom},
+             'L');
+    if (!totals) continue;
+    SetForeColour(grid->RowSign(r) < 0 ? kRed : kNavy, 1.0f);
+    const std::string total = CellText(grid->YearTotal(r), false);
+    DrawText(total.data(), static_cast<std::int16_t>(total.size()), {right - 110, band.top, right - 10, band.bottom}, 'R');
+    UseDefaultColour();
+  }
+  UseDefaultColour();
+}
+
+bool CArrayRuler::DoClick(Point point, const CMachineEvent& event) {
+  if (!grid) return true;
+  grid->CommitEdit();
+  grid->BecomeTarget();
+  const std::int32_t W = std::max(grid->cellWidth, 1), H = std::max(grid->cellHeight, 1);
+  const std::int32_t at = rowRuler ? point.y / H : point.x / W;
+  const std::int32_t count = rowRuler ? grid->rowCount : grid->columnCount;
+  if (at < 0 || at >= count) return true;
+  // With Shift the range runs from the current cell's column or row.
+  std::int32_t anchor = at;
+  if (IsModifierDown(event, 1) && grid->current.column >= 0)
+    anchor = std::clamp(rowRuler ? grid->current.row : grid->current.column, 0, count - 1);
+  const std::int32_t low = std::min(anchor, at), high = std::max(anchor, at);
+  const GridCell cell = rowRuler ? GridCell{0, anchor} : GridCell{anchor, 0};
+  if (rowRuler) grid->SelectRange({0, low, grid->columnCount - 1, high}, &cell);
+  else grid->SelectRange({low, 0, high, grid->rowCount - 1}, &cell);
+  return true;
 }

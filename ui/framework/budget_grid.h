@@ -9,7 +9,12 @@
 //
 // Values the user sees carry the account's sign: credit-balance accounts (types CL, IN,
 // SA, SF, TL) show their stored budgets negated. Read-only grids and balance cells are
-// never written. Main thread only.
+// never written.
+//
+// CArrayRuler labels the grid: a column ruler above it names the periods, a row ruler to
+// its left shows each row's code and name and, for budgets, the year's budget total from
+// x 300 on; a click selects the whole column or row (with Shift, from the current one).
+// Rulers scroll with the grid along their own direction. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +24,7 @@
 
 #include "ui/framework/panorama.h"
 
+class CArrayRuler;
 class CLedger;
 class CSelection;
 
@@ -55,6 +61,9 @@ class CArrayPane : public CPanorama {
   GridRange selection;
   GridCell current;
   CPane* editField = nullptr;  // a form item (form_item.h) where the current cell is edited
+  CArrayRuler* columnRuler = nullptr;  // either may be absent; not owned
+  CArrayRuler* rowRuler = nullptr;
+  bool yearTotals = true;  // the row ruler shows the year's budget totals
 
   // Binds the ledger records (the grid owns the selection); rows follow its count.
   void SetLedgers(CSelection* ledgers);
@@ -68,6 +77,14 @@ class CArrayPane : public CPanorama {
   virtual int RowSign(std::int32_t row);
   // The row's ledger code and name; the period of a column.
   std::string RowName(std::int32_t row);
+  // The row's account (and department) name; the budget total of the year of the first
+  // period shown, with the account's sign.
+  std::string RowTitle(std::int32_t row);
+  virtual double YearTotal(std::int32_t row);
+  // Binds a ruler to the grid: its orientation from its shape, its units from the cells.
+  void AttachRuler(CArrayRuler* ruler);
+  // Both rulers drawn again (a budget total or the rows changed).
+  void RefreshRulers();
   std::int16_t PeriodOfColumn(std::int32_t column) const { return PeriodOf(column); }
 
   // The selection clipped to the grid and the current cell (or one chosen in it); the
@@ -90,6 +107,9 @@ class CArrayPane : public CPanorama {
   void UpdateMenus() override;
   bool DoClick(Point point, const CMachineEvent& event) override;
   void Draw(const Rect& r) override;
+  // The rulers follow along their own direction.
+  void ScrollByUnits(std::int32_t dh, std::int32_t dv, bool redraw, bool updateNow) override;
+  using CPanorama::ScrollByUnits;
 
  protected:
   // Loads the ledger of the row; false when there is none.
@@ -101,4 +121,16 @@ class CArrayPane : public CPanorama {
   std::int32_t mLoadedRow = -1;
   bool mEditChanged = false;
   std::string mLoadedText;  // the edit field's text as the current cell loaded it
+};
+
+class CArrayRuler : public CPanorama {
+ public:
+  CArrayPane* grid = nullptr;
+  bool rowRuler = false;  // else the column ruler
+  std::int16_t kind = 0;  // the FORM item's res_id that made it: 6 columns, 7 rows
+
+  // Column ruler when lower than wide and lower than 35 design pixels.
+  static bool IsColumnShape(std::int32_t width, std::int32_t height, double scale);
+  void Draw(const Rect& r) override;
+  bool DoClick(Point point, const CMachineEvent& event) override;
 };

@@ -34,6 +34,16 @@ MClipboard* Clipboard() { return gControls ? &gControls->Clipboard() : nullptr; 
 }  // namespace
 
 CPane* CBudgetWindow::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (spec.resId == kColumnRulerKind || spec.resId == kRowRulerKind) {
+    auto* ruler = new CArrayRuler;
+    ruler->kind = spec.resId;
+    ruler->InitPanorama(window, this, static_cast<std::int16_t>(spec.bounds.Width()),
+                        static_cast<std::int16_t>(spec.bounds.Height()), spec.bounds.left, spec.bounds.top, spec.hSizing,
+                        spec.vSizing);
+    ruler->wantsClicks = true;
+    mRulers.push_back(ruler);
+    return ruler;
+  }
   if (item != kBudgetGrid) return CForm::InstallListPane(spec, item);
   grid = new CArrayPane;
   grid->InitPanorama(window, this, static_cast<std::int16_t>(spec.bounds.Width()),
@@ -79,6 +89,7 @@ void CBudgetWindow::Setup(void*) {
   CSelection* ledgers = NewSelection(kLedgerTable);
   ledgers->SelectAll();
   grid->SetLedgers(ledgers);
+  for (CArrayRuler* ruler : mRulers) grid->AttachRuler(ruler);
   grid->editField = GetPane(kBudgetField);
   if (mBalances) {
     // Balances are shown, never typed.
@@ -100,11 +111,23 @@ void CBudgetWindow::Setup(void*) {
   grid->editField = GetPane(kBudgetField);
   grid->readOnly = readOnly;
   grid->SetCellSize();
+  ShowBudgetSet(false);
+  grid->BecomeTarget();  // typing goes to the current cell
   if (grid->rowCount > 0) {
     const GridCell first{0, 0};
     grid->SelectRange({0, 0, 0, 0}, &first);
   }
   sOpen = this;
+}
+
+void CBudgetWindow::ShowBudgetSet(bool b) {
+  if (!grid || mBalances) return;
+  grid->CommitEdit();
+  grid->budgetB = b;
+  if (window) CWindow::SetTitle(window, b ? "B Budgets" : "A Budgets");
+  grid->LoadEditField();
+  grid->Refresh();
+  grid->RefreshRulers();
 }
 
 void CBudgetWindow::ItemHit(std::int16_t item) {
@@ -186,6 +209,10 @@ void CBudgetWindow::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
       case kSelectAllCommand:
         grid->DoCommand(command);
         return;
+      case kShowABudgets:
+      case kShowBBudgets:
+        ShowBudgetSet(command == kShowBBudgets);
+        return;
       case kSumSelectionCommand: {
         char text[96];
         // Balances are money; budgets whole numbers.
@@ -203,6 +230,7 @@ void CBudgetWindow::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
 void CBudgetWindow::UpdateMenus() {
   CForm::UpdateMenus();
   if (!grid) return;
+  if (!mBalances) EnableMenuCommand(grid->budgetB ? kShowABudgets : kShowBBudgets);
   EnableMenuCommand(kSelectAllCommand);
   if (grid->selection.Empty()) return;
   EnableMenuCommand(kCopy);
@@ -222,6 +250,7 @@ void CBudgetWindow::Dispose() {
   if (sOpen == this) sOpen = nullptr;
   if (sOpenBalances == this) sOpenBalances = nullptr;
   grid = nullptr;
+  mRulers.clear();
   CForm::Dispose();
 }
 

@@ -11,19 +11,28 @@
 // shows each ledger's closing balance of each period, or with Movements each period's
 // movement, read-only; its tabs show last year, this year (up to the current period) or
 // every period from the first with history. Copy and Sum Selection work as in Budgets.
+//
+// Both windows label the grid with rulers: the List items of res_id 6 (periods, above the
+// grid) and 7 (codes, names and the Budgets window's year totals, to its left). Edit >
+// Budgets > Show A Budgets and Show B Budgets switch the Budgets window between the
+// ledgers' two sets of budgets; the title says which is shown.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/framework/form.h"
 
 class CArrayPane;
+class CArrayRuler;
 
 constexpr std::int16_t kBudgetsForm = 16812;
 constexpr std::int32_t kBudgetsCommand = 12509;
 constexpr std::int16_t kBudgetCellText = 2, kBudgetField = 4, kBudgetGrid = 5, kBudgetAccountField = 7;
 constexpr std::int16_t kBalancesForm = 16813;
 constexpr std::int32_t kBalancesCommand = 12512;
+constexpr std::int16_t kColumnRulerKind = 6, kRowRulerKind = 7;  // the res_id of the rulers' List items
+constexpr std::int32_t kShowABudgets = 30604, kShowBBudgets = 30605;
 constexpr std::int16_t kBudgetValueLabel = 3, kBalanceTabs = 10, kClosingBalances = 11, kMovements = 12;
 // The tabs of the Balances window: Last Year, This Year, All.
 enum class EBalanceTab : std::int16_t { kLastYear = 1, kThisYear, kAll };
@@ -46,6 +55,8 @@ class CBudgetWindow : public CForm {
   bool Balances() const { return mBalances; }
   // The Balances window: shows the periods of the tab.
   void ShowTab(EBalanceTab tab);
+  // The Budgets window: shows the B budgets, or the A budgets.
+  void ShowBudgetSet(bool b);
 
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Setup(void* parameter) override;
@@ -61,6 +72,7 @@ class CBudgetWindow : public CForm {
 
  private:
   bool mBalances = false;
+  std::vector<CArrayRuler*> mRulers;  // made from the FORM before the grid has its rows
 };
 
 // Opens the window, or brings the open one to the front; false without a document.

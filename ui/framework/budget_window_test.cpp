@@ -3,7 +3,9 @@
 // current cell becomes the ledgers' budgets (an income account's stored negated), Tab
 // in the budget field writes the typed budget and moves right. The Balances window shows
 // the ledgers' closing balances or movements read-only, its tabs never past the current
-// period.
+// period. Rulers label both: periods above, codes, names and the year's budget totals to
+// the left, scrolling with the grid; a ruler click selects a whole row or column. Show B
+// Budgets switches the Budgets window to the ledgers' second set of budgets.
 #include "ui/framework/budget_window.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +47,11 @@ class SpreadsheetWindowTest : public list_test::SampleListTest {
     layer.reset();
     list_test::SampleListTest::TearDown();
   }
-  // The stored budget of the grid's row in the column's period.
-  std::int32_t Stored(std::int32_t row, std::int32_t column) {
+  // The stored budget (A, or with b B) of the grid's row in the column's period.
+  std::int32_t Stored(std::int32_t row, std::int32_t column, bool b = false) {
     OwnedRecord ledgers = AllOf(kLedgerTable);
     EXPECT_TRUE(ledgers->LoadAt(row));
-    return static_cast<CLedger*>(ledgers.get())->RBudget(window->grid->PeriodOfColumn(column), false);
+    return static_cast<CLedger*>(ledgers.get())->RBudget(window->grid->PeriodOfColumn(column), b);
   }
   std::unique_ptr<CWindowLayer> layer;
   std::unique_ptr<CMainFrame> frame;
@@ -130,6 +132,62 @@ TEST_F(BudgetWindowTest, ClosingWritesTheTypedBudgetAndAsksNothing) {
   OwnedRecord ledgers = AllOf(kLedgerTable);
   ASSERT_TRUE(ledgers->LoadAt(0));
   EXPECT_EQ(static_cast<CLedger*>(ledgers.get())->RBudget(period, false), sign * 4);
+}
+
+TEST_F(BudgetWindowTest, TheBBudgetsAreASecondSetAndTheRulersLabelTheGrid) {
+  CArrayPane& grid = *window->grid;
+  ASSERT_NE(grid.columnRuler, nullptr);
+  ASSERT_NE(grid.rowRuler, nullptr);
+  EXPECT_FALSE(grid.columnRuler->rowRuler);
+  EXPECT_TRUE(grid.rowRuler->rowRuler);
+  EXPECT_EQ(CWindow::GetTitle(window->window), "A Budgets");
+  const std::int32_t row = 1, sign = grid.RowSign(row);
+  const GridCell at{0, row};
+  grid.SelectRange({0, row, 0, row}, &at);
+  layer->Clipboard().SetText("123");
+  window->DoCommand(20);
+  ASSERT_EQ(Stored(row, 0), sign * 123);
+  // The year's total is what the row's cells show.
+  const auto rowSum = [&] {
+    double sum = 0;
+    for (std::int32_t c = 0; c < grid.columnCount; ++c) sum += grid.CellValue(row, c, false);
+    return sum;
+  };
+  EXPECT_EQ(grid.YearTotal(row), rowSum());
+
+  window->DoCommand(kShowBBudgets);
+  EXPECT_EQ(CWindow::GetTitle(window->window), "B Budgets");
+  EXPECT_TRUE(grid.budgetB);
+  EXPECT_EQ(grid.CellValue(row, 0, true), Stored(row, 0, true));
+  window->DoCommand(20);
+  EXPECT_EQ(Stored(row, 0, true), sign * 123);
+  layer->Clipboard().SetText("55");
+  window->DoCommand(20);
+  EXPECT_EQ(Stored(row, 0, true), sign * 55);
+  EXPECT_EQ(Stored(row, 0), sign * 123) << "the A budget stays";
+  EXPECT_EQ(grid.YearTotal(row), rowSum());
+  window->DoCommand(kShowABudgets);
+  EXPECT_EQ(CWindow::GetTitle(window->window), "A Budgets");
+  EXPECT_EQ(grid.CellValue(row, 0, false), 123);
+
+  // A click on a ruler selects the whole row or column; Shift extends from the current.
+  const std::int32_t H = grid.cellHeight, W = grid.cellWidth;
+  grid.rowRuler->DoClick({10, 3 * H + 2}, CMachineEvent{});
+  EXPECT_EQ(grid.selection, (GridRange{0, 3, grid.columnCount - 1, 3}));
+  grid.columnRuler->DoClick({2 * W + 5, 4}, CMachineEvent{});
+  EXPECT_EQ(grid.selection, (GridRange{2, 0, 2, grid.rowCount - 1}));
+  CMachineEvent shifted;
+  shifted.kind = CMachineEvent::kMouse;
+  shifted.wParam = MK_SHIFT;
+  grid.columnRuler->DoClick({4 * W + 5, 4}, shifted);
+  EXPECT_EQ(grid.selection, (GridRange{2, 0, 4, grid.rowCount - 1}));
+  grid.rowRuler->DoClick({10, (grid.rowCount + 2) * H}, CMachineEvent{});
+  EXPECT_EQ(grid.selection, (GridRange{2, 0, 4, grid.rowCount - 1})) << "beyond the rows nothing changes";
+
+  // The rulers scroll with the grid, each along its own direction.
+  grid.ScrollTo({2, 5}, false);
+  EXPECT_EQ(grid.rowRuler->position, (Point{0, 5}));
+  EXPECT_EQ(grid.columnRuler->position, (Point{2, 0}));
 }
 
 TEST(BalanceColumnsTest, TheTabsShowTheirYearNeverPastTheCurrentPeriod) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "documents/global.h"
+#include "documents/global_preferences.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/application.h"
 #include "ui/framework/auto_complete.h"
@@ -120,4 +122,10 @@ void StartDatePicker(CPane* field, Date1904 date) {
   completer->datePicker = pane;
   gWindowSystem->ShowWindow(completer->window->hwnd, SW_SHOWNOACTIVATE);
   completer->window->shown = true;
+}
+
+std::int16_t DatePickerMode() {
+  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode("dPik"));
+  if (!info || !gGlobal) return 0;
+  return PreferencesOf(*gGlobal).Short(info->offset);
 }

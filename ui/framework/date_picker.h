@@ -40,5 +40,9 @@ class CDatePickerPane : public CControl {
 
 // Opens the calendar below the field on the date; nothing while any completer is open.
 void StartDatePicker(CPane* field, Date1904 date);
+// The user's preference "datePickerMode": 1 opens the date picker on entering a date
+// field, 2 on clicking into it, anything else never.
+constexpr std::int16_t kPickerOnEntry = 1, kPickerOnClick = 2;
+std::int16_t DatePickerMode();
 // The size of the calendar popup.
 constexpr std::int16_t kDatePickerWidth = 168, kDatePickerHeight = 160;

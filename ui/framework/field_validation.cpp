@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "accounting/detail_item_checks.h"
 #include "foundation/pstring.h"
 #include "records/owned_record.h"
 #include "records/record.h"
@@ -44,6 +45,12 @@ std::string FieldText(CPane* field) {
 void PutFieldText(CPane* field, const std::string& text) {
   if (auto* item = dynamic_cast<MFormItem*>(field)) item->SetItemText(text);
 }
+
+void MarkChecked(CPane* field) {
+  if (auto* item = dynamic_cast<MFormItem*>(field)) item->MarkValueChecked();
+}
+
+ListChooser sChooser = nullptr;  // installed once at start-up; kept across resets
 
 }  // namespace
 
@@ -125,7 +132,10 @@ bool ExpressionHolds(const std::string& expression, const std::string& value) {
   return holds;
 }
 
+void SetFieldListChooserRoutine(ListChooser chooser) { sChooser = chooser; }
+
 bool ValidateWithString(CPane* field, bool quiet, const std::string& rule, ListChooser chooser) {
+  if (!chooser) chooser = sChooser;
   const std::string text = FieldText(field);
   if (rule.rfind("Expr:", 0) == 0) {
     const ExpressionRule split = SplitExpressionRule(rule);
@@ -145,14 +155,20 @@ bool ValidateWithString(CPane* field, bool quiet, const std::string& rule, ListC
   for (const std::string& item : items)
     if (BeginsCaseless(item, typed)) matching.push_back(item);
   if (matching.size() == 1) {
-    if (!quiet) PutFieldText(field, matching.front());
+    if (quiet) return true;
+    PutFieldText(field, matching.front());
+    MarkChecked(field);
     return true;
   }
-  if (quiet) return matching.size() > 1;
+  if (quiet) {
+    if (matching.empty()) MarkChecked(field);
+    return !matching.empty();
+  }
   std::string chosen;
-  if (!chooser || !chooser(rule.substr(5), matching.empty() ? items : matching, typed, chosen)) return false;
-  PutFieldText(field, chosen);
-  return true;
+  const bool picked = chooser && chooser(rule.substr(5), matching.empty() ? items : matching, typed, chosen);
+  if (picked) PutFieldText(field, chosen);
+  MarkChecked(field);
+  return picked;
 }
 
 bool ValidateFieldValue(CPane* field, std::int16_t number, bool accepting, bool quiet) {
@@ -165,4 +181,16 @@ bool ValidateFieldValue(CPane* field, std::int16_t number, bool accepting, bool 
   if (auto* form = field ? dynamic_cast<CForm*>(field->supervisor) : nullptr) form->SelectItem(form->ItemOf(field));
   ShowToolTip(field, kValueRequired);
   return false;
+}
+
+bool CheckDetailDepartmentInWindow(CForm& window, CDetail& line, std::uint16_t type, const std::string* department,
+                                   CProduct& item) {
+  CBureaucrat* before = gGopher;
+  auto* typing = dynamic_cast<MFormItem*>(before);
+  if (typing && !typing->IsTypingField()) typing = nullptr;
+  if (typing) typing->StopTyping();
+  gGopher = &window;
+  const bool accepted = CheckItemDepartment(line, type, false, department, item);
+  if (typing && gGopher == &window) before->BecomeTarget();
+  return accepted;
 }

@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+class CDetail;
+class CForm;
 class CPane;
+class CProduct;
 
 constexpr std::int16_t kStockLocationValidation = 0x534C;
 
@@ -42,10 +45,21 @@ bool ExpressionHolds(const std::string& expression, const std::string& value);
 // The check itself. Quiet checks open nothing. A list rule fills in the one item that
 // begins with the field's text; several or none offer the choices (chooser: the list's
 // name, the items offered, the text typed without a trailing "@") unless quiet, the chosen
-// item going into the field.
+// item going into the field. The field is marked checked (form_item.h) when a list rule
+// filled it in, when the choices were offered, and when a quiet check found nothing.
 using ListChooser = bool (*)(const std::string& list, const std::vector<std::string>& items, const std::string& typed,
                              std::string& chosen);
+// The chooser of checks that name none: the program's Choices window, installed at
+// start-up. Without one, several or no matching items only refuse the value.
+void SetFieldListChooserRoutine(ListChooser chooser);
 bool ValidateWithString(CPane* field, bool quiet, const std::string& rule, ListChooser chooser = nullptr);
 // The check of a field of the number (true for 0) on leaving it; with accepting, a field
 // of a required number must hold a value: "A value is required for this field".
 bool ValidateFieldValue(CPane* field, std::int16_t number, bool accepting, bool quiet);
+
+// The department check of a detail line that names an item (detail_item_checks.h), run on
+// behalf of the window: while its alerts and choosers are up the window is the target and
+// no field is being typed in, so none of them leaves a field half-way; the field typed in
+// before becomes the target again afterwards. Answers the check's answer.
+bool CheckDetailDepartmentInWindow(CForm& window, CDetail& line, std::uint16_t type, const std::string* department,
+                                   CProduct& item);

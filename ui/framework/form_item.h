@@ -39,6 +39,10 @@ class MFormItem {
   virtual bool FinishTyping() { return true; }
   // Stops being the typing field without finishing.
   virtual void StopTyping() {}
+  // Field validation has looked at the value (filled it in, offered its choices or found
+  // it matches nothing); the next change of the text by the user clears the mark.
+  virtual void MarkValueChecked() {}
+  virtual bool ValueChecked() const { return false; }
 
   // ---- Choices ----
   // The radio group's number of a radio button; 0 for other items.

@@ -1,0 +1,52 @@
+// The built program on an X display: Show > Budgets (Ctrl+6) opens the Budgets window on
+// the A budgets; Edit > Budgets > Show B Budgets switches it to the B budgets, where a
+// number typed on the grid and Tab become the first ledger's B budget of the year's first
+// period. After File > Exit the document checks clean and the ledger holds the budget,
+// its A budget untouched.
+#include <string>
+
+#include "accounting/periods.h"
+#include "app/program_on_display_test_fixture.h"
+#include "records/ledger.h"
+#include "records/owned_record.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "ui/framework/budget_grid.h"
+
+using namespace program_on_display;
+
+namespace {
+
+class BudgetsOnDisplayTest : public ProgramOnDisplayTest {};
+
+TEST_F(BudgetsOnDisplayTest, TheBBudgetsTakeANumberTypedOnTheGrid) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  EXPECT_TRUE(ChangesAfter(frame, [] { return XdoTool({"key", "--clearmodifiers", "ctrl+6"}); }, {40, 100, 600, 400}, 500))
+      << "the Budgets window did not show";
+  // Edit > Budgets, then the submenu's last item, Show B Budgets.
+  EXPECT_TRUE(ChangesAfter(frame, [this] {
+    Keys({"alt+e", "b", "Up", "Return"});
+    return true;
+  }, {0, 0, 600, 120}, 20)) << "the title did not change";
+  Keys({"4", "2", "Tab"});
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));
+
+  OwnedRecord ledgers(NewRecordForTable(kLedgerTable));
+  CSelection* all = NewSelection(kLedgerTable);
+  all->SelectAll();
+  ledgers->AttachSelection(all);
+  ledgers->ownsSelection = 1;
+  ASSERT_TRUE(ledgers->LoadAt(0));
+  auto& first = static_cast<CLedger&>(*ledgers);
+  const std::int16_t period = CPeriods::Installed()->StartOfRelativeYear(0);
+  EXPECT_EQ(first.RBudget(period, true), AccountSign(first.GetType()) * 42);
+  EXPECT_EQ(first.RBudget(period, false), 0);
+  ledgers.reset();
+  CloseDocument(false);
+}
+
+}  // namespace
