@@ -151,8 +151,10 @@ void CScrollPane::MakeScrollBars(bool horizontal, bool vertical) {
     horizontalBar->notifications = true;
   }
   if (vertical) {
+    // In an enclosure of its own (a border around a list) the bar ends 2 pixels short.
+    const std::int32_t inset = FollowingEnclosure(*this) ? 2 : 0;
     verticalBar = new CScrollBar;
-    verticalBar->Init(this, this, true, height - reserve, width - b, 1);
+    verticalBar->Init(this, this, true, height - reserve - inset, width - b, 1);
     verticalBar->notifications = true;
   }
 }

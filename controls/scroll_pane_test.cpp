@@ -145,6 +145,38 @@ TEST_F(ScrollPaneTest, EnableAndDisableReachTheBarsAndAnEnclosureInsideTheWindow
   }
 }
 
+// The bars along the edges: with both, each leaves the corner (B - 1) to the other; in an
+// enclosure of its own the vertical bar ends 2 pixels short as well.
+TEST_F(ScrollPaneTest, TheBarsLeaveTheCornerOnlyWhenBothAreThere) {
+  const std::int32_t b = CScrollPane::BarThickness();
+  auto* border = new CPane;
+  border->InitPane(director->window, director, 240, 240, 300, 10, FIXEDLEFT, FIXEDTOP);
+  const struct {
+    bool horizontal, vertical, inBorder;
+    std::int32_t horizontalLength, verticalLength;
+  } cases[] = {
+      {true, true, false, 200 - (b - 1), 200 - (b - 1)},     {false, true, false, 0, 200},
+      {true, false, false, 200, 0},                          {true, true, true, 200 - (b - 1), 200 - (b - 1) - 2},
+      {false, true, true, 0, 198},
+  };
+  for (const auto& c : cases) {
+    auto* scroller = new CScrollPane;
+    scroller->InitPane(c.inBorder ? static_cast<CView*>(border) : director->window, director, 200, 200, 10, 10,
+                       FIXEDLEFT, FIXEDTOP);
+    scroller->MakeScrollBars(c.horizontal, c.vertical);
+    if (c.horizontal) {
+      EXPECT_EQ(scroller->horizontalBar->width, c.horizontalLength);
+      EXPECT_EQ(scroller->horizontalBar->height, b - 1);
+    }
+    if (c.vertical) {
+      EXPECT_EQ(scroller->verticalBar->height, c.verticalLength) << c.horizontal << c.inBorder;
+      EXPECT_EQ(scroller->verticalBar->width, b);
+    }
+    EXPECT_EQ(scroller->horizontalBar != nullptr, c.horizontal);
+    EXPECT_EQ(scroller->verticalBar != nullptr, c.vertical);
+  }
+}
+
 // Hiding a bar gives its room to the content (B below, B + 1 at the right), showing it takes
 // the room back; hiding the vertical bar brings the selection into view.
 TEST_F(ScrollPaneTest, ShowingAndHidingTheBarsResizesTheContent) {
