@@ -76,6 +76,10 @@ TEST_F(ScrollPaneTest, ActionsScrollByTheirAmountsAndStopAtTheEnds) {
     EXPECT_EQ(lines.position.y, s.position) << s.action;
     EXPECT_EQ(bar->GetValue(), s.value) << s.action;
   }
+  bar->busy = true;  // while the program sets the bar, its reports go nowhere
+  Scroll(SB_TOP);
+  EXPECT_EQ(lines.position.y, 61);
+  bar->busy = false;
 }
 
 TEST_F(ScrollPaneTest, AContentThatFitsDisablesTheBarAndAResizeThatFitsScrollsToTheTop) {
