@@ -1,6 +1,6 @@
 // The preview window on the headless host, over real spool files: a report opens on its
 // first page fitted to the window (golden picture), the page buttons and Space move through
-// the pages, zoom steps, a second preview opens the sidebar and closing the last closes the
+// the pages, zoom steps, the scroll bars each zoom shows, a second preview opens the sidebar and closing the last closes the
 // window; a modal preview's Continue moves its output into the shared window; find highlights its hits (golden picture) and Return steps through them; a link
 // highlighted under the mouse and followed by click or key letter reaches the application, a
 // stale preview's links do not;
@@ -332,7 +332,7 @@ TEST_F(PreviewWindowTest, TheZoomShowsTheBarsItNeedsAndThePagesStayInPlace) {
   const struct {
     std::int32_t command;  // 0: as opened
     bool horizontalBar;
-  } steps[] = {{0, false},          {kPreviewZoomIn, true},  {kPreviewFit, false},
+  } steps[] = {{0, false},           {kPreviewZoomIn, true},  {kPreviewFit, false},
                {kPreviewZoomIn, true}, {kPreviewZoomOut, true}, {kPreviewFit, false}};
   for (const auto& step : steps) {
     if (step.command) preview->DoCommand(step.command);
@@ -347,7 +347,8 @@ TEST_F(PreviewWindowTest, TheZoomShowsTheBarsItNeedsAndThePagesStayInPlace) {
     EXPECT_EQ(pane.visibleRect, pane.frame) << step.command;
     // The first sheet's top edge: the row where the layout puts it, grey ground above.
     const Rect outer = ws.GetWindowRect(frame);
-    const Point at = ws.ClientToScreen(preview->window->hwnd, {kSheetGap + 40 - pane.originH, kSheetGap - 1 - pane.originV});
+    const Point at =
+        ws.ClientToScreen(preview->window->hwnd, {kSheetGap + 40 - pane.originH, kSheetGap - 1 - pane.originV});
     EXPECT_EQ(picture->Pixel(at.x - outer.left, at.y - outer.top) & 0xFFFFFF, 0x7F7F7Fu) << step.command;
     EXPECT_NE(picture->Pixel(at.x - outer.left, at.y - outer.top - 1) & 0xFFFFFF, 0x7F7F7Fu) << step.command;
     // The bottom row of the pane shows a sheet, not what lay there before.
