@@ -246,6 +246,7 @@ CPane* MakeItemScrollPane(CForm& form, const Rect& frame, std::uint8_t hSizing, 
   if (!form.window) return nullptr;
   auto* border = new CBorder;
   border->InitBorder(form.window, &form, frame, hSizing, vSizing, 1);
+  border->wantsClicks = true;  // on to the scroll pane and its content
   Rect inside;
   border->GetFrame(inside);
   auto* scroller = new CScrollPane;

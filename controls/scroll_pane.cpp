@@ -128,7 +128,21 @@ std::intptr_t CScrollBar::HandleMessage(const CMachineEvent& event) {
 
 // ---- CScrollPane ----
 
+namespace {
+
+// The enclosure that goes with a scroll pane: any but the window and its top pane.
+CView* FollowingEnclosure(CScrollPane& pane) {
+  CView* around = pane.enclosure;
+  if (!around || around == pane.TopView()) return nullptr;
+  if (CWindow* window = pane.TopWindow(); window && around == window->contentPane) return nullptr;
+  return around;
+}
+
+}  // namespace
+
 void CScrollPane::MakeScrollBars(bool horizontal, bool vertical) {
+  // Clicks pass through the frame to the content (the bars are native and take their own).
+  wantsClicks = true;
   const std::int32_t b = BarThickness();
   const std::int32_t reserve = horizontal && vertical ? b - 1 : 0;
   if (horizontal) {
@@ -137,10 +151,33 @@ void CScrollPane::MakeScrollBars(bool horizontal, bool vertical) {
     horizontalBar->notifications = true;
   }
   if (vertical) {
+    // In an enclosure of its own (a border around a list) the bar ends 2 pixels short.
+    const std::int32_t inset = FollowingEnclosure(*this) ? 2 : 0;
     verticalBar = new CScrollBar;
-    verticalBar->Init(this, this, true, height - reserve, width - b, 1);
+    verticalBar->Init(this, this, true, height - reserve - inset, width - b, 1);
     verticalBar->notifications = true;
   }
+}
+
+void CScrollPane::ShowScrollBars(bool horizontal, bool vertical) {
+  const std::int32_t b = BarThickness();
+  if (horizontalBar && horizontalBar->shown != horizontal) {
+    if (horizontal) horizontalBar->Show();
+    else horizontalBar->Hide();
+    if (content) content->ResizeFrame(0, horizontal ? -b : b);
+  }
+  if (verticalBar && verticalBar->shown != vertical) {
+    if (vertical) verticalBar->Show();
+    else verticalBar->Hide();
+    if (content) {
+      content->ResizeFrame(vertical ? -(b + 1) : b + 1, 0);
+      const Point at = content->ScrollPosition();
+      content->ScrollToPosition(at.x, at.y, true);
+      if (!vertical) content->RevealSelection();
+    }
+  }
+  ResetScrolling();
+  AdjustScrollBars();
 }
 
 std::int32_t CScrollPane::BarValue(bool vertical) const {
@@ -249,18 +286,6 @@ void CScrollPane::ChangeSize(const Rect& delta, bool redraw) {
     AdjustScrollBars();
   }
 }
-
-namespace {
-
-// The enclosure that goes with a scroll pane: any but the window and its top pane.
-CView* FollowingEnclosure(CScrollPane& pane) {
-  CView* around = pane.enclosure;
-  if (!around || around == pane.TopView()) return nullptr;
-  if (CWindow* window = pane.TopWindow(); window && around == window->contentPane) return nullptr;
-  return around;
-}
-
-}  // namespace
 
 void CScrollPane::EnableAll() {
   CPane::EnableAll();

@@ -2,7 +2,8 @@
 // preview) with the layer's "SCROLLBAR" controls along its right and bottom edges. It
 // keeps the bars in step with the content's extent, visible span and position, and turns
 // the bars' actions into scrolling of the content: a line, a page less the overlap, the
-// thumb's place, the top or the bottom, never past either end. CScrollBar is one bar.
+// thumb's place, the top or the bottom, never past either end. A bar may be hidden and
+// shown again, the content taking its room meanwhile. CScrollBar is one bar.
 // Main thread only.
 #pragma once
 
@@ -69,6 +70,9 @@ class CScrollPane : public CPane, public MScrollFrame {
 
   // Makes the requested bars along the pane's edges (the content is set afterwards).
   void MakeScrollBars(bool horizontal, bool vertical);
+  // Shows or hides each bar: the content takes the room of a bar hidden and gives it back
+  // to a bar shown.
+  void ShowScrollBars(bool horizontal, bool vertical);
   void InstallContent(MScrollContent* scrolled);
   // Re-reads the content's extent, page and position; each bar's maximum becomes the larger
   // of extent - 1 and the position.
@@ -79,7 +83,11 @@ class CScrollPane : public CPane, public MScrollFrame {
   void HandleScroll(int action, std::int32_t thumb, bool vertical) override;
   Point PageSize() const override { return page; }
   Point LineStep() const override { return lineAmount; }
-  bool HasBar(bool vertical) const override { return (vertical ? verticalBar : horizontalBar) != nullptr; }
+  // A bar hidden does not scroll (the wheel and the page keys ask).
+  bool HasBar(bool vertical) const override {
+    const CScrollBar* bar = vertical ? verticalBar : horizontalBar;
+    return bar && bar->shown;
+  }
   std::int32_t BarValue(bool vertical) const override;
   std::int32_t BarMinimum(bool vertical) const override;
   std::int32_t BarMaximum(bool vertical) const override;

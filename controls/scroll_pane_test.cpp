@@ -1,12 +1,14 @@
 // A scroll pane over a content of 100 units of which 20 show: the bar's range and page,
 // each action's step and its clamping at the ends, a content that fits, and a resize that
 // makes it fit scrolling it back to its top. Dragging the thumb of a content longer than
-// 32767 units; enabling and disabling with the enclosure.
+// 32767 units; enabling and disabling with the enclosure. Where the bars lie, showing and
+// hiding them, and clicks passing through to the content.
 #include "controls/scroll_pane.h"
 
 #include <gtest/gtest.h>
 
 #include "ui/framework/framework_test_fixture.h"
+#include "ui/framework/panorama.h"
 
 namespace {
 
@@ -16,10 +18,15 @@ class CLines : public MScrollContent {
   Rect ScrollBounds() const override { return {0, 0, 1, lines}; }
   Point ScrollUnits() const override { return {1, 10}; }
   Point ScrollPosition() const override { return position; }
-  Point FrameSize() const override { return {180, frameHeight}; }
+  Point FrameSize() const override { return {frameWidth, frameHeight}; }
   void ScrollByUnits(std::int32_t dh, std::int32_t dv, bool) override { position = {position.x + dh, position.y + dv}; }
   void ScrollToPosition(std::int32_t h, std::int32_t v, bool) override { position = {h, v}; }
-  std::int32_t lines = 100, frameHeight = 200;
+  void ResizeFrame(std::int32_t dw, std::int32_t dh) override {
+    frameWidth += dw;
+    frameHeight += dh;
+  }
+  void RevealSelection() override { position.y = std::max(position.y, selected - 19); }
+  std::int32_t lines = 100, frameWidth = 180, frameHeight = 200, selected = 0;
   Point position;
 };
 
@@ -69,6 +76,10 @@ TEST_F(ScrollPaneTest, ActionsScrollByTheirAmountsAndStopAtTheEnds) {
     EXPECT_EQ(lines.position.y, s.position) << s.action;
     EXPECT_EQ(bar->GetValue(), s.value) << s.action;
   }
+  bar->busy = true;  // while the program sets the bar, its reports go nowhere
+  Scroll(SB_TOP);
+  EXPECT_EQ(lines.position.y, 61);
+  bar->busy = false;
 }
 
 TEST_F(ScrollPaneTest, AContentThatFitsDisablesTheBarAndAResizeThatFitsScrollsToTheTop) {
@@ -136,4 +147,111 @@ TEST_F(ScrollPaneTest, EnableAndDisableReachTheBarsAndAnEnclosureInsideTheWindow
     EXPECT_TRUE(c.enclosure->active);
     EXPECT_TRUE(ws.IsWindowEnabled(sibling->verticalBar->hwnd));
   }
+}
+
+// The bars along the edges: with both, each leaves the corner (B - 1) to the other; in an
+// enclosure of its own the vertical bar ends 2 pixels short as well.
+TEST_F(ScrollPaneTest, TheBarsLeaveTheCornerOnlyWhenBothAreThere) {
+  const std::int32_t b = CScrollPane::BarThickness();
+  auto* border = new CPane;
+  border->InitPane(director->window, director, 240, 240, 300, 10, FIXEDLEFT, FIXEDTOP);
+  const struct {
+    bool horizontal, vertical, inBorder;
+    std::int32_t horizontalLength, verticalLength;
+  } cases[] = {
+      {true, true, false, 200 - (b - 1), 200 - (b - 1)},     {false, true, false, 0, 200},
+      {true, false, false, 200, 0},                          {true, true, true, 200 - (b - 1), 200 - (b - 1) - 2},
+      {false, true, true, 0, 198},
+  };
+  for (const auto& c : cases) {
+    auto* scroller = new CScrollPane;
+    scroller->InitPane(c.inBorder ? static_cast<CView*>(border) : director->window, director, 200, 200, 10, 10,
+                       FIXEDLEFT, FIXEDTOP);
+    scroller->MakeScrollBars(c.horizontal, c.vertical);
+    if (c.horizontal) {
+      EXPECT_EQ(scroller->horizontalBar->width, c.horizontalLength);
+      EXPECT_EQ(scroller->horizontalBar->height, b - 1);
+    }
+    if (c.vertical) {
+      EXPECT_EQ(scroller->verticalBar->height, c.verticalLength) << c.horizontal << c.inBorder;
+      EXPECT_EQ(scroller->verticalBar->width, b);
+    }
+    EXPECT_EQ(scroller->horizontalBar != nullptr, c.horizontal);
+    EXPECT_EQ(scroller->verticalBar != nullptr, c.vertical);
+  }
+}
+
+// Hiding a bar gives its room to the content (B below, B + 1 at the right), showing it takes
+// the room back; hiding the vertical bar brings the selection into view.
+TEST_F(ScrollPaneTest, ShowingAndHidingTheBarsResizesTheContent) {
+  const std::int32_t b = CScrollPane::BarThickness();
+  auto* scroller = new CScrollPane;
+  scroller->InitPane(director->window, director, 200, 200, 250, 10, FIXEDLEFT, FIXEDTOP);
+  scroller->MakeScrollBars(true, true);
+  CLines content;
+  content.frameWidth = 200 - 1 - b;
+  content.frameHeight = 200 - 1 - b;
+  scroller->InstallContent(&content);
+  content.selected = 60;
+  const struct {
+    bool horizontal, vertical;
+    std::int32_t width, height;  // the content's frame afterwards
+    std::int32_t interiorRight, interiorBottom;
+  } steps[] = {
+      {false, true, 199 - b, 199, 200 - b, 200},      {false, true, 199 - b, 199, 200 - b, 200},  // no change
+      {true, true, 199 - b, 199 - b, 200 - b, 200 - b}, {true, false, 200, 199 - b, 200, 200 - b},
+      {false, false, 200, 199, 200, 200},             {true, true, 199 - b, 199 - b, 200 - b, 200 - b},
+  };
+  for (const auto& step : steps) {
+    scroller->ShowScrollBars(step.horizontal, step.vertical);
+    EXPECT_EQ(scroller->horizontalBar->shown, step.horizontal);
+    EXPECT_EQ(scroller->verticalBar->shown, step.vertical);
+    EXPECT_EQ(scroller->HasBar(false), step.horizontal) << "a hidden bar does not scroll";
+    EXPECT_EQ(scroller->HasBar(true), step.vertical);
+    EXPECT_EQ(content.frameWidth, step.width) << step.horizontal << step.vertical;
+    EXPECT_EQ(content.frameHeight, step.height) << step.horizontal << step.vertical;
+    Rect interior;
+    scroller->GetInteriorRect(interior);
+    EXPECT_EQ(interior.right, step.interiorRight);
+    EXPECT_EQ(interior.bottom, step.interiorBottom);
+  }
+  EXPECT_EQ(content.position.y, 60 - 19) << "the vertical bar hidden, the selection came into view";
+  EXPECT_EQ(scroller->verticalBar->GetPageSize(), content.frameHeight / 10) << "the bars follow the new page";
+}
+
+namespace {
+
+class CClickedPanorama : public CPanorama {
+ public:
+  bool DoClick(Point, const CMachineEvent&) override {
+    ++clicks;
+    return true;
+  }
+  int clicks = 0;
+};
+
+}  // namespace
+
+// A click on a scroll pane's content reaches the content through the window, also inside a
+// form's framed scroll item.
+TEST_F(ScrollPaneTest, ClicksPassThroughTheFrameToTheContent) {
+  director->window->SetSizeRect(33, 33, 7680, 4800);
+  director->window->SetBounds(400, 300);
+  CWindow::Select(director->window);
+  ws.RunUntilIdle();
+  auto* scroller = new CScrollPane;
+  scroller->InitPane(director->window, director, 150, 150, 220, 10, FIXEDLEFT, FIXEDTOP);
+  scroller->MakeScrollBars(true, true);
+  Rect interior;
+  scroller->GetInteriorRect(interior);
+  auto* content = new CClickedPanorama;
+  content->InitPanorama(scroller, director, std::int16_t(interior.Width()), std::int16_t(interior.Height()),
+                        interior.left, interior.top, ELASTIC, ELASTIC);
+  content->wantsClicks = true;
+  scroller->InstallContent(content);
+  content->SetScrollPane(scroller);
+  ws.RunUntilIdle();
+  host.Click(ws.ClientToScreen(director->window->hwnd, {260, 50}));
+  ws.RunUntilIdle();
+  EXPECT_EQ(content->clicks, 1);
 }

@@ -80,6 +80,8 @@ class CCListPane : public CListPane, public MScrollContent {
   Point FrameSize() const override { return {width, height}; }
   void ScrollByUnits(std::int32_t, std::int32_t dv, bool) override { ScrollTo(topRow + dv); }
   void ScrollToPosition(std::int32_t, std::int32_t v, bool) override { ScrollTo(v); }
+  void ResizeFrame(std::int32_t dw, std::int32_t dh) override { ChangeSize({0, 0, dw, dh}, true); }
+  void RevealSelection() override { ScrollToRow(selection.First()); }
   // Draws, first bringing the bar to the row the list now shows first.
   void Draw(const Rect& r) override;
 

@@ -265,6 +265,7 @@ void CPreview::ShowSelected() {
   mCachedPage.clear();
   if (mPane) {
     mPane->SetZoom(mCurrent->zoom, false);
+    ShowScrollBarsForZoom();
     if (mCurrent->savedPosition.y != 0) mPane->ScrollToDocument(mCurrent->savedPosition);
     else mPane->GoToPage(mCurrent->currentPage, 0, mAdding);
     mPane->Refresh();
@@ -385,7 +386,14 @@ void CPreview::AfterZoom() {
   SetCurrentPage(mPane->CurrentPage());
   sLastZoom = mCurrent->zoom;
   sLastZoomGeneration = DocumentGeneration();
+  ShowScrollBarsForZoom();
   mPane->Refresh();
+}
+
+void CPreview::ShowScrollBarsForZoom() {
+  if (!mScroller || !mPane) return;
+  const std::int16_t mode = mPane->ZoomMode();
+  mScroller->ShowScrollBars(mode == 0, mode != kZoomFitPage);
 }
 
 // ---- Find ----

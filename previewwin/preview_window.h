@@ -127,6 +127,8 @@ class CPreview : public CForm, public MPreviewPageSource {
   void ShowSelected();
   void UpdatePageText();
   void AfterZoom();
+  // Fit page shows neither bar, fit width the vertical one, a fixed zoom both.
+  void ShowScrollBarsForZoom();
   void MovePage(std::int32_t delta);
   void AskForPage();
   void StepSearch(bool backwards);

@@ -1,6 +1,6 @@
 // The preview window on the headless host, over real spool files: a report opens on its
 // first page fitted to the window (golden picture), the page buttons and Space move through
-// the pages, zoom steps, a second preview opens the sidebar and closing the last closes the
+// the pages, zoom steps, the scroll bars each zoom shows, a second preview opens the sidebar and closing the last closes the
 // window; a modal preview's Continue moves its output into the shared window; find highlights its hits (golden picture) and Return steps through them; a link
 // highlighted under the mouse and followed by click or key letter reaches the application, a
 // stale preview's links do not;
@@ -13,6 +13,7 @@
 
 #include "controls/form_items.h"
 #include "controls/goto_page.h"
+#include "controls/scroll_pane.h"
 #include "ui/framework/context_menu.h"
 #include "output/spool_file.h"
 #include "platform/testing/run_tool.h"
@@ -318,4 +319,41 @@ TEST_F(PreviewWindowTest, ADamagedSpoolIsRefusedAndAnEmptyOneSaysSo) {
   ImageSurface* picture = Picture(*preview);
   ASSERT_NE(picture, nullptr);
   ExpectGolden(*picture, "preview_no_output", "previewwin");
+}
+
+// Zoom In shows both bars, Fit the vertical one alone: the pages take the room of the hidden
+// bar, stay where their scroll position puts them and are drawn to the pane's bottom.
+TEST_F(PreviewWindowTest, TheZoomShowsTheBarsItNeedsAndThePagesStayInPlace) {
+  CPreview* preview = Open(3);
+  ASSERT_NE(preview, nullptr);
+  auto* scroller = dynamic_cast<CScrollPane*>(preview->GetPane(CPreview::kPaneItem));
+  ASSERT_NE(scroller, nullptr);
+  CPreviewPane& pane = *preview->Pane();
+  const struct {
+    std::int32_t command;  // 0: as opened
+    bool horizontalBar;
+  } steps[] = {{0, false},           {kPreviewZoomIn, true},  {kPreviewFit, false},
+               {kPreviewZoomIn, true}, {kPreviewZoomOut, true}, {kPreviewFit, false}};
+  for (const auto& step : steps) {
+    if (step.command) preview->DoCommand(step.command);
+    ImageSurface* picture = Picture(*preview);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(scroller->horizontalBar->shown, step.horizontalBar) << step.command;
+    EXPECT_TRUE(scroller->verticalBar->shown) << step.command;
+    Rect interior;
+    scroller->GetInteriorRect(interior);
+    EXPECT_EQ(pane.height, interior.Height()) << step.command;
+    EXPECT_EQ(pane.frame.top, pane.position.y * pane.vUnit) << step.command;
+    EXPECT_EQ(pane.visibleRect, pane.frame) << step.command;
+    // The first sheet's top edge: the row where the layout puts it, grey ground above.
+    const Rect outer = ws.GetWindowRect(frame);
+    const Point at =
+        ws.ClientToScreen(preview->window->hwnd, {kSheetGap + 40 - pane.originH, kSheetGap - 1 - pane.originV});
+    EXPECT_EQ(picture->Pixel(at.x - outer.left, at.y - outer.top) & 0xFFFFFF, 0x7F7F7Fu) << step.command;
+    EXPECT_NE(picture->Pixel(at.x - outer.left, at.y - outer.top - 1) & 0xFFFFFF, 0x7F7F7Fu) << step.command;
+    // The bottom row of the pane shows a sheet, not what lay there before.
+    const Point bottom = ws.ClientToScreen(preview->window->hwnd, {pane.frame.left + pane.width / 2 - pane.originH,
+                                                                   pane.frame.bottom - 1 - pane.originV});
+    EXPECT_EQ(picture->Pixel(bottom.x - outer.left, bottom.y - outer.top) & 0xFFFFFF, 0xFFFFFFu) << step.command;
+  }
 }

@@ -1,8 +1,9 @@
 // The preview of the built program on an X display, driven from its menus as a user would:
 // with -W the sample opens, Reports > Duvi Balance Sheet runs the sample's report, whose
 // output opens in the preview window looking as the headless twin draws the same report;
-// typing into the toolbar's search field highlights the hits as on the twin; Refresh runs
-// the report again into a second preview; File > Exit
+// typing into the toolbar's search field highlights the hits as on the twin; Zoom In from
+// the pages' context menu shows the horizontal bar and Fit takes it away again, each as the
+// twin draws it; Refresh runs the report again into a second preview; File > Exit
 // ends the program and leaves no spool file behind.
 #include <gtest/gtest.h>
 
@@ -12,9 +13,12 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/reports_menu.h"
 #include "controls/edit_text.h"
+#include "controls/scroll_pane.h"
 #include "controls/toolbar.h"
 #include "previewwin/preview_window.h"
 #include "reports/run/report_run.h"
@@ -101,6 +105,35 @@ TEST(PreviewOnDisplayTest, AReportFromTheReportsMenuOpensInThePreviewAsOnTheHead
                        std::to_string(field.y - outer.top), "click", "1"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "60", "bank"}));
   EXPECT_EQ(SettlesTo(frame, *found, pages), 0) << "the hits differ from the headless picture";
+
+  // The pane's context menu zooms in, showing the horizontal bar, and Fit returns to the
+  // fitted width without it: each as the twin draws the same command.
+  const struct {
+    std::int32_t command;
+    std::vector<std::string> keys;  // in the pane's context menu
+    const char* name;
+  } zooms[] = {{kPreviewZoomIn, {"Up", "Up", "Return"}, "zoom-in"}, {kPreviewFit, {"Up", "Return"}, "fit"}};
+  const std::string paneX = std::to_string(client.left + 600), paneY = std::to_string(client.top + 450);
+  for (const auto& zoom : zooms) {
+    preview->DoCommand(zoom.command);
+    ws.RunUntilIdle();
+    std::unique_ptr<ImageSurface> twin = Picture(ws, twinFrame);
+    ASSERT_TRUE(twin);
+    ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), paneX, paneY, "click", "3"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (const std::string& key : zoom.keys) ASSERT_TRUE(XdoTool({"key", "--delay", "80", key}));
+    ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "850"}));
+    EXPECT_EQ(SettlesTo(frame, *twin, pages), 0) << zoom.name << " differs from the headless picture";
+    if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
+      std::ofstream(std::string(keep) + "/preview-" + zoom.name + "-twin.png", std::ios::binary) << twin->EncodePNG();
+      if (std::unique_ptr<ImageSurface> shot = Grab(frame))
+        std::ofstream(std::string(keep) + "/preview-" + zoom.name + "-display.png", std::ios::binary)
+            << shot->EncodePNG();
+    }
+  }
+  // Fitted again, the pages show as before (the vertical bar's thumb may lie a pixel apart).
+  const Rect pagesLeftOfTheBar{pages.left, pages.top, pages.right - 2 * CScrollPane::BarThickness(), pages.bottom};
+  EXPECT_EQ(SettlesTo(frame, *found, pagesLeftOfTheBar), 0) << "fitted again, the pages moved";
 
   // Refresh runs the report again into a second preview of the twin's window.
   TwinModalPicture<CRGRepSetup>(

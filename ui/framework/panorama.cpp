@@ -117,6 +117,12 @@ bool CPanorama::AutoScroll(Point p) {
   return true;
 }
 
+void CPanorama::AdjustFrame(const Rect& delta) {
+  const Rect before = frame;
+  CPane::AdjustFrame(delta);
+  frame = frame.Offset(before.left, before.top);
+}
+
 void CPanorama::GetExtent(std::int32_t& w, std::int32_t& h) const {
   w = bounds.Width() * hUnit;
   h = bounds.Height() * vUnit;

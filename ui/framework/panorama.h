@@ -44,6 +44,8 @@ class CPanorama : public CPane, public MScrollContent {
   void ScrollToEnd();
 
   // ---- CPane and CView ----
+  // Resizing keeps the frame where it is in the contents: a scrolled panorama stays scrolled.
+  void AdjustFrame(const Rect& delta) override;
   void GetExtent(std::int32_t& w, std::int32_t& h) const override;
   void GetScrollUnits(std::int32_t& h, std::int32_t& v) const override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
@@ -60,4 +62,6 @@ class CPanorama : public CPane, public MScrollContent {
     ScrollByUnits(dh, dv, redraw, !noImmediateUpdate);
   }
   void ScrollToPosition(std::int32_t h, std::int32_t v, bool redraw) override { ScrollTo({h, v}, redraw); }
+  void ResizeFrame(std::int32_t dw, std::int32_t dh) override { ChangeSize({0, 0, dw, dh}, true); }
+  void RevealSelection() override { ScrollToSelection(true); }
 };

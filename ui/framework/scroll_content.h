@@ -21,6 +21,11 @@ class MScrollContent {
   virtual Point FrameSize() const = 0;
   virtual void ScrollByUnits(std::int32_t dh, std::int32_t dv, bool redraw) = 0;
   virtual void ScrollToPosition(std::int32_t h, std::int32_t v, bool redraw) = 0;
+  // The frame grows by dw and dh pixels (shrinks when negative): a bar beside it was hidden
+  // or shown.
+  virtual void ResizeFrame(std::int32_t dw, std::int32_t dh) = 0;
+  // Scrolls the selection (or what stands for it) into view.
+  virtual void RevealSelection() = 0;
 };
 
 class MScrollFrame {
