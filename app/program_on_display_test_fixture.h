@@ -138,6 +138,33 @@ class ProgramOnDisplayTest : public testing::Test {
     if (frame) program_on_display::XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"});
     return frame;
   }
+  // The program's copy of the sample, made by starting it once and leaving from the menus.
+  void MakeSample() {
+    program_on_display::CRunningProgram made;
+    const Window first = StartOnSample(made);
+    ASSERT_NE(first, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExitFromMenus(made, first));
+  }
+  // The sample made by the program, then changed here (opened with the program's services)
+  // before the program runs on it.
+  void MakeSampleChanged(const std::string& path, const std::function<void()>& change) {
+    ASSERT_NO_FATAL_FAILURE(MakeSample());
+    InstallProgramServices();
+    OpenDocumentOptions open;
+    ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+    change();
+    ASSERT_TRUE(CloseDocument(true));
+  }
+  // Starts the program on the document at path and points at the frame: the frame, 0 (a
+  // failure noted) when it did not show.
+  Window StartOn(program_on_display::CRunningProgram& program, const std::string& path) {
+    program.pid = program_on_display::Start(program_on_display::ProgramPath(), CTestDisplay::Name(), home, {path});
+    EXPECT_GT(program.pid, 0);
+    const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
+    EXPECT_NE(frame, 0u) << "the frame did not show the document";
+    if (frame) program_on_display::XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"});
+    return frame;
+  }
   // Starts on the sample, closes it (File > Close Document) and asks for a new document
   // (File > New > Brantovale Document...) named path in the Save dialog; the set-up
   // assistant follows. The frame, 0 (a failure noted) when it did not show.

@@ -185,6 +185,17 @@ enum : std::int16_t {
 constexpr double kLeastClearing = 0.01, kMostClearing = 99999999999.99;
 constexpr std::int32_t kGroupMargin = 10;
 
+// The window's groups from the top, each shown only when its question is asked.
+struct ItemGroup {
+  std::uint32_t ask;
+  std::int16_t items[6];
+};
+constexpr ItemGroup kGroups[] = {
+    {SimpleConfirmation::kWriteOffs, {S_MESSAGE1, S_WRITEOFF_LABEL, S_WRITEOFF, S_DESC}},
+    {SimpleConfirmation::kDiscounts, {S_MESSAGE2, S_DISCOUNT_LABEL, S_DISCOUNT, S_DISCDESC}},
+    {SimpleConfirmation::kClearing, {S_MESSAGE3, S_TO, S_REC_AMOUNT, S_DESTAMT, S_DST_CURRENCY}},
+};
+
 }  // namespace
 
 const char* CReceiveConfSimple::WriteOffSlot(bool payment) { return payment ? "preferredCI_WO" : kWriteOffSlot; }
@@ -193,30 +204,27 @@ const char* CReceiveConfSimple::DiscountSlot(bool payment) {
   return payment ? "preferredCI_DiscountWO" : kDiscountSlot;
 }
 
-// A group not asked for goes, and what lies below it moves up over its place (with the
-// margin above and below), the window shrinking by as much.
-void CReceiveConfSimple::CloseGroup(std::initializer_list<std::int16_t> items) {
-  Rect gap{};
-  bool first = true;
-  for (std::int16_t item : items) {
-    CPane* pane = GetPane(item);
-    if (!pane) continue;
-    HideItem(item);
-    const Rect r = pane->frame;
-    gap = first ? r : Rect{std::min(gap.left, r.left), std::min(gap.top, r.top), std::max(gap.right, r.right),
-                           std::max(gap.bottom, r.bottom)};
-    first = false;
+void CReceiveConfSimple::CloseGroups() {
+  // Top to bottom; neighbours not asked for close as one band, so that the margin between
+  // them goes once. Bands close from the bottom up, each measured where it still stands.
+  std::vector<std::vector<std::int16_t>> bands;
+  bool open = false;
+  for (const ItemGroup& group : kGroups) {
+    if (Asks(group.ask)) {
+      open = false;
+      continue;
+    }
+    if (!open) bands.emplace_back();
+    open = true;
+    for (std::int16_t item : group.items) {
+      if (item == 0) break;
+      HideItem(item);
+      bands.back().push_back(item);
+    }
   }
-  if (first) return;
-  const std::int32_t margin = ScaleRound(kGroupMargin, scale);
-  const std::int32_t shift = gap.Height() + 2 * margin;
-  for (std::int16_t item = 1; item <= ItemCount(); ++item) {
-    CPane* pane = GetPane(item);
-    if (pane && pane->frame.top >= gap.bottom) pane->PlaceInEnclosure(pane->hEncl, pane->vEncl - shift, false);
-  }
-  if (window && window->contentPane) {
-    const Rect whole = window->contentPane->frame;
-    window->SetBounds(whole.Width(), whole.Height() - shift);
+  for (auto band = bands.rbegin(); band != bands.rend(); ++band) {
+    band->push_back(0);
+    CollapseItemBand(band->data(), ScaleRound(kGroupMargin, scale));
   }
 }
 
@@ -251,11 +259,7 @@ bool CReceiveConfSimple::Before(void* parameter) {
   SetTextString(S_DISCOUNT, gGlobal->Text(DiscountSlot(payment)));
   ItemHit(S_WRITEOFF);
   ItemHit(S_DISCOUNT);
-  // From the bottom up, so that each gap is measured where its group still stands.
-  if (!Asks(SimpleConfirmation::kClearing))
-    CloseGroup({S_MESSAGE3, S_TO, S_REC_AMOUNT, S_DESTAMT, S_DST_CURRENCY});
-  if (!Asks(SimpleConfirmation::kDiscounts)) CloseGroup({S_MESSAGE2, S_DISCOUNT_LABEL, S_DISCOUNT, S_DISCDESC});
-  if (!Asks(SimpleConfirmation::kWriteOffs)) CloseGroup({S_MESSAGE1, S_WRITEOFF_LABEL, S_WRITEOFF, S_DESC});
+  CloseGroups();
   return CForm::Before(parameter);
 }
 

@@ -41,7 +41,8 @@ bool RunReceiptConfirmation(PaymentPostingInfo& info);
 // "F_RECWOSIMPLE") that asks only for what an allocation needs besides the money: the
 // write-off account, the discount account and, when the bank account's currency does not
 // match the invoices, a clearing bank account with the amount actually received or paid.
-// Groups not asked for are hidden and the window closes up over them. OK remembers the
+// Groups not asked for are hidden and the window closes up over them (with a margin above
+// and below). OK remembers the
 // accounts in the document (the receipts' pair, or the payments' pair), after the "*"-rated
 // warnings; the caller reads them from there.
 constexpr std::int16_t kSimpleConfirmationForm = 10979;
@@ -70,7 +71,8 @@ class CReceiveConfSimple : public CForm {
 
  private:
   bool Asks(std::uint32_t bit) const { return mRequest && (mRequest->asks & bit) != 0; }
-  void CloseGroup(std::initializer_list<std::int16_t> items);
+  // Hides the groups not asked for and closes the window up over them.
+  void CloseGroups();
 
   SimpleConfirmation* mRequest = nullptr;
   std::vector<std::string> mBanks;

@@ -1,5 +1,5 @@
 // "Confirm additional information" on the headless host over the sample: each group is shown
-// only when asked for; OK remembers the write-off account of receipts or of payments, and
+// only when asked for, the window closing up over the others; OK remembers the write-off account of receipts or of payments, and
 // hands back the clearing account (the accounts of the asked currency) with the amount.
 #include "banking/receipt_confirmation.h"
 
@@ -15,7 +15,10 @@
 
 namespace {
 
-enum : std::int16_t { S_OK = 3, S_WRITEOFF = 5, S_DISCOUNT = 8, S_TO = 10, S_REC_AMOUNT = 11, S_DESTAMT = 12 };
+enum : std::int16_t {
+  S_MESSAGE1 = 1, S_OK = 3, S_WRITEOFF = 5, S_DISCOUNT = 8, S_TO = 10, S_REC_AMOUNT = 11, S_DESTAMT = 12,
+  S_MESSAGE2 = 14, S_MESSAGE3 = 15
+};
 
 class SimpleConfirmationTest : public list_test::SampleWindowTest {
  protected:
@@ -30,7 +33,49 @@ class SimpleConfirmationTest : public list_test::SampleWindowTest {
     return RunSimpleConfirmation(request);
   }
   static void Hit(CForm& form, std::int16_t item) { form.DoCommand(std::int32_t(item | kItemHitBit)); }
+  static std::int32_t Top(CForm& form, std::int16_t item) {
+    const CPane* pane = form.GetPane(item);
+    return pane->frame.top - pane->originV;
+  }
+  static std::int32_t Height(CForm& form) {
+    Rect client;
+    form.window->GetFrame(client);
+    return client.Height();
+  }
 };
+
+// The layout is 312 high: write-offs 12-84, discounts 94-164, the clearing account 174-262,
+// the OK button's pane at 274. A group closes with 10 above and below; neighbours close as
+// one band.
+TEST_F(SimpleConfirmationTest, TheWindowClosesUpOverTheGroupsNotAskedFor) {
+  struct Case {
+    std::uint32_t asks;
+    std::int16_t first;  // the first group shown
+    std::int32_t firstTop, okTop, height;
+  };
+  using C = SimpleConfirmation;
+  const Case cases[] = {
+      {C::kWriteOffs | C::kDiscounts | C::kClearing, S_MESSAGE1, 12, 274, 312},
+      {C::kDiscounts, S_MESSAGE2, 2, 74, 112},  // 92 above, 108 below
+      {C::kClearing, S_MESSAGE3, 2, 102, 140},  // one band of both groups above: 172
+      {C::kWriteOffs | C::kClearing, S_MESSAGE1, 12, 184, 222},
+  };
+  for (const Case& c : cases) {
+    SimpleConfirmation request;
+    request.asks = c.asks;
+    request.currency = "USD";
+    Run(request, [&](CForm& form) {
+      ASSERT_DOUBLE_EQ(form.scale, 1.0);
+      EXPECT_EQ(Top(form, c.first), c.firstTop) << c.asks;
+      EXPECT_EQ(Top(form, S_OK), c.okTop) << c.asks;
+      EXPECT_EQ(Height(form), c.height) << c.asks;
+      if (c.asks == (C::kWriteOffs | C::kClearing)) {
+        EXPECT_EQ(Top(form, S_MESSAGE3), 84);
+      }
+      form.CancelAndClose();
+    });
+  }
+}
 
 TEST_F(SimpleConfirmationTest, APaymentsWriteOffAccountIsRememberedForPayments) {
   gGlobal->SetText("preferredDI_WO", "6300");

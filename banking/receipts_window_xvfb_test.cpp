@@ -6,16 +6,20 @@
 // with the command-line shell's diagnose. A receipt beyond a debtor's invoices is credited to
 // its account; the next Batch Debtor Receipts offers it in Prev Overpayment, and Use Previous
 // Surplus applies it to the debtor's invoices; so does a new receipt in the transaction window
-// naming the debtor, through the Apply Overpayment window.
+// naming the debtor, through the Apply Overpayment window, where a write-off asks for its
+// account in "Confirm additional information".
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "accounting/periods.h"
+#include "accounting/posting_test_util.h"
 #include "app/program_on_display_test_fixture.h"
 
 using namespace program_on_display;
@@ -190,6 +194,52 @@ TEST_F(ReceiptsOnDisplayTest, ANewReceiptAppliesTheDebtorsEarlierSurplusFromTheM
         << "Apply Overpayment did not close";
     Keys({"Escape"});  // the receipt itself is not saved
   });
+}
+
+// As above, but part of the oldest invoice is written off in Apply Overpayment: Apply asks
+// for the write-off account in "Confirm additional information", which shows only that
+// group (closed up over the discount and clearing groups); the account typed and OK post
+// the allocation and the write-off: INV1015 is paid and written off, the books balance.
+TEST_F(ReceiptsOnDisplayTest, AWriteOffInApplyOverpaymentAsksOnlyItsAccount) {
+  ApplyEdgesSurplus([&] {
+    Keys({"shift+alt+2"});
+    ASSERT_TRUE(XdoTool({"sleep", "1"}));
+    ASSERT_TRUE(XdoTool({"type", "--delay", "50", "EDGE"}));
+    Keys({"Tab"});
+    ASSERT_NE(WaitForWindow("Previous Overpayment for Debtor"), 0u) << "Prev Overpayment did not show";
+    Keys({"Return"});  // Use Previous Surplus
+    const Window apply = WaitForWindow("Apply Overpayment");
+    ASSERT_NE(apply, 0u) << "Apply Overpayment did not show";
+    ClickIn(apply, 835, 148);  // INV1015's Pay
+    ASSERT_TRUE(XdoTool({"type", "--delay", "50", "100"}));
+    Keys({"Tab"});
+    ClickIn(apply, 871, 148);  // its W/O: the rest is written off
+    XdoTool({"sleep", "1"});
+    KeepScreenshot("BV_RECEIPT_SHOTS", apply, "apply");
+    ClickIn(apply, 837, 406);  // Apply
+    const Window confirm = WaitForWindow("Confirm additional information");
+    ASSERT_NE(confirm, 0u) << "the write-off account was not asked";
+    XdoTool({"sleep", "1"});
+    KeepScreenshot("BV_RECEIPT_SHOTS", confirm, "confirm");
+    // 312 high as laid out, less the band of the discount and clearing groups with their
+    // margins (84 to 272); the frame adds 29.
+    const std::unique_ptr<ImageSurface> shot = Grab(confirm);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->Height(), 124 + 29) << "the groups not asked for were not closed up";
+    ASSERT_TRUE(XdoTool({"type", "--delay", "50", "6400"}));
+    Keys({"Tab"});
+    ClickIn(confirm, 437, 126);  // OK
+    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Apply Overpayment") == 0; }))
+        << "Apply Overpayment did not close";
+    Keys({"Escape"});  // the receipt itself is not saved
+  });
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  EXPECT_NE(TypeOf(path, "INV1015").find("DIC"), std::string::npos) << "paid and written off";
+  InstallProgramServices();
+  OpenDocumentOptions open;
+  ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
 }
 
 }  // namespace

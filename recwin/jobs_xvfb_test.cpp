@@ -2,7 +2,9 @@
 // New Record open the Job window, where a job is typed with its client, quote and WIP
 // account and saved; Show > Job Sheet Items (Ctrl+5) and New Record take two of a stocked
 // item for the job, which draws them from stock; Command > Work-In-Progress Journal... makes
-// the period's journal and its reversal, accepted in the transaction window. File > Export...
+// the period's journal and its reversal, accepted in the transaction window. A category
+// checked against a validation list, typed so that several of its items match, opens the
+// Choices window, whose choice the saved job keeps. File > Export...
 // in the Job Sheet Items list writes its items into the file named in the Save dialog. After File >
 // Exit the books check clean, the trial balance is zero, and the stock agrees with the
 // stock account.
@@ -21,7 +23,9 @@
 #include "documents/global.h"
 #include "documents/document_open.h"
 #include "records/field_numbers.h"
+#include "records/owned_record.h"
 #include "records/raw_fields.h"
+#include "records/record_test_util.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "recwin/field_validation_window.h"
@@ -47,6 +51,7 @@ namespace {
 
 class JobsOnDisplayTest : public ProgramOnDisplayTest {
  protected:
+  static constexpr int kInspectRow = 47;  // the Choices window's second row, a form place
   bool ChangesAfter(const std::function<bool()>& action, int pixels) {
     return ProgramOnDisplayTest::ChangesAfter(frame, action, Rect{20, 80, 780, 560}, pixels);
   }
@@ -57,10 +62,10 @@ class JobsOnDisplayTest : public ProgramOnDisplayTest {
   void Shot(const char* variable) {
     if (const char* keep = std::getenv(variable)) RunOracle({"import", "-window", "root", keep});
   }
-  // Starts the program on the sample, then Show > Jobs and Edit > New Record: the Job window
-  // with the next job number selected.
-  void OpenNewJob(CRunningProgram& program) {
-    frame = StartOnSample(program);
+  // Starts the program on the sample (or the document at path), then Show > Jobs and Edit >
+  // New Record: the Job window with the next job number selected.
+  void OpenNewJob(CRunningProgram& program, const std::string& path = "") {
+    frame = path.empty() ? StartOnSample(program) : StartOn(program, path);
     ASSERT_NE(frame, 0u);
     EXPECT_TRUE(ChangesAfter(Key("ctrl+4"), 50000)) << "the Jobs list did not open";
     EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job window did not open";
@@ -352,6 +357,66 @@ TEST_F(JobsOnDisplayTest, ACustomValidationChosenFromAFieldMenuRefusesABadValue)
   Owned<CRecord> saved = posting_books::FindByText(kJobTable, JobFields::Code, "XVAL");
   ASSERT_EQ(saved->Selection()->Count(), 1);
   EXPECT_EQ(posting_records::ShortText(*saved, JobFields::Category1), "ABC");
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+// The job's first category (validation number 1501) must be an item of the list "Job
+// Categories", set up in the document beforehand. "In@" typed and left matches two of its
+// items: the Choices window offers just those, the one clicked and Use fill the field, and
+// the job is saved with it.
+TEST_F(JobsOnDisplayTest, ACategoryMatchingSeveralListItemsIsChosenInTheChoicesWindow) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(MakeSampleChanged(path, [] {
+    const std::pair<const char*, const char*> entries[] = {
+        {"Lists", "Job Categories"}, {"Job Categories", "Install"}, {"Job Categories", "Inspect"},
+        {"Job Categories", "Repair"}};
+    for (const auto& [list, item] : entries) {
+      OwnedRecord entry = NewRecordOnSelection(kListsTable);
+      record_test::StashText(*entry, ListsFields::ListID, list);
+      record_test::StashText(*entry, ListsFields::Item, item);
+      ASSERT_EQ(entry->Write(), noErr);
+    }
+    StoreFieldValidation(1501, "List:Job Categories", false);
+  }));
+  CRunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(program, path));
+  const Window job = WaitForWindow("Job");
+  ASSERT_NE(job, 0u) << "the Job window did not show";
+  Keys({"ctrl+a"});
+  Type("XCAT");
+  Keys({"Tab"});
+  Type("Categorised job");
+  Keys({"Tab"});
+  Type("ALPINE");
+  Keys({"Tab", "Tab", "Tab", "ctrl+a"});
+  Type("900");
+  Keys({"Tab", "ctrl+a"});
+  Type("1350");
+  ASSERT_TRUE(ClickInForm(job, 220, 321));
+  // "@" closes the completion list the rule offers as the field is typed in, and asks for
+  // the choices when the field is left.
+  Type("In@");
+  Keys({"Tab"});
+  const Window choices = WaitForWindow("Choices");
+  ASSERT_NE(choices, 0u) << "the Choices window did not show";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  KeepScreenshot("BV_JOB_CHOICES_SHOTS", choices, "choices");
+  ASSERT_TRUE(ClickInForm(choices, 250, kInspectRow));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(ClickInForm(choices, 446, 325));  // Use
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Choices") == 0; }))
+      << "the Choices window stayed open";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  KeepScreenshot("BV_JOB_CHOICES_SHOTS", job, "chosen");
+  Keys({"KP_Enter"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Job") == 0; }))
+      << "the Job window did not close";
+
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CRecord> saved = posting_books::FindByText(kJobTable, JobFields::Code, "XCAT");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  EXPECT_EQ(posting_records::ShortText(*saved, JobFields::Category1), "Inspect");
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
 }

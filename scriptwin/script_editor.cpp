@@ -510,7 +510,7 @@ void CScriptEditor::RenameCurrentScript() {
   UpdateRowMarks();
   std::string name = PStrToString(script->mName);
   for (;;) {
-    if (!AskScriptName(name)) break;
+    if (!AskScriptName(name, true)) break;
     Str255 wanted;
     StringToPStr(name, wanted);
     const CNativeScript* other = host->FindScript(wanted);

@@ -74,6 +74,9 @@ class ScriptEditorTest : public SampleAppTest {
       CScriptName* dialog = nullptr;
       for (CBureaucrat* b = gGopher; b && !dialog; b = b->supervisor) dialog = dynamic_cast<CScriptName*>(b);
       if (!dialog || asked >= names.size()) return;
+      Rect client;
+      dialog->window->GetFrame(client);
+      dialogHeights.push_back(client.Height());
       dialog->SetTextString(CScriptName::E_FOLDERNAME, names[asked++]);
       host.Key(VK_RETURN, VK_RETURN, 0);
     });
@@ -81,6 +84,7 @@ class ScriptEditorTest : public SampleAppTest {
     ws.KillTimer(frame, 7);
     return asked;
   }
+  std::vector<std::int32_t> dialogHeights;  // of the dialogs AnswerNames answered
   static CScriptEditorDoc* FrontScriptDocument() {
     CScriptEditorDoc* document = nullptr;
     for (CBureaucrat* b = gGopher; b && !document; b = b->supervisor) document = dynamic_cast<CScriptEditorDoc*>(b);
@@ -218,6 +222,14 @@ TEST_F(ScriptEditorTest, TheListMenuRenamesAndDeletesTheSelectedScript) {
   EXPECT_EQ(AnswerNames({"first", "SECOND"}, [&] { editor.DoScriptMenuCommand(0); }), 2u);
   EXPECT_TRUE(Alerted("Script name must be unique"));
   EXPECT_EQ(editor.RowNames(), (std::vector<std::string>{"First", "SECOND"}));
+  // Renaming has no kind to choose: the dialog closes up over the kind buttons' row (18
+  // high, 4 above and below), which a new script's dialog keeps.
+  EXPECT_EQ(AnswerNames({"Third"}, [&] { editor.DoCommand(kSidebarPlusCommand); }), 1u);
+  ASSERT_EQ(dialogHeights.size(), 3u);
+  EXPECT_EQ(dialogHeights[0], dialogHeights[1]);
+  EXPECT_EQ(dialogHeights[2] - dialogHeights[0], 26);
+  TheHeadlessUIPort().QueueAnswer(1);  // "Delete"
+  editor.DoScriptMenuCommand(1);
 
   // Typed into, then deleted: the typing goes nowhere, and First is shown unchanged.
   const std::string first = (editor.ShowScript("First"), editor.EditorText());

@@ -3,11 +3,14 @@
 // in front of it, each looking as the headless host draws it. A script added with "+",
 // typed into the window and activated shows its alert, and File > Exit stores it into the
 // document, where it is found afterwards; the command-line shell's diagnose finds the
-// document sound.
+// document sound. Rename Script... from the list's action menu asks for the new name in a
+// dialog shorter than the new script's by the kind buttons' row, and the script is stored
+// under the name typed.
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/command_dispatch.h"
 #include "controls/toolbar.h"
@@ -135,6 +138,62 @@ TEST(ScriptEditorOnDisplayTest, AScriptTypedIntoTheWindowRunsAndIsStoredByThePro
   EXPECT_EQ(stored.name, "Hello");
   EXPECT_TRUE(stored.Enabled());
   EXPECT_EQ(stored.text, "on Load\nAlert(\"Hi from the display\")\nend\n");
+  CloseDocument(false);
+}
+
+// The naming dialog's height on the screen once it shows (its picture kept as name.png
+// when asked); 0 when it did not.
+int NamingDialogHeight(SampleOnDisplayAndTwin& both, const std::string& name) {
+  Window dialog = 0;
+  Within(std::chrono::seconds(20), [&] { return (dialog = FindByTitle(both.display, "Script")) != 0; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const std::unique_ptr<ImageSurface> shot = dialog ? Grab(dialog) : nullptr;
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS"); keep && shot)
+    std::ofstream(std::string(keep) + "/" + name + ".png", std::ios::binary) << shot->EncodePNG();
+  return shot ? shot->Height() : 0;
+}
+
+// The dialog answered with the name; false when it did not close.
+bool AnswerNamingDialog(SampleOnDisplayAndTwin& both, const char* name) {
+  return XdoTool({"key", "ctrl+a"}) && XdoTool({"type", name}) && XdoTool({"key", "Return"}) &&
+         Within(std::chrono::seconds(20), [&] { return FindByTitle(both.display, "Script") == 0; });
+}
+
+TEST(ScriptEditorOnDisplayTest, RenameFromTheListMenuAsksInADialogWithoutTheKindRow) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  CScriptEditor* scripts = nullptr;
+  ASSERT_NO_FATAL_FAILURE(StartWithScripts(both, "scripts-rename", scripts));
+  Rect client;
+  ASSERT_TRUE(SettledTwinPicture(both, scripts->window->hwnd, client));
+  // The strip below the list: "+" (30 wide), then the action button.
+  const Rect strip = PlaceInWindow(*scripts->GetPane(CScriptEditor::L_NAVBARSTAT));
+  const std::int32_t y = (strip.top + strip.bottom) / 2;
+
+  ASSERT_TRUE(ClickAt(both, client, strip.left + 12, y));
+  const int asNew = NamingDialogHeight(both, "naming-new");
+  ASSERT_GT(asNew, 0) << "the naming dialog did not show";
+  ASSERT_TRUE(AnswerNamingDialog(both, "Hello"));
+
+  ASSERT_TRUE(ClickAt(both, client, strip.left + 42, y));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(XdoTool({"key", "Down"}));
+  ASSERT_TRUE(XdoTool({"key", "Return"}));  // Rename Script...
+  const int renaming = NamingDialogHeight(both, "naming-rename");
+  ASSERT_GT(renaming, 0) << "Rename Script... showed no naming dialog";
+  EXPECT_EQ(asNew - renaming, 26) << "the kind buttons' row, 4 above and below it, is closed up";
+  ASSERT_TRUE(AnswerNamingDialog(both, "Greeting"));
+
+  ExitSampleAndTwin(both);
+  ExpectSoundSampleAndOpenIt(both);
+  Handle data = CurrentDocumentFile->GetResourceData(MakeFourCharCode("scpt"), 0);
+  ASSERT_NE(data, nullptr) << "the script was not stored into the document";
+  StoredScript stored;
+  ASSERT_EQ(ReadStoredScript(reinterpret_cast<const unsigned char*>(*data), std::size_t(GetHandleSize(data)), stored),
+            StoredScriptResult::kRead);
+  EXPECT_EQ(stored.name, "Greeting");
   CloseDocument(false);
 }
 

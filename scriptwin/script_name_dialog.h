@@ -1,7 +1,8 @@
 // CScriptName: the naming dialog of the script editor (FORM 3008 "F_NEWSCRIPT"), modal:
 // the name field (at most 31 characters) with the prompt "Please name the script:". Its
 // kind buttons offer a new script or a new window layout; window layouts are made in the
-// layout designer, so the dialog offers scripts only and hides them. Main thread only.
+// layout designer, so the dialog offers scripts only and hides them. Renaming has no kind
+// to choose: the dialog closes up over the buttons' row and is shorter. Main thread only.
 #pragma once
 
 #include <string>
@@ -14,13 +15,21 @@ class CScriptName : public CForm {
  public:
   enum Item : std::int16_t { B_CREATE = 1, B_CANCEL, E_FOLDERNAME, T_PROMPT, R_SCRIPT, R_FORM };
 
-  // parameter: the caller's name, shown in the field and replaced by the typed one on OK.
+  // What the dialog is asked: the caller's name, shown in the field and replaced by the
+  // typed one on OK, and whether an existing script is being renamed.
+  struct Request {
+    std::string name;
+    bool rename = false;
+  };
+
+  // parameter: the Request.
   bool Before(void* parameter) override;
   void After() override;
 
  private:
-  std::string* mName = nullptr;
+  Request* mRequest = nullptr;
 };
 
-// Runs the dialog over name; false when cancelled (or no dialog could be shown).
-bool AskScriptName(std::string& name);
+// Runs the dialog over name (renaming a script when rename); false when cancelled (or no
+// dialog could be shown).
+bool AskScriptName(std::string& name, bool rename = false);

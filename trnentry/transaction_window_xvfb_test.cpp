@@ -95,23 +95,6 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     }
     return figures;
   }
-  // The program's copy of the sample made by starting it once and leaving from the menus.
-  void MakeSample() {
-    CRunningProgram made;
-    const Window first = StartOnSample(made);
-    ASSERT_NE(first, 0u);
-    ASSERT_NO_FATAL_FAILURE(ExitFromMenus(made, first));
-  }
-  // The sample made by the program, then changed here (opened with the program's services)
-  // before the program runs on it.
-  void MakeSampleChanged(const std::string& path, const std::function<void()>& change) {
-    ASSERT_NO_FATAL_FAILURE(MakeSample());
-    InstallProgramServices();
-    OpenDocumentOptions open;
-    ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
-    change();
-    ASSERT_TRUE(CloseDocument(true));
-  }
   // The saved transaction's detail lines, on a record of them.
   static OwnedRecord LinesOf(CRecord& saved) {
     OwnedRecord line = NewRecordOnSelection(kDetailTable);

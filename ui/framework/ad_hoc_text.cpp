@@ -10,6 +10,7 @@
 #include "ui/framework/auto_complete.h"
 #include "ui/framework/date_picker.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/machine_event.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -64,10 +65,16 @@ void CAdHocText::InitOverCell(CPane* newEnclosure, CBureaucrat* newSupervisor, c
   }
   ForwardFormKeys(false);  // typed letters and digits are the cell's text
   if (dateCell && NativeWindow()) {
-    // A click into a date cell may open its calendar.
+    // A click into a date cell may open its calendar; while it is open, Up and Down move it
+    // a week back or on, into the cell, as in a date field.
     auto previous = std::make_shared<WndProc>();
     *previous = gWindowSystem->SetWindowProc(
         hwnd, [this, previous](CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+          if (m == WM_KEYDOWN && (wp == VK_UP || wp == VK_DOWN) && gAutoComplete && gAutoComplete->field == this &&
+              gAutoComplete->datePicker) {
+            gAutoComplete->datePicker->DoKeyDown(wp == VK_UP ? 30 : 31, CMachineEvent{});
+            return 0;
+          }
           const LResult result = ws.CallWindowProc(*previous, h, m, wp, lp);
           if (m == WM_LBUTTONDOWN && DatePickerMode() == kPickerOnClick) OpenDatePicker();
           return result;

@@ -90,9 +90,13 @@ TEST_F(AdHocTextTest, ADateCellOpensTheCalendarOnItsDate) {
   ASSERT_NE(gAutoComplete->datePicker, nullptr);
   EXPECT_EQ(gAutoComplete->field, text);
   EXPECT_EQ(gAutoComplete->datePicker->date, MakeDate(28, 1, 2026));
-  // Down moves a week, across the month's end, into the cell.
-  gAutoComplete->datePicker->DoKeyDown(31, CMachineEvent{});
+  // Down pressed in the cell moves a week, across the month's end, into the cell; Up back.
+  ws.SendMessage(text->hwnd, WM_KEYDOWN, VK_DOWN, 0);
   EXPECT_EQ(text->ItemDate(), MakeDate(4, 2, 2026));
+  ws.SendMessage(text->hwnd, WM_KEYDOWN, VK_UP, 0);
+  ws.SendMessage(text->hwnd, WM_KEYDOWN, VK_UP, 0);
+  EXPECT_EQ(text->ItemDate(), MakeDate(21, 1, 2026));
+  ws.SendMessage(text->hwnd, WM_KEYDOWN, VK_DOWN, 0);
   // The calendar follows a date typed into the cell.
   Str255 typed;
   StartNumFormatter().FormatDate(0, MakeDate(15, 3, 2026), typed);
