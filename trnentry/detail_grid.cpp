@@ -5,11 +5,14 @@
 #include <cmath>
 
 #include "accounting/account_types.h"
+#include "accounting/currency.h"
+#include "accounting/order_settings.h"
 #include "accounting/detail_item_checks.h"
 #include "accounting/detail_lines.h"
 #include "accounting/order_transactions.h"
 #include "accounting/tax_table.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/param_text.h"
@@ -34,11 +37,14 @@
 #include "recwin/serial_chooser.h"
 #include "trnentry/description_window.h"
 #include "trnentry/line_amounts.h"
+#include "trnentry/order_receipt.h"
 #include "trnentry/transaction_kinds.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/item_help.h"
+#include "ui/framework/window_factory.h"
+#include "lists/record_window_request.h"
 
 namespace {
 
@@ -355,7 +361,7 @@ bool CEditTrnDetails::MakeLineTaxExclusive(std::int32_t row) {
 }
 
 void CEditTrnDetails::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
-  if (command == kViewRelatedRecordCommand && EditDescriptionCell()) return;
+  if (command == kViewRelatedRecordCommand && (EditDescriptionCell() || OpenRecordOfCell())) return;
   if (command == kTaxExclusiveLineCommand && !currentCell.None()) {
     if (!MakeLineTaxExclusive(currentCell.row)) SysBeep();
     return;
@@ -365,8 +371,54 @@ void CEditTrnDetails::DoCommand(std::int32_t command, std::int32_t a, std::int32
 
 void CEditTrnDetails::UpdateMenus() {
   CEditCList::UpdateMenus();
-  if (!currentCell.None() && editor && ColumnToField(currentCell.column) == DetailFields::Description)
-    EnableMenuCommand(kViewRelatedRecordCommand);
+  if (!currentCell.None() && editor && DrillKindOf(currentCell.column) != nullptr) EnableMenuCommand(kViewRelatedRecordCommand);
+}
+
+const CEditTrnDetails::DrillKind* CEditTrnDetails::DrillKindOf(std::int32_t column) const {
+  // The records a code cell names: the window kind, its FORM, the table and its code field,
+  // and the privilege to view them.
+  constexpr std::int16_t kViewAccounts = 74, kViewProducts = 91, kViewJobs = 84;
+  static const DrillKind kAccounts = {kAccountWindowType, kAccountWindowForm, kAccountTable, AccountFields::Code,
+                                      kViewAccounts};
+  static const DrillKind kItems = {kItemWindowType, kItemWindowForm, kProductTable, ProductFields::Code, kViewProducts};
+  static const DrillKind kJobs = {kJobWindowType, kJobWindowForm, kJobTable, JobFields::Code, kViewJobs};
+  static const DrillKind kDescription = {-1, 0, 0, 0, 0};
+  switch (ColumnToField(column)) {
+    case DetailFields::Description: return &kDescription;
+    case DetailFields::Account: return AccountLines() ? &kAccounts : nullptr;
+    case DetailFields::StockCode: return itemMode ? &kItems : nullptr;
+    case DetailFields::JobCode: return &kJobs;
+    default: return nullptr;
+  }
+}
+
+bool CEditTrnDetails::OpenRecordOfCell() {
+  if (currentCell.None() || !editor) return false;
+  const DrillKind* kind = DrillKindOf(currentCell.column);
+  if (!kind || kind->windowKind < 0) return false;
+  if (!CheckPrivilege(kind->privilege, false)) return true;
+  std::string code = editor->GetText();
+  // An account cell names the account before its department.
+  if (kind->table == kAccountTable) code = AccountPart(code).substr(0, 7);
+  CSelection* found = code.empty() ? nullptr : NewSelection(kind->table);
+  if (found) {
+    Str255 key = {0};
+    StringToPStr(code, key);
+    found->Search(kSearchNew, kind->codeField, kRelationEqual, std::intptr_t(key));
+  }
+  auto* window = found && found->Count() == 1 ? dynamic_cast<CForm*>(new_by_enum(kind->windowKind)) : nullptr;
+  if (!window) {
+    if (found) found->Dispose();
+    SysBeep();
+    return true;
+  }
+  found->GoToFirst();
+  RecordWindowRequest request;
+  request.selection = found;
+  window->InitForm(kind->form, &request, nullptr);
+  if (request.selection) request.selection->Dispose();
+  InvalidateCell(currentCell);
+  return true;
 }
 
 void CEditTrnDetails::ShowContextMenu(Point point, const CMachineEvent&) {
@@ -617,7 +669,20 @@ bool CEditTrnDetails::IsCellEditable(CellRef cell) {
     }
   }
   if (line && itemMode && field == 11 && Text(*line, DetailFields::TaxCode) == "*") return false;
+  if (PricingLocked(field)) return false;
   return (column.flag & kEditableColumn) != 0;
+}
+
+bool CEditTrnDetails::PricingLocked(std::int16_t field) const {
+  constexpr std::int16_t kOverridePricingAndTerms = 111;
+  const std::uint16_t type = host ? host->GridTypeCode() : 0;
+  const bool priced = itemMode ? (type == kTransCR || type == kTransDI || type == kTransQU || type == kTransSO) &&
+                                     (field == DetailFields::Debit || field == DetailFields::UnitPrice ||
+                                      field == DetailFields::Discount)
+                               : (type == kTransCR || type == kTransDI) &&
+                                     (field == DetailFields::Gross || field == DetailFields::Tax ||
+                                      field == DetailFields::Debit);
+  return priced && !CheckPrivilege(kOverridePricingAndTerms, true);
 }
 
 bool CEditTrnDetails::RecalcLineTax(CDetail& line, bool fromGross) {
@@ -824,7 +889,7 @@ bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged) {
     // A departmental account takes the transaction's department (E_DEPT), else it asks.
     const std::string department = host->GridDepartment();
     if (!CheckItemDepartment(line, type, false, department.empty() ? nullptr : &department, *item)) {
-      SysBeep();
+      if (editor) ShowToolTip(editor, "Item lacks appropriate control account");
       return false;
     }
     if (type != kTransJN) {
@@ -844,10 +909,44 @@ bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged) {
       if (type == kTransQU || type == kTransSO || type == kTransPO) SetDoubleField(line, DetailFields::OrderQty, 1);
     }
     line.SetPriceFromProduct(type, *item, letter, true, quantity);
+    if (purchase) ConvertBuyPrice(line, *item);
     if (type != kTransJN) line.SetDiscount(type, *item, purchase ? 0 : host->GridNameDiscount(), letter);
   }
   RecomputeItemAmounts(line);
+  WarnOfStockGoingOut(line, *item);
   return true;
+}
+
+void CEditTrnDetails::ConvertBuyPrice(CDetail& line, CProduct& item) {
+  if (!gGlobal || !gGlobal->Boolean(kBooleanMultiCurrencyEnabled)) return;
+  const std::string from = Text(item, ProductFields::BuyPriceCurrency);
+  const std::string to = Text(host->GridTransaction(), TransactionFields::Currency);
+  if (SameCode(from, to)) return;
+  Str255 fromCode = {0}, toCode = {0};
+  StringToPStr(from, fromCode);
+  StringToPStr(to, toCode);
+  // A rate the currencies refuse (0) leaves the price alone.
+  const double fromRate = GetCurrencyRateForPeriod(fromCode, 0), toRate = GetCurrencyRateForPeriod(toCode, 0);
+  if (fromRate == 0 || toRate == 0) return;
+  const double price = RoundMoney(line.GetNumber(DetailFields::CostPrice) / fromRate * toRate);
+  SetDoubleField(line, DetailFields::CostPrice, price);
+  SetDoubleField(line, DetailFields::UnitPrice, price);
+  ShowCoachTip("Converted previous buy price for this product to this transaction's currency", 0);
+}
+
+void CEditTrnDetails::WarnOfStockGoingOut(CDetail& line, CProduct& item) {
+  constexpr int kBooleanCheckStockHoldings = 25;
+  if (!gGlobal || !gGlobal->Boolean(kBooleanCheckStockHoldings) || !(RawField32(item, ProductFields::Flags) & kProductStocked))
+    return;
+  const std::uint16_t type = host->GridTypeCode();
+  const double quantity = line.GetNumber(DetailFields::StockQty);
+  if (type == kTransJN) {
+    // Make and Write Off take their item out of stock, Break and Create a negative count.
+    if (journalKind == 1 || journalKind == 2 || journalKind == 4 || journalKind == 5)
+      if (quantity < 0) CheckAutoBuild(item, quantity);
+    return;
+  }
+  if ((type == kTransDI || type == kTransCR || type == kTransSO) && quantity > 0) CheckAutoBuild(item, -quantity);
 }
 
 void CEditTrnDetails::RecomputeItemAmounts(CDetail& line) {
@@ -872,7 +971,17 @@ bool CEditTrnDetails::LeaveItemCell(std::int32_t row, std::int16_t field, const 
   const bool typed = text != "\x01";
   if (!typed) return true;
   switch (field) {
-    case 16: return ApplyItem(line, true);
+    case 16: {
+      if (!ApplyItem(line, true)) return false;
+      // A sales order line whose item changed before its quantity was typed ships what the
+      // stock allows.
+      if (type != kTransSO || static_cast<CDetailRow&>(*lines[std::size_t(row)]).quantityTyped ||
+          Text(line, DetailFields::StockCode).empty())
+        return true;
+      DefaultShipQuantity(line);
+      LimitShipQuantity(line);
+      return ApplyItem(line, false);
+    }
     case 28:
       EnterSerialNumber(row, text);
       return true;
@@ -906,22 +1015,53 @@ bool CEditTrnDetails::LeaveItemCell(std::int32_t row, std::int16_t field, const 
         DefaultShipQuantity(line);
       [[fallthrough]];
     case 15:
-      if (type == kTransSO) {
-        const double remaining = line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::PrevShipQty);
-        double ship = line.GetNumber(DetailFields::StockQty);
-        if ((remaining >= 0 && (ship > remaining || ship < 0)) || (remaining < 0 && (ship < remaining || ship > 0))) {
-          ship = remaining;
-          SetDoubleField(line, DetailFields::StockQty, ship);
-          SysBeep();
-        }
-        SetDoubleField(line, DetailFields::BackorderQty, remaining - ship);
-      }
+      if (field == 15) static_cast<CDetailRow&>(*lines[std::size_t(row)]).quantityTyped = true;
+      if (type == kTransSO) LimitShipQuantity(line);
+      if (type == kTransPO) CheckReceiptQuantity(line);
       return ApplyItem(line, false);
     case 17: case 18: case 22:
       RecomputeItemAmounts(line);
       return true;
     default: return true;
   }
+}
+
+void CEditTrnDetails::LimitShipQuantity(CDetail& line) {
+  const double remaining = line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::PrevShipQty);
+  double ship = line.GetNumber(DetailFields::StockQty);
+  if ((remaining >= 0 && (ship > remaining || ship < 0)) || (remaining < 0 && (ship < remaining || ship > 0))) {
+    ship = remaining;
+    SetDoubleField(line, DetailFields::StockQty, ship);
+    SysBeep();
+  }
+  SetDoubleField(line, DetailFields::BackorderQty, remaining - ship);
+}
+
+void CEditTrnDetails::CheckReceiptQuantity(CDetail& line) {
+  constexpr double kSame = 0.00001;
+  const double order = line.GetNumber(DetailFields::OrderQty), now = line.GetNumber(DetailFields::StockQty);
+  const double previous = line.GetNumber(DetailFields::PrevShipQty);
+  const std::int16_t mode = host->GridProcessMode();
+  if (mode == kOrderInvoiceAfterGoods) {
+    const double received = ReceivedNotBilled(line);
+    const char* tip = order >= 0 && now > received + kSame  ? "Invoiced qty cannot exceed received qty; enter invoice "
+                                                              "for unreceived stock separately"
+                      : order < 0 && now < received - kSame ? "Credited qty cannot exceed returned qty"
+                                                              : nullptr;
+    if (tip) {
+      ShowCoachTip(tip, 0);
+      SetDoubleField(line, DetailFields::StockQty, received);
+    }
+    return;
+  }
+  const double receipt = mode == kOrderEnterOnly ? 0 : now;
+  SetDoubleField(line, DetailFields::BackorderQty, std::max(0.0, order - receipt - previous));
+  if (now <= 0) return;
+  if (std::fabs(now + previous - 2 * order) < kSame)
+    ShowCoachTip("Note: Total quantity received exceeds quantity ordered. You have already received this item into "
+                 "stock. You should probably select Receive Invoice After Goods processing mode.", 0);
+  else if (now + previous > order + kSame)
+    ShowCoachTip("Note: Total quantity received exceeds quantity ordered", 0);
 }
 
 void CEditTrnDetails::DefaultShipQuantity(CDetail& line) {

@@ -51,6 +51,8 @@ class MTrnGridHost {
   virtual void GridLinesSorted() {}
   // The transaction moves goods now (an order only when its processing ships or receives).
   virtual bool GridMovesGoods() { return true; }
+  // The processing chosen for an order (EOrderAction; 0 entering it, and for other types).
+  virtual std::int16_t GridProcessMode() { return 0; }
 
 };
 
@@ -69,6 +71,7 @@ class CDetailRow : public CEditLine {
   CDetailRow(const CDetailRow&) = delete;
   CDetailRow& operator=(const CDetailRow&) = delete;
   CDetail* detail;
+  bool quantityTyped = false;  // its quantity (Qty, Ship, Receive) was typed in this window
 };
 
 class CEditTrnDetails : public CEditCList {
@@ -177,9 +180,30 @@ class CEditTrnDetails : public CEditCList {
   // Leaves a cell of account lines / item lines with the stored text.
   bool LeaveAccountCell(std::int32_t row, std::int16_t field, const std::string& text);
   bool LeaveItemCell(std::int32_t row, std::int16_t field, const std::string& text);
-  // A sales order line's shipment when its order quantity is left: what remains to ship, as
-  // far as the item's available stock goes (an order cut below what it shipped goes back up).
+  // A sales order line's shipment when its order quantity is left, or its item changed
+  // before its quantity was typed: what remains to ship, as far as the item's available
+  // stock goes (an order cut below what it shipped goes back up).
   void DefaultShipQuantity(CDetail& line);
+  // A sales order line's shipment kept within what remains to ship (a beep when it was
+  // not), and its back order.
+  void LimitShipQuantity(CDetail& line);
+  // A purchase order line's receipt: billed after the goods, at most what was received and
+  // not billed (a tip when more was typed); otherwise its back order, and a tip when the
+  // order has now received more than it ordered.
+  void CheckReceiptQuantity(CDetail& line);
+  // Whether the cell may be edited by a user who may not override prices: the amounts and
+  // prices of sales (and of receipts' account lines) need "Override Pricing and Terms".
+  bool PricingLocked(std::int16_t field) const;
+  // View Related Record (F2) in an Account, Item or Job cell: the record the typed code
+  // names opens in its window (with the privilege to view such records); a code that names
+  // no single record beeps. False when the current cell is none of these.
+  bool OpenRecordOfCell();
+  struct DrillKind {
+    std::int16_t windowKind, form, table, codeField, privilege;
+  };
+  // What View Related Record opens from a column's cells (window kind -1: the Description
+  // window); null for a column that names no record.
+  const DrillKind* DrillKindOf(std::int32_t column) const;
   // Recomputes the tax of a line from its gross or its net at its code's rate on the date.
   bool RecalcLineTax(CDetail& line, bool fromGross);
   // Applies the item of a line's item code (account, tax code, prices, description); false
@@ -187,6 +211,13 @@ class CEditTrnDetails : public CEditCList {
   bool ApplyItem(CDetail& line, bool itemChanged);
   // The net from quantity, price and discount, then the tax.
   void RecomputeItemAmounts(CDetail& line);
+  // A purchase line's buy price, kept in the item's buying currency, in the transaction's
+  // (with multiple currencies; a tip says so).
+  void ConvertBuyPrice(CDetail& line, CProduct& item);
+  // With "Check stock holdings" on: a line taking a stocked item out of stock (a sale, a
+  // sales order, a Make or Write Off journal; a negative Break or Create) warns when the
+  // stock goes below zero or the item will be built.
+  void WarnOfStockGoingOut(CDetail& line, CProduct& item);
 
  private:
   bool mSkipStore = false;  // the leave step stored the cell already

@@ -327,6 +327,10 @@ bool CTrnForm::Before(void* parameter) {
   }
   typeCode = trans.TypeCode();
   if (!LookOfType(typeCode)) typeCode = kTransCR;
+  if ((mode == kNewRecord || mode == kDuplicate) && !MayEnterType()) {
+    abortOpening = true;
+    return false;
+  }
   // A receipt or payment of a name's invoices carries allocations that no copy may take.
   if (mode == kDuplicate && (typeCode == kTransCP || typeCode == kTransCR) &&
       Text(trans, TransactionFields::Type).size() == 3 && !Text(trans, TransactionFields::NameCode).empty()) {

@@ -17,7 +17,10 @@
 #include "trnentry/entry_tables.h"
 #include "trnentry/ship_quantities.h"
 #include "trnentry/transaction_kinds.h"
+#include "documents/global.h"
 #include "documents/privileges.h"
+#include "records/selection.h"
+#include "trnentry/order_receipt.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/item_help.h"
 
@@ -98,6 +101,10 @@ void CTrnForm::ProcessChosen(std::int16_t popup) {
     SetPopupItem(popup, 1);
     return;
   }
+  if (typeCode == kTransPO && !PrepareReceipt(mode)) {
+    SetPopupItem(popup, 1);
+    return;
+  }
   if (typeCode == kTransSO && (mode == 1 || mode == 2)) {
     ShowCoachTip("Enter the quantities to ship in the Ship column", 0);
   } else if (typeCode == kTransSO && mode == 4) {
@@ -123,4 +130,24 @@ void CTrnForm::ProcessChosen(std::int16_t popup) {
       default: break;
     }
   }
+}
+
+std::int16_t CTrnForm::GridProcessMode() { return isOrder ? OrderProcessMode(typeCode, GetPopupItem(processItem)) : 0; }
+
+bool CTrnForm::PrepareReceipt(std::int16_t mode) {
+  CTransaction& order = Transaction();
+  OrderReceiptFacts facts;
+  facts.deposit = order.GetNumber(TransactionFields::OrderDeposit);
+  facts.total = order.GetNumber(TransactionFields::OrderTotal);
+  facts.sequence = record->isNew ? 0 : std::int32_t(selection->CurrentSequenceNumber());
+  facts.jobCosting = gGlobal && gGlobal->Boolean(kBooleanExtendedJobCosting);
+  const OrderReceiptOutcome prepared =
+      PrepareOrderReceipt(Details(), mode, facts, [this](CDetail& line) { grid->RecomputeItemAmounts(line); });
+  for (const std::string& tip : prepared.tips) ShowCoachTip(tip, 0);
+  grid->Refresh();
+  if (!prepared.usable) return false;
+  RecalcTotals();
+  modified = true;
+  AdjustControls();
+  return true;
 }
