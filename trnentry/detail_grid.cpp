@@ -43,7 +43,9 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/item_help.h"
+#include "ui/framework/field_validation.h"
 #include "ui/framework/window_factory.h"
+#include "recwin/field_validation_window.h"
 #include "lists/record_window_request.h"
 
 namespace {
@@ -427,9 +429,61 @@ void CEditTrnDetails::ShowContextMenu(Point point, const CMachineEvent&) {
   auto* menu = new CContextMenu;
   menu->AddRecordCommand(kSplitLineCommand);
   if (row + 1 < rowCount) menu->AddRecordCommand(kMergeLinesCommand);
+  const std::int16_t key = ValidationKey(currentCell.column);
+  if (key != 0 && key != kStockLocationValidation) {
+    menu->RequestSeparator();
+    menu->AddRecordCommand(kCustomValidationCommand);
+    if (HasValidationList(currentCell)) menu->AddRecordCommand(kNoValidationCommand);
+  }
   const std::int32_t command = menu->Show(LocalToScreen(point));
   menu->Dispose();
-  if (command) host->GridLineCommand(command, row);
+  if (command == kCustomValidationCommand || command == kNoValidationCommand)
+    EditValidationList(command == kNoValidationCommand);
+  else if (command)
+    host->GridLineCommand(command, row);
+}
+
+std::int16_t CEditTrnDetails::ValidationKey(std::int32_t column) const {
+  const std::int16_t index = host ? TypeIndex(host->GridTypeCode()) : -1;
+  if (index < 0) return 0;
+  const auto key = [index](char kind) { return std::int16_t((kind << 8) | ('0' + index)); };
+  switch (ColumnToField(column)) {
+    case DetailFields::Account: return AccountLines() ? key('A') : 0;
+    case DetailFields::StockCode: return itemMode ? key('I') : 0;
+    case DetailFields::JobCode: return key('J');
+    case DetailFields::StockLocation: return itemMode ? kStockLocationValidation : 0;
+    default: return 0;
+  }
+}
+
+bool CEditTrnDetails::HasValidationList(CellRef cell) const {
+  const std::int16_t key = ValidationKey(cell.column);
+  return key != kStockLocationValidation && HasFieldValidation(key);
+}
+
+bool CEditTrnDetails::EditValidationList(bool clear) {
+  constexpr std::int16_t kCustomiseValidationLists = 127;
+  if (currentCell.None()) return false;
+  const std::int16_t key = ValidationKey(currentCell.column);
+  if (key == 0 || key == kStockLocationValidation || !CheckPrivilege(kCustomiseValidationLists, false)) return false;
+  const CellRef cell = currentCell;
+  if (clear) {
+    if (!HasFieldValidation(key)) return false;
+    StoreFieldValidation(key, "", false);
+    return true;
+  }
+  FieldValidationChoice choice{FieldValidationString(key), false, false};
+  if (!ChooseFieldValidation(choice)) return false;
+  StoreFieldValidation(key, choice.rule, false);
+  // The cell's code is held to the new rule as the user leaves it.
+  if (CommitCell() || currentCell == cell) ActivateCell(cell);
+  return true;
+}
+
+bool CEditTrnDetails::PassesValidation(CellRef cell, std::string& text) {
+  const std::int16_t key = ValidationKey(cell.column);
+  if (key == 0 || key == kStockLocationValidation || !HasFieldValidation(key)) return true;
+  return ValidateTextWithString(text, editor ? static_cast<CView*>(editor) : this, false, FieldValidationString(key));
 }
 
 const GridColumn* CEditTrnDetails::AppendedColumn(std::int32_t column) const {
@@ -746,6 +800,11 @@ bool CEditTrnDetails::ValidateCell(CellRef cell, const std::string& text) {
   const std::int16_t field = ColumnToField(cell.column);
   const std::string before = GetText(cell.row, cell.column);
   const bool typedInto = before != text;
+  std::string checked = text;
+  if (typedInto && !checked.empty()) {
+    if (!PassesValidation(cell, checked)) return false;
+    if (checked != text) return ValidateCell(cell, checked);
+  }
   SetText(cell.row, cell.column, text);
   const bool accepted = itemMode ? LeaveItemCell(cell.row, field, typedInto ? text : std::string("\x01"))
                                  : LeaveAccountCell(cell.row, field, typedInto ? text : std::string("\x01"));

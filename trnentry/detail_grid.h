@@ -58,6 +58,8 @@ class MTrnGridHost {
 
 // The grid's context menu commands on a line.
 constexpr std::int32_t kSplitLineCommand = 83081, kMergeLinesCommand = 83082;
+// The grid's context menu commands on a code cell: its validation rule chosen or removed.
+constexpr std::int32_t kCustomValidationCommand = 83084, kNoValidationCommand = 83085;
 // To the window: the lines are no longer in the order last sorted (a cell left, a line added).
 constexpr std::int32_t kLinesUnsortedCommand = 108748;
 // Makes the current line's price tax-exclusive (B_EXTAX).
@@ -136,7 +138,8 @@ class CEditTrnDetails : public CEditCList {
   // A line put in at row as a copy of the line at copyOf (a split): the later lines' long
   // descriptions move down with them and the new line's is the copy's.
   void LineCopied(std::int32_t row, std::int32_t copyOf);
-  // A right click on a line: Split Order Lines and Merge Order Lines.
+  // A right click on a line: Split Order Lines and Merge Order Lines, and in a code cell
+  // Custom Validation... and (when it has a rule) No Validation.
   void ShowContextMenu(Point point, const CMachineEvent& event) override;
   // View Related Record (F2) in an open Description cell: the text being edited opens whole
   // in the Detail Description window and, accepted, comes back into the cell as typed.
@@ -198,6 +201,18 @@ class CEditTrnDetails : public CEditCList {
   // names opens in its window (with the privilege to view such records); a code that names
   // no single record beeps. False when the current cell is none of these.
   bool OpenRecordOfCell();
+  // The validation key of a column's code cells: "A", "I" or "J" and the type's index for
+  // the Account (account lines), Item (item lines) and Job cells, "SL" for Location; 0 none.
+  std::int16_t ValidationKey(std::int32_t column) const;
+  // Whether the document keeps a rule for the key of the cell's column (never for "SL").
+  bool HasValidationList(CellRef cell) const;
+  // The rule of the current code cell (privilege "Customise Validation Lists"): cleared, or
+  // chosen in the Field Validation window and kept in the document; the cell is entered
+  // again. False when nothing changed.
+  bool EditValidationList(bool clear);
+  // A code typed into a cell with a rule must pass it (the item filled in or chosen
+  // replaces the text); false refuses the cell.
+  bool PassesValidation(CellRef cell, std::string& text);
   struct DrillKind {
     std::int16_t windowKind, form, table, codeField, privilege;
   };

@@ -23,6 +23,7 @@
 #include "lists/code_field_check.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_test_fixture.h"
+#include "ui/framework/field_validation.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/window.h"
 
@@ -588,6 +589,59 @@ TEST_F(DetailGridTest, AnItemEnteredShipsChecksItsAccountAndStockAndConvertsItsB
   gGlobal->SetBoolean(kCheckStockHoldings, false);
   gGlobal->SetBoolean(kBooleanMultiCurrencyEnabled, false);
   ExpectHealthy();
+}
+
+// A code cell's validation rule, kept under the type's key ("I3": a sales invoice's items):
+// a code typed there must pass it, a prefix of one item being filled in; the right-click
+// command removes it (privilege "Customise Validation Lists").
+TEST_F(DetailGridTest, ACodeCellsValidationListHoldsWhatIsTyped) {
+  for (const char* code : {"W100", "W200"}) {
+    OwnedRecord item = NewRecordOnSelection(kListsTable);
+    item->Clear();
+    SetTextField(*item, ListsFields::ListID, "Sold");
+    SetTextField(*item, ListsFields::Item, code);
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  constexpr std::int16_t kSalesInvoiceItems = ('I' << 8) | '3', kSalesInvoiceAccounts = ('A' << 8) | '3';
+  StoreFieldValidation(kSalesInvoiceItems, "List:Sold", false);
+  CTrnForm* w = NewTransaction(kTransDI, "DELTA", true);
+  ASSERT_NE(w, nullptr);
+  Hit(*w, CTrnForm::kAdd);
+  EXPECT_EQ(w->grid->ValidationKey(0), kSalesInvoiceItems);
+  EXPECT_EQ(w->grid->ValidationKey(w->grid->FieldToColumn(DetailFields::Description)), 0);
+  EXPECT_TRUE(w->grid->HasValidationList({0, 0}));
+  struct Case {
+    const char* typed;
+    bool accepted;
+    const char* stored;
+  };
+  // A refused code keeps the cell open: the next text is typed over it.
+  const auto type = [&](const char* text) {
+    if (w->grid->editor && w->grid->currentCell == CellRef{0, 0}) {
+      w->grid->editor->SetText(text);
+      return w->grid->CommitCell();
+    }
+    return Enter(*w, 0, 0, text);
+  };
+  for (const Case& c : {Case{"W150", false, ""}, Case{"w2", true, "W200"}, Case{"W100", true, "W100"}}) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(type(c.typed), c.accepted);
+    EXPECT_EQ(posting_records::ShortText(*w->grid->Line(0), DetailFields::StockCode), c.stored);
+  }
+  // No Validation: refused without the privilege, then the rule goes.
+  ASSERT_TRUE(w->grid->ActivateCell({0, 0}));
+  HoldAllPrivilegesBut(127);
+  TheHeadlessUIPort().Reset();
+  EXPECT_FALSE(w->grid->EditValidationList(true));
+  EXPECT_TRUE(AlertShown("Privileged operation"));
+  DropPrivileges();
+  EXPECT_TRUE(w->grid->EditValidationList(true));
+  EXPECT_FALSE(w->grid->HasValidationList({0, 0}));
+  EXPECT_TRUE(Enter(*w, 0, 0, "W150"));
+  // Account lines have keys of their own.
+  ChooseTab(*w, 1);
+  EXPECT_EQ(w->grid->ValidationKey(0), kSalesInvoiceAccounts);
+  Discard(*w);
 }
 
 }  // namespace

@@ -126,11 +126,18 @@ bool ExpressionHolds(const std::string& expression, const std::string& value) {
 }
 
 bool ValidateWithString(CPane* field, bool quiet, const std::string& rule, ListChooser chooser) {
-  const std::string text = FieldText(field);
+  std::string text = FieldText(field);
+  const std::string typed = text;
+  const bool accepted = ValidateTextWithString(text, field, quiet, rule, chooser);
+  if (!quiet && text != typed) PutFieldText(field, text);
+  return accepted;
+}
+
+bool ValidateTextWithString(std::string& text, CView* tipView, bool quiet, const std::string& rule, ListChooser chooser) {
   if (rule.rfind("Expr:", 0) == 0) {
     const ExpressionRule split = SplitExpressionRule(rule);
     if (!ExpressionHolds(split.expression, text)) {
-      if (!quiet) ShowToolTip(field, split.message);
+      if (!quiet) ShowToolTip(tipView, split.message);
       return false;
     }
     DisposeToolTip();
@@ -145,13 +152,13 @@ bool ValidateWithString(CPane* field, bool quiet, const std::string& rule, ListC
   for (const std::string& item : items)
     if (BeginsCaseless(item, typed)) matching.push_back(item);
   if (matching.size() == 1) {
-    if (!quiet) PutFieldText(field, matching.front());
+    if (!quiet) text = matching.front();
     return true;
   }
   if (quiet) return matching.size() > 1;
   std::string chosen;
   if (!chooser || !chooser(rule.substr(5), matching.empty() ? items : matching, typed, chosen)) return false;
-  PutFieldText(field, chosen);
+  text = chosen;
   return true;
 }
 

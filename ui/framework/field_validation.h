@@ -14,6 +14,7 @@
 #include <vector>
 
 class CPane;
+class CView;
 
 constexpr std::int16_t kStockLocationValidation = 0x534C;
 
@@ -46,6 +47,10 @@ bool ExpressionHolds(const std::string& expression, const std::string& value);
 using ListChooser = bool (*)(const std::string& list, const std::vector<std::string>& items, const std::string& typed,
                              std::string& chosen);
 bool ValidateWithString(CPane* field, bool quiet, const std::string& rule, ListChooser chooser = nullptr);
+// The same check of a text that is not a field's (a grid cell's): the item chosen or filled
+// in replaces text; a formula's message shows at tipView.
+bool ValidateTextWithString(std::string& text, CView* tipView, bool quiet, const std::string& rule,
+                            ListChooser chooser = nullptr);
 // The check of a field of the number (true for 0) on leaving it; with accepting, a field
 // of a required number must hold a value: "A value is required for this field".
 bool ValidateFieldValue(CPane* field, std::int16_t number, bool accepting, bool quiet);
