@@ -36,7 +36,8 @@ double BuyingUnits(const std::string& code) {
 std::map<std::string, double> ReceivedByItem(std::int32_t sequence) {
   std::map<std::string, double> received;
   if (sequence <= 0) return received;
-  for (const auto& [code, quantity] : ReceivedStockByProduct(sequence)) received[Key(code)] += quantity * BuyingUnits(code);
+  for (const auto& [code, quantity] : ReceivedStockByProduct(sequence))
+    received[Key(code)] += quantity * BuyingUnits(code);
   return received;
 }
 

@@ -14,10 +14,10 @@ class CDetail;
 
 // What the choice needs of the order besides its lines.
 struct OrderReceiptFacts {
-  double deposit = 0;              // the order's OrderDeposit
-  double total = 0;                // its OrderTotal
-  std::int32_t sequence = 0;       // its SequenceNumber (0: not stored yet)
-  bool jobCosting = false;         // the document costs jobs
+  double deposit = 0;         // the order's OrderDeposit
+  double total = 0;           // its OrderTotal
+  std::int32_t sequence = 0;  // its SequenceNumber (0: not stored yet)
+  bool jobCosting = false;    // the document costs jobs
 };
 
 // The outcome: whether the mode may be used, and the tips to show (in order; a refusal's

@@ -16,6 +16,7 @@
 #include "records/detail.h"
 #include "records/raw_fields.h"
 #include "records/owned_record.h"
+#include "trnentry/scratch_lines_test_util.h"
 #include "trnentry/transaction_window_test_fixture.h"
 #include "ui/framework/item_help.h"
 
@@ -23,29 +24,16 @@ namespace {
 
 using Item = CTrnForm::Item;
 
-// One order line: item, ordered, received before, serial number, job.
-struct Line {
-  const char* item;
-  double ordered, previous;
-  const char* serial = "";
-  const char* job = "";
-};
+using trnentry_test::LineSpec;
 
 class OrderReceiptTest : public TransactionWindowTest {
  protected:
   // New lines (disposed with the test).
-  std::vector<CDetail*> Lines(const std::vector<Line>& specs) {
+  std::vector<CDetail*> Lines(const std::vector<LineSpec>& specs) {
     std::vector<CDetail*> made;
-    for (const Line& spec : specs) {
-      lines.push_back(NewRecordOnSelection(kDetailTable));
-      auto* line = static_cast<CDetail*>(lines.back().get());
-      line->Clear();
-      SetTextField(*line, DetailFields::StockCode, spec.item);
-      SetDoubleField(*line, DetailFields::OrderQty, spec.ordered);
-      SetDoubleField(*line, DetailFields::PrevShipQty, spec.previous);
-      SetTextField(*line, DetailFields::SerialNumber, spec.serial);
-      SetTextField(*line, DetailFields::JobCode, spec.job);
-      made.push_back(line);
+    for (const LineSpec& spec : specs) {
+      made.push_back(trnentry_test::NewSpecLine(spec));
+      lines.emplace_back(made.back());
     }
     return made;
   }
@@ -63,7 +51,7 @@ class OrderReceiptTest : public TransactionWindowTest {
     record->Selection()->UnlockCurrentRecord();
   }
   static double Number(CDetail& line, std::int16_t field) { return line.GetNumber(field); }
-  std::vector<OwnedRecord> lines;
+  std::vector<Owned<CRecord>> lines;
 };
 
 TEST_F(OrderReceiptTest, EachModeReceivesBillsOrRefusesAsTheOrderAllows) {
@@ -76,30 +64,83 @@ TEST_F(OrderReceiptTest, EachModeReceivesBillsOrRefusesAsTheOrderAllows) {
     const char* what;
     int mode;
     OrderReceiptFacts order;
-    std::vector<Line> lines;
+    std::vector<LineSpec> lines;
     bool usable;
-    std::vector<const char*> tips;  // a part of each tip, in order
+    std::vector<const char*> tips;                 // a part of each tip, in order
     std::vector<std::pair<double, double>> after;  // StockQty and BackorderQty of each line
   };
   const Case cases[] = {
-      {"entering the order keeps all on back order", kOrderEnterOnly, {}, {{"W100", 5, 2}, {"W150", 3, 0, "S1"}}, true,
-       {}, {{3, 3}, {0, 3}}},
-      {"goods before invoice receive what remains, a numbered line nothing", kOrderGoodsBeforeInvoice, {},
-       {{"W100", 5, 2}, {"W150", 3, 0, "S1"}}, true, {}, {{3, 0}, {0, 3}}},
-      {"a job's line on goods before invoice is to be requisitioned", kOrderGoodsBeforeInvoice, kJobCosting,
-       {{"W100", 4, 0, "", "J100"}}, true, {kJobTipToRequisition}, {{4, 0}}},
-      {"with the invoice no job tip", kOrderWithInvoice, kJobCosting, {{"W100", 4, 0, "", "J100"}}, true, {}, {{4, 0}}},
-      {"paid in full takes no deposit", kOrderPayDeposit, {100, 100}, {{"W100", 4, 0}}, false,
-       {"Order has already been paid/invoiced in full"}, {{0, 0}}},
-      {"invoiced in full takes no prepayment invoice", kOrderPrepaymentInvoice, {120, 100}, {{"W100", 4, 0}}, false,
-       {"Order has already been paid/invoiced in full"}, {{0, 0}}},
-      {"a part paid takes a deposit", kOrderPayDeposit, {40, 100}, {{"W100", 4, 0}}, true, {}, {{4, 0}}},
-      {"goods after invoice need a prepayment", kOrderGoodsAfterInvoice, {0, 100}, {{"W100", 4, 0}}, false,
-       {"No prepayment invoice has been received for the goods; Use Goods Before Invoice option"}, {{0, 0}}},
-      {"nothing received to bill", kOrderInvoiceAfterGoods, {0, 0, kNothingReceived}, {{"W100", 4, 4}}, false,
-       {"No stock has been received without invoice"}, {{0, 0}}},
-      {"six received over two lines of four: the last bills 4, the first 2", kOrderInvoiceAfterGoods,
-       {0, 0, kOrder, true}, {{"W100", 4, 4, "", "J100"}, {"W100", 4, 4}, {"W150", 2, 2}}, true, {kJobTipAfterGoods},
+      {"entering the order keeps all on back order",
+       kOrderEnterOnly,
+       {},
+       {{.item = "W100", .order = 5, .shipped = 2}, {.item = "W150", .serial = "S1", .order = 3, .shipped = 0}},
+       true,
+       {},
+       {{3, 3}, {0, 3}}},
+      {"goods before invoice receive what remains, a numbered line nothing",
+       kOrderGoodsBeforeInvoice,
+       {},
+       {{.item = "W100", .order = 5, .shipped = 2}, {.item = "W150", .serial = "S1", .order = 3, .shipped = 0}},
+       true,
+       {},
+       {{3, 0}, {0, 3}}},
+      {"a job's line on goods before invoice is to be requisitioned",
+       kOrderGoodsBeforeInvoice,
+       kJobCosting,
+       {{.item = "W100", .job = "J100", .order = 4, .shipped = 0}},
+       true,
+       {kJobTipToRequisition},
+       {{4, 0}}},
+      {"with the invoice no job tip",
+       kOrderWithInvoice,
+       kJobCosting,
+       {{.item = "W100", .job = "J100", .order = 4, .shipped = 0}},
+       true,
+       {},
+       {{4, 0}}},
+      {"paid in full takes no deposit",
+       kOrderPayDeposit,
+       {100, 100},
+       {{.item = "W100", .order = 4, .shipped = 0}},
+       false,
+       {"Order has already been paid/invoiced in full"},
+       {{0, 0}}},
+      {"invoiced in full takes no prepayment invoice",
+       kOrderPrepaymentInvoice,
+       {120, 100},
+       {{.item = "W100", .order = 4, .shipped = 0}},
+       false,
+       {"Order has already been paid/invoiced in full"},
+       {{0, 0}}},
+      {"a part paid takes a deposit",
+       kOrderPayDeposit,
+       {40, 100},
+       {{.item = "W100", .order = 4, .shipped = 0}},
+       true,
+       {},
+       {{4, 0}}},
+      {"goods after invoice need a prepayment",
+       kOrderGoodsAfterInvoice,
+       {0, 100},
+       {{.item = "W100", .order = 4, .shipped = 0}},
+       false,
+       {"No prepayment invoice has been received for the goods; Use Goods Before Invoice option"},
+       {{0, 0}}},
+      {"nothing received to bill",
+       kOrderInvoiceAfterGoods,
+       {0, 0, kNothingReceived},
+       {{.item = "W100", .order = 4, .shipped = 4}},
+       false,
+       {"No stock has been received without invoice"},
+       {{0, 0}}},
+      {"six received over two lines of four: the last bills 4, the first 2",
+       kOrderInvoiceAfterGoods,
+       {0, 0, kOrder, true},
+       {{.item = "W100", .job = "J100", .order = 4, .shipped = 4},
+        {.item = "W100", .order = 4, .shipped = 4},
+        {.item = "W150", .order = 2, .shipped = 2}},
+       true,
+       {kJobTipAfterGoods},
        {{2, 0}, {4, 0}, {0, 0}}},
   };
   for (const Case& c : cases) {

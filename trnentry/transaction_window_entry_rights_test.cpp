@@ -30,7 +30,8 @@ class EntryRightsTest : public TransactionWindowTest {
   // Each alert as "message | detail".
   static std::vector<std::string> Alerts() {
     std::vector<std::string> shown;
-    for (const AlertRequest& alert : TheHeadlessUIPort().Alerts()) shown.push_back(alert.message + " | " + alert.detail);
+    for (const AlertRequest& alert : TheHeadlessUIPort().Alerts())
+      shown.push_back(alert.message + " | " + alert.detail);
     return shown;
   }
 };
@@ -51,13 +52,20 @@ TEST_F(EntryRightsTest, EachTypeNeedsItsPrivilegeAndCashEntryPointsToTheBatchWin
       {"sales invoices", kTransDI, {60}, false, {kStandard, kViolation}},
       {"purchase orders", kTransPO, {50}, false, {kStandard, kViolation}},
       {"quotes as sales orders", kTransQU, {57}, false, {kStandard, kViolation}},
-      {"payments, paying invoices allowed", kTransCP, {65}, false,
+      {"payments, paying invoices allowed",
+       kTransCP,
+       {65},
+       false,
        {"Privileged operation | You do not have privileges for entering purchases. To make payments to creditors, use "
         "Batch Creditor Payments",
         kViolation}},
       {"payments and paying invoices", kTransCP, {65, 54}, false, {kStandard, kViolation}},
-      {"receipts, receipting invoices allowed", kTransCR, {66}, false,
-       {"Privileged operation | You do not have privileges for entering cash sales. To enter debtor receipts, use Batch "
+      {"receipts, receipting invoices allowed",
+       kTransCR,
+       {66},
+       false,
+       {"Privileged operation | You do not have privileges for entering cash sales. To enter debtor receipts, use "
+        "Batch "
         "Debtor Receipts",
         kViolation}},
       {"stock journals only: a Make journal", kTransJN, {79}, true, {}, 1},
