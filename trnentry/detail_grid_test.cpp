@@ -477,29 +477,40 @@ TEST_F(DetailGridTest, SalesPricesNeedOverridePricingAndTerms) {
   }
 }
 
-// View Related Record (F2) in an Account or Item cell opens the record the typed code names,
-// for a user who may view such records; a code naming none opens nothing.
+// View Related Record (F2) in an Account, Item or Job cell (the Job column shown) opens the
+// record the typed code names, for a user who may view such records; a code naming none
+// opens nothing.
 TEST_F(DetailGridTest, ViewRelatedRecordInACodeCellOpensItsRecord) {
+  constexpr int kBooleanJobColumn = 71;
+  gGlobal->SetBoolean(kBooleanJobColumn, true);
   struct Case {
     const char* what;
     bool items;
+    std::int16_t field;
     const char* code;
     std::int16_t missing;  // privilege not held (0: all held)
     std::int16_t form;     // opened (0: none)
   };
   const Case cases[] = {
-      {"an item", true, "W100", 0, kItemWindowForm},
-      {"an item without View Products", true, "W100", 91, 0},
-      {"no such item", true, "NOSUCH", 0, 0},
-      {"an account with its department", false, "4200-RETL", 0, kAccountWindowForm},
-      {"an account without View Accounts", false, "4200-RETL", 74, 0},
+      {"an item", true, DetailFields::StockCode, "W100", 0, kItemWindowForm},
+      {"an item without View Products", true, DetailFields::StockCode, "W100", 91, 0},
+      {"no such item", true, DetailFields::StockCode, "NOSUCH", 0, 0},
+      {"an account with its department", false, DetailFields::Account, "4200-RETL", 0, kAccountWindowForm},
+      {"an account without View Accounts", false, DetailFields::Account, "4200-RETL", 74, 0},
+      {"a job of an item line", true, DetailFields::JobCode, "ALPFIT", 0, kJobWindowForm},
+      {"a job of an account line without View Jobs", false, DetailFields::JobCode, "ALPFIT", 84, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CTrnForm* w = NewTransaction(kTransDI, "DELTA", c.items);
     ASSERT_NE(w, nullptr);
     Hit(*w, CTrnForm::kAdd);
-    ASSERT_TRUE(w->grid->ActivateCell({0, 0}));
+    const std::int32_t column = w->grid->FieldToColumn(c.field);
+    ASSERT_GE(column, 0);
+    if (c.field == DetailFields::JobCode) {
+      EXPECT_EQ(w->grid->columns[std::size_t(column)].title, "Job");
+    }
+    ASSERT_TRUE(w->grid->ActivateCell({column, 0}));
     w->grid->editor->SetText(c.code);
     if (c.missing) HoldAllPrivilegesBut(c.missing);
     TheHeadlessUIPort().Reset();
@@ -507,7 +518,7 @@ TEST_F(DetailGridTest, ViewRelatedRecordInACodeCellOpensItsRecord) {
     ws.RunUntilIdle();
     DropPrivileges();
     EXPECT_EQ(AlertShown("Privileged operation"), c.missing != 0) << testing::PrintToString(AlertTexts());
-    for (std::int16_t form : {kItemWindowForm, kAccountWindowForm}) {
+    for (std::int16_t form : {kItemWindowForm, kAccountWindowForm, kJobWindowForm}) {
       CForm* opened = OpenForm(form);
       EXPECT_EQ(opened != nullptr, form == c.form) << form;
       if (opened) opened->CancelAndClose();
@@ -515,6 +526,7 @@ TEST_F(DetailGridTest, ViewRelatedRecordInACodeCellOpensItsRecord) {
     ws.RunUntilIdle();
     Discard(*w);
   }
+  gGlobal->SetBoolean(kBooleanJobColumn, false);
 }
 
 // An item entered on a line: a sales order ships what the stock allows unless its quantity

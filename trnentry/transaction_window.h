@@ -262,7 +262,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void SetTabTitles(const std::string& titles);
   // The column set the lines show and the grid's mode for the tab shown.
   void ApplyTab();
-  // Appends the optional columns the document asks of the set (Serial/Batch).
+  // Appends the optional columns the document asks of the set (Job, Serial/Batch).
   void AddOptionalColumns(std::int16_t set);
   // Recomputes the totals over the lines and shows them in the grid's footer.
   void RecalcTotals();
