@@ -550,6 +550,17 @@ TEST_F(DetailGridTest, AnItemEnteredShipsChecksItsAccountAndStockAndConvertsItsB
   // W250 has no sales account; W100's buy price is kept in US dollars (0.60 to the dollar).
   ChangeItem("W250", [](CRecord& item) { SetTextField(item, ProductFields::SalesAcct, ""); });
   ChangeItem("W100", [](CRecord& item) { SetTextField(item, ProductFields::BuyPriceCurrency, "USD"); });
+  // W200's is kept in euros, which two currency records claim: they give no rate.
+  ChangeItem("W200", [](CRecord& item) { SetTextField(item, ProductFields::BuyPriceCurrency, "EUR"); });
+  for (int copy = 0; copy < 2; ++copy) {
+    OwnedRecord euro = NewRecordOnSelection(kOffLedgerTable);
+    euro->Clear();
+    SetTextField(*euro, OffLedgerFields::Kind, "CUR");
+    SetTextField(*euro, OffLedgerFields::Name, "EUR");
+    ASSERT_EQ(euro->Write(), noErr);
+  }
+  const double buy200 =
+      posting_books::FindByText(kProductTable, ProductFields::Code, "W200")->GetNumber(ProductFields::BuyPrice);
   const double onHand = posting_books::FindByText(kProductTable, ProductFields::Code, "W100")->GetNumber(ProductFields::StockOnHand);
   const std::string beyond = std::to_string(int(onHand) + 5);
   const double buy = posting_books::FindByText(kProductTable, ProductFields::Code, "W100")->GetNumber(ProductFields::BuyPrice);
@@ -574,6 +585,7 @@ TEST_F(DetailGridTest, AnItemEnteredShipsChecksItsAccountAndStockAndConvertsItsB
       {"a dollar price in the home currency", kTransCI, "W100", "", false, true, true,
        "Converted previous buy price for this product to this transaction's currency", nullptr, inDollars},
       {"one currency", kTransCI, "W100", "", false, false, true, nullptr, nullptr, buy},
+      {"a currency without a rate", kTransCI, "W200", "", false, true, true, nullptr, nullptr, buy200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
