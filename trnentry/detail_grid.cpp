@@ -589,6 +589,7 @@ std::string CEditTrnDetails::GetText(std::int32_t row, std::int32_t column) {
     case 15:
       if (type == kTransJN && (journalKind == 1 || journalKind == 4))
         return Number(kQuantityFormat, -line->GetNumber(DetailFields::StockQty));
+      if (type == kTransPO && !ReceivesGoods()) return "-";
       return Number(kQuantityFormat, line->GetNumber(DetailFields::StockQty));
     case 17: case 18:
       if (type == kTransJN) return Number(kPriceFormat, line->GetNumber(field));
@@ -723,8 +724,18 @@ bool CEditTrnDetails::IsCellEditable(CellRef cell) {
     }
   }
   if (line && itemMode && field == 11 && Text(*line, DetailFields::TaxCode) == "*") return false;
+  if (type == kTransPO && field == DetailFields::StockQty && !ReceivesGoods()) return false;
   if (PricingLocked(field)) return false;
   return (column.flag & kEditableColumn) != 0;
+}
+
+bool CEditTrnDetails::ReceivesGoods() const {
+  switch (host ? host->GridProcessMode() : 0) {
+    case kOrderWithInvoice: case kOrderPayNow: case kOrderInvoiceAfterGoods: case kOrderGoodsBeforeInvoice:
+    case kOrderGoodsAfterInvoice:
+      return true;
+    default: return false;
+  }
 }
 
 bool CEditTrnDetails::PricingLocked(std::int16_t field) const {

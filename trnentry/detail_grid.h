@@ -194,6 +194,9 @@ class CEditTrnDetails : public CEditCList {
   // not billed (a tip when more was typed); otherwise its back order, and a tip when the
   // order has now received more than it ordered.
   void CheckReceiptQuantity(CDetail& line);
+  // A purchase order's processing receives (or bills) goods now: its Receive column shows
+  // "-" and cannot be edited while it does not.
+  bool ReceivesGoods() const;
   // Whether the cell may be edited by a user who may not override prices: the amounts and
   // prices of sales (and of receipts' account lines) need "Override Pricing and Terms".
   bool PricingLocked(std::int16_t field) const;

@@ -172,6 +172,9 @@ TEST_F(OrderReceiptTest, TheProcessPopupPreparesTheLinesAndTheReceiveCellChecksT
   CDetail& line = *w->grid->Line(0);
   const std::int32_t receive = w->grid->FieldToColumn(DetailFields::StockQty);
   ASSERT_GE(receive, 0);
+  // Entering the order receives nothing: the Receive cell shows "-" and does not open.
+  EXPECT_EQ(Cell(*w, 0, receive), "-");
+  EXPECT_FALSE(w->grid->IsCellEditable({receive, 0}));
   const auto choose = [&](std::int16_t item) {
     gTipBuffer.clear();
     w->SetPopupItem(Item::kProcessPO, item);
@@ -189,6 +192,8 @@ TEST_F(OrderReceiptTest, TheProcessPopupPreparesTheLinesAndTheReceiveCellChecksT
 
   choose(kGoodsBefore);
   ASSERT_EQ(w->GetPopupItem(Item::kProcessPO), kGoodsBefore);
+  EXPECT_EQ(Cell(*w, 0, receive), "5");
+  EXPECT_TRUE(w->grid->IsCellEditable({receive, 0}));
   EXPECT_DOUBLE_EQ(Number(line, DetailFields::StockQty), 5);
   EXPECT_DOUBLE_EQ(Number(line, DetailFields::BackorderQty), 0);
   EXPECT_NEAR(w->totals.debits, 5 * Number(line, DetailFields::CostPrice), 0.005) << "the totals follow";
