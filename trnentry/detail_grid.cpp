@@ -37,6 +37,7 @@
 #include "recwin/serial_chooser.h"
 #include "trnentry/description_window.h"
 #include "trnentry/line_amounts.h"
+#include "trnentry/line_operations.h"
 #include "trnentry/order_receipt.h"
 #include "trnentry/transaction_kinds.h"
 #include "ui/framework/ad_hoc_text.h"
@@ -910,7 +911,22 @@ namespace {
 constexpr int kBooleanAskBeforeReplacing = 26;  // "Ask before replacing descriptions"
 }  // namespace
 
-bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged) {
+char CEditTrnDetails::ItemPriceCode() const {
+  const std::string priceCode = Text(host->GridTransaction(), TransactionFields::ProdPriceCode);
+  return priceCode.empty() ? 'A' : priceCode[0];
+}
+
+void CEditTrnDetails::PriceFromItem(CDetail& line, CProduct& item) {
+  const std::uint16_t type = host->GridTypeCode();
+  const std::vector<CDetail*> all = Lines();
+  const auto at = std::find(all.begin(), all.end(), &line);
+  const double quantity = at == all.end() ? line.GetNumber(DetailFields::StockQty)
+                                          : SumItemQuantity(all, std::size_t(at - all.begin()), type);
+  line.SetPriceFromProduct(type, item, ItemPriceCode(), true, quantity);
+  if (IsPurchaseType(type)) ConvertBuyPrice(line, item);
+}
+
+bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged, bool quantityChanged) {
   const std::uint16_t type = host->GridTypeCode();
   const std::string code = Text(line, DetailFields::StockCode);
   if (code.empty()) return true;
@@ -970,17 +986,15 @@ bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged) {
       if (fallback.empty()) fallback = "*";
       SetTextField(line, DetailFields::TaxCode, ProductTaxCode(*item, purchase, fallback));
     }
-    const std::string priceCode = Text(host->GridTransaction(), TransactionFields::ProdPriceCode);
-    const char letter = priceCode.empty() ? 'A' : priceCode[0];
-    double quantity = line.GetNumber(DetailFields::StockQty);
-    if (std::fabs(quantity) < 0.0001) {
-      quantity = 1;
+    if (std::fabs(line.GetNumber(DetailFields::StockQty)) < 0.0001) {
       SetDoubleField(line, DetailFields::StockQty, 1);
       if (type == kTransQU || type == kTransSO || type == kTransPO) SetDoubleField(line, DetailFields::OrderQty, 1);
     }
-    line.SetPriceFromProduct(type, *item, letter, true, quantity);
-    if (purchase) ConvertBuyPrice(line, *item);
-    if (type != kTransJN) line.SetDiscount(type, *item, purchase ? 0 : host->GridNameDiscount(), letter);
+    PriceFromItem(line, *item);
+    if (type != kTransJN) line.SetDiscount(type, *item, purchase ? 0 : host->GridNameDiscount(), ItemPriceCode());
+  } else if (quantityChanged && item->GetNumber(ProductFields::QtyBreak1) != 0) {
+    // A new quantity may reach another of the item's quantity breaks.
+    PriceFromItem(line, *item);
   }
   RecomputeItemAmounts(line);
   WarnOfStockGoingOut(line, *item);
@@ -1088,7 +1102,8 @@ bool CEditTrnDetails::LeaveItemCell(std::int32_t row, std::int16_t field, const 
       if (field == 15) static_cast<CDetailRow&>(*lines[std::size_t(row)]).quantityTyped = true;
       if (type == kTransSO) LimitShipQuantity(line);
       if (type == kTransPO) CheckReceiptQuantity(line);
-      return ApplyItem(line, false);
+      // An order is priced by what it orders, other types by what they move.
+      return ApplyItem(line, false, IsOrderType(type) ? field == 24 : field == 15);
     case 17: case 18: case 22:
       RecomputeItemAmounts(line);
       return true;

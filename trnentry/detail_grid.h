@@ -225,8 +225,13 @@ class CEditTrnDetails : public CEditCList {
   // Recomputes the tax of a line from its gross or its net at its code's rate on the date.
   bool RecalcLineTax(CDetail& line, bool fromGross);
   // Applies the item of a line's item code (account, tax code, prices, description); false
-  // when the item is not found or not sold or bought on this type.
-  bool ApplyItem(CDetail& line, bool itemChanged);
+  // when the item is not found or not sold or bought on this type. A changed quantity prices
+  // the line again when the item has quantity breaks.
+  bool ApplyItem(CDetail& line, bool itemChanged, bool quantityChanged = false);
+  // The line's prices from its item for the item's whole quantity on the transaction, at the
+  // transaction's price code ('A' when it has none).
+  void PriceFromItem(CDetail& line, CProduct& item);
+  char ItemPriceCode() const;
   // The net from quantity, price and discount, then the tax.
   void RecomputeItemAmounts(CDetail& line);
   // A purchase line's buy price, kept in the item's buying currency, in the transaction's

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -665,6 +666,44 @@ TEST_F(DetailGridTest, ACodeCellsValidationListHoldsWhatIsTyped) {
   // Account lines have keys of their own.
   ChooseTab(*w, 1);
   EXPECT_EQ(w->grid->ValidationKey(0), kSalesInvoiceAccounts);
+  Discard(*w);
+}
+
+// An item with quantity breaks is priced again as the quantity changes, by the item's
+// whole quantity on the transaction; an item without breaks keeps the price it was given.
+TEST_F(DetailGridTest, AQuantityReachingABreakPricesTheLineAgain) {
+  // W150 sells at 18.00, from 10 at 15.00.
+  ChangeItem("W150", [](CRecord& item) {
+    const float fromTen = 10;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &fromTen, sizeof bits);
+    SetField32(item, ProductFields::QtyBreak1, bits);  // a float field
+    SetDoubleField(item, ProductFields::QtyBrkSellPriceA1, 15);
+  });
+  CTrnForm* w = NewItemInvoice({{"W150", "5"}, {"W100", "20"}});
+  ASSERT_NE(w, nullptr);
+  const std::int32_t price = w->grid->FieldToColumn(DetailFields::UnitPrice);
+  const auto unitPrice = [&](std::int32_t row) { return Number(*w, row, DetailFields::UnitPrice); };
+  const double w100 = unitPrice(1);
+  EXPECT_DOUBLE_EQ(unitPrice(0), 18);
+  ASSERT_TRUE(Enter(*w, 0, price, "17.50"));
+  EXPECT_DOUBLE_EQ(unitPrice(0), 17.5) << "a price typed stands";
+  struct Step {
+    std::int32_t row;
+    const char* quantity;
+    double price;
+  };
+  const Step steps[] = {{0, "12", 15}, {0, "3", 18}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.quantity);
+    ASSERT_TRUE(Enter(*w, step.row, 1, step.quantity));
+    EXPECT_DOUBLE_EQ(unitPrice(step.row), step.price);
+  }
+  // A second line of 7 makes 10 of the item.
+  EnterItems(*w, {{"W150", "7"}});
+  EXPECT_DOUBLE_EQ(unitPrice(2), 15);
+  ASSERT_TRUE(Enter(*w, 1, 1, "1"));
+  EXPECT_DOUBLE_EQ(unitPrice(1), w100) << "no breaks, no new price";
   Discard(*w);
 }
 
