@@ -476,8 +476,9 @@ bool CEditTrnDetails::EditValidationList(bool clear) {
   FieldValidationChoice choice{FieldValidationString(key), false, false};
   if (!ChooseFieldValidation(choice)) return false;
   StoreFieldValidation(key, choice.rule, false);
-  // The cell's code is held to the new rule as the user leaves it.
-  if (CommitCell() || currentCell == cell) ActivateCell(cell);
+  // The cell is open again, its code held to the new rule as the user leaves it.
+  if (currentCell != cell || !editor) ActivateCell(cell);
+  mRecheckCell = cell;
   return true;
 }
 
@@ -811,7 +812,7 @@ bool CEditTrnDetails::ValidateCell(CellRef cell, const std::string& text) {
   if (AppendedColumn(cell.column)) return true;
   const std::int16_t field = ColumnToField(cell.column);
   const std::string before = GetText(cell.row, cell.column);
-  const bool typedInto = before != text;
+  const bool typedInto = before != text || cell == mRecheckCell;
   std::string checked = text;
   if (typedInto && !checked.empty()) {
     if (!PassesValidation(cell, checked)) return false;
@@ -823,6 +824,7 @@ bool CEditTrnDetails::ValidateCell(CellRef cell, const std::string& text) {
   // The cell is stored (and the line recomputed) already: the grid's own store is skipped;
   // the line's other cells show what the leave step changed.
   if (accepted) {
+    mRecheckCell = {};
     mSkipStore = true;
     Refresh();
   }

@@ -246,6 +246,7 @@ class CEditTrnDetails : public CEditCList {
   bool mSkipStore = false;  // the leave step stored the cell already
   bool mSorting = false;    // a sort is storing the open cell: the order it makes stands
   bool mJustBeep = false;   // a changed tax amount only beeps (the user chose "Just Beep")
+  CellRef mRecheckCell;     // left next, this cell is checked as if typed into (a new rule)
   // A tax amount typed over the one the line's code gives warns (country type 9: of the
   // return), or only beeps once the user asked for that.
   void WarnOfChangedTax(CDetail& line);

@@ -20,6 +20,7 @@
 #include "records/raw_fields.h"
 #include "records/string_space.h"
 #include "records/transaction.h"
+#include "recwin/field_validation_window.h"
 #include "recwin/serial_chooser.h"
 #include "lists/code_field_check.h"
 #include "trnentry/transaction_kinds.h"
@@ -574,8 +575,8 @@ TEST_F(DetailGridTest, AnItemEnteredShipsChecksItsAccountAndStockAndConvertsItsB
     const char* quantity;
     bool checkStock, currencies;
     bool accepted;
-    const char* tip;    // a part of the tip shown
-    const char* alert;  // a part of the alert shown
+    const char* tip;    // text the tip shown holds
+    const char* alert;  // text the alert shown holds
     double price = 0;   // the line's price (0: not checked)
   };
   const Case cases[] = {
@@ -620,11 +621,12 @@ TEST_F(DetailGridTest, AnItemEnteredShipsChecksItsAccountAndStockAndConvertsItsB
 // a code typed there must pass it, a prefix of one item being filled in; the right-click
 // command removes it (privilege "Customise Validation Lists").
 TEST_F(DetailGridTest, ACodeCellsValidationListHoldsWhatIsTyped) {
-  for (const char* code : {"W100", "W200"}) {
+  // The list Sold (named by a "Lists" record) of two items.
+  for (const auto& [list, entry] : {std::pair{"Lists", "Sold"}, {"Sold", "W100"}, {"Sold", "W200"}}) {
     OwnedRecord item = NewRecordOnSelection(kListsTable);
     item->Clear();
-    SetTextField(*item, ListsFields::ListID, "Sold");
-    SetTextField(*item, ListsFields::Item, code);
+    SetTextField(*item, ListsFields::ListID, list);
+    SetTextField(*item, ListsFields::Item, entry);
     ASSERT_EQ(item->Write(), noErr);
   }
   constexpr std::int16_t kSalesInvoiceItems = ('I' << 8) | '3', kSalesInvoiceAccounts = ('A' << 8) | '3';
@@ -663,6 +665,24 @@ TEST_F(DetailGridTest, ACodeCellsValidationListHoldsWhatIsTyped) {
   EXPECT_TRUE(w->grid->EditValidationList(true));
   EXPECT_FALSE(w->grid->HasValidationList({0, 0}));
   EXPECT_TRUE(Enter(*w, 0, 0, "W150"));
+  // Custom Validation...: the Field Validation window, the list Sold chosen there.
+  ws.SetTimer(frame, 9, 10, [](CWindowSystem& system, Hwnd window, std::uintptr_t, std::uint32_t) {
+    CCustomValidate* chooser = nullptr;
+    for (CBureaucrat* b = gGopher; b && !chooser; b = b->supervisor) chooser = dynamic_cast<CCustomValidate*>(b);
+    if (!chooser) return;  // not open yet
+    system.KillTimer(window, 9);
+    EXPECT_TRUE(chooser->HighlightList("Sold"));
+    chooser->HitDefaultButton();
+  });
+  ASSERT_TRUE(w->grid->ActivateCell({0, 0}));
+  ASSERT_TRUE(w->grid->EditValidationList(false));
+  EXPECT_EQ(FieldValidationString(kSalesInvoiceItems), "List:Sold");
+  ASSERT_TRUE(w->grid->editor);
+  w->grid->editor->SetText("W150");
+  EXPECT_FALSE(w->grid->CommitCell()) << "the new rule holds";
+  EXPECT_FALSE(w->grid->CommitCell()) << "and holds again";
+  w->grid->editor->SetText("W100");
+  EXPECT_TRUE(w->grid->CommitCell());
   // Account lines have keys of their own.
   ChooseTab(*w, 1);
   EXPECT_EQ(w->grid->ValidationKey(0), kSalesInvoiceAccounts);

@@ -66,7 +66,7 @@ TEST_F(OrderReceiptTest, EachModeReceivesBillsOrRefusesAsTheOrderAllows) {
     OrderReceiptFacts order;
     std::vector<LineSpec> lines;
     bool usable;
-    std::vector<const char*> tips;                 // a part of each tip, in order
+    std::vector<const char*> tips;                 // text each tip holds, in order
     std::vector<std::pair<double, double>> after;  // StockQty and BackorderQty of each line
   };
   const Case cases[] = {
@@ -112,7 +112,7 @@ TEST_F(OrderReceiptTest, EachModeReceivesBillsOrRefusesAsTheOrderAllows) {
        false,
        {"Order has already been paid/invoiced in full"},
        {{0, 0}}},
-      {"a part paid takes a deposit",
+      {"partly paid takes a deposit",
        kOrderPayDeposit,
        {40, 100},
        {{.item = "W100", .order = 4, .shipped = 0}},

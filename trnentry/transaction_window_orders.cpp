@@ -3,7 +3,9 @@
 // quote, while it is in the window (its lines stay; what they ship now is set again for the
 // new kind, and the next save stores the new type, a new one numbered from the new type's
 // sequence); and Post Transactions (Ctrl+K) chooses the type's processing in its process
-// popup, to be done when the order is saved.
+// popup, to be done when the order is saved. A purchase order's lines are made ready for the
+// processing chosen (what they receive, or bill after the goods); a processing the order
+// cannot take goes back to entering it.
 #include <algorithm>
 #include <cmath>
 
