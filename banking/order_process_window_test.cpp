@@ -164,6 +164,9 @@ TEST_F(OrderProcessWindowTest, SeveralOrdersShowTheInvoiceNumbersTheRunWillUseWi
 TEST_F(OrderProcessWindowTest, GoodsReceivedBeforeTheInvoiceNeedAnOrdinaryUnbilledAccount) {
   CTrnForm* w = NewOrder(kTransPO, "KIWIMET", "Received before billing", {{"W100", "3"}});
   ASSERT_NE(w, nullptr);
+  // The Receive column opens once the processing receives goods.
+  w->SetPopupItem(Item::kProcessPO, kGoodsBeforeInvoice);
+  Hit(*w, Item::kProcessPO);
   ASSERT_TRUE(Enter(*w, 0, kShipColumn, "3"));
   SaveToProcess(*w, Item::kProcessPO, kGoodsBeforeInvoice, kPurchaseOrderProcessForm, [&](CForm& form) {
     EXPECT_EQ(CWindow::GetTitle(form.window), "Order Processing");

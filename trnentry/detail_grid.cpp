@@ -5,11 +5,14 @@
 #include <cmath>
 
 #include "accounting/account_types.h"
+#include "accounting/currency.h"
+#include "accounting/order_settings.h"
 #include "accounting/detail_item_checks.h"
 #include "accounting/detail_lines.h"
 #include "accounting/order_transactions.h"
 #include "accounting/tax_table.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/param_text.h"
@@ -34,6 +37,8 @@
 #include "recwin/serial_chooser.h"
 #include "trnentry/description_window.h"
 #include "trnentry/line_amounts.h"
+#include "trnentry/line_operations.h"
+#include "trnentry/order_receipt.h"
 #include "trnentry/transaction_kinds.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/bartender.h"
@@ -41,6 +46,10 @@
 #include "ui/framework/field_validation.h"
 #include "ui/framework/form.h"
 #include "ui/framework/item_help.h"
+#include "ui/framework/field_validation.h"
+#include "ui/framework/window_factory.h"
+#include "recwin/field_validation_window.h"
+#include "lists/record_window_request.h"
 
 namespace {
 
@@ -357,7 +366,7 @@ bool CEditTrnDetails::MakeLineTaxExclusive(std::int32_t row) {
 }
 
 void CEditTrnDetails::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
-  if (command == kViewRelatedRecordCommand && EditDescriptionCell()) return;
+  if (command == kViewRelatedRecordCommand && (EditDescriptionCell() || OpenRecordOfCell())) return;
   if (command == kTaxExclusiveLineCommand && !currentCell.None()) {
     if (!MakeLineTaxExclusive(currentCell.row)) SysBeep();
     return;
@@ -367,8 +376,54 @@ void CEditTrnDetails::DoCommand(std::int32_t command, std::int32_t a, std::int32
 
 void CEditTrnDetails::UpdateMenus() {
   CEditCList::UpdateMenus();
-  if (!currentCell.None() && editor && ColumnToField(currentCell.column) == DetailFields::Description)
-    EnableMenuCommand(kViewRelatedRecordCommand);
+  if (!currentCell.None() && editor && DrillKindOf(currentCell.column) != nullptr) EnableMenuCommand(kViewRelatedRecordCommand);
+}
+
+const CEditTrnDetails::DrillKind* CEditTrnDetails::DrillKindOf(std::int32_t column) const {
+  // The records a code cell names: the window kind, its FORM, the table and its code field,
+  // and the privilege to view them.
+  constexpr std::int16_t kViewAccounts = 74, kViewProducts = 91, kViewJobs = 84;
+  static const DrillKind kAccounts = {kAccountWindowType, kAccountWindowForm, kAccountTable, AccountFields::Code,
+                                      kViewAccounts};
+  static const DrillKind kItems = {kItemWindowType, kItemWindowForm, kProductTable, ProductFields::Code, kViewProducts};
+  static const DrillKind kJobs = {kJobWindowType, kJobWindowForm, kJobTable, JobFields::Code, kViewJobs};
+  static const DrillKind kDescription = {-1, 0, 0, 0, 0};
+  switch (ColumnToField(column)) {
+    case DetailFields::Description: return &kDescription;
+    case DetailFields::Account: return AccountLines() ? &kAccounts : nullptr;
+    case DetailFields::StockCode: return itemMode ? &kItems : nullptr;
+    case DetailFields::JobCode: return &kJobs;
+    default: return nullptr;
+  }
+}
+
+bool CEditTrnDetails::OpenRecordOfCell() {
+  if (currentCell.None() || !editor) return false;
+  const DrillKind* kind = DrillKindOf(currentCell.column);
+  if (!kind || kind->windowKind < 0) return false;
+  if (!CheckPrivilege(kind->privilege, false)) return true;
+  std::string code = editor->GetText();
+  // An account cell names the account before its department.
+  if (kind->table == kAccountTable) code = AccountPart(code).substr(0, 7);
+  CSelection* found = code.empty() ? nullptr : NewSelection(kind->table);
+  if (found) {
+    Str255 key = {0};
+    StringToPStr(code, key);
+    found->Search(kSearchNew, kind->codeField, kRelationEqual, std::intptr_t(key));
+  }
+  auto* window = found && found->Count() == 1 ? dynamic_cast<CForm*>(new_by_enum(kind->windowKind)) : nullptr;
+  if (!window) {
+    if (found) found->Dispose();
+    SysBeep();
+    return true;
+  }
+  found->GoToFirst();
+  RecordWindowRequest request;
+  request.selection = found;
+  window->InitForm(kind->form, &request, nullptr);
+  if (request.selection) request.selection->Dispose();
+  InvalidateCell(currentCell);
+  return true;
 }
 
 void CEditTrnDetails::ShowContextMenu(Point point, const CMachineEvent&) {
@@ -377,9 +432,62 @@ void CEditTrnDetails::ShowContextMenu(Point point, const CMachineEvent&) {
   auto* menu = new CContextMenu;
   menu->AddRecordCommand(kSplitLineCommand);
   if (row + 1 < rowCount) menu->AddRecordCommand(kMergeLinesCommand);
+  const std::int16_t key = ValidationKey(currentCell.column);
+  if (key != 0 && key != kStockLocationValidation) {
+    menu->RequestSeparator();
+    menu->AddRecordCommand(kCustomValidationCommand);
+    if (HasValidationList(currentCell)) menu->AddRecordCommand(kNoValidationCommand);
+  }
   const std::int32_t command = menu->Show(LocalToScreen(point));
   menu->Dispose();
-  if (command) host->GridLineCommand(command, row);
+  if (command == kCustomValidationCommand || command == kNoValidationCommand)
+    EditValidationList(command == kNoValidationCommand);
+  else if (command)
+    host->GridLineCommand(command, row);
+}
+
+std::int16_t CEditTrnDetails::ValidationKey(std::int32_t column) const {
+  const std::int16_t index = host ? TypeIndex(host->GridTypeCode()) : -1;
+  if (index < 0) return 0;
+  const auto key = [index](char kind) { return std::int16_t((kind << 8) | ('0' + index)); };
+  switch (ColumnToField(column)) {
+    case DetailFields::Account: return AccountLines() ? key('A') : 0;
+    case DetailFields::StockCode: return itemMode ? key('I') : 0;
+    case DetailFields::JobCode: return key('J');
+    case DetailFields::StockLocation: return itemMode ? kStockLocationValidation : 0;
+    default: return 0;
+  }
+}
+
+bool CEditTrnDetails::HasValidationList(CellRef cell) const {
+  const std::int16_t key = ValidationKey(cell.column);
+  return key != kStockLocationValidation && HasFieldValidation(key);
+}
+
+bool CEditTrnDetails::EditValidationList(bool clear) {
+  constexpr std::int16_t kCustomiseValidationLists = 127;
+  if (currentCell.None()) return false;
+  const std::int16_t key = ValidationKey(currentCell.column);
+  if (key == 0 || key == kStockLocationValidation || !CheckPrivilege(kCustomiseValidationLists, false)) return false;
+  const CellRef cell = currentCell;
+  if (clear) {
+    if (!HasFieldValidation(key)) return false;
+    StoreFieldValidation(key, "", false);
+    return true;
+  }
+  FieldValidationChoice choice{FieldValidationString(key), false, false};
+  if (!ChooseFieldValidation(choice)) return false;
+  StoreFieldValidation(key, choice.rule, false);
+  // The cell is open again, its code held to the new rule as the user leaves it.
+  if (currentCell != cell || !editor) ActivateCell(cell);
+  mRecheckCell = cell;
+  return true;
+}
+
+bool CEditTrnDetails::PassesValidation(CellRef cell, std::string& text) {
+  const std::int16_t key = ValidationKey(cell.column);
+  if (key == 0 || key == kStockLocationValidation || !HasFieldValidation(key)) return true;
+  return ValidateTextWithString(text, editor ? static_cast<CView*>(editor) : this, false, FieldValidationString(key));
 }
 
 const GridColumn* CEditTrnDetails::AppendedColumn(std::int32_t column) const {
@@ -485,6 +593,7 @@ std::string CEditTrnDetails::GetText(std::int32_t row, std::int32_t column) {
     case 15:
       if (type == kTransJN && (journalKind == 1 || journalKind == 4))
         return Number(kQuantityFormat, -line->GetNumber(DetailFields::StockQty));
+      if (type == kTransPO && !ReceivesGoods()) return "-";
       return Number(kQuantityFormat, line->GetNumber(DetailFields::StockQty));
     case 17: case 18:
       if (type == kTransJN) return Number(kPriceFormat, line->GetNumber(field));
@@ -619,7 +728,30 @@ bool CEditTrnDetails::IsCellEditable(CellRef cell) {
     }
   }
   if (line && itemMode && field == 11 && Text(*line, DetailFields::TaxCode) == "*") return false;
+  if (type == kTransPO && field == DetailFields::StockQty && !ReceivesGoods()) return false;
+  if (PricingLocked(field)) return false;
   return (column.flag & kEditableColumn) != 0;
+}
+
+bool CEditTrnDetails::ReceivesGoods() const {
+  switch (host ? host->GridProcessMode() : 0) {
+    case kOrderWithInvoice: case kOrderPayNow: case kOrderInvoiceAfterGoods: case kOrderGoodsBeforeInvoice:
+    case kOrderGoodsAfterInvoice:
+      return true;
+    default: return false;
+  }
+}
+
+bool CEditTrnDetails::PricingLocked(std::int16_t field) const {
+  constexpr std::int16_t kOverridePricingAndTerms = 111;
+  const std::uint16_t type = host ? host->GridTypeCode() : 0;
+  const bool priced = itemMode ? (type == kTransCR || type == kTransDI || type == kTransQU || type == kTransSO) &&
+                                     (field == DetailFields::Debit || field == DetailFields::UnitPrice ||
+                                      field == DetailFields::Discount)
+                               : (type == kTransCR || type == kTransDI) &&
+                                     (field == DetailFields::Gross || field == DetailFields::Tax ||
+                                      field == DetailFields::Debit);
+  return priced && !CheckPrivilege(kOverridePricingAndTerms, true);
 }
 
 bool CEditTrnDetails::RecalcLineTax(CDetail& line, bool fromGross) {
@@ -682,13 +814,19 @@ bool CEditTrnDetails::ValidateCell(CellRef cell, const std::string& text) {
   if (AppendedColumn(cell.column)) return true;
   const std::int16_t field = ColumnToField(cell.column);
   const std::string before = GetText(cell.row, cell.column);
-  const bool typedInto = before != text;
+  const bool typedInto = before != text || cell == mRecheckCell;
+  std::string checked = text;
+  if (typedInto && !checked.empty()) {
+    if (!PassesValidation(cell, checked)) return false;
+    if (checked != text) return ValidateCell(cell, checked);
+  }
   SetText(cell.row, cell.column, text);
   const bool accepted = itemMode ? LeaveItemCell(cell.row, field, typedInto ? text : std::string("\x01"))
                                  : LeaveAccountCell(cell.row, field, typedInto ? text : std::string("\x01"));
   // The cell is stored (and the line recomputed) already: the grid's own store is skipped;
   // the line's other cells show what the leave step changed.
   if (accepted) {
+    mRecheckCell = {};
     mSkipStore = true;
     Refresh();
   }
@@ -777,7 +915,22 @@ namespace {
 constexpr int kBooleanAskBeforeReplacing = 26;  // "Ask before replacing descriptions"
 }  // namespace
 
-bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged) {
+char CEditTrnDetails::ItemPriceCode() const {
+  const std::string priceCode = Text(host->GridTransaction(), TransactionFields::ProdPriceCode);
+  return priceCode.empty() ? 'A' : priceCode[0];
+}
+
+void CEditTrnDetails::PriceFromItem(CDetail& line, CProduct& item) {
+  const std::uint16_t type = host->GridTypeCode();
+  const std::vector<CDetail*> all = Lines();
+  const auto at = std::find(all.begin(), all.end(), &line);
+  const double quantity = at == all.end() ? line.GetNumber(DetailFields::StockQty)
+                                          : SumItemQuantity(all, std::size_t(at - all.begin()), type);
+  line.SetPriceFromProduct(type, item, ItemPriceCode(), true, quantity);
+  if (IsPurchaseType(type)) ConvertBuyPrice(line, item);
+}
+
+bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged, bool quantityChanged) {
   const std::uint16_t type = host->GridTypeCode();
   const std::string code = Text(line, DetailFields::StockCode);
   if (code.empty()) return true;
@@ -830,7 +983,7 @@ bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged) {
     const std::string* wanted = department.empty() ? nullptr : &department;
     if (!(window ? CheckDetailDepartmentInWindow(*window, line, type, wanted, *item)
                  : CheckItemDepartment(line, type, false, wanted, *item))) {
-      SysBeep();
+      if (editor) ShowToolTip(editor, "Item lacks appropriate control account");
       return false;
     }
     if (type != kTransJN) {
@@ -841,19 +994,51 @@ bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged) {
       if (fallback.empty()) fallback = "*";
       SetTextField(line, DetailFields::TaxCode, ProductTaxCode(*item, purchase, fallback));
     }
-    const std::string priceCode = Text(host->GridTransaction(), TransactionFields::ProdPriceCode);
-    const char letter = priceCode.empty() ? 'A' : priceCode[0];
-    double quantity = line.GetNumber(DetailFields::StockQty);
-    if (std::fabs(quantity) < 0.0001) {
-      quantity = 1;
+    if (std::fabs(line.GetNumber(DetailFields::StockQty)) < 0.0001) {
       SetDoubleField(line, DetailFields::StockQty, 1);
       if (type == kTransQU || type == kTransSO || type == kTransPO) SetDoubleField(line, DetailFields::OrderQty, 1);
     }
-    line.SetPriceFromProduct(type, *item, letter, true, quantity);
-    if (type != kTransJN) line.SetDiscount(type, *item, purchase ? 0 : host->GridNameDiscount(), letter);
+    PriceFromItem(line, *item);
+    if (type != kTransJN) line.SetDiscount(type, *item, purchase ? 0 : host->GridNameDiscount(), ItemPriceCode());
+  } else if (quantityChanged && item->GetNumber(ProductFields::QtyBreak1) != 0) {
+    // A new quantity may reach another of the item's quantity breaks.
+    PriceFromItem(line, *item);
   }
   RecomputeItemAmounts(line);
+  WarnOfStockGoingOut(line, *item);
   return true;
+}
+
+void CEditTrnDetails::ConvertBuyPrice(CDetail& line, CProduct& item) {
+  if (!gGlobal || !gGlobal->Boolean(kBooleanMultiCurrencyEnabled)) return;
+  const std::string from = Text(item, ProductFields::BuyPriceCurrency);
+  const std::string to = Text(host->GridTransaction(), TransactionFields::Currency);
+  if (SameCode(from, to)) return;
+  Str255 fromCode = {0}, toCode = {0};
+  StringToPStr(from, fromCode);
+  StringToPStr(to, toCode);
+  // A rate the currencies refuse (0) leaves the price alone.
+  const double fromRate = GetCurrencyRateForPeriod(fromCode, 0), toRate = GetCurrencyRateForPeriod(toCode, 0);
+  if (fromRate == 0 || toRate == 0) return;
+  const double price = RoundMoney(line.GetNumber(DetailFields::CostPrice) / fromRate * toRate);
+  SetDoubleField(line, DetailFields::CostPrice, price);
+  SetDoubleField(line, DetailFields::UnitPrice, price);
+  ShowCoachTip("Converted previous buy price for this product to this transaction's currency", 0);
+}
+
+void CEditTrnDetails::WarnOfStockGoingOut(CDetail& line, CProduct& item) {
+  constexpr int kBooleanCheckStockHoldings = 25;
+  if (!gGlobal || !gGlobal->Boolean(kBooleanCheckStockHoldings) || !(RawField32(item, ProductFields::Flags) & kProductStocked))
+    return;
+  const std::uint16_t type = host->GridTypeCode();
+  const double quantity = line.GetNumber(DetailFields::StockQty);
+  if (type == kTransJN) {
+    // Make and Write Off take their item out of stock, Break and Create a negative count.
+    if (journalKind == 1 || journalKind == 2 || journalKind == 4 || journalKind == 5)
+      if (quantity < 0) CheckAutoBuild(item, quantity);
+    return;
+  }
+  if ((type == kTransDI || type == kTransCR || type == kTransSO) && quantity > 0) CheckAutoBuild(item, -quantity);
 }
 
 void CEditTrnDetails::RecomputeItemAmounts(CDetail& line) {
@@ -878,7 +1063,17 @@ bool CEditTrnDetails::LeaveItemCell(std::int32_t row, std::int16_t field, const 
   const bool typed = text != "\x01";
   if (!typed) return true;
   switch (field) {
-    case 16: return ApplyItem(line, true);
+    case 16: {
+      if (!ApplyItem(line, true)) return false;
+      // A sales order line whose item changed before its quantity was typed ships what the
+      // stock allows.
+      if (type != kTransSO || static_cast<CDetailRow&>(*lines[std::size_t(row)]).quantityTyped ||
+          Text(line, DetailFields::StockCode).empty())
+        return true;
+      DefaultShipQuantity(line);
+      LimitShipQuantity(line);
+      return ApplyItem(line, false);
+    }
     case 28:
       EnterSerialNumber(row, text);
       return true;
@@ -912,22 +1107,54 @@ bool CEditTrnDetails::LeaveItemCell(std::int32_t row, std::int16_t field, const 
         DefaultShipQuantity(line);
       [[fallthrough]];
     case 15:
-      if (type == kTransSO) {
-        const double remaining = line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::PrevShipQty);
-        double ship = line.GetNumber(DetailFields::StockQty);
-        if ((remaining >= 0 && (ship > remaining || ship < 0)) || (remaining < 0 && (ship < remaining || ship > 0))) {
-          ship = remaining;
-          SetDoubleField(line, DetailFields::StockQty, ship);
-          SysBeep();
-        }
-        SetDoubleField(line, DetailFields::BackorderQty, remaining - ship);
-      }
-      return ApplyItem(line, false);
+      if (field == 15) static_cast<CDetailRow&>(*lines[std::size_t(row)]).quantityTyped = true;
+      if (type == kTransSO) LimitShipQuantity(line);
+      if (type == kTransPO) CheckReceiptQuantity(line);
+      // An order is priced by what it orders, other types by what they move.
+      return ApplyItem(line, false, IsOrderType(type) ? field == 24 : field == 15);
     case 17: case 18: case 22:
       RecomputeItemAmounts(line);
       return true;
     default: return true;
   }
+}
+
+void CEditTrnDetails::LimitShipQuantity(CDetail& line) {
+  const double remaining = line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::PrevShipQty);
+  double ship = line.GetNumber(DetailFields::StockQty);
+  if ((remaining >= 0 && (ship > remaining || ship < 0)) || (remaining < 0 && (ship < remaining || ship > 0))) {
+    ship = remaining;
+    SetDoubleField(line, DetailFields::StockQty, ship);
+    SysBeep();
+  }
+  SetDoubleField(line, DetailFields::BackorderQty, remaining - ship);
+}
+
+void CEditTrnDetails::CheckReceiptQuantity(CDetail& line) {
+  constexpr double kSame = 0.00001;
+  const double order = line.GetNumber(DetailFields::OrderQty), now = line.GetNumber(DetailFields::StockQty);
+  const double previous = line.GetNumber(DetailFields::PrevShipQty);
+  const std::int16_t mode = host->GridProcessMode();
+  if (mode == kOrderInvoiceAfterGoods) {
+    const double received = ReceivedNotBilled(line);
+    const char* tip = order >= 0 && now > received + kSame  ? "Invoiced qty cannot exceed received qty; enter invoice "
+                                                              "for unreceived stock separately"
+                      : order < 0 && now < received - kSame ? "Credited qty cannot exceed returned qty"
+                                                              : nullptr;
+    if (tip) {
+      ShowCoachTip(tip, 0);
+      SetDoubleField(line, DetailFields::StockQty, received);
+    }
+    return;
+  }
+  const double receipt = mode == kOrderEnterOnly ? 0 : now;
+  SetDoubleField(line, DetailFields::BackorderQty, std::max(0.0, order - receipt - previous));
+  if (now <= 0) return;
+  if (std::fabs(now + previous - 2 * order) < kSame)
+    ShowCoachTip("Note: Total quantity received exceeds quantity ordered. You have already received this item into "
+                 "stock. You should probably select Receive Invoice After Goods processing mode.", 0);
+  else if (now + previous > order + kSame)
+    ShowCoachTip("Note: Total quantity received exceeds quantity ordered", 0);
 }
 
 void CEditTrnDetails::DefaultShipQuantity(CDetail& line) {

@@ -51,11 +51,15 @@ class MTrnGridHost {
   virtual void GridLinesSorted() {}
   // The transaction moves goods now (an order only when its processing ships or receives).
   virtual bool GridMovesGoods() { return true; }
+  // The processing chosen for an order (EOrderAction; 0 entering it, and for other types).
+  virtual std::int16_t GridProcessMode() { return 0; }
 
 };
 
 // The grid's context menu commands on a line.
 constexpr std::int32_t kSplitLineCommand = 83081, kMergeLinesCommand = 83082;
+// The grid's context menu commands on a code cell: its validation rule chosen or removed.
+constexpr std::int32_t kCustomValidationCommand = 83084, kNoValidationCommand = 83085;
 // To the window: the lines are no longer in the order last sorted (a cell left, a line added).
 constexpr std::int32_t kLinesUnsortedCommand = 108748;
 // Makes the current line's price tax-exclusive (B_EXTAX).
@@ -69,6 +73,7 @@ class CDetailRow : public CEditLine {
   CDetailRow(const CDetailRow&) = delete;
   CDetailRow& operator=(const CDetailRow&) = delete;
   CDetail* detail;
+  bool quantityTyped = false;  // its quantity (Qty, Ship, Receive) was typed in this window
 };
 
 class CEditTrnDetails : public CEditCList {
@@ -133,7 +138,8 @@ class CEditTrnDetails : public CEditCList {
   // A line put in at row as a copy of the line at copyOf (a split): the later lines' long
   // descriptions move down with them and the new line's is the copy's.
   void LineCopied(std::int32_t row, std::int32_t copyOf);
-  // A right click on a line: Split Order Lines and Merge Order Lines.
+  // A right click on a line: Split Order Lines and Merge Order Lines, and in a code cell
+  // Custom Validation... and (when it has a rule) No Validation.
   void ShowContextMenu(Point point, const CMachineEvent& event) override;
   // View Related Record (F2) in an open Description cell: the text being edited opens whole
   // in the Detail Description window and, accepted, comes back into the cell as typed.
@@ -177,21 +183,70 @@ class CEditTrnDetails : public CEditCList {
   // Leaves a cell of account lines / item lines with the stored text.
   bool LeaveAccountCell(std::int32_t row, std::int16_t field, const std::string& text);
   bool LeaveItemCell(std::int32_t row, std::int16_t field, const std::string& text);
-  // A sales order line's shipment when its order quantity is left: what remains to ship, as
-  // far as the item's available stock goes (an order cut below what it shipped goes back up).
+  // A sales order line's shipment when its order quantity is left, or its item changed
+  // before its quantity was typed: what remains to ship, as far as the item's available
+  // stock goes (an order cut below what it shipped goes back up).
   void DefaultShipQuantity(CDetail& line);
+  // A sales order line's shipment kept within what remains to ship (a beep when it was
+  // not), and its back order.
+  void LimitShipQuantity(CDetail& line);
+  // A purchase order line's receipt: billed after the goods, at most what was received and
+  // not billed (a tip when more was typed); otherwise its back order, and a tip when the
+  // order has now received more than it ordered.
+  void CheckReceiptQuantity(CDetail& line);
+  // A purchase order's processing receives (or bills) goods now: its Receive column shows
+  // "-" and cannot be edited while it does not.
+  bool ReceivesGoods() const;
+  // Whether the cell may be edited by a user who may not override prices: the amounts and
+  // prices of sales (and of receipts' account lines) need "Override Pricing and Terms".
+  bool PricingLocked(std::int16_t field) const;
+  // View Related Record (F2) in an Account, Item or Job cell: the record the typed code
+  // names opens in its window (with the privilege to view such records); a code that names
+  // no single record beeps. False when the current cell is none of these.
+  bool OpenRecordOfCell();
+  // The validation key of a column's code cells: "A", "I" or "J" and the type's index for
+  // the Account (account lines), Item (item lines) and Job cells, "SL" for Location; 0 none.
+  std::int16_t ValidationKey(std::int32_t column) const;
+  // Whether the document keeps a rule for the key of the cell's column (never for "SL").
+  bool HasValidationList(CellRef cell) const;
+  // The rule of the current code cell (privilege "Customise Validation Lists"): cleared, or
+  // chosen in the Field Validation window and kept in the document; the cell is entered
+  // again. False when nothing changed.
+  bool EditValidationList(bool clear);
+  // A code typed into a cell with a rule must pass it (the item filled in or chosen
+  // replaces the text); false refuses the cell.
+  bool PassesValidation(CellRef cell, std::string& text);
+  struct DrillKind {
+    std::int16_t windowKind, form, table, codeField, privilege;
+  };
+  // What View Related Record opens from a column's cells (window kind -1: the Description
+  // window); null for a column that names no record.
+  const DrillKind* DrillKindOf(std::int32_t column) const;
   // Recomputes the tax of a line from its gross or its net at its code's rate on the date.
   bool RecalcLineTax(CDetail& line, bool fromGross);
   // Applies the item of a line's item code (account, tax code, prices, description); false
-  // when the item is not found or not sold or bought on this type.
-  bool ApplyItem(CDetail& line, bool itemChanged);
+  // when the item is not found or not sold or bought on this type. A changed quantity prices
+  // the line again when the item has quantity breaks.
+  bool ApplyItem(CDetail& line, bool itemChanged, bool quantityChanged = false);
+  // The line's prices from its item for the item's whole quantity on the transaction, at the
+  // transaction's price code ('A' when it has none).
+  void PriceFromItem(CDetail& line, CProduct& item);
+  char ItemPriceCode() const;
   // The net from quantity, price and discount, then the tax.
   void RecomputeItemAmounts(CDetail& line);
+  // A purchase line's buy price, kept in the item's buying currency, in the transaction's
+  // (with multiple currencies; a tip says so).
+  void ConvertBuyPrice(CDetail& line, CProduct& item);
+  // With "Check stock holdings" on: a line taking a stocked item out of stock (a sale, a
+  // sales order, a Make or Write Off journal; a negative Break or Create) warns when the
+  // stock goes below zero or the item will be built.
+  void WarnOfStockGoingOut(CDetail& line, CProduct& item);
 
  private:
   bool mSkipStore = false;  // the leave step stored the cell already
   bool mSorting = false;    // a sort is storing the open cell: the order it makes stands
   bool mJustBeep = false;   // a changed tax amount only beeps (the user chose "Just Beep")
+  CellRef mRecheckCell;     // left next, this cell is checked as if typed into (a new rule)
   // A tax amount typed over the one the line's code gives warns (country type 9: of the
   // return), or only beeps once the user asked for that.
   void WarnOfChangedTax(CDetail& line);

@@ -4,6 +4,9 @@
 // swapped, moved, sorted or deleted keep their long descriptions in the string space.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -17,8 +20,13 @@
 #include "records/raw_fields.h"
 #include "records/string_space.h"
 #include "records/transaction.h"
+#include "recwin/field_validation_window.h"
 #include "recwin/serial_chooser.h"
+#include "lists/code_field_check.h"
+#include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_test_fixture.h"
+#include "ui/framework/field_validation.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -67,6 +75,30 @@ class DetailGridTest : public TransactionWindowTest {
     return posting_records::ShortText(*w.grid->Line(row), DetailFields::SerialNumber);
   }
   static double Quantity(CTrnForm& w, std::int32_t row) { return w.grid->Line(row)->GetNumber(DetailFields::StockQty); }
+  static double Number(CTrnForm& w, std::int32_t row, std::int16_t field) { return w.grid->Line(row)->GetNumber(field); }
+  // Changes fields of a stored item (maintained ones too).
+  static void ChangeItem(const char* code, const std::function<void(CRecord&)>& change) {
+    Owned<CRecord> product = posting_books::FindByText(kProductTable, ProductFields::Code, code);
+    product->ReadLocked();
+    change(*product);
+    product->WriteUnlockAndEnd();
+  }
+  // A new transaction of the type to the name; by item (tab 2) unless accounts.
+  CTrnForm* NewTransaction(std::uint16_t type, const char* name, bool items) {
+    CTrnForm* w = OpenNewTransactionWindow(type);
+    if (!w) return nullptr;
+    ws.RunUntilIdle();
+    Type(*w, CTrnForm::kName, name);
+    w->SetTextString(CTrnForm::kDept, "RETL");
+    if (items && !IsOrderType(type)) ChooseTab(*w, 2);
+    return w;
+  }
+  // The open form of that FORM id in the target's chain; null when there is none.
+  static CForm* OpenForm(std::int16_t formID) {
+    for (CBureaucrat* b = gGopher; b; b = b->supervisor)
+      if (auto* form = dynamic_cast<CForm*>(b); form && form->formID == formID) return form;
+    return nullptr;
+  }
 };
 
 TEST_F(DetailGridTest, ANewDepartmentMovesEveryLineThatTakesItOrNone) {
@@ -398,6 +430,300 @@ TEST_F(DetailGridTest, StockOnHandIsTheLocationsWhenLocationsAreTracked) {
   EXPECT_NEAR(w->grid->StockOnHand(item, "BACK"), 4, 1e-9);
   w->grid->SetDetails(w->grid->ReleaseLines());
   EXPECT_NEAR(w->grid->StockOnHand(item, "BACK"), 6, 1e-9);
+  Discard(*w);
+}
+
+// The amounts and prices of a sale (and of a receipt's account lines) are the user's to
+// change only with "Override Pricing and Terms"; purchases are not.
+TEST_F(DetailGridTest, SalesPricesNeedOverridePricingAndTerms) {
+  constexpr std::int16_t kOverridePricing = 111;
+  struct Case {
+    const char* what;
+    std::uint16_t type;
+    bool items;
+    std::vector<std::int16_t> locked, open;  // fields
+  };
+  const Case cases[] = {
+      {"sales invoice items", kTransDI, true, {DetailFields::UnitPrice, DetailFields::Discount, DetailFields::Debit},
+       {DetailFields::StockQty, DetailFields::Description}},
+      {"sales order items", kTransSO, true, {DetailFields::UnitPrice, DetailFields::Discount, DetailFields::Debit},
+       {DetailFields::OrderQty}},
+      {"sales invoice accounts", kTransDI, false, {DetailFields::Debit, DetailFields::Tax, DetailFields::Gross},
+       {DetailFields::Description}},
+      {"purchase invoice items", kTransCI, true, {}, {DetailFields::UnitPrice, DetailFields::Debit}},
+      {"purchase invoice accounts", kTransCI, false, {}, {DetailFields::Debit, DetailFields::Tax, DetailFields::Gross}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTrnForm* w = NewTransaction(c.type, c.type == kTransCI ? "KIWIMET" : "DELTA", c.items);
+    ASSERT_NE(w, nullptr);
+    if (c.items) {
+      EnterItems(*w, {{"W100", "2"}});
+    } else {
+      Hit(*w, CTrnForm::kAdd);
+      ASSERT_TRUE(Enter(*w, 0, 0, c.type == kTransCI ? "5200-RETL" : "4200-RETL"));
+    }
+    const auto editable = [&](std::int16_t field) {
+      const std::int32_t column = w->grid->FieldToColumn(field);
+      EXPECT_GE(column, 0) << field;
+      return w->grid->IsCellEditable({column, 0});
+    };
+    for (const bool held : {true, false}) {
+      SCOPED_TRACE(held ? "held" : "not held");
+      held ? DropPrivileges() : HoldAllPrivilegesBut(kOverridePricing);
+      for (std::int16_t field : c.locked) EXPECT_EQ(editable(field), held) << field;
+      for (std::int16_t field : c.open) EXPECT_TRUE(editable(field)) << field;
+    }
+    DropPrivileges();
+    Discard(*w);
+  }
+}
+
+// View Related Record (F2) in an Account, Item or Job cell (the Job column shown) opens the
+// record the typed code names, for a user who may view such records; a code naming none
+// opens nothing.
+TEST_F(DetailGridTest, ViewRelatedRecordInACodeCellOpensItsRecord) {
+  constexpr int kBooleanJobColumn = 71;
+  gGlobal->SetBoolean(kBooleanJobColumn, true);
+  struct Case {
+    const char* what;
+    bool items;
+    std::int16_t field;
+    const char* code;
+    std::int16_t missing;  // privilege not held (0: all held)
+    std::int16_t form;     // opened (0: none)
+  };
+  const Case cases[] = {
+      {"an item", true, DetailFields::StockCode, "W100", 0, kItemWindowForm},
+      {"an item without View Products", true, DetailFields::StockCode, "W100", 91, 0},
+      {"no such item", true, DetailFields::StockCode, "NOSUCH", 0, 0},
+      {"an account with its department", false, DetailFields::Account, "4200-RETL", 0, kAccountWindowForm},
+      {"an account without View Accounts", false, DetailFields::Account, "4200-RETL", 74, 0},
+      {"a job of an item line", true, DetailFields::JobCode, "ALPFIT", 0, kJobWindowForm},
+      {"a job of an account line without View Jobs", false, DetailFields::JobCode, "ALPFIT", 84, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTrnForm* w = NewTransaction(kTransDI, "DELTA", c.items);
+    ASSERT_NE(w, nullptr);
+    Hit(*w, CTrnForm::kAdd);
+    const std::int32_t column = w->grid->FieldToColumn(c.field);
+    ASSERT_GE(column, 0);
+    if (c.field == DetailFields::JobCode) {
+      EXPECT_EQ(w->grid->columns[std::size_t(column)].title, "Job");
+    }
+    ASSERT_TRUE(w->grid->ActivateCell({column, 0}));
+    w->grid->editor->SetText(c.code);
+    if (c.missing) HoldAllPrivilegesBut(c.missing);
+    TheHeadlessUIPort().Reset();
+    w->grid->DoCommand(3052);
+    ws.RunUntilIdle();
+    DropPrivileges();
+    EXPECT_EQ(AlertShown("Privileged operation"), c.missing != 0) << testing::PrintToString(AlertTexts());
+    for (std::int16_t form : {kItemWindowForm, kAccountWindowForm, kJobWindowForm}) {
+      CForm* opened = OpenForm(form);
+      EXPECT_EQ(opened != nullptr, form == c.form) << form;
+      if (opened) opened->CancelAndClose();
+    }
+    ws.RunUntilIdle();
+    Discard(*w);
+  }
+  gGlobal->SetBoolean(kBooleanJobColumn, false);
+}
+
+// An item entered on a line: a sales order ships what the stock allows unless its quantity
+// was typed; an item without an account is refused with a tip; with stock checks on, a sale
+// beyond the stock warns; with multiple currencies a buy price kept in another currency is
+// converted to the transaction's.
+TEST_F(DetailGridTest, AnItemEnteredShipsChecksItsAccountAndStockAndConvertsItsBuyPrice) {
+  // None of W150 is on hand.
+  ChangeItem("W150", [](CRecord& item) { SetDoubleField(item, ProductFields::StockOnHand, 0); });
+  CTrnForm* order = NewTransaction(kTransSO, "DELTA", true);
+  ASSERT_NE(order, nullptr);
+  EnterItems(*order, {{"W150"}});
+  EXPECT_EQ(Quantity(*order, 0), 0) << "nothing on hand ships";
+  EXPECT_EQ(Number(*order, 0, DetailFields::BackorderQty), 1);
+  const std::int32_t ship = order->grid->FieldToColumn(DetailFields::StockQty);
+  ASSERT_TRUE(Enter(*order, 0, ship, "1"));
+  ASSERT_TRUE(Enter(*order, 0, 0, "W200"));
+  EXPECT_EQ(Quantity(*order, 0), 1) << "a typed shipment stays";
+  Discard(*order);
+
+  // W250 has no sales account; W100's buy price is kept in US dollars (0.60 to the dollar).
+  ChangeItem("W250", [](CRecord& item) { SetTextField(item, ProductFields::SalesAcct, ""); });
+  ChangeItem("W100", [](CRecord& item) { SetTextField(item, ProductFields::BuyPriceCurrency, "USD"); });
+  // W200's is kept in euros, which two currency records claim: they give no rate.
+  ChangeItem("W200", [](CRecord& item) { SetTextField(item, ProductFields::BuyPriceCurrency, "EUR"); });
+  for (int copy = 0; copy < 2; ++copy) {
+    OwnedRecord euro = NewRecordOnSelection(kOffLedgerTable);
+    euro->Clear();
+    SetTextField(*euro, OffLedgerFields::Kind, "CUR");
+    SetTextField(*euro, OffLedgerFields::Name, "EUR");
+    ASSERT_EQ(euro->Write(), noErr);
+  }
+  const double buy200 =
+      posting_books::FindByText(kProductTable, ProductFields::Code, "W200")->GetNumber(ProductFields::BuyPrice);
+  const double onHand = posting_books::FindByText(kProductTable, ProductFields::Code, "W100")->GetNumber(ProductFields::StockOnHand);
+  const std::string beyond = std::to_string(int(onHand) + 5);
+  const double buy = posting_books::FindByText(kProductTable, ProductFields::Code, "W100")->GetNumber(ProductFields::BuyPrice);
+  const double inDollars = std::round(buy / 0.60 * 100) / 100;
+  constexpr int kCheckStockHoldings = 25;
+  struct Case {
+    const char* what;
+    std::uint16_t type;
+    const char* item;
+    const char* quantity;
+    bool checkStock, currencies;
+    bool accepted;
+    const char* tip;    // text the tip shown holds
+    const char* alert;  // text the alert shown holds
+    double price = 0;   // the line's price (0: not checked)
+  };
+  const Case cases[] = {
+      {"no sales account", kTransDI, "W250", "", false, false, false, "Item lacks appropriate control account", nullptr},
+      {"a sale beyond the stock", kTransDI, "W100", beyond.c_str(), true, false, true, nullptr, "Item W100 out of stock."},
+      {"stock not checked", kTransDI, "W100", beyond.c_str(), false, false, true, nullptr, nullptr},
+      {"a purchase beyond the stock", kTransCI, "W100", beyond.c_str(), true, false, true, nullptr, nullptr},
+      {"a dollar price in the home currency", kTransCI, "W100", "", false, true, true,
+       "Converted previous buy price for this product to this transaction's currency", nullptr, inDollars},
+      {"one currency", kTransCI, "W100", "", false, false, true, nullptr, nullptr, buy},
+      {"a currency without a rate", kTransCI, "W200", "", false, true, true, nullptr, nullptr, buy200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gGlobal->SetBoolean(kCheckStockHoldings, c.checkStock);
+    gGlobal->SetBoolean(kBooleanMultiCurrencyEnabled, c.currencies);
+    CTrnForm* w = NewTransaction(c.type, c.type == kTransCI ? "KIWIMET" : "DELTA", true);
+    ASSERT_NE(w, nullptr);
+    Hit(*w, CTrnForm::kAdd);
+    TheHeadlessUIPort().Reset();
+    gTipBuffer.clear();
+    EXPECT_EQ(Enter(*w, 0, 0, c.item), c.accepted);
+    if (*c.quantity) {
+      EXPECT_TRUE(Enter(*w, 0, 1, c.quantity));
+    }
+    gApplication->RunChores();
+    const std::string tip = c.tip ? c.tip : "", alert = c.alert ? c.alert : "";
+    EXPECT_EQ(gTipBuffer.empty(), tip.empty()) << gTipBuffer;
+    EXPECT_NE(gTipBuffer.find(tip), std::string::npos) << gTipBuffer;
+    EXPECT_EQ(AlertShown("out of stock"), !alert.empty()) << testing::PrintToString(AlertTexts());
+    EXPECT_TRUE(alert.empty() || AlertShown(alert)) << testing::PrintToString(AlertTexts());
+    EXPECT_TRUE(!c.price || Number(*w, 0, DetailFields::CostPrice) == c.price) << Number(*w, 0, DetailFields::CostPrice);
+    if (!c.accepted) w->grid->CommitCell();
+    Discard(*w);
+  }
+  gGlobal->SetBoolean(kCheckStockHoldings, false);
+  gGlobal->SetBoolean(kBooleanMultiCurrencyEnabled, false);
+  ExpectHealthy();
+}
+
+// A code cell's validation rule, kept under the type's key ("I3": a sales invoice's items):
+// a code typed there must pass it, a prefix of one item being filled in; the right-click
+// command removes it (privilege "Customise Validation Lists").
+TEST_F(DetailGridTest, ACodeCellsValidationListHoldsWhatIsTyped) {
+  // The list Sold (named by a "Lists" record) of two items.
+  for (const auto& [list, entry] : {std::pair{"Lists", "Sold"}, {"Sold", "W100"}, {"Sold", "W200"}}) {
+    OwnedRecord item = NewRecordOnSelection(kListsTable);
+    item->Clear();
+    SetTextField(*item, ListsFields::ListID, list);
+    SetTextField(*item, ListsFields::Item, entry);
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  constexpr std::int16_t kSalesInvoiceItems = ('I' << 8) | '3', kSalesInvoiceAccounts = ('A' << 8) | '3';
+  StoreFieldValidation(kSalesInvoiceItems, "List:Sold", false);
+  CTrnForm* w = NewTransaction(kTransDI, "DELTA", true);
+  ASSERT_NE(w, nullptr);
+  Hit(*w, CTrnForm::kAdd);
+  EXPECT_EQ(w->grid->ValidationKey(0), kSalesInvoiceItems);
+  EXPECT_EQ(w->grid->ValidationKey(w->grid->FieldToColumn(DetailFields::Description)), 0);
+  EXPECT_TRUE(w->grid->HasValidationList({0, 0}));
+  struct Case {
+    const char* typed;
+    bool accepted;
+    const char* stored;
+  };
+  // A refused code keeps the cell open: the next text is typed over it.
+  const auto type = [&](const char* text) {
+    if (w->grid->editor && w->grid->currentCell == CellRef{0, 0}) {
+      w->grid->editor->SetText(text);
+      return w->grid->CommitCell();
+    }
+    return Enter(*w, 0, 0, text);
+  };
+  for (const Case& c : {Case{"W150", false, ""}, Case{"w2", true, "W200"}, Case{"W100", true, "W100"}}) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(type(c.typed), c.accepted);
+    EXPECT_EQ(posting_records::ShortText(*w->grid->Line(0), DetailFields::StockCode), c.stored);
+  }
+  // No Validation: refused without the privilege, then the rule goes.
+  ASSERT_TRUE(w->grid->ActivateCell({0, 0}));
+  HoldAllPrivilegesBut(127);
+  TheHeadlessUIPort().Reset();
+  EXPECT_FALSE(w->grid->EditValidationList(true));
+  EXPECT_TRUE(AlertShown("Privileged operation"));
+  DropPrivileges();
+  EXPECT_TRUE(w->grid->EditValidationList(true));
+  EXPECT_FALSE(w->grid->HasValidationList({0, 0}));
+  EXPECT_TRUE(Enter(*w, 0, 0, "W150"));
+  // Custom Validation...: the Field Validation window, the list Sold chosen there.
+  ws.SetTimer(frame, 9, 10, [](CWindowSystem& system, Hwnd window, std::uintptr_t, std::uint32_t) {
+    CCustomValidate* chooser = nullptr;
+    for (CBureaucrat* b = gGopher; b && !chooser; b = b->supervisor) chooser = dynamic_cast<CCustomValidate*>(b);
+    if (!chooser) return;  // not open yet
+    system.KillTimer(window, 9);
+    EXPECT_TRUE(chooser->HighlightList("Sold"));
+    chooser->HitDefaultButton();
+  });
+  ASSERT_TRUE(w->grid->ActivateCell({0, 0}));
+  ASSERT_TRUE(w->grid->EditValidationList(false));
+  EXPECT_EQ(FieldValidationString(kSalesInvoiceItems), "List:Sold");
+  ASSERT_TRUE(w->grid->editor);
+  w->grid->editor->SetText("W150");
+  EXPECT_FALSE(w->grid->CommitCell()) << "the new rule holds";
+  EXPECT_FALSE(w->grid->CommitCell()) << "and holds again";
+  w->grid->editor->SetText("W100");
+  EXPECT_TRUE(w->grid->CommitCell());
+  // Account lines have keys of their own.
+  ChooseTab(*w, 1);
+  EXPECT_EQ(w->grid->ValidationKey(0), kSalesInvoiceAccounts);
+  Discard(*w);
+}
+
+// An item with quantity breaks is priced again as the quantity changes, by the item's
+// whole quantity on the transaction; an item without breaks keeps the price it was given.
+TEST_F(DetailGridTest, AQuantityReachingABreakPricesTheLineAgain) {
+  // W150 sells at 18.00, from 10 at 15.00.
+  ChangeItem("W150", [](CRecord& item) {
+    const float fromTen = 10;
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &fromTen, sizeof bits);
+    SetField32(item, ProductFields::QtyBreak1, bits);  // a float field
+    SetDoubleField(item, ProductFields::QtyBrkSellPriceA1, 15);
+  });
+  CTrnForm* w = NewItemInvoice({{"W150", "5"}, {"W100", "20"}});
+  ASSERT_NE(w, nullptr);
+  const std::int32_t price = w->grid->FieldToColumn(DetailFields::UnitPrice);
+  const auto unitPrice = [&](std::int32_t row) { return Number(*w, row, DetailFields::UnitPrice); };
+  const double w100 = unitPrice(1);
+  EXPECT_DOUBLE_EQ(unitPrice(0), 18);
+  ASSERT_TRUE(Enter(*w, 0, price, "17.50"));
+  EXPECT_DOUBLE_EQ(unitPrice(0), 17.5) << "a price typed stands";
+  struct Step {
+    std::int32_t row;
+    const char* quantity;
+    double price;
+  };
+  const Step steps[] = {{0, "12", 15}, {0, "3", 18}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.quantity);
+    ASSERT_TRUE(Enter(*w, step.row, 1, step.quantity));
+    EXPECT_DOUBLE_EQ(unitPrice(step.row), step.price);
+  }
+  // A second line of 7 makes 10 of the item.
+  EnterItems(*w, {{"W150", "7"}});
+  EXPECT_DOUBLE_EQ(unitPrice(2), 15);
+  ASSERT_TRUE(Enter(*w, 1, 1, "1"));
+  EXPECT_DOUBLE_EQ(unitPrice(1), w100) << "no breaks, no new price";
   Discard(*w);
 }
 

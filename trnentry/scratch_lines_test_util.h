@@ -29,6 +29,30 @@ struct LineSpec {
   std::uint16_t more = 0;  // MoreFlags: how the item is tracked
 };
 
+// A new line as the spec describes it, with a selection of its own (the caller disposes
+// of it), in the document open.
+inline CDetail* NewSpecLine(const LineSpec& spec) {
+  auto* line = static_cast<CDetail*>(NewRecordForTable(kDetailTable));
+  line->AttachSelection(NewSelection(kDetailTable));
+  line->ownsSelection = 1;
+  line->Clear();
+  SetTextField(*line, DetailFields::Account, spec.account);
+  SetTextField(*line, DetailFields::StockCode, spec.item);
+  SetTextField(*line, DetailFields::SerialNumber, spec.serial);
+  SetTextField(*line, DetailFields::JobCode, spec.job);
+  SetField16(*line, DetailFields::Flags, spec.flags);
+  SetField16(*line, DetailFields::MoreFlags, spec.more);
+  SetDoubleField(*line, DetailFields::StockQty, spec.quantity);
+  SetDoubleField(*line, DetailFields::OrderQty, spec.order);
+  SetDoubleField(*line, DetailFields::PrevShipQty, spec.shipped);
+  SetDoubleField(*line, DetailFields::CostPrice, spec.cost);
+  SetDoubleField(*line, DetailFields::UnitPrice, spec.cost);
+  SetMoneyField(*line, DetailFields::Gross, spec.gross);
+  SetMoneyField(*line, DetailFields::Debit, spec.debit);
+  SetMoneyField(*line, DetailFields::Credit, spec.credit);
+  return line;
+}
+
 class ScratchLines : public record_test::RecordDatabaseTest {
  public:
   ScratchLines() : RecordDatabaseTest(&CurrentSchema()) {}
@@ -36,27 +60,7 @@ class ScratchLines : public record_test::RecordDatabaseTest {
   // The lines of the specs (those made before are disposed).
   std::vector<CDetail*>& Lines(std::initializer_list<LineSpec> specs) {
     Clear();
-    for (const LineSpec& spec : specs) {
-      auto* line = static_cast<CDetail*>(NewRecordForTable(kDetailTable));
-      line->AttachSelection(NewSelection(kDetailTable));
-      line->ownsSelection = 1;
-      line->Clear();
-      SetTextField(*line, DetailFields::Account, spec.account);
-      SetTextField(*line, DetailFields::StockCode, spec.item);
-      SetTextField(*line, DetailFields::SerialNumber, spec.serial);
-      SetTextField(*line, DetailFields::JobCode, spec.job);
-      SetField16(*line, DetailFields::Flags, spec.flags);
-      SetField16(*line, DetailFields::MoreFlags, spec.more);
-      SetDoubleField(*line, DetailFields::StockQty, spec.quantity);
-      SetDoubleField(*line, DetailFields::OrderQty, spec.order);
-      SetDoubleField(*line, DetailFields::PrevShipQty, spec.shipped);
-      SetDoubleField(*line, DetailFields::CostPrice, spec.cost);
-      SetDoubleField(*line, DetailFields::UnitPrice, spec.cost);
-      SetMoneyField(*line, DetailFields::Gross, spec.gross);
-      SetMoneyField(*line, DetailFields::Debit, spec.debit);
-      SetMoneyField(*line, DetailFields::Credit, spec.credit);
-      lines.push_back(line);
-    }
+    for (const LineSpec& spec : specs) lines.push_back(NewSpecLine(spec));
     return lines;
   }
   void Clear() {

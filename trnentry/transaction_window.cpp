@@ -301,17 +301,36 @@ void CTrnForm::ShowBackorders(bool on) {
 }
 
 void CTrnForm::AddOptionalColumns(std::int16_t set) {
-  // Item lines (and stock journals moving items) show serial or batch numbers when the
-  // document tracks them.
-  if ((set != itemColumnsId && set != kStockJournalSet) || !gGlobal || !gGlobal->Boolean(kBooleanSerialTrackingEnabled)) return;
-  GridColumn serial;
-  serial.width = detailList->SavedColumnWidth(grid->columns.size()).value_or(std::int16_t(100 * detailList->screenScale));
-  serial.title = "Serial/Batch";
-  serial.flag = kEditableColumn;
+  // The columns the document asks for, in order: the job of account and item lines ("Show
+  // Job column in transaction entry window"), and the serial or batch number of item lines
+  // and of stock journals moving items ("Serial/Batch Number Tracking").
+  constexpr int kBooleanJobColumn = 71;
+  struct Optional {
+    std::int16_t field;
+    const char* title;
+    std::int16_t width;
+    int setting;
+    bool accountLines, stockJournal;
+  };
+  static constexpr Optional kOptional[] = {
+      {DetailFields::JobCode, "Job", 49, kBooleanJobColumn, true, false},
+      {DetailFields::SerialNumber, "Serial/Batch", 100, kBooleanSerialTrackingEnabled, false, true},
+  };
+  if (!gGlobal) return;
   grid->declaredColumns = static_cast<std::int32_t>(grid->columns.size());
-  grid->optionalFields.push_back(DetailFields::SerialNumber);
-  grid->columns.push_back(serial);
-  grid->FitStretchColumn(grid->frame.Width());
+  for (const Optional& optional : kOptional) {
+    const bool inSet = set == itemColumnsId || (optional.accountLines && set == accountColumnsId) ||
+                       (optional.stockJournal && set == kStockJournalSet);
+    if (!inSet || !gGlobal->Boolean(optional.setting)) continue;
+    GridColumn column;
+    column.width = detailList->SavedColumnWidth(grid->columns.size())
+                       .value_or(std::int16_t(optional.width * detailList->screenScale));
+    column.title = optional.title;
+    column.flag = kEditableColumn;
+    grid->optionalFields.push_back(optional.field);
+    grid->columns.push_back(column);
+  }
+  if (!grid->optionalFields.empty()) grid->FitStretchColumn(grid->frame.Width());
 }
 
 bool CTrnForm::Before(void* parameter) {
@@ -327,6 +346,10 @@ bool CTrnForm::Before(void* parameter) {
   }
   typeCode = trans.TypeCode();
   if (!LookOfType(typeCode)) typeCode = kTransCR;
+  if ((mode == kNewRecord || mode == kDuplicate) && !MayEnterType()) {
+    abortOpening = true;
+    return false;
+  }
   // A receipt or payment of a name's invoices carries allocations that no copy may take.
   if (mode == kDuplicate && (typeCode == kTransCP || typeCode == kTransCR) &&
       Text(trans, TransactionFields::Type).size() == 3 && !Text(trans, TransactionFields::NameCode).empty()) {

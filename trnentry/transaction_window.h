@@ -223,6 +223,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void GridLineCommand(std::int32_t command, std::int32_t row) override;
   void GridLinesSorted() override { modified = true; }
   bool GridMovesGoods() override { return !isOrder || GetPopupItem(processItem) > 1; }
+  std::int16_t GridProcessMode() override;
 
   // ---- Line operations (result codes of line_operations.h) ----
   // Splits line index (from 0) at quantity, the rest on a new line after it.
@@ -261,7 +262,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void SetTabTitles(const std::string& titles);
   // The column set the lines show and the grid's mode for the tab shown.
   void ApplyTab();
-  // Appends the optional columns the document asks of the set (Serial/Batch).
+  // Appends the optional columns the document asks of the set (Job, Serial/Batch).
   void AddOptionalColumns(std::int16_t set);
   // Recomputes the totals over the lines and shows them in the grid's footer.
   void RecalcTotals();
@@ -314,6 +315,9 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // A process popup changed: an order on hold stays on entering it; the chosen processing
   // says what to do next.
   void ProcessChosen(std::int16_t popup);
+  // A purchase order's lines made ready for the process mode chosen (order_receipt.h): the
+  // refusal's tip shown and false when the mode cannot be used on the order.
+  bool PrepareReceipt(std::int16_t mode);
   // Apply Named Allocation: the auto-allocation rule matching the transaction cuts the
   // amount typed over the rule's accounts (tips when there is no amount or no rule; a
   // discarding rule is not applied). Not on orders, item lines or a posted transaction.
@@ -326,6 +330,9 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // transaction takes its "Don't Show on Statement" state (written when the window saves).
   void ShowTransactionInfo();
   bool infoEdited = false;  // Get Info was accepted since the transaction was loaded
+  // Before a new or duplicated transaction shows: whether the user may enter its type (the
+  // refusal alerted); a user with stock journals only starts a new journal as Make.
+  bool MayEnterType();
   // The question before a new transaction with an amount or a description changes type.
   bool ChangeType();
   // The question before a journal of several lines changes between kinds whose lines differ.

@@ -3,7 +3,9 @@
 // quote, while it is in the window (its lines stay; what they ship now is set again for the
 // new kind, and the next save stores the new type, a new one numbered from the new type's
 // sequence); and Post Transactions (Ctrl+K) chooses the type's processing in its process
-// popup, to be done when the order is saved.
+// popup, to be done when the order is saved. A purchase order's lines are made ready for the
+// processing chosen (what they receive, or bill after the goods); a processing the order
+// cannot take goes back to entering it.
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +19,10 @@
 #include "trnentry/entry_tables.h"
 #include "trnentry/ship_quantities.h"
 #include "trnentry/transaction_kinds.h"
+#include "documents/global.h"
 #include "documents/privileges.h"
+#include "records/selection.h"
+#include "trnentry/order_receipt.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/item_help.h"
 
@@ -98,6 +103,10 @@ void CTrnForm::ProcessChosen(std::int16_t popup) {
     SetPopupItem(popup, 1);
     return;
   }
+  if (typeCode == kTransPO && !PrepareReceipt(mode)) {
+    SetPopupItem(popup, 1);
+    return;
+  }
   if (typeCode == kTransSO && (mode == 1 || mode == 2)) {
     ShowCoachTip("Enter the quantities to ship in the Ship column", 0);
   } else if (typeCode == kTransSO && mode == 4) {
@@ -123,4 +132,24 @@ void CTrnForm::ProcessChosen(std::int16_t popup) {
       default: break;
     }
   }
+}
+
+std::int16_t CTrnForm::GridProcessMode() { return isOrder ? OrderProcessMode(typeCode, GetPopupItem(processItem)) : 0; }
+
+bool CTrnForm::PrepareReceipt(std::int16_t mode) {
+  CTransaction& order = Transaction();
+  OrderReceiptFacts facts;
+  facts.deposit = order.GetNumber(TransactionFields::OrderDeposit);
+  facts.total = order.GetNumber(TransactionFields::OrderTotal);
+  facts.sequence = record->isNew ? 0 : std::int32_t(selection->CurrentSequenceNumber());
+  facts.jobCosting = gGlobal && gGlobal->Boolean(kBooleanExtendedJobCosting);
+  const OrderReceiptOutcome prepared =
+      PrepareOrderReceipt(Details(), mode, facts, [this](CDetail& line) { grid->RecomputeItemAmounts(line); });
+  for (const std::string& tip : prepared.tips) ShowCoachTip(tip, 0);
+  grid->Refresh();
+  if (!prepared.usable) return false;
+  RecalcTotals();
+  modified = true;
+  AdjustControls();
+  return true;
 }

@@ -35,6 +35,9 @@
 // ExitedCell handler): the invoice saved from the display keeps 7 on its line.
 // A general journal out of balance gets, from a click on its Credit total, the line that
 // balances it, and is saved balanced.
+// On a document with multiple currencies whose W100 is bought in US dollars, a purchase
+// invoice (Shift+Alt+3) from KIWIMET takes W100's buy price converted to the home currency,
+// and is saved and posted with it.
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -106,9 +109,9 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
   // description; Edit > Transaction Layout > Show Analysis Fields and department RETL; By Item
   // and a line of the item (W100) with the quantity.
   void EnterRetailWidgets(const char* description, const char* quantity, const char* opener = "shift+alt+4",
-                          const char* item = "W100") {
+                          const char* item = "W100", const char* name = "DELTA") {
     EXPECT_TRUE(ChangesAfter(Press(opener), kWindow, 100000)) << "the transaction window did not open";
-    ASSERT_TRUE(Type("DELTA"));
+    ASSERT_TRUE(Type(name));
     Keys({"Tab"});
     ASSERT_TRUE(Click(486, 292));
     ASSERT_TRUE(Type(description));
@@ -756,6 +759,48 @@ TEST_F(TransactionWindowOnDisplayTest, AJournalsCreditTotalClickedAddsTheLineTha
   EXPECT_NEAR(debits, 80, 0.001);
   EXPECT_NEAR(credits, 80, 0.001);
   EXPECT_EQ(balancing, 1);
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+TEST_F(TransactionWindowOnDisplayTest, APurchaseInvoiceTakesAnItemsDollarBuyPriceInTheHomeCurrency) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  double buy = 0;
+  ASSERT_NO_FATAL_FAILURE(MakeSampleChanged(path, [&buy] {
+    gGlobal->SetBoolean(kBooleanMultiCurrencyEnabled, true);
+    gGlobal->WriteArea(kGeneralBlockArea);
+    Owned<CRecord> product = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
+    product->ReadLocked();
+    SetTextField(*product, ProductFields::BuyPriceCurrency, "USD");
+    product->WriteUnlockAndEnd();
+    buy = product->GetNumber(ProductFields::BuyPrice);
+  }));
+  ASSERT_GT(buy, 0);
+  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {path})};
+  ASSERT_GT(program.pid, 0);
+  frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
+  ASSERT_NE(frame, 0u);
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Bought in dollars", "2", "shift+alt+3", "W100", "KIWIMET"));
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "dollar-buy-price");
+  const Rect toggles{490, 745, 630, 770};
+  EXPECT_TRUE(ChangesAfter(Press("ctrl+k"), toggles, 5)) << "Post did not turn on";
+  EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "the window did not close";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Bought in dollars");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  EXPECT_TRUE(static_cast<CTransaction&>(*saved).IsPosted());
+  // The sample's dollar stands at 0.60.
+  const double converted = std::round(buy / 0.60 * 100) / 100;
+  OwnedRecord line = LinesOf(*saved);
+  int items = 0;
+  for (std::int32_t i = 0; i < line->Selection()->Count(); ++i) {
+    if (!line->LoadAt(i) || posting_records::ShortText(*line, DetailFields::StockCode) != "W100") continue;
+    ++items;
+    EXPECT_NEAR(line->GetNumber(DetailFields::CostPrice), converted, 0.0001);
+    EXPECT_NEAR(line->GetNumber(DetailFields::Debit), 2 * converted, 0.005);
+  }
+  EXPECT_EQ(items, 1);
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
 }

@@ -135,12 +135,25 @@ bool ExpressionHolds(const std::string& expression, const std::string& value) {
 void SetFieldListChooserRoutine(ListChooser chooser) { sChooser = chooser; }
 
 bool ValidateWithString(CPane* field, bool quiet, const std::string& rule, ListChooser chooser) {
+  std::string text = FieldText(field);
+  const std::string typed = text;
+  bool checked = false;
+  const bool accepted = ValidateTextWithString(text, field, quiet, rule, chooser, &checked);
+  if (!quiet && text != typed) PutFieldText(field, text);
+  if (checked) MarkChecked(field);
+  return accepted;
+}
+
+bool ValidateTextWithString(std::string& text, CView* tipView, bool quiet, const std::string& rule, ListChooser chooser,
+                            bool* checked) {
   if (!chooser) chooser = sChooser;
-  const std::string text = FieldText(field);
+  bool ignored = false;
+  bool& marked = checked ? *checked : ignored;
+  marked = false;
   if (rule.rfind("Expr:", 0) == 0) {
     const ExpressionRule split = SplitExpressionRule(rule);
     if (!ExpressionHolds(split.expression, text)) {
-      if (!quiet) ShowToolTip(field, split.message);
+      if (!quiet) ShowToolTip(tipView, split.message);
       return false;
     }
     DisposeToolTip();
@@ -156,18 +169,18 @@ bool ValidateWithString(CPane* field, bool quiet, const std::string& rule, ListC
     if (BeginsCaseless(item, typed)) matching.push_back(item);
   if (matching.size() == 1) {
     if (quiet) return true;
-    PutFieldText(field, matching.front());
-    MarkChecked(field);
+    text = matching.front();
+    marked = true;
     return true;
   }
   if (quiet) {
-    if (matching.empty()) MarkChecked(field);
+    marked = matching.empty();
     return !matching.empty();
   }
   std::string chosen;
   const bool picked = chooser && chooser(rule.substr(5), matching.empty() ? items : matching, typed, chosen);
-  if (picked) PutFieldText(field, chosen);
-  MarkChecked(field);
+  if (picked) text = chosen;
+  marked = true;
   return picked;
 }
 

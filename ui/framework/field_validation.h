@@ -17,6 +17,7 @@ class CDetail;
 class CForm;
 class CPane;
 class CProduct;
+class CView;
 
 constexpr std::int16_t kStockLocationValidation = 0x534C;
 
@@ -53,6 +54,11 @@ using ListChooser = bool (*)(const std::string& list, const std::vector<std::str
 // start-up. Without one, several or no matching items only refuse the value.
 void SetFieldListChooserRoutine(ListChooser chooser);
 bool ValidateWithString(CPane* field, bool quiet, const std::string& rule, ListChooser chooser = nullptr);
+// The same check of a text that is not a field's (a grid cell's): the item chosen or filled
+// in replaces text; a formula's message shows at tipView; checked tells whether a field
+// holding the text would be marked checked.
+bool ValidateTextWithString(std::string& text, CView* tipView, bool quiet, const std::string& rule,
+                            ListChooser chooser = nullptr, bool* checked = nullptr);
 // The check of a field of the number (true for 0) on leaving it; with accepting, a field
 // of a required number must hold a value: "A value is required for this field".
 bool ValidateFieldValue(CPane* field, std::int16_t number, bool accepting, bool quiet);
