@@ -348,7 +348,7 @@ bool CBlockFile::TakeInRun(std::uint32_t offset, unsigned char* const* blocks, c
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t address = offset + i * blockSize;
     if (taken && taken[i] != kNoLine) {
-      if (TakeInGivenBlock(blocks[i], address, lines[taken[i]].version) && changed) *changed = true;
+      if (TakeInGivenBlock(blocks[i], address) && changed) *changed = true;
     } else {
       LoadBlockCached(address, false, blocks[i]);
     }

@@ -296,9 +296,10 @@ class CBlockFile : public CXDataFile {
   bool OldestLineHoldsBlock() const;
   // Verifies a block just read at address (reports or notes a failure).
   void VerifyBlock(const unsigned char* block, std::uint32_t address);
-  // Takes in a whole block handed in; true when it changed the block (a packed block of no
-  // table is marked as an index page, to be left alone).
-  bool TakeInGivenBlock(unsigned char* block, std::uint32_t address, std::uint64_t version);
+  // Takes in a whole block handed in (a packed block's slots and free bytes; the offsets
+  // of its records are noted by the first read of the block); true when it changed the
+  // block (a packed block of no table is marked as an index page, to be left alone).
+  bool TakeInGivenBlock(unsigned char* block, std::uint32_t address);
   OSErr TransferBytes(std::uint32_t address, void* bytes, std::uint32_t count, bool write);
   std::uint32_t MapChainLimit();
 

@@ -376,13 +376,15 @@ class ThreadedCopyTest : public CopyTest {
     doc.Close();
     fileBytes = ReadTextFile(doc.path);
   }
-  // What the take-in learnt: each slot's block and record offset, each block's free bytes.
+  // What the take-in learnt: each slot's block (and the offset a read then finds its record
+  // at, noted by the first read of the block), each block's free bytes.
   std::vector<std::uint64_t> TakenIn(CPackMan* packed) {
     std::vector<std::uint64_t> seen;
     for (std::uint32_t slot = 0; slot < 2 * kPackedBlocks; ++slot) {
       const std::uint32_t address = packed->GetBlockAddrForSlot(slot);
       std::uint64_t version = 0;
-      doc.file->GetCachedBlock(address, &version);
+      const unsigned char* block = doc.file->GetCachedBlock(address, &version);
+      if (packed->RecordOffset(slot, version) < 0) packed->NoteRecordOffsets(block, version);
       seen.push_back(std::uint64_t(address) << 32 | std::uint32_t(packed->RecordOffset(slot, version)));
     }
     for (std::uint32_t k = 0; k < kPackedBlocks; ++k) seen.push_back(packed->GetFreeCountForBlock((k + 2) * B));
