@@ -479,6 +479,8 @@ std::int32_t CBlockFile::TakeLineForRun(std::uint32_t address) {
   return line;
 }
 
+bool CBlockFile::IsResident(std::uint32_t address) const { return FindLine(address, BucketOf(address)) != kNoLine; }
+
 void CBlockFile::SettleRunLine(std::int32_t line, std::uint32_t address) {
   LinkHash(line, BucketOf(address));
   SettleLine(line, address);
