@@ -8,18 +8,11 @@
 // reading and copying the document does, for blocks a short run never reads.
 #pragma once
 
+#include "foundation/process_switch.h"
+
 // Off unless the environment says BV_OPEN_FILLS_CACHE=1 when the process starts or its
 // state is reset.
 extern bool gOpenFillsCache;
 
 // Sets the switch for the scope and puts the earlier setting back on the way out.
-class StOpenFillsCache {
- public:
-  explicit StOpenFillsCache(bool on) : mSaved(gOpenFillsCache) { gOpenFillsCache = on; }
-  ~StOpenFillsCache() { gOpenFillsCache = mSaved; }
-  StOpenFillsCache(const StOpenFillsCache&) = delete;
-  StOpenFillsCache& operator=(const StOpenFillsCache&) = delete;
-
- private:
-  bool mSaved;
-};
+using StOpenFillsCache = StProcessSwitch<gOpenFillsCache>;
