@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <exception>
 #include <string>
@@ -64,6 +65,21 @@ int RunShell(const LaunchOptions& options) {
   app.Run();
   app.Shutdown();
   return app.ExitStatus();
+}
+
+// The shell's run is over: its documents closed, the preferences saved, the log written.
+// What is left are the program's static objects, whose destructors would only give memory
+// back, paging their code in to do it (a sixth of a short run's page faults): the process
+// ends with its buffered output written and the chores registered for a quick exit done
+// (temporary files that were mailed), as ExitToShell ends it. A sanitizer build ends
+// through exit, so that the leak check runs.
+[[noreturn]] void EndShellRun(int status) {
+  std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  std::exit(status);
+#else
+  std::quick_exit(status);
+#endif
 }
 
 // The preference that lets several windowed instances run side by side.
@@ -152,7 +168,7 @@ int main(int argc, char** argv) {
   }
   // A failure that escapes the run ends it with status 1 (some exceptions carry no text).
   try {
-    return RunShell(options);
+    EndShellRun(RunShell(options));
   } catch (const std::exception& failure) {
     const char* reason = failure.what();
     LogMessage("[FAIL] %s", reason ? reason : "");

@@ -73,6 +73,12 @@ endfunction()
 # time statically. Unused sections are dropped (the archives' functions come in whole objects),
 # and its own relative relocations are packed (DT_RELR): the loader reads a few pages of them.
 # The system linker links it even where the rest links with lld, which cannot pack them.
+# With BV_FIXED_ADDRESS_PROGRAM it is linked at a fixed address (-no-pie): a position-
+# independent program has every pointer of its tables (vtables, type information, the
+# compiled-in data's tables, some 400 KB) relocated by the loader at each start, a copy of
+# each page they lie on made and written, over a hundred page faults and a third of the
+# instructions before the first command. Its shared libraries, stack and heap keep their
+# random addresses; the program's own image does not.
 function(bv_link_runtime_statically target)
   if(BV_LINKS_WITH_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_link_options(${target} PRIVATE -fuse-ld=bfd)
@@ -88,6 +94,9 @@ function(bv_link_runtime_statically target)
   endif()
   set_target_properties(${target} PROPERTIES BV_STATIC_RUNTIME ON)
   target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc "LINKER:--gc-sections")
+  if(BV_FIXED_ADDRESS_PROGRAM)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
 endfunction()
 
 if(BV_STATIC_RUNTIME)

@@ -6,6 +6,10 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define BV_CHECKSUM_AVX2 1
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define BV_CPU_FEATURES_FROM_LIBC 1
+#endif
 #endif
 
 namespace {
@@ -56,10 +60,21 @@ __attribute__((target("avx2"))) std::uint32_t AddChunks64(std::uint32_t& a, std:
   return n;
 }
 
-const bool kHaveAvx2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+// Asked on first use. The C library has the processor's features from its own start-up
+// (and knows whether the system saves the AVX state); the compiler's own query would link a
+// constructor that runs a dozen CPUID instructions in every process, each a trap to the
+// hypervisor on a virtual machine.
+bool HaveAvx2() {
+#if BV_CPU_FEATURES_FROM_LIBC
+  static const bool have = CPU_FEATURE_ACTIVE(AVX2);
+#else
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+#endif
+  return have;
+}
 #endif
 
 // Adds run bytes to the sums a (of bytes) and b (of a after each byte) without reducing.
@@ -68,7 +83,7 @@ const bool kHaveAvx2 = [] {
 void AddRun(std::uint32_t& a, std::uint32_t& b, const signed char* bytes, std::uint32_t run) {
   std::uint32_t i = 0;
 #if BV_CHECKSUM_AVX2
-  if (kHaveAvx2 && run >= 64) {
+  if (run >= 64 && HaveAvx2()) {
     const std::uint32_t taken = AddChunks64(a, b, bytes, run);
     bytes += taken;
     run -= taken;

@@ -212,7 +212,10 @@ bool SendMailWithAttachment(const std::string& recipients, const std::string& fi
 }
 
 void KeepMailedFile(const std::string& path) {
-  std::call_once(gMailedFilesCleanUp, [] { std::atexit(DeleteMailedFiles); });
+  std::call_once(gMailedFilesCleanUp, [] {
+    std::atexit(DeleteMailedFiles);
+    std::at_quick_exit(DeleteMailedFiles);
+  });
   gMailedFiles.push_back(path);
 }
 

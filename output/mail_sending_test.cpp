@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "foundation/pstring.h"
@@ -177,3 +181,26 @@ TEST_F(ReplyToTest, TheUsersOwnAddressNamesTheSender) {
 }
 
 }  // namespace
+
+// The files kept after mailing go when the process ends, whether through exit or through
+// the quick exit that ends a command-line run.
+TEST(MailedFilesTest, GoWhenTheProcessEndsEitherWay) {
+  for (const bool quick : {false, true}) {
+    SCOPED_TRACE(quick ? "quick_exit" : "exit");
+    const std::string path = std::string(std::getenv("TMPDIR")) + "/mailed-" + (quick ? "quick" : "exit") + ".pdf";
+    std::FILE* made = std::fopen(path.c_str(), "w");
+    ASSERT_NE(made, nullptr);
+    std::fclose(made);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      KeepMailedFile(path);
+      if (quick) std::quick_exit(0);
+      std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+  }
+}

@@ -20,6 +20,7 @@
 #include "foundation/os_error.h"
 #include "foundation/process_state.h"
 #include "storage/copy_writer.h"
+#include "storage/open_cache_fill.h"
 #include "storage/superblock.h"
 
 BlockByteOrderConverter gSwapBlockByteOrder = nullptr;
@@ -258,8 +259,9 @@ bool CBlockFile::CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uin
 }
 
 OSErr CBlockFile::CopyRun(CCopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check) {
-  // The open reads the document's blocks straight into the cache lines that take them in
-  // and writes the copy from there; everything else goes through the buffer.
+  // An open that fills the cache reads the document's blocks straight into the cache lines
+  // that take them in and writes the copy from there; everything else goes through the
+  // buffer.
   const std::uint32_t n = count / blockSize;
   if (!check || !newBlockMode || !lineCount || decryptOnRead || n == 0 || n > kMaxRunBlocks ||
       count % blockSize != 0) {
@@ -271,8 +273,8 @@ OSErr CBlockFile::CopyRun(CCopyWriter& writer, std::uint32_t offset, std::uint32
   for (std::uint32_t i = 0; i < n; ++i) {
     // A line that holds a block may be one a write still reads, or dirty: its write-back
     // keeps its place among the copy's writes.
-    if (OldestLineHoldsBlock()) writer.Wait();
-    taken[i] = TakeLineForRun(offset + i * blockSize);
+    if (gOpenFillsCache && OldestLineHoldsBlock()) writer.Wait();
+    taken[i] = gOpenFillsCache ? TakeLineForRun(offset + i * blockSize) : kNoLine;
     if (taken[i] == kNoLine && !bytes && !(bytes = reinterpret_cast<unsigned char*>(writer.Buffer()))) {
       for (std::uint32_t j = 0; j < i; ++j) {
         if (taken[j] != kNoLine) ReleaseRunLine(taken[j]);
@@ -348,9 +350,11 @@ bool CBlockFile::TakeInRun(std::uint32_t offset, unsigned char* const* blocks, c
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t address = offset + i * blockSize;
     if (taken && taken[i] != kNoLine) {
-      if (TakeInGivenBlock(blocks[i], address, lines[taken[i]].version) && changed) *changed = true;
-    } else {
+      if (TakeInGivenBlock(blocks[i], address) && changed) *changed = true;
+    } else if (gOpenFillsCache || IsResident(address)) {
       LoadBlockCached(address, false, blocks[i]);
+    } else if (TakeInGivenBlock(blocks[i], address) && changed) {
+      *changed = true;  // marked where it is copied from
     }
   }
   takeInLength = 0;

@@ -117,15 +117,17 @@ class CBlockFile : public CXDataFile {
   // Takes in a run of whole blocks read by CopyTo at offset: with a block check attached,
   // every block must verify at its address (each failure logged; false and nothing taken
   // in). Then each block is converted to the current byte order (stamped again when
-  // converted and checked) and, in newBlockMode, given to the cache (which builds the slot
-  // maps of packed tables). The run is converted in place, so the copy is written in the
-  // current byte order.
+  // converted and checked) and, in newBlockMode, taken in (packed blocks build their
+  // table's slot and free maps): given to the cache when the open fills it
+  // (open_cache_fill.h) or the block is resident, taken in where it lies otherwise. The run
+  // is converted in place, so the copy is written in the current byte order.
   bool CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uint32_t count) override;
   // As the data file's, but a checked run of whole blocks copied in newBlockMode from a
-  // plain file is read straight into the cache lines that take it in (CheckBlockCRC's work
-  // done there) and handed to writer from them; a run that fails its check takes nothing in
-  // and is left in the writer's buffer. A line is not reused while a write from it may be
-  // waiting.
+  // plain file is read in one piece into the writer's buffer, or, when the open fills the
+  // cache, straight into the cache lines that take it in, and handed to writer from there
+  // (CheckBlockCRC's work done on the way), the blocks left as they are on disk for the
+  // kernel to copy. A run that fails its check takes nothing in and is left in the writer's
+  // buffer. A line is not reused while a write from it may be waiting.
   OSErr CopyRun(CCopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check) override;
   // Empties the map and reads it from the chain of map blocks named by the superblock.
   // The chain is bounded by the block count; a loop, a block of another kind or a used
@@ -281,6 +283,8 @@ class CBlockFile : public CXDataFile {
   // SettleRunLine then makes it hold the block (read, checked and converted) as a fill
   // leaves a line; ReleaseRunLine gives it back empty.
   std::int32_t TakeLineForRun(std::uint32_t address);
+  // True when a line holds the block at address.
+  bool IsResident(std::uint32_t address) const;
   void SettleRunLine(std::int32_t line, std::uint32_t address);
   void ReleaseRunLine(std::int32_t line);
   // Checks the count blocks of a run copied from offset (block i at blocks[i]; each failure
@@ -296,9 +300,10 @@ class CBlockFile : public CXDataFile {
   bool OldestLineHoldsBlock() const;
   // Verifies a block just read at address (reports or notes a failure).
   void VerifyBlock(const unsigned char* block, std::uint32_t address);
-  // Takes in a whole block handed in; true when it changed the block (a packed block of no
-  // table is marked as an index page, to be left alone).
-  bool TakeInGivenBlock(unsigned char* block, std::uint32_t address, std::uint64_t version);
+  // Takes in a whole block handed in (a packed block's slots and free bytes; the offsets
+  // of its records are noted by the first read of the block); true when it changed the
+  // block (a packed block of no table is marked as an index page, to be left alone).
+  bool TakeInGivenBlock(unsigned char* block, std::uint32_t address);
   OSErr TransferBytes(std::uint32_t address, void* bytes, std::uint32_t count, bool write);
   std::uint32_t MapChainLimit();
 

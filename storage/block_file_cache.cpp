@@ -479,6 +479,8 @@ std::int32_t CBlockFile::TakeLineForRun(std::uint32_t address) {
   return line;
 }
 
+bool CBlockFile::IsResident(std::uint32_t address) const { return FindLine(address, BucketOf(address)) != kNoLine; }
+
 void CBlockFile::SettleRunLine(std::int32_t line, std::uint32_t address) {
   LinkHash(line, BucketOf(address));
   SettleLine(line, address);
@@ -491,7 +493,7 @@ void CBlockFile::ReleaseRunLine(std::int32_t line) {
 }
 
 // A whole block handed in: packed blocks build their table's slot and free maps.
-bool CBlockFile::TakeInGivenBlock(unsigned char* block, std::uint32_t address, std::uint64_t version) {
+bool CBlockFile::TakeInGivenBlock(unsigned char* block, std::uint32_t address) {
   if (BlockTag(block) != kPackedDataBlockTag) return false;
   std::int16_t table = std::int16_t(ReadLittle16(block + 2));
   std::int16_t limit = kMaxPackedTables;
@@ -503,7 +505,7 @@ bool CBlockFile::TakeInGivenBlock(unsigned char* block, std::uint32_t address, s
     WriteLittle16(block, kIndexPageBlockTag);  // left alone from now on
     return true;
   }
-  if (CPackMan* manager = packedManagers[table]) manager->TakeInPackedBlock(block, address, version, takeInLength);
+  if (CPackMan* manager = packedManagers[table]) manager->TakeInPackedBlock(block, address, 0, takeInLength);
   return false;
 }
 
@@ -533,7 +535,7 @@ unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, co
     lines[line].version = ++lastVersion;
   }
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
-  if (given) TakeInGivenBlock(buffer, blockAddress, lines[line].version);
+  if (given) TakeInGivenBlock(buffer, blockAddress);
   if (version) *version = lines[line].version;
   return buffer;
 }

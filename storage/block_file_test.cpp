@@ -24,6 +24,7 @@
 #include "storage/file.h"
 #include "storage/io_calls.h"
 #include "storage/kernel_copy.h"
+#include "storage/open_cache_fill.h"
 #include "storage/packed_record.h"
 #include "storage/slot_manager.h"
 
@@ -302,19 +303,25 @@ TEST_F(CopyTest, ARunWithFailedBlocksLogsEachAndTakesNothingIn) {
   EXPECT_FALSE(manager->HasSlotMap());
 }
 
+// The mark is made where the block is kept: in the cache when the open fills it, in the
+// bytes copied otherwise.
 TEST_F(CopyTest, APackedBlockOfAnUnknownTableIsSetAside) {
   ASSERT_EQ(doc.Open(), noErr);
-  for (std::uint16_t table : {std::uint16_t(kTableCount), std::uint16_t(40)}) {
-    std::vector<unsigned char> block(B, 0);
-    EncodeBlockHeader(BlockHeader{kPackedDataBlockTag, table, 0, 0}, block.data());
-    StampBlockCheck(block.data(), B, kAuxBlock * B);
-    LogRecorder log;
-    doc.file->newBlockMode = true;
-    EXPECT_TRUE(doc.file->CheckBlockCRC(kAuxBlock * B, block.data(), B));
-    doc.file->newBlockMode = false;
-    EXPECT_EQ(log.Count("[ERROR] bad block hdr"), 1) << table;
-    EXPECT_EQ(BlockTag(doc.file->GetCacheBufferPtr(kAuxBlock * B, false)), kIndexPageBlockTag);
-    doc.file->CacheInit(64);  // forget the block
+  for (const bool fill : {true, false}) {
+    const StOpenFillsCache filling(fill);
+    for (std::uint16_t table : {std::uint16_t(kTableCount), std::uint16_t(40)}) {
+      std::vector<unsigned char> block(B, 0);
+      EncodeBlockHeader(BlockHeader{kPackedDataBlockTag, table, 0, 0}, block.data());
+      StampBlockCheck(block.data(), B, kAuxBlock * B);
+      LogRecorder log;
+      doc.file->newBlockMode = true;
+      EXPECT_TRUE(doc.file->CheckBlockCRC(kAuxBlock * B, block.data(), B));
+      doc.file->newBlockMode = false;
+      EXPECT_EQ(log.Count("[ERROR] bad block hdr"), 1) << table;
+      const unsigned char* kept = fill ? doc.file->GetCacheBufferPtr(kAuxBlock * B, false) : block.data();
+      EXPECT_EQ(BlockTag(kept), kIndexPageBlockTag) << table << (fill ? ", filling" : "");
+      doc.file->CacheInit(64);  // forget the block
+    }
   }
 }
 
@@ -376,13 +383,15 @@ class ThreadedCopyTest : public CopyTest {
     doc.Close();
     fileBytes = ReadTextFile(doc.path);
   }
-  // What the take-in learnt: each slot's block and record offset, each block's free bytes.
+  // What the take-in learnt: each slot's block (and the offset a read then finds its record
+  // at, noted by the first read of the block), each block's free bytes.
   std::vector<std::uint64_t> TakenIn(CPackMan* packed) {
     std::vector<std::uint64_t> seen;
     for (std::uint32_t slot = 0; slot < 2 * kPackedBlocks; ++slot) {
       const std::uint32_t address = packed->GetBlockAddrForSlot(slot);
       std::uint64_t version = 0;
-      doc.file->GetCachedBlock(address, &version);
+      const unsigned char* block = doc.file->GetCachedBlock(address, &version);
+      if (packed->RecordOffset(slot, version) < 0) packed->NoteRecordOffsets(block, version);
       seen.push_back(std::uint64_t(address) << 32 | std::uint32_t(packed->RecordOffset(slot, version)));
     }
     for (std::uint32_t k = 0; k < kPackedBlocks; ++k) seen.push_back(packed->GetFreeCountForBlock((k + 2) * B));
@@ -413,10 +422,24 @@ class ThreadedCopyTest : public CopyTest {
     WriteTextFile(doc.path, bytes);
   }
 
+  // The threaded copy's take-in against the whole file taken in at once on this thread.
+  void CopyAndTakeInAsTheSerialTakeIn();
+
   std::string fileBytes;
 };
 
 TEST_F(ThreadedCopyTest, CopiesAndTakesInAsTheSerialTakeIn) {
+  for (const bool fill : {false, true}) {
+    SCOPED_TRACE(fill ? "the open fills the cache" : "the open leaves the cache");
+    const StOpenFillsCache filling(fill);
+    CopyAndTakeInAsTheSerialTakeIn();
+    manager->Dispose();
+    manager = nullptr;
+    doc.Discard();
+  }
+}
+
+void ThreadedCopyTest::CopyAndTakeInAsTheSerialTakeIn() {
   ASSERT_EQ(OpenAndCopy(), noErr);
   EXPECT_TRUE(ReadTextFile(copyPath) == fileBytes);
   const std::vector<std::uint64_t> threaded = TakenIn(manager);
@@ -535,18 +558,21 @@ TEST_F(ThreadedCopyTest, TheKernelCopyGivesTheCopyOfTheGeneralWay) {
       {"a full disk", true, {.copyErrno = ENOSPC}, dskFulErr},
       {"a full disk, not copied by the kernel", false, {.copyErrno = ENOSPC}, noErr},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    doc.Discard();
-    WriteTextFile(doc.path, bytes);
-    const StKernelCopy kernel(c.kernel);
-    EXPECT_EQ(OpenAndCopy([&] { gFileFaults = c.faults; }), c.error);
-    ResetFileFaults();
-    if (c.error == noErr) {
-      EXPECT_TRUE(ReadTextFile(copyPath) == expected);
+  for (const bool fill : {false, true}) {
+    const StOpenFillsCache filling(fill);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (fill ? ", the open filling the cache" : ""));
+      doc.Discard();
+      WriteTextFile(doc.path, bytes);
+      const StKernelCopy kernel(c.kernel);
+      EXPECT_EQ(OpenAndCopy([&] { gFileFaults = c.faults; }), c.error);
+      ResetFileFaults();
+      if (c.error == noErr) {
+        EXPECT_TRUE(ReadTextFile(copyPath) == expected);
+      }
+      manager->Dispose();
+      manager = nullptr;
     }
-    manager->Dispose();
-    manager = nullptr;
   }
   gSwapBlockByteOrder = saved;
 }

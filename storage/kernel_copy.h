@@ -5,18 +5,11 @@
 // off they always are, so tests can run both ways and compare.
 #pragma once
 
+#include "foundation/process_switch.h"
+
 // On unless the environment says BV_KERNEL_COPY=0 when the process starts or its state is
 // reset.
 extern bool gKernelCopy;
 
 // Sets the switch for the scope and puts the earlier setting back on the way out.
-class StKernelCopy {
- public:
-  explicit StKernelCopy(bool on) : mSaved(gKernelCopy) { gKernelCopy = on; }
-  ~StKernelCopy() { gKernelCopy = mSaved; }
-  StKernelCopy(const StKernelCopy&) = delete;
-  StKernelCopy& operator=(const StKernelCopy&) = delete;
-
- private:
-  bool mSaved;
-};
+using StKernelCopy = StProcessSwitch<gKernelCopy>;

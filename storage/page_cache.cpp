@@ -126,9 +126,9 @@ void CPageCache::Reset() {
     PageEntry& entry = entries[i];
     entry.address = 0;
     entry.flags = 0;
+    // The buffer gets its entry's address when a page is read into it (Get): memory the
+    // cache never uses is never touched.
     entry.buffer = buffers + static_cast<std::size_t>(i) * kPageBufferSize;
-    PageEntry* self = &entry;
-    std::memcpy(entry.buffer + kIndexPageSize, &self, sizeof self);
     LinkAtEnd(&buckets[0], &entry.hash);
     LinkAtEnd(&lruHead, &entry.lru);
   }
@@ -269,6 +269,7 @@ OSErr CPageCache::Get(std::uint32_t address, unsigned char** buffer) {
     if (entry->flags & kPageDirty) WriteBack(entry);
     entry->address = 0;
     entry->flags = 0;
+    std::memcpy(entry->buffer + kIndexPageSize, &entry, sizeof entry);
     if (!ReadPage(address, entry->buffer)) {
       *buffer = TheVoidPage().buffer;
       return noErr;

@@ -412,21 +412,26 @@ void CPackMan::TakeInSlots(const std::uint32_t* slots, const std::uint32_t* offs
   }
   if (version == 0) return;
   // Every slot now lies inside the map; a slot met twice keeps its first offset.
-  if (recordOffsets.size() < slotMap->length) recordOffsets.resize(slotMap->length, 0);
-  std::uint64_t* noted = recordOffsets.data();
   for (std::uint32_t i = 0; i < n; ++i) {
-    std::uint64_t& entry = noted[slots[i]];
+    std::uint64_t& entry = OffsetEntry(slots[i]);
     if (entry >> kOffsetBits != version) entry = version << kOffsetBits | offsets[i];
   }
 }
 
 // ---- The offset index ----
 
+std::uint64_t& CPackMan::OffsetEntry(std::uint32_t slot) {
+  const std::uint32_t page = slot / kOffsetsPerPage;
+  if (page >= recordOffsets.size()) recordOffsets.resize(std::size_t(page) + 1);
+  std::unique_ptr<std::uint64_t[]>& entries = recordOffsets[page];
+  if (!entries) entries = std::make_unique<std::uint64_t[]>(kOffsetsPerPage);
+  return entries[slot % kOffsetsPerPage];
+}
+
 void CPackMan::NoteRecordOffset(std::uint32_t slot, std::uint32_t offset, std::uint64_t version) {
   // Only slots the map can hold: a damaged header's slot number must not grow the index.
   if (!slotMap || slot >= slotMap->length) return;
-  if (slot >= recordOffsets.size()) recordOffsets.resize(std::max<std::size_t>(slotMap->length, slot + 1), 0);
-  std::uint64_t& entry = recordOffsets[slot];
+  std::uint64_t& entry = OffsetEntry(slot);
   if (entry >> kOffsetBits == version) return;
   entry = version << kOffsetBits | offset;
 }
@@ -437,7 +442,8 @@ void CPackMan::NoteRecordOffsets(const unsigned char* block, std::uint64_t versi
 }
 
 long CPackMan::RecordOffset(std::uint32_t slot, std::uint64_t version) const {
-  if (slot >= recordOffsets.size() || version == 0) return -1;
-  const std::uint64_t entry = recordOffsets[slot];
+  const std::uint32_t page = slot / kOffsetsPerPage;
+  if (version == 0 || page >= recordOffsets.size() || !recordOffsets[page]) return -1;
+  const std::uint64_t entry = recordOffsets[page][slot % kOffsetsPerPage];
   return entry >> kOffsetBits == version ? long(entry & kOffsetMask) : -1;
 }

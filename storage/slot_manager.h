@@ -178,8 +178,22 @@ class CPackMan : public CStorMan {
   // a slot met twice is the one a walk finds).
   void NoteRecordOffset(std::uint32_t slot, std::uint32_t offset, std::uint64_t version);
 
-  // By slot: version << 16 | offset; 0 for none.
-  std::vector<std::uint64_t> recordOffsets;
+  // By slot: version << 16 | offset; 0 for none. In pages of kOffsetsPerPage slots, each
+  // made when a slot of it is first noted: a run that reads the records of a few blocks
+  // touches the memory of their slots only. A copy starts empty (what it would note is
+  // noted again as it reads).
+  static constexpr std::uint32_t kOffsetsPerPage = 512;
+  struct OffsetPages : std::vector<std::unique_ptr<std::uint64_t[]>> {
+    OffsetPages() = default;
+    OffsetPages(const OffsetPages&) : std::vector<std::unique_ptr<std::uint64_t[]>>() {}
+    OffsetPages& operator=(const OffsetPages&) {
+      clear();
+      return *this;
+    }
+  };
+  OffsetPages recordOffsets;
+  // The entry of slot, its page made (zeros) when it has none.
+  std::uint64_t& OffsetEntry(std::uint32_t slot);
 
   void EnsureSlotMap(std::uint32_t extra);
   // SetSlotState with the slot map made and slots the table's slot count.

@@ -534,3 +534,30 @@ TEST_F(SlotManagerTest, TakeInEqualsTheRecordByRecordWalk) {
     }
   }
 }
+
+// The offset index answers the offsets noted under the version asked for only, for slots
+// far apart as for slots side by side; a copy of the manager starts with none noted.
+TEST_F(SlotManagerTest, TheOffsetIndexAnswersOnlyWhatWasNotedUnderTheVersion) {
+  CPackMan* packed = Packed();
+  doc.superBlock->GetFileHdr(kThings)->slotCount = 5000;
+  packed->SetSlotState(4999, 2 * B());  // the map made, long enough for every slot below
+  constexpr std::uint64_t kVersion = 7;
+  const std::uint32_t slots[] = {3, 4, 4095, 4999};
+  // Each slot's record alone in a block, noted under a version of its own.
+  for (std::uint32_t slot : slots) {
+    std::vector<unsigned char> block(B(), 0);
+    EncodeBlockHeader(BlockHeader{kPackedDataBlockTag, std::uint16_t(kThings), 0, 0}, block.data());
+    WritePackedHeader(block.data() + kPackedBlockStart, PackedHeader{kPackedWriteFlags, 16, slot, 1, 1});
+    packed->NoteRecordOffsets(block.data(), kVersion + slot);
+  }
+  for (std::uint32_t slot : slots) {
+    EXPECT_EQ(packed->RecordOffset(slot, kVersion + slot), long(kPackedBlockStart)) << slot;
+    EXPECT_EQ(packed->RecordOffset(slot, kVersion + slot + 1), -1) << slot;
+    EXPECT_EQ(packed->RecordOffset(slot, 0), -1) << slot;
+  }
+  EXPECT_EQ(packed->RecordOffset(2000, kVersion + 2000), -1);  // a page nothing was noted in
+  EXPECT_EQ(packed->RecordOffset(5, kVersion + 5), -1);        // beside noted slots
+  CObject* copy = packed->Clone();
+  EXPECT_EQ(static_cast<CPackMan*>(copy)->RecordOffset(3, kVersion + 3), -1);
+  copy->Dispose();
+}

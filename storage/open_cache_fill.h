@@ -1,0 +1,18 @@
+// The switch of the open's cache fill. The whole-file copy an open makes of a document
+// (CXDataFile::CopyTo in newBlockMode) checks every block and takes the packed ones in. With
+// the switch on it also keeps every block in a line of the block cache, so that the
+// document is in memory when the open ends; off (the default), it reads the runs through
+// the copy's two buffers and leaves the cache to the blocks the work then reads. A new
+// process's cache lines are fresh memory the kernel must zero and map (2 MiB at a time
+// when it has huge pages to give, 4 KiB when it has not), which costs an open more than
+// reading and copying the document does, for blocks a short run never reads.
+#pragma once
+
+#include "foundation/process_switch.h"
+
+// Off unless the environment says BV_OPEN_FILLS_CACHE=1 when the process starts or its
+// state is reset.
+extern bool gOpenFillsCache;
+
+// Sets the switch for the scope and puts the earlier setting back on the way out.
+using StOpenFillsCache = StProcessSwitch<gOpenFillsCache>;
