@@ -78,7 +78,8 @@ endfunction()
 # compiled-in data's tables, some 400 KB) relocated by the loader at each start, a copy of
 # each page they lie on made and written, over a hundred page faults and a third of the
 # instructions before the first command. Its shared libraries, stack and heap keep their
-# random addresses; the program's own image does not.
+# random addresses; the program's own image does not, which is why it is off by default: the
+# program reads documents, scripts and replies from the network, and keeps its image randomised.
 function(bv_link_runtime_statically target)
   if(BV_LINKS_WITH_LLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_link_options(${target} PRIVATE -fuse-ld=bfd)
