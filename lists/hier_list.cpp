@@ -1,5 +1,8 @@
 #include "lists/hier_list.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "foundation/pstring.h"
 
 CHierListNode& CHierList::NewNode(std::int8_t level, std::string text, std::int16_t kind) {
@@ -123,4 +126,14 @@ std::int32_t CHierList::FindRow(const std::string& text, bool selectableOnly) {
     if (PStrMatch(candidate, pattern) == 0 && (!selectableOnly || IsRowSelectable(row))) return row;
   }
   return -1;
+}
+
+bool CHierList::MoveNode(std::int32_t from, std::int32_t to) {
+  if (from < 1 || to < 1 || from > Count() || to > Count() || from == to) return false;
+  const std::int32_t low = std::min(from, to), high = std::max(from, to);
+  for (std::int32_t n = low; n <= high; ++n)
+    if (Node(n).hasChildren || Node(n).level != Node(from).level) return false;
+  const int step = to > from ? 1 : -1;
+  for (std::int32_t n = from; n != to; n += step) std::swap(mNodes[std::size_t(n - 1)], mNodes[std::size_t(n + step - 1)]);
+  return true;
 }

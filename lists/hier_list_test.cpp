@@ -52,3 +52,25 @@ TEST(HierListTest, RowsAreFoundByCommandAndText) {
   list.Node(1).buttonRow = true;
   EXPECT_FALSE(list.IsRowSelectable(0));
 }
+
+TEST(HierListTest, NodesMoveAmongTheirChildlessSiblingsOnly) {
+  CHierList list;
+  for (const char* text : {"a", "b", "c", "d"}) list.NewNode(1, text);
+  list.NewNode(2, "e");
+  const auto texts = [&] {
+    std::string all;
+    for (std::int32_t n = 1; n <= list.Count(); ++n) all += list.Node(n).text;
+    return all;
+  };
+  struct Case {
+    std::int32_t from, to;
+    bool moved;
+    const char* after;
+  };
+  for (const Case& c : {Case{1, 3, true, "bcade"}, Case{3, 1, true, "abcde"}, Case{2, 2, false, "abcde"},
+                        Case{1, 4, false, "abcde"}, Case{4, 5, false, "abcde"}, Case{0, 2, false, "abcde"}}) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    EXPECT_EQ(list.MoveNode(c.from, c.to), c.moved);
+    EXPECT_EQ(texts(), c.after);
+  }
+}
