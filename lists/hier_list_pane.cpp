@@ -249,8 +249,14 @@ std::int32_t CHierNavListPane::DropRow(Point point) const {
   return std::clamp(row, 0, Rows());
 }
 
-void CHierNavListPane::MouseMoved(Point point, const CRegion* region) {
-  if (!gMouseButtonDown || mPress == Press::kNone) return CListPane::MouseMoved(point, region);
+Point CHierNavListPane::Local(Point window) const {
+  // Moves come in the window's coordinates, clicks in the pane's (as DispatchClick makes them).
+  return {window.x + originH, window.y + originV};
+}
+
+void CHierNavListPane::MouseMoved(Point windowPoint, const CRegion* region) {
+  if (!gMouseButtonDown || mPress == Press::kNone) return CListPane::MouseMoved(windowPoint, region);
+  const Point point = Local(windowPoint);
   if (mPress == Press::kDrag) {
     if (!mDragShown && std::abs(point.y - mPressPoint.y) < kDragStart) return;
     mDragShown = true;
@@ -327,13 +333,14 @@ void CHierNavListPane::SetHoveredRow(std::int32_t row) {
   InvalidateRow(row);
 }
 
-void CHierNavListPane::AdjustCursor(Point point, const CRegion* region) {
+void CHierNavListPane::AdjustCursor(Point windowPoint, const CRegion* region) {
+  const Point point = Local(windowPoint);
   const std::int32_t row = RowAt(point.y);
   const bool onRow = frame.Contains(point) && row >= 0 && row < Rows();
   if (hoverButtonMode) SetHoveredRow(onRow ? row : -1);
   if (dragReorderMode && onRow && supervisor && itemId > 0)
     supervisor->DoCommand(static_cast<std::int32_t>(itemId | kListPointerNoticeBit));
-  CListPane::AdjustCursor(point, region);
+  CListPane::AdjustCursor(windowPoint, region);
 }
 
 void CHierNavListPane::RunButtonRow(std::int32_t node) {

@@ -329,8 +329,10 @@ bool CListPane::IsNearLastClick(Point last, Point point) const {
   return RowAt(last.y + v) == RowAt(point.y + v);
 }
 
-void CListPane::MouseMoved(Point point, const CRegion* region) {
+void CListPane::MouseMoved(Point windowPoint, const CRegion* region) {
   if (gMouseButtonDown && gLastClickedView == this) {
+    // Moves come in the window's coordinates; the rows are placed in the pane's.
+    const Point point{windowPoint.x + originH, windowPoint.y + originV};
     std::vector<std::int32_t> changed;
     const std::int32_t row = std::clamp(RowAt(std::clamp(point.y, frame.top, frame.bottom - 1)), -1, Rows());
     if (point.y >= frame.bottom) ScrollTo(topRow + 1);
@@ -339,7 +341,7 @@ void CListPane::MouseMoved(Point point, const CRegion* region) {
     RedrawRows(changed);
     return;
   }
-  CPane::MouseMoved(point, region);
+  CPane::MouseMoved(windowPoint, region);
 }
 
 void CListPane::DoMouseUp(const CMachineEvent&) { selection.Release(); }
