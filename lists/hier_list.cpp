@@ -116,7 +116,7 @@ std::int32_t CHierList::FindRowByCommand(std::int32_t command) {
   return row >= 0 ? row : 0;
 }
 
-std::int32_t CHierList::FindRow(const std::string& text, bool selectableOnly) {
+std::int32_t CHierList::FindVisibleRow(const std::string& text, bool selectableOnly) {
   Str255 pattern;
   StringToPStr(text, pattern);
   const std::int32_t rows = CountVisibleRows();
@@ -124,6 +124,24 @@ std::int32_t CHierList::FindRow(const std::string& text, bool selectableOnly) {
     Str255 candidate;
     StringToPStr(Node(NodeOfRow(row)).text, candidate);
     if (PStrMatch(candidate, pattern) == 0 && (!selectableOnly || IsRowSelectable(row))) return row;
+  }
+  return -1;
+}
+
+std::int32_t CHierList::FindRow(const std::string& text, bool selectableOnly) {
+  const std::int32_t row = FindVisibleRow(text, selectableOnly);
+  if (row >= 0) return row;
+  // A node of that very text may be hidden: the nearest collapsed parent above it opens,
+  // once, and the rows are searched again.
+  for (std::int32_t n = 1; n <= Count(); ++n) {
+    if (Node(n).text != text) continue;
+    for (std::int32_t parent = n - 1; parent >= 1; --parent) {
+      if (Node(parent).hasChildren && !Node(parent).expanded) {
+        ToggleExpanded(parent);
+        return FindVisibleRow(text, selectableOnly);
+      }
+    }
+    return -1;
   }
   return -1;
 }

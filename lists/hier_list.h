@@ -61,10 +61,13 @@ class CHierList {
   // The first visible row carrying the command (after expanding the nearest collapsed
   // parent once when hidden); 0 when none.
   std::int32_t FindRowByCommand(std::int32_t command);
-  // The first visible row whose text matches (PStrMatch, selectable only when asked); -1.
+  // The first visible row whose text matches (PStrMatch, selectable only when asked); when
+  // none does, a hidden node of exactly that text has its nearest collapsed parent
+  // expanded (once) and the rows are searched again; -1.
   std::int32_t FindRow(const std::string& text, bool selectableOnly);
 
  private:
+  std::int32_t FindVisibleRow(const std::string& text, bool selectableOnly);
   std::vector<CHierListNode> mNodes;
   std::vector<std::int16_t> mOpenParents;
   std::array<bool, 32> mCollapsed{};

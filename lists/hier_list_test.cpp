@@ -49,6 +49,12 @@ TEST(HierListTest, RowsAreFoundByCommandAndText) {
   EXPECT_EQ(list.FindRow("cust@", false), 2);
   EXPECT_EQ(list.FindRow("Views", true), -1);
   EXPECT_FALSE(list.IsRowSelectable(1));
+  // A hidden row is found by its whole text after its parent opens; a prefix does not open it.
+  list.ToggleExpanded(2);
+  EXPECT_EQ(list.FindRow("Supp@", false), -1);
+  EXPECT_FALSE(list.Node(2).expanded);
+  EXPECT_EQ(list.FindRow("Suppliers", true), 3);
+  EXPECT_TRUE(list.Node(2).expanded);
   list.Node(1).buttonRow = true;
   EXPECT_FALSE(list.IsRowSelectable(0));
 }
