@@ -249,14 +249,9 @@ std::int32_t CHierNavListPane::DropRow(Point point) const {
   return std::clamp(row, 0, Rows());
 }
 
-Point CHierNavListPane::Local(Point window) const {
-  // Moves come in the window's coordinates, clicks in the pane's (as DispatchClick makes them).
-  return {window.x + originH, window.y + originV};
-}
-
 void CHierNavListPane::MouseMoved(Point windowPoint, const CRegion* region) {
   if (!gMouseButtonDown || mPress == Press::kNone) return CListPane::MouseMoved(windowPoint, region);
-  const Point point = Local(windowPoint);
+  const Point point = PanePoint(windowPoint);
   if (mPress == Press::kDrag) {
     if (!mDragShown && std::abs(point.y - mPressPoint.y) < kDragStart) return;
     mDragShown = true;
@@ -276,7 +271,7 @@ void CHierNavListPane::DoMouseUp(const CMachineEvent& event) {
   const Press press = mPress;
   const std::int32_t row = mPressRow;
   // The release may come from outside the pane, which then saw no moves there.
-  const Point point{event.where.x + originH, event.where.y + originV};
+  const Point point = PanePoint(event.where);
   const bool inside = PressInside(point);
   mPress = Press::kNone;
   mPressedInside = false;
@@ -334,7 +329,7 @@ void CHierNavListPane::SetHoveredRow(std::int32_t row) {
 }
 
 void CHierNavListPane::AdjustCursor(Point windowPoint, const CRegion* region) {
-  const Point point = Local(windowPoint);
+  const Point point = PanePoint(windowPoint);
   const std::int32_t row = RowAt(point.y);
   const bool onRow = frame.Contains(point) && row >= 0 && row < Rows();
   if (hoverButtonMode) SetHoveredRow(onRow ? row : -1);

@@ -93,7 +93,6 @@ class CHierNavListPane : public CListPane {
   std::int32_t DropRow(Point point) const;
   void EndDrag(Point point);
   std::int32_t Scaled(double pixels) const;
-  Point Local(Point window) const;
 
   CTypeAhead mTyping;
   std::int32_t mRunningNode = 0;

@@ -331,8 +331,7 @@ bool CListPane::IsNearLastClick(Point last, Point point) const {
 
 void CListPane::MouseMoved(Point windowPoint, const CRegion* region) {
   if (gMouseButtonDown && gLastClickedView == this) {
-    // Moves come in the window's coordinates; the rows are placed in the pane's.
-    const Point point{windowPoint.x + originH, windowPoint.y + originV};
+    const Point point = PanePoint(windowPoint);
     std::vector<std::int32_t> changed;
     const std::int32_t row = std::clamp(RowAt(std::clamp(point.y, frame.top, frame.bottom - 1)), -1, Rows());
     if (point.y >= frame.bottom) ScrollTo(topRow + 1);

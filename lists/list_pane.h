@@ -163,6 +163,8 @@ class CListPane : public CPane {
   bool ShiftDown() const;
   bool ControlDown() const;
   std::int32_t RowAt(std::int32_t y) const { return topRow + (y - frame.top) / rowHeight; }
+  // A point of a pointer move (the window's coordinates) in the pane's, as clicks come.
+  Point PanePoint(Point windowPoint) const { return {windowPoint.x + originH, windowPoint.y + originV}; }
   void RedrawRows(const std::vector<std::int32_t>& rows);
 
  private:
