@@ -67,6 +67,17 @@ void RemoveRecentDocument(const std::string& path) {
   Store();
 }
 
+void MoveRecentDocument(const std::string& path, std::size_t to) {
+  if (!sRecent || to < 1 || to > sRecent->size()) return;
+  std::vector<std::string>& list = *sRecent;
+  const auto found = std::find(list.begin(), list.end(), path);
+  if (found == list.end()) return;
+  const auto target = list.begin() + static_cast<std::ptrdiff_t>(to - 1);
+  if (found < target) std::rotate(found, found + 1, target + 1);
+  else std::rotate(target, found, found + 1);
+  Store();
+}
+
 std::string GetRecentServerDocuments() {
   std::string out;
   for (const std::string& path : RecentDocumentsList()) {

@@ -31,6 +31,9 @@ void SaveRecentDocument(const std::string& path);
 void SaveRecentServerDocument(const std::string& server, const std::string& document);
 // Removes the entry with that path, if any, and rewrites the stored form.
 void RemoveRecentDocument(const std::string& path);
+// Moves the entry with that path to position to (1-based; the entries between shift by
+// one) and rewrites the stored form; nothing when there is no such entry or position.
+void MoveRecentDocument(const std::string& path, std::size_t to);
 // The display names of the entries that are server documents or links, joined by ";".
 std::string GetRecentServerDocuments();
 

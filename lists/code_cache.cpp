@@ -332,6 +332,20 @@ void CListRecordServices::RemoveFromCodeCache(ConstStr255Param summary, std::int
 
 void CListRecordServices::EmptyCodeCache(std::int16_t table) { ::EmptyCodeCache(table); }
 
+void CListRecordServices::ForgetDeletedInCodeCache(CSelection& selection, bool currentOnly) {
+  const std::int16_t table = selection.TableNumber();
+  if (!IsCodeCacheBuilt(table)) return;
+  if (!currentOnly && selection.Count() != 1) return ::EmptyCodeCache(table);
+  OwnedRecord record(NewRecordForTable(table));
+  record->AttachSelection(&selection);
+  const bool loaded = currentOnly ? record->ReadCurrent() == noErr : record->LoadAt(0);
+  const std::string line = loaded ? MakeCodeSummaryLine(*record) : std::string();
+  std::string& cache = Cache(table);
+  const std::int32_t at = FindLine(cache, line);
+  if (at < 0) return ::EmptyCodeCache(table);
+  cache.erase(static_cast<std::size_t>(at), line.size());
+}
+
 void CListRecordServices::NoteCodeCacheChange(std::int16_t table, ConstStr255Param oldSummary,
                                               ConstStr255Param newSummary) {
   ::NotifyCodeCacheChange(table, PStrToString(oldSummary), PStrToString(newSummary));

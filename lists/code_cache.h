@@ -5,8 +5,8 @@
 // so that a lookup reads no record. Record writes keep it in step through the record
 // services that CListRecordServices installs (a change on a local document empties the
 // table's cache, which is rebuilt on next use; on a server document the change goes to the
-// server, whose advice keeps the other clients in step); deletions of many records empty
-// it; a document that closes takes its caches with it. Three special caches remember transaction descriptions, To/From
+// server, whose advice keeps the other clients in step); deleting one record removes its
+// line, deleting several empties the cache; a document that closes takes its caches with it. Three special caches remember transaction descriptions, To/From
 // texts and detail descriptions. Main thread only; the caches are process-wide.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "documents/document_record_services.h"
 
 class CRecord;
+class CSelection;
 
 constexpr std::int16_t kCodeCacheTables = 31;
 constexpr std::size_t kSummaryDescriptionLimit = 200;
@@ -59,6 +60,10 @@ class CListRecordServices : public CDocumentRecordServices {
   void AppendToCodeCache(std::int16_t table, ConstStr255Param summary) override;
   void RemoveFromCodeCache(ConstStr255Param summary, std::int16_t table) override;
   void EmptyCodeCache(std::int16_t table) override;
+  // One record going takes its line out of the built cache (the line made from the record
+  // as stored); when it cannot be read or its line is not there, or several go, the
+  // table's cache is emptied.
+  void ForgetDeletedInCodeCache(CSelection& selection, bool currentOnly) override;
   void NoteCodeCacheChange(std::int16_t table, ConstStr255Param oldSummary, ConstStr255Param newSummary) override;
   void DocumentClosed() override;
 };

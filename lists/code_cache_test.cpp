@@ -14,7 +14,9 @@
 #include "foundation/compression.h"
 #include "foundation/exceptions.h"
 #include "lists/list_test_books.h"
+#include "server/client_selection_pool.h"
 #include "server/loopback_server_document_test_util.h"
+#include "server/selection_peer_test_util.h"
 #include "server/server_operation.h"
 #include "records/record.h"
 #include "records/record_services.h"
@@ -36,6 +38,33 @@ class CodeCacheTest : public list_test::SampleListTest {
     ASSERT_EQ(record->Write(), noErr);
     record->EndLock();
   }
+  // Adds a name of that code; its summary line.
+  static std::string AddName(const char* code) {
+    OwnedRecord record = AllOf(10);
+    record->Clear();
+    Str255 text;
+    CToPStr(code, text, 255);
+    record->Stash(4, text);
+    CToPStr((std::string("Name of ") + code).c_str(), text, 255);
+    record->Stash(5, text);
+    EXPECT_EQ(record->Write(), noErr);
+    return MakeCodeSummaryLine(*record);
+  }
+  // The names whose codes begin with prefix, as a selection.
+  static Owned<CSelection> NamesFrom(const char* prefix) {
+    Owned<CSelection> names(NewSelection(10));
+    Str255 text;
+    CToPStr(prefix, text, 255);
+    names->SearchField(kSearchNew, 4, kRelationAtLeast, text, nullptr);
+    CToPStr((std::string(prefix) + "~").c_str(), text, 255);
+    names->SearchField(kSearchNarrow, 4, kRelationLess, text, nullptr);
+    return names;
+  }
+  static std::string Without(std::string text, const std::string& line) {
+    const std::size_t at = text.find(line);
+    if (at != std::string::npos) text.erase(at, line.size());
+    return text;
+  }
 };
 
 // The sample as a server holds it: the server answers op 85 with the texts of served (by
@@ -52,7 +81,7 @@ class ServerCodeCacheTest : public CodeCacheTest {
     server = std::make_unique<wire_test::LoopbackServerDocument>("9.2.0", [this](const wire_test::PeerRequest& r) {
       const std::string op = r.Get("op_code");
       if (op == "86") return std::string();
-      if (op != "85") return std::string("err\t1\n");
+      if (op != "85") return AnswerSelection(r);
       if (!damaged.empty()) return "cache\t" + damaged + "\n";
       const auto found = served.find(r.Get("file"));
       if (found == served.end()) return std::string("err\t1\n");
@@ -60,7 +89,9 @@ class ServerCodeCacheTest : public CodeCacheTest {
     });
   }
   void TearDown() override {
+    ReleaseAllClientSelections();
     server.reset();
+    peer.Reset();
     CodeCacheTest::TearDown();
   }
   // The requests of an op, as "file old new" (old and new decoded).
@@ -75,8 +106,22 @@ class ServerCodeCacheTest : public CodeCacheTest {
     return found;
   }
 
+  // With servesSelections the peer serves them from this document's engine, under neutral
+  // record services as the server's own (so only the client's calls touch the cache).
+  std::string AnswerSelection(const wire_test::PeerRequest& r) {
+    std::string reply;
+    if (!servesSelections) return "err\t1\n";
+    MRecordServices* client = &RecordServices();
+    SetRecordServices(nullptr);
+    const bool answered = peer.Answer(r, reply);
+    SetRecordServices(client);
+    return answered ? reply : std::string("err\t1\n");
+  }
+
   std::map<std::string, std::string> served;
   std::string damaged;
+  bool servesSelections = false;
+  wire_test::SelectionPeer peer;
   std::unique_ptr<wire_test::LoopbackServerDocument> server;
 };
 
@@ -159,6 +204,36 @@ TEST_F(CodeCacheTest, WritesAndDeletionsKeepTheCacheInStep) {
   RecordServices().EmptyCodeCache(10);
   EXPECT_FALSE(IsCodeCacheBuilt(10));
   EXPECT_TRUE(LookupCodeInCache(10, code, description));  // rebuilt on use
+}
+
+TEST_F(CodeCacheTest, DeletingOneRecordRemovesItsLineAndDeletingSeveralEmptiesTheCache) {
+  GetCodeCache(10);
+  const std::string first = AddName("ZDEL1"), second = AddName("ZDEL2");
+  AddName("ZDEL3");
+  const std::string all = GetCodeCache(10);
+  ASSERT_NE(all.find(first), std::string::npos);
+  // The current record of a wider selection, then a selection's only record.
+  Owned<CSelection> names = NamesFrom("ZDEL");
+  ASSERT_EQ(names->Count(), 3);
+  names->GoToFirst();
+  ASSERT_EQ(names->DeleteRecord(), noErr);
+  EXPECT_TRUE(IsCodeCacheBuilt(10));
+  EXPECT_EQ(GetCodeCache(10), Without(all, first));
+  Owned<CSelection> one = NamesFrom("ZDEL2");
+  ASSERT_EQ(one->Count(), 1);
+  ASSERT_EQ(one->DeleteSelection(), noErr);
+  EXPECT_EQ(GetCodeCache(10), Without(Without(all, first), second));
+  std::string description;
+  EXPECT_FALSE(LookupCodeInCache(10, "ZDEL2", description));
+  EXPECT_TRUE(LookupCodeInCache(10, "ZDEL3", description));
+  AddName("ZDEL4");
+  Owned<CSelection> two = NamesFrom("ZDEL");
+  ASSERT_EQ(two->Count(), 2);
+  ASSERT_EQ(two->DeleteSelection(), noErr);
+  EXPECT_FALSE(IsCodeCacheBuilt(10));
+  // Rebuilt from the records on use: neither is there.
+  EXPECT_FALSE(LookupCodeInCache(10, "ZDEL3", description));
+  EXPECT_FALSE(LookupCodeInCache(10, "ZDEL4", description));
 }
 
 TEST_F(CodeCacheTest, SpecialCachesRememberTextsOnce) {
@@ -255,4 +330,27 @@ TEST_F(ServerCodeCacheTest, ACacheThatDoesNotDecodeFailsAndStaysUnbuilt) {
   std::string description;
   EXPECT_TRUE(LookupCodeInCache(0, "1000", description));
   EXPECT_EQ(description, "Served Bank");
+}
+
+TEST_F(ServerCodeCacheTest, DeletingOneServedRecordRemovesItsLineHere) {
+  server.reset();
+  const std::string first = AddName("ZDEL1"), second = AddName("ZDEL2");
+  servesSelections = true;
+  Serve();
+  served["10"] = first + second + " SRV1\t Served Name Ltd\vC=YY\vS=NN\n";
+  ClearCodeCaches();
+  ASSERT_EQ(GetCodeCache(10), served["10"]);
+  Owned<CSelection> one = NamesFrom("ZDEL1");
+  ASSERT_TRUE(one->IsServerSelection());
+  ASSERT_EQ(one->Count(), 1);
+  ASSERT_TRUE(one->TryDeleteSelection());
+  EXPECT_TRUE(IsCodeCacheBuilt(10));
+  EXPECT_EQ(GetCodeCache(10), second + " SRV1\t Served Name Ltd\vC=YY\vS=NN\n");
+  // Several going empty it: the next use fetches it again.
+  AddName("ZDEL3");
+  Owned<CSelection> two = NamesFrom("ZDEL");
+  ASSERT_EQ(two->Count(), 2);
+  ASSERT_EQ(two->DeleteSelection(), noErr);
+  EXPECT_FALSE(IsCodeCacheBuilt(10));
+  EXPECT_EQ(Requests("85").size(), 1u);
 }

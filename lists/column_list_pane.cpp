@@ -123,8 +123,9 @@ bool CCListPane::DoClick(Point point, const CMachineEvent& event) {
   return true;
 }
 
-void CCListPane::MouseMoved(Point point, const CRegion* region) {
-  if (mPressRow < 0 || !gMouseButtonDown || gLastClickedView != this) return CListPane::MouseMoved(point, region);
+void CCListPane::MouseMoved(Point windowPoint, const CRegion* region) {
+  if (mPressRow < 0 || !gMouseButtonDown || gLastClickedView != this) return CListPane::MouseMoved(windowPoint, region);
+  const Point point = PanePoint(windowPoint);
   if (mTargetRow < 0 && std::abs(point.y - mPressY) < kRowDragThreshold) return;
   // Below the rows the last row is the target; above them the pressed row stays.
   const std::int32_t row = RowAt(point.y);

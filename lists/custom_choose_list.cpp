@@ -51,11 +51,12 @@ bool CChooseListPane::DoClick(Point point, const CMachineEvent& event) {
   return handled;
 }
 
-void CChooseListPane::MouseMoved(Point point, const CRegion* region) {
+void CChooseListPane::MouseMoved(Point windowPoint, const CRegion* region) {
   if (mDragRow < 0 || !gMouseButtonDown || gLastClickedView != this) {
-    CListPane::MouseMoved(point, region);
+    CListPane::MouseMoved(windowPoint, region);
     return;
   }
+  const Point point = PanePoint(windowPoint);
   if (point.y >= frame.bottom) ScrollTo(topRow + 1);
   if (point.y < frame.top) ScrollTo(topRow - 1);
   const std::int32_t to = std::clamp(RowAt(std::clamp(point.y, frame.top, frame.bottom - 1)), 0, Rows() - 1);

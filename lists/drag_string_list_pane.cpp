@@ -41,11 +41,12 @@ bool CDragStringListPane::DoClick(Point point, const CMachineEvent& event) {
   return true;
 }
 
-void CDragStringListPane::MouseMoved(Point point, const CRegion* region) {
+void CDragStringListPane::MouseMoved(Point windowPoint, const CRegion* region) {
   if (mPressRow < 0 || !gMouseButtonDown || gLastClickedView != this) {
-    CTextRowsPane::MouseMoved(point, region);
+    CTextRowsPane::MouseMoved(windowPoint, region);
     return;
   }
+  const Point point = PanePoint(windowPoint);
   if (!mDragging && std::abs(point.y - mPressY) < kDragSlop) return;
   mDragging = true;
   const std::int32_t target = TargetAt(point.y);

@@ -1,5 +1,8 @@
 #include "lists/hier_list.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "foundation/pstring.h"
 
 CHierListNode& CHierList::NewNode(std::int8_t level, std::string text, std::int16_t kind) {
@@ -113,7 +116,7 @@ std::int32_t CHierList::FindRowByCommand(std::int32_t command) {
   return row >= 0 ? row : 0;
 }
 
-std::int32_t CHierList::FindRow(const std::string& text, bool selectableOnly) {
+std::int32_t CHierList::FindVisibleRow(const std::string& text, bool selectableOnly) {
   Str255 pattern;
   StringToPStr(text, pattern);
   const std::int32_t rows = CountVisibleRows();
@@ -123,4 +126,32 @@ std::int32_t CHierList::FindRow(const std::string& text, bool selectableOnly) {
     if (PStrMatch(candidate, pattern) == 0 && (!selectableOnly || IsRowSelectable(row))) return row;
   }
   return -1;
+}
+
+std::int32_t CHierList::FindRow(const std::string& text, bool selectableOnly) {
+  const std::int32_t row = FindVisibleRow(text, selectableOnly);
+  if (row >= 0) return row;
+  // A node of that very text may be hidden: the nearest collapsed parent above it opens,
+  // once, and the rows are searched again.
+  for (std::int32_t n = 1; n <= Count(); ++n) {
+    if (Node(n).text != text) continue;
+    for (std::int32_t parent = n - 1; parent >= 1; --parent) {
+      if (Node(parent).hasChildren && !Node(parent).expanded) {
+        ToggleExpanded(parent);
+        return FindVisibleRow(text, selectableOnly);
+      }
+    }
+    return -1;
+  }
+  return -1;
+}
+
+bool CHierList::MoveNode(std::int32_t from, std::int32_t to) {
+  if (from < 1 || to < 1 || from > Count() || to > Count() || from == to) return false;
+  const std::int32_t low = std::min(from, to), high = std::max(from, to);
+  for (std::int32_t n = low; n <= high; ++n)
+    if (Node(n).hasChildren || Node(n).level != Node(from).level) return false;
+  const int step = to > from ? 1 : -1;
+  for (std::int32_t n = from; n != to; n += step) std::swap(mNodes[std::size_t(n - 1)], mNodes[std::size_t(n + step - 1)]);
+  return true;
 }

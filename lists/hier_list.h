@@ -7,13 +7,18 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class ImageSurface;
 
 struct CHierListNode {
   std::string text;
   std::int16_t subtreeEnd = 0;  // 1-based position of the first node after the subtree; 0: to the end
   std::int16_t kind = 0;        // an icon number (0 none)
+  // A picture drawn instead of an icon (nodes may share one).
+  std::shared_ptr<ImageSurface> picture;
   std::int8_t level = 1;
   bool hasChildren = false;
   bool expanded = true;
@@ -50,13 +55,19 @@ class CHierList {
   // Flips a parent's expanded state (remembered for the first 32 nodes); the change in
   // visible rows.
   std::int32_t ToggleExpanded(std::int32_t node);
+  // Moves node from to position to one neighbour at a time, the nodes between shifting by
+  // one; false, nothing moved, unless every node on the way is childless and of one level.
+  bool MoveNode(std::int32_t from, std::int32_t to);
   // The first visible row carrying the command (after expanding the nearest collapsed
   // parent once when hidden); 0 when none.
   std::int32_t FindRowByCommand(std::int32_t command);
-  // The first visible row whose text matches (PStrMatch, selectable only when asked); -1.
+  // The first visible row whose text matches (PStrMatch, selectable only when asked); when
+  // none does, a hidden node of exactly that text has its nearest collapsed parent
+  // expanded (once) and the rows are searched again; -1.
   std::int32_t FindRow(const std::string& text, bool selectableOnly);
 
  private:
+  std::int32_t FindVisibleRow(const std::string& text, bool selectableOnly);
   std::vector<CHierListNode> mNodes;
   std::vector<std::int16_t> mOpenParents;
   std::array<bool, 32> mCollapsed{};

@@ -49,6 +49,34 @@ TEST(HierListTest, RowsAreFoundByCommandAndText) {
   EXPECT_EQ(list.FindRow("cust@", false), 2);
   EXPECT_EQ(list.FindRow("Views", true), -1);
   EXPECT_FALSE(list.IsRowSelectable(1));
+  // A hidden row is found by its whole text after its parent opens; a prefix does not open it.
+  list.ToggleExpanded(2);
+  EXPECT_EQ(list.FindRow("Supp@", false), -1);
+  EXPECT_FALSE(list.Node(2).expanded);
+  EXPECT_EQ(list.FindRow("Suppliers", true), 3);
+  EXPECT_TRUE(list.Node(2).expanded);
   list.Node(1).buttonRow = true;
   EXPECT_FALSE(list.IsRowSelectable(0));
+}
+
+TEST(HierListTest, NodesMoveAmongTheirChildlessSiblingsOnly) {
+  CHierList list;
+  for (const char* text : {"a", "b", "c", "d"}) list.NewNode(1, text);
+  list.NewNode(2, "e");
+  const auto texts = [&] {
+    std::string all;
+    for (std::int32_t n = 1; n <= list.Count(); ++n) all += list.Node(n).text;
+    return all;
+  };
+  struct Case {
+    std::int32_t from, to;
+    bool moved;
+    const char* after;
+  };
+  for (const Case& c : {Case{1, 3, true, "bcade"}, Case{3, 1, true, "abcde"}, Case{2, 2, false, "abcde"},
+                        Case{1, 4, false, "abcde"}, Case{4, 5, false, "abcde"}, Case{0, 2, false, "abcde"}}) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    EXPECT_EQ(list.MoveNode(c.from, c.to), c.moved);
+    EXPECT_EQ(texts(), c.after);
+  }
 }

@@ -19,7 +19,8 @@ inline void DragListRow(CListPane& list, std::int32_t from, std::int32_t to) {
   list.DoClick(middle(from), CMachineEvent{});
   for (std::int32_t row = from; row != to;) {
     row += to > from ? 1 : -1;
-    list.MouseMoved(middle(row), nullptr);
+    const Point at = middle(row);
+    list.MouseMoved({at.x - list.originH, at.y - list.originV}, nullptr);  // the window's coordinates
   }
   gMouseButtonDown = false;
   list.DoMouseUp(CMachineEvent{});

@@ -16,6 +16,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
 #include "ui/framework/form.h"
+#include "ui/framework/gdi_drawing.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/popup_menu.h"
@@ -23,6 +24,8 @@
 #include "lists/list_print.h"
 
 namespace {
+
+constexpr double kPointsPerListPixel = 72.0 / 96.0;
 
 // The stretch column counts as this wide in the total width.
 constexpr std::int32_t kStretchCountedWidth = 420;
@@ -51,6 +54,48 @@ void CListPane::Setup(CView* enclosure, CBureaucrat* newSupervisor, CForm* owner
   drawsOwnBackground = true;
   focusLevel = 2;
   FitStretchColumn(place.Width());
+  ApplyFont();
+}
+
+void CListPane::SetFont(std::int32_t choice) {
+  mFontChoice = choice;
+  ApplyFont();
+  Refresh();
+}
+
+void CListPane::SetCustomFont(const FontSpec& font) {
+  mCustomFont = font;
+  SetFont(kListCustomFont);
+}
+
+FontSpec CListPane::ListFont() const {
+  switch (mFontChoice) {
+    case kListInterfaceFont: return StandardFont();
+    case kListArialFont: return FontSpec{"Arial", 13 * UIScaleFactor() * kPointsPerListPixel, 0};
+    default: return mCustomFont;
+  }
+}
+
+std::int16_t CListPane::FontRowHeight(std::int32_t choice, double screenScale) const {
+  if (choice == kListInterfaceFont) return static_cast<std::int16_t>(std::ceil(16 * screenScale - 1e-9));
+  if (choice == kListArialFont) return static_cast<std::int16_t>(std::ceil(18 * screenScale - 1e-9));
+  return 33;
+}
+
+void CListPane::ApplyFont() {
+  rowHeight = rowHeightRequest > 0 ? rowHeightRequest : FontRowHeight(mFontChoice, UIScaleFactor());
+}
+
+FontSpec CListPane::SelectListFont() {
+  CWindowDC* dc = Dc();
+  if (!dc) return {};
+  const FontSpec before = dc->Font();
+  dc->SelectFont(ListFont());
+  return before;
+}
+
+void CListPane::RestoreFont(const FontSpec& before) {
+  if (CWindowDC* dc = Dc()) dc->SelectFont(before);
 }
 
 void CListPane::FitStretchColumn(std::int32_t paneWidth) {
@@ -167,6 +212,12 @@ void CListPane::NotifySupervisor() {
 }
 
 void CListPane::Draw(const Rect& r) {
+  const FontSpec before = SelectListFont();
+  DrawRows(r);
+  RestoreFont(before);
+}
+
+void CListPane::DrawRows(const Rect& r) {
   const bool windowActive = IsActive();
   SetBackColour(gWindowSystem->GetSysColor(COLOR_WINDOW));
   const std::int32_t first = topRow + std::max<std::int32_t>(r.top - frame.top, 0) / rowHeight;
@@ -278,8 +329,9 @@ bool CListPane::IsNearLastClick(Point last, Point point) const {
   return RowAt(last.y + v) == RowAt(point.y + v);
 }
 
-void CListPane::MouseMoved(Point point, const CRegion* region) {
+void CListPane::MouseMoved(Point windowPoint, const CRegion* region) {
   if (gMouseButtonDown && gLastClickedView == this) {
+    const Point point = PanePoint(windowPoint);
     std::vector<std::int32_t> changed;
     const std::int32_t row = std::clamp(RowAt(std::clamp(point.y, frame.top, frame.bottom - 1)), -1, Rows());
     if (point.y >= frame.bottom) ScrollTo(topRow + 1);
@@ -288,7 +340,7 @@ void CListPane::MouseMoved(Point point, const CRegion* region) {
     RedrawRows(changed);
     return;
   }
-  CPane::MouseMoved(point, region);
+  CPane::MouseMoved(windowPoint, region);
 }
 
 void CListPane::DoMouseUp(const CMachineEvent&) { selection.Release(); }

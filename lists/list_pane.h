@@ -14,6 +14,7 @@
 
 #include "lists/list_selection.h"
 #include "lists/record_columns.h"
+#include "platform/drawing/graphics.h"
 #include "ui/framework/pane.h"
 
 class CContextMenu;
@@ -26,6 +27,13 @@ constexpr std::int32_t kCopyCommand = 19;
 constexpr std::int32_t kSelectAllCommand = 3006;
 constexpr std::int32_t kInvertSelectionCommand = 3033;
 constexpr std::uint32_t kListNoticeBit = 0x40000000u;
+
+// The fonts a list pane draws its rows in (its font choice): the pane's standard interface
+// font (rows ceiling(16 × screen scale) high), "Arial" at 13 scaled pixels (rows
+// ceiling(18 × scale)), or a font of the caller's (rows 33 pixels at any scale).
+constexpr std::int32_t kListInterfaceFont = -2;
+constexpr std::int32_t kListArialFont = -1;
+constexpr std::int32_t kListCustomFont = 0;
 
 // Colours of lists.
 constexpr COLORREF kListShading = RGBColour(241, 245, 250);
@@ -43,7 +51,9 @@ class CListPane : public CPane {
   std::int16_t itemId = 0;
   ColumnTable columns;
   CListSelection selection;
-  std::int16_t rowHeight = 17;
+  std::int16_t rowHeight = 16;
+  // The row height asked for; 0: the font gives it (ApplyFont).
+  std::int16_t rowHeightRequest = 0;
   std::int32_t topRow = 0;  // the first visible row
   bool takesFocus = true;
 
@@ -52,6 +62,19 @@ class CListPane : public CPane {
   void Setup(CView* enclosure, CBureaucrat* supervisor, CForm* owner, const Rect& place, ColumnTable table,
              std::int32_t rows, std::int16_t item, std::uint8_t hSize = ELASTIC, std::uint8_t vSize = ELASTIC);
   std::int32_t Rows() const { return selection.Rows(); }
+
+  // ---- Font ----
+  // Takes a font choice (kListInterfaceFont, kListArialFont) and the row height it gives.
+  void SetFont(std::int32_t choice);
+  // Takes a font of the caller's (choice kListCustomFont).
+  void SetCustomFont(const FontSpec& font);
+  std::int32_t FontChoice() const { return mFontChoice; }
+  // The font the rows are drawn in.
+  FontSpec ListFont() const;
+  // The row height: the request when set, else what the font choice gives.
+  void ApplyFont();
+  // The height of rows in the font of a choice at a screen scale (no request set).
+  virtual std::int16_t FontRowHeight(std::int32_t choice, double screenScale) const;
   // The owner changed the row count.
   virtual void RowCountChanged(std::int32_t rows);
   // The stretch column widened or narrowed so that the columns fill the width.
@@ -134,14 +157,22 @@ class CListPane : public CPane {
   std::uint64_t rowsLoaded = 0;
 
  protected:
+  // Selects the list font for drawing; the font selected before.
+  FontSpec SelectListFont();
+  void RestoreFont(const FontSpec& before);
   bool ShiftDown() const;
   bool ControlDown() const;
   std::int32_t RowAt(std::int32_t y) const { return topRow + (y - frame.top) / rowHeight; }
+  // A point of a pointer move (the window's coordinates) in the pane's, as clicks come.
+  Point PanePoint(Point windowPoint) const { return {windowPoint.x + originH, windowPoint.y + originV}; }
   void RedrawRows(const std::vector<std::int32_t>& rows);
 
  private:
+  void DrawRows(const Rect& r);
   void DrawDropFeedback();
   Rect mDropFeedback{};
+  std::int32_t mFontChoice = kListInterfaceFont;
+  FontSpec mCustomFont;
 };
 
 // The clipboard the lists copy to (the window layer's); null: copying does nothing.

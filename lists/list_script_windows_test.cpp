@@ -358,7 +358,7 @@ TEST_F(ListScriptWindowsTest, APlainListsRowsAreDraggedAndDeletedOneAtATime) {
     gMouseButtonDown = true;
     gLastClickedView = list;
     list->DoClick(press, CMachineEvent{});
-    list->MouseMoved({press.x, press.y + c.dy}, nullptr);
+    list->MouseMoved({press.x - list->originH, press.y + c.dy - list->originV}, nullptr);
     gMouseButtonDown = false;
     list->DoMouseUp(CMachineEvent{});
     gLastClickedView = nullptr;

@@ -342,7 +342,7 @@ TEST_F(ListViewOptionsTest, DraggedRowsReorderTheColumnsAndTheStretchColumnFollo
           gMouseButtonDown = true;
           gLastClickedView = order;
           order->DoClick(from, CMachineEvent{});
-          order->MouseMoved(to, nullptr);
+          order->MouseMoved({to.x - order->originH, to.y - order->originV}, nullptr);
           markHeight = order->DropFeedback().Height();
           gMouseButtonDown = false;
           order->DoMouseUp(CMachineEvent{});

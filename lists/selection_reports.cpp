@@ -1,9 +1,12 @@
 #include "lists/selection_reports.h"
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "lists/hier_list.h"
+#include "platform/drawing/graphics.h"
+#include "platform/window/resources.h"
 #include "records/selection.h"
 #include "records/schema_tables.h"
 #include "selection/selection_specifier.h"
@@ -15,6 +18,7 @@
 namespace {
 
 constexpr std::int16_t kFolderKind = 325;
+constexpr int kReportPictureIcon = 320;  // "ICON320", a custom report
 constexpr std::int16_t kForeignCurrencyTable = 25;
 
 // The plug-in folders whose reports run on a table's records.
@@ -35,6 +39,8 @@ struct SWalk {
   std::vector<std::string> folders;
   int matchDepth = 0;  // the depth of the report folder being walked; 0 outside one
   std::int32_t added = 0;
+  // The report rows' picture, one for all of them.
+  std::shared_ptr<ImageSurface> picture = nullptr;
 
   bool Listed(const std::string& text) {
     for (std::int32_t n = 1; n <= list->Count(); ++n)
@@ -77,6 +83,8 @@ bool AddReportEntry(void* context, CFileSpec* entry, int depth, bool isFolder) {
   CHierListNode& node = walk.list->NewNavNode(level, display, 0, 0, kRunSelectionReportCommand);
   node.buttonRow = true;
   node.path = path;
+  if (!walk.picture) walk.picture = LoadIconImage(kReportPictureIcon);
+  node.picture = walk.picture;
   ++walk.added;
   return false;
 }

@@ -71,7 +71,7 @@ TEST_F(SortWindowOnDisplayTest, SortFromTheSelectMenuShowsAsTheTwinAndSortsTheNa
   // window to show as the twin's, and Sort for Address1 to show in the sort order.
   const Rect whole{0, 0, twin->Width(), twin->Height()};
   ASSERT_EQ(SettlesTo(sort, *twin, whole), 0) << "the Sort window never showed as the twin's";
-  ASSERT_TRUE(ClickInForm(sort, 80, 42 + kAddress1Row * 17));
+  ASSERT_TRUE(ClickInForm(sort, 80, 34 + kAddress1Row * 16 + 8));  // the middle of its row: the rows start at 34, 16 pixels high
   ASSERT_TRUE(ClickInForm(sort, 245, 121));
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"}));
   ASSERT_EQ(SettlesTo(sort, *copied, kSortOrderArea), 0) << "Address1 did not reach the sort order";

@@ -46,6 +46,8 @@ CPane* CTabbedFileList::InstallListPane(const FormItemSpec& spec, std::int16_t i
       node.selectable = tab.command != 0;
     }
     navigator->SetupNavigator(window, this, this, spec.bounds, item);
+    // The sidebar writes in Arial; its rows keep the tree's height.
+    navigator->SetFont(kListArialFont);
     return navigator;
   }
   if (spec.itemID == kSidebarStatusItem && !Kind().tabs.empty()) {

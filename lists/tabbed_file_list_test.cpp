@@ -185,6 +185,10 @@ TEST_F(ListWindowTest, AReportRowRunsItsReportOverTheNamesShown) {
   ASSERT_GE(heading, 0);
   ASSERT_EQ(row, heading + 1);
   EXPECT_FALSE(navigator.nodes.IsRowSelectable(heading));
+  // Report rows show the custom report's picture.
+  const std::shared_ptr<ImageSurface> picture = navigator.nodes.Node(navigator.nodes.NodeOfRow(row)).picture;
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Width(), 16);
   // The Creditors tab, then the report row.
   host.Click(At(navigator, 60, 3 * navigator.rowHeight + 5));
   ws.RunUntilIdle();

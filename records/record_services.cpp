@@ -7,6 +7,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/colour_labels.h"
+#include "records/selection.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ bool MRecordServices::IsCodeCacheEmpty(std::int16_t) { return true; }
 void MRecordServices::AppendToCodeCache(std::int16_t, ConstStr255Param) {}
 void MRecordServices::RemoveFromCodeCache(ConstStr255Param, std::int16_t) {}
 void MRecordServices::EmptyCodeCache(std::int16_t) {}
+void MRecordServices::ForgetDeletedInCodeCache(CSelection& selection, bool) { EmptyCodeCache(selection.TableNumber()); }
 void MRecordServices::NoteCodeCacheChange(std::int16_t, ConstStr255Param, ConstStr255Param) {}
 
 void MRecordServices::GetCategoryLabel(std::int16_t colour, StringPtr label, std::int16_t table) {

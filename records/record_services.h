@@ -10,6 +10,7 @@
 #include "foundation/types.h"
 
 class CRecord;
+class CSelection;
 
 // What a record asks of the subsystems above it. Every default is neutral: no code cache
 // is loaded, colour labels are the document's names or the default ones, no record window
@@ -25,6 +26,10 @@ class MRecordServices {
   virtual void AppendToCodeCache(std::int16_t table, ConstStr255Param summary);
   virtual void RemoveFromCodeCache(ConstStr255Param summary, std::int16_t table);
   virtual void EmptyCodeCache(std::int16_t table);
+  // Records of the selection are about to be deleted (only its current record when
+  // currentOnly): one record's summary line leaves the table's cache, more empty it. Here
+  // EmptyCodeCache of the table.
+  virtual void ForgetDeletedInCodeCache(CSelection& selection, bool currentOnly);
   // The cache of the table changed (locally: flagged stale and emptied).
   virtual void NoteCodeCacheChange(std::int16_t table, ConstStr255Param oldSummary, ConstStr255Param newSummary);
   // The label of colour 0-7 of a table / the colour of a label (a single digit is the

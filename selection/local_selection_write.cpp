@@ -36,8 +36,6 @@ bool IsStickies(const TableDescriptor* table) {
 
 using OwnedSelection = Owned<CFilesystemSelection>;
 
-// The code lookup cache may hold summaries of records about to be deleted.
-void ForgetSelectionInCodeCache(std::int16_t table) { RecordServices().EmptyCodeCache(table); }
 
 }  // namespace
 
@@ -110,7 +108,8 @@ OSErr CFilesystemSelection::DeleteRecord() {
   bool deleted = false;
   {
     StSessionTransaction transaction(kTransDeleteRecords);
-    ForgetSelectionInCodeCache(tableNumber);
+    // The code lookup cache forgets the record's summary line.
+    RecordServices().ForgetDeletedInCodeCache(*this, true);
     const std::int32_t slot = ResolveAddress();
     if (slot >= 0 && DeleteCurrentFileRecord()) {
       RemoveRecordBySlot(slot);
@@ -128,7 +127,7 @@ OSErr CFilesystemSelection::DeleteSelection() {
   OSErr result = noErr;
   {
     StSessionTransaction transaction(kTransDeleteRecords);
-    ForgetSelectionInCodeCache(tableNumber);
+    RecordServices().ForgetDeletedInCodeCache(*this, false);
     orderTable.reset();
     for (std::int32_t slot = recordSet->NthSetBit(1); slot >= 0; slot = recordSet->NthSetBit(1)) {
       const std::uint32_t address = AddressOfSlot(slot);

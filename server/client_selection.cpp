@@ -14,6 +14,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/record.h"
+#include "records/record_services.h"
 #include "records/sub_file.h"
 #include "records/sub_record.h"
 #include "server/client_selection_pool.h"
@@ -585,7 +586,14 @@ void CClientSelection::AfterDelete(std::int32_t remaining) {
   InvalidateClientSelections(tableNumber);
 }
 
+bool CClientSelection::KeptAfterRefusedDelete() {
+  // The records stay: the code cache, which forgot them beforehand, is fetched again.
+  RecordServices().EmptyCodeCache(tableNumber);
+  return false;
+}
+
 OSErr CClientSelection::DeleteRecord() {
+  RecordServices().ForgetDeletedInCodeCache(*this, true);
   ProxyOp op(14, mServerId);
   op.AddParamInt("can_fail", 0);
   if (DeleteRequest(*this, op, &CClientSelection::Send) != 1) BV_FAIL("deleteselection failed");
@@ -594,9 +602,10 @@ OSErr CClientSelection::DeleteRecord() {
 }
 
 bool CClientSelection::TryDeleteRecord() {
+  RecordServices().ForgetDeletedInCodeCache(*this, true);
   ProxyOp op(14, mServerId);
   op.AddParamInt("can_fail", 1);
-  if (DeleteRequest(*this, op, &CClientSelection::Send) == 0) return false;
+  if (DeleteRequest(*this, op, &CClientSelection::Send) == 0) return KeptAfterRefusedDelete();
   AfterDelete(op.GetResponseLong("num_selected"));
   return true;
 }
@@ -604,6 +613,7 @@ bool CClientSelection::TryDeleteRecord() {
 OSErr CClientSelection::DeleteSelection() {
   ClearOpQueue(true);
   if (count == 0) return noErr;
+  RecordServices().ForgetDeletedInCodeCache(*this, false);
   ProxyOp op(15, mServerId);
   op.AddParamInt("can_fail", 0);
   if (DeleteRequest(*this, op, &CClientSelection::Send) != 1) BV_FAIL("deleteselection failed");
@@ -614,9 +624,10 @@ OSErr CClientSelection::DeleteSelection() {
 bool CClientSelection::TryDeleteSelection() {
   ClearOpQueue(true);
   if (count == 0) return true;
+  RecordServices().ForgetDeletedInCodeCache(*this, false);
   ProxyOp op(15, mServerId);
   op.AddParamInt("can_fail", 1);
-  if (DeleteRequest(*this, op, &CClientSelection::Send) == 0) return false;
+  if (DeleteRequest(*this, op, &CClientSelection::Send) == 0) return KeptAfterRefusedDelete();
   AfterDelete(0);
   return true;
 }

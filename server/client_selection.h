@@ -181,6 +181,8 @@ class CClientSelection : public CSelection {
   void Recount(std::int32_t code, const char* parameter, std::int32_t value);
   // After a delete: the count left, no current record, the table's caches dropped.
   void AfterDelete(std::int32_t remaining);
+  // A refused delete: false.
+  bool KeptAfterRefusedDelete();
   // A request that puts the cursor where the reply's "index" says.
   void MoveCursor(std::int32_t code, const char* parameter = nullptr, std::int32_t value = 0);
   void SendSearch(const QueuedSearch& search, bool fromSearchField, bool anyOr);

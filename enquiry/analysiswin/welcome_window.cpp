@@ -10,6 +10,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
 #include "lists/hier_list_pane.h"
+#include "platform/window/resources.h"
 #include "platform/window/window_system.h"
 #include "previewwin/preview_links.h"
 #include "shell/program_version.h"
@@ -32,6 +33,8 @@ const ProcessStateReset kReset([] {
 
 constexpr char kMessageHost[] = "https://motd.brantovale.example";
 constexpr std::int32_t kDeleteCommand = 3010;
+// The button of a hovered recent document that takes it off the list.
+constexpr int kRemoveButtonIcon = 3005, kRemoveButtonPressedIcon = 3006;
 constexpr COLORREF kHighlight = RGBColour(51, 102, 204);
 
 bool IsDocumentFile(const std::string& path) {
@@ -154,6 +157,12 @@ CPane* CWelcome::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item == L_RECENTS) {
     mList = new CHierNavListPane;
     mList->SetupNavigator(window, this, this, spec.bounds, item);
+    // The recent documents can be taken off the list (the hovered row's button, or Delete
+    // for the highlighted one) and dragged into another order.
+    mList->recentItemsMode = mList->hoverButtonMode = mList->dragReorderMode = true;
+    mList->hoverImage = LoadIconImage(kRemoveButtonIcon);
+    mList->hoverPressedImage = LoadIconImage(kRemoveButtonPressedIcon);
+    mList->onMove = [this](std::int32_t from, std::int32_t to) { MoveRow(from - 1, to - 1); };
     return mList;
   }
   if (item >= X_TUTORIAL && item <= X_CONNECT) {
@@ -268,8 +277,26 @@ void CWelcome::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
 }
 
 void CWelcome::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
-  if (command == kDeleteCommand) return;
+  if (command == kDeleteCommand) return RemoveRow(SelectedRow());
+  if (command == kHoverButtonCommand && mList) return RemoveRow(mList->HoverButtonRow());
   CForm::DoCommand(command, a, b);
+}
+
+void CWelcome::RemoveRow(std::int32_t row) {
+  if (row < 0 || row >= static_cast<std::int32_t>(mRows.size())) return;
+  RemoveRecentDocument(mRows[static_cast<std::size_t>(row)].path);
+  FillList();
+  if (mList && !mRows.empty()) mList->selection.SelectRow(std::min<std::int32_t>(row, std::int32_t(mRows.size()) - 1), false, true);
+  ItemHit(L_RECENTS);
+}
+
+void CWelcome::MoveRow(std::int32_t from, std::int32_t to) {
+  if (from < 0 || to < 0 || from >= static_cast<std::int32_t>(mRows.size()) ||
+      to >= static_cast<std::int32_t>(mRows.size()))
+    return;
+  // Rows leave out some entries: the entry moves to where the target row's entry stands.
+  MoveRecentDocument(mRows[static_cast<std::size_t>(from)].path, mRows[static_cast<std::size_t>(to)].entry);
+  mRows = WelcomeRecentRows(RecentDocumentsList());
 }
 
 // The window gives way once a document is open.

@@ -2,7 +2,8 @@
 // while no document is open: the recent documents with Open Recent, six large buttons
 // (tutorial, sample company, manual, new document, open another, connect) that also answer
 // their letters T, S, M, N, O and C, the program's version and the message of the day.
-// One window at most. Main thread.
+// The recent documents can be taken off the list (a hovered row's button, or Delete for the
+// highlighted one) and dragged into another order. One window at most. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +71,10 @@ class CWelcome : public CForm {
   void FillList();
   void ShowList(bool shown);
   std::int32_t SelectedRow() const;
+  // Takes a row's document off the recent documents.
+  void RemoveRow(std::int32_t row);
+  // The list's row moved: its document moves among the recent documents.
+  void MoveRow(std::int32_t from, std::int32_t to);
 
   std::vector<WelcomeRecentRow> mRows;
   CHierNavListPane* mList = nullptr;

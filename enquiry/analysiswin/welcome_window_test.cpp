@@ -109,6 +109,41 @@ TEST_F(WelcomeWindowTest, OpenRecentFollowsTheListAndTheCheckBoxHidesIt) {
   EXPECT_TRUE(welcome->GetPane(CWelcome::L_RECENTS)->shown);
 }
 
+TEST_F(WelcomeWindowTest, RecentDocumentsAreTakenOffAndDraggedIntoOrder) {
+  std::vector<std::string> paths;
+  for (const char* name : {"One", "Two", "Three"}) {
+    paths.push_back((folder / (std::string(name) + ".brantovale")).string());
+    ASSERT_EQ(MakeSampleDocumentFile(paths.back()), noErr);
+  }
+  for (const std::string& path : paths) SaveRecentDocument(path);  // Three, Two, One
+  CWelcome* welcome = Open();
+  ASSERT_NE(welcome, nullptr);
+  CHierNavListPane& list = *welcome->List();
+  ASSERT_EQ(welcome->Rows().size(), 3u);
+  const auto point = [&](std::int32_t x, std::int32_t y) { return list.LocalToScreen({list.frame.left + x, list.frame.top + y}); };
+  // One dragged to the top.
+  host.MouseDown(point(60, 2 * list.rowHeight + 5));
+  host.MouseMove(point(60, 2));
+  host.MouseUp(point(60, 2));
+  ws.RunUntilIdle();
+  EXPECT_EQ(RecentDocumentsList(), (std::vector<std::string>{paths[0], paths[2], paths[1]}));
+  // The hovered row's button takes Three off; Delete the highlighted row (One).
+  const Rect button = list.HoverButtonRect(1);
+  host.MouseMove(list.LocalToScreen({(button.left + button.right) / 2, (button.top + button.bottom) / 2}));
+  host.Click(list.LocalToScreen({(button.left + button.right) / 2, (button.top + button.bottom) / 2}));
+  ws.RunUntilIdle();
+  EXPECT_EQ(RecentDocumentsList(), (std::vector<std::string>{paths[0], paths[1]}));
+  ASSERT_EQ(welcome->Rows().size(), 2u);
+  list.selection.SelectRow(0, false, true);
+  list.BecomeTarget();
+  gBartender->UpdateMenus();
+  EXPECT_TRUE(IsMenuCommandEnabled(3010));
+  list.DoCommand(3010);
+  EXPECT_EQ(RecentDocumentsList(), (std::vector<std::string>{paths[1]}));
+  EXPECT_EQ(welcome->Rows().size(), 1u);
+  EXPECT_TRUE(welcome->GetPane(CWelcome::B_OPENRECENT)->active);
+}
+
 TEST_F(WelcomeWindowTest, TheLargeButtonsAndTheirLettersSendTheirCommands) {
   CWelcome* welcome = Open();
   ASSERT_NE(welcome, nullptr);
