@@ -17,6 +17,7 @@
 #include "foundation/builtin_strings.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
+#include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/process_state.h"
@@ -200,6 +201,7 @@ void CTrnForm::Setup(void*) {
   for (std::size_t row = 0; row < limits.rows; ++row)
     LimitField(*this, std::int16_t(std::atoi(limits.Cell(row, 0))), std::atoi(limits.Cell(row, 1)),
                std::uint32_t(std::strtoul(limits.Cell(row, 2), nullptr, 16)));
+  InstallToolbar();
 }
 
 std::vector<CDetail*> CTrnForm::Details() const { return grid ? grid->Lines() : std::vector<CDetail*>(); }
@@ -316,6 +318,7 @@ void CTrnForm::AddOptionalColumns(std::int16_t set) {
 
 bool CTrnForm::Before(void* parameter) {
   ReadRecord();
+  loadedSequence = mode == kBrowse ? selection->CurrentSequenceNumber() : 0;
   infoEdited = false;
   LoadAttachmentState();
   CTransaction& trans = Transaction();
@@ -530,6 +533,7 @@ void CTrnForm::SetTitle() {
   if (record->isNew) title = "New " + title;
   else if (!reference.empty()) title += " " + reference;
   CWindow::SetTitle(window, title);
+  ShowTypeTool(typeCode);
 }
 
 void CTrnForm::SetLabelsForType(std::uint16_t type) {
@@ -689,6 +693,8 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
       typeCode = type;
       Before(selection);
     }
+    // Refused, the type tool shows the type there is.
+    ShowTypeTool(typeCode);
     return;
   }
   if ((std::uint32_t(command) & kCellNoticeBit) && (command & 0xFFFF) == kEntry) {
@@ -1110,6 +1116,9 @@ bool CTrnForm::SaveTransaction() {
     if (record->isNew && LookOfType(typeCode)) AssignReference();
     if (trans.Write() != noErr) throw Exception(0, "the transaction could not be written");
     const std::int32_t sequence = std::int32_t(selection->CurrentSequenceNumber());
+    // A stored transaction is written back under the number it was read with, or the lines
+    // would go to another: the program ends before the lines are written.
+    if (mode == kBrowse && std::uint32_t(sequence) != loadedSequence) BV_FAIL("sequence number sanity check failed");
     if (rows.WriteSubRecords(sequence) != noErr) throw Exception(0, "the lines could not be written");
     // A transaction that no longer recurs loses its schedule.
     if (!IsSet(kRecurring)) DeleteSchedule(std::uint32_t(sequence));

@@ -25,6 +25,8 @@
 #include "trnentry/save_checks.h"
 
 class CAttachmentPicture;
+class CMenuToolIcon;
+class CToolbar;
 struct MarginFigures;
 struct DropData;
 class CEdList;
@@ -95,6 +97,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   Date1904 acceptedDate = 0;         // the last date E_DATE's check let through
   std::string printedFile;           // the file the last print after a save wrote
   bool recurredBefore = false;       // the transaction recurred when it was loaded
+  std::uint32_t loadedSequence = 0;  // the SequenceNumber a stored transaction was read with
   std::int16_t userRowsShown = 0;    // user-field rows shown (0-2)
   bool analysisRowShown = false;     // the analysis row (analysis, department, flag) is shown
   bool addressExpanded = false;      // the mailing and delivery addresses show in place of To
@@ -380,6 +383,15 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // The description whole in the Detail Description window; accepted, it returns to E_DESC
   // with the selection it had, and the transaction counts as changed.
   void EditDescriptionWhole();
+
+  // ---- The toolbar (transaction_window_toolbar.cpp) ----
+  // Opens the band across the top for tool set 3000 (the type menu, Reverse, Info, the
+  // layout menu, Add Note; script tools follow), the grid of lines giving up its height.
+  void InstallToolbar();
+  CToolbar* Toolbar() const;  // null without one
+  CMenuToolIcon* TypeTool() const;
+  // The type tool shows the type's icon and name, its menu the type's item.
+  void ShowTypeTool(std::uint16_t type);
 
   // ---- Header fields ----
   // Shows the analysis row and rows of user fields (0-2).

@@ -26,6 +26,7 @@
 #include "controls/edit_text.h"
 #include "documents/global.h"
 #include "foundation/dates.h"
+#include "foundation/failure.h"
 #include "foundation/pstring.h"
 #include "forms/form_print_test_util.h"
 #include "lists/list_print.h"
@@ -806,6 +807,42 @@ TEST_F(TransactionSaveTest, PostTurnedOnOverAStoredTransactionPostsItOnOK) {
   ws.RunUntilIdle();
   saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Posted later");
   EXPECT_TRUE(static_cast<CTransaction&>(*saved).IsPosted());
+  ExpectHealthy();
+}
+
+// A stored transaction whose record would be written under another number than the one it
+// was read with ends the program before its lines are written: reopened, the document has
+// it as it was.
+TEST_F(TransactionSaveTest, AStoredTransactionWrittenUnderAnotherNumberEndsTheProgramAndKeepsWhatWasStored) {
+  CTrnForm* w = NewItemInvoice({{"W150", "1"}});
+  ASSERT_NE(w, nullptr);
+  Type(*w, Item::kDesc, "Stored once");
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  const std::vector<StoredLine> stored = StoredLines("Stored once");
+  ASSERT_FALSE(stored.empty());
+  Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Stored once");
+  const std::string reference = posting_records::ShortText(*saved, TransactionFields::OurRef);
+  saved.reset();
+  ASSERT_TRUE(CloseDocument(true));
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    SetFatalExitHook(nullptr);  // the program's end, not the tests' exception
+    if (!books.Open().opened) _exit(0);
+    CTrnForm* again = OpenRef(reference);
+    if (!again) _exit(0);
+    Type(*again, Item::kDesc, "Written elsewhere");
+    again->loadedSequence += 1000;
+    Hit(*again, Item::kOK);
+    _exit(0);  // the save went on
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+  ASSERT_TRUE(books.Open().opened);
+  EXPECT_EQ(StoredLines("Stored once").size(), stored.size());
+  EXPECT_TRUE(StoredLines("Written elsewhere").empty());
   ExpectHealthy();
 }
 
