@@ -1078,6 +1078,8 @@ bool CTrnForm::SaveTransaction() {
   RecalcTotals();
   double gross = ItemNumber(kGross);
   if (isOrder || (!payingInvoices && std::fabs(gross) < 0.005 && grid->rowCount > 0)) gross = totals.gross;
+  // A journal amounts to what it moves: the larger of its debits and credits.
+  if (typeCode == kTransJN) gross = std::max(totals.debits, totals.credits);
   trans.WGross(gross);
   // An invoice with a prompt-payment date is paid in full by the amount less the discount
   // on what the discount applies to.

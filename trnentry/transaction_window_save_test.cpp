@@ -399,7 +399,15 @@ TEST_F(TransactionSaveTest, OkGreysWhileTheTransactionMayNotBeSavedAndASaveStill
   EXPECT_EQ(TransactionCount(), before);
   ASSERT_TRUE(Enter(*journal, 1, 4, "50"));
   EXPECT_TRUE(OkActive(*journal));
-  Discard(*journal);
+  // Balanced, it is saved: it amounts to what it moves.
+  Type(*journal, Item::kDesc, "Balanced at last");
+  Hit(*journal, Item::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> balanced = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Balanced at last");
+  ASSERT_EQ(balanced->Selection()->Count(), 1);
+  EXPECT_NEAR(balanced->GetNumber(TransactionFields::Gross), 50, 0.005);
+  balanced.reset();
+  ExpectHealthy();
 
   // A name typed that no record has; then one that is there.
   CTrnForm* invoice = OpenNewTransactionWindow(kTransDI);
@@ -440,7 +448,7 @@ TEST_F(TransactionSaveTest, OkGreysWhileTheTransactionMayNotBeSavedAndASaveStill
   Type(*make, Item::kQty, "1");
   EXPECT_TRUE(OkActive(*make));
   Discard(*make);
-  EXPECT_EQ(TransactionCount(), before);
+  EXPECT_EQ(TransactionCount(), before + 1) << "the balanced journal alone";
 }
 
 // One invoice with three faults: a date before the open periods, a serial-tracked item
