@@ -13,6 +13,8 @@
 #include "accounting/allocation_records.h"
 #include "banking/entry_pane.h"
 #include "banking/invoice_allocation.h"
+#include "banking/overpayment_windows.h"
+#include "documents/global.h"
 #include "banking/transaction_invoice_grid.h"
 #include "controls/edit_text.h"
 #include "lists/header_edit_list.h"
@@ -214,6 +216,67 @@ TEST_F(InvoicePaymentTest, ThePayTotalClickedBecomesTheAmount) {
   EXPECT_EQ(w->GetTextString(Item::kGross), "25.00");
   w->modified = false;
   w->CancelAndClose();
+}
+
+// A receipt of 25.00 more than the invoice it pays asks how the excess is recorded: Go Back
+// returns to the amount with nothing written; "Record as a credit with a debit/credit note
+// pair" saves the receipt paying the invoice and a debit note of the excess, whose credit
+// note stays open as the debtor's credit.
+TEST_F(InvoicePaymentTest, AReceiptAboveTheInvoicesItPaysRecordsItsExcessAsTheUserSays) {
+  gGlobal->SetText("contraSuspense", "6400");
+  InstallOverpaymentWindows();
+  const std::vector<AllocationRow> open = OutstandingInvoiceRows("ALPINE", "CR");
+  ASSERT_FALSE(open.empty());
+  const double owed = open[0].money.gross - open[0].money.amtPaid;
+  CTrnForm* w = NewReceipt();
+  ASSERT_NE(w, nullptr);
+  Invoices(*w).ClickCell({CEntryPane::kOutstanding, 0});  // in full
+  Type(*w, Item::kGross, FormatNumber(owed + 25));
+  const std::int32_t before = CountOf(kTransactionTable, TransactionFields::NameCode, "ALPINE");
+
+  std::string message;
+  WhenFormOpens(kDebtorOverpaymentForm, 9, [&](CForm& form) {
+    message = form.GetTextString(2);
+    form.CancelAndClose();  // Go Back
+  });
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(message, "There is 25.00 of the receipt amount not allocated to invoices. You can record this as an "
+                     "overpayment or as a debit/credit note pair.");
+  EXPECT_EQ(CountOf(kTransactionTable, TransactionFields::NameCode, "ALPINE"), before) << "nothing written";
+  ASSERT_NE(w->window, nullptr) << "the receipt stays open";
+
+  std::string okTitle;
+  WhenFormOpens(kDebtorOverpaymentForm, 9, [&](CForm& form) {
+    form.SelectRadio(3);  // R_NOTE
+    form.ItemHit(3);
+    form.AdjustControls();
+    okTitle = form.GetTextString(10);
+    form.HitDefaultButton();
+  });
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(okTitle, "Record Credit");
+  EXPECT_NEAR(Paid(open[0].invoiceSeq), open[0].money.gross, 0.005);
+  Owned<CRecord> receipt = posting_books::FindByText(kTransactionTable, TransactionFields::Description, open[0].ourRef);
+  ASSERT_EQ(receipt->Selection()->Count(), 1);
+  ASSERT_TRUE(receipt->LoadAt(0));
+  EXPECT_NEAR(receipt->GetNumber(TransactionFields::Gross), owed + 25, 0.005);
+  const std::string notes = "Overpayment " + ::TextOf(*receipt, TransactionFields::OurRef) + "; " + open[0].ourRef;
+  Owned<CRecord> pair = posting_books::FindByText(kTransactionTable, TransactionFields::Description, notes);
+  ASSERT_EQ(pair->Selection()->Count(), 2) << "the debit and the credit note";
+  double paid = 0, gross = 0;
+  for (std::int32_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(pair->LoadAt(i));
+    gross += pair->GetNumber(TransactionFields::Gross);
+    paid += pair->GetNumber(TransactionFields::AmtPaid);
+  }
+  EXPECT_NEAR(gross, 0, 0.005) << "+25.00 and -25.00";
+  EXPECT_NEAR(paid, 25, 0.005) << "the receipt pays the debit note";
+  receipt.reset();
+  pair.reset();
+  ExpectHealthy();
+  SetExcessQuestion(nullptr);
 }
 
 }  // namespace

@@ -354,9 +354,14 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // The tab hit under the payment titles: the third tab shows the invoices; true then.
   bool TabChosenForInvoices();
   std::int16_t TabShown();
-  // The amount against the allocations before a save (the refusal alerted); the description
-  // takes the references paid when empty.
+  // The amount against the allocations before a save (the refusal alerted); an excess over
+  // them is recorded as the user says (AskExcessRecording; going back refuses); the
+  // description takes the references paid when empty.
   bool CheckInvoicePayment();
+  // A payment between a bank and a name of different currencies must be in the name's
+  // currency ("wrong currency" refuses it before anything is written).
+  bool CheckPaymentCurrency();
+  double excessNoteAmount = 0;  // the excess recorded as a note pair by the save under way
   // Spreads the amount typed over the invoice grid by the distribution method.
   void DistributeInvoicePayment(int method);
   // Whether the invoice grid takes a distribution (a new payment or receipt paying invoices).

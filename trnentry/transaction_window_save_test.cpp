@@ -854,4 +854,32 @@ TEST_F(TransactionSaveTest, AStoredTransactionWrittenUnderAnotherNumberEndsThePr
   ExpectHealthy();
 }
 
+// A stock transfer saved with Post on is posted only for a user with "Stock Transfer
+// Posting": without it the user is told, and the journal is saved unposted.
+TEST_F(TransactionSaveTest, AStockTransferIsPostedOnlyWithItsPrivilege) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "missing");
+    const std::string description = held ? "Transferred and posted" : "Transferred, not posted";
+    CTrnForm* w = StockJournal(6, {{"W100", "1"}});
+    ASSERT_NE(w, nullptr);
+    Type(*w, Item::kDesc, description);
+    Type(*w, Item::kWriteOffAccount, "6000");
+    w->SetChecked(Item::kPost, true);
+    Hit(*w, Item::kPost);
+    TheHeadlessUIPort().Reset();
+    held ? HoldAllPrivilegesBut(0) : HoldAllPrivilegesBut(136);
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    DropPrivileges();
+    bool told = false;
+    for (const AlertRequest& alert : TheHeadlessUIPort().Alerts())
+      told = told || alert.detail == "You do not have privileges for \"Stock Transfer Posting\"";
+    EXPECT_EQ(told, !held);
+    Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, description);
+    ASSERT_EQ(saved->Selection()->Count(), 1) << testing::PrintToString(AlertTexts());
+    EXPECT_EQ(static_cast<CTransaction&>(*saved).IsPosted(), held);
+  }
+  ExpectHealthy();
+}
+
 }  // namespace
