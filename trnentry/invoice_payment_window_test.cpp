@@ -15,6 +15,8 @@
 #include "banking/invoice_allocation.h"
 #include "banking/overpayment_windows.h"
 #include "documents/global.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
 #include "banking/transaction_invoice_grid.h"
 #include "controls/edit_text.h"
 #include "lists/header_edit_list.h"
@@ -275,6 +277,80 @@ TEST_F(InvoicePaymentTest, AReceiptAboveTheInvoicesItPaysRecordsItsExcessAsTheUs
   EXPECT_NEAR(paid, 25, 0.005) << "the receipt pays the debit note";
   receipt.reset();
   pair.reset();
+  ExpectHealthy();
+  SetExcessQuestion(nullptr);
+}
+
+// A payment from the home bank to WIDGETUS, whose invoices are in US dollars, would pay them
+// in the wrong currency: the save is refused and nothing is written.
+TEST_F(InvoicePaymentTest, APaymentFromABankOfAnotherCurrencyThanTheNamesIsRefused) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransCP);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  LeaveName(*w, "WIDGETUS");
+  ws.RunUntilIdle();
+  ASSERT_TRUE(w->payingInvoices);
+  CEntryPane& grid = Invoices(*w);
+  ASSERT_GT(grid.rowCount, 0);
+  grid.ClickCell({CEntryPane::kOutstanding, 0});  // in full
+  Type(*w, Item::kGross, grid.columns[CEntryPane::kPay].footer);
+  const std::int32_t before = CountOf(kTransactionTable, TransactionFields::NameCode, "WIDGETUS");
+  TheHeadlessUIPort().Reset();
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  bool told = false;
+  for (const AlertRequest& alert : TheHeadlessUIPort().Alerts()) told = told || alert.detail == "wrong currency";
+  EXPECT_TRUE(told) << testing::PrintToString(AlertTexts());
+  EXPECT_EQ(CountOf(kTransactionTable, TransactionFields::NameCode, "WIDGETUS"), before);
+  ASSERT_NE(w->window, nullptr) << "the payment stays open";
+  w->modified = false;
+  w->CancelAndClose();
+  ExpectHealthy();
+}
+
+// A payment of 25.00 more than the creditor's invoice it pays: Overpay Creditor, its box
+// ticked and Overpay, overpays KIWIMET through a note pair that the payment pays in part.
+TEST_F(InvoicePaymentTest, APaymentAboveTheInvoicesItPaysOverpaysTheCreditorThroughANotePair) {
+  gGlobal->SetText("contraSuspense", "6400");
+  InstallOverpaymentWindows();
+  CTrnForm* w = OpenNewTransactionWindow(kTransCP);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  LeaveName(*w, "KIWIMET");
+  ws.RunUntilIdle();
+  ASSERT_TRUE(w->payingInvoices);
+  CEntryPane& grid = Invoices(*w);
+  ASSERT_GT(grid.rowCount, 0);
+  grid.ClickCell({CEntryPane::kOutstanding, 0});  // in full
+  Str255 pay = {0};
+  StringToPStr(grid.columns[CEntryPane::kPay].footer, pay);
+  const double paid = CNumFormatter::ParseNumber(1, pay);
+  Type(*w, Item::kGross, FormatNumber(paid + 25));
+  bool okBeforeTick = true;
+  WhenFormOpens(kCreditorOverpaymentForm, 9, [&](CForm& form) {
+    form.AdjustControls();
+    okBeforeTick = form.GetPane(10)->active;
+    form.SetChecked(3, true);  // I want to overpay this creditor
+    form.ItemHit(3);
+    form.AdjustControls();
+    form.HitDefaultButton();  // Overpay
+  });
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(okBeforeTick) << "Overpay waits for the box";
+  Owned<CRecord> notes = posting_books::FindByText(kTransactionTable, TransactionFields::NameCode, "KIWIMET");
+  double gross = 0, notePaid = 0;
+  int found = 0;
+  for (std::int32_t i = 0; i < notes->Selection()->Count(); ++i)
+    if (notes->LoadAt(i) && ::TextOf(*notes, TransactionFields::Description).rfind("Overpayment ", 0) == 0) {
+      ++found;
+      gross += notes->GetNumber(TransactionFields::Gross);
+      notePaid += notes->GetNumber(TransactionFields::AmtPaid);
+    }
+  EXPECT_EQ(found, 2) << testing::PrintToString(AlertTexts());
+  EXPECT_NEAR(gross, 0, 0.005);
+  EXPECT_NEAR(notePaid, 25, 0.005);
+  notes.reset();
   ExpectHealthy();
   SetExcessQuestion(nullptr);
 }
