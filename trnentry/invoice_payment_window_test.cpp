@@ -57,6 +57,17 @@ class InvoicePaymentTest : public TransactionWindowTest {
     ws.RunUntilIdle();
     return w;
   }
+  // A new payment to the creditor paying its first invoice in full; null when it lists none.
+  CTrnForm* NewPaymentOfFirstInvoice(const std::string& creditor) {
+    CTrnForm* w = OpenNewTransactionWindow(kTransCP);
+    if (!w) return nullptr;
+    ws.RunUntilIdle();
+    LeaveName(*w, creditor);
+    ws.RunUntilIdle();
+    if (!w->payingInvoices || Invoices(*w).rowCount == 0) return nullptr;
+    Invoices(*w).ClickCell({CEntryPane::kOutstanding, 0});
+    return w;
+  }
   static std::int32_t CountOf(std::int16_t table, std::int16_t field, const std::string& text) {
     return posting_books::FindByText(table, field, text)->Selection()->Count();
   }
@@ -284,15 +295,9 @@ TEST_F(InvoicePaymentTest, AReceiptAboveTheInvoicesItPaysRecordsItsExcessAsTheUs
 // A payment from the home bank to WIDGETUS, whose invoices are in US dollars, would pay them
 // in the wrong currency: the save is refused and nothing is written.
 TEST_F(InvoicePaymentTest, APaymentFromABankOfAnotherCurrencyThanTheNamesIsRefused) {
-  CTrnForm* w = OpenNewTransactionWindow(kTransCP);
+  CTrnForm* w = NewPaymentOfFirstInvoice("WIDGETUS");
   ASSERT_NE(w, nullptr);
-  ws.RunUntilIdle();
-  LeaveName(*w, "WIDGETUS");
-  ws.RunUntilIdle();
-  ASSERT_TRUE(w->payingInvoices);
   CEntryPane& grid = Invoices(*w);
-  ASSERT_GT(grid.rowCount, 0);
-  grid.ClickCell({CEntryPane::kOutstanding, 0});  // in full
   Type(*w, Item::kGross, grid.columns[CEntryPane::kPay].footer);
   const std::int32_t before = CountOf(kTransactionTable, TransactionFields::NameCode, "WIDGETUS");
   TheHeadlessUIPort().Reset();
@@ -313,15 +318,9 @@ TEST_F(InvoicePaymentTest, APaymentFromABankOfAnotherCurrencyThanTheNamesIsRefus
 TEST_F(InvoicePaymentTest, APaymentAboveTheInvoicesItPaysOverpaysTheCreditorThroughANotePair) {
   gGlobal->SetText("contraSuspense", "6400");
   InstallOverpaymentWindows();
-  CTrnForm* w = OpenNewTransactionWindow(kTransCP);
+  CTrnForm* w = NewPaymentOfFirstInvoice("KIWIMET");
   ASSERT_NE(w, nullptr);
-  ws.RunUntilIdle();
-  LeaveName(*w, "KIWIMET");
-  ws.RunUntilIdle();
-  ASSERT_TRUE(w->payingInvoices);
   CEntryPane& grid = Invoices(*w);
-  ASSERT_GT(grid.rowCount, 0);
-  grid.ClickCell({CEntryPane::kOutstanding, 0});  // in full
   Str255 pay = {0};
   StringToPStr(grid.columns[CEntryPane::kPay].footer, pay);
   const double paid = CNumFormatter::ParseNumber(1, pay);
