@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/toolbar.h"
+#include "records/helper_script.h"
 #include "trnentry/scripted_transaction_window_test_fixture.h"
 #include "trnentry/transaction_kinds.h"
 #include "ui/framework/window.h"
@@ -98,6 +99,9 @@ TEST_F(TransactionToolbarScriptTest, AScriptsToolRunsItsHandlerWithTheWindow) {
   ASSERT_NE(tool, nullptr) << "the script's Before gave the window no tool";
   EXPECT_EQ(tool->label, "Tidy");
   EXPECT_EQ(toolbar->tools.back(), tool) << "after the window's own tools";
+  // Before runs again for the next record: the tool is there once.
+  gHelperScript->RunWindowHandler(*w, "Tools:Before");
+  EXPECT_EQ(toolbar->FindToolByCommand(kFirstScriptButtonCommand + 1), nullptr);
   w->UpdateMenus();
   toolbar->DoCommand(tool->toolCommand);
   EXPECT_EQ(w->GetTextString(Item::kDesc), "Tidied by Tools");
