@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "accounting/detail_lines.h"
 #include "accounting/ledger_posting_records.h"
@@ -201,6 +202,7 @@ void CTrnForm::Setup(void*) {
   for (std::size_t row = 0; row < limits.rows; ++row)
     LimitField(*this, std::int16_t(std::atoi(limits.Cell(row, 0))), std::atoi(limits.Cell(row, 1)),
                std::uint32_t(std::strtoul(limits.Cell(row, 2), nullptr, 16)));
+  for (std::int16_t item : kTypeLabelItems) formLabels.push_back(GetTextString(item));
   InstallToolbar();
 }
 
@@ -541,15 +543,20 @@ void CTrnForm::SetLabelsForType(std::uint16_t type) {
   if (type == kTransJN && labelledType != kTransJN) SetTabTitles(kJournalKindTitles);
   labelledType = type;
   ShowTypeColour(type);
-  if (const auto labels = LabelsOfType(type)) {
-    if (!labels->name.empty()) SetTextString(kNameLabel, labels->name);
-    if (!labels->to.empty()) SetTextString(kToLabel, labels->to);
-    if (labels->ref == "%cheque") SetTextString(kRefLabel, "Cheque #:");
-    else if (!labels->ref.empty()) SetTextString(kRefLabel, labels->ref);
-    if (!labels->nameBox.empty()) SetTextString(kNameBox, labels->nameBox);
-    if (!labels->order.empty()) SetTextString(kOrderLabel, labels->order);
-    SetTextString(kGrossLabel, labels->gross);
-  }
+  // A label the type leaves alone shows the FORM's text, whatever type the window showed.
+  const TypeLabels labels = LabelsOfType(type).value_or(TypeLabels{});
+  const auto label = [this](std::int16_t item, const std::string& text) {
+    if (formLabels.empty()) return;
+    std::size_t at = 0;
+    while (at < std::size(kTypeLabelItems) && kTypeLabelItems[at] != item) ++at;
+    SetTextString(item, text.empty() ? formLabels[at] : text);
+  };
+  label(kNameLabel, labels.name);
+  label(kToLabel, labels.to);
+  label(kRefLabel, labels.ref == "%cheque" ? "Cheque #:" : labels.ref);
+  label(kNameBox, labels.nameBox);
+  label(kOrderLabel, labels.order);
+  label(kGrossLabel, labels.gross);
   const bool isNew = record && record->isNew;
   const bool open = !IsCompleteType(Text(Transaction(), TransactionFields::Type));
   if (type != kTransJN) {

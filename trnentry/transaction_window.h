@@ -257,6 +257,10 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // Labels the window for the type: texts, shown and hidden items, tab titles, the grid's
   // colour.
   void SetLabelsForType(std::uint16_t type);
+  // The labels a type names, and their FORM texts (read at Setup) for the types that do not.
+  static constexpr std::int16_t kTypeLabelItems[] = {kNameLabel, kToLabel, kRefLabel, kNameBox, kOrderLabel,
+                                                     kGrossLabel};
+  std::vector<std::string> formLabels;
   // The grid's header takes the type's colour (a payment's or receipt's invoice grid too);
   // a type without one keeps the colour shown.
   void ShowTypeColour(std::uint16_t type);

@@ -63,6 +63,14 @@ TEST_F(TransactionWindowTest, TheToolbarAboveTheItemsFollowsTheTransactionType) 
   EXPECT_EQ(type->icon, LookOfType(kTransCP)->icon);
   EXPECT_EQ(type->current, 1);
 
+  // Journal, then a payment again: the journal's reference label is the FORM's, the
+  // payment's its own.
+  toolbar->DoCommand(type->ItemCommand(5));
+  EXPECT_EQ(w->typeCode, kTransJN);
+  EXPECT_EQ(w->GetTextString(Item::kRefLabel), "Ref #:");
+  toolbar->DoCommand(type->ItemCommand(1));
+  EXPECT_EQ(w->GetTextString(Item::kRefLabel), "Cheque #:");
+
   // Refused after something was typed: the tool shows the payment still.
   Type(*w, Item::kDesc, "Rent");
   TheHeadlessUIPort().QueueAnswer(2);  // No
