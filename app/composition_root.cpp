@@ -29,6 +29,7 @@
 #include "documents/transaction_attachments.h"
 #include "documents/upgrade_on_open.h"
 #include "banking/apply_overpayment_window.h"
+#include "banking/overpayment_windows.h"
 #include "banking/transaction_invoice_grid.h"
 #include "banking/auto_allocation_rule_window.h"
 #include "banking/deposit_window.h"
@@ -458,6 +459,8 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   // A new receipt in the transaction window offers the debtor's earlier overpayments, applied
   // in the Apply Overpayment window.
   InstallApplyOverpaymentWindow();
+  // A receipt or payment more than the invoices it pays asks how the excess is recorded.
+  InstallOverpaymentWindows();
   // A payment or receipt in the transaction window pays invoices in the banking layer's grid.
   InstallTransactionInvoiceGrid();
   // A sales invoice posted with its Deposit box checked, or an order saved to take a deposit,

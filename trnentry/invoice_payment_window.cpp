@@ -2,11 +2,17 @@
 #include <cmath>
 
 #include "accounting/allocation_posting.h"
+#include "accounting/currency.h"
+#include "accounting/overpayment_notes.h"
 #include "controls/tab_control.h"
 #include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
 #include "platform/ui_port.h"
 #include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/num_formatter.h"
+#include "foundation/param_text.h"
+#include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -16,6 +22,7 @@
 #include "recwin/record_fields.h"
 #include "trnentry/entry_tables.h"
 #include "trnentry/invoice_payment.h"
+#include "trnentry/overpayment_offer.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/bartender.h"
@@ -24,6 +31,7 @@ namespace {
 
 constexpr std::int16_t kPayInvoicesPrivilege = 54;
 constexpr std::int16_t kInvoiceTab = 3;
+constexpr double kExcessTolerance = 0.001;
 
 }  // namespace
 
@@ -134,14 +142,54 @@ void CTrnForm::DistributeInvoicePayment(int method) {
 
 bool CTrnForm::CheckInvoicePayment() {
   const bool receipt = typeCode == kTransCR;
-  const std::string refusal = InvoicePaymentRefusal(ItemNumber(kGross), invoiceGrid->Entries(), receipt);
+  const std::vector<SAllocationEntry> entries = invoiceGrid->Entries();
+  const std::string refusal = InvoicePaymentRefusal(ItemNumber(kGross), entries, receipt);
   if (!refusal.empty()) {
     DoAlert(refusal.c_str(), "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     SelectItem(kGross);
     return false;
   }
+  if (!CheckPaymentCurrency()) return false;
+  // More than the invoices take: the user says how the excess is recorded.
+  excessNoteAmount = 0;
+  double allocated = 0;
+  for (const SAllocationEntry& entry : entries) allocated += entry.amount;
+  const double excess = ItemNumber(kGross) - allocated;
+  if (excess > kExcessTolerance) {
+    Str255 shown = {0};
+    StartNumFormatter().FormatNumber(1, excess, shown);
+    ParamText(shown, nullptr, nullptr, nullptr);
+    const bool foreign = !TextOf(Transaction(), TransactionFields::Currency).empty();
+    const ExcessRecording answer = AskExcessRecording(receipt, foreign);
+    if (answer == ExcessRecording::kGoBack) {
+      SelectItem(kGross);
+      return false;
+    }
+    if (answer == ExcessRecording::kNotePair) excessNoteAmount = excess;
+  }
   if (GetTextString(kDesc).empty()) SetTextString(kDesc, invoiceGrid->PaidReferences(receipt));
   return true;
+}
+
+bool CTrnForm::CheckPaymentCurrency() {
+  // A payment between a bank and a name of different currencies must be in the name's.
+  CTransaction& trans = Transaction();
+  const bool receipt = typeCode == kTransCR;
+  const auto currencyOf = [](const std::string& account) {
+    Str255 code = {0}, currency = {0};
+    StringToPStr(account, code);
+    AccountCurrency(code, currency);
+    return PStrToString(currency);
+  };
+  const std::string bankCurrency = currencyOf(TextOf(trans, TransactionFields::Contra));
+  Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, GetTextString(kName).substr(0, 11));
+  const std::string nameCurrency =
+      name ? currencyOf(TextOf(*name, receipt ? NameFields::RecAccount : NameFields::PayAccount)) : bankCurrency;
+  if (bankCurrency == nameCurrency || TextOf(trans, TransactionFields::Currency) == nameCurrency) return true;
+  LogMessage("[ERROR] wrong currency (CTrnForm::After): the name's invoices are in \"%s\"", nameCurrency.c_str());
+  DoAlert("The transaction could not be saved", "wrong currency", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  SelectItem(kBank);
+  return false;
 }
 
 void CTrnForm::PostInvoicePayment(std::int32_t sequence) {
@@ -159,6 +207,18 @@ void CTrnForm::PostInvoicePayment(std::int32_t sequence) {
   options.analysis = TextOf(trans, TransactionFields::Analysis).substr(0, 9);
   options.exchangeRate = request.exchangeRate;
   const bool receipt = typeCode == kTransCR;
+  if (excessNoteAmount > 0) {
+    // The excess becomes a note pair of the name, the payment allocated to its first note.
+    const std::string description =
+        CutUTF8("Overpayment " + TextOf(trans, TransactionFields::OurRef) + "; " +
+                    TextOf(trans, TransactionFields::Description),
+                255);
+    SAllocationEntry note;
+    note.invoice = CreateDebitCreditPair(receipt ? "DI" : "CI", request.nameCode, excessNoteAmount, description,
+                                         options.period, request.date, request.currency);
+    note.amount = excessNoteAmount;
+    request.entries.push_back(note);
+  }
   const std::string failed = request.currency.empty()
                                  ? CreateInvoicePaymentDetails(sequence, request, options, receipt)
                                  : CreateInvoicePaymentDetailsMultiCurrency(sequence, request, options, receipt);

@@ -13,6 +13,10 @@
 #include "accounting/allocation_records.h"
 #include "banking/entry_pane.h"
 #include "banking/invoice_allocation.h"
+#include "banking/overpayment_windows.h"
+#include "documents/global.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
 #include "banking/transaction_invoice_grid.h"
 #include "controls/edit_text.h"
 #include "lists/header_edit_list.h"
@@ -51,6 +55,17 @@ class InvoicePaymentTest : public TransactionWindowTest {
     ws.RunUntilIdle();
     LeaveName(*w, "ALPINE");
     ws.RunUntilIdle();
+    return w;
+  }
+  // A new payment to the creditor paying its first invoice in full; null when it lists none.
+  CTrnForm* NewPaymentOfFirstInvoice(const std::string& creditor) {
+    CTrnForm* w = OpenNewTransactionWindow(kTransCP);
+    if (!w) return nullptr;
+    ws.RunUntilIdle();
+    LeaveName(*w, creditor);
+    ws.RunUntilIdle();
+    if (!w->payingInvoices || Invoices(*w).rowCount == 0) return nullptr;
+    Invoices(*w).ClickCell({CEntryPane::kOutstanding, 0});
     return w;
   }
   static std::int32_t CountOf(std::int16_t table, std::int16_t field, const std::string& text) {
@@ -214,6 +229,129 @@ TEST_F(InvoicePaymentTest, ThePayTotalClickedBecomesTheAmount) {
   EXPECT_EQ(w->GetTextString(Item::kGross), "25.00");
   w->modified = false;
   w->CancelAndClose();
+}
+
+// A receipt of 25.00 more than the invoice it pays asks how the excess is recorded: Go Back
+// returns to the amount with nothing written; "Record as a credit with a debit/credit note
+// pair" saves the receipt paying the invoice and a debit note of the excess, whose credit
+// note stays open as the debtor's credit.
+TEST_F(InvoicePaymentTest, AReceiptAboveTheInvoicesItPaysRecordsItsExcessAsTheUserSays) {
+  gGlobal->SetText("contraSuspense", "6400");
+  InstallOverpaymentWindows();
+  const std::vector<AllocationRow> open = OutstandingInvoiceRows("ALPINE", "CR");
+  ASSERT_FALSE(open.empty());
+  const double owed = open[0].money.gross - open[0].money.amtPaid;
+  CTrnForm* w = NewReceipt();
+  ASSERT_NE(w, nullptr);
+  Invoices(*w).ClickCell({CEntryPane::kOutstanding, 0});  // in full
+  Type(*w, Item::kGross, FormatNumber(owed + 25));
+  const std::int32_t before = CountOf(kTransactionTable, TransactionFields::NameCode, "ALPINE");
+
+  std::string message;
+  WhenFormOpens(kDebtorOverpaymentForm, 9, [&](CForm& form) {
+    message = form.GetTextString(2);
+    form.CancelAndClose();  // Go Back
+  });
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(message, "There is 25.00 of the receipt amount not allocated to invoices. You can record this as an "
+                     "overpayment or as a debit/credit note pair.");
+  EXPECT_EQ(CountOf(kTransactionTable, TransactionFields::NameCode, "ALPINE"), before) << "nothing written";
+  ASSERT_NE(w->window, nullptr) << "the receipt stays open";
+
+  std::string okTitle;
+  WhenFormOpens(kDebtorOverpaymentForm, 9, [&](CForm& form) {
+    form.SelectRadio(3);  // R_NOTE
+    form.ItemHit(3);
+    form.AdjustControls();
+    okTitle = form.GetTextString(10);
+    form.HitDefaultButton();
+  });
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(okTitle, "Record Credit");
+  EXPECT_NEAR(Paid(open[0].invoiceSeq), open[0].money.gross, 0.005);
+  Owned<CRecord> receipt = posting_books::FindByText(kTransactionTable, TransactionFields::Description, open[0].ourRef);
+  ASSERT_EQ(receipt->Selection()->Count(), 1);
+  ASSERT_TRUE(receipt->LoadAt(0));
+  EXPECT_NEAR(receipt->GetNumber(TransactionFields::Gross), owed + 25, 0.005);
+  const std::string notes = "Overpayment " + ::TextOf(*receipt, TransactionFields::OurRef) + "; " + open[0].ourRef;
+  Owned<CRecord> pair = posting_books::FindByText(kTransactionTable, TransactionFields::Description, notes);
+  ASSERT_EQ(pair->Selection()->Count(), 2) << "the debit and the credit note";
+  double paid = 0, gross = 0;
+  for (std::int32_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(pair->LoadAt(i));
+    gross += pair->GetNumber(TransactionFields::Gross);
+    paid += pair->GetNumber(TransactionFields::AmtPaid);
+  }
+  EXPECT_NEAR(gross, 0, 0.005) << "+25.00 and -25.00";
+  EXPECT_NEAR(paid, 25, 0.005) << "the receipt pays the debit note";
+  receipt.reset();
+  pair.reset();
+  ExpectHealthy();
+  SetExcessQuestion(nullptr);
+}
+
+// A payment from the home bank to WIDGETUS, whose invoices are in US dollars, would pay them
+// in the wrong currency: the save is refused and nothing is written.
+TEST_F(InvoicePaymentTest, APaymentFromABankOfAnotherCurrencyThanTheNamesIsRefused) {
+  CTrnForm* w = NewPaymentOfFirstInvoice("WIDGETUS");
+  ASSERT_NE(w, nullptr);
+  CEntryPane& grid = Invoices(*w);
+  Type(*w, Item::kGross, grid.columns[CEntryPane::kPay].footer);
+  const std::int32_t before = CountOf(kTransactionTable, TransactionFields::NameCode, "WIDGETUS");
+  TheHeadlessUIPort().Reset();
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  bool told = false;
+  for (const AlertRequest& alert : TheHeadlessUIPort().Alerts()) told = told || alert.detail == "wrong currency";
+  EXPECT_TRUE(told) << testing::PrintToString(AlertTexts());
+  EXPECT_EQ(CountOf(kTransactionTable, TransactionFields::NameCode, "WIDGETUS"), before);
+  ASSERT_NE(w->window, nullptr) << "the payment stays open";
+  w->modified = false;
+  w->CancelAndClose();
+  ExpectHealthy();
+}
+
+// A payment of 25.00 more than the creditor's invoice it pays: Overpay Creditor, its box
+// ticked and Overpay, overpays KIWIMET through a note pair that the payment pays in part.
+TEST_F(InvoicePaymentTest, APaymentAboveTheInvoicesItPaysOverpaysTheCreditorThroughANotePair) {
+  gGlobal->SetText("contraSuspense", "6400");
+  InstallOverpaymentWindows();
+  CTrnForm* w = NewPaymentOfFirstInvoice("KIWIMET");
+  ASSERT_NE(w, nullptr);
+  CEntryPane& grid = Invoices(*w);
+  Str255 pay = {0};
+  StringToPStr(grid.columns[CEntryPane::kPay].footer, pay);
+  const double paid = CNumFormatter::ParseNumber(1, pay);
+  Type(*w, Item::kGross, FormatNumber(paid + 25));
+  bool okBeforeTick = true;
+  WhenFormOpens(kCreditorOverpaymentForm, 9, [&](CForm& form) {
+    form.AdjustControls();
+    okBeforeTick = form.GetPane(10)->active;
+    form.SetChecked(3, true);  // I want to overpay this creditor
+    form.ItemHit(3);
+    form.AdjustControls();
+    form.HitDefaultButton();  // Overpay
+  });
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(okBeforeTick) << "Overpay waits for the box";
+  Owned<CRecord> notes = posting_books::FindByText(kTransactionTable, TransactionFields::NameCode, "KIWIMET");
+  double gross = 0, notePaid = 0;
+  int found = 0;
+  for (std::int32_t i = 0; i < notes->Selection()->Count(); ++i)
+    if (notes->LoadAt(i) && ::TextOf(*notes, TransactionFields::Description).rfind("Overpayment ", 0) == 0) {
+      ++found;
+      gross += notes->GetNumber(TransactionFields::Gross);
+      notePaid += notes->GetNumber(TransactionFields::AmtPaid);
+    }
+  EXPECT_EQ(found, 2) << testing::PrintToString(AlertTexts());
+  EXPECT_NEAR(gross, 0, 0.005);
+  EXPECT_NEAR(notePaid, 25, 0.005);
+  notes.reset();
+  ExpectHealthy();
+  SetExcessQuestion(nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "accounting/detail_lines.h"
 #include "accounting/ledger_posting_records.h"
@@ -17,6 +18,7 @@
 #include "foundation/builtin_strings.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
+#include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/process_state.h"
@@ -200,6 +202,8 @@ void CTrnForm::Setup(void*) {
   for (std::size_t row = 0; row < limits.rows; ++row)
     LimitField(*this, std::int16_t(std::atoi(limits.Cell(row, 0))), std::atoi(limits.Cell(row, 1)),
                std::uint32_t(std::strtoul(limits.Cell(row, 2), nullptr, 16)));
+  for (std::int16_t item : kTypeLabelItems) formLabels.push_back(GetTextString(item));
+  InstallToolbar();
 }
 
 std::vector<CDetail*> CTrnForm::Details() const { return grid ? grid->Lines() : std::vector<CDetail*>(); }
@@ -335,6 +339,7 @@ void CTrnForm::AddOptionalColumns(std::int16_t set) {
 
 bool CTrnForm::Before(void* parameter) {
   ReadRecord();
+  loadedSequence = mode == kBrowse ? selection->CurrentSequenceNumber() : 0;
   infoEdited = false;
   LoadAttachmentState();
   CTransaction& trans = Transaction();
@@ -553,6 +558,7 @@ void CTrnForm::SetTitle() {
   if (record->isNew) title = "New " + title;
   else if (!reference.empty()) title += " " + reference;
   CWindow::SetTitle(window, title);
+  ShowTypeTool(typeCode);
 }
 
 void CTrnForm::SetLabelsForType(std::uint16_t type) {
@@ -560,15 +566,20 @@ void CTrnForm::SetLabelsForType(std::uint16_t type) {
   if (type == kTransJN && labelledType != kTransJN) SetTabTitles(kJournalKindTitles);
   labelledType = type;
   ShowTypeColour(type);
-  if (const auto labels = LabelsOfType(type)) {
-    if (!labels->name.empty()) SetTextString(kNameLabel, labels->name);
-    if (!labels->to.empty()) SetTextString(kToLabel, labels->to);
-    if (labels->ref == "%cheque") SetTextString(kRefLabel, "Cheque #:");
-    else if (!labels->ref.empty()) SetTextString(kRefLabel, labels->ref);
-    if (!labels->nameBox.empty()) SetTextString(kNameBox, labels->nameBox);
-    if (!labels->order.empty()) SetTextString(kOrderLabel, labels->order);
-    SetTextString(kGrossLabel, labels->gross);
-  }
+  // A label the type leaves alone shows the FORM's text, whatever type the window showed.
+  const TypeLabels labels = LabelsOfType(type).value_or(TypeLabels{});
+  const auto label = [this](std::int16_t item, const std::string& text) {
+    if (formLabels.empty()) return;
+    std::size_t at = 0;
+    while (at < std::size(kTypeLabelItems) && kTypeLabelItems[at] != item) ++at;
+    SetTextString(item, text.empty() ? formLabels[at] : text);
+  };
+  label(kNameLabel, labels.name);
+  label(kToLabel, labels.to);
+  label(kRefLabel, labels.ref == "%cheque" ? "Cheque #:" : labels.ref);
+  label(kNameBox, labels.nameBox);
+  label(kOrderLabel, labels.order);
+  label(kGrossLabel, labels.gross);
   const bool isNew = record && record->isNew;
   const bool open = !IsCompleteType(Text(Transaction(), TransactionFields::Type));
   if (type != kTransJN) {
@@ -712,6 +723,8 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
       typeCode = type;
       Before(selection);
     }
+    // Refused, the type tool shows the type there is.
+    ShowTypeTool(typeCode);
     return;
   }
   if ((std::uint32_t(command) & kCellNoticeBit) && (command & 0xFFFF) == kEntry) {
@@ -1095,6 +1108,8 @@ bool CTrnForm::SaveTransaction() {
   RecalcTotals();
   double gross = ItemNumber(kGross);
   if (isOrder || (!payingInvoices && std::fabs(gross) < 0.005 && grid->rowCount > 0)) gross = totals.gross;
+  // A journal amounts to what it moves: the larger of its debits and credits.
+  if (typeCode == kTransJN) gross = std::max(totals.debits, totals.credits);
   trans.WGross(gross);
   // An invoice with a prompt-payment date is paid in full by the amount less the discount
   // on what the discount applies to.
@@ -1133,6 +1148,9 @@ bool CTrnForm::SaveTransaction() {
     if (record->isNew && LookOfType(typeCode)) AssignReference();
     if (trans.Write() != noErr) throw Exception(0, "the transaction could not be written");
     const std::int32_t sequence = std::int32_t(selection->CurrentSequenceNumber());
+    // A stored transaction is written back under the number it was read with, or the lines
+    // would go to another: the program ends before the lines are written.
+    if (mode == kBrowse && std::uint32_t(sequence) != loadedSequence) BV_FAIL("sequence number sanity check failed");
     if (rows.WriteSubRecords(sequence) != noErr) throw Exception(0, "the lines could not be written");
     // A transaction that no longer recurs loses its schedule.
     if (!IsSet(kRecurring)) DeleteSchedule(std::uint32_t(sequence));

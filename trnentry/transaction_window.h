@@ -25,6 +25,8 @@
 #include "trnentry/save_checks.h"
 
 class CAttachmentPicture;
+class CMenuToolIcon;
+class CToolbar;
 struct MarginFigures;
 struct DropData;
 class CEdList;
@@ -95,6 +97,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   Date1904 acceptedDate = 0;         // the last date E_DATE's check let through
   std::string printedFile;           // the file the last print after a save wrote
   bool recurredBefore = false;       // the transaction recurred when it was loaded
+  std::uint32_t loadedSequence = 0;  // the SequenceNumber a stored transaction was read with
   std::int16_t userRowsShown = 0;    // user-field rows shown (0-2)
   bool analysisRowShown = false;     // the analysis row (analysis, department, flag) is shown
   bool addressExpanded = false;      // the mailing and delivery addresses show in place of To
@@ -255,6 +258,10 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // Labels the window for the type: texts, shown and hidden items, tab titles, the grid's
   // colour.
   void SetLabelsForType(std::uint16_t type);
+  // The labels a type names, and their FORM texts (read at Setup) for the types that do not.
+  static constexpr std::int16_t kTypeLabelItems[] = {kNameLabel, kToLabel, kRefLabel, kNameBox, kOrderLabel,
+                                                     kGrossLabel};
+  std::vector<std::string> formLabels;
   // The grid's header takes the type's colour (a payment's or receipt's invoice grid too);
   // a type without one keeps the colour shown.
   void ShowTypeColour(std::uint16_t type);
@@ -358,9 +365,14 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // The tab hit under the payment titles: the third tab shows the invoices; true then.
   bool TabChosenForInvoices();
   std::int16_t TabShown();
-  // The amount against the allocations before a save (the refusal alerted); the description
-  // takes the references paid when empty.
+  // The amount against the allocations before a save (the refusal alerted); an excess over
+  // them is recorded as the user says (AskExcessRecording; going back refuses); the
+  // description takes the references paid when empty.
   bool CheckInvoicePayment();
+  // A payment between a bank and a name of different currencies must be in the name's
+  // currency ("wrong currency" refuses it before anything is written).
+  bool CheckPaymentCurrency();
+  double excessNoteAmount = 0;  // the excess recorded as a note pair by the save under way
   // Spreads the amount typed over the invoice grid by the distribution method.
   void DistributeInvoicePayment(int method);
   // Whether the invoice grid takes a distribution (a new payment or receipt paying invoices).
@@ -387,6 +399,15 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // The description whole in the Detail Description window; accepted, it returns to E_DESC
   // with the selection it had, and the transaction counts as changed.
   void EditDescriptionWhole();
+
+  // ---- The toolbar (transaction_window_toolbar.cpp) ----
+  // Opens the band across the top for tool set 3000 (the type menu, Reverse, Info, the
+  // layout menu, Add Note; script tools follow), the grid of lines giving up its height.
+  void InstallToolbar();
+  CToolbar* Toolbar() const;  // null without one
+  CMenuToolIcon* TypeTool() const;
+  // The type tool shows the type's icon and name, its menu the type's item.
+  void ShowTypeTool(std::uint16_t type);
 
   // ---- Header fields ----
   // Shows the analysis row and rows of user fields (0-2).

@@ -467,11 +467,12 @@ void CTrnForm::ShowFreightRow(bool shown) {
   for (std::int16_t item : kRow) shown ? ShowItem(item) : HideItem(item);
   if (!shown) return;
   // The row is centred in the strip; the amount stands under the column that totals it.
-  const std::int32_t bottom = detailList->vEncl + detailList->frame.Height();
+  // In the window's coordinates: bands opened or closed above may have moved the panes.
+  const std::int32_t bottom = detailList->frame.bottom - detailList->originV;
   for (std::int16_t item : kRow) {
     CPane* pane = GetPane(item);
     if (!pane) continue;
-    const std::int32_t top = bottom + (strip - pane->frame.Height()) / 2;
+    const std::int32_t top = pane->vEncl + bottom + (strip - pane->frame.Height()) / 2 - (pane->frame.top - pane->originV);
     std::int32_t left = pane->hEncl;
     if (item == kFreightAmount) {
       const Rect cell = grid->CellRect({grid->FieldToColumn(DetailFields::Debit), 0});

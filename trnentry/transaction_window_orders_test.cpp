@@ -274,15 +274,16 @@ TEST_F(OrderKindTest, AnOrdersFreightRowStandsUnderItsShortenedGrid) {
   ws.RunUntilIdle();
   EXPECT_TRUE(w->freightRowShown);
   const std::int32_t orderHeight = gridHeight(*w), strip = 2 * w->grid->rowHeight;
-  // Places in the window: panes keep theirs in their enclosure.
-  const std::int32_t gridBottom = w->detailList->vEncl + orderHeight;
+  // Places in the window (the toolbar's band moved the panes after they were placed).
+  const auto top = [](const CPane& pane) { return pane.frame.top - pane.originV; };
+  const std::int32_t gridBottom = top(*w->detailList) + orderHeight;
   for (std::int16_t item : {Item::kFreightLabel, Item::kFreight, Item::kSeeFreight, Item::kFreightDetails,
                             Item::kFreightAmount}) {
     SCOPED_TRACE(item);
     const CPane& pane = *w->GetPane(item);
     EXPECT_TRUE(pane.shown);
-    EXPECT_GE(pane.vEncl, gridBottom);
-    EXPECT_LE(pane.vEncl + pane.frame.Height(), gridBottom + strip);
+    EXPECT_GE(top(pane), gridBottom);
+    EXPECT_LE(top(pane) + pane.frame.Height(), gridBottom + strip);
   }
   const Rect column = w->grid->CellRect({w->grid->FieldToColumn(DetailFields::Debit), 0});
   const CPane& amount = *w->GetPane(Item::kFreightAmount);

@@ -26,6 +26,7 @@
 #include "controls/edit_text.h"
 #include "documents/global.h"
 #include "foundation/dates.h"
+#include "foundation/failure.h"
 #include "foundation/pstring.h"
 #include "forms/form_print_test_util.h"
 #include "lists/list_print.h"
@@ -398,7 +399,15 @@ TEST_F(TransactionSaveTest, OkGreysWhileTheTransactionMayNotBeSavedAndASaveStill
   EXPECT_EQ(TransactionCount(), before);
   ASSERT_TRUE(Enter(*journal, 1, 4, "50"));
   EXPECT_TRUE(OkActive(*journal));
-  Discard(*journal);
+  // Balanced, it is saved: it amounts to what it moves.
+  Type(*journal, Item::kDesc, "Balanced at last");
+  Hit(*journal, Item::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> balanced = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Balanced at last");
+  ASSERT_EQ(balanced->Selection()->Count(), 1);
+  EXPECT_NEAR(balanced->GetNumber(TransactionFields::Gross), 50, 0.005);
+  balanced.reset();
+  ExpectHealthy();
 
   // A name typed that no record has; then one that is there.
   CTrnForm* invoice = OpenNewTransactionWindow(kTransDI);
@@ -439,7 +448,7 @@ TEST_F(TransactionSaveTest, OkGreysWhileTheTransactionMayNotBeSavedAndASaveStill
   Type(*make, Item::kQty, "1");
   EXPECT_TRUE(OkActive(*make));
   Discard(*make);
-  EXPECT_EQ(TransactionCount(), before);
+  EXPECT_EQ(TransactionCount(), before + 1) << "the balanced journal alone";
 }
 
 // One invoice with three faults: a date before the open periods, a serial-tracked item
@@ -806,6 +815,70 @@ TEST_F(TransactionSaveTest, PostTurnedOnOverAStoredTransactionPostsItOnOK) {
   ws.RunUntilIdle();
   saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Posted later");
   EXPECT_TRUE(static_cast<CTransaction&>(*saved).IsPosted());
+  ExpectHealthy();
+}
+
+// A stored transaction whose record would be written under another number than the one it
+// was read with ends the program before its lines are written: reopened, the document has
+// it as it was.
+TEST_F(TransactionSaveTest, AStoredTransactionWrittenUnderAnotherNumberEndsTheProgramAndKeepsWhatWasStored) {
+  CTrnForm* w = NewItemInvoice({{"W150", "1"}});
+  ASSERT_NE(w, nullptr);
+  Type(*w, Item::kDesc, "Stored once");
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  const std::vector<StoredLine> stored = StoredLines("Stored once");
+  ASSERT_FALSE(stored.empty());
+  Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Stored once");
+  const std::string reference = posting_records::ShortText(*saved, TransactionFields::OurRef);
+  saved.reset();
+  ASSERT_TRUE(CloseDocument(true));
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    SetFatalExitHook(nullptr);  // the program's end, not the tests' exception
+    if (!books.Open().opened) _exit(0);
+    CTrnForm* again = OpenRef(reference);
+    if (!again) _exit(0);
+    Type(*again, Item::kDesc, "Written elsewhere");
+    again->loadedSequence += 1000;
+    Hit(*again, Item::kOK);
+    _exit(0);  // the save went on
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+  ASSERT_TRUE(books.Open().opened);
+  EXPECT_EQ(StoredLines("Stored once").size(), stored.size());
+  EXPECT_TRUE(StoredLines("Written elsewhere").empty());
+  ExpectHealthy();
+}
+
+// A stock transfer saved with Post on is posted only for a user with "Stock Transfer
+// Posting": without it the user is told, and the journal is saved unposted.
+TEST_F(TransactionSaveTest, AStockTransferIsPostedOnlyWithItsPrivilege) {
+  for (const bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held" : "missing");
+    const std::string description = held ? "Transferred and posted" : "Transferred, not posted";
+    CTrnForm* w = StockJournal(6, {{"W100", "1"}});
+    ASSERT_NE(w, nullptr);
+    Type(*w, Item::kDesc, description);
+    Type(*w, Item::kWriteOffAccount, "6000");
+    w->SetChecked(Item::kPost, true);
+    Hit(*w, Item::kPost);
+    TheHeadlessUIPort().Reset();
+    held ? HoldAllPrivilegesBut(0) : HoldAllPrivilegesBut(136);
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    DropPrivileges();
+    bool told = false;
+    for (const AlertRequest& alert : TheHeadlessUIPort().Alerts())
+      told = told || alert.detail == "You do not have privileges for \"Stock Transfer Posting\"";
+    EXPECT_EQ(told, !held);
+    Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, description);
+    ASSERT_EQ(saved->Selection()->Count(), 1) << testing::PrintToString(AlertTexts());
+    EXPECT_EQ(static_cast<CTransaction&>(*saved).IsPosted(), held);
+  }
   ExpectHealthy();
 }
 

@@ -113,7 +113,7 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     EXPECT_TRUE(ChangesAfter(Press(opener), kWindow, 100000)) << "the transaction window did not open";
     ASSERT_TRUE(Type(name));
     Keys({"Tab"});
-    ASSERT_TRUE(Click(486, 292));
+    ASSERT_TRUE(Click(486, 347));
     ASSERT_TRUE(Type(description));
     EXPECT_TRUE(ChangesAfter(
         [&] {
@@ -122,12 +122,12 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
         },
         kHeader, 200))
         << "no analysis row";
-    ASSERT_TRUE(Click(486, 323));
+    ASSERT_TRUE(Click(486, 378));
     ASSERT_TRUE(Type("RETL"));
     Keys({"Tab"});
     // An order has item lines only: it has no By Item tab.
     if (std::string(opener) != kNewSalesOrder && std::string(opener) != kNewQuote)
-      ASSERT_TRUE(ChangesAfter([&] { return Click(324, 352); }, kRows, 50)) << "By Item did not show the item columns";
+      ASSERT_TRUE(ChangesAfter([&] { return Click(324, 407); }, kRows, 50)) << "By Item did not show the item columns";
     ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 200)) << "no line was added";
     ASSERT_TRUE(Type(item));
     Keys({"Tab"});
@@ -155,7 +155,7 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
   static std::function<bool()> Press(const char* name) {
     return [name] { return XdoTool({"key", "--clearmodifiers", name}); };
   }
-  static constexpr Rect kWindow{200, 150, 1080, 780}, kHeader{200, 290, 760, 340}, kRows{206, 380, 1075, 420};
+  static constexpr Rect kWindow{200, 150, 1080, 780}, kHeader{200, 345, 760, 395}, kRows{206, 435, 1075, 475};
   Window frame = 0;
 };
 
@@ -171,10 +171,10 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWi
   // Shift+Alt+4: a new sales invoice; the debtor field has the focus.
   EXPECT_TRUE(ChangesAfter(key("shift+alt+4"), window, 100000)) << "the transaction window did not open";
   ASSERT_TRUE(Type("DELTA"));
-  ASSERT_TRUE(Click(486, 292));
+  ASSERT_TRUE(Click(486, 347));
   ASSERT_TRUE(Type("Display entry"));
   // Two lines: account, description and net; Tab leaves each cell.
-  const Rect rows{206, 380, 1075, 420};
+  const Rect rows{206, 435, 1075, 475};
   static const std::array<std::array<const char*, 3>, 2> kLines = {{{"4000", "Widgets", "100"}, {"4100", "Freight", "20"}}};
   for (const auto& line : kLines) {
     // Add Line: the new line shows (highlighted, its first cell open) before anything is typed.
@@ -247,11 +247,11 @@ TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromT
   EXPECT_TRUE(ChangesAfter(key("shift+alt+4"), window, 100000)) << "the transaction window did not open";
   ASSERT_TRUE(Type("DELTA"));
   Keys({"Tab"});
-  ASSERT_TRUE(Click(486, 292));
+  ASSERT_TRUE(Click(486, 347));
   ASSERT_TRUE(Type("Two widgets"));
   // By Item, then a line for each item: its code and quantity.
-  const Rect rows{206, 380, 1075, 420};
-  ASSERT_TRUE(ChangesAfter([&] { return Click(324, 352); }, rows, 50)) << "By Item did not show the item columns";
+  const Rect rows{206, 435, 1075, 475};
+  ASSERT_TRUE(ChangesAfter([&] { return Click(324, 407); }, rows, 50)) << "By Item did not show the item columns";
   static const std::array<std::array<const char*, 2>, 2> kLines = {{{"W100", "2"}, {"W150", "1"}}};
   const Rect middle{380, 220, 900, 600}, chooser{390, 230, 920, 600};
   for (const auto& line : kLines) {
@@ -315,7 +315,7 @@ TEST_F(TransactionWindowOnDisplayTest, ADepartmentTypedAfterTheLinesMovesThemToI
   // Department RETL, then a line of two W100 on its retail sales ledger.
   ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Moved to wholesale", "2"));
   // The department changed to WHOL after the lines: they follow it.
-  ASSERT_TRUE(Click(486, 323));
+  ASSERT_TRUE(Click(486, 378));
   Keys({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
   ASSERT_TRUE(Type("WHOL"));
   Keys({"Tab"});
@@ -369,7 +369,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock)
   // "@" in the Serial/Batch cell: the chooser opens over the window on the line's
   // (default) location and lists both numbers; SN2 highlighted and used fills the cell.
   const Rect chooser{440, 230, 840, 580}, list{440, 300, 840, 340};
-  ASSERT_TRUE(Click(1023, 394));
+  ASSERT_TRUE(Click(1023, 449));
   ASSERT_TRUE(Type("@"));
   const Window root = DefaultRootWindow(display);
   ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, key("Tab"), chooser, 2000)) << "no Choose Serial/Batch";
@@ -415,7 +415,7 @@ TEST_F(TransactionWindowOnDisplayTest, AScriptsColumnOfTheLinesIsFilledAsACellIs
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+4"), kWindow, 100000)) << "the transaction window did not open";
   ASSERT_TRUE(Type("DELTA"));
-  ASSERT_TRUE(Click(486, 292));
+  ASSERT_TRUE(Click(486, 347));
   ASSERT_TRUE(Type("Weighed on display"));
   ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 200)) << "no line was added";
   for (const char* cell : {"4000", "Widgets", "100"}) {
@@ -484,10 +484,10 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesOrderIsShippedThroughTheProcessOrde
   ASSERT_TRUE(Type("2"));  // the Ship cell follows the ordered quantity
   Keys({"Tab"});
   // The process popup: "Ship goods with invoice", its last entry.
-  const Rect popupMenu{700, 255, 960, 345};
-  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(831, 251); }, popupMenu, 500))
+  const Rect popupMenu{700, 310, 960, 400};
+  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(831, 306); }, popupMenu, 500))
       << "the process popup did not open";
-  ASSERT_TRUE(ClickAt(769, 329)());
+  ASSERT_TRUE(ClickAt(769, 384)());
   const Rect middle{380, 220, 900, 600};
   ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1037, 756); }, middle, 2000))
       << "Process Order did not open";
@@ -520,7 +520,7 @@ TEST_F(TransactionWindowOnDisplayTest, AQuoteSwitchedToAnOrderByItsRadioIsSavedA
   ASSERT_NE(frame, 0u);
   ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Quote made an order", "3", kNewQuote, "FITTING"));
   // R_SALE, right of the description.
-  ASSERT_TRUE(ChangesAfter([&] { return Click(806, 279); }, kWindow, 500)) << "the radio did not switch the quote";
+  ASSERT_TRUE(ChangesAfter([&] { return Click(806, 334); }, kWindow, 500)) << "the radio did not switch the quote";
   const Window root = DefaultRootWindow(display);
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "quote-switched");
   // The radios and the order's process popup as the headless window shows them, once the
@@ -528,7 +528,7 @@ TEST_F(TransactionWindowOnDisplayTest, AQuoteSwitchedToAnOrderByItsRadioIsSavedA
   // picture: in the caption; the process popup and the radios' buttons (the focused radio's
   // title is drawn highlighted on the display only).
   const int differing =
-      DifferingFromGoldenWithin(*golden, {Rect{575, 165, 810, 184}, Rect{578, 196, 593, 212}, Rect{662, 196, 678, 212}});
+      DifferingFromGoldenWithin(*golden, {Rect{575, 220, 810, 239}, Rect{578, 251, 593, 267}, Rect{662, 251, 678, 267}});
   EXPECT_EQ(differing, 0) << "the window differs from the headless picture";
   EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the window";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
@@ -559,7 +559,7 @@ TEST_F(TransactionWindowOnDisplayTest, APaymentSavedWithPrintPrintsItsCheque) {
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+1"), kWindow, 100000)) << "the payment window did not open";
   ASSERT_TRUE(Type("LANDLORD"));
   Keys({"Tab"});
-  ASSERT_TRUE(Click(486, 292));
+  ASSERT_TRUE(Click(486, 347));
   ASSERT_TRUE(Type("Cheque for storage"));
   ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 200)) << "no line was added";
   for (const char* cell : {"6000", "Storage", "100"}) {
@@ -609,7 +609,7 @@ TEST_F(TransactionWindowOnDisplayTest, ApplyNamedAllocationFromTheEditMenuMakesT
   frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+1"), kWindow, 100000)) << "the payment window did not open";
-  ASSERT_TRUE(Click(486, 292));
+  ASSERT_TRUE(Click(486, 347));
   ASSERT_TRUE(Type("Telecom bill"));
   ASSERT_TRUE(Click(980, 655));
   ASSERT_TRUE(Type("230.00"));
@@ -626,7 +626,7 @@ TEST_F(TransactionWindowOnDisplayTest, ApplyNamedAllocationFromTheEditMenuMakesT
       << "no lines were made";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "named-allocation");
   // The two lines made, at their place in the golden picture.
-  const int differing = DifferingFromGoldenWithin(*golden, {Rect{80, 310, 948, 345}});
+  const int differing = DifferingFromGoldenWithin(*golden, {Rect{80, 365, 948, 400}});
   EXPECT_EQ(differing, 0) << "the lines differ from the headless picture";
   EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the window";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
@@ -659,16 +659,16 @@ TEST_F(TransactionWindowOnDisplayTest, AReceiptPaysInvoicesOnItsPaymentOnInvoice
   ASSERT_NE(frame, 0u);
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+2"), kWindow, 100000)) << "the receipt window did not open";
   ASSERT_TRUE(Type("ALPINE"));
-  const Rect grid{206, 370, 1075, 640};
+  const Rect grid{206, 425, 1075, 640};
   EXPECT_TRUE(ChangesAfter(Press("Tab"), grid, 200)) << "the invoices were not listed";
   ASSERT_TRUE(Click(980, 655));
   ASSERT_TRUE(Type("3603.75"));
   Keys({"Tab"});
-  ASSERT_TRUE(Click(426, 353));  // the Payment on Invoice tab
+  ASSERT_TRUE(Click(426, 408));  // the Payment on Invoice tab
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "invoice-payment");
   // The amount left filled the invoices oldest first: INV1031 paid in full (as the headless
   // test's Outstanding click pays it) and the Gross and Outstanding totals.
-  const int differing = DifferingFromGoldenWithin(*golden, {Rect{80, 310, 948, 327}, Rect{530, 544, 840, 561}});
+  const int differing = DifferingFromGoldenWithin(*golden, {Rect{80, 365, 948, 382}, Rect{530, 544, 840, 561}});
   EXPECT_EQ(differing, 0) << "the invoice grid differs from the headless picture";
   EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "OK did not close the window";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
@@ -701,15 +701,15 @@ TEST_F(TransactionWindowOnDisplayTest, AMakeJournalsItemAndQuantityShowAsTheHead
   frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+5"), kWindow, 100000)) << "the journal window did not open";
-  const Rect product{200, 305, 700, 335};
-  EXPECT_TRUE(ChangesAfter(ClickAt(293, 352), product, 50)) << "the Make tab showed no item row";
-  ASSERT_TRUE(Click(327, 319));
+  const Rect product{200, 360, 700, 390};
+  EXPECT_TRUE(ChangesAfter(ClickAt(293, 407), product, 50)) << "the Make tab showed no item row";
+  ASSERT_TRUE(Click(327, 374));
   ASSERT_TRUE(Type("W100"));
   Keys({"Tab"});
   ASSERT_TRUE(Type("2.5"));
   Keys({"Tab"});
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "make-journal");
-  const int differing = DifferingFromGoldenWithin(*golden, {Rect{79, 236, 560, 258}});
+  const int differing = DifferingFromGoldenWithin(*golden, {Rect{79, 291, 560, 313}});
   EXPECT_EQ(differing, 0) << "the item row differs from the headless picture";
   EXPECT_TRUE(ChangesAfter(Press("Escape"), kWindow, 50000)) << "Escape did not close the journal";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
@@ -724,7 +724,7 @@ TEST_F(TransactionWindowOnDisplayTest, AJournalsCreditTotalClickedAddsTheLineTha
   frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+5"), kWindow, 100000)) << "the journal window did not open";
-  ASSERT_TRUE(Click(486, 292));
+  ASSERT_TRUE(Click(486, 347));
   ASSERT_TRUE(Type("Balanced by a click"));
   const std::vector<std::vector<const char*>> lines = {{"6000", "Rent", "80"}, {"6100", "Rent", "", "30"}};
   for (const auto& cells : lines) {
@@ -734,7 +734,7 @@ TEST_F(TransactionWindowOnDisplayTest, AJournalsCreditTotalClickedAddsTheLineTha
       if (i + 1 < cells.size() || cells.size() == 3) Keys({"Tab"});
     }
   }
-  const Rect third{206, 418, 1075, 440};
+  const Rect third{206, 473, 1075, 495};
   ASSERT_TRUE(ChangesAfter([&] { return Click(1037, 628); }, third, 50)) << "the click added no balancing line";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "journal-balanced");
   ASSERT_TRUE(Type("6100"));

@@ -269,7 +269,7 @@ class CForm : public CDirector {
   // InsertToolbar at the top, 55 scaled pixels high.
   bool InsertStandardToolbar();
   // A script button on the toolbar: false without a toolbar; true and nothing added when
-  // it holds kMaxScriptButtons; else a tool with the icon, command 1036 + n and the title
+  // it holds kMaxScriptButtons or the script's button of that title already; else a tool with the icon, command 1036 + n and the title
   // (the handler's name) runs "<name>:<title>" of the script host when clicked.
   bool AddToolbarButton(std::int16_t icon, const std::string& name, const std::string& title);
   // Runs the script button of the command; false when there is none or no script host.

@@ -157,6 +157,14 @@ bool CForm::InsertStandardToolbar() {
 
 bool CForm::AddToolbarButton(std::int16_t icon, const std::string& name, const std::string& title) {
   if (!formToolbar) return false;
+  // A handler that runs again (a record window's Before runs for every record) adds its
+  // button once.
+  for (std::size_t i = 0; i < scriptButtons.size(); ++i) {
+    std::string shown;
+    if (scriptButtons[i] == name.substr(0, 32) &&
+        formToolbar->ToolTitle(kFirstScriptButtonCommand + static_cast<std::int32_t>(i), shown) && shown == title)
+      return true;
+  }
   if (scriptButtons.size() >= kMaxScriptButtons) return true;
   const auto command = kFirstScriptButtonCommand + static_cast<std::int32_t>(scriptButtons.size());
   scriptButtons.push_back(name.substr(0, 32));
