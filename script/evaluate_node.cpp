@@ -235,7 +235,7 @@ void ReadLoopField(CParser* parser, const ScriptValue& reference, ScriptValue& o
 
 void ReadLoopFieldOf(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out) {
   CForLoopIdent* loop = found ? found->AsLoopIterator() : nullptr;
-  CRecord* record = loop ? loop->GetRecord() : nullptr;
+  CRecord* record = loop ? loop->RecordForField(LoopFieldNumber(reference)) : nullptr;
   if (!record) {
     LogMessage("[ERROR] The loop control variable does not exist here");
     parser->SetError(kErrParameterMissing);

@@ -115,7 +115,11 @@ bool CForLoopIdent::IsLast() {
   FailAt("IsLast not impl for this loop type", "CForLoopIdent::IsLast", __LINE__);
 }
 
+bool CForLoopIdent::NextReading(std::span<const std::int16_t>) { return Next(); }
+
 CRecord* CForLoopIdent::GetRecord() { return nullptr; }
+
+CRecord* CForLoopIdent::RecordForField(std::int16_t) { return GetRecord(); }
 
 // ---- Range ----
 
@@ -191,13 +195,20 @@ CForLoopSelectionIdent::~CForLoopSelectionIdent() {
   mRecord->Dispose();  // with its selection, when it owns it
 }
 
-bool CForLoopSelectionIdent::Next() {
+bool CForLoopSelectionIdent::Next() { return NextReading({}); }
+
+bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   CSelection* selection = mRecord ? mRecord->selection : nullptr;
   if (!selection || selection->Count() < mNextRecord) return false;
-  if (!mRecord->LoadAt(mNextRecord - 1)) {
+  const bool alone = !fields.empty() && std::all_of(fields.begin(), fields.end(), [this](std::int16_t field) {
+    return mRecord->ReadsFieldAlone(field);
+  });
+  mLoadedFields.clear();
+  if (!(alone ? mRecord->LoadFieldsAt(mNextRecord - 1, fields) : mRecord->LoadAt(mNextRecord - 1))) {
     mValue.SetError(kErrRecordLoad);
     return false;
   }
+  if (alone) mLoadedFields.assign(fields.begin(), fields.end());
   SetNumber(mNextRecord);
   ++mNextRecord;
   return true;
@@ -207,7 +218,19 @@ bool CForLoopSelectionIdent::IsLast() {
   return mRecord && mRecord->selection && mNextRecord == mRecord->selection->Count() + 1;
 }
 
-CRecord* CForLoopSelectionIdent::GetRecord() { return mRecord; }
+CRecord* CForLoopSelectionIdent::GetRecord() {
+  if (!mLoadedFields.empty()) {
+    // The rest of the record, for whatever reads more than the loop's own fields.
+    mLoadedFields.clear();
+    if (!mRecord->LoadAt(mNextRecord - 2)) mValue.SetError(kErrRecordLoad);
+  }
+  return mRecord;
+}
+
+CRecord* CForLoopSelectionIdent::RecordForField(std::int16_t field) {
+  if (std::find(mLoadedFields.begin(), mLoadedFields.end(), field) != mLoadedFields.end()) return mRecord;
+  return GetRecord();
+}
 
 // ---- File ----
 
