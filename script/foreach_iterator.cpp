@@ -200,9 +200,12 @@ bool CForLoopSelectionIdent::Next() { return NextReading({}); }
 bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   CSelection* selection = mRecord ? mRecord->selection : nullptr;
   if (!selection || selection->Count() < mNextRecord) return false;
-  const bool alone = !fields.empty() && std::all_of(fields.begin(), fields.end(), [this](std::int16_t field) {
-    return mRecord->ReadsFieldAlone(field);
-  });
+  // The fields of the pass before were asked about then.
+  const bool alone = !fields.empty() && (std::equal(fields.begin(), fields.end(), mLoadedFields.begin(),
+                                                    mLoadedFields.end()) ||
+                                         std::all_of(fields.begin(), fields.end(), [this](std::int16_t field) {
+                                           return mRecord->ReadsFieldAlone(field);
+                                         }));
   mLoadedFields.clear();
   if (!(alone ? mRecord->LoadFieldsAt(mNextRecord - 1, fields) : mRecord->LoadAt(mNextRecord - 1))) {
     mValue.SetError(kErrRecordLoad);

@@ -17,6 +17,7 @@
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/script_table.h"
+#include "script/text_handle_pool.h"
 #include "script/value_conversions.h"
 #include "storage/schema.h"
 
@@ -109,8 +110,7 @@ std::string DescribeArray(const CAssociativeArray* array) {
 }  // namespace
 
 Handle NewTextHandle(std::string_view text) {
-  Handle handle = NewHandle(text.size() + 1);
-  if (!handle || !*handle) BV_FAIL("memory error");
+  Handle handle = TakeTextHandle(text.size() + 1);
   if (!text.empty()) std::memcpy(*handle, text.data(), text.size());
   (*handle)[text.size()] = 0;
   return handle;
@@ -121,7 +121,7 @@ void ScriptValue::ReleaseHeld() {
     case kValueText:
     case kValueUneval:
     case kValueExpr:
-      DisposeHandle(payload.handle);
+      GiveBackTextHandle(payload.handle);
       break;
     case kValueList:
       if (payload.handle) {
