@@ -41,6 +41,15 @@ Handle DuplicateHandle(Handle source) {
   return copy;
 }
 
+// A copy of a text handle, in a kept handle when it is short (text_handle_pool.h).
+Handle DuplicateText(Handle source) {
+  const std::uint64_t size = *source ? GetHandleSize(source) : 0;
+  if (size == 0) return DuplicateHandle(source);
+  Handle copy = TakeTextHandle(size);
+  std::memcpy(*copy, *source, size);
+  return copy;
+}
+
 std::string DateDigits(Date1904 date) {
   const DateFields f = DateToFields(date);
   char text[64];
@@ -150,7 +159,7 @@ void ScriptValue::CopyTo(ScriptValue& target) const {
     case kValueText:
     case kValueUneval:
     case kValueExpr:
-      if (payload.handle) target.payload.handle = DuplicateHandle(payload.handle);
+      if (payload.handle) target.payload.handle = DuplicateText(payload.handle);
       break;
     case kValueList:
       if (payload.handle) {
