@@ -344,16 +344,25 @@ bool KeptByReader(unsigned char byte) {
   return byte != DecimalSeparator && !(ThousandsSeparator[0] > 0 && byte == ThousandsSeparator[1]);
 }
 
+// Neither separator is a digit.
+bool SeparatorsAreNoDigits() {
+  const auto digit = [](unsigned char byte) { return byte >= '0' && byte <= '9'; };
+  return !digit(static_cast<unsigned char>(DecimalSeparator)) &&
+         !(ThousandsSeparator[0] > 0 && digit(static_cast<unsigned char>(ThousandsSeparator[1])));
+}
+
 // A number key's text as SortKey writes it (a minus or none, then digits) read back as the
 // number reader reads it, without the reader; false for any other text, which the reader
 // reads.
 bool ReadDigitKey(ConstStr255Param key, double& out) {
   if (!gScriptFastPaths || key[0] == 0 || key[0] > 18 || !KeptByReader('-')) return false;
+  // A separator that is a digit leaves every key to the reader.
+  if (!SeparatorsAreNoDigits()) return false;
   const bool negative = key[1] == '-';
   std::int64_t number = 0;
   for (int i = negative ? 2 : 1; i <= key[0]; ++i) {
     const unsigned char digit = key[i];
-    if (digit < '0' || digit > '9' || !KeptByReader(digit)) return false;
+    if (digit < '0' || digit > '9') return false;
     number = number * 10 + (digit - '0');
   }
   if (negative && key[0] == 1) return false;
