@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/composition_root.h"
 #include "documents/document_open.h"
+#include "script/compiler/document_scripts.h"
 #include "platform/testing/run_tool.h"
 #include "platform/window/window_types.h"
 #include "platform/window/x11_test_display.h"
@@ -202,6 +204,37 @@ class ProgramOnDisplayTest : public testing::Test {
     InstallProgramServices();
     OpenDocumentOptions open;
     ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+  }
+
+  // A first run of the program on the sample leaves its copy of it; that copy, opened
+  // here, takes the document script (enabled) and is closed again. The copy's path ("" and
+  // a failure noted when a step failed).
+  std::string SampleWithScript(const std::string& name, const std::string& text) {
+    program_on_display::CRunningProgram first;
+    const Window frame = StartOnSample(first);
+    if (!frame) return "";
+    const std::string path = data + "/Duvi Widgets Zint.brantovale";
+    ExitAndOpenHere(first, frame, path);
+    if (testing::Test::HasFatalFailure()) return "";
+    const bool stored = StoreDocumentScript(name, text, true);
+    EXPECT_TRUE(stored) << "the script was not stored";
+    EXPECT_TRUE(CloseDocument(true));
+    return stored ? path : "";
+  }
+  // Starts on the sample and opens the Names list (Show > Names by its key): the frame, 0
+  // (a failure noted) when it did not show.
+  Window StartOnNamesList(program_on_display::CRunningProgram& program) {
+    const Window frame = StartOnSample(program);
+    if (!frame) return 0;
+    EXPECT_TRUE(ChangesAfter(
+        frame, [&] { Keys({"ctrl+2"}); return true; }, {20, 80, 780, 560}, 50000))
+        << "the Names list did not open";
+    return frame;
+  }
+  // A file of the program's cache folder as text ("" when there is none).
+  std::string CacheFile(const std::string& name) const {
+    std::ifstream in(data + "/Cache/" + name);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
   Display* display = nullptr;

@@ -164,6 +164,18 @@ bool CRecord::LoadAt(std::int32_t index) {
   return true;
 }
 
+bool CRecord::LoadFieldsAt(std::int32_t index, std::span<const std::int16_t> fields) {
+  if (!selection->LoadFieldsAt(index, data.data(), fields)) return false;
+  isNew = 0;
+  return true;
+}
+
+bool CRecord::ReadsFieldAlone(std::int16_t field) {
+  const TableDescriptor* table = Table();
+  return table && field >= kRecordHeaderFields && field < table->fieldCount && !IsLongTextField(Field(field)) &&
+         !wireText;
+}
+
 bool CRecord::LoadWithLock() {
   // Loaded aside, so that a refusal leaves the buffer as it was.
   std::vector<unsigned char> loaded(data.size());

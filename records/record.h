@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,13 @@ class CRecord : public CStructure {
   virtual OSErr ReadCurrent();
   // Loads the record at a position of the selection; false when it cannot be read.
   virtual bool LoadAt(std::int32_t index);
+  // LoadAt of the given fields only (each one ReadsFieldAlone): the other fields keep what
+  // they held and the string space is not rebound; isNew = 0. False as LoadAt.
+  bool LoadFieldsAt(std::int32_t index, std::span<const std::int16_t> fields);
+  // Whether the field's value is its own stored bytes alone (no long text, no header field,
+  // nothing the table computes from other fields), so that it can be read without the
+  // rest of the record.
+  virtual bool ReadsFieldAlone(std::int16_t field);
   // Loads the current record with its editing lock: false (nothing changed) when refused;
   // else isNew = 0, the string space rebound and codeSummary taken.
   virtual bool LoadWithLock();

@@ -308,4 +308,8 @@ bool DecodeRecordText(std::string_view text, void* recordData, std::int32_t leng
                       static_cast<std::uint8_t*>(recordData), std::size_t(std::max<std::int32_t>(length, 0)));
 }
 
+bool CSelection::LoadFieldsAt(std::int32_t position, void* recordData, std::span<const std::int16_t>) {
+  return LoadRecordAt(position, recordData);
+}
+
 bool CSelection::ReadFullText(std::string&) { return false; }

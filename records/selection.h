@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -186,6 +187,9 @@ class CSelection : public CObject {
   // Cursor to a position and read; false when there is no record there or it cannot be
   // read.
   virtual bool LoadRecordAt(std::int32_t position, void* recordData) = 0;
+  // LoadRecordAt where only the given fields of recordData are wanted: those are read, the
+  // others may keep what they held. Here the whole record is read.
+  virtual bool LoadFieldsAt(std::int32_t position, void* recordData, std::span<const std::int16_t> fields);
   virtual void UnlockCurrentRecord();
   // Loads the current record for editing; false when another user holds its lock.
   virtual bool LoadRecordWithLock(void* recordData) = 0;

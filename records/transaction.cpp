@@ -335,6 +335,11 @@ void CTransaction::Stash(std::int16_t field, ConstStr255Param text) {
 
 std::uint16_t CTransaction::GetColour() { return ReadShort(F::Colour); }
 
+bool CTransaction::ReadsFieldAlone(std::int16_t field) {
+  return field != F::ToFrom && field != F::MailingAddress && field != F::DeliveryAddress &&
+         CRecord::ReadsFieldAlone(field);
+}
+
 CRecord* CTransaction::AttachSelection(CSelection* bound) {
   CRecord::AttachSelection(bound);
   if (!stringSelection && TransactionServices().KeepsStringSpaces()) {

@@ -25,6 +25,8 @@ class CTransaction : public CRecordOf<CTransaction> {
   // ToFrom through SetToFrom; an empty ProdPriceCode becomes "A".
   void Stash(std::int16_t field, ConstStr255Param text) override;
   std::uint16_t GetColour() override;
+  // Not ToFrom and the two addresses, which are made from other fields.
+  bool ReadsFieldAlone(std::int16_t field) override;
   // As the base; while an older document is converted, also the legacy string table.
   CRecord* AttachSelection(CSelection* bound) override;
   // A receipt or payment without DatePaid takes TransDate first.

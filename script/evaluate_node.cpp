@@ -19,6 +19,7 @@
 #include "script/operand_node.h"
 #include "script/operators.h"
 #include "script/parser.h"
+#include "script/text_handle_pool.h"
 #include "script/token_kinds.h"
 
 namespace {
@@ -194,8 +195,7 @@ std::int32_t JoinStoredTexts(CParser* parser, const ScriptValue* const* leaves, 
     size += part.size();
   }
   if (size > gMaxTextResult || size > kMaxJoined) return 0;
-  Handle joined = NewHandle(size + 1);
-  if (!joined || !*joined) BV_FAIL("memory error");  // as a text's copy does
+  Handle joined = TakeTextHandle(size + 1);  // out of memory fatal, as a text's copy is
   if (out.kind != kValueEmpty) out.Clear();
   out.kind = kValueText;
   out.payload.handle = joined;
@@ -235,7 +235,7 @@ void ReadLoopField(CParser* parser, const ScriptValue& reference, ScriptValue& o
 
 void ReadLoopFieldOf(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out) {
   CForLoopIdent* loop = found ? found->AsLoopIterator() : nullptr;
-  CRecord* record = loop ? loop->GetRecord() : nullptr;
+  CRecord* record = loop ? loop->RecordForField(LoopFieldNumber(reference)) : nullptr;
   if (!record) {
     LogMessage("[ERROR] The loop control variable does not exist here");
     parser->SetError(kErrParameterMissing);

@@ -115,7 +115,11 @@ bool CForLoopIdent::IsLast() {
   FailAt("IsLast not impl for this loop type", "CForLoopIdent::IsLast", __LINE__);
 }
 
+bool CForLoopIdent::NextReading(std::span<const std::int16_t>) { return Next(); }
+
 CRecord* CForLoopIdent::GetRecord() { return nullptr; }
+
+CRecord* CForLoopIdent::RecordForField(std::int16_t) { return GetRecord(); }
 
 // ---- Range ----
 
@@ -191,13 +195,23 @@ CForLoopSelectionIdent::~CForLoopSelectionIdent() {
   mRecord->Dispose();  // with its selection, when it owns it
 }
 
-bool CForLoopSelectionIdent::Next() {
+bool CForLoopSelectionIdent::Next() { return NextReading({}); }
+
+bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   CSelection* selection = mRecord ? mRecord->selection : nullptr;
   if (!selection || selection->Count() < mNextRecord) return false;
-  if (!mRecord->LoadAt(mNextRecord - 1)) {
+  // The fields of the pass before were asked about then.
+  const bool alone = !fields.empty() && (std::equal(fields.begin(), fields.end(), mLoadedFields.begin(),
+                                                    mLoadedFields.end()) ||
+                                         std::all_of(fields.begin(), fields.end(), [this](std::int16_t field) {
+                                           return mRecord->ReadsFieldAlone(field);
+                                         }));
+  mLoadedFields.clear();
+  if (!(alone ? mRecord->LoadFieldsAt(mNextRecord - 1, fields) : mRecord->LoadAt(mNextRecord - 1))) {
     mValue.SetError(kErrRecordLoad);
     return false;
   }
+  if (alone) mLoadedFields.assign(fields.begin(), fields.end());
   SetNumber(mNextRecord);
   ++mNextRecord;
   return true;
@@ -207,7 +221,19 @@ bool CForLoopSelectionIdent::IsLast() {
   return mRecord && mRecord->selection && mNextRecord == mRecord->selection->Count() + 1;
 }
 
-CRecord* CForLoopSelectionIdent::GetRecord() { return mRecord; }
+CRecord* CForLoopSelectionIdent::GetRecord() {
+  if (!mLoadedFields.empty()) {
+    // The rest of the record, for whatever reads more than the loop's own fields.
+    mLoadedFields.clear();
+    if (!mRecord->LoadAt(mNextRecord - 2)) mValue.SetError(kErrRecordLoad);
+  }
+  return mRecord;
+}
+
+CRecord* CForLoopSelectionIdent::RecordForField(std::int16_t field) {
+  if (std::find(mLoadedFields.begin(), mLoadedFields.end(), field) != mLoadedFields.end()) return mRecord;
+  return GetRecord();
+}
 
 // ---- File ----
 
@@ -318,16 +344,25 @@ bool KeptByReader(unsigned char byte) {
   return byte != DecimalSeparator && !(ThousandsSeparator[0] > 0 && byte == ThousandsSeparator[1]);
 }
 
+// Neither separator is a digit.
+bool SeparatorsAreNoDigits() {
+  const auto digit = [](unsigned char byte) { return byte >= '0' && byte <= '9'; };
+  return !digit(static_cast<unsigned char>(DecimalSeparator)) &&
+         !(ThousandsSeparator[0] > 0 && digit(static_cast<unsigned char>(ThousandsSeparator[1])));
+}
+
 // A number key's text as SortKey writes it (a minus or none, then digits) read back as the
 // number reader reads it, without the reader; false for any other text, which the reader
 // reads.
 bool ReadDigitKey(ConstStr255Param key, double& out) {
   if (!gScriptFastPaths || key[0] == 0 || key[0] > 18 || !KeptByReader('-')) return false;
+  // A separator that is a digit leaves every key to the reader.
+  if (!SeparatorsAreNoDigits()) return false;
   const bool negative = key[1] == '-';
   std::int64_t number = 0;
   for (int i = negative ? 2 : 1; i <= key[0]; ++i) {
     const unsigned char digit = key[i];
-    if (digit < '0' || digit > '9' || !KeptByReader(digit)) return false;
+    if (digit < '0' || digit > '9') return false;
     number = number * 10 + (digit - '0');
   }
   if (negative && key[0] == 1) return false;

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <vector>
 
 #include "foundation/types.h"
 #include "script/identifier.h"
@@ -45,8 +47,14 @@ class CForLoopIdent : public CVariable {
   // True when the item just loaded is the last; only table loops answer, any other
   // iterator fails fatally ("IsLast not impl for this loop type").
   virtual bool IsLast();
-  // The record object of a table loop; null for the others.
+  // Next where the loop reads only the given fields of its records: a table loop may then
+  // load just those (the others: Next).
+  virtual bool NextReading(std::span<const std::int16_t> fields);
+  // The record object of a table loop, loaded whole; null for the others.
   virtual CRecord* GetRecord();
+  // The record object of a table loop for reading one field: loaded whole unless that
+  // field is loaded already; null for the others.
+  virtual CRecord* RecordForField(std::int16_t field);
 
   std::int32_t mTag = 0;            // set by the creator (0 from the script run time)
   CNameTable* mScope = nullptr;     // the current scope when the loop started; not owned
@@ -135,11 +143,18 @@ class CForLoopSelectionIdent : public CForLoopIdent {
   // Disposes the selection, then the record object.
   ~CForLoopSelectionIdent() override;
   bool Next() override;
+  // Loads only the fields when the record can read each of them alone.
+  bool NextReading(std::span<const std::int16_t> fields) override;
   bool IsLast() override;
   CRecord* GetRecord() override;
+  CRecord* RecordForField(std::int16_t field) override;
 
   CRecord* mRecord = nullptr;   // owned, with its selection
   std::int32_t mNextRecord = 1;
+
+ private:
+  // The loaded record's fields when only they were loaded (else empty: the whole record).
+  std::vector<std::int16_t> mLoadedFields;
 };
 
 // The lines of a text file, without their line ends; a downloaded resource is read from a

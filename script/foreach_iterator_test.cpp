@@ -361,6 +361,40 @@ TEST_F(ForeachTableTest, ARecordThatCannotBeLoadedEndsTheLoopWithError1005) {
   EXPECT_EQ(loop.mValue.payload.code, kErrRecordLoad);
 }
 
+TEST_F(ForeachTableTest, ALoopReadingSomeFieldsLoadsThemAloneUntilMoreIsAskedFor) {
+  constexpr std::int16_t kCode = 4, kDescription = 5;  // Department's Code and Description
+  record_test::Owned<CSelection> all(NewSelection(kTable));
+  {
+    CRecord record;
+    record.AttachSelection(all.get());
+    for (const char* code : {"A1", "B2"}) {
+      record.Clear();
+      record_test::SetText(record, kCode, code);
+      record_test::SetText(record, kDescription, std::string("about ") + code);
+      ASSERT_EQ(record.Write(), noErr);
+    }
+  }
+  all->SelectAll();
+  CForLoopSelectionIdent loop(LoopRecord(all.get()), 0, nullptr);
+  const std::int16_t code[] = {kCode};
+  ASSERT_TRUE(loop.NextReading(code));
+  CRecord* record = loop.RecordForField(kCode);
+  EXPECT_EQ(record_test::FieldText(*record, kCode), "A1");
+  EXPECT_EQ(record_test::FieldText(*record, kDescription), "");  // not read
+  // Another field loads the whole record.
+  EXPECT_EQ(record_test::FieldText(*loop.RecordForField(kDescription), kDescription), "about A1");
+  ASSERT_TRUE(loop.NextReading(code));
+  EXPECT_EQ(record_test::FieldText(*loop.RecordForField(kCode), kCode), "B2");
+  EXPECT_EQ(record_test::FieldText(*record, kDescription), "about A1");  // as it was
+  EXPECT_EQ(record_test::FieldText(*loop.GetRecord(), kDescription), "about B2");
+  EXPECT_FALSE(loop.NextReading(code));
+  // A field the record cannot read alone (a header field) loads the whole record.
+  CForLoopSelectionIdent again(LoopRecord(all.get()), 0, nullptr);
+  const std::int16_t header[] = {kCode, 1};
+  ASSERT_TRUE(again.NextReading(header));
+  EXPECT_EQ(record_test::FieldText(*again.RecordForField(kCode), kDescription), "about A1");
+}
+
 TEST_F(ForeachTableTest, AnEmptySelectionRunsNoPass) {
   record_test::Owned<CSelection> none(NewSelection(kTable));
   CForLoopSelectionIdent loop(LoopRecord(none.get()), 0, nullptr);

@@ -17,6 +17,7 @@
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/script_table.h"
+#include "script/text_handle_pool.h"
 #include "script/value_conversions.h"
 #include "storage/schema.h"
 
@@ -37,6 +38,15 @@ ScriptValue* ListElements(Handle list) { return reinterpret_cast<ScriptValue*>(*
 Handle DuplicateHandle(Handle source) {
   Handle copy = source;
   if (HandToHand(&copy) != noErr) BV_FAIL("memory error");
+  return copy;
+}
+
+// A copy of a text handle, in a kept handle when it is short (text_handle_pool.h).
+Handle DuplicateText(Handle source) {
+  const std::uint64_t size = *source ? GetHandleSize(source) : 0;
+  if (size == 0) return DuplicateHandle(source);
+  Handle copy = TakeTextHandle(size);
+  std::memcpy(*copy, *source, size);
   return copy;
 }
 
@@ -109,8 +119,7 @@ std::string DescribeArray(const CAssociativeArray* array) {
 }  // namespace
 
 Handle NewTextHandle(std::string_view text) {
-  Handle handle = NewHandle(text.size() + 1);
-  if (!handle || !*handle) BV_FAIL("memory error");
+  Handle handle = TakeTextHandle(text.size() + 1);
   if (!text.empty()) std::memcpy(*handle, text.data(), text.size());
   (*handle)[text.size()] = 0;
   return handle;
@@ -121,7 +130,7 @@ void ScriptValue::ReleaseHeld() {
     case kValueText:
     case kValueUneval:
     case kValueExpr:
-      DisposeHandle(payload.handle);
+      GiveBackTextHandle(payload.handle);
       break;
     case kValueList:
       if (payload.handle) {
@@ -150,7 +159,7 @@ void ScriptValue::CopyTo(ScriptValue& target) const {
     case kValueText:
     case kValueUneval:
     case kValueExpr:
-      if (payload.handle) target.payload.handle = DuplicateHandle(payload.handle);
+      if (payload.handle) target.payload.handle = DuplicateText(payload.handle);
       break;
     case kValueList:
       if (payload.handle) {

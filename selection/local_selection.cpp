@@ -394,7 +394,9 @@ std::int32_t CFilesystemSelection::IndexOfSlot(std::int32_t slot) {
 
 // ---- Reading ----
 
-OSErr CFilesystemSelection::LoadRecord(void* recordData) {
+OSErr CFilesystemSelection::LoadRecord(void* recordData) { return LoadFields(recordData, nullptr); }
+
+OSErr CFilesystemSelection::LoadFields(void* recordData, const std::span<const std::int16_t>* fields) {
   resolveFailed = false;
   Synchronise();
   if (cursor < 0 || cursor >= count) {
@@ -406,18 +408,27 @@ OSErr CFilesystemSelection::LoadRecord(void* recordData) {
     if (recordData) file->BlankRecord(recordData);
     return kRecordMissingErr;
   }
-  const OSErr error = file->ReadRecord(recordData);
+  const OSErr error = fields && recordData ? file->ReadChosenFields(recordData, *fields) : file->ReadRecord(recordData);
   return error == noErr ? noErr : kRecordMissingErr;
 }
 
-bool CFilesystemSelection::LoadRecordAt(std::int32_t position, void* recordData) {
+bool CFilesystemSelection::LoadAt(std::int32_t position, void* recordData, const std::span<const std::int16_t>* fields) {
   Synchronise();
   if (position < 0 || position >= count) return false;
   quietRead = true;
   SetCursor(position);
-  const bool read = LoadRecord(recordData) == noErr;
+  const bool read = LoadFields(recordData, fields) == noErr;
   quietRead = false;
   return read && !resolveFailed;
+}
+
+bool CFilesystemSelection::LoadRecordAt(std::int32_t position, void* recordData) {
+  return LoadAt(position, recordData, nullptr);
+}
+
+bool CFilesystemSelection::LoadFieldsAt(std::int32_t position, void* recordData,
+                                        std::span<const std::int16_t> fields) {
+  return LoadAt(position, recordData, &fields);
 }
 
 bool CFilesystemSelection::LoadRecordWithLock(void* recordData) { return LoadRecord(recordData) == noErr; }

@@ -191,6 +191,7 @@ class CFilesystemSelection : public CSelection {
 
   OSErr LoadRecord(void* recordData) override;
   bool LoadRecordAt(std::int32_t position, void* recordData) override;
+  bool LoadFieldsAt(std::int32_t position, void* recordData, std::span<const std::int16_t> fields) override;
   bool LoadRecordWithLock(void* recordData) override;
   OSErr WriteRecord(const void* recordData) override;
   OSErr WriteRecordWithMask(const void* recordData, std::int16_t mode) override;
@@ -261,6 +262,10 @@ class CFilesystemSelection : public CSelection {
   bool SeekRememberedEntry();
   // Remembers the key cursor's entry for the resolved position.
   void RememberKeyCursor();
+  // LoadRecord, of the given fields only when fields is given.
+  OSErr LoadFields(void* recordData, const std::span<const std::int16_t>* fields);
+  // LoadRecordAt, of the given fields only when fields is given.
+  bool LoadAt(std::int32_t position, void* recordData, const std::span<const std::int16_t>* fields);
   // Makes the record at the address current and reads it; whether it is live.
   bool MakeCurrent(std::uint32_t recordAddress);
   // A write's common path: resolve (a broken invariant when it fails) and store.

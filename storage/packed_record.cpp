@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <system_error>
 
 #include "foundation/failure.h"
@@ -457,23 +458,6 @@ bool ReadFieldNumber(std::uint16_t flags, const std::uint8_t* entries, std::size
 
 }  // namespace packed_detail
 
-bool UnpackFields(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries, std::size_t n,
-                  std::uint8_t* data, std::size_t m) {
-  StInvariantDates invariant(true);
-  std::memset(data, 0, m);
-  bool first = true;
-  std::uint32_t previous = 0;
-  std::uint32_t chunk = 0;
-  return WalkPackedEntries(flags, entries, n, [&](std::uint32_t field, const std::uint8_t* text, std::size_t length) {
-    if (first || field != previous) chunk = 0;
-    first = false;
-    previous = field;
-    DecodeEntry(flags, table, field, chunk, text, length, data, m);
-    ++chunk;
-    return true;
-  });
-}
-
 namespace {
 
 void RequireMagic(const PackedHeader& header, const char* site) {
@@ -486,6 +470,55 @@ std::size_t EntriesLength(const PackedHeader& header) {
 }
 
 }  // namespace
+
+namespace {
+
+// Decodes the entries whose field `wanted` accepts into the record data. The entries of
+// one field follow each other (its chunks), so the walk ends once `left` wanted fields
+// have been passed.
+template <class Wanted>
+bool DecodeEntries(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries, std::size_t n,
+                   std::uint8_t* data, std::size_t m, std::size_t left, Wanted&& wanted) {
+  StInvariantDates invariant(true);
+  bool first = true;
+  bool decoding = false;
+  std::uint32_t previous = 0;
+  std::uint32_t chunk = 0;
+  return WalkPackedEntries(flags, entries, n, [&](std::uint32_t field, const std::uint8_t* text, std::size_t length) {
+    if (first || field != previous) {
+      if (decoding && --left == 0) return false;
+      chunk = 0;
+      decoding = wanted(field);
+    }
+    first = false;
+    previous = field;
+    if (decoding) DecodeEntry(flags, table, field, chunk, text, length, data, m);
+    ++chunk;
+    return true;
+  });
+}
+
+}  // namespace
+
+bool UnpackFields(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries, std::size_t n,
+                  std::uint8_t* data, std::size_t m) {
+  std::memset(data, 0, m);
+  return DecodeEntries(flags, table, entries, n, data, m, SIZE_MAX, [](std::uint32_t) { return true; });
+}
+
+bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* data, std::size_t m,
+                        std::span<const std::int16_t> fields) {
+  for (const std::int16_t field : fields)
+    if (std::uint8_t* place = field >= 0 ? FieldPlace(table, std::uint32_t(field), data, m) : nullptr)
+      std::memset(place, 0, std::size_t(table.fields[field].length));
+  const PackedHeader header = ReadPackedHeader(packed);
+  RequireMagic(header, "CLFile::UnpackChosenFields");
+  if (header.length < std::int16_t(kPackedHeaderSize) || header.length % 4 != 0) return false;
+  return DecodeEntries(header.flags, table, packed + kPackedHeaderSize, EntriesLength(header), data, m, fields.size(),
+                       [fields](std::uint32_t field) {
+                         return std::find(fields.begin(), fields.end(), std::int16_t(field)) != fields.end();
+                       });
+}
 
 bool UnpackRecord(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* image,
                   std::size_t recordLength) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 struct FieldDescriptor;
@@ -74,6 +75,13 @@ bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t
 // decode and returns false, leaving what was decoded so far.
 bool UnpackFields(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries,
                   std::size_t n, std::uint8_t* data, std::size_t m);
+
+// Only the given fields (each once) of packed record p into data (the record data, m
+// bytes): each zero-filled, then decoded from its entries; the other fields keep what they
+// held. The walk ends after the last of them: false when the entries up to there were
+// damaged. A p without the magic is the fatal failure "bad magic".
+bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* data, std::size_t m,
+                        std::span<const std::int16_t> fields);
 
 // Header fields and all fields of packed record p into image (recordLength bytes: header
 // fields Slot, SequenceNumber, LastModifiedTime, FREE left as it was). A p without the

@@ -363,6 +363,8 @@ TEST(UnpackRecord, HeaderFieldsAndBadMagic) {
   EXPECT_THROW(UnpackRecord(Table(kParents), packed.data(), image.data(), image.size()), FatalExit);
   std::uint32_t out[3];
   EXPECT_THROW(UnpackOneField(Table(kParents), packed.data(), out, data.data(), data.size(), kParentCode), FatalExit);
+  const std::int16_t code[] = {kParentCode};
+  EXPECT_THROW(UnpackChosenFields(Table(kParents), packed.data(), data.data(), data.size(), code), FatalExit);
 }
 
 TEST(IsSoundPackedRecord, HeaderChecksForRecordsFromOutsideABlock) {
@@ -536,6 +538,18 @@ TEST(PackedRoundTrip, RandomRecordsOfEveryTestTable) {
             << "one field: table " << t << " field " << f << " record " << i;
         ASSERT_EQ(header[0], std::uint32_t(i));
       }
+      // A third of the fields decoded alone match the whole decode; the rest stay as they were.
+      std::vector<std::int16_t> chosen;
+      for (int f = kRecordHeaderFields + i % 3; f < table.fieldCount; f += 3) chosen.push_back(std::int16_t(f));
+      Bytes some(data.size(), 0xEE);
+      Bytes expected = some;
+      for (const std::int16_t f : chosen) {
+        const FieldDescriptor& field = table.fields[f];
+        std::memcpy(expected.data() + field.offset - kRecordHeaderBytes, image.data() + field.offset,
+                    std::size_t(field.length));
+      }
+      ASSERT_TRUE(UnpackChosenFields(table, packed.data(), some.data(), some.size(), chosen));
+      ASSERT_EQ(some, expected) << "chosen fields: table " << t << " record " << i;
     }
   }
 }

@@ -252,6 +252,21 @@ OSErr CLFile::ReadRecord(void* data) {
   return ImageWord(kFreeOffset) == kRecordInUse ? 0 : 1;
 }
 
+OSErr CLFile::ReadChosenFields(void* data, std::span<const std::int16_t> fields) {
+  // A loaded or new image is the record as it stands; only a stored packed one is decoded
+  // in part.
+  if (currentSlot == 0 || !isPacked || (state & (kIsLoaded | kIsNew))) return ReadRecord(data);
+  const unsigned char* packed = PackedRecordOfCurrent(false, true);
+  if (!packed) {
+    SetImageWord(kFreeOffset, 0);
+    return 1;
+  }
+  if (!UnpackChosenFields(*table, packed, static_cast<std::uint8_t*>(data), recordLength - kRecordHeaderBytes,
+                          fields))
+    ReportFileSystemCorruption("A packed record is damaged.");
+  return 0;
+}
+
 std::uint32_t CLFile::CurrentSequenceNumber() {
   if (currentSlot == 0) return 0;
   if (state & (kIsLoaded | kIsNew)) return ImageWord(kSequenceNumberOffset);

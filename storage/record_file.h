@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,10 @@ class CLFile : public CObject {
   // fixed slot is free, its packed record is missing, or there is no current record (data,
   // when given, is then blanked).
   OSErr ReadRecord(void* data);
+  // ReadRecord into data for the given fields only: a packed record not loaded is decoded
+  // straight into them (each zero-filled first) and the other fields of data keep what
+  // they held; the image stays unloaded.
+  OSErr ReadChosenFields(void* data, std::span<const std::int16_t> fields);
   // The current record's SequenceNumber, 0 when there is none.
   std::uint32_t CurrentSequenceNumber();
   // The current record's Slot, 0xFFFFFFFF when there is none.

@@ -43,6 +43,10 @@ constexpr std::size_t kMethodArgumentMax = 31;
 
 // A text result, made UTF-8 from the ANSI code page when it is not.
 void SetTextValue(ScriptValue& value, const void* bytes, std::size_t count) {
+  if (IsValidUTF8(bytes, count)) {
+    value.SetText(std::string_view(static_cast<const char*>(bytes), count));
+    return;
+  }
   value.SetText(EnsureUTF8String(bytes, count));
 }
 

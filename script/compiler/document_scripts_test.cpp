@@ -20,6 +20,7 @@
 #include "script/compiler/script_host_services.h"
 #include "script/compiler/script_host_test_util.h"
 #include "script/compiler/script_name_tables.h"
+#include "script/compiler/script_runtime.h"
 #include "script/compiler/stored_script.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
@@ -174,6 +175,37 @@ TEST_F(DocumentScriptsTest, PostingTheDocumentsTransactionsAsksAndTellsItsScript
   EXPECT_FALSE(IsPosted(other));
   // The report is handed the two transactions just posted, not the third.
   EXPECT_EQ(Traces(), (Lines{"allow", "posted JN1", "posted JN2"}));
+}
+
+// Loops over the transactions whose bodies read a few fields, and others whose bodies also
+// read a field the record makes from others or use the loop variable itself: every way
+// gives the fields of the record of each pass.
+TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
+  Store(0, "Loops",
+        "on fields\n let s = \"\"\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
+        "  if t.OurRef <> \"JN2\"\n   let s += t.OurRef + \"=\" + t.Type + \";\"\n  endif\n endfor\n"
+        " return s\nend\n"
+        "on whole\n let s = \"\"\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
+        "  let s += t.OurRef + \"/\" + t.ToFrom + \"/\" + t.Type + \";\"\n endfor\n return s\nend\n"
+        "on named\n let s = \"\"\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
+        "  let s += t + \":\" + t.OurRef + \";\"\n endfor\n return s\nend\n");
+  Reopen();
+  using namespace posting_books;
+  const std::int16_t period = CPeriods::Installed()->Current();
+  AddAccount("1000", "BK");
+  AddAccount("2000", "AP");
+  for (int i = 1; i <= 3; ++i) AddJournal("JN" + std::to_string(i), period, "1000", "2000", 10 * i);
+  CNameTable* table = head.FindScript(PStrConstant("Loops"))->mTable;
+  const auto call = [&](const char* name) {
+    ScriptValue result;
+    EXPECT_TRUE(CallNamedHandler(table, name, &result));
+    std::string text = result.IsText() ? std::string(result.Text()) : "not a text";
+    result.Clear();
+    return text;
+  };
+  EXPECT_EQ(call("fields"), "JN1=JN;JN3=JN;");
+  EXPECT_EQ(call("whole"), "JN1//JN;JN2//JN;JN3//JN;");
+  EXPECT_EQ(call("named"), "1:JN1;2:JN2;3:JN3;");
 }
 
 }  // namespace

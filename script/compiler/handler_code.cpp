@@ -169,9 +169,37 @@ class CHandlerCode::Builder {
       step.jump = start(step.jump);
       if (step.op >= Op::kLoopBackRange) step.body = start(step.body);
     }
+    ChooseLoopFields();
   }
 
  private:
+  // The fields each foreach loop reads of its records, where its variable serves nothing
+  // else in the loop's body and nothing there can reach it by name (no walk, no call given
+  // the caller's names): its next step then loads only those fields.
+  void ChooseLoopFields() {
+    std::vector<Step>& steps = mCode.mSteps;
+    for (std::size_t next = 0; next < steps.size(); ++next) {
+      const Step& loop = steps[next];
+      if (loop.op != Op::kLoopNext || loop.slot < 0 || loop.jump <= static_cast<std::int32_t>(next)) continue;
+      std::vector<std::int16_t> fields;
+      bool alone = true;
+      for (std::size_t i = next + 1; alone && i < static_cast<std::size_t>(loop.jump); ++i) {
+        const Step& step = steps[i];
+        if (step.op == Op::kWalk || (step.op == Op::kCall && step.table)) alone = false;
+        if (step.slot != loop.slot || step.op == Op::kLoopBackRange || step.op == Op::kEndLoop) continue;
+        if (step.op != Op::kLoopField) {
+          alone = false;
+        } else if (const std::int16_t field = LoopFieldNumber(*step.node);
+                   std::find(fields.begin(), fields.end(), field) == fields.end()) {
+          fields.push_back(field);
+        }
+      }
+      if (!alone || fields.empty() || mCode.mLoopFields.size() >= 0xFFFF) continue;
+      mCode.mLoopFields.push_back(std::move(fields));
+      steps[next].other = static_cast<std::uint16_t>(mCode.mLoopFields.size());
+    }
+  }
+
   // Puts the shaped instructions' single steps before the instructions they stand for.
   void Fuse(std::int32_t first, std::int32_t end) {
     const std::vector<Step> old = std::move(mCode.mSteps);

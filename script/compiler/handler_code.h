@@ -33,6 +33,11 @@
 // text literal compares the text a local or a register holds where it is (two texts convert
 // nothing), without copies of either.
 //
+// Records: a foreach loop over a selection whose variable serves only to read fields in its
+// body (nothing there walks a tree or gives a built-in the caller's names) loads just
+// those fields of each record, decoded from its stored copy; whatever asks for more of the
+// record (the general run, a field the table makes from others) loads it whole.
+//
 // Lifetime: the code points into the compiler's instructions and trees, which stay as they
 // are until it compiles again or ends; the compiler holds the code of its handlers and
 // drops it first (ReleaseCode). Main thread only, like the run time.
@@ -134,6 +139,7 @@ class CHandlerCode {
   mutable std::vector<std::vector<CVariable*>> mKept;  // by slot: variables given back
   std::vector<std::vector<const ScriptValue*>> mCells;  // argument cells of the calls
   mutable std::vector<HandlerCallSite> mSites;          // by call, as mCells: handlers reached
+  std::vector<std::vector<std::int16_t>> mLoopFields;  // the fields loops read (a next step's other - 1)
   std::int32_t mRegisters = 0;
   std::int32_t mFirst = 0;
   std::int32_t mDeepest = 0;  // the deepest tree's depth of any instruction (Step::level)

@@ -900,7 +900,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         } else {
           CForLoopIdent* iterator = found ? found->AsLoopIterator() : nullptr;
           if (!iterator || found->IdentifierClass() != kClassLoopControl) compiler->RuntimeError(kErrLoopVariableDestroyed);
-          more = iterator->Next();
+          more = s.other != 0 ? iterator->NextReading(mLoopFields[s.other - 1u]) : iterator->Next();
         }
         if (!more) {
           step = steps + s.jump;

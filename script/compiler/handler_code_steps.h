@@ -55,7 +55,8 @@ enum class CHandlerCode::Op : std::uint8_t {
   kAssignFound,      // the same into the variable kFindTarget found (register a)
   kAssignElement,    // the same into the element kElementTarget found (registers a, b)
   kJumpIfFalse,      // target as a number: 0 goes to jump, an error is raised
-  kLoopNext,         // node's loop iterator to its next item; none: to jump
+  kLoopNext,         // node's loop iterator to its next item; none: to jump (other: 1 +
+                     // the index of the fields the loop reads of its records, 0: all)
   kEvaluate,         // target: an error value stops the handler
   kJump,
   kReturn,           // target into the result
