@@ -879,6 +879,105 @@ void CTrnForm::ApplyJournalKind() {
   posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
 }
 
+// The buttons and popups that act on the detail lines; false for other items.
+bool CTrnForm::HitLineItem(std::int16_t item) {
+  switch (item) {
+    case kExTax: {
+      // The line being (or last) entered.
+      const std::int32_t row = grid && !grid->currentCell.None() ? grid->currentCell.row : enteredRow;
+      if (posted || readOnly || payingInvoices || !grid || !grid->MakeLineTaxExclusive(row)) SysBeep();
+      return true;
+    }
+    case kAdd:
+      if (!posted && !readOnly) grid->AddLine(true);
+      ItemHit(kRefreshLineButtons);
+      return true;
+    case kDelete:
+      if (!posted && !readOnly && grid->rowCount > 0) {
+        const std::int32_t row = grid->currentCell.None() ? grid->rowCount - 1 : grid->currentCell.row;
+        // An order line already shipped or received stays.
+        if (isOrder && std::fabs(grid->Line(row)->GetNumber(DetailFields::PrevShipQty)) > 0) {
+          ShowCoachTip("Can't delete a processed or partially processed line item", 0);
+          return true;
+        }
+        grid->DeleteLine(row);
+      }
+      ItemHit(kRefreshLineButtons);
+      return true;
+    case kPriceCode: {
+      // The lines are priced again at the level chosen (A-F).
+      const std::int16_t level = GetPopupItem(kPriceCode);
+      SetTextField(Transaction(), TransactionFields::ProdPriceCode,
+                   std::string(1, level >= 1 && level <= 6 ? char('A' + level - 1) : 'A'));
+      if (!posted && !readOnly) RepriceLines(false);
+      modified = true;
+      return true;
+    }
+    case kSplit:
+      ApplyAutoAllocation();
+      return true;
+    case kTabs:
+      if (TabChosenForInvoices()) return true;
+      if (grid->CommitCell()) {
+        typeCode == kTransJN ? ItemHit(kApplyJournalKind) : ApplyTab();
+        RecalcTotals();
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The header's address, bank, payment and record buttons; false for other items.
+bool CTrnForm::HitHeaderItem(std::int16_t item) {
+  switch (item) {
+    case kBank:
+      if (auto* banks = dynamic_cast<CPopup*>(GetPane(kBank)); banks && !posted)
+        SetTextField(Transaction(), TransactionFields::Contra, banks->ValueText());
+      modified = true;
+      return true;
+    case kDisclosure:
+      ShowAddressArea(!addressExpanded);
+      return true;
+    case kMailBox:
+    case kDelivBox: {
+      // A checked box lets the user write the address; unchecked, it follows the name again.
+      const std::int16_t field = item == kMailBox ? kMail : kDeliv;
+      if (IsSet(item)) {
+        EnableItem(field);
+        SelectItem(field);
+      } else {
+        FillAddressesFromName(item == kMailBox, item == kDelivBox);
+      }
+      modified = true;
+      return true;
+    }
+    case kPayMethod:
+      if (!posted) {
+        for (std::int16_t field : {TransactionFields::SpecialBank, TransactionFields::SpecialBranch,
+                                   TransactionFields::SpecialAccount})
+          SetTextField(Transaction(), field, "");
+      }
+      ShowPayerBankDetails();
+      modified = true;
+      return true;
+    case kPayMethodButton:
+      EditPayerDetails();
+      return true;
+    case kNameInfo:
+      OpenRecordOfField(kName);
+      return true;
+    case kProductButton:
+      OpenRecordOfField(kProdCode);
+      return true;
+    case kWriteOffButton:
+      OpenRecordOfField(kWriteOffAccount);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void CTrnForm::ItemHit(std::int16_t item) {
   // Post, print, the process popups, the hold and the deposit box change what OK must do.
   struct AcceptButtonsAfter {
@@ -899,13 +998,8 @@ void CTrnForm::ItemHit(std::int16_t item) {
   }
   CRForm::ItemHit(item);
   if (HandleNavigation(*this, item, kOK, kPrev, kNext)) return;
+  if (HitLineItem(item) || HitHeaderItem(item)) return;
   switch (item) {
-    case kExTax: {
-      // The line being (or last) entered.
-      const std::int32_t row = grid && !grid->currentCell.None() ? grid->currentCell.row : enteredRow;
-      if (posted || readOnly || payingInvoices || !grid || !grid->MakeLineTaxExclusive(row)) SysBeep();
-      return;
-    }
     case kPicture:
       // The pane was given a picture or file, or lost it (cut, cleared).
       attachmentChanged = true;
@@ -919,31 +1013,6 @@ void CTrnForm::ItemHit(std::int16_t item) {
         OfferTypingHistory(*field, item == kDesc ? TypingHistory::kDescription : TypingHistory::kToFrom, typeCode);
       modified = true;
       return;
-    case kAdd:
-      if (!posted && !readOnly) grid->AddLine(true);
-      ItemHit(kRefreshLineButtons);
-      return;
-    case kDelete:
-      if (!posted && !readOnly && grid->rowCount > 0) {
-        const std::int32_t row = grid->currentCell.None() ? grid->rowCount - 1 : grid->currentCell.row;
-        // An order line already shipped or received stays.
-        if (isOrder && std::fabs(grid->Line(row)->GetNumber(DetailFields::PrevShipQty)) > 0) {
-          ShowCoachTip("Can't delete a processed or partially processed line item", 0);
-          return;
-        }
-        grid->DeleteLine(row);
-      }
-      ItemHit(kRefreshLineButtons);
-      return;
-    case kPriceCode: {
-      // The lines are priced again at the level chosen (A-F).
-      const std::int16_t level = GetPopupItem(kPriceCode);
-      SetTextField(Transaction(), TransactionFields::ProdPriceCode,
-                   std::string(1, level >= 1 && level <= 6 ? char('A' + level - 1) : 'A'));
-      if (!posted && !readOnly) RepriceLines(false);
-      modified = true;
-      return;
-    }
     case kRecurring:
       if (IsSet(kRecurring) && !posted && !readOnly) EditRecurrence(false);
       modified = true;
@@ -951,39 +1020,6 @@ void CTrnForm::ItemHit(std::int16_t item) {
     case kRecurSet:
       if (!posted && !readOnly) EditRecurrence(true);
       modified = true;
-      return;
-    case kBank:
-      if (auto* banks = dynamic_cast<CPopup*>(GetPane(kBank)); banks && !posted)
-        SetTextField(Transaction(), TransactionFields::Contra, banks->ValueText());
-      modified = true;
-      return;
-    case kDisclosure:
-      ShowAddressArea(!addressExpanded);
-      return;
-    case kMailBox:
-    case kDelivBox: {
-      // A checked box lets the user write the address; unchecked, it follows the name again.
-      const std::int16_t field = item == kMailBox ? kMail : kDeliv;
-      if (IsSet(item)) {
-        EnableItem(field);
-        SelectItem(field);
-      } else {
-        FillAddressesFromName(item == kMailBox, item == kDelivBox);
-      }
-      modified = true;
-      return;
-    }
-    case kPayMethod:
-      if (!posted) {
-        for (std::int16_t field : {TransactionFields::SpecialBank, TransactionFields::SpecialBranch,
-                                   TransactionFields::SpecialAccount})
-          SetTextField(Transaction(), field, "");
-      }
-      ShowPayerBankDetails();
-      modified = true;
-      return;
-    case kPayMethodButton:
-      EditPayerDetails();
       return;
     case kHold:
       ItemHit(kApplyHold);
@@ -1008,28 +1044,9 @@ void CTrnForm::ItemHit(std::int16_t item) {
       ProcessChosen(item);
       modified = true;
       return;
-    case kNameInfo:
-      OpenRecordOfField(kName);
-      return;
-    case kProductButton:
-      OpenRecordOfField(kProdCode);
-      return;
-    case kWriteOffButton:
-      OpenRecordOfField(kWriteOffAccount);
-      return;
-    case kSplit:
-      ApplyAutoAllocation();
-      return;
     case kQuote:
     case kSale:
       SwitchOrderKind(item == kQuote ? kTransQU : kTransSO);
-      return;
-    case kTabs:
-      if (TabChosenForInvoices()) return;
-      if (grid->CommitCell()) {
-        typeCode == kTransJN ? ItemHit(kApplyJournalKind) : ApplyTab();
-        RecalcTotals();
-      }
       return;
     default:
       modified = true;

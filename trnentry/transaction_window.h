@@ -436,6 +436,12 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   std::int16_t ValidationIdOf(std::int16_t item) const;
 
  private:
+  // ItemHit of the detail lines' buttons and of the header's; false for other items.
+  bool HitLineItem(std::int16_t item);
+  bool HitHeaderItem(std::int16_t item);
+  // CheckFieldOnExit of the date and the name fields.
+  bool CheckDateOnExit(CXEditText* field, bool typed);
+  bool CheckNameOnExit(CXEditText* field, bool typed);
   void LoadLines();
   void ShowFields();
   // Stores the items into the record and writes it with its lines; false when refused.

@@ -138,103 +138,113 @@ bool CTrnForm::ValidateField(std::int16_t item) {
   return true;
 }
 
+// The date left: lines taxed again at a changed rate, the period it falls in opened or refused.
+bool CTrnForm::CheckDateOnExit(CXEditText* field, bool typed) {
+  CTransaction& trans = Transaction();
+  if (!typed) return CRForm::ValidateField(kDate);
+  const Date1904 date = field->GetDate();
+  if (date == 0) {
+    SysBeep();
+    return false;
+  }
+  // Lines whose tax rate differs on the new date are taxed again at it.
+  if (typeCode != kTransJN && grid) {
+    bool changed = false;
+    for (CDetail* line : Details()) {
+      const std::string code = Text(*line, DetailFields::TaxCode);
+      if (code.empty() || LineTaxRate(code, date) == LineTaxRate(code, transactionDate)) continue;
+      grid->RecalcLineTax(*line, false);
+      changed = true;
+    }
+    if (changed) {
+      grid->Refresh();
+      RecalcTotals();
+    }
+  }
+  CPeriods* periods = CPeriods::Installed();
+  if (!trans.IsPosted() && !isOrder && periods) {
+    // A date past the current period first offers to open the periods up to it.
+    if (date > periods->EndDate(periods->Current())) CheckPeriodOpen(date);
+    const std::int16_t period = periods->DateToPeriod(date, true);
+    if (!periods->CheckDateInOpenPeriods(date, period, false)) {
+      transactionDate = date;
+      return false;
+    }
+    SetField16(trans, TransactionFields::Period, std::uint16_t(period));
+    if (auto* popup = dynamic_cast<CPopup*>(GetPane(kPeriod))) {
+      Str255 name = {0};
+      TransactionServices().GetPeriodName(period, name);
+      popup->SetChoices(PStrToString(name));
+      popup->SetValue(1);
+    }
+  }
+  transactionDate = acceptedDate = date;
+  if (isOrder) {
+    const Date1904 due = GetDate(kDueDate);
+    if (due != 0 && due < date) SetDate(kDueDate, date);
+  }
+  return true;
+}
+
+// The name left: its name, hold, pricing, tax codes, terms, addresses and the invoices it may pay.
+bool CTrnForm::CheckNameOnExit(CXEditText* field, bool typed) {
+  CTransaction& trans = Transaction();
+  if (typeCode == kTransJN || !typed || !field) return CRForm::ValidateField(kName);
+  const bool sales = SalesType(typeCode);
+  const int customer = !sales ? 0 : typeCode == kTransDI ? 2 : 1;
+  const int supplier = sales ? 0 : typeCode == kTransCI || typeCode == kTransPO ? 2 : 1;
+  NameCheckResult found;
+  const bool known = CheckNameCode(*field, &found, customer, supplier, true, false, sales ? 30 : 31);
+  SetTextString(kTo, known ? found.name : std::string());
+  const std::string code = GetTextString(kName);
+  if (!known) return code.empty();
+  if (code.find('@') != std::string::npos || trans.IsPosted()) return true;
+  Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, code);
+  if (!name) return true;
+  orderNumberRequired = RawField16(*name, NameFields::CustomerType) != 0 && (RawField16(*name, NameFields::Flags) & 0x1);
+  nameDiscount = name->GetNumber(NameFields::Discount);
+  const bool hold = RawField16(*name, NameFields::Hold) != 0;
+  SetChecked(kHold, hold);
+  if (hold) ShowCoachTip(sales ? "Customer is on hold" : "Supplier is on hold", 0);
+  const std::string pricing = Text(*name, NameFields::ProductPricing);
+  const char level = pricing.empty() || pricing[0] < 'A' || pricing[0] > 'F' ? 'A' : pricing[0];
+  std::string before = Text(trans, TransactionFields::ProdPriceCode);
+  if (before.empty()) before = "A";
+  SetTextField(trans, TransactionFields::ProdPriceCode, std::string(1, level));
+  SetPopupItem(kPriceCode, std::int16_t(level - 'A' + 1));
+  // Item lines are priced again at the name's level.
+  if (itemLines && before[0] != level) RepriceLines(false);
+  // The lines take the name's tax codes.
+  if (grid && grid->ReassignTaxCodes(name.get(), false) > 0) RecalcTotals();
+  const std::string salesperson = Text(*name, NameFields::Salesperson);
+  if (!salesperson.empty() && salesperson != GetTextString(kDept)) SetTextString(kDept, salesperson);
+  if (typeCode == kTransDI || typeCode == kTransCI) {
+    const std::string contra = Text(*name, typeCode == kTransDI ? NameFields::RecAccount : NameFields::PayAccount);
+    if (!contra.empty()) SetTextField(trans, TransactionFields::Contra, contra.substr(0, 7));
+  }
+  // An invoice falls due, and offers its prompt-payment discount, on the name's terms.
+  UpdatePromptPayment(true, true);
+  // The addresses the user has not taken over follow the name.
+  FillAddressesFromName(!IsSet(kMailBox), !IsSet(kDelivBox));
+  ShowPayerBankDetails();
+  // A debtor who has overpaid before may have that money applied to invoices first.
+  if (typeCode == kTransCR && RawField16(*name, NameFields::CustomerType) == 2) OfferOverpayment(code);
+  // The same name left again keeps what was allocated.
+  if ((typeCode == kTransCR || typeCode == kTransCP) && code != invoicesNameCode)
+    LoadInvoicesToPay(std::int16_t(RawField16(*name, NameFields::CustomerType)),
+                      std::int16_t(RawField16(*name, NameFields::SupplierType)));
+  return true;
+}
+
 bool CTrnForm::CheckFieldOnExit(std::int16_t item) {
   auto* field = dynamic_cast<CXEditText*>(GetPane(item));
   const bool typed = field && field->changedSinceEntry;
   CTransaction& trans = Transaction();
   switch (item) {
-    case kDate: {
-      if (!typed) return CRForm::ValidateField(item);
-      const Date1904 date = field->GetDate();
-      if (date == 0) {
-        SysBeep();
-        return false;
-      }
-      // Lines whose tax rate differs on the new date are taxed again at it.
-      if (typeCode != kTransJN && grid) {
-        bool changed = false;
-        for (CDetail* line : Details()) {
-          const std::string code = Text(*line, DetailFields::TaxCode);
-          if (code.empty() || LineTaxRate(code, date) == LineTaxRate(code, transactionDate)) continue;
-          grid->RecalcLineTax(*line, false);
-          changed = true;
-        }
-        if (changed) {
-          grid->Refresh();
-          RecalcTotals();
-        }
-      }
-      CPeriods* periods = CPeriods::Installed();
-      if (!trans.IsPosted() && !isOrder && periods) {
-        // A date past the current period first offers to open the periods up to it.
-        if (date > periods->EndDate(periods->Current())) CheckPeriodOpen(date);
-        const std::int16_t period = periods->DateToPeriod(date, true);
-        if (!periods->CheckDateInOpenPeriods(date, period, false)) {
-          transactionDate = date;
-          return false;
-        }
-        SetField16(trans, TransactionFields::Period, std::uint16_t(period));
-        if (auto* popup = dynamic_cast<CPopup*>(GetPane(kPeriod))) {
-          Str255 name = {0};
-          TransactionServices().GetPeriodName(period, name);
-          popup->SetChoices(PStrToString(name));
-          popup->SetValue(1);
-        }
-      }
-      transactionDate = acceptedDate = date;
-      if (isOrder) {
-        const Date1904 due = GetDate(kDueDate);
-        if (due != 0 && due < date) SetDate(kDueDate, date);
-      }
-      return true;
-    }
-    case kName: {
-      if (typeCode == kTransJN || !typed || !field) return CRForm::ValidateField(item);
-      const bool sales = SalesType(typeCode);
-      const int customer = !sales ? 0 : typeCode == kTransDI ? 2 : 1;
-      const int supplier = sales ? 0 : typeCode == kTransCI || typeCode == kTransPO ? 2 : 1;
-      NameCheckResult found;
-      const bool known = CheckNameCode(*field, &found, customer, supplier, true, false, sales ? 30 : 31);
-      SetTextString(kTo, known ? found.name : std::string());
-      const std::string code = GetTextString(kName);
-      if (!known) return code.empty();
-      if (code.find('@') != std::string::npos || trans.IsPosted()) return true;
-      Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, code);
-      if (!name) return true;
-      orderNumberRequired = RawField16(*name, NameFields::CustomerType) != 0 && (RawField16(*name, NameFields::Flags) & 0x1);
-      nameDiscount = name->GetNumber(NameFields::Discount);
-      const bool hold = RawField16(*name, NameFields::Hold) != 0;
-      SetChecked(kHold, hold);
-      if (hold) ShowCoachTip(sales ? "Customer is on hold" : "Supplier is on hold", 0);
-      const std::string pricing = Text(*name, NameFields::ProductPricing);
-      const char level = pricing.empty() || pricing[0] < 'A' || pricing[0] > 'F' ? 'A' : pricing[0];
-      std::string before = Text(trans, TransactionFields::ProdPriceCode);
-      if (before.empty()) before = "A";
-      SetTextField(trans, TransactionFields::ProdPriceCode, std::string(1, level));
-      SetPopupItem(kPriceCode, std::int16_t(level - 'A' + 1));
-      // Item lines are priced again at the name's level.
-      if (itemLines && before[0] != level) RepriceLines(false);
-      // The lines take the name's tax codes.
-      if (grid && grid->ReassignTaxCodes(name.get(), false) > 0) RecalcTotals();
-      const std::string salesperson = Text(*name, NameFields::Salesperson);
-      if (!salesperson.empty() && salesperson != GetTextString(kDept)) SetTextString(kDept, salesperson);
-      if (typeCode == kTransDI || typeCode == kTransCI) {
-        const std::string contra = Text(*name, typeCode == kTransDI ? NameFields::RecAccount : NameFields::PayAccount);
-        if (!contra.empty()) SetTextField(trans, TransactionFields::Contra, contra.substr(0, 7));
-      }
-      // An invoice falls due, and offers its prompt-payment discount, on the name's terms.
-      UpdatePromptPayment(true, true);
-      // The addresses the user has not taken over follow the name.
-      FillAddressesFromName(!IsSet(kMailBox), !IsSet(kDelivBox));
-      ShowPayerBankDetails();
-      // A debtor who has overpaid before may have that money applied to invoices first.
-      if (typeCode == kTransCR && RawField16(*name, NameFields::CustomerType) == 2) OfferOverpayment(code);
-      // The same name left again keeps what was allocated.
-      if ((typeCode == kTransCR || typeCode == kTransCP) && code != invoicesNameCode)
-        LoadInvoicesToPay(std::int16_t(RawField16(*name, NameFields::CustomerType)),
-                          std::int16_t(RawField16(*name, NameFields::SupplierType)));
-      return true;
-    }
+    case kDate:
+      return CheckDateOnExit(field, typed);
+    case kName:
+      return CheckNameOnExit(field, typed);
     case kDept: {
       if (!typed) return CRForm::ValidateField(item);
       if (!ValidateFieldValue(field, ValidationIdOf(item), false, HeadlessFlag)) return false;
