@@ -315,10 +315,14 @@ bool RunSimpleConfirmation(SimpleConfirmation& request) {
   return RunModalForm(new CReceiveConfSimple, kSimpleConfirmationForm, &request, nullptr);
 }
 
-static_assert(PaymentAccountsRequest::kWriteOffs == SimpleConfirmation::kWriteOffs &&
-              PaymentAccountsRequest::kDiscounts == SimpleConfirmation::kDiscounts &&
-              PaymentAccountsRequest::kPayment == SimpleConfirmation::kPayment &&
-              PaymentAccountsRequest::kClearing == SimpleConfirmation::kClearing);
+// The transaction window's request asks with the window's own bits.
+constexpr std::uint32_t kSameBits[][2] = {
+    {PaymentAccountsRequest::kWriteOffs, SimpleConfirmation::kWriteOffs},
+    {PaymentAccountsRequest::kDiscounts, SimpleConfirmation::kDiscounts},
+    {PaymentAccountsRequest::kPayment, SimpleConfirmation::kPayment},
+    {PaymentAccountsRequest::kClearing, SimpleConfirmation::kClearing},
+};
+static_assert(std::all_of(std::begin(kSameBits), std::end(kSameBits), [](const auto& bits) { return bits[0] == bits[1]; }));
 
 bool AskPaymentAccountsInWindow(PaymentAccountsRequest& request) {
   SimpleConfirmation asked;
