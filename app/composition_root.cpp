@@ -30,6 +30,7 @@
 #include "documents/upgrade_on_open.h"
 #include "banking/apply_overpayment_window.h"
 #include "banking/overpayment_windows.h"
+#include "banking/receipt_confirmation.h"
 #include "banking/transaction_invoice_grid.h"
 #include "banking/auto_allocation_rule_window.h"
 #include "banking/deposit_window.h"
@@ -461,6 +462,8 @@ BV_STARTUP_CODE void InstallExchangeAndOutputServices() {
   InstallApplyOverpaymentWindow();
   // A receipt or payment more than the invoices it pays asks how the excess is recorded.
   InstallOverpaymentWindows();
+  // Write-offs and discounts of a receipt or payment against invoices ask their accounts.
+  InstallPaymentAccountsWindow();
   // A payment or receipt in the transaction window pays invoices in the banking layer's grid.
   InstallTransactionInvoiceGrid();
   // A sales invoice posted with its Deposit box checked, or an order saved to take a deposit,

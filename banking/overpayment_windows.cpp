@@ -4,8 +4,10 @@
 
 #include "accounting/account_types.h"
 #include "banking/overpayment_dialogs.h"
+#include "controls/edit_text.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "lists/code_field_check.h"
 #include "platform/startup_code.h"
 #include "recwin/record_fields.h"
 #include "ui/framework/form.h"
@@ -43,8 +45,10 @@ class COverpaymentWindow : public CForm {
   }
   void ItemHit(std::int16_t item) override {
     if (item == E_CODE) {
+      ChooseTypedPattern();
       mDialog.CodeTyped(GetTextString(E_CODE));
       ShowAccountName();
+      AdjustControls();
     } else {
       Choose(item);
     }
@@ -66,9 +70,19 @@ class COverpaymentWindow : public CForm {
   virtual void Choose(std::int16_t item) = 0;
   virtual ExcessRecording Recording() const = 0;
   void EnableCode() { mDialog.CodeEnabled() ? EnableItem(E_CODE) : DisableItem(E_CODE); }
+  CXEditText* CodeField() { return dynamic_cast<CXEditText*>(GetPane(E_CODE)); }
   Dialog mDialog;
 
  private:
+  // A pattern the user typed ("@") offers the account choice list; what is left of the
+  // pattern afterwards is cut back to the text before it.
+  void ChooseTypedPattern() {
+    CXEditText* field = CodeField();
+    if (!field || !field->changedSinceEntry || GetTextString(E_CODE).find('@') == std::string::npos) return;
+    CheckAccountCode(*field, false, true, 0);
+    const std::string left = GetTextString(E_CODE);
+    if (left.find('@') != std::string::npos) SetTextString(E_CODE, SuspenseCodeTyped(left));
+  }
   void ShowAccountName() {
     Str255 code = {0}, name = {0};
     StringToPStr(GetTextString(E_CODE), code);
@@ -97,6 +111,19 @@ class CDebtorOverpaymentWindow : public COverpaymentWindow<CGetDebtorOPSuspense>
   }
   ExcessRecording Recording() const override {
     return mDialog.NoteChosen() ? ExcessRecording::kNotePair : ExcessRecording::kOnReceipt;
+  }
+
+ public:
+  // An edited suspense code is checked with the account choice list and its New… offer,
+  // which may refuse it.
+  bool ValidateField(std::int16_t item) override {
+    if (item == E_CODE) {
+      CXEditText* field = CodeField();
+      if (field && field->changedSinceEntry && !field->GetText().empty() && !CheckAccountCode(*field, false, true, 0))
+        return false;
+      ItemHit(E_CODE);
+    }
+    return CForm::ValidateField(item);
   }
 };
 

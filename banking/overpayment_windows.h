@@ -3,7 +3,10 @@
 // (FORM 3023 "F_OVERPAYDEBTOR") records a receipt's excess as an overpayment or as a debit
 // and credit note pair on a suspense account; Overpay Creditor (FORM 25592
 // "F_OVERPAYCRED") overpays the creditor through such a pair. Both show the excess from ^0
-// and are installed at start-up as the transaction window's excess question. Main thread.
+// and are installed at start-up as the transaction window's excess question. The suspense
+// code is looked up in the account choice list when a pattern ("@") is typed, and the
+// debtor's window checks an edited code so when it is left (with the list's New… offer).
+// Main thread.
 #pragma once
 
 #include <cstdint>

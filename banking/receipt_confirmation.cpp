@@ -13,7 +13,9 @@
 #include "documents/global.h"
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "recwin/record_fields.h"
+#include "trnentry/payment_accounts_question.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
@@ -312,3 +314,28 @@ bool RunSimpleConfirmation(SimpleConfirmation& request) {
   if (HeadlessFlag || !gWindowSystem) return false;
   return RunModalForm(new CReceiveConfSimple, kSimpleConfirmationForm, &request, nullptr);
 }
+
+// The transaction window's request asks with the window's own bits.
+constexpr std::uint32_t kSameBits[][2] = {
+    {PaymentAccountsRequest::kWriteOffs, SimpleConfirmation::kWriteOffs},
+    {PaymentAccountsRequest::kDiscounts, SimpleConfirmation::kDiscounts},
+    {PaymentAccountsRequest::kPayment, SimpleConfirmation::kPayment},
+    {PaymentAccountsRequest::kClearing, SimpleConfirmation::kClearing},
+};
+static_assert(std::all_of(std::begin(kSameBits), std::end(kSameBits), [](const auto& bits) { return bits[0] == bits[1]; }));
+
+bool AskPaymentAccountsInWindow(PaymentAccountsRequest& request) {
+  SimpleConfirmation asked;
+  asked.asks = request.asks;
+  asked.currency = request.currency;
+  asked.amount = request.amount;
+  if (!RunSimpleConfirmation(asked)) return false;
+  const bool payment = (request.asks & PaymentAccountsRequest::kPayment) != 0;
+  request.writeOffAccount = gGlobal->Text(CReceiveConfSimple::WriteOffSlot(payment));
+  request.discountAccount = gGlobal->Text(CReceiveConfSimple::DiscountSlot(payment));
+  request.clearingAccount = asked.clearingAccount;
+  request.amount = asked.amount;
+  return true;
+}
+
+BV_STARTUP_CODE void InstallPaymentAccountsWindow() { SetPaymentAccountsQuestion(&AskPaymentAccountsInWindow); }

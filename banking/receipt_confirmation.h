@@ -80,3 +80,11 @@ class CReceiveConfSimple : public CForm {
 
 // Opens the window; true when OK was taken.
 bool RunSimpleConfirmation(SimpleConfirmation& request);
+
+// The transaction window's question of the accounts of a receipt or payment against invoices
+// (payment_accounts_question.h): the window over the request, then the remembered write-off
+// and discount accounts it leaves.
+struct PaymentAccountsRequest;
+bool AskPaymentAccountsInWindow(PaymentAccountsRequest& request);
+// Installs it at start-up.
+void InstallPaymentAccountsWindow();

@@ -23,6 +23,7 @@
 #include "trnentry/entry_tables.h"
 #include "trnentry/invoice_payment.h"
 #include "trnentry/overpayment_offer.h"
+#include "trnentry/payment_accounts_question.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window.h"
 #include "ui/framework/bartender.h"
@@ -167,7 +168,24 @@ bool CTrnForm::CheckInvoicePayment() {
     }
     if (answer == ExcessRecording::kNotePair) excessNoteAmount = excess;
   }
+  if (!AskWriteOffAccounts(entries, receipt)) return false;
   if (GetTextString(kDesc).empty()) SetTextString(kDesc, invoiceGrid->PaidReferences(receipt));
+  return true;
+}
+
+bool CTrnForm::AskWriteOffAccounts(const std::vector<SAllocationEntry>& entries, bool receipt) {
+  paymentWriteOffAccount.clear();
+  paymentDiscountAccount.clear();
+  PaymentAccountsRequest request;
+  for (const SAllocationEntry& entry : entries) {
+    if (entry.writeOff) request.asks |= PaymentAccountsRequest::kWriteOffs;
+    if (entry.discount) request.asks |= PaymentAccountsRequest::kDiscounts;
+  }
+  if (request.asks == 0) return true;
+  if (!receipt) request.asks |= PaymentAccountsRequest::kPayment;
+  if (!AskPaymentAccounts(request)) return false;
+  paymentWriteOffAccount = request.writeOffAccount;
+  paymentDiscountAccount = request.discountAccount;
   return true;
 }
 
@@ -206,6 +224,8 @@ void CTrnForm::PostInvoicePayment(std::int32_t sequence) {
   options.period = std::int16_t(RawField16(trans, TransactionFields::Period));
   options.analysis = TextOf(trans, TransactionFields::Analysis).substr(0, 9);
   options.exchangeRate = request.exchangeRate;
+  options.writeOffAccount = paymentWriteOffAccount;
+  options.discountAccount = paymentDiscountAccount;
   const bool receipt = typeCode == kTransCR;
   if (excessNoteAmount > 0) {
     // The excess becomes a note pair of the name, the payment allocated to its first note.

@@ -14,6 +14,7 @@
 #include "banking/entry_pane.h"
 #include "banking/invoice_allocation.h"
 #include "banking/overpayment_windows.h"
+#include "banking/receipt_confirmation.h"
 #include "documents/global.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
@@ -22,6 +23,7 @@
 #include "lists/header_edit_list.h"
 #include "records/field_numbers.h"
 #include "trnentry/entry_tables.h"
+#include "trnentry/payment_accounts_question.h"
 #include "trnentry/transaction_window_test_fixture.h"
 #include "ui/framework/machine_event.h"
 
@@ -290,6 +292,67 @@ TEST_F(InvoicePaymentTest, AReceiptAboveTheInvoicesItPaysRecordsItsExcessAsTheUs
   pair.reset();
   ExpectHealthy();
   SetExcessQuestion(nullptr);
+}
+
+// A receipt paying 5.00 less than ALPINE's oldest invoice, or a payment 5.00 less than
+// KIWIMET's, writing off the rest asks the write-off account in Payment/Write Off: Cancel
+// keeps the window open with nothing written; OK saves it, the invoice paid and written
+// off, the account remembered for receipts or for payments.
+TEST_F(InvoicePaymentTest, AWriteOffAsksItsAccountBeforeTheReceiptOrPaymentIsSaved) {
+  InstallPaymentAccountsWindow();
+  enum : std::int16_t { S_OK = 3, S_WRITEOFF = 5 };
+  struct Side {
+    bool receipt;
+    const char* name;
+  };
+  for (const Side& side : {Side{true, "ALPINE"}, Side{false, "KIWIMET"}}) {
+    SCOPED_TRACE(side.name);
+    const char* slot = CReceiveConfSimple::WriteOffSlot(!side.receipt);
+    gGlobal->SetText(slot, "");
+    const std::vector<AllocationRow> open = OutstandingInvoiceRows(side.name, side.receipt ? "CR" : "CP");
+    ASSERT_FALSE(open.empty());
+    const double owed = open[0].money.gross - open[0].money.amtPaid;
+    ASSERT_GT(owed, 5);
+    CTrnForm* w = side.receipt ? NewReceipt() : NewPaymentOfFirstInvoice(side.name);
+    ASSERT_NE(w, nullptr);
+    CEntryPane& grid = Invoices(*w);
+    ASSERT_TRUE(Pay(grid, 0, FormatNumber(owed - 5)));
+    ASSERT_TRUE(grid.ClickCell({CEntryPane::kWriteOff, 0}));
+    ASSERT_EQ(grid.GetText(0, CEntryPane::kWriteOff), "1");
+    Type(*w, Item::kGross, FormatNumber(owed - 5));
+    const std::int32_t before = CountOf(kTransactionTable, TransactionFields::NameCode, side.name);
+    struct Case {
+      bool accept;
+      std::int32_t written;  // transactions of the name added: the receipt and the write-off
+      double paid;           // the invoice's AmtPaid then
+    };
+    const Case cases[] = {{false, 0, open[0].money.amtPaid}, {true, 2, open[0].money.gross}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.accept ? "OK" : "Cancel");
+      bool asked = false, okBeforeAccount = true;
+      WhenFormOpens(kSimpleConfirmationForm, 7, [&](CForm& form) {
+        asked = true;
+        form.AdjustControls();
+        okBeforeAccount = form.GetPane(S_OK)->active;
+        if (!c.accept) return form.CancelAndClose();
+        form.SetTextString(S_WRITEOFF, "6400");
+        form.ItemHit(S_WRITEOFF);
+        form.AdjustControls();
+        form.HitDefaultButton();
+      });
+      Hit(*w, Item::kOK);
+      ws.RunUntilIdle();
+      EXPECT_TRUE(asked);
+      EXPECT_FALSE(okBeforeAccount) << "OK waits for an account";
+      EXPECT_EQ(CountOf(kTransactionTable, TransactionFields::NameCode, side.name), before + c.written)
+          << testing::PrintToString(AlertTexts());
+      EXPECT_NEAR(Paid(open[0].invoiceSeq), c.paid, 0.005);
+      if (!c.accept) ASSERT_NE(w->window, nullptr) << "the window stays open";
+    }
+    EXPECT_EQ(gGlobal->Text(slot), "6400") << "remembered";
+  }
+  ExpectHealthy();
+  SetPaymentAccountsQuestion(nullptr);
 }
 
 // A payment from the home bank to WIDGETUS, whose invoices are in US dollars, would pay them

@@ -3,16 +3,21 @@
 // opens Debtor Overpayment, where "Record as a credit with a debit/credit note pair", the
 // suspense account 6400 and Record Credit save the receipt with a debit and credit note of
 // the excess: the receipt pays the debit note, the credit note stays open as the debtor's
-// credit, and the books stay sound.
+// credit, and the books stay sound. A receipt 5.00 short of ALPINE's oldest invoice, whose W/O
+// cell is clicked, asks the write-off account in "Confirm additional information" and saves
+// the invoice paid and written off.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "accounting/allocation_records.h"
 #include "accounting/ledger_posting_records.h"
 #include "accounting/periods.h"
 #include "accounting/posting_test_util.h"
 #include "app/composition_root.h"
+#include "banking/invoice_allocation.h"
 #include "documents/document_open.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
@@ -27,6 +32,9 @@ using namespace program_on_display;
 namespace {
 
 using InvoicePaymentOnDisplayTest = ProgramOnDisplayTest;
+
+// The W/O cell of the invoice grid's first row, on the frame (the toolbar above the lines).
+constexpr int kWriteOffX = 1061, kFirstRowY = 448;
 
 TEST_F(InvoicePaymentOnDisplayTest, AReceiptAboveItsInvoicesRecordsTheExcessAsANotePair) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
@@ -100,6 +108,67 @@ TEST_F(InvoicePaymentOnDisplayTest, AReceiptAboveItsInvoicesRecordsTheExcessAsAN
   EXPECT_EQ(notes, 2) << "the debit and the credit note";
   EXPECT_NEAR(gross, 0, 0.005);
   EXPECT_NEAR(paid, 25, 0.005) << "the receipt pays the debit note";
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+TEST_F(InvoicePaymentOnDisplayTest, AReceiptWritingOffAnInvoicesRestAsksTheWriteOffAccount) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  CRunningProgram first;
+  const Window firstFrame = StartOnSample(first);
+  ASSERT_NE(firstFrame, 0u);
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(first, firstFrame, path));
+  const std::vector<AllocationRow> open = OutstandingInvoiceRows("ALPINE", "CR");
+  ASSERT_FALSE(open.empty());
+  const double owed = open[0].money.gross - open[0].money.amtPaid;
+  const std::int32_t invoice = std::int32_t(open[0].invoiceSeq);
+  ASSERT_TRUE(CloseDocument(false));
+  ASSERT_GT(owed, 5);
+  char amount[32];
+  std::snprintf(amount, sizeof amount, "%.2f", owed - 5);
+
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  EXPECT_TRUE(ChangesAfter(
+      frame, [] { return XdoTool({"key", "--clearmodifiers", "shift+alt+2"}); }, {200, 150, 1080, 780}, 100000))
+      << "the receipt window did not open";
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "ALPINE"}));
+  EXPECT_TRUE(ChangesAfter(
+      frame, [] { return XdoTool({"key", "Tab"}); }, {206, 425, 1075, 640}, 200))
+      << "the invoices were not listed";
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "980", "655", "click", "1"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", amount}));
+  Keys({"Tab"});  // the oldest invoice takes it all
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "write-off-receipt");
+  EXPECT_TRUE(ChangesAfter(
+      frame,
+      [&] {
+        return XdoTool({"mousemove", "--window", std::to_string(frame), std::to_string(kWriteOffX),
+                        std::to_string(kFirstRowY), "click", "1"});
+      },
+      {206, 425, 1075, 640}, 20))
+      << "the W/O cell did not change";
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "write-off-ticked");
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "1037", "756", "click", "1"}));  // OK
+  const Window confirm = WaitForWindow("Confirm additional information");
+  ASSERT_NE(confirm, 0u) << "the write-off account was not asked";
+  XdoTool({"sleep", "1"});
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", confirm, "write-off-confirm");
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "6400"}));
+  Keys({"Tab"});
+  ClickIn(confirm, 437, 126);  // OK
+  EXPECT_TRUE(Within(std::chrono::seconds(30),
+                     [&] { return FindByTitle(display, "Confirm additional information") == 0; }))
+      << "the confirmation did not close";
+  ASSERT_TRUE(XdoTool({"sleep", "1"}));  // the receipt saved and closed
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+
+  OwnedRecord paid = FindBySequence(kTransactionTable, invoice);
+  ASSERT_TRUE(paid);
+  EXPECT_NEAR(paid->GetNumber(TransactionFields::AmtPaid), paid->GetNumber(TransactionFields::Gross), 0.005)
+      << "paid and written off";
+  paid.reset();
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
 }

@@ -28,6 +28,7 @@ class CAttachmentPicture;
 class CMenuToolIcon;
 class CToolbar;
 struct MarginFigures;
+struct SAllocationEntry;
 struct DropData;
 class CEdList;
 class CSubFile;
@@ -366,13 +367,19 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool TabChosenForInvoices();
   std::int16_t TabShown();
   // The amount against the allocations before a save (the refusal alerted); an excess over
-  // them is recorded as the user says (AskExcessRecording; going back refuses); the
+  // them is recorded as the user says (AskExcessRecording; going back refuses); write-offs
+  // and discounts ask their accounts (AskPaymentAccounts; cancelling refuses); the
   // description takes the references paid when empty.
   bool CheckInvoicePayment();
   // A payment between a bank and a name of different currencies must be in the name's
   // currency ("wrong currency" refuses it before anything is written).
   bool CheckPaymentCurrency();
+  // The write-off and discount accounts asked when an invoice paid is written off or
+  // discounted (false: the user cancelled).
+  bool AskWriteOffAccounts(const std::vector<SAllocationEntry>& entries, bool receipt);
   double excessNoteAmount = 0;  // the excess recorded as a note pair by the save under way
+  // The accounts of the write-offs and discounts of the save under way.
+  std::string paymentWriteOffAccount, paymentDiscountAccount;
   // Spreads the amount typed over the invoice grid by the distribution method.
   void DistributeInvoicePayment(int method);
   // Whether the invoice grid takes a distribution (a new payment or receipt paying invoices).
