@@ -25,9 +25,11 @@
 #include "script/name_table.h"
 #include "selection/compiled_expression.h"
 #include "selection/local_selection.h"
+#include "selection/packed_predicate.h"
 #include "selection/packed_record_reader.h"
 #include "selection/parent_record.h"
 #include "selection/record_field_names.h"
+#include "selection/search_fast_paths.h"
 #include "storage/packed_record.h"
 #include "storage/record_file.h"
 #include "storage/schema.h"
@@ -144,10 +146,12 @@ class CLazyFieldIdent : public CRecordFieldIdent {
 // Walks a local source's records by index from `first` as WalkSource does, with each
 // record's fields decoded as the expression reads them; visit gets the record's slot and
 // address, or slot -1 for a record loaded whole (other sources, records not found packed),
-// which is then the source's current record.
-template <class Visit>
+// which is then the source's current record. With a predicate, a packed record it answers
+// goes to decided (its slot and address, when true) and the expression is not evaluated.
+template <class Decided, class Visit>
 std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& fields, std::int32_t first,
-                              std::int32_t timeLimit, Clock::time_point start, Visit visit) {
+                              std::int32_t timeLimit, Clock::time_point start, const PackedPredicate* predicate,
+                              Decided decided, Visit visit) {
   auto* local = dynamic_cast<CFilesystemSelection*>(source);
   const std::vector<std::uint32_t>* addresses = source->Tabularise();
   if (!local || !addresses || !fields.Usable()) {
@@ -158,12 +162,24 @@ std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& f
   }
   CLFile* file = local->File();
   CPackedRecordReader reader(file);
-  for (std::int32_t index = std::max(first, 0); index < source->Count(); ++index) {
+  // A predicate's test uses nothing but the packed record: the reader's block stays good.
+  bool blockKept = false;
+  const std::int32_t count = source->Count();
+  for (std::int32_t index = std::max(first, 0); index < count; ++index) {
     if (index > first && timeLimit > 0 && Clock::now() - start > std::chrono::milliseconds(timeLimit)) return index;
     const std::uint32_t address = std::size_t(index) < addresses->size() ? (*addresses)[std::size_t(index)] : 0;
     // Evaluating may use the block cache (header fields, parents): each record is found anew.
-    reader.Forget();
+    if (!blockKept) reader.Forget();
     const unsigned char* packed = reader.Find(address);
+    if (packed && predicate) {
+      const PackedPredicate::Answer answer = predicate->Test(packed);
+      if (answer != PackedPredicate::Answer::kUndecided) {
+        if (answer == PackedPredicate::Answer::kTrue) decided(std::int32_t(ReadPackedHeader(packed).slot), address);
+        blockKept = true;
+        continue;
+      }
+    }
+    blockKept = false;
     fields.Start(packed);
     std::int32_t slot = -1;
     if (packed) {
@@ -299,8 +315,13 @@ std::int32_t ExpressionSearch(CFilesystemSelection& destination, CSelection* sou
     return -2;
   }
   const bool readParents = toParent || (parent && parentNames->mReferenced);
-  const std::int32_t answer =
-      WalkSourceLazily(source, *record, fields, first, timeLimit, start, [&](std::int32_t slot, std::uint32_t address) {
+  // The fast path: the expression answered from each packed record where it lies.
+  PackedPredicate predicate;
+  const bool decides = gSearchFastPaths && !readParents && S == D && predicate.Compile(search.Tree(), record.get());
+  const auto decided = [&](std::int32_t slot, std::uint32_t address) { destination.AppendSlot(slot, address); };
+  const std::int32_t answer = WalkSourceLazily(
+      source, *record, fields, first, timeLimit, start, decides ? &predicate : nullptr, decided,
+      [&](std::int32_t slot, std::uint32_t address) {
         if (readParents) {
           fields.Need(linkField);
           if (!parent->Follow(RecordLong(*record, linkField))) return 0;
