@@ -24,6 +24,8 @@
 #include "records/schema_tables.h"
 #include "script/name_table.h"
 #include "selection/compiled_expression.h"
+#include "foundation/int_set.h"
+#include "selection/live_records.h"
 #include "selection/local_selection.h"
 #include "selection/packed_predicate.h"
 #include "selection/packed_record_reader.h"
@@ -147,14 +149,19 @@ class CLazyFieldIdent : public CRecordFieldIdent {
 // record's fields decoded as the expression reads them; visit gets the record's slot and
 // address, or slot -1 for a record loaded whole (other sources, records not found packed),
 // which is then the source's current record. With a predicate, a packed record it answers
-// goes to decided (its slot and address, when true) and the expression is not evaluated.
+// goes to decided (its slot and address, when true) and the expression is not evaluated;
+// a source in key 0's order is then walked along its set of slots, without a table of
+// addresses.
 template <class Decided, class Visit>
 std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& fields, std::int32_t first,
                               std::int32_t timeLimit, Clock::time_point start, const PackedPredicate* predicate,
                               Decided decided, Visit visit) {
   auto* local = dynamic_cast<CFilesystemSelection*>(source);
-  const std::vector<std::uint32_t>* addresses = source->Tabularise();
-  if (!local || !addresses || !fields.Usable()) {
+  if (predicate && local) local->GoToFirst();  // caught up with changes made elsewhere
+  const bool bySlot = predicate && local && fields.Usable() && local->KeyNumber() == 0 && !local->OrderTable() &&
+                      SlotMapListsLiveRecords(local->File());
+  const std::vector<std::uint32_t>* addresses = bySlot ? nullptr : source->Tabularise();
+  if (!local || (!bySlot && !addresses) || !fields.Usable()) {
     return WalkSource(source, record, first, timeLimit, start, [&] {
       fields.Start(nullptr);
       return visit(-1, 0);
@@ -164,10 +171,7 @@ std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& f
   CPackedRecordReader reader(file);
   // A predicate's test uses nothing but the packed record: the reader's block stays good.
   bool blockKept = false;
-  const std::int32_t count = source->Count();
-  for (std::int32_t index = std::max(first, 0); index < count; ++index) {
-    if (index > first && timeLimit > 0 && Clock::now() - start > std::chrono::milliseconds(timeLimit)) return index;
-    const std::uint32_t address = std::size_t(index) < addresses->size() ? (*addresses)[std::size_t(index)] : 0;
+  auto step = [&](std::int32_t index, std::uint32_t address) {
     // Evaluating may use the block cache (header fields, parents): each record is found anew.
     if (!blockKept) reader.Forget();
     const unsigned char* packed = reader.Find(address);
@@ -176,7 +180,7 @@ std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& f
       if (answer != PackedPredicate::Answer::kUndecided) {
         if (answer == PackedPredicate::Answer::kTrue) decided(std::int32_t(ReadPackedHeader(packed).slot), address);
         blockKept = true;
-        continue;
+        return 0;
       }
     }
     blockKept = false;
@@ -187,9 +191,36 @@ std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& f
       record.isNew = 0;
       slot = std::int32_t(ReadPackedHeader(packed).slot);
     } else if (!record.LoadAt(index)) {
-      continue;
+      return 0;
     }
-    if (visit(slot, address) < 0) return -2;
+    return visit(slot, address) < 0 ? -2 : 0;
+  };
+  // The clock is read every kClockStride records: a record the predicate answers takes
+  // less time than reading it.
+  constexpr std::int32_t kClockStride = 64;
+  auto late = [&](std::int32_t index) {
+    return index > first && timeLimit > 0 && (!predicate || index % kClockStride == 0) &&
+           Clock::now() - start > std::chrono::milliseconds(timeLimit);
+  };
+  const std::int32_t count = source->Count();
+  if (bySlot) {
+    // Key 0 orders the members by slot, and the slot map lists every live one.
+    CSet& members = *local->RecordSet();
+    std::int32_t index = 0;
+    for (std::int32_t slot = 0; slot < members.Capacity() && index < count; ++slot) {
+      if (!members.Test(slot)) continue;
+      if (index >= first) {
+        if (late(index)) return index;
+        if (step(index, PackedRecordAddress(std::uint32_t(slot))) < 0) return -2;
+      }
+      ++index;
+    }
+    return -1;
+  }
+  for (std::int32_t index = std::max(first, 0); index < count; ++index) {
+    if (late(index)) return index;
+    const std::uint32_t address = std::size_t(index) < addresses->size() ? (*addresses)[std::size_t(index)] : 0;
+    if (step(index, address) < 0) return -2;
   }
   return -1;
 }

@@ -146,10 +146,13 @@ bool PackedPredicate::Compile(const ScriptValue& root, const CRecord* record) {
   mTable = record->Table();
   if (record->stringSelection) return false;  // its texts go on in the string space
   mSlotOf.assign(std::size_t(std::max<int>(mTable->fieldCount, 0)), -1);
+  std::memset(mByteSlot, 0, sizeof mByteSlot);
   if (Add(root, record) < 0) {
     mNodes.clear();
     return false;
   }
+  for (std::size_t number = 0; number < mSlotOf.size() && number < 256; ++number)
+    mByteSlot[number] = std::uint8_t(mSlotOf[number] + 1);
   // The searches point into the patterns, which stay where they are from now on.
   for (Node& node : mNodes) {
     if (node.op != Op::kContains) continue;
@@ -160,12 +163,9 @@ bool PackedPredicate::Compile(const ScriptValue& root, const CRecord* record) {
   return true;
 }
 
-bool PackedPredicate::FieldNumber(const Field& field, const Entry& entry, std::uint16_t, double& value) const {
+double PackedPredicate::FieldNumber(const Field& field, const Entry& entry) const {
   const FieldDescriptor& def = *field.def;
-  if (!entry.seen) {
-    value = 0;
-    return true;
-  }
+  if (!entry.seen) return 0;
   unsigned char at[8] = {};
   if (def.type == kMoneyField) {
     std::int64_t cents = 0;
@@ -173,87 +173,64 @@ bool PackedPredicate::FieldNumber(const Field& field, const Entry& entry, std::u
       ScanEntry(def, entry.text, entry.length, at);
       cents = MoneyToCents(LoadMoneyValue(at));
     }
-    value = double(cents) / 100.0;
-    return true;
+    return double(cents) / 100.0;
   }
   ScanEntry(def, entry.text, entry.length, at);
   switch (def.type) {
-    case kDoubleField:
+    case kDoubleField: {
+      double value;
       std::memcpy(&value, at, sizeof value);
-      return true;
+      return value;
+    }
     case kLongField:
-      value = def.IsUnsigned() ? double(ReadLittle32(at)) : double(std::int32_t(ReadLittle32(at)));
-      return true;
+      return def.IsUnsigned() ? double(ReadLittle32(at)) : double(std::int32_t(ReadLittle32(at)));
     case kShortField:
     case kBooleanField:
-      value = def.IsUnsigned() ? double(ReadLittle16(at)) : double(std::int16_t(ReadLittle16(at)));
-      return true;
-    case kByteField:
-      value = def.IsUnsigned() ? double(at[0]) : double(std::int8_t(at[0]));
-      return true;
-    default:
-      return false;
+      return def.IsUnsigned() ? double(ReadLittle16(at)) : double(std::int16_t(ReadLittle16(at)));
+    default:  // a byte (Compile takes no other type)
+      return def.IsUnsigned() ? double(at[0]) : double(std::int8_t(at[0]));
   }
 }
 
-bool PackedPredicate::FieldDate(const Field& field, const Entry& entry, std::uint16_t flags,
-                                std::uint32_t& date) const {
-  date = 0;
-  if (!entry.seen) return true;
-  if (flags & kPackedRawDates) {
-    if (entry.length >= 4 && field.def->length >= 4) date = ReadLittle32(entry.text);
-    return true;
-  }
+std::uint32_t PackedPredicate::FieldDate(const Field& field, const Entry& entry, std::uint16_t flags) const {
+  if (!entry.seen) return 0;
+  if (flags & kPackedRawDates) return entry.length >= 4 && field.def->length >= 4 ? ReadLittle32(entry.text) : 0;
   unsigned char at[8] = {};
   ScanEntry(*field.def, entry.text, entry.length, at);
-  date = ReadLittle32(at);
-  return true;
+  return ReadLittle32(at);
 }
 
-bool PackedPredicate::Evaluate(std::int32_t index, const Entry* entries, std::uint16_t flags, double& value) const {
+double PackedPredicate::Number(std::int32_t index, const Entry* entries) const {
+  const Node& node = mNodes[std::size_t(index)];
+  return node.op == Op::kNumber ? node.number : FieldNumber(mFields[std::size_t(node.slot)], entries[node.slot]);
+}
+
+bool PackedPredicate::Truth(std::int32_t index, const Entry* entries, std::uint16_t flags) const {
   const Node& node = mNodes[std::size_t(index)];
   switch (node.op) {
     case Op::kNumber:
-      value = node.number;
-      return true;
     case Op::kField:
-      return FieldNumber(mFields[std::size_t(node.slot)], entries[node.slot], flags, value);
+      return Number(index, entries) != 0;  // NaN is true
     case Op::kAnd:
-    case Op::kOr: {
-      double side = 0;
-      if (!Evaluate(node.left, entries, flags, side)) return false;
-      const bool leftTrue = side != 0;  // NaN is true
-      if (leftTrue == (node.op == Op::kOr)) {
-        value = leftTrue ? 1 : 0;
-        return true;
-      }
-      if (!Evaluate(node.right, entries, flags, side)) return false;
-      value = side != 0 ? 1 : 0;
-      return true;
-    }
+      return Truth(node.left, entries, flags) && Truth(node.right, entries, flags);
+    case Op::kOr:
+      return Truth(node.left, entries, flags) || Truth(node.right, entries, flags);
     case Op::kNot: {
-      double operand = 0;
-      if (!Evaluate(node.left, entries, flags, operand)) return false;
-      value = SaturatingInt64(operand) == 0 ? 1 : 0;
-      return true;
+      const Op operand = mNodes[std::size_t(node.left)].op;
+      if (operand == Op::kNumber || operand == Op::kField) return SaturatingInt64(Number(node.left, entries)) == 0;
+      return !Truth(node.left, entries, flags);
     }
     case Op::kCompareNumber: {
-      double field = 0;
-      if (!FieldNumber(mFields[std::size_t(node.slot)], entries[node.slot], flags, field)) return false;
-      const std::int16_t order = node.fieldLeft ? NumberOrder(field, node.number) : NumberOrder(node.number, field);
-      value = RelationHolds(node.token, order) ? 1 : 0;
-      return true;
+      const double field = FieldNumber(mFields[std::size_t(node.slot)], entries[node.slot]);
+      return RelationHolds(node.token, node.fieldLeft ? NumberOrder(field, node.number) : NumberOrder(node.number, field));
     }
     case Op::kCompareDate: {
-      std::uint32_t date = 0;
-      if (!FieldDate(mFields[std::size_t(node.slot)], entries[node.slot], flags, date)) return false;
-      const auto a = decltype(ScriptValue{}.payload.date)(date);
-      const auto b = decltype(ScriptValue{}.payload.date)(node.number);
-      const auto& x = node.fieldLeft ? a : b;
-      const auto& y = node.fieldLeft ? b : a;
-      const std::int16_t order = x == y ? 0 : (x < y ? -1 : 1);
-      value = RelationHolds(node.token, order) ? 1 : 0;
-      return true;
+      using Date = decltype(ScriptValue{}.payload.date);
+      const auto field = Date(FieldDate(mFields[std::size_t(node.slot)], entries[node.slot], flags));
+      const auto literal = Date(node.number);
+      const Date x = node.fieldLeft ? field : literal;
+      const Date y = node.fieldLeft ? literal : field;
+      return RelationHolds(node.token, x == y ? 0 : (x < y ? -1 : 1));
     }
     case Op::kCompareText:
     case Op::kContains: {
@@ -274,8 +251,7 @@ bool PackedPredicate::Evaluate(std::int32_t index, const Entry* entries, std::ui
       } else {
         order = node.fieldLeft ? CompareTexts(text, node.text) : CompareTexts(node.text, text);
       }
-      value = RelationHolds(node.token, order) ? 1 : 0;
-      return true;
+      return RelationHolds(node.token, order);
     }
   }
   return false;
@@ -307,16 +283,18 @@ PackedPredicate::Answer PackedPredicate::Test(const unsigned char* packed) const
       // One-byte field numbers, what this system writes: WalkPackedEntries' walk, unrolled
       // to the bytes.
       std::size_t pos = 0;
-      while (pos < n && at[pos] != 0 && pos + 1 < n) {
+      while (pos + 1 < n && at[pos] != 0) {
         const std::size_t length = at[pos + 1];
-        if (pos + 2 + length > n || !take(at[pos], at + pos + 2, length)) break;
+        if (pos + 2 + length > n) break;
+        if (const std::uint8_t slot = mByteSlot[at[pos]]; slot != 0 && !entries[slot - 1].seen) {
+          entries[slot - 1] = Entry{at + pos + 2, length, true};
+          if (--left == 0) break;
+        }
         pos += 2 + length;
       }
     } else {
       WalkPackedEntries(header.flags, at, n, take);
     }
   }
-  double value = 0;
-  if (!Evaluate(std::int32_t(mNodes.size() - 1), entries, header.flags, value)) return Answer::kUndecided;
-  return value != 0 ? Answer::kTrue : Answer::kFalse;
+  return Truth(std::int32_t(mNodes.size() - 1), entries, header.flags) ? Answer::kTrue : Answer::kFalse;
 }

@@ -60,13 +60,17 @@ class PackedPredicate {
 
   std::int32_t Add(const ScriptValue& node, const CRecord* record);
   std::int16_t FieldSlot(const ScriptValue& leaf, const CRecord* record);
-  bool Evaluate(std::int32_t node, const Entry* entries, std::uint16_t flags, double& value) const;
-  bool FieldNumber(const Field& field, const Entry& entry, std::uint16_t flags, double& value) const;
-  bool FieldDate(const Field& field, const Entry& entry, std::uint16_t flags, std::uint32_t& date) const;
+  // A node's truth, as a search condition or an operand of "and", "or" and "not" takes it.
+  bool Truth(std::int32_t node, const Entry* entries, std::uint16_t flags) const;
+  // The number of a number literal or a bare field.
+  double Number(std::int32_t node, const Entry* entries) const;
+  double FieldNumber(const Field& field, const Entry& entry) const;
+  std::uint32_t FieldDate(const Field& field, const Entry& entry, std::uint16_t flags) const;
 
   const TableDescriptor* mTable = nullptr;
   std::vector<Node> mNodes;            // the root last
   std::vector<Field> mFields;          // the fields named, each once
   std::vector<std::int16_t> mSlotOf;   // by field number: its place in mFields, -1 none
+  std::uint8_t mByteSlot[256] = {};    // the same for one-byte field numbers, plus 1 (0 none)
   std::vector<TextSearchContext> mSearches;
 };
