@@ -94,12 +94,5 @@ bool SlotMapListsLiveRecords(CLFile* file) {
 }
 
 void SelectLiveSlots(CLFile* file, CSet& slots) {
-  // Every slot of the set's range live: the whole range, without a member at a time.
-  std::uint32_t count = 0;
-  if (TrustedSlotMap(file, count) && count > 0 && count == file->FileHdr()->recordCount &&
-      std::uint32_t(slots.Capacity()) == count && !slots.IsSparse()) {
-    slots.SelectAll();
-    return;
-  }
   for (const KeyEntry& entry : LiveRecords(file)) slots.Select(std::int32_t(entry.slot));
 }
