@@ -1,8 +1,6 @@
 #include "selection/packed_predicate.h"
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 
 #include "foundation/byte_order.h"
 #include "foundation/money.h"

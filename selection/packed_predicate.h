@@ -29,7 +29,6 @@ class PackedPredicate {
   // Compiles the tree read against the fields of record (whose table is searched); false
   // when the expression is not of the predicate's form (the predicate then declines).
   bool Compile(const ScriptValue& root, const CRecord* record);
-  bool Compiled() const { return !mNodes.empty(); }
   // The expression's truth for one packed record (header and entries).
   Answer Test(const unsigned char* packed) const;
 
