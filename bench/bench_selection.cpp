@@ -107,11 +107,9 @@ const std::vector<Query>& Queries() {
      },
      "SELECT slot FROM trans WHERE EXISTS(SELECT 1 FROM detail WHERE detail.parentseq = trans.seq AND"
      " detail.account = 'ar1148') ORDER BY slot"},
+    // The search replaces the selection's records: it selects every record itself first.
     {"expression search",
-     [](CSelection& s) {
-       s.SelectAll();
-       RunSearchExpression("TheirRef > \"C\" and Gross < 100 or Hold", &s, false, true, nullptr, false);
-     },
+     [](CSelection& s) { RunSearchExpression("TheirRef > \"C\" and Gross < 100 or Hold", &s, false, true, nullptr, false); },
      "SELECT slot FROM trans WHERE theirref > 'C' and gross < 10000 or hold ORDER BY slot"},
     {"relation path",
      [](CSelection& s) { RunSearchExpression("[Detail:Detail.Account=\"AR@\"][Transaction]", &s, false, true, nullptr, false); },

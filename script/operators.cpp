@@ -132,18 +132,6 @@ std::int16_t CompareTextWildcard(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-std::int16_t CompareTexts(std::string_view left, std::string_view right) {
-  if (right.size() > 2 && right.front() == '@' && right.back() == '@') {
-    const std::string_view inner = right.substr(1, right.size() - 2);
-    TextSearchContext context;
-    InitTextSearch(&context, inner.data(), static_cast<std::int32_t>(inner.size()), true);
-    const bool found = FindText(&context, left.data(), static_cast<std::int32_t>(std::min<std::size_t>(
-                                                           left.size(), std::numeric_limits<std::int32_t>::max()))) >= 0;
-    return found ? 0 : 1;
-  }
-  const std::size_t cut = std::min(left.find('@'), right.find('@'));
-  return CompareTextWildcard(left.substr(0, std::min(cut, left.size())), right.substr(0, std::min(cut, right.size())));
-}
 
 // When either side is text, the other is made text too. False when neither is.
 bool MakeBothText(CParser* parser, ScriptValue* left, ScriptValue* right) {
@@ -158,6 +146,19 @@ std::string_view BytesOrEmpty(const ScriptValue& value) {
 }
 
 }  // namespace
+
+std::int16_t CompareTexts(std::string_view left, std::string_view right) {
+  if (right.size() > 2 && right.front() == '@' && right.back() == '@') {
+    const std::string_view inner = right.substr(1, right.size() - 2);
+    TextSearchContext context;
+    InitTextSearch(&context, inner.data(), static_cast<std::int32_t>(inner.size()), true);
+    const bool found = FindText(&context, left.data(), static_cast<std::int32_t>(std::min<std::size_t>(
+                                                           left.size(), std::numeric_limits<std::int32_t>::max()))) >= 0;
+    return found ? 0 : 1;
+  }
+  const std::size_t cut = std::min(left.find('@'), right.find('@'));
+  return CompareTextWildcard(left.substr(0, std::min(cut, left.size())), right.substr(0, std::min(cut, right.size())));
+}
 
 bool HasTextStorage(const ScriptValue& value) {
   return value.payload.handle && *value.payload.handle && GetHandleSize(value.payload.handle) > 0;

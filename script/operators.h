@@ -51,6 +51,8 @@ ScriptValue* NegateValue(CParser* parser, ScriptValue* operand);
 // ("@cd@"); dates as seconds; anything else as numbers equal within 0.0001 (NaN equal).
 // A side is converted in place (to text when the other is text, else to a number).
 std::int16_t CompareValues(CParser* parser, ScriptValue* left, ScriptValue* right);
+// The comparison of two texts that CompareValues makes.
+std::int16_t CompareTexts(std::string_view left, std::string_view right);
 // The same for "==": texts compared in full caselessly, handles by identity.
 std::int16_t CompareValuesExact(CParser* parser, ScriptValue* left, ScriptValue* right);
 

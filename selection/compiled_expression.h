@@ -32,6 +32,9 @@ class CompiledExpression {
   // The value as text in the parser's modes.
   std::string Text(const ScriptValue& value) const;
 
+  // The tree read by Compile (for compilers of their own, such as the packed predicate).
+  const ScriptValue& Tree() const { return mRoot; }
+
   ScriptErrorCode ErrorCode() const { return mParser.mError; }
   std::int32_t ErrorPosition() const { return mParser.mErrorPos; }
 

@@ -24,10 +24,14 @@
 #include "records/schema_tables.h"
 #include "script/name_table.h"
 #include "selection/compiled_expression.h"
+#include "foundation/int_set.h"
+#include "selection/live_records.h"
 #include "selection/local_selection.h"
+#include "selection/packed_predicate.h"
 #include "selection/packed_record_reader.h"
 #include "selection/parent_record.h"
 #include "selection/record_field_names.h"
+#include "selection/search_fast_paths.h"
 #include "storage/packed_record.h"
 #include "storage/record_file.h"
 #include "storage/schema.h"
@@ -144,13 +148,20 @@ class CLazyFieldIdent : public CRecordFieldIdent {
 // Walks a local source's records by index from `first` as WalkSource does, with each
 // record's fields decoded as the expression reads them; visit gets the record's slot and
 // address, or slot -1 for a record loaded whole (other sources, records not found packed),
-// which is then the source's current record.
-template <class Visit>
+// which is then the source's current record. With a predicate, a packed record it answers
+// goes to decided (its slot and address, when true) and the expression is not evaluated;
+// a source in key 0's order is then walked along its set of slots, without a table of
+// addresses.
+template <class Decided, class Visit>
 std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& fields, std::int32_t first,
-                              std::int32_t timeLimit, Clock::time_point start, Visit visit) {
+                              std::int32_t timeLimit, Clock::time_point start, const PackedPredicate* predicate,
+                              Decided decided, Visit visit) {
   auto* local = dynamic_cast<CFilesystemSelection*>(source);
-  const std::vector<std::uint32_t>* addresses = source->Tabularise();
-  if (!local || !addresses || !fields.Usable()) {
+  if (predicate && local) local->GoToFirst();  // caught up with changes made elsewhere
+  const bool bySlot = predicate && local && fields.Usable() && local->KeyNumber() == 0 && !local->OrderTable() &&
+                      SlotMapListsLiveRecords(local->File());
+  const std::vector<std::uint32_t>* addresses = bySlot ? nullptr : source->Tabularise();
+  if (!local || (!bySlot && !addresses) || !fields.Usable()) {
     return WalkSource(source, record, first, timeLimit, start, [&] {
       fields.Start(nullptr);
       return visit(-1, 0);
@@ -158,12 +169,21 @@ std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& f
   }
   CLFile* file = local->File();
   CPackedRecordReader reader(file);
-  for (std::int32_t index = std::max(first, 0); index < source->Count(); ++index) {
-    if (index > first && timeLimit > 0 && Clock::now() - start > std::chrono::milliseconds(timeLimit)) return index;
-    const std::uint32_t address = std::size_t(index) < addresses->size() ? (*addresses)[std::size_t(index)] : 0;
+  // A predicate's test uses nothing but the packed record: the reader's block stays good.
+  bool blockKept = false;
+  auto step = [&](std::int32_t index, std::uint32_t address) {
     // Evaluating may use the block cache (header fields, parents): each record is found anew.
-    reader.Forget();
+    if (!blockKept) reader.Forget();
     const unsigned char* packed = reader.Find(address);
+    if (packed && predicate) {
+      const PackedPredicate::Answer answer = predicate->Test(packed);
+      if (answer != PackedPredicate::Answer::kUndecided) {
+        if (answer == PackedPredicate::Answer::kTrue) decided(std::int32_t(ReadPackedHeader(packed).slot), address);
+        blockKept = true;
+        return 0;
+      }
+    }
+    blockKept = false;
     fields.Start(packed);
     std::int32_t slot = -1;
     if (packed) {
@@ -171,9 +191,36 @@ std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& f
       record.isNew = 0;
       slot = std::int32_t(ReadPackedHeader(packed).slot);
     } else if (!record.LoadAt(index)) {
-      continue;
+      return 0;
     }
-    if (visit(slot, address) < 0) return -2;
+    return visit(slot, address) < 0 ? -2 : 0;
+  };
+  // The clock is read every kClockStride records: a record the predicate answers takes
+  // less time than reading it.
+  constexpr std::int32_t kClockStride = 64;
+  auto late = [&](std::int32_t index) {
+    return index > first && timeLimit > 0 && (!predicate || index % kClockStride == 0) &&
+           Clock::now() - start > std::chrono::milliseconds(timeLimit);
+  };
+  const std::int32_t count = source->Count();
+  if (bySlot) {
+    // Key 0 orders the members by slot, and the slot map lists every live one.
+    CSet& members = *local->RecordSet();
+    std::int32_t index = 0;
+    for (std::int32_t slot = 0; slot < members.Capacity() && index < count; ++slot) {
+      if (!members.Test(slot)) continue;
+      if (index >= first) {
+        if (late(index)) return index;
+        if (step(index, PackedRecordAddress(std::uint32_t(slot))) < 0) return -2;
+      }
+      ++index;
+    }
+    return -1;
+  }
+  for (std::int32_t index = std::max(first, 0); index < count; ++index) {
+    if (late(index)) return index;
+    const std::uint32_t address = std::size_t(index) < addresses->size() ? (*addresses)[std::size_t(index)] : 0;
+    if (step(index, address) < 0) return -2;
   }
   return -1;
 }
@@ -299,8 +346,13 @@ std::int32_t ExpressionSearch(CFilesystemSelection& destination, CSelection* sou
     return -2;
   }
   const bool readParents = toParent || (parent && parentNames->mReferenced);
-  const std::int32_t answer =
-      WalkSourceLazily(source, *record, fields, first, timeLimit, start, [&](std::int32_t slot, std::uint32_t address) {
+  // The fast path: the expression answered from each packed record where it lies.
+  PackedPredicate predicate;
+  const bool decides = gSearchFastPaths && !readParents && S == D && predicate.Compile(search.Tree(), record.get());
+  const auto decided = [&](std::int32_t slot, std::uint32_t address) { destination.AppendSlot(slot, address); };
+  const std::int32_t answer = WalkSourceLazily(
+      source, *record, fields, first, timeLimit, start, decides ? &predicate : nullptr, decided,
+      [&](std::int32_t slot, std::uint32_t address) {
         if (readParents) {
           fields.Need(linkField);
           if (!parent->Follow(RecordLong(*record, linkField))) return 0;

@@ -11,19 +11,29 @@
 
 namespace {
 
-// The live records with the block of each, from the slot map when it can be trusted to
-// list exactly the table's records; false (nothing listed) when it cannot.
-bool ListFromSlotMap(CLFile* file, std::vector<KeyEntry>& entries, std::vector<std::uint32_t>* blocks) {
-  if (!file->IsPacked() || !file->FileHdr()) return false;
+// The slot map when it can be trusted to list exactly the table's records, with the slots
+// it covers; null when it cannot.
+const CSlotMap* TrustedSlotMap(CLFile* file, std::uint32_t& slots) {
+  if (!file->IsPacked() || !file->FileHdr()) return nullptr;
   const auto* manager = dynamic_cast<const CPackMan*>(file->StorageManager());
-  if (!manager || !manager->slotMap) return false;
+  if (!manager || !manager->slotMap) return nullptr;
   const CSlotMap& map = *manager->slotMap;
   // Slots at or beyond the map's pages are free; a live slot never lies beyond the count.
-  const std::uint32_t slots = std::min<std::uint32_t>(
+  slots = std::min<std::uint32_t>(
       file->FileHdr()->slotCount, std::uint32_t(std::min<std::uint64_t>(
                                       std::uint64_t(map.pageCount) * CSlotMap::kEntriesPerPage, 0xFFFFFFFFu)));
   const std::uint32_t records = file->FileHdr()->recordCount;
-  if (slots - map.CountFreeBelow(slots) != records) return false;
+  return slots - map.CountFreeBelow(slots) == records ? &map : nullptr;
+}
+
+// The live records with the block of each, from the slot map when it can be trusted to
+// list exactly the table's records; false (nothing listed) when it cannot.
+bool ListFromSlotMap(CLFile* file, std::vector<KeyEntry>& entries, std::vector<std::uint32_t>* blocks) {
+  std::uint32_t slots = 0;
+  const CSlotMap* trusted = TrustedSlotMap(file, slots);
+  if (!trusted) return false;
+  const CSlotMap& map = *trusted;
+  const std::uint32_t records = file->FileHdr()->recordCount;
   entries.clear();
   entries.reserve(records);
   if (blocks) blocks->reserve(records);
@@ -76,6 +86,11 @@ void OrderByBlock(CLFile* file, std::vector<std::uint32_t>& addresses) {
     blocks.push_back(packed ? manager->GetBlockAddrForSlot(PackedSlotOf(address)) : 0);
   }
   InBlockOrder(addresses, blocks, manager->BlockSize());
+}
+
+bool SlotMapListsLiveRecords(CLFile* file) {
+  std::uint32_t slots = 0;
+  return TrustedSlotMap(file, slots) != nullptr;
 }
 
 void SelectLiveSlots(CLFile* file, CSet& slots) {

@@ -19,6 +19,9 @@ class CSet;
 std::vector<KeyEntry> LiveRecords(CLFile* file);
 // Every live record, the records of one block together and the blocks in file order.
 std::vector<KeyEntry> LiveRecordsByBlock(CLFile* file);
+// Whether the table's slot map lists exactly its live records (LiveRecords then lists them
+// from it, in slot order, under their packed addresses).
+bool SlotMapListsLiveRecords(CLFile* file);
 // Selects every live record's slot in slots.
 void SelectLiveSlots(CLFile* file, CSet& slots);
 // Puts a packed table's record addresses in the order of the blocks that hold them (file

@@ -1,0 +1,119 @@
+// The expression search's fast path (packed_predicate.h) against the general way over the
+// generated book: each expression of a table finds the same records both ways, the fast
+// path takes the forms it is for and leaves the others to the general way, and a few
+// results are checked against SQLite as well.
+#include "selection/packed_predicate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/object.h"
+#include "records/record.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "script/name_table.h"
+#include "script/parser.h"
+#include "selection/compiled_expression.h"
+#include "selection/record_field_names.h"
+#include "selection/search_book_test_util.h"
+#include "selection/search_expression.h"
+#include "selection/search_fast_paths.h"
+
+namespace {
+
+using namespace search_book;
+
+class PackedPredicateTest : public SearchBookTest {
+ protected:
+  // The records the search finds among all of the table's, with the fast path on or off.
+  std::vector<std::uint32_t> Found(std::int16_t table, const std::string& text, bool fast) {
+    StSearchFastPaths fastPaths(fast);
+    Owned<CSelection> selection(NewSelection(table));
+    selection->SelectAll();
+    EXPECT_TRUE(RunSearchExpression(text.c_str(), selection.get(), false, true, nullptr, false)) << text;
+    return Sorted(SelectedSlots(*selection));
+  }
+
+  // Whether the predicate takes the expression read against a record of the table.
+  bool Takes(std::int16_t table, const std::string& text) {
+    Owned<CSelection> selection(NewSelection(table));
+    Owned<CRecord> record(NewRecordForTable(table));
+    record->AttachSelection(selection.get());
+    OwnedNames names(new CNameTable(gNameTable, "fields"));
+    AddRecordFields(names.get(), record.get(), false);
+    CompiledExpression expression(names.get());
+    if (!expression.Compile(text.c_str())) return false;
+    PackedPredicate predicate;
+    return predicate.Compile(expression.Tree(), record.get());
+  }
+};
+
+struct Case {
+  std::int16_t table;
+  const char* text;
+  bool taken;  // by the fast path
+};
+
+const Case kCases[] = {
+    {kTransactionTable, "TheirRef > \"C\" and Gross < 100 or Hold", true},
+    {kTransactionTable, "\"C\" < TheirRef and Hold", true},
+    {kTransactionTable, "TheirRef = \"ab@\" or TheirRef = \"@ab@\"", true},
+    {kTransactionTable, "\"@ab@\" = TheirRef", true},
+    {kTransactionTable, "TheirRef <> \"\" and OurRef <= \"M\"", true},
+    {kTransactionTable, "Gross >= 500 and Gross <= 900 or Gross = 0", true},
+    {kTransactionTable, "not Hold and not (Gross > 100 or Period = 3)", true},
+    {kTransactionTable, "Period <> 7 and Flags > 3 or ExchangeRate > 1.5", true},
+    {kTransactionTable, "Hold or 0", true},
+    {kTransactionTable, "Type = \"SI\" or Type = \"PI\"", true},
+    {kTransactionTable, "ExchangeRate < 0.9999 and not Flags", true},
+    // The general way's: a "not" over a bare number's "and", arithmetic, conversions,
+    // field against field.
+    {kTransactionTable, "not (Hold and Gross)", false},
+    {kTransactionTable, "Gross * 2 > 100", false},
+    {kTransactionTable, "TheirRef > 5 or Gross = \"12.50\"", false},
+    {kTransactionTable, "DueDate > TransDate", false},
+    {kTransactionTable, "-Gross < -100", false},
+    {kDetailTable, "Detail.Account = \"AR@\" and Detail.Gross > 0", true},
+    {kDetailTable, "Detail.StockQty > 2 or Detail.Flags = 1", true},
+};
+
+TEST_F(PackedPredicateTest, FindsWhatTheGeneralWayFinds) {
+  for (const Case& c : kCases) {
+    EXPECT_EQ(Takes(c.table, c.text), c.taken) << c.text;
+    EXPECT_EQ(Found(c.table, c.text, true), Found(c.table, c.text, false)) << c.text;
+  }
+}
+
+TEST_F(PackedPredicateTest, AgreesWithSqlite) {
+  EXPECT_EQ(Found(kTransactionTable, "TheirRef > \"C\" and Gross < 100 or Hold", true),
+            Sql("SELECT slot FROM trans WHERE theirref > 'C' AND gross < 10000 OR hold"));
+  EXPECT_EQ(Found(kTransactionTable, "TheirRef = \"@ab@\" and not Hold", true),
+            Sql("SELECT slot FROM trans WHERE theirref LIKE '%ab%' AND NOT hold"));
+  EXPECT_EQ(Found(kDetailTable, "Detail.Account = \"AR@\" and Detail.Gross > 0", true),
+            Sql("SELECT slot FROM detail WHERE account LIKE 'ar%' AND gross > 0"));
+}
+
+// A walk of a sorted selection (an order table), and one that starts part of the way
+// through, find the same records both ways.
+TEST_F(PackedPredicateTest, WalksOfSortedSourcesFromAnyRecordAgree) {
+  auto walk = [&](bool fast, std::int32_t first) {
+    StSearchFastPaths fastPaths(fast);
+    Owned<CSelection> source(NewSelection(kTransactionTable));
+    source->SelectAll();
+    source->SortByField(1, int(TransactionFields::Gross), kDirectionDescending);
+    Owned<CSelection> found(NewSelection(kTransactionTable));
+    found->Clear();
+    EXPECT_EQ(found->SearchWithExpression(source.get(), "Gross < 300 or Hold", first, 0), -1);
+    return Sorted(SelectedSlots(*found));
+  };
+  for (const std::int32_t first : {0, 17}) {
+    EXPECT_EQ(walk(true, first), walk(false, first)) << first;
+    EXPECT_FALSE(walk(true, first).empty());
+  }
+  EXPECT_LT(walk(true, 17).size(), walk(true, 0).size());
+}
+
+}  // namespace
