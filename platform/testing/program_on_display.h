@@ -78,9 +78,10 @@ inline pid_t Start(const std::string& program, const std::string& display, const
   return spawned == 0 ? pid : 0;
 }
 
-// The exit status, or -1 when the program has not ended within the time (it is killed).
+// The exit status, or -1 when the program has not ended within the time (it is killed;
+// the time is stretched by TestWaitFactor).
 inline int WaitFor(pid_t pid, std::chrono::seconds within) {
-  const auto end = std::chrono::steady_clock::now() + within;
+  const auto end = std::chrono::steady_clock::now() + TestWait(within);
   int status = 0;
   while (std::chrono::steady_clock::now() < end) {
     if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
@@ -103,10 +104,10 @@ struct CRunningProgram {
   }
 };
 
-// Polls until done() or the time is up.
+// Polls until done() or the time (stretched by TestWaitFactor) is up.
 template <typename Done>
 bool Within(std::chrono::seconds time, Done done) {
-  const auto end = std::chrono::steady_clock::now() + time;
+  const auto end = std::chrono::steady_clock::now() + TestWait(time);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
