@@ -249,4 +249,25 @@ inline int DifferingFromGolden(ImageSurface& shot, ImageSurface& golden, const R
   return differing;
 }
 
+// Waits until the golden's areas agree with the window's picture (DifferingFromGolden, lined
+// up by the caption at inCaption of the golden), or 10 seconds have passed: a window still
+// drawing is not yet different. The pixels that differ at the last try; -1 when they cannot
+// be placed. The last picture grabbed is left in shot when one is asked for.
+inline int SettlesToGolden(Window window, ImageSurface& golden, const std::vector<Rect>& areas, Point inCaption,
+                           std::unique_ptr<ImageSurface>* shot = nullptr) {
+  int differing = -1;
+  Within(std::chrono::seconds(10), [&] {
+    std::unique_ptr<ImageSurface> now = Grab(window);
+    if (!now) return false;
+    differing = 0;
+    for (const Rect& area : areas) {
+      const int here = DifferingFromGolden(*now, golden, area, inCaption);
+      differing = here < 0 || differing < 0 ? -1 : differing + here;
+    }
+    if (shot) *shot = std::move(now);
+    return differing == 0;
+  });
+  return differing;
+}
+
 }  // namespace program_on_display
