@@ -104,6 +104,10 @@ struct CRunningProgram {
   }
 };
 
+// A fixed pause of a test for the program to take what it was sent, stretched by
+// TestWaitFactor as the waits are.
+inline void Pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time * TestWaitFactor()); }
+
 // Polls until done() or the time (stretched by TestWaitFactor) is up.
 template <typename Done>
 bool Within(std::chrono::seconds time, Done done) {
@@ -164,7 +168,7 @@ inline bool XdoTool(const std::vector<std::string>& args) {
 inline bool AnswerTheAlert(Display* d) {
   const bool shown = Within(std::chrono::seconds(30), [&] {
     if (FindByTitle(d, "Brantovale") == 0) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Pause(std::chrono::milliseconds(1500));
     return FindByTitle(d, "Brantovale") != 0;
   });
   return shown && XdoTool({"key", "--clearmodifiers", "Return"}) &&
@@ -178,13 +182,13 @@ inline bool AnswerImportProgress(Display* d, bool import) {
   const auto shown = [&] { return FindByTitle(d, "") != 0; };
   const bool stayed = Within(std::chrono::seconds(30), [&] {
     if (!shown()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Pause(std::chrono::milliseconds(1500));
     return shown();
   });
   if (!stayed) return false;
   for (const char* key : import ? std::vector<const char*>{"Return", "Return"} : std::vector<const char*>{"Escape"}) {
     if (!XdoTool({"key", "--clearmodifiers", key})) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    Pause(std::chrono::milliseconds(1000));
   }
   return Within(std::chrono::seconds(30), [&] { return !shown(); });
 }
@@ -215,6 +219,30 @@ inline int SettlesTo(Window window, ImageSurface& expected, const Rect& area) {
     return differing == 0;
   });
   return differing;
+}
+
+// Waits until the window has drawn itself and stays so: two pictures of it grabbed a moment
+// apart agree and are not of one colour. A window just mapped may not yet have run its
+// set-up (a slow program lays out and loads after the map), and a click before that
+// reaches nothing. Gives up after a few seconds: a window with a moving part never stays.
+inline void WaitUntilDrawn(Window window) {
+  const auto drawn = [](ImageSurface& picture) {
+    const std::uint32_t first = picture.Pixel(0, 0) & 0xFFFFFF;
+    for (int y = 0; y < picture.Height(); y += 4)
+      for (int x = 0; x < picture.Width(); x += 4)
+        if ((picture.Pixel(x, y) & 0xFFFFFF) != first) return true;
+    return false;
+  };
+  const auto end = std::chrono::steady_clock::now() + TestWait(std::chrono::seconds(3));
+  std::unique_ptr<ImageSurface> before = Grab(window);
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::unique_ptr<ImageSurface> now = Grab(window);
+    if (before && now && before->Width() == now->Width() && before->Height() == now->Height() && drawn(*now) &&
+        Differing(*before, *now, {0, 0, now->Width(), now->Height()}) == 0)
+      return;
+    before = std::move(now);
+  }
 }
 
 // The picture of a PNG file (a golden picture of the headless tests); null when it does not read.
