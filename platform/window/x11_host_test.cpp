@@ -286,9 +286,13 @@ TEST_F(X11HostTest, AClickKeepsItsOwnTimeWhenItIsHandledLate) {
     return w.CallWindowProc(previous, h, m, wp, lp);
   });
   const Point at = ws->ClientToScreen(form, {30, 12});
-  ASSERT_TRUE(RunOracle({"xdotool", "mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click",
-                         "--repeat", "2", "--delay", "60", "1"}));
+  // The second click comes while the first one's handler is still busy.
+  auto clicks = std::async(std::launch::async, [&] {
+    return RunOracle({"xdotool", "mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click",
+                      "--repeat", "2", "--delay", "150", "1"});
+  });
   EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return ticks.size() >= 2; }));
+  ASSERT_TRUE(clicks.get().has_value());
   ASSERT_EQ(ticks.size(), 2u);
   EXPECT_LT(ticks[1] - ticks[0], 20u);  // a double click's time (ticks of 17 ms)
 }
