@@ -32,11 +32,12 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE long
 
+# Every test but the long ones under the sanitizers, one folder library at a time: the whole
+# tree's sanitized test programs do not fit on a disk together (tools/test_asan_by_folder.sh).
+# ASAN_FOLDERS="storage lists" runs only those folders.
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -G Ninja $(ASAN_FLAGS)
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE long
+	bash tools/test_asan_by_folder.sh $(ASAN_BUILD) $(JOBS) $(ASAN_FOLDERS)
 
 # The storage and script test programs whole, shuffled and twice, under the sanitizers
 # (CI runs it after `make test`): only those programs and what they link are built.

@@ -44,10 +44,10 @@ TEST_F(AccountantExportOnDisplayTest, FileAccountantsExportWritesTheAPSFile) {
   KeepScreenshot("BV_ACCOUNTANT_EXPORT_SCREENSHOTS", window, "opened");
   // The Format popup: after the backup and a separator, APS.
   ASSERT_TRUE(ClickInForm(window, 250, 59));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   KeepScreenshot("BV_ACCOUNTANT_EXPORT_SCREENSHOTS", window, "popup");
   Keys({"Down", "Down", "Return"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   KeepScreenshot("BV_ACCOUNTANT_EXPORT_SCREENSHOTS", window, "chosen");
   ASSERT_TRUE(ClickInForm(window, 494, 271));  // Continue
   ASSERT_NE(WaitForWindow("Save Accountant's Export file"), 0u) << "the Save dialog did not show";

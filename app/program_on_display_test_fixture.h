@@ -44,10 +44,12 @@ class ProgramOnDisplayTest : public testing::Test {
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return RunOracle(argv).value_or("(the program failed)");
   }
+  // The window of that title once it shows and has drawn itself; 0 when it did not show.
   Window WaitForWindow(const std::string& title) {
     Window found = 0;
     program_on_display::Within(std::chrono::seconds(30),
                                [&] { return (found = program_on_display::FindByTitle(display, title)) != 0; });
+    if (found) program_on_display::WaitUntilDrawn(found);
     return found;
   }
   void Keys(const std::vector<std::string>& keys) {

@@ -41,7 +41,7 @@ TEST_F(ScriptToolbarOnDisplayTest, AScriptButtonOnTheNamesToolbarRunsItsHandlerW
   // The list's own tools fill the toolbar up to its search field: the script's tool is the
   // first of the overflow menu ("»" where it would stand).
   ClickIn(frame, kButtonX, kButtonY);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   ClickIn(frame, kButtonX + 24, kButtonY + 22);
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return CacheFile("tidied.txt") == "tidied Names"; }))
       << "the button did not run the handler: " << CacheFile("tidied.txt");

@@ -85,9 +85,9 @@ TEST_F(StatementWindowOnDisplayTest, PrintsTheHighlightedNamesStatementFromTheNa
   KeepScreenshot("BV_STATEMENTS_SCREENSHOTS", statements, "from-names");
   // Output to: Preview, Printer, PDF File, Email.
   ASSERT_TRUE(ClickInForm(statements, 250, 24));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   Keys({"Down", "Down", "Return"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   KeepScreenshot("BV_STATEMENTS_SCREENSHOTS", statements, "pdf-chosen");
   ASSERT_TRUE(ClickInForm(statements, 429, 57));  // the push pin: remember the kind
   // Print (Return would move to the next field: the window has several).
@@ -114,9 +114,9 @@ TEST_F(StatementWindowOnDisplayTest, PrintsTheDebtorsStatementsOnTheStandardLayo
   ASSERT_NE(statements, 0u) << "the Print Statements window did not show";
   // Statement: the last entry, the standard layout after "Plain" and the separator.
   ASSERT_TRUE(ClickInForm(statements, 250, 58));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   Keys({"End", "Return"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Pause(std::chrono::milliseconds(300));
   // Layout... shows the layout's page in the Form Layout window; Cancel leaves it.
   ASSERT_TRUE(ClickInForm(statements, 370, 57));
   const Window page = WaitForWindow("Form Layout");
@@ -126,9 +126,9 @@ TEST_F(StatementWindowOnDisplayTest, PrintsTheDebtorsStatementsOnTheStandardLayo
   EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return FindByTitle(display, "Form Layout") == 0; }));
   ASSERT_TRUE(ClickInForm(statements, 340, 125));  // Omit Credit Balances
   ASSERT_TRUE(ClickInForm(statements, 250, 24));   // Output to: PDF File
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   Keys({"Down", "Down", "Return"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   KeepScreenshot("BV_STATEMENTS_SCREENSHOTS", statements, "layout-chosen");
   ASSERT_TRUE(ClickInForm(statements, 395, 315));  // Print
   const std::string text = PrintedStatements();

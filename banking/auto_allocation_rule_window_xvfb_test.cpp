@@ -33,7 +33,7 @@ TEST_F(AutoAllocationRuleOnDisplayTest, ARuleIsMadeFromTheMenus) {
   Keys({"ctrl+n"});
   const Window window = WaitForWindow("Auto Allocate Rule");
   ASSERT_NE(window, 0u) << "the Auto Allocate Rule window did not show";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   KeepScreenshot("BV_KEEP_SCREENSHOTS", window, "auto-allocate-rule");
   // The actions below the tests are as the headless host draws them (nothing chosen there).
   const Rect actions{20, 426, 640, 480};

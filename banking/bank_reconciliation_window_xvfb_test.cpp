@@ -107,7 +107,7 @@ TEST_F(BankReconciliationOnDisplayTest, TicksChangedAfterPrintingAskToPrintAgain
   // The first candidate line ticked or unticked, and back again.
   for (int click = 0; click < 2; ++click) {
     ClickIn(window, 3 + 400, 26 + 272 + 27);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // two clicks, not a double click
+    Pause(std::chrono::milliseconds(700));  // two clicks, not a double click
   }
   ClickIn(window, 3 + 794, 26 + 567);  // Finish
   const Window asked = WaitForWindow("Brantovale");
@@ -126,15 +126,15 @@ TEST_F(BankReconciliationOnDisplayTest, TicksSoundWithoutASoundDeviceAndTheProgr
   Window frame = 0, window = 0;
   ASSERT_NO_FATAL_FAILURE(StartOnJanuary(program, frame, window));
   ClickIn(window, 3 + 400, 26 + 272 + 27);  // the first candidate line (un)ticked: the list takes the keys
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Pause(std::chrono::milliseconds(700));
   Keys({"ctrl+1"});  // the tick sound on
   for (int click = 0; click < 2; ++click) {
     ClickIn(window, 3 + 400, 26 + 272 + 27);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    Pause(std::chrono::milliseconds(700));
   }
   // Back as it was: an odd number of clicks, so tick it once more the other way round.
   ClickIn(window, 3 + 400, 26 + 272 + 27);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  Pause(std::chrono::milliseconds(700));
   ClickIn(window, 3 + 794, 26 + 567);  // Finish
   FinaliseAndExit(program, frame);
 }

@@ -50,9 +50,9 @@ TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankF
   // Each step is given time to land: on a loaded machine a key sent at once after the click
   // reached the list before the click's highlight did.
   ASSERT_TRUE(ClickInForm(marking, 200, 129));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   Keys({"shift+Down"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   ASSERT_TRUE(ClickInForm(marking, 61, 401));
   ASSERT_TRUE(ClickInForm(marking, 26, 469));
   KeepScreenshot("BV_PAYMENT_RUN_SCREENSHOTS", marking, "pay_creditors");

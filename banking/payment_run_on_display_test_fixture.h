@@ -22,9 +22,9 @@ class PaymentRunOnDisplayTest : public ProgramOnDisplayTest {
     ASSERT_NE(chequeRun, 0u) << "the Creditor Cheque Run did not show";
     // The window opens in its Date field, whose calendar covers the cheque number: Tab
     // leaves the field and closes it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Pause(std::chrono::milliseconds(500));
     Keys({"Tab"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Pause(std::chrono::milliseconds(500));
     ASSERT_TRUE(ClickInForm(chequeRun, 228, 186));
     ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
     ASSERT_TRUE(XdoTool({"type", "--delay", "50", firstNumber}));

@@ -41,17 +41,17 @@ TEST_F(StatementCodingOnDisplayTest, ALoadedStatementIsAcceptedFromTheMenus) {
   EXPECT_TRUE(ChangesAfter(frame, [] { return XdoTool({"key", "alt+c"}) && XdoTool({"key", "l"}); }, desktop, 50000))
       << "the Statement Coding window did not open";
   KeepScreenshot("BV_KEEP_SCREENSHOTS", frame, "statement-coding-display");
-  std::unique_ptr<ImageSurface> shot = Grab(frame);
-  ASSERT_NE(shot, nullptr);
   // The window lines up with the headless picture by its caption's colour.
   const Point inCaption{200, 118};
   const Point g = FirstPixelOf(*golden, golden->Pixel(inCaption.x, inCaption.y) & 0xFFFFFF);
-  const Point s = FirstPixelOf(*shot, golden->Pixel(inCaption.x, inCaption.y) & 0xFFFFFF);
-  ASSERT_GE(s.x, 0) << "no caption of the window's colour on the display";
   // The bank popup's row (the date fields below it may show the caret).
   const Rect area{g.x + kCaptionToFormX + 10, g.y + kCaptionToFormY + 8, g.x + kCaptionToFormX + 630,
                   g.y + kCaptionToFormY + 38};
-  EXPECT_EQ(DifferingFromGolden(*shot, *golden, area, inCaption), 0) << "the window differs from the headless picture";
+  std::unique_ptr<ImageSurface> shot;
+  EXPECT_EQ(SettlesToGolden(frame, *golden, {area}, inCaption, &shot), 0) << "the window differs from the headless picture";
+  ASSERT_NE(shot, nullptr);
+  const Point s = FirstPixelOf(*shot, golden->Pixel(inCaption.x, inCaption.y) & 0xFFFFFF);
+  ASSERT_GE(s.x, 0) << "no caption of the window's colour on the display";
 
   const int formX = s.x + kCaptionToFormX, formY = s.y + kCaptionToFormY;
   ClickIn(frame, formX + kLoadX, formY + kLoadY);  // Load Statement...

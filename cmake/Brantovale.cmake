@@ -37,8 +37,8 @@ function(bv_folder_library name)
     target_link_libraries(${target} PRIVATE bv_${name} ${BV_TEST_DEPS} GTest::gtest GTest::gmock bv_test_main)
     target_compile_definitions(${target} PRIVATE BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                         PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
-    bv_shuffled_test(${target})
+                         PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}" LABELS folder:${name})
+    bv_shuffled_test(${target} ${name})
     add_dependencies(bv_${name}_tests ${target})
   endforeach()
   foreach(fuzzer ${fuzzers})
@@ -57,13 +57,18 @@ function(bv_test_program_link target)
   endif()
 endfunction()
 
-# bv_shuffled_test(target): the test <target>_shuffled runs the whole test program in one
+# bv_shuffled_test(target [name]): the test <target>_shuffled runs the whole test program in one
 # process, its tests in a random order and twice (labelled "shuffle", run by `make test`):
 # state one test leaves behind, or a second run of the same test meets, fails it. The
-# order's seed is in the output (--gtest_random_seed=N replays it).
+# order's seed is in the output (--gtest_random_seed=N replays it). The tests of a folder
+# library's programs are also labelled folder:<name> (tools/test_asan_by_folder.sh runs them by it).
 function(bv_shuffled_test target)
+  set(labels shuffle)
+  if(ARGC GREATER 1)
+    list(APPEND labels folder:${ARGV1})
+  endif()
   add_test(NAME ${target}_shuffled COMMAND ${target} --gtest_shuffle --gtest_repeat=2 --gtest_brief=1)
-  set_tests_properties(${target}_shuffled PROPERTIES LABELS shuffle
+  set_tests_properties(${target}_shuffled PROPERTIES LABELS "${labels}"
                        ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
@@ -85,7 +90,7 @@ function(bv_fuzz_target name source BV_TEST_DEPS)
   else()
     target_link_libraries(${target} PRIVATE bv_fuzz_driver)
     add_test(NAME ${target}_short COMMAND ${target} ${seeds})
-    set_tests_properties(${target}_short PROPERTIES LABELS fuzz)
+    set_tests_properties(${target}_short PROPERTIES LABELS "fuzz;folder:${name}")
   endif()
 endfunction()
 

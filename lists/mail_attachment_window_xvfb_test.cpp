@@ -114,7 +114,7 @@ TEST(MailAttachmentOnDisplayTest, TheEmailToolAddressesTheMailFromTheNamesListAn
   auto click = [&](int x, int y) {
     ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(mail), std::to_string(x),
                          std::to_string(y + kTitleBar), "click", "1"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Pause(std::chrono::milliseconds(300));
   };
   click(200, 135);  // the first name of the list
   click(60, 117);   // << Insert
@@ -123,7 +123,7 @@ TEST(MailAttachmentOnDisplayTest, TheEmailToolAddressesTheMailFromTheNamesListAn
   click(527, 53);   // the saved-subjects menu: Save This Subject
   ASSERT_TRUE(XdoTool({"key", "Down"}));
   ASSERT_TRUE(XdoTool({"key", "Return"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS"))
     if (std::unique_ptr<ImageSurface> shot = Grab(mail))
       std::ofstream(std::string(keep) + "/mail-inserted.png", std::ios::binary) << shot->EncodePNG();

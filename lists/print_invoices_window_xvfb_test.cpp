@@ -69,9 +69,9 @@ TEST_F(PrintInvoicesWindowOnDisplayTest, EmailOpensTheMailWindowOnSeparateEmails
   ASSERT_NE(printing, 0u) << "the Print Transaction Forms window did not show";
   // "Output to:" popup, its last line (Email), then Print.
   ASSERT_TRUE(ClickInForm(printing, 160, 24));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   Keys({"End", "Return"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Pause(std::chrono::milliseconds(300));
   KeepScreenshot("BV_KEEP_SCREENSHOTS", printing, "print-email");
   Keys({"Return"});
   const Window mail = WaitForWindow("Mail Attachment");

@@ -97,6 +97,7 @@ TEST_F(SavedFiltersOnDisplayTest, EditFiltersFromTheNamesPopupMakesAFilterAsTheT
     Within(std::chrono::seconds(10), [&] { return (calculation = FindByTitle(both.display, "Calculation")) != 0; });
   }
   ASSERT_NE(calculation, 0u);
+  WaitUntilDrawn(calculation);
   ASSERT_TRUE(ClickInForm(calculation, 200, 353));  // Filter Name:
   Keys({"ctrl+a"});
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", kName}));

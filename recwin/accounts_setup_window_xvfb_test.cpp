@@ -38,10 +38,10 @@ TEST_F(AccountsSetupOnDisplayTest, ANewDocumentTakesTheKindOfBusinessChosenInThe
   // The Company Type popup: Minimal, a separator, then New Zealand's kinds of business in
   // order, the restaurant the twelfth of them.
   ASSERT_TRUE(ClickInForm(setup, 250, 83));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   Keys(std::vector<std::string>(13, "Down"));
   Keys({"Return"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   KeepScreenshot("BV_ACCOUNTS_SETUP_SHOTS", setup, "restaurant");
   ASSERT_TRUE(ClickInForm(setup, 496, 429));  // Use
   ASSERT_NE(WaitForWindow("Financial Year"), 0u) << "the financial year step did not come up";

@@ -126,7 +126,7 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   // Export... (the fifth item from the bottom): the Save dialog names the file, which gets
   // the listed items, the new one among them, under a header line.
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "400", "205", "click", "1"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   Keys({"ctrl+a"});
   Shot("BV_EXPORT_SHOT");
   Keys({"alt+f", "Up", "Up", "Up", "Up", "Up", "Return"});
@@ -188,7 +188,7 @@ TEST_F(JobsOnDisplayTest, TheDateFieldsCalendarMovesItsDateAWeek) {
   const Window item = OpenNewJobSheetItem();
   ASSERT_NE(item, 0u);
   ASSERT_NO_FATAL_FAILURE(TypeTwoWidgetsFor("ALPFIT"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   // The calendar is a window of its own over the item's: seen on the screen.
   const Window screen = DefaultRootWindow(display);
   const Rect all{0, 0, 1280, 1024};
@@ -267,7 +267,7 @@ TEST_F(JobsOnDisplayTest, TheClientButtonOpensTheClientAndAFieldMenuKeepsItsChoi
   Keys({"Tab", "Tab"});  // past the code and the description
   Type("ALPINE");
   Keys({"Tab"});  // leaving the client finds the customer and enables its button
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   ASSERT_TRUE(ClickInForm(job, 273, 125));
   const Window name = WaitForWindow("Name");
   ASSERT_NE(name, 0u) << "the client button did not open the Name window";
@@ -283,10 +283,10 @@ TEST_F(JobsOnDisplayTest, TheClientButtonOpensTheClientAndAFieldMenuKeepsItsChoi
   ASSERT_NE(item, 0u);
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(item), "180", std::to_string(27 + kCaption),
                        "click", "3"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   KeepScreenshot("BV_JOB_CLIENT_SHOTS", item, "field_menu");
   Keys({"Down", "Down", "Down", "Return"});  // Remember Value
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   Keys({"Escape"});
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Job Sheet Item") == 0; }))
       << "the Job Sheet Item window stayed open";
@@ -320,15 +320,15 @@ TEST_F(JobsOnDisplayTest, ACustomValidationChosenFromAFieldMenuRefusesABadValue)
   Type("1350");
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(job), "220", std::to_string(321 + kCaption),
                        "click", "3"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   KeepScreenshot("BV_JOB_VALIDATION_SHOTS", job, "field_menu");
   Keys({"Down", "Return"});  // Custom Validation...
   const Window rule = WaitForWindow("Field Validation");
   ASSERT_NE(rule, 0u) << "the Field Validation window did not show";
   ASSERT_TRUE(ClickInForm(rule, 190, 25));  // the mode popup: its second line, a formula
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   Keys({"Down", "Return"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   ASSERT_TRUE(ClickInForm(rule, 260, 161));
   Type("Length(_value) <= 3;three letters at most");
   ASSERT_TRUE(ClickInForm(rule, 30, 307));  // Reapply validation when record modified
@@ -442,7 +442,7 @@ TEST(JobsTwinTest, TheFieldValidationWindowLooksAsOnTheHeadlessHost) {
   Within(std::chrono::seconds(30), [&] { return (job = FindByTitle(both.display, "Job")) != 0; });
   ASSERT_NE(job, 0u) << "the Job window did not show";
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(job), "220", "347", "click", "3"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   ASSERT_TRUE(XdoTool({"key", "Down"}));
   ASSERT_TRUE(XdoTool({"key", "Return"}));
   Window window = 0;

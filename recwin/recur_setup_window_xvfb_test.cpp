@@ -33,7 +33,7 @@ TEST_F(RecurSetupOnDisplayTest, ANewReminderFromTheMenusReachesTheDocument) {
   Window setup = 0;
   for (int attempt = 0; attempt < 6 && setup == 0; ++attempt) {
     Keys({"alt+h", "Up", "Return"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Pause(std::chrono::milliseconds(500));
     Keys({"ctrl+n"});
     Within(std::chrono::seconds(5), [&] { return (setup = FindByTitle(display, "Recurring Setup")) != 0; });
   }

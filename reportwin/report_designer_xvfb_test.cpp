@@ -53,15 +53,17 @@ TEST(ReportDesignerOnDisplayTest, ANewReportFromTheMenusIsSavedAndLooksAsOnTheHe
     if (std::unique_ptr<ImageSurface> shot = Grab(FindByTitle(both.display, "Save Report As:")))
       std::ofstream(std::string(keep) + "/designer-save.png", std::ios::binary) << shot->EncodePNG();
   ASSERT_TRUE(XdoTool({"key", "Return"}));
+  // The file shows as soon as the save begins: it is read once the save has ended.
   std::string saved;
+  CReportDocument read;
+  OSErr readError = noErr;
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
     saved = FindFileBelow(both.home, "Display Report.crep");
-    return !saved.empty();
+    return !saved.empty() && (readError = LoadReportFile(saved, read)) == noErr;
   })) << "the report was not written";
   if (!saved.empty()) {
     EXPECT_EQ(std::filesystem::path(saved).parent_path().filename(), "Reports");
-    CReportDocument read;
-    EXPECT_EQ(LoadReportFile(saved, read), noErr);
+    EXPECT_EQ(readError, noErr);
     EXPECT_EQ(read.parts.size(), 2u);
     EXPECT_EQ(read.columns.size(), 1u);
   }

@@ -48,7 +48,7 @@ int FileMenuItemFound(SampleOnDisplayAndTwin& both, const std::vector<int>& cand
       if (!XdoTool({"key", "--clearmodifiers", key})) return 0;
     if (Within(std::chrono::seconds(8), [&] { return FindByTitle(both.display, title) != 0; })) return downs;
     XdoTool({"key", "--clearmodifiers", "Escape"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    Pause(std::chrono::milliseconds(1000));
   }
   return 0;
 }
@@ -97,7 +97,7 @@ TEST(SigningOnDisplayTest, TheWindowFromTheFileMenuLooksAsOnTheHeadlessHost) {
   ASSERT_NE(FileMenuItemFound(both, {7, 6, 8}, "Password Control"), 0) << "Users and Security did not open";
   const Window users = FindByTitle(both.display, "Password Control");
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(users), "40", "52", "click", "1"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "Return"}));
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Password Control") == 0; }));
 
@@ -139,7 +139,7 @@ TEST(SigningOnDisplayTest, TheWindowFromTheFileMenuLooksAsOnTheHeadlessHost) {
   for (const Point& at : {clicks.report, clicks.user, clicks.sign}) {
     ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(window), std::to_string(at.x), std::to_string(at.y),
                          "click", "1"}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // apart: no double click
+    Pause(std::chrono::milliseconds(1500));  // apart: no double click
   }
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "Escape"}));
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Signing") == 0; }));

@@ -86,7 +86,7 @@ TEST(BillJobOnDisplayTest, BillJobFromTheCommandMenuLooksAsOnTheHeadlessHostAndI
   for (const char* key : {"Tab", "Tab"}) ASSERT_TRUE(XdoTool({"key", key}));
   ASSERT_TRUE(Type("4300"));
   ASSERT_TRUE(XdoTool({"key", "Tab"}));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Pause(std::chrono::milliseconds(500));
   Keep(both.frame, "typed");
   const int makeX = client.left + 564, makeY = client.top + 497;  // Make Invoice…
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(both.frame), std::to_string(makeX),

@@ -137,19 +137,7 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
   // The pixels of the areas of the golden (headless) picture that the window shows
   // otherwise, once they agree or 10 seconds have passed; -1 when they cannot be placed.
   int DifferingFromGoldenWithin(ImageSurface& golden, const std::vector<Rect>& areas) {
-    const Point inCaption{500, 80};
-    int differing = -1;
-    Within(std::chrono::seconds(10), [&] {
-      const std::unique_ptr<ImageSurface> shot = Grab(frame);
-      if (!shot) return false;
-      differing = 0;
-      for (const Rect& area : areas) {
-        const int here = DifferingFromGolden(*shot, golden, area, inCaption);
-        differing = here < 0 || differing < 0 ? -1 : differing + here;
-      }
-      return differing == 0;
-    });
-    return differing;
+    return SettlesToGolden(frame, golden, areas, {500, 80});
   }
   static constexpr char kNewSalesOrder[] = "shift+alt+7", kNewQuote[] = "shift+alt+6";
   static std::function<bool()> Press(const char* name) {

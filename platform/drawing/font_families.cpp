@@ -4,7 +4,10 @@
 
 #include <algorithm>
 
+#include "platform/drawing/fontconfig_start.h"
+
 std::vector<std::string> InstalledTrueTypeFamilies() {
+  StartFontconfig();
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);

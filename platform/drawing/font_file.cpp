@@ -2,6 +2,8 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include "platform/drawing/fontconfig_start.h"
+
 namespace {
 
 constexpr std::size_t kLongestName = 256;
@@ -15,6 +17,7 @@ std::size_t CharacterCount(const std::string& text) {
 bool Contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
 std::vector<FontFace> ListFaces() {
+  StartFontconfig();
   FcPattern* pattern = FcPatternCreate();
   FcObjectSet* objects = FcObjectSetBuild(FC_FULLNAME, FC_FILE, nullptr);
   FcFontSet* fonts = FcFontList(nullptr, pattern, objects);

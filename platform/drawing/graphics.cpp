@@ -17,6 +17,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "platform/drawing/fontconfig_start.h"
 #include "platform/drawing/picture_codec.h"
 #include "platform/startup_code.h"
 
@@ -76,19 +77,6 @@ PangoLayout* NewTextLayout(cairo_t* cairo) {
   (void)releaseAtExit;
   return pango_cairo_create_layout(cairo);
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define BV_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BV_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef BV_LEAK_CHECKED
-// Fontconfig loses a few blocks of its own while it parses its configuration (on pango's
-// first use); the leak checker is told so, and still reports every other block.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-#endif
 
 ImageSurface::ImageSurface(int width, int height)
     : mSurface(nullptr), mWidth(std::max(width, 1)), mHeight(std::max(height, 1)) {
@@ -441,7 +429,7 @@ void CheckFontsOnce() {
   static std::once_flag checked;
   std::call_once(checked, [] {
     bool any = false;
-    if (FcInit()) {
+    if (StartFontconfig()) {
       FcPattern* pattern = FcPatternCreate();
       FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
       FcFontSet* fonts = FcFontList(nullptr, pattern, objects);

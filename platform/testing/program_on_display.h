@@ -78,9 +78,10 @@ inline pid_t Start(const std::string& program, const std::string& display, const
   return spawned == 0 ? pid : 0;
 }
 
-// The exit status, or -1 when the program has not ended within the time (it is killed).
+// The exit status, or -1 when the program has not ended within the time (it is killed;
+// the time is stretched by TestWaitFactor).
 inline int WaitFor(pid_t pid, std::chrono::seconds within) {
-  const auto end = std::chrono::steady_clock::now() + within;
+  const auto end = std::chrono::steady_clock::now() + TestWait(within);
   int status = 0;
   while (std::chrono::steady_clock::now() < end) {
     if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
@@ -103,10 +104,14 @@ struct CRunningProgram {
   }
 };
 
-// Polls until done() or the time is up.
+// A fixed pause of a test for the program to take what it was sent, stretched by
+// TestWaitFactor as the waits are.
+inline void Pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time * TestWaitFactor()); }
+
+// Polls until done() or the time (stretched by TestWaitFactor) is up.
 template <typename Done>
 bool Within(std::chrono::seconds time, Done done) {
-  const auto end = std::chrono::steady_clock::now() + time;
+  const auto end = std::chrono::steady_clock::now() + TestWait(time);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -163,7 +168,7 @@ inline bool XdoTool(const std::vector<std::string>& args) {
 inline bool AnswerTheAlert(Display* d) {
   const bool shown = Within(std::chrono::seconds(30), [&] {
     if (FindByTitle(d, "Brantovale") == 0) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Pause(std::chrono::milliseconds(1500));
     return FindByTitle(d, "Brantovale") != 0;
   });
   return shown && XdoTool({"key", "--clearmodifiers", "Return"}) &&
@@ -177,13 +182,13 @@ inline bool AnswerImportProgress(Display* d, bool import) {
   const auto shown = [&] { return FindByTitle(d, "") != 0; };
   const bool stayed = Within(std::chrono::seconds(30), [&] {
     if (!shown()) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Pause(std::chrono::milliseconds(1500));
     return shown();
   });
   if (!stayed) return false;
   for (const char* key : import ? std::vector<const char*>{"Return", "Return"} : std::vector<const char*>{"Escape"}) {
     if (!XdoTool({"key", "--clearmodifiers", key})) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    Pause(std::chrono::milliseconds(1000));
   }
   return Within(std::chrono::seconds(30), [&] { return !shown(); });
 }
@@ -216,6 +221,30 @@ inline int SettlesTo(Window window, ImageSurface& expected, const Rect& area) {
   return differing;
 }
 
+// Waits until the window has drawn itself and stays so: two pictures of it grabbed a moment
+// apart agree and are not of one colour. A window just mapped may not yet have run its
+// set-up (a slow program lays out and loads after the map), and a click before that
+// reaches nothing. Gives up after a few seconds: a window with a moving part never stays.
+inline void WaitUntilDrawn(Window window) {
+  const auto drawn = [](ImageSurface& picture) {
+    const std::uint32_t first = picture.Pixel(0, 0) & 0xFFFFFF;
+    for (int y = 0; y < picture.Height(); y += 4)
+      for (int x = 0; x < picture.Width(); x += 4)
+        if ((picture.Pixel(x, y) & 0xFFFFFF) != first) return true;
+    return false;
+  };
+  const auto end = std::chrono::steady_clock::now() + TestWait(std::chrono::seconds(3));
+  std::unique_ptr<ImageSurface> before = Grab(window);
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    std::unique_ptr<ImageSurface> now = Grab(window);
+    if (before && now && before->Width() == now->Width() && before->Height() == now->Height() && drawn(*now) &&
+        Differing(*before, *now, {0, 0, now->Width(), now->Height()}) == 0)
+      return;
+    before = std::move(now);
+  }
+}
+
 // The picture of a PNG file (a golden picture of the headless tests); null when it does not read.
 inline std::unique_ptr<ImageSurface> ReadPicture(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -245,6 +274,27 @@ inline int DifferingFromGolden(ImageSurface& shot, ImageSurface& golden, const R
       if (sx < 0 || sy < 0 || sx >= shot.Width() || sy >= shot.Height()) return -1;
       differing += (shot.Pixel(sx, sy) & 0xFFFFFF) != (golden.Pixel(x, y) & 0xFFFFFF);
     }
+  return differing;
+}
+
+// Waits until the golden's areas agree with the window's picture (DifferingFromGolden, lined
+// up by the caption at inCaption of the golden), or 10 seconds have passed: a window still
+// drawing is not yet different. The pixels that differ at the last try; -1 when they cannot
+// be placed. The last picture grabbed is left in shot when one is asked for.
+inline int SettlesToGolden(Window window, ImageSurface& golden, const std::vector<Rect>& areas, Point inCaption,
+                           std::unique_ptr<ImageSurface>* shot = nullptr) {
+  int differing = -1;
+  Within(std::chrono::seconds(10), [&] {
+    std::unique_ptr<ImageSurface> now = Grab(window);
+    if (!now) return false;
+    differing = 0;
+    for (const Rect& area : areas) {
+      const int here = DifferingFromGolden(*now, golden, area, inCaption);
+      differing = here < 0 || differing < 0 ? -1 : differing + here;
+    }
+    if (shot) *shot = std::move(now);
+    return differing == 0;
+  });
   return differing;
 }
 

@@ -21,12 +21,32 @@
 
 extern char** environ;
 
+// How many times longer the tests wait for a program or a tool than they would in an
+// ordinary build: a program built with the sanitizers runs several times slower, and the
+// waits are there to end a hang, not to time the program. BV_TEST_WAIT_FACTOR (a whole
+// number from 1) sets it; otherwise it is 5 in a sanitized build and 1 elsewhere.
+inline int TestWaitFactor() {
+  if (const char* set = std::getenv("BV_TEST_WAIT_FACTOR"))
+    if (const int factor = std::atoi(set); factor >= 1) return factor;
+#if defined(__SANITIZE_ADDRESS__)
+  return 5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return 5;
+#endif
+#endif
+  return 1;
+}
+
+// A wait of the tests, stretched by TestWaitFactor.
+inline std::chrono::seconds TestWait(std::chrono::seconds wait) { return wait * TestWaitFactor(); }
+
 // A tool that has not ended after this long is stopped and counts as failed: a hung
 // screenshot or peer fails its test instead of holding the whole run up.
 constexpr std::chrono::seconds kOracleTimeLimit{90};
 
 // The standard output of argv, or nothing when the program cannot be started, fails or runs
-// past kOracleTimeLimit.
+// past kOracleTimeLimit (stretched by TestWaitFactor).
 inline std::optional<std::string> RunOracle(const std::vector<std::string>& argv) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
@@ -44,7 +64,7 @@ inline std::optional<std::string> RunOracle(const std::vector<std::string>& argv
   std::string output;
   char chunk[65536];
   bool stopped = false;
-  const auto deadline = std::chrono::steady_clock::now() + kOracleTimeLimit;
+  const auto deadline = std::chrono::steady_clock::now() + TestWait(kOracleTimeLimit);
   while (spawned == 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd ready = {out[0], POLLIN, 0};

@@ -421,6 +421,7 @@ void CX11Host::Handle(const XEvent& event, std::vector<HostEvent>& out) {
     }
     case MotionNotify:
       mLastTime = event.xmotion.time;
+      host.timeMs = InputTime(event, event.xmotion.time);
       host.kind = HostEvent::Kind::kMouseMove;
       host.pt = {event.xmotion.x_root, event.xmotion.y_root};
       out.push_back(host);
@@ -429,6 +430,7 @@ void CX11Host::Handle(const XEvent& event, std::vector<HostEvent>& out) {
     case ButtonRelease: {
       const XButtonEvent& b = event.xbutton;
       mLastTime = b.time;
+      host.timeMs = InputTime(event, b.time);
       host.pt = {b.x_root, b.y_root};
       if (b.button == Button4 || b.button == Button5) {
         if (event.type == ButtonRelease) return;
@@ -467,6 +469,18 @@ void CX11Host::Handle(const XEvent& event, std::vector<HostEvent>& out) {
   }
 }
 
+std::uint32_t CX11Host::InputTime(const XEvent& event, XId serverTime) {
+  const std::uint32_t now = Milliseconds();
+  if (event.xany.send_event || serverTime == CurrentTime) return now;
+  const std::uint32_t stamped = static_cast<std::uint32_t>(serverTime);
+  const std::uint32_t lag = now - stamped;  // both clocks wrap at 2^32
+  // A lag below the least seen is an event handled sooner; one far above it (ten minutes)
+  // is a clock that jumped (a restarted server), and starts afresh.
+  const std::int32_t beyond = static_cast<std::int32_t>(lag - mServerLag.value_or(lag));
+  if (!mServerLag || beyond < 0 || beyond > 600000) mServerLag = lag;
+  return stamped + *mServerLag;
+}
+
 void CX11Host::TranslateKey(const XEvent& event, std::vector<HostEvent>& out) {
   const XKeyEvent& key = event.xkey;
   const bool down = event.type == KeyPress;
@@ -490,7 +504,7 @@ void CX11Host::TranslateKey(const XEvent& event, std::vector<HostEvent>& out) {
   std::vector<std::uint32_t> typed;
   if (down && input) typed = CodePoints(text, length);
   HostEvent host;
-  host.timeMs = Milliseconds();
+  host.timeMs = InputTime(event, key.time);
   host.kind = down ? HostEvent::Kind::kKeyDown : HostEvent::Kind::kKeyUp;
   // The virtual key is the key's, whatever the modifiers: Shift+1 is the key 1.
   host.virtualKey = VirtualKeyOf(XLookupKeysym(&copy, 0));

@@ -106,6 +106,11 @@ class CX11Host : public MWindowHost, public MClipboard {
   // Handles one X event; appends what the layer must see to out.
   void Handle(const _XEvent& event, std::vector<HostEvent>& out);
   void TranslateKey(const _XEvent& key, std::vector<HostEvent>& out);
+  // The host clock's time of an input event that the X server stamped at serverTime: that
+  // time moved by the least lag (handled minus stamped) seen so far, so that however late a
+  // busy program handles two clicks the time between them stays theirs (a double click
+  // stays one). Events another client sent, and CurrentTime, carry the time they are handled.
+  std::uint32_t InputTime(const _XEvent& event, XId serverTime);
   void AnswerSelectionRequest(const _XEvent& request);
   void HandleXdnd(const _XEvent& message);
   // Waits for the SelectionNotify of a conversion into mUtility; the property's bytes.
@@ -129,6 +134,7 @@ class CX11Host : public MWindowHost, public MClipboard {
   Drag mDrag;
   std::chrono::steady_clock::time_point mStart;
   XId mLastTime = 0;  // CurrentTime until an event brings the server's time
+  std::optional<std::uint32_t> mServerLag;  // the least lag of InputTime
   std::map<Hcursor, XId> mCursors;
   Hcursor mCursorShape = IDC_ARROW;
 };

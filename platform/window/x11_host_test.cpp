@@ -269,6 +269,34 @@ TEST_F(X11HostTest, InputArrivesAsMessages) {
   XCloseDisplay(peer);
 }
 
+// A program busy between the two clicks of a double click still sees them close together:
+// a message's time is when its click was made, not when it was handled.
+TEST_F(X11HostTest, AClickKeepsItsOwnTimeWhenItIsHandledLate) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const Hwnd form = MakeTestForm(*ws);
+  ws->RunUntilIdle();
+  host->Flush();
+  std::vector<std::uint32_t> ticks;
+  WndProc previous = ws->SetWindowProc(form, nullptr);
+  ws->SetWindowProc(form, [&](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+    if (m == WM_LBUTTONDOWN) {
+      ticks.push_back(w.GetMessageTime());
+      if (ticks.size() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // busy
+    }
+    return w.CallWindowProc(previous, h, m, wp, lp);
+  });
+  const Point at = ws->ClientToScreen(form, {30, 12});
+  // The second click comes while the first one's handler is still busy.
+  auto clicks = std::async(std::launch::async, [&] {
+    return RunOracle({"xdotool", "mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click",
+                      "--repeat", "2", "--delay", "150", "1"});
+  });
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return ticks.size() >= 2; }));
+  ASSERT_TRUE(clicks.get().has_value());
+  ASSERT_EQ(ticks.size(), 2u);
+  EXPECT_LT(ticks[1] - ticks[0], 20u);  // a double click's time (ticks of 17 ms)
+}
+
 // The close box of the display (WM_DELETE_WINDOW) reaches the window as the system
 // menu's Close, whose default closes it.
 TEST_F(X11HostTest, CloseBoxClosesTheWindow) {

@@ -21,6 +21,7 @@
 #include "foundation/pstring.h"
 #include "script/builtins/builtin_table.h"
 #include "script/compiler/compiler.h"
+#include "script/compiler/script_handler_services.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/compiler/script_runtime.h"
 #include "script/fast_paths.h"
@@ -67,6 +68,9 @@ void CompileAndRun(const std::string& text, bool checkOnly, Outcome& outcome) {
 Outcome Run(const std::string& text, bool fast) {
   ResetProcessState();
   InstallBuiltinFunctions();
+  // As the program does at start: the handler built-ins ask the run time which handlers are
+  // on the call stack before they free one (a handler may delete itself while it runs).
+  InstallRunTimeHandlerServices();
   HeadlessFlag = true;
   MakeParser();
   InitScriptNameTables();
