@@ -46,19 +46,18 @@ CPane* CTabbedFileList::InstallListPane(const FormItemSpec& spec, std::int16_t i
     scroller->InitPane(window, this, static_cast<std::int16_t>(spec.bounds.Width()),
                        static_cast<std::int16_t>(spec.bounds.Height()), spec.bounds.left, spec.bounds.top, FIXEDLEFT, ELASTIC);
     scroller->MakeScrollBars(false, true);
+    // Hidden to begin with: the navigator fills the whole pane, as it does without a scroll pane.
+    scroller->ShowScrollBars(false, false);
     navigator = new CHierNavListPane;
     for (const ListWindowTab& tab : Kind().tabs) {
       CHierListNode& node = navigator->nodes.NewNavNode(tab.level, tab.text, 0, tab.tab, tab.command);
       node.selectable = tab.command != 0;
     }
-    Rect place;
-    scroller->GetInteriorRect(place);
-    navigator->SetupNavigator(scroller, this, this, place, item, ELASTIC, ELASTIC);
+    navigator->SetupNavigator(scroller, this, this, scroller->frame, item, ELASTIC, ELASTIC);
     scroller->InstallContent(navigator);
     navigator->scrollFrame = scroller;
     // The sidebar writes in Arial; its rows keep the tree's height.
     navigator->SetFont(kListArialFont);
-    scroller->ShowScrollBars(false, false);
     navigator->autoScrollBar = true;
     navigator->FitScrollBar();
     return navigator;
