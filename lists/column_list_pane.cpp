@@ -77,10 +77,7 @@ void CCListPane::RowCountChanged(std::int32_t rows) {
 }
 
 void CCListPane::Draw(const Rect& r) {
-  if (scrollFrame && mBarRow != topRow) {
-    mBarRow = topRow;
-    scrollFrame->AdjustScrollBars();
-  }
+  BringBarAlong();
   CListPane::Draw(r);
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "lists/list_pane.h"
-#include "ui/framework/scroll_content.h"
+#include "lists/list_scroll_content.h"
 
 // One row of a column list.
 class CListRowObject {
@@ -39,7 +39,7 @@ using ListRowObjects = std::vector<std::unique_ptr<CListRowObject>>;
 constexpr std::int32_t kRowDragThreshold = 4;
 constexpr std::int32_t kDeleteListRowCommand = 3010;  // Delete Records
 
-class CCListPane : public CListPane, public MScrollContent {
+class CCListPane : public ListScrollContent<CListPane> {
  public:
   // Called after a row moved, with its old and new positions counted from 1.
   using Reorder = std::function<void(std::int32_t from, std::int32_t to)>;
@@ -72,16 +72,6 @@ class CCListPane : public CListPane, public MScrollContent {
   // Moves the row at from to the position to (both from 0), highlighting it alone.
   void MoveRow(std::int32_t from, std::int32_t to);
 
-  // ---- As a scroll pane's content: a unit is a row ----
-  MScrollFrame* scrollFrame = nullptr;  // the scroll pane around the list, if any
-  Rect ScrollBounds() const override { return {0, 0, 1, Rows()}; }
-  Point ScrollUnits() const override { return {1, rowHeight}; }
-  Point ScrollPosition() const override { return {0, topRow}; }
-  Point FrameSize() const override { return {width, height}; }
-  void ScrollByUnits(std::int32_t, std::int32_t dv, bool) override { ScrollTo(topRow + dv); }
-  void ScrollToPosition(std::int32_t, std::int32_t v, bool) override { ScrollTo(v); }
-  void ResizeFrame(std::int32_t dw, std::int32_t dh) override { ChangeSize({0, 0, dw, dh}, true); }
-  void RevealSelection() override { ScrollToRow(selection.First()); }
   // Draws, first bringing the bar to the row the list now shows first.
   void Draw(const Rect& r) override;
 
@@ -91,5 +81,4 @@ class CCListPane : public CListPane, public MScrollContent {
   std::int32_t mPressRow = -1;         // the row pressed while rows may be dragged
   std::int32_t mPressY = 0;
   std::int32_t mTargetRow = -1;        // where the drag would drop it; -1 no drag yet
-  std::int32_t mBarRow = 0;            // the first row when the bar was last brought along
 };

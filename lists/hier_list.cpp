@@ -116,6 +116,39 @@ std::int32_t CHierList::FindRowByCommand(std::int32_t command) {
   return row >= 0 ? row : 0;
 }
 
+std::int32_t CHierList::RowOfKey(std::int16_t iconValue, std::int16_t tabValue) const {
+  const std::int32_t rows = CountVisibleRows();
+  for (std::int32_t row = 0; row < rows; ++row) {
+    const CHierListNode& node = mNodes[std::size_t(NodeOfRow(row) - 1)];
+    if (node.iconValue == iconValue && node.tabValue == tabValue) return row;
+  }
+  return -1;
+}
+
+std::int16_t CHierList::TabOfCommand(std::int32_t command) const {
+  for (const CHierListNode& node : mNodes)
+    if (node.command == command) return node.tabValue;
+  return 0;
+}
+
+std::string CHierList::GetRowPath(std::int32_t row) const {
+  const std::int32_t at = NodeOfRow(row);
+  if (at < 1) return {};
+  std::string path = mNodes[std::size_t(at - 1)].text;
+  std::int8_t level = mNodes[std::size_t(at - 1)].level;
+  // An ancestor is the nearest node above of a lower level.
+  for (std::int32_t n = at - 1; n >= 1 && level > 1; --n) {
+    const CHierListNode& above = mNodes[std::size_t(n - 1)];
+    if (above.level >= level) continue;
+    level = above.level;
+    path = above.text + "\\" + path;
+  }
+  if (path.size() <= kMaxRowPath) return path;
+  std::size_t cut = path.size() - kMaxRowPath;
+  while (cut < path.size() && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80) ++cut;
+  return path.substr(cut);
+}
+
 std::int32_t CHierList::FindVisibleRow(const std::string& text, bool selectableOnly) {
   Str255 pattern;
   StringToPStr(text, pattern);

@@ -65,6 +65,15 @@ class CHierList {
   // none does, a hidden node of exactly that text has its nearest collapsed parent
   // expanded (once) and the rows are searched again; -1.
   std::int32_t FindRow(const std::string& text, bool selectableOnly);
+  // The first visible row whose node carries both values; -1 when none.
+  std::int32_t RowOfKey(std::int16_t iconValue, std::int16_t tabValue) const;
+  // The tab value of the first node with the command; 0 when none.
+  std::int16_t TabOfCommand(std::int32_t command) const;
+  // A visible row's text after the texts of its ancestors, joined by '\' ("" when the row
+  // does not exist); a path longer than kMaxRowPath bytes keeps its last kMaxRowPath bytes,
+  // the row's own end of it, from a whole UTF-8 character on.
+  static constexpr std::size_t kMaxRowPath = 255;
+  std::string GetRowPath(std::int32_t row) const;
 
  private:
   std::int32_t FindVisibleRow(const std::string& text, bool selectableOnly);

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "controls/scroll_pane.h"
 #include "documents/document_hooks.h"
+#include "documents/global_preferences.h"
 #include "foundation/colour_table.h"
 #include "foundation/draw_utils.h"
 #include "lists/file_list.h"
@@ -35,12 +37,12 @@ std::int32_t CHierNavListPane::Scaled(double pixels) const {
 }
 
 void CHierNavListPane::SetupNavigator(CView* enclosure, CBureaucrat* newSupervisor, CForm* owner, const Rect& place,
-                                      std::int16_t item) {
+                                      std::int16_t item, std::uint8_t hSize, std::uint8_t vSize) {
   ColumnTable table;
   table.columns.push_back({1, 0, 'L', 0, std::nullopt, ""});
   table.stretch = 0;
   rowHeightRequest = static_cast<std::int16_t>(Scaled(kRowHeight));
-  Setup(enclosure, newSupervisor, owner, place, std::move(table), nodes.CountVisibleRows(), item, FIXEDLEFT, ELASTIC);
+  Setup(enclosure, newSupervisor, owner, place, std::move(table), nodes.CountVisibleRows(), item, hSize, vSize);
   selection.flags = kListSelectable | kListSingle;
   selection.focusRowMode = false;
 }
@@ -55,7 +57,35 @@ std::int16_t CHierNavListPane::FontRowHeight(std::int32_t choice, double screenS
 void CHierNavListPane::NodesChanged() {
   selection.SetRows(nodes.CountVisibleRows());
   mHoveredRow = -1;
+  FitScrollBar();
   Refresh();
+}
+
+void CHierNavListPane::FitScrollBar() {
+  if (!scrollFrame) return;
+  auto* scroller = dynamic_cast<CScrollPane*>(scrollFrame);
+  if (autoScrollBar && scroller) {
+    const bool needed = height < Rows() * rowHeight;
+    if (scroller->HasBar(true) != needed) {
+      scroller->ShowScrollBars(false, needed);
+      return;
+    }
+  }
+  scrollFrame->ResetScrolling();
+  scrollFrame->AdjustScrollBars();
+}
+
+void CHierNavListPane::ChangeSize(const Rect& delta, bool redraw) {
+  CListPane::ChangeSize(delta, redraw);
+  if (delta.bottom - delta.top != 0) FitScrollBar();
+}
+
+bool CHierNavListPane::SelectByKey(std::int16_t iconValue, std::int16_t tabValue) {
+  const std::int32_t row = nodes.RowOfKey(iconValue, tabValue);
+  if (row < 0) return false;
+  selection.SelectRow(row, false, true);
+  Refresh();
+  return true;
 }
 
 CHierListNode* CHierNavListPane::SelectCommand(std::int32_t command) {
@@ -107,7 +137,10 @@ void CHierNavListPane::Draw(const Rect& r) {
   const std::int32_t first = topRow + std::max<std::int32_t>(r.top - frame.top, 0) / rowHeight;
   const SidebarColours colours = CurrentSidebarColours();
   const bool windowActive = IsActive();
-  SetForeColour(windowActive ? ColourWordOf(colours.background) : kInactiveNavigatorBackground, 1.0f);
+  BringBarAlong();
+  // The plain-sidebar preference paints the rows in the lists' own back colour.
+  if (gWhiteSidebars) SetForeColour(gWindowSystem->GetSysColor(COLOR_WINDOW), 1.0f);
+  else SetForeColour(windowActive ? ColourWordOf(colours.background) : kInactiveNavigatorBackground, 1.0f);
   FillRect(r);
   for (std::int32_t row = first; row < Rows(); ++row) {
     const Rect rowRect{frame.left, frame.top + (row - topRow) * rowHeight, frame.right,

@@ -13,6 +13,8 @@
 //   drag reorder  a row dragged over others shows an insertion mark and, released, moves
 //                 there: onMove gets the node's 1-based old and new positions, and the
 //                 pointer over a row tells the supervisor (item id | 0x4000000).
+// In a scroll pane (scrollFrame) the pane is its content, a unit a row; with autoScrollBar
+// the vertical bar shows exactly while the rows do not fit the pane's height.
 // Main thread.
 #pragma once
 
@@ -22,6 +24,7 @@
 #include "documents/sidebar_colours.h"
 #include "lists/hier_list.h"
 #include "lists/list_pane.h"
+#include "lists/list_scroll_content.h"
 #include "lists/type_ahead.h"
 
 class ImageSurface;
@@ -33,9 +36,10 @@ constexpr std::uint32_t kListPointerNoticeBit = 0x4000000u;
 constexpr std::int16_t kCollapsedTriangleIcon = 3000, kExpandedTriangleIcon = 3002;
 constexpr std::int16_t kCollapsedTrianglePressedIcon = 3003, kExpandedTrianglePressedIcon = 3004;
 
-class CHierNavListPane : public CListPane {
+class CHierNavListPane : public ListScrollContent<CListPane> {
  public:
   CHierList nodes;
+  bool autoScrollBar = false;  // needs a CScrollPane as scrollFrame
 
   bool hoverButtonMode = false;
   std::unique_ptr<ImageSurface> hoverImage, hoverPressedImage;
@@ -44,9 +48,19 @@ class CHierNavListPane : public CListPane {
   std::function<void(std::int32_t from, std::int32_t to)> onMove;
 
   // The pane over its nodes (one column filling the place; single selection).
-  void SetupNavigator(CView* enclosure, CBureaucrat* supervisor, CForm* owner, const Rect& place, std::int16_t item);
+  void SetupNavigator(CView* enclosure, CBureaucrat* supervisor, CForm* owner, const Rect& place, std::int16_t item,
+                      std::uint8_t hSize = FIXEDLEFT, std::uint8_t vSize = ELASTIC);
   // The node count changed (rows recounted).
   void NodesChanged();
+  // With autoScrollBar, shows the vertical bar exactly when the rows do not fit.
+  void FitScrollBar();
+  // Selects the visible row whose node carries both values; false, nothing changed, when
+  // none does.
+  bool SelectByKey(std::int16_t iconValue, std::int16_t tabValue);
+  // The tab value of the first node with the command; 0 when none.
+  std::int16_t TabOfCommand(std::int32_t command) const { return nodes.TabOfCommand(command); }
+  // A row's text after its ancestors' texts, joined by '\\'.
+  std::string GetRowPath(std::int32_t row) const { return nodes.GetRowPath(row); }
   // Selects the row of the command (row 0 when none carries it); its node or null.
   CHierListNode* SelectCommand(std::int32_t command);
   CHierListNode* SelectedNode();
@@ -79,6 +93,7 @@ class CHierNavListPane : public CListPane {
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void UpdateMenus() override;
   void AddContextCommands(CContextMenu& menu) override;
+  void ChangeSize(const Rect& delta, bool redraw) override;
 
  private:
   enum class Press { kNone, kHoverButton, kTriangle, kButtonRow, kDrag };

@@ -1,17 +1,22 @@
 // The sidebar pane on the headless host, in the Names window over the sample: the row
 // heights of the font choices, the navigator's Arial rows, triangles that act on release
 // inside them, and the three modes a window may switch on: the hover button, Delete
-// Records for recent items, and rows dragged into another order.
+// Records for recent items, and rows dragged into another order; the scroll bar that shows
+// only while the rows do not fit, and the plain-sidebar preference.
 #include "lists/hier_list_pane.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "controls/scroll_pane.h"
+#include "documents/global_preferences.h"
+#include "foundation/colour_table.h"
 #include "lists/file_list.h"
 #include "lists/sample_window_test_fixture.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/window/resources.h"
+#include "platform/window/system_metrics.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/form.h"
 
@@ -207,4 +212,62 @@ TEST_F(SidebarPaneTest, ADraggedRowMovesWhereItIsReleased) {
   EXPECT_EQ(moves.back(), std::make_pair(4, 1));
   EXPECT_EQ(moves.size(), 2u);
   EXPECT_EQ(navigator->selection.First(), 1);
+}
+
+// The navigator scrolls in a pane of its own whose bar shows exactly while the rows do not
+// fit: after a change of the rows, and after a change of the sidebar's height.
+TEST_F(SidebarPaneTest, TheScrollBarShowsOnlyWhileTheRowsDoNotFit) {
+  auto* bars = dynamic_cast<CScrollPane*>(navigator->scrollFrame);
+  ASSERT_NE(bars, nullptr);
+  CScrollPane& scroller = *bars;
+  FlatRows({"One", "Two"});
+  EXPECT_FALSE(scroller.HasBar(true));
+  const std::int32_t wide = navigator->width;
+  EXPECT_EQ(wide, scroller.width);
+
+  std::vector<std::string> many;
+  while (std::int32_t(many.size()) * navigator->rowHeight <= navigator->height) many.push_back("Row " + std::to_string(many.size()));
+  const std::vector<std::string> justTooMany = many;
+  for (int extra = 0; extra < 5; ++extra) many.push_back("More");
+  FlatRows(many);
+  EXPECT_TRUE(scroller.HasBar(true));
+  EXPECT_EQ(navigator->width, wide - CScrollPane::BarThickness() - 1) << "the bar takes its room from the rows";
+  navigator->ScrollWheel(true, -3);
+  ws.RunUntilIdle();
+  EXPECT_EQ(navigator->topRow, 3);
+  EXPECT_EQ(scroller.BarValue(true), 3) << "the bar follows the rows";
+
+  // Taller by a row, the rows fit and the bar goes, the list back at its top.
+  FlatRows(justTooMany);
+  EXPECT_TRUE(scroller.HasBar(true));
+  navigator->ScrollWheel(true, -3);
+  names->Sidebar().ChangeSize({0, 0, 0, navigator->rowHeight}, false);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(scroller.HasBar(true));
+  EXPECT_EQ(navigator->width, wide);
+  EXPECT_EQ(navigator->topRow, 0);
+  names->Sidebar().ChangeSize({0, 0, 0, -navigator->rowHeight}, false);
+  EXPECT_TRUE(scroller.HasBar(true));
+  FlatRows({"One"});
+  EXPECT_FALSE(scroller.HasBar(true));
+}
+
+// The plain-sidebar preference paints the rows in the lists' back colour, active or not.
+TEST_F(SidebarPaneTest, ThePlainSidebarPreferencePaintsTheListsBackColour) {
+  FlatRows({"One", "Two"});
+  const auto below = [&] {
+    navigator->Refresh();
+    ws.RunUntilIdle();
+    ImageSurface* image = ws.GetWindowImage(frame);
+    const Rect outer = ws.GetWindowRect(frame);
+    const Point p = navigator->LocalToScreen({navigator->frame.left + 5, navigator->frame.bottom - 5});
+    return image->Pixel(p.x - outer.left, p.y - outer.top) & 0xFFFFFF;
+  };
+  EXPECT_EQ(below(), CurrentSidebarColours().background);
+  gWhiteSidebars = true;
+  const std::uint32_t plain = below();
+  gWhiteSidebars = false;
+  const COLORREF back = ws.GetSysColor(COLOR_WINDOW);
+  EXPECT_EQ(plain, RGBOfColourWord(back));
+  EXPECT_NE(plain, CurrentSidebarColours().background);
 }

@@ -1,5 +1,5 @@
 // The hierarchical list: the building rule, visible rows of collapsed parents, and finding
-// rows by text and command.
+// rows by text, command and key, and a row's path.
 #include "lists/hier_list.h"
 
 #include <gtest/gtest.h>
@@ -79,4 +79,44 @@ TEST(HierListTest, NodesMoveAmongTheirChildlessSiblingsOnly) {
     EXPECT_EQ(list.MoveNode(c.from, c.to), c.moved);
     EXPECT_EQ(texts(), c.after);
   }
+}
+
+// A row's path runs through its ancestors only (not the siblings above it), also below a
+// collapsed parent; an overlong path keeps its own end, whole characters only.
+TEST(HierListTest, ARowsPathJoinsItsAncestorsTexts) {
+  CHierList list;
+  list.NewNode(1, "Reports");
+  list.NewNode(2, "Sales");
+  list.NewNode(3, "Monthly.crep");
+  list.NewNode(2, "Stock");
+  list.NewNode(3, "Count.crep");
+  list.NewNode(1, "Forms");
+  EXPECT_EQ(list.GetRowPath(4), "Reports\\Stock\\Count.crep");
+  EXPECT_EQ(list.GetRowPath(5), "Forms");
+  list.ToggleExpanded(2);
+  EXPECT_EQ(list.GetRowPath(3), "Reports\\Stock\\Count.crep") << "row 3 is node 5 now";
+  EXPECT_EQ(list.GetRowPath(6), "");
+  EXPECT_EQ(list.GetRowPath(-1), "");
+
+  CHierList deep;
+  // 257 bytes: the last 255 would begin inside the "\xC3\xA9".
+  deep.NewNode(1, "x\xC3\xA9" + std::string(153, 'a'));
+  deep.NewNode(2, std::string(100, 'b'));
+  EXPECT_EQ(deep.GetRowPath(1), std::string(153, 'a') + "\\" + std::string(100, 'b'));
+}
+
+TEST(HierListTest, NavigatorRowsAreFoundByTheirKeysAndCommandsGiveTheirTabs) {
+  CHierList list;
+  list.NewNavNode(1, "All", 0, 3, 100);
+  list.NewNavNode(2, "Quoted", 0, 0, 101);
+  list.NewNavNode(2, "Active", 7, 1, 102);
+  list.NewNavNode(1, "Later", 0, 1, 103);
+  EXPECT_EQ(list.RowOfKey(0, 1), 3) << "both values must match";
+  EXPECT_EQ(list.RowOfKey(7, 1), 2);
+  EXPECT_EQ(list.RowOfKey(0, 9), -1);
+  list.ToggleExpanded(1);
+  EXPECT_EQ(list.RowOfKey(7, 1), -1) << "hidden rows are not selected";
+  EXPECT_EQ(list.TabOfCommand(102), 1) << "hidden nodes still give their tab";
+  EXPECT_EQ(list.TabOfCommand(100), 3);
+  EXPECT_EQ(list.TabOfCommand(999), 0);
 }

@@ -33,7 +33,7 @@ void CSidebarStatus::InitStatus(CView* enclosure, CBureaucrat* newSupervisor, st
   gripShown = true;
 }
 
-void CSidebarStatus::Layout(CHierNavListPane& navigator) {
+void CSidebarStatus::Layout(CPane& navigator) {
   const std::int16_t h = HeightFor(scale);
   const std::int32_t bottom = std::max(vEncl + height, navigator.vEncl + std::int32_t(navigator.height));
   if (height != h) ChangeSize({0, 0, 0, h - height}, false);

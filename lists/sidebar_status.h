@@ -33,8 +33,9 @@ class CSidebarStatus : public CPane {
   void InitStatus(CView* enclosure, CBureaucrat* supervisor, std::int16_t w, std::int16_t h, std::int32_t left,
                   std::int32_t top, std::int16_t item, double screenScale);
   // Takes the bottom 23 scaled pixels of the sidebar (the lower of its own and the
-  // navigator's bottom): the navigator ends where the strip begins.
-  void Layout(CHierNavListPane& navigator);
+  // sidebar pane's bottom): the sidebar pane (the navigator, or the scroll pane it sits in)
+  // ends where the strip begins.
+  void Layout(CPane& sidebar);
   // The strip's height at a screen scale.
   static std::int16_t HeightFor(double screenScale);
 

@@ -19,6 +19,7 @@
 #include "platform/window/window_system.h"
 #include "records/schema_tables.h"
 #include "storage/file_system.h"
+#include "controls/scroll_pane.h"
 #include "controls/toolbar.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/framework_layer.h"
@@ -40,14 +41,25 @@ std::map<std::int16_t, ListWindowMaker> sMakers;
 
 CPane* CTabbedFileList::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item == kNavigatorItem && !Kind().tabs.empty()) {
+    // The navigator scrolls in a pane of its own, the bar shown only while its rows do not fit.
+    auto* scroller = new CScrollPane;
+    scroller->InitPane(window, this, static_cast<std::int16_t>(spec.bounds.Width()),
+                       static_cast<std::int16_t>(spec.bounds.Height()), spec.bounds.left, spec.bounds.top, FIXEDLEFT, ELASTIC);
+    scroller->MakeScrollBars(false, true);
+    // Hidden to begin with: the navigator fills the whole pane, as it does without a scroll pane.
+    scroller->ShowScrollBars(false, false);
     navigator = new CHierNavListPane;
     for (const ListWindowTab& tab : Kind().tabs) {
       CHierListNode& node = navigator->nodes.NewNavNode(tab.level, tab.text, 0, tab.tab, tab.command);
       node.selectable = tab.command != 0;
     }
-    navigator->SetupNavigator(window, this, this, spec.bounds, item);
+    navigator->SetupNavigator(scroller, this, this, scroller->frame, item, ELASTIC, ELASTIC);
+    scroller->InstallContent(navigator);
+    navigator->scrollFrame = scroller;
     // The sidebar writes in Arial; its rows keep the tree's height.
     navigator->SetFont(kListArialFont);
+    navigator->autoScrollBar = true;
+    navigator->FitScrollBar();
     return navigator;
   }
   if (spec.itemID == kSidebarStatusItem && !Kind().tabs.empty()) {
@@ -68,7 +80,7 @@ void CTabbedFileList::Setup(void* parameter) {
     abortOpening = true;
     return;
   }
-  if (sidebarStatus && navigator) sidebarStatus->Layout(*navigator);
+  if (sidebarStatus && navigator) sidebarStatus->Layout(Sidebar());
   // The reports come last, after the rows a window adds to its tabs.
   if (navigator && AddSelectionReportNodes(Kind().table, navigator->nodes) > 0) navigator->NodesChanged();
   CFileList::Setup(parameter);
@@ -76,6 +88,11 @@ void CTabbedFileList::Setup(void* parameter) {
   const std::int32_t first = StartTabCommand();
   navigator->SelectCommand(first);
   if (first != currentTabCommand) ReplaceSelection(first);
+}
+
+CPane& CTabbedFileList::Sidebar() {
+  if (auto* scroller = dynamic_cast<CPane*>(navigator->scrollFrame)) return *scroller;
+  return *navigator;
 }
 
 std::int32_t CTabbedFileList::StartTabCommand() const {
@@ -87,7 +104,7 @@ bool CTabbedFileList::DragSidebarEdge(std::int32_t dx) {
   const double scale = std::max(UIScaleFactor(), 1.0);
   const std::int32_t narrowest = static_cast<std::int32_t>(std::ceil(16 * scale));
   const std::int32_t widest = static_cast<std::int32_t>(std::ceil(500 * scale));
-  const std::int32_t sidebar = navigator->width + dx;
+  const std::int32_t sidebar = Sidebar().width + dx;
   if (sidebar <= narrowest || sidebar >= widest) return false;
   // The list keeps room for more than its widest steady column.
   if (frameOwner->width - dx <= static_cast<std::int32_t>(std::ceil(kListKeptWidth * scale))) return false;
@@ -96,7 +113,7 @@ bool CTabbedFileList::DragSidebarEdge(std::int32_t dx) {
     pane->PlaceInEnclosure(pane->hEncl + dx, pane->vEncl, false);
     pane->ChangeSize({0, 0, -dx, 0}, false);
   }
-  navigator->ChangeSize({0, 0, dx, 0}, false);
+  Sidebar().ChangeSize({0, 0, dx, 0}, false);
   if (sidebarStatus) sidebarStatus->ChangeSize({0, 0, dx, 0}, false);
   PlaceStatusLine();
   if (window && gWindowSystem) gWindowSystem->InvalidateRect(window->hwnd, nullptr, false);

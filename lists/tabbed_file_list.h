@@ -4,7 +4,8 @@
 // and the generic table lists open one each (OpenListWindow). FORM items: 1 the list,
 // 2 the navigator (tabbed windows), then the status line; an item "L_NAVBARSTAT" is the
 // sidebar status strip at the navigator's foot, whose grip drags the sidebar's edge. Below
-// the tabs the navigator offers the reports kept for the table (selection_reports.h). Main
+// the tabs the navigator offers the reports kept for the table (selection_reports.h). The
+// navigator scrolls in a pane of its own whose bar shows only while the rows do not fit. Main
 // thread.
 #pragma once
 
@@ -41,6 +42,8 @@ class CTabbedFileList : public CFileList {
   // Runs the report file over the window's records (its highlighted rows for a report that
   // asks for them); the tab stays as it is.
   void RunSelectionReport(const std::string& path);
+  // The sidebar above the status strip: the navigator's scroll pane (a navigator there is).
+  CPane& Sidebar();
 };
 
 // Makes the list window of a table that has a window class of its own (installed at

@@ -1,6 +1,7 @@
 #include "recwin/job_lists.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "accounting/ledger_posting_records.h"
@@ -15,6 +16,7 @@
 #include "foundation/dates.h"
 #include "controls/field_text.h"
 #include "lists/export_to_file.h"
+#include "lists/hier_list_pane.h"
 #include "lists/print_invoices_window.h"
 #include "lists/rec_list.h"
 #include "platform/window/device_context.h"
@@ -55,25 +57,31 @@ constexpr DbTransactionKind kTransDeleteTransactions = 32;
 
 bool JobCosting() { return gGlobal && gGlobal->Boolean(kBooleanExtendedJobCosting); }
 
-// The tab command the window starts on: the remembered one with job costing, else the
-// first (All Jobs, Actual).
-std::int32_t RememberedTab(const std::int32_t (&tabs)[4], int character) {
-  if (!JobCosting() || !gGlobal) return tabs[3];
-  const std::uint8_t value = gGlobal->Char(character);
-  return value < 4 ? tabs[value] : tabs[3];
+// The tab value the window starts on: the remembered one with job costing, else that of
+// the first row (All Jobs, Actual). The tab values index the table of the four commands.
+std::uint8_t RememberedTab(int character) {
+  const std::uint8_t value = JobCosting() && gGlobal ? gGlobal->Char(character) : 3;
+  return value < 4 ? value : 3;
 }
 
-// Remembers the tab of a tab command in the document; false when it is none of the tabs.
-bool RememberTab(const std::int32_t (&tabs)[4], int character, std::int32_t command) {
-  for (std::uint8_t value = 0; value < 4; ++value) {
-    if (tabs[value] != command) continue;
-    if (gGlobal && gGlobal->Char(character) != value) {
-      StSessionTransaction transaction(kTransChangePreferences);
-      gGlobal->SetChar(character, value);
-    }
-    return true;
+// Starts the window on its remembered tab: that row is selected and its command run.
+void StartOnRememberedTab(CTabbedFileList& list, const std::int32_t (&tabs)[4], int character) {
+  const std::uint8_t value = RememberedTab(character);
+  if (tabs[value] == list.currentTabCommand) return;
+  list.navigator->SelectByKey(0, value);
+  list.DoCommand(tabs[value]);
+}
+
+// Remembers the tab value of a tab command (its navigator row's) in the document; false when
+// it is none of the tabs.
+bool RememberTab(const CTabbedFileList& list, const std::int32_t (&tabs)[4], int character, std::int32_t command) {
+  if (!list.navigator || std::find(std::begin(tabs), std::end(tabs), command) == std::end(tabs)) return false;
+  const std::int16_t value = list.navigator->TabOfCommand(command);
+  if (gGlobal && gGlobal->Char(character) != value) {
+    StSessionTransaction transaction(kTransChangePreferences);
+    gGlobal->SetChar(character, static_cast<std::uint8_t>(value));
   }
-  return false;
+  return true;
 }
 
 }  // namespace
@@ -81,8 +89,7 @@ bool RememberTab(const std::int32_t (&tabs)[4], int character, std::int32_t comm
 void CJobList::Setup(void* parameter) {
   CTabbedFileList::Setup(parameter);
   if (abortOpening || !navigator) return;
-  const std::int32_t start = RememberedTab(kJobsTabs, kCharJobsTab);
-  if (start != currentTabCommand) SelectTab(start);
+  StartOnRememberedTab(*this, kJobsTabs, kCharJobsTab);
 }
 
 OSErr CJobList::ExportHighlighted() {
@@ -106,7 +113,7 @@ bool CJobList::PrintJobForms(TransactionFormOptions& options) {
 }
 
 void CJobList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
-  RememberTab(kJobsTabs, kCharJobsTab, command);
+  RememberTab(*this, kJobsTabs, kCharJobsTab, command);
   if (command == kExportListCommand) {
     ExportHighlighted();
     return;
@@ -225,8 +232,7 @@ bool CJobEntryList::ShowsPending() const { return currentTabCommand == kPendingT
 void CJobEntryList::Setup(void* parameter) {
   CTabbedFileList::Setup(parameter);
   if (abortOpening || !navigator) return;
-  const std::int32_t start = RememberedTab(kJobSheetTabs, kCharJobSheetTab);
-  if (start != currentTabCommand) SelectTab(start);
+  StartOnRememberedTab(*this, kJobSheetTabs, kCharJobSheetTab);
 }
 
 void CJobEntryList::Reselect(CSelection* selection) {
@@ -276,7 +282,7 @@ OSErr CJobEntryList::ExportHighlighted() {
 }
 
 void CJobEntryList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
-  RememberTab(kJobSheetTabs, kCharJobSheetTab, command);
+  RememberTab(*this, kJobSheetTabs, kCharJobSheetTab, command);
   if (command == kExportListCommand) {
     ExportHighlighted();
     return;

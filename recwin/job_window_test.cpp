@@ -30,6 +30,7 @@
 #include "lists/code_field_state.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
+#include "lists/hier_list_pane.h"
 #include "lists/tabbed_file_list.h"
 #include "storage/field_codec.h"
 #include "ui/framework/window_factory.h"
@@ -510,6 +511,9 @@ TEST_F(JobWindowTest, TheJobListsReopenOnTheTabTheyWereLeftOn) {
     list = OpenedListWindow(show);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->currentTabCommand, tab) << show;
+    // The navigator highlights the remembered tab's row.
+    ASSERT_NE(list->navigator->SelectedNode(), nullptr);
+    EXPECT_EQ(list->navigator->SelectedNode()->command, tab) << show;
     list->DoCommand(kCloseCommand);
     ws.RunUntilIdle();
   }

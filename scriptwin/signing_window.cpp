@@ -87,9 +87,9 @@ void CReportSigning::Refill(const std::string& revealPath) {
   const std::int32_t reveal = FillPluginList(mTree->nodes, UploadTab(), revealPath);
   mTree->selection.flags = UploadTab() ? (kListSelectable | kListSingle | kListLiveNotify) : (kListSelectable | kListLiveNotify);
   mTree->NodesChanged();
-  if (reveal > 0) {
-    mTree->selection.SelectRow(reveal - 1, false, true);
-    mTree->RevealRow(reveal - 1);
+  if (const std::int32_t row = reveal > 0 ? mTree->nodes.RowOfNode(reveal) : -1; row >= 0) {
+    mTree->selection.SelectRow(row, false, true);
+    mTree->RevealRow(row);
   }
   UpdateButtons();
 }
@@ -98,7 +98,7 @@ std::vector<std::string> CReportSigning::HighlightedPaths() const {
   std::vector<std::string> paths;
   if (!mTree) return paths;
   for (std::int32_t row = 0; row < mTree->Rows(); ++row)
-    if (mTree->selection.IsSelected(row)) paths.push_back(SigningRowPath(mTree->nodes, row + 1));
+    if (mTree->selection.IsSelected(row)) paths.push_back(mTree->nodes.GetRowPath(row));
   return paths;
 }
 

@@ -123,18 +123,6 @@ std::int32_t FillPluginList(CHierList& tree, bool uploadTab, const std::string& 
   return walk.revealNode;
 }
 
-std::string SigningRowPath(CHierList& tree, std::int32_t node) {
-  if (node < 1 || node > tree.Count()) return {};
-  std::string path = tree.Node(node).text;
-  std::int8_t level = tree.Node(node).level;
-  for (std::int32_t n = node - 1; n >= 1 && level > 1; --n) {
-    if (tree.Node(n).level >= level) continue;
-    level = tree.Node(n).level;
-    path = tree.Node(n).text + "\\" + path;
-  }
-  return path;
-}
-
 std::string SigningFilePath(const std::string& rowPath) {
   std::string relative = rowPath;
   for (char& c : relative)

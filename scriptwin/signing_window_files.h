@@ -22,9 +22,8 @@ std::int16_t SigningIconOfType(std::uint32_t fileType);
 // order. revealPath, when not empty, names a file whose 1-based node number is answered
 // (0 when it is not listed).
 std::int32_t FillPluginList(CHierList& tree, bool uploadTab, const std::string& revealPath = {});
-// The path of node n (1-based) relative to the custom plug-ins folder, names joined by '\'.
-std::string SigningRowPath(CHierList& tree, std::int32_t node);
-// The file of a row path in the custom plug-ins folder.
+// The file of a row path (CHierList::GetRowPath: the roots are named after their folders, so
+// the path is relative to the custom plug-ins folder) in the custom plug-ins folder.
 std::string SigningFilePath(const std::string& rowPath);
 
 // The upload path of a row of the Upload tab: below the custom plug-ins folder, names joined

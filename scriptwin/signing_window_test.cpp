@@ -285,7 +285,7 @@ TEST_F(SigningWindowTest, CopyIntoFolderPlacesAFileByItsTypeAndReplacesOneOfTheS
   CHierList tree;
   const std::int32_t node = FillPluginList(tree, false, report);
   ASSERT_GT(node, 0);
-  EXPECT_EQ(SigningRowPath(tree, node), "Reports\\Sales.crep");
+  EXPECT_EQ(tree.GetRowPath(tree.RowOfNode(node)), "Reports\\Sales.crep");
   int error = 0;
   EXPECT_EQ(CopyIntoPluginFolder(source + "/missing.crep", 0, error), "");
   EXPECT_NE(error, 0);
