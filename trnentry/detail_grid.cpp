@@ -367,6 +367,11 @@ bool CEditTrnDetails::MakeLineTaxExclusive(std::int32_t row) {
 
 void CEditTrnDetails::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (command == kViewRelatedRecordCommand && (EditDescriptionCell() || OpenRecordOfCell())) return;
+  // While a read-only cell is open, New Record goes on to the next cell.
+  if (command == kAddLineCommand && editor && editor->readOnly) {
+    NextCell();
+    return;
+  }
   if (command == kTaxExclusiveLineCommand && !currentCell.None()) {
     if (!MakeLineTaxExclusive(currentCell.row)) SysBeep();
     return;
@@ -718,6 +723,7 @@ bool CEditTrnDetails::IsCellEditable(CellRef cell) {
   if (line && (RawField16(*line, DetailFields::Flags) & kLineFromTaxOverride)) return false;
   const GridColumn& column = columns[static_cast<std::size_t>(cell.column)];
   if (column.width == 0) return false;
+  if (OpensReadOnly(cell)) return true;
   const std::uint16_t type = host ? host->GridTypeCode() : 0;
   if (line && AccountLines() && type != kTransJN) {
     const std::string taxCode = Text(*line, DetailFields::TaxCode);
@@ -731,6 +737,20 @@ bool CEditTrnDetails::IsCellEditable(CellRef cell) {
   if (type == kTransPO && field == DetailFields::StockQty && !ReceivesGoods()) return false;
   if (PricingLocked(field)) return false;
   return (column.flag & kEditableColumn) != 0;
+}
+
+bool CEditTrnDetails::OpensReadOnly(CellRef cell) {
+  if (!itemMode || !host) return false;
+  const std::uint16_t type = host->GridTypeCode();
+  CDetail* line = Line(cell.row);
+  const double before = line ? line->GetNumber(DetailFields::PrevShipQty) : 0;
+  switch (ColumnToField(cell.column)) {
+    case DetailFields::SerialNumber: return type == kTransPO && (!line || before != 0);
+    case DetailFields::StockCode:
+      return (type == kTransPO || type == kTransQU || type == kTransSO) && line && std::fabs(before) >= 0.0001;
+    case DetailFields::OrderQty: return type == kTransPO && host->GridProcessMode() == kOrderInvoiceAfterGoods;
+    default: return false;
+  }
 }
 
 bool CEditTrnDetails::ReceivesGoods() const {

@@ -169,6 +169,10 @@ class CEditTrnDetails : public CEditCList {
   std::int16_t Format(CellRef cell) override;
   std::int32_t Length_(CellRef cell) override;
   bool IsCellEditable(CellRef cell) override;
+  // Cells that open read-only on item lines: a purchase order's Serial/Batch cell once the
+  // line received goods before, the item of an order or quote line that shipped or received
+  // before, and a purchase order's order quantity while it is billed after the goods.
+  bool OpensReadOnly(CellRef cell) override;
   // Leaving a cell: the text is stored, checked and the line recomputed; false keeps the edit.
   bool ValidateCell(CellRef cell, const std::string& text) override;
   std::unique_ptr<CEditLine> NewLine() override;

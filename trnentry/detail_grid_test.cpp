@@ -17,6 +17,7 @@
 #include "records/product.h"
 #include "controls/tab_control.h"
 #include "records/detail.h"
+#include "ui/framework/ad_hoc_text.h"
 #include "records/raw_fields.h"
 #include "records/string_space.h"
 #include "records/transaction.h"
@@ -725,6 +726,65 @@ TEST_F(DetailGridTest, AQuantityReachingABreakPricesTheLineAgain) {
   ASSERT_TRUE(Enter(*w, 1, 1, "1"));
   EXPECT_DOUBLE_EQ(unitPrice(1), w100) << "no breaks, no new price";
   Discard(*w);
+}
+
+// Cells of what an order shipped or received before open read-only: the cell's text shows
+// selected, typing changes nothing, New Record goes on to the next cell, and leaving it
+// stores nothing. The same cells open as usual while nothing was shipped or received.
+TEST_F(DetailGridTest, CellsOfWhatWasShippedBeforeOpenReadOnly) {
+  gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, true);
+  struct Case {
+    const char* what;
+    std::uint16_t type;
+    const char* name;
+    std::int16_t field;
+    double shippedBefore;
+    bool readOnly;
+  };
+  const Case cases[] = {
+      {"serial number of a purchase order line received before", kTransPO, "KIWIMET", DetailFields::SerialNumber, 2,
+       true},
+      {"serial number of a purchase order line not received", kTransPO, "KIWIMET", DetailFields::SerialNumber, 0,
+       false},
+      {"item of a purchase order line received before", kTransPO, "KIWIMET", DetailFields::StockCode, 2, true},
+      {"item of a sales order line shipped before", kTransSO, "DELTA", DetailFields::StockCode, 1, true},
+      {"item of a quote line shipped before", kTransQU, "DELTA", DetailFields::StockCode, 1, true},
+      {"item of a sales order line not shipped", kTransSO, "DELTA", DetailFields::StockCode, 0, false},
+      {"order quantity of a purchase order entered", kTransPO, "KIWIMET", DetailFields::OrderQty, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTrnForm* w = NewOrder(c.type, c.name, c.what, {{"W100", "3"}});
+    ASSERT_NE(w, nullptr);
+    CDetail& line = *w->grid->Line(0);
+    SetDoubleField(line, DetailFields::PrevShipQty, c.shippedBefore);
+    SetTextField(line, DetailFields::SerialNumber, "SN-77");
+    const std::int32_t column = w->grid->FieldToColumn(c.field);
+    ASSERT_GE(column, 0);
+    const std::string shown = w->grid->GetText(0, column);
+    ASSERT_FALSE(shown.empty());
+    ASSERT_TRUE(w->grid->ActivateCell({column, 0}));
+    CAdHocText* editor = w->grid->editor;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->readOnly, c.readOnly);
+    EXPECT_EQ(editor->GetText(), shown);
+    EXPECT_EQ(ws.SendMessage(editor->hwnd, EM_GETSEL, 0, 0), MakeLParam(0, int(shown.size()))) << "shown selected";
+    ws.SendMessage(editor->hwnd, WM_CHAR, '9', 0);
+    EXPECT_EQ(editor->GetText(), c.readOnly ? shown : "9");
+    if (c.readOnly) {
+      // New Record goes on to the next cell.
+      const std::int32_t rows = w->grid->rowCount;
+      w->grid->DoCommand(kAddLineCommand);
+      EXPECT_EQ(w->grid->rowCount, rows);
+      EXPECT_FALSE(w->grid->currentCell == (CellRef{column, 0}));
+    } else {
+      editor->SetText(shown);
+      EXPECT_TRUE(w->grid->CommitCell());
+    }
+    EXPECT_EQ(w->grid->GetText(0, column), shown);
+    Discard(*w);
+  }
+  gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, false);
 }
 
 }  // namespace
