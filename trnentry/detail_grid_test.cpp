@@ -23,6 +23,7 @@
 #include "records/transaction.h"
 #include "recwin/field_validation_window.h"
 #include "recwin/serial_chooser.h"
+#include "lists/choice_list.h"
 #include "lists/code_field_check.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_test_fixture.h"
@@ -785,6 +786,59 @@ TEST_F(DetailGridTest, CellsOfWhatWasShippedBeforeOpenReadOnly) {
     Discard(*w);
   }
   gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, false);
+}
+
+// The Job cell of account and item lines: a code typed must name a job (a prefix names it in
+// full; an unknown code offers the list of jobs, cancelled here, and the cell stays open
+// with it); an empty cell stands. With "Allow any value in job column" any text stands but
+// one with "@".
+TEST_F(DetailGridTest, AJobCellNamesAJobUnlessAnyValueIsAllowed) {
+  constexpr int kBooleanJobColumn = 71, kBooleanFreeJobs = 72;
+  gGlobal->SetBoolean(kBooleanJobColumn, true);
+  for (const bool items : {false, true}) {
+    SCOPED_TRACE(items ? "item lines" : "account lines");
+    CTrnForm* w = NewTransaction(kTransDI, "DELTA", items);
+    ASSERT_NE(w, nullptr);
+    if (items) {
+      EnterItems(*w, {{"W100", "1"}});
+    } else {
+      Hit(*w, CTrnForm::kAdd);
+      ASSERT_TRUE(Enter(*w, 0, 0, "4000"));
+    }
+    const std::int32_t column = w->grid->FieldToColumn(DetailFields::JobCode);
+    ASSERT_GE(column, 0);
+    struct Case {
+      bool anyValue;
+      const char* typed;
+      bool accepted;
+      const char* stored;
+      bool listed;
+    };
+    const Case cases[] = {
+        {false, "BAYR@", true, "BAYRACK", false}, {false, "NOSUCH", false, "BAYRACK", true},
+        {false, "DELMAINT", true, "DELMAINT", false}, {false, "", true, "", false},
+        {true, "ANYTHING", true, "ANYTHING", false}, {true, "ANY@", false, "ANYTHING", false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.typed);
+      gGlobal->SetBoolean(kBooleanFreeJobs, c.anyValue);
+      bool listed = false;
+      WhenFormOpens(kChoicesForm, 11, [&listed](CForm& form) {
+        listed = true;
+        form.DoCommand(std::int32_t(kChoiceCancel | kItemHitBit));
+      });
+      const bool open = w->grid->editor && w->grid->currentCell == (CellRef{column, 0});
+      if (open) w->grid->editor->SetText(c.typed);
+      const bool accepted = open ? w->grid->CommitCell() : Enter(*w, 0, column, c.typed);
+      ws.KillTimer(frame, 11);
+      EXPECT_EQ(accepted, c.accepted);
+      EXPECT_EQ(posting_records::ShortText(*w->grid->Line(0), DetailFields::JobCode), c.stored);
+      EXPECT_EQ(listed, c.listed);
+    }
+    gGlobal->SetBoolean(kBooleanFreeJobs, false);
+    Discard(*w);
+  }
+  gGlobal->SetBoolean(kBooleanJobColumn, false);
 }
 
 }  // namespace
