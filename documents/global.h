@@ -136,6 +136,7 @@ constexpr int kDoubleWriteOffLimit = 0;
 constexpr int kDoubleDefaultMarkup = 1;
 
 constexpr int kCharGSTCycleMonths = 0;
+constexpr int kCharLastJournalKind = 13;  // the kind of the journal last saved: a new one starts so
 constexpr int kCharCountryLetter = 27;
 constexpr int kCharCurrencySymbolPlacement = 29;  // 2: the document's symbol follows the amount
 constexpr int kCharRoundingMode = 31;  // copied into RoundingMode at every load

@@ -79,10 +79,9 @@ CForm* FormOf(CXEditText& field) {
   return nullptr;
 }
 
-// The field's text (at most bytes); empty and the flag clear: accept at once (answer
-// true in accept); empty with the flag: "@". The flag is read once and cleared.
-std::string ReadCodeText(CXEditText& field, std::size_t bytes, bool& acceptEmpty) {
-  std::string text = field.GetText();
+// The code typed (at most bytes); empty and the flag clear: accept at once (answer true in
+// accept); empty with the flag: "@". The flag is read once and cleared.
+std::string ReadCode(std::string text, std::size_t bytes, bool& acceptEmpty) {
   if (text.size() > bytes) text.resize(bytes);
   acceptEmpty = false;
   if (text.empty()) {
@@ -91,6 +90,17 @@ std::string ReadCodeText(CXEditText& field, std::size_t bytes, bool& acceptEmpty
   }
   CodeFields().emptyFieldFlag = false;
   return text;
+}
+
+std::string ReadCodeText(CXEditText& field, std::size_t bytes, bool& acceptEmpty) {
+  return ReadCode(field.GetText(), bytes, acceptEmpty);
+}
+
+// The window typed into is no longer the active one while a modal window runs (the user
+// went elsewhere): the check gives up, accepting the code emptied.
+bool CheckGivenUp(CWindow* top) {
+  CWindow* active = gDesktop ? gDesktop->GetActiveWindowObject() : nullptr;
+  return top && top != active && gModalRunning;
 }
 
 void TakeCode(CXEditText& field, const std::string& code, bool chosen) {
@@ -174,9 +184,7 @@ void StripCodeWildcards(CXEditText& field) {
 }
 
 bool AbandonCodeCheck(CXEditText& field) {
-  CWindow* top = field.TopWindow();
-  CWindow* active = gDesktop ? gDesktop->GetActiveWindowObject() : nullptr;
-  if (!top || top == active || !gModalRunning) return false;
+  if (!CheckGivenUp(field.TopWindow())) return false;
   field.SetText("");
   field.editFlags &= ~kEditModified;
   return true;
@@ -448,22 +456,38 @@ bool ConfirmJobUse(CRecord& job) {
                  "Don't Use Job", nullptr, 0) == 1;
 }
 
-}  // namespace
+// A code checked as text, as a grid's cell editor holds it: what the check made of it.
+struct CodeText {
+  std::string text;
+  CWindow* top = nullptr;  // the window typed into
+  CForm* form = nullptr;
+  enum { kKept, kTaken, kRefused, kAbandoned } outcome = kKept;
+};
 
-bool CheckJobCode(CXEditText& field, std::int32_t kind) {
+bool CheckJobText(CodeText& code, std::int32_t kind) {
+  const auto take = [&code](const std::string& text) {
+    code.text = text;
+    code.outcome = CodeText::kTaken;
+    return true;
+  };
+  const auto refuse = [&code] {
+    code.text = StripTrailingAt(code.text);
+    code.outcome = CodeText::kRefused;
+    return false;
+  };
   bool acceptEmpty = false;
-  const std::string text = ReadCodeText(field, 255, acceptEmpty);
+  const std::string text = ReadCode(code.text, 255, acceptEmpty);
   if (acceptEmpty) return true;
   OwnedRecord job = NewRecordOnSelection(kJobTable);
   CSelection& jobs = *job->Selection();
   Search(jobs, kSearchNew, JobFields::Code, text);
-  bool chosen = false;
-  if (jobs.Count() == 1 && job->LoadAt(0) && ConfirmJobUse(*job)) {
-    TakeCode(field, job->GetFieldString(JobFields::Code), false);
-    return true;
-  }
+  if (jobs.Count() == 1 && job->LoadAt(0) && ConfirmJobUse(*job)) return take(job->GetFieldString(JobFields::Code));
   for (;;) {
-    if (AbandonCodeCheck(field)) return true;
+    if (CheckGivenUp(code.top)) {
+      code.text.clear();
+      code.outcome = CodeText::kAbandoned;
+      return true;
+    }
     if (jobs.Count() <= 1) jobs.SelectAll();
     DropCompleted(*job);
     DropHidden(jobs, JobFields::Code);
@@ -473,20 +497,46 @@ bool CheckJobCode(CXEditText& field, std::int32_t kind) {
       CodeFields().jobWindowForField = true;
       const bool made = RunNewRecordWindow(kJobWindowType, kJobWindowForm);
       CodeFields().jobWindowForField = false;
-      if (!made) return Refuse(field);
+      if (!made) return refuse();
       Search(jobs, kSearchNew, JobFields::Code, CodeFields().newJobCode);
     } else if (outcome == ListOutcome::kNone) {
-      return Refuse(field);
+      return refuse();
     }
-    chosen = true;
-    if (jobs.Count() != 1 || !job->LoadAt(0)) return Refuse(field);
+    if (jobs.Count() != 1 || !job->LoadAt(0)) return refuse();
     if (!ConfirmJobUse(*job)) {
       jobs.SelectAll();
       continue;
     }
-    TakeCode(field, job->GetFieldString(JobFields::Code), chosen);
-    return true;
+    if (code.form) code.form->modified = true;  // chosen from the list
+    return take(job->GetFieldString(JobFields::Code));
   }
+}
+
+}  // namespace
+
+bool CheckJobCode(CXEditText& field, std::int32_t kind) {
+  CodeText code{field.GetText(), field.TopWindow(), FormOf(field)};
+  const bool passed = CheckJobText(code, kind);
+  switch (code.outcome) {
+    case CodeText::kTaken: TakeCode(field, code.text, false); break;
+    case CodeText::kRefused: Refuse(field); break;
+    case CodeText::kAbandoned:
+      field.SetText("");
+      field.editFlags &= ~kEditModified;
+      break;
+    case CodeText::kKept: break;
+  }
+  return passed;
+}
+
+bool CheckJobCode(std::string& code, CPane* within, std::int32_t kind) {
+  CForm* form = nullptr;
+  for (CBureaucrat* b = within ? within->supervisor : nullptr; b && !form; b = b->supervisor)
+    form = dynamic_cast<CForm*>(b);
+  CodeText text{code, within ? within->TopWindow() : nullptr, form};
+  const bool passed = CheckJobText(text, kind);
+  code = text.text;
+  return passed;
 }
 
 bool CheckDepartmentCode(const std::string& group, std::string& code, std::int32_t kind) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+class CPane;
 class CXEditText;
 
 // Caller kinds the sticky-note flags and the choice list read.
@@ -50,6 +51,9 @@ std::string DescribeNameKinds(int customerType, int supplierType, const std::str
 
 bool CheckProductCode(CXEditText& field, bool allowNew, bool shipMethodsOnly, std::int32_t kind);
 bool CheckJobCode(CXEditText& field, std::int32_t kind);
+// The job check of a code typed in a pane that is no field (a grid's cell): code becomes the
+// job found or chosen, or loses its trailing "@" when refused.
+bool CheckJobCode(std::string& code, CPane* within, std::int32_t kind);
 // No field: code is replaced by the chosen department's. With a department group the
 // group's departments are listed, always.
 bool CheckDepartmentCode(const std::string& group, std::string& code, std::int32_t kind);

@@ -222,6 +222,7 @@ bool CEditList::ActivateCell(CellRef cell) {
   editor->maxLength = static_cast<std::int16_t>(std::min<std::int32_t>(Length_(cell), 0x7FFF));
   editor->lineHeight = rowHeight - 2;
   editor->dateCell = Type(cell) == kCellDate;
+  editor->readOnly = OpensReadOnly(cell);
   const std::string text = GetText(cell.row, cell.column);
   editor->InitOverCell(this, this, CellRect(cell), text);
   if (owner && baseCommand > 0) owner->DoCommand(static_cast<std::int32_t>(baseCommand | kCellNoticeBit));
@@ -241,11 +242,14 @@ bool CEditList::CommitCell() {
   if (currentCell.None()) return true;
   const std::string text = editor ? editor->GetText() : GetText(currentCell.row, currentCell.column);
   const CellRef was = currentCell;
-  // The scripts may refuse the text first; then the grid's own check.
+  // The scripts may refuse the text first; then the grid's own check. A read-only cell was
+  // not changed: nothing to check or store.
+  const bool changeable = !editor || !editor->readOnly;
   const bool hooks = ScriptsHearCells(form) && rowCount > 0;
-  if (hooks && !form->host->ValidateCell(*form, ScriptToken(*this), was.row, was.column, text)) return false;
-  if (!ValidateCell(currentCell, text)) return false;
-  if (editor) SetText(currentCell.row, currentCell.column, text.substr(0, 255));
+  if (changeable && hooks && !form->host->ValidateCell(*form, ScriptToken(*this), was.row, was.column, text))
+    return false;
+  if (changeable && !ValidateCell(currentCell, text)) return false;
+  if (editor && changeable) SetText(currentCell.row, currentCell.column, text.substr(0, 255));
   CloseEditor();
   currentCell = {};
   InvalidateCell(was);

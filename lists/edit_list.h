@@ -79,6 +79,9 @@ class CEditList : public CPane {
   virtual std::int32_t Length_(CellRef) { return 255; }
   virtual bool ValidateCell(CellRef, const std::string&) { return true; }
   virtual bool IsCellEditable(CellRef cell);
+  // An editable cell that opens read-only: its text shown, selected and copied, never typed
+  // into; leaving it checks and stores nothing.
+  virtual bool OpensReadOnly(CellRef) { return false; }
   // An empty cell may draw a placeholder of its own in its rectangle; false draws nothing.
   virtual bool DrawEmptyCell(CellRef, const Rect&) { return false; }
 

@@ -367,6 +367,11 @@ bool CEditTrnDetails::MakeLineTaxExclusive(std::int32_t row) {
 
 void CEditTrnDetails::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (command == kViewRelatedRecordCommand && (EditDescriptionCell() || OpenRecordOfCell())) return;
+  // While a read-only cell is open, New Record goes on to the next cell.
+  if (command == kAddLineCommand && editor && editor->readOnly) {
+    NextCell();
+    return;
+  }
   if (command == kTaxExclusiveLineCommand && !currentCell.None()) {
     if (!MakeLineTaxExclusive(currentCell.row)) SysBeep();
     return;
@@ -718,6 +723,7 @@ bool CEditTrnDetails::IsCellEditable(CellRef cell) {
   if (line && (RawField16(*line, DetailFields::Flags) & kLineFromTaxOverride)) return false;
   const GridColumn& column = columns[static_cast<std::size_t>(cell.column)];
   if (column.width == 0) return false;
+  if (OpensReadOnly(cell)) return true;
   const std::uint16_t type = host ? host->GridTypeCode() : 0;
   if (line && AccountLines() && type != kTransJN) {
     const std::string taxCode = Text(*line, DetailFields::TaxCode);
@@ -731,6 +737,20 @@ bool CEditTrnDetails::IsCellEditable(CellRef cell) {
   if (type == kTransPO && field == DetailFields::StockQty && !ReceivesGoods()) return false;
   if (PricingLocked(field)) return false;
   return (column.flag & kEditableColumn) != 0;
+}
+
+bool CEditTrnDetails::OpensReadOnly(CellRef cell) {
+  if (!itemMode || !host) return false;
+  const std::uint16_t type = host->GridTypeCode();
+  CDetail* line = Line(cell.row);
+  const double before = line ? line->GetNumber(DetailFields::PrevShipQty) : 0;
+  switch (ColumnToField(cell.column)) {
+    case DetailFields::SerialNumber: return type == kTransPO && (!line || before != 0);
+    case DetailFields::StockCode:
+      return (type == kTransPO || type == kTransQU || type == kTransSO) && line && std::fabs(before) >= 0.0001;
+    case DetailFields::OrderQty: return type == kTransPO && host->GridProcessMode() == kOrderInvoiceAfterGoods;
+    default: return false;
+  }
 }
 
 bool CEditTrnDetails::ReceivesGoods() const {
@@ -815,6 +835,20 @@ bool CEditTrnDetails::ValidateCell(CellRef cell, const std::string& text) {
   const std::int16_t field = ColumnToField(cell.column);
   const std::string before = GetText(cell.row, cell.column);
   const bool typedInto = before != text || cell == mRecheckCell;
+  if (field == DetailFields::JobCode) {
+    std::string code = text;
+    const bool accepted = LeaveJobCell(cell, code, typedInto);
+    if (editor && code != text) editor->SetText(code);
+    if (!accepted) {
+      // Left again, the code is checked as typed.
+      mRecheckCell = cell;
+      return false;
+    }
+    mRecheckCell = {};
+    mSkipStore = true;
+    Refresh();
+    return true;
+  }
   std::string checked = text;
   if (typedInto && !checked.empty()) {
     if (!PassesValidation(cell, checked)) return false;
@@ -930,6 +964,51 @@ void CEditTrnDetails::PriceFromItem(CDetail& line, CProduct& item) {
   if (IsPurchaseType(type)) ConvertBuyPrice(line, item);
 }
 
+bool CEditTrnDetails::AccountFromItem(CDetail& line, CProduct& item) {
+  // A departmental account takes the transaction's department (E_DEPT), else it asks.
+  const std::uint16_t type = host->GridTypeCode();
+  const std::string department = host->GridDepartment();
+  CForm* window = nullptr;
+  for (CBureaucrat* up = supervisor; up && !window; up = up->supervisor) window = dynamic_cast<CForm*>(up);
+  const std::string* wanted = department.empty() ? nullptr : &department;
+  if (window ? CheckDetailDepartmentInWindow(*window, line, type, wanted, item)
+             : CheckItemDepartment(line, type, false, wanted, item))
+    return true;
+  if (editor) ShowToolTip(editor, "Item lacks appropriate control account");
+  return false;
+}
+
+bool CEditTrnDetails::AccountNeedsJob(std::int32_t row) const {
+  constexpr std::uint16_t kAccountWantsJob = 0x4;
+  CDetail* line = Line(row);
+  if (!line) return false;
+  const std::string code = AccountPart(Text(*line, DetailFields::Account));
+  if (code.empty()) return false;
+  OwnedRecord account = FindRecordByText(kAccountTable, AccountFields::Code, code);
+  return account && (RawField16(*account, AccountFields::Flags) & kAccountWantsJob) != 0;
+}
+
+bool CEditTrnDetails::LeaveJobCell(CellRef cell, std::string& code, bool typedInto) {
+  constexpr int kBooleanFreeJobs = 72;
+  const bool freeJobs = gGlobal && gGlobal->Boolean(kBooleanFreeJobs);
+  if (freeJobs && code.find('@') != std::string::npos) return false;
+  const std::uint16_t type = host->GridTypeCode();
+  if (((typedInto || !code.empty()) && !freeJobs) || AccountNeedsJob(cell.row)) {
+    const std::int32_t kind = type == kTransCI || type == kTransCP || type == kTransPO ? 39 : 11;
+    if (!CheckJobCode(code, this, kind)) return false;
+  }
+  if (typedInto && !code.empty() && !PassesValidation(cell, code)) return false;
+  CDetail& line = *Line(cell.row);
+  SetTextField(line, DetailFields::JobCode, Cut(code, 9));
+  // With job costing the job decides between the item's stock and cost accounts.
+  if (itemMode && gGlobal && gGlobal->Boolean(kBooleanExtendedJobCosting)) {
+    const std::string itemCode = Text(line, DetailFields::StockCode);
+    OwnedRecord found = itemCode.empty() ? OwnedRecord() : FindRecordByText(kProductTable, ProductFields::Code, itemCode);
+    if (auto* item = found ? dynamic_cast<CProduct*>(found.get()) : nullptr) AccountFromItem(line, *item);
+  }
+  return true;
+}
+
 bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged, bool quantityChanged) {
   const std::uint16_t type = host->GridTypeCode();
   const std::string code = Text(line, DetailFields::StockCode);
@@ -976,16 +1055,7 @@ bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged, bool quantityCh
     // The line is tracked as its item is: by serial or by batch number.
     const std::uint16_t tracking = (flags & kProductSerialTracked) ? 0x1 : (flags & kProductBatchTracked) ? 0x2 : 0;
     SetField16(line, DetailFields::MoreFlags, std::uint16_t((RawField16(line, DetailFields::MoreFlags) & ~0x3) | tracking));
-    // A departmental account takes the transaction's department (E_DEPT), else it asks.
-    const std::string department = host->GridDepartment();
-    CForm* window = nullptr;
-    for (CBureaucrat* up = supervisor; up && !window; up = up->supervisor) window = dynamic_cast<CForm*>(up);
-    const std::string* wanted = department.empty() ? nullptr : &department;
-    if (!(window ? CheckDetailDepartmentInWindow(*window, line, type, wanted, *item)
-                 : CheckItemDepartment(line, type, false, wanted, *item))) {
-      if (editor) ShowToolTip(editor, "Item lacks appropriate control account");
-      return false;
-    }
+    if (!AccountFromItem(line, *item)) return false;
     if (type != kTransJN) {
       Str255 account = {0}, accountTax = {0};
       StringToPStr(AccountPart(Text(line, DetailFields::Account)), account);

@@ -169,6 +169,10 @@ class CEditTrnDetails : public CEditCList {
   std::int16_t Format(CellRef cell) override;
   std::int32_t Length_(CellRef cell) override;
   bool IsCellEditable(CellRef cell) override;
+  // Cells that open read-only on item lines: a purchase order's Serial/Batch cell once the
+  // line received goods before, the item of an order or quote line that shipped or received
+  // before, and a purchase order's order quantity while it is billed after the goods.
+  bool OpensReadOnly(CellRef cell) override;
   // Leaving a cell: the text is stored, checked and the line recomputed; false keeps the edit.
   bool ValidateCell(CellRef cell, const std::string& text) override;
   std::unique_ptr<CEditLine> NewLine() override;
@@ -222,6 +226,17 @@ class CEditTrnDetails : public CEditCList {
   // What View Related Record opens from a column's cells (window kind -1: the Description
   // window); null for a column that names no record.
   const DrillKind* DrillKindOf(std::int32_t column) const;
+  // Whether the account of the row's line asks for a job (its flags 0x4).
+  bool AccountNeedsJob(std::int32_t row) const;
+  // Leaving a Job cell: with "Allow any value in job column" a code with "@" is refused;
+  // otherwise a code typed or held (and any code of an account that asks for a job) must name
+  // a job (the job chosen replaces it) and pass the cell's validation rule. The line takes
+  // the code and, with job costing on an item line, its account from the item again. False
+  // refuses the cell.
+  bool LeaveJobCell(CellRef cell, std::string& code, bool typedInto);
+  // The line's account from its item and the transaction's department; false (with a tip)
+  // when the item has no account for the line.
+  bool AccountFromItem(CDetail& line, CProduct& item);
   // Recomputes the tax of a line from its gross or its net at its code's rate on the date.
   bool RecalcLineTax(CDetail& line, bool fromGross);
   // Applies the item of a line's item code (account, tax code, prices, description); false

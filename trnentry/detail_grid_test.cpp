@@ -17,11 +17,13 @@
 #include "records/product.h"
 #include "controls/tab_control.h"
 #include "records/detail.h"
+#include "ui/framework/ad_hoc_text.h"
 #include "records/raw_fields.h"
 #include "records/string_space.h"
 #include "records/transaction.h"
 #include "recwin/field_validation_window.h"
 #include "recwin/serial_chooser.h"
+#include "lists/choice_list.h"
 #include "lists/code_field_check.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_test_fixture.h"
@@ -725,6 +727,118 @@ TEST_F(DetailGridTest, AQuantityReachingABreakPricesTheLineAgain) {
   ASSERT_TRUE(Enter(*w, 1, 1, "1"));
   EXPECT_DOUBLE_EQ(unitPrice(1), w100) << "no breaks, no new price";
   Discard(*w);
+}
+
+// Cells of what an order shipped or received before open read-only: the cell's text shows
+// selected, typing changes nothing, New Record goes on to the next cell, and leaving it
+// stores nothing. The same cells open as usual while nothing was shipped or received.
+TEST_F(DetailGridTest, CellsOfWhatWasShippedBeforeOpenReadOnly) {
+  gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, true);
+  struct Case {
+    const char* what;
+    std::uint16_t type;
+    const char* name;
+    std::int16_t field;
+    double shippedBefore;
+    bool readOnly;
+  };
+  const Case cases[] = {
+      {"serial number of a purchase order line received before", kTransPO, "KIWIMET", DetailFields::SerialNumber, 2,
+       true},
+      {"serial number of a purchase order line not received", kTransPO, "KIWIMET", DetailFields::SerialNumber, 0,
+       false},
+      {"item of a purchase order line received before", kTransPO, "KIWIMET", DetailFields::StockCode, 2, true},
+      {"item of a sales order line shipped before", kTransSO, "DELTA", DetailFields::StockCode, 1, true},
+      {"item of a quote line shipped before", kTransQU, "DELTA", DetailFields::StockCode, 1, true},
+      {"item of a sales order line not shipped", kTransSO, "DELTA", DetailFields::StockCode, 0, false},
+      {"order quantity of a purchase order entered", kTransPO, "KIWIMET", DetailFields::OrderQty, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CTrnForm* w = NewOrder(c.type, c.name, c.what, {{"W100", "3"}});
+    ASSERT_NE(w, nullptr);
+    CDetail& line = *w->grid->Line(0);
+    SetDoubleField(line, DetailFields::PrevShipQty, c.shippedBefore);
+    SetTextField(line, DetailFields::SerialNumber, "SN-77");
+    const std::int32_t column = w->grid->FieldToColumn(c.field);
+    ASSERT_GE(column, 0);
+    const std::string shown = w->grid->GetText(0, column);
+    ASSERT_FALSE(shown.empty());
+    ASSERT_TRUE(w->grid->ActivateCell({column, 0}));
+    CAdHocText* editor = w->grid->editor;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->readOnly, c.readOnly);
+    EXPECT_EQ(editor->GetText(), shown);
+    EXPECT_EQ(ws.SendMessage(editor->hwnd, EM_GETSEL, 0, 0), MakeLParam(0, int(shown.size()))) << "shown selected";
+    ws.SendMessage(editor->hwnd, WM_CHAR, '9', 0);
+    EXPECT_EQ(editor->GetText(), c.readOnly ? shown : "9");
+    if (c.readOnly) {
+      // New Record goes on to the next cell.
+      const std::int32_t rows = w->grid->rowCount;
+      w->grid->DoCommand(kAddLineCommand);
+      EXPECT_EQ(w->grid->rowCount, rows);
+      EXPECT_FALSE(w->grid->currentCell == (CellRef{column, 0}));
+    } else {
+      editor->SetText(shown);
+      EXPECT_TRUE(w->grid->CommitCell());
+    }
+    EXPECT_EQ(w->grid->GetText(0, column), shown);
+    Discard(*w);
+  }
+  gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, false);
+}
+
+// The Job cell of account and item lines: a code typed must name a job (a prefix names it in
+// full; an unknown code offers the list of jobs, cancelled here, and the cell stays open
+// with it); an empty cell stands. With "Allow any value in job column" any text stands but
+// one with "@".
+TEST_F(DetailGridTest, AJobCellNamesAJobUnlessAnyValueIsAllowed) {
+  constexpr int kBooleanJobColumn = 71, kBooleanFreeJobs = 72;
+  gGlobal->SetBoolean(kBooleanJobColumn, true);
+  for (const bool items : {false, true}) {
+    SCOPED_TRACE(items ? "item lines" : "account lines");
+    CTrnForm* w = NewTransaction(kTransDI, "DELTA", items);
+    ASSERT_NE(w, nullptr);
+    if (items) {
+      EnterItems(*w, {{"W100", "1"}});
+    } else {
+      Hit(*w, CTrnForm::kAdd);
+      ASSERT_TRUE(Enter(*w, 0, 0, "4000"));
+    }
+    const std::int32_t column = w->grid->FieldToColumn(DetailFields::JobCode);
+    ASSERT_GE(column, 0);
+    struct Case {
+      bool anyValue;
+      const char* typed;
+      bool accepted;
+      const char* stored;
+      bool listed;
+    };
+    const Case cases[] = {
+        {false, "BAYR@", true, "BAYRACK", false}, {false, "NOSUCH", false, "BAYRACK", true},
+        {false, "DELMAINT", true, "DELMAINT", false}, {false, "", true, "", false},
+        {true, "ANYTHING", true, "ANYTHING", false}, {true, "ANY@", false, "ANYTHING", false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.typed);
+      gGlobal->SetBoolean(kBooleanFreeJobs, c.anyValue);
+      bool listed = false;
+      WhenFormOpens(kChoicesForm, 11, [&listed](CForm& form) {
+        listed = true;
+        form.DoCommand(std::int32_t(kChoiceCancel | kItemHitBit));
+      });
+      const bool open = w->grid->editor && w->grid->currentCell == (CellRef{column, 0});
+      if (open) w->grid->editor->SetText(c.typed);
+      const bool accepted = open ? w->grid->CommitCell() : Enter(*w, 0, column, c.typed);
+      ws.KillTimer(frame, 11);
+      EXPECT_EQ(accepted, c.accepted);
+      EXPECT_EQ(posting_records::ShortText(*w->grid->Line(0), DetailFields::JobCode), c.stored);
+      EXPECT_EQ(listed, c.listed);
+    }
+    gGlobal->SetBoolean(kBooleanFreeJobs, false);
+    Discard(*w);
+  }
+  gGlobal->SetBoolean(kBooleanJobColumn, false);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "records/owned_record.h"
 #include "trnentry/scratch_lines_test_util.h"
 #include "trnentry/transaction_window_test_fixture.h"
+#include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/item_help.h"
 
 namespace {
@@ -262,6 +263,16 @@ TEST_F(OrderReceiptTest, AnInvoiceAfterGoodsBillsNoMoreThanWasReceived) {
     EXPECT_DOUBLE_EQ(Number(line, DetailFields::StockQty), t.kept);
     EXPECT_EQ(gTipBuffer.find("Invoiced qty cannot exceed received qty") != std::string::npos, t.tip) << gTipBuffer;
   }
+  // The order quantity opens read-only while the order is billed after the goods.
+  const std::int32_t ordered = w->grid->FieldToColumn(DetailFields::OrderQty);
+  const std::string shown = w->grid->GetText(0, ordered);
+  ASSERT_TRUE(w->grid->ActivateCell({ordered, 0}));
+  ASSERT_NE(w->grid->editor, nullptr);
+  EXPECT_TRUE(w->grid->editor->readOnly);
+  ws.SendMessage(w->grid->editor->hwnd, WM_CHAR, '2', 0);
+  EXPECT_EQ(w->grid->editor->GetText(), shown);
+  EXPECT_TRUE(w->grid->CommitCell());
+  EXPECT_DOUBLE_EQ(Number(line, DetailFields::OrderQty), 8);
   Discard(*w);
   ExpectHealthy();
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "documents/document_hooks.h"
+#include "documents/global.h"
 #include "platform/tsv_table.h"
 
 extern const TsvTable kTransactionTypeLooksTable;
@@ -101,4 +103,17 @@ int ItemShownForType(std::int16_t item, std::uint16_t type, bool isNew, bool ope
     return -1;
   }
   return -1;
+}
+
+std::int16_t LastJournalKind() {
+  const std::int16_t kind = gGlobal ? std::int16_t(gGlobal->Char(kCharLastJournalKind) & 7) : 0;
+  return kind == 3 ? 0 : kind;
+}
+
+void RememberJournalKind(std::int16_t kind) {
+  if (!gGlobal || kind < 0 || kind > 7 || kind == 3 || gGlobal->Char(kCharLastJournalKind) == kind ||
+      DocumentHooks().IsReadOnly())
+    return;
+  gGlobal->SetChar(kCharLastJournalKind, std::uint8_t(kind));
+  gGlobal->WriteArea(kCharsArea);
 }

@@ -27,6 +27,10 @@ std::int16_t JournalKindOfTab(std::int16_t tab);
 std::int16_t TabOfJournalKind(std::int16_t kind);
 // The journal kind in a transaction's Flags (bits 8-10).
 inline std::int16_t JournalKindOfFlags(std::uint32_t flags) { return std::int16_t((flags >> 8) & 7); }
+// The document's last journal kind, the one a new journal starts as (0 when none is kept);
+// Remember keeps a saved journal's kind in the document (not in a read-only one).
+std::int16_t LastJournalKind();
+void RememberJournalKind(std::int16_t kind);
 
 struct TypeLook {
   std::uint8_t red = 0, green = 0, blue = 0;

@@ -1180,6 +1180,7 @@ bool CTrnForm::SaveTransaction() {
   rows.DisposeItems();
   if (saved) {
     recordWritten = true;
+    if (typeCode == kTransJN) RememberJournalKind(journalKind);
     SaveAttachmentImage();
     NotifyTablesChanged({kTransactionTable, kDetailTable});
   }

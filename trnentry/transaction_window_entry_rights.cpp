@@ -40,11 +40,17 @@ bool CTrnForm::MayEnterType() {
     HideItem(kExTax);
     HideItem(kSplit);
     may = CheckPrivilege(kStockJournals, true) || CheckPrivilege(kEnterJournalAdjustments, true);
-    // Stock journals only: a new journal is a Make journal.
+    // A new journal starts as the kind last saved, as far as the user may enter it: a stock
+    // kind needs Stock Journals, a general journal Enter Journal Adjustments (without it a
+    // Make journal).
     CTransaction& trans = Transaction();
     const std::uint32_t flags = RawField32(trans, TransactionFields::Flags);
-    if (may && mode == kNewRecord && JournalKindOfFlags(flags) == 0 && !CheckPrivilege(kEnterJournalAdjustments, true))
-      SetField32(trans, TransactionFields::Flags, (flags & ~kJournalKindMask) | (std::uint32_t(kMakeJournal) << 8));
+    if (may && mode == kNewRecord && record->isNew && JournalKindOfFlags(flags) == 0) {
+      std::int16_t kind = LastJournalKind();
+      if (kind != 0 && !CheckPrivilege(kStockJournals, true)) kind = 0;
+      else if (kind == 0 && !CheckPrivilege(kEnterJournalAdjustments, true)) kind = kMakeJournal;
+      SetField32(trans, TransactionFields::Flags, (flags & ~kJournalKindMask) | (std::uint32_t(kind) << 8));
+    }
   } else if (typeCode == kTransCP || typeCode == kTransCR) {
     const CashEntry& entry = kCashEntries[typeCode == kTransCP ? 0 : 1];
     if (typeCode == kTransCP) ShowItem(kPin);

@@ -1,7 +1,8 @@
 // Who may start a transaction of a type, on the sample with privileges in force: each type
 // needs its privilege; a user who may pay or receipt invoices but not enter payments or
 // receipts is told where to go; a journal needs stock journals or journal adjustments, and
-// stock journals alone start a Make journal. A refused window does not open.
+// stock journals alone start a Make journal; a new journal otherwise starts as the kind last
+// saved, as far as the user may enter it. A refused window does not open.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -46,6 +47,7 @@ TEST_F(EntryRightsTest, EachTypeNeedsItsPrivilegeAndCashEntryPointsToTheBatchWin
     bool opens;
     std::vector<std::string> alerts;  // the start of each alert, in order
     std::int16_t journalKind = 0;
+    std::uint8_t lastJournalKind = 0;  // the kind of the journal last saved
   };
   const Case cases[] = {
       {"every privilege", kTransDI, {}, true, {}},
@@ -71,10 +73,15 @@ TEST_F(EntryRightsTest, EachTypeNeedsItsPrivilegeAndCashEntryPointsToTheBatchWin
       {"stock journals only: a Make journal", kTransJN, {79}, true, {}, 1},
       {"journal adjustments only", kTransJN, {96}, true, {}, 0},
       {"both journal privileges", kTransJN, {79, 96}, false, {kViolation}},
+      {"a new journal starts as the kind last saved", kTransJN, {}, true, {}, 4, 4},
+      {"stock journals only: the kind last saved", kTransJN, {79}, true, {}, 5, 5},
+      {"journal adjustments only: general, whatever was last saved", kTransJN, {96}, true, {}, 0, 7},
+      {"a kind that is not used counts as general", kTransJN, {}, true, {}, 0, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HoldAllBut(c.missing);
+    gGlobal->SetChar(kCharLastJournalKind, c.lastJournalKind);
     TheHeadlessUIPort().Reset();
     CTrnForm* w = OpenNewTransactionWindow(c.type);
     ws.RunUntilIdle();
@@ -88,6 +95,7 @@ TEST_F(EntryRightsTest, EachTypeNeedsItsPrivilegeAndCashEntryPointsToTheBatchWin
     }
     DropPrivileges();
   }
+  gGlobal->SetChar(kCharLastJournalKind, 0);
 }
 
 }  // namespace

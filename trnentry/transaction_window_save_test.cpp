@@ -567,6 +567,14 @@ TEST_F(TransactionSaveTest, AMakeJournalIsBalancedByTheItemMadeAtWhatItsPartsCos
   EXPECT_NEAR(debits, credits, 0.005);
   EXPECT_NEAR(StockOf("W100"), parts - 2, 0.0001);
   EXPECT_NEAR(StockOf("W250"), made + 1, 0.0001);
+  // The next new journal starts as a Make journal too.
+  EXPECT_EQ(LastJournalKind(), 1);
+  CTrnForm* next = OpenNewTransactionWindow(kTransJN);
+  ASSERT_NE(next, nullptr);
+  ws.RunUntilIdle();
+  EXPECT_EQ(next->journalKind, 1);
+  EXPECT_EQ(next->grid->columnSet, 196);
+  Discard(*next);
   ExpectHealthy();
 }
 

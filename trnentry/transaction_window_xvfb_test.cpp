@@ -678,19 +678,24 @@ TEST_F(TransactionWindowOnDisplayTest, AReceiptPaysInvoicesOnItsPaymentOnInvoice
   CloseDocument(false);
 }
 
-// Shift+Alt+5: a journal; its Make tab, W100 typed as the item made and 2.5 as its quantity,
-// each left by Tab: the item's name shows beside them and the quantity keeps its fraction,
+// Shift+Alt+5 on a document whose last journal was a Make journal: a journal that starts on
+// the Make tab, W100 typed as the item made and 2.5 as its quantity, each left by Tab: the item's name shows beside them and the quantity keeps its fraction,
 // drawn as in the headless picture.
 TEST_F(TransactionWindowOnDisplayTest, AMakeJournalsItemAndQuantityShowAsTheHeadlessWindowDrawsThem) {
   const std::unique_ptr<ImageSurface> golden =
       ReadPicture(std::string(BV_SOURCE_DIR) + "/trnentry/golden/make_journal_header.png");
   ASSERT_NE(golden, nullptr);
+  // The document's last journal was a Make journal: a new journal starts as one, its item
+  // row shown without the tab being clicked.
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(MakeSampleChanged(path, [] {
+    gGlobal->SetChar(kCharLastJournalKind, 1);
+    gGlobal->WriteArea(kCharsArea);
+  }));
   CRunningProgram program;
-  frame = StartOnSample(program);
+  frame = StartOn(program, path);
   ASSERT_NE(frame, 0u);
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+5"), kWindow, 100000)) << "the journal window did not open";
-  const Rect product{200, 360, 700, 390};
-  EXPECT_TRUE(ChangesAfter(ClickAt(293, 407), product, 50)) << "the Make tab showed no item row";
   ASSERT_TRUE(Click(327, 374));
   ASSERT_TRUE(Type("W100"));
   Keys({"Tab"});

@@ -55,6 +55,7 @@ void CAdHocText::InitOverCell(CPane* newEnclosure, CBureaucrat* newSupervisor, c
            place.left, place.top, FIXEDSTICKY, FIXEDSTICKY);
   shown = active = activeLook = true;
   std::uint32_t style = ES_MULTILINE | ES_WANTRETURN;
+  if (readOnly) style |= ES_READONLY;
   if (alignment == 'C') style |= ES_CENTER;
   else if (alignment == 'R' || alignment == 'D') style |= ES_RIGHT;
   MakeControlWindow("EDIT", text, style, 0);

@@ -57,6 +57,8 @@ class CAdHocText : public CControl, public MFormItem {
   CAutoReleaseChore* releaseChore = nullptr;
   std::int16_t maxLength = 31;
   bool dateCell = false;  // set before InitOverCell
+  // Set before InitOverCell: the text is shown and may be selected and copied, not changed.
+  bool readOnly = false;
 
   // Over the cell of the enclosure, with the text, active and the current target.
   void InitOverCell(CPane* enclosure, CBureaucrat* supervisor, const Rect& cellRect, const std::string& text);
