@@ -288,7 +288,9 @@ TEST_F(X11HostTest, AClickKeepsItsOwnTimeWhenItIsHandledLate) {
   const Point at = ws->ClientToScreen(form, {30, 12});
   // The second click comes while the first one's handler is still busy.
   auto clicks = std::async(std::launch::async, [&] {
-    return RunOracle({"xdotool", "mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click",
+    // From elsewhere first: a pointer already there would leave --sync waiting for a move.
+    return RunOracle({"xdotool", "mousemove", std::to_string(at.x + 200), std::to_string(at.y + 200), "sleep", "0.1",
+                      "mousemove", "--sync", std::to_string(at.x), std::to_string(at.y), "click",
                       "--repeat", "2", "--delay", "150", "1"});
   });
   EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return ticks.size() >= 2; }));
