@@ -29,7 +29,7 @@ struct LineSpec {
   std::uint16_t more = 0;  // MoreFlags: how the item is tracked
 };
 
-// A new line as the spec describes it, with a selection of its own (the caller disposes
+// A new line as the LineSpec describes it, with a selection of its own (the caller disposes
 // of it), in the document open.
 inline CDetail* NewSpecLine(const LineSpec& spec) {
   auto* line = static_cast<CDetail*>(NewRecordForTable(kDetailTable));
