@@ -241,7 +241,8 @@ TEST(ClientConnection, ServerThatRefusesIsTriedThreeTimes) {
   socklen_t length = sizeof address;
   bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
   getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(probe);  // nothing listens on that port now
+  // The port stays bound, never listening, so that it refuses and no other test's server
+  // can take it between the attempts.
   CClientConnection connection;
   const auto start = std::chrono::steady_clock::now();
   try {
@@ -254,6 +255,7 @@ TEST(ClientConnection, ServerThatRefusesIsTriedThreeTimes) {
   // Two pauses of 250 ms between the three immediate refusals.
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_TRUE(connection.Broken());
+  ::close(probe);
 }
 
 // The lower layers see a server document exactly while a connection is installed; the
