@@ -1,23 +1,11 @@
 #include "script/fast_paths.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "foundation/process_state.h"
 
-namespace {
-
-bool FastPathsFromEnvironment() {
-  const char* setting = std::getenv("BV_SCRIPT_FAST_PATHS");
-  return !setting || std::strcmp(setting, "0") != 0;
-}
-
-}  // namespace
-
-bool gScriptFastPaths = FastPathsFromEnvironment();
+bool gScriptFastPaths = SwitchFromEnvironment("BV_SCRIPT_FAST_PATHS", true);
 
 namespace {
 
-const ProcessStateReset kResetFastPaths([] { gScriptFastPaths = FastPathsFromEnvironment(); });
+const ProcessStateReset kResetFastPaths([] { gScriptFastPaths = SwitchFromEnvironment("BV_SCRIPT_FAST_PATHS", true); });
 
 }  // namespace

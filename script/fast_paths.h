@@ -6,18 +6,11 @@
 // general way runs, so tests and fuzz targets can run both and compare.
 #pragma once
 
+#include "foundation/process_switch.h"
+
 // On unless the environment says BV_SCRIPT_FAST_PATHS=0 when the process starts or its
 // state is reset (the test suite runs the script tests both ways).
 extern bool gScriptFastPaths;
 
 // Sets the switch for the scope and puts the earlier setting back on the way out.
-class StScriptFastPaths {
- public:
-  explicit StScriptFastPaths(bool on) : mSaved(gScriptFastPaths) { gScriptFastPaths = on; }
-  ~StScriptFastPaths() { gScriptFastPaths = mSaved; }
-  StScriptFastPaths(const StScriptFastPaths&) = delete;
-  StScriptFastPaths& operator=(const StScriptFastPaths&) = delete;
-
- private:
-  bool mSaved;
-};
+using StScriptFastPaths = StProcessSwitch<gScriptFastPaths>;

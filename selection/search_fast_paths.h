@@ -6,18 +6,11 @@
 // does, so tests and fuzz targets can run both and compare.
 #pragma once
 
+#include "foundation/process_switch.h"
+
 // On unless the environment says BV_SEARCH_FAST_PATHS=0 when the process starts or its
 // state is reset.
 extern bool gSearchFastPaths;
 
 // Sets the switch for the scope and puts the earlier setting back on the way out.
-class StSearchFastPaths {
- public:
-  explicit StSearchFastPaths(bool on) : mSaved(gSearchFastPaths) { gSearchFastPaths = on; }
-  ~StSearchFastPaths() { gSearchFastPaths = mSaved; }
-  StSearchFastPaths(const StSearchFastPaths&) = delete;
-  StSearchFastPaths& operator=(const StSearchFastPaths&) = delete;
-
- private:
-  bool mSaved;
-};
+using StSearchFastPaths = StProcessSwitch<gSearchFastPaths>;
