@@ -65,6 +65,7 @@ class DesignerOnDisplay {
     Window list = 0;
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (list = FindByTitle(both.display, "Script")) != 0; }))
         << "the list of windows did not show";
+    WaitUntilDrawn(list);
     // The first row (its place below the window's title strip), down to Save a Copy's, then OK.
     ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(list), "60", "80", "click", "1"}));
     const std::vector<std::string> rows = ProgramLayoutRows();

@@ -68,6 +68,7 @@ TEST_F(FindWindowOnDisplayTest, FindFromTheSelectMenuShowsAsTheTwinAndFindsTheSa
     Within(std::chrono::seconds(10), [&] { return (find = FindByTitle(both.display, "Find")) != 0; });
   }
   ASSERT_NE(find, 0u) << "Find... did not open the window";
+  WaitUntilDrawn(find);
   ASSERT_TRUE(ClickInForm(find, kValueX, kValueY));
   ASSERT_TRUE(XdoTool({"type", "a"}));
   ASSERT_TRUE(XdoTool({"key", "Return"}));

@@ -66,6 +66,7 @@ TEST(ImportProgressOnDisplayTest, FileImportXMLShowsTheCountsInTheProgressWindow
   Window dialog = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (dialog = FindByTitle(both.display, "Please select a text file")) != 0; }))
       << "the Open dialog did not show";
+  WaitUntilDrawn(dialog);
   ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", file}));
   ASSERT_TRUE(XdoTool({"key", "Return"}));

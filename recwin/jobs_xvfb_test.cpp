@@ -441,6 +441,7 @@ TEST(JobsTwinTest, TheFieldValidationWindowLooksAsOnTheHeadlessHost) {
   Window job = 0;
   Within(std::chrono::seconds(30), [&] { return (job = FindByTitle(both.display, "Job")) != 0; });
   ASSERT_NE(job, 0u) << "the Job window did not show";
+  WaitUntilDrawn(job);
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(job), "220", "347", "click", "3"}));
   Pause(std::chrono::milliseconds(500));
   ASSERT_TRUE(XdoTool({"key", "Down"}));

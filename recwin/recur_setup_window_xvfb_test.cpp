@@ -38,6 +38,7 @@ TEST_F(RecurSetupOnDisplayTest, ANewReminderFromTheMenusReachesTheDocument) {
     Within(std::chrono::seconds(5), [&] { return (setup = FindByTitle(display, "Recurring Setup")) != 0; });
   }
   ASSERT_NE(setup, 0u) << "Show > Reminder Messages and New Record did not open the Recurring Setup window";
+  WaitUntilDrawn(setup);
   // Window coordinates: the program draws the title bar, 26 pixels, inside the window.
   ClickIn(setup, 250, 70);  // the message
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Order the calendars"}));

@@ -146,7 +146,7 @@ TEST(ScriptEditorOnDisplayTest, AScriptTypedIntoTheWindowRunsAndIsStoredByThePro
 int NamingDialogHeight(SampleOnDisplayAndTwin& both, const std::string& name) {
   Window dialog = 0;
   Within(std::chrono::seconds(20), [&] { return (dialog = FindByTitle(both.display, "Script")) != 0; });
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  if (dialog) WaitUntilDrawn(dialog);
   const std::unique_ptr<ImageSurface> shot = dialog ? Grab(dialog) : nullptr;
   if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS"); keep && shot)
     std::ofstream(std::string(keep) + "/" + name + ".png", std::ios::binary) << shot->EncodePNG();

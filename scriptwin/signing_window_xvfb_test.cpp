@@ -96,6 +96,7 @@ TEST(SigningOnDisplayTest, TheWindowFromTheFileMenuLooksAsOnTheHeadlessHost) {
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"}));
   ASSERT_NE(FileMenuItemFound(both, {7, 6, 8}, "Password Control"), 0) << "Users and Security did not open";
   const Window users = FindByTitle(both.display, "Password Control");
+  WaitUntilDrawn(users);
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(users), "40", "52", "click", "1"}));
   Pause(std::chrono::milliseconds(500));
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "Return"}));
@@ -136,10 +137,21 @@ TEST(SigningOnDisplayTest, TheWindowFromTheFileMenuLooksAsOnTheHeadlessHost) {
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850", "click", "1"}));
   ASSERT_NE(FileMenuItemFound(both, {signing}, "Signing"), 0);
   const Window window = FindByTitle(both.display, "Signing");
+  // Clicked once drawn as the twin (a loaded machine maps it before it takes clicks); each
+  // click waits for the picture to answer it (a selected row, the signature's mark) before
+  // the next, and stays apart from it: no double click.
+  for (const Rect& area : areas) ASSERT_EQ(SettlesTo(window, *twin, area), 0) << "the window did not draw itself";
   for (const Point& at : {clicks.report, clicks.user, clicks.sign}) {
+    std::unique_ptr<ImageSurface> before = Grab(window);
+    ASSERT_TRUE(before);
     ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(window), std::to_string(at.x), std::to_string(at.y),
                          "click", "1"}));
-    Pause(std::chrono::milliseconds(1500));  // apart: no double click
+    Within(std::chrono::seconds(10), [&] {
+      std::unique_ptr<ImageSurface> now = Grab(window);
+      return now && now->Width() == before->Width() && now->Height() == before->Height() &&
+             Differing(*now, *before, {0, 0, now->Width(), now->Height()}) != 0;
+    });
+    Pause(std::chrono::milliseconds(1500));
   }
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "Escape"}));
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Signing") == 0; }));
