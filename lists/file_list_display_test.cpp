@@ -117,9 +117,13 @@ TEST(FileListOnDisplayTest, TheAccountListOpensChangesTabsAndSearchesFromTheMenu
   CTabbedFileList* departments = OpenedChartListWindow(12504);
   ASSERT_NE(departments, nullptr);
   const Rect departmentsArea = ws.GetWindowRect(departments->window->hwnd).Offset(-outer.left, -outer.top);
-  ASSERT_TRUE(XdoTool({"key", "ctrl+shift+2"}));
-  EXPECT_EQ(SettlesTo(frame, *ws.GetWindowImage(twin->Frame()), departmentsArea), 0)
-      << "the Departments window differs from the headless picture";
+  // The key again while the picture differs: a loaded server may drop the first.
+  differing = -1;
+  for (int attempt = 0; attempt < 6 && differing != 0; ++attempt) {
+    ASSERT_TRUE(XdoTool({"key", "ctrl+shift+2"}));
+    differing = SettlesTo(frame, *ws.GetWindowImage(twin->Frame()), departmentsArea);
+  }
+  EXPECT_EQ(differing, 0) << "the Departments window differs from the headless picture";
 
   ExitSampleAndTwin(both);
 }

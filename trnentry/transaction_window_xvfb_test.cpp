@@ -135,7 +135,7 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     Keys({"Tab"});
   }
   // The pixels of the areas of the golden (headless) picture that the window shows
-  // otherwise, once they agree or 10 seconds have passed; -1 when they cannot be placed.
+  // otherwise, once they agree or 30 seconds have passed; -1 when they cannot be placed.
   int DifferingFromGoldenWithin(ImageSurface& golden, const std::vector<Rect>& areas) {
     return SettlesToGolden(frame, golden, areas, {500, 80});
   }

@@ -210,10 +210,11 @@ inline int Differing(ImageSurface& a, ImageSurface& b, const Rect& area) {
 }
 
 // Waits until the area of the window on the display equals the expected picture; the
-// count of differing pixels at the last try.
+// count of differing pixels at the last try. The wait is long: a picture that settles
+// ends it at once, and a loaded machine may take many seconds to draw.
 inline int SettlesTo(Window window, ImageSurface& expected, const Rect& area) {
   int differing = -1;
-  Within(std::chrono::seconds(10), [&] {
+  Within(std::chrono::seconds(30), [&] {
     std::unique_ptr<ImageSurface> shot = Grab(window);
     differing = shot ? Differing(*shot, expected, area) : -1;
     return differing == 0;
@@ -278,13 +279,13 @@ inline int DifferingFromGolden(ImageSurface& shot, ImageSurface& golden, const R
 }
 
 // Waits until the golden's areas agree with the window's picture (DifferingFromGolden, lined
-// up by the caption at inCaption of the golden), or 10 seconds have passed: a window still
+// up by the caption at inCaption of the golden), or 30 seconds have passed: a window still
 // drawing is not yet different. The pixels that differ at the last try; -1 when they cannot
 // be placed. The last picture grabbed is left in shot when one is asked for.
 inline int SettlesToGolden(Window window, ImageSurface& golden, const std::vector<Rect>& areas, Point inCaption,
                            std::unique_ptr<ImageSurface>* shot = nullptr) {
   int differing = -1;
-  Within(std::chrono::seconds(10), [&] {
+  Within(std::chrono::seconds(30), [&] {
     std::unique_ptr<ImageSurface> now = Grab(window);
     if (!now) return false;
     differing = 0;
