@@ -7,6 +7,7 @@
 #include "controls/edit_text.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "foundation/string_helpers.h"
 #include "lists/code_field_check.h"
 #include "platform/startup_code.h"
 #include "recwin/record_fields.h"
@@ -24,8 +25,7 @@ constexpr std::uint32_t kCodeFieldOptions = 0x40014;  // capitals, "_" for a bla
 std::string WithExcess(const std::string& text) {
   std::string shown;
   if (Handle parameter = AlertParameter(0)) shown = PStrToString(reinterpret_cast<StringPtr>(*parameter));
-  const std::size_t at = text.find("^0");
-  return at == std::string::npos ? text : text.substr(0, at) + shown + text.substr(at + 2);
+  return ReplaceFirstCopy(text, "^0", shown);
 }
 
 // What the two windows share over their dialog: the excess in the message, the suspense

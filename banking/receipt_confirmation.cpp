@@ -13,6 +13,7 @@
 #include "documents/global.h"
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
+#include "foundation/string_helpers.h"
 #include "platform/startup_code.h"
 #include "recwin/record_fields.h"
 #include "trnentry/payment_accounts_question.h"
@@ -40,11 +41,6 @@ bool StarRatedAccountRefused(CForm& form, std::int16_t item, const std::string& 
                             std::string("There will be no GST on the ") + what, "Use Acct", "Cancel") == 1;
   if (!use) form.SelectItem(item);
   return !use;
-}
-
-std::string Replaced(std::string text, const std::string& mark, const std::string& by) {
-  if (const std::size_t at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), by);
-  return text;
 }
 
 }  // namespace
@@ -76,8 +72,8 @@ bool CReceiveConf::Before(void* parameter) {
   FillEntryPeriods(*this, M_PERIOD, mInfo->date);
 
   std::string message = GetTextString(T_MESSAGE, 255);
-  message = Replaced(message, "^0", std::to_string(mInfo->newReceipts));
-  message = Replaced(message, "^1", MoneyText(mInfo->total));
+  message = ReplaceFirstCopy(message, "^0", std::to_string(mInfo->newReceipts));
+  message = ReplaceFirstCopy(message, "^1", MoneyText(mInfo->total));
   const char* accounts = mInfo->hasWriteOffs && mInfo->hasDiscounts
                              ? "Please nominate accounts to account for write-offs and discounts."
                          : mInfo->hasWriteOffs ? "Credit notes or invoices will be created for each amount written "
@@ -85,7 +81,7 @@ bool CReceiveConf::Before(void* parameter) {
                          : mInfo->hasDiscounts ? "Credit notes will be created for prompt payment discounts taken. "
                                                  "Please nominate a write-off account."
                                                : "";
-  SetTextString(T_MESSAGE, Replaced(message, "^2", accounts));
+  SetTextString(T_MESSAGE, ReplaceFirstCopy(message, "^2", accounts));
 
   LimitField(*this, E_ANALYSIS, std::int32_t(kAnalysisMax), 0);
   LimitField(*this, E_WRITEOFF, std::int32_t(kAccountFieldMax), 0);

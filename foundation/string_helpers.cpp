@@ -16,6 +16,12 @@ std::string ReplaceAllCopy(std::string text, const std::string& find, const std:
   return text;
 }
 
+std::string ReplaceFirstCopy(std::string text, const std::string& find, const std::string& replacement) {
+  if (const std::size_t at = find.empty() ? std::string::npos : text.find(find); at != std::string::npos)
+    text.replace(at, find.size(), replacement);
+  return text;
+}
+
 char* DuplicateCString(const char* text) {
   if (!text) return nullptr;
   std::size_t size = std::strlen(text) + 1;

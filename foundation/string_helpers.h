@@ -1,4 +1,4 @@
-// Small helpers on standard and zero-terminated strings: replace-all and copying a
+// Small helpers on standard and zero-terminated strings: replacing and copying a
 // C string. The caseless comparisons live in foundation/str_case.h.
 #pragma once
 
@@ -11,6 +11,10 @@ void ReplaceAll(std::string& text, const std::string& find, const std::string& r
 
 // ReplaceAll on a copy; returns the changed copy.
 std::string ReplaceAllCopy(std::string text, const std::string& find, const std::string& replacement);
+
+// The text with its first occurrence of find (a message's "^0" mark) replaced; the text
+// as it is when find does not occur or is empty.
+std::string ReplaceFirstCopy(std::string text, const std::string& find, const std::string& replacement);
 
 // A copy of the zero-terminated text in a new char array that the caller releases with
 // delete[]; null for a null text.

@@ -37,6 +37,13 @@ TEST(StringHelpers, ReplaceAllCopyLeavesItsArgumentAlone) {
   EXPECT_EQ(original, "one two one");
 }
 
+TEST(StringHelpers, ReplaceFirstCopyReplacesOnlyTheFirstMark) {
+  EXPECT_EQ(ReplaceFirstCopy("^0 of ^0", "^0", "3"), "3 of ^0");
+  EXPECT_EQ(ReplaceFirstCopy("no mark", "^0", "3"), "no mark");
+  EXPECT_EQ(ReplaceFirstCopy("^0", "", "3"), "^0");
+  EXPECT_EQ(ReplaceFirstCopy("^0^1", "^1", ""), "^0");
+}
+
 TEST(StringHelpers, DuplicateCStringMakesAnIndependentCopy) {
   const char* text = "caf\xc3\xa9";
   std::unique_ptr<char[]> copy(DuplicateCString(text));

@@ -6,6 +6,7 @@
 #include "foundation/param_text.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "foundation/string_helpers.h"
 #include "platform/window/window_system.h"
 #include "ui/form_windows/rollback_window.h"
 #include "ui/framework/application.h"
@@ -64,9 +65,7 @@ void CFormErrors::Setup(void* parameter) {
     mList->rows = mRequest->errors;
     mList->highlighted.assign(mList->rows.size(), false);
   }
-  std::string message = GetTextString(T_MSG, 1000);
-  if (const auto at = message.find("^0"); at != std::string::npos) message.replace(at, 2, mRequest->name);
-  SetTextString(T_MSG, message);
+  SetTextString(T_MSG, ReplaceFirstCopy(GetTextString(T_MSG, 1000), "^0", mRequest->name));
   DisableItem(B_EDIT);
   if (mRequest->designer)
     ForceButtonName(B_EDIT, "Show");

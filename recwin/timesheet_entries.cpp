@@ -12,6 +12,7 @@
 #include "documents/global.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "foundation/string_helpers.h"
 #include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/job.h"
@@ -83,10 +84,7 @@ bool Negative(double value) { return value < 0; }
 
 // "Code" with its text put in place of ^0.
 std::string WithCode(const char* message, const std::string& code) {
-  std::string text = message;
-  const std::size_t at = text.find("^0");
-  if (at != std::string::npos) text.replace(at, 2, code);
-  return text;
+  return ReplaceFirstCopy(message, "^0", code);
 }
 
 // Why the line may not be saved; empty when it may.
