@@ -188,7 +188,7 @@ AppMenuInputs CurrentAppMenuInputs() {
   in.multiCurrency = in.documentOpen && gGlobal->Boolean(kBooleanMultiCurrencyEnabled);
   in.jobCosting = in.documentOpen && gGlobal->Boolean(kBooleanExtendedJobCosting);
   in.stocktake = in.documentOpen && gGlobal->Boolean(kBooleanStocktakeModeActive);
-  if (const PrefKeyInfo* key = FindPrefKey(MakeFourCharCode("aoms"))) in.alwaysOnMainScreen = gGlobal->Preferences()[key->offset] != 0;
+  in.alwaysOnMainScreen = BooleanPreference("aoms");
   in.headless = HeadlessFlag;
   // Control as of the input being handled: a Ctrl+S typed quickly has let go of Control by
   // the time its accelerator updates the menus.

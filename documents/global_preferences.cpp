@@ -338,6 +338,11 @@ const PrefKeyInfo* FindPrefKey(FourCharCode key) {
   return found != rows.end() && (*found)->key == key ? *found : nullptr;
 }
 
+bool BooleanPreference(const char (&key)[5]) {
+  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode(key));
+  return info && info->offset >= 0 && PreferencesOf(*gGlobal).Boolean(std::size_t(info->offset));
+}
+
 std::string PrefKeyToValueName(FourCharCode key) {
   std::array<char, 4> spare;
   return std::string(ValueNameView(key, spare));

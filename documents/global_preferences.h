@@ -145,6 +145,8 @@ std::size_t PrefSlotWidth(const PrefKeyInfo& info);
 const std::vector<PrefKeyInfo>& PrefKeyTable();
 // The row of key, or null.
 const PrefKeyInfo* FindPrefKey(FourCharCode key);
+// The boolean preference of key in gGlobal's block; false for a key not in the block.
+bool BooleanPreference(const char (&key)[5]);
 // The value name of key; a key not in the table gives its four characters.
 std::string PrefKeyToValueName(FourCharCode key);
 // The key of a value name (ASCII letters compared without case); 0 when unknown. Rows that

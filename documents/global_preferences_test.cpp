@@ -674,4 +674,14 @@ TEST_F(GlobalPreferencesTest, ProgramEntriesWorkOnTheDocumentGlobals) {
   gGlobalPrefs = nullptr;
 }
 
+TEST_F(GlobalPreferencesTest, BooleanPreferenceReadsTheDocumentGlobalsByKey) {
+  const PrefKeyInfo* readAhead = FindPrefKey(MakeFourCharCode("ra  "));
+  ASSERT_NE(readAhead, nullptr);
+  for (bool on : {true, false}) {
+    PreferencesOf(*gGlobal).SetBoolean(std::size_t(readAhead->offset), on);
+    EXPECT_EQ(BooleanPreference("ra  "), on);
+  }
+  EXPECT_FALSE(BooleanPreference("zzzz"));
+}
+
 }  // namespace

@@ -32,11 +32,6 @@ namespace {
 
 constexpr std::size_t kAutoFillBytes = 31;
 
-bool Preference(const char (&key)[5]) {
-  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode(key));
-  return info && gGlobal && gGlobal->Preferences()[info->offset] != 0;
-}
-
 }  // namespace
 
 std::string SecurityLevelFilterText() {
@@ -47,7 +42,7 @@ std::string SecurityLevelFilterText() {
 }
 
 void ShowAutoFill(CXEditText& field, std::int16_t table, const std::string& filterText) {
-  if (!field.changedSinceEntry || !Preference("auCo")) return;
+  if (!field.changedSinceEntry || !BooleanPreference("auCo")) return;
   std::string text = field.GetText();
   if (text.size() > kAutoFillBytes) text.resize(kAutoFillBytes);
   if (!text.empty() && text.back() == '@') DisposeAutoComplete();  // a fresh dropdown
@@ -112,7 +107,7 @@ void StartQueryAutoComplete(CXEditText& field, const std::string& query) {
 }
 
 void StartTableAutoComplete(CXEditText& field, std::int16_t table, const std::string& query) {
-  if (!Preference("auCo")) return;
+  if (!BooleanPreference("auCo")) return;
   StartSourceAutoComplete(field, table, query, GetCodeCache(table));
 }
 

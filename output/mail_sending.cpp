@@ -62,12 +62,6 @@ std::string TextPreference(const char (&key)[5]) {
   return PreferencesOf(*gGlobal).Text(std::size_t(info->offset), std::size_t(info->size));
 }
 
-bool BooleanPreference(const char (&key)[5]) {
-  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode(key));
-  if (!gGlobal || !info || info->offset < 0) return false;
-  return PreferencesOf(*gGlobal).Boolean(std::size_t(info->offset));
-}
-
 // The mail password: kept only in the credential store, under the target the preferences
 // keep it under.
 std::string MailPassword() {

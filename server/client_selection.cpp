@@ -87,9 +87,7 @@ std::vector<unsigned char> StoredSearchValue(const FieldDescriptor& field, std::
 }
 
 bool ReadAheadPreference() {
-  if (!gGlobal) return false;
-  static const PrefKeyInfo* key = FindPrefKey(MakeFourCharCode("ra  "));
-  return key && gGlobal->Preferences()[key->offset] != 0;
+  return BooleanPreference("ra  ");
 }
 
 }  // namespace

@@ -341,8 +341,7 @@ bool SyncCustomPluginsFromServer(std::int64_t length, std::uint32_t checksum) {
     return false;
   }
   const fs::path installed = data / kCustomPlugInsName;
-  const PrefKeyInfo* clobber = FindPrefKey(MakeFourCharCode("clob"));
-  const bool replace = HeadlessFlag || (clobber && PreferencesOf(*gGlobal).Byte(std::size_t(clobber->offset)) != 0);
+  const bool replace = HeadlessFlag || BooleanPreference("clob");
   if (replace || !fs::exists(installed, fsError)) {
     // The old folder steps aside first and comes back when the new one cannot take its
     // place; the windowed program keeps the last one replaced beside it, the command-line

@@ -21,8 +21,7 @@ const char* KindTag(std::uint16_t type) {
 }  // namespace
 
 bool TypingHistoryOn() {
-  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode("auCo"));
-  return info && gGlobal && gGlobal->Preferences()[info->offset] != 0;
+  return BooleanPreference("auCo");
 }
 
 void RememberTyped(TypingHistory history, const std::string& text, std::uint16_t type) {
