@@ -77,6 +77,9 @@ class CSelection : public CObject {
   // null for engines without one.
   virtual const std::vector<std::uint32_t>* Tabularise();
   virtual std::int32_t SetReadAheadMode(std::int32_t mode);
+  // The records are about to be read one after another: an engine may find the places of
+  // its members once for the walk. Reads answer as they would without it.
+  virtual void WalkInOrder() {}
   virtual bool IsServerSelection() const;
 
   // ---- Searching and sorting (the local engine: local_search.cpp, local_sort.cpp) ----
