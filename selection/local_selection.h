@@ -211,6 +211,7 @@ class CFilesystemSelection : public CSelection {
   // Lists the members' places along the key once, while they are many of the table's
   // records (with the search fast paths on): resolving a position then reads the list.
   void WalkInOrder() override;
+  bool ShowsStoredText() const override { return true; }
   // The order table (record addresses in order), null when the key gives the order.
   const std::vector<std::uint32_t>* OrderTable() const { return orderTable.get(); }
 
