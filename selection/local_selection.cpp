@@ -206,11 +206,11 @@ void CFilesystemSelection::WalkInOrder() {
   const std::uint32_t records = file->FileHdr() ? file->FileHdr()->recordCount : 0;
   // A walk of a few of many records resolves each one sooner than it lists them all.
   if (!gSearchFastPaths || orderTable || count == 0 || std::uint64_t(count) * 4 < records) return;
-  std::vector<KeyEntry> members;
-  members.reserve(std::size_t(count));
-  for (const KeyEntry& entry : key == file->Key(0) ? LiveRecords(file) : KeyEntries(key)) {
-    if (IsSelected(std::int32_t(entry.slot))) members.push_back(entry);
-  }
+  std::vector<KeyEntry> members = key == file->Key(0) ? LiveRecords(file) : KeyEntries(key);
+  // Every record a member (the members are live records): the list as it is; a member
+  // that is not is found when it is read (WalkEntry).
+  if (members.size() != std::size_t(count))
+    std::erase_if(members, [this](const KeyEntry& entry) { return !IsSelected(std::int32_t(entry.slot)); });
   if (members.size() != std::size_t(count)) return;
   walkEntries = std::move(members);
   walkChanges = file->ChangeCount();

@@ -199,16 +199,19 @@ TEST_F(LocalSelectionTest, AWalkInOrderReadsWhatTheKeyWalkReads) {
   struct Case {
     std::int16_t key;
     std::uint32_t direction;
-    int change;  // 0 none, 1 a member removed, 2 a record deleted elsewhere, 3 one added
+    int change;  // 0 none, 1 a member removed, 2 a record deleted elsewhere, 3 one added,
+                 // 4 a member removed before the walk
   };
   for (const Case c : {Case{0, 999, 0}, Case{OurRefKey(), 999, 0}, Case{OurRefKey(), kDirectionDescending, 0},
-                       Case{0, 999, 1}, Case{OurRefKey(), 999, 2}, Case{0, 999, 3}}) {
+                       Case{0, 999, 1}, Case{OurRefKey(), 999, 2}, Case{0, 999, 3},
+                       Case{OurRefKey(), kDirectionDescending, 4}}) {
     Strings ways[2];
     for (bool fast : {false, true}) {
       StSearchFastPaths switched(fast);
       // Each way on its own copy of the books' records.
       Owned<CSelection> s = AllTransactions();
       s->SortByKey(c.key, c.direction);
+      if (c.change == 4) s->RemoveRecordBySlot(s->SlotAtIndex(2));
       s->WalkInOrder();
       ways[fast] = ReadInTurn(*s, [&](std::int32_t p) {
         if (p != 2) return;
@@ -234,7 +237,7 @@ TEST_F(LocalSelectionTest, AWalkInOrderReadsWhatTheKeyWalkReads) {
       }
     }
     EXPECT_EQ(ways[1], ways[0]) << "key " << c.key << ", change " << c.change;
-    EXPECT_EQ(ways[1].size(), c.change == 1 || c.change == 2 ? 5u : 6u) << c.change;
+    EXPECT_EQ(ways[1].size(), c.change == 1 || c.change == 2 || c.change == 4 ? 5u : 6u) << c.change;
   }
 }
 
