@@ -3,6 +3,8 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +111,16 @@ void SetHandleSize(Handle h, std::uint64_t size) {
     return;
   }
   if (size == ReadSizeWord(data)) return;
+#if !defined(__SANITIZE_ADDRESS__)
+  // A size the block has room for, and not far less than that room, keeps the block: a
+  // kept text handle taken for a text of about its size is resized without reallocating.
+  // (Under AddressSanitizer every block is its exact size, so overruns are found.)
+  const std::size_t room = malloc_usable_size(BlockStart(data));
+  if (size <= room - kSizeWordBytes && room <= 2 * (size + kSizeWordBytes) + 64) {
+    WriteSizeWord(BlockStart(data), size);
+    return;
+  }
+#endif
   void* grown = nullptr;
   if (size <= std::numeric_limits<std::uint64_t>::max() - kSizeWordBytes) {
     grown = std::realloc(BlockStart(data), size + kSizeWordBytes);

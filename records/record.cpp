@@ -170,6 +170,19 @@ bool CRecord::LoadFieldsAt(std::int32_t index, std::span<const std::int16_t> fie
   return true;
 }
 
+bool CRecord::StoredFieldText(std::int16_t, std::string_view&) { return false; }
+
+bool CRecord::StoredTextAsShown(std::int16_t field, std::string_view& text) {
+  const TableDescriptor* table = Table();
+  if (!table || field < kRecordHeaderFields || field >= table->fieldCount || wireText || !selection ||
+      !selection->ShowsStoredText())
+    return false;
+  const FieldDescriptor& def = Field(field);
+  if (def.type != kTextField || IsLongTextField(def) || field == TableColourField(TableNumber())) return false;
+  text = StoredTextOf(def, data.data());
+  return true;
+}
+
 bool CRecord::ReadsFieldAlone(std::int16_t field) {
   const TableDescriptor* table = Table();
   return table && field >= kRecordHeaderFields && field < table->fieldCount && !IsLongTextField(Field(field)) &&

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/types.h"
@@ -76,6 +77,10 @@ class CRecord : public CStructure {
   // nothing the table computes from other fields), so that it can be read without the
   // rest of the record.
   virtual bool ReadsFieldAlone(std::int16_t field);
+  // Whether GetFieldText shows field as the text stored in the record, which text then
+  // views (until the record changes): readers may take the bytes without the copy. False
+  // here; a class whose GetFieldText it knows answers for its fields (StoredTextAsShown).
+  virtual bool StoredFieldText(std::int16_t field, std::string_view& text);
   // Loads the current record with its editing lock: false (nothing changed) when refused;
   // else isNew = 0, the string space rebound and codeSummary taken.
   virtual bool LoadWithLock();
@@ -197,6 +202,10 @@ class CRecord : public CStructure {
   // without a string space.
   std::string StringSpaceText(std::int16_t field);
   void PutStringSpaceText(std::int16_t field, const char* bytes, std::size_t length);
+  // StoredFieldText as GetFieldText here shows field: a short text field of the table (not
+  // a header, long text or colour field, no wire text) through a selection that shows
+  // stored texts as they are.
+  bool StoredTextAsShown(std::int16_t field, std::string_view& text);
   // Write's code-cache step for a record loaded with a lock.
   void KeepCodeCacheInStep();
   void WriteLockedAndEnd(std::int16_t mode);

@@ -253,14 +253,20 @@ CSelection* NewSelection(std::int16_t table) {
   return gSelectionFactory(table);
 }
 
+std::string_view StoredTextOf(const FieldDescriptor& def, const void* recordData) {
+  // The field's own Str255 (the first chunk of a long text), never past the field.
+  const auto* at = static_cast<const unsigned char*>(recordData) + def.offset - kRecordHeaderBytes;
+  const std::size_t length = std::min<std::size_t>(at[0], std::size_t(std::min<int>(def.length, 256) - 1));
+  return {reinterpret_cast<const char*>(at + 1), UTF8CutLength(at + 1, length)};
+}
+
 StringPtr RecordFieldDisplayText(const FieldDescriptor& def, const void* recordData, StringPtr text) {
   text[0] = 0;
   const auto* at = static_cast<const unsigned char*>(recordData) + def.offset - kRecordHeaderBytes;
   if (def.type == kTextField) {
-    // The field's own Str255 (the first chunk of a long text), never past the field.
-    const std::size_t length = std::min<std::size_t>(at[0], std::size_t(std::min<int>(def.length, 256) - 1));
-    text[0] = static_cast<unsigned char>(UTF8CutLength(at + 1, length));
-    std::memcpy(text + 1, at + 1, text[0]);
+    const std::string_view stored = StoredTextOf(def, recordData);
+    text[0] = static_cast<unsigned char>(stored.size());
+    std::memcpy(text + 1, stored.data(), stored.size());
     return text;
   }
   schm_print(def, text, at);

@@ -77,6 +77,12 @@ class CSelection : public CObject {
   // null for engines without one.
   virtual const std::vector<std::uint32_t>* Tabularise();
   virtual std::int32_t SetReadAheadMode(std::int32_t mode);
+  // The records are about to be read one after another: an engine may find the places of
+  // its members once for the walk. Reads answer as they would without it.
+  virtual void WalkInOrder() {}
+  // Whether GetFieldText shows a text field (not a header field) as RecordFieldDisplayText
+  // does.
+  virtual bool ShowsStoredText() const { return false; }
   virtual bool IsServerSelection() const;
 
   // ---- Searching and sorting (the local engine: local_search.cpp, local_sort.cpp) ----
@@ -396,6 +402,8 @@ CSelection* NewSelection(std::int16_t table);
 // a text field's own Str255 (the first chunk of a long text, cut at a whole UTF-8
 // sequence), any other field by its type. Returns text.
 StringPtr RecordFieldDisplayText(const FieldDescriptor& field, const void* recordData, StringPtr text);
+// A text field's display text where it lies in record data without its header.
+std::string_view StoredTextOf(const FieldDescriptor& field, const void* recordData);
 
 // Record wire text: the 16-byte header as lower-case hexadecimal, then the record: without
 // a table the first `length` bytes of recordData; with one the packed record (a 16-byte

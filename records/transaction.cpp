@@ -335,6 +335,19 @@ void CTransaction::Stash(std::int16_t field, ConstStr255Param text) {
 
 std::uint16_t CTransaction::GetColour() { return ReadShort(F::Colour); }
 
+bool CTransaction::StoredFieldText(std::int16_t field, std::string_view& text) {
+  switch (field) {
+    case F::ToFrom:
+    case F::PromptPaymentDate:
+    case F::PromptPaymentAmt:
+    case F::MailingAddress:
+    case F::DeliveryAddress:
+      return false;
+    default:
+      return StoredTextAsShown(field, text);
+  }
+}
+
 bool CTransaction::ReadsFieldAlone(std::int16_t field) {
   return field != F::ToFrom && field != F::MailingAddress && field != F::DeliveryAddress &&
          CRecord::ReadsFieldAlone(field);

@@ -27,6 +27,8 @@ class CTransaction : public CRecordOf<CTransaction> {
   std::uint16_t GetColour() override;
   // Not ToFrom and the two addresses, which are made from other fields.
   bool ReadsFieldAlone(std::int16_t field) override;
+  // As the base for the fields GetFieldText leaves to it.
+  bool StoredFieldText(std::int16_t field, std::string_view& text) override;
   // As the base; while an older document is converted, also the legacy string table.
   CRecord* AttachSelection(CSelection* bound) override;
   // A receipt or payment without DatePaid takes TransDate first.

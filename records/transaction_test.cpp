@@ -210,6 +210,40 @@ TEST_F(TransactionTest, TypeCodesAndHoldFollowTheLettersOfType) {
   }
 }
 
+// Where a transaction answers a field's stored text, it is what GetFieldText shows, for
+// every field of the table, fresh and read back; the fields made from others and any
+// wire text answer none.
+TEST_F(TransactionTest, AStoredTextAnsweredIsTheTextGetFieldTextShows) {
+  Owned<CTransaction> t = New("DI");
+  const TableDescriptor& table = *t->Table();
+  // Every text field filled, each with a two-byte character at its last byte's edge.
+  for (std::int16_t field = kRecordHeaderFields; field < table.fieldCount; ++field) {
+    if (table.fields[field].type != kTextField || field == F::ToFrom) continue;
+    const int room = std::min<int>(table.fields[field].length, 256) - 1;
+    Put(*t, field, std::string(std::size_t(std::max(room - 1, 0)), 'x') + "\xC3\xA9");
+  }
+  Put(*t, F::ToFrom, "Ajax Ltd\rUnit 4");
+  const std::uint32_t slot = Store(*t);
+  Owned<CRecord> stored = Reload(slot);
+  for (CRecord* r : {static_cast<CRecord*>(t.get()), stored.get()}) {
+    int answered = 0;
+    for (std::int16_t field = -1; field < table.fieldCount; ++field) {
+      std::string_view text;
+      if (!r->StoredFieldText(field, text)) continue;
+      ++answered;
+      EXPECT_EQ(std::string(text), Text(*r, field)) << field;
+    }
+    EXPECT_GT(answered, 5);
+    std::string_view text;
+    for (std::int16_t made : {F::ToFrom, F::MailingAddress, F::DeliveryAddress, F::Slot})
+      EXPECT_FALSE(r->StoredFieldText(made, text)) << made;
+    EXPECT_TRUE(r->StoredFieldText(F::OurRef, text));
+    r->wireText = 1;
+    EXPECT_FALSE(r->StoredFieldText(F::OurRef, text));
+    r->wireText = 0;
+  }
+}
+
 TEST_F(TransactionTest, AsTextListsTheSearchableFieldsAndMarksHeldTransactions) {
   Owned<CTransaction> t = New("DI");
   Put(*t, F::TheirRef, "PO 77");

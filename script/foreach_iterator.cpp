@@ -200,6 +200,7 @@ bool CForLoopSelectionIdent::Next() { return NextReading({}); }
 bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   CSelection* selection = mRecord ? mRecord->selection : nullptr;
   if (!selection || selection->Count() < mNextRecord) return false;
+  if (mNextRecord == 1 && gScriptFastPaths) selection->WalkInOrder();
   // The fields of the pass before were asked about then.
   const bool alone = !fields.empty() && (std::equal(fields.begin(), fields.end(), mLoadedFields.begin(),
                                                     mLoadedFields.end()) ||

@@ -13,6 +13,7 @@
 #include "records/record_services.h"
 #include "selection/key_entries.h"
 #include "selection/live_records.h"
+#include "selection/search_fast_paths.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/key_index.h"
@@ -91,6 +92,7 @@ void CFilesystemSelection::MarkSynchronised() {
 void CFilesystemSelection::ForgetResolution() {
   resolvedPosition = kNoCursor;
   keyCursorAddress = 0;
+  walkEntries.clear();
 }
 
 void CFilesystemSelection::DiscardOrderTable() {
@@ -199,6 +201,27 @@ bool CFilesystemSelection::SeekRememberedEntry() {
   return address == keyCursorAddress && address != 0;
 }
 
+void CFilesystemSelection::WalkInOrder() {
+  Synchronise();
+  const std::uint32_t records = file->FileHdr() ? file->FileHdr()->recordCount : 0;
+  // A walk of a few of many records resolves each one sooner than it lists them all.
+  if (!gSearchFastPaths || orderTable || count == 0 || std::uint64_t(count) * 4 < records) return;
+  std::vector<KeyEntry> members = key == file->Key(0) ? LiveRecords(file) : KeyEntries(key);
+  // Every record a member (the members are live records): the list as it is; a member
+  // that is not is found when it is read (WalkEntry).
+  if (members.size() != std::size_t(count))
+    std::erase_if(members, [this](const KeyEntry& entry) { return !IsSelected(std::int32_t(entry.slot)); });
+  if (members.size() != std::size_t(count)) return;
+  walkEntries = std::move(members);
+  walkChanges = file->ChangeCount();
+}
+
+const KeyEntry* CFilesystemSelection::WalkEntry() const {
+  if (walkEntries.size() != std::size_t(count) || walkChanges != file->ChangeCount()) return nullptr;
+  const KeyEntry& entry = walkEntries[std::size_t(cursor)];
+  return recordSet->Test(std::int32_t(entry.slot)) ? &entry : nullptr;
+}
+
 std::int32_t CFilesystemSelection::ResolveAddress() {
   if (count == 0) {
     LogMessage("[ERROR] ResolveAddress no recs");
@@ -207,6 +230,10 @@ std::int32_t CFilesystemSelection::ResolveAddress() {
   }
   if (cursor < 0 || cursor >= count) return ResolveFailure("ResolveAddress no current record");
   if (orderTable) return ResolveFromOrderTable();
+  if (const KeyEntry* entry = WalkEntry()) {
+    file->SetCurrentSlot(entry->address);
+    return std::int32_t(entry->slot);
+  }
 
   const std::int32_t f = cursor;
   const std::int32_t g = count - 1 - cursor;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/selection.h"
+#include "selection/key_entries.h"
 
 class CKey;
 
@@ -207,6 +208,10 @@ class CFilesystemSelection : public CSelection {
   bool ReadFullText(std::string& text) override;
   CLFile* File() const { return file; }
   std::int16_t KeyNumber() const { return keyNumber; }
+  // Lists the members' places along the key once, while they are many of the table's
+  // records (with the search fast paths on): resolving a position then reads the list.
+  void WalkInOrder() override;
+  bool ShowsStoredText() const override { return true; }
   // The order table (record addresses in order), null when the key gives the order.
   const std::vector<std::uint32_t>* OrderTable() const { return orderTable.get(); }
 
@@ -253,10 +258,17 @@ class CFilesystemSelection : public CSelection {
   std::int32_t synchronisedSlots = 0;
   bool resolveFailed = false;
   bool quietRead = false;
+  // The members along the key from WalkInOrder (empty: none listed), and the file's change
+  // count then. Forgetting the resolution drops them.
+  std::vector<KeyEntry> walkEntries;
+  std::int32_t walkChanges = 0;
 
  private:
   // Steps of ResolveAddress.
   std::int32_t ResolveFromOrderTable();
+  // The member at the cursor from the walk's list while the list holds (the file unchanged
+  // since, a place for every member, that member still selected); else null.
+  const KeyEntry* WalkEntry() const;
   std::int32_t ResolveFailure(const char* message);
   // Puts the key cursor on the remembered entry; false when it is gone.
   bool SeekRememberedEntry();

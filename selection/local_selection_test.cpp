@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "records/record_factory.h"
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
+#include "selection/search_fast_paths.h"
 #include "storage/record_file.h"
 
 namespace {
@@ -171,6 +173,72 @@ TEST_F(LocalSelectionTest, ReadsByPositionInKeyAndOrderTableOrder) {
   EXPECT_EQ(s->IndexOfSlot(std::int32_t(s->CurrentSlot())), 2);
   EXPECT_EQ(s->SlotAtIndex(6), -1);
   EXPECT_EQ(s->IndexOfSlot(100000), -1);
+}
+
+// Every OurRef read by position from the first, as a loop over the records reads them;
+// "-" for a position that cannot be read.
+Strings ReadInTurn(CSelection& s, std::function<void(std::int32_t)> before = nullptr) {
+  Strings refs;
+  std::vector<unsigned char> data(std::size_t(s.RecordLength() - kRecordHeaderBytes), 0);
+  for (std::int32_t p = 0; p < s.Count(); ++p) {
+    if (before) before(p);
+    if (!s.LoadRecordAt(p, data.data())) {
+      refs.push_back("-");
+      continue;
+    }
+    Str255 text;
+    refs.push_back(PStrToString(s.GetFieldText(data.data(), TransactionFields::OurRef, text)));
+  }
+  return refs;
+}
+
+TEST_F(LocalSelectionTest, AWalkInOrderReadsWhatTheKeyWalkReads) {
+  AddTransactions({"E", "C", "A", "D", "B", "F"});
+  // The order, the key and the direction; then changes made during the walk: the list of
+  // places must give way to them exactly as the key walk does.
+  struct Case {
+    std::int16_t key;
+    std::uint32_t direction;
+    int change;  // 0 none, 1 a member removed, 2 a record deleted elsewhere, 3 one added,
+                 // 4 a member removed before the walk
+  };
+  for (const Case c : {Case{0, 999, 0}, Case{OurRefKey(), 999, 0}, Case{OurRefKey(), kDirectionDescending, 0},
+                       Case{0, 999, 1}, Case{OurRefKey(), 999, 2}, Case{0, 999, 3},
+                       Case{OurRefKey(), kDirectionDescending, 4}}) {
+    Strings ways[2];
+    for (bool fast : {false, true}) {
+      StSearchFastPaths switched(fast);
+      // Each way on its own copy of the books' records.
+      Owned<CSelection> s = AllTransactions();
+      s->SortByKey(c.key, c.direction);
+      if (c.change == 4) s->RemoveRecordBySlot(s->SlotAtIndex(2));
+      s->WalkInOrder();
+      ways[fast] = ReadInTurn(*s, [&](std::int32_t p) {
+        if (p != 2) return;
+        if (c.change == 1) s->RemoveRecordBySlot(s->SlotAtIndex(4));
+        if (c.change == 2) {
+          Owned<CSelection> other = AllTransactions();
+          other->SortByKey(OurRefKey(), 999);
+          other->SetCursor(3);
+          ASSERT_EQ(other->DeleteRecord(), noErr);
+        }
+        if (c.change == 3) AddTransaction("G");
+      });
+      // The books as they were for the other way.
+      if (c.change == 2 || c.change == 3) {
+        Owned<CSelection> all = AllTransactions();
+        for (all->GoToFirst(); !all->EndSelection(); all->NextRecord()) {
+          if (Ref(*all) == "G") {
+            ASSERT_EQ(all->DeleteRecord(), noErr);
+            break;
+          }
+        }
+        if (c.change == 2) AddTransaction("D");
+      }
+    }
+    EXPECT_EQ(ways[1], ways[0]) << "key " << c.key << ", change " << c.change;
+    EXPECT_EQ(ways[1].size(), c.change == 1 || c.change == 2 || c.change == 4 ? 5u : 6u) << c.change;
+  }
 }
 
 TEST_F(LocalSelectionTest, CatchesUpWithRecordsAddedAndDeletedElsewhere) {

@@ -27,6 +27,7 @@
 #include "script/token_kinds.h"
 #include "script/value_conversions.h"
 #include "selection/record_field_names.h"
+#include "selection/search_fast_paths.h"
 #include "selection/selection_operation.h"
 #include "storage/field_codec.h"
 #include "storage/schema.h"
@@ -178,15 +179,25 @@ bool StoredTermValue(const FieldDescriptor& def, const SearchTerm& term, unsigne
 
 // Names for one search: the record fields of the search table under the caller's names,
 // and the subcontext that takes the companion's fields.
+// Whether a search text may name anything: every name begins with a letter or an
+// underscore, so a text without one (a constant such as "1") needs no names of fields.
+bool MayName(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  });
+}
+
 class SearchContext {
  public:
-  SearchContext(CSelection* target, bool withSubRecords, CNameTable* outerNames)
+  // The fields' names are made only for a text that may name one (see MayName).
+  SearchContext(CSelection* target, const std::string& text, bool withSubRecords, CNameTable* outerNames)
       : mTable(target->TableNumber()) {
+    mFields.reset(new CNameTable(outerNames ? outerNames : gNameTable, "fields"));
+    mSubcontext.reset(new CNameTable(mFields.get(), "subcontext"));
+    if (gSearchFastPaths && !MayName(text)) return;
     mRecord.reset(NewRecordForTable(mTable));
     mRecord->AttachSelection(target);
-    mFields.reset(new CNameTable(outerNames ? outerNames : gNameTable, "fields"));
     AddRecordFields(mFields.get(), mRecord.get(), false);
-    mSubcontext.reset(new CNameTable(mFields.get(), "subcontext"));
     const std::int16_t companion = SearchCompanionTable(mTable);
     if (withSubRecords && companion >= 0) {
       mCompanionSelection.reset(NewSelection(companion));
@@ -456,7 +467,7 @@ bool RunSearchExpression(const char* expression, CSelection* selection, bool wit
     }
   }
 
-  SearchContext context(selection, withSubRecords, outerNames);
+  SearchContext context(selection, working, withSubRecords, outerNames);
   bool success = true;
   if (const SelectionSpecifierKind kind = ParseSelectionSpecifier(working); kind != kNotASpecifier) {
     // The records in view: what the run's context gives for the table, else none.

@@ -16,6 +16,7 @@
 #include "records/selection.h"
 #include "script/parser.h"
 #include "selection/search_book_test_util.h"
+#include "selection/search_fast_paths.h"
 #include "selection/selection_operation.h"
 
 namespace {
@@ -85,6 +86,24 @@ TEST_F(SearchExpressionTest, ConstantsClearOrSelectAllAndUnknownNamesFallToTheEx
   EXPECT_EQ(selection->Count(), three);  // a constricting true changes nothing
   std::vector<SearchTerm> terms;
   EXPECT_EQ(ExtractSimpleTerms("NoSuchName = 3", gNameTable, kTransactionTable, terms, kMaxSimpleTerms), 0);
+}
+
+// A text with no name in it is read without the searched table's names: it finds what the
+// general way, which makes them, finds.
+TEST_F(SearchExpressionTest, TextsWithoutNamesFindWhatTheGeneralWayFinds) {
+  for (const char* text : {"1", "0", "(1 + 2) * 0", "\"12\" = \"12\"", "'1/1/2020' < '2/2/2020'", "2 > 3 or 4 > 3",
+                           "\"a\" = \"a\"", "Period = 3"}) {
+    SCOPED_TRACE(text);
+    std::vector<std::uint32_t> found[2];
+    SearchRoad roads[2];
+    for (bool fast : {false, true}) {
+      StSearchFastPaths switched(fast);
+      found[fast] = Search(kTransactionTable, text);
+      roads[fast] = gLastSearchTrace.road;
+    }
+    EXPECT_EQ(found[1], found[0]);
+    EXPECT_EQ(roads[1], roads[0]);
+  }
 }
 
 // 200 generated expressions over indexed and unindexed fields: both roads against SQL.

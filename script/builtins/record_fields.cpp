@@ -22,6 +22,7 @@
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
 #include "script/error_codes.h"
+#include "script/fast_paths.h"
 #include "script/foreach_iterator.h"
 #include "script/lexer_hooks.h"
 #include "script/name_table.h"
@@ -93,6 +94,11 @@ void ReadTextField(CRecord& record, std::int16_t field, ScriptValue& value) {
     SetTextValue(value, full.data(), full.size());
     return;
   } else {
+    std::string_view stored;
+    if (gScriptFastPaths && record.StoredFieldText(field, stored)) {
+      SetTextValue(value, stored.data(), stored.size());
+      return;
+    }
     record.GetFieldText(field, text);
   }
   SetTextValue(value, text + 1, text[0]);

@@ -22,9 +22,11 @@
 #include "script/compiler/script_name_tables.h"
 #include "script/compiler/script_runtime.h"
 #include "script/compiler/stored_script.h"
+#include "script/fast_paths.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
+#include "selection/search_fast_paths.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 
@@ -188,7 +190,13 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
         "on whole\n let s = \"\"\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
         "  let s += t.OurRef + \"/\" + t.ToFrom + \"/\" + t.Type + \";\"\n endfor\n return s\nend\n"
         "on named\n let s = \"\"\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
-        "  let s += t + \":\" + t.OurRef + \";\"\n endfor\n return s\nend\n");
+        "  let s += t + \":\" + t.OurRef + \";\"\n endfor\n return s\nend\n"
+        // A record changed while the loop reads the records.
+        "on changing\n let s = \"\"\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
+        "  if t.OurRef = \"JN1\"\n   ReplaceField(\"Transaction.Description\", `OurRef = \"JN2\"`, `\"new\"`)\n"
+        "  endif\n"
+        "  let s += t.OurRef + \"=\" + t.Description + \";\"\n endfor\n"
+        " ReplaceField(\"Transaction.Description\", `OurRef = \"JN2\"`, `\"\"`)\n return s\nend\n");
   Reopen();
   using namespace posting_books;
   const std::int16_t period = CPeriods::Installed()->Current();
@@ -206,6 +214,14 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
   EXPECT_EQ(call("fields"), "JN1=JN;JN3=JN;");
   EXPECT_EQ(call("whole"), "JN1//JN;JN2//JN;JN3//JN;");
   EXPECT_EQ(call("named"), "1:JN1;2:JN2;3:JN3;");
+  // The compiled loop (its records' places listed once) and the general run read the
+  // changed records alike.
+  for (bool fast : {true, false}) {
+    StScriptFastPaths scripts(fast);
+    StSearchFastPaths searches(fast);
+    EXPECT_EQ(call("changing"), "JN1=;JN2=new;JN3=;") << fast;
+  }
+  EXPECT_EQ(call("fields"), "JN1=JN;JN3=JN;");
 }
 
 }  // namespace
