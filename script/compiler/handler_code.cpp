@@ -629,8 +629,9 @@ class CHandlerCode::Builder {
       }
       return mCode.mSteps.size() - 1;
     }
-    // The right side is read after the left one only when the left one runs no code.
-    if (HasCall(left) || !DirectOperand(right, b, rightLeaf, rightSlot)) {
+    // The right side is read after the left one only when the left one runs no code, or
+    // when it is a literal, which no code can change.
+    if ((HasCall(left) && !IsByteLiteral(right)) || !DirectOperand(right, b, rightLeaf, rightSlot)) {
       b = {kRegister, static_cast<std::uint16_t>(scratch)};
       rightLeaf = nullptr;
       Compile(right, scratch, level + 1);

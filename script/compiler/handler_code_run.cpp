@@ -55,8 +55,9 @@ inline void Empty(ScriptValue& value) {
 // number (the sign of the dividend, a zero's too).
 inline double Remainder(double dividend, double divisor) {
   constexpr double kExact = 9007199254740992.0;
-  if (std::fabs(dividend) < kExact && std::fabs(divisor) < kExact && dividend == std::trunc(dividend) &&
-      divisor == std::trunc(divisor)) {
+  // Below 2^53 a number is whole when it survives the trip through a 64-bit integer.
+  const auto whole = [](double x) { return static_cast<double>(static_cast<std::int64_t>(x)) == x; };
+  if (std::fabs(dividend) < kExact && std::fabs(divisor) < kExact && whole(dividend) && whole(divisor)) {
     const auto remainder = static_cast<double>(static_cast<std::int64_t>(dividend) % static_cast<std::int64_t>(divisor));
     return remainder == 0 ? std::copysign(0.0, dividend) : remainder;
   }
@@ -72,7 +73,8 @@ template <class Argument>
   switch (which) {
     case kInlinedMod: {
       const double divisor = argument(1);
-      if (SaturatingInt32(divisor) == 0) return false;  // error 8 from the routine
+      // The routine's whole divisor is 0 (error 8) for NaN and everything between -1 and 1.
+      if (!(divisor <= -1 || divisor >= 1)) return false;
       out = Remainder(x, divisor);
       return true;
     }

@@ -489,6 +489,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "  endif\n endfor\n return s\n"},
         ElementLoopCase{"inlined_builtin_of_a_local_not_made_error", " foreach i in (1, 2)\n  if i = 9\n   let u = 1\n"
                                                                      "  endif\n  let s = Abs(u)\n endfor\n return s\n"},
+        // Remainders of negative, fractional and huge numbers; a number literal compared with
+        // what a call returns is read after the call.
+        ElementLoopCase{"inlined_mod_signs_fractions_and_literals_after_calls",
+                        " let s = \"\"\n let x = 4\n foreach i in (-3, 4)\n  if Mod(i, 2) = 0\n   let s += \"e\"\n  endif\n"
+                        "  if bump(i) > 3\n   let s += \"b\"\n  endif\n  let s += Mod(i * 2.5, 2) + Mod(-x, i + 5) +"
+                        " Mod(9007199254740993, i + 9) + Mod(i, -1.5) + (bump(i) * 2 < 4) + \";\"\n endfor\n return s\n"},
+        ElementLoopCase{"inlined_mod_by_a_fraction_error", " let z = -0.5\n let s = 0\n foreach i in (1, 2)\n"
+                                                           "  let s += Mod(i, z)\n endfor\n return s\n"},
         ElementLoopCase{"inlined_mod_by_a_zero_local_error", " let z = 0\n let s = 0\n foreach i in (1, 2)\n"
                                                              "  let s += Mod(i, z)\n endfor\n return s\n"},
         ElementLoopCase{"elements_at_locals_and_literals_in_place",
