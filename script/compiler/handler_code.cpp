@@ -170,6 +170,8 @@ class CHandlerCode::Builder {
       if (step.op >= Op::kLoopBackRange) step.body = start(step.body);
     }
     ChooseLoopFields();
+    mCode.mSlotCount = static_cast<std::int32_t>(mCode.mSlotNames.size());
+    mCode.mParameterCount = static_cast<std::int32_t>(mCode.mParameterSlots.size());
   }
 
  private:
