@@ -920,120 +920,118 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
   const Step* step = steps;
   // Whether any instruction's trees can meet the nesting limit from this run's depth.
   const bool mayNest = state.base + mDeepest > kMaxExpressionNesting;
-  // Each case does its operation and goes on with the next step (break) or another
-  // (continue); the operations of more than a few lines are the functions above.
-  for (;;) {
-    const Step& s = *step;
-    switch (s.op) {
-      case Op::kStep:
-        compiler->mPc = s.pc;
-        if (compiler->mDeactivated) return;
-        gElevated = elevated;
-        compiler->PollStop();
-        if (mayNest && state.base + s.level > kMaxExpressionNesting) {
-          // The walk meets the nesting limit in the step's trees: it goes the general way.
-          if (!(step = RunInstructionGenerally(state, s, result, steps, mStarts, mFirst))) return;
-          continue;
-        }
-        break;
-      case Op::kLiteral:
-        s.literal.BitsTo(registers[s.target]);
-        break;
-      case Op::kCopy:
-        s.node->CopyTo(registers[s.target]);
-        break;
-      case Op::kRead:
-        state.ReadName(s.slot, *s.node, s.level, registers[s.target]);
-        break;
-      case Op::kLoopField: {
-        CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
-        compiler->mNesting = state.base + s.level;
-        ReadLoopFieldOf(compiler, found, *s.node, registers[s.target]);
-        compiler->mNesting = state.base;
-        break;
-      }
-      case Op::kLoopArgument: {
-        ScriptValue& loop = registers[s.target];
-        loop.kind = kValueLoopControl;
-        loop.payload.identifier = state.Find(s.slot, *s.node, kWholeChain);
-        break;
-      }
-      case Op::kWalk:
-        state.Walk(s.node, s.level, registers[s.target]);
-        break;
-      case Op::kBinary: BinaryValue(state, s, registers); break;
-      case Op::kBinaryRR: ShapedValue<0, 0>(state, s, registers); break;
-      case Op::kBinaryRS: ShapedValue<0, 1>(state, s, registers); break;
-      case Op::kBinaryRL: ShapedValue<0, 2>(state, s, registers); break;
-      case Op::kBinarySR: ShapedValue<1, 0>(state, s, registers); break;
-      case Op::kBinarySS: ShapedValue<1, 1>(state, s, registers); break;
-      case Op::kBinarySL: ShapedValue<1, 2>(state, s, registers); break;
-      case Op::kBinaryLR: ShapedValue<2, 0>(state, s, registers); break;
-      case Op::kBinaryLS: ShapedValue<2, 1>(state, s, registers); break;
-      case Op::kBinaryTest: step = BinaryTest(state, s, registers, steps); continue;
-      case Op::kBinaryTestRR: step = ShapedTest<0, 0>(state, s, registers, steps); continue;
-      case Op::kBinaryTestRS: step = ShapedTest<0, 1>(state, s, registers, steps); continue;
-      case Op::kBinaryTestRL: step = ShapedTest<0, 2>(state, s, registers, steps); continue;
-      case Op::kBinaryTestSR: step = ShapedTest<1, 0>(state, s, registers, steps); continue;
-      case Op::kBinaryTestSS: step = ShapedTest<1, 1>(state, s, registers, steps); continue;
-      case Op::kBinaryTestSL: step = ShapedTest<1, 2>(state, s, registers, steps); continue;
-      case Op::kBinaryTestLR: step = ShapedTest<2, 0>(state, s, registers, steps); continue;
-      case Op::kBinaryTestLS: step = ShapedTest<2, 1>(state, s, registers, steps); continue;
-      case Op::kAndOr: step = AndOr(s, registers, steps); continue;
-      case Op::kToNumber:
-        if (registers[s.target].kind != kValueNumber) ValueToNumber(registers[s.target]);
-        break;
-      case Op::kNot:
-        NotValue(compiler, &registers[s.target]);
-        break;
-      case Op::kNegate:
-        NegateValue(compiler, &registers[s.target]);
-        break;
-      case Op::kRange: Range(compiler, s, registers); break;
-      case Op::kCall: CallStep(state, s, mCells[static_cast<std::size_t>(s.token)].size()); break;
-      case Op::kInlinedCall: step = InlinedCall(state, s, registers, steps); continue;
-      case Op::kCompareTextIn: step = CompareTextIn(state, s, registers, steps); continue;
-      case Op::kElementIn:
-      case Op::kElementTargetIn: step = ElementInPlace(state, s, registers, steps); continue;
-      case Op::kFindArray:
-      case Op::kFindTargetArray: FindArray(state, s, registers); break;
-      case Op::kElement: ReadElement(state, s); break;
-      case Op::kFindTarget: {
-        // Held until the value is there: the variable found, or the local's slot.
-        const RunState::Target target = state.FindTarget(s.slot, *s.node);
-        Hold(registers[s.target], target.local ? static_cast<void*>(target.local) : target.variable);
-        registers[s.target].auxiliary.bytes[0] = target.local != nullptr;
-        break;
-      }
-      case Op::kElementTarget: FindElementTarget(state, s); break;
-      case Op::kAssignName: AssignName(state, s, registers); break;
-      case Op::kAssignFound: AssignFound(state, s); break;
-      case Op::kAssignElement: AssignElement(state, s); break;
-      case Op::kJumpIfFalse: step = JumpIfFalse(compiler, s, registers, steps); continue;
-      case Op::kLoopNext:
-        step = LoopNext(state, s, steps, s.other != 0 ? &mLoopFields[s.other - 1u] : nullptr);
-        continue;
-      case Op::kEvaluate: Evaluate(compiler, s, registers); break;
-      case Op::kJump:
-        step = steps + s.jump;
-        continue;
-      case Op::kReturn:
-        registers[s.target].MoveTo(*result);
-        return;
-      case Op::kReturnNone:
-        return;
-      case Op::kEndLoop: EndLoop(state, s); break;
-      case Op::kCompilerBug:
-        compiler->mPc = s.pc;
-        compiler->RuntimeError(kErrCompilerBug);
-      case Op::kAssignBinary:
-      case Op::kAssignOperand: step = AssignInPlace(state, s, registers, steps, elevated, mayNest); continue;
-      case Op::kLoopBackRange:
-      case Op::kLoopBackTest: step = LoopBack(state, s, registers, steps, elevated, mayNest); continue;
-      default:
-        // The compiler emits no other operation: the dispatch needs no range test.
-        __builtin_unreachable();
-    }
-    ++step;
+  // The code of each operation, by its number. Each one ends by going on to the code of the
+  // next step (BV_NEXT) or of the step it chose (BV_GO): one indirect jump per step, from
+  // where the step ends. The operations of more than a few lines are the functions above.
+#define BV_OPERATION_ADDRESS(op) &&op_##op,
+  static const void* const kOperations[] = {BV_HANDLER_OPERATIONS(BV_OPERATION_ADDRESS)};
+#undef BV_OPERATION_ADDRESS
+#define BV_GO() goto* kOperations[static_cast<std::size_t>(step->op)]
+#define BV_NEXT() \
+  do {            \
+    ++step;       \
+    BV_GO();      \
+  } while (false)
+  BV_GO();
+op_kStep:
+  compiler->mPc = step->pc;
+  if (compiler->mDeactivated) return;
+  gElevated = elevated;
+  compiler->PollStop();
+  if (mayNest && state.base + step->level > kMaxExpressionNesting) {
+    // The walk meets the nesting limit in the step's trees: it goes the general way.
+    if (!(step = RunInstructionGenerally(state, *step, result, steps, mStarts, mFirst))) return;
+    BV_GO();
   }
+  BV_NEXT();
+op_kLiteral:
+  step->literal.BitsTo(registers[step->target]);
+  BV_NEXT();
+op_kCopy:
+  step->node->CopyTo(registers[step->target]);
+  BV_NEXT();
+op_kRead:
+  state.ReadName(step->slot, *step->node, step->level, registers[step->target]);
+  BV_NEXT();
+op_kLoopField: {
+  CIdentifier* found = state.Find(step->slot, *step->node, kWholeChain);
+  compiler->mNesting = state.base + step->level;
+  ReadLoopFieldOf(compiler, found, *step->node, registers[step->target]);
+  compiler->mNesting = state.base;
+  BV_NEXT();
+}
+op_kLoopArgument: {
+  ScriptValue& loop = registers[step->target];
+  loop.kind = kValueLoopControl;
+  loop.payload.identifier = state.Find(step->slot, *step->node, kWholeChain);
+  BV_NEXT();
+}
+op_kWalk:
+  state.Walk(step->node, step->level, registers[step->target]);
+  BV_NEXT();
+op_kBinary: BinaryValue(state, *step, registers); BV_NEXT();
+op_kBinaryRR: ShapedValue<0, 0>(state, *step, registers); BV_NEXT();
+op_kBinaryRS: ShapedValue<0, 1>(state, *step, registers); BV_NEXT();
+op_kBinaryRL: ShapedValue<0, 2>(state, *step, registers); BV_NEXT();
+op_kBinarySR: ShapedValue<1, 0>(state, *step, registers); BV_NEXT();
+op_kBinarySS: ShapedValue<1, 1>(state, *step, registers); BV_NEXT();
+op_kBinarySL: ShapedValue<1, 2>(state, *step, registers); BV_NEXT();
+op_kBinaryLR: ShapedValue<2, 0>(state, *step, registers); BV_NEXT();
+op_kBinaryLS: ShapedValue<2, 1>(state, *step, registers); BV_NEXT();
+op_kBinaryTest: step = BinaryTest(state, *step, registers, steps); BV_GO();
+op_kBinaryTestRR: step = ShapedTest<0, 0>(state, *step, registers, steps); BV_GO();
+op_kBinaryTestRS: step = ShapedTest<0, 1>(state, *step, registers, steps); BV_GO();
+op_kBinaryTestRL: step = ShapedTest<0, 2>(state, *step, registers, steps); BV_GO();
+op_kBinaryTestSR: step = ShapedTest<1, 0>(state, *step, registers, steps); BV_GO();
+op_kBinaryTestSS: step = ShapedTest<1, 1>(state, *step, registers, steps); BV_GO();
+op_kBinaryTestSL: step = ShapedTest<1, 2>(state, *step, registers, steps); BV_GO();
+op_kBinaryTestLR: step = ShapedTest<2, 0>(state, *step, registers, steps); BV_GO();
+op_kBinaryTestLS: step = ShapedTest<2, 1>(state, *step, registers, steps); BV_GO();
+op_kAndOr: step = AndOr(*step, registers, steps); BV_GO();
+op_kToNumber:
+  if (registers[step->target].kind != kValueNumber) ValueToNumber(registers[step->target]);
+  BV_NEXT();
+op_kNot: NotValue(compiler, &registers[step->target]); BV_NEXT();
+op_kNegate: NegateValue(compiler, &registers[step->target]); BV_NEXT();
+op_kRange: Range(compiler, *step, registers); BV_NEXT();
+op_kCall: CallStep(state, *step, mCells[static_cast<std::size_t>(step->token)].size()); BV_NEXT();
+op_kInlinedCall: step = InlinedCall(state, *step, registers, steps); BV_GO();
+op_kCompareTextIn: step = CompareTextIn(state, *step, registers, steps); BV_GO();
+op_kElementIn:
+op_kElementTargetIn: step = ElementInPlace(state, *step, registers, steps); BV_GO();
+op_kFindArray:
+op_kFindTargetArray: FindArray(state, *step, registers); BV_NEXT();
+op_kElement: ReadElement(state, *step); BV_NEXT();
+op_kFindTarget: {
+  // Held until the value is there: the variable found, or the local's slot.
+  const RunState::Target target = state.FindTarget(step->slot, *step->node);
+  Hold(registers[step->target], target.local ? static_cast<void*>(target.local) : target.variable);
+  registers[step->target].auxiliary.bytes[0] = target.local != nullptr;
+  BV_NEXT();
+}
+op_kElementTarget: FindElementTarget(state, *step); BV_NEXT();
+op_kAssignName: AssignName(state, *step, registers); BV_NEXT();
+op_kAssignFound: AssignFound(state, *step); BV_NEXT();
+op_kAssignElement: AssignElement(state, *step); BV_NEXT();
+op_kJumpIfFalse: step = JumpIfFalse(compiler, *step, registers, steps); BV_GO();
+op_kLoopNext:
+  step = LoopNext(state, *step, steps, step->other != 0 ? &mLoopFields[step->other - 1u] : nullptr);
+  BV_GO();
+op_kEvaluate: Evaluate(compiler, *step, registers); BV_NEXT();
+op_kJump: step = steps + step->jump; BV_GO();
+op_kReturn:
+  registers[step->target].MoveTo(*result);
+  return;
+op_kReturnNone:
+  return;
+op_kEndLoop: EndLoop(state, *step); BV_NEXT();
+op_kCompilerBug:
+  compiler->mPc = step->pc;
+  compiler->RuntimeError(kErrCompilerBug);
+op_kAssignBinary:
+op_kAssignOperand: step = AssignInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackRange:
+op_kLoopBackTest: step = LoopBack(state, *step, registers, steps, elevated, mayNest); BV_GO();
+#undef BV_NEXT
+#undef BV_GO
 }

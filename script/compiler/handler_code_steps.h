@@ -2,7 +2,9 @@
 // loop carries out. Private to the two files of the unit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "script/compiler/handler_code.h"
 #include "script/script_value.h"
@@ -84,7 +86,31 @@ enum class CHandlerCode::Op : std::uint8_t {
   kLoopBackTest,     // a jump back to a while test of two operands in place (shape: its step)
   kAssignBinary,     // a local holding a number given (token2: "=" or "+=") a <token> b
   kAssignOperand,    // a local holding a number given operand a
+  kLastOperation = kAssignOperand,  // (new operations go before this, and into the list below)
 };
+
+// Every operation in the enumeration's order: the dispatch's table of their code is made
+// from this list, and the check below holds it to the enumeration (a new operation goes
+// into both).
+#define BV_HANDLER_OPERATIONS(X)                                                                         \
+  X(kStep) X(kLiteral) X(kCopy) X(kRead) X(kLoopField) X(kLoopArgument) X(kWalk) X(kBinary) X(kBinaryRR) \
+  X(kBinaryRS) X(kBinaryRL) X(kBinarySR) X(kBinarySS) X(kBinarySL) X(kBinaryLR) X(kBinaryLS)            \
+  X(kBinaryTest) X(kBinaryTestRR) X(kBinaryTestRS) X(kBinaryTestRL) X(kBinaryTestSR) X(kBinaryTestSS)    \
+  X(kBinaryTestSL) X(kBinaryTestLR) X(kBinaryTestLS) X(kAndOr) X(kToNumber) X(kNot) X(kNegate) X(kRange)  \
+  X(kCall) X(kFindArray) X(kElement) X(kFindTarget) X(kFindTargetArray) X(kElementTarget) X(kAssignName) \
+  X(kAssignFound) X(kAssignElement) X(kJumpIfFalse) X(kLoopNext) X(kEvaluate) X(kJump) X(kReturn)        \
+  X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kElementIn) X(kElementTargetIn)           \
+  X(kCompareTextIn) X(kLoopBackRange) X(kLoopBackTest) X(kAssignBinary) X(kAssignOperand)
+
+constexpr bool HandlerOperationsInOrder() {
+#define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,
+  constexpr CHandlerCode::Op kListed[] = {BV_HANDLER_OPERATIONS(BV_OPERATION_VALUE)};
+#undef BV_OPERATION_VALUE
+  for (std::size_t i = 0; i < std::size(kListed); ++i)
+    if (static_cast<std::size_t>(kListed[i]) != i) return false;
+  return std::size(kListed) == static_cast<std::size_t>(CHandlerCode::Op::kLastOperation) + 1;
+}
+static_assert(HandlerOperationsInOrder(), "BV_HANDLER_OPERATIONS lists every operation in the enumeration's order");
 
 // A step's literal owns nothing (a number, a date, a borrowed text), so steps copy it as
 // bytes when the fuser rebuilds the step list.
