@@ -137,8 +137,10 @@ struct RunState {
   // The identifier a reference to a name finds: its local's (made its variable when the
   // local holds its value itself), else searched for.
   CIdentifier* Find(std::int32_t slot, const ScriptValue& reference, std::int32_t depth) {
-    if (slot >= 0)
+    if (slot >= 0) {
+      if (CIdentifier* held = frame.slots[slot].identifier) return held;  // without the call
       if (CIdentifier* local = code.IdentifierOf(frame, slot)) return local;
+    }
     return Search(reference, depth);
   }
 
@@ -773,7 +775,7 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 }
 
 // The array variable node's name finds, held in the target; error 40 for none.
-void FindArray(RunState& state, const Step& s, ScriptValue* registers) {
+void FindNamedArray(RunState& state, const Step& s, ScriptValue* registers) {
   CCompiler* const compiler = state.compiler;
   CVariable* array = VariableOf(state.Find(s.slot, *s.node, kWholeChain));
   if (!array || !array->IsArray()) {
@@ -782,6 +784,18 @@ void FindArray(RunState& state, const Step& s, ScriptValue* registers) {
     compiler->SetError(kErrExpectedArray);
   }
   Hold(registers[s.target], array);
+}
+
+// The same, a local's array variable held without the search.
+[[gnu::always_inline]] inline void FindArray(RunState& state, const Step& s, ScriptValue* registers) {
+  if (s.slot >= 0) {
+    CIdentifier* held = state.frame.slots[s.slot].identifier;
+    if (held && IsPlainVariable(*held) && held->mValue.kind == kValueArray) {
+      Hold(registers[s.target], held);
+      return;
+    }
+  }
+  FindNamedArray(state, s, registers);
 }
 
 // The value in the target into node's name: a local that holds a number takes a number in
