@@ -282,6 +282,7 @@ class CHandlerCode::Builder {
       }
       return false;
     }
+    if (ShapedElementAssignment(steps, begin, finish, pc, fused)) return true;
     if (count != 3 || steps[begin + 2].op != Op::kAssignName || steps[begin + 2].slot < 0) return false;
     const Step& value = steps[begin + 1];
     const Step& assign = steps[begin + 2];
@@ -315,6 +316,38 @@ class CHandlerCode::Builder {
       return true;
     }
     return false;
+  }
+
+  // The single step of "let array[index] = value" (or "+="): the array a local, the index and
+  // the value each a local or a number literal, the element found in place.
+  static bool ShapedElementAssignment(const std::vector<Step>& steps, std::size_t begin, std::size_t finish,
+                                      std::int32_t pc, Step& fused) {
+    if (finish - begin < 4 || steps[begin + 1].op != Op::kElementTargetIn || steps[finish - 1].op != Op::kAssignElement)
+      return false;
+    const Step& place = steps[begin + 1];
+    const Step& value = steps[finish - 2];
+    const Step& assign = steps[finish - 1];
+    // The value's one step comes right after the general steps the in-place one skips.
+    if (place.jump != static_cast<std::int32_t>(finish - 2) || value.target != assign.target) return false;
+    if (value.op == Op::kLiteral && value.literal.kind == kValueNumber) {
+      fused.b.kind = kLiteralOperand;
+      value.literal.BitsTo(fused.literal2);
+    } else if (value.op == Op::kRead && value.slot >= 0) {
+      fused.b = {kSlotOperand, static_cast<std::uint16_t>(value.slot)};
+    } else {
+      return false;
+    }
+    fused.op = Op::kAssignElementIn;
+    fused.pc = pc;
+    fused.level = steps[begin].level;
+    fused.slot = place.slot;
+    fused.a = place.a;
+    place.literal.BitsTo(fused.literal);
+    fused.token2 = assign.token;
+    fused.body = pc + 1;
+    fused.jump = pc + 1;
+    fused.jumps = true;
+    return true;
   }
 
   // Every name a reference of the handler's trees was numbered with, and every parameter,

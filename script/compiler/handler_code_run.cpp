@@ -898,6 +898,32 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   return steps + s.body;
 }
 
+// A whole instruction "let array[index] = value" (or "+=") into a local array's compact
+// place, index and value numbers in place, with its step's poll; declined (the next step)
+// as AssignInPlace, and where the element has no compact place.
+[[gnu::always_inline]] inline const Step* AssignElementInPlace(RunState& state, const Step& s, ScriptValue* registers,
+                                                               const Step* steps, bool elevated, bool mayNest) {
+  CCompiler* const compiler = state.compiler;
+  const FrameLocal* const slots = state.frame.slots;
+  const std::uint8_t counter = compiler->mStepCounter;
+  if (counter == 0 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
+      (mayNest && state.base + s.level > kMaxExpressionNesting))
+    return &s + 1;
+  CIdentifier* held = slots[s.slot].identifier;
+  double key, number;
+  // The value is read before the place is found: a declined step has made nothing.
+  if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
+      !OperandNumber(s.a, s.literal, registers, slots, key) || !OperandNumber(s.b, s.literal2, registers, slots, number))
+    return &s + 1;
+  double* place = held->mValue.payload.array->CompactNumber(key);
+  if (!place) return &s + 1;
+  compiler->mStepCounter = static_cast<std::uint8_t>(counter + 1);
+  compiler->mPc = s.pc;
+  gElevated = elevated;
+  *place = s.token2 == kOpAddAssign ? *place + number : number;
+  return steps + s.body;
+}
+
 // A loop's jump back and its next test (a range's next item, or a while test of numbers in
 // place) in one, with both steps' polls; declined (the next step) as AssignInPlace.
 [[gnu::always_inline]] inline const Step* LoopBack(RunState& state, const Step& s, ScriptValue* registers,
@@ -1046,6 +1072,7 @@ op_kAssignBinary:
 op_kAssignOperand: step = AssignInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kLoopBackRange:
 op_kLoopBackTest: step = LoopBack(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignElementIn: step = AssignElementInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
 #undef BV_NEXT
 #undef BV_GO
 }

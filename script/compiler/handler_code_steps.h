@@ -86,7 +86,9 @@ enum class CHandlerCode::Op : std::uint8_t {
   kLoopBackTest,     // a jump back to a while test of two operands in place (shape: its step)
   kAssignBinary,     // a local holding a number given (token2: "=" or "+=") a <token> b
   kAssignOperand,    // a local holding a number given operand a
-  kLastOperation = kAssignOperand,  // (new operations go before this, and into the list below)
+  kAssignElementIn,  // the compact place of node's array (slot) for index a given (token2: "="
+                     // or "+=") the number operand b (a local or a number literal)
+  kLastOperation = kAssignElementIn,  // (new operations go before this, and into the list below)
 };
 
 // Every operation in the enumeration's order: the dispatch's table of their code is made
@@ -100,7 +102,8 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kCall) X(kFindArray) X(kElement) X(kFindTarget) X(kFindTargetArray) X(kElementTarget) X(kAssignName) \
   X(kAssignFound) X(kAssignElement) X(kJumpIfFalse) X(kLoopNext) X(kEvaluate) X(kJump) X(kReturn)        \
   X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kElementIn) X(kElementTargetIn)           \
-  X(kCompareTextIn) X(kLoopBackRange) X(kLoopBackTest) X(kAssignBinary) X(kAssignOperand)
+  X(kCompareTextIn) X(kLoopBackRange) X(kLoopBackTest) X(kAssignBinary) X(kAssignOperand)  \
+  X(kAssignElementIn)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,

@@ -499,6 +499,13 @@ INSTANTIATE_TEST_SUITE_P(
                                                            "  let s += Mod(i, z)\n endfor\n return s\n"},
         ElementLoopCase{"inlined_mod_by_a_zero_local_error", " let z = 0\n let s = 0\n foreach i in (1, 2)\n"
                                                              "  let s += Mod(i, z)\n endfor\n return s\n"},
+        // Element assignments of one step: locals and literals as indexes and values, texts,
+        // keys past the end and below the first.
+        ElementLoopCase{"element_assignments_of_locals_and_literals",
+                        " let a = CreateArray()\n let v = 2\n let t = \"x\"\n foreach i in (1, 6)\n  let a[i] = v\n"
+                        "  let a[i] += i\n  let a[i + 1] = 7\n  let a[3] += v\n  let a[9] = t\n  let a[v] = i\n"
+                        "  if i = 4\n   let v = \"3\"\n  endif\n endfor\n let a[0] = 1\n let a[-1] += 2\n let a[20] = v\n"
+                        " return dump(a)\n"},
         ElementLoopCase{"elements_at_locals_and_literals_in_place",
                         " let a = CreateArray()\n foreach i in (1, 5)\n  let a[i] = i * 3\n endfor\n let k = \"2\"\n"
                         " let f = 1.5\n let s = a[k] + a[f] + a[3] + a[0]\n foreach i in (1, 7)\n  let s += a[i]\n"
