@@ -504,7 +504,6 @@ class CHandlerCode::Builder {
 
   void CompileTest(const Instruction& step) {
     const std::int32_t exit = step.second ? step.second->payload.integer : -1;
-    const std::int32_t value = Take();
     const ScriptValue* tree = step.first;
     if (const ScriptValue* loop = LoopStepVariable(tree)) {
       // The next item without a call.
@@ -515,11 +514,28 @@ class CHandlerCode::Builder {
       next.jumps = true;
       return;
     }
+    CompileCondition(tree, exit, 1);
+  }
+
+  // The test of tree at level: on past its steps where it holds, else to the instruction
+  // exit. The sides of an "and" are tested one after the other, as the general run's "and"
+  // decides (a false or failing left side decides, the right side's value else), without
+  // the value of the "and" made.
+  void CompileCondition(const ScriptValue* tree, std::int32_t exit, std::int32_t level) {
+    if (tree && IsNode(*tree) && NodeOperator(*tree) == kTokenAnd) {
+      const std::int32_t free = mFree;
+      CompileCondition(NodeLeft(*tree), exit, level + 1);
+      mFree = free;
+      CompileCondition(NodeRight(*tree), exit, level + 1);
+      mFree = free;
+      return;
+    }
+    const std::int32_t value = Take();
     if (tree && IsNode(*tree) && IsComparison(NodeOperator(*tree))) {
       // Compared as numbers with the jump when both sides hold numbers; other operands
       // arrive at the general test with the comparison's value.
       std::size_t text = kNone;
-      const std::size_t binary = CompileBinary(*tree, value, 1, &text);
+      const std::size_t binary = CompileBinary(*tree, value, level, &text);
       if (text != kNone) {
         Step& compare = mCode.mSteps[text];
         compare.table = true;
@@ -536,7 +552,7 @@ class CHandlerCode::Builder {
       general.jumps = true;
       return;
     }
-    CompileRoot(tree, value);
+    Compile(tree, value, level);
     Step& test = Emit(Op::kJumpIfFalse, value);
     test.jump = exit;
     test.jumps = true;

@@ -495,6 +495,17 @@ INSTANTIATE_TEST_SUITE_P(
                         " let s = \"\"\n let x = 4\n foreach i in (-3, 4)\n  if Mod(i, 2) = 0\n   let s += \"e\"\n  endif\n"
                         "  if bump(i) > 3\n   let s += \"b\"\n  endif\n  let s += Mod(i * 2.5, 2) + Mod(-x, i + 5) +"
                         " Mod(9007199254740993, i + 9) + Mod(i, -1.5) + (bump(i) * 2 < 4) + \";\"\n endfor\n return s\n"},
+        // Tests of "and": comparisons, texts and numbers as sides, nested, a side that
+        // fails.
+        ElementLoopCase{"tests_of_and",
+                        " let s = \"\"\n let t = \"b\"\n foreach i in (0, 6)\n  if i > 2 and Mod(i, 2) = 0 and t < \"c\"\n"
+                        "   let s += i\n  endif\n  if i and t\n   let s += \"t\"\n  endif\n"
+                        "  if (i < 4 and \"1\") and i\n   let s += \"x\"\n  endif\n  let j = i\n"
+                        "  while j > 0 and bump(j) > 2\n   let j = j - 2\n   let s += \"w\"\n  endwhile\n"
+                        "  if i = 5\n   let t = \"d\"\n  endif\n endfor\n return s\n"},
+        ElementLoopCase{"test_of_and_with_a_failing_side_error", " let z = 0\n let s = 0\n foreach i in (1, 2)\n"
+                                                                 "  if i > 0 and Mod(i, z) = 1\n   let s += 1\n"
+                                                                 "  endif\n endfor\n return s\n"},
         ElementLoopCase{"inlined_mod_by_a_fraction_error", " let z = -0.5\n let s = 0\n foreach i in (1, 2)\n"
                                                            "  let s += Mod(i, z)\n endfor\n return s\n"},
         ElementLoopCase{"inlined_mod_by_a_zero_local_error", " let z = 0\n let s = 0\n foreach i in (1, 2)\n"
