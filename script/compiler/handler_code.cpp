@@ -881,9 +881,10 @@ class CHandlerCode::Builder {
     Step& call = Emit(Op::kCall, target);
     call.node = &callee;
     call.other = static_cast<std::uint16_t>(first);
-    call.token = static_cast<std::int32_t>(mCode.mCells.size());
+    call.token = static_cast<std::int32_t>(mCode.mSites.size());
+    call.token2 = static_cast<std::int32_t>(cells.size());  // the count of arguments
     call.level = level;
-    mCode.mCells.push_back(cells);
+    mCode.mSites.emplace_back();
     mCode.mRegisters = std::max(mCode.mRegisters, first + static_cast<std::int32_t>(cells.size()));
     call.handler = routine == &CallCompiledHandler;
     call.inlined = InlinedOf(routine, cells.size());
@@ -904,7 +905,6 @@ class CHandlerCode::Builder {
 CHandlerCode::CHandlerCode(const CCompiler& compiler, const CHandler& handler) {
   Builder builder(*this, compiler, handler);
   builder.Build();
-  mSites.resize(mCells.size());
 }
 
 HandlerCallSite& CHandlerCode::Site(std::int32_t call) const { return mSites[static_cast<std::size_t>(call)]; }

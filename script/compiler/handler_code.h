@@ -137,8 +137,7 @@ class CHandlerCode {
   std::vector<ConstStr255Param> mParameterNames;  // interned
   std::vector<std::int32_t> mStarts;  // the first step of each instruction (from the first)
   mutable std::vector<std::vector<CVariable*>> mKept;  // by slot: variables given back
-  std::vector<std::vector<const ScriptValue*>> mCells;  // argument cells of the calls
-  mutable std::vector<HandlerCallSite> mSites;          // by call, as mCells: handlers reached
+  mutable std::vector<HandlerCallSite> mSites;  // by call (a call step's token): handlers reached
   std::vector<std::vector<std::int16_t>> mLoopFields;  // the fields loops read (a next step's other - 1)
   std::int32_t mRegisters = 0;
   std::int32_t mSlotCount = 0;       // mSlotNames' and mParameterSlots' sizes, read at every call

@@ -441,18 +441,15 @@ void Hold(ScriptValue& value, void* pointer) {
     return;
   }
   if (s.handler && !gNoSideEffects && compiler->mError != kErrUserBreak) {
-    // A handler's call: the arguments move from the registers into its parameters.
-    ScriptValue& out = registers[s.target];
-    Empty(out);
-    out.kind = kValueNumber;
-    out.payload.number = 1;
+    // A handler's call: the arguments move from the registers into its parameters, and the
+    // call sets the result (1 without one).
     ScriptValue* arguments = registers + s.other;
-    bool lists = false;
-    for (std::size_t i = 0; i < count; ++i) lists = lists || arguments[i].kind == kValueList;
-    if (!lists) {
+    std::size_t list = 0;
+    while (list < count && arguments[list].kind != kValueList) ++list;
+    if (list == count) {
       compiler->mNesting = state.base + s.level;
       CallHandlerAtSite(compiler, *s.node, state.code.Site(s.token), arguments, static_cast<std::int32_t>(count),
-                        &out);
+                        &registers[s.target]);
       compiler->mNesting = state.base;
       for (std::size_t i = 0; i < count; ++i) Empty(arguments[i]);
       return;
@@ -1034,7 +1031,7 @@ op_kToNumber:
 op_kNot: NotValue(compiler, &registers[step->target]); BV_NEXT();
 op_kNegate: NegateValue(compiler, &registers[step->target]); BV_NEXT();
 op_kRange: Range(compiler, *step, registers); BV_NEXT();
-op_kCall: CallStep(state, *step, mCells[static_cast<std::size_t>(step->token)].size()); BV_NEXT();
+op_kCall: CallStep(state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
 op_kInlinedCall: step = InlinedCall(state, *step, registers, steps); BV_GO();
 op_kCompareTextIn: step = CompareTextIn(state, *step, registers, steps); BV_GO();
 op_kElementIn:

@@ -45,8 +45,8 @@ enum class CHandlerCode::Op : std::uint8_t {
   kNot,
   kNegate,
   kRange,            // target = target within registers other (lower) and other + 1 (upper)
-  kCall,             // target = the call of callee node with the registers from other
-                     // (cells[token]); table: the caller's names are made into its table
+  kCall,             // target = the call of callee node with the token2 registers from other
+                     // (its site: token); table: the caller's names are made into its table
   kFindArray,        // target = the array variable node's name finds, or error 40
   kElement,          // target = the value of other's element for the index in target
   kFindTarget,       // target = the variable an assignment to node's name finds (null: none)

@@ -663,6 +663,7 @@ void CallHandlerAtSite(CParser* parser, const ScriptValue& callee, HandlerCallSi
     CallHandler(site.handler, parser == own ? parser->mNames : own->mNames, arguments, result);
     return;
   }
+  result->SetNumber(1);  // what a call that reaches no handler leaves
   callee.BitsTo(parser->mCallee);
   CallCalledHandler(parser, arguments, result, &site);
 }
