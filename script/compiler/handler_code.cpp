@@ -907,7 +907,6 @@ CHandlerCode::CHandlerCode(const CCompiler& compiler, const CHandler& handler) {
   builder.Build();
 }
 
-HandlerCallSite& CHandlerCode::Site(std::int32_t call) const { return mSites[static_cast<std::size_t>(call)]; }
 
 CHandlerCode::~CHandlerCode() {
   for (std::vector<CVariable*>& kept : mKept)

@@ -119,8 +119,6 @@ class CHandlerCode {
   // its value is kept for the slot (its value released); any other identifier is disposed.
   void DisposeLocal(std::int32_t slot, CIdentifier* identifier) const;
 
-  // The remembered handler of call number call (a call step's token).
-  HandlerCallSite& Site(std::int32_t call) const;
 
   enum class Op : std::uint8_t;
   struct Step;

@@ -428,7 +428,7 @@ void Hold(ScriptValue& value, void* pointer) {
 }
 
 // A call of a built-in or handler: its arguments in the registers after its target.
-[[gnu::always_inline]] inline void CallStep(RunState& state, const Step& s, std::size_t count) {
+[[gnu::always_inline]] inline void CallStep(RunState& state, const Step& s, std::size_t count, HandlerCallSite& site) {
   CCompiler* const compiler = state.compiler;
   ScriptValue* const registers = state.frame.registers;
   if (double number; s.inlined && compiler->mError != kErrUserBreak &&
@@ -448,8 +448,7 @@ void Hold(ScriptValue& value, void* pointer) {
     while (list < count && arguments[list].kind != kValueList) ++list;
     if (list == count) {
       compiler->mNesting = state.base + s.level;
-      CallHandlerAtSite(compiler, *s.node, state.code.Site(s.token), arguments, static_cast<std::int32_t>(count),
-                        &registers[s.target]);
+      CallHandlerAtSite(compiler, *s.node, site, arguments, static_cast<std::int32_t>(count), &registers[s.target]);
       compiler->mNesting = state.base;
       for (std::size_t i = 0; i < count; ++i) Empty(arguments[i]);
       return;
@@ -1031,7 +1030,9 @@ op_kToNumber:
 op_kNot: NotValue(compiler, &registers[step->target]); BV_NEXT();
 op_kNegate: NegateValue(compiler, &registers[step->target]); BV_NEXT();
 op_kRange: Range(compiler, *step, registers); BV_NEXT();
-op_kCall: CallStep(state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
+op_kCall:
+  CallStep(state, *step, static_cast<std::size_t>(step->token2), mSites[static_cast<std::size_t>(step->token)]);
+  BV_NEXT();
 op_kInlinedCall: step = InlinedCall(state, *step, registers, steps); BV_GO();
 op_kCompareTextIn: step = CompareTextIn(state, *step, registers, steps); BV_GO();
 op_kElementIn:
