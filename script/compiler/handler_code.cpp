@@ -163,7 +163,7 @@ class CHandlerCode::Builder {
     };
     for (const Step& step : mCode.mSteps)
       if (step.op == Op::kStep || step.op >= Op::kLoopBackRange)
-        mCode.mDeepest = std::max({mCode.mDeepest, step.level, step.level2});
+        mCode.mDeepest = std::max({mCode.mDeepest, std::int32_t{step.level}, std::int32_t{step.level2}});
     for (Step& step : mCode.mSteps) {
       if (!step.jumps) continue;
       step.jump = start(step.jump);
@@ -290,7 +290,7 @@ class CHandlerCode::Builder {
     fused.pc = pc;
     fused.level = head.level;
     fused.slot = assign.slot;
-    fused.token2 = assign.token;
+    fused.token2 = static_cast<std::int16_t>(assign.token);
     fused.body = pc + 1;
     fused.jumps = true;
     fused.jump = pc + 1;
@@ -343,7 +343,7 @@ class CHandlerCode::Builder {
     fused.slot = place.slot;
     fused.a = place.a;
     place.literal.BitsTo(fused.literal);
-    fused.token2 = assign.token;
+    fused.token2 = static_cast<std::int16_t>(assign.token);
     fused.body = pc + 1;
     fused.jump = pc + 1;
     fused.jumps = true;
@@ -402,6 +402,11 @@ class CHandlerCode::Builder {
   }
 
  private:
+  // A nesting level as a step holds it.
+  static std::int16_t StepLevel(std::int32_t level) {
+    return static_cast<std::int16_t>(std::min(level, kDeepestStepLevel));
+  }
+
   Step& Emit(Op op, std::int32_t target) {
     Step& step = mCode.mSteps.emplace_back();
     step.op = op;
@@ -421,9 +426,10 @@ class CHandlerCode::Builder {
     begin.pc = pc;
     // Where the walk would meet the nesting limit in one of the step's trees, the step goes
     // the general way; level: the deepest tree's depth.
-    begin.level = WalkDepth(step.op == kOpAssign || step.op == kOpAddAssign ? step.second : step.first, 1);
+    std::int32_t depth = WalkDepth(step.op == kOpAssign || step.op == kOpAddAssign ? step.second : step.first, 1);
     if ((step.op == kOpAssign || step.op == kOpAddAssign) && step.first && IsNode(*step.first))
-      begin.level = std::max(begin.level, WalkDepth(NodeRight(*step.first), 1));
+      depth = std::max(depth, WalkDepth(NodeRight(*step.first), 1));
+    begin.level = StepLevel(depth);
     switch (step.op) {
       case kOpAssign:
       case kOpAddAssign:
@@ -581,7 +587,7 @@ class CHandlerCode::Builder {
         if (!node->payload.identifier) break;
         Step& field = Emit(Op::kLoopField, target);
         field.node = node;
-        field.level = level;
+        field.level = StepLevel(level);
         field.slot = SlotOfReference(*node);
         return;
       }
@@ -592,7 +598,7 @@ class CHandlerCode::Builder {
         if (IsIdentifierReference(*node)) {
           Step& read = Emit(Op::kRead, target);
           read.node = node;
-          read.level = level;
+          read.level = StepLevel(level);
           read.slot = SlotOfReference(*node);
           return;
         }
@@ -604,7 +610,7 @@ class CHandlerCode::Builder {
   void Walk(const ScriptValue* node, std::int32_t target, std::int32_t level) {
     Step& walk = Emit(Op::kWalk, target);
     walk.node = node;
-    walk.level = level - 1;  // the walk enters the node's level itself
+    walk.level = StepLevel(level - 1);  // the walk enters the node's level itself
   }
 
   // A leaf read at the operator's step, in place of a register: a number or date literal,
@@ -698,7 +704,7 @@ class CHandlerCode::Builder {
                   const ScriptValue* leftLeaf, const Operand& b, const ScriptValue* rightLeaf) {
     Step& step = Emit(ShapedBinary(a, leftLeaf, b, rightLeaf), target);
     step.token = op;
-    step.level = level;
+    step.level = StepLevel(level);
     step.a = a;
     step.b = b;
     step.node = leftLeaf;
@@ -746,7 +752,8 @@ class CHandlerCode::Builder {
       }
       case kTokenCall: {
         std::vector<const ScriptValue*> cells;
-        if (!left || !ArgumentCells(right, cells)) break;
+        // More arguments than a step counts are walked.
+        if (!left || !ArgumentCells(right, cells) || cells.size() > 0x7FFF) break;
         CompileCall(*left, cells, target, level);
         return;
       }
@@ -837,7 +844,7 @@ class CHandlerCode::Builder {
     const PendingInlined& p = mPendingInlined;
     Step& step = Emit(Op::kInlinedCall, p.target);
     step.inlined = p.inlined;
-    step.token2 = static_cast<std::int32_t>(p.count);
+    step.token2 = static_cast<std::int16_t>(p.count);
     step.other = static_cast<std::uint16_t>(p.first);
     step.a = p.a;
     step.b = p.b;
@@ -882,8 +889,8 @@ class CHandlerCode::Builder {
     call.node = &callee;
     call.other = static_cast<std::uint16_t>(first);
     call.token = static_cast<std::int32_t>(mCode.mSites.size());
-    call.token2 = static_cast<std::int32_t>(cells.size());  // the count of arguments
-    call.level = level;
+    call.token2 = static_cast<std::int16_t>(cells.size());  // the count of arguments (CompileNode's limit)
+    call.level = StepLevel(level);
     mCode.mSites.emplace_back();
     mCode.mRegisters = std::max(mCode.mRegisters, first + static_cast<std::int32_t>(cells.size()));
     call.handler = routine == &CallCompiledHandler;

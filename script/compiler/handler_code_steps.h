@@ -126,30 +126,38 @@ struct StepLiteral : ScriptValue {
   }
 };
 
+// The most a step's level holds: a deeper tree is past the nesting limit, and its
+// instruction goes the general way before any of its steps runs.
+constexpr std::int32_t kDeepestStepLevel = 0x7FFF;
+
+// 128 bytes, the fields packed by size: a step's index is a shift.
 struct CHandlerCode::Step {
   Op op = Op::kStep;
   bool jumps = false;       // jump is an instruction index until the compile ends
   bool table = false;       // kCall: made with the caller's names in a table
   bool handler = false;     // kCall: of a script handler
   std::uint8_t inlined = 0; // kCall: a number built-in computed in place (InlinedBuiltin)
+  // The shaped instructions (as pc2 to body below): the step its operator's operands take.
+  Op shape = Op::kStep;
   std::uint16_t target = 0;
   std::uint16_t other = 0;
   Operand a;
   Operand b;
+  std::int16_t level = 0;   // node's nesting level in its tree (1: the root; at most kDeepestStepLevel)
+  // The shaped instructions: the second instruction's depth, the assignment's operator (a
+  // call: its count of arguments).
+  std::int16_t level2 = 0;
+  std::int16_t token2 = 0;
   std::int32_t slot = -1;   // the slot of node's name, or -1
   std::int32_t token = 0;
-  std::int32_t level = 0;   // node's nesting level in its tree (1: the root)
   std::int32_t jump = 0;
   std::int32_t pc = 0;      // kStep: the instruction
-  // The shaped instructions: the second instruction (a loop's test), its depth, the step
-  // its operator's operands take (shape), the assignment's operator, where they go on.
+  // The shaped instructions: the second instruction (a loop's test), where they go on.
   std::int32_t pc2 = 0;
-  std::int32_t level2 = 0;
-  Op shape = Op::kStep;
-  std::int32_t token2 = 0;
   std::int32_t body = 0;
   const ScriptValue* node = nullptr;
   const ScriptValue* right = nullptr;  // kBinary: the right leaf when b is read in place
   StepLiteral literal;      // kLiteral; kBinary: a's literal
   StepLiteral literal2;     // kBinary: b's literal
 };
+static_assert(sizeof(CHandlerCode::Step) == 128, "a step's fields are packed into 128 bytes");

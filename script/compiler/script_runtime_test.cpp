@@ -546,6 +546,22 @@ INSTANTIATE_TEST_SUITE_P(
 // Fills, reads and sorts by number subscripts leave an array compact (its elements are made
 // only when something reads it by name afterwards) in compiled code; the general run, which
 // reads elements by name, gives the same.
+// A tree just within the nesting limit and one past it run as the general run runs them:
+// the same value, the same error.
+TEST_F(ScriptTest, DeepTreesRunAsTheGeneralRunRunsThem) {
+  for (int terms : {900, 1100}) {
+    std::string sum = "1";
+    for (int i = 1; i < terms; ++i) sum += "+1";
+    ASSERT_EQ(Compile("on main\n let x = 0\n let x += " + sum + "\n return x\nend\n"), "") << terms;
+    const std::string direct = Call("main");
+    mCompiler->mProfiling = true;
+    const std::string general = Call("main");
+    mCompiler->mProfiling = false;
+    EXPECT_EQ(direct, general) << terms;
+    if (terms < 1000) EXPECT_EQ(direct, std::to_string(terms));
+  }
+}
+
 TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
   ASSERT_EQ(Compile("on fill(a, n)\n foreach i in (1, n)\n  let a[i] = n - i\n endfor\n let s = 0\n"
                     " foreach i in (1, n)\n  let s += a[i]\n endfor\n return s\nend\n"
