@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -352,6 +354,26 @@ bool SeparatorsAreNoDigits() {
          !(ThousandsSeparator[0] > 0 && digit(static_cast<unsigned char>(ThousandsSeparator[1])));
 }
 
+// The length of a number key's text as SortKey writes it ("%014d").
+constexpr int kNumberKeyDigits = 14;
+
+// The number of eight digit bytes, eight at a time in one word (the first byte the lowest);
+// false when any byte is no digit.
+bool EightDigits(const unsigned char* bytes, std::uint64_t& out) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  // Each byte's high half is 3 and the byte plus 6 stays below 0x40: '0' to '9'.
+  if ((word & 0xF0F0F0F0F0F0F0F0) != 0x3030303030303030 ||
+      ((word + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) != 0x3030303030303030)
+    return false;
+  word -= 0x3030303030303030;
+  word = word * 10 + (word >> 8);  // pairs of digits, in every other byte
+  out = (((word & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+         (((word >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >> 32;
+  return true;
+}
+
 // A number key's text as SortKey writes it (a minus or none, then digits) read back as the
 // number reader reads it, without the reader; false for any other text, which the reader
 // reads.
@@ -359,6 +381,12 @@ bool ReadDigitKey(ConstStr255Param key, double& out) {
   if (!gScriptFastPaths || key[0] == 0 || key[0] > 18 || !KeptByReader('-')) return false;
   // A separator that is a digit leaves every key to the reader.
   if (!SeparatorsAreNoDigits()) return false;
+  if (std::uint64_t high, low; key[0] == kNumberKeyDigits && EightDigits(key + 1, high) && EightDigits(key + 7, low)) {
+    // The key of a number at or above 0 (SortKey's width): its first six digits, then the
+    // eight from the seventh (two of them read twice).
+    out = double((high / 100) * 100000000 + low);
+    return true;
+  }
   const bool negative = key[1] == '-';
   std::int64_t number = 0;
   for (int i = negative ? 2 : 1; i <= key[0]; ++i) {
@@ -378,8 +406,8 @@ bool CForLoopArrayIdent::Next() {
   ++mVisited;
   CIdentifier* element = mArray->IdentifierAt(mVisited);
   if (!element) return false;
-  Str255 key;
-  std::memcpy(key, element->mName, std::size_t(element->mName[0]) + 1);
+  // Read where it is: the item goes into this variable, which no array holds.
+  const unsigned char* key = element->mName;
   switch (element->mKeyKind) {
     case kValueNumber: {
       double number;

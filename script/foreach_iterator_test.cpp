@@ -118,14 +118,17 @@ TEST(ForeachArrayTest, VisitsTheKeysInKeyOrderAsTheirOwnKinds) {
   auto* array = new CAssociativeArray;
   CVariable holder;
   holder.mValue.SetArray(array);  // the variable's reference
-  for (double key : {10.0, 2.0, 7.0}) {
+  // Keys of every width, across the eight digits read at a time, at the ends of the range
+  // and below 0 (their texts sort the minus first).
+  for (double key : {10.0, 2.0, 7.0, 0.0, 12345678.0, 123456789.0, 2147483647.0, -5.0, -2147483647.0}) {
     ScriptValue value;
     value.SetNumber(key);
     holder.Element(value);
   }
   {
     CForLoopArrayIdent loop(array, 0, nullptr);
-    EXPECT_EQ(Walk(loop), (Items{"#2", "#7", "#10"}));
+    EXPECT_EQ(Walk(loop), (Items{"#-5", "#-2147483647", "#0", "#2", "#7", "#10", "#12345678", "#123456789",
+                                 "#2147483647"}));
   }
   auto* mixed = new CAssociativeArray;
   CVariable mixedHolder;

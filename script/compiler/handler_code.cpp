@@ -163,13 +163,15 @@ class CHandlerCode::Builder {
     };
     for (const Step& step : mCode.mSteps)
       if (step.op == Op::kStep || step.op >= Op::kLoopBackRange)
-        mCode.mDeepest = std::max({mCode.mDeepest, step.level, step.level2});
+        mCode.mDeepest = std::max({mCode.mDeepest, std::int32_t{step.level}, std::int32_t{step.level2}});
     for (Step& step : mCode.mSteps) {
       if (!step.jumps) continue;
       step.jump = start(step.jump);
       if (step.op >= Op::kLoopBackRange) step.body = start(step.body);
     }
     ChooseLoopFields();
+    mCode.mSlotCount = static_cast<std::int32_t>(mCode.mSlotNames.size());
+    mCode.mParameterCount = static_cast<std::int32_t>(mCode.mParameterSlots.size());
   }
 
  private:
@@ -280,6 +282,7 @@ class CHandlerCode::Builder {
       }
       return false;
     }
+    if (ShapedElementAssignment(steps, begin, finish, pc, fused)) return true;
     if (count != 3 || steps[begin + 2].op != Op::kAssignName || steps[begin + 2].slot < 0) return false;
     const Step& value = steps[begin + 1];
     const Step& assign = steps[begin + 2];
@@ -287,7 +290,7 @@ class CHandlerCode::Builder {
     fused.pc = pc;
     fused.level = head.level;
     fused.slot = assign.slot;
-    fused.token2 = assign.token;
+    fused.token2 = static_cast<std::int16_t>(assign.token);
     fused.body = pc + 1;
     fused.jumps = true;
     fused.jump = pc + 1;
@@ -313,6 +316,38 @@ class CHandlerCode::Builder {
       return true;
     }
     return false;
+  }
+
+  // The single step of "let array[index] = value" (or "+="): the array a local, the index and
+  // the value each a local or a number literal, the element found in place.
+  static bool ShapedElementAssignment(const std::vector<Step>& steps, std::size_t begin, std::size_t finish,
+                                      std::int32_t pc, Step& fused) {
+    if (finish - begin < 4 || steps[begin + 1].op != Op::kElementTargetIn || steps[finish - 1].op != Op::kAssignElement)
+      return false;
+    const Step& place = steps[begin + 1];
+    const Step& value = steps[finish - 2];
+    const Step& assign = steps[finish - 1];
+    // The value's one step comes right after the general steps the in-place one skips.
+    if (place.jump != static_cast<std::int32_t>(finish - 2) || value.target != assign.target) return false;
+    if (value.op == Op::kLiteral && value.literal.kind == kValueNumber) {
+      fused.b.kind = kLiteralOperand;
+      value.literal.BitsTo(fused.literal2);
+    } else if (value.op == Op::kRead && value.slot >= 0) {
+      fused.b = {kSlotOperand, static_cast<std::uint16_t>(value.slot)};
+    } else {
+      return false;
+    }
+    fused.op = Op::kAssignElementIn;
+    fused.pc = pc;
+    fused.level = steps[begin].level;
+    fused.slot = place.slot;
+    fused.a = place.a;
+    place.literal.BitsTo(fused.literal);
+    fused.token2 = static_cast<std::int16_t>(assign.token);
+    fused.body = pc + 1;
+    fused.jump = pc + 1;
+    fused.jumps = true;
+    return true;
   }
 
   // Every name a reference of the handler's trees was numbered with, and every parameter,
@@ -367,6 +402,11 @@ class CHandlerCode::Builder {
   }
 
  private:
+  // A nesting level as a step holds it.
+  static std::int16_t StepLevel(std::int32_t level) {
+    return static_cast<std::int16_t>(std::min(level, kDeepestStepLevel));
+  }
+
   Step& Emit(Op op, std::int32_t target) {
     Step& step = mCode.mSteps.emplace_back();
     step.op = op;
@@ -386,9 +426,10 @@ class CHandlerCode::Builder {
     begin.pc = pc;
     // Where the walk would meet the nesting limit in one of the step's trees, the step goes
     // the general way; level: the deepest tree's depth.
-    begin.level = WalkDepth(step.op == kOpAssign || step.op == kOpAddAssign ? step.second : step.first, 1);
+    std::int32_t depth = WalkDepth(step.op == kOpAssign || step.op == kOpAddAssign ? step.second : step.first, 1);
     if ((step.op == kOpAssign || step.op == kOpAddAssign) && step.first && IsNode(*step.first))
-      begin.level = std::max(begin.level, WalkDepth(NodeRight(*step.first), 1));
+      depth = std::max(depth, WalkDepth(NodeRight(*step.first), 1));
+    begin.level = StepLevel(depth);
     switch (step.op) {
       case kOpAssign:
       case kOpAddAssign:
@@ -469,7 +510,6 @@ class CHandlerCode::Builder {
 
   void CompileTest(const Instruction& step) {
     const std::int32_t exit = step.second ? step.second->payload.integer : -1;
-    const std::int32_t value = Take();
     const ScriptValue* tree = step.first;
     if (const ScriptValue* loop = LoopStepVariable(tree)) {
       // The next item without a call.
@@ -480,11 +520,28 @@ class CHandlerCode::Builder {
       next.jumps = true;
       return;
     }
+    CompileCondition(tree, exit, 1);
+  }
+
+  // The test of tree at level: on past its steps where it holds, else to the instruction
+  // exit. The sides of an "and" are tested one after the other, as the general run's "and"
+  // decides (a false or failing left side decides, the right side's value else), without
+  // the value of the "and" made.
+  void CompileCondition(const ScriptValue* tree, std::int32_t exit, std::int32_t level) {
+    if (tree && IsNode(*tree) && NodeOperator(*tree) == kTokenAnd) {
+      const std::int32_t free = mFree;
+      CompileCondition(NodeLeft(*tree), exit, level + 1);
+      mFree = free;
+      CompileCondition(NodeRight(*tree), exit, level + 1);
+      mFree = free;
+      return;
+    }
+    const std::int32_t value = Take();
     if (tree && IsNode(*tree) && IsComparison(NodeOperator(*tree))) {
       // Compared as numbers with the jump when both sides hold numbers; other operands
       // arrive at the general test with the comparison's value.
       std::size_t text = kNone;
-      const std::size_t binary = CompileBinary(*tree, value, 1, &text);
+      const std::size_t binary = CompileBinary(*tree, value, level, &text);
       if (text != kNone) {
         Step& compare = mCode.mSteps[text];
         compare.table = true;
@@ -501,7 +558,7 @@ class CHandlerCode::Builder {
       general.jumps = true;
       return;
     }
-    CompileRoot(tree, value);
+    Compile(tree, value, level);
     Step& test = Emit(Op::kJumpIfFalse, value);
     test.jump = exit;
     test.jumps = true;
@@ -530,7 +587,7 @@ class CHandlerCode::Builder {
         if (!node->payload.identifier) break;
         Step& field = Emit(Op::kLoopField, target);
         field.node = node;
-        field.level = level;
+        field.level = StepLevel(level);
         field.slot = SlotOfReference(*node);
         return;
       }
@@ -541,7 +598,7 @@ class CHandlerCode::Builder {
         if (IsIdentifierReference(*node)) {
           Step& read = Emit(Op::kRead, target);
           read.node = node;
-          read.level = level;
+          read.level = StepLevel(level);
           read.slot = SlotOfReference(*node);
           return;
         }
@@ -553,7 +610,7 @@ class CHandlerCode::Builder {
   void Walk(const ScriptValue* node, std::int32_t target, std::int32_t level) {
     Step& walk = Emit(Op::kWalk, target);
     walk.node = node;
-    walk.level = level - 1;  // the walk enters the node's level itself
+    walk.level = StepLevel(level - 1);  // the walk enters the node's level itself
   }
 
   // A leaf read at the operator's step, in place of a register: a number or date literal,
@@ -629,8 +686,9 @@ class CHandlerCode::Builder {
       }
       return mCode.mSteps.size() - 1;
     }
-    // The right side is read after the left one only when the left one runs no code.
-    if (HasCall(left) || !DirectOperand(right, b, rightLeaf, rightSlot)) {
+    // The right side is read after the left one only when the left one runs no code, or
+    // when it is a literal, which no code can change.
+    if ((HasCall(left) && !IsByteLiteral(right)) || !DirectOperand(right, b, rightLeaf, rightSlot)) {
       b = {kRegister, static_cast<std::uint16_t>(scratch)};
       rightLeaf = nullptr;
       Compile(right, scratch, level + 1);
@@ -646,7 +704,7 @@ class CHandlerCode::Builder {
                   const ScriptValue* leftLeaf, const Operand& b, const ScriptValue* rightLeaf) {
     Step& step = Emit(ShapedBinary(a, leftLeaf, b, rightLeaf), target);
     step.token = op;
-    step.level = level;
+    step.level = StepLevel(level);
     step.a = a;
     step.b = b;
     step.node = leftLeaf;
@@ -694,7 +752,8 @@ class CHandlerCode::Builder {
       }
       case kTokenCall: {
         std::vector<const ScriptValue*> cells;
-        if (!left || !ArgumentCells(right, cells)) break;
+        // More arguments than a step counts are walked.
+        if (!left || !ArgumentCells(right, cells) || cells.size() > 0x7FFF) break;
         CompileCall(*left, cells, target, level);
         return;
       }
@@ -785,7 +844,7 @@ class CHandlerCode::Builder {
     const PendingInlined& p = mPendingInlined;
     Step& step = Emit(Op::kInlinedCall, p.target);
     step.inlined = p.inlined;
-    step.token2 = static_cast<std::int32_t>(p.count);
+    step.token2 = static_cast<std::int16_t>(p.count);
     step.other = static_cast<std::uint16_t>(p.first);
     step.a = p.a;
     step.b = p.b;
@@ -829,9 +888,10 @@ class CHandlerCode::Builder {
     Step& call = Emit(Op::kCall, target);
     call.node = &callee;
     call.other = static_cast<std::uint16_t>(first);
-    call.token = static_cast<std::int32_t>(mCode.mCells.size());
-    call.level = level;
-    mCode.mCells.push_back(cells);
+    call.token = static_cast<std::int32_t>(mCode.mSites.size());
+    call.token2 = static_cast<std::int16_t>(cells.size());  // the count of arguments (CompileNode's limit)
+    call.level = StepLevel(level);
+    mCode.mSites.emplace_back();
     mCode.mRegisters = std::max(mCode.mRegisters, first + static_cast<std::int32_t>(cells.size()));
     call.handler = routine == &CallCompiledHandler;
     call.inlined = InlinedOf(routine, cells.size());
@@ -852,10 +912,8 @@ class CHandlerCode::Builder {
 CHandlerCode::CHandlerCode(const CCompiler& compiler, const CHandler& handler) {
   Builder builder(*this, compiler, handler);
   builder.Build();
-  mSites.resize(mCells.size());
 }
 
-HandlerCallSite& CHandlerCode::Site(std::int32_t call) const { return mSites[static_cast<std::size_t>(call)]; }
 
 CHandlerCode::~CHandlerCode() {
   for (std::vector<CVariable*>& kept : mKept)

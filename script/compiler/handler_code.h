@@ -86,14 +86,14 @@ class CHandlerCode {
   CHandlerCode(const CHandlerCode&) = delete;
   CHandlerCode& operator=(const CHandlerCode&) = delete;
 
-  std::int32_t SlotCount() const { return static_cast<std::int32_t>(mSlotNames.size()); }
+  std::int32_t SlotCount() const { return mSlotCount; }
   std::int32_t RegisterCount() const { return mRegisters; }
   // The slot of the name a local is held under (caseless); -1 when the code has none.
   std::int32_t SlotOf(ConstStr255Param name) const;
   ConstStr255Param SlotName(std::int32_t slot) const { return mSlotNames[static_cast<std::size_t>(slot)]; }
   std::int32_t FirstInstruction() const { return mFirst; }
   // The handler's parameters (from 0): their slots and names.
-  std::int32_t ParameterCount() const { return static_cast<std::int32_t>(mParameterSlots.size()); }
+  std::int32_t ParameterCount() const { return mParameterCount; }
   std::int32_t ParameterSlot(std::int32_t index) const { return mParameterSlots[static_cast<std::size_t>(index)]; }
   ConstStr255Param ParameterName(std::int32_t index) const { return mParameterNames[static_cast<std::size_t>(index)]; }
 
@@ -119,8 +119,6 @@ class CHandlerCode {
   // its value is kept for the slot (its value released); any other identifier is disposed.
   void DisposeLocal(std::int32_t slot, CIdentifier* identifier) const;
 
-  // The remembered handler of call number call (a call step's token).
-  HandlerCallSite& Site(std::int32_t call) const;
 
   enum class Op : std::uint8_t;
   struct Step;
@@ -137,10 +135,11 @@ class CHandlerCode {
   std::vector<ConstStr255Param> mParameterNames;  // interned
   std::vector<std::int32_t> mStarts;  // the first step of each instruction (from the first)
   mutable std::vector<std::vector<CVariable*>> mKept;  // by slot: variables given back
-  std::vector<std::vector<const ScriptValue*>> mCells;  // argument cells of the calls
-  mutable std::vector<HandlerCallSite> mSites;          // by call, as mCells: handlers reached
+  mutable std::vector<HandlerCallSite> mSites;  // by call (a call step's token): handlers reached
   std::vector<std::vector<std::int16_t>> mLoopFields;  // the fields loops read (a next step's other - 1)
   std::int32_t mRegisters = 0;
+  std::int32_t mSlotCount = 0;       // mSlotNames' and mParameterSlots' sizes, read at every call
+  std::int32_t mParameterCount = 0;
   std::int32_t mFirst = 0;
   std::int32_t mDeepest = 0;  // the deepest tree's depth of any instruction (Step::level)
 };

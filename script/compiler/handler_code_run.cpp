@@ -55,8 +55,9 @@ inline void Empty(ScriptValue& value) {
 // number (the sign of the dividend, a zero's too).
 inline double Remainder(double dividend, double divisor) {
   constexpr double kExact = 9007199254740992.0;
-  if (std::fabs(dividend) < kExact && std::fabs(divisor) < kExact && dividend == std::trunc(dividend) &&
-      divisor == std::trunc(divisor)) {
+  // Below 2^53 a number is whole when it survives the trip through a 64-bit integer.
+  const auto whole = [](double x) { return static_cast<double>(static_cast<std::int64_t>(x)) == x; };
+  if (std::fabs(dividend) < kExact && std::fabs(divisor) < kExact && whole(dividend) && whole(divisor)) {
     const auto remainder = static_cast<double>(static_cast<std::int64_t>(dividend) % static_cast<std::int64_t>(divisor));
     return remainder == 0 ? std::copysign(0.0, dividend) : remainder;
   }
@@ -72,7 +73,8 @@ template <class Argument>
   switch (which) {
     case kInlinedMod: {
       const double divisor = argument(1);
-      if (SaturatingInt32(divisor) == 0) return false;  // error 8 from the routine
+      // The routine's whole divisor is 0 (error 8) for NaN and everything between -1 and 1.
+      if (!(divisor <= -1 || divisor >= 1)) return false;
       out = Remainder(x, divisor);
       return true;
     }
@@ -135,8 +137,10 @@ struct RunState {
   // The identifier a reference to a name finds: its local's (made its variable when the
   // local holds its value itself), else searched for.
   CIdentifier* Find(std::int32_t slot, const ScriptValue& reference, std::int32_t depth) {
-    if (slot >= 0)
+    if (slot >= 0) {
+      if (CIdentifier* held = frame.slots[slot].identifier) return held;  // without the call
       if (CIdentifier* local = code.IdentifierOf(frame, slot)) return local;
+    }
     return Search(reference, depth);
   }
 
@@ -424,7 +428,7 @@ void Hold(ScriptValue& value, void* pointer) {
 }
 
 // A call of a built-in or handler: its arguments in the registers after its target.
-[[gnu::always_inline]] inline void CallStep(RunState& state, const Step& s, std::size_t count) {
+[[gnu::always_inline]] inline void CallStep(RunState& state, const Step& s, std::size_t count, HandlerCallSite& site) {
   CCompiler* const compiler = state.compiler;
   ScriptValue* const registers = state.frame.registers;
   if (double number; s.inlined && compiler->mError != kErrUserBreak &&
@@ -437,18 +441,14 @@ void Hold(ScriptValue& value, void* pointer) {
     return;
   }
   if (s.handler && !gNoSideEffects && compiler->mError != kErrUserBreak) {
-    // A handler's call: the arguments move from the registers into its parameters.
-    ScriptValue& out = registers[s.target];
-    Empty(out);
-    out.kind = kValueNumber;
-    out.payload.number = 1;
+    // A handler's call: the arguments move from the registers into its parameters, and the
+    // call sets the result (1 without one).
     ScriptValue* arguments = registers + s.other;
-    bool lists = false;
-    for (std::size_t i = 0; i < count; ++i) lists = lists || arguments[i].kind == kValueList;
-    if (!lists) {
+    std::size_t list = 0;
+    while (list < count && arguments[list].kind != kValueList) ++list;
+    if (list == count) {
       compiler->mNesting = state.base + s.level;
-      CallHandlerAtSite(compiler, *s.node, state.code.Site(s.token), arguments, static_cast<std::int32_t>(count),
-                        &out);
+      CallHandlerAtSite(compiler, *s.node, site, arguments, static_cast<std::int32_t>(count), &registers[s.target]);
       compiler->mNesting = state.base;
       for (std::size_t i = 0; i < count; ++i) Empty(arguments[i]);
       return;
@@ -597,6 +597,355 @@ void EndLoop(RunState& state, const Step& s) {
   }
 }
 
+
+// The operations of the dispatch below, in groups; each returns the step to go on with
+// (inline: the dispatch is one loop, as fast as the cases written in it).
+
+// The instruction at pc run the general way (its trees would meet the nesting limit):
+// null when it returned, else the first step of the instruction it goes on with.
+const Step* RunInstructionGenerally(RunState& state, const Step& s, ScriptValue* result, const Step* steps,
+                                    const std::vector<std::int32_t>& starts, std::int32_t first) {
+  CCompiler* const compiler = state.compiler;
+  state.Table();
+  const bool returned = compiler->RunStep(compiler->mCode[static_cast<std::size_t>(s.pc)], result);
+  compiler->ReleaseOperands();
+  state.Resync();
+  if (returned) return nullptr;
+  const std::int32_t next = compiler->mPc - first;
+  if (next < 0 || next >= static_cast<std::int32_t>(starts.size())) compiler->RuntimeError(kErrCompilerBug);
+  return steps + starts[static_cast<std::size_t>(next)];
+}
+
+// A value operator whose operands may hold anything: numbers in place, else the routines.
+[[gnu::always_inline]] inline void BinaryValue(RunState& state, const Step& s, ScriptValue* registers) {
+  double a, b;
+  if (state.Number(s, s.b, true, b) && state.Number(s, s.a, false, a)) {
+    ScriptValue& out = registers[s.target];
+    out.kind = kValueNumber;
+    out.payload.number = ApplyNumberOperator(s.token, a, b);
+    if (s.b.kind == kRegister) registers[s.other].kind = kValueEmpty;
+    return;
+  }
+  state.General(s);
+}
+
+// The same as a test: past the next step when it holds, else to the jump; other operands
+// leave the comparison for the next step.
+[[gnu::always_inline]] inline const Step* BinaryTest(RunState& state, const Step& s, ScriptValue* registers,
+                                                     const Step* steps) {
+  double a, b;
+  if (state.Number(s, s.b, true, b) && state.Number(s, s.a, false, a)) {
+    if (s.a.kind == kRegister) registers[s.target].kind = kValueEmpty;
+    if (s.b.kind == kRegister) registers[s.other].kind = kValueEmpty;
+    return CompareNumberOperator(s.token, a, b) != 0 ? &s + 2 : steps + s.jump;
+  }
+  state.General(s);
+  return &s + 1;
+}
+
+// A value operator whose operands' places are known (a, b: Fetch's kinds).
+template <int a, int b>
+[[gnu::always_inline]] inline void ShapedValue(RunState& state, const Step& s, ScriptValue* registers) {
+  double left, right;
+  if (Numbers<a, b>(s, registers, state.frame.slots, left, right)) {
+    ScriptValue& out = registers[s.target];
+    out.kind = kValueNumber;
+    out.payload.number = ApplyNumberOperator(s.token, left, right);
+    if (b == 0) registers[s.other].kind = kValueEmpty;
+    return;
+  }
+  state.General(s);
+}
+
+template <int a, int b>
+[[gnu::always_inline]] inline const Step* ShapedTest(RunState& state, const Step& s, ScriptValue* registers,
+                                                     const Step* steps) {
+  double left, right;
+  if (Numbers<a, b>(s, registers, state.frame.slots, left, right)) {
+    if (a == 0) registers[s.target].kind = kValueEmpty;
+    if (b == 0) registers[s.other].kind = kValueEmpty;
+    return RelationHolds(s.token, NumberOrder(left, right)) ? &s + 2 : steps + s.jump;
+  }
+  state.General(s);
+  return &s + 1;
+}
+
+// "and" / "or" decided by the left side (0, 1 or its error), or on with the right side.
+[[gnu::always_inline]] inline const Step* AndOr(const Step& s, ScriptValue* registers, const Step* steps) {
+  ScriptValue& value = registers[s.target];
+  if (value.kind != kValueNumber) ValueToNumber(value);
+  if (value.IsError()) return steps + s.jump;
+  const bool leftTrue = value.kind == kValueNumber && value.payload.number != 0;  // NaN is true
+  if (s.token == kTokenAnd ? !leftTrue : leftTrue) {
+    value.SetNumber(leftTrue ? 1 : 0);
+    return steps + s.jump;
+  }
+  Empty(value);
+  return &s + 1;
+}
+
+// The target within the registers other (lower) and other + 1 (upper).
+void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
+  ScriptValue& value = registers[s.target];
+  ScriptValue& lower = registers[s.other];
+  ScriptValue& upper = registers[s.other + 1];
+  const ScriptValue* result = CompareRange(compiler, &value, &lower, &upper);
+  if (result == &lower) lower.MoveTo(value);
+  if (result == &upper) upper.MoveTo(value);
+  Empty(lower);
+  Empty(upper);
+}
+
+// A number built-in computed from operands in place; declined (the next step) for others.
+[[gnu::always_inline]] inline const Step* InlinedCall(RunState& state, const Step& s, ScriptValue* registers,
+                                                      const Step* steps) {
+  const FrameLocal* const slots = state.frame.slots;
+  double x[2] = {0, 0};
+  const auto count = static_cast<std::size_t>(s.token2);
+  if (state.compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, slots, x[0]) ||
+      (count > 1 && !OperandNumber(s.b, s.literal2, registers, slots, x[1])))
+    return &s + 1;
+  double number;
+  if (!InlineNumbers(s.inlined, [&x](std::size_t i) { return x[i]; }, count, number)) return &s + 1;
+  // The arguments computed into registers hold numbers, which own nothing; the others
+  // were never read into theirs.
+  if (s.a.kind == kRegister) registers[s.a.index].kind = kValueEmpty;
+  if (count > 1 && s.b.kind == kRegister) registers[s.b.index].kind = kValueEmpty;
+  ScriptValue& out = registers[s.target];
+  Empty(out);
+  out.kind = kValueNumber;
+  out.payload.number = number;
+  return steps + s.jump;
+}
+
+// A comparison with a text literal where the left side's text is held; declined for others.
+[[gnu::always_inline]] inline const Step* CompareTextIn(RunState& state, const Step& s, ScriptValue* registers,
+                                                        const Step* steps) {
+  CCompiler* const compiler = state.compiler;
+  // The text the left side holds, compared where it is (two texts convert nothing).
+  const ScriptValue* text = nullptr;
+  if (s.a.kind == kRegister) {
+    text = &registers[s.a.index];
+  } else {
+    const FrameLocal& local = state.frame.slots[s.a.index];
+    text = local.identifier ? (IsPlainVariable(*local.identifier) ? &local.identifier->mValue : nullptr)
+                            : &local.value;
+    // A text without storage is read with a logged error: the general steps log it.
+    if (text && text->kind == kValueText && !text->payload.handle) text = nullptr;
+  }
+  if (!text || text->kind != kValueText || compiler->mBuildTree) return &s + 1;
+  ScriptValue left = text->Bits();  // views: never cleared
+  ScriptValue right = s.right->Bits();
+  const std::int16_t order = s.token == kTokenExactEqual ? CompareValuesExact(compiler, &left, &right)
+                                                         : CompareValues(compiler, &left, &right);
+  const bool holds = RelationHolds(s.token, order);
+  ScriptValue& out = registers[s.target];
+  Empty(out);  // the left side's text, when it was computed there
+  if (s.table) return holds ? steps + s.body : steps + s.jump;
+  out.kind = kValueNumber;
+  out.payload.number = holds ? 1 : 0;
+  return steps + s.body;
+}
+
+// An element read, or an element's place found, at its compact place; declined for others.
+[[gnu::always_inline]] inline const Step* ElementInPlace(RunState& state, const Step& s, ScriptValue* registers,
+                                                         const Step* steps) {
+  CIdentifier* held = state.frame.slots[s.slot].identifier;
+  double key;
+  if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
+      !OperandNumber(s.a, s.literal, registers, state.frame.slots, key))
+    return &s + 1;
+  double* place = held->mValue.payload.array->CompactNumber(key);
+  if (!place) return &s + 1;
+  ScriptValue& out = registers[s.target];
+  if (s.op == Op::kElementIn) {
+    Empty(out);
+    out.kind = kValueNumber;
+    out.payload.number = *place;
+  } else {
+    // As the general steps leave it: the array held, the key found again at the store.
+    Hold(out, static_cast<CVariable*>(held));
+    registers[s.b.index].SetNumber(key);
+  }
+  return steps + s.jump;
+}
+
+// The array variable node's name finds, held in the target; error 40 for none.
+void FindNamedArray(RunState& state, const Step& s, ScriptValue* registers) {
+  CCompiler* const compiler = state.compiler;
+  CVariable* array = VariableOf(state.Find(s.slot, *s.node, kWholeChain));
+  if (!array || !array->IsArray()) {
+    if (s.op == Op::kFindTargetArray) compiler->RuntimeError(kErrExpectedArray);
+    LogMessage("[ERROR] Expected array");
+    compiler->SetError(kErrExpectedArray);
+  }
+  Hold(registers[s.target], array);
+}
+
+// The same, a local's array variable held without the search.
+[[gnu::always_inline]] inline void FindArray(RunState& state, const Step& s, ScriptValue* registers) {
+  if (s.slot >= 0) {
+    CIdentifier* held = state.frame.slots[s.slot].identifier;
+    if (held && IsPlainVariable(*held) && held->mValue.kind == kValueArray) {
+      Hold(registers[s.target], held);
+      return;
+    }
+  }
+  FindNamedArray(state, s, registers);
+}
+
+// The value in the target into node's name: a local that holds a number takes a number in
+// place.
+[[gnu::always_inline]] inline void AssignName(RunState& state, const Step& s, ScriptValue* registers) {
+  ScriptValue& value = registers[s.target];
+  if (s.slot >= 0) {
+    FrameLocal& local = state.frame.slots[s.slot];
+    if (!local.identifier && local.value.kind == kValueNumber && value.kind == kValueNumber) {
+      if (s.token == kOpAddAssign)
+        local.value.payload.number += value.payload.number;
+      else
+        local.value.payload.number = value.payload.number;
+      value.kind = kValueEmpty;
+      return;
+    }
+    if (RunState::StoreNumber(s.token, local.identifier, value)) {
+      value.kind = kValueEmpty;
+      return;
+    }
+  }
+  state.Assign(s, state.FindTarget(s.slot, *s.node), value);
+}
+
+// The target as a number: 0 goes to the jump, an error is raised.
+[[gnu::always_inline]] inline const Step* JumpIfFalse(CCompiler* compiler, const Step& s, ScriptValue* registers,
+                                                      const Step* steps) {
+  ScriptValue& value = registers[s.target];
+  if (value.kind != kValueNumber) ValueToNumber(value);
+  if (value.IsError()) {
+    const ScriptErrorCode code = value.payload.code;
+    Empty(value);
+    compiler->RuntimeError(code);
+  }
+  const bool zero = value.kind == kValueNumber && value.payload.number == 0;  // NaN counts as true
+  Empty(value);
+  return zero ? steps + s.jump : &s + 1;
+}
+
+// Node's loop iterator to its next item (fields: what its records' reads need, null: all);
+// none: to the jump.
+[[gnu::always_inline]] inline const Step* LoopNext(RunState& state, const Step& s, const Step* steps,
+                                                   const std::vector<std::int16_t>* fields) {
+  CCompiler* const compiler = state.compiler;
+  // A stop asked for: the call is not made and its 1 goes on.
+  if (compiler->mError == kErrUserBreak) return &s + 1;
+  CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
+  bool more;
+  if (found && IsRangeLoop(*found)) {
+    more = static_cast<CForLoopNumericRangeIdent*>(found)->Advance();
+  } else {
+    CForLoopIdent* iterator = found ? found->AsLoopIterator() : nullptr;
+    if (!iterator || found->IdentifierClass() != kClassLoopControl) compiler->RuntimeError(kErrLoopVariableDestroyed);
+    more = fields ? iterator->NextReading(*fields) : iterator->Next();
+  }
+  return more ? &s + 1 : steps + s.jump;
+}
+
+// The target's value evaluated for its effect: an error value stops the handler.
+void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
+  ScriptValue& value = registers[s.target];
+  if (value.IsError()) {
+    const ScriptErrorCode code = value.payload.code;
+    Empty(value);
+    compiler->CParser::SetError(code);
+    throw Exception(code, GetLastMessage().c_str());
+  }
+  Empty(value);
+}
+
+// A whole instruction "let local = ..." or "let local += ..." of numbers in place, with its
+// step's poll; declined (the next step) for other values, a poll that asks, a deep tree.
+[[gnu::always_inline]] inline const Step* AssignInPlace(RunState& state, const Step& s, ScriptValue* registers,
+                                                        const Step* steps, bool elevated, bool mayNest) {
+  CCompiler* const compiler = state.compiler;
+  FrameLocal* const slots = state.frame.slots;
+  // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
+  const std::uint8_t counter = compiler->mStepCounter;
+  if (counter == 0 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
+      (mayNest && state.base + s.level > kMaxExpressionNesting))
+    return &s + 1;
+  FrameLocal& local = slots[s.slot];
+  if (local.identifier || local.value.kind != kValueNumber) return &s + 1;
+  double number;
+  if (s.op == Op::kAssignBinary) {
+    double a, b;
+    if (!ShapedNumbers(s, registers, slots, a, b)) return &s + 1;
+    number = ApplyNumberOperator(s.token, a, b);
+  } else if (!(s.a.kind == kLiteralOperand ? Fetch<2>(s.a, s.literal, registers, slots, number)
+                                           : Fetch<1>(s.a, s.literal, registers, slots, number))) {
+    return &s + 1;
+  }
+  compiler->mStepCounter = static_cast<std::uint8_t>(counter + 1);
+  compiler->mPc = s.pc;
+  gElevated = elevated;
+  if (s.token2 == kOpAddAssign)
+    local.value.payload.number += number;
+  else
+    local.value.payload.number = number;
+  return steps + s.body;
+}
+
+// A whole instruction "let array[index] = value" (or "+=") into a local array's compact
+// place, index and value numbers in place, with its step's poll; declined (the next step)
+// as AssignInPlace, and where the element has no compact place.
+[[gnu::always_inline]] inline const Step* AssignElementInPlace(RunState& state, const Step& s, ScriptValue* registers,
+                                                               const Step* steps, bool elevated, bool mayNest) {
+  CCompiler* const compiler = state.compiler;
+  const FrameLocal* const slots = state.frame.slots;
+  const std::uint8_t counter = compiler->mStepCounter;
+  if (counter == 0 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
+      (mayNest && state.base + s.level > kMaxExpressionNesting))
+    return &s + 1;
+  CIdentifier* held = slots[s.slot].identifier;
+  double key, number;
+  // The value is read before the place is found: a declined step has made nothing.
+  if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
+      !OperandNumber(s.a, s.literal, registers, slots, key) || !OperandNumber(s.b, s.literal2, registers, slots, number))
+    return &s + 1;
+  double* place = held->mValue.payload.array->CompactNumber(key);
+  if (!place) return &s + 1;
+  compiler->mStepCounter = static_cast<std::uint8_t>(counter + 1);
+  compiler->mPc = s.pc;
+  gElevated = elevated;
+  *place = s.token2 == kOpAddAssign ? *place + number : number;
+  return steps + s.body;
+}
+
+// A loop's jump back and its next test (a range's next item, or a while test of numbers in
+// place) in one, with both steps' polls; declined (the next step) as AssignInPlace.
+[[gnu::always_inline]] inline const Step* LoopBack(RunState& state, const Step& s, ScriptValue* registers,
+                                                   const Step* steps, bool elevated, bool mayNest) {
+  CCompiler* const compiler = state.compiler;
+  // Neither step's poll would ask (nor stop), the script is active, the test shallow.
+  const std::uint8_t counter = compiler->mStepCounter;
+  if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
+      (mayNest && state.base + s.level2 > kMaxExpressionNesting))
+    return &s + 1;
+  bool holds;
+  if (s.op == Op::kLoopBackRange) {
+    CIdentifier* loop = state.frame.slots[s.slot].identifier;
+    if (!loop || !IsRangeLoop(*loop)) return &s + 1;
+    holds = static_cast<CForLoopNumericRangeIdent*>(loop)->Advance();
+  } else {
+    double a, b;
+    if (!ShapedNumbers(s, registers, state.frame.slots, a, b)) return &s + 1;
+    holds = RelationHolds(s.token, NumberOrder(a, b));
+  }
+  compiler->mStepCounter = static_cast<std::uint8_t>(counter + 2);
+  compiler->mPc = s.pc2;
+  gElevated = elevated;
+  return steps + (holds ? s.body : s.jump);
+}
+
 }  // namespace
 
 void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& frame, ScriptValue* result) const {
@@ -607,385 +956,121 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
   const Step* step = steps;
   // Whether any instruction's trees can meet the nesting limit from this run's depth.
   const bool mayNest = state.base + mDeepest > kMaxExpressionNesting;
-  for (;;) {
-    const Step& s = *step;
-    switch (s.op) {
-      case Op::kStep:
-        compiler->mPc = s.pc;
-        if (compiler->mDeactivated) return;
-        gElevated = elevated;
-        compiler->PollStop();
-        if (mayNest && state.base + s.level > kMaxExpressionNesting) {
-          // The walk meets the nesting limit in the step's trees: it goes the general way.
-          state.Table();
-          const bool returned = compiler->RunStep(compiler->mCode[static_cast<std::size_t>(s.pc)], result);
-          compiler->ReleaseOperands();
-          state.Resync();
-          if (returned) return;
-          const std::int32_t next = compiler->mPc - mFirst;
-          if (next < 0 || next >= static_cast<std::int32_t>(mStarts.size())) compiler->RuntimeError(kErrCompilerBug);
-          step = steps + mStarts[static_cast<std::size_t>(next)];
-          continue;
-        }
-        break;
-      case Op::kLiteral:
-        s.literal.BitsTo(registers[s.target]);
-        break;
-      case Op::kCopy:
-        s.node->CopyTo(registers[s.target]);
-        break;
-      case Op::kRead:
-        state.ReadName(s.slot, *s.node, s.level, registers[s.target]);
-        break;
-      case Op::kLoopField: {
-        CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
-        compiler->mNesting = state.base + s.level;
-        ReadLoopFieldOf(compiler, found, *s.node, registers[s.target]);
-        compiler->mNesting = state.base;
-        break;
-      }
-      case Op::kLoopArgument: {
-        ScriptValue& loop = registers[s.target];
-        loop.kind = kValueLoopControl;
-        loop.payload.identifier = state.Find(s.slot, *s.node, kWholeChain);
-        break;
-      }
-      case Op::kWalk:
-        state.Walk(s.node, s.level, registers[s.target]);
-        break;
-      case Op::kBinary: {
-        double a, b;
-        if (state.Number(s, s.b, true, b) && state.Number(s, s.a, false, a)) {
-          ScriptValue& out = registers[s.target];
-          out.kind = kValueNumber;
-          out.payload.number = ApplyNumberOperator(s.token, a, b);
-          if (s.b.kind == kRegister) registers[s.other].kind = kValueEmpty;
-          break;
-        }
-        state.General(s);
-        break;
-      }
-#define BV_SHAPED_BINARY(shape, a, b)                                                   \
-  case Op::kBinary##shape: {                                                             \
-    double left, right;                                                                  \
-    if (Numbers<a, b>(s, registers, frame.slots, left, right)) {                         \
-      ScriptValue& out = registers[s.target];                                            \
-      out.kind = kValueNumber;                                                           \
-      out.payload.number = ApplyNumberOperator(s.token, left, right);                    \
-      if (b == 0) registers[s.other].kind = kValueEmpty;                                 \
-      break;                                                                             \
-    }                                                                                    \
-    state.General(s);                                                                    \
-    break;                                                                               \
-  }                                                                                      \
-  case Op::kBinaryTest##shape: {                                                         \
-    double left, right;                                                                  \
-    if (Numbers<a, b>(s, registers, frame.slots, left, right)) {                         \
-      if (a == 0) registers[s.target].kind = kValueEmpty;                                \
-      if (b == 0) registers[s.other].kind = kValueEmpty;                                 \
-      step = RelationHolds(s.token, NumberOrder(left, right)) ? step + 2 : steps + s.jump; \
-      continue;                                                                          \
-    }                                                                                    \
-    state.General(s);                                                                    \
-    break;                                                                               \
+  // The code of each operation, by its number. Each one ends by going on to the code of the
+  // next step (BV_NEXT) or of the step it chose (BV_GO): one indirect jump per step, from
+  // where the step ends. The operations of more than a few lines are the functions above.
+#define BV_OPERATION_ADDRESS(op) &&op_##op,
+  static const void* const kOperations[] = {BV_HANDLER_OPERATIONS(BV_OPERATION_ADDRESS)};
+#undef BV_OPERATION_ADDRESS
+#define BV_GO() goto* kOperations[static_cast<std::size_t>(step->op)]
+#define BV_NEXT() \
+  do {            \
+    ++step;       \
+    BV_GO();      \
+  } while (false)
+  BV_GO();
+op_kStep:
+  compiler->mPc = step->pc;
+  if (compiler->mDeactivated) return;
+  gElevated = elevated;
+  compiler->PollStop();
+  if (mayNest && state.base + step->level > kMaxExpressionNesting) {
+    // The walk meets the nesting limit in the step's trees: it goes the general way.
+    if (!(step = RunInstructionGenerally(state, *step, result, steps, mStarts, mFirst))) return;
+    BV_GO();
   }
-      BV_SHAPED_BINARY(RR, 0, 0)
-      BV_SHAPED_BINARY(RS, 0, 1)
-      BV_SHAPED_BINARY(RL, 0, 2)
-      BV_SHAPED_BINARY(SR, 1, 0)
-      BV_SHAPED_BINARY(SS, 1, 1)
-      BV_SHAPED_BINARY(SL, 1, 2)
-      BV_SHAPED_BINARY(LR, 2, 0)
-      BV_SHAPED_BINARY(LS, 2, 1)
-#undef BV_SHAPED_BINARY
-      case Op::kBinaryTest: {
-        double a, b;
-        if (state.Number(s, s.b, true, b) && state.Number(s, s.a, false, a)) {
-          if (s.a.kind == kRegister) registers[s.target].kind = kValueEmpty;
-          if (s.b.kind == kRegister) registers[s.other].kind = kValueEmpty;
-          step = CompareNumberOperator(s.token, a, b) != 0 ? step + 2 : steps + s.jump;
-          continue;
-        }
-        state.General(s);
-        break;
-      }
-      case Op::kAndOr: {
-        ScriptValue& value = registers[s.target];
-        if (value.kind != kValueNumber) ValueToNumber(value);
-        if (value.IsError()) {
-          step = steps + s.jump;
-          continue;
-        }
-        const bool leftTrue = value.kind == kValueNumber && value.payload.number != 0;  // NaN is true
-        if (s.token == kTokenAnd ? !leftTrue : leftTrue) {
-          value.SetNumber(leftTrue ? 1 : 0);
-          step = steps + s.jump;
-          continue;
-        }
-        Empty(value);
-        break;
-      }
-      case Op::kToNumber:
-        if (registers[s.target].kind != kValueNumber) ValueToNumber(registers[s.target]);
-        break;
-      case Op::kNot:
-        NotValue(compiler, &registers[s.target]);
-        break;
-      case Op::kNegate:
-        NegateValue(compiler, &registers[s.target]);
-        break;
-      case Op::kRange: {
-        ScriptValue& value = registers[s.target];
-        ScriptValue& lower = registers[s.other];
-        ScriptValue& upper = registers[s.other + 1];
-        const ScriptValue* result = CompareRange(compiler, &value, &lower, &upper);
-        if (result == &lower) lower.MoveTo(value);
-        if (result == &upper) upper.MoveTo(value);
-        Empty(lower);
-        Empty(upper);
-        break;
-      }
-      case Op::kCall: {
-        CallStep(state, s, mCells[static_cast<std::size_t>(s.token)].size());
-        break;
-      }
-      case Op::kInlinedCall: {
-        double x[2] = {0, 0};
-        const auto count = static_cast<std::size_t>(s.token2);
-        if (compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, frame.slots, x[0]) ||
-            (count > 1 && !OperandNumber(s.b, s.literal2, registers, frame.slots, x[1])))
-          break;
-        double number;
-        if (!InlineNumbers(s.inlined, [&x](std::size_t i) { return x[i]; }, count, number)) break;
-        // The arguments computed into registers hold numbers, which own nothing; the others
-        // were never read into theirs.
-        if (s.a.kind == kRegister) registers[s.a.index].kind = kValueEmpty;
-        if (count > 1 && s.b.kind == kRegister) registers[s.b.index].kind = kValueEmpty;
-        ScriptValue& out = registers[s.target];
-        Empty(out);
-        out.kind = kValueNumber;
-        out.payload.number = number;
-        step = steps + s.jump;
-        continue;
-      }
-      case Op::kCompareTextIn: {
-        // The text the left side holds, compared where it is (two texts convert nothing).
-        const ScriptValue* text = nullptr;
-        if (s.a.kind == kRegister) {
-          text = &registers[s.a.index];
-        } else {
-          const FrameLocal& local = frame.slots[s.a.index];
-          text = local.identifier ? (IsPlainVariable(*local.identifier) ? &local.identifier->mValue : nullptr)
-                                  : &local.value;
-          // A text without storage is read with a logged error: the general steps log it.
-          if (text && text->kind == kValueText && !text->payload.handle) text = nullptr;
-        }
-        if (!text || text->kind != kValueText || compiler->mBuildTree) break;
-        ScriptValue left = text->Bits();  // views: never cleared
-        ScriptValue right = s.right->Bits();
-        const std::int16_t order = s.token == kTokenExactEqual ? CompareValuesExact(compiler, &left, &right)
-                                                               : CompareValues(compiler, &left, &right);
-        const bool holds = RelationHolds(s.token, order);
-        ScriptValue& out = registers[s.target];
-        Empty(out);  // the left side's text, when it was computed there
-        if (s.table) {
-          step = holds ? steps + s.body : steps + s.jump;
-          continue;
-        }
-        out.kind = kValueNumber;
-        out.payload.number = holds ? 1 : 0;
-        step = steps + s.body;
-        continue;
-      }
-      case Op::kElementIn:
-      case Op::kElementTargetIn: {
-        CIdentifier* held = frame.slots[s.slot].identifier;
-        double key;
-        if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-            !OperandNumber(s.a, s.literal, registers, frame.slots, key))
-          break;
-        double* place = held->mValue.payload.array->CompactNumber(key);
-        if (!place) break;
-        ScriptValue& out = registers[s.target];
-        if (s.op == Op::kElementIn) {
-          Empty(out);
-          out.kind = kValueNumber;
-          out.payload.number = *place;
-        } else {
-          // As the general steps leave it: the array held, the key found again at the store.
-          Hold(out, static_cast<CVariable*>(held));
-          registers[s.b.index].SetNumber(key);
-        }
-        step = steps + s.jump;
-        continue;
-      }
-      case Op::kFindArray:
-      case Op::kFindTargetArray: {
-        CVariable* array = VariableOf(state.Find(s.slot, *s.node, kWholeChain));
-        if (!array || !array->IsArray()) {
-          if (s.op == Op::kFindTargetArray) compiler->RuntimeError(kErrExpectedArray);
-          LogMessage("[ERROR] Expected array");
-          compiler->SetError(kErrExpectedArray);
-        }
-        Hold(registers[s.target], array);
-        break;
-      }
-      case Op::kElement: {
-        ReadElement(state, s);
-        break;
-      }
-      case Op::kFindTarget: {
-        // Held until the value is there: the variable found, or the local's slot.
-        const RunState::Target target = state.FindTarget(s.slot, *s.node);
-        Hold(registers[s.target], target.local ? static_cast<void*>(target.local) : target.variable);
-        registers[s.target].auxiliary.bytes[0] = target.local != nullptr;
-        break;
-      }
-      case Op::kElementTarget: {
-        FindElementTarget(state, s);
-        break;
-      }
-      case Op::kAssignName: {
-        ScriptValue& value = registers[s.target];
-        if (s.slot >= 0) {
-          // A local that holds a number takes a number in place.
-          FrameLocal& local = frame.slots[s.slot];
-          if (!local.identifier && local.value.kind == kValueNumber && value.kind == kValueNumber) {
-            if (s.token == kOpAddAssign)
-              local.value.payload.number += value.payload.number;
-            else
-              local.value.payload.number = value.payload.number;
-            value.kind = kValueEmpty;
-            break;
-          }
-          if (RunState::StoreNumber(s.token, local.identifier, value)) {
-            value.kind = kValueEmpty;
-            break;
-          }
-        }
-        state.Assign(s, state.FindTarget(s.slot, *s.node), value);
-        break;
-      }
-      case Op::kAssignFound: {
-        AssignFound(state, s);
-        break;
-      }
-      case Op::kAssignElement: {
-        AssignElement(state, s);
-        break;
-      }
-      case Op::kJumpIfFalse: {
-        ScriptValue& value = registers[s.target];
-        if (value.kind != kValueNumber) ValueToNumber(value);
-        if (value.IsError()) {
-          const ScriptErrorCode code = value.payload.code;
-          Empty(value);
-          compiler->RuntimeError(code);
-        }
-        const bool zero = value.kind == kValueNumber && value.payload.number == 0;  // NaN counts as true
-        Empty(value);
-        if (zero) {
-          step = steps + s.jump;
-          continue;
-        }
-        break;
-      }
-      case Op::kLoopNext: {
-        // A stop asked for: the call is not made and its 1 goes on.
-        if (compiler->mError == kErrUserBreak) break;
-        CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
-        bool more;
-        if (found && IsRangeLoop(*found)) {
-          more = static_cast<CForLoopNumericRangeIdent*>(found)->Advance();
-        } else {
-          CForLoopIdent* iterator = found ? found->AsLoopIterator() : nullptr;
-          if (!iterator || found->IdentifierClass() != kClassLoopControl) compiler->RuntimeError(kErrLoopVariableDestroyed);
-          more = s.other != 0 ? iterator->NextReading(mLoopFields[s.other - 1u]) : iterator->Next();
-        }
-        if (!more) {
-          step = steps + s.jump;
-          continue;
-        }
-        break;
-      }
-      case Op::kEvaluate: {
-        ScriptValue& value = registers[s.target];
-        if (value.IsError()) {
-          const ScriptErrorCode code = value.payload.code;
-          Empty(value);
-          compiler->CParser::SetError(code);
-          throw Exception(code, GetLastMessage().c_str());
-        }
-        Empty(value);
-        break;
-      }
-      case Op::kJump:
-        step = steps + s.jump;
-        continue;
-      case Op::kReturn:
-        registers[s.target].MoveTo(*result);
-        return;
-      case Op::kReturnNone:
-        return;
-      case Op::kEndLoop: {
-        EndLoop(state, s);
-        break;
-      }
-      case Op::kCompilerBug:
-        compiler->mPc = s.pc;
-        compiler->RuntimeError(kErrCompilerBug);
-      case Op::kAssignBinary:
-      case Op::kAssignOperand: {
-        // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
-        const std::uint8_t counter = compiler->mStepCounter;
-        if (counter == 0 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
-            (mayNest && state.base + s.level > kMaxExpressionNesting))
-          break;
-        FrameLocal& local = frame.slots[s.slot];
-        if (local.identifier || local.value.kind != kValueNumber) break;
-        double number;
-        if (s.op == Op::kAssignBinary) {
-          double a, b;
-          if (!ShapedNumbers(s, registers, frame.slots, a, b)) break;
-          number = ApplyNumberOperator(s.token, a, b);
-        } else if (!(s.a.kind == kLiteralOperand ? Fetch<2>(s.a, s.literal, registers, frame.slots, number)
-                                                 : Fetch<1>(s.a, s.literal, registers, frame.slots, number))) {
-          break;
-        }
-        compiler->mStepCounter = static_cast<std::uint8_t>(counter + 1);
-        compiler->mPc = s.pc;
-        gElevated = elevated;
-        if (s.token2 == kOpAddAssign)
-          local.value.payload.number += number;
-        else
-          local.value.payload.number = number;
-        step = steps + s.body;
-        continue;
-      }
-      case Op::kLoopBackRange:
-      case Op::kLoopBackTest: {
-        // Neither step's poll would ask (nor stop), the script is active, the test shallow.
-        const std::uint8_t counter = compiler->mStepCounter;
-        if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
-            (mayNest && state.base + s.level2 > kMaxExpressionNesting))
-          break;
-        bool holds;
-        if (s.op == Op::kLoopBackRange) {
-          CIdentifier* loop = frame.slots[s.slot].identifier;
-          if (!loop || !IsRangeLoop(*loop)) break;
-          holds = static_cast<CForLoopNumericRangeIdent*>(loop)->Advance();
-        } else {
-          double a, b;
-          if (!ShapedNumbers(s, registers, frame.slots, a, b)) break;
-          holds = RelationHolds(s.token, NumberOrder(a, b));
-        }
-        compiler->mStepCounter = static_cast<std::uint8_t>(counter + 2);
-        compiler->mPc = s.pc2;
-        gElevated = elevated;
-        step = steps + (holds ? s.body : s.jump);
-        continue;
-      }
-    }
-    ++step;
-  }
+  BV_NEXT();
+op_kLiteral:
+  step->literal.BitsTo(registers[step->target]);
+  BV_NEXT();
+op_kCopy:
+  step->node->CopyTo(registers[step->target]);
+  BV_NEXT();
+op_kRead:
+  state.ReadName(step->slot, *step->node, step->level, registers[step->target]);
+  BV_NEXT();
+op_kLoopField: {
+  CIdentifier* found = state.Find(step->slot, *step->node, kWholeChain);
+  compiler->mNesting = state.base + step->level;
+  ReadLoopFieldOf(compiler, found, *step->node, registers[step->target]);
+  compiler->mNesting = state.base;
+  BV_NEXT();
+}
+op_kLoopArgument: {
+  ScriptValue& loop = registers[step->target];
+  loop.kind = kValueLoopControl;
+  loop.payload.identifier = state.Find(step->slot, *step->node, kWholeChain);
+  BV_NEXT();
+}
+op_kWalk:
+  state.Walk(step->node, step->level, registers[step->target]);
+  BV_NEXT();
+op_kBinary: BinaryValue(state, *step, registers); BV_NEXT();
+op_kBinaryRR: ShapedValue<0, 0>(state, *step, registers); BV_NEXT();
+op_kBinaryRS: ShapedValue<0, 1>(state, *step, registers); BV_NEXT();
+op_kBinaryRL: ShapedValue<0, 2>(state, *step, registers); BV_NEXT();
+op_kBinarySR: ShapedValue<1, 0>(state, *step, registers); BV_NEXT();
+op_kBinarySS: ShapedValue<1, 1>(state, *step, registers); BV_NEXT();
+op_kBinarySL: ShapedValue<1, 2>(state, *step, registers); BV_NEXT();
+op_kBinaryLR: ShapedValue<2, 0>(state, *step, registers); BV_NEXT();
+op_kBinaryLS: ShapedValue<2, 1>(state, *step, registers); BV_NEXT();
+op_kBinaryTest: step = BinaryTest(state, *step, registers, steps); BV_GO();
+op_kBinaryTestRR: step = ShapedTest<0, 0>(state, *step, registers, steps); BV_GO();
+op_kBinaryTestRS: step = ShapedTest<0, 1>(state, *step, registers, steps); BV_GO();
+op_kBinaryTestRL: step = ShapedTest<0, 2>(state, *step, registers, steps); BV_GO();
+op_kBinaryTestSR: step = ShapedTest<1, 0>(state, *step, registers, steps); BV_GO();
+op_kBinaryTestSS: step = ShapedTest<1, 1>(state, *step, registers, steps); BV_GO();
+op_kBinaryTestSL: step = ShapedTest<1, 2>(state, *step, registers, steps); BV_GO();
+op_kBinaryTestLR: step = ShapedTest<2, 0>(state, *step, registers, steps); BV_GO();
+op_kBinaryTestLS: step = ShapedTest<2, 1>(state, *step, registers, steps); BV_GO();
+op_kAndOr: step = AndOr(*step, registers, steps); BV_GO();
+op_kToNumber:
+  if (registers[step->target].kind != kValueNumber) ValueToNumber(registers[step->target]);
+  BV_NEXT();
+op_kNot: NotValue(compiler, &registers[step->target]); BV_NEXT();
+op_kNegate: NegateValue(compiler, &registers[step->target]); BV_NEXT();
+op_kRange: Range(compiler, *step, registers); BV_NEXT();
+op_kCall:
+  CallStep(state, *step, static_cast<std::size_t>(step->token2), mSites[static_cast<std::size_t>(step->token)]);
+  BV_NEXT();
+op_kInlinedCall: step = InlinedCall(state, *step, registers, steps); BV_GO();
+op_kCompareTextIn: step = CompareTextIn(state, *step, registers, steps); BV_GO();
+op_kElementIn:
+op_kElementTargetIn: step = ElementInPlace(state, *step, registers, steps); BV_GO();
+op_kFindArray:
+op_kFindTargetArray: FindArray(state, *step, registers); BV_NEXT();
+op_kElement: ReadElement(state, *step); BV_NEXT();
+op_kFindTarget: {
+  // Held until the value is there: the variable found, or the local's slot.
+  const RunState::Target target = state.FindTarget(step->slot, *step->node);
+  Hold(registers[step->target], target.local ? static_cast<void*>(target.local) : target.variable);
+  registers[step->target].auxiliary.bytes[0] = target.local != nullptr;
+  BV_NEXT();
+}
+op_kElementTarget: FindElementTarget(state, *step); BV_NEXT();
+op_kAssignName: AssignName(state, *step, registers); BV_NEXT();
+op_kAssignFound: AssignFound(state, *step); BV_NEXT();
+op_kAssignElement: AssignElement(state, *step); BV_NEXT();
+op_kJumpIfFalse: step = JumpIfFalse(compiler, *step, registers, steps); BV_GO();
+op_kLoopNext:
+  step = LoopNext(state, *step, steps, step->other != 0 ? &mLoopFields[step->other - 1u] : nullptr);
+  BV_GO();
+op_kEvaluate: Evaluate(compiler, *step, registers); BV_NEXT();
+op_kJump: step = steps + step->jump; BV_GO();
+op_kReturn:
+  registers[step->target].MoveTo(*result);
+  return;
+op_kReturnNone:
+  return;
+op_kEndLoop: EndLoop(state, *step); BV_NEXT();
+op_kCompilerBug:
+  compiler->mPc = step->pc;
+  compiler->RuntimeError(kErrCompilerBug);
+op_kAssignBinary:
+op_kAssignOperand: step = AssignInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackRange:
+op_kLoopBackTest: step = LoopBack(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignElementIn: step = AssignElementInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
+#undef BV_NEXT
+#undef BV_GO
 }

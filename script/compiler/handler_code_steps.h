@@ -2,7 +2,9 @@
 // loop carries out. Private to the two files of the unit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "script/compiler/handler_code.h"
 #include "script/script_value.h"
@@ -43,8 +45,8 @@ enum class CHandlerCode::Op : std::uint8_t {
   kNot,
   kNegate,
   kRange,            // target = target within registers other (lower) and other + 1 (upper)
-  kCall,             // target = the call of callee node with the registers from other
-                     // (cells[token]); table: the caller's names are made into its table
+  kCall,             // target = the call of callee node with the token2 registers from other
+                     // (its site: token); table: the caller's names are made into its table
   kFindArray,        // target = the array variable node's name finds, or error 40
   kElement,          // target = the value of other's element for the index in target
   kFindTarget,       // target = the variable an assignment to node's name finds (null: none)
@@ -84,7 +86,34 @@ enum class CHandlerCode::Op : std::uint8_t {
   kLoopBackTest,     // a jump back to a while test of two operands in place (shape: its step)
   kAssignBinary,     // a local holding a number given (token2: "=" or "+=") a <token> b
   kAssignOperand,    // a local holding a number given operand a
+  kAssignElementIn,  // the compact place of node's array (slot) for index a given (token2: "="
+                     // or "+=") the number operand b (a local or a number literal)
+  kLastOperation = kAssignElementIn,  // (new operations go before this, and into the list below)
 };
+
+// Every operation in the enumeration's order: the dispatch's table of their code is made
+// from this list, and the check below holds it to the enumeration (a new operation goes
+// into both).
+#define BV_HANDLER_OPERATIONS(X)                                                                         \
+  X(kStep) X(kLiteral) X(kCopy) X(kRead) X(kLoopField) X(kLoopArgument) X(kWalk) X(kBinary) X(kBinaryRR) \
+  X(kBinaryRS) X(kBinaryRL) X(kBinarySR) X(kBinarySS) X(kBinarySL) X(kBinaryLR) X(kBinaryLS)            \
+  X(kBinaryTest) X(kBinaryTestRR) X(kBinaryTestRS) X(kBinaryTestRL) X(kBinaryTestSR) X(kBinaryTestSS)    \
+  X(kBinaryTestSL) X(kBinaryTestLR) X(kBinaryTestLS) X(kAndOr) X(kToNumber) X(kNot) X(kNegate) X(kRange)  \
+  X(kCall) X(kFindArray) X(kElement) X(kFindTarget) X(kFindTargetArray) X(kElementTarget) X(kAssignName) \
+  X(kAssignFound) X(kAssignElement) X(kJumpIfFalse) X(kLoopNext) X(kEvaluate) X(kJump) X(kReturn)        \
+  X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kElementIn) X(kElementTargetIn)           \
+  X(kCompareTextIn) X(kLoopBackRange) X(kLoopBackTest) X(kAssignBinary) X(kAssignOperand)  \
+  X(kAssignElementIn)
+
+constexpr bool HandlerOperationsInOrder() {
+#define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,
+  constexpr CHandlerCode::Op kListed[] = {BV_HANDLER_OPERATIONS(BV_OPERATION_VALUE)};
+#undef BV_OPERATION_VALUE
+  for (std::size_t i = 0; i < std::size(kListed); ++i)
+    if (static_cast<std::size_t>(kListed[i]) != i) return false;
+  return std::size(kListed) == static_cast<std::size_t>(CHandlerCode::Op::kLastOperation) + 1;
+}
+static_assert(HandlerOperationsInOrder(), "BV_HANDLER_OPERATIONS lists every operation in the enumeration's order");
 
 // A step's literal owns nothing (a number, a date, a borrowed text), so steps copy it as
 // bytes when the fuser rebuilds the step list.
@@ -97,30 +126,38 @@ struct StepLiteral : ScriptValue {
   }
 };
 
+// The most a step's level holds: a deeper tree is past the nesting limit, and its
+// instruction goes the general way before any of its steps runs.
+constexpr std::int32_t kDeepestStepLevel = 0x7FFF;
+
+// 128 bytes, the fields packed by size: a step's index is a shift.
 struct CHandlerCode::Step {
   Op op = Op::kStep;
   bool jumps = false;       // jump is an instruction index until the compile ends
   bool table = false;       // kCall: made with the caller's names in a table
   bool handler = false;     // kCall: of a script handler
   std::uint8_t inlined = 0; // kCall: a number built-in computed in place (InlinedBuiltin)
+  // The shaped instructions (as pc2 to body below): the step its operator's operands take.
+  Op shape = Op::kStep;
   std::uint16_t target = 0;
   std::uint16_t other = 0;
   Operand a;
   Operand b;
+  std::int16_t level = 0;   // node's nesting level in its tree (1: the root; at most kDeepestStepLevel)
+  // The shaped instructions: the second instruction's depth, the assignment's operator (a
+  // call: its count of arguments).
+  std::int16_t level2 = 0;
+  std::int16_t token2 = 0;
   std::int32_t slot = -1;   // the slot of node's name, or -1
   std::int32_t token = 0;
-  std::int32_t level = 0;   // node's nesting level in its tree (1: the root)
   std::int32_t jump = 0;
   std::int32_t pc = 0;      // kStep: the instruction
-  // The shaped instructions: the second instruction (a loop's test), its depth, the step
-  // its operator's operands take (shape), the assignment's operator, where they go on.
+  // The shaped instructions: the second instruction (a loop's test), where they go on.
   std::int32_t pc2 = 0;
-  std::int32_t level2 = 0;
-  Op shape = Op::kStep;
-  std::int32_t token2 = 0;
   std::int32_t body = 0;
   const ScriptValue* node = nullptr;
   const ScriptValue* right = nullptr;  // kBinary: the right leaf when b is read in place
   StepLiteral literal;      // kLiteral; kBinary: a's literal
   StepLiteral literal2;     // kBinary: b's literal
 };
+static_assert(sizeof(CHandlerCode::Step) == 128, "a step's fields are packed into 128 bytes");

@@ -353,13 +353,24 @@ class StCompiledFrame {
       for (std::int32_t i = 0; i < mCode.SlotCount(); ++i)
         if (!frame.slots[i].identifier && frame.slots[i].value.kind != kLocalAbsent) frame.slots[i].value.Clear();
     } else {
-      mCode.EndLocals(frame);
+      // Locals that hold a number or nothing end with the frame; the others are released.
+      const std::int32_t slots = mCode.SlotCount();
+      for (std::int32_t i = 0; i < slots; ++i) {
+        const FrameLocal& local = frame.slots[i];
+        if (local.identifier || (local.value.kind != kLocalAbsent && local.value.kind != kValueNumber)) {
+          mCode.EndLocals(frame);
+          break;
+        }
+      }
     }
-    // The frame goes with its registers: only what they own is released.
-    const std::int32_t registers = mCode.RegisterCount();
-    for (std::int32_t i = 0; i < registers; ++i) {
-      ScriptValue& value = frame.registers[i];
-      if (value.kind != kValueEmpty && value.kind != kValueNumber) value.Clear();
+    // A run that ended at a return left every register owning nothing (each step releases
+    // what it reads); one that stopped on an error may have left values in them.
+    if (!finished) {
+      const std::int32_t registers = mCode.RegisterCount();
+      for (std::int32_t i = 0; i < registers; ++i) {
+        ScriptValue& value = frame.registers[i];
+        if (value.kind != kValueEmpty && value.kind != kValueNumber) value.Clear();
+      }
     }
     sFrameStack.Pop(mMark);
   }
@@ -367,6 +378,7 @@ class StCompiledFrame {
   StCompiledFrame& operator=(const StCompiledFrame&) = delete;
 
   HandlerFrame frame;
+  bool finished = false;  // the run came to its end (not stopped by an error)
 
  private:
   const CHandlerCode& mCode;
@@ -564,8 +576,10 @@ void CallHandler(CHandler* handler, CNameTable* callerTable, const Arguments& ar
                                    : compiler->HandlerCodeOf(*handler);
     StCompiledFrame locals(code, parent, arguments);
     StCallFrame frame(handler, compiler, nullptr);
-    compiler->RunGuarded(parent, handler->mFirstInstruction,
-                         [&] { code.Run(compiler, handler, locals.frame, result); }, result);
+    compiler->RunGuarded(parent, handler->mFirstInstruction, [&] {
+      code.Run(compiler, handler, locals.frame, result);
+      locals.finished = true;
+    }, result);
     return;
   }
   auto* locals = new CNameTable(parent, "local");
@@ -586,17 +600,17 @@ bool RunnableHandler(const CHandler& handler) {
   return handler.mValue.kind == kValueHandler && handler.mCompiler && handler.mInstructionCount != 0;
 }
 
+// The handler a call site remembers is still the one its call reaches from parser's table.
+bool ReachesSite(const CParser* parser, const HandlerCallSite& site) {
+  return site.handler && site.from == parser->mNames && site.generation == gHandlerGeneration &&
+         RunnableHandler(*site.handler);
+}
+
 // CallCompiledHandler of parser's callee with the arguments of a parameter array or of
 // compiled code; site (when given) remembers the handler reached.
 template <class Arguments>
 void CallCalledHandler(CParser* parser, const Arguments& arguments, ScriptValue* result,
                        HandlerCallSite* site = nullptr) {
-  if (site && site->handler && site->from == parser->mNames && site->generation == gHandlerGeneration &&
-      RunnableHandler(*site->handler)) {
-    CCompiler* own = site->handler->mCompiler;
-    CallHandler(site->handler, parser == own ? parser->mNames : own->mNames, arguments, result);
-    return;
-  }
   CIdentifier* identifier = CalleeIdentifier(parser->mCallee);
   if (ConstStr255Param name = HandlerCalleeName(parser->mCallee)) {
     identifier = FindCalledHandler(parser->mNames, name);
@@ -643,8 +657,15 @@ void CallCompiledHandler(CParser* parser, ParameterArray* arguments, ScriptValue
 
 void CallHandlerAtSite(CParser* parser, const ScriptValue& callee, HandlerCallSite& site, ScriptValue* values,
                        std::int32_t count, ScriptValue* result) {
+  const ValueArguments arguments{values, count};
+  if (ReachesSite(parser, site)) {
+    CCompiler* own = site.handler->mCompiler;
+    CallHandler(site.handler, parser == own ? parser->mNames : own->mNames, arguments, result);
+    return;
+  }
+  result->SetNumber(1);  // what a call that reaches no handler leaves
   callee.BitsTo(parser->mCallee);
-  CallCalledHandler(parser, ValueArguments{values, count}, result, &site);
+  CallCalledHandler(parser, arguments, result, &site);
 }
 
 bool CallNamedHandler(CNameTable* table, const char* name, ScriptValue* result) {

@@ -489,8 +489,34 @@ INSTANTIATE_TEST_SUITE_P(
                         "  endif\n endfor\n return s\n"},
         ElementLoopCase{"inlined_builtin_of_a_local_not_made_error", " foreach i in (1, 2)\n  if i = 9\n   let u = 1\n"
                                                                      "  endif\n  let s = Abs(u)\n endfor\n return s\n"},
+        // Remainders of negative, fractional and huge numbers; a number literal compared with
+        // what a call returns is read after the call.
+        ElementLoopCase{"inlined_mod_signs_fractions_and_literals_after_calls",
+                        " let s = \"\"\n let x = 4\n foreach i in (-3, 4)\n  if Mod(i, 2) = 0\n   let s += \"e\"\n  endif\n"
+                        "  if bump(i) > 3\n   let s += \"b\"\n  endif\n  let s += Mod(i * 2.5, 2) + Mod(-x, i + 5) +"
+                        " Mod(9007199254740993, i + 9) + Mod(i, -1.5) + (bump(i) * 2 < 4) + \";\"\n endfor\n return s\n"},
+        // Tests of "and": comparisons, texts and numbers as sides, nested, a side that
+        // fails.
+        ElementLoopCase{"tests_of_and",
+                        " let s = \"\"\n let t = \"b\"\n foreach i in (0, 6)\n  if i > 2 and Mod(i, 2) = 0 and t < \"c\"\n"
+                        "   let s += i\n  endif\n  if i and t\n   let s += \"t\"\n  endif\n"
+                        "  if (i < 4 and \"1\") and i\n   let s += \"x\"\n  endif\n  let j = i\n"
+                        "  while j > 0 and bump(j) > 2\n   let j = j - 2\n   let s += \"w\"\n  endwhile\n"
+                        "  if i = 5\n   let t = \"d\"\n  endif\n endfor\n return s\n"},
+        ElementLoopCase{"test_of_and_with_a_failing_side_error", " let z = 0\n let s = 0\n foreach i in (1, 2)\n"
+                                                                 "  if i > 0 and Mod(i, z) = 1\n   let s += 1\n"
+                                                                 "  endif\n endfor\n return s\n"},
+        ElementLoopCase{"inlined_mod_by_a_fraction_error", " let z = -0.5\n let s = 0\n foreach i in (1, 2)\n"
+                                                           "  let s += Mod(i, z)\n endfor\n return s\n"},
         ElementLoopCase{"inlined_mod_by_a_zero_local_error", " let z = 0\n let s = 0\n foreach i in (1, 2)\n"
                                                              "  let s += Mod(i, z)\n endfor\n return s\n"},
+        // Element assignments of one step: locals and literals as indexes and values, texts,
+        // keys past the end and below the first.
+        ElementLoopCase{"element_assignments_of_locals_and_literals",
+                        " let a = CreateArray()\n let v = 2\n let t = \"x\"\n foreach i in (1, 6)\n  let a[i] = v\n"
+                        "  let a[i] += i\n  let a[i + 1] = 7\n  let a[3] += v\n  let a[9] = t\n  let a[v] = i\n"
+                        "  if i = 4\n   let v = \"3\"\n  endif\n endfor\n let a[0] = 1\n let a[-1] += 2\n let a[20] = v\n"
+                        " return dump(a)\n"},
         ElementLoopCase{"elements_at_locals_and_literals_in_place",
                         " let a = CreateArray()\n foreach i in (1, 5)\n  let a[i] = i * 3\n endfor\n let k = \"2\"\n"
                         " let f = 1.5\n let s = a[k] + a[f] + a[3] + a[0]\n foreach i in (1, 7)\n  let s += a[i]\n"
@@ -520,6 +546,22 @@ INSTANTIATE_TEST_SUITE_P(
 // Fills, reads and sorts by number subscripts leave an array compact (its elements are made
 // only when something reads it by name afterwards) in compiled code; the general run, which
 // reads elements by name, gives the same.
+// A tree just within the nesting limit and one past it run as the general run runs them:
+// the same value, the same error.
+TEST_F(ScriptTest, DeepTreesRunAsTheGeneralRunRunsThem) {
+  for (int terms : {900, 1100}) {
+    std::string sum = "1";
+    for (int i = 1; i < terms; ++i) sum += "+1";
+    ASSERT_EQ(Compile("on main\n let x = 0\n let x += " + sum + "\n return x\nend\n"), "") << terms;
+    const std::string direct = Call("main");
+    mCompiler->mProfiling = true;
+    const std::string general = Call("main");
+    mCompiler->mProfiling = false;
+    EXPECT_EQ(direct, general) << terms;
+    if (terms < 1000) EXPECT_EQ(direct, std::to_string(terms));
+  }
+}
+
 TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
   ASSERT_EQ(Compile("on fill(a, n)\n foreach i in (1, n)\n  let a[i] = n - i\n endfor\n let s = 0\n"
                     " foreach i in (1, n)\n  let s += a[i]\n endfor\n return s\nend\n"
