@@ -93,10 +93,17 @@ void MCanvas::ResetState() {
 
 void MCanvas::SetGraphics(Graphics* graphics) {
   mGraphics = graphics;
+  mCharacterCells = false;
   mGraphicsPainter = graphics ? std::make_unique<GraphicsPainter>(*graphics) : nullptr;
   mPainter = mPdf ? static_cast<Painter*>(mPdf.get()) : mGraphicsPainter.get();
   if (!graphics) return;
   graphics->SetAntialias(true);
+  ResetState();
+}
+
+void MCanvas::MeasureInCharacterCells() {
+  SetGraphics(nullptr);
+  mCharacterCells = true;
   ResetState();
 }
 
@@ -131,6 +138,9 @@ void MCanvas::CreateFont(const char* name, float size, std::int16_t style) {
       mLineHeight = std::int16_t(em + 2);
     }
     mAscent = metrics.ascent;
+  } else if (mCharacterCells) {
+    mLineHeight = 1;
+    mAscent = 1;
   }
   mFontName = family;
   mFontSize = effective;
@@ -150,11 +160,17 @@ void MCanvas::EnsureFont() {
 }
 
 float MCanvas::TextWidth(const char* text, std::int32_t length) {
-  if (length <= 0 || !mGraphics) return 0;
+  if (length <= 0 || !(mGraphics || mCharacterCells)) return 0;
   EnsureFont();
-  float width = float(mGraphics->MeasureText(std::string_view(text, std::size_t(length))));
-  if (TextScale != 1.0f) width /= TextScale * TextScale;
+  float width = float(LineWidth(std::string_view(text, std::size_t(length))));
+  if (TextScale != 1.0f && !mCharacterCells) width /= TextScale * TextScale;
   return width;
+}
+
+double MCanvas::LineWidth(std::string_view text) {
+  if (!mCharacterCells) return mGraphics->MeasureText(text);
+  const auto startsCharacter = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+  return double(std::count_if(text.begin(), text.end(), startsCharacter));
 }
 
 // State ------------------------------------------------------------------------------------
@@ -581,18 +597,18 @@ void MCanvas::DrawWrappedText(const char* text, std::int16_t length, const Rect&
 }
 
 void MCanvas::MeasureWrappedText(const char* text, std::int16_t length, Rect& r, char) {
-  if (!mGraphics) return;
+  if (!mGraphics && !mCharacterCells) return;
   EnsureFont();
   int lines = 0;
   if (length > 0) {
     ForEachWrappedLine(std::string_view(text, std::size_t(length)), r.right - r.left - 4,
-                       [this](std::string_view s) { return mGraphics->MeasureText(s); },
+                       [this](std::string_view s) { return LineWidth(s); },
                        [&lines](std::string_view) {
                          ++lines;
                          return true;
                        });
   }
-  r.bottom = lines * mLineHeight + r.top - mLeading;
+  r.bottom = lines * mLineHeight + r.top - (mCharacterCells ? 0 : mLeading);
 }
 
 // Pictures ---------------------------------------------------------------------------------

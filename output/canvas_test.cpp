@@ -129,6 +129,35 @@ TEST(CanvasTest, UnknownFontFallsBackToArial) {
   EXPECT_EQ(a->mLineHeight, b->mLineHeight);
 }
 
+// Text destinations: a text is as wide as its characters in any font, a line one cell high,
+// wrapping counts characters, nothing is drawn, and an attached graphics measures again.
+TEST(CanvasTest, CharacterCellsMeasureCharactersInAnyFont) {
+  MCanvas canvas;
+  canvas.MeasureInCharacterCells();
+  EXPECT_TRUE(canvas.MeasuresInCharacterCells());
+  for (const float size : {8.0f, 24.0f}) {
+    canvas.CreateFont("Times", size, kFontBold);
+    EXPECT_EQ(canvas.TextWidth("Total", 5), 5.0f);
+    EXPECT_EQ(canvas.TextWidth("Gr\xC3\xBC\xC3\x9F" "e", 7), 5.0f) << "characters, not bytes";
+    EXPECT_EQ(canvas.StringWidth(reinterpret_cast<const unsigned char*>("\x03" "abc")), 3);
+    EXPECT_EQ(canvas.mLineHeight, 1);
+  }
+  Rect r{0, 0, 14, 0};  // ten cells inside the insets
+  canvas.MeasureWrappedText("one two three four", 18, r, kAlignLeft);
+  EXPECT_EQ(r.bottom, 3);  // "one two", "three", "four"
+  canvas.FillRect(Rect{0, 0, 10, 10});
+  canvas.DrawText("x", 1, Rect{0, 0, 10, 10}, kAlignLeft);
+
+  ImageSurface image(100, 40);
+  Graphics graphics(image);
+  canvas.SetGraphics(&graphics);
+  EXPECT_FALSE(canvas.MeasuresInCharacterCells());
+  canvas.CreateFont("Arial", 24, 0);
+  EXPECT_GT(canvas.TextWidth("Total", 5), 20.0f);
+  EXPECT_GT(canvas.mLineHeight, 20);
+  canvas.SetGraphics(nullptr);
+}
+
 // Spool mode ---------------------------------------------------------------------------------
 
 class SpoolRecording {

@@ -291,6 +291,14 @@ bool CReport::OpenSpool(const std::string* path) {
   return true;
 }
 
+// HTML rows holding pictures are as high as their fonts' lines: measured on a 1x1 image.
+void CReport::MeasureOnReferenceImage() {
+  SetGraphics(nullptr);
+  mMeasureImage = std::make_unique<ImageSurface>(1, 1);
+  mMeasureGraphics = std::make_unique<Graphics>(*mMeasureImage);
+  SetGraphics(mMeasureGraphics.get());
+}
+
 bool CReport::OpenReport(std::int32_t kind, std::int16_t printDialog) {
   if (errorCode != 0) {
     LogMessage("[ALERT] Could not get printer settings for pagination.");
@@ -363,10 +371,11 @@ bool CReport::OpenReport(std::int32_t kind, std::int16_t printDialog) {
       // Without a file name there would be a save dialog: none in headless runs.
       if (outputFile.empty()) break;
       outputKind = html ? kReportHTMLFile : kReportTextFile;
-      SetGraphics(nullptr);
-      mMeasureImage = std::make_unique<ImageSurface>(1, 1);
-      mMeasureGraphics = std::make_unique<Graphics>(*mMeasureImage);
-      SetGraphics(mMeasureGraphics.get());
+      if (html) {
+        MeasureOnReferenceImage();
+      } else {
+        MeasureInCharacterCells();
+      }
       opened = OpenTextFile(html);
       break;
     }
@@ -389,12 +398,8 @@ bool CReport::OpenReport(std::int32_t kind, std::int16_t printDialog) {
     default:
       break;  // 7, 12, 13 and unknown kinds are refused
   }
-  if (kind == kReportTextInMemory) {
-    SetGraphics(nullptr);
-    mMeasureImage = std::make_unique<ImageSurface>(1, 1);
-    mMeasureGraphics = std::make_unique<Graphics>(*mMeasureImage);
-    SetGraphics(mMeasureGraphics.get());
-  }
+  // Text is characters: measured in character cells, it needs no drawing library.
+  if (kind == kReportTextInMemory) MeasureInCharacterCells();
   ReleaseRulers();
   if (!opened) {
     pageNumber = -1;

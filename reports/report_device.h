@@ -259,6 +259,7 @@ class CReport : public MCanvas {
   bool HTMLOutput() const { return outputKind == kReportHTMLFile; }
   bool DrawnOutput() const { return !TextOutput() && !HTMLOutput(); }
   bool OpenTextFile(bool html);
+  void MeasureOnReferenceImage();
   bool OpenPDF(const std::string& path);
   bool OpenSpool(const std::string* path);
   void WriteOut(std::string_view bytes);
