@@ -104,13 +104,17 @@ TEST_F(LibraryLoadingTest, RunsThatNeedNoneOfTheLibrariesMapNone) {
 }
 
 // A text report's cells are characters: a run that writes one, to a file or as the
-// command's answer, loads no drawing library (nor any other).
+// command's answer, loads no drawing library (nor any other); nor does an HTML report whose
+// rows hold no pictures.
 TEST_F(LibraryLoadingTest, ATextReportLoadsNoDrawingLibrary) {
   const fs::path text = fs::path(std::getenv("TMPDIR")) / "pl.txt";
+  const fs::path html = fs::path(std::getenv("TMPDIR")) / "bs.html";
   const ProgramRun run = RunProgram(
       {"-W", "-e", "doreport report=\"Duvi Profit and Loss\" format=\"text\" output=\"" + text.string() + "\"",
-       "-e", "doreport report=\"Trial Balance\""});
+       "-e", "doreport report=\"Trial Balance\"", "-e",
+       "doreport report=\"Balance Sheet\" format=\"html\" output=\"" + html.string() + "\""});
   EXPECT_NE(run.output.find(text.string()), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(html.string()), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Trial Balance"), std::string::npos) << run.output;
   std::ifstream in(text);
   std::string title;

@@ -94,6 +94,7 @@ void MCanvas::ResetState() {
 void MCanvas::SetGraphics(Graphics* graphics) {
   mGraphics = graphics;
   mCharacterCells = false;
+  mReferenceWhenAsked = false;
   mGraphicsPainter = graphics ? std::make_unique<GraphicsPainter>(*graphics) : nullptr;
   mPainter = mPdf ? static_cast<Painter*>(mPdf.get()) : mGraphicsPainter.get();
   if (!graphics) return;
@@ -107,6 +108,26 @@ void MCanvas::MeasureInCharacterCells() {
   ResetState();
 }
 
+void MCanvas::MeasureOnReferenceWhenAsked() {
+  SetGraphics(nullptr);
+  mReferenceWhenAsked = true;
+  ResetState();
+}
+
+void MCanvas::AttachReferenceWhenAsked() {
+  if (!mReferenceWhenAsked || mGraphics) return;
+  const std::int32_t originH = mOriginH, originV = mOriginV;
+  const std::uint8_t fore[] = {mForeRed, mForeGreen, mForeBlue, mForeAlpha};
+  const std::uint8_t back[] = {mBackRed, mBackGreen, mBackBlue};
+  const double penWidth = mPenWidth;
+  AttachReferenceGraphics();
+  mOriginH = originH;
+  mOriginV = originV;
+  mForeRed = fore[0], mForeGreen = fore[1], mForeBlue = fore[2], mForeAlpha = fore[3];
+  mBackRed = back[0], mBackGreen = back[1], mBackBlue = back[2];
+  mPenWidth = penWidth;
+}
+
 // Fonts ------------------------------------------------------------------------------------
 
 void MCanvas::CreateFontPString(ConstStr255Param name, float size, std::int16_t style) {
@@ -115,6 +136,7 @@ void MCanvas::CreateFontPString(ConstStr255Param name, float size, std::int16_t 
 }
 
 void MCanvas::CreateFont(const char* name, float size, std::int16_t style) {
+  AttachReferenceWhenAsked();
   if (!Attached()) return;
   const float effective = size * TextScale;
   const std::string requested(name ? name : "", name ? std::min<std::size_t>(std::strlen(name), 255) : 0);
@@ -160,6 +182,7 @@ void MCanvas::EnsureFont() {
 }
 
 float MCanvas::TextWidth(const char* text, std::int32_t length) {
+  if (length > 0) AttachReferenceWhenAsked();
   if (length <= 0 || !(mGraphics || mCharacterCells)) return 0;
   EnsureFont();
   float width = float(LineWidth(std::string_view(text, std::size_t(length))));
@@ -597,6 +620,7 @@ void MCanvas::DrawWrappedText(const char* text, std::int16_t length, const Rect&
 }
 
 void MCanvas::MeasureWrappedText(const char* text, std::int16_t length, Rect& r, char) {
+  AttachReferenceWhenAsked();
   if (!mGraphics && !mCharacterCells) return;
   EnsureFont();
   int lines = 0;

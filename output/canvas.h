@@ -101,6 +101,10 @@ class MCanvas {
   // nothing.
   void MeasureInCharacterCells();
   bool MeasuresInCharacterCells() const { return mCharacterCells; }
+  // Detaches the graphics and measures on the private reference image, made when a font or
+  // a text is first measured: a destination that seldom measures (HTML: rows holding
+  // pictures) makes no drawing surface until it does. Drawing does nothing until then.
+  void MeasureOnReferenceWhenAsked();
   Graphics* GetGraphics() const { return mGraphics; }
   float TextWidth(const char* text, std::int32_t length);
   void EnsureFont();
@@ -154,7 +158,10 @@ class MCanvas {
 
  private:
   struct PrivateLayer;
-  bool Attached() const { return mSpool || mGraphics || mCharacterCells; }
+  bool Attached() const { return mSpool || mGraphics || mCharacterCells || mReferenceWhenAsked; }
+  // Makes the reference image of a canvas that measures on it when asked, keeping the
+  // drawing state.
+  void AttachReferenceWhenAsked();
   // The width of one line of text in the current font (its cells in character cells).
   double LineWidth(std::string_view text);
   void AttachReferenceGraphics();
@@ -172,6 +179,7 @@ class MCanvas {
 
   Graphics* mGraphics = nullptr;
   bool mCharacterCells = false;
+  bool mReferenceWhenAsked = false;
   std::unique_ptr<GraphicsPainter> mGraphicsPainter;
   std::unique_ptr<CPdfDocument> mPdf;
   Painter* mPainter = nullptr;  // where drawing goes: the PDF document or the graphics

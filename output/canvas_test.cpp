@@ -158,6 +158,30 @@ TEST(CanvasTest, CharacterCellsMeasureCharactersInAnyFont) {
   canvas.SetGraphics(nullptr);
 }
 
+// HTML's canvas: nothing is made until something is measured; then it measures as a canvas
+// on an image does, and keeps the origin and colours it had.
+TEST(CanvasTest, TheReferenceWhenAskedIsMadeAtTheFirstMeasure) {
+  MCanvas canvas;
+  canvas.MeasureOnReferenceWhenAsked();
+  canvas.SetOrigin(3, 4);
+  canvas.SetForeColour(RGBColour(10, 20, 30), 1.0f);
+  canvas.FillRect(Rect{0, 0, 10, 10});
+  EXPECT_EQ(canvas.GetGraphics(), nullptr);
+  canvas.CreateFont("Arial", 12, 0);
+  ASSERT_NE(canvas.GetGraphics(), nullptr);
+  EXPECT_EQ(canvas.mOriginH, 3);
+  EXPECT_EQ(canvas.mOriginV, 4);
+  EXPECT_EQ(canvas.GetForeColour(nullptr), RGBColour(10, 20, 30));
+  auto drawn = WhiteCanvas();
+  drawn->CreateFont("Arial", 12, 0);
+  EXPECT_EQ(canvas.TextWidth("Hello", 5), drawn->TextWidth("Hello", 5));
+  EXPECT_EQ(canvas.mLineHeight, drawn->mLineHeight);
+
+  MCanvas measuredFirst;
+  measuredFirst.MeasureOnReferenceWhenAsked();
+  EXPECT_EQ(measuredFirst.TextWidth("Hello", 5), WhiteCanvas()->TextWidth("Hello", 5)) << "in the default font";
+}
+
 // Spool mode ---------------------------------------------------------------------------------
 
 class SpoolRecording {

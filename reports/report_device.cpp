@@ -291,14 +291,6 @@ bool CReport::OpenSpool(const std::string* path) {
   return true;
 }
 
-// HTML rows holding pictures are as high as their fonts' lines: measured on a 1x1 image.
-void CReport::MeasureOnReferenceImage() {
-  SetGraphics(nullptr);
-  mMeasureImage = std::make_unique<ImageSurface>(1, 1);
-  mMeasureGraphics = std::make_unique<Graphics>(*mMeasureImage);
-  SetGraphics(mMeasureGraphics.get());
-}
-
 bool CReport::OpenReport(std::int32_t kind, std::int16_t printDialog) {
   if (errorCode != 0) {
     LogMessage("[ALERT] Could not get printer settings for pagination.");
@@ -371,8 +363,10 @@ bool CReport::OpenReport(std::int32_t kind, std::int16_t printDialog) {
       // Without a file name there would be a save dialog: none in headless runs.
       if (outputFile.empty()) break;
       outputKind = html ? kReportHTMLFile : kReportTextFile;
+      // HTML rows holding pictures are as high as their fonts' lines, which only those rows
+      // measure.
       if (html) {
-        MeasureOnReferenceImage();
+        MeasureOnReferenceWhenAsked();
       } else {
         MeasureInCharacterCells();
       }
@@ -524,8 +518,6 @@ void CReport::CloseReport(bool ok) {
       break;
   }
   SetGraphics(nullptr);
-  mMeasureGraphics.reset();
-  mMeasureImage.reset();
   recipient.clear();
   pageNumber = -1;
 }

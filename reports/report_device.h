@@ -259,7 +259,6 @@ class CReport : public MCanvas {
   bool HTMLOutput() const { return outputKind == kReportHTMLFile; }
   bool DrawnOutput() const { return !TextOutput() && !HTMLOutput(); }
   bool OpenTextFile(bool html);
-  void MeasureOnReferenceImage();
   bool OpenPDF(const std::string& path);
   bool OpenSpool(const std::string* path);
   void WriteOut(std::string_view bytes);
@@ -307,8 +306,6 @@ class CReport : public MCanvas {
   std::string mPdfPath;
   bool mPdfIsTemporary = false;
   Owned<CSpoolFile> mSpoolFile;
-  std::unique_ptr<ImageSurface> mMeasureImage;
-  std::unique_ptr<Graphics> mMeasureGraphics;
   std::int32_t mDecimalSampleFormat = -2;  // number format of the cached decimal sample
   // The cached decimal sample, handed to the canvas (which clears its own after each text)
   // before every decimal cell of that format.
