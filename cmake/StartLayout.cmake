@@ -24,4 +24,10 @@ function(bv_lay_out_start)
   add_dependencies(${L_TARGET} ${L_TARGET}_start_layout)
   target_link_options(${L_TARGET} PRIVATE "LINKER:-T,${script}")
   set_property(TARGET ${L_TARGET} APPEND PROPERTY LINK_DEPENDS ${script})
+  # Records the list anew from the built program (valgrind), when the start has changed much.
+  add_custom_target(${L_TARGET}_record_start_layout
+    COMMAND Python3::Interpreter ${tool} record $<TARGET_FILE:${L_TARGET}> ${L_LIST}
+    DEPENDS ${L_TARGET}
+    COMMENT "Recording the start-up layout of ${L_TARGET} from its short runs"
+    VERBATIM)
 endfunction()

@@ -104,7 +104,7 @@ def record(program, path):
                     order.append(section)
     with open(path, "w") as out:
         out.write("# The sections the program's short runs touch, in the order they first do\n")
-        out.write("# (tools/start_layout.py record build/app/brantovale app/start_layout.txt).\n")
+        out.write("# (tools/start_layout.py record; cmake --build build --target brantovale_record_start_layout).\n")
         out.writelines(section + "\n" for section in order)
 
 
