@@ -1,9 +1,10 @@
 // The program reaches the libraries of drawing, printing, PDF, the web client, XML, TLS,
 // hashing and the scripts' databases through stubs that load each on its first call
 // (cmake/LazyLibrary.cmake): a run that needs none of them (an expression, making and
-// opening a document) maps none, and a built-in that needs one loads it when it is called
-// and answers as before. Linked with its run time static (cmake/StaticRuntime.cmake), the
-// program maps no shared C++ run time, ICU, Boost.Regex, expat or zlib either.
+// opening a document, a text report) maps none, and a built-in that needs one loads it when
+// it is called and answers as before. Linked with its run time static
+// (cmake/StaticRuntime.cmake), the program maps no shared C++ run time, ICU, Boost.Regex,
+// expat or zlib either.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -100,6 +101,27 @@ TEST_F(LibraryLoadingTest, RunsThatNeedNoneOfTheLibrariesMapNone) {
     for (const std::string& soname : run.atStart) EXPECT_FALSE(IsLazy(soname)) << soname << " is mapped at start";
     EXPECT_TRUE(run.later.empty()) << run.later.front() << " was loaded";
   }
+}
+
+// A text report's cells are characters: a run that writes one, to a file or as the
+// command's answer, loads no drawing library (nor any other); nor does an HTML report whose
+// rows hold no pictures.
+TEST_F(LibraryLoadingTest, ATextReportLoadsNoDrawingLibrary) {
+  const fs::path text = fs::path(std::getenv("TMPDIR")) / "pl.txt";
+  const fs::path html = fs::path(std::getenv("TMPDIR")) / "bs.html";
+  const ProgramRun run = RunProgram(
+      {"-W", "-e", "doreport report=\"Duvi Profit and Loss\" format=\"text\" output=\"" + text.string() + "\"",
+       "-e", "doreport report=\"Trial Balance\"", "-e",
+       "doreport report=\"Balance Sheet\" format=\"html\" output=\"" + html.string() + "\""});
+  EXPECT_NE(run.output.find(text.string()), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(html.string()), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Trial Balance"), std::string::npos) << run.output;
+  std::ifstream in(text);
+  std::string title;
+  std::getline(in, title);
+  EXPECT_EQ(title, "Profit and Loss, year to date\r");
+  for (const std::string& soname : run.atStart) EXPECT_FALSE(IsLazy(soname)) << soname << " is mapped at start";
+  for (const std::string& soname : run.later) ADD_FAILURE() << soname << " was loaded";
 }
 
 TEST_F(LibraryLoadingTest, TheStaticRunTimeLeavesOnlyTheCLibraryToMap) {

@@ -1,5 +1,6 @@
 include(${CMAKE_CURRENT_LIST_DIR}/LazyLibrary.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/StaticRuntime.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/StartLayout.cmake)
 
 # bv_folder_library(NAME [DEPS ...] [LAZY ...] [TEST_DEPS ...]): the static library bv_NAME of every .cpp
 # in the calling folder except tests, and one test program per *_test.cpp beside them. The

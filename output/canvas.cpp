@@ -93,11 +93,39 @@ void MCanvas::ResetState() {
 
 void MCanvas::SetGraphics(Graphics* graphics) {
   mGraphics = graphics;
+  mCharacterCells = false;
+  mReferenceWhenAsked = false;
   mGraphicsPainter = graphics ? std::make_unique<GraphicsPainter>(*graphics) : nullptr;
   mPainter = mPdf ? static_cast<Painter*>(mPdf.get()) : mGraphicsPainter.get();
   if (!graphics) return;
   graphics->SetAntialias(true);
   ResetState();
+}
+
+void MCanvas::MeasureInCharacterCells() {
+  SetGraphics(nullptr);
+  mCharacterCells = true;
+  ResetState();
+}
+
+void MCanvas::MeasureOnReferenceWhenAsked() {
+  SetGraphics(nullptr);
+  mReferenceWhenAsked = true;
+  ResetState();
+}
+
+void MCanvas::AttachReferenceWhenAsked() {
+  if (!mReferenceWhenAsked || mGraphics) return;
+  const std::int32_t originH = mOriginH, originV = mOriginV;
+  const std::uint8_t fore[] = {mForeRed, mForeGreen, mForeBlue, mForeAlpha};
+  const std::uint8_t back[] = {mBackRed, mBackGreen, mBackBlue};
+  const double penWidth = mPenWidth;
+  AttachReferenceGraphics();
+  mOriginH = originH;
+  mOriginV = originV;
+  mForeRed = fore[0], mForeGreen = fore[1], mForeBlue = fore[2], mForeAlpha = fore[3];
+  mBackRed = back[0], mBackGreen = back[1], mBackBlue = back[2];
+  mPenWidth = penWidth;
 }
 
 // Fonts ------------------------------------------------------------------------------------
@@ -108,6 +136,7 @@ void MCanvas::CreateFontPString(ConstStr255Param name, float size, std::int16_t 
 }
 
 void MCanvas::CreateFont(const char* name, float size, std::int16_t style) {
+  AttachReferenceWhenAsked();
   if (!Attached()) return;
   const float effective = size * TextScale;
   const std::string requested(name ? name : "", name ? std::min<std::size_t>(std::strlen(name), 255) : 0);
@@ -131,6 +160,9 @@ void MCanvas::CreateFont(const char* name, float size, std::int16_t style) {
       mLineHeight = std::int16_t(em + 2);
     }
     mAscent = metrics.ascent;
+  } else if (mCharacterCells) {
+    mLineHeight = 1;
+    mAscent = 1;
   }
   mFontName = family;
   mFontSize = effective;
@@ -150,11 +182,18 @@ void MCanvas::EnsureFont() {
 }
 
 float MCanvas::TextWidth(const char* text, std::int32_t length) {
-  if (length <= 0 || !mGraphics) return 0;
+  if (length > 0) AttachReferenceWhenAsked();
+  if (length <= 0 || !(mGraphics || mCharacterCells)) return 0;
   EnsureFont();
-  float width = float(mGraphics->MeasureText(std::string_view(text, std::size_t(length))));
-  if (TextScale != 1.0f) width /= TextScale * TextScale;
+  float width = float(LineWidth(std::string_view(text, std::size_t(length))));
+  if (TextScale != 1.0f && !mCharacterCells) width /= TextScale * TextScale;
   return width;
+}
+
+double MCanvas::LineWidth(std::string_view text) {
+  if (!mCharacterCells) return mGraphics->MeasureText(text);
+  const auto startsCharacter = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+  return double(std::count_if(text.begin(), text.end(), startsCharacter));
 }
 
 // State ------------------------------------------------------------------------------------
@@ -581,18 +620,19 @@ void MCanvas::DrawWrappedText(const char* text, std::int16_t length, const Rect&
 }
 
 void MCanvas::MeasureWrappedText(const char* text, std::int16_t length, Rect& r, char) {
-  if (!mGraphics) return;
+  AttachReferenceWhenAsked();
+  if (!mGraphics && !mCharacterCells) return;
   EnsureFont();
   int lines = 0;
   if (length > 0) {
     ForEachWrappedLine(std::string_view(text, std::size_t(length)), r.right - r.left - 4,
-                       [this](std::string_view s) { return mGraphics->MeasureText(s); },
+                       [this](std::string_view s) { return LineWidth(s); },
                        [&lines](std::string_view) {
                          ++lines;
                          return true;
                        });
   }
-  r.bottom = lines * mLineHeight + r.top - mLeading;
+  r.bottom = lines * mLineHeight + r.top - (mCharacterCells ? 0 : mLeading);
 }
 
 // Pictures ---------------------------------------------------------------------------------

@@ -10,7 +10,9 @@
 //                 offscreen canvas): the operation paints.
 // With none attached an operation does nothing. Spool and PDF output also attach a graphics
 // on a private 96-dpi reference image so that measuring (TextWidth, line heights,
-// MeasureWrappedText) works the same in both modes.
+// MeasureWrappedText) works the same in both modes. A canvas for a destination whose cells
+// are characters (plain text) measures in character cells instead and draws nothing, so it
+// needs no drawing surface at all (MeasureInCharacterCells).
 //
 // Units are those of the surface (pixels at 96 dpi); a font of size s is created at
 // s x TextScale x font scale points, so with the default font scale 0.75 a size-s font is
@@ -94,6 +96,15 @@ class MCanvas {
 
   // Attaches a graphics (not owned) and resets the drawing state; null detaches.
   void SetGraphics(Graphics* graphics);
+  // Detaches the graphics and measures in character cells until a graphics is attached: a
+  // text is as wide as its characters and a line of any font one cell high. Drawing does
+  // nothing.
+  void MeasureInCharacterCells();
+  bool MeasuresInCharacterCells() const { return mCharacterCells; }
+  // Detaches the graphics and measures on the private reference image, made when a font or
+  // a text is first measured: a destination that seldom measures (HTML: rows holding
+  // pictures) makes no drawing surface until it does. Drawing does nothing until then.
+  void MeasureOnReferenceWhenAsked();
   Graphics* GetGraphics() const { return mGraphics; }
   float TextWidth(const char* text, std::int32_t length);
   void EnsureFont();
@@ -147,7 +158,12 @@ class MCanvas {
 
  private:
   struct PrivateLayer;
-  bool Attached() const { return mSpool || mGraphics; }
+  bool Attached() const { return mSpool || mGraphics || mCharacterCells || mReferenceWhenAsked; }
+  // Makes the reference image of a canvas that measures on it when asked, keeping the
+  // drawing state.
+  void AttachReferenceWhenAsked();
+  // The width of one line of text in the current font (its cells in character cells).
+  double LineWidth(std::string_view text);
   void AttachReferenceGraphics();
   void DetachReferenceGraphics();
   Pen MakePen() const;
@@ -162,6 +178,8 @@ class MCanvas {
   double DecimalStart(const std::string& text, double right);
 
   Graphics* mGraphics = nullptr;
+  bool mCharacterCells = false;
+  bool mReferenceWhenAsked = false;
   std::unique_ptr<GraphicsPainter> mGraphicsPainter;
   std::unique_ptr<CPdfDocument> mPdf;
   Painter* mPainter = nullptr;  // where drawing goes: the PDF document or the graphics

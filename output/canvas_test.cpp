@@ -129,6 +129,59 @@ TEST(CanvasTest, UnknownFontFallsBackToArial) {
   EXPECT_EQ(a->mLineHeight, b->mLineHeight);
 }
 
+// Text destinations: a text is as wide as its characters in any font, a line one cell high,
+// wrapping counts characters, nothing is drawn, and an attached graphics measures again.
+TEST(CanvasTest, CharacterCellsMeasureCharactersInAnyFont) {
+  MCanvas canvas;
+  canvas.MeasureInCharacterCells();
+  EXPECT_TRUE(canvas.MeasuresInCharacterCells());
+  for (const float size : {8.0f, 24.0f}) {
+    canvas.CreateFont("Times", size, kFontBold);
+    EXPECT_EQ(canvas.TextWidth("Total", 5), 5.0f);
+    EXPECT_EQ(canvas.TextWidth("Gr\xC3\xBC\xC3\x9F" "e", 7), 5.0f) << "characters, not bytes";
+    EXPECT_EQ(canvas.StringWidth(reinterpret_cast<const unsigned char*>("\x03" "abc")), 3);
+    EXPECT_EQ(canvas.mLineHeight, 1);
+  }
+  Rect r{0, 0, 14, 0};  // ten cells inside the insets
+  canvas.MeasureWrappedText("one two three four", 18, r, kAlignLeft);
+  EXPECT_EQ(r.bottom, 3);  // "one two", "three", "four"
+  canvas.FillRect(Rect{0, 0, 10, 10});
+  canvas.DrawText("x", 1, Rect{0, 0, 10, 10}, kAlignLeft);
+
+  ImageSurface image(100, 40);
+  Graphics graphics(image);
+  canvas.SetGraphics(&graphics);
+  EXPECT_FALSE(canvas.MeasuresInCharacterCells());
+  canvas.CreateFont("Arial", 24, 0);
+  EXPECT_GT(canvas.TextWidth("Total", 5), 20.0f);
+  EXPECT_GT(canvas.mLineHeight, 20);
+  canvas.SetGraphics(nullptr);
+}
+
+// HTML's canvas: nothing is made until something is measured; then it measures as a canvas
+// on an image does, and keeps the origin and colours it had.
+TEST(CanvasTest, TheReferenceWhenAskedIsMadeAtTheFirstMeasure) {
+  MCanvas canvas;
+  canvas.MeasureOnReferenceWhenAsked();
+  canvas.SetOrigin(3, 4);
+  canvas.SetForeColour(RGBColour(10, 20, 30), 1.0f);
+  canvas.FillRect(Rect{0, 0, 10, 10});
+  EXPECT_EQ(canvas.GetGraphics(), nullptr);
+  canvas.CreateFont("Arial", 12, 0);
+  ASSERT_NE(canvas.GetGraphics(), nullptr);
+  EXPECT_EQ(canvas.mOriginH, 3);
+  EXPECT_EQ(canvas.mOriginV, 4);
+  EXPECT_EQ(canvas.GetForeColour(nullptr), RGBColour(10, 20, 30));
+  auto drawn = WhiteCanvas();
+  drawn->CreateFont("Arial", 12, 0);
+  EXPECT_EQ(canvas.TextWidth("Hello", 5), drawn->TextWidth("Hello", 5));
+  EXPECT_EQ(canvas.mLineHeight, drawn->mLineHeight);
+
+  MCanvas measuredFirst;
+  measuredFirst.MeasureOnReferenceWhenAsked();
+  EXPECT_EQ(measuredFirst.TextWidth("Hello", 5), WhiteCanvas()->TextWidth("Hello", 5)) << "in the default font";
+}
+
 // Spool mode ---------------------------------------------------------------------------------
 
 class SpoolRecording {

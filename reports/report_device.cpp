@@ -363,10 +363,13 @@ bool CReport::OpenReport(std::int32_t kind, std::int16_t printDialog) {
       // Without a file name there would be a save dialog: none in headless runs.
       if (outputFile.empty()) break;
       outputKind = html ? kReportHTMLFile : kReportTextFile;
-      SetGraphics(nullptr);
-      mMeasureImage = std::make_unique<ImageSurface>(1, 1);
-      mMeasureGraphics = std::make_unique<Graphics>(*mMeasureImage);
-      SetGraphics(mMeasureGraphics.get());
+      // HTML rows holding pictures are as high as their fonts' lines, which only those rows
+      // measure.
+      if (html) {
+        MeasureOnReferenceWhenAsked();
+      } else {
+        MeasureInCharacterCells();
+      }
       opened = OpenTextFile(html);
       break;
     }
@@ -389,12 +392,8 @@ bool CReport::OpenReport(std::int32_t kind, std::int16_t printDialog) {
     default:
       break;  // 7, 12, 13 and unknown kinds are refused
   }
-  if (kind == kReportTextInMemory) {
-    SetGraphics(nullptr);
-    mMeasureImage = std::make_unique<ImageSurface>(1, 1);
-    mMeasureGraphics = std::make_unique<Graphics>(*mMeasureImage);
-    SetGraphics(mMeasureGraphics.get());
-  }
+  // Text is characters: measured in character cells, it needs no drawing library.
+  if (kind == kReportTextInMemory) MeasureInCharacterCells();
   ReleaseRulers();
   if (!opened) {
     pageNumber = -1;
@@ -519,8 +518,6 @@ void CReport::CloseReport(bool ok) {
       break;
   }
   SetGraphics(nullptr);
-  mMeasureGraphics.reset();
-  mMeasureImage.reset();
   recipient.clear();
   pageNumber = -1;
 }

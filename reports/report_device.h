@@ -306,8 +306,6 @@ class CReport : public MCanvas {
   std::string mPdfPath;
   bool mPdfIsTemporary = false;
   Owned<CSpoolFile> mSpoolFile;
-  std::unique_ptr<ImageSurface> mMeasureImage;
-  std::unique_ptr<Graphics> mMeasureGraphics;
   std::int32_t mDecimalSampleFormat = -2;  // number format of the cached decimal sample
   // The cached decimal sample, handed to the canvas (which clears its own after each text)
   // before every decimal cell of that format.

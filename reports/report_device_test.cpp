@@ -88,6 +88,35 @@ TEST_F(ReportDeviceTest, TextDestinationsMatchTheGoldenFile) {
   EXPECT_EQ(ReadFile(Path("aged.txt")), text);
 }
 
+// Plain text is characters: its destinations measure in character cells and make no
+// drawing surface; HTML measures its fonts only for rows holding pictures, so it makes one
+// only then; PDF and the spool measure the fonts they show.
+TEST_F(ReportDeviceTest, TextDestinationsMeasureInCharacterCells) {
+  struct Case {
+    std::int32_t kind;
+    const char* file;
+    bool cells;
+    bool surface;
+  } cases[] = {{kReportTextFile, "a.txt", true, false},    {kReportTextInMemory, "", true, false},
+               {kReportTemporaryText, "", true, false},    {kReportTextFile, "a.html", false, false},
+               {kReportHTMLFile, "b.html", false, false},  {kReportPDF, "c.pdf", false, true},
+               {kReportXMLSpool, "d.xml", false, true}};
+  for (const Case& c : cases) {
+    std::string text;
+    CReport report;
+    report.Setup("Cells", nullptr, nullptr);
+    report.textResult = &text;
+    if (*c.file) report.outputFile = Path(c.file);
+    ASSERT_TRUE(report.OpenReport(c.kind, 0)) << c.kind << c.file;
+    EXPECT_EQ(report.MeasuresInCharacterCells(), c.cells) << c.kind << c.file;
+    report.Printf("a\tb\n");
+    EXPECT_EQ(report.GetGraphics() != nullptr, c.surface) << c.kind << c.file;
+    report.CloseReport(true);
+    EXPECT_FALSE(report.MeasuresInCharacterCells()) << c.kind << c.file;
+    if (c.kind == kReportTemporaryText) std::remove(report.outputFile.c_str());
+  }
+}
+
 TEST_F(ReportDeviceTest, HTMLIsValidAndCarriesTheCellStyles) {
   CReport report;
   report.Setup("Aged Receivables", nullptr, nullptr);
