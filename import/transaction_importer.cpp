@@ -75,6 +75,7 @@ void CImportTrn::SetUpParser() {
   mNameTemplate = NewRecordOnSelection(kNameTable);
   mNameTemplate->Clear();
   mSeenRefs.clear();
+  mLookups.Clear();
   mTolerance = 0.02;
 }
 
@@ -104,6 +105,7 @@ std::int32_t CImportTrn::FinishPass(bool read) {
     mLine = line;
   }
   mPending = false;
+  mLookups.Clear();
   if (mPass == 0 && mCountersBeforeCheck) ReferenceServices().Globals() = *mCountersBeforeCheck;
   mSeenRefs.clear();
   return errors;
@@ -176,10 +178,11 @@ std::string CImportTrn::KeyOfLine() {
 }
 
 void CImportTrn::BeginTransaction() {
+  mLookups.EndTransaction();
   ClearDetails();
   ClearRecord();
   for (auto& given : mGivenDetail) given.reset();
-  mGivenName.clear();
+  mGivenName.Clear();
   StashText(Trans(), TransactionFields::Type, "--");
   StashText(Trans(), TransactionFields::Contra, "");
   mNameTemplate->Clear();
@@ -219,7 +222,7 @@ void CImportTrn::ReadLine() {
       Scanner()->GetField(column, text, false);
       FitToField(text, entry.table, entry.field);
       mNameTemplate->Stash(entry.field, text);
-      mGivenName.insert(entry.field);
+      mGivenName.Mark(entry.field);
     }
   }
   StashText(*mNameTemplate, NameFields::Currency, Text(Trans(), TransactionFields::Currency));
@@ -367,7 +370,7 @@ void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
   } else if (entry.table == kNameTable) {
     if (entry.field < kRecordHeaderFields || entry.field >= mNameTemplate->Table()->fieldCount) return;
     mNameTemplate->Stash(entry.field, text);
-    mGivenName.insert(entry.field);
+    mGivenName.Mark(entry.field);
   }
 }
 

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "foundation/object.h"
+#include "import/code_lookups.h"
+#include "import/field_marks.h"
 #include "import/importer.h"
 #include "records/sub_file.h"
 
@@ -126,7 +128,7 @@ class CImportTrn : public CImport {
   bool HeaderGiven(std::int16_t field) const { return IsAssigned(field); }
   bool DetailGiven(std::int16_t mapLine, std::int16_t field) const;
   void NoteDetailGiven(std::int16_t mapLine, std::int16_t field);
-  bool NameGiven(std::int16_t field) const { return mGivenName.count(field) != 0; }
+  bool NameGiven(std::int16_t field) const { return mGivenName.Marked(field); }
 
   // ---- Values ----
   void StashText(CRecord& record, std::int16_t field, const std::string& text);
@@ -176,12 +178,17 @@ class CImportTrn : public CImport {
 
   std::int32_t ReportAndCount(std::int16_t message, const std::string& param = {}, const std::string& suffix = {});
   void Warn(std::int16_t message);
+  // The record of the table with the code, found once a pass (code_lookups.h).
+  CRecord* Lookup(std::int16_t table, std::int16_t field, const std::string& code) {
+    return mLookups.Find(table, field, code);
+  }
 
   CSubFile mDetails;
+  CCodeLookups mLookups;
   std::vector<std::uint32_t> mLineKeys;
   std::map<std::uint32_t, std::int32_t> mLineOfKey;  // 1-based position of each key
   std::vector<std::bitset<64>> mGivenDetail;  // by map line, 1..highest
-  std::set<std::int16_t> mGivenName;
+  CFieldMarks mGivenName;
   Owned<CRecord> mNameTemplate;
   std::int16_t mHighestLine = 1;
   std::string mRecurrence;
