@@ -2,7 +2,10 @@
 // dates_format.cpp and dates_parse.cpp.
 #include "foundation/dates.h"
 
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 #include "foundation/document_settings.h"
 
@@ -133,10 +136,21 @@ Date1904 MakeDate(int day, int monthIn, int yearIn) {
 }
 
 Date1904 DateTimeNow() {
-  std::time_t now = std::time(nullptr);
+  // A second's local time is worked out once: the record journal stamps every entry with it.
+  // A new zone (TZ) is worked out afresh.
+  thread_local std::time_t second = -1;
+  thread_local std::string zone;
+  thread_local Date1904 local = 0;
+  const std::time_t now = std::time(nullptr);
+  const char* tz = std::getenv("TZ");
+  const std::string_view nowZone = tz ? std::string_view(tz) : std::string_view("\0", 1);
+  if (now == second && nowZone == zone) return local;
   std::tm tm{};
   localtime_r(&now, &tm);
-  return DateOfTm(tm);
+  second = now;
+  zone.assign(nowZone);
+  local = DateOfTm(tm);
+  return local;
 }
 
 Date1904 UTCDateTimeNow() {

@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "import/import_fast_paths.h"
 #include "import/transaction_fields.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
@@ -55,6 +56,7 @@ CImportTrn::~CImportTrn() {
 
 void CImportTrn::OpenSource(CTextFile* source) {
   CImport::OpenSource(source);
+  mFixedReady = false;
   mTolerance = mMap.roundingTolerance / 100.0;
   mCreateNames = (mMap.options & kMapCreateNames) != 0;
   mCreateJobs = (mMap.options & kMapCreateJobs) != 0;
@@ -76,6 +78,7 @@ void CImportTrn::SetUpParser() {
   mNameTemplate->Clear();
   mSeenRefs.clear();
   mLookups.Clear();
+  mFixedReady = false;
   mTolerance = 0.02;
 }
 
@@ -106,6 +109,7 @@ std::int32_t CImportTrn::FinishPass(bool read) {
   }
   mPending = false;
   mLookups.Clear();
+  mFixedReady = false;
   if (mPass == 0 && mCountersBeforeCheck) ReferenceServices().Globals() = *mCountersBeforeCheck;
   mSeenRefs.clear();
   return errors;
@@ -292,13 +296,7 @@ std::int32_t CImportTrn::FinishTransaction() {
   // 1. Every transaction has a line.
   if (LineCount() == 0) LineFor(1, 0);
   // 2. Fixed values.
-  for (const CMapEntry& entry : mMap.entries) {
-    if (entry.kind != kMapFixedValue) continue;
-    Str255 text = {0};
-    if (entry.text) StringToPStr(*entry.text, text);
-    FitToField(text, entry.table, entry.field);
-    StashValue(entry, text);
-  }
+  StashFixedValues();
   // 3. With a key column the calculated values before were evaluated line by line.
   if (mMap.keyField == 0) EvaluateExpressions(kMapCalculatedBefore);
   // 4. Lines on the contra account (the bank side of a receipt or payment) are blanked.
@@ -348,6 +346,40 @@ std::int32_t CImportTrn::FinishTransaction() {
 }
 
 // ---- Values of the map ----
+
+void CImportTrn::StashFixedValues() {
+  const auto fitted = [this](const CMapEntry& entry, Str255& text) {
+    text[0] = 0;
+    if (entry.text) StringToPStr(*entry.text, text);
+    FitToField(text, entry.table, entry.field);
+  };
+  if (!gImportFastPaths) {
+    for (const CMapEntry& entry : mMap.entries) {
+      if (entry.kind != kMapFixedValue) continue;
+      Str255 text;
+      fitted(entry, text);
+      StashValue(entry, text);
+    }
+    return;
+  }
+  // A text is fitted to its field once a pass; a name code's fitting warns, so it is
+  // fitted for every transaction.
+  if (!mFixedReady) {
+    mFixedValues.clear();
+    for (const CMapEntry& entry : mMap.entries) {
+      if (entry.kind != kMapFixedValue) continue;
+      SFixedValue& fixed = mFixedValues.emplace_back();
+      fixed.entry = &entry;
+      fixed.fitEachTime = entry.table == kTransactionTable && entry.field == TransactionFields::NameCode;
+      if (!fixed.fitEachTime) fitted(entry, fixed.text);
+    }
+    mFixedReady = true;
+  }
+  for (SFixedValue& fixed : mFixedValues) {
+    if (fixed.fitEachTime) fitted(*fixed.entry, fixed.text);
+    StashValue(*fixed.entry, fixed.text);
+  }
+}
 
 void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
   if (entry.table == kTransactionTable) {

@@ -122,6 +122,8 @@ class CImportTrn : public CImport {
   std::int16_t MapLineOf(std::int32_t position) const { return std::int16_t(mLineKeys[std::size_t(position - 1)] >> 16); }
   std::string KeyOfLine();
   void EvaluateExpressions(std::int16_t kind);
+  // The map's fixed values into the transaction, its lines and the name.
+  void StashFixedValues();
   std::int16_t EntryLine(const CMapEntry& entry) const { return entry.table == 6 && entry.line == 0 ? 1 : entry.line; }
 
   // ---- Given fields ----
@@ -185,6 +187,14 @@ class CImportTrn : public CImport {
 
   CSubFile mDetails;
   CCodeLookups mLookups;
+  // The map's fixed values with their texts fitted to their fields, made once a pass.
+  struct SFixedValue {
+    const CMapEntry* entry = nullptr;
+    Str255 text = {0};
+    bool fitEachTime = false;
+  };
+  std::vector<SFixedValue> mFixedValues;
+  bool mFixedReady = false;
   std::vector<std::uint32_t> mLineKeys;
   std::map<std::uint32_t, std::int32_t> mLineOfKey;  // 1-based position of each key
   std::vector<std::bitset<64>> mGivenDetail;  // by map line, 1..highest
