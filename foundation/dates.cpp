@@ -2,10 +2,7 @@
 // dates_format.cpp and dates_parse.cpp.
 #include "foundation/dates.h"
 
-#include <cstdlib>
 #include <ctime>
-#include <string>
-#include <string_view>
 
 #include "foundation/document_settings.h"
 
@@ -137,18 +134,23 @@ Date1904 MakeDate(int day, int monthIn, int yearIn) {
 
 Date1904 DateTimeNow() {
   // A second's local time is worked out once: the record journal stamps every entry with it.
-  // A new zone (TZ) is worked out afresh.
+  // A zone set since (tzset) is worked out afresh.
+  struct Zone {
+    long offset;
+    int daylight;
+    const char* names[2];
+    bool operator==(const Zone&) const = default;
+  };
   thread_local std::time_t second = -1;
-  thread_local std::string zone;
+  thread_local Zone zone{};
   thread_local Date1904 local = 0;
   const std::time_t now = std::time(nullptr);
-  const char* tz = std::getenv("TZ");
-  const std::string_view nowZone = tz ? std::string_view(tz) : std::string_view("\0", 1);
+  const Zone nowZone{::timezone, ::daylight, {::tzname[0], ::tzname[1]}};
   if (now == second && nowZone == zone) return local;
   std::tm tm{};
   localtime_r(&now, &tm);
   second = now;
-  zone.assign(nowZone);
+  zone = Zone{::timezone, ::daylight, {::tzname[0], ::tzname[1]}};
   local = DateOfTm(tm);
   return local;
 }
