@@ -123,14 +123,13 @@ void CImportTrn::PostWritten() {
     written->Search(kSearchAdd, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
   if (written->Count() == 0) return;
   PostSelectedTransactions(*written, kPostSilently, -1);
-  // What the posting refused stays unposted; count it for the caller.
-  OwnedRecord check = NewRecordOnSelection(kTransactionTable);
-  for (std::uint32_t sequence : mWritten) {
-    if (check->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual,
-                                   std::intptr_t(sequence)) != noErr ||
-        !check->LoadAt(0) || !static_cast<CTransaction&>(*check).IsPosted())
-      ++mPostFailures;
-  }
+  // What the posting refused stays unposted, and what could not be found was not posted:
+  // count both for the caller, reading the written transactions through their selection.
+  mPostFailures = std::int32_t(mWritten.size()) - written->Count();
+  Owned<CRecord> check(NewRecordForTable(kTransactionTable));
+  check->AttachSelection(written.get());
+  for (std::int32_t i = 0; i < written->Count(); ++i)
+    if (!check->LoadAt(i) || !static_cast<CTransaction&>(*check).IsPosted()) ++mPostFailures;
 }
 
 // ---- Assembly ----
