@@ -57,6 +57,7 @@ CImportTrn::~CImportTrn() {
 void CImportTrn::OpenSource(CTextFile* source) {
   CImport::OpenSource(source);
   mFixedReady = false;
+  mResolvedStashes.clear();
   mTolerance = mMap.roundingTolerance / 100.0;
   mCreateNames = (mMap.options & kMapCreateNames) != 0;
   mCreateJobs = (mMap.options & kMapCreateJobs) != 0;
@@ -79,6 +80,7 @@ void CImportTrn::SetUpParser() {
   mSeenRefs.clear();
   mLookups.Clear();
   mFixedReady = false;
+  mResolvedStashes.clear();
   mTolerance = 0.02;
 }
 
@@ -110,6 +112,7 @@ std::int32_t CImportTrn::FinishPass(bool read) {
   mPending = false;
   mLookups.Clear();
   mFixedReady = false;
+  mResolvedStashes.clear();
   if (mPass == 0 && mCountersBeforeCheck) ReferenceServices().Globals() = *mCountersBeforeCheck;
   mSeenRefs.clear();
   return errors;
@@ -385,7 +388,7 @@ void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
     if (entry.field < kRecordHeaderFields || entry.field >= Trans().Table()->fieldCount) return;
     if (entry.field == TransactionFields::Recurring)
       mRecurrence = CutUTF8(PStrToString(text), kRecurrenceMax);
-    else
+    else if (!StashResolved(entry, text, Trans()))
       Trans().Stash(entry.field, text);
     NoteAssigned(entry.field);
   } else if (entry.table == kDetailTable) {
@@ -400,9 +403,28 @@ void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
     NoteDetailGiven(mapLine, entry.field);
   } else if (entry.table == kNameTable) {
     if (entry.field < kRecordHeaderFields || entry.field >= mNameTemplate->Table()->fieldCount) return;
-    mNameTemplate->Stash(entry.field, text);
+    if (!StashResolved(entry, text, *mNameTemplate)) mNameTemplate->Stash(entry.field, text);
     mGivenName.Mark(entry.field);
   }
+}
+
+bool CImportTrn::StashResolved(const CMapEntry& entry, ConstStr255Param text, CRecord& record) {
+  // A fixed value, or an empty cell of a column: the same text into the same field each
+  // time, its bytes worked out once a pass.
+  if (!gImportFastPaths || (entry.kind != kMapFixedValue && text[0] != 0)) return false;
+  const CMapEntry* first = mMap.entries.data();
+  if (&entry < first || &entry >= first + mMap.entries.size()) return false;
+  const std::size_t index = std::size_t(&entry - first);
+  if (mResolvedStashes.size() != mMap.entries.size()) mResolvedStashes.assign(mMap.entries.size(), {});
+  SResolvedStash& resolved = mResolvedStashes[index];
+  if (!resolved.tried || std::memcmp(resolved.text, text, std::size_t(text[0]) + 1) != 0) {
+    std::memcpy(resolved.text, text, std::size_t(text[0]) + 1);
+    resolved.bytes.Resolve(entry.table, entry.field, text);
+    resolved.tried = true;
+  }
+  if (!resolved.bytes.Resolved()) return false;
+  resolved.bytes.Apply(record);
+  return true;
 }
 
 bool CImportTrn::StashExpression(std::int16_t table, std::int16_t field, std::int16_t line,

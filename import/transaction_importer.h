@@ -22,6 +22,7 @@
 #include "foundation/object.h"
 #include "import/code_lookups.h"
 #include "import/field_marks.h"
+#include "import/stashed_bytes.h"
 #include "import/importer.h"
 #include "records/sub_file.h"
 
@@ -124,6 +125,9 @@ class CImportTrn : public CImport {
   void EvaluateExpressions(std::int16_t kind);
   // The map's fixed values into the transaction, its lines and the name.
   void StashFixedValues();
+  // A fixed value or an empty cell stashed as the bytes worked out for its entry once a
+  // pass (stashed_bytes.h); false when the entry's field cannot take them so.
+  bool StashResolved(const CMapEntry& entry, ConstStr255Param text, CRecord& record);
   std::int16_t EntryLine(const CMapEntry& entry) const { return entry.table == 6 && entry.line == 0 ? 1 : entry.line; }
 
   // ---- Given fields ----
@@ -195,6 +199,13 @@ class CImportTrn : public CImport {
   };
   std::vector<SFixedValue> mFixedValues;
   bool mFixedReady = false;
+  // By map entry: the bytes its text stashes, worked out when first needed in a pass.
+  struct SResolvedStash {
+    bool tried = false;
+    Str255 text = {0};
+    CStashedBytes bytes;
+  };
+  std::vector<SResolvedStash> mResolvedStashes;
   std::vector<std::uint32_t> mLineKeys;
   std::map<std::uint32_t, std::int32_t> mLineOfKey;  // 1-based position of each key
   std::vector<std::bitset<64>> mGivenDetail;  // by map line, 1..highest
