@@ -29,10 +29,19 @@ bool CStashedBytes::Resolve(std::int16_t table, std::int16_t field, ConstStr255P
            std::equal(cleared.begin() + std::ptrdiff_t(offset + length), cleared.end(), other + offset + length);
   };
   if (!outside(stashed.data())) return false;
-  // The same bytes over a field holding others.
+  // The same value over a field holding another: the same bytes, or for a text the same
+  // text (what follows a text's end is never read, packed or compared).
+  Str255 clearedText = {0};
+  if (def.type == kTextField) scratch->GetShortFieldText(field, clearedText, 255);
   std::memset(scratch->RecordData() + offset, 0xA5, length);
   scratch->Stash(field, text);
-  if (!std::equal(stashed.begin(), stashed.end(), scratch->RecordData())) return false;
+  if (!outside(scratch->RecordData())) return false;
+  if (!std::equal(stashed.begin(), stashed.end(), scratch->RecordData())) {
+    if (def.type != kTextField) return false;
+    Str255 overText = {0};
+    scratch->GetShortFieldText(field, overText, 255);
+    if (std::memcmp(clearedText, overText, std::size_t(clearedText[0]) + 1) != 0) return false;
+  }
   mOffset = offset;
   mBytes.assign(stashed.begin() + std::ptrdiff_t(offset), stashed.begin() + std::ptrdiff_t(offset + length));
   mResolved = true;

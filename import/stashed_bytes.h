@@ -1,9 +1,9 @@
 // CStashedBytes: the bytes a text stashed into a field puts into a record's buffer, worked
 // out once on a scratch record of the field's table and then copied into each record instead
 // of converting the text again. Only a field whose stash is a function of the text alone is
-// taken: the bytes must come out the same over a cleared field and over one filled with other
-// bytes, and no other byte of the record may change. Long texts (and string spaces) are
-// never taken.
+// taken: the bytes (for a text, the text) must come out the same over a cleared field and
+// over one filled with other bytes, and no other byte of the record may change. Long texts
+// (and string spaces) are never taken.
 #pragma once
 
 #include <cstdint>

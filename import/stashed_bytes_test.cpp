@@ -25,6 +25,8 @@ TEST_F(StashedBytesTest, TheBytesReadBackAsTheStashOverAnyEarlierValue) {
       {kTransactionTable, TransactionFields::TransDate, "", true},
       {kNameTable, NameFields::ProductPricing, "", true},
       {kNameTable, NameFields::CreditLimit, "250", true},
+      {kTransactionTable, TransactionFields::TheirRef, "", true},  // a text: the same text over a longer one
+      {kDetailTable, DetailFields::JobCode, "", true},
       {kTransactionTable, TransactionFields::Description, "a long text", false},
   };
   for (const Case& c : cases) {
@@ -39,13 +41,18 @@ TEST_F(StashedBytesTest, TheBytesReadBackAsTheStashOverAnyEarlierValue) {
     for (CRecord* record : {stashed.get(), copied.get()}) {
       record->Clear();
       Str255 earlier;
-      StringToPStr("7", earlier);
+      StringToPStr(c.field == TransactionFields::TheirRef || c.table == kDetailTable ? "A LONGER TEXT" : "7", earlier);
       record->Stash(c.field, earlier);
     }
     stashed->Stash(c.field, text);
     bytes.Apply(*copied);
     EXPECT_EQ(TextOf(*copied, c.field), TextOf(*stashed, c.field));
     EXPECT_NE(TextOf(*copied, c.field), "7");
+    EXPECT_NE(TextOf(*copied, c.field), "A LONGER TEXT");
+    // Nothing else of the record moved.
+    for (std::int16_t other = kRecordHeaderFields; other < copied->Table()->fieldCount; ++other)
+      if (other != c.field && !CRecord::IsLongTextField(copied->Field(other)))
+        EXPECT_EQ(TextOf(*copied, other), TextOf(*stashed, other)) << "field " << other;
   }
 }
 

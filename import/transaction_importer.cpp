@@ -258,7 +258,7 @@ void CImportTrn::ReadDetailCell(std::int32_t column, const CMapEntry& entry) {
     } else {
       Scanner()->GetSubField(column, std::int32_t(k), text, false);
       FitToField(text, entry.table, entry.field);
-      line.Stash(entry.field, text);
+      if (!StashResolved(entry, text, line)) line.Stash(entry.field, text);
     }
   }
   NoteDetailGiven(mapLine, entry.field);
@@ -397,7 +397,7 @@ void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
     for (std::int32_t position : LinesOf(mapLine)) {
       if (entry.field == DetailFields::Description)
         Line(position).SetTextFromString(entry.field, PStrToString(text), kLongFieldMax);
-      else
+      else if (!StashResolved(entry, text, Line(position)))
         Line(position).Stash(entry.field, text);
     }
     NoteDetailGiven(mapLine, entry.field);
