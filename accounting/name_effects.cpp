@@ -173,7 +173,12 @@ void NoteSale(const std::string& code, std::uint32_t date) {
   CToPStr(code.c_str(), key, 255);
   if (!FindFirst(*record, NameFields::Code, std::intptr_t(key))) return;
   record->ReadLocked();
-  if (RawValue<std::uint32_t>(*record, NameFields::DateOfLastSale) < date) record->SetField(NameFields::DateOfLastSale, &date);
+  if (RawValue<std::uint32_t>(*record, NameFields::DateOfLastSale) >= date) {
+    // Nothing to write: a sale older than the last one leaves the name as it is.
+    record->EndLock();
+    return;
+  }
+  record->SetField(NameFields::DateOfLastSale, &date);
   record->Unlock();
 }
 

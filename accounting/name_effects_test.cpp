@@ -103,6 +103,9 @@ TEST_F(NameEffectsTest, OrdinaryTransactionsReachTheirNamesColumns) {
   Owned<CRecord> older = NewTransaction("DI", "ACME", 0, 8000);
   EXPECT_TRUE(PostNameEffects(*older, 0, {0, 0}));
   EXPECT_EQ(LastSale("ACME"), 9000u);
+  // The older sale let go of the name: a later one still moves the date.
+  EXPECT_TRUE(PostNameEffects(*NewTransaction("DI", "ACME", 0, 9500), 0, {0, 0}));
+  EXPECT_EQ(LastSale("ACME"), 9500u);
 
   EXPECT_TRUE(PostNameEffects(*NewTransaction("CI", "SUPPLY"), 0, {0, 80}));
   EXPECT_EQ(Balances("SUPPLY"), (std::vector<double>{0, 0, 0, 0, 80}));

@@ -116,8 +116,14 @@ struct SSlice {
     details->Init(detailSelection.get(), kDetailTable);
   }
   CTransaction& Trans() { return static_cast<CTransaction&>(*transaction); }
+  // The record the name check reads, made once a slice when first needed.
+  CRecord& Name() {
+    if (!name) name = NewRecordOnSelection(kNameTable);
+    return *name;
+  }
 
   Owned<CRecord> transaction;
+  OwnedRecord name;
   Owned<CSelection> detailSelection;
   OwnedRecord ledger;
   Owned<CSubFile> details;
@@ -343,8 +349,8 @@ SRefusal CheckName(SSlice& slice, SChecked& checked) {
   slice.Trans().GetNameCode(code);
   if (!code[0]) return {};
   const std::string name = PStrToString(code);
-  OwnedRecord record = NewRecordOnSelection(kNameTable);
-  CSelection* found = record->Selection();
+  CRecord& record = slice.Name();
+  CSelection* found = record.Selection();
   if (found->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(code)) != noErr ||
       found->Count() != 1) {
     return {"Transaction " + Quoted(checked.ourRef) + " has an invalid customer or supplier code (" + name +
@@ -352,10 +358,10 @@ SRefusal CheckName(SSlice& slice, SChecked& checked) {
   }
   if (checked.flags & kSkipNameKindCheck) return {};
   found->GoToFirst();
-  if (record->ReadCurrent() != noErr) return {};
+  if (record.ReadCurrent() != noErr) return {};
   for (const SNameKind& rule : kNameKinds) {
     if (checked.type != Code2(rule.type[0], rule.type[1])) continue;
-    const std::int16_t kind = std::int16_t(RawField16(*record, rule.field));
+    const std::int16_t kind = std::int16_t(RawField16(record, rule.field));
     if (rule.debtorOrCreditor ? kind == 2 : kind != 0) return {};
     return {Quoted(name) + " is not a " + rule.kind + ". The " + rule.word + " " + Quoted(checked.ourRef) +
             " can not be posted until you make " + name + " a " + rule.kind + "."};

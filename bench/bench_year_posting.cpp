@@ -10,8 +10,9 @@
 //   written), the posting of every transaction, the bank's balance and the close that
 //   makes the document durable;
 // - `ledger -f FILE bal` and `hledger -f FILE bal` (each reads, parses and balances).
-// Medians of the rounds' wall-clock times, ratio = peer's time / ours (above 1: ours is
-// faster). The bank balance the program answers and the one `ledger` prints must both equal
+// Medians of the rounds' wall-clock times and of the processes' processor times (user and
+// system, which other work on the machine moves less), ratio = peer's time / ours (above 1:
+// ours is faster). The bank balance the program answers and the one `ledger` prints must both equal
 // the sum of the transactions, or the run counts as wrong. A tool that is not installed is
 // left out.
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,20 @@ std::map<std::string, std::vector<double>>& Runs() {
   return runs;
 }
 
+// Processor seconds (user and system) of each run's process, by who ran.
+std::map<std::string, std::vector<double>>& ProcessorRuns() {
+  static std::map<std::string, std::vector<double>> runs;
+  return runs;
+}
+
+// The processor seconds the ended child processes have used so far.
+double ChildrenProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The last line of text, without its line feed.
 std::string LastLine(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -168,10 +184,12 @@ void BM_Program(benchmark::State& state) {
     state.PauseTiming();
     std::filesystem::copy_file(SavedPath(), WorkPath(), std::filesystem::copy_options::overwrite_existing);
     state.ResumeTiming();
+    const double processorBefore = ChildrenProcessorSeconds();
     const auto start = std::chrono::steady_clock::now();
     const auto out = RunProgram({"import filename=\"Transaction\" file=\"" + ImportPath() + "\" post=\"true\"",
                                  "=GetBalance(\"AccountCode = \\\"BANK1\\\"\", 212)"});
     const double seconds = Seconds(start);
+    const double processor = ChildrenProcessorSeconds() - processorBefore;
     if (!out) return Wrong(state, "the program failed");
     const double bank = std::atof(LastLine(*out).c_str());
     if (std::fabs(bank - ExpectedBank()) > 0.005) {
@@ -179,6 +197,7 @@ void BM_Program(benchmark::State& state) {
       return Wrong(state, "the program's bank balance differs");
     }
     Runs()["brantovale"].push_back(seconds);
+    ProcessorRuns()["brantovale"].push_back(processor);
     for (const char* tool : {"ledger", "hledger"}) Table().NoteOurs(std::string("transactions/s vs ") + tool, kTransactions / seconds);
   }
 }
@@ -192,10 +211,12 @@ void BM_Tool(benchmark::State& state, const char* tool) {
   if (!bench_support::RunTool({tool, "--version"})) return state.SkipWithError("not installed");
   if (std::fabs(ToolBank(tool) - ExpectedBank()) > 0.005) return Wrong(state, "the tool's bank balance differs");
   for (auto _ : state) {
+    const double processorBefore = ChildrenProcessorSeconds();
     const auto start = std::chrono::steady_clock::now();
     if (!bench_support::RunTool({tool, "-f", JournalPath(), "bal"})) return Wrong(state, "the tool failed");
     const double seconds = Seconds(start);
     Runs()[tool].push_back(seconds);
+    ProcessorRuns()[tool].push_back(ChildrenProcessorSeconds() - processorBefore);
     Table().NotePeer(std::string("transactions/s vs ") + tool, kTransactions / seconds);
   }
 }
@@ -204,14 +225,17 @@ void BM_Ledger(benchmark::State& state) { BM_Tool(state, "ledger"); }
 void BM_HLedger(benchmark::State& state) { BM_Tool(state, "hledger"); }
 
 void PrintRatios() {
+  std::printf("\n%d transactions over 2025, import and post as a whole process; medians\n", kTransactions);
+  std::printf("%-12s %10s %10s %8s   %10s %10s %8s   (ratio = peer / ours; target: >= 1 against ledger)\n", "peer",
+              "ours s", "peer s", "ratio", "ours cpu s", "peer cpu s", "ratio");
   const double ours = Median(Runs()["brantovale"]);
-  std::printf("\n%d transactions over 2025, import and post as a whole process; median wall-clock seconds\n",
-              kTransactions);
-  std::printf("%-12s %10s %10s %8s   (ratio = peer / ours; target: >= 1 against ledger)\n", "peer", "ours", "peer",
-              "ratio");
+  const double oursProcessor = Median(ProcessorRuns()["brantovale"]);
   for (const char* tool : {"ledger", "hledger"}) {
     const double peer = Median(Runs()[tool]);
-    if (ours > 0 && peer > 0) std::printf("%-12s %10.3f %10.3f %8.2f\n", tool, ours, peer, peer / ours);
+    const double peerProcessor = Median(ProcessorRuns()[tool]);
+    if (ours > 0 && peer > 0 && oursProcessor > 0)
+      std::printf("%-12s %10.3f %10.3f %8.2f   %10.3f %10.3f %8.2f\n", tool, ours, peer, peer / ours, oursProcessor,
+                  peerProcessor, peerProcessor / oursProcessor);
   }
 }
 

@@ -133,10 +133,26 @@ Date1904 MakeDate(int day, int monthIn, int yearIn) {
 }
 
 Date1904 DateTimeNow() {
-  std::time_t now = std::time(nullptr);
+  // A second's local time is worked out once: the record journal stamps every entry with it.
+  // A zone set since (tzset) is worked out afresh.
+  struct Zone {
+    long offset;
+    int daylight;
+    const char* names[2];
+    bool operator==(const Zone&) const = default;
+  };
+  thread_local std::time_t second = -1;
+  thread_local Zone zone{};
+  thread_local Date1904 local = 0;
+  const std::time_t now = std::time(nullptr);
+  const Zone nowZone{::timezone, ::daylight, {::tzname[0], ::tzname[1]}};
+  if (now == second && nowZone == zone) return local;
   std::tm tm{};
   localtime_r(&now, &tm);
-  return DateOfTm(tm);
+  second = now;
+  zone = Zone{::timezone, ::daylight, {::tzname[0], ::tzname[1]}};
+  local = DateOfTm(tm);
+  return local;
 }
 
 Date1904 UTCDateTimeNow() {

@@ -436,6 +436,12 @@ TEST_F(DatesTest, ClocksAndTicks) {
   // DateTimeNow and UTCDateTimeNow differ by the current offset.
   Date1904 local = DateTimeNow(), utc = UTCDateTimeNow();
   EXPECT_NEAR(double(local) - double(utc), 60.0 * LocalOffsetMinutes(utc), 2.0);
+  // A second's local time is kept, but not across a change of zone within that second.
+  UseZone("Pacific/Auckland");
+  local = DateTimeNow();
+  utc = UTCDateTimeNow();
+  EXPECT_NEAR(double(local) - double(utc), 60.0 * LocalOffsetMinutes(utc), 2.0);
+  EXPECT_GE(double(local) - double(utc), 12 * 3600.0 - 2);
 }
 
 TEST_F(DatesTest, DateToTmFillsCalendarFields) {

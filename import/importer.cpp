@@ -360,7 +360,7 @@ void CImport::CopyToRejects(std::uint32_t start, std::uint32_t end) {
 
 void CImport::ClearRecord() {
   mRecord->Clear();
-  mAssigned.clear();
+  mAssigned.Clear();
 }
 
 void CImport::MapColumn(std::int32_t column, const CMapEntry& entry) {

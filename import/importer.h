@@ -26,6 +26,7 @@
 
 #include "foundation/object.h"
 #include "foundation/types.h"
+#include "import/field_marks.h"
 #include "import/import_map.h"
 #include "import/import_result.h"
 #include "records/privileges.h"  // kImportingPrivilege, which every import needs
@@ -159,8 +160,8 @@ class CImport : public CObject {
   // result's counts.
   bool Admit(ImportResult& result);
   // Marks a field of the record as set by the line.
-  void NoteAssigned(std::int16_t field) { mAssigned.insert(field); }
-  bool IsAssigned(std::int16_t field) const { return mAssigned.count(field) != 0; }
+  void NoteAssigned(std::int16_t field) { mAssigned.Mark(field); }
+  bool IsAssigned(std::int16_t field) const { return mAssigned.Marked(field); }
   // Builds the record of the current line and imports it; the line's error count.
   virtual std::int32_t ImportLine();
   // With "Skip Bad Records": the source bytes [start, end) of the record whose errors were
@@ -210,7 +211,7 @@ class CImport : public CObject {
   std::unique_ptr<CTextFile, ObjectDisposer> mErrorLog;
   std::string mErrorLogPath;
   bool mErrorLogFailed = false;
-  std::set<std::int16_t> mAssigned;
+  CFieldMarks mAssigned;
   std::vector<std::uint32_t> mSourceLines;
 
  private:

@@ -127,7 +127,7 @@ void CImportTrn::StashSmart(std::int16_t table, std::int16_t field, std::int16_t
     if (line <= mHighestLine) NoteDetailGiven(line, field);
   } else if (table == kNameTable) {
     SmartNameField(field);
-    mGivenName.insert(field);
+    mGivenName.Mark(field);
   }
   --mSmartDepth;
 }
@@ -149,7 +149,7 @@ double CImportTrn::LineRate(CDetail& line) {
 void CImportTrn::SmartTransactionField(std::int16_t field) {
   CTransaction& trans = Trans();
   const std::string nameCode = Text(trans, TransactionFields::NameCode);
-  Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, nameCode);
+  CRecord* name = Lookup(kNameTable, NameFields::Code, nameCode);
   switch (field) {
     case TransactionFields::OurRef: {
       NeedHeader(TransactionFields::Type);
@@ -195,8 +195,7 @@ void CImportTrn::SmartTransactionField(std::int16_t field) {
       std::string type = "??";
       if (LineCount() > 0) {
         Str255 part;
-        Owned<CRecord> account =
-            FindOneByCode(kAccountTable, AccountFields::Code, PStrToString(Line(1).GetAccountCode(part)));
+        CRecord* account = Lookup(kAccountTable, AccountFields::Code, PStrToString(Line(1).GetAccountCode(part)));
         const std::uint16_t accountType = account ? RawField16(*account, AccountFields::Type) : 0;
         const bool income = accountType == TwoCharCode('I', 'N') || accountType == TwoCharCode('S', 'A');
         type = income ? (nameCode.empty() ? "CR" : "DI") : (nameCode.empty() ? "CP" : "CI");
@@ -225,15 +224,7 @@ void CImportTrn::SmartTransactionField(std::int16_t field) {
         if (name) {
           contra = TextOf(*name, type == kTransCI ? NameFields::PayAccount : NameFields::RecAccount);
         } else {
-          const std::string currency = Text(trans, TransactionFields::Currency);
-          OwnedRecord accounts = NewRecordOnSelection(kAccountTable);
-          accounts->Selection()->SelectAll();
-          for (std::int32_t i = 0; i < accounts->Selection()->Count(); ++i)
-            if (accounts->LoadAt(i) && AccountSystem(*accounts) == (type == kTransCI ? "AP" : "AR") &&
-                TextOf(*accounts, AccountFields::Currency) == currency) {
-              contra = TextOf(*accounts, AccountFields::Code);
-              break;
-            }
+          contra = mLookups.ControlAccount(type == kTransCI ? "AP" : "AR", Text(trans, TransactionFields::Currency));
         }
         contra = Cut(contra, kControlAccountMax);
       } else if (type == kTransCP || type == kTransCR) {
@@ -252,7 +243,7 @@ void CImportTrn::SmartTransactionField(std::int16_t field) {
       NeedHeader(TransactionFields::Type);
       if (TypeCode() != kTransDI) break;
       NeedHeader(TransactionFields::Gross);
-      mGivenName.insert(NameFields::CreditLimit);
+      mGivenName.Mark(NameFields::CreditLimit);
       const double limit = double(std::int32_t(RawField32(*mNameTemplate, NameFields::CreditLimit)));
       const bool held = (name && RawField16(*name, NameFields::Hold) != 0) ||
                         (limit > 0.001 && limit < trans.GetNumber(TransactionFields::Gross));
@@ -359,7 +350,7 @@ void CImportTrn::WorkOutLineAccounts(std::int16_t, std::int16_t mapLine) {
 void CImportTrn::WorkOutLineTaxCodes(std::int16_t, std::int16_t mapLine) {
   NeedDetail(DetailFields::Account, mapLine);
   NeedHeader(TransactionFields::NameCode);
-  Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, Text(Trans(), TransactionFields::NameCode));
+  CRecord* name = Lookup(kNameTable, NameFields::Code, Text(Trans(), TransactionFields::NameCode));
   const std::string nameCode = name ? TextOf(*name, NameFields::TaxCode) : std::string();
   for (std::int32_t position : LinesOf(mapLine)) {
     CDetail& line = Line(position);
@@ -501,7 +492,7 @@ void CImportTrn::WorkOutLineDiscount(std::int16_t, std::int16_t mapLine) {
   const std::uint16_t type = TypeCode();
   if (type == kTransJN || !DetailGiven(mapLine, DetailFields::StockCode)) return;
   CTransaction& trans = Trans();
-  Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, Text(trans, TransactionFields::NameCode));
+  CRecord* name = Lookup(kNameTable, NameFields::Code, Text(trans, TransactionFields::NameCode));
   const double customerDiscount = name ? name->GetNumber(NameFields::Discount) : 0;
   const char priceCode = PriceCodeLetter(Text(trans, TransactionFields::ProdPriceCode));
   for (std::int32_t position : LinesOf(mapLine)) {
@@ -518,14 +509,6 @@ void CImportTrn::WorkOutLineDiscount(std::int16_t, std::int16_t mapLine) {
 void CImportTrn::SmartNameField(std::int16_t field) {
   if (field != NameFields::RecAccount && field != NameFields::PayAccount) return;
   const std::string currency = TextOf(*mNameTemplate, NameFields::Currency);
-  const std::string system = field == NameFields::RecAccount ? "AR" : "AP";
-  std::string code;
-  OwnedRecord accounts = NewRecordOnSelection(kAccountTable);
-  accounts->Selection()->SelectAll();
-  for (std::int32_t i = 0; i < accounts->Selection()->Count(); ++i)
-    if (accounts->LoadAt(i) && AccountSystem(*accounts) == system && TextOf(*accounts, AccountFields::Currency) == currency) {
-      code = TextOf(*accounts, AccountFields::Code);
-      break;
-    }
+  const std::string code = mLookups.ControlAccount(field == NameFields::RecAccount ? "AR" : "AP", currency);
   StashText(*mNameTemplate, field, Cut(code, kControlAccountMax));
 }

@@ -60,13 +60,6 @@ bool IsStarOrNoTaxCode(const std::string& code) {
   return rate && std::int16_t(RawField16(*rate, TaxRateFields::Type)) == kTaxTypeNoTax;
 }
 
-std::string AccountCurrencyOf(const std::string& account) {
-  Str255 code, currency;
-  StringToPStr(account, code);
-  AccountCurrency(code, currency);
-  return PStrToString(currency);
-}
-
 bool IsSystemAccount(const std::string& system) {
   return system.size() == 2 && ControlTypeForAccountType(TwoCharCode(system[0], system[1])) != 0;
 }
@@ -136,15 +129,15 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   if (IsOrderType(type)) {
     StashText(trans, TransactionFields::Contra, "");
     contra.clear();
-  } else if (AccountCurrencyOf(contra) != currency) {
+  } else if (mLookups.AccountCurrency(contra) != currency) {
     ReportAndCount(kMsgTrnCurrency);
   }
   // 9-10. Contra and name by type.
   if (type == kTransJN) StashText(trans, TransactionFields::NameCode, "");
-  Owned<CRecord> contraAccount;
+  CRecord* contraAccount = nullptr;
   std::string contraSystem;
   if (!IsOrderType(type) && type != kTransJN) {
-    contraAccount = FindOneByCode(kAccountTable, AccountFields::Code, contra);
+    contraAccount = Lookup(kAccountTable, AccountFields::Code, contra);
     if (!contraAccount)
       ReportAndCount(kMsgTrnContraMissing, contra);
     else
@@ -189,7 +182,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   const std::string freight = Text(trans, TransactionFields::FreightCode);
   if (!freight.empty()) {
     if (!IsOrderType(type) && Checking()) Warn(kMsgTrnFreightNotOrder);
-    Owned<CRecord> item = FindOneByCode(kProductTable, ProductFields::Code, freight);
+    CRecord* item = Lookup(kProductTable, ProductFields::Code, freight);
     if (!item) {
       ReportAndCount(kMsgTrnProductMissing, freight);
     } else {
@@ -238,7 +231,7 @@ std::int32_t CImportTrn::CheckName() {
   const std::string currency = Text(trans, TransactionFields::Currency);
   if (code.empty()) return ReportAndCount(kMsgTrnNameCodeMissing);
   if (mCreateNames && code.find_first_of(" @") != std::string::npos) ReportAndCount(kMsgTrnIllegalCharacter);
-  Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, code);
+  CRecord* name = Lookup(kNameTable, NameFields::Code, code);
   if (!name && !mCreateNames) return ReportAndCount(kMsgTrnNameMissing, code);
   if (name) {
     const std::int16_t customer = std::int16_t(RawField16(*name, NameFields::CustomerType));
@@ -259,10 +252,10 @@ std::int32_t CImportTrn::CheckName() {
   const std::string receivable = TextOf(made, NameFields::RecAccount);
   const std::string payable = TextOf(made, NameFields::PayAccount);
   if (TextOf(made, NameFields::Currency) != currency) ReportAndCount(kMsgTrnCurrency);
-  if (customer == 2 && AccountCurrencyOf(receivable) != currency) ReportAndCount(kMsgTrnCurrency);
-  if (supplier == 2 && AccountCurrencyOf(payable) != currency) ReportAndCount(kMsgTrnCurrency);
-  auto control = [](const std::string& account, const char* system) {
-    Owned<CRecord> found = FindOneByCode(kAccountTable, AccountFields::Code, account);
+  if (customer == 2 && mLookups.AccountCurrency(receivable) != currency) ReportAndCount(kMsgTrnCurrency);
+  if (supplier == 2 && mLookups.AccountCurrency(payable) != currency) ReportAndCount(kMsgTrnCurrency);
+  auto control = [this](const std::string& account, const char* system) {
+    CRecord* found = Lookup(kAccountTable, AccountFields::Code, account);
     return found && AccountSystem(*found) == system;
   };
   if (supplier == 2 && !control(payable, "AP")) ReportAndCount(kMsgTrnPayablesAccount);
@@ -289,7 +282,7 @@ std::int32_t CImportTrn::CheckLines(double& debits, double& credits, double& tax
         stockJournal = true;
       }
       ++itemLines;
-      Owned<CRecord> item = FindOneByCode(kProductTable, ProductFields::Code, stock);
+      CRecord* item = Lookup(kProductTable, ProductFields::Code, stock);
       if (!item) return ReportAndCount(kMsgTrnProductMissing, stock, suffix);
       const std::uint32_t flags = RawField32(*item, ProductFields::Flags);
       if ((sales && !(flags & kProductSold)) || (IsPurchaseSideType(type) && !(flags & kProductBought)))
@@ -313,8 +306,8 @@ std::int32_t CImportTrn::CheckLines(double& debits, double& credits, double& tax
     Str255 part, departmentText;
     const std::string accountCode = PStrToString(line.GetAccountCode(part));
     const std::string department = PStrToString(line.GetDepartment(departmentText));
-    Owned<CRecord> account = FindOneByCode(kAccountTable, AccountFields::Code, accountCode);
-    Owned<CRecord> dept = department.empty() ? nullptr : FindOneByCode(kDepartmentTable, DepartmentFields::Code, department);
+    CRecord* account = Lookup(kAccountTable, AccountFields::Code, accountCode);
+    CRecord* dept = department.empty() ? nullptr : Lookup(kDepartmentTable, DepartmentFields::Code, department);
     if (!account || (!department.empty() && !dept)) {
       std::string shown = accountText;
       if (!shown.empty() && shown.back() == '-') shown.pop_back();
@@ -395,7 +388,7 @@ std::int32_t CImportTrn::CheckLines(double& debits, double& credits, double& tax
     gross += net + lineTax;
     // 11. Jobs.
     const std::string job = TextOf(line, DetailFields::JobCode);
-    if (!job.empty() && !mCreateJobs && !FindOneByCode(kJobTable, JobFields::Code, job))
+    if (!job.empty() && !mCreateJobs && !Lookup(kJobTable, JobFields::Code, job))
       ReportAndCount(kMsgTrnJobMissing, job);
   }
   // 15. Items and services do not mix outside journals.
@@ -545,6 +538,7 @@ void CImportTrn::WriteName() {
     for (std::int16_t field : kCopied) copy(*made, field);
     for (std::int16_t field : {NameFields::RecAccount, NameFields::PayAccount}) copy(*made, field);
     if (made->Write() != noErr) ReportAndCount(0, {}, "The name " + code + " could not be written.");
+    mLookups.Forget(kNameTable, code);
     return;
   }
   if (!name->LoadWithLock()) {
@@ -557,6 +551,7 @@ void CImportTrn::WriteName() {
   }
   name->Write();
   name->Selection()->UnlockCurrentRecord();
+  mLookups.Forget(kNameTable, code);
 }
 
 void CImportTrn::WriteJobs() {
@@ -568,6 +563,8 @@ void CImportTrn::WriteJobs() {
     record->Clear();
     StashText(*record, JobFields::Code, job.substr(0, 9));
     if (record->Write() != noErr) ReportAndCount(0, {}, "The job " + job + " could not be written.");
+    mLookups.Forget(kJobTable, job.substr(0, 9));
+    mLookups.Forget(kJobTable, job);
     made.insert(job);
   }
 }

@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "import/import_fast_paths.h"
 #include "import/transaction_fields.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
@@ -55,6 +56,8 @@ CImportTrn::~CImportTrn() {
 
 void CImportTrn::OpenSource(CTextFile* source) {
   CImport::OpenSource(source);
+  mFixedReady = false;
+  mResolvedStashes.clear();
   mTolerance = mMap.roundingTolerance / 100.0;
   mCreateNames = (mMap.options & kMapCreateNames) != 0;
   mCreateJobs = (mMap.options & kMapCreateJobs) != 0;
@@ -75,6 +78,9 @@ void CImportTrn::SetUpParser() {
   mNameTemplate = NewRecordOnSelection(kNameTable);
   mNameTemplate->Clear();
   mSeenRefs.clear();
+  mLookups.Clear();
+  mFixedReady = false;
+  mResolvedStashes.clear();
   mTolerance = 0.02;
 }
 
@@ -104,6 +110,9 @@ std::int32_t CImportTrn::FinishPass(bool read) {
     mLine = line;
   }
   mPending = false;
+  mLookups.Clear();
+  mFixedReady = false;
+  mResolvedStashes.clear();
   if (mPass == 0 && mCountersBeforeCheck) ReferenceServices().Globals() = *mCountersBeforeCheck;
   mSeenRefs.clear();
   return errors;
@@ -117,14 +126,13 @@ void CImportTrn::PostWritten() {
     written->Search(kSearchAdd, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
   if (written->Count() == 0) return;
   PostSelectedTransactions(*written, kPostSilently, -1);
-  // What the posting refused stays unposted; count it for the caller.
-  OwnedRecord check = NewRecordOnSelection(kTransactionTable);
-  for (std::uint32_t sequence : mWritten) {
-    if (check->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual,
-                                   std::intptr_t(sequence)) != noErr ||
-        !check->LoadAt(0) || !static_cast<CTransaction&>(*check).IsPosted())
-      ++mPostFailures;
-  }
+  // What the posting refused stays unposted, and what could not be found was not posted:
+  // count both for the caller, reading the written transactions through their selection.
+  mPostFailures = std::int32_t(mWritten.size()) - written->Count();
+  Owned<CRecord> check(NewRecordForTable(kTransactionTable));
+  check->AttachSelection(written.get());
+  for (std::int32_t i = 0; i < written->Count(); ++i)
+    if (!check->LoadAt(i) || !static_cast<CTransaction&>(*check).IsPosted()) ++mPostFailures;
 }
 
 // ---- Assembly ----
@@ -176,10 +184,11 @@ std::string CImportTrn::KeyOfLine() {
 }
 
 void CImportTrn::BeginTransaction() {
+  mLookups.EndTransaction();
   ClearDetails();
   ClearRecord();
   for (auto& given : mGivenDetail) given.reset();
-  mGivenName.clear();
+  mGivenName.Clear();
   StashText(Trans(), TransactionFields::Type, "--");
   StashText(Trans(), TransactionFields::Contra, "");
   mNameTemplate->Clear();
@@ -219,7 +228,7 @@ void CImportTrn::ReadLine() {
       Scanner()->GetField(column, text, false);
       FitToField(text, entry.table, entry.field);
       mNameTemplate->Stash(entry.field, text);
-      mGivenName.insert(entry.field);
+      mGivenName.Mark(entry.field);
     }
   }
   StashText(*mNameTemplate, NameFields::Currency, Text(Trans(), TransactionFields::Currency));
@@ -249,7 +258,7 @@ void CImportTrn::ReadDetailCell(std::int32_t column, const CMapEntry& entry) {
     } else {
       Scanner()->GetSubField(column, std::int32_t(k), text, false);
       FitToField(text, entry.table, entry.field);
-      line.Stash(entry.field, text);
+      if (!StashResolved(entry, text, line)) line.Stash(entry.field, text);
     }
   }
   NoteDetailGiven(mapLine, entry.field);
@@ -289,13 +298,7 @@ std::int32_t CImportTrn::FinishTransaction() {
   // 1. Every transaction has a line.
   if (LineCount() == 0) LineFor(1, 0);
   // 2. Fixed values.
-  for (const CMapEntry& entry : mMap.entries) {
-    if (entry.kind != kMapFixedValue) continue;
-    Str255 text = {0};
-    if (entry.text) StringToPStr(*entry.text, text);
-    FitToField(text, entry.table, entry.field);
-    StashValue(entry, text);
-  }
+  StashFixedValues();
   // 3. With a key column the calculated values before were evaluated line by line.
   if (mMap.keyField == 0) EvaluateExpressions(kMapCalculatedBefore);
   // 4. Lines on the contra account (the bank side of a receipt or payment) are blanked.
@@ -346,12 +349,46 @@ std::int32_t CImportTrn::FinishTransaction() {
 
 // ---- Values of the map ----
 
+void CImportTrn::StashFixedValues() {
+  const auto fitted = [this](const CMapEntry& entry, Str255& text) {
+    text[0] = 0;
+    if (entry.text) StringToPStr(*entry.text, text);
+    FitToField(text, entry.table, entry.field);
+  };
+  if (!gImportFastPaths) {
+    for (const CMapEntry& entry : mMap.entries) {
+      if (entry.kind != kMapFixedValue) continue;
+      Str255 text;
+      fitted(entry, text);
+      StashValue(entry, text);
+    }
+    return;
+  }
+  // A text is fitted to its field once a pass; a name code's fitting warns, so it is
+  // fitted for every transaction.
+  if (!mFixedReady) {
+    mFixedValues.clear();
+    for (const CMapEntry& entry : mMap.entries) {
+      if (entry.kind != kMapFixedValue) continue;
+      SFixedValue& fixed = mFixedValues.emplace_back();
+      fixed.entry = &entry;
+      fixed.fitEachTime = entry.table == kTransactionTable && entry.field == TransactionFields::NameCode;
+      if (!fixed.fitEachTime) fitted(entry, fixed.text);
+    }
+    mFixedReady = true;
+  }
+  for (SFixedValue& fixed : mFixedValues) {
+    if (fixed.fitEachTime) fitted(*fixed.entry, fixed.text);
+    StashValue(*fixed.entry, fixed.text);
+  }
+}
+
 void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
   if (entry.table == kTransactionTable) {
     if (entry.field < kRecordHeaderFields || entry.field >= Trans().Table()->fieldCount) return;
     if (entry.field == TransactionFields::Recurring)
       mRecurrence = CutUTF8(PStrToString(text), kRecurrenceMax);
-    else
+    else if (!StashResolved(entry, text, Trans()))
       Trans().Stash(entry.field, text);
     NoteAssigned(entry.field);
   } else if (entry.table == kDetailTable) {
@@ -360,15 +397,34 @@ void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
     for (std::int32_t position : LinesOf(mapLine)) {
       if (entry.field == DetailFields::Description)
         Line(position).SetTextFromString(entry.field, PStrToString(text), kLongFieldMax);
-      else
+      else if (!StashResolved(entry, text, Line(position)))
         Line(position).Stash(entry.field, text);
     }
     NoteDetailGiven(mapLine, entry.field);
   } else if (entry.table == kNameTable) {
     if (entry.field < kRecordHeaderFields || entry.field >= mNameTemplate->Table()->fieldCount) return;
-    mNameTemplate->Stash(entry.field, text);
-    mGivenName.insert(entry.field);
+    if (!StashResolved(entry, text, *mNameTemplate)) mNameTemplate->Stash(entry.field, text);
+    mGivenName.Mark(entry.field);
   }
+}
+
+bool CImportTrn::StashResolved(const CMapEntry& entry, ConstStr255Param text, CRecord& record) {
+  // A fixed value, or an empty cell of a column: the same text into the same field each
+  // time, its bytes worked out once a pass.
+  if (!gImportFastPaths || (entry.kind != kMapFixedValue && text[0] != 0)) return false;
+  const CMapEntry* first = mMap.entries.data();
+  if (&entry < first || &entry >= first + mMap.entries.size()) return false;
+  const std::size_t index = std::size_t(&entry - first);
+  if (mResolvedStashes.size() != mMap.entries.size()) mResolvedStashes.assign(mMap.entries.size(), {});
+  SResolvedStash& resolved = mResolvedStashes[index];
+  if (!resolved.tried || std::memcmp(resolved.text, text, std::size_t(text[0]) + 1) != 0) {
+    std::memcpy(resolved.text, text, std::size_t(text[0]) + 1);
+    resolved.bytes.Resolve(entry.table, entry.field, text);
+    resolved.tried = true;
+  }
+  if (!resolved.bytes.Resolved()) return false;
+  resolved.bytes.Apply(record);
+  return true;
 }
 
 bool CImportTrn::StashExpression(std::int16_t table, std::int16_t field, std::int16_t line,

@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "foundation/object.h"
+#include "import/code_lookups.h"
+#include "import/field_marks.h"
+#include "import/stashed_bytes.h"
 #include "import/importer.h"
 #include "records/sub_file.h"
 
@@ -120,13 +123,18 @@ class CImportTrn : public CImport {
   std::int16_t MapLineOf(std::int32_t position) const { return std::int16_t(mLineKeys[std::size_t(position - 1)] >> 16); }
   std::string KeyOfLine();
   void EvaluateExpressions(std::int16_t kind);
+  // The map's fixed values into the transaction, its lines and the name.
+  void StashFixedValues();
+  // A fixed value or an empty cell stashed as the bytes worked out for its entry once a
+  // pass (stashed_bytes.h); false when the entry's field cannot take them so.
+  bool StashResolved(const CMapEntry& entry, ConstStr255Param text, CRecord& record);
   std::int16_t EntryLine(const CMapEntry& entry) const { return entry.table == 6 && entry.line == 0 ? 1 : entry.line; }
 
   // ---- Given fields ----
   bool HeaderGiven(std::int16_t field) const { return IsAssigned(field); }
   bool DetailGiven(std::int16_t mapLine, std::int16_t field) const;
   void NoteDetailGiven(std::int16_t mapLine, std::int16_t field);
-  bool NameGiven(std::int16_t field) const { return mGivenName.count(field) != 0; }
+  bool NameGiven(std::int16_t field) const { return mGivenName.Marked(field); }
 
   // ---- Values ----
   void StashText(CRecord& record, std::int16_t field, const std::string& text);
@@ -176,12 +184,32 @@ class CImportTrn : public CImport {
 
   std::int32_t ReportAndCount(std::int16_t message, const std::string& param = {}, const std::string& suffix = {});
   void Warn(std::int16_t message);
+  // The record of the table with the code, found once a pass (code_lookups.h).
+  CRecord* Lookup(std::int16_t table, std::int16_t field, const std::string& code) {
+    return mLookups.Find(table, field, code);
+  }
 
   CSubFile mDetails;
+  CCodeLookups mLookups;
+  // The map's fixed values with their texts fitted to their fields, made once a pass.
+  struct SFixedValue {
+    const CMapEntry* entry = nullptr;
+    Str255 text = {0};
+    bool fitEachTime = false;
+  };
+  std::vector<SFixedValue> mFixedValues;
+  bool mFixedReady = false;
+  // By map entry: the bytes its text stashes, worked out when first needed in a pass.
+  struct SResolvedStash {
+    bool tried = false;
+    Str255 text = {0};
+    CStashedBytes bytes;
+  };
+  std::vector<SResolvedStash> mResolvedStashes;
   std::vector<std::uint32_t> mLineKeys;
   std::map<std::uint32_t, std::int32_t> mLineOfKey;  // 1-based position of each key
   std::vector<std::bitset<64>> mGivenDetail;  // by map line, 1..highest
-  std::set<std::int16_t> mGivenName;
+  CFieldMarks mGivenName;
   Owned<CRecord> mNameTemplate;
   std::int16_t mHighestLine = 1;
   std::string mRecurrence;

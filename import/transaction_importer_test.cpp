@@ -274,4 +274,24 @@ TEST_F(TransactionImportTest, PostingAsTheyImportEqualsPostingAfterwards) {
     EXPECT_NEAR(balance - posted.at(ledger), posted.at(ledger) - start.at(ledger), 0.005) << ledger;
 }
 
+TEST_F(TransactionImportTest, PostingAsTheyImportCountsWhatThePostingLeavesUnposted) {
+  // A transaction on hold is imported but not posted: the run says so, the others post.
+  Cells held = Invoice("H1");
+  held["Hold"] = "1";
+  const std::string mapPath = folder + "/transactions.impo";
+  ASSERT_EQ(WriteImportMap(map, mapPath), noErr);
+  AssociativeList parameters;
+  parameters.Add("post", "true");
+  std::string output;
+  EXPECT_EQ(APIImport(Source({Invoice("P1"), held, Invoice("P2")}), "", mapPath, output, parameters),
+            "1 imported transaction(s) could not be posted")
+      << AllMessages();
+  Owned<CSelection> unposted(NewSelection(kTransactionTable));
+  Str255 status;
+  StringToPStr("U", status);
+  ASSERT_EQ(unposted->Search(kSearchNew, TransactionFields::Status, kRelationEqual, std::intptr_t(status)), noErr);
+  EXPECT_EQ(unposted->Count(), 1);
+  EXPECT_EQ(Count(kTransactionTable), 3);
+}
+
 }  // namespace

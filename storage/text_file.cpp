@@ -29,7 +29,7 @@ class FileByteSource {
     mFile.GetMark(&position);
     return position;
   }
-  OSErr Next(std::uint8_t& byte) { return mFile.ReadSome(&byte, 1); }
+  OSErr Next(std::uint8_t& byte) { return mFile.TakeBufferedByte(byte) ? noErr : mFile.ReadSome(&byte, 1); }
   OSErr Seek(std::uint32_t to) { return mFile.SetMark(to, kMarkFromStart); }
 
  private:

@@ -63,6 +63,18 @@ class CTextFile : public CXDataFile {
   // first (the bytes before its end are delivered). With lfToCr every LF delivered
   // becomes CR.
   OSErr ReadSome(void* buffer, std::uint32_t count) override;
+  // The byte at the mark when the read buffer holds it before the file's known end, the
+  // mark moved past it (as ReadSome of one byte would); false, nothing moved, otherwise.
+  // Line reading takes its bytes so, each without a call through ReadSome.
+  bool TakeBufferedByte(std::uint8_t& byte) {
+    if (!buffer || bufferHoldsOutput || knownLength == kUnknownTextLength || bufferedMark >= knownLength ||
+        bufferedMark < bufferStart || bufferedMark - bufferStart >= std::uint32_t(bufferCount))
+      return false;
+    byte = std::uint8_t(buffer[bufferedMark - bufferStart]);
+    if (lfToCr && byte == '\n') byte = '\r';
+    ++bufferedMark;
+    return true;
+  }
   // Appends to the buffer while it has room, writing the waiting bytes out when it fills;
   // without a buffer (or for runs larger than it) writes directly.
   OSErr WriteSome(const void* bytes, std::uint32_t count) override;

@@ -1,0 +1,31 @@
+// CFieldMarks: the fields of a record an import has marked (given, assigned): a bit for each
+// field number a table has, so marking, asking and clearing for every source line cost no
+// allocation; a number outside that range (a map's stray entry) is kept aside.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <set>
+
+class CFieldMarks {
+ public:
+  void Mark(std::int16_t field) {
+    if (InRange(field))
+      mBits.set(std::size_t(field));
+    else
+      mOthers.insert(field);
+  }
+  bool Marked(std::int16_t field) const {
+    return InRange(field) ? mBits.test(std::size_t(field)) : mOthers.count(field) != 0;
+  }
+  void Clear() {
+    mBits.reset();
+    if (!mOthers.empty()) mOthers.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBits = 1024;
+  static bool InRange(std::int16_t field) { return field >= 0 && std::size_t(field) < kBits; }
+  std::bitset<kBits> mBits;
+  std::set<std::int16_t> mOthers;
+};

@@ -1,0 +1,53 @@
+#include "import/stashed_bytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "records/owned_record.h"
+#include "records/record.h"
+#include "storage/schema.h"
+
+bool CStashedBytes::Resolve(std::int16_t table, std::int16_t field, ConstStr255Param text) {
+  mResolved = false;
+  mBytes.clear();
+  OwnedRecord scratch = NewRecordOnSelection(table);
+  const TableDescriptor* descriptor = scratch->Table();
+  if (!descriptor || field < kRecordHeaderFields || field >= descriptor->fieldCount) return false;
+  const FieldDescriptor& def = descriptor->fields[field];
+  if (CRecord::IsLongTextField(def) || scratch->stringSpace || scratch->stringSelection || def.length <= 0) return false;
+  const std::size_t offset = std::size_t(def.offset - kRecordHeaderBytes);
+  const std::size_t length = std::size_t(def.length);
+  const std::size_t size = std::size_t(descriptor->RecordLength() - kRecordHeaderBytes);
+  if (offset + length > size) return false;
+  scratch->Clear();
+  const std::vector<unsigned char> cleared(scratch->RecordData(), scratch->RecordData() + size);
+  scratch->Stash(field, text);
+  const std::vector<unsigned char> stashed(scratch->RecordData(), scratch->RecordData() + size);
+  // Nothing but the field changed.
+  const auto outside = [&](const unsigned char* other) {
+    return std::equal(cleared.begin(), cleared.begin() + std::ptrdiff_t(offset), other) &&
+           std::equal(cleared.begin() + std::ptrdiff_t(offset + length), cleared.end(), other + offset + length);
+  };
+  if (!outside(stashed.data())) return false;
+  // The same value over a field holding another: the same bytes, or for a text the same
+  // text (what follows a text's end is never read, packed or compared).
+  Str255 clearedText = {0};
+  if (def.type == kTextField) scratch->GetShortFieldText(field, clearedText, 255);
+  std::memset(scratch->RecordData() + offset, 0xA5, length);
+  scratch->Stash(field, text);
+  if (!outside(scratch->RecordData())) return false;
+  if (!std::equal(stashed.begin(), stashed.end(), scratch->RecordData())) {
+    if (def.type != kTextField) return false;
+    Str255 overText = {0};
+    scratch->GetShortFieldText(field, overText, 255);
+    if (std::memcmp(clearedText, overText, std::size_t(clearedText[0]) + 1) != 0) return false;
+  }
+  mOffset = offset;
+  mBytes.assign(stashed.begin() + std::ptrdiff_t(offset), stashed.begin() + std::ptrdiff_t(offset + length));
+  mResolved = true;
+  return true;
+}
+
+void CStashedBytes::Apply(CRecord& record) const {
+  std::memcpy(record.RecordData() + mOffset, mBytes.data(), mBytes.size());
+}

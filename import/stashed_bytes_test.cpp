@@ -1,0 +1,59 @@
+// Stashed bytes: a field whose stash depends on the text alone takes the worked-out bytes,
+// and they read back as the stash does over whatever the field held; other fields are left
+// to their stash.
+#include "import/stashed_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include "import/transaction_import_test_util.h"
+
+namespace {
+
+using namespace trn_import_test;
+
+using StashedBytesTest = TransactionImportTest;
+
+TEST_F(StashedBytesTest, TheBytesReadBackAsTheStashOverAnyEarlierValue) {
+  struct Case {
+    std::int16_t table, field;
+    const char* text;
+    bool resolved;
+  };
+  const Case cases[] = {
+      {kTransactionTable, TransactionFields::Gross, "12.50", true},
+      {kTransactionTable, TransactionFields::ProdPriceCode, "", true},  // an empty code stashes "A"
+      {kTransactionTable, TransactionFields::TransDate, "", true},
+      {kNameTable, NameFields::ProductPricing, "", true},
+      {kNameTable, NameFields::CreditLimit, "250", true},
+      {kTransactionTable, TransactionFields::TheirRef, "", true},  // a text: the same text over a longer one
+      {kDetailTable, DetailFields::JobCode, "", true},
+      {kTransactionTable, TransactionFields::Description, "a long text", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.table) + "/" + std::to_string(c.field) + " \"" + c.text + "\"");
+    Str255 text;
+    StringToPStr(c.text, text);
+    CStashedBytes bytes;
+    EXPECT_EQ(bytes.Resolve(c.table, c.field, text), c.resolved);
+    if (!c.resolved) continue;
+    OwnedRecord stashed = NewRecordOnSelection(c.table);
+    OwnedRecord copied = NewRecordOnSelection(c.table);
+    for (CRecord* record : {stashed.get(), copied.get()}) {
+      record->Clear();
+      Str255 earlier;
+      StringToPStr(c.field == TransactionFields::TheirRef || c.table == kDetailTable ? "A LONGER TEXT" : "7", earlier);
+      record->Stash(c.field, earlier);
+    }
+    stashed->Stash(c.field, text);
+    bytes.Apply(*copied);
+    EXPECT_EQ(TextOf(*copied, c.field), TextOf(*stashed, c.field));
+    EXPECT_NE(TextOf(*copied, c.field), "7");
+    EXPECT_NE(TextOf(*copied, c.field), "A LONGER TEXT");
+    // Nothing else of the record moved.
+    for (std::int16_t other = kRecordHeaderFields; other < copied->Table()->fieldCount; ++other)
+      if (other != c.field && !CRecord::IsLongTextField(copied->Field(other)))
+        EXPECT_EQ(TextOf(*copied, other), TextOf(*stashed, other)) << "field " << other;
+  }
+}
+
+}  // namespace
