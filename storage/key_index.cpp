@@ -57,6 +57,7 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   table = tableDesc;
   fieldIndex = field;
   fieldDef = &tableDesc->fields[field];
+  storedOrder = StoredOrderOf(*fieldDef);
   superBlock = super;
   pageCache = cache;
   keyHdr = header;
@@ -145,6 +146,7 @@ bool CKey::TreeUsable() {
 // ---- Order ----
 
 int CKey::CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order) {
+  if (storedOrder != StoredOrder::kGeneral) return CompareStored(storedOrder, *fieldDef, pageKey, key, 256, true);
   unsigned char held[256];
   if (fieldDef->type == kTextField && pageKey[0] >= fieldDef->length) {
     Damaged("text key longer than its field", 0);
@@ -381,7 +383,7 @@ void CKey::Delete(const unsigned char* value, std::uint32_t recordAddress) {
     XDelete(probe.bytes, root, 1);
   } else {
     int e;
-    const std::uint32_t child = ChildFor(probe.bytes, Fetch(root), &e);
+    const std::uint32_t child = ChildFor(probe.bytes, View(root), &e);
     if (XDelete(probe.bytes, child, 2)) {
       unsigned char* page = Fetch(root);
       CPageCache::Pin(page);
@@ -400,30 +402,45 @@ void CKey::Delete(const unsigned char* value, std::uint32_t recordAddress) {
 // Removes the probe's entry under page a; true when page a is left with fewer than
 // floor(M / 2) entries.
 bool CKey::XDelete(const unsigned char* probe, std::uint32_t a, int level) {
-  unsigned char* page = Fetch(a);
   if (level >= Levels()) {
-    const int e = SearchPage(probe, page, Order::kPlace);
-    if (e && CompareEntry(At(page, e), probe, Order::kPlace) == 0) return !RemoveItem(page, e);
-    NeedsReindex = true;
-    return false;
+    const unsigned char* leaf = View(a);
+    const int e = SearchPage(probe, leaf, Order::kPlace);
+    if (!e || CompareEntry(At(leaf, e), probe, Order::kPlace) != 0) {
+      NeedsReindex = true;
+      return false;
+    }
+    // A leaf left at least half full is changed where it lies; one that underflows is
+    // fetched, as its parent then rebalances it with a sibling.
+    if (Count(leaf) - 1 >= maxEntries / 2) {
+      if (unsigned char* page = pageCache->Edit(a)) return !RemoveEntry(page, e);
+    }
+    return !RemoveItem(Fetch(a), e);
   }
+  // The way down only reads each page above the leaf: it is viewed where it lies, and
+  // fetched into the page cache only when a child under it has to be rebalanced.
   int e;
-  const std::uint32_t child = ChildFor(probe, page, &e);
+  const std::uint32_t child = ChildFor(probe, View(a), &e);
   if (!XDelete(probe, child, level + 1)) return false;
-  page = Fetch(a);
+  unsigned char* page = Fetch(a);
   CPageCache::Pin(page);
   const bool under = Rebalance(page, e, level + 1 == Levels());
   CPageCache::Unpin(page);
   return under;
 }
 
-// Removes entry `position`; true when at least floor(M / 2) entries remain.
-bool CKey::RemoveItem(unsigned char* page, int position) {
+// Removes entry `position` of a page the caller has marked changed; true when at least
+// floor(M / 2) entries remain.
+bool CKey::RemoveEntry(unsigned char* page, int position) {
   const int count = Count(page);
   std::memmove(At(page, position), At(page, position + 1), (count - position) * entrySize);
   SetCount(page, count - 1);
-  CPageCache::MarkDirty(page);
   return count - 1 >= maxEntries / 2;
+}
+
+// RemoveEntry of a page of the page cache, marked dirty.
+bool CKey::RemoveItem(unsigned char* page, int position) {
+  CPageCache::MarkDirty(page);
+  return RemoveEntry(page, position);
 }
 
 // An underflowed page U, the sibling S it borrows from or merges with, and their parent P
