@@ -301,6 +301,7 @@ DocumentOpenOutcome OpenDocument(const char* path, const OpenDocumentOptions& op
   bool failed = false;
   try {
     const StDamageFailsOpen damageFailsOpen;
+    const StOpeningDocument opening;
     RunOpenSteps(options);
   } catch (const Exception& exception) {
     failed = true;

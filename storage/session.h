@@ -256,6 +256,20 @@ class CSession : public CXDataFile, public MRecordJournal {
   bool alerted = false;   // the failure's deferred alert was posted this session
 };
 
+// While one lives, a document is being opened: the outermost transactions of the open's
+// own work end without a sync. A crash before the next sync finds the document as it was
+// (the open changed only its working copy) and whatever whole transactions of the open
+// reached the journal, and the next open does that work again; the first sync after the
+// open (the first change made, or the save) makes them durable with everything after them.
+// Process-wide; they nest.
+class StOpeningDocument {
+ public:
+  StOpeningDocument();
+  ~StOpeningDocument();
+  StOpeningDocument(const StOpeningDocument&) = delete;
+  StOpeningDocument& operator=(const StOpeningDocument&) = delete;
+};
+
 // While one lives, a save of the document is under way: the document is about to hold
 // every change itself, so a broken journal refuses none of the save's own transactions.
 // Process-wide (the document the save closes may take its session with it); they nest.
