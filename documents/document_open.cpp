@@ -301,7 +301,7 @@ DocumentOpenOutcome OpenDocument(const char* path, const OpenDocumentOptions& op
   bool failed = false;
   try {
     const StDamageFailsOpen damageFailsOpen;
-    const StOpeningDocument opening;
+    const StRepeatableWork openingWork;
     RunOpenSteps(options);
   } catch (const Exception& exception) {
     failed = true;
@@ -372,7 +372,11 @@ bool CloseDocument(bool save) {
       // The reminders that showed move on; those the open posted are posted again by the
       // next open should this session leave the document as it was.
       std::optional<StRegeneratedNotices> notices;
-      if (DueRemindersAreOpenNotices()) notices.emplace();
+      std::optional<StRepeatableWork> repeatable;
+      if (DueRemindersAreOpenNotices()) {
+        notices.emplace();
+        repeatable.emplace();
+      }
       hooks.ProcessRecurringMessages(DateToday(), false);
     }
     if (gPeriods && gPeriods->YearNamesChanged()) gPeriods->SaveYearNames();

@@ -105,6 +105,31 @@ TEST_F(UnchangedCloseTest, OnlyASessionThatChangedSomethingPutsItsCopyBack) {
   EXPECT_EQ(gGlobal->Long(kLongFixedDateMarker), 3);
 }
 
+int sJournalSyncs = 0;
+int CountJournalSync(int fd) {
+  ++sJournalSyncs;
+  return fdatasync(fd);
+}
+
+// Neither the open's own work nor the notices' moving on at the close waits for the disk:
+// the journal is synced for its start record alone; a change syncs it at its end.
+TEST_F(UnchangedCloseTest, AnUnchangedSessionSyncsOnlyItsJournalsStart) {
+  const StCloseKeepsUnchangedDocument unchangedStays(true);
+  sJournalSyncs = 0;
+  SetJournalSync(CountJournalSync);
+  EXPECT_FALSE(SessionSaved([] {}));
+  EXPECT_EQ(sJournalSyncs, 1);
+  sJournalSyncs = 0;
+  EXPECT_TRUE(SessionSaved([] {
+    StSessionTransaction transaction(kTransPostTransactions);
+    CRecord* record = TableRecord(kTransactionTable);
+    record->Clear();
+    EXPECT_EQ(record->Write(), noErr);
+  }));
+  EXPECT_GE(sJournalSyncs, 2);
+  SetJournalSync(nullptr);
+}
+
 TEST_F(UnchangedCloseTest, WithTheSwitchOffEveryWritingCloseSaves) {
   const StCloseKeepsUnchangedDocument everyCloseSaves(false);
   EXPECT_TRUE(SessionSaved([] {}));

@@ -265,7 +265,7 @@ TEST_F(SessionTest, TransactionsOfAnOpenAreSyncedWithTheFirstChangeAfterIt) {
   ASSERT_TRUE(session->StartSession());
   EXPECT_EQ(sSyncCalls, 1);  // the start-session record
   {
-    const StOpeningDocument opening;
+    const StRepeatableWork opening;
     for (int i = 0; i < 3; ++i) {
       StSessionTransaction open(25);
       AddRecord(i + 1, {0, 1});
