@@ -298,11 +298,20 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool 
   const unsigned char* item = entry;
   EntryBuffer fromChild;
   if (level < Levels()) {
-    unsigned char* page = Fetch(a);
+    // The way down only reads each page above the leaf: it is viewed where it lies, and
+    // fetched only when a split below sends an entry up into it.
+    const unsigned char* above = View(a);
     int e;
-    const std::uint32_t child = ChildFor(entry, page, &e);
-    if (!XInsert(entry, child, level + 1, rightmost && e == Count(page), fromChild.bytes)) return false;
+    const std::uint32_t child = ChildFor(entry, above, &e);
+    const bool last = rightmost && e == Count(above);
+    if (!XInsert(entry, child, level + 1, last, fromChild.bytes)) return false;
     item = fromChild.bytes;
+  } else if (Count(View(a)) < maxEntries) {
+    // A leaf with room takes the entry where it lies.
+    if (unsigned char* leaf = pageCache->Edit(a)) {
+      InsertEntry(leaf, item);
+      return false;
+    }
   }
   unsigned char* page = Fetch(a);
   if (InsItem(page, item)) return false;
@@ -310,14 +319,20 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool 
   return true;
 }
 
-bool CKey::InsItem(unsigned char* page, const unsigned char* entry) {
+// Puts the entry in its place on a page with room that the caller has marked changed.
+void CKey::InsertEntry(unsigned char* page, const unsigned char* entry) {
   const int count = Count(page);
-  if (count >= maxEntries) return false;
   const int e = SearchPage(entry, page, Order::kPlace);
   std::memmove(At(page, e + 2), At(page, e + 1), (count - e) * entrySize);
   std::memcpy(At(page, e + 1), entry, entrySize);
   SetCount(page, count + 1);
+}
+
+// InsertEntry on a page of the page cache, marked dirty; false when the page is full.
+bool CKey::InsItem(unsigned char* page, const unsigned char* entry) {
+  if (Count(page) >= maxEntries) return false;
   CPageCache::MarkDirty(page);
+  InsertEntry(page, entry);
   return true;
 }
 

@@ -122,6 +122,7 @@ class CKey : public CObject {
 
   void CheckDuplicate(const unsigned char* entry);
   bool XInsert(const unsigned char* entry, std::uint32_t a, int level, bool rightmost, unsigned char* up);
+  void InsertEntry(unsigned char* page, const unsigned char* entry);
   bool InsItem(unsigned char* page, const unsigned char* entry);
   int SplitPoint(unsigned char* page, const unsigned char* item, bool leaf, bool rightmost);
   void Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, bool rightmost,
