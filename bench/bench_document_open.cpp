@@ -7,8 +7,9 @@
 //   Name count read, and a close that discards the working copy);
 // - the whole program opening the document read-only and then for writing, quitting at
 //   once (`brantovale -q [-o] -e '=CurrentPer' <document>`), against the same `cp`; the
-//   writing one also against `dd conv=fsync`, a copy made durable, as the program's close
-//   must make its working copy durable before it replaces the document;
+//   writing one also against `dd conv=fsync`, a copy made durable, as the close of a
+//   session that changed its document makes its working copy durable before it replaces
+//   the document (a session that changed nothing, as these, leaves the document as it was);
 // - the program's start-up, `brantovale -e '=1+1'`, against `lua5.4 -e 'x=1+1'`, and the
 //   shared libraries the loader maps for each before it runs (counters libs, peer_libs).
 // Medians of the runs' wall-clock times are printed with ratio = ours / peer (below 1: ours

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "documents/document_hooks.h"
 #include "documents/document_localisation.h"
@@ -20,6 +21,7 @@
 #include "documents/local_startup.h"
 #include "documents/periods_and_tax.h"
 #include "documents/privileges.h"
+#include "documents/session_changes.h"
 #include "documents/upgrade_on_open.h"
 #include "foundation/dates.h"
 #include "foundation/exceptions.h"
@@ -64,6 +66,7 @@ void ForgetDocument() {
   DisposePeriodsAndTaxTab();
   ResetLoginState();
   ClearPendingUpgrades();
+  ForgetSessionBaseline();
   SetDocumentFileSpec(CFileSpec());
   gGlobal->SetDefaults();
 }
@@ -298,6 +301,7 @@ DocumentOpenOutcome OpenDocument(const char* path, const OpenDocumentOptions& op
   bool failed = false;
   try {
     const StDamageFailsOpen damageFailsOpen;
+    const StRepeatableWork openingWork;
     RunOpenSteps(options);
   } catch (const Exception& exception) {
     failed = true;
@@ -307,6 +311,7 @@ DocumentOpenOutcome OpenDocument(const char* path, const OpenDocumentOptions& op
     outcome = Failed(0, exception.what() ? exception.what() : "");
   }
   if (!failed && gFileSys && gFileSys->isOpen) {
+    NoteSessionOpened();
     outcome.opened = true;
     return outcome;
   }
@@ -361,11 +366,27 @@ bool CloseDocument(bool save) {
   MDocumentHooks& hooks = DocumentHooks();
   hooks.UserLoggingOut();
   gGlobal->SetDocumentVersion(StampableDocumentVersion());
-  const bool writing = save && !gFileSys->readOnly && gFileSys->isOpen && DocumentHoldFile;
+  bool writing = save && !gFileSys->readOnly && gFileSys->isOpen && DocumentHoldFile;
   if (writing) {
-    hooks.ProcessRecurringMessages(DateToday(), false);
+    {
+      // The reminders that showed move on; those the open posted are posted again by the
+      // next open should this session leave the document as it was.
+      std::optional<StRegeneratedNotices> notices;
+      std::optional<StRepeatableWork> repeatable;
+      if (DueRemindersAreOpenNotices()) {
+        notices.emplace();
+        repeatable.emplace();
+      }
+      hooks.ProcessRecurringMessages(DateToday(), false);
+    }
     if (gPeriods && gPeriods->YearNamesChanged()) gPeriods->SaveYearNames();
     if (gTaxTab && gTaxTab->Changed()) gTaxTab->Save();
+    // A session that changed nothing has nothing to put back: the document holds everything
+    // saved, as it was, and the copy and its journal go unsynced below (a crash meanwhile
+    // leaves the same document).
+    writing = !SessionLeftDocumentAsItWas();
+  }
+  if (writing) {
     if (gFileSys->blockFile->FlushCache() != noErr) {
       ErrorAlert(kStopAlertKind, kWriteFailedAlert);
       return false;

@@ -22,6 +22,7 @@
 #include "documents/global.h"
 #include "documents/local_startup.h"
 #include "documents/periods_and_tax.h"
+#include "documents/session_changes.h"
 #include "foundation/byte_order.h"
 #include "foundation/dates.h"
 #include "foundation/os_error.h"
@@ -172,14 +173,15 @@ int CountJournalSync(int fd) {
   return fdatasync(fd);
 }
 
-// A writing session in which nothing is changed still changes the document: every orderly
-// close stores its close time and a new session reference, so the working copy goes back
-// over the document (a new file) and differs from it in those (and their blocks' check
-// values) alone. Its journal is
-// synced for the start record and the program version's note, not for the empty opening,
-// and nothing of it stays behind. A document without the period prompt (as the sample)
-// posts no reminder at open.
+// With the unchanged close switched off, a writing session in which nothing is changed
+// still changes the document: the close stores its close time and a new session
+// reference, so the working copy goes back over the document (a new file) and differs from
+// it in those (and their blocks' check values) alone. Its journal is synced for the start
+// record at the open, not for the open's own work (the empty opening, the program
+// version's note), and nothing of it stays behind. A document without the period prompt (as the sample) posts no reminder at
+// open.
 TEST_F(DocumentTest, AWritingSessionThatChangesNothingStoresOnlyItsCloseTime) {
+  const StCloseKeepsUnchangedDocument everyCloseSaves(false);
   // Its first open notes the program version and repairs the missing profit and loss
   // account: the session measured is the second.
   New();
@@ -196,7 +198,7 @@ TEST_F(DocumentTest, AWritingSessionThatChangesNothingStoresOnlyItsCloseTime) {
   ASSERT_TRUE(Open().opened);
   const std::string journal = gSession->GetPath();
   const std::uint32_t reference = DocumentSessionReference();
-  EXPECT_EQ(sJournalSyncs, 2);
+  EXPECT_EQ(sJournalSyncs, 1);
   const std::uint32_t closing = DateTimeNow();
   ASSERT_TRUE(CloseDocument(true));
   SetJournalSync(nullptr);

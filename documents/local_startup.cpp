@@ -25,6 +25,7 @@
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/periods_and_tax.h"
+#include "documents/session_changes.h"
 #include "documents/upgrade_on_open.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
@@ -157,6 +158,8 @@ void MarkOpening() {
   OSErr error = SaveGeneralData(gFileSys);
   if (error == noErr) error = gFileSys->Flush();
   if (error != noErr) throw Exception(error, "Could not write to document");
+  // The working copy's changes count from its open bookkeeping on.
+  if (DocumentHoldFile) NoteSessionStart();
 }
 
 // Reads the general data, moves the reindex request into gReindexAtOpen and returns the
@@ -197,6 +200,7 @@ void CheckCurrentPeriod() {
   if (end >= today) return;
   MDocumentHooks& hooks = DocumentHooks();
   if (today - end >= kPeriodBehindReminderSeconds || hooks.IsReadOnly()) {
+    const StRegeneratedNotices notice;
     hooks.PostReminderMessage(
         "The \"Current Open Period\" is behind the current date by more than a month. Use the Open/Close Period "
         "command if you need to open a new period.",
@@ -214,6 +218,7 @@ void CheckCurrentPeriod() {
   }
   const CBlockFile* file = gFileSys->blockFile;
   if (file->growAhead && file->logicalEOF > kDatabaseSizeWarningBytes) {
+    const StRegeneratedNotices notice;
     hooks.PostReminderMessage(
         "WARNING: The database file is almost at maximum size. Purge and compact database as soon as possible.", 1);
     hooks.PostAlertChore("WARNING: The database file is almost at maximum size.",
@@ -407,7 +412,10 @@ void LocalFileStartup_X(std::int16_t editionLevel, bool rollBack) {
   if (Writable()) {
     // At open only the reminders that showed at the last pass move on.
     hooks.ProcessRecurringMessages(DateToday(), true);
-    if (!restored) hooks.PostStartupReminders();
+    if (!restored) {
+      const StRegeneratedNotices notices;
+      hooks.PostStartupReminders();
+    }
     CheckCurrentPeriod();
     gGlobal->SetStateCode(kDocumentStateOpen);
     const std::int32_t created = restored ? 0 : hooks.CreateRecurringTrans();

@@ -454,6 +454,23 @@ std::int16_t schm_cmp(const FieldDescriptor& field, const void* a, const void* b
   }
 }
 
+StoredOrder StoredOrderOf(const FieldDescriptor& field) {
+  const bool isUnsigned = field.IsUnsigned();
+  switch (field.type) {
+    case kLongField:
+    case kFourCharField:
+      return isUnsigned ? StoredOrder::kUnsigned32 : StoredOrder::kSigned32;
+    case kDateField:
+    case kDateTimeField:
+      return StoredOrder::kUnsigned32;
+    case kShortField:
+    case kTwoCharField:
+      return isUnsigned ? StoredOrder::kUnsigned16 : StoredOrder::kSigned16;
+    default:
+      return StoredOrder::kGeneral;
+  }
+}
+
 std::int16_t CompareLongText(const void* text, const void* pattern) {
   const auto* chunks = static_cast<const unsigned char*>(text);
   const auto* slots = static_cast<const unsigned char*>(pattern);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/dates.h"
 #include "foundation/money.h"
@@ -55,6 +56,37 @@ class StWildcardMatch : public StFieldCodecFlag {
 // means a match. Reads only the descriptor's type, length and flags. An unknown type is a
 // broken invariant.
 std::int16_t schm_cmp(const FieldDescriptor& field, const void* a, const void* b, std::int32_t n, bool exact);
+
+// How a field's stored values order, resolved once from its descriptor (a key index keeps
+// its field's): whole numbers and dates compare as the numbers they hold, every other kind
+// as schm_cmp compares it.
+enum class StoredOrder : std::uint8_t { kGeneral, kSigned32, kUnsigned32, kSigned16, kUnsigned16 };
+StoredOrder StoredOrderOf(const FieldDescriptor& field);
+
+// schm_cmp(field, a, b, n, exact) for a field whose order is given, the numbers compared in
+// place.
+inline std::int16_t CompareStored(StoredOrder order, const FieldDescriptor& field, const void* a, const void* b,
+                                  std::int32_t n, bool exact) {
+  auto sign = [a, b](auto zero) -> std::int16_t {
+    decltype(zero) x, y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x < y ? -1 : (x == y ? 0 : 1);
+  };
+  switch (order) {
+    case StoredOrder::kSigned32:
+      return sign(std::int32_t());
+    case StoredOrder::kUnsigned32:
+      return sign(std::uint32_t());
+    case StoredOrder::kSigned16:
+      return sign(std::int16_t());
+    case StoredOrder::kUnsigned16:
+      return sign(std::uint16_t());
+    case StoredOrder::kGeneral:
+      break;
+  }
+  return schm_cmp(field, a, b, n, exact);
+}
 
 // Parses display text into the stored value. False for the cases the type reports: a code
 // longer than the field, a long, short or byte beyond its range (by the Unsigned flag; the

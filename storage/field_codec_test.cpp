@@ -413,8 +413,15 @@ TEST_F(FieldCodecTest, CompareByType) {
       {Field(kTextField, 32), Value::Text("Apple"), Value::Text("APPLE"), 0},
       {Field(kTextField, 32), Value::Text("ab"), Value::Text("abc"), -1},
   };
-  for (const Case& c : cases)
+  // The order a key resolves once from its field compares as schm_cmp does, both ways round.
+  for (const Case& c : cases) {
     EXPECT_EQ(schm_cmp(c.field, c.a.bytes, c.b.bytes, 256, true), c.expected) << "type " << c.field.type;
+    const StoredOrder order = StoredOrderOf(c.field);
+    EXPECT_EQ(CompareStored(order, c.field, c.a.bytes, c.b.bytes, 256, true), c.expected) << "type " << c.field.type;
+    EXPECT_EQ(CompareStored(order, c.field, c.b.bytes, c.a.bytes, 256, true), -c.expected) << "type " << c.field.type;
+  }
+  EXPECT_EQ(StoredOrderOf(Field(kLongField, 4)), StoredOrder::kSigned32);
+  EXPECT_EQ(StoredOrderOf(Field(kTextField, 32)), StoredOrder::kGeneral);
   EXPECT_THROW(schm_cmp(Field(99, 4), Value().bytes, Value().bytes, 256, true), FatalExit);
 }
 

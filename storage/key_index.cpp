@@ -57,6 +57,7 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   table = tableDesc;
   fieldIndex = field;
   fieldDef = &tableDesc->fields[field];
+  storedOrder = StoredOrderOf(*fieldDef);
   superBlock = super;
   pageCache = cache;
   keyHdr = header;
@@ -145,6 +146,7 @@ bool CKey::TreeUsable() {
 // ---- Order ----
 
 int CKey::CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order) {
+  if (storedOrder != StoredOrder::kGeneral) return CompareStored(storedOrder, *fieldDef, pageKey, key, 256, true);
   unsigned char held[256];
   if (fieldDef->type == kTextField && pageKey[0] >= fieldDef->length) {
     Damaged("text key longer than its field", 0);
@@ -296,11 +298,20 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool 
   const unsigned char* item = entry;
   EntryBuffer fromChild;
   if (level < Levels()) {
-    unsigned char* page = Fetch(a);
+    // The way down only reads each page above the leaf: it is viewed where it lies, and
+    // fetched only when a split below sends an entry up into it.
+    const unsigned char* above = View(a);
     int e;
-    const std::uint32_t child = ChildFor(entry, page, &e);
-    if (!XInsert(entry, child, level + 1, rightmost && e == Count(page), fromChild.bytes)) return false;
+    const std::uint32_t child = ChildFor(entry, above, &e);
+    const bool last = rightmost && e == Count(above);
+    if (!XInsert(entry, child, level + 1, last, fromChild.bytes)) return false;
     item = fromChild.bytes;
+  } else if (Count(View(a)) < maxEntries) {
+    // A leaf with room takes the entry where it lies.
+    if (unsigned char* leaf = pageCache->Edit(a)) {
+      InsertEntry(leaf, item);
+      return false;
+    }
   }
   unsigned char* page = Fetch(a);
   if (InsItem(page, item)) return false;
@@ -308,14 +319,20 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool 
   return true;
 }
 
-bool CKey::InsItem(unsigned char* page, const unsigned char* entry) {
+// Puts the entry in its place on a page with room that the caller has marked changed.
+void CKey::InsertEntry(unsigned char* page, const unsigned char* entry) {
   const int count = Count(page);
-  if (count >= maxEntries) return false;
   const int e = SearchPage(entry, page, Order::kPlace);
   std::memmove(At(page, e + 2), At(page, e + 1), (count - e) * entrySize);
   std::memcpy(At(page, e + 1), entry, entrySize);
   SetCount(page, count + 1);
+}
+
+// InsertEntry on a page of the page cache, marked dirty; false when the page is full.
+bool CKey::InsItem(unsigned char* page, const unsigned char* entry) {
+  if (Count(page) >= maxEntries) return false;
   CPageCache::MarkDirty(page);
+  InsertEntry(page, entry);
   return true;
 }
 
@@ -381,7 +398,7 @@ void CKey::Delete(const unsigned char* value, std::uint32_t recordAddress) {
     XDelete(probe.bytes, root, 1);
   } else {
     int e;
-    const std::uint32_t child = ChildFor(probe.bytes, Fetch(root), &e);
+    const std::uint32_t child = ChildFor(probe.bytes, View(root), &e);
     if (XDelete(probe.bytes, child, 2)) {
       unsigned char* page = Fetch(root);
       CPageCache::Pin(page);
@@ -400,30 +417,45 @@ void CKey::Delete(const unsigned char* value, std::uint32_t recordAddress) {
 // Removes the probe's entry under page a; true when page a is left with fewer than
 // floor(M / 2) entries.
 bool CKey::XDelete(const unsigned char* probe, std::uint32_t a, int level) {
-  unsigned char* page = Fetch(a);
   if (level >= Levels()) {
-    const int e = SearchPage(probe, page, Order::kPlace);
-    if (e && CompareEntry(At(page, e), probe, Order::kPlace) == 0) return !RemoveItem(page, e);
-    NeedsReindex = true;
-    return false;
+    const unsigned char* leaf = View(a);
+    const int e = SearchPage(probe, leaf, Order::kPlace);
+    if (!e || CompareEntry(At(leaf, e), probe, Order::kPlace) != 0) {
+      NeedsReindex = true;
+      return false;
+    }
+    // A leaf left at least half full is changed where it lies; one that underflows is
+    // fetched, as its parent then rebalances it with a sibling.
+    if (Count(leaf) - 1 >= maxEntries / 2) {
+      if (unsigned char* page = pageCache->Edit(a)) return !RemoveEntry(page, e);
+    }
+    return !RemoveItem(Fetch(a), e);
   }
+  // The way down only reads each page above the leaf: it is viewed where it lies, and
+  // fetched into the page cache only when a child under it has to be rebalanced.
   int e;
-  const std::uint32_t child = ChildFor(probe, page, &e);
+  const std::uint32_t child = ChildFor(probe, View(a), &e);
   if (!XDelete(probe, child, level + 1)) return false;
-  page = Fetch(a);
+  unsigned char* page = Fetch(a);
   CPageCache::Pin(page);
   const bool under = Rebalance(page, e, level + 1 == Levels());
   CPageCache::Unpin(page);
   return under;
 }
 
-// Removes entry `position`; true when at least floor(M / 2) entries remain.
-bool CKey::RemoveItem(unsigned char* page, int position) {
+// Removes entry `position` of a page the caller has marked changed; true when at least
+// floor(M / 2) entries remain.
+bool CKey::RemoveEntry(unsigned char* page, int position) {
   const int count = Count(page);
   std::memmove(At(page, position), At(page, position + 1), (count - position) * entrySize);
   SetCount(page, count - 1);
-  CPageCache::MarkDirty(page);
   return count - 1 >= maxEntries / 2;
+}
+
+// RemoveEntry of a page of the page cache, marked dirty.
+bool CKey::RemoveItem(unsigned char* page, int position) {
+  CPageCache::MarkDirty(page);
+  return RemoveEntry(page, position);
 }
 
 // An underflowed page U, the sibling S it borrows from or merges with, and their parent P

@@ -12,6 +12,7 @@
 
 #include "foundation/object.h"
 #include "foundation/types.h"
+#include "storage/field_codec.h"
 
 class CPageCache;
 class CStorMan;
@@ -121,11 +122,13 @@ class CKey : public CObject {
 
   void CheckDuplicate(const unsigned char* entry);
   bool XInsert(const unsigned char* entry, std::uint32_t a, int level, bool rightmost, unsigned char* up);
+  void InsertEntry(unsigned char* page, const unsigned char* entry);
   bool InsItem(unsigned char* page, const unsigned char* entry);
   int SplitPoint(unsigned char* page, const unsigned char* item, bool leaf, bool rightmost);
   void Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, bool rightmost,
              unsigned char* up);
   bool XDelete(const unsigned char* probe, std::uint32_t a, int level);
+  bool RemoveEntry(unsigned char* page, int position);
   bool RemoveItem(unsigned char* page, int position);
   struct Siblings;
   bool Rebalance(unsigned char* parent, int e, bool leaves);
@@ -144,6 +147,7 @@ class CKey : public CObject {
   CPageCache* pageCache = nullptr;
   CSuperBlock* superBlock = nullptr;
   const FieldDescriptor* fieldDef = nullptr;
+  StoredOrder storedOrder = StoredOrder::kGeneral;  // fieldDef's, resolved once
   const TableDescriptor* table = nullptr;
   CStorMan* pageStore = nullptr;
   std::int16_t fieldIndex = 0;

@@ -292,6 +292,17 @@ const unsigned char* CPageCache::Peek(std::uint32_t address) {
   return buffer;
 }
 
+unsigned char* CPageCache::Edit(std::uint32_t address) {
+  if (!blockFile->HasCache() || !IsValidPageAddress(address)) return nullptr;
+  PageEntry* entry = address == lastAddress && lastEntry ? lastEntry : Resident(address);
+  if (entry) {
+    MarkDirty(entry->buffer);
+    return Touch(entry);
+  }
+  if (BlockTag(blockFile->LoadBlockCached(address, false)) != kIndexPageBlockTag) return nullptr;
+  return blockFile->LoadBlockCached(address, true) + address % blockFile->BlockSize();
+}
+
 OSErr CPageCache::Flush() {
   for (std::int32_t i = 0; i < pageCount; ++i) {
     PageEntry& entry = entries[i];

@@ -3,7 +3,8 @@
 // file. A miss copies the page out of its index page block; a changed page goes back into
 // its block (marking the block dirty) when its entry is reused or at a flush. A walk that
 // only reads (a lookup's descent) may read a page that is not resident where it lies in its
-// block instead (Peek), without a copy and without evicting another page.
+// block instead (Peek), without a copy and without evicting another page, and a change
+// confined to one page may be made there (Edit).
 #pragma once
 
 #include <cstdint>
@@ -68,6 +69,12 @@ class CPageCache : public CObject {
   // block cache; nothing may be written through it. Addresses are checked as Get checks
   // them (and a bad one reported as Get reports it).
   const unsigned char* Peek(std::uint32_t address);
+  // The page at address for a change made at once, before the next call into this cache or
+  // the block cache: the cache's copy when the page is resident (marked dirty), else the
+  // page where it lies in its block's cache line (the line marked dirty), not copied and
+  // without evicting another page. Null, with nothing marked, without a block cache or for
+  // an address Get would report: the caller fetches the page then.
+  unsigned char* Edit(std::uint32_t address);
   // Copies every dirty page back into its block; pages stay resident. Returns 0.
   OSErr Flush();
   // Forgets the page at address without writing it (its slot was freed).

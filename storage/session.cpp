@@ -61,6 +61,8 @@ bool IsLocalDocument() { return gFileSys != nullptr || !ServerClientMode; }
 
 // Saves under way (StSavingDocument).
 int sSavesUnderWay = 0;
+// Scopes of work done again after a crash (StRepeatableWork).
+int sRepeatableWork = 0;
 
 const ProcessStateReset kResetSessionServices([] {
   sServer = &sNullServer;
@@ -68,6 +70,7 @@ const ProcessStateReset kResetSessionServices([] {
   sSessionClock = DefaultSessionClock;
   sDeferredAlert = DefaultDeferredAlert;
   sSavesUnderWay = 0;
+  sRepeatableWork = 0;
 });
 
 }  // namespace
@@ -262,7 +265,7 @@ void CSession::Int_SessionEndTransaction(std::int32_t reference) {
   const bool trivialOpening =
       outermostEntries == 0 && !outermostHasOperation && transactionKinds[0] == kTransOpenDocument;
   outermostEntries += 1;
-  if (trivialOpening) return;
+  if (trivialOpening || sRepeatableWork > 0) return;
   const OSErr error = Flush();
   if (error != noErr) RefuseUnlessSaving(error);
 }
@@ -278,6 +281,9 @@ void CSession::RefuseUnlessSaving(OSErr error, bool missing) const {
               int(error));
   throw SessionJournalFailure(error, message);
 }
+
+StRepeatableWork::StRepeatableWork() { ++sRepeatableWork; }
+StRepeatableWork::~StRepeatableWork() { --sRepeatableWork; }
 
 StSavingDocument::StSavingDocument() { ++sSavesUnderWay; }
 StSavingDocument::~StSavingDocument() { --sSavesUnderWay; }

@@ -256,6 +256,21 @@ class CSession : public CXDataFile, public MRecordJournal {
   bool alerted = false;   // the failure's deferred alert was posted this session
 };
 
+// While one lives, outermost transactions end without a sync: their work is done again
+// should a crash lose it. The open's own work is such (the open changed only its working
+// copy, so a crash before the next sync finds the document as it was and the next open
+// does that work again, with whatever whole transactions of it reached the journal), and
+// so is the moving on at the close of notices the open posted. The first sync after them
+// (a change made, or the save's) makes them durable with everything after them.
+// Process-wide; they nest.
+class StRepeatableWork {
+ public:
+  StRepeatableWork();
+  ~StRepeatableWork();
+  StRepeatableWork(const StRepeatableWork&) = delete;
+  StRepeatableWork& operator=(const StRepeatableWork&) = delete;
+};
+
 // While one lives, a save of the document is under way: the document is about to hold
 // every change itself, so a broken journal refuses none of the save's own transactions.
 // Process-wide (the document the save closes may take its session with it); they nest.

@@ -258,6 +258,27 @@ TEST_F(SessionTest, TheJournalIsSyncedOnlyAtEachOutermostEnd) {
   EXPECT_EQ(sSyncCalls, 4);
 }
 
+// The open's own transactions end without a sync (the next open would do their work again);
+// the first outermost end after the open syncs them with its own, and a crash between
+// loses only whole transactions of the open.
+TEST_F(SessionTest, TransactionsOfAnOpenAreSyncedWithTheFirstChangeAfterIt) {
+  ASSERT_TRUE(session->StartSession());
+  EXPECT_EQ(sSyncCalls, 1);  // the start-session record
+  {
+    const StRepeatableWork opening;
+    for (int i = 0; i < 3; ++i) {
+      StSessionTransaction open(25);
+      AddRecord(i + 1, {0, 1});
+    }
+  }
+  EXPECT_EQ(sSyncCalls, 1);
+  {
+    StSessionTransaction change(3);
+    AddRecord(7, {0, 1});
+  }
+  EXPECT_EQ(sSyncCalls, 2);
+}
+
 // The document's opening with nothing in it, as the journal's first entry, is written but
 // not synced: a crash that loses it leaves what the next open treats alike (the restore
 // tests show it). Anything else keeps its sync.
