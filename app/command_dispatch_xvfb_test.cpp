@@ -55,6 +55,7 @@ TEST_F(CommandDispatchOnDisplayTest, DiagnosticsAListAndWindowsFromTheMenus) {
     const std::unique_ptr<ImageSurface> after = Grab(frame);
     return after && Differing(*withoutTimesheet, *after, desktop) > 50000;
   })) << "the Timesheet did not open";
+  WaitUntilDrawn(frame);  // the window takes the key once it has set itself up
   Keys({"Escape"});
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
     const std::unique_ptr<ImageSurface> after = Grab(frame);

@@ -70,8 +70,9 @@ class TransactionAttachmentOnDisplayTest : public ProgramOnDisplayTest {
     });
     return shot;
   }
+  // The window's picture once it has drawn itself.
   static std::unique_ptr<ImageSurface> Settled(Window window) {
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    WaitUntilDrawn(window);
     return Grab(window);
   }
   // OK: the window saves and closes.
@@ -126,7 +127,12 @@ TEST_F(TransactionAttachmentOnDisplayTest, APdfDroppedOnAnInvoiceIsStoredShownAg
   // "Delete".
   invoice = OpenFirstSalesInvoice(true);
   ASSERT_NE(invoice, 0u);
-  const std::unique_ptr<ImageSurface> reopened = Settled(invoice);
+  // The icon shows once the window has read the attachment: a loaded machine draws it late.
+  std::unique_ptr<ImageSurface> reopened;
+  Within(std::chrono::seconds(30), [&] {
+    reopened = Grab(invoice);
+    return reopened && Differing(*attached, *reopened, kIcon) == 0;
+  });
   ASSERT_TRUE(reopened);
   EXPECT_EQ(Differing(*attached, *reopened, kIcon), 0) << "the reopened invoice does not show its attachment";
   ASSERT_TRUE(ClickInForm(invoice, (kIcon.left + kIcon.right) / 2, (kIcon.top + kIcon.bottom) / 2 - kCaption));
