@@ -31,7 +31,6 @@ struct Baseline {
   bool opened = false;   // NoteSessionOpened ran and the open changed nothing that counts
   std::uint64_t start = 0;
   std::uint64_t regenerated = 0;  // changes made by notices since start
-  std::uint64_t opening = 0;      // the count when the open ended
   // The first message sequence number a notice of the open could have given: every
   // message from it on was posted by the open's notices.
   std::uint32_t firstNoticeSequence = 0;
@@ -68,6 +67,8 @@ std::string StoredResources() {
 // The counted changes since start, the notices' left out.
 std::uint64_t CountedChanges() { return StoredBytesChanges() - sBaseline.start - sBaseline.regenerated; }
 
+// The stored bytes are counted again after the globals: working them out flushes the
+// document services, which may write.
 bool UnchangedSoFar() {
   if (!gCloseKeepsUnchangedDocument || !sBaseline.opened) return false;
   if (unsavedChangeCount != 0 || gReindexAtOpen || NeedsReindex) return false;
@@ -89,7 +90,6 @@ void NoteSessionOpened() {
   std::memcpy(sBaseline.globals, StoredGlobals(), kGlobalStoredSize);
   sBaseline.resources = StoredResources();
   sBaseline.opened = CountedChanges() == 0;
-  sBaseline.opening = StoredBytesChanges();
 }
 
 void ForgetSessionBaseline() { sBaseline = Baseline(); }
