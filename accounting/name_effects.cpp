@@ -80,9 +80,10 @@ SInvoice InvoiceOf(std::int32_t sequence) {
 
 // Reads each named name locked, applies its change and writes the maintained fields back.
 void ApplyChanges(const std::vector<SNameChange>& changes) {
-  OwnedRecord record = NewRecordOnSelection(kNameTable);
+  OwnedRecord record;  // made for the first change that moves an amount
   for (const SNameChange& change : changes) {
     if (change.amount == 0) continue;
+    if (!record) record = NewRecordOnSelection(kNameTable);
     Str255 code;
     CToPStr(change.name.c_str(), code, 255);
     if (!FindFirst(*record, NameFields::Code, std::intptr_t(code))) {

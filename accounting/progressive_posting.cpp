@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "accounting/allocation_posting.h"
@@ -105,6 +106,12 @@ struct SRefusal {
   explicit operator bool() const { return !text.empty(); }
 };
 
+// What the name check reads of a name.
+struct SNameKinds {
+  std::int16_t customer = 0;
+  std::int16_t supplier = 0;
+};
+
 // The working objects of one slice.
 struct SSlice {
   explicit SSlice(CSelection& selection)
@@ -132,6 +139,8 @@ struct SSlice {
   Owned<CSubFile> details;
   CLineMirror lines;
   CSubFile* rows = nullptr;
+  // A gathering slice reads each name's kinds once.
+  std::map<std::string, SNameKinds> nameKinds;
   // The ledgers the slice posts into, written at its end; null: each line's ledger is
   // read and written at once.
   CGatheredLedgers* gathered = nullptr;
@@ -356,19 +365,29 @@ SRefusal CheckName(SSlice& slice, SChecked& checked) {
   slice.Trans().GetNameCode(code);
   if (!code[0]) return {};
   const std::string name = PStrToString(code);
-  CRecord& record = slice.Name();
-  CSelection* found = record.Selection();
-  if (found->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(code)) != noErr ||
-      found->Count() != 1) {
-    return {"Transaction " + Quoted(checked.ourRef) + " has an invalid customer or supplier code (" + name +
-            "). It can not been posted."};
+  const auto known = slice.gathered ? slice.nameKinds.find(name) : slice.nameKinds.end();
+  SNameKinds kinds;
+  if (known != slice.nameKinds.end()) {
+    kinds = known->second;
+  } else {
+    CRecord& record = slice.Name();
+    CSelection* found = record.Selection();
+    if (found->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(code)) != noErr ||
+        found->Count() != 1) {
+      return {"Transaction " + Quoted(checked.ourRef) + " has an invalid customer or supplier code (" + name +
+              "). It can not been posted."};
+    }
+    if (checked.flags & kSkipNameKindCheck) return {};
+    found->GoToFirst();
+    if (record.ReadCurrent() != noErr) return {};
+    kinds.customer = std::int16_t(RawField16(record, NameFields::CustomerType));
+    kinds.supplier = std::int16_t(RawField16(record, NameFields::SupplierType));
+    if (slice.gathered) slice.nameKinds[name] = kinds;
   }
   if (checked.flags & kSkipNameKindCheck) return {};
-  found->GoToFirst();
-  if (record.ReadCurrent() != noErr) return {};
   for (const SNameKind& rule : kNameKinds) {
     if (checked.type != Code2(rule.type[0], rule.type[1])) continue;
-    const std::int16_t kind = std::int16_t(RawField16(record, rule.field));
+    const std::int16_t kind = rule.field == NameFields::CustomerType ? kinds.customer : kinds.supplier;
     if (rule.debtorOrCreditor ? kind == 2 : kind != 0) return {};
     return {Quoted(name) + " is not a " + rule.kind + ". The " + rule.word + " " + Quoted(checked.ourRef) +
             " can not be posted until you make " + name + " a " + rule.kind + "."};
@@ -706,6 +725,7 @@ void CPostingAsWritten::EndSlice() {
   state.sliceOpen = false;
   StSessionTransaction transaction(kTransPostTransactions);
   state.ledgers.WriteAll();
+  state.slice.nameKinds.clear();
   PostReorderReminders(state.slice.reorder);
   state.slice.reorder.clear();
 }
