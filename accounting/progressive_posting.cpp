@@ -712,10 +712,14 @@ CPostingAsWritten::CPostingAsWritten(CSelection& written) : mState(std::make_uni
 }
 
 CPostingAsWritten::~CPostingAsWritten() {
+  // A run that ended without Finish (an exception on the way) still writes what its
+  // posted transactions moved.
   try {
     EndSlice();
-  } catch (const Exception& failure) {
+  } catch (const std::exception& failure) {
     LogMessage("[ERROR] posting stopped: %s", failure.what());
+  } catch (...) {
+    LogMessage("[ERROR] posting stopped");
   }
 }
 
