@@ -395,13 +395,28 @@ void CImportTrn::StashFixedValues() {
       fixed.entry = &entry;
       fixed.fitEachTime = entry.table == kTransactionTable && entry.field == TransactionFields::NameCode;
       if (!fixed.fitEachTime) fitted(entry, fixed.text);
+      fixed.markOnly = !fixed.fitEachTime && KeepsTemplateCleared(entry, fixed.text);
     }
     mFixedReady = true;
   }
   for (SFixedValue& fixed : mFixedValues) {
+    if (fixed.markOnly) {
+      mGivenName.Mark(fixed.entry->field);
+      continue;
+    }
     if (fixed.fitEachTime) fitted(*fixed.entry, fixed.text);
     StashValue(*fixed.entry, fixed.text);
   }
+}
+
+bool CImportTrn::KeepsTemplateCleared(const CMapEntry& entry, ConstStr255Param text) const {
+  // The name template is cleared for every transaction and then takes only its columns,
+  // the transaction's currency and the map's other entries before the fixed values.
+  if (entry.table != kNameTable || entry.field == NameFields::Currency) return false;
+  for (const CMapEntry& other : mMap.entries)
+    if (&other != &entry && other.table == entry.table && other.field == entry.field) return false;
+  CStashedBytes bytes;
+  return bytes.Resolve(entry.table, entry.field, text) && bytes.KeepsCleared();
 }
 
 void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {

@@ -205,7 +205,11 @@ class CImportTrn : public CImport {
     const CMapEntry* entry = nullptr;
     Str255 text = {0};
     bool fitEachTime = false;
+    // A name field no other entry fills, whose value is what the name template holds
+    // cleared: only marked as given.
+    bool markOnly = false;
   };
+  bool KeepsTemplateCleared(const CMapEntry& entry, ConstStr255Param text) const;
   std::vector<SFixedValue> mFixedValues;
   bool mFixedReady = false;
   // By map entry: the bytes its text stashes, worked out when first needed in a pass.
