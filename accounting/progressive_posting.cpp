@@ -139,8 +139,9 @@ struct SSlice {
   Owned<CSubFile> details;
   CLineMirror lines;
   CSubFile* rows = nullptr;
-  // A gathering slice reads each name's kinds once.
+  // A gathering slice reads each name's kinds once and notes each name's last sale once.
   std::map<std::string, SNameKinds> nameKinds;
+  NameSales sales;
   // The ledgers the slice posts into, written at its end; null: each line's ledger is
   // read and written at once.
   CGatheredLedgers* gathered = nullptr;
@@ -596,7 +597,7 @@ bool PostOne(SSlice& slice) {
   if (!refusal) refusal = CheckName(slice, checked);
   if (!refusal) refusal = CheckAccounts(slice, checked);
   if (!refusal) refusal = CheckCurrency(slice, checked);
-  if (!refusal && !PostNameEffects(trans, slice.cancelSequence, checked.totals)) {
+  if (!refusal && !PostNameEffects(trans, slice.cancelSequence, checked.totals, slice.gathered ? &slice.sales : nullptr)) {
     refusal.text = "The transaction " + Quoted(checked.ourRef) +
                    " can not be posted: its allocations do not agree with its total (HO Dr/Cr Inconsistent).";
   }
@@ -729,6 +730,8 @@ void CPostingAsWritten::EndSlice() {
   state.sliceOpen = false;
   StSessionTransaction transaction(kTransPostTransactions);
   state.ledgers.WriteAll();
+  NoteSales(state.slice.sales);
+  state.slice.sales.clear();
   state.slice.nameKinds.clear();
   PostReorderReminders(state.slice.reorder);
   state.slice.reorder.clear();

@@ -297,14 +297,16 @@ TEST_F(TransactionImportTest, PostingAsTheyImportCountsWhatThePostingLeavesUnpos
 
 TEST_F(TransactionImportTest, PostingAsWrittenPostsWhatPostingAfterTheImportPosts) {
   // Every kind the posting treats its own way: names' invoices, a receipt into the bank, a
-  // journal, a line back-posted from January, one on hold (imported, not posted).
+  // journal, a line back-posted from January, one on hold (imported, not posted), a sale
+  // to a name.
   const auto rows = [](const std::string& tag) {
     Cells held = Invoice(tag + "H");
     held["Hold"] = "1";
     Cells january = Transaction("CI", tag + "J", "SUPP", "2000", {"5000", "5100"}, {40, 4});
     january["TransDate"] = DateText(20, 1, 2024);
     return std::vector<Cells>{Invoice(tag + "1"), held, january, Transaction("CR", tag + "R", "", "1000", {"4000"}, {20}),
-                              Transaction("JN", "", "", "", {"5000", "4000"}, {80, -80}), Invoice(tag + "2")};
+                              Transaction("JN", "", "", "", {"5000", "4000"}, {80, -80}), Invoice(tag + "2"),
+                              Transaction("CR", tag + "S", "CUST", "1000", {"4000"}, {30})};
   };
   std::vector<std::string> stored[2];
   std::map<std::string, double> moved[2];
@@ -321,7 +323,7 @@ TEST_F(TransactionImportTest, PostingAsWrittenPostsWhatPostingAfterTheImportPost
       namesBefore.push_back(name->GetNumber(NameFields::CCurrent));
     }
     ASSERT_TRUE(Import(Source(rows(fast ? "F" : "G")), true)) << AllMessages();
-    ASSERT_EQ(result.created, 6) << AllMessages();
+    ASSERT_EQ(result.created, 7) << AllMessages();
     for (std::uint32_t sequence : written) {
       OwnedRecord trans = Stored(sequence);
       std::string text = TextOf(*trans, TransactionFields::Type) + " " + TextOf(*trans, TransactionFields::Status) +
@@ -342,16 +344,18 @@ TEST_F(TransactionImportTest, PostingAsWrittenPostsWhatPostingAfterTheImportPost
       OwnedRecord name = FindOneByCode(kNameTable, NameFields::Code, code);
       names[fast].push_back(name->GetNumber(NameFields::DBalance) - namesBefore[n++]);
       names[fast].push_back(name->GetNumber(NameFields::CCurrent) - namesBefore[n++]);
+      names[fast].push_back(RawField32(*name, NameFields::DateOfLastSale));
     }
   }
   EXPECT_EQ(stored[true], stored[false]);
   EXPECT_EQ(moved[true], moved[false]);
   EXPECT_EQ(names[true], names[false]);
-  ASSERT_EQ(stored[true].size(), 6u);
+  ASSERT_EQ(stored[true].size(), 7u);
   EXPECT_EQ(stored[true][1].substr(0, 6), "DII U ") << stored[true][1];
-  for (std::size_t i : {0u, 2u, 3u, 4u, 5u}) EXPECT_NE(stored[true][i].find(" P "), std::string::npos) << stored[true][i];
+  for (std::size_t i : {0u, 2u, 3u, 4u, 5u, 6u}) EXPECT_NE(stored[true][i].find(" P "), std::string::npos) << stored[true][i];
   EXPECT_NE(stored[true][2].find(" 201 "), std::string::npos) << stored[true][2];
   EXPECT_GT(names[true][0], 0) << "the invoices reached the customer";
+  EXPECT_GT(names[true][2], 0) << "the receipt noted its last sale";
 }
 
 }  // namespace
