@@ -1,5 +1,6 @@
 #include "accounting/name_effects.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -80,9 +81,10 @@ SInvoice InvoiceOf(std::int32_t sequence) {
 
 // Reads each named name locked, applies its change and writes the maintained fields back.
 void ApplyChanges(const std::vector<SNameChange>& changes) {
-  OwnedRecord record = NewRecordOnSelection(kNameTable);
+  OwnedRecord record;  // made for the first change that moves an amount
   for (const SNameChange& change : changes) {
     if (change.amount == 0) continue;
+    if (!record) record = NewRecordOnSelection(kNameTable);
     Str255 code;
     CToPStr(change.name.c_str(), code, 255);
     if (!FindFirst(*record, NameFields::Code, std::intptr_t(code))) {
@@ -184,7 +186,7 @@ void NoteSale(const std::string& code, std::uint32_t date) {
 
 }  // namespace
 
-bool PostNameEffects(CRecord& transaction, std::int32_t cancelSequence, SControlTotals totals) {
+bool PostNameEffects(CRecord& transaction, std::int32_t cancelSequence, SControlTotals totals, NameSales* sales) {
   const std::string name = Text(transaction, TransactionFields::NameCode);
   const std::uint32_t flags = RawValue<std::uint32_t>(transaction, TransactionFields::Flags);
   if (name.empty() || (flags & kSkipNameEffects)) return true;
@@ -202,8 +204,20 @@ bool PostNameEffects(CRecord& transaction, std::int32_t cancelSequence, SControl
     ApplyChanges(changes);
   } else {
     ApplyChanges(OrdinaryChanges(transaction, type, current, totals));
-    if (type == "DI" || type == "CR") NoteSale(name, RawValue<std::uint32_t>(transaction, TransactionFields::TransDate));
+    if (type == "DI" || type == "CR") {
+      const std::uint32_t date = RawValue<std::uint32_t>(transaction, TransactionFields::TransDate);
+      if (sales) {
+        std::uint32_t& latest = (*sales)[name];
+        latest = std::max(latest, date);
+      } else {
+        NoteSale(name, date);
+      }
+    }
   }
   transaction.SetField(TransactionFields::Aging, &current);
   return true;
+}
+
+void NoteSales(const NameSales& sales) {
+  for (const auto& [name, date] : sales) NoteSale(name, date);
 }

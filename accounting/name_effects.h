@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 class CRecord;
 
@@ -19,4 +21,11 @@ struct SControlTotals {
 // cancelSequence names the receipt or payment a head-office reversal undoes (0: none). A
 // head-office transaction whose rows disagree with the totals by 0.005 or more is refused
 // before any name changes: false.
-bool PostNameEffects(CRecord& transaction, std::int32_t cancelSequence, SControlTotals totals);
+// sales, when given, gathers each sale's date by name instead of noting it at once
+// (NoteSales notes them).
+using NameSales = std::map<std::string, std::uint32_t>;
+bool PostNameEffects(CRecord& transaction, std::int32_t cancelSequence, SControlTotals totals,
+                     NameSales* sales = nullptr);
+
+// Each name's DateOfLastSale becomes the later of itself and the gathered date.
+void NoteSales(const NameSales& sales);

@@ -116,6 +116,23 @@ TEST_F(NameEffectsTest, OrdinaryTransactionsReachTheirNamesColumns) {
   EXPECT_EQ(Balances("ACME"), (std::vector<double>{210, -60, 0, 0, 0}));
 }
 
+TEST_F(NameEffectsTest, GatheredSalesAreNotedOnceEachAsTheLatest) {
+  StoreName("ACME");
+  StoreName("SHOP");
+  NameSales sales;
+  for (const auto& [name, date] : {std::pair<const char*, std::uint32_t>{"ACME", 9000}, {"SHOP", 7000}, {"ACME", 9500},
+                                   {"ACME", 8000}}) {
+    EXPECT_TRUE(PostNameEffects(*NewTransaction("DI", name, 0, date), 0, {10, 0}, &sales));
+  }
+  EXPECT_EQ(LastSale("ACME"), 0u) << "noted at the end";
+  EXPECT_EQ(Balances("ACME"), (std::vector<double>{30, 0, 0, 0, 0})) << "the balances move at once";
+  NoteSales(sales);
+  EXPECT_EQ(LastSale("ACME"), 9500u);
+  EXPECT_EQ(LastSale("SHOP"), 7000u);
+  NoteSales({{"SHOP", 6000}});
+  EXPECT_EQ(LastSale("SHOP"), 7000u) << "an older sale leaves the later date";
+}
+
 TEST_F(NameEffectsTest, HeadOfficeReceiptsPayEachInvoicesNameAndMustAgree) {
   StoreName("HQ.");
   StoreName("BRANCH1");

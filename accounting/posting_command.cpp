@@ -113,7 +113,7 @@ void ReportSkipped(PostingMessages& messages, std::int32_t count, std::uint32_t 
 }
 
 void QueuePostedReport(CSelection& selection) {
-  if (!gHelperScript || !gHelperScript->HasHandler("PostedTransactions")) return;
+  if (!PostedReportWanted()) return;
   Owned<CSelection> posted = CloneOf(selection);
   const Str255 status = {1, 'P'};
   posted->Search(kSearchNarrow, TransactionFields::Status, kRelationEqual, std::intptr_t(status));
@@ -181,15 +181,27 @@ bool PostSelectedTransactions(CSelection& selection, std::int32_t mode, std::int
       if (gProgress->mStop) break;
     }
   }
-  if (posted > 0) TouchLastPostingTime();
-  if (posted > 0) QueuePostedReport(selection);
-  ReportSkipped(messages, count, held, "The transaction was on hold so it was not posted.",
-                "%d of the selected transactions %s on hold and %s not posted.");
-  ReportSkipped(messages, count, locked, "The transaction was in a locked period so it was not posted.",
-                "%d of the selected transactions %s in a locked period and %s not posted.");
   if (progress) EndProgress();
   selection.UnlockSelection();
-  AnnounceChanges();
-  ShowMessages(messages);
+  SPostingCounts run;
+  run.count = count;
+  run.posted = posted;
+  run.held = held;
+  run.locked = locked;
+  run.messages = std::move(messages);
+  EndPostingRun(run, &selection);
   return posted == count;
+}
+
+bool PostedReportWanted() { return gHelperScript && gHelperScript->HasHandler("PostedTransactions"); }
+
+void EndPostingRun(SPostingCounts& run, CSelection* selection) {
+  if (run.posted > 0) TouchLastPostingTime();
+  if (run.posted > 0 && selection) QueuePostedReport(*selection);
+  ReportSkipped(run.messages, run.count, run.held, "The transaction was on hold so it was not posted.",
+                "%d of the selected transactions %s on hold and %s not posted.");
+  ReportSkipped(run.messages, run.count, run.locked, "The transaction was in a locked period so it was not posted.",
+                "%d of the selected transactions %s in a locked period and %s not posted.");
+  AnnounceChanges();
+  ShowMessages(run.messages);
 }

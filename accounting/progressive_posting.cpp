@@ -5,12 +5,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "accounting/allocation_posting.h"
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/exchange_rate_fixup.h"
+#include "accounting/gathered_ledgers.h"
 #include "accounting/job_effects.h"
 #include "accounting/line_mirror.h"
 #include "accounting/ledger_posting.h"
@@ -104,6 +106,12 @@ struct SRefusal {
   explicit operator bool() const { return !text.empty(); }
 };
 
+// What the name check reads of a name.
+struct SNameKinds {
+  std::int16_t customer = 0;
+  std::int16_t supplier = 0;
+};
+
 // The working objects of one slice.
 struct SSlice {
   explicit SSlice(CSelection& selection)
@@ -116,6 +124,8 @@ struct SSlice {
     details->Init(detailSelection.get(), kDetailTable);
   }
   CTransaction& Trans() { return static_cast<CTransaction&>(*transaction); }
+  // The rows of the transaction's lines: read by the slice, or handed over as written.
+  CSubFile& Details() { return rows ? *rows : *details; }
   // The record the name check reads, made once a slice when first needed.
   CRecord& Name() {
     if (!name) name = NewRecordOnSelection(kNameTable);
@@ -128,6 +138,13 @@ struct SSlice {
   OwnedRecord ledger;
   Owned<CSubFile> details;
   CLineMirror lines;
+  CSubFile* rows = nullptr;
+  // A gathering slice reads each name's kinds once and notes each name's last sale once.
+  std::map<std::string, SNameKinds> nameKinds;
+  NameSales sales;
+  // The ledgers the slice posts into, written at its end; null: each line's ledger is
+  // read and written at once.
+  CGatheredLedgers* gathered = nullptr;
   SPeriodView periods;
   ReorderList reorder;
   std::int32_t cancelSequence = -1;
@@ -312,10 +329,10 @@ void Balance(SSlice& slice) {
 // Step 6: the system lines. Data the system lines cannot complete refuses the transaction.
 SRefusal AddSystemLines(SSlice& slice, SChecked& checked) {
   Balance(slice);
-  slice.lines.Store(*slice.details);
+  slice.lines.Store(slice.Details());
   checked.stockTable.reset(new CStringTable(kStockKeyWidth, kStockValueWidth));
   SRefusal refusal;
-  slice.lines.OnDetailRecords(*slice.details, [&](CSubFile& records) {
+  slice.lines.OnDetailRecords(slice.Details(), [&](CSubFile& records) {
     const std::int32_t statement = RemoveSystemLines(slice.Trans(), records);
     try {
       TransAddSystemLines(slice.Trans(), records, checked.stockTable.get(), statement);
@@ -349,19 +366,29 @@ SRefusal CheckName(SSlice& slice, SChecked& checked) {
   slice.Trans().GetNameCode(code);
   if (!code[0]) return {};
   const std::string name = PStrToString(code);
-  CRecord& record = slice.Name();
-  CSelection* found = record.Selection();
-  if (found->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(code)) != noErr ||
-      found->Count() != 1) {
-    return {"Transaction " + Quoted(checked.ourRef) + " has an invalid customer or supplier code (" + name +
-            "). It can not been posted."};
+  const auto known = slice.gathered ? slice.nameKinds.find(name) : slice.nameKinds.end();
+  SNameKinds kinds;
+  if (known != slice.nameKinds.end()) {
+    kinds = known->second;
+  } else {
+    CRecord& record = slice.Name();
+    CSelection* found = record.Selection();
+    if (found->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(code)) != noErr ||
+        found->Count() != 1) {
+      return {"Transaction " + Quoted(checked.ourRef) + " has an invalid customer or supplier code (" + name +
+              "). It can not been posted."};
+    }
+    if (checked.flags & kSkipNameKindCheck) return {};
+    found->GoToFirst();
+    if (record.ReadCurrent() != noErr) return {};
+    kinds.customer = std::int16_t(RawField16(record, NameFields::CustomerType));
+    kinds.supplier = std::int16_t(RawField16(record, NameFields::SupplierType));
+    if (slice.gathered) slice.nameKinds[name] = kinds;
   }
   if (checked.flags & kSkipNameKindCheck) return {};
-  found->GoToFirst();
-  if (record.ReadCurrent() != noErr) return {};
   for (const SNameKind& rule : kNameKinds) {
     if (checked.type != Code2(rule.type[0], rule.type[1])) continue;
-    const std::int16_t kind = std::int16_t(RawField16(record, rule.field));
+    const std::int16_t kind = rule.field == NameFields::CustomerType ? kinds.customer : kinds.supplier;
     if (rule.debtorOrCreditor ? kind == 2 : kind != 0) return {};
     return {Quoted(name) + " is not a " + rule.kind + ". The " + rule.word + " " + Quoted(checked.ourRef) +
             " can not be posted until you make " + name + " a " + rule.kind + "."};
@@ -374,6 +401,16 @@ std::int32_t SelectLedgers(CRecord& ledger, ConstStr255Param code) {
   CSelection* found = ledger.Selection();
   if (found->Search(kSearchNew, LedgerFields::Concat, kRelationEqual, std::intptr_t(code)) != noErr) return 0;
   return found->Count();
+}
+
+// The one ledger of the account-department code (the slice's ledger record, read, or its
+// gathered copy); count gets how many ledgers carry the code.
+CLedger* FindLedger(SSlice& slice, ConstStr255Param code, std::int32_t& count) {
+  if (slice.gathered) return slice.gathered->Find(code, count);
+  count = SelectLedgers(*slice.ledger, code);
+  if (count != 1) return nullptr;
+  slice.ledger->Selection()->GoToFirst();
+  return static_cast<CLedger*>(slice.ledger.get());
 }
 
 bool JobExists(ConstStr255Param code) {
@@ -394,7 +431,8 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
     checked.credits += credit;
     Str255 account = {0};
     line.GetShortFieldText(DetailFields::Account, account, 255);
-    const std::int32_t count = SelectLedgers(*slice.ledger, account);
+    std::int32_t count = 0;
+    CLedger* found = FindLedger(slice, account, count);
     if (count == 0) {
       return {"The transaction " + Quoted(checked.ourRef) + " has an invalid account (" + PStrToString(account) +
               "). It was not posted."};
@@ -403,11 +441,11 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
       return {"There is a serious problem with account " + Quoted(PStrToString(account)) +
               " (Non-unique ledger). Please revert to latest backup and contact Vostrel support."};
     }
-    slice.ledger->Selection()->GoToFirst();
-    if (slice.ledger->ReadCurrent() != noErr) return {"The transaction " + Quoted(checked.ourRef) + " could not be read."};
+    if (!found || (!slice.gathered && slice.ledger->ReadCurrent() != noErr))
+      return {"The transaction " + Quoted(checked.ourRef) + " could not be read."};
     // A control ledger says so by its Type or, in a chart whose control accounts have a
     // balance-sheet Type (an imported one), by its System.
-    CLedger& ledger = static_cast<CLedger&>(*slice.ledger);
+    CLedger& ledger = *found;
     const auto controlOf = [&](std::uint16_t code) { return ledger.GetType() == code || ledger.GetSystem() == code; };
     if (controlOf(Code2('A', 'P'))) checked.totals.payables += credit - debit;
     if (controlOf(Code2('A', 'R'))) checked.totals.receivables += debit - credit;
@@ -465,16 +503,19 @@ void ApplyEffects(SSlice& slice, SChecked& checked) {
     CDetail& line = slice.lines.Line(i);
     Str255 account = {0};
     line.GetShortFieldText(DetailFields::Account, account, 255);
-    if (SelectLedgers(*slice.ledger, account) != 1) {
+    std::int32_t count = 0;
+    CLedger* ledger = FindLedger(slice, account, count);
+    if (count != 1) {
       const std::string message =
           "Serious error: Missing or non-unique ledger for account \"" + PStrToString(account) + "\"";
       BV_FAIL(message.c_str());
     }
-    slice.ledger->Selection()->GoToFirst();
-    {
-      StLockedRecord guard(*slice.ledger);  // reads it locked
-      carryStart = std::min(carryStart, PostLine(line, static_cast<CLedger&>(*slice.ledger), &carry, nullptr));
-      slice.ledger->Unlock();
+    if (slice.gathered) {
+      carryStart = std::min(carryStart, PostLine(line, *ledger, &carry, nullptr));
+    } else {
+      StLockedRecord guard(*ledger);  // reads it locked
+      carryStart = std::min(carryStart, PostLine(line, *ledger, &carry, nullptr));
+      ledger->Unlock();
     }
     PostItemLine(trans, line);
     std::string note;
@@ -483,6 +524,8 @@ void ApplyEffects(SSlice& slice, SChecked& checked) {
   }
   if (checked.stockTable) ValueStock(trans, *checked.stockTable, slice.reorder);
   if (carry.Count() > 0) {
+    // The carry reads and writes the P&L ledgers itself.
+    if (slice.gathered) slice.gathered->WriteAll();
     std::string warning;
     CarryPandL(carry, carryStart, slice.periods.current, &warning);
     if (!warning.empty()) slice.messages->push_back({warning, kPostingAlertWarning});
@@ -511,7 +554,7 @@ SRefusal CompleteLines(SSlice& slice, SChecked& checked) {
   bool itemLines = false;
   SRefusal refusal = ValidateLines(slice, checked, itemLines);
   if (refusal) return refusal;
-  slice.lines.Store(*slice.details);
+  slice.lines.Store(slice.Details());
   Str255 currency = {0};
   slice.Trans().GetCurrency(currency);
   if (itemLines || (currency[0] && !(checked.flags & kForeignExcluded) && !IsDebtorCreditorPayment(checked.typeText))) {
@@ -538,11 +581,11 @@ bool PostOne(SSlice& slice) {
   const bool settled = PostPendingAllocations(trans, sequence, allocationRefusals, allocated);
   for (const std::string& text : allocationRefusals) slice.messages->push_back({text, kPostingAlertError});
   if (allocated) return settled;
-  if (slice.details->ReadSubRecords(sequence) != noErr) {
+  if (!slice.rows && slice.details->ReadSubRecords(sequence) != noErr) {
     slice.messages->push_back({"The transaction " + Quoted(checked.ourRef) + " could not be read.", kPostingAlertError});
     return false;
   }
-  slice.lines.Load(*slice.details);
+  slice.lines.Load(slice.Details());
   SRefusal refusal = CompleteLines(slice, checked);
   // An item built automatically for this transaction changed the stock the lines were
   // costed against: the second pass costs them again.
@@ -554,7 +597,7 @@ bool PostOne(SSlice& slice) {
   if (!refusal) refusal = CheckName(slice, checked);
   if (!refusal) refusal = CheckAccounts(slice, checked);
   if (!refusal) refusal = CheckCurrency(slice, checked);
-  if (!refusal && !PostNameEffects(trans, slice.cancelSequence, checked.totals)) {
+  if (!refusal && !PostNameEffects(trans, slice.cancelSequence, checked.totals, slice.gathered ? &slice.sales : nullptr)) {
     refusal.text = "The transaction " + Quoted(checked.ourRef) +
                    " can not be posted: its allocations do not agree with its total (HO Dr/Cr Inconsistent).";
   }
@@ -565,11 +608,11 @@ bool PostOne(SSlice& slice) {
   ApplyEffects(slice, checked);
   if (trans.Write() != noErr) throw Exception("the posted transaction could not be written");
   if (checked.detailsChanged) {
-    slice.lines.Store(*slice.details);
-    if (slice.details->WriteSubRecords(sequence) != noErr) throw Exception("the posted lines could not be written");
+    slice.lines.Store(slice.Details());
+    if (slice.Details().WriteSubRecords(sequence) != noErr) throw Exception("the posted lines could not be written");
   }
   const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
-  if (period < slice.periods.current) FixUpBackPostedTransaction(trans, *slice.details, slice.periods.current);
+  if (period < slice.periods.current) FixUpBackPostedTransaction(trans, slice.Details(), slice.periods.current);
   return true;
 }
 
@@ -590,6 +633,16 @@ bool Skipped(SSlice& slice, std::uint32_t& held, std::uint32_t& locked) {
   }
   const std::uint16_t type = trans.TypeCode();
   return IsTypeOneOf(type, {"PO", "QU", "SO"});
+}
+
+// The transaction at the selection's cursor read with its lock, then passed over by the
+// skip rules (skipped) or posted; whether it was posted.
+bool PostAtCursor(SSlice& slice, CSelection& selection, std::uint32_t& held, std::uint32_t& locked, bool& skipped) {
+  slice.transaction->ReadWithLock();
+  skipped = Skipped(slice, held, locked);
+  const bool done = !skipped && PostOne(slice);
+  selection.UnlockCurrentRecord();
+  return done;
 }
 
 struct StPostingDepth {
@@ -625,11 +678,8 @@ std::int32_t PostTransactions_Progressive(CSelection& selection, std::int32_t& p
     try {
       while (position < selection.Count()) {
         selection.SetCursor(position);
-        slice.transaction->ReadWithLock();
-        const bool skipped = Skipped(slice, held, locked);
-        bool done = false;
-        if (!skipped) done = PostOne(slice);
-        selection.UnlockCurrentRecord();
+        bool skipped = false;
+        const bool done = PostAtCursor(slice, selection, held, locked, skipped);
         ++position;
         if (done) ++posted;
         if (skipped) continue;
@@ -643,4 +693,81 @@ std::int32_t PostTransactions_Progressive(CSelection& selection, std::int32_t& p
     }
   }
   return posted;
+}
+
+// ---- Posting as written ----
+
+struct CPostingAsWritten::SState {
+  explicit SState(CSelection& written) : selection(written), slice(written) {}
+  CSelection& selection;
+  SSlice slice;
+  CGatheredLedgers ledgers;
+  bool sliceOpen = false;
+  std::chrono::steady_clock::time_point sliceStart;
+  SPostingCounts counts;
+};
+
+CPostingAsWritten::CPostingAsWritten(CSelection& written) : mState(std::make_unique<SState>(written)) {
+  mState->slice.gathered = &mState->ledgers;
+  mState->slice.messages = &mState->counts.messages;
+}
+
+CPostingAsWritten::~CPostingAsWritten() {
+  // A run that ended without Finish (an exception on the way) still writes what its
+  // posted transactions moved.
+  try {
+    EndSlice();
+  } catch (const std::exception& failure) {
+    LogMessage("[ERROR] posting stopped: %s", failure.what());
+  } catch (...) {
+    LogMessage("[ERROR] posting stopped");
+  }
+}
+
+void CPostingAsWritten::EndSlice() {
+  SState& state = *mState;
+  if (!state.sliceOpen) return;
+  state.sliceOpen = false;
+  StSessionTransaction transaction(kTransPostTransactions);
+  state.ledgers.WriteAll();
+  NoteSales(state.slice.sales);
+  state.slice.sales.clear();
+  state.slice.nameKinds.clear();
+  PostReorderReminders(state.slice.reorder);
+  state.slice.reorder.clear();
+}
+
+bool CPostingAsWritten::PostCurrent(CSubFile& rows) {
+  SState& state = *mState;
+  StPostingDepth depth;
+  if (!state.sliceOpen) {
+    state.slice.periods = CurrentPeriods();
+    NameServices().RefreshSharedVariables("aging,gst");
+    state.sliceStart = std::chrono::steady_clock::now();
+    state.sliceOpen = true;
+  }
+  ++state.counts.count;
+  bool done = false;
+  bool skipped = false;
+  bool stopped = false;
+  state.slice.rows = &rows;
+  try {
+    StSessionTransaction transaction(kTransPostTransactions);
+    done = PostAtCursor(state.slice, state.selection, state.counts.held, state.counts.locked, skipped);
+  } catch (const Exception& failure) {
+    state.selection.UnlockCurrentRecord();
+    LogMessage("[ERROR] posting stopped: %s", failure.what());
+    state.counts.messages.push_back({kLockConflict, kPostingAlertLockConflict});
+    stopped = true;
+  }
+  state.slice.rows = nullptr;
+  if (done) ++state.counts.posted;
+  const auto elapsed = std::chrono::steady_clock::now() - state.sliceStart;
+  if (stopped || (!skipped && elapsed > std::chrono::milliseconds(kPostingSliceMilliseconds))) EndSlice();
+  return done;
+}
+
+SPostingCounts CPostingAsWritten::Finish() {
+  EndSlice();
+  return std::move(mState->counts);
 }

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CSelection;
+class CSubFile;
 
 // A refusal, warning or note of a slice, with its alert kind (posting_services.h).
 struct SPostingMessage {
@@ -41,3 +43,40 @@ std::int32_t PostingDepth();
 
 // Type is "CRD", "CPC", "CRC" or "CPD" (letter case ignored).
 bool IsDebtorCreditorPayment(const std::string& type);
+
+// What a posting run counts: the transactions it reached, those it posted, those the skip
+// rules passed over as on hold or in a locked period, and its messages in order.
+struct SPostingCounts {
+  std::int32_t count = 0;
+  std::int32_t posted = 0;
+  std::uint32_t held = 0;
+  std::uint32_t locked = 0;
+  PostingMessages messages;
+};
+
+// The posting of transactions as they are written (an import that posts what it writes):
+// each is posted just after its first write, from the lines it was written with instead of
+// lines read back, by the same checks, skip rules and effects as a progressive slice; the
+// ledgers its lines post into are gathered and each written once a slice (a slice ends once
+// a transaction's handling ends past the slice length, and at Finish). The caller's
+// database transaction holds what it writes with the posting's.
+class CPostingAsWritten {
+ public:
+  // written: the selection the transactions are written through.
+  explicit CPostingAsWritten(CSelection& written);
+  ~CPostingAsWritten();
+  CPostingAsWritten(const CPostingAsWritten&) = delete;
+  CPostingAsWritten& operator=(const CPostingAsWritten&) = delete;
+
+  // Posts the transaction just written, the selection's current record, whose lines are
+  // rows as written (rewritten when the posting changes them); whether it was posted. A
+  // refused or skipped transaction stays as written.
+  bool PostCurrent(CSubFile& rows);
+  // Ends the last slice; what the run counted.
+  SPostingCounts Finish();
+
+ private:
+  void EndSlice();
+  struct SState;
+  std::unique_ptr<SState> mState;
+};

@@ -42,6 +42,7 @@ bool CStashedBytes::Resolve(std::int16_t table, std::int16_t field, ConstStr255P
     scratch->GetShortFieldText(field, overText, 255);
     if (std::memcmp(clearedText, overText, std::size_t(clearedText[0]) + 1) != 0) return false;
   }
+  mKeepsCleared = cleared == stashed;
   mOffset = offset;
   mBytes.assign(stashed.begin() + std::ptrdiff_t(offset), stashed.begin() + std::ptrdiff_t(offset + length));
   mResolved = true;

@@ -18,11 +18,14 @@ class CStashedBytes {
   // Works the bytes out for the field of the table; whether the field can take them so.
   bool Resolve(std::int16_t table, std::int16_t field, ConstStr255Param text);
   bool Resolved() const { return mResolved; }
+  // Resolved, and the stash changes nothing in a cleared record.
+  bool KeepsCleared() const { return mResolved && mKeepsCleared; }
   // The worked-out bytes into the record's field (a record of the table resolved).
   void Apply(CRecord& record) const;
 
  private:
   bool mResolved = false;
+  bool mKeepsCleared = false;
   std::size_t mOffset = 0;
   std::vector<unsigned char> mBytes;
 };

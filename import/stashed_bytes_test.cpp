@@ -18,16 +18,17 @@ TEST_F(StashedBytesTest, TheBytesReadBackAsTheStashOverAnyEarlierValue) {
     std::int16_t table, field;
     const char* text;
     bool resolved;
+    bool keepsCleared;  // the stash leaves a cleared record as it is
   };
   const Case cases[] = {
-      {kTransactionTable, TransactionFields::Gross, "12.50", true},
-      {kTransactionTable, TransactionFields::ProdPriceCode, "", true},  // an empty code stashes "A"
-      {kTransactionTable, TransactionFields::TransDate, "", true},
-      {kNameTable, NameFields::ProductPricing, "", true},
-      {kNameTable, NameFields::CreditLimit, "250", true},
-      {kTransactionTable, TransactionFields::TheirRef, "", true},  // a text: the same text over a longer one
-      {kDetailTable, DetailFields::JobCode, "", true},
-      {kTransactionTable, TransactionFields::Description, "a long text", false},
+      {kTransactionTable, TransactionFields::Gross, "12.50", true, false},
+      {kTransactionTable, TransactionFields::ProdPriceCode, "", true, true},  // an empty code stashes "A", as cleared
+      {kTransactionTable, TransactionFields::TransDate, "", true, false},  // a cleared date is not an empty one
+      {kNameTable, NameFields::CreditLimit, "250", true, false},
+      {kNameTable, NameFields::Phone, "", true, true},
+      {kTransactionTable, TransactionFields::TheirRef, "", true, true},  // a text: the same text over a longer one
+      {kDetailTable, DetailFields::JobCode, "", true, true},
+      {kTransactionTable, TransactionFields::Description, "a long text", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.table) + "/" + std::to_string(c.field) + " \"" + c.text + "\"");
@@ -35,6 +36,7 @@ TEST_F(StashedBytesTest, TheBytesReadBackAsTheStashOverAnyEarlierValue) {
     StringToPStr(c.text, text);
     CStashedBytes bytes;
     EXPECT_EQ(bytes.Resolve(c.table, c.field, text), c.resolved);
+    EXPECT_EQ(bytes.KeepsCleared(), c.keepsCleared);
     if (!c.resolved) continue;
     OwnedRecord stashed = NewRecordOnSelection(c.table);
     OwnedRecord copied = NewRecordOnSelection(c.table);

@@ -10,6 +10,7 @@
 #include "accounting/detail_lines.h"
 #include "accounting/line_mirror.h"
 #include "accounting/periods.h"
+#include "accounting/progressive_posting.h"
 #include "accounting/system_lines.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -485,6 +486,7 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
       for (std::int32_t i = 1; i <= LineCount(); ++i) records.Append(Line(i).Clone());
     });
     error = rows.WriteSubRecords(std::int32_t(sequence));
+    if (error == noErr && mPosting) mPosting->PostCurrent(rows);
     rows.DisposeItems();
   }
   if (error != noErr)

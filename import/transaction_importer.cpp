@@ -6,6 +6,7 @@
 
 #include "accounting/detail_lines.h"
 #include "accounting/posting_command.h"
+#include "accounting/progressive_posting.h"
 #include "accounting/reference_numbers.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
@@ -88,6 +89,8 @@ bool CImportTrn::Run(ImportResult& result) {
   mWritten.clear();
   mPostFailures = 0;
   mPending = false;
+  mPosting.reset();
+  if (mPostAfterImport && gImportFastPaths) mPosting = std::make_unique<CPostingAsWritten>(*mSelection);
   // References handed out while checking are handed out again by the import pass.
   const ReferenceGlobals counters = ReferenceServices().Globals();
   mCountersBeforeCheck = &counters;
@@ -95,8 +98,12 @@ bool CImportTrn::Run(ImportResult& result) {
   mCountersBeforeCheck = nullptr;
   if (!mWritten.empty()) {
     result.nextSequence = mWritten.back();
-    if (mPostAfterImport) PostWritten();
+    if (mPosting)
+      FinishPosting();
+    else if (mPostAfterImport)
+      PostWritten();
   }
+  mPosting.reset();
   return ran;
 }
 
@@ -118,12 +125,26 @@ std::int32_t CImportTrn::FinishPass(bool read) {
   return errors;
 }
 
-void CImportTrn::PostWritten() {
-  // Only what this run wrote: other users' transactions written meanwhile stay as they are.
+Owned<CSelection> CImportTrn::SelectWritten() {
   Owned<CSelection> written(NewSelection(kTransactionTable));
   written->Clear();
   for (std::uint32_t sequence : mWritten)
     written->Search(kSearchAdd, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
+  return written;
+}
+
+void CImportTrn::FinishPosting() {
+  SPostingCounts run = mPosting->Finish();
+  mPosting.reset();
+  Owned<CSelection> written;
+  if (run.posted > 0 && PostedReportWanted()) written = SelectWritten();
+  EndPostingRun(run, written.get());
+  mPostFailures = std::int32_t(mWritten.size()) - run.posted;
+}
+
+void CImportTrn::PostWritten() {
+  // Only what this run wrote: other users' transactions written meanwhile stay as they are.
+  Owned<CSelection> written = SelectWritten();
   if (written->Count() == 0) return;
   PostSelectedTransactions(*written, kPostSilently, -1);
   // What the posting refused stays unposted, and what could not be found was not posted:
@@ -374,13 +395,28 @@ void CImportTrn::StashFixedValues() {
       fixed.entry = &entry;
       fixed.fitEachTime = entry.table == kTransactionTable && entry.field == TransactionFields::NameCode;
       if (!fixed.fitEachTime) fitted(entry, fixed.text);
+      fixed.markOnly = !fixed.fitEachTime && KeepsTemplateCleared(entry, fixed.text);
     }
     mFixedReady = true;
   }
   for (SFixedValue& fixed : mFixedValues) {
+    if (fixed.markOnly) {
+      mGivenName.Mark(fixed.entry->field);
+      continue;
+    }
     if (fixed.fitEachTime) fitted(*fixed.entry, fixed.text);
     StashValue(*fixed.entry, fixed.text);
   }
+}
+
+bool CImportTrn::KeepsTemplateCleared(const CMapEntry& entry, ConstStr255Param text) const {
+  // The name template is cleared for every transaction and then takes only its columns,
+  // the transaction's currency and the map's other entries before the fixed values.
+  if (entry.table != kNameTable || entry.field == NameFields::Currency) return false;
+  for (const CMapEntry& other : mMap.entries)
+    if (&other != &entry && other.table == entry.table && other.field == entry.field) return false;
+  CStashedBytes bytes;
+  return bytes.Resolve(entry.table, entry.field, text) && bytes.KeepsCleared();
 }
 
 void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {

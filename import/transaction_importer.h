@@ -14,6 +14,7 @@
 
 #include <bitset>
 #include <map>
+#include <memory>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -27,6 +28,7 @@
 #include "records/sub_file.h"
 
 class CDetail;
+class CPostingAsWritten;
 class CRecord;
 class CSelection;
 class CTransaction;
@@ -95,9 +97,11 @@ class CImportTrn : public CImport {
   // The lines of the transaction just finished (all its lines when a key field gathers them).
   std::pair<std::uint32_t, std::uint32_t> RejectedSpan() const override { return mFinishedSpan; }
 
-  // Post what this run wrote once it has written it ("post as they import"). Every
-  // transaction posts through the one posting command, quietly; those it refuses stay
-  // unposted and are counted in PostFailures.
+  // Post what this run wrote ("post as they import"), quietly; those the posting refuses
+  // stay unposted and are counted in PostFailures. Each transaction is posted just after
+  // its write, from the lines in memory, its ledgers gathered a slice at a time; with
+  // BV_IMPORT_FAST_PATHS=0 the run posts what it wrote through the one posting command
+  // once it has written it all.
   void SetPostAfterImport(bool post) { mPostAfterImport = post; }
   std::int32_t PostFailures() const { return mPostFailures; }
   // The sequence numbers of the transactions this run wrote, in order.
@@ -181,6 +185,11 @@ class CImportTrn : public CImport {
   // they cannot.
   bool AdjustRounding();
   void PostWritten();
+  // The end of posting as written: what the run posted reported as the posting command
+  // reports it.
+  void FinishPosting();
+  // The transactions this run wrote, selected.
+  Owned<CSelection> SelectWritten();
 
   std::int32_t ReportAndCount(std::int16_t message, const std::string& param = {}, const std::string& suffix = {});
   void Warn(std::int16_t message);
@@ -196,7 +205,11 @@ class CImportTrn : public CImport {
     const CMapEntry* entry = nullptr;
     Str255 text = {0};
     bool fitEachTime = false;
+    // A name field no other entry fills, whose value is what the name template holds
+    // cleared: only marked as given.
+    bool markOnly = false;
   };
+  bool KeepsTemplateCleared(const CMapEntry& entry, ConstStr255Param text) const;
   std::vector<SFixedValue> mFixedValues;
   bool mFixedReady = false;
   // By map entry: the bytes its text stashes, worked out when first needed in a pass.
@@ -228,6 +241,7 @@ class CImportTrn : public CImport {
   std::set<std::string> mSeenRefs;
   std::vector<std::uint32_t> mWritten;
   bool mPostAfterImport = false;
+  std::unique_ptr<CPostingAsWritten> mPosting;  // posting as written, in the import pass
   std::int32_t mPostFailures = 0;
   double mTolerance = 0.02;
   bool mCreateNames = false;

@@ -9,9 +9,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "storage/file_spec.h"
-
+#include "import/import_fast_paths.h"
+#include "import/transaction_fields.h"
 #include "import/transaction_import_test_util.h"
+#include "storage/file_spec.h"
 
 namespace {
 
@@ -292,6 +293,69 @@ TEST_F(TransactionImportTest, PostingAsTheyImportCountsWhatThePostingLeavesUnpos
   ASSERT_EQ(unposted->Search(kSearchNew, TransactionFields::Status, kRelationEqual, std::intptr_t(status)), noErr);
   EXPECT_EQ(unposted->Count(), 1);
   EXPECT_EQ(Count(kTransactionTable), 3);
+}
+
+TEST_F(TransactionImportTest, PostingAsWrittenPostsWhatPostingAfterTheImportPosts) {
+  // Every kind the posting treats its own way: names' invoices, a receipt into the bank, a
+  // journal, a line back-posted from January, one on hold (imported, not posted), a sale
+  // to a name.
+  const auto rows = [](const std::string& tag) {
+    Cells held = Invoice(tag + "H");
+    held["Hold"] = "1";
+    Cells january = Transaction("CI", tag + "J", "SUPP", "2000", {"5000", "5100"}, {40, 4});
+    january["TransDate"] = DateText(20, 1, 2024);
+    return std::vector<Cells>{Invoice(tag + "1"), held, january, Transaction("CR", tag + "R", "", "1000", {"4000"}, {20}),
+                              Transaction("JN", "", "", "", {"5000", "4000"}, {80, -80}), Invoice(tag + "2"),
+                              Transaction("CR", tag + "S", "CUST", "1000", {"4000"}, {30})};
+  };
+  std::vector<std::string> stored[2];
+  std::map<std::string, double> moved[2];
+  std::vector<double> names[2];
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "as written" : "afterwards");
+    StImportFastPaths fastPaths(fast);
+    const std::map<std::string, double> before = Balances();
+    std::vector<double> namesBefore;
+    for (const char* code : {"CUST", "SUPP"}) {
+      OwnedRecord name = FindOneByCode(kNameTable, NameFields::Code, code);
+      ASSERT_TRUE(name);
+      namesBefore.push_back(name->GetNumber(NameFields::DBalance));
+      namesBefore.push_back(name->GetNumber(NameFields::CCurrent));
+    }
+    ASSERT_TRUE(Import(Source(rows(fast ? "F" : "G")), true)) << AllMessages();
+    ASSERT_EQ(result.created, 7) << AllMessages();
+    for (std::uint32_t sequence : written) {
+      OwnedRecord trans = Stored(sequence);
+      std::string text = TextOf(*trans, TransactionFields::Type) + " " + TextOf(*trans, TransactionFields::Status) +
+                         " " + TextOf(*trans, TransactionFields::PostedBy) + " " +
+                         std::to_string(RawField16(*trans, TransactionFields::Period)) + " " +
+                         std::to_string(trans->GetNumber(TransactionFields::Gross));
+      for (const std::string& line : Lines(sequence, true)) text += " | " + line;
+      stored[fast].push_back(text);
+    }
+    double total = 0;
+    for (const auto& [ledger, balance] : Balances()) {
+      moved[fast][ledger] = balance - (before.count(ledger) ? before.at(ledger) : 0);
+      total += balance;
+    }
+    EXPECT_NEAR(total, 0, 0.005) << "the trial balance";
+    std::size_t n = 0;
+    for (const char* code : {"CUST", "SUPP"}) {
+      OwnedRecord name = FindOneByCode(kNameTable, NameFields::Code, code);
+      names[fast].push_back(name->GetNumber(NameFields::DBalance) - namesBefore[n++]);
+      names[fast].push_back(name->GetNumber(NameFields::CCurrent) - namesBefore[n++]);
+      names[fast].push_back(RawField32(*name, NameFields::DateOfLastSale));
+    }
+  }
+  EXPECT_EQ(stored[true], stored[false]);
+  EXPECT_EQ(moved[true], moved[false]);
+  EXPECT_EQ(names[true], names[false]);
+  ASSERT_EQ(stored[true].size(), 7u);
+  EXPECT_EQ(stored[true][1].substr(0, 6), "DII U ") << stored[true][1];
+  for (std::size_t i : {0u, 2u, 3u, 4u, 5u, 6u}) EXPECT_NE(stored[true][i].find(" P "), std::string::npos) << stored[true][i];
+  EXPECT_NE(stored[true][2].find(" 201 "), std::string::npos) << stored[true][2];
+  EXPECT_GT(names[true][0], 0) << "the invoices reached the customer";
+  EXPECT_GT(names[true][2], 0) << "the receipt noted its last sale";
 }
 
 }  // namespace
