@@ -12,9 +12,11 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/text_search.h"
+#include "script/fast_paths.h"
 #include "script/operand_node.h"
 #include "script/parser.h"
 #include "script/token_kinds.h"
+#include "script/value_conversions.h"
 
 std::uint64_t gMaxTextResult = 256ull * 1024 * 1024;
 const ProcessStateReset kResetMaxTextResult([] { gMaxTextResult = 256ull * 1024 * 1024; });
@@ -68,6 +70,12 @@ Date1904 ShiftDate(Date1904 date, double seconds) {
 }
 
 ScriptValue* JoinTexts(CParser* parser, ScriptValue* left, ScriptValue* right) {
+  // A number joined to a text is written straight after it: the number's text is made
+  // without a text value of its own.
+  if (gScriptFastPaths && right->kind == kValueNumber && left->IsText() && HasTextStorage(*left)) {
+    AppendText(parser, left, NumberToText(parser->Modes(), right->payload.number));
+    return left;
+  }
   if (!ConvertToText(parser, left)) return left;
   if (!ConvertToText(parser, right)) return right;
   if (!HasTextStorage(*left) || !HasTextStorage(*right)) {

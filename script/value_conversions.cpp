@@ -70,6 +70,23 @@ bool WholeNumberText(std::int32_t code, double number, std::string& out) {
   return true;
 }
 
+// The number of a text of one to fifteen decimal digits and nothing else, as the number
+// reader gives it (digits below 10^15 are exact, and no separator is a digit); false for any
+// other text, which the reader parses.
+bool DigitsNumber(std::string_view text, double& out) {
+  const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+  if (!gScriptFastPaths || text.empty() || text.size() > 15 || digit(DecimalSeparator) ||
+      (ThousandsSeparator[0] > 0 && digit(ThousandsSeparator[1])))
+    return false;
+  std::int64_t number = 0;
+  for (const char c : text) {
+    if (!digit(static_cast<unsigned char>(c))) return false;
+    number = number * 10 + (c - '0');
+  }
+  out = static_cast<double>(number);
+  return true;
+}
+
 std::string NumberText(std::int32_t code, double number) {
   std::string text;
   if (HexText(code, number, text) || WholeNumberText(code, number, text)) return text;
@@ -170,17 +187,31 @@ std::int64_t SaturatingInt64(double value) {
   return static_cast<std::int64_t>(value);
 }
 
+namespace {
+
+// The number format ValueToText uses for a requested code under the modes.
+std::int32_t ModesNumberFormat(const ValueTextModes& modes, std::int32_t numberFormat) {
+  if (numberFormat != kFormatDefault) return numberFormat;
+  if (modes.rawFormats) return 19;
+  if (modes.useDefaultFormats) return StartNumFormatter().mMoneyFormat;
+  return numberFormat;
+}
+
+}  // namespace
+
 bool ValueToText(const ValueTextModes& modes, ScriptValue& value, std::int32_t numberFormat,
                  std::int32_t dateFormat) {
+  if (value.kind == kValueText) return true;  // a text converts to itself, whatever the modes
   if (modes.rawFormats) {
-    if (numberFormat == kFormatDefault) numberFormat = 19;
     if (dateFormat == 0) dateFormat = -8;
   } else if (modes.useDefaultFormats) {
-    const CNumFormatter& formatter = StartNumFormatter();
-    if (numberFormat == kFormatDefault) numberFormat = formatter.mMoneyFormat;
-    if (dateFormat == 0) dateFormat = formatter.mDateStyle;
+    if (dateFormat == 0) dateFormat = StartNumFormatter().mDateStyle;
   }
-  return ConvertToText(modes, value, numberFormat, dateFormat, 0);
+  return ConvertToText(modes, value, ModesNumberFormat(modes, numberFormat), dateFormat, 0);
+}
+
+std::string NumberToText(const ValueTextModes& modes, double number) {
+  return NumberText(ModesNumberFormat(modes, kFormatDefault), number);
 }
 
 void ValueToCString(const ValueTextModes& modes, const ScriptValue& value, char* buffer, std::size_t size) {
@@ -251,7 +282,7 @@ void ValueToNumber(ScriptValue& value) {
       const std::string_view text = value.Text().substr(0, kNumberTextLimit);
       if (text == "-") {
         number = std::numeric_limits<double>::infinity();  // the formatter's text of infinity
-      } else {
+      } else if (!DigitsNumber(text, number)) {
         Str255 digits;
         digits[0] = static_cast<unsigned char>(text.size());
         std::memcpy(digits + 1, text.data(), text.size());
