@@ -73,7 +73,8 @@ ScriptValue* JoinTexts(CParser* parser, ScriptValue* left, ScriptValue* right) {
   // A number joined to a text is written straight after it: the number's text is made
   // without a text value of its own.
   if (gScriptFastPaths && right->kind == kValueNumber && left->IsText() && HasTextStorage(*left)) {
-    AppendText(parser, left, NumberToText(parser->Modes(), right->payload.number));
+    Str255 buffer;
+    AppendText(parser, left, NumberToText(parser->Modes(), right->payload.number, buffer));
     return left;
   }
   if (!ConvertToText(parser, left)) return left;

@@ -34,23 +34,32 @@ void AppendFormatted(std::string& out, const char* format, std::uint64_t number)
   out += text;
 }
 
+// A number's text is written into a buffer of 256 bytes: its bytes are at the front, or
+// after a length byte where the formatter writes a length-prefixed string.
+using NumberBuffer = unsigned char[256];
+
+std::string_view Written(const NumberBuffer buffer, int length) {
+  return {reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length > 0 ? length : 0)};
+}
+
 // The text of a number by the hexadecimal codes, from the low bits of its integer part.
-bool HexText(std::int32_t code, double number, std::string& out) {
+bool HexText(std::int32_t code, double number, NumberBuffer buffer, std::string_view& out) {
   const auto bits = static_cast<std::uint64_t>(SaturatingInt64(number));
   const auto low16 = static_cast<std::uint16_t>(bits);
   const auto low32 = static_cast<std::uint32_t>(bits);
+  char* text = reinterpret_cast<char*>(buffer);
   switch (code) {
     case kFormatHex16:
-      AppendFormatted(out, "%04" PRIx64, low16);
+      out = Written(buffer, std::snprintf(text, 32, "%04" PRIx64, std::uint64_t(low16)));
       return true;
     case kFormatHex32:
-      AppendFormatted(out, "%08" PRIx64, low32);
+      out = Written(buffer, std::snprintf(text, 32, "%08" PRIx64, std::uint64_t(low32)));
       return true;
     case kFormatHex16Swapped:
-      AppendFormatted(out, "%04" PRIx64, std::uint16_t((low16 << 8) | (low16 >> 8)));
+      out = Written(buffer, std::snprintf(text, 32, "%04" PRIx64, std::uint64_t(std::uint16_t((low16 << 8) | (low16 >> 8)))));
       return true;
     case kFormatHex32Swapped:
-      AppendFormatted(out, "%08" PRIx64, __builtin_bswap32(low32));
+      out = Written(buffer, std::snprintf(text, 32, "%08" PRIx64, std::uint64_t(__builtin_bswap32(low32))));
       return true;
     default:
       return false;
@@ -60,14 +69,22 @@ bool HexText(std::int32_t code, double number, std::string& out) {
 // The default text of a whole number other than 0 below 10^15: its digits, with a minus in
 // front when negative, as the formatter writes it (no separator, nothing after the point).
 // False for any other number and format, which the formatter writes.
-bool WholeNumberText(std::int32_t code, double number, std::string& out) {
+bool WholeNumberText(std::int32_t code, double number, NumberBuffer buffer, std::string_view& out) {
   if (!gScriptFastPaths || code != kFormatDefault || number == 0 || !(std::fabs(number) < 1e15) ||
       number != std::trunc(number))
     return false;
-  char digits[24];
-  const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(number));
-  out.assign(digits, written.ptr);
+  char* digits = reinterpret_cast<char*>(buffer);
+  const auto written = std::to_chars(digits, digits + 24, static_cast<std::int64_t>(number));
+  out = Written(buffer, static_cast<int>(written.ptr - digits));
   return true;
+}
+
+// The text of a number by a format code, in buffer.
+std::string_view NumberText(std::int32_t code, double number, NumberBuffer buffer) {
+  std::string_view text;
+  if (HexText(code, number, buffer, text) || WholeNumberText(code, number, buffer, text)) return text;
+  StartNumFormatter().FormatNumber(code, number, buffer);
+  return Written(buffer + 1, buffer[0]);
 }
 
 // The number of a text of one to fifteen decimal digits and nothing else, as the number
@@ -85,14 +102,6 @@ bool DigitsNumber(std::string_view text, double& out) {
   }
   out = static_cast<double>(number);
   return true;
-}
-
-std::string NumberText(std::int32_t code, double number) {
-  std::string text;
-  if (HexText(code, number, text) || WholeNumberText(code, number, text)) return text;
-  Str255 formatted;
-  StartNumFormatter().FormatNumber(code, number, formatted);
-  return PStrToString(formatted);
 }
 
 std::string DateText(std::int32_t style, Date1904 date) {
@@ -130,9 +139,11 @@ bool ConvertToText(const ValueTextModes& modes, ScriptValue& value, std::int32_t
   switch (value.kind) {
     case kValueText:
       return true;
-    case kValueNumber:
-      text = NumberText(numberFormat, value.payload.number);
-      break;
+    case kValueNumber: {
+      NumberBuffer buffer;
+      value.SetText(NumberText(numberFormat, value.payload.number, buffer));
+      return true;
+    }
     case kValueDate:
       text = DateText(dateFormat, value.payload.date);
       break;
@@ -210,8 +221,8 @@ bool ValueToText(const ValueTextModes& modes, ScriptValue& value, std::int32_t n
   return ConvertToText(modes, value, ModesNumberFormat(modes, numberFormat), dateFormat, 0);
 }
 
-std::string NumberToText(const ValueTextModes& modes, double number) {
-  return NumberText(ModesNumberFormat(modes, kFormatDefault), number);
+std::string_view NumberToText(const ValueTextModes& modes, double number, Str255 buffer) {
+  return NumberText(ModesNumberFormat(modes, kFormatDefault), number, buffer);
 }
 
 void ValueToCString(const ValueTextModes& modes, const ScriptValue& value, char* buffer, std::size_t size) {

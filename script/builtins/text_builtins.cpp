@@ -281,7 +281,9 @@ void IntrinsicByteLength(CParser* parser, IntrinsicArgs* args, ScriptValue* resu
 }
 
 bool SetASCIICaseResult(ScriptValue* result, std::string_view text, bool upper) {
-  if (!IsASCII(text.data(), text.size())) return false;
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  if (any >= 0x80) return false;
   const char from = upper ? 'a' : 'A';
   const char to = upper ? 'A' : 'a';
   char* out = result->SetTextOfSize(text.size());
