@@ -114,6 +114,22 @@ TEST(OperatorsTest, ANumberJoinedToATextIsItsTextAppended) {
   }
 }
 
+// Texts compare alike with the fast paths on and off: caseless in ASCII letters, a prefix
+// first, cut at the first '@' of either, "@inner@" on the right a search.
+TEST(OperatorsTest, TextsCompareTheSameBothWays) {
+  const char* const texts[] = {"", "a", "A", "ab", "aB", "abc", "abd", "b", "@", "a@", "a@x", "ab@", "@a", "a@@",
+                               "@b@", "item5", "item49", "ITEM5", "\xC3\xA9", "\xC3\x89", "[", "`", "{", "zz@q"};
+  for (const char* left : texts)
+    for (const char* right : texts) {
+      std::int16_t order[2];
+      for (const bool fast : {false, true}) {
+        StScriptFastPaths paths(fast);
+        order[fast] = CompareTexts(left, right);
+      }
+      EXPECT_EQ(order[1], order[0]) << '"' << left << "\" \"" << right << '"';
+    }
+}
+
 TEST(OperatorsTest, TreeModeBuildsNodes) {
   CParser parser;
   parser.mBuildTree = true;
