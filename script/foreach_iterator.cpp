@@ -136,14 +136,14 @@ CForLoopNumericRangeIdent::CForLoopNumericRangeIdent(std::int64_t start, std::in
 
 // ---- List ----
 
-bool TakeListItem(std::string_view& list, std::string& item, char delimiter, bool skipSpaces) {
+bool TakeListItem(std::string_view& list, std::string_view& item, char delimiter, bool skipSpaces) {
   const std::size_t at = list.find(delimiter);
   if (at == std::string_view::npos) {
-    item.assign(list);
+    item = list;
     list = {};
     return !item.empty();
   }
-  item.assign(list.substr(0, at));
+  item = list.substr(0, at);
   list.remove_prefix(at + 1);
   if (skipSpaces)
     while (!list.empty() && list.front() == ' ') list.remove_prefix(1);
@@ -174,12 +174,13 @@ bool CForLoopListIdent::Next() {
     SetNumber(double(mCurrent));
     return mLast >= mCurrent;
   }
-  std::string_view rest = mList.Text().substr(std::min(mTaken, mList.Text().size()));
+  const std::string_view list = mList.Text();
+  std::string_view rest = list.substr(std::min(mTaken, list.size()));
   const std::size_t before = rest.size();
-  std::string item;
+  std::string_view item;
   const bool taken = TakeListItem(rest, item, mDelimiter, true);
   mTaken += before - rest.size();
-  SetText(std::move(item));
+  mValue.SetText(item);  // a view of the loop's own copy of the list
   return taken;
 }
 

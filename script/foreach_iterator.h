@@ -200,8 +200,9 @@ class CForLoopArrayIdent : public CForLoopIdent {
 // Takes the next item of a delimited list: the text before the first delimiter, which is
 // removed from the front of list with the delimiter (and, with skipSpaces, the spaces after
 // it); without a delimiter the whole rest, leaving list empty. False only when the list had
-// no delimiter and the item is empty. Spaces before a delimiter stay in the item.
-bool TakeListItem(std::string_view& list, std::string& item, char delimiter, bool skipSpaces);
+// no delimiter and the item is empty. Spaces before a delimiter stay in the item, a view of
+// the list's bytes.
+bool TakeListItem(std::string_view& list, std::string_view& item, char delimiter, bool skipSpaces);
 
 // Whether a file loop's path is a web address to download: it begins "http://" or
 // "https://". The one test for both the opener and the file-access check of the loop start.

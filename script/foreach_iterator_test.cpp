@@ -105,7 +105,7 @@ TEST(ForeachListTest, SplitsTextsAtTheirDelimiter) {
 
 TEST(ForeachListTest, TakeListItemKeepsSpacesWhenAsked) {
   std::string_view list = "a,  b";
-  std::string item;
+  std::string_view item;
   EXPECT_TRUE(TakeListItem(list, item, ',', false));
   EXPECT_EQ(item, "a");
   EXPECT_EQ(list, "  b");

@@ -9,6 +9,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "script/element_pool.h"
+#include "script/fast_paths.h"
 #include "script/identifier.h"
 
 namespace {
@@ -269,6 +270,8 @@ CObject* CAssociativeArray::Clone() {
   // The byte copy's index points at this array's storage and elements.
   copy->mIndex.ForgetCopiedStorage();
   copy->mIndexed = false;
+  copy->mTextIndex.ForgetCopiedStorage();
+  copy->mHashed = false;
   return copy;
 }
 
@@ -285,7 +288,16 @@ void CAssociativeArray::Release() {
 }
 
 void CAssociativeArray::Placed(CIdentifier* added, CIdentifier* removed) {
-  // The change already counted: the index follows it only when it was current before.
+  // The change already counted: an index follows it only when it was current before.
+  if (mHashed && mHashedAt + 1 == mChanges) {
+    // A name added, or a holder replaced by another of its name; a removal rebuilds.
+    bool followed = true;
+    if (removed)
+      followed = added && mTextIndex.Replace(removed, added);
+    else if (added)
+      mTextIndex.Add(added);
+    if (followed) mHashedAt = mChanges;
+  }
   if (!mIndexed || mIndexedAt + 1 != mChanges) return;
   mIndex.Placed(added, removed);
   mIndexedAt = mChanges;
@@ -386,6 +398,14 @@ void CAssociativeArray::MakeElements(CNameTable* table) {
 
 CIdentifier* CAssociativeArray::FindKeyText(const ScriptValue& key) {
   Str255 name;
-  key.SortKey(name);
-  return Lookup(this, name, 1);
+  key.SortKey(name);  // at most 63 bytes: the stored form of the name
+  if (!gScriptFastPaths || Count() < kHashedFrom) return Lookup(this, name, 1);
+  if (!mHashed || mHashedAt != mChanges) {
+    mTextIndex.Rebuild(Slots(), mCount);
+    mHashed = true;
+    mHashedAt = mChanges;
+  }
+  CIdentifier* found = mTextIndex.Find(name);
+  if (found) mReferenced = true;
+  return found;
 }

@@ -12,6 +12,7 @@
 #include "script/compact_elements.h"
 #include "script/dense_key_index.h"
 #include "script/script_value.h"
+#include "script/text_key_index.h"
 
 class CIdentifier;
 
@@ -244,6 +245,11 @@ class CAssociativeArray : public CNameTable {
   static void MakeElements(CNameTable* table);
   // Keys below this are always indexed; beyond it, up to twice the count.
   static constexpr std::int32_t kDenseFloor = 64;
+  // Arrays of at least this many elements find key texts through the hashed index.
+  static constexpr std::int32_t kHashedFrom = 16;
+  CTextKeyIndex mTextIndex;
+  std::uint64_t mHashedAt = 0;  // the count of changes mTextIndex reflects
+  bool mHashed = false;         // mTextIndex reflects the table as of mHashedAt
   CDenseKeyIndex mIndex;
   std::uint64_t mChanges = 0;    // changes of the table so far
   std::uint64_t mIndexedAt = 0;  // the count of changes mIndex reflects (stale when behind)

@@ -10,7 +10,9 @@
 
 #include "foundation/pstring.h"
 #include "foundation/pstring_test_util.h"
+#include "script/fast_paths.h"
 #include "script/identifier.h"
+#include "script/script_value_test_util.h"
 
 namespace {
 
@@ -354,6 +356,64 @@ TEST_F(NameTableTest, ACloneHoldsItsOwnElementsAndOneReference) {
   std::string text;
   copy->GetStringValue("K", text);
   EXPECT_EQ(text, "value");
+  copy->Release();
+}
+
+// An array finds the element of a text key as its sorted table does, through inserts,
+// replacements by a namesake of another case, removals and a clone: a key read through the
+// hashed index (from 16 elements on, fast paths on) finds the holder the search finds.
+TEST_F(NameTableTest, AnArrayFindsTextKeysAsItsSortedTableDoesThroughEveryChange) {
+  StScriptFastPaths on(true);
+  auto* array = new CAssociativeArray;
+  std::vector<std::string> keys;
+  for (int i = 0; i < 60; ++i) keys.push_back((i % 3 ? "key" : "K\xC3\xA9y") + std::to_string(i));
+  keys.push_back(std::string(80, 'x'));       // cut to 63 bytes as the element's name
+  keys.push_back(std::string(62, 'y') + "\xC3\xA9");  // cut before the character
+  const auto check = [&](CAssociativeArray* table, const char* step) {
+    for (const std::string& key : keys) {
+      for (const std::string& spelling : {key, std::string("Z") + key, [&] {
+             std::string upper = key;
+             std::transform(upper.begin(), upper.end(), upper.begin(),
+                            [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; });
+             return upper;
+           }()}) {
+        ScriptValue value = value_test::Text(spelling);
+        Str255 name;
+        value.SortKey(name);
+        EXPECT_EQ(table->FindKey(value), CNameTable::Lookup(table, name, 1)) << step << " " << spelling;
+        value.Clear();
+      }
+    }
+  };
+  const auto insert = [&](const std::string& key, double number) {
+    ScriptValue value = value_test::Text(key);
+    Str255 name;
+    value.SortKey(name);
+    value.Clear();
+    array->Insert(NewIdentifier(name, kValueNumber, number));
+  };
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    insert(keys[i], double(i));
+    check(array, "insert");
+  }
+  insert("KEY1", 100);  // replaces "key1"
+  check(array, "replace");
+  ScriptValue key = value_test::Text("key2");
+  EXPECT_EQ(NumberOf(array->FindKey(key)), 2);
+  CIdentifier* removed = array->FindKey(key);
+  array->Remove(removed);
+  removed->Dispose();
+  check(array, "remove");
+  EXPECT_EQ(array->FindKey(key), nullptr);
+  key.Clear();
+  insert("key2", 7);
+  check(array, "insert again");
+  auto* copy = static_cast<CAssociativeArray*>(array->Clone());
+  check(copy, "clone");
+  insert("new", 1);
+  check(array, "insert after the clone");
+  check(copy, "the clone after the insert");
+  array->Release();
   copy->Release();
 }
 

@@ -12,9 +12,11 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/text_search.h"
+#include "script/fast_paths.h"
 #include "script/operand_node.h"
 #include "script/parser.h"
 #include "script/token_kinds.h"
+#include "script/value_conversions.h"
 
 std::uint64_t gMaxTextResult = 256ull * 1024 * 1024;
 const ProcessStateReset kResetMaxTextResult([] { gMaxTextResult = 256ull * 1024 * 1024; });
@@ -68,6 +70,13 @@ Date1904 ShiftDate(Date1904 date, double seconds) {
 }
 
 ScriptValue* JoinTexts(CParser* parser, ScriptValue* left, ScriptValue* right) {
+  // A number joined to a text is written straight after it: the number's text is made
+  // without a text value of its own.
+  if (gScriptFastPaths && right->kind == kValueNumber && left->IsText() && HasTextStorage(*left)) {
+    Str255 buffer;
+    AppendText(parser, left, NumberToText(parser->Modes(), right->payload.number, buffer));
+    return left;
+  }
   if (!ConvertToText(parser, left)) return left;
   if (!ConvertToText(parser, right)) return right;
   if (!HasTextStorage(*left) || !HasTextStorage(*right)) {
@@ -132,6 +141,24 @@ std::int16_t CompareTextWildcard(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+// The same over both texts cut at the first '@' of either, in one pass: a '@' met ends the
+// comparison as equal, and past the shorter text the longer one's next byte decides.
+std::int16_t CompareTextsToAt(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]);
+    const unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x == '@' || y == '@') return 0;
+    if (x == y) continue;
+    const int fx = FoldedByte(x);
+    const int fy = FoldedByte(y);
+    if (fx != fy) return fx < fy ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  const bool leftLonger = a.size() > common;
+  if ((leftLonger ? a : b)[common] == '@') return 0;
+  return leftLonger ? 1 : -1;
+}
 
 // When either side is text, the other is made text too. False when neither is.
 bool MakeBothText(CParser* parser, ScriptValue* left, ScriptValue* right) {
@@ -156,6 +183,7 @@ std::int16_t CompareTexts(std::string_view left, std::string_view right) {
                                                            left.size(), std::numeric_limits<std::int32_t>::max()))) >= 0;
     return found ? 0 : 1;
   }
+  if (gScriptFastPaths) return CompareTextsToAt(left, right);
   const std::size_t cut = std::min(left.find('@'), right.find('@'));
   return CompareTextWildcard(left.substr(0, std::min(cut, left.size())), right.substr(0, std::min(cut, right.size())));
 }

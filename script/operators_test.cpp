@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
+#include "script/fast_paths.h"
 #include "script/parser.h"
 #include "script/script_value_test_util.h"
 
@@ -80,6 +84,50 @@ TEST(OperatorsTest, ATextWithoutStorageComparesEmptyAndIsNotJoined) {
   EXPECT_EQ(text.Text(), "abc");
   empty.Clear();
   text.Clear();
+}
+
+// A number joined to a text is written after it as its conversion writes it, under each
+// of the parser's format modes, with the fast paths on and off.
+TEST(OperatorsTest, ANumberJoinedToATextIsItsTextAppended) {
+  const double numbers[] = {0, -0.0, 7, -12, 12.5, 1e15, 1e300, 1.0 / 3, std::numeric_limits<double>::infinity()};
+  for (int mode = 0; mode < 3; ++mode) {
+    CParser parser;
+    parser.mRawFormats = mode == 1;
+    parser.mUseDefaultFormats = mode == 2;
+    for (const double number : numbers) {
+      std::string joined[2];
+      for (const bool fast : {false, true}) {
+        StScriptFastPaths paths(fast);
+        ScriptValue left = Text("k\xC3\xA9");
+        ScriptValue right = Number(number);
+        ScriptValue* result = AddValues(&parser, &left, &right);
+        ASSERT_EQ(result, &left);
+        ASSERT_TRUE(left.IsText());
+        joined[fast] = std::string(left.Text());
+        left.Clear();
+        right.Clear();
+      }
+      EXPECT_EQ(joined[1], joined[0]) << mode << " " << number;
+      EXPECT_EQ(joined[1].substr(0, 3), "k\xC3\xA9");
+      EXPECT_GT(joined[1].size(), 3u);
+    }
+  }
+}
+
+// Texts compare alike with the fast paths on and off: caseless in ASCII letters, a prefix
+// first, cut at the first '@' of either, "@inner@" on the right a search.
+TEST(OperatorsTest, TextsCompareTheSameBothWays) {
+  const char* const texts[] = {"", "a", "A", "ab", "aB", "abc", "abd", "b", "@", "a@", "a@x", "ab@", "@a", "a@@",
+                               "@b@", "item5", "item49", "ITEM5", "\xC3\xA9", "\xC3\x89", "[", "`", "{", "zz@q"};
+  for (const char* left : texts)
+    for (const char* right : texts) {
+      std::int16_t order[2];
+      for (const bool fast : {false, true}) {
+        StScriptFastPaths paths(fast);
+        order[fast] = CompareTexts(left, right);
+      }
+      EXPECT_EQ(order[1], order[0]) << '"' << left << "\" \"" << right << '"';
+    }
 }
 
 TEST(OperatorsTest, TreeModeBuildsNodes) {

@@ -276,6 +276,13 @@ void ScriptValue::SetText(std::string_view text) {
   Become(kValueText).handle = handle;
 }
 
+char* ScriptValue::SetTextOfSize(std::size_t size) {
+  Handle handle = TakeTextHandle(size + 1);
+  (*handle)[size] = 0;
+  Become(kValueText).handle = handle;
+  return *handle;
+}
+
 void ScriptValue::SetDate(Date1904 value) { Become(kValueDate).date = value; }
 void ScriptValue::SetError(std::int16_t errorCode) { Become(kValueError).code = errorCode; }
 void ScriptValue::SetHandle(ScriptHandle value) { Become(kValueHandle).scriptHandle = value; }

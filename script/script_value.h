@@ -126,6 +126,10 @@ struct ScriptValue {
 
   // Setters: clear the value first, then take the new contents.
   void SetText(std::string_view text);
+  // Makes the value a new text of size bytes and returns them for the caller to write, all
+  // of them, before anything reads the value (the zero byte after them is set). The bytes
+  // written must not come from this value's own text, which is released first.
+  char* SetTextOfSize(std::size_t size);
   void SetNumber(double value) { Become(kValueNumber).number = value; }
   void SetDate(Date1904 value);
   void SetError(std::int16_t errorCode);

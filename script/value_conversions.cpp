@@ -34,23 +34,32 @@ void AppendFormatted(std::string& out, const char* format, std::uint64_t number)
   out += text;
 }
 
+// A number's text is written into a buffer of 256 bytes: its bytes are at the front, or
+// after a length byte where the formatter writes a length-prefixed string.
+using NumberBuffer = unsigned char[256];
+
+std::string_view Written(const NumberBuffer buffer, int length) {
+  return {reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length > 0 ? length : 0)};
+}
+
 // The text of a number by the hexadecimal codes, from the low bits of its integer part.
-bool HexText(std::int32_t code, double number, std::string& out) {
+bool HexText(std::int32_t code, double number, NumberBuffer buffer, std::string_view& out) {
   const auto bits = static_cast<std::uint64_t>(SaturatingInt64(number));
   const auto low16 = static_cast<std::uint16_t>(bits);
   const auto low32 = static_cast<std::uint32_t>(bits);
+  char* text = reinterpret_cast<char*>(buffer);
   switch (code) {
     case kFormatHex16:
-      AppendFormatted(out, "%04" PRIx64, low16);
+      out = Written(buffer, std::snprintf(text, 32, "%04" PRIx64, std::uint64_t(low16)));
       return true;
     case kFormatHex32:
-      AppendFormatted(out, "%08" PRIx64, low32);
+      out = Written(buffer, std::snprintf(text, 32, "%08" PRIx64, std::uint64_t(low32)));
       return true;
     case kFormatHex16Swapped:
-      AppendFormatted(out, "%04" PRIx64, std::uint16_t((low16 << 8) | (low16 >> 8)));
+      out = Written(buffer, std::snprintf(text, 32, "%04" PRIx64, std::uint64_t(std::uint16_t((low16 << 8) | (low16 >> 8)))));
       return true;
     case kFormatHex32Swapped:
-      AppendFormatted(out, "%08" PRIx64, __builtin_bswap32(low32));
+      out = Written(buffer, std::snprintf(text, 32, "%08" PRIx64, std::uint64_t(__builtin_bswap32(low32))));
       return true;
     default:
       return false;
@@ -60,22 +69,39 @@ bool HexText(std::int32_t code, double number, std::string& out) {
 // The default text of a whole number other than 0 below 10^15: its digits, with a minus in
 // front when negative, as the formatter writes it (no separator, nothing after the point).
 // False for any other number and format, which the formatter writes.
-bool WholeNumberText(std::int32_t code, double number, std::string& out) {
+bool WholeNumberText(std::int32_t code, double number, NumberBuffer buffer, std::string_view& out) {
   if (!gScriptFastPaths || code != kFormatDefault || number == 0 || !(std::fabs(number) < 1e15) ||
       number != std::trunc(number))
     return false;
-  char digits[24];
-  const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(number));
-  out.assign(digits, written.ptr);
+  char* digits = reinterpret_cast<char*>(buffer);
+  const auto written = std::to_chars(digits, digits + 24, static_cast<std::int64_t>(number));
+  out = Written(buffer, static_cast<int>(written.ptr - digits));
   return true;
 }
 
-std::string NumberText(std::int32_t code, double number) {
-  std::string text;
-  if (HexText(code, number, text) || WholeNumberText(code, number, text)) return text;
-  Str255 formatted;
-  StartNumFormatter().FormatNumber(code, number, formatted);
-  return PStrToString(formatted);
+// The text of a number by a format code, in buffer.
+std::string_view NumberText(std::int32_t code, double number, NumberBuffer buffer) {
+  std::string_view text;
+  if (HexText(code, number, buffer, text) || WholeNumberText(code, number, buffer, text)) return text;
+  StartNumFormatter().FormatNumber(code, number, buffer);
+  return Written(buffer + 1, buffer[0]);
+}
+
+// The number of a text of one to fifteen decimal digits and nothing else, as the number
+// reader gives it (digits below 10^15 are exact, and no separator is a digit); false for any
+// other text, which the reader parses.
+bool DigitsNumber(std::string_view text, double& out) {
+  const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+  if (!gScriptFastPaths || text.empty() || text.size() > 15 || digit(DecimalSeparator) ||
+      (ThousandsSeparator[0] > 0 && digit(ThousandsSeparator[1])))
+    return false;
+  std::int64_t number = 0;
+  for (const char c : text) {
+    if (!digit(static_cast<unsigned char>(c))) return false;
+    number = number * 10 + (c - '0');
+  }
+  out = static_cast<double>(number);
+  return true;
 }
 
 std::string DateText(std::int32_t style, Date1904 date) {
@@ -113,9 +139,11 @@ bool ConvertToText(const ValueTextModes& modes, ScriptValue& value, std::int32_t
   switch (value.kind) {
     case kValueText:
       return true;
-    case kValueNumber:
-      text = NumberText(numberFormat, value.payload.number);
-      break;
+    case kValueNumber: {
+      NumberBuffer buffer;
+      value.SetText(NumberText(numberFormat, value.payload.number, buffer));
+      return true;
+    }
     case kValueDate:
       text = DateText(dateFormat, value.payload.date);
       break;
@@ -170,17 +198,31 @@ std::int64_t SaturatingInt64(double value) {
   return static_cast<std::int64_t>(value);
 }
 
+namespace {
+
+// The number format ValueToText uses for a requested code under the modes.
+std::int32_t ModesNumberFormat(const ValueTextModes& modes, std::int32_t numberFormat) {
+  if (numberFormat != kFormatDefault) return numberFormat;
+  if (modes.rawFormats) return 19;
+  if (modes.useDefaultFormats) return StartNumFormatter().mMoneyFormat;
+  return numberFormat;
+}
+
+}  // namespace
+
 bool ValueToText(const ValueTextModes& modes, ScriptValue& value, std::int32_t numberFormat,
                  std::int32_t dateFormat) {
+  if (value.kind == kValueText) return true;  // a text converts to itself, whatever the modes
   if (modes.rawFormats) {
-    if (numberFormat == kFormatDefault) numberFormat = 19;
     if (dateFormat == 0) dateFormat = -8;
   } else if (modes.useDefaultFormats) {
-    const CNumFormatter& formatter = StartNumFormatter();
-    if (numberFormat == kFormatDefault) numberFormat = formatter.mMoneyFormat;
-    if (dateFormat == 0) dateFormat = formatter.mDateStyle;
+    if (dateFormat == 0) dateFormat = StartNumFormatter().mDateStyle;
   }
-  return ConvertToText(modes, value, numberFormat, dateFormat, 0);
+  return ConvertToText(modes, value, ModesNumberFormat(modes, numberFormat), dateFormat, 0);
+}
+
+std::string_view NumberToText(const ValueTextModes& modes, double number, Str255 buffer) {
+  return NumberText(ModesNumberFormat(modes, kFormatDefault), number, buffer);
 }
 
 void ValueToCString(const ValueTextModes& modes, const ScriptValue& value, char* buffer, std::size_t size) {
@@ -251,7 +293,7 @@ void ValueToNumber(ScriptValue& value) {
       const std::string_view text = value.Text().substr(0, kNumberTextLimit);
       if (text == "-") {
         number = std::numeric_limits<double>::infinity();  // the formatter's text of infinity
-      } else {
+      } else if (!DigitsNumber(text, number)) {
         Str255 digits;
         digits[0] = static_cast<unsigned char>(text.size());
         std::memcpy(digits + 1, text.data(), text.size());

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/types.h"
 #include "script/script_value.h"
@@ -29,6 +30,9 @@ struct ValueTextModes {
 // now text; false when it is, or became, an error (17 for kinds that have no text).
 bool ValueToText(const ValueTextModes& modes, ScriptValue& value, std::int32_t numberFormat,
                  std::int32_t dateFormat);
+// The text ValueToText makes of a number by the default format under the modes, written
+// into buffer without a value made of it; the view is of the buffer.
+std::string_view NumberToText(const ValueTextModes& modes, double number, Str255 buffer);
 // The text of the value into buffer (zero-terminated, at most size - 1 bytes); the value is
 // not changed, except that a selection is given a new unique name, which is the text.
 void ValueToCString(const ValueTextModes& modes, const ScriptValue& value, char* buffer, std::size_t size);

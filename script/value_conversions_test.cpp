@@ -8,9 +8,11 @@
 #include <string>
 
 #include "foundation/memory.h"
+#include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "records/sub_file_test_util.h"
 #include "script/identifier.h"
+#include "script/fast_paths.h"
 #include "script/name_table.h"
 #include "script/script_table.h"
 #include "script/script_value_test_util.h"
@@ -204,6 +206,41 @@ TEST(ValueToNumber, ConvertsEachKindInPlace) {
     ASSERT_EQ(c.value.kind, kValueNumber);
     EXPECT_EQ(c.value.payload.number, c.number);
   }
+}
+
+// Texts of digits are read without the number reader; every text reads as the reader
+// reads it, with separators that are digits too.
+TEST(ValueToNumber, ReadsTextsOfDigitsAsTheNumberReaderDoes) {
+  const char* const texts[] = {"0",    "7",     "0012",  "123456789012345", "1234567890123456", "999999999999999",
+                               "12a",  "1 2",   "-5",    "+5",              "1.5",              "1,000",
+                               "(12)", "12 CR", "1e3",   "\xC3\xA9" "12",    "00000000000000000"};
+  const auto read = [](const char* text, bool fast) {
+    StScriptFastPaths paths(fast);
+    ScriptValue value = Text(text);
+    ValueToNumber(value);
+    EXPECT_EQ(value.kind, kValueNumber) << text;
+    return value.payload.number;
+  };
+  const auto readAll = [&] {
+    for (const char* text : texts) {
+      const double general = read(text, false);
+      const double fast = read(text, true);
+      EXPECT_TRUE(fast == general && std::signbit(fast) == std::signbit(general)) << text << " " << fast;
+    }
+  };
+  readAll();
+  const unsigned char decimal = DecimalSeparator;
+  const unsigned char thousands = ThousandsSeparator[1];
+  const unsigned char thousandsLength = ThousandsSeparator[0];
+  DecimalSeparator = '2';
+  readAll();
+  DecimalSeparator = decimal;
+  ThousandsSeparator[0] = 1;
+  ThousandsSeparator[1] = '0';
+  readAll();
+  EXPECT_EQ(read("1002", true), 12);  // the digit separator is left out
+  ThousandsSeparator[0] = thousandsLength;
+  ThousandsSeparator[1] = thousands;
 }
 
 TEST(ValueToNumber, ReleasesWhatTheValueHeldAndRefusesOtherKinds) {

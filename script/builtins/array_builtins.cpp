@@ -6,6 +6,7 @@
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "script/builtins/builtin_args.h"
+#include "script/builtins/text_builtins.h"
 #include "script/element_pool.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
@@ -33,25 +34,6 @@ int HexDigit(unsigned char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return 0;
-}
-
-bool IsAscii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
-}
-
-std::string UpperText(std::string_view text) {
-  if (IsAscii(text)) {
-    std::string upper(text);
-    for (char& c : upper)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-  }
-  Handle wide = UTF8ToWideHandle(text.data(), text.size(), kCaseUpper);
-  std::string upper = WideToUTF8(reinterpret_cast<const char16_t*>(*wide), GetHandleSize(wide) / sizeof(char16_t));
-  DisposeHandle(wide);
-  return upper;
 }
 
 }  // namespace
@@ -211,5 +193,5 @@ void IntrinsicUpper(CParser* parser, ParameterArray* args, ScriptValue* result) 
   if (!CheckExactCount(parser, args, 1)) return;
   std::string_view text;
   if (!TextArgumentView(parser, args, 0, text)) return;
-  SetTextResult(result, UpperText(text));
+  if (!SetASCIICaseResult(result, text, true)) SetTextResult(result, ChangeCaseThroughWide(text, kCaseUpper));
 }

@@ -141,6 +141,9 @@ TEST_F(ArrayBuiltinsTest, UnicodeCodePoints) {
 
 TEST_F(ArrayBuiltinsTest, UpperCase) {
   EXPECT_EQ(Text("Upper(\"abc-xyz 1\")"), "ABC-XYZ 1");
+  EXPECT_EQ(Text("Upper(\"@AZ[`az{\")"), "@AZ[`AZ{");
+  EXPECT_EQ(Text("Upper(\"\")"), "");
+  EXPECT_EQ(Text("Upper(12)"), "12");
   EXPECT_EQ(Text("Upper(\"\xc3\xa9lan stra\xc3\x9f" "e\")"), "\xc3\x89LAN STRA\xc3\x9f" "E");
 }
 

@@ -20,9 +20,13 @@ bool CheckArgumentCount(CParser* parser, const ParameterArray* args, std::int32_
 
 void ReportError(CParser* parser, ScriptErrorCode code) { parser->SetError(code); }
 
+bool ArgumentToText(CParser* parser, ScriptValue& value) {
+  return value.IsText() || ValueToText(parser->Modes(), value, kFormatDefault, 0);
+}
+
 bool NumberArgument(CParser* parser, ParameterArray* args, std::int32_t index, double& out) {
   ScriptValue& value = *(*args)[index];
-  ValueToNumber(value);
+  if (value.kind != kValueNumber) ValueToNumber(value);
   if (value.IsError()) {
     parser->SetError(value.payload.code);
     return false;
@@ -49,7 +53,7 @@ bool TruncatedArgument(CParser* parser, ParameterArray* args, std::int32_t index
 
 bool TextArgumentView(CParser* parser, ParameterArray* args, std::int32_t index, std::string_view& out) {
   ScriptValue& value = *(*args)[index];
-  if (!ValueToText(parser->Modes(), value, kFormatDefault, 0)) {
+  if (!ArgumentToText(parser, value)) {
     // An error value keeps its code; a kind without a text became error 17.
     parser->SetError(value.IsError() ? value.payload.code : kErrTypeConversion);
     return false;

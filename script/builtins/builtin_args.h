@@ -30,6 +30,9 @@ inline bool CheckExactCount(CParser* parser, const ParameterArray* args, std::in
 // Records code in the context (the first recorded error wins; a script run stops).
 void ReportError(CParser* parser, ScriptErrorCode code);
 
+// A built-in's argument converted in place to text by the parser's modes (ValueToText);
+// a text is left as it is without reading them. False when it is, or became, an error.
+bool ArgumentToText(CParser* parser, ScriptValue& value);
 // Argument index (0-based) converted in place to a number into out; an error value (the
 // argument's own, or 19 for a kind without a number) raises its code.
 bool NumberArgument(CParser* parser, ParameterArray* args, std::int32_t index, double& out);

@@ -51,15 +51,6 @@ std::string EncodeUTF8(std::uint32_t code) {
   return out;
 }
 
-// The text through UTF-16 with a case mode of UTF8ToWideHandle, back to UTF-8.
-std::string ChangeCaseThroughWide(std::string_view text, int mode) {
-  Handle wide = UTF8ToWideHandle(text.data(), text.size(), mode);
-  const std::size_t units = GetHandleSize(wide) / sizeof(char16_t);
-  std::string out = WideToUTF8(reinterpret_cast<const char16_t*>(*wide), units);
-  DisposeHandle(wide);
-  return out;
-}
-
 // Concat, ConcatWith (skipEmpty) and ConcatAllWith: the texts from first on, joined by
 // separator; the first argument that does not convert raises its code.
 void Join(CParser* parser, IntrinsicArgs* args, ScriptValue* result, std::int32_t first, bool withSeparator,
@@ -82,7 +73,7 @@ void Join(CParser* parser, IntrinsicArgs* args, ScriptValue* result, std::int32_
 // Length and ByteLength: an argument that converts to an error is copied into the result.
 bool MeasuredText(CParser* parser, IntrinsicArgs* args, ScriptValue* result, std::string_view& text) {
   ScriptValue& value = *(*args)[0];
-  if (!ValueToText(parser->Modes(), value, kFormatDefault, 0)) {
+  if (!ArgumentToText(parser, value)) {
     result->Clear();
     value.CopyTo(*result);
     return false;
@@ -95,7 +86,7 @@ bool MeasuredText(CParser* parser, IntrinsicArgs* args, ScriptValue* result, std
 bool OptionalText(CParser* parser, IntrinsicArgs* args, std::int32_t index, std::string_view& out) {
   if (args->Count() <= index) return false;
   ScriptValue& value = *(*args)[index];
-  if (!ValueToText(parser->Modes(), value, kFormatDefault, 0)) return false;
+  if (!ArgumentToText(parser, value)) return false;
   out = value.Text();
   return true;
 }
@@ -138,6 +129,14 @@ std::size_t CharacterOffset(std::string_view text, std::size_t n) {
 bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
+
+std::string ChangeCaseThroughWide(std::string_view text, int mode) {
+  Handle wide = UTF8ToWideHandle(text.data(), text.size(), mode);
+  const std::size_t units = GetHandleSize(wide) / sizeof(char16_t);
+  std::string out = WideToUTF8(reinterpret_cast<const char16_t*>(*wide), units);
+  DisposeHandle(wide);
+  return out;
+}
 
 namespace {
 
@@ -247,7 +246,7 @@ void IntrinsicCountLines(CParser* parser, IntrinsicArgs* args, ScriptValue* resu
   if (!CheckArgumentCount(parser, args, 1)) return;
   ScriptValue& value = *(*args)[0];
   // A first argument without a text leaves the result unset and raises nothing.
-  if (!ValueToText(parser->Modes(), value, kFormatDefault, 0)) return;
+  if (!ArgumentToText(parser, value)) return;
   char delimiter = '\n';
   if (args->Count() == 2) {
     std::string_view given;
@@ -281,17 +280,25 @@ void IntrinsicByteLength(CParser* parser, IntrinsicArgs* args, ScriptValue* resu
   if (MeasuredText(parser, args, result, text)) result->SetNumber(static_cast<double>(text.size()));
 }
 
+bool SetASCIICaseResult(ScriptValue* result, std::string_view text, bool upper) {
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  if (any >= 0x80) return false;
+  const char from = upper ? 'a' : 'A';
+  const char to = upper ? 'A' : 'a';
+  char* out = result->SetTextOfSize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    out[i] = c >= from && c <= from + 25 ? static_cast<char>(c - from + to) : c;
+  }
+  return true;
+}
+
 void IntrinsicLower(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {
   if (!CheckExactCount(parser, args, 1)) return;
-  std::string text;
-  if (!TextArgument(parser, args, 0, text)) return;
-  if (IsASCII(text.data(), text.size())) {
-    for (char& c : text)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    result->SetText(text);
-  } else {
-    result->SetText(ChangeCaseThroughWide(text, kCaseLower));
-  }
+  std::string_view text;
+  if (!TextArgumentView(parser, args, 0, text)) return;
+  if (!SetASCIICaseResult(result, text, false)) result->SetText(ChangeCaseThroughWide(text, kCaseLower));
 }
 
 void IntrinsicProper(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {
@@ -366,7 +373,7 @@ void IntrinsicReplace(CParser* parser, IntrinsicArgs* args, ScriptValue* result)
 void IntrinsicEsc(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {
   if (!CheckExactCount(parser, args, 1)) return;
   ScriptValue& value = *(*args)[0];
-  if (!ValueToText(parser->Modes(), value, kFormatDefault, 0)) {
+  if (!ArgumentToText(parser, value)) {
     ReportError(parser, kErrTypeConversion);
     return;
   }

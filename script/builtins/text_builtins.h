@@ -8,11 +8,19 @@
 #include <string_view>
 
 class CNameTable;
+struct ScriptValue;
 
 // A byte 0x80-0xBF: it continues a UTF-8 character instead of starting one.
 bool IsUTF8Continuation(unsigned char byte);
 // The characters of a UTF-8 text: its bytes that are not continuation bytes.
 std::size_t UTF8CharacterCount(std::string_view text);
+
+// The text through UTF-16 with a case mode of UTF8ToWideHandle (encodings.h), back to UTF-8.
+std::string ChangeCaseThroughWide(std::string_view text, int mode);
+// Makes result the text with its ASCII letters in upper case (upper) or lower case, written
+// straight into the result's bytes; false (result untouched) when the text holds any other
+// character, whose case the wide conversion changes.
+bool SetASCIICaseResult(ScriptValue* result, std::string_view text, bool upper);
 
 // Replaces every expression between start and end (searched left to right; the search goes
 // on after each inserted value) by its value evaluated against names: a text as it is, any

@@ -115,6 +115,9 @@ TEST_F(TextBuiltinsTest, CaseTrimAndEscape) {
   ExpectCases({
       {"Lower(\"ABC def\")", "abc def"},
       {"Lower(\"ÀÉÎ X\")", "àéî x"},
+      {"Lower(\"@AZ[`az{\")", "@az[`az{"},
+      {"Lower(\"\")", ""},
+      {"Lower(12)", "12"},
       {"Proper(\"hello wORLD\")", "Hello World"},
       {"Proper(\"it's a-ok\")", "It's A-ok"},
       {"Proper(\"élan vital\")", "Élan Vital"},

@@ -133,7 +133,7 @@ void IntrinsicAddXMLElement(CParser* parser, ParameterArray* args, ScriptValue*)
     return out.CloseTag(name.c_str());
   }
   // A value without a text writes nothing; its attributes stay pending.
-  if (!ValueToText(parser->Modes(), value, kFormatDefault, 0)) return;
+  if (!ArgumentToText(parser, value)) return;
   const std::string_view text = value.Text();
   if (text.empty()) return out.WriteEmptyElement(name.c_str());
   double cdata = 0;
