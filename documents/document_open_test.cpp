@@ -45,6 +45,7 @@
 namespace {
 
 using document_test::DocumentTest;
+using document_test::KilledAfter;
 
 // Adds count empty Transaction records, each in its own journalled transaction.
 void AddTransactions(int count) {
@@ -235,27 +236,6 @@ TEST_F(DocumentTest, AWritingSessionThatChangesNothingStoresOnlyItsCloseTime) {
   EXPECT_EQ(WorkingCopiesLeft(PrivateTempFolder()), copiesBefore);
 }
 
-// Runs work in a child process that is then killed; false when the child failed or lived.
-template <class Work>
-bool KilledAfter(Work work) {
-  int ready[2];
-  if (pipe(ready) != 0) return false;
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    close(ready[0]);
-    const char answer = work() ? 'y' : 'n';
-    if (write(ready[1], &answer, 1) != 1) _exit(2);
-    for (;;) pause();
-  }
-  close(ready[1]);
-  char answer = 0;
-  const bool answered = read(ready[0], &answer, 1) == 1;
-  close(ready[0]);
-  kill(child, SIGKILL);
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && answered && answer == 'y';
-}
 
 // A writer that journals 4 transactions and is killed.
 bool JournalledAndKilled(const std::string& path, const OpenDocumentOptions& options) {

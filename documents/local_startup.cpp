@@ -156,7 +156,10 @@ void MarkOpening() {
   gGlobal->SetStateCode(kDocumentStateOpening);
   if (!Writable()) return;
   OSErr error = SaveGeneralData(gFileSys);
-  if (error == noErr) error = gFileSys->Flush();
+  // Where the working copy is made at the first write, the open's bookkeeping waits in the
+  // cache for the first write-back: on its own it would make the copy, for a state only
+  // this session reads (a crash leaves the document, which never holds it).
+  if (error == noErr && !gFileSys->blockFile->WritesDeferred()) error = gFileSys->Flush();
   if (error != noErr) throw Exception(error, "Could not write to document");
   // The working copy's changes count from its open bookkeeping on.
   if (DocumentHoldFile) NoteSessionStart();

@@ -23,6 +23,8 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "storage/deferred_working_copy.h"
+#include "storage/file_system.h"
 #include "storage/session.h"
 #include "storage/special_folders.h"
 #include "storage/temp_folder.h"
@@ -32,6 +34,7 @@
 namespace {
 
 using document_test::DocumentTest;
+using document_test::KilledAfter;
 
 std::int32_t CountOf(std::int16_t table) {
   CSelection* records = TableSelection(table);
@@ -43,6 +46,7 @@ ino_t InodeOf(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
+
 
 class UnchangedCloseTest : public DocumentTest {
  protected:
@@ -139,30 +143,38 @@ TEST_F(UnchangedCloseTest, WithTheSwitchOffEveryWritingCloseSaves) {
 // opens with everything it held; the journal of the open's notices left behind replays.
 TEST_F(UnchangedCloseTest, ASessionKilledBeforeItsCloseLeavesTheDocumentWhole) {
   const std::string before = ReadTextFile(path);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(ready[0]);
-    const char answer = Open().opened ? 'y' : 'n';
-    if (write(ready[1], &answer, 1) != 1) _exit(2);
-    for (;;) pause();
-  }
-  close(ready[1]);
-  char answer = 0;
-  EXPECT_EQ(read(ready[0], &answer, 1), 1);
-  close(ready[0]);
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_EQ(answer, 'y');
+  EXPECT_TRUE(KilledAfter([this] { return Open().opened; }));
   EXPECT_EQ(ReadTextFile(path), before);
   ASSERT_TRUE(Open().opened);
   EXPECT_EQ(CountOf(kTransactionTable), 0);
   ASSERT_TRUE(CloseDocument(true));
   ASSERT_TRUE(Open().opened);
   EXPECT_EQ(CountOf(kTransactionTable), 0);
+}
+
+// The working copy is made at the session's first write-back: none while the session has only
+// read, one once it wrote. Killed after that, the document is as it was saved and the
+// journal replays the session's work.
+TEST_F(UnchangedCloseTest, ASessionKilledAfterItsFirstWriteLeavesTheDocumentWholeAndReplays) {
+  const StDeferredWorkingCopy deferred(true);
+  const std::string before = ReadTextFile(path);
+  const int copies = WorkingCopiesLeft(PrivateTempFolder());
+  EXPECT_TRUE(KilledAfter([&] {
+    bool good = Open().opened && WorkingCopiesLeft(PrivateTempFolder()) == copies;
+    {
+      StSessionTransaction transaction(kTransPostTransactions);
+      CRecord* record = TableRecord(kTransactionTable);
+      record->Clear();
+      good = good && record->Write() == noErr;
+    }
+    return good && gFileSys->Flush() == noErr && WorkingCopiesLeft(PrivateTempFolder()) == copies + 1;
+  }));
+  EXPECT_EQ(ReadTextFile(path), before);
+  ASSERT_TRUE(Open().opened);
+  EXPECT_EQ(CountOf(kTransactionTable), 1);
+  ASSERT_TRUE(CloseDocument(true));
+  ASSERT_TRUE(Open().opened);
+  EXPECT_EQ(CountOf(kTransactionTable), 1);
 }
 
 }  // namespace
