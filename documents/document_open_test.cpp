@@ -37,6 +37,7 @@
 #include "storage/file_system.h"
 #include "storage/io_calls.h"
 #include "storage/key_index.h"
+#include "storage/deferred_working_copy.h"
 #include "storage/session.h"
 #include "storage/superblock.h"
 #include "storage/temp_folder.h"
@@ -199,7 +200,8 @@ TEST_F(DocumentTest, AWritingSessionThatChangesNothingStoresOnlyItsCloseTime) {
   ASSERT_TRUE(Open().opened);
   const std::string journal = gSession->GetPath();
   const std::uint32_t reference = DocumentSessionReference();
-  EXPECT_EQ(sJournalSyncs, 1);
+  // Made at the first write, the journal's start is synced before the first change.
+  EXPECT_EQ(sJournalSyncs, gDeferredWorkingCopy ? 0 : 1);
   const std::uint32_t closing = DateTimeNow();
   ASSERT_TRUE(CloseDocument(true));
   SetJournalSync(nullptr);
@@ -449,7 +451,10 @@ TEST_F(DocumentTest, AJournalThatCannotBeStartedAtTheOpenLosesNothingReportedDon
     ASSERT_TRUE(KilledAfter([&] {
       sFailingJournalSyncs = c.failingSyncs;
       SetJournalSync(FailingJournalSync);
-      if (!Open().opened || bool(gSession->recording) != c.journalAfterOpen) return false;
+      // The working copy made at the first write, the journal's start waits for the first
+      // change, which meets the failure instead of the open.
+      const bool journalExpected = c.journalAfterOpen || gDeferredWorkingCopy;
+      if (!Open().opened || bool(gSession->recording) != journalExpected) return false;
       if (!c.journalAfterOpen) {
         bool refused = false;
         try {

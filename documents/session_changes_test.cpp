@@ -25,6 +25,7 @@
 #include "records/selection.h"
 #include "storage/deferred_working_copy.h"
 #include "storage/file_system.h"
+#include "storage/io_calls.h"
 #include "storage/session.h"
 #include "storage/special_folders.h"
 #include "storage/temp_folder.h"
@@ -116,21 +117,29 @@ int CountJournalSync(int fd) {
 }
 
 // Neither the open's own work nor the notices' moving on at the close waits for the disk:
-// the journal is synced for its start record alone; a change syncs it at its end.
+// the journal is synced for its start record alone, and with the working copy made at the
+// first write not even for that (its name and start are synced with its first change), so
+// an unchanged session syncs nothing at all; a change syncs the journal at its end.
 TEST_F(UnchangedCloseTest, AnUnchangedSessionSyncsOnlyItsJournalsStart) {
   const StCloseKeepsUnchangedDocument unchangedStays(true);
-  sJournalSyncs = 0;
   SetJournalSync(CountJournalSync);
-  EXPECT_FALSE(SessionSaved([] {}));
-  EXPECT_EQ(sJournalSyncs, 1);
-  sJournalSyncs = 0;
-  EXPECT_TRUE(SessionSaved([] {
-    StSessionTransaction transaction(kTransPostTransactions);
-    CRecord* record = TableRecord(kTransactionTable);
-    record->Clear();
-    EXPECT_EQ(record->Write(), noErr);
-  }));
-  EXPECT_GE(sJournalSyncs, 2);
+  for (const bool deferred : {true, false}) {
+    SCOPED_TRACE(deferred ? "copy made at the first write" : "copy made at the open");
+    const StDeferredWorkingCopy copyMade(deferred);
+    sJournalSyncs = 0;
+    const std::uint64_t syncsBefore = IOCalls().syncs;
+    EXPECT_FALSE(SessionSaved([] {}));
+    EXPECT_EQ(sJournalSyncs, deferred ? 0 : 1);
+    if (deferred) EXPECT_EQ(IOCalls().syncs, syncsBefore);
+    sJournalSyncs = 0;
+    EXPECT_TRUE(SessionSaved([] {
+      StSessionTransaction transaction(kTransPostTransactions);
+      CRecord* record = TableRecord(kTransactionTable);
+      record->Clear();
+      EXPECT_EQ(record->Write(), noErr);
+    }));
+    EXPECT_GE(sJournalSyncs, 2);
+  }
   SetJournalSync(nullptr);
 }
 
