@@ -158,7 +158,9 @@ OSErr CFileSys::OpenWorkingCopy(bool reopening, CXDataFile** heldDocument) {
   };
   OSErr error = openToRead();
   if (error != noErr) return error;
-  if (gDeferredWorkingCopy && !readOnly) {
+  // A document read through decryption is copied as it is read (decrypted), as the general
+  // path has always made its copy.
+  if (gDeferredWorkingCopy && !readOnly && !blockFile->decryptOnRead) {
     error = OpenDeferringWorkingCopy(reopening, heldDocument);
     if (error != kWholeCopyNeeded) return error;
     // Blocks were changed on their way in: the copy is written from them.

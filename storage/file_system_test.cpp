@@ -411,6 +411,39 @@ TEST_F(FileSysTest, TheWorkingCopyIsMadeAtTheFirstWriteWhateverWritesFirst) {
   }
 }
 
+// A block the open's check changes on its way in (a packed block of no table, marked to be
+// left alone) is not on disk as the engine reads it: the deferred open then makes the copy
+// at the open from the blocks read, the same copy as the general path's.
+TEST_F(FileSysTest, ABlockChangedOnItsWayInMakesTheCopyAtTheOpen) {
+  Create();
+  Populate(0, 100);
+  Save();
+  std::string bytes = ReadTextFile(path);
+  std::size_t marked = 0;
+  for (std::size_t at = kPackedBlockSize; at + kPackedBlockSize <= bytes.size() && !marked; at += kPackedBlockSize) {
+    auto* block = reinterpret_cast<unsigned char*>(bytes.data()) + at;
+    if (BlockTag(block) != kPackedDataBlockTag) continue;
+    WriteLittle16(block + 2, kMaxPackedTables - 1);
+    StampBlockCheck(block, kPackedBlockSize, std::uint32_t(at));
+    marked = at;
+  }
+  ASSERT_NE(marked, 0u);
+  WriteTextFile(path, bytes);
+  std::map<bool, std::string> copies;
+  for (const bool deferred : {true, false}) {
+    SCOPED_TRACE(deferred ? "copy made at the first write" : "copy made at the open");
+    const StDeferredWorkingCopy copyMade(deferred);
+    OpenCopy();
+    ASSERT_NE(std::string(fs->blockFile->GetPath()), path);
+    copies[deferred] = ReadTextFile(fs->blockFile->GetPath());
+    EXPECT_EQ(ReadLittle16(reinterpret_cast<const unsigned char*>(copies[deferred].data()) + marked),
+              kIndexPageBlockTag);
+    Discard();
+  }
+  EXPECT_TRUE(copies[true] == copies[false]);
+  EXPECT_TRUE(ReadTextFile(path) == bytes);
+}
+
 TEST_F(FileSysTest, ReIndexAfterZeroingTheKeyHeadersGivesIdenticalWalks) {
   for (bool packed : {true, false}) {
     SCOPED_TRACE(packed ? "packed" : "fixed slots");

@@ -291,8 +291,8 @@ void DeleteBackup(const std::string& backup) {
 // engine reads the document until its first write makes the copy.
 OSErr StartWorkingCopy(CXDataFile* engineFile, bool reopening) {
   OSErr error = noErr;
-  if (gDeferredWorkingCopy) {
-    // The copy is made at the first write.
+  if (gDeferredWorkingCopy && !engineFile->decryptOnRead) {
+    // The copy is made at the first write (one read through decryption is copied as read).
     CXDataFile* held = nullptr;
     error = OpenWithDeferredWorkingCopy(engineFile, &held);
     if (error) return error;
