@@ -438,7 +438,10 @@ OSErr CFile::WriteCopyOf(const CFile& source, std::uint64_t offset, const void* 
 OSErr CFile::Delete() {
   Close();
   if (deferredWrites) {
-    DropDeferredWrites();  // nothing was written: the file read stays
+    // Nothing was written: the file read stays, and the object no longer names it, so that
+    // no later Delete can remove it.
+    DropDeferredWrites();
+    path[0] = 0;
     return noErr;
   }
   for (int attempt = 0;; ++attempt) {

@@ -131,8 +131,8 @@ class CFile : public CObject {
   // than it is given writes them as given.
   virtual OSErr WriteCopyOf(const CFile& source, std::uint64_t offset, const void* bytes, std::uint32_t count);
 
-  // Close, then removes the file at path (with writes still deferred: ends the deferral
-  // and removes nothing). While another holder has the file open for
+  // Close, then removes the file at path (with writes still deferred: ends the deferral,
+  // removes nothing and leaves the object bound to no path). While another holder has the file open for
   // writing (a write lock) the removal is refused as busy and retried kSharingAttempts
   // more times, 250 ms apart, each failure logged. 0 or the translated error.
   OSErr Delete();
