@@ -162,28 +162,36 @@ TEST_F(UnchangedCloseTest, ASessionKilledBeforeItsCloseLeavesTheDocumentWhole) {
 }
 
 // The working copy is made at the session's first write-back: none while the session has only
-// read, one once it wrote. Killed after that, the document is as it was saved and the
-// journal replays the session's work.
-TEST_F(UnchangedCloseTest, ASessionKilledAfterItsFirstWriteLeavesTheDocumentWholeAndReplays) {
+// read, one once it wrote. Killed as the copy is made or after it, the document is as it was
+// saved and the journal replays the session's work.
+TEST_F(UnchangedCloseTest, ASessionKilledAtOrAfterItsFirstWriteLeavesTheDocumentWholeAndReplays) {
   const StDeferredWorkingCopy deferred(true);
-  const std::string before = ReadTextFile(path);
-  const int copies = WorkingCopiesLeft(PrivateTempFolder());
-  EXPECT_TRUE(KilledAfter([&] {
-    bool good = Open().opened && WorkingCopiesLeft(PrivateTempFolder()) == copies;
-    {
-      StSessionTransaction transaction(kTransPostTransactions);
-      CRecord* record = TableRecord(kTransactionTable);
-      record->Clear();
-      good = good && record->Write() == noErr;
-    }
-    return good && gFileSys->Flush() == noErr && WorkingCopiesLeft(PrivateTempFolder()) == copies + 1;
-  }));
-  EXPECT_EQ(ReadTextFile(path), before);
-  ASSERT_TRUE(Open().opened);
-  EXPECT_EQ(CountOf(kTransactionTable), 1);
-  ASSERT_TRUE(CloseDocument(true));
-  ASSERT_TRUE(Open().opened);
-  EXPECT_EQ(CountOf(kTransactionTable), 1);
+  for (const bool killedAsTheCopyIsMade : {true, false}) {
+    SCOPED_TRACE(killedAsTheCopyIsMade ? "killed as the copy is made" : "killed after the first write");
+    const std::int32_t saved = killedAsTheCopyIsMade ? 0 : 1;
+    const std::string before = ReadTextFile(path);
+    const int copies = WorkingCopiesLeft(PrivateTempFolder());
+    const bool answered = KilledAfter([&] {
+      bool good = Open().opened && WorkingCopiesLeft(PrivateTempFolder()) == copies;
+      {
+        StSessionTransaction transaction(kTransPostTransactions);
+        CRecord* record = TableRecord(kTransactionTable);
+        record->Clear();
+        good = good && record->Write() == noErr;
+      }
+      // The next write or sync is the copy's.
+      if (killedAsTheCopyIsMade) SetIOFaultPlan({IOFaultPlan::kKill, IOCalls().Total() + 1, 0});
+      return good && gFileSys->Flush() == noErr && WorkingCopiesLeft(PrivateTempFolder()) == copies + 1;
+    });
+    EXPECT_EQ(answered, !killedAsTheCopyIsMade);
+    EXPECT_EQ(ReadTextFile(path), before);
+    ASSERT_TRUE(Open().opened);
+    EXPECT_EQ(CountOf(kTransactionTable), saved + 1);
+    ASSERT_TRUE(CloseDocument(true));
+    ASSERT_TRUE(Open().opened);
+    EXPECT_EQ(CountOf(kTransactionTable), saved + 1);
+    ASSERT_TRUE(CloseDocument(true));
+  }
 }
 
 }  // namespace
