@@ -35,6 +35,7 @@
 #include "records/record.h"
 #include "records/selection.h"
 #include "server/server_document_test_util.h"
+#include "storage/deferred_working_copy.h"
 #include "storage/session_rollback.h"
 #include "storage/x_data_file.h"
 #include "ui/framework/framework_test_fixture.h"
@@ -115,7 +116,8 @@ TEST_F(DocumentCommandsTest, SavePutsTheWorkingCopyBackIntoTheDocumentFile) {
   gSaveStepHook = nullptr;
   ASSERT_FALSE(sMoved.empty());
   EXPECT_EQ(Bytes(path), sMoved);
-  EXPECT_NE(std::string(CurrentDocumentFile->GetPath()), path) << "work goes on in a fresh working copy";
+  // Work goes on in a fresh working copy, made at its first write when that waits.
+  EXPECT_EQ(std::string(CurrentDocumentFile->GetPath()) == path, gDeferredWorkingCopy);
   {
     OwnedRecord message = NewRecordOnSelection(kMessageTable);
     message->Selection()->SelectAll();

@@ -1,15 +1,17 @@
 // Opening a document against copying its file, and the program's start-up against Lua's.
 // The document of N Name records is made once by the new-document sequence (names added in
 // journalled transactions of 1,000, saved at close). Each run times, side by side:
-// - `cp` of the document to a new file (the floor: every open copies the document into its
-//   working copy), then the open inside this process (the command-line open sequence:
-//   working copy, session journal, general data, table objects, periods and tax table, the
-//   Name count read, and a close that discards the working copy);
+// - `cp` of the document to a new file (the floor: every open reads the whole document and
+//   checks it), then the open inside this process (the command-line open sequence: the
+//   document held, session journal, general data, table objects, periods and tax table, the
+//   Name count read, and a close that discards the session);
 // - the whole program opening the document read-only and then for writing, quitting at
 //   once (`brantovale -q [-o] -e '=CurrentPer' <document>`), against the same `cp`; the
 //   writing one also against `dd conv=fsync`, a copy made durable, as the close of a
 //   session that changed its document makes its working copy durable before it replaces
-//   the document (a session that changed nothing, as these, leaves the document as it was);
+//   the document (a session that changed nothing, as these, leaves the document as it was
+//   and, as it writes nothing, makes no working copy), and once more with the working copy
+//   made at the open (BV_DEFERRED_WORKING_COPY=0), the general path;
 // - the program's start-up, `brantovale -e '=1+1'`, against `lua5.4 -e 'x=1+1'`, and the
 //   shared libraries the loader maps for each before it runs (counters libs, peer_libs).
 // Medians of the runs' wall-clock times are printed with ratio = ours / peer (below 1: ours
@@ -200,10 +202,23 @@ void BM_OpenInProcess(benchmark::State& state) {
 void BM_ProgramOpenAndQuit(benchmark::State& state) {
   const std::string& path = DocumentPath();
   if (path.empty()) return Wrong(state, "the document could not be made");
-  const bool readOnly = state.range(0) != 0;
-  Timings& timings = Measures()[readOnly ? "program open read-only, quit" : "program open and quit"];
+  const bool readOnly = state.range(0) == 1;
+  const bool copyAtOpen = state.range(0) == 2;
+  Timings& timings = Measures()[readOnly     ? "program open read-only, quit"
+                                : copyAtOpen ? "program open, copy at open"
+                                             : "program open and quit"];
   timings.peer = "cp";
-  timings.target = readOnly ? 1.1 : 1.2;
+  timings.target = readOnly ? 1.1 : copyAtOpen ? 0 : 1.2;
+  // The general path, the working copy made at the open, for comparison.
+  struct StCopyAtOpen {
+    explicit StCopyAtOpen(bool on) : on(on) {
+      if (on) setenv("BV_DEFERRED_WORKING_COPY", "0", 1);
+    }
+    ~StCopyAtOpen() {
+      if (on) unsetenv("BV_DEFERRED_WORKING_COPY");
+    }
+    bool on;
+  } copyMode(copyAtOpen);
   std::vector<std::string> command = {bench_support::ProgramPath(), "-q", "-e", "=CurrentPer", path};
   if (readOnly) command.insert(command.begin() + 2, "-o");
   // The program ends with status 0 whether or not the open succeeded: once, its answer
@@ -214,7 +229,7 @@ void BM_ProgramOpenAndQuit(benchmark::State& state) {
   std::remove(reply.c_str());
   if (period.empty() || period == "0") return Wrong(state, "the program did not open the document");
   Timings* durable = nullptr;
-  if (!readOnly) {
+  if (!readOnly && !copyAtOpen) {
     durable = &Measures()["program open and quit (durable)"];
     durable->peer = "dd fsync";
     durable->target = 0;  // not a goal: the writing open's cost of durability beside dd's
@@ -262,7 +277,7 @@ void BM_StartUp(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OpenInProcess)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
-BENCHMARK(BM_ProgramOpenAndQuit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+BENCHMARK(BM_ProgramOpenAndQuit)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
 void PrintMeasures() {

@@ -37,6 +37,7 @@
 #include "storage/file_system.h"
 #include "storage/io_calls.h"
 #include "storage/key_index.h"
+#include "storage/deferred_working_copy.h"
 #include "storage/session.h"
 #include "storage/superblock.h"
 #include "storage/temp_folder.h"
@@ -45,6 +46,7 @@
 namespace {
 
 using document_test::DocumentTest;
+using document_test::KilledAfter;
 
 // Adds count empty Transaction records, each in its own journalled transaction.
 void AddTransactions(int count) {
@@ -198,7 +200,8 @@ TEST_F(DocumentTest, AWritingSessionThatChangesNothingStoresOnlyItsCloseTime) {
   ASSERT_TRUE(Open().opened);
   const std::string journal = gSession->GetPath();
   const std::uint32_t reference = DocumentSessionReference();
-  EXPECT_EQ(sJournalSyncs, 1);
+  // Made at the first write, the journal's start is synced before the first change.
+  EXPECT_EQ(sJournalSyncs, gDeferredWorkingCopy ? 0 : 1);
   const std::uint32_t closing = DateTimeNow();
   ASSERT_TRUE(CloseDocument(true));
   SetJournalSync(nullptr);
@@ -235,27 +238,6 @@ TEST_F(DocumentTest, AWritingSessionThatChangesNothingStoresOnlyItsCloseTime) {
   EXPECT_EQ(WorkingCopiesLeft(PrivateTempFolder()), copiesBefore);
 }
 
-// Runs work in a child process that is then killed; false when the child failed or lived.
-template <class Work>
-bool KilledAfter(Work work) {
-  int ready[2];
-  if (pipe(ready) != 0) return false;
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    close(ready[0]);
-    const char answer = work() ? 'y' : 'n';
-    if (write(ready[1], &answer, 1) != 1) _exit(2);
-    for (;;) pause();
-  }
-  close(ready[1]);
-  char answer = 0;
-  const bool answered = read(ready[0], &answer, 1) == 1;
-  close(ready[0]);
-  kill(child, SIGKILL);
-  int status = 0;
-  return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && answered && answer == 'y';
-}
 
 // A writer that journals 4 transactions and is killed.
 bool JournalledAndKilled(const std::string& path, const OpenDocumentOptions& options) {
@@ -469,7 +451,10 @@ TEST_F(DocumentTest, AJournalThatCannotBeStartedAtTheOpenLosesNothingReportedDon
     ASSERT_TRUE(KilledAfter([&] {
       sFailingJournalSyncs = c.failingSyncs;
       SetJournalSync(FailingJournalSync);
-      if (!Open().opened || bool(gSession->recording) != c.journalAfterOpen) return false;
+      // The working copy made at the first write, the journal's start waits for the first
+      // change, which meets the failure instead of the open.
+      const bool journalExpected = c.journalAfterOpen || gDeferredWorkingCopy;
+      if (!Open().opened || bool(gSession->recording) != journalExpected) return false;
       if (!c.journalAfterOpen) {
         bool refused = false;
         try {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <string>
 
@@ -81,5 +84,27 @@ class DocumentTest : public testing::Test {
   std::string path;
   OpenDocumentOptions options;
 };
+
+// Runs work in a child process that is then killed; false when the child failed or lived.
+template <class Work>
+bool KilledAfter(Work work) {
+  int ready[2];
+  if (pipe(ready) != 0) return false;
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    close(ready[0]);
+    const char answer = work() ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char answer = 0;
+  const bool answered = read(ready[0], &answer, 1) == 1;
+  close(ready[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && answered && answer == 'y';
+}
 
 }  // namespace document_test

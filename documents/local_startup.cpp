@@ -151,13 +151,21 @@ OSErr OpenWithFallback(bool readOnlyFirst, bool* firstAttemptFailed) {
 }
 
 
+// Stores the general data with the state 'OPEN' and writes it out. Where the working copy
+// is made at the first write, it waits in the cache for the first write-back instead: on
+// its own it would make the copy, for a state only this session reads (a crash leaves the
+// document, which never holds it).
+void StoreOpeningState() {
+  OSErr error = SaveGeneralData(gFileSys);
+  if (error == noErr && !gFileSys->blockFile->WritesDeferred()) error = gFileSys->Flush();
+  if (error != noErr) throw Exception(error, "Could not write to document");
+}
+
 // The state 'OPEN', and for a writable document the general data stored and written out.
 void MarkOpening() {
   gGlobal->SetStateCode(kDocumentStateOpening);
   if (!Writable()) return;
-  OSErr error = SaveGeneralData(gFileSys);
-  if (error == noErr) error = gFileSys->Flush();
-  if (error != noErr) throw Exception(error, "Could not write to document");
+  StoreOpeningState();
   // The working copy's changes count from its open bookkeeping on.
   if (DocumentHoldFile) NoteSessionStart();
 }
@@ -472,9 +480,7 @@ bool SaveAndReopenWorkingCopy() {
     throw Exception(error, "Failed to make new working file");
   }
   gGlobal->SetStateCode(kDocumentStateOpening);
-  error = SaveGeneralData(gFileSys);
-  if (error == noErr) error = gFileSys->Flush();
-  if (error != noErr) throw Exception(error, "Could not write to document");
+  StoreOpeningState();
   gGlobal->SetStateCode(kDocumentStateOpen);
   gOpenTime = DateTimeNow();
   if (restart) {

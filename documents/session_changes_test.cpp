@@ -23,6 +23,9 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "storage/deferred_working_copy.h"
+#include "storage/file_system.h"
+#include "storage/io_calls.h"
 #include "storage/session.h"
 #include "storage/special_folders.h"
 #include "storage/temp_folder.h"
@@ -32,6 +35,7 @@
 namespace {
 
 using document_test::DocumentTest;
+using document_test::KilledAfter;
 
 std::int32_t CountOf(std::int16_t table) {
   CSelection* records = TableSelection(table);
@@ -43,6 +47,7 @@ ino_t InodeOf(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
+
 
 class UnchangedCloseTest : public DocumentTest {
  protected:
@@ -112,21 +117,29 @@ int CountJournalSync(int fd) {
 }
 
 // Neither the open's own work nor the notices' moving on at the close waits for the disk:
-// the journal is synced for its start record alone; a change syncs it at its end.
+// the journal is synced for its start record alone, and with the working copy made at the
+// first write not even for that (its name and start are synced with its first change), so
+// an unchanged session syncs nothing at all; a change syncs the journal at its end.
 TEST_F(UnchangedCloseTest, AnUnchangedSessionSyncsOnlyItsJournalsStart) {
   const StCloseKeepsUnchangedDocument unchangedStays(true);
-  sJournalSyncs = 0;
   SetJournalSync(CountJournalSync);
-  EXPECT_FALSE(SessionSaved([] {}));
-  EXPECT_EQ(sJournalSyncs, 1);
-  sJournalSyncs = 0;
-  EXPECT_TRUE(SessionSaved([] {
-    StSessionTransaction transaction(kTransPostTransactions);
-    CRecord* record = TableRecord(kTransactionTable);
-    record->Clear();
-    EXPECT_EQ(record->Write(), noErr);
-  }));
-  EXPECT_GE(sJournalSyncs, 2);
+  for (const bool deferred : {true, false}) {
+    SCOPED_TRACE(deferred ? "copy made at the first write" : "copy made at the open");
+    const StDeferredWorkingCopy copyMade(deferred);
+    sJournalSyncs = 0;
+    const std::uint64_t syncsBefore = IOCalls().syncs;
+    EXPECT_FALSE(SessionSaved([] {}));
+    EXPECT_EQ(sJournalSyncs, deferred ? 0 : 1);
+    if (deferred) EXPECT_EQ(IOCalls().syncs, syncsBefore);
+    sJournalSyncs = 0;
+    EXPECT_TRUE(SessionSaved([] {
+      StSessionTransaction transaction(kTransPostTransactions);
+      CRecord* record = TableRecord(kTransactionTable);
+      record->Clear();
+      EXPECT_EQ(record->Write(), noErr);
+    }));
+    EXPECT_GE(sJournalSyncs, 2);
+  }
   SetJournalSync(nullptr);
 }
 
@@ -139,30 +152,46 @@ TEST_F(UnchangedCloseTest, WithTheSwitchOffEveryWritingCloseSaves) {
 // opens with everything it held; the journal of the open's notices left behind replays.
 TEST_F(UnchangedCloseTest, ASessionKilledBeforeItsCloseLeavesTheDocumentWhole) {
   const std::string before = ReadTextFile(path);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(ready[0]);
-    const char answer = Open().opened ? 'y' : 'n';
-    if (write(ready[1], &answer, 1) != 1) _exit(2);
-    for (;;) pause();
-  }
-  close(ready[1]);
-  char answer = 0;
-  EXPECT_EQ(read(ready[0], &answer, 1), 1);
-  close(ready[0]);
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_EQ(answer, 'y');
+  EXPECT_TRUE(KilledAfter([this] { return Open().opened; }));
   EXPECT_EQ(ReadTextFile(path), before);
   ASSERT_TRUE(Open().opened);
   EXPECT_EQ(CountOf(kTransactionTable), 0);
   ASSERT_TRUE(CloseDocument(true));
   ASSERT_TRUE(Open().opened);
   EXPECT_EQ(CountOf(kTransactionTable), 0);
+}
+
+// The working copy is made at the session's first write-back: none while the session has only
+// read, one once it wrote. Killed as the copy is made or after it, the document is as it was
+// saved and the journal replays the session's work.
+TEST_F(UnchangedCloseTest, ASessionKilledAtOrAfterItsFirstWriteLeavesTheDocumentWholeAndReplays) {
+  const StDeferredWorkingCopy deferred(true);
+  for (const bool killedAsTheCopyIsMade : {true, false}) {
+    SCOPED_TRACE(killedAsTheCopyIsMade ? "killed as the copy is made" : "killed after the first write");
+    const std::int32_t saved = killedAsTheCopyIsMade ? 0 : 1;
+    const std::string before = ReadTextFile(path);
+    const int copies = WorkingCopiesLeft(PrivateTempFolder());
+    const bool answered = KilledAfter([&] {
+      bool good = Open().opened && WorkingCopiesLeft(PrivateTempFolder()) == copies;
+      {
+        StSessionTransaction transaction(kTransPostTransactions);
+        CRecord* record = TableRecord(kTransactionTable);
+        record->Clear();
+        good = good && record->Write() == noErr;
+      }
+      // The next write or sync is the copy's.
+      if (killedAsTheCopyIsMade) SetIOFaultPlan({IOFaultPlan::kKill, IOCalls().Total() + 1, 0});
+      return good && gFileSys->Flush() == noErr && WorkingCopiesLeft(PrivateTempFolder()) == copies + 1;
+    });
+    EXPECT_EQ(answered, !killedAsTheCopyIsMade);
+    EXPECT_EQ(ReadTextFile(path), before);
+    ASSERT_TRUE(Open().opened);
+    EXPECT_EQ(CountOf(kTransactionTable), saved + 1);
+    ASSERT_TRUE(CloseDocument(true));
+    ASSERT_TRUE(Open().opened);
+    EXPECT_EQ(CountOf(kTransactionTable), saved + 1);
+    ASSERT_TRUE(CloseDocument(true));
+  }
 }
 
 }  // namespace

@@ -335,11 +335,15 @@ bool CBlockFile::TakeInRun(std::uint32_t offset, unsigned char* const* blocks, c
     }
     if (!allGood) return false;
   }
+  auto noteChange = [this, changed] {
+    blocksChangedOnTakeIn = true;
+    if (changed) *changed = true;
+  };
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t address = offset + i * blockSize;
     bool converted = gSwapBlockByteOrder && gSwapBlockByteOrder(this, blocks[i]);
     if (converted && blockCheck) StampBlockCheck(blocks[i], blockSize, address);
-    if (converted && changed) *changed = true;
+    if (converted) noteChange();
     if (taken && taken[i] != kNoLine) SettleRunLine(taken[i], address);
   }
   // Every line read into holds its block before any block is taken in, so that damage
@@ -350,11 +354,11 @@ bool CBlockFile::TakeInRun(std::uint32_t offset, unsigned char* const* blocks, c
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t address = offset + i * blockSize;
     if (taken && taken[i] != kNoLine) {
-      if (TakeInGivenBlock(blocks[i], address) && changed) *changed = true;
+      if (TakeInGivenBlock(blocks[i], address)) noteChange();
     } else if (gOpenFillsCache || IsResident(address)) {
       LoadBlockCached(address, false, blocks[i]);
-    } else if (TakeInGivenBlock(blocks[i], address) && changed) {
-      *changed = true;  // marked where it is copied from
+    } else if (TakeInGivenBlock(blocks[i], address)) {
+      noteChange();  // marked where it is copied from
     }
   }
   takeInLength = 0;

@@ -203,6 +203,11 @@ class CBlockFile : public CXDataFile {
   bool quietCheck = false;
   bool checkFailed = false;
 
+  // Set when a block the open checked and took in was changed on the way (converted to
+  // the current byte order, or marked): the file then no longer holds what the engine
+  // reads, so its working copy must be written from the blocks read. The open clears it.
+  bool blocksChangedOnTakeIn = false;
+
   bool growAhead = false;
   std::uint32_t logicalEOF = 0;
   std::uint32_t physicalEOF = 0;

@@ -126,13 +126,6 @@ ssize_t CopyCall(int from, std::uint64_t fromOffset, int to, std::size_t count) 
   return StorageCopyRange(from, std::int64_t(fromOffset), to, count);
 }
 
-// Errors of copy_file_range that say the kernel will not copy between these two files (so the
-// bytes are written instead), as against a failure the write would meet too.
-bool KernelCopyDeclined(int error) {
-  return error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL || error == EBADF ||
-         error == EPERM || error == ETXTBSY;
-}
-
 // A read at the mark, or (offset 0 or above) at offset without moving the mark.
 ssize_t ReadCall(int fd, char* buffer, std::size_t count, std::int64_t offset = -1) {
   if (InjectedFailure(gFileFaults.readErrno, gFileFaults.readCallsBeforeError)) {
@@ -215,6 +208,7 @@ CFile::CFile() : handle(INVALID_HANDLE_VALUE) { path[0] = 0; }
 
 CFile::~CFile() {
   if (IsOpen()) close(handle);
+  delete deferredWrites;
 }
 
 void CFile::Dispose() {
@@ -225,6 +219,7 @@ void CFile::Dispose() {
 CObject* CFile::Clone() {
   auto* copy = static_cast<CFile*>(CloneBytes());
   if (IsOpen()) copy->handle = fcntl(handle, F_DUPFD_CLOEXEC, 0);
+  copy->deferredWrites = nullptr;
   return copy;
 }
 
@@ -237,6 +232,14 @@ CFileSpec* CFile::NewSpec() {
 OSErr CFile::Open(std::uint32_t access) {
   Close();
   bool writing = (access & GENERIC_WRITE) != 0;
+  if (writing && deferredWrites) {
+    // Read until the first write; the holder's lock keeps other writers out.
+    const int fd = OpenExisting(path, O_RDONLY);
+    if (fd < 0) return FileError(-fd, path);
+    handle = fd;
+    writable = true;
+    return noErr;
+  }
   for (int attempt = 1;; ++attempt) {
     int fd = OpenExisting(path, writing ? O_RDWR : O_RDONLY);
     if (fd < 0) return FileError(-fd, path);
@@ -290,6 +293,12 @@ void CFile::Init() {
 }
 
 OSErr CFile::SetLength(std::uint32_t length) {
+  struct stat info {};
+  if (deferredWrites && fstat(handle, &info) == 0 && info.st_size == off_t(length)) {
+    lseek(handle, off_t(length), SEEK_SET);
+    return noErr;
+  }
+  if (OSErr error = ReadyToWrite()) return error;
   if (ftruncate(handle, off_t(length)) != 0) return FileError(errno, path);
   lseek(handle, off_t(length), SEEK_SET);
   return noErr;
@@ -395,6 +404,7 @@ OSErr CFile::ReadSomeAt(std::uint64_t offset, void* buffer, std::uint32_t count)
 }
 
 OSErr CFile::WriteSome(const void* bytes, std::uint32_t count) {
+  if (OSErr error = ReadyToWrite()) return error;
   const auto* at = static_cast<const char*>(bytes);
   // A write that takes nothing means the device is full.
   return MoveAll(count, dskFulErr, path,
@@ -402,6 +412,7 @@ OSErr CFile::WriteSome(const void* bytes, std::uint32_t count) {
 }
 
 OSErr CFile::WriteSomeAt(std::uint64_t offset, const void* bytes, std::uint32_t count) {
+  if (OSErr error = ReadyToWrite()) return error;
   const auto* at = static_cast<const char*>(bytes);
   return MoveAll(count, dskFulErr, path, [&](std::uint32_t done) {
     return WriteCall(handle, at + done, count - done, std::int64_t(offset + done));
@@ -409,6 +420,7 @@ OSErr CFile::WriteSomeAt(std::uint64_t offset, const void* bytes, std::uint32_t 
 }
 
 OSErr CFile::WriteCopyOf(const CFile& source, std::uint64_t offset, const void* bytes, std::uint32_t count) {
+  if (OSErr error = ReadyToWrite()) return error;
   std::uint32_t done = 0;
   while (gKernelCopy && source.IsOpen() && done < count) {
     const ssize_t moved = CopyCall(source.handle, offset + done, handle, count - done);
@@ -425,6 +437,13 @@ OSErr CFile::WriteCopyOf(const CFile& source, std::uint64_t offset, const void* 
 
 OSErr CFile::Delete() {
   Close();
+  if (deferredWrites) {
+    // Nothing was written: the file read stays, and the object no longer names it, so that
+    // no later Delete can remove it.
+    DropDeferredWrites();
+    path[0] = 0;
+    return noErr;
+  }
   for (int attempt = 0;; ++attempt) {
     // The descriptor that tests the lock is kept across the unlink, so that its close, made
     // on the release thread, frees the file instead of the unlink.
@@ -487,7 +506,35 @@ void CFile::GetFileNameWithoutExtension(StringPtr name) {
 }
 
 OSErr CFile::Flush() {
+  if (deferredWrites) return noErr;  // nothing written yet
   if (StorageSync(handle) != 0) return FileError(errno, path);
+  return noErr;
+}
+
+void CFile::DropDeferredWrites() {
+  delete deferredWrites;
+  deferredWrites = nullptr;
+}
+
+OSErr CFile::ReadyToWrite() {
+  if (!deferredWrites) return noErr;
+  if (!IsOpen()) return ioErr;
+  std::string writePath;
+  OSErr error = noErr;
+  const int fd = deferredWrites->MakeWriteFile(handle, &writePath, &error);
+  if (fd < 0) return error ? error : ioErr;
+  // The descriptor keeps its number and mark and now names the file written.
+  const off_t mark = lseek(handle, 0, SEEK_CUR);
+  const bool moved = dup3(fd, handle, O_CLOEXEC) == handle;
+  const int dupError = errno;
+  close(fd);
+  if (!moved) {
+    unlink(writePath.c_str());
+    return FileError(dupError, path);
+  }
+  lseek(handle, mark < 0 ? 0 : mark, SEEK_SET);
+  DropDeferredWrites();
+  SetPath(writePath.c_str());
   return noErr;
 }
 

@@ -36,6 +36,17 @@ constexpr std::int16_t kMarkFromEnd = 2;
 constexpr int kSharingAttempts = 7;
 constexpr int kSharingRetryMilliseconds = 250;
 
+// What a file opened with its writes deferred (CFile::deferredWrites) runs before its first
+// write: it makes the file the writes go to, holding the bytes the file read so far holds.
+class CDeferredWrites {
+ public:
+  virtual ~CDeferredWrites() = default;
+  // reading: the descriptor the file has read through. Returns the descriptor of the new
+  // file, open for reading and writing and locked for writing, with *path its path; or -1
+  // with *error set (nothing is left behind).
+  virtual int MakeWriteFile(int reading, std::string* path, OSErr* error) = 0;
+};
+
 // A file bound to a path and, while open, to a POSIX descriptor. Windows share modes
 // become open-file-description locks on the whole file: a reader (GENERIC_READ) takes a
 // read lock, a writer a write lock, so readers share and a writer is alone; a lock held
@@ -58,6 +69,8 @@ class CFile : public CObject {
   // A new CFileSpec holding path; the caller owns it.
   virtual CFileSpec* NewSpec();
   // Opens the existing file at path with GENERIC_READ, or GENERIC_READ | GENERIC_WRITE.
+  // With deferredWrites set, an open for writing opens the file for reading alone and takes
+  // no lock (its holder has it locked): see deferredWrites.
   // 0; -43 missing; -54 no permission or a folder; -49 locked by another holder after
   // kSharingAttempts attempts (each failure logged, 250 ms apart); else translated.
   virtual OSErr Open(std::uint32_t access);
@@ -118,7 +131,8 @@ class CFile : public CObject {
   // than it is given writes them as given.
   virtual OSErr WriteCopyOf(const CFile& source, std::uint64_t offset, const void* bytes, std::uint32_t count);
 
-  // Close, then removes the file at path. While another holder has the file open for
+  // Close, then removes the file at path (with writes still deferred: ends the deferral,
+  // removes nothing and leaves the object bound to no path). While another holder has the file open for
   // writing (a write lock) the removal is refused as busy and retried kSharingAttempts
   // more times, 250 ms apart, each failure logged. 0 or the translated error.
   OSErr Delete();
@@ -153,8 +167,21 @@ class CFile : public CObject {
   // own: a working copy is garbage after a crash, and the rename that puts it back syncs the
   // document's folder.
   bool durableName = true;
+  // Writes deferred (owned; set before Open): the file at path is only read until the first
+  // write of any kind (WriteSome, WriteSomeAt, WriteCopyOf, SetLength to another length),
+  // before which deferredWrites makes the file the writes go to; the descriptor then names
+  // that file, path its path, and deferredWrites is gone. Until then Flush syncs nothing,
+  // Delete removes nothing, and a write that reached the descriptor would fail, as it is
+  // open for reading alone: the file read is never changed. A clone defers nothing.
+  CDeferredWrites* deferredWrites = nullptr;
+  bool WritesDeferred() const { return deferredWrites != nullptr; }
+  // Ends the deferral without a write: the file at path is the one to use from now on.
+  void DropDeferredWrites();
 
  protected:
+  // Before any write: runs the deferred step when there is one. 0 or its error.
+  OSErr ReadyToWrite();
+
   CFile();
   CFile(const CFile&) = default;
   CFile& operator=(const CFile&) = default;

@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/param_text.h"
 #include "foundation/process_state.h"
 #include "platform/progress.h"
 #include "storage/block_encryption.h"
 #include "storage/block_file.h"
 #include "storage/block_header.h"
+#include "storage/deferred_working_copy.h"
 #include "storage/file_spec.h"
 #include "storage/key_index.h"
 #include "storage/legacy_blocks.h"
@@ -27,6 +30,9 @@ CFileSys* gFileSys = nullptr;
 void SetDocumentFileSystem(CFileSys* fileSys) { gFileSys = fileSys; }
 
 namespace {
+
+// OpenDeferringWorkingCopy's answer when the working copy must be made at the open.
+constexpr OSErr kWholeCopyNeeded = 2;
 
 constexpr std::uint64_t kMebibyte = 1048576;
 // The page cache gets a quarter as many pages as the block cache has lines, at least this.
@@ -143,12 +149,25 @@ OSErr CFileSys::Open(bool checkBlocks) {
 OSErr CFileSys::OpenWorkingCopy(bool reopening, CXDataFile** heldDocument) {
   *heldDocument = nullptr;
   const std::string documentPath = blockFile->GetPath();
-  const bool wasReadOnly = readOnly;
-  readOnly = true;
-  OSErr error = Open(true);
-  readOnly = wasReadOnly;
+  auto openToRead = [this] {
+    const bool wasReadOnly = readOnly;
+    readOnly = true;
+    const OSErr opened = Open(true);
+    readOnly = wasReadOnly;
+    return opened;
+  };
+  OSErr error = openToRead();
   if (error != noErr) return error;
-
+  // A document read through decryption is copied as it is read (decrypted), as the general
+  // path has always made its copy.
+  if (gDeferredWorkingCopy && !readOnly && !blockFile->decryptOnRead) {
+    error = OpenDeferringWorkingCopy(reopening, heldDocument);
+    if (error != kWholeCopyNeeded) return error;
+    // Blocks were changed on their way in: the copy is written from them.
+    Close(false);
+    error = openToRead();
+    if (error != noErr) return error;
+  }
   // Every block passes the block check and is given to the cache as it is copied.
   blockFile->newBlockMode = true;
   CXDataFile* copy = blockFile->BackupDataFile(&error, reopening);
@@ -173,6 +192,36 @@ OSErr CFileSys::OpenWorkingCopy(bool reopening, CXDataFile** heldDocument) {
   }
   RecountFreeSlots();
   *heldDocument = copy;
+  return noErr;
+}
+
+OSErr CFileSys::OpenDeferringWorkingCopy(bool reopening, CXDataFile** heldDocument) {
+  // Every block passes the block check and is given to the cache as it is read, as the
+  // copy would take them.
+  Str255 displayName;
+  blockFile->GetDisplayName(displayName);
+  ParamText(displayName, nullptr, nullptr, nullptr);
+  blockFile->newBlockMode = true;
+  blockFile->blocksChangedOnTakeIn = false;
+  OSErr error = noErr;
+  try {
+    error = blockFile->CopyTo(nullptr, reopening ? kReopeningProgressMessage : kOpeningProgressMessage, true);
+  } catch (...) {
+    blockFile->newBlockMode = false;
+    throw;
+  }
+  blockFile->newBlockMode = false;
+  if (error == noErr && std::exchange(blockFile->blocksChangedOnTakeIn, false)) return kWholeCopyNeeded;
+  if (error == noErr) {
+    blockFile->Close();
+    error = OpenWithDeferredWorkingCopy(blockFile, heldDocument);
+  }
+  if (error != noErr) {
+    if (error != kCopyStopped) LogMessage("[ERROR] could not open the document for writing (%d)", error);
+    Close(false);
+    return lastError = error;
+  }
+  RecountFreeSlots();
   return noErr;
 }
 

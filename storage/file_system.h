@@ -77,7 +77,8 @@ class CFileSys : public CObject {
   // document is returned held open for reading and writing in *heldDocument (the caller's;
   // CopyTempToOrigAndDelete puts the copy back over it). 0, 1 when the copy was stopped,
   // or the error (also in lastError); on failure the file system is closed and no working
-  // copy is left.
+  // copy is left. With the deferred working copy on (deferred_working_copy.h) the open
+  // only reads and checks the blocks, and the copy is made at the block file's first write.
   OSErr OpenWorkingCopy(bool reopening, CXDataFile** heldDocument);
   // Closes without writing anything back, deletes the working copy and releases the held
   // document (which stays as it was on disk). The receiver keeps only its closed state.
@@ -127,6 +128,10 @@ class CFileSys : public CObject {
   void DropStaleKeyHeaders();
   void ReleaseTables();
   void CloseBlockFile();
+  // OpenWorkingCopy's second half with the deferred working copy: the blocks read and
+  // checked, then the block file on the document itself with its writes deferred; 2 when a
+  // block was changed on its way in (the file system left open to read).
+  OSErr OpenDeferringWorkingCopy(bool reopening, CXDataFile** heldDocument);
 };
 
 // The file system of the open local document; null when none is open (or the document is

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <sys/stat.h>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,6 +14,7 @@
 #include "foundation/failure.h"
 #include "platform/progress.h"
 #include "storage/block_file.h"
+#include "storage/deferred_working_copy.h"
 #include "storage/file_spec.h"
 #include "storage/file.h"
 #include "storage/file_test_util.h"
@@ -23,6 +26,8 @@
 #include "storage/slot_manager.h"
 #include "storage/superblock.h"
 #include "storage/temp_folder.h"
+#include "storage/io_calls.h"
+#include "storage/kernel_copy.h"
 #include "storage/working_copy.h"
 
 using namespace test_schema;
@@ -219,30 +224,40 @@ TEST_F(FileSysTest, CachesFollowTheRequestButNeverHalfTheMemory) {
 }
 
 TEST_F(FileSysTest, RecordsSurviveOpenFlushCloseAndReopenThroughTheWorkingCopy) {
-  Create();
-  Populate(0, 300);
-  fs->blockFile->PutLongResource(MakeFourCharCode("tEst"), 1, 42);
-  Save();
+  for (const bool deferred : {true, false}) {
+    SCOPED_TRACE(deferred ? "copy made at the first write" : "copy made at the open");
+    const StDeferredWorkingCopy copyMade(deferred);
+    const std::string document = path;
+    model.clear();
+    Create();
+    Populate(0, 300);
+    fs->blockFile->PutLongResource(MakeFourCharCode("tEst"), 1, 42);
+    Save();
 
-  OpenCopy();
-  EXPECT_EQ(fs->blockFile->GetLongResource(MakeFourCharCode("tEst"), 1, 0), 42);
-  EXPECT_NE(std::string(fs->blockFile->GetPath()), path);  // the engine works on the copy
-  EXPECT_EQ(ThingsInKeyOrder(), Model());
-  EXPECT_EQ(WalkKey(fs->PrimaryKey(kParents)).size(), 30u);
-  Populate(300, 100);  // reuses free slots and room left in the copied blocks
-  ASSERT_EQ(fs->Flush(), noErr);
-
-  // What the flush wrote is a whole document on its own.
-  const std::string flushed = path + ".flushed.brantovale";
-  std::filesystem::copy_file(fs->blockFile->GetPath(), flushed);
-  Save();
-  for (const std::string& document : {path, flushed}) {
-    path = document;
     OpenCopy();
-    EXPECT_EQ(ThingsInKeyOrder(), Model()) << document;
-    EXPECT_EQ(WalkKey(fs->PrimaryKey(kParents)).size(), 40u);
-    EXPECT_FALSE(NeedsReindex);
-    Discard();
+    EXPECT_EQ(fs->blockFile->GetLongResource(MakeFourCharCode("tEst"), 1, 0), 42);
+    // Until something is written the deferred open reads the document itself.
+    EXPECT_EQ(std::string(fs->blockFile->GetPath()) == path, deferred);
+    EXPECT_EQ(ThingsInKeyOrder(), Model());
+    EXPECT_EQ(WalkKey(fs->PrimaryKey(kParents)).size(), 30u);
+    Populate(300, 100);  // reuses free slots and room left in the copied blocks
+    ASSERT_EQ(fs->Flush(), noErr);
+    EXPECT_NE(std::string(fs->blockFile->GetPath()), path);  // the engine works on the copy
+
+    // What the flush wrote is a whole document on its own.
+    const std::string flushed = path + ".flushed.brantovale";
+    std::filesystem::copy_file(fs->blockFile->GetPath(), flushed);
+    Save();
+    for (const std::string& saved : {document, flushed}) {
+      path = saved;
+      OpenCopy();
+      EXPECT_EQ(ThingsInKeyOrder(), Model()) << saved;
+      EXPECT_EQ(WalkKey(fs->PrimaryKey(kParents)).size(), 40u);
+      EXPECT_FALSE(NeedsReindex);
+      Discard();
+    }
+    path = document;
+    std::filesystem::remove(flushed);
   }
 }
 
@@ -280,6 +295,7 @@ TEST_F(FileSysTest, TheOpenBuildsTheSlotMapsTheBlocksOnDiskDescribe) {
 // A working copy that cannot be made whole (a damaged block, the disk full half-way) fails
 // the open with the reason and leaves no copy behind; the document is untouched.
 TEST_F(FileSysTest, AWorkingCopyThatCannotBeMadeFailsTheOpenAndLeavesNothing) {
+  const StDeferredWorkingCopy copyMadeAtTheOpen(false);
   Create();
   Populate(0, 200);
   Save();
@@ -312,6 +328,120 @@ TEST_F(FileSysTest, AWorkingCopyThatCannotBeMadeFailsTheOpenAndLeavesNothing) {
       EXPECT_NE(entry.path().filename().string().rfind(kWorkingCopyPrefix, 0), 0u) << entry.path();
     }
   }
+}
+
+// With the deferred working copy the writing open holds the document, copies nothing and
+// reads the document itself; the first write of any kind makes the copy and goes there, the
+// document never changing; a session that wrote nothing leaves the document the same file;
+// a copy that cannot be made fails the write that needed it and leaves nothing.
+TEST_F(FileSysTest, TheWorkingCopyIsMadeAtTheFirstWriteWhateverWritesFirst) {
+  const StDeferredWorkingCopy deferred(true);
+  Create();
+  Populate(0, 200);
+  Save();
+  const std::string saved = ReadTextFile(path);
+  const auto savedModel = model;
+  auto copies = [] { return WorkingCopiesCount(PrivateTempFolder()); };
+  const struct {
+    const char* what;
+    std::function<OSErr(CBlockFile*)> write;
+  } firstWrites[] = {
+      {"records written back", [this](CBlockFile*) { Populate(200, 5); return fs->Flush(); }},
+      {"the length set", [](CBlockFile* file) { return file->SetLength(std::uint32_t(20) * kPackedBlockSize); }},
+      {"bytes written at an offset",
+       [&saved](CBlockFile* file) { return file->WriteSomeAt(saved.size(), saved.data(), kPackedBlockSize); }},
+      {"bytes written at the mark",
+       [&saved](CBlockFile* file) {
+         OSErr error = file->SetMark(std::int64_t(saved.size()), kMarkFromStart);
+         return error ? error : file->WriteSome(saved.data(), 100);
+       }},
+  };
+  for (const auto& first : firstWrites) {
+    SCOPED_TRACE(first.what);
+    OpenCopy();
+    EXPECT_EQ(copies(), 0);
+    EXPECT_EQ(std::string(fs->blockFile->GetPath()), path);
+    // Held: no other holder may open the document, not even to read it.
+    gFileFaults.retryWait = [](int) {};
+    CDataFile other;
+    other.SetPath(path.c_str());
+    EXPECT_EQ(other.Open(GENERIC_READ), opWrErr);
+    ResetFileFaults();
+    ASSERT_EQ(first.write(fs->blockFile), noErr);
+    EXPECT_EQ(copies(), 1);
+    EXPECT_NE(std::string(fs->blockFile->GetPath()), path);
+    EXPECT_FALSE(fs->blockFile->WritesDeferred());
+    EXPECT_TRUE(ReadTextFile(path) == saved);
+    Discard();
+    model = savedModel;
+    EXPECT_EQ(copies(), 0);
+    EXPECT_TRUE(ReadTextFile(path) == saved);
+  }
+
+  // Put back having written nothing: the document stays the same file.
+  struct stat before {}, after {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  OpenCopy();
+  EXPECT_EQ(ThingsInKeyOrder(), Model());
+  ASSERT_EQ(fs->Close(false), noErr);
+  EXPECT_EQ(CopyTempToOrigAndDelete(held, fs->blockFile), noErr);
+  held->Dispose();
+  held = nullptr;
+  fs->Dispose();
+  fs = nullptr;
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_TRUE(ReadTextFile(path) == saved);
+  EXPECT_EQ(copies(), 0);
+
+  // The disk full as the copy is made: the write fails, nothing is left, the document stays.
+  for (const bool byTheKernel : {true, false}) {
+    SCOPED_TRACE(byTheKernel ? "copied by the kernel" : "copied through a buffer");
+    const StKernelCopy kernelCopy(byTheKernel);
+    OpenCopy();
+    ResetIOFaults();
+    SetIOFaultPlan({IOFaultPlan::kFail, 1, ENOSPC});
+    EXPECT_EQ(fs->blockFile->SetLength(std::uint32_t(20) * kPackedBlockSize), dskFulErr);
+    EXPECT_TRUE(IOFaultMet());
+    ResetIOFaults();
+    EXPECT_TRUE(fs->blockFile->WritesDeferred());
+    EXPECT_EQ(copies(), 0);
+    Discard();
+    EXPECT_TRUE(ReadTextFile(path) == saved);
+  }
+}
+
+// A block the open's check changes on its way in (a packed block of no table, marked to be
+// left alone) is not on disk as the engine reads it: the deferred open then makes the copy
+// at the open from the blocks read, the same copy as the general path's.
+TEST_F(FileSysTest, ABlockChangedOnItsWayInMakesTheCopyAtTheOpen) {
+  Create();
+  Populate(0, 100);
+  Save();
+  std::string bytes = ReadTextFile(path);
+  std::size_t marked = 0;
+  for (std::size_t at = kPackedBlockSize; at + kPackedBlockSize <= bytes.size() && !marked; at += kPackedBlockSize) {
+    auto* block = reinterpret_cast<unsigned char*>(bytes.data()) + at;
+    if (BlockTag(block) != kPackedDataBlockTag) continue;
+    WriteLittle16(block + 2, kMaxPackedTables - 1);
+    StampBlockCheck(block, kPackedBlockSize, std::uint32_t(at));
+    marked = at;
+  }
+  ASSERT_NE(marked, 0u);
+  WriteTextFile(path, bytes);
+  std::map<bool, std::string> copies;
+  for (const bool deferred : {true, false}) {
+    SCOPED_TRACE(deferred ? "copy made at the first write" : "copy made at the open");
+    const StDeferredWorkingCopy copyMade(deferred);
+    OpenCopy();
+    ASSERT_NE(std::string(fs->blockFile->GetPath()), path);
+    copies[deferred] = ReadTextFile(fs->blockFile->GetPath());
+    EXPECT_EQ(ReadLittle16(reinterpret_cast<const unsigned char*>(copies[deferred].data()) + marked),
+              kIndexPageBlockTag);
+    Discard();
+  }
+  EXPECT_TRUE(copies[true] == copies[false]);
+  EXPECT_TRUE(ReadTextFile(path) == bytes);
 }
 
 TEST_F(FileSysTest, ReIndexAfterZeroingTheKeyHeadersGivesIdenticalWalks) {

@@ -20,6 +20,7 @@
 
 #include "foundation/log.h"
 #include "storage/file.h"
+#include "storage/working_copy.h"
 
 // A file object of the family with nothing of its own, for exercising CFile.
 class CTestFile : public CFile {
@@ -37,6 +38,16 @@ inline std::string MakeScratchFolder() {
   std::string pattern = std::string(tmp ? tmp : "/tmp") + "/scratch-XXXXXX";
   if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp";
   return pattern;
+}
+
+// The working copies (names beginning kWorkingCopyPrefix) in folder.
+inline int WorkingCopiesCount(const std::string& folder) {
+  int count = 0;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    count += entry.path().filename().string().rfind(kWorkingCopyPrefix, 0) == 0;
+  }
+  return count;
 }
 
 inline void WriteTextFile(const std::string& path, const std::string& content) {

@@ -13,3 +13,7 @@ extern bool gKernelCopy;
 
 // Sets the switch for the scope and puts the earlier setting back on the way out.
 using StKernelCopy = StProcessSwitch<gKernelCopy>;
+
+// Errors of copy_file_range that say the kernel will not copy between these two files (so the
+// bytes are written instead), as against a failure the write would meet too.
+bool KernelCopyDeclined(int error);

@@ -22,6 +22,7 @@
 #include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
 #include "platform/ui_port.h"
+#include "storage/deferred_working_copy.h"
 #include "storage/file_system.h"
 #include "storage/session_records.h"
 #include "storage/special_folders.h"
@@ -126,12 +127,35 @@ bool CSession::StartSession() {
     journalMissing = 0;
     return true;
   }
+  WaitForJournal(error);
+  return false;
+}
+
+void CSession::WaitForJournal(OSErr error) {
   // A later try that fails again is answered by the change it refuses.
   if (!journalMissing) ErrorAlert(2, kSessionFileAlert);
   journalMissing = 1;
   failure = error;
   gRecordJournal = this;  // every record change asks for the journal first
-  return false;
+}
+
+void CSession::DiscardJournalFile() {
+  if (GetPath()[0] != 0) Delete();
+  writeFailed = 0;
+  pending.clear();
+  pendingWritten = 0;
+}
+
+void CSession::SyncJournalStart() {
+  alerted = true;  // a failure here is alert 141's
+  const OSErr error = Flush();
+  alerted = false;
+  if (error == noErr) return;
+  // As a journal whose start could not be written at the open: the session waits for one,
+  // and the checkpoint saves the document before the change.
+  DiscardJournalFile();
+  recording = 0;
+  WaitForJournal(error);
 }
 
 OSErr CSession::MakeJournal() {
@@ -142,6 +166,11 @@ OSErr CSession::MakeJournal() {
   OSErr error = place.SpecifyInMagicFolderC(kMagicBesideDocument, name.c_str(), kMagicMayBeNew) ? SetPath(place.path)
                                                                                                  : OSErr(fnfErr);
   createMode = PermissionsOfFile(DocumentFileSpec.path);  // the journal holds the document's data
+  // The open's journal holds nothing a crash could lose until the first change: its name
+  // and start record reach the disk before that change begins (or with any earlier sync).
+  const bool startWaits = gDeferredWorkingCopy && sRepeatableWork > 0;
+  durableName = !startWaits;
+  startToSync = startWaits;
   if (error == noErr) error = CreateReplacing(kCreatorCode, kSessionFileType, false);
   if (error == noErr) error = Open(GENERIC_READ | GENERIC_WRITE);
   if (error == noErr) {
@@ -151,14 +180,11 @@ OSErr CSession::MakeJournal() {
     start.version = kJournalVersion;
     alerted = true;  // a failure here is alert 141's
     error = AppendRecord(start);
-    if (error == noErr) error = Flush();
+    if (error == noErr && !startWaits) error = Flush();
     alerted = false;
   }
   if (error != noErr) {
-    if (GetPath()[0] != 0) Delete();
-    writeFailed = 0;
-    pending.clear();
-    pendingWritten = 0;
+    DiscardJournalFile();
     return error;
   }
   recording = 1;
@@ -211,6 +237,7 @@ void CSession::SessionEndTransaction(std::int32_t reference) {
 }
 
 std::int32_t CSession::Int_SessionBeginTransaction(DbTransactionKind kind) {
+  if (recording && startToSync && depth == 0 && sRepeatableWork == 0) SyncJournalStart();
   // Not recording, no transaction is counted: every begin is an outermost one.
   if (!recording && journalMissing) CheckpointForMissingJournal();
   if (!recording) return 1;
@@ -489,6 +516,10 @@ OSErr CSession::Flush() {
   if (writeFailed) return Reestablish();
   OSErr error = WritePending();
   if (error != noErr) return error;
+  if (startToSync) {
+    SyncFolderOf(GetPath());
+    startToSync = false;
+  }
   if (sJournalSync(GetHandle()) != 0) return Broken(TranslateWindowsFsError(errno, GetPath()));
   // Durable: the bytes need not be kept any longer.
   syncedLength += pending.size();

@@ -222,6 +222,14 @@ class CSession : public CXDataFile, public MRecordJournal {
   // Creates the journal and writes its start record: noErr (then recording), or the error
   // with nothing left behind.
   OSErr MakeJournal();
+  // The journal could not be started (error): alert 141 the first time, and the session
+  // waits for its journal.
+  void WaitForJournal(OSErr error);
+  // Removes the journal file and forgets its bytes.
+  void DiscardJournalFile();
+  // Syncs the open's journal start before the first change; when it cannot, the journal is
+  // discarded and the session waits for one, as a journal not started at the open.
+  void SyncJournalStart();
   // At an outermost begin of a session waiting for its journal (but during a save): runs
   // the checkpoint, and throws SessionJournalFailure when no journal was made by it.
   void CheckpointForMissingJournal();
@@ -254,6 +262,9 @@ class CSession : public CXDataFile, public MRecordJournal {
   std::uint64_t syncedLength = 0;
   OSErr failure = noErr;  // the error that broke the session
   bool alerted = false;   // the failure's deferred alert was posted this session
+  // The open's journal: its name and start record are not yet on disk. The first outermost
+  // begin that is not repeatable work syncs them (SyncJournalStart), or any sync before it.
+  bool startToSync = false;
 };
 
 // While one lives, outermost transactions end without a sync: their work is done again

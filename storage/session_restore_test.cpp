@@ -146,12 +146,14 @@ TEST_F(RestoreTest, AReplayThatMissesTheJournalledSequenceNumberKeepsTheJournalA
   journal[layout.recordStarts[lastAdd] + 16] += 7;
   WriteFileBytes(JournalPath(), journal, journal.size());
 
+  OSErr noFolder = noErr;
+  const std::string copies = WorkingCopyFolderFor(JournalPath().c_str(), &noFolder);
+  const int copiesBefore = WorkingCopiesCount(copies);
   OpenCopy();
-  const std::string workingCopy = fs->blockFile->GetPath();
   session = new CSession(fs);
   session->sessionReference = kReference;
   EXPECT_EQ(RestoreSessionHeadless(*session), kRestoreRefused);
-  EXPECT_FALSE(std::filesystem::exists(workingCopy));
+  EXPECT_EQ(WorkingCopiesCount(copies), copiesBefore);
   EXPECT_EQ(FileBytes(JournalPath()), journal);
   Discard();
 

@@ -19,6 +19,7 @@
 #include "foundation/log.h"
 #include "foundation/server_hooks.h"
 #include "platform/ui_port.h"
+#include "storage/deferred_working_copy.h"
 #include "storage/file_system.h"
 #include "storage/file_test_util.h"
 #include "storage/packed_record.h"
@@ -277,6 +278,27 @@ TEST_F(SessionTest, TransactionsOfAnOpenAreSyncedWithTheFirstChangeAfterIt) {
     AddRecord(7, {0, 1});
   }
   EXPECT_EQ(sSyncCalls, 2);
+}
+
+// With the working copy made at the first write, a journal started by the open (repeatable
+// work) syncs nothing, not even its start, until the first change, whose begin makes the
+// start durable before anything is changed.
+TEST_F(SessionTest, TheOpensJournalStartIsSyncedBeforeTheFirstChange) {
+  const StDeferredWorkingCopy deferred(true);
+  {
+    const StRepeatableWork opening;
+    ASSERT_TRUE(session->StartSession());
+    StSessionTransaction open(25);
+    AddRecord(1, {0, 1});
+  }
+  EXPECT_EQ(sSyncCalls, 0);
+  {
+    StSessionTransaction change(3);
+    EXPECT_EQ(sSyncCalls, 1);
+    AddRecord(7, {0, 1});
+  }
+  EXPECT_EQ(sSyncCalls, 2);
+  EXPECT_EQ(Opcodes(Scan(session).records).front(), dbop_startSession);
 }
 
 // The document's opening with nothing in it, as the journal's first entry, is written but

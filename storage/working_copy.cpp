@@ -21,6 +21,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "storage/autosave.h"
+#include "storage/deferred_working_copy.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/special_folders.h"
@@ -286,9 +287,21 @@ void DeleteBackup(const std::string& backup) {
 
 // Makes the working copy of engineFile (closed, naming the document), exchanges the two
 // paths so that engineFile names the copy, opens it read-write for the engine and holds
-// the document open read-write; sets the globals.
+// the document open read-write; sets the globals. With the deferred working copy on, the
+// engine reads the document until its first write makes the copy.
 OSErr StartWorkingCopy(CXDataFile* engineFile, bool reopening) {
   OSErr error = noErr;
+  if (gDeferredWorkingCopy && !engineFile->decryptOnRead) {
+    // The copy is made at the first write (one read through decryption is copied as read).
+    CXDataFile* held = nullptr;
+    error = OpenWithDeferredWorkingCopy(engineFile, &held);
+    if (error) return error;
+    CurrentDocumentFile = engineFile;
+    DocumentHoldFile = held;
+    DocumentFileSpec.SetPath(held->GetPath());
+    unsavedChangeCount = 0;
+    return noErr;
+  }
   CXDataFile* copy = engineFile->BackupDataFile(&error, reopening);
   if (copy == kBackupStopped) return kCopyStopped;
   if (!copy) return error;
@@ -416,6 +429,13 @@ CXDataFile* CXDataFile::BackupDataFile(OSErr* error, bool reopening) {
 
 OSErr CopyTempToOrigAndDelete(CXDataFile* heldDocument, CXDataFile* workingCopy) {
   if (!heldDocument || !workingCopy || !heldDocument->GetPath()[0] || !workingCopy->GetPath()[0]) return kParamErr;
+  if (workingCopy->WritesDeferred()) {
+    // Nothing was ever written, so no copy was made: the document holds the work as it is.
+    workingCopy->Close();
+    workingCopy->DropDeferredWrites();
+    heldDocument->Close();
+    return noErr;
+  }
   const std::string original = heldDocument->GetPath();
   const std::string copy = workingCopy->GetPath();
 

@@ -71,7 +71,9 @@ std::string WorkingCopyName(int attempt, const std::string& extension);
 // "<name> RECOVERED <n>.brantovale") in the document's folder, else in the user's
 // documents or home folder, else beside itself, and the move's error is returned. The
 // instance lock of the copy's folder is held throughout when it can be had (6 attempts,
-// 300 ms apart). 0 or an OSErr; on success heldDocument's path names the document.
+// 300 ms apart). 0 or an OSErr; on success heldDocument's path names the document. A
+// working copy whose writes are still deferred (deferred_working_copy.h) was never made:
+// both are closed and the document stays as it is.
 OSErr CopyTempToOrigAndDelete(CXDataFile* heldDocument, CXDataFile* workingCopy);
 
 // True when something is found at path (which has an extension), or at path with any
@@ -93,7 +95,9 @@ std::vector<std::string> CheckOrphanedBackups(const char* documentPath);
 // DocumentHoldFile to the document (held open read-write: nobody else may open it for
 // writing), and sets DocumentFileSpec and unsavedChangeCount. Closes what the globals held
 // before (CloseDocumentWorkingCopy). 0, 1 for Stop, or an OSErr (a document that cannot be
-// opened for writing gives its error; no working copy is left).
+// opened for writing gives its error; no working copy is left). With the deferred working
+// copy on (deferred_working_copy.h), CurrentDocumentFile reads the document until its
+// first write makes the copy; so does SaveDocumentWorkingCopy's new one.
 OSErr OpenDocumentWorkingCopy(const char* documentPath, bool reopening);
 
 // Saves: CopyTempToOrigAndDelete of the two globals; once the document is replaced,

@@ -17,6 +17,7 @@
 
 #include "platform/progress.h"
 #include "storage/autosave.h"
+#include "storage/deferred_working_copy.h"
 #include "storage/file_test_util.h"
 #include "storage/special_folders.h"
 #include "storage/temp_folder.h"
@@ -90,29 +91,39 @@ class WorkingCopyTest : public testing::Test {
 };
 
 TEST_F(WorkingCopyTest, EditsGoToACopyAndSavingPutsItBackWithNothingLeft) {
-  ASSERT_EQ(OpenDocumentWorkingCopy(mDocument.c_str(), false), noErr);
-  std::string copyPath = CurrentDocumentFile->GetPath();
-  std::string temp = PrivateTempFolder();
-  EXPECT_EQ(copyPath.rfind(temp + kWorkingCopyPrefix, 0), 0u) << copyPath;
-  EXPECT_TRUE(copyPath.ends_with(".brantovale"));
-  EXPECT_EQ(std::string(DocumentHoldFile->GetPath()), mDocument);
-  EXPECT_EQ(DocumentFileSpec.GetPathString(), mDocument);
-  EXPECT_EQ(ReadTextFile(copyPath), mOld);
+  for (const bool deferred : {false, true}) {
+    SCOPED_TRACE(deferred ? "copy made at the first write" : "copy made at the open");
+    const StDeferredWorkingCopy copyMade(deferred);
+    WriteTextFile(mDocument, mOld);
+    ASSERT_EQ(OpenDocumentWorkingCopy(mDocument.c_str(), false), noErr);
+    std::string temp = PrivateTempFolder();
+    // Deferred, the engine reads the document itself until its first write.
+    EXPECT_EQ(CurrentDocumentFile->GetPath() == mDocument, deferred);
+    EXPECT_EQ(WorkingCopiesIn(temp).size(), deferred ? 0u : 1u);
+    EXPECT_EQ(std::string(DocumentHoldFile->GetPath()), mDocument);
+    EXPECT_EQ(DocumentFileSpec.GetPathString(), mDocument);
+    EXPECT_TRUE(ReadTextFile(CurrentDocumentFile->GetPath()) == mOld);
 
-  // Nobody else may write the held document.
-  CXDataFile other(mDocument.c_str());
-  EXPECT_EQ(other.Open(GENERIC_READ | GENERIC_WRITE), opWrErr);
-  gWaits = 0;
+    // Nobody else may write the held document.
+    CXDataFile other(mDocument.c_str());
+    EXPECT_EQ(other.Open(GENERIC_READ | GENERIC_WRITE), opWrErr);
+    gWaits = 0;
 
-  ASSERT_EQ(CurrentDocumentFile->WriteAllFromString(mNew), noErr);
-  EXPECT_EQ(ReadTextFile(mDocument), mOld);  // never edited in place
+    ASSERT_EQ(CurrentDocumentFile->WriteAllFromString(mNew), noErr);
+    const std::string copyPath = CurrentDocumentFile->GetPath();
+    EXPECT_EQ(copyPath.rfind(temp + kWorkingCopyPrefix, 0), 0u) << copyPath;
+    EXPECT_TRUE(copyPath.ends_with(".brantovale"));
+    EXPECT_EQ(ReadTextFile(copyPath), mNew);
+    EXPECT_EQ(ReadTextFile(mDocument), mOld);  // never edited in place
 
-  ASSERT_EQ(CopyTempToOrigAndDelete(DocumentHoldFile, CurrentDocumentFile), noErr);
-  EXPECT_EQ(ReadTextFile(mDocument), mNew);
-  EXPECT_EQ(Entries(mFolder), std::vector<std::string>{"Books.brantovale"});
-  EXPECT_TRUE(WorkingCopiesIn(temp).empty());
-  EXPECT_FALSE(std::filesystem::exists(temp + "Brantovale Semaphore File - Please Delete Me.tmp"));
-  EXPECT_EQ(gWaits, 0);
+    ASSERT_EQ(CopyTempToOrigAndDelete(DocumentHoldFile, CurrentDocumentFile), noErr);
+    EXPECT_EQ(ReadTextFile(mDocument), mNew);
+    EXPECT_EQ(Entries(mFolder), std::vector<std::string>{"Books.brantovale"});
+    EXPECT_TRUE(WorkingCopiesIn(temp).empty());
+    EXPECT_FALSE(std::filesystem::exists(temp + "Brantovale Semaphore File - Please Delete Me.tmp"));
+    EXPECT_EQ(gWaits, 0);
+    ResetWorkingCopyState();
+  }
 }
 
 TEST_F(WorkingCopyTest, SavingAndGoingOnMakesANewCopyOfTheSavedDocument) {
@@ -391,10 +402,10 @@ TEST_F(WorkingCopyTest, ADocumentOnAnotherFileSystemGetsItsCopyBesideIt) {
   std::string document = folder + "/Books";  // no extension: the copy's name ends in a dot
   WriteTextFile(document, mOld);
   ASSERT_EQ(OpenDocumentWorkingCopy(document.c_str(), false), noErr);
+  ASSERT_EQ(CurrentDocumentFile->WriteAllFromString(mNew), noErr);
   std::string copy = CurrentDocumentFile->GetPath();
   EXPECT_EQ(copy.rfind(folder + "/" + kWorkingCopyPrefix, 0), 0u) << copy;
   EXPECT_TRUE(copy.ends_with("."));
-  ASSERT_EQ(CurrentDocumentFile->WriteAllFromString(mNew), noErr);
   ASSERT_EQ(SaveDocumentWorkingCopy(false), noErr);
   EXPECT_EQ(ReadTextFile(document + ".brantovale"), mNew);
   EXPECT_EQ(Entries(folder), std::vector<std::string>{"Books.brantovale"});

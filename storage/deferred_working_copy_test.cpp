@@ -1,0 +1,89 @@
+// The working copy made at the first write, on a plain data file: the open holds the
+// document and reads it in place; the first write makes a copy as readable as the document
+// and no more, under a working copy's name, and works there; until then deleting the file
+// removes nothing, and a clone, which defers nothing, cannot write the document.
+#include "storage/deferred_working_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "storage/file_test_util.h"
+#include "storage/temp_folder.h"
+#include "storage/working_copy.h"
+#include "storage/x_data_file.h"
+
+namespace {
+
+class DeferredWorkingCopyTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetFileFaults();
+    gFileFaults.retryWait = [](int) {};
+    document = MakeScratchFolder() + "/Books.brantovale";
+    WriteTextFile(document, std::string(20000, 'd'));
+    chmod(document.c_str(), 0640);
+    engine = new CXDataFile(document.c_str());
+    ASSERT_EQ(OpenWithDeferredWorkingCopy(engine, &held), noErr);
+  }
+  void TearDown() override {
+    engine->Delete();
+    engine->Dispose();
+    if (held) held->Dispose();
+    ResetFileFaults();
+  }
+
+  std::string document;
+  CXDataFile* engine = nullptr;
+  CXDataFile* held = nullptr;
+};
+
+TEST_F(DeferredWorkingCopyTest, TheFirstWriteMakesACopyAsReadableAsTheDocument) {
+  const int copiesBefore = WorkingCopiesCount(PrivateTempFolder());
+  EXPECT_TRUE(engine->WritesDeferred());
+  EXPECT_EQ(std::string(engine->GetPath()), document);
+  EXPECT_EQ(std::string(held->GetPath()), document);
+  CXDataFile other(document.c_str());
+  EXPECT_EQ(other.Open(GENERIC_READ), opWrErr);  // held
+
+  char read[4] = {};
+  ASSERT_EQ(engine->SetMark(100, kMarkFromStart), noErr);
+  ASSERT_EQ(engine->ReadSome(read, 4), noErr);
+  EXPECT_EQ(std::string(read, 4), "dddd");
+  ASSERT_EQ(engine->WriteSome("wxyz", 4), noErr);  // at the mark the read left
+
+  const std::string copy = engine->GetPath();
+  EXPECT_FALSE(engine->WritesDeferred());
+  EXPECT_EQ(copy.rfind(PrivateTempFolder() + kWorkingCopyPrefix, 0), 0u) << copy;
+  EXPECT_EQ(WorkingCopiesCount(PrivateTempFolder()), copiesBefore + 1);
+  std::string expected(20000, 'd');
+  expected.replace(104, 4, "wxyz");
+  EXPECT_TRUE(ReadTextFile(copy) == expected);
+  EXPECT_TRUE(ReadTextFile(document) == std::string(20000, 'd'));
+  struct stat info {};
+  ASSERT_EQ(stat(copy.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(other.Open(GENERIC_READ), opWrErr);  // the copy is held too, and the document still
+}
+
+TEST_F(DeferredWorkingCopyTest, BeforeAnyWriteNothingCanChangeOrRemoveTheDocument) {
+  const std::string before = ReadTextFile(document);
+  EXPECT_EQ(engine->Flush(), noErr);
+  std::uint32_t length = 0;
+  ASSERT_EQ(engine->GetEOF(&length), noErr);
+  EXPECT_EQ(engine->SetLength(length), noErr);  // the same length writes nothing
+  EXPECT_TRUE(engine->WritesDeferred());
+  // A clone defers nothing: its writes reach a descriptor open for reading alone.
+  auto* clone = static_cast<CXDataFile*>(engine->Clone());
+  EXPECT_FALSE(clone->WritesDeferred());
+  EXPECT_NE(clone->WriteSomeAt(0, "x", 1), noErr);
+  clone->Dispose();
+  engine->Delete();
+  EXPECT_TRUE(ReadTextFile(document) == before);
+  EXPECT_FALSE(engine->WritesDeferred());
+  EXPECT_STREQ(engine->GetPath(), "");  // a second Delete removes nothing either
+}
+
+}  // namespace
