@@ -349,7 +349,18 @@ std::int32_t ExpressionSearch(CFilesystemSelection& destination, CSelection* sou
   // The fast path: the expression answered from each packed record where it lies.
   PackedPredicate predicate;
   const bool decides = gSearchFastPaths && !readParents && S == D && predicate.Compile(search.Tree(), record.get());
-  const auto decided = [&](std::int32_t slot, std::uint32_t address) { destination.AppendSlot(slot, address); };
+  // The predicate's matches go in together, before any the general way appends.
+  std::vector<std::int32_t> matchedSlots;
+  std::vector<std::uint32_t> matchedAddresses;
+  const auto decided = [&](std::int32_t slot, std::uint32_t address) {
+    matchedSlots.push_back(slot);
+    matchedAddresses.push_back(address);
+  };
+  const auto appendMatched = [&] {
+    destination.AppendSlots(matchedSlots, matchedAddresses);
+    matchedSlots.clear();
+    matchedAddresses.clear();
+  };
   const std::int32_t answer = WalkSourceLazily(
       source, *record, fields, first, timeLimit, start, decides ? &predicate : nullptr, decided,
       [&](std::int32_t slot, std::uint32_t address) {
@@ -359,6 +370,7 @@ std::int32_t ExpressionSearch(CFilesystemSelection& destination, CSelection* sou
         }
         const int verdict = search.Condition();
         if (verdict <= 0) return verdict;
+        appendMatched();
         if (toParent) {
           parent->Selection()->GoToFirst();
           // The slot first: finding it makes the parent the table file's current record.
@@ -371,6 +383,7 @@ std::int32_t ExpressionSearch(CFilesystemSelection& destination, CSelection* sou
         }
         return 0;
       });
+  appendMatched();
   if (answer == -2) LogMessage("[ERROR] bad search %s", text);
   return answer;
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/text_search.h"
@@ -43,6 +44,7 @@ class PackedPredicate {
     std::int32_t right = -1;
     double number = 0;            // a number or date literal
     std::string text;             // a text literal
+    std::size_t cut = 0;          // a compared text literal's length before its first '@'
     std::size_t search = 0;       // a contains pattern's search, in mSearches
   };
   struct Field {
@@ -63,6 +65,8 @@ class PackedPredicate {
   bool Truth(std::int32_t node, const Entry* entries, std::uint16_t flags) const;
   // The number of a number literal or a bare field.
   double Number(std::int32_t node, const Entry* entries) const;
+  // CompareTexts(text, node's literal), the literal's cut found once.
+  static std::int16_t CompareWithLiteral(std::string_view text, const Node& node);
   double FieldNumber(const Field& field, const Entry& entry) const;
   std::uint32_t FieldDate(const Field& field, const Entry& entry, std::uint16_t flags) const;
 
