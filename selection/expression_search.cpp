@@ -178,7 +178,8 @@ std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& f
     if (packed && predicate) {
       const PackedPredicate::Answer answer = predicate->Test(packed);
       if (answer != PackedPredicate::Answer::kUndecided) {
-        if (answer == PackedPredicate::Answer::kTrue) decided(std::int32_t(ReadPackedHeader(packed).slot), address);
+        // The reader finds a packed record by its header's slot, the address's.
+        if (answer == PackedPredicate::Answer::kTrue) decided(std::int32_t(PackedSlotOf(address)), address);
         blockKept = true;
         return 0;
       }
