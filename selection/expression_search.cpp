@@ -207,13 +207,14 @@ std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& f
   if (bySlot) {
     // Key 0 orders the members by slot, and the slot map lists every live one.
     CSet& members = *local->RecordSet();
-    std::int32_t index = 0;
-    for (std::int32_t slot = 0; slot < members.Capacity() && index < count; ++slot) {
+    // A later slice starts at its first member's slot, found by the members' counts.
+    std::int32_t index = std::max(first, 0);
+    const std::int32_t firstSlot = index == 0 ? 0 : members.NthSetBit(index + 1);
+    if (firstSlot < 0) return -1;
+    for (std::int32_t slot = firstSlot; slot < members.Capacity() && index < count; ++slot) {
       if (!members.Test(slot)) continue;
-      if (index >= first) {
-        if (late(index)) return index;
-        if (step(index, PackedRecordAddress(std::uint32_t(slot))) < 0) return -2;
-      }
+      if (late(index)) return index;
+      if (step(index, PackedRecordAddress(std::uint32_t(slot))) < 0) return -2;
       ++index;
     }
     return -1;

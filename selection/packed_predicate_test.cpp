@@ -130,24 +130,29 @@ TEST_F(PackedPredicateTest, IntegersCompareAsTheGeneralWay) {
   }
 }
 
-// A walk of a sorted selection (an order table), and one that starts part of the way
-// through, find the same records both ways.
-TEST_F(PackedPredicateTest, WalksOfSortedSourcesFromAnyRecordAgree) {
-  auto walk = [&](bool fast, std::int32_t first) {
+// A walk of a sorted selection (an order table) and of one in slot order, each from the
+// first record and from part of the way through (as a later time slice starts), finds the
+// same records both ways.
+TEST_F(PackedPredicateTest, WalksFromAnyRecordAgree) {
+  auto walk = [&](bool fast, bool sorted, std::int32_t first) {
     StSearchFastPaths fastPaths(fast);
     Owned<CSelection> source(NewSelection(kTransactionTable));
     source->SelectAll();
-    source->SortByField(1, int(TransactionFields::Gross), kDirectionDescending);
+    if (sorted) source->SortByField(1, int(TransactionFields::Gross), kDirectionDescending);
     Owned<CSelection> found(NewSelection(kTransactionTable));
     found->Clear();
     EXPECT_EQ(found->SearchWithExpression(source.get(), "Gross < 300 or Hold", first, 0), -1);
     return Sorted(SelectedSlots(*found));
   };
-  for (const std::int32_t first : {0, 17}) {
-    EXPECT_EQ(walk(true, first), walk(false, first)) << first;
-    EXPECT_FALSE(walk(true, first).empty());
+  const auto all = std::int32_t(sBook->book.size());
+  for (const bool sorted : {true, false}) {
+    for (const std::int32_t first : {0, 1, 17, all - 1, all, all + 5}) {
+      EXPECT_EQ(walk(true, sorted, first), walk(false, sorted, first)) << sorted << " " << first;
+    }
+    EXPECT_FALSE(walk(true, sorted, 0).empty());
+    EXPECT_LT(walk(true, sorted, 17).size(), walk(true, sorted, 0).size());
+    EXPECT_TRUE(walk(true, sorted, all).empty());
   }
-  EXPECT_LT(walk(true, 17).size(), walk(true, 0).size());
 }
 
 }  // namespace
