@@ -141,7 +141,8 @@ std::int32_t PackedPredicate::Add(const ScriptValue& value, const CRecord* recor
         return -1;
     } else if (IsComparison(op)) {
       if (!left || !right) return -1;
-      node.token = op;
+      for (const std::int16_t order : {-1, 0, 1})
+        if (RelationHolds(op, order)) node.holds |= std::uint8_t(1u << (order + 1));
       node.fieldLeft = IsIdentifierReference(*left);
       const ScriptValue& fieldLeaf = node.fieldLeft ? *left : *right;
       const ScriptValue& literal = node.fieldLeft ? *right : *left;
@@ -259,7 +260,7 @@ bool PackedPredicate::Truth(std::int32_t index, const Entry* entries, std::uint1
     }
     case Op::kCompareNumber: {
       const double field = FieldNumber(mFields[std::size_t(node.slot)], entries[node.slot]);
-      return RelationHolds(node.token, node.fieldLeft ? NumberOrder(field, node.number) : NumberOrder(node.number, field));
+      return node.Holds(node.fieldLeft ? NumberOrder(field, node.number) : NumberOrder(node.number, field));
     }
     case Op::kCompareDate: {
       using Date = decltype(ScriptValue{}.payload.date);
@@ -267,7 +268,7 @@ bool PackedPredicate::Truth(std::int32_t index, const Entry* entries, std::uint1
       const auto literal = Date(node.number);
       const Date x = node.fieldLeft ? field : literal;
       const Date y = node.fieldLeft ? literal : field;
-      return RelationHolds(node.token, x == y ? 0 : (x < y ? -1 : 1));
+      return node.Holds(x == y ? 0 : (x < y ? -1 : 1));
     }
     case Op::kCompareText:
     case Op::kContains: {
@@ -288,7 +289,7 @@ bool PackedPredicate::Truth(std::int32_t index, const Entry* entries, std::uint1
       } else {
         order = node.fieldLeft ? CompareWithLiteral(text, node) : CompareTexts(node.text, text);
       }
-      return RelationHolds(node.token, order);
+      return node.Holds(order);
     }
   }
   return false;
