@@ -6,12 +6,14 @@
 // and hold their file exclusively; SQLite's statements are prepared once per measure. Each
 // query runs through both, one after the other; the median wall-clock time per run of each
 // and their ratio (selection / SQLite; above 1 means the selection is slower) are printed
-// after the runs. The files live in a private temporary folder removed at the end.
+// after the runs, with the medians of the processor time the measuring thread spent in
+// each run (which the machine's load moves less) and their ratio. The files live in a private temporary folder removed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,11 +53,40 @@ std::unique_ptr<LoadedBook>& BookHolder() {
 
 LoadedBook& Book() { return *BookHolder(); }
 
-// The wall-clock milliseconds of every run of each measure and engine.
-std::map<std::string, std::map<std::string, std::vector<double>>>& Results() {
-  static std::map<std::string, std::map<std::string, std::vector<double>>> results;
+double Milliseconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The wall-clock and processor milliseconds of every run of each measure and engine.
+struct Runs {
+  std::vector<double> wall;
+  std::vector<double> processor;
+};
+std::map<std::string, std::map<std::string, Runs>>& Results() {
+  static std::map<std::string, std::map<std::string, Runs>> results;
   return results;
 }
+
+// The processor time of the calling thread, in milliseconds.
+double ThreadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// Times one run on both clocks.
+class RunTimer {
+ public:
+  RunTimer() : mWall(std::chrono::steady_clock::now()), mProcessor(ThreadMilliseconds()) {}
+  void Stop(Runs& runs) const {
+    runs.wall.push_back(Milliseconds(std::chrono::steady_clock::now() - mWall));
+    runs.processor.push_back(ThreadMilliseconds() - mProcessor);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point mWall;
+  double mProcessor;
+};
 
 double Median(std::vector<double> values) {
   if (values.empty()) return 0;
@@ -64,9 +95,6 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-double Milliseconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
 
 // One query: how the selection runs it and the same query in SQL.
 struct Query {
@@ -137,7 +165,7 @@ std::map<std::string, std::map<std::string, std::int64_t>>& Found() {
   return found;
 }
 
-void Finish(benchmark::State& state, const Query& query, const char* engine, std::vector<double>& runs,
+void Finish(benchmark::State& state, const Query& query, const char* engine, const Runs& runs,
             std::int64_t found) {
   state.SetLabel(query.measure);
   state.counters["found"] = double(found);
@@ -147,19 +175,20 @@ void Finish(benchmark::State& state, const Query& query, const char* engine, std
   if (counts.size() == 2 && counts.begin()->second != counts.rbegin()->second) {
     bench_support::Wrong(state, "the two engines found different records");
   }
-  auto& all = Results()[query.measure][engine];
-  all.insert(all.end(), runs.begin(), runs.end());
+  Runs& all = Results()[query.measure][engine];
+  all.wall.insert(all.wall.end(), runs.wall.begin(), runs.wall.end());
+  all.processor.insert(all.processor.end(), runs.processor.begin(), runs.processor.end());
 }
 
 void BM_Selection(benchmark::State& state, const Query* query) {
   Owned<CSelection> selection(NewSelection(kTransactionTable));
-  std::vector<double> runs;
+  Runs runs;
   std::int64_t found = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const RunTimer timer;
     query->run(*selection);
     found = selection->Count();
-    runs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    timer.Stop(runs);
   }
   Finish(state, *query, "selection", runs, found);
 }
@@ -170,16 +199,16 @@ void BM_SQLite(benchmark::State& state, const Query* query) {
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, query->sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
     return bench_support::Wrong(state, sqlite3_errmsg(db));
-  std::vector<double> runs;
+  Runs runs;
   std::int64_t found = 0;
   std::vector<std::uint32_t> slots;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    const RunTimer timer;
     slots.clear();
     while (sqlite3_step(statement) == SQLITE_ROW) slots.push_back(std::uint32_t(sqlite3_column_int64(statement, 0)));
     sqlite3_reset(statement);
     found = std::int64_t(slots.size());
-    runs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
+    timer.Stop(runs);
   }
   sqlite3_finalize(statement);
   Finish(state, *query, "SQLite", runs, found);
@@ -189,16 +218,19 @@ void PrintRatios() {
   std::printf("\nselection: record files with a %d MiB block cache; SQLite: a database file, cache_size %d MiB,"
               " locking_mode EXCLUSIVE\n",
               int(kCacheLines * 8 / 1024), kCacheKiB / 1024);
-  std::printf("%-20s %14s %14s %8s   (median wall-clock ms per run; %zu transactions)\n", "measure", "selection",
-              "SQLite", "ratio", Book().book.size());
+  std::printf("%-20s %14s %14s %8s %14s %14s %8s   (median ms per run, wall-clock then processor; %zu transactions)\n",
+              "measure", "selection", "SQLite", "ratio", "selection cpu", "SQLite cpu", "ratio", Book().book.size());
   for (const auto& query : Queries()) {
     const auto& engines = Results()[query.measure];
     auto ours = engines.find("selection");
     auto peer = engines.find("SQLite");
     if (ours == engines.end() || peer == engines.end()) continue;
-    const double a = Median(ours->second);
-    const double b = Median(peer->second);
-    std::printf("%-20s %14.3f %14.3f %8.2f\n", query.measure, a, b, b > 0 ? a / b : 0.0);
+    const double a = Median(ours->second.wall);
+    const double b = Median(peer->second.wall);
+    const double c = Median(ours->second.processor);
+    const double d = Median(peer->second.processor);
+    std::printf("%-20s %14.3f %14.3f %8.2f %14.3f %14.3f %8.2f\n", query.measure, a, b, b > 0 ? a / b : 0.0, c, d,
+                d > 0 ? c / d : 0.0);
   }
 }
 

@@ -178,7 +178,8 @@ std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& f
     if (packed && predicate) {
       const PackedPredicate::Answer answer = predicate->Test(packed);
       if (answer != PackedPredicate::Answer::kUndecided) {
-        if (answer == PackedPredicate::Answer::kTrue) decided(std::int32_t(ReadPackedHeader(packed).slot), address);
+        // The reader finds a packed record by its header's slot, the address's.
+        if (answer == PackedPredicate::Answer::kTrue) decided(std::int32_t(PackedSlotOf(address)), address);
         blockKept = true;
         return 0;
       }
@@ -206,13 +207,14 @@ std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& f
   if (bySlot) {
     // Key 0 orders the members by slot, and the slot map lists every live one.
     CSet& members = *local->RecordSet();
-    std::int32_t index = 0;
-    for (std::int32_t slot = 0; slot < members.Capacity() && index < count; ++slot) {
+    // A later slice starts at its first member's slot, found by the members' counts.
+    std::int32_t index = std::max(first, 0);
+    const std::int32_t firstSlot = index == 0 ? 0 : members.NthSetBit(index + 1);
+    if (firstSlot < 0) return -1;
+    for (std::int32_t slot = firstSlot; slot < members.Capacity() && index < count; ++slot) {
       if (!members.Test(slot)) continue;
-      if (index >= first) {
-        if (late(index)) return index;
-        if (step(index, PackedRecordAddress(std::uint32_t(slot))) < 0) return -2;
-      }
+      if (late(index)) return index;
+      if (step(index, PackedRecordAddress(std::uint32_t(slot))) < 0) return -2;
       ++index;
     }
     return -1;
@@ -349,7 +351,18 @@ std::int32_t ExpressionSearch(CFilesystemSelection& destination, CSelection* sou
   // The fast path: the expression answered from each packed record where it lies.
   PackedPredicate predicate;
   const bool decides = gSearchFastPaths && !readParents && S == D && predicate.Compile(search.Tree(), record.get());
-  const auto decided = [&](std::int32_t slot, std::uint32_t address) { destination.AppendSlot(slot, address); };
+  // The predicate's matches go in together, before any the general way appends.
+  std::vector<std::int32_t> matchedSlots;
+  std::vector<std::uint32_t> matchedAddresses;
+  const auto decided = [&](std::int32_t slot, std::uint32_t address) {
+    matchedSlots.push_back(slot);
+    matchedAddresses.push_back(address);
+  };
+  const auto appendMatched = [&] {
+    destination.AppendSlots(matchedSlots, matchedAddresses);
+    matchedSlots.clear();
+    matchedAddresses.clear();
+  };
   const std::int32_t answer = WalkSourceLazily(
       source, *record, fields, first, timeLimit, start, decides ? &predicate : nullptr, decided,
       [&](std::int32_t slot, std::uint32_t address) {
@@ -359,6 +372,7 @@ std::int32_t ExpressionSearch(CFilesystemSelection& destination, CSelection* sou
         }
         const int verdict = search.Condition();
         if (verdict <= 0) return verdict;
+        appendMatched();
         if (toParent) {
           parent->Selection()->GoToFirst();
           // The slot first: finding it makes the parent the table file's current record.
@@ -371,6 +385,7 @@ std::int32_t ExpressionSearch(CFilesystemSelection& destination, CSelection* sou
         }
         return 0;
       });
+  appendMatched();
   if (answer == -2) LogMessage("[ERROR] bad search %s", text);
   return answer;
 }

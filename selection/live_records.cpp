@@ -94,5 +94,12 @@ bool SlotMapListsLiveRecords(CLFile* file) {
 }
 
 void SelectLiveSlots(CLFile* file, CSet& slots) {
-  for (const KeyEntry& entry : LiveRecords(file)) slots.Select(std::int32_t(entry.slot));
+  // Straight from the slot map, without the list of entries between.
+  std::uint32_t count = 0;
+  if (const CSlotMap* map = TrustedSlotMap(file, count)) {
+    for (std::uint32_t slot = 0; slot < count; ++slot)
+      if (map->Get(slot) != 0) slots.Select(std::int32_t(slot));
+    return;
+  }
+  for (const KeyEntry& entry : KeyEntries(file->Key(0))) slots.Select(std::int32_t(entry.slot));
 }

@@ -217,6 +217,30 @@ OSErr CFilesystemSelection::Join(CSelection* source, bool clearFirst, std::int16
   return noErr;
 }
 
+void CFilesystemSelection::AppendSlots(const std::vector<std::int32_t>& slots,
+                                       const std::vector<std::uint32_t>& addresses) {
+  if (slots.empty()) return;
+  Synchronise();
+  bool grown = false;  // the set's capacity raised to the table's slots once
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    const std::int32_t slot = slots[k];
+    if (slot < 0) continue;
+    if (slot >= recordSet->Capacity() && !grown) {
+      grown = true;
+      if (recordSet->Capacity() < SlotCount()) recordSet->SetCapacity(SlotCount());
+    }
+    if (slot >= recordSet->Capacity()) continue;
+    if (orderTable) {
+      if (recordSet->Test(slot)) continue;
+      orderTable->push_back(addresses[k]);
+    }
+    recordSet->Select(slot);  // selects once
+  }
+  CountFromSet();
+  cursor = kNoCursor;
+  ForgetResolution();
+}
+
 void CFilesystemSelection::AppendSlot(std::int32_t slot, std::uint32_t recordAddress) {
   Synchronise();
   if (slot < 0) return;

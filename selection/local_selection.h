@@ -75,6 +75,9 @@ class CFilesystemSelection : public CSelection {
   // Selects one more slot (nothing when selected already); with an order table the record
   // address goes at its end.
   void AppendSlot(std::int32_t slot, std::uint32_t recordAddress);
+  // AppendSlot of each slot with its address, in order, the selection brought up to date
+  // once for all of them.
+  void AppendSlots(const std::vector<std::int32_t>& slots, const std::vector<std::uint32_t>& addresses);
 
   // Records of the whole table whose key keyNumber equals the stored value.
   std::int32_t CountKeyMatches(std::int16_t keyNumber, const void* value) override;

@@ -1,5 +1,6 @@
 #include "selection/packed_predicate.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/byte_order.h"
@@ -47,6 +48,39 @@ void ScanEntry(const FieldDescriptor& def, const unsigned char* text, std::size_
   std::memcpy(value + 1, text, length);
   schm_scan_safe(def, value, out);
 }
+
+// An integer entry as the packer writes it: an optional '-' and up to nine digits, the
+// first not 0. False for any other text, which the field codec then reads.
+bool CanonicalInteger(const unsigned char* text, std::size_t length, std::int32_t& value) {
+  const bool negative = length > 0 && text[0] == '-';
+  const std::size_t start = negative ? 1 : 0;
+  if (length <= start || length > start + 9 || text[start] == '0') return false;
+  std::int32_t magnitude = 0;
+  for (std::size_t i = start; i < length; ++i) {
+    const unsigned digit = unsigned(text[i]) - '0';
+    if (digit > 9) return false;
+    magnitude = magnitude * 10 + std::int32_t(digit);
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// The range of a field's integer as the record holds it.
+bool HoldsInteger(const FieldDescriptor& def, std::int32_t value) {
+  const bool isUnsigned = def.IsUnsigned();
+  switch (def.type) {
+    case kLongField:
+      return !isUnsigned || value >= 0;
+    case kShortField:
+      return isUnsigned ? value >= 0 && value <= 0xFFFF : value >= -0x8000 && value <= 0x7FFF;
+    case kByteField:
+      return isUnsigned ? value >= 0 && value <= 0xFF : value >= -0x80 && value <= 0x7F;
+    default:
+      return false;
+  }
+}
+
+int FoldedByte(unsigned char byte) { return (byte >= 'a' && byte <= 'z') ? byte - 'a' + 'A' : byte; }
 
 }  // namespace
 
@@ -107,7 +141,8 @@ std::int32_t PackedPredicate::Add(const ScriptValue& value, const CRecord* recor
         return -1;
     } else if (IsComparison(op)) {
       if (!left || !right) return -1;
-      node.token = op;
+      for (const std::int16_t order : {-1, 0, 1})
+        if (RelationHolds(op, order)) node.holds |= std::uint8_t(1u << (order + 1));
       node.fieldLeft = IsIdentifierReference(*left);
       const ScriptValue& fieldLeaf = node.fieldLeft ? *left : *right;
       const ScriptValue& literal = node.fieldLeft ? *right : *left;
@@ -120,6 +155,7 @@ std::int32_t PackedPredicate::Add(const ScriptValue& value, const CRecord* recor
         const bool contains = node.fieldLeft && node.text.size() > 2 && node.text.front() == '@' &&
                               node.text.back() == '@';
         node.op = contains ? Op::kContains : Op::kCompareText;
+        node.cut = std::min(node.text.find('@'), node.text.size());
       } else if (IsNumberType(type) && literal.kind == kValueNumber) {
         node.op = Op::kCompareNumber;
         node.number = literal.payload.number;
@@ -173,6 +209,10 @@ double PackedPredicate::FieldNumber(const Field& field, const Entry& entry) cons
     }
     return double(cents) / 100.0;
   }
+  // What the packer writes is read here; any other text goes through the codec.
+  std::int32_t value = 0;
+  if (def.type == kBooleanField && entry.length == 1 && entry.text[0] == '1') return 1;
+  if (CanonicalInteger(entry.text, entry.length, value) && HoldsInteger(def, value)) return double(value);
   ScanEntry(def, entry.text, entry.length, at);
   switch (def.type) {
     case kDoubleField: {
@@ -220,7 +260,7 @@ bool PackedPredicate::Truth(std::int32_t index, const Entry* entries, std::uint1
     }
     case Op::kCompareNumber: {
       const double field = FieldNumber(mFields[std::size_t(node.slot)], entries[node.slot]);
-      return RelationHolds(node.token, node.fieldLeft ? NumberOrder(field, node.number) : NumberOrder(node.number, field));
+      return node.Holds(node.fieldLeft ? NumberOrder(field, node.number) : NumberOrder(node.number, field));
     }
     case Op::kCompareDate: {
       using Date = decltype(ScriptValue{}.payload.date);
@@ -228,7 +268,7 @@ bool PackedPredicate::Truth(std::int32_t index, const Entry* entries, std::uint1
       const auto literal = Date(node.number);
       const Date x = node.fieldLeft ? field : literal;
       const Date y = node.fieldLeft ? literal : field;
-      return RelationHolds(node.token, x == y ? 0 : (x < y ? -1 : 1));
+      return node.Holds(x == y ? 0 : (x < y ? -1 : 1));
     }
     case Op::kCompareText:
     case Op::kContains: {
@@ -247,12 +287,29 @@ bool PackedPredicate::Truth(std::int32_t index, const Entry* entries, std::uint1
       if (node.op == Op::kContains) {
         order = FindText(&mSearches[node.search], text.data(), std::int32_t(text.size())) >= 0 ? 0 : 1;
       } else {
-        order = node.fieldLeft ? CompareTexts(text, node.text) : CompareTexts(node.text, text);
+        order = node.fieldLeft ? CompareWithLiteral(text, node) : CompareTexts(node.text, text);
       }
-      return RelationHolds(node.token, order);
+      return node.Holds(order);
     }
   }
   return false;
+}
+
+std::int16_t PackedPredicate::CompareWithLiteral(std::string_view text, const Node& node) {
+  // CompareTexts cuts both sides at the first '@' of either and compares the rest with
+  // ASCII letters folded. The literal's cut is known; the text's is met on the way.
+  const auto* a = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* b = reinterpret_cast<const unsigned char*>(node.text.data());
+  const std::size_t cut = node.cut;
+  for (std::size_t i = 0; i < cut; ++i) {
+    if (i == text.size()) return -1;
+    if (a[i] == '@') return 0;
+    const int x = FoldedByte(a[i]);
+    const int y = FoldedByte(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (cut < node.text.size()) return 0;  // the literal's '@' cuts the text there too
+  return text.size() == cut || a[cut] == '@' ? 0 : 1;
 }
 
 PackedPredicate::Answer PackedPredicate::Test(const unsigned char* packed) const {

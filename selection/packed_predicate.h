@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/text_search.h"
@@ -36,14 +37,17 @@ class PackedPredicate {
   enum class Op : std::uint8_t { kAnd, kOr, kNot, kCompareText, kContains, kCompareNumber, kCompareDate, kNumber, kField };
   struct Node {
     Op op = Op::kNumber;
-    std::int32_t token = 0;       // a comparison's operator (12-17)
+    std::uint8_t holds = 0;       // a comparison's operator: by order + 1 (less, equal, greater), whether it holds
     bool fieldLeft = true;        // the field is the comparison's left side
     std::int16_t slot = -1;       // the named field's place in the entries found
     std::int32_t left = -1;       // operands (node indexes)
     std::int32_t right = -1;
     double number = 0;            // a number or date literal
     std::string text;             // a text literal
+    std::size_t cut = 0;          // a compared text literal's length before its first '@'
     std::size_t search = 0;       // a contains pattern's search, in mSearches
+    // Whether a comparison's order (-1, 0, 1) satisfies its operator.
+    bool Holds(std::int16_t order) const { return (holds >> (order + 1)) & 1u; }
   };
   struct Field {
     std::int16_t number = 0;
@@ -63,6 +67,8 @@ class PackedPredicate {
   bool Truth(std::int32_t node, const Entry* entries, std::uint16_t flags) const;
   // The number of a number literal or a bare field.
   double Number(std::int32_t node, const Entry* entries) const;
+  // CompareTexts(text, node's literal), the literal's cut found once.
+  static std::int16_t CompareWithLiteral(std::string_view text, const Node& node);
   double FieldNumber(const Field& field, const Entry& entry) const;
   std::uint32_t FieldDate(const Field& field, const Entry& entry, std::uint16_t flags) const;
 

@@ -96,24 +96,63 @@ TEST_F(PackedPredicateTest, AgreesWithSqlite) {
             Sql("SELECT slot FROM detail WHERE account LIKE 'ar%' AND gross > 0"));
 }
 
-// A walk of a sorted selection (an order table), and one that starts part of the way
-// through, find the same records both ways.
-TEST_F(PackedPredicateTest, WalksOfSortedSourcesFromAnyRecordAgree) {
-  auto walk = [&](bool fast, std::int32_t first) {
+// Texts compared with a literal are cut at the first '@' of either side: names holding one
+// at the start, inside and at the end, against literals with and without one.
+TEST_F(PackedPredicateTest, TextsWithAtSignsCompareAsTheGeneralWay) {
+  CLFile* names = sBook->db.Table(kNameTable);
+  int n = 0;
+  for (const char* text : {"@", "Ab@cd", "AB@", "@ab", "abc", "ab", "a@", "ABD@x", "zz@@", "Ab"}) {
+    std::vector<unsigned char> data(std::size_t(CurrentSchema().tables[kNameTable].RecordLength() - kRecordHeaderBytes), 0);
+    PutText(At(data, kNameTable, NameFields::Code), "at" + std::to_string(n++));
+    PutText(At(data, kNameTable, NameFields::Address1), text);
+    names->SetCurrentSlot(0);
+    ASSERT_EQ(names->Write(data.data(), kWriteAllocate, false, 0, 0), noErr);
+  }
+  names->SetCurrentSlot(0);
+  for (const char* text : {"Address1 = \"ab\"", "Address1 < \"AB\"", "Address1 > \"ab@z\"",
+                           "Address1 = \"@\"", "Address1 >= \"a@b\"", "Address1 <> \"Ab@\" and Address1 < \"b\"",
+                           "Address1 <= \"\"", "Address1 > \"ABC\" or Address1 = \"zz\""}) {
+    // A bare field keeps the search off the field-search road.
+    const std::string search = std::string(text) + " or Hold";
+    EXPECT_TRUE(Takes(kNameTable, search)) << search;
+    const std::vector<std::uint32_t> found = Found(kNameTable, search, true);
+    EXPECT_EQ(gLastSearchTrace.road, SearchRoad::kExpression) << search;
+    EXPECT_EQ(found, Found(kNameTable, search, false)) << search;
+  }
+}
+
+// Integers read from their packed digits, at the ends of their fields' ranges and past them,
+// and booleans, against the general way.
+TEST_F(PackedPredicateTest, IntegersCompareAsTheGeneralWay) {
+  for (const char* text : {"Period < -3 or Period = 0 or Period >= 35", "Flags > 2147483647 or Flags = 63",
+                           "Flags < 0 and not Hold", "Hold = 1 and Period > 30", "Period * 1 = Period and Flags <= 7"}) {
+    EXPECT_EQ(Found(kTransactionTable, text, true), Found(kTransactionTable, text, false)) << text;
+  }
+}
+
+// A walk of a sorted selection (an order table) and of one in slot order, each from the
+// first record and from part of the way through (as a later time slice starts), finds the
+// same records both ways.
+TEST_F(PackedPredicateTest, WalksFromAnyRecordAgree) {
+  auto walk = [&](bool fast, bool sorted, std::int32_t first) {
     StSearchFastPaths fastPaths(fast);
     Owned<CSelection> source(NewSelection(kTransactionTable));
     source->SelectAll();
-    source->SortByField(1, int(TransactionFields::Gross), kDirectionDescending);
+    if (sorted) source->SortByField(1, int(TransactionFields::Gross), kDirectionDescending);
     Owned<CSelection> found(NewSelection(kTransactionTable));
     found->Clear();
     EXPECT_EQ(found->SearchWithExpression(source.get(), "Gross < 300 or Hold", first, 0), -1);
     return Sorted(SelectedSlots(*found));
   };
-  for (const std::int32_t first : {0, 17}) {
-    EXPECT_EQ(walk(true, first), walk(false, first)) << first;
-    EXPECT_FALSE(walk(true, first).empty());
+  const auto all = std::int32_t(sBook->book.size());
+  for (const bool sorted : {true, false}) {
+    for (const std::int32_t first : {0, 1, 17, all - 1, all, all + 5}) {
+      EXPECT_EQ(walk(true, sorted, first), walk(false, sorted, first)) << sorted << " " << first;
+    }
+    EXPECT_FALSE(walk(true, sorted, 0).empty());
+    EXPECT_LT(walk(true, sorted, 17).size(), walk(true, sorted, 0).size());
+    EXPECT_TRUE(walk(true, sorted, all).empty());
   }
-  EXPECT_LT(walk(true, 17).size(), walk(true, 0).size());
 }
 
 }  // namespace
