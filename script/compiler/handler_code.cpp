@@ -172,6 +172,9 @@ class CHandlerCode::Builder {
     ChooseLoopFields();
     mCode.mSlotCount = static_cast<std::int32_t>(mCode.mSlotNames.size());
     mCode.mParameterCount = static_cast<std::int32_t>(mCode.mParameterSlots.size());
+    mCode.mParametersLead = true;
+    for (std::int32_t i = 0; i < mCode.mParameterCount; ++i)
+      mCode.mParametersLead = mCode.mParametersLead && mCode.mParameterSlots[static_cast<std::size_t>(i)] == i;
   }
 
  private:

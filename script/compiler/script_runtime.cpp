@@ -268,52 +268,58 @@ class StCallFrame {
 };
 
 // The storage of the frames of compiled calls: a stack of chunks, so that a frame never
-// moves while calls nest on it (main thread).
+// moves while calls nest on it (main thread). A push moves a cursor within the current
+// chunk; only a frame that does not fit there goes to the next chunk.
 class CFrameStack {
  public:
   struct Mark {
     std::size_t chunk;
-    std::size_t used;
+    char* cursor;
+    char* limit;
   };
-  Mark Top() const { return {mChunk, mUsed}; }
+  Mark Top() const { return {mChunk, mCursor, mLimit}; }
   // In the current chunk while it has room (inline: every call pushes its frame).
   [[gnu::always_inline]] void* Push(std::size_t bytes) {
     bytes = (bytes + 15) & ~std::size_t{15};
-    if (mChunk == mChunks.size() || mUsed + bytes > mSizes[mChunk]) MoveToRoom(bytes);
-    void* at = reinterpret_cast<char*>(mChunks[mChunk].get()) + mUsed;
-    mUsed += bytes;
+    if (static_cast<std::size_t>(mLimit - mCursor) < bytes) MoveToRoom(bytes);
+    void* at = mCursor;
+    mCursor += bytes;
     return at;
   }
   void Pop(const Mark& mark) {
     mChunk = mark.chunk;
-    mUsed = mark.used;
+    mCursor = mark.cursor;
+    mLimit = mark.limit;
   }
   void Reset() {
     mChunks.clear();
     mSizes.clear();
-    mChunk = mUsed = 0;
+    mChunk = 0;
+    mCursor = mLimit = nullptr;
   }
 
  private:
   static constexpr std::size_t kChunkBytes = 64 * 1024;
-  // The next chunk with room for bytes becomes the current one, a new one if none has.
+  // The next chunk with room for bytes becomes the current one, a new one if none has
+  // (the first push has no current chunk: its index is past the end until then).
   [[gnu::noinline]] void MoveToRoom(std::size_t bytes) {
-    while (mChunk < mChunks.size() && mUsed + bytes > mSizes[mChunk]) {
-      ++mChunk;
-      mUsed = 0;
-    }
-    if (mChunk == mChunks.size()) {
+    std::size_t next = mCursor ? mChunk + 1 : 0;
+    while (next < mChunks.size() && mSizes[next] < bytes) ++next;
+    if (next == mChunks.size()) {
       const std::size_t size = std::max(bytes, kChunkBytes);
       mChunks.push_back(std::make_unique<std::max_align_t[]>(size / sizeof(std::max_align_t) + 1));
       mSizes.push_back(size);
-      mUsed = 0;
     }
+    mChunk = next;
+    mCursor = reinterpret_cast<char*>(mChunks[next].get());
+    mLimit = mCursor + mSizes[next];
   }
 
   std::vector<std::unique_ptr<std::max_align_t[]>> mChunks;
   std::vector<std::size_t> mSizes;
   std::size_t mChunk = 0;
-  std::size_t mUsed = 0;
+  char* mCursor = nullptr;  // the current chunk's first free byte (null before the first push)
+  char* mLimit = nullptr;   // the current chunk's end
 };
 
 CFrameStack sFrameStack;
@@ -331,14 +337,29 @@ class StCompiledFrame {
     const auto registers = static_cast<std::size_t>(code.RegisterCount());
     auto* storage = static_cast<char*>(sFrameStack.Push((slots + registers) * sizeof(ScriptValue) + slots * 16));
     frame.slots = reinterpret_cast<FrameLocal*>(storage);
-    for (std::size_t i = 0; i < slots; ++i) {
-      FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
-      local.value.kind = kLocalAbsent;
-    }
     frame.registers = reinterpret_cast<ScriptValue*>(storage + slots * sizeof(FrameLocal));
     // All bytes 0 is the empty value.
     std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
     frame.parent = parent;
+    // Parameters in the first slots: each slot made holding its argument, moved.
+    std::size_t from = 0;
+    if (code.ParametersLead()) {
+      const std::int32_t parameters = code.ParameterCount();
+      for (std::int32_t i = 0; i < parameters; ++i) {
+        FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
+        if (i < arguments.Count())
+          arguments[i].HandOver(local.value);
+        else
+          local.value.SetHandle(0);
+        local.name = code.ParameterName(i);
+      }
+      from = static_cast<std::size_t>(parameters);
+    }
+    for (std::size_t i = from; i < slots; ++i) {
+      FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
+      local.value.kind = kLocalAbsent;
+    }
+    if (code.ParametersLead()) return;
     for (std::int32_t i = 0; i < code.ParameterCount(); ++i) {
       // As the general run's insert: a later parameter of the same name replaces it.
       FrameLocal& local = frame.slots[code.ParameterSlot(i)];
