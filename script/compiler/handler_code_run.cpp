@@ -448,7 +448,8 @@ void Hold(ScriptValue& value, void* pointer) {
     while (list < count && arguments[list].kind != kValueList) ++list;
     if (list == count) {
       compiler->mNesting = state.base + s.level;
-      CallHandlerAtSite(compiler, *s.node, site, arguments, static_cast<std::int32_t>(count), &registers[s.target]);
+      if (!CallCodeInRun(compiler, site, arguments, static_cast<std::int32_t>(count), &registers[s.target]))
+        CallHandlerAtSite(compiler, *s.node, site, arguments, static_cast<std::int32_t>(count), &registers[s.target]);
       compiler->mNesting = state.base;
       for (std::size_t i = 0; i < count; ++i) Empty(arguments[i]);
       return;

@@ -197,7 +197,7 @@ void RunAssignment(CCompiler* compiler, const Instruction& step) {
 // Restores what a run changed, on every way out.
 class StRun {
  public:
-  StRun(CCompiler* compiler, CNameTable* names)
+  [[gnu::always_inline]] StRun(CCompiler* compiler, CNameTable* names)
       : mCompiler(compiler), mPc(compiler->mPc), mNames(compiler->mNames), mFloor(compiler->mRunFloor),
         mUnbounded(compiler->mOperandsUnbounded), mBuildTree(compiler->mBuildTree), mElevated(gElevated) {
     ++compiler->mCallDepth;
@@ -206,7 +206,7 @@ class StRun {
     compiler->mOperandsUnbounded = true;
     compiler->mRunFloor = compiler->mRunOperands.Size();
   }
-  ~StRun() {
+  [[gnu::always_inline]] ~StRun() {
     if (mCompiler->mRunOperands.Size() > mCompiler->mRunFloor) mCompiler->ReleaseOperands();
     mCompiler->mRunFloor = mFloor;
     mCompiler->mOperandsUnbounded = mUnbounded;
@@ -235,7 +235,7 @@ class StRun {
 // the handler set and its compiler's pending error.
 class StCallFrame {
  public:
-  StCallFrame(CHandler* handler, CCompiler* compiler, CNameTable* locals)
+  [[gnu::always_inline]] StCallFrame(CHandler* handler, CCompiler* compiler, CNameTable* locals)
       : mHandler(handler), mCompiler(compiler), mCalling(gRunningHandler) {
     CCompiler* previous = gRunningHandler ? gRunningHandler->mCompiler : compiler;
     gCallingHandler = gRunningHandler;
@@ -247,7 +247,7 @@ class StCallFrame {
         previous->mPc < static_cast<std::int32_t>(previous->mCode.size()))
       frame.callLine = previous->mCode[static_cast<std::size_t>(previous->mPc)].line;
   }
-  ~StCallFrame() {
+  [[gnu::always_inline]] ~StCallFrame() {
     gFrames[gFrameTop] = ScriptFrame();
     --gFrameTop;
     if (mCompiler->mProgressHandler == mHandler) {
@@ -331,7 +331,7 @@ const ProcessStateReset kResetFrameStack([] { sFrameStack.Reset(); });
 class StCompiledFrame {
  public:
   template <class Arguments>
-  StCompiledFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments)
+  [[gnu::always_inline]] StCompiledFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments)
       : mCode(code), mMark(sFrameStack.Top()) {
     const auto slots = static_cast<std::size_t>(code.SlotCount());
     const auto registers = static_cast<std::size_t>(code.RegisterCount());
@@ -368,7 +368,7 @@ class StCompiledFrame {
       local.name = code.ParameterName(i);
     }
   }
-  ~StCompiledFrame() {
+  [[gnu::always_inline]] ~StCompiledFrame() {
     if (frame.table) {
       frame.table->DisposeAll();  // every local's variable
       for (std::int32_t i = 0; i < mCode.SlotCount(); ++i)
@@ -674,6 +674,28 @@ void CallScriptHandler(CHandler* handler, CNameTable* callerTable, ParameterArra
 
 void CallCompiledHandler(CParser* parser, ParameterArray* arguments, ScriptValue* result) {
   CallCalledHandler(parser, ArrayArguments{arguments}, result);
+}
+
+bool CallCodeInRun(CCompiler* compiler, HandlerCallSite& site, ScriptValue* values, std::int32_t count,
+                   ScriptValue* result) {
+  CHandler* const handler = site.handler;
+  // What CallHandlerAtSite and CallHandler would find before they run the code: the site
+  // still reaching its handler, of this compiler, with its code current; a frame free.
+  if (!ReachesSite(compiler, site) || handler->mCompiler != compiler || !handler->mCode ||
+      handler->mCodeSerial != compiler->mCodeSerial || !RunsCompiledCode(compiler) ||
+      gFrameTop + 1 >= kScriptFrameCount)
+    return false;
+  const CHandlerCode& code = *handler->mCode;
+  result->SetNumber(1);
+  CNameTable* parent = compiler->mNames;
+  while (parent && parent->mLocal) parent = parent->mParent;
+  StCompiledFrame locals(code, parent, ValueArguments{values, count});
+  StCallFrame frame(handler, compiler, nullptr);
+  compiler->RunGuarded(parent, handler->mFirstInstruction, [&] {
+    code.Run(compiler, handler, locals.frame, result);
+    locals.finished = true;
+  }, result);
+  return true;
 }
 
 void CallHandlerAtSite(CParser* parser, const ScriptValue& callee, HandlerCallSite& site, ScriptValue* values,

@@ -642,6 +642,50 @@ TEST_F(ScriptTest, EndlessRecursionStopsWithError55LoggedOnce) {
   EXPECT_EQ(mCompiler->mCallDepth, 0);
 }
 
+// Calls of compiled handlers from compiled handlers: the same results, logged lines, call
+// stack and nesting both ways, errors of a callee handed to its caller as a value.
+TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
+  const struct {
+    const char* script;
+    const char* result;
+  } kCases[] = {
+      {"uses odd\non even(n)\n if n = 0\n  return 1\n endif\n return odd(n - 1)\nend\n"
+       "on odd(n)\n if n = 0\n  return 0\n endif\n return even(n - 1)\nend\n"
+       "on main\n return even(10) * 10 + odd(7)\nend\n", "11"},
+      // A callee's error is its caller's value; the caller goes on.
+      {"on bad(n)\n return n[1]\nend\non main\n let x = bad(3)\n let y = 7\n return y\nend\n", "7"},
+      // Extra arguments are dropped; a repeated parameter name holds the later argument.
+      {"on two(a, b)\n return a + \",\" + b\nend\non same(a, a)\n return a\nend\n"
+       "on main\n return two(1, 2, 3) + \"|\" + same(4, 5)\nend\n", "1,2|5"},
+      // Texts and arrays move into the callee and its result moves back.
+      {"on join(t, a)\n let a[2] = t + a[1]\n return a\nend\n"
+       "on main\n let a = CreateArray()\n let a[1] = \"y\"\n let b = join(\"x\", a)\n return b[2] + a[2]\nend\n",
+       "xyxy"},
+      // A callee whose built-in call is given its names in a table, called in a loop.
+      {"on twice(k)\n return k * 2\nend\non named(k)\n let v = k + 1\n return CallHandler(\"twice\", v)\nend\n"
+       "on main\n let s = 0\n foreach i in (1, 3)\n  let s += named(i)\n endfor\n return s\nend\n", "18"},
+      // 299 nested runs are allowed (main's and 298 of down), the 300th fails with error 55.
+      {"on down(n)\n if n = 0\n  return 0\n endif\n return 1 + down(n - 1)\nend\n"
+       "on main\n return down(297)\nend\n", "297"},
+      {"on down(n)\n if n = 0\n  return 0\n endif\n return 1 + down(n - 1)\nend\n"
+       "on main\n return down(298)\nend\n", "error 55"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.script);
+    std::vector<std::string> logged[2];
+    for (const bool fast : {true, false}) {
+      StScriptFastPaths paths(fast);
+      ASSERT_EQ(Compile(c.script), "");
+      LoggedErrors().clear();
+      EXPECT_EQ(Call("main"), c.result);
+      logged[fast] = LoggedErrors();
+      EXPECT_EQ(gFrameTop, -1);
+      EXPECT_EQ(mCompiler->mCallDepth, 0);
+    }
+    EXPECT_EQ(logged[0], logged[1]);
+  }
+}
+
 namespace {
 
 // Gives the handler a script declared by "uses" the code of the real one in another script.
