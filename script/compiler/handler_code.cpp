@@ -3,6 +3,7 @@
 #include "script/compiler/handler_code.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -233,7 +234,8 @@ class CHandlerCode::Builder {
     moved[old.size()] = static_cast<std::int32_t>(steps.size());
     // Jumps between steps (the others are instructions' indices yet).
     for (Step& step : steps)
-      if (step.op == Op::kAndOr || step.op == Op::kInlinedCall || step.op == Op::kElementIn ||
+      if (step.op == Op::kAndOr || step.op == Op::kInlinedCall || step.op == Op::kModByLiteral ||
+          step.op == Op::kElementIn ||
           step.op == Op::kElementTargetIn)
         step.jump = moved[static_cast<std::size_t>(step.jump)];
       else if (step.op == Op::kCompareTextIn)
@@ -853,6 +855,14 @@ class CHandlerCode::Builder {
     step.b = p.b;
     if (p.a.kind == kLiteralOperand) p.left->BitsTo(step.literal);
     if (p.count > 1 && p.b.kind == kLiteralOperand) p.right->BitsTo(step.literal2);
+    if (p.inlined == kInlinedMod && p.b.kind == kLiteralOperand) {
+      // A whole divisor known now: the routine's divisor tests are made here, once.
+      const double divisor = step.literal2.payload.number;
+      if (std::fabs(divisor) >= 1 && std::fabs(divisor) <= 2147483647.0 && std::trunc(divisor) == divisor) {
+        step.op = Op::kModByLiteral;
+        step.token = static_cast<std::int32_t>(divisor);
+      }
+    }
     return mCode.mSteps.size() - 1;
   }
 

@@ -719,6 +719,29 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   return steps + s.jump;
 }
 
+// Mod of a number operand by a whole divisor the step holds, as the routine computes it
+// (Remainder's sum for whole numbers below 2^53, else fmod); declined for others.
+[[gnu::always_inline]] inline const Step* ModByLiteral(RunState& state, const Step& s, ScriptValue* registers,
+                                                       const Step* steps) {
+  double x;
+  if (state.compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, state.frame.slots, x))
+    return &s + 1;
+  constexpr double kExact = 9007199254740992.0;
+  double number;
+  if (std::fabs(x) < kExact && static_cast<double>(static_cast<std::int64_t>(x)) == x) {
+    const auto remainder = static_cast<double>(static_cast<std::int64_t>(x) % s.token);
+    number = remainder == 0 ? std::copysign(0.0, x) : remainder;
+  } else {
+    number = std::fmod(x, static_cast<double>(s.token));
+  }
+  if (s.a.kind == kRegister) registers[s.a.index].kind = kValueEmpty;
+  ScriptValue& out = registers[s.target];
+  Empty(out);
+  out.kind = kValueNumber;
+  out.payload.number = number;
+  return steps + s.jump;
+}
+
 // A comparison with a text literal where the left side's text is held; declined for others.
 [[gnu::always_inline]] inline const Step* CompareTextIn(RunState& state, const Step& s, ScriptValue* registers,
                                                         const Step* steps) {
@@ -1035,6 +1058,7 @@ op_kCall:
   CallStep(state, *step, static_cast<std::size_t>(step->token2), mSites[static_cast<std::size_t>(step->token)]);
   BV_NEXT();
 op_kInlinedCall: step = InlinedCall(state, *step, registers, steps); BV_GO();
+op_kModByLiteral: step = ModByLiteral(state, *step, registers, steps); BV_GO();
 op_kCompareTextIn: step = CompareTextIn(state, *step, registers, steps); BV_GO();
 op_kElementIn:
 op_kElementTargetIn: step = ElementInPlace(state, *step, registers, steps); BV_GO();

@@ -71,6 +71,8 @@ enum class CHandlerCode::Op : std::uint8_t {
   // step's index). Decided when the handler is compiled, never by a shape met at run time.
   kInlinedCall,      // target = the inlined built-in (inlined) of token2 arguments: operands a
                      // and b (registers from other, locals, number literals), all numbers
+  kModByLiteral,     // target = Mod(a, token): the same for a divisor literal that is a whole
+                     // number from 1 to 2^31 - 1 or its negative, its checks made at compile time
   kElementIn,        // target = the number held in the compact place of node's array (slot)
                      // for index a (a local or a number literal)
   kElementTargetIn,  // target holds node's array (slot), register b the number key of the
@@ -101,7 +103,7 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kBinaryTestSL) X(kBinaryTestLR) X(kBinaryTestLS) X(kAndOr) X(kToNumber) X(kNot) X(kNegate) X(kRange)  \
   X(kCall) X(kFindArray) X(kElement) X(kFindTarget) X(kFindTargetArray) X(kElementTarget) X(kAssignName) \
   X(kAssignFound) X(kAssignElement) X(kJumpIfFalse) X(kLoopNext) X(kEvaluate) X(kJump) X(kReturn)        \
-  X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kElementIn) X(kElementTargetIn)           \
+  X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kModByLiteral) X(kElementIn) X(kElementTargetIn)           \
   X(kCompareTextIn) X(kLoopBackRange) X(kLoopBackTest) X(kAssignBinary) X(kAssignOperand)  \
   X(kAssignElementIn)
 

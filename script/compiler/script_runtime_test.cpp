@@ -506,6 +506,14 @@ INSTANTIATE_TEST_SUITE_P(
         ElementLoopCase{"test_of_and_with_a_failing_side_error", " let z = 0\n let s = 0\n foreach i in (1, 2)\n"
                                                                  "  if i > 0 and Mod(i, z) = 1\n   let s += 1\n"
                                                                  "  endif\n endfor\n return s\n"},
+        // Whole divisor literals, their tests made when compiled: signs, a zero of either
+        // sign, fractions, huge and text dividends, the largest divisor and one past it.
+        ElementLoopCase{"inlined_mod_by_whole_literals",
+                        " let s = \"\"\n let t = \"7\"\n foreach i in (-4, 4)\n  let x = i * 1.75\n"
+                        "  let s += Mod(i, 3) + Mod(i, -3) + Mod(x, 2) + Mod(i * 100000000000000000000, 7) + Mod(t, 4) + Mod(i, 1) +"
+                        " Mod(-i, -1) + Mod(9007199254740993 + i, 10) + Mod(i, 2147483647) + Mod(i, 2147483648) + \";\"\n"
+                        "  if Mod(i, 2) = 0\n   let s += \"e\"\n  endif\n  if i = 0\n   let t = \"x\"\n  endif\n endfor\n"
+                        " return s\n"},
         ElementLoopCase{"inlined_mod_by_a_fraction_error", " let z = -0.5\n let s = 0\n foreach i in (1, 2)\n"
                                                            "  let s += Mod(i, z)\n endfor\n return s\n"},
         ElementLoopCase{"inlined_mod_by_a_zero_local_error", " let z = 0\n let s = 0\n foreach i in (1, 2)\n"
