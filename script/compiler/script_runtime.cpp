@@ -686,7 +686,10 @@ bool CallCodeInRun(CCompiler* compiler, HandlerCallSite& site, ScriptValue* valu
       gFrameTop + 1 >= kScriptFrameCount)
     return false;
   const CHandlerCode& code = *handler->mCode;
-  result->SetNumber(1);
+  // The number 1 without a return (a number or nothing there releases nothing).
+  if (result->kind != kValueEmpty && result->kind != kValueNumber) result->Clear();
+  result->kind = kValueNumber;
+  result->payload.number = 1;
   CNameTable* parent = compiler->mNames;
   while (parent && parent->mLocal) parent = parent->mParent;
   StCompiledFrame locals(code, parent, ValueArguments{values, count});
