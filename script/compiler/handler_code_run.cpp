@@ -523,6 +523,16 @@ void Hold(ScriptValue& value, void* pointer) {
   Hold(registers[s.target], element);
 }
 
+// A number into a local that holds one in its slot, as the general store stores it.
+[[gnu::always_inline]] inline bool StoreNumberInLocal(std::int32_t op, FrameLocal* local, const ScriptValue& value) {
+  if (!local || local->value.kind != kValueNumber || value.kind != kValueNumber) return false;
+  if (op == kOpAddAssign)
+    local->value.payload.number += value.payload.number;
+  else
+    local->value.payload.number = value.payload.number;
+  return true;
+}
+
 // The store into a target found before the value was computed.
 [[gnu::always_inline]] inline void AssignFound(RunState& state, const Step& s) {
   ScriptValue* const registers = state.frame.registers;
@@ -541,7 +551,7 @@ void Hold(ScriptValue& value, void* pointer) {
   }
   held.payload.pointer = nullptr;
   held.auxiliary.bytes[0] = 0;
-  if (RunState::StoreNumber(s.token, target.variable, value)) {
+  if (RunState::StoreNumber(s.token, target.variable, value) || StoreNumberInLocal(s.token, target.local, value)) {
     value.kind = kValueEmpty;
     return;
   }
@@ -824,11 +834,7 @@ void FindNamedArray(RunState& state, const Step& s, ScriptValue* registers) {
   ScriptValue& value = registers[s.target];
   if (s.slot >= 0) {
     FrameLocal& local = state.frame.slots[s.slot];
-    if (!local.identifier && local.value.kind == kValueNumber && value.kind == kValueNumber) {
-      if (s.token == kOpAddAssign)
-        local.value.payload.number += value.payload.number;
-      else
-        local.value.payload.number = value.payload.number;
+    if (!local.identifier && StoreNumberInLocal(s.token, &local, value)) {
       value.kind = kValueEmpty;
       return;
     }
