@@ -694,6 +694,20 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
   }
 }
 
+// Frames of many locals nested deep enough to fill several chunks of the frame stack, then
+// left and made again: every frame keeps its locals while calls nest on it.
+TEST_F(ScriptTest, DeepFramesOfManyLocalsKeepTheirValues) {
+  std::string script = "on deep(n)\n";
+  for (int i = 1; i <= 40; ++i) script += " let a" + std::to_string(i) + " = n * " + std::to_string(i) + "\n";
+  script += " if n = 0\n  return 0\n endif\n let r = deep(n - 1)\n return r + a40 - a39 + a1 - n\nend\n"
+            "on main\n return deep(120) + deep(60) * 100000\nend\n";
+  ASSERT_EQ(Compile(script), "");
+  for (const bool fast : {true, false}) {
+    StScriptFastPaths paths(fast);
+    EXPECT_EQ(Call("main"), "183007260");
+  }
+}
+
 namespace {
 
 // Gives the handler a script declared by "uses" the code of the real one in another script.
