@@ -103,9 +103,9 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kBinaryTestSL) X(kBinaryTestLR) X(kBinaryTestLS) X(kAndOr) X(kToNumber) X(kNot) X(kNegate) X(kRange)  \
   X(kCall) X(kFindArray) X(kElement) X(kFindTarget) X(kFindTargetArray) X(kElementTarget) X(kAssignName) \
   X(kAssignFound) X(kAssignElement) X(kJumpIfFalse) X(kLoopNext) X(kEvaluate) X(kJump) X(kReturn)        \
-  X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kModByLiteral) X(kElementIn) X(kElementTargetIn)           \
-  X(kCompareTextIn) X(kLoopBackRange) X(kLoopBackTest) X(kAssignBinary) X(kAssignOperand)  \
-  X(kAssignElementIn)
+  X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kModByLiteral) X(kElementIn)              \
+  X(kElementTargetIn) X(kCompareTextIn) X(kLoopBackRange) X(kLoopBackTest) X(kAssignBinary)               \
+  X(kAssignOperand) X(kAssignElementIn)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,

@@ -341,25 +341,22 @@ class StCompiledFrame {
     // All bytes 0 is the empty value.
     std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
     frame.parent = parent;
-    // Parameters in the first slots: each slot made holding its argument, moved.
-    std::size_t from = 0;
-    if (code.ParametersLead()) {
-      const std::int32_t parameters = code.ParameterCount();
-      for (std::int32_t i = 0; i < parameters; ++i) {
-        FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
-        if (i < arguments.Count())
-          arguments[i].HandOver(local.value);
-        else
-          local.value.SetHandle(0);
-        local.name = code.ParameterName(i);
-      }
-      from = static_cast<std::size_t>(parameters);
+    // Parameters that lead the slots: each slot made holding its argument, moved.
+    const bool lead = code.ParametersLead();
+    const auto parameters = lead ? static_cast<std::size_t>(code.ParameterCount()) : 0;
+    for (std::size_t i = 0; i < parameters; ++i) {
+      FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
+      if (i < static_cast<std::size_t>(arguments.Count()))
+        arguments[static_cast<std::int32_t>(i)].HandOver(local.value);
+      else
+        local.value.SetHandle(0);
+      local.name = code.ParameterName(static_cast<std::int32_t>(i));
     }
-    for (std::size_t i = from; i < slots; ++i) {
+    for (std::size_t i = parameters; i < slots; ++i) {
       FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
       local.value.kind = kLocalAbsent;
     }
-    if (code.ParametersLead()) return;
+    if (lead) return;
     for (std::int32_t i = 0; i < code.ParameterCount(); ++i) {
       // As the general run's insert: a later parameter of the same name replaces it.
       FrameLocal& local = frame.slots[code.ParameterSlot(i)];
@@ -405,6 +402,34 @@ class StCompiledFrame {
   const CHandlerCode& mCode;
   CFrameStack::Mark mMark;
 };
+
+// The result of a call that returns nothing: the number 1 (a number or nothing there
+// releases nothing).
+[[gnu::always_inline]] inline void SetNoReturnValue(ScriptValue* result) {
+  if (result->kind != kValueEmpty && result->kind != kValueNumber) result->Clear();
+  result->kind = kValueNumber;
+  result->payload.number = 1;
+}
+
+// The first table above a caller's that is no call's table: a call's names go on there.
+[[gnu::always_inline]] inline CNameTable* NonLocalParent(CNameTable* table) {
+  while (table && table->mLocal) table = table->mParent;
+  return table;
+}
+
+// A handler's compiled code run over a new frame that its arguments move into, inside
+// the run's error handling.
+template <class Arguments>
+[[gnu::always_inline]] inline void RunCompiledCall(CCompiler* compiler, CHandler* handler, const CHandlerCode& code,
+                                                   CNameTable* parent, const Arguments& arguments,
+                                                   ScriptValue* result) {
+  StCompiledFrame locals(code, parent, arguments);
+  StCallFrame frame(handler, compiler, nullptr);
+  compiler->RunGuarded(parent, handler->mFirstInstruction, [&] {
+    code.Run(compiler, handler, locals.frame, result);
+    locals.finished = true;
+  }, result);
+}
 
 // Calls run their handler's compiled code: the fast paths are on, and neither profiling
 // (which times the general run's steps) nor the debugger wants the general run.
@@ -531,7 +556,7 @@ bool CCompiler::RunStep(const Instruction& step, ScriptValue* result) {
 }
 
 template <class Steps>
-void CCompiler::RunGuarded(CNameTable* names, std::int32_t first, const Steps& steps, ScriptValue* result) {
+[[gnu::always_inline]] inline void CCompiler::RunGuarded(CNameTable* names, std::int32_t first, const Steps& steps, ScriptValue* result) {
   StRun run(this, names);
   if (mDeactivated) return;
   gErrorReported = false;
@@ -575,7 +600,7 @@ namespace {
 // CallScriptHandler with the arguments of a parameter array or of compiled code.
 template <class Arguments>
 void CallHandler(CHandler* handler, CNameTable* callerTable, const Arguments& arguments, ScriptValue* result) {
-  result->SetNumber(1);
+  SetNoReturnValue(result);
   CCompiler* compiler = handler->mCompiler;
   if (gFrameTop + 1 >= kScriptFrameCount) {
     // Calls alternating between scripts can pass every compiler's own limit: no frame is
@@ -588,19 +613,13 @@ void CallHandler(CHandler* handler, CNameTable* callerTable, const Arguments& ar
     result->SetError(kErrStackLimit);
     return;
   }
-  CNameTable* parent = callerTable;
-  while (parent && parent->mLocal) parent = parent->mParent;
+  CNameTable* parent = NonLocalParent(callerTable);
   if (RunsCompiledCode(compiler)) {
     // The code made at an earlier call, while the compiler's code is the same.
     const CHandlerCode& code = handler->mCode && handler->mCodeSerial == compiler->mCodeSerial
                                    ? *handler->mCode
                                    : compiler->HandlerCodeOf(*handler);
-    StCompiledFrame locals(code, parent, arguments);
-    StCallFrame frame(handler, compiler, nullptr);
-    compiler->RunGuarded(parent, handler->mFirstInstruction, [&] {
-      code.Run(compiler, handler, locals.frame, result);
-      locals.finished = true;
-    }, result);
+    RunCompiledCall(compiler, handler, code, parent, arguments, result);
     return;
   }
   auto* locals = new CNameTable(parent, "local");
@@ -685,19 +704,9 @@ bool CallCodeInRun(CCompiler* compiler, HandlerCallSite& site, ScriptValue* valu
       handler->mCodeSerial != compiler->mCodeSerial || !RunsCompiledCode(compiler) ||
       gFrameTop + 1 >= kScriptFrameCount)
     return false;
-  const CHandlerCode& code = *handler->mCode;
-  // The number 1 without a return (a number or nothing there releases nothing).
-  if (result->kind != kValueEmpty && result->kind != kValueNumber) result->Clear();
-  result->kind = kValueNumber;
-  result->payload.number = 1;
-  CNameTable* parent = compiler->mNames;
-  while (parent && parent->mLocal) parent = parent->mParent;
-  StCompiledFrame locals(code, parent, ValueArguments{values, count});
-  StCallFrame frame(handler, compiler, nullptr);
-  compiler->RunGuarded(parent, handler->mFirstInstruction, [&] {
-    code.Run(compiler, handler, locals.frame, result);
-    locals.finished = true;
-  }, result);
+  SetNoReturnValue(result);
+  RunCompiledCall(compiler, handler, *handler->mCode, NonLocalParent(compiler->mNames), ValueArguments{values, count},
+                  result);
   return true;
 }
 
