@@ -245,6 +245,13 @@ class CHandlerCode::Builder {
   // Operands a shaped instruction reads in place: locals and number literals.
   static bool InPlace(Op op) { return op == Op::kBinarySS || op == Op::kBinarySL || op == Op::kBinaryLS; }
 
+  // The operation of a shaped family (BV_SHAPED_OPERATIONS) for operands in place (shape)
+  // and the operator's place among the family's (of count).
+  static Op ShapedOperation(Op family, Op shape, int count, int op) {
+    const int kinds = shape == Op::kBinarySS ? 0 : shape == Op::kBinarySL ? 1 : 2;
+    return static_cast<Op>(static_cast<int>(family) + kinds * count + op);
+  }
+
   // The single step of the instruction of steps [begin, finish) at pc, when it has one.
   template <class Span>
   bool Shaped(const std::vector<Step>& steps, std::size_t begin, std::size_t finish, std::int32_t pc,
@@ -283,6 +290,8 @@ class CHandlerCode::Builder {
         next.literal2.BitsTo(fused.literal2);
         fused.token = next.token;
         fused.jump = next.jump;
+        if (next.token >= kTokenEqual && next.token <= kTokenGreater)
+          fused.op = ShapedOperation(Op::kLoopBackSSEqual, shape, 6, next.token - kTokenEqual);
         return true;
       }
       return false;
@@ -307,6 +316,8 @@ class CHandlerCode::Builder {
       value.literal.BitsTo(fused.literal);
       value.literal2.BitsTo(fused.literal2);
       fused.token = value.token;
+      if (value.token >= kTokenPlus && value.token <= kTokenDivide)
+        fused.op = ShapedOperation(Op::kAssignSSPlus, value.op, 4, value.token - kTokenPlus);
       return true;
     }
     if (value.op == Op::kLiteral && value.literal.kind == kValueNumber) {

@@ -894,8 +894,10 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 
 // A whole instruction "let local = ..." or "let local += ..." of numbers in place, with its
 // step's poll; declined (the next step) for other values, a poll that asks, a deep tree.
-[[gnu::always_inline]] inline const Step* AssignInPlace(RunState& state, const Step& s, ScriptValue* registers,
-                                                        const Step* steps, bool elevated, bool mayNest) {
+// compute finds the number assigned (false: declined).
+template <class Compute>
+[[gnu::always_inline]] inline const Step* AssignNumber(RunState& state, const Step& s, const Step* steps, bool elevated,
+                                                       bool mayNest, Compute compute) {
   CCompiler* const compiler = state.compiler;
   FrameLocal* const slots = state.frame.slots;
   // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
@@ -906,14 +908,7 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   FrameLocal& local = slots[s.slot];
   if (local.identifier || local.value.kind != kValueNumber) return &s + 1;
   double number;
-  if (s.op == Op::kAssignBinary) {
-    double a, b;
-    if (!ShapedNumbers(s, registers, slots, a, b)) return &s + 1;
-    number = ApplyNumberOperator(s.token, a, b);
-  } else if (!(s.a.kind == kLiteralOperand ? Fetch<2>(s.a, s.literal, registers, slots, number)
-                                           : Fetch<1>(s.a, s.literal, registers, slots, number))) {
-    return &s + 1;
-  }
+  if (!compute(slots, number)) return &s + 1;
   compiler->mStepCounter = static_cast<std::uint8_t>(counter + 1);
   compiler->mPc = s.pc;
   gElevated = elevated;
@@ -922,6 +917,33 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   else
     local.value.payload.number = number;
   return steps + s.body;
+}
+
+// The same for any operator and operands in place, or a single operand.
+[[gnu::always_inline]] inline const Step* AssignInPlace(RunState& state, const Step& s, ScriptValue* registers,
+                                                        const Step* steps, bool elevated, bool mayNest) {
+  return AssignNumber(state, s, steps, elevated, mayNest, [&](const FrameLocal* slots, double& number) {
+    if (s.op == Op::kAssignBinary) {
+      double a, b;
+      if (!ShapedNumbers(s, registers, slots, a, b)) return false;
+      number = ApplyNumberOperator(s.token, a, b);
+      return true;
+    }
+    return s.a.kind == kLiteralOperand ? Fetch<2>(s.a, s.literal, registers, slots, number)
+                                       : Fetch<1>(s.a, s.literal, registers, slots, number);
+  });
+}
+
+// The same for an arithmetic operator and operands' kinds the compiler chose.
+template <int a, int b, std::int32_t token>
+[[gnu::always_inline]] inline const Step* AssignShaped(RunState& state, const Step& s, ScriptValue* registers,
+                                                       const Step* steps, bool elevated, bool mayNest) {
+  return AssignNumber(state, s, steps, elevated, mayNest, [&](const FrameLocal* slots, double& number) {
+    double left, right;
+    if (!Numbers<a, b>(s, registers, slots, left, right)) return false;
+    number = ApplyNumberOperator(token, left, right);
+    return true;
+  });
 }
 
 // A whole instruction "let array[index] = value" (or "+=") into a local array's compact
@@ -951,9 +973,11 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 }
 
 // A loop's jump back and its next test (a range's next item, or a while test of numbers in
-// place) in one, with both steps' polls; declined (the next step) as AssignInPlace.
-[[gnu::always_inline]] inline const Step* LoopBack(RunState& state, const Step& s, ScriptValue* registers,
-                                                   const Step* steps, bool elevated, bool mayNest) {
+// place) in one, with both steps' polls; declined (the next step) as AssignInPlace. test
+// decides whether the loop goes on (false: declined).
+template <class Test>
+[[gnu::always_inline]] inline const Step* LoopBackWith(RunState& state, const Step& s, const Step* steps, bool elevated,
+                                                       bool mayNest, Test test) {
   CCompiler* const compiler = state.compiler;
   // Neither step's poll would ask (nor stop), the script is active, the test shallow.
   const std::uint8_t counter = compiler->mStepCounter;
@@ -961,19 +985,39 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
       (mayNest && state.base + s.level2 > kMaxExpressionNesting))
     return &s + 1;
   bool holds;
-  if (s.op == Op::kLoopBackRange) {
-    CIdentifier* loop = state.frame.slots[s.slot].identifier;
-    if (!loop || !IsRangeLoop(*loop)) return &s + 1;
-    holds = static_cast<CForLoopNumericRangeIdent*>(loop)->Advance();
-  } else {
-    double a, b;
-    if (!ShapedNumbers(s, registers, state.frame.slots, a, b)) return &s + 1;
-    holds = RelationHolds(s.token, NumberOrder(a, b));
-  }
+  if (!test(holds)) return &s + 1;
   compiler->mStepCounter = static_cast<std::uint8_t>(counter + 2);
   compiler->mPc = s.pc2;
   gElevated = elevated;
   return steps + (holds ? s.body : s.jump);
+}
+
+[[gnu::always_inline]] inline const Step* LoopBack(RunState& state, const Step& s, ScriptValue* registers,
+                                                   const Step* steps, bool elevated, bool mayNest) {
+  return LoopBackWith(state, s, steps, elevated, mayNest, [&](bool& holds) {
+    if (s.op == Op::kLoopBackRange) {
+      CIdentifier* loop = state.frame.slots[s.slot].identifier;
+      if (!loop || !IsRangeLoop(*loop)) return false;
+      holds = static_cast<CForLoopNumericRangeIdent*>(loop)->Advance();
+      return true;
+    }
+    double a, b;
+    if (!ShapedNumbers(s, registers, state.frame.slots, a, b)) return false;
+    holds = RelationHolds(s.token, NumberOrder(a, b));
+    return true;
+  });
+}
+
+// The same for a while test of a relation and operands' kinds the compiler chose.
+template <int a, int b, std::int32_t token>
+[[gnu::always_inline]] inline const Step* LoopBackShaped(RunState& state, const Step& s, ScriptValue* registers,
+                                                         const Step* steps, bool elevated, bool mayNest) {
+  return LoopBackWith(state, s, steps, elevated, mayNest, [&](bool& holds) {
+    double left, right;
+    if (!Numbers<a, b>(s, registers, state.frame.slots, left, right)) return false;
+    holds = RelationHolds(token, NumberOrder(left, right));
+    return true;
+  });
 }
 
 }  // namespace
@@ -990,7 +1034,10 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
   // next step (BV_NEXT) or of the step it chose (BV_GO): one indirect jump per step, from
   // where the step ends. The operations of more than a few lines are the functions above.
 #define BV_OPERATION_ADDRESS(op) &&op_##op,
-  static const void* const kOperations[] = {BV_HANDLER_OPERATIONS(BV_OPERATION_ADDRESS)};
+#define BV_SHAPED_ADDRESS(name, kind, a, b, token) &&op_##name,
+  static const void* const kOperations[] = {BV_HANDLER_OPERATIONS(BV_OPERATION_ADDRESS)
+                                                BV_SHAPED_OPERATIONS(BV_SHAPED_ADDRESS)};
+#undef BV_SHAPED_ADDRESS
 #undef BV_OPERATION_ADDRESS
 #define BV_GO() goto* kOperations[static_cast<std::size_t>(step->op)]
 #define BV_NEXT() \
@@ -1102,6 +1149,12 @@ op_kAssignOperand: step = AssignInPlace(state, *step, registers, steps, elevated
 op_kLoopBackRange:
 op_kLoopBackTest: step = LoopBack(state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kAssignElementIn: step = AssignElementInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
+#define BV_SHAPED_CODE(name, kind, a, b, token)                                  \
+  op_##name:                                                                     \
+  step = kind<a, b, token>(state, *step, registers, steps, elevated, mayNest); \
+  BV_GO();
+  BV_SHAPED_OPERATIONS(BV_SHAPED_CODE)
+#undef BV_SHAPED_CODE
 #undef BV_NEXT
 #undef BV_GO
 }

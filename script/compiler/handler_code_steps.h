@@ -21,6 +21,24 @@ enum OperandKind : std::uint8_t {
   kLiteralOperand,  // a number or date the step holds
 };
 
+// The shaped operations: (name, its code's template, a's kind, b's kind, the operator), the
+// kinds as Fetch takes them (1: a local, 2: a number literal). Each family in its
+// operators' order of token numbers, so the compiler finds a step's operation by arithmetic.
+#define BV_SHAPED_ASSIGNMENTS(X, shape, a, b)                                                   \
+  X(kAssign##shape##Plus, AssignShaped, a, b, kTokenPlus) X(kAssign##shape##Minus, AssignShaped, a, b, kTokenMinus) \
+  X(kAssign##shape##Times, AssignShaped, a, b, kTokenTimes)                                    \
+  X(kAssign##shape##Divide, AssignShaped, a, b, kTokenDivide)
+#define BV_SHAPED_LOOP_TESTS(X, shape, a, b)                                                            \
+  X(kLoopBack##shape##Equal, LoopBackShaped, a, b, kTokenEqual)                                       \
+  X(kLoopBack##shape##NotEqual, LoopBackShaped, a, b, kTokenNotEqual)                                 \
+  X(kLoopBack##shape##LessEqual, LoopBackShaped, a, b, kTokenLessEqual)                               \
+  X(kLoopBack##shape##Less, LoopBackShaped, a, b, kTokenLess)                                         \
+  X(kLoopBack##shape##GreaterEqual, LoopBackShaped, a, b, kTokenGreaterEqual)                         \
+  X(kLoopBack##shape##Greater, LoopBackShaped, a, b, kTokenGreater)
+#define BV_SHAPED_OPERATIONS(X)                                                                         \
+  BV_SHAPED_ASSIGNMENTS(X, SS, 1, 1) BV_SHAPED_ASSIGNMENTS(X, SL, 1, 2) BV_SHAPED_ASSIGNMENTS(X, LS, 2, 1) \
+  BV_SHAPED_LOOP_TESTS(X, SS, 1, 1) BV_SHAPED_LOOP_TESTS(X, SL, 1, 2) BV_SHAPED_LOOP_TESTS(X, LS, 2, 1)
+
 enum class CHandlerCode::Op : std::uint8_t {
   kStep,             // an instruction begins at pc: deactivation, elevation, the stop poll;
                      // the walk would meet the nesting limit in its trees (level: the
@@ -90,7 +108,13 @@ enum class CHandlerCode::Op : std::uint8_t {
   kAssignOperand,    // a local holding a number given operand a
   kAssignElementIn,  // the compact place of node's array (slot) for index a given (token2: "="
                      // or "+=") the number operand b (a local or a number literal)
-  kLastOperation = kAssignElementIn,  // (new operations go before this, and into the list below)
+  // The shaped instructions whose operands (locals S, number literals L) and operator the
+  // compiler knows: "let local (+)= a <op> b" and a loop's jump back to its test "a <rel> b",
+  // each its own code with nothing to choose at run time (BV_SHAPED_OPERATIONS).
+#define BV_SHAPED_ENUMERATOR(name, kind, a, b, token) name,
+  BV_SHAPED_OPERATIONS(BV_SHAPED_ENUMERATOR)
+#undef BV_SHAPED_ENUMERATOR
+  kLastOperation = kLoopBackLSGreater,  // (new operations go before the shaped ones, and into the list below)
 };
 
 // Every operation in the enumeration's order: the dispatch's table of their code is made
@@ -109,7 +133,10 @@ enum class CHandlerCode::Op : std::uint8_t {
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,
-  constexpr CHandlerCode::Op kListed[] = {BV_HANDLER_OPERATIONS(BV_OPERATION_VALUE)};
+#define BV_SHAPED_VALUE(name, kind, a, b, token) CHandlerCode::Op::name,
+  constexpr CHandlerCode::Op kListed[] = {BV_HANDLER_OPERATIONS(BV_OPERATION_VALUE)
+                                              BV_SHAPED_OPERATIONS(BV_SHAPED_VALUE)};
+#undef BV_SHAPED_VALUE
 #undef BV_OPERATION_VALUE
   for (std::size_t i = 0; i < std::size(kListed); ++i)
     if (static_cast<std::size_t>(kListed[i]) != i) return false;

@@ -112,6 +112,19 @@ INSTANTIATE_TEST_SUITE_P(
                 " let bad = 0\n foreach i in (1, m - 1)\n  if a[i] > a[i + 1]\n   let bad += 1\n  endif\n endfor\n"
                 " return bad * 1000000 + CountElements(a) * 10000 + a[1] + a[m] * 100\nend\n",
                 "302900"},
+        // Each arithmetic operator and relation of locals and literals in its own step: within
+        // the tolerance, on a local that stops holding a number, a divisor of zero.
+        RunCase{"shaped_operators_and_loop_tests",
+                "on main\n let x = 7\n let y = 2\n let s = 0\n let s += x + y\n let s += x - 2\n let s += 3 * y\n"
+                " let s += x / y\n let s = s * 2\n let s = 1 - s\n let s = s / 0.5\n let i = 0\n while i < 5\n"
+                "  let i += 1\n endwhile\n let j = 10\n while j > i\n  let j = j - 1\n endwhile\n let k = 0\n"
+                " while 3 >= k\n  let k += 1\n endwhile\n while k <> 8\n  let k += 2\n endwhile\n while k <= 10\n"
+                "  let k += 1\n endwhile\n let m = 0\n while m = 0\n  let m = 1\n endwhile\n while 1 > m\n  let m = 5\n"
+                " endwhile\n while 6 <> m\n  let m += 1\n endwhile\n while m >= k\n  let m = m / 0\n endwhile\n"
+                " let e = 0\n while e < 1\n  let e += 0.99995\n endwhile\n let w = 3\n while w < 5\n  let w = \"9\"\n"
+                " endwhile\n let z = 0\n let z = y / z\n"
+                " return s + \",\" + i + \",\" + j + \",\" + k + \",\" + m + \",\" + e + \",\" + w + \",\" + (z > 1)\nend\n",
+                "-92,5,5,11,6,0.99995,9,1"},
         RunCase{"element_read_makes_it", "on main\n let a = CreateArray()\n let s = 0\n let s += a[3]\n"
                                          " return CountElements(a) * 10 + s\nend\n", "10"}));
 
