@@ -240,6 +240,8 @@ class CHandlerCode::Builder {
         step.jump = moved[static_cast<std::size_t>(step.jump)];
       else if (step.op == Op::kCompareTextIn)
         step.body = moved[static_cast<std::size_t>(step.body)];
+      else if (step.op == Op::kLoopBackRange || step.op == Op::kLoopBackJump)
+        step.token = moved[static_cast<std::size_t>(step.token)];
   }
 
   // Operands a shaped instruction reads in place: locals and number literals.
@@ -271,6 +273,9 @@ class CHandlerCode::Builder {
       fused.level2 = steps[from].level;
       fused.body = test + 1;
       fused.jumps = true;
+      if (steps[from].op != Op::kStep) return false;
+      // Past the test's poll (a step's index once the steps are moved).
+      fused.token = static_cast<std::int32_t>(from + 1);
       if (to - from == 2 && next.op == Op::kLoopNext && next.slot >= 0) {
         fused.op = Op::kLoopBackRange;
         fused.slot = next.slot;
@@ -294,7 +299,9 @@ class CHandlerCode::Builder {
           fused.op = ShapedOperation(Op::kLoopBackSSEqual, shape, 6, next.token - kTokenEqual);
         return true;
       }
-      return false;
+      fused.op = Op::kLoopBackJump;
+      fused.jump = test;
+      return true;
     }
     if (ShapedElementAssignment(steps, begin, finish, pc, fused)) return true;
     if (count != 3 || steps[begin + 2].op != Op::kAssignName || steps[begin + 2].slot < 0) return false;

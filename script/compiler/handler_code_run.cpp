@@ -892,6 +892,9 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   Empty(value);
 }
 
+// The lambdas that a shaped step's code hands to the code it shares are its own code.
+#define BV_INLINED_LAMBDA __attribute__((always_inline))
+
 // A whole instruction "let local = ..." or "let local += ..." of numbers in place, with its
 // step's poll; declined (the next step) for other values, a poll that asks, a deep tree.
 // compute finds the number assigned (false: declined).
@@ -922,7 +925,7 @@ template <class Compute>
 // The same for any operator and operands in place, or a single operand.
 [[gnu::always_inline]] inline const Step* AssignInPlace(RunState& state, const Step& s, ScriptValue* registers,
                                                         const Step* steps, bool elevated, bool mayNest) {
-  return AssignNumber(state, s, steps, elevated, mayNest, [&](const FrameLocal* slots, double& number) {
+  const auto compute = [&](const FrameLocal* slots, double& number) BV_INLINED_LAMBDA {
     if (s.op == Op::kAssignBinary) {
       double a, b;
       if (!ShapedNumbers(s, registers, slots, a, b)) return false;
@@ -931,19 +934,21 @@ template <class Compute>
     }
     return s.a.kind == kLiteralOperand ? Fetch<2>(s.a, s.literal, registers, slots, number)
                                        : Fetch<1>(s.a, s.literal, registers, slots, number);
-  });
+  };
+  return AssignNumber(state, s, steps, elevated, mayNest, compute);
 }
 
 // The same for an arithmetic operator and operands' kinds the compiler chose.
 template <int a, int b, std::int32_t token>
 [[gnu::always_inline]] inline const Step* AssignShaped(RunState& state, const Step& s, ScriptValue* registers,
                                                        const Step* steps, bool elevated, bool mayNest) {
-  return AssignNumber(state, s, steps, elevated, mayNest, [&](const FrameLocal* slots, double& number) {
+  const auto compute = [&](const FrameLocal* slots, double& number) BV_INLINED_LAMBDA {
     double left, right;
     if (!Numbers<a, b>(s, registers, slots, left, right)) return false;
     number = ApplyNumberOperator(token, left, right);
     return true;
-  });
+  };
+  return AssignNumber(state, s, steps, elevated, mayNest, compute);
 }
 
 // A whole instruction "let array[index] = value" (or "+=") into a local array's compact
@@ -974,51 +979,64 @@ template <int a, int b, std::int32_t token>
 
 // A loop's jump back and its next test (a range's next item, or a while test of numbers in
 // place) in one, with both steps' polls; declined (the next step) as AssignInPlace. test
-// decides whether the loop goes on (false: declined).
+// finds the step the loop goes on at (false: declined).
 template <class Test>
-[[gnu::always_inline]] inline const Step* LoopBackWith(RunState& state, const Step& s, const Step* steps, bool elevated,
-                                                       bool mayNest, Test test) {
+[[gnu::always_inline]] inline const Step* LoopBackWith(RunState& state, const Step& s, bool elevated, bool mayNest,
+                                                       Test test) {
   CCompiler* const compiler = state.compiler;
   // Neither step's poll would ask (nor stop), the script is active, the test shallow.
   const std::uint8_t counter = compiler->mStepCounter;
   if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
       (mayNest && state.base + s.level2 > kMaxExpressionNesting))
     return &s + 1;
-  bool holds;
-  if (!test(holds)) return &s + 1;
+  const Step* next;
+  if (!test(next)) return &s + 1;
   compiler->mStepCounter = static_cast<std::uint8_t>(counter + 2);
   compiler->mPc = s.pc2;
   gElevated = elevated;
-  return steps + (holds ? s.body : s.jump);
+  return next;
 }
 
+// The same for a range loop's next item (another loop's test goes on past its poll), a test
+// of numbers in place, or any other test (on past its poll).
 [[gnu::always_inline]] inline const Step* LoopBack(RunState& state, const Step& s, ScriptValue* registers,
                                                    const Step* steps, bool elevated, bool mayNest) {
-  return LoopBackWith(state, s, steps, elevated, mayNest, [&](bool& holds) {
+  const auto test = [&](const Step*& next) BV_INLINED_LAMBDA {
+    if (s.op == Op::kLoopBackJump) {
+      next = steps + s.token;
+      return true;
+    }
     if (s.op == Op::kLoopBackRange) {
       CIdentifier* loop = state.frame.slots[s.slot].identifier;
-      if (!loop || !IsRangeLoop(*loop)) return false;
-      holds = static_cast<CForLoopNumericRangeIdent*>(loop)->Advance();
+      if (!loop) return false;
+      if (!IsRangeLoop(*loop))
+        next = steps + s.token;
+      else
+        next = steps + (static_cast<CForLoopNumericRangeIdent*>(loop)->Advance() ? s.body : s.jump);
       return true;
     }
     double a, b;
     if (!ShapedNumbers(s, registers, state.frame.slots, a, b)) return false;
-    holds = RelationHolds(s.token, NumberOrder(a, b));
+    next = steps + (RelationHolds(s.token, NumberOrder(a, b)) ? s.body : s.jump);
     return true;
-  });
+  };
+  return LoopBackWith(state, s, elevated, mayNest, test);
 }
 
 // The same for a while test of a relation and operands' kinds the compiler chose.
 template <int a, int b, std::int32_t token>
 [[gnu::always_inline]] inline const Step* LoopBackShaped(RunState& state, const Step& s, ScriptValue* registers,
                                                          const Step* steps, bool elevated, bool mayNest) {
-  return LoopBackWith(state, s, steps, elevated, mayNest, [&](bool& holds) {
+  const auto test = [&](const Step*& next) BV_INLINED_LAMBDA {
     double left, right;
     if (!Numbers<a, b>(s, registers, state.frame.slots, left, right)) return false;
-    holds = RelationHolds(token, NumberOrder(left, right));
+    next = steps + (RelationHolds(token, NumberOrder(left, right)) ? s.body : s.jump);
     return true;
-  });
+  };
+  return LoopBackWith(state, s, elevated, mayNest, test);
 }
+
+#undef BV_INLINED_LAMBDA
 
 }  // namespace
 
@@ -1147,7 +1165,8 @@ op_kCompilerBug:
 op_kAssignBinary:
 op_kAssignOperand: step = AssignInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kLoopBackRange:
-op_kLoopBackTest: step = LoopBack(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackTest:
+op_kLoopBackJump: step = LoopBack(state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kAssignElementIn: step = AssignElementInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
 #define BV_SHAPED_CODE(name, kind, a, b, token)                                  \
   op_##name:                                                                     \

@@ -102,10 +102,13 @@ enum class CHandlerCode::Op : std::uint8_t {
   // decline (when its operands are not what it takes, or a stop poll is due) and then the
   // steps after it run as usual; else it does all they would do and goes on at body (an
   // instruction's index until the compile ends) or jump.
-  kLoopBackRange,    // a jump back (at pc) to a range loop's next item (the instruction pc2)
+  kLoopBackRange,    // a jump back (at pc) to a range loop's next item (the instruction pc2);
+                     // another loop's: on at token, the step past the test's poll
   kLoopBackTest,     // a jump back to a while test of two operands in place (shape: its step)
   kAssignBinary,     // a local holding a number given (token2: "=" or "+=") a <token> b
   kAssignOperand,    // a local holding a number given operand a
+  kLoopBackJump,     // a jump back to any other test (the instruction pc2): on at token, the
+                     // step past the test's poll
   kAssignElementIn,  // the compact place of node's array (slot) for index a given (token2: "="
                      // or "+=") the number operand b (a local or a number literal)
   // The shaped instructions whose operands (locals S, number literals L) and operator the
@@ -129,7 +132,7 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kAssignFound) X(kAssignElement) X(kJumpIfFalse) X(kLoopNext) X(kEvaluate) X(kJump) X(kReturn)        \
   X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kModByLiteral) X(kElementIn)              \
   X(kElementTargetIn) X(kCompareTextIn) X(kLoopBackRange) X(kLoopBackTest) X(kAssignBinary)               \
-  X(kAssignOperand) X(kAssignElementIn)
+  X(kAssignOperand) X(kLoopBackJump) X(kAssignElementIn)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,

@@ -125,6 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
                 " endwhile\n let z = 0\n let z = y / z\n"
                 " return s + \",\" + i + \",\" + j + \",\" + k + \",\" + m + \",\" + e + \",\" + w + \",\" + (z > 1)\nend\n",
                 "-92,5,5,11,6,0.99995,9,1"},
+        // A loop's jump back to a test of any other kind goes on past the test's poll.
+        RunCase{"jumps_back_to_other_tests",
+                "on main\n let t = \"\"\n let i = 0\n while i < 9 and Mod(i, 7) <> 6\n  let i += 1\n  if i = 2\n"
+                "   continue\n  endif\n  let t += i\n endwhile\n foreach w in text \"a,b,c\"\n  if w = \"b\"\n   continue\n"
+                "  endif\n  let t += w\n endfor\n let a = CreateArray(\"x\", 1, \"y\", 2)\n foreach k in array a\n"
+                "  let t += k\n endfor\n let n = 3\n while n\n  let n = n - 1\n endwhile\n return t + n\nend\n",
+                "13456acxy0"},
         RunCase{"element_read_makes_it", "on main\n let a = CreateArray()\n let s = 0\n let s += a[3]\n"
                                          " return CountElements(a) * 10 + s\nend\n", "10"}));
 
