@@ -171,6 +171,7 @@ class CHandlerCode::Builder {
       if (step.op >= Op::kLoopBackRange) step.body = start(step.body);
     }
     ChooseLoopFields();
+    ChooseOperators();
     mCode.mSlotCount = static_cast<std::int32_t>(mCode.mSlotNames.size());
     mCode.mParameterCount = static_cast<std::int32_t>(mCode.mParameterSlots.size());
     mCode.mParametersLead = true;
@@ -242,6 +243,23 @@ class CHandlerCode::Builder {
         step.body = moved[static_cast<std::size_t>(step.body)];
       else if (step.op == Op::kLoopBackRange || step.op == Op::kLoopBackJump)
         step.token = moved[static_cast<std::size_t>(step.token)];
+  }
+
+  // The steps of an arithmetic operator or a relation of operands in known places each take
+  // the operation of their operator, whose code has nothing to choose as it runs.
+  void ChooseOperators() {
+    for (Step& step : mCode.mSteps) {
+      if (step.op >= Op::kBinaryRR && step.op <= Op::kBinaryLS && step.token >= kTokenPlus &&
+          step.token <= kTokenDivide)
+        step.op = static_cast<Op>(static_cast<int>(Op::kBinaryRRPlus) +
+                                  (static_cast<int>(step.op) - static_cast<int>(Op::kBinaryRR)) * 4 +
+                                  (step.token - kTokenPlus));
+      else if (step.op >= Op::kBinaryTestRR && step.op <= Op::kBinaryTestLS && step.token >= kTokenEqual &&
+               step.token <= kTokenGreater)
+        step.op = static_cast<Op>(static_cast<int>(Op::kBinaryTestRREqual) +
+                                  (static_cast<int>(step.op) - static_cast<int>(Op::kBinaryTestRR)) * 6 +
+                                  (step.token - kTokenEqual));
+    }
   }
 
   // Operands a shaped instruction reads in place: locals and number literals.

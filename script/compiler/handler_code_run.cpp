@@ -654,31 +654,45 @@ const Step* RunInstructionGenerally(RunState& state, const Step& s, ScriptValue*
   return &s + 1;
 }
 
-// A value operator whose operands' places are known (a, b: Fetch's kinds).
-template <int a, int b>
+// A value operator whose operands' places are known (a, b: Fetch's kinds), and the
+// operator when the compiler chose it (token, else -1: the step's).
+template <int a, int b, std::int32_t token = -1>
 [[gnu::always_inline]] inline void ShapedValue(RunState& state, const Step& s, ScriptValue* registers) {
   double left, right;
   if (Numbers<a, b>(s, registers, state.frame.slots, left, right)) {
     ScriptValue& out = registers[s.target];
     out.kind = kValueNumber;
-    out.payload.number = ApplyNumberOperator(s.token, left, right);
+    out.payload.number = ApplyNumberOperator(token >= 0 ? token : s.token, left, right);
     if (b == 0) registers[s.other].kind = kValueEmpty;
     return;
   }
   state.General(s);
 }
 
-template <int a, int b>
+template <int a, int b, std::int32_t token = -1>
 [[gnu::always_inline]] inline const Step* ShapedTest(RunState& state, const Step& s, ScriptValue* registers,
                                                      const Step* steps) {
   double left, right;
   if (Numbers<a, b>(s, registers, state.frame.slots, left, right)) {
     if (a == 0) registers[s.target].kind = kValueEmpty;
     if (b == 0) registers[s.other].kind = kValueEmpty;
-    return RelationHolds(s.token, NumberOrder(left, right)) ? &s + 2 : steps + s.jump;
+    return RelationHolds(token >= 0 ? token : s.token, NumberOrder(left, right)) ? &s + 2 : steps + s.jump;
   }
   state.General(s);
   return &s + 1;
+}
+
+// The two as the shaped operations' code calls them (BV_SHAPED_OPERATIONS).
+template <int a, int b, std::int32_t token>
+[[gnu::always_inline]] inline const Step* ShapedValueStep(RunState& state, const Step& s, ScriptValue* registers,
+                                                          const Step*, bool, bool) {
+  ShapedValue<a, b, token>(state, s, registers);
+  return &s + 1;
+}
+template <int a, int b, std::int32_t token>
+[[gnu::always_inline]] inline const Step* ShapedTestStep(RunState& state, const Step& s, ScriptValue* registers,
+                                                         const Step* steps, bool, bool) {
+  return ShapedTest<a, b, token>(state, s, registers, steps);
 }
 
 // "and" / "or" decided by the left side (0, 1 or its error), or on with the right side.

@@ -35,9 +35,27 @@ enum OperandKind : std::uint8_t {
   X(kLoopBack##shape##Less, LoopBackShaped, a, b, kTokenLess)                                         \
   X(kLoopBack##shape##GreaterEqual, LoopBackShaped, a, b, kTokenGreaterEqual)                         \
   X(kLoopBack##shape##Greater, LoopBackShaped, a, b, kTokenGreater)
+// An operator's value and test of operands in known places (kinds 0: a register), by shape
+// in the order of kBinaryRR to kBinaryLS.
+#define BV_SHAPED_VALUES(X, shape, a, b)                                                          \
+  X(kBinary##shape##Plus, ShapedValueStep, a, b, kTokenPlus)                                    \
+  X(kBinary##shape##Minus, ShapedValueStep, a, b, kTokenMinus)                                  \
+  X(kBinary##shape##Times, ShapedValueStep, a, b, kTokenTimes)                                  \
+  X(kBinary##shape##Divide, ShapedValueStep, a, b, kTokenDivide)
+#define BV_SHAPED_TESTS(X, shape, a, b)                                                           \
+  X(kBinaryTest##shape##Equal, ShapedTestStep, a, b, kTokenEqual)                               \
+  X(kBinaryTest##shape##NotEqual, ShapedTestStep, a, b, kTokenNotEqual)                         \
+  X(kBinaryTest##shape##LessEqual, ShapedTestStep, a, b, kTokenLessEqual)                       \
+  X(kBinaryTest##shape##Less, ShapedTestStep, a, b, kTokenLess)                                 \
+  X(kBinaryTest##shape##GreaterEqual, ShapedTestStep, a, b, kTokenGreaterEqual)                 \
+  X(kBinaryTest##shape##Greater, ShapedTestStep, a, b, kTokenGreater)
+#define BV_EVERY_SHAPE(F, X)                                                                    \
+  F(X, RR, 0, 0) F(X, RS, 0, 1) F(X, RL, 0, 2) F(X, SR, 1, 0) F(X, SS, 1, 1) F(X, SL, 1, 2) F(X, LR, 2, 0) \
+  F(X, LS, 2, 1)
 #define BV_SHAPED_OPERATIONS(X)                                                                         \
   BV_SHAPED_ASSIGNMENTS(X, SS, 1, 1) BV_SHAPED_ASSIGNMENTS(X, SL, 1, 2) BV_SHAPED_ASSIGNMENTS(X, LS, 2, 1) \
-  BV_SHAPED_LOOP_TESTS(X, SS, 1, 1) BV_SHAPED_LOOP_TESTS(X, SL, 1, 2) BV_SHAPED_LOOP_TESTS(X, LS, 2, 1)
+  BV_SHAPED_LOOP_TESTS(X, SS, 1, 1) BV_SHAPED_LOOP_TESTS(X, SL, 1, 2) BV_SHAPED_LOOP_TESTS(X, LS, 2, 1)    \
+  BV_EVERY_SHAPE(BV_SHAPED_VALUES, X) BV_EVERY_SHAPE(BV_SHAPED_TESTS, X)
 
 enum class CHandlerCode::Op : std::uint8_t {
   kStep,             // an instruction begins at pc: deactivation, elevation, the stop poll;
@@ -117,7 +135,7 @@ enum class CHandlerCode::Op : std::uint8_t {
 #define BV_SHAPED_ENUMERATOR(name, kind, a, b, token) name,
   BV_SHAPED_OPERATIONS(BV_SHAPED_ENUMERATOR)
 #undef BV_SHAPED_ENUMERATOR
-  kLastOperation = kLoopBackLSGreater,  // (new operations go before the shaped ones, and into the list below)
+  kLastOperation = kBinaryTestLSGreater,  // (new operations go before the shaped ones, and into the list below)
 };
 
 // Every operation in the enumeration's order: the dispatch's table of their code is made
