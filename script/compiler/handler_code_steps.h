@@ -22,33 +22,22 @@ enum OperandKind : std::uint8_t {
 };
 
 // The shaped operations: (name, its code's template, a's kind, b's kind, the operator), the
-// kinds as Fetch takes them (1: a local, 2: a number literal). Each family in its
-// operators' order of token numbers, so the compiler finds a step's operation by arithmetic.
-#define BV_SHAPED_ASSIGNMENTS(X, shape, a, b)                                                   \
-  X(kAssign##shape##Plus, AssignShaped, a, b, kTokenPlus) X(kAssign##shape##Minus, AssignShaped, a, b, kTokenMinus) \
-  X(kAssign##shape##Times, AssignShaped, a, b, kTokenTimes)                                    \
-  X(kAssign##shape##Divide, AssignShaped, a, b, kTokenDivide)
-#define BV_SHAPED_LOOP_TESTS(X, shape, a, b)                                                            \
-  X(kLoopBack##shape##Equal, LoopBackShaped, a, b, kTokenEqual)                                       \
-  X(kLoopBack##shape##NotEqual, LoopBackShaped, a, b, kTokenNotEqual)                                 \
-  X(kLoopBack##shape##LessEqual, LoopBackShaped, a, b, kTokenLessEqual)                               \
-  X(kLoopBack##shape##Less, LoopBackShaped, a, b, kTokenLess)                                         \
-  X(kLoopBack##shape##GreaterEqual, LoopBackShaped, a, b, kTokenGreaterEqual)                         \
-  X(kLoopBack##shape##Greater, LoopBackShaped, a, b, kTokenGreater)
-// An operator's value and test of operands in known places (kinds 0: a register), by shape
-// in the order of kBinaryRR to kBinaryLS.
-#define BV_SHAPED_VALUES(X, shape, a, b)                                                          \
-  X(kBinary##shape##Plus, ShapedValueStep, a, b, kTokenPlus)                                    \
-  X(kBinary##shape##Minus, ShapedValueStep, a, b, kTokenMinus)                                  \
-  X(kBinary##shape##Times, ShapedValueStep, a, b, kTokenTimes)                                  \
-  X(kBinary##shape##Divide, ShapedValueStep, a, b, kTokenDivide)
-#define BV_SHAPED_TESTS(X, shape, a, b)                                                           \
-  X(kBinaryTest##shape##Equal, ShapedTestStep, a, b, kTokenEqual)                               \
-  X(kBinaryTest##shape##NotEqual, ShapedTestStep, a, b, kTokenNotEqual)                         \
-  X(kBinaryTest##shape##LessEqual, ShapedTestStep, a, b, kTokenLessEqual)                       \
-  X(kBinaryTest##shape##Less, ShapedTestStep, a, b, kTokenLess)                                 \
-  X(kBinaryTest##shape##GreaterEqual, ShapedTestStep, a, b, kTokenGreaterEqual)                 \
-  X(kBinaryTest##shape##Greater, ShapedTestStep, a, b, kTokenGreater)
+// kinds as Fetch takes them (0: a register, 1: a local, 2: a number literal). Each family in
+// its operators' order of token numbers, so the compiler finds a step's operation by
+// arithmetic.
+#define BV_ARITHMETIC_OPERATORS(X, prefix, kind, a, b)                                             \
+  X(prefix##Plus, kind, a, b, kTokenPlus) X(prefix##Minus, kind, a, b, kTokenMinus)                \
+  X(prefix##Times, kind, a, b, kTokenTimes) X(prefix##Divide, kind, a, b, kTokenDivide)
+#define BV_RELATIONS(X, prefix, kind, a, b)                                                        \
+  X(prefix##Equal, kind, a, b, kTokenEqual) X(prefix##NotEqual, kind, a, b, kTokenNotEqual)        \
+  X(prefix##LessEqual, kind, a, b, kTokenLessEqual) X(prefix##Less, kind, a, b, kTokenLess)        \
+  X(prefix##GreaterEqual, kind, a, b, kTokenGreaterEqual) X(prefix##Greater, kind, a, b, kTokenGreater)
+#define BV_SHAPED_ASSIGNMENTS(X, shape, a, b) BV_ARITHMETIC_OPERATORS(X, kAssign##shape, AssignShaped, a, b)
+#define BV_SHAPED_LOOP_TESTS(X, shape, a, b) BV_RELATIONS(X, kLoopBack##shape, LoopBackShaped, a, b)
+// An operator's value and test of operands in known places, by shape in the order of
+// kBinaryRR to kBinaryLS.
+#define BV_SHAPED_VALUES(X, shape, a, b) BV_ARITHMETIC_OPERATORS(X, kBinary##shape, ShapedValueStep, a, b)
+#define BV_SHAPED_TESTS(X, shape, a, b) BV_RELATIONS(X, kBinaryTest##shape, ShapedTestStep, a, b)
 #define BV_EVERY_SHAPE(F, X)                                                                    \
   F(X, RR, 0, 0) F(X, RS, 0, 1) F(X, RL, 0, 2) F(X, SR, 1, 0) F(X, SS, 1, 1) F(X, SL, 1, 2) F(X, LR, 2, 0) \
   F(X, LS, 2, 1)
