@@ -936,11 +936,13 @@ template <class Compute>
   return steps + s.body;
 }
 
-// The same for any operator and operands in place, or a single operand.
+// The same for any operator and operands in place, or a single operand: op, the step's
+// operation.
+template <Op op>
 [[gnu::always_inline]] inline const Step* AssignInPlace(RunState& state, const Step& s, ScriptValue* registers,
                                                         const Step* steps, bool elevated, bool mayNest) {
   const auto compute = [&](const FrameLocal* slots, double& number) BV_INLINED_LAMBDA {
-    if (s.op == Op::kAssignBinary) {
+    if constexpr (op == Op::kAssignBinary) {
       double a, b;
       if (!ShapedNumbers(s, registers, slots, a, b)) return false;
       number = ApplyNumberOperator(s.token, a, b);
@@ -1012,26 +1014,25 @@ template <class Test>
 }
 
 // The same for a range loop's next item (another loop's test goes on past its poll), a test
-// of numbers in place, or any other test (on past its poll).
+// of numbers in place, or any other test (on past its poll): op, the step's operation.
+template <Op op>
 [[gnu::always_inline]] inline const Step* LoopBack(RunState& state, const Step& s, ScriptValue* registers,
                                                    const Step* steps, bool elevated, bool mayNest) {
   const auto test = [&](const Step*& next) BV_INLINED_LAMBDA {
-    if (s.op == Op::kLoopBackJump) {
+    if constexpr (op == Op::kLoopBackJump) {
       next = steps + s.token;
-      return true;
-    }
-    if (s.op == Op::kLoopBackRange) {
+    } else if constexpr (op == Op::kLoopBackRange) {
       CIdentifier* loop = state.frame.slots[s.slot].identifier;
       if (!loop) return false;
       if (!IsRangeLoop(*loop))
         next = steps + s.token;
       else
         next = steps + (static_cast<CForLoopNumericRangeIdent*>(loop)->Advance() ? s.body : s.jump);
-      return true;
+    } else {
+      double a, b;
+      if (!ShapedNumbers(s, registers, state.frame.slots, a, b)) return false;
+      next = steps + (RelationHolds(s.token, NumberOrder(a, b)) ? s.body : s.jump);
     }
-    double a, b;
-    if (!ShapedNumbers(s, registers, state.frame.slots, a, b)) return false;
-    next = steps + (RelationHolds(s.token, NumberOrder(a, b)) ? s.body : s.jump);
     return true;
   };
   return LoopBackWith(state, s, elevated, mayNest, test);
@@ -1176,11 +1177,11 @@ op_kEndLoop: EndLoop(state, *step); BV_NEXT();
 op_kCompilerBug:
   compiler->mPc = step->pc;
   compiler->RuntimeError(kErrCompilerBug);
-op_kAssignBinary:
-op_kAssignOperand: step = AssignInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
-op_kLoopBackRange:
-op_kLoopBackTest:
-op_kLoopBackJump: step = LoopBack(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignBinary: step = AssignInPlace<Op::kAssignBinary>(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignOperand: step = AssignInPlace<Op::kAssignOperand>(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackRange: step = LoopBack<Op::kLoopBackRange>(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackTest: step = LoopBack<Op::kLoopBackTest>(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackJump: step = LoopBack<Op::kLoopBackJump>(state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kAssignElementIn: step = AssignElementInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
 #define BV_SHAPED_CODE(name, kind, a, b, token)                                  \
   op_##name:                                                                     \
