@@ -795,7 +795,9 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   return steps + s.body;
 }
 
-// An element read, or an element's place found, at its compact place; declined for others.
+// An element read (op kElementIn), or an element's place found, at its compact place;
+// declined for others.
+template <Op op>
 [[gnu::always_inline]] inline const Step* ElementInPlace(RunState& state, const Step& s, ScriptValue* registers,
                                                          const Step* steps) {
   CIdentifier* held = state.frame.slots[s.slot].identifier;
@@ -806,7 +808,7 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   double* place = held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
   ScriptValue& out = registers[s.target];
-  if (s.op == Op::kElementIn) {
+  if constexpr (op == Op::kElementIn) {
     Empty(out);
     out.kind = kValueNumber;
     out.payload.number = *place;
@@ -1146,8 +1148,8 @@ op_kCall:
 op_kInlinedCall: step = InlinedCall(state, *step, registers, steps); BV_GO();
 op_kModByLiteral: step = ModByLiteral(state, *step, registers, steps); BV_GO();
 op_kCompareTextIn: step = CompareTextIn(state, *step, registers, steps); BV_GO();
-op_kElementIn:
-op_kElementTargetIn: step = ElementInPlace(state, *step, registers, steps); BV_GO();
+op_kElementIn: step = ElementInPlace<Op::kElementIn>(state, *step, registers, steps); BV_GO();
+op_kElementTargetIn: step = ElementInPlace<Op::kElementTargetIn>(state, *step, registers, steps); BV_GO();
 op_kFindArray:
 op_kFindTargetArray: FindArray(state, *step, registers); BV_NEXT();
 op_kElement: ReadElement(state, *step); BV_NEXT();
