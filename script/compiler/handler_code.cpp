@@ -241,7 +241,7 @@ class CHandlerCode::Builder {
         step.jump = moved[static_cast<std::size_t>(step.jump)];
       else if (step.op == Op::kCompareTextIn)
         step.body = moved[static_cast<std::size_t>(step.body)];
-      else if (step.op == Op::kLoopBackRange || step.op == Op::kLoopBackJump)
+      else if (step.op == Op::kLoopBackRange || step.op == Op::kLoopBackJump || step.op == Op::kAssignElementRead)
         step.token = moved[static_cast<std::size_t>(step.token)];
   }
 
@@ -322,6 +322,7 @@ class CHandlerCode::Builder {
       return true;
     }
     if (ShapedElementAssignment(steps, begin, finish, pc, fused)) return true;
+    if (ShapedElementRead(steps, begin, finish, pc, fused)) return true;
     if (count != 3 || steps[begin + 2].op != Op::kAssignName || steps[begin + 2].slot < 0) return false;
     const Step& value = steps[begin + 1];
     const Step& assign = steps[begin + 2];
@@ -357,6 +358,33 @@ class CHandlerCode::Builder {
       return true;
     }
     return false;
+  }
+
+  // The single step of "let local = array[index]" (or "+="): the array a local, the index a
+  // local or a number literal, the element read in place.
+  static bool ShapedElementRead(const std::vector<Step>& steps, std::size_t begin, std::size_t finish,
+                                std::int32_t pc, Step& fused) {
+    if (finish - begin < 4 || steps[begin + 1].op != Op::kElementIn || steps[finish - 1].op != Op::kAssignName)
+      return false;
+    const Step& read = steps[begin + 1];
+    const Step& assign = steps[finish - 1];
+    // The element's general steps end where the assignment begins.
+    if (read.jump != static_cast<std::int32_t>(finish - 1) || read.target != assign.target || assign.slot < 0 ||
+        read.slot < 0 || read.slot > 0xFFFF)
+      return false;
+    fused.op = Op::kAssignElementRead;
+    fused.pc = pc;
+    fused.level = steps[begin].level;
+    fused.slot = assign.slot;
+    fused.token2 = static_cast<std::int16_t>(assign.token);
+    fused.a = read.a;
+    read.literal.BitsTo(fused.literal);
+    fused.b = {kSlotOperand, static_cast<std::uint16_t>(read.slot)};
+    fused.token = static_cast<std::int32_t>(begin + 2);  // the element's general steps (moved)
+    fused.body = pc + 1;
+    fused.jump = pc + 1;
+    fused.jumps = true;
+    return true;
   }
 
   // The single step of "let array[index] = value" (or "+="): the array a local, the index and

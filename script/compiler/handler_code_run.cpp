@@ -908,6 +908,24 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   Empty(value);
 }
 
+// Whether an instruction's step's poll would not ask (nor stop), the script is active and
+// the instruction's tree is shallow: a single step may do the whole instruction.
+[[gnu::always_inline]] inline bool PollPasses(const RunState& state, const Step& s, bool mayNest) {
+  const CCompiler* const compiler = state.compiler;
+  return compiler->mStepCounter != 0 && compiler->mError == kScriptNoError && !compiler->mDeactivated &&
+         !(mayNest && state.base + s.level > kMaxExpressionNesting);
+}
+// The instruction's step's poll, as it goes when PollPasses.
+[[gnu::always_inline]] inline void PassPoll(CCompiler* compiler, const Step& s, bool elevated) {
+  ++compiler->mStepCounter;
+  compiler->mPc = s.pc;
+  gElevated = elevated;
+}
+// "=" or "+=" of a number into a number in place.
+[[gnu::always_inline]] inline void StoreInPlace(std::int16_t op, double& into, double number) {
+  into = op == kOpAddAssign ? into + number : number;
+}
+
 // The lambdas that a shaped step's code hands to the code it shares are its own code.
 #define BV_INLINED_LAMBDA __attribute__((always_inline))
 
@@ -920,21 +938,13 @@ template <class Compute>
   CCompiler* const compiler = state.compiler;
   FrameLocal* const slots = state.frame.slots;
   // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
-  const std::uint8_t counter = compiler->mStepCounter;
-  if (counter == 0 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
-      (mayNest && state.base + s.level > kMaxExpressionNesting))
-    return &s + 1;
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
   FrameLocal& local = slots[s.slot];
   if (local.identifier || local.value.kind != kValueNumber) return &s + 1;
   double number;
   if (!compute(slots, number)) return &s + 1;
-  compiler->mStepCounter = static_cast<std::uint8_t>(counter + 1);
-  compiler->mPc = s.pc;
-  gElevated = elevated;
-  if (s.token2 == kOpAddAssign)
-    local.value.payload.number += number;
-  else
-    local.value.payload.number = number;
+  PassPoll(compiler, s, elevated);
+  StoreInPlace(s.token2, local.value.payload.number, number);
   return steps + s.body;
 }
 
@@ -954,6 +964,27 @@ template <Op op>
                                        : Fetch<1>(s.a, s.literal, registers, slots, number);
   };
   return AssignNumber(state, s, steps, elevated, mayNest, compute);
+}
+
+// The same for the number held in the compact place of a local array's element. An element
+// without one is read by the element's general steps (at token), the instruction's poll
+// made: as its step and the element's in-place step would go.
+[[gnu::always_inline]] inline const Step* AssignElementRead(RunState& state, const Step& s, ScriptValue* registers,
+                                                            const Step* steps, bool elevated, bool mayNest) {
+  CCompiler* const compiler = state.compiler;
+  FrameLocal* const slots = state.frame.slots;
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
+  FrameLocal& local = slots[s.slot];
+  CIdentifier* held = slots[s.b.index].identifier;
+  double key;
+  if (local.identifier || local.value.kind != kValueNumber || !held || !IsPlainVariable(*held) ||
+      held->mValue.kind != kValueArray || !OperandNumber(s.a, s.literal, registers, slots, key))
+    return &s + 1;
+  PassPoll(compiler, s, elevated);
+  const double* place = held->mValue.payload.array->CompactNumber(key);
+  if (!place) return steps + s.token;
+  StoreInPlace(s.token2, local.value.payload.number, *place);
+  return steps + s.body;
 }
 
 // The same for an arithmetic operator and operands' kinds the compiler chose.
@@ -976,10 +1007,7 @@ template <int a, int b, std::int32_t token>
                                                                const Step* steps, bool elevated, bool mayNest) {
   CCompiler* const compiler = state.compiler;
   const FrameLocal* const slots = state.frame.slots;
-  const std::uint8_t counter = compiler->mStepCounter;
-  if (counter == 0 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
-      (mayNest && state.base + s.level > kMaxExpressionNesting))
-    return &s + 1;
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
   CIdentifier* held = slots[s.slot].identifier;
   double key, number;
   // The value is read before the place is found: a declined step has made nothing.
@@ -988,10 +1016,8 @@ template <int a, int b, std::int32_t token>
     return &s + 1;
   double* place = held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
-  compiler->mStepCounter = static_cast<std::uint8_t>(counter + 1);
-  compiler->mPc = s.pc;
-  gElevated = elevated;
-  *place = s.token2 == kOpAddAssign ? *place + number : number;
+  PassPoll(compiler, s, elevated);
+  StoreInPlace(s.token2, *place, number);
   return steps + s.body;
 }
 
@@ -1180,6 +1206,7 @@ op_kCompilerBug:
   compiler->mPc = step->pc;
   compiler->RuntimeError(kErrCompilerBug);
 op_kAssignBinary: step = AssignInPlace<Op::kAssignBinary>(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignElementRead: step = AssignElementRead(state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kAssignOperand: step = AssignInPlace<Op::kAssignOperand>(state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kLoopBackRange: step = LoopBack<Op::kLoopBackRange>(state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kLoopBackTest: step = LoopBack<Op::kLoopBackTest>(state, *step, registers, steps, elevated, mayNest); BV_GO();

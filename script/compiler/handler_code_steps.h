@@ -114,6 +114,9 @@ enum class CHandlerCode::Op : std::uint8_t {
   kLoopBackTest,     // a jump back to a while test of two operands in place (shape: its step)
   kAssignBinary,     // a local holding a number given (token2: "=" or "+=") a <token> b
   kAssignOperand,    // a local holding a number given operand a
+  kAssignElementRead,  // a local holding a number given (token2: "=" or "+=") the number held in
+                       // the compact place of the array of local b for index a (a local or a
+                       // number literal); none there: on at token, the element's general steps
   kLoopBackJump,     // a jump back to any other test (the instruction pc2): on at token, the
                      // step past the test's poll
   kAssignElementIn,  // the compact place of node's array (slot) for index a given (token2: "="
@@ -139,7 +142,7 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kAssignFound) X(kAssignElement) X(kJumpIfFalse) X(kLoopNext) X(kEvaluate) X(kJump) X(kReturn)        \
   X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kModByLiteral) X(kElementIn)              \
   X(kElementTargetIn) X(kCompareTextIn) X(kLoopBackRange) X(kLoopBackTest) X(kAssignBinary)               \
-  X(kAssignOperand) X(kLoopBackJump) X(kAssignElementIn)
+  X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,

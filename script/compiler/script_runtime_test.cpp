@@ -132,6 +132,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "  endif\n  let t += w\n endfor\n let a = CreateArray(\"x\", 1, \"y\", 2)\n foreach k in array a\n"
                 "  let t += k\n endfor\n let n = 3\n while n\n  let n = n - 1\n endwhile\n return t + n\nend\n",
                 "13456acxy0"},
+        // "let local = array[index]" in place, on a compact array, one whose table is made, a
+        // missing element, an index that is no number and a local that holds none.
+        RunCase{"element_read_into_a_local",
+                "on main\n let a = CreateArray()\n foreach i in (1, 4)\n  let a[i] = i * 10\n endfor\n let s = 0\n"
+                " foreach i in (1, 5)\n  let s += a[i]\n endfor\n let n = CountElements(a)\n let t = \"x\"\n"
+                " let t += a[2]\n let k = \"3\"\n let s += a[k]\n foreach e in array a\n  let s += a[e]\n endfor\n"
+                " let v = a[1.5]\n let v += a[4]\n return s + \",\" + n + \",\" + t + \",\" + v + \",\" + CountElements(a)\nend\n",
+                "200,5,x20,50,6"},
         RunCase{"element_read_makes_it", "on main\n let a = CreateArray()\n let s = 0\n let s += a[3]\n"
                                          " return CountElements(a) * 10 + s\nend\n", "10"}));
 
