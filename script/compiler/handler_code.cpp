@@ -3,6 +3,7 @@
 #include "script/compiler/handler_code.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -170,8 +171,12 @@ class CHandlerCode::Builder {
       if (step.op >= Op::kLoopBackRange) step.body = start(step.body);
     }
     ChooseLoopFields();
+    ChooseOperators();
     mCode.mSlotCount = static_cast<std::int32_t>(mCode.mSlotNames.size());
     mCode.mParameterCount = static_cast<std::int32_t>(mCode.mParameterSlots.size());
+    mCode.mParametersLead = true;
+    for (std::int32_t i = 0; i < mCode.mParameterCount; ++i)
+      mCode.mParametersLead = mCode.mParametersLead && mCode.mParameterSlots[static_cast<std::size_t>(i)] == i;
   }
 
  private:
@@ -230,15 +235,42 @@ class CHandlerCode::Builder {
     moved[old.size()] = static_cast<std::int32_t>(steps.size());
     // Jumps between steps (the others are instructions' indices yet).
     for (Step& step : steps)
-      if (step.op == Op::kAndOr || step.op == Op::kInlinedCall || step.op == Op::kElementIn ||
+      if (step.op == Op::kAndOr || step.op == Op::kInlinedCall || step.op == Op::kModByLiteral ||
+          step.op == Op::kElementIn ||
           step.op == Op::kElementTargetIn)
         step.jump = moved[static_cast<std::size_t>(step.jump)];
       else if (step.op == Op::kCompareTextIn)
         step.body = moved[static_cast<std::size_t>(step.body)];
+      else if (step.op == Op::kLoopBackRange || step.op == Op::kLoopBackJump || step.op == Op::kAssignElementRead)
+        step.token = moved[static_cast<std::size_t>(step.token)];
+  }
+
+  // The steps of an arithmetic operator or a relation of operands in known places each take
+  // the operation of their operator, whose code has nothing to choose as it runs.
+  void ChooseOperators() {
+    for (Step& step : mCode.mSteps) {
+      if (step.op >= Op::kBinaryRR && step.op <= Op::kBinaryLS && step.token >= kTokenPlus &&
+          step.token <= kTokenDivide)
+        step.op = static_cast<Op>(static_cast<int>(Op::kBinaryRRPlus) +
+                                  (static_cast<int>(step.op) - static_cast<int>(Op::kBinaryRR)) * 4 +
+                                  (step.token - kTokenPlus));
+      else if (step.op >= Op::kBinaryTestRR && step.op <= Op::kBinaryTestLS && step.token >= kTokenEqual &&
+               step.token <= kTokenGreater)
+        step.op = static_cast<Op>(static_cast<int>(Op::kBinaryTestRREqual) +
+                                  (static_cast<int>(step.op) - static_cast<int>(Op::kBinaryTestRR)) * 6 +
+                                  (step.token - kTokenEqual));
+    }
   }
 
   // Operands a shaped instruction reads in place: locals and number literals.
   static bool InPlace(Op op) { return op == Op::kBinarySS || op == Op::kBinarySL || op == Op::kBinaryLS; }
+
+  // The operation of a shaped family (BV_SHAPED_OPERATIONS) for operands in place (shape)
+  // and the operator's place among the family's (of count).
+  static Op ShapedOperation(Op family, Op shape, int count, int op) {
+    const int kinds = shape == Op::kBinarySS ? 0 : shape == Op::kBinarySL ? 1 : 2;
+    return static_cast<Op>(static_cast<int>(family) + kinds * count + op);
+  }
 
   // The single step of the instruction of steps [begin, finish) at pc, when it has one.
   template <class Span>
@@ -259,6 +291,9 @@ class CHandlerCode::Builder {
       fused.level2 = steps[from].level;
       fused.body = test + 1;
       fused.jumps = true;
+      if (steps[from].op != Op::kStep) return false;
+      // Past the test's poll (a step's index once the steps are moved).
+      fused.token = static_cast<std::int32_t>(from + 1);
       if (to - from == 2 && next.op == Op::kLoopNext && next.slot >= 0) {
         fused.op = Op::kLoopBackRange;
         fused.slot = next.slot;
@@ -278,11 +313,16 @@ class CHandlerCode::Builder {
         next.literal2.BitsTo(fused.literal2);
         fused.token = next.token;
         fused.jump = next.jump;
+        if (next.token >= kTokenEqual && next.token <= kTokenGreater)
+          fused.op = ShapedOperation(Op::kLoopBackSSEqual, shape, 6, next.token - kTokenEqual);
         return true;
       }
-      return false;
+      fused.op = Op::kLoopBackJump;
+      fused.jump = test;
+      return true;
     }
     if (ShapedElementAssignment(steps, begin, finish, pc, fused)) return true;
+    if (ShapedElementRead(steps, begin, finish, pc, fused)) return true;
     if (count != 3 || steps[begin + 2].op != Op::kAssignName || steps[begin + 2].slot < 0) return false;
     const Step& value = steps[begin + 1];
     const Step& assign = steps[begin + 2];
@@ -302,6 +342,8 @@ class CHandlerCode::Builder {
       value.literal.BitsTo(fused.literal);
       value.literal2.BitsTo(fused.literal2);
       fused.token = value.token;
+      if (value.token >= kTokenPlus && value.token <= kTokenDivide)
+        fused.op = ShapedOperation(Op::kAssignSSPlus, value.op, 4, value.token - kTokenPlus);
       return true;
     }
     if (value.op == Op::kLiteral && value.literal.kind == kValueNumber) {
@@ -316,6 +358,33 @@ class CHandlerCode::Builder {
       return true;
     }
     return false;
+  }
+
+  // The single step of "let local = array[index]" (or "+="): the array a local, the index a
+  // local or a number literal, the element read in place.
+  static bool ShapedElementRead(const std::vector<Step>& steps, std::size_t begin, std::size_t finish,
+                                std::int32_t pc, Step& fused) {
+    if (finish - begin < 4 || steps[begin + 1].op != Op::kElementIn || steps[finish - 1].op != Op::kAssignName)
+      return false;
+    const Step& read = steps[begin + 1];
+    const Step& assign = steps[finish - 1];
+    // The element's general steps end where the assignment begins.
+    if (read.jump != static_cast<std::int32_t>(finish - 1) || read.target != assign.target || assign.slot < 0 ||
+        read.slot < 0 || read.slot > 0xFFFF)
+      return false;
+    fused.op = Op::kAssignElementRead;
+    fused.pc = pc;
+    fused.level = steps[begin].level;
+    fused.slot = assign.slot;
+    fused.token2 = static_cast<std::int16_t>(assign.token);
+    fused.a = read.a;
+    read.literal.BitsTo(fused.literal);
+    fused.b = {kSlotOperand, static_cast<std::uint16_t>(read.slot)};
+    fused.token = static_cast<std::int32_t>(begin + 2);  // the element's general steps (moved)
+    fused.body = pc + 1;
+    fused.jump = pc + 1;
+    fused.jumps = true;
+    return true;
   }
 
   // The single step of "let array[index] = value" (or "+="): the array a local, the index and
@@ -850,6 +919,14 @@ class CHandlerCode::Builder {
     step.b = p.b;
     if (p.a.kind == kLiteralOperand) p.left->BitsTo(step.literal);
     if (p.count > 1 && p.b.kind == kLiteralOperand) p.right->BitsTo(step.literal2);
+    if (p.inlined == kInlinedMod && p.b.kind == kLiteralOperand) {
+      // A whole divisor known now: the routine's divisor tests are made here, once.
+      const double divisor = step.literal2.payload.number;
+      if (std::fabs(divisor) >= 1 && std::fabs(divisor) <= 2147483647.0 && std::trunc(divisor) == divisor) {
+        step.op = Op::kModByLiteral;
+        step.token = static_cast<std::int32_t>(divisor);
+      }
+    }
     return mCode.mSteps.size() - 1;
   }
 

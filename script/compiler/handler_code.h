@@ -96,6 +96,9 @@ class CHandlerCode {
   std::int32_t ParameterCount() const { return mParameterCount; }
   std::int32_t ParameterSlot(std::int32_t index) const { return mParameterSlots[static_cast<std::size_t>(index)]; }
   ConstStr255Param ParameterName(std::int32_t index) const { return mParameterNames[static_cast<std::size_t>(index)]; }
+  // Parameter i has slot i, each its own (no two parameters share a name): a call moves its
+  // arguments into the first slots in order.
+  bool ParametersLead() const { return mParametersLead; }
 
   // Runs the steps from the handler's first (inside CCompiler::Execute, which handles the
   // errors raised) until a return, which moves its value into result.
@@ -140,6 +143,7 @@ class CHandlerCode {
   std::int32_t mRegisters = 0;
   std::int32_t mSlotCount = 0;       // mSlotNames' and mParameterSlots' sizes, read at every call
   std::int32_t mParameterCount = 0;
+  bool mParametersLead = false;
   std::int32_t mFirst = 0;
   std::int32_t mDeepest = 0;  // the deepest tree's depth of any instruction (Step::level)
 };

@@ -448,7 +448,8 @@ void Hold(ScriptValue& value, void* pointer) {
     while (list < count && arguments[list].kind != kValueList) ++list;
     if (list == count) {
       compiler->mNesting = state.base + s.level;
-      CallHandlerAtSite(compiler, *s.node, site, arguments, static_cast<std::int32_t>(count), &registers[s.target]);
+      if (!CallCodeInRun(compiler, site, arguments, static_cast<std::int32_t>(count), &registers[s.target]))
+        CallHandlerAtSite(compiler, *s.node, site, arguments, static_cast<std::int32_t>(count), &registers[s.target]);
       compiler->mNesting = state.base;
       for (std::size_t i = 0; i < count; ++i) Empty(arguments[i]);
       return;
@@ -522,6 +523,16 @@ void Hold(ScriptValue& value, void* pointer) {
   Hold(registers[s.target], element);
 }
 
+// A number into a local that holds one in its slot, as the general store stores it.
+[[gnu::always_inline]] inline bool StoreNumberInLocal(std::int32_t op, FrameLocal* local, const ScriptValue& value) {
+  if (!local || local->value.kind != kValueNumber || value.kind != kValueNumber) return false;
+  if (op == kOpAddAssign)
+    local->value.payload.number += value.payload.number;
+  else
+    local->value.payload.number = value.payload.number;
+  return true;
+}
+
 // The store into a target found before the value was computed.
 [[gnu::always_inline]] inline void AssignFound(RunState& state, const Step& s) {
   ScriptValue* const registers = state.frame.registers;
@@ -540,7 +551,7 @@ void Hold(ScriptValue& value, void* pointer) {
   }
   held.payload.pointer = nullptr;
   held.auxiliary.bytes[0] = 0;
-  if (RunState::StoreNumber(s.token, target.variable, value)) {
+  if (RunState::StoreNumber(s.token, target.variable, value) || StoreNumberInLocal(s.token, target.local, value)) {
     value.kind = kValueEmpty;
     return;
   }
@@ -643,31 +654,45 @@ const Step* RunInstructionGenerally(RunState& state, const Step& s, ScriptValue*
   return &s + 1;
 }
 
-// A value operator whose operands' places are known (a, b: Fetch's kinds).
-template <int a, int b>
+// A value operator whose operands' places are known (a, b: Fetch's kinds), and the
+// operator when the compiler chose it (token, else -1: the step's).
+template <int a, int b, std::int32_t token = -1>
 [[gnu::always_inline]] inline void ShapedValue(RunState& state, const Step& s, ScriptValue* registers) {
   double left, right;
   if (Numbers<a, b>(s, registers, state.frame.slots, left, right)) {
     ScriptValue& out = registers[s.target];
     out.kind = kValueNumber;
-    out.payload.number = ApplyNumberOperator(s.token, left, right);
+    out.payload.number = ApplyNumberOperator(token >= 0 ? token : s.token, left, right);
     if (b == 0) registers[s.other].kind = kValueEmpty;
     return;
   }
   state.General(s);
 }
 
-template <int a, int b>
+template <int a, int b, std::int32_t token = -1>
 [[gnu::always_inline]] inline const Step* ShapedTest(RunState& state, const Step& s, ScriptValue* registers,
                                                      const Step* steps) {
   double left, right;
   if (Numbers<a, b>(s, registers, state.frame.slots, left, right)) {
     if (a == 0) registers[s.target].kind = kValueEmpty;
     if (b == 0) registers[s.other].kind = kValueEmpty;
-    return RelationHolds(s.token, NumberOrder(left, right)) ? &s + 2 : steps + s.jump;
+    return RelationHolds(token >= 0 ? token : s.token, NumberOrder(left, right)) ? &s + 2 : steps + s.jump;
   }
   state.General(s);
   return &s + 1;
+}
+
+// The two as the shaped operations' code calls them (BV_SHAPED_OPERATIONS).
+template <int a, int b, std::int32_t token>
+[[gnu::always_inline]] inline const Step* ShapedValueStep(RunState& state, const Step& s, ScriptValue* registers,
+                                                          const Step*, bool, bool) {
+  ShapedValue<a, b, token>(state, s, registers);
+  return &s + 1;
+}
+template <int a, int b, std::int32_t token>
+[[gnu::always_inline]] inline const Step* ShapedTestStep(RunState& state, const Step& s, ScriptValue* registers,
+                                                         const Step* steps, bool, bool) {
+  return ShapedTest<a, b, token>(state, s, registers, steps);
 }
 
 // "and" / "or" decided by the left side (0, 1 or its error), or on with the right side.
@@ -718,6 +743,29 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   return steps + s.jump;
 }
 
+// Mod of a number operand by a whole divisor the step holds, as the routine computes it
+// (Remainder's sum for whole numbers below 2^53, else fmod); declined for others.
+[[gnu::always_inline]] inline const Step* ModByLiteral(RunState& state, const Step& s, ScriptValue* registers,
+                                                       const Step* steps) {
+  double x;
+  if (state.compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, state.frame.slots, x))
+    return &s + 1;
+  constexpr double kExact = 9007199254740992.0;
+  double number;
+  if (std::fabs(x) < kExact && static_cast<double>(static_cast<std::int64_t>(x)) == x) {
+    const auto remainder = static_cast<double>(static_cast<std::int64_t>(x) % s.token);
+    number = remainder == 0 ? std::copysign(0.0, x) : remainder;
+  } else {
+    number = std::fmod(x, static_cast<double>(s.token));
+  }
+  if (s.a.kind == kRegister) registers[s.a.index].kind = kValueEmpty;
+  ScriptValue& out = registers[s.target];
+  Empty(out);
+  out.kind = kValueNumber;
+  out.payload.number = number;
+  return steps + s.jump;
+}
+
 // A comparison with a text literal where the left side's text is held; declined for others.
 [[gnu::always_inline]] inline const Step* CompareTextIn(RunState& state, const Step& s, ScriptValue* registers,
                                                         const Step* steps) {
@@ -747,7 +795,9 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   return steps + s.body;
 }
 
-// An element read, or an element's place found, at its compact place; declined for others.
+// An element read (op kElementIn), or an element's place found, at its compact place;
+// declined for others.
+template <Op op>
 [[gnu::always_inline]] inline const Step* ElementInPlace(RunState& state, const Step& s, ScriptValue* registers,
                                                          const Step* steps) {
   CIdentifier* held = state.frame.slots[s.slot].identifier;
@@ -758,7 +808,7 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   double* place = held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
   ScriptValue& out = registers[s.target];
-  if (s.op == Op::kElementIn) {
+  if constexpr (op == Op::kElementIn) {
     Empty(out);
     out.kind = kValueNumber;
     out.payload.number = *place;
@@ -800,11 +850,7 @@ void FindNamedArray(RunState& state, const Step& s, ScriptValue* registers) {
   ScriptValue& value = registers[s.target];
   if (s.slot >= 0) {
     FrameLocal& local = state.frame.slots[s.slot];
-    if (!local.identifier && local.value.kind == kValueNumber && value.kind == kValueNumber) {
-      if (s.token == kOpAddAssign)
-        local.value.payload.number += value.payload.number;
-      else
-        local.value.payload.number = value.payload.number;
+    if (!local.identifier && StoreNumberInLocal(s.token, &local, value)) {
       value.kind = kValueEmpty;
       return;
     }
@@ -862,36 +908,96 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   Empty(value);
 }
 
+// Whether an instruction's step's poll would not ask (nor stop), the script is active and
+// the instruction's tree is shallow: a single step may do the whole instruction.
+[[gnu::always_inline]] inline bool PollPasses(const RunState& state, const Step& s, bool mayNest) {
+  const CCompiler* const compiler = state.compiler;
+  return compiler->mStepCounter != 0 && compiler->mError == kScriptNoError && !compiler->mDeactivated &&
+         !(mayNest && state.base + s.level > kMaxExpressionNesting);
+}
+// The instruction's step's poll, as it goes when PollPasses.
+[[gnu::always_inline]] inline void PassPoll(CCompiler* compiler, const Step& s, bool elevated) {
+  ++compiler->mStepCounter;
+  compiler->mPc = s.pc;
+  gElevated = elevated;
+}
+// "=" or "+=" of a number into a number in place.
+[[gnu::always_inline]] inline void StoreInPlace(std::int16_t op, double& into, double number) {
+  into = op == kOpAddAssign ? into + number : number;
+}
+
+// The lambdas that a shaped step's code hands to the code it shares are its own code.
+#define BV_INLINED_LAMBDA __attribute__((always_inline))
+
 // A whole instruction "let local = ..." or "let local += ..." of numbers in place, with its
 // step's poll; declined (the next step) for other values, a poll that asks, a deep tree.
-[[gnu::always_inline]] inline const Step* AssignInPlace(RunState& state, const Step& s, ScriptValue* registers,
-                                                        const Step* steps, bool elevated, bool mayNest) {
+// compute finds the number assigned (false: declined).
+template <class Compute>
+[[gnu::always_inline]] inline const Step* AssignNumber(RunState& state, const Step& s, const Step* steps, bool elevated,
+                                                       bool mayNest, Compute compute) {
   CCompiler* const compiler = state.compiler;
   FrameLocal* const slots = state.frame.slots;
   // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
-  const std::uint8_t counter = compiler->mStepCounter;
-  if (counter == 0 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
-      (mayNest && state.base + s.level > kMaxExpressionNesting))
-    return &s + 1;
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
   FrameLocal& local = slots[s.slot];
   if (local.identifier || local.value.kind != kValueNumber) return &s + 1;
   double number;
-  if (s.op == Op::kAssignBinary) {
-    double a, b;
-    if (!ShapedNumbers(s, registers, slots, a, b)) return &s + 1;
-    number = ApplyNumberOperator(s.token, a, b);
-  } else if (!(s.a.kind == kLiteralOperand ? Fetch<2>(s.a, s.literal, registers, slots, number)
-                                           : Fetch<1>(s.a, s.literal, registers, slots, number))) {
-    return &s + 1;
-  }
-  compiler->mStepCounter = static_cast<std::uint8_t>(counter + 1);
-  compiler->mPc = s.pc;
-  gElevated = elevated;
-  if (s.token2 == kOpAddAssign)
-    local.value.payload.number += number;
-  else
-    local.value.payload.number = number;
+  if (!compute(slots, number)) return &s + 1;
+  PassPoll(compiler, s, elevated);
+  StoreInPlace(s.token2, local.value.payload.number, number);
   return steps + s.body;
+}
+
+// The same for any operator and operands in place, or a single operand: op, the step's
+// operation.
+template <Op op>
+[[gnu::always_inline]] inline const Step* AssignInPlace(RunState& state, const Step& s, ScriptValue* registers,
+                                                        const Step* steps, bool elevated, bool mayNest) {
+  const auto compute = [&](const FrameLocal* slots, double& number) BV_INLINED_LAMBDA {
+    if constexpr (op == Op::kAssignBinary) {
+      double a, b;
+      if (!ShapedNumbers(s, registers, slots, a, b)) return false;
+      number = ApplyNumberOperator(s.token, a, b);
+      return true;
+    }
+    return s.a.kind == kLiteralOperand ? Fetch<2>(s.a, s.literal, registers, slots, number)
+                                       : Fetch<1>(s.a, s.literal, registers, slots, number);
+  };
+  return AssignNumber(state, s, steps, elevated, mayNest, compute);
+}
+
+// The same for the number held in the compact place of a local array's element. An element
+// without one is read by the element's general steps (at token), the instruction's poll
+// made: as its step and the element's in-place step would go.
+[[gnu::always_inline]] inline const Step* AssignElementRead(RunState& state, const Step& s, ScriptValue* registers,
+                                                            const Step* steps, bool elevated, bool mayNest) {
+  CCompiler* const compiler = state.compiler;
+  FrameLocal* const slots = state.frame.slots;
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
+  FrameLocal& local = slots[s.slot];
+  CIdentifier* held = slots[s.b.index].identifier;
+  double key;
+  if (local.identifier || local.value.kind != kValueNumber || !held || !IsPlainVariable(*held) ||
+      held->mValue.kind != kValueArray || !OperandNumber(s.a, s.literal, registers, slots, key))
+    return &s + 1;
+  PassPoll(compiler, s, elevated);
+  const double* place = held->mValue.payload.array->CompactNumber(key);
+  if (!place) return steps + s.token;
+  StoreInPlace(s.token2, local.value.payload.number, *place);
+  return steps + s.body;
+}
+
+// The same for an arithmetic operator and operands' kinds the compiler chose.
+template <int a, int b, std::int32_t token>
+[[gnu::always_inline]] inline const Step* AssignShaped(RunState& state, const Step& s, ScriptValue* registers,
+                                                       const Step* steps, bool elevated, bool mayNest) {
+  const auto compute = [&](const FrameLocal* slots, double& number) BV_INLINED_LAMBDA {
+    double left, right;
+    if (!Numbers<a, b>(s, registers, slots, left, right)) return false;
+    number = ApplyNumberOperator(token, left, right);
+    return true;
+  };
+  return AssignNumber(state, s, steps, elevated, mayNest, compute);
 }
 
 // A whole instruction "let array[index] = value" (or "+=") into a local array's compact
@@ -901,10 +1007,7 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
                                                                const Step* steps, bool elevated, bool mayNest) {
   CCompiler* const compiler = state.compiler;
   const FrameLocal* const slots = state.frame.slots;
-  const std::uint8_t counter = compiler->mStepCounter;
-  if (counter == 0 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
-      (mayNest && state.base + s.level > kMaxExpressionNesting))
-    return &s + 1;
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
   CIdentifier* held = slots[s.slot].identifier;
   double key, number;
   // The value is read before the place is found: a declined step has made nothing.
@@ -913,38 +1016,70 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
     return &s + 1;
   double* place = held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
-  compiler->mStepCounter = static_cast<std::uint8_t>(counter + 1);
-  compiler->mPc = s.pc;
-  gElevated = elevated;
-  *place = s.token2 == kOpAddAssign ? *place + number : number;
+  PassPoll(compiler, s, elevated);
+  StoreInPlace(s.token2, *place, number);
   return steps + s.body;
 }
 
 // A loop's jump back and its next test (a range's next item, or a while test of numbers in
-// place) in one, with both steps' polls; declined (the next step) as AssignInPlace.
-[[gnu::always_inline]] inline const Step* LoopBack(RunState& state, const Step& s, ScriptValue* registers,
-                                                   const Step* steps, bool elevated, bool mayNest) {
+// place) in one, with both steps' polls; declined (the next step) as AssignInPlace. test
+// finds the step the loop goes on at (false: declined).
+template <class Test>
+[[gnu::always_inline]] inline const Step* LoopBackWith(RunState& state, const Step& s, bool elevated, bool mayNest,
+                                                       Test test) {
   CCompiler* const compiler = state.compiler;
   // Neither step's poll would ask (nor stop), the script is active, the test shallow.
   const std::uint8_t counter = compiler->mStepCounter;
   if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
       (mayNest && state.base + s.level2 > kMaxExpressionNesting))
     return &s + 1;
-  bool holds;
-  if (s.op == Op::kLoopBackRange) {
-    CIdentifier* loop = state.frame.slots[s.slot].identifier;
-    if (!loop || !IsRangeLoop(*loop)) return &s + 1;
-    holds = static_cast<CForLoopNumericRangeIdent*>(loop)->Advance();
-  } else {
-    double a, b;
-    if (!ShapedNumbers(s, registers, state.frame.slots, a, b)) return &s + 1;
-    holds = RelationHolds(s.token, NumberOrder(a, b));
-  }
+  const Step* next;
+  if (!test(next)) return &s + 1;
   compiler->mStepCounter = static_cast<std::uint8_t>(counter + 2);
   compiler->mPc = s.pc2;
   gElevated = elevated;
-  return steps + (holds ? s.body : s.jump);
+  return next;
 }
+
+// The same for a range loop's next item (another loop's test goes on past its poll), a test
+// of numbers in place, or any other test (on past its poll): op, the step's operation.
+template <Op op>
+[[gnu::always_inline]] inline const Step* LoopBack(RunState& state, const Step& s, ScriptValue* registers,
+                                                   const Step* steps, bool elevated, bool mayNest) {
+  const auto test = [&](const Step*& next) BV_INLINED_LAMBDA {
+    if constexpr (op == Op::kLoopBackJump) {
+      next = steps + s.token;
+    } else if constexpr (op == Op::kLoopBackRange) {
+      CIdentifier* loop = state.frame.slots[s.slot].identifier;
+      if (!loop) return false;
+      if (!IsRangeLoop(*loop))
+        next = steps + s.token;
+      else
+        next = steps + (static_cast<CForLoopNumericRangeIdent*>(loop)->Advance() ? s.body : s.jump);
+    } else {
+      double a, b;
+      if (!ShapedNumbers(s, registers, state.frame.slots, a, b)) return false;
+      next = steps + (RelationHolds(s.token, NumberOrder(a, b)) ? s.body : s.jump);
+    }
+    return true;
+  };
+  return LoopBackWith(state, s, elevated, mayNest, test);
+}
+
+// The same for a while test of a relation and operands' kinds the compiler chose.
+template <int a, int b, std::int32_t token>
+[[gnu::always_inline]] inline const Step* LoopBackShaped(RunState& state, const Step& s, ScriptValue* registers,
+                                                         const Step* steps, bool elevated, bool mayNest) {
+  const auto test = [&](const Step*& next) BV_INLINED_LAMBDA {
+    double left, right;
+    if (!Numbers<a, b>(s, registers, state.frame.slots, left, right)) return false;
+    next = steps + (RelationHolds(token, NumberOrder(left, right)) ? s.body : s.jump);
+    return true;
+  };
+  return LoopBackWith(state, s, elevated, mayNest, test);
+}
+
+#undef BV_INLINED_LAMBDA
 
 }  // namespace
 
@@ -960,7 +1095,10 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
   // next step (BV_NEXT) or of the step it chose (BV_GO): one indirect jump per step, from
   // where the step ends. The operations of more than a few lines are the functions above.
 #define BV_OPERATION_ADDRESS(op) &&op_##op,
-  static const void* const kOperations[] = {BV_HANDLER_OPERATIONS(BV_OPERATION_ADDRESS)};
+#define BV_SHAPED_ADDRESS(name, kind, a, b, token) &&op_##name,
+  static const void* const kOperations[] = {BV_HANDLER_OPERATIONS(BV_OPERATION_ADDRESS)
+                                                BV_SHAPED_OPERATIONS(BV_SHAPED_ADDRESS)};
+#undef BV_SHAPED_ADDRESS
 #undef BV_OPERATION_ADDRESS
 #define BV_GO() goto* kOperations[static_cast<std::size_t>(step->op)]
 #define BV_NEXT() \
@@ -1034,9 +1172,10 @@ op_kCall:
   CallStep(state, *step, static_cast<std::size_t>(step->token2), mSites[static_cast<std::size_t>(step->token)]);
   BV_NEXT();
 op_kInlinedCall: step = InlinedCall(state, *step, registers, steps); BV_GO();
+op_kModByLiteral: step = ModByLiteral(state, *step, registers, steps); BV_GO();
 op_kCompareTextIn: step = CompareTextIn(state, *step, registers, steps); BV_GO();
-op_kElementIn:
-op_kElementTargetIn: step = ElementInPlace(state, *step, registers, steps); BV_GO();
+op_kElementIn: step = ElementInPlace<Op::kElementIn>(state, *step, registers, steps); BV_GO();
+op_kElementTargetIn: step = ElementInPlace<Op::kElementTargetIn>(state, *step, registers, steps); BV_GO();
 op_kFindArray:
 op_kFindTargetArray: FindArray(state, *step, registers); BV_NEXT();
 op_kElement: ReadElement(state, *step); BV_NEXT();
@@ -1066,11 +1205,19 @@ op_kEndLoop: EndLoop(state, *step); BV_NEXT();
 op_kCompilerBug:
   compiler->mPc = step->pc;
   compiler->RuntimeError(kErrCompilerBug);
-op_kAssignBinary:
-op_kAssignOperand: step = AssignInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
-op_kLoopBackRange:
-op_kLoopBackTest: step = LoopBack(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignBinary: step = AssignInPlace<Op::kAssignBinary>(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignElementRead: step = AssignElementRead(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignOperand: step = AssignInPlace<Op::kAssignOperand>(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackRange: step = LoopBack<Op::kLoopBackRange>(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackTest: step = LoopBack<Op::kLoopBackTest>(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackJump: step = LoopBack<Op::kLoopBackJump>(state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kAssignElementIn: step = AssignElementInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
+#define BV_SHAPED_CODE(name, kind, a, b, token)                                  \
+  op_##name:                                                                     \
+  step = kind<a, b, token>(state, *step, registers, steps, elevated, mayNest); \
+  BV_GO();
+  BV_SHAPED_OPERATIONS(BV_SHAPED_CODE)
+#undef BV_SHAPED_CODE
 #undef BV_NEXT
 #undef BV_GO
 }

@@ -21,6 +21,31 @@ enum OperandKind : std::uint8_t {
   kLiteralOperand,  // a number or date the step holds
 };
 
+// The shaped operations: (name, its code's template, a's kind, b's kind, the operator), the
+// kinds as Fetch takes them (0: a register, 1: a local, 2: a number literal). Each family in
+// its operators' order of token numbers, so the compiler finds a step's operation by
+// arithmetic.
+#define BV_ARITHMETIC_OPERATORS(X, prefix, kind, a, b)                                             \
+  X(prefix##Plus, kind, a, b, kTokenPlus) X(prefix##Minus, kind, a, b, kTokenMinus)                \
+  X(prefix##Times, kind, a, b, kTokenTimes) X(prefix##Divide, kind, a, b, kTokenDivide)
+#define BV_RELATIONS(X, prefix, kind, a, b)                                                        \
+  X(prefix##Equal, kind, a, b, kTokenEqual) X(prefix##NotEqual, kind, a, b, kTokenNotEqual)        \
+  X(prefix##LessEqual, kind, a, b, kTokenLessEqual) X(prefix##Less, kind, a, b, kTokenLess)        \
+  X(prefix##GreaterEqual, kind, a, b, kTokenGreaterEqual) X(prefix##Greater, kind, a, b, kTokenGreater)
+#define BV_SHAPED_ASSIGNMENTS(X, shape, a, b) BV_ARITHMETIC_OPERATORS(X, kAssign##shape, AssignShaped, a, b)
+#define BV_SHAPED_LOOP_TESTS(X, shape, a, b) BV_RELATIONS(X, kLoopBack##shape, LoopBackShaped, a, b)
+// An operator's value and test of operands in known places, by shape in the order of
+// kBinaryRR to kBinaryLS.
+#define BV_SHAPED_VALUES(X, shape, a, b) BV_ARITHMETIC_OPERATORS(X, kBinary##shape, ShapedValueStep, a, b)
+#define BV_SHAPED_TESTS(X, shape, a, b) BV_RELATIONS(X, kBinaryTest##shape, ShapedTestStep, a, b)
+#define BV_EVERY_SHAPE(F, X)                                                                    \
+  F(X, RR, 0, 0) F(X, RS, 0, 1) F(X, RL, 0, 2) F(X, SR, 1, 0) F(X, SS, 1, 1) F(X, SL, 1, 2) F(X, LR, 2, 0) \
+  F(X, LS, 2, 1)
+#define BV_SHAPED_OPERATIONS(X)                                                                         \
+  BV_SHAPED_ASSIGNMENTS(X, SS, 1, 1) BV_SHAPED_ASSIGNMENTS(X, SL, 1, 2) BV_SHAPED_ASSIGNMENTS(X, LS, 2, 1) \
+  BV_SHAPED_LOOP_TESTS(X, SS, 1, 1) BV_SHAPED_LOOP_TESTS(X, SL, 1, 2) BV_SHAPED_LOOP_TESTS(X, LS, 2, 1)    \
+  BV_EVERY_SHAPE(BV_SHAPED_VALUES, X) BV_EVERY_SHAPE(BV_SHAPED_TESTS, X)
+
 enum class CHandlerCode::Op : std::uint8_t {
   kStep,             // an instruction begins at pc: deactivation, elevation, the stop poll;
                      // the walk would meet the nesting limit in its trees (level: the
@@ -71,6 +96,8 @@ enum class CHandlerCode::Op : std::uint8_t {
   // step's index). Decided when the handler is compiled, never by a shape met at run time.
   kInlinedCall,      // target = the inlined built-in (inlined) of token2 arguments: operands a
                      // and b (registers from other, locals, number literals), all numbers
+  kModByLiteral,     // target = Mod(a, token): the same for a divisor literal that is a whole
+                     // number from 1 to 2^31 - 1 or its negative, its checks made at compile time
   kElementIn,        // target = the number held in the compact place of node's array (slot)
                      // for index a (a local or a number literal)
   kElementTargetIn,  // target holds node's array (slot), register b the number key of the
@@ -82,13 +109,25 @@ enum class CHandlerCode::Op : std::uint8_t {
   // decline (when its operands are not what it takes, or a stop poll is due) and then the
   // steps after it run as usual; else it does all they would do and goes on at body (an
   // instruction's index until the compile ends) or jump.
-  kLoopBackRange,    // a jump back (at pc) to a range loop's next item (the instruction pc2)
+  kLoopBackRange,    // a jump back (at pc) to a range loop's next item (the instruction pc2);
+                     // another loop's: on at token, the step past the test's poll
   kLoopBackTest,     // a jump back to a while test of two operands in place (shape: its step)
   kAssignBinary,     // a local holding a number given (token2: "=" or "+=") a <token> b
   kAssignOperand,    // a local holding a number given operand a
+  kAssignElementRead,  // a local holding a number given (token2: "=" or "+=") the number held in
+                       // the compact place of the array of local b for index a (a local or a
+                       // number literal); none there: on at token, the element's general steps
+  kLoopBackJump,     // a jump back to any other test (the instruction pc2): on at token, the
+                     // step past the test's poll
   kAssignElementIn,  // the compact place of node's array (slot) for index a given (token2: "="
                      // or "+=") the number operand b (a local or a number literal)
-  kLastOperation = kAssignElementIn,  // (new operations go before this, and into the list below)
+  // The shaped instructions whose operands (locals S, number literals L) and operator the
+  // compiler knows: "let local (+)= a <op> b" and a loop's jump back to its test "a <rel> b",
+  // each its own code with nothing to choose at run time (BV_SHAPED_OPERATIONS).
+#define BV_SHAPED_ENUMERATOR(name, kind, a, b, token) name,
+  BV_SHAPED_OPERATIONS(BV_SHAPED_ENUMERATOR)
+#undef BV_SHAPED_ENUMERATOR
+  kLastOperation = kBinaryTestLSGreater,  // (new operations go before the shaped ones, and into the list below)
 };
 
 // Every operation in the enumeration's order: the dispatch's table of their code is made
@@ -101,13 +140,16 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kBinaryTestSL) X(kBinaryTestLR) X(kBinaryTestLS) X(kAndOr) X(kToNumber) X(kNot) X(kNegate) X(kRange)  \
   X(kCall) X(kFindArray) X(kElement) X(kFindTarget) X(kFindTargetArray) X(kElementTarget) X(kAssignName) \
   X(kAssignFound) X(kAssignElement) X(kJumpIfFalse) X(kLoopNext) X(kEvaluate) X(kJump) X(kReturn)        \
-  X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kElementIn) X(kElementTargetIn)           \
-  X(kCompareTextIn) X(kLoopBackRange) X(kLoopBackTest) X(kAssignBinary) X(kAssignOperand)  \
-  X(kAssignElementIn)
+  X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kModByLiteral) X(kElementIn)              \
+  X(kElementTargetIn) X(kCompareTextIn) X(kLoopBackRange) X(kLoopBackTest) X(kAssignBinary)               \
+  X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,
-  constexpr CHandlerCode::Op kListed[] = {BV_HANDLER_OPERATIONS(BV_OPERATION_VALUE)};
+#define BV_SHAPED_VALUE(name, kind, a, b, token) CHandlerCode::Op::name,
+  constexpr CHandlerCode::Op kListed[] = {BV_HANDLER_OPERATIONS(BV_OPERATION_VALUE)
+                                              BV_SHAPED_OPERATIONS(BV_SHAPED_VALUE)};
+#undef BV_SHAPED_VALUE
 #undef BV_OPERATION_VALUE
   for (std::size_t i = 0; i < std::size(kListed); ++i)
     if (static_cast<std::size_t>(kListed[i]) != i) return false;

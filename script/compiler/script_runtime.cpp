@@ -197,7 +197,7 @@ void RunAssignment(CCompiler* compiler, const Instruction& step) {
 // Restores what a run changed, on every way out.
 class StRun {
  public:
-  StRun(CCompiler* compiler, CNameTable* names)
+  [[gnu::always_inline]] StRun(CCompiler* compiler, CNameTable* names)
       : mCompiler(compiler), mPc(compiler->mPc), mNames(compiler->mNames), mFloor(compiler->mRunFloor),
         mUnbounded(compiler->mOperandsUnbounded), mBuildTree(compiler->mBuildTree), mElevated(gElevated) {
     ++compiler->mCallDepth;
@@ -206,7 +206,7 @@ class StRun {
     compiler->mOperandsUnbounded = true;
     compiler->mRunFloor = compiler->mRunOperands.Size();
   }
-  ~StRun() {
+  [[gnu::always_inline]] ~StRun() {
     if (mCompiler->mRunOperands.Size() > mCompiler->mRunFloor) mCompiler->ReleaseOperands();
     mCompiler->mRunFloor = mFloor;
     mCompiler->mOperandsUnbounded = mUnbounded;
@@ -235,7 +235,7 @@ class StRun {
 // the handler set and its compiler's pending error.
 class StCallFrame {
  public:
-  StCallFrame(CHandler* handler, CCompiler* compiler, CNameTable* locals)
+  [[gnu::always_inline]] StCallFrame(CHandler* handler, CCompiler* compiler, CNameTable* locals)
       : mHandler(handler), mCompiler(compiler), mCalling(gRunningHandler) {
     CCompiler* previous = gRunningHandler ? gRunningHandler->mCompiler : compiler;
     gCallingHandler = gRunningHandler;
@@ -247,7 +247,7 @@ class StCallFrame {
         previous->mPc < static_cast<std::int32_t>(previous->mCode.size()))
       frame.callLine = previous->mCode[static_cast<std::size_t>(previous->mPc)].line;
   }
-  ~StCallFrame() {
+  [[gnu::always_inline]] ~StCallFrame() {
     gFrames[gFrameTop] = ScriptFrame();
     --gFrameTop;
     if (mCompiler->mProgressHandler == mHandler) {
@@ -268,52 +268,58 @@ class StCallFrame {
 };
 
 // The storage of the frames of compiled calls: a stack of chunks, so that a frame never
-// moves while calls nest on it (main thread).
+// moves while calls nest on it (main thread). A push moves a cursor within the current
+// chunk; only a frame that does not fit there goes to the next chunk.
 class CFrameStack {
  public:
   struct Mark {
     std::size_t chunk;
-    std::size_t used;
+    char* cursor;
+    char* limit;
   };
-  Mark Top() const { return {mChunk, mUsed}; }
+  Mark Top() const { return {mChunk, mCursor, mLimit}; }
   // In the current chunk while it has room (inline: every call pushes its frame).
   [[gnu::always_inline]] void* Push(std::size_t bytes) {
     bytes = (bytes + 15) & ~std::size_t{15};
-    if (mChunk == mChunks.size() || mUsed + bytes > mSizes[mChunk]) MoveToRoom(bytes);
-    void* at = reinterpret_cast<char*>(mChunks[mChunk].get()) + mUsed;
-    mUsed += bytes;
+    if (static_cast<std::size_t>(mLimit - mCursor) < bytes) MoveToRoom(bytes);
+    void* at = mCursor;
+    mCursor += bytes;
     return at;
   }
   void Pop(const Mark& mark) {
     mChunk = mark.chunk;
-    mUsed = mark.used;
+    mCursor = mark.cursor;
+    mLimit = mark.limit;
   }
   void Reset() {
     mChunks.clear();
     mSizes.clear();
-    mChunk = mUsed = 0;
+    mChunk = 0;
+    mCursor = mLimit = nullptr;
   }
 
  private:
   static constexpr std::size_t kChunkBytes = 64 * 1024;
-  // The next chunk with room for bytes becomes the current one, a new one if none has.
+  // The next chunk with room for bytes becomes the current one, a new one if none has
+  // (the first push has no current chunk: its index is past the end until then).
   [[gnu::noinline]] void MoveToRoom(std::size_t bytes) {
-    while (mChunk < mChunks.size() && mUsed + bytes > mSizes[mChunk]) {
-      ++mChunk;
-      mUsed = 0;
-    }
-    if (mChunk == mChunks.size()) {
+    std::size_t next = mCursor ? mChunk + 1 : 0;
+    while (next < mChunks.size() && mSizes[next] < bytes) ++next;
+    if (next == mChunks.size()) {
       const std::size_t size = std::max(bytes, kChunkBytes);
       mChunks.push_back(std::make_unique<std::max_align_t[]>(size / sizeof(std::max_align_t) + 1));
       mSizes.push_back(size);
-      mUsed = 0;
     }
+    mChunk = next;
+    mCursor = reinterpret_cast<char*>(mChunks[next].get());
+    mLimit = mCursor + mSizes[next];
   }
 
   std::vector<std::unique_ptr<std::max_align_t[]>> mChunks;
   std::vector<std::size_t> mSizes;
   std::size_t mChunk = 0;
-  std::size_t mUsed = 0;
+  char* mCursor = nullptr;  // the current chunk's first free byte (null before the first push)
+  char* mLimit = nullptr;   // the current chunk's end
 };
 
 CFrameStack sFrameStack;
@@ -325,20 +331,32 @@ const ProcessStateReset kResetFrameStack([] { sFrameStack.Reset(); });
 class StCompiledFrame {
  public:
   template <class Arguments>
-  StCompiledFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments)
+  [[gnu::always_inline]] StCompiledFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments)
       : mCode(code), mMark(sFrameStack.Top()) {
     const auto slots = static_cast<std::size_t>(code.SlotCount());
     const auto registers = static_cast<std::size_t>(code.RegisterCount());
     auto* storage = static_cast<char*>(sFrameStack.Push((slots + registers) * sizeof(ScriptValue) + slots * 16));
     frame.slots = reinterpret_cast<FrameLocal*>(storage);
-    for (std::size_t i = 0; i < slots; ++i) {
-      FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
-      local.value.kind = kLocalAbsent;
-    }
     frame.registers = reinterpret_cast<ScriptValue*>(storage + slots * sizeof(FrameLocal));
     // All bytes 0 is the empty value.
     std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
     frame.parent = parent;
+    // Parameters that lead the slots: each slot made holding its argument, moved.
+    const bool lead = code.ParametersLead();
+    const auto parameters = lead ? static_cast<std::size_t>(code.ParameterCount()) : 0;
+    for (std::size_t i = 0; i < parameters; ++i) {
+      FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
+      if (i < static_cast<std::size_t>(arguments.Count()))
+        arguments[static_cast<std::int32_t>(i)].HandOver(local.value);
+      else
+        local.value.SetHandle(0);
+      local.name = code.ParameterName(static_cast<std::int32_t>(i));
+    }
+    for (std::size_t i = parameters; i < slots; ++i) {
+      FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
+      local.value.kind = kLocalAbsent;
+    }
+    if (lead) return;
     for (std::int32_t i = 0; i < code.ParameterCount(); ++i) {
       // As the general run's insert: a later parameter of the same name replaces it.
       FrameLocal& local = frame.slots[code.ParameterSlot(i)];
@@ -347,7 +365,7 @@ class StCompiledFrame {
       local.name = code.ParameterName(i);
     }
   }
-  ~StCompiledFrame() {
+  [[gnu::always_inline]] ~StCompiledFrame() {
     if (frame.table) {
       frame.table->DisposeAll();  // every local's variable
       for (std::int32_t i = 0; i < mCode.SlotCount(); ++i)
@@ -384,6 +402,34 @@ class StCompiledFrame {
   const CHandlerCode& mCode;
   CFrameStack::Mark mMark;
 };
+
+// The result of a call that returns nothing: the number 1 (a number or nothing there
+// releases nothing).
+[[gnu::always_inline]] inline void SetNoReturnValue(ScriptValue* result) {
+  if (result->kind != kValueEmpty && result->kind != kValueNumber) result->Clear();
+  result->kind = kValueNumber;
+  result->payload.number = 1;
+}
+
+// The first table above a caller's that is no call's table: a call's names go on there.
+[[gnu::always_inline]] inline CNameTable* NonLocalParent(CNameTable* table) {
+  while (table && table->mLocal) table = table->mParent;
+  return table;
+}
+
+// A handler's compiled code run over a new frame that its arguments move into, inside
+// the run's error handling.
+template <class Arguments>
+[[gnu::always_inline]] inline void RunCompiledCall(CCompiler* compiler, CHandler* handler, const CHandlerCode& code,
+                                                   CNameTable* parent, const Arguments& arguments,
+                                                   ScriptValue* result) {
+  StCompiledFrame locals(code, parent, arguments);
+  StCallFrame frame(handler, compiler, nullptr);
+  compiler->RunGuarded(parent, handler->mFirstInstruction, [&] {
+    code.Run(compiler, handler, locals.frame, result);
+    locals.finished = true;
+  }, result);
+}
 
 // Calls run their handler's compiled code: the fast paths are on, and neither profiling
 // (which times the general run's steps) nor the debugger wants the general run.
@@ -510,7 +556,7 @@ bool CCompiler::RunStep(const Instruction& step, ScriptValue* result) {
 }
 
 template <class Steps>
-void CCompiler::RunGuarded(CNameTable* names, std::int32_t first, const Steps& steps, ScriptValue* result) {
+[[gnu::always_inline]] inline void CCompiler::RunGuarded(CNameTable* names, std::int32_t first, const Steps& steps, ScriptValue* result) {
   StRun run(this, names);
   if (mDeactivated) return;
   gErrorReported = false;
@@ -554,7 +600,7 @@ namespace {
 // CallScriptHandler with the arguments of a parameter array or of compiled code.
 template <class Arguments>
 void CallHandler(CHandler* handler, CNameTable* callerTable, const Arguments& arguments, ScriptValue* result) {
-  result->SetNumber(1);
+  SetNoReturnValue(result);
   CCompiler* compiler = handler->mCompiler;
   if (gFrameTop + 1 >= kScriptFrameCount) {
     // Calls alternating between scripts can pass every compiler's own limit: no frame is
@@ -567,19 +613,13 @@ void CallHandler(CHandler* handler, CNameTable* callerTable, const Arguments& ar
     result->SetError(kErrStackLimit);
     return;
   }
-  CNameTable* parent = callerTable;
-  while (parent && parent->mLocal) parent = parent->mParent;
+  CNameTable* parent = NonLocalParent(callerTable);
   if (RunsCompiledCode(compiler)) {
     // The code made at an earlier call, while the compiler's code is the same.
     const CHandlerCode& code = handler->mCode && handler->mCodeSerial == compiler->mCodeSerial
                                    ? *handler->mCode
                                    : compiler->HandlerCodeOf(*handler);
-    StCompiledFrame locals(code, parent, arguments);
-    StCallFrame frame(handler, compiler, nullptr);
-    compiler->RunGuarded(parent, handler->mFirstInstruction, [&] {
-      code.Run(compiler, handler, locals.frame, result);
-      locals.finished = true;
-    }, result);
+    RunCompiledCall(compiler, handler, code, parent, arguments, result);
     return;
   }
   auto* locals = new CNameTable(parent, "local");
@@ -653,6 +693,21 @@ void CallScriptHandler(CHandler* handler, CNameTable* callerTable, ParameterArra
 
 void CallCompiledHandler(CParser* parser, ParameterArray* arguments, ScriptValue* result) {
   CallCalledHandler(parser, ArrayArguments{arguments}, result);
+}
+
+bool CallCodeInRun(CCompiler* compiler, HandlerCallSite& site, ScriptValue* values, std::int32_t count,
+                   ScriptValue* result) {
+  CHandler* const handler = site.handler;
+  // What CallHandlerAtSite and CallHandler would find before they run the code: the site
+  // still reaching its handler, of this compiler, with its code current; a frame free.
+  if (!ReachesSite(compiler, site) || handler->mCompiler != compiler || !handler->mCode ||
+      handler->mCodeSerial != compiler->mCodeSerial || !RunsCompiledCode(compiler) ||
+      gFrameTop + 1 >= kScriptFrameCount)
+    return false;
+  SetNoReturnValue(result);
+  RunCompiledCall(compiler, handler, *handler->mCode, NonLocalParent(compiler->mNames), ValueArguments{values, count},
+                  result);
+  return true;
 }
 
 void CallHandlerAtSite(CParser* parser, const ScriptValue& callee, HandlerCallSite& site, ScriptValue* values,

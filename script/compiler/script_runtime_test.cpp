@@ -112,6 +112,34 @@ INSTANTIATE_TEST_SUITE_P(
                 " let bad = 0\n foreach i in (1, m - 1)\n  if a[i] > a[i + 1]\n   let bad += 1\n  endif\n endfor\n"
                 " return bad * 1000000 + CountElements(a) * 10000 + a[1] + a[m] * 100\nend\n",
                 "302900"},
+        // Each arithmetic operator and relation of locals and literals in its own step: within
+        // the tolerance, on a local that stops holding a number, a divisor of zero.
+        RunCase{"shaped_operators_and_loop_tests",
+                "on main\n let x = 7\n let y = 2\n let s = 0\n let s += x + y\n let s += x - 2\n let s += 3 * y\n"
+                " let s += x / y\n let s = s * 2\n let s = 1 - s\n let s = s / 0.5\n let i = 0\n while i < 5\n"
+                "  let i += 1\n endwhile\n let j = 10\n while j > i\n  let j = j - 1\n endwhile\n let k = 0\n"
+                " while 3 >= k\n  let k += 1\n endwhile\n while k <> 8\n  let k += 2\n endwhile\n while k <= 10\n"
+                "  let k += 1\n endwhile\n let m = 0\n while m = 0\n  let m = 1\n endwhile\n while 1 > m\n  let m = 5\n"
+                " endwhile\n while 6 <> m\n  let m += 1\n endwhile\n while m >= k\n  let m = m / 0\n endwhile\n"
+                " let e = 0\n while e < 1\n  let e += 0.99995\n endwhile\n let w = 3\n while w < 5\n  let w = \"9\"\n"
+                " endwhile\n let z = 0\n let z = y / z\n"
+                " return s + \",\" + i + \",\" + j + \",\" + k + \",\" + m + \",\" + e + \",\" + w + \",\" + (z > 1)\nend\n",
+                "-92,5,5,11,6,0.99995,9,1"},
+        // A loop's jump back to a test of any other kind goes on past the test's poll.
+        RunCase{"jumps_back_to_other_tests",
+                "on main\n let t = \"\"\n let i = 0\n while i < 9 and Mod(i, 7) <> 6\n  let i += 1\n  if i = 2\n"
+                "   continue\n  endif\n  let t += i\n endwhile\n foreach w in text \"a,b,c\"\n  if w = \"b\"\n   continue\n"
+                "  endif\n  let t += w\n endfor\n let a = CreateArray(\"x\", 1, \"y\", 2)\n foreach k in array a\n"
+                "  let t += k\n endfor\n let n = 3\n while n\n  let n = n - 1\n endwhile\n return t + n\nend\n",
+                "13456acxy0"},
+        // "let local = array[index]" in place, on a compact array, one whose table is made, a
+        // missing element, an index that is no number and a local that holds none.
+        RunCase{"element_read_into_a_local",
+                "on main\n let a = CreateArray()\n foreach i in (1, 4)\n  let a[i] = i * 10\n endfor\n let s = 0\n"
+                " foreach i in (1, 5)\n  let s += a[i]\n endfor\n let n = CountElements(a)\n let t = \"x\"\n"
+                " let t += a[2]\n let k = \"3\"\n let s += a[k]\n foreach e in array a\n  let s += a[e]\n endfor\n"
+                " let v = a[1.5]\n let v += a[4]\n return s + \",\" + n + \",\" + t + \",\" + v + \",\" + CountElements(a)\nend\n",
+                "200,5,x20,50,6"},
         RunCase{"element_read_makes_it", "on main\n let a = CreateArray()\n let s = 0\n let s += a[3]\n"
                                          " return CountElements(a) * 10 + s\nend\n", "10"}));
 
@@ -506,6 +534,14 @@ INSTANTIATE_TEST_SUITE_P(
         ElementLoopCase{"test_of_and_with_a_failing_side_error", " let z = 0\n let s = 0\n foreach i in (1, 2)\n"
                                                                  "  if i > 0 and Mod(i, z) = 1\n   let s += 1\n"
                                                                  "  endif\n endfor\n return s\n"},
+        // Whole divisor literals, their tests made when compiled: signs, a zero of either
+        // sign, fractions, huge and text dividends, the largest divisor and one past it.
+        ElementLoopCase{"inlined_mod_by_whole_literals",
+                        " let s = \"\"\n let t = \"7\"\n foreach i in (-4, 4)\n  let x = i * 1.75\n"
+                        "  let s += Mod(i, 3) + Mod(i, -3) + Mod(x, 2) + Mod(i * 100000000000000000000, 7) + Mod(t, 4) + Mod(i, 1) +"
+                        " Mod(-i, -1) + Mod(9007199254740993 + i, 10) + Mod(i, 2147483647) + Mod(i, 2147483648) + \";\"\n"
+                        "  if Mod(i, 2) = 0\n   let s += \"e\"\n  endif\n  if i = 0\n   let t = \"x\"\n  endif\n endfor\n"
+                        " return s\n"},
         ElementLoopCase{"inlined_mod_by_a_fraction_error", " let z = -0.5\n let s = 0\n foreach i in (1, 2)\n"
                                                            "  let s += Mod(i, z)\n endfor\n return s\n"},
         ElementLoopCase{"inlined_mod_by_a_zero_local_error", " let z = 0\n let s = 0\n foreach i in (1, 2)\n"
@@ -640,6 +676,64 @@ TEST_F(ScriptTest, EndlessRecursionStopsWithError55LoggedOnce) {
   EXPECT_EQ(runtime, 1);
   EXPECT_EQ(gFrameTop, -1);
   EXPECT_EQ(mCompiler->mCallDepth, 0);
+}
+
+// Calls of compiled handlers from compiled handlers: the same results, logged lines, call
+// stack and nesting both ways, errors of a callee handed to its caller as a value.
+TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
+  const struct {
+    const char* script;
+    const char* result;
+  } kCases[] = {
+      {"uses odd\non even(n)\n if n = 0\n  return 1\n endif\n return odd(n - 1)\nend\n"
+       "on odd(n)\n if n = 0\n  return 0\n endif\n return even(n - 1)\nend\n"
+       "on main\n return even(10) * 10 + odd(7)\nend\n", "11"},
+      // A callee's error is its caller's value; the caller goes on.
+      {"on bad(n)\n return n[1]\nend\non main\n let x = bad(3)\n let y = 7\n return y\nend\n", "7"},
+      // Extra arguments are dropped; a repeated parameter name holds the later argument.
+      {"on two(a, b)\n return a + \",\" + b\nend\non same(a, a)\n return a\nend\n"
+       "on main\n return two(1, 2, 3) + \"|\" + same(4, 5)\nend\n", "1,2|5"},
+      // Texts and arrays move into the callee and its result moves back.
+      {"on join(t, a)\n let a[2] = t + a[1]\n return a\nend\n"
+       "on main\n let a = CreateArray()\n let a[1] = \"y\"\n let b = join(\"x\", a)\n return b[2] + a[2]\nend\n",
+       "xyxy"},
+      // A callee whose built-in call is given its names in a table, called in a loop.
+      {"on twice(k)\n return k * 2\nend\non named(k)\n let v = k + 1\n return CallHandler(\"twice\", v)\nend\n"
+       "on main\n let s = 0\n foreach i in (1, 3)\n  let s += named(i)\n endfor\n return s\nend\n", "18"},
+      // 299 nested runs are allowed (main's and 298 of down), the 300th fails with error 55.
+      {"on down(n)\n if n = 0\n  return 0\n endif\n return 1 + down(n - 1)\nend\n"
+       "on main\n return down(297)\nend\n", "297"},
+      {"on down(n)\n if n = 0\n  return 0\n endif\n return 1 + down(n - 1)\nend\n"
+       "on main\n return down(298)\nend\n", "error 55"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.script);
+    std::vector<std::string> logged[2];
+    for (const bool fast : {true, false}) {
+      StScriptFastPaths paths(fast);
+      ASSERT_EQ(Compile(c.script), "");
+      LoggedErrors().clear();
+      EXPECT_EQ(Call("main"), c.result);
+      logged[fast] = LoggedErrors();
+      EXPECT_EQ(gFrameTop, -1);
+      EXPECT_EQ(mCompiler->mCallDepth, 0);
+    }
+    EXPECT_EQ(logged[0], logged[1]);
+  }
+}
+
+// Frames of many locals nested deep enough to fill several chunks of the frame stack, then
+// left and made again: every frame keeps its locals while calls nest on it.
+TEST_F(ScriptTest, DeepFramesOfManyLocalsKeepTheirValues) {
+  std::string script = "on deep(n)\n";
+  for (int i = 1; i <= 40; ++i) script += " let a" + std::to_string(i) + " = n * " + std::to_string(i) + "\n";
+  script += " if n = 0\n  return 0\n endif\n let r = deep(n - 1)\n return r + a40 - a39 + a1 - n\nend\n"
+            "on main\n return deep(120) + deep(60) * 100000\nend\n";
+  ASSERT_EQ(Compile(script), "");
+  for (const bool fast : {true, false}) {
+    StScriptFastPaths paths(fast);
+    EXPECT_EQ(Call("main"), "183007260");
+  }
 }
 
 namespace {
