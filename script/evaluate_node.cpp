@@ -25,7 +25,11 @@
 namespace {
 
 LoopFieldReader sLoopFieldReader = nullptr;
-const ProcessStateReset kResetLoopFieldReader([] { sLoopFieldReader = nullptr; });
+LoopFieldChooser sLoopFieldChooser = nullptr;
+const ProcessStateReset kResetLoopFieldReader([] {
+  sLoopFieldReader = nullptr;
+  sLoopFieldChooser = nullptr;
+});
 
 CIdentifier* FindByName(CParser* parser, const ScriptValue& reference) {
   return FindReferenced(parser->mNames, reference, kWholeChain);
@@ -52,7 +56,10 @@ void ReadReference(CParser* parser, const ScriptValue& reference, ScriptValue& o
 
 }  // namespace
 
-void SetLoopFieldReader(LoopFieldReader reader) { sLoopFieldReader = reader; }
+void SetLoopFieldReader(LoopFieldReader reader, LoopFieldChooser chooser) {
+  sLoopFieldReader = reader;
+  sLoopFieldChooser = chooser;
+}
 
 void ReadFoundValue(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out) {
   if (!found) {
@@ -246,7 +253,18 @@ void ReadLoopFieldOf(CParser* parser, CIdentifier* found, const ScriptValue& ref
     parser->SetError(kErrNotImplemented);
     return;
   }
-  sLoopFieldReader(record, LoopFieldNumber(reference), out);
+  const std::int16_t field = LoopFieldNumber(reference);
+  // The reading chosen for the loop at its first read of the field.
+  if (gScriptFastPaths && sLoopFieldChooser) {
+    if (LoopFieldReading* reading = loop->ChosenReading(field)) {
+      if (reading->kind == LoopFieldKind::kUnchosen) {
+        *reading = sLoopFieldChooser(record, field);
+        reading->field = field;
+      }
+      if (ReadAsChosen(*reading, *record, out)) return;
+    }
+  }
+  sLoopFieldReader(record, field, out);
 }
 
 namespace {

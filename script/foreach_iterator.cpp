@@ -123,6 +123,8 @@ CRecord* CForLoopIdent::GetRecord() { return nullptr; }
 
 CRecord* CForLoopIdent::RecordForField(std::int16_t) { return GetRecord(); }
 
+LoopFieldReading* CForLoopIdent::ChosenReading(std::int16_t) { return nullptr; }
+
 // ---- Range ----
 
 CForLoopNumericRangeIdent::CForLoopNumericRangeIdent(std::int64_t start, std::int64_t end, std::int64_t step,
@@ -203,18 +205,21 @@ bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   CSelection* selection = mRecord ? mRecord->selection : nullptr;
   if (!selection || selection->Count() < mNextRecord) return false;
   if (mNextRecord == 1 && gScriptFastPaths) selection->WalkInOrder();
-  // The fields of the pass before were asked about then.
-  const bool alone = !fields.empty() && (std::equal(fields.begin(), fields.end(), mLoadedFields.begin(),
-                                                    mLoadedFields.end()) ||
-                                         std::all_of(fields.begin(), fields.end(), [this](std::int16_t field) {
-                                           return mRecord->ReadsFieldAlone(field);
-                                         }));
-  mLoadedFields.clear();
+  // The fields of the pass before were asked about then, and stay the loaded ones.
+  const bool same = !fields.empty() && std::equal(fields.begin(), fields.end(), mLoadedFields.begin(),
+                                                  mLoadedFields.end());
+  const bool alone = same || (!fields.empty() && std::all_of(fields.begin(), fields.end(), [this](std::int16_t field) {
+                                return mRecord->ReadsFieldAlone(field);
+                              }));
   if (!(alone ? mRecord->LoadFieldsAt(mNextRecord - 1, fields) : mRecord->LoadAt(mNextRecord - 1))) {
+    mLoadedFields.clear();
     mValue.SetError(kErrRecordLoad);
     return false;
   }
-  if (alone) mLoadedFields.assign(fields.begin(), fields.end());
+  if (!alone)
+    mLoadedFields.clear();
+  else if (!same)
+    mLoadedFields.assign(fields.begin(), fields.end());
   SetNumber(mNextRecord);
   ++mNextRecord;
   return true;
@@ -236,6 +241,14 @@ CRecord* CForLoopSelectionIdent::GetRecord() {
 CRecord* CForLoopSelectionIdent::RecordForField(std::int16_t field) {
   if (std::find(mLoadedFields.begin(), mLoadedFields.end(), field) != mLoadedFields.end()) return mRecord;
   return GetRecord();
+}
+
+LoopFieldReading* CForLoopSelectionIdent::ChosenReading(std::int16_t field) {
+  for (LoopFieldReading& reading : mReadings)
+    if (reading.field == field) return &reading;
+  LoopFieldReading& added = mReadings.emplace_back();
+  added.field = field;
+  return &added;
 }
 
 // ---- File ----

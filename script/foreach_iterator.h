@@ -14,6 +14,7 @@
 
 #include "foundation/types.h"
 #include "script/identifier.h"
+#include "script/loop_field_reading.h"
 
 class CAssociativeArray;
 class CNameTable;
@@ -55,6 +56,9 @@ class CForLoopIdent : public CVariable {
   // The record object of a table loop for reading one field: loaded whole unless that
   // field is loaded already; null for the others.
   virtual CRecord* RecordForField(std::int16_t field);
+  // How this loop reads field of its records (kUnchosen until the reader has chosen); null
+  // where the loop keeps no such choice.
+  virtual LoopFieldReading* ChosenReading(std::int16_t field);
 
   std::int32_t mTag = 0;            // set by the creator (0 from the script run time)
   CNameTable* mScope = nullptr;     // the current scope when the loop started; not owned
@@ -148,6 +152,7 @@ class CForLoopSelectionIdent : public CForLoopIdent {
   bool IsLast() override;
   CRecord* GetRecord() override;
   CRecord* RecordForField(std::int16_t field) override;
+  LoopFieldReading* ChosenReading(std::int16_t field) override;
 
   CRecord* mRecord = nullptr;   // owned, with its selection
   std::int32_t mNextRecord = 1;
@@ -155,6 +160,8 @@ class CForLoopSelectionIdent : public CForLoopIdent {
  private:
   // The loaded record's fields when only they were loaded (else empty: the whole record).
   std::vector<std::int16_t> mLoadedFields;
+  // The readings of the fields read so far, in the order first read.
+  std::vector<LoopFieldReading> mReadings;
 };
 
 // The lines of a text file, without their line ends; a downloaded resource is read from a

@@ -112,8 +112,13 @@ constexpr std::int32_t kValueLoopFieldReference = kValueRecord;  // 24
 // Reads field of record into value (the record-fields-in-expressions subsystem installs it;
 // until then a loop-variable field reference evaluates to error 10).
 class CRecord;
+struct LoopFieldReading;
 using LoopFieldReader = void (*)(CRecord* record, std::int16_t field, ScriptValue& value);
-void SetLoopFieldReader(LoopFieldReader reader);  // null: none
+// Chooses once for a loop how its records' field is read, as the reader would read it
+// (kGeneral: by the reader itself), from the loop's first record.
+using LoopFieldChooser = LoopFieldReading (*)(CRecord* record, std::int16_t field);
+// null: none. Without a chooser every field goes through the reader.
+void SetLoopFieldReader(LoopFieldReader reader, LoopFieldChooser chooser = nullptr);
 
 // What a routine of a built-in function (or the routine that calls a script handler)
 // receives: pointers to the argument values, first to last. The values belong to the

@@ -196,13 +196,27 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
         "  if t.OurRef = \"JN1\"\n   ReplaceField(\"Transaction.Description\", `OurRef = \"JN2\"`, `\"new\"`)\n"
         "  endif\n"
         "  let s += t.OurRef + \"=\" + t.Description + \";\"\n endfor\n"
-        " ReplaceField(\"Transaction.Description\", `OurRef = \"JN2\"`, `\"\"`)\n return s\nend\n");
+        " ReplaceField(\"Transaction.Description\", `OurRef = \"JN2\"`, `\"\"`)\n return s\nend\n"
+        // Numbers and short texts read in place, one of them changed while the loop runs.
+        "on amounts\n let s = \"\"\n let g = 0\n"
+        " foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
+        "  if t.OurRef = \"JN1\"\n   ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"T2\"`)\n"
+        "  endif\n"
+        "  let g += t.Gross\n  let s += t.OurRef + \"/\" + t.TheirRef + \"/\" + t.Gross + \";\"\n endfor\n"
+        " ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"\"`)\n return s + g\nend\n");
   Reopen();
   using namespace posting_books;
   const std::int16_t period = CPeriods::Installed()->Current();
   AddAccount("1000", "BK");
   AddAccount("2000", "AP");
-  for (int i = 1; i <= 3; ++i) AddJournal("JN" + std::to_string(i), period, "1000", "2000", 10 * i);
+  for (int i = 1; i <= 3; ++i) {
+    STransaction journal;
+    journal.ourRef = "JN" + std::to_string(i);
+    journal.period = period;
+    journal.gross = 10 * i + 0.25;
+    journal.lines = {{"1000", 10.0 * i, 0}, {"2000", 0, 10.0 * i}};
+    AddTransaction(journal);
+  }
   CNameTable* table = head.FindScript(PStrConstant("Loops"))->mTable;
   const auto call = [&](const char* name) {
     ScriptValue result;
@@ -220,6 +234,7 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
     StScriptFastPaths scripts(fast);
     StSearchFastPaths searches(fast);
     EXPECT_EQ(call("changing"), "JN1=;JN2=new;JN3=;") << fast;
+    EXPECT_EQ(call("amounts"), "JN1//10.25;JN2/T2/20.25;JN3//30.25;60.75") << fast;
   }
   EXPECT_EQ(call("fields"), "JN1=JN;JN3=JN;");
 }
