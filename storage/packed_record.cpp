@@ -487,13 +487,18 @@ template <class Wanted>
 bool DecodeEntries(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries, std::size_t n,
                    std::uint8_t* data, std::size_t m, std::size_t left, Wanted&& wanted) {
   StInvariantDates invariant(true);
+  // A loop of its own over the cursor: its state stays in registers across the decodes.
+  PackedEntryCursor cursor(flags, entries, n);
+  std::uint32_t field = 0;
+  const std::uint8_t* text = nullptr;
+  std::size_t length = 0;
   bool first = true;
   bool decoding = false;
   std::uint32_t previous = 0;
   std::uint32_t chunk = 0;
-  return WalkPackedEntries(flags, entries, n, [&](std::uint32_t field, const std::uint8_t* text, std::size_t length) {
+  while (cursor.Next(field, text, length)) {
     if (first || field != previous) {
-      if (decoding && --left == 0) return false;
+      if (decoding && --left == 0) return true;
       chunk = 0;
       decoding = wanted(field);
     }
@@ -501,8 +506,8 @@ bool DecodeEntries(std::uint16_t flags, const TableDescriptor& table, const std:
     previous = field;
     if (decoding) DecodeEntry(flags, table, field, chunk, text, length, data, m);
     ++chunk;
-    return true;
-  });
+  }
+  return !cursor.Damaged();
 }
 
 }  // namespace
