@@ -510,6 +510,37 @@ bool DecodeEntries(std::uint16_t flags, const TableDescriptor& table, const std:
   return !cursor.Damaged();
 }
 
+// DecodeEntries for one-byte field numbers (what this system writes) and fields chosen by
+// their bits: the same walk with the entries read in place, each step a few loads, most
+// entries only stepped over.
+bool DecodeChosenByteNumbered(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries,
+                              std::size_t n, std::uint8_t* data, std::size_t m, std::size_t left,
+                              const std::uint64_t* chosen) {
+  StInvariantDates invariant(true);
+  bool decoding = false;
+  std::uint32_t previous = 0x100;  // no field yet: no one-byte number equals it
+  std::uint32_t chunk = 0;
+  std::size_t pos = 0;
+  while (pos < n) {
+    const std::uint32_t field = entries[pos];
+    if (field == 0) break;
+    if (pos + 1 >= n) return false;
+    const std::size_t length = entries[pos + 1];
+    const std::size_t next = pos + 2 + length;
+    if (next > n) return false;
+    if (field != previous) {
+      if (decoding && --left == 0) return true;
+      chunk = 0;
+      previous = field;
+      decoding = (chosen[field / 64] >> (field % 64) & 1) != 0;
+    }
+    if (decoding) DecodeEntry(flags, table, field, chunk, entries + pos + 2, length, data, m);
+    ++chunk;
+    pos = next;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool UnpackFields(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries, std::size_t n,
@@ -543,6 +574,9 @@ bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed
                            });
     if (field >= 0) chosen[field / 64] |= std::uint64_t(1) << (field % 64);
   }
+  if ((header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0)
+    return DecodeChosenByteNumbered(header.flags, table, entries, EntriesLength(header), data, m, fields.size(),
+                                    chosen);
   return DecodeEntries(header.flags, table, entries, EntriesLength(header), data, m, fields.size(),
                        [&chosen](std::uint32_t field) {
                          return field < kFieldNumberWords * 64 && (chosen[field / 64] >> (field % 64) & 1) != 0;
