@@ -216,6 +216,30 @@ std::int32_t JoinStoredTexts(CParser* parser, const ScriptValue* const* leaves, 
   return count;
 }
 
+namespace {
+
+// How loop reads field of its records, chosen (from record) at the field's first read; null
+// where the loop keeps no choice. Only with the fast paths and a chooser installed.
+const LoopFieldReading* ChosenReadingOf(CForLoopIdent& loop, CRecord* record, std::int16_t field) {
+  LoopFieldReading* reading = loop.ChosenReading(field);
+  if (reading && reading->kind == LoopFieldKind::kUnchosen) {
+    *reading = sLoopFieldChooser(record, field);
+    reading->field = field;
+  }
+  return reading;
+}
+
+}  // namespace
+
+bool LoopFieldTextOf(CParser*, CIdentifier* found, const ScriptValue& reference, std::string_view& text) {
+  if (!gScriptFastPaths || !sLoopFieldChooser) return false;
+  CForLoopIdent* loop = found ? found->AsLoopIterator() : nullptr;
+  const std::int16_t field = LoopFieldNumber(reference);
+  CRecord* record = loop ? loop->RecordForField(field) : nullptr;
+  const LoopFieldReading* reading = record ? ChosenReadingOf(*loop, record, field) : nullptr;
+  return reading && StoredTextAsChosen(*reading, *record, text);
+}
+
 std::int32_t CompareStoredTexts(CParser* parser, std::int32_t op, const ScriptValue* leftNode,
                                 const ScriptValue* rightNode, ScriptValue& out) {
   if (!SlotsFree(parser, 2)) return 0;
@@ -256,13 +280,8 @@ void ReadLoopFieldOf(CParser* parser, CIdentifier* found, const ScriptValue& ref
   const std::int16_t field = LoopFieldNumber(reference);
   // The reading chosen for the loop at its first read of the field.
   if (gScriptFastPaths && sLoopFieldChooser) {
-    if (LoopFieldReading* reading = loop->ChosenReading(field)) {
-      if (reading->kind == LoopFieldKind::kUnchosen) {
-        *reading = sLoopFieldChooser(record, field);
-        reading->field = field;
-      }
-      if (ReadAsChosen(*reading, *record, out)) return;
-    }
+    const LoopFieldReading* reading = ChosenReadingOf(*loop, record, field);
+    if (reading && ReadAsChosen(*reading, *record, out)) return;
   }
   sLoopFieldReader(record, field, out);
 }

@@ -11,6 +11,12 @@
 #include "script/script_value.h"
 #include "storage/field_codec.h"
 
+bool StoredTextAsChosen(const LoopFieldReading& reading, CRecord& record, std::string_view& text) {
+  if (reading.kind != LoopFieldKind::kStoredText || record.wireText) return false;
+  text = StoredTextOf(*reading.def, record.RecordData());
+  return IsValidUTF8(text.data(), text.size());
+}
+
 bool ReadAsChosen(const LoopFieldReading& reading, CRecord& record, ScriptValue& value) {
   if (reading.kind <= LoopFieldKind::kGeneral || record.wireText) return false;
   const unsigned char* at = record.RecordData() + reading.offset;
@@ -28,8 +34,8 @@ bool ReadAsChosen(const LoopFieldReading& reading, CRecord& record, ScriptValue&
       return true;
     }
     case LoopFieldKind::kStoredText: {
-      const std::string_view text = StoredTextOf(*reading.def, record.RecordData());
-      if (!IsValidUTF8(text.data(), text.size())) return false;
+      std::string_view text;
+      if (!StoredTextAsChosen(reading, record, text)) return false;
       value.SetText(text);
       return true;
     }

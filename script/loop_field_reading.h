@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 class CRecord;
 struct FieldDescriptor;
@@ -31,3 +32,7 @@ struct LoopFieldReading {
 // untouched) where the installed reader must read it: kGeneral, a record in its wire form,
 // a text that is not UTF-8.
 bool ReadAsChosen(const LoopFieldReading& reading, CRecord& record, ScriptValue& value);
+
+// The text of a kStoredText reading as it lies in record's loaded data (valid until the
+// record is loaded again); false where ReadAsChosen would leave it to the reader.
+bool StoredTextAsChosen(const LoopFieldReading& reading, CRecord& record, std::string_view& text);

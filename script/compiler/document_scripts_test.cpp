@@ -15,6 +15,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "script/builtins/builtin_table.h"
+#include "script/builtins/record_fields.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"
 #include "script/compiler/script_host_services.h"
@@ -203,8 +204,20 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
         "  if t.OurRef = \"JN1\"\n   ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"T2\"`)\n"
         "  endif\n"
         "  let g += t.Gross\n  let s += t.OurRef + \"/\" + t.TheirRef + \"/\" + t.Gross + \";\"\n endfor\n"
-        " ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"\"`)\n return s + g\nend\n");
+        " ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"\"`)\n return s + g\nend\n"
+        // Short texts compared where they lie, as tests and as values, one changed meanwhile.
+        "on compared\n let s = \"\"\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
+        "  if t.OurRef = \"JN1\"\n   ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"t2\"`)\n"
+        "  endif\n"
+        "  if t.TheirRef = \"T2\"\n   let s += \"a\"\n  endif\n"
+        "  if t.OurRef < \"jn2\"\n   let s += \"b\"\n  endif\n"
+        "  if t.OurRef == \"jn1\"\n   let s += \"c\"\n  endif\n"
+        "  let e = t.OurRef >= \"JN2\"\n  let n = t.Type <> \"JN\"\n  let s += e + \"\" + n + \";\"\n endfor\n"
+        " ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"\"`)\n return s\nend\n");
   Reopen();
+  // The field reader the program's start-up installs after the selection engine's: the one
+  // that chooses how a loop reads each field.
+  InstallRecordFields();
   using namespace posting_books;
   const std::int16_t period = CPeriods::Installed()->Current();
   AddAccount("1000", "BK");
@@ -235,6 +248,7 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
     StSearchFastPaths searches(fast);
     EXPECT_EQ(call("changing"), "JN1=;JN2=new;JN3=;") << fast;
     EXPECT_EQ(call("amounts"), "JN1//10.25;JN2/T2/20.25;JN3//30.25;60.75") << fast;
+    EXPECT_EQ(call("compared"), "bc00;a10;10;") << fast;
   }
   EXPECT_EQ(call("fields"), "JN1=JN;JN3=JN;");
 }
