@@ -212,14 +212,14 @@ bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
                                 return mRecord->ReadsFieldAlone(field);
                               }));
   if (!(alone ? mRecord->LoadFieldsAt(mNextRecord - 1, fields) : mRecord->LoadAt(mNextRecord - 1))) {
-    mLoadedFields.clear();
+    ClearLoadedFields();
     mValue.SetError(kErrRecordLoad);
     return false;
   }
   if (!alone)
-    mLoadedFields.clear();
+    ClearLoadedFields();
   else if (!same)
-    mLoadedFields.assign(fields.begin(), fields.end());
+    SetLoadedFields(fields);
   SetNumber(mNextRecord);
   ++mNextRecord;
   return true;
@@ -232,22 +232,40 @@ bool CForLoopSelectionIdent::IsLast() {
 CRecord* CForLoopSelectionIdent::GetRecord() {
   if (!mLoadedFields.empty()) {
     // The rest of the record, for whatever reads more than the loop's own fields.
-    mLoadedFields.clear();
+    ClearLoadedFields();
     if (!mRecord->LoadAt(mNextRecord - 2)) mValue.SetError(kErrRecordLoad);
   }
   return mRecord;
 }
 
+void CForLoopSelectionIdent::SetLoadedFields(std::span<const std::int16_t> fields) {
+  ClearLoadedFields();
+  mLoadedFields.assign(fields.begin(), fields.end());
+  for (const std::int16_t field : fields)
+    if (field >= 0 && field < kIndexedFields) mLoadedBits[field / 64] |= std::uint64_t(1) << (field % 64);
+}
+
+void CForLoopSelectionIdent::ClearLoadedFields() {
+  mLoadedFields.clear();
+  mLoadedBits.fill(0);
+}
+
 CRecord* CForLoopSelectionIdent::RecordForField(std::int16_t field) {
-  if (std::find(mLoadedFields.begin(), mLoadedFields.end(), field) != mLoadedFields.end()) return mRecord;
-  return GetRecord();
+  const bool loaded = field >= 0 && field < kIndexedFields
+                          ? (mLoadedBits[field / 64] >> (field % 64) & 1) != 0
+                          : std::find(mLoadedFields.begin(), mLoadedFields.end(), field) != mLoadedFields.end();
+  return loaded ? mRecord : GetRecord();
 }
 
 LoopFieldReading* CForLoopSelectionIdent::ChosenReading(std::int16_t field) {
-  for (LoopFieldReading& reading : mReadings)
-    if (reading.field == field) return &reading;
+  const bool indexed = field >= 0 && field < kIndexedFields;
+  if (indexed && mReadingAt[field] != 0) return &mReadings[mReadingAt[field] - 1];
+  if (!indexed || mReadings.size() >= 0xFF)  // beyond the index: in the list
+    for (LoopFieldReading& reading : mReadings)
+      if (reading.field == field) return &reading;
   LoopFieldReading& added = mReadings.emplace_back();
   added.field = field;
+  if (indexed && mReadings.size() <= 0xFF) mReadingAt[field] = std::uint8_t(mReadings.size());
   return &added;
 }
 

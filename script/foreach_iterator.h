@@ -5,6 +5,7 @@
 // lines of a text file or the keys of an array.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -158,10 +159,19 @@ class CForLoopSelectionIdent : public CForLoopIdent {
   std::int32_t mNextRecord = 1;
 
  private:
-  // The loaded record's fields when only they were loaded (else empty: the whole record).
+  // Field numbers the tables of bits below cover (the others are looked for in the lists).
+  static constexpr std::int16_t kIndexedFields = 256;
+  void SetLoadedFields(std::span<const std::int16_t> fields);
+  void ClearLoadedFields();
+
+  // The loaded record's fields when only they were loaded (else empty: the whole record),
+  // and the same as bits.
   std::vector<std::int16_t> mLoadedFields;
-  // The readings of the fields read so far, in the order first read.
+  std::array<std::uint64_t, kIndexedFields / 64> mLoadedBits{};
+  // The readings of the fields read so far, in the order first read, and where each field's
+  // reading is in the list (1 + its index, 0: none yet).
   std::vector<LoopFieldReading> mReadings;
+  std::array<std::uint8_t, kIndexedFields> mReadingAt{};
 };
 
 // The lines of a text file, without their line ends; a downloaded resource is read from a

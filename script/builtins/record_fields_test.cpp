@@ -172,6 +172,27 @@ TEST_F(RecordFieldsTest, ALoopReadsInPlaceWhatTheFieldReaderReads) {
   scope->DisposeAll();
 }
 
+// A loop keeps one reading for each field, found again at every read: fields inside the
+// loop's index and beyond it, in any order.
+TEST_F(RecordFieldsTest, ALoopKeepsOneReadingForEachField) {
+  Add(kAccountTable, {{AccountFields::Code, "1000"}});
+  CNameTable* scope = new CNameTable(gNameTable, "scope");
+  CForLoopSelectionIdent* loop = Loop(kAccountTable, scope, "a");
+  ASSERT_TRUE(loop->Next());
+  const std::int16_t fields[] = {4, 5, 4, 300, -1, 255, 300, 5, 0, 256};
+  for (const std::int16_t field : fields) {
+    LoopFieldReading* reading = loop->ChosenReading(field);
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(reading->field, field);
+    reading->offset = field;  // marks it as this field's own
+  }
+  for (const std::int16_t field : fields) {
+    EXPECT_EQ(loop->ChosenReading(field)->offset, field) << field;
+    EXPECT_EQ(loop->RecordForField(field), loop->GetRecord()) << field;
+  }
+  scope->DisposeAll();
+}
+
 TEST_F(RecordFieldsTest, PasswordHashesAreReadOnlyByThoseAllowed) {
   Add(kLoginTable, {{LoginFields::Initials, "AR"}, {LoginFields::Password, "5f4dcc3b5aa765d61d8327deb882cf99"}});
   CNameTable* scope = new CNameTable(gNameTable, "scope");
