@@ -212,6 +212,8 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
         "  if t.TheirRef = \"T2\"\n   let s += \"a\"\n  endif\n"
         "  if t.OurRef < \"jn2\"\n   let s += \"b\"\n  endif\n"
         "  if t.OurRef == \"jn1\"\n   let s += \"c\"\n  endif\n"
+        // A text the loop leaves to the field reader: its read and comparison as before.
+        "  if t.Description = \"\"\n   let s += \"d\"\n  endif\n"
         "  let e = t.OurRef >= \"JN2\"\n  let n = t.Type <> \"JN\"\n  let s += e + \"\" + n + \";\"\n endfor\n"
         " ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"\"`)\n return s\nend\n");
   Reopen();
@@ -248,7 +250,7 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
     StSearchFastPaths searches(fast);
     EXPECT_EQ(call("changing"), "JN1=;JN2=new;JN3=;") << fast;
     EXPECT_EQ(call("amounts"), "JN1//10.25;JN2/T2/20.25;JN3//30.25;60.75") << fast;
-    EXPECT_EQ(call("compared"), "bc00;a10;10;") << fast;
+    EXPECT_EQ(call("compared"), "bcd00;ad10;d10;") << fast;
   }
   EXPECT_EQ(call("fields"), "JN1=JN;JN3=JN;");
 }
