@@ -25,7 +25,11 @@
 namespace {
 
 LoopFieldReader sLoopFieldReader = nullptr;
-const ProcessStateReset kResetLoopFieldReader([] { sLoopFieldReader = nullptr; });
+LoopFieldChooser sLoopFieldChooser = nullptr;
+const ProcessStateReset kResetLoopFieldReader([] {
+  sLoopFieldReader = nullptr;
+  sLoopFieldChooser = nullptr;
+});
 
 CIdentifier* FindByName(CParser* parser, const ScriptValue& reference) {
   return FindReferenced(parser->mNames, reference, kWholeChain);
@@ -52,7 +56,10 @@ void ReadReference(CParser* parser, const ScriptValue& reference, ScriptValue& o
 
 }  // namespace
 
-void SetLoopFieldReader(LoopFieldReader reader) { sLoopFieldReader = reader; }
+void SetLoopFieldReader(LoopFieldReader reader, LoopFieldChooser chooser) {
+  sLoopFieldReader = reader;
+  sLoopFieldChooser = chooser;
+}
 
 void ReadFoundValue(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out) {
   if (!found) {
@@ -209,6 +216,30 @@ std::int32_t JoinStoredTexts(CParser* parser, const ScriptValue* const* leaves, 
   return count;
 }
 
+namespace {
+
+// How loop reads field of its records, chosen (from record) at the field's first read; null
+// where the loop keeps no choice. Only with the fast paths and a chooser installed.
+const LoopFieldReading* ChosenReadingOf(CForLoopIdent& loop, CRecord* record, std::int16_t field) {
+  LoopFieldReading* reading = loop.ChosenReading(field);
+  if (reading && reading->kind == LoopFieldKind::kUnchosen) {
+    *reading = sLoopFieldChooser(record, field);
+    reading->field = field;
+  }
+  return reading;
+}
+
+}  // namespace
+
+bool LoopFieldTextOf(CParser*, CIdentifier* found, const ScriptValue& reference, std::string_view& text) {
+  if (!gScriptFastPaths || !sLoopFieldChooser) return false;
+  CForLoopIdent* loop = found ? found->AsLoopIterator() : nullptr;
+  const std::int16_t field = LoopFieldNumber(reference);
+  CRecord* record = loop ? loop->RecordForField(field) : nullptr;
+  const LoopFieldReading* reading = record ? ChosenReadingOf(*loop, record, field) : nullptr;
+  return reading && StoredTextAsChosen(*reading, *record, text);
+}
+
 std::int32_t CompareStoredTexts(CParser* parser, std::int32_t op, const ScriptValue* leftNode,
                                 const ScriptValue* rightNode, ScriptValue& out) {
   if (!SlotsFree(parser, 2)) return 0;
@@ -246,7 +277,13 @@ void ReadLoopFieldOf(CParser* parser, CIdentifier* found, const ScriptValue& ref
     parser->SetError(kErrNotImplemented);
     return;
   }
-  sLoopFieldReader(record, LoopFieldNumber(reference), out);
+  const std::int16_t field = LoopFieldNumber(reference);
+  // The reading chosen for the loop at its first read of the field.
+  if (gScriptFastPaths && sLoopFieldChooser) {
+    const LoopFieldReading* reading = ChosenReadingOf(*loop, record, field);
+    if (reading && ReadAsChosen(*reading, *record, out)) return;
+  }
+  sLoopFieldReader(record, field, out);
 }
 
 namespace {

@@ -123,6 +123,8 @@ CRecord* CForLoopIdent::GetRecord() { return nullptr; }
 
 CRecord* CForLoopIdent::RecordForField(std::int16_t) { return GetRecord(); }
 
+LoopFieldReading* CForLoopIdent::ChosenReading(std::int16_t) { return nullptr; }
+
 // ---- Range ----
 
 CForLoopNumericRangeIdent::CForLoopNumericRangeIdent(std::int64_t start, std::int64_t end, std::int64_t step,
@@ -204,18 +206,21 @@ bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   CSelection* selection = mRecord ? mRecord->selection : nullptr;
   if (!selection || selection->Count() < mNextRecord) return false;
   if (mNextRecord == 1 && gScriptFastPaths) selection->WalkInOrder();
-  // The fields of the pass before were asked about then.
-  const bool alone = !fields.empty() && (std::equal(fields.begin(), fields.end(), mLoadedFields.begin(),
-                                                    mLoadedFields.end()) ||
-                                         std::all_of(fields.begin(), fields.end(), [this](std::int16_t field) {
-                                           return mRecord->ReadsFieldAlone(field);
-                                         }));
-  mLoadedFields.clear();
+  // The fields of the pass before were asked about then, and stay the loaded ones.
+  const bool same = !fields.empty() && std::equal(fields.begin(), fields.end(), mLoadedFields.begin(),
+                                                  mLoadedFields.end());
+  const bool alone = same || (!fields.empty() && std::all_of(fields.begin(), fields.end(), [this](std::int16_t field) {
+                                return mRecord->ReadsFieldAlone(field);
+                              }));
   if (!(alone ? mRecord->LoadFieldsAt(mNextRecord - 1, fields) : mRecord->LoadAt(mNextRecord - 1))) {
+    ClearLoadedFields();
     mValue.SetError(kErrRecordLoad);
     return false;
   }
-  if (alone) mLoadedFields.assign(fields.begin(), fields.end());
+  if (!alone)
+    ClearLoadedFields();
+  else if (!same)
+    SetLoadedFields(fields);
   SetNumber(mNextRecord);
   ++mNextRecord;
   return true;
@@ -228,15 +233,41 @@ bool CForLoopSelectionIdent::IsLast() {
 CRecord* CForLoopSelectionIdent::GetRecord() {
   if (!mLoadedFields.empty()) {
     // The rest of the record, for whatever reads more than the loop's own fields.
-    mLoadedFields.clear();
+    ClearLoadedFields();
     if (!mRecord->LoadAt(mNextRecord - 2)) mValue.SetError(kErrRecordLoad);
   }
   return mRecord;
 }
 
+void CForLoopSelectionIdent::SetLoadedFields(std::span<const std::int16_t> fields) {
+  ClearLoadedFields();
+  mLoadedFields.assign(fields.begin(), fields.end());
+  for (const std::int16_t field : fields)
+    if (field >= 0 && field < kIndexedFields) mLoadedBits[field / 64] |= std::uint64_t(1) << (field % 64);
+}
+
+void CForLoopSelectionIdent::ClearLoadedFields() {
+  mLoadedFields.clear();
+  mLoadedBits.fill(0);
+}
+
 CRecord* CForLoopSelectionIdent::RecordForField(std::int16_t field) {
-  if (std::find(mLoadedFields.begin(), mLoadedFields.end(), field) != mLoadedFields.end()) return mRecord;
-  return GetRecord();
+  const bool loaded = field >= 0 && field < kIndexedFields
+                          ? (mLoadedBits[field / 64] >> (field % 64) & 1) != 0
+                          : std::find(mLoadedFields.begin(), mLoadedFields.end(), field) != mLoadedFields.end();
+  return loaded ? mRecord : GetRecord();
+}
+
+LoopFieldReading* CForLoopSelectionIdent::ChosenReading(std::int16_t field) {
+  const bool indexed = field >= 0 && field < kIndexedFields;
+  if (indexed && mReadingAt[field] != 0) return &mReadings[mReadingAt[field] - 1];
+  if (!indexed || mReadings.size() >= 0xFF)  // beyond the index: in the list
+    for (LoopFieldReading& reading : mReadings)
+      if (reading.field == field) return &reading;
+  LoopFieldReading& added = mReadings.emplace_back();
+  added.field = field;
+  if (indexed && mReadings.size() <= 0xFF) mReadingAt[field] = std::uint8_t(mReadings.size());
+  return &added;
 }
 
 // ---- File ----

@@ -5,6 +5,7 @@
 // lines of a text file or the keys of an array.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "foundation/types.h"
 #include "script/identifier.h"
+#include "script/loop_field_reading.h"
 
 class CAssociativeArray;
 class CNameTable;
@@ -55,6 +57,9 @@ class CForLoopIdent : public CVariable {
   // The record object of a table loop for reading one field: loaded whole unless that
   // field is loaded already; null for the others.
   virtual CRecord* RecordForField(std::int16_t field);
+  // How this loop reads field of its records (kUnchosen until the reader has chosen); null
+  // where the loop keeps no such choice.
+  virtual LoopFieldReading* ChosenReading(std::int16_t field);
 
   std::int32_t mTag = 0;            // set by the creator (0 from the script run time)
   CNameTable* mScope = nullptr;     // the current scope when the loop started; not owned
@@ -148,13 +153,25 @@ class CForLoopSelectionIdent : public CForLoopIdent {
   bool IsLast() override;
   CRecord* GetRecord() override;
   CRecord* RecordForField(std::int16_t field) override;
+  LoopFieldReading* ChosenReading(std::int16_t field) override;
 
   CRecord* mRecord = nullptr;   // owned, with its selection
   std::int32_t mNextRecord = 1;
 
  private:
-  // The loaded record's fields when only they were loaded (else empty: the whole record).
+  // Field numbers the tables of bits below cover (the others are looked for in the lists).
+  static constexpr std::int16_t kIndexedFields = 256;
+  void SetLoadedFields(std::span<const std::int16_t> fields);
+  void ClearLoadedFields();
+
+  // The loaded record's fields when only they were loaded (else empty: the whole record),
+  // and the same as bits.
   std::vector<std::int16_t> mLoadedFields;
+  std::array<std::uint64_t, kIndexedFields / 64> mLoadedBits{};
+  // The readings of the fields read so far, in the order first read, and where each field's
+  // reading is in the list (1 + its index, 0: none yet).
+  std::vector<LoopFieldReading> mReadings;
+  std::array<std::uint8_t, kIndexedFields> mReadingAt{};
 };
 
 // The lines of a text file, without their line ends; a downloaded resource is read from a

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "script/script_value.h"
@@ -112,8 +113,13 @@ constexpr std::int32_t kValueLoopFieldReference = kValueRecord;  // 24
 // Reads field of record into value (the record-fields-in-expressions subsystem installs it;
 // until then a loop-variable field reference evaluates to error 10).
 class CRecord;
+struct LoopFieldReading;
 using LoopFieldReader = void (*)(CRecord* record, std::int16_t field, ScriptValue& value);
-void SetLoopFieldReader(LoopFieldReader reader);  // null: none
+// Chooses once for a loop how its records' field is read, as the reader would read it
+// (kGeneral: by the reader itself), from the loop's first record.
+using LoopFieldChooser = LoopFieldReading (*)(CRecord* record, std::int16_t field);
+// null: none. Without a chooser every field goes through the reader.
+void SetLoopFieldReader(LoopFieldReader reader, LoopFieldChooser chooser = nullptr);
 
 // What a routine of a built-in function (or the routine that calls a script handler)
 // receives: pointers to the argument values, first to last. The values belong to the
@@ -212,6 +218,11 @@ void ReadFoundValue(CParser* parser, CIdentifier* found, const ScriptValue& refe
 void ReadLoopField(CParser* parser, const ScriptValue& reference, ScriptValue& out);
 // The same for the identifier the reference's name found (null: none).
 void ReadLoopFieldOf(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out);
+// The text of the loop field reference names as its loop (the found identifier) reads it in
+// place, a view valid until the loop loads its record again; false where the field is read
+// otherwise (then ReadLoopFieldOf reads it as usual), without the fast paths, or for a
+// loop variable not found.
+bool LoopFieldTextOf(CParser* parser, CIdentifier* found, const ScriptValue& reference, std::string_view& text);
 // A call node's value into out: the arguments (the left operands of cells) evaluated
 // first to last into operand slots, the result slot, the routine (CallFunction), the
 // arguments freed; the parser's nesting is the call node's own.

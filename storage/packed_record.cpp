@@ -232,6 +232,13 @@ void DecodeEntry(std::uint16_t flags, const TableDescriptor& table, std::uint32_
   if (field.type == kDoubleField && c == 0 && field.length >= 8 && DecodePackedDouble(text, length, place)) return;
   const std::uint32_t start = c * kLongTextChunk;
   if (c != 0 && start >= std::uint32_t(field.length)) return;
+  // A first chunk that fits its field whole goes in as the text scan puts it: its length
+  // byte and its bytes.
+  if (field.type == kTextField && c == 0 && length < std::size_t(std::min<int>(field.length, kLongTextChunk))) {
+    place[0] = std::uint8_t(length);
+    std::memcpy(place + 1, text, length);
+    return;
+  }
   Str255 value;
   value[0] = std::uint8_t(length);
   std::memcpy(value + 1, text, length);
@@ -480,13 +487,18 @@ template <class Wanted>
 bool DecodeEntries(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries, std::size_t n,
                    std::uint8_t* data, std::size_t m, std::size_t left, Wanted&& wanted) {
   StInvariantDates invariant(true);
+  // A loop of its own over the cursor: its state stays in registers across the decodes.
+  PackedEntryCursor cursor(flags, entries, n);
+  std::uint32_t field = 0;
+  const std::uint8_t* text = nullptr;
+  std::size_t length = 0;
   bool first = true;
   bool decoding = false;
   std::uint32_t previous = 0;
   std::uint32_t chunk = 0;
-  return WalkPackedEntries(flags, entries, n, [&](std::uint32_t field, const std::uint8_t* text, std::size_t length) {
+  while (cursor.Next(field, text, length)) {
     if (first || field != previous) {
-      if (decoding && --left == 0) return false;
+      if (decoding && --left == 0) return true;
       chunk = 0;
       decoding = wanted(field);
     }
@@ -494,8 +506,39 @@ bool DecodeEntries(std::uint16_t flags, const TableDescriptor& table, const std:
     previous = field;
     if (decoding) DecodeEntry(flags, table, field, chunk, text, length, data, m);
     ++chunk;
-    return true;
-  });
+  }
+  return !cursor.Damaged();
+}
+
+// DecodeEntries for one-byte field numbers (what this system writes) and fields chosen by
+// their bits: the same walk with the entries read in place, each step a few loads, most
+// entries only stepped over.
+bool DecodeChosenByteNumbered(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries,
+                              std::size_t n, std::uint8_t* data, std::size_t m, std::size_t left,
+                              const std::uint64_t* chosen) {
+  StInvariantDates invariant(true);
+  bool decoding = false;
+  std::uint32_t previous = 0x100;  // no field yet: no one-byte number equals it
+  std::uint32_t chunk = 0;
+  std::size_t pos = 0;
+  while (pos < n) {
+    const std::uint32_t field = entries[pos];
+    if (field == 0) break;
+    if (pos + 1 >= n) return false;
+    const std::size_t length = entries[pos + 1];
+    const std::size_t next = pos + 2 + length;
+    if (next > n) return false;
+    if (field != previous) {
+      if (decoding && --left == 0) return true;
+      chunk = 0;
+      previous = field;
+      decoding = (chosen[field / 64] >> (field % 64) & 1) != 0;
+    }
+    if (decoding) DecodeEntry(flags, table, field, chunk, entries + pos + 2, length, data, m);
+    ++chunk;
+    pos = next;
+  }
+  return true;
 }
 
 }  // namespace
@@ -506,6 +549,12 @@ bool UnpackFields(std::uint16_t flags, const TableDescriptor& table, const std::
   return DecodeEntries(flags, table, entries, n, data, m, SIZE_MAX, [](std::uint32_t) { return true; });
 }
 
+namespace {
+// Field numbers the chosen-field bits cover: every field of the tables this system writes
+// (their numbers fit one byte).
+constexpr std::size_t kFieldNumberWords = 4;
+}  // namespace
+
 bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* data, std::size_t m,
                         std::span<const std::int16_t> fields) {
   for (const std::int16_t field : fields)
@@ -514,9 +563,23 @@ bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed
   const PackedHeader header = ReadPackedHeader(packed);
   RequireMagic(header, "CLFile::UnpackChosenFields");
   if (header.length < std::int16_t(kPackedHeaderSize) || header.length % 4 != 0) return false;
-  return DecodeEntries(header.flags, table, packed + kPackedHeaderSize, EntriesLength(header), data, m, fields.size(),
-                       [fields](std::uint32_t field) {
-                         return std::find(fields.begin(), fields.end(), std::int16_t(field)) != fields.end();
+  const std::uint8_t* entries = packed + kPackedHeaderSize;
+  // The chosen fields as bits, one test an entry (fields numbered beyond them: a search).
+  std::uint64_t chosen[kFieldNumberWords] = {};
+  for (const std::int16_t field : fields) {
+    if (field >= 0 && std::size_t(field) >= kFieldNumberWords * 64)
+      return DecodeEntries(header.flags, table, entries, EntriesLength(header), data, m, fields.size(),
+                           [fields](std::uint32_t f) {
+                             return std::find(fields.begin(), fields.end(), std::int16_t(f)) != fields.end();
+                           });
+    if (field >= 0) chosen[field / 64] |= std::uint64_t(1) << (field % 64);
+  }
+  if ((header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0)
+    return DecodeChosenByteNumbered(header.flags, table, entries, EntriesLength(header), data, m, fields.size(),
+                                    chosen);
+  return DecodeEntries(header.flags, table, entries, EntriesLength(header), data, m, fields.size(),
+                       [&chosen](std::uint32_t field) {
+                         return field < kFieldNumberWords * 64 && (chosen[field / 64] >> (field % 64) & 1) != 0;
                        });
 }
 

@@ -174,23 +174,52 @@ bool ReadFieldNumber(std::uint16_t flags, const std::uint8_t* entries, std::size
                      std::size_t* pos, std::uint32_t* field);
 }  // namespace packed_detail
 
+// The entries of a packed record one at a time, as WalkPackedEntries visits them: Next
+// gives the next entry's field number and value text; false at the padding or the end, and
+// on a malformed entry, after which Damaged() answers true.
+class PackedEntryCursor {
+ public:
+  PackedEntryCursor(std::uint16_t flags, const std::uint8_t* entries, std::size_t n)
+      : mEntries(entries), mN(n), mFlags(flags),
+        mByteNumbers((flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0) {}
+  bool Next(std::uint32_t& field, const std::uint8_t*& value, std::size_t& length) {
+    if (mPos >= mN || mEntries[mPos] == 0) return false;
+    std::size_t pos = mPos;
+    // One-byte field numbers (what this system writes) are read here, the others by call.
+    if (mByteNumbers) {
+      field = mEntries[pos++];
+    } else if (!packed_detail::ReadFieldNumber(mFlags, mEntries, mN, &pos, &field)) {
+      return Damage();
+    }
+    if (pos >= mN) return Damage();
+    length = mEntries[pos];
+    if (pos + 1 + length > mN) return Damage();
+    value = mEntries + pos + 1;
+    mPos = pos + 1 + length;
+    return true;
+  }
+  bool Damaged() const { return mDamaged; }
+
+ private:
+  bool Damage() {
+    mDamaged = true;
+    return false;
+  }
+  const std::uint8_t* mEntries;
+  std::size_t mN;
+  std::size_t mPos = 0;
+  std::uint16_t mFlags;
+  bool mByteNumbers;
+  bool mDamaged = false;
+};
+
 template <class Visit>
 bool WalkPackedEntries(std::uint16_t flags, const std::uint8_t* entries, std::size_t n, Visit&& visit) {
-  std::size_t pos = 0;
-  // One-byte field numbers (what this system writes) are read here, the others by call.
-  const bool byteNumbers = (flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0;
-  while (pos < n && entries[pos] != 0) {
-    std::uint32_t field = 0;
-    if (byteNumbers) {
-      field = entries[pos++];
-    } else if (!packed_detail::ReadFieldNumber(flags, entries, n, &pos, &field)) {
-      return false;
-    }
-    if (pos >= n) return false;
-    std::size_t length = entries[pos];
-    if (pos + 1 + length > n) return false;
-    if (!visit(field, entries + pos + 1, length)) return true;
-    pos += 1 + length;
-  }
-  return true;
+  PackedEntryCursor cursor(flags, entries, n);
+  std::uint32_t field = 0;
+  const std::uint8_t* value = nullptr;
+  std::size_t length = 0;
+  while (cursor.Next(field, value, length))
+    if (!visit(field, value, length)) return true;
+  return !cursor.Damaged();
 }

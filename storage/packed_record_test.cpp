@@ -554,6 +554,65 @@ TEST(PackedRoundTrip, RandomRecordsOfEveryTestTable) {
   }
 }
 
+namespace {
+
+// Packed record p (one-byte field numbers) with its entries' numbers as 16-bit words: the
+// same record read by the general entry walk. Where damaged is an entry's index, that
+// entry's length byte becomes 255 in both copies (-1: none).
+Bytes WithWordNumbers(Bytes& packed, int damaged) {
+  const PackedHeader header = ReadPackedHeader(packed.data());
+  Bytes entries;
+  std::size_t pos = kPackedHeaderSize;
+  for (int k = 0; pos < std::size_t(header.length) && packed[pos] != 0; ++k) {
+    if (k == damaged && pos + 1 < std::size_t(header.length)) packed[pos + 1] = 255;
+    // An entry running past the end (its length byte missing, its value cut): past it both ways.
+    if (pos + 1 == std::size_t(header.length) || pos + 2 + packed[pos + 1] > std::size_t(header.length)) {
+      entries.insert(entries.end(), {packed[pos], 0, 255});
+      break;
+    }
+    const std::size_t end = pos + 2 + packed[pos + 1];
+    entries.insert(entries.end(), {packed[pos], 0});
+    entries.insert(entries.end(), packed.begin() + long(pos) + 1, packed.begin() + long(end));
+    pos = end;
+  }
+  while (entries.size() % 4 != 0) entries.push_back(0);
+  Bytes words(kPackedHeaderSize, 0);
+  words.insert(words.end(), entries.begin(), entries.end());
+  PackedHeader wordHeader = header;
+  wordHeader.flags = kPackedWriteFlags | kPackedWordFieldNumbers;
+  wordHeader.length = std::int16_t(words.size());
+  WritePackedHeader(words.data(), wordHeader);
+  return words;
+}
+
+}  // namespace
+
+// The chosen-field decode of the records this system writes steps over their entries
+// itself: it decodes, and finds damage, as the general walk does.
+TEST(UnpackChosenFields, OneByteNumbersDecodeAsTheGeneralWalk) {
+  StTestSchema schema;
+  std::mt19937 rng(68);
+  for (std::int16_t t = 0; t < kTableCount; ++t) {
+    const TableDescriptor& table = Table(t);
+    for (int i = 0; i < 600; ++i) {
+      Bytes data = RecordData(t);
+      for (int f = kRecordHeaderFields; f < table.fieldCount; ++f)
+        if (Written(table.fields[f]) && rng() % 3 != 0) RandomValue(table.fields[f], Place(t, f, data), rng);
+      Bytes packed = Pack(t, data, i, i);
+      const int damaged = i % 2 == 0 ? int(rng() % 8) : -1;
+      const Bytes words = WithWordNumbers(packed, damaged);
+      std::vector<std::int16_t> chosen;
+      for (int f = kRecordHeaderFields; f < table.fieldCount; ++f)
+        if (rng() % 3 == 0) chosen.push_back(std::int16_t(f));
+      Bytes fast(data.size(), 0xEE), general(data.size(), 0xEE);
+      const bool sound = UnpackChosenFields(table, packed.data(), fast.data(), fast.size(), chosen);
+      ASSERT_EQ(UnpackChosenFields(table, words.data(), general.data(), general.size(), chosen), sound)
+          << "table " << t << " record " << i;
+      ASSERT_EQ(fast, general) << "table " << t << " record " << i;
+    }
+  }
+}
+
 // ---- Records inside a block ----
 
 namespace {

@@ -25,6 +25,7 @@
 #include "script/fast_paths.h"
 #include "script/foreach_iterator.h"
 #include "script/lexer_hooks.h"
+#include "script/loop_field_reading.h"
 #include "script/name_table.h"
 #include "script/operand_node.h"
 #include "script/parser.h"
@@ -168,6 +169,41 @@ void ReadRecordField(CRecord* record, std::int16_t field, ScriptValue& value) {
       ReadTextField(*record, field, value);
       return;
   }
+}
+
+LoopFieldReading ChooseLoopFieldReading(CRecord* record, std::int16_t field) {
+  LoopFieldReading reading;
+  reading.kind = LoopFieldKind::kGeneral;
+  if (!record || !record->Table() || field < kRecordHeaderFields || field >= record->Table()->fieldCount)
+    return reading;
+  // In place only what the local engine's image holds as ReadRecordField reads it: no
+  // secret field, no text the record class makes or reads in full.
+  const std::int16_t table = record->TableNumber();
+  if (!record->Selection() || !record->Selection()->ShowsStoredText() || IsSecretField(table, field)) return reading;
+  const FieldDescriptor& def = record->Field(field);
+  reading.def = &def;
+  reading.offset = def.offset - kRecordHeaderBytes;
+  std::string_view stored;
+  switch (def.type) {
+    case kLongField:
+      if (def.length >= 4) reading.kind = LoopFieldKind::kLong;
+      break;
+    case kMoneyField:
+      if (def.length >= 6) reading.kind = LoopFieldKind::kMoney;
+      break;
+    case kDoubleField:
+      if (def.length >= 8) reading.kind = LoopFieldKind::kDouble;
+      break;
+    case kTextField:
+      if (!(table == kTransactionTable && field == TransactionFields::ToFrom) &&
+          !(table == kProductTable && field == ProductFields::Description) && !IsFullTextField(table, field, def) &&
+          record->StoredFieldText(field, stored))
+        reading.kind = LoopFieldKind::kStoredText;
+      break;
+    default:
+      break;
+  }
+  return reading;
 }
 
 CField::CField(CRecord* record, std::int16_t field) : mRecord(record), mField(field) {
@@ -423,6 +459,6 @@ CNameTable* NewNameTableForRecord(CRecord* record, CNameTable* parent) {
 }
 
 BV_STARTUP_CODE void InstallRecordFields() {
-  SetLoopFieldReader(&ReadRecordField);
+  SetLoopFieldReader(&ReadRecordField, &ChooseLoopFieldReading);
   SetObjectFunctionFactory(&MakeLoopMethod);
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/types.h"
 #include "script/identifier.h"
+#include "script/loop_field_reading.h"
 
 class CNameTable;
 class CParser;
@@ -41,6 +42,9 @@ class CField : public CVariable {
 // 1,023 bytes; text that is not UTF-8 converted from the ANSI code page), colours as their
 // labels, binary fields the error value 9.
 void ReadRecordField(CRecord* record, std::int16_t field, ScriptValue& value);
+// How a loop over record's selection reads field as ReadRecordField does: numbers and short
+// stored texts in place, the rest (kGeneral) through ReadRecordField.
+LoopFieldReading ChooseLoopFieldReading(CRecord* record, std::int16_t field);
 
 // Adds the record's fields (hidden ones only when includeHidden or in debug mode), then
 // the table's virtual fields and methods. prefix (may be null) qualifies every name.

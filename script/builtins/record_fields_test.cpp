@@ -14,6 +14,7 @@
 #include "records/schema_tables.h"
 #include "records/table_lookup.h"
 #include "script/foreach_iterator.h"
+#include "script/loop_field_reading.h"
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "script/script_value.h"
@@ -117,6 +118,78 @@ TEST_F(RecordFieldsTest, ExpressionsReadTheFieldsOfEachRecordOfALoop) {
                    Evaluate("Account.BalanceLimit", fields));
   EXPECT_EQ(seen, (std::vector<std::string>{"1000:Bank:-12.34", "2000:Loan:0"}));
   fields->DisposeAll();
+  scope->DisposeAll();
+}
+
+// A loop reads in place (as chosen at its first read) what the field reader reads, and
+// leaves the rest to it: texts it makes or reads whole, header fields, dates, a text not
+// in UTF-8, a record in its wire form.
+TEST_F(RecordFieldsTest, ALoopReadsInPlaceWhatTheFieldReaderReads) {
+  namespace F = TransactionFields;
+  {
+    Owned<CRecord> t = Attached(NewRecordForTable, kTransactionTable);
+    SetTextField(*t, F::OurRef, "R1");
+    SetTextField(*t, F::TheirRef, "d\xE9j\xE0 vu");
+    SetTextField(*t, F::Description, "a description");
+    SetMoneyField(*t, F::Gross, -12.34);
+    SetField32(*t, F::Flags, 0x80000001u);
+    SetDoubleField(*t, F::ExchangeRate, 1.5);
+    ASSERT_EQ(t->Write(), noErr);
+  }
+  using K = LoopFieldKind;
+  const struct {
+    std::int16_t field;
+    K kind;
+    bool inPlace;
+  } cases[] = {
+      {F::OurRef, K::kStoredText, true}, {F::TheirRef, K::kStoredText, false}, {F::Gross, K::kMoney, true},
+      {F::Flags, K::kLong, true},        {F::ExchangeRate, K::kDouble, true},  {F::Description, K::kGeneral, false},
+      {F::ToFrom, K::kGeneral, false},   {F::TransDate, K::kGeneral, false},   {1, K::kGeneral, false},
+  };
+  CNameTable* scope = new CNameTable(gNameTable, "scope");
+  CForLoopSelectionIdent* loop = Loop(kTransactionTable, scope, "t");
+  ASSERT_TRUE(loop->Next());
+  CRecord* record = loop->GetRecord();
+  for (const auto& c : cases) {
+    const LoopFieldReading reading = ChooseLoopFieldReading(record, c.field);
+    EXPECT_EQ(reading.kind, c.kind) << c.field;
+    ScriptValue general, chosen;
+    ReadRecordField(record, c.field, general);
+    ASSERT_EQ(ReadAsChosen(reading, *record, chosen), c.inPlace) << c.field;
+    if (c.inPlace) {
+      ASSERT_EQ(chosen.kind, general.kind) << c.field;
+      if (general.IsText())
+        EXPECT_EQ(chosen.Text(), general.Text()) << c.field;
+      else
+        EXPECT_EQ(chosen.payload.number, general.payload.number) << c.field;
+    }
+    record->wireText = 1;
+    EXPECT_FALSE(ReadAsChosen(reading, *record, chosen)) << c.field;
+    record->wireText = 0;
+    general.Clear();
+    chosen.Clear();
+  }
+  scope->DisposeAll();
+}
+
+// A loop keeps one reading for each field, found again at every read: fields inside the
+// loop's index and beyond it, in any order.
+TEST_F(RecordFieldsTest, ALoopKeepsOneReadingForEachField) {
+  Add(kAccountTable, {{AccountFields::Code, "1000"}});
+  CNameTable* scope = new CNameTable(gNameTable, "scope");
+  CForLoopSelectionIdent* loop = Loop(kAccountTable, scope, "a");
+  ASSERT_TRUE(loop->Next());
+  const std::int16_t fields[] = {4, 5, 4, 300, -1, 255, 300, 5, 0, 256};
+  for (const std::int16_t field : fields) {
+    LoopFieldReading* reading = loop->ChosenReading(field);
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(reading->field, field);
+    reading->offset = field;  // marks it as this field's own
+  }
+  for (const std::int16_t field : fields) {
+    EXPECT_EQ(loop->ChosenReading(field)->offset, field) << field;
+    EXPECT_EQ(loop->RecordForField(field), loop->GetRecord()) << field;
+  }
   scope->DisposeAll();
 }
 

@@ -15,6 +15,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "script/builtins/builtin_table.h"
+#include "script/builtins/record_fields.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"
 #include "script/compiler/script_host_services.h"
@@ -196,13 +197,41 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
         "  if t.OurRef = \"JN1\"\n   ReplaceField(\"Transaction.Description\", `OurRef = \"JN2\"`, `\"new\"`)\n"
         "  endif\n"
         "  let s += t.OurRef + \"=\" + t.Description + \";\"\n endfor\n"
-        " ReplaceField(\"Transaction.Description\", `OurRef = \"JN2\"`, `\"\"`)\n return s\nend\n");
+        " ReplaceField(\"Transaction.Description\", `OurRef = \"JN2\"`, `\"\"`)\n return s\nend\n"
+        // Numbers and short texts read in place, one of them changed while the loop runs.
+        "on amounts\n let s = \"\"\n let g = 0\n"
+        " foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
+        "  if t.OurRef = \"JN1\"\n   ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"T2\"`)\n"
+        "  endif\n"
+        "  let g += t.Gross\n  let s += t.OurRef + \"/\" + t.TheirRef + \"/\" + t.Gross + \";\"\n endfor\n"
+        " ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"\"`)\n return s + g\nend\n"
+        // Short texts compared where they lie, as tests and as values, one changed meanwhile.
+        "on compared\n let s = \"\"\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
+        "  if t.OurRef = \"JN1\"\n   ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"t2\"`)\n"
+        "  endif\n"
+        "  if t.TheirRef = \"T2\"\n   let s += \"a\"\n  endif\n"
+        "  if t.OurRef < \"jn2\"\n   let s += \"b\"\n  endif\n"
+        "  if t.OurRef == \"jn1\"\n   let s += \"c\"\n  endif\n"
+        // A text the loop leaves to the field reader: its read and comparison as before.
+        "  if t.Description = \"\"\n   let s += \"d\"\n  endif\n"
+        "  let e = t.OurRef >= \"JN2\"\n  let n = t.Type <> \"JN\"\n  let s += e + \"\" + n + \";\"\n endfor\n"
+        " ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"\"`)\n return s\nend\n");
   Reopen();
+  // The field reader the program's start-up installs after the selection engine's: the one
+  // that chooses how a loop reads each field.
+  InstallRecordFields();
   using namespace posting_books;
   const std::int16_t period = CPeriods::Installed()->Current();
   AddAccount("1000", "BK");
   AddAccount("2000", "AP");
-  for (int i = 1; i <= 3; ++i) AddJournal("JN" + std::to_string(i), period, "1000", "2000", 10 * i);
+  for (int i = 1; i <= 3; ++i) {
+    STransaction journal;
+    journal.ourRef = "JN" + std::to_string(i);
+    journal.period = period;
+    journal.gross = 10 * i + 0.25;
+    journal.lines = {{"1000", 10.0 * i, 0}, {"2000", 0, 10.0 * i}};
+    AddTransaction(journal);
+  }
   CNameTable* table = head.FindScript(PStrConstant("Loops"))->mTable;
   const auto call = [&](const char* name) {
     ScriptValue result;
@@ -220,6 +249,8 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
     StScriptFastPaths scripts(fast);
     StSearchFastPaths searches(fast);
     EXPECT_EQ(call("changing"), "JN1=;JN2=new;JN3=;") << fast;
+    EXPECT_EQ(call("amounts"), "JN1//10.25;JN2/T2/20.25;JN3//30.25;60.75") << fast;
+    EXPECT_EQ(call("compared"), "bcd00;ad10;d10;") << fast;
   }
   EXPECT_EQ(call("fields"), "JN1=JN;JN3=JN;");
 }

@@ -715,6 +715,9 @@ class CHandlerCode::Builder {
       a = operand;
       leftLeaf = leaf;
     } else {
+      // A loop's field is compared where the loop reads it, when it can be, before its read.
+      if (left->kind == kValueLoopFieldReference && left->payload.identifier && op != kTokenExactEqual)
+        Emit(Op::kCompareLoopFieldIn, target);
       // The literal's copy runs no code: the left side's steps may come before it.
       Compile(left, target, level + 1);
       a = {kRegister, static_cast<std::uint16_t>(target)};

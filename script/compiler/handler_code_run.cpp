@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "foundation/exceptions.h"
@@ -795,6 +796,26 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   return steps + s.body;
 }
 
+// A loop field's text compared where the loop reads it, as its read (the next step) and the
+// comparison in place after it (kCompareTextIn) would; declined where the field is not read
+// so or the literal holds no text.
+[[gnu::always_inline]] inline const Step* CompareLoopFieldIn(RunState& state, const Step& s, ScriptValue* registers,
+                                                             const Step* steps) {
+  const Step& read = (&s)[1];
+  const Step& compare = (&s)[2];
+  std::string_view text;
+  if (state.compiler->mBuildTree || compare.right->kind != kValueText || !HasTextStorage(*compare.right) ||
+      !LoopFieldTextOf(state.compiler, state.Find(read.slot, *read.node, kWholeChain), *read.node, text))
+    return &s + 1;
+  const bool holds = RelationHolds(compare.token, CompareTexts(text, compare.right->Text()));
+  ScriptValue& out = registers[compare.target];
+  Empty(out);
+  if (compare.table) return holds ? steps + compare.body : steps + compare.jump;
+  out.kind = kValueNumber;
+  out.payload.number = holds ? 1 : 0;
+  return steps + compare.body;
+}
+
 // An element read (op kElementIn), or an element's place found, at its compact place;
 // declined for others.
 template <Op op>
@@ -1176,6 +1197,7 @@ op_kModByLiteral: step = ModByLiteral(state, *step, registers, steps); BV_GO();
 op_kCompareTextIn: step = CompareTextIn(state, *step, registers, steps); BV_GO();
 op_kElementIn: step = ElementInPlace<Op::kElementIn>(state, *step, registers, steps); BV_GO();
 op_kElementTargetIn: step = ElementInPlace<Op::kElementTargetIn>(state, *step, registers, steps); BV_GO();
+op_kCompareLoopFieldIn: step = CompareLoopFieldIn(state, *step, registers, steps); BV_GO();
 op_kFindArray:
 op_kFindTargetArray: FindArray(state, *step, registers); BV_NEXT();
 op_kElement: ReadElement(state, *step); BV_NEXT();

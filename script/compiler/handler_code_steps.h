@@ -105,6 +105,8 @@ enum class CHandlerCode::Op : std::uint8_t {
   kCompareTextIn,    // a (a local or register target) <token> the text literal right, a
                      // holding a text: table false, target = the comparison; table true (a
                      // test), on at body where it holds, else to jump (an instruction)
+  kCompareLoopFieldIn,  // before a loop field's kLoopField and its kCompareTextIn: the field's
+                        // text compared where its loop reads it in place, as they would
   // Instructions of common shapes done in one step, placed before their steps. Each may
   // decline (when its operands are not what it takes, or a stop poll is due) and then the
   // steps after it run as usual; else it does all they would do and goes on at body (an
@@ -141,8 +143,8 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kCall) X(kFindArray) X(kElement) X(kFindTarget) X(kFindTargetArray) X(kElementTarget) X(kAssignName) \
   X(kAssignFound) X(kAssignElement) X(kJumpIfFalse) X(kLoopNext) X(kEvaluate) X(kJump) X(kReturn)        \
   X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kModByLiteral) X(kElementIn)              \
-  X(kElementTargetIn) X(kCompareTextIn) X(kLoopBackRange) X(kLoopBackTest) X(kAssignBinary)               \
-  X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn)
+  X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kLoopBackRange) X(kLoopBackTest)      \
+  X(kAssignBinary) X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,
