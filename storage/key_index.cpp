@@ -21,7 +21,9 @@ bool gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
 
 namespace {
 
-const ProcessStateReset kResetKeyBranchBlocks([] { gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true); });
+const ProcessStateReset kResetKeyBranchBlocks([] {
+  gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
+});
 
 // Deeper trees than this cannot exist below 4 GiB; a key header naming one is damaged.
 constexpr int kMaxLevels = 32;
