@@ -6,6 +6,8 @@
 #include "foundation/failure.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "foundation/process_switch.h"
 #include "foundation/pstring.h"
 #include "storage/block_file.h"
 #include "storage/block_header.h"
@@ -15,7 +17,13 @@
 #include "storage/slot_manager.h"
 #include "storage/superblock.h"
 
+bool gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
+
 namespace {
+
+const ProcessStateReset kResetKeyBranchBlocks([] {
+  gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
+});
 
 // Deeper trees than this cannot exist below 4 GiB; a key header naming one is damaged.
 constexpr int kMaxLevels = 32;
@@ -107,10 +115,14 @@ const unsigned char* CKey::View(std::uint32_t page) {
   return Count(buffer) > maxEntries ? Fetch(page) : buffer;
 }
 
-std::uint32_t CKey::Alloc() {
+std::uint32_t CKey::Alloc(bool leaf) {
   std::uint32_t address = 0;
-  // The key header names this index: the store keeps its pages together.
-  if (!pageStore || pageStore->AllocSlotFor(keyHdr, &address) != noErr || address == 0) {
+  // The store keeps an owner's pages together: the leaves under the key header, the pages
+  // above them under a byte inside it, so that the pages every walk down reads fill blocks
+  // of their own, which stay in the block cache, instead of one page in each leaf block.
+  const void* owner = keyHdr;
+  if (!leaf && gKeyBranchBlocks) owner = reinterpret_cast<const unsigned char*>(keyHdr) + 1;
+  if (!pageStore || pageStore->AllocSlotFor(owner, &address) != noErr || address == 0) {
     BV_FAIL("page allocation failed");
   }
   unsigned char* page = nullptr;
@@ -256,7 +268,7 @@ void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32
   EntryBuffer up;
   const std::uint32_t oldRoot = Root();
   if (!XInsert(entry.bytes, oldRoot, 1, true, up.bytes)) return;
-  const std::uint32_t root = Alloc();
+  const std::uint32_t root = Alloc(oldRoot == 0);  // the first page of a tree is its leaf
   unsigned char* page = Fetch(root);
   SetLeftmost(page, oldRoot);
   std::memcpy(At(page, 1), up.bytes, entrySize);
@@ -353,7 +365,7 @@ int CKey::SplitPoint(unsigned char* page, const unsigned char* item, bool leaf, 
 void CKey::Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, bool rightmost,
                  unsigned char* up) {
   CPageCache::Pin(page);
-  const std::uint32_t n = Alloc();
+  const std::uint32_t n = Alloc(leaf);
   unsigned char* newPage = Fetch(n);
   const int keep = SplitPoint(page, item, leaf, rightmost);
   const int moved = Count(page) - keep;

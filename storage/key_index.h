@@ -31,6 +31,11 @@ constexpr std::int32_t kPageEntriesOffset = 14;
 // The bytes of a page that hold entries: M = kPageEntryBytes / (L + 8).
 constexpr std::int32_t kPageEntryBytes = 1002;
 
+// On (the default; BV_KEY_BRANCH_BLOCKS=0 turns it off): an index's pages above the leaves
+// are drawn from blocks of their own, apart from its leaves. Where pages lie changes no
+// entry and no order, only how many blocks a walk down the tree keeps in the block cache.
+extern bool gKeyBranchBlocks;
+
 // Called by CKey::ForEach for every entry in key order.
 using KeyEntryProc = void (*)(std::uint32_t recordAddress, std::uint32_t slotValue, const unsigned char* key,
                               void* context);
@@ -134,7 +139,7 @@ class CKey : public CObject {
   bool Rebalance(unsigned char* parent, int e, bool leaves);
   void Borrow(Siblings& siblings, int k);
   void Merge(Siblings& siblings);
-  std::uint32_t Alloc();
+  std::uint32_t Alloc(bool leaf);
   void FreePage(std::uint32_t page);
 
   void ClearCursor();

@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/app_flags.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/process_switch.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "storage/block_file_test_util.h"
@@ -387,6 +390,49 @@ TEST_F(KeyIndexTest, AscendingInsertsFillEveryPageButTheLastOfItsLevel) {
   EXPECT_FALSE(NeedsReindex);
   EXPECT_EQ(header->root, 0u);
   EXPECT_EQ(FreePageSlots(), IndexPageSlots());
+}
+
+// The pages above the leaves are drawn from blocks of their own (a walk down the tree then
+// keeps few blocks in the cache); with the switch off they take their index's next free
+// slot among its leaves. Where the pages lie changes no entry.
+TEST_F(KeyIndexTest, ThePagesAboveTheLeavesLieInBlocksOfTheirOwn) {
+  std::vector<std::int32_t> values(83 * 83);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = std::int32_t(i);
+  std::shuffle(values.begin(), values.end(), std::mt19937(3));
+  std::vector<Visited> walked[2];
+  for (const bool apart : {true, false}) {
+    SCOPED_TRACE(apart);
+    StProcessSwitch<gKeyBranchBlocks> layout(apart);
+    Fresh();
+    CKey* key = MakeKey(kThings, kThingNumber);
+    for (std::int32_t v : values) Insert(key, Long(v), std::uint32_t(v) + 1);
+    CKeyHdr* header = key->KeyHdr();
+    ASSERT_EQ(header->levels, 3);
+    std::set<std::uint32_t> leafBlocks, branchBlocks;
+    std::vector<std::uint32_t> level{header->root};
+    for (int depth = 1; depth <= header->levels; ++depth) {
+      std::vector<std::uint32_t> below;
+      for (std::uint32_t address : level) {
+        (depth == header->levels ? leafBlocks : branchBlocks).insert(address / B);
+        if (depth == header->levels) continue;
+        const Bytes page = Page(address);
+        below.push_back(ReadLittle32(&page[2]));
+        for (int e = 0; e < page[0]; ++e) below.push_back(ReadLittle32(&page[14 + e * 12]));
+      }
+      level = below;
+    }
+    std::vector<std::uint32_t> shared;
+    std::set_intersection(leafBlocks.begin(), leafBlocks.end(), branchBlocks.begin(), branchBlocks.end(),
+                          std::back_inserter(shared));
+    if (apart) {
+      EXPECT_TRUE(shared.empty()) << shared.size() << " blocks hold leaves and pages above them";
+    } else {
+      EXPECT_FALSE(shared.empty());
+    }
+    walked[apart] = Walk(key, true);
+    EXPECT_EQ(walked[apart].size(), values.size());
+  }
+  EXPECT_TRUE(walked[0] == walked[1]);
 }
 
 // A primary key refuses a value already present wherever the new entry lands: in a leaf

@@ -9,13 +9,13 @@
 
 #include "storage/slot_manager.h"
 
-// Each index (the owner named by AllocSlotFor) draws its new pages from a block of its own,
-// its home block, while that block has free slots; then from a free slot in a block that is
-// no index's home (counted, so that none is sought when there is none); else from a new
-// block put in front of the free list. A walk of one
-// index so keeps few blocks in the block cache, where pages taken in turn by every index
-// spread each index over most of the index blocks. An index holds at most one home block,
-// so no more than a block's slots less one per index wait free for their owner.
+// Each owner named by AllocSlotFor (an index's leaves, or its pages above them: CKey::Alloc)
+// draws its new pages from a block of its own, its home block, while that block has free
+// slots; then from a free slot in a block that is no owner's home (counted, so that none is
+// sought when there is none); else from a new block put in front of the free list. A walk
+// of one index so keeps few blocks in the block cache, where pages taken in turn by every index
+// spread each index over most of the index blocks. An owner holds at most one home block,
+// so no more than a block's slots less one per owner wait free for it.
 //
 // Taking a slot from inside the list needs its predecessor: the store keeps a copy of the
 // list's links in memory, made from the file's list when first needed and again whenever the

@@ -195,16 +195,12 @@ unsigned char* CLFile::PackedRecordOfCurrent(bool dirty, bool quiet) {
   const std::uint32_t blockAddress = PackMan()->GetBlockAddrForSlot(slot);
   if (blockAddress == 0 && quiet) return nullptr;
   if (!dirty && blockAddress != 0) {
-    // A read finds the record through the block's offset index, noted on the first read
-    // of each version of the block's content. A slot the walk does not find falls through
-    // to the walk below, which says what is wrong.
+    // A read finds the record through the block's offset index (CPackMan::FindRecordOffset).
+    // A slot the walk does not find falls through to the walk below, which says what is
+    // wrong.
     std::uint64_t version = 0;
     const unsigned char* block = blockFile->GetCachedBlock(blockAddress, &version);
-    long offset = PackMan()->RecordOffset(slot, version);
-    if (offset < 0) {
-      PackMan()->NoteRecordOffsets(block, version);
-      offset = PackMan()->RecordOffset(slot, version);
-    }
+    const long offset = PackMan()->FindRecordOffset(block, blockAddress, slot, version);
     if (offset >= 0) return const_cast<unsigned char*>(block) + offset;
   }
   unsigned char* block = blockFile->GetCacheBufferPtr(blockAddress, dirty);

@@ -8,11 +8,18 @@
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
+#include "foundation/process_switch.h"
 #include "storage/block_file.h"
 #include "storage/packed_record.h"
 #include "storage/superblock.h"
 
+bool gOffsetsOnSecondRead = SwitchFromEnvironment("BV_OFFSETS_ON_SECOND_READ", true);
+
 namespace {
+const ProcessStateReset kResetOffsetsOnSecondRead([] {
+  gOffsetsOnSecondRead = SwitchFromEnvironment("BV_OFFSETS_ON_SECOND_READ", true);
+});
 
 // A file below 4 GiB holds fewer packed records than this (each takes at least 16 bytes),
 // so a larger slot number can only come from damage.
@@ -439,6 +446,28 @@ void CPackMan::NoteRecordOffset(std::uint32_t slot, std::uint32_t offset, std::u
 void CPackMan::NoteRecordOffsets(const unsigned char* block, std::uint64_t version) {
   PackedBlockWalk walk(block, BlockSize());
   while (walk.Next() == PackedWalkStep::kRecord) NoteRecordOffset(walk.Header().slot, walk.Offset(), version);
+}
+
+long CPackMan::FindRecordOffset(const unsigned char* block, std::uint32_t blockAddress, std::uint32_t slot,
+                                std::uint64_t version) {
+  const long noted = RecordOffset(slot, version);
+  if (noted >= 0 || version == 0) return noted;
+  if (gOffsetsOnSecondRead) {
+    const std::uint32_t number = blockAddress / BlockSize();
+    if (number >= foundOnce.size()) foundOnce.resize(std::size_t(number) + 1, 0);
+    if (foundOnce[number] != version) {
+      foundOnce[number] = version;
+      PackedBlockWalk walk(block, BlockSize());
+      while (walk.Next() == PackedWalkStep::kRecord) {
+        if (walk.Header().slot != slot) continue;
+        NoteRecordOffset(slot, walk.Offset(), version);
+        return long(walk.Offset());
+      }
+      return -1;
+    }
+  }
+  NoteRecordOffsets(block, version);
+  return RecordOffset(slot, version);
 }
 
 long CPackMan::RecordOffset(std::uint32_t slot, std::uint64_t version) const {

@@ -121,6 +121,10 @@ class CStorMan : public CObject {
 // which block holds each slot's record and the free map how many bytes each block has free.
 // The bytes inside packed blocks are placed by the record file (packed_record.h). The
 // header must be the table's CFileHdr.
+// On (the default; BV_OFFSETS_ON_SECOND_READ=0 notes them at the first): the offsets of a
+// block's records are noted at the second record read from a version of its content.
+extern bool gOffsetsOnSecondRead;
+
 class CPackMan : public CStorMan {
  public:
   void Dispose() override;
@@ -168,6 +172,14 @@ class CPackMan : public CStorMan {
   // slot's offset noted under version, or -1 when none was.
   void NoteRecordOffsets(const unsigned char* block, std::uint64_t version);
   long RecordOffset(std::uint32_t slot, std::uint64_t version) const;
+  // The offset of slot's record in the block at blockAddress whose content has version, -1
+  // when the block does not hold it (or is damaged before it: the caller's walk says so).
+  // The first record read from a version of a block walks the block only as far as that
+  // record and notes its offset alone, as a block read at random is most often read for
+  // one record; the second notes every record's offset (NoteRecordOffsets), as a run
+  // through the block's records goes on to the rest.
+  long FindRecordOffset(const unsigned char* block, std::uint32_t blockAddress, std::uint32_t slot,
+                        std::uint64_t version);
 
   CSlotMap* slotMap = nullptr;  // owned; made on first use
   std::int32_t numFreeSlots = 0;
@@ -192,6 +204,9 @@ class CPackMan : public CStorMan {
     }
   };
   OffsetPages recordOffsets;
+  // By block number: the version of the block's content from which one record was found
+  // without noting the others (FindRecordOffset).
+  std::vector<std::uint64_t> foundOnce;
   // The entry of slot, its page made (zeros) when it has none.
   std::uint64_t& OffsetEntry(std::uint32_t slot);
 

@@ -13,6 +13,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/process_switch.h"
 #include "storage/block_file.h"
 #include "storage/block_file_test_util.h"
 #include "storage/packed_record.h"
@@ -532,6 +533,36 @@ TEST_F(SlotManagerTest, TakeInEqualsTheRecordByRecordWalk) {
       ASSERT_EQ(taken->RecordOffset(s, version), first == firstOffsets.end() ? -1 : long(first->second))
           << c.what << ", slot " << s;
     }
+  }
+}
+
+// The first record read from a version of a block is found by walking to it and noted
+// alone; the second read of that version notes every record, and a new version starts
+// again. With the switch off the first read notes every record. Both ways find the same
+// offsets, and a slot the block does not hold is not found.
+TEST_F(SlotManagerTest, TheSecondRecordReadFromABlocksVersionNotesEveryOffset) {
+  std::vector<unsigned char> block(B(), 0);
+  EncodeBlockHeader(BlockHeader{kPackedDataBlockTag, std::uint16_t(kThings), 0, 0}, block.data());
+  const std::uint32_t slots[] = {10, 11, 12, 13};
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    WritePackedHeader(block.data() + kPackedBlockStart + 16 * i, PackedHeader{kPackedWriteFlags, 16, slots[i], 1, 1});
+  }
+  const auto offsetOf = [](std::uint32_t i) { return long(kPackedBlockStart + 16 * i); };
+  for (const bool late : {true, false}) {
+    SCOPED_TRACE(late);
+    StProcessSwitch<gOffsetsOnSecondRead> noting(late);
+    CPackMan* packed = Packed();
+    doc.superBlock->GetFileHdr(kThings)->slotCount = 100;
+    packed->SetSlotState(99, 2 * B());
+    EXPECT_EQ(packed->FindRecordOffset(block.data(), 2 * B(), 12, 5), offsetOf(2));
+    EXPECT_EQ(packed->RecordOffset(12, 5), offsetOf(2));
+    EXPECT_EQ(packed->RecordOffset(10, 5), late ? -1 : offsetOf(0));
+    EXPECT_EQ(packed->FindRecordOffset(block.data(), 2 * B(), 11, 5), offsetOf(1));
+    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(packed->RecordOffset(slots[i], 5), offsetOf(i)) << i;
+    EXPECT_EQ(packed->FindRecordOffset(block.data(), 2 * B(), 13, 6), offsetOf(3));  // the block changed
+    EXPECT_EQ(packed->RecordOffset(10, 6), late ? -1 : offsetOf(0));
+    EXPECT_EQ(packed->FindRecordOffset(block.data(), 3 * B(), 50, 8), -1);
+    EXPECT_EQ(packed->FindRecordOffset(block.data(), 3 * B(), 50, 8), -1);
   }
 }
 
