@@ -378,6 +378,32 @@ void CSet::Select(std::int32_t n) {
   }
 }
 
+void CSet::SelectRun(std::int32_t first, std::int32_t last) {
+  if (last <= first) return;
+  if (mSparse || std::int64_t(last - first) + mCount <= kSetListMax || mKind == kSetAll) {
+    for (std::int32_t n = first; n < last; ++n) Select(n);
+    return;
+  }
+  if (first < 0 || last == kSetMaxCapacity) BV_FAIL("Bad set index");
+  if (last > mCapacity) SetCapacity(last);
+  AllocMap();
+  auto* bytes = reinterpret_cast<unsigned char*>(*mBitmap);
+  const auto selectOne = [this](std::int32_t n) {
+    if (TestBit(n)) return;
+    SetBit(n);
+    ++mCount;
+  };
+  std::int32_t n = first;
+  for (; n < last && (n & 7) != 0; ++n) selectOne(n);
+  const std::int32_t wholeEnd = n + (last - n) / 8 * 8;
+  if (wholeEnd > n) {
+    // The whole bytes between: counted before they are filled, for the members they add.
+    mCount += wholeEnd - n - std::int32_t(CountBits(bytes + n / 8, wholeEnd - n));
+    std::memset(bytes + n / 8, 0xFF, std::size_t(wholeEnd - n) / 8);
+  }
+  for (n = wholeEnd; n < last; ++n) selectOne(n);
+}
+
 void CSet::ClearInBitmap(std::int32_t n) {
   AllocMap();
   if (n >= mCapacity) SetCapacity(n + 1);

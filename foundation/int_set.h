@@ -57,6 +57,9 @@ class CSet : public CObject {
   void Select(std::int32_t n);
   // The set becomes exactly the numbers from min(a, b) to max(a, b).
   void SelectRange(std::int32_t a, std::int32_t b);
+  // Adds first to last - 1 (none when last <= first), as Select of each in ascending order
+  // would, to the same form; a run of more than the list holds is set byte by byte.
+  void SelectRun(std::int32_t first, std::int32_t last);
   // Converts to the bitmap and selects or clears each number from min(a, b) to max(a, b).
   void SetRangeState(std::int32_t a, std::int32_t b, bool state);
   // Toggles n, which must lie within 0 to capacity - 1 ("Bad set index").

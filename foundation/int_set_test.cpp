@@ -153,6 +153,45 @@ TEST_F(SetTest, RangesReplaceOrChangeTheMembers) {
   EXPECT_EQ(set->BitIndex(12), 4);  // 3, 4, 5 and 11
 }
 
+// A run added at once ends in the same form, members, count and capacity as its numbers
+// added one by one, whatever the set held before and wherever the run's ends fall.
+TEST_F(SetTest, RunsSelectAsTheirMembersOneByOne) {
+  std::vector<std::int32_t> everyThird;
+  for (std::int32_t n = 0; n < 1500; n += 3) everyThird.push_back(n);
+  const struct {
+    const char* name;
+    std::int32_t capacity;
+    std::vector<std::int32_t> before;
+    std::int32_t first, last;
+  } cases[] = {
+      {"empty run", 100, {4}, 9, 9},
+      {"short run stays a list", 100, {4}, 10, 25},
+      {"run into a list", 100, {4, 70}, 10, 40},
+      {"byte-aligned run", 4096, {}, 8, 4000},
+      {"ragged ends over members", 4096, {3, 13, 200, 4001}, 5, 2003},
+      {"beyond the capacity", 64, {1}, 40, 300},
+      {"into a bitmap", 2000, everyThird, 700, 1901},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnedSet one(new CSet(c.capacity)), run(new CSet(c.capacity));
+    for (OwnedSet* set : {&one, &run})
+      for (std::int32_t n : c.before) (*set)->Select(n);
+    for (std::int32_t n = c.first; n < c.last; ++n) one->Select(n);
+    run->SelectRun(c.first, c.last);
+    EXPECT_EQ(run->Kind(), one->Kind());
+    EXPECT_EQ(run->Count(), one->Count());
+    EXPECT_EQ(run->Capacity(), one->Capacity());
+    EXPECT_EQ(Text(*run), Text(*one));
+  }
+  OwnedSet all = MakeSet(50);
+  all->SelectAll();
+  all->SelectRun(10, 20);
+  EXPECT_EQ(all->Count(), 50);
+  OwnedSet bad = MakeSet(10);
+  EXPECT_THROW(bad->SelectRun(-3, 30), FatalExit);
+}
+
 TEST_F(SetTest, XorWithAllComplements) {
   OwnedSet set = MakeSet(40, {1, 2, 39});
   OwnedSet all = MakeSet(40);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundation/int_set.h"
+#include "selection/search_fast_paths.h"
 #include "storage/record_file.h"
 #include "storage/slot_manager.h"
 #include "storage/superblock.h"
@@ -97,6 +98,13 @@ void SelectLiveSlots(CLFile* file, CSet& slots) {
   // Straight from the slot map, without the list of entries between.
   std::uint32_t count = 0;
   if (const CSlotMap* map = TrustedSlotMap(file, count)) {
+    if (gSearchFastPaths) {
+      // Run by run: a full page is one run, set in the set's bytes whole.
+      std::uint32_t first = 0, after = 0;
+      for (std::uint32_t from = 0; map->NextLiveRun(from, count, first, after); from = after)
+        slots.SelectRun(std::int32_t(first), std::int32_t(after));
+      return;
+    }
     for (std::uint32_t slot = 0; slot < count; ++slot)
       if (map->Get(slot) != 0) slots.Select(std::int32_t(slot));
     return;

@@ -21,6 +21,7 @@
 #include "selection/key_entries.h"
 #include "selection/key_value_set.h"
 #include "selection/local_selection.h"
+#include "selection/search_fast_paths.h"
 #include "selection/search_expression.h"
 #include "script/parser.h"
 #include "selection/selection_fixture_test_util.h"
@@ -196,6 +197,20 @@ TEST_F(LiveRecordsTest, ScansSelectAllAndSortsFindTheSameRecordsEitherWay) {
       return SelectedSlots(*selection);
     });
   }
+}
+
+// Select-all fills its set run by run from the slot map, and slot by slot on the general
+// way: the same members in the same form.
+TEST_F(LiveRecordsTest, SelectAllFillsTheSameSetEitherWay) {
+  std::string texts[2];
+  for (const bool fast : {true, false}) {
+    StSearchFastPaths fastPaths(fast);
+    Owned<CSelection> selection(NewSelection(kTransactionTable));
+    selection->SelectAll();
+    EXPECT_EQ(SelectedSlots(*selection).size(), std::size_t(File(kTransactionTable)->FileHdr()->recordCount));
+    selection->RecordSet()->ToText(texts[fast]);
+  }
+  EXPECT_EQ(texts[true], texts[false]);
 }
 
 // The lines' parents found as a join found them before it read the transactions' headers:

@@ -113,6 +113,39 @@ std::int64_t CSlotMap::HighestFreeBelow(std::uint32_t end) const {
   return -1;
 }
 
+bool CSlotMap::NextLiveRun(std::uint32_t from, std::uint32_t end, std::uint32_t& first, std::uint32_t& after) const {
+  end = std::uint32_t(std::min<std::uint64_t>(end, std::uint64_t(pages.size()) * kEntriesPerPage));
+  bool inRun = false;
+  std::uint32_t s = from;
+  while (s < end) {
+    const Page& page = *pages[s / kEntriesPerPage];
+    const std::uint32_t low = s / kEntriesPerPage * kEntriesPerPage;
+    const std::uint32_t high = std::min(end, low + kEntriesPerPage);
+    if (page.used == kEntriesPerPage || page.used == 0) {
+      const bool live = page.used != 0;
+      if (live != inRun) {
+        if (inRun) break;  // the run ends where this page starts
+        first = s;
+        inRun = true;
+      }
+      s = high;
+      continue;
+    }
+    for (; s < high; ++s) {
+      const bool live = page.entries[s - low] != 0;
+      if (live == inRun) continue;
+      if (inRun) {
+        after = s;
+        return true;
+      }
+      first = s;
+      inRun = true;
+    }
+  }
+  if (inRun) after = s;
+  return inRun;
+}
+
 std::uint32_t CSlotMap::CountFreeBelow(std::uint32_t end) const {
   std::uint32_t free = 0;
   for (std::uint32_t p = 0; std::uint64_t(p) * kEntriesPerPage < end; ++p) {

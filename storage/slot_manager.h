@@ -40,6 +40,10 @@ class CSlotMap : public CObject {
   std::int64_t HighestFreeBelow(std::uint32_t end) const;
   // Number of 0 entries among slots 0 to end - 1.
   std::uint32_t CountFreeBelow(std::uint32_t end) const;
+  // The first run of non-zero entries from slot `from` up to end - 1: its first slot and the
+  // slot after its last (at most end); false when there is none. Full and empty pages are
+  // known from their counts, without a look at their entries.
+  bool NextLiveRun(std::uint32_t from, std::uint32_t end, std::uint32_t& first, std::uint32_t& after) const;
 
   void Dispose() override;
   CObject* Clone() override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/object.h"
 #include "foundation/process_switch.h"
 #include "storage/block_file.h"
 #include "storage/block_file_test_util.h"
@@ -591,4 +593,46 @@ TEST_F(SlotManagerTest, TheOffsetIndexAnswersOnlyWhatWasNotedUnderTheVersion) {
   CObject* copy = packed->Clone();
   EXPECT_EQ(static_cast<CPackMan*>(copy)->RecordOffset(3, kVersion + 3), -1);
   copy->Dispose();
+}
+
+// The live runs of a slot map, walked from slot 0 to an end, give exactly the slots with
+// non-zero entries (full, empty and mixed pages, runs across page edges, an end inside a
+// page or past the pages).
+TEST(SlotMapRunsTest, RunsCoverExactlyTheLiveSlots) {
+  constexpr std::uint32_t kPage = CSlotMap::kEntriesPerPage;
+  const struct {
+    const char* name;
+    std::uint32_t length;
+    std::function<bool(std::uint32_t)> live;
+    std::uint32_t end;
+  } cases[] = {
+      {"all full", 3 * kPage, [](std::uint32_t) { return true; }, 3 * kPage},
+      {"full pages, end inside one", 3 * kPage, [](std::uint32_t) { return true; }, 2 * kPage + 17},
+      {"end past the pages", 2 * kPage, [](std::uint32_t) { return true; }, 9 * kPage},
+      {"an empty page between", 3 * kPage, [](std::uint32_t s) { return s / kPage != 1; }, 3 * kPage},
+      {"a run across a page edge", 3 * kPage,
+       [](std::uint32_t s) { return s % kPage > 900 || s % kPage < 40; }, 3 * kPage},
+      {"every seventh free", 4 * kPage, [](std::uint32_t s) { return s % 7 != 0; }, 4 * kPage - 3},
+      {"none", 2 * kPage, [](std::uint32_t) { return false; }, 2 * kPage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Owned<CSlotMap> map(new CSlotMap);
+    map->Init(c.length);
+    std::vector<std::uint32_t> expected, found;
+    for (std::uint32_t s = 0; s < c.length; ++s) {
+      if (!c.live(s)) continue;
+      map->Set(s, 7);
+      if (s < c.end) expected.push_back(s);
+    }
+    std::uint32_t first = 0, after = 0;
+    for (std::uint32_t from = 0; map->NextLiveRun(from, c.end, first, after); from = after) {
+      ASSERT_LT(first, after);
+      if (!found.empty()) {
+        EXPECT_LT(found.back() + 1, first) << "runs that touch are one run";
+      }
+      for (std::uint32_t s = first; s < after; ++s) found.push_back(s);
+    }
+    EXPECT_EQ(found, expected);
+  }
 }
