@@ -68,29 +68,42 @@ TEST_F(CodeLookupsTest, AnImportWritesAndPostsTheSameBothWays) {
                               Transaction("DI", tag + "2", "NEW" + tag, "", {"4000"}, {30}),
                               Transaction("CI", tag + "3", "SUPP", "", {"5000"}, {20}),
                               Transaction("DI", tag + "4", "CUST", "", {"4000"}, {12}),
-                              Transaction("CI", tag + "5", "SUPP", "", {"5100"}, {8})};
+                              Transaction("CI", tag + "5", "SUPP", "", {"5100"}, {8}),
+                              Transaction("CI", tag + "6", "LATE" + tag, "", {"5100"}, {9})};
   };
   std::vector<std::string> stored[2];
   std::map<std::string, double> moved[2];
+  std::string madeName[2];
   for (const bool fast : {true, false}) {
     SCOPED_TRACE(fast ? "fast" : "general");
     StImportFastPaths fastPaths(fast);
     const std::map<std::string, double> before = Balances();
     ASSERT_TRUE(Import(Source(rows(fast ? "F" : "G")), true)) << AllMessages();
-    EXPECT_EQ(result.created, 5);
+    EXPECT_EQ(result.created, 6);
     stored[fast] = WrittenText();
     for (std::string& text : stored[fast]) {
-      const auto at = text.find(fast ? "NEWF" : "NEWG");
-      if (at != std::string::npos) text.replace(at, 4, "NEW");
+      for (const std::string made : {"NEW", "LATE"}) {
+        const auto at = text.find(made + (fast ? "F" : "G"));
+        if (at != std::string::npos) text.replace(at, made.size() + 1, made);
+      }
     }
     for (const auto& [ledger, balance] : Balances()) moved[fast][ledger] = balance - (before.count(ledger) ? before.at(ledger) : 0);
-    Owned<CSelection> names(NewSelection(kNameTable));
-    Str255 key;
-    StringToPStr(fast ? "NEWF" : "NEWG", key);
-    ASSERT_EQ(names->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(key)), noErr);
-    EXPECT_EQ(names->Count(), 1);
+    // The names made from the template (cleared for each transaction, the supplier after a
+    // customer and other names) hold the same either way.
+    for (const std::string code : {"NEW", "LATE"}) {
+      OwnedRecord made = NewRecordOnSelection(kNameTable);
+      Str255 key;
+      StringToPStr(code + (fast ? "F" : "G"), key);
+      ASSERT_EQ(made->Selection()->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(key)), noErr);
+      EXPECT_EQ(made->Selection()->Count(), 1);
+      ASSERT_TRUE(made->LoadAt(0));
+      for (std::int16_t field = kRecordHeaderFields; field < made->Table()->fieldCount; ++field)
+        if (field != NameFields::Code) madeName[fast] += TextOf(*made, field) + "|";
+      madeName[fast] += "\n";
+    }
   }
   EXPECT_EQ(stored[true], stored[false]);
+  EXPECT_EQ(madeName[true], madeName[false]);
   EXPECT_EQ(moved[true], moved[false]);
   EXPECT_NE(stored[true][0].find("DII NEW 1100"), std::string::npos) << stored[true][0];
   EXPECT_NE(stored[true][2].find("CII SUPP 2000"), std::string::npos) << stored[true][2];

@@ -78,6 +78,7 @@ void CImportTrn::SetUpParser() {
   ClearDetails();
   mNameTemplate = NewRecordOnSelection(kNameTable);
   mNameTemplate->Clear();
+  mClearedName.clear();
   mSeenRefs.clear();
   mLookups.Clear();
   mFixedReady = false;
@@ -120,6 +121,7 @@ std::int32_t CImportTrn::FinishPass(bool read) {
   mLookups.Clear();
   mFixedReady = false;
   mResolvedStashes.clear();
+  mClearedName.clear();
   if (mPass == 0 && mCountersBeforeCheck) ReferenceServices().Globals() = *mCountersBeforeCheck;
   mSeenRefs.clear();
   return errors;
@@ -212,13 +214,29 @@ void CImportTrn::BeginTransaction() {
   mGivenName.Clear();
   StashText(Trans(), TransactionFields::Type, "--");
   StashText(Trans(), TransactionFields::Contra, "");
-  mNameTemplate->Clear();
+  ClearNameTemplate();
   mGrossWorkedOut = false;
   mJournalRefDone = false;
   mSubLineBase = 0;
   mTransErrors = 0;
   mRecurrence.clear();
   mSmartDepth = 0;
+}
+
+void CImportTrn::ClearNameTemplate() {
+  CRecord& name = *mNameTemplate;
+  if (!gImportFastPaths || name.stringSpace) {
+    name.Clear();
+    return;
+  }
+  const std::size_t length = std::size_t(name.selection->RecordLength() - kRecordHeaderBytes);
+  if (mClearedName.size() != length) {
+    name.Clear();
+    mClearedName.assign(name.RecordData(), name.RecordData() + length);
+    return;
+  }
+  std::memcpy(name.RecordData(), mClearedName.data(), length);
+  name.isNew = 1;
 }
 
 void CImportTrn::ReadLine() {

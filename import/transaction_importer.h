@@ -121,6 +121,10 @@ class CImportTrn : public CImport {
   // The finishing steps and ImportRecord; the transaction's errors.
   std::int32_t FinishTransaction();
   void ClearDetails();
+  // Clears the name template for a new transaction. What a cleared name holds depends only
+  // on the table and the document's defaults for a new name, so the image is made by Clear
+  // once a pass and then copied; a template with a string space is cleared each time.
+  void ClearNameTemplate();
   // The detail line of the key (map line, sub-line), made when missing.
   CDetail& LineFor(std::int16_t mapLine, std::uint32_t subLine);
   void RemoveLine(std::int32_t position);  // 1-based
@@ -224,6 +228,7 @@ class CImportTrn : public CImport {
   std::vector<std::bitset<64>> mGivenDetail;  // by map line, 1..highest
   CFieldMarks mGivenName;
   Owned<CRecord> mNameTemplate;
+  std::vector<unsigned char> mClearedName;  // the cleared template's buffer, made once a pass
   std::int16_t mHighestLine = 1;
   std::string mRecurrence;
   bool mGrossWorkedOut = false;
