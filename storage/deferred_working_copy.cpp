@@ -35,17 +35,11 @@ int CopyWholeFile(int from, int to) {
   struct stat info {};
   if (fstat(from, &info) != 0) return errno;
   const std::int64_t length = info.st_size;
-  std::int64_t done = 0;
-  while (gKernelCopy && done < length) {
-    const ssize_t moved = StorageCopyRange(from, done, to, std::size_t(length - done));
-    if (moved > 0) {
-      done += moved;
-    } else if (moved == 0 || KernelCopyDeclined(errno)) {
-      break;  // the rest goes through the buffer
-    } else if (errno != EINTR) {
-      return errno;
-    }
-  }
+  // What the kernel leaves goes through the buffer.
+  std::int64_t done = CopyByKernel(std::uint64_t(length), [&](std::uint64_t copied, std::uint64_t left) {
+    return StorageCopyRange(from, std::int64_t(copied), to, std::size_t(left));
+  });
+  if (done < 0) return errno;
   std::unique_ptr<char[]> buffer;
   while (done < length) {
     if (!buffer) buffer.reset(new char[kCopyPiece]);

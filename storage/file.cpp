@@ -422,15 +422,12 @@ OSErr CFile::WriteSomeAt(std::uint64_t offset, const void* bytes, std::uint32_t 
 OSErr CFile::WriteCopyOf(const CFile& source, std::uint64_t offset, const void* bytes, std::uint32_t count) {
   if (OSErr error = ReadyToWrite()) return error;
   std::uint32_t done = 0;
-  while (gKernelCopy && source.IsOpen() && done < count) {
-    const ssize_t moved = CopyCall(source.handle, offset + done, handle, count - done);
-    if (moved > 0) {
-      done += std::uint32_t(moved);
-    } else if (moved == 0 || KernelCopyDeclined(errno)) {
-      break;
-    } else if (errno != EINTR) {
-      return FileError(errno, path);
-    }
+  if (source.IsOpen()) {
+    const std::int64_t copied = CopyByKernel(count, [&](std::uint64_t from, std::uint64_t left) {
+      return CopyCall(source.handle, offset + from, handle, std::size_t(left));
+    });
+    if (copied < 0) return FileError(errno, path);
+    done = std::uint32_t(copied);
   }
   return WriteSome(static_cast<const char*>(bytes) + done, count - done);
 }
