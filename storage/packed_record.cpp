@@ -653,18 +653,13 @@ PackedWalkStep PackedBlockWalk::Next() {
   mStarted = true;
   mOffset = pos;
   mLength = 0;
-  mFinished = true;
-  // The end word must fit: every sound block ends its records by B - 2.
-  if (mBlockSize < kPackedBlockOverhead || pos > mBlockSize - kPackedEndWordSize) return mFinal = PackedWalkStep::kCorrupt;
-  if (!IsPackedMagic(ReadLittle16(mBlock + pos))) return mFinal = PackedWalkStep::kEnd;
-  const std::uint32_t room = mBlockSize - kPackedEndWordSize - pos;
-  if (room < kPackedHeaderSize) return mFinal = PackedWalkStep::kCorrupt;
-  const std::int16_t length = std::int16_t(ReadLittle16(mBlock + pos + 2));
-  if (length < std::int16_t(kPackedHeaderSize) || length % 4 != 0 || std::uint32_t(length) > room) {
-    return mFinal = PackedWalkStep::kCorrupt;
+  std::uint32_t length = 0;
+  const PackedWalkStep step = PackedStepAt(mBlock, mBlockSize, pos, length);
+  if (step != PackedWalkStep::kRecord) {
+    mFinished = true;
+    return mFinal = step;
   }
-  mFinished = false;
-  mLength = std::uint32_t(length);
+  mLength = length;
   mUsed += mLength;
   return PackedWalkStep::kRecord;
 }

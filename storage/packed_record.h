@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "foundation/byte_order.h"
+
 struct FieldDescriptor;
 struct TableDescriptor;
 
@@ -118,6 +120,23 @@ enum class PackedWalkStep {
   kEnd,      // the end word (0) or a word without the magic: no more records
   kCorrupt,  // a record whose length is not sound or that does not fit the block
 };
+
+// The record at pos of a packed block of blockSize bytes: kRecord with its length, or kEnd
+// or kCorrupt as the walk below tells them (one step of it). Never reads outside the block.
+inline PackedWalkStep PackedStepAt(const std::uint8_t* block, std::uint32_t blockSize, std::uint32_t pos,
+                                   std::uint32_t& length) {
+  // The end word must fit: every sound block ends its records by B - 2.
+  if (blockSize < kPackedBlockOverhead || pos > blockSize - kPackedEndWordSize) return PackedWalkStep::kCorrupt;
+  if (!IsPackedMagic(ReadLittle16(block + pos))) return PackedWalkStep::kEnd;
+  const std::uint32_t room = blockSize - kPackedEndWordSize - pos;
+  if (room < kPackedHeaderSize) return PackedWalkStep::kCorrupt;
+  const std::int16_t stated = std::int16_t(ReadLittle16(block + pos + 2));
+  if (stated < std::int16_t(kPackedHeaderSize) || stated % 4 != 0 || std::uint32_t(stated) > room) {
+    return PackedWalkStep::kCorrupt;
+  }
+  length = std::uint32_t(stated);
+  return PackedWalkStep::kRecord;
+}
 
 // Walks the packed records of one block from offset 12. Never reads outside the block.
 class PackedBlockWalk {
