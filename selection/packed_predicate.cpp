@@ -187,6 +187,7 @@ bool PackedPredicate::Compile(const ScriptValue& root, const CRecord* record) {
   }
   for (std::size_t number = 0; number < mSlotOf.size() && number < 256; ++number)
     mByteSlot[number] = std::uint8_t(mSlotOf[number] + 1);
+  mByteSlot[0] = kEndOfEntries;  // field 0 is the header's, never named: the padding
   // The searches point into the patterns, which stay where they are from now on.
   for (Node& node : mNodes) {
     if (node.op != Op::kContains) continue;
@@ -336,16 +337,22 @@ PackedPredicate::Answer PackedPredicate::Test(const unsigned char* packed) const
     };
     if ((header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0) {
       // One-byte field numbers, what this system writes: WalkPackedEntries' walk, unrolled
-      // to the bytes.
+      // to the bytes. An entry passed over costs one look-up of its number, which also
+      // tells the padding (kEndOfEntries); one that runs past the entries ends the walk
+      // at the loop's test, as one named does before it is taken.
       std::size_t pos = 0;
-      while (pos + 1 < n && at[pos] != 0) {
+      while (pos + 2 <= n) {
+        const std::uint8_t slot = mByteSlot[at[pos]];
         const std::size_t length = at[pos + 1];
-        if (pos + 2 + length > n) break;
-        if (const std::uint8_t slot = mByteSlot[at[pos]]; slot != 0 && !entries[slot - 1].seen) {
-          entries[slot - 1] = Entry{at + pos + 2, length, true};
-          if (--left == 0) break;
+        const std::size_t next = pos + 2 + length;
+        if (slot != 0) {
+          if (slot == kEndOfEntries || next > n) break;
+          if (!entries[slot - 1].seen) {
+            entries[slot - 1] = Entry{at + pos + 2, length, true};
+            if (--left == 0) break;
+          }
         }
-        pos += 2 + length;
+        pos = next;
       }
     } else {
       WalkPackedEntries(header.flags, at, n, take);

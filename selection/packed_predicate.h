@@ -77,5 +77,6 @@ class PackedPredicate {
   std::vector<Field> mFields;          // the fields named, each once
   std::vector<std::int16_t> mSlotOf;   // by field number: its place in mFields, -1 none
   std::uint8_t mByteSlot[256] = {};    // the same for one-byte field numbers, plus 1 (0 none)
+  static constexpr std::uint8_t kEndOfEntries = 0xFF;  // mByteSlot[0]: the entries' padding
   std::vector<TextSearchContext> mSearches;
 };
