@@ -1,6 +1,7 @@
 #include "selection/packed_predicate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "foundation/byte_order.h"
@@ -159,6 +160,13 @@ std::int32_t PackedPredicate::Add(const ScriptValue& value, const CRecord* recor
       } else if (IsNumberType(type) && literal.kind == kValueNumber) {
         node.op = Op::kCompareNumber;
         node.number = literal.payload.number;
+        // A literal of whole cents orders a money field as its cents do: below 10^9 two
+        // counts of cents a cent apart are never one number once divided by 100.
+        if (type == kMoneyField && std::isfinite(node.number) && std::fabs(node.number) < 1e9) {
+          const auto cents = std::int64_t(std::llround(node.number * 100));
+          if (double(cents) / 100.0 == node.number && MakePackedMoneyLiteral(cents, node.money))
+            node.op = Op::kCompareMoney;
+        }
       } else if (IsDateType(type) && literal.kind == kValueDate) {
         node.op = Op::kCompareDate;
         node.number = double(literal.payload.date);
@@ -258,6 +266,13 @@ bool PackedPredicate::Truth(std::int32_t index, const Entry* entries, std::uint1
       const Op operand = mNodes[std::size_t(node.left)].op;
       if (operand == Op::kNumber || operand == Op::kField) return SaturatingInt64(Number(node.left, entries)) == 0;
       return !Truth(node.left, entries, flags);
+    }
+    case Op::kCompareMoney: {
+      const Entry& entry = entries[node.slot];
+      std::int16_t order = 0;
+      if (entry.seen && ComparePackedMoney(entry.text, entry.length, node.money, order))
+        return node.Holds(node.fieldLeft ? order : std::int16_t(-order));
+      [[fallthrough]];  // an absent field (zero), or a text the packer does not write
     }
     case Op::kCompareNumber: {
       const double field = FieldNumber(mFields[std::size_t(node.slot)], entries[node.slot]);

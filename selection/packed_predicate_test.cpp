@@ -68,6 +68,9 @@ const Case kCases[] = {
     {kTransactionTable, "\"@ab@\" = TheirRef", true},
     {kTransactionTable, "TheirRef <> \"\" and OurRef <= \"M\"", true},
     {kTransactionTable, "Gross >= 500 and Gross <= 900 or Gross = 0", true},
+    // Money against whole cents by its digits, against other numbers by its value.
+    {kTransactionTable, "250.25 <= Gross and Gross < 1000.5 or Gross > 0 and Gross <= 12.07", true},
+    {kTransactionTable, "Gross > 100.001 or Gross = 99999999999 or Gross = 1234.5", true},
     {kTransactionTable, "not Hold and not (Gross > 100 or Period = 3)", true},
     {kTransactionTable, "Period <> 7 and Flags > 3 or ExchangeRate > 1.5", true},
     {kTransactionTable, "Hold or 0", true},

@@ -70,6 +70,25 @@ int UIntToDecimal(std::uint32_t v, std::uint8_t* destination);
 // digits, as a count of cents. False when the text is not of this form.
 bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t& cents);
 
+// A count of cents as the packer writes it, made once to compare money entries with
+// (ComparePackedMoney): its sign, the length of its magnitude's text and that text as two
+// words in the order of its bytes.
+struct PackedMoneyLiteral {
+  bool negative = false;
+  std::uint32_t length = 0;
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+};
+// False when the cents are beyond what an entry can hold (nine digits before the point).
+bool MakePackedMoneyLiteral(std::int64_t cents, PackedMoneyLiteral& literal);
+
+// The order (-1, 0, 1) of a money entry against the literal, read from the entry's digits
+// without building its cents: the text is ordered by its sign, its length and then its
+// bytes, a few at a time. False for a text PackedMoneyCents reads otherwise or not at all
+// (leading zeros, "-0", anything but digits around the point): the caller then reads it so.
+bool ComparePackedMoney(const std::uint8_t* text, std::size_t length, const PackedMoneyLiteral& literal,
+                        std::int16_t& order);
+
 // Decodes n bytes of entries (encoded as flags say) into m bytes of record data (the record
 // image from offset 16), which is first zero-filled. Switches InvariantDates on for the
 // decode and restores it. Entries numbered 0 to 3 (the header is never an entry) or beyond
