@@ -253,15 +253,27 @@ double PackedPredicate::Number(std::int32_t index, const Entry* entries) const {
 }
 
 bool PackedPredicate::Truth(std::int32_t index, const Entry* entries, std::uint16_t flags) const {
-  const Node& node = mNodes[std::size_t(index)];
+  // An "and" or "or" whose left side does not decide it is its right side's truth: the walk
+  // goes on there in this call instead of one more.
+  for (;;) {
+    const Node& node = mNodes[std::size_t(index)];
+    if (node.op == Op::kAnd || node.op == Op::kOr) {
+      if (Truth(node.left, entries, flags) == (node.op == Op::kOr)) return node.op == Op::kOr;
+      index = node.right;
+      continue;
+    }
+    return LeafTruth(node, index, entries, flags);
+  }
+}
+
+bool PackedPredicate::LeafTruth(const Node& node, std::int32_t index, const Entry* entries, std::uint16_t flags) const {
   switch (node.op) {
     case Op::kNumber:
     case Op::kField:
       return Number(index, entries) != 0;  // NaN is true
     case Op::kAnd:
-      return Truth(node.left, entries, flags) && Truth(node.right, entries, flags);
     case Op::kOr:
-      return Truth(node.left, entries, flags) || Truth(node.right, entries, flags);
+      return Truth(index, entries, flags);
     case Op::kNot: {
       const Op operand = mNodes[std::size_t(node.left)].op;
       if (operand == Op::kNumber || operand == Op::kField) return SaturatingInt64(Number(node.left, entries)) == 0;

@@ -70,6 +70,8 @@ class PackedPredicate {
   std::int16_t FieldSlot(const ScriptValue& leaf, const CRecord* record);
   // A node's truth, as a search condition or an operand of "and", "or" and "not" takes it.
   bool Truth(std::int32_t node, const Entry* entries, std::uint16_t flags) const;
+  // The truth of a node other than "and" and "or" (node is mNodes[index]).
+  bool LeafTruth(const Node& node, std::int32_t index, const Entry* entries, std::uint16_t flags) const;
   // The number of a number literal or a bare field.
   double Number(std::int32_t node, const Entry* entries) const;
   // CompareTexts(text, node's literal), the literal's cut found once.
