@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <span>
 #include <system_error>
@@ -30,6 +31,74 @@ bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t
     count = count * 10 + digit;
   }
   cents = negative ? -count : count;
+  return true;
+}
+
+namespace {
+
+// A magnitude's text (digits, '.', two digits: 4 to 12 bytes) as two big-endian words that
+// cover it between them, the first from its start and the second to its end, so that two
+// texts of one length are in the order of their words; and whether every byte but the
+// point is a digit.
+bool MoneyWords(const std::uint8_t* text, std::size_t length, std::uint64_t& head, std::uint64_t& tail) {
+  const std::size_t width = length >= 8 ? 8 : 4;
+  const std::uint64_t ones = width == 8 ? 0x0101010101010101u : 0x01010101u;
+  if (width == 8) {
+    head = ReadBig64(text);
+    tail = ReadBig64(text + length - 8);
+  } else {
+    head = ReadBig32(text);
+    tail = ReadBig32(text + length - 4);
+  }
+  // The point: the third byte from the end of the tail, and in the head when it reaches it.
+  const std::size_t point = length - 3;
+  const std::uint64_t headPoint = point < width ? std::uint64_t(0xFF) << ((width - 1 - point) * 8) : 0;
+  const std::uint64_t tailPoint = std::uint64_t(0xFF) << 16;
+  // Every other byte 0x30 to 0x39: its high half 3, and still 3 with 6 added (no byte
+  // carries into the next once every high half is 3; the point's 0x2E neither).
+  const std::uint64_t high = ones * 0xF0, threes = ones * 0x30, sixes = ones * 6;
+  auto digits = [&](std::uint64_t word, std::uint64_t skipped) {
+    return (((word & high) ^ threes) & ~skipped) == 0 && ((((word + sixes) & high) ^ threes) & ~skipped) == 0;
+  };
+  return digits(head, headPoint) && digits(tail, tailPoint);
+}
+
+}  // namespace
+
+bool MakePackedMoneyLiteral(std::int64_t cents, PackedMoneyLiteral& literal) {
+  constexpr std::int64_t kLimit = 100000000000;  // nine digits and two after the point
+  if (cents <= -kLimit || cents >= kLimit) return false;
+  const std::uint64_t magnitude = std::uint64_t(cents < 0 ? -cents : cents);
+  char text[24];
+  const int length = std::snprintf(text, sizeof text, "%llu.%02llu", static_cast<unsigned long long>(magnitude / 100),
+                                   static_cast<unsigned long long>(magnitude % 100));
+  literal.negative = cents < 0;
+  literal.length = std::uint32_t(length);
+  return MoneyWords(reinterpret_cast<const std::uint8_t*>(text), std::size_t(length), literal.head, literal.tail);
+}
+
+bool ComparePackedMoney(const std::uint8_t* text, std::size_t length, const PackedMoneyLiteral& literal,
+                        std::int16_t& order) {
+  const bool negative = length > 0 && text[0] == '-';
+  const std::uint8_t* magnitude = text + (negative ? 1 : 0);
+  const std::size_t n = length - (negative ? 1 : 0);
+  if (n < 4 || n > 12 || magnitude[n - 3] != '.') return false;
+  if (magnitude[0] == '0' && (n > 4 || negative)) return false;  // a leading zero, or "-0"
+  std::uint64_t head = 0, tail = 0;
+  if (!MoneyWords(magnitude, n, head, tail)) return false;
+  std::int16_t larger = 0;  // of the magnitudes
+  if (n != literal.length) {
+    larger = n < literal.length ? -1 : 1;
+  } else if (head != literal.head) {
+    larger = head < literal.head ? -1 : 1;
+  } else if (tail != literal.tail) {
+    larger = tail < literal.tail ? -1 : 1;
+  }
+  if (negative != literal.negative) {
+    order = negative ? -1 : 1;
+  } else {
+    order = negative ? std::int16_t(-larger) : larger;
+  }
   return true;
 }
 
@@ -653,18 +722,13 @@ PackedWalkStep PackedBlockWalk::Next() {
   mStarted = true;
   mOffset = pos;
   mLength = 0;
-  mFinished = true;
-  // The end word must fit: every sound block ends its records by B - 2.
-  if (mBlockSize < kPackedBlockOverhead || pos > mBlockSize - kPackedEndWordSize) return mFinal = PackedWalkStep::kCorrupt;
-  if (!IsPackedMagic(ReadLittle16(mBlock + pos))) return mFinal = PackedWalkStep::kEnd;
-  const std::uint32_t room = mBlockSize - kPackedEndWordSize - pos;
-  if (room < kPackedHeaderSize) return mFinal = PackedWalkStep::kCorrupt;
-  const std::int16_t length = std::int16_t(ReadLittle16(mBlock + pos + 2));
-  if (length < std::int16_t(kPackedHeaderSize) || length % 4 != 0 || std::uint32_t(length) > room) {
-    return mFinal = PackedWalkStep::kCorrupt;
+  std::uint32_t length = 0;
+  const PackedWalkStep step = PackedStepAt(mBlock, mBlockSize, pos, length);
+  if (step != PackedWalkStep::kRecord) {
+    mFinished = true;
+    return mFinal = step;
   }
-  mFinished = false;
-  mLength = std::uint32_t(length);
+  mLength = length;
   mUsed += mLength;
   return PackedWalkStep::kRecord;
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -147,6 +149,56 @@ TEST(PackedValueText, FormsByType) {
     field.flags |= c.extraFlags;
     EXPECT_EQ(PackedValueText(field, c.value.data()), c.text) << c.what;
   }
+}
+
+// Money entries against literals by their digits, as their cents order them: every text
+// ComparePackedMoney answers PackedMoneyCents reads, to the same order; the packer's own
+// texts are all answered; texts of random bytes near the form are answered or left.
+TEST(ComparePackedMoney, OrdersAsTheCentsDo) {
+  const std::int64_t literals[] = {0, 1, -1, 99, 100, -100, 10000, 12345, -12345, 99999, 100000, 999999999,
+                                   -999999999, 99999999999, -99999999999};
+  std::vector<std::string> texts = {"0.00", "0.01", "0.99", "1.00", "100.00", "99.99", "-0.00", "-0.50", "00.00",
+                                    "007.00", "-1.00", "-100.00", "123.45", "999999999.99", "-999999999.99",
+                                    "1000000000.00", "1.0", "1.000", ".00", "1x.00", "1.0x", "1:.00", "1/.00",
+                                    "12345678.90", "1234567.89", "123456.7a", "-", "", "--1.00", "1,00"};
+  std::mt19937 random(20261219);
+  const std::string alphabet = "0123456789.-/:";
+  for (int i = 0; i < 4000; ++i) {
+    std::string text;
+    const int length = int(random() % 15);
+    for (int k = 0; k < length; ++k) text += alphabet[random() % alphabet.size()];
+    if (length >= 4 && random() % 2) text[std::size_t(length - 3)] = '.';
+    texts.push_back(text);
+  }
+  for (std::int64_t cents = -120000; cents <= 120000; cents += 997) {
+    char formed[32];
+    std::snprintf(formed, sizeof formed, "%s%lld.%02lld", cents < 0 ? "-" : "", static_cast<long long>(std::llabs(cents) / 100),
+                  static_cast<long long>(std::llabs(cents) % 100));
+    texts.push_back(formed);
+  }
+  int answered = 0;
+  for (const std::int64_t literal : literals) {
+    PackedMoneyLiteral made;
+    ASSERT_TRUE(MakePackedMoneyLiteral(literal, made)) << literal;
+    for (const std::string& text : texts) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+      std::int16_t order = 7;
+      std::int64_t cents = 0;
+      const bool read = PackedMoneyCents(bytes, text.size(), cents);
+      if (!ComparePackedMoney(bytes, text.size(), made, order)) {
+        // Left only where the cents' text is not the packer's.
+        if (read) EXPECT_TRUE(text[text[0] == '-'] == '0') << text;
+        continue;
+      }
+      ++answered;
+      ASSERT_TRUE(read) << text;
+      EXPECT_EQ(order, cents < literal ? -1 : cents > literal ? 1 : 0) << text << " against " << literal;
+    }
+  }
+  EXPECT_GT(answered, 1000);
+  PackedMoneyLiteral beyond;
+  EXPECT_FALSE(MakePackedMoneyLiteral(100000000000, beyond));
+  EXPECT_FALSE(MakePackedMoneyLiteral(-100000000000, beyond));
 }
 
 TEST(PackRecord, OneTextPacksToTwentyFourBytes) {
