@@ -17,6 +17,7 @@
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/schema.h"
+#include "storage/storage_fast_paths.h"
 
 bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t& cents) {
   const bool negative = length > 0 && text[0] == '-';
@@ -574,13 +575,51 @@ bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed
                            });
     if (field >= 0) chosen[field / 64] |= std::uint64_t(1) << (field % 64);
   }
-  if ((header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0)
+  if (gStorageFastPaths && (header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0)
     return DecodeChosenByteNumbered(header.flags, table, entries, EntriesLength(header), data, m, fields.size(),
                                     chosen);
   return DecodeEntries(header.flags, table, entries, EntriesLength(header), data, m, fields.size(),
                        [&chosen](std::uint32_t field) {
                          return field < kFieldNumberWords * 64 && (chosen[field / 64] >> (field % 64) & 1) != 0;
                        });
+}
+
+bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, std::span<const std::int16_t> fields,
+                        std::span<PackedFieldEntry> entries) {
+  if (size < kPackedHeaderSize || entries.size() < fields.size()) return false;
+  const PackedHeader header = ReadPackedHeader(packed);
+  if (!IsPackedMagic(header.flags) || (header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) ||
+      header.length < std::int16_t(kPackedHeaderSize) || std::size_t(header.length) > size)
+    return false;
+  std::uint64_t chosen[kFieldNumberWords] = {};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i] < 0 || std::size_t(fields[i]) >= kFieldNumberWords * 64) return false;
+    chosen[fields[i] / 64] |= std::uint64_t(1) << (fields[i] % 64);
+    entries[i] = {};
+  }
+  const std::uint8_t* at = packed + kPackedHeaderSize;
+  const std::size_t n = std::size_t(header.length) - kPackedHeaderSize;
+  std::size_t found = 0;
+  std::uint32_t last = 0x100;  // the field found last: no one-byte number equals it at first
+  for (std::size_t pos = 0; pos < n;) {
+    const std::uint32_t field = at[pos];
+    if (field == 0) break;
+    if (pos + 1 >= n) return false;
+    const std::size_t length = at[pos + 1];
+    if (pos + 2 + length > n) return false;
+    // The entry after the last field found is read as the decode reads it: whole, and not
+    // another chunk of that field.
+    if (found == fields.size() && found != 0) return field != last;
+    if (chosen[field / 64] >> (field % 64) & 1) {
+      const std::size_t i = std::size_t(std::find(fields.begin(), fields.end(), std::int16_t(field)) - fields.begin());
+      if (entries[i].present) return false;
+      entries[i] = {std::uint16_t(kPackedHeaderSize + pos + 2), std::uint16_t(length), true};
+      ++found;
+      last = field;
+    }
+    pos += 2 + length;
+  }
+  return true;
 }
 
 bool UnpackRecord(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* image,

@@ -83,6 +83,19 @@ bool UnpackFields(std::uint16_t flags, const TableDescriptor& table, const std::
 bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* data, std::size_t m,
                         std::span<const std::int16_t> fields);
 
+// Where the entries of the given fields (numbers below 256) lie in a packed record of size
+// bytes with one-byte field numbers, for reading them without decoding the record:
+// entries[i] for fields[i], its value's offset from packed and length, or absent. False
+// where the record is not of that form, its entries are damaged, or a given field has
+// more than one entry (a long text's chunks): the record is then decoded instead.
+struct PackedFieldEntry {
+  std::uint16_t offset = 0;
+  std::uint16_t length = 0;
+  bool present = false;
+};
+bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, std::span<const std::int16_t> fields,
+                        std::span<PackedFieldEntry> entries);
+
 // Header fields and all fields of packed record p into image (recordLength bytes: header
 // fields Slot, SequenceNumber, LastModifiedTime, FREE left as it was). A p without the
 // magic is the fatal failure "bad magic". False when the entries were damaged.
