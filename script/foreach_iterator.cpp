@@ -209,7 +209,7 @@ bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   if (!selection || selection->Count() < mNextRecord) return false;
   if (mNextRecord == 1 && gScriptFastPaths) selection->WalkInOrder();
   mReadStored = false;
-  if (gScriptFastPaths && ReadsStored(fields) && ReadStored(mNextRecord - 1, fields)) {
+  if (gScriptFastPaths && ReadsStored(fields) && ReadStored(mNextRecord - 1)) {
     ClearLoadedFields();
     mReadStored = true;
     SetNumber(mNextRecord);
@@ -286,7 +286,6 @@ bool CForLoopSelectionIdent::ReadsStored(std::span<const std::int16_t> fields) {
   if (fields.empty() || !mRecord || mRecord->wireText) return false;
   if (fields.size() == mStoredFields.size() && std::equal(fields.begin(), fields.end(), mStoredFields.begin()))
     return true;
-  if (fields.size() >= 0xFF) return false;
   for (const std::int16_t field : fields) {
     // Chosen at the field's first read, from a record loaded into the record object.
     if (field < 0 || field >= kIndexedFields || mReadingAt[field] == 0 || !mRecord->ReadsFieldAlone(field))
@@ -294,24 +293,23 @@ bool CForLoopSelectionIdent::ReadsStored(std::span<const std::int16_t> fields) {
     const LoopFieldKind kind = mReadings[mReadingAt[field] - 1].kind;
     if (kind != LoopFieldKind::kMoney && kind != LoopFieldKind::kStoredText) return false;
   }
-  for (const std::int16_t field : mStoredFields) mStoredAt[field] = 0;
+  if (!mChoice.Choose(fields)) return false;
   mStoredFields.assign(fields.begin(), fields.end());
-  for (std::size_t i = 0; i < fields.size(); ++i) mStoredAt[fields[i]] = std::uint8_t(i + 1);
   mEntries.resize(fields.size());
   mStored.assign(fields.size(), {});
   return true;
 }
 
-bool CForLoopSelectionIdent::ReadStored(std::int32_t index, std::span<const std::int16_t> fields) {
+bool CForLoopSelectionIdent::ReadStored(std::int32_t index) {
   const std::span<const std::uint8_t> stored = mRecord->selection->StoredRecordAt(index);
-  if (stored.empty() || !LocateFieldEntries(stored.data(), stored.size(), fields, mEntries)) return false;
+  if (stored.empty() || !LocateFieldEntries(stored.data(), stored.size(), mChoice, mEntries)) return false;
   mStoredBytes.assign(stored.begin(), stored.end());  // the block may change in the loop's body
   return true;
 }
 
 const StoredLoopField* CForLoopSelectionIdent::StoredField(std::int16_t field) {
-  if (!mReadStored || field < 0 || field >= kIndexedFields || mStoredAt[field] == 0) return nullptr;
-  const std::size_t at = mStoredAt[field] - 1;
+  if (!mReadStored || field < 0 || !mChoice.Holds(std::uint32_t(field))) return nullptr;
+  const std::size_t at = mChoice.IndexOf(std::uint32_t(field));
   StoredValue& stored = mStored[at];
   const std::int32_t record = mNextRecord - 1;
   if (stored.record == record) return &stored.value;

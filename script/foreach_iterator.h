@@ -170,10 +170,10 @@ class CForLoopSelectionIdent : public CForLoopIdent {
   void ClearLoadedFields();
   // Whether each of fields has a reading that reads it from the record as stored.
   bool ReadsStored(std::span<const std::int16_t> fields);
-  // The record at index read for fields as stored: copied and its fields' entries found
-  // (their values read at their first read); false where the record must be loaded into
-  // the record object instead.
-  bool ReadStored(std::int32_t index, std::span<const std::int16_t> fields);
+  // The record at index read as stored for the fields ReadsStored accepted: copied and
+  // their entries found (their values read at their first read); false where the record
+  // must be loaded into the record object instead.
+  bool ReadStored(std::int32_t index);
 
   // The loaded record's fields when only they were loaded (else empty: the whole record),
   // and the same as bits.
@@ -183,10 +183,10 @@ class CForLoopSelectionIdent : public CForLoopIdent {
   // reading is in the list (1 + its index, 0: none yet).
   std::vector<LoopFieldReading> mReadings;
   std::array<std::uint8_t, kIndexedFields> mReadingAt{};
-  // The fields last found to read from the record as stored (ReadsStored), and where each
-  // is among them (1 + its index, 0: not one of them).
+  // The fields last found to read from the record as stored (ReadsStored), chosen for
+  // finding them in stored records.
   std::vector<std::int16_t> mStoredFields;
-  std::array<std::uint8_t, kIndexedFields> mStoredAt{};
+  PackedFieldChoice mChoice;
   // While the record just read was read as stored (the record object not loaded): the
   // loop's copy of it, its fields' entries (mStoredFields' order) and their values, each
   // read when mValueRecord is the record's number (mNextRecord - 1).

@@ -584,19 +584,29 @@ bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed
                        });
 }
 
-bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, std::span<const std::int16_t> fields,
+bool PackedFieldChoice::Choose(std::span<const std::int16_t> fields) {
+  *this = {};
+  if (fields.size() > 255) return false;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i] < 0 || fields[i] > 255) {
+      *this = {};
+      return false;
+    }
+    mBits[fields[i] / 64] |= std::uint64_t(1) << (fields[i] % 64);
+    mIndex[fields[i]] = std::uint8_t(i);
+  }
+  mCount = fields.size();
+  return true;
+}
+
+bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const PackedFieldChoice& choice,
                         std::span<PackedFieldEntry> entries) {
-  if (size < kPackedHeaderSize || entries.size() < fields.size()) return false;
+  if (size < kPackedHeaderSize || entries.size() < choice.Count()) return false;
   const PackedHeader header = ReadPackedHeader(packed);
   if (!IsPackedMagic(header.flags) || (header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) ||
       header.length < std::int16_t(kPackedHeaderSize) || std::size_t(header.length) > size)
     return false;
-  std::uint64_t chosen[kFieldNumberWords] = {};
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i] < 0 || std::size_t(fields[i]) >= kFieldNumberWords * 64) return false;
-    chosen[fields[i] / 64] |= std::uint64_t(1) << (fields[i] % 64);
-    entries[i] = {};
-  }
+  std::fill_n(entries.begin(), choice.Count(), PackedFieldEntry{});
   const std::uint8_t* at = packed + kPackedHeaderSize;
   const std::size_t n = std::size_t(header.length) - kPackedHeaderSize;
   std::size_t found = 0;
@@ -609,11 +619,11 @@ bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, std::span<
     if (pos + 2 + length > n) return false;
     // The entry after the last field found is read as the decode reads it: whole, and not
     // another chunk of that field.
-    if (found == fields.size() && found != 0) return field != last;
-    if (chosen[field / 64] >> (field % 64) & 1) {
-      const std::size_t i = std::size_t(std::find(fields.begin(), fields.end(), std::int16_t(field)) - fields.begin());
-      if (entries[i].present) return false;
-      entries[i] = {std::uint16_t(kPackedHeaderSize + pos + 2), std::uint16_t(length), true};
+    if (found == choice.Count() && found != 0) return field != last;
+    if (choice.Holds(field)) {
+      PackedFieldEntry& entry = entries[choice.IndexOf(field)];
+      if (entry.present) return false;
+      entry = {std::uint16_t(kPackedHeaderSize + pos + 2), std::uint16_t(length), true};
       ++found;
       last = field;
     }

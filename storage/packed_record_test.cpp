@@ -594,7 +594,9 @@ Bytes WithWordNumbers(Bytes& packed, int damaged) {
 bool ExpectEntriesAsDecoded(const TableDescriptor& table, const Bytes& packed, const std::vector<std::int16_t>& chosen,
                             bool sound, const Bytes& decoded) {
   std::vector<PackedFieldEntry> entries(chosen.size());
-  if (!LocateFieldEntries(packed.data(), packed.size(), chosen, entries)) return false;
+  PackedFieldChoice choice;
+  if (!choice.Choose(chosen)) return false;
+  if (!LocateFieldEntries(packed.data(), packed.size(), choice, entries)) return false;
   EXPECT_TRUE(sound);
   for (std::size_t k = 0; k < chosen.size(); ++k) {
     const FieldDescriptor& field = table.fields[chosen[k]];
