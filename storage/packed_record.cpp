@@ -24,12 +24,14 @@ bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t
   const std::size_t start = negative ? 1 : 0;
   if (length < start + 4 || length > start + 12 || text[length - 3] != '.') return false;
   std::int64_t count = 0;
-  for (std::size_t i = start; i < length; ++i) {
-    if (i == length - 3) continue;
+  for (std::size_t i = start; i < length - 3; ++i) {
     const unsigned digit = unsigned(text[i]) - '0';
     if (digit > 9) return false;
     count = count * 10 + digit;
   }
+  const unsigned tens = unsigned(text[length - 2]) - '0', units = unsigned(text[length - 1]) - '0';
+  if (tens > 9 || units > 9) return false;
+  count = count * 100 + tens * 10 + units;
   cents = negative ? -count : count;
   return true;
 }
