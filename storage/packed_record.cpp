@@ -612,24 +612,24 @@ bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const Pack
   const std::uint8_t* at = packed + kPackedHeaderSize;
   const std::size_t n = std::size_t(header.length) - kPackedHeaderSize;
   std::size_t found = 0;
-  std::uint32_t last = 0x100;  // the field found last: no one-byte number equals it at first
   for (std::size_t pos = 0; pos < n;) {
-    const std::uint32_t field = at[pos];
+    const std::uint8_t field = at[pos];
     if (field == 0) break;
     if (pos + 1 >= n) return false;
-    const std::size_t length = at[pos + 1];
-    if (pos + 2 + length > n) return false;
-    // The entry after the last field found is read as the decode reads it: whole, and not
-    // another chunk of that field.
-    if (found == choice.Count() && found != 0) return field != last;
+    const std::size_t next = pos + 2 + at[pos + 1];
+    if (next > n) return false;
     if (choice.Holds(field)) {
       PackedFieldEntry& entry = entries[choice.IndexOf(field)];
       if (entry.present) return false;
-      entry = {std::uint16_t(kPackedHeaderSize + pos + 2), std::uint16_t(length), true};
-      ++found;
-      last = field;
+      entry = {std::uint16_t(kPackedHeaderSize + pos + 2), at[pos + 1], true};
+      // The entry after the last field found is read as the decode reads it: whole, and
+      // not another chunk of that field.
+      if (++found == choice.Count()) {
+        if (next >= n || at[next] == 0) return true;
+        return next + 1 < n && next + 2 + at[next + 1] <= n && at[next] != field;
+      }
     }
-    pos += 2 + length;
+    pos = next;
   }
   return true;
 }
