@@ -18,18 +18,21 @@
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/schema.h"
+#include "storage/storage_fast_paths.h"
 
 bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t& cents) {
   const bool negative = length > 0 && text[0] == '-';
   const std::size_t start = negative ? 1 : 0;
   if (length < start + 4 || length > start + 12 || text[length - 3] != '.') return false;
   std::int64_t count = 0;
-  for (std::size_t i = start; i < length; ++i) {
-    if (i == length - 3) continue;
+  for (std::size_t i = start; i < length - 3; ++i) {
     const unsigned digit = unsigned(text[i]) - '0';
     if (digit > 9) return false;
     count = count * 10 + digit;
   }
+  const unsigned tens = unsigned(text[length - 2]) - '0', units = unsigned(text[length - 1]) - '0';
+  if (tens > 9 || units > 9) return false;
+  count = count * 100 + tens * 10 + units;
   cents = negative ? -count : count;
   return true;
 }
@@ -643,13 +646,61 @@ bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed
                            });
     if (field >= 0) chosen[field / 64] |= std::uint64_t(1) << (field % 64);
   }
-  if ((header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0)
+  if (gStorageFastPaths && (header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0)
     return DecodeChosenByteNumbered(header.flags, table, entries, EntriesLength(header), data, m, fields.size(),
                                     chosen);
   return DecodeEntries(header.flags, table, entries, EntriesLength(header), data, m, fields.size(),
                        [&chosen](std::uint32_t field) {
                          return field < kFieldNumberWords * 64 && (chosen[field / 64] >> (field % 64) & 1) != 0;
                        });
+}
+
+bool PackedFieldChoice::Choose(std::span<const std::int16_t> fields) {
+  *this = {};
+  if (fields.size() > 255) return false;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i] < 0 || fields[i] > 255) {
+      *this = {};
+      return false;
+    }
+    mBits[fields[i] / 64] |= std::uint64_t(1) << (fields[i] % 64);
+    mIndex[fields[i]] = std::uint8_t(i);
+  }
+  mCount = fields.size();
+  return true;
+}
+
+bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const PackedFieldChoice& choice,
+                        std::span<PackedFieldEntry> entries) {
+  if (size < kPackedHeaderSize || entries.size() < choice.Count()) return false;
+  const PackedHeader header = ReadPackedHeader(packed);
+  if (!IsPackedMagic(header.flags) || (header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) ||
+      header.length < std::int16_t(kPackedHeaderSize) || std::size_t(header.length) > size)
+    return false;
+  std::fill_n(entries.begin(), choice.Count(), PackedFieldEntry{});
+  const std::uint8_t* at = packed + kPackedHeaderSize;
+  const std::size_t n = std::size_t(header.length) - kPackedHeaderSize;
+  std::size_t found = 0;
+  for (std::size_t pos = 0; pos < n;) {
+    const std::uint8_t field = at[pos];
+    if (field == 0) break;
+    if (pos + 1 >= n) return false;
+    const std::size_t next = pos + 2 + at[pos + 1];
+    if (next > n) return false;
+    if (choice.Holds(field)) {
+      PackedFieldEntry& entry = entries[choice.IndexOf(field)];
+      if (entry.present) return false;
+      entry = {std::uint16_t(kPackedHeaderSize + pos + 2), at[pos + 1], true};
+      // The entry after the last field found is read as the decode reads it: whole, and
+      // not another chunk of that field.
+      if (++found == choice.Count()) {
+        if (next >= n || at[next] == 0) return true;
+        return next + 1 < n && next + 2 + at[next + 1] <= n && at[next] != field;
+      }
+    }
+    pos = next;
+  }
+  return true;
 }
 
 bool UnpackRecord(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* image,

@@ -104,6 +104,38 @@ bool UnpackFields(std::uint16_t flags, const TableDescriptor& table, const std::
 bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* data, std::size_t m,
                         std::span<const std::int16_t> fields);
 
+// The fields a reader finds in packed records without decoding them, chosen once for many
+// records: their numbers as bits and where each is among them.
+class PackedFieldChoice {
+ public:
+  // False (nothing chosen) for a field numbered below 0 or beyond one byte, or more than
+  // 255 fields.
+  bool Choose(std::span<const std::int16_t> fields);
+  std::size_t Count() const { return mCount; }
+  bool Holds(std::uint32_t field) const { return field < 256 && (mBits[field / 64] >> (field % 64) & 1) != 0; }
+  // Where a held field is among the chosen (0 for any other).
+  std::size_t IndexOf(std::uint32_t field) const { return field < 256 ? mIndex[field] : 0; }
+
+ private:
+  std::uint64_t mBits[4] = {};
+  std::uint8_t mIndex[256] = {};
+  std::size_t mCount = 0;
+};
+
+// Where the entries of the chosen fields lie in a packed record of size bytes with
+// one-byte field numbers, for reading them without decoding the record: entries[i] for
+// the field at i, its value's offset from packed and its length, or absent. False where
+// the record is not of that form, its entries are damaged where the decode would find
+// them so, or a chosen field has more than one entry (a long text's chunks): the record is
+// then decoded instead.
+struct PackedFieldEntry {
+  std::uint16_t offset = 0;
+  std::uint16_t length = 0;
+  bool present = false;
+};
+bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const PackedFieldChoice& choice,
+                        std::span<PackedFieldEntry> entries);
+
 // Header fields and all fields of packed record p into image (recordLength bytes: header
 // fields Slot, SequenceNumber, LastModifiedTime, FREE left as it was). A p without the
 // magic is the fatal failure "bad magic". False when the entries were damaged.
