@@ -60,13 +60,6 @@ struct HandlerCallSite {
 // the handler reached, and a later call from the same table while it holds reaches it again.
 void CallHandlerAtSite(CParser* parser, const ScriptValue& callee, HandlerCallSite& site, ScriptValue* values,
                        std::int32_t count, ScriptValue* result);
-// The same call made by compiled code of compiler of a handler of its own whose compiled
-// code is current: the callee's code runs straight from the caller's step, over a frame
-// on the frame stack that the arguments move into. False (nothing done) where the call
-// goes the way of CallHandlerAtSite: another compiler's handler, a site that no longer
-// reaches its handler, the fast paths off, profiling or debugging, no frame left.
-bool CallCodeInRun(CCompiler* compiler, HandlerCallSite& site, ScriptValue* values, std::int32_t count,
-                   ScriptValue* result);
 // Calls the handler named name in table (and its parents) with no arguments; false when
 // the name is no handler (nothing runs). result as for CallScriptHandler.
 bool CallNamedHandler(CNameTable* table, const char* name, ScriptValue* result);
