@@ -97,6 +97,15 @@ class StCallFrame {
         previous->mPc < static_cast<std::int32_t>(previous->mCode.size()))
       frame.callLine = previous->mCode[static_cast<std::size_t>(previous->mPc)].line;
   }
+  // The same for a call made by the running handler's compiled code, at its line.
+  [[gnu::always_inline]] StCallFrame(CHandler* handler, CCompiler* compiler, std::int32_t callLine)
+      : mHandler(handler), mCompiler(compiler), mCalling(gRunningHandler) {
+    gCallingHandler = gRunningHandler;
+    gRunningHandler = handler;
+    ScriptFrame& frame = gFrames[++gFrameTop];
+    frame.handler = handler;
+    frame.callLine = callLine;
+  }
   [[gnu::always_inline]] ~StCallFrame() {
     gFrames[gFrameTop] = ScriptFrame();
     --gFrameTop;
@@ -198,8 +207,8 @@ class StCompiledFrame {
     if (!storage) storage = static_cast<char*>(gFrameStack.Push(Bytes(code)));
     frame.slots = reinterpret_cast<FrameLocal*>(storage);
     frame.registers = reinterpret_cast<ScriptValue*>(storage + slots * sizeof(FrameLocal));
-    // All bytes 0 is the empty value (a few registers: stored in place, without a call).
-    for (std::size_t i = 0; i < registers; ++i) std::memset(static_cast<void*>(&frame.registers[i]), 0, sizeof(ScriptValue));
+    // All bytes 0 is the empty value.
+    std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
     frame.parent = parent;
     // Parameters that lead the slots: each slot made holding its argument, moved.
     const bool lead = code.ParametersLead();
