@@ -1250,13 +1250,13 @@ void CHandlerCode::Dispatch(Activation*& top) {
   Activation* a = top;
   CCompiler* const compiler = a->state.compiler;
   RunState* state;
-  ScriptValue *registers, *result;
+  ScriptValue* registers;
   const Step *steps, *step;
   bool elevated, mayNest;
   // The innermost activation's code and frame become the loop's.
 #define BV_SWITCH()                                                                                 \
   (top = a, state = &a->state, registers = state->frame.registers, steps = a->steps, step = a->step, \
-   result = a->result, elevated = a->elevated, mayNest = a->mayNest)
+   elevated = a->elevated, mayNest = a->mayNest)
   BV_SWITCH();
   // The code of each operation, by its number. Each one ends by going on to the code of the
   // next step (BV_NEXT) or of the step it chose (BV_GO): one indirect jump per step, from
@@ -1281,7 +1281,7 @@ op_kStep:
   compiler->PollStop();
   if (mayNest && state->base + step->level > kMaxExpressionNesting) {
     // The walk meets the nesting limit in the step's trees: it goes the general way.
-    if (!(step = RunInstructionGenerally(*state, *step, result, steps, state->code.mStarts, state->code.mFirst)))
+    if (!(step = RunInstructionGenerally(*state, *step, a->result, steps, state->code.mStarts, state->code.mFirst)))
       goto op_kReturnNone;
     BV_GO();
   }
@@ -1371,7 +1371,7 @@ op_kLoopNext:
 op_kEvaluate: Evaluate(compiler, *step, registers); BV_NEXT();
 op_kJump: step = steps + step->jump; BV_GO();
 op_kReturn:
-  registers[step->target].MoveTo(*result);
+  registers[step->target].MoveTo(*a->result);
 op_kReturnNone:
   if (!a->caller) return;  // the run's own handler; a callee's returns into its caller's register
   a = Activation::Return(a, nullptr), BV_SWITCH();
