@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/dates.h"
@@ -213,12 +214,14 @@ class StCompiledFrame {
     // Parameters that lead the slots: each slot made holding its argument, moved.
     const bool lead = code.ParametersLead();
     const auto parameters = lead ? static_cast<std::size_t>(code.ParameterCount()) : 0;
-    for (std::size_t i = 0; i < parameters; ++i) {
+    const std::size_t given = std::min(parameters, static_cast<std::size_t>(arguments.Count()));
+    for (std::size_t i = 0; i < given; ++i) {
+      const auto at = static_cast<std::int32_t>(i);
+      new (&frame.slots[i]) FrameLocal{std::move(arguments[at]), nullptr, code.ParameterName(at)};
+    }
+    for (std::size_t i = given; i < parameters; ++i) {
       FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
-      if (i < static_cast<std::size_t>(arguments.Count()))
-        arguments[static_cast<std::int32_t>(i)].HandOver(local.value);
-      else
-        local.value.SetHandle(0);
+      local.value.SetHandle(0);
       local.name = code.ParameterName(static_cast<std::int32_t>(i));
     }
     for (std::size_t i = parameters; i < slots; ++i) {
