@@ -42,7 +42,6 @@ ScriptFrame gFrames[kScriptFrameCount];
 std::int32_t gFrameTop = -1;
 CHandler* gRunningHandler = nullptr;
 CHandler* gCallingHandler = nullptr;
-bool& gElevated = gElevatedHandlerRunning;
 bool gErrorReported = false;
 std::uint32_t gLastStopCheck = 0;
 bool gStopCheckStarted = false;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "records/privileges.h"
 #include "script/error_codes.h"
 
 class CCompiler;
@@ -33,8 +34,9 @@ extern std::int32_t gFrameTop;          // newest frame; -1 when no handler runs
 extern CHandler* gRunningHandler;
 extern CHandler* gCallingHandler;
 // The running handler was declared elevated: the record model's flag of records/privileges.h
-// under its run-time name, so the privilege test lets such a handler through.
-extern bool& gElevated;
+// under its run-time name, so the privilege test lets such a handler through (bound here,
+// so that the steps that set it at every instruction write the flag itself).
+inline bool& gElevated = gElevatedHandlerRunning;
 extern bool gErrorReported;             // this run's error has been logged and shown
 
 // Runs handler with its parameters bound to the arguments (their values are moved; missing
