@@ -1131,11 +1131,11 @@ struct CHandlerCode::Activation {
   // The same for an exception no run catches: the callee's call ended as it unwinds.
   static Activation* Abandon(Activation* callee);
 
-  // Past a call step whose handler's call ended: what CallStep does after a call.
+  // Past a call step whose handler's call ended: what CallStep does after a call (the
+  // arguments moved into the callee's parameters, those it has none for released when it
+  // was entered).
   Activation* PastCall(const Step& s) {
     state.compiler->mNesting = state.base;
-    ScriptValue* const arguments = state.frame.registers + s.other;
-    for (std::int32_t i = 0; i < s.token2; ++i) Empty(arguments[i]);
     step = &s + 1;
     return this;
   }
@@ -1196,6 +1196,7 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
                                                 ValueArguments{arguments, count}, mark, storage + kCalleeBytes, result);
   callee->caller = caller;
   callee->call = &s;
+  for (std::int32_t i = handler->mCode->ParameterCount(); i < count; ++i) Empty(arguments[i]);
   try {
     if (StartRun(compiler, handler->mFirstInstruction)) return callee;
   } catch (const Exception& failure) {
