@@ -1233,15 +1233,24 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
   // Callees of the same script run in this loop: an error that ends one is caught here and
   // reported at its level, and its caller goes on.
   Activation* top = &own;
+  // Any other exception (or one raised while an error is reported) ends every callee's call.
+  const auto unwind = [&] {
+    while (top != &own) top = Activation::Abandon(top);
+  };
   for (;;) {
     try {
       Dispatch(top);
       return;
     } catch (const Exception& failure) {
       if (top == &own) throw;
-      top = Activation::Return(top, &failure);
+      try {
+        top = Activation::Return(top, &failure);
+      } catch (...) {
+        unwind();
+        throw;
+      }
     } catch (...) {
-      while (top != &own) top = Activation::Abandon(top);
+      unwind();
       throw;
     }
   }
