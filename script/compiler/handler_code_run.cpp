@@ -1259,14 +1259,14 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
 void CHandlerCode::Dispatch(Activation*& top) {
   Activation* a = top;
   CCompiler* const compiler = a->state.compiler;
-  RunState* state;
-  ScriptValue* registers;
-  const Step *steps, *step;
-  bool elevated, mayNest;
   // The innermost activation's code and frame become the loop's.
 #define BV_SWITCH()                                                                                 \
   (top = a, state = &a->state, registers = state->frame.registers, steps = a->steps, step = a->step, \
    elevated = a->elevated, mayNest = a->mayNest)
+  RunState* state;
+  ScriptValue* registers;
+  const Step *steps, *step;
+  bool elevated, mayNest;
   BV_SWITCH();
   // The code of each operation, by its number. Each one ends by going on to the code of the
   // next step (BV_NEXT) or of the step it chose (BV_GO): one indirect jump per step, from
@@ -1349,8 +1349,7 @@ op_kRange: Range(compiler, *step, registers); BV_NEXT();
 op_kCall:
   // A handler of the same script whose code runs here: the loop goes on in the callee.
   if (Activation* next = step->handler ? Activation::Enter(a, *step, registers) : nullptr) {
-    a = next, BV_SWITCH();
-    BV_GO();
+    a = next, BV_SWITCH(); BV_GO();
   }
   CallStep(*state, *step, static_cast<std::size_t>(step->token2), state->code.mSites[static_cast<std::size_t>(step->token)]);
   BV_NEXT();
@@ -1384,8 +1383,7 @@ op_kReturn:
   registers[step->target].MoveTo(*a->result);
 op_kReturnNone:
   if (!a->caller) return;  // the run's own handler; a callee's returns into its caller's register
-  a = Activation::Return(a, nullptr), BV_SWITCH();
-  BV_GO();
+  a = Activation::Return(a, nullptr), BV_SWITCH(); BV_GO();
 op_kEndLoop: EndLoop(*state, *step); BV_NEXT();
 op_kCompilerBug:
   compiler->mPc = step->pc;
