@@ -210,7 +210,7 @@ bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   if (mNextRecord == 1 && gScriptFastPaths) selection->WalkInOrder();
   mReadStored = false;
   if (gScriptFastPaths && ReadsStored(fields) && ReadStored(mNextRecord - 1)) {
-    ClearLoadedFields();
+    if (!mLoadedFields.empty()) ClearLoadedFields();  // no list, no bits
     mReadStored = true;
     SetNumber(mNextRecord);
     ++mNextRecord;
@@ -284,8 +284,12 @@ LoopFieldReading* CForLoopSelectionIdent::ChosenReading(std::int16_t field) {
 
 bool CForLoopSelectionIdent::ReadsStored(std::span<const std::int16_t> fields) {
   if (fields.empty() || !mRecord || mRecord->wireText) return false;
-  if (fields.size() == mStoredFields.size() && std::equal(fields.begin(), fields.end(), mStoredFields.begin()))
-    return true;
+  // The loop's fields as at its pass before: a few numbers compared in turn.
+  if (fields.size() == mStoredFields.size()) {
+    std::size_t k = 0;
+    while (k < fields.size() && fields[k] == mStoredFields[k]) ++k;
+    if (k == fields.size()) return true;
+  }
   for (const std::int16_t field : fields) {
     // Chosen at the field's first read, from a record loaded into the record object.
     if (field < 0 || field >= kIndexedFields || mReadingAt[field] == 0 || !mRecord->ReadsFieldAlone(field))

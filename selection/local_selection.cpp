@@ -225,7 +225,7 @@ void CFilesystemSelection::WalkInOrder() {
   walkEntries = std::move(members);
 }
 
-bool CFilesystemSelection::WalkEntry(KeyEntry& entry) {
+[[gnu::always_inline]] inline bool CFilesystemSelection::WalkEntry(KeyEntry& entry) {
   if (walkChanges != file->ChangeCount()) return false;
   if (walkBySlot) {
     if (count != walkCount) return false;
