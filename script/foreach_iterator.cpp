@@ -282,7 +282,7 @@ LoopFieldReading* CForLoopSelectionIdent::ChosenReading(std::int16_t field) {
   return &added;
 }
 
-bool CForLoopSelectionIdent::ReadsStored(std::span<const std::int16_t> fields) {
+[[gnu::always_inline]] inline bool CForLoopSelectionIdent::ReadsStored(std::span<const std::int16_t> fields) {
   if (fields.empty() || !mRecord || mRecord->wireText) return false;
   // The loop's fields as at its pass before: a few numbers compared in turn.
   if (fields.size() == mStoredFields.size()) {
@@ -290,6 +290,10 @@ bool CForLoopSelectionIdent::ReadsStored(std::span<const std::int16_t> fields) {
     while (k < fields.size() && fields[k] == mStoredFields[k]) ++k;
     if (k == fields.size()) return true;
   }
+  return ChooseStoredFields(fields);
+}
+
+bool CForLoopSelectionIdent::ChooseStoredFields(std::span<const std::int16_t> fields) {
   for (const std::int16_t field : fields) {
     // Chosen at the field's first read, from a record loaded into the record object.
     if (field < 0 || field >= kIndexedFields || mReadingAt[field] == 0 || !mRecord->ReadsFieldAlone(field))
