@@ -260,7 +260,10 @@ std::int32_t CFilesystemSelection::ResolveAddress() {
     file->SetCurrentSlot(entry.address);
     return std::int32_t(entry.slot);
   }
+  return ResolveAlongKey();
+}
 
+std::int32_t CFilesystemSelection::ResolveAlongKey() {
   const std::int32_t f = cursor;
   const std::int32_t g = count - 1 - cursor;
   const bool known = resolvedPosition != kNoCursor && keyCursorAddress != 0;

@@ -275,6 +275,8 @@ class CFilesystemSelection : public CSelection {
  private:
   // Steps of ResolveAddress.
   std::int32_t ResolveFromOrderTable();
+  // The rest of ResolveAddress: the key walked from its nearest known place to the cursor.
+  [[gnu::noinline]] std::int32_t ResolveAlongKey();
   // The member at the cursor from WalkInOrder's walk while it holds (the file unchanged
   // since; the list: a place for every member, that member still selected; the walk by
   // slot: as many members); false when it does not.
