@@ -216,6 +216,10 @@ bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
     ++mNextRecord;
     return true;
   }
+  return LoadNext(fields);
+}
+
+bool CForLoopSelectionIdent::LoadNext(std::span<const std::int16_t> fields) {
   // The fields of the pass before were asked about then, and stay the loaded ones.
   const bool same = !fields.empty() && std::equal(fields.begin(), fields.end(), mLoadedFields.begin(),
                                                   mLoadedFields.end());
