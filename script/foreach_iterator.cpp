@@ -210,12 +210,16 @@ bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   if (mNextRecord == 1 && gScriptFastPaths) selection->WalkInOrder();
   mReadStored = false;
   if (gScriptFastPaths && ReadsStored(fields) && ReadStored(mNextRecord - 1)) {
-    ClearLoadedFields();
+    if (!mLoadedFields.empty()) ClearLoadedFields();  // no list, no bits
     mReadStored = true;
     SetNumber(mNextRecord);
     ++mNextRecord;
     return true;
   }
+  return LoadNext(fields);
+}
+
+bool CForLoopSelectionIdent::LoadNext(std::span<const std::int16_t> fields) {
   // The fields of the pass before were asked about then, and stay the loaded ones.
   const bool same = !fields.empty() && std::equal(fields.begin(), fields.end(), mLoadedFields.begin(),
                                                   mLoadedFields.end());
@@ -282,10 +286,18 @@ LoopFieldReading* CForLoopSelectionIdent::ChosenReading(std::int16_t field) {
   return &added;
 }
 
-bool CForLoopSelectionIdent::ReadsStored(std::span<const std::int16_t> fields) {
+[[gnu::always_inline]] inline bool CForLoopSelectionIdent::ReadsStored(std::span<const std::int16_t> fields) {
   if (fields.empty() || !mRecord || mRecord->wireText) return false;
-  if (fields.size() == mStoredFields.size() && std::equal(fields.begin(), fields.end(), mStoredFields.begin()))
-    return true;
+  // The loop's fields as at its pass before: a few numbers compared in turn.
+  if (fields.size() == mStoredFields.size()) {
+    std::size_t k = 0;
+    while (k < fields.size() && fields[k] == mStoredFields[k]) ++k;
+    if (k == fields.size()) return true;
+  }
+  return ChooseStoredFields(fields);
+}
+
+bool CForLoopSelectionIdent::ChooseStoredFields(std::span<const std::int16_t> fields) {
   for (const std::int16_t field : fields) {
     // Chosen at the field's first read, from a record loaded into the record object.
     if (field < 0 || field >= kIndexedFields || mReadingAt[field] == 0 || !mRecord->ReadsFieldAlone(field))

@@ -170,10 +170,15 @@ class CForLoopSelectionIdent : public CForLoopIdent {
   void ClearLoadedFields();
   // Whether each of fields has a reading that reads it from the record as stored.
   bool ReadsStored(std::span<const std::int16_t> fields);
+  // ReadsStored for fields other than the pass before's: each checked, the choice made.
+  bool ChooseStoredFields(std::span<const std::int16_t> fields);
   // The record at index read as stored for the fields ReadsStored accepted: copied and
   // their entries found (their values read at their first read); false where the record
   // must be loaded into the record object instead.
   bool ReadStored(std::int32_t index);
+  // NextReading's load of the record at the next index into the record object (all of it,
+  // or the fields when each reads alone).
+  [[gnu::noinline]] bool LoadNext(std::span<const std::int16_t> fields);
 
   // The loaded record's fields when only they were loaded (else empty: the whole record),
   // and the same as bits.

@@ -663,8 +663,7 @@ bool PackedFieldChoice::Choose(std::span<const std::int16_t> fields) {
       *this = {};
       return false;
     }
-    mBits[fields[i] / 64] |= std::uint64_t(1) << (fields[i] % 64);
-    mIndex[fields[i]] = std::uint8_t(i);
+    mPlace[fields[i]] = std::uint8_t(i + 1);
   }
   mCount = fields.size();
   return true;
@@ -681,14 +680,16 @@ bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const Pack
   const std::uint8_t* at = packed + kPackedHeaderSize;
   const std::size_t n = std::size_t(header.length) - kPackedHeaderSize;
   std::size_t found = 0;
-  for (std::size_t pos = 0; pos < n;) {
+  // An entry's number and length are both inside the entries; a last byte alone is the end
+  // only as padding.
+  std::size_t pos = 0;
+  for (; pos + 1 < n;) {
     const std::uint8_t field = at[pos];
-    if (field == 0) break;
-    if (pos + 1 >= n) return false;
+    if (field == 0) return true;
     const std::size_t next = pos + 2 + at[pos + 1];
     if (next > n) return false;
-    if (choice.Holds(field)) {
-      PackedFieldEntry& entry = entries[choice.IndexOf(field)];
+    if (const std::uint8_t place = choice.PlaceOf(field)) {
+      PackedFieldEntry& entry = entries[place - 1u];
       if (entry.present) return false;
       entry = {std::uint16_t(kPackedHeaderSize + pos + 2), at[pos + 1], true};
       // The entry after the last field found is read as the decode reads it: whole, and
@@ -700,7 +701,7 @@ bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const Pack
     }
     pos = next;
   }
-  return true;
+  return pos >= n || at[pos] == 0;
 }
 
 bool UnpackRecord(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* image,

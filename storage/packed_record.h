@@ -112,13 +112,14 @@ class PackedFieldChoice {
   // 255 fields.
   bool Choose(std::span<const std::int16_t> fields);
   std::size_t Count() const { return mCount; }
-  bool Holds(std::uint32_t field) const { return field < 256 && (mBits[field / 64] >> (field % 64) & 1) != 0; }
+  bool Holds(std::uint32_t field) const { return field < 256 && mPlace[field] != 0; }
   // Where a held field is among the chosen (0 for any other).
-  std::size_t IndexOf(std::uint32_t field) const { return field < 256 ? mIndex[field] : 0; }
+  std::size_t IndexOf(std::uint32_t field) const { return field < 256 && mPlace[field] ? mPlace[field] - 1u : 0; }
+  // One past where field number f (one byte) is among the chosen; 0 for one not chosen.
+  std::uint8_t PlaceOf(std::uint8_t f) const { return mPlace[f]; }
 
  private:
-  std::uint64_t mBits[4] = {};
-  std::uint8_t mIndex[256] = {};
+  std::uint8_t mPlace[256] = {};
   std::size_t mCount = 0;
 };
 
