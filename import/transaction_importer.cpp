@@ -91,6 +91,7 @@ bool CImportTrn::Run(ImportResult& result) {
   mPostFailures = 0;
   mPending = false;
   mPosting.reset();
+  mPostingRun = {};
   if (mPostAfterImport && gImportFastPaths) mPosting = std::make_unique<CPostingAsWritten>(*mSelection);
   // References handed out while checking are handed out again by the import pass.
   const ReferenceGlobals counters = ReferenceServices().Globals();
@@ -117,6 +118,9 @@ std::int32_t CImportTrn::FinishPass(bool read) {
     errors = FinishTransaction();
     mLine = line;
   }
+  // The last slice's ledgers are written inside the pass's database transaction, with the
+  // transactions posted into them.
+  if (mPosting && mPass == 1) mPostingRun = mPosting->Finish();
   mPending = false;
   mLookups.Clear();
   mFixedReady = false;
@@ -136,7 +140,7 @@ Owned<CSelection> CImportTrn::SelectWritten() {
 }
 
 void CImportTrn::FinishPosting() {
-  SPostingCounts run = mPosting->Finish();
+  SPostingCounts run = std::move(mPostingRun);
   mPosting.reset();
   Owned<CSelection> written;
   if (run.posted > 0 && PostedReportWanted()) written = SelectWritten();

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/progressive_posting.h"
 #include "foundation/object.h"
 #include "import/code_lookups.h"
 #include "import/field_marks.h"
@@ -28,7 +29,6 @@
 #include "records/sub_file.h"
 
 class CDetail;
-class CPostingAsWritten;
 class CRecord;
 class CSelection;
 class CTransaction;
@@ -247,6 +247,7 @@ class CImportTrn : public CImport {
   std::vector<std::uint32_t> mWritten;
   bool mPostAfterImport = false;
   std::unique_ptr<CPostingAsWritten> mPosting;  // posting as written, in the import pass
+  SPostingCounts mPostingRun;                   // what it counted, at the pass's end
   std::int32_t mPostFailures = 0;
   double mTolerance = 0.02;
   bool mCreateNames = false;
