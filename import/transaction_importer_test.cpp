@@ -167,6 +167,21 @@ TEST_F(TransactionImportTest, AKeyColumnGathersLinesIntoOneTransaction) {
   gMessages.clear();
   EXPECT_FALSE(Import(Source({other, wrong, wrongSecond})));
   EXPECT_TRUE(Said("Line 3: Details don")) << AllMessages();
+
+  // A later line's empty cell is stashed over what the first line gave, either way; the
+  // first line's empty cells leave the cleared transaction as it is.
+  std::string theirRef[2];
+  for (const bool fast : {true, false}) {
+    StImportFastPaths fastPaths(fast);
+    Cells given = first;
+    given["TheirRef"] = "T1";
+    Cells later = second;
+    later["Analysis"] = "A2";
+    ASSERT_TRUE(Import(Source({given, later}))) << AllMessages();
+    OwnedRecord trans = Stored(written[0]);
+    theirRef[fast] = TextOf(*trans, TransactionFields::TheirRef) + "|" + TextOf(*trans, TransactionFields::Analysis);
+  }
+  EXPECT_EQ(theirRef[true], theirRef[false]);
 }
 
 // Skip Bad Records imports in one pass: the good transactions are written, each bad one goes
