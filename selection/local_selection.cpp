@@ -458,6 +458,17 @@ bool CFilesystemSelection::LoadFieldsAt(std::int32_t position, void* recordData,
   return LoadAt(position, recordData, &fields);
 }
 
+std::span<const std::uint8_t> CFilesystemSelection::StoredRecordAt(std::int32_t position) {
+  Synchronise();
+  if (position < 0 || position >= count) return {};
+  quietRead = true;
+  SetCursor(position);
+  resolveFailed = false;
+  const bool found = ResolveAddress() >= 0 && !resolveFailed;
+  quietRead = false;
+  return found ? file->StoredPackedOfCurrent() : std::span<const std::uint8_t>{};
+}
+
 bool CFilesystemSelection::LoadRecordWithLock(void* recordData) { return LoadRecord(recordData) == noErr; }
 
 bool CFilesystemSelection::ReadFullText(std::string& text) {

@@ -196,6 +196,7 @@ class CFilesystemSelection : public CSelection {
   OSErr LoadRecord(void* recordData) override;
   bool LoadRecordAt(std::int32_t position, void* recordData) override;
   bool LoadFieldsAt(std::int32_t position, void* recordData, std::span<const std::int16_t> fields) override;
+  std::span<const std::uint8_t> StoredRecordAt(std::int32_t position) override;
   bool LoadRecordWithLock(void* recordData) override;
   OSErr WriteRecord(const void* recordData) override;
   OSErr WriteRecordWithMask(const void* recordData, std::int16_t mode) override;
