@@ -430,7 +430,9 @@ void CLFile::WritePacked(const unsigned char* data, std::int16_t mode, bool keep
   freeCount = AppendPackedRecord(block, blockSize, freeCount, scratch.data());
   manager->SetFreeCountForBlock(blockAddress, freeCount);
 
-  state &= ~kIsNew;
+  // The image is the record just stored: it stays loaded.
+  SetImageWord(kFreeOffset, kRecordInUse);
+  state = (state & ~kIsNew) | kIsLoaded;
   InsertKeys(changedKeys);
   if (changedKeys != 0) changeCount += 1;
   manager->SetSlotState(slot, blockAddress);
