@@ -23,6 +23,7 @@
 #include "script/token_kinds.h"
 
 extern const TsvTable kNameFreeBuiltinsTable;
+extern const TsvTable kTextViewBuiltinsTable;
 
 // Routines of the number built-ins the code computes in place (script/builtins/
 // number_builtins.cpp; the built-in table's names for them).
@@ -124,17 +125,29 @@ std::int32_t WalkDepth(const ScriptValue* node, std::int32_t level) {
 
 }  // namespace
 
+namespace {
+
+// The caseless names of a table's first column.
+const std::unordered_map<std::string, bool>& NameSet(const TsvTable& table) {
+  auto* set = new std::unordered_map<std::string, bool>;
+  for (std::size_t row = 0; row < table.rows; ++row) {
+    Str255 pname;
+    CToPStr(table.Cell(row, 0), pname);
+    (*set)[CaselessKey(pname)] = true;
+  }
+  return *set;
+}
+
+}  // namespace
+
 bool IsNameFreeBuiltin(ConstStr255Param name) {
-  static const auto* names = [] {
-    auto* set = new std::unordered_map<std::string, bool>;
-    for (std::size_t row = 0; row < kNameFreeBuiltinsTable.rows; ++row) {
-      Str255 pname;
-      CToPStr(kNameFreeBuiltinsTable.Cell(row, 0), pname);
-      (*set)[CaselessKey(pname)] = true;
-    }
-    return set;
-  }();
-  return name && names->count(CaselessKey(name)) > 0;
+  static const auto& names = NameSet(kNameFreeBuiltinsTable);
+  return name && names.count(CaselessKey(name)) > 0;
+}
+
+bool IsTextViewBuiltin(ConstStr255Param name) {
+  static const auto& names = NameSet(kTextViewBuiltinsTable);
+  return name && IsNameFreeBuiltin(name) && names.count(CaselessKey(name)) > 0;
 }
 
 // Compiles one handler: the slots of its names first, then each step in turn.
@@ -259,8 +272,14 @@ class CHandlerCode::Builder {
         step.op = static_cast<Op>(static_cast<int>(Op::kBinaryTestRREqual) +
                                   (static_cast<int>(step.op) - static_cast<int>(Op::kBinaryTestRR)) * 6 +
                                   (step.token - kTokenEqual));
+      else if (step.op == Op::kNumberIn && !(step.a.kind == kLiteralOperand && step.b.kind == kLiteralOperand))
+        step.op = static_cast<Op>(static_cast<int>(Op::kNumberInRRPlus) +
+                                  (KindShape(step.a.kind) * 3 + KindShape(step.b.kind)) * 4 + (step.token - kTokenPlus));
     }
   }
+
+  // An operand's kind as the shapes number it (a register 0, a local 1, a number literal 2).
+  static int KindShape(std::uint8_t kind) { return kind == kRegister ? 0 : kind == kSlotOperand ? 1 : 2; }
 
   // Operands a shaped instruction reads in place: locals and number literals.
   static bool InPlace(Op op) { return op == Op::kBinarySS || op == Op::kBinarySL || op == Op::kBinaryLS; }
@@ -856,16 +875,62 @@ class CHandlerCode::Builder {
     const std::int32_t arraySlot = SlotOfReference(array);
     Operand operand;
     const ScriptValue* leaf = nullptr;
-    std::int32_t slot = -1;
-    if (arraySlot < 0 || !DirectOperand(index, operand, leaf, slot) || operand.kind == kNameOperand ||
-        (operand.kind == kLiteralOperand && leaf->kind != kValueNumber))
-      return kNone;
+    if (arraySlot < 0 || !NumberIndex(index, target, operand, leaf)) return kNone;
     Step& step = Emit(op, target);
     step.slot = arraySlot;
     step.node = &array;
     step.a = operand;
     if (operand.kind == kLiteralOperand) leaf->BitsTo(step.literal);
     return mCode.mSteps.size() - 1;
+  }
+
+  // The index of an in-place element step: a local, a number literal, or arithmetic of
+  // such, computed into register into by kNumberIn steps (which read nothing by name, so
+  // that they may run before the general steps, which compute it again when it declines).
+  bool NumberIndex(const ScriptValue* index, std::int32_t into, Operand& operand, const ScriptValue*& leaf) {
+    std::int32_t slot = -1;
+    if (!IsNumberIndex(index, 0)) return false;
+    if (DirectOperand(index, operand, leaf, slot)) return true;
+    EmitNumberIn(*index, into);
+    operand = {kRegister, static_cast<std::uint16_t>(into)};
+    leaf = nullptr;
+    return true;
+  }
+
+  bool IsNumberIndex(const ScriptValue* node, int depth) const {
+    if (!node || depth > 8) return false;
+    if (IsNode(*node)) {
+      const std::int32_t op = NodeOperator(*node);
+      return op >= kTokenPlus && op <= kTokenDivide && IsNumberIndex(NodeLeft(*node), depth + 1) &&
+             IsNumberIndex(NodeRight(*node), depth + 1);
+    }
+    if (node->kind == kValueNumber) return true;
+    return IsIdentifierReference(*node) && SlotOfReference(*node) >= 0;
+  }
+
+  void EmitNumberIn(const ScriptValue& node, std::int32_t into) {
+    const std::int32_t free = mFree;
+    Operand a, b;
+    const ScriptValue* left = NodeLeft(node);
+    const ScriptValue* right = NodeRight(node);
+    IndexSide(left, a);
+    IndexSide(right, b);
+    Step& step = Emit(Op::kNumberIn, into);
+    step.token = NodeOperator(node);
+    step.a = a;
+    step.b = b;
+    if (a.kind == kLiteralOperand) left->BitsTo(step.literal);
+    if (b.kind == kLiteralOperand) right->BitsTo(step.literal2);
+    mFree = free;
+  }
+
+  void IndexSide(const ScriptValue* side, Operand& operand) {
+    const ScriptValue* leaf = nullptr;
+    std::int32_t slot = -1;
+    if (DirectOperand(side, operand, leaf, slot)) return;
+    const std::int32_t reg = Take();
+    EmitNumberIn(*side, reg);
+    operand = {kRegister, static_cast<std::uint16_t>(reg)};
   }
 
   // An in-place step goes on after the general steps emitted since.
@@ -943,6 +1008,43 @@ class CHandlerCode::Builder {
     return kNotInlined;
   }
 
+  // The slot of a local that a text-view built-in's call may pass as a view: its first
+  // argument, when no later one runs code (which might change the local); -1 for none.
+  std::int32_t ViewedLocal(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells) const {
+    if (callee.kind != kValueFunction || cells.empty() || !IsIdentifierReference(*cells[0]) ||
+        !IsTextViewBuiltin(CalleeName(callee)))
+      return -1;
+    for (std::size_t i = 1; i < cells.size(); ++i)
+      if (!RunsNoCode(cells[i])) return -1;
+    return SlotOfReference(*cells[0]);
+  }
+
+  // The tree computes its value from literals and locals by operators and name-free
+  // built-ins alone: its steps run no code that could reach a local (no handler, no name
+  // searched for).
+  bool RunsNoCode(const ScriptValue* node) const {
+    if (!node) return true;
+    if (IsNode(*node)) {
+      const std::int32_t op = NodeOperator(*node);
+      if (op == kTokenCall) {
+        // A name-free built-in's call reaches no local (nor calls a handler).
+        const ScriptValue* callee = NodeLeft(*node);
+        std::vector<const ScriptValue*> cells;
+        if (!callee || callee->kind != kValueFunction || !IsNameFreeBuiltin(CalleeName(*callee)) ||
+            !ArgumentCells(NodeRight(*node), cells))
+          return false;
+        // (A callee without an identifier is given a loop variable itself, not its value.)
+        const bool reads = CalleeIdentifier(*callee) != nullptr;
+        return std::all_of(cells.begin(), cells.end(), [this, reads](const ScriptValue* cell) {
+          return (reads || cell->kind != kValueLoopControl) && RunsNoCode(cell);
+        });
+      }
+      return (IsValueOperator(op) || op == kTokenNegate) && RunsNoCode(NodeLeft(*node)) && RunsNoCode(NodeRight(*node));
+    }
+    if (LiteralLeafOf(*node) != LiteralLeaf::kNone) return true;
+    return IsIdentifierReference(*node) && SlotOfReference(*node) >= 0;
+  }
+
   void CompileCall(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells,
                    std::int32_t target, std::int32_t level) {
     const std::int32_t first = mFree;
@@ -950,6 +1052,7 @@ class CHandlerCode::Builder {
     std::size_t inPlaceFrom = cells.size();
     const bool inlinedInPlace = InlinedInPlace(cells, InlinedOf(routine, cells.size()), first, target, inPlaceFrom);
     std::size_t inPlace = kNone;
+    const std::int32_t viewed = inlinedInPlace ? -1 : ViewedLocal(callee, cells);
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const ScriptValue* argument = cells[i];
       if (inlinedInPlace && i == inPlaceFrom) inPlace = EmitInlined();
@@ -959,6 +1062,13 @@ class CHandlerCode::Builder {
         Step& loop = Emit(Op::kLoopArgument, reg);
         loop.node = argument;
         loop.slot = SlotOfReference(*argument);
+        continue;
+      }
+      if (i == 0 && viewed >= 0) {
+        Step& read = Emit(Op::kReadView, reg);
+        read.node = argument;
+        read.level = StepLevel(level + 1);
+        read.slot = viewed;
         continue;
       }
       Compile(argument, reg, level + 1);
@@ -973,6 +1083,7 @@ class CHandlerCode::Builder {
     call.level = StepLevel(level);
     mCode.mSites.emplace_back();
     mCode.mRegisters = std::max(mCode.mRegisters, first + static_cast<std::int32_t>(cells.size()));
+    call.slot = viewed;  // the local whose text the first argument may view
     call.handler = routine == &CallCompiledHandler;
     call.inlined = InlinedOf(routine, cells.size());
     EndInPlace(inPlace);

@@ -428,6 +428,30 @@ void Hold(ScriptValue& value, void* pointer) {
   value.payload.pointer = pointer;
 }
 
+// The text a local holds that a text-view call may be given where it is (kReadView); null
+// for any other value, or a local that no plain variable or slot value holds.
+[[gnu::always_inline]] inline const ScriptValue* ViewableText(const HandlerFrame& frame, std::int32_t slot) {
+  const FrameLocal& local = frame.slots[slot];
+  const ScriptValue* held = local.identifier ? (IsPlainVariable(*local.identifier) ? &local.identifier->mValue : nullptr)
+                                             : &local.value;
+  return held && held->kind == kValueText && held->payload.handle ? held : nullptr;
+}
+
+// A register that views a local's text for the length of a call: given back unreleased at
+// the call's end, also when the call throws.
+class StViewedArgument {
+ public:
+  explicit StViewedArgument(ScriptValue* view) : mView(view) {}
+  ~StViewedArgument() {
+    if (mView) mView->kind = kValueEmpty;
+  }
+  StViewedArgument(const StViewedArgument&) = delete;
+  StViewedArgument& operator=(const StViewedArgument&) = delete;
+
+ private:
+  ScriptValue* mView;
+};
+
 // A call of a built-in or handler: its arguments in the registers after its target.
 [[gnu::always_inline]] inline void CallStep(RunState& state, const Step& s, std::size_t count, HandlerCallSite& site) {
   CCompiler* const compiler = state.compiler;
@@ -463,12 +487,20 @@ void Hold(ScriptValue& value, void* pointer) {
   Empty(out);
   out.kind = kValueNumber;
   out.payload.number = 1;
-  if (compiler->mError != kErrUserBreak) {
-    if (s.table) state.Table();
-    compiler->mNesting = state.base + s.level;
-    compiler->CallFunction(*s.node, &arguments, &out);
-    compiler->mNesting = state.base;
-    if (s.table) state.Resync();
+  {
+    // A first argument that views its local's text still holds it (nothing ran since).
+    const ScriptValue* viewed = s.slot >= 0 ? ViewableText(state.frame, s.slot) : nullptr;
+    ScriptValue& first = registers[s.other];
+    const StViewedArgument view(viewed && first.kind == kValueText && first.payload.handle == viewed->payload.handle
+                                    ? &first
+                                    : nullptr);
+    if (compiler->mError != kErrUserBreak) {
+      if (s.table) state.Table();
+      compiler->mNesting = state.base + s.level;
+      compiler->CallFunction(*s.node, &arguments, &out);
+      compiler->mNesting = state.base;
+      if (s.table) state.Resync();
+    }
   }
   // The arguments are released with their registers (a value list with its elements,
   // which an expanded array pointed to).
@@ -785,8 +817,11 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   if (!text || text->kind != kValueText || compiler->mBuildTree) return &s + 1;
   ScriptValue left = text->Bits();  // views: never cleared
   ScriptValue right = s.right->Bits();
+  // Two texts with storage compare as CompareValues compares them, without its conversions.
   const std::int16_t order = s.token == kTokenExactEqual ? CompareValuesExact(compiler, &left, &right)
-                                                         : CompareValues(compiler, &left, &right);
+                             : HasTextStorage(left) && HasTextStorage(right)
+                                 ? CompareTexts(left.Text(), right.Text())
+                                 : CompareValues(compiler, &left, &right);
   const bool holds = RelationHolds(s.token, order);
   ScriptValue& out = registers[s.target];
   Empty(out);  // the left side's text, when it was computed there
@@ -814,6 +849,34 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   out.kind = kValueNumber;
   out.payload.number = holds ? 1 : 0;
   return steps + compare.body;
+}
+
+// An index's "+", "-" or "*" of numbers in place; anything else empties the target (the
+// element's in-place step then declines).
+[[gnu::always_inline]] inline void NumberIn(const Step& s, ScriptValue* registers, const FrameLocal* slots) {
+  double a, b;
+  ScriptValue& out = registers[s.target];
+  if (OperandNumber(s.b, s.literal2, registers, slots, b) && OperandNumber(s.a, s.literal, registers, slots, a)) {
+    out.kind = kValueNumber;
+    out.payload.number = ApplyNumberOperator(s.token, a, b);
+    return;
+  }
+  out.kind = kValueEmpty;
+}
+
+// The same for operands' kinds and an operator the compiler chose (BV_SHAPED_OPERATIONS).
+template <int a, int b, std::int32_t token>
+[[gnu::always_inline]] inline const Step* NumberInShaped(RunState& state, const Step& s, ScriptValue* registers,
+                                                         const Step*, bool, bool) {
+  double left, right;
+  ScriptValue& out = registers[s.target];
+  if (Numbers<a, b>(s, registers, state.frame.slots, left, right)) {
+    out.kind = kValueNumber;
+    out.payload.number = ApplyNumberOperator(token, left, right);
+  } else {
+    out.kind = kValueEmpty;
+  }
+  return &s + 1;
 }
 
 // An element read (op kElementIn), or an element's place found, at its compact place;
@@ -1148,6 +1211,13 @@ op_kCopy:
 op_kRead:
   state.ReadName(step->slot, *step->node, step->level, registers[step->target]);
   BV_NEXT();
+op_kReadView:
+  if (const ScriptValue* text = ViewableText(frame, step->slot))
+    text->BitsTo(registers[step->target]);
+  else
+    state.ReadName(step->slot, *step->node, step->level, registers[step->target]);
+  BV_NEXT();
+op_kNumberIn: NumberIn(*step, registers, frame.slots); BV_NEXT();
 op_kLoopField: {
   CIdentifier* found = state.Find(step->slot, *step->node, kWholeChain);
   compiler->mNesting = state.base + step->level;
