@@ -1083,7 +1083,10 @@ class CHandlerCode::Builder {
     call.level = StepLevel(level);
     mCode.mSites.emplace_back();
     mCode.mRegisters = std::max(mCode.mRegisters, first + static_cast<std::int32_t>(cells.size()));
-    call.slot = viewed;  // the local whose text the first argument may view
+    if (viewed >= 0) {
+      call.op = Op::kCallTextView;
+      call.slot = viewed;  // the local whose text the first argument may view
+    }
     call.handler = routine == &CallCompiledHandler;
     call.inlined = InlinedOf(routine, cells.size());
     EndInPlace(inPlace);

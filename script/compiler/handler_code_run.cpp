@@ -39,7 +39,7 @@ const ProcessStateReset kResetArgumentArrays([] {
   sArgumentArraysInUse = 0;
 });
 
-ParameterArray& AcquireArguments() {
+[[gnu::always_inline]] inline ParameterArray& AcquireArguments() {
   if (sArgumentArraysInUse == sArgumentArrays.size()) sArgumentArrays.push_back(std::make_unique<ParameterArray>());
   ParameterArray& array = *sArgumentArrays[sArgumentArraysInUse++];
   array.values.clear();
@@ -428,6 +428,26 @@ void Hold(ScriptValue& value, void* pointer) {
   value.payload.pointer = pointer;
 }
 
+// The parameter array of a built-in's call: the count registers from the step's other,
+// and its result 1 until the routine sets one.
+[[gnu::always_inline]] inline ParameterArray& BuiltinArguments(ScriptValue* registers, const Step& s, std::size_t count) {
+  ParameterArray& arguments = AcquireArguments();
+  arguments.values.resize(count);
+  for (std::size_t i = 0; i < count; ++i) arguments.values[i] = &registers[s.other + i];
+  ScriptValue& out = registers[s.target];
+  Empty(out);
+  out.kind = kValueNumber;
+  out.payload.number = 1;
+  return arguments;
+}
+
+// After a built-in's call: the arguments are released with their registers (a value list
+// with its elements, which an expanded array pointed to), the parameter array given back.
+[[gnu::always_inline]] inline void EndBuiltinCall(ScriptValue* registers, const Step& s, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) Empty(registers[s.other + i]);
+  --sArgumentArraysInUse;
+}
+
 // The text a local holds that a text-view call may be given where it is (kReadView); null
 // for any other value, or a local that no plain variable or slot value holds.
 [[gnu::always_inline]] inline const ScriptValue* ViewableText(const HandlerFrame& frame, std::int32_t slot) {
@@ -435,6 +455,14 @@ void Hold(ScriptValue& value, void* pointer) {
   const ScriptValue* held = local.identifier ? (IsPlainVariable(*local.identifier) ? &local.identifier->mValue : nullptr)
                                              : &local.value;
   return held && held->kind == kValueText && held->payload.handle ? held : nullptr;
+}
+
+// The first argument of a text-view call: a view of its local's text, else read as kRead.
+[[gnu::always_inline]] inline void ReadView(RunState& state, const Step& s, ScriptValue* registers) {
+  if (const ScriptValue* text = ViewableText(state.frame, s.slot))
+    text->BitsTo(registers[s.target]);
+  else
+    state.ReadName(s.slot, *s.node, s.level, registers[s.target]);
 }
 
 // A register that views a local's text for the length of a call: given back unreleased at
@@ -480,32 +508,39 @@ class StViewedArgument {
       return;
     }
   }
-  ParameterArray& arguments = AcquireArguments();
-  arguments.values.resize(count);
-  for (std::size_t i = 0; i < count; ++i) arguments.values[i] = &registers[s.other + i];
+  ParameterArray& arguments = BuiltinArguments(registers, s, count);
   ScriptValue& out = registers[s.target];
-  Empty(out);
-  out.kind = kValueNumber;
-  out.payload.number = 1;
+  if (compiler->mError != kErrUserBreak) {
+    if (s.table) state.Table();
+    compiler->mNesting = state.base + s.level;
+    compiler->CallFunction(*s.node, &arguments, &out);
+    compiler->mNesting = state.base;
+    if (s.table) state.Resync();
+  }
+  EndBuiltinCall(registers, s, count);
+}
+
+// The call of a text-view built-in (kCallTextView), whose first argument may view its
+// local's text (kReadView): as a built-in's call, the view given back unreleased.
+[[gnu::always_inline]] inline void CallTextView(RunState& state, const Step& s, std::size_t count) {
+  CCompiler* const compiler = state.compiler;
+  ScriptValue* const registers = state.frame.registers;
+  ParameterArray& arguments = BuiltinArguments(registers, s, count);
+  ScriptValue& out = registers[s.target];
   {
-    // A first argument that views its local's text still holds it (nothing ran since).
-    const ScriptValue* viewed = s.slot >= 0 ? ViewableText(state.frame, s.slot) : nullptr;
+    // The first argument views its local's text when it holds it still (nothing ran since).
+    const ScriptValue* viewed = ViewableText(state.frame, s.slot);
     ScriptValue& first = registers[s.other];
     const StViewedArgument view(viewed && first.kind == kValueText && first.payload.handle == viewed->payload.handle
                                     ? &first
                                     : nullptr);
     if (compiler->mError != kErrUserBreak) {
-      if (s.table) state.Table();
       compiler->mNesting = state.base + s.level;
       compiler->CallFunction(*s.node, &arguments, &out);
       compiler->mNesting = state.base;
-      if (s.table) state.Resync();
     }
   }
-  // The arguments are released with their registers (a value list with its elements,
-  // which an expanded array pointed to).
-  for (std::size_t i = 0; i < count; ++i) Empty(registers[s.other + i]);
-  --sArgumentArraysInUse;
+  EndBuiltinCall(registers, s, count);
 }
 
 // An array's element read: the array held in one register, the key in the target.
@@ -851,9 +886,22 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   return steps + compare.body;
 }
 
-// An index's "+", "-" or "*" of numbers in place; anything else empties the target (the
+// The number a read of a plain array variable's element at a number key finds, where it
+// is held: its compact place, else the element the read finds (or makes) holding a number
+// as a plain value; null for any other element (which the element's general steps read).
+[[gnu::noinline]] const double* ElementNumberByKey(CIdentifier* array, double key) {
+  const CVariable* element = static_cast<CVariable*>(array)->NumberKeyElement(key);
+  if (element->mValue.kind != kValueNumber || !HoldsPlainValue(*element)) return nullptr;
+  return &element->mValue.payload.number;
+}
+[[gnu::always_inline]] inline const double* ElementNumber(CIdentifier* array, double key) {
+  if (const double* place = array->mValue.payload.array->CompactNumber(key)) return place;
+  return ElementNumberByKey(array, key);
+}
+
+// An index's arithmetic of numbers in place; anything else empties the target (the
 // element's in-place step then declines).
-[[gnu::always_inline]] inline void NumberIn(const Step& s, ScriptValue* registers, const FrameLocal* slots) {
+[[gnu::noinline]] void NumberIn(const Step& s, ScriptValue* registers, const FrameLocal* slots) {
   double a, b;
   ScriptValue& out = registers[s.target];
   if (OperandNumber(s.b, s.literal2, registers, slots, b) && OperandNumber(s.a, s.literal, registers, slots, a)) {
@@ -889,7 +937,7 @@ template <Op op>
   if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
       !OperandNumber(s.a, s.literal, registers, state.frame.slots, key))
     return &s + 1;
-  double* place = held->mValue.payload.array->CompactNumber(key);
+  const double* place = op == Op::kElementIn ? ElementNumber(held, key) : held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
   ScriptValue& out = registers[s.target];
   if constexpr (op == Op::kElementIn) {
@@ -1065,7 +1113,7 @@ template <Op op>
       held->mValue.kind != kValueArray || !OperandNumber(s.a, s.literal, registers, slots, key))
     return &s + 1;
   PassPoll(compiler, s, elevated);
-  const double* place = held->mValue.payload.array->CompactNumber(key);
+  const double* place = ElementNumber(held, key);
   if (!place) return steps + s.token;
   StoreInPlace(s.token2, local.value.payload.number, *place);
   return steps + s.body;
@@ -1211,13 +1259,9 @@ op_kCopy:
 op_kRead:
   state.ReadName(step->slot, *step->node, step->level, registers[step->target]);
   BV_NEXT();
-op_kReadView:
-  if (const ScriptValue* text = ViewableText(frame, step->slot))
-    text->BitsTo(registers[step->target]);
-  else
-    state.ReadName(step->slot, *step->node, step->level, registers[step->target]);
-  BV_NEXT();
+op_kReadView: ReadView(state, *step, registers); BV_NEXT();
 op_kNumberIn: NumberIn(*step, registers, frame.slots); BV_NEXT();
+op_kCallTextView: CallTextView(state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
 op_kLoopField: {
   CIdentifier* found = state.Find(step->slot, *step->node, kWholeChain);
   compiler->mNesting = state.base + step->level;
