@@ -342,6 +342,7 @@ class CHandlerCode::Builder {
     }
     if (ShapedElementAssignment(steps, begin, finish, pc, fused)) return true;
     if (ShapedElementRead(steps, begin, finish, pc, fused)) return true;
+    if (ShapedModTest(steps, begin, finish, pc, fused)) return true;
     if (count != 3 || steps[begin + 2].op != Op::kAssignName || steps[begin + 2].slot < 0) return false;
     const Step& value = steps[begin + 1];
     const Step& assign = steps[begin + 2];
@@ -379,6 +380,17 @@ class CHandlerCode::Builder {
     return false;
   }
 
+  // A whole instruction's single step (op) for the instruction at pc whose first step is
+  // head: on at the next instruction where it is done, or at exit (instruction indices).
+  static void WholeInstruction(Step& fused, Op op, std::int32_t pc, const Step& head, std::int32_t exit) {
+    fused.op = op;
+    fused.pc = pc;
+    fused.level = head.level;
+    fused.body = pc + 1;
+    fused.jump = exit;
+    fused.jumps = true;
+  }
+
   // The single step of "let local = array[index]" (or "+="): the array a local, the index a
   // local or a number literal, the element read in place.
   static bool ShapedElementRead(const std::vector<Step>& steps, std::size_t begin, std::size_t finish,
@@ -391,18 +403,32 @@ class CHandlerCode::Builder {
     if (read.jump != static_cast<std::int32_t>(finish - 1) || read.target != assign.target || assign.slot < 0 ||
         read.slot < 0 || read.slot > 0xFFFF)
       return false;
-    fused.op = Op::kAssignElementRead;
-    fused.pc = pc;
-    fused.level = steps[begin].level;
+    WholeInstruction(fused, Op::kAssignElementRead, pc, steps[begin], pc + 1);
     fused.slot = assign.slot;
     fused.token2 = static_cast<std::int16_t>(assign.token);
     fused.a = read.a;
     read.literal.BitsTo(fused.literal);
     fused.b = {kSlotOperand, static_cast<std::uint16_t>(read.slot)};
     fused.token = static_cast<std::int32_t>(begin + 2);  // the element's general steps (moved)
-    fused.body = pc + 1;
-    fused.jump = pc + 1;
-    fused.jumps = true;
+    return true;
+  }
+
+  // The single step of a test "Mod(local, whole literal) <relation> number literal": the
+  // remainder's in-place step, the call it skips, the comparison and its jump.
+  static bool ShapedModTest(const std::vector<Step>& steps, std::size_t begin, std::size_t finish, std::int32_t pc,
+                            Step& fused) {
+    if (finish - begin < 5 || steps[begin + 1].op != Op::kModByLiteral || steps[finish - 1].op != Op::kJumpIfFalse)
+      return false;
+    const Step& mod = steps[begin + 1];
+    const Step& test = steps[finish - 2];
+    if (mod.a.kind != kSlotOperand || test.op != Op::kBinaryTestRL || test.a.index != mod.target ||
+        mod.jump != static_cast<std::int32_t>(finish - 2) || test.literal2.kind != kValueNumber)
+      return false;
+    WholeInstruction(fused, Op::kTestModIn, pc, steps[begin], test.jump);
+    fused.a = mod.a;
+    fused.token = mod.token;
+    fused.token2 = static_cast<std::int16_t>(test.token);
+    test.literal2.BitsTo(fused.literal2);
     return true;
   }
 
@@ -425,16 +451,11 @@ class CHandlerCode::Builder {
     } else {
       return false;
     }
-    fused.op = Op::kAssignElementIn;
-    fused.pc = pc;
-    fused.level = steps[begin].level;
+    WholeInstruction(fused, Op::kAssignElementIn, pc, steps[begin], pc + 1);
     fused.slot = place.slot;
     fused.a = place.a;
     place.literal.BitsTo(fused.literal);
     fused.token2 = static_cast<std::int16_t>(assign.token);
-    fused.body = pc + 1;
-    fused.jump = pc + 1;
-    fused.jumps = true;
     return true;
   }
 

@@ -458,7 +458,7 @@ void Hold(ScriptValue& value, void* pointer) {
 }
 
 // The first argument of a text-view call: a view of its local's text, else read as kRead.
-[[gnu::always_inline]] inline void ReadView(RunState& state, const Step& s, ScriptValue* registers) {
+[[gnu::noinline]] void ReadView(RunState& state, const Step& s, ScriptValue* registers) {
   if (const ScriptValue* text = ViewableText(state.frame, s.slot))
     text->BitsTo(registers[s.target]);
   else
@@ -522,7 +522,7 @@ class StViewedArgument {
 
 // The call of a text-view built-in (kCallTextView), whose first argument may view its
 // local's text (kReadView): as a built-in's call, the view given back unreleased.
-[[gnu::always_inline]] inline void CallTextView(RunState& state, const Step& s, std::size_t count) {
+[[gnu::noinline]] void CallTextView(RunState& state, const Step& s, std::size_t count) {
   CCompiler* const compiler = state.compiler;
   ScriptValue* const registers = state.frame.registers;
   ParameterArray& arguments = BuiltinArguments(registers, s, count);
@@ -811,6 +811,17 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   return steps + s.jump;
 }
 
+// Mod of x by a whole divisor from 1 to 2^31 - 1 or its negative, as the routine computes it
+// (Remainder's for whole numbers below 2^53, else fmod).
+[[gnu::always_inline]] inline double RemainderByWhole(double x, std::int32_t divisor) {
+  constexpr double kExact = 9007199254740992.0;
+  if (std::fabs(x) < kExact && static_cast<double>(static_cast<std::int64_t>(x)) == x) {
+    const auto remainder = static_cast<double>(static_cast<std::int64_t>(x) % divisor);
+    return remainder == 0 ? std::copysign(0.0, x) : remainder;
+  }
+  return std::fmod(x, static_cast<double>(divisor));
+}
+
 // Mod of a number operand by a whole divisor the step holds, as the routine computes it
 // (Remainder's sum for whole numbers below 2^53, else fmod); declined for others.
 [[gnu::always_inline]] inline const Step* ModByLiteral(RunState& state, const Step& s, ScriptValue* registers,
@@ -818,14 +829,7 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   double x;
   if (state.compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, state.frame.slots, x))
     return &s + 1;
-  constexpr double kExact = 9007199254740992.0;
-  double number;
-  if (std::fabs(x) < kExact && static_cast<double>(static_cast<std::int64_t>(x)) == x) {
-    const auto remainder = static_cast<double>(static_cast<std::int64_t>(x) % s.token);
-    number = remainder == 0 ? std::copysign(0.0, x) : remainder;
-  } else {
-    number = std::fmod(x, static_cast<double>(s.token));
-  }
+  const double number = RemainderByWhole(x, s.token);
   if (s.a.kind == kRegister) registers[s.a.index].kind = kValueEmpty;
   ScriptValue& out = registers[s.target];
   Empty(out);
@@ -1153,6 +1157,17 @@ template <int a, int b, std::int32_t token>
   return steps + s.body;
 }
 
+// A whole test "Mod(local, divisor) <relation> number" with its step's poll; declined (the
+// next step) as AssignInPlace, and for a local that holds no number.
+[[gnu::always_inline]] inline const Step* TestModIn(RunState& state, const Step& s, ScriptValue* registers,
+                                                    const Step* steps, bool elevated, bool mayNest) {
+  double x;
+  if (!PollPasses(state, s, mayNest) || !Fetch<1>(s.a, s.literal, registers, state.frame.slots, x)) return &s + 1;
+  PassPoll(state.compiler, s, elevated);
+  const bool holds = RelationHolds(s.token2, NumberOrder(RemainderByWhole(x, s.token), s.literal2.payload.number));
+  return steps + (holds ? s.body : s.jump);
+}
+
 // A loop's jump back and its next test (a range's next item, or a while test of numbers in
 // place) in one, with both steps' polls; declined (the next step) as AssignInPlace. test
 // finds the step the loop goes on at (false: declined).
@@ -1348,6 +1363,7 @@ op_kLoopBackRange: step = LoopBack<Op::kLoopBackRange>(state, *step, registers, 
 op_kLoopBackTest: step = LoopBack<Op::kLoopBackTest>(state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kLoopBackJump: step = LoopBack<Op::kLoopBackJump>(state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kAssignElementIn: step = AssignElementInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kTestModIn: step = TestModIn(state, *step, registers, steps, elevated, mayNest); BV_GO();
 #define BV_SHAPED_CODE(name, kind, a, b, token)                                  \
   op_##name:                                                                     \
   step = kind<a, b, token>(state, *step, registers, steps, elevated, mayNest); \

@@ -133,6 +133,9 @@ enum class CHandlerCode::Op : std::uint8_t {
                      // step past the test's poll
   kAssignElementIn,  // the compact place of node's array (slot) for index a given (token2: "="
                      // or "+=") the number operand b (a local or a number literal)
+  kTestModIn,        // a test "Mod(a, token) <token2> literal2" of a local a, a whole divisor
+                     // (kModByLiteral's) and a number literal: on at body where it holds, else
+                     // at jump
   // The shaped instructions whose operands (locals S, number literals L) and operator the
   // compiler knows: "let local (+)= a <op> b" and a loop's jump back to its test "a <rel> b",
   // each its own code with nothing to choose at run time (BV_SHAPED_OPERATIONS).
@@ -155,7 +158,8 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kModByLiteral) X(kElementIn)              \
   X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kReadView) X(kCallTextView) X(kNumberIn) \
   X(kLoopBackRange) X(kLoopBackTest)      \
-  X(kAssignBinary) X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn)
+  X(kAssignBinary) X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn) \
+  X(kTestModIn)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,

@@ -600,6 +600,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "  if i = 2\n   let w = 42\n  elseif i = 3\n   let w = PeekLocal(\"t\")\n  elseif i = 4\n"
                         "   let w = \"\"\n  endif\n endfor\n foreach e in text \"ab,cd\"\n  let t += Upper(e) + Length(e)\n"
                         " endfor\n return t\n"},
+        // Tests of a local's remainder by a whole literal against a number: signs, fractions,
+        // a text local (the general way), NaN, a test within "and", each relation.
+        ElementLoopCase{"tests_of_remainders_of_locals",
+                        " let s = \"\"\n let t = \"7\"\n foreach i in (-4, 6)\n  let x = i * 1.5\n  if Mod(i, 3) = 0\n"
+                        "   let s += \"a\"\n  elseif Mod(x, -4) < -1\n   let s += \"b\"\n  elseif Mod(t, 4) >= 3\n"
+                        "   let s += \"c\"\n  elseif Mod(i, 2) <> 1 and Mod(i, 5) == 4\n   let s += \"d\"\n"
+                        "  elseif Mod(i, 4) > 0.5\n   let s += \"e\"\n  else\n   let s += i\n  endif\n"
+                        "  if i = 2\n   let t = \"x\"\n  endif\n  let n = 0 / 0\n  if Mod(n, 3) <= 0\n   let s += \"n\"\n"
+                        "  endif\n endfor\n return s\n"},
         // A failing call leaves the local's text as it was.
         ElementLoopCase{"text_builtin_of_a_local_failing",
                         " let w = \"abc\"\n let t = \"\"\n foreach i in (1, 2)\n  let t += Mid(w, \"x\", 2) + Length(w, \"y\")\n"
