@@ -249,8 +249,7 @@ class CHandlerCode::Builder {
     // Jumps between steps (the others are instructions' indices yet).
     for (Step& step : steps)
       if (step.op == Op::kAndOr || step.op == Op::kInlinedCall || step.op == Op::kModByLiteral ||
-          step.op == Op::kElementIn ||
-          step.op == Op::kElementTargetIn)
+          step.op == Op::kElementIn || step.op == Op::kElementTargetIn || step.op == Op::kCopyElementIn)
         step.jump = moved[static_cast<std::size_t>(step.jump)];
       else if (step.op == Op::kCompareTextIn)
         step.body = moved[static_cast<std::size_t>(step.body)];
@@ -586,6 +585,7 @@ class CHandlerCode::Builder {
     const std::int32_t target = Take();  // the target: a variable's address, or a compact place
     const std::int32_t key = Take();     // an element's number key
     const bool early = HasCall(step.second);
+    const std::size_t copy = element ? CopyWithinArray(step) : kNone;
     if (element) {
       // The array, the index and the element before the value, as the general run goes.
       const ScriptValue* arrayName = NodeLeft(*step.first);
@@ -615,6 +615,54 @@ class CHandlerCode::Builder {
     assign.slot = element ? -1 : SlotOfReference(*step.first);
     assign.a = {kRegister, static_cast<std::uint16_t>(target)};
     assign.b = {kRegister, static_cast<std::uint16_t>(key)};
+    EndInPlace(copy);
+  }
+
+  // The in-place step of "let array[local + c1] = array[local + c2]" (or "+="), the array a
+  // local, c1 and c2 whole literals (or none): an element copied within its array between
+  // compact places both held (kCopyElementIn); none (npos) for other assignments.
+  std::size_t CopyWithinArray(const Instruction& step) {
+    const ScriptValue* value = step.second;
+    if (!value || !IsNode(*value) || NodeOperator(*value) != kTokenOpenBracket) return kNone;
+    const ScriptValue* array = NodeLeft(*step.first);
+    const ScriptValue* source = NodeLeft(*value);
+    std::int32_t to = 0, from = 0, local = -1, other = -1;
+    if (!array || !source || !IsIdentifierReference(*array) || !IsIdentifierReference(*source) ||
+        SlotOfReference(*array) < 0 || SlotOfReference(*array) != SlotOfReference(*source) ||
+        !OffsetIndex(NodeRight(*step.first), local, to) || !OffsetIndex(NodeRight(*value), other, from) ||
+        local != other)
+      return kNone;
+    Step& copy = Emit(Op::kCopyElementIn, 0);
+    copy.slot = SlotOfReference(*array);
+    copy.a = {kSlotOperand, static_cast<std::uint16_t>(local)};
+    copy.token = to;
+    copy.pc2 = from;
+    copy.token2 = static_cast<std::int16_t>(step.op);
+    return mCode.mSteps.size() - 1;
+  }
+
+  // An index "local", "local + c", "local - c" or "c + local" of a whole literal c: the
+  // local's slot and the offset.
+  bool OffsetIndex(const ScriptValue* index, std::int32_t& slot, std::int32_t& offset) const {
+    const auto local = [this](const ScriptValue* node) {
+      return node && IsIdentifierReference(*node) ? SlotOfReference(*node) : -1;
+    };
+    const auto whole = [](const ScriptValue* node, double sign, std::int32_t& out) {
+      if (!node || node->kind != kValueNumber) return false;
+      const double number = sign * node->payload.number;
+      if (!(number >= -1e9 && number <= 1e9) || std::trunc(number) != number) return false;
+      out = static_cast<std::int32_t>(number);
+      return true;
+    };
+    offset = 0;
+    if ((slot = local(index)) >= 0) return true;
+    if (!index || !IsNode(*index)) return false;
+    const std::int32_t op = NodeOperator(*index);
+    const ScriptValue* left = NodeLeft(*index);
+    const ScriptValue* right = NodeRight(*index);
+    if (op == kTokenPlus && (slot = local(right)) >= 0) return whole(left, 1, offset);
+    if (op != kTokenPlus && op != kTokenMinus) return false;
+    return (slot = local(left)) >= 0 && whole(right, op == kTokenPlus ? 1 : -1, offset);
   }
 
   void CompileTest(const Instruction& step) {

@@ -458,7 +458,7 @@ void Hold(ScriptValue& value, void* pointer) {
 }
 
 // The first argument of a text-view call: a view of its local's text, else read as kRead.
-[[gnu::noinline]] void ReadView(RunState& state, const Step& s, ScriptValue* registers) {
+[[gnu::always_inline]] inline void ReadView(RunState& state, const Step& s, ScriptValue* registers) {
   if (const ScriptValue* text = ViewableText(state.frame, s.slot))
     text->BitsTo(registers[s.target]);
   else
@@ -522,7 +522,7 @@ class StViewedArgument {
 
 // The call of a text-view built-in (kCallTextView), whose first argument may view its
 // local's text (kReadView): as a built-in's call, the view given back unreleased.
-[[gnu::noinline]] void CallTextView(RunState& state, const Step& s, std::size_t count) {
+[[gnu::always_inline]] inline void CallTextView(RunState& state, const Step& s, std::size_t count) {
   CCompiler* const compiler = state.compiler;
   ScriptValue* const registers = state.frame.registers;
   ParameterArray& arguments = BuiltinArguments(registers, s, count);
@@ -956,6 +956,21 @@ template <Op op>
   return steps + s.jump;
 }
 
+// An element copied within a local array between compact places both held, keys the
+// local a's number plus the step's offsets; declined for others.
+[[gnu::always_inline]] inline const Step* CopyElementIn(RunState& state, const Step& s, ScriptValue* registers,
+                                                        const Step* steps) {
+  CIdentifier* held = state.frame.slots[s.slot].identifier;
+  double key;
+  double *to, *from;
+  if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
+      !Fetch<1>(s.a, s.literal, registers, state.frame.slots, key) ||
+      !held->mValue.payload.array->CompactPair(key, s.token, s.pc2, &to, &from))
+    return &s + 1;
+  *to = s.token2 == kOpAddAssign ? *to + *from : *from;
+  return steps + s.jump;
+}
+
 // The array variable node's name finds, held in the target; error 40 for none.
 void FindNamedArray(RunState& state, const Step& s, ScriptValue* registers) {
   CCompiler* const compiler = state.compiler;
@@ -1276,6 +1291,7 @@ op_kRead:
   BV_NEXT();
 op_kReadView: ReadView(state, *step, registers); BV_NEXT();
 op_kNumberIn: NumberIn(*step, registers, frame.slots); BV_NEXT();
+op_kCopyElementIn: step = CopyElementIn(state, *step, registers, steps); BV_GO();
 op_kCallTextView: CallTextView(state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
 op_kLoopField: {
   CIdentifier* found = state.Find(step->slot, *step->node, kWholeChain);

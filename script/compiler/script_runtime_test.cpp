@@ -600,6 +600,13 @@ INSTANTIATE_TEST_SUITE_P(
                         "  if i = 2\n   let w = 42\n  elseif i = 3\n   let w = PeekLocal(\"t\")\n  elseif i = 4\n"
                         "   let w = \"\"\n  endif\n endfor\n foreach e in text \"ab,cd\"\n  let t += Upper(e) + Length(e)\n"
                         " endfor\n return t\n"},
+        // Elements added and copied within their array at a local's number plus or less a
+        // constant: past the end, below the first key, a text local, a text element.
+        ElementLoopCase{"element_copies_added_and_offset",
+                        " let a = CreateArray()\n foreach i in (1, 6)\n  let a[i] = i\n endfor\n foreach j in (2, 6)\n"
+                        "  let a[j] += a[j - 1]\n  let a[1 + j] += a[j]\n  let a[2 + j] = a[j - 2]\n endfor\n"
+                        " let k = \"2\"\n let a[k + 1] = a[k]\n let a[4] = \"t\"\n foreach j in (1, 5)\n"
+                        "  let a[j + 1] = a[j]\n endfor\n return dump(a)\n"},
         // Tests of a local's remainder by a whole literal against a number: signs, fractions,
         // a text local (the general way), NaN, a test within "and", each relation.
         ElementLoopCase{"tests_of_remainders_of_locals",
