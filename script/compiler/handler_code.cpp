@@ -341,7 +341,7 @@ class CHandlerCode::Builder {
     }
     if (ShapedElementAssignment(steps, begin, finish, pc, fused)) return true;
     if (ShapedElementRead(steps, begin, finish, pc, fused)) return true;
-    if (ShapedModTest(steps, begin, finish, pc, fused)) return true;
+    if (ShapedTest(steps, begin, finish, pc, fused)) return true;
     if (count != 3 || steps[begin + 2].op != Op::kAssignName || steps[begin + 2].slot < 0) return false;
     const Step& value = steps[begin + 1];
     const Step& assign = steps[begin + 2];
@@ -412,20 +412,24 @@ class CHandlerCode::Builder {
     return true;
   }
 
-  // The single step of a test "Mod(local, whole literal) <relation> number literal": the
-  // remainder's in-place step, the call it skips, the comparison and its jump.
-  static bool ShapedModTest(const std::vector<Step>& steps, std::size_t begin, std::size_t finish, std::int32_t pc,
-                            Step& fused) {
-    if (finish - begin < 5 || steps[begin + 1].op != Op::kModByLiteral || steps[finish - 1].op != Op::kJumpIfFalse)
-      return false;
-    const Step& mod = steps[begin + 1];
+  // The single step of a test "<value> <relation> number literal" whose value one in-place
+  // step computes from operands in place, skipping its general steps to the comparison:
+  // Mod of a local by a whole literal, or a local array's element at a local or literal.
+  static bool ShapedTest(const std::vector<Step>& steps, std::size_t begin, std::size_t finish, std::int32_t pc,
+                         Step& fused) {
+    if (finish - begin < 5 || steps[finish - 1].op != Op::kJumpIfFalse) return false;
+    const Step& value = steps[begin + 1];
     const Step& test = steps[finish - 2];
-    if (mod.a.kind != kSlotOperand || test.op != Op::kBinaryTestRL || test.a.index != mod.target ||
-        mod.jump != static_cast<std::int32_t>(finish - 2) || test.literal2.kind != kValueNumber)
+    if ((value.op != Op::kModByLiteral || value.a.kind != kSlotOperand) && value.op != Op::kElementIn) return false;
+    if (test.op != Op::kBinaryTestRL || test.a.index != value.target ||
+        value.jump != static_cast<std::int32_t>(finish - 2) || test.literal2.kind != kValueNumber)
       return false;
-    WholeInstruction(fused, Op::kTestModIn, pc, steps[begin], test.jump);
-    fused.a = mod.a;
-    fused.token = mod.token;
+    WholeInstruction(fused, value.op == Op::kModByLiteral ? Op::kTestModIn : Op::kTestElementIn, pc, steps[begin],
+                     test.jump);
+    fused.a = value.a;
+    value.literal.BitsTo(fused.literal);
+    fused.slot = value.slot;
+    fused.token = value.token;
     fused.token2 = static_cast<std::int16_t>(test.token);
     test.literal2.BitsTo(fused.literal2);
     return true;

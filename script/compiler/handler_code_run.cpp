@@ -1183,6 +1183,22 @@ template <int a, int b, std::int32_t token>
   return steps + (holds ? s.body : s.jump);
 }
 
+// The same for "array[index] <relation> number" of a local array's number element at a
+// local or literal index; declined also for an element that holds no number.
+[[gnu::always_inline]] inline const Step* TestElementIn(RunState& state, const Step& s, ScriptValue* registers,
+                                                        const Step* steps, bool elevated, bool mayNest) {
+  FrameLocal* const slots = state.frame.slots;
+  CIdentifier* held = slots[s.slot].identifier;
+  double key;
+  if (!PollPasses(state, s, mayNest) || !held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
+      !OperandNumber(s.a, s.literal, registers, slots, key))
+    return &s + 1;
+  const double* place = ElementNumber(held, key);
+  if (!place) return &s + 1;
+  PassPoll(state.compiler, s, elevated);
+  return steps + (RelationHolds(s.token2, NumberOrder(*place, s.literal2.payload.number)) ? s.body : s.jump);
+}
+
 // A loop's jump back and its next test (a range's next item, or a while test of numbers in
 // place) in one, with both steps' polls; declined (the next step) as AssignInPlace. test
 // finds the step the loop goes on at (false: declined).
@@ -1379,6 +1395,7 @@ op_kLoopBackRange: step = LoopBack<Op::kLoopBackRange>(state, *step, registers, 
 op_kLoopBackTest: step = LoopBack<Op::kLoopBackTest>(state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kLoopBackJump: step = LoopBack<Op::kLoopBackJump>(state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kAssignElementIn: step = AssignElementInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kTestElementIn: step = TestElementIn(state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kTestModIn: step = TestModIn(state, *step, registers, steps, elevated, mayNest); BV_GO();
 #define BV_SHAPED_CODE(name, kind, a, b, token)                                  \
   op_##name:                                                                     \

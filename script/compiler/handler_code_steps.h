@@ -136,6 +136,9 @@ enum class CHandlerCode::Op : std::uint8_t {
                      // step past the test's poll
   kAssignElementIn,  // the compact place of node's array (slot) for index a given (token2: "="
                      // or "+=") the number operand b (a local or a number literal)
+  kTestElementIn,    // a test "array[a] <token2> literal2" of node's array (slot) at index a (a
+                     // local or a number literal), its number element read in place, and a
+                     // number literal: on at body where it holds, else at jump
   kTestModIn,        // a test "Mod(a, token) <token2> literal2" of a local a, a whole divisor
                      // (kModByLiteral's) and a number literal: on at body where it holds, else
                      // at jump
@@ -162,7 +165,7 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kReadView) X(kCallTextView) X(kCopyElementIn) X(kNumberIn) \
   X(kLoopBackRange) X(kLoopBackTest)      \
   X(kAssignBinary) X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn) \
-  X(kTestModIn)
+  X(kTestElementIn) X(kTestModIn)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,

@@ -607,6 +607,13 @@ INSTANTIATE_TEST_SUITE_P(
                         "  let a[j] += a[j - 1]\n  let a[1 + j] += a[j]\n  let a[2 + j] = a[j - 2]\n endfor\n"
                         " let k = \"2\"\n let a[k + 1] = a[k]\n let a[4] = \"t\"\n foreach j in (1, 5)\n"
                         "  let a[j + 1] = a[j]\n endfor\n return dump(a)\n"},
+        // Tests of a local array's element at a local or a literal against a number: compact
+        // and not, a text element, keys past the end (the read makes them), NaN.
+        ElementLoopCase{"tests_of_elements_in_place",
+                        " let a = CreateArray()\n foreach i in (1, 5)\n  let a[i] = Mod(i, 3)\n endfor\n let s = \"\"\n"
+                        " foreach r in (1, 2)\n  foreach i in (0, 7)\n   if a[i] = 0\n    let s += \"z\"\n"
+                        "   elseif a[i] > 1.5\n    let s += i\n   elseif a[2] <> 2\n    let s += \"!\"\n   endif\n"
+                        "  endfor\n  let a[3] = \"1\"\n  let a[4] = 0 / 0\n endfor\n return s + \"/\" + dump(a)\n"},
         // Tests of a local's remainder by a whole literal against a number: signs, fractions,
         // a text local (the general way), NaN, a test within "and", each relation.
         ElementLoopCase{"tests_of_remainders_of_locals",
