@@ -1306,7 +1306,7 @@ op_kRead:
   state.ReadName(step->slot, *step->node, step->level, registers[step->target]);
   BV_NEXT();
 op_kReadView: ReadView(state, *step, registers); BV_NEXT();
-op_kNumberIn: NumberIn(*step, registers, frame.slots); BV_NEXT();
+op_kNumberIn: NumberIn(*step, registers, state.frame.slots); BV_NEXT();
 op_kCopyElementIn: step = CopyElementIn(state, *step, registers, steps); BV_GO();
 op_kCallTextView: CallTextView(state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
 op_kLoopField: {
