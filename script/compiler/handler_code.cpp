@@ -23,6 +23,7 @@
 #include "script/token_kinds.h"
 
 extern const TsvTable kNameFreeBuiltinsTable;
+extern const TsvTable kTextViewBuiltinsTable;
 
 // Routines of the number built-ins the code computes in place (script/builtins/
 // number_builtins.cpp; the built-in table's names for them).
@@ -124,17 +125,29 @@ std::int32_t WalkDepth(const ScriptValue* node, std::int32_t level) {
 
 }  // namespace
 
+namespace {
+
+// The caseless names of a table's first column.
+const std::unordered_map<std::string, bool>& NameSet(const TsvTable& table) {
+  auto* set = new std::unordered_map<std::string, bool>;
+  for (std::size_t row = 0; row < table.rows; ++row) {
+    Str255 pname;
+    CToPStr(table.Cell(row, 0), pname);
+    (*set)[CaselessKey(pname)] = true;
+  }
+  return *set;
+}
+
+}  // namespace
+
 bool IsNameFreeBuiltin(ConstStr255Param name) {
-  static const auto* names = [] {
-    auto* set = new std::unordered_map<std::string, bool>;
-    for (std::size_t row = 0; row < kNameFreeBuiltinsTable.rows; ++row) {
-      Str255 pname;
-      CToPStr(kNameFreeBuiltinsTable.Cell(row, 0), pname);
-      (*set)[CaselessKey(pname)] = true;
-    }
-    return set;
-  }();
-  return name && names->count(CaselessKey(name)) > 0;
+  static const auto& names = NameSet(kNameFreeBuiltinsTable);
+  return name && names.count(CaselessKey(name)) > 0;
+}
+
+bool IsTextViewBuiltin(ConstStr255Param name) {
+  static const auto& names = NameSet(kTextViewBuiltinsTable);
+  return name && IsNameFreeBuiltin(name) && names.count(CaselessKey(name)) > 0;
 }
 
 // Compiles one handler: the slots of its names first, then each step in turn.
@@ -236,8 +249,7 @@ class CHandlerCode::Builder {
     // Jumps between steps (the others are instructions' indices yet).
     for (Step& step : steps)
       if (step.op == Op::kAndOr || step.op == Op::kInlinedCall || step.op == Op::kModByLiteral ||
-          step.op == Op::kElementIn ||
-          step.op == Op::kElementTargetIn)
+          step.op == Op::kElementIn || step.op == Op::kElementTargetIn || step.op == Op::kCopyElementIn)
         step.jump = moved[static_cast<std::size_t>(step.jump)];
       else if (step.op == Op::kCompareTextIn)
         step.body = moved[static_cast<std::size_t>(step.body)];
@@ -259,8 +271,14 @@ class CHandlerCode::Builder {
         step.op = static_cast<Op>(static_cast<int>(Op::kBinaryTestRREqual) +
                                   (static_cast<int>(step.op) - static_cast<int>(Op::kBinaryTestRR)) * 6 +
                                   (step.token - kTokenEqual));
+      else if (step.op == Op::kNumberIn && !(step.a.kind == kLiteralOperand && step.b.kind == kLiteralOperand))
+        step.op = static_cast<Op>(static_cast<int>(Op::kNumberInRRPlus) +
+                                  (KindShape(step.a.kind) * 3 + KindShape(step.b.kind)) * 4 + (step.token - kTokenPlus));
     }
   }
+
+  // An operand's kind as the shapes number it (a register 0, a local 1, a number literal 2).
+  static int KindShape(std::uint8_t kind) { return kind == kRegister ? 0 : kind == kSlotOperand ? 1 : 2; }
 
   // Operands a shaped instruction reads in place: locals and number literals.
   static bool InPlace(Op op) { return op == Op::kBinarySS || op == Op::kBinarySL || op == Op::kBinaryLS; }
@@ -323,6 +341,7 @@ class CHandlerCode::Builder {
     }
     if (ShapedElementAssignment(steps, begin, finish, pc, fused)) return true;
     if (ShapedElementRead(steps, begin, finish, pc, fused)) return true;
+    if (ShapedTest(steps, begin, finish, pc, fused)) return true;
     if (count != 3 || steps[begin + 2].op != Op::kAssignName || steps[begin + 2].slot < 0) return false;
     const Step& value = steps[begin + 1];
     const Step& assign = steps[begin + 2];
@@ -360,6 +379,17 @@ class CHandlerCode::Builder {
     return false;
   }
 
+  // A whole instruction's single step (op) for the instruction at pc whose first step is
+  // head: on at the next instruction where it is done, or at exit (instruction indices).
+  static void WholeInstruction(Step& fused, Op op, std::int32_t pc, const Step& head, std::int32_t exit) {
+    fused.op = op;
+    fused.pc = pc;
+    fused.level = head.level;
+    fused.body = pc + 1;
+    fused.jump = exit;
+    fused.jumps = true;
+  }
+
   // The single step of "let local = array[index]" (or "+="): the array a local, the index a
   // local or a number literal, the element read in place.
   static bool ShapedElementRead(const std::vector<Step>& steps, std::size_t begin, std::size_t finish,
@@ -372,18 +402,36 @@ class CHandlerCode::Builder {
     if (read.jump != static_cast<std::int32_t>(finish - 1) || read.target != assign.target || assign.slot < 0 ||
         read.slot < 0 || read.slot > 0xFFFF)
       return false;
-    fused.op = Op::kAssignElementRead;
-    fused.pc = pc;
-    fused.level = steps[begin].level;
+    WholeInstruction(fused, Op::kAssignElementRead, pc, steps[begin], pc + 1);
     fused.slot = assign.slot;
     fused.token2 = static_cast<std::int16_t>(assign.token);
     fused.a = read.a;
     read.literal.BitsTo(fused.literal);
     fused.b = {kSlotOperand, static_cast<std::uint16_t>(read.slot)};
     fused.token = static_cast<std::int32_t>(begin + 2);  // the element's general steps (moved)
-    fused.body = pc + 1;
-    fused.jump = pc + 1;
-    fused.jumps = true;
+    return true;
+  }
+
+  // The single step of a test "<value> <relation> number literal" whose value one in-place
+  // step computes from operands in place, skipping its general steps to the comparison:
+  // Mod of a local by a whole literal, or a local array's element at a local or literal.
+  static bool ShapedTest(const std::vector<Step>& steps, std::size_t begin, std::size_t finish, std::int32_t pc,
+                         Step& fused) {
+    if (finish - begin < 5 || steps[finish - 1].op != Op::kJumpIfFalse) return false;
+    const Step& value = steps[begin + 1];
+    const Step& test = steps[finish - 2];
+    if ((value.op != Op::kModByLiteral || value.a.kind != kSlotOperand) && value.op != Op::kElementIn) return false;
+    if (test.op != Op::kBinaryTestRL || test.a.index != value.target ||
+        value.jump != static_cast<std::int32_t>(finish - 2) || test.literal2.kind != kValueNumber)
+      return false;
+    WholeInstruction(fused, value.op == Op::kModByLiteral ? Op::kTestModIn : Op::kTestElementIn, pc, steps[begin],
+                     test.jump);
+    fused.a = value.a;
+    value.literal.BitsTo(fused.literal);
+    fused.slot = value.slot;
+    fused.token = value.token;
+    fused.token2 = static_cast<std::int16_t>(test.token);
+    test.literal2.BitsTo(fused.literal2);
     return true;
   }
 
@@ -406,16 +454,11 @@ class CHandlerCode::Builder {
     } else {
       return false;
     }
-    fused.op = Op::kAssignElementIn;
-    fused.pc = pc;
-    fused.level = steps[begin].level;
+    WholeInstruction(fused, Op::kAssignElementIn, pc, steps[begin], pc + 1);
     fused.slot = place.slot;
     fused.a = place.a;
     place.literal.BitsTo(fused.literal);
     fused.token2 = static_cast<std::int16_t>(assign.token);
-    fused.body = pc + 1;
-    fused.jump = pc + 1;
-    fused.jumps = true;
     return true;
   }
 
@@ -546,6 +589,7 @@ class CHandlerCode::Builder {
     const std::int32_t target = Take();  // the target: a variable's address, or a compact place
     const std::int32_t key = Take();     // an element's number key
     const bool early = HasCall(step.second);
+    const std::size_t copy = element ? CopyWithinArray(step) : kNone;
     if (element) {
       // The array, the index and the element before the value, as the general run goes.
       const ScriptValue* arrayName = NodeLeft(*step.first);
@@ -575,6 +619,54 @@ class CHandlerCode::Builder {
     assign.slot = element ? -1 : SlotOfReference(*step.first);
     assign.a = {kRegister, static_cast<std::uint16_t>(target)};
     assign.b = {kRegister, static_cast<std::uint16_t>(key)};
+    EndInPlace(copy);
+  }
+
+  // The in-place step of "let array[local + c1] = array[local + c2]" (or "+="), the array a
+  // local, c1 and c2 whole literals (or none): an element copied within its array between
+  // compact places both held (kCopyElementIn); none (npos) for other assignments.
+  std::size_t CopyWithinArray(const Instruction& step) {
+    const ScriptValue* value = step.second;
+    if (!value || !IsNode(*value) || NodeOperator(*value) != kTokenOpenBracket) return kNone;
+    const ScriptValue* array = NodeLeft(*step.first);
+    const ScriptValue* source = NodeLeft(*value);
+    std::int32_t to = 0, from = 0, local = -1, other = -1;
+    if (!array || !source || !IsIdentifierReference(*array) || !IsIdentifierReference(*source) ||
+        SlotOfReference(*array) < 0 || SlotOfReference(*array) != SlotOfReference(*source) ||
+        !OffsetIndex(NodeRight(*step.first), local, to) || !OffsetIndex(NodeRight(*value), other, from) ||
+        local != other)
+      return kNone;
+    Step& copy = Emit(Op::kCopyElementIn, 0);
+    copy.slot = SlotOfReference(*array);
+    copy.a = {kSlotOperand, static_cast<std::uint16_t>(local)};
+    copy.token = to;
+    copy.pc2 = from;
+    copy.token2 = static_cast<std::int16_t>(step.op);
+    return mCode.mSteps.size() - 1;
+  }
+
+  // An index "local", "local + c", "local - c" or "c + local" of a whole literal c: the
+  // local's slot and the offset.
+  bool OffsetIndex(const ScriptValue* index, std::int32_t& slot, std::int32_t& offset) const {
+    const auto local = [this](const ScriptValue* node) {
+      return node && IsIdentifierReference(*node) ? SlotOfReference(*node) : -1;
+    };
+    const auto whole = [](const ScriptValue* node, double sign, std::int32_t& out) {
+      if (!node || node->kind != kValueNumber) return false;
+      const double number = sign * node->payload.number;
+      if (!(number >= -1e9 && number <= 1e9) || std::trunc(number) != number) return false;
+      out = static_cast<std::int32_t>(number);
+      return true;
+    };
+    offset = 0;
+    if ((slot = local(index)) >= 0) return true;
+    if (!index || !IsNode(*index)) return false;
+    const std::int32_t op = NodeOperator(*index);
+    const ScriptValue* left = NodeLeft(*index);
+    const ScriptValue* right = NodeRight(*index);
+    if (op == kTokenPlus && (slot = local(right)) >= 0) return whole(left, 1, offset);
+    if (op != kTokenPlus && op != kTokenMinus) return false;
+    return (slot = local(left)) >= 0 && whole(right, op == kTokenPlus ? 1 : -1, offset);
   }
 
   void CompileTest(const Instruction& step) {
@@ -856,16 +948,62 @@ class CHandlerCode::Builder {
     const std::int32_t arraySlot = SlotOfReference(array);
     Operand operand;
     const ScriptValue* leaf = nullptr;
-    std::int32_t slot = -1;
-    if (arraySlot < 0 || !DirectOperand(index, operand, leaf, slot) || operand.kind == kNameOperand ||
-        (operand.kind == kLiteralOperand && leaf->kind != kValueNumber))
-      return kNone;
+    if (arraySlot < 0 || !NumberIndex(index, target, operand, leaf)) return kNone;
     Step& step = Emit(op, target);
     step.slot = arraySlot;
     step.node = &array;
     step.a = operand;
     if (operand.kind == kLiteralOperand) leaf->BitsTo(step.literal);
     return mCode.mSteps.size() - 1;
+  }
+
+  // The index of an in-place element step: a local, a number literal, or arithmetic of
+  // such, computed into register into by kNumberIn steps (which read nothing by name, so
+  // that they may run before the general steps, which compute it again when it declines).
+  bool NumberIndex(const ScriptValue* index, std::int32_t into, Operand& operand, const ScriptValue*& leaf) {
+    std::int32_t slot = -1;
+    if (!IsNumberIndex(index, 0)) return false;
+    if (DirectOperand(index, operand, leaf, slot)) return true;
+    EmitNumberIn(*index, into);
+    operand = {kRegister, static_cast<std::uint16_t>(into)};
+    leaf = nullptr;
+    return true;
+  }
+
+  bool IsNumberIndex(const ScriptValue* node, int depth) const {
+    if (!node || depth > 8) return false;
+    if (IsNode(*node)) {
+      const std::int32_t op = NodeOperator(*node);
+      return op >= kTokenPlus && op <= kTokenDivide && IsNumberIndex(NodeLeft(*node), depth + 1) &&
+             IsNumberIndex(NodeRight(*node), depth + 1);
+    }
+    if (node->kind == kValueNumber) return true;
+    return IsIdentifierReference(*node) && SlotOfReference(*node) >= 0;
+  }
+
+  void EmitNumberIn(const ScriptValue& node, std::int32_t into) {
+    const std::int32_t free = mFree;
+    Operand a, b;
+    const ScriptValue* left = NodeLeft(node);
+    const ScriptValue* right = NodeRight(node);
+    IndexSide(left, a);
+    IndexSide(right, b);
+    Step& step = Emit(Op::kNumberIn, into);
+    step.token = NodeOperator(node);
+    step.a = a;
+    step.b = b;
+    if (a.kind == kLiteralOperand) left->BitsTo(step.literal);
+    if (b.kind == kLiteralOperand) right->BitsTo(step.literal2);
+    mFree = free;
+  }
+
+  void IndexSide(const ScriptValue* side, Operand& operand) {
+    const ScriptValue* leaf = nullptr;
+    std::int32_t slot = -1;
+    if (DirectOperand(side, operand, leaf, slot)) return;
+    const std::int32_t reg = Take();
+    EmitNumberIn(*side, reg);
+    operand = {kRegister, static_cast<std::uint16_t>(reg)};
   }
 
   // An in-place step goes on after the general steps emitted since.
@@ -943,6 +1081,43 @@ class CHandlerCode::Builder {
     return kNotInlined;
   }
 
+  // The slot of a local that a text-view built-in's call may pass as a view: its first
+  // argument, when no later one runs code (which might change the local); -1 for none.
+  std::int32_t ViewedLocal(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells) const {
+    if (callee.kind != kValueFunction || cells.empty() || !IsIdentifierReference(*cells[0]) ||
+        !IsTextViewBuiltin(CalleeName(callee)))
+      return -1;
+    for (std::size_t i = 1; i < cells.size(); ++i)
+      if (!RunsNoCode(cells[i])) return -1;
+    return SlotOfReference(*cells[0]);
+  }
+
+  // The tree computes its value from literals and locals by operators and name-free
+  // built-ins alone: its steps run no code that could reach a local (no handler, no name
+  // searched for).
+  bool RunsNoCode(const ScriptValue* node) const {
+    if (!node) return true;
+    if (IsNode(*node)) {
+      const std::int32_t op = NodeOperator(*node);
+      if (op == kTokenCall) {
+        // A name-free built-in's call reaches no local (nor calls a handler).
+        const ScriptValue* callee = NodeLeft(*node);
+        std::vector<const ScriptValue*> cells;
+        if (!callee || callee->kind != kValueFunction || !IsNameFreeBuiltin(CalleeName(*callee)) ||
+            !ArgumentCells(NodeRight(*node), cells))
+          return false;
+        // (A callee without an identifier is given a loop variable itself, not its value.)
+        const bool reads = CalleeIdentifier(*callee) != nullptr;
+        return std::all_of(cells.begin(), cells.end(), [this, reads](const ScriptValue* cell) {
+          return (reads || cell->kind != kValueLoopControl) && RunsNoCode(cell);
+        });
+      }
+      return (IsValueOperator(op) || op == kTokenNegate) && RunsNoCode(NodeLeft(*node)) && RunsNoCode(NodeRight(*node));
+    }
+    if (LiteralLeafOf(*node) != LiteralLeaf::kNone) return true;
+    return IsIdentifierReference(*node) && SlotOfReference(*node) >= 0;
+  }
+
   void CompileCall(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells,
                    std::int32_t target, std::int32_t level) {
     const std::int32_t first = mFree;
@@ -950,6 +1125,7 @@ class CHandlerCode::Builder {
     std::size_t inPlaceFrom = cells.size();
     const bool inlinedInPlace = InlinedInPlace(cells, InlinedOf(routine, cells.size()), first, target, inPlaceFrom);
     std::size_t inPlace = kNone;
+    const std::int32_t viewed = inlinedInPlace ? -1 : ViewedLocal(callee, cells);
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const ScriptValue* argument = cells[i];
       if (inlinedInPlace && i == inPlaceFrom) inPlace = EmitInlined();
@@ -959,6 +1135,13 @@ class CHandlerCode::Builder {
         Step& loop = Emit(Op::kLoopArgument, reg);
         loop.node = argument;
         loop.slot = SlotOfReference(*argument);
+        continue;
+      }
+      if (i == 0 && viewed >= 0) {
+        Step& read = Emit(Op::kReadView, reg);
+        read.node = argument;
+        read.level = StepLevel(level + 1);
+        read.slot = viewed;
         continue;
       }
       Compile(argument, reg, level + 1);
@@ -973,6 +1156,10 @@ class CHandlerCode::Builder {
     call.level = StepLevel(level);
     mCode.mSites.emplace_back();
     mCode.mRegisters = std::max(mCode.mRegisters, first + static_cast<std::int32_t>(cells.size()));
+    if (viewed >= 0) {
+      call.op = Op::kCallTextView;
+      call.slot = viewed;  // the local whose text the first argument may view
+    }
     call.handler = routine == &CallCompiledHandler;
     call.inlined = InlinedOf(routine, cells.size());
     EndInPlace(inPlace);

@@ -161,3 +161,6 @@ class CHandlerCode {
 // The names of the built-ins whose routines never look at their caller's names (a call of
 // one needs no name table of the caller's locals): true for such a name.
 bool IsNameFreeBuiltin(ConstStr255Param name);
+// The same for the name-free built-ins that read their first argument, a text, only where
+// it is (data/text_view_builtins.tsv): a call of one is given a local's text without a copy.
+bool IsTextViewBuiltin(ConstStr255Param name);

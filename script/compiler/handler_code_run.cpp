@@ -41,7 +41,7 @@ const ProcessStateReset kResetArgumentArrays([] {
   sArgumentArraysInUse = 0;
 });
 
-ParameterArray& AcquireArguments() {
+[[gnu::always_inline]] inline ParameterArray& AcquireArguments() {
   if (sArgumentArraysInUse == sArgumentArrays.size()) sArgumentArrays.push_back(std::make_unique<ParameterArray>());
   ParameterArray& array = *sArgumentArrays[sArgumentArraysInUse++];
   array.values.clear();
@@ -430,6 +430,58 @@ void Hold(ScriptValue& value, void* pointer) {
   value.payload.pointer = pointer;
 }
 
+// The parameter array of a built-in's call: the count registers from the step's other,
+// and its result 1 until the routine sets one.
+[[gnu::always_inline]] inline ParameterArray& BuiltinArguments(ScriptValue* registers, const Step& s, std::size_t count) {
+  ParameterArray& arguments = AcquireArguments();
+  arguments.values.resize(count);
+  for (std::size_t i = 0; i < count; ++i) arguments.values[i] = &registers[s.other + i];
+  ScriptValue& out = registers[s.target];
+  Empty(out);
+  out.kind = kValueNumber;
+  out.payload.number = 1;
+  return arguments;
+}
+
+// After a built-in's call: the arguments are released with their registers (a value list
+// with its elements, which an expanded array pointed to), the parameter array given back.
+[[gnu::always_inline]] inline void EndBuiltinCall(ScriptValue* registers, const Step& s, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) Empty(registers[s.other + i]);
+  --sArgumentArraysInUse;
+}
+
+// The text a local holds that a text-view call may be given where it is (kReadView); null
+// for any other value, or a local that no plain variable or slot value holds.
+[[gnu::always_inline]] inline const ScriptValue* ViewableText(const HandlerFrame& frame, std::int32_t slot) {
+  const FrameLocal& local = frame.slots[slot];
+  const ScriptValue* held = local.identifier ? (IsPlainVariable(*local.identifier) ? &local.identifier->mValue : nullptr)
+                                             : &local.value;
+  return held && held->kind == kValueText && held->payload.handle ? held : nullptr;
+}
+
+// The first argument of a text-view call: a view of its local's text, else read as kRead.
+[[gnu::always_inline]] inline void ReadView(RunState& state, const Step& s, ScriptValue* registers) {
+  if (const ScriptValue* text = ViewableText(state.frame, s.slot))
+    text->BitsTo(registers[s.target]);
+  else
+    state.ReadName(s.slot, *s.node, s.level, registers[s.target]);
+}
+
+// A register that views a local's text for the length of a call: given back unreleased at
+// the call's end, also when the call throws.
+class StViewedArgument {
+ public:
+  explicit StViewedArgument(ScriptValue* view) : mView(view) {}
+  ~StViewedArgument() {
+    if (mView) mView->kind = kValueEmpty;
+  }
+  StViewedArgument(const StViewedArgument&) = delete;
+  StViewedArgument& operator=(const StViewedArgument&) = delete;
+
+ private:
+  ScriptValue* mView;
+};
+
 // A call of a built-in or handler: its arguments in the registers after its target.
 [[gnu::always_inline]] inline void CallStep(RunState& state, const Step& s, std::size_t count, HandlerCallSite& site) {
   CCompiler* const compiler = state.compiler;
@@ -457,13 +509,8 @@ void Hold(ScriptValue& value, void* pointer) {
       return;
     }
   }
-  ParameterArray& arguments = AcquireArguments();
-  arguments.values.resize(count);
-  for (std::size_t i = 0; i < count; ++i) arguments.values[i] = &registers[s.other + i];
+  ParameterArray& arguments = BuiltinArguments(registers, s, count);
   ScriptValue& out = registers[s.target];
-  Empty(out);
-  out.kind = kValueNumber;
-  out.payload.number = 1;
   if (compiler->mError != kErrUserBreak) {
     if (s.table) state.Table();
     compiler->mNesting = state.base + s.level;
@@ -471,10 +518,30 @@ void Hold(ScriptValue& value, void* pointer) {
     compiler->mNesting = state.base;
     if (s.table) state.Resync();
   }
-  // The arguments are released with their registers (a value list with its elements,
-  // which an expanded array pointed to).
-  for (std::size_t i = 0; i < count; ++i) Empty(registers[s.other + i]);
-  --sArgumentArraysInUse;
+  EndBuiltinCall(registers, s, count);
+}
+
+// The call of a text-view built-in (kCallTextView), whose first argument may view its
+// local's text (kReadView): as a built-in's call, the view given back unreleased.
+[[gnu::always_inline]] inline void CallTextView(RunState& state, const Step& s, std::size_t count) {
+  CCompiler* const compiler = state.compiler;
+  ScriptValue* const registers = state.frame.registers;
+  ParameterArray& arguments = BuiltinArguments(registers, s, count);
+  ScriptValue& out = registers[s.target];
+  {
+    // The first argument views its local's text when it holds it still (nothing ran since).
+    const ScriptValue* viewed = ViewableText(state.frame, s.slot);
+    ScriptValue& first = registers[s.other];
+    const StViewedArgument view(viewed && first.kind == kValueText && first.payload.handle == viewed->payload.handle
+                                    ? &first
+                                    : nullptr);
+    if (compiler->mError != kErrUserBreak) {
+      compiler->mNesting = state.base + s.level;
+      compiler->CallFunction(*s.node, &arguments, &out);
+      compiler->mNesting = state.base;
+    }
+  }
+  EndBuiltinCall(registers, s, count);
 }
 
 // An array's element read: the array held in one register, the key in the target.
@@ -745,6 +812,17 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   return steps + s.jump;
 }
 
+// Mod of x by a whole divisor from 1 to 2^31 - 1 or its negative, as the routine computes it
+// (Remainder's for whole numbers below 2^53, else fmod).
+[[gnu::always_inline]] inline double RemainderByWhole(double x, std::int32_t divisor) {
+  constexpr double kExact = 9007199254740992.0;
+  if (std::fabs(x) < kExact && static_cast<double>(static_cast<std::int64_t>(x)) == x) {
+    const auto remainder = static_cast<double>(static_cast<std::int64_t>(x) % divisor);
+    return remainder == 0 ? std::copysign(0.0, x) : remainder;
+  }
+  return std::fmod(x, static_cast<double>(divisor));
+}
+
 // Mod of a number operand by a whole divisor the step holds, as the routine computes it
 // (Remainder's sum for whole numbers below 2^53, else fmod); declined for others.
 [[gnu::always_inline]] inline const Step* ModByLiteral(RunState& state, const Step& s, ScriptValue* registers,
@@ -752,14 +830,7 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   double x;
   if (state.compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, state.frame.slots, x))
     return &s + 1;
-  constexpr double kExact = 9007199254740992.0;
-  double number;
-  if (std::fabs(x) < kExact && static_cast<double>(static_cast<std::int64_t>(x)) == x) {
-    const auto remainder = static_cast<double>(static_cast<std::int64_t>(x) % s.token);
-    number = remainder == 0 ? std::copysign(0.0, x) : remainder;
-  } else {
-    number = std::fmod(x, static_cast<double>(s.token));
-  }
+  const double number = RemainderByWhole(x, s.token);
   if (s.a.kind == kRegister) registers[s.a.index].kind = kValueEmpty;
   ScriptValue& out = registers[s.target];
   Empty(out);
@@ -786,8 +857,11 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   if (!text || text->kind != kValueText || compiler->mBuildTree) return &s + 1;
   ScriptValue left = text->Bits();  // views: never cleared
   ScriptValue right = s.right->Bits();
+  // Two texts with storage compare as CompareValues compares them, without its conversions.
   const std::int16_t order = s.token == kTokenExactEqual ? CompareValuesExact(compiler, &left, &right)
-                                                         : CompareValues(compiler, &left, &right);
+                             : HasTextStorage(left) && HasTextStorage(right)
+                                 ? CompareTexts(left.Text(), right.Text())
+                                 : CompareValues(compiler, &left, &right);
   const bool holds = RelationHolds(s.token, order);
   ScriptValue& out = registers[s.target];
   Empty(out);  // the left side's text, when it was computed there
@@ -817,6 +891,47 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   return steps + compare.body;
 }
 
+// The number a read of a plain array variable's element at a number key finds, where it
+// is held: its compact place, else the element the read finds (or makes) holding a number
+// as a plain value; null for any other element (which the element's general steps read).
+[[gnu::noinline]] const double* ElementNumberByKey(CIdentifier* array, double key) {
+  const CVariable* element = static_cast<CVariable*>(array)->NumberKeyElement(key);
+  if (element->mValue.kind != kValueNumber || !HoldsPlainValue(*element)) return nullptr;
+  return &element->mValue.payload.number;
+}
+[[gnu::always_inline]] inline const double* ElementNumber(CIdentifier* array, double key) {
+  if (const double* place = array->mValue.payload.array->CompactNumber(key)) return place;
+  return ElementNumberByKey(array, key);
+}
+
+// An index's arithmetic of numbers in place; anything else empties the target (the
+// element's in-place step then declines).
+[[gnu::noinline]] void NumberIn(const Step& s, ScriptValue* registers, const FrameLocal* slots) {
+  double a, b;
+  ScriptValue& out = registers[s.target];
+  if (OperandNumber(s.b, s.literal2, registers, slots, b) && OperandNumber(s.a, s.literal, registers, slots, a)) {
+    out.kind = kValueNumber;
+    out.payload.number = ApplyNumberOperator(s.token, a, b);
+    return;
+  }
+  out.kind = kValueEmpty;
+}
+
+// The same for operands' kinds and an operator the compiler chose (BV_SHAPED_OPERATIONS).
+template <int a, int b, std::int32_t token>
+[[gnu::always_inline]] inline const Step* NumberInShaped(RunState& state, const Step& s, ScriptValue* registers,
+                                                         const Step*, bool, bool) {
+  double left, right;
+  ScriptValue& out = registers[s.target];
+  if (Numbers<a, b>(s, registers, state.frame.slots, left, right)) {
+    out.kind = kValueNumber;
+    out.payload.number = ApplyNumberOperator(token, left, right);
+  } else {
+    out.kind = kValueEmpty;
+  }
+  return &s + 1;
+}
+
 // An element read (op kElementIn), or an element's place found, at its compact place;
 // declined for others.
 template <Op op>
@@ -827,7 +942,7 @@ template <Op op>
   if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
       !OperandNumber(s.a, s.literal, registers, state.frame.slots, key))
     return &s + 1;
-  double* place = held->mValue.payload.array->CompactNumber(key);
+  const double* place = op == Op::kElementIn ? ElementNumber(held, key) : held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
   ScriptValue& out = registers[s.target];
   if constexpr (op == Op::kElementIn) {
@@ -839,6 +954,21 @@ template <Op op>
     Hold(out, static_cast<CVariable*>(held));
     registers[s.b.index].SetNumber(key);
   }
+  return steps + s.jump;
+}
+
+// An element copied within a local array between compact places both held, keys the
+// local a's number plus the step's offsets; declined for others.
+[[gnu::always_inline]] inline const Step* CopyElementIn(RunState& state, const Step& s, ScriptValue* registers,
+                                                        const Step* steps) {
+  CIdentifier* held = state.frame.slots[s.slot].identifier;
+  double key;
+  double *to, *from;
+  if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
+      !Fetch<1>(s.a, s.literal, registers, state.frame.slots, key) ||
+      !held->mValue.payload.array->CompactPair(key, s.token, s.pc2, &to, &from))
+    return &s + 1;
+  *to = s.token2 == kOpAddAssign ? *to + *from : *from;
   return steps + s.jump;
 }
 
@@ -1003,7 +1133,7 @@ template <Op op>
       held->mValue.kind != kValueArray || !OperandNumber(s.a, s.literal, registers, slots, key))
     return &s + 1;
   PassPoll(compiler, s, elevated);
-  const double* place = held->mValue.payload.array->CompactNumber(key);
+  const double* place = ElementNumber(held, key);
   if (!place) return steps + s.token;
   StoreInPlace(s.token2, local.value.payload.number, *place);
   return steps + s.body;
@@ -1041,6 +1171,33 @@ template <int a, int b, std::int32_t token>
   PassPoll(compiler, s, elevated);
   StoreInPlace(s.token2, *place, number);
   return steps + s.body;
+}
+
+// A whole test "Mod(local, divisor) <relation> number" with its step's poll; declined (the
+// next step) as AssignInPlace, and for a local that holds no number.
+[[gnu::always_inline]] inline const Step* TestModIn(RunState& state, const Step& s, ScriptValue* registers,
+                                                    const Step* steps, bool elevated, bool mayNest) {
+  double x;
+  if (!PollPasses(state, s, mayNest) || !Fetch<1>(s.a, s.literal, registers, state.frame.slots, x)) return &s + 1;
+  PassPoll(state.compiler, s, elevated);
+  const bool holds = RelationHolds(s.token2, NumberOrder(RemainderByWhole(x, s.token), s.literal2.payload.number));
+  return steps + (holds ? s.body : s.jump);
+}
+
+// The same for "array[index] <relation> number" of a local array's number element at a
+// local or literal index; declined also for an element that holds no number.
+[[gnu::always_inline]] inline const Step* TestElementIn(RunState& state, const Step& s, ScriptValue* registers,
+                                                        const Step* steps, bool elevated, bool mayNest) {
+  FrameLocal* const slots = state.frame.slots;
+  CIdentifier* held = slots[s.slot].identifier;
+  double key;
+  if (!PollPasses(state, s, mayNest) || !held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
+      !OperandNumber(s.a, s.literal, registers, slots, key))
+    return &s + 1;
+  const double* place = ElementNumber(held, key);
+  if (!place) return &s + 1;
+  PassPoll(state.compiler, s, elevated);
+  return steps + (RelationHolds(s.token2, NumberOrder(*place, s.literal2.payload.number)) ? s.body : s.jump);
 }
 
 // A loop's jump back and its next test (a range's next item, or a while test of numbers in
@@ -1305,6 +1462,10 @@ op_kCopy:
 op_kRead:
   state->ReadName(step->slot, *step->node, step->level, registers[step->target]);
   BV_NEXT();
+op_kReadView: ReadView(*state, *step, registers); BV_NEXT();
+op_kNumberIn: NumberIn(*step, registers, state->frame.slots); BV_NEXT();
+op_kCopyElementIn: step = CopyElementIn(*state, *step, registers, steps); BV_GO();
+op_kCallTextView: CallTextView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
 op_kLoopField: {
   CIdentifier* found = state->Find(step->slot, *step->node, kWholeChain);
   compiler->mNesting = state->base + step->level;
@@ -1395,6 +1556,8 @@ op_kLoopBackRange: step = LoopBack<Op::kLoopBackRange>(*state, *step, registers,
 op_kLoopBackTest: step = LoopBack<Op::kLoopBackTest>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kLoopBackJump: step = LoopBack<Op::kLoopBackJump>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kAssignElementIn: step = AssignElementInPlace(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kTestElementIn: step = TestElementIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kTestModIn: step = TestModIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 #define BV_SHAPED_CODE(name, kind, a, b, token)                                  \
   op_##name:                                                                     \
   step = kind<a, b, token>(*state, *step, registers, steps, elevated, mayNest); \

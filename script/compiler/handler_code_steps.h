@@ -38,13 +38,15 @@ enum OperandKind : std::uint8_t {
 // kBinaryRR to kBinaryLS.
 #define BV_SHAPED_VALUES(X, shape, a, b) BV_ARITHMETIC_OPERATORS(X, kBinary##shape, ShapedValueStep, a, b)
 #define BV_SHAPED_TESTS(X, shape, a, b) BV_RELATIONS(X, kBinaryTest##shape, ShapedTestStep, a, b)
+// An element index's operator of numbers in place (kNumberIn) by shape, as the values.
+#define BV_SHAPED_NUMBERS_IN(X, shape, a, b) BV_ARITHMETIC_OPERATORS(X, kNumberIn##shape, NumberInShaped, a, b)
 #define BV_EVERY_SHAPE(F, X)                                                                    \
   F(X, RR, 0, 0) F(X, RS, 0, 1) F(X, RL, 0, 2) F(X, SR, 1, 0) F(X, SS, 1, 1) F(X, SL, 1, 2) F(X, LR, 2, 0) \
   F(X, LS, 2, 1)
 #define BV_SHAPED_OPERATIONS(X)                                                                         \
   BV_SHAPED_ASSIGNMENTS(X, SS, 1, 1) BV_SHAPED_ASSIGNMENTS(X, SL, 1, 2) BV_SHAPED_ASSIGNMENTS(X, LS, 2, 1) \
   BV_SHAPED_LOOP_TESTS(X, SS, 1, 1) BV_SHAPED_LOOP_TESTS(X, SL, 1, 2) BV_SHAPED_LOOP_TESTS(X, LS, 2, 1)    \
-  BV_EVERY_SHAPE(BV_SHAPED_VALUES, X) BV_EVERY_SHAPE(BV_SHAPED_TESTS, X)
+  BV_EVERY_SHAPE(BV_SHAPED_VALUES, X) BV_EVERY_SHAPE(BV_SHAPED_TESTS, X) BV_EVERY_SHAPE(BV_SHAPED_NUMBERS_IN, X)
 
 enum class CHandlerCode::Op : std::uint8_t {
   kStep,             // an instruction begins at pc: deactivation, elevation, the stop poll;
@@ -107,6 +109,17 @@ enum class CHandlerCode::Op : std::uint8_t {
                      // test), on at body where it holds, else to jump (an instruction)
   kCompareLoopFieldIn,  // before a loop field's kLoopField and its kCompareTextIn: the field's
                         // text compared where its loop reads it in place, as they would
+  kReadView,         // target = the text the local in slot holds, as a view the register does
+                     // not own, for the call after (a text-view built-in's first argument,
+                     // the call's slot the same local); any other value: as kRead
+  kCallTextView,     // kCall of a text-view built-in (no table, not inlined) whose first
+                     // argument kReadView read: the local's text (slot) it views is not released
+  kCopyElementIn,    // node's array (slot)'s compact place for key a + token given ("=" or
+                     // "+=", token2) the number of its place for key a + pc2, both held (a: a
+                     // local); on at jump, past the assignment's steps
+  kNumberIn,         // target = a <token> b (+, -, * or /) where both hold numbers (locals, number
+                     // literals, registers kNumberIn filled), else emptied: reads nothing by
+                     // name, logs nothing; an in-place element step's index
   // Instructions of common shapes done in one step, placed before their steps. Each may
   // decline (when its operands are not what it takes, or a stop poll is due) and then the
   // steps after it run as usual; else it does all they would do and goes on at body (an
@@ -123,13 +136,19 @@ enum class CHandlerCode::Op : std::uint8_t {
                      // step past the test's poll
   kAssignElementIn,  // the compact place of node's array (slot) for index a given (token2: "="
                      // or "+=") the number operand b (a local or a number literal)
+  kTestElementIn,    // a test "array[a] <token2> literal2" of node's array (slot) at index a (a
+                     // local or a number literal), its number element read in place, and a
+                     // number literal: on at body where it holds, else at jump
+  kTestModIn,        // a test "Mod(a, token) <token2> literal2" of a local a, a whole divisor
+                     // (kModByLiteral's) and a number literal: on at body where it holds, else
+                     // at jump
   // The shaped instructions whose operands (locals S, number literals L) and operator the
   // compiler knows: "let local (+)= a <op> b" and a loop's jump back to its test "a <rel> b",
   // each its own code with nothing to choose at run time (BV_SHAPED_OPERATIONS).
 #define BV_SHAPED_ENUMERATOR(name, kind, a, b, token) name,
   BV_SHAPED_OPERATIONS(BV_SHAPED_ENUMERATOR)
 #undef BV_SHAPED_ENUMERATOR
-  kLastOperation = kBinaryTestLSGreater,  // (new operations go before the shaped ones, and into the list below)
+  kLastOperation = kNumberInLSDivide,  // (new operations go before the shaped ones, and into the list below)
 };
 
 // Every operation in the enumeration's order: the dispatch's table of their code is made
@@ -143,8 +162,10 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kCall) X(kFindArray) X(kElement) X(kFindTarget) X(kFindTargetArray) X(kElementTarget) X(kAssignName) \
   X(kAssignFound) X(kAssignElement) X(kJumpIfFalse) X(kLoopNext) X(kEvaluate) X(kJump) X(kReturn)        \
   X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kModByLiteral) X(kElementIn)              \
-  X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kLoopBackRange) X(kLoopBackTest)      \
-  X(kAssignBinary) X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn)
+  X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kReadView) X(kCallTextView) X(kCopyElementIn) X(kNumberIn) \
+  X(kLoopBackRange) X(kLoopBackTest)      \
+  X(kAssignBinary) X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn) \
+  X(kTestElementIn) X(kTestModIn)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,

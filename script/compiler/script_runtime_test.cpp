@@ -577,7 +577,56 @@ INSTANTIATE_TEST_SUITE_P(
                         " let s = 0\n let t = \"\"\n foreach k in array a\n  let s += a[k] + Max(k, 2)\n  let t += k\n"
                         " endfor\n foreach w in text \"b,a,c,10\"\n  if w > \"a\"\n   let t += w\n  endif\n"
                         "  let s += Abs(w) + w\n endfor\n return s + \"/\" + t\n"},
-        ElementLoopCase{"element_in_place_of_a_text_local_error", " let a = \"x\"\n let i = 1\n return a[i]\n"}));
+        ElementLoopCase{"element_in_place_of_a_text_local_error", " let a = \"x\"\n let i = 1\n return a[i]\n"},
+        // Elements at indexes of arithmetic on locals and literals, read and assigned in
+        // place: fractions, negative keys, a local retyped to a text mid-loop, keys past the
+        // end, a divisor of zero.
+        ElementLoopCase{"elements_at_arithmetic_indexes",
+                        " let m = 3\n let z = 0\n let a = CreateArray()\n foreach i in (0, 8)\n  let a[i * 2 - i] = i + 1\n"
+                        " endfor\n let s = \"\"\n foreach i in (0, 2)\n  foreach k in (0, 2)\n"
+                        "   let s += a[i * m + k] + a[(k + 1) * m - i - 1] * 2 + a[i / 2] + a[k / z] + \",\"\n"
+                        "   let a[k * m + i] += 10\n   let a[i - k - 1] += 1\n   let a[m * m + k] = a[k + 1]\n  endfor\n"
+                        "  if i = 1\n   let m = \"3\"\n  endif\n endfor\n let a[m * 4] = 5\n"
+                        " return s + \"/\" + dump(a)\n"},
+        ElementLoopCase{"element_at_an_arithmetic_index_of_a_number_local_error",
+                        " let a = 1\n foreach i in (1, 2)\n  let a[i + 1] = i\n endfor\n return a\n"},
+        // Text built-ins given a local's text where it is: a local a built-in made a variable,
+        // one retyped to a number or emptied, loop items, arguments computed after it.
+        ElementLoopCase{"text_builtins_read_locals_in_place",
+                        " let w = \"Alpha Beta\"\n let n = 4\n let t = \"\"\n foreach i in (1, 5)\n"
+                        "  let u = Upper(Mid(w, Mod(i, 3) + 1, n))\n"
+                        "  let t += Length(u) + Lower(w) + Left(w, i) + Right(u, 3 - i) + Mid(w, i, n + Abs(i)) + \";\"\n"
+                        "  let t += Length(n) + Upper(i) + Proper(w) + RemoveLeading(w, i) + ByteLength(w) + \";\"\n"
+                        "  if i = 2\n   let w = 42\n  elseif i = 3\n   let w = PeekLocal(\"t\")\n  elseif i = 4\n"
+                        "   let w = \"\"\n  endif\n endfor\n foreach e in text \"ab,cd\"\n  let t += Upper(e) + Length(e)\n"
+                        " endfor\n return t\n"},
+        // Elements added and copied within their array at a local's number plus or less a
+        // constant: past the end, below the first key, a text local, a text element.
+        ElementLoopCase{"element_copies_added_and_offset",
+                        " let a = CreateArray()\n foreach i in (1, 6)\n  let a[i] = i\n endfor\n foreach j in (2, 6)\n"
+                        "  let a[j] += a[j - 1]\n  let a[1 + j] += a[j]\n  let a[2 + j] = a[j - 2]\n endfor\n"
+                        " let k = \"2\"\n let a[k + 1] = a[k]\n let a[4] = \"t\"\n foreach j in (1, 5)\n"
+                        "  let a[j + 1] = a[j]\n endfor\n return dump(a)\n"},
+        // Tests of a local array's element at a local or a literal against a number: compact
+        // and not, a text element, keys past the end (the read makes them), NaN.
+        ElementLoopCase{"tests_of_elements_in_place",
+                        " let a = CreateArray()\n foreach i in (1, 5)\n  let a[i] = Mod(i, 3)\n endfor\n let s = \"\"\n"
+                        " foreach r in (1, 2)\n  foreach i in (0, 7)\n   if a[i] = 0\n    let s += \"z\"\n"
+                        "   elseif a[i] > 1.5\n    let s += i\n   elseif a[2] <> 2\n    let s += \"!\"\n   endif\n"
+                        "  endfor\n  let a[3] = \"1\"\n  let a[4] = 0 / 0\n endfor\n return s + \"/\" + dump(a)\n"},
+        // Tests of a local's remainder by a whole literal against a number: signs, fractions,
+        // a text local (the general way), NaN, a test within "and", each relation.
+        ElementLoopCase{"tests_of_remainders_of_locals",
+                        " let s = \"\"\n let t = \"7\"\n foreach i in (-4, 6)\n  let x = i * 1.5\n  if Mod(i, 3) = 0\n"
+                        "   let s += \"a\"\n  elseif Mod(x, -4) < -1\n   let s += \"b\"\n  elseif Mod(t, 4) >= 3\n"
+                        "   let s += \"c\"\n  elseif Mod(i, 2) <> 1 and Mod(i, 5) == 4\n   let s += \"d\"\n"
+                        "  elseif Mod(i, 4) > 0.5\n   let s += \"e\"\n  else\n   let s += i\n  endif\n"
+                        "  if i = 2\n   let t = \"x\"\n  endif\n  let n = 0 / 0\n  if Mod(n, 3) <= 0\n   let s += \"n\"\n"
+                        "  endif\n endfor\n return s\n"},
+        // A failing call leaves the local's text as it was.
+        ElementLoopCase{"text_builtin_of_a_local_failing",
+                        " let w = \"abc\"\n let t = \"\"\n foreach i in (1, 2)\n  let t += Mid(w, \"x\", 2) + Length(w, \"y\")\n"
+                        " endfor\n return t + w\n"}));
 
 // Fills, reads and sorts by number subscripts leave an array compact (its elements are made
 // only when something reads it by name afterwards) in compiled code; the general run, which
