@@ -102,6 +102,7 @@ CObject* CBlockFile::Clone() {
 
 OSErr CBlockFile::Open(std::uint32_t access) {
   syncAtClose = true;
+  mappedReads.Unmap();
   OSErr result = CXDataFile::Open(access);
   if (result != noErr) return result;
   // Blocks are read where the engine needs them, not in sequence.
@@ -122,11 +123,13 @@ OSErr CBlockFile::Close() {
     if (IsWritable() && syncAtClose) Flush();
   }
   syncAtClose = true;
+  mappedReads.Unmap();
   return CXDataFile::Close();
 }
 
 OSErr CBlockFile::SetLength(std::uint32_t length) {
   NoteStoredBytesChange();
+  mappedReads.Shorten(length);
   if (!growAhead) return CXDataFile::SetLength(length);
   logicalEOF = length;
   if (length <= physicalEOF) return noErr;

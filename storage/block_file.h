@@ -18,6 +18,7 @@
 #include "foundation/object.h"
 #include "foundation/types.h"
 #include "storage/block_header.h"
+#include "storage/mapped_block_reads.h"
 #include "storage/x_data_file.h"
 
 class CBlockFile;
@@ -313,6 +314,7 @@ class CBlockFile : public CXDataFile {
   std::uint32_t MapChainLimit();
 
   bool syncAtClose = true;
+  CMappedBlockReads mappedReads;   // the cache's reads of a plain file
   std::uint32_t takeInLength = 0;  // the file's length while CheckBlockCRC takes blocks in
   CacheLine* lines = nullptr;
   std::int32_t* buckets = nullptr;  // first line of each hash chain

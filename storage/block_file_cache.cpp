@@ -17,6 +17,7 @@
 #include "foundation/log.h"
 #include "foundation/os_error.h"
 #include "storage/block_file.h"
+#include "storage/file.h"
 #include "storage/release_thread.h"
 #include "storage/slot_manager.h"
 #include "storage/superblock.h"
@@ -447,10 +448,18 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
     std::memset(buffer, 0, blockSize);
     zeroFilled = true;
   } else {
-    // A plain file is read at the block's place in one call; an encrypted one through the
-    // decrypting read at the mark.
+    // A plain file is copied out of its mapping or, where that declines, read at the block's
+    // place in one call; an encrypted one through the decrypting read at the mark. A read
+    // fault a test planned is met where it is planned, in the read call.
     OSErr result = decryptOnRead ? SetMark(address, kMarkFromStart) : noErr;
-    if (result == noErr) result = decryptOnRead ? ReadSome(buffer, blockSize) : ReadSomeAt(address, buffer, blockSize);
+    if (result == noErr) {
+      const bool mayMap = !WritesDeferred() && gFileFaults.readErrno == 0;
+      if (decryptOnRead) {
+        result = ReadSome(buffer, blockSize);
+      } else if (!mappedReads.Read(GetHandle(), mayMap, address, buffer, blockSize)) {
+        result = ReadSomeAt(address, buffer, blockSize);
+      }
+    }
     if (result != noErr) Abort(result);
   }
   if (!zeroFilled && !newBlockMode && blockCheck) VerifyBlock(buffer, address);
