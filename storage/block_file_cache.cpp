@@ -410,7 +410,13 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
     result = SetMark(address, kMarkFromStart);
     if (result == noErr) result = WriteSome(buffer, blockSize);
   } else {
-    result = WriteSomeAt(address, buffer, blockSize);
+    // Into the mapping where it takes the block (a test's planned write fault is met in the
+    // write call).
+    const bool plannedFault = gFileFaults.writeErrno != 0 || gFileFaults.maxWriteChunk != 0;
+    const MappedAccess access = plannedFault ? MappedAccess::kNone : MappingAccess();
+    if (!mappedBlocks.Write(GetHandle(), access, address, buffer, blockSize)) {
+      result = WriteSomeAt(address, buffer, blockSize);
+    }
     if (result == noErr && growAhead && address + blockSize > logicalEOF) logicalEOF = address + blockSize;
   }
   if (result != noErr) Abort(result);
@@ -422,6 +428,12 @@ OSErr CBlockFile::FlushCache() {
     if (lines[i].dirty) WriteBackLine(std::int32_t(i));
   }
   return noErr;
+}
+
+// A descriptor whose writes are deferred will come to name another file: it is not mapped.
+MappedAccess CBlockFile::MappingAccess() const {
+  if (WritesDeferred()) return MappedAccess::kNone;
+  return IsWritable() ? MappedAccess::kReadWrite : MappedAccess::kRead;
 }
 
 void CBlockFile::VerifyBlock(const unsigned char* block, std::uint32_t address) {
@@ -453,10 +465,10 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
     // fault a test planned is met where it is planned, in the read call.
     OSErr result = decryptOnRead ? SetMark(address, kMarkFromStart) : noErr;
     if (result == noErr) {
-      const bool mayMap = !WritesDeferred() && gFileFaults.readErrno == 0;
+      const MappedAccess access = gFileFaults.readErrno == 0 ? MappingAccess() : MappedAccess::kNone;
       if (decryptOnRead) {
         result = ReadSome(buffer, blockSize);
-      } else if (!mappedReads.Read(GetHandle(), mayMap, address, buffer, blockSize)) {
+      } else if (!mappedBlocks.Read(GetHandle(), access, address, buffer, blockSize)) {
         result = ReadSomeAt(address, buffer, blockSize);
       }
     }

@@ -1,4 +1,4 @@
-#include "storage/mapped_block_reads.h"
+#include "storage/mapped_blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "storage/block_file.h"
 #include "storage/block_file_test_util.h"
 #include "storage/file_test_util.h"
+#include "storage/io_calls.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::vector<unsigned char> Pattern(std::uint32_t block) {
 }
 
 // A plain file of blocks whose bytes tell where they lie.
-class MappedBlockReadsTest : public ::testing::Test {
+class MappedBlocksTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path = MakeScratchFolder() + "/blocks";
@@ -41,20 +42,29 @@ class MappedBlockReadsTest : public ::testing::Test {
   void WriteBlock(std::uint32_t block, const std::vector<unsigned char>& bytes) {
     ASSERT_EQ(pwrite(fd, bytes.data(), B, off_t(block) * B), ssize_t(B));
   }
-  bool Read(std::uint32_t block, std::vector<unsigned char>* bytes, bool mayMap = true) {
+  bool Read(std::uint32_t block, std::vector<unsigned char>* bytes, MappedAccess access = MappedAccess::kReadWrite) {
     bytes->assign(B, 0);
-    return reads.Read(fd, mayMap, std::uint64_t(block) * B, bytes->data(), B);
+    return reads.Read(fd, access, std::uint64_t(block) * B, bytes->data(), B);
+  }
+  bool Write(std::uint32_t block, const std::vector<unsigned char>& bytes,
+             MappedAccess access = MappedAccess::kReadWrite) {
+    return reads.Write(fd, access, std::uint64_t(block) * B, bytes.data(), B);
+  }
+  std::vector<unsigned char> OnDisk(std::uint32_t block) {
+    std::vector<unsigned char> bytes(B);
+    EXPECT_EQ(pread(fd, bytes.data(), B, off_t(block) * B), ssize_t(B));
+    return bytes;
   }
 
-  StMappedBlockReads mOn{true};  // whatever the environment says
+  StMappedBlocks mOn{true};  // whatever the environment says
   std::string path;
   int fd = -1;
-  CMappedBlockReads reads;
+  CMappedBlocks reads;
 };
 
 // What is read through the mapping is what the file holds, including what was written to
 // it after the mapping was made and blocks added after it.
-TEST_F(MappedBlockReadsTest, ReadsWhatTheFileHoldsAsItIsWrittenAndGrows) {
+TEST_F(MappedBlocksTest, ReadsWhatTheFileHoldsAsItIsWrittenAndGrows) {
   std::vector<unsigned char> bytes;
   ASSERT_TRUE(Read(2, &bytes));
   EXPECT_EQ(bytes, Pattern(2));
@@ -70,16 +80,45 @@ TEST_F(MappedBlockReadsTest, ReadsWhatTheFileHoldsAsItIsWrittenAndGrows) {
   EXPECT_EQ(bytes, Pattern(6));
 }
 
+// A block written through the mapping is what a read by call finds, counted as a write
+// call; a write that would lengthen the file, one through a read-only mapping and one the
+// fault plan holds a fault for are declined, so the caller's write call makes them.
+TEST_F(MappedBlocksTest, WritesLandInTheFileAndDeclineWhereACallMustMakeThem) {
+  ResetIOFaults();
+  ASSERT_TRUE(Write(1, Pattern(21)));
+  EXPECT_EQ(OnDisk(1), Pattern(21));
+  EXPECT_EQ(IOCalls().writes, 1u);
+
+  EXPECT_FALSE(Write(4, Pattern(4)));
+  EXPECT_FALSE(Write(2, Pattern(22), MappedAccess::kRead));
+  EXPECT_FALSE(Write(2, Pattern(22), MappedAccess::kNone));
+  EXPECT_EQ(OnDisk(2), Pattern(2));
+
+  for (const IOFaultPlan::Kind kind : {IOFaultPlan::kFail, IOFaultPlan::kKill}) {
+    ResetIOFaults();
+    SetIOFaultPlan({kind, 1, EIO, 0});
+    EXPECT_FALSE(Write(3, Pattern(23)));
+    EXPECT_EQ(IOCalls().writes, 0u);
+  }
+  ResetIOFaults();
+  SetIOFaultPlan({IOFaultPlan::kFail, 2, EIO, 0});
+  EXPECT_TRUE(Write(3, Pattern(23)));
+  EXPECT_FALSE(Write(3, Pattern(24)));
+  EXPECT_FALSE(IOFaultMet());
+  ResetIOFaults();
+  EXPECT_EQ(OnDisk(3), Pattern(23));
+}
+
 // Each reason to decline: the switch off, a descriptor whose writes are deferred, a read
 // past the length the holder cut the file to, a file cut short behind the holder's back (the copy's
 // bus error is caught). Another descriptor is mapped anew.
-TEST_F(MappedBlockReadsTest, DeclinesWhereItCannotReadAndFollowsAnotherDescriptor) {
+TEST_F(MappedBlocksTest, DeclinesWhereItCannotReadAndFollowsAnotherDescriptor) {
   std::vector<unsigned char> bytes;
   {
-    StMappedBlockReads off(false);
+    StMappedBlocks off(false);
     EXPECT_FALSE(Read(1, &bytes));
   }
-  EXPECT_FALSE(Read(1, &bytes, false));
+  EXPECT_FALSE(Read(1, &bytes, MappedAccess::kNone));
   EXPECT_FALSE(reads.Mapped());
 
   ASSERT_TRUE(Read(3, &bytes));
@@ -102,7 +141,7 @@ TEST_F(MappedBlockReadsTest, DeclinesWhereItCannotReadAndFollowsAnotherDescripto
   const std::vector<unsigned char> otherBlock = Pattern(40);
   ASSERT_EQ(pwrite(other, otherBlock.data(), B, 0), ssize_t(B));
   bytes.assign(B, 0);
-  ASSERT_TRUE(reads.Read(other, true, 0, bytes.data(), B));
+  ASSERT_TRUE(reads.Read(other, MappedAccess::kRead, 0, bytes.data(), B));
   EXPECT_EQ(bytes, otherBlock);
   reads.Unmap();
   close(other);
@@ -112,12 +151,12 @@ TEST_F(MappedBlockReadsTest, DeclinesWhereItCannotReadAndFollowsAnotherDescripto
 // a document of more blocks than the cache holds, changed through the cache (so blocks are
 // written back and read in again), holds the same bytes and reads the same both ways, and a
 // block damaged on disk is reported the same way.
-TEST(MappedBlockCacheReads, TheCacheReadsTheSameWithAndWithoutTheMapping) {
+TEST(MappedBlockCache, TheCacheReadsTheSameWithAndWithoutTheMapping) {
   constexpr std::uint32_t kBlocks = 40;
   std::vector<std::vector<unsigned char>> seen[2];
   for (const bool mapped : {true, false}) {
     SCOPED_TRACE(mapped);
-    StMappedBlockReads reads(mapped);
+    StMappedBlocks reads(mapped);
     TestDocument doc(B, 8);
     ASSERT_EQ(doc.Open(), noErr);
     std::vector<std::uint32_t> blocks;

@@ -1,4 +1,4 @@
-#include "storage/mapped_block_reads.h"
+#include "storage/mapped_blocks.h"
 
 #include <setjmp.h>
 #include <signal.h>
@@ -10,14 +10,13 @@
 #include <mutex>
 
 #include "foundation/process_state.h"
+#include "storage/io_calls.h"
 
-bool gMappedBlockReads = SwitchFromEnvironment("BV_MAPPED_BLOCK_READS", true);
+bool gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true);
 
 namespace {
 
-const ProcessStateReset kResetMappedBlockReads([] {
-  gMappedBlockReads = SwitchFromEnvironment("BV_MAPPED_BLOCK_READS", true);
-});
+const ProcessStateReset kResetMappedBlocks([] { gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true); });
 
 // Block addresses are 32-bit: one mapping of 4 GiB covers any file the holder can grow to,
 // so a file that grows is never mapped again (pages past the end exist once it reaches them).
@@ -58,7 +57,7 @@ bool InstallBusErrorGuard() {
   return installed;
 }
 
-// memcpy that answers false where the source's pages fault.
+// memcpy that answers false where the pages of either side fault.
 bool GuardedCopy(void* to, const void* from, std::size_t count) {
   sigjmp_buf guard;
   if (sigsetjmp(guard, 0) != 0) {
@@ -77,23 +76,37 @@ bool GuardedCopy(void* to, const void* from, std::size_t count) {
 
 }  // namespace
 
-bool CMappedBlockReads::Read(int fd, bool mayMap, std::uint64_t offset, void* buffer, std::uint32_t count) {
-  if (!gMappedBlockReads || !mayMap || fd < 0) return false;
-  if (offset + count > kMappedBytes) return false;
-  if (mBase && fd != mHandle) Unmap();
+unsigned char* CMappedBlocks::Window(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count) {
+  if (!gMappedBlocks || access == MappedAccess::kNone || fd < 0) return nullptr;
+  if (offset + count > kMappedBytes) return nullptr;
+  const bool writable = access == MappedAccess::kReadWrite;
+  if (mBase && (fd != mHandle || writable != mWritable)) Unmap();
   if (!mBase) {
-    if (!InstallBusErrorGuard()) return false;
-    void* base = mmap(nullptr, kMappedBytes, PROT_READ, MAP_SHARED, fd, 0);
-    if (base == MAP_FAILED) return false;
-    mBase = static_cast<const unsigned char*>(base);
+    if (!InstallBusErrorGuard()) return nullptr;
+    void* base = mmap(nullptr, kMappedBytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+    if (base == MAP_FAILED) return nullptr;
+    mBase = static_cast<unsigned char*>(base);
     mHandle = fd;
-    if (!LearnLength()) return false;
+    mWritable = writable;
+    if (!LearnLength()) return nullptr;
   }
-  if (offset + count > mKnownLength && (!LearnLength() || offset + count > mKnownLength)) return false;
-  return GuardedCopy(buffer, mBase + offset, count);
+  if (offset + count > mKnownLength && (!LearnLength() || offset + count > mKnownLength)) return nullptr;
+  return mBase + offset;
 }
 
-bool CMappedBlockReads::LearnLength() {
+bool CMappedBlocks::Read(int fd, MappedAccess access, std::uint64_t offset, void* buffer, std::uint32_t count) {
+  const unsigned char* at = Window(fd, access, offset, count);
+  return at && GuardedCopy(buffer, at, count);
+}
+
+bool CMappedBlocks::Write(int fd, MappedAccess access, std::uint64_t offset, const void* bytes,
+                          std::uint32_t count) {
+  if (access != MappedAccess::kReadWrite) return false;
+  unsigned char* at = Window(fd, access, offset, count);
+  return at && StorageWriteByCopy() && GuardedCopy(at, bytes, count);
+}
+
+bool CMappedBlocks::LearnLength() {
   struct stat info {};
   if (fstat(mHandle, &info) != 0) {
     Unmap();
@@ -103,13 +116,18 @@ bool CMappedBlockReads::LearnLength() {
   return true;
 }
 
-void CMappedBlockReads::Shorten(std::uint64_t length) {
+void CMappedBlocks::Shorten(std::uint64_t length) {
   if (length < mKnownLength) mKnownLength = length;
 }
 
-void CMappedBlockReads::Unmap() {
-  if (mBase) munmap(const_cast<unsigned char*>(mBase), kMappedBytes);
+void CMappedBlocks::SetLength(std::uint64_t length) {
+  if (mBase) mKnownLength = length;
+}
+
+void CMappedBlocks::Unmap() {
+  if (mBase) munmap(mBase, kMappedBytes);
   mBase = nullptr;
   mHandle = -1;
+  mWritable = false;
   mKnownLength = 0;
 }
