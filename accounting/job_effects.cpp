@@ -62,7 +62,7 @@ double NetAmount(CRecord& detail, bool sale) {
 MJobPostingServices& JobPostingServices() { return *gJobPosting; }
 void SetJobPostingServices(MJobPostingServices* services) { gJobPosting = services ? services : &gDefaultJobPosting; }
 
-void PostJobLine(CRecord& transaction, CRecord& detail, std::string* note) {
+void PostJobLine(CRecord& transaction, std::int32_t sequence, CRecord& detail, std::string* note) {
   MJobPostingServices& services = JobPostingServices();
   const std::string jobCode = Text(detail, DetailFields::JobCode);
   if (!services.JobCosting() || jobCode.empty()) return;
@@ -171,7 +171,6 @@ void PostJobLine(CRecord& transaction, CRecord& detail, std::string* note) {
     if (itemType.rfind("P", 0) == 0) entryFlags |= 0x2;
   }
   entry->SetField(JobSheetFields::Flags, &entryFlags);
-  const std::int32_t sequence = RawValue<std::int32_t>(transaction, TransactionFields::SequenceNumber);
   const std::int32_t none = 0;
   entry->SetField(JobSheetFields::DestTransSeq, &none);
   if (!intoJob) entry->SetField(JobSheetFields::SourceTransSeq, &sequence);

@@ -46,5 +46,7 @@ bool SetJobStatus(const std::string& code, const char status[3], bool keepComple
 // Records a posted detail line with a JobCode against its job: a sale raises the job's
 // Billed, every line becomes a job sheet entry of its cost and charge, and the job is
 // reopened. A missing job leaves note (when given) the billed-to-date message and records
-// nothing. Nothing happens without job costing or a JobCode.
-void PostJobLine(CRecord& transaction, CRecord& detail, std::string* note);
+// nothing. Nothing happens without job costing or a JobCode. sequence is the transaction's
+// SequenceNumber, which the entries carry (known before its first write, when it is posted
+// as it is written).
+void PostJobLine(CRecord& transaction, std::int32_t sequence, CRecord& detail, std::string* note);

@@ -143,8 +143,8 @@ TEST_F(JobLinesTest, PurchasesAndSalesBecomeJobSheetEntries) {
   ASSERT_EQ(labour->Write(), noErr);
 
   std::string note;
-  PostJobLine(*NewTransaction("CI"), *NewJobLine("J1", "LABOUR", 100, 0), &note);
-  PostJobLine(*NewTransaction("DI"), *NewJobLine("J1", "", 0, 150), &note);
+  PostJobLine(*NewTransaction("CI"), 0, *NewJobLine("J1", "LABOUR", 100, 0), &note);
+  PostJobLine(*NewTransaction("DI"), 0, *NewJobLine("J1", "", 0, 150), &note);
   EXPECT_EQ(note, "");
   EXPECT_EQ(Entries(), (std::vector<std::string>{"EX 100.000000 120.000000 PE LABOUR",
                                                  "IN -150.000000 -150.000000 PR JOB_MISC"}));
@@ -153,21 +153,21 @@ TEST_F(JobLinesTest, PurchasesAndSalesBecomeJobSheetEntries) {
   EXPECT_EQ(misc.count, 1);
   EXPECT_EQ(misc.sales, "5100");
 
-  PostJobLine(*NewTransaction("DI"), *NewJobLine("NOPE", "", 0, 10), &note);
+  PostJobLine(*NewTransaction("DI"), 0, *NewJobLine("NOPE", "", 0, 10), &note);
   EXPECT_EQ(note, "The job \"NOPE\" could not be found. No Billed-To-Date updating was performed.");
   EXPECT_EQ(Entries().size(), 2u);
   EXPECT_DOUBLE_EQ(Billed(), 150);
 
   SetJobPostingServices(nullptr);  // job costing off
-  PostJobLine(*NewTransaction("DI"), *NewJobLine("J1", "", 0, 10), &note);
+  PostJobLine(*NewTransaction("DI"), 0, *NewJobLine("J1", "", 0, 10), &note);
   EXPECT_EQ(Entries().size(), 2u);
 }
 
 // Posted transactions carry a status letter after their kind: a sale stays a sale.
 TEST_F(JobLinesTest, TheKindOfAPostedTypeDecidesTheSide) {
   std::string note;
-  for (const char* type : {"DII", "CRD"}) PostJobLine(*NewTransaction(type), *NewJobLine("J1", "", 0, 50), &note);
-  PostJobLine(*NewTransaction("CIC"), *NewJobLine("J1", "", 30, 0), &note);
+  for (const char* type : {"DII", "CRD"}) PostJobLine(*NewTransaction(type), 0, *NewJobLine("J1", "", 0, 50), &note);
+  PostJobLine(*NewTransaction("CIC"), 0, *NewJobLine("J1", "", 30, 0), &note);
   EXPECT_DOUBLE_EQ(Billed(), 100);
   const std::vector<std::string> entries = Entries();
   ASSERT_EQ(entries.size(), 3u);
@@ -197,9 +197,9 @@ TEST_F(JobLinesTest, JobStatusTransitions) {
   Owned<CRecord> into = NewTransaction("CI");
   const std::uint32_t intoJob = 0x2000;
   into->SetField(TransactionFields::Flags, &intoJob);
-  PostJobLine(*into, *NewJobLine("J1", "", 10, 0), nullptr);
+  PostJobLine(*into, 0, *NewJobLine("J1", "", 10, 0), nullptr);
   EXPECT_EQ(status(), "CO ended");
-  PostJobLine(*NewTransaction("CI"), *NewJobLine("J1", "", 10, 0), nullptr);
+  PostJobLine(*NewTransaction("CI"), 0, *NewJobLine("J1", "", 10, 0), nullptr);
   EXPECT_EQ(status(), "OP ended");
 }
 

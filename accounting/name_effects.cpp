@@ -105,14 +105,13 @@ void ApplyChanges(const std::vector<SNameChange>& changes) {
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The changes of a head-office receipt or payment; totals take each row's counterpart.
-std::vector<SNameChange> HeadOfficeChanges(CRecord& transaction, const std::string& type, std::int32_t cancelSequence,
-                                           std::int16_t current, SControlTotals& totals) {
+std::vector<SNameChange> HeadOfficeChanges(CRecord& transaction, std::int32_t sequence, const std::string& type,
+                                           std::int32_t cancelSequence, std::int16_t current, SControlTotals& totals) {
   const std::string headOffice = Text(transaction, TransactionFields::NameCode);
   const std::uint32_t flags = RawValue<std::uint32_t>(transaction, TransactionFields::Flags);
   const bool reversal = cancelSequence >= 1;
   const double s = reversal ? -1 : 1;
-  const std::int32_t cashTrans =
-      reversal ? cancelSequence : RawValue<std::int32_t>(transaction, TransactionFields::SequenceNumber);
+  const std::int32_t cashTrans = reversal ? cancelSequence : sequence;
   std::vector<SNameChange> changes;
   for (const SAllocation& row : AllocationsOf(cashTrans)) {
     const double a = row.amount;
@@ -144,10 +143,9 @@ std::vector<SNameChange> HeadOfficeChanges(CRecord& transaction, const std::stri
 }
 
 // The changes of any other transaction on its own name.
-std::vector<SNameChange> OrdinaryChanges(CRecord& transaction, const std::string& type, std::int16_t current,
-                                         SControlTotals totals) {
+std::vector<SNameChange> OrdinaryChanges(CRecord& transaction, std::int32_t sequence, const std::string& type,
+                                         std::int16_t current, SControlTotals totals) {
   const std::string name = Text(transaction, TransactionFields::NameCode);
-  const std::int32_t sequence = RawValue<std::int32_t>(transaction, TransactionFields::SequenceNumber);
   std::vector<SNameChange> changes;
   double receivables = totals.receivables;
   std::int16_t cycle = current;
@@ -186,7 +184,8 @@ void NoteSale(const std::string& code, std::uint32_t date) {
 
 }  // namespace
 
-bool PostNameEffects(CRecord& transaction, std::int32_t cancelSequence, SControlTotals totals, NameSales* sales) {
+bool PostNameEffects(CRecord& transaction, std::int32_t sequence, std::int32_t cancelSequence, SControlTotals totals,
+                     NameSales* sales) {
   const std::string name = Text(transaction, TransactionFields::NameCode);
   const std::uint32_t flags = RawValue<std::uint32_t>(transaction, TransactionFields::Flags);
   if (name.empty() || (flags & kSkipNameEffects)) return true;
@@ -195,7 +194,7 @@ bool PostNameEffects(CRecord& transaction, std::int32_t cancelSequence, SControl
   const bool headOffice = name.back() == '.' && type.size() == 3 && (StartsWith(type, "CP") || StartsWith(type, "CR"));
   if (headOffice) {
     SControlTotals left = totals;
-    const std::vector<SNameChange> changes = HeadOfficeChanges(transaction, type, cancelSequence, current, left);
+    const std::vector<SNameChange> changes = HeadOfficeChanges(transaction, sequence, type, cancelSequence, current, left);
     // Checked before any name changes, so a refused transaction leaves the names as they were.
     if (std::fabs(left.receivables) >= kConsistencyLimit || std::fabs(left.payables) >= kConsistencyLimit) {
       LogMessage("[ERROR] HO Dr/Cr Inconsistent [Posting]");
@@ -203,7 +202,7 @@ bool PostNameEffects(CRecord& transaction, std::int32_t cancelSequence, SControl
     }
     ApplyChanges(changes);
   } else {
-    ApplyChanges(OrdinaryChanges(transaction, type, current, totals));
+    ApplyChanges(OrdinaryChanges(transaction, sequence, type, current, totals));
     if (type == "DI" || type == "CR") {
       const std::uint32_t date = RawValue<std::uint32_t>(transaction, TransactionFields::TransDate);
       if (sales) {

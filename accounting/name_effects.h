@@ -18,13 +18,15 @@ struct SControlTotals {
 
 // Applies the transaction's effects on names (nothing without a NameCode or with Flags
 // 0xC0) and sets its Aging to the current aging cycle (the caller writes the transaction).
+// sequence is the transaction's SequenceNumber (known before its first write, when it is
+// posted as it is written).
 // cancelSequence names the receipt or payment a head-office reversal undoes (0: none). A
 // head-office transaction whose rows disagree with the totals by 0.005 or more is refused
 // before any name changes: false.
 // sales, when given, gathers each sale's date by name instead of noting it at once
 // (NoteSales notes them).
 using NameSales = std::map<std::string, std::uint32_t>;
-bool PostNameEffects(CRecord& transaction, std::int32_t cancelSequence, SControlTotals totals,
+bool PostNameEffects(CRecord& transaction, std::int32_t sequence, std::int32_t cancelSequence, SControlTotals totals,
                      NameSales* sales = nullptr);
 
 // Each name's DateOfLastSale becomes the later of itself and the gathered date.

@@ -90,28 +90,28 @@ TEST_F(NameEffectsTest, OrdinaryTransactionsReachTheirNamesColumns) {
   std::int32_t sequence = 0;
   receipt->GetRawField(TransactionFields::SequenceNumber, &sequence);
   StoreAllocation(invoice, sequence, 60);
-  EXPECT_TRUE(PostNameEffects(*receipt, 0, {-100, 0}));
+  EXPECT_TRUE(PostNameEffects(*receipt, sequence, 0, {-100, 0}));
   EXPECT_EQ(Balances("ACME"), (std::vector<double>{-40, -60, 0, 0, 0}));
   std::int16_t aging = 0;
   receipt->GetRawField(TransactionFields::Aging, &aging);
   EXPECT_EQ(aging, 5);
 
   Owned<CRecord> sale = NewTransaction("DI", "ACME", 0, 9000);
-  EXPECT_TRUE(PostNameEffects(*sale, 0, {250, 0}));
+  EXPECT_TRUE(PostNameEffects(*sale, 0, 0, {250, 0}));
   EXPECT_EQ(Balances("ACME"), (std::vector<double>{210, -60, 0, 0, 0}));
   EXPECT_EQ(LastSale("ACME"), 9000u);
   Owned<CRecord> older = NewTransaction("DI", "ACME", 0, 8000);
-  EXPECT_TRUE(PostNameEffects(*older, 0, {0, 0}));
+  EXPECT_TRUE(PostNameEffects(*older, 0, 0, {0, 0}));
   EXPECT_EQ(LastSale("ACME"), 9000u);
   // The older sale let go of the name: a later one still moves the date.
-  EXPECT_TRUE(PostNameEffects(*NewTransaction("DI", "ACME", 0, 9500), 0, {0, 0}));
+  EXPECT_TRUE(PostNameEffects(*NewTransaction("DI", "ACME", 0, 9500), 0, 0, {0, 0}));
   EXPECT_EQ(LastSale("ACME"), 9500u);
 
-  EXPECT_TRUE(PostNameEffects(*NewTransaction("CI", "SUPPLY"), 0, {0, 80}));
+  EXPECT_TRUE(PostNameEffects(*NewTransaction("CI", "SUPPLY"), 0, 0, {0, 80}));
   EXPECT_EQ(Balances("SUPPLY"), (std::vector<double>{0, 0, 0, 0, 80}));
   // Flags bit 6 or 7: no name changes.
-  EXPECT_TRUE(PostNameEffects(*NewTransaction("CI", "SUPPLY", 0x40), 0, {0, 80}));
-  EXPECT_TRUE(PostNameEffects(*NewTransaction("DI", "ACME", 0x80), 0, {5, 0}));
+  EXPECT_TRUE(PostNameEffects(*NewTransaction("CI", "SUPPLY", 0x40), 0, 0, {0, 80}));
+  EXPECT_TRUE(PostNameEffects(*NewTransaction("DI", "ACME", 0x80), 0, 0, {5, 0}));
   EXPECT_EQ(Balances("SUPPLY"), (std::vector<double>{0, 0, 0, 0, 80}));
   EXPECT_EQ(Balances("ACME"), (std::vector<double>{210, -60, 0, 0, 0}));
 }
@@ -122,7 +122,7 @@ TEST_F(NameEffectsTest, GatheredSalesAreNotedOnceEachAsTheLatest) {
   NameSales sales;
   for (const auto& [name, date] : {std::pair<const char*, std::uint32_t>{"ACME", 9000}, {"SHOP", 7000}, {"ACME", 9500},
                                    {"ACME", 8000}}) {
-    EXPECT_TRUE(PostNameEffects(*NewTransaction("DI", name, 0, date), 0, {10, 0}, &sales));
+    EXPECT_TRUE(PostNameEffects(*NewTransaction("DI", name, 0, date), 0, 0, {10, 0}, &sales));
   }
   EXPECT_EQ(LastSale("ACME"), 0u) << "noted at the end";
   EXPECT_EQ(Balances("ACME"), (std::vector<double>{30, 0, 0, 0, 0})) << "the balances move at once";
@@ -147,18 +147,18 @@ TEST_F(NameEffectsTest, HeadOfficeReceiptsPayEachInvoicesNameAndMustAgree) {
   StoreAllocation(second, sequence, 40);
 
   // 70.00 of a 100.00 receipt allocated, nothing kept on the head office: refused untouched.
-  EXPECT_FALSE(PostNameEffects(*receipt, 0, {-100, 0}));
+  EXPECT_FALSE(PostNameEffects(*receipt, sequence, 0, {-100, 0}));
   EXPECT_EQ(Balances("BRANCH1"), (std::vector<double>{0, 0, 0, 0, 0}));
 
   StoreAllocation(-1, sequence, 30);
-  EXPECT_TRUE(PostNameEffects(*receipt, 0, {-100, 0}));
+  EXPECT_TRUE(PostNameEffects(*receipt, sequence, 0, {-100, 0}));
   EXPECT_EQ(Balances("BRANCH1"), (std::vector<double>{0, 0, -30, 0, 0}));
   EXPECT_EQ(Balances("BRANCH2"), (std::vector<double>{-40, 0, 0, 0, 0}));
   EXPECT_EQ(Balances("HQ."), (std::vector<double>{-30, 0, 0, 0, 0}));
 
   // Its reversal restores every name.
   Owned<CRecord> reversal = NewTransaction("CRD", "HQ.");
-  EXPECT_TRUE(PostNameEffects(*reversal, sequence, {100, 0}));
+  EXPECT_TRUE(PostNameEffects(*reversal, 0, sequence, {100, 0}));
   for (const char* code : {"BRANCH1", "BRANCH2", "HQ."}) {
     EXPECT_EQ(Balances(code), (std::vector<double>{0, 0, 0, 0, 0})) << code;
   }

@@ -123,7 +123,7 @@ struct SSlice {
     transaction->AttachSelection(&selection);
     details->Init(detailSelection.get(), kDetailTable);
   }
-  CTransaction& Trans() { return static_cast<CTransaction&>(*transaction); }
+  CTransaction& Trans() { return unwritten ? *unwritten : static_cast<CTransaction&>(*transaction); }
   // The rows of the transaction's lines: read by the slice, or handed over as written.
   CSubFile& Details() { return rows ? *rows : *details; }
   // The record the name check reads, made once a slice when first needed.
@@ -139,6 +139,9 @@ struct SSlice {
   Owned<CSubFile> details;
   CLineMirror lines;
   CSubFile* rows = nullptr;
+  // A transaction posted before its first write (the caller then writes it and its rows);
+  // null: the slice's own record, read from the selection.
+  CTransaction* unwritten = nullptr;
   // A gathering slice reads each name's kinds once and notes each name's last sale once.
   std::map<std::string, SNameKinds> nameKinds;
   NameSales sales;
@@ -492,7 +495,7 @@ void FillExchangeRate(CTransaction& trans) {
 }
 
 // Step 11: the effects, once every check has passed.
-void ApplyEffects(SSlice& slice, SChecked& checked) {
+void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   CTransaction& trans = slice.Trans();
   if (checked.stockJournal) SetMoneyField(trans, TransactionFields::Gross, checked.debits);
   FillExchangeRate(trans);
@@ -519,7 +522,7 @@ void ApplyEffects(SSlice& slice, SChecked& checked) {
     }
     PostItemLine(trans, line);
     std::string note;
-    PostJobLine(trans, line, &note);
+    PostJobLine(trans, sequence, line, &note);
     if (!note.empty()) slice.messages->push_back({note, kPostingAlertNote});
   }
   if (checked.stockTable) ValueStock(trans, *checked.stockTable, slice.reorder);
@@ -546,8 +549,6 @@ void ApplyEffects(SSlice& slice, SChecked& checked) {
   FillExchangeRate(trans);
 }
 
-std::int32_t TransactionSequence(CSelection& selection) { return std::int32_t(selection.CurrentSequenceNumber()); }
-
 // Steps 4 to 6: the lines checked, and the system lines added where the transaction moves
 // items or is in a foreign currency.
 SRefusal CompleteLines(SSlice& slice, SChecked& checked) {
@@ -563,11 +564,12 @@ SRefusal CompleteLines(SSlice& slice, SChecked& checked) {
   return {};
 }
 
-// Posts the transaction at the cursor, read with its lock; whether it was posted. A
-// refusal is appended to the messages and leaves the transaction untouched.
-bool PostOne(SSlice& slice) {
+// Posts the slice's transaction, whose SequenceNumber is sequence; whether it was posted. A
+// refusal is appended to the messages and leaves the transaction untouched. A transaction
+// read from the selection is written back as posted; an unwritten one is left for the
+// caller to write once, with its rows.
+bool PostOne(SSlice& slice, std::int32_t sequence) {
   CTransaction& trans = slice.Trans();
-  const std::int32_t sequence = TransactionSequence(*trans.Selection());
   SChecked checked;
   checked.type = trans.TypeCode();
   checked.typeText = Text(trans, TransactionFields::Type);
@@ -575,12 +577,15 @@ bool PostOne(SSlice& slice) {
   checked.flags = RawField32(trans, TransactionFields::Flags);
   checked.journalKind = int((checked.flags >> 8) & 7);
   checked.stockJournal = checked.type == Code2('J', 'N') && checked.journalKind >= 1;
-  // A receipt or payment with pending allocations is settled and posted by the allocation.
-  std::vector<std::string> allocationRefusals;
-  bool allocated = false;
-  const bool settled = PostPendingAllocations(trans, sequence, allocationRefusals, allocated);
-  for (const std::string& text : allocationRefusals) slice.messages->push_back({text, kPostingAlertError});
-  if (allocated) return settled;
+  // A receipt or payment with pending allocations (stored, with no lines) is settled and
+  // posted by the allocation; an unwritten transaction has lines and none.
+  if (!slice.unwritten) {
+    std::vector<std::string> allocationRefusals;
+    bool allocated = false;
+    const bool settled = PostPendingAllocations(trans, sequence, allocationRefusals, allocated);
+    for (const std::string& text : allocationRefusals) slice.messages->push_back({text, kPostingAlertError});
+    if (allocated) return settled;
+  }
   if (!slice.rows && slice.details->ReadSubRecords(sequence) != noErr) {
     slice.messages->push_back({"The transaction " + Quoted(checked.ourRef) + " could not be read.", kPostingAlertError});
     return false;
@@ -597,7 +602,8 @@ bool PostOne(SSlice& slice) {
   if (!refusal) refusal = CheckName(slice, checked);
   if (!refusal) refusal = CheckAccounts(slice, checked);
   if (!refusal) refusal = CheckCurrency(slice, checked);
-  if (!refusal && !PostNameEffects(trans, slice.cancelSequence, checked.totals, slice.gathered ? &slice.sales : nullptr)) {
+  if (!refusal &&
+      !PostNameEffects(trans, sequence, slice.cancelSequence, checked.totals, slice.gathered ? &slice.sales : nullptr)) {
     refusal.text = "The transaction " + Quoted(checked.ourRef) +
                    " can not be posted: its allocations do not agree with its total (HO Dr/Cr Inconsistent).";
   }
@@ -605,12 +611,12 @@ bool PostOne(SSlice& slice) {
     slice.messages->push_back({refusal.text, kPostingAlertError});
     return false;
   }
-  ApplyEffects(slice, checked);
+  ApplyEffects(slice, checked, sequence);
+  if (checked.detailsChanged) slice.lines.Store(slice.Details());
+  if (slice.unwritten) return true;
   if (trans.Write() != noErr) throw Exception("the posted transaction could not be written");
-  if (checked.detailsChanged) {
-    slice.lines.Store(slice.Details());
-    if (slice.Details().WriteSubRecords(sequence) != noErr) throw Exception("the posted lines could not be written");
-  }
+  if (checked.detailsChanged && slice.Details().WriteSubRecords(sequence) != noErr)
+    throw Exception("the posted lines could not be written");
   const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
   if (period < slice.periods.current) FixUpBackPostedTransaction(trans, slice.Details(), slice.periods.current);
   return true;
@@ -640,9 +646,29 @@ bool Skipped(SSlice& slice, std::uint32_t& held, std::uint32_t& locked) {
 bool PostAtCursor(SSlice& slice, CSelection& selection, std::uint32_t& held, std::uint32_t& locked, bool& skipped) {
   slice.transaction->ReadWithLock();
   skipped = Skipped(slice, held, locked);
-  const bool done = !skipped && PostOne(slice);
+  const bool done = !skipped && PostOne(slice, std::int32_t(selection.CurrentSequenceNumber()));
   selection.UnlockCurrentRecord();
   return done;
+}
+
+// Whether the transaction about to be added through selection, with its lines rows, can be
+// posted before its first write: its SequenceNumber is the one the add takes (a local
+// document, and nothing its posting does adds a transaction first) and nothing the posting
+// does needs it stored. So it has lines (no pending allocations), none of them moves an
+// item (no re-costing, automatic builds or stock valuation) and it is in the home currency
+// (no system lines of the posting, no fix-up of a back-posted foreign transaction).
+bool PostsBeforeWrite(CTransaction& trans, CSubFile& rows) {
+  if (!IsLocalDocument() || rows.Count() == 0) return false;
+  Str255 currency = {0};
+  if (trans.GetCurrency(currency)[0] != 0) return false;
+  for (std::int32_t i = 1; i <= rows.Count(); ++i) {
+    const CSubRecord* line = rows.SubRecord(i);
+    if (!line) return false;
+    unsigned char code[256] = {0};
+    line->GetRawField(DetailFields::StockCode, code, sizeof code);
+    if (code[0] != 0) return false;
+  }
+  return true;
 }
 
 struct StPostingDepth {
@@ -737,7 +763,21 @@ void CPostingAsWritten::EndSlice() {
   state.slice.reorder.clear();
 }
 
-bool CPostingAsWritten::PostCurrent(CSubFile& rows) {
+bool CPostingAsWritten::PostCurrent(CSubFile& rows) { return Post(rows, nullptr, 0); }
+
+CPostingAsWritten::EBeforeWrite CPostingAsWritten::PostBeforeWrite(CTransaction& trans, CSubFile& rows,
+                                                                    std::uint32_t& sequence) {
+  if (!PostsBeforeWrite(trans, rows)) return EBeforeWrite::kAfterWrite;
+  sequence = mState->selection.NextSequenceNumber();
+  // Refused, skipped or stopped, it is written as it was given.
+  const std::size_t length = std::size_t(mState->selection.RecordLength() - kRecordHeaderBytes);
+  const std::vector<unsigned char> given(trans.RecordData(), trans.RecordData() + length);
+  if (Post(rows, &trans, std::int32_t(sequence))) return EBeforeWrite::kPosted;
+  std::memcpy(trans.RecordData(), given.data(), length);
+  return EBeforeWrite::kNotPosted;
+}
+
+bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32_t sequence) {
   SState& state = *mState;
   StPostingDepth depth;
   if (!state.sliceOpen) {
@@ -751,16 +791,23 @@ bool CPostingAsWritten::PostCurrent(CSubFile& rows) {
   bool skipped = false;
   bool stopped = false;
   state.slice.rows = &rows;
+  state.slice.unwritten = unwritten;
   try {
     StSessionTransaction transaction(kTransPostTransactions);
-    done = PostAtCursor(state.slice, state.selection, state.counts.held, state.counts.locked, skipped);
+    if (unwritten) {
+      skipped = Skipped(state.slice, state.counts.held, state.counts.locked);
+      done = !skipped && PostOne(state.slice, sequence);
+    } else {
+      done = PostAtCursor(state.slice, state.selection, state.counts.held, state.counts.locked, skipped);
+    }
   } catch (const Exception& failure) {
-    state.selection.UnlockCurrentRecord();
+    if (!unwritten) state.selection.UnlockCurrentRecord();
     LogMessage("[ERROR] posting stopped: %s", failure.what());
     state.counts.messages.push_back({kLockConflict, kPostingAlertLockConflict});
     stopped = true;
   }
   state.slice.rows = nullptr;
+  state.slice.unwritten = nullptr;
   if (done) ++state.counts.posted;
   const auto elapsed = std::chrono::steady_clock::now() - state.sliceStart;
   if (stopped || (!skipped && elapsed > std::chrono::milliseconds(kPostingSliceMilliseconds))) EndSlice();

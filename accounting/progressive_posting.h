@@ -17,6 +17,7 @@
 
 class CSelection;
 class CSubFile;
+class CTransaction;
 
 // A refusal, warning or note of a slice, with its alert kind (posting_services.h).
 struct SPostingMessage {
@@ -55,7 +56,8 @@ struct SPostingCounts {
 };
 
 // The posting of transactions as they are written (an import that posts what it writes):
-// each is posted just after its first write, from the lines it was written with instead of
+// each is posted just before its first write (then written once, already posted) or, where
+// its posting needs it stored, just after it, from the lines it is written with instead of
 // lines read back, by the same checks, skip rules and effects as a progressive slice; the
 // ledgers its lines post into are gathered and each written once a slice (a slice ends once
 // a transaction's handling ends past the slice length, and at Finish). The caller's
@@ -72,10 +74,22 @@ class CPostingAsWritten {
   // rows as written (rewritten when the posting changes them); whether it was posted. A
   // refused or skipped transaction stays as written.
   bool PostCurrent(CSubFile& rows);
+
+  // What PostBeforeWrite did.
+  enum class EBeforeWrite { kPosted, kNotPosted, kAfterWrite };
+  // Posts trans, about to be added through the selection with its lines rows, before its
+  // first write where nothing its posting does needs it stored: sequence gets the
+  // SequenceNumber the add will take, which its effects carry, and the answer says
+  // whether it was posted (refused or skipped: trans as it was given); the caller then
+  // adds trans and writes rows, each once. kAfterWrite, with nothing done: write it, then
+  // PostCurrent.
+  EBeforeWrite PostBeforeWrite(CTransaction& trans, CSubFile& rows, std::uint32_t& sequence);
   // Ends the last slice; what the run counted.
   SPostingCounts Finish();
 
  private:
+  // PostCurrent (unwritten null) or PostBeforeWrite.
+  bool Post(CSubFile& rows, CTransaction* unwritten, std::int32_t sequence);
   void EndSlice();
   struct SState;
   std::unique_ptr<SState> mState;

@@ -56,11 +56,27 @@ TEST_F(CommandDispatchOnDisplayTest, DiagnosticsAListAndWindowsFromTheMenus) {
     return after && Differing(*withoutTimesheet, *after, desktop) > 50000;
   })) << "the Timesheet did not open";
   WaitUntilDrawn(frame);  // the window takes the key once it has set itself up
+  const std::unique_ptr<ImageSurface> withTimesheet = Grab(frame);
+  ASSERT_NE(withTimesheet, nullptr);
+  const auto closed = [&] {
+    return Within(std::chrono::seconds(30), [&] {
+      const std::unique_ptr<ImageSurface> after = Grab(frame);
+      return after && Differing(*withoutTimesheet, *after, desktop) < 50000;
+    });
+  };
   Keys({"Escape"});
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
-    const std::unique_ptr<ImageSurface> after = Grab(frame);
-    return after && Differing(*withoutTimesheet, *after, desktop) < 50000;
-  })) << "the Timesheet did not close";
+  bool timesheetClosed = closed();
+  if (!timesheetClosed) {
+    // A loaded program can take the key before the new window has the keyboard; asked
+    // again only when nothing at all changed (a caret's blink aside), so a late key cannot
+    // close the list under it as well.
+    const std::unique_ptr<ImageSurface> now = Grab(frame);
+    ASSERT_NE(now, nullptr);
+    ASSERT_LT(Differing(*withTimesheet, *now, desktop), 2000) << "Escape changed the desktop but left the Timesheet";
+    Keys({"Escape"});
+    timesheetClosed = closed();
+  }
+  EXPECT_TRUE(timesheetClosed) << "the Timesheet did not close";
 
   // File > Exit.
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));

@@ -216,8 +216,6 @@ void CSet::SetBit(std::int32_t n) { (*mBitmap)[n >> 3] |= char(0x80 >> (n & 7));
 
 void CSet::ClearBit(std::int32_t n) { (*mBitmap)[n >> 3] &= char(~(0x80 >> (n & 7))); }
 
-bool CSet::TestBit(std::int32_t n) const { return ((*mBitmap)[n >> 3] & (0x80 >> (n & 7))) != 0; }
-
 void CSet::Recount() { mCount = CountBits(reinterpret_cast<unsigned char*>(*mBitmap), std::int64_t(mCapacity)); }
 
 void CSet::DropSpare() {
@@ -525,6 +523,36 @@ std::int32_t CSet::BitIndex(std::int32_t n) const {
     default:
       return 0;
   }
+}
+
+std::int32_t CSet::SearchNextMember(std::int32_t n) const {
+  BV_REQUIRE_DENSE(*this);
+  n = std::max(n, 0);
+  if (n >= mCapacity) return -1;
+  switch (mKind) {
+    case kSetBitmap:
+      break;
+    case kSetAll:
+      return n;
+    case kSetOne:
+    case kSetList: {
+      const std::int32_t* at = std::lower_bound(mMembers, mMembers + mCount, n);
+      return at == mMembers + mCount ? -1 : *at;
+    }
+    default:
+      return -1;
+  }
+  // Bit 0 of a byte is its highest: the first member in a byte is its leading zeros.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(*mBitmap);
+  const std::int64_t end = (std::int64_t(mCapacity) + 7) / 8;
+  std::int64_t i = n / 8;
+  unsigned bits = bytes[i] & (0xFFu >> (n % 8));
+  while (bits == 0) {
+    if (++i == end) return -1;
+    bits = bytes[i];
+  }
+  const std::int64_t member = i * 8 + std::countl_zero(std::uint8_t(bits));
+  return member < mCapacity ? std::int32_t(member) : -1;
 }
 
 // ---- Set algebra

@@ -70,6 +70,12 @@ class CSet : public CObject {
   std::int32_t NthSetBit(std::int32_t k) const;
   // The number of members below n.
   std::int32_t BitIndex(std::int32_t n) const;
+  // The smallest member at or above n; -1 when there is none. A walk of a dense bitmap
+  // mostly finds n itself: that is one test, here.
+  std::int32_t NextMember(std::int32_t n) const {
+    if (mKind == kSetBitmap && !mSparse && n >= 0 && n < mCapacity && TestBit(n)) return n;
+    return SearchNextMember(n);
+  }
 
   // Set algebra with another (non-sparse) set; the smaller capacity of the two is raised
   // to the larger first, and other may be converted to a bitmap.
@@ -106,7 +112,8 @@ class CSet : public CObject {
   std::int32_t WordCount() const;
   void SetBit(std::int32_t n);
   void ClearBit(std::int32_t n);
-  bool TestBit(std::int32_t n) const;
+  bool TestBit(std::int32_t n) const { return ((*mBitmap)[n >> 3] & (0x80 >> (n & 7))) != 0; }
+  std::int32_t SearchNextMember(std::int32_t n) const;
   void Recount();
   void DropSpare();
   void ReleaseBitmap();

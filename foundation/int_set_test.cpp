@@ -627,3 +627,26 @@ TEST_P(SetModelTest, AlgebraAndFormsMatchTheModel) {
 INSTANTIATE_TEST_SUITE_P(Seeds, SetModelTest, testing::Values(1u, 2u, 3u, 17u, 99u, 2024u, 31337u, 4000000000u));
 
 }  // namespace
+
+// Each member found from every number below it, in every form, as the list of members
+// gives it.
+TEST_F(SetTest, NextMemberIsTheSmallestAtOrAbove) {
+  OwnedSet all = MakeSet(70);
+  all->SelectAll();
+  std::vector<OwnedSet> sets;
+  sets.push_back(MakeSet(100, {}));
+  sets.push_back(MakeSet(100, {42}));
+  sets.push_back(MakeSet(100, {3, 5, 9}));
+  // A bitmap: members at byte and word edges, the last one below the capacity.
+  sets.push_back(MakeSet(300, {0, 7, 8, 15, 63, 64, 65, 130, 199, 299}));
+  for (std::int32_t n = 200; n < 220; ++n) sets.back()->Select(n);
+  ASSERT_EQ(sets.back()->Kind(), kSetBitmap);
+  sets.push_back(std::move(all));
+  for (const OwnedSet& set : sets) {
+    const std::vector<std::int32_t> members = Members(*set);
+    for (std::int32_t n = -2; n <= set->Capacity() + 1; ++n) {
+      const auto at = std::lower_bound(members.begin(), members.end(), n);
+      EXPECT_EQ(set->NextMember(n), at == members.end() ? -1 : *at) << "from " << n << ", " << Text(*set);
+    }
+  }
+}

@@ -13,6 +13,7 @@
 #include "accounting/progressive_posting.h"
 #include "accounting/system_lines.h"
 #include "foundation/exceptions.h"
+#include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "import/transaction_fields.h"
@@ -473,22 +474,30 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
   }
   // 28. A recurrence schedule is kept by the recurring transactions, not by the import.
   if (!mRecurrence.empty()) LogMessage("[ERROR] line %u: recurrence \"%s\" not imported", unsigned(mLine), mRecurrence.c_str());
-  // 29. The transaction, then its lines.
+  // 29. The transaction, then its lines, written as the rows of its sub-record list. Posted
+  // as written, it is posted before its write where it can be, and so written once.
   SetTransFlags(TransFlags() | kTransImported);
+  CSubFile rows;
+  rows.Init(mDetails.selection, kDetailTable);
+  CLineMirror mirror(rows.selection);
+  mirror.OnDetailRecords(rows, [this](CSubFile& records) {
+    for (std::int32_t i = 1; i <= LineCount(); ++i) records.Append(Line(i).Clone());
+  });
+  using EBeforeWrite = CPostingAsWritten::EBeforeWrite;
+  std::uint32_t taken = 0;
+  const EBeforeWrite before = mPosting ? mPosting->PostBeforeWrite(trans, rows, taken) : EBeforeWrite::kAfterWrite;
   OSErr error = trans.Write();
   const std::uint32_t sequence = mSelection->CurrentSequenceNumber();
+  // The books already hold a transaction posted before its write: it must be stored under
+  // the number its effects carry.
+  if (before == EBeforeWrite::kPosted && (error != noErr || sequence != taken))
+    BV_FAIL("a posted transaction could not be written under its SequenceNumber");
   if (error == noErr) {
-    // The lines are written as the rows of the transaction's sub-record list.
-    CSubFile rows;
-    rows.Init(mDetails.selection, kDetailTable);
-    CLineMirror mirror(rows.selection);
-    mirror.OnDetailRecords(rows, [this](CSubFile& records) {
-      for (std::int32_t i = 1; i <= LineCount(); ++i) records.Append(Line(i).Clone());
-    });
     error = rows.WriteSubRecords(std::int32_t(sequence));
-    if (error == noErr && mPosting) mPosting->PostCurrent(rows);
-    rows.DisposeItems();
+    if (before == EBeforeWrite::kPosted && error != noErr) BV_FAIL("a posted transaction's lines could not be written");
+    if (error == noErr && mPosting && before == EBeforeWrite::kAfterWrite) mPosting->PostCurrent(rows);
   }
+  rows.DisposeItems();
   if (error != noErr)
     return ReportAndCount(0, {}, "The transaction could not be written (error " + std::to_string(error) + ").");
   ++mResult->created;

@@ -91,6 +91,7 @@ bool CImportTrn::Run(ImportResult& result) {
   mPostFailures = 0;
   mPending = false;
   mPosting.reset();
+  mPostingRun = {};
   if (mPostAfterImport && gImportFastPaths) mPosting = std::make_unique<CPostingAsWritten>(*mSelection);
   // References handed out while checking are handed out again by the import pass.
   const ReferenceGlobals counters = ReferenceServices().Globals();
@@ -117,6 +118,9 @@ std::int32_t CImportTrn::FinishPass(bool read) {
     errors = FinishTransaction();
     mLine = line;
   }
+  // The last slice's ledgers are written inside the pass's database transaction, with the
+  // transactions posted into them.
+  if (mPosting && mPass == 1) mPostingRun = mPosting->Finish();
   mPending = false;
   mLookups.Clear();
   mFixedReady = false;
@@ -136,7 +140,7 @@ Owned<CSelection> CImportTrn::SelectWritten() {
 }
 
 void CImportTrn::FinishPosting() {
-  SPostingCounts run = mPosting->Finish();
+  SPostingCounts run = std::move(mPostingRun);
   mPosting.reset();
   Owned<CSelection> written;
   if (run.posted > 0 && PostedReportWanted()) written = SelectWritten();
@@ -221,6 +225,7 @@ void CImportTrn::BeginTransaction() {
   mTransErrors = 0;
   mRecurrence.clear();
   mSmartDepth = 0;
+  mFirstLine = true;
 }
 
 void CImportTrn::ClearNameTemplate() {
@@ -256,6 +261,10 @@ void CImportTrn::ReadLine() {
       } else {
         Str255 text;
         Scanner()->GetField(column, text, KeepsCarriageReturns(entry.field));
+        if (text[0] == 0 && mFirstLine && EmptyCellKeepsCleared(entry)) {
+          NoteAssigned(entry.field);
+          continue;
+        }
         FitToField(text, entry.table, entry.field);
         StashValue(entry, text);
       }
@@ -271,6 +280,7 @@ void CImportTrn::ReadLine() {
     }
   }
   StashText(*mNameTemplate, NameFields::Currency, Text(Trans(), TransactionFields::Currency));
+  mFirstLine = false;
 }
 
 void CImportTrn::ReadDetailCell(std::int32_t column, const CMapEntry& entry) {
@@ -305,27 +315,24 @@ void CImportTrn::ReadDetailCell(std::int32_t column, const CMapEntry& entry) {
 }
 
 CDetail& CImportTrn::LineFor(std::int16_t mapLine, std::uint32_t subLine) {
+  // A transaction has few lines: its keys are searched in line order.
   const std::uint32_t key = (std::uint32_t(std::uint16_t(mapLine)) << 16) | (subLine & 0xFFFF);
-  const auto found = mLineOfKey.find(key);
-  if (found != mLineOfKey.end()) return Line(found->second);
+  const auto found = std::find(mLineKeys.begin(), mLineKeys.end(), key);
+  if (found != mLineKeys.end()) return Line(std::int32_t(found - mLineKeys.begin()) + 1);
   CDetail& line = AppendDetailLine(mDetails, Trans(), "", 0);
   StashText(line, DetailFields::Account, "");
   mLineKeys.push_back(key);
-  mLineOfKey[key] = LineCount();
   return line;
 }
 
 void CImportTrn::RemoveLine(std::int32_t position) {
   DisposeDetailLine(mDetails, Line(position));
   mLineKeys.erase(mLineKeys.begin() + (position - 1));
-  // Lines are removed only once reading is over, when no line is looked up by key.
-  mLineOfKey.clear();
 }
 
 void CImportTrn::ClearDetails() {
   mDetails.DisposeItems();
   mLineKeys.clear();
-  mLineOfKey.clear();
 }
 
 void CImportTrn::EvaluateExpressions(std::int16_t kind) {
@@ -413,7 +420,7 @@ void CImportTrn::StashFixedValues() {
       fixed.entry = &entry;
       fixed.fitEachTime = entry.table == kTransactionTable && entry.field == TransactionFields::NameCode;
       if (!fixed.fitEachTime) fitted(entry, fixed.text);
-      fixed.markOnly = !fixed.fitEachTime && KeepsTemplateCleared(entry, fixed.text);
+      fixed.markOnly = !fixed.fitEachTime && entry.table == kNameTable && KeepsCleared(entry, fixed.text);
     }
     mFixedReady = true;
   }
@@ -427,10 +434,15 @@ void CImportTrn::StashFixedValues() {
   }
 }
 
-bool CImportTrn::KeepsTemplateCleared(const CMapEntry& entry, ConstStr255Param text) const {
+bool CImportTrn::KeepsCleared(const CMapEntry& entry, ConstStr255Param text) const {
   // The name template is cleared for every transaction and then takes only its columns,
-  // the transaction's currency and the map's other entries before the fixed values.
-  if (entry.table != kNameTable || entry.field == NameFields::Currency) return false;
+  // the transaction's currency and the map's other entries before the fixed values; the
+  // transaction takes its Type and Contra placeholders before its columns.
+  if (entry.table == kNameTable ? entry.field == NameFields::Currency
+                                : entry.table != kTransactionTable || entry.field == TransactionFields::Type ||
+                                      entry.field == TransactionFields::Contra ||
+                                      entry.field == TransactionFields::Recurring)
+    return false;
   for (const CMapEntry& other : mMap.entries)
     if (&other != &entry && other.table == entry.table && other.field == entry.field) return false;
   CStashedBytes bytes;
@@ -462,15 +474,29 @@ void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
   }
 }
 
+CImportTrn::SResolvedStash& CImportTrn::ResolvedStashOf(const CMapEntry& entry) {
+  if (mResolvedStashes.size() != mMap.entries.size()) mResolvedStashes.assign(mMap.entries.size(), {});
+  return mResolvedStashes[std::size_t(&entry - mMap.entries.data())];
+}
+
+bool CImportTrn::EmptyCellKeepsCleared(const CMapEntry& entry) {
+  if (!gImportFastPaths) return false;
+  SResolvedStash& resolved = ResolvedStashOf(entry);
+  if (resolved.emptyKeepsCleared < 0) {
+    Str255 text = {0};
+    FitToField(text, entry.table, entry.field);
+    resolved.emptyKeepsCleared = text[0] == 0 && KeepsCleared(entry, text) ? 1 : 0;
+  }
+  return resolved.emptyKeepsCleared == 1;
+}
+
 bool CImportTrn::StashResolved(const CMapEntry& entry, ConstStr255Param text, CRecord& record) {
   // A fixed value, or an empty cell of a column: the same text into the same field each
   // time, its bytes worked out once a pass.
   if (!gImportFastPaths || (entry.kind != kMapFixedValue && text[0] != 0)) return false;
   const CMapEntry* first = mMap.entries.data();
   if (&entry < first || &entry >= first + mMap.entries.size()) return false;
-  const std::size_t index = std::size_t(&entry - first);
-  if (mResolvedStashes.size() != mMap.entries.size()) mResolvedStashes.assign(mMap.entries.size(), {});
-  SResolvedStash& resolved = mResolvedStashes[index];
+  SResolvedStash& resolved = ResolvedStashOf(entry);
   if (!resolved.tried || std::memcmp(resolved.text, text, std::size_t(text[0]) + 1) != 0) {
     std::memcpy(resolved.text, text, std::size_t(text[0]) + 1);
     resolved.bytes.Resolve(entry.table, entry.field, text);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/progressive_posting.h"
 #include "foundation/object.h"
 #include "import/code_lookups.h"
 #include "import/field_marks.h"
@@ -28,7 +29,6 @@
 #include "records/sub_file.h"
 
 class CDetail;
-class CPostingAsWritten;
 class CRecord;
 class CSelection;
 class CTransaction;
@@ -213,7 +213,12 @@ class CImportTrn : public CImport {
     // cleared: only marked as given.
     bool markOnly = false;
   };
-  bool KeepsTemplateCleared(const CMapEntry& entry, ConstStr255Param text) const;
+  // Whether the entry's text stashed into a cleared transaction or name template leaves it
+  // as it is, no other entry filling its field.
+  bool KeepsCleared(const CMapEntry& entry, ConstStr255Param text) const;
+  // An empty cell of the entry's column, on the first line of a transaction, that leaves the
+  // cleared transaction as it is (worked out once a pass): only marked as assigned.
+  bool EmptyCellKeepsCleared(const CMapEntry& entry);
   std::vector<SFixedValue> mFixedValues;
   bool mFixedReady = false;
   // By map entry: the bytes its text stashes, worked out when first needed in a pass.
@@ -221,10 +226,12 @@ class CImportTrn : public CImport {
     bool tried = false;
     Str255 text = {0};
     CStashedBytes bytes;
+    std::int8_t emptyKeepsCleared = -1;  // EmptyCellKeepsCleared; -1: not worked out
   };
+  SResolvedStash& ResolvedStashOf(const CMapEntry& entry);
   std::vector<SResolvedStash> mResolvedStashes;
-  std::vector<std::uint32_t> mLineKeys;
-  std::map<std::uint32_t, std::int32_t> mLineOfKey;  // 1-based position of each key
+  std::vector<std::uint32_t> mLineKeys;  // each line's key, in line order
+  bool mFirstLine = false;               // reading the first line of a transaction
   std::vector<std::bitset<64>> mGivenDetail;  // by map line, 1..highest
   CFieldMarks mGivenName;
   Owned<CRecord> mNameTemplate;
@@ -247,6 +254,7 @@ class CImportTrn : public CImport {
   std::vector<std::uint32_t> mWritten;
   bool mPostAfterImport = false;
   std::unique_ptr<CPostingAsWritten> mPosting;  // posting as written, in the import pass
+  SPostingCounts mPostingRun;                   // what it counted, at the pass's end
   std::int32_t mPostFailures = 0;
   double mTolerance = 0.02;
   bool mCreateNames = false;

@@ -13,6 +13,7 @@
 #include "import/transaction_fields.h"
 #include "import/transaction_import_test_util.h"
 #include "storage/file_spec.h"
+#include "storage/record_file_journal.h"
 
 namespace {
 
@@ -166,6 +167,21 @@ TEST_F(TransactionImportTest, AKeyColumnGathersLinesIntoOneTransaction) {
   gMessages.clear();
   EXPECT_FALSE(Import(Source({other, wrong, wrongSecond})));
   EXPECT_TRUE(Said("Line 3: Details don")) << AllMessages();
+
+  // A later line's empty cell is stashed over what the first line gave, either way; the
+  // first line's empty cells leave the cleared transaction as it is.
+  std::string theirRef[2];
+  for (const bool fast : {true, false}) {
+    StImportFastPaths fastPaths(fast);
+    Cells given = first;
+    given["TheirRef"] = "T1";
+    Cells later = second;
+    later["Analysis"] = "A2";
+    ASSERT_TRUE(Import(Source({given, later}))) << AllMessages();
+    OwnedRecord trans = Stored(written[0]);
+    theirRef[fast] = TextOf(*trans, TransactionFields::TheirRef) + "|" + TextOf(*trans, TransactionFields::Analysis);
+  }
+  EXPECT_EQ(theirRef[true], theirRef[false]);
 }
 
 // Skip Bad Records imports in one pass: the good transactions are written, each bad one goes
@@ -295,25 +311,64 @@ TEST_F(TransactionImportTest, PostingAsTheyImportCountsWhatThePostingLeavesUnpos
   EXPECT_EQ(Count(kTransactionTable), 3);
 }
 
+// Counts the transactions the record file adds and rewrites, passing every change on.
+class CTransactionWrites : public MRecordJournal {
+ public:
+  CTransactionWrites() : mInner(gRecordJournal) { gRecordJournal = this; }
+  ~CTransactionWrites() override { gRecordJournal = mInner; }
+  void JournalBeforeChange() override {
+    if (mInner) mInner->JournalBeforeChange();
+  }
+  void JournalAddRecord(const void* record, std::uint32_t length, std::int16_t table, std::uint32_t address,
+                        std::uint32_t sequence) override {
+    if (table == kTransactionTable) ++added;
+    if (mInner) mInner->JournalAddRecord(record, length, table, address, sequence);
+  }
+  void JournalModifyRecord(const void* record, std::uint32_t length, std::int16_t table, std::uint32_t address,
+                           std::uint32_t sequence) override {
+    if (table == kTransactionTable) ++rewritten;
+    if (mInner) mInner->JournalModifyRecord(record, length, table, address, sequence);
+  }
+  void JournalDeleteRecord(std::int16_t table, std::uint32_t address, std::uint32_t sequence) override {
+    if (mInner) mInner->JournalDeleteRecord(table, address, sequence);
+  }
+  int added = 0;
+  int rewritten = 0;
+
+ private:
+  MRecordJournal* mInner;
+};
+
 TEST_F(TransactionImportTest, PostingAsWrittenPostsWhatPostingAfterTheImportPosts) {
   // Every kind the posting treats its own way: names' invoices, a receipt into the bank, a
   // journal, a line back-posted from January, one on hold (imported, not posted), a sale
-  // to a name.
+  // to a name, and a sale of an item (posted after its write: an item's posting may cost
+  // its lines again).
+  OwnedRecord item = NewRecordOnSelection(kProductTable);
+  item->Clear();
+  SetText(*item, ProductFields::Code, "SVC");
+  SetText(*item, ProductFields::COGAcct, "5000");
+  SetField32(*item, ProductFields::Flags, 0x4);  // sold
+  ASSERT_EQ(item->Write(), noErr);
   const auto rows = [](const std::string& tag) {
     Cells held = Invoice(tag + "H");
     held["Hold"] = "1";
     Cells january = Transaction("CI", tag + "J", "SUPP", "2000", {"5000", "5100"}, {40, 4});
     january["TransDate"] = DateText(20, 1, 2024);
+    Cells itemSale = Transaction("DI", tag + "I", "CUST", "1100", {"4000"}, {25});
+    itemSale["Detail.StockCode"] = "SVC";
     return std::vector<Cells>{Invoice(tag + "1"), held, january, Transaction("CR", tag + "R", "", "1000", {"4000"}, {20}),
                               Transaction("JN", "", "", "", {"5000", "4000"}, {80, -80}), Invoice(tag + "2"),
-                              Transaction("CR", tag + "S", "CUST", "1000", {"4000"}, {30})};
+                              Transaction("CR", tag + "S", "CUST", "1000", {"4000"}, {30}), itemSale};
   };
   std::vector<std::string> stored[2];
   std::map<std::string, double> moved[2];
   std::vector<double> names[2];
+  int rewritten[2] = {0, 0};
   for (const bool fast : {true, false}) {
     SCOPED_TRACE(fast ? "as written" : "afterwards");
     StImportFastPaths fastPaths(fast);
+    CTransactionWrites writes;
     const std::map<std::string, double> before = Balances();
     std::vector<double> namesBefore;
     for (const char* code : {"CUST", "SUPP"}) {
@@ -323,7 +378,9 @@ TEST_F(TransactionImportTest, PostingAsWrittenPostsWhatPostingAfterTheImportPost
       namesBefore.push_back(name->GetNumber(NameFields::CCurrent));
     }
     ASSERT_TRUE(Import(Source(rows(fast ? "F" : "G")), true)) << AllMessages();
-    ASSERT_EQ(result.created, 7) << AllMessages();
+    ASSERT_EQ(result.created, 8) << AllMessages();
+    EXPECT_EQ(writes.added, 8);
+    rewritten[fast] = writes.rewritten;
     for (std::uint32_t sequence : written) {
       OwnedRecord trans = Stored(sequence);
       std::string text = TextOf(*trans, TransactionFields::Type) + " " + TextOf(*trans, TransactionFields::Status) +
@@ -350,9 +407,14 @@ TEST_F(TransactionImportTest, PostingAsWrittenPostsWhatPostingAfterTheImportPost
   EXPECT_EQ(stored[true], stored[false]);
   EXPECT_EQ(moved[true], moved[false]);
   EXPECT_EQ(names[true], names[false]);
-  ASSERT_EQ(stored[true].size(), 7u);
+  // Posted as written, only the item's sale is rewritten as posted; posted afterwards,
+  // every posted transaction is.
+  EXPECT_EQ(rewritten[true], 1);
+  EXPECT_EQ(rewritten[false], 7);
+  ASSERT_EQ(stored[true].size(), 8u);
   EXPECT_EQ(stored[true][1].substr(0, 6), "DII U ") << stored[true][1];
-  for (std::size_t i : {0u, 2u, 3u, 4u, 5u, 6u}) EXPECT_NE(stored[true][i].find(" P "), std::string::npos) << stored[true][i];
+  for (std::size_t i : {0u, 2u, 3u, 4u, 5u, 6u, 7u})
+    EXPECT_NE(stored[true][i].find(" P "), std::string::npos) << stored[true][i];
   EXPECT_NE(stored[true][2].find(" 201 "), std::string::npos) << stored[true][2];
   EXPECT_GT(names[true][0], 0) << "the invoices reached the customer";
   EXPECT_GT(names[true][2], 0) << "the receipt noted its last sale";

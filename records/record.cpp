@@ -32,9 +32,6 @@ namespace {
 constexpr DbTransactionKind kTransPriorityUpdate = 39;
 constexpr int kChunkText = kLongTextChunk - 1;  // text bytes of one Str255 chunk
 
-// A local document: a database is open, or the program is no server client.
-bool IsLocalDocument() { return gFileSys != nullptr || !ServerClientMode; }
-
 // The Str255 at p, its length never past capacity.
 std::string ChunkText(const unsigned char* p, std::size_t capacity) {
   return std::string(reinterpret_cast<const char*>(p + 1), std::min<std::size_t>(p[0], capacity));

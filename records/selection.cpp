@@ -318,4 +318,6 @@ bool CSelection::LoadFieldsAt(std::int32_t position, void* recordData, std::span
   return LoadRecordAt(position, recordData);
 }
 
+std::span<const std::uint8_t> CSelection::StoredRecordAt(std::int32_t) { return {}; }
+
 bool CSelection::ReadFullText(std::string&) { return false; }

@@ -196,6 +196,10 @@ class CSelection : public CObject {
   // LoadRecordAt where only the given fields of recordData are wanted: those are read, the
   // others may keep what they held. Here the whole record is read.
   virtual bool LoadFieldsAt(std::int32_t position, void* recordData, std::span<const std::int16_t> fields);
+  // Cursor to a position and the record there as its table file stores it, a packed record
+  // valid until the selection or its file is used again; empty where the selection keeps
+  // none so (then LoadFieldsAt reads it). Here none.
+  virtual std::span<const std::uint8_t> StoredRecordAt(std::int32_t position);
   virtual void UnlockCurrentRecord();
   // Loads the current record for editing; false when another user holds its lock.
   virtual bool LoadRecordWithLock(void* recordData) = 0;

@@ -235,6 +235,11 @@ bool LoopFieldTextOf(CParser*, CIdentifier* found, const ScriptValue& reference,
   if (!gScriptFastPaths || !sLoopFieldChooser) return false;
   CForLoopIdent* loop = found ? found->AsLoopIterator() : nullptr;
   const std::int16_t field = LoopFieldNumber(reference);
+  if (const StoredLoopField* stored = loop ? loop->StoredField(field) : nullptr) {
+    if (!stored->isText) return false;  // read as a number by the field's read
+    text = stored->text;
+    return true;
+  }
   CRecord* record = loop ? loop->RecordForField(field) : nullptr;
   const LoopFieldReading* reading = record ? ChosenReadingOf(*loop, record, field) : nullptr;
   return reading && StoredTextAsChosen(*reading, *record, text);
@@ -266,6 +271,14 @@ void ReadLoopField(CParser* parser, const ScriptValue& reference, ScriptValue& o
 
 void ReadLoopFieldOf(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out) {
   CForLoopIdent* loop = found ? found->AsLoopIterator() : nullptr;
+  // A field the loop read from the record as stored (only with the fast paths and a reader).
+  if (const StoredLoopField* stored = loop ? loop->StoredField(LoopFieldNumber(reference)) : nullptr) {
+    if (stored->isText)
+      out.SetText(stored->text);
+    else
+      out.SetNumber(stored->number);
+    return;
+  }
   CRecord* record = loop ? loop->RecordForField(LoopFieldNumber(reference)) : nullptr;
   if (!record) {
     LogMessage("[ERROR] The loop control variable does not exist here");

@@ -125,6 +125,8 @@ CRecord* CForLoopIdent::RecordForField(std::int16_t) { return GetRecord(); }
 
 LoopFieldReading* CForLoopIdent::ChosenReading(std::int16_t) { return nullptr; }
 
+const StoredLoopField* CForLoopIdent::StoredField(std::int16_t) { return nullptr; }
+
 // ---- Range ----
 
 CForLoopNumericRangeIdent::CForLoopNumericRangeIdent(std::int64_t start, std::int64_t end, std::int64_t step,
@@ -206,6 +208,18 @@ bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   CSelection* selection = mRecord ? mRecord->selection : nullptr;
   if (!selection || selection->Count() < mNextRecord) return false;
   if (mNextRecord == 1 && gScriptFastPaths) selection->WalkInOrder();
+  mReadStored = false;
+  if (gScriptFastPaths && ReadsStored(fields) && ReadStored(mNextRecord - 1)) {
+    if (!mLoadedFields.empty()) ClearLoadedFields();  // no list, no bits
+    mReadStored = true;
+    SetNumber(mNextRecord);
+    ++mNextRecord;
+    return true;
+  }
+  return LoadNext(fields);
+}
+
+bool CForLoopSelectionIdent::LoadNext(std::span<const std::int16_t> fields) {
   // The fields of the pass before were asked about then, and stay the loaded ones.
   const bool same = !fields.empty() && std::equal(fields.begin(), fields.end(), mLoadedFields.begin(),
                                                   mLoadedFields.end());
@@ -231,7 +245,8 @@ bool CForLoopSelectionIdent::IsLast() {
 }
 
 CRecord* CForLoopSelectionIdent::GetRecord() {
-  if (!mLoadedFields.empty()) {
+  if (mReadStored || !mLoadedFields.empty()) {
+    mReadStored = false;
     // The rest of the record, for whatever reads more than the loop's own fields.
     ClearLoadedFields();
     if (!mRecord->LoadAt(mNextRecord - 2)) mValue.SetError(kErrRecordLoad);
@@ -252,6 +267,7 @@ void CForLoopSelectionIdent::ClearLoadedFields() {
 }
 
 CRecord* CForLoopSelectionIdent::RecordForField(std::int16_t field) {
+  if (mReadStored) return GetRecord();
   const bool loaded = field >= 0 && field < kIndexedFields
                           ? (mLoadedBits[field / 64] >> (field % 64) & 1) != 0
                           : std::find(mLoadedFields.begin(), mLoadedFields.end(), field) != mLoadedFields.end();
@@ -268,6 +284,54 @@ LoopFieldReading* CForLoopSelectionIdent::ChosenReading(std::int16_t field) {
   added.field = field;
   if (indexed && mReadings.size() <= 0xFF) mReadingAt[field] = std::uint8_t(mReadings.size());
   return &added;
+}
+
+[[gnu::always_inline]] inline bool CForLoopSelectionIdent::ReadsStored(std::span<const std::int16_t> fields) {
+  if (fields.empty() || !mRecord || mRecord->wireText) return false;
+  // The loop's fields as at its pass before: a few numbers compared in turn.
+  if (fields.size() == mStoredFields.size()) {
+    std::size_t k = 0;
+    while (k < fields.size() && fields[k] == mStoredFields[k]) ++k;
+    if (k == fields.size()) return true;
+  }
+  return ChooseStoredFields(fields);
+}
+
+bool CForLoopSelectionIdent::ChooseStoredFields(std::span<const std::int16_t> fields) {
+  for (const std::int16_t field : fields) {
+    // Chosen at the field's first read, from a record loaded into the record object.
+    if (field < 0 || field >= kIndexedFields || mReadingAt[field] == 0 || !mRecord->ReadsFieldAlone(field))
+      return false;
+    const LoopFieldKind kind = mReadings[mReadingAt[field] - 1].kind;
+    if (kind != LoopFieldKind::kMoney && kind != LoopFieldKind::kStoredText) return false;
+  }
+  if (!mChoice.Choose(fields)) return false;
+  mStoredFields.assign(fields.begin(), fields.end());
+  mEntries.resize(fields.size());
+  mStored.assign(fields.size(), {});
+  return true;
+}
+
+bool CForLoopSelectionIdent::ReadStored(std::int32_t index) {
+  const std::span<const std::uint8_t> stored = mRecord->selection->StoredRecordAt(index);
+  if (stored.empty() || !LocateFieldEntries(stored.data(), stored.size(), mChoice, mEntries)) return false;
+  mStoredBytes.assign(stored.begin(), stored.end());  // the block may change in the loop's body
+  return true;
+}
+
+const StoredLoopField* CForLoopSelectionIdent::StoredField(std::int16_t field) {
+  if (!mReadStored || field < 0 || !mChoice.Holds(std::uint32_t(field))) return nullptr;
+  const std::size_t at = mChoice.IndexOf(std::uint32_t(field));
+  StoredValue& stored = mStored[at];
+  const std::int32_t record = mNextRecord - 1;
+  if (stored.record == record) return &stored.value;
+  const PackedFieldEntry& entry = mEntries[at];
+  // Declined: the record object is loaded for it (RecordForField).
+  if (!StoredEntryAsChosen(mReadings[mReadingAt[field] - 1], entry.present ? mStoredBytes.data() + entry.offset : nullptr,
+                           entry.length, stored.value))
+    return nullptr;
+  stored.record = record;
+  return &stored.value;
 }
 
 // ---- File ----

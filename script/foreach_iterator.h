@@ -16,6 +16,7 @@
 #include "foundation/types.h"
 #include "script/identifier.h"
 #include "script/loop_field_reading.h"
+#include "storage/packed_record.h"
 
 class CAssociativeArray;
 class CNameTable;
@@ -60,6 +61,9 @@ class CForLoopIdent : public CVariable {
   // How this loop reads field of its records (kUnchosen until the reader has chosen); null
   // where the loop keeps no such choice.
   virtual LoopFieldReading* ChosenReading(std::int16_t field);
+  // The field of the record just read as the loop read it from the record as stored, when
+  // it read only its fields so; null where the field is read from the record object.
+  virtual const StoredLoopField* StoredField(std::int16_t field);
 
   std::int32_t mTag = 0;            // set by the creator (0 from the script run time)
   CNameTable* mScope = nullptr;     // the current scope when the loop started; not owned
@@ -154,6 +158,7 @@ class CForLoopSelectionIdent : public CForLoopIdent {
   CRecord* GetRecord() override;
   CRecord* RecordForField(std::int16_t field) override;
   LoopFieldReading* ChosenReading(std::int16_t field) override;
+  const StoredLoopField* StoredField(std::int16_t field) override;
 
   CRecord* mRecord = nullptr;   // owned, with its selection
   std::int32_t mNextRecord = 1;
@@ -163,6 +168,17 @@ class CForLoopSelectionIdent : public CForLoopIdent {
   static constexpr std::int16_t kIndexedFields = 256;
   void SetLoadedFields(std::span<const std::int16_t> fields);
   void ClearLoadedFields();
+  // Whether each of fields has a reading that reads it from the record as stored.
+  bool ReadsStored(std::span<const std::int16_t> fields);
+  // ReadsStored for fields other than the pass before's: each checked, the choice made.
+  bool ChooseStoredFields(std::span<const std::int16_t> fields);
+  // The record at index read as stored for the fields ReadsStored accepted: copied and
+  // their entries found (their values read at their first read); false where the record
+  // must be loaded into the record object instead.
+  bool ReadStored(std::int32_t index);
+  // NextReading's load of the record at the next index into the record object (all of it,
+  // or the fields when each reads alone).
+  [[gnu::noinline]] bool LoadNext(std::span<const std::int16_t> fields);
 
   // The loaded record's fields when only they were loaded (else empty: the whole record),
   // and the same as bits.
@@ -172,6 +188,21 @@ class CForLoopSelectionIdent : public CForLoopIdent {
   // reading is in the list (1 + its index, 0: none yet).
   std::vector<LoopFieldReading> mReadings;
   std::array<std::uint8_t, kIndexedFields> mReadingAt{};
+  // The fields last found to read from the record as stored (ReadsStored), chosen for
+  // finding them in stored records.
+  std::vector<std::int16_t> mStoredFields;
+  PackedFieldChoice mChoice;
+  // While the record just read was read as stored (the record object not loaded): the
+  // loop's copy of it, its fields' entries (mStoredFields' order) and their values, each
+  // read when mValueRecord is the record's number (mNextRecord - 1).
+  bool mReadStored = false;
+  std::vector<std::uint8_t> mStoredBytes;
+  std::vector<PackedFieldEntry> mEntries;
+  struct StoredValue {
+    std::int32_t record = 0;
+    StoredLoopField value;
+  };
+  std::vector<StoredValue> mStored;
 };
 
 // The lines of a text file, without their line ends; a downloaded resource is read from a

@@ -20,6 +20,7 @@
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "script/fast_paths.h"
 #include "script/name_table.h"
 #include "script/parser_test_util.h"
 #include "selection/local_selection.h"
@@ -396,6 +397,63 @@ TEST_F(ForeachTableTest, ALoopReadingSomeFieldsLoadsThemAloneUntilMoreIsAskedFor
   const std::int16_t header[] = {kCode, 1};
   ASSERT_TRUE(again.NextReading(header));
   EXPECT_EQ(record_test::FieldText(*again.RecordForField(kCode), kDescription), "about A1");
+}
+
+// A loop whose fields each have a reading that reads them as stored reads them from the
+// stored record without loading the record object, as the record object would give them;
+// a record changed between passes is read as it stands, and any other field loads the
+// record. With the fast paths off the fields are read from the record object.
+TEST_F(ForeachTableTest, ALoopReadsItsStoredTextsWithoutLoadingTheRecord) {
+  constexpr std::int16_t kCode = 4, kDescription = 5;  // Department's Code and Description
+  record_test::Owned<CSelection> all(NewSelection(kTable));
+  {
+    CRecord record;
+    record.AttachSelection(all.get());
+    for (const char* code : {"A1", "", "C3"}) {
+      record.Clear();
+      record_test::SetText(record, kCode, code);
+      record_test::SetText(record, kDescription, std::string("about ") + code);
+      ASSERT_EQ(record.Write(), noErr);
+    }
+  }
+  all->SelectAll();
+  const std::int16_t code[] = {kCode};
+  for (const bool fast : {true, false}) {
+    StScriptFastPaths paths(fast);
+    CForLoopSelectionIdent loop(LoopRecord(all.get()), 0, nullptr);
+    // The reading the field reader chooses for a short stored text.
+    LoopFieldReading& reading = *loop.ChosenReading(kCode);
+    reading.kind = LoopFieldKind::kStoredText;
+    reading.def = &loop.GetRecord()->Field(kCode);
+    reading.offset = reading.def->offset - kRecordHeaderBytes;
+    const auto stored = [&loop](std::int16_t field) {
+      const StoredLoopField* value = loop.StoredField(field);
+      return value && value->isText ? std::string(value->text) : std::string("(none)");
+    };
+    ASSERT_TRUE(loop.NextReading(code));
+    EXPECT_EQ(stored(kCode), fast ? "A1" : "(none)");
+    EXPECT_EQ(stored(kDescription), "(none)");  // not one of the loop's fields
+    EXPECT_EQ(record_test::FieldText(*loop.RecordForField(kDescription), kDescription), "about A1");
+    EXPECT_EQ(stored(kCode), "(none)") << "read from the loaded record now";
+    EXPECT_EQ(record_test::FieldText(*loop.RecordForField(kCode), kCode), "A1");
+    ASSERT_TRUE(loop.NextReading(code));
+    EXPECT_EQ(stored(kCode), fast ? "" : "(none)");  // no entry: an empty text
+    {
+      // The third record changed before the loop reaches it.
+      CRecord other;
+      other.AttachSelection(all.get());
+      ASSERT_TRUE(other.LoadAt(2));
+      record_test::SetText(other, kCode, fast ? "D4" : "E5");
+      ASSERT_EQ(other.Write(), noErr);
+      other.selection = nullptr;
+    }
+    // Read as the run time reads it: as stored where the loop did, else from the record.
+    ASSERT_TRUE(loop.NextReading(code));
+    const StoredLoopField* value = loop.StoredField(kCode);
+    EXPECT_EQ(value ? std::string(value->text) : record_test::FieldText(*loop.RecordForField(kCode), kCode),
+              fast ? "D4" : "E5");
+    EXPECT_FALSE(loop.NextReading(code));
+  }
 }
 
 TEST_F(ForeachTableTest, AnEmptySelectionRunsNoPass) {

@@ -5,6 +5,7 @@
 // form, a text not in UTF-8) is checked at each read and left to the general reader.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -32,6 +33,22 @@ struct LoopFieldReading {
 // untouched) where the installed reader must read it: kGeneral, a record in its wire form,
 // a text that is not UTF-8.
 bool ReadAsChosen(const LoopFieldReading& reading, CRecord& record, ScriptValue& value);
+
+// A field's value as a loop read it from the record as stored: a number, or a text that is
+// a view of the loop's copy of the record (valid until the loop reads its next record).
+struct StoredLoopField {
+  bool isText = false;
+  double number = 0;
+  std::string_view text;
+};
+
+// The value reading's field has in a stored record, from its entry's value bytes (null:
+// the record has no entry for it), as ReadAsChosen reads it from the decoded record; false
+// where the record must be decoded for it: a kind not read so (only money and stored texts
+// are), money not in the packer's form, a text longer than the field's first chunk holds or
+// not in UTF-8.
+bool StoredEntryAsChosen(const LoopFieldReading& reading, const unsigned char* bytes, std::size_t length,
+                         StoredLoopField& stored);
 
 // The text of a kStoredText reading as it lies in record's loaded data (valid until the
 // record is loaded again); false where ReadAsChosen would leave it to the reader.

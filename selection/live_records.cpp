@@ -94,6 +94,20 @@ bool SlotMapListsLiveRecords(CLFile* file) {
   return TrustedSlotMap(file, slots) != nullptr;
 }
 
+bool MembersAreLiveRecords(CLFile* file, const CSet& slots) {
+  std::uint32_t count = 0;
+  const CSlotMap* map = TrustedSlotMap(file, count);
+  if (!map || slots.IsSparse()) return false;
+  // No member in a gap between the live runs, nor after the last.
+  std::uint32_t first = 0, after = 0;
+  for (std::uint32_t from = 0;; from = after) {
+    const bool run = map->NextLiveRun(from, count, first, after);
+    const std::int32_t member = slots.NextMember(std::int32_t(std::min<std::uint32_t>(from, INT32_MAX)));
+    if (member >= 0 && (!run || std::uint32_t(member) < first)) return false;
+    if (!run) return true;
+  }
+}
+
 void SelectLiveSlots(CLFile* file, CSet& slots) {
   // Straight from the slot map, without the list of entries between.
   std::uint32_t count = 0;

@@ -22,6 +22,9 @@ std::vector<KeyEntry> LiveRecordsByBlock(CLFile* file);
 // Whether the table's slot map lists exactly its live records (LiveRecords then lists them
 // from it, in slot order, under their packed addresses).
 bool SlotMapListsLiveRecords(CLFile* file);
+// Whether the slot map lists exactly the table's live records and every member of slots is
+// one of them (a walk then reads the members in slot order under their packed addresses).
+bool MembersAreLiveRecords(CLFile* file, const CSet& slots);
 // Selects every live record's slot in slots.
 void SelectLiveSlots(CLFile* file, CSet& slots);
 // Puts a packed table's record addresses in the order of the blocks that hold them (file

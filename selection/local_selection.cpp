@@ -93,6 +93,7 @@ void CFilesystemSelection::ForgetResolution() {
   resolvedPosition = kNoCursor;
   keyCursorAddress = 0;
   walkEntries.clear();
+  walkBySlot = false;
 }
 
 void CFilesystemSelection::DiscardOrderTable() {
@@ -206,6 +207,15 @@ void CFilesystemSelection::WalkInOrder() {
   const std::uint32_t records = file->FileHdr() ? file->FileHdr()->recordCount : 0;
   // A walk of a few of many records resolves each one sooner than it lists them all.
   if (!gSearchFastPaths || orderTable || count == 0 || std::uint64_t(count) * 4 < records) return;
+  walkChanges = file->ChangeCount();
+  // Along key 0 with every member a live record of the slot map: the members in slot order
+  // are the set's own, read from it as the walk goes, without a list.
+  if (key == file->Key(0) && MembersAreLiveRecords(file, *recordSet)) {
+    walkBySlot = true;
+    walkCount = count;
+    walkPosition = kNoCursor;
+    return;
+  }
   std::vector<KeyEntry> members = key == file->Key(0) ? LiveRecords(file) : KeyEntries(key);
   // Every record a member (the members are live records): the list as it is; a member
   // that is not is found when it is read (WalkEntry).
@@ -213,13 +223,29 @@ void CFilesystemSelection::WalkInOrder() {
     std::erase_if(members, [this](const KeyEntry& entry) { return !IsSelected(std::int32_t(entry.slot)); });
   if (members.size() != std::size_t(count)) return;
   walkEntries = std::move(members);
-  walkChanges = file->ChangeCount();
 }
 
-const KeyEntry* CFilesystemSelection::WalkEntry() const {
-  if (walkEntries.size() != std::size_t(count) || walkChanges != file->ChangeCount()) return nullptr;
-  const KeyEntry& entry = walkEntries[std::size_t(cursor)];
-  return recordSet->Test(std::int32_t(entry.slot)) ? &entry : nullptr;
+[[gnu::always_inline]] inline bool CFilesystemSelection::WalkEntry(KeyEntry& entry) {
+  if (walkChanges != file->ChangeCount()) return false;
+  if (walkBySlot) {
+    if (count != walkCount) return false;
+    // The next member from the last one read, else counted from the first.
+    std::int32_t slot = -1;
+    if (cursor == walkPosition + 1 && walkPosition != kNoCursor)
+      slot = recordSet->NextMember(walkSlot + 1);
+    else if (cursor == walkPosition && recordSet->Test(walkSlot))
+      slot = walkSlot;
+    else
+      slot = recordSet->NthSetBit(cursor + 1);
+    if (slot < 0) return false;
+    walkPosition = cursor;
+    walkSlot = slot;
+    entry = KeyEntry{PackedRecordAddress(std::uint32_t(slot)), std::uint32_t(slot)};
+    return true;
+  }
+  if (walkEntries.size() != std::size_t(count)) return false;
+  entry = walkEntries[std::size_t(cursor)];
+  return recordSet->Test(std::int32_t(entry.slot));
 }
 
 std::int32_t CFilesystemSelection::ResolveAddress() {
@@ -230,11 +256,14 @@ std::int32_t CFilesystemSelection::ResolveAddress() {
   }
   if (cursor < 0 || cursor >= count) return ResolveFailure("ResolveAddress no current record");
   if (orderTable) return ResolveFromOrderTable();
-  if (const KeyEntry* entry = WalkEntry()) {
-    file->SetCurrentSlot(entry->address);
-    return std::int32_t(entry->slot);
+  if (KeyEntry entry; WalkEntry(entry)) {
+    file->SetCurrentSlot(entry.address);
+    return std::int32_t(entry.slot);
   }
+  return ResolveAlongKey();
+}
 
+std::int32_t CFilesystemSelection::ResolveAlongKey() {
   const std::int32_t f = cursor;
   const std::int32_t g = count - 1 - cursor;
   const bool known = resolvedPosition != kNoCursor && keyCursorAddress != 0;
@@ -456,6 +485,17 @@ bool CFilesystemSelection::LoadRecordAt(std::int32_t position, void* recordData)
 bool CFilesystemSelection::LoadFieldsAt(std::int32_t position, void* recordData,
                                         std::span<const std::int16_t> fields) {
   return LoadAt(position, recordData, &fields);
+}
+
+std::span<const std::uint8_t> CFilesystemSelection::StoredRecordAt(std::int32_t position) {
+  Synchronise();
+  if (position < 0 || position >= count) return {};
+  quietRead = true;
+  SetCursor(position);
+  resolveFailed = false;
+  const bool found = ResolveAddress() >= 0 && !resolveFailed;
+  quietRead = false;
+  return found ? file->StoredPackedOfCurrent() : std::span<const std::uint8_t>{};
 }
 
 bool CFilesystemSelection::LoadRecordWithLock(void* recordData) { return LoadRecord(recordData) == noErr; }

@@ -196,6 +196,7 @@ class CFilesystemSelection : public CSelection {
   OSErr LoadRecord(void* recordData) override;
   bool LoadRecordAt(std::int32_t position, void* recordData) override;
   bool LoadFieldsAt(std::int32_t position, void* recordData, std::span<const std::int16_t> fields) override;
+  std::span<const std::uint8_t> StoredRecordAt(std::int32_t position) override;
   bool LoadRecordWithLock(void* recordData) override;
   OSErr WriteRecord(const void* recordData) override;
   OSErr WriteRecordWithMask(const void* recordData, std::int16_t mode) override;
@@ -261,17 +262,25 @@ class CFilesystemSelection : public CSelection {
   std::int32_t synchronisedSlots = 0;
   bool resolveFailed = false;
   bool quietRead = false;
-  // The members along the key from WalkInOrder (empty: none listed), and the file's change
-  // count then. Forgetting the resolution drops them.
+  // The members along the key from WalkInOrder (empty: none listed), or the walk by slot
+  // (key 0, every member live: the set read in turn, from the member last read at its
+  // position), and the file's change count then. Forgetting the resolution drops them.
   std::vector<KeyEntry> walkEntries;
+  bool walkBySlot = false;
+  std::int32_t walkCount = 0;
+  std::int32_t walkPosition = kNoCursor;
+  std::int32_t walkSlot = -1;
   std::int32_t walkChanges = 0;
 
  private:
   // Steps of ResolveAddress.
   std::int32_t ResolveFromOrderTable();
-  // The member at the cursor from the walk's list while the list holds (the file unchanged
-  // since, a place for every member, that member still selected); else null.
-  const KeyEntry* WalkEntry() const;
+  // The rest of ResolveAddress: the key walked from its nearest known place to the cursor.
+  [[gnu::noinline]] std::int32_t ResolveAlongKey();
+  // The member at the cursor from WalkInOrder's walk while it holds (the file unchanged
+  // since; the list: a place for every member, that member still selected; the walk by
+  // slot: as many members); false when it does not.
+  bool WalkEntry(KeyEntry& entry);
   std::int32_t ResolveFailure(const char* message);
   // Puts the key cursor on the remembered entry; false when it is gone.
   bool SeekRememberedEntry();

@@ -204,7 +204,7 @@ TEST_F(LocalSelectionTest, AWalkInOrderReadsWhatTheKeyWalkReads) {
   };
   for (const Case c : {Case{0, 999, 0}, Case{OurRefKey(), 999, 0}, Case{OurRefKey(), kDirectionDescending, 0},
                        Case{0, 999, 1}, Case{OurRefKey(), 999, 2}, Case{0, 999, 3},
-                       Case{OurRefKey(), kDirectionDescending, 4}}) {
+                       Case{OurRefKey(), kDirectionDescending, 4}, Case{0, 999, 2}, Case{0, 999, 4}}) {
     Strings ways[2];
     for (bool fast : {false, true}) {
       StSearchFastPaths switched(fast);

@@ -1,6 +1,7 @@
 #include "selection/packed_predicate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "foundation/byte_order.h"
@@ -159,6 +160,13 @@ std::int32_t PackedPredicate::Add(const ScriptValue& value, const CRecord* recor
       } else if (IsNumberType(type) && literal.kind == kValueNumber) {
         node.op = Op::kCompareNumber;
         node.number = literal.payload.number;
+        // A literal of whole cents orders a money field as its cents do: below 10^9 two
+        // counts of cents a cent apart are never one number once divided by 100.
+        if (type == kMoneyField && std::isfinite(node.number) && std::fabs(node.number) < 1e9) {
+          const auto cents = std::int64_t(std::llround(node.number * 100));
+          if (double(cents) / 100.0 == node.number && MakePackedMoneyLiteral(cents, node.money))
+            node.op = Op::kCompareMoney;
+        }
       } else if (IsDateType(type) && literal.kind == kValueDate) {
         node.op = Op::kCompareDate;
         node.number = double(literal.payload.date);
@@ -187,6 +195,7 @@ bool PackedPredicate::Compile(const ScriptValue& root, const CRecord* record) {
   }
   for (std::size_t number = 0; number < mSlotOf.size() && number < 256; ++number)
     mByteSlot[number] = std::uint8_t(mSlotOf[number] + 1);
+  mByteSlot[0] = kEndOfEntries;  // field 0 is the header's, never named: the padding
   // The searches point into the patterns, which stay where they are from now on.
   for (Node& node : mNodes) {
     if (node.op != Op::kContains) continue;
@@ -244,19 +253,38 @@ double PackedPredicate::Number(std::int32_t index, const Entry* entries) const {
 }
 
 bool PackedPredicate::Truth(std::int32_t index, const Entry* entries, std::uint16_t flags) const {
-  const Node& node = mNodes[std::size_t(index)];
+  // An "and" or "or" whose left side does not decide it is its right side's truth: the walk
+  // goes on there in this call instead of one more.
+  for (;;) {
+    const Node& node = mNodes[std::size_t(index)];
+    if (node.op == Op::kAnd || node.op == Op::kOr) {
+      if (Truth(node.left, entries, flags) == (node.op == Op::kOr)) return node.op == Op::kOr;
+      index = node.right;
+      continue;
+    }
+    return LeafTruth(node, index, entries, flags);
+  }
+}
+
+bool PackedPredicate::LeafTruth(const Node& node, std::int32_t index, const Entry* entries, std::uint16_t flags) const {
   switch (node.op) {
     case Op::kNumber:
     case Op::kField:
       return Number(index, entries) != 0;  // NaN is true
     case Op::kAnd:
-      return Truth(node.left, entries, flags) && Truth(node.right, entries, flags);
     case Op::kOr:
-      return Truth(node.left, entries, flags) || Truth(node.right, entries, flags);
+      return Truth(index, entries, flags);
     case Op::kNot: {
       const Op operand = mNodes[std::size_t(node.left)].op;
       if (operand == Op::kNumber || operand == Op::kField) return SaturatingInt64(Number(node.left, entries)) == 0;
       return !Truth(node.left, entries, flags);
+    }
+    case Op::kCompareMoney: {
+      const Entry& entry = entries[node.slot];
+      std::int16_t order = 0;
+      if (entry.seen && ComparePackedMoney(entry.text, entry.length, node.money, order))
+        return node.Holds(node.fieldLeft ? order : std::int16_t(-order));
+      [[fallthrough]];  // an absent field (zero), or a text the packer does not write
     }
     case Op::kCompareNumber: {
       const double field = FieldNumber(mFields[std::size_t(node.slot)], entries[node.slot]);
@@ -336,16 +364,22 @@ PackedPredicate::Answer PackedPredicate::Test(const unsigned char* packed) const
     };
     if ((header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0) {
       // One-byte field numbers, what this system writes: WalkPackedEntries' walk, unrolled
-      // to the bytes.
+      // to the bytes. An entry passed over costs one look-up of its number, which also
+      // tells the padding (kEndOfEntries); one that runs past the entries ends the walk
+      // at the loop's test, as one named does before it is taken.
       std::size_t pos = 0;
-      while (pos + 1 < n && at[pos] != 0) {
+      while (pos + 2 <= n) {
+        const std::uint8_t slot = mByteSlot[at[pos]];
         const std::size_t length = at[pos + 1];
-        if (pos + 2 + length > n) break;
-        if (const std::uint8_t slot = mByteSlot[at[pos]]; slot != 0 && !entries[slot - 1].seen) {
-          entries[slot - 1] = Entry{at + pos + 2, length, true};
-          if (--left == 0) break;
+        const std::size_t next = pos + 2 + length;
+        if (slot != 0) {
+          if (slot == kEndOfEntries || next > n) break;
+          if (!entries[slot - 1].seen) {
+            entries[slot - 1] = Entry{at + pos + 2, length, true};
+            if (--left == 0) break;
+          }
         }
-        pos += 2 + length;
+        pos = next;
       }
     } else {
       WalkPackedEntries(header.flags, at, n, take);

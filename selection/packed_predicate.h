@@ -5,7 +5,8 @@
 // field with a number, a date field with a date), and the rest is "and", "or" and "not".
 // Each test walks the record's packed entries once, keeps where the named fields' entries
 // lie and compares their values as the expression language would after the record's decode:
-// texts where they lie, money from its digits, dates from their raw bytes, other numbers
+// texts where they lie, money from its digits (against a literal of whole cents, digit by
+// digit without building its cents), dates from their raw bytes, other numbers
 // through the field codec. Nothing is allocated per record. What it cannot answer exactly
 // (an expression of any other form; a record without the magic or with damaged entries) it
 // declines, and the caller evaluates the expression the general way.
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "foundation/text_search.h"
+#include "storage/packed_record.h"
 
 class CRecord;
 struct ScriptValue;
@@ -34,7 +36,9 @@ class PackedPredicate {
   Answer Test(const unsigned char* packed) const;
 
  private:
-  enum class Op : std::uint8_t { kAnd, kOr, kNot, kCompareText, kContains, kCompareNumber, kCompareDate, kNumber, kField };
+  enum class Op : std::uint8_t {
+    kAnd, kOr, kNot, kCompareText, kContains, kCompareMoney, kCompareNumber, kCompareDate, kNumber, kField
+  };
   struct Node {
     Op op = Op::kNumber;
     std::uint8_t holds = 0;       // a comparison's operator: by order + 1 (less, equal, greater), whether it holds
@@ -46,6 +50,7 @@ class PackedPredicate {
     std::string text;             // a text literal
     std::size_t cut = 0;          // a compared text literal's length before its first '@'
     std::size_t search = 0;       // a contains pattern's search, in mSearches
+    PackedMoneyLiteral money;     // a money comparison's literal, in whole cents
     // Whether a comparison's order (-1, 0, 1) satisfies its operator.
     bool Holds(std::int16_t order) const { return (holds >> (order + 1)) & 1u; }
   };
@@ -65,6 +70,8 @@ class PackedPredicate {
   std::int16_t FieldSlot(const ScriptValue& leaf, const CRecord* record);
   // A node's truth, as a search condition or an operand of "and", "or" and "not" takes it.
   bool Truth(std::int32_t node, const Entry* entries, std::uint16_t flags) const;
+  // The truth of a node other than "and" and "or" (node is mNodes[index]).
+  bool LeafTruth(const Node& node, std::int32_t index, const Entry* entries, std::uint16_t flags) const;
   // The number of a number literal or a bare field.
   double Number(std::int32_t node, const Entry* entries) const;
   // CompareTexts(text, node's literal), the literal's cut found once.
@@ -77,5 +84,6 @@ class PackedPredicate {
   std::vector<Field> mFields;          // the fields named, each once
   std::vector<std::int16_t> mSlotOf;   // by field number: its place in mFields, -1 none
   std::uint8_t mByteSlot[256] = {};    // the same for one-byte field numbers, plus 1 (0 none)
+  static constexpr std::uint8_t kEndOfEntries = 0xFF;  // mByteSlot[0]: the entries' padding
   std::vector<TextSearchContext> mSearches;
 };

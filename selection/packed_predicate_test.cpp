@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@
 #include "selection/search_book_test_util.h"
 #include "selection/search_expression.h"
 #include "selection/search_fast_paths.h"
+#include "selection/selection_fixture_test_util.h"
+#include "storage/packed_record.h"
+#include "storage/schema.h"
 
 namespace {
 
@@ -64,6 +68,9 @@ const Case kCases[] = {
     {kTransactionTable, "\"@ab@\" = TheirRef", true},
     {kTransactionTable, "TheirRef <> \"\" and OurRef <= \"M\"", true},
     {kTransactionTable, "Gross >= 500 and Gross <= 900 or Gross = 0", true},
+    // Money against whole cents by its digits, against other numbers by its value.
+    {kTransactionTable, "250.25 <= Gross and Gross < 1000.5 or Gross > 0 and Gross <= 12.07", true},
+    {kTransactionTable, "Gross > 100.001 or Gross = 99999999999 or Gross = 1234.5", true},
     {kTransactionTable, "not Hold and not (Gross > 100 or Period = 3)", true},
     {kTransactionTable, "Period <> 7 and Flags > 3 or ExchangeRate > 1.5", true},
     {kTransactionTable, "Hold or 0", true},
@@ -152,6 +159,68 @@ TEST_F(PackedPredicateTest, WalksFromAnyRecordAgree) {
     EXPECT_FALSE(walk(true, sorted, 0).empty());
     EXPECT_LT(walk(true, sorted, 17).size(), walk(true, sorted, 0).size());
     EXPECT_TRUE(walk(true, sorted, all).empty());
+  }
+}
+
+// A packed record of the table with the record data's fields (from offset 16).
+std::vector<unsigned char> Packed(const TableDescriptor& table, const std::vector<unsigned char>& data) {
+  std::vector<unsigned char> packed(kPackedHeaderSize + 8192, 0);
+  const std::uint16_t n = PackRecord(table, data.data(), packed.data() + kPackedHeaderSize, packed.size() - kPackedHeaderSize);
+  PackedHeader header;
+  header.flags = kPackedWriteFlags;
+  header.length = std::int16_t(kPackedHeaderSize + n);
+  header.slot = 1;
+  WritePackedHeader(packed.data(), header);
+  packed.resize(kPackedHeaderSize + n);
+  return packed;
+}
+
+// Damaged entries (the stated length cut at every word, an entry's length run past the
+// end) answer as the record the decode makes of them: the fields before the damage as
+// they are, the others zero.
+TEST_F(PackedPredicateTest, DamagedEntriesAnswerAsTheirDecode) {
+  const TableDescriptor& table = CurrentSchema().tables[kTransactionTable];
+  Owned<CSelection> selection(NewSelection(kTransactionTable));
+  Owned<CRecord> record(NewRecordForTable(kTransactionTable));
+  record->AttachSelection(selection.get());
+  OwnedNames names(new CNameTable(gNameTable, "fields"));
+  AddRecordFields(names.get(), record.get(), false);
+  auto decoded = [&](const std::vector<unsigned char>& damaged) {
+    std::vector<unsigned char> image(std::size_t(table.RecordLength()), 0);
+    UnpackRecord(table, damaged.data(), image.data(), image.size());
+    return Packed(table, std::vector<unsigned char>(image.begin() + kRecordHeaderBytes, image.end()));
+  };
+  for (const char* text : {"TheirRef > \"C\" and Gross < 100 or Hold", "Period = 3 or Flags > 2 or Gross > 500",
+                           "not Hold and TheirRef < \"M\" and OurRef <> \"\""}) {
+    CompiledExpression expression(names.get());
+    ASSERT_TRUE(expression.Compile(text)) << text;
+    PackedPredicate predicate;
+    ASSERT_TRUE(predicate.Compile(expression.Tree(), record.get())) << text;
+    std::set<PackedPredicate::Answer> answers;
+    for (std::size_t t = 0; t < 40 && t < sBook->book.size(); ++t) {
+      const std::vector<unsigned char> packed = Packed(table, selection_fixture::TransactionData(sBook->book[t]));
+      std::vector<std::vector<unsigned char>> damaged;
+      for (std::size_t length = kPackedHeaderSize; length < packed.size(); length += 4) {
+        damaged.push_back(packed);
+        WriteLittle16(damaged.back().data() + 2, std::uint16_t(length));
+      }
+      const std::size_t n = packed.size() - kPackedHeaderSize;
+      WalkPackedEntries(kPackedWriteFlags, packed.data() + kPackedHeaderSize, n,
+                        [&](std::uint32_t, const unsigned char* value, std::size_t length) {
+                          const std::size_t at = std::size_t(value - packed.data()) - 1;
+                          if (at + 1 + 255 > packed.size()) {
+                            damaged.push_back(packed);
+                            damaged.back()[at] = 255;
+                          }
+                          return length < 256;
+                        });
+      for (const auto& bytes : damaged) {
+        const PackedPredicate::Answer answer = predicate.Test(bytes.data());
+        EXPECT_EQ(answer, predicate.Test(decoded(bytes).data())) << text << ", transaction " << t;
+        answers.insert(answer);
+      }
+    }
+    EXPECT_EQ(answers.size(), 2u) << text;  // true and false, never undecided
   }
 }
 

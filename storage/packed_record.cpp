@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <span>
 #include <system_error>
@@ -17,19 +18,90 @@
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/schema.h"
+#include "storage/storage_fast_paths.h"
 
 bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t& cents) {
   const bool negative = length > 0 && text[0] == '-';
   const std::size_t start = negative ? 1 : 0;
   if (length < start + 4 || length > start + 12 || text[length - 3] != '.') return false;
   std::int64_t count = 0;
-  for (std::size_t i = start; i < length; ++i) {
-    if (i == length - 3) continue;
+  for (std::size_t i = start; i < length - 3; ++i) {
     const unsigned digit = unsigned(text[i]) - '0';
     if (digit > 9) return false;
     count = count * 10 + digit;
   }
+  const unsigned tens = unsigned(text[length - 2]) - '0', units = unsigned(text[length - 1]) - '0';
+  if (tens > 9 || units > 9) return false;
+  count = count * 100 + tens * 10 + units;
   cents = negative ? -count : count;
+  return true;
+}
+
+namespace {
+
+// A magnitude's text (digits, '.', two digits: 4 to 12 bytes) as two big-endian words that
+// cover it between them, the first from its start and the second to its end, so that two
+// texts of one length are in the order of their words; and whether every byte but the
+// point is a digit.
+bool MoneyWords(const std::uint8_t* text, std::size_t length, std::uint64_t& head, std::uint64_t& tail) {
+  const std::size_t width = length >= 8 ? 8 : 4;
+  const std::uint64_t ones = width == 8 ? 0x0101010101010101u : 0x01010101u;
+  if (width == 8) {
+    head = ReadBig64(text);
+    tail = ReadBig64(text + length - 8);
+  } else {
+    head = ReadBig32(text);
+    tail = ReadBig32(text + length - 4);
+  }
+  // The point: the third byte from the end of the tail, and in the head when it reaches it.
+  const std::size_t point = length - 3;
+  const std::uint64_t headPoint = point < width ? std::uint64_t(0xFF) << ((width - 1 - point) * 8) : 0;
+  const std::uint64_t tailPoint = std::uint64_t(0xFF) << 16;
+  // Every other byte 0x30 to 0x39: its high half 3, and still 3 with 6 added (no byte
+  // carries into the next once every high half is 3; the point's 0x2E neither).
+  const std::uint64_t high = ones * 0xF0, threes = ones * 0x30, sixes = ones * 6;
+  auto digits = [&](std::uint64_t word, std::uint64_t skipped) {
+    return (((word & high) ^ threes) & ~skipped) == 0 && ((((word + sixes) & high) ^ threes) & ~skipped) == 0;
+  };
+  return digits(head, headPoint) && digits(tail, tailPoint);
+}
+
+}  // namespace
+
+bool MakePackedMoneyLiteral(std::int64_t cents, PackedMoneyLiteral& literal) {
+  constexpr std::int64_t kLimit = 100000000000;  // nine digits and two after the point
+  if (cents <= -kLimit || cents >= kLimit) return false;
+  const std::uint64_t magnitude = std::uint64_t(cents < 0 ? -cents : cents);
+  char text[24];
+  const int length = std::snprintf(text, sizeof text, "%llu.%02llu", static_cast<unsigned long long>(magnitude / 100),
+                                   static_cast<unsigned long long>(magnitude % 100));
+  literal.negative = cents < 0;
+  literal.length = std::uint32_t(length);
+  return MoneyWords(reinterpret_cast<const std::uint8_t*>(text), std::size_t(length), literal.head, literal.tail);
+}
+
+bool ComparePackedMoney(const std::uint8_t* text, std::size_t length, const PackedMoneyLiteral& literal,
+                        std::int16_t& order) {
+  const bool negative = length > 0 && text[0] == '-';
+  const std::uint8_t* magnitude = text + (negative ? 1 : 0);
+  const std::size_t n = length - (negative ? 1 : 0);
+  if (n < 4 || n > 12 || magnitude[n - 3] != '.') return false;
+  if (magnitude[0] == '0' && (n > 4 || negative)) return false;  // a leading zero, or "-0"
+  std::uint64_t head = 0, tail = 0;
+  if (!MoneyWords(magnitude, n, head, tail)) return false;
+  std::int16_t larger = 0;  // of the magnitudes
+  if (n != literal.length) {
+    larger = n < literal.length ? -1 : 1;
+  } else if (head != literal.head) {
+    larger = head < literal.head ? -1 : 1;
+  } else if (tail != literal.tail) {
+    larger = tail < literal.tail ? -1 : 1;
+  }
+  if (negative != literal.negative) {
+    order = negative ? -1 : 1;
+  } else {
+    order = negative ? std::int16_t(-larger) : larger;
+  }
   return true;
 }
 
@@ -574,13 +646,62 @@ bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed
                            });
     if (field >= 0) chosen[field / 64] |= std::uint64_t(1) << (field % 64);
   }
-  if ((header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0)
+  if (gStorageFastPaths && (header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0)
     return DecodeChosenByteNumbered(header.flags, table, entries, EntriesLength(header), data, m, fields.size(),
                                     chosen);
   return DecodeEntries(header.flags, table, entries, EntriesLength(header), data, m, fields.size(),
                        [&chosen](std::uint32_t field) {
                          return field < kFieldNumberWords * 64 && (chosen[field / 64] >> (field % 64) & 1) != 0;
                        });
+}
+
+bool PackedFieldChoice::Choose(std::span<const std::int16_t> fields) {
+  *this = {};
+  if (fields.size() > 255) return false;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i] < 0 || fields[i] > 255) {
+      *this = {};
+      return false;
+    }
+    mPlace[fields[i]] = std::uint8_t(i + 1);
+  }
+  mCount = fields.size();
+  return true;
+}
+
+bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const PackedFieldChoice& choice,
+                        std::span<PackedFieldEntry> entries) {
+  if (size < kPackedHeaderSize || entries.size() < choice.Count()) return false;
+  const PackedHeader header = ReadPackedHeader(packed);
+  if (!IsPackedMagic(header.flags) || (header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) ||
+      header.length < std::int16_t(kPackedHeaderSize) || std::size_t(header.length) > size)
+    return false;
+  std::fill_n(entries.begin(), choice.Count(), PackedFieldEntry{});
+  const std::uint8_t* at = packed + kPackedHeaderSize;
+  const std::size_t n = std::size_t(header.length) - kPackedHeaderSize;
+  std::size_t found = 0;
+  // An entry's number and length are both inside the entries; a last byte alone is the end
+  // only as padding.
+  std::size_t pos = 0;
+  for (; pos + 1 < n;) {
+    const std::uint8_t field = at[pos];
+    if (field == 0) return true;
+    const std::size_t next = pos + 2 + at[pos + 1];
+    if (next > n) return false;
+    if (const std::uint8_t place = choice.PlaceOf(field)) {
+      PackedFieldEntry& entry = entries[place - 1u];
+      if (entry.present) return false;
+      entry = {std::uint16_t(kPackedHeaderSize + pos + 2), at[pos + 1], true};
+      // The entry after the last field found is read as the decode reads it: whole, and
+      // not another chunk of that field.
+      if (++found == choice.Count()) {
+        if (next >= n || at[next] == 0) return true;
+        return next + 1 < n && next + 2 + at[next + 1] <= n && at[next] != field;
+      }
+    }
+    pos = next;
+  }
+  return pos >= n || at[pos] == 0;
 }
 
 bool UnpackRecord(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* image,
@@ -653,18 +774,13 @@ PackedWalkStep PackedBlockWalk::Next() {
   mStarted = true;
   mOffset = pos;
   mLength = 0;
-  mFinished = true;
-  // The end word must fit: every sound block ends its records by B - 2.
-  if (mBlockSize < kPackedBlockOverhead || pos > mBlockSize - kPackedEndWordSize) return mFinal = PackedWalkStep::kCorrupt;
-  if (!IsPackedMagic(ReadLittle16(mBlock + pos))) return mFinal = PackedWalkStep::kEnd;
-  const std::uint32_t room = mBlockSize - kPackedEndWordSize - pos;
-  if (room < kPackedHeaderSize) return mFinal = PackedWalkStep::kCorrupt;
-  const std::int16_t length = std::int16_t(ReadLittle16(mBlock + pos + 2));
-  if (length < std::int16_t(kPackedHeaderSize) || length % 4 != 0 || std::uint32_t(length) > room) {
-    return mFinal = PackedWalkStep::kCorrupt;
+  std::uint32_t length = 0;
+  const PackedWalkStep step = PackedStepAt(mBlock, mBlockSize, pos, length);
+  if (step != PackedWalkStep::kRecord) {
+    mFinished = true;
+    return mFinal = step;
   }
-  mFinished = false;
-  mLength = std::uint32_t(length);
+  mLength = length;
   mUsed += mLength;
   return PackedWalkStep::kRecord;
 }

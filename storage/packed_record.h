@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "foundation/byte_order.h"
+
 struct FieldDescriptor;
 struct TableDescriptor;
 
@@ -68,6 +70,25 @@ int UIntToDecimal(std::uint32_t v, std::uint8_t* destination);
 // digits, as a count of cents. False when the text is not of this form.
 bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t& cents);
 
+// A count of cents as the packer writes it, made once to compare money entries with
+// (ComparePackedMoney): its sign, the length of its magnitude's text and that text as two
+// words in the order of its bytes.
+struct PackedMoneyLiteral {
+  bool negative = false;
+  std::uint32_t length = 0;
+  std::uint64_t head = 0;
+  std::uint64_t tail = 0;
+};
+// False when the cents are beyond what an entry can hold (nine digits before the point).
+bool MakePackedMoneyLiteral(std::int64_t cents, PackedMoneyLiteral& literal);
+
+// The order (-1, 0, 1) of a money entry against the literal, read from the entry's digits
+// without building its cents: the text is ordered by its sign, its length and then its
+// bytes, a few at a time. False for a text PackedMoneyCents reads otherwise or not at all
+// (leading zeros, "-0", anything but digits around the point): the caller then reads it so.
+bool ComparePackedMoney(const std::uint8_t* text, std::size_t length, const PackedMoneyLiteral& literal,
+                        std::int16_t& order);
+
 // Decodes n bytes of entries (encoded as flags say) into m bytes of record data (the record
 // image from offset 16), which is first zero-filled. Switches InvariantDates on for the
 // decode and restores it. Entries numbered 0 to 3 (the header is never an entry) or beyond
@@ -82,6 +103,39 @@ bool UnpackFields(std::uint16_t flags, const TableDescriptor& table, const std::
 // damaged. A p without the magic is the fatal failure "bad magic".
 bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* data, std::size_t m,
                         std::span<const std::int16_t> fields);
+
+// The fields a reader finds in packed records without decoding them, chosen once for many
+// records: their numbers as bits and where each is among them.
+class PackedFieldChoice {
+ public:
+  // False (nothing chosen) for a field numbered below 0 or beyond one byte, or more than
+  // 255 fields.
+  bool Choose(std::span<const std::int16_t> fields);
+  std::size_t Count() const { return mCount; }
+  bool Holds(std::uint32_t field) const { return field < 256 && mPlace[field] != 0; }
+  // Where a held field is among the chosen (0 for any other).
+  std::size_t IndexOf(std::uint32_t field) const { return field < 256 && mPlace[field] ? mPlace[field] - 1u : 0; }
+  // One past where field number f (one byte) is among the chosen; 0 for one not chosen.
+  std::uint8_t PlaceOf(std::uint8_t f) const { return mPlace[f]; }
+
+ private:
+  std::uint8_t mPlace[256] = {};
+  std::size_t mCount = 0;
+};
+
+// Where the entries of the chosen fields lie in a packed record of size bytes with
+// one-byte field numbers, for reading them without decoding the record: entries[i] for
+// the field at i, its value's offset from packed and its length, or absent. False where
+// the record is not of that form, its entries are damaged where the decode would find
+// them so, or a chosen field has more than one entry (a long text's chunks): the record is
+// then decoded instead.
+struct PackedFieldEntry {
+  std::uint16_t offset = 0;
+  std::uint16_t length = 0;
+  bool present = false;
+};
+bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const PackedFieldChoice& choice,
+                        std::span<PackedFieldEntry> entries);
 
 // Header fields and all fields of packed record p into image (recordLength bytes: header
 // fields Slot, SequenceNumber, LastModifiedTime, FREE left as it was). A p without the
@@ -118,6 +172,23 @@ enum class PackedWalkStep {
   kEnd,      // the end word (0) or a word without the magic: no more records
   kCorrupt,  // a record whose length is not sound or that does not fit the block
 };
+
+// The record at pos of a packed block of blockSize bytes: kRecord with its length, or kEnd
+// or kCorrupt as the walk below tells them (one step of it). Never reads outside the block.
+inline PackedWalkStep PackedStepAt(const std::uint8_t* block, std::uint32_t blockSize, std::uint32_t pos,
+                                   std::uint32_t& length) {
+  // The end word must fit: every sound block ends its records by B - 2.
+  if (blockSize < kPackedBlockOverhead || pos > blockSize - kPackedEndWordSize) return PackedWalkStep::kCorrupt;
+  if (!IsPackedMagic(ReadLittle16(block + pos))) return PackedWalkStep::kEnd;
+  const std::uint32_t room = blockSize - kPackedEndWordSize - pos;
+  if (room < kPackedHeaderSize) return PackedWalkStep::kCorrupt;
+  const std::int16_t stated = std::int16_t(ReadLittle16(block + pos + 2));
+  if (stated < std::int16_t(kPackedHeaderSize) || stated % 4 != 0 || std::uint32_t(stated) > room) {
+    return PackedWalkStep::kCorrupt;
+  }
+  length = std::uint32_t(stated);
+  return PackedWalkStep::kRecord;
+}
 
 // Walks the packed records of one block from offset 12. Never reads outside the block.
 class PackedBlockWalk {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -21,6 +23,7 @@
 #include "storage/field_codec.h"
 #include "storage/file_test_util.h"
 #include "storage/schema.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/test_schema.h"
 
 using namespace test_schema;
@@ -147,6 +150,56 @@ TEST(PackedValueText, FormsByType) {
     field.flags |= c.extraFlags;
     EXPECT_EQ(PackedValueText(field, c.value.data()), c.text) << c.what;
   }
+}
+
+// Money entries against literals by their digits, as their cents order them: every text
+// ComparePackedMoney answers PackedMoneyCents reads, to the same order; the packer's own
+// texts are all answered; texts of random bytes near the form are answered or left.
+TEST(ComparePackedMoney, OrdersAsTheCentsDo) {
+  const std::int64_t literals[] = {0, 1, -1, 99, 100, -100, 10000, 12345, -12345, 99999, 100000, 999999999,
+                                   -999999999, 99999999999, -99999999999};
+  std::vector<std::string> texts = {"0.00", "0.01", "0.99", "1.00", "100.00", "99.99", "-0.00", "-0.50", "00.00",
+                                    "007.00", "-1.00", "-100.00", "123.45", "999999999.99", "-999999999.99",
+                                    "1000000000.00", "1.0", "1.000", ".00", "1x.00", "1.0x", "1:.00", "1/.00",
+                                    "12345678.90", "1234567.89", "123456.7a", "-", "", "--1.00", "1,00"};
+  std::mt19937 random(20261219);
+  const std::string alphabet = "0123456789.-/:";
+  for (int i = 0; i < 4000; ++i) {
+    std::string text;
+    const int length = int(random() % 15);
+    for (int k = 0; k < length; ++k) text += alphabet[random() % alphabet.size()];
+    if (length >= 4 && random() % 2) text[std::size_t(length - 3)] = '.';
+    texts.push_back(text);
+  }
+  for (std::int64_t cents = -120000; cents <= 120000; cents += 997) {
+    char formed[32];
+    std::snprintf(formed, sizeof formed, "%s%lld.%02lld", cents < 0 ? "-" : "", static_cast<long long>(std::llabs(cents) / 100),
+                  static_cast<long long>(std::llabs(cents) % 100));
+    texts.push_back(formed);
+  }
+  int answered = 0;
+  for (const std::int64_t literal : literals) {
+    PackedMoneyLiteral made;
+    ASSERT_TRUE(MakePackedMoneyLiteral(literal, made)) << literal;
+    for (const std::string& text : texts) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+      std::int16_t order = 7;
+      std::int64_t cents = 0;
+      const bool read = PackedMoneyCents(bytes, text.size(), cents);
+      if (!ComparePackedMoney(bytes, text.size(), made, order)) {
+        // Left only where the cents' text is not the packer's.
+        if (read) EXPECT_TRUE(text[text[0] == '-'] == '0') << text;
+        continue;
+      }
+      ++answered;
+      ASSERT_TRUE(read) << text;
+      EXPECT_EQ(order, cents < literal ? -1 : cents > literal ? 1 : 0) << text << " against " << literal;
+    }
+  }
+  EXPECT_GT(answered, 1000);
+  PackedMoneyLiteral beyond;
+  EXPECT_FALSE(MakePackedMoneyLiteral(100000000000, beyond));
+  EXPECT_FALSE(MakePackedMoneyLiteral(-100000000000, beyond));
 }
 
 TEST(PackRecord, OneTextPacksToTwentyFourBytes) {
@@ -585,13 +638,54 @@ Bytes WithWordNumbers(Bytes& packed, int damaged) {
   return words;
 }
 
+// Where LocateFieldEntries finds the chosen fields' entries of packed (decoded soundly or
+// not as sound says, into decoded), each found entry's value is what the decode put in
+// its field: texts that fit their field as their bytes, the other types as the value the
+// entry decodes to alone; an absent field decoded to zeros.
+// Answers whether it found them.
+bool ExpectEntriesAsDecoded(const TableDescriptor& table, const Bytes& packed, const std::vector<std::int16_t>& chosen,
+                            bool sound, const Bytes& decoded) {
+  std::vector<PackedFieldEntry> entries(chosen.size());
+  PackedFieldChoice choice;
+  if (!choice.Choose(chosen)) return false;
+  if (!LocateFieldEntries(packed.data(), packed.size(), choice, entries)) return false;
+  EXPECT_TRUE(sound);
+  for (std::size_t k = 0; k < chosen.size(); ++k) {
+    const FieldDescriptor& field = table.fields[chosen[k]];
+    const std::uint8_t* place = decoded.data() + field.offset - kRecordHeaderBytes;
+    if (field.offset < kRecordHeaderBytes) continue;
+    if (!entries[k].present) {
+      EXPECT_TRUE(std::all_of(place, place + field.length, [](std::uint8_t b) { return b == 0; }))
+          << "field " << chosen[k] << " absent";
+      continue;
+    }
+    // The entry alone, numbered as the field, decodes to the field's value.
+    Bytes one(kPackedHeaderSize, 0);
+    one.push_back(std::uint8_t(chosen[k]));
+    one.push_back(std::uint8_t(entries[k].length));
+    one.insert(one.end(), packed.begin() + entries[k].offset, packed.begin() + entries[k].offset + entries[k].length);
+    while (one.size() % 4 != 0) one.push_back(0);
+    PackedHeader header = ReadPackedHeader(packed.data());
+    header.length = std::int16_t(one.size());
+    WritePackedHeader(one.data(), header);
+    Bytes alone(decoded.size(), 0);
+    EXPECT_TRUE(UnpackChosenFields(table, one.data(), alone.data(), alone.size(), std::span(&chosen[k], 1)));
+    EXPECT_TRUE(std::equal(place, place + field.length, alone.data() + field.offset - kRecordHeaderBytes))
+        << "field " << chosen[k];
+  }
+  return true;
+}
+
 }  // namespace
 
 // The chosen-field decode of the records this system writes steps over their entries
-// itself: it decodes, and finds damage, as the general walk does.
+// itself: it decodes, and finds damage, as the general walk does (over the same bytes with
+// the fast paths off, and over the same entries numbered in words). The entries a loop
+// reads without decoding are the ones the decode reads.
 TEST(UnpackChosenFields, OneByteNumbersDecodeAsTheGeneralWalk) {
   StTestSchema schema;
   std::mt19937 rng(68);
+  int located = 0;
   for (std::int16_t t = 0; t < kTableCount; ++t) {
     const TableDescriptor& table = Table(t);
     for (int i = 0; i < 600; ++i) {
@@ -604,13 +698,20 @@ TEST(UnpackChosenFields, OneByteNumbersDecodeAsTheGeneralWalk) {
       std::vector<std::int16_t> chosen;
       for (int f = kRecordHeaderFields; f < table.fieldCount; ++f)
         if (rng() % 3 == 0) chosen.push_back(std::int16_t(f));
-      Bytes fast(data.size(), 0xEE), general(data.size(), 0xEE);
+      Bytes fast(data.size(), 0xEE), general(data.size(), 0xEE), walked(data.size(), 0xEE);
       const bool sound = UnpackChosenFields(table, packed.data(), fast.data(), fast.size(), chosen);
       ASSERT_EQ(UnpackChosenFields(table, words.data(), general.data(), general.size(), chosen), sound)
           << "table " << t << " record " << i;
       ASSERT_EQ(fast, general) << "table " << t << " record " << i;
+      {
+        StStorageFastPaths off(false);
+        ASSERT_EQ(UnpackChosenFields(table, packed.data(), walked.data(), walked.size(), chosen), sound);
+      }
+      ASSERT_EQ(walked, general) << "table " << t << " record " << i;
+      located += ExpectEntriesAsDecoded(table, packed, chosen, sound, general) ? 1 : 0;
     }
   }
+  EXPECT_GT(located, 300);  // the records whose chosen entries were found, of 600 a table
 }
 
 // ---- Records inside a block ----

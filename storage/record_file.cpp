@@ -263,6 +263,16 @@ OSErr CLFile::ReadChosenFields(void* data, std::span<const std::int16_t> fields)
   return 0;
 }
 
+std::span<const std::uint8_t> CLFile::StoredPackedOfCurrent() {
+  if (currentSlot == 0 || !isPacked || (state & (kIsLoaded | kIsNew))) return {};
+  const unsigned char* packed = PackedRecordOfCurrent(false, true);
+  if (!packed) return {};
+  const PackedHeader header = ReadPackedHeader(packed);
+  if (!IsPackedMagic(header.flags) || header.length < std::int16_t(kPackedHeaderSize) || header.length % 4 != 0)
+    return {};
+  return {packed, std::size_t(header.length)};
+}
+
 std::uint32_t CLFile::CurrentSequenceNumber() {
   if (currentSlot == 0) return 0;
   if (state & (kIsLoaded | kIsNew)) return ImageWord(kSequenceNumberOffset);
@@ -420,7 +430,9 @@ void CLFile::WritePacked(const unsigned char* data, std::int16_t mode, bool keep
   freeCount = AppendPackedRecord(block, blockSize, freeCount, scratch.data());
   manager->SetFreeCountForBlock(blockAddress, freeCount);
 
-  state &= ~kIsNew;
+  // The image is the record just stored: it stays loaded.
+  SetImageWord(kFreeOffset, kRecordInUse);
+  state = (state & ~kIsNew) | kIsLoaded;
   InsertKeys(changedKeys);
   if (changedKeys != 0) changeCount += 1;
   manager->SetSlotState(slot, blockAddress);

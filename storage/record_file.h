@@ -101,6 +101,11 @@ class CLFile : public CObject {
   // straight into them (each zero-filled first) and the other fields of data keep what
   // they held; the image stays unloaded.
   OSErr ReadChosenFields(void* data, std::span<const std::int16_t> fields);
+  // The current record as it is stored, a sound packed record (header and entries) in the
+  // block cache, valid until the file is used again; empty where it is not so stored (no
+  // current record, a file not packed, the image loaded or new, a record missing or
+  // unsound), for which ReadRecord and ReadChosenFields answer.
+  std::span<const std::uint8_t> StoredPackedOfCurrent();
   // The current record's SequenceNumber, 0 when there is none.
   std::uint32_t CurrentSequenceNumber();
   // The current record's Slot, 0xFFFFFFFF when there is none.

@@ -57,8 +57,6 @@ JournalSyncProc sJournalSync = DefaultJournalSync;
 SessionClockProc sSessionClock = DefaultSessionClock;
 DeferredAlertProc sDeferredAlert = DefaultDeferredAlert;
 
-// A local document: a file system exists, or the program is no server client.
-bool IsLocalDocument() { return gFileSys != nullptr || !ServerClientMode; }
 
 // Saves under way (StSavingDocument).
 int sSavesUnderWay = 0;
@@ -75,6 +73,8 @@ const ProcessStateReset kResetSessionServices([] {
 });
 
 }  // namespace
+
+bool IsLocalDocument() { return gFileSys != nullptr || !ServerClientMode; }
 
 MServerTransactions& ServerTransactions() { return *sServer; }
 void SetServerTransactions(MServerTransactions* server) { sServer = server ? server : &sNullServer; }

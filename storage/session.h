@@ -70,6 +70,9 @@ class MServerTransactions {
   virtual void EndTransaction(std::int32_t reference) = 0;
   virtual void WriteGlobalArea(std::int16_t area) = 0;
 };
+// A local document: a file system exists, or the program is no server client (a server
+// document's transactions go to the server instead of the journal).
+bool IsLocalDocument();
 // The installed implementation (never null; SetServerTransactions(nullptr) restores the
 // null one).
 MServerTransactions& ServerTransactions();

@@ -111,17 +111,21 @@ TEST_F(HandlerBuiltinsTest, AHandlerDeletedWhileOnTheCallStackRunsToItsEnd) {
   EXPECT_EQ(Run(" SwizzleHandler(\"main\", \"\")\n let after = \"ran on\"\n"
                 " return after + \"/\" + CallHandler(\"main\")\n"),
             "ran on/1");
-  const std::string deletesItsCaller =
-      "on killer\n SwizzleHandler(\"outer\", \"\")\n return \"k\"\nend\n"
-      "on outer\n let k = CallHandler(\"killer\")\n return k + \"/outer ran on\"\nend\n";
-  head.DisposeScripts();
-  CNativeScript* script = Load(head, "Caller", deletesItsCaller);
-  ASSERT_NE(script, nullptr);
-  ScriptValue result;
-  ASSERT_TRUE(CallNamedHandler(script->mTable, "outer", &result));
-  EXPECT_EQ(Shown(result), "k/outer ran on");
-  EXPECT_FALSE(CallNamedHandler(script->mTable, "outer", &result));
-  result.Clear();
+  // Called by name, and called straight from the caller's code.
+  for (const char* call : {"CallHandler(\"killer\")", "killer()"}) {
+    SCOPED_TRACE(call);
+    const std::string deletesItsCaller = "on killer\n SwizzleHandler(\"outer\", \"\")\n return \"k\"\nend\n"
+                                         "on outer\n let k = " + std::string(call) +
+                                         "\n return k + \"/outer ran on\"\nend\n";
+    head.DisposeScripts();
+    CNativeScript* script = Load(head, "Caller", deletesItsCaller);
+    ASSERT_NE(script, nullptr);
+    ScriptValue result;
+    ASSERT_TRUE(CallNamedHandler(script->mTable, "outer", &result));
+    EXPECT_EQ(Shown(result), "k/outer ran on");
+    EXPECT_FALSE(CallNamedHandler(script->mTable, "outer", &result));
+    result.Clear();
+  }
 }
 
 // A call by name made again from the same place no longer reaches a handler deleted while

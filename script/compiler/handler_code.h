@@ -100,8 +100,13 @@ class CHandlerCode {
   // arguments into the first slots in order.
   bool ParametersLead() const { return mParametersLead; }
 
-  // Runs the steps from the handler's first (inside CCompiler::Execute, which handles the
-  // errors raised) until a return, which moves its value into result.
+  // Runs the steps from the handler's first (inside the run's error handling, which handles
+  // the errors raised) until a return, which moves its value into result. A call of a
+  // handler of the same script whose code is current runs in this loop too: the callee's
+  // frame pushed on the frame stack after its call frame and its run's restorer, its code
+  // and slots switched to, and at its return the frame popped and the value moved into the
+  // caller's register; an error that ends the callee is reported at its level, as its own
+  // run would report it, and the caller goes on.
   void Run(CCompiler* compiler, CHandler* handler, HandlerFrame& frame, ScriptValue* result) const;
 
   // The call's table, made when there is none yet: every local gets its variable, which
@@ -125,6 +130,9 @@ class CHandlerCode {
 
   enum class Op : std::uint8_t;
   struct Step;
+  // A handler's code running in Run's loop: the run's own, or a callee of its own script
+  // that a call step entered, run in the same loop until it returns (handler_code_run.cpp).
+  struct Activation;
   struct Operand {
     std::uint8_t kind = 0;   // OperandKind
     std::uint16_t index = 0; // register, slot
@@ -132,6 +140,8 @@ class CHandlerCode {
 
  private:
   class Builder;
+  // The loop: steps of the innermost activation (top) until the run's own returns.
+  static void Dispatch(Activation*& top);
   std::vector<Step> mSteps;
   std::vector<ConstStr255Param> mSlotNames;  // interned, by slot
   std::vector<std::int32_t> mParameterSlots;

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "script/compiler/compiled_call.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/handler_code.h"
 #include "script/compiler/handler_code_steps.h"
@@ -449,8 +451,7 @@ void Hold(ScriptValue& value, void* pointer) {
     while (list < count && arguments[list].kind != kValueList) ++list;
     if (list == count) {
       compiler->mNesting = state.base + s.level;
-      if (!CallCodeInRun(compiler, site, arguments, static_cast<std::int32_t>(count), &registers[s.target]))
-        CallHandlerAtSite(compiler, *s.node, site, arguments, static_cast<std::int32_t>(count), &registers[s.target]);
+      CallHandlerAtSite(compiler, *s.node, site, arguments, static_cast<std::int32_t>(count), &registers[s.target]);
       compiler->mNesting = state.base;
       for (std::size_t i = 0; i < count; ++i) Empty(arguments[i]);
       return;
@@ -1104,14 +1105,169 @@ template <int a, int b, std::int32_t token>
 
 }  // namespace
 
+struct CHandlerCode::Activation {
+  RunState state;
+  const Step* steps;
+  ScriptValue* result;
+  bool elevated;
+  bool mayNest;  // whether any instruction's trees can meet the nesting limit from its depth
+  const Step* step;               // where it goes on when the loop switches to it
+  Activation* caller = nullptr;   // null: the run's own handler
+  const Step* call = nullptr;     // the caller's call step
+
+  Activation(CCompiler* compiler, const CHandlerCode& code, HandlerFrame& frame, CHandler* handler,
+             ScriptValue* into)
+      : state{compiler, code, frame, compiler->mNesting, sArgumentArraysInUse}, steps(code.mSteps.data()),
+        result(into), elevated(handler && handler->mElevated),
+        mayNest(state.base + code.mDeepest > kMaxExpressionNesting), step(steps) {}
+
+  // The call step s of the caller (its arguments in registers) entering its handler to run
+  // in the loop: the callee, or the caller itself going on past s when the call ended
+  // before its code ran; null when the call goes the ordinary way (CallStep).
+  static Activation* Enter(Activation* caller, const Step& s, ScriptValue* registers);
+  // The callee's end (failure: the error that ended it, reported at its level as its own
+  // run reports it), and the caller going on past its call step.
+  static Activation* Return(Activation* callee, const Exception* failure);
+  // The same for an exception no run catches: the callee's call ended as it unwinds.
+  static Activation* Abandon(Activation* callee);
+
+  // Past a call step whose handler's call ended: what CallStep does after a call (the
+  // arguments moved into the callee's parameters, those it has none for released when it
+  // was entered).
+  Activation* PastCall(const Step& s) {
+    state.compiler->mNesting = state.base;
+    step = &s + 1;
+    return this;
+  }
+};
+
+namespace {
+
+// What a handler's call made by the run time around its run (CallHandler, RunGuarded), for
+// a callee the loop runs: its frame (the arguments moved into it), its call frame (the
+// caller's line: its step's instruction, where mPc is) and its run's restorer, made in that
+// order and ended in the reverse.
+struct CalleeCall {
+  StCompiledFrame locals;
+  StCallFrame callFrame;
+  StRun run;
+  CalleeCall(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
+             const CFrameStack::Mark& mark, char* storage)
+      : locals(*handler->mCode, parent, arguments, mark, storage),
+        callFrame(handler, compiler, compiler->mCode[static_cast<std::size_t>(compiler->mPc)].line),
+        run(compiler, parent) {}
+};
+
+// A callee's activation, on the frame stack before its frame (the call first, so that the
+// run's state goes before it).
+struct CalleeActivation : CalleeCall, CHandlerCode::Activation {
+  CalleeActivation(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
+                   const CFrameStack::Mark& mark, char* storage, ScriptValue* result)
+      : CalleeCall(compiler, handler, parent, arguments, mark, storage),
+        Activation(compiler, *handler->mCode, locals.frame, handler, result) {}
+};
+constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::size_t{15};
+
+}  // namespace
+
+[[gnu::always_inline]] inline CHandlerCode::Activation* CHandlerCode::Activation::Enter(Activation* caller, const Step& s, ScriptValue* registers) {
+  RunState& state = caller->state;
+  CCompiler* const compiler = state.compiler;
+  if (gNoSideEffects || compiler->mError == kErrUserBreak) return nullptr;
+  ScriptValue* const arguments = registers + s.other;
+  const auto count = static_cast<std::int32_t>(s.token2);
+  for (std::int32_t i = 0; i < count; ++i)
+    if (arguments[i].kind == kValueList) return nullptr;
+  // What CallHandlerAtSite and CallHandler would find before they run the code: the site
+  // still reaching its handler, of this compiler, with its code current; a frame free.
+  HandlerCallSite& site = state.code.mSites[static_cast<std::size_t>(s.token)];
+  CHandler* const handler = site.handler;
+  if (!ReachesSite(compiler, site) || handler->mCompiler != compiler || !handler->mCode ||
+      handler->mCodeSerial != compiler->mCodeSerial || !RunsCompiledCode(compiler) ||
+      gFrameTop + 1 >= kScriptFrameCount)
+    return nullptr;
+  ScriptValue* const result = &registers[s.target];
+  SetNoReturnValue(result);
+  compiler->mNesting = state.base + s.level;
+  // One push: the activation and the callee's frame.
+  const CFrameStack::Mark mark = gFrameStack.Top();
+  auto* storage = static_cast<char*>(gFrameStack.Push(kCalleeBytes + StCompiledFrame::Bytes(*handler->mCode)));
+  auto* callee = new (storage) CalleeActivation(compiler, handler, NonLocalParent(compiler->mNames),
+                                                ValueArguments{arguments, count}, mark, storage + kCalleeBytes, result);
+  callee->caller = caller;
+  callee->call = &s;
+  for (std::int32_t i = handler->mCode->ParameterCount(); i < count; ++i) Empty(arguments[i]);
+  try {
+    if (StartRun(compiler, handler->mFirstInstruction)) return callee;
+  } catch (const Exception& failure) {
+    ReportRunFailure(compiler, failure, result);
+  }
+  callee->~CalleeActivation();
+  return caller->PastCall(s);
+}
+
+[[gnu::always_inline]] inline CHandlerCode::Activation* CHandlerCode::Activation::Return(Activation* callee, const Exception* failure) {
+  auto* call = static_cast<CalleeActivation*>(callee);
+  Activation* const caller = callee->caller;
+  const Step& s = *callee->call;
+  if (failure) {
+    // As the callee's own run: its state restored before the error is reported.
+    callee->state.compiler->mNesting = callee->state.base;
+    sArgumentArraysInUse = callee->state.arrays;
+    ReportRunFailure(callee->state.compiler, *failure, callee->result);
+  } else {
+    call->locals.finished = true;
+  }
+  call->~CalleeActivation();
+  return caller->PastCall(s);
+}
+
+CHandlerCode::Activation* CHandlerCode::Activation::Abandon(Activation* callee) {
+  Activation* const caller = callee->caller;
+  static_cast<CalleeActivation*>(callee)->~CalleeActivation();
+  return caller;
+}
+
 void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& frame, ScriptValue* result) const {
-  RunState state{compiler, *this, frame, compiler->mNesting, sArgumentArraysInUse};
-  ScriptValue* const registers = frame.registers;
-  const bool elevated = handler && handler->mElevated;
-  const Step* const steps = mSteps.data();
-  const Step* step = steps;
-  // Whether any instruction's trees can meet the nesting limit from this run's depth.
-  const bool mayNest = state.base + mDeepest > kMaxExpressionNesting;
+  Activation own(compiler, *this, frame, handler, result);
+  // Callees of the same script run in this loop: an error that ends one is caught here and
+  // reported at its level, and its caller goes on.
+  Activation* top = &own;
+  // Any other exception (or one raised while an error is reported) ends every callee's call.
+  const auto unwind = [&] {
+    while (top != &own) top = Activation::Abandon(top);
+  };
+  for (;;) {
+    try {
+      Dispatch(top);
+      return;
+    } catch (const Exception& failure) {
+      if (top == &own) throw;
+      try {
+        top = Activation::Return(top, &failure);
+      } catch (...) {
+        unwind();
+        throw;
+      }
+    } catch (...) {
+      unwind();
+      throw;
+    }
+  }
+}
+
+void CHandlerCode::Dispatch(Activation*& top) {
+  Activation* a = top;
+  CCompiler* const compiler = a->state.compiler;
+  // The innermost activation's code and frame become the loop's.
+#define BV_SWITCH()                                                                                 \
+  (top = a, state = &a->state, registers = state->frame.registers, steps = a->steps, step = a->step, \
+   elevated = a->elevated, mayNest = a->mayNest)
+  RunState* state;
+  ScriptValue* registers;
+  const Step *steps, *step;
+  bool elevated, mayNest;
+  BV_SWITCH();
   // The code of each operation, by its number. Each one ends by going on to the code of the
   // next step (BV_NEXT) or of the step it chose (BV_GO): one indirect jump per step, from
   // where the step ends. The operations of more than a few lines are the functions above.
@@ -1130,12 +1286,13 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
   BV_GO();
 op_kStep:
   compiler->mPc = step->pc;
-  if (compiler->mDeactivated) return;
+  if (compiler->mDeactivated) goto op_kReturnNone;
   gElevated = elevated;
   compiler->PollStop();
-  if (mayNest && state.base + step->level > kMaxExpressionNesting) {
+  if (mayNest && state->base + step->level > kMaxExpressionNesting) {
     // The walk meets the nesting limit in the step's trees: it goes the general way.
-    if (!(step = RunInstructionGenerally(state, *step, result, steps, mStarts, mFirst))) return;
+    if (!(step = RunInstructionGenerally(*state, *step, a->result, steps, state->code.mStarts, state->code.mFirst)))
+      goto op_kReturnNone;
     BV_GO();
   }
   BV_NEXT();
@@ -1146,42 +1303,42 @@ op_kCopy:
   step->node->CopyTo(registers[step->target]);
   BV_NEXT();
 op_kRead:
-  state.ReadName(step->slot, *step->node, step->level, registers[step->target]);
+  state->ReadName(step->slot, *step->node, step->level, registers[step->target]);
   BV_NEXT();
 op_kLoopField: {
-  CIdentifier* found = state.Find(step->slot, *step->node, kWholeChain);
-  compiler->mNesting = state.base + step->level;
+  CIdentifier* found = state->Find(step->slot, *step->node, kWholeChain);
+  compiler->mNesting = state->base + step->level;
   ReadLoopFieldOf(compiler, found, *step->node, registers[step->target]);
-  compiler->mNesting = state.base;
+  compiler->mNesting = state->base;
   BV_NEXT();
 }
 op_kLoopArgument: {
   ScriptValue& loop = registers[step->target];
   loop.kind = kValueLoopControl;
-  loop.payload.identifier = state.Find(step->slot, *step->node, kWholeChain);
+  loop.payload.identifier = state->Find(step->slot, *step->node, kWholeChain);
   BV_NEXT();
 }
 op_kWalk:
-  state.Walk(step->node, step->level, registers[step->target]);
+  state->Walk(step->node, step->level, registers[step->target]);
   BV_NEXT();
-op_kBinary: BinaryValue(state, *step, registers); BV_NEXT();
-op_kBinaryRR: ShapedValue<0, 0>(state, *step, registers); BV_NEXT();
-op_kBinaryRS: ShapedValue<0, 1>(state, *step, registers); BV_NEXT();
-op_kBinaryRL: ShapedValue<0, 2>(state, *step, registers); BV_NEXT();
-op_kBinarySR: ShapedValue<1, 0>(state, *step, registers); BV_NEXT();
-op_kBinarySS: ShapedValue<1, 1>(state, *step, registers); BV_NEXT();
-op_kBinarySL: ShapedValue<1, 2>(state, *step, registers); BV_NEXT();
-op_kBinaryLR: ShapedValue<2, 0>(state, *step, registers); BV_NEXT();
-op_kBinaryLS: ShapedValue<2, 1>(state, *step, registers); BV_NEXT();
-op_kBinaryTest: step = BinaryTest(state, *step, registers, steps); BV_GO();
-op_kBinaryTestRR: step = ShapedTest<0, 0>(state, *step, registers, steps); BV_GO();
-op_kBinaryTestRS: step = ShapedTest<0, 1>(state, *step, registers, steps); BV_GO();
-op_kBinaryTestRL: step = ShapedTest<0, 2>(state, *step, registers, steps); BV_GO();
-op_kBinaryTestSR: step = ShapedTest<1, 0>(state, *step, registers, steps); BV_GO();
-op_kBinaryTestSS: step = ShapedTest<1, 1>(state, *step, registers, steps); BV_GO();
-op_kBinaryTestSL: step = ShapedTest<1, 2>(state, *step, registers, steps); BV_GO();
-op_kBinaryTestLR: step = ShapedTest<2, 0>(state, *step, registers, steps); BV_GO();
-op_kBinaryTestLS: step = ShapedTest<2, 1>(state, *step, registers, steps); BV_GO();
+op_kBinary: BinaryValue(*state, *step, registers); BV_NEXT();
+op_kBinaryRR: ShapedValue<0, 0>(*state, *step, registers); BV_NEXT();
+op_kBinaryRS: ShapedValue<0, 1>(*state, *step, registers); BV_NEXT();
+op_kBinaryRL: ShapedValue<0, 2>(*state, *step, registers); BV_NEXT();
+op_kBinarySR: ShapedValue<1, 0>(*state, *step, registers); BV_NEXT();
+op_kBinarySS: ShapedValue<1, 1>(*state, *step, registers); BV_NEXT();
+op_kBinarySL: ShapedValue<1, 2>(*state, *step, registers); BV_NEXT();
+op_kBinaryLR: ShapedValue<2, 0>(*state, *step, registers); BV_NEXT();
+op_kBinaryLS: ShapedValue<2, 1>(*state, *step, registers); BV_NEXT();
+op_kBinaryTest: step = BinaryTest(*state, *step, registers, steps); BV_GO();
+op_kBinaryTestRR: step = ShapedTest<0, 0>(*state, *step, registers, steps); BV_GO();
+op_kBinaryTestRS: step = ShapedTest<0, 1>(*state, *step, registers, steps); BV_GO();
+op_kBinaryTestRL: step = ShapedTest<0, 2>(*state, *step, registers, steps); BV_GO();
+op_kBinaryTestSR: step = ShapedTest<1, 0>(*state, *step, registers, steps); BV_GO();
+op_kBinaryTestSS: step = ShapedTest<1, 1>(*state, *step, registers, steps); BV_GO();
+op_kBinaryTestSL: step = ShapedTest<1, 2>(*state, *step, registers, steps); BV_GO();
+op_kBinaryTestLR: step = ShapedTest<2, 0>(*state, *step, registers, steps); BV_GO();
+op_kBinaryTestLS: step = ShapedTest<2, 1>(*state, *step, registers, steps); BV_GO();
 op_kAndOr: step = AndOr(*step, registers, steps); BV_GO();
 op_kToNumber:
   if (registers[step->target].kind != kValueNumber) ValueToNumber(registers[step->target]);
@@ -1190,56 +1347,61 @@ op_kNot: NotValue(compiler, &registers[step->target]); BV_NEXT();
 op_kNegate: NegateValue(compiler, &registers[step->target]); BV_NEXT();
 op_kRange: Range(compiler, *step, registers); BV_NEXT();
 op_kCall:
-  CallStep(state, *step, static_cast<std::size_t>(step->token2), mSites[static_cast<std::size_t>(step->token)]);
+  // A handler of the same script whose code runs here: the loop goes on in the callee.
+  if (Activation* next = step->handler ? Activation::Enter(a, *step, registers) : nullptr) {
+    a = next, BV_SWITCH(); BV_GO();
+  }
+  CallStep(*state, *step, static_cast<std::size_t>(step->token2), state->code.mSites[static_cast<std::size_t>(step->token)]);
   BV_NEXT();
-op_kInlinedCall: step = InlinedCall(state, *step, registers, steps); BV_GO();
-op_kModByLiteral: step = ModByLiteral(state, *step, registers, steps); BV_GO();
-op_kCompareTextIn: step = CompareTextIn(state, *step, registers, steps); BV_GO();
-op_kElementIn: step = ElementInPlace<Op::kElementIn>(state, *step, registers, steps); BV_GO();
-op_kElementTargetIn: step = ElementInPlace<Op::kElementTargetIn>(state, *step, registers, steps); BV_GO();
-op_kCompareLoopFieldIn: step = CompareLoopFieldIn(state, *step, registers, steps); BV_GO();
+op_kInlinedCall: step = InlinedCall(*state, *step, registers, steps); BV_GO();
+op_kModByLiteral: step = ModByLiteral(*state, *step, registers, steps); BV_GO();
+op_kCompareTextIn: step = CompareTextIn(*state, *step, registers, steps); BV_GO();
+op_kElementIn: step = ElementInPlace<Op::kElementIn>(*state, *step, registers, steps); BV_GO();
+op_kElementTargetIn: step = ElementInPlace<Op::kElementTargetIn>(*state, *step, registers, steps); BV_GO();
+op_kCompareLoopFieldIn: step = CompareLoopFieldIn(*state, *step, registers, steps); BV_GO();
 op_kFindArray:
-op_kFindTargetArray: FindArray(state, *step, registers); BV_NEXT();
-op_kElement: ReadElement(state, *step); BV_NEXT();
+op_kFindTargetArray: FindArray(*state, *step, registers); BV_NEXT();
+op_kElement: ReadElement(*state, *step); BV_NEXT();
 op_kFindTarget: {
   // Held until the value is there: the variable found, or the local's slot.
-  const RunState::Target target = state.FindTarget(step->slot, *step->node);
+  const RunState::Target target = state->FindTarget(step->slot, *step->node);
   Hold(registers[step->target], target.local ? static_cast<void*>(target.local) : target.variable);
   registers[step->target].auxiliary.bytes[0] = target.local != nullptr;
   BV_NEXT();
 }
-op_kElementTarget: FindElementTarget(state, *step); BV_NEXT();
-op_kAssignName: AssignName(state, *step, registers); BV_NEXT();
-op_kAssignFound: AssignFound(state, *step); BV_NEXT();
-op_kAssignElement: AssignElement(state, *step); BV_NEXT();
+op_kElementTarget: FindElementTarget(*state, *step); BV_NEXT();
+op_kAssignName: AssignName(*state, *step, registers); BV_NEXT();
+op_kAssignFound: AssignFound(*state, *step); BV_NEXT();
+op_kAssignElement: AssignElement(*state, *step); BV_NEXT();
 op_kJumpIfFalse: step = JumpIfFalse(compiler, *step, registers, steps); BV_GO();
 op_kLoopNext:
-  step = LoopNext(state, *step, steps, step->other != 0 ? &mLoopFields[step->other - 1u] : nullptr);
+  step = LoopNext(*state, *step, steps, step->other != 0 ? &state->code.mLoopFields[step->other - 1u] : nullptr);
   BV_GO();
 op_kEvaluate: Evaluate(compiler, *step, registers); BV_NEXT();
 op_kJump: step = steps + step->jump; BV_GO();
 op_kReturn:
-  registers[step->target].MoveTo(*result);
-  return;
+  registers[step->target].MoveTo(*a->result);
 op_kReturnNone:
-  return;
-op_kEndLoop: EndLoop(state, *step); BV_NEXT();
+  if (!a->caller) return;  // the run's own handler; a callee's returns into its caller's register
+  a = Activation::Return(a, nullptr), BV_SWITCH(); BV_GO();
+op_kEndLoop: EndLoop(*state, *step); BV_NEXT();
 op_kCompilerBug:
   compiler->mPc = step->pc;
   compiler->RuntimeError(kErrCompilerBug);
-op_kAssignBinary: step = AssignInPlace<Op::kAssignBinary>(state, *step, registers, steps, elevated, mayNest); BV_GO();
-op_kAssignElementRead: step = AssignElementRead(state, *step, registers, steps, elevated, mayNest); BV_GO();
-op_kAssignOperand: step = AssignInPlace<Op::kAssignOperand>(state, *step, registers, steps, elevated, mayNest); BV_GO();
-op_kLoopBackRange: step = LoopBack<Op::kLoopBackRange>(state, *step, registers, steps, elevated, mayNest); BV_GO();
-op_kLoopBackTest: step = LoopBack<Op::kLoopBackTest>(state, *step, registers, steps, elevated, mayNest); BV_GO();
-op_kLoopBackJump: step = LoopBack<Op::kLoopBackJump>(state, *step, registers, steps, elevated, mayNest); BV_GO();
-op_kAssignElementIn: step = AssignElementInPlace(state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignBinary: step = AssignInPlace<Op::kAssignBinary>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignElementRead: step = AssignElementRead(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignOperand: step = AssignInPlace<Op::kAssignOperand>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackRange: step = LoopBack<Op::kLoopBackRange>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackTest: step = LoopBack<Op::kLoopBackTest>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackJump: step = LoopBack<Op::kLoopBackJump>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignElementIn: step = AssignElementInPlace(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 #define BV_SHAPED_CODE(name, kind, a, b, token)                                  \
   op_##name:                                                                     \
-  step = kind<a, b, token>(state, *step, registers, steps, elevated, mayNest); \
+  step = kind<a, b, token>(*state, *step, registers, steps, elevated, mayNest); \
   BV_GO();
   BV_SHAPED_OPERATIONS(BV_SHAPED_CODE)
 #undef BV_SHAPED_CODE
 #undef BV_NEXT
 #undef BV_GO
+#undef BV_SWITCH
 }

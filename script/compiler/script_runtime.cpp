@@ -24,6 +24,7 @@
 #include "platform/startup_code.h"
 #include "platform/ui_port.h"
 #include "records/privileges.h"
+#include "script/compiler/compiled_call.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/handler_code.h"
 #include "script/compiler/script_name_tables.h"
@@ -41,14 +42,14 @@ ScriptFrame gFrames[kScriptFrameCount];
 std::int32_t gFrameTop = -1;
 CHandler* gRunningHandler = nullptr;
 CHandler* gCallingHandler = nullptr;
-bool& gElevated = gElevatedHandlerRunning;
 bool gErrorReported = false;
+std::uint32_t gLastStopCheck = 0;
+bool gStopCheckStarted = false;
+CFrameStack gFrameStack;
 
 namespace {
 
 ScriptStopRequest sStopRequest = nullptr;
-std::uint32_t sLastStopCheck = 0;
-bool sStopCheckStarted = false;
 
 const ProcessStateReset kResetScriptRunTime([] {
   for (ScriptFrame& frame : gFrames) frame = ScriptFrame();
@@ -56,9 +57,11 @@ const ProcessStateReset kResetScriptRunTime([] {
   gRunningHandler = gCallingHandler = nullptr;
   gElevated = gErrorReported = false;
   sStopRequest = nullptr;
-  sLastStopCheck = 0;
-  sStopCheckStarted = false;
+  gLastStopCheck = 0;
+  gStopCheckStarted = false;
 });
+
+const ProcessStateReset kResetFrameStack([] { gFrameStack.Reset(); });
 
 constexpr std::uint32_t kStopCheckTicks = 10;
 
@@ -116,30 +119,6 @@ void ShowScriptRunTimeError(CCompiler* compiler, std::int32_t line, const std::s
   DoAlert(title, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
 }
 
-// The arguments of a call: a parameter array (null: none), or the values compiled code
-// holds in its registers.
-struct ArrayArguments {
-  ParameterArray* array;
-  std::int32_t Count() const { return array ? array->Count() : 0; }
-  ScriptValue& operator[](std::int32_t i) const { return *(*array)[i]; }
-};
-struct ValueArguments {
-  ScriptValue* values;
-  std::int32_t count;
-  std::int32_t Count() const { return count; }
-  ScriptValue& operator[](std::int32_t i) const { return values[i]; }
-};
-
-// Argument i's value (from 0) moved into a parameter's value, or, when there is none, a
-// handle of 0.
-template <class Arguments>
-void TakeArgument(const Arguments& arguments, std::int32_t i, ScriptValue& value) {
-  if (i >= arguments.Count())
-    value.SetHandle(0);
-  else
-    arguments[i].MoveTo(value);
-}
-
 // The variable of the handler's parameter i (from 1), named by the handler's list.
 template <class Arguments>
 CVariable* NewParameter(CHandler* handler, std::int32_t i, const Arguments& arguments) {
@@ -194,228 +173,6 @@ void RunAssignment(CCompiler* compiler, const Instruction& step) {
   value->MoveTo(target->mValue);
 }
 
-// Restores what a run changed, on every way out.
-class StRun {
- public:
-  [[gnu::always_inline]] StRun(CCompiler* compiler, CNameTable* names)
-      : mCompiler(compiler), mPc(compiler->mPc), mNames(compiler->mNames), mFloor(compiler->mRunFloor),
-        mUnbounded(compiler->mOperandsUnbounded), mBuildTree(compiler->mBuildTree), mElevated(gElevated) {
-    ++compiler->mCallDepth;
-    compiler->mNames = names;
-    compiler->mBuildTree = false;
-    compiler->mOperandsUnbounded = true;
-    compiler->mRunFloor = compiler->mRunOperands.Size();
-  }
-  [[gnu::always_inline]] ~StRun() {
-    if (mCompiler->mRunOperands.Size() > mCompiler->mRunFloor) mCompiler->ReleaseOperands();
-    mCompiler->mRunFloor = mFloor;
-    mCompiler->mOperandsUnbounded = mUnbounded;
-    mCompiler->mBuildTree = mBuildTree;
-    mCompiler->mPc = mPc;
-    mCompiler->mNames = mNames;
-    // The caller's step goes on with the caller's elevation (none outside every run).
-    gElevated = mElevated;
-    --mCompiler->mCallDepth;
-  }
-  StRun(const StRun&) = delete;
-  StRun& operator=(const StRun&) = delete;
-
- private:
-  CCompiler* mCompiler;
-  std::int32_t mPc;
-  CNameTable* mNames;
-  std::size_t mFloor;
-  bool mUnbounded;
-  bool mBuildTree;
-  bool mElevated;
-};
-
-// The frame of a call on the process's call stack, from the call's start to its end: the
-// running and calling handlers, the call line, and on the way out the progress message
-// the handler set and its compiler's pending error.
-class StCallFrame {
- public:
-  [[gnu::always_inline]] StCallFrame(CHandler* handler, CCompiler* compiler, CNameTable* locals)
-      : mHandler(handler), mCompiler(compiler), mCalling(gRunningHandler) {
-    CCompiler* previous = gRunningHandler ? gRunningHandler->mCompiler : compiler;
-    gCallingHandler = gRunningHandler;
-    gRunningHandler = handler;
-    ScriptFrame& frame = gFrames[++gFrameTop];
-    frame.handler = handler;
-    frame.locals = locals;
-    if (gFrameTop > 0 && previous && previous->mPc >= 0 &&
-        previous->mPc < static_cast<std::int32_t>(previous->mCode.size()))
-      frame.callLine = previous->mCode[static_cast<std::size_t>(previous->mPc)].line;
-  }
-  [[gnu::always_inline]] ~StCallFrame() {
-    gFrames[gFrameTop] = ScriptFrame();
-    --gFrameTop;
-    if (mCompiler->mProgressHandler == mHandler) {
-      mCompiler->mProgressMessage[0] = 0;
-      mCompiler->mProgressHandler = nullptr;
-    }
-    mCompiler->mError = kScriptNoError;
-    gRunningHandler = mCalling;
-    gCallingHandler = nullptr;
-  }
-  StCallFrame(const StCallFrame&) = delete;
-  StCallFrame& operator=(const StCallFrame&) = delete;
-
- private:
-  CHandler* mHandler;
-  CCompiler* mCompiler;
-  CHandler* mCalling;
-};
-
-// The storage of the frames of compiled calls: a stack of chunks, so that a frame never
-// moves while calls nest on it (main thread). A push moves a cursor within the current
-// chunk; only a frame that does not fit there goes to the next chunk.
-class CFrameStack {
- public:
-  struct Mark {
-    std::size_t chunk;
-    char* cursor;
-    char* limit;
-  };
-  Mark Top() const { return {mChunk, mCursor, mLimit}; }
-  // In the current chunk while it has room (inline: every call pushes its frame).
-  [[gnu::always_inline]] void* Push(std::size_t bytes) {
-    bytes = (bytes + 15) & ~std::size_t{15};
-    if (static_cast<std::size_t>(mLimit - mCursor) < bytes) MoveToRoom(bytes);
-    void* at = mCursor;
-    mCursor += bytes;
-    return at;
-  }
-  void Pop(const Mark& mark) {
-    mChunk = mark.chunk;
-    mCursor = mark.cursor;
-    mLimit = mark.limit;
-  }
-  void Reset() {
-    mChunks.clear();
-    mSizes.clear();
-    mChunk = 0;
-    mCursor = mLimit = nullptr;
-  }
-
- private:
-  static constexpr std::size_t kChunkBytes = 64 * 1024;
-  // The next chunk with room for bytes becomes the current one, a new one if none has
-  // (the first push has no current chunk: its index is past the end until then).
-  [[gnu::noinline]] void MoveToRoom(std::size_t bytes) {
-    std::size_t next = mCursor ? mChunk + 1 : 0;
-    while (next < mChunks.size() && mSizes[next] < bytes) ++next;
-    if (next == mChunks.size()) {
-      const std::size_t size = std::max(bytes, kChunkBytes);
-      mChunks.push_back(std::make_unique<std::max_align_t[]>(size / sizeof(std::max_align_t) + 1));
-      mSizes.push_back(size);
-    }
-    mChunk = next;
-    mCursor = reinterpret_cast<char*>(mChunks[next].get());
-    mLimit = mCursor + mSizes[next];
-  }
-
-  std::vector<std::unique_ptr<std::max_align_t[]>> mChunks;
-  std::vector<std::size_t> mSizes;
-  std::size_t mChunk = 0;
-  char* mCursor = nullptr;  // the current chunk's first free byte (null before the first push)
-  char* mLimit = nullptr;   // the current chunk's end
-};
-
-CFrameStack sFrameStack;
-const ProcessStateReset kResetFrameStack([] { sFrameStack.Reset(); });
-
-// A compiled call's frame: its slots and registers on the frame stack, the parameters in
-// their slots. On the way out the locals are disposed (with the call's table when one was
-// made) and the registers emptied.
-class StCompiledFrame {
- public:
-  template <class Arguments>
-  [[gnu::always_inline]] StCompiledFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments)
-      : mCode(code), mMark(sFrameStack.Top()) {
-    const auto slots = static_cast<std::size_t>(code.SlotCount());
-    const auto registers = static_cast<std::size_t>(code.RegisterCount());
-    auto* storage = static_cast<char*>(sFrameStack.Push((slots + registers) * sizeof(ScriptValue) + slots * 16));
-    frame.slots = reinterpret_cast<FrameLocal*>(storage);
-    frame.registers = reinterpret_cast<ScriptValue*>(storage + slots * sizeof(FrameLocal));
-    // All bytes 0 is the empty value.
-    std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
-    frame.parent = parent;
-    // Parameters that lead the slots: each slot made holding its argument, moved.
-    const bool lead = code.ParametersLead();
-    const auto parameters = lead ? static_cast<std::size_t>(code.ParameterCount()) : 0;
-    for (std::size_t i = 0; i < parameters; ++i) {
-      FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
-      if (i < static_cast<std::size_t>(arguments.Count()))
-        arguments[static_cast<std::int32_t>(i)].HandOver(local.value);
-      else
-        local.value.SetHandle(0);
-      local.name = code.ParameterName(static_cast<std::int32_t>(i));
-    }
-    for (std::size_t i = parameters; i < slots; ++i) {
-      FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
-      local.value.kind = kLocalAbsent;
-    }
-    if (lead) return;
-    for (std::int32_t i = 0; i < code.ParameterCount(); ++i) {
-      // As the general run's insert: a later parameter of the same name replaces it.
-      FrameLocal& local = frame.slots[code.ParameterSlot(i)];
-      if (local.value.kind != kLocalAbsent) local.value.Clear();
-      TakeArgument(arguments, i, local.value);
-      local.name = code.ParameterName(i);
-    }
-  }
-  [[gnu::always_inline]] ~StCompiledFrame() {
-    if (frame.table) {
-      frame.table->DisposeAll();  // every local's variable
-      for (std::int32_t i = 0; i < mCode.SlotCount(); ++i)
-        if (!frame.slots[i].identifier && frame.slots[i].value.kind != kLocalAbsent) frame.slots[i].value.Clear();
-    } else {
-      // Locals that hold a number or nothing end with the frame; the others are released.
-      const std::int32_t slots = mCode.SlotCount();
-      for (std::int32_t i = 0; i < slots; ++i) {
-        const FrameLocal& local = frame.slots[i];
-        if (local.identifier || (local.value.kind != kLocalAbsent && local.value.kind != kValueNumber)) {
-          mCode.EndLocals(frame);
-          break;
-        }
-      }
-    }
-    // A run that ended at a return left every register owning nothing (each step releases
-    // what it reads); one that stopped on an error may have left values in them.
-    if (!finished) {
-      const std::int32_t registers = mCode.RegisterCount();
-      for (std::int32_t i = 0; i < registers; ++i) {
-        ScriptValue& value = frame.registers[i];
-        if (value.kind != kValueEmpty && value.kind != kValueNumber) value.Clear();
-      }
-    }
-    sFrameStack.Pop(mMark);
-  }
-  StCompiledFrame(const StCompiledFrame&) = delete;
-  StCompiledFrame& operator=(const StCompiledFrame&) = delete;
-
-  HandlerFrame frame;
-  bool finished = false;  // the run came to its end (not stopped by an error)
-
- private:
-  const CHandlerCode& mCode;
-  CFrameStack::Mark mMark;
-};
-
-// The result of a call that returns nothing: the number 1 (a number or nothing there
-// releases nothing).
-[[gnu::always_inline]] inline void SetNoReturnValue(ScriptValue* result) {
-  if (result->kind != kValueEmpty && result->kind != kValueNumber) result->Clear();
-  result->kind = kValueNumber;
-  result->payload.number = 1;
-}
-
-// The first table above a caller's that is no call's table: a call's names go on there.
-[[gnu::always_inline]] inline CNameTable* NonLocalParent(CNameTable* table) {
-  while (table && table->mLocal) table = table->mParent;
-  return table;
-}
 
 // A handler's compiled code run over a new frame that its arguments move into, inside
 // the run's error handling.
@@ -431,13 +188,23 @@ template <class Arguments>
   }, result);
 }
 
-// Calls run their handler's compiled code: the fast paths are on, and neither profiling
-// (which times the general run's steps) nor the debugger wants the general run.
-bool RunsCompiledCode(const CCompiler* compiler) {
-  return gScriptFastPaths && !compiler->mProfiling && compiler->mStopDepth == 0;
-}
-
 }  // namespace
+
+// What an error that ended a run leaves: result its error value, the compiler's pending
+// error, and the error logged and shown once per outermost call (at the run's step).
+void ReportRunFailure(CCompiler* compiler, const Exception& failure, ScriptValue* result) {
+  gElevated = false;
+  const auto code = static_cast<ScriptErrorCode>(failure.Code() ? failure.Code() : kErrSyntax);
+  result->SetError(code);
+  if (compiler->mError == kScriptNoError) compiler->mError = code;
+  if (gErrorReported) return;
+  gErrorReported = true;
+  const std::int32_t pc = compiler->mPc;
+  const std::int32_t line =
+      pc >= 0 && pc < static_cast<std::int32_t>(compiler->mCode.size()) ? compiler->mCode[static_cast<std::size_t>(pc)].line : 0;
+  LogMessage("[ERROR] runtime exception in %s at line %d", PStrToString(compiler->ScriptName()).c_str(), line);
+  ShowScriptRunTimeError(compiler, line, RunTimeMessage(code, failure.Message()));
+}
 
 BV_STARTUP_CODE void SetScriptStopRequest(ScriptStopRequest request) { sStopRequest = request; }
 
@@ -449,8 +216,8 @@ void CCompiler::RuntimeError(ScriptErrorCode code) {
 }
 
 void CCompiler::PollStopNow(bool round) {
-  if (!((round && TicksElapsed(sLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError)) return;
-  sLastStopCheck = Ticks();
+  if (!((round && TicksElapsed(gLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError)) return;
+  gLastStopCheck = Ticks();
   if (PollUserStop()) {
     CParser::SetError(kErrUserBreak);
     throw Exception(kErrUserBreak, "user stopped script");
@@ -558,30 +325,11 @@ bool CCompiler::RunStep(const Instruction& step, ScriptValue* result) {
 template <class Steps>
 [[gnu::always_inline]] inline void CCompiler::RunGuarded(CNameTable* names, std::int32_t first, const Steps& steps, ScriptValue* result) {
   StRun run(this, names);
-  if (mDeactivated) return;
-  gErrorReported = false;
-  mPc = first;
-  if (!sStopCheckStarted) {
-    sStopCheckStarted = true;
-    sLastStopCheck = Ticks();
-  }
   try {
-    if (mCallDepth >= kScriptStackLimit) {
-      CParser::SetError(kErrStackLimit);
-      throw Exception(kErrStackLimit, "stack overflow (recursive handler?)");
-    }
+    if (!StartRun(this, first)) return;
     steps();
   } catch (const Exception& failure) {
-    gElevated = false;
-    const auto code = static_cast<ScriptErrorCode>(failure.Code() ? failure.Code() : kErrSyntax);
-    result->SetError(code);
-    if (mError == kScriptNoError) mError = code;
-    if (gErrorReported) return;
-    gErrorReported = true;
-    const std::int32_t line =
-        mPc >= 0 && mPc < static_cast<std::int32_t>(mCode.size()) ? mCode[static_cast<std::size_t>(mPc)].line : 0;
-    LogMessage("[ERROR] runtime exception in %s at line %d", PStrToString(ScriptName()).c_str(), line);
-    ShowScriptRunTimeError(this, line, RunTimeMessage(code, failure.Message()));
+    ReportRunFailure(this, failure, result);
   }
 }
 
@@ -635,17 +383,6 @@ void CallHandler(CHandler* handler, CNameTable* callerTable, const Arguments& ar
   compiler->Execute(handler, handler->mFirstInstruction, locals, result);
 }
 
-// A handler its call reaches and can run: its value still a handler's, its code loaded.
-bool RunnableHandler(const CHandler& handler) {
-  return handler.mValue.kind == kValueHandler && handler.mCompiler && handler.mInstructionCount != 0;
-}
-
-// The handler a call site remembers is still the one its call reaches from parser's table.
-bool ReachesSite(const CParser* parser, const HandlerCallSite& site) {
-  return site.handler && site.from == parser->mNames && site.generation == gHandlerGeneration &&
-         RunnableHandler(*site.handler);
-}
-
 // CallCompiledHandler of parser's callee with the arguments of a parameter array or of
 // compiled code; site (when given) remembers the handler reached.
 template <class Arguments>
@@ -693,21 +430,6 @@ void CallScriptHandler(CHandler* handler, CNameTable* callerTable, ParameterArra
 
 void CallCompiledHandler(CParser* parser, ParameterArray* arguments, ScriptValue* result) {
   CallCalledHandler(parser, ArrayArguments{arguments}, result);
-}
-
-bool CallCodeInRun(CCompiler* compiler, HandlerCallSite& site, ScriptValue* values, std::int32_t count,
-                   ScriptValue* result) {
-  CHandler* const handler = site.handler;
-  // What CallHandlerAtSite and CallHandler would find before they run the code: the site
-  // still reaching its handler, of this compiler, with its code current; a frame free.
-  if (!ReachesSite(compiler, site) || handler->mCompiler != compiler || !handler->mCode ||
-      handler->mCodeSerial != compiler->mCodeSerial || !RunsCompiledCode(compiler) ||
-      gFrameTop + 1 >= kScriptFrameCount)
-    return false;
-  SetNoReturnValue(result);
-  RunCompiledCall(compiler, handler, *handler->mCode, NonLocalParent(compiler->mNames), ValueArguments{values, count},
-                  result);
-  return true;
 }
 
 void CallHandlerAtSite(CParser* parser, const ScriptValue& callee, HandlerCallSite& site, ScriptValue* values,

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "records/privileges.h"
 #include "script/error_codes.h"
 
 class CCompiler;
@@ -33,8 +34,9 @@ extern std::int32_t gFrameTop;          // newest frame; -1 when no handler runs
 extern CHandler* gRunningHandler;
 extern CHandler* gCallingHandler;
 // The running handler was declared elevated: the record model's flag of records/privileges.h
-// under its run-time name, so the privilege test lets such a handler through.
-extern bool& gElevated;
+// under its run-time name, so the privilege test lets such a handler through (bound here,
+// so that the steps that set it at every instruction write the flag itself).
+inline bool& gElevated = gElevatedHandlerRunning;
 extern bool gErrorReported;             // this run's error has been logged and shown
 
 // Runs handler with its parameters bound to the arguments (their values are moved; missing
@@ -60,13 +62,6 @@ struct HandlerCallSite {
 // the handler reached, and a later call from the same table while it holds reaches it again.
 void CallHandlerAtSite(CParser* parser, const ScriptValue& callee, HandlerCallSite& site, ScriptValue* values,
                        std::int32_t count, ScriptValue* result);
-// The same call made by compiled code of compiler of a handler of its own whose compiled
-// code is current: the callee's code runs straight from the caller's step, over a frame
-// on the frame stack that the arguments move into. False (nothing done) where the call
-// goes the way of CallHandlerAtSite: another compiler's handler, a site that no longer
-// reaches its handler, the fast paths off, profiling or debugging, no frame left.
-bool CallCodeInRun(CCompiler* compiler, HandlerCallSite& site, ScriptValue* values, std::int32_t count,
-                   ScriptValue* result);
 // Calls the handler named name in table (and its parents) with no arguments; false when
 // the name is no handler (nothing runs). result as for CallScriptHandler.
 bool CallNamedHandler(CNameTable* table, const char* name, ScriptValue* result);

@@ -700,6 +700,13 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
       // A callee whose built-in call is given its names in a table, called in a loop.
       {"on twice(k)\n return k * 2\nend\non named(k)\n let v = k + 1\n return CallHandler(\"twice\", v)\nend\n"
        "on main\n let s = 0\n foreach i in (1, 3)\n  let s += named(i)\n endfor\n return s\nend\n", "18"},
+      // An error two calls deep is its caller's value there and is logged once, at its line;
+      // each caller goes on, again at every turn of a loop.
+      {"on inner(n)\n let z = 1\n return n[1]\nend\non middle(n)\n let x = inner(n)\n return 5\nend\n"
+       "on main\n let s = 0\n foreach i in (1, 3)\n  let s += middle(i)\n endfor\n return s + 1\nend\n", "16"},
+      // A callee's callee that fails after calls of its own returned.
+      {"on one(n)\n return n\nend\non two(n)\n let a = one(n)\n let b = one(a)\n return b[1]\nend\n"
+       "on main\n let r = two(4)\n return one(3) + 1\nend\n", "4"},
       // 299 nested runs are allowed (main's and 298 of down), the 300th fails with error 55.
       {"on down(n)\n if n = 0\n  return 0\n endif\n return 1 + down(n - 1)\nend\n"
        "on main\n return down(297)\nend\n", "297"},
@@ -793,6 +800,25 @@ TEST_F(ScriptTest, AStopRequestEndsARunawayLoopWithError51) {
   SetScriptStopRequest([] { return true; });
   ASSERT_EQ(Compile("on spin\n while 1\n endwhile\nend\n"), "");
   EXPECT_EQ(Call("spin"), "error 51");
+}
+
+// A stop that ends a callee's loop ends that callee alone: its caller is given error 51,
+// logged once, and goes on, both ways.
+TEST_F(ScriptTest, AStopRequestInACalleeEndsTheCalleeAndItsCallerGoesOn) {
+  SetScriptStopRequest([] { return true; });
+  for (const bool fast : {true, false}) {
+    StScriptFastPaths paths(fast);
+    ASSERT_EQ(Compile("on spin(n)\n while 1\n endwhile\nend\non main\n let x = spin(1)\n return 7\nend\n"), "");
+    LoggedErrors().clear();
+    EXPECT_EQ(Call("main"), "7");
+    const auto stopped = std::count_if(LoggedErrors().begin(), LoggedErrors().end(), [](const std::string& line) {
+      return line.find("runtime exception") != std::string::npos;
+    });
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(gFrameTop, -1);
+    EXPECT_EQ(mCompiler->mCallDepth, 0);
+  }
+  SetScriptStopRequest(nullptr);
 }
 
 TEST_F(ScriptTest, InterruptDisableKeepsALoopRunning) {

@@ -1,0 +1,14 @@
+// The switch of the record file's decoding fast paths: the chosen-field decode of records
+// with one-byte field numbers (what this system writes) steps over their entries in place
+// instead of through the general entry walk. With the switch off every record takes the
+// general walk, so tests can run both and compare.
+#pragma once
+
+#include "foundation/process_switch.h"
+
+// On unless the environment says BV_STORAGE_FAST_PATHS=0 when the process starts or its
+// state is reset.
+extern bool gStorageFastPaths;
+
+// Sets the switch for the scope and puts the earlier setting back on the way out.
+using StStorageFastPaths = StProcessSwitch<gStorageFastPaths>;
