@@ -102,6 +102,7 @@ CObject* CBlockFile::Clone() {
 
 OSErr CBlockFile::Open(std::uint32_t access) {
   syncAtClose = true;
+  mappedBlocks.Unmap();
   OSErr result = CXDataFile::Open(access);
   if (result != noErr) return result;
   // Blocks are read where the engine needs them, not in sequence.
@@ -115,6 +116,8 @@ OSErr CBlockFile::Open(std::uint32_t access) {
 }
 
 OSErr CBlockFile::Close() {
+  // Before the grow-ahead reserve is cut off behind the mapping's back.
+  mappedBlocks.Unmap();
   if (IsOpen()) {
     if (growAhead) CXDataFile::SetLength(logicalEOF);
     // Nothing written through a read-only handle needs the device, nor does a file whose
@@ -127,7 +130,12 @@ OSErr CBlockFile::Close() {
 
 OSErr CBlockFile::SetLength(std::uint32_t length) {
   NoteStoredBytesChange();
-  if (!growAhead) return CXDataFile::SetLength(length);
+  if (!growAhead) {
+    mappedBlocks.Shorten(length);
+    OSErr result = CXDataFile::SetLength(length);
+    if (result == noErr) mappedBlocks.SetLength(length);
+    return result;
+  }
   logicalEOF = length;
   if (length <= physicalEOF) return noErr;
   std::uint32_t physical = length + kGrowAheadBytes;
@@ -136,7 +144,10 @@ OSErr CBlockFile::SetLength(std::uint32_t length) {
     physical = length;
   }
   OSErr result = CXDataFile::SetLength(physical);
-  if (result == noErr) physicalEOF = physical;
+  if (result == noErr) {
+    physicalEOF = physical;
+    mappedBlocks.SetLength(physical);
+  }
   return result;
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/object.h"
 #include "foundation/types.h"
 #include "storage/block_header.h"
+#include "storage/mapped_blocks.h"
 #include "storage/x_data_file.h"
 
 class CBlockFile;
@@ -313,6 +314,8 @@ class CBlockFile : public CXDataFile {
   std::uint32_t MapChainLimit();
 
   bool syncAtClose = true;
+  CMappedBlocks mappedBlocks;      // the cache's reads and writes of a plain file
+  MappedAccess MappingAccess() const;
   std::uint32_t takeInLength = 0;  // the file's length while CheckBlockCRC takes blocks in
   CacheLine* lines = nullptr;
   std::int32_t* buckets = nullptr;  // first line of each hash chain

@@ -17,6 +17,7 @@
 #include "foundation/log.h"
 #include "foundation/os_error.h"
 #include "storage/block_file.h"
+#include "storage/file.h"
 #include "storage/release_thread.h"
 #include "storage/slot_manager.h"
 #include "storage/superblock.h"
@@ -409,7 +410,13 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
     result = SetMark(address, kMarkFromStart);
     if (result == noErr) result = WriteSome(buffer, blockSize);
   } else {
-    result = WriteSomeAt(address, buffer, blockSize);
+    // Into the mapping where it takes the block (a test's planned write fault is met in the
+    // write call).
+    const bool plannedFault = gFileFaults.writeErrno != 0 || gFileFaults.maxWriteChunk != 0;
+    const MappedAccess access = plannedFault ? MappedAccess::kNone : MappingAccess();
+    if (!mappedBlocks.Write(GetHandle(), access, address, buffer, blockSize)) {
+      result = WriteSomeAt(address, buffer, blockSize);
+    }
     if (result == noErr && growAhead && address + blockSize > logicalEOF) logicalEOF = address + blockSize;
   }
   if (result != noErr) Abort(result);
@@ -421,6 +428,12 @@ OSErr CBlockFile::FlushCache() {
     if (lines[i].dirty) WriteBackLine(std::int32_t(i));
   }
   return noErr;
+}
+
+// A descriptor whose writes are deferred will come to name another file: it is not mapped.
+MappedAccess CBlockFile::MappingAccess() const {
+  if (WritesDeferred()) return MappedAccess::kNone;
+  return IsWritable() ? MappedAccess::kReadWrite : MappedAccess::kRead;
 }
 
 void CBlockFile::VerifyBlock(const unsigned char* block, std::uint32_t address) {
@@ -447,10 +460,18 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
     std::memset(buffer, 0, blockSize);
     zeroFilled = true;
   } else {
-    // A plain file is read at the block's place in one call; an encrypted one through the
-    // decrypting read at the mark.
+    // A plain file is copied out of its mapping or, where that declines, read at the block's
+    // place in one call; an encrypted one through the decrypting read at the mark. A read
+    // fault a test planned is met where it is planned, in the read call.
     OSErr result = decryptOnRead ? SetMark(address, kMarkFromStart) : noErr;
-    if (result == noErr) result = decryptOnRead ? ReadSome(buffer, blockSize) : ReadSomeAt(address, buffer, blockSize);
+    if (result == noErr) {
+      const MappedAccess access = gFileFaults.readErrno == 0 ? MappingAccess() : MappedAccess::kNone;
+      if (decryptOnRead) {
+        result = ReadSome(buffer, blockSize);
+      } else if (!mappedBlocks.Read(GetHandle(), access, address, buffer, blockSize)) {
+        result = ReadSomeAt(address, buffer, blockSize);
+      }
+    }
     if (result != noErr) Abort(result);
   }
   if (!zeroFilled && !newBlockMode && blockCheck) VerifyBlock(buffer, address);

@@ -59,6 +59,15 @@ ssize_t StorageWrite(int fd, const void* bytes, std::size_t count, std::int64_t 
   return offset < 0 ? write(fd, bytes, count) : pwrite(fd, bytes, count, off_t(offset));
 }
 
+bool StorageWriteByCopy() {
+  if (sPlan.kind != IOFaultPlan::kNone) {
+    const std::uint64_t number = sCounts.writes + sCounts.syncs + 1;
+    if (number == sPlan.call || number == sPlan.killAt) return false;
+  }
+  ++sCounts.writes;
+  return true;
+}
+
 ssize_t StorageCopyRange(int from, std::int64_t fromOffset, int to, std::size_t count) {
   if (!PlannedWrite(count)) return -1;
   loff_t at = fromOffset;

@@ -15,6 +15,10 @@ ssize_t StorageWrite(int fd, const void* bytes, std::size_t count, std::int64_t 
 // copy_file_range(2) of count bytes of `from` at fromOffset to `to` at its mark (the kernel
 // copies them, file to file), counted and faulted as a write.
 ssize_t StorageCopyRange(int from, std::int64_t fromOffset, int to, std::size_t count);
+// A write made by a copy into a shared mapping of the file rather than by a call: counted
+// as a write call and true; false, counting nothing, when the plan holds a fault or the kill
+// for this call, which the caller then makes by StorageWrite so that it meets it.
+bool StorageWriteByCopy();
 // fsync(2) and fdatasync(2): 0 or -1 with errno, as the calls answer.
 int StorageSync(int fd);
 int StorageDataSync(int fd);

@@ -1,8 +1,9 @@
 // Property test of the record files: random inserts, updates and deletes on the Things
 // table, with the document closed and reopened through its working copy between rounds,
 // must agree with std::multimap models on every record, every lookup and both walk
-// directions of every key. BV_LONG=1 runs a few hundred thousand operations; BV_SEED sets
-// the seed.
+// directions of every key, with the block cache's moves through the file's mapping and
+// through read and write calls alike. BV_LONG=1 runs a few hundred thousand operations;
+// BV_SEED sets the seed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "storage/file_test_util.h"
+#include "storage/mapped_blocks.h"
 #include "storage/record_file.h"
 #include "storage/record_file_test_util.h"
 
@@ -114,7 +116,7 @@ class Model {
   std::map<std::uint32_t, Entries> entries;
 };
 
-class RecordFileModelTest : public testing::Test {
+class RecordFileModelTest : public testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     const char* seed = std::getenv("BV_SEED");
@@ -240,13 +242,14 @@ class RecordFileModelTest : public testing::Test {
     }
   }
 
+  StMappedBlocks mMapped{GetParam()};
   std::unique_ptr<TestDatabase> db;
   Model model;
   std::mt19937 mRandom;
   std::uint32_t mSeed = 0;
 };
 
-TEST_F(RecordFileModelTest, RandomChangesAgreeWithTheModelAcrossReopens) {
+TEST_P(RecordFileModelTest, RandomChangesAgreeWithTheModelAcrossReopens) {
   const bool longRun = std::getenv("BV_LONG") && std::string(std::getenv("BV_LONG")) == "1";
   const int operations = longRun ? 300000 : 20000;
   const int rounds = 4;
@@ -275,5 +278,7 @@ TEST_F(RecordFileModelTest, RandomChangesAgreeWithTheModelAcrossReopens) {
   }
   EXPECT_FALSE(NeedsReindex);
 }
+
+INSTANTIATE_TEST_SUITE_P(MappedOrByCall, RecordFileModelTest, testing::Bool());
 
 }  // namespace

@@ -1,0 +1,133 @@
+#include "storage/mapped_blocks.h"
+
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "foundation/process_state.h"
+#include "storage/io_calls.h"
+
+bool gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true);
+
+namespace {
+
+const ProcessStateReset kResetMappedBlocks([] { gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true); });
+
+// Block addresses are 32-bit: one mapping of 4 GiB covers any file the holder can grow to,
+// so a file that grows is never mapped again (pages past the end exist once it reaches them).
+constexpr std::uint64_t kMappedBytes = std::uint64_t(1) << 32;
+
+// The copy in progress on this thread, to which a bus error in it jumps.
+thread_local sigjmp_buf* volatile tCopyGuard = nullptr;
+struct sigaction sEarlierBusAction {};
+
+// A bus error inside a guarded copy ends the copy; any other goes where it went before.
+void OnBusError(int signal, siginfo_t* info, void* context) {
+  if (tCopyGuard) siglongjmp(*tCopyGuard, 1);
+  if ((sEarlierBusAction.sa_flags & SA_SIGINFO) && sEarlierBusAction.sa_sigaction) {
+    sEarlierBusAction.sa_sigaction(signal, info, context);
+    return;
+  }
+  if (!(sEarlierBusAction.sa_flags & SA_SIGINFO) && sEarlierBusAction.sa_handler != SIG_DFL &&
+      sEarlierBusAction.sa_handler != SIG_IGN) {
+    sEarlierBusAction.sa_handler(signal);
+    return;
+  }
+  // The earlier disposition back; the faulting access runs again and meets it.
+  sigaction(SIGBUS, &sEarlierBusAction, nullptr);
+}
+
+// The handler is not blocked while it runs (SA_NODEFER), so the jump out of it needs no
+// signal mask saved and restored around each copy.
+bool InstallBusErrorGuard() {
+  static std::once_flag once;
+  static bool installed = false;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    installed = sigaction(SIGBUS, &action, &sEarlierBusAction) == 0;
+  });
+  return installed;
+}
+
+// memcpy that answers false where the pages of either side fault.
+bool GuardedCopy(void* to, const void* from, std::size_t count) {
+  sigjmp_buf guard;
+  if (sigsetjmp(guard, 0) != 0) {
+    tCopyGuard = nullptr;
+    return false;
+  }
+  // The fences keep the compiler from moving the guard's stores across the copy (or
+  // dropping the first as overwritten).
+  tCopyGuard = &guard;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  std::memcpy(to, from, count);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  tCopyGuard = nullptr;
+  return true;
+}
+
+}  // namespace
+
+unsigned char* CMappedBlocks::Window(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count) {
+  if (!gMappedBlocks || access == MappedAccess::kNone || fd < 0) return nullptr;
+  if (offset + count > kMappedBytes) return nullptr;
+  const bool writable = access == MappedAccess::kReadWrite;
+  if (mBase && (fd != mHandle || writable != mWritable)) Unmap();
+  if (!mBase) {
+    if (!InstallBusErrorGuard()) return nullptr;
+    void* base = mmap(nullptr, kMappedBytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
+    if (base == MAP_FAILED) return nullptr;
+    mBase = static_cast<unsigned char*>(base);
+    mHandle = fd;
+    mWritable = writable;
+    if (!LearnLength()) return nullptr;
+  }
+  if (offset + count > mKnownLength && (!LearnLength() || offset + count > mKnownLength)) return nullptr;
+  return mBase + offset;
+}
+
+bool CMappedBlocks::Read(int fd, MappedAccess access, std::uint64_t offset, void* buffer, std::uint32_t count) {
+  const unsigned char* at = Window(fd, access, offset, count);
+  return at && GuardedCopy(buffer, at, count);
+}
+
+bool CMappedBlocks::Write(int fd, MappedAccess access, std::uint64_t offset, const void* bytes,
+                          std::uint32_t count) {
+  if (access != MappedAccess::kReadWrite) return false;
+  unsigned char* at = Window(fd, access, offset, count);
+  return at && StorageWriteByCopy() && GuardedCopy(at, bytes, count);
+}
+
+bool CMappedBlocks::LearnLength() {
+  struct stat info {};
+  if (fstat(mHandle, &info) != 0) {
+    Unmap();
+    return false;
+  }
+  mKnownLength = std::uint64_t(info.st_size);
+  return true;
+}
+
+void CMappedBlocks::Shorten(std::uint64_t length) {
+  if (length < mKnownLength) mKnownLength = length;
+}
+
+void CMappedBlocks::SetLength(std::uint64_t length) {
+  if (mBase) mKnownLength = length;
+}
+
+void CMappedBlocks::Unmap() {
+  if (mBase) munmap(mBase, kMappedBytes);
+  mBase = nullptr;
+  mHandle = -1;
+  mWritable = false;
+  mKnownLength = 0;
+}

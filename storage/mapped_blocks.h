@@ -1,0 +1,74 @@
+// The block cache's moves between its lines and the document through a shared mapping of
+// the file: a block the cache misses is copied out of the kernel's page cache by memcpy
+// instead of pread(2), and a dirty block written back is copied into it instead of by
+// pwrite(2). Each saves a system call and the kernel's look-up of the file's pages, which at
+// a million records is most of a lookup's or a delete's time. The bytes land in the same
+// pages of the kernel's cache a pwrite fills, so fsync(2) of the descriptor makes them
+// durable as before, and a read or write by call sees them at once.
+//
+// Each move is a fast path that may always decline, the caller then reading or writing as
+// before: with the switch off; while the file's writes are deferred (its descriptor will
+// come to name another file); at or beyond the length the mapping knows (learnt again from
+// the file when a move passes it; a write that lengthens the file is always a call); a
+// write through a descriptor open for reading alone, or one the write fault plan
+// (io_calls.h) holds a fault for, which the call then meets (a mapped write is counted as a
+// write call); and when the copy meets a fault (the file cut short behind the holder's back,
+// the device failing, the disk full when the kernel allocates the page: SIGBUS, caught
+// around the copy alone), so that the call that follows reports what it reports.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/process_switch.h"
+
+// On unless the environment says BV_MAPPED_BLOCKS=0 when the process starts or its state
+// is reset.
+extern bool gMappedBlocks;
+
+// Sets the switch for the scope and puts the earlier setting back on the way out.
+using StMappedBlocks = StProcessSwitch<gMappedBlocks>;
+
+// How the holder's descriptor may be mapped.
+enum class MappedAccess {
+  kNone,       // not at all (its writes are deferred, or a test plans a fault in its reads)
+  kRead,       // for reading (open for reading alone)
+  kReadWrite,  // for reading and writing
+};
+
+// One block file's mapping. Its holder (CBlockFile) tells it the file's length when it
+// sets one (SetLength) and forgets it when the descriptor closes or reopens (Unmap). A
+// copy of the holder maps nothing until it moves a block. Belongs to the holder's thread.
+class CMappedBlocks {
+ public:
+  CMappedBlocks() = default;
+  // A copy starts with no mapping of its own.
+  CMappedBlocks(const CMappedBlocks&) {}
+  CMappedBlocks& operator=(const CMappedBlocks&) = delete;
+  ~CMappedBlocks() { Unmap(); }
+
+  // Copies count bytes at offset of the file open as fd into buffer: true when done, false
+  // (the buffer's bytes undefined) when declined.
+  bool Read(int fd, MappedAccess access, std::uint64_t offset, void* buffer, std::uint32_t count);
+  // Copies count bytes from bytes into the file open as fd at offset: true when done (and
+  // counted as a write call), false when declined (the file's bytes there undefined until
+  // the caller writes them by call).
+  bool Write(int fd, MappedAccess access, std::uint64_t offset, const void* bytes, std::uint32_t count);
+  // The holder is about to set the file's length: nothing at or beyond it is moved
+  // through the mapping until SetLength (or a move that learns the length) says more.
+  void Shorten(std::uint64_t length);
+  // The file is now length bytes long.
+  void SetLength(std::uint64_t length);
+  // Forgets the mapping.
+  void Unmap();
+
+  bool Mapped() const { return mBase != nullptr; }
+
+ private:
+  unsigned char* Window(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count);
+  bool LearnLength();
+
+  unsigned char* mBase = nullptr;
+  int mHandle = -1;
+  bool mWritable = false;
+  std::uint64_t mKnownLength = 0;  // bytes of the file that exist, as last learnt
+};

@@ -1,0 +1,203 @@
+#include "storage/mapped_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "storage/block_file.h"
+#include "storage/block_file_test_util.h"
+#include "storage/file_test_util.h"
+#include "storage/io_calls.h"
+
+namespace {
+
+constexpr std::uint32_t B = kPackedBlockSize;
+
+std::vector<unsigned char> Pattern(std::uint32_t block) {
+  std::vector<unsigned char> bytes(B);
+  for (std::uint32_t i = 0; i < B; ++i) bytes[i] = static_cast<unsigned char>(block * 31 + i * 7);
+  return bytes;
+}
+
+// A plain file of blocks whose bytes tell where they lie.
+class MappedBlocksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path = MakeScratchFolder() + "/blocks";
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    for (std::uint32_t block = 0; block < 4; ++block) WriteBlock(block, Pattern(block));
+  }
+  void TearDown() override {
+    reads.Unmap();
+    if (fd >= 0) close(fd);
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+  }
+  void WriteBlock(std::uint32_t block, const std::vector<unsigned char>& bytes) {
+    ASSERT_EQ(pwrite(fd, bytes.data(), B, off_t(block) * B), ssize_t(B));
+  }
+  bool Read(std::uint32_t block, std::vector<unsigned char>* bytes, MappedAccess access = MappedAccess::kReadWrite) {
+    bytes->assign(B, 0);
+    return reads.Read(fd, access, std::uint64_t(block) * B, bytes->data(), B);
+  }
+  bool Write(std::uint32_t block, const std::vector<unsigned char>& bytes,
+             MappedAccess access = MappedAccess::kReadWrite) {
+    return reads.Write(fd, access, std::uint64_t(block) * B, bytes.data(), B);
+  }
+  std::vector<unsigned char> OnDisk(std::uint32_t block) {
+    std::vector<unsigned char> bytes(B);
+    EXPECT_EQ(pread(fd, bytes.data(), B, off_t(block) * B), ssize_t(B));
+    return bytes;
+  }
+
+  StMappedBlocks mOn{true};  // whatever the environment says
+  std::string path;
+  int fd = -1;
+  CMappedBlocks reads;
+};
+
+// What is read through the mapping is what the file holds, including what was written to
+// it after the mapping was made and blocks added after it.
+TEST_F(MappedBlocksTest, ReadsWhatTheFileHoldsAsItIsWrittenAndGrows) {
+  std::vector<unsigned char> bytes;
+  ASSERT_TRUE(Read(2, &bytes));
+  EXPECT_EQ(bytes, Pattern(2));
+  EXPECT_TRUE(reads.Mapped());
+
+  WriteBlock(2, Pattern(9));
+  ASSERT_TRUE(Read(2, &bytes));
+  EXPECT_EQ(bytes, Pattern(9));
+
+  EXPECT_FALSE(Read(6, &bytes));  // beyond the end
+  WriteBlock(6, Pattern(6));
+  ASSERT_TRUE(Read(6, &bytes));   // the new length is learnt
+  EXPECT_EQ(bytes, Pattern(6));
+}
+
+// A block written through the mapping is what a read by call finds, counted as a write
+// call; a write that would lengthen the file, one through a read-only mapping and one the
+// fault plan holds a fault for are declined, so the caller's write call makes them.
+TEST_F(MappedBlocksTest, WritesLandInTheFileAndDeclineWhereACallMustMakeThem) {
+  ResetIOFaults();
+  ASSERT_TRUE(Write(1, Pattern(21)));
+  EXPECT_EQ(OnDisk(1), Pattern(21));
+  EXPECT_EQ(IOCalls().writes, 1u);
+
+  EXPECT_FALSE(Write(4, Pattern(4)));
+  EXPECT_FALSE(Write(2, Pattern(22), MappedAccess::kRead));
+  EXPECT_FALSE(Write(2, Pattern(22), MappedAccess::kNone));
+  EXPECT_EQ(OnDisk(2), Pattern(2));
+
+  for (const IOFaultPlan::Kind kind : {IOFaultPlan::kFail, IOFaultPlan::kKill}) {
+    ResetIOFaults();
+    SetIOFaultPlan({kind, 1, EIO, 0});
+    EXPECT_FALSE(Write(3, Pattern(23)));
+    EXPECT_EQ(IOCalls().writes, 0u);
+  }
+  ResetIOFaults();
+  SetIOFaultPlan({IOFaultPlan::kFail, 2, EIO, 0});
+  EXPECT_TRUE(Write(3, Pattern(23)));
+  EXPECT_FALSE(Write(3, Pattern(24)));
+  EXPECT_FALSE(IOFaultMet());
+  ResetIOFaults();
+  EXPECT_EQ(OnDisk(3), Pattern(23));
+}
+
+// Each reason to decline: the switch off, a descriptor whose writes are deferred, a read
+// past the length the holder cut the file to, a file cut short behind the holder's back (the copy's
+// bus error is caught). Another descriptor is mapped anew.
+TEST_F(MappedBlocksTest, DeclinesWhereItCannotReadAndFollowsAnotherDescriptor) {
+  std::vector<unsigned char> bytes;
+  {
+    StMappedBlocks off(false);
+    EXPECT_FALSE(Read(1, &bytes));
+  }
+  EXPECT_FALSE(Read(1, &bytes, MappedAccess::kNone));
+  EXPECT_FALSE(reads.Mapped());
+
+  ASSERT_TRUE(Read(3, &bytes));
+  ASSERT_EQ(ftruncate(fd, 3 * B), 0);
+  reads.Shorten(3 * B);
+  EXPECT_FALSE(Read(3, &bytes));
+  ASSERT_TRUE(Read(2, &bytes));
+  EXPECT_EQ(bytes, Pattern(2));
+
+  // Cut to one block by the descriptor without telling the holder: the mapping still
+  // believes in three blocks, and the copy faults.
+  ASSERT_EQ(ftruncate(fd, B), 0);
+  EXPECT_FALSE(Read(2, &bytes));
+  ASSERT_TRUE(Read(0, &bytes));
+  EXPECT_EQ(bytes, Pattern(0));
+
+  const std::string otherPath = path + "-other";
+  const int other = open(otherPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(other, 0);
+  const std::vector<unsigned char> otherBlock = Pattern(40);
+  ASSERT_EQ(pwrite(other, otherBlock.data(), B, 0), ssize_t(B));
+  bytes.assign(B, 0);
+  ASSERT_TRUE(reads.Read(other, MappedAccess::kRead, 0, bytes.data(), B));
+  EXPECT_EQ(bytes, otherBlock);
+  reads.Unmap();
+  close(other);
+}
+
+// The block cache reads the blocks it misses the same way with the mapping as without it:
+// a document of more blocks than the cache holds, changed through the cache (so blocks are
+// written back and read in again), holds the same bytes and reads the same both ways, and a
+// block damaged on disk is reported the same way.
+TEST(MappedBlockCache, TheCacheReadsTheSameWithAndWithoutTheMapping) {
+  constexpr std::uint32_t kBlocks = 40;
+  std::vector<std::vector<unsigned char>> seen[2];
+  for (const bool mapped : {true, false}) {
+    SCOPED_TRACE(mapped);
+    StMappedBlocks reads(mapped);
+    TestDocument doc(B, 8);
+    ASSERT_EQ(doc.Open(), noErr);
+    std::vector<std::uint32_t> blocks;
+    while (doc.superBlock->blockCount < kBlocks) {
+      std::uint32_t number = 0;
+      ASSERT_EQ(doc.file->Alloc(BlockHeader{kFixedDataBlockTag, 0, doc.superBlock->blockCount, 0}, &number), noErr);
+      blocks.push_back(number);
+    }
+    for (int round = 0; round < 3; ++round) {
+      for (std::uint32_t number : blocks) {
+        unsigned char* block = doc.file->GetCacheBufferPtr(number * B, true);
+        block[100 + round] = static_cast<unsigned char>(number + round);
+      }
+    }
+    doc.Close();
+    ASSERT_EQ(doc.Open(), noErr);
+    for (std::uint32_t number : blocks) {
+      const unsigned char* block = doc.file->GetCacheBufferPtr(number * B, false);
+      seen[mapped].emplace_back(block, block + B);
+      for (int round = 0; round < 3; ++round) EXPECT_EQ(block[100 + round], (number + round) & 0xFF);
+    }
+    doc.Discard();
+
+    // One byte changed on disk: the block check fails on the read in.
+    const int fd = open(doc.path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const off_t at = off_t(blocks[5]) * B + 200;
+    unsigned char byte = 0;
+    ASSERT_EQ(pread(fd, &byte, 1, at), 1);
+    byte ^= 0x20;
+    ASSERT_EQ(pwrite(fd, &byte, 1, at), 1);
+    close(fd);
+    ASSERT_EQ(doc.Open(), noErr);
+    doc.file->quietCheck = true;
+    doc.file->GetCacheBufferPtr(blocks[4] * B, false);
+    EXPECT_FALSE(doc.file->checkFailed);
+    doc.file->GetCacheBufferPtr(blocks[5] * B, false);
+    EXPECT_TRUE(doc.file->checkFailed);
+    doc.Discard();
+  }
+  EXPECT_TRUE(seen[0] == seen[1]);
+}
+
+}  // namespace
