@@ -112,9 +112,18 @@ double NumberOf(const ScriptValue& value) {
   return value.kind == kValueNumber ? value.payload.number : std::numeric_limits<double>::quiet_NaN();
 }
 
+bool IsObject(const ScriptValue& value) {
+  return value.kind == kValueTable || value.kind == kValueSelection || value.kind == kValueArray;
+}
+
 std::int16_t CompareAsNumbers(ScriptValue* left, ScriptValue* right) {
+  // Two tables, selections or arrays compare as themselves (each as a number is only 1): the
+  // same object is equal, two others are not.
+  const bool objects = IsObject(*left) && IsObject(*right);
+  const std::uint64_t a = left->payload.bits, b = right->payload.bits;
   ValueToNumber(*left);
   ValueToNumber(*right);
+  if (objects) return a == b ? 0 : (a < b ? -1 : 1);
   return NumberOrder(NumberOf(*left), NumberOf(*right));
 }
 

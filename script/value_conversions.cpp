@@ -305,11 +305,16 @@ void ValueToNumber(ScriptValue& value) {
       number = std::floor(value.payload.date / kSecondsPerDay);
       break;
     case kValueHandle:
+      // A script handle is a number the run time handed out (0 for none).
+      number = static_cast<double>(static_cast<std::int64_t>(value.payload.bits));
+      break;
     case kValueTable:
     case kValueSelection:
     case kValueArray:
-      // Tells a null object from any other; what the value held is released below.
-      number = static_cast<double>(static_cast<std::int64_t>(value.payload.bits));
+      // Tells a null object from any other. Never the object's address: that would put a
+      // different number into sums and texts on each run. What the value held is
+      // released below.
+      number = value.payload.bits != 0 ? 1 : 0;
       break;
     case kValueLoopControl: {
       CVariable* variable = value.payload.identifier ? value.payload.identifier->AsVariable() : nullptr;

@@ -42,7 +42,8 @@ void ValueToPString(const ValueTextModes& modes, const ScriptValue& value, Str25
 std::string ValueToStdString(const ValueTextModes& modes, const ScriptValue& value);
 
 // Converts the value in place to a number (kind 2), or to error 19 for kinds that have no
-// number; errors and numbers are left as they are.
+// number; errors and numbers are left as they are. A table, selection or array gives 1
+// (0 when it holds no object).
 void ValueToNumber(ScriptValue& value);
 
 // A double as a 32-bit integer, truncated toward zero; NaN gives 0 and values beyond the

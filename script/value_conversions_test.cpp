@@ -180,7 +180,7 @@ TEST_F(SelectionConversionTest, NamesASelectionAnewAtEachConversionAndReleasesIt
   selection.SetSelection(NewSelection(kChildren));
   ValueToNumber(selection);
   EXPECT_EQ(selection.kind, kValueNumber);
-  EXPECT_NE(selection.payload.number, 0);
+  EXPECT_EQ(selection.payload.number, 1);
 }
 
 TEST(ValueToNumber, ConvertsEachKindInPlace) {
@@ -199,6 +199,9 @@ TEST(ValueToNumber, ConvertsEachKindInPlace) {
       {[&] { ScriptValue v; v.SetDate(firstDay + 86400 + 23 * 3600); return v; }(), 1},
       {OfKind(kValueHandle, 0), 0},
       {OfKind(kValueHandle, 5), 5},
+      {OfKind(kValueTable, 0), 0},  // objects: 0 for none, 1 for any (not its address)
+      {OfKind(kValueSelection, 0), 0},
+      {OfKind(kValueArray, 0), 0},
       {Number(-2.25), -2.25},
   };
   for (Case& c : cases) {
@@ -250,7 +253,7 @@ TEST(ValueToNumber, ReleasesWhatTheValueHeldAndRefusesOtherKinds) {
   shared.CopyTo(other);
   ValueToNumber(other);
   EXPECT_EQ(other.kind, kValueNumber);
-  EXPECT_NE(other.payload.number, 0);
+  EXPECT_EQ(other.payload.number, 1);
   EXPECT_EQ(table->refCount, 1);  // the converted value gave its reference back
   shared.Clear();
 
@@ -258,6 +261,7 @@ TEST(ValueToNumber, ReleasesWhatTheValueHeldAndRefusesOtherKinds) {
   array.SetArray(new CAssociativeArray);
   ValueToNumber(array);  // the only reference: the array is freed (sanitizer build)
   EXPECT_EQ(array.kind, kValueNumber);
+  EXPECT_EQ(array.payload.number, 1);
 
   ScriptValue error;
   error.SetError(kErrDivideByZero);

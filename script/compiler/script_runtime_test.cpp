@@ -141,7 +141,17 @@ INSTANTIATE_TEST_SUITE_P(
                 " let v = a[1.5]\n let v += a[4]\n return s + \",\" + n + \",\" + t + \",\" + v + \",\" + CountElements(a)\nend\n",
                 "200,5,x20,50,6"},
         RunCase{"element_read_makes_it", "on main\n let a = CreateArray()\n let s = 0\n let s += a[3]\n"
-                                         " return CountElements(a) * 10 + s\nend\n", "10"}));
+                                         " return CountElements(a) * 10 + s\nend\n", "10"},
+        // An array as a number is 1 in every operation that converts it, never its address,
+        // and two arrays compare as themselves; a text index names its own element and a
+        // read past the end makes one.
+        RunCase{"array_as_a_number",
+                "on main\n let a = CreateArray()\n foreach i in (1, 6)\n  let a[i] = i\n endfor\n let k = \"2\"\n"
+                " let x = a[k]\n let t = \"\"\n let t += a[1] + a + a[8]\n let s = 0\n let s += a\n let m = a * 3\n"
+                " let n = -a\n if a\n  let s += 10\n endif\n let c = CreateArray()\n"
+                " return t + \",\" + s + \",\" + m + \",\" + n + \",\" + (not a) + \",\" + x + \",\" + CountElements(a)"
+                " + \",\" + (a = a) + (a = c) + (a <> c) + (a = 1)\nend\n",
+                "2,11,3,-1,0,0,8,1011"}));
 
 TEST_F(ScriptTest, AMissingArgumentIsAHandleOfZeroAndExtraOnesAreDropped) {
   ASSERT_EQ(Compile("on g(a, b)\n return Concat(TypeOf(b), \":\", b)\nend\n"), "");
