@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/memory.h"
 #include "foundation/process_state.h"
 #include "script/compiler/compiled_call.h"
 #include "script/compiler/compiler.h"
@@ -467,6 +469,32 @@ void Hold(ScriptValue& value, void* pointer) {
     state.ReadName(s.slot, *s.node, s.level, registers[s.target]);
 }
 
+// The first argument of a text-view call that is a loop field: a text the loop reads in
+// place is copied into the text the code keeps for the step, which the register views (no
+// handle taken and given back for each record); any other value read as kLoopField.
+[[gnu::noinline]] void LoopFieldView(RunState& state, const Step& s, ScriptValue* registers) {
+  CCompiler* const compiler = state.compiler;
+  CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
+  ScriptValue& out = registers[s.target];
+  Empty(out);
+  if (std::string_view text; !compiler->mBuildTree && LoopFieldTextOf(compiler, found, *s.node, text)) {
+    Handle& kept = state.code.FieldText(s.token);
+    if (!kept)
+      kept = NewHandle(text.size() + 1);
+    else
+      SetHandleSize(kept, text.size() + 1);
+    if (!kept || !*kept) BV_FAIL("memory error");
+    if (!text.empty()) std::memcpy(*kept, text.data(), text.size());
+    (*kept)[text.size()] = 0;
+    out.kind = kValueText;
+    out.payload.handle = kept;
+    return;
+  }
+  compiler->mNesting = state.base + s.level;
+  ReadLoopFieldOf(compiler, found, *s.node, out);
+  compiler->mNesting = state.base;
+}
+
 // A register that views a local's text for the length of a call: given back unreleased at
 // the call's end, also when the call throws.
 class StViewedArgument {
@@ -530,11 +558,12 @@ class StViewedArgument {
   ScriptValue& out = registers[s.target];
   {
     // The first argument views its local's text when it holds it still (nothing ran since).
-    const ScriptValue* viewed = ViewableText(state.frame, s.slot);
+    const ScriptValue* viewed = s.slot >= 0 ? ViewableText(state.frame, s.slot) : nullptr;
+    const Handle held = viewed ? viewed->payload.handle
+                        : s.pc2 > 0 ? state.code.FieldText(s.pc2 - 1)
+                                    : nullptr;
     ScriptValue& first = registers[s.other];
-    const StViewedArgument view(viewed && first.kind == kValueText && first.payload.handle == viewed->payload.handle
-                                    ? &first
-                                    : nullptr);
+    const StViewedArgument view(held && first.kind == kValueText && first.payload.handle == held ? &first : nullptr);
     if (compiler->mError != kErrUserBreak) {
       compiler->mNesting = state.base + s.level;
       compiler->CallFunction(*s.node, &arguments, &out);
@@ -1466,6 +1495,7 @@ op_kReadView: ReadView(*state, *step, registers); BV_NEXT();
 op_kNumberIn: NumberIn(*step, registers, state->frame.slots); BV_NEXT();
 op_kCopyElementIn: step = CopyElementIn(*state, *step, registers, steps); BV_GO();
 op_kCallTextView: CallTextView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
+op_kLoopFieldView: LoopFieldView(*state, *step, registers); BV_NEXT();
 op_kLoopField: {
   CIdentifier* found = state->Find(step->slot, *step->node, kWholeChain);
   compiler->mNesting = state->base + step->level;
