@@ -374,10 +374,30 @@ std::string EvaluateSearchText(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// A whole number written in at most 15 digits is a constant, -1 (true) or -2 (0, false) as
+// its parse reads it; 0 for any other text.
+int DigitsConstant(const std::string& expression) {
+  if (expression.size() > 15) return 0;
+  bool zero = true;
+  for (const char c : expression) {
+    if (c < '0' || c > '9') return 0;
+    zero = zero && c == '0';
+  }
+  return zero ? -2 : -1;
+}
+
+}  // namespace
+
 int ExtractSimpleTerms(const std::string& expression, CNameTable* names, std::int16_t searchTable,
                        std::vector<SearchTerm>& terms, int maxTerms) {
   terms.clear();
   if (expression.empty()) return 0;
+  // Selecting all records ("1") is the commonest search a script makes on each pass of a
+  // loop: a number in digits is known without the two parses below.
+  if (gSearchFastPaths)
+    if (const int constant = DigitsConstant(expression)) return constant;
   {
     OwnedNames overflow(new CNameTable(names, "oflowNT"));
     CParser collector;
