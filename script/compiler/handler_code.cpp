@@ -1181,8 +1181,8 @@ class CHandlerCode::Builder {
       call.op = Op::kCallTextView;
       call.slot = viewed;  // the local whose text the first argument may view
     } else if (fieldText >= 0) {
-      call.op = Op::kCallTextView;
-      call.pc2 = fieldText + 1;  // the kept text the first argument may view
+      call.op = Op::kCallFieldView;
+      call.pc2 = fieldText + 1;  // the kept text the first argument's read lends
     }
     call.handler = routine == &CallCompiledHandler;
     call.inlined = InlinedOf(routine, cells.size());

@@ -126,8 +126,8 @@ class CHandlerCode {
   // The end of a local of slot that no table holds: a plain variable with nothing set but
   // its value is kept for the slot (its value released); any other identifier is disposed.
   void DisposeLocal(std::int32_t slot, CIdentifier* identifier) const;
-  // The text handle kept for a loop field's view (a step's index of them); null until
-  // first needed, disposed with the code.
+  // The text handle kept for a loop field given to a text-view call (a step's index of
+  // them), lent to the call's register while it runs; null when none is kept.
   Handle& FieldText(std::int32_t index) const { return mFieldTexts[static_cast<std::size_t>(index)]; }
 
 

@@ -470,8 +470,9 @@ void Hold(ScriptValue& value, void* pointer) {
 }
 
 // The first argument of a text-view call that is a loop field: a text the loop reads in
-// place is copied into the text the code keeps for the step, which the register views (no
-// handle taken and given back for each record); any other value read as kLoopField.
+// place is copied into the handle the code keeps for the step, which the register owns
+// until the call gives it back (no handle taken and given back for each record); any
+// other value read as kLoopField.
 [[gnu::noinline]] void LoopFieldView(RunState& state, const Step& s, ScriptValue* registers) {
   CCompiler* const compiler = state.compiler;
   CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
@@ -479,15 +480,17 @@ void Hold(ScriptValue& value, void* pointer) {
   Empty(out);
   if (std::string_view text; !compiler->mBuildTree && LoopFieldTextOf(compiler, found, *s.node, text)) {
     Handle& kept = state.code.FieldText(s.token);
-    if (!kept)
-      kept = NewHandle(text.size() + 1);
+    Handle handle = kept;
+    kept = nullptr;  // lent to the register: released with it if the call is not reached
+    if (!handle)
+      handle = NewHandle(text.size() + 1);
     else
-      SetHandleSize(kept, text.size() + 1);
-    if (!kept || !*kept) BV_FAIL("memory error");
-    if (!text.empty()) std::memcpy(*kept, text.data(), text.size());
-    (*kept)[text.size()] = 0;
+      SetHandleSize(handle, text.size() + 1);
+    if (!handle || !*handle) BV_FAIL("memory error");
+    if (!text.empty()) std::memcpy(*handle, text.data(), text.size());
+    (*handle)[text.size()] = 0;
     out.kind = kValueText;
-    out.payload.handle = kept;
+    out.payload.handle = handle;
     return;
   }
   compiler->mNesting = state.base + s.level;
@@ -558,17 +561,35 @@ class StViewedArgument {
   ScriptValue& out = registers[s.target];
   {
     // The first argument views its local's text when it holds it still (nothing ran since).
-    const ScriptValue* viewed = s.slot >= 0 ? ViewableText(state.frame, s.slot) : nullptr;
-    const Handle held = viewed ? viewed->payload.handle
-                        : s.pc2 > 0 ? state.code.FieldText(s.pc2 - 1)
-                                    : nullptr;
+    const ScriptValue* viewed = ViewableText(state.frame, s.slot);
     ScriptValue& first = registers[s.other];
-    const StViewedArgument view(held && first.kind == kValueText && first.payload.handle == held ? &first : nullptr);
+    const StViewedArgument view(viewed && first.kind == kValueText && first.payload.handle == viewed->payload.handle
+                                    ? &first
+                                    : nullptr);
     if (compiler->mError != kErrUserBreak) {
       compiler->mNesting = state.base + s.level;
       compiler->CallFunction(*s.node, &arguments, &out);
       compiler->mNesting = state.base;
     }
+  }
+  EndBuiltinCall(registers, s, count);
+}
+
+// The call of a text-view built-in whose first argument kLoopFieldView read (pc2 - 1: its
+// kept text): the call's text, which the built-in only read, kept for the next.
+[[gnu::always_inline]] inline void CallFieldView(RunState& state, const Step& s, std::size_t count) {
+  CCompiler* const compiler = state.compiler;
+  ScriptValue* const registers = state.frame.registers;
+  ParameterArray& arguments = BuiltinArguments(registers, s, count);
+  if (compiler->mError != kErrUserBreak) {
+    compiler->mNesting = state.base + s.level;
+    compiler->CallFunction(*s.node, &arguments, &registers[s.target]);
+    compiler->mNesting = state.base;
+  }
+  ScriptValue& first = registers[s.other];
+  if (Handle& kept = state.code.FieldText(s.pc2 - 1); !kept && first.kind == kValueText && first.payload.handle) {
+    kept = first.payload.handle;
+    first.kind = kValueEmpty;
   }
   EndBuiltinCall(registers, s, count);
 }
@@ -1495,6 +1516,7 @@ op_kReadView: ReadView(*state, *step, registers); BV_NEXT();
 op_kNumberIn: NumberIn(*step, registers, state->frame.slots); BV_NEXT();
 op_kCopyElementIn: step = CopyElementIn(*state, *step, registers, steps); BV_GO();
 op_kCallTextView: CallTextView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
+op_kCallFieldView: CallFieldView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
 op_kLoopFieldView: LoopFieldView(*state, *step, registers); BV_NEXT();
 op_kLoopField: {
   CIdentifier* found = state->Find(step->slot, *step->node, kWholeChain);
