@@ -388,6 +388,15 @@ int DigitsConstant(const std::string& expression) {
   return zero ? -2 : -1;
 }
 
+// The selection of a constant search (-2 false, -1 true): none, or all unless constricting.
+void SelectConstant(CSelection* selection, int constant, bool constrict) {
+  gLastSearchTrace.road = SearchRoad::kConstant;
+  if (constant == -2)
+    selection->Clear();
+  else if (!constrict)
+    selection->SelectAll();
+}
+
 }  // namespace
 
 int ExtractSimpleTerms(const std::string& expression, CNameTable* names, std::int16_t searchTable,
@@ -487,7 +496,6 @@ bool RunSearchExpression(const char* expression, CSelection* selection, bool wit
     }
   }
 
-  SearchContext context(selection, working, withSubRecords, outerNames);
   bool success = true;
   if (const SelectionSpecifierKind kind = ParseSelectionSpecifier(working); kind != kNotASpecifier) {
     // The records in view: what the run's context gives for the table, else none.
@@ -502,15 +510,15 @@ bool RunSearchExpression(const char* expression, CSelection* selection, bool wit
     } else {
       selection->Clear();
     }
+  } else if (const int constant = gSearchFastPaths ? DigitsConstant(working) : 0) {
+    // A number in digits: all records or none, without the fields' names made.
+    SelectConstant(selection, constant, constrict);
   } else {
+    SearchContext context(selection, working, withSubRecords, outerNames);
     std::vector<SearchTerm> terms;
     const int n = ExtractSimpleTerms(working, context.Names(), context.Table(), terms, kMaxSimpleTerms);
     if (n == -2 || n == -1) {
-      gLastSearchTrace.road = SearchRoad::kConstant;
-      if (n == -2)
-        selection->Clear();
-      else if (!constrict)
-        selection->SelectAll();
+      SelectConstant(selection, n, constrict);
     } else if (n >= 1 && AllIndexedOnTable(terms, context.Table())) {
       gLastSearchTrace.road = SearchRoad::kFieldSearch;
       gLastSearchTrace.terms = terms;
