@@ -1,8 +1,8 @@
 // The built program on an X display opens the sample with a script the document keeps,
 // whose Before handler (run as the Names list opens) loops over the sample's transactions
 // twice: once reading only a few of their fields, once also using the loop variable itself
-// (which loads each record whole). Both loops must read the same fields; the handler
-// writes what each read into a file of the program's cache folder.
+// (which loads each record whole), some given to text built-ins. Both loops must read the
+// same fields; the handler writes what each read into a file of the program's cache folder.
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -27,13 +27,13 @@ constexpr const char* kLoops =
     "  let a = \"\"\n"
     "  foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
     "    if t.Gross <> 0\n"
-    "      let a += t.OurRef + \"=\" + t.Type + \" \" + t.Gross + \";\"\n"
+    "      let a += t.OurRef + \"=\" + t.Type + \" \" + t.Gross + Lower(t.Type) + Length(t.OurRef) + \";\"\n"
     "    endif\n"
     "  endfor\n"
     "  let b = \"\"\n"
     "  foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
     "    if t > 0 and t.Gross <> 0\n"
-    "      let b += t.OurRef + \"=\" + t.Type + \" \" + t.Gross + \";\"\n"
+    "      let b += t.OurRef + \"=\" + t.Type + \" \" + t.Gross + Lower(t.Type) + Length(t.OurRef) + \";\"\n"
     "    endif\n"
     "  endfor\n"
     "  let out = File_Open(\"CACHE/loops.txt\", \"w\")\n"

@@ -374,10 +374,39 @@ std::string EvaluateSearchText(const std::string& text) {
   return out;
 }
 
+namespace {
+
+// A whole number written in at most 15 digits is a constant, -1 (true) or -2 (0, false) as
+// its parse reads it; 0 for any other text.
+int DigitsConstant(const std::string& expression) {
+  if (expression.size() > 15) return 0;
+  bool zero = true;
+  for (const char c : expression) {
+    if (c < '0' || c > '9') return 0;
+    zero = zero && c == '0';
+  }
+  return zero ? -2 : -1;
+}
+
+// The selection of a constant search (-2 false, -1 true): none, or all unless constricting.
+void SelectConstant(CSelection* selection, int constant, bool constrict) {
+  gLastSearchTrace.road = SearchRoad::kConstant;
+  if (constant == -2)
+    selection->Clear();
+  else if (!constrict)
+    selection->SelectAll();
+}
+
+}  // namespace
+
 int ExtractSimpleTerms(const std::string& expression, CNameTable* names, std::int16_t searchTable,
                        std::vector<SearchTerm>& terms, int maxTerms) {
   terms.clear();
   if (expression.empty()) return 0;
+  // Selecting all records ("1") is the commonest search a script makes on each pass of a
+  // loop: a number in digits is known without the two parses below.
+  if (gSearchFastPaths)
+    if (const int constant = DigitsConstant(expression)) return constant;
   {
     OwnedNames overflow(new CNameTable(names, "oflowNT"));
     CParser collector;
@@ -467,7 +496,6 @@ bool RunSearchExpression(const char* expression, CSelection* selection, bool wit
     }
   }
 
-  SearchContext context(selection, working, withSubRecords, outerNames);
   bool success = true;
   if (const SelectionSpecifierKind kind = ParseSelectionSpecifier(working); kind != kNotASpecifier) {
     // The records in view: what the run's context gives for the table, else none.
@@ -482,15 +510,15 @@ bool RunSearchExpression(const char* expression, CSelection* selection, bool wit
     } else {
       selection->Clear();
     }
+  } else if (const int constant = gSearchFastPaths ? DigitsConstant(working) : 0) {
+    // A number in digits: all records or none, without the fields' names made.
+    SelectConstant(selection, constant, constrict);
   } else {
+    SearchContext context(selection, working, withSubRecords, outerNames);
     std::vector<SearchTerm> terms;
     const int n = ExtractSimpleTerms(working, context.Names(), context.Table(), terms, kMaxSimpleTerms);
     if (n == -2 || n == -1) {
-      gLastSearchTrace.road = SearchRoad::kConstant;
-      if (n == -2)
-        selection->Clear();
-      else if (!constrict)
-        selection->SelectAll();
+      SelectConstant(selection, n, constrict);
     } else if (n >= 1 && AllIndexedOnTable(terms, context.Table())) {
       gLastSearchTrace.road = SearchRoad::kFieldSearch;
       gLastSearchTrace.terms = terms;

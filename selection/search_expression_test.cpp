@@ -91,7 +91,7 @@ TEST_F(SearchExpressionTest, ConstantsClearOrSelectAllAndUnknownNamesFallToTheEx
 // A text with no name in it is read without the searched table's names: it finds what the
 // general way, which makes them, finds.
 TEST_F(SearchExpressionTest, TextsWithoutNamesFindWhatTheGeneralWayFinds) {
-  for (const char* text : {"1", "0", "(1 + 2) * 0", "\"12\" = \"12\"", "'1/1/2020' < '2/2/2020'", "2 > 3 or 4 > 3",
+  for (const char* text : {"1", "0", "007", "000", "123456789012345", "1234567890123456", "1.5", "1 ", "(1 + 2) * 0", "\"12\" = \"12\"", "'1/1/2020' < '2/2/2020'", "2 > 3 or 4 > 3",
                            "\"a\" = \"a\"", "Period = 3"}) {
     SCOPED_TRACE(text);
     std::vector<std::uint32_t> found[2];

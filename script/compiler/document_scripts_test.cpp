@@ -215,7 +215,20 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
         // A text the loop leaves to the field reader: its read and comparison as before.
         "  if t.Description = \"\"\n   let s += \"d\"\n  endif\n"
         "  let e = t.OurRef >= \"JN2\"\n  let n = t.Type <> \"JN\"\n  let s += e + \"\" + n + \";\"\n endfor\n"
-        " ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"\"`)\n return s\nend\n");
+        " ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"\"`)\n return s\nend\n"
+        // Fields given to the text built-ins that read their first argument in place: texts
+        // the loop reads where they lie (one changed meanwhile, longer, then shorter again),
+        // one nested in another's call, and a text the loop leaves to the field reader.
+        "on viewed\n let s = \"\"\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
+        "  if t.OurRef = \"JN1\"\n   ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"tz2long\"`)\n"
+        "  endif\n"
+        "  let s += Length(t.OurRef) + \"\" + Upper(t.TheirRef) + Mid(t.OurRef, Length(t.Type), 2) +"
+        " Length(t.Description) + Lower(t.Type) + \";\"\n endfor\n"
+        " ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"\"`)\n return s\nend\n"
+        // The same where the loop reads only the fields it names.
+        "on viewedAlone\n let s = \"\"\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
+        "  let s += Length(t.OurRef) + \"\" + Right(t.OurRef, 1) + Left(t.Type, 1, 1) +"
+        " ByteLength(t.Description) + \";\"\n endfor\n return s\nend\n");
   Reopen();
   // The field reader the program's start-up installs after the selection engine's: the one
   // that chooses how a loop reads each field.
@@ -251,6 +264,8 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
     EXPECT_EQ(call("changing"), "JN1=;JN2=new;JN3=;") << fast;
     EXPECT_EQ(call("amounts"), "JN1//10.25;JN2/T2/20.25;JN3//30.25;60.75") << fast;
     EXPECT_EQ(call("compared"), "bcd00;ad10;d10;") << fast;
+    EXPECT_EQ(call("viewed"), "3N10jn;3TZ2LONGN20jn;3N30jn;") << fast;
+    EXPECT_EQ(call("viewedAlone"), "31J0;32J0;33J0;") << fast;
   }
   EXPECT_EQ(call("fields"), "JN1=JN;JN3=JN;");
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
 #include "platform/tsv_table.h"
@@ -207,7 +208,7 @@ class CHandlerCode::Builder {
         const Step& step = steps[i];
         if (step.op == Op::kWalk || (step.op == Op::kCall && step.table)) alone = false;
         if (step.slot != loop.slot || step.op == Op::kLoopBackRange || step.op == Op::kEndLoop) continue;
-        if (step.op != Op::kLoopField) {
+        if (step.op != Op::kLoopField && step.op != Op::kLoopFieldView) {
           alone = false;
         } else if (const std::int16_t field = LoopFieldNumber(*step.node);
                    std::find(fields.begin(), fields.end(), field) == fields.end()) {
@@ -1084,12 +1085,20 @@ class CHandlerCode::Builder {
   // The slot of a local that a text-view built-in's call may pass as a view: its first
   // argument, when no later one runs code (which might change the local); -1 for none.
   std::int32_t ViewedLocal(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells) const {
-    if (callee.kind != kValueFunction || cells.empty() || !IsIdentifierReference(*cells[0]) ||
-        !IsTextViewBuiltin(CalleeName(callee)))
-      return -1;
-    for (std::size_t i = 1; i < cells.size(); ++i)
-      if (!RunsNoCode(cells[i])) return -1;
+    if (!ViewsFirstArgument(callee, cells) || !IsIdentifierReference(*cells[0])) return -1;
     return SlotOfReference(*cells[0]);
+  }
+
+  // A text-view built-in's call whose other arguments run no code: its first may be viewed.
+  bool ViewsFirstArgument(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells) const {
+    if (callee.kind != kValueFunction || cells.empty() || !IsTextViewBuiltin(CalleeName(callee))) return false;
+    return std::all_of(cells.begin() + 1, cells.end(), [this](const ScriptValue* cell) { return RunsNoCode(cell); });
+  }
+
+  // Such a call's first argument a loop field: read into a text the code keeps.
+  bool ViewedLoopField(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells) const {
+    return ViewsFirstArgument(callee, cells) && cells[0]->kind == kValueLoopFieldReference &&
+           cells[0]->payload.identifier;
   }
 
   // The tree computes its value from literals and locals by operators and name-free
@@ -1126,6 +1135,8 @@ class CHandlerCode::Builder {
     const bool inlinedInPlace = InlinedInPlace(cells, InlinedOf(routine, cells.size()), first, target, inPlaceFrom);
     std::size_t inPlace = kNone;
     const std::int32_t viewed = inlinedInPlace ? -1 : ViewedLocal(callee, cells);
+    const bool viewedField = !inlinedInPlace && ViewedLoopField(callee, cells);
+    std::int32_t fieldText = -1;
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const ScriptValue* argument = cells[i];
       if (inlinedInPlace && i == inPlaceFrom) inPlace = EmitInlined();
@@ -1144,6 +1155,16 @@ class CHandlerCode::Builder {
         read.slot = viewed;
         continue;
       }
+      if (i == 0 && viewedField) {
+        Step& read = Emit(Op::kLoopFieldView, reg);
+        read.node = argument;
+        read.level = StepLevel(level + 1);
+        read.slot = SlotOfReference(*argument);
+        fieldText = static_cast<std::int32_t>(mCode.mFieldTexts.size());
+        read.token = fieldText;
+        mCode.mFieldTexts.push_back(nullptr);
+        continue;
+      }
       Compile(argument, reg, level + 1);
     }
     if (inlinedInPlace && inPlace == kNone) inPlace = EmitInlined();
@@ -1159,6 +1180,9 @@ class CHandlerCode::Builder {
     if (viewed >= 0) {
       call.op = Op::kCallTextView;
       call.slot = viewed;  // the local whose text the first argument may view
+    } else if (fieldText >= 0) {
+      call.op = Op::kCallFieldView;
+      call.pc2 = fieldText + 1;  // the kept text the first argument's read lends
     }
     call.handler = routine == &CallCompiledHandler;
     call.inlined = InlinedOf(routine, cells.size());
@@ -1183,6 +1207,7 @@ CHandlerCode::CHandlerCode(const CCompiler& compiler, const CHandler& handler) {
 
 
 CHandlerCode::~CHandlerCode() {
+  for (Handle text : mFieldTexts) DisposeHandle(text);
   for (std::vector<CVariable*>& kept : mKept)
     for (CVariable* variable : kept) variable->Dispose();
 }

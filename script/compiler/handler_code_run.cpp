@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/memory.h"
 #include "foundation/process_state.h"
 #include "script/compiler/compiled_call.h"
 #include "script/compiler/compiler.h"
@@ -467,6 +469,35 @@ void Hold(ScriptValue& value, void* pointer) {
     state.ReadName(s.slot, *s.node, s.level, registers[s.target]);
 }
 
+// The first argument of a text-view call that is a loop field: a text the loop reads in
+// place is copied into the handle the code keeps for the step, which the register owns
+// until the call gives it back (no handle taken and given back for each record); any
+// other value read as kLoopField.
+[[gnu::noinline]] void LoopFieldView(RunState& state, const Step& s, ScriptValue* registers) {
+  CCompiler* const compiler = state.compiler;
+  CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
+  ScriptValue& out = registers[s.target];
+  Empty(out);
+  if (std::string_view text; !compiler->mBuildTree && LoopFieldTextOf(compiler, found, *s.node, text)) {
+    Handle& kept = state.code.FieldText(s.token);
+    Handle handle = kept;
+    kept = nullptr;  // lent to the register: released with it if the call is not reached
+    if (!handle)
+      handle = NewHandle(text.size() + 1);
+    else
+      SetHandleSize(handle, text.size() + 1);
+    if (!handle || !*handle) BV_FAIL("memory error");
+    if (!text.empty()) std::memcpy(*handle, text.data(), text.size());
+    (*handle)[text.size()] = 0;
+    out.kind = kValueText;
+    out.payload.handle = handle;
+    return;
+  }
+  compiler->mNesting = state.base + s.level;
+  ReadLoopFieldOf(compiler, found, *s.node, out);
+  compiler->mNesting = state.base;
+}
+
 // A register that views a local's text for the length of a call: given back unreleased at
 // the call's end, also when the call throws.
 class StViewedArgument {
@@ -540,6 +571,25 @@ class StViewedArgument {
       compiler->CallFunction(*s.node, &arguments, &out);
       compiler->mNesting = state.base;
     }
+  }
+  EndBuiltinCall(registers, s, count);
+}
+
+// The call of a text-view built-in whose first argument kLoopFieldView read (pc2 - 1: its
+// kept text): the call's text, which the built-in only read, kept for the next.
+[[gnu::always_inline]] inline void CallFieldView(RunState& state, const Step& s, std::size_t count) {
+  CCompiler* const compiler = state.compiler;
+  ScriptValue* const registers = state.frame.registers;
+  ParameterArray& arguments = BuiltinArguments(registers, s, count);
+  if (compiler->mError != kErrUserBreak) {
+    compiler->mNesting = state.base + s.level;
+    compiler->CallFunction(*s.node, &arguments, &registers[s.target]);
+    compiler->mNesting = state.base;
+  }
+  ScriptValue& first = registers[s.other];
+  if (Handle& kept = state.code.FieldText(s.pc2 - 1); !kept && first.kind == kValueText && first.payload.handle) {
+    kept = first.payload.handle;
+    first.kind = kValueEmpty;
   }
   EndBuiltinCall(registers, s, count);
 }
@@ -1466,6 +1516,8 @@ op_kReadView: ReadView(*state, *step, registers); BV_NEXT();
 op_kNumberIn: NumberIn(*step, registers, state->frame.slots); BV_NEXT();
 op_kCopyElementIn: step = CopyElementIn(*state, *step, registers, steps); BV_GO();
 op_kCallTextView: CallTextView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
+op_kCallFieldView: CallFieldView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
+op_kLoopFieldView: LoopFieldView(*state, *step, registers); BV_NEXT();
 op_kLoopField: {
   CIdentifier* found = state->Find(step->slot, *step->node, kWholeChain);
   compiler->mNesting = state->base + step->level;

@@ -114,6 +114,11 @@ enum class CHandlerCode::Op : std::uint8_t {
                      // the call's slot the same local); any other value: as kRead
   kCallTextView,     // kCall of a text-view built-in (no table, not inlined) whose first
                      // argument kReadView read: the local's text (slot) it views is not released
+  kLoopFieldView,    // target = a loop field (as kLoopField) for the text-view call after: a
+                     // text the loop reads in place copied into the code's kept text token,
+                     // lent to the register; any other value: as kLoopField
+  kCallFieldView,    // kCall of a text-view built-in whose first argument kLoopFieldView read:
+                     // the argument's text kept as the code's text pc2 - 1 when none is kept
   kCopyElementIn,    // node's array (slot)'s compact place for key a + token given ("=" or
                      // "+=", token2) the number of its place for key a + pc2, both held (a: a
                      // local); on at jump, past the assignment's steps
@@ -162,7 +167,7 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kCall) X(kFindArray) X(kElement) X(kFindTarget) X(kFindTargetArray) X(kElementTarget) X(kAssignName) \
   X(kAssignFound) X(kAssignElement) X(kJumpIfFalse) X(kLoopNext) X(kEvaluate) X(kJump) X(kReturn)        \
   X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kModByLiteral) X(kElementIn)              \
-  X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kReadView) X(kCallTextView) X(kCopyElementIn) X(kNumberIn) \
+  X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kReadView) X(kCallTextView) X(kLoopFieldView) X(kCallFieldView) X(kCopyElementIn) X(kNumberIn) \
   X(kLoopBackRange) X(kLoopBackTest)      \
   X(kAssignBinary) X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn) \
   X(kTestElementIn) X(kTestModIn)
