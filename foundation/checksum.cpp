@@ -1,5 +1,7 @@
 #include "foundation/checksum.h"
 
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -30,8 +32,12 @@ __attribute__((target("avx2"))) std::uint32_t LaneTotal(__m256i v) {
 // and vpmaddubsw weighs them by how many b additions each still takes part in (at most 64,
 // so that a pair of weighted bytes stays within 16 bits). The bias comes off the totals at
 // the end, modulo 2^32 like every other grouping. Gives the bytes it took.
+// With a destination, each 64 bytes are stored there as they are loaded, so that a copy
+// and its sum read the source once.
+template <bool kCopy>
 __attribute__((target("avx2"))) std::uint32_t AddChunks64(std::uint32_t& a, std::uint32_t& b,
-                                                           const signed char* bytes, std::uint32_t run) {
+                                                           const signed char* bytes, std::uint32_t run,
+                                                           signed char* to) {
   const std::uint32_t steps = run / 64;
   const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
   const __m256i zero = _mm256_setzero_si256();
@@ -45,8 +51,15 @@ __attribute__((target("avx2"))) std::uint32_t AddChunks64(std::uint32_t& a, std:
   __m256i weighted = zero;  // of the weighted bytes
   for (std::uint32_t k = 0; k < steps; ++k) {
     const auto* at = reinterpret_cast<const __m256i*>(bytes + 64 * k);
-    const __m256i first = _mm256_xor_si256(_mm256_loadu_si256(at), bias);
-    const __m256i second = _mm256_xor_si256(_mm256_loadu_si256(at + 1), bias);
+    const __m256i firstRaw = _mm256_loadu_si256(at);
+    const __m256i secondRaw = _mm256_loadu_si256(at + 1);
+    if constexpr (kCopy) {
+      auto* into = reinterpret_cast<__m256i*>(to + 64 * k);
+      _mm256_storeu_si256(into, firstRaw);
+      _mm256_storeu_si256(into + 1, secondRaw);
+    }
+    const __m256i first = _mm256_xor_si256(firstRaw, bias);
+    const __m256i second = _mm256_xor_si256(secondRaw, bias);
     earlier = _mm256_add_epi32(earlier, sums);
     sums = _mm256_add_epi32(sums, _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
     const __m256i firstWeighted = _mm256_madd_epi16(_mm256_maddubs_epi16(first, weightsFirst), ones);
@@ -79,16 +92,19 @@ bool HaveAvx2() {
 
 // Adds run bytes to the sums a (of bytes) and b (of a after each byte) without reducing.
 // Between reductions both are plain sums modulo 2^32, so any grouping gives the same bits
-// as the byte-at-a-time walk, wrapped signed bytes included.
-void AddRun(std::uint32_t& a, std::uint32_t& b, const signed char* bytes, std::uint32_t run) {
+// as the byte-at-a-time walk, wrapped signed bytes included. A non-null to receives a copy
+// of the run.
+void AddRun(std::uint32_t& a, std::uint32_t& b, const signed char* bytes, std::uint32_t run, signed char* to) {
   std::uint32_t i = 0;
 #if BV_CHECKSUM_AVX2
   if (run >= 64 && HaveAvx2()) {
-    const std::uint32_t taken = AddChunks64(a, b, bytes, run);
+    const std::uint32_t taken = to ? AddChunks64<true>(a, b, bytes, run, to) : AddChunks64<false>(a, b, bytes, run, to);
     bytes += taken;
     run -= taken;
+    if (to) to += taken;
   }
 #endif
+  if (to) std::memcpy(to, bytes, run);
 #if defined(__SSE2__)
   // 16 bytes at a time: per lane the bytes' sum, the sum of the sums of the earlier
   // chunks, and the bytes weighted by how many b additions each still takes part in.
@@ -125,14 +141,16 @@ void AddRun(std::uint32_t& a, std::uint32_t& b, const signed char* bytes, std::u
 }
 }  // namespace
 
-std::uint32_t SignedAdler32(std::uint32_t start, const void* data, std::uint32_t length) {
-  return SignedAdler32Replacing(start, data, length, 0, nullptr);
-}
-
-std::uint32_t SignedAdler32Replacing(std::uint32_t start, const void* data, std::uint32_t length,
-                                     std::uint32_t wordOffset, const unsigned char* word) {
+namespace {
+std::uint32_t Sum(std::uint32_t start, const void* data, std::uint32_t length, std::uint32_t wordOffset,
+                  const unsigned char* word, void* to) {
   if (!data) return 1;
   auto remaining = static_cast<std::uint16_t>(length);
+  // The bytes beyond the summed length are copied apart.
+  if (to && length > remaining) {
+    std::memcpy(static_cast<unsigned char*>(to) + remaining, static_cast<const unsigned char*>(data) + remaining,
+                length - remaining);
+  }
   if (remaining == 0) return start;
   if (word && std::uint32_t(wordOffset) + 4 > remaining) word = nullptr;
   std::uint32_t a = start & 0xFFFF;
@@ -142,7 +160,7 @@ std::uint32_t SignedAdler32Replacing(std::uint32_t start, const void* data, std:
   while (remaining > 0) {
     std::uint32_t run = remaining < kBytesPerReduction ? remaining : kBytesPerReduction;
     remaining = static_cast<std::uint16_t>(remaining - run);
-    AddRun(a, b, bytes, run);
+    AddRun(a, b, bytes, run, to ? static_cast<signed char*>(to) + done : nullptr);
     // The replaced word's bytes inside this run stand in for the data's (a word across a
     // reduction splits with it): each difference counts once in a and, in b, once for
     // every byte from its place to the run's end.
@@ -160,4 +178,19 @@ std::uint32_t SignedAdler32Replacing(std::uint32_t start, const void* data, std:
     b %= kModulus;
   }
   return (b << 16) | a;
+}
+}  // namespace
+
+std::uint32_t SignedAdler32(std::uint32_t start, const void* data, std::uint32_t length) {
+  return Sum(start, data, length, 0, nullptr, nullptr);
+}
+
+std::uint32_t SignedAdler32Replacing(std::uint32_t start, const void* data, std::uint32_t length,
+                                     std::uint32_t wordOffset, const unsigned char* word) {
+  return Sum(start, data, length, wordOffset, word, nullptr);
+}
+
+std::uint32_t SignedAdler32Copying(std::uint32_t start, void* to, const void* data, std::uint32_t length,
+                                   std::uint32_t wordOffset, const unsigned char* word) {
+  return Sum(start, data, length, wordOffset, word, to);
 }

@@ -15,3 +15,8 @@ std::uint32_t SignedAdler32(std::uint32_t start, const void* data, std::uint32_t
 // null word, or one that does not lie within the summed length, replaces nothing.
 std::uint32_t SignedAdler32Replacing(std::uint32_t start, const void* data, std::uint32_t length,
                                      std::uint32_t wordOffset, const unsigned char* word);
+
+// SignedAdler32Replacing of the length bytes at data while they are copied to to (which
+// does not overlap them), each read once. With a null data nothing is copied.
+std::uint32_t SignedAdler32Copying(std::uint32_t start, void* to, const void* data, std::uint32_t length,
+                                   std::uint32_t wordOffset, const unsigned char* word);

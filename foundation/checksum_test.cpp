@@ -114,4 +114,28 @@ TEST(SignedAdler32, ReplacingAWordEqualsSummingACopy) {
   EXPECT_EQ(SignedAdler32Replacing(9, data.data(), 100, 0, nullptr), SignedAdler32(9, data.data(), 100));
 }
 
+// A sum taken while copying equals the sum of the source taken apart and copies every byte
+// exactly, over lengths on either side of the 64-byte steps and the reduction, from and to
+// unaligned places, and beyond the 16-bit summed length (copied, not summed).
+TEST(SignedAdler32, CopyingGivesTheSeparateSumAndAnExactCopy) {
+  std::mt19937 random(11);
+  std::vector<unsigned char> data(70000);
+  for (unsigned char& c : data) c = static_cast<unsigned char>(random());
+  const unsigned char word[4] = {0x80, 0x7F, 0x00, 0xFF};
+  for (std::uint32_t length : {0u, 1u, 63u, 64u, 65u, 100u, 5552u, 5553u, 8192u, 65535u, 65536u, 65600u}) {
+    for (std::uint32_t shift : {0u, 3u}) {
+      const unsigned char* from = data.data() + shift;
+      std::vector<unsigned char> to(length + 8, 0xA5);
+      const std::uint32_t sum = SignedAdler32Copying(5, to.data() + 1, from, length, 8, word);
+      EXPECT_EQ(sum, SignedAdler32Replacing(5, from, length, 8, word)) << length << " " << shift;
+      EXPECT_TRUE(std::equal(from, from + length, to.begin() + 1)) << length << " " << shift;
+      EXPECT_EQ(to[0], 0xA5);
+      EXPECT_EQ(to[length + 1], 0xA5);
+    }
+  }
+  unsigned char untouched = 0x5A;
+  EXPECT_EQ(SignedAdler32Copying(5, &untouched, nullptr, 1, 0, nullptr), 1u);
+  EXPECT_EQ(untouched, 0x5A);
+}
+
 }  // namespace

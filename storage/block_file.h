@@ -81,6 +81,8 @@ class CCRC : public CObject {
   // line's own is reported as corruption ("Sanity check failure: Incorrect page home
   // address").
   void Stamp(std::uint32_t address, std::uint32_t line);
+  // Stamp's check of the address alone, for a write that stamps the block as it copies it.
+  void CheckHome(std::uint32_t address, std::uint32_t line);
 
   CBlockFile* blockFile = nullptr;
 };
@@ -305,7 +307,8 @@ class CBlockFile : public CXDataFile {
   // written by a copy, or be dirty).
   bool OldestLineHoldsBlock() const;
   // Verifies a block just read at address (reports or notes a failure).
-  void VerifyBlock(const unsigned char* block, std::uint32_t address);
+  // Reports a block whose check does not match; computed, when a copy took it, is that check.
+  void VerifyBlock(const unsigned char* block, std::uint32_t address, const std::uint32_t* computed = nullptr);
   // Takes in a whole block handed in (a packed block's slots and free bytes; the offsets
   // of its records are noted by the first read of the block); true when it changed the
   // block (a packed block of no table is marked as an index page, to be left alone).

@@ -401,10 +401,16 @@ void CBlockFile::UnlinkEvicted(std::int32_t entry) {
 void CBlockFile::WriteBackLine(std::int32_t line) {
   std::uint32_t address = lines[line].address;
   if (address == kFreeCacheLine) BV_FAIL("bad cache line");
-  if (blockCheck) blockCheck->Stamp(address, std::uint32_t(line));
+  // A block copied into the mapping has its check stamped as it is copied.
+  const bool stampInCopy = blockCheck && gCheckDuringCopy && !encryptOnWrite;
+  if (stampInCopy) {
+    blockCheck->CheckHome(address, std::uint32_t(line));
+  } else if (blockCheck) {
+    blockCheck->Stamp(address, std::uint32_t(line));
+  }
   // A plain file is written at the block's place in one call (the mark stays where a
   // reader of the file left it); an encrypted one through the encrypting write at the mark.
-  const unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
+  unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
   OSErr result = noErr;
   if (encryptOnWrite) {
     result = SetMark(address, kMarkFromStart);
@@ -414,7 +420,10 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
     // write call).
     const bool plannedFault = gFileFaults.writeErrno != 0 || gFileFaults.maxWriteChunk != 0;
     const MappedAccess access = plannedFault ? MappedAccess::kNone : MappingAccess();
-    if (!mappedBlocks.Write(GetHandle(), access, address, buffer, blockSize)) {
+    const bool mapped = stampInCopy ? mappedBlocks.WriteStamped(GetHandle(), access, address, buffer, blockSize)
+                                    : mappedBlocks.Write(GetHandle(), access, address, buffer, blockSize);
+    if (!mapped) {
+      if (stampInCopy) StampBlockCheck(buffer, blockSize, address);
       result = WriteSomeAt(address, buffer, blockSize);
     }
     if (result == noErr && growAhead && address + blockSize > logicalEOF) logicalEOF = address + blockSize;
@@ -436,8 +445,8 @@ MappedAccess CBlockFile::MappingAccess() const {
   return IsWritable() ? MappedAccess::kReadWrite : MappedAccess::kRead;
 }
 
-void CBlockFile::VerifyBlock(const unsigned char* block, std::uint32_t address) {
-  if (VerifyBlockCheck(block, blockSize, address)) return;
+void CBlockFile::VerifyBlock(const unsigned char* block, std::uint32_t address, const std::uint32_t* computed) {
+  if (computed ? *computed == StoredBlockCheck(block) : VerifyBlockCheck(block, blockSize, address)) return;
   if (quietCheck) {
     checkFailed = true;
     return;
@@ -454,6 +463,10 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
   lines[line].address = kFreeCacheLine;
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
   bool zeroFilled = false;
+  // A block copied out of the mapping has its check taken as it is copied.
+  const bool checkInCopy = blockCheck && !newBlockMode && gCheckDuringCopy;
+  bool checkedInCopy = false;
+  std::uint32_t check = 0;
   if (given) {
     std::memcpy(buffer, given, blockSize);
   } else if (zeroFillMode) {
@@ -468,13 +481,15 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
       const MappedAccess access = gFileFaults.readErrno == 0 ? MappingAccess() : MappedAccess::kNone;
       if (decryptOnRead) {
         result = ReadSome(buffer, blockSize);
-      } else if (!mappedBlocks.Read(GetHandle(), access, address, buffer, blockSize)) {
+      } else if (checkInCopy && mappedBlocks.ReadChecked(GetHandle(), access, address, buffer, blockSize, check)) {
+        checkedInCopy = true;
+      } else if (checkInCopy || !mappedBlocks.Read(GetHandle(), access, address, buffer, blockSize)) {
         result = ReadSomeAt(address, buffer, blockSize);
       }
     }
     if (result != noErr) Abort(result);
   }
-  if (!zeroFilled && !newBlockMode && blockCheck) VerifyBlock(buffer, address);
+  if (!zeroFilled && !newBlockMode && blockCheck) VerifyBlock(buffer, address, checkedInCopy ? &check : nullptr);
   SettleLine(line, address);
 }
 
@@ -573,9 +588,13 @@ const unsigned char* CBlockFile::GetCachedBlock(std::uint32_t address, std::uint
 
 // ---- The block check ----
 
-void CCRC::Stamp(std::uint32_t address, std::uint32_t line) {
+void CCRC::CheckHome(std::uint32_t address, std::uint32_t line) {
   if (line >= blockFile->lineCount || blockFile->lines[line].address != address) {
     ReportFileSystemCorruption("Sanity check failure: Incorrect page home address");
   }
+}
+
+void CCRC::Stamp(std::uint32_t address, std::uint32_t line) {
+  CheckHome(address, line);
   StampBlockCheck(blockFile->GetBlockBuffer(line), blockFile->blockSize, address);
 }

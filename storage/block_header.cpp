@@ -23,13 +23,27 @@ void EncodeBlockHeader(const BlockHeader& header, unsigned char* block) {
 
 std::uint32_t StoredBlockCheck(const unsigned char* block) { return ReadBig32(block + 8); }
 
-std::uint32_t ComputeBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {
-  // The sum runs over the block in one piece with the address in its check field (summing
-  // pieces would reduce at other places and give another value), read in place.
+namespace {
+// The sum runs over the block in one piece with the address in its check field (summing
+// pieces would reduce at other places and give another value), read in place; a non-null
+// to takes a copy of the block as it is read.
+std::uint32_t BlockCheck(unsigned char* to, const unsigned char* block, std::uint32_t blockSize,
+                         std::uint32_t address) {
   unsigned char addressBytes[4];
   WriteBig32(addressBytes, address);
-  const std::uint32_t value = SignedAdler32Replacing(0, block, blockSize, 8, addressBytes);
+  const std::uint32_t value = to ? SignedAdler32Copying(0, to, block, blockSize, 8, addressBytes)
+                                 : SignedAdler32Replacing(0, block, blockSize, 8, addressBytes);
   return SignedAdler32(value, addressBytes, 4);
+}
+}  // namespace
+
+std::uint32_t ComputeBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {
+  return BlockCheck(nullptr, block, blockSize, address);
+}
+
+std::uint32_t CopyComputingBlockCheck(unsigned char* to, const unsigned char* from, std::uint32_t blockSize,
+                                      std::uint32_t address) {
+  return BlockCheck(to, from, blockSize, address);
 }
 
 void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {

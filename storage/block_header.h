@@ -47,6 +47,10 @@ inline std::uint16_t BlockTag(const unsigned char* block) { return ReadLittle16(
 // running SignedAdler32 over the block with its check field replaced by the big-endian
 // address, continued over the four address bytes. The block is left as it was.
 std::uint32_t ComputeBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address);
+// ComputeBlockCheck of the blockSize bytes at from while they are copied to to, each read
+// once (to does not overlap from).
+std::uint32_t CopyComputingBlockCheck(unsigned char* to, const unsigned char* from, std::uint32_t blockSize,
+                                      std::uint32_t address);
 // Stores the check value for address at offset 8, big-endian.
 void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address);
 // True when the stored check value matches the block at address.

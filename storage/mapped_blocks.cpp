@@ -10,13 +10,18 @@
 #include <mutex>
 
 #include "foundation/process_state.h"
+#include "storage/block_header.h"
 #include "storage/io_calls.h"
 
 bool gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true);
+bool gCheckDuringCopy = SwitchFromEnvironment("BV_CHECK_DURING_COPY", true);
 
 namespace {
 
-const ProcessStateReset kResetMappedBlocks([] { gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true); });
+const ProcessStateReset kResetMappedBlocks([] {
+  gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true);
+  gCheckDuringCopy = SwitchFromEnvironment("BV_CHECK_DURING_COPY", true);
+});
 
 // Block addresses are 32-bit: one mapping of 4 GiB covers any file the holder can grow to,
 // so a file that grows is never mapped again (pages past the end exist once it reaches them).
@@ -57,8 +62,9 @@ bool InstallBusErrorGuard() {
   return installed;
 }
 
-// memcpy that answers false where the pages of either side fault.
-bool GuardedCopy(void* to, const void* from, std::size_t count) {
+// Runs the copy, answering false where the pages of either side fault.
+template <class Copy>
+bool Guarded(Copy copy) {
   sigjmp_buf guard;
   if (sigsetjmp(guard, 0) != 0) {
     tCopyGuard = nullptr;
@@ -68,10 +74,14 @@ bool GuardedCopy(void* to, const void* from, std::size_t count) {
   // dropping the first as overwritten).
   tCopyGuard = &guard;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  std::memcpy(to, from, count);
+  copy();
   std::atomic_signal_fence(std::memory_order_seq_cst);
   tCopyGuard = nullptr;
   return true;
+}
+
+bool GuardedCopy(void* to, const void* from, std::size_t count) {
+  return Guarded([&] { std::memcpy(to, from, count); });
 }
 
 }  // namespace
@@ -104,6 +114,23 @@ bool CMappedBlocks::Write(int fd, MappedAccess access, std::uint64_t offset, con
   if (access != MappedAccess::kReadWrite) return false;
   unsigned char* at = Window(fd, access, offset, count);
   return at && StorageWriteByCopy() && GuardedCopy(at, bytes, count);
+}
+
+bool CMappedBlocks::ReadChecked(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
+                                std::uint32_t count, std::uint32_t& check) {
+  const unsigned char* at = Window(fd, access, offset, count);
+  return at && Guarded([&] { check = CopyComputingBlockCheck(block, at, count, std::uint32_t(offset)); });
+}
+
+bool CMappedBlocks::WriteStamped(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
+                                 std::uint32_t count) {
+  if (access != MappedAccess::kReadWrite) return false;
+  unsigned char* at = Window(fd, access, offset, count);
+  return at && StorageWriteByCopy() && Guarded([&] {
+           const std::uint32_t check = CopyComputingBlockCheck(at, block, count, std::uint32_t(offset));
+           WriteBig32(block + 8, check);
+           WriteBig32(at + 8, check);
+         });
 }
 
 bool CMappedBlocks::LearnLength() {

@@ -28,6 +28,12 @@ extern bool gMappedBlocks;
 // Sets the switch for the scope and puts the earlier setting back on the way out.
 using StMappedBlocks = StProcessSwitch<gMappedBlocks>;
 
+// Whether a block moved through the mapping has its block check taken during the copy
+// (ReadChecked, WriteStamped) rather than in a pass of its own. On unless the environment
+// says BV_CHECK_DURING_COPY=0 when the process starts or its state is reset.
+extern bool gCheckDuringCopy;
+using StCheckDuringCopy = StProcessSwitch<gCheckDuringCopy>;
+
 // How the holder's descriptor may be mapped.
 enum class MappedAccess {
   kNone,       // not at all (its writes are deferred, or a test plans a fault in its reads)
@@ -53,6 +59,14 @@ class CMappedBlocks {
   // counted as a write call), false when declined (the file's bytes there undefined until
   // the caller writes them by call).
   bool Write(int fd, MappedAccess access, std::uint64_t offset, const void* bytes, std::uint32_t count);
+  // Read of the block of count bytes at offset, with its block check for that address
+  // (ComputeBlockCheck) taken as it is copied, into check.
+  bool ReadChecked(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t count,
+                   std::uint32_t& check);
+  // Write of the block of count bytes at offset with its block check for that address
+  // taken as it is copied and then stamped into both the block and the file. Declined, the
+  // block is as it was (its check field perhaps stamped).
+  bool WriteStamped(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t count);
   // The holder is about to set the file's length: nothing at or beyond it is moved
   // through the mapping until SetLength (or a move that learns the length) says more.
   void Shorten(std::uint64_t length);

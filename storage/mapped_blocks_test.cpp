@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "storage/block_file.h"
+#include "storage/block_header.h"
 #include "storage/block_file_test_util.h"
 #include "storage/file_test_util.h"
 #include "storage/io_calls.h"
@@ -147,16 +148,48 @@ TEST_F(MappedBlocksTest, DeclinesWhereItCannotReadAndFollowsAnotherDescriptor) {
   close(other);
 }
 
+// The block check taken during a copy is the check taken apart: a block read gives the
+// check of what the file holds, one written lands stamped as StampBlockCheck stamps it (in
+// the caller's block too); the write declines where Write declines, and a read where the
+// copy faults.
+TEST_F(MappedBlocksTest, TheCheckTakenDuringTheCopyIsTheCheckTakenApart) {
+  std::uint32_t check = 0;
+  std::vector<unsigned char> bytes(B);
+  ASSERT_TRUE(reads.ReadChecked(fd, MappedAccess::kRead, 2 * B, bytes.data(), B, check));
+  EXPECT_EQ(bytes, Pattern(2));
+  EXPECT_EQ(check, ComputeBlockCheck(Pattern(2).data(), B, 2 * B));
+
+  std::vector<unsigned char> block = Pattern(31);
+  std::vector<unsigned char> stamped = block;
+  StampBlockCheck(stamped.data(), B, 1 * B);
+  ASSERT_TRUE(reads.WriteStamped(fd, MappedAccess::kReadWrite, 1 * B, block.data(), B));
+  EXPECT_EQ(block, stamped);
+  EXPECT_EQ(OnDisk(1), stamped);
+  ASSERT_TRUE(reads.ReadChecked(fd, MappedAccess::kRead, 1 * B, bytes.data(), B, check));
+  EXPECT_EQ(check, StoredBlockCheck(stamped.data()));
+
+  block = Pattern(32);
+  EXPECT_FALSE(reads.WriteStamped(fd, MappedAccess::kRead, 1 * B, block.data(), B));
+  EXPECT_FALSE(reads.WriteStamped(fd, MappedAccess::kReadWrite, 4 * B, block.data(), B));
+  EXPECT_EQ(OnDisk(1), stamped);
+  ASSERT_EQ(ftruncate(fd, B), 0);  // behind the holder's back: the copy faults
+  EXPECT_FALSE(reads.ReadChecked(fd, MappedAccess::kRead, 2 * B, bytes.data(), B, check));
+  EXPECT_FALSE(reads.WriteStamped(fd, MappedAccess::kReadWrite, 2 * B, block.data(), B));
+}
+
 // The block cache reads the blocks it misses the same way with the mapping as without it:
 // a document of more blocks than the cache holds, changed through the cache (so blocks are
 // written back and read in again), holds the same bytes and reads the same both ways, and a
-// block damaged on disk is reported the same way.
+// block damaged on disk is reported the same way; and so with the block check taken
+// during the copies and apart from them.
 TEST(MappedBlockCache, TheCacheReadsTheSameWithAndWithoutTheMapping) {
   constexpr std::uint32_t kBlocks = 40;
-  std::vector<std::vector<unsigned char>> seen[2];
-  for (const bool mapped : {true, false}) {
-    SCOPED_TRACE(mapped);
+  std::vector<std::vector<unsigned char>> seen[3];
+  for (const int way : {0, 1, 2}) {
+    SCOPED_TRACE(way);
+    const bool mapped = way != 0;
     StMappedBlocks reads(mapped);
+    StCheckDuringCopy checks(way == 2);
     TestDocument doc(B, 8);
     ASSERT_EQ(doc.Open(), noErr);
     std::vector<std::uint32_t> blocks;
@@ -175,7 +208,7 @@ TEST(MappedBlockCache, TheCacheReadsTheSameWithAndWithoutTheMapping) {
     ASSERT_EQ(doc.Open(), noErr);
     for (std::uint32_t number : blocks) {
       const unsigned char* block = doc.file->GetCacheBufferPtr(number * B, false);
-      seen[mapped].emplace_back(block, block + B);
+      seen[way].emplace_back(block, block + B);
       for (int round = 0; round < 3; ++round) EXPECT_EQ(block[100 + round], (number + round) & 0xFF);
     }
     doc.Discard();
@@ -198,6 +231,7 @@ TEST(MappedBlockCache, TheCacheReadsTheSameWithAndWithoutTheMapping) {
     doc.Discard();
   }
   EXPECT_TRUE(seen[0] == seen[1]);
+  EXPECT_TRUE(seen[0] == seen[2]);
 }
 
 }  // namespace

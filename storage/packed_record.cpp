@@ -768,29 +768,12 @@ std::string PackedRecordAsText(const TableDescriptor& table, const std::uint8_t*
 PackedBlockWalk::PackedBlockWalk(const std::uint8_t* block, std::uint32_t blockSize)
     : mBlock(block), mBlockSize(blockSize) {}
 
-PackedWalkStep PackedBlockWalk::Next() {
-  if (mFinished) return mFinal;
-  const std::uint32_t pos = mStarted ? mOffset + mLength : kPackedBlockStart;
-  mStarted = true;
-  mOffset = pos;
-  mLength = 0;
-  std::uint32_t length = 0;
-  const PackedWalkStep step = PackedStepAt(mBlock, mBlockSize, pos, length);
-  if (step != PackedWalkStep::kRecord) {
-    mFinished = true;
-    return mFinal = step;
-  }
-  mLength = length;
-  mUsed += mLength;
-  return PackedWalkStep::kRecord;
-}
-
 long FindPackedRecordOffset(const std::uint8_t* block, std::uint32_t blockSize, std::uint32_t slot) {
   PackedBlockWalk walk(block, blockSize);
   for (;;) {
     switch (walk.Next()) {
       case PackedWalkStep::kRecord:
-        if (walk.Header().slot == slot) return long(walk.Offset());
+        if (walk.Slot() == slot) return long(walk.Offset());
         break;
       case PackedWalkStep::kEnd:
         return -1;

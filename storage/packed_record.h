@@ -194,11 +194,29 @@ inline PackedWalkStep PackedStepAt(const std::uint8_t* block, std::uint32_t bloc
 class PackedBlockWalk {
  public:
   PackedBlockWalk(const std::uint8_t* block, std::uint32_t blockSize);
-  // Advances to the next record (the first on the first call).
-  PackedWalkStep Next();
+  // Advances to the next record (the first on the first call). Inline: the offset index
+  // walks every block it meets record by record.
+  PackedWalkStep Next() {
+    if (mFinished) return mFinal;
+    const std::uint32_t pos = mStarted ? mOffset + mLength : kPackedBlockStart;
+    mStarted = true;
+    mOffset = pos;
+    mLength = 0;
+    std::uint32_t length = 0;
+    const PackedWalkStep step = PackedStepAt(mBlock, mBlockSize, pos, length);
+    if (step != PackedWalkStep::kRecord) {
+      mFinished = true;
+      return mFinal = step;
+    }
+    mLength = length;
+    mUsed += mLength;
+    return PackedWalkStep::kRecord;
+  }
   std::uint32_t Offset() const { return mOffset; }
   std::uint32_t Length() const { return mLength; }
   PackedHeader Header() const { return ReadPackedHeader(mBlock + mOffset); }
+  // The record's slot, Header().slot read alone.
+  std::uint32_t Slot() const { return ReadLittle32(mBlock + mOffset + 4); }
   // Bytes of the records walked so far (the block's L once Next has returned kEnd).
   std::uint32_t UsedBytes() const { return mUsed; }
 

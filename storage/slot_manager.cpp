@@ -478,7 +478,7 @@ void CPackMan::NoteRecordOffset(std::uint32_t slot, std::uint32_t offset, std::u
 
 void CPackMan::NoteRecordOffsets(const unsigned char* block, std::uint64_t version) {
   PackedBlockWalk walk(block, BlockSize());
-  while (walk.Next() == PackedWalkStep::kRecord) NoteRecordOffset(walk.Header().slot, walk.Offset(), version);
+  while (walk.Next() == PackedWalkStep::kRecord) NoteRecordOffset(walk.Slot(), walk.Offset(), version);
 }
 
 long CPackMan::FindRecordOffset(const unsigned char* block, std::uint32_t blockAddress, std::uint32_t slot,
@@ -492,7 +492,7 @@ long CPackMan::FindRecordOffset(const unsigned char* block, std::uint32_t blockA
       foundOnce[number] = version;
       PackedBlockWalk walk(block, BlockSize());
       while (walk.Next() == PackedWalkStep::kRecord) {
-        if (walk.Header().slot != slot) continue;
+        if (walk.Slot() != slot) continue;
         NoteRecordOffset(slot, walk.Offset(), version);
         return long(walk.Offset());
       }
