@@ -244,6 +244,8 @@ class CFilesystemSelection : public CSelection {
   void MarkSynchronised();
   // Forgets the resolved position (the table file has moved or the members changed).
   void ForgetResolution();
+  // AddRecordBySlot once the set's capacity covers every slot of the table.
+  void AddSlotWithinCapacity(std::int32_t slot);
 
   CLFile* file;                 // the open database's, not owned
   std::int16_t keyNumber = 0;   // the key followed without an order table

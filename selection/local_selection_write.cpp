@@ -85,7 +85,7 @@ OSErr CFilesystemSelection::AddNewRecord(const void* recordData) {
   recordSet->SetCapacity(SlotCount());
   MarkSynchronised();
   if (slot == 0xFFFFFFFF) return kRecordMissingErr;
-  AddRecordBySlot(std::int32_t(slot));
+  AddSlotWithinCapacity(std::int32_t(slot));  // the capacity was just set
   return noErr;
 }
 
@@ -189,6 +189,10 @@ void CFilesystemSelection::RemoveCurrentRecordFromSelection() {
 
 void CFilesystemSelection::AddRecordBySlot(std::int32_t slot) {
   if (recordSet->Capacity() < SlotCount()) recordSet->SetCapacity(SlotCount());
+  AddSlotWithinCapacity(slot);
+}
+
+void CFilesystemSelection::AddSlotWithinCapacity(std::int32_t slot) {
   if (IsSelected(slot)) return;
   const std::uint32_t address = AddressOfSlot(slot);
   if (address == 0) {
