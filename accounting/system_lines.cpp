@@ -275,17 +275,15 @@ void ApplyExpensedTax(CTransaction& trans, CSubFile& details, bool apply) {
 
 class CurrencyPass {
  public:
-  CurrencyPass(CTransaction& trans, CSubFile& details, CDetail* contra)
-      : mTrans(trans), mDetails(details), mContraLine(contra), mType(trans.TypeCode()) {}
+  CurrencyPass(CTransaction& trans, CSubFile& details, CDetail* contra, const AccountCurrencyLookup& accountCurrency)
+      : mTrans(trans), mDetails(details), mContraLine(contra), mType(trans.TypeCode()), mLookup(accountCurrency) {}
 
   void Run() {
     Str255 text = {0};
     mContra = PStrToString(mTrans.GetContra(text));
     if (mContra.empty()) return;
     const std::string currency = PStrToString(mTrans.GetCurrency(text));
-    Str255 accountCurrency = {0};
-    AccountCurrency(mTrans.GetContra(text), accountCurrency);
-    mAccountCurrency = PStrToString(accountCurrency);
+    mAccountCurrency = ContraCurrency();
     if (!SameCaseless(currency, mAccountCurrency)) throw Exception(0, "currency mismatch");
     if (currency.empty() || SameCaseless(currency, Currencies().homeCode)) return;
     if (!mContraLine || (mType != kTransCI && mType != kTransCP && mType != kTransCR && mType != kTransDI)) {
@@ -303,6 +301,14 @@ class CurrencyPass {
   }
 
  private:
+  std::string ContraCurrency() const {
+    if (mLookup) return mLookup(mContra);
+    Str255 code, currency = {0};
+    CToPStr(mContra.c_str(), code);
+    AccountCurrency(code, currency);
+    return PStrToString(currency);
+  }
+
   static std::string DeltaLedger(const std::string& account) { return AccountPart(account) + "-~~DEL"; }
 
   void ConvertLines() {
@@ -428,6 +434,7 @@ class CurrencyPass {
   CSubFile& mDetails;
   CDetail* mContraLine;
   const std::uint16_t mType;
+  const AccountCurrencyLookup& mLookup;
   std::string mContra;
   std::string mCurrency;
   std::string mAccountCurrency;
@@ -608,7 +615,7 @@ std::string ValidateSalespersonIfRequired(const std::string& text, CTransaction&
 }
 
 CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTable* stockTable,
-                             std::int32_t statement) {
+                             std::int32_t statement, const AccountCurrencyLookup& accountCurrency) {
   const std::uint16_t type = trans.TypeCode();
   if (!IsKnownType(type)) throw Exception(0, ("bad transaction type " + TextOf(trans, TransactionFields::Type)).c_str());
   if (type == kTransJN) CompleteJournalStockLine(trans, details);
@@ -616,7 +623,7 @@ CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTabl
   CDetail* stockLine = type == kTransJN ? LastStockJournalLine(details) : nullptr;
   CDetail* contra = AddContraAccount(trans, details, total, statement, stockLine);
   ApplyExpensedTax(trans, details, true);
-  if (Currencies().multiCurrency) CurrencyPass(trans, details, contra).Run();
+  if (Currencies().multiCurrency) CurrencyPass(trans, details, contra, accountCurrency).Run();
   Owned<CStringTable> costs = StockPass(trans, details, stockTable);
   TaxTotals totals;
   totals.Accumulate(trans, details);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CDetail;
@@ -32,9 +33,12 @@ enum EStockFigure : int {
 // the transactions of one posting run. statement goes on the contra line of a payment or
 // receipt (0 for none). Data that cannot be completed (an unknown transaction type on a
 // stocked line, a currency mismatch) throws Exception with its message and leaves the
-// caller to refuse the transaction.
+// caller to refuse the transaction. accountCurrency answers the currency of the contra
+// account as AccountCurrency would (a caller writing many transactions may answer from what
+// it has found before); empty, AccountCurrency itself is asked.
+using AccountCurrencyLookup = std::function<std::string(const std::string& account)>;
 CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTable* stockTable,
-                             std::int32_t statement);
+                             std::int32_t statement, const AccountCurrencyLookup& accountCurrency = {});
 
 // Removes the system lines; returns the Statement of the removed bank contra line, 0 when
 // there was none.

@@ -171,6 +171,32 @@ TEST_F(SystemLinesTest, RemovingGivesBackTheStatementAndTheExpensedTax) {
   EXPECT_EQ(Money(Transaction(), TransactionFields::TaxAmount), 7);
 }
 
+TEST_F(SystemLinesTest, TheContraCurrencyIsAskedOfTheCallersLookupWhenOneIsGiven) {
+  std::vector<std::string> asked;
+  std::string answer = "USD";
+  const AccountCurrencyLookup lookup = [&](const std::string& account) {
+    asked.push_back(account);
+    return answer;
+  };
+  Enter("CI", "2110", 100, {{"5000", 100, 0, 100, 0, "*"}}, "USD");
+  TransAddSystemLines(Transaction(), details, nullptr, 0, lookup);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].substr(0, 4), "2110");
+  EXPECT_EQ(Imbalance(), 0);
+  EXPECT_EQ(Money(Line(1), DetailFields::BaseCurrencyNet), 160);
+
+  // The lookup's answer, not the chart's, is what the transaction's currency must match.
+  answer = "";
+  Enter("CI", "2110", 100, {{"5000", 100, 0, 100, 0, "*"}}, "USD");
+  std::string refusal;
+  try {
+    TransAddSystemLines(Transaction(), details, nullptr, 0, lookup);
+  } catch (const Exception& e) {
+    refusal = e.Message();
+  }
+  EXPECT_EQ(refusal, "currency mismatch");
+}
+
 TEST_F(SystemLinesTest, ForeignCurrencyLines) {
   // At the system rate with an empty creditors ledger: converted, no exchange difference.
   Enter("CI", "2110", 100, {{"5000", 100, 0, 100, 0, "*"}}, "USD");

@@ -125,14 +125,19 @@ void CSelection::SetName(ConstStr255Param text) {
 
 std::int16_t CSelection::ClearRecordBuffer(void* recordData) {
   if (!table) return 0;
-  auto* data = static_cast<unsigned char*>(recordData);
-  std::memset(data, 0, std::size_t(recordLength - kRecordHeaderBytes));
-  for (std::int16_t f = kRecordHeaderFields; f < table->fieldCount; ++f) {
-    const FieldDescriptor& def = table->fields[f];
-    if (def.type == kFourCharField || def.type == kTwoCharField) {
-      std::memset(data + def.offset - kRecordHeaderBytes, ' ', std::size_t(def.length));
+  const std::size_t length = std::size_t(recordLength - kRecordHeaderBytes);
+  // Zeros, with the character-code fields spaces: made once for the table, copied after.
+  if (blankRecordTable != table || blankRecord.size() != length) {
+    blankRecord.assign(length, 0);
+    for (std::int16_t f = kRecordHeaderFields; f < table->fieldCount; ++f) {
+      const FieldDescriptor& def = table->fields[f];
+      if (def.type == kFourCharField || def.type == kTwoCharField) {
+        std::memset(blankRecord.data() + def.offset - kRecordHeaderBytes, ' ', std::size_t(def.length));
+      }
     }
+    blankRecordTable = table;
   }
+  std::memcpy(recordData, blankRecord.data(), length);
   return table->fieldCount;
 }
 

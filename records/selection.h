@@ -278,6 +278,9 @@ class CSelection : public CObject {
   std::int16_t tableNumber = 0;
   std::int16_t recordLength = 0;
   const TableDescriptor* table = nullptr;
+  // ClearRecordBuffer's blank record (after the header) of the table it was made for.
+  std::vector<unsigned char> blankRecord;
+  const TableDescriptor* blankRecordTable = nullptr;
   std::int32_t count = 0;
   std::int32_t cursor = kNoCursor;
   std::uint32_t sortDirection = kDirectionAscending;

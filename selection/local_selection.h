@@ -244,6 +244,8 @@ class CFilesystemSelection : public CSelection {
   void MarkSynchronised();
   // Forgets the resolved position (the table file has moved or the members changed).
   void ForgetResolution();
+  // AddRecordBySlot once the set's capacity covers every slot of the table.
+  void AddSlotWithinCapacity(std::int32_t slot);
 
   CLFile* file;                 // the open database's, not owned
   std::int16_t keyNumber = 0;   // the key followed without an order table
@@ -256,6 +258,8 @@ class CFilesystemSelection : public CSelection {
   // address (address 0: unknown). Re-sought, since the key's cursor is shared.
   std::vector<unsigned char> keyCursorValue;
   std::uint32_t keyCursorAddress = 0;
+  // The record image an added record is read into to put the key on it, kept for the next.
+  std::vector<unsigned char> addedImage;
   // The table file's change count, record count and slot count when last caught up.
   std::int32_t synchronisedChanges = 0;
   std::uint32_t synchronisedRecords = 0;

@@ -80,6 +80,24 @@ class LocalSelectionTest : public record_test::RecordDatabaseTest {
 
 using Strings = std::vector<std::string>;
 
+TEST_F(LocalSelectionTest, ABlankRecordIsZerosWithItsCharacterCodeFieldsSpacesEveryTime) {
+  for (const std::int16_t table : {kTransactionTable, kDetailTable, kAccountTable}) {
+    const TableDescriptor& def = CurrentSchema().tables[table];
+    std::vector<unsigned char> expected(std::size_t(def.RecordLength() - kRecordHeaderBytes), 0);
+    for (std::int16_t f = 0; f < def.fieldCount; ++f) {
+      const FieldDescriptor& field = def.fields[f];
+      if (field.offset >= kRecordHeaderBytes && (field.type == kFourCharField || field.type == kTwoCharField))
+        std::fill_n(expected.begin() + (field.offset - kRecordHeaderBytes), field.length, ' ');
+    }
+    Owned<CSelection> s = Open(table);
+    for (int time = 0; time < 2; ++time) {  // the second from the blank the first made
+      std::vector<unsigned char> data(expected.size(), 0xAB);
+      s->ClearRecordBuffer(data.data());
+      EXPECT_EQ(data, expected) << "table " << table << ", time " << time;
+    }
+  }
+}
+
 TEST_F(LocalSelectionTest, CursorMovesFollowTheSortDirection) {
   AddTransactions({"A", "B", "C"});
   Owned<CSelection> s = AllTransactions();

@@ -85,7 +85,7 @@ OSErr CFilesystemSelection::AddNewRecord(const void* recordData) {
   recordSet->SetCapacity(SlotCount());
   MarkSynchronised();
   if (slot == 0xFFFFFFFF) return kRecordMissingErr;
-  AddRecordBySlot(std::int32_t(slot));
+  AddSlotWithinCapacity(std::int32_t(slot));  // the capacity was just set
   return noErr;
 }
 
@@ -189,6 +189,10 @@ void CFilesystemSelection::RemoveCurrentRecordFromSelection() {
 
 void CFilesystemSelection::AddRecordBySlot(std::int32_t slot) {
   if (recordSet->Capacity() < SlotCount()) recordSet->SetCapacity(SlotCount());
+  AddSlotWithinCapacity(slot);
+}
+
+void CFilesystemSelection::AddSlotWithinCapacity(std::int32_t slot) {
   if (IsSelected(slot)) return;
   const std::uint32_t address = AddressOfSlot(slot);
   if (address == 0) {
@@ -209,11 +213,14 @@ void CFilesystemSelection::AddRecordBySlot(std::int32_t slot) {
   cursor = sortDirection == kDirectionDescending ? count - 1 - position : position;
   // Put the key on the new record so walks from it cost one step.
   MakeCurrent(address);
-  std::vector<unsigned char> data(std::size_t(recordLength), 0);
-  file->ReadRecord(data.data() + kRecordHeaderBytes);
-  WriteLittle32(data.data() + kSlotOffset, std::uint32_t(slot));
-  WriteLittle32(data.data() + kSequenceNumberOffset, file->CurrentSequenceNumber());
-  key->Seek(data.data() + key->FieldDef()->offset, address);
+  // A read copies the whole record over the kept image; only a failed one leaves it blank.
+  addedImage.resize(std::size_t(recordLength));
+  unsigned char* data = addedImage.data();
+  std::memset(data, 0, kRecordHeaderBytes);
+  if (file->ReadRecord(data + kRecordHeaderBytes) != noErr) std::fill(addedImage.begin(), addedImage.end(), 0);
+  WriteLittle32(data + kSlotOffset, std::uint32_t(slot));
+  WriteLittle32(data + kSequenceNumberOffset, file->CurrentSequenceNumber());
+  key->Seek(data + key->FieldDef()->offset, address);
   RememberKeyCursor();
   resolvedPosition = keyCursorAddress == address ? cursor : kNoCursor;
   file->SetCurrentSlot(address);

@@ -32,7 +32,7 @@ std::int32_t ReadLine(Source& source, char* out, std::int32_t maximum, std::uint
   while (p < length && n < maximum) {
     std::uint8_t c = 0;
     if (OSErr error = source.Next(c)) return ErrorCount(error);
-    p = source.Position();
+    ++p;  // a byte taken moves the source on by one
     if (markupMode && atLineStart) {
       if (c == ' ' || c == '\t') continue;
       atLineStart = false;
