@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "foundation/log.h"
 #include "script/builtins/builtin_test_util.h"
 
@@ -47,6 +49,23 @@ TEST_F(TextBuiltinsTest, CuttingCountsCharactersOrBytes) {
       {"Length(\"héllo\", 1)", "6"},
       {"ByteLength(\"héllo\")", "6"},
   });
+}
+
+// Characters counted eight bytes at a time and byte by byte after: a character of two,
+// three or four bytes at every place of texts across several words, and texts of
+// continuation bytes alone (none starts a character).
+TEST(UTF8CharacterCountTest, CountsTheBytesThatStartCharactersAtEveryPlace) {
+  for (const std::string wide : {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80"}) {
+    for (std::size_t length = 0; length <= 19; ++length) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        const std::string text = std::string(at, 'a') + wide + std::string(length - at, 'z');
+        EXPECT_EQ(UTF8CharacterCount(text), length + 1) << length << " " << at << " " << wide.size();
+      }
+      EXPECT_EQ(UTF8CharacterCount(std::string(length, 'q')), length);
+      EXPECT_EQ(UTF8CharacterCount(std::string(length, '\x80')), 0u);
+      EXPECT_EQ(UTF8CharacterCount(std::string(length, '\xff')), length);  // a lead byte each
+    }
+  }
 }
 
 TEST_F(TextBuiltinsTest, BuildingAndCounting) {
