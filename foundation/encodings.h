@@ -48,6 +48,28 @@ inline std::uint64_t BytesAsWord(const void* bytes, std::size_t count) {
   return word;
 }
 
+// The first count lanes of word (count at most 8) written as bytes, as BytesAsWord reads
+// them.
+inline void WordAsBytes(std::uint64_t word, void* bytes, std::size_t count) {
+  auto* p = static_cast<std::uint8_t*>(bytes);
+  if (count == 8) {
+    std::memcpy(p, &word, sizeof word);
+    return;
+  }
+  std::size_t at = 0;
+  if (count & 4) {
+    const auto part = std::uint32_t(word);
+    std::memcpy(p, &part, sizeof part);
+    at = 4;
+  }
+  if (count & 2) {
+    const auto part = std::uint16_t(word >> (8 * at));
+    std::memcpy(p + at, &part, sizeof part);
+    at += 2;
+  }
+  if (count & 1) p[at] = std::uint8_t(word >> (8 * at));
+}
+
 // Drops a trailing incomplete UTF-8 sequence of a Str255 in place (the cutting rule).
 void TrimPartialUTF8(StringPtr text);
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "foundation/log.h"
@@ -65,6 +66,27 @@ TEST(UTF8CharacterCountTest, CountsTheBytesThatStartCharactersAtEveryPlace) {
       EXPECT_EQ(UTF8CharacterCount(std::string(length, '\x80')), 0u);
       EXPECT_EQ(UTF8CharacterCount(std::string(length, '\xff')), length);  // a lead byte each
     }
+  }
+}
+
+// ASCII case changes eight bytes at a time and in the tail: every ASCII byte at every
+// place of texts across several words; a high byte leaves the text to the general way.
+TEST(ASCIICaseTest, ChangesTheLettersAloneAtEveryPlace) {
+  std::string all;
+  for (int c = 1; c < 0x80; ++c) all += char(c);
+  for (const bool upper : {true, false}) {
+    for (std::size_t length = 0; length <= 19; ++length) {
+      for (std::size_t start = 0; start + length <= all.size(); start += 7) {
+        const std::string text = all.substr(start, length);
+        std::string expected = text;
+        for (char& c : expected) c = char(upper ? std::toupper(c) : std::tolower(c));
+        ScriptValue result;
+        ASSERT_TRUE(SetASCIICaseResult(&result, text, upper));
+        EXPECT_EQ(result.Text(), expected) << upper << " " << start << " " << length;
+      }
+    }
+    ScriptValue result;
+    EXPECT_FALSE(SetASCIICaseResult(&result, "abcdefgh\xc3\xa9", upper));
   }
 }
 
