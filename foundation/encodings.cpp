@@ -79,7 +79,12 @@ char ToWindows1252(char32_t c) {
 
 bool HoldsHighByte(const void* bytes, std::size_t count) {
   const std::uint8_t* p = Bytes(bytes);
-  return std::any_of(p, p + count, [](std::uint8_t b) { return b >= 0x80; });
+  // Eight bytes at a time: any byte's high bit.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t at = 0;
+  for (; at + 8 <= count; at += 8)
+    if (BytesAsWord(p + at, 8) & kHighBits) return true;
+  return (BytesAsWord(p + at, count - at) & kHighBits) != 0;
 }
 
 // Bytes that mark undeclared text as Mac Roman: a dagger, bullet or not-equal sign there,

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "foundation/types.h"
@@ -19,6 +20,55 @@ bool IsValidUTF8(const void* bytes, std::size_t count);
 // True when no byte of the range is 0x80 or above (an empty range is true). With an
 // enclosing buffer the range is first clipped to it.
 bool IsASCII(const void* bytes, std::size_t count, const void* buffer = nullptr, std::size_t bufferLength = 0);
+
+// Up to eight bytes (count at most 8) as one word, each byte in a lane of its own and the
+// lanes past count zero: word-at-a-time tests of the tail of a text.
+inline std::uint64_t BytesAsWord(const void* bytes, std::size_t count) {
+  const auto* p = static_cast<const std::uint8_t*>(bytes);
+  if (count == 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  }
+  std::uint64_t word = 0;
+  std::size_t at = 0;
+  if (count & 4) {
+    std::uint32_t part;
+    std::memcpy(&part, p, sizeof part);
+    word = part;
+    at = 4;
+  }
+  if (count & 2) {
+    std::uint16_t part;
+    std::memcpy(&part, p + at, sizeof part);
+    word |= std::uint64_t(part) << (8 * at);
+    at += 2;
+  }
+  if (count & 1) word |= std::uint64_t(p[at]) << (8 * at);
+  return word;
+}
+
+// The first count lanes of word (count at most 8) written as bytes, as BytesAsWord reads
+// them.
+inline void WordAsBytes(std::uint64_t word, void* bytes, std::size_t count) {
+  auto* p = static_cast<std::uint8_t*>(bytes);
+  if (count == 8) {
+    std::memcpy(p, &word, sizeof word);
+    return;
+  }
+  std::size_t at = 0;
+  if (count & 4) {
+    const auto part = std::uint32_t(word);
+    std::memcpy(p, &part, sizeof part);
+    at = 4;
+  }
+  if (count & 2) {
+    const auto part = std::uint16_t(word >> (8 * at));
+    std::memcpy(p + at, &part, sizeof part);
+    at += 2;
+  }
+  if (count & 1) p[at] = std::uint8_t(word >> (8 * at));
+}
 
 // Drops a trailing incomplete UTF-8 sequence of a Str255 in place (the cutting rule).
 void TrimPartialUTF8(StringPtr text);

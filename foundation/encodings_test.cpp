@@ -145,6 +145,20 @@ TEST(UTF8Test, IsASCIIClipsToTheEnclosingBuffer) {
   EXPECT_FALSE(IsASCII(buffer + 1, 10, buffer, 5));
 }
 
+// A high byte found at every place of texts across several words of eight bytes.
+TEST(UTF8Test, IsASCIIFindsAHighByteAnywhere) {
+  for (std::size_t length = 1; length <= 27; ++length) {
+    std::string text(length, 'a');
+    EXPECT_TRUE(IsASCII(text.data(), length));
+    for (std::size_t at = 0; at < length; ++at) {
+      text[at] = '\x80';
+      EXPECT_FALSE(IsASCII(text.data(), length)) << length << " " << at;
+      EXPECT_TRUE(IsASCII(text.data(), at)) << length << " " << at;
+      text[at] = '\x7f';
+    }
+  }
+}
+
 // --- Code pages ------------------------------------------------------------------------------
 
 TEST(CodePageTest, MacRomanMatchesIconvOutsideItsOwnMappings) {

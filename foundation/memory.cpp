@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t kSizeWordBytes = 8;
+constexpr std::size_t kSizeWordBytes = kBlockSizeWordBytes;
 
 // Process-wide like the classic toolbox's; atomic so that threads may race on it safely.
 std::atomic<OSErr> sMemError{noErr};
@@ -134,11 +134,6 @@ void SetHandleSize(Handle h, std::uint64_t size) {
   auto* block = static_cast<unsigned char*>(grown);
   WriteSizeWord(block, size);
   MasterPointer(h) = DataOf(block);
-}
-
-std::uint64_t GetHandleSize(Handle h) {
-  if (!h || !MasterPointer(h)) return 0;
-  return ReadSizeWord(MasterPointer(h));
 }
 
 OSErr HandToHand(Handle* h) {

@@ -3,7 +3,9 @@
 // reach the resources compiled into the executable.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/types.h"
 #include "platform/embedded_resources.h"
@@ -35,8 +37,16 @@ void DisposeHandle(Handle h);
 // the heap refuses, the data block is freed, the master pointer becomes null and MemError
 // -108, which callers test. A handle without data gets a new data block.
 void SetHandleSize(Handle h, std::uint64_t size);
-// The size of the data block; 0 for a null handle or one without data.
-std::uint64_t GetHandleSize(Handle h);
+// The bytes of a block's size word, just before its data.
+constexpr std::size_t kBlockSizeWordBytes = 8;
+// The size of the data block; 0 for a null handle or one without data. Inline: every read
+// of a text asks it.
+inline std::uint64_t GetHandleSize(Handle h) {
+  if (!h || !*h) return 0;
+  std::uint64_t size;
+  std::memcpy(&size, *h - kBlockSizeWordBytes, sizeof size);
+  return size;
+}
 // Replaces *h by a new handle holding a copy of its data (the old handle is left as it
 // was); a null *h stays null. 0, or -108 (with *h unchanged) when the heap refuses.
 OSErr HandToHand(Handle* h);

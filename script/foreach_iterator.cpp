@@ -500,6 +500,14 @@ bool ReadDigitKey(ConstStr255Param key, double& out) {
 bool CForLoopArrayIdent::Next() {
   if (!mArray) return false;
   ++mVisited;
+  // The keys of compact elements are consecutive numbers in key order: read without making
+  // the elements, which the loop's body then reads in place.
+  if (gScriptFastPaths && mArray->Compact()) {
+    std::int32_t key;
+    if (!mArray->CompactKeyAt(mVisited, &key)) return false;
+    mValue.SetNumber(double(key));
+    return true;
+  }
   CIdentifier* element = mArray->IdentifierAt(mVisited);
   if (!element) return false;
   // Read where it is: the item goes into this variable, which no array holds.

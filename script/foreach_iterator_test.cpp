@@ -148,6 +148,24 @@ TEST(ForeachArrayTest, VisitsTheKeysInKeyOrderAsTheirOwnKinds) {
   EXPECT_EQ(items, (Items{"@3789504000", "beta", "h77"}));
 }
 
+// A compact array's keys are delivered without making its elements, as the elements would
+// deliver them; with the fast paths off the loop makes them.
+TEST(ForeachArrayTest, CompactKeysAreVisitedWithoutMakingTheElements) {
+  for (const bool fast : {true, false}) {
+    StScriptFastPaths paths(fast);
+    auto* array = new CAssociativeArray;
+    for (double key : {7.0, 8.0, 9.0, 10.0}) *array->CompactNumber(key) = key * 2;
+    ASSERT_TRUE(array->Compact());
+    {
+      CForLoopArrayIdent loop(array, 0, nullptr);
+      EXPECT_EQ(Walk(loop), (Items{"#7", "#8", "#9", "#10"})) << fast;
+    }
+    EXPECT_EQ(array->Compact(), fast);
+    EXPECT_EQ(array->Count(), 4);
+    array->Release();
+  }
+}
+
 TEST(ForeachIteratorTest, OnlyTableLoopsAnswerIsLast) {
   SetFatalExitHook(ThrowFatalExit);
   CForLoopNumericRangeIdent loop(1, 2, 1, 0, nullptr);

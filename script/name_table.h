@@ -213,6 +213,14 @@ class CAssociativeArray : public CNameTable {
   }
   // True while the elements are kept compactly.
   bool Compact() const { return !mCompact.Empty(); }
+  // While the elements are kept compactly: true with *key the key of the element at a
+  // 1-based position in the elements' order (their keys' order), without making them; false
+  // past the last (or while they are not compact).
+  bool CompactKeyAt(std::int32_t position, std::int32_t* key) const {
+    if (position < 1 || position > mCompact.Count()) return false;
+    *key = mCompact.Low() + (position - 1);
+    return true;
+  }
   // The compact part's storage (CCompactElements::Storage).
   const double* CompactStorage() const { return mCompact.Storage(); }
 

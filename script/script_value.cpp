@@ -25,11 +25,6 @@ extern const TsvTable kValueKindsTable;
 
 namespace {
 
-// Kinds whose payload is an owned handle of text bytes and a zero byte.
-bool HoldsTextHandle(std::int32_t kind) {
-  return kind == kValueText || kind == kValueUneval || kind == kValueExpr;
-}
-
 std::size_t ListCount(Handle list) { return std::size_t(GetHandleSize(list) / sizeof(ScriptValue)); }
 ScriptValue* ListElements(Handle list) { return reinterpret_cast<ScriptValue*>(*list); }
 
@@ -181,12 +176,6 @@ void ScriptValue::CopyTo(ScriptValue& target) const {
     default:
       break;
   }
-}
-
-std::string_view ScriptValue::Text() const {
-  if (!HoldsTextHandle(kind) || !payload.handle || !*payload.handle) return {};
-  const std::uint64_t size = GetHandleSize(payload.handle);  // the text and its zero byte
-  return size ? std::string_view(*payload.handle, size - 1) : std::string_view();
 }
 
 void ScriptValue::Describe(Str255 out) const {

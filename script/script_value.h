@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/dates.h"
+#include "foundation/memory.h"
 #include "foundation/types.h"
 
 class CIdentifier;
@@ -140,11 +141,19 @@ struct ScriptValue {
   void SetTable(ScriptTable* table);
   void SetArray(CAssociativeArray* array);
 
+  // Kinds whose payload is an owned handle of text bytes and a zero byte.
+  static bool HoldsTextHandle(std::int32_t kind) {
+    return kind == kValueText || kind == kValueUneval || kind == kValueExpr;
+  }
   bool IsText() const { return kind == kValueText; }
   bool IsError() const { return kind == kValueError; }
   // The bytes of a text (kinds 1, 7, 8) without the terminating zero; empty when there is
-  // no storage.
-  std::string_view Text() const;
+  // no storage. Inline: every text argument and comparison reads it.
+  std::string_view Text() const {
+    if (!HoldsTextHandle(kind) || !payload.handle || !*payload.handle) return {};
+    const std::uint64_t size = GetHandleSize(payload.handle);  // the text and its zero byte
+    return size ? std::string_view(*payload.handle, size - 1) : std::string_view();
+  }
 
  private:
   static void CopyBytes(const ScriptValue& from, ScriptValue& to) {

@@ -281,16 +281,22 @@ void IntrinsicByteLength(CParser* parser, IntrinsicArgs* args, ScriptValue* resu
 }
 
 bool SetASCIICaseResult(ScriptValue* result, std::string_view text, bool upper) {
-  unsigned char any = 0;
-  for (const char c : text) any |= static_cast<unsigned char>(c);
-  if (any >= 0x80) return false;
-  const char from = upper ? 'a' : 'A';
-  const char to = upper ? 'A' : 'a';
+  if (!IsASCII(text.data(), text.size())) return false;
+  // Eight bytes at a time, each below 0x80: a lane from 'a' (or 'A') up gets its high bit
+  // from the first sum, a lane past 'z' (or 'Z') from the second, neither sum carrying
+  // into the next lane; the letters between have their case bit (0x20) flipped.
+  constexpr std::uint64_t kLanes = 0x0101010101010101ULL;
+  const std::uint64_t from = upper ? 'a' : 'A';
+  const std::uint64_t fromUp = (0x80 - from) * kLanes;
+  const std::uint64_t pastUp = (0x80 - (from + 26)) * kLanes;
+  const auto changed = [&](std::uint64_t word) {
+    return word ^ ((((word + fromUp) ^ (word + pastUp)) & (0x80 * kLanes)) >> 2);
+  };
   char* out = result->SetTextOfSize(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    out[i] = c >= from && c <= from + 25 ? static_cast<char>(c - from + to) : c;
-  }
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) WordAsBytes(changed(BytesAsWord(text.data() + at, 8)), out + at, 8);
+  const std::size_t tail = text.size() - at;
+  WordAsBytes(changed(BytesAsWord(text.data() + at, tail)), out + at, tail);
   return true;
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 #include "foundation/log.h"
 #include "script/builtins/builtin_test_util.h"
 
@@ -47,6 +50,44 @@ TEST_F(TextBuiltinsTest, CuttingCountsCharactersOrBytes) {
       {"Length(\"héllo\", 1)", "6"},
       {"ByteLength(\"héllo\")", "6"},
   });
+}
+
+// Characters counted eight bytes at a time and byte by byte after: a character of two,
+// three or four bytes at every place of texts across several words, and texts of
+// continuation bytes alone (none starts a character).
+TEST(UTF8CharacterCountTest, CountsTheBytesThatStartCharactersAtEveryPlace) {
+  for (const std::string wide : {"\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80"}) {
+    for (std::size_t length = 0; length <= 19; ++length) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        const std::string text = std::string(at, 'a') + wide + std::string(length - at, 'z');
+        EXPECT_EQ(UTF8CharacterCount(text), length + 1) << length << " " << at << " " << wide.size();
+      }
+      EXPECT_EQ(UTF8CharacterCount(std::string(length, 'q')), length);
+      EXPECT_EQ(UTF8CharacterCount(std::string(length, '\x80')), 0u);
+      EXPECT_EQ(UTF8CharacterCount(std::string(length, '\xff')), length);  // a lead byte each
+    }
+  }
+}
+
+// ASCII case changes eight bytes at a time and in the tail: every ASCII byte at every
+// place of texts across several words; a high byte leaves the text to the general way.
+TEST(ASCIICaseTest, ChangesTheLettersAloneAtEveryPlace) {
+  std::string all;
+  for (int c = 1; c < 0x80; ++c) all += char(c);
+  for (const bool upper : {true, false}) {
+    for (std::size_t length = 0; length <= 19; ++length) {
+      for (std::size_t start = 0; start + length <= all.size(); start += 7) {
+        const std::string text = all.substr(start, length);
+        std::string expected = text;
+        for (char& c : expected) c = char(upper ? std::toupper(c) : std::tolower(c));
+        ScriptValue result;
+        ASSERT_TRUE(SetASCIICaseResult(&result, text, upper));
+        EXPECT_EQ(result.Text(), expected) << upper << " " << start << " " << length;
+      }
+    }
+    ScriptValue result;
+    EXPECT_FALSE(SetASCIICaseResult(&result, "abcdefgh\xc3\xa9", upper));
+  }
 }
 
 TEST_F(TextBuiltinsTest, BuildingAndCounting) {

@@ -2,6 +2,7 @@
 // RemoveLeading, RemoveTrailing and Mid (data/intrinsics/text.tsv). Characters are UTF-8
 // characters (a byte that is not 0x80-0xBF starts one); the byte flag counts bytes.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -57,10 +58,16 @@ std::size_t OffsetOfLast(std::string_view text, std::int32_t n, bool bytes) {
 bool IsUTF8Continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
 
 std::size_t UTF8CharacterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (unsigned char byte : text)
-    if (!IsUTF8Continuation(byte)) ++count;
-  return count;
+  // Eight bytes at a time: a continuation byte has its high bit set and the next one clear.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  const auto continuations = [](std::uint64_t word) {
+    return std::size_t(std::popcount(word & ~(word << 1) & kHighBits));
+  };
+  std::size_t continued = 0, at = 0;
+  for (; at + 8 <= text.size(); at += 8) continued += continuations(BytesAsWord(text.data() + at, 8));
+  // The tail's missing lanes are zero bytes, which continue nothing.
+  continued += continuations(BytesAsWord(text.data() + at, text.size() - at));
+  return text.size() - continued;
 }
 
 void IntrinsicLeft(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {

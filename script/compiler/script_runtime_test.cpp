@@ -633,6 +633,17 @@ INSTANTIATE_TEST_SUITE_P(
                         "  elseif Mod(i, 4) > 0.5\n   let s += \"e\"\n  else\n   let s += i\n  endif\n"
                         "  if i = 2\n   let t = \"x\"\n  endif\n  let n = 0 / 0\n  if Mod(n, 3) <= 0\n   let s += \"n\"\n"
                         "  endif\n endfor\n return s\n"},
+        // Loops over the keys of compact arrays: from 0 and from 1, empty, nested over the
+        // same array, a body that appends the next key (compact still) and then a key far
+        // past the end or a text element (the elements made between two items).
+        ElementLoopCase{"foreach_over_compact_arrays",
+                        " let a = CreateArray()\n let b = CreateArray()\n let e = CreateArray()\n foreach i in (0, 3)\n"
+                        "  let a[i] = i * 2\n  let b[i + 1] = i\n endfor\n let s = \"\"\n foreach k in array e\n"
+                        "  let s += \"e\"\n endfor\n foreach k in array a\n  foreach j in array a\n   let s += k * j + \",\"\n"
+                        "  endfor\n  if k < 6\n   let a[k + 4] = k\n  endif\n endfor\n foreach k in array b\n"
+                        "  let s += k + \":\" + b[k] + \";\"\n  if k = 2\n   let b[5] = 9\n  elseif k = 3\n"
+                        "   let b[40] = 1\n  elseif k = 5\n   let b[6] = \"t\"\n  endif\n endfor\n"
+                        " return s + \"/\" + dump(a) + \"/\" + dump(b)\n"},
         // A failing call leaves the local's text as it was.
         ElementLoopCase{"text_builtin_of_a_local_failing",
                         " let w = \"abc\"\n let t = \"\"\n foreach i in (1, 2)\n  let t += Mid(w, \"x\", 2) + Length(w, \"y\")\n"
