@@ -1333,16 +1333,19 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
   if (gNoSideEffects || compiler->mError == kErrUserBreak) return nullptr;
   ScriptValue* const arguments = registers + s.other;
   const auto count = static_cast<std::int32_t>(s.token2);
-  for (std::int32_t i = 0; i < count; ++i)
-    if (arguments[i].kind == kValueList) return nullptr;
+  for (const ScriptValue *argument = arguments, *end = arguments + count; argument != end; ++argument)
+    if (argument->kind == kValueList) return nullptr;
   // What CallHandlerAtSite and CallHandler would find before they run the code: the site
-  // still reaching its handler, of this compiler, with its code current; a frame free.
+  // still reaching its handler, of this compiler, with its code current (tested once for
+  // the compiler's code); a frame free.
   HandlerCallSite& site = state.code.mSites[static_cast<std::size_t>(s.token)];
   CHandler* const handler = site.handler;
-  if (!ReachesSite(compiler, site) || handler->mCompiler != compiler || !handler->mCode ||
-      handler->mCodeSerial != compiler->mCodeSerial || !RunsCompiledCode(compiler) ||
-      gFrameTop + 1 >= kScriptFrameCount)
-    return nullptr;
+  if (!ReachesSite(compiler, site) || !RunsCompiledCode(compiler) || gFrameTop + 1 >= kScriptFrameCount) return nullptr;
+  if (site.loopSerial != compiler->mCodeSerial) {
+    if (handler->mCompiler != compiler || !handler->mCode || handler->mCodeSerial != compiler->mCodeSerial)
+      return nullptr;
+    site.loopSerial = compiler->mCodeSerial;
+  }
   ScriptValue* const result = &registers[s.target];
   SetNoReturnValue(result);
   compiler->mNesting = state.base + s.level;
