@@ -215,9 +215,12 @@ class StCompiledFrame {
     const bool lead = code.ParametersLead();
     const auto parameters = lead ? static_cast<std::size_t>(code.ParameterCount()) : 0;
     const std::size_t given = std::min(parameters, static_cast<std::size_t>(arguments.Count()));
+    const ConstStr255Param* const names = code.ParameterNames();
     for (std::size_t i = 0; i < given; ++i) {
-      const auto at = static_cast<std::int32_t>(i);
-      new (&frame.slots[i]) FrameLocal{std::move(arguments[at]), nullptr, code.ParameterName(at)};
+      FrameLocal& local = frame.slots[i];
+      arguments[static_cast<std::int32_t>(i)].HandOver(local.value);
+      local.identifier = nullptr;
+      local.name = names[i];
     }
     for (std::size_t i = given; i < parameters; ++i) {
       FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
@@ -244,14 +247,11 @@ class StCompiledFrame {
         if (!frame.slots[i].identifier && frame.slots[i].value.kind != kLocalAbsent) frame.slots[i].value.Clear();
     } else {
       // Locals that hold a number or nothing end with the frame; the others are released.
-      const std::int32_t slots = mCode.SlotCount();
-      for (std::int32_t i = 0; i < slots; ++i) {
-        const FrameLocal& local = frame.slots[i];
-        if (local.identifier || (local.value.kind != kLocalAbsent && local.value.kind != kValueNumber)) {
+      for (const FrameLocal *local = frame.slots, *end = local + mCode.SlotCount(); local != end; ++local)
+        if (local->identifier || (local->value.kind != kLocalAbsent && local->value.kind != kValueNumber)) {
           mCode.EndLocals(frame);
           break;
         }
-      }
     }
     // A run that ended at a return left every register owning nothing (each step releases
     // what it reads); one that stopped on an error may have left values in them.

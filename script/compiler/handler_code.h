@@ -96,6 +96,7 @@ class CHandlerCode {
   std::int32_t ParameterCount() const { return mParameterCount; }
   std::int32_t ParameterSlot(std::int32_t index) const { return mParameterSlots[static_cast<std::size_t>(index)]; }
   ConstStr255Param ParameterName(std::int32_t index) const { return mParameterNames[static_cast<std::size_t>(index)]; }
+  const ConstStr255Param* ParameterNames() const { return mParameterNames.data(); }
   // Parameter i has slot i, each its own (no two parameters share a name): a call moves its
   // arguments into the first slots in order.
   bool ParametersLead() const { return mParametersLead; }
