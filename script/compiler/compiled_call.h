@@ -194,10 +194,7 @@ extern std::uint32_t gLastStopCheck;
 class StCompiledFrame {
  public:
   // The bytes of code's frame on the frame stack.
-  static std::size_t Bytes(const CHandlerCode& code) {
-    return static_cast<std::size_t>(code.SlotCount()) * sizeof(FrameLocal) +
-           static_cast<std::size_t>(code.RegisterCount()) * sizeof(ScriptValue);
-  }
+  static std::size_t Bytes(const CHandlerCode& code) { return code.FrameBytes(); }
   // The frame in storage pushed after mark (null: pushed now), popped to mark at its end.
   template <class Arguments>
   [[gnu::always_inline]] StCompiledFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments,
@@ -207,7 +204,7 @@ class StCompiledFrame {
     const auto registers = static_cast<std::size_t>(code.RegisterCount());
     if (!storage) storage = static_cast<char*>(gFrameStack.Push(Bytes(code)));
     frame.slots = reinterpret_cast<FrameLocal*>(storage);
-    frame.registers = reinterpret_cast<ScriptValue*>(storage + slots * sizeof(FrameLocal));
+    frame.registers = reinterpret_cast<ScriptValue*>(storage + code.RegistersAt());
     // All bytes 0 is the empty value.
     std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
     frame.parent = parent;

@@ -190,6 +190,8 @@ class CHandlerCode::Builder {
     mCode.mParametersLead = true;
     for (std::int32_t i = 0; i < mCode.mParameterCount; ++i)
       mCode.mParametersLead = mCode.mParametersLead && mCode.mParameterSlots[static_cast<std::size_t>(i)] == i;
+    mCode.mRegistersAt = static_cast<std::size_t>(mCode.mSlotCount) * sizeof(FrameLocal);
+    mCode.mFrameBytes = mCode.mRegistersAt + static_cast<std::size_t>(mCode.mRegisters) * sizeof(ScriptValue);
   }
 
  private:

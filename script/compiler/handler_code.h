@@ -88,6 +88,10 @@ class CHandlerCode {
 
   std::int32_t SlotCount() const { return mSlotCount; }
   std::int32_t RegisterCount() const { return mRegisters; }
+  // A call's frame: its bytes on the frame stack (the slots, then the registers) and where
+  // its registers start in them.
+  std::size_t FrameBytes() const { return mFrameBytes; }
+  std::size_t RegistersAt() const { return mRegistersAt; }
   // The slot of the name a local is held under (caseless); -1 when the code has none.
   std::int32_t SlotOf(ConstStr255Param name) const;
   ConstStr255Param SlotName(std::int32_t slot) const { return mSlotNames[static_cast<std::size_t>(slot)]; }
@@ -157,6 +161,8 @@ class CHandlerCode {
   bool mParametersLead = false;
   std::int32_t mFirst = 0;
   std::int32_t mDeepest = 0;  // the deepest tree's depth of any instruction (Step::level)
+  std::size_t mFrameBytes = 0;
+  std::size_t mRegistersAt = 0;
 };
 
 // The names of the built-ins whose routines never look at their caller's names (a call of
