@@ -139,8 +139,9 @@ class CFrameStack {
   };
   Mark Top() const { return {mChunk, mCursor, mLimit}; }
   // In the current chunk while it has room (inline: every call pushes its frame).
-  [[gnu::always_inline]] void* Push(std::size_t bytes) {
-    bytes = (bytes + 15) & ~std::size_t{15};
+  [[gnu::always_inline]] void* Push(std::size_t bytes) { return PushWhole((bytes + 15) & ~std::size_t{15}); }
+  // The same for bytes a multiple of 16.
+  [[gnu::always_inline]] void* PushWhole(std::size_t bytes) {
     if (static_cast<std::size_t>(mLimit - mCursor) < bytes) MoveToRoom(bytes);
     void* at = mCursor;
     mCursor += bytes;
@@ -195,6 +196,7 @@ class StCompiledFrame {
  public:
   // The bytes of code's frame on the frame stack.
   static std::size_t Bytes(const CHandlerCode& code) { return code.FrameBytes(); }
+  static_assert(sizeof(FrameLocal) % 16 == 0 && sizeof(ScriptValue) % 16 == 0, "frames of whole 16 bytes");
   // The frame in storage pushed after mark (null: pushed now), popped to mark at its end.
   template <class Arguments>
   [[gnu::always_inline]] StCompiledFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments,
@@ -286,21 +288,26 @@ class StCompiledFrame {
   return table;
 }
 
-// The start of a run of steps from first, inside its error handling: false when the script
-// runs no more code; the stack limit raised.
-[[gnu::always_inline]] inline bool StartRun(CCompiler* compiler, std::int32_t first) {
+// The start of a run of steps from first nested in a run that started the stop test's
+// clock, inside its error handling: false when the script runs no more code; the stack
+// limit raised.
+[[gnu::always_inline]] inline bool StartNestedRun(CCompiler* compiler, std::int32_t first) {
   if (compiler->mDeactivated) return false;
   gErrorReported = false;
   compiler->mPc = first;
-  if (!gStopCheckStarted) {
-    gStopCheckStarted = true;
-    gLastStopCheck = Ticks();
-  }
   if (compiler->mCallDepth >= kScriptStackLimit) {
     compiler->CParser::SetError(kErrStackLimit);
     throw Exception(kErrStackLimit, "stack overflow (recursive handler?)");
   }
   return true;
+}
+// The same for any run: the clock started by the first.
+[[gnu::always_inline]] inline bool StartRun(CCompiler* compiler, std::int32_t first) {
+  if (!compiler->mDeactivated && !gStopCheckStarted) {
+    gStopCheckStarted = true;
+    gLastStopCheck = Ticks();
+  }
+  return StartNestedRun(compiler, first);
 }
 
 // Calls run their handler's compiled code: the fast paths are on, and neither profiling
@@ -314,10 +321,13 @@ inline bool RunnableHandler(const CHandler& handler) {
   return handler.mValue.kind == kValueHandler && handler.mCompiler && handler.mInstructionCount != 0;
 }
 
-// The handler a call site remembers is still the one its call reaches from parser's table.
+// The handler a call site remembers is still the one its call reaches from parser's table
+// (Holds), and can run.
+inline bool SiteHolds(const CParser* parser, const HandlerCallSite& site) {
+  return site.handler && site.from == parser->mNames && site.generation == gHandlerGeneration;
+}
 inline bool ReachesSite(const CParser* parser, const HandlerCallSite& site) {
-  return site.handler && site.from == parser->mNames && site.generation == gHandlerGeneration &&
-         RunnableHandler(*site.handler);
+  return SiteHolds(parser, site) && RunnableHandler(*site.handler);
 }
 
 // What an error that ended a run leaves: result its error value, the compiler's pending

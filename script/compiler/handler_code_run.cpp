@@ -1336,13 +1336,16 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
   for (const ScriptValue *argument = arguments, *end = arguments + count; argument != end; ++argument)
     if (argument->kind == kValueList) return nullptr;
   // What CallHandlerAtSite and CallHandler would find before they run the code: the site
-  // still reaching its handler, of this compiler, with its code current (tested once for
-  // the compiler's code); a frame free.
+  // still reaching its handler, runnable, of this compiler, with its code current (its
+  // compiler, instructions and code tested once for the compiler's code); a frame free.
   HandlerCallSite& site = state.code.mSites[static_cast<std::size_t>(s.token)];
   CHandler* const handler = site.handler;
-  if (!ReachesSite(compiler, site) || !RunsCompiledCode(compiler) || gFrameTop + 1 >= kScriptFrameCount) return nullptr;
+  if (!SiteHolds(compiler, site) || handler->mValue.kind != kValueHandler || !RunsCompiledCode(compiler) ||
+      gFrameTop + 1 >= kScriptFrameCount)
+    return nullptr;
   if (site.loopSerial != compiler->mCodeSerial) {
-    if (handler->mCompiler != compiler || !handler->mCode || handler->mCodeSerial != compiler->mCodeSerial)
+    if (!RunnableHandler(*handler) || handler->mCompiler != compiler || !handler->mCode ||
+        handler->mCodeSerial != compiler->mCodeSerial)
       return nullptr;
     site.loopSerial = compiler->mCodeSerial;
   }
@@ -1351,14 +1354,14 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
   compiler->mNesting = state.base + s.level;
   // One push: the activation and the callee's frame.
   const CFrameStack::Mark mark = gFrameStack.Top();
-  auto* storage = static_cast<char*>(gFrameStack.Push(kCalleeBytes + StCompiledFrame::Bytes(*handler->mCode)));
+  auto* storage = static_cast<char*>(gFrameStack.PushWhole(kCalleeBytes + StCompiledFrame::Bytes(*handler->mCode)));
   auto* callee = new (storage) CalleeActivation(compiler, handler, NonLocalParent(compiler->mNames),
                                                 ValueArguments{arguments, count}, mark, storage + kCalleeBytes, result);
   callee->caller = caller;
   callee->call = &s;
   for (std::int32_t i = handler->mCode->ParameterCount(); i < count; ++i) Empty(arguments[i]);
   try {
-    if (StartRun(compiler, handler->mFirstInstruction)) return callee;
+    if (StartNestedRun(compiler, handler->mFirstInstruction)) return callee;
   } catch (const Exception& failure) {
     ReportRunFailure(compiler, failure, result);
   }
