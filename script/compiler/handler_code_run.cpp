@@ -1276,7 +1276,7 @@ struct CHandlerCode::Activation {
              ScriptValue* into)
       : state{compiler, code, frame, compiler->mNesting, sArgumentArraysInUse}, steps(code.mSteps.data()),
         result(into), elevated(handler && handler->mElevated),
-        mayNest(state.base + code.mDeepest > kMaxExpressionNesting), step(steps) {}
+        mayNest(state.base > code.mNestingRoom), step(steps) {}
 
   // The call step s of the caller (its arguments in registers) entering its handler to run
   // in the loop: the callee, or the caller itself going on past s when the call ended
