@@ -1265,6 +1265,7 @@ template <int a, int b, std::int32_t token>
 struct CHandlerCode::Activation {
   RunState state;
   const Step* steps;
+  ScriptValue* registers;  // the frame's
   ScriptValue* result;
   bool elevated;
   bool mayNest;  // whether any instruction's trees can meet the nesting limit from its depth
@@ -1275,7 +1276,7 @@ struct CHandlerCode::Activation {
   Activation(CCompiler* compiler, const CHandlerCode& code, HandlerFrame& frame, CHandler* handler,
              ScriptValue* into)
       : state{compiler, code, frame, compiler->mNesting, sArgumentArraysInUse}, steps(code.mSteps.data()),
-        result(into), elevated(handler && handler->mElevated),
+        registers(frame.registers), result(into), elevated(handler && handler->mElevated),
         mayNest(state.base > code.mNestingRoom), step(steps) {}
 
   // The call step s of the caller (its arguments in registers) entering its handler to run
@@ -1423,9 +1424,9 @@ void CHandlerCode::Dispatch(Activation*& top) {
   Activation* a = top;
   CCompiler* const compiler = a->state.compiler;
   // The innermost activation's code and frame become the loop's.
-#define BV_SWITCH()                                                                                 \
-  (top = a, state = &a->state, registers = state->frame.registers, steps = a->steps, step = a->step, \
-   elevated = a->elevated, mayNest = a->mayNest)
+#define BV_SWITCH()                                                                                                \
+  (top = a, state = &a->state, registers = a->registers, steps = a->steps, step = a->step, elevated = a->elevated, \
+   mayNest = a->mayNest)
   RunState* state;
   ScriptValue* registers;
   const Step *steps, *step;
