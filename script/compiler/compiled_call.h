@@ -139,8 +139,9 @@ class CFrameStack {
   };
   Mark Top() const { return {mChunk, mCursor, mLimit}; }
   // In the current chunk while it has room (inline: every call pushes its frame).
-  [[gnu::always_inline]] void* Push(std::size_t bytes) {
-    bytes = (bytes + 15) & ~std::size_t{15};
+  [[gnu::always_inline]] void* Push(std::size_t bytes) { return PushWhole((bytes + 15) & ~std::size_t{15}); }
+  // The same for bytes a multiple of 16.
+  [[gnu::always_inline]] void* PushWhole(std::size_t bytes) {
     if (static_cast<std::size_t>(mLimit - mCursor) < bytes) MoveToRoom(bytes);
     void* at = mCursor;
     mCursor += bytes;
@@ -194,10 +195,8 @@ extern std::uint32_t gLastStopCheck;
 class StCompiledFrame {
  public:
   // The bytes of code's frame on the frame stack.
-  static std::size_t Bytes(const CHandlerCode& code) {
-    return static_cast<std::size_t>(code.SlotCount()) * sizeof(FrameLocal) +
-           static_cast<std::size_t>(code.RegisterCount()) * sizeof(ScriptValue);
-  }
+  static std::size_t Bytes(const CHandlerCode& code) { return code.FrameBytes(); }
+  static_assert(sizeof(FrameLocal) % 16 == 0 && sizeof(ScriptValue) % 16 == 0, "frames of whole 16 bytes");
   // The frame in storage pushed after mark (null: pushed now), popped to mark at its end.
   template <class Arguments>
   [[gnu::always_inline]] StCompiledFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments,
@@ -207,7 +206,7 @@ class StCompiledFrame {
     const auto registers = static_cast<std::size_t>(code.RegisterCount());
     if (!storage) storage = static_cast<char*>(gFrameStack.Push(Bytes(code)));
     frame.slots = reinterpret_cast<FrameLocal*>(storage);
-    frame.registers = reinterpret_cast<ScriptValue*>(storage + slots * sizeof(FrameLocal));
+    frame.registers = reinterpret_cast<ScriptValue*>(storage + code.RegistersAt());
     // All bytes 0 is the empty value.
     std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
     frame.parent = parent;
@@ -215,9 +214,12 @@ class StCompiledFrame {
     const bool lead = code.ParametersLead();
     const auto parameters = lead ? static_cast<std::size_t>(code.ParameterCount()) : 0;
     const std::size_t given = std::min(parameters, static_cast<std::size_t>(arguments.Count()));
+    const ConstStr255Param* const names = code.ParameterNames();
     for (std::size_t i = 0; i < given; ++i) {
-      const auto at = static_cast<std::int32_t>(i);
-      new (&frame.slots[i]) FrameLocal{std::move(arguments[at]), nullptr, code.ParameterName(at)};
+      FrameLocal& local = frame.slots[i];
+      arguments[static_cast<std::int32_t>(i)].HandOver(local.value);
+      local.identifier = nullptr;
+      local.name = names[i];
     }
     for (std::size_t i = given; i < parameters; ++i) {
       FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
@@ -244,14 +246,11 @@ class StCompiledFrame {
         if (!frame.slots[i].identifier && frame.slots[i].value.kind != kLocalAbsent) frame.slots[i].value.Clear();
     } else {
       // Locals that hold a number or nothing end with the frame; the others are released.
-      const std::int32_t slots = mCode.SlotCount();
-      for (std::int32_t i = 0; i < slots; ++i) {
-        const FrameLocal& local = frame.slots[i];
-        if (local.identifier || (local.value.kind != kLocalAbsent && local.value.kind != kValueNumber)) {
+      for (const FrameLocal *local = frame.slots, *end = local + mCode.SlotCount(); local != end; ++local)
+        if (local->identifier || (local->value.kind != kLocalAbsent && local->value.kind != kValueNumber)) {
           mCode.EndLocals(frame);
           break;
         }
-      }
     }
     // A run that ended at a return left every register owning nothing (each step releases
     // what it reads); one that stopped on an error may have left values in them.
@@ -289,21 +288,26 @@ class StCompiledFrame {
   return table;
 }
 
-// The start of a run of steps from first, inside its error handling: false when the script
-// runs no more code; the stack limit raised.
-[[gnu::always_inline]] inline bool StartRun(CCompiler* compiler, std::int32_t first) {
+// The start of a run of steps from first nested in a run that started the stop test's
+// clock, inside its error handling: false when the script runs no more code; the stack
+// limit raised.
+[[gnu::always_inline]] inline bool StartNestedRun(CCompiler* compiler, std::int32_t first) {
   if (compiler->mDeactivated) return false;
   gErrorReported = false;
   compiler->mPc = first;
-  if (!gStopCheckStarted) {
-    gStopCheckStarted = true;
-    gLastStopCheck = Ticks();
-  }
   if (compiler->mCallDepth >= kScriptStackLimit) {
     compiler->CParser::SetError(kErrStackLimit);
     throw Exception(kErrStackLimit, "stack overflow (recursive handler?)");
   }
   return true;
+}
+// The same for any run: the clock started by the first.
+[[gnu::always_inline]] inline bool StartRun(CCompiler* compiler, std::int32_t first) {
+  if (!compiler->mDeactivated && !gStopCheckStarted) {
+    gStopCheckStarted = true;
+    gLastStopCheck = Ticks();
+  }
+  return StartNestedRun(compiler, first);
 }
 
 // Calls run their handler's compiled code: the fast paths are on, and neither profiling
@@ -317,10 +321,13 @@ inline bool RunnableHandler(const CHandler& handler) {
   return handler.mValue.kind == kValueHandler && handler.mCompiler && handler.mInstructionCount != 0;
 }
 
-// The handler a call site remembers is still the one its call reaches from parser's table.
+// The handler a call site remembers is still the one its call reaches from parser's table
+// (Holds), and can run.
+inline bool SiteHolds(const CParser* parser, const HandlerCallSite& site) {
+  return site.handler && site.from == parser->mNames && site.generation == gHandlerGeneration;
+}
 inline bool ReachesSite(const CParser* parser, const HandlerCallSite& site) {
-  return site.handler && site.from == parser->mNames && site.generation == gHandlerGeneration &&
-         RunnableHandler(*site.handler);
+  return SiteHolds(parser, site) && RunnableHandler(*site.handler);
 }
 
 // What an error that ended a run leaves: result its error value, the compiler's pending

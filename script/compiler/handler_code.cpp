@@ -191,6 +191,9 @@ class CHandlerCode::Builder {
     mCode.mParametersLead = true;
     for (std::int32_t i = 0; i < mCode.mParameterCount; ++i)
       mCode.mParametersLead = mCode.mParametersLead && mCode.mParameterSlots[static_cast<std::size_t>(i)] == i;
+    mCode.mNestingRoom = kMaxExpressionNesting - mCode.mDeepest;
+    mCode.mRegistersAt = static_cast<std::size_t>(mCode.mSlotCount) * sizeof(FrameLocal);
+    mCode.mFrameBytes = mCode.mRegistersAt + static_cast<std::size_t>(mCode.mRegisters) * sizeof(ScriptValue);
   }
 
  private:

@@ -88,6 +88,10 @@ class CHandlerCode {
 
   std::int32_t SlotCount() const { return mSlotCount; }
   std::int32_t RegisterCount() const { return mRegisters; }
+  // A call's frame: its bytes on the frame stack (the slots, then the registers) and where
+  // its registers start in them.
+  std::size_t FrameBytes() const { return mFrameBytes; }
+  std::size_t RegistersAt() const { return mRegistersAt; }
   // The slot of the name a local is held under (caseless); -1 when the code has none.
   std::int32_t SlotOf(ConstStr255Param name) const;
   ConstStr255Param SlotName(std::int32_t slot) const { return mSlotNames[static_cast<std::size_t>(slot)]; }
@@ -96,6 +100,7 @@ class CHandlerCode {
   std::int32_t ParameterCount() const { return mParameterCount; }
   std::int32_t ParameterSlot(std::int32_t index) const { return mParameterSlots[static_cast<std::size_t>(index)]; }
   ConstStr255Param ParameterName(std::int32_t index) const { return mParameterNames[static_cast<std::size_t>(index)]; }
+  const ConstStr255Param* ParameterNames() const { return mParameterNames.data(); }
   // Parameter i has slot i, each its own (no two parameters share a name): a call moves its
   // arguments into the first slots in order.
   bool ParametersLead() const { return mParametersLead; }
@@ -160,6 +165,9 @@ class CHandlerCode {
   bool mParametersLead = false;
   std::int32_t mFirst = 0;
   std::int32_t mDeepest = 0;  // the deepest tree's depth of any instruction (Step::level)
+  std::int32_t mNestingRoom = 0;  // the nesting limit less mDeepest: a run from a deeper base can meet it
+  std::size_t mFrameBytes = 0;
+  std::size_t mRegistersAt = 0;
 };
 
 // The names of the built-ins whose routines never look at their caller's names (a call of

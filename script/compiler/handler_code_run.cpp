@@ -1315,6 +1315,7 @@ template <int a, int b, std::int32_t token>
 struct CHandlerCode::Activation {
   RunState state;
   const Step* steps;
+  ScriptValue* registers;  // the frame's
   ScriptValue* result;
   bool elevated;
   bool mayNest;  // whether any instruction's trees can meet the nesting limit from its depth
@@ -1325,8 +1326,8 @@ struct CHandlerCode::Activation {
   Activation(CCompiler* compiler, const CHandlerCode& code, HandlerFrame& frame, CHandler* handler,
              ScriptValue* into)
       : state{compiler, code, frame, compiler->mNesting, sArgumentArraysInUse}, steps(code.mSteps.data()),
-        result(into), elevated(handler && handler->mElevated),
-        mayNest(state.base + code.mDeepest > kMaxExpressionNesting), step(steps) {}
+        registers(frame.registers), result(into), elevated(handler && handler->mElevated),
+        mayNest(state.base > code.mNestingRoom), step(steps) {}
 
   // The call step s of the caller (its arguments in registers) entering its handler to run
   // in the loop: the callee, or the caller itself going on past s when the call ended
@@ -1383,29 +1384,35 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
   if (gNoSideEffects || compiler->mError == kErrUserBreak) return nullptr;
   ScriptValue* const arguments = registers + s.other;
   const auto count = static_cast<std::int32_t>(s.token2);
-  for (std::int32_t i = 0; i < count; ++i)
-    if (arguments[i].kind == kValueList) return nullptr;
+  for (const ScriptValue *argument = arguments, *end = arguments + count; argument != end; ++argument)
+    if (argument->kind == kValueList) return nullptr;
   // What CallHandlerAtSite and CallHandler would find before they run the code: the site
-  // still reaching its handler, of this compiler, with its code current; a frame free.
+  // still reaching its handler, runnable, of this compiler, with its code current (its
+  // compiler, instructions and code tested once for the compiler's code); a frame free.
   HandlerCallSite& site = state.code.mSites[static_cast<std::size_t>(s.token)];
   CHandler* const handler = site.handler;
-  if (!ReachesSite(compiler, site) || handler->mCompiler != compiler || !handler->mCode ||
-      handler->mCodeSerial != compiler->mCodeSerial || !RunsCompiledCode(compiler) ||
+  if (!SiteHolds(compiler, site) || handler->mValue.kind != kValueHandler || !RunsCompiledCode(compiler) ||
       gFrameTop + 1 >= kScriptFrameCount)
     return nullptr;
+  if (site.loopSerial != compiler->mCodeSerial) {
+    if (!RunnableHandler(*handler) || handler->mCompiler != compiler || !handler->mCode ||
+        handler->mCodeSerial != compiler->mCodeSerial)
+      return nullptr;
+    site.loopSerial = compiler->mCodeSerial;
+  }
   ScriptValue* const result = &registers[s.target];
   SetNoReturnValue(result);
   compiler->mNesting = state.base + s.level;
   // One push: the activation and the callee's frame.
   const CFrameStack::Mark mark = gFrameStack.Top();
-  auto* storage = static_cast<char*>(gFrameStack.Push(kCalleeBytes + StCompiledFrame::Bytes(*handler->mCode)));
+  auto* storage = static_cast<char*>(gFrameStack.PushWhole(kCalleeBytes + StCompiledFrame::Bytes(*handler->mCode)));
   auto* callee = new (storage) CalleeActivation(compiler, handler, NonLocalParent(compiler->mNames),
                                                 ValueArguments{arguments, count}, mark, storage + kCalleeBytes, result);
   callee->caller = caller;
   callee->call = &s;
   for (std::int32_t i = handler->mCode->ParameterCount(); i < count; ++i) Empty(arguments[i]);
   try {
-    if (StartRun(compiler, handler->mFirstInstruction)) return callee;
+    if (StartNestedRun(compiler, handler->mFirstInstruction)) return callee;
   } catch (const Exception& failure) {
     ReportRunFailure(compiler, failure, result);
   }
@@ -1467,9 +1474,9 @@ void CHandlerCode::Dispatch(Activation*& top) {
   Activation* a = top;
   CCompiler* const compiler = a->state.compiler;
   // The innermost activation's code and frame become the loop's.
-#define BV_SWITCH()                                                                                 \
-  (top = a, state = &a->state, registers = state->frame.registers, steps = a->steps, step = a->step, \
-   elevated = a->elevated, mayNest = a->mayNest)
+#define BV_SWITCH()                                                                                                \
+  (top = a, state = &a->state, registers = a->registers, steps = a->steps, step = a->step, elevated = a->elevated, \
+   mayNest = a->mayNest)
   RunState* state;
   ScriptValue* registers;
   const Step *steps, *step;

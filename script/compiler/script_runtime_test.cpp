@@ -777,6 +777,13 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
       // A callee's callee that fails after calls of its own returned.
       {"on one(n)\n return n\nend\non two(n)\n let a = one(n)\n let b = one(a)\n return b[1]\nend\n"
        "on main\n let r = two(4)\n return one(3) + 1\nend\n", "4"},
+      // A call site whose handler is replaced, then deleted by itself, between turns of a loop
+      // (the handler renamed away deleted at the end, so that the script compiles again alike).
+      {"on g\n return 5\nend\non k\n return 7\nend\non gone\n SwizzleHandler(\"g\", \"\")\n return 2\nend\n"
+       "on main\n let s = 0\n foreach i in (1, 3)\n  let s += g()\n  if i = 1\n   SwizzleHandler(\"g\", \"old\")\n"
+       "   SwizzleHandler(\"k\", \"g\")\n  elseif i = 2\n   SwizzleHandler(\"g\", \"k\")\n"
+       "   SwizzleHandler(\"gone\", \"g\")\n  endif\n endfor\n SwizzleHandler(\"old\", \"\")\n return s\nend\n",
+       "14"},
       // 299 nested runs are allowed (main's and 298 of down), the 300th fails with error 55.
       {"on down(n)\n if n = 0\n  return 0\n endif\n return 1 + down(n - 1)\nend\n"
        "on main\n return down(297)\nend\n", "297"},
