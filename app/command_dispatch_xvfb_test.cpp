@@ -37,6 +37,16 @@ TEST_F(CommandDispatchOnDisplayTest, DiagnosticsAListAndWindowsFromTheMenus) {
     const std::unique_ptr<ImageSurface> after = Grab(frame);
     return after && Differing(*before, *after, desktop) > 50000;
   })) << "the Names list did not open";
+  WaitUntilDrawn(frame);
+  const std::unique_ptr<ImageSurface> withNames = Grab(frame);
+  ASSERT_NE(withNames, nullptr);
+  // The frame back as it was: a window leaves the screen before the frame repaints under it.
+  const auto comesBack = [&] {
+    return Within(std::chrono::seconds(30), [&] {
+      const std::unique_ptr<ImageSurface> after = Grab(frame);
+      return after && Differing(*withNames, *after, desktop) < 50000;
+    });
+  };
 
   // Command > Banking by its key opens its window; Escape closes it.
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
@@ -44,28 +54,21 @@ TEST_F(CommandDispatchOnDisplayTest, DiagnosticsAListAndWindowsFromTheMenus) {
   ASSERT_NE(WaitForWindow("Banking"), 0u) << "no Banking window";
   Keys({"Escape"});
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Banking") == 0; }));
+  EXPECT_TRUE(comesBack()) << "the frame did not repaint where Banking was";
 
   // Command > Job Timesheet by its key opens the Timesheet; Escape discards it unasked (it
   // holds only its empty line).
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
-  const std::unique_ptr<ImageSurface> withoutTimesheet = Grab(frame);
-  ASSERT_NE(withoutTimesheet, nullptr);
   Keys({"ctrl+shift+j"});
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
     const std::unique_ptr<ImageSurface> after = Grab(frame);
-    return after && Differing(*withoutTimesheet, *after, desktop) > 50000;
+    return after && Differing(*withNames, *after, desktop) > 50000;
   })) << "the Timesheet did not open";
   WaitUntilDrawn(frame);  // the window takes the key once it has set itself up
   const std::unique_ptr<ImageSurface> withTimesheet = Grab(frame);
   ASSERT_NE(withTimesheet, nullptr);
-  const auto closed = [&] {
-    return Within(std::chrono::seconds(30), [&] {
-      const std::unique_ptr<ImageSurface> after = Grab(frame);
-      return after && Differing(*withoutTimesheet, *after, desktop) < 50000;
-    });
-  };
   Keys({"Escape"});
-  bool timesheetClosed = closed();
+  bool timesheetClosed = comesBack();
   if (!timesheetClosed) {
     // A loaded program can take the key before the new window has the keyboard; asked
     // again only when nothing at all changed (a caret's blink aside), so a late key cannot
@@ -74,7 +77,7 @@ TEST_F(CommandDispatchOnDisplayTest, DiagnosticsAListAndWindowsFromTheMenus) {
     ASSERT_NE(now, nullptr);
     ASSERT_LT(Differing(*withTimesheet, *now, desktop), 2000) << "Escape changed the desktop but left the Timesheet";
     Keys({"Escape"});
-    timesheetClosed = closed();
+    timesheetClosed = comesBack();
   }
   EXPECT_TRUE(timesheetClosed) << "the Timesheet did not close";
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -193,12 +194,13 @@ inline bool AnswerImportProgress(Display* d, bool import) {
   return Within(std::chrono::seconds(30), [&] { return !shown(); });
 }
 
-// The window's pixels as ImageMagick's import grabs them from the server.
+// The window's pixels as ImageMagick's import grabs them from the server, read from its
+// standard output: display tests run side by side, and a shared file would hand one of
+// them another's picture.
 inline std::unique_ptr<ImageSurface> Grab(Window window) {
-  const std::string path = (std::filesystem::path(testing::TempDir()) / "grab.png").string();
-  if (!RunOracle({"import", "-window", std::to_string(window), "png:" + path})) return nullptr;
-  std::ifstream in(path, std::ios::binary);
-  return DecodeImage(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  const std::optional<std::string> png = RunOracle({"import", "-window", std::to_string(window), "png:-"});
+  if (!png || png->empty()) return nullptr;
+  return DecodeImage(*png);
 }
 
 // How many pixels of the area (at the same place in both pictures) differ.
