@@ -10,12 +10,18 @@
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
+#include "foundation/process_state.h"
 #include "storage/text_file_lines.h"
+
+bool gTextLineRuns = SwitchFromEnvironment("BV_TEXT_LINE_RUNS", true);
 
 namespace {
 
+const ProcessStateReset kResetTextLineRuns([] { gTextLineRuns = SwitchFromEnvironment("BV_TEXT_LINE_RUNS", true); });
+
 // The text file as a byte source of the line rules: every byte goes through the file's
-// own (buffered) ReadSome, so lfToCr and decryption apply.
+// own (buffered) ReadSome, so lfToCr and decryption apply; runs of bytes already in the
+// read buffer are handed out whole.
 class FileByteSource {
  public:
   explicit FileByteSource(CTextFile& file) : mFile(file) {}
@@ -30,6 +36,8 @@ class FileByteSource {
     return position;
   }
   OSErr Next(std::uint8_t& byte) { return mFile.TakeBufferedByte(byte) ? noErr : mFile.ReadSome(&byte, 1); }
+  std::uint32_t Run(const char** bytes) { return mFile.BufferedRun(bytes); }
+  void Skip(std::uint32_t count) { mFile.SkipBuffered(count); }
   OSErr Seek(std::uint32_t to) { return mFile.SetMark(to, kMarkFromStart); }
 
  private:

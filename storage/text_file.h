@@ -4,10 +4,19 @@
 // imports, reports, the preview's XML spool and the log write through it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "foundation/process_switch.h"
 #include "foundation/types.h"
 #include "storage/x_data_file.h"
+
+// The switch of line reading by runs: a line read copies the run of ordinary bytes the read
+// buffer holds in one step and takes only its line-end bytes one by one. With the switch off
+// every byte is taken alone, so tests can run both ways and compare. On unless the
+// environment says BV_TEXT_LINE_RUNS=0 when the process starts or its state is reset.
+extern bool gTextLineRuns;
+using StTextLineRuns = StProcessSwitch<gTextLineRuns>;
 
 // knownLength of a file not opened for reading.
 constexpr std::uint32_t kUnknownTextLength = 0xFFFFFFFFu;
@@ -75,6 +84,19 @@ class CTextFile : public CXDataFile {
     ++bufferedMark;
     return true;
   }
+  // The bytes the read buffer holds from the mark up to the file's known end, to be taken
+  // without a read (*bytes points at the first): none without a read buffer, while it holds
+  // output, with lfToCr (whose bytes change as they are taken) or with gTextLineRuns off.
+  std::uint32_t BufferedRun(const char** bytes) const {
+    if (!gTextLineRuns || !buffer || bufferHoldsOutput || lfToCr || knownLength == kUnknownTextLength ||
+        bufferedMark >= knownLength || bufferedMark < bufferStart ||
+        bufferedMark - bufferStart >= std::uint32_t(bufferCount))
+      return 0;
+    *bytes = buffer + (bufferedMark - bufferStart);
+    return std::min(std::uint32_t(bufferCount) - (bufferedMark - bufferStart), knownLength - bufferedMark);
+  }
+  // Moves the mark past count bytes of BufferedRun's run.
+  void SkipBuffered(std::uint32_t count) { bufferedMark += count; }
   // Appends to the buffer while it has room, writing the waiting bytes out when it fills;
   // without a buffer (or for runs larger than it) writes directly.
   OSErr WriteSome(const void* bytes, std::uint32_t count) override;

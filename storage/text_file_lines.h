@@ -3,7 +3,10 @@
 // end a written line. Each file supplies a byte source over its own storage.
 #pragma once
 
+#include <algorithm>
+#include <concepts>
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/types.h"
 
@@ -12,6 +15,9 @@
 //   std::uint32_t Position();        the current position
 //   OSErr Next(std::uint8_t& byte);  reads the byte at the position and steps past it
 //   OSErr Seek(std::uint32_t to);    moves the position
+// and may have, for bytes it holds in memory:
+//   std::uint32_t Run(const char** bytes);  the bytes at the position it can hand out at once
+//   void Skip(std::uint32_t count);         steps past count of them
 
 namespace text_lines {
 
@@ -22,6 +28,25 @@ constexpr std::uint8_t kLF = '\n';
 // never take an untranslated (positive) code for a count.
 inline std::int32_t ErrorCount(OSErr error) { return error < 0 ? error : -error; }
 
+// The count of the leading bytes of a run that a line stores as they are, none of them an LF
+// or the byte that ends the line (delimiter, or CR when it is kAnyLineEnd).
+inline std::uint32_t OrdinaryBytes(const char* run, std::uint32_t count, std::uint8_t delimiter) {
+  const char stop = char(delimiter != 0 ? delimiter : kCR);
+  if (stop == char(kLF)) {
+    const void* end = std::memchr(run, kLF, count);
+    return end ? std::uint32_t(static_cast<const char*>(end) - run) : count;
+  }
+  std::uint32_t k = 0;
+  while (k < count && run[k] != stop && run[k] != char(kLF)) ++k;
+  return k;
+}
+
+template <class Source>
+concept RunSource = requires(Source& source, const char** bytes) {
+  { source.Run(bytes) } -> std::same_as<std::uint32_t>;
+  source.Skip(std::uint32_t(0));
+};
+
 template <class Source>
 std::int32_t ReadLine(Source& source, char* out, std::int32_t maximum, std::uint8_t delimiter, bool markupMode,
                       std::int16_t& lineEndKind) {
@@ -30,6 +55,24 @@ std::int32_t ReadLine(Source& source, char* out, std::int32_t maximum, std::uint
   std::int32_t n = 0;
   bool atLineStart = true;
   while (p < length && n < maximum) {
+    if constexpr (RunSource<Source>) {
+      // Ordinary bytes are stored as one copy, the rules below taking only the bytes that
+      // end the line. A line that starts with 0xEF (perhaps a byte-order mark) takes its
+      // first three bytes one by one.
+      const char* run = nullptr;
+      std::uint32_t count = markupMode ? 0 : source.Run(&run);
+      if (count > 0 && (n >= 3 || std::uint8_t(n > 0 ? out[0] : run[0]) != 0xEF)) {
+        count = std::min({count, length - p, std::uint32_t(maximum - n)});
+        const std::uint32_t k = OrdinaryBytes(run, count, delimiter);
+        if (k > 0) {
+          std::memcpy(out + n, run, k);
+          n += std::int32_t(k);
+          p += k;
+          source.Skip(k);
+          continue;
+        }
+      }
+    }
     std::uint8_t c = 0;
     if (OSErr error = source.Next(c)) return ErrorCount(error);
     ++p;  // a byte taken moves the source on by one

@@ -142,6 +142,10 @@ const std::vector<ReadCase>& ReadCases() {
       {"other delimiter drops LF", "a,b\n,c", ',', 100, {"a,", "b,", "c"}, 0},
       {"byte-order mark dropped", "\xEF\xBB\xBFhello\nworld", kAnyLineEnd, 100, {"hello\n", "world"}, 0},
       {"byte-order mark only at a line start", "ab\xEF\xBB\xBF\n", kAnyLineEnd, 100, {"ab\xEF\xBB\xBF\n"}, 0},
+      {"two byte-order marks both dropped", "\xEF\xBB\xBF\xEF\xBB\xBF" "ab\nc", '\n', 100, {"ab\n", "c"}, 0},
+      {"a line starting 0xEF that is no mark", "\xEF\xBBx\n\xEFyz\n", '\n', 100, {"\xEF\xBBx\n", "\xEFyz\n"}, 0},
+      {"byte-order mark on a later line", "a\r\n\xEF\xBB\xBF" "b\r\n", kAnyLineEnd, 100, {"a\r", "b\r"}, 0},
+      {"maximum splits a line at its end byte", "abcd\nef", '\n', 4, {"abcd", "\n", "ef"}, 0},
       {"maximum splits a line", "abcdef\n", kAnyLineEnd, 4, {"abcd", "ef\n"}, 0},
       {"line longer than every buffer", kLongLine + "\r\nz", kAnyLineEnd, 20000, {kLongLine + "\r", "z"}, 0},
       {"UTF-8 across buffer boundaries", kUTF8Line + "\n" + kUTF8Line, kAnyLineEnd, 1000,
@@ -150,13 +154,18 @@ const std::vector<ReadCase>& ReadCases() {
   return cases;
 }
 
+// Both ways: the runs of ordinary bytes copied from the read buffer at once, and every byte
+// taken alone.
 TEST_F(TextFileTest, ReadLineFollowsTheLineEndTableInEveryStore) {
-  for (const ReadCase& c : ReadCases()) {
-    for (int store : kStores) {
-      SCOPED_TRACE(std::string(c.name) + " / " + StoreName(store));
-      FileGuard guard{OpenReader(store, c.text)};
-      EXPECT_EQ(ReadAllLines(guard.file, c.delimiter, c.maximum), c.lines);
-      EXPECT_EQ(guard.file->lineEndKind, c.lineEndKind);
+  for (bool runs : {true, false}) {
+    StTextLineRuns way(runs);
+    for (const ReadCase& c : ReadCases()) {
+      for (int store : kStores) {
+        SCOPED_TRACE(std::string(c.name) + " / " + StoreName(store) + (runs ? " / runs" : " / bytes"));
+        FileGuard guard{OpenReader(store, c.text)};
+        EXPECT_EQ(ReadAllLines(guard.file, c.delimiter, c.maximum), c.lines);
+        EXPECT_EQ(guard.file->lineEndKind, c.lineEndKind);
+      }
     }
   }
 }
