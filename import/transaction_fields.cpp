@@ -3,6 +3,7 @@
 // most ten deep), then computes its field and records it among the given fields.
 #include "import/transaction_fields.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "accounting/detail_lines.h"
@@ -12,6 +13,7 @@
 #include "foundation/dates.h"
 #include "foundation/encodings.h"
 #include "foundation/pstring.h"
+#include "import/import_fast_paths.h"
 #include "import/transaction_importer.h"
 #include "records/account.h"
 #include "records/detail.h"
@@ -73,6 +75,11 @@ bool IsPurchaseSideType(std::uint16_t type) { return type == kTransCP || type ==
 bool IsOrderType(std::uint16_t type) { return type == kTransPO || type == kTransQU || type == kTransSO; }
 
 std::string UpperText(const std::string& text) {
+  // Seven-bit text without a lower-case letter (codes as they are mostly given) is its own
+  // upper case.
+  if (gImportFastPaths && text.size() <= 255 &&
+      std::none_of(text.begin(), text.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c & 0x80); }))
+    return text;
   Str255 p;
   StringToPStr(text, p);
   PStrToUpper(p);

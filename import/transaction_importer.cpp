@@ -492,11 +492,12 @@ bool CImportTrn::EmptyCellKeepsCleared(const CMapEntry& entry) {
 
 bool CImportTrn::StashResolved(const CMapEntry& entry, ConstStr255Param text, CRecord& record) {
   // A fixed value, or an empty cell of a column: the same text into the same field each
-  // time, its bytes worked out once a pass.
-  if (!gImportFastPaths || (entry.kind != kMapFixedValue && text[0] != 0)) return false;
+  // time, its bytes worked out once a pass. A column's other texts: those it repeats.
+  if (!gImportFastPaths) return false;
   const CMapEntry* first = mMap.entries.data();
   if (&entry < first || &entry >= first + mMap.entries.size()) return false;
   SResolvedStash& resolved = ResolvedStashOf(entry);
+  if (entry.kind != kMapFixedValue && text[0] != 0) return resolved.repeated.Apply(entry.table, entry.field, text, record);
   if (!resolved.tried || std::memcmp(resolved.text, text, std::size_t(text[0]) + 1) != 0) {
     std::memcpy(resolved.text, text, std::size_t(text[0]) + 1);
     resolved.bytes.Resolve(entry.table, entry.field, text);

@@ -24,6 +24,7 @@
 #include "foundation/object.h"
 #include "import/code_lookups.h"
 #include "import/field_marks.h"
+#include "import/repeated_texts.h"
 #include "import/stashed_bytes.h"
 #include "import/importer.h"
 #include "records/sub_file.h"
@@ -227,6 +228,7 @@ class CImportTrn : public CImport {
     Str255 text = {0};
     CStashedBytes bytes;
     std::int8_t emptyKeepsCleared = -1;  // EmptyCellKeepsCleared; -1: not worked out
+    CRepeatedTexts repeated;             // a column's texts that come again
   };
   SResolvedStash& ResolvedStashOf(const CMapEntry& entry);
   std::vector<SResolvedStash> mResolvedStashes;

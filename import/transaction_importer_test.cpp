@@ -421,3 +421,55 @@ TEST_F(TransactionImportTest, PostingAsWrittenPostsWhatPostingAfterTheImportPost
 }
 
 }  // namespace
+
+// A column's texts that come again (types, names, accounts, tax codes) are stashed from bytes
+// worked out once, a few kept at a time: with more of them than are kept, some given in lower
+// case, every stored field of the transactions and their lines is what each cell stashed
+// alone stores.
+TEST_F(TransactionImportTest, RepeatedColumnTextsStoreWhatEachCellStores) {
+  const std::vector<std::string> accounts = {"4000", "4100", "5000", "5100", "4000", "5000", "4100", "5100"};
+  const auto rows = [&](const std::string& tag) {
+    std::vector<Cells> made;
+    for (std::size_t i = 0; i < 24; ++i) {
+      const bool sale = i % 3 != 2;
+      Cells row = Transaction(sale ? "DI" : "CI", tag + std::to_string(i), sale ? (i % 2 ? "cust" : "CUST") : "SUPP",
+                              sale ? "1100" : "2000", {accounts[i % 8], accounts[(i + 3) % 8]},
+                              {double(10 + i), double(i % 4) + 0.5});
+      row["TransDate"] = DateText(int(1 + i % 5), 2, 2024);
+      made.push_back(row);
+    }
+    return made;
+  };
+  // Every field's text but those a run makes its own (its numbers, references and stamps).
+  const auto fields = [](CRecord& record, const std::set<std::int16_t>& own) {
+    std::string text;
+    for (std::int16_t field = kRecordHeaderFields; field < record.Table()->fieldCount; ++field)
+      if (!own.count(field)) text += std::to_string(field) + "=" + TextOf(record, field) + ";";
+    return text;
+  };
+  const std::set<std::int16_t> ownOfTransaction = {TransactionFields::SequenceNumber, TransactionFields::OurRef,
+                                                   TransactionFields::Description};
+  const std::set<std::int16_t> ownOfLine = {DetailFields::ParentSeq};
+  std::vector<std::string> stored[2];
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    StImportFastPaths fastPaths(fast);
+    ASSERT_TRUE(Import(Source(rows(fast ? "F" : "G")), true)) << AllMessages();
+    ASSERT_EQ(result.created, 24) << AllMessages();
+    for (std::uint32_t sequence : written) {
+      OwnedRecord trans = Stored(sequence);
+      std::string text = fields(*trans, ownOfTransaction);
+      OwnedRecord line = NewRecordOnSelection(kDetailTable);
+      ASSERT_EQ(line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence)),
+                noErr);
+      for (std::int32_t i = 0; i < line->Selection()->Count(); ++i) {
+        ASSERT_TRUE(line->LoadAt(i));
+        text += " | " + fields(*line, ownOfLine);
+      }
+      stored[fast].push_back(text);
+    }
+  }
+  ASSERT_EQ(stored[true].size(), 24u);
+  for (std::size_t i = 0; i < 24; ++i) EXPECT_EQ(stored[true][i], stored[false][i]) << i;
+  EXPECT_NE(stored[true][1].find("=CUST;"), std::string::npos) << "a name given in lower case is upper-cased";
+}
