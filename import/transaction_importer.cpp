@@ -318,21 +318,28 @@ CDetail& CImportTrn::LineFor(std::int16_t mapLine, std::uint32_t subLine) {
   // A transaction has few lines: its keys are searched in line order.
   const std::uint32_t key = (std::uint32_t(std::uint16_t(mapLine)) << 16) | (subLine & 0xFFFF);
   const auto found = std::find(mLineKeys.begin(), mLineKeys.end(), key);
-  if (found != mLineKeys.end()) return Line(std::int32_t(found - mLineKeys.begin()) + 1);
+  if (found != mLineKeys.end()) {
+    const std::size_t index = std::size_t(found - mLineKeys.begin());
+    if (gImportFastPaths && index < mReadLines.size()) return *mReadLines[index];
+    return Line(std::int32_t(index) + 1);
+  }
   CDetail& line = AppendDetailLine(mDetails, Trans(), "", 0);
   StashText(line, DetailFields::Account, "");
   mLineKeys.push_back(key);
+  if (mReadLines.size() + 1 == mLineKeys.size()) mReadLines.push_back(&line);
   return line;
 }
 
 void CImportTrn::RemoveLine(std::int32_t position) {
   DisposeDetailLine(mDetails, Line(position));
   mLineKeys.erase(mLineKeys.begin() + (position - 1));
+  if (std::size_t(position) <= mReadLines.size()) mReadLines.erase(mReadLines.begin() + (position - 1));
 }
 
 void CImportTrn::ClearDetails() {
   mDetails.DisposeItems();
   mLineKeys.clear();
+  mReadLines.clear();
 }
 
 void CImportTrn::EvaluateExpressions(std::int16_t kind) {
@@ -475,9 +482,11 @@ void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
 }
 
 CImportTrn::SResolvedStash& CImportTrn::ResolvedStashOf(const CMapEntry& entry) {
-  if (mResolvedStashes.size() != mMap.entries.size()) mResolvedStashes.assign(mMap.entries.size(), {});
+  if (mResolvedStashes.size() != mMap.entries.size()) SizeResolvedStashes();
   return mResolvedStashes[std::size_t(&entry - mMap.entries.data())];
 }
+
+[[gnu::cold]] void CImportTrn::SizeResolvedStashes() { mResolvedStashes.assign(mMap.entries.size(), {}); }
 
 bool CImportTrn::EmptyCellKeepsCleared(const CMapEntry& entry) {
   if (!gImportFastPaths) return false;

@@ -233,6 +233,11 @@ class CImportTrn : public CImport {
   SResolvedStash& ResolvedStashOf(const CMapEntry& entry);
   std::vector<SResolvedStash> mResolvedStashes;
   std::vector<std::uint32_t> mLineKeys;  // each line's key, in line order
+  // The lines LineFor made, in line order (the system lines, added after, are not among
+  // them): a cell finds its line without a search of the list.
+  std::vector<CDetail*> mReadLines;
+  // Sizes mResolvedStashes to the map, each entry not worked out.
+  void SizeResolvedStashes();
   bool mFirstLine = false;               // reading the first line of a transaction
   std::vector<std::bitset<64>> mGivenDetail;  // by map line, 1..highest
   CFieldMarks mGivenName;
