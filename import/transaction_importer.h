@@ -234,7 +234,7 @@ class CImportTrn : public CImport {
   std::vector<SResolvedStash> mResolvedStashes;
   std::vector<std::uint32_t> mLineKeys;  // each line's key, in line order
   // The lines LineFor made, in line order (the system lines, added after, are not among
-  // them): a cell finds its line without a search of the list.
+  // them): a cell finds its line without the list's type-checked lookup.
   std::vector<CDetail*> mReadLines;
   // Sizes mResolvedStashes to the map, each entry not worked out.
   void SizeResolvedStashes();

@@ -257,7 +257,7 @@ StringPtr CTextScanner::GetField(std::int32_t n, StringPtr out, bool keepCR) {
   out[0] = 0;
   std::size_t length = 0;
   const char* text = FieldText(n, &length);
-  if (!text) return out;
+  if (!text || length == 0) return out;  // an empty cell (most of a wide file's) delivers nothing
   unsigned char bytes[kStr255Max];
   bool cut = false;
   const std::size_t count = CopyFieldBytes(text, length, {keepCR, false, false}, bytes, kStr255Max, &cut);
@@ -268,7 +268,7 @@ StringPtr CTextScanner::GetSubField(std::int32_t n, std::int32_t k, StringPtr ou
   out[0] = 0;
   std::size_t length = 0;
   const char* text = FieldText(n, &length);
-  if (!text) return out;
+  if (!text || length == 0) return out;
   const char* end = text + length;
   for (std::int32_t skip = 1; skip < k; ++skip) {
     const char* separator = static_cast<const char*>(std::memchr(text, kSubFieldSeparator, std::size_t(end - text)));
