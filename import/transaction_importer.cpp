@@ -549,6 +549,7 @@ bool CImportTrn::StashExpression(std::int16_t table, std::int16_t field, std::in
 }
 
 void CImportTrn::FitToField(StringPtr text, std::int16_t table, std::int16_t field) {
+  if (gImportFastPaths && text[0] == 0) return;  // nothing to cut, upper-case or mend
   const bool longText = (table == kTransactionTable &&
                          (field == TransactionFields::Description || KeepsCarriageReturns(field))) ||
                         (table == kDetailTable && field == DetailFields::Description);
