@@ -82,40 +82,22 @@ class StRun {
 };
 
 // The frame of a call on the process's call stack, from the call's start to its end: the
-// running and calling handlers, the call line, and on the way out the progress message
-// the handler set and its compiler's pending error.
+// running handler (the calling one the running one before it), and on the way out the
+// progress message the handler set and its compiler's pending error. A frame above the
+// newest is never read: its end only moves the top.
 class StCallFrame {
  public:
-  [[gnu::always_inline]] StCallFrame(CHandler* handler, CCompiler* compiler, CNameTable* locals)
-      : mHandler(handler), mCompiler(compiler), mCalling(gRunningHandler) {
-    CCompiler* previous = gRunningHandler ? gRunningHandler->mCompiler : compiler;
-    gCallingHandler = gRunningHandler;
-    gRunningHandler = handler;
-    ScriptFrame& frame = gFrames[++gFrameTop];
-    frame.handler = handler;
-    frame.locals = locals;
-    if (gFrameTop > 0 && previous && previous->mPc >= 0 &&
-        previous->mPc < static_cast<std::int32_t>(previous->mCode.size()))
-      frame.callLine = previous->mCode[static_cast<std::size_t>(previous->mPc)].line;
-  }
-  // The same for a call made by the running handler's compiled code, at its line.
-  [[gnu::always_inline]] StCallFrame(CHandler* handler, CCompiler* compiler, std::int32_t callLine)
-      : mHandler(handler), mCompiler(compiler), mCalling(gRunningHandler) {
-    gCallingHandler = gRunningHandler;
-    gRunningHandler = handler;
-    ScriptFrame& frame = gFrames[++gFrameTop];
-    frame.handler = handler;
-    frame.callLine = callLine;
+  [[gnu::always_inline]] StCallFrame(CHandler* handler, CCompiler* compiler) : mHandler(handler), mCompiler(compiler) {
+    gCallingHandler = RunningHandler();
+    gFrames[++gFrameTop].handler = handler;
   }
   [[gnu::always_inline]] ~StCallFrame() {
-    gFrames[gFrameTop] = ScriptFrame();
     --gFrameTop;
     if (mCompiler->mProgressHandler == mHandler) {
       mCompiler->mProgressMessage[0] = 0;
       mCompiler->mProgressHandler = nullptr;
     }
     mCompiler->mError = kScriptNoError;
-    gRunningHandler = mCalling;
     gCallingHandler = nullptr;
   }
   StCallFrame(const StCallFrame&) = delete;
@@ -124,7 +106,6 @@ class StCallFrame {
  private:
   CHandler* mHandler;
   CCompiler* mCompiler;
-  CHandler* mCalling;
 };
 
 // The storage of the frames of compiled calls: a stack of chunks, so that a frame never

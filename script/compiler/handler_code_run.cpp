@@ -1352,8 +1352,8 @@ struct CHandlerCode::Activation {
 namespace {
 
 // What a handler's call made by the run time around its run (CallHandler, RunGuarded), for
-// a callee the loop runs: its frame (the arguments moved into it), its call frame (the
-// caller's line: its step's instruction, where mPc is) and its run's restorer, made in that
+// a callee the loop runs: its frame (the arguments moved into it), its call frame and its
+// run's restorer, made in that
 // order and ended in the reverse.
 struct CalleeCall {
   StCompiledFrame locals;
@@ -1362,7 +1362,7 @@ struct CalleeCall {
   CalleeCall(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
              const CFrameStack::Mark& mark, char* storage)
       : locals(*handler->mCode, parent, arguments, mark, storage),
-        callFrame(handler, compiler, compiler->mCode[static_cast<std::size_t>(compiler->mPc)].line),
+        callFrame(handler, compiler),
         run(compiler, parent) {}
 };
 

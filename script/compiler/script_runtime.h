@@ -24,15 +24,14 @@ constexpr std::int32_t kScriptStackLimit = 300;
 constexpr std::int32_t kScriptFrameCount = 301;
 
 struct ScriptFrame {
-  std::int32_t callLine = 0;      // the caller's line when it made this call (not frame 0)
   CHandler* handler = nullptr;
-  CNameTable* locals = nullptr;   // the call's table
 };
 
 extern ScriptFrame gFrames[kScriptFrameCount];
 extern std::int32_t gFrameTop;          // newest frame; -1 when no handler runs
-extern CHandler* gRunningHandler;
-extern CHandler* gCallingHandler;
+extern CHandler* gCallingHandler;        // the running handler's caller; null once a call it made ends
+// The handler that runs (the newest frame's), null when none does.
+inline CHandler* RunningHandler() { return gFrameTop >= 0 ? gFrames[gFrameTop].handler : nullptr; }
 // The running handler was declared elevated: the record model's flag of records/privileges.h
 // under its run-time name, so the privilege test lets such a handler through (bound here,
 // so that the steps that set it at every instruction write the flag itself).
