@@ -45,41 +45,53 @@ inline void TakeArgument(const Arguments& arguments, std::int32_t i, ScriptValue
     arguments[i].MoveTo(value);
 }
 
-// Restores what a run changed, on every way out.
-class StRun {
+// Restores what a run changed, on every way out. A callee's run inside its caller's run
+// (nested) finds the compiler out of tree mode with its operands unbounded, as its caller's
+// run set them, and leaves them so; its caller's elevation is restored by the caller, which
+// knows it (every step of its instruction runs with it).
+template <bool nested>
+class StRunOf {
  public:
-  [[gnu::always_inline]] StRun(CCompiler* compiler, CNameTable* names)
-      : mCompiler(compiler), mPc(compiler->mPc), mNames(compiler->mNames), mFloor(compiler->mRunFloor),
-        mUnbounded(compiler->mOperandsUnbounded), mBuildTree(compiler->mBuildTree), mElevated(gElevated) {
+  [[gnu::always_inline]] StRunOf(CCompiler* compiler, CNameTable* names)
+      : mCompiler(compiler), mPc(compiler->mPc), mNames(compiler->mNames), mFloor(compiler->mRunFloor) {
     ++compiler->mCallDepth;
     compiler->mNames = names;
-    compiler->mBuildTree = false;
-    compiler->mOperandsUnbounded = true;
+    if constexpr (!nested) {
+      mUnbounded = compiler->mOperandsUnbounded;
+      mBuildTree = compiler->mBuildTree;
+      mElevated = gElevated;
+      compiler->mBuildTree = false;
+      compiler->mOperandsUnbounded = true;
+    }
     compiler->mRunFloor = compiler->mRunOperands.Size();
   }
-  [[gnu::always_inline]] ~StRun() {
+  [[gnu::always_inline]] ~StRunOf() {
     if (mCompiler->mRunOperands.Size() > mCompiler->mRunFloor) mCompiler->ReleaseOperands();
     mCompiler->mRunFloor = mFloor;
-    mCompiler->mOperandsUnbounded = mUnbounded;
-    mCompiler->mBuildTree = mBuildTree;
+    if constexpr (!nested) {
+      mCompiler->mOperandsUnbounded = mUnbounded;
+      mCompiler->mBuildTree = mBuildTree;
+      // The caller's step goes on with the caller's elevation (none outside every run).
+      gElevated = mElevated;
+    }
     mCompiler->mPc = mPc;
     mCompiler->mNames = mNames;
-    // The caller's step goes on with the caller's elevation (none outside every run).
-    gElevated = mElevated;
     --mCompiler->mCallDepth;
   }
-  StRun(const StRun&) = delete;
-  StRun& operator=(const StRun&) = delete;
+  StRunOf(const StRunOf&) = delete;
+  StRunOf& operator=(const StRunOf&) = delete;
 
  private:
   CCompiler* mCompiler;
   std::int32_t mPc;
   CNameTable* mNames;
   std::size_t mFloor;
-  bool mUnbounded;
-  bool mBuildTree;
-  bool mElevated;
+  bool mUnbounded = false;
+  bool mBuildTree = false;
+  bool mElevated = false;
 };
+using StRun = StRunOf<false>;
+using StNestedRun = StRunOf<true>;
 
 // The frame of a call on the process's call stack, from the call's start to its end: the
 // running handler (the calling one the running one before it), and on the way out the

@@ -1341,9 +1341,10 @@ struct CHandlerCode::Activation {
 
   // Past a call step whose handler's call ended: what CallStep does after a call (the
   // arguments moved into the callee's parameters, those it has none for released when it
-  // was entered).
+  // was entered), and the caller's elevation again, which the callee's run leaves.
   Activation* PastCall(const Step& s) {
     state.compiler->mNesting = state.base;
+    gElevated = elevated;
     step = &s + 1;
     return this;
   }
@@ -1358,7 +1359,7 @@ namespace {
 struct CalleeCall {
   StCompiledFrame locals;
   StCallFrame callFrame;
-  StRun run;
+  StNestedRun run;
   CalleeCall(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
              const CFrameStack::Mark& mark, char* storage)
       : locals(*handler->mCode, parent, arguments, mark, storage),
