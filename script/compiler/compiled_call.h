@@ -86,9 +86,9 @@ class StRunOf {
   std::int32_t mPc;
   CNameTable* mNames;
   std::size_t mFloor;
-  bool mUnbounded = false;
-  bool mBuildTree = false;
-  bool mElevated = false;
+  bool mUnbounded;  // these three: not nested only
+  bool mBuildTree;
+  bool mElevated;
 };
 using StRun = StRunOf<false>;
 using StNestedRun = StRunOf<true>;
@@ -96,21 +96,20 @@ using StNestedRun = StRunOf<true>;
 // The frame of a call on the process's call stack, from the call's start to its end: the
 // running handler (the calling one the running one before it), and on the way out the
 // progress message the handler set and its compiler's pending error. A frame above the
-// newest is never read: its end only moves the top.
+// newest is never read: its end only moves the top, which it notes as the frame a call
+// returned to.
 class StCallFrame {
  public:
   [[gnu::always_inline]] StCallFrame(CHandler* handler, CCompiler* compiler) : mHandler(handler), mCompiler(compiler) {
-    gCallingHandler = RunningHandler();
     gFrames[++gFrameTop].handler = handler;
   }
   [[gnu::always_inline]] ~StCallFrame() {
-    --gFrameTop;
+    gReturnedTo = --gFrameTop;
     if (mCompiler->mProgressHandler == mHandler) {
       mCompiler->mProgressMessage[0] = 0;
       mCompiler->mProgressHandler = nullptr;
     }
     mCompiler->mError = kScriptNoError;
-    gCallingHandler = nullptr;
   }
   StCallFrame(const StCallFrame&) = delete;
   StCallFrame& operator=(const StCallFrame&) = delete;

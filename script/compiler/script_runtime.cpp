@@ -40,7 +40,7 @@
 
 ScriptFrame gFrames[kScriptFrameCount];
 std::int32_t gFrameTop = -1;
-CHandler* gCallingHandler = nullptr;
+std::int32_t gReturnedTo = -1;
 bool gErrorReported = false;
 std::uint32_t gLastStopCheck = 0;
 bool gStopCheckStarted = false;
@@ -53,7 +53,7 @@ ScriptStopRequest sStopRequest = nullptr;
 const ProcessStateReset kResetScriptRunTime([] {
   for (ScriptFrame& frame : gFrames) frame = ScriptFrame();
   gFrameTop = -1;
-  gCallingHandler = nullptr;
+  gReturnedTo = -1;
   gElevated = gErrorReported = false;
   sStopRequest = nullptr;
   gLastStopCheck = 0;
