@@ -302,11 +302,9 @@ class StCompiledFrame {
   return StartNestedRun(compiler, first);
 }
 
-// Calls run their handler's compiled code: the fast paths are on, and neither profiling
-// (which times the general run's steps) nor the debugger wants the general run.
-inline bool RunsCompiledCode(const CCompiler* compiler) {
-  return gScriptFastPaths && !compiler->mProfiling && compiler->mStopDepth == 0;
-}
+// Calls run their handler's compiled code: the fast paths are on, and profiling (which
+// times the general run's steps) does not want the general run.
+inline bool RunsCompiledCode(const CCompiler* compiler) { return gScriptFastPaths && !compiler->mProfiling; }
 
 // A handler its call reaches and can run: its value still a handler's, its code loaded.
 inline bool RunnableHandler(const CHandler& handler) {

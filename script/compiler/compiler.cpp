@@ -253,7 +253,6 @@ std::string CCompiler::ErrorText() const {
 
 void CCompiler::Compile(std::string text, CNameTable* table, std::string& errorText) {
   InitScriptNameTables();
-  mStopDepth = 0;
   mProfiling = false;
   ReleaseCode();
   mSource = std::move(text);
