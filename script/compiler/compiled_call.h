@@ -238,8 +238,11 @@ class StCompiledFrame {
         if (!frame.slots[i].identifier && frame.slots[i].value.kind != kLocalAbsent) frame.slots[i].value.Clear();
     } else {
       // Locals that hold a number or nothing end with the frame; the others are released.
+      // The kind plus 2 is 0 or 4 for those two kinds only: one test a slot.
+      static_assert(kLocalAbsent == kValueNumber - 4 && kLocalAbsent + 2 == 0, "the kinds a frame's end leaves");
       for (const FrameLocal *local = frame.slots, *end = local + mCode.SlotCount(); local != end; ++local)
-        if (local->identifier || (local->value.kind != kLocalAbsent && local->value.kind != kValueNumber)) {
+        if ((reinterpret_cast<std::uintptr_t>(local->identifier) |
+             (static_cast<std::uint32_t>(local->value.kind + 2) & ~std::uint32_t{4})) != 0) {
           mCode.EndLocals(frame);
           break;
         }
