@@ -127,9 +127,8 @@ class CFrameStack {
   struct Mark {
     std::size_t chunk;
     char* cursor;
-    char* limit;
   };
-  Mark Top() const { return {mChunk, mCursor, mLimit}; }
+  Mark Top() const { return {mChunk, mCursor}; }
   // In the current chunk while it has room (inline: every call pushes its frame).
   [[gnu::always_inline]] void* Push(std::size_t bytes) { return PushWhole((bytes + 15) & ~std::size_t{15}); }
   // The same for bytes a multiple of 16.
@@ -139,22 +138,28 @@ class CFrameStack {
     mCursor += bytes;
     return at;
   }
+  // Back to mark: most pops stay in the current chunk, whose end stays.
   void Pop(const Mark& mark) {
-    mChunk = mark.chunk;
+    if (mark.chunk != mChunk) PopChunks(mark);
     mCursor = mark.cursor;
-    mLimit = mark.limit;
   }
   void Reset() {
     mChunks.clear();
     mSizes.clear();
-    mChunk = 0;
+    mChunk = kNoChunk;
     mCursor = mLimit = nullptr;
   }
 
  private:
   static constexpr std::size_t kChunkBytes = 64 * 1024;
+  static constexpr std::size_t kNoChunk = ~std::size_t{0};  // before the first push
+  // The current chunk becomes mark's again, and its end with it.
+  [[gnu::noinline]] void PopChunks(const Mark& mark) {
+    mChunk = mark.chunk;
+    mLimit = mChunk == kNoChunk ? nullptr : reinterpret_cast<char*>(mChunks[mChunk].get()) + mSizes[mChunk];
+  }
   // The next chunk with room for bytes becomes the current one, a new one if none has
-  // (the first push has no current chunk: its index is past the end until then).
+  // (the first push has no current chunk).
   [[gnu::noinline]] void MoveToRoom(std::size_t bytes) {
     std::size_t next = mCursor ? mChunk + 1 : 0;
     while (next < mChunks.size() && mSizes[next] < bytes) ++next;
@@ -170,7 +175,7 @@ class CFrameStack {
 
   std::vector<std::unique_ptr<std::max_align_t[]>> mChunks;
   std::vector<std::size_t> mSizes;
-  std::size_t mChunk = 0;
+  std::size_t mChunk = kNoChunk;
   char* mCursor = nullptr;  // the current chunk's first free byte (null before the first push)
   char* mLimit = nullptr;   // the current chunk's end
 };
