@@ -21,7 +21,8 @@ const char kCaller[] =
     "on add(a, b)\n return a + b\nend\n"
     "on sub(a, b)\n return a - b\nend\n"
     "on zed\n return \"zed\"\nend\n"
-    "on whoCalled\n return GetCallingModuleName()\nend\n";
+    "on whoCalled\n return GetCallingModuleName()\nend\n"
+    "on relay\n let n = GetCallingModuleName()\n let w = whoCalled()\n return n + \"/\" + w + \"/\" + GetCallingModuleName()\nend\n";
 
 const char kOther[] =
     "on greet(name)\n return \"hello \" + name + \" from \" + GetCallingModuleName()\nend\n"
@@ -78,6 +79,9 @@ TEST_F(HandlerBuiltinsTest, GetCallingModuleNameIsThePresetOnceTheHandlerHasCall
   EXPECT_EQ(Run(" return GetCallingModuleName()\n"), "1");
   EXPECT_EQ(Run(" let a = CallHandler(\"zed\")\n return CallHandler(\"whoCalled\") + \"/\" + GetCallingModuleName()\n"),
             "Caller/1");
+  // Handlers of the script calling each other directly: the caller is named until a call
+  // the handler made has ended.
+  EXPECT_EQ(Run(" return relay()\n"), "Caller/Caller/1");
 }
 
 TEST_F(HandlerBuiltinsTest, SwizzleRenamesDuplicatesAndDeletes) {

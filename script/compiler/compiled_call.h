@@ -45,78 +45,71 @@ inline void TakeArgument(const Arguments& arguments, std::int32_t i, ScriptValue
     arguments[i].MoveTo(value);
 }
 
-// Restores what a run changed, on every way out.
-class StRun {
+// Restores what a run changed, on every way out. A callee's run inside its caller's run
+// (nested) finds the compiler out of tree mode with its operands unbounded, as its caller's
+// run set them, and leaves them so; its caller's elevation is restored by the caller, which
+// knows it (every step of its instruction runs with it).
+template <bool nested>
+class StRunOf {
  public:
-  [[gnu::always_inline]] StRun(CCompiler* compiler, CNameTable* names)
-      : mCompiler(compiler), mPc(compiler->mPc), mNames(compiler->mNames), mFloor(compiler->mRunFloor),
-        mUnbounded(compiler->mOperandsUnbounded), mBuildTree(compiler->mBuildTree), mElevated(gElevated) {
+  [[gnu::always_inline]] StRunOf(CCompiler* compiler, CNameTable* names)
+      : mCompiler(compiler), mPc(compiler->mPc), mNames(compiler->mNames), mFloor(compiler->mRunFloor) {
     ++compiler->mCallDepth;
     compiler->mNames = names;
-    compiler->mBuildTree = false;
-    compiler->mOperandsUnbounded = true;
+    if constexpr (!nested) {
+      mUnbounded = compiler->mOperandsUnbounded;
+      mBuildTree = compiler->mBuildTree;
+      mElevated = gElevated;
+      compiler->mBuildTree = false;
+      compiler->mOperandsUnbounded = true;
+    }
     compiler->mRunFloor = compiler->mRunOperands.Size();
   }
-  [[gnu::always_inline]] ~StRun() {
+  [[gnu::always_inline]] ~StRunOf() {
     if (mCompiler->mRunOperands.Size() > mCompiler->mRunFloor) mCompiler->ReleaseOperands();
     mCompiler->mRunFloor = mFloor;
-    mCompiler->mOperandsUnbounded = mUnbounded;
-    mCompiler->mBuildTree = mBuildTree;
+    if constexpr (!nested) {
+      mCompiler->mOperandsUnbounded = mUnbounded;
+      mCompiler->mBuildTree = mBuildTree;
+      // The caller's step goes on with the caller's elevation (none outside every run).
+      gElevated = mElevated;
+    }
     mCompiler->mPc = mPc;
     mCompiler->mNames = mNames;
-    // The caller's step goes on with the caller's elevation (none outside every run).
-    gElevated = mElevated;
     --mCompiler->mCallDepth;
   }
-  StRun(const StRun&) = delete;
-  StRun& operator=(const StRun&) = delete;
+  StRunOf(const StRunOf&) = delete;
+  StRunOf& operator=(const StRunOf&) = delete;
 
  private:
   CCompiler* mCompiler;
   std::int32_t mPc;
   CNameTable* mNames;
   std::size_t mFloor;
-  bool mUnbounded;
+  bool mUnbounded;  // these three: not nested only
   bool mBuildTree;
   bool mElevated;
 };
+using StRun = StRunOf<false>;
+using StNestedRun = StRunOf<true>;
 
 // The frame of a call on the process's call stack, from the call's start to its end: the
-// running and calling handlers, the call line, and on the way out the progress message
-// the handler set and its compiler's pending error.
+// running handler (the calling one the running one before it), and on the way out the
+// progress message the handler set and its compiler's pending error. A frame above the
+// newest is never read: its end only moves the top, which it notes as the frame a call
+// returned to.
 class StCallFrame {
  public:
-  [[gnu::always_inline]] StCallFrame(CHandler* handler, CCompiler* compiler, CNameTable* locals)
-      : mHandler(handler), mCompiler(compiler), mCalling(gRunningHandler) {
-    CCompiler* previous = gRunningHandler ? gRunningHandler->mCompiler : compiler;
-    gCallingHandler = gRunningHandler;
-    gRunningHandler = handler;
-    ScriptFrame& frame = gFrames[++gFrameTop];
-    frame.handler = handler;
-    frame.locals = locals;
-    if (gFrameTop > 0 && previous && previous->mPc >= 0 &&
-        previous->mPc < static_cast<std::int32_t>(previous->mCode.size()))
-      frame.callLine = previous->mCode[static_cast<std::size_t>(previous->mPc)].line;
-  }
-  // The same for a call made by the running handler's compiled code, at its line.
-  [[gnu::always_inline]] StCallFrame(CHandler* handler, CCompiler* compiler, std::int32_t callLine)
-      : mHandler(handler), mCompiler(compiler), mCalling(gRunningHandler) {
-    gCallingHandler = gRunningHandler;
-    gRunningHandler = handler;
-    ScriptFrame& frame = gFrames[++gFrameTop];
-    frame.handler = handler;
-    frame.callLine = callLine;
+  [[gnu::always_inline]] StCallFrame(CHandler* handler, CCompiler* compiler) : mHandler(handler), mCompiler(compiler) {
+    gFrames[++gFrameTop].handler = handler;
   }
   [[gnu::always_inline]] ~StCallFrame() {
-    gFrames[gFrameTop] = ScriptFrame();
-    --gFrameTop;
+    gReturnedTo = --gFrameTop;
     if (mCompiler->mProgressHandler == mHandler) {
       mCompiler->mProgressMessage[0] = 0;
       mCompiler->mProgressHandler = nullptr;
     }
     mCompiler->mError = kScriptNoError;
-    gRunningHandler = mCalling;
-    gCallingHandler = nullptr;
   }
   StCallFrame(const StCallFrame&) = delete;
   StCallFrame& operator=(const StCallFrame&) = delete;
@@ -124,7 +117,6 @@ class StCallFrame {
  private:
   CHandler* mHandler;
   CCompiler* mCompiler;
-  CHandler* mCalling;
 };
 
 // The storage of the frames of compiled calls: a stack of chunks, so that a frame never
@@ -135,9 +127,8 @@ class CFrameStack {
   struct Mark {
     std::size_t chunk;
     char* cursor;
-    char* limit;
   };
-  Mark Top() const { return {mChunk, mCursor, mLimit}; }
+  Mark Top() const { return {mChunk, mCursor}; }
   // In the current chunk while it has room (inline: every call pushes its frame).
   [[gnu::always_inline]] void* Push(std::size_t bytes) { return PushWhole((bytes + 15) & ~std::size_t{15}); }
   // The same for bytes a multiple of 16.
@@ -147,22 +138,28 @@ class CFrameStack {
     mCursor += bytes;
     return at;
   }
+  // Back to mark: most pops stay in the current chunk, whose end stays.
   void Pop(const Mark& mark) {
-    mChunk = mark.chunk;
+    if (mark.chunk != mChunk) PopChunks(mark);
     mCursor = mark.cursor;
-    mLimit = mark.limit;
   }
   void Reset() {
     mChunks.clear();
     mSizes.clear();
-    mChunk = 0;
+    mChunk = kNoChunk;
     mCursor = mLimit = nullptr;
   }
 
  private:
   static constexpr std::size_t kChunkBytes = 64 * 1024;
+  static constexpr std::size_t kNoChunk = ~std::size_t{0};  // before the first push
+  // The current chunk becomes mark's again, and its end with it.
+  [[gnu::noinline]] void PopChunks(const Mark& mark) {
+    mChunk = mark.chunk;
+    mLimit = mChunk == kNoChunk ? nullptr : reinterpret_cast<char*>(mChunks[mChunk].get()) + mSizes[mChunk];
+  }
   // The next chunk with room for bytes becomes the current one, a new one if none has
-  // (the first push has no current chunk: its index is past the end until then).
+  // (the first push has no current chunk).
   [[gnu::noinline]] void MoveToRoom(std::size_t bytes) {
     std::size_t next = mCursor ? mChunk + 1 : 0;
     while (next < mChunks.size() && mSizes[next] < bytes) ++next;
@@ -178,7 +175,7 @@ class CFrameStack {
 
   std::vector<std::unique_ptr<std::max_align_t[]>> mChunks;
   std::vector<std::size_t> mSizes;
-  std::size_t mChunk = 0;
+  std::size_t mChunk = kNoChunk;
   char* mCursor = nullptr;  // the current chunk's first free byte (null before the first push)
   char* mLimit = nullptr;   // the current chunk's end
 };
@@ -246,8 +243,11 @@ class StCompiledFrame {
         if (!frame.slots[i].identifier && frame.slots[i].value.kind != kLocalAbsent) frame.slots[i].value.Clear();
     } else {
       // Locals that hold a number or nothing end with the frame; the others are released.
+      // The kind plus 2 is 0 or 4 for those two kinds only: one test a slot.
+      static_assert(kLocalAbsent == kValueNumber - 4 && kLocalAbsent + 2 == 0, "the kinds a frame's end leaves");
       for (const FrameLocal *local = frame.slots, *end = local + mCode.SlotCount(); local != end; ++local)
-        if (local->identifier || (local->value.kind != kLocalAbsent && local->value.kind != kValueNumber)) {
+        if ((reinterpret_cast<std::uintptr_t>(local->identifier) |
+             (static_cast<std::uint32_t>(local->value.kind + 2) & ~std::uint32_t{4})) != 0) {
           mCode.EndLocals(frame);
           break;
         }
@@ -310,11 +310,9 @@ class StCompiledFrame {
   return StartNestedRun(compiler, first);
 }
 
-// Calls run their handler's compiled code: the fast paths are on, and neither profiling
-// (which times the general run's steps) nor the debugger wants the general run.
-inline bool RunsCompiledCode(const CCompiler* compiler) {
-  return gScriptFastPaths && !compiler->mProfiling && compiler->mStopDepth == 0;
-}
+// Calls run their handler's compiled code: the fast paths are on, and profiling (which
+// times the general run's steps) does not want the general run.
+inline bool RunsCompiledCode(const CCompiler* compiler) { return gScriptFastPaths && !compiler->mProfiling; }
 
 // A handler its call reaches and can run: its value still a handler's, its code loaded.
 inline bool RunnableHandler(const CHandler& handler) {

@@ -129,7 +129,7 @@ void CCompiler::NoteCall(ScriptValue* callee) {
 
 void CCompiler::SetProgressMessage(ConstStr255Param message) {
   std::memcpy(mProgressMessage, message, static_cast<std::size_t>(message[0]) + 1);
-  mProgressHandler = gRunningHandler;
+  mProgressHandler = RunningHandler();
 }
 
 void CCompiler::NoteHandlerCaller(CIdentifier* identifier) {
@@ -253,7 +253,6 @@ std::string CCompiler::ErrorText() const {
 
 void CCompiler::Compile(std::string text, CNameTable* table, std::string& errorText) {
   InitScriptNameTables();
-  mStopDepth = 0;
   mProfiling = false;
   ReleaseCode();
   mSource = std::move(text);

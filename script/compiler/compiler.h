@@ -148,7 +148,6 @@ class CCompiler : public CParser {
   std::int32_t mPc = 0;
   std::int32_t mCallDepth = 0;
   std::uint8_t mStepCounter = 0;
-  std::int32_t mStopDepth = 0;
   bool mProfiling = false;  // every step is timed into its instruction (GetProfile)
   Str255 mProgressMessage = {0};
   CHandler* mProgressHandler = nullptr;

@@ -1281,6 +1281,5 @@ CNameTable* CHandlerCode::MakeTable(CCompiler* compiler, const CHandlerCode& cod
   frame.table = table;
   frame.synced = gNameTablesGeneration;
   compiler->mNames = table;
-  if (gFrameTop >= 0) gFrames[gFrameTop].locals = table;
   return table;
 }

@@ -469,6 +469,21 @@ void Hold(ScriptValue& value, void* pointer) {
     state.ReadName(s.slot, *s.node, s.level, registers[s.target]);
 }
 
+// A loop field's value, as the walk reads it, from the loop variable found.
+[[gnu::always_inline]] inline void ReadLoopField(RunState& state, const Step& s, CIdentifier* found, ScriptValue& out) {
+  state.compiler->mNesting = state.base + s.level;
+  ReadLoopFieldOf(state.compiler, found, *s.node, out);
+  state.compiler->mNesting = state.base;
+}
+
+// An assignment's target found, held in its register until the value is there: the
+// variable found, or the local's slot.
+[[gnu::always_inline]] inline void FindTarget(RunState& state, const Step& s, ScriptValue* registers) {
+  const RunState::Target target = state.FindTarget(s.slot, *s.node);
+  Hold(registers[s.target], target.local ? static_cast<void*>(target.local) : target.variable);
+  registers[s.target].auxiliary.bytes[0] = target.local != nullptr;
+}
+
 // The first argument of a text-view call that is a loop field: a text the loop reads in
 // place is copied into the handle the code keeps for the step, which the register owns
 // until the call gives it back (no handle taken and given back for each record); any
@@ -493,9 +508,7 @@ void Hold(ScriptValue& value, void* pointer) {
     out.payload.handle = handle;
     return;
   }
-  compiler->mNesting = state.base + s.level;
-  ReadLoopFieldOf(compiler, found, *s.node, out);
-  compiler->mNesting = state.base;
+  ReadLoopField(state, s, found, out);
 }
 
 // A register that views a local's text for the length of a call: given back unreleased at
@@ -732,11 +745,14 @@ void EndLoop(RunState& state, const Step& s) {
 // (inline: the dispatch is one loop, as fast as the cases written in it).
 
 // The instruction at pc run the general way (its trees would meet the nesting limit):
-// null when it returned, else the first step of the instruction it goes on with.
+// null when it returned (its value, or the number 1, in result), else the first step of
+// the instruction it goes on with.
 const Step* RunInstructionGenerally(RunState& state, const Step& s, ScriptValue* result, const Step* steps,
                                     const std::vector<std::int32_t>& starts, std::int32_t first) {
   CCompiler* const compiler = state.compiler;
   state.Table();
+  // A return there without a value leaves the result as it finds it: the number 1.
+  SetNoReturnValue(result);
   const bool returned = compiler->RunStep(compiler->mCode[static_cast<std::size_t>(s.pc)], result);
   compiler->ReleaseOperands();
   state.Resync();
@@ -1341,9 +1357,10 @@ struct CHandlerCode::Activation {
 
   // Past a call step whose handler's call ended: what CallStep does after a call (the
   // arguments moved into the callee's parameters, those it has none for released when it
-  // was entered).
+  // was entered), and the caller's elevation again, which the callee's run leaves.
   Activation* PastCall(const Step& s) {
     state.compiler->mNesting = state.base;
+    gElevated = elevated;
     step = &s + 1;
     return this;
   }
@@ -1352,17 +1369,17 @@ struct CHandlerCode::Activation {
 namespace {
 
 // What a handler's call made by the run time around its run (CallHandler, RunGuarded), for
-// a callee the loop runs: its frame (the arguments moved into it), its call frame (the
-// caller's line: its step's instruction, where mPc is) and its run's restorer, made in that
+// a callee the loop runs: its frame (the arguments moved into it), its call frame and its
+// run's restorer, made in that
 // order and ended in the reverse.
 struct CalleeCall {
   StCompiledFrame locals;
   StCallFrame callFrame;
-  StRun run;
+  StNestedRun run;
   CalleeCall(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
              const CFrameStack::Mark& mark, char* storage)
       : locals(*handler->mCode, parent, arguments, mark, storage),
-        callFrame(handler, compiler, compiler->mCode[static_cast<std::size_t>(compiler->mPc)].line),
+        callFrame(handler, compiler),
         run(compiler, parent) {}
 };
 
@@ -1400,8 +1417,8 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
       return nullptr;
     site.loopSerial = compiler->mCodeSerial;
   }
+  // The result is set by the callee's return, or its failure's report.
   ScriptValue* const result = &registers[s.target];
-  SetNoReturnValue(result);
   compiler->mNesting = state.base + s.level;
   // One push: the activation and the callee's frame.
   const CFrameStack::Mark mark = gFrameStack.Top();
@@ -1413,6 +1430,7 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
   for (std::int32_t i = handler->mCode->ParameterCount(); i < count; ++i) Empty(arguments[i]);
   try {
     if (StartNestedRun(compiler, handler->mFirstInstruction)) return callee;
+    SetNoReturnValue(result);
   } catch (const Exception& failure) {
     ReportRunFailure(compiler, failure, result);
   }
@@ -1506,7 +1524,7 @@ op_kStep:
   if (mayNest && state->base + step->level > kMaxExpressionNesting) {
     // The walk meets the nesting limit in the step's trees: it goes the general way.
     if (!(step = RunInstructionGenerally(*state, *step, a->result, steps, state->code.mStarts, state->code.mFirst)))
-      goto op_kReturnNone;
+      goto returned;
     BV_GO();
   }
   BV_NEXT();
@@ -1525,13 +1543,9 @@ op_kCopyElementIn: step = CopyElementIn(*state, *step, registers, steps); BV_GO(
 op_kCallTextView: CallTextView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
 op_kCallFieldView: CallFieldView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
 op_kLoopFieldView: LoopFieldView(*state, *step, registers); BV_NEXT();
-op_kLoopField: {
-  CIdentifier* found = state->Find(step->slot, *step->node, kWholeChain);
-  compiler->mNesting = state->base + step->level;
-  ReadLoopFieldOf(compiler, found, *step->node, registers[step->target]);
-  compiler->mNesting = state->base;
+op_kLoopField:
+  ReadLoopField(*state, *step, state->Find(step->slot, *step->node, kWholeChain), registers[step->target]);
   BV_NEXT();
-}
 op_kLoopArgument: {
   ScriptValue& loop = registers[step->target];
   loop.kind = kValueLoopControl;
@@ -1582,13 +1596,7 @@ op_kCompareLoopFieldIn: step = CompareLoopFieldIn(*state, *step, registers, step
 op_kFindArray:
 op_kFindTargetArray: FindArray(*state, *step, registers); BV_NEXT();
 op_kElement: ReadElement(*state, *step); BV_NEXT();
-op_kFindTarget: {
-  // Held until the value is there: the variable found, or the local's slot.
-  const RunState::Target target = state->FindTarget(step->slot, *step->node);
-  Hold(registers[step->target], target.local ? static_cast<void*>(target.local) : target.variable);
-  registers[step->target].auxiliary.bytes[0] = target.local != nullptr;
-  BV_NEXT();
-}
+op_kFindTarget: FindTarget(*state, *step, registers); BV_NEXT();
 op_kElementTarget: FindElementTarget(*state, *step); BV_NEXT();
 op_kAssignName: AssignName(*state, *step, registers); BV_NEXT();
 op_kAssignFound: AssignFound(*state, *step); BV_NEXT();
@@ -1599,9 +1607,12 @@ op_kLoopNext:
   BV_GO();
 op_kEvaluate: Evaluate(compiler, *step, registers); BV_NEXT();
 op_kJump: step = steps + step->jump; BV_GO();
+op_kReturnNone:
+  if (a->caller) SetNoReturnValue(a->result);  // the run's own handler's was set before its run
+  goto returned;
 op_kReturn:
   registers[step->target].MoveTo(*a->result);
-op_kReturnNone:
+returned:
   if (!a->caller) return;  // the run's own handler; a callee's returns into its caller's register
   a = Activation::Return(a, nullptr), BV_SWITCH(); BV_GO();
 op_kEndLoop: EndLoop(*state, *step); BV_NEXT();

@@ -18,8 +18,9 @@ class CRunTimeHandlerServices : public MScriptHandlerServices {
     return script ? script->mTable : nullptr;
   }
   bool CallingScriptName(std::string& name) override {
-    if (!gCallingHandler || !gCallingHandler->mCompiler) return false;
-    name = PStrToString(gCallingHandler->mCompiler->ScriptName());
+    const CHandler* caller = CallingHandler();
+    if (!caller || !caller->mCompiler) return false;
+    name = PStrToString(caller->mCompiler->ScriptName());
     return true;
   }
   bool IsOnCallStack(const CIdentifier* handler) override {

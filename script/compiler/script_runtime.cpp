@@ -40,8 +40,7 @@
 
 ScriptFrame gFrames[kScriptFrameCount];
 std::int32_t gFrameTop = -1;
-CHandler* gRunningHandler = nullptr;
-CHandler* gCallingHandler = nullptr;
+std::int32_t gReturnedTo = -1;
 bool gErrorReported = false;
 std::uint32_t gLastStopCheck = 0;
 bool gStopCheckStarted = false;
@@ -54,7 +53,7 @@ ScriptStopRequest sStopRequest = nullptr;
 const ProcessStateReset kResetScriptRunTime([] {
   for (ScriptFrame& frame : gFrames) frame = ScriptFrame();
   gFrameTop = -1;
-  gRunningHandler = gCallingHandler = nullptr;
+  gReturnedTo = -1;
   gElevated = gErrorReported = false;
   sStopRequest = nullptr;
   gLastStopCheck = 0;
@@ -181,7 +180,7 @@ template <class Arguments>
                                                    CNameTable* parent, const Arguments& arguments,
                                                    ScriptValue* result) {
   StCompiledFrame locals(code, parent, arguments);
-  StCallFrame frame(handler, compiler, nullptr);
+  StCallFrame frame(handler, compiler);
   compiler->RunGuarded(parent, handler->mFirstInstruction, [&] {
     code.Run(compiler, handler, locals.frame, result);
     locals.finished = true;
@@ -379,7 +378,7 @@ void CallHandler(CHandler* handler, CNameTable* callerTable, const Arguments& ar
     CNameTable* table;
     ~Locals() { table->DisposeAll(); }
   } table{locals};
-  StCallFrame frame(handler, compiler, locals);
+  StCallFrame frame(handler, compiler);
   compiler->Execute(handler, handler->mFirstInstruction, locals, result);
 }
 

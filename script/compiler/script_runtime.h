@@ -24,15 +24,22 @@ constexpr std::int32_t kScriptStackLimit = 300;
 constexpr std::int32_t kScriptFrameCount = 301;
 
 struct ScriptFrame {
-  std::int32_t callLine = 0;      // the caller's line when it made this call (not frame 0)
   CHandler* handler = nullptr;
-  CNameTable* locals = nullptr;   // the call's table
 };
 
 extern ScriptFrame gFrames[kScriptFrameCount];
 extern std::int32_t gFrameTop;          // newest frame; -1 when no handler runs
-extern CHandler* gRunningHandler;
-extern CHandler* gCallingHandler;
+// The frame the last call that ended returned to (-1: none since the reset). A frame pushed
+// is above every frame a call returned to since the last end, so the newest frame is this
+// one only once a call its handler made has ended.
+extern std::int32_t gReturnedTo;
+// The handler that runs (the newest frame's), null when none does.
+inline CHandler* RunningHandler() { return gFrameTop >= 0 ? gFrames[gFrameTop].handler : nullptr; }
+// The running handler's caller: null for the outermost call, and once a call the running
+// handler made has ended.
+inline CHandler* CallingHandler() {
+  return gFrameTop >= 1 && gReturnedTo != gFrameTop ? gFrames[gFrameTop - 1].handler : nullptr;
+}
 // The running handler was declared elevated: the record model's flag of records/privileges.h
 // under its run-time name, so the privilege test lets such a handler through (bound here,
 // so that the steps that set it at every instruction write the flag itself).

@@ -784,6 +784,12 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
        "   SwizzleHandler(\"k\", \"g\")\n  elseif i = 2\n   SwizzleHandler(\"g\", \"k\")\n"
        "   SwizzleHandler(\"gone\", \"g\")\n  endif\n endfor\n SwizzleHandler(\"old\", \"\")\n return s\nend\n",
        "14"},
+      // A callee that returns nothing (at its end, or by a plain return) gives the number 1,
+      // into the register where a text was before, at every turn of a loop.
+      {"on none(n)\n let z = n\nend\non bare(n)\n if n > 1\n  return\n endif\n return \"b\"\nend\n"
+       "on main\n let s = \"\"\n foreach i in (1, 3)\n  let s += Upper(\"t\") + none(i) + bare(i)\n"
+       "  let s += bare(i) + Upper(\"u\")\n endfor\n return s\nend\n",
+       "T1bbUT111UT111U"},
       // 299 nested runs are allowed (main's and 298 of down), the 300th fails with error 55.
       {"on down(n)\n if n = 0\n  return 0\n endif\n return 1 + down(n - 1)\nend\n"
        "on main\n return down(297)\nend\n", "297"},
