@@ -281,15 +281,17 @@ void IntrinsicByteLength(CParser* parser, IntrinsicArgs* args, ScriptValue* resu
 }
 
 bool SetASCIICaseResult(ScriptValue* result, std::string_view text, bool upper) {
-  if (!IsASCII(text.data(), text.size())) return false;
   // Eight bytes at a time, each below 0x80: a lane from 'a' (or 'A') up gets its high bit
   // from the first sum, a lane past 'z' (or 'Z') from the second, neither sum carrying
-  // into the next lane; the letters between have their case bit (0x20) flipped.
+  // into the next lane; the letters between have their case bit (0x20) flipped. The high
+  // bits are gathered in the same pass: a text with one is refused once written.
   constexpr std::uint64_t kLanes = 0x0101010101010101ULL;
   const std::uint64_t from = upper ? 'a' : 'A';
   const std::uint64_t fromUp = (0x80 - from) * kLanes;
   const std::uint64_t pastUp = (0x80 - (from + 26)) * kLanes;
+  std::uint64_t high = 0;
   const auto changed = [&](std::uint64_t word) {
+    high |= word;
     return word ^ ((((word + fromUp) ^ (word + pastUp)) & (0x80 * kLanes)) >> 2);
   };
   char* out = result->SetTextOfSize(text.size());
@@ -297,7 +299,9 @@ bool SetASCIICaseResult(ScriptValue* result, std::string_view text, bool upper) 
   for (; at + 8 <= text.size(); at += 8) WordAsBytes(changed(BytesAsWord(text.data() + at, 8)), out + at, 8);
   const std::size_t tail = text.size() - at;
   WordAsBytes(changed(BytesAsWord(text.data() + at, tail)), out + at, tail);
-  return true;
+  if (!(high & (0x80 * kLanes))) return true;
+  result->Clear();
+  return false;
 }
 
 void IntrinsicLower(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {
