@@ -34,13 +34,6 @@ bool ConvertedNumberArgument(CParser* parser, ScriptValue& value, double& out) {
 
 std::int32_t SaturatedRoundedWhole(double x) { return SaturatingInt32(std::floor(x + 0.5)); }
 
-bool WholeArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out) {
-  double number = 0;
-  if (!NumberArgument(parser, args, index, number)) return false;
-  out = RoundedWhole(number);
-  return true;
-}
-
 bool TruncatedArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out) {
   double number = 0;
   if (!NumberArgument(parser, args, index, number)) return false;

@@ -49,7 +49,7 @@ inline bool NumberArgument(CParser* parser, ParameterArray* args, std::int32_t i
   return true;
 }
 // floor(x + 0.5) of a number argument, saturated to 32 bits (NaN gives 0).
-bool WholeArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out);
+inline bool WholeArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out);
 // The number argument truncated toward zero, saturated to 32 bits (NaN gives 0).
 bool TruncatedArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out);
 // Argument index converted in place to text (default number and date forms) into out; a
@@ -73,6 +73,12 @@ inline std::int32_t RoundedWhole(double x) {
   if (!(y > -2147483648.0 && y < 2147483647.0)) return SaturatedRoundedWhole(x);
   const auto whole = static_cast<std::int32_t>(y);
   return static_cast<double>(whole) > y ? whole - 1 : whole;
+}
+inline bool WholeArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out) {
+  double number = 0;
+  if (!NumberArgument(parser, args, index, number)) return false;
+  out = RoundedWhole(number);
+  return true;
 }
 
 // Document required: error 20 when no document is open.

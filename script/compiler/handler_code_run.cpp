@@ -43,10 +43,12 @@ const ProcessStateReset kResetArgumentArrays([] {
   sArgumentArraysInUse = 0;
 });
 
-[[gnu::always_inline]] inline ParameterArray& AcquireArguments() {
+// An array of count arguments: kept at its last call's count, so that a call of as many
+// (the same call again) resizes nothing; the caller sets every argument.
+[[gnu::always_inline]] inline ParameterArray& AcquireArguments(std::size_t count) {
   if (sArgumentArraysInUse == sArgumentArrays.size()) sArgumentArrays.push_back(std::make_unique<ParameterArray>());
   ParameterArray& array = *sArgumentArrays[sArgumentArraysInUse++];
-  array.values.clear();
+  if (array.values.size() != count) array.values.resize(count);
   return array;
 }
 
@@ -435,8 +437,7 @@ void Hold(ScriptValue& value, void* pointer) {
 // The parameter array of a built-in's call: the count registers from the step's other,
 // and its result 1 until the routine sets one.
 [[gnu::always_inline]] inline ParameterArray& BuiltinArguments(ScriptValue* registers, const Step& s, std::size_t count) {
-  ParameterArray& arguments = AcquireArguments();
-  arguments.values.resize(count);
+  ParameterArray& arguments = AcquireArguments(count);
   for (std::size_t i = 0; i < count; ++i) arguments.values[i] = &registers[s.other + i];
   ScriptValue& out = registers[s.target];
   Empty(out);
