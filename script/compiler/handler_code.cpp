@@ -278,7 +278,24 @@ class CHandlerCode::Builder {
       else if (step.op == Op::kNumberIn && !(step.a.kind == kLiteralOperand && step.b.kind == kLiteralOperand))
         step.op = static_cast<Op>(static_cast<int>(Op::kNumberInRRPlus) +
                                   (KindShape(step.a.kind) * 3 + KindShape(step.b.kind)) * 4 + (step.token - kTokenPlus));
+      else if (step.op == Op::kAssignElementIn && NumberInPlace(step.a, step.literal) &&
+               NumberInPlace(step.b, step.literal2))
+        step.op = static_cast<Op>(static_cast<int>(Op::kAssignElementInSS) +
+                                  ((step.a.kind == kLiteralOperand) * 2 + (step.b.kind == kLiteralOperand)) * 2 +
+                                  (step.token2 == kOpAddAssign));
+      else if (step.op == Op::kElementIn && (step.a.kind == kRegister || NumberInPlace(step.a, step.literal)))
+        step.op = static_cast<Op>(static_cast<int>(Op::kElementInR) + KindShape(step.a.kind));
+      else if (step.op == Op::kTestElementIn && NumberInPlace(step.a, step.literal) && step.token2 >= kTokenEqual &&
+               step.token2 <= kTokenGreater)
+        step.op = static_cast<Op>(static_cast<int>(Op::kTestElementInSEqual) +
+                                  (step.a.kind == kLiteralOperand) * 6 + (step.token2 - kTokenEqual));
     }
+  }
+
+  // An operand the shaped element steps read without asking where it is: a local, or a
+  // literal that is a number.
+  static bool NumberInPlace(const Operand& operand, const ScriptValue& literal) {
+    return operand.kind == kSlotOperand || (operand.kind == kLiteralOperand && literal.kind == kValueNumber);
   }
 
   // An operand's kind as the shapes number it (a register 0, a local 1, a number literal 2).

@@ -405,6 +405,17 @@ template <int kind>
   }
 }
 
+// The number of an operand of a kind the compiler chose (Fetch's), or of any kind but a
+// searched name (kind -1, OperandNumber's).
+template <int kind>
+[[gnu::always_inline]] inline bool NumberOfKind(const CHandlerCode::Operand& operand, const ScriptValue& literal,
+                                                const ScriptValue* registers, const FrameLocal* slots, double& out) {
+  if constexpr (kind < 0)
+    return OperandNumber(operand, literal, registers, slots, out);
+  else
+    return Fetch<kind>(operand, literal, registers, slots, out);
+}
+
 // Both numbers of a shaped step, b's first.
 template <int a, int b>
 [[gnu::always_inline]] inline bool Numbers(const Step& step, const ScriptValue* registers, const FrameLocal* slots,
@@ -984,14 +995,14 @@ template <int a, int b, std::int32_t token>
 }
 
 // An element read (op kElementIn), or an element's place found, at its compact place;
-// declined for others.
-template <Op op>
+// declined for others. a: the index's kind where the compiler chose it, else -1.
+template <Op op, int a = -1>
 [[gnu::always_inline]] inline const Step* ElementInPlace(RunState& state, const Step& s, ScriptValue* registers,
                                                          const Step* steps) {
   CIdentifier* held = state.frame.slots[s.slot].identifier;
   double key;
   if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !OperandNumber(s.a, s.literal, registers, state.frame.slots, key))
+      !NumberOfKind<a>(s.a, s.literal, registers, state.frame.slots, key))
     return &s + 1;
   const double* place = op == Op::kElementIn ? ElementNumber(held, key) : held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
@@ -1006,6 +1017,12 @@ template <Op op>
     registers[s.b.index].SetNumber(key);
   }
   return steps + s.jump;
+}
+// The element read of an index's kind the compiler chose (BV_SHAPED_OPERATIONS).
+template <int a, int, std::int32_t>
+[[gnu::always_inline]] inline const Step* ElementReadShaped(RunState& state, const Step& s, ScriptValue* registers,
+                                                            const Step* steps, bool, bool) {
+  return ElementInPlace<Op::kElementIn, a>(state, s, registers, steps);
 }
 
 // An element copied within a local array between compact places both held, keys the
@@ -1205,7 +1222,10 @@ template <int a, int b, std::int32_t token>
 
 // A whole instruction "let array[index] = value" (or "+=") into a local array's compact
 // place, index and value numbers in place, with its step's poll; declined (the next step)
-// as AssignInPlace, and where the element has no compact place.
+// as AssignInPlace, and where the element has no compact place. a, b and token: the
+// operands' kinds and the operator where the compiler chose them (BV_SHAPED_OPERATIONS),
+// else -1, -1 and 0 (the step's).
+template <int a = -1, int b = -1, std::int32_t token = 0>
 [[gnu::always_inline]] inline const Step* AssignElementInPlace(RunState& state, const Step& s, ScriptValue* registers,
                                                                const Step* steps, bool elevated, bool mayNest) {
   CCompiler* const compiler = state.compiler;
@@ -1215,12 +1235,12 @@ template <int a, int b, std::int32_t token>
   double key, number;
   // The value is read before the place is found: a declined step has made nothing.
   if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !OperandNumber(s.a, s.literal, registers, slots, key) || !OperandNumber(s.b, s.literal2, registers, slots, number))
+      !NumberOfKind<a>(s.a, s.literal, registers, slots, key) || !NumberOfKind<b>(s.b, s.literal2, registers, slots, number))
     return &s + 1;
   double* place = held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
   PassPoll(compiler, s, elevated);
-  StoreInPlace(s.token2, *place, number);
+  StoreInPlace(token != 0 ? static_cast<std::int16_t>(token) : s.token2, *place, number);
   return steps + s.body;
 }
 
@@ -1237,18 +1257,22 @@ template <int a, int b, std::int32_t token>
 
 // The same for "array[index] <relation> number" of a local array's number element at a
 // local or literal index; declined also for an element that holds no number.
+// a and token: the index's kind and the relation where the compiler chose them
+// (BV_SHAPED_OPERATIONS), else -1 and 0 (the step's).
+template <int a = -1, int = 0, std::int32_t token = 0>
 [[gnu::always_inline]] inline const Step* TestElementIn(RunState& state, const Step& s, ScriptValue* registers,
                                                         const Step* steps, bool elevated, bool mayNest) {
   FrameLocal* const slots = state.frame.slots;
   CIdentifier* held = slots[s.slot].identifier;
   double key;
   if (!PollPasses(state, s, mayNest) || !held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !OperandNumber(s.a, s.literal, registers, slots, key))
+      !NumberOfKind<a>(s.a, s.literal, registers, slots, key))
     return &s + 1;
   const double* place = ElementNumber(held, key);
   if (!place) return &s + 1;
   PassPoll(state.compiler, s, elevated);
-  return steps + (RelationHolds(s.token2, NumberOrder(*place, s.literal2.payload.number)) ? s.body : s.jump);
+  const std::int32_t relation = token != 0 ? token : s.token2;
+  return steps + (RelationHolds(relation, NumberOrder(*place, s.literal2.payload.number)) ? s.body : s.jump);
 }
 
 // A loop's jump back and its next test (a range's next item, or a while test of numbers in

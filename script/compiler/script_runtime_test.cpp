@@ -435,6 +435,19 @@ INSTANTIATE_TEST_SUITE_P(
         ElementLoopCase{"prefix_sums_in_place", " let a = CreateArray()\n foreach i in (0, 9)\n  let a[i] = i\n"
                                                 " endfor\n foreach i in (1, 9)\n  let a[i] = a[i] + a[i - 1]\n endfor\n"
                                                 " return dump(a)\n"},
+        // Element stores of every kind of index and value (a local, a number literal; "=" and
+        // "+="), reads by a computed, a local and a literal index, and tests of each relation
+        // by a local and a literal index, past the compact places and over a text element.
+        ElementLoopCase{"element_steps_of_every_operand_kind",
+                        " let a = CreateArray()\n let v = 2.5\n let k = 3\n foreach i in (1, 6)\n  let a[i] = v\n"
+                        "  let a[i] += 1\n  let a[k] += v\n  let a[7] = i\n  let a[8] += 2\n  let a[9] = 4\n"
+                        "  let a[0] += i\n endfor\n let a[5] = \"x\"\n let s = 0\n let c = \"\"\n foreach i in (1, 10)\n"
+                        "  let s += a[i] * a[i - 1] + a[3]\n  if a[i] = 3.5\n   let c += \"e\"\n  endif\n"
+                        "  if a[i] <> 3.5\n   let c += \"n\"\n  endif\n  if a[i] < 4\n   let c += \"l\"\n  endif\n"
+                        "  if a[i] <= 3.5\n   let c += \"m\"\n  endif\n  if a[i] > 6\n   let c += \"g\"\n  endif\n"
+                        "  if a[i] >= 6\n   let c += \"h\"\n  endif\n  if a[8] > 11\n   let c += \"L\"\n  endif\n"
+                        "  if a[0] <= 21\n   let c += \"M\"\n  endif\n  let c += \";\"\n endfor\n"
+                        " return s + \"/\" + c + \"/\" + dump(a)\n"},
         ElementLoopCase{"while_over_elements", " let a = CreateArray(1, 5, 2, 7, 3, 0)\n let j = 1\n let c = 0\n"
                                                " while a[j] > 0 and j < 9\n  let c += a[j]\n  let j += 1\n endwhile\n"
                                                " return c + \"/\" + j + \"/\" + dump(a)\n"},
