@@ -127,6 +127,9 @@ struct RunState {
   HandlerFrame& frame;
   std::int32_t base;   // the parser's nesting where the run's trees start
   std::size_t arrays;  // argument arrays in use when the run began
+  // The frame's slots, read by most steps: one load from the state (the frame is made
+  // before its run and keeps its slots until the run ends).
+  FrameLocal* const slots = frame.slots;
 
   ~RunState() {
     compiler->mNesting = base;
@@ -145,7 +148,7 @@ struct RunState {
   // local holds its value itself), else searched for.
   CIdentifier* Find(std::int32_t slot, const ScriptValue& reference, std::int32_t depth) {
     if (slot >= 0) {
-      if (CIdentifier* held = frame.slots[slot].identifier) return held;  // without the call
+      if (CIdentifier* held = slots[slot].identifier) return held;  // without the call
       if (CIdentifier* local = code.IdentifierOf(frame, slot)) return local;
     }
     return Search(reference, depth);
@@ -160,7 +163,7 @@ struct RunState {
     if (!frame.table || frame.synced == gNameTablesGeneration) return;
     for (std::int32_t i = 0; i < code.SlotCount(); ++i) {
       const std::int32_t at = frame.table->IndexOf(code.SlotName(i));
-      frame.slots[i].identifier = at >= 0 ? frame.table->IdentifierAt(at + 1) : nullptr;
+      slots[i].identifier = at >= 0 ? frame.table->IdentifierAt(at + 1) : nullptr;
     }
     frame.synced = gNameTablesGeneration;
   }
@@ -175,7 +178,7 @@ struct RunState {
       Resync();
       return;
     }
-    FrameLocal& local = frame.slots[slot];
+    FrameLocal& local = slots[slot];
     if (local.identifier && local.identifier->mFixed) {
       code.DisposeLocal(slot, identifier);
       return;
@@ -192,7 +195,7 @@ struct RunState {
   // else the identifier's that the name finds.
   void ReadName(std::int32_t slot, const ScriptValue& reference, std::int32_t level, ScriptValue& out) {
     if (slot >= 0) {
-      const FrameLocal& local = frame.slots[slot];
+      const FrameLocal& local = slots[slot];
       if (!local.identifier && local.value.kind != kLocalAbsent) {
         if (local.value.kind == kValueNumber || local.value.kind == kValueDate)
           local.value.BitsTo(out);  // what reading a number or a date copies
@@ -233,7 +236,7 @@ struct RunState {
       default: {
         CIdentifier* found = nullptr;
         if (operand.kind == kSlotOperand) {
-          const FrameLocal& local = frame.slots[operand.index];
+          const FrameLocal& local = slots[operand.index];
           if (!local.identifier && local.value.kind != kLocalAbsent) {
             if (local.value.kind != kValueNumber) return false;
             out = local.value.payload.number;
@@ -304,7 +307,7 @@ struct RunState {
   // (its local), its parent or grandparent.
   Target FindTarget(std::int32_t slot, const ScriptValue& reference) {
     if (slot >= 0) {
-      FrameLocal& local = frame.slots[slot];
+      FrameLocal& local = slots[slot];
       if (local.identifier) return {VariableOf(local.identifier), nullptr};
       if (local.value.kind != kLocalAbsent) return {nullptr, &local};
     }
@@ -329,7 +332,7 @@ struct RunState {
   Target NewTarget(const Step& step) {
     ConstStr255Param name = ReferenceName(*step.node);
     if (step.slot >= 0 && !frame.table) {
-      FrameLocal& local = frame.slots[step.slot];
+      FrameLocal& local = slots[step.slot];
       local.value = ScriptValue();  // absent before: holds nothing
       local.name = name;
       return {nullptr, &local};
@@ -790,7 +793,7 @@ const Step* RunInstructionGenerally(RunState& state, const Step& s, ScriptValue*
 template <int a, int b, std::int32_t token = -1>
 [[gnu::always_inline]] inline void ShapedValue(RunState& state, const Step& s, ScriptValue* registers) {
   double left, right;
-  if (Numbers<a, b>(s, registers, state.frame.slots, left, right)) {
+  if (Numbers<a, b>(s, registers, state.slots, left, right)) {
     ScriptValue& out = registers[s.target];
     out.kind = kValueNumber;
     out.payload.number = ApplyNumberOperator(token >= 0 ? token : s.token, left, right);
@@ -804,7 +807,7 @@ template <int a, int b, std::int32_t token = -1>
 [[gnu::always_inline]] inline const Step* ShapedTest(RunState& state, const Step& s, ScriptValue* registers,
                                                      const Step* steps) {
   double left, right;
-  if (Numbers<a, b>(s, registers, state.frame.slots, left, right)) {
+  if (Numbers<a, b>(s, registers, state.slots, left, right)) {
     if (a == 0) registers[s.target].kind = kValueEmpty;
     if (b == 0) registers[s.other].kind = kValueEmpty;
     return RelationHolds(token >= 0 ? token : s.token, NumberOrder(left, right)) ? &s + 2 : steps + s.jump;
@@ -855,7 +858,7 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 // A number built-in computed from operands in place; declined (the next step) for others.
 [[gnu::always_inline]] inline const Step* InlinedCall(RunState& state, const Step& s, ScriptValue* registers,
                                                       const Step* steps) {
-  const FrameLocal* const slots = state.frame.slots;
+  const FrameLocal* const slots = state.slots;
   double x[2] = {0, 0};
   const auto count = static_cast<std::size_t>(s.token2);
   if (state.compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, slots, x[0]) ||
@@ -890,7 +893,7 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 [[gnu::always_inline]] inline const Step* ModByLiteral(RunState& state, const Step& s, ScriptValue* registers,
                                                        const Step* steps) {
   double x;
-  if (state.compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, state.frame.slots, x))
+  if (state.compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, state.slots, x))
     return &s + 1;
   const double number = RemainderByWhole(x, s.token);
   if (s.a.kind == kRegister) registers[s.a.index].kind = kValueEmpty;
@@ -910,7 +913,7 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   if (s.a.kind == kRegister) {
     text = &registers[s.a.index];
   } else {
-    const FrameLocal& local = state.frame.slots[s.a.index];
+    const FrameLocal& local = state.slots[s.a.index];
     text = local.identifier ? (IsPlainVariable(*local.identifier) ? &local.identifier->mValue : nullptr)
                             : &local.value;
     // A text without storage is read with a logged error: the general steps log it.
@@ -985,7 +988,7 @@ template <int a, int b, std::int32_t token>
                                                          const Step*, bool, bool) {
   double left, right;
   ScriptValue& out = registers[s.target];
-  if (Numbers<a, b>(s, registers, state.frame.slots, left, right)) {
+  if (Numbers<a, b>(s, registers, state.slots, left, right)) {
     out.kind = kValueNumber;
     out.payload.number = ApplyNumberOperator(token, left, right);
   } else {
@@ -999,10 +1002,10 @@ template <int a, int b, std::int32_t token>
 template <Op op, int a = -1>
 [[gnu::always_inline]] inline const Step* ElementInPlace(RunState& state, const Step& s, ScriptValue* registers,
                                                          const Step* steps) {
-  CIdentifier* held = state.frame.slots[s.slot].identifier;
+  CIdentifier* held = state.slots[s.slot].identifier;
   double key;
   if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !NumberOfKind<a>(s.a, s.literal, registers, state.frame.slots, key))
+      !NumberOfKind<a>(s.a, s.literal, registers, state.slots, key))
     return &s + 1;
   const double* place = op == Op::kElementIn ? ElementNumber(held, key) : held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
@@ -1029,11 +1032,11 @@ template <int a, int, std::int32_t>
 // local a's number plus the step's offsets; declined for others.
 [[gnu::always_inline]] inline const Step* CopyElementIn(RunState& state, const Step& s, ScriptValue* registers,
                                                         const Step* steps) {
-  CIdentifier* held = state.frame.slots[s.slot].identifier;
+  CIdentifier* held = state.slots[s.slot].identifier;
   double key;
   double *to, *from;
   if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !Fetch<1>(s.a, s.literal, registers, state.frame.slots, key) ||
+      !Fetch<1>(s.a, s.literal, registers, state.slots, key) ||
       !held->mValue.payload.array->CompactPair(key, s.token, s.pc2, &to, &from))
     return &s + 1;
   *to = s.token2 == kOpAddAssign ? *to + *from : *from;
@@ -1055,7 +1058,7 @@ void FindNamedArray(RunState& state, const Step& s, ScriptValue* registers) {
 // The same, a local's array variable held without the search.
 [[gnu::always_inline]] inline void FindArray(RunState& state, const Step& s, ScriptValue* registers) {
   if (s.slot >= 0) {
-    CIdentifier* held = state.frame.slots[s.slot].identifier;
+    CIdentifier* held = state.slots[s.slot].identifier;
     if (held && IsPlainVariable(*held) && held->mValue.kind == kValueArray) {
       Hold(registers[s.target], held);
       return;
@@ -1069,7 +1072,7 @@ void FindNamedArray(RunState& state, const Step& s, ScriptValue* registers) {
 [[gnu::always_inline]] inline void AssignName(RunState& state, const Step& s, ScriptValue* registers) {
   ScriptValue& value = registers[s.target];
   if (s.slot >= 0) {
-    FrameLocal& local = state.frame.slots[s.slot];
+    FrameLocal& local = state.slots[s.slot];
     if (!local.identifier && StoreNumberInLocal(s.token, &local, value)) {
       value.kind = kValueEmpty;
       return;
@@ -1156,7 +1159,7 @@ template <class Compute>
 [[gnu::always_inline]] inline const Step* AssignNumber(RunState& state, const Step& s, const Step* steps, bool elevated,
                                                        bool mayNest, Compute compute) {
   CCompiler* const compiler = state.compiler;
-  FrameLocal* const slots = state.frame.slots;
+  FrameLocal* const slots = state.slots;
   // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
   if (!PollPasses(state, s, mayNest)) return &s + 1;
   FrameLocal& local = slots[s.slot];
@@ -1192,7 +1195,7 @@ template <Op op>
 [[gnu::always_inline]] inline const Step* AssignElementRead(RunState& state, const Step& s, ScriptValue* registers,
                                                             const Step* steps, bool elevated, bool mayNest) {
   CCompiler* const compiler = state.compiler;
-  FrameLocal* const slots = state.frame.slots;
+  FrameLocal* const slots = state.slots;
   if (!PollPasses(state, s, mayNest)) return &s + 1;
   FrameLocal& local = slots[s.slot];
   CIdentifier* held = slots[s.b.index].identifier;
@@ -1229,7 +1232,7 @@ template <int a = -1, int b = -1, std::int32_t token = 0>
 [[gnu::always_inline]] inline const Step* AssignElementInPlace(RunState& state, const Step& s, ScriptValue* registers,
                                                                const Step* steps, bool elevated, bool mayNest) {
   CCompiler* const compiler = state.compiler;
-  const FrameLocal* const slots = state.frame.slots;
+  const FrameLocal* const slots = state.slots;
   if (!PollPasses(state, s, mayNest)) return &s + 1;
   CIdentifier* held = slots[s.slot].identifier;
   double key, number;
@@ -1249,7 +1252,7 @@ template <int a = -1, int b = -1, std::int32_t token = 0>
 [[gnu::always_inline]] inline const Step* TestModIn(RunState& state, const Step& s, ScriptValue* registers,
                                                     const Step* steps, bool elevated, bool mayNest) {
   double x;
-  if (!PollPasses(state, s, mayNest) || !Fetch<1>(s.a, s.literal, registers, state.frame.slots, x)) return &s + 1;
+  if (!PollPasses(state, s, mayNest) || !Fetch<1>(s.a, s.literal, registers, state.slots, x)) return &s + 1;
   PassPoll(state.compiler, s, elevated);
   const bool holds = RelationHolds(s.token2, NumberOrder(RemainderByWhole(x, s.token), s.literal2.payload.number));
   return steps + (holds ? s.body : s.jump);
@@ -1262,7 +1265,7 @@ template <int a = -1, int b = -1, std::int32_t token = 0>
 template <int a = -1, int = 0, std::int32_t token = 0>
 [[gnu::always_inline]] inline const Step* TestElementIn(RunState& state, const Step& s, ScriptValue* registers,
                                                         const Step* steps, bool elevated, bool mayNest) {
-  FrameLocal* const slots = state.frame.slots;
+  FrameLocal* const slots = state.slots;
   CIdentifier* held = slots[s.slot].identifier;
   double key;
   if (!PollPasses(state, s, mayNest) || !held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
@@ -1304,7 +1307,7 @@ template <Op op>
     if constexpr (op == Op::kLoopBackJump) {
       next = steps + s.token;
     } else if constexpr (op == Op::kLoopBackRange) {
-      CIdentifier* loop = state.frame.slots[s.slot].identifier;
+      CIdentifier* loop = state.slots[s.slot].identifier;
       if (!loop) return false;
       if (!IsRangeLoop(*loop))
         next = steps + s.token;
@@ -1312,7 +1315,7 @@ template <Op op>
         next = steps + (static_cast<CForLoopNumericRangeIdent*>(loop)->Advance() ? s.body : s.jump);
     } else {
       double a, b;
-      if (!ShapedNumbers(s, registers, state.frame.slots, a, b)) return false;
+      if (!ShapedNumbers(s, registers, state.slots, a, b)) return false;
       next = steps + (RelationHolds(s.token, NumberOrder(a, b)) ? s.body : s.jump);
     }
     return true;
@@ -1326,7 +1329,7 @@ template <int a, int b, std::int32_t token>
                                                          const Step* steps, bool elevated, bool mayNest) {
   const auto test = [&](const Step*& next) BV_INLINED_LAMBDA {
     double left, right;
-    if (!Numbers<a, b>(s, registers, state.frame.slots, left, right)) return false;
+    if (!Numbers<a, b>(s, registers, state.slots, left, right)) return false;
     next = steps + (RelationHolds(token, NumberOrder(left, right)) ? s.body : s.jump);
     return true;
   };
@@ -1545,7 +1548,7 @@ op_kRead:
   state->ReadName(step->slot, *step->node, step->level, registers[step->target]);
   BV_NEXT();
 op_kReadView: ReadView(*state, *step, registers); BV_NEXT();
-op_kNumberIn: NumberIn(*step, registers, state->frame.slots); BV_NEXT();
+op_kNumberIn: NumberIn(*step, registers, state->slots); BV_NEXT();
 op_kCopyElementIn: step = CopyElementIn(*state, *step, registers, steps); BV_GO();
 op_kCallTextView: CallTextView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
 op_kCallFieldView: CallFieldView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
