@@ -88,6 +88,9 @@ TEST(ASCIICaseTest, ChangesTheLettersAloneAtEveryPlace) {
         ScriptValue result;
         ASSERT_TRUE(SetASCIICaseResult(&result, text, upper));
         EXPECT_EQ(result.Text(), expected) << upper << " " << start << " " << length;
+        std::string inPlace = text;
+        ASSERT_TRUE(ChangeASCIICaseInPlace(inPlace.data(), inPlace.size(), upper));
+        EXPECT_EQ(inPlace, expected);
       }
     }
     ScriptValue result;
@@ -96,6 +99,9 @@ TEST(ASCIICaseTest, ChangesTheLettersAloneAtEveryPlace) {
     result.SetText("kept");
     EXPECT_FALSE(SetASCIICaseResult(&result, "\xc3\xa9", upper));  // a text result released
     EXPECT_EQ(result.kind, kValueEmpty);
+    std::string wide = "abcdefgh\xc3\xa9";
+    EXPECT_FALSE(ChangeASCIICaseInPlace(wide.data(), wide.size(), upper));
+    EXPECT_EQ(wide, "abcdefgh\xc3\xa9");
   }
 }
 

@@ -33,6 +33,9 @@ void IntrinsicAbs(CParser* parser, ParameterArray* args, ScriptValue* result);
 void IntrinsicInt(CParser* parser, ParameterArray* args, ScriptValue* result);
 void IntrinsicMax(CParser* parser, ParameterArray* args, ScriptValue* result);
 void IntrinsicMin(CParser* parser, ParameterArray* args, ScriptValue* result);
+// The case built-ins whose one argument a call owns is changed in place (text_builtins.cpp).
+void IntrinsicUpper(CParser* parser, ParameterArray* args, ScriptValue* result);
+void IntrinsicLower(CParser* parser, ParameterArray* args, ScriptValue* result);
 
 namespace {
 
@@ -253,7 +256,8 @@ class CHandlerCode::Builder {
     // Jumps between steps (the others are instructions' indices yet).
     for (Step& step : steps)
       if (step.op == Op::kAndOr || step.op == Op::kInlinedCall || step.op == Op::kModByLiteral ||
-          step.op == Op::kElementIn || step.op == Op::kElementTargetIn || step.op == Op::kCopyElementIn)
+          step.op == Op::kElementIn || step.op == Op::kElementTargetIn || step.op == Op::kCopyElementIn ||
+          step.op == Op::kCaseInPlaceUpper || step.op == Op::kCaseInPlaceLower)
         step.jump = moved[static_cast<std::size_t>(step.jump)];
       else if (step.op == Op::kCompareTextIn)
         step.body = moved[static_cast<std::size_t>(step.body)];
@@ -1188,6 +1192,16 @@ class CHandlerCode::Builder {
       Compile(argument, reg, level + 1);
     }
     if (inlinedInPlace && inPlace == kNone) inPlace = EmitInlined();
+    // Upper or Lower of an argument its register owns (not a view): its case changed there.
+    std::size_t caseInPlace = kNone;
+    if ((routine == &IntrinsicUpper || routine == &IntrinsicLower) && cells.size() == 1 && viewed < 0 &&
+        fieldText < 0 && !inlinedInPlace) {
+      caseInPlace = mCode.mSteps.size();
+      Step& change = Emit(routine == &IntrinsicUpper ? Op::kCaseInPlaceUpper : Op::kCaseInPlaceLower, target);
+      change.other = static_cast<std::uint16_t>(first);
+      change.node = &callee;
+      change.level = StepLevel(level);
+    }
     mFree = first;
     Step& call = Emit(Op::kCall, target);
     call.node = &callee;
@@ -1206,6 +1220,7 @@ class CHandlerCode::Builder {
     }
     call.handler = routine == &CallCompiledHandler;
     call.inlined = InlinedOf(routine, cells.size());
+    EndInPlace(caseInPlace);
     EndInPlace(inPlace);
     // Handlers and the loop routines never read the caller's names; built-ins only when
     // they are not known to leave them alone.

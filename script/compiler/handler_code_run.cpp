@@ -27,6 +27,7 @@
 #include "script/record_evaluation.h"
 #include "script/token_kinds.h"
 #include "script/value_conversions.h"
+#include "script/builtins/text_builtins.h"
 
 namespace {
 
@@ -1026,6 +1027,22 @@ template <int a, int, std::int32_t>
 [[gnu::always_inline]] inline const Step* ElementReadShaped(RunState& state, const Step& s, ScriptValue* registers,
                                                             const Step* steps, bool, bool) {
   return ElementInPlace<Op::kElementIn, a>(state, s, registers, steps);
+}
+
+// The case change of a call's one argument that its register owns, in place (op
+// kCaseInPlaceUpper, kCaseInPlaceLower): as the routine's call would compute it, given
+// the same callee, without a text made for the result and the argument's released.
+template <int, int, std::int32_t upper>
+[[gnu::always_inline]] inline const Step* CaseInPlace(RunState& state, const Step& s, ScriptValue* registers,
+                                                      const Step* steps, bool, bool) {
+  ScriptValue& argument = registers[s.other];
+  if (state.compiler->mError == kErrUserBreak || argument.kind != kValueText || !argument.payload.handle)
+    return &s + 1;
+  const std::string_view text = argument.Text();
+  if (!ChangeASCIICaseInPlace(*argument.payload.handle, text.size(), upper != 0)) return &s + 1;
+  s.node->BitsTo(state.compiler->mCallee);
+  argument.MoveTo(registers[s.target]);
+  return steps + s.jump;
 }
 
 // An element copied within a local array between compact places both held, keys the

@@ -53,6 +53,10 @@ enum OperandKind : std::uint8_t {
 #define BV_SHAPED_ELEMENT_READS(X)                                                              \
   X(kElementInR, ElementReadShaped, 0, 0, 0) X(kElementInS, ElementReadShaped, 1, 0, 0)          \
   X(kElementInL, ElementReadShaped, 2, 0, 0)
+// Before the call of Upper (then Lower) of one argument that its register owns (a text
+// the call would release after): the text's case changed where it is, the text moved into
+// the target, and on past the call (jump); declined for any other value.
+#define BV_CASE_IN_PLACE(X) X(kCaseInPlaceUpper, CaseInPlace, 0, 0, 1) X(kCaseInPlaceLower, CaseInPlace, 0, 0, 0)
 #define BV_SHAPED_OPERATIONS(X)                                                                         \
   BV_SHAPED_ASSIGNMENTS(X, SS, 1, 1) BV_SHAPED_ASSIGNMENTS(X, SL, 1, 2) BV_SHAPED_ASSIGNMENTS(X, LS, 2, 1) \
   BV_SHAPED_LOOP_TESTS(X, SS, 1, 1) BV_SHAPED_LOOP_TESTS(X, SL, 1, 2) BV_SHAPED_LOOP_TESTS(X, LS, 2, 1)    \
@@ -60,7 +64,7 @@ enum OperandKind : std::uint8_t {
   BV_SHAPED_ELEMENT_STORES(X, SS, 1, 1) BV_SHAPED_ELEMENT_STORES(X, SL, 1, 2)                             \
   BV_SHAPED_ELEMENT_STORES(X, LS, 2, 1) BV_SHAPED_ELEMENT_STORES(X, LL, 2, 2)                             \
   BV_SHAPED_ELEMENT_READS(X) BV_RELATIONS(X, kTestElementInS, TestElementIn, 1, 0)                        \
-  BV_RELATIONS(X, kTestElementInL, TestElementIn, 2, 0)
+  BV_RELATIONS(X, kTestElementInL, TestElementIn, 2, 0) BV_CASE_IN_PLACE(X)
 
 enum class CHandlerCode::Op : std::uint8_t {
   kStep,             // an instruction begins at pc: deactivation, elevation, the stop poll;
@@ -167,7 +171,7 @@ enum class CHandlerCode::Op : std::uint8_t {
 #define BV_SHAPED_ENUMERATOR(name, kind, a, b, token) name,
   BV_SHAPED_OPERATIONS(BV_SHAPED_ENUMERATOR)
 #undef BV_SHAPED_ENUMERATOR
-  kLastOperation = kTestElementInLGreater,  // (new operations go before the shaped ones, and into the list below)
+  kLastOperation = kCaseInPlaceLower,  // (new operations go before the shaped ones, and into the list below)
 };
 
 // Every operation in the enumeration's order: the dispatch's table of their code is made

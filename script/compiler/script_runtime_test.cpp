@@ -338,6 +338,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                  "on main\n return f(3)\nend\n", "25"},
         RunCase{"stack_limit_in_a_loop", "on down(n)\n let s = 0\n foreach i in (1, 2)\n  let s += down(n + 1)\n endfor\n"
                                          " return s\nend\non main\n return down(0)\nend\n", "error 55"},
+        // Upper and Lower of a text their call owns change it where it is; of a local's text,
+        // a number, a text with other characters or an empty one, as the routine gives them.
+        RunCase{"case_of_owned_texts",
+                "on main\n let w = \"alpha Beta\"\n let t = \"\"\n foreach i in (1, 3)\n"
+                "  let u = Upper(Mid(w, i, 4))\n  let t += u + Lower(u + \"Q\") + Upper(w) + Upper(i * 5) + \",\"\n"
+                " endfor\n let t += Upper(Mid(w, 9, 0)) + Lower(\"\xC3\x89t\xC3\x89\" + \"X\") + Upper(\"\") + Length(w)\n"
+                " return t\nend\n",
+                "ALPHalphqALPHA BETA5,LPHAlphaqALPHA BETA10,PHA pha qALPHA BETA15,\xC3\xA9t\xC3\xA9x10"},
         RunCase{"while_with_jumps", "on main\n let i = 0\n let s = 0\n while i < 10\n  let i += 1\n  if i = 3\n"
                                     "   continue\n  endif\n  if i > 7\n   break\n  endif\n  let s += i\n endwhile\n"
                                     " return s * 100 + i\nend\n", "2508"}));
