@@ -1265,13 +1265,16 @@ template <int a = -1, int b = -1, std::int32_t token = 0>
 }
 
 // A whole test "Mod(local, divisor) <relation> number" with its step's poll; declined (the
-// next step) as AssignInPlace, and for a local that holds no number.
+// next step) as AssignInPlace, and for a local that holds no number. token: the relation
+// where the compiler chose it (BV_SHAPED_OPERATIONS), else 0 (the step's).
+template <int = 1, int = 0, std::int32_t token = 0>
 [[gnu::always_inline]] inline const Step* TestModIn(RunState& state, const Step& s, ScriptValue* registers,
                                                     const Step* steps, bool elevated, bool mayNest) {
   double x;
   if (!PollPasses(state, s, mayNest) || !Fetch<1>(s.a, s.literal, registers, state.slots, x)) return &s + 1;
   PassPoll(state.compiler, s, elevated);
-  const bool holds = RelationHolds(s.token2, NumberOrder(RemainderByWhole(x, s.token), s.literal2.payload.number));
+  const std::int32_t relation = token != 0 ? token : s.token2;
+  const bool holds = RelationHolds(relation, NumberOrder(RemainderByWhole(x, s.token), s.literal2.payload.number));
   return steps + (holds ? s.body : s.jump);
 }
 

@@ -53,6 +53,7 @@ enum OperandKind : std::uint8_t {
 #define BV_SHAPED_ELEMENT_READS(X)                                                              \
   X(kElementInR, ElementReadShaped, 0, 0, 0) X(kElementInS, ElementReadShaped, 1, 0, 0)          \
   X(kElementInL, ElementReadShaped, 2, 0, 0)
+// A test "Mod(local, divisor) <relation> literal" by its relation.
 // Before the call of Upper (then Lower) of one argument that its register owns (a text
 // the call would release after): the text's case changed where it is, the text moved into
 // the target, and on past the call (jump); declined for any other value.
@@ -64,7 +65,8 @@ enum OperandKind : std::uint8_t {
   BV_SHAPED_ELEMENT_STORES(X, SS, 1, 1) BV_SHAPED_ELEMENT_STORES(X, SL, 1, 2)                             \
   BV_SHAPED_ELEMENT_STORES(X, LS, 2, 1) BV_SHAPED_ELEMENT_STORES(X, LL, 2, 2)                             \
   BV_SHAPED_ELEMENT_READS(X) BV_RELATIONS(X, kTestElementInS, TestElementIn, 1, 0)                        \
-  BV_RELATIONS(X, kTestElementInL, TestElementIn, 2, 0) BV_CASE_IN_PLACE(X)
+  BV_RELATIONS(X, kTestElementInL, TestElementIn, 2, 0) BV_CASE_IN_PLACE(X)                             \
+  BV_RELATIONS(X, kTestModInS, TestModIn, 1, 0)
 
 enum class CHandlerCode::Op : std::uint8_t {
   kStep,             // an instruction begins at pc: deactivation, elevation, the stop poll;
@@ -171,7 +173,7 @@ enum class CHandlerCode::Op : std::uint8_t {
 #define BV_SHAPED_ENUMERATOR(name, kind, a, b, token) name,
   BV_SHAPED_OPERATIONS(BV_SHAPED_ENUMERATOR)
 #undef BV_SHAPED_ENUMERATOR
-  kLastOperation = kCaseInPlaceLower,  // (new operations go before the shaped ones, and into the list below)
+  kLastOperation = kTestModInSGreater,  // (new operations go before the shaped ones, and into the list below)
 };
 
 // Every operation in the enumeration's order: the dispatch's table of their code is made

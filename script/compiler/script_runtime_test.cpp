@@ -340,6 +340,15 @@ INSTANTIATE_TEST_SUITE_P(
                                          " return s\nend\non main\n return down(0)\nend\n", "error 55"},
         // Upper and Lower of a text their call owns change it where it is; of a local's text,
         // a number, a text with other characters or an empty one, as the routine gives them.
+        // Tests of Mod by a literal divisor against a number, of each relation, over a
+        // loop variable and a local that holds a text for one pass (the general way there).
+        RunCase{"mod_tests_of_every_relation",
+                "on main\n let t = \"\"\n let x = 0\n foreach i in (1, 7)\n  let x = i\n  if i = 4\n   let x = \"9\"\n"
+                "  endif\n  if Mod(i, 3) = 0\n   let t += \"e\"\n  endif\n  if Mod(i, 3) <> 1\n   let t += \"n\"\n"
+                "  endif\n  if Mod(x, 4) < 2\n   let t += \"l\"\n  endif\n  if Mod(x, 4) <= 2\n   let t += \"m\"\n"
+                "  endif\n  if Mod(i, -3) > -2\n   let t += \"g\"\n  endif\n  if Mod(x, 2) >= 1\n   let t += \"h\"\n"
+                "  endif\n  let t += i\n endfor\n return t\nend\n",
+                "lmgh1nmg2engh3lmgh4nlmgh5enmg6gh7"},
         RunCase{"case_of_owned_texts",
                 "on main\n let w = \"alpha Beta\"\n let t = \"\"\n foreach i in (1, 3)\n"
                 "  let u = Upper(Mid(w, i, 4))\n  let t += u + Lower(u + \"Q\") + Upper(w) + Upper(i * 5) + \",\"\n"
