@@ -1036,7 +1036,9 @@ template <int, int, std::int32_t upper>
 [[gnu::always_inline]] inline const Step* CaseInPlace(RunState& state, const Step& s, ScriptValue* registers,
                                                       const Step* steps, bool, bool) {
   ScriptValue& argument = registers[s.other];
-  if (state.compiler->mError == kErrUserBreak || argument.kind != kValueText || !argument.payload.handle)
+  // (A text without storage is given to the routine, whose result has storage.)
+  if (state.compiler->mError == kErrUserBreak || argument.kind != kValueText || !argument.payload.handle ||
+      !*argument.payload.handle)
     return &s + 1;
   const std::string_view text = argument.Text();
   if (!ChangeASCIICaseInPlace(*argument.payload.handle, text.size(), upper != 0)) return &s + 1;
