@@ -289,6 +289,10 @@ class CHandlerCode::Builder {
                                   (step.token2 == kOpAddAssign));
       else if (step.op == Op::kElementIn && (step.a.kind == kRegister || NumberInPlace(step.a, step.literal)))
         step.op = static_cast<Op>(static_cast<int>(Op::kElementInR) + KindShape(step.a.kind));
+      else if (step.op == Op::kAssignOperand && (step.a.kind == kSlotOperand || step.a.kind == kLiteralOperand) &&
+               (step.token2 == kOpAssign || step.token2 == kOpAddAssign))
+        step.op = static_cast<Op>(static_cast<int>(Op::kAssignOperandS) + (step.a.kind == kLiteralOperand) * 2 +
+                                  (step.token2 == kOpAddAssign));
       else if (step.op == Op::kTestModIn && step.token2 >= kTokenEqual && step.token2 <= kTokenGreater)
         step.op = static_cast<Op>(static_cast<int>(Op::kTestModInSEqual) + (step.token2 - kTokenEqual));
       else if (step.op == Op::kTestElementIn && NumberInPlace(step.a, step.literal) && step.token2 >= kTokenEqual &&

@@ -1173,8 +1173,9 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 
 // A whole instruction "let local = ..." or "let local += ..." of numbers in place, with its
 // step's poll; declined (the next step) for other values, a poll that asks, a deep tree.
-// compute finds the number assigned (false: declined).
-template <class Compute>
+// compute finds the number assigned (false: declined); store: the assignment's operator
+// where the compiler chose it, else 0 (the step's).
+template <std::int32_t store = 0, class Compute>
 [[gnu::always_inline]] inline const Step* AssignNumber(RunState& state, const Step& s, const Step* steps, bool elevated,
                                                        bool mayNest, Compute compute) {
   CCompiler* const compiler = state.compiler;
@@ -1186,8 +1187,19 @@ template <class Compute>
   double number;
   if (!compute(slots, number)) return &s + 1;
   PassPoll(compiler, s, elevated);
-  StoreInPlace(s.token2, local.value.payload.number, number);
+  StoreInPlace(store != 0 ? static_cast<std::int16_t>(store) : s.token2, local.value.payload.number, number);
   return steps + s.body;
+}
+
+// "let local (+)= operand" of an operand's kind (a local, a number literal) and an operator
+// the compiler chose (BV_SHAPED_OPERATIONS).
+template <int a, int, std::int32_t store>
+[[gnu::always_inline]] inline const Step* AssignOperandShaped(RunState& state, const Step& s, ScriptValue* registers,
+                                                              const Step* steps, bool elevated, bool mayNest) {
+  const auto compute = [&](const FrameLocal* slots, double& number) BV_INLINED_LAMBDA {
+    return Fetch<a>(s.a, s.literal, registers, slots, number);
+  };
+  return AssignNumber<store>(state, s, steps, elevated, mayNest, compute);
 }
 
 // The same for any operator and operands in place, or a single operand: op, the step's

@@ -53,6 +53,10 @@ enum OperandKind : std::uint8_t {
 #define BV_SHAPED_ELEMENT_READS(X)                                                              \
   X(kElementInR, ElementReadShaped, 0, 0, 0) X(kElementInS, ElementReadShaped, 1, 0, 0)          \
   X(kElementInL, ElementReadShaped, 2, 0, 0)
+// "let local = operand" (then "+=") by the operand's kind: a local S, a number literal L.
+#define BV_SHAPED_OPERAND_STORES(X)                                                                        \
+  X(kAssignOperandS, AssignOperandShaped, 1, 0, kOpAssign) X(kAssignOperandSAdd, AssignOperandShaped, 1, 0, kOpAddAssign) \
+  X(kAssignOperandL, AssignOperandShaped, 2, 0, kOpAssign) X(kAssignOperandLAdd, AssignOperandShaped, 2, 0, kOpAddAssign)
 // A test "Mod(local, divisor) <relation> literal" by its relation.
 // Before the call of Upper (then Lower) of one argument that its register owns (a text
 // the call would release after): the text's case changed where it is, the text moved into
@@ -66,7 +70,7 @@ enum OperandKind : std::uint8_t {
   BV_SHAPED_ELEMENT_STORES(X, LS, 2, 1) BV_SHAPED_ELEMENT_STORES(X, LL, 2, 2)                             \
   BV_SHAPED_ELEMENT_READS(X) BV_RELATIONS(X, kTestElementInS, TestElementIn, 1, 0)                        \
   BV_RELATIONS(X, kTestElementInL, TestElementIn, 2, 0) BV_CASE_IN_PLACE(X)                             \
-  BV_RELATIONS(X, kTestModInS, TestModIn, 1, 0)
+  BV_RELATIONS(X, kTestModInS, TestModIn, 1, 0) BV_SHAPED_OPERAND_STORES(X)
 
 enum class CHandlerCode::Op : std::uint8_t {
   kStep,             // an instruction begins at pc: deactivation, elevation, the stop poll;
@@ -173,7 +177,7 @@ enum class CHandlerCode::Op : std::uint8_t {
 #define BV_SHAPED_ENUMERATOR(name, kind, a, b, token) name,
   BV_SHAPED_OPERATIONS(BV_SHAPED_ENUMERATOR)
 #undef BV_SHAPED_ENUMERATOR
-  kLastOperation = kTestModInSGreater,  // (new operations go before the shaped ones, and into the list below)
+  kLastOperation = kAssignOperandLAdd,  // (new operations go before the shaped ones, and into the list below)
 };
 
 // Every operation in the enumeration's order: the dispatch's table of their code is made
