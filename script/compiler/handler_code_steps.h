@@ -57,7 +57,6 @@ enum OperandKind : std::uint8_t {
 #define BV_SHAPED_OPERAND_STORES(X)                                                                        \
   X(kAssignOperandS, AssignOperandShaped, 1, 0, kOpAssign) X(kAssignOperandSAdd, AssignOperandShaped, 1, 0, kOpAddAssign) \
   X(kAssignOperandL, AssignOperandShaped, 2, 0, kOpAssign) X(kAssignOperandLAdd, AssignOperandShaped, 2, 0, kOpAddAssign)
-// A test "Mod(local, divisor) <relation> literal" by its relation.
 // Before the call of Upper (then Lower) of one argument that its register owns (a text
 // the call would release after): the text's case changed where it is, the text moved into
 // the target, and on past the call (jump); declined for any other value.
@@ -70,7 +69,8 @@ enum OperandKind : std::uint8_t {
   BV_SHAPED_ELEMENT_STORES(X, LS, 2, 1) BV_SHAPED_ELEMENT_STORES(X, LL, 2, 2)                             \
   BV_SHAPED_ELEMENT_READS(X) BV_RELATIONS(X, kTestElementInS, TestElementIn, 1, 0)                        \
   BV_RELATIONS(X, kTestElementInL, TestElementIn, 2, 0) BV_CASE_IN_PLACE(X)                             \
-  BV_RELATIONS(X, kTestModInS, TestModIn, 1, 0) BV_SHAPED_OPERAND_STORES(X)
+  BV_RELATIONS(X, kTestModInS, TestModIn, 1, 0) /* a test "Mod(local, divisor) <relation> literal" */      \
+  BV_SHAPED_OPERAND_STORES(X)
 
 enum class CHandlerCode::Op : std::uint8_t {
   kStep,             // an instruction begins at pc: deactivation, elevation, the stop poll;
