@@ -11,9 +11,7 @@
 #include "script/value_conversions.h"
 
 
-bool CheckArgumentCount(CParser* parser, const ParameterArray* args, std::int32_t least, std::int32_t most) {
-  const std::int32_t count = args->Count();
-  if (count >= least && (most == kAnyArgumentCount || count <= most)) return true;
+bool ReportArgumentCount(CParser* parser) {
   parser->SetError(kErrWrongArgumentCount);
   return false;
 }
@@ -24,8 +22,7 @@ bool ArgumentToText(CParser* parser, ScriptValue& value) {
   return value.IsText() || ValueToText(parser->Modes(), value, kFormatDefault, 0);
 }
 
-bool NumberArgument(CParser* parser, ParameterArray* args, std::int32_t index, double& out) {
-  ScriptValue& value = *(*args)[index];
+bool ConvertedNumberArgument(CParser* parser, ScriptValue& value, double& out) {
   if (value.kind != kValueNumber) ValueToNumber(value);
   if (value.IsError()) {
     parser->SetError(value.payload.code);
@@ -35,14 +32,7 @@ bool NumberArgument(CParser* parser, ParameterArray* args, std::int32_t index, d
   return true;
 }
 
-std::int32_t RoundedWhole(double x) { return SaturatingInt32(std::floor(x + 0.5)); }
-
-bool WholeArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out) {
-  double number = 0;
-  if (!NumberArgument(parser, args, index, number)) return false;
-  out = RoundedWhole(number);
-  return true;
-}
+std::int32_t SaturatedRoundedWhole(double x) { return SaturatingInt32(std::floor(x + 0.5)); }
 
 bool TruncatedArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out) {
   double number = 0;
@@ -51,8 +41,7 @@ bool TruncatedArgument(CParser* parser, ParameterArray* args, std::int32_t index
   return true;
 }
 
-bool TextArgumentView(CParser* parser, ParameterArray* args, std::int32_t index, std::string_view& out) {
-  ScriptValue& value = *(*args)[index];
+bool ConvertedTextArgumentView(CParser* parser, ScriptValue& value, std::string_view& out) {
   if (!ArgumentToText(parser, value)) {
     // An error value keeps its code; a kind without a text became error 17.
     parser->SetError(value.IsError() ? value.payload.code : kErrTypeConversion);

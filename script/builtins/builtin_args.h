@@ -11,17 +11,22 @@
 
 #include "script/error_codes.h"
 #include "script/operand_node.h"
+#include "script/script_value.h"
 
 class CParser;
-struct ScriptValue;
 
 // No upper limit for CheckArgumentCount.
 constexpr std::int32_t kAnyArgumentCount = -1;
 
 // True when the count of args lies in [least, most] (most kAnyArgumentCount: no limit);
 // otherwise error 6.
-bool CheckArgumentCount(CParser* parser, const ParameterArray* args, std::int32_t least,
-                        std::int32_t most = kAnyArgumentCount);
+// The count's test is inline: every built-in's call makes it.
+bool ReportArgumentCount(CParser* parser);  // error 6, false
+inline bool CheckArgumentCount(CParser* parser, const ParameterArray* args, std::int32_t least,
+                               std::int32_t most = kAnyArgumentCount) {
+  const std::int32_t count = args->Count();
+  return (count >= least && (most == kAnyArgumentCount || count <= most)) || ReportArgumentCount(parser);
+}
 // Exactly n arguments, else error 6.
 inline bool CheckExactCount(CParser* parser, const ParameterArray* args, std::int32_t n) {
   return CheckArgumentCount(parser, args, n, n);
@@ -35,19 +40,46 @@ void ReportError(CParser* parser, ScriptErrorCode code);
 bool ArgumentToText(CParser* parser, ScriptValue& value);
 // Argument index (0-based) converted in place to a number into out; an error value (the
 // argument's own, or 19 for a kind without a number) raises its code.
-bool NumberArgument(CParser* parser, ParameterArray* args, std::int32_t index, double& out);
+// (A number is read inline; the conversions are out of line.)
+bool ConvertedNumberArgument(CParser* parser, ScriptValue& value, double& out);
+inline bool NumberArgument(CParser* parser, ParameterArray* args, std::int32_t index, double& out) {
+  ScriptValue& value = *(*args)[index];
+  if (value.kind != kValueNumber) return ConvertedNumberArgument(parser, value, out);
+  out = value.payload.number;
+  return true;
+}
 // floor(x + 0.5) of a number argument, saturated to 32 bits (NaN gives 0).
-bool WholeArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out);
+inline bool WholeArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out);
 // The number argument truncated toward zero, saturated to 32 bits (NaN gives 0).
 bool TruncatedArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out);
 // Argument index converted in place to text (default number and date forms) into out; a
 // value that is or becomes an error raises its code (17 for kinds without a text).
 bool TextArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::string& out);
 // The same, reading the bytes in place: the view stays valid until the argument is cleared.
-bool TextArgumentView(CParser* parser, ParameterArray* args, std::int32_t index, std::string_view& out);
+// (A text is read inline.)
+bool ConvertedTextArgumentView(CParser* parser, ScriptValue& value, std::string_view& out);
+inline bool TextArgumentView(CParser* parser, ParameterArray* args, std::int32_t index, std::string_view& out) {
+  ScriptValue& value = *(*args)[index];
+  if (!value.IsText()) return ConvertedTextArgumentView(parser, value, out);
+  out = value.Text();
+  return true;
+}
 
-// floor(x + 0.5) saturated to 32 bits; NaN gives 0.
-std::int32_t RoundedWhole(double x);
+// floor(x + 0.5) saturated to 32 bits; NaN gives 0. Within 32 bits the floor is the
+// truncation, one less below zero where it cut off a fraction (no call of floor).
+std::int32_t SaturatedRoundedWhole(double x);
+inline std::int32_t RoundedWhole(double x) {
+  const double y = x + 0.5;
+  if (!(y > -2147483648.0 && y < 2147483647.0)) return SaturatedRoundedWhole(x);
+  const auto whole = static_cast<std::int32_t>(y);
+  return static_cast<double>(whole) > y ? whole - 1 : whole;
+}
+inline bool WholeArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out) {
+  double number = 0;
+  if (!NumberArgument(parser, args, index, number)) return false;
+  out = RoundedWhole(number);
+  return true;
+}
 
 // Document required: error 20 when no document is open.
 bool RequireDocument(CParser* parser);

@@ -280,23 +280,44 @@ void IntrinsicByteLength(CParser* parser, IntrinsicArgs* args, ScriptValue* resu
   if (MeasuredText(parser, args, result, text)) result->SetNumber(static_cast<double>(text.size()));
 }
 
-bool SetASCIICaseResult(ScriptValue* result, std::string_view text, bool upper) {
-  if (!IsASCII(text.data(), text.size())) return false;
-  // Eight bytes at a time, each below 0x80: a lane from 'a' (or 'A') up gets its high bit
-  // from the first sum, a lane past 'z' (or 'Z') from the second, neither sum carrying
-  // into the next lane; the letters between have their case bit (0x20) flipped.
+namespace {
+
+// The text's size bytes from from written to to (the same place or another) with their
+// ASCII letters in upper case (upper) or lower case; the bytes' high bits gathered, which
+// are 0 for an ASCII text. Eight bytes at a time, each below 0x80: a lane from 'a' (or
+// 'A') up gets its high bit from the first sum, a lane past 'z' (or 'Z') from the second,
+// neither sum carrying into the next lane; the letters between have their case bit (0x20)
+// flipped.
+std::uint64_t ChangeASCIICase(const char* from, char* to, std::size_t size, bool upper) {
   constexpr std::uint64_t kLanes = 0x0101010101010101ULL;
-  const std::uint64_t from = upper ? 'a' : 'A';
-  const std::uint64_t fromUp = (0x80 - from) * kLanes;
-  const std::uint64_t pastUp = (0x80 - (from + 26)) * kLanes;
+  const std::uint64_t start = upper ? 'a' : 'A';
+  const std::uint64_t fromUp = (0x80 - start) * kLanes;
+  const std::uint64_t pastUp = (0x80 - (start + 26)) * kLanes;
+  std::uint64_t high = 0;
   const auto changed = [&](std::uint64_t word) {
+    high |= word;
     return word ^ ((((word + fromUp) ^ (word + pastUp)) & (0x80 * kLanes)) >> 2);
   };
-  char* out = result->SetTextOfSize(text.size());
   std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) WordAsBytes(changed(BytesAsWord(text.data() + at, 8)), out + at, 8);
-  const std::size_t tail = text.size() - at;
-  WordAsBytes(changed(BytesAsWord(text.data() + at, tail)), out + at, tail);
+  for (; at + 8 <= size; at += 8) WordAsBytes(changed(BytesAsWord(from + at, 8)), to + at, 8);
+  const std::size_t tail = size - at;
+  WordAsBytes(changed(BytesAsWord(from + at, tail)), to + at, tail);
+  return high & (0x80 * kLanes);
+}
+
+}  // namespace
+
+bool SetASCIICaseResult(ScriptValue* result, std::string_view text, bool upper) {
+  // The high bits are gathered in the pass that writes: a text with one is refused once
+  // written.
+  if (!ChangeASCIICase(text.data(), result->SetTextOfSize(text.size()), text.size(), upper)) return true;
+  result->Clear();
+  return false;
+}
+
+bool ChangeASCIICaseInPlace(char* text, std::size_t size, bool upper) {
+  if (!IsASCII(text, size)) return false;
+  ChangeASCIICase(text, text, size, upper);
   return true;
 }
 

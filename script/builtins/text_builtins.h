@@ -18,9 +18,12 @@ std::size_t UTF8CharacterCount(std::string_view text);
 // The text through UTF-16 with a case mode of UTF8ToWideHandle (encodings.h), back to UTF-8.
 std::string ChangeCaseThroughWide(std::string_view text, int mode);
 // Makes result the text with its ASCII letters in upper case (upper) or lower case, written
-// straight into the result's bytes; false (result untouched) when the text holds any other
-// character, whose case the wide conversion changes.
+// straight into the result's bytes; false (result left empty) when the text holds any other
+// character, whose case the wide conversion changes. text must not be the result's own.
 bool SetASCIICaseResult(ScriptValue* result, std::string_view text, bool upper);
+// The same in place: the size bytes of text with their letters' case changed; false (text
+// untouched) when it holds a character other than ASCII.
+bool ChangeASCIICaseInPlace(char* text, std::size_t size, bool upper);
 
 // Replaces every expression between start and end (searched left to right; the search goes
 // on after each inserted value) by its value evaluated against names: a text as it is, any

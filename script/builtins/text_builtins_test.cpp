@@ -46,6 +46,11 @@ TEST_F(TextBuiltinsTest, CuttingCountsCharactersOrBytes) {
       {"Mid(\"héllo\", 2, 2, 1)", "\xC3\xA9"},
       {"Mid(\"héllo\", 3, 2, 1)", "\xA9l"},
       {"Mid(\"abc\", 7, 2, 1)", ""},
+      // A character of two bytes just past the cut, at its end, and just before it.
+      {"Mid(\"abcdé\", 2, 3)", "bcd"},
+      {"Mid(\"abcdéf\", 3, 3)", "cdé"},
+      {"Mid(\"éabcd\", 2, 3)", "abc"},
+      {"Mid(\"abcd\", 3, 2147483647)", "cd"},
       {"Length(\"héllo\")", "5"},
       {"Length(\"héllo\", 1)", "6"},
       {"ByteLength(\"héllo\")", "6"},
@@ -83,10 +88,20 @@ TEST(ASCIICaseTest, ChangesTheLettersAloneAtEveryPlace) {
         ScriptValue result;
         ASSERT_TRUE(SetASCIICaseResult(&result, text, upper));
         EXPECT_EQ(result.Text(), expected) << upper << " " << start << " " << length;
+        std::string inPlace = text;
+        ASSERT_TRUE(ChangeASCIICaseInPlace(inPlace.data(), inPlace.size(), upper));
+        EXPECT_EQ(inPlace, expected);
       }
     }
     ScriptValue result;
     EXPECT_FALSE(SetASCIICaseResult(&result, "abcdefgh\xc3\xa9", upper));
+    EXPECT_EQ(result.kind, kValueEmpty);
+    result.SetText("kept");
+    EXPECT_FALSE(SetASCIICaseResult(&result, "\xc3\xa9", upper));  // a text result released
+    EXPECT_EQ(result.kind, kValueEmpty);
+    std::string wide = "abcdefgh\xc3\xa9";
+    EXPECT_FALSE(ChangeASCIICaseInPlace(wide.data(), wide.size(), upper));
+    EXPECT_EQ(wide, "abcdefgh\xc3\xa9");
   }
 }
 

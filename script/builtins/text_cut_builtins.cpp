@@ -2,7 +2,6 @@
 // RemoveLeading, RemoveTrailing and Mid (data/intrinsics/text.tsv). Characters are UTF-8
 // characters (a byte that is not 0x80-0xBF starts one); the byte flag counts bytes.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <string_view>
 
@@ -60,8 +59,11 @@ bool IsUTF8Continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xB
 std::size_t UTF8CharacterCount(std::string_view text) {
   // Eight bytes at a time: a continuation byte has its high bit set and the next one clear.
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  // The marked lanes (0 or 1 each once shifted down) summed into the top lane by one
+  // multiplication: no bit count, which without a processor instruction is a library call.
+  constexpr std::uint64_t kLanes = 0x0101010101010101ULL;
   const auto continuations = [](std::uint64_t word) {
-    return std::size_t(std::popcount(word & ~(word << 1) & kHighBits));
+    return std::size_t((((word & ~(word << 1) & kHighBits) >> 7) * kLanes) >> 56);
   };
   std::size_t continued = 0, at = 0;
   for (; at + 8 <= text.size(); at += 8) continued += continuations(BytesAsWord(text.data() + at, 8));
@@ -121,6 +123,9 @@ void IntrinsicMid(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {
     result->SetText("");
     return;
   }
+  // Where every byte up to the end of the cut is ASCII, characters are bytes: one check.
+  const auto skipped = static_cast<std::size_t>(start - 1);
+  if (!bytes && IsASCII(text.data(), std::min(skipped + static_cast<std::size_t>(count), text.size()))) bytes = true;
   const std::string_view rest = text.substr(OffsetAfter(text, start - 1, bytes));
   result->SetText(rest.substr(0, OffsetAfter(rest, count, bytes)));
 }

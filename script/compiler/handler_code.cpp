@@ -33,6 +33,9 @@ void IntrinsicAbs(CParser* parser, ParameterArray* args, ScriptValue* result);
 void IntrinsicInt(CParser* parser, ParameterArray* args, ScriptValue* result);
 void IntrinsicMax(CParser* parser, ParameterArray* args, ScriptValue* result);
 void IntrinsicMin(CParser* parser, ParameterArray* args, ScriptValue* result);
+// The case built-ins whose one argument a call owns is changed in place (text_builtins.cpp).
+void IntrinsicUpper(CParser* parser, ParameterArray* args, ScriptValue* result);
+void IntrinsicLower(CParser* parser, ParameterArray* args, ScriptValue* result);
 
 namespace {
 
@@ -253,7 +256,8 @@ class CHandlerCode::Builder {
     // Jumps between steps (the others are instructions' indices yet).
     for (Step& step : steps)
       if (step.op == Op::kAndOr || step.op == Op::kInlinedCall || step.op == Op::kModByLiteral ||
-          step.op == Op::kElementIn || step.op == Op::kElementTargetIn || step.op == Op::kCopyElementIn)
+          step.op == Op::kElementIn || step.op == Op::kElementTargetIn || step.op == Op::kCopyElementIn ||
+          step.op == Op::kCaseInPlaceUpper || step.op == Op::kCaseInPlaceLower)
         step.jump = moved[static_cast<std::size_t>(step.jump)];
       else if (step.op == Op::kCompareTextIn)
         step.body = moved[static_cast<std::size_t>(step.body)];
@@ -278,7 +282,30 @@ class CHandlerCode::Builder {
       else if (step.op == Op::kNumberIn && !(step.a.kind == kLiteralOperand && step.b.kind == kLiteralOperand))
         step.op = static_cast<Op>(static_cast<int>(Op::kNumberInRRPlus) +
                                   (KindShape(step.a.kind) * 3 + KindShape(step.b.kind)) * 4 + (step.token - kTokenPlus));
+      else if (step.op == Op::kAssignElementIn && NumberInPlace(step.a, step.literal) &&
+               NumberInPlace(step.b, step.literal2))
+        step.op = static_cast<Op>(static_cast<int>(Op::kAssignElementInSS) +
+                                  ((step.a.kind == kLiteralOperand) * 2 + (step.b.kind == kLiteralOperand)) * 2 +
+                                  (step.token2 == kOpAddAssign));
+      else if (step.op == Op::kElementIn && (step.a.kind == kRegister || NumberInPlace(step.a, step.literal)))
+        step.op = static_cast<Op>(static_cast<int>(Op::kElementInR) + KindShape(step.a.kind));
+      else if (step.op == Op::kAssignOperand && (step.a.kind == kSlotOperand || step.a.kind == kLiteralOperand) &&
+               (step.token2 == kOpAssign || step.token2 == kOpAddAssign))
+        step.op = static_cast<Op>(static_cast<int>(Op::kAssignOperandS) + (step.a.kind == kLiteralOperand) * 2 +
+                                  (step.token2 == kOpAddAssign));
+      else if (step.op == Op::kTestModIn && step.token2 >= kTokenEqual && step.token2 <= kTokenGreater)
+        step.op = static_cast<Op>(static_cast<int>(Op::kTestModInSEqual) + (step.token2 - kTokenEqual));
+      else if (step.op == Op::kTestElementIn && NumberInPlace(step.a, step.literal) && step.token2 >= kTokenEqual &&
+               step.token2 <= kTokenGreater)
+        step.op = static_cast<Op>(static_cast<int>(Op::kTestElementInSEqual) +
+                                  (step.a.kind == kLiteralOperand) * 6 + (step.token2 - kTokenEqual));
     }
+  }
+
+  // An operand the shaped element steps read without asking where it is: a local, or a
+  // literal that is a number.
+  static bool NumberInPlace(const Operand& operand, const ScriptValue& literal) {
+    return operand.kind == kSlotOperand || (operand.kind == kLiteralOperand && literal.kind == kValueNumber);
   }
 
   // An operand's kind as the shapes number it (a register 0, a local 1, a number literal 2).
@@ -1171,6 +1198,16 @@ class CHandlerCode::Builder {
       Compile(argument, reg, level + 1);
     }
     if (inlinedInPlace && inPlace == kNone) inPlace = EmitInlined();
+    // Upper or Lower of an argument its register owns (not a view): its case changed there.
+    std::size_t caseInPlace = kNone;
+    if ((routine == &IntrinsicUpper || routine == &IntrinsicLower) && cells.size() == 1 && viewed < 0 &&
+        fieldText < 0 && !inlinedInPlace) {
+      caseInPlace = mCode.mSteps.size();
+      Step& change = Emit(routine == &IntrinsicUpper ? Op::kCaseInPlaceUpper : Op::kCaseInPlaceLower, target);
+      change.other = static_cast<std::uint16_t>(first);
+      change.node = &callee;
+      change.level = StepLevel(level);
+    }
     mFree = first;
     Step& call = Emit(Op::kCall, target);
     call.node = &callee;
@@ -1189,6 +1226,7 @@ class CHandlerCode::Builder {
     }
     call.handler = routine == &CallCompiledHandler;
     call.inlined = InlinedOf(routine, cells.size());
+    EndInPlace(caseInPlace);
     EndInPlace(inPlace);
     // Handlers and the loop routines never read the caller's names; built-ins only when
     // they are not known to leave them alone.

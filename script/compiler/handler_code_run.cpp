@@ -27,6 +27,7 @@
 #include "script/record_evaluation.h"
 #include "script/token_kinds.h"
 #include "script/value_conversions.h"
+#include "script/builtins/text_builtins.h"
 
 namespace {
 
@@ -43,10 +44,12 @@ const ProcessStateReset kResetArgumentArrays([] {
   sArgumentArraysInUse = 0;
 });
 
-[[gnu::always_inline]] inline ParameterArray& AcquireArguments() {
+// An array of count arguments: kept at its last call's count, so that a call of as many
+// (the same call again) resizes nothing; the caller sets every argument.
+[[gnu::always_inline]] inline ParameterArray& AcquireArguments(std::size_t count) {
   if (sArgumentArraysInUse == sArgumentArrays.size()) sArgumentArrays.push_back(std::make_unique<ParameterArray>());
   ParameterArray& array = *sArgumentArrays[sArgumentArraysInUse++];
-  array.values.clear();
+  if (array.values.size() != count) array.values.resize(count);
   return array;
 }
 
@@ -125,6 +128,9 @@ struct RunState {
   HandlerFrame& frame;
   std::int32_t base;   // the parser's nesting where the run's trees start
   std::size_t arrays;  // argument arrays in use when the run began
+  // The frame's slots, read by most steps: one load from the state (the frame is made
+  // before its run and keeps its slots until the run ends).
+  FrameLocal* const slots = frame.slots;
 
   ~RunState() {
     compiler->mNesting = base;
@@ -143,7 +149,7 @@ struct RunState {
   // local holds its value itself), else searched for.
   CIdentifier* Find(std::int32_t slot, const ScriptValue& reference, std::int32_t depth) {
     if (slot >= 0) {
-      if (CIdentifier* held = frame.slots[slot].identifier) return held;  // without the call
+      if (CIdentifier* held = slots[slot].identifier) return held;  // without the call
       if (CIdentifier* local = code.IdentifierOf(frame, slot)) return local;
     }
     return Search(reference, depth);
@@ -158,7 +164,7 @@ struct RunState {
     if (!frame.table || frame.synced == gNameTablesGeneration) return;
     for (std::int32_t i = 0; i < code.SlotCount(); ++i) {
       const std::int32_t at = frame.table->IndexOf(code.SlotName(i));
-      frame.slots[i].identifier = at >= 0 ? frame.table->IdentifierAt(at + 1) : nullptr;
+      slots[i].identifier = at >= 0 ? frame.table->IdentifierAt(at + 1) : nullptr;
     }
     frame.synced = gNameTablesGeneration;
   }
@@ -173,7 +179,7 @@ struct RunState {
       Resync();
       return;
     }
-    FrameLocal& local = frame.slots[slot];
+    FrameLocal& local = slots[slot];
     if (local.identifier && local.identifier->mFixed) {
       code.DisposeLocal(slot, identifier);
       return;
@@ -190,7 +196,7 @@ struct RunState {
   // else the identifier's that the name finds.
   void ReadName(std::int32_t slot, const ScriptValue& reference, std::int32_t level, ScriptValue& out) {
     if (slot >= 0) {
-      const FrameLocal& local = frame.slots[slot];
+      const FrameLocal& local = slots[slot];
       if (!local.identifier && local.value.kind != kLocalAbsent) {
         if (local.value.kind == kValueNumber || local.value.kind == kValueDate)
           local.value.BitsTo(out);  // what reading a number or a date copies
@@ -231,7 +237,7 @@ struct RunState {
       default: {
         CIdentifier* found = nullptr;
         if (operand.kind == kSlotOperand) {
-          const FrameLocal& local = frame.slots[operand.index];
+          const FrameLocal& local = slots[operand.index];
           if (!local.identifier && local.value.kind != kLocalAbsent) {
             if (local.value.kind != kValueNumber) return false;
             out = local.value.payload.number;
@@ -302,7 +308,7 @@ struct RunState {
   // (its local), its parent or grandparent.
   Target FindTarget(std::int32_t slot, const ScriptValue& reference) {
     if (slot >= 0) {
-      FrameLocal& local = frame.slots[slot];
+      FrameLocal& local = slots[slot];
       if (local.identifier) return {VariableOf(local.identifier), nullptr};
       if (local.value.kind != kLocalAbsent) return {nullptr, &local};
     }
@@ -327,7 +333,7 @@ struct RunState {
   Target NewTarget(const Step& step) {
     ConstStr255Param name = ReferenceName(*step.node);
     if (step.slot >= 0 && !frame.table) {
-      FrameLocal& local = frame.slots[step.slot];
+      FrameLocal& local = slots[step.slot];
       local.value = ScriptValue();  // absent before: holds nothing
       local.name = name;
       return {nullptr, &local};
@@ -403,6 +409,17 @@ template <int kind>
   }
 }
 
+// The number of an operand of a kind the compiler chose (Fetch's), or of any kind but a
+// searched name (kind -1, OperandNumber's).
+template <int kind>
+[[gnu::always_inline]] inline bool NumberOfKind(const CHandlerCode::Operand& operand, const ScriptValue& literal,
+                                                const ScriptValue* registers, const FrameLocal* slots, double& out) {
+  if constexpr (kind < 0)
+    return OperandNumber(operand, literal, registers, slots, out);
+  else
+    return Fetch<kind>(operand, literal, registers, slots, out);
+}
+
 // Both numbers of a shaped step, b's first.
 template <int a, int b>
 [[gnu::always_inline]] inline bool Numbers(const Step& step, const ScriptValue* registers, const FrameLocal* slots,
@@ -435,8 +452,7 @@ void Hold(ScriptValue& value, void* pointer) {
 // The parameter array of a built-in's call: the count registers from the step's other,
 // and its result 1 until the routine sets one.
 [[gnu::always_inline]] inline ParameterArray& BuiltinArguments(ScriptValue* registers, const Step& s, std::size_t count) {
-  ParameterArray& arguments = AcquireArguments();
-  arguments.values.resize(count);
+  ParameterArray& arguments = AcquireArguments(count);
   for (std::size_t i = 0; i < count; ++i) arguments.values[i] = &registers[s.other + i];
   ScriptValue& out = registers[s.target];
   Empty(out);
@@ -794,7 +810,7 @@ const Step* RunInstructionGenerally(RunState& state, const Step& s, ScriptValue*
 template <int a, int b, std::int32_t token = -1>
 [[gnu::always_inline]] inline void ShapedValue(RunState& state, const Step& s, ScriptValue* registers) {
   double left, right;
-  if (Numbers<a, b>(s, registers, state.frame.slots, left, right)) {
+  if (Numbers<a, b>(s, registers, state.slots, left, right)) {
     ScriptValue& out = registers[s.target];
     out.kind = kValueNumber;
     out.payload.number = ApplyNumberOperator(token >= 0 ? token : s.token, left, right);
@@ -808,7 +824,7 @@ template <int a, int b, std::int32_t token = -1>
 [[gnu::always_inline]] inline const Step* ShapedTest(RunState& state, const Step& s, ScriptValue* registers,
                                                      const Step* steps) {
   double left, right;
-  if (Numbers<a, b>(s, registers, state.frame.slots, left, right)) {
+  if (Numbers<a, b>(s, registers, state.slots, left, right)) {
     if (a == 0) registers[s.target].kind = kValueEmpty;
     if (b == 0) registers[s.other].kind = kValueEmpty;
     return RelationHolds(token >= 0 ? token : s.token, NumberOrder(left, right)) ? &s + 2 : steps + s.jump;
@@ -859,7 +875,7 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 // A number built-in computed from operands in place; declined (the next step) for others.
 [[gnu::always_inline]] inline const Step* InlinedCall(RunState& state, const Step& s, ScriptValue* registers,
                                                       const Step* steps) {
-  const FrameLocal* const slots = state.frame.slots;
+  const FrameLocal* const slots = state.slots;
   double x[2] = {0, 0};
   const auto count = static_cast<std::size_t>(s.token2);
   if (state.compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, slots, x[0]) ||
@@ -894,7 +910,7 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 [[gnu::always_inline]] inline const Step* ModByLiteral(RunState& state, const Step& s, ScriptValue* registers,
                                                        const Step* steps) {
   double x;
-  if (state.compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, state.frame.slots, x))
+  if (state.compiler->mError == kErrUserBreak || !OperandNumber(s.a, s.literal, registers, state.slots, x))
     return &s + 1;
   const double number = RemainderByWhole(x, s.token);
   if (s.a.kind == kRegister) registers[s.a.index].kind = kValueEmpty;
@@ -914,7 +930,7 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   if (s.a.kind == kRegister) {
     text = &registers[s.a.index];
   } else {
-    const FrameLocal& local = state.frame.slots[s.a.index];
+    const FrameLocal& local = state.slots[s.a.index];
     text = local.identifier ? (IsPlainVariable(*local.identifier) ? &local.identifier->mValue : nullptr)
                             : &local.value;
     // A text without storage is read with a logged error: the general steps log it.
@@ -989,7 +1005,7 @@ template <int a, int b, std::int32_t token>
                                                          const Step*, bool, bool) {
   double left, right;
   ScriptValue& out = registers[s.target];
-  if (Numbers<a, b>(s, registers, state.frame.slots, left, right)) {
+  if (Numbers<a, b>(s, registers, state.slots, left, right)) {
     out.kind = kValueNumber;
     out.payload.number = ApplyNumberOperator(token, left, right);
   } else {
@@ -999,14 +1015,14 @@ template <int a, int b, std::int32_t token>
 }
 
 // An element read (op kElementIn), or an element's place found, at its compact place;
-// declined for others.
-template <Op op>
+// declined for others. a: the index's kind where the compiler chose it, else -1.
+template <Op op, int a = -1>
 [[gnu::always_inline]] inline const Step* ElementInPlace(RunState& state, const Step& s, ScriptValue* registers,
                                                          const Step* steps) {
-  CIdentifier* held = state.frame.slots[s.slot].identifier;
+  CIdentifier* held = state.slots[s.slot].identifier;
   double key;
   if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !OperandNumber(s.a, s.literal, registers, state.frame.slots, key))
+      !NumberOfKind<a>(s.a, s.literal, registers, state.slots, key))
     return &s + 1;
   const double* place = op == Op::kElementIn ? ElementNumber(held, key) : held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
@@ -1022,16 +1038,40 @@ template <Op op>
   }
   return steps + s.jump;
 }
+// The element read of an index's kind the compiler chose (BV_SHAPED_OPERATIONS).
+template <int a, int, std::int32_t>
+[[gnu::always_inline]] inline const Step* ElementReadShaped(RunState& state, const Step& s, ScriptValue* registers,
+                                                            const Step* steps, bool, bool) {
+  return ElementInPlace<Op::kElementIn, a>(state, s, registers, steps);
+}
+
+// The case change of a call's one argument that its register owns, in place (op
+// kCaseInPlaceUpper, kCaseInPlaceLower): as the routine's call would compute it, given
+// the same callee, without a text made for the result and the argument's released.
+template <int, int, std::int32_t upper>
+[[gnu::always_inline]] inline const Step* CaseInPlace(RunState& state, const Step& s, ScriptValue* registers,
+                                                      const Step* steps, bool, bool) {
+  ScriptValue& argument = registers[s.other];
+  // (A text without storage is given to the routine, whose result has storage.)
+  if (state.compiler->mError == kErrUserBreak || argument.kind != kValueText || !argument.payload.handle ||
+      !*argument.payload.handle)
+    return &s + 1;
+  const std::string_view text = argument.Text();
+  if (!ChangeASCIICaseInPlace(*argument.payload.handle, text.size(), upper != 0)) return &s + 1;
+  s.node->BitsTo(state.compiler->mCallee);
+  argument.MoveTo(registers[s.target]);
+  return steps + s.jump;
+}
 
 // An element copied within a local array between compact places both held, keys the
 // local a's number plus the step's offsets; declined for others.
 [[gnu::always_inline]] inline const Step* CopyElementIn(RunState& state, const Step& s, ScriptValue* registers,
                                                         const Step* steps) {
-  CIdentifier* held = state.frame.slots[s.slot].identifier;
+  CIdentifier* held = state.slots[s.slot].identifier;
   double key;
   double *to, *from;
   if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !Fetch<1>(s.a, s.literal, registers, state.frame.slots, key) ||
+      !Fetch<1>(s.a, s.literal, registers, state.slots, key) ||
       !held->mValue.payload.array->CompactPair(key, s.token, s.pc2, &to, &from))
     return &s + 1;
   *to = s.token2 == kOpAddAssign ? *to + *from : *from;
@@ -1053,7 +1093,7 @@ void FindNamedArray(RunState& state, const Step& s, ScriptValue* registers) {
 // The same, a local's array variable held without the search.
 [[gnu::always_inline]] inline void FindArray(RunState& state, const Step& s, ScriptValue* registers) {
   if (s.slot >= 0) {
-    CIdentifier* held = state.frame.slots[s.slot].identifier;
+    CIdentifier* held = state.slots[s.slot].identifier;
     if (held && IsPlainVariable(*held) && held->mValue.kind == kValueArray) {
       Hold(registers[s.target], held);
       return;
@@ -1067,7 +1107,7 @@ void FindNamedArray(RunState& state, const Step& s, ScriptValue* registers) {
 [[gnu::always_inline]] inline void AssignName(RunState& state, const Step& s, ScriptValue* registers) {
   ScriptValue& value = registers[s.target];
   if (s.slot >= 0) {
-    FrameLocal& local = state.frame.slots[s.slot];
+    FrameLocal& local = state.slots[s.slot];
     if (!local.identifier && StoreNumberInLocal(s.token, &local, value)) {
       value.kind = kValueEmpty;
       return;
@@ -1149,12 +1189,13 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 
 // A whole instruction "let local = ..." or "let local += ..." of numbers in place, with its
 // step's poll; declined (the next step) for other values, a poll that asks, a deep tree.
-// compute finds the number assigned (false: declined).
-template <class Compute>
+// compute finds the number assigned (false: declined); store: the assignment's operator
+// where the compiler chose it, else 0 (the step's).
+template <std::int32_t store = 0, class Compute>
 [[gnu::always_inline]] inline const Step* AssignNumber(RunState& state, const Step& s, const Step* steps, bool elevated,
                                                        bool mayNest, Compute compute) {
   CCompiler* const compiler = state.compiler;
-  FrameLocal* const slots = state.frame.slots;
+  FrameLocal* const slots = state.slots;
   // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
   if (!PollPasses(state, s, mayNest)) return &s + 1;
   FrameLocal& local = slots[s.slot];
@@ -1162,8 +1203,19 @@ template <class Compute>
   double number;
   if (!compute(slots, number)) return &s + 1;
   PassPoll(compiler, s, elevated);
-  StoreInPlace(s.token2, local.value.payload.number, number);
+  StoreInPlace(store != 0 ? static_cast<std::int16_t>(store) : s.token2, local.value.payload.number, number);
   return steps + s.body;
+}
+
+// "let local (+)= operand" of an operand's kind (a local, a number literal) and an operator
+// the compiler chose (BV_SHAPED_OPERATIONS).
+template <int a, int, std::int32_t store>
+[[gnu::always_inline]] inline const Step* AssignOperandShaped(RunState& state, const Step& s, ScriptValue* registers,
+                                                              const Step* steps, bool elevated, bool mayNest) {
+  const auto compute = [&](const FrameLocal* slots, double& number) BV_INLINED_LAMBDA {
+    return Fetch<a>(s.a, s.literal, registers, slots, number);
+  };
+  return AssignNumber<store>(state, s, steps, elevated, mayNest, compute);
 }
 
 // The same for any operator and operands in place, or a single operand: op, the step's
@@ -1190,7 +1242,7 @@ template <Op op>
 [[gnu::always_inline]] inline const Step* AssignElementRead(RunState& state, const Step& s, ScriptValue* registers,
                                                             const Step* steps, bool elevated, bool mayNest) {
   CCompiler* const compiler = state.compiler;
-  FrameLocal* const slots = state.frame.slots;
+  FrameLocal* const slots = state.slots;
   if (!PollPasses(state, s, mayNest)) return &s + 1;
   FrameLocal& local = slots[s.slot];
   CIdentifier* held = slots[s.b.index].identifier;
@@ -1220,50 +1272,60 @@ template <int a, int b, std::int32_t token>
 
 // A whole instruction "let array[index] = value" (or "+=") into a local array's compact
 // place, index and value numbers in place, with its step's poll; declined (the next step)
-// as AssignInPlace, and where the element has no compact place.
+// as AssignInPlace, and where the element has no compact place. a, b and token: the
+// operands' kinds and the operator where the compiler chose them (BV_SHAPED_OPERATIONS),
+// else -1, -1 and 0 (the step's).
+template <int a = -1, int b = -1, std::int32_t token = 0>
 [[gnu::always_inline]] inline const Step* AssignElementInPlace(RunState& state, const Step& s, ScriptValue* registers,
                                                                const Step* steps, bool elevated, bool mayNest) {
   CCompiler* const compiler = state.compiler;
-  const FrameLocal* const slots = state.frame.slots;
+  const FrameLocal* const slots = state.slots;
   if (!PollPasses(state, s, mayNest)) return &s + 1;
   CIdentifier* held = slots[s.slot].identifier;
   double key, number;
   // The value is read before the place is found: a declined step has made nothing.
   if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !OperandNumber(s.a, s.literal, registers, slots, key) || !OperandNumber(s.b, s.literal2, registers, slots, number))
+      !NumberOfKind<a>(s.a, s.literal, registers, slots, key) || !NumberOfKind<b>(s.b, s.literal2, registers, slots, number))
     return &s + 1;
   double* place = held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
   PassPoll(compiler, s, elevated);
-  StoreInPlace(s.token2, *place, number);
+  StoreInPlace(token != 0 ? static_cast<std::int16_t>(token) : s.token2, *place, number);
   return steps + s.body;
 }
 
 // A whole test "Mod(local, divisor) <relation> number" with its step's poll; declined (the
-// next step) as AssignInPlace, and for a local that holds no number.
+// next step) as AssignInPlace, and for a local that holds no number. token: the relation
+// where the compiler chose it (BV_SHAPED_OPERATIONS), else 0 (the step's).
+template <int = 1, int = 0, std::int32_t token = 0>
 [[gnu::always_inline]] inline const Step* TestModIn(RunState& state, const Step& s, ScriptValue* registers,
                                                     const Step* steps, bool elevated, bool mayNest) {
   double x;
-  if (!PollPasses(state, s, mayNest) || !Fetch<1>(s.a, s.literal, registers, state.frame.slots, x)) return &s + 1;
+  if (!PollPasses(state, s, mayNest) || !Fetch<1>(s.a, s.literal, registers, state.slots, x)) return &s + 1;
   PassPoll(state.compiler, s, elevated);
-  const bool holds = RelationHolds(s.token2, NumberOrder(RemainderByWhole(x, s.token), s.literal2.payload.number));
+  const std::int32_t relation = token != 0 ? token : s.token2;
+  const bool holds = RelationHolds(relation, NumberOrder(RemainderByWhole(x, s.token), s.literal2.payload.number));
   return steps + (holds ? s.body : s.jump);
 }
 
 // The same for "array[index] <relation> number" of a local array's number element at a
 // local or literal index; declined also for an element that holds no number.
+// a and token: the index's kind and the relation where the compiler chose them
+// (BV_SHAPED_OPERATIONS), else -1 and 0 (the step's).
+template <int a = -1, int = 0, std::int32_t token = 0>
 [[gnu::always_inline]] inline const Step* TestElementIn(RunState& state, const Step& s, ScriptValue* registers,
                                                         const Step* steps, bool elevated, bool mayNest) {
-  FrameLocal* const slots = state.frame.slots;
+  FrameLocal* const slots = state.slots;
   CIdentifier* held = slots[s.slot].identifier;
   double key;
   if (!PollPasses(state, s, mayNest) || !held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !OperandNumber(s.a, s.literal, registers, slots, key))
+      !NumberOfKind<a>(s.a, s.literal, registers, slots, key))
     return &s + 1;
   const double* place = ElementNumber(held, key);
   if (!place) return &s + 1;
   PassPoll(state.compiler, s, elevated);
-  return steps + (RelationHolds(s.token2, NumberOrder(*place, s.literal2.payload.number)) ? s.body : s.jump);
+  const std::int32_t relation = token != 0 ? token : s.token2;
+  return steps + (RelationHolds(relation, NumberOrder(*place, s.literal2.payload.number)) ? s.body : s.jump);
 }
 
 // A loop's jump back and its next test (a range's next item, or a while test of numbers in
@@ -1295,7 +1357,7 @@ template <Op op>
     if constexpr (op == Op::kLoopBackJump) {
       next = steps + s.token;
     } else if constexpr (op == Op::kLoopBackRange) {
-      CIdentifier* loop = state.frame.slots[s.slot].identifier;
+      CIdentifier* loop = state.slots[s.slot].identifier;
       if (!loop) return false;
       if (!IsRangeLoop(*loop))
         next = steps + s.token;
@@ -1303,7 +1365,7 @@ template <Op op>
         next = steps + (static_cast<CForLoopNumericRangeIdent*>(loop)->Advance() ? s.body : s.jump);
     } else {
       double a, b;
-      if (!ShapedNumbers(s, registers, state.frame.slots, a, b)) return false;
+      if (!ShapedNumbers(s, registers, state.slots, a, b)) return false;
       next = steps + (RelationHolds(s.token, NumberOrder(a, b)) ? s.body : s.jump);
     }
     return true;
@@ -1317,7 +1379,7 @@ template <int a, int b, std::int32_t token>
                                                          const Step* steps, bool elevated, bool mayNest) {
   const auto test = [&](const Step*& next) BV_INLINED_LAMBDA {
     double left, right;
-    if (!Numbers<a, b>(s, registers, state.frame.slots, left, right)) return false;
+    if (!Numbers<a, b>(s, registers, state.slots, left, right)) return false;
     next = steps + (RelationHolds(token, NumberOrder(left, right)) ? s.body : s.jump);
     return true;
   };
@@ -1538,7 +1600,7 @@ op_kRead:
   state->ReadName(step->slot, *step->node, step->level, registers[step->target]);
   BV_NEXT();
 op_kReadView: ReadView(*state, *step, registers); BV_NEXT();
-op_kNumberIn: NumberIn(*step, registers, state->frame.slots); BV_NEXT();
+op_kNumberIn: NumberIn(*step, registers, state->slots); BV_NEXT();
 op_kCopyElementIn: step = CopyElementIn(*state, *step, registers, steps); BV_GO();
 op_kCallTextView: CallTextView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
 op_kCallFieldView: CallFieldView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();

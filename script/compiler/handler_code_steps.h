@@ -43,10 +43,34 @@ enum OperandKind : std::uint8_t {
 #define BV_EVERY_SHAPE(F, X)                                                                    \
   F(X, RR, 0, 0) F(X, RS, 0, 1) F(X, RL, 0, 2) F(X, SR, 1, 0) F(X, SS, 1, 1) F(X, SL, 1, 2) F(X, LR, 2, 0) \
   F(X, LS, 2, 1)
+// "let array[a] = b" (then "+=") into a local array's compact place, by the kinds of a and
+// b (locals S, number literals L), in the order SS, SL, LS, LL.
+#define BV_SHAPED_ELEMENT_STORES(X, shape, a, b)                                               \
+  X(kAssignElementIn##shape, AssignElementInPlace, a, b, kOpAssign)                              \
+  X(kAssignElementIn##shape##Add, AssignElementInPlace, a, b, kOpAddAssign)
+// An element read of a local array's number by the index's kind (a register R, a local S, a
+// number literal L); an element test "array[a] <relation> literal" by a local or literal a.
+#define BV_SHAPED_ELEMENT_READS(X)                                                              \
+  X(kElementInR, ElementReadShaped, 0, 0, 0) X(kElementInS, ElementReadShaped, 1, 0, 0)          \
+  X(kElementInL, ElementReadShaped, 2, 0, 0)
+// "let local = operand" (then "+=") by the operand's kind: a local S, a number literal L.
+#define BV_SHAPED_OPERAND_STORES(X)                                                                        \
+  X(kAssignOperandS, AssignOperandShaped, 1, 0, kOpAssign) X(kAssignOperandSAdd, AssignOperandShaped, 1, 0, kOpAddAssign) \
+  X(kAssignOperandL, AssignOperandShaped, 2, 0, kOpAssign) X(kAssignOperandLAdd, AssignOperandShaped, 2, 0, kOpAddAssign)
+// Before the call of Upper (then Lower) of one argument that its register owns (a text
+// the call would release after): the text's case changed where it is, the text moved into
+// the target, and on past the call (jump); declined for any other value.
+#define BV_CASE_IN_PLACE(X) X(kCaseInPlaceUpper, CaseInPlace, 0, 0, 1) X(kCaseInPlaceLower, CaseInPlace, 0, 0, 0)
 #define BV_SHAPED_OPERATIONS(X)                                                                         \
   BV_SHAPED_ASSIGNMENTS(X, SS, 1, 1) BV_SHAPED_ASSIGNMENTS(X, SL, 1, 2) BV_SHAPED_ASSIGNMENTS(X, LS, 2, 1) \
   BV_SHAPED_LOOP_TESTS(X, SS, 1, 1) BV_SHAPED_LOOP_TESTS(X, SL, 1, 2) BV_SHAPED_LOOP_TESTS(X, LS, 2, 1)    \
-  BV_EVERY_SHAPE(BV_SHAPED_VALUES, X) BV_EVERY_SHAPE(BV_SHAPED_TESTS, X) BV_EVERY_SHAPE(BV_SHAPED_NUMBERS_IN, X)
+  BV_EVERY_SHAPE(BV_SHAPED_VALUES, X) BV_EVERY_SHAPE(BV_SHAPED_TESTS, X) BV_EVERY_SHAPE(BV_SHAPED_NUMBERS_IN, X) \
+  BV_SHAPED_ELEMENT_STORES(X, SS, 1, 1) BV_SHAPED_ELEMENT_STORES(X, SL, 1, 2)                             \
+  BV_SHAPED_ELEMENT_STORES(X, LS, 2, 1) BV_SHAPED_ELEMENT_STORES(X, LL, 2, 2)                             \
+  BV_SHAPED_ELEMENT_READS(X) BV_RELATIONS(X, kTestElementInS, TestElementIn, 1, 0)                        \
+  BV_RELATIONS(X, kTestElementInL, TestElementIn, 2, 0) BV_CASE_IN_PLACE(X)                             \
+  BV_RELATIONS(X, kTestModInS, TestModIn, 1, 0) /* a test "Mod(local, divisor) <relation> literal" */      \
+  BV_SHAPED_OPERAND_STORES(X)
 
 enum class CHandlerCode::Op : std::uint8_t {
   kStep,             // an instruction begins at pc: deactivation, elevation, the stop poll;
@@ -153,7 +177,7 @@ enum class CHandlerCode::Op : std::uint8_t {
 #define BV_SHAPED_ENUMERATOR(name, kind, a, b, token) name,
   BV_SHAPED_OPERATIONS(BV_SHAPED_ENUMERATOR)
 #undef BV_SHAPED_ENUMERATOR
-  kLastOperation = kNumberInLSDivide,  // (new operations go before the shaped ones, and into the list below)
+  kLastOperation = kAssignOperandLAdd,  // (new operations go before the shaped ones, and into the list below)
 };
 
 // Every operation in the enumeration's order: the dispatch's table of their code is made

@@ -338,6 +338,23 @@ INSTANTIATE_TEST_SUITE_P(
                                                  "on main\n return f(3)\nend\n", "25"},
         RunCase{"stack_limit_in_a_loop", "on down(n)\n let s = 0\n foreach i in (1, 2)\n  let s += down(n + 1)\n endfor\n"
                                          " return s\nend\non main\n return down(0)\nend\n", "error 55"},
+        // Upper and Lower of a text their call owns change it where it is; of a local's text,
+        // a number, a text with other characters or an empty one, as the routine gives them.
+        // Tests of Mod by a literal divisor against a number, of each relation, over a
+        // loop variable and a local that holds a text for one pass (the general way there).
+        RunCase{"mod_tests_of_every_relation",
+                "on main\n let t = \"\"\n let x = 0\n foreach i in (1, 7)\n  let x = i\n  if i = 4\n   let x = \"9\"\n"
+                "  endif\n  if Mod(i, 3) = 0\n   let t += \"e\"\n  endif\n  if Mod(i, 3) <> 1\n   let t += \"n\"\n"
+                "  endif\n  if Mod(x, 4) < 2\n   let t += \"l\"\n  endif\n  if Mod(x, 4) <= 2\n   let t += \"m\"\n"
+                "  endif\n  if Mod(i, -3) > -2\n   let t += \"g\"\n  endif\n  if Mod(x, 2) >= 1\n   let t += \"h\"\n"
+                "  endif\n  let t += i\n endfor\n return t\nend\n",
+                "lmgh1nmg2engh3lmgh4nlmgh5enmg6gh7"},
+        RunCase{"case_of_owned_texts",
+                "on main\n let w = \"alpha Beta\"\n let t = \"\"\n foreach i in (1, 3)\n"
+                "  let u = Upper(Mid(w, i, 4))\n  let t += u + Lower(u + \"Q\") + Upper(w) + Upper(i * 5) + \",\"\n"
+                " endfor\n let t += Upper(Mid(w, 9, 0)) + Lower(\"\xC3\x89t\xC3\x89\" + \"X\") + Upper(\"\") + Length(w)\n"
+                " return t\nend\n",
+                "ALPHalphqALPHA BETA5,LPHAlphaqALPHA BETA10,PHA pha qALPHA BETA15,\xC3\xA9t\xC3\xA9x10"},
         RunCase{"while_with_jumps", "on main\n let i = 0\n let s = 0\n while i < 10\n  let i += 1\n  if i = 3\n"
                                     "   continue\n  endif\n  if i > 7\n   break\n  endif\n  let s += i\n endwhile\n"
                                     " return s * 100 + i\nend\n", "2508"}));
@@ -435,6 +452,19 @@ INSTANTIATE_TEST_SUITE_P(
         ElementLoopCase{"prefix_sums_in_place", " let a = CreateArray()\n foreach i in (0, 9)\n  let a[i] = i\n"
                                                 " endfor\n foreach i in (1, 9)\n  let a[i] = a[i] + a[i - 1]\n endfor\n"
                                                 " return dump(a)\n"},
+        // Element stores of every kind of index and value (a local, a number literal; "=" and
+        // "+="), reads by a computed, a local and a literal index, and tests of each relation
+        // by a local and a literal index, past the compact places and over a text element.
+        ElementLoopCase{"element_steps_of_every_operand_kind",
+                        " let a = CreateArray()\n let v = 2.5\n let k = 3\n foreach i in (1, 6)\n  let a[i] = v\n"
+                        "  let a[i] += 1\n  let a[k] += v\n  let a[7] = i\n  let a[8] += 2\n  let a[9] = 4\n"
+                        "  let a[0] += i\n endfor\n let a[5] = \"x\"\n let s = 0\n let c = \"\"\n foreach i in (1, 10)\n"
+                        "  let s += a[i] * a[i - 1] + a[3]\n  if a[i] = 3.5\n   let c += \"e\"\n  endif\n"
+                        "  if a[i] <> 3.5\n   let c += \"n\"\n  endif\n  if a[i] < 4\n   let c += \"l\"\n  endif\n"
+                        "  if a[i] <= 3.5\n   let c += \"m\"\n  endif\n  if a[i] > 6\n   let c += \"g\"\n  endif\n"
+                        "  if a[i] >= 6\n   let c += \"h\"\n  endif\n  if a[8] > 11\n   let c += \"L\"\n  endif\n"
+                        "  if a[0] <= 21\n   let c += \"M\"\n  endif\n  let c += \";\"\n endfor\n"
+                        " return s + \"/\" + c + \"/\" + dump(a)\n"},
         ElementLoopCase{"while_over_elements", " let a = CreateArray(1, 5, 2, 7, 3, 0)\n let j = 1\n let c = 0\n"
                                                " while a[j] > 0 and j < 9\n  let c += a[j]\n  let j += 1\n endwhile\n"
                                                " return c + \"/\" + j + \"/\" + dump(a)\n"},
