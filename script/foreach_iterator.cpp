@@ -320,12 +320,13 @@ bool CForLoopSelectionIdent::ReadStored(std::int32_t index) {
 }
 
 const StoredLoopField* CForLoopSelectionIdent::StoredField(std::int16_t field) {
-  if (!mReadStored || field < 0 || !mChoice.Holds(std::uint32_t(field))) return nullptr;
-  const std::size_t at = mChoice.IndexOf(std::uint32_t(field));
-  StoredValue& stored = mStored[at];
+  // One look at the choice: a field beyond one byte or not chosen has no place.
+  const std::uint8_t place = mReadStored && field >= 0 && field <= 0xFF ? mChoice.PlaceOf(std::uint8_t(field)) : 0;
+  if (place == 0) return nullptr;
+  StoredValue& stored = mStored[place - 1u];
   const std::int32_t record = mNextRecord - 1;
   if (stored.record == record) return &stored.value;
-  const PackedFieldEntry& entry = mEntries[at];
+  const PackedFieldEntry& entry = mEntries[place - 1u];
   // Declined: the record object is loaded for it (RecordForField).
   if (!StoredEntryAsChosen(mReadings[mReadingAt[field] - 1], entry.present ? mStoredBytes.data() + entry.offset : nullptr,
                            entry.length, stored.value))

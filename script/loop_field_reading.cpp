@@ -10,6 +10,7 @@
 #include "foundation/pstring.h"
 #include "records/record.h"
 #include "records/selection.h"
+#include "script/fast_paths.h"
 #include "script/script_value.h"
 #include "storage/field_codec.h"
 #include "storage/packed_record.h"
@@ -19,6 +20,18 @@ bool StoredTextAsChosen(const LoopFieldReading& reading, CRecord& record, std::s
   text = StoredTextOf(*reading.def, record.RecordData());
   return IsValidUTF8(text.data(), text.size());
 }
+
+namespace {
+
+// Whether a short text (a field's first chunk) is ASCII: byte by byte, inline, as the texts
+// a loop reads are mostly a few bytes long.
+[[gnu::always_inline]] inline bool IsShortASCII(const unsigned char* bytes, std::size_t length) {
+  unsigned char bits = 0;
+  for (std::size_t i = 0; i < length; ++i) bits |= bytes[i];
+  return bits < 0x80;
+}
+
+}  // namespace
 
 bool StoredEntryAsChosen(const LoopFieldReading& reading, const unsigned char* bytes, std::size_t length,
                          StoredLoopField& stored) {
@@ -36,9 +49,15 @@ bool StoredEntryAsChosen(const LoopFieldReading& reading, const unsigned char* b
     case LoopFieldKind::kStoredText: {
       // A first chunk shorter than its field is decoded as its length and bytes.
       if (bytes && length >= std::size_t(std::min<int>(reading.def->length, 256))) return false;
-      const std::size_t cut = bytes ? UTF8CutLength(bytes, length) : 0;
+      // An ASCII text is whole and valid as it lies; any other is cut and checked.
       const auto* text = reinterpret_cast<const char*>(bytes);
-      if (cut != 0 && !IsValidUTF8(text, cut)) return false;
+      std::size_t cut = 0;
+      if (bytes && gScriptFastPaths && IsShortASCII(bytes, length)) {
+        cut = length;
+      } else if (bytes) {
+        cut = UTF8CutLength(bytes, length);
+        if (cut != 0 && !IsValidUTF8(text, cut)) return false;
+      }
       stored.isText = true;
       stored.text = {cut != 0 ? text : "", cut};
       return true;
