@@ -60,8 +60,11 @@ bool IsUTF8Continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xB
 std::size_t UTF8CharacterCount(std::string_view text) {
   // Eight bytes at a time: a continuation byte has its high bit set and the next one clear.
   constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  // ASCII words (most) count none without the bit count, which without a processor
+  // instruction for it is a library call.
   const auto continuations = [](std::uint64_t word) {
-    return std::size_t(std::popcount(word & ~(word << 1) & kHighBits));
+    const std::uint64_t marks = word & ~(word << 1) & kHighBits;
+    return marks == 0 ? std::size_t(0) : std::size_t(std::popcount(marks));
   };
   std::size_t continued = 0, at = 0;
   for (; at + 8 <= text.size(); at += 8) continued += continuations(BytesAsWord(text.data() + at, 8));
