@@ -43,8 +43,6 @@ const unsigned char kLoopName[] = "\x09__forloop";
 
 // Marks a declared loop variable's value as bound to the table in its auxiliary bytes.
 constexpr std::size_t kBoundMarkByte = 2;
-// Field references keep the field number after the table number.
-constexpr std::size_t kFieldNumberByte = 2;
 
 std::int16_t ReadAux16(const ScriptValue& value, std::size_t at) {
   std::int16_t number;
@@ -553,10 +551,8 @@ void MakeLoopFieldReference(ScriptValue& value, CIdentifier* loopVariable, std::
   value.payload.identifier = loopVariable;
   value.auxiliary = {};
   WriteAux16(value, 0, table);
-  WriteAux16(value, kFieldNumberByte, field);
+  WriteAux16(value, kLoopFieldNumberByte, field);
   SetReferenceName(value, loopVariable);
 }
 
 std::int16_t LoopFieldTable(const ScriptValue& value) { return ReadAux16(value, 0); }
-
-std::int16_t LoopFieldNumber(const ScriptValue& value) { return ReadAux16(value, kFieldNumberByte); }

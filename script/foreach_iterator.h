@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -265,7 +266,14 @@ void BindLoopVariableTable(CIdentifier* loopVariable, std::int16_t table);
 // A loop-variable field reference (kind 24): the loop variable, its table and the field.
 void MakeLoopFieldReference(ScriptValue& value, CIdentifier* loopVariable, std::int16_t table, std::int16_t field);
 std::int16_t LoopFieldTable(const ScriptValue& value);
-std::int16_t LoopFieldNumber(const ScriptValue& value);
+// Field references keep the field number after the table number. Inline: every read of a
+// loop field asks for it.
+constexpr std::size_t kLoopFieldNumberByte = 2;
+inline std::int16_t LoopFieldNumber(const ScriptValue& value) {
+  std::int16_t number;
+  std::memcpy(&number, value.auxiliary.bytes + kLoopFieldNumberByte, sizeof number);
+  return number;
+}
 
 // Services of later subsystems that file loops call, installed by them; null until then.
 // Fetches url into the file at path with an HTTP GET: 0, or the transfer's error code.
