@@ -110,6 +110,16 @@ inline bool IsRangeLoop(const CIdentifier& identifier) {
   return identifier.ValueHolding() == CIdentifier::Holding::kRangeLoop;
 }
 
+// The loop iterator an identifier is, else null (AsLoopIterator): told by its holding,
+// which only iterators have, without a virtual call (each read of a loop field asks).
+inline CForLoopIdent* LoopIteratorOf(CIdentifier* identifier) {
+  if (!identifier) return nullptr;
+  const CIdentifier::Holding holding = identifier->ValueHolding();
+  return holding == CIdentifier::Holding::kLoopItem || holding == CIdentifier::Holding::kRangeLoop
+             ? static_cast<CForLoopIdent*>(identifier)
+             : nullptr;
+}
+
 // Plain variables and loop variables hold their value as it is read: no computing class
 // stands between the value and a reader (GetValue is a copy of mValue; no iterator
 // overrides it).

@@ -1101,7 +1101,7 @@ void FindNamedArray(RunState& state, const Step& s, ScriptValue* registers) {
   if (found && IsRangeLoop(*found)) {
     more = static_cast<CForLoopNumericRangeIdent*>(found)->Advance();
   } else {
-    CForLoopIdent* iterator = found ? found->AsLoopIterator() : nullptr;
+    CForLoopIdent* iterator = LoopIteratorOf(found);
     if (!iterator || found->IdentifierClass() != kClassLoopControl) compiler->RuntimeError(kErrLoopVariableDestroyed);
     more = fields ? iterator->NextReading(*fields) : iterator->Next();
   }
