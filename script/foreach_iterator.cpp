@@ -210,7 +210,7 @@ bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   if (gScriptFastPaths && ReadsStored(fields) && ReadStored(mNextRecord - 1)) {
     if (!mLoadedFields.empty()) ClearLoadedFields();  // no list, no bits
     mReadStored = true;
-    SetNumber(mNextRecord);
+    mValue.SetNumber(mNextRecord);
     ++mNextRecord;
     return true;
   }
@@ -233,7 +233,7 @@ bool CForLoopSelectionIdent::LoadNext(std::span<const std::int16_t> fields) {
     ClearLoadedFields();
   else if (!same)
     SetLoadedFields(fields);
-  SetNumber(mNextRecord);
+  mValue.SetNumber(mNextRecord);
   ++mNextRecord;
   return true;
 }
