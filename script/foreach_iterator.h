@@ -39,8 +39,8 @@ class CForLoopIdent : public CVariable {
  public:
   // Named "__forloop" until the run time gives it the loop variable's name; value empty.
   CForLoopIdent(std::int32_t tag, CNameTable* scope);
-  // 22 for every iterator.
-  std::int32_t IdentifierClass() const override;
+  // 22 for every iterator (final: an iterator is of the loop-control class).
+  std::int32_t IdentifierClass() const final;
   CForLoopIdent* AsLoopIterator() override { return this; }
   // A clone is a plain variable of the same name holding the current item: an iterator's
   // source is owned once.

@@ -1101,8 +1101,9 @@ void FindNamedArray(RunState& state, const Step& s, ScriptValue* registers) {
   if (found && IsRangeLoop(*found)) {
     more = static_cast<CForLoopNumericRangeIdent*>(found)->Advance();
   } else {
+    // An iterator is of the loop-control class (its IdentifierClass is final).
     CForLoopIdent* iterator = LoopIteratorOf(found);
-    if (!iterator || found->IdentifierClass() != kClassLoopControl) compiler->RuntimeError(kErrLoopVariableDestroyed);
+    if (!iterator) compiler->RuntimeError(kErrLoopVariableDestroyed);
     more = fields ? iterator->NextReading(*fields) : iterator->Next();
   }
   return more ? &s + 1 : steps + s.jump;
