@@ -131,8 +131,7 @@ std::uint16_t CRecord::GetColour() {
 
 CRecord* CRecord::AttachSelection(CSelection* bound) {
   selection = bound;
-  data.assign(std::size_t(selection->RecordLength() - kRecordHeaderBytes), 0);
-  selection->ClearRecordBuffer(data.data());
+  selection->BlankRecordInto(data, std::size_t(selection->RecordLength() - kRecordHeaderBytes));
   isNew = 1;
   return this;
 }

@@ -123,22 +123,50 @@ void CSelection::SetName(ConstStr255Param text) {
   std::memcpy(name + 1, text + 1, length);
 }
 
+namespace {
+
+// A table's blank record after the header (zeros, the character-code fields spaces), made
+// once for each table of the schemas laid out and copied after; per thread, made anew once
+// a schema is laid out or set again.
+const std::vector<unsigned char>& BlankRecordOf(const TableDescriptor* table, std::size_t length) {
+  struct Blank {
+    const TableDescriptor* table;
+    std::vector<unsigned char> bytes;
+  };
+  thread_local std::vector<Blank> blanks;
+  thread_local std::uint64_t generation = 0;
+  if (generation != SchemaLayoutGeneration()) {
+    blanks.clear();
+    generation = SchemaLayoutGeneration();
+  }
+  for (const Blank& blank : blanks)
+    if (blank.table == table && blank.bytes.size() == length) return blank.bytes;
+  std::vector<unsigned char> bytes(length, 0);
+  for (std::int16_t f = kRecordHeaderFields; f < table->fieldCount; ++f) {
+    const FieldDescriptor& def = table->fields[f];
+    if (def.type == kFourCharField || def.type == kTwoCharField)
+      std::memset(bytes.data() + def.offset - kRecordHeaderBytes, ' ', std::size_t(def.length));
+  }
+  return blanks.emplace_back(Blank{table, std::move(bytes)}).bytes;
+}
+
+}  // namespace
+
 std::int16_t CSelection::ClearRecordBuffer(void* recordData) {
   if (!table) return 0;
-  const std::size_t length = std::size_t(recordLength - kRecordHeaderBytes);
-  // Zeros, with the character-code fields spaces: made once for the table, copied after.
-  if (blankRecordTable != table || blankRecord.size() != length) {
-    blankRecord.assign(length, 0);
-    for (std::int16_t f = kRecordHeaderFields; f < table->fieldCount; ++f) {
-      const FieldDescriptor& def = table->fields[f];
-      if (def.type == kFourCharField || def.type == kTwoCharField) {
-        std::memset(blankRecord.data() + def.offset - kRecordHeaderBytes, ' ', std::size_t(def.length));
-      }
-    }
-    blankRecordTable = table;
-  }
-  std::memcpy(recordData, blankRecord.data(), length);
+  const std::vector<unsigned char>& blank = BlankRecordOf(table, std::size_t(recordLength - kRecordHeaderBytes));
+  std::memcpy(recordData, blank.data(), blank.size());
   return table->fieldCount;
+}
+
+void CSelection::BlankRecordInto(std::vector<unsigned char>& data, std::size_t length) {
+  if (table && std::size_t(recordLength - kRecordHeaderBytes) == length) {
+    const std::vector<unsigned char>& blank = BlankRecordOf(table, length);
+    data.assign(blank.begin(), blank.end());
+    return;
+  }
+  data.assign(length, 0);
+  ClearRecordBuffer(data.data());
 }
 
 void CSelection::SetCursor(std::int32_t position) {

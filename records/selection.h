@@ -176,6 +176,9 @@ class CSelection : public CObject {
   virtual void SetName(ConstStr255Param name);
   // Zeros, with blanks in the four- and two-character code fields; answers the field count.
   virtual std::int16_t ClearRecordBuffer(void* recordData);
+  // The record data of a new record (length bytes, as ClearRecordBuffer leaves them) made
+  // into data: the table's blank record copied once, without zeroing first.
+  virtual void BlankRecordInto(std::vector<unsigned char>& data, std::size_t length);
   // The Slot of the current record, 0 when there is none.
   virtual std::uint32_t CurrentSlot() = 0;
   virtual std::uint32_t NextSequenceNumber() = 0;
@@ -278,9 +281,6 @@ class CSelection : public CObject {
   std::int16_t tableNumber = 0;
   std::int16_t recordLength = 0;
   const TableDescriptor* table = nullptr;
-  // ClearRecordBuffer's blank record (after the header) of the table it was made for.
-  std::vector<unsigned char> blankRecord;
-  const TableDescriptor* blankRecordTable = nullptr;
   std::int32_t count = 0;
   std::int32_t cursor = kNoCursor;
   std::uint32_t sortDirection = kDirectionAscending;
@@ -349,6 +349,7 @@ class CPseudoSelection : public CSelection {
   void GetFieldBytes(std::int16_t, void*, std::int32_t) override {}
   void SetName(ConstStr255Param) override {}
   std::int16_t ClearRecordBuffer(void*) override { return 0; }
+  void BlankRecordInto(std::vector<unsigned char>& data, std::size_t length) override { data.assign(length, 0); }
   std::uint32_t CurrentSlot() override { return 0; }
   std::uint32_t NextSequenceNumber() override { return 0; }
   void SetCursor(std::int32_t) override {}

@@ -233,7 +233,7 @@ const LoopFieldReading* ChosenReadingOf(CForLoopIdent& loop, CRecord* record, st
 
 bool LoopFieldTextOf(CParser*, CIdentifier* found, const ScriptValue& reference, std::string_view& text) {
   if (!gScriptFastPaths || !sLoopFieldChooser) return false;
-  CForLoopIdent* loop = found ? found->AsLoopIterator() : nullptr;
+  CForLoopIdent* loop = LoopIteratorOf(found);
   const std::int16_t field = LoopFieldNumber(reference);
   if (const StoredLoopField* stored = loop ? loop->StoredField(field) : nullptr) {
     if (!stored->isText) return false;  // read as a number by the field's read
@@ -270,7 +270,7 @@ void ReadLoopField(CParser* parser, const ScriptValue& reference, ScriptValue& o
 }
 
 void ReadLoopFieldOf(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out) {
-  CForLoopIdent* loop = found ? found->AsLoopIterator() : nullptr;
+  CForLoopIdent* loop = LoopIteratorOf(found);
   // A field the loop read from the record as stored (only with the fast paths and a reader).
   if (const StoredLoopField* stored = loop ? loop->StoredField(LoopFieldNumber(reference)) : nullptr) {
     if (stored->isText)

@@ -43,8 +43,6 @@ const unsigned char kLoopName[] = "\x09__forloop";
 
 // Marks a declared loop variable's value as bound to the table in its auxiliary bytes.
 constexpr std::size_t kBoundMarkByte = 2;
-// Field references keep the field number after the table number.
-constexpr std::size_t kFieldNumberByte = 2;
 
 std::int16_t ReadAux16(const ScriptValue& value, std::size_t at) {
   std::int16_t number;
@@ -212,7 +210,7 @@ bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   if (gScriptFastPaths && ReadsStored(fields) && ReadStored(mNextRecord - 1)) {
     if (!mLoadedFields.empty()) ClearLoadedFields();  // no list, no bits
     mReadStored = true;
-    SetNumber(mNextRecord);
+    mValue.SetNumber(mNextRecord);
     ++mNextRecord;
     return true;
   }
@@ -235,7 +233,7 @@ bool CForLoopSelectionIdent::LoadNext(std::span<const std::int16_t> fields) {
     ClearLoadedFields();
   else if (!same)
     SetLoadedFields(fields);
-  SetNumber(mNextRecord);
+  mValue.SetNumber(mNextRecord);
   ++mNextRecord;
   return true;
 }
@@ -320,12 +318,13 @@ bool CForLoopSelectionIdent::ReadStored(std::int32_t index) {
 }
 
 const StoredLoopField* CForLoopSelectionIdent::StoredField(std::int16_t field) {
-  if (!mReadStored || field < 0 || !mChoice.Holds(std::uint32_t(field))) return nullptr;
-  const std::size_t at = mChoice.IndexOf(std::uint32_t(field));
-  StoredValue& stored = mStored[at];
+  // One look at the choice: a field beyond one byte or not chosen has no place.
+  const std::uint8_t place = mReadStored && field >= 0 && field <= 0xFF ? mChoice.PlaceOf(std::uint8_t(field)) : 0;
+  if (place == 0) return nullptr;
+  StoredValue& stored = mStored[place - 1u];
   const std::int32_t record = mNextRecord - 1;
   if (stored.record == record) return &stored.value;
-  const PackedFieldEntry& entry = mEntries[at];
+  const PackedFieldEntry& entry = mEntries[place - 1u];
   // Declined: the record object is loaded for it (RecordForField).
   if (!StoredEntryAsChosen(mReadings[mReadingAt[field] - 1], entry.present ? mStoredBytes.data() + entry.offset : nullptr,
                            entry.length, stored.value))
@@ -552,10 +551,8 @@ void MakeLoopFieldReference(ScriptValue& value, CIdentifier* loopVariable, std::
   value.payload.identifier = loopVariable;
   value.auxiliary = {};
   WriteAux16(value, 0, table);
-  WriteAux16(value, kFieldNumberByte, field);
+  WriteAux16(value, kLoopFieldNumberByte, field);
   SetReferenceName(value, loopVariable);
 }
 
 std::int16_t LoopFieldTable(const ScriptValue& value) { return ReadAux16(value, 0); }
-
-std::int16_t LoopFieldNumber(const ScriptValue& value) { return ReadAux16(value, kFieldNumberByte); }

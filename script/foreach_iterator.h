@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,8 +39,8 @@ class CForLoopIdent : public CVariable {
  public:
   // Named "__forloop" until the run time gives it the loop variable's name; value empty.
   CForLoopIdent(std::int32_t tag, CNameTable* scope);
-  // 22 for every iterator.
-  std::int32_t IdentifierClass() const override;
+  // 22 for every iterator (final: an iterator is of the loop-control class).
+  std::int32_t IdentifierClass() const final;
   CForLoopIdent* AsLoopIterator() override { return this; }
   // A clone is a plain variable of the same name holding the current item: an iterator's
   // source is owned once.
@@ -107,6 +108,16 @@ class CForLoopNumericRangeIdent final : public CForLoopIdent {
 // A range loop's variable: its next item is Advance.
 inline bool IsRangeLoop(const CIdentifier& identifier) {
   return identifier.ValueHolding() == CIdentifier::Holding::kRangeLoop;
+}
+
+// The loop iterator an identifier is, else null (AsLoopIterator): told by its holding,
+// which only iterators have, without a virtual call (each read of a loop field asks).
+inline CForLoopIdent* LoopIteratorOf(CIdentifier* identifier) {
+  if (!identifier) return nullptr;
+  const CIdentifier::Holding holding = identifier->ValueHolding();
+  return holding == CIdentifier::Holding::kLoopItem || holding == CIdentifier::Holding::kRangeLoop
+             ? static_cast<CForLoopIdent*>(identifier)
+             : nullptr;
 }
 
 // Plain variables and loop variables hold their value as it is read: no computing class
@@ -265,7 +276,14 @@ void BindLoopVariableTable(CIdentifier* loopVariable, std::int16_t table);
 // A loop-variable field reference (kind 24): the loop variable, its table and the field.
 void MakeLoopFieldReference(ScriptValue& value, CIdentifier* loopVariable, std::int16_t table, std::int16_t field);
 std::int16_t LoopFieldTable(const ScriptValue& value);
-std::int16_t LoopFieldNumber(const ScriptValue& value);
+// Field references keep the field number after the table number. Inline: every read of a
+// loop field asks for it.
+constexpr std::size_t kLoopFieldNumberByte = 2;
+inline std::int16_t LoopFieldNumber(const ScriptValue& value) {
+  std::int16_t number;
+  std::memcpy(&number, value.auxiliary.bytes + kLoopFieldNumberByte, sizeof number);
+  return number;
+}
 
 // Services of later subsystems that file loops call, installed by them; null until then.
 // Fetches url into the file at path with an HTTP GET: 0, or the transfer's error code.

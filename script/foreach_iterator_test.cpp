@@ -104,6 +104,21 @@ TEST(ForeachListTest, SplitsTextsAtTheirDelimiter) {
   }
 }
 
+// The iterator an identifier is, told by its holding, is the one AsLoopIterator answers.
+TEST(ForeachRangeTest, AnIdentifiersIteratorIsToldWithoutAVirtualCall) {
+  CForLoopNumericRangeIdent range(1, 2, 1, 0, nullptr);
+  ScriptValue text;
+  text.SetText("a,b");
+  CForLoopListIdent list(text, 0, nullptr, true);
+  text.Clear();
+  CVariable plain(CVariable::kPlain);
+  CVariable computed;
+  for (CIdentifier* identifier : std::initializer_list<CIdentifier*>{&range, &list, &plain, &computed})
+    EXPECT_EQ(LoopIteratorOf(identifier), identifier->AsLoopIterator());
+  EXPECT_EQ(LoopIteratorOf(&list), &list);
+  EXPECT_EQ(LoopIteratorOf(nullptr), nullptr);
+}
+
 TEST(ForeachListTest, TakeListItemKeepsSpacesWhenAsked) {
   std::string_view list = "a,  b";
   std::string_view item;

@@ -10,6 +10,7 @@
 #include "foundation/pstring.h"
 #include "records/record.h"
 #include "records/selection.h"
+#include "script/fast_paths.h"
 #include "script/script_value.h"
 #include "storage/field_codec.h"
 #include "storage/packed_record.h"
@@ -18,34 +19,6 @@ bool StoredTextAsChosen(const LoopFieldReading& reading, CRecord& record, std::s
   if (reading.kind != LoopFieldKind::kStoredText || record.wireText) return false;
   text = StoredTextOf(*reading.def, record.RecordData());
   return IsValidUTF8(text.data(), text.size());
-}
-
-bool StoredEntryAsChosen(const LoopFieldReading& reading, const unsigned char* bytes, std::size_t length,
-                         StoredLoopField& stored) {
-  switch (reading.kind) {
-    case LoopFieldKind::kMoney: {
-      // Through the money value, as the decoded record holds it.
-      std::int64_t cents = 0;
-      if (bytes && !PackedMoneyCents(bytes, length, cents)) return false;
-      Money48 money{};
-      CentsToMoney(cents, money);
-      stored.isText = false;
-      stored.number = double(MoneyToCents(money)) / 100.0;
-      return true;
-    }
-    case LoopFieldKind::kStoredText: {
-      // A first chunk shorter than its field is decoded as its length and bytes.
-      if (bytes && length >= std::size_t(std::min<int>(reading.def->length, 256))) return false;
-      const std::size_t cut = bytes ? UTF8CutLength(bytes, length) : 0;
-      const auto* text = reinterpret_cast<const char*>(bytes);
-      if (cut != 0 && !IsValidUTF8(text, cut)) return false;
-      stored.isText = true;
-      stored.text = {cut != 0 ? text : "", cut};
-      return true;
-    }
-    default:
-      return false;
-  }
 }
 
 bool ReadAsChosen(const LoopFieldReading& reading, CRecord& record, ScriptValue& value) {

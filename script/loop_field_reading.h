@@ -5,12 +5,19 @@
 // form, a text not in UTF-8) is checked at each read and left to the general reader.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "foundation/encodings.h"
+#include "foundation/money.h"
+#include "foundation/pstring.h"
+#include "script/fast_paths.h"
+#include "storage/packed_record.h"
+#include "storage/schema.h"
+
 class CRecord;
-struct FieldDescriptor;
 struct ScriptValue;
 
 enum class LoopFieldKind : std::uint8_t {
@@ -42,13 +49,57 @@ struct StoredLoopField {
   std::string_view text;
 };
 
+namespace loop_field_detail {
+
+// Whether a short text (a field's first chunk) is ASCII: byte by byte, inline, as the texts
+// a loop reads are mostly a few bytes long.
+[[gnu::always_inline]] inline bool IsShortASCII(const unsigned char* bytes, std::size_t length) {
+  unsigned char bits = 0;
+  for (std::size_t i = 0; i < length; ++i) bits |= bytes[i];
+  return bits < 0x80;
+}
+
+}  // namespace loop_field_detail
+
 // The value reading's field has in a stored record, from its entry's value bytes (null:
 // the record has no entry for it), as ReadAsChosen reads it from the decoded record; false
 // where the record must be decoded for it: a kind not read so (only money and stored texts
 // are), money not in the packer's form, a text longer than the field's first chunk holds or
-// not in UTF-8.
-bool StoredEntryAsChosen(const LoopFieldReading& reading, const unsigned char* bytes, std::size_t length,
-                         StoredLoopField& stored);
+// not in UTF-8. Inline: a loop reads each of its stored fields through it once a record.
+inline bool StoredEntryAsChosen(const LoopFieldReading& reading, const unsigned char* bytes, std::size_t length,
+                                StoredLoopField& stored) {
+  switch (reading.kind) {
+    case LoopFieldKind::kMoney: {
+      // Through the money value, as the decoded record holds it.
+      std::int64_t cents = 0;
+      if (bytes && !PackedMoneyCents(bytes, length, cents)) return false;
+      Money48 money{};
+      CentsToMoney(cents, money);
+      stored.isText = false;
+      stored.number = double(MoneyToCents(money)) / 100.0;
+      return true;
+    }
+    case LoopFieldKind::kStoredText: {
+      // A first chunk shorter than its field is decoded as its length and bytes.
+      if (bytes && length >= std::size_t(std::min<int>(reading.def->length, 256))) return false;
+      // An ASCII text is whole and valid as it lies; any other is cut and checked.
+      const auto* text = reinterpret_cast<const char*>(bytes);
+      std::size_t cut = 0;
+      if (bytes && gScriptFastPaths && loop_field_detail::IsShortASCII(bytes, length)) {
+        cut = length;
+      } else if (bytes) {
+        cut = UTF8CutLength(bytes, length);
+        if (cut != 0 && !IsValidUTF8(text, cut)) return false;
+      }
+      stored.isText = true;
+      stored.text = {cut != 0 ? text : "", cut};
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 
 // The text of a kStoredText reading as it lies in record's loaded data (valid until the
 // record is loaded again); false where ReadAsChosen would leave it to the reader.

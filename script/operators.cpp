@@ -136,37 +136,16 @@ std::string_view ComparedText(const ScriptValue& value) {
   return value.Text();
 }
 
-int FoldedByte(unsigned char byte) { return (byte >= 'a' && byte <= 'z') ? byte - 'a' + 'A' : byte; }
-
 // Byte by byte with ASCII letters folded to upper case; a prefix compares lower.
 std::int16_t CompareTextWildcard(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
-    const int x = FoldedByte(static_cast<unsigned char>(a[i]));
-    const int y = FoldedByte(static_cast<unsigned char>(b[i]));
+    const int x = FoldedTextByte(static_cast<unsigned char>(a[i]));
+    const int y = FoldedTextByte(static_cast<unsigned char>(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;
   return a.size() < b.size() ? -1 : 1;
-}
-
-// The same over both texts cut at the first '@' of either, in one pass: a '@' met ends the
-// comparison as equal, and past the shorter text the longer one's next byte decides.
-std::int16_t CompareTextsToAt(std::string_view a, std::string_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const unsigned char x = static_cast<unsigned char>(a[i]);
-    const unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x == '@' || y == '@') return 0;
-    if (x == y) continue;
-    const int fx = FoldedByte(x);
-    const int fy = FoldedByte(y);
-    if (fx != fy) return fx < fy ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  const bool leftLonger = a.size() > common;
-  if ((leftLonger ? a : b)[common] == '@') return 0;
-  return leftLonger ? 1 : -1;
 }
 
 // When either side is text, the other is made text too. False when neither is.
@@ -183,7 +162,7 @@ std::string_view BytesOrEmpty(const ScriptValue& value) {
 
 }  // namespace
 
-std::int16_t CompareTexts(std::string_view left, std::string_view right) {
+std::int16_t CompareTextsSearchOrGeneral(std::string_view left, std::string_view right) {
   if (right.size() > 2 && right.front() == '@' && right.back() == '@') {
     const std::string_view inner = right.substr(1, right.size() - 2);
     TextSearchContext context;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "script/fast_paths.h"
 #include "script/script_value.h"
 #include "script/token_kinds.h"
 
@@ -51,8 +52,35 @@ ScriptValue* NegateValue(CParser* parser, ScriptValue* operand);
 // ("@cd@"); dates as seconds; anything else as numbers equal within 0.0001 (NaN equal).
 // A side is converted in place (to text when the other is text, else to a number).
 std::int16_t CompareValues(CParser* parser, ScriptValue* left, ScriptValue* right);
+// An ASCII letter in upper case, any other byte as it is: how texts compare caselessly.
+inline int FoldedTextByte(unsigned char byte) { return (byte >= 'a' && byte <= 'z') ? byte - 'a' + 'A' : byte; }
+// Two texts compared caselessly as cut at the first '@' of either, in one pass: a '@' met
+// ends the comparison as equal, and past the shorter text the longer one's next byte
+// decides. Inline, for the comparisons of compiled code.
+inline std::int16_t CompareTextsToAt(std::string_view a, std::string_view b) {
+  const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (std::size_t i = 0; i < common; ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]);
+    const unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x == '@' || y == '@') return 0;
+    if (x == y) continue;
+    const int fx = FoldedTextByte(x);
+    const int fy = FoldedTextByte(y);
+    if (fx != fy) return fx < fy ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  const bool leftLonger = a.size() > common;
+  if ((leftLonger ? a : b)[common] == '@') return 0;
+  return leftLonger ? 1 : -1;
+}
+// CompareTexts where the right text is a search ("@cd@") or the fast paths are off.
+std::int16_t CompareTextsSearchOrGeneral(std::string_view left, std::string_view right);
 // The comparison of two texts that CompareValues makes.
-std::int16_t CompareTexts(std::string_view left, std::string_view right);
+inline std::int16_t CompareTexts(std::string_view left, std::string_view right) {
+  const bool search = right.size() > 2 && right.front() == '@' && right.back() == '@';
+  if (!search && gScriptFastPaths) return CompareTextsToAt(left, right);
+  return CompareTextsSearchOrGeneral(left, right);
+}
 // The same for "==": texts compared in full caselessly, handles by identity.
 std::int16_t CompareValuesExact(CParser* parser, ScriptValue* left, ScriptValue* right);
 

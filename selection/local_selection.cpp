@@ -488,6 +488,20 @@ bool CFilesystemSelection::LoadFieldsAt(std::int32_t position, void* recordData,
 }
 
 std::span<const std::uint8_t> CFilesystemSelection::StoredRecordAt(std::int32_t position) {
+  // The member after the one last read by a walk by slot of the unchanged file: the next
+  // member of the set is its slot, as WalkEntry would find it through the cursor.
+  const std::int32_t changes = file->ChangeCount();
+  if (walkBySlot && changes == synchronisedChanges && changes == walkChanges && count == walkCount &&
+      walkPosition != kNoCursor && position == walkPosition + 1 && position < count && !orderTable &&
+      sortDirection != kDirectionDescending) {
+    if (const std::int32_t slot = recordSet->NextMember(walkSlot + 1); slot >= 0) {
+      cursor = walkPosition = position;
+      walkSlot = slot;
+      resolveFailed = false;
+      file->SetCurrentSlot(PackedRecordAddress(std::uint32_t(slot)));
+      return file->StoredPackedOfCurrent();
+    }
+  }
   Synchronise();
   if (position < 0 || position >= count) return {};
   quietRead = true;

@@ -20,6 +20,7 @@
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
 #include "selection/search_fast_paths.h"
+#include "storage/packed_record.h"
 #include "storage/record_file.h"
 
 namespace {
@@ -94,7 +95,25 @@ TEST_F(LocalSelectionTest, ABlankRecordIsZerosWithItsCharacterCodeFieldsSpacesEv
       std::vector<unsigned char> data(expected.size(), 0xAB);
       s->ClearRecordBuffer(data.data());
       EXPECT_EQ(data, expected) << "table " << table << ", time " << time;
+      std::vector<unsigned char> made(3, 0xAB);
+      s->BlankRecordInto(made, expected.size());
+      EXPECT_EQ(made, expected) << "table " << table << ", time " << time;
     }
+  }
+}
+
+TEST_F(LocalSelectionTest, ABlankRecordFollowsTheSchemaLaidOutAgain) {
+  // The blank made for a table is not kept past a new layout of its schema.
+  FieldDescriptor& type = CurrentSchema().tables[kTransactionTable].fields[TransactionFields::Type];
+  const std::int16_t wasType = type.type;
+  const auto at = std::size_t(type.offset - kRecordHeaderBytes);
+  Owned<CSelection> s = Open(kTransactionTable);
+  std::vector<unsigned char> data;
+  for (const std::int16_t made : {wasType, std::int16_t(kFourCharField), wasType}) {
+    type.type = made;
+    InitSchema(CurrentSchema());
+    s->BlankRecordInto(data, std::size_t(s->RecordLength() - kRecordHeaderBytes));
+    EXPECT_EQ(data[at], made == kFourCharField ? ' ' : 0) << made;
   }
 }
 
@@ -256,6 +275,41 @@ TEST_F(LocalSelectionTest, AWalkInOrderReadsWhatTheKeyWalkReads) {
     }
     EXPECT_EQ(ways[1], ways[0]) << "key " << c.key << ", change " << c.change;
     EXPECT_EQ(ways[1].size(), c.change == 1 || c.change == 2 || c.change == 4 ? 5u : 6u) << c.change;
+  }
+}
+
+TEST_F(LocalSelectionTest, StoredRecordsReadInTurnAreTheRecordsOfTheGeneralWalk) {
+  AddTransactions({"E", "C", "A", "D", "B", "F", "G"});
+  // Each row: the key, a change made before position 3 is read (0 none, 1 a later member
+  // removed, 2 a record added elsewhere, 3 the walk read out of turn).
+  struct Case {
+    std::int16_t key;
+    int change;
+  };
+  for (const Case c : {Case{0, 0}, Case{0, 1}, Case{0, 2}, Case{0, 3}, Case{OurRefKey(), 0}}) {
+    std::vector<std::uint32_t> ways[2];
+    for (bool fast : {false, true}) {
+      StSearchFastPaths switched(fast);
+      Owned<CSelection> s = AllTransactions();
+      s->SortByKey(c.key, 999);
+      s->WalkInOrder();
+      for (std::int32_t p = 0; p < s->Count(); ++p) {
+        if (p == 3 && c.change == 1) s->RemoveRecordBySlot(s->SlotAtIndex(4));
+        if (p == 3 && c.change == 2) AddTransaction("H");
+        if (p == 3 && c.change == 3) s->StoredRecordAt(0);
+        const std::span<const std::uint8_t> stored = s->StoredRecordAt(p);
+        ways[fast].push_back(stored.empty() ? 0 : ReadPackedHeader(stored.data()).sequenceNumber);
+      }
+      // The books as they were for the other way.
+      if (c.change == 2) {
+        Owned<CSelection> all = AllTransactions();
+        for (all->GoToFirst(); !all->EndSelection(); all->NextRecord())
+          if (Ref(*all) == "H") ASSERT_EQ(all->DeleteRecord(), noErr);
+      }
+    }
+    EXPECT_EQ(ways[1], ways[0]) << "key " << c.key << ", change " << c.change;
+    EXPECT_EQ(ways[1].size(), c.change == 1 ? 6u : 7u) << c.change;
+    EXPECT_EQ(std::count(ways[1].begin(), ways[1].end(), 0u), 0) << c.change;
   }
 }
 

@@ -657,13 +657,15 @@ bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed
 
 bool PackedFieldChoice::Choose(std::span<const std::int16_t> fields) {
   *this = {};
-  if (fields.size() > 255) return false;
+  if (fields.size() >= kEndOfEntries) return false;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i] < 0 || fields[i] > 255) {
       *this = {};
       return false;
     }
     mPlace[fields[i]] = std::uint8_t(i + 1);
+    // Field number 0 is the padding in entries: a chosen field 0 is never found there.
+    if (fields[i] != 0) mWalkPlace[fields[i]] = std::uint8_t(i + 1);
   }
   mCount = fields.size();
   return true;
@@ -681,14 +683,16 @@ bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const Pack
   const std::size_t n = std::size_t(header.length) - kPackedHeaderSize;
   std::size_t found = 0;
   // An entry's number and length are both inside the entries; a last byte alone is the end
-  // only as padding.
+  // only as padding. An entry passed over costs one look-up of its number, which also tells
+  // the padding; one that runs past the entries ends the walk at the loop's test, damaged.
   std::size_t pos = 0;
-  for (; pos + 1 < n;) {
-    const std::uint8_t field = at[pos];
-    if (field == 0) return true;
+  while (pos + 1 < n) {
+    const std::uint8_t place = choice.WalkPlaceOf(at[pos]);
     const std::size_t next = pos + 2 + at[pos + 1];
-    if (next > n) return false;
-    if (const std::uint8_t place = choice.PlaceOf(field)) {
+    if (place != 0) {
+      if (place == PackedFieldChoice::kEndOfEntries) return true;
+      if (next > n) return false;
+      const std::uint8_t field = at[pos];
       PackedFieldEntry& entry = entries[place - 1u];
       if (entry.present) return false;
       entry = {std::uint16_t(kPackedHeaderSize + pos + 2), at[pos + 1], true};
@@ -701,7 +705,7 @@ bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const Pack
     }
     pos = next;
   }
-  return pos >= n || at[pos] == 0;
+  return pos == n || (pos < n && at[pos] == 0);
 }
 
 bool UnpackRecord(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* image,

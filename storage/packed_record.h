@@ -109,7 +109,7 @@ bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed
 class PackedFieldChoice {
  public:
   // False (nothing chosen) for a field numbered below 0 or beyond one byte, or more than
-  // 255 fields.
+  // 254 fields.
   bool Choose(std::span<const std::int16_t> fields);
   std::size_t Count() const { return mCount; }
   bool Holds(std::uint32_t field) const { return field < 256 && mPlace[field] != 0; }
@@ -117,9 +117,14 @@ class PackedFieldChoice {
   std::size_t IndexOf(std::uint32_t field) const { return field < 256 && mPlace[field] ? mPlace[field] - 1u : 0; }
   // One past where field number f (one byte) is among the chosen; 0 for one not chosen.
   std::uint8_t PlaceOf(std::uint8_t f) const { return mPlace[f]; }
+  // What a walk of entries finds for the number byte b of an entry: PlaceOf, but the
+  // padding (0) answers kEndOfEntries, so that one look-up tells an entry to pass over.
+  static constexpr std::uint8_t kEndOfEntries = 0xFF;
+  std::uint8_t WalkPlaceOf(std::uint8_t b) const { return mWalkPlace[b]; }
 
  private:
   std::uint8_t mPlace[256] = {};
+  std::uint8_t mWalkPlace[256] = {kEndOfEntries};
   std::size_t mCount = 0;
 };
 

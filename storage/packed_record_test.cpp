@@ -714,6 +714,43 @@ TEST(UnpackChosenFields, OneByteNumbersDecodeAsTheGeneralWalk) {
   EXPECT_GT(located, 300);  // the records whose chosen entries were found, of 600 a table
 }
 
+// The entries of the chosen fields found by number byte, with the padding, a chosen field
+// 0, entries running past the end and a last byte alone told as the decode tells them.
+TEST(LocateFieldEntries, FindsTheChosenAndTellsThePaddingAndDamage) {
+  struct Case {
+    Bytes entries;
+    std::vector<std::int16_t> chosen;
+    bool found;
+    std::vector<int> offsets;  // of each chosen field's value from the entries (-1: absent)
+  };
+  const Case cases[] = {
+      {{5, 1, 'a', 7, 2, 'b', 'c', 0}, {7}, true, {5}},
+      {{5, 1, 'a', 7, 2, 'b', 'c', 0}, {7, 5}, true, {5, 2}},
+      {{5, 1, 'a', 0, 0, 0, 0, 0}, {7}, true, {-1}},            // the padding ends the walk
+      {{7, 1, 'b', 0}, {0, 7}, true, {-1, 2}},                   // 0 is the padding, never a field
+      {{5, 9, 'a', 7, 1, 'b', 0, 0}, {7}, false, {}},            // passed over, past the end
+      {{5, 1, 'a', 7, 9, 'b', 0, 0}, {7}, false, {}},            // the chosen one past the end
+      {{5, 1, 'a', 9}, {7}, false, {}},                          // a last byte alone, not padding
+      {{7, 1, 'b', 7, 1, 'c', 0, 0}, {7}, false, {}},            // a field in chunks: decoded
+  };
+  for (const Case& c : cases) {
+    Bytes packed(kPackedHeaderSize, 0);
+    packed.insert(packed.end(), c.entries.begin(), c.entries.end());
+    PackedHeader header;
+    header.flags = kPackedMagic;
+    header.length = std::int16_t(packed.size());
+    WritePackedHeader(packed.data(), header);
+    PackedFieldChoice choice;
+    ASSERT_TRUE(choice.Choose(c.chosen));
+    std::vector<PackedFieldEntry> entries(c.chosen.size());
+    ASSERT_EQ(LocateFieldEntries(packed.data(), packed.size(), choice, entries), c.found) << c.entries.size();
+    for (std::size_t k = 0; c.found && k < c.chosen.size(); ++k) {
+      EXPECT_EQ(entries[k].present, c.offsets[k] >= 0) << k;
+      if (entries[k].present) EXPECT_EQ(int(entries[k].offset) - int(kPackedHeaderSize), c.offsets[k]) << k;
+    }
+  }
+}
+
 // ---- Records inside a block ----
 
 namespace {

@@ -1,11 +1,19 @@
 // The schema layout and the lookups by table and field.
 #include "storage/schema.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "foundation/pstring.h"
 
 SchemaDescriptor* gCurrentSchema = nullptr;
+
+namespace {
+std::atomic<std::uint64_t> sLayoutGeneration{1};
+void NewLayoutGeneration() { sLayoutGeneration.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+std::uint64_t SchemaLayoutGeneration() { return sLayoutGeneration.load(std::memory_order_relaxed); }
 
 std::int32_t TableDescriptor::RecordLength() const {
   std::int32_t length = 0;
@@ -36,13 +44,23 @@ void InitSchema(SchemaDescriptor& schema) {
     total = std::int16_t(total + key);
   }
   schema.keyCount = total;
+  NewLayoutGeneration();
 }
 
-void SetCurrentSchema(SchemaDescriptor* schema) { gCurrentSchema = schema; }
+void SetCurrentSchema(SchemaDescriptor* schema) {
+  gCurrentSchema = schema;
+  NewLayoutGeneration();
+}
 
-StCurrentSchema::StCurrentSchema(SchemaDescriptor* schema) : mSaved(gCurrentSchema) { gCurrentSchema = schema; }
+StCurrentSchema::StCurrentSchema(SchemaDescriptor* schema) : mSaved(gCurrentSchema) {
+  gCurrentSchema = schema;
+  NewLayoutGeneration();
+}
 
-StCurrentSchema::~StCurrentSchema() { gCurrentSchema = mSaved; }
+StCurrentSchema::~StCurrentSchema() {
+  gCurrentSchema = mSaved;
+  NewLayoutGeneration();
+}
 
 const TableDescriptor* SchemaTable(std::int16_t table) {
   if (!gCurrentSchema || table < 0 || table >= gCurrentSchema->tableCount) return nullptr;

@@ -101,6 +101,10 @@ extern SchemaDescriptor* gCurrentSchema;
 // Installs the schema of the program's documents (the record layer, at start-up).
 void SetCurrentSchema(SchemaDescriptor* schema);
 
+// A number that changes whenever a schema is laid out or the current schema is set: what
+// is derived from a table's layout (a blank record) and kept holds while it stays.
+std::uint64_t SchemaLayoutGeneration();
+
 // Sets gCurrentSchema for a scope and puts the previous one back.
 class StCurrentSchema {
  public:

@@ -228,7 +228,16 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
         // The same where the loop reads only the fields it names.
         "on viewedAlone\n let s = \"\"\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
         "  let s += Length(t.OurRef) + \"\" + Right(t.OurRef, 1) + Left(t.Type, 1, 1) +"
-        " ByteLength(t.Description) + \";\"\n endfor\n return s\nend\n");
+        " ByteLength(t.Description) + \";\"\n endfor\n return s\nend\n"
+        // Lengths counted where the text lies, in characters, one text changed meanwhile;
+        // with the byte flag as the call counts it.
+        "on measured\n let s = \"\"\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
+        "  if t.OurRef = \"JN1\"\n   ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"\u20ACu2\"`)\n"
+        "  endif\n"
+        "  let s += Length(t.TheirRef) + \"/\" + Length(t.TheirRef, 1) + \"/\" + Length(t.OurRef) + \";\"\n endfor\n"
+        " ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"\"`)\n return s\nend\n"
+        "on measuredAlone\n let s = 0\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
+        "  let s += Length(t.OurRef) * 10 + Length(t.Type)\n endfor\n return \"\" + s\nend\n");
   Reopen();
   // The field reader the program's start-up installs after the selection engine's: the one
   // that chooses how a loop reads each field.
@@ -266,6 +275,8 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
     EXPECT_EQ(call("compared"), "bcd00;ad10;d10;") << fast;
     EXPECT_EQ(call("viewed"), "3N10jn;3TZ2LONGN20jn;3N30jn;") << fast;
     EXPECT_EQ(call("viewedAlone"), "31J0;32J0;33J0;") << fast;
+    EXPECT_EQ(call("measured"), "0/0/3;3/5/3;0/0/3;") << fast;
+    EXPECT_EQ(call("measuredAlone"), "96") << fast;
   }
   EXPECT_EQ(call("fields"), "JN1=JN;JN3=JN;");
 }

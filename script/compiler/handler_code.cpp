@@ -36,6 +36,9 @@ void IntrinsicMin(CParser* parser, ParameterArray* args, ScriptValue* result);
 // The case built-ins whose one argument a call owns is changed in place (text_builtins.cpp).
 void IntrinsicUpper(CParser* parser, ParameterArray* args, ScriptValue* result);
 void IntrinsicLower(CParser* parser, ParameterArray* args, ScriptValue* result);
+// The text built-in whose count of a loop field's characters the code makes where the text
+// lies (script/builtins/text_builtins.cpp).
+void IntrinsicLength(CParser* parser, ParameterArray* args, ScriptValue* result);
 
 namespace {
 
@@ -1192,6 +1195,8 @@ class CHandlerCode::Builder {
         read.slot = SlotOfReference(*argument);
         fieldText = static_cast<std::int32_t>(mCode.mFieldTexts.size());
         read.token = fieldText;
+        // Length(field): the characters counted where the loop reads the text.
+        if (routine == &IntrinsicLength && cells.size() == 1) read.inlined = kFieldCharacterCount;
         mCode.mFieldTexts.push_back(nullptr);
         continue;
       }

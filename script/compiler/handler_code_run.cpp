@@ -13,6 +13,7 @@
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/process_state.h"
+#include "script/builtins/text_builtins.h"
 #include "script/compiler/compiled_call.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/handler_code.h"
@@ -503,13 +504,21 @@ void Hold(ScriptValue& value, void* pointer) {
 // The first argument of a text-view call that is a loop field: a text the loop reads in
 // place is copied into the handle the code keeps for the step, which the register owns
 // until the call gives it back (no handle taken and given back for each record); any
-// other value read as kLoopField.
-[[gnu::noinline]] void LoopFieldView(RunState& state, const Step& s, ScriptValue* registers) {
+// other value read as kLoopField. A step with a measure measures such a text into the
+// call's target instead and goes on past the call (the step after), which it answers.
+[[gnu::noinline]] const Step* LoopFieldView(RunState& state, const Step& s, ScriptValue* registers) {
   CCompiler* const compiler = state.compiler;
   CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
   ScriptValue& out = registers[s.target];
   Empty(out);
   if (std::string_view text; !compiler->mBuildTree && LoopFieldTextOf(compiler, found, *s.node, text)) {
+    if (s.inlined == kFieldCharacterCount && compiler->mError != kErrUserBreak) {
+      ScriptValue& result = registers[(&s)[1].target];
+      Empty(result);
+      result.kind = kValueNumber;
+      result.payload.number = static_cast<double>(UTF8CharacterCount(text));
+      return &s + 2;
+    }
     Handle& kept = state.code.FieldText(s.token);
     Handle handle = kept;
     kept = nullptr;  // lent to the register: released with it if the call is not reached
@@ -522,9 +531,10 @@ void Hold(ScriptValue& value, void* pointer) {
     (*handle)[text.size()] = 0;
     out.kind = kValueText;
     out.payload.handle = handle;
-    return;
+    return &s + 1;
   }
   ReadLoopField(state, s, found, out);
+  return &s + 1;
 }
 
 // A register that views a local's text for the length of a call: given back unreleased at
@@ -1147,8 +1157,9 @@ void FindNamedArray(RunState& state, const Step& s, ScriptValue* registers) {
   if (found && IsRangeLoop(*found)) {
     more = static_cast<CForLoopNumericRangeIdent*>(found)->Advance();
   } else {
-    CForLoopIdent* iterator = found ? found->AsLoopIterator() : nullptr;
-    if (!iterator || found->IdentifierClass() != kClassLoopControl) compiler->RuntimeError(kErrLoopVariableDestroyed);
+    // An iterator is of the loop-control class (its IdentifierClass is final).
+    CForLoopIdent* iterator = LoopIteratorOf(found);
+    if (!iterator) compiler->RuntimeError(kErrLoopVariableDestroyed);
     more = fields ? iterator->NextReading(*fields) : iterator->Next();
   }
   return more ? &s + 1 : steps + s.jump;
@@ -1604,7 +1615,7 @@ op_kNumberIn: NumberIn(*step, registers, state->slots); BV_NEXT();
 op_kCopyElementIn: step = CopyElementIn(*state, *step, registers, steps); BV_GO();
 op_kCallTextView: CallTextView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
 op_kCallFieldView: CallFieldView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
-op_kLoopFieldView: LoopFieldView(*state, *step, registers); BV_NEXT();
+op_kLoopFieldView: step = LoopFieldView(*state, *step, registers); BV_GO();
 op_kLoopField:
   ReadLoopField(*state, *step, state->Find(step->slot, *step->node, kWholeChain), registers[step->target]);
   BV_NEXT();
