@@ -105,16 +105,13 @@ bool UnpackChosenFields(const TableDescriptor& table, const std::uint8_t* packed
                         std::span<const std::int16_t> fields);
 
 // The fields a reader finds in packed records without decoding them, chosen once for many
-// records: their numbers as bits and where each is among them.
+// records: where each field number is among them.
 class PackedFieldChoice {
  public:
   // False (nothing chosen) for a field numbered below 0 or beyond one byte, or more than
   // 254 fields.
   bool Choose(std::span<const std::int16_t> fields);
   std::size_t Count() const { return mCount; }
-  bool Holds(std::uint32_t field) const { return field < 256 && mPlace[field] != 0; }
-  // Where a held field is among the chosen (0 for any other).
-  std::size_t IndexOf(std::uint32_t field) const { return field < 256 && mPlace[field] ? mPlace[field] - 1u : 0; }
   // One past where field number f (one byte) is among the chosen; 0 for one not chosen.
   std::uint8_t PlaceOf(std::uint8_t f) const { return mPlace[f]; }
   // What a walk of entries finds for the number byte b of an entry: PlaceOf, but the
