@@ -16,25 +16,17 @@
 
 namespace {
 
-constexpr std::size_t kSizeWordBytes = kBlockSizeWordBytes;
-
 // Process-wide like the classic toolbox's; atomic so that threads may race on it safely.
 std::atomic<OSErr> sMemError{noErr};
 const ProcessStateReset kResetMemError([] { sMemError.store(noErr, std::memory_order_relaxed); });
 
 void SetMemError(OSErr err) { sMemError.store(err, std::memory_order_relaxed); }
 
-unsigned char* BlockStart(Ptr p) { return reinterpret_cast<unsigned char*>(p) - kSizeWordBytes; }
-
-std::uint64_t ReadSizeWord(Ptr p) {
-  std::uint64_t size;
-  std::memcpy(&size, BlockStart(p), sizeof size);
-  return size;
-}
+unsigned char* BlockStart(Ptr p) { return reinterpret_cast<unsigned char*>(p) - kBlockSizeWordBytes; }
 
 void WriteSizeWord(unsigned char* block, std::uint64_t size) { std::memcpy(block, &size, sizeof size); }
 
-Ptr DataOf(unsigned char* block) { return reinterpret_cast<Ptr>(block + kSizeWordBytes); }
+Ptr DataOf(unsigned char* block) { return reinterpret_cast<Ptr>(block + kBlockSizeWordBytes); }
 
 // The master pointer lives in the 8 data bytes of the master-pointer block.
 Ptr& MasterPointer(Handle h) { return *h; }
@@ -67,7 +59,7 @@ Handle CopyToNewHandle(const void* source, std::uint64_t size) {
 
 Ptr NewPtr(std::uint64_t size) {
   if (size > kMaxPtrRequest) BV_FAIL("bad mem request");
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kSizeWordBytes));
+  auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockSizeWordBytes));
   if (!block) {
     SetMemError(memFullErr);
     return nullptr;
@@ -116,14 +108,14 @@ void SetHandleSize(Handle h, std::uint64_t size) {
   // kept text handle taken for a text of about its size is resized without reallocating.
   // (Under AddressSanitizer every block is its exact size, so overruns are found.)
   const std::size_t room = malloc_usable_size(BlockStart(data));
-  if (size <= room - kSizeWordBytes && room <= 2 * (size + kSizeWordBytes) + 64) {
+  if (size <= room - kBlockSizeWordBytes && room <= 2 * (size + kBlockSizeWordBytes) + 64) {
     WriteSizeWord(BlockStart(data), size);
     return;
   }
 #endif
   void* grown = nullptr;
-  if (size <= std::numeric_limits<std::uint64_t>::max() - kSizeWordBytes) {
-    grown = std::realloc(BlockStart(data), size + kSizeWordBytes);
+  if (size <= std::numeric_limits<std::uint64_t>::max() - kBlockSizeWordBytes) {
+    grown = std::realloc(BlockStart(data), size + kBlockSizeWordBytes);
   }
   if (!grown) {
     DisposePtr(data);

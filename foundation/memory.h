@@ -39,14 +39,15 @@ void DisposeHandle(Handle h);
 void SetHandleSize(Handle h, std::uint64_t size);
 // The bytes of a block's size word, just before its data.
 constexpr std::size_t kBlockSizeWordBytes = 8;
-// The size of the data block; 0 for a null handle or one without data. Inline: every read
-// of a text asks it.
-inline std::uint64_t GetHandleSize(Handle h) {
-  if (!h || !*h) return 0;
+// The size word of the block whose data starts at p.
+inline std::uint64_t ReadSizeWord(Ptr p) {
   std::uint64_t size;
-  std::memcpy(&size, *h - kBlockSizeWordBytes, sizeof size);
+  std::memcpy(&size, p - kBlockSizeWordBytes, sizeof size);
   return size;
 }
+// The size of the data block; 0 for a null handle or one without data. Inline: every read
+// of a text asks it.
+inline std::uint64_t GetHandleSize(Handle h) { return h && *h ? ReadSizeWord(*h) : 0; }
 // Replaces *h by a new handle holding a copy of its data (the old handle is left as it
 // was); a null *h stays null. 0, or -108 (with *h unchanged) when the heap refuses.
 OSErr HandToHand(Handle* h);
