@@ -171,7 +171,6 @@ std::int16_t CompareTextsSearchOrGeneral(std::string_view left, std::string_view
                                                            left.size(), std::numeric_limits<std::int32_t>::max()))) >= 0;
     return found ? 0 : 1;
   }
-  if (gScriptFastPaths) return CompareTextsToAt(left, right);
   const std::size_t cut = std::min(left.find('@'), right.find('@'));
   return CompareTextWildcard(left.substr(0, std::min(cut, left.size())), right.substr(0, std::min(cut, right.size())));
 }
