@@ -380,13 +380,9 @@ class CHandlerCode::Builder {
     const Step& value = steps[begin + 1];
     const Step& assign = steps[begin + 2];
     if (value.target != assign.target) return false;
-    fused.pc = pc;
-    fused.level = head.level;
+    WholeInstruction(fused, Op::kAssignOperand, pc, head, pc + 1);  // the op by the value's kind below
     fused.slot = assign.slot;
     fused.token2 = static_cast<std::int16_t>(assign.token);
-    fused.body = pc + 1;
-    fused.jumps = true;
-    fused.jump = pc + 1;
     if (InPlace(value.op)) {
       fused.op = Op::kAssignBinary;
       fused.shape = value.op;
@@ -400,13 +396,11 @@ class CHandlerCode::Builder {
       return true;
     }
     if (value.op == Op::kLiteral && value.literal.kind == kValueNumber) {
-      fused.op = Op::kAssignOperand;
       fused.a.kind = kLiteralOperand;
       value.literal.BitsTo(fused.literal);
       return true;
     }
     if (value.op == Op::kRead && value.slot >= 0) {
-      fused.op = Op::kAssignOperand;
       fused.a = {kSlotOperand, static_cast<std::uint16_t>(value.slot)};
       return true;
     }

@@ -28,7 +28,6 @@
 #include "script/record_evaluation.h"
 #include "script/token_kinds.h"
 #include "script/value_conversions.h"
-#include "script/builtins/text_builtins.h"
 
 namespace {
 
@@ -471,8 +470,8 @@ void Hold(ScriptValue& value, void* pointer) {
 
 // The text a local holds that a text-view call may be given where it is (kReadView); null
 // for any other value, or a local that no plain variable or slot value holds.
-[[gnu::always_inline]] inline const ScriptValue* ViewableText(const HandlerFrame& frame, std::int32_t slot) {
-  const FrameLocal& local = frame.slots[slot];
+[[gnu::always_inline]] inline const ScriptValue* ViewableText(const FrameLocal* slots, std::int32_t slot) {
+  const FrameLocal& local = slots[slot];
   const ScriptValue* held = local.identifier ? (IsPlainVariable(*local.identifier) ? &local.identifier->mValue : nullptr)
                                              : &local.value;
   return held && held->kind == kValueText && held->payload.handle ? held : nullptr;
@@ -480,7 +479,7 @@ void Hold(ScriptValue& value, void* pointer) {
 
 // The first argument of a text-view call: a view of its local's text, else read as kRead.
 [[gnu::always_inline]] inline void ReadView(RunState& state, const Step& s, ScriptValue* registers) {
-  if (const ScriptValue* text = ViewableText(state.frame, s.slot))
+  if (const ScriptValue* text = ViewableText(state.slots, s.slot))
     text->BitsTo(registers[s.target]);
   else
     state.ReadName(s.slot, *s.node, s.level, registers[s.target]);
@@ -600,7 +599,7 @@ class StViewedArgument {
   ScriptValue& out = registers[s.target];
   {
     // The first argument views its local's text when it holds it still (nothing ran since).
-    const ScriptValue* viewed = ViewableText(state.frame, s.slot);
+    const ScriptValue* viewed = ViewableText(state.slots, s.slot);
     ScriptValue& first = registers[s.other];
     const StViewedArgument view(viewed && first.kind == kValueText && first.payload.handle == viewed->payload.handle
                                     ? &first
@@ -940,11 +939,8 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   if (s.a.kind == kRegister) {
     text = &registers[s.a.index];
   } else {
-    const FrameLocal& local = state.slots[s.a.index];
-    text = local.identifier ? (IsPlainVariable(*local.identifier) ? &local.identifier->mValue : nullptr)
-                            : &local.value;
     // A text without storage is read with a logged error: the general steps log it.
-    if (text && text->kind == kValueText && !text->payload.handle) text = nullptr;
+    text = ViewableText(state.slots, s.a.index);
   }
   if (!text || text->kind != kValueText || compiler->mBuildTree) return &s + 1;
   ScriptValue left = text->Bits();  // views: never cleared
