@@ -80,11 +80,10 @@ char ToWindows1252(char32_t c) {
 bool HoldsHighByte(const void* bytes, std::size_t count) {
   const std::uint8_t* p = Bytes(bytes);
   // Eight bytes at a time: any byte's high bit.
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   std::size_t at = 0;
   for (; at + 8 <= count; at += 8)
-    if (BytesAsWord(p + at, 8) & kHighBits) return true;
-  return (BytesAsWord(p + at, count - at) & kHighBits) != 0;
+    if (BytesAsWord(p + at, 8) & kLaneHighBits) return true;
+  return (BytesAsWord(p + at, count - at) & kLaneHighBits) != 0;
 }
 
 // Bytes that mark undeclared text as Mac Roman: a dagger, bullet or not-equal sign there,

@@ -21,6 +21,11 @@ bool IsValidUTF8(const void* bytes, std::size_t count);
 // enclosing buffer the range is first clipped to it.
 bool IsASCII(const void* bytes, std::size_t count, const void* buffer = nullptr, std::size_t bufferLength = 0);
 
+// A word's eight byte lanes: one in each lane's low bit (a byte times it fills every lane;
+// lanes of 0 or 1 times it sum into the top lane), and each lane's high bit.
+constexpr std::uint64_t kByteLanes = 0x0101010101010101ULL;
+constexpr std::uint64_t kLaneHighBits = 0x80 * kByteLanes;
+
 // Up to eight bytes (count at most 8) as one word, each byte in a lane of its own and the
 // lanes past count zero: word-at-a-time tests of the tail of a text.
 inline std::uint64_t BytesAsWord(const void* bytes, std::size_t count) {

@@ -289,20 +289,19 @@ namespace {
 // neither sum carrying into the next lane; the letters between have their case bit (0x20)
 // flipped.
 std::uint64_t ChangeASCIICase(const char* from, char* to, std::size_t size, bool upper) {
-  constexpr std::uint64_t kLanes = 0x0101010101010101ULL;
   const std::uint64_t start = upper ? 'a' : 'A';
-  const std::uint64_t fromUp = (0x80 - start) * kLanes;
-  const std::uint64_t pastUp = (0x80 - (start + 26)) * kLanes;
+  const std::uint64_t fromUp = (0x80 - start) * kByteLanes;
+  const std::uint64_t pastUp = (0x80 - (start + 26)) * kByteLanes;
   std::uint64_t high = 0;
   const auto changed = [&](std::uint64_t word) {
     high |= word;
-    return word ^ ((((word + fromUp) ^ (word + pastUp)) & (0x80 * kLanes)) >> 2);
+    return word ^ ((((word + fromUp) ^ (word + pastUp)) & kLaneHighBits) >> 2);
   };
   std::size_t at = 0;
   for (; at + 8 <= size; at += 8) WordAsBytes(changed(BytesAsWord(from + at, 8)), to + at, 8);
   const std::size_t tail = size - at;
   WordAsBytes(changed(BytesAsWord(from + at, tail)), to + at, tail);
-  return high & (0x80 * kLanes);
+  return high & kLaneHighBits;
 }
 
 }  // namespace

@@ -58,12 +58,10 @@ bool IsUTF8Continuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xB
 
 std::size_t UTF8CharacterCount(std::string_view text) {
   // Eight bytes at a time: a continuation byte has its high bit set and the next one clear.
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
   // The marked lanes (0 or 1 each once shifted down) summed into the top lane by one
   // multiplication: no bit count, which without a processor instruction is a library call.
-  constexpr std::uint64_t kLanes = 0x0101010101010101ULL;
   const auto continuations = [](std::uint64_t word) {
-    return std::size_t((((word & ~(word << 1) & kHighBits) >> 7) * kLanes) >> 56);
+    return std::size_t((((word & ~(word << 1) & kLaneHighBits) >> 7) * kByteLanes) >> 56);
   };
   std::size_t continued = 0, at = 0;
   for (; at + 8 <= text.size(); at += 8) continued += continuations(BytesAsWord(text.data() + at, 8));
