@@ -327,12 +327,11 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool 
     const bool last = rightmost && e == Count(above);
     if (!XInsert(entry, child, level + 1, last, fromChild.bytes)) return false;
     item = fromChild.bytes;
-  } else if (Count(View(a)) < maxEntries) {
-    // A leaf with room takes the entry where it lies.
-    if (unsigned char* leaf = pageCache->Edit(a)) {
-      InsertEntry(leaf, item);
-      return false;
-    }
+  } else if (unsigned char* leaf = pageCache->Edit(a); leaf && Count(leaf) < maxEntries) {
+    // A leaf with room takes the entry where it lies. A full one (or one with a damaged
+    // count, reported by the fetch) is fetched and split; the split changes it anyway.
+    InsertEntry(leaf, item);
+    return false;
   }
   unsigned char* page = Fetch(a);
   if (InsItem(page, item)) return false;
