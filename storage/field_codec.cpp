@@ -466,6 +466,10 @@ StoredOrder StoredOrderOf(const FieldDescriptor& field) {
     case kShortField:
     case kTwoCharField:
       return isUnsigned ? StoredOrder::kUnsigned16 : StoredOrder::kSigned16;
+    case kMoneyField:
+      return StoredOrder::kMoney;
+    case kTextField:
+      return field.length <= 256 ? StoredOrder::kText : StoredOrder::kGeneral;
     default:
       return StoredOrder::kGeneral;
   }

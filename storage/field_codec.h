@@ -9,6 +9,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/money.h"
+#include "foundation/pstring.h"
 #include "foundation/types.h"
 #include "storage/schema.h"
 
@@ -58,13 +59,15 @@ class StWildcardMatch : public StFieldCodecFlag {
 std::int16_t schm_cmp(const FieldDescriptor& field, const void* a, const void* b, std::int32_t n, bool exact);
 
 // How a field's stored values order, resolved once from its descriptor (a key index keeps
-// its field's): whole numbers and dates compare as the numbers they hold, every other kind
-// as schm_cmp compares it.
-enum class StoredOrder : std::uint8_t { kGeneral, kSigned32, kUnsigned32, kSigned16, kUnsigned16 };
+// its field's): whole numbers, dates and money compare as the numbers they hold, texts of
+// at most 256 bytes caselessly where both fit the field, every other kind as schm_cmp
+// compares it.
+enum class StoredOrder : std::uint8_t { kGeneral, kSigned32, kUnsigned32, kSigned16, kUnsigned16, kMoney, kText };
 StoredOrder StoredOrderOf(const FieldDescriptor& field);
 
 // schm_cmp(field, a, b, n, exact) for a field whose order is given, the numbers compared in
-// place.
+// place, and texts in exact mode whose length bytes both fit the field (any other text, a
+// pattern or one to be cut, goes to schm_cmp).
 inline std::int16_t CompareStored(StoredOrder order, const FieldDescriptor& field, const void* a, const void* b,
                                   std::int32_t n, bool exact) {
   auto sign = [a, b](auto zero) -> std::int16_t {
@@ -82,6 +85,24 @@ inline std::int16_t CompareStored(StoredOrder order, const FieldDescriptor& fiel
       return sign(std::int16_t());
     case StoredOrder::kUnsigned16:
       return sign(std::uint16_t());
+    case StoredOrder::kMoney: {
+      // The signed high half, then the low half: the count of hundredths (MoneyToCents).
+      const auto cents = [](const void* value) {
+        std::int16_t high;
+        std::uint32_t low;
+        std::memcpy(&high, value, sizeof high);
+        std::memcpy(&low, static_cast<const char*>(value) + sizeof high, sizeof low);
+        return std::int64_t(high) * 4294967296LL + std::int64_t(low);
+      };
+      const std::int64_t x = cents(a), y = cents(b);
+      return x < y ? -1 : (x == y ? 0 : 1);
+    }
+    case StoredOrder::kText: {
+      const auto* x = static_cast<const unsigned char*>(a);
+      const auto* y = static_cast<const unsigned char*>(b);
+      if (exact && x[0] < field.length && y[0] < field.length) return PStrCompare(x, y);
+      break;
+    }
     case StoredOrder::kGeneral:
       break;
   }

@@ -412,6 +412,11 @@ TEST_F(FieldCodecTest, CompareByType) {
       {Field(kBinaryField, 2), Bytes({1, 0x80}), Bytes({1, 0x7F}), 1},
       {Field(kTextField, 32), Value::Text("Apple"), Value::Text("APPLE"), 0},
       {Field(kTextField, 32), Value::Text("ab"), Value::Text("abc"), -1},
+      // Letters fold to upper case, so a letter sorts before '[' in either case.
+      {Field(kTextField, 32), Value::Text("a"), Value::Text("["), -1},
+      // A length byte beyond the field: the text is cut to the field, in place or not.
+      {Field(kTextField, 4), Value::Text("abcdef"), Value::Text("ABC"), 0},
+      {Field(kMoneyField, 6), Value::Money(kMoney48Min), Value::Money(kMoney48Max), -1},
   };
   // The order a key resolves once from its field compares as schm_cmp does, both ways round.
   for (const Case& c : cases) {
@@ -421,7 +426,16 @@ TEST_F(FieldCodecTest, CompareByType) {
     EXPECT_EQ(CompareStored(order, c.field, c.b.bytes, c.a.bytes, 256, true), -c.expected) << "type " << c.field.type;
   }
   EXPECT_EQ(StoredOrderOf(Field(kLongField, 4)), StoredOrder::kSigned32);
-  EXPECT_EQ(StoredOrderOf(Field(kTextField, 32)), StoredOrder::kGeneral);
+  EXPECT_EQ(StoredOrderOf(Field(kTextField, 32)), StoredOrder::kText);
+  EXPECT_EQ(StoredOrderOf(Field(kTextField, 1024)), StoredOrder::kGeneral);
+  // In the text order a pattern is matched as schm_cmp matches it.
+  const FieldDescriptor text = Field(kTextField, 32);
+  for (const char* pattern : {"duvi@", "Duvi Widgets", "Duvi Widgetz", "@Wid@"}) {
+    const Value a = Value::Text("Duvi Widgets"), b = Value::Text(pattern);
+    EXPECT_EQ(CompareStored(StoredOrder::kText, text, a.bytes, b.bytes, 256, false),
+              schm_cmp(text, a.bytes, b.bytes, 256, false))
+        << pattern;
+  }
   EXPECT_THROW(schm_cmp(Field(99, 4), Value().bytes, Value().bytes, 256, true), FatalExit);
 }
 

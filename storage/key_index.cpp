@@ -15,6 +15,7 @@
 #include "storage/page_cache.h"
 #include "storage/schema.h"
 #include "storage/slot_manager.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/superblock.h"
 
 bool gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
@@ -37,6 +38,12 @@ constexpr int kMaxKeyLength = kPageEntryBytes / 2 - 8;
 
 struct EntryBuffer {
   unsigned char bytes[kEntryBufferSize] = {};
+};
+// An entry being inserted or sent up by a split: written whole (entrySize bytes) before it
+// is read and read no further than its key, so left unset rather than cleared at every level
+// of every insert.
+struct WholeEntry {
+  unsigned char bytes[kEntryBufferSize];
 };
 
 int Count(const unsigned char* page) { return page[kPageCountOffset]; }
@@ -65,7 +72,7 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   table = tableDesc;
   fieldIndex = field;
   fieldDef = &tableDesc->fields[field];
-  storedOrder = StoredOrderOf(*fieldDef);
+  storedOrder = gStorageFastPaths ? StoredOrderOf(*fieldDef) : StoredOrder::kGeneral;
   superBlock = super;
   pageCache = cache;
   keyHdr = header;
@@ -158,7 +165,9 @@ bool CKey::TreeUsable() {
 // ---- Order ----
 
 int CKey::CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order) {
-  if (storedOrder != StoredOrder::kGeneral) return CompareStored(storedOrder, *fieldDef, pageKey, key, 256, true);
+  // A text that fits its field is compared in place; one longer is damage, reported below.
+  if (storedOrder != StoredOrder::kGeneral && (storedOrder != StoredOrder::kText || pageKey[0] < fieldDef->length))
+    return CompareStored(storedOrder, *fieldDef, pageKey, key, 256, order == Order::kPlace);
   unsigned char held[256];
   if (fieldDef->type == kTextField && pageKey[0] >= fieldDef->length) {
     Damaged("text key longer than its field", 0);
@@ -259,13 +268,13 @@ void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32
     value[0] = static_cast<unsigned char>(fieldDef->length - 1);
   if (!TreeUsable()) return;
 
-  EntryBuffer entry;
+  WholeEntry entry;
   WriteLittle32(entry.bytes, slotValue);
   WriteLittle32(entry.bytes + 4, recordAddress);
   std::memcpy(entry.bytes + kEntryKeyOffset, value, fieldDef->length);
   CheckDuplicate(entry.bytes);
 
-  EntryBuffer up;
+  WholeEntry up;
   const std::uint32_t oldRoot = Root();
   if (!XInsert(entry.bytes, oldRoot, 1, true, up.bytes)) return;
   const std::uint32_t root = Alloc(oldRoot == 0);  // the first page of a tree is its leaf
@@ -308,7 +317,7 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool 
     return true;
   }
   const unsigned char* item = entry;
-  EntryBuffer fromChild;
+  WholeEntry fromChild;
   if (level < Levels()) {
     // The way down only reads each page above the leaf: it is viewed where it lies, and
     // fetched only when a split below sends an entry up into it.
@@ -318,12 +327,11 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool 
     const bool last = rightmost && e == Count(above);
     if (!XInsert(entry, child, level + 1, last, fromChild.bytes)) return false;
     item = fromChild.bytes;
-  } else if (Count(View(a)) < maxEntries) {
-    // A leaf with room takes the entry where it lies.
-    if (unsigned char* leaf = pageCache->Edit(a)) {
-      InsertEntry(leaf, item);
-      return false;
-    }
+  } else if (unsigned char* leaf = pageCache->Edit(a); leaf && Count(leaf) < maxEntries) {
+    // A leaf with room takes the entry where it lies. A full one (or one with a damaged
+    // count, reported by the fetch) is fetched and split; the split changes it anyway.
+    InsertEntry(leaf, item);
+    return false;
   }
   unsigned char* page = Fetch(a);
   if (InsItem(page, item)) return false;

@@ -152,7 +152,7 @@ class CKey : public CObject {
   CPageCache* pageCache = nullptr;
   CSuperBlock* superBlock = nullptr;
   const FieldDescriptor* fieldDef = nullptr;
-  StoredOrder storedOrder = StoredOrder::kGeneral;  // fieldDef's, resolved once
+  StoredOrder storedOrder = StoredOrder::kGeneral;  // fieldDef's, resolved once (general with the storage fast paths off)
   const TableDescriptor* table = nullptr;
   CStorMan* pageStore = nullptr;
   std::int16_t fieldIndex = 0;

@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/app_flags.h"
@@ -23,6 +24,7 @@
 #include "storage/page_cache.h"
 #include "storage/page_store.h"
 #include "storage/slot_manager.h"
+#include "storage/storage_fast_paths.h"
 
 namespace {
 
@@ -544,10 +546,12 @@ std::vector<Visited> ModelWalk(const Model<Order>& model) {
 // "@inner@" searches inside a text; no index order can serve it.
 bool IsContainsPattern(const Bytes& value) { return value[0] > 2 && value[1] == '@' && value[value[0]] == '@'; }
 
-class KeyIndexModelTest : public KeyIndexTest, public testing::WithParamInterface<unsigned> {};
+// A seed, and the storage fast paths on (keys compared in place) or off (through schm_cmp).
+class KeyIndexModelTest : public KeyIndexTest, public testing::WithParamInterface<std::tuple<unsigned, bool>> {};
 
 TEST_P(KeyIndexModelTest, MatchesAMultimapThroughRandomInsertsDeletesLookupsAndWalks) {
-  std::mt19937 random(GetParam());
+  StStorageFastPaths paths(std::get<1>(GetParam()));
+  std::mt19937 random(std::get<0>(GetParam()));
   auto pick = [&](int n) { return int(random() % unsigned(n)); };
   auto randomName = [&]() {
     static const char kLetters[] = "aAbB@c";
@@ -675,7 +679,8 @@ TEST_P(KeyIndexModelTest, MatchesAMultimapThroughRandomInsertsDeletesLookupsAndW
   EXPECT_EQ(FreePageSlots(), IndexPageSlots());  // every page went back to the store
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, KeyIndexModelTest, testing::Values(1u, 20261213u, 777u));
+INSTANTIATE_TEST_SUITE_P(Seeds, KeyIndexModelTest,
+                         testing::Combine(testing::Values(1u, 20261213u, 777u), testing::Bool()));
 
 // ---- Damaged pages ----
 
