@@ -1020,15 +1020,20 @@ template <int a, int b, std::int32_t token>
   return &s + 1;
 }
 
+// The plain array variable a local holds (its identifier), else null.
+[[gnu::always_inline]] inline CIdentifier* LocalArray(const FrameLocal* slots, std::int32_t slot) {
+  CIdentifier* held = slots[slot].identifier;
+  return held && IsPlainVariable(*held) && held->mValue.kind == kValueArray ? held : nullptr;
+}
+
 // An element read (op kElementIn), or an element's place found, at its compact place;
 // declined for others. a: the index's kind where the compiler chose it, else -1.
 template <Op op, int a = -1>
 [[gnu::always_inline]] inline const Step* ElementInPlace(RunState& state, const Step& s, ScriptValue* registers,
                                                          const Step* steps) {
-  CIdentifier* held = state.slots[s.slot].identifier;
+  CIdentifier* held = LocalArray(state.slots, s.slot);
   double key;
-  if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !NumberOfKind<a>(s.a, s.literal, registers, state.slots, key))
+  if (!held || !NumberOfKind<a>(s.a, s.literal, registers, state.slots, key))
     return &s + 1;
   const double* place = op == Op::kElementIn ? ElementNumber(held, key) : held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
@@ -1073,11 +1078,10 @@ template <int, int, std::int32_t upper>
 // local a's number plus the step's offsets; declined for others.
 [[gnu::always_inline]] inline const Step* CopyElementIn(RunState& state, const Step& s, ScriptValue* registers,
                                                         const Step* steps) {
-  CIdentifier* held = state.slots[s.slot].identifier;
+  CIdentifier* held = LocalArray(state.slots, s.slot);
   double key;
   double *to, *from;
-  if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !Fetch<1>(s.a, s.literal, registers, state.slots, key) ||
+  if (!held || !Fetch<1>(s.a, s.literal, registers, state.slots, key) ||
       !held->mValue.payload.array->CompactPair(key, s.token, s.pc2, &to, &from))
     return &s + 1;
   *to = s.token2 == kOpAddAssign ? *to + *from : *from;
@@ -1099,8 +1103,7 @@ void FindNamedArray(RunState& state, const Step& s, ScriptValue* registers) {
 // The same, a local's array variable held without the search.
 [[gnu::always_inline]] inline void FindArray(RunState& state, const Step& s, ScriptValue* registers) {
   if (s.slot >= 0) {
-    CIdentifier* held = state.slots[s.slot].identifier;
-    if (held && IsPlainVariable(*held) && held->mValue.kind == kValueArray) {
+    if (CIdentifier* held = LocalArray(state.slots, s.slot)) {
       Hold(registers[s.target], held);
       return;
     }
@@ -1252,10 +1255,10 @@ template <Op op>
   FrameLocal* const slots = state.slots;
   if (!PollPasses(state, s, mayNest)) return &s + 1;
   FrameLocal& local = slots[s.slot];
-  CIdentifier* held = slots[s.b.index].identifier;
+  CIdentifier* held;
   double key;
-  if (local.identifier || local.value.kind != kValueNumber || !held || !IsPlainVariable(*held) ||
-      held->mValue.kind != kValueArray || !OperandNumber(s.a, s.literal, registers, slots, key))
+  if (local.identifier || local.value.kind != kValueNumber || !(held = LocalArray(slots, s.b.index)) ||
+      !OperandNumber(s.a, s.literal, registers, slots, key))
     return &s + 1;
   PassPoll(compiler, s, elevated);
   const double* place = ElementNumber(held, key);
@@ -1288,11 +1291,11 @@ template <int a = -1, int b = -1, std::int32_t token = 0>
   CCompiler* const compiler = state.compiler;
   const FrameLocal* const slots = state.slots;
   if (!PollPasses(state, s, mayNest)) return &s + 1;
-  CIdentifier* held = slots[s.slot].identifier;
+  CIdentifier* held = LocalArray(slots, s.slot);
   double key, number;
   // The value is read before the place is found: a declined step has made nothing.
-  if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !NumberOfKind<a>(s.a, s.literal, registers, slots, key) || !NumberOfKind<b>(s.b, s.literal2, registers, slots, number))
+  if (!held || !NumberOfKind<a>(s.a, s.literal, registers, slots, key) ||
+      !NumberOfKind<b>(s.b, s.literal2, registers, slots, number))
     return &s + 1;
   double* place = held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
@@ -1323,9 +1326,9 @@ template <int a = -1, int = 0, std::int32_t token = 0>
 [[gnu::always_inline]] inline const Step* TestElementIn(RunState& state, const Step& s, ScriptValue* registers,
                                                         const Step* steps, bool elevated, bool mayNest) {
   FrameLocal* const slots = state.slots;
-  CIdentifier* held = slots[s.slot].identifier;
+  CIdentifier* held;
   double key;
-  if (!PollPasses(state, s, mayNest) || !held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
+  if (!PollPasses(state, s, mayNest) || !(held = LocalArray(slots, s.slot)) ||
       !NumberOfKind<a>(s.a, s.literal, registers, slots, key))
     return &s + 1;
   const double* place = ElementNumber(held, key);
