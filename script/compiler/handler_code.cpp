@@ -182,9 +182,11 @@ class CHandlerCode::Builder {
     const auto start = [&](std::int32_t pc) {
       return pc >= first && pc < end ? starts[static_cast<std::size_t>(pc - first)] : outside;
     };
+    // The deepest tree's depth of any instruction (Step::level).
+    std::int32_t deepest = 0;
     for (const Step& step : mCode.mSteps)
       if (step.op == Op::kStep || step.op >= Op::kLoopBackRange)
-        mCode.mDeepest = std::max({mCode.mDeepest, std::int32_t{step.level}, std::int32_t{step.level2}});
+        deepest = std::max({deepest, std::int32_t{step.level}, std::int32_t{step.level2}});
     for (Step& step : mCode.mSteps) {
       if (!step.jumps) continue;
       step.jump = start(step.jump);
@@ -197,7 +199,7 @@ class CHandlerCode::Builder {
     mCode.mParametersLead = true;
     for (std::int32_t i = 0; i < mCode.mParameterCount; ++i)
       mCode.mParametersLead = mCode.mParametersLead && mCode.mParameterSlots[static_cast<std::size_t>(i)] == i;
-    mCode.mNestingRoom = kMaxExpressionNesting - mCode.mDeepest;
+    mCode.mNestingRoom = kMaxExpressionNesting - deepest;
     mCode.mRegistersAt = static_cast<std::size_t>(mCode.mSlotCount) * sizeof(FrameLocal);
     mCode.mFrameBytes = mCode.mRegistersAt + static_cast<std::size_t>(mCode.mRegisters) * sizeof(ScriptValue);
   }

@@ -164,8 +164,9 @@ class CHandlerCode {
   std::int32_t mParameterCount = 0;
   bool mParametersLead = false;
   std::int32_t mFirst = 0;
-  std::int32_t mDeepest = 0;  // the deepest tree's depth of any instruction (Step::level)
-  std::int32_t mNestingRoom = 0;  // the nesting limit less mDeepest: a run from a deeper base can meet it
+  // The nesting limit less the deepest tree's depth of any instruction (Step::level): a run
+  // from a deeper base can meet it.
+  std::int32_t mNestingRoom = 0;
   std::size_t mFrameBytes = 0;
   std::size_t mRegistersAt = 0;
 };
