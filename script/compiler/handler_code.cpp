@@ -1111,23 +1111,11 @@ class CHandlerCode::Builder {
     return kNotInlined;
   }
 
-  // The slot of a local that a text-view built-in's call may pass as a view: its first
-  // argument, when no later one runs code (which might change the local); -1 for none.
-  std::int32_t ViewedLocal(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells) const {
-    if (!ViewsFirstArgument(callee, cells) || !IsIdentifierReference(*cells[0])) return -1;
-    return SlotOfReference(*cells[0]);
-  }
-
-  // A text-view built-in's call whose other arguments run no code: its first may be viewed.
+  // A text-view built-in's call whose other arguments run no code (which might change a
+  // local): its first may be viewed.
   bool ViewsFirstArgument(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells) const {
     if (callee.kind != kValueFunction || cells.empty() || !IsTextViewBuiltin(CalleeName(callee))) return false;
     return std::all_of(cells.begin() + 1, cells.end(), [this](const ScriptValue* cell) { return RunsNoCode(cell); });
-  }
-
-  // Such a call's first argument a loop field: read into a text the code keeps.
-  bool ViewedLoopField(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells) const {
-    return ViewsFirstArgument(callee, cells) && cells[0]->kind == kValueLoopFieldReference &&
-           cells[0]->payload.identifier;
   }
 
   // The tree computes its value from literals and locals by operators and name-free
@@ -1163,8 +1151,11 @@ class CHandlerCode::Builder {
     std::size_t inPlaceFrom = cells.size();
     const bool inlinedInPlace = InlinedInPlace(cells, InlinedOf(routine, cells.size()), first, target, inPlaceFrom);
     std::size_t inPlace = kNone;
-    const std::int32_t viewed = inlinedInPlace ? -1 : ViewedLocal(callee, cells);
-    const bool viewedField = !inlinedInPlace && ViewedLoopField(callee, cells);
+    // Such a call's first argument: a local passed as a view (its slot), or a loop field read
+    // into a text the code keeps.
+    const bool views = !inlinedInPlace && ViewsFirstArgument(callee, cells);
+    const std::int32_t viewed = views && IsIdentifierReference(*cells[0]) ? SlotOfReference(*cells[0]) : -1;
+    const bool viewedField = views && cells[0]->kind == kValueLoopFieldReference && cells[0]->payload.identifier;
     std::int32_t fieldText = -1;
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const ScriptValue* argument = cells[i];
