@@ -1151,12 +1151,12 @@ class CHandlerCode::Builder {
     std::size_t inPlaceFrom = cells.size();
     const bool inlinedInPlace = InlinedInPlace(cells, InlinedOf(routine, cells.size()), first, target, inPlaceFrom);
     std::size_t inPlace = kNone;
-    // Such a call's first argument: a local passed as a view (its slot), or a loop field read
-    // into a text the code keeps.
+    // Such a call's first argument: a local passed as a view (its slot), or Length's loop
+    // field measured where the loop reads it.
     const bool views = !inlinedInPlace && ViewsFirstArgument(callee, cells);
     const std::int32_t viewed = views && IsIdentifierReference(*cells[0]) ? SlotOfReference(*cells[0]) : -1;
-    const bool viewedField = views && cells[0]->kind == kValueLoopFieldReference && cells[0]->payload.identifier;
-    std::int32_t fieldText = -1;
+    const bool measuredField = views && routine == &IntrinsicLength && cells.size() == 1 &&
+                               cells[0]->kind == kValueLoopFieldReference && cells[0]->payload.identifier;
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const ScriptValue* argument = cells[i];
       if (inlinedInPlace && i == inPlaceFrom) inPlace = EmitInlined();
@@ -1175,16 +1175,11 @@ class CHandlerCode::Builder {
         read.slot = viewed;
         continue;
       }
-      if (i == 0 && viewedField) {
+      if (i == 0 && measuredField) {
         Step& read = Emit(Op::kLoopFieldView, reg);
         read.node = argument;
         read.level = StepLevel(level + 1);
         read.slot = SlotOfReference(*argument);
-        fieldText = static_cast<std::int32_t>(mCode.mFieldTexts.size());
-        read.token = fieldText;
-        // Length(field): the characters counted where the loop reads the text.
-        if (routine == &IntrinsicLength && cells.size() == 1) read.inlined = kFieldCharacterCount;
-        mCode.mFieldTexts.push_back(nullptr);
         continue;
       }
       Compile(argument, reg, level + 1);
@@ -1193,7 +1188,7 @@ class CHandlerCode::Builder {
     // Upper or Lower of an argument its register owns (not a view): its case changed there.
     std::size_t caseInPlace = kNone;
     if ((routine == &IntrinsicUpper || routine == &IntrinsicLower) && cells.size() == 1 && viewed < 0 &&
-        fieldText < 0 && !inlinedInPlace) {
+        !inlinedInPlace) {
       caseInPlace = mCode.mSteps.size();
       Step& change = Emit(routine == &IntrinsicUpper ? Op::kCaseInPlaceUpper : Op::kCaseInPlaceLower, target);
       change.other = static_cast<std::uint16_t>(first);
@@ -1212,9 +1207,6 @@ class CHandlerCode::Builder {
     if (viewed >= 0) {
       call.op = Op::kCallTextView;
       call.slot = viewed;  // the local whose text the first argument may view
-    } else if (fieldText >= 0) {
-      call.op = Op::kCallFieldView;
-      call.pc2 = fieldText + 1;  // the kept text the first argument's read lends
     }
     call.handler = routine == &CallCompiledHandler;
     call.inlined = InlinedOf(routine, cells.size());
@@ -1240,7 +1232,6 @@ CHandlerCode::CHandlerCode(const CCompiler& compiler, const CHandler& handler) {
 
 
 CHandlerCode::~CHandlerCode() {
-  for (Handle text : mFieldTexts) DisposeHandle(text);
   for (std::vector<CVariable*>& kept : mKept)
     for (CVariable* variable : kept) variable->Dispose();
 }

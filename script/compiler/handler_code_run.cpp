@@ -500,37 +500,24 @@ void Hold(ScriptValue& value, void* pointer) {
   registers[s.target].auxiliary.bytes[0] = target.local != nullptr;
 }
 
-// The first argument of a text-view call that is a loop field: a text the loop reads in
-// place is copied into the handle the code keeps for the step, which the register owns
-// until the call gives it back (no handle taken and given back for each record); any
-// other value read as kLoopField. A step with a measure measures such a text into the
-// call's target instead and goes on past the call (the step after), which it answers.
+// The argument of Length of a loop field: a text the loop reads in place is measured into
+// the call's target where it lies, and the call (the step after), which it answers, passed
+// over; any other value read as kLoopField for the call.
 [[gnu::noinline]] const Step* LoopFieldView(RunState& state, const Step& s, ScriptValue* registers) {
   CCompiler* const compiler = state.compiler;
   CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
   ScriptValue& out = registers[s.target];
   Empty(out);
   if (std::string_view text; !compiler->mBuildTree && LoopFieldTextOf(compiler, found, *s.node, text)) {
-    if (s.inlined == kFieldCharacterCount && compiler->mError != kErrUserBreak) {
-      ScriptValue& result = registers[(&s)[1].target];
-      Empty(result);
-      result.kind = kValueNumber;
-      result.payload.number = static_cast<double>(UTF8CharacterCount(text));
-      return &s + 2;
+    if (compiler->mError == kErrUserBreak) {
+      out.SetText(text);  // a stop asked for: the call, not made, answers as it would
+      return &s + 1;
     }
-    Handle& kept = state.code.FieldText(s.token);
-    Handle handle = kept;
-    kept = nullptr;  // lent to the register: released with it if the call is not reached
-    if (!handle)
-      handle = NewHandle(text.size() + 1);
-    else
-      SetHandleSize(handle, text.size() + 1);
-    if (!handle || !*handle) BV_FAIL("memory error");
-    if (!text.empty()) std::memcpy(*handle, text.data(), text.size());
-    (*handle)[text.size()] = 0;
-    out.kind = kValueText;
-    out.payload.handle = handle;
-    return &s + 1;
+    ScriptValue& result = registers[(&s)[1].target];
+    Empty(result);
+    result.kind = kValueNumber;
+    result.payload.number = static_cast<double>(UTF8CharacterCount(text));
+    return &s + 2;
   }
   ReadLoopField(state, s, found, out);
   return &s + 1;
@@ -609,25 +596,6 @@ class StViewedArgument {
       compiler->CallFunction(*s.node, &arguments, &out);
       compiler->mNesting = state.base;
     }
-  }
-  EndBuiltinCall(registers, s, count);
-}
-
-// The call of a text-view built-in whose first argument kLoopFieldView read (pc2 - 1: its
-// kept text): the call's text, which the built-in only read, kept for the next.
-[[gnu::always_inline]] inline void CallFieldView(RunState& state, const Step& s, std::size_t count) {
-  CCompiler* const compiler = state.compiler;
-  ScriptValue* const registers = state.frame.registers;
-  ParameterArray& arguments = BuiltinArguments(registers, s, count);
-  if (compiler->mError != kErrUserBreak) {
-    compiler->mNesting = state.base + s.level;
-    compiler->CallFunction(*s.node, &arguments, &registers[s.target]);
-    compiler->mNesting = state.base;
-  }
-  ScriptValue& first = registers[s.other];
-  if (Handle& kept = state.code.FieldText(s.pc2 - 1); !kept && first.kind == kValueText && first.payload.handle) {
-    kept = first.payload.handle;
-    first.kind = kValueEmpty;
   }
   EndBuiltinCall(registers, s, count);
 }
@@ -1613,7 +1581,6 @@ op_kReadView: ReadView(*state, *step, registers); BV_NEXT();
 op_kNumberIn: NumberIn(*step, registers, state->slots); BV_NEXT();
 op_kCopyElementIn: step = CopyElementIn(*state, *step, registers, steps); BV_GO();
 op_kCallTextView: CallTextView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
-op_kCallFieldView: CallFieldView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
 op_kLoopFieldView: step = LoopFieldView(*state, *step, registers); BV_GO();
 op_kLoopField:
   ReadLoopField(*state, *step, state->Find(step->slot, *step->node, kWholeChain), registers[step->target]);
