@@ -837,8 +837,10 @@ class CHandlerCode::Builder {
       a = operand;
       leftLeaf = leaf;
     } else {
-      // A loop's field is compared where the loop reads it, when it can be, before its read.
-      if (left->kind == kValueLoopFieldReference && left->payload.identifier && op != kTokenExactEqual)
+      // A loop's field is compared where the loop reads it, when it can be, before its read:
+      // with a literal that holds text (known now, as the literal stays as it is).
+      if (left->kind == kValueLoopFieldReference && left->payload.identifier && op != kTokenExactEqual &&
+          HasTextStorage(*right))
         Emit(Op::kCompareLoopFieldIn, target);
       // The literal's copy runs no code: the left side's steps may come before it.
       Compile(left, target, level + 1);

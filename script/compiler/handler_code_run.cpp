@@ -485,8 +485,18 @@ void Hold(ScriptValue& value, void* pointer) {
     state.ReadName(s.slot, *s.node, s.level, registers[s.target]);
 }
 
-// A loop field's value, as the walk reads it, from the loop variable found.
+// A loop field's text where its loop reads it in place (LoopFieldTextOf), a field read as
+// stored taken inline.
+[[gnu::always_inline]] inline bool LoopFieldText(CCompiler* compiler, CIdentifier* found, const ScriptValue& reference,
+                                                 std::string_view& text) {
+  if (const StoredLoopField* stored = StoredLoopFieldOf(found, reference)) return StoredLoopFieldText(*stored, text);
+  return LoopFieldTextOf(compiler, found, reference, text);
+}
+
+// A loop field's value, as the walk reads it, from the loop variable found: one its loop read
+// as stored in place (a plain value: no nesting to set).
 [[gnu::always_inline]] inline void ReadLoopField(RunState& state, const Step& s, CIdentifier* found, ScriptValue& out) {
+  if (ReadStoredLoopField(found, *s.node, out)) return;
   state.compiler->mNesting = state.base + s.level;
   ReadLoopFieldOf(state.compiler, found, *s.node, out);
   state.compiler->mNesting = state.base;
@@ -508,7 +518,7 @@ void Hold(ScriptValue& value, void* pointer) {
   CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
   ScriptValue& out = registers[s.target];
   Empty(out);
-  if (std::string_view text; !compiler->mBuildTree && LoopFieldTextOf(compiler, found, *s.node, text)) {
+  if (std::string_view text; !compiler->mBuildTree && LoopFieldText(compiler, found, *s.node, text)) {
     if (compiler->mError == kErrUserBreak) {
       out.SetText(text);  // a stop asked for: the call, not made, answers as it would
       return &s + 1;
@@ -928,15 +938,15 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 }
 
 // A loop field's text compared where the loop reads it, as its read (the next step) and the
-// comparison in place after it (kCompareTextIn) would; declined where the field is not read
-// so or the literal holds no text.
+// comparison in place after it (kCompareTextIn) would, with a literal that holds text (the
+// compiler's choice); declined where the field is not read so.
 [[gnu::always_inline]] inline const Step* CompareLoopFieldIn(RunState& state, const Step& s, ScriptValue* registers,
                                                              const Step* steps) {
   const Step& read = (&s)[1];
   const Step& compare = (&s)[2];
   std::string_view text;
-  if (state.compiler->mBuildTree || compare.right->kind != kValueText || !HasTextStorage(*compare.right) ||
-      !LoopFieldTextOf(state.compiler, state.Find(read.slot, *read.node, kWholeChain), *read.node, text))
+  if (state.compiler->mBuildTree ||
+      !LoopFieldText(state.compiler, state.Find(read.slot, *read.node, kWholeChain), *read.node, text))
     return &s + 1;
   const bool holds = RelationHolds(compare.token, CompareTexts(text, compare.right->Text()));
   ScriptValue& out = registers[compare.target];
