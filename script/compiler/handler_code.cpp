@@ -218,7 +218,9 @@ class CHandlerCode::Builder {
       for (std::size_t i = next + 1; alone && i < static_cast<std::size_t>(loop.jump); ++i) {
         const Step& step = steps[i];
         if (step.op == Op::kWalk || (step.op == Op::kCall && step.table)) alone = false;
-        if (step.slot != loop.slot || step.op == Op::kLoopBackRange || step.op == Op::kEndLoop) continue;
+        if (step.slot != loop.slot || step.op == Op::kLoopBackRange || step.op == Op::kLoopBackRecords ||
+            step.op == Op::kEndLoop)
+          continue;
         if (step.op != Op::kLoopField && step.op != Op::kLoopFieldView) {
           alone = false;
         } else if (const std::int16_t field = LoopFieldNumber(*step.node);
@@ -229,6 +231,12 @@ class CHandlerCode::Builder {
       if (!alone || fields.empty() || mCode.mLoopFields.size() >= 0xFFFF) continue;
       mCode.mLoopFields.push_back(std::move(fields));
       steps[next].other = static_cast<std::uint16_t>(mCode.mLoopFields.size());
+      // Its jumps back read the next record themselves, past the test's poll.
+      for (Step& back : steps)
+        if (back.op == Op::kLoopBackRange && back.token == static_cast<std::int32_t>(next)) {
+          back.op = Op::kLoopBackRecords;
+          back.other = steps[next].other;
+        }
     }
   }
 

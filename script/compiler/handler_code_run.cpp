@@ -1361,6 +1361,25 @@ template <Op op>
   return LoopBackWith(state, s, elevated, mayNest, test);
 }
 
+// A jump back to a loop over records (kLoopBackRecords): both polls passed as for a range
+// loop, then its next record read as the loop's step would (its fields, what it reads of its
+// records: the code's loop fields other - 1); declined, to the steps as before, for a
+// variable that holds no such loop.
+[[gnu::always_inline]] inline const Step* LoopBackRecords(RunState& state, const Step& s, const Step* steps,
+                                                          bool elevated, bool mayNest,
+                                                          const std::vector<std::vector<std::int16_t>>& loopFields) {
+  const std::vector<std::int16_t>& fields = loopFields[s.other - 1u];
+  CForLoopIdent* iterator = nullptr;
+  const auto test = [&](const Step*& next) BV_INLINED_LAMBDA {
+    CIdentifier* loop = state.slots[s.slot].identifier;
+    iterator = loop && !IsRangeLoop(*loop) ? LoopIteratorOf(loop) : nullptr;
+    next = &s;
+    return iterator != nullptr;
+  };
+  if (LoopBackWith(state, s, elevated, mayNest, test) != &s) return &s + 1;
+  return steps + (iterator->NextReading(fields) ? s.body : s.jump);
+}
+
 // The same for a while test of a relation and operands' kinds the compiler chose.
 template <int a, int b, std::int32_t token>
 [[gnu::always_inline]] inline const Step* LoopBackShaped(RunState& state, const Step& s, ScriptValue* registers,
@@ -1677,6 +1696,7 @@ op_kLoopBackJump: step = LoopBack<Op::kLoopBackJump>(*state, *step, registers, s
 op_kAssignElementIn: step = AssignElementInPlace(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kTestElementIn: step = TestElementIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kTestModIn: step = TestModIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackRecords: step = LoopBackRecords(*state, *step, steps, elevated, mayNest, state->code.mLoopFields); BV_GO();
 #define BV_SHAPED_CODE(name, kind, a, b, token)                                  \
   op_##name:                                                                     \
   step = kind<a, b, token>(*state, *step, registers, steps, elevated, mayNest); \

@@ -169,6 +169,9 @@ enum class CHandlerCode::Op : std::uint8_t {
   kTestModIn,        // a test "Mod(a, token) <token2> literal2" of a local a, a whole divisor
                      // (kModByLiteral's) and a number literal: on at body where it holds, else
                      // at jump
+  kLoopBackRecords,  // kLoopBackRange of a loop over records whose reads of them the compiler
+                     // chose (other: as its kLoopNext's, the step at token): its next record
+                     // read here, on at body, none: at jump
   // The shaped instructions whose operands (locals S, number literals L) and operator the
   // compiler knows: "let local (+)= a <op> b" and a loop's jump back to its test "a <rel> b",
   // each its own code with nothing to choose at run time (BV_SHAPED_OPERATIONS).
@@ -192,7 +195,7 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kReadView) X(kCallTextView) X(kLoopFieldView) X(kCopyElementIn) X(kNumberIn) \
   X(kLoopBackRange) X(kLoopBackTest)      \
   X(kAssignBinary) X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn) \
-  X(kTestElementIn) X(kTestModIn)
+  X(kTestElementIn) X(kTestModIn) X(kLoopBackRecords)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,
