@@ -233,13 +233,9 @@ const LoopFieldReading* ChosenReadingOf(CForLoopIdent& loop, CRecord* record, st
 
 bool LoopFieldTextOf(CParser*, CIdentifier* found, const ScriptValue& reference, std::string_view& text) {
   if (!gScriptFastPaths || !sLoopFieldChooser) return false;
+  if (const StoredLoopField* stored = StoredLoopFieldOf(found, reference)) return StoredLoopFieldText(*stored, text);
   CForLoopIdent* loop = LoopIteratorOf(found);
   const std::int16_t field = LoopFieldNumber(reference);
-  if (const StoredLoopField* stored = loop ? loop->StoredField(field) : nullptr) {
-    if (!stored->isText) return false;  // read as a number by the field's read
-    text = stored->text;
-    return true;
-  }
   CRecord* record = loop ? loop->RecordForField(field) : nullptr;
   const LoopFieldReading* reading = record ? ChosenReadingOf(*loop, record, field) : nullptr;
   return reading && StoredTextAsChosen(*reading, *record, text);
@@ -270,15 +266,9 @@ void ReadLoopField(CParser* parser, const ScriptValue& reference, ScriptValue& o
 }
 
 void ReadLoopFieldOf(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out) {
-  CForLoopIdent* loop = LoopIteratorOf(found);
   // A field the loop read from the record as stored (only with the fast paths and a reader).
-  if (const StoredLoopField* stored = loop ? loop->StoredField(LoopFieldNumber(reference)) : nullptr) {
-    if (stored->isText)
-      out.SetText(stored->text);
-    else
-      out.SetNumber(stored->number);
-    return;
-  }
+  if (ReadStoredLoopField(found, reference, out)) return;
+  CForLoopIdent* loop = LoopIteratorOf(found);
   CRecord* record = loop ? loop->RecordForField(LoopFieldNumber(reference)) : nullptr;
   if (!record) {
     LogMessage("[ERROR] The loop control variable does not exist here");

@@ -284,6 +284,24 @@ inline std::int16_t LoopFieldNumber(const ScriptValue& value) {
   std::memcpy(&number, value.auxiliary.bytes + kLoopFieldNumberByte, sizeof number);
   return number;
 }
+// The field a reference names of the record its loop (found) read as stored; null where
+// the field is read from the record object. Inline: a compiled loop's field reads take it
+// without a call.
+inline const StoredLoopField* StoredLoopFieldOf(CIdentifier* found, const ScriptValue& reference) {
+  CForLoopIdent* loop = LoopIteratorOf(found);
+  return loop ? loop->StoredField(LoopFieldNumber(reference)) : nullptr;
+}
+// The same field's value into out (empty); false where it is read from the record object
+// (ReadLoopFieldOf).
+inline bool ReadStoredLoopField(CIdentifier* found, const ScriptValue& reference, ScriptValue& out) {
+  const StoredLoopField* stored = StoredLoopFieldOf(found, reference);
+  if (!stored) return false;
+  if (stored->isText)
+    out.SetText(stored->text);
+  else
+    out.SetNumber(stored->number);
+  return true;
+}
 
 // Services of later subsystems that file loops call, installed by them; null until then.
 // Fetches url into the file at path with an HTTP GET: 0, or the transfer's error code.

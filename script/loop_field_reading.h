@@ -48,6 +48,12 @@ struct StoredLoopField {
   double number = 0;
   std::string_view text;
 };
+// Its text into text; false for a number (which a field's read reads as one).
+inline bool StoredLoopFieldText(const StoredLoopField& stored, std::string_view& text) {
+  if (!stored.isText) return false;
+  text = stored.text;
+  return true;
+}
 
 namespace loop_field_detail {
 

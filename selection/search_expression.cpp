@@ -403,10 +403,6 @@ int ExtractSimpleTerms(const std::string& expression, CNameTable* names, std::in
                        std::vector<SearchTerm>& terms, int maxTerms) {
   terms.clear();
   if (expression.empty()) return 0;
-  // Selecting all records ("1") is the commonest search a script makes on each pass of a
-  // loop: a number in digits is known without the two parses below.
-  if (gSearchFastPaths)
-    if (const int constant = DigitsConstant(expression)) return constant;
   {
     OwnedNames overflow(new CNameTable(names, "oflowNT"));
     CParser collector;
@@ -511,7 +507,8 @@ bool RunSearchExpression(const char* expression, CSelection* selection, bool wit
       selection->Clear();
     }
   } else if (const int constant = gSearchFastPaths ? DigitsConstant(working) : 0) {
-    // A number in digits: all records or none, without the fields' names made.
+    // A number in digits, the commonest search a script makes on each pass of a loop ("1"):
+    // all records or none, without the two parses and the fields' names made.
     SelectConstant(selection, constant, constrict);
   } else {
     SearchContext context(selection, working, withSubRecords, outerNames);

@@ -237,7 +237,17 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
         "  let s += Length(t.TheirRef) + \"/\" + Length(t.TheirRef, 1) + \"/\" + Length(t.OurRef) + \";\"\n endfor\n"
         " ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"\"`)\n return s\nend\n"
         "on measuredAlone\n let s = 0\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
-        "  let s += Length(t.OurRef) * 10 + Length(t.Type)\n endfor\n return \"\" + s\nend\n");
+        "  let s += Length(t.OurRef) * 10 + Length(t.Type)\n endfor\n return \"\" + s\nend\n"
+        // Loops over records inside a loop over records, each going back to its next record
+        // in its jump back: one ended and started again on each pass, one over no records;
+        // the fields given to text built-ins that read them (Upper changing its copy's case).
+        "on nested\n let s = \"\"\n foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n"
+        "  let s += t.OurRef + \":\"\n"
+        "  foreach u in transaction CreateSelection(\"Transaction\", `OurRef <> \"JN2\"`)\n"
+        "   let s += Length(u.OurRef) + u.Gross\n   let s += Upper(Lower(u.OurRef)) + Mid(u.OurRef, 2, 1)\n"
+        "  endfor\n"
+        "  foreach u in transaction CreateSelection(\"Transaction\", \"0\")\n   let s += u.OurRef\n  endfor\n"
+        "  let s += \";\"\n endfor\n return s\nend\n");
   Reopen();
   // The field reader the program's start-up installs after the selection engine's: the one
   // that chooses how a loop reads each field.
@@ -277,6 +287,7 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
     EXPECT_EQ(call("viewedAlone"), "31J0;32J0;33J0;") << fast;
     EXPECT_EQ(call("measured"), "0/0/3;3/5/3;0/0/3;") << fast;
     EXPECT_EQ(call("measuredAlone"), "96") << fast;
+    EXPECT_EQ(call("nested"), "JN1:13.25JN1N33.25JN3N;JN2:13.25JN1N33.25JN3N;JN3:13.25JN1N33.25JN3N;") << fast;
   }
   EXPECT_EQ(call("fields"), "JN1=JN;JN3=JN;");
 }

@@ -182,9 +182,11 @@ class CHandlerCode::Builder {
     const auto start = [&](std::int32_t pc) {
       return pc >= first && pc < end ? starts[static_cast<std::size_t>(pc - first)] : outside;
     };
+    // The deepest tree's depth of any instruction (Step::level).
+    std::int32_t deepest = 0;
     for (const Step& step : mCode.mSteps)
       if (step.op == Op::kStep || step.op >= Op::kLoopBackRange)
-        mCode.mDeepest = std::max({mCode.mDeepest, std::int32_t{step.level}, std::int32_t{step.level2}});
+        deepest = std::max({deepest, std::int32_t{step.level}, std::int32_t{step.level2}});
     for (Step& step : mCode.mSteps) {
       if (!step.jumps) continue;
       step.jump = start(step.jump);
@@ -197,7 +199,7 @@ class CHandlerCode::Builder {
     mCode.mParametersLead = true;
     for (std::int32_t i = 0; i < mCode.mParameterCount; ++i)
       mCode.mParametersLead = mCode.mParametersLead && mCode.mParameterSlots[static_cast<std::size_t>(i)] == i;
-    mCode.mNestingRoom = kMaxExpressionNesting - mCode.mDeepest;
+    mCode.mNestingRoom = kMaxExpressionNesting - deepest;
     mCode.mRegistersAt = static_cast<std::size_t>(mCode.mSlotCount) * sizeof(FrameLocal);
     mCode.mFrameBytes = mCode.mRegistersAt + static_cast<std::size_t>(mCode.mRegisters) * sizeof(ScriptValue);
   }
@@ -216,7 +218,9 @@ class CHandlerCode::Builder {
       for (std::size_t i = next + 1; alone && i < static_cast<std::size_t>(loop.jump); ++i) {
         const Step& step = steps[i];
         if (step.op == Op::kWalk || (step.op == Op::kCall && step.table)) alone = false;
-        if (step.slot != loop.slot || step.op == Op::kLoopBackRange || step.op == Op::kEndLoop) continue;
+        if (step.slot != loop.slot || step.op == Op::kLoopBackRange || step.op == Op::kLoopBackRecords ||
+            step.op == Op::kEndLoop)
+          continue;
         if (step.op != Op::kLoopField && step.op != Op::kLoopFieldView) {
           alone = false;
         } else if (const std::int16_t field = LoopFieldNumber(*step.node);
@@ -227,6 +231,12 @@ class CHandlerCode::Builder {
       if (!alone || fields.empty() || mCode.mLoopFields.size() >= 0xFFFF) continue;
       mCode.mLoopFields.push_back(std::move(fields));
       steps[next].other = static_cast<std::uint16_t>(mCode.mLoopFields.size());
+      // Its jumps back read the next record themselves, past the test's poll.
+      for (Step& back : steps)
+        if (back.op == Op::kLoopBackRange && back.token == static_cast<std::int32_t>(next)) {
+          back.op = Op::kLoopBackRecords;
+          back.other = steps[next].other;
+        }
     }
   }
 
@@ -835,8 +845,10 @@ class CHandlerCode::Builder {
       a = operand;
       leftLeaf = leaf;
     } else {
-      // A loop's field is compared where the loop reads it, when it can be, before its read.
-      if (left->kind == kValueLoopFieldReference && left->payload.identifier && op != kTokenExactEqual)
+      // A loop's field is compared where the loop reads it, when it can be, before its read:
+      // with a literal that holds text (known now, as the literal stays as it is).
+      if (left->kind == kValueLoopFieldReference && left->payload.identifier && op != kTokenExactEqual &&
+          HasTextStorage(*right))
         Emit(Op::kCompareLoopFieldIn, target);
       // The literal's copy runs no code: the left side's steps may come before it.
       Compile(left, target, level + 1);
@@ -1109,23 +1121,11 @@ class CHandlerCode::Builder {
     return kNotInlined;
   }
 
-  // The slot of a local that a text-view built-in's call may pass as a view: its first
-  // argument, when no later one runs code (which might change the local); -1 for none.
-  std::int32_t ViewedLocal(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells) const {
-    if (!ViewsFirstArgument(callee, cells) || !IsIdentifierReference(*cells[0])) return -1;
-    return SlotOfReference(*cells[0]);
-  }
-
-  // A text-view built-in's call whose other arguments run no code: its first may be viewed.
+  // A text-view built-in's call whose other arguments run no code (which might change a
+  // local): its first may be viewed.
   bool ViewsFirstArgument(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells) const {
     if (callee.kind != kValueFunction || cells.empty() || !IsTextViewBuiltin(CalleeName(callee))) return false;
     return std::all_of(cells.begin() + 1, cells.end(), [this](const ScriptValue* cell) { return RunsNoCode(cell); });
-  }
-
-  // Such a call's first argument a loop field: read into a text the code keeps.
-  bool ViewedLoopField(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells) const {
-    return ViewsFirstArgument(callee, cells) && cells[0]->kind == kValueLoopFieldReference &&
-           cells[0]->payload.identifier;
   }
 
   // The tree computes its value from literals and locals by operators and name-free
@@ -1161,9 +1161,12 @@ class CHandlerCode::Builder {
     std::size_t inPlaceFrom = cells.size();
     const bool inlinedInPlace = InlinedInPlace(cells, InlinedOf(routine, cells.size()), first, target, inPlaceFrom);
     std::size_t inPlace = kNone;
-    const std::int32_t viewed = inlinedInPlace ? -1 : ViewedLocal(callee, cells);
-    const bool viewedField = !inlinedInPlace && ViewedLoopField(callee, cells);
-    std::int32_t fieldText = -1;
+    // Such a call's first argument: a local passed as a view (its slot), or Length's loop
+    // field measured where the loop reads it.
+    const bool views = !inlinedInPlace && ViewsFirstArgument(callee, cells);
+    const std::int32_t viewed = views && IsIdentifierReference(*cells[0]) ? SlotOfReference(*cells[0]) : -1;
+    const bool measuredField = views && routine == &IntrinsicLength && cells.size() == 1 &&
+                               cells[0]->kind == kValueLoopFieldReference && cells[0]->payload.identifier;
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const ScriptValue* argument = cells[i];
       if (inlinedInPlace && i == inPlaceFrom) inPlace = EmitInlined();
@@ -1182,16 +1185,11 @@ class CHandlerCode::Builder {
         read.slot = viewed;
         continue;
       }
-      if (i == 0 && viewedField) {
+      if (i == 0 && measuredField) {
         Step& read = Emit(Op::kLoopFieldView, reg);
         read.node = argument;
         read.level = StepLevel(level + 1);
         read.slot = SlotOfReference(*argument);
-        fieldText = static_cast<std::int32_t>(mCode.mFieldTexts.size());
-        read.token = fieldText;
-        // Length(field): the characters counted where the loop reads the text.
-        if (routine == &IntrinsicLength && cells.size() == 1) read.inlined = kFieldCharacterCount;
-        mCode.mFieldTexts.push_back(nullptr);
         continue;
       }
       Compile(argument, reg, level + 1);
@@ -1200,7 +1198,7 @@ class CHandlerCode::Builder {
     // Upper or Lower of an argument its register owns (not a view): its case changed there.
     std::size_t caseInPlace = kNone;
     if ((routine == &IntrinsicUpper || routine == &IntrinsicLower) && cells.size() == 1 && viewed < 0 &&
-        fieldText < 0 && !inlinedInPlace) {
+        !inlinedInPlace) {
       caseInPlace = mCode.mSteps.size();
       Step& change = Emit(routine == &IntrinsicUpper ? Op::kCaseInPlaceUpper : Op::kCaseInPlaceLower, target);
       change.other = static_cast<std::uint16_t>(first);
@@ -1219,9 +1217,6 @@ class CHandlerCode::Builder {
     if (viewed >= 0) {
       call.op = Op::kCallTextView;
       call.slot = viewed;  // the local whose text the first argument may view
-    } else if (fieldText >= 0) {
-      call.op = Op::kCallFieldView;
-      call.pc2 = fieldText + 1;  // the kept text the first argument's read lends
     }
     call.handler = routine == &CallCompiledHandler;
     call.inlined = InlinedOf(routine, cells.size());
@@ -1247,7 +1242,6 @@ CHandlerCode::CHandlerCode(const CCompiler& compiler, const CHandler& handler) {
 
 
 CHandlerCode::~CHandlerCode() {
-  for (Handle text : mFieldTexts) DisposeHandle(text);
   for (std::vector<CVariable*>& kept : mKept)
     for (CVariable* variable : kept) variable->Dispose();
 }

@@ -131,10 +131,6 @@ class CHandlerCode {
   // The end of a local of slot that no table holds: a plain variable with nothing set but
   // its value is kept for the slot (its value released); any other identifier is disposed.
   void DisposeLocal(std::int32_t slot, CIdentifier* identifier) const;
-  // The text handle kept for a loop field given to a text-view call (a step's index of
-  // them), lent to the call's register while it runs; null when none is kept.
-  Handle& FieldText(std::int32_t index) const { return mFieldTexts[static_cast<std::size_t>(index)]; }
-
 
   enum class Op : std::uint8_t;
   struct Step;
@@ -158,14 +154,14 @@ class CHandlerCode {
   mutable std::vector<std::vector<CVariable*>> mKept;  // by slot: variables given back
   mutable std::vector<HandlerCallSite> mSites;  // by call (a call step's token): handlers reached
   std::vector<std::vector<std::int16_t>> mLoopFields;  // the fields loops read (a next step's other - 1)
-  mutable std::vector<Handle> mFieldTexts;  // by kLoopFieldView step (its token): FieldText
   std::int32_t mRegisters = 0;
   std::int32_t mSlotCount = 0;       // mSlotNames' and mParameterSlots' sizes, read at every call
   std::int32_t mParameterCount = 0;
   bool mParametersLead = false;
   std::int32_t mFirst = 0;
-  std::int32_t mDeepest = 0;  // the deepest tree's depth of any instruction (Step::level)
-  std::int32_t mNestingRoom = 0;  // the nesting limit less mDeepest: a run from a deeper base can meet it
+  // The nesting limit less the deepest tree's depth of any instruction (Step::level): a run
+  // from a deeper base can meet it.
+  std::int32_t mNestingRoom = 0;
   std::size_t mFrameBytes = 0;
   std::size_t mRegistersAt = 0;
 };

@@ -485,8 +485,18 @@ void Hold(ScriptValue& value, void* pointer) {
     state.ReadName(s.slot, *s.node, s.level, registers[s.target]);
 }
 
-// A loop field's value, as the walk reads it, from the loop variable found.
+// A loop field's text where its loop reads it in place (LoopFieldTextOf), a field read as
+// stored taken inline.
+[[gnu::always_inline]] inline bool LoopFieldText(CCompiler* compiler, CIdentifier* found, const ScriptValue& reference,
+                                                 std::string_view& text) {
+  if (const StoredLoopField* stored = StoredLoopFieldOf(found, reference)) return StoredLoopFieldText(*stored, text);
+  return LoopFieldTextOf(compiler, found, reference, text);
+}
+
+// A loop field's value, as the walk reads it, from the loop variable found: one its loop read
+// as stored in place (a plain value: no nesting to set).
 [[gnu::always_inline]] inline void ReadLoopField(RunState& state, const Step& s, CIdentifier* found, ScriptValue& out) {
+  if (ReadStoredLoopField(found, *s.node, out)) return;
   state.compiler->mNesting = state.base + s.level;
   ReadLoopFieldOf(state.compiler, found, *s.node, out);
   state.compiler->mNesting = state.base;
@@ -500,37 +510,24 @@ void Hold(ScriptValue& value, void* pointer) {
   registers[s.target].auxiliary.bytes[0] = target.local != nullptr;
 }
 
-// The first argument of a text-view call that is a loop field: a text the loop reads in
-// place is copied into the handle the code keeps for the step, which the register owns
-// until the call gives it back (no handle taken and given back for each record); any
-// other value read as kLoopField. A step with a measure measures such a text into the
-// call's target instead and goes on past the call (the step after), which it answers.
+// The argument of Length of a loop field: a text the loop reads in place is measured into
+// the call's target where it lies, and the call (the step after), which it answers, passed
+// over; any other value read as kLoopField for the call.
 [[gnu::noinline]] const Step* LoopFieldView(RunState& state, const Step& s, ScriptValue* registers) {
   CCompiler* const compiler = state.compiler;
   CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
   ScriptValue& out = registers[s.target];
   Empty(out);
-  if (std::string_view text; !compiler->mBuildTree && LoopFieldTextOf(compiler, found, *s.node, text)) {
-    if (s.inlined == kFieldCharacterCount && compiler->mError != kErrUserBreak) {
-      ScriptValue& result = registers[(&s)[1].target];
-      Empty(result);
-      result.kind = kValueNumber;
-      result.payload.number = static_cast<double>(UTF8CharacterCount(text));
-      return &s + 2;
+  if (std::string_view text; !compiler->mBuildTree && LoopFieldText(compiler, found, *s.node, text)) {
+    if (compiler->mError == kErrUserBreak) {
+      out.SetText(text);  // a stop asked for: the call, not made, answers as it would
+      return &s + 1;
     }
-    Handle& kept = state.code.FieldText(s.token);
-    Handle handle = kept;
-    kept = nullptr;  // lent to the register: released with it if the call is not reached
-    if (!handle)
-      handle = NewHandle(text.size() + 1);
-    else
-      SetHandleSize(handle, text.size() + 1);
-    if (!handle || !*handle) BV_FAIL("memory error");
-    if (!text.empty()) std::memcpy(*handle, text.data(), text.size());
-    (*handle)[text.size()] = 0;
-    out.kind = kValueText;
-    out.payload.handle = handle;
-    return &s + 1;
+    ScriptValue& result = registers[(&s)[1].target];
+    Empty(result);
+    result.kind = kValueNumber;
+    result.payload.number = static_cast<double>(UTF8CharacterCount(text));
+    return &s + 2;
   }
   ReadLoopField(state, s, found, out);
   return &s + 1;
@@ -609,25 +606,6 @@ class StViewedArgument {
       compiler->CallFunction(*s.node, &arguments, &out);
       compiler->mNesting = state.base;
     }
-  }
-  EndBuiltinCall(registers, s, count);
-}
-
-// The call of a text-view built-in whose first argument kLoopFieldView read (pc2 - 1: its
-// kept text): the call's text, which the built-in only read, kept for the next.
-[[gnu::always_inline]] inline void CallFieldView(RunState& state, const Step& s, std::size_t count) {
-  CCompiler* const compiler = state.compiler;
-  ScriptValue* const registers = state.frame.registers;
-  ParameterArray& arguments = BuiltinArguments(registers, s, count);
-  if (compiler->mError != kErrUserBreak) {
-    compiler->mNesting = state.base + s.level;
-    compiler->CallFunction(*s.node, &arguments, &registers[s.target]);
-    compiler->mNesting = state.base;
-  }
-  ScriptValue& first = registers[s.other];
-  if (Handle& kept = state.code.FieldText(s.pc2 - 1); !kept && first.kind == kValueText && first.payload.handle) {
-    kept = first.payload.handle;
-    first.kind = kValueEmpty;
   }
   EndBuiltinCall(registers, s, count);
 }
@@ -960,15 +938,15 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 }
 
 // A loop field's text compared where the loop reads it, as its read (the next step) and the
-// comparison in place after it (kCompareTextIn) would; declined where the field is not read
-// so or the literal holds no text.
+// comparison in place after it (kCompareTextIn) would, with a literal that holds text (the
+// compiler's choice); declined where the field is not read so.
 [[gnu::always_inline]] inline const Step* CompareLoopFieldIn(RunState& state, const Step& s, ScriptValue* registers,
                                                              const Step* steps) {
   const Step& read = (&s)[1];
   const Step& compare = (&s)[2];
   std::string_view text;
-  if (state.compiler->mBuildTree || compare.right->kind != kValueText || !HasTextStorage(*compare.right) ||
-      !LoopFieldTextOf(state.compiler, state.Find(read.slot, *read.node, kWholeChain), *read.node, text))
+  if (state.compiler->mBuildTree ||
+      !LoopFieldText(state.compiler, state.Find(read.slot, *read.node, kWholeChain), *read.node, text))
     return &s + 1;
   const bool holds = RelationHolds(compare.token, CompareTexts(text, compare.right->Text()));
   ScriptValue& out = registers[compare.target];
@@ -1020,15 +998,20 @@ template <int a, int b, std::int32_t token>
   return &s + 1;
 }
 
+// The plain array variable a local holds (its identifier), else null.
+[[gnu::always_inline]] inline CIdentifier* LocalArray(const FrameLocal* slots, std::int32_t slot) {
+  CIdentifier* held = slots[slot].identifier;
+  return held && IsPlainVariable(*held) && held->mValue.kind == kValueArray ? held : nullptr;
+}
+
 // An element read (op kElementIn), or an element's place found, at its compact place;
 // declined for others. a: the index's kind where the compiler chose it, else -1.
 template <Op op, int a = -1>
 [[gnu::always_inline]] inline const Step* ElementInPlace(RunState& state, const Step& s, ScriptValue* registers,
                                                          const Step* steps) {
-  CIdentifier* held = state.slots[s.slot].identifier;
+  CIdentifier* held = LocalArray(state.slots, s.slot);
   double key;
-  if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !NumberOfKind<a>(s.a, s.literal, registers, state.slots, key))
+  if (!held || !NumberOfKind<a>(s.a, s.literal, registers, state.slots, key))
     return &s + 1;
   const double* place = op == Op::kElementIn ? ElementNumber(held, key) : held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
@@ -1073,11 +1056,10 @@ template <int, int, std::int32_t upper>
 // local a's number plus the step's offsets; declined for others.
 [[gnu::always_inline]] inline const Step* CopyElementIn(RunState& state, const Step& s, ScriptValue* registers,
                                                         const Step* steps) {
-  CIdentifier* held = state.slots[s.slot].identifier;
+  CIdentifier* held = LocalArray(state.slots, s.slot);
   double key;
   double *to, *from;
-  if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !Fetch<1>(s.a, s.literal, registers, state.slots, key) ||
+  if (!held || !Fetch<1>(s.a, s.literal, registers, state.slots, key) ||
       !held->mValue.payload.array->CompactPair(key, s.token, s.pc2, &to, &from))
     return &s + 1;
   *to = s.token2 == kOpAddAssign ? *to + *from : *from;
@@ -1099,8 +1081,7 @@ void FindNamedArray(RunState& state, const Step& s, ScriptValue* registers) {
 // The same, a local's array variable held without the search.
 [[gnu::always_inline]] inline void FindArray(RunState& state, const Step& s, ScriptValue* registers) {
   if (s.slot >= 0) {
-    CIdentifier* held = state.slots[s.slot].identifier;
-    if (held && IsPlainVariable(*held) && held->mValue.kind == kValueArray) {
+    if (CIdentifier* held = LocalArray(state.slots, s.slot)) {
       Hold(registers[s.target], held);
       return;
     }
@@ -1252,10 +1233,10 @@ template <Op op>
   FrameLocal* const slots = state.slots;
   if (!PollPasses(state, s, mayNest)) return &s + 1;
   FrameLocal& local = slots[s.slot];
-  CIdentifier* held = slots[s.b.index].identifier;
+  CIdentifier* held;
   double key;
-  if (local.identifier || local.value.kind != kValueNumber || !held || !IsPlainVariable(*held) ||
-      held->mValue.kind != kValueArray || !OperandNumber(s.a, s.literal, registers, slots, key))
+  if (local.identifier || local.value.kind != kValueNumber || !(held = LocalArray(slots, s.b.index)) ||
+      !OperandNumber(s.a, s.literal, registers, slots, key))
     return &s + 1;
   PassPoll(compiler, s, elevated);
   const double* place = ElementNumber(held, key);
@@ -1288,11 +1269,11 @@ template <int a = -1, int b = -1, std::int32_t token = 0>
   CCompiler* const compiler = state.compiler;
   const FrameLocal* const slots = state.slots;
   if (!PollPasses(state, s, mayNest)) return &s + 1;
-  CIdentifier* held = slots[s.slot].identifier;
+  CIdentifier* held = LocalArray(slots, s.slot);
   double key, number;
   // The value is read before the place is found: a declined step has made nothing.
-  if (!held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
-      !NumberOfKind<a>(s.a, s.literal, registers, slots, key) || !NumberOfKind<b>(s.b, s.literal2, registers, slots, number))
+  if (!held || !NumberOfKind<a>(s.a, s.literal, registers, slots, key) ||
+      !NumberOfKind<b>(s.b, s.literal2, registers, slots, number))
     return &s + 1;
   double* place = held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
@@ -1323,9 +1304,9 @@ template <int a = -1, int = 0, std::int32_t token = 0>
 [[gnu::always_inline]] inline const Step* TestElementIn(RunState& state, const Step& s, ScriptValue* registers,
                                                         const Step* steps, bool elevated, bool mayNest) {
   FrameLocal* const slots = state.slots;
-  CIdentifier* held = slots[s.slot].identifier;
+  CIdentifier* held;
   double key;
-  if (!PollPasses(state, s, mayNest) || !held || !IsPlainVariable(*held) || held->mValue.kind != kValueArray ||
+  if (!PollPasses(state, s, mayNest) || !(held = LocalArray(slots, s.slot)) ||
       !NumberOfKind<a>(s.a, s.literal, registers, slots, key))
     return &s + 1;
   const double* place = ElementNumber(held, key);
@@ -1378,6 +1359,25 @@ template <Op op>
     return true;
   };
   return LoopBackWith(state, s, elevated, mayNest, test);
+}
+
+// A jump back to a loop over records (kLoopBackRecords): both polls passed as for a range
+// loop, then its next record read as the loop's step would (its fields, what it reads of its
+// records: the code's loop fields other - 1); declined, to the steps as before, for a
+// variable that holds no such loop.
+[[gnu::always_inline]] inline const Step* LoopBackRecords(RunState& state, const Step& s, const Step* steps,
+                                                          bool elevated, bool mayNest,
+                                                          const std::vector<std::vector<std::int16_t>>& loopFields) {
+  const std::vector<std::int16_t>& fields = loopFields[s.other - 1u];
+  CForLoopIdent* iterator = nullptr;
+  const auto test = [&](const Step*& next) BV_INLINED_LAMBDA {
+    CIdentifier* loop = state.slots[s.slot].identifier;
+    iterator = loop && !IsRangeLoop(*loop) ? LoopIteratorOf(loop) : nullptr;
+    next = &s;
+    return iterator != nullptr;
+  };
+  if (LoopBackWith(state, s, elevated, mayNest, test) != &s) return &s + 1;
+  return steps + (iterator->NextReading(fields) ? s.body : s.jump);
 }
 
 // The same for a while test of a relation and operands' kinds the compiler chose.
@@ -1610,7 +1610,6 @@ op_kReadView: ReadView(*state, *step, registers); BV_NEXT();
 op_kNumberIn: NumberIn(*step, registers, state->slots); BV_NEXT();
 op_kCopyElementIn: step = CopyElementIn(*state, *step, registers, steps); BV_GO();
 op_kCallTextView: CallTextView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
-op_kCallFieldView: CallFieldView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();
 op_kLoopFieldView: step = LoopFieldView(*state, *step, registers); BV_GO();
 op_kLoopField:
   ReadLoopField(*state, *step, state->Find(step->slot, *step->node, kWholeChain), registers[step->target]);
@@ -1697,6 +1696,7 @@ op_kLoopBackJump: step = LoopBack<Op::kLoopBackJump>(*state, *step, registers, s
 op_kAssignElementIn: step = AssignElementInPlace(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kTestElementIn: step = TestElementIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kTestModIn: step = TestModIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackRecords: step = LoopBackRecords(*state, *step, steps, elevated, mayNest, state->code.mLoopFields); BV_GO();
 #define BV_SHAPED_CODE(name, kind, a, b, token)                                  \
   op_##name:                                                                     \
   step = kind<a, b, token>(*state, *step, registers, steps, elevated, mayNest); \

@@ -12,9 +12,6 @@
 // The number built-ins a call computes in place when its arguments are numbers (and no stop
 // is pending), as their routines compute them; any other call goes to the routine.
 enum InlinedBuiltin : std::uint8_t { kNotInlined, kInlinedMod, kInlinedAbs, kInlinedInt, kInlinedMax, kInlinedMin };
-// A kLoopFieldView step's measure of the text for its call (Step::inlined): with it the call
-// after is not made where the loop reads the text in place.
-enum InlinedFieldMeasure : std::uint8_t { kFieldNotMeasured, kFieldCharacterCount };
 
 // Where an operator's operand is when it is read at the operator's step.
 enum OperandKind : std::uint8_t {
@@ -141,13 +138,9 @@ enum class CHandlerCode::Op : std::uint8_t {
                      // the call's slot the same local); any other value: as kRead
   kCallTextView,     // kCall of a text-view built-in (no table, not inlined) whose first
                      // argument kReadView read: the local's text (slot) it views is not released
-  kLoopFieldView,    // target = a loop field (as kLoopField) for the text-view call after: a
-                     // text the loop reads in place copied into the code's kept text token,
-                     // lent to the register; any other value: as kLoopField. With a measure
-                     // (inlined) a text read in place is measured into the call's target
-                     // where it lies and the call is passed over
-  kCallFieldView,    // kCall of a text-view built-in whose first argument kLoopFieldView read:
-                     // the argument's text kept as the code's text pc2 - 1 when none is kept
+  kLoopFieldView,    // before the kCall of Length of a loop field: a text the loop reads in
+                     // place measured into the call's target where it lies, the call passed
+                     // over; any other value: target = the field, as kLoopField
   kCopyElementIn,    // node's array (slot)'s compact place for key a + token given ("=" or
                      // "+=", token2) the number of its place for key a + pc2, both held (a: a
                      // local); on at jump, past the assignment's steps
@@ -176,6 +169,9 @@ enum class CHandlerCode::Op : std::uint8_t {
   kTestModIn,        // a test "Mod(a, token) <token2> literal2" of a local a, a whole divisor
                      // (kModByLiteral's) and a number literal: on at body where it holds, else
                      // at jump
+  kLoopBackRecords,  // kLoopBackRange of a loop over records whose reads of them the compiler
+                     // chose (other: as its kLoopNext's, the step at token): its next record
+                     // read here, on at body, none: at jump
   // The shaped instructions whose operands (locals S, number literals L) and operator the
   // compiler knows: "let local (+)= a <op> b" and a loop's jump back to its test "a <rel> b",
   // each its own code with nothing to choose at run time (BV_SHAPED_OPERATIONS).
@@ -196,10 +192,10 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kCall) X(kFindArray) X(kElement) X(kFindTarget) X(kFindTargetArray) X(kElementTarget) X(kAssignName) \
   X(kAssignFound) X(kAssignElement) X(kJumpIfFalse) X(kLoopNext) X(kEvaluate) X(kJump) X(kReturn)        \
   X(kReturnNone) X(kEndLoop) X(kCompilerBug) X(kInlinedCall) X(kModByLiteral) X(kElementIn)              \
-  X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kReadView) X(kCallTextView) X(kLoopFieldView) X(kCallFieldView) X(kCopyElementIn) X(kNumberIn) \
+  X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kReadView) X(kCallTextView) X(kLoopFieldView) X(kCopyElementIn) X(kNumberIn) \
   X(kLoopBackRange) X(kLoopBackTest)      \
   X(kAssignBinary) X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn) \
-  X(kTestElementIn) X(kTestModIn)
+  X(kTestElementIn) X(kTestModIn) X(kLoopBackRecords)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,
@@ -235,8 +231,7 @@ struct CHandlerCode::Step {
   bool jumps = false;       // jump is an instruction index until the compile ends
   bool table = false;       // kCall: made with the caller's names in a table
   bool handler = false;     // kCall: of a script handler
-  std::uint8_t inlined = 0; // kCall: a number built-in computed in place (InlinedBuiltin);
-                            // kLoopFieldView: its measure (InlinedFieldMeasure)
+  std::uint8_t inlined = 0; // kCall: a number built-in computed in place (InlinedBuiltin)
   // The shaped instructions (as pc2 to body below): the step its operator's operands take.
   Op shape = Op::kStep;
   std::uint16_t target = 0;
