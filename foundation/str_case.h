@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <string_view>
 
-// The byte with a to z made upper case.
-unsigned char AsciiUpper(unsigned char c);
+// The byte with a to z made upper case (inline: the caseless comparisons of texts and of
+// stored fields run it on every byte).
+inline unsigned char AsciiUpper(unsigned char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
 // The byte with A to Z made lower case.
 unsigned char AsciiLower(unsigned char c);
 

@@ -178,7 +178,7 @@ class CSelection : public CObject {
   virtual std::int16_t ClearRecordBuffer(void* recordData);
   // The record data of a new record (length bytes, as ClearRecordBuffer leaves them) made
   // into data: the table's blank record copied once, without zeroing first.
-  virtual void BlankRecordInto(std::vector<unsigned char>& data, std::size_t length);
+  void BlankRecordInto(std::vector<unsigned char>& data, std::size_t length);
   // The Slot of the current record, 0 when there is none.
   virtual std::uint32_t CurrentSlot() = 0;
   virtual std::uint32_t NextSequenceNumber() = 0;
@@ -349,7 +349,6 @@ class CPseudoSelection : public CSelection {
   void GetFieldBytes(std::int16_t, void*, std::int32_t) override {}
   void SetName(ConstStr255Param) override {}
   std::int16_t ClearRecordBuffer(void*) override { return 0; }
-  void BlankRecordInto(std::vector<unsigned char>& data, std::size_t length) override { data.assign(length, 0); }
   std::uint32_t CurrentSlot() override { return 0; }
   std::uint32_t NextSequenceNumber() override { return 0; }
   void SetCursor(std::int32_t) override {}

@@ -24,8 +24,7 @@ void CSubRecord::AttachSelection(CSelection* bound) {
   selection = bound;
   isNew = true;
   if (data.empty() && selection) {
-    data.assign(std::size_t(selection->RecordLength() - kRecordHeaderBytes), 0);
-    selection->ClearRecordBuffer(data.data());
+    selection->BlankRecordInto(data, std::size_t(selection->RecordLength() - kRecordHeaderBytes));
   }
 }
 

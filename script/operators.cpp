@@ -140,8 +140,8 @@ std::string_view ComparedText(const ScriptValue& value) {
 std::int16_t CompareTextWildcard(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
-    const int x = FoldedTextByte(static_cast<unsigned char>(a[i]));
-    const int y = FoldedTextByte(static_cast<unsigned char>(b[i]));
+    const int x = AsciiUpper(static_cast<unsigned char>(a[i]));
+    const int y = AsciiUpper(static_cast<unsigned char>(b[i]));
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;

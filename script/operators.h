@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "foundation/str_case.h"
 #include "script/fast_paths.h"
 #include "script/script_value.h"
 #include "script/token_kinds.h"
@@ -52,8 +53,6 @@ ScriptValue* NegateValue(CParser* parser, ScriptValue* operand);
 // ("@cd@"); dates as seconds; anything else as numbers equal within 0.0001 (NaN equal).
 // A side is converted in place (to text when the other is text, else to a number).
 std::int16_t CompareValues(CParser* parser, ScriptValue* left, ScriptValue* right);
-// An ASCII letter in upper case, any other byte as it is: how texts compare caselessly.
-inline int FoldedTextByte(unsigned char byte) { return (byte >= 'a' && byte <= 'z') ? byte - 'a' + 'A' : byte; }
 // Two texts compared caselessly as cut at the first '@' of either, in one pass: a '@' met
 // ends the comparison as equal, and past the shorter text the longer one's next byte
 // decides. Inline, for the comparisons of compiled code.
@@ -64,8 +63,8 @@ inline std::int16_t CompareTextsToAt(std::string_view a, std::string_view b) {
     const unsigned char y = static_cast<unsigned char>(b[i]);
     if (x == '@' || y == '@') return 0;
     if (x == y) continue;
-    const int fx = FoldedTextByte(x);
-    const int fy = FoldedTextByte(y);
+    const int fx = AsciiUpper(x);
+    const int fy = AsciiUpper(y);
     if (fx != fy) return fx < fy ? -1 : 1;
   }
   if (a.size() == b.size()) return 0;

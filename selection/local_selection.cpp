@@ -204,6 +204,9 @@ bool CFilesystemSelection::SeekRememberedEntry() {
 
 void CFilesystemSelection::WalkInOrder() {
   Synchronise();
+  // A walk made before is made anew or not at all.
+  walkEntries.clear();
+  walkBySlot = false;
   const std::uint32_t records = file->FileHdr() ? file->FileHdr()->recordCount : 0;
   // A walk of a few of many records resolves each one sooner than it lists them all.
   if (!gSearchFastPaths || orderTable || count == 0 || std::uint64_t(count) * 4 < records) return;
@@ -225,21 +228,28 @@ void CFilesystemSelection::WalkInOrder() {
   walkEntries = std::move(members);
 }
 
+[[gnu::always_inline]] inline std::int32_t CFilesystemSelection::ReadOnBySlot(std::int32_t position) {
+  if (walkPosition == kNoCursor || position != walkPosition + 1) return -1;
+  const std::int32_t slot = recordSet->NextMember(walkSlot + 1);
+  if (slot >= 0) {
+    walkPosition = position;
+    walkSlot = slot;
+  }
+  return slot;
+}
+
 [[gnu::always_inline]] inline bool CFilesystemSelection::WalkEntry(KeyEntry& entry) {
   if (walkChanges != file->ChangeCount()) return false;
   if (walkBySlot) {
     if (count != walkCount) return false;
     // The next member from the last one read, else counted from the first.
-    std::int32_t slot = -1;
-    if (cursor == walkPosition + 1 && walkPosition != kNoCursor)
-      slot = recordSet->NextMember(walkSlot + 1);
-    else if (cursor == walkPosition && recordSet->Test(walkSlot))
-      slot = walkSlot;
-    else
-      slot = recordSet->NthSetBit(cursor + 1);
-    if (slot < 0) return false;
-    walkPosition = cursor;
-    walkSlot = slot;
+    std::int32_t slot = ReadOnBySlot(cursor);
+    if (slot < 0) {
+      slot = cursor == walkPosition && recordSet->Test(walkSlot) ? walkSlot : recordSet->NthSetBit(cursor + 1);
+      if (slot < 0) return false;
+      walkPosition = cursor;
+      walkSlot = slot;
+    }
     entry = KeyEntry{PackedRecordAddress(std::uint32_t(slot)), std::uint32_t(slot)};
     return true;
   }
@@ -492,11 +502,9 @@ std::span<const std::uint8_t> CFilesystemSelection::StoredRecordAt(std::int32_t 
   // member of the set is its slot, as WalkEntry would find it through the cursor.
   const std::int32_t changes = file->ChangeCount();
   if (walkBySlot && changes == synchronisedChanges && changes == walkChanges && count == walkCount &&
-      walkPosition != kNoCursor && position == walkPosition + 1 && position < count && !orderTable &&
-      sortDirection != kDirectionDescending) {
-    if (const std::int32_t slot = recordSet->NextMember(walkSlot + 1); slot >= 0) {
-      cursor = walkPosition = position;
-      walkSlot = slot;
+      position < count && !orderTable && sortDirection != kDirectionDescending) {
+    if (const std::int32_t slot = ReadOnBySlot(position); slot >= 0) {
+      cursor = position;
       resolveFailed = false;
       file->SetCurrentSlot(PackedRecordAddress(std::uint32_t(slot)));
       return file->StoredPackedOfCurrent();

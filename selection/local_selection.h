@@ -285,6 +285,10 @@ class CFilesystemSelection : public CSelection {
   // since; the list: a place for every member, that member still selected; the walk by
   // slot: as many members); false when it does not.
   bool WalkEntry(KeyEntry& entry);
+  // The walk by slot's step to position when position follows the member read last: the
+  // set's next member after that one's slot, which becomes the one read last; -1 (nothing
+  // read) when position does not follow or no member does.
+  std::int32_t ReadOnBySlot(std::int32_t position);
   std::int32_t ResolveFailure(const char* message);
   // Puts the key cursor on the remembered entry; false when it is gone.
   bool SeekRememberedEntry();

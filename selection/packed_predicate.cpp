@@ -7,6 +7,7 @@
 #include "foundation/byte_order.h"
 #include "foundation/money.h"
 #include "foundation/pstring.h"
+#include "foundation/str_case.h"
 #include "records/record.h"
 #include "script/operand_node.h"
 #include "script/operators.h"
@@ -80,8 +81,6 @@ bool HoldsInteger(const FieldDescriptor& def, std::int32_t value) {
       return false;
   }
 }
-
-int FoldedByte(unsigned char byte) { return (byte >= 'a' && byte <= 'z') ? byte - 'a' + 'A' : byte; }
 
 }  // namespace
 
@@ -332,8 +331,8 @@ std::int16_t PackedPredicate::CompareWithLiteral(std::string_view text, const No
   for (std::size_t i = 0; i < cut; ++i) {
     if (i == text.size()) return -1;
     if (a[i] == '@') return 0;
-    const int x = FoldedByte(a[i]);
-    const int y = FoldedByte(b[i]);
+    const int x = AsciiUpper(a[i]);
+    const int y = AsciiUpper(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   if (cut < node.text.size()) return 0;  // the literal's '@' cuts the text there too

@@ -152,14 +152,21 @@ class CBlockFile : public CXDataFile {
   // it to be written back. given: a whole block to place in the cache when the block is not
   // resident (packed blocks given in are passed to their table's CPackMan).
   unsigned char* LoadBlockCached(std::uint32_t address, bool dirty, const unsigned char* given = nullptr,
-                                 std::uint64_t* version = nullptr);
+                                 std::uint64_t* version = nullptr, std::int32_t* line = nullptr);
   // The buffer of the block holding address; the fatal failure "no cache" without cache.
   unsigned char* GetCacheBufferPtr(std::uint32_t address, bool dirty);
   // The block holding address for reading, with the version of its content: a number that
   // changes whenever the cache line is filled or handed out for writing and is never given
   // to other content of this file, so what was learnt of a block under one version (the
   // record offsets of a packed block) holds while the version does.
-  const unsigned char* GetCachedBlock(std::uint32_t address, std::uint64_t* version);
+  // line, when given, receives the cache line that holds it (for LineHolds).
+  const unsigned char* GetCachedBlock(std::uint32_t address, std::uint64_t* version, std::int32_t* line = nullptr);
+  // True while cache line `line` still holds the block at blockAddress under the version a
+  // read was given: its buffer then holds what was read, and no look-up is needed to reach
+  // it again (the line is not marked as used).
+  bool LineHolds(std::int32_t line, std::uint32_t blockAddress, std::uint64_t version) const {
+    return std::uint32_t(line) < lineCount && lines[line].version == version && lines[line].address == blockAddress;
+  }
   // The buffer of cache line `line`.
   unsigned char* GetBlockBuffer(std::uint32_t line);
   // Copy count bytes out of / into the block holding address, through the cache (the write

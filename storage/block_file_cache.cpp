@@ -546,7 +546,7 @@ bool CBlockFile::TakeInGivenBlock(unsigned char* block, std::uint32_t address) {
 }
 
 unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, const unsigned char* given,
-                                           std::uint64_t* version) {
+                                           std::uint64_t* version, std::int32_t* holder) {
   if (!lineCount) BV_FAIL("no cache");
   // The cache takes no lock: it belongs to the thread that runs the open document.
   if (std::this_thread::get_id() != ownerThread) BV_FAIL("block cache used from another thread");
@@ -573,6 +573,7 @@ unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, co
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
   if (given) TakeInGivenBlock(buffer, blockAddress);
   if (version) *version = lines[line].version;
+  if (holder) *holder = line;
   return buffer;
 }
 
@@ -581,9 +582,9 @@ unsigned char* CBlockFile::GetCacheBufferPtr(std::uint32_t address, bool dirty) 
   return LoadBlockCached(address, dirty);
 }
 
-const unsigned char* CBlockFile::GetCachedBlock(std::uint32_t address, std::uint64_t* version) {
+const unsigned char* CBlockFile::GetCachedBlock(std::uint32_t address, std::uint64_t* version, std::int32_t* line) {
   if (!lineCount) BV_FAIL("no cache");
-  return LoadBlockCached(address, false, nullptr, version);
+  return LoadBlockCached(address, false, nullptr, version, line);
 }
 
 // ---- The block check ----

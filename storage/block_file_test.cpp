@@ -722,6 +722,33 @@ TEST_F(CacheTest, AFreedCacheLendsItsMemoryButNotItsBlocks) {
   EXPECT_EQ(Cached(1), 0x20);  // read from the file into the same memory
 }
 
+// What a line holds under the version a read was given lasts until the line is handed out
+// for writing, refilled with another block or the cache is made anew.
+TEST_F(CacheTest, ALineHoldsWhatWasReadUntilItIsWrittenRefilledOrTheCacheRemade) {
+  MakeFile(false, 2 * kBigLines + 2);
+  std::uint64_t version = 0;
+  std::int32_t line = -1;
+  const auto read = [&](std::uint32_t block) { doc.file->GetCachedBlock(block * kBig, &version, &line); };
+  read(1);
+  Load(2);
+  EXPECT_TRUE(doc.file->LineHolds(line, kBig, version));
+  EXPECT_FALSE(doc.file->LineHolds(line, 2 * kBig, version));
+  EXPECT_FALSE(doc.file->LineHolds(line, kBig, version + 1));
+  doc.file->GetCacheBufferPtr(kBig + 100, true);  // handed out for writing
+  EXPECT_FALSE(doc.file->LineHolds(line, kBig, version));
+  read(1);
+  for (std::uint32_t block = 2; block < 2 * kBigLines + 2; ++block) Load(block);  // evicts it
+  EXPECT_FALSE(doc.file->LineHolds(line, kBig, version));
+  read(1);
+  ASSERT_EQ(doc.file->FlushCache(), noErr);
+  doc.file->CacheDispose();
+  EXPECT_FALSE(doc.file->LineHolds(line, kBig, version));
+  doc.file->CacheInit(4);
+  EXPECT_FALSE(doc.file->LineHolds(line, kBig, version));
+  read(1);
+  EXPECT_TRUE(doc.file->LineHolds(line, kBig, version));
+}
+
 // A pass over more blocks than the cache holds, reading each block a few times in a row as
 // a scan reads its records, evicts the blocks read once before those in steady use.
 // (Cached reads a block through the cache; a byte flipped on disk shows whether it did.)

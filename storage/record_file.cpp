@@ -19,6 +19,7 @@
 #include "storage/page_store.h"
 #include "storage/record_file_journal.h"
 #include "storage/slot_manager.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/superblock.h"
 
 MRecordJournal* gRecordJournal = nullptr;
@@ -195,13 +196,23 @@ unsigned char* CLFile::PackedRecordOfCurrent(bool dirty, bool quiet) {
   const std::uint32_t blockAddress = PackMan()->GetBlockAddrForSlot(slot);
   if (blockAddress == 0 && quiet) return nullptr;
   if (!dirty && blockAddress != 0) {
+    // The block of the last read, its line unchanged since: the offset index alone.
+    if (blockAddress == lastRead.address && gStorageFastPaths &&
+        blockFile->LineHolds(lastRead.line, blockAddress, lastRead.version)) {
+      const long offset = PackMan()->RecordOffset(slot, lastRead.version);
+      if (offset >= 0) return const_cast<unsigned char*>(lastRead.buffer) + offset;
+    }
     // A read finds the record through the block's offset index (CPackMan::FindRecordOffset).
     // A slot the walk does not find falls through to the walk below, which says what is
     // wrong.
     std::uint64_t version = 0;
-    const unsigned char* block = blockFile->GetCachedBlock(blockAddress, &version);
+    std::int32_t line = 0;
+    const unsigned char* block = blockFile->GetCachedBlock(blockAddress, &version, &line);
     const long offset = PackMan()->FindRecordOffset(block, blockAddress, slot, version);
-    if (offset >= 0) return const_cast<unsigned char*>(block) + offset;
+    if (offset >= 0) {
+      lastRead = ReadBlock{blockAddress, line, version, block};
+      return const_cast<unsigned char*>(block) + offset;
+    }
   }
   unsigned char* block = blockFile->GetCacheBufferPtr(blockAddress, dirty);
   if (quiet) return FindRecordInBlockQuiet(block, BlockSize(), slot, tableNumber);

@@ -189,4 +189,16 @@ class CLFile : public CObject {
   std::vector<unsigned char> record;  // the record image
   bool isPacked = false;
   std::vector<unsigned char> scratch;  // packing buffer of one block, made on first use
+  // The block in which the last read found its record through the block's offset index,
+  // the cache line holding it and the content's version then. While the line holds that
+  // version, another record of the block is found by the index without the cache's
+  // look-up: a walk in slot order reads the records of one block in turn (storage fast
+  // path).
+  struct ReadBlock {
+    std::uint32_t address = 0;
+    std::int32_t line = 0;
+    std::uint64_t version = 0;
+    const unsigned char* buffer = nullptr;
+  };
+  ReadBlock lastRead;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <iterator>
 #include <map>
@@ -18,6 +19,7 @@
 #include "storage/file_test_util.h"
 #include "storage/record_file_journal.h"
 #include "storage/record_file_test_util.h"
+#include "storage/storage_fast_paths.h"
 
 using namespace test_schema;
 using record_test::Thing;
@@ -401,6 +403,62 @@ TEST_F(RecordFileTest, ReadsFindTheirRecordsAsTheirBlockChanges) {
   db->Close();
   ASSERT_EQ(db->OpenThroughCopy(), noErr);
   expectAll("after reopening");
+}
+
+// The stored records read in slot order, as a selection's walk reads them, are those of the
+// general path (the storage fast paths off) while the file changes under the walk.
+TEST_F(RecordFileTest, StoredRecordsReadInTurnAreTheGeneralPathsAsTheFileChanges) {
+  enum Change { kNone, kAdded, kDeleted, kGrown, kShrunk, kCacheRemade, kDamaged };
+  for (const Change change : {kNone, kAdded, kDeleted, kGrown, kShrunk, kCacheRemade, kDamaged}) {
+    std::vector<std::vector<std::uint8_t>> ways[2];
+    for (const bool fast : {false, true}) {
+      StStorageFastPaths switched(fast);
+      Make(true);
+      std::vector<std::uint32_t> addresses;
+      for (int i = 0; i < 40; ++i)
+        addresses.push_back(Add({i, "t" + std::to_string(i), 0, i * 100, 0, std::string(150 + 37 * (i % 9), 'n')}));
+      db->Close();
+      ASSERT_EQ(db->OpenThroughCopy(), noErr);
+      auto* manager = static_cast<CPackMan*>(Things()->StorageManager());
+      for (std::size_t k = 0; k < addresses.size(); ++k) {
+        if (k == 17) {
+          const std::uint32_t next = addresses[k + 1];
+          if (change == kAdded) Add({99, "new", 0, 0, 0, std::string(1000, 'w')});
+          if (change == kDeleted) {
+            Things()->SetCurrentSlot(next);
+            Things()->Delete();
+          }
+          if (change == kGrown) Rewrite(next, {18, "t18", 0, 0, 0, std::string(1000, 'g')}, kWriteWhole);
+          if (change == kShrunk) Rewrite(addresses[k - 1], {16, "t16", 0, 0, 0, "s"}, kWriteWhole);
+          if (change == kCacheRemade) {
+            ASSERT_EQ(db->file->FlushCache(), noErr);
+            db->file->CacheDispose();
+            db->file->CacheInit(256);
+          }
+          if (change == kDamaged) {
+            // The next record's length made unsound in its block, handed out for writing.
+            const std::uint32_t blockAddress = manager->GetBlockAddrForSlot(PackedSlotOf(next));
+            Things()->SetCurrentSlot(next);
+            const long at = Things()->StoredPackedOfCurrent().data() - db->file->GetCachedBlock(blockAddress, nullptr);
+            db->file->GetCacheBufferPtr(blockAddress, true)[at + 2] ^= 1;
+          }
+        }
+        Things()->SetCurrentSlot(addresses[k]);
+        try {
+          const std::span<const std::uint8_t> stored = Things()->StoredPackedOfCurrent();
+          ways[fast].emplace_back(stored.begin(), stored.end());
+          if (stored.size() >= 16) std::fill_n(ways[fast].back().begin() + 12, 4, 0);  // the time it was written
+        } catch (const std::exception&) {
+          ways[fast].push_back({0xFF});  // the damage reported: the walk of the block meets it
+          break;
+        }
+      }
+      EXPECT_EQ(std::count(ways[fast].begin(), ways[fast].end(), std::vector<std::uint8_t>{}), change == kDeleted)
+          << change;
+      EXPECT_EQ(ways[fast].back() == std::vector<std::uint8_t>{0xFF}, change == kDamaged) << change;
+    }
+    EXPECT_EQ(ways[1], ways[0]) << change;
+  }
 }
 
 TEST_F(RecordFileTest, AddingToAFileOpenForReadingEndsTheProcess) {
