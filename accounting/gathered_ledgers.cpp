@@ -1,5 +1,6 @@
 #include "accounting/gathered_ledgers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -44,8 +45,10 @@ double CGatheredLedgers::CLedgerCopy::Balance(std::int16_t period) {
 void CGatheredLedgers::CLedgerCopy::Add(std::int16_t period, double amount) {
   SumMovements();
   Ledger().Debit(period, amount);
+  // Past the bound every later line is posted period by period: the bound stops growing.
   const double cents = std::fabs(amount) * 100 + 1;
-  mBound = cents < double(kRunningBoundCents) ? mBound + std::int64_t(cents) : kRunningBoundCents;
+  mBound = cents < double(kRunningBoundCents) ? std::min(kRunningBoundCents, mBound + std::int64_t(cents))
+                                              : kRunningBoundCents;
 }
 
 bool CGatheredLedgers::CLedgerCopy::AddAtOnce(std::int16_t first, std::int16_t last, double amount) {
