@@ -1,6 +1,8 @@
 #include "accounting/gathered_ledgers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "foundation/failure.h"
 #include "foundation/money.h"
@@ -14,16 +16,91 @@
 
 namespace {
 
+// Balances within this many cents of zero take a whole cent amount exactly, and stay far
+// inside the posting's limit, whatever the order of the additions.
+constexpr std::int64_t kRunningBoundCents = 10'000'000'000'000;
+
 std::int64_t CentsOf(CLedger& ledger, int slot) { return std::llround(ledger.StoredBalance(slot) * 100); }
 
 }  // namespace
 
-CLedger* CGatheredLedgers::Find(ConstStr255Param code, std::int32_t& count) {
+CGatheredLedgers::CLedgerCopy::CLedgerCopy(OwnedRecord loaded) : record(std::move(loaded)), mStarting(kBalanceSlots + 1) {
+  CLedger& ledger = Ledger();
+  loadedCents.resize(kBalanceSlots);
+  for (int slot = 0; slot < kBalanceSlots; ++slot) {
+    loadedCents[std::size_t(slot)] = CentsOf(ledger, slot);
+    mBound = std::max(mBound, std::abs(loadedCents[std::size_t(slot)]));
+  }
+}
+
+CLedger& CGatheredLedgers::CLedgerCopy::Ledger() { return static_cast<CLedger&>(*record); }
+
+double CGatheredLedgers::CLedgerCopy::Balance(std::int16_t period) {
+  SumMovements();
+  const int slot = BalanceSlotOfPeriod(period);
+  if (slot < 0 || slot >= kBalanceSlots) BV_FAIL("period out of range");
+  return Ledger().StoredBalance(slot);
+}
+
+void CGatheredLedgers::CLedgerCopy::Add(std::int16_t period, double amount) {
+  SumMovements();
+  Ledger().Debit(period, amount);
+  // Past the bound every later line is posted period by period: the bound stops growing.
+  const double cents = std::fabs(amount) * 100 + 1;
+  mBound = cents < double(kRunningBoundCents) ? std::min(kRunningBoundCents, mBound + std::int64_t(cents))
+                                              : kRunningBoundCents;
+}
+
+bool CGatheredLedgers::CLedgerCopy::AddAtOnce(std::int16_t first, std::int16_t last, double amount) {
+  const int from = BalanceSlotOfPeriod(first);
+  const int to = BalanceSlotOfPeriod(last);
+  if (from < 0 || to >= kBalanceSlots || from > to) return false;
+  // A whole number of cents (NaN is not), added where every balance it reaches takes it
+  // exactly as the period-by-period addition rounds it.
+  const double scaled = amount * 100;
+  if (!(std::fabs(scaled) < double(kRunningBoundCents))) return false;
+  const std::int64_t cents = std::llround(scaled);
+  if (!(std::fabs(scaled - double(cents)) < 1e-6)) return false;
+  if (mBound + std::abs(cents) >= kRunningBoundCents) return false;
+  mBound += std::abs(cents);
+  mStarting[std::size_t(from)] += cents;
+  mStarting[std::size_t(to) + 1] -= cents;
+  mMoved = true;
+  return true;
+}
+
+std::uint16_t CGatheredLedgers::CLedgerCopy::GetType() { return Ledger().GetType(); }
+
+std::uint16_t CGatheredLedgers::CLedgerCopy::GetSystem() { return Ledger().GetSystem(); }
+
+std::string CGatheredLedgers::CLedgerCopy::GetCode() {
+  Str255 code;
+  return PStrToString(Ledger().GetConcat(code));
+}
+
+void CGatheredLedgers::CLedgerCopy::SumMovements() {
+  if (!mMoved) return;
+  mMoved = false;
+  CLedger& ledger = Ledger();
+  std::int64_t running = 0;
+  for (int slot = 0; slot < kBalanceSlots; ++slot) {
+    running += mStarting[std::size_t(slot)];
+    mStarting[std::size_t(slot)] = 0;
+    if (running == 0) continue;
+    Money48 money{};
+    if (!CentsToMoney(CentsOf(ledger, slot) + running, money)) BV_FAIL("numeric overflow");
+    ledger.SetStoredBalance(slot, money);
+  }
+  mStarting[kBalanceSlots] = 0;
+}
+
+CLedger* CGatheredLedgers::Find(ConstStr255Param code, std::int32_t& count, MPostingLedger** target) {
   const std::string key = PStrToString(code);
   const auto known = mByCode.find(key);
   if (known != mByCode.end()) {
     count = 1;
-    return static_cast<CLedger*>(known->second->record.get());
+    if (target) *target = known->second;
+    return &known->second->Ledger();
   }
   OwnedRecord record = NewRecordOnSelection(kLedgerTable);
   CSelection* found = record->Selection();
@@ -38,20 +115,16 @@ CLedger* CGatheredLedgers::Find(ConstStr255Param code, std::int32_t& count) {
   }
   // Two codes of one ledger (letter case) share its copy.
   const std::uint32_t sequence = found->CurrentSequenceNumber();
-  std::unique_ptr<SLedger>& entry = mLedgers[sequence];
-  if (!entry) {
-    entry = std::make_unique<SLedger>();
-    entry->record = std::move(record);
-    CLedger& ledger = static_cast<CLedger&>(*entry->record);
-    entry->loadedCents.resize(kBalanceSlots);
-    for (int slot = 0; slot < kBalanceSlots; ++slot) entry->loadedCents[std::size_t(slot)] = CentsOf(ledger, slot);
-  }
+  std::unique_ptr<CLedgerCopy>& entry = mLedgers[sequence];
+  if (!entry) entry = std::make_unique<CLedgerCopy>(std::move(record));
   mByCode[key] = entry.get();
-  return static_cast<CLedger*>(entry->record.get());
+  if (target) *target = entry.get();
+  return &entry->Ledger();
 }
 
-void CGatheredLedgers::Write(SLedger& entry) {
-  CLedger& ledger = static_cast<CLedger&>(*entry.record);
+void CGatheredLedgers::Write(CLedgerCopy& entry) {
+  entry.SumMovements();
+  CLedger& ledger = entry.Ledger();
   std::vector<std::int64_t> posted(kBalanceSlots);
   bool changed = false;
   for (int slot = 0; slot < kBalanceSlots; ++slot) {

@@ -1,6 +1,11 @@
 // The ledgers one posting slice changes, each loaded once and written once: the lines of
 // the slice post into the loaded copies, and the end of the slice writes each changed
 // ledger under its lock, adding what the slice posted to the balances it finds then.
+//
+// A line posted through a ledger's Target adds its amount once, where its run of periods
+// begins and after where it ends (a running balance of the slice's movements, in cents),
+// instead of once into every period it reaches; the running balances are summed into the
+// copy's periods when it is written or posted into period by period.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/ledger_posting.h"
 #include "foundation/types.h"
 #include "records/owned_record.h"
 
@@ -21,19 +27,39 @@ class CGatheredLedgers {
   CGatheredLedgers& operator=(const CGatheredLedgers&) = delete;
 
   // The ledger of the account-department code, loaded at its first use in the slice;
-  // null when not exactly one ledger carries the code (count gets how many do).
-  CLedger* Find(ConstStr255Param code, std::int32_t& count);
+  // null when not exactly one ledger carries the code (count gets how many do). target
+  // (when given) gets the ledger's posting target for PostLine.
+  CLedger* Find(ConstStr255Param code, std::int32_t& count, MPostingLedger** target = nullptr);
   // Writes every ledger whose balances the slice changed and forgets them all.
   void WriteAll();
   bool Empty() const { return mLedgers.empty(); }
 
  private:
-  struct SLedger {
+  class CLedgerCopy : public MPostingLedger {
+   public:
+    explicit CLedgerCopy(OwnedRecord loaded);
+    CLedger& Ledger();
+    double Balance(std::int16_t period) override;
+    void Add(std::int16_t period, double amount) override;
+    bool AddAtOnce(std::int16_t first, std::int16_t last, double amount) override;
+    std::uint16_t GetType() override;
+    std::uint16_t GetSystem() override;
+    std::string GetCode() override;
+    // Sums the running balances into the copy's periods.
+    void SumMovements();
+
     OwnedRecord record;
     std::vector<std::int64_t> loadedCents;  // each balance slot as loaded
-  };
-  void Write(SLedger& ledger);
 
-  std::map<std::string, SLedger*> mByCode;
-  std::map<std::uint32_t, std::unique_ptr<SLedger>> mLedgers;  // by sequence number
+   private:
+    // Cents added where a run of periods begins, less those of runs ended the slot before.
+    std::vector<std::int64_t> mStarting;
+    bool mMoved = false;
+    // No balance of the copy, with what is still to be summed, is further from zero.
+    std::int64_t mBound = 0;
+  };
+  void Write(CLedgerCopy& ledger);
+
+  std::map<std::string, CLedgerCopy*> mByCode;
+  std::map<std::uint32_t, std::unique_ptr<CLedgerCopy>> mLedgers;  // by sequence number
 };

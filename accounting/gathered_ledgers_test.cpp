@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "records/ledger_periods.h"
+
 #include "accounting/ledger_posting_test_util.h"
 
 namespace {
@@ -61,6 +63,67 @@ TEST_F(GatheredLedgersTest, ACodeWithoutALedgerIsNotGathered) {
   ASSERT_EQ(NewLedger("4000", "IN")->Write(), noErr);
   EXPECT_NE(gathered.Find(code, count), nullptr) << "a missing code is not remembered";
   EXPECT_EQ(count, 1);
+}
+
+// Through a ledger's target a line's amount is added once a slice and summed into the
+// periods at the write: every period of both ledgers (a balance-sheet one and a
+// profit-and-loss one, which stops at the new year and carries) and the carry are what
+// posting each period alone makes, and a period out of range or an overflow fails alike,
+// changing nothing.
+TEST_F(GatheredLedgersTest, ARunningBalancePostsWhatEachPeriodTakesAlone) {
+  struct SLine {
+    std::int16_t period;
+    double debit, credit;
+  };
+  std::vector<SLine> lines = {{2401, 10.01, 0}, {2503, 0, 3.5}, {2412, 1234567.89, 0}, {2502, 0.01, 0},
+                              {2410, 0, 0.07},  {1701, 5, 0},   {2601, 5, 0},          {2411, 999999999990, 0}};
+  // Amounts each far inside the limit that together pass it: the twelfth overflows.
+  for (int i = 0; i < 12; ++i) lines.push_back({2501, 90000000000, 0});
+  lines.push_back({2409, 0, 200.3});
+  for (const auto& [type, account] : {std::pair<const char*, std::string>{"CA", "1000"}, {"IN", "4000"}}) {
+    SCOPED_TRACE(type);
+    Owned<CRecord> gatheredLedger = NewLedger(account, type, "3000");
+    Owned<CRecord> aloneLedger = NewLedger(account + "1", type, "3000");
+    ASSERT_EQ(gatheredLedger->Write(), noErr);
+    ASSERT_EQ(aloneLedger->Write(), noErr);
+    CStringTable aloneCarry;
+    aloneCarry.Init(kCarryKeyWidth, kCarryValueWidth);
+    CGatheredLedgers gathered;
+    Str255 code;
+    StringToPStr(account + "-", code);
+    std::int32_t count = 0;
+    MPostingLedger* target = nullptr;
+    CLedger* ledger = gathered.Find(code, count, &target);
+    ASSERT_NE(target, nullptr);
+    for (const SLine& given : lines) {
+      Owned<CRecord> line = NewLine(given.period, given.debit, given.credit);
+      bool aloneFailed = false, gatheredFailed = false;
+      std::int16_t aloneStart = 0, gatheredStart = 0;
+      try {
+        aloneStart = PostLine(*line, AsLedger(*aloneLedger), &aloneCarry, nullptr);
+      } catch (...) {
+        aloneFailed = true;
+      }
+      try {
+        gatheredStart = PostLine(*line, *ledger, &carry, target);
+      } catch (...) {
+        gatheredFailed = true;
+      }
+      EXPECT_EQ(gatheredFailed, aloneFailed) << given.period;
+      EXPECT_EQ(gatheredStart, aloneStart) << given.period;
+    }
+    gathered.WriteAll();
+    ASSERT_EQ(aloneLedger->Write(), noErr);
+    CGatheredLedgers reading;
+    CLedger* stored = reading.Find(code, count);
+    ASSERT_NE(stored, nullptr);
+    for (int slot = 0; slot < kBalanceSlots; ++slot)
+      EXPECT_EQ(stored->StoredBalance(slot), AsLedger(*aloneLedger).StoredBalance(slot)) << slot;
+    ASSERT_EQ(carry.Count(), aloneCarry.Count());
+    for (std::int32_t i = 0; i < carry.Count(); ++i) EXPECT_EQ(carry.ValueAsDouble(i), aloneCarry.ValueAsDouble(i));
+    EXPECT_NE(stored->StoredBalance(kCurrentBalanceSlot - 1), 0);
+    carry.Init(kCarryKeyWidth, kCarryValueWidth);
+  }
 }
 
 }  // namespace

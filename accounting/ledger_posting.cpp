@@ -77,6 +77,7 @@ std::vector<std::int16_t> PeriodsReached(std::int16_t period, bool stopAtYear, s
 // Adds amount to each period's balance after checking that every result stays within the
 // limit, so that an overflow changes nothing.
 void AddToPeriods(MPostingLedger& target, const std::vector<std::int16_t>& periods, double amount) {
+  if (target.AddAtOnce(periods.front(), periods.back(), amount)) return;
   for (std::int16_t p : periods) {
     const double balance = target.Balance(p) + amount;
     if (!(balance <= kBalanceLimit && balance >= -kBalanceLimit)) BV_FAIL("numeric overflow");

@@ -31,6 +31,13 @@ class MPostingLedger {
   virtual ~MPostingLedger() = default;
   virtual double Balance(std::int16_t period) = 0;
   virtual void Add(std::int16_t period, double amount) = 0;
+  // Adds amount to every period from first through last (consecutive periods) where the
+  // ledger can take it at once, or answers false and changes nothing: the caller then
+  // checks and adds each period (Balance, Add).
+  virtual bool AddAtOnce(std::int16_t first, std::int16_t last, double amount) {
+    (void)first, (void)last, (void)amount;
+    return false;
+  }
   virtual std::uint16_t GetType() = 0;
   virtual std::uint16_t GetSystem() = 0;
   // The ledger's account-department code.

@@ -34,13 +34,17 @@ void CLineMirror::OnDetailRecords(CSubFile& list, const std::function<void(CSubF
   records->Init(list.selection, list.subTable);
   for (std::int32_t i = 1; i <= list.Count(); ++i) records->Append(RecordOfRow(*list.SubRecord(i)));
   work(*records);
+  MakeRows(list, *records);
+  Load(list);
+}
+
+void CLineMirror::MakeRows(CSubFile& list, CSubFile& records) const {
   list.DisposeItems();
-  for (std::int32_t i = 1; i <= records->Count(); ++i) {
+  for (std::int32_t i = 1; i <= records.Count(); ++i) {
     CSubRecord* row = list.MakeSubRecord();
-    CopyToRow(*static_cast<CRecord*>(records->ItemAt(i)), *row);
+    CopyToRow(*static_cast<CRecord*>(records.ItemAt(i)), *row);
     list.Append(row);
   }
-  Load(list);
 }
 
 std::size_t CLineMirror::BufferSize() const { return std::size_t(mSelection->RecordLength() - kLineHeaderSize); }

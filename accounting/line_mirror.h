@@ -32,6 +32,9 @@ class CLineMirror {
   // lines complete), then makes the rows again from what that list holds afterwards, lines
   // added, removed or changed, and mirrors them anew.
   void OnDetailRecords(CSubFile& list, const std::function<void(CSubFile& records)>& work);
+  // Makes the list's rows anew from the fields of records (detail records), without
+  // mirroring them.
+  void MakeRows(CSubFile& list, CSubFile& records) const;
 
  private:
   // The length of a line's field buffer (the record without its 16-byte header).

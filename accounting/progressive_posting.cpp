@@ -507,14 +507,15 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
     Str255 account = {0};
     line.GetShortFieldText(DetailFields::Account, account, 255);
     std::int32_t count = 0;
-    CLedger* ledger = FindLedger(slice, account, count);
+    MPostingLedger* target = nullptr;
+    CLedger* ledger = slice.gathered ? slice.gathered->Find(account, count, &target) : FindLedger(slice, account, count);
     if (count != 1) {
       const std::string message =
           "Serious error: Missing or non-unique ledger for account \"" + PStrToString(account) + "\"";
       BV_FAIL(message.c_str());
     }
     if (slice.gathered) {
-      carryStart = std::min(carryStart, PostLine(line, *ledger, &carry, nullptr));
+      carryStart = std::min(carryStart, PostLine(line, *ledger, &carry, target));
     } else {
       StLockedRecord guard(*ledger);  // reads it locked
       carryStart = std::min(carryStart, PostLine(line, *ledger, &carry, nullptr));

@@ -16,6 +16,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "import/import_fast_paths.h"
 #include "import/transaction_fields.h"
 #include "import/transaction_importer.h"
 #include "records/detail.h"
@@ -481,9 +482,14 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
   CSubFile rows;
   rows.Init(mDetails.selection, kDetailTable);
   CLineMirror mirror(rows.selection);
-  mirror.OnDetailRecords(rows, [this](CSubFile& records) {
-    for (std::int32_t i = 1; i <= LineCount(); ++i) records.Append(Line(i).Clone());
-  });
+  if (gImportFastPaths) {
+    // The rows take the lines' fields straight, without copies of the lines between.
+    mirror.MakeRows(rows, mDetails);
+  } else {
+    mirror.OnDetailRecords(rows, [this](CSubFile& records) {
+      for (std::int32_t i = 1; i <= LineCount(); ++i) records.Append(Line(i).Clone());
+    });
+  }
   using EBeforeWrite = CPostingAsWritten::EBeforeWrite;
   std::uint32_t taken = 0;
   const EBeforeWrite before = mPosting ? mPosting->PostBeforeWrite(trans, rows, taken) : EBeforeWrite::kAfterWrite;

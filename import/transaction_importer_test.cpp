@@ -423,9 +423,9 @@ TEST_F(TransactionImportTest, PostingAsWrittenPostsWhatPostingAfterTheImportPost
 }  // namespace
 
 // A column's texts that come again (types, names, accounts, tax codes) are stashed from bytes
-// worked out once, a few kept at a time: with more of them than are kept, some given in lower
-// case, every stored field of the transactions and their lines is what each cell stashed
-// alone stores.
+// worked out once, a few kept at a time, and the rows written take the lines' fields straight:
+// with more texts than are kept, some given in lower case, a long line description, every
+// stored field of the transactions and their lines is what each cell stashed alone stores.
 TEST_F(TransactionImportTest, RepeatedColumnTextsStoreWhatEachCellStores) {
   const std::vector<std::string> accounts = {"4000", "4100", "5000", "5100", "4000", "5000", "4100", "5100"};
   const auto rows = [&](const std::string& tag) {
@@ -435,6 +435,12 @@ TEST_F(TransactionImportTest, RepeatedColumnTextsStoreWhatEachCellStores) {
       Cells row = Transaction(sale ? "DI" : "CI", tag + std::to_string(i), sale ? (i % 2 ? "cust" : "CUST") : "SUPP",
                               sale ? "1100" : "2000", {accounts[i % 8], accounts[(i + 3) % 8]},
                               {double(10 + i), double(i % 4) + 0.5});
+      if (i == 0) {
+        // One line, its description read whole: a long text of multi-byte letters.
+        row = Transaction("DI", tag + "0", "CUST", "1100", {"4000"}, {12});
+        row["Detail.Description"].clear();
+        for (int k = 0; k < 50; ++k) row["Detail.Description"] += "Zürich Straße ";
+      }
       row["TransDate"] = DateText(int(1 + i % 5), 2, 2024);
       made.push_back(row);
     }
