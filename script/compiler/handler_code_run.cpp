@@ -1181,6 +1181,19 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   return compiler->mStepCounter != 0 && compiler->mError == kScriptNoError &&
          !(mayNest && state.base + s.level > kMaxExpressionNesting);
 }
+// The stop poll of an instruction's first step (CCompiler::PollStop), and the deactivation
+// test where the counter is 0, as it stays while the script is deactivated: false when the
+// script runs no more code.
+[[gnu::always_inline]] inline bool PollAtStep(CCompiler* compiler) {
+  const std::uint8_t before = compiler->mStepCounter++;
+  if (before != 0 && compiler->mError == kScriptNoError) return true;
+  if (before == 0 && compiler->mDeactivated) {
+    compiler->mStepCounter = 0;
+    return false;
+  }
+  compiler->PollStopNow(before == 0);
+  return true;
+}
 // The instruction's step's poll, as it goes when PollPasses.
 [[gnu::always_inline]] inline void PassPoll(CCompiler* compiler, const Step& s, bool elevated) {
   ++compiler->mStepCounter;
@@ -1592,15 +1605,7 @@ void CHandlerCode::Dispatch(Activation*& top) {
 op_kStep:
   compiler->mPc = step->pc;
   gElevated = elevated;
-  // The stop poll, and the deactivation test where the counter is 0 (kept 0 while the
-  // script is deactivated).
-  if (const std::uint8_t before = compiler->mStepCounter++; before == 0 || compiler->mError != kScriptNoError) {
-    if (before == 0 && compiler->mDeactivated) {
-      compiler->mStepCounter = 0;
-      goto op_kReturnNone;
-    }
-    compiler->PollStopNow(before == 0);
-  }
+  if (!PollAtStep(compiler)) goto op_kReturnNone;
   if (mayNest && state->base + step->level > kMaxExpressionNesting) {
     // The walk meets the nesting limit in the step's trees: it goes the general way.
     if (!(step = RunInstructionGenerally(*state, *step, a->result, steps, state->code.mStarts, state->code.mFirst)))
