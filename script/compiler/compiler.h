@@ -83,7 +83,9 @@ class CCompiler : public CParser {
   ConstStr255Param ScriptName() override { return mScriptName; }
   void SetProgressMessage(ConstStr255Param message) override;
   ConstStr255Param GetProgressMessage() override;
-  void RequestStopTest() override { mStepCounter = 255; }
+  void RequestStopTest() override {
+    if (!mDeactivated) mStepCounter = 255;  // a deactivated script's counter stays 0
+  }
   bool IsReservedWord(ConstStr255Param name) override;
   // A call of GetProfile in the code switches profiling on.
   void NoteCall(ScriptValue* callee) override;
@@ -97,7 +99,9 @@ class CCompiler : public CParser {
   bool mNoDocumentAccess = false;  // loaded without document access (a user without Scripting)
   bool mDebuggable = false;
   bool mDeclarationsOnly = false;  // properties files: handlers are skipped
-  bool mDeactivated = false;    // the run time runs no more code of this script
+  // The run time runs no more code of this script. Whatever sets it sets mStepCounter to 0
+  // with it: compiled code tests it only where the counter is 0 (the stop poll's round).
+  bool mDeactivated = false;
   // Names of the scripts whose code calls this script's public handlers; unloading this
   // script unloads them first.
   std::vector<std::string> mCallerScripts;

@@ -106,7 +106,8 @@ class CHandlerCode {
   bool ParametersLead() const { return mParametersLead; }
 
   // Runs the steps from the handler's first (inside the run's error handling, which handles
-  // the errors raised) until a return, which moves its value into result. A call of a
+  // the errors raised) until a return, which moves its value into result (the number 1 as
+  // the run begins, set by its caller; a return without a value leaves it so). A call of a
   // handler of the same script whose code is current runs in this loop too: the callee's
   // frame pushed on the frame stack after its call frame and its run's restorer, its code
   // and slots switched to, and at its return the frame popped and the value moved into the

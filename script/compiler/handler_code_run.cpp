@@ -754,8 +754,8 @@ const Step* RunInstructionGenerally(RunState& state, const Step& s, ScriptValue*
                                     const std::vector<std::int32_t>& starts, std::int32_t first) {
   CCompiler* const compiler = state.compiler;
   state.Table();
-  // A return there without a value leaves the result as it finds it: the number 1.
-  SetNoReturnValue(result);
+  // A return there without a value leaves the result as it finds it: the number 1, set
+  // before the run.
   const bool returned = compiler->RunStep(compiler->mCode[static_cast<std::size_t>(s.pc)], result);
   compiler->ReleaseOperands();
   state.Resync();
@@ -1154,12 +1154,26 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   Empty(value);
 }
 
-// Whether an instruction's step's poll would not ask (nor stop), the script is active and
-// the instruction's tree is shallow: a single step may do the whole instruction.
+// Whether an instruction's step's poll would not ask (nor stop), the script is active (a
+// deactivated script's counter is 0) and the instruction's tree is shallow: a single step
+// may do the whole instruction.
 [[gnu::always_inline]] inline bool PollPasses(const RunState& state, const Step& s, bool mayNest) {
   const CCompiler* const compiler = state.compiler;
-  return compiler->mStepCounter != 0 && compiler->mError == kScriptNoError && !compiler->mDeactivated &&
+  return compiler->mStepCounter != 0 && compiler->mError == kScriptNoError &&
          !(mayNest && state.base + s.level > kMaxExpressionNesting);
+}
+// The stop poll of an instruction's first step (CCompiler::PollStop), and the deactivation
+// test where the counter is 0, as it stays while the script is deactivated: false when the
+// script runs no more code.
+[[gnu::always_inline]] inline bool PollAtStep(CCompiler* compiler) {
+  const std::uint8_t before = compiler->mStepCounter++;
+  if (before != 0 && compiler->mError == kScriptNoError) return true;
+  if (before == 0 && compiler->mDeactivated) {
+    compiler->mStepCounter = 0;
+    return false;
+  }
+  compiler->PollStopNow(before == 0);
+  return true;
 }
 // The instruction's step's poll, as it goes when PollPasses.
 [[gnu::always_inline]] inline void PassPoll(CCompiler* compiler, const Step& s, bool elevated) {
@@ -1323,9 +1337,10 @@ template <class Test>
 [[gnu::always_inline]] inline const Step* LoopBackWith(RunState& state, const Step& s, bool elevated, bool mayNest,
                                                        Test test) {
   CCompiler* const compiler = state.compiler;
-  // Neither step's poll would ask (nor stop), the script is active, the test shallow.
+  // Neither step's poll would ask (nor stop), the script is active (its counter is not 0),
+  // the test shallow.
   const std::uint8_t counter = compiler->mStepCounter;
-  if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
+  if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError ||
       (mayNest && state.base + s.level2 > kMaxExpressionNesting))
     return &s + 1;
   const Step* next;
@@ -1486,8 +1501,11 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
       return nullptr;
     site.loopSerial = compiler->mCodeSerial;
   }
-  // The result is set by the callee's return, or its failure's report.
+  // The result is the number 1 until the callee's return or its failure's report sets it
+  // (a return without a value, a declined run and every instruction run the general way
+  // leave it so).
   ScriptValue* const result = &registers[s.target];
+  SetNoReturnValue(result);
   compiler->mNesting = state.base + s.level;
   // One push: the activation and the callee's frame.
   const CFrameStack::Mark mark = gFrameStack.Top();
@@ -1499,7 +1517,6 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
   for (std::int32_t i = handler->mCode->ParameterCount(); i < count; ++i) Empty(arguments[i]);
   try {
     if (StartNestedRun(compiler, handler->mFirstInstruction)) return callee;
-    SetNoReturnValue(result);
   } catch (const Exception& failure) {
     ReportRunFailure(compiler, failure, result);
   }
@@ -1587,9 +1604,8 @@ void CHandlerCode::Dispatch(Activation*& top) {
   BV_GO();
 op_kStep:
   compiler->mPc = step->pc;
-  if (compiler->mDeactivated) goto op_kReturnNone;
   gElevated = elevated;
-  compiler->PollStop();
+  if (!PollAtStep(compiler)) goto op_kReturnNone;
   if (mayNest && state->base + step->level > kMaxExpressionNesting) {
     // The walk meets the nesting limit in the step's trees: it goes the general way.
     if (!(step = RunInstructionGenerally(*state, *step, a->result, steps, state->code.mStarts, state->code.mFirst)))
@@ -1676,10 +1692,9 @@ op_kLoopNext:
 op_kEvaluate: Evaluate(compiler, *step, registers); BV_NEXT();
 op_kJump: step = steps + step->jump; BV_GO();
 op_kReturnNone:
-  if (a->caller) SetNoReturnValue(a->result);  // the run's own handler's was set before its run
-  goto returned;
+  goto returned;  // the result holds the number 1, set before the run
 op_kReturn:
-  registers[step->target].MoveTo(*a->result);
+  registers[step->target].HandOver(*a->result);  // over the number 1 set before the run
 returned:
   if (!a->caller) return;  // the run's own handler; a callee's returns into its caller's register
   a = Activation::Return(a, nullptr), BV_SWITCH(); BV_GO();

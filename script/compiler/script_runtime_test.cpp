@@ -842,6 +842,55 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
   }
 }
 
+// A callee whose instruction runs the general way (its tree could meet the nesting limit
+// from the depth of its call; "and" stops the walk short of it) gives the number 1 when it
+// returns nothing, into a register where
+// a text was before; a stop in a loop at the bottom of a deep recursion ends that callee
+// alone, logged once, each caller going on with its value. Both ways alike.
+TEST_F(ScriptTest, DeepCalleesReturnAndStopAsTheGeneralWayDoes) {
+  std::string sum = "1";
+  for (int i = 1; i < 900; ++i) sum += "+1";
+  const struct {
+    std::string script;
+    const char* result;
+    int stops;  // runtime exceptions logged, at a line of spin's loop (3 to 5)
+  } kCases[] = {
+      {"on none(n)\n let x = 0 and (" + sum + ")\n if n > 1\n  return\n endif\nend\n"
+       "on down(n)\n if n = 0\n  return \"t\" + none(2) + none(1)\n endif\n return \"\" + down(n - 1)\nend\n"
+       "on main\n return down(60) + down(0)\nend\n",
+       "t11t11", 0},
+      {"on spin(n)\n let s = 0\n while n >= 0\n  let s += n\n endwhile\n return s\nend\n"
+       "on deep(n)\n if n = 0\n  return spin(1)\n endif\n let r = deep(n - 1)\n return n\nend\n"
+       "on main\n return deep(250) + 1\nend\n",
+       "251", 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.script.substr(0, 40));
+    SetScriptStopRequest(c.stops ? +[] { return true; } : ScriptStopRequest{});
+    std::vector<std::string> logged[2];
+    for (const bool fast : {true, false}) {
+      StScriptFastPaths paths(fast);
+      ASSERT_EQ(Compile(c.script), "");
+      LoggedErrors().clear();
+      mCompiler->mStepCounter = 1;  // main's first poll asks nothing: the stop ends a callee
+      EXPECT_EQ(Call("main"), c.result);
+      logged[fast] = LoggedErrors();
+      EXPECT_EQ(std::count_if(logged[fast].begin(), logged[fast].end(),
+                              [](const std::string& line) { return line.find("runtime exception") != std::string::npos; }),
+                c.stops);
+      for (const std::string& line : logged[fast])
+        if (line.find("runtime exception") != std::string::npos) {
+          const int number = std::atoi(line.c_str() + line.rfind(' '));
+          EXPECT_TRUE(number >= 3 && number <= 5) << line;
+        }
+      EXPECT_EQ(gFrameTop, -1);
+      EXPECT_EQ(mCompiler->mCallDepth, 0);
+    }
+    if (!c.stops) EXPECT_EQ(logged[0], logged[1]);  // a stop's step comes with the clock
+  }
+  SetScriptStopRequest(nullptr);
+}
+
 // Frames of many locals nested deep enough to fill several chunks of the frame stack, then
 // left and made again: every frame keeps its locals while calls nest on it.
 TEST_F(ScriptTest, DeepFramesOfManyLocalsKeepTheirValues) {
