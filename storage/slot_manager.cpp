@@ -29,10 +29,6 @@ constexpr std::uint32_t kLoggedGapSlots = 100;
 constexpr std::uint32_t kSlotMapGrowth = 1000;
 constexpr std::uint32_t kFreeMapSlack = 20;
 constexpr std::uint32_t kInUseMark = 0xFFFFFFFF;
-constexpr std::uint32_t kSlotValueBit = 0x80000000;
-// An entry of the offset index: the version in the high bits, the offset in the low ones.
-constexpr int kOffsetBits = 16;
-constexpr std::uint64_t kOffsetMask = (std::uint64_t(1) << kOffsetBits) - 1;
 
 }  // namespace
 
@@ -53,11 +49,6 @@ void CSlotMap::SetLength(std::uint32_t n) {
   while (pages.size() < needed) pages.push_back(std::make_unique<Page>());
   pageCount = std::uint32_t(pages.size());
   length = n;
-}
-
-std::uint32_t CSlotMap::Get(std::uint32_t s) const {
-  if (s / kEntriesPerPage >= pages.size()) BV_FAIL("slot beyond the slot map");
-  return pages[s / kEntriesPerPage]->entries[s % kEntriesPerPage];
 }
 
 void CSlotMap::Set(std::uint32_t s, std::uint32_t value) { Exchange(s, value); }
@@ -380,13 +371,6 @@ std::uint16_t CPackMan::GetFreeCountForBlock(std::uint32_t address) {
   return freeMap[k];
 }
 
-std::uint32_t CPackMan::GetBlockAddrForSlot(std::uint32_t slotValue) {
-  if (!slotMap) BV_FAIL("no slot map");
-  const std::uint32_t s = slotValue & ~kSlotValueBit;
-  if (s >= std::uint64_t(slotMap->pageCount) * CSlotMap::kEntriesPerPage) return 0;
-  return slotMap->Get(s);
-}
-
 void CPackMan::TakeInPackedBlock(const unsigned char* block, std::uint32_t address, std::uint64_t version,
                                  std::uint32_t fileLength) {
   const std::uint32_t blockSize = BlockSize();
@@ -501,11 +485,4 @@ long CPackMan::FindRecordOffset(const unsigned char* block, std::uint32_t blockA
   }
   NoteRecordOffsets(block, version);
   return RecordOffset(slot, version);
-}
-
-long CPackMan::RecordOffset(std::uint32_t slot, std::uint64_t version) const {
-  const std::uint32_t page = slot / kOffsetsPerPage;
-  if (version == 0 || page >= recordOffsets.size() || !recordOffsets[page]) return -1;
-  const std::uint64_t entry = recordOffsets[page][slot % kOffsetsPerPage];
-  return entry >> kOffsetBits == version ? long(entry & kOffsetMask) : -1;
 }

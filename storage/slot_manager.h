@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/failure.h"
 #include "foundation/object.h"
 #include "foundation/types.h"
 #include "storage/block_header.h"
@@ -28,8 +29,12 @@ class CSlotMap : public CObject {
   void Init(std::uint32_t n);
   // Sets the length to n, adding zero-filled pages as needed (pages are never freed here).
   void SetLength(std::uint32_t n);
-  // Entry of slot s; s must lie inside the allocated pages (else a fatal failure).
-  std::uint32_t Get(std::uint32_t s) const;
+  // Entry of slot s; s must lie inside the allocated pages (else a fatal failure). Inline:
+  // every read of a packed record asks it.
+  std::uint32_t Get(std::uint32_t s) const {
+    if (s / kEntriesPerPage >= pages.size()) BV_FAIL("slot beyond the slot map");
+    return pages[s / kEntriesPerPage]->entries[s % kEntriesPerPage];
+  }
   void Set(std::uint32_t s, std::uint32_t value);
   // Set, giving the entry it replaced.
   std::uint32_t Exchange(std::uint32_t s, std::uint32_t value);
@@ -131,6 +136,8 @@ extern bool gOffsetsOnSecondRead;
 
 class CPackMan : public CStorMan {
  public:
+  // Bit 31 of a slot value, ignored where a slot is named.
+  static constexpr std::uint32_t kSlotValueBit = 0x80000000;
   void Dispose() override;
   CObject* Clone() override;
   ~CPackMan() override;
@@ -143,7 +150,7 @@ class CPackMan : public CStorMan {
   std::int32_t SlotsPerBlock() override;
   // numFreeSlots = the free slots below slotCount (all of them without a slot map).
   void CountFreeSlots() override;
-  bool HasSlotMap() override { return slotMap != nullptr; }
+  bool HasSlotMap() final { return slotMap != nullptr; }
 
   // Gives a new record a slot number (the highest free one, else a new one) and a block
   // with bytesNeeded free bytes. Returns 0.
@@ -158,7 +165,12 @@ class CPackMan : public CStorMan {
   // Fatal "no freemap" without a free map, "block not in freemap" beyond it.
   std::uint16_t GetFreeCountForBlock(std::uint32_t address);
   // Block address of the slot's record (bit 31 ignored); fatal "no slot map" without a map.
-  std::uint32_t GetBlockAddrForSlot(std::uint32_t slotValue);
+  std::uint32_t GetBlockAddrForSlot(std::uint32_t slotValue) {
+    if (!slotMap) BV_FAIL("no slot map");
+    const std::uint32_t s = slotValue & ~kSlotValueBit;
+    if (s >= std::uint64_t(slotMap->pageCount) * CSlotMap::kEntriesPerPage) return 0;
+    return slotMap->Get(s);
+  }
 
   // Takes in a whole packed block of this table given to the block cache at address: every
   // record's slot is recorded in this block and the block's free bytes are noted. A damaged
@@ -175,7 +187,12 @@ class CPackMan : public CStorMan {
   // the first damage) and notes the offset of each slot met first; RecordOffset gives
   // slot's offset noted under version, or -1 when none was.
   void NoteRecordOffsets(const unsigned char* block, std::uint64_t version);
-  long RecordOffset(std::uint32_t slot, std::uint64_t version) const;
+  long RecordOffset(std::uint32_t slot, std::uint64_t version) const {
+    const std::uint32_t page = slot / kOffsetsPerPage;
+    if (version == 0 || page >= recordOffsets.size() || !recordOffsets[page]) return -1;
+    const std::uint64_t entry = recordOffsets[page][slot % kOffsetsPerPage];
+    return entry >> kOffsetBits == version ? long(entry & kOffsetMask) : -1;
+  }
   // The offset of slot's record in the block at blockAddress whose content has version, -1
   // when the block does not hold it (or is damaged before it: the caller's walk says so).
   // The first record read from a version of a block walks the block only as far as that
@@ -199,6 +216,9 @@ class CPackMan : public CStorMan {
   // touches the memory of their slots only. A copy starts empty (what it would note is
   // noted again as it reads).
   static constexpr std::uint32_t kOffsetsPerPage = 512;
+  // An entry of the offset index: the version in the high bits, the offset in the low ones.
+  static constexpr int kOffsetBits = 16;
+  static constexpr std::uint64_t kOffsetMask = (std::uint64_t(1) << kOffsetBits) - 1;
   struct OffsetPages : std::vector<std::unique_ptr<std::uint64_t[]>> {
     OffsetPages() = default;
     OffsetPages(const OffsetPages&) : std::vector<std::unique_ptr<std::uint64_t[]>>() {}
