@@ -684,28 +684,33 @@ bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const Pack
   std::size_t found = 0;
   // An entry's number and length are both inside the entries; a last byte alone is the end
   // only as padding. An entry passed over costs one look-up of its number, which also tells
-  // the padding; one that runs past the entries ends the walk at the loop's test, damaged.
+  // the padding, and one step, in a loop of its own; one that runs past the entries ends
+  // the walk at the loop's test, damaged.
+  if (n < 2) return n == 0 || at[0] == 0;
+  const std::size_t last = n - 1;
   std::size_t pos = 0;
-  while (pos + 1 < n) {
-    const std::uint8_t place = choice.WalkPlaceOf(at[pos]);
+  for (;;) {
+    std::uint8_t place;
+    while ((place = choice.WalkPlaceOf(at[pos])) == 0) {
+      pos += 2 + std::size_t(at[pos + 1]);
+      if (pos >= last) return pos == n || (pos == last && at[pos] == 0);
+    }
+    if (place == PackedFieldChoice::kEndOfEntries) return true;
     const std::size_t next = pos + 2 + at[pos + 1];
-    if (place != 0) {
-      if (place == PackedFieldChoice::kEndOfEntries) return true;
-      if (next > n) return false;
-      const std::uint8_t field = at[pos];
-      PackedFieldEntry& entry = entries[place - 1u];
-      if (entry.present) return false;
-      entry = {std::uint16_t(kPackedHeaderSize + pos + 2), at[pos + 1], true};
-      // The entry after the last field found is read as the decode reads it: whole, and
-      // not another chunk of that field.
-      if (++found == choice.Count()) {
-        if (next >= n || at[next] == 0) return true;
-        return next + 1 < n && next + 2 + at[next + 1] <= n && at[next] != field;
-      }
+    if (next > n) return false;
+    const std::uint8_t field = at[pos];
+    PackedFieldEntry& entry = entries[place - 1u];
+    if (entry.present) return false;
+    entry = {std::uint16_t(kPackedHeaderSize + pos + 2), at[pos + 1], true};
+    // The entry after the last field found is read as the decode reads it: whole, and not
+    // another chunk of that field.
+    if (++found == choice.Count()) {
+      if (next >= n || at[next] == 0) return true;
+      return next + 1 < n && next + 2 + at[next + 1] <= n && at[next] != field;
     }
     pos = next;
+    if (pos >= last) return pos == n || (pos == last && at[pos] == 0);
   }
-  return pos == n || (pos < n && at[pos] == 0);
 }
 
 bool UnpackRecord(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* image,

@@ -732,6 +732,10 @@ TEST(LocateFieldEntries, FindsTheChosenAndTellsThePaddingAndDamage) {
       {{5, 1, 'a', 7, 9, 'b', 0, 0}, {7}, false, {}},            // the chosen one past the end
       {{5, 1, 'a', 9}, {7}, false, {}},                          // a last byte alone, not padding
       {{7, 1, 'b', 7, 1, 'c', 0, 0}, {7}, false, {}},            // a field in chunks: decoded
+      {{}, {7}, true, {-1}},                                     // no entries at all
+      {{5, 2, 'a', 'b'}, {7}, true, {-1}},                       // passed over to the very end
+      {{7, 1, 'b', 0}, {7, 9}, true, {2, -1}},                   // found, then a padding byte
+      {{7, 1, 'b', 4}, {7, 9}, false, {}},                       // found, then a last byte alone
   };
   for (const Case& c : cases) {
     Bytes packed(kPackedHeaderSize, 0);
