@@ -168,6 +168,8 @@ class CLFile : public CObject {
                   std::uint32_t sequenceNumber);
   void JournalWrite(bool added, const void* record, std::uint32_t length);
   unsigned char* PackedRecordOfCurrent(bool dirty, bool quiet);
+  unsigned char* PackedRecordInLastRead();
+  unsigned char* PackedRecordLookedUp(bool dirty, bool quiet);
   void UnpackImage(const unsigned char* packed);
   CPackMan* PackMan() const;
   std::uint32_t AllKeys() const;
