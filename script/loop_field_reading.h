@@ -45,6 +45,7 @@ bool ReadAsChosen(const LoopFieldReading& reading, CRecord& record, ScriptValue&
 // a view of the loop's copy of the record (valid until the loop reads its next record).
 struct StoredLoopField {
   bool isText = false;
+  bool ascii = false;  // a text found ASCII when read: its length in characters is its size
   double number = 0;
   std::string_view text;
 };
@@ -91,7 +92,8 @@ inline bool StoredEntryAsChosen(const LoopFieldReading& reading, const unsigned 
       // An ASCII text is whole and valid as it lies; any other is cut and checked.
       const auto* text = reinterpret_cast<const char*>(bytes);
       std::size_t cut = 0;
-      if (bytes && gScriptFastPaths && loop_field_detail::IsShortASCII(bytes, length)) {
+      stored.ascii = gScriptFastPaths && (!bytes || loop_field_detail::IsShortASCII(bytes, length));
+      if (bytes && stored.ascii) {
         cut = length;
       } else if (bytes) {
         cut = UTF8CutLength(bytes, length);
