@@ -91,14 +91,13 @@ inline bool StoredEntryAsChosen(const LoopFieldReading& reading, const unsigned 
       if (bytes && length >= std::size_t(std::min<int>(reading.def->length, 256))) return false;
       // An ASCII text is whole and valid as it lies; any other is cut and checked.
       const auto* text = reinterpret_cast<const char*>(bytes);
-      std::size_t cut = 0;
-      stored.ascii = gScriptFastPaths && (!bytes || loop_field_detail::IsShortASCII(bytes, length));
-      if (bytes && stored.ascii) {
-        cut = length;
-      } else if (bytes) {
+      std::size_t cut = bytes ? length : 0;
+      const bool ascii = gScriptFastPaths && (!bytes || loop_field_detail::IsShortASCII(bytes, length));
+      if (!ascii && bytes) {
         cut = UTF8CutLength(bytes, length);
         if (cut != 0 && !IsValidUTF8(text, cut)) return false;
       }
+      stored.ascii = ascii;
       stored.isText = true;
       stored.text = {cut != 0 ? text : "", cut};
       return true;
