@@ -77,13 +77,12 @@ inline bool StoredEntryAsChosen(const LoopFieldReading& reading, const unsigned 
                                 StoredLoopField& stored) {
   switch (reading.kind) {
     case LoopFieldKind::kMoney: {
-      // Through the money value, as the decoded record holds it.
+      // As the decoded record holds it: cents beyond the money value's range are a zero one.
       std::int64_t cents = 0;
       if (bytes && !PackedMoneyCents(bytes, length, cents)) return false;
-      Money48 money{};
-      CentsToMoney(cents, money);
+      if (cents < kMoney48Min || cents > kMoney48Max) cents = 0;
       stored.isText = false;
-      stored.number = double(MoneyToCents(money)) / 100.0;
+      stored.number = double(cents) / 100.0;
       return true;
     }
     case LoopFieldKind::kStoredText: {
