@@ -45,6 +45,7 @@ bool ReadAsChosen(const LoopFieldReading& reading, CRecord& record, ScriptValue&
 // a view of the loop's copy of the record (valid until the loop reads its next record).
 struct StoredLoopField {
   bool isText = false;
+  bool ascii = false;  // a text found ASCII when read: its length in characters is its size
   double number = 0;
   std::string_view text;
 };
@@ -76,13 +77,12 @@ inline bool StoredEntryAsChosen(const LoopFieldReading& reading, const unsigned 
                                 StoredLoopField& stored) {
   switch (reading.kind) {
     case LoopFieldKind::kMoney: {
-      // Through the money value, as the decoded record holds it.
+      // As the decoded record holds it: cents beyond the money value's range are a zero one.
       std::int64_t cents = 0;
       if (bytes && !PackedMoneyCents(bytes, length, cents)) return false;
-      Money48 money{};
-      CentsToMoney(cents, money);
+      if (cents < kMoney48Min || cents > kMoney48Max) cents = 0;
       stored.isText = false;
-      stored.number = double(MoneyToCents(money)) / 100.0;
+      stored.number = double(cents) / 100.0;
       return true;
     }
     case LoopFieldKind::kStoredText: {
@@ -90,13 +90,13 @@ inline bool StoredEntryAsChosen(const LoopFieldReading& reading, const unsigned 
       if (bytes && length >= std::size_t(std::min<int>(reading.def->length, 256))) return false;
       // An ASCII text is whole and valid as it lies; any other is cut and checked.
       const auto* text = reinterpret_cast<const char*>(bytes);
-      std::size_t cut = 0;
-      if (bytes && gScriptFastPaths && loop_field_detail::IsShortASCII(bytes, length)) {
-        cut = length;
-      } else if (bytes) {
+      std::size_t cut = bytes ? length : 0;
+      const bool ascii = gScriptFastPaths && (!bytes || loop_field_detail::IsShortASCII(bytes, length));
+      if (!ascii && bytes) {
         cut = UTF8CutLength(bytes, length);
         if (cut != 0 && !IsValidUTF8(text, cut)) return false;
       }
+      stored.ascii = ascii;
       stored.isText = true;
       stored.text = {cut != 0 ? text : "", cut};
       return true;

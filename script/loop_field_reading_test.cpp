@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,10 @@ std::optional<std::string> Stored(LoopFieldKind kind, std::int16_t length, const
   const auto* bytes = reinterpret_cast<const unsigned char*>(entry);
   if (!StoredEntryAsChosen(reading, bytes, entry ? std::char_traits<char>::length(entry) : 0, value))
     return std::nullopt;
+  // Known ASCII (its length its size) where the fast paths took the whole entry as ASCII.
+  const bool ascii = std::all_of(bytes, bytes + (entry ? std::char_traits<char>::length(entry) : 0),
+                                 [](unsigned char byte) { return byte < 0x80; });
+  if (value.isText) EXPECT_EQ(value.ascii, gScriptFastPaths && ascii) << (entry ? entry : "(none)");
   return value.isText ? "'" + std::string(value.text) + "'" : std::to_string(value.number);
 }
 

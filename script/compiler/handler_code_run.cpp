@@ -486,10 +486,14 @@ void Hold(ScriptValue& value, void* pointer) {
 }
 
 // A loop field's text where its loop reads it in place (LoopFieldTextOf), a field read as
-// stored taken inline.
+// stored taken inline; ascii is set where the read found the text ASCII.
 [[gnu::always_inline]] inline bool LoopFieldText(CCompiler* compiler, CIdentifier* found, const ScriptValue& reference,
-                                                 std::string_view& text) {
-  if (const StoredLoopField* stored = StoredLoopFieldOf(found, reference)) return StoredLoopFieldText(*stored, text);
+                                                 std::string_view& text, bool& ascii) {
+  ascii = false;
+  if (const StoredLoopField* stored = StoredLoopFieldOf(found, reference)) {
+    ascii = stored->ascii;
+    return StoredLoopFieldText(*stored, text);
+  }
   return LoopFieldTextOf(compiler, found, reference, text);
 }
 
@@ -518,7 +522,8 @@ void Hold(ScriptValue& value, void* pointer) {
   CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
   ScriptValue& out = registers[s.target];
   Empty(out);
-  if (std::string_view text; !compiler->mBuildTree && LoopFieldText(compiler, found, *s.node, text)) {
+  bool ascii = false;
+  if (std::string_view text; !compiler->mBuildTree && LoopFieldText(compiler, found, *s.node, text, ascii)) {
     if (compiler->mError == kErrUserBreak) {
       out.SetText(text);  // a stop asked for: the call, not made, answers as it would
       return &s + 1;
@@ -526,7 +531,7 @@ void Hold(ScriptValue& value, void* pointer) {
     ScriptValue& result = registers[(&s)[1].target];
     Empty(result);
     result.kind = kValueNumber;
-    result.payload.number = static_cast<double>(UTF8CharacterCount(text));
+    result.payload.number = static_cast<double>(ascii ? text.size() : UTF8CharacterCount(text));
     return &s + 2;
   }
   ReadLoopField(state, s, found, out);
@@ -945,8 +950,9 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   const Step& read = (&s)[1];
   const Step& compare = (&s)[2];
   std::string_view text;
+  bool ascii = false;
   if (state.compiler->mBuildTree ||
-      !LoopFieldText(state.compiler, state.Find(read.slot, *read.node, kWholeChain), *read.node, text))
+      !LoopFieldText(state.compiler, state.Find(read.slot, *read.node, kWholeChain), *read.node, text, ascii))
     return &s + 1;
   const bool holds = RelationHolds(compare.token, CompareTexts(text, compare.right->Text()));
   ScriptValue& out = registers[compare.target];
