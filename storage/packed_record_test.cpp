@@ -202,6 +202,45 @@ TEST(ComparePackedMoney, OrdersAsTheCentsDo) {
   EXPECT_FALSE(MakePackedMoneyLiteral(-100000000000, beyond));
 }
 
+// Money texts at the edges of the form, each from a buffer of its exact size: the lengths
+// around the bounds with and without a sign (a short text must not pass them by wrapping),
+// the largest amounts, leading zeros, and a damaged byte on either side of the point.
+TEST(PackedMoneyCents, ReadsTheFormAndRefusesTheRest) {
+  constexpr std::int64_t kRefused = -7;
+  const struct {
+    const char* text;
+    std::int64_t cents;
+  } cases[] = {
+      {"0.00", 0},
+      {"-0.00", 0},
+      {"0.07", 7},
+      {"-1.50", -150},
+      {"12.34", 1234},
+      {"007.10", 710},
+      {"999999999.99", 99999999999},
+      {"-999999999.99", -99999999999},
+      {"1000000000.00", kRefused},
+      {"-1000000000.00", kRefused},
+      {".00", kRefused},
+      {"-.00", kRefused},
+      {"-", kRefused},
+      {"", kRefused},
+      {"--1.00", kRefused},
+      {"12345", kRefused},
+      {"1,00", kRefused},
+      {"1.000", kRefused},
+      {"1:.00", kRefused},
+      {"12.3/", kRefused},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.text;
+    const std::vector<std::uint8_t> exact(text.begin(), text.end());
+    std::int64_t cents = kRefused;
+    EXPECT_EQ(PackedMoneyCents(exact.data(), exact.size(), cents), c.cents != kRefused) << text;
+    EXPECT_EQ(cents, c.cents) << text;
+  }
+}
+
 TEST(PackRecord, OneTextPacksToTwentyFourBytes) {
   StTestSchema schema;
   Bytes data = RecordData(kParents);
