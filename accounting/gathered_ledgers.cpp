@@ -24,7 +24,8 @@ std::int64_t CentsOf(CLedger& ledger, int slot) { return std::llround(ledger.Sto
 
 }  // namespace
 
-CGatheredLedgers::CLedgerCopy::CLedgerCopy(OwnedRecord loaded) : record(std::move(loaded)), mStarting(kBalanceSlots + 1) {
+CGatheredLedgers::CLedgerCopy::CLedgerCopy(OwnedRecord loaded)
+    : LedgerTarget(static_cast<CLedger&>(*loaded)), record(std::move(loaded)), mStarting(kBalanceSlots + 1) {
   CLedger& ledger = Ledger();
   loadedCents.resize(kBalanceSlots);
   for (int slot = 0; slot < kBalanceSlots; ++slot) {
@@ -37,14 +38,12 @@ CLedger& CGatheredLedgers::CLedgerCopy::Ledger() { return static_cast<CLedger&>(
 
 double CGatheredLedgers::CLedgerCopy::Balance(std::int16_t period) {
   SumMovements();
-  const int slot = BalanceSlotOfPeriod(period);
-  if (slot < 0 || slot >= kBalanceSlots) BV_FAIL("period out of range");
-  return Ledger().StoredBalance(slot);
+  return LedgerTarget::Balance(period);
 }
 
 void CGatheredLedgers::CLedgerCopy::Add(std::int16_t period, double amount) {
   SumMovements();
-  Ledger().Debit(period, amount);
+  LedgerTarget::Add(period, amount);
   // Past the bound every later line is posted period by period: the bound stops growing.
   const double cents = std::fabs(amount) * 100 + 1;
   mBound = cents < double(kRunningBoundCents) ? std::min(kRunningBoundCents, mBound + std::int64_t(cents))
@@ -67,15 +66,6 @@ bool CGatheredLedgers::CLedgerCopy::AddAtOnce(std::int16_t first, std::int16_t l
   mStarting[std::size_t(to) + 1] -= cents;
   mMoved = true;
   return true;
-}
-
-std::uint16_t CGatheredLedgers::CLedgerCopy::GetType() { return Ledger().GetType(); }
-
-std::uint16_t CGatheredLedgers::CLedgerCopy::GetSystem() { return Ledger().GetSystem(); }
-
-std::string CGatheredLedgers::CLedgerCopy::GetCode() {
-  Str255 code;
-  return PStrToString(Ledger().GetConcat(code));
 }
 
 void CGatheredLedgers::CLedgerCopy::SumMovements() {

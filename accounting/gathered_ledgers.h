@@ -35,16 +35,15 @@ class CGatheredLedgers {
   bool Empty() const { return mLedgers.empty(); }
 
  private:
-  class CLedgerCopy : public MPostingLedger {
+  // A loaded ledger as the slice's posting target: the stored ledger's, with the running
+  // balances summed in before any balance is read or posted period by period.
+  class CLedgerCopy : public LedgerTarget {
    public:
     explicit CLedgerCopy(OwnedRecord loaded);
     CLedger& Ledger();
     double Balance(std::int16_t period) override;
     void Add(std::int16_t period, double amount) override;
     bool AddAtOnce(std::int16_t first, std::int16_t last, double amount) override;
-    std::uint16_t GetType() override;
-    std::uint16_t GetSystem() override;
-    std::string GetCode() override;
     // Sums the running balances into the copy's periods.
     void SumMovements();
 

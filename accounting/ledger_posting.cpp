@@ -29,27 +29,6 @@ double LineAmount(CRecord& detail) {
   return detail.GetNumber(DetailFields::Debit) - detail.GetNumber(DetailFields::Credit);
 }
 
-// The stored ledger as a posting target.
-class LedgerTarget : public MPostingLedger {
- public:
-  explicit LedgerTarget(CLedger& ledger) : mLedger(ledger) {}
-  double Balance(std::int16_t period) override {
-    const int slot = BalanceSlotOfPeriod(period);
-    if (slot < 0 || slot >= kBalanceSlots) BV_FAIL("period out of range");
-    return mLedger.StoredBalance(slot);
-  }
-  void Add(std::int16_t period, double amount) override { mLedger.Debit(period, amount); }
-  std::uint16_t GetType() override { return mLedger.GetType(); }
-  std::uint16_t GetSystem() override { return mLedger.GetSystem(); }
-  std::string GetCode() override {
-    Str255 code;
-    return PStrToString(mLedger.GetConcat(code));
-  }
-
- private:
-  CLedger& mLedger;
-};
-
 // The periods a line of `period` reaches: the period itself, then each later one up to
 // the current period, ending before the first new year when stopAtYear. carryStart gets the
 // first new-year period passed (kNoCarry when none); stopped tells whether the year ended it.
@@ -126,6 +105,23 @@ bool SelectFirstProfitAndLoss(CRecord& record) {
 }
 
 }  // namespace
+
+double LedgerTarget::Balance(std::int16_t period) {
+  const int slot = BalanceSlotOfPeriod(period);
+  if (slot < 0 || slot >= kBalanceSlots) BV_FAIL("period out of range");
+  return mLedger.StoredBalance(slot);
+}
+
+void LedgerTarget::Add(std::int16_t period, double amount) { mLedger.Debit(period, amount); }
+
+std::uint16_t LedgerTarget::GetType() { return mLedger.GetType(); }
+
+std::uint16_t LedgerTarget::GetSystem() { return mLedger.GetSystem(); }
+
+std::string LedgerTarget::GetCode() {
+  Str255 code;
+  return PStrToString(mLedger.GetConcat(code));
+}
 
 std::int16_t NextPeriod(std::int16_t period, std::int16_t periodsPerYear) {
   if (period == 0) return 0;

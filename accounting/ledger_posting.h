@@ -44,6 +44,20 @@ class MPostingLedger {
   virtual std::string GetCode() = 0;
 };
 
+// The stored ledger as a posting target.
+class LedgerTarget : public MPostingLedger {
+ public:
+  explicit LedgerTarget(CLedger& ledger) : mLedger(ledger) {}
+  double Balance(std::int16_t period) override;
+  void Add(std::int16_t period, double amount) override;
+  std::uint16_t GetType() override;
+  std::uint16_t GetSystem() override;
+  std::string GetCode() override;
+
+ private:
+  CLedger& mLedger;
+};
+
 // Posts the line's Debit - Credit into the ledger, or into temp when given (the ledger
 // still names the account and Type), from the line's Period up to the current period,
 // stopping a profit-and-loss Type at the first new year and adding the amount under its
