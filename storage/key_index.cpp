@@ -65,7 +65,11 @@ const unsigned char kPlaceholderKey[kEntryBufferSize] = {};
 
 }  // namespace
 
-CObject* CKey::Clone() { return new CKey(*this); }
+CObject* CKey::Clone() {
+  auto* copy = new CKey(*this);
+  copy->insertLeaf = 0;  // the original's later frees would not reach the copy
+  return copy;
+}
 
 void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBlock* super, CPageCache* cache,
                 CKeyHdr* header, CStorMan* store) {
@@ -73,6 +77,8 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   fieldIndex = field;
   fieldDef = &tableDesc->fields[field];
   storedOrder = gStorageFastPaths ? StoredOrderOf(*fieldDef) : StoredOrder::kGeneral;
+  lastLeafInserts = gStorageFastPaths;
+  insertLeaf = 0;
   superBlock = super;
   pageCache = cache;
   keyHdr = header;
@@ -141,6 +147,7 @@ std::uint32_t CKey::Alloc(bool leaf) {
 }
 
 void CKey::FreePage(std::uint32_t page) {
+  insertLeaf = 0;  // the slot may come back as any page of any index
   pageStore->FreeSlot(page);
   pageCache->Drop(page);
   if (page == cursorPage) ClearCursor();
@@ -272,6 +279,9 @@ void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32
   WriteLittle32(entry.bytes, slotValue);
   WriteLittle32(entry.bytes + 4, recordAddress);
   std::memcpy(entry.bytes + kEntryKeyOffset, value, fieldDef->length);
+  // An empty tree may be one the file system emptied for a rebuild, its pages freed.
+  if (Root() == 0) insertLeaf = 0;
+  if (InsertInLastLeaf(entry.bytes)) return;
   CheckDuplicate(entry.bytes);
 
   WholeEntry up;
@@ -295,7 +305,10 @@ void CKey::CheckDuplicate(const unsigned char* entry) {
   std::uint32_t leaf;
   int position;
   if (Descend(probe.bytes, Order::kPlace, &leaf, &position) == 0) return;
+  ReportDuplicate(entry);
+}
 
+void CKey::ReportDuplicate(const unsigned char* entry) {
   Str255 value;
   schm_print_wire(*fieldDef, value, entry + kEntryKeyOffset);
   char message[800];
@@ -303,6 +316,53 @@ void CKey::CheckDuplicate(const unsigned char* entry) {
               PStrToString(fieldDef->name).c_str(), PStrToString(value).c_str());
   if (!IsDebugMode()) BV_FAIL(message);
   LogMessage("[ERROR] %s", message);
+}
+
+// The insert into the leaf that took the last one, when the entry is sure to belong
+// there and the leaf has room; false, with nothing changed, when it is not. Most keys of
+// records added in order (numbers, dates, references, a code's newest record) land in
+// the leaf of the insert before. Every entry of a leaf lies at or above the separator that
+// leads to it and below the one after it, so an entry at or above the leaf's first entry
+// (or any entry, in the first leaf) and below its last (or any, in the last leaf) is one
+// the walk from the root would bring to this leaf; the leaf then places it as the walk's
+// insert would. A primary key is checked here only where every entry with an equal value
+// must lie in this leaf: strictly between the values of its first and last entries.
+bool CKey::InsertInLastLeaf(const unsigned char* entry) {
+  if (!lastLeafInserts || insertLeaf == 0) return false;
+  const unsigned char* leaf = View(insertLeaf);
+  const int count = Count(leaf);
+  if (count == 0 || count >= maxEntries || Leftmost(leaf) != 0 ||
+      leaf[kPageKeyDescOffset] != static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type))
+    return false;
+  const bool primary = fieldDef->flags & kFieldPrimary;
+  const unsigned char* first = At(leaf, 1);
+  const unsigned char* last = At(leaf, count);
+  if (PrevLeaf(leaf) != 0) {
+    const int c = primary ? CompareKeys(first + kEntryKeyOffset, entry + kEntryKeyOffset, Order::kPlace)
+                          : CompareEntry(first, entry, Order::kPlace);
+    if (primary ? c >= 0 : c > 0) return false;
+  }
+  const int vsLast = CompareEntry(last, entry, Order::kPlace);
+  if (NextLeaf(leaf) != 0) {
+    const int c = primary ? CompareKeys(last + kEntryKeyOffset, entry + kEntryKeyOffset, Order::kPlace) : vsLast;
+    if (c <= 0) return false;
+  }
+  const int position = vsLast < 0 ? count : SearchPage(entry, leaf, Order::kPlace);
+  if (primary && DuplicateNear(leaf, position, entry)) ReportDuplicate(entry);
+  unsigned char* page = pageCache->Edit(insertLeaf);
+  if (!page) {
+    page = Fetch(insertLeaf);
+    CPageCache::MarkDirty(page);
+  }
+  PlaceEntry(page, entry, position);
+  return true;
+}
+
+// Whether an entry next to the entry's place (after `position`) holds its value.
+bool CKey::DuplicateNear(const unsigned char* page, int position, const unsigned char* entry) {
+  const unsigned char* key = entry + kEntryKeyOffset;
+  if (position >= 1 && CompareKeys(At(page, position) + kEntryKeyOffset, key, Order::kPlace) == 0) return true;
+  return position < Count(page) && CompareKeys(At(page, position + 1) + kEntryKeyOffset, key, Order::kPlace) == 0;
 }
 
 // Inserts entry under page a (at level `level`; rightmost: the last page of its level);
@@ -331,20 +391,28 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool 
     // A leaf with room takes the entry where it lies. A full one (or one with a damaged
     // count, reported by the fetch) is fetched and split; the split changes it anyway.
     InsertEntry(leaf, item);
+    insertLeaf = a;
     return false;
   }
   unsigned char* page = Fetch(a);
-  if (InsItem(page, item)) return false;
+  if (InsItem(page, item)) {
+    if (level == Levels()) insertLeaf = a;
+    return false;
+  }
   Split(a, page, item, level == Levels(), rightmost, up);
   return true;
 }
 
 // Puts the entry in its place on a page with room that the caller has marked changed.
 void CKey::InsertEntry(unsigned char* page, const unsigned char* entry) {
+  PlaceEntry(page, entry, SearchPage(entry, page, Order::kPlace));
+}
+
+// Puts the entry after entry `position` (0: first) of a page with room.
+void CKey::PlaceEntry(unsigned char* page, const unsigned char* entry, int position) {
   const int count = Count(page);
-  const int e = SearchPage(entry, page, Order::kPlace);
-  std::memmove(At(page, e + 2), At(page, e + 1), (count - e) * entrySize);
-  std::memcpy(At(page, e + 1), entry, entrySize);
+  std::memmove(At(page, position + 2), At(page, position + 1), (count - position) * entrySize);
+  std::memcpy(At(page, position + 1), entry, entrySize);
   SetCount(page, count + 1);
 }
 
@@ -380,7 +448,9 @@ void CKey::Split(std::uint32_t a, unsigned char* page, const unsigned char* item
   std::memcpy(At(newPage, 1), At(page, keep + 1), moved * entrySize);
   SetCount(newPage, moved);
   SetCount(page, keep);
-  InsItem(moved == 0 || CompareEntry(At(newPage, 1), item, Order::kPlace) <= 0 ? newPage : page, item);
+  const bool intoNew = moved == 0 || CompareEntry(At(newPage, 1), item, Order::kPlace) <= 0;
+  InsItem(intoNew ? newPage : page, item);
+  if (leaf) insertLeaf = intoNew ? n : a;
 
   PutEntry(up, n, At(newPage, 1));
   if (leaf) {

@@ -67,7 +67,9 @@ class CKey : public CObject {
   // Maintenance. A text value longer than L - 1 is cut to L - 1 in the caller's buffer.
   // Record address 0 is the fatal "bad record address". A value already in a primary-key
   // index is the fatal "dup primary key: table.field='value'" (logged and inserted anyway
-  // in debug mode).
+  // in debug mode). An entry within the bounds of the leaf that took the last insert goes
+  // into it without the walk from the root (not with BV_STORAGE_FAST_PATHS=0 when the key
+  // is set up); the entry lands where the walk would put it.
   void Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32_t slotValue);
   // Removes the entry; one that is not there sets NeedsReindex and changes nothing.
   void Delete(const unsigned char* value, std::uint32_t recordAddress);
@@ -126,8 +128,12 @@ class CKey : public CObject {
   void PutEntry(unsigned char* to, std::uint32_t child, const unsigned char* from) const;
 
   void CheckDuplicate(const unsigned char* entry);
+  void ReportDuplicate(const unsigned char* entry);
+  bool InsertInLastLeaf(const unsigned char* entry);
+  bool DuplicateNear(const unsigned char* page, int position, const unsigned char* entry);
   bool XInsert(const unsigned char* entry, std::uint32_t a, int level, bool rightmost, unsigned char* up);
   void InsertEntry(unsigned char* page, const unsigned char* entry);
+  void PlaceEntry(unsigned char* page, const unsigned char* entry, int position);
   bool InsItem(unsigned char* page, const unsigned char* entry);
   int SplitPoint(unsigned char* page, const unsigned char* item, bool leaf, bool rightmost);
   void Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, bool rightmost,
@@ -161,4 +167,9 @@ class CKey : public CObject {
   std::int16_t entrySize = 0;
   std::uint32_t cursorPage = 0;
   std::int16_t cursorIndex = 0;
+  // The leaf that took the last insert, 0 for none (InsertInLastLeaf). Forgotten when a
+  // page of the index is freed or the tree is found empty, so it always names a leaf of
+  // this index while it is set.
+  std::uint32_t insertLeaf = 0;
+  bool lastLeafInserts = true;  // the storage fast paths' setting when the key was set up
 };

@@ -169,6 +169,26 @@ class KeyIndexTest : public testing::Test {
     return records;
   }
 
+  // Every page of the tree, level by level from the root, each level in its order: the
+  // tree's whole image.
+  std::vector<Bytes> TreeImage(CKey* key) {
+    std::vector<Bytes> image;
+    std::vector<std::uint32_t> level;
+    if (key->KeyHdr()->root) level.push_back(key->KeyHdr()->root);
+    for (int depth = 1; depth <= key->KeyHdr()->levels; ++depth) {
+      std::vector<std::uint32_t> below;
+      for (std::uint32_t address : level) {
+        const Bytes page = Page(address);
+        image.push_back(page);
+        if (depth == key->KeyHdr()->levels) continue;
+        below.push_back(ReadLittle32(&page[2]));
+        for (int e = 0; e < page[0]; ++e) below.push_back(ReadLittle32(&page[14 + e * key->EntrySize()]));
+      }
+      level = below;
+    }
+    return image;
+  }
+
   // Index page slots in the file, and those on the page store's free list.
   std::uint32_t IndexPageSlots() {
     std::uint32_t slots = 0;
@@ -451,33 +471,127 @@ TEST_F(KeyIndexTest, APrimaryKeyRefusesADuplicateAlsoWhenTheLeafSplits) {
       {"leaf with room", 10, "c005", 1},
       {"full leaf", 41, "C007", 1},
       {"equal entry in the next leaf", 42, "c020", 1},
+      {"equal entry inside the last leaf", 60, "c050", 1},
+      {"equal entry first in the last leaf", 60, "c041", 1},
   };
-  for (const Case& c : cases) {
-    Fresh();
-    CKey* key = MakeKey(kParents, kParentCode);
-    for (int i = 0; i < c.fill; ++i) {
-      char code[16];
-      std::snprintf(code, sizeof code, "C%03d", i);
-      Insert(key, Text(code, kCodeLength), 1000 + i);
-    }
-    try {
-      Insert(key, Text(c.duplicate, kCodeLength), c.record);
-      ADD_FAILURE() << c.what << ": duplicate accepted";
-    } catch (const FatalExit& exit) {
-      EXPECT_STREQ(exit.what(), ("dup primary key: Parents.Code='" + c.duplicate + "'").c_str()) << c.what;
+  // Both ways: a duplicate in the leaf of the insert before is found there.
+  for (const bool fast : {false, true}) {
+    for (const Case& c : cases) {
+      StStorageFastPaths paths(fast);
+      Fresh();
+      CKey* key = MakeKey(kParents, kParentCode);
+      for (int i = 0; i < c.fill; ++i) {
+        char code[16];
+        std::snprintf(code, sizeof code, "C%03d", i);
+        Insert(key, Text(code, kCodeLength), 1000 + i);
+      }
+      try {
+        Insert(key, Text(c.duplicate, kCodeLength), c.record);
+        ADD_FAILURE() << c.what << ": duplicate accepted";
+      } catch (const FatalExit& exit) {
+        EXPECT_STREQ(exit.what(), ("dup primary key: Parents.Code='" + c.duplicate + "'").c_str()) << c.what;
+      }
     }
   }
 
-  // In debug mode the duplicate is logged and both entries stay.
+  // In debug mode the duplicate is logged and both entries stay (the last case's key, set
+  // up with the fast paths on: one lands in the leaf of the insert before, one not).
   DebugMode = kDebugModeOn;
   CKey* key = keys.back();
-  Insert(key, Text("C003", kCodeLength), 7);
-  EXPECT_EQ(GetLastMessage(), "dup primary key: Parents.Code='C003'");
-  std::uint32_t record = 0;
-  key->Lookup(Text("C003", kCodeLength).data(), &record);
-  EXPECT_EQ(record, 1003u);
-  key->Prev(&record);
-  EXPECT_EQ(record, 7u);
+  const struct {
+    const char* code;
+    std::uint32_t record, stored;
+  } duplicates[] = {{"C003", 7, 1003}, {"C055", 8, 1055}};
+  for (const auto& d : duplicates) {
+    Insert(key, Text(d.code, kCodeLength), d.record);
+    EXPECT_EQ(GetLastMessage(), std::string("dup primary key: Parents.Code='") + d.code + "'");
+    std::uint32_t record = 0;
+    key->Lookup(Text(d.code, kCodeLength).data(), &record);
+    EXPECT_EQ(record, d.stored);
+    key->Prev(&record);
+    EXPECT_EQ(record, d.record);
+  }
+}
+
+// An insert into the leaf of the insert before, without the walk from the root, puts each
+// entry where the walk puts it: with the storage fast paths off the same operations build
+// the same pages, byte for byte, in both a number and a text key (equal texts in either
+// case). The cases reach the remembered leaf's edges: values in order (its end, its
+// splits), in reverse (its front, the first leaf), one value over and over (equal values
+// ordered by signed record address, across leaves), values by turns (the ends of several
+// runs, in several leaves), and random values, all between deletes that borrow, merge and
+// free leaves, down to the empty tree and up again.
+TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
+  struct Case {
+    const char* what;
+    std::int32_t (*value)(int i, std::mt19937& random);
+  };
+  const Case cases[] = {
+      {"in order", [](int i, std::mt19937&) { return i; }},
+      {"in reverse", [](int i, std::mt19937&) { return -i; }},
+      {"one value", [](int, std::mt19937&) { return 7; }},
+      {"two by turns", [](int i, std::mt19937&) { return i % 2 ? 100 : -100; }},
+      {"twelve by turns, each rising", [](int i, std::mt19937&) { return i % 12 * 1000 + i / 12; }},
+      {"random", [](int, std::mt19937& random) { return std::int32_t(random() % 700); }},
+  };
+  struct Entry {
+    Bytes number, name;
+    std::uint32_t record;
+  };
+  for (const Case& c : cases) {
+    std::vector<Bytes> images[2];
+    for (const bool fast : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (fast ? ", fast paths on" : ", fast paths off"));
+      StStorageFastPaths paths(fast);
+      Fresh();
+      Reopen(8);  // a small cache: leaves read where they lie in their blocks
+      CKey* numbers = MakeKey(kThings, kThingNumber);
+      CKey* names = MakeKey(kThings, kThingName);
+      std::mt19937 random(11);
+      std::vector<Entry> entries;
+      int i = 0;
+      auto insert = [&](int count) {
+        for (int end = i + count; i < end; ++i) {
+          const std::int32_t value = c.value(i, random);
+          char text[16];
+          std::snprintf(text, sizeof text, "%c%07d", i % 3 ? 'k' : 'K', value + 1000000);
+          const std::uint32_t record = i % 5 == 0 ? 0x80000000u | std::uint32_t(i + 1) : std::uint32_t(i + 1);
+          entries.push_back({Long(value), Text(text, kNameLength), record});
+          Insert(numbers, entries.back().number, record, std::uint32_t(i));
+          Insert(names, entries.back().name, record, std::uint32_t(i));
+          if (i % 4 == 3) {  // a delete between inserts
+            const std::size_t at = random() % entries.size();
+            numbers->Delete(entries[at].number.data(), entries[at].record);
+            names->Delete(entries[at].name.data(), entries[at].record);
+            entries.erase(entries.begin() + std::ptrdiff_t(at));
+          }
+        }
+      };
+      auto remove = [&](std::size_t keep) {
+        std::shuffle(entries.begin(), entries.end(), random);
+        for (; entries.size() > keep; entries.pop_back()) {
+          numbers->Delete(entries.back().number.data(), entries.back().record);
+          names->Delete(entries.back().name.data(), entries.back().record);
+        }
+      };
+      auto snapshot = [&] {
+        for (CKey* key : {numbers, names})
+          for (Bytes& page : TreeImage(key)) images[fast].push_back(std::move(page));
+      };
+      insert(3000);
+      snapshot();
+      remove(entries.size() / 4);
+      insert(1500);
+      snapshot();
+      remove(0);
+      EXPECT_EQ(numbers->KeyHdr()->root, 0u);
+      insert(500);
+      snapshot();
+      EXPECT_FALSE(NeedsReindex);
+      EXPECT_GE(names->KeyHdr()->levels, 2);
+    }
+    EXPECT_TRUE(images[0] == images[1]) << c.what;
+  }
 }
 
 // '@' is an ordinary byte where entries are placed, and a wildcard in a looked-up value.
@@ -592,11 +706,24 @@ TEST_P(KeyIndexModelTest, MatchesAMultimapThroughRandomInsertsDeletesLookupsAndW
     FAIL() << "not in the model";
   };
 
+  // Of every six stretches of 300 operations, three insert random values, the others values
+  // in order, in reverse, and one value repeated (in either letter case), as an import's
+  // records bring them.
+  std::int32_t run = 0;
+  auto stretchValues = [&](int op) {
+    const int stretch = op / 300 % 6;
+    if (stretch < 3) return std::pair(randomName(), randomNumber());
+    run += stretch == 3 ? 1 : stretch == 4 ? -1 : 0;
+    const std::string digits = std::to_string(run + 100000);
+    return std::pair(Text((op % 2 ? "b" : "B") + digits, kNameLength), Long(run));
+  };
+
   for (int op = 1; op <= 5000 && !HasFailure(); ++op) {
     const int choice = pick(100);
     if (choice < 60 || records.empty()) {
       const std::uint32_t record = pick(3) == 0 ? (0x80000000u | nextRecord++) : nextRecord++;
-      Record r{randomName(), randomNumber(), std::uint32_t(random())};
+      auto [name, number] = stretchValues(op);
+      Record r{name, number, std::uint32_t(random())};
       names->Insert(r.name.data(), record, r.slot);
       numbers->Insert(r.number.data(), record, r.slot);
       nameModel.emplace(ModelEntry{r.name, std::int32_t(record)}, r.slot);
