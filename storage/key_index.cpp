@@ -1,5 +1,6 @@
 #include "storage/key_index.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/app_flags.h"
@@ -35,6 +36,9 @@ constexpr std::uint32_t kMaxPages = 0xFFFFFFFFu / kIndexPageSize + 1;
 constexpr std::size_t kEntryBufferSize = 1024;
 // Key lengths whose pages hold at least two entries.
 constexpr int kMaxKeyLength = kPageEntryBytes / 2 - 8;
+// The values whose last leaf a key remembers, and the longest key that remembers them.
+constexpr std::size_t kValueLeaves = 32;
+constexpr int kValueLeafKeyBytes = 32;
 
 struct EntryBuffer {
   unsigned char bytes[kEntryBufferSize] = {};
@@ -67,7 +71,7 @@ const unsigned char kPlaceholderKey[kEntryBufferSize] = {};
 
 CObject* CKey::Clone() {
   auto* copy = new CKey(*this);
-  copy->insertLeaf = 0;  // the original's later frees would not reach the copy
+  copy->ForgetLeaves();  // the original's later frees would not reach the copy
   return copy;
 }
 
@@ -78,7 +82,6 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   fieldDef = &tableDesc->fields[field];
   storedOrder = gStorageFastPaths ? StoredOrderOf(*fieldDef) : StoredOrder::kGeneral;
   lastLeafInserts = gStorageFastPaths;
-  insertLeaf = 0;
   superBlock = super;
   pageCache = cache;
   keyHdr = header;
@@ -87,6 +90,10 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   entrySize = static_cast<std::int16_t>(fieldDef->length + 8);
   maxEntries = static_cast<std::int16_t>(kPageEntryBytes / entrySize);
   ClearCursor();
+  const bool byValue = lastLeafInserts && fieldDef->length <= kValueLeafKeyBytes;
+  valueLeaves.assign(byValue ? kValueLeaves : 0, 0);
+  valueKeys.assign(byValue ? kValueLeaves * std::size_t(fieldDef->length) : 0, 0);
+  ForgetLeaves();
 }
 
 // ---- Pages ----
@@ -147,7 +154,7 @@ std::uint32_t CKey::Alloc(bool leaf) {
 }
 
 void CKey::FreePage(std::uint32_t page) {
-  insertLeaf = 0;  // the slot may come back as any page of any index
+  ForgetLeaves();  // the slot may come back as any page of any index
   pageStore->FreeSlot(page);
   pageCache->Drop(page);
   if (page == cursorPage) ClearCursor();
@@ -280,7 +287,7 @@ void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32
   WriteLittle32(entry.bytes + 4, recordAddress);
   std::memcpy(entry.bytes + kEntryKeyOffset, value, fieldDef->length);
   // An empty tree may be one the file system emptied for a rebuild, its pages freed.
-  if (Root() == 0) insertLeaf = 0;
+  if (Root() == 0) ForgetLeaves();
   if (InsertInLastLeaf(entry.bytes)) return;
   CheckDuplicate(entry.bytes);
 
@@ -318,18 +325,38 @@ void CKey::ReportDuplicate(const unsigned char* entry) {
   LogMessage("[ERROR] %s", message);
 }
 
-// The insert into the leaf that took the last one, when the entry is sure to belong
-// there and the leaf has room; false, with nothing changed, when it is not. Most keys of
-// records added in order (numbers, dates, references, a code's newest record) land in
-// the leaf of the insert before. Every entry of a leaf lies at or above the separator that
-// leads to it and below the one after it, so an entry at or above the leaf's first entry
-// (or any entry, in the first leaf) and below its last (or any, in the last leaf) is one
-// the walk from the root would bring to this leaf; the leaf then places it as the walk's
-// insert would. A primary key is checked here only where every entry with an equal value
-// must lie in this leaf: strictly between the values of its first and last entries.
+// The insert into a remembered leaf: the one that last took an entry of the entry's value,
+// else the one that took the last insert; false, with nothing changed, when neither will
+// surely hold it. Most keys of records added in order land there: numbers, dates and
+// references in the leaf of the insert before, a value that comes again (a code, a type, a
+// period) at the end of its run, most often where its last entry went.
 bool CKey::InsertInLastLeaf(const unsigned char* entry) {
-  if (!lastLeafInserts || insertLeaf == 0) return false;
-  const unsigned char* leaf = View(insertLeaf);
+  if (!lastLeafInserts) return false;
+  std::uint32_t valueLeaf = 0;
+  if (!valueLeaves.empty()) {
+    const unsigned char* key = entry + kEntryKeyOffset;
+    const std::size_t slot = ValueSlot(key);
+    if (std::memcmp(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(ValueBytes(key))) == 0)
+      valueLeaf = valueLeaves[slot];
+  }
+  if (valueLeaf != 0 && InsertIntoLeaf(valueLeaf, entry)) {
+    insertLeaf = valueLeaf;
+    return true;
+  }
+  if (insertLeaf == 0 || insertLeaf == valueLeaf || !InsertIntoLeaf(insertLeaf, entry)) return false;
+  RememberLeaf(insertLeaf, entry);
+  return true;
+}
+
+// The insert into leaf when the entry is sure to belong there and the leaf has room. Every
+// entry of a leaf lies at or above the separator that leads to it and below the one after
+// it, so an entry at or above the leaf's first entry (or any entry, in the first leaf) and
+// below its last (or any, in the last leaf) is one the walk from the root would bring to
+// this leaf; the leaf then places it as the walk's insert would. A primary key is checked
+// here only where every entry with an equal value must lie in this leaf: strictly between
+// the values of its first and last entries.
+bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, const unsigned char* entry) {
+  const unsigned char* leaf = View(leafAddress);
   const int count = Count(leaf);
   if (count == 0 || count >= maxEntries || Leftmost(leaf) != 0 ||
       leaf[kPageKeyDescOffset] != static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type))
@@ -349,13 +376,38 @@ bool CKey::InsertInLastLeaf(const unsigned char* entry) {
   }
   const int position = vsLast < 0 ? count : SearchPage(entry, leaf, Order::kPlace);
   if (primary && DuplicateNear(leaf, position, entry)) ReportDuplicate(entry);
-  unsigned char* page = pageCache->Edit(insertLeaf);
+  unsigned char* page = pageCache->Edit(leafAddress);
   if (!page) {
-    page = Fetch(insertLeaf);
+    page = Fetch(leafAddress);
     CPageCache::MarkDirty(page);
   }
   PlaceEntry(page, entry, position);
   return true;
+}
+
+// The bytes of a key that make its value: a text's length byte and characters.
+int CKey::ValueBytes(const unsigned char* key) const {
+  return fieldDef->type == kTextField ? std::min<int>(key[0] + 1, fieldDef->length) : fieldDef->length;
+}
+
+std::size_t CKey::ValueSlot(const unsigned char* key) const {
+  std::uint32_t hash = 2166136261u;
+  for (int i = 0, n = ValueBytes(key); i < n; ++i) hash = (hash ^ key[i]) * 16777619u;
+  return (hash ^ (hash >> 16)) % kValueLeaves;
+}
+
+// Notes the leaf that took the entry, as the last leaf and its value's.
+void CKey::RememberLeaf(std::uint32_t leaf, const unsigned char* entry) {
+  insertLeaf = leaf;
+  if (valueLeaves.empty()) return;
+  const std::size_t slot = ValueSlot(entry + kEntryKeyOffset);
+  valueLeaves[slot] = leaf;
+  std::memcpy(&valueKeys[slot * std::size_t(fieldDef->length)], entry + kEntryKeyOffset, std::size_t(fieldDef->length));
+}
+
+void CKey::ForgetLeaves() {
+  insertLeaf = 0;
+  std::fill(valueLeaves.begin(), valueLeaves.end(), 0);
 }
 
 // Whether an entry next to the entry's place (after `position`) holds its value.
@@ -391,12 +443,12 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool 
     // A leaf with room takes the entry where it lies. A full one (or one with a damaged
     // count, reported by the fetch) is fetched and split; the split changes it anyway.
     InsertEntry(leaf, item);
-    insertLeaf = a;
+    RememberLeaf(a, item);
     return false;
   }
   unsigned char* page = Fetch(a);
   if (InsItem(page, item)) {
-    if (level == Levels()) insertLeaf = a;
+    if (level == Levels()) RememberLeaf(a, item);
     return false;
   }
   Split(a, page, item, level == Levels(), rightmost, up);
@@ -450,7 +502,7 @@ void CKey::Split(std::uint32_t a, unsigned char* page, const unsigned char* item
   SetCount(page, keep);
   const bool intoNew = moved == 0 || CompareEntry(At(newPage, 1), item, Order::kPlace) <= 0;
   InsItem(intoNew ? newPage : page, item);
-  if (leaf) insertLeaf = intoNew ? n : a;
+  if (leaf) RememberLeaf(intoNew ? n : a, item);
 
   PutEntry(up, n, At(newPage, 1));
   if (leaf) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/object.h"
 #include "foundation/types.h"
@@ -67,9 +68,10 @@ class CKey : public CObject {
   // Maintenance. A text value longer than L - 1 is cut to L - 1 in the caller's buffer.
   // Record address 0 is the fatal "bad record address". A value already in a primary-key
   // index is the fatal "dup primary key: table.field='value'" (logged and inserted anyway
-  // in debug mode). An entry within the bounds of the leaf that took the last insert goes
-  // into it without the walk from the root (not with BV_STORAGE_FAST_PATHS=0 when the key
-  // is set up); the entry lands where the walk would put it.
+  // in debug mode). An entry within the bounds of the leaf that last took an entry of its
+  // value, or of the leaf that took the last insert, goes into it without the walk from the
+  // root (not with BV_STORAGE_FAST_PATHS=0 when the key is set up); the entry lands where
+  // the walk would put it.
   void Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32_t slotValue);
   // Removes the entry; one that is not there sets NeedsReindex and changes nothing.
   void Delete(const unsigned char* value, std::uint32_t recordAddress);
@@ -130,6 +132,11 @@ class CKey : public CObject {
   void CheckDuplicate(const unsigned char* entry);
   void ReportDuplicate(const unsigned char* entry);
   bool InsertInLastLeaf(const unsigned char* entry);
+  bool InsertIntoLeaf(std::uint32_t leaf, const unsigned char* entry);
+  int ValueBytes(const unsigned char* key) const;
+  std::size_t ValueSlot(const unsigned char* key) const;
+  void RememberLeaf(std::uint32_t leaf, const unsigned char* entry);
+  void ForgetLeaves();
   bool DuplicateNear(const unsigned char* page, int position, const unsigned char* entry);
   bool XInsert(const unsigned char* entry, std::uint32_t a, int level, bool rightmost, unsigned char* up);
   void InsertEntry(unsigned char* page, const unsigned char* entry);
@@ -167,9 +174,13 @@ class CKey : public CObject {
   std::int16_t entrySize = 0;
   std::uint32_t cursorPage = 0;
   std::int16_t cursorIndex = 0;
-  // The leaf that took the last insert, 0 for none (InsertInLastLeaf). Forgotten when a
-  // page of the index is freed or the tree is found empty, so it always names a leaf of
-  // this index while it is set.
+  // The leaf that took the last insert, 0 for none, and for keys of at most 32 bytes the
+  // leaf that last took an entry of each of a few values, by a hash of the value
+  // (valueLeaves, 0 for none; valueKeys holds each one's value, L bytes a slot). All are
+  // forgotten when a page of the index is freed or the tree is found empty, so each names
+  // a leaf of this index while it is set (InsertInLastLeaf).
   std::uint32_t insertLeaf = 0;
+  std::vector<std::uint32_t> valueLeaves;
+  std::vector<unsigned char> valueKeys;
   bool lastLeafInserts = true;  // the storage fast paths' setting when the key was set up
 };
