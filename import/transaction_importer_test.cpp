@@ -454,7 +454,7 @@ TEST_F(TransactionImportTest, RepeatedColumnTextsStoreWhatEachCellStores) {
     return text;
   };
   const std::set<std::int16_t> ownOfTransaction = {TransactionFields::SequenceNumber, TransactionFields::OurRef,
-                                                   TransactionFields::Description};
+                                                   TransactionFields::Description, TransactionFields::TimePosted};
   const std::set<std::int16_t> ownOfLine = {DetailFields::ParentSeq};
   std::vector<std::string> stored[2];
   for (const bool fast : {true, false}) {
