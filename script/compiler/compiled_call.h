@@ -186,6 +186,15 @@ extern bool gStopCheckStarted;
 extern std::uint32_t gLastStopCheck;
 
 
+// Registers from first, kRegistersClearedWhole of them, set to all bytes 0 in 16-byte
+// stores (a frame's registers start on 16 bytes).
+[[gnu::always_inline]] inline void ClearWhole(ScriptValue* first) {
+  using Block [[gnu::vector_size(16), gnu::may_alias]] = std::uint64_t;
+  static_assert(sizeof(ScriptValue) % sizeof(Block) == 0, "registers of whole blocks");
+  auto* block = reinterpret_cast<Block*>(first);
+  for (std::size_t i = 0; i < kRegistersClearedWhole * sizeof(ScriptValue) / sizeof(Block); ++i) block[i] = Block{};
+}
+
 // A compiled call's frame: its slots and registers on the frame stack, the parameters in
 // their slots. On the way out the locals are disposed (with the call's table when one was
 // made) and the registers emptied.
@@ -204,8 +213,12 @@ class StCompiledFrame {
     if (!storage) storage = static_cast<char*>(gFrameStack.Push(Bytes(code)));
     frame.slots = reinterpret_cast<FrameLocal*>(storage);
     frame.registers = reinterpret_cast<ScriptValue*>(storage + code.RegistersAt());
-    // All bytes 0 is the empty value.
-    std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
+    // All bytes 0 is the empty value; a few registers are cleared with the frame's room
+    // after them as one block of fixed size.
+    if (registers <= static_cast<std::size_t>(kRegistersClearedWhole))
+      ClearWhole(frame.registers);
+    else
+      std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
     frame.parent = parent;
     // Parameters that lead the slots: each slot made holding its argument, moved.
     const bool lead = code.ParametersLead();

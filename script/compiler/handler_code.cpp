@@ -201,7 +201,9 @@ class CHandlerCode::Builder {
       mCode.mParametersLead = mCode.mParametersLead && mCode.mParameterSlots[static_cast<std::size_t>(i)] == i;
     mCode.mNestingRoom = kMaxExpressionNesting - deepest;
     mCode.mRegistersAt = static_cast<std::size_t>(mCode.mSlotCount) * sizeof(FrameLocal);
-    mCode.mFrameBytes = mCode.mRegistersAt + static_cast<std::size_t>(mCode.mRegisters) * sizeof(ScriptValue);
+    // Room for at least the registers a frame clears as one block of fixed size.
+    const std::int32_t cleared = std::max(mCode.mRegisters, kRegistersClearedWhole);
+    mCode.mFrameBytes = mCode.mRegistersAt + static_cast<std::size_t>(cleared) * sizeof(ScriptValue);
   }
 
  private:
