@@ -820,6 +820,12 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
        "on main\n let s = \"\"\n foreach i in (1, 3)\n  let s += Upper(\"t\") + none(i) + bare(i)\n"
        "  let s += bare(i) + Upper(\"u\")\n endfor\n return s\nend\n",
        "T1bbUT111UT111U"},
+      // A callee of many registers fails holding texts in them; callees of few registers then
+      // run in the same place of the frame stack and find their registers empty.
+      {"on wide(t, n)\n return n[1] + Upper(t) + Lower(t) + Upper(t + \"w\")\nend\n"
+       "on narrow(t)\n return t + Upper(t)\nend\n"
+       "on main\n let a = wide(\"q\", 3)\n return narrow(\"r\") + narrow(\"s\")\nend\n",
+       "rRsS"},
       // 299 nested runs are allowed (main's and 298 of down), the 300th fails with error 55.
       {"on down(n)\n if n = 0\n  return 0\n endif\n return 1 + down(n - 1)\nend\n"
        "on main\n return down(297)\nend\n", "297"},
