@@ -258,7 +258,9 @@ class StCompiledFrame {
       // Locals that hold a number or nothing end with the frame; the others are released.
       // The kind plus 2 is 0 or 4 for those two kinds only: one test a slot.
       static_assert(kLocalAbsent == kValueNumber - 4 && kLocalAbsent + 2 == 0, "the kinds a frame's end leaves");
-      for (const FrameLocal *local = frame.slots, *end = local + mCode.SlotCount(); local != end; ++local)
+      // The slots end where the registers start.
+      for (const FrameLocal *local = frame.slots, *end = reinterpret_cast<const FrameLocal*>(frame.registers);
+           local != end; ++local)
         if ((reinterpret_cast<std::uintptr_t>(local->identifier) |
              (static_cast<std::uint32_t>(local->value.kind + 2) & ~std::uint32_t{4})) != 0) {
           mCode.EndLocals(frame);
