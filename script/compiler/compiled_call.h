@@ -221,8 +221,7 @@ class StCompiledFrame {
       std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
     frame.parent = parent;
     // Parameters that lead the slots: each slot made holding its argument, moved.
-    const bool lead = code.ParametersLead();
-    const auto parameters = lead ? static_cast<std::size_t>(code.ParameterCount()) : 0;
+    const std::size_t parameters = code.LeadingParameters();
     const std::size_t given = std::min(parameters, static_cast<std::size_t>(arguments.Count()));
     const ConstStr255Param* const names = code.ParameterNames();
     for (std::size_t i = 0; i < given; ++i) {
@@ -240,7 +239,7 @@ class StCompiledFrame {
       FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
       local.value.kind = kLocalAbsent;
     }
-    if (lead) return;
+    if (code.ParametersLead()) return;
     for (std::int32_t i = 0; i < code.ParameterCount(); ++i) {
       // As the general run's insert: a later parameter of the same name replaces it.
       FrameLocal& local = frame.slots[code.ParameterSlot(i)];

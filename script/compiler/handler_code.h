@@ -107,6 +107,8 @@ class CHandlerCode {
   // Parameter i has slot i, each its own (no two parameters share a name): a call moves its
   // arguments into the first slots in order.
   bool ParametersLead() const { return mParametersLead; }
+  // The parameters a call moves into the first slots in order: all when they lead, else none.
+  std::size_t LeadingParameters() const { return mLeadingParameters; }
 
   // Runs the steps from the handler's first (inside the run's error handling, which handles
   // the errors raised) until a return, which moves its value into result (the number 1 as
@@ -162,6 +164,7 @@ class CHandlerCode {
   std::int32_t mSlotCount = 0;       // mSlotNames' and mParameterSlots' sizes, read at every call
   std::int32_t mParameterCount = 0;
   bool mParametersLead = false;
+  std::size_t mLeadingParameters = 0;
   std::int32_t mFirst = 0;
   // The nesting limit less the deepest tree's depth of any instruction (Step::level): a run
   // from a deeper base can meet it.
