@@ -186,6 +186,15 @@ extern bool gStopCheckStarted;
 extern std::uint32_t gLastStopCheck;
 
 
+// Registers from first, kRegistersClearedWhole of them, set to all bytes 0 in 16-byte
+// stores (a frame's registers start on 16 bytes).
+[[gnu::always_inline]] inline void ClearWhole(ScriptValue* first) {
+  using Block [[gnu::vector_size(16), gnu::may_alias]] = std::uint64_t;
+  static_assert(sizeof(ScriptValue) % sizeof(Block) == 0, "registers of whole blocks");
+  auto* block = reinterpret_cast<Block*>(first);
+  for (std::size_t i = 0; i < kRegistersClearedWhole * sizeof(ScriptValue) / sizeof(Block); ++i) block[i] = Block{};
+}
+
 // A compiled call's frame: its slots and registers on the frame stack, the parameters in
 // their slots. On the way out the locals are disposed (with the call's table when one was
 // made) and the registers emptied.
@@ -204,12 +213,15 @@ class StCompiledFrame {
     if (!storage) storage = static_cast<char*>(gFrameStack.Push(Bytes(code)));
     frame.slots = reinterpret_cast<FrameLocal*>(storage);
     frame.registers = reinterpret_cast<ScriptValue*>(storage + code.RegistersAt());
-    // All bytes 0 is the empty value.
-    std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
+    // All bytes 0 is the empty value; a few registers are cleared with the frame's room
+    // after them as one block of fixed size.
+    if (registers <= static_cast<std::size_t>(kRegistersClearedWhole))
+      ClearWhole(frame.registers);
+    else
+      std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
     frame.parent = parent;
     // Parameters that lead the slots: each slot made holding its argument, moved.
-    const bool lead = code.ParametersLead();
-    const auto parameters = lead ? static_cast<std::size_t>(code.ParameterCount()) : 0;
+    const std::size_t parameters = code.LeadingParameters();
     const std::size_t given = std::min(parameters, static_cast<std::size_t>(arguments.Count()));
     const ConstStr255Param* const names = code.ParameterNames();
     for (std::size_t i = 0; i < given; ++i) {
@@ -227,7 +239,7 @@ class StCompiledFrame {
       FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
       local.value.kind = kLocalAbsent;
     }
-    if (lead) return;
+    if (code.ParametersLead()) return;
     for (std::int32_t i = 0; i < code.ParameterCount(); ++i) {
       // As the general run's insert: a later parameter of the same name replaces it.
       FrameLocal& local = frame.slots[code.ParameterSlot(i)];
@@ -245,7 +257,9 @@ class StCompiledFrame {
       // Locals that hold a number or nothing end with the frame; the others are released.
       // The kind plus 2 is 0 or 4 for those two kinds only: one test a slot.
       static_assert(kLocalAbsent == kValueNumber - 4 && kLocalAbsent + 2 == 0, "the kinds a frame's end leaves");
-      for (const FrameLocal *local = frame.slots, *end = local + mCode.SlotCount(); local != end; ++local)
+      // The slots end where the registers start.
+      for (const FrameLocal *local = frame.slots, *end = reinterpret_cast<const FrameLocal*>(frame.registers);
+           local != end; ++local)
         if ((reinterpret_cast<std::uintptr_t>(local->identifier) |
              (static_cast<std::uint32_t>(local->value.kind + 2) & ~std::uint32_t{4})) != 0) {
           mCode.EndLocals(frame);

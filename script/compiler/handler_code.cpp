@@ -199,9 +199,12 @@ class CHandlerCode::Builder {
     mCode.mParametersLead = true;
     for (std::int32_t i = 0; i < mCode.mParameterCount; ++i)
       mCode.mParametersLead = mCode.mParametersLead && mCode.mParameterSlots[static_cast<std::size_t>(i)] == i;
+    mCode.mLeadingParameters = mCode.mParametersLead ? static_cast<std::size_t>(mCode.mParameterCount) : 0;
     mCode.mNestingRoom = kMaxExpressionNesting - deepest;
     mCode.mRegistersAt = static_cast<std::size_t>(mCode.mSlotCount) * sizeof(FrameLocal);
-    mCode.mFrameBytes = mCode.mRegistersAt + static_cast<std::size_t>(mCode.mRegisters) * sizeof(ScriptValue);
+    // Room for at least the registers a frame clears as one block of fixed size.
+    const std::int32_t cleared = std::max(mCode.mRegisters, kRegistersClearedWhole);
+    mCode.mFrameBytes = mCode.mRegistersAt + static_cast<std::size_t>(cleared) * sizeof(ScriptValue);
   }
 
  private:
@@ -270,7 +273,7 @@ class CHandlerCode::Builder {
     for (Step& step : steps)
       if (step.op == Op::kAndOr || step.op == Op::kInlinedCall || step.op == Op::kModByLiteral ||
           step.op == Op::kElementIn || step.op == Op::kElementTargetIn || step.op == Op::kCopyElementIn ||
-          step.op == Op::kCaseInPlaceUpper || step.op == Op::kCaseInPlaceLower)
+          step.op == Op::kCaseInPlaceUpper || step.op == Op::kCaseInPlaceLower || step.op == Op::kReturnIn)
         step.jump = moved[static_cast<std::size_t>(step.jump)];
       else if (step.op == Op::kCompareTextIn)
         step.body = moved[static_cast<std::size_t>(step.body)];
@@ -386,6 +389,17 @@ class CHandlerCode::Builder {
     if (ShapedElementAssignment(steps, begin, finish, pc, fused)) return true;
     if (ShapedElementRead(steps, begin, finish, pc, fused)) return true;
     if (ShapedTest(steps, begin, finish, pc, fused)) return true;
+    if (count == 3 && steps[begin + 1].op == Op::kRead && steps[begin + 1].slot >= 0 &&
+        steps[begin + 2].op == Op::kReturn && steps[begin + 2].target == steps[begin + 1].target) {
+      // "return local": on at the return's step (moved).
+      fused.op = Op::kReturnIn;
+      fused.pc = pc;
+      fused.level = head.level;
+      fused.slot = steps[begin + 1].slot;
+      fused.target = steps[begin + 1].target;
+      fused.jump = static_cast<std::int32_t>(begin + 2);
+      return true;
+    }
     if (count != 3 || steps[begin + 2].op != Op::kAssignName || steps[begin + 2].slot < 0) return false;
     const Step& value = steps[begin + 1];
     const Step& assign = steps[begin + 2];

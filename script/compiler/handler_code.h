@@ -66,6 +66,9 @@ struct FrameLocal {
   ConstStr255Param name = nullptr;  // the spelling the local was made with (interned)
 };
 constexpr std::int32_t kLocalAbsent = -2;  // no value has this kind
+// The registers a frame of at most as many clears as one block of this fixed size (stores
+// the compiler lays out in place, no call): most handlers' code has that few.
+constexpr std::int32_t kRegistersClearedWhole = 4;
 
 // A call's frame: the slots of its locals and the registers of its steps, made by the
 // caller (CallScriptHandler) for the code's counts and emptied by it after the run.
@@ -88,8 +91,8 @@ class CHandlerCode {
 
   std::int32_t SlotCount() const { return mSlotCount; }
   std::int32_t RegisterCount() const { return mRegisters; }
-  // A call's frame: its bytes on the frame stack (the slots, then the registers) and where
-  // its registers start in them.
+  // A call's frame: its bytes on the frame stack (the slots, then the registers, room for
+  // kRegistersClearedWhole of them at least) and where its registers start in them.
   std::size_t FrameBytes() const { return mFrameBytes; }
   std::size_t RegistersAt() const { return mRegistersAt; }
   // The slot of the name a local is held under (caseless); -1 when the code has none.
@@ -104,6 +107,8 @@ class CHandlerCode {
   // Parameter i has slot i, each its own (no two parameters share a name): a call moves its
   // arguments into the first slots in order.
   bool ParametersLead() const { return mParametersLead; }
+  // The parameters a call moves into the first slots in order: all when they lead, else none.
+  std::size_t LeadingParameters() const { return mLeadingParameters; }
 
   // Runs the steps from the handler's first (inside the run's error handling, which handles
   // the errors raised) until a return, which moves its value into result (the number 1 as
@@ -159,6 +164,7 @@ class CHandlerCode {
   std::int32_t mSlotCount = 0;       // mSlotNames' and mParameterSlots' sizes, read at every call
   std::int32_t mParameterCount = 0;
   bool mParametersLead = false;
+  std::size_t mLeadingParameters = 0;
   std::int32_t mFirst = 0;
   // The nesting limit less the deepest tree's depth of any instruction (Step::level): a run
   // from a deeper base can meet it.

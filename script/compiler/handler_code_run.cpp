@@ -1336,6 +1336,20 @@ template <int a = -1, int = 0, std::int32_t token = 0>
   return steps + (RelationHolds(relation, NumberOrder(*place, s.literal2.payload.number)) ? s.body : s.jump);
 }
 
+// A whole instruction "return local" of a local that holds a number, with its step's poll:
+// the number into the return's register, on at the return's step; declined (the next step)
+// as AssignInPlace, and for any other value.
+[[gnu::always_inline]] inline const Step* ReturnIn(RunState& state, const Step& s, ScriptValue* registers,
+                                                   const Step* steps, bool elevated, bool mayNest) {
+  const FrameLocal& local = state.slots[s.slot];
+  if (!PollPasses(state, s, mayNest) || local.identifier || local.value.kind != kValueNumber) return &s + 1;
+  PassPoll(state.compiler, s, elevated);
+  ScriptValue& out = registers[s.target];
+  out.kind = kValueNumber;
+  out.payload.number = local.value.payload.number;
+  return steps + s.jump;
+}
+
 // A loop's jump back and its next test (a range's next item, or a while test of numbers in
 // place) in one, with both steps' polls; declined (the next step) as AssignInPlace. test
 // finds the step the loop goes on at (false: declined).
@@ -1718,6 +1732,7 @@ op_kAssignElementIn: step = AssignElementInPlace(*state, *step, registers, steps
 op_kTestElementIn: step = TestElementIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kTestModIn: step = TestModIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kLoopBackRecords: step = LoopBackRecords(*state, *step, steps, elevated, mayNest, state->code.mLoopFields); BV_GO();
+op_kReturnIn: step = ReturnIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 #define BV_SHAPED_CODE(name, kind, a, b, token)                                  \
   op_##name:                                                                     \
   step = kind<a, b, token>(*state, *step, registers, steps, elevated, mayNest); \

@@ -172,6 +172,8 @@ enum class CHandlerCode::Op : std::uint8_t {
   kLoopBackRecords,  // kLoopBackRange of a loop over records whose reads of them the compiler
                      // chose (other: as its kLoopNext's, the step at token): its next record
                      // read here, on at body, none: at jump
+  kReturnIn,         // "return local" of a local (slot) holding a number: the number into the
+                     // return's register (target), on at its step (jump)
   // The shaped instructions whose operands (locals S, number literals L) and operator the
   // compiler knows: "let local (+)= a <op> b" and a loop's jump back to its test "a <rel> b",
   // each its own code with nothing to choose at run time (BV_SHAPED_OPERATIONS).
@@ -195,7 +197,7 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kReadView) X(kCallTextView) X(kLoopFieldView) X(kCopyElementIn) X(kNumberIn) \
   X(kLoopBackRange) X(kLoopBackTest)      \
   X(kAssignBinary) X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn) \
-  X(kTestElementIn) X(kTestModIn) X(kLoopBackRecords)
+  X(kTestElementIn) X(kTestModIn) X(kLoopBackRecords) X(kReturnIn)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,

@@ -820,6 +820,20 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
        "on main\n let s = \"\"\n foreach i in (1, 3)\n  let s += Upper(\"t\") + none(i) + bare(i)\n"
        "  let s += bare(i) + Upper(\"u\")\n endfor\n return s\nend\n",
        "T1bbUT111UT111U"},
+      // A callee of many registers fails holding texts in them; callees of few registers then
+      // run in the same place of the frame stack and find their registers empty.
+      {"on wide(t, n)\n return n[1] + Upper(t) + Lower(t) + Upper(t + \"w\")\nend\n"
+       "on narrow(t)\n return t + Upper(t)\nend\n"
+       "on main\n let a = wide(\"q\", 3)\n return narrow(\"r\") + narrow(\"s\")\nend\n",
+       "rRsS"},
+      // "return local" of a number, a text, a local its variable holds (the call's table made
+      // for a built-in given the caller's names) and an absent local (not found, logged).
+      {"on keep(n)\n return n\nend\non txt(n)\n let t = n + \"t\"\n return t\nend\n"
+       "on held(n)\n let v = n\n let w = CallHandler(\"keep\", v)\n return v\nend\n"
+       "on maybe(n)\n if n > 2\n  let m = n * 10\n endif\n return m\nend\n"
+       "on main\n let s = \"\"\n foreach i in (1, 3)\n  let s += keep(i) + txt(i) + held(i)\n endfor\n"
+       " let e = maybe(1)\n return s + \"|\" + maybe(3)\nend\n",
+       "11t122t233t3|30"},
       // 299 nested runs are allowed (main's and 298 of down), the 300th fails with error 55.
       {"on down(n)\n if n = 0\n  return 0\n endif\n return 1 + down(n - 1)\nend\n"
        "on main\n return down(297)\nend\n", "297"},
