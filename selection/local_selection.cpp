@@ -510,6 +510,10 @@ std::span<const std::uint8_t> CFilesystemSelection::StoredRecordAt(std::int32_t 
       return file->StoredPackedOfCurrent();
     }
   }
+  return StoredRecordResolved(position);
+}
+
+std::span<const std::uint8_t> CFilesystemSelection::StoredRecordResolved(std::int32_t position) {
   Synchronise();
   if (position < 0 || position >= count) return {};
   quietRead = true;

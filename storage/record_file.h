@@ -90,8 +90,12 @@ class CLFile : public CObject {
   ~CLFile() override;
 
   // Makes a record current (0: none). A packed table keeps the loaded image when the
-  // address is the current one.
-  void SetCurrentSlot(std::uint32_t recordAddress);
+  // address is the current one. Inline: a walk sets it for every record it reads.
+  void SetCurrentSlot(std::uint32_t recordAddress) {
+    if (isPacked && recordAddress == currentSlot) return;
+    state &= ~kIsLoaded;
+    currentSlot = recordAddress;
+  }
   std::uint32_t CurrentRecordAddress() const { return currentSlot; }
   // 0 when the current record exists (its data copied to data when given); 1 when its
   // fixed slot is free, its packed record is missing, or there is no current record (data,
@@ -168,8 +172,9 @@ class CLFile : public CObject {
                   std::uint32_t sequenceNumber);
   void JournalWrite(bool added, const void* record, std::uint32_t length);
   unsigned char* PackedRecordOfCurrent(bool dirty, bool quiet);
-  unsigned char* PackedRecordInLastRead();
-  unsigned char* PackedRecordLookedUp(bool dirty, bool quiet);
+  unsigned char* PackedRecordInLastRead(std::uint32_t slot, std::uint32_t blockAddress);
+  // PackedRecordOfCurrent's look-up of the slot's block (from the slot map, 0 for none).
+  unsigned char* PackedRecordLookedUp(std::uint32_t slot, std::uint32_t blockAddress, bool dirty, bool quiet);
   void UnpackImage(const unsigned char* packed);
   CPackMan* PackMan() const;
   std::uint32_t AllKeys() const;

@@ -35,6 +35,8 @@ class CSlotMap : public CObject {
     if (s / kEntriesPerPage >= pages.size()) BV_FAIL("slot beyond the slot map");
     return pages[s / kEntriesPerPage]->entries[s % kEntriesPerPage];
   }
+  // Get of a slot known inside the pages (below pageCount × kEntriesPerPage), unchecked.
+  std::uint32_t GetInside(std::uint32_t s) const { return pages[s / kEntriesPerPage]->entries[s % kEntriesPerPage]; }
   void Set(std::uint32_t s, std::uint32_t value);
   // Set, giving the entry it replaced.
   std::uint32_t Exchange(std::uint32_t s, std::uint32_t value);
@@ -192,7 +194,7 @@ class CPackMan : public CStorMan {
     if (!slotMap) BV_FAIL("no slot map");
     const std::uint32_t s = slotValue & ~kSlotValueBit;
     if (s >= std::uint64_t(slotMap->pageCount) * CSlotMap::kEntriesPerPage) return 0;
-    return slotMap->Get(s);
+    return slotMap->GetInside(s);
   }
 
   // Takes in a whole packed block of this table given to the block cache at address: every
