@@ -131,6 +131,7 @@ OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, 
 
   currentSlot = 0;
   changeCount = 0;
+  slotAfterLastKept = false;
   return 0;
 }
 
@@ -303,6 +304,24 @@ std::uint32_t CLFile::CurrentSequenceNumber() {
   }
   ReadRecord(nullptr);
   return ImageWord(kSequenceNumberOffset);
+}
+
+std::uint32_t CLFile::SlotAfterLastKeyed() {
+  CKey* slotKey = Key(0);
+  // A reindex empties the key (its root) before its records are counted again.
+  const CKeyHdr* header = slotKey->KeyHdr();
+  const std::uint32_t root = header ? header->root : 0;
+  if (gStorageFastPaths && slotAfterLastKept && keptSlotChanges == changeCount && keptSlotRoot == root)
+    return keptSlotAfterLast;
+  std::uint32_t address = 0;
+  std::uint32_t last = 0xFFFFFFFF;
+  slotKey->Last(&address);
+  if (address != 0) slotKey->Here(&address, &last);
+  keptSlotAfterLast = last != 0xFFFFFFFF ? last + 1 : 0;
+  keptSlotChanges = changeCount;
+  keptSlotRoot = root;
+  slotAfterLastKept = true;
+  return keptSlotAfterLast;
 }
 
 std::uint32_t CLFile::CurrentSlot() {

@@ -112,6 +112,11 @@ class CLFile : public CObject {
   std::span<const std::uint8_t> StoredPackedOfCurrent();
   // The current record's SequenceNumber, 0 when there is none.
   std::uint32_t CurrentSequenceNumber();
+  // One past the slot of key 0's last entry (0 when the key is empty or its entry names no
+  // slot). Only a change of the file moves key 0, or a reindex that empties it: the slot is
+  // read from the key once for each change count and root page (storage fast path; off, at
+  // each ask), and then the key's cursor stays where it was.
+  std::uint32_t SlotAfterLastKeyed();
   // The current record's Slot, 0xFFFFFFFF when there is none.
   std::uint32_t CurrentSlot();
   // Stores the current record (mode kWriteAllocate first makes a new record, which becomes
@@ -208,4 +213,10 @@ class CLFile : public CObject {
     const unsigned char* buffer = nullptr;
   };
   ReadBlock lastRead;
+  // SlotAfterLastKeyed's answer and the change count and key 0's root page it holds for
+  // (none yet: not kept).
+  std::uint32_t keptSlotAfterLast = 0;
+  std::int32_t keptSlotChanges = 0;
+  std::uint32_t keptSlotRoot = 0;
+  bool slotAfterLastKept = false;
 };
