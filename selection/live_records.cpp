@@ -24,7 +24,9 @@ const CSlotMap* TrustedSlotMap(CLFile* file, std::uint32_t& slots) {
       file->FileHdr()->slotCount, std::uint32_t(std::min<std::uint64_t>(
                                       std::uint64_t(map.pageCount) * CSlotMap::kEntriesPerPage, 0xFFFFFFFFu)));
   const std::uint32_t records = file->FileHdr()->recordCount;
-  return slots - map.CountFreeBelow(slots) == records ? &map : nullptr;
+  // The runs kept for this state of the map tell its live slots without a walk.
+  const std::uint32_t live = gSearchFastPaths ? map.LiveRunsBelow(slots).live : slots - map.CountFreeBelow(slots);
+  return live == records ? &map : nullptr;
 }
 
 // The live records with the block of each, from the slot map when it can be trusted to
@@ -98,14 +100,15 @@ bool MembersAreLiveRecords(CLFile* file, const CSet& slots) {
   std::uint32_t count = 0;
   const CSlotMap* map = TrustedSlotMap(file, count);
   if (!map || slots.IsSparse()) return false;
-  // No member in a gap between the live runs, nor after the last.
-  std::uint32_t first = 0, after = 0;
-  for (std::uint32_t from = 0;; from = after) {
-    const bool run = map->NextLiveRun(from, count, first, after);
+  // No member in a gap between the live runs (kept for this state of the map), nor after
+  // the last.
+  std::uint32_t from = 0;
+  for (const CSlotMap::LiveRun& run : map->LiveRunsBelow(count).runs) {
     const std::int32_t member = slots.NextMember(std::int32_t(std::min<std::uint32_t>(from, INT32_MAX)));
-    if (member >= 0 && (!run || std::uint32_t(member) < first)) return false;
-    if (!run) return true;
+    if (member >= 0 && std::uint32_t(member) < run.first) return false;
+    from = run.after;
   }
+  return slots.NextMember(std::int32_t(std::min<std::uint32_t>(from, INT32_MAX))) < 0;
 }
 
 void SelectLiveSlots(CLFile* file, CSet& slots) {
@@ -113,10 +116,10 @@ void SelectLiveSlots(CLFile* file, CSet& slots) {
   std::uint32_t count = 0;
   if (const CSlotMap* map = TrustedSlotMap(file, count)) {
     if (gSearchFastPaths) {
-      // Run by run: a full page is one run, set in the set's bytes whole.
-      std::uint32_t first = 0, after = 0;
-      for (std::uint32_t from = 0; map->NextLiveRun(from, count, first, after); from = after)
-        slots.SelectRun(std::int32_t(first), std::int32_t(after));
+      // Run by run, the runs kept for this state of the map: a full page is one run, set in
+      // the set's bytes whole.
+      for (const CSlotMap::LiveRun& run : map->LiveRunsBelow(count).runs)
+        slots.SelectRun(std::int32_t(run.first), std::int32_t(run.after));
       return;
     }
     for (std::uint32_t slot = 0; slot < count; ++slot)

@@ -510,6 +510,10 @@ std::span<const std::uint8_t> CFilesystemSelection::StoredRecordAt(std::int32_t 
       return file->StoredPackedOfCurrent();
     }
   }
+  return StoredRecordResolved(position);
+}
+
+std::span<const std::uint8_t> CFilesystemSelection::StoredRecordResolved(std::int32_t position) {
   Synchronise();
   if (position < 0 || position >= count) return {};
   quietRead = true;
@@ -563,15 +567,7 @@ std::int32_t CFilesystemSelection::TableRecordCount() {
 }
 
 std::int32_t CFilesystemSelection::SlotCount() {
-  std::uint32_t slots = file->FileHdr() ? file->FileHdr()->slotCount : 0;
-  CKey* slotKey = file->Key(0);
-  std::uint32_t address = 0;
-  slotKey->Last(&address);
-  if (address != 0) {
-    std::uint32_t last = 0;
-    slotKey->Here(&address, &last);
-    if (last != 0xFFFFFFFF) slots = std::max(slots, last + 1);
-  }
+  const std::uint32_t slots = std::max(file->FileHdr() ? file->FileHdr()->slotCount : 0, file->SlotAfterLastKeyed());
   return std::int32_t(std::min<std::uint32_t>(slots, std::uint32_t(kSetMaxCapacity)));
 }
 

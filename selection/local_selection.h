@@ -289,6 +289,9 @@ class CFilesystemSelection : public CSelection {
   // set's next member after that one's slot, which becomes the one read last; -1 (nothing
   // read) when position does not follow or no member does.
   std::int32_t ReadOnBySlot(std::int32_t position);
+  // StoredRecordAt of a position the walk by slot does not read on to: the position
+  // resolved; out of line, so that the walk's step keeps a frame of its own size.
+  [[gnu::noinline]] std::span<const std::uint8_t> StoredRecordResolved(std::int32_t position);
   std::int32_t ResolveFailure(const char* message);
   // Puts the key cursor on the remembered entry; false when it is gone.
   bool SeekRememberedEntry();

@@ -630,3 +630,63 @@ TEST_F(LocalSelectionTest, RecordWireTextRoundTripsThroughThePackedForm) {
 }
 
 }  // namespace
+
+// The whole table selected again after each change made between two selections of it (a
+// record added, one deleted, one deleted and another added in the slot freed before,
+// records made longer than their block holds): the members and the records the walk by slot reads are those of the
+// general path and of key 0's live records.
+TEST_F(LocalSelectionTest, SelectingAllAgainAfterEachChangeFindsTheLiveRecords) {
+  for (int i = 0; i < 150; ++i) AddTransaction("R" + std::to_string(i));
+  auto deleteAt = [&](std::int32_t position) {
+    Owned<CSelection> s = AllTransactions();
+    s->SetCursor(position);
+    ASSERT_EQ(s->DeleteRecord(), noErr);
+  };
+  auto growAt = [&](std::int32_t position) {
+    Owned<CSelection> s = AllTransactions();
+    s->SetCursor(position);
+    std::vector<unsigned char> data = Buffer(*s);
+    ASSERT_EQ(s->LoadRecord(data.data()), noErr);
+    Str255 text;
+    StringToPStr(std::string(240, 'm'), text);
+    ASSERT_TRUE(s->FieldFromText(data.data(), TransactionFields::Description, text));
+    ASSERT_EQ(s->WriteRecord(data.data()), noErr);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } steps[] = {
+      {"none", [] {}},
+      {"one added", [&] { AddTransaction("N1"); }},
+      {"one deleted", [&] { deleteAt(100); }},
+      // The new record takes the highest free slot, the one freed before: as many records
+      // as at the last selection, in other slots.
+      {"one deleted and one added, the count unchanged", [&] {
+         deleteAt(5);
+         AddTransaction("N2");
+       }},
+      {"records grown out of their block", [&] { for (std::int32_t p = 0; p < 40; p += 3) growAt(p); }},
+      {"the first and the last deleted", [&] { deleteAt(0); deleteAt(AllTransactions()->Count() - 1); }},
+  };
+  for (const auto& step : steps) {
+    step.change();
+    std::string members[2];
+    std::vector<std::uint32_t> read[2];
+    for (const bool fast : {true, false}) {
+      StSearchFastPaths switched(fast);
+      Owned<CSelection> s = AllTransactions();
+      s->RecordSet()->ToText(members[fast]);
+      s->WalkInOrder();
+      for (std::int32_t p = 0; p < s->Count(); ++p) {
+        const std::span<const std::uint8_t> stored = s->StoredRecordAt(p);
+        read[fast].push_back(stored.empty() ? 0 : ReadPackedHeader(stored.data()).slot);
+      }
+    }
+    EXPECT_EQ(members[true], members[false]) << step.name;
+    EXPECT_EQ(read[true], read[false]) << step.name;
+    std::vector<std::uint32_t> live;
+    CLFile* file = static_cast<CFilesystemSelection&>(*AllTransactions()).File();
+    for (const KeyEntry& entry : KeyEntries(file->Key(0))) live.push_back(entry.slot);
+    EXPECT_EQ(read[true], live) << step.name;
+  }
+}

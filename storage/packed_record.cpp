@@ -374,16 +374,6 @@ void ReportDamage(const char* what, std::uint32_t offset) {
 
 // ---- Header ----
 
-PackedHeader ReadPackedHeader(const std::uint8_t* packed) {
-  PackedHeader header;
-  header.flags = ReadLittle16(packed);
-  header.length = std::int16_t(ReadLittle16(packed + 2));
-  header.slot = ReadLittle32(packed + 4);
-  header.sequenceNumber = ReadLittle32(packed + 8);
-  header.lastModifiedTime = ReadLittle32(packed + 12);
-  return header;
-}
-
 void WritePackedHeader(std::uint8_t* packed, const PackedHeader& header) {
   WriteLittle16(packed, header.flags);
   WriteLittle16(packed + 2, std::uint16_t(header.length));

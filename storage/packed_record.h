@@ -44,7 +44,16 @@ struct PackedHeader {
   std::uint32_t sequenceNumber = 0;
   std::uint32_t lastModifiedTime = 0;
 };
-PackedHeader ReadPackedHeader(const std::uint8_t* packed);
+// Inline: every read of a stored record asks it, mostly for the flags and length alone.
+inline PackedHeader ReadPackedHeader(const std::uint8_t* packed) {
+  PackedHeader header;
+  header.flags = ReadLittle16(packed);
+  header.length = std::int16_t(ReadLittle16(packed + 2));
+  header.slot = ReadLittle32(packed + 4);
+  header.sequenceNumber = ReadLittle32(packed + 8);
+  header.lastModifiedTime = ReadLittle32(packed + 12);
+  return header;
+}
 void WritePackedHeader(std::uint8_t* packed, const PackedHeader& header);
 
 // ---- Encoding ----

@@ -131,6 +131,7 @@ OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, 
 
   currentSlot = 0;
   changeCount = 0;
+  slotAfterLastKept = false;
   return 0;
 }
 
@@ -177,46 +178,38 @@ CKey* CLFile::Key(std::int16_t keyNumber) {
 
 // ---- The current record ----
 
-void CLFile::SetCurrentSlot(std::uint32_t recordAddress) {
-  if (isPacked && recordAddress == currentSlot) return;
-  state &= ~kIsLoaded;
-  currentSlot = recordAddress;
+// The current slot's record in the block of the last read while that block's cache line
+// holds the version read; null otherwise (no block, another block or version, a slot the
+// index does not know). Inline in the reads below: a walk asks it for every record.
+[[gnu::always_inline]] inline unsigned char* CLFile::PackedRecordInLastRead(std::uint32_t slot,
+                                                                           std::uint32_t blockAddress) {
+  if (blockAddress == 0 || blockAddress != lastRead.address ||
+      !blockFile->LineHolds(lastRead.line, blockAddress, lastRead.version))
+    return nullptr;
+  const long offset = PackMan()->RecordOffset(slot, lastRead.version);
+  return offset >= 0 ? const_cast<unsigned char*>(lastRead.buffer) + offset : nullptr;
 }
 
 // The packed record of the current slot inside its cached block, or null when the slot has
 // no block or (quiet) the block does not hold it. Not quiet, a missing record is fatal.
-// The block of the last read, its line unchanged since, is reached by the offset index
-// alone; every other read looks the block up (PackedRecordLookedUp).
-unsigned char* CLFile::PackedRecordOfCurrent(bool dirty, bool quiet) {
-  if (!dirty && gStorageFastPaths)
-    if (unsigned char* packed = PackedRecordInLastRead()) return packed;
-  return PackedRecordLookedUp(dirty, quiet);
-}
-
-// The current slot's record in the block of the last read while that block's cache line
-// holds the version read; null otherwise (no map, no block, another block or version, a
-// slot the index does not know).
-unsigned char* CLFile::PackedRecordInLastRead() {
-  CPackMan* packMan = PackMan();
-  if (!packMan->HasSlotMap()) return nullptr;
-  const std::uint32_t slot = PackedSlotOf(currentSlot);
-  const std::uint32_t blockAddress = packMan->GetBlockAddrForSlot(slot);
-  if (blockAddress == 0 || blockAddress != lastRead.address ||
-      !blockFile->LineHolds(lastRead.line, blockAddress, lastRead.version))
-    return nullptr;
-  const long offset = packMan->RecordOffset(slot, lastRead.version);
-  return offset >= 0 ? const_cast<unsigned char*>(lastRead.buffer) + offset : nullptr;
-}
-
-unsigned char* CLFile::PackedRecordLookedUp(bool dirty, bool quiet) {
+// The slot's block is read from the slot map once: the block of the last read, its line
+// unchanged since, is reached by the offset index alone; every other read looks the block
+// up (PackedRecordLookedUp).
+[[gnu::always_inline]] inline unsigned char* CLFile::PackedRecordOfCurrent(bool dirty, bool quiet) {
   const std::uint32_t slot = PackedSlotOf(currentSlot);
   // No block of the table was ever read (all of them lost): whatever names the slot is
   // damaged, not the program.
-  if (!PackMan()->HasSlotMap()) {
+  if (!PackMan()->HasSlotMap()) [[unlikely]] {
     if (quiet) return nullptr;
     ReportFileSystemCorruption("A record lies in none of its table's blocks.");
   }
   const std::uint32_t blockAddress = PackMan()->GetBlockAddrForSlot(slot);
+  if (!dirty && gStorageFastPaths)
+    if (unsigned char* packed = PackedRecordInLastRead(slot, blockAddress)) return packed;
+  return PackedRecordLookedUp(slot, blockAddress, dirty, quiet);
+}
+
+unsigned char* CLFile::PackedRecordLookedUp(std::uint32_t slot, std::uint32_t blockAddress, bool dirty, bool quiet) {
   if (blockAddress == 0 && quiet) return nullptr;
   if (!dirty && blockAddress != 0) {
     // A read finds the record through the block's offset index (CPackMan::FindRecordOffset).
@@ -311,6 +304,24 @@ std::uint32_t CLFile::CurrentSequenceNumber() {
   }
   ReadRecord(nullptr);
   return ImageWord(kSequenceNumberOffset);
+}
+
+std::uint32_t CLFile::SlotAfterLastKeyed() {
+  CKey* slotKey = Key(0);
+  // A reindex empties the key (its root) before its records are counted again.
+  const CKeyHdr* header = slotKey->KeyHdr();
+  const std::uint32_t root = header ? header->root : 0;
+  if (gStorageFastPaths && slotAfterLastKept && keptSlotChanges == changeCount && keptSlotRoot == root)
+    return keptSlotAfterLast;
+  std::uint32_t address = 0;
+  std::uint32_t last = 0xFFFFFFFF;
+  slotKey->Last(&address);
+  if (address != 0) slotKey->Here(&address, &last);
+  keptSlotAfterLast = last != 0xFFFFFFFF ? last + 1 : 0;
+  keptSlotChanges = changeCount;
+  keptSlotRoot = root;
+  slotAfterLastKept = true;
+  return keptSlotAfterLast;
 }
 
 std::uint32_t CLFile::CurrentSlot() {

@@ -90,8 +90,12 @@ class CLFile : public CObject {
   ~CLFile() override;
 
   // Makes a record current (0: none). A packed table keeps the loaded image when the
-  // address is the current one.
-  void SetCurrentSlot(std::uint32_t recordAddress);
+  // address is the current one. Inline: a walk sets it for every record it reads.
+  void SetCurrentSlot(std::uint32_t recordAddress) {
+    if (isPacked && recordAddress == currentSlot) return;
+    state &= ~kIsLoaded;
+    currentSlot = recordAddress;
+  }
   std::uint32_t CurrentRecordAddress() const { return currentSlot; }
   // 0 when the current record exists (its data copied to data when given); 1 when its
   // fixed slot is free, its packed record is missing, or there is no current record (data,
@@ -108,6 +112,11 @@ class CLFile : public CObject {
   std::span<const std::uint8_t> StoredPackedOfCurrent();
   // The current record's SequenceNumber, 0 when there is none.
   std::uint32_t CurrentSequenceNumber();
+  // One past the slot of key 0's last entry (0 when the key is empty or its entry names no
+  // slot). Only a change of the file moves key 0, or a reindex that empties it: the slot is
+  // read from the key once for each change count and root page (storage fast path; off, at
+  // each ask), and then the key's cursor stays where it was.
+  std::uint32_t SlotAfterLastKeyed();
   // The current record's Slot, 0xFFFFFFFF when there is none.
   std::uint32_t CurrentSlot();
   // Stores the current record (mode kWriteAllocate first makes a new record, which becomes
@@ -168,8 +177,9 @@ class CLFile : public CObject {
                   std::uint32_t sequenceNumber);
   void JournalWrite(bool added, const void* record, std::uint32_t length);
   unsigned char* PackedRecordOfCurrent(bool dirty, bool quiet);
-  unsigned char* PackedRecordInLastRead();
-  unsigned char* PackedRecordLookedUp(bool dirty, bool quiet);
+  unsigned char* PackedRecordInLastRead(std::uint32_t slot, std::uint32_t blockAddress);
+  // PackedRecordOfCurrent's look-up of the slot's block (from the slot map, 0 for none).
+  unsigned char* PackedRecordLookedUp(std::uint32_t slot, std::uint32_t blockAddress, bool dirty, bool quiet);
   void UnpackImage(const unsigned char* packed);
   CPackMan* PackMan() const;
   std::uint32_t AllKeys() const;
@@ -203,4 +213,10 @@ class CLFile : public CObject {
     const unsigned char* buffer = nullptr;
   };
   ReadBlock lastRead;
+  // SlotAfterLastKeyed's answer and the change count and key 0's root page it holds for
+  // (none yet: not kept).
+  std::uint32_t keptSlotAfterLast = 0;
+  std::int32_t keptSlotChanges = 0;
+  std::uint32_t keptSlotRoot = 0;
+  bool slotAfterLastKept = false;
 };

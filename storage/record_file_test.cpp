@@ -461,6 +461,50 @@ TEST_F(RecordFileTest, StoredRecordsReadInTurnAreTheGeneralPathsAsTheFileChanges
   }
 }
 
+// The slot after key 0's last entry, kept for a change count, is the key's own after every
+// change that moves it or not (the last record deleted, one added past it, one added in a
+// freed slot, a rewrite) and after a reindex empties the key: the same both ways.
+TEST_F(RecordFileTest, TheSlotAfterTheLastKeyedFollowsTheKey) {
+  auto fromKey = [&] {
+    std::uint32_t address = 0, last = 0xFFFFFFFF;
+    Things()->Key(0)->Last(&address);
+    if (address != 0) Things()->Key(0)->Here(&address, &last);
+    return last != 0xFFFFFFFF ? last + 1 : 0;
+  };
+  const struct {
+    const char* name;
+    std::function<void(std::vector<std::uint32_t>&)> change;
+  } steps[] = {
+      {"empty", [](std::vector<std::uint32_t>&) {}},
+      {"three added", [&](std::vector<std::uint32_t>& added) {
+         for (int i = 0; i < 3; ++i) added.push_back(Add({i, "t" + std::to_string(i), 0, 0, 0, "d"}));
+       }},
+      {"the last deleted", [&](std::vector<std::uint32_t>& added) {
+         Things()->SetCurrentSlot(added.back());
+         Things()->Delete();
+         added.pop_back();
+       }},
+      {"the first deleted", [&](std::vector<std::uint32_t>& added) {
+         Things()->SetCurrentSlot(added.front());
+         Things()->Delete();
+         added.erase(added.begin());
+       }},
+      {"one added in a freed slot", [&](std::vector<std::uint32_t>& added) { added.push_back(Add({7, "n", 0, 0, 0, "d"})); }},
+      {"a rewrite", [&](std::vector<std::uint32_t>& added) { Rewrite(added.back(), {8, "r", 0, 0, 0, "d"}, kWriteWhole); }},
+      {"the key emptied for a reindex", [&](std::vector<std::uint32_t>&) { ResetForRebuild(kPackedDataBlockTag); }},
+  };
+  for (const bool fast : {true, false}) {
+    StStorageFastPaths switched(fast);
+    Make(true);
+    std::vector<std::uint32_t> added;
+    for (const auto& step : steps) {
+      step.change(added);
+      EXPECT_EQ(Things()->SlotAfterLastKeyed(), fromKey()) << step.name << (fast ? "" : ", general");
+      EXPECT_EQ(Things()->SlotAfterLastKeyed(), fromKey()) << step.name << ", asked again";
+    }
+  }
+}
+
 TEST_F(RecordFileTest, AddingToAFileOpenForReadingEndsTheProcess) {
   Add({1, "a", 0, 0, 0, ""});
   db->Close();

@@ -39,6 +39,7 @@ StNewBlockMode::~StNewBlockMode() { mFile->newBlockMode = false; }
 
 void CSlotMap::Init(std::uint32_t n) {
   pages.clear();
+  ++liveness;
   pageCount = 0;
   length = 0;
   SetLength(n);
@@ -46,6 +47,7 @@ void CSlotMap::Init(std::uint32_t n) {
 
 void CSlotMap::SetLength(std::uint32_t n) {
   const std::uint32_t needed = n / kEntriesPerPage + 1;
+  if (pages.size() < needed) ++liveness;
   while (pages.size() < needed) pages.push_back(std::make_unique<Page>());
   pageCount = std::uint32_t(pages.size());
   length = n;
@@ -69,7 +71,9 @@ std::uint32_t CSlotMap::Exchange(std::uint32_t s, std::uint32_t value) {
   Page& page = PageOf(s);
   std::uint32_t& entry = page.entries[s % kEntriesPerPage];
   const std::uint32_t old = entry;
-  page.used += std::uint32_t(UsedStep(old, value));
+  const std::int32_t step = UsedStep(old, value);
+  page.used += std::uint32_t(step);
+  liveness += step != 0;
   entry = value;
   return old;
 }
@@ -86,6 +90,7 @@ std::int32_t CSlotMap::SetEntries(const std::uint32_t* slots, std::uint32_t n, s
     change += step;
     entry = value;
   }
+  liveness += change != 0;
   return change;
 }
 
@@ -135,6 +140,18 @@ bool CSlotMap::NextLiveRun(std::uint32_t from, std::uint32_t end, std::uint32_t&
   }
   if (inRun) after = s;
   return inRun;
+}
+
+void CSlotMap::MakeLiveRuns(std::uint32_t end) const {
+  runs.runs.clear();
+  runs.live = 0;
+  std::uint32_t first = 0, after = 0;
+  for (std::uint32_t from = 0; NextLiveRun(from, end, first, after); from = after) {
+    runs.runs.push_back(LiveRun{first, after});
+    runs.live += after - first;
+  }
+  runsEnd = end;
+  runsLiveness = liveness;
 }
 
 std::uint32_t CSlotMap::CountFreeBelow(std::uint32_t end) const {

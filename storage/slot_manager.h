@@ -35,6 +35,8 @@ class CSlotMap : public CObject {
     if (s / kEntriesPerPage >= pages.size()) BV_FAIL("slot beyond the slot map");
     return pages[s / kEntriesPerPage]->entries[s % kEntriesPerPage];
   }
+  // Get of a slot known inside the pages (below pageCount × kEntriesPerPage), unchecked.
+  std::uint32_t GetInside(std::uint32_t s) const { return pages[s / kEntriesPerPage]->entries[s % kEntriesPerPage]; }
   void Set(std::uint32_t s, std::uint32_t value);
   // Set, giving the entry it replaced.
   std::uint32_t Exchange(std::uint32_t s, std::uint32_t value);
@@ -49,6 +51,22 @@ class CSlotMap : public CObject {
   // slot after its last (at most end); false when there is none. Full and empty pages are
   // known from their counts, without a look at their entries.
   bool NextLiveRun(std::uint32_t from, std::uint32_t end, std::uint32_t& first, std::uint32_t& after) const;
+  // The live runs below end as NextLiveRun walks them from slot 0, with the live slots they
+  // hold. Made at the first ask after an entry turned free or live (or the map was made
+  // anew) and kept until the next such change: a table selected whole again and again is
+  // walked once for each state of its records, not at each selection.
+  struct LiveRun {
+    std::uint32_t first = 0;
+    std::uint32_t after = 0;
+  };
+  struct LiveRuns {
+    std::vector<LiveRun> runs;
+    std::uint32_t live = 0;
+  };
+  const LiveRuns& LiveRunsBelow(std::uint32_t end) const {
+    if (runsLiveness != liveness || runsEnd != end) MakeLiveRuns(end);
+    return runs;
+  }
 
   void Dispose() override;
   CObject* Clone() override;
@@ -63,7 +81,14 @@ class CSlotMap : public CObject {
   };
   // The page of slot s; a fatal failure beyond the pages.
   Page& PageOf(std::uint32_t s);
+  void MakeLiveRuns(std::uint32_t end) const;
   std::vector<std::unique_ptr<Page>> pages;
+  // Moves whenever an entry turns free or live and when pages are added or dropped; the
+  // runs were made below runsEnd at runsLiveness (never equal to a fresh map's).
+  std::uint64_t liveness = 0;
+  mutable LiveRuns runs;
+  mutable std::uint32_t runsEnd = 0;
+  mutable std::uint64_t runsLiveness = ~std::uint64_t(0);
 };
 
 // newBlockMode on for the length of a slot allocation.
@@ -169,7 +194,7 @@ class CPackMan : public CStorMan {
     if (!slotMap) BV_FAIL("no slot map");
     const std::uint32_t s = slotValue & ~kSlotValueBit;
     if (s >= std::uint64_t(slotMap->pageCount) * CSlotMap::kEntriesPerPage) return 0;
-    return slotMap->Get(s);
+    return slotMap->GetInside(s);
   }
 
   // Takes in a whole packed block of this table given to the block cache at address: every

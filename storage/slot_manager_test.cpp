@@ -636,3 +636,49 @@ TEST(SlotMapRunsTest, RunsCoverExactlyTheLiveSlots) {
     EXPECT_EQ(found, expected);
   }
 }
+
+// The runs kept for a state of the map are those a walk from slot 0 finds, after every kind
+// of change: an entry made live or free, one moved to another block (no change of state),
+// entries set together, pages added, the map made anew; asked below several ends in turn.
+TEST(SlotMapRunsTest, KeptRunsFollowEveryChangeOfTheMap) {
+  constexpr std::uint32_t kPage = CSlotMap::kEntriesPerPage;
+  Owned<CSlotMap> map(new CSlotMap);
+  map->Init(2 * kPage);
+  std::mt19937 random(17);
+  // Runs are kept below one end at a time: each end is asked over a stretch of changes.
+  const std::uint32_t ends[] = {2 * kPage + 5, kPage - 3, 0, 3 * kPage};
+  std::uint32_t end = ends[0];
+  auto expectFresh = [&](const char* step) {
+    std::vector<std::uint32_t> walked, kept;
+    std::uint32_t first = 0, after = 0;
+    for (std::uint32_t from = 0; map->NextLiveRun(from, end, first, after); from = after) {
+      walked.push_back(first);
+      walked.push_back(after);
+    }
+    const CSlotMap::LiveRuns& runs = map->LiveRunsBelow(end);
+    for (const CSlotMap::LiveRun& run : runs.runs) {
+      kept.push_back(run.first);
+      kept.push_back(run.after);
+    }
+    EXPECT_EQ(kept, walked) << step << ", end " << end;
+    EXPECT_EQ(runs.live, end - map->CountFreeBelow(end)) << step << ", end " << end;
+  };
+  expectFresh("empty");
+  for (int round = 0; round < 200; ++round) {
+    end = ends[round / 50];
+    const std::uint32_t s = random() % map->length;
+    std::uint32_t slots[3] = {s, (s + 1) % map->length, (s + 7) % map->length};
+    switch (round % 5) {
+      case 0: map->Set(s, 4096 * (1 + random() % 5)); break;
+      case 1: map->Set(s, 0); break;
+      case 2: if (map->Get(s) != 0) map->Exchange(s, map->Get(s) + 4096); break;
+      case 3: map->SetEntries(slots, 3, round % 2 ? 8192 : 0); break;
+      case 4: if (round % 45 == 4) map->SetLength(map->length + kPage / 2); break;
+    }
+    expectFresh("a change");
+  }
+  map->Init(kPage);
+  expectFresh("made anew");
+  map->Set(3, 4096);
+  expectFresh("made anew, one live");
+}
