@@ -187,11 +187,9 @@ TEST_F(PageCacheTest, AnEditAtThePeekedSpotChangesWhatEditWould) {
     unsigned char* page = cache->EditSpot(c.address, spot);
     ASSERT_EQ(page, view) << c.where;
     page[5] = ++mark;
-    EXPECT_EQ(cache->Edit(c.address), page) << c.where;
     if (c.entryBuffer) {
       EXPECT_EQ(page, c.entryBuffer) << c.where;
       EXPECT_TRUE(CPageCache::EntryOf(page)->flags & kPageDirty) << c.where;
-      cache->Flush();
     } else {
       std::uint64_t after = 0;
       doc.file->GetCachedBlock(c.address, &after);
@@ -199,6 +197,8 @@ TEST_F(PageCacheTest, AnEditAtThePeekedSpotChangesWhatEditWould) {
       EXPECT_EQ(CPageCache::EntryOf(held0)->address, pages[0]) << c.where;
       EXPECT_EQ(CPageCache::EntryOf(held1)->address, pages[1]) << c.where;
     }
+    EXPECT_EQ(cache->Edit(c.address), page) << c.where;
+    cache->Flush();
     EXPECT_EQ(StoredByte(c.address + 5), mark) << c.where;
   }
 }
