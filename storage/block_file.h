@@ -169,6 +169,10 @@ class CBlockFile : public CXDataFile {
   }
   // The buffer of cache line `line`.
   unsigned char* GetBlockBuffer(std::uint32_t line);
+  // The buffer of cache line `line` for writing, marked as LoadBlockCached marks a dirty
+  // load: for a holder that read the block through the line and found it held since
+  // (LineHolds), without a second look-up.
+  unsigned char* EditLine(std::int32_t line);
   // Copy count bytes out of / into the block holding address, through the cache (the write
   // marks the block dirty) or straight through the file when there is no cache. The run
   // must stay within one block (else a fatal failure). 0 or the file's error.

@@ -587,6 +587,13 @@ const unsigned char* CBlockFile::GetCachedBlock(std::uint32_t address, std::uint
   return LoadBlockCached(address, false, nullptr, version, line);
 }
 
+unsigned char* CBlockFile::EditLine(std::int32_t line) {
+  NoteStoredBytesChange();
+  lines[line].dirty = true;
+  lines[line].version = ++lastVersion;
+  return GetBlockBuffer(std::uint32_t(line));
+}
+
 // ---- The block check ----
 
 void CCRC::CheckHome(std::uint32_t address, std::uint32_t line) {

@@ -135,6 +135,15 @@ const unsigned char* CKey::View(std::uint32_t page) {
   return Count(buffer) > maxEntries ? Fetch(page) : buffer;
 }
 
+// View, noting where the page lies for a change made right after it (CPageCache::EditSpot);
+// a page held by Fetch for its damaged count is changed through the cache's look-up.
+const unsigned char* CKey::ViewToEdit(std::uint32_t page, PageSpot* spot) {
+  const unsigned char* buffer = pageCache->PeekSpot(page, spot);
+  if (Count(buffer) <= maxEntries) return buffer;
+  *spot = PageSpot{};
+  return Fetch(page);
+}
+
 std::uint32_t CKey::Alloc(bool leaf) {
   std::uint32_t address = 0;
   // The store keeps an owner's pages together: the leaves under the key header, the pages
@@ -356,7 +365,8 @@ bool CKey::InsertInLastLeaf(const unsigned char* entry) {
 // here only where every entry with an equal value must lie in this leaf: strictly between
 // the values of its first and last entries.
 bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, const unsigned char* entry) {
-  const unsigned char* leaf = View(leafAddress);
+  PageSpot spot;
+  const unsigned char* leaf = ViewToEdit(leafAddress, &spot);
   const int count = Count(leaf);
   if (count == 0 || count >= maxEntries || Leftmost(leaf) != 0 ||
       leaf[kPageKeyDescOffset] != static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type))
@@ -375,8 +385,12 @@ bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, const unsigned char* entry)
     if (c <= 0) return false;
   }
   const int position = vsLast < 0 ? count : SearchPage(entry, leaf, Order::kPlace);
-  if (primary && DuplicateNear(leaf, position, entry)) ReportDuplicate(entry);
-  unsigned char* page = pageCache->Edit(leafAddress);
+  if (primary && DuplicateNear(leaf, position, entry)) {
+    ReportDuplicate(entry);
+    spot = PageSpot{};  // the report (debug mode) may reach the caches
+  }
+  unsigned char* page = pageCache->EditSpot(leafAddress, spot);
+  if (!page) page = pageCache->Edit(leafAddress);
   if (!page) {
     page = Fetch(leafAddress);
     CPageCache::MarkDirty(page);

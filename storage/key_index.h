@@ -16,6 +16,7 @@
 #include "storage/field_codec.h"
 
 class CPageCache;
+struct PageSpot;
 class CStorMan;
 class CSuperBlock;
 class CKeyHdr;
@@ -133,6 +134,7 @@ class CKey : public CObject {
   void ReportDuplicate(const unsigned char* entry);
   bool InsertInLastLeaf(const unsigned char* entry);
   bool InsertIntoLeaf(std::uint32_t leaf, const unsigned char* entry);
+  const unsigned char* ViewToEdit(std::uint32_t page, PageSpot* spot);
   int ValueBytes(const unsigned char* key) const;
   std::size_t ValueSlot(const unsigned char* key) const;
   void RememberLeaf(std::uint32_t leaf, const unsigned char* entry);

@@ -303,6 +303,36 @@ unsigned char* CPageCache::Edit(std::uint32_t address) {
   return blockFile->LoadBlockCached(address, true) + address % blockFile->BlockSize();
 }
 
+const unsigned char* CPageCache::PeekSpot(std::uint32_t address, PageSpot* spot) {
+  *spot = PageSpot{};
+  if (address == lastAddress && lastEntry) {
+    spot->entry = lastEntry;
+    return lastEntry->buffer;
+  }
+  if (!blockFile->HasCache() || !IsValidPageAddress(address)) return Peek(address);
+  if (PageEntry* entry = Resident(address)) {
+    spot->entry = entry;
+    return Touch(entry);
+  }
+  const unsigned char* block = blockFile->GetCachedBlock(address, &spot->version, &spot->line);
+  if (BlockTag(block) != kIndexPageBlockTag) {
+    spot->line = -1;
+    return Peek(address);  // reported as Get reports it
+  }
+  spot->block = address - address % blockFile->BlockSize();
+  return block + (address - spot->block);
+}
+
+unsigned char* CPageCache::EditSpot(std::uint32_t address, const PageSpot& spot) {
+  if (spot.entry) {
+    if (spot.entry->address != address) return nullptr;
+    MarkDirty(spot.entry->buffer);
+    return spot.entry->buffer;  // PeekSpot left it the most recent and the last page
+  }
+  if (spot.line < 0 || !blockFile->LineHolds(spot.line, spot.block, spot.version)) return nullptr;
+  return blockFile->EditLine(spot.line) + (address - spot.block);
+}
+
 OSErr CPageCache::Flush() {
   for (std::int32_t i = 0; i < pageCount; ++i) {
     PageEntry& entry = entries[i];

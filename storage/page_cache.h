@@ -43,6 +43,16 @@ struct PageEntry {
   unsigned char* buffer = nullptr;
 };
 
+// Where a page read by PeekSpot lies, for a change made after it without a second look-up
+// (EditSpot): the cache's entry holding it, or the block cache line holding its block under
+// the version it was read at. Neither, when the page can only be changed through Edit.
+struct PageSpot {
+  PageEntry* entry = nullptr;
+  std::int32_t line = -1;
+  std::uint32_t block = 0;
+  std::uint64_t version = 0;
+};
+
 // One per open document, shared by every key index; made, sized (a quarter as many pages
 // as the block cache has lines) and flushed by the file system. Pages are found by address; a caller that holds one page while it fetches
 // another pins the first (the fetch may otherwise reuse its buffer). Single-threaded.
@@ -75,6 +85,13 @@ class CPageCache : public CObject {
   // without evicting another page. Null, with nothing marked, without a block cache or for
   // an address Get would report: the caller fetches the page then.
   unsigned char* Edit(std::uint32_t address);
+  // Peek, noting where the page was found.
+  const unsigned char* PeekSpot(std::uint32_t address, PageSpot* spot);
+  // Edit of the page PeekSpot read at spot, with no call into this cache or the block cache
+  // in between: the same bytes marked as Edit marks them, without looking the page up again.
+  // Null, with nothing marked, when the spot names no place the page can still be at: the
+  // caller edits it then.
+  unsigned char* EditSpot(std::uint32_t address, const PageSpot& spot);
   // Copies every dirty page back into its block; pages stay resident. Returns 0.
   OSErr Flush();
   // Forgets the page at address without writing it (its slot was freed).

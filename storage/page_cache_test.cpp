@@ -161,6 +161,74 @@ TEST_F(PageCacheTest, PeekReadsAMissWhereItLiesAndTakesNoEntry) {
   EXPECT_THROW(cache->Peek(pages[0] + 8), FatalExit);
 }
 
+// The edit of a page at the spot its view noted changes the bytes Edit would hand out,
+// marked as Edit marks them, wherever the page was: the last page, another resident one,
+// a page read where it lies in its block (which takes no entry).
+TEST_F(PageCacheTest, AnEditAtThePeekedSpotChangesWhatEditWould) {
+  cache->IPageCache(4, doc.file);
+  std::vector<std::uint32_t> pages = FilledPages(3);
+  unsigned char* held0 = Get(pages[0]);
+  unsigned char* held1 = Get(pages[1]);
+  const struct {
+    const char* where;
+    std::uint32_t address;
+    unsigned char* entryBuffer;  // null: read where it lies
+  } cases[] = {
+      {"the last page", pages[1], held1},
+      {"a resident page", pages[0], held0},
+      {"a page in its block", pages[2], nullptr},
+  };
+  unsigned char mark = 0xA0;
+  for (const auto& c : cases) {
+    std::uint64_t before = 0;
+    doc.file->GetCachedBlock(c.address, &before);
+    PageSpot spot;
+    const unsigned char* view = cache->PeekSpot(c.address, &spot);
+    unsigned char* page = cache->EditSpot(c.address, spot);
+    ASSERT_EQ(page, view) << c.where;
+    page[5] = ++mark;
+    if (c.entryBuffer) {
+      EXPECT_EQ(page, c.entryBuffer) << c.where;
+      EXPECT_TRUE(CPageCache::EntryOf(page)->flags & kPageDirty) << c.where;
+    } else {
+      std::uint64_t after = 0;
+      doc.file->GetCachedBlock(c.address, &after);
+      EXPECT_NE(after, before) << c.where << ": the line was not handed out for writing";
+      EXPECT_EQ(CPageCache::EntryOf(held0)->address, pages[0]) << c.where;
+      EXPECT_EQ(CPageCache::EntryOf(held1)->address, pages[1]) << c.where;
+    }
+    EXPECT_EQ(cache->Edit(c.address), page) << c.where;
+    cache->Flush();
+    EXPECT_EQ(StoredByte(c.address + 5), mark) << c.where;
+  }
+}
+
+// A spot that no longer holds the page is refused, with nothing marked: its entry given
+// to no page (or another), its block's line handed out for writing since, or no spot at
+// all for an address that is no page.
+TEST_F(PageCacheTest, AnEditAtASpotThatNoLongerHoldsThePageIsRefused) {
+  cache->IPageCache(4, doc.file);
+  std::vector<std::uint32_t> pages = FilledPages(2);
+  Get(pages[0]);
+  PageSpot resident;
+  cache->PeekSpot(pages[0], &resident);
+  cache->Drop(pages[0]);
+  EXPECT_EQ(cache->EditSpot(pages[0], resident), nullptr);
+
+  PageSpot inBlock;
+  cache->PeekSpot(pages[1], &inBlock);
+  const unsigned char byte = 9;
+  ASSERT_EQ(doc.file->WriteBytes(pages[1] + 100, &byte, 1), noErr);
+  EXPECT_EQ(cache->EditSpot(pages[1], inBlock), nullptr);
+
+  DebugMode = kDebugModeOn;
+  PageSpot none;
+  cache->PeekSpot(pages[1] + 8, &none);
+  EXPECT_EQ(cache->EditSpot(pages[1] + 8, none), nullptr);
+  cache->Flush();
+  EXPECT_EQ(StoredByte(pages[0]), 1);
+}
+
 TEST_F(PageCacheTest, WithEveryEntryPinnedAMissStops) {
   cache->IPageCache(4, doc.file);
   std::vector<std::uint32_t> pages = FilledPages(5);
