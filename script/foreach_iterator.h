@@ -212,6 +212,7 @@ class CForLoopSelectionIdent : public CForLoopIdent {
   struct StoredValue {
     std::int32_t record = 0;
     StoredLoopField value;
+    LoopFieldReading reading;  // the field's, as chosen when the fields were (kept with its place)
   };
   std::vector<StoredValue> mStored;
 };
