@@ -1215,12 +1215,12 @@ template <std::int32_t store = 0, class Compute>
   FrameLocal* const slots = state.slots;
   // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
   if (!PollPasses(state, s, mayNest)) return &s + 1;
-  double* const into = LocalNumberPlace(slots[s.slot]);
-  if (!into) return &s + 1;
+  FrameLocal& local = slots[s.slot];
+  if (local.identifier || local.value.kind != kValueNumber) return &s + 1;
   double number;
   if (!compute(slots, number)) return &s + 1;
   PassPoll(compiler, s, elevated);
-  StoreInPlace(store != 0 ? static_cast<std::int16_t>(store) : s.token2, *into, number);
+  StoreInPlace(store != 0 ? static_cast<std::int16_t>(store) : s.token2, local.value.payload.number, number);
   return steps + s.body;
 }
 
