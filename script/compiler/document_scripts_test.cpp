@@ -76,6 +76,26 @@ class DocumentScriptsTest : public document_test::DocumentTest {
     return Handler("Load", "load " + name) + Handler("Unload", "unload " + name);
   }
   static Lines Traces(const std::string& prefix = "ran ") { return script_host_test::Traces(prefix); }
+  // The stored scripts loaded again with the document, and three journals JN1 to JN3 of
+  // gross 10.25, 20.25 and 30.25 for the loops to read.
+  void OpenWithThreeJournals() {
+    Reopen();
+    // The field reader the program's start-up installs after the selection engine's: the one
+    // that chooses how a loop reads each field.
+    InstallRecordFields();
+    using namespace posting_books;
+    const std::int16_t period = CPeriods::Installed()->Current();
+    AddAccount("1000", "BK");
+    AddAccount("2000", "AP");
+    for (int i = 1; i <= 3; ++i) {
+      STransaction journal;
+      journal.ourRef = "JN" + std::to_string(i);
+      journal.period = period;
+      journal.gross = 10 * i + 0.25;
+      journal.lines = {{"1000", 10.0 * i, 0}, {"2000", 0, 10.0 * i}};
+      AddTransaction(journal);
+    }
+  }
 
   NativeHelperScript head;
 };
@@ -248,22 +268,7 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
         "  endfor\n"
         "  foreach u in transaction CreateSelection(\"Transaction\", \"0\")\n   let s += u.OurRef\n  endfor\n"
         "  let s += \";\"\n endfor\n return s\nend\n");
-  Reopen();
-  // The field reader the program's start-up installs after the selection engine's: the one
-  // that chooses how a loop reads each field.
-  InstallRecordFields();
-  using namespace posting_books;
-  const std::int16_t period = CPeriods::Installed()->Current();
-  AddAccount("1000", "BK");
-  AddAccount("2000", "AP");
-  for (int i = 1; i <= 3; ++i) {
-    STransaction journal;
-    journal.ourRef = "JN" + std::to_string(i);
-    journal.period = period;
-    journal.gross = 10 * i + 0.25;
-    journal.lines = {{"1000", 10.0 * i, 0}, {"2000", 0, 10.0 * i}};
-    AddTransaction(journal);
-  }
+  OpenWithThreeJournals();
   CNameTable* table = head.FindScript(PStrConstant("Loops"))->mTable;
   const auto call = [&](const char* name) {
     ScriptValue result;
@@ -330,20 +335,7 @@ TEST_F(DocumentScriptsTest, LoopValuesOfStoredFieldsAnswerAsTheGeneralRun) {
               (std::string(c.name) == "texts" ? " let p = \"\"\n" : "") + loop + c.body + " endfor\n" + restore +
               " return s + \"/\" + m + \"/\" + p + \"/\" + q + \"/\" + Round(r, 4)\nend\n";
   Store(0, "Values", script);
-  Reopen();
-  InstallRecordFields();
-  using namespace posting_books;
-  const std::int16_t period = CPeriods::Installed()->Current();
-  AddAccount("1000", "BK");
-  AddAccount("2000", "AP");
-  for (int i = 1; i <= 3; ++i) {
-    STransaction journal;
-    journal.ourRef = "JN" + std::to_string(i);
-    journal.period = period;
-    journal.gross = 10 * i + 0.25;
-    journal.lines = {{"1000", 10.0 * i, 0}, {"2000", 0, 10.0 * i}};
-    AddTransaction(journal);
-  }
+  OpenWithThreeJournals();
   CNameTable* table = head.FindScript(PStrConstant("Values"))->mTable;
   for (const Case& c : cases) {
     std::string answers[2];
