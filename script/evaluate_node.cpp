@@ -231,9 +231,14 @@ const LoopFieldReading* ChosenReadingOf(CForLoopIdent& loop, CRecord* record, st
 
 }  // namespace
 
-bool LoopFieldTextOf(CParser*, CIdentifier* found, const ScriptValue& reference, std::string_view& text) {
+bool LoopFieldTextOf(CParser* parser, CIdentifier* found, const ScriptValue& reference, std::string_view& text) {
   if (!gScriptFastPaths || !sLoopFieldChooser) return false;
   if (const StoredLoopField* stored = StoredLoopFieldOf(found, reference)) return StoredLoopFieldText(*stored, text);
+  return LoopFieldTextFromRecord(parser, found, reference, text);
+}
+
+bool LoopFieldTextFromRecord(CParser*, CIdentifier* found, const ScriptValue& reference, std::string_view& text) {
+  if (!gScriptFastPaths || !sLoopFieldChooser) return false;
   CForLoopIdent* loop = LoopIteratorOf(found);
   const std::int16_t field = LoopFieldNumber(reference);
   CRecord* record = loop ? loop->RecordForField(field) : nullptr;
@@ -268,6 +273,10 @@ void ReadLoopField(CParser* parser, const ScriptValue& reference, ScriptValue& o
 void ReadLoopFieldOf(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out) {
   // A field the loop read from the record as stored (only with the fast paths and a reader).
   if (ReadStoredLoopField(found, reference, out)) return;
+  ReadLoopFieldFromRecord(parser, found, reference, out);
+}
+
+void ReadLoopFieldFromRecord(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out) {
   CForLoopIdent* loop = LoopIteratorOf(found);
   CRecord* record = loop ? loop->RecordForField(LoopFieldNumber(reference)) : nullptr;
   if (!record) {

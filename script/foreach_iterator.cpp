@@ -307,6 +307,7 @@ bool CForLoopSelectionIdent::ChooseStoredFields(std::span<const std::int16_t> fi
   mStoredFields.assign(fields.begin(), fields.end());
   mEntries.resize(fields.size());
   mStored.assign(fields.size(), {});
+  for (std::size_t k = 0; k < fields.size(); ++k) mStored[k].reading = mReadings[mReadingAt[fields[k]] - 1];
   return true;
 }
 
@@ -326,8 +327,8 @@ const StoredLoopField* CForLoopSelectionIdent::StoredField(std::int16_t field) {
   if (stored.record == record) return &stored.value;
   const PackedFieldEntry& entry = mEntries[place - 1u];
   // Declined: the record object is loaded for it (RecordForField).
-  if (!StoredEntryAsChosen(mReadings[mReadingAt[field] - 1], entry.present ? mStoredBytes.data() + entry.offset : nullptr,
-                           entry.length, stored.value))
+  if (!StoredEntryAsChosen(stored.reading, entry.present ? mStoredBytes.data() + entry.offset : nullptr, entry.length,
+                           stored.value))
     return nullptr;
   stored.record = record;
   return &stored.value;

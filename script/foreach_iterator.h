@@ -212,6 +212,7 @@ class CForLoopSelectionIdent : public CForLoopIdent {
   struct StoredValue {
     std::int32_t record = 0;
     StoredLoopField value;
+    LoopFieldReading reading;  // the field's, as chosen when the fields were (kept with its place)
   };
   std::vector<StoredValue> mStored;
 };
@@ -287,9 +288,12 @@ inline std::int16_t LoopFieldNumber(const ScriptValue& value) {
 // The field a reference names of the record its loop (found) read as stored; null where
 // the field is read from the record object. Inline: a compiled loop's field reads take it
 // without a call.
-inline const StoredLoopField* StoredLoopFieldOf(CIdentifier* found, const ScriptValue& reference) {
+inline const StoredLoopField* StoredLoopFieldOf(CIdentifier* found, std::int16_t field) {
   CForLoopIdent* loop = LoopIteratorOf(found);
-  return loop ? loop->StoredField(LoopFieldNumber(reference)) : nullptr;
+  return loop ? loop->StoredField(field) : nullptr;
+}
+inline const StoredLoopField* StoredLoopFieldOf(CIdentifier* found, const ScriptValue& reference) {
+  return StoredLoopFieldOf(found, LoopFieldNumber(reference));
 }
 // The same field's value into out (empty); false where it is read from the record object
 // (ReadLoopFieldOf).

@@ -59,11 +59,12 @@ inline bool StoredLoopFieldText(const StoredLoopField& stored, std::string_view&
 namespace loop_field_detail {
 
 // Whether a short text (a field's first chunk) is ASCII: byte by byte, inline, as the texts
-// a loop reads are mostly a few bytes long.
+// a loop reads are mostly a few bytes long (a loop that leaves at the first other byte, which
+// the compiler does not widen into vector code whose set-up costs more than such a text).
 [[gnu::always_inline]] inline bool IsShortASCII(const unsigned char* bytes, std::size_t length) {
-  unsigned char bits = 0;
-  for (std::size_t i = 0; i < length; ++i) bits |= bytes[i];
-  return bits < 0x80;
+  for (std::size_t i = 0; i < length; ++i)
+    if (bytes[i] >= 0x80) return false;
+  return true;
 }
 
 }  // namespace loop_field_detail

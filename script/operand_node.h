@@ -223,6 +223,10 @@ void ReadLoopFieldOf(CParser* parser, CIdentifier* found, const ScriptValue& ref
 // otherwise (then ReadLoopFieldOf reads it as usual), without the fast paths, or for a
 // loop variable not found.
 bool LoopFieldTextOf(CParser* parser, CIdentifier* found, const ScriptValue& reference, std::string_view& text);
+// The same two for a field its loop did not read as stored (StoredLoopFieldOf null, which the
+// caller found): from the record object alone.
+void ReadLoopFieldFromRecord(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out);
+bool LoopFieldTextFromRecord(CParser* parser, CIdentifier* found, const ScriptValue& reference, std::string_view& text);
 // A call node's value into out: the arguments (the left operands of cells) evaluated
 // first to last into operand slots, the result slot, the routine (CallFunction), the
 // arguments freed; the parser's nesting is the call node's own.

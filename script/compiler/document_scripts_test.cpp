@@ -76,6 +76,26 @@ class DocumentScriptsTest : public document_test::DocumentTest {
     return Handler("Load", "load " + name) + Handler("Unload", "unload " + name);
   }
   static Lines Traces(const std::string& prefix = "ran ") { return script_host_test::Traces(prefix); }
+  // The stored scripts loaded again with the document, and three journals JN1 to JN3 of
+  // gross 10.25, 20.25 and 30.25 for the loops to read.
+  void OpenWithThreeJournals() {
+    Reopen();
+    // The field reader the program's start-up installs after the selection engine's: the one
+    // that chooses how a loop reads each field.
+    InstallRecordFields();
+    using namespace posting_books;
+    const std::int16_t period = CPeriods::Installed()->Current();
+    AddAccount("1000", "BK");
+    AddAccount("2000", "AP");
+    for (int i = 1; i <= 3; ++i) {
+      STransaction journal;
+      journal.ourRef = "JN" + std::to_string(i);
+      journal.period = period;
+      journal.gross = 10 * i + 0.25;
+      journal.lines = {{"1000", 10.0 * i, 0}, {"2000", 0, 10.0 * i}};
+      AddTransaction(journal);
+    }
+  }
 
   NativeHelperScript head;
 };
@@ -248,22 +268,7 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
         "  endfor\n"
         "  foreach u in transaction CreateSelection(\"Transaction\", \"0\")\n   let s += u.OurRef\n  endfor\n"
         "  let s += \";\"\n endfor\n return s\nend\n");
-  Reopen();
-  // The field reader the program's start-up installs after the selection engine's: the one
-  // that chooses how a loop reads each field.
-  InstallRecordFields();
-  using namespace posting_books;
-  const std::int16_t period = CPeriods::Installed()->Current();
-  AddAccount("1000", "BK");
-  AddAccount("2000", "AP");
-  for (int i = 1; i <= 3; ++i) {
-    STransaction journal;
-    journal.ourRef = "JN" + std::to_string(i);
-    journal.period = period;
-    journal.gross = 10 * i + 0.25;
-    journal.lines = {{"1000", 10.0 * i, 0}, {"2000", 0, 10.0 * i}};
-    AddTransaction(journal);
-  }
+  OpenWithThreeJournals();
   CNameTable* table = head.FindScript(PStrConstant("Loops"))->mTable;
   const auto call = [&](const char* name) {
     ScriptValue result;
@@ -290,6 +295,61 @@ TEST_F(DocumentScriptsTest, LoopsOverTransactionsReadTheFieldsOfEachPass) {
     EXPECT_EQ(call("nested"), "JN1:13.25JN1N33.25JN3N;JN2:13.25JN1N33.25JN3N;JN3:13.25JN1N33.25JN3N;") << fast;
   }
   EXPECT_EQ(call("fields"), "JN1=JN;JN3=JN;");
+}
+
+// Instructions a compiled loop over records does in one step each: "let local (+)= value" of
+// its fields read as stored (a number, Length of a text, with a local or a literal), a jump
+// past an if's other branch, and the instructions an if's comparison in place goes on to.
+// Each handler's answer with the fast paths is the general run's, with fields made longer,
+// multi-byte or empty while the loop runs and locals that hold no number.
+TEST_F(DocumentScriptsTest, LoopValuesOfStoredFieldsAnswerAsTheGeneralRun) {
+  const std::string loop = " foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n";
+  const std::string restore = " ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `\"\"`)\n";
+  // Changes the second record's TheirRef while the loop reads the first.
+  const auto changing = [&](const std::string& to) {
+    return "  if t.OurRef = \"JN1\"\n   ReplaceField(\"Transaction.TheirRef\", `OurRef = \"JN2\"`, `" + to +
+           "`)\n  endif\n";
+  };
+  struct Case {
+    const char* name;
+    std::string body;  // the loop's body
+    const char* answer;
+  };
+  const std::vector<Case> cases = {
+      {"sums", "  let s += t.Gross\n  let m = t.Gross\n  let p += Length(t.OurRef) + t.Gross\n"
+               "  let q += t.Gross * 2 - Length(t.TheirRef)\n  let r += k / t.Gross\n",
+       "60.75/30.25/69.75/121.5/1.26"},
+      {"lengths", changing("\"\u20AC\u00E9x\"") + "  let s += Length(t.TheirRef) + 1\n  let p += 10 * Length(t.TheirRef)\n",
+       "6/0/30/0/0"},
+      {"longer", changing("\"a much longer reference than the field holds\"") +
+                     "  let s += Length(t.TheirRef) + t.Gross\n",
+       "91.75/0/0/0/0"},
+      {"texts", "  let p += t.OurRef\n  let s += Length(t.Type) - t.Gross\n", "-54.75/0/JN1JN2JN3/0/0"},
+      {"branches", "  if t.OurRef = \"jn2\"\n   let s += t.Gross\n  else\n   let p += Length(t.OurRef) + t.Gross\n"
+                   "  endif\n  if t.OurRef < \"JN10\"\n   let q += 1\n  endif\n  if t.Type <> \"J\"\n   let m += t.Gross\n  endif\n",
+       "20.25/60.75/46.5/1/0"},
+  };
+  std::string script;
+  for (const Case& c : cases)
+    script += std::string("on ") + c.name + "\n let s = 0\n let m = 0\n let p = 0\n let q = 0\n let r = 0\n let k = 7\n" +
+              (std::string(c.name) == "texts" ? " let p = \"\"\n" : "") + loop + c.body + " endfor\n" + restore +
+              " return s + \"/\" + m + \"/\" + p + \"/\" + q + \"/\" + Round(r, 4)\nend\n";
+  Store(0, "Values", script);
+  OpenWithThreeJournals();
+  CNameTable* table = head.FindScript(PStrConstant("Values"))->mTable;
+  for (const Case& c : cases) {
+    std::string answers[2];
+    for (bool fast : {false, true}) {
+      StScriptFastPaths scripts(fast);
+      StSearchFastPaths searches(fast);
+      ScriptValue result;
+      EXPECT_TRUE(CallNamedHandler(table, c.name, &result)) << c.name;
+      answers[fast] = result.IsText() ? std::string(result.Text()) : "not a text";
+      result.Clear();
+    }
+    EXPECT_EQ(answers[1], answers[0]) << c.name;
+    EXPECT_EQ(answers[0], c.answer) << c.name;
+  }
 }
 
 }  // namespace

@@ -269,6 +269,10 @@ class CHandlerCode::Builder {
       }
     }
     moved[old.size()] = static_cast<std::int32_t>(steps.size());
+    // A jump to an instruction's first step goes to its single step, where it has one.
+    std::vector<std::int32_t> entered = moved;
+    for (std::size_t k = 0; k < oldStarts.size(); ++k)
+      entered[static_cast<std::size_t>(oldStarts[k])] = starts[k];
     // Jumps between steps (the others are instructions' indices yet).
     for (Step& step : steps)
       if (step.op == Op::kAndOr || step.op == Op::kInlinedCall || step.op == Op::kModByLiteral ||
@@ -276,7 +280,7 @@ class CHandlerCode::Builder {
           step.op == Op::kCaseInPlaceUpper || step.op == Op::kCaseInPlaceLower || step.op == Op::kReturnIn)
         step.jump = moved[static_cast<std::size_t>(step.jump)];
       else if (step.op == Op::kCompareTextIn)
-        step.body = moved[static_cast<std::size_t>(step.body)];
+        step.body = entered[static_cast<std::size_t>(step.body)];
       else if (step.op == Op::kLoopBackRange || step.op == Op::kLoopBackJump || step.op == Op::kAssignElementRead)
         step.token = moved[static_cast<std::size_t>(step.token)];
   }
@@ -346,6 +350,12 @@ class CHandlerCode::Builder {
     if (count == 2 && steps[begin + 1].op == Op::kJump) {
       // A jump back to a loop's test.
       const std::int32_t test = steps[begin + 1].jump;
+      if (test > pc && head.op == Op::kStep) {
+        // A jump forward (past an if's other branch): its poll and the jump.
+        WholeInstruction(fused, Op::kJumpForward, pc, head, test);
+        fused.body = test;
+        return true;
+      }
       if (test < first || test >= end || test >= pc) return false;
       std::size_t from, to;
       span(test, from, to);
@@ -386,6 +396,7 @@ class CHandlerCode::Builder {
       fused.jump = test;
       return true;
     }
+    if (ShapedLoopValue(steps, begin, finish, pc, fused)) return true;
     if (ShapedElementAssignment(steps, begin, finish, pc, fused)) return true;
     if (ShapedElementRead(steps, begin, finish, pc, fused)) return true;
     if (ShapedTest(steps, begin, finish, pc, fused)) return true;
@@ -484,6 +495,105 @@ class CHandlerCode::Builder {
     fused.token = value.token;
     fused.token2 = static_cast<std::int16_t>(test.token);
     test.literal2.BitsTo(fused.literal2);
+    return true;
+  }
+
+  // An operand of kAssignLoopValue from the value's steps at i (on past them): a loop's
+  // field (kLoopField), Length of one alone (kLoopFieldView and its call), a number literal
+  // or a local; false for any other step. reg: the register the steps fill.
+  static bool LoopValueOperand(const std::vector<Step>& steps, std::size_t& i, std::size_t end, Operand& operand,
+                               ScriptValue& literal, std::int32_t& reg) {
+    const Step& step = steps[i];
+    reg = step.target;
+    if ((step.op == Op::kLoopField || step.op == Op::kLoopFieldView) && step.slot >= 0 && step.slot <= 0xFFFF) {
+      operand = {step.op == Op::kLoopField ? kLoopNumberOperand : kLoopLengthOperand,
+                 static_cast<std::uint16_t>(step.slot)};
+      literal.kind = kValueEmpty;
+      literal.payload.code = LoopFieldNumber(*step.node);
+      if (step.op == Op::kLoopField) return ++i, true;
+      // The view's call of Length answers into its own target.
+      if (i + 1 >= end || steps[i + 1].op != Op::kCall || steps[i + 1].other != step.target) return false;
+      reg = steps[i + 1].target;
+      return i += 2, true;
+    }
+    if (step.op == Op::kLiteral && step.literal.kind == kValueNumber) {
+      operand.kind = kLiteralOperand;
+      step.literal.BitsTo(literal);
+      return ++i, true;
+    }
+    if (step.op == Op::kRead && step.slot >= 0 && step.slot <= 0xFFFF) {
+      operand = {kSlotOperand, static_cast<std::uint16_t>(step.slot)};
+      return ++i, true;
+    }
+    return false;
+  }
+
+  // The single step of "let local = value" (or "+=") whose value is one operand or an
+  // arithmetic operator's of two (LoopValueOperand's, locals and number literals), at least
+  // one of them a loop's field, all read in place: kAssignLoopValue.
+  static bool ShapedLoopValue(const std::vector<Step>& steps, std::size_t begin, std::size_t finish,
+                              std::int32_t pc, Step& made) {
+    if (finish - begin < 3 || steps[begin].op != Op::kStep) return false;
+    std::size_t i = begin + 1;
+    const Step& assign = steps[finish - 1];
+    // A value with a call finds its target first.
+    std::int32_t slot = assign.slot;
+    if (steps[i].op == Op::kFindTarget) {
+      if (assign.op != Op::kAssignFound || assign.a.index != steps[i].target) return false;
+      slot = steps[i++].slot;
+    } else if (assign.op != Op::kAssignName) {
+      return false;
+    }
+    if (slot < 0 || (assign.token != kOpAssign && assign.token != kOpAddAssign)) return false;
+    std::size_t end = finish - 1;
+    const Step& binary = steps[end - 1];
+    const bool arithmetic = end - 1 > i && binary.op >= Op::kBinaryRR && binary.op <= Op::kBinaryLS &&
+                            binary.token >= kTokenPlus && binary.token <= kTokenDivide;
+    if (arithmetic) --end;
+    // The operands' steps, each filling its register.
+    Operand operands[2];
+    ScriptValue literals[2];
+    std::int32_t regs[2] = {-1, -1};
+    std::size_t count = 0;
+    while (i < end)
+      if (count == 2 || !LoopValueOperand(steps, i, end, operands[count], literals[count], regs[count])) return false;
+      else ++count;
+    Step fused;  // made only where the instruction has this shape
+    WholeInstruction(fused, Op::kAssignLoopValue, pc, steps[begin], pc + 1);
+    fused.slot = slot;
+    fused.token2 = static_cast<std::int16_t>(assign.token);
+    if (!arithmetic) {
+      if (count != 1 || regs[0] != assign.target) return false;
+      fused.a = operands[0];
+      literals[0].BitsTo(fused.literal);
+      if (operands[0].kind != kLoopNumberOperand && operands[0].kind != kLoopLengthOperand) return false;
+      made = fused;
+      return true;
+    }
+    // Each side of the operator: a register an operand's steps filled, or in place as it is.
+    if (binary.target != assign.target) return false;
+    bool field = false;
+    const auto side = [&](const Operand& from, const ScriptValue& literal, Operand& to, ScriptValue& into) {
+      if (from.kind == kSlotOperand || (from.kind == kLiteralOperand && literal.kind == kValueNumber)) {
+        to = from;
+        literal.BitsTo(into);
+        return true;
+      }
+      for (std::size_t k = 0; k < count; ++k)
+        if (from.kind == kRegister && regs[k] == from.index) {
+          to = operands[k];
+          literals[k].BitsTo(into);
+          field = field || to.kind == kLoopNumberOperand || to.kind == kLoopLengthOperand;
+          regs[k] = -1;  // each filled register read once
+          return true;
+        }
+      return false;
+    };
+    if (!side(binary.a, binary.literal, fused.a, fused.literal) || !side(binary.b, binary.literal2, fused.b, fused.literal2))
+      return false;
+    fused.token = binary.token;
+    if (!field || !std::all_of(regs, regs + count, [](std::int32_t reg) { return reg < 0; })) return false;
+    made = fused;
     return true;
   }
 

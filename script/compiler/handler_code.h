@@ -36,7 +36,9 @@
 // Records: a foreach loop over a selection whose variable serves only to read fields in its
 // body (nothing there walks a tree or gives a built-in the caller's names) loads just
 // those fields of each record, decoded from its stored copy; whatever asks for more of the
-// record (the general run, a field the table makes from others) loads it whole.
+// record (the general run, a field the table makes from others) loads it whole. "let local
+// (+)= value" whose value is such fields' numbers or lengths (with locals and number
+// literals, one arithmetic operator) is one step that reads them where the loop holds them.
 //
 // Lifetime: the code points into the compiler's instructions and trees, which stay as they
 // are until it compiles again or ends; the compiler holds the code of its handlers and

@@ -494,7 +494,7 @@ void Hold(ScriptValue& value, void* pointer) {
     ascii = stored->ascii;
     return StoredLoopFieldText(*stored, text);
   }
-  return LoopFieldTextOf(compiler, found, reference, text);
+  return LoopFieldTextFromRecord(compiler, found, reference, text);
 }
 
 // A loop field's value, as the walk reads it, from the loop variable found: one its loop read
@@ -502,7 +502,7 @@ void Hold(ScriptValue& value, void* pointer) {
 [[gnu::always_inline]] inline void ReadLoopField(RunState& state, const Step& s, CIdentifier* found, ScriptValue& out) {
   if (ReadStoredLoopField(found, *s.node, out)) return;
   state.compiler->mNesting = state.base + s.level;
-  ReadLoopFieldOf(state.compiler, found, *s.node, out);
+  ReadLoopFieldFromRecord(state.compiler, found, *s.node, out);
   state.compiler->mNesting = state.base;
 }
 
@@ -1192,6 +1192,15 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   into = op == kOpAddAssign ? into + number : number;
 }
 
+// Where a number assigned to a local is stored in place, as the general store stores it: the
+// slot's own value, or the plain variable that holds the local once the call's table is made
+// (RunState::StoreNumber), holding a number; null for anything else.
+[[gnu::always_inline]] inline double* LocalNumberPlace(FrameLocal& local) {
+  if (!local.identifier) return local.value.kind == kValueNumber ? &local.value.payload.number : nullptr;
+  CIdentifier* const held = local.identifier;
+  return held->mValue.kind == kValueNumber && IsPlainVariable(*held) ? &held->mValue.payload.number : nullptr;
+}
+
 // The lambdas that a shaped step's code hands to the code it shares are its own code.
 #define BV_INLINED_LAMBDA __attribute__((always_inline))
 
@@ -1413,6 +1422,48 @@ template <Op op>
   };
   if (LoopBackWith(state, s, elevated, mayNest, test) != &s) return &s + 1;
   return steps + (iterator->NextReading(fields) ? s.body : s.jump);
+}
+
+// An operand of kAssignLoopValue: a loop's field read as stored (its number, or its text's
+// length in characters, as Length counts it), a local or a number literal; false where it
+// is not held so.
+[[gnu::always_inline]] inline bool LoopValueOperand(const CHandlerCode::Operand& operand, const ScriptValue& literal,
+                                                    const FrameLocal* slots, double& out) {
+  if (operand.kind == kSlotOperand) return Fetch<1>(operand, literal, nullptr, slots, out);
+  if (operand.kind == kLiteralOperand) return Fetch<2>(operand, literal, nullptr, slots, out);
+  const StoredLoopField* stored = StoredLoopFieldOf(slots[operand.index].identifier, literal.payload.code);
+  if (!stored || stored->isText != (operand.kind == kLoopLengthOperand)) return false;
+  out = !stored->isText ? stored->number
+                        : static_cast<double>(stored->ascii ? stored->text.size() : UTF8CharacterCount(stored->text));
+  return true;
+}
+
+// A whole instruction "let local (+)= value" of loop fields read as stored (kAssignLoopValue),
+// with its step's poll; declined (the next step) as AssignInPlace, and for a field not read so.
+template <int, int, std::int32_t>
+[[gnu::always_inline]] inline const Step* AssignLoopValue(RunState& state, const Step& s, ScriptValue*,
+                                                          const Step* steps, bool elevated, bool mayNest) {
+  FrameLocal* const slots = state.slots;
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
+  double* const into = LocalNumberPlace(slots[s.slot]);
+  double a, b;
+  if (!into || state.compiler->mBuildTree || !LoopValueOperand(s.a, s.literal, slots, a)) return &s + 1;
+  if (s.token != 0) {
+    if (!LoopValueOperand(s.b, s.literal2, slots, b)) return &s + 1;
+    a = ApplyNumberOperator(s.token, a, b);
+  }
+  PassPoll(state.compiler, s, elevated);
+  StoreInPlace(s.token2, *into, a);
+  return steps + s.body;
+}
+
+// A whole instruction that jumps forward, with its step's poll; declined as AssignInPlace.
+template <int, int, std::int32_t>
+[[gnu::always_inline]] inline const Step* JumpForward(RunState& state, const Step& s, ScriptValue*, const Step* steps,
+                                                      bool elevated, bool mayNest) {
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
+  PassPoll(state.compiler, s, elevated);
+  return steps + s.jump;
 }
 
 // The same for a while test of a relation and operands' kinds the compiler chose.

@@ -19,6 +19,10 @@ enum OperandKind : std::uint8_t {
   kSlotOperand,     // a local in its slot (null: the name searched for)
   kNameOperand,     // a name searched for (the step's leaf)
   kLiteralOperand,  // a number or date the step holds
+  // kAssignLoopValue's operands: a field of the records of the loop variable in slot index
+  // (the field's number in the operand's literal), read where its loop read it as stored:
+  kLoopNumberOperand,  // its number
+  kLoopLengthOperand,  // the length of its text in characters (a call of Length of the field)
 };
 
 // The shaped operations: (name, its code's template, a's kind, b's kind, the operator), the
@@ -61,6 +65,14 @@ enum OperandKind : std::uint8_t {
 // the call would release after): the text's case changed where it is, the text moved into
 // the target, and on past the call (jump); declined for any other value.
 #define BV_CASE_IN_PLACE(X) X(kCaseInPlaceUpper, CaseInPlace, 0, 0, 1) X(kCaseInPlaceLower, CaseInPlace, 0, 0, 0)
+// Whole instructions the compiler found in one step each, with their polls (their code
+// takes the shaped steps' arguments):
+// - kAssignLoopValue: a local holding a number given (token2: "=" or "+=") operand a (token 0)
+//   or a <token> b (+, -, * or /), each a loop field read as stored (kLoopNumberOperand,
+//   kLoopLengthOperand), a local or a number literal;
+// - kJumpForward: an instruction that only jumps forward (to jump), as past an if's others.
+#define BV_WHOLE_INSTRUCTIONS(X)                                                                   \
+  X(kAssignLoopValue, AssignLoopValue, 0, 0, 0) X(kJumpForward, JumpForward, 0, 0, 0)
 #define BV_SHAPED_OPERATIONS(X)                                                                         \
   BV_SHAPED_ASSIGNMENTS(X, SS, 1, 1) BV_SHAPED_ASSIGNMENTS(X, SL, 1, 2) BV_SHAPED_ASSIGNMENTS(X, LS, 2, 1) \
   BV_SHAPED_LOOP_TESTS(X, SS, 1, 1) BV_SHAPED_LOOP_TESTS(X, SL, 1, 2) BV_SHAPED_LOOP_TESTS(X, LS, 2, 1)    \
@@ -70,7 +82,7 @@ enum OperandKind : std::uint8_t {
   BV_SHAPED_ELEMENT_READS(X) BV_RELATIONS(X, kTestElementInS, TestElementIn, 1, 0)                        \
   BV_RELATIONS(X, kTestElementInL, TestElementIn, 2, 0) BV_CASE_IN_PLACE(X)                             \
   BV_RELATIONS(X, kTestModInS, TestModIn, 1, 0) /* a test "Mod(local, divisor) <relation> literal" */      \
-  BV_SHAPED_OPERAND_STORES(X)
+  BV_SHAPED_OPERAND_STORES(X) BV_WHOLE_INSTRUCTIONS(X)
 
 enum class CHandlerCode::Op : std::uint8_t {
   kStep,             // an instruction begins at pc: deactivation, elevation, the stop poll;
@@ -180,7 +192,7 @@ enum class CHandlerCode::Op : std::uint8_t {
 #define BV_SHAPED_ENUMERATOR(name, kind, a, b, token) name,
   BV_SHAPED_OPERATIONS(BV_SHAPED_ENUMERATOR)
 #undef BV_SHAPED_ENUMERATOR
-  kLastOperation = kAssignOperandLAdd,  // (new operations go before the shaped ones, and into the list below)
+  kLastOperation = kJumpForward,  // (new operations go before the shaped ones, and into the list below)
 };
 
 // Every operation in the enumeration's order: the dispatch's table of their code is made
