@@ -23,27 +23,35 @@ void EncodeBlockHeader(const BlockHeader& header, unsigned char* block) {
 
 std::uint32_t StoredBlockCheck(const unsigned char* block) { return ReadBig32(block + 8); }
 
+// The check value is the sum over the whole block in one piece, with the big-endian address
+// read in place of its check field (summing pieces would reduce at other places and give
+// another value), continued over the four address bytes. The two entry points differ only
+// in what the sum does with the bytes it reads:
+//
+//   ComputeBlockCheck        reads the block where it lies   SignedAdler32Replacing
+//   CopyComputingBlockCheck  copies it as it reads           SignedAdler32Copying
 namespace {
-// The sum runs over the block in one piece with the address in its check field (summing
-// pieces would reduce at other places and give another value), read in place; a non-null
-// to takes a copy of the block as it is read.
-std::uint32_t BlockCheck(unsigned char* to, const unsigned char* block, std::uint32_t blockSize,
-                         std::uint32_t address) {
-  unsigned char addressBytes[4];
-  WriteBig32(addressBytes, address);
-  const std::uint32_t value = to ? SignedAdler32Copying(0, to, block, blockSize, 8, addressBytes)
-                                 : SignedAdler32Replacing(0, block, blockSize, 8, addressBytes);
-  return SignedAdler32(value, addressBytes, 4);
+constexpr std::uint32_t kCheckFieldOffset = 8;
+
+struct AddressBytes {
+  explicit AddressBytes(std::uint32_t address) { WriteBig32(bytes, address); }
+  unsigned char bytes[4];
+};
+
+std::uint32_t ContinuedOverAddress(std::uint32_t blockSum, const AddressBytes& address) {
+  return SignedAdler32(blockSum, address.bytes, 4);
 }
 }  // namespace
 
 std::uint32_t ComputeBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {
-  return BlockCheck(nullptr, block, blockSize, address);
+  const AddressBytes bytes(address);
+  return ContinuedOverAddress(SignedAdler32Replacing(0, block, blockSize, kCheckFieldOffset, bytes.bytes), bytes);
 }
 
 std::uint32_t CopyComputingBlockCheck(unsigned char* to, const unsigned char* from, std::uint32_t blockSize,
                                       std::uint32_t address) {
-  return BlockCheck(to, from, blockSize, address);
+  const AddressBytes bytes(address);
+  return ContinuedOverAddress(SignedAdler32Copying(0, to, from, blockSize, kCheckFieldOffset, bytes.bytes), bytes);
 }
 
 void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {

@@ -53,6 +53,22 @@ TEST_P(BlockCheck, AnyFlippedByteFailsVerification) {
   }
 }
 
+// The check taken while copying is the check taken in place, at every address and whatever
+// check the block stores (the field is summed as the address), and the copy is the block
+// byte for byte.
+TEST_P(BlockCheck, TheCopyingCheckIsTheCheckInPlace) {
+  const std::uint32_t size = GetParam();
+  std::vector<unsigned char> block = MakeBlock();
+  for (std::uint32_t address : {0u, size, 5 * size, 0x7FFF0000u}) {
+    StampBlockCheck(block.data(), size, address ^ size);
+    std::vector<unsigned char> copy(size, 0);
+    EXPECT_EQ(CopyComputingBlockCheck(copy.data(), block.data(), size, address),
+              ComputeBlockCheck(block.data(), size, address))
+        << "address " << address;
+    EXPECT_EQ(copy, block);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BlockSizes, BlockCheck, testing::Values(4096u, 8192u, 16384u, 32768u));
 
 }  // namespace

@@ -15,12 +15,14 @@
 
 bool gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true);
 bool gCheckDuringCopy = SwitchFromEnvironment("BV_CHECK_DURING_COPY", true);
+bool gPrefetchBlocks = SwitchFromEnvironment("BV_PREFETCH_BLOCKS", true);
 
 namespace {
 
 const ProcessStateReset kResetMappedBlocks([] {
   gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true);
   gCheckDuringCopy = SwitchFromEnvironment("BV_CHECK_DURING_COPY", true);
+  gPrefetchBlocks = SwitchFromEnvironment("BV_PREFETCH_BLOCKS", true);
 });
 
 // Block addresses are 32-bit: one mapping of 4 GiB covers any file the holder can grow to,
@@ -84,6 +86,15 @@ bool GuardedCopy(void* to, const void* from, std::size_t count) {
   return Guarded([&] { std::memcpy(to, from, count); });
 }
 
+// Asks for the 64-byte lines of a block about to be copied out of the mapping: a prefetch
+// is a hint that never faults, so lines of pages that are not there are skipped.
+constexpr std::uint32_t kLineBytes = 64;
+
+void PrefetchBlock(const unsigned char* at, std::uint32_t count) {
+  if (!gPrefetchBlocks) return;
+  for (std::uint32_t offset = 0; offset < count; offset += kLineBytes) __builtin_prefetch(at + offset, 0, 1);
+}
+
 }  // namespace
 
 unsigned char* CMappedBlocks::Window(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count) {
@@ -106,7 +117,9 @@ unsigned char* CMappedBlocks::Window(int fd, MappedAccess access, std::uint64_t 
 
 bool CMappedBlocks::Read(int fd, MappedAccess access, std::uint64_t offset, void* buffer, std::uint32_t count) {
   const unsigned char* at = Window(fd, access, offset, count);
-  return at && GuardedCopy(buffer, at, count);
+  if (!at) return false;
+  PrefetchBlock(at, count);
+  return GuardedCopy(buffer, at, count);
 }
 
 bool CMappedBlocks::Write(int fd, MappedAccess access, std::uint64_t offset, const void* bytes,
@@ -119,7 +132,9 @@ bool CMappedBlocks::Write(int fd, MappedAccess access, std::uint64_t offset, con
 bool CMappedBlocks::ReadChecked(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
                                 std::uint32_t count, std::uint32_t& check) {
   const unsigned char* at = Window(fd, access, offset, count);
-  return at && Guarded([&] { check = CopyComputingBlockCheck(block, at, count, std::uint32_t(offset)); });
+  if (!at) return false;
+  PrefetchBlock(at, count);
+  return Guarded([&] { check = CopyComputingBlockCheck(block, at, count, std::uint32_t(offset)); });
 }
 
 bool CMappedBlocks::WriteStamped(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,

@@ -34,6 +34,15 @@ using StMappedBlocks = StProcessSwitch<gMappedBlocks>;
 extern bool gCheckDuringCopy;
 using StCheckDuringCopy = StProcessSwitch<gCheckDuringCopy>;
 
+// Whether a block copied out of the mapping (Read, ReadChecked) is first asked for whole,
+// every 64-byte line of it: the copy's loads then wait for them together, where the
+// processor's own prefetching follows one 4 KiB page at a time and a block the cache missed
+// is mostly memory in no processor cache. The bytes copied are the same either way. On
+// unless the environment says BV_PREFETCH_BLOCKS=0 when the process starts or its state is
+// reset.
+extern bool gPrefetchBlocks;
+using StPrefetchBlocks = StProcessSwitch<gPrefetchBlocks>;
+
 // How the holder's descriptor may be mapped.
 enum class MappedAccess {
   kNone,       // not at all (its writes are deferred, or a test plans a fault in its reads)

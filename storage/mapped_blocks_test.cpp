@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,9 @@ class MappedBlocksTest : public ::testing::Test {
   }
 
   StMappedBlocks mOn{true};  // whatever the environment says
+  // So that a file cut short under the mapping meets the prefetches too (a hint that must
+  // not fault where the copy does).
+  StPrefetchBlocks mPrefetch{true};
   std::string path;
   int fd = -1;
   CMappedBlocks reads;
@@ -181,15 +185,19 @@ TEST_F(MappedBlocksTest, TheCheckTakenDuringTheCopyIsTheCheckTakenApart) {
 // a document of more blocks than the cache holds, changed through the cache (so blocks are
 // written back and read in again), holds the same bytes and reads the same both ways, and a
 // block damaged on disk is reported the same way; and so with the block check taken
-// during the copies and apart from them.
+// during the copies and apart from them, and with the blocks' lines prefetched before
+// each copy or not.
 TEST(MappedBlockCache, TheCacheReadsTheSameWithAndWithoutTheMapping) {
   constexpr std::uint32_t kBlocks = 40;
-  std::vector<std::vector<unsigned char>> seen[3];
-  for (const int way : {0, 1, 2}) {
+  const struct {
+    bool mapped, checkInCopy, prefetch;
+  } ways[] = {{false, false, false}, {true, false, true}, {true, true, true}, {true, true, false}};
+  std::vector<std::vector<unsigned char>> seen[std::size(ways)];
+  for (std::size_t way = 0; way < std::size(ways); ++way) {
     SCOPED_TRACE(way);
-    const bool mapped = way != 0;
-    StMappedBlocks reads(mapped);
-    StCheckDuringCopy checks(way == 2);
+    StMappedBlocks reads(ways[way].mapped);
+    StCheckDuringCopy checks(ways[way].checkInCopy);
+    StPrefetchBlocks prefetches(ways[way].prefetch);
     TestDocument doc(B, 8);
     ASSERT_EQ(doc.Open(), noErr);
     std::vector<std::uint32_t> blocks;
@@ -230,8 +238,7 @@ TEST(MappedBlockCache, TheCacheReadsTheSameWithAndWithoutTheMapping) {
     EXPECT_TRUE(doc.file->checkFailed);
     doc.Discard();
   }
-  EXPECT_TRUE(seen[0] == seen[1]);
-  EXPECT_TRUE(seen[0] == seen[2]);
+  for (std::size_t way = 1; way < std::size(ways); ++way) EXPECT_TRUE(seen[0] == seen[way]) << way;
 }
 
 }  // namespace
