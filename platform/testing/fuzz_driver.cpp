@@ -1,7 +1,9 @@
 // The short form of a fuzz target, for compilers without libFuzzer: runs the target over
 // its seed corpus and then over a fixed number of inputs mutated from the seeds with a
-// fixed random seed, so `make test` replays the same inputs every time. Any crash or
+// fixed random seed, so `make test` replays the same inputs every time and on every machine
+// (a folder's seeds are taken in the order of their names, not the file system's). Any crash or
 // sanitizer report fails the run; `make fuzz` builds the same target with libFuzzer.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -62,8 +64,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path path(argv[i]);
     if (std::filesystem::is_directory(path)) {
+      std::vector<std::filesystem::path> files;
       for (const auto& entry : std::filesystem::directory_iterator(path))
-        if (entry.is_regular_file()) AddFile(entry.path(), seeds);
+        if (entry.is_regular_file()) files.push_back(entry.path());
+      std::sort(files.begin(), files.end());
+      for (const std::filesystem::path& file : files) AddFile(file, seeds);
     } else if (std::filesystem::is_regular_file(path)) {
       AddFile(path, seeds);
     }

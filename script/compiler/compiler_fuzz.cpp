@@ -5,7 +5,10 @@
 // the same lines, unless the user's stop ended one of them (it comes with the clock) or
 // the text reads the clock or makes a unique name (Random is seeded alike for both runs).
 // Compile and run-time errors are expected; crashes, sanitizer reports, a call stack left
-// behind and runs that differ are not.
+// behind and runs that differ are not. A stop ends only the handler it meets, so a text whose
+// handlers call on after each stop (a recursion that doubles at every level and fails at the
+// stack limit) would run for ever: a run is cut off, its script deactivated, once the stop has
+// been asked or lines logged a bounded number of times, and then counts as stopped.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -40,10 +43,26 @@ struct Outcome {
 
 std::vector<std::string>* sLogged = nullptr;
 
+// The run's budget, and what it is spent on.
+constexpr int kStopAsks = 2000;
+constexpr std::size_t kLoggedLines = 20000;
+CCompiler* sRunning = nullptr;
+int sStopAsks = 0;
+bool sCut = false;
+
+void CutOff() {
+  sCut = true;
+  if (sRunning && !sRunning->mDeactivated) {
+    sRunning->mDeactivated = true;
+    sRunning->mStepCounter = 0;  // a deactivated script's counter stays 0
+  }
+}
+
 void CompileAndRun(const std::string& text, bool checkOnly, Outcome& outcome) {
   Owned<CCompiler> compiler(new CCompiler);
   compiler->mCheckOnly = checkOnly;
   compiler->mNoFileAccess = true;
+  sRunning = compiler.get();
   CNameTable* table = new CNameTable(gScriptIntrinsics, "property");
   std::string error;
   compiler->Compile(text, table, error);
@@ -63,6 +82,7 @@ void CompileAndRun(const std::string& text, bool checkOnly, Outcome& outcome) {
     }
   }
   table->DisposeAll();
+  sRunning = nullptr;
 }
 
 Outcome Run(const std::string& text, bool fast) {
@@ -74,11 +94,17 @@ Outcome Run(const std::string& text, bool fast) {
   HeadlessFlag = true;
   MakeParser();
   InitScriptNameTables();
-  SetScriptStopRequest([] { return true; });
+  sStopAsks = 0;
+  sCut = false;
+  SetScriptStopRequest([] {
+    if (++sStopAsks >= kStopAsks) CutOff();
+    return true;
+  });
   std::srand(1);  // Random answers the same sequence to both runs
   Outcome outcome;
   sLogged = &outcome.logged;
   MessageCallback = [](bool isError, const char* line) {
+    if (sLogged->size() >= kLoggedLines) return CutOff();
     sLogged->push_back(std::string(isError ? "[ERROR] " : "") + line);
   };
   {
@@ -90,6 +116,7 @@ Outcome Run(const std::string& text, bool fast) {
   sLogged = nullptr;
   DisposeScriptNameTables();
   DisposeParser();
+  outcome.stopped = outcome.stopped || sCut;
   for (const std::string& line : outcome.logged)
     outcome.stopped = outcome.stopped || line.find("user stopped script") != std::string::npos;
   return outcome;
