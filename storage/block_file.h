@@ -280,6 +280,9 @@ class CBlockFile : public CXDataFile {
   void Append(LineList& list, std::int32_t line);
   std::int32_t TakeOldestLine();
   void TouchLine(std::int32_t line);
+  // Marks a line as changed by its holder: dirty, a new version, and what was learnt of the
+  // stored bytes no longer holds.
+  void MarkLineChanged(std::int32_t line);
   std::uint32_t KeptLimit() const { return lineCount - lineCount / 4; }
   // Moves a line to the kept list; its least recent line goes back on trial when it is full.
   void Keep(std::int32_t line);

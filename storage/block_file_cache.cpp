@@ -564,12 +564,7 @@ unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, co
     lines[line].usedAt = ++uses;
     TouchLine(line);
   }
-  if (dirty) {
-    // The holder may change the block: what was learnt of its content no longer holds.
-    NoteStoredBytesChange();
-    lines[line].dirty = true;
-    lines[line].version = ++lastVersion;
-  }
+  if (dirty) MarkLineChanged(line);  // the holder may change the block
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
   if (given) TakeInGivenBlock(buffer, blockAddress);
   if (version) *version = lines[line].version;
@@ -588,10 +583,14 @@ const unsigned char* CBlockFile::GetCachedBlock(std::uint32_t address, std::uint
 }
 
 unsigned char* CBlockFile::EditLine(std::int32_t line) {
+  MarkLineChanged(line);
+  return GetBlockBuffer(std::uint32_t(line));
+}
+
+void CBlockFile::MarkLineChanged(std::int32_t line) {
   NoteStoredBytesChange();
   lines[line].dirty = true;
   lines[line].version = ++lastVersion;
-  return GetBlockBuffer(std::uint32_t(line));
 }
 
 // ---- The block check ----

@@ -680,12 +680,14 @@ bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const Pack
   // the walk at the loop's test, damaged.
   if (n < 2) return n == 0 || at[0] == 0;
   const std::size_t last = n - 1;
+  // The walk's end at or past the last byte: whole, or the padding byte.
+  const auto endsWell = [&](std::size_t pos) { return pos == n || (pos == last && at[pos] == 0); };
   std::size_t pos = 0;
   for (;;) {
     std::uint8_t place;
     while ((place = choice.WalkPlaceOf(at[pos])) == 0) {
       pos += 2 + std::size_t(at[pos + 1]);
-      if (pos >= last) return pos == n || (pos == last && at[pos] == 0);
+      if (pos >= last) return endsWell(pos);
     }
     if (place == PackedFieldChoice::kEndOfEntries) return true;
     const std::size_t next = pos + 2 + at[pos + 1];
@@ -701,7 +703,7 @@ bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const Pack
       return next + 1 < n && next + 2 + at[next + 1] <= n && at[next] != field;
     }
     pos = next;
-    if (pos >= last) return pos == n || (pos == last && at[pos] == 0);
+    if (pos >= last) return endsWell(pos);
   }
 }
 
