@@ -21,6 +21,7 @@
 #include "script/name_table.h"
 #include "script/operand_node.h"
 #include "script/operators.h"
+#include "script/record_evaluation.h"
 #include "script/token_kinds.h"
 
 extern const TsvTable kNameFreeBuiltinsTable;
@@ -1245,6 +1246,14 @@ class CHandlerCode::Builder {
     return kNotInlined;
   }
 
+  // A built-in whose routine the call's step may call straight: one that the parser's call
+  // never refuses in any context (not a side-effect built-in), nor a handler's.
+  static bool BindsRoutine(const ScriptValue& callee, BuiltinRoutine routine) {
+    if (callee.kind != kValueFunction || !routine || routine == &CallCompiledHandler) return false;
+    ConstStr255Param name = CalleeName(callee);
+    return !name || !IsSideEffectFunction(name);
+  }
+
   // A text-view built-in's call whose other arguments run no code (which might change a
   // local): its first may be viewed.
   bool ViewsFirstArgument(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells) const {
@@ -1344,6 +1353,7 @@ class CHandlerCode::Builder {
     }
     call.handler = routine == &CallCompiledHandler;
     call.inlined = InlinedOf(routine, cells.size());
+    if (BindsRoutine(callee, routine)) call.literal.payload.pointer = reinterpret_cast<void*>(routine);
     EndInPlace(caseInPlace);
     EndInPlace(inPlace);
     // Handlers and the loop routines never read the caller's names; built-ins only when

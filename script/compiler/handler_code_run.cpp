@@ -553,6 +553,23 @@ class StViewedArgument {
   ScriptValue* mView;
 };
 
+// A built-in's call as CParser::CallFunction makes it: the routine the compiler bound (the
+// step's literal: one that no context refuses) called straight, unless an argument is a
+// value list to expand; any other call goes through the parser.
+[[gnu::always_inline]] inline void CallBuiltin(CCompiler* compiler, const Step& s, const ScriptValue* values,
+                                               std::size_t count, ParameterArray& arguments, ScriptValue& out) {
+  if (const auto routine = reinterpret_cast<BuiltinRoutine>(s.literal.payload.pointer)) {
+    std::size_t i = 0;
+    while (i < count && values[i].kind != kValueList) ++i;
+    if (i == count) {
+      s.node->BitsTo(compiler->mCallee);
+      routine(compiler, &arguments, &out);
+      return;
+    }
+  }
+  compiler->CallFunction(*s.node, &arguments, &out);
+}
+
 // A call of a built-in or handler: its arguments in the registers after its target.
 [[gnu::always_inline]] inline void CallStep(RunState& state, const Step& s, std::size_t count, HandlerCallSite& site) {
   CCompiler* const compiler = state.compiler;
@@ -585,7 +602,7 @@ class StViewedArgument {
   if (compiler->mError != kErrUserBreak) {
     if (s.table) state.Table();
     compiler->mNesting = state.base + s.level;
-    compiler->CallFunction(*s.node, &arguments, &out);
+    CallBuiltin(compiler, s, registers + s.other, count, arguments, out);
     compiler->mNesting = state.base;
     if (s.table) state.Resync();
   }
@@ -608,7 +625,7 @@ class StViewedArgument {
                                     : nullptr);
     if (compiler->mError != kErrUserBreak) {
       compiler->mNesting = state.base + s.level;
-      compiler->CallFunction(*s.node, &arguments, &out);
+      CallBuiltin(compiler, s, registers + s.other, count, arguments, out);
       compiler->mNesting = state.base;
     }
   }

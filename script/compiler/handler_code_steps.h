@@ -109,7 +109,8 @@ enum class CHandlerCode::Op : std::uint8_t {
   kNegate,
   kRange,            // target = target within registers other (lower) and other + 1 (upper)
   kCall,             // target = the call of callee node with the token2 registers from other
-                     // (its site: token); table: the caller's names are made into its table
+                     // (its site: token); table: the caller's names are made into its table;
+                     // literal's pointer: a built-in's routine to call straight (or null)
   kFindArray,        // target = the array variable node's name finds, or error 40
   kElement,          // target = the value of other's element for the index in target
   kFindTarget,       // target = the variable an assignment to node's name finds (null: none)
@@ -266,7 +267,7 @@ struct CHandlerCode::Step {
   std::int32_t body = 0;
   const ScriptValue* node = nullptr;
   const ScriptValue* right = nullptr;  // kBinary: the right leaf when b is read in place
-  StepLiteral literal;      // kLiteral; kBinary: a's literal
+  StepLiteral literal;      // kLiteral; kBinary: a's literal; kCall: the bound routine
   StepLiteral literal2;     // kBinary: b's literal
 };
 static_assert(sizeof(CHandlerCode::Step) == 128, "a step's fields are packed into 128 bytes");

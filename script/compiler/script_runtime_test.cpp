@@ -663,6 +663,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "  elseif Mod(i, 4) > 0.5\n   let s += \"e\"\n  else\n   let s += i\n  endif\n"
                         "  if i = 2\n   let t = \"x\"\n  endif\n  let n = 0 / 0\n  if Mod(n, 3) <= 0\n   let s += \"n\"\n"
                         "  endif\n endfor\n return s\n"},
+        // Built-ins called straight from their steps, given value lists to expand (to the
+        // first argument, a later one, all of them), and beside them the same calls plain.
+        ElementLoopCase{"builtins_given_value_lists",
+                        " let a = CreateArray(\"Alpha Beta\", 2, 4)\n let b = CreateArray(3, 9, 4)\n let w = \"xyz\"\n"
+                        " let s = \"\"\n foreach i in (1, 3)\n  let s += Length(ParamsFromArray(a)) + Max(ParamsFromArray(b), i * 4)\n"
+                        "  let s += Length(w, ParamsFromArray(b)) + Min(i, ParamsFromArray(b)) + Upper(w) + \",\"\n"
+                        "  let s += Mid(w, i, 1) + Length(w) + Left(w, i) + Max(i, 2) + \";\"\n endfor\n return s\n"},
+        ElementLoopCase{"builtin_given_a_value_list_error",
+                        " let a = CreateArray(\"Alpha Beta\", 2, 4)\n let s = \"\"\n foreach i in (1, 2)\n"
+                        "  let s += Mid(ParamsFromArray(a))\n endfor\n return s\n"},
         // Loops over the keys of compact arrays: from 0 and from 1, empty, nested over the
         // same array, a body that appends the next key (compact still) and then a key far
         // past the end or a text element (the elements made between two items).
