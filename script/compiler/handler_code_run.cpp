@@ -903,15 +903,21 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   return steps + s.jump;
 }
 
-// Mod of x by a whole divisor from 1 to 2^31 - 1 or its negative, as the routine computes it
-// (Remainder's for whole numbers below 2^53, else fmod).
-[[gnu::always_inline]] inline double RemainderByWhole(double x, std::int32_t divisor) {
+// Mod of x by a whole divisor from 1 to 2^31 - 1 or its negative as a comparison sees it:
+// the routine's number but for a zero's sign, which no comparison tells apart (a whole
+// number's zero remainder is +0 here; fmod's keeps the dividend's sign).
+[[gnu::always_inline]] inline double RemainderToCompare(double x, std::int32_t divisor) {
   constexpr double kExact = 9007199254740992.0;
-  if (std::fabs(x) < kExact && static_cast<double>(static_cast<std::int64_t>(x)) == x) {
-    const auto remainder = static_cast<double>(static_cast<std::int64_t>(x) % divisor);
-    return remainder == 0 ? std::copysign(0.0, x) : remainder;
-  }
+  if (std::fabs(x) < kExact && static_cast<double>(static_cast<std::int64_t>(x)) == x)
+    return static_cast<double>(static_cast<std::int64_t>(x) % divisor);
   return std::fmod(x, static_cast<double>(divisor));
+}
+
+// The same as the routine computes it (Remainder's for whole numbers below 2^53, else fmod):
+// a zero takes the dividend's sign.
+[[gnu::always_inline]] inline double RemainderByWhole(double x, std::int32_t divisor) {
+  const double remainder = RemainderToCompare(x, divisor);
+  return remainder == 0 ? std::copysign(0.0, x) : remainder;
 }
 
 // Mod of a number operand by a whole divisor the step holds, as the routine computes it
@@ -1338,7 +1344,7 @@ template <int = 1, int = 0, std::int32_t token = 0>
   if (!PollPasses(state, s, mayNest) || !Fetch<1>(s.a, s.literal, registers, state.slots, x)) return &s + 1;
   PassPoll(state.compiler, s, elevated);
   const std::int32_t relation = token != 0 ? token : s.token2;
-  const bool holds = RelationHolds(relation, NumberOrder(RemainderByWhole(x, s.token), s.literal2.payload.number));
+  const bool holds = RelationHolds(relation, NumberOrder(RemainderToCompare(x, s.token), s.literal2.payload.number));
   return steps + (holds ? s.body : s.jump);
 }
 

@@ -663,6 +663,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "  elseif Mod(i, 4) > 0.5\n   let s += \"e\"\n  else\n   let s += i\n  endif\n"
                         "  if i = 2\n   let t = \"x\"\n  endif\n  let n = 0 / 0\n  if Mod(n, 3) <= 0\n   let s += \"n\"\n"
                         "  endif\n endfor\n return s\n"},
+        // Remainders that are zeros of either sign (negative dividends, a huge one that fmod
+        // takes) tested against zero by each relation, and given as values.
+        ElementLoopCase{"tests_of_zero_remainders",
+                        " let s = \"\"\n let h = -9007199254740994\n foreach i in (-6, 3)\n  let x = i * 0.5\n"
+                        "  if Mod(i, 3) < 0\n   let s += \"n\"\n  elseif Mod(i, -3) >= 0\n   let s += \"p\"\n  endif\n"
+                        "  if Mod(i, 2) <= 0\n   let s += \"z\"\n  endif\n  if Mod(x, 1) > -0.00005\n   let s += \"x\"\n"
+                        "  endif\n  if Mod(h, 2) = 0\n   let s += \"h\"\n  endif\n  if Mod(i, 3) <> 0\n   let s += \"o\"\n"
+                        "  endif\n  let s += Mod(i, 3) + \"/\" + Mod(x, 1) + \"/\" + Mod(h, 4) + \";\"\n endfor\n return s\n"},
         // Built-ins called straight from their steps, given value lists to expand (to the
         // first argument, a later one, all of them), and beside them the same calls plain.
         ElementLoopCase{"builtins_given_value_lists",
