@@ -37,9 +37,10 @@ void IntrinsicMin(CParser* parser, ParameterArray* args, ScriptValue* result);
 // The case built-ins whose one argument a call owns is changed in place (text_builtins.cpp).
 void IntrinsicUpper(CParser* parser, ParameterArray* args, ScriptValue* result);
 void IntrinsicLower(CParser* parser, ParameterArray* args, ScriptValue* result);
-// The text built-in whose count of a loop field's characters the code makes where the text
-// lies (script/builtins/text_builtins.cpp).
+// The text built-ins whose count of a loop field's or a local's characters (or bytes) the
+// code makes where the text lies (script/builtins/text_builtins.cpp).
 void IntrinsicLength(CParser* parser, ParameterArray* args, ScriptValue* result);
+void IntrinsicByteLength(CParser* parser, ParameterArray* args, ScriptValue* result);
 
 namespace {
 
@@ -1254,6 +1255,14 @@ class CHandlerCode::Builder {
     return !name || !IsSideEffectFunction(name);
   }
 
+  // What a call of Length or ByteLength of one argument, a local's text, counts where the
+  // text lies (kReadView's token): kMeasureCharacters, kMeasureBytes; 0 for other calls.
+  static std::int32_t MeasuredView(BuiltinRoutine routine, std::size_t count) {
+    if (count != 1) return 0;
+    if (routine == &IntrinsicLength) return kMeasureCharacters;
+    return routine == &IntrinsicByteLength ? kMeasureBytes : 0;
+  }
+
   // A text-view built-in's call whose other arguments run no code (which might change a
   // local): its first may be viewed.
   bool ViewsFirstArgument(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells) const {
@@ -1316,6 +1325,7 @@ class CHandlerCode::Builder {
         read.node = argument;
         read.level = StepLevel(level + 1);
         read.slot = viewed;
+        read.token = MeasuredView(routine, cells.size());
         continue;
       }
       if (i == 0 && measuredField) {

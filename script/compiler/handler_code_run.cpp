@@ -478,11 +478,25 @@ void Hold(ScriptValue& value, void* pointer) {
 }
 
 // The first argument of a text-view call: a view of its local's text, else read as kRead.
-[[gnu::always_inline]] inline void ReadView(RunState& state, const Step& s, ScriptValue* registers) {
-  if (const ScriptValue* text = ViewableText(state.slots, s.slot))
-    text->BitsTo(registers[s.target]);
-  else
+// The argument of Length or ByteLength alone (token): the text counted into the call's
+// target as the routine counts it, and the call (the step after), which it answers, passed
+// over; a stop asked for leaves the call to answer.
+[[gnu::always_inline]] inline const Step* ReadView(RunState& state, const Step& s, ScriptValue* registers) {
+  const ScriptValue* text = ViewableText(state.slots, s.slot);
+  if (!text) {
     state.ReadName(s.slot, *s.node, s.level, registers[s.target]);
+    return &s + 1;
+  }
+  if (s.token == kMeasureNothing || state.compiler->mError == kErrUserBreak) {
+    text->BitsTo(registers[s.target]);
+    return &s + 1;
+  }
+  const std::string_view bytes = text->Text();
+  ScriptValue& result = registers[(&s)[1].target];
+  Empty(result);
+  result.kind = kValueNumber;
+  result.payload.number = static_cast<double>(s.token == kMeasureBytes ? bytes.size() : UTF8CharacterCount(bytes));
+  return &s + 2;
 }
 
 // A loop field's text where its loop reads it in place (LoopFieldTextOf), a field read as
@@ -1716,7 +1730,7 @@ op_kCopy:
 op_kRead:
   state->ReadName(step->slot, *step->node, step->level, registers[step->target]);
   BV_NEXT();
-op_kReadView: ReadView(*state, *step, registers); BV_NEXT();
+op_kReadView: step = ReadView(*state, *step, registers); BV_GO();
 op_kNumberIn: NumberIn(*step, registers, state->slots); BV_NEXT();
 op_kCopyElementIn: step = CopyElementIn(*state, *step, registers, steps); BV_GO();
 op_kCallTextView: CallTextView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();

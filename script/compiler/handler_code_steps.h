@@ -13,6 +13,9 @@
 // is pending), as their routines compute them; any other call goes to the routine.
 enum InlinedBuiltin : std::uint8_t { kNotInlined, kInlinedMod, kInlinedAbs, kInlinedInt, kInlinedMax, kInlinedMin };
 
+// What a kReadView step counts in place of the call after it (its token).
+enum MeasuredView : std::int32_t { kMeasureNothing, kMeasureCharacters, kMeasureBytes };
+
 // Where an operator's operand is when it is read at the operator's step.
 enum OperandKind : std::uint8_t {
   kRegister,        // a register the steps before filled
@@ -148,7 +151,9 @@ enum class CHandlerCode::Op : std::uint8_t {
                         // text compared where its loop reads it in place, as they would
   kReadView,         // target = the text the local in slot holds, as a view the register does
                      // not own, for the call after (a text-view built-in's first argument,
-                     // the call's slot the same local); any other value: as kRead
+                     // the call's slot the same local); any other value: as kRead. token
+                     // (the call after is Length or ByteLength of it alone): the text's
+                     // characters or bytes counted into the call's target, the call passed over
   kCallTextView,     // kCall of a text-view built-in (no table, not inlined) whose first
                      // argument kReadView read: the local's text (slot) it views is not released
   kLoopFieldView,    // before the kCall of Length of a loop field: a text the loop reads in

@@ -692,6 +692,16 @@ INSTANTIATE_TEST_SUITE_P(
                         "  let s += k + \":\" + b[k] + \";\"\n  if k = 2\n   let b[5] = 9\n  elseif k = 3\n"
                         "   let b[40] = 1\n  elseif k = 5\n   let b[6] = \"t\"\n  endif\n endfor\n"
                         " return s + \"/\" + dump(a) + \"/\" + dump(b)\n"},
+        // Length and ByteLength of a local's text counted where it lies: empty, multi-byte
+        // (two, three and four bytes a character), at and past eight bytes, a number, a
+        // local a built-in made a variable, and beside them the calls of two arguments.
+        ElementLoopCase{"lengths_of_locals_in_place",
+                        " let t = \"\"\n let w = \"\"\n foreach i in (1, 8)\n"
+                        "  let t += Length(w) + \",\" + ByteLength(w) + \",\" + Length(w, 1) + \",\" + Length(w, 0) + \";\"\n"
+                        "  if i = 1\n   let w = \"Gr\u00fc\u00dfe \u20acuro \U0001F600\"\n  elseif i = 2\n   let w = \"abcdefgh\"\n"
+                        "  elseif i = 3\n   let w = \"abcdefg\u00e9\"\n  elseif i = 4\n   let w = 12.5\n  elseif i = 5\n"
+                        "   let w = \"\u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8\"\n  elseif i = 6\n   let w = PeekLocal(\"t\")\n"
+                        "  elseif i = 7\n   let w = \"\"\n  endif\n endfor\n return t\n"},
         // A failing call leaves the local's text as it was.
         ElementLoopCase{"text_builtin_of_a_local_failing",
                         " let w = \"abc\"\n let t = \"\"\n foreach i in (1, 2)\n  let t += Mid(w, \"x\", 2) + Length(w, \"y\")\n"
