@@ -765,8 +765,20 @@ class CHandlerCode::Builder {
       find.node = arrayName;
       find.slot = arrayName && IsIdentifierReference(*arrayName) ? SlotOfReference(*arrayName) : -1;
       const std::int32_t index = Take();
-      CompileRoot(NodeRight(*step.first), index);
+      // A local as the key is read as a view of its text (the element's find only reads
+      // its key), which the element's step gives back unreleased.
+      const ScriptValue* indexNode = NodeRight(*step.first);
+      const std::int32_t viewed = indexNode && IsIdentifierReference(*indexNode) ? SlotOfReference(*indexNode) : -1;
+      if (viewed >= 0) {
+        Step& read = Emit(Op::kReadView, index);
+        read.node = indexNode;
+        read.level = StepLevel(1);
+        read.slot = viewed;
+      } else {
+        CompileRoot(indexNode, index);
+      }
       Step& place = Emit(Op::kElementTarget, target);
+      place.slot = viewed;
       place.a = {kRegister, static_cast<std::uint16_t>(index)};
       place.b = {kRegister, static_cast<std::uint16_t>(key)};
       EndInPlace(inPlace);

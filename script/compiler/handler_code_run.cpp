@@ -671,8 +671,9 @@ class StViewedArgument {
   state.Read(element, *s.node, s.level, value);
 }
 
-// The element an assignment stores into, held in the target register until the store.
-[[gnu::always_inline]] inline void FindElementTarget(RunState& state, const Step& s) {
+// The element an assignment stores into, held in the target register until the store; the
+// index released unless it is a view (release false).
+[[gnu::always_inline]] inline void FindElementTargetOf(RunState& state, const Step& s, bool release) {
   ScriptValue* const registers = state.frame.registers;
   auto* array = Held<CVariable>(registers[s.target]);
   ScriptValue& index = registers[s.a.index];
@@ -690,8 +691,23 @@ class StViewedArgument {
   } else {
     element = array->Element(index);
   }
-  Empty(index);
+  if (release) Empty(index);
   Hold(registers[s.target], element);
+}
+
+// The same for an index read by kReadView (the step's slot: its local): one that views the
+// local's text is given back unreleased, also when the find throws.
+[[gnu::noinline]] void FindViewedElementTarget(RunState& state, const Step& s) {
+  ScriptValue& index = state.frame.registers[s.a.index];
+  const ScriptValue* viewed = index.kind == kValueText ? ViewableText(state.slots, s.slot) : nullptr;
+  if (!viewed || viewed->payload.handle != index.payload.handle) return FindElementTargetOf(state, s, true);
+  const StViewedArgument view(&index);
+  FindElementTargetOf(state, s, false);
+}
+
+[[gnu::always_inline]] inline void FindElementTarget(RunState& state, const Step& s) {
+  if (s.slot >= 0) return FindViewedElementTarget(state, s);
+  FindElementTargetOf(state, s, true);
 }
 
 // A number into a local that holds one in its slot, as the general store stores it.

@@ -119,7 +119,8 @@ enum class CHandlerCode::Op : std::uint8_t {
   kFindTarget,       // target = the variable an assignment to node's name finds (null: none)
   kFindTargetArray,  // target = node's array variable, or error 40
   kElementTarget,    // target = the element of target's array for the index in register a
-                     // (or its compact place: the array in target, the key in register b)
+                     // (or its compact place: the array in target, the key in register b);
+                     // an index viewing the text of the local in slot is not released
   kAssignName,       // the value in target into node's name (token: "=" or "+=")
   kAssignFound,      // the same into the variable kFindTarget found (register a)
   kAssignElement,    // the same into the element kElementTarget found (registers a, b)
@@ -151,7 +152,8 @@ enum class CHandlerCode::Op : std::uint8_t {
                         // text compared where its loop reads it in place, as they would
   kReadView,         // target = the text the local in slot holds, as a view the register does
                      // not own, for the call after (a text-view built-in's first argument,
-                     // the call's slot the same local); any other value: as kRead. token
+                     // the call's slot the same local) or the kElementTarget after (its key,
+                     // the step's slot the same local); any other value: as kRead. token
                      // (the call after is Length or ByteLength of it alone): the text's
                      // characters or bytes counted into the call's target, the call passed over
   kCallTextView,     // kCall of a text-view built-in (no table, not inlined) whose first

@@ -702,6 +702,15 @@ INSTANTIATE_TEST_SUITE_P(
                         "  elseif i = 3\n   let w = \"abcdefg\u00e9\"\n  elseif i = 4\n   let w = 12.5\n  elseif i = 5\n"
                         "   let w = \"\u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8\"\n  elseif i = 6\n   let w = PeekLocal(\"t\")\n"
                         "  elseif i = 7\n   let w = \"\"\n  endif\n endfor\n return t\n"},
+        // A local's text as an element's key read where it lies: the key retyped, multi-byte,
+        // held by a variable a built-in made, empty, and set or removed by name while the value
+        // after the element's find is computed.
+        ElementLoopCase{"text_keys_of_locals_in_place",
+                        " let a = CreateArray()\n let k = \"k1\"\n let s = \"\"\n foreach i in (1, 7)\n  let a[k] += i\n"
+                        "  let a[k] = a[k] + Length(k)\n  if i = 2\n   let k = 7\n  elseif i = 3\n"
+                        "   let k = \"Gr\u00fc\u00dfe\"\n  elseif i = 4\n   let k = PeekLocal(\"s\")\n  elseif i = 5\n"
+                        "   let k = \"\"\n  endif\n  let a[k] = SetLocal(\"k\", \"z\" + i)\n  let a[k] += i\n"
+                        "  if i = 7\n   let a[k] = RemoveLocal(\"k\")\n  endif\n endfor\n return dump(a)\n"},
         // A failing call leaves the local's text as it was.
         ElementLoopCase{"text_builtin_of_a_local_failing",
                         " let w = \"abc\"\n let t = \"\"\n foreach i in (1, 2)\n  let t += Mid(w, \"x\", 2) + Length(w, \"y\")\n"
