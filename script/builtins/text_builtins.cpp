@@ -282,20 +282,25 @@ void IntrinsicByteLength(CParser* parser, IntrinsicArgs* args, ScriptValue* resu
 
 namespace {
 
-// The text's size bytes from from written to to (the same place or another) with their
-// ASCII letters in upper case (upper) or lower case; the bytes' high bits gathered, which
-// are 0 for an ASCII text. Eight bytes at a time, each below 0x80: a lane from 'a' (or
-// 'A') up gets its high bit from the first sum, a lane past 'z' (or 'Z') from the second,
-// neither sum carrying into the next lane; the letters between have their case bit (0x20)
-// flipped.
-std::uint64_t ChangeASCIICase(const char* from, char* to, std::size_t size, bool upper) {
+// A word of eight bytes below 0x80 with its ASCII letters in upper case (upper) or lower
+// case: a lane from 'a' (or 'A') up gets its high bit from the first sum, a lane past 'z'
+// (or 'Z') from the second, neither sum carrying into the next lane; the letters between
+// have their case bit (0x20) flipped.
+std::uint64_t CaseChangedWord(std::uint64_t word, bool upper) {
   const std::uint64_t start = upper ? 'a' : 'A';
   const std::uint64_t fromUp = (0x80 - start) * kByteLanes;
   const std::uint64_t pastUp = (0x80 - (start + 26)) * kByteLanes;
+  return word ^ ((((word + fromUp) ^ (word + pastUp)) & kLaneHighBits) >> 2);
+}
+
+// The text's size bytes from from written to to (the same place or another) with their
+// ASCII letters in upper case (upper) or lower case, eight bytes at a time; the bytes' high
+// bits gathered, which are 0 for an ASCII text.
+std::uint64_t ChangeASCIICase(const char* from, char* to, std::size_t size, bool upper) {
   std::uint64_t high = 0;
   const auto changed = [&](std::uint64_t word) {
     high |= word;
-    return word ^ ((((word + fromUp) ^ (word + pastUp)) & kLaneHighBits) >> 2);
+    return CaseChangedWord(word, upper);
   };
   std::size_t at = 0;
   for (; at + 8 <= size; at += 8) WordAsBytes(changed(BytesAsWord(from + at, 8)), to + at, 8);
@@ -315,6 +320,13 @@ bool SetASCIICaseResult(ScriptValue* result, std::string_view text, bool upper) 
 }
 
 bool ChangeASCIICaseInPlace(char* text, std::size_t size, bool upper) {
+  // A text of at most eight bytes is one word: tested and changed in one read and one write.
+  if (size <= 8) {
+    const std::uint64_t word = BytesAsWord(text, size);
+    if (word & kLaneHighBits) return false;
+    WordAsBytes(CaseChangedWord(word, upper), text, size);
+    return true;
+  }
   if (!IsASCII(text, size)) return false;
   ChangeASCIICase(text, text, size, upper);
   return true;

@@ -99,9 +99,12 @@ TEST(ASCIICaseTest, ChangesTheLettersAloneAtEveryPlace) {
     result.SetText("kept");
     EXPECT_FALSE(SetASCIICaseResult(&result, "\xc3\xa9", upper));  // a text result released
     EXPECT_EQ(result.kind, kValueEmpty);
-    std::string wide = "abcdefgh\xc3\xa9";
-    EXPECT_FALSE(ChangeASCIICaseInPlace(wide.data(), wide.size(), upper));
-    EXPECT_EQ(wide, "abcdefgh\xc3\xa9");
+    // A high byte in one word or past it, first or last: the text is left as it was.
+    for (const std::string wide : {"abcdefgh\xc3\xa9", "ab\xc3\xa9", "abcdefg\x80", "\xff", "\xc3\xa9xyzabcdefgh"}) {
+      std::string kept = wide;
+      EXPECT_FALSE(ChangeASCIICaseInPlace(kept.data(), kept.size(), upper)) << wide;
+      EXPECT_EQ(kept, wide);
+    }
   }
 }
 

@@ -21,6 +21,7 @@
 #include "script/name_table.h"
 #include "script/operand_node.h"
 #include "script/operators.h"
+#include "script/record_evaluation.h"
 #include "script/token_kinds.h"
 
 extern const TsvTable kNameFreeBuiltinsTable;
@@ -36,9 +37,10 @@ void IntrinsicMin(CParser* parser, ParameterArray* args, ScriptValue* result);
 // The case built-ins whose one argument a call owns is changed in place (text_builtins.cpp).
 void IntrinsicUpper(CParser* parser, ParameterArray* args, ScriptValue* result);
 void IntrinsicLower(CParser* parser, ParameterArray* args, ScriptValue* result);
-// The text built-in whose count of a loop field's characters the code makes where the text
-// lies (script/builtins/text_builtins.cpp).
+// The text built-ins whose count of a loop field's or a local's characters (or bytes) the
+// code makes where the text lies (script/builtins/text_builtins.cpp).
 void IntrinsicLength(CParser* parser, ParameterArray* args, ScriptValue* result);
+void IntrinsicByteLength(CParser* parser, ParameterArray* args, ScriptValue* result);
 
 namespace {
 
@@ -763,8 +765,20 @@ class CHandlerCode::Builder {
       find.node = arrayName;
       find.slot = arrayName && IsIdentifierReference(*arrayName) ? SlotOfReference(*arrayName) : -1;
       const std::int32_t index = Take();
-      CompileRoot(NodeRight(*step.first), index);
+      // A local as the key is read as a view of its text (the element's find only reads
+      // its key), which the element's step gives back unreleased.
+      const ScriptValue* indexNode = NodeRight(*step.first);
+      const std::int32_t viewed = indexNode && IsIdentifierReference(*indexNode) ? SlotOfReference(*indexNode) : -1;
+      if (viewed >= 0) {
+        Step& read = Emit(Op::kReadView, index);
+        read.node = indexNode;
+        read.level = StepLevel(1);
+        read.slot = viewed;
+      } else {
+        CompileRoot(indexNode, index);
+      }
       Step& place = Emit(Op::kElementTarget, target);
+      place.slot = viewed;
       place.a = {kRegister, static_cast<std::uint16_t>(index)};
       place.b = {kRegister, static_cast<std::uint16_t>(key)};
       EndInPlace(inPlace);
@@ -1245,6 +1259,22 @@ class CHandlerCode::Builder {
     return kNotInlined;
   }
 
+  // A built-in whose routine the call's step may call straight: one that the parser's call
+  // never refuses in any context (not a side-effect built-in), nor a handler's.
+  static bool BindsRoutine(const ScriptValue& callee, BuiltinRoutine routine) {
+    if (callee.kind != kValueFunction || !routine || routine == &CallCompiledHandler) return false;
+    ConstStr255Param name = CalleeName(callee);
+    return !name || !IsSideEffectFunction(name);
+  }
+
+  // What a call of Length or ByteLength of one argument, a local's text, counts where the
+  // text lies (kReadView's token): kMeasureCharacters, kMeasureBytes; 0 for other calls.
+  static std::int32_t MeasuredView(BuiltinRoutine routine, std::size_t count) {
+    if (count != 1) return 0;
+    if (routine == &IntrinsicLength) return kMeasureCharacters;
+    return routine == &IntrinsicByteLength ? kMeasureBytes : 0;
+  }
+
   // A text-view built-in's call whose other arguments run no code (which might change a
   // local): its first may be viewed.
   bool ViewsFirstArgument(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells) const {
@@ -1307,6 +1337,7 @@ class CHandlerCode::Builder {
         read.node = argument;
         read.level = StepLevel(level + 1);
         read.slot = viewed;
+        read.token = MeasuredView(routine, cells.size());
         continue;
       }
       if (i == 0 && measuredField) {
@@ -1344,6 +1375,7 @@ class CHandlerCode::Builder {
     }
     call.handler = routine == &CallCompiledHandler;
     call.inlined = InlinedOf(routine, cells.size());
+    if (BindsRoutine(callee, routine)) call.literal.payload.pointer = reinterpret_cast<void*>(routine);
     EndInPlace(caseInPlace);
     EndInPlace(inPlace);
     // Handlers and the loop routines never read the caller's names; built-ins only when

@@ -478,11 +478,25 @@ void Hold(ScriptValue& value, void* pointer) {
 }
 
 // The first argument of a text-view call: a view of its local's text, else read as kRead.
-[[gnu::always_inline]] inline void ReadView(RunState& state, const Step& s, ScriptValue* registers) {
-  if (const ScriptValue* text = ViewableText(state.slots, s.slot))
-    text->BitsTo(registers[s.target]);
-  else
+// The argument of Length or ByteLength alone (token): the text counted into the call's
+// target as the routine counts it, and the call (the step after), which it answers, passed
+// over; a stop asked for leaves the call to answer.
+[[gnu::always_inline]] inline const Step* ReadView(RunState& state, const Step& s, ScriptValue* registers) {
+  const ScriptValue* text = ViewableText(state.slots, s.slot);
+  if (!text) {
     state.ReadName(s.slot, *s.node, s.level, registers[s.target]);
+    return &s + 1;
+  }
+  if (s.token == kMeasureNothing || state.compiler->mError == kErrUserBreak) {
+    text->BitsTo(registers[s.target]);
+    return &s + 1;
+  }
+  const std::string_view bytes = text->Text();
+  ScriptValue& result = registers[(&s)[1].target];
+  Empty(result);
+  result.kind = kValueNumber;
+  result.payload.number = static_cast<double>(s.token == kMeasureBytes ? bytes.size() : UTF8CharacterCount(bytes));
+  return &s + 2;
 }
 
 // A loop field's text where its loop reads it in place (LoopFieldTextOf), a field read as
@@ -553,6 +567,23 @@ class StViewedArgument {
   ScriptValue* mView;
 };
 
+// A built-in's call as CParser::CallFunction makes it: the routine the compiler bound (the
+// step's literal: one that no context refuses) called straight, unless an argument is a
+// value list to expand; any other call goes through the parser.
+[[gnu::always_inline]] inline void CallBuiltin(CCompiler* compiler, const Step& s, const ScriptValue* values,
+                                               std::size_t count, ParameterArray& arguments, ScriptValue& out) {
+  if (const auto routine = reinterpret_cast<BuiltinRoutine>(s.literal.payload.pointer)) {
+    std::size_t i = 0;
+    while (i < count && values[i].kind != kValueList) ++i;
+    if (i == count) {
+      s.node->BitsTo(compiler->mCallee);
+      routine(compiler, &arguments, &out);
+      return;
+    }
+  }
+  compiler->CallFunction(*s.node, &arguments, &out);
+}
+
 // A call of a built-in or handler: its arguments in the registers after its target.
 [[gnu::always_inline]] inline void CallStep(RunState& state, const Step& s, std::size_t count, HandlerCallSite& site) {
   CCompiler* const compiler = state.compiler;
@@ -585,7 +616,7 @@ class StViewedArgument {
   if (compiler->mError != kErrUserBreak) {
     if (s.table) state.Table();
     compiler->mNesting = state.base + s.level;
-    compiler->CallFunction(*s.node, &arguments, &out);
+    CallBuiltin(compiler, s, registers + s.other, count, arguments, out);
     compiler->mNesting = state.base;
     if (s.table) state.Resync();
   }
@@ -608,7 +639,7 @@ class StViewedArgument {
                                     : nullptr);
     if (compiler->mError != kErrUserBreak) {
       compiler->mNesting = state.base + s.level;
-      compiler->CallFunction(*s.node, &arguments, &out);
+      CallBuiltin(compiler, s, registers + s.other, count, arguments, out);
       compiler->mNesting = state.base;
     }
   }
@@ -640,8 +671,9 @@ class StViewedArgument {
   state.Read(element, *s.node, s.level, value);
 }
 
-// The element an assignment stores into, held in the target register until the store.
-[[gnu::always_inline]] inline void FindElementTarget(RunState& state, const Step& s) {
+// The element an assignment stores into, held in the target register until the store; the
+// index released unless it is a view (release false).
+[[gnu::always_inline]] inline void FindElementTargetOf(RunState& state, const Step& s, bool release) {
   ScriptValue* const registers = state.frame.registers;
   auto* array = Held<CVariable>(registers[s.target]);
   ScriptValue& index = registers[s.a.index];
@@ -659,8 +691,23 @@ class StViewedArgument {
   } else {
     element = array->Element(index);
   }
-  Empty(index);
+  if (release) Empty(index);
   Hold(registers[s.target], element);
+}
+
+// The same for an index read by kReadView (the step's slot: its local): one that views the
+// local's text is given back unreleased, also when the find throws.
+[[gnu::noinline]] void FindViewedElementTarget(RunState& state, const Step& s) {
+  ScriptValue& index = state.frame.registers[s.a.index];
+  const ScriptValue* viewed = index.kind == kValueText ? ViewableText(state.slots, s.slot) : nullptr;
+  if (!viewed || viewed->payload.handle != index.payload.handle) return FindElementTargetOf(state, s, true);
+  const StViewedArgument view(&index);
+  FindElementTargetOf(state, s, false);
+}
+
+[[gnu::always_inline]] inline void FindElementTarget(RunState& state, const Step& s) {
+  if (s.slot >= 0) return FindViewedElementTarget(state, s);
+  FindElementTargetOf(state, s, true);
 }
 
 // A number into a local that holds one in its slot, as the general store stores it.
@@ -886,15 +933,21 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   return steps + s.jump;
 }
 
-// Mod of x by a whole divisor from 1 to 2^31 - 1 or its negative, as the routine computes it
-// (Remainder's for whole numbers below 2^53, else fmod).
-[[gnu::always_inline]] inline double RemainderByWhole(double x, std::int32_t divisor) {
+// Mod of x by a whole divisor from 1 to 2^31 - 1 or its negative as a comparison sees it:
+// the routine's number but for a zero's sign, which no comparison tells apart (a whole
+// number's zero remainder is +0 here; fmod's keeps the dividend's sign).
+[[gnu::always_inline]] inline double RemainderToCompare(double x, std::int32_t divisor) {
   constexpr double kExact = 9007199254740992.0;
-  if (std::fabs(x) < kExact && static_cast<double>(static_cast<std::int64_t>(x)) == x) {
-    const auto remainder = static_cast<double>(static_cast<std::int64_t>(x) % divisor);
-    return remainder == 0 ? std::copysign(0.0, x) : remainder;
-  }
+  if (std::fabs(x) < kExact && static_cast<double>(static_cast<std::int64_t>(x)) == x)
+    return static_cast<double>(static_cast<std::int64_t>(x) % divisor);
   return std::fmod(x, static_cast<double>(divisor));
+}
+
+// The same as the routine computes it (Remainder's for whole numbers below 2^53, else fmod):
+// a zero takes the dividend's sign.
+[[gnu::always_inline]] inline double RemainderByWhole(double x, std::int32_t divisor) {
+  const double remainder = RemainderToCompare(x, divisor);
+  return remainder == 0 ? std::copysign(0.0, x) : remainder;
 }
 
 // Mod of a number operand by a whole divisor the step holds, as the routine computes it
@@ -1321,7 +1374,7 @@ template <int = 1, int = 0, std::int32_t token = 0>
   if (!PollPasses(state, s, mayNest) || !Fetch<1>(s.a, s.literal, registers, state.slots, x)) return &s + 1;
   PassPoll(state.compiler, s, elevated);
   const std::int32_t relation = token != 0 ? token : s.token2;
-  const bool holds = RelationHolds(relation, NumberOrder(RemainderByWhole(x, s.token), s.literal2.payload.number));
+  const bool holds = RelationHolds(relation, NumberOrder(RemainderToCompare(x, s.token), s.literal2.payload.number));
   return steps + (holds ? s.body : s.jump);
 }
 
@@ -1693,7 +1746,7 @@ op_kCopy:
 op_kRead:
   state->ReadName(step->slot, *step->node, step->level, registers[step->target]);
   BV_NEXT();
-op_kReadView: ReadView(*state, *step, registers); BV_NEXT();
+op_kReadView: step = ReadView(*state, *step, registers); BV_GO();
 op_kNumberIn: NumberIn(*step, registers, state->slots); BV_NEXT();
 op_kCopyElementIn: step = CopyElementIn(*state, *step, registers, steps); BV_GO();
 op_kCallTextView: CallTextView(*state, *step, static_cast<std::size_t>(step->token2)); BV_NEXT();

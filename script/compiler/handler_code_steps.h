@@ -13,6 +13,9 @@
 // is pending), as their routines compute them; any other call goes to the routine.
 enum InlinedBuiltin : std::uint8_t { kNotInlined, kInlinedMod, kInlinedAbs, kInlinedInt, kInlinedMax, kInlinedMin };
 
+// What a kReadView step counts in place of the call after it (its token).
+enum MeasuredView : std::int32_t { kMeasureNothing, kMeasureCharacters, kMeasureBytes };
+
 // Where an operator's operand is when it is read at the operator's step.
 enum OperandKind : std::uint8_t {
   kRegister,        // a register the steps before filled
@@ -109,13 +112,15 @@ enum class CHandlerCode::Op : std::uint8_t {
   kNegate,
   kRange,            // target = target within registers other (lower) and other + 1 (upper)
   kCall,             // target = the call of callee node with the token2 registers from other
-                     // (its site: token); table: the caller's names are made into its table
+                     // (its site: token); table: the caller's names are made into its table;
+                     // literal's pointer: a built-in's routine to call straight (or null)
   kFindArray,        // target = the array variable node's name finds, or error 40
   kElement,          // target = the value of other's element for the index in target
   kFindTarget,       // target = the variable an assignment to node's name finds (null: none)
   kFindTargetArray,  // target = node's array variable, or error 40
   kElementTarget,    // target = the element of target's array for the index in register a
-                     // (or its compact place: the array in target, the key in register b)
+                     // (or its compact place: the array in target, the key in register b);
+                     // an index viewing the text of the local in slot is not released
   kAssignName,       // the value in target into node's name (token: "=" or "+=")
   kAssignFound,      // the same into the variable kFindTarget found (register a)
   kAssignElement,    // the same into the element kElementTarget found (registers a, b)
@@ -147,7 +152,10 @@ enum class CHandlerCode::Op : std::uint8_t {
                         // text compared where its loop reads it in place, as they would
   kReadView,         // target = the text the local in slot holds, as a view the register does
                      // not own, for the call after (a text-view built-in's first argument,
-                     // the call's slot the same local); any other value: as kRead
+                     // the call's slot the same local) or the kElementTarget after (its key,
+                     // the step's slot the same local); any other value: as kRead. token
+                     // (the call after is Length or ByteLength of it alone): the text's
+                     // characters or bytes counted into the call's target, the call passed over
   kCallTextView,     // kCall of a text-view built-in (no table, not inlined) whose first
                      // argument kReadView read: the local's text (slot) it views is not released
   kLoopFieldView,    // before the kCall of Length of a loop field: a text the loop reads in
@@ -266,7 +274,7 @@ struct CHandlerCode::Step {
   std::int32_t body = 0;
   const ScriptValue* node = nullptr;
   const ScriptValue* right = nullptr;  // kBinary: the right leaf when b is read in place
-  StepLiteral literal;      // kLiteral; kBinary: a's literal
+  StepLiteral literal;      // kLiteral; kBinary: a's literal; kCall: the bound routine
   StepLiteral literal2;     // kBinary: b's literal
 };
 static_assert(sizeof(CHandlerCode::Step) == 128, "a step's fields are packed into 128 bytes");

@@ -663,6 +663,24 @@ INSTANTIATE_TEST_SUITE_P(
                         "  elseif Mod(i, 4) > 0.5\n   let s += \"e\"\n  else\n   let s += i\n  endif\n"
                         "  if i = 2\n   let t = \"x\"\n  endif\n  let n = 0 / 0\n  if Mod(n, 3) <= 0\n   let s += \"n\"\n"
                         "  endif\n endfor\n return s\n"},
+        // Remainders that are zeros of either sign (negative dividends, a huge one that fmod
+        // takes) tested against zero by each relation, and given as values.
+        ElementLoopCase{"tests_of_zero_remainders",
+                        " let s = \"\"\n let h = -9007199254740994\n foreach i in (-6, 3)\n  let x = i * 0.5\n"
+                        "  if Mod(i, 3) < 0\n   let s += \"n\"\n  elseif Mod(i, -3) >= 0\n   let s += \"p\"\n  endif\n"
+                        "  if Mod(i, 2) <= 0\n   let s += \"z\"\n  endif\n  if Mod(x, 1) > -0.00005\n   let s += \"x\"\n"
+                        "  endif\n  if Mod(h, 2) = 0\n   let s += \"h\"\n  endif\n  if Mod(i, 3) <> 0\n   let s += \"o\"\n"
+                        "  endif\n  let s += Mod(i, 3) + \"/\" + Mod(x, 1) + \"/\" + Mod(h, 4) + \";\"\n endfor\n return s\n"},
+        // Built-ins called straight from their steps, given value lists to expand (to the
+        // first argument, a later one, all of them), and beside them the same calls plain.
+        ElementLoopCase{"builtins_given_value_lists",
+                        " let a = CreateArray(\"Alpha Beta\", 2, 4)\n let b = CreateArray(3, 9, 4)\n let w = \"xyz\"\n"
+                        " let s = \"\"\n foreach i in (1, 3)\n  let s += Length(ParamsFromArray(a)) + Max(ParamsFromArray(b), i * 4)\n"
+                        "  let s += Length(w, ParamsFromArray(b)) + Min(i, ParamsFromArray(b)) + Upper(w) + \",\"\n"
+                        "  let s += Mid(w, i, 1) + Length(w) + Left(w, i) + Max(i, 2) + \";\"\n endfor\n return s\n"},
+        ElementLoopCase{"builtin_given_a_value_list_error",
+                        " let a = CreateArray(\"Alpha Beta\", 2, 4)\n let s = \"\"\n foreach i in (1, 2)\n"
+                        "  let s += Mid(ParamsFromArray(a))\n endfor\n return s\n"},
         // Loops over the keys of compact arrays: from 0 and from 1, empty, nested over the
         // same array, a body that appends the next key (compact still) and then a key far
         // past the end or a text element (the elements made between two items).
@@ -674,6 +692,25 @@ INSTANTIATE_TEST_SUITE_P(
                         "  let s += k + \":\" + b[k] + \";\"\n  if k = 2\n   let b[5] = 9\n  elseif k = 3\n"
                         "   let b[40] = 1\n  elseif k = 5\n   let b[6] = \"t\"\n  endif\n endfor\n"
                         " return s + \"/\" + dump(a) + \"/\" + dump(b)\n"},
+        // Length and ByteLength of a local's text counted where it lies: empty, multi-byte
+        // (two, three and four bytes a character), at and past eight bytes, a number, a
+        // local a built-in made a variable, and beside them the calls of two arguments.
+        ElementLoopCase{"lengths_of_locals_in_place",
+                        " let t = \"\"\n let w = \"\"\n foreach i in (1, 8)\n"
+                        "  let t += Length(w) + \",\" + ByteLength(w) + \",\" + Length(w, 1) + \",\" + Length(w, 0) + \";\"\n"
+                        "  if i = 1\n   let w = \"Gr\u00fc\u00dfe \u20acuro \U0001F600\"\n  elseif i = 2\n   let w = \"abcdefgh\"\n"
+                        "  elseif i = 3\n   let w = \"abcdefg\u00e9\"\n  elseif i = 4\n   let w = 12.5\n  elseif i = 5\n"
+                        "   let w = \"\u65e5\u672c\u8a9e\u30c6\u30ad\u30b9\u30c8\"\n  elseif i = 6\n   let w = PeekLocal(\"t\")\n"
+                        "  elseif i = 7\n   let w = \"\"\n  endif\n endfor\n return t\n"},
+        // A local's text as an element's key read where it lies: the key retyped, multi-byte,
+        // held by a variable a built-in made, empty, and set or removed by name while the value
+        // after the element's find is computed.
+        ElementLoopCase{"text_keys_of_locals_in_place",
+                        " let a = CreateArray()\n let k = \"k1\"\n let s = \"\"\n foreach i in (1, 7)\n  let a[k] += i\n"
+                        "  let a[k] = a[k] + Length(k)\n  if i = 2\n   let k = 7\n  elseif i = 3\n"
+                        "   let k = \"Gr\u00fc\u00dfe\"\n  elseif i = 4\n   let k = PeekLocal(\"s\")\n  elseif i = 5\n"
+                        "   let k = \"\"\n  endif\n  let a[k] = SetLocal(\"k\", \"z\" + i)\n  let a[k] += i\n"
+                        "  if i = 7\n   let a[k] = RemoveLocal(\"k\")\n  endif\n endfor\n return dump(a)\n"},
         // A failing call leaves the local's text as it was.
         ElementLoopCase{"text_builtin_of_a_local_failing",
                         " let w = \"abc\"\n let t = \"\"\n foreach i in (1, 2)\n  let t += Mid(w, \"x\", 2) + Length(w, \"y\")\n"
