@@ -1359,6 +1359,23 @@ template <int a = -1, int = 0, std::int32_t token = 0>
   return steps + s.jump;
 }
 
+// The two arguments of a handler's call read into its registers where both hold numbers as
+// they are read (locals, plain or loop variables, number literals), and on at the call, past
+// their reads (which read numbers so); declined (the reads) for any other value.
+[[gnu::always_inline]] inline const Step* ArgumentsIn(const RunState& state, const Step& s, ScriptValue* registers,
+                                                      const Step* steps) {
+  double first, second;
+  if (!OperandNumber(s.a, s.literal, registers, state.slots, first) ||
+      !OperandNumber(s.b, s.literal2, registers, state.slots, second))
+    return &s + 1;
+  ScriptValue* const arguments = registers + s.other;
+  arguments[0].kind = kValueNumber;
+  arguments[0].payload.number = first;
+  arguments[1].kind = kValueNumber;
+  arguments[1].payload.number = second;
+  return steps + s.jump;
+}
+
 // A loop's jump back and its next test (a range's next item, or a while test of numbers in
 // place) in one, with both steps' polls; declined (the next step) as AssignInPlace. test
 // finds the step the loop goes on at (false: declined).
@@ -1804,6 +1821,7 @@ op_kTestElementIn: step = TestElementIn(*state, *step, registers, steps, elevate
 op_kTestModIn: step = TestModIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kLoopBackRecords: step = LoopBackRecords(*state, *step, steps, elevated, mayNest, state->code.mLoopFields); BV_GO();
 op_kReturnIn: step = ReturnIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kArgumentsIn: step = ArgumentsIn(*state, *step, registers, steps); BV_GO();
 #define BV_SHAPED_CODE(name, kind, a, b, token)                                  \
   op_##name:                                                                     \
   step = kind<a, b, token>(*state, *step, registers, steps, elevated, mayNest); \

@@ -845,6 +845,17 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
        "1|5|6" "9" "00000000000000000000|00000000000000000000|00000000000000000000"
        "7|8|2" "2|7|8" "2|2|7" "2|00000000000000000000|00000000000000000000"
        "2|5|6" "9" "00000000000000000000|00000000000000000000|00000000000000000000"},
+      // Two arguments read by one step where both hold numbers (locals, also one its variable
+      // holds once a built-in was given the caller's names, a loop variable, number
+      // literals), and read by their own steps where one does not (a text, an absent local),
+      // in a loop.
+      {"on pair(a, b)\n return a + \"/\" + b + \";\"\nend\n"
+       "on absent(i)\n if i > 5\n  let g = 0\n endif\n return pair(i, g)\nend\n"
+       "on main\n let s = \"\"\n let n = 2\n let t = \"t\"\n foreach i in (1, 2)\n  let e = absent(i)\n"
+       "  let s += pair(n, i) + pair(i, 5) + pair(7, n) + pair(t, i) + pair(i, t)\n"
+       "  if i = 2\n   let w = CallHandler(\"pair\", n, n)\n   let n = 4\n  endif\n"
+       "  let s += pair(n, n)\n endfor\n return s\nend\n",
+       "2/1;1/5;7/2;t/1;1/t;2/2;2/2;2/5;7/2;t/2;2/t;4/4;"},
       // A callee that gives its parameters and locals texts, in the first, the second and a
       // later slot, at every turn of a loop: each frame's end releases them (a leak
       // sanitizer's build sees a text left).
