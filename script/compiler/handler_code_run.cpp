@@ -1821,13 +1821,13 @@ op_kTestElementIn: step = TestElementIn(*state, *step, registers, steps, elevate
 op_kTestModIn: step = TestModIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 op_kLoopBackRecords: step = LoopBackRecords(*state, *step, steps, elevated, mayNest, state->code.mLoopFields); BV_GO();
 op_kReturnIn: step = ReturnIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
-op_kArgumentsIn: step = ArgumentsIn(*state, *step, registers, steps); BV_GO();
 #define BV_SHAPED_CODE(name, kind, a, b, token)                                  \
   op_##name:                                                                     \
   step = kind<a, b, token>(*state, *step, registers, steps, elevated, mayNest); \
   BV_GO();
   BV_SHAPED_OPERATIONS(BV_SHAPED_CODE)
 #undef BV_SHAPED_CODE
+op_kArgumentsIn: step = ArgumentsIn(*state, *step, registers, steps); BV_GO();
 #undef BV_NEXT
 #undef BV_GO
 #undef BV_SWITCH
