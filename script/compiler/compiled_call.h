@@ -45,6 +45,32 @@ inline void TakeArgument(const Arguments& arguments, std::int32_t i, ScriptValue
     arguments[i].MoveTo(value);
 }
 
+// What a run changes and restores on every way out: the step, the names, the operands'
+// floor and the depth. A callee's run inside its caller's run saves only these (its caller
+// restores its own elevation); StRunOf restores them around any run.
+struct SavedRun {
+  std::int32_t pc;
+  CNameTable* names;
+  std::size_t floor;
+
+  // Saved as a run with names begins.
+  [[gnu::always_inline]] static SavedRun Enter(CCompiler* compiler, CNameTable* names) {
+    const SavedRun saved{compiler->mPc, compiler->mNames, compiler->mRunFloor};
+    ++compiler->mCallDepth;
+    compiler->mNames = names;
+    compiler->mRunFloor = compiler->mRunOperands.Size();
+    return saved;
+  }
+  // Restored as the run ends (the operands it left released).
+  [[gnu::always_inline]] void Leave(CCompiler* compiler) const {
+    if (compiler->mRunOperands.Size() > compiler->mRunFloor) compiler->ReleaseOperands();
+    compiler->mRunFloor = floor;
+    compiler->mPc = pc;
+    compiler->mNames = names;
+    --compiler->mCallDepth;
+  }
+};
+
 // Restores what a run changed, on every way out. A callee's run inside its caller's run
 // (nested) finds the compiler out of tree mode with its operands unbounded, as its caller's
 // run set them, and leaves them so; its caller's elevation is restored by the caller, which
@@ -52,10 +78,7 @@ inline void TakeArgument(const Arguments& arguments, std::int32_t i, ScriptValue
 template <bool nested>
 class StRunOf {
  public:
-  [[gnu::always_inline]] StRunOf(CCompiler* compiler, CNameTable* names)
-      : mCompiler(compiler), mPc(compiler->mPc), mNames(compiler->mNames), mFloor(compiler->mRunFloor) {
-    ++compiler->mCallDepth;
-    compiler->mNames = names;
+  [[gnu::always_inline]] StRunOf(CCompiler* compiler, CNameTable* names) : mCompiler(compiler) {
     if constexpr (!nested) {
       mUnbounded = compiler->mOperandsUnbounded;
       mBuildTree = compiler->mBuildTree;
@@ -63,29 +86,23 @@ class StRunOf {
       compiler->mBuildTree = false;
       compiler->mOperandsUnbounded = true;
     }
-    compiler->mRunFloor = compiler->mRunOperands.Size();
+    mSaved = SavedRun::Enter(compiler, names);
   }
   [[gnu::always_inline]] ~StRunOf() {
-    if (mCompiler->mRunOperands.Size() > mCompiler->mRunFloor) mCompiler->ReleaseOperands();
-    mCompiler->mRunFloor = mFloor;
+    mSaved.Leave(mCompiler);
     if constexpr (!nested) {
       mCompiler->mOperandsUnbounded = mUnbounded;
       mCompiler->mBuildTree = mBuildTree;
       // The caller's step goes on with the caller's elevation (none outside every run).
       gElevated = mElevated;
     }
-    mCompiler->mPc = mPc;
-    mCompiler->mNames = mNames;
-    --mCompiler->mCallDepth;
   }
   StRunOf(const StRunOf&) = delete;
   StRunOf& operator=(const StRunOf&) = delete;
 
  private:
   CCompiler* mCompiler;
-  std::int32_t mPc;
-  CNameTable* mNames;
-  std::size_t mFloor;
+  SavedRun mSaved;
   bool mUnbounded;  // these three: not nested only
   bool mBuildTree;
   bool mElevated;
@@ -101,18 +118,22 @@ using StNestedRun = StRunOf<true>;
 class StCallFrame {
  public:
   [[gnu::always_inline]] StCallFrame(CHandler* handler, CCompiler* compiler) : mHandler(handler), mCompiler(compiler) {
-    gFrames[++gFrameTop].handler = handler;
+    Enter(handler);
   }
-  [[gnu::always_inline]] ~StCallFrame() {
-    gReturnedTo = --gFrameTop;
-    if (mCompiler->mProgressHandler == mHandler) {
-      mCompiler->mProgressMessage[0] = 0;
-      mCompiler->mProgressHandler = nullptr;
-    }
-    mCompiler->mError = kScriptNoError;
-  }
+  [[gnu::always_inline]] ~StCallFrame() { Leave(mHandler, mCompiler); }
   StCallFrame(const StCallFrame&) = delete;
   StCallFrame& operator=(const StCallFrame&) = delete;
+
+  // The frame's start and end by themselves, for a call that holds its handler elsewhere.
+  [[gnu::always_inline]] static void Enter(CHandler* handler) { gFrames[++gFrameTop].handler = handler; }
+  [[gnu::always_inline]] static void Leave(CHandler* handler, CCompiler* compiler) {
+    gReturnedTo = --gFrameTop;
+    if (compiler->mProgressHandler == handler) {
+      compiler->mProgressMessage[0] = 0;
+      compiler->mProgressHandler = nullptr;
+    }
+    compiler->mError = kScriptNoError;
+  }
 
  private:
   CHandler* mHandler;
@@ -195,86 +216,102 @@ extern std::uint32_t gLastStopCheck;
   for (std::size_t i = 0; i < kRegistersClearedWhole * sizeof(ScriptValue) / sizeof(Block); ++i) block[i] = Block{};
 }
 
+// A compiled call's frame made in storage (the code's frame bytes): its registers empty, each
+// local absent but the parameters, which hold their arguments (moved).
+template <class Arguments>
+[[gnu::always_inline]] inline void MakeFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments,
+                                             char* storage, HandlerFrame& frame) {
+  const auto registers = static_cast<std::size_t>(code.RegisterCount());
+  frame.slots = reinterpret_cast<FrameLocal*>(storage);
+  frame.registers = reinterpret_cast<ScriptValue*>(storage + code.RegistersAt());
+  // All bytes 0 is the empty value; a few registers are cleared with the frame's room
+  // after them as one block of fixed size.
+  if (registers <= static_cast<std::size_t>(kRegistersClearedWhole))
+    ClearWhole(frame.registers);
+  else
+    std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
+  frame.parent = parent;
+  // Parameters that lead the slots: each slot made holding its argument, moved.
+  const std::size_t parameters = code.LeadingParameters();
+  const std::size_t given = std::min(parameters, static_cast<std::size_t>(arguments.Count()));
+  const ConstStr255Param* const names = code.ParameterNames();
+  const auto move = [&](std::size_t i) {
+    FrameLocal& local = frame.slots[i];
+    arguments[static_cast<std::int32_t>(i)].HandOver(local.value);
+    local.identifier = nullptr;
+    local.name = names[i];
+  };
+  // The first two (most calls pass at most two) without a loop.
+  if (given > 0) move(0);
+  if (given > 1) move(1);
+  for (std::size_t i = 2; i < given; ++i) move(i);
+  for (std::size_t i = given; i < parameters; ++i) {
+    FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
+    local.value.SetHandle(0);
+    local.name = code.ParameterName(static_cast<std::int32_t>(i));
+  }
+  for (std::size_t i = parameters; i < static_cast<std::size_t>(code.SlotCount()); ++i) {
+    FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
+    local.value.kind = kLocalAbsent;
+  }
+  if (code.ParametersLead()) return;
+  for (std::int32_t i = 0; i < code.ParameterCount(); ++i) {
+    // As the general run's insert: a later parameter of the same name replaces it.
+    FrameLocal& local = frame.slots[code.ParameterSlot(i)];
+    if (local.value.kind != kLocalAbsent) local.value.Clear();
+    TakeArgument(arguments, i, local.value);
+    local.name = code.ParameterName(i);
+  }
+}
+
+// The end of a frame MakeFrame made: the locals disposed (with the call's table when one was
+// made) and the registers emptied (finished: the run came to its end, not stopped by an
+// error).
+[[gnu::always_inline]] inline void EndFrame(const CHandlerCode& code, HandlerFrame& frame, bool finished) {
+  if (frame.table) {
+    frame.table->DisposeAll();  // every local's variable
+    for (std::int32_t i = 0; i < code.SlotCount(); ++i)
+      if (!frame.slots[i].identifier && frame.slots[i].value.kind != kLocalAbsent) frame.slots[i].value.Clear();
+  } else {
+    // Locals that hold a number or nothing end with the frame; the others are released.
+    // The kind plus 2 is 0 or 4 for those two kinds only: one test a slot.
+    static_assert(kLocalAbsent == kValueNumber - 4 && kLocalAbsent + 2 == 0, "the kinds a frame's end leaves");
+    const auto holds = [](const FrameLocal& local) {
+      return (reinterpret_cast<std::uintptr_t>(local.identifier) |
+              (static_cast<std::uint32_t>(local.value.kind + 2) & ~std::uint32_t{4})) != 0;
+    };
+    // The first two slots (most handlers have at most two) without a loop.
+    const FrameLocal* const slots = frame.slots;
+    const std::int32_t count = code.SlotCount();
+    bool held = (count > 0 && holds(slots[0])) || (count > 1 && holds(slots[1]));
+    for (std::int32_t i = 2; !held && i < count; ++i) held = holds(slots[i]);
+    if (held) code.EndLocals(frame);
+  }
+  // A run that ended at a return left every register owning nothing (each step releases
+  // what it reads); one that stopped on an error may have left values in them.
+  if (!finished) {
+    const std::int32_t registers = code.RegisterCount();
+    for (std::int32_t i = 0; i < registers; ++i) {
+      ScriptValue& value = frame.registers[i];
+      if (value.kind != kValueEmpty && value.kind != kValueNumber) value.Clear();
+    }
+  }
+}
+
 // A compiled call's frame: its slots and registers on the frame stack, the parameters in
-// their slots. On the way out the locals are disposed (with the call's table when one was
-// made) and the registers emptied.
+// their slots (MakeFrame), ended as EndFrame ends it.
 class StCompiledFrame {
  public:
   // The bytes of code's frame on the frame stack.
   static std::size_t Bytes(const CHandlerCode& code) { return code.FrameBytes(); }
   static_assert(sizeof(FrameLocal) % 16 == 0 && sizeof(ScriptValue) % 16 == 0, "frames of whole 16 bytes");
-  // The frame in storage pushed after mark (null: pushed now), popped to mark at its end.
   template <class Arguments>
-  [[gnu::always_inline]] StCompiledFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments,
-                                         const CFrameStack::Mark& mark = gFrameStack.Top(), char* storage = nullptr)
-      : mCode(code), mMark(mark) {
-    const auto slots = static_cast<std::size_t>(code.SlotCount());
-    const auto registers = static_cast<std::size_t>(code.RegisterCount());
-    if (!storage) storage = static_cast<char*>(gFrameStack.Push(Bytes(code)));
-    frame.slots = reinterpret_cast<FrameLocal*>(storage);
-    frame.registers = reinterpret_cast<ScriptValue*>(storage + code.RegistersAt());
-    // All bytes 0 is the empty value; a few registers are cleared with the frame's room
-    // after them as one block of fixed size.
-    if (registers <= static_cast<std::size_t>(kRegistersClearedWhole))
-      ClearWhole(frame.registers);
-    else
-      std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
-    frame.parent = parent;
-    // Parameters that lead the slots: each slot made holding its argument, moved.
-    const std::size_t parameters = code.LeadingParameters();
-    const std::size_t given = std::min(parameters, static_cast<std::size_t>(arguments.Count()));
-    const ConstStr255Param* const names = code.ParameterNames();
-    for (std::size_t i = 0; i < given; ++i) {
-      FrameLocal& local = frame.slots[i];
-      arguments[static_cast<std::int32_t>(i)].HandOver(local.value);
-      local.identifier = nullptr;
-      local.name = names[i];
-    }
-    for (std::size_t i = given; i < parameters; ++i) {
-      FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
-      local.value.SetHandle(0);
-      local.name = code.ParameterName(static_cast<std::int32_t>(i));
-    }
-    for (std::size_t i = parameters; i < slots; ++i) {
-      FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
-      local.value.kind = kLocalAbsent;
-    }
-    if (code.ParametersLead()) return;
-    for (std::int32_t i = 0; i < code.ParameterCount(); ++i) {
-      // As the general run's insert: a later parameter of the same name replaces it.
-      FrameLocal& local = frame.slots[code.ParameterSlot(i)];
-      if (local.value.kind != kLocalAbsent) local.value.Clear();
-      TakeArgument(arguments, i, local.value);
-      local.name = code.ParameterName(i);
-    }
+  [[gnu::always_inline]] StCompiledFrame(const CHandlerCode& code, CNameTable* parent, const Arguments& arguments)
+      : mCode(code), mMark(gFrameStack.Top()) {
+    MakeFrame(code, parent, arguments, static_cast<char*>(gFrameStack.Push(Bytes(code))), frame);
   }
   [[gnu::always_inline]] ~StCompiledFrame() {
-    if (frame.table) {
-      frame.table->DisposeAll();  // every local's variable
-      for (std::int32_t i = 0; i < mCode.SlotCount(); ++i)
-        if (!frame.slots[i].identifier && frame.slots[i].value.kind != kLocalAbsent) frame.slots[i].value.Clear();
-    } else {
-      // Locals that hold a number or nothing end with the frame; the others are released.
-      // The kind plus 2 is 0 or 4 for those two kinds only: one test a slot.
-      static_assert(kLocalAbsent == kValueNumber - 4 && kLocalAbsent + 2 == 0, "the kinds a frame's end leaves");
-      // The slots end where the registers start.
-      for (const FrameLocal *local = frame.slots, *end = reinterpret_cast<const FrameLocal*>(frame.registers);
-           local != end; ++local)
-        if ((reinterpret_cast<std::uintptr_t>(local->identifier) |
-             (static_cast<std::uint32_t>(local->value.kind + 2) & ~std::uint32_t{4})) != 0) {
-          mCode.EndLocals(frame);
-          break;
-        }
-    }
-    // A run that ended at a return left every register owning nothing (each step releases
-    // what it reads); one that stopped on an error may have left values in them.
-    if (!finished) {
-      const std::int32_t registers = mCode.RegisterCount();
-      for (std::int32_t i = 0; i < registers; ++i) {
-        ScriptValue& value = frame.registers[i];
-        if (value.kind != kValueEmpty && value.kind != kValueNumber) value.Clear();
-      }
-    }
+    EndFrame(mCode, frame, finished);
     gFrameStack.Pop(mMark);
   }
   StCompiledFrame(const StCompiledFrame&) = delete;

@@ -279,7 +279,8 @@ class CHandlerCode::Builder {
     for (Step& step : steps)
       if (step.op == Op::kAndOr || step.op == Op::kInlinedCall || step.op == Op::kModByLiteral ||
           step.op == Op::kElementIn || step.op == Op::kElementTargetIn || step.op == Op::kCopyElementIn ||
-          step.op == Op::kCaseInPlaceUpper || step.op == Op::kCaseInPlaceLower || step.op == Op::kReturnIn)
+          step.op == Op::kCaseInPlaceUpper || step.op == Op::kCaseInPlaceLower || step.op == Op::kReturnIn ||
+          step.op == Op::kArgumentsIn)
         step.jump = moved[static_cast<std::size_t>(step.jump)];
       else if (step.op == Op::kCompareTextIn)
         step.body = entered[static_cast<std::size_t>(step.body)];
@@ -1308,6 +1309,29 @@ class CHandlerCode::Builder {
     return IsIdentifierReference(*node) && SlotOfReference(*node) >= 0;
   }
 
+  // Before the reads of a handler call's two arguments that are locals or number literals,
+  // the step that reads both where they hold numbers (kArgumentsIn, on at the call: the
+  // caller sets its jump); kNone (nothing emitted) for other arguments.
+  std::size_t EmitArgumentsIn(const std::vector<const ScriptValue*>& cells, std::int32_t first, std::int32_t level) {
+    if (cells.size() != 2) return kNone;
+    Operand operands[2];
+    const ScriptValue* leaves[2] = {nullptr, nullptr};
+    for (std::size_t i = 0; i < 2; ++i) {
+      std::int32_t slot = -1;
+      if (!DirectOperand(cells[i], operands[i], leaves[i], slot) ||
+          operands[i].kind == kNameOperand || (operands[i].kind == kLiteralOperand && leaves[i]->kind != kValueNumber))
+        return kNone;
+    }
+    Step& step = Emit(Op::kArgumentsIn, first);
+    step.other = static_cast<std::uint16_t>(first);
+    step.level = StepLevel(level);
+    step.a = operands[0];
+    step.b = operands[1];
+    if (step.a.kind == kLiteralOperand) leaves[0]->BitsTo(step.literal);
+    if (step.b.kind == kLiteralOperand) leaves[1]->BitsTo(step.literal2);
+    return mCode.mSteps.size() - 1;
+  }
+
   void CompileCall(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells,
                    std::int32_t target, std::int32_t level) {
     const std::int32_t first = mFree;
@@ -1321,6 +1345,9 @@ class CHandlerCode::Builder {
     const std::int32_t viewed = views && IsIdentifierReference(*cells[0]) ? SlotOfReference(*cells[0]) : -1;
     const bool measuredField = views && routine == &IntrinsicLength && cells.size() == 1 &&
                                cells[0]->kind == kValueLoopFieldReference && cells[0]->payload.identifier;
+    // (A loop variable is read as its value where the callee has an identifier, as below.)
+    const std::size_t argumentsIn =
+        routine == &CallCompiledHandler && CalleeIdentifier(callee) ? EmitArgumentsIn(cells, first, level) : kNone;
     for (std::size_t i = 0; i < cells.size(); ++i) {
       const ScriptValue* argument = cells[i];
       if (inlinedInPlace && i == inPlaceFrom) inPlace = EmitInlined();
@@ -1376,6 +1403,7 @@ class CHandlerCode::Builder {
     call.handler = routine == &CallCompiledHandler;
     call.inlined = InlinedOf(routine, cells.size());
     if (BindsRoutine(callee, routine)) call.literal.payload.pointer = reinterpret_cast<void*>(routine);
+    if (argumentsIn != kNone) mCode.mSteps[argumentsIn].jump = static_cast<std::int32_t>(mCode.mSteps.size() - 1);
     EndInPlace(caseInPlace);
     EndInPlace(inPlace);
     // Handlers and the loop routines never read the caller's names; built-ins only when

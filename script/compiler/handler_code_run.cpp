@@ -1412,6 +1412,23 @@ template <int a = -1, int = 0, std::int32_t token = 0>
   return steps + s.jump;
 }
 
+// The two arguments of a handler's call read into its registers where both hold numbers as
+// they are read (locals, plain or loop variables, number literals), and on at the call, past
+// their reads (which read numbers so); declined (the reads) for any other value.
+[[gnu::always_inline]] inline const Step* ArgumentsIn(const RunState& state, const Step& s, ScriptValue* registers,
+                                                      const Step* steps) {
+  double first, second;
+  if (!OperandNumber(s.a, s.literal, registers, state.slots, first) ||
+      !OperandNumber(s.b, s.literal2, registers, state.slots, second))
+    return &s + 1;
+  ScriptValue* const arguments = registers + s.other;
+  arguments[0].kind = kValueNumber;
+  arguments[0].payload.number = first;
+  arguments[1].kind = kValueNumber;
+  arguments[1].payload.number = second;
+  return steps + s.jump;
+}
+
 // A loop's jump back and its next test (a range's next item, or a while test of numbers in
 // place) in one, with both steps' polls; declined (the next step) as AssignInPlace. test
 // finds the step the loop goes on at (false: declined).
@@ -1534,6 +1551,16 @@ template <int a, int b, std::int32_t token>
 
 #undef BV_INLINED_LAMBDA
 
+// Whether any of count values holds a list (a call's arguments: the first two, which most
+// calls have at most, tested without a loop).
+[[gnu::always_inline]] inline bool AnyList(const ScriptValue* values, std::int32_t count) {
+  if (count <= 2)
+    return (count > 0 && values[0].kind == kValueList) || (count > 1 && values[1].kind == kValueList);
+  for (const ScriptValue *value = values, *end = values + count; value != end; ++value)
+    if (value->kind == kValueList) return true;
+  return false;
+}
+
 }  // namespace
 
 struct CHandlerCode::Activation {
@@ -1578,17 +1605,27 @@ namespace {
 
 // What a handler's call made by the run time around its run (CallHandler, RunGuarded), for
 // a callee the loop runs: its frame (the arguments moved into it), its call frame and its
-// run's restorer, made in that
-// order and ended in the reverse.
+// run's saved state, made in that order and ended in the reverse (the compiler and the
+// code are its activation's).
 struct CalleeCall {
-  StCompiledFrame locals;
-  StCallFrame callFrame;
-  StNestedRun run;
+  HandlerFrame frame;
+  CFrameStack::Mark mark;
+  CHandler* handler;
+  SavedRun run;
+  bool finished = false;  // the callee's run came to its end (not stopped by an error)
   CalleeCall(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
              const CFrameStack::Mark& mark, char* storage)
-      : locals(*handler->mCode, parent, arguments, mark, storage),
-        callFrame(handler, compiler),
-        run(compiler, parent) {}
+      : mark(mark), handler(handler) {
+    MakeFrame(*handler->mCode, parent, arguments, storage, frame);
+    StCallFrame::Enter(handler);
+    run = SavedRun::Enter(compiler, parent);
+  }
+  void End(CCompiler* compiler, const CHandlerCode& code) {
+    run.Leave(compiler);
+    StCallFrame::Leave(handler, compiler);
+    EndFrame(code, frame, finished);
+    gFrameStack.Pop(mark);
+  }
 };
 
 // A callee's activation, on the frame stack before its frame (the call first, so that the
@@ -1597,7 +1634,8 @@ struct CalleeActivation : CalleeCall, CHandlerCode::Activation {
   CalleeActivation(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
                    const CFrameStack::Mark& mark, char* storage, ScriptValue* result)
       : CalleeCall(compiler, handler, parent, arguments, mark, storage),
-        Activation(compiler, *handler->mCode, locals.frame, handler, result) {}
+        Activation(compiler, *handler->mCode, frame, handler, result) {}
+  ~CalleeActivation() { End(state.compiler, state.code); }
 };
 constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::size_t{15};
 
@@ -1609,8 +1647,7 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
   if (gNoSideEffects || compiler->mError == kErrUserBreak) return nullptr;
   ScriptValue* const arguments = registers + s.other;
   const auto count = static_cast<std::int32_t>(s.token2);
-  for (const ScriptValue *argument = arguments, *end = arguments + count; argument != end; ++argument)
-    if (argument->kind == kValueList) return nullptr;
+  if (AnyList(arguments, count)) return nullptr;
   // What CallHandlerAtSite and CallHandler would find before they run the code: the site
   // still reaching its handler, runnable, of this compiler, with its code current (its
   // compiler, instructions and code tested once for the compiler's code); a frame free.
@@ -1658,7 +1695,7 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
     sArgumentArraysInUse = callee->state.arrays;
     ReportRunFailure(callee->state.compiler, *failure, callee->result);
   } else {
-    call->locals.finished = true;
+    call->finished = true;
   }
   call->~CalleeActivation();
   return caller->PastCall(s);
@@ -1843,6 +1880,7 @@ op_kReturnIn: step = ReturnIn(*state, *step, registers, steps, elevated, mayNest
   BV_GO();
   BV_SHAPED_OPERATIONS(BV_SHAPED_CODE)
 #undef BV_SHAPED_CODE
+op_kArgumentsIn: step = ArgumentsIn(*state, *step, registers, steps); BV_GO();
 #undef BV_NEXT
 #undef BV_GO
 #undef BV_SWITCH

@@ -194,6 +194,9 @@ enum class CHandlerCode::Op : std::uint8_t {
                      // read here, on at body, none: at jump
   kReturnIn,         // "return local" of a local (slot) holding a number: the number into the
                      // return's register (target), on at its step (jump)
+  kArgumentsIn,      // before the reads of a handler call's two arguments, a and b (locals,
+                     // number literals): where both hold numbers, into the registers from
+                     // other, on at the call (jump)
   // The shaped instructions whose operands (locals S, number literals L) and operator the
   // compiler knows: "let local (+)= a <op> b" and a loop's jump back to its test "a <rel> b",
   // each its own code with nothing to choose at run time (BV_SHAPED_OPERATIONS).
@@ -217,7 +220,7 @@ enum class CHandlerCode::Op : std::uint8_t {
   X(kElementTargetIn) X(kCompareTextIn) X(kCompareLoopFieldIn) X(kReadView) X(kCallTextView) X(kLoopFieldView) X(kCopyElementIn) X(kNumberIn) \
   X(kLoopBackRange) X(kLoopBackTest)      \
   X(kAssignBinary) X(kAssignOperand) X(kAssignElementRead) X(kLoopBackJump) X(kAssignElementIn) \
-  X(kTestElementIn) X(kTestModIn) X(kLoopBackRecords) X(kReturnIn)
+  X(kTestElementIn) X(kTestModIn) X(kLoopBackRecords) X(kReturnIn) X(kArgumentsIn)
 
 constexpr bool HandlerOperationsInOrder() {
 #define BV_OPERATION_VALUE(op) CHandlerCode::Op::op,

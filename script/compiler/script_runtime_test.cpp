@@ -871,6 +871,35 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
        "on main\n let s = \"\"\n foreach i in (1, 3)\n  let s += keep(i) + txt(i) + held(i)\n endfor\n"
        " let e = maybe(1)\n return s + \"|\" + maybe(3)\nend\n",
        "11t122t233t3|30"},
+      // A list argument spreads into the parameters from its place (the first, second or
+      // third argument), and a call gives fewer or more arguments than its callee has
+      // parameters (a missing one is a handle of 0, shown as twenty zeros), in a loop.
+      {"on three(a, b, c)\n return a + \"|\" + b + \"|\" + c\nend\non none\n return 9\nend\n"
+       "on main\n let s = \"\"\n let l = CreateArray()\n let l[1] = 7\n let l[2] = 8\n foreach i in (1, 2)\n"
+       "  let s += three(ParamsFromArray(l), i) + three(i, ParamsFromArray(l)) + three(i, i, ParamsFromArray(l))\n"
+       "  let s += three(i) + three(i, 5, 6, 7) + none(i, i) + three()\n endfor\n return s\nend\n",
+       "7|8|1" "1|7|8" "1|1|7" "1|00000000000000000000|00000000000000000000"
+       "1|5|6" "9" "00000000000000000000|00000000000000000000|00000000000000000000"
+       "7|8|2" "2|7|8" "2|2|7" "2|00000000000000000000|00000000000000000000"
+       "2|5|6" "9" "00000000000000000000|00000000000000000000|00000000000000000000"},
+      // Two arguments read by one step where both hold numbers (locals, also one its variable
+      // holds once a built-in was given the caller's names, a loop variable, number
+      // literals), and read by their own steps where one does not (a text, an absent local),
+      // in a loop.
+      {"on pair(a, b)\n return a + \"/\" + b + \";\"\nend\n"
+       "on absent(i)\n if i > 5\n  let g = 0\n endif\n return pair(i, g)\nend\n"
+       "on main\n let s = \"\"\n let n = 2\n let t = \"t\"\n foreach i in (1, 2)\n  let e = absent(i)\n"
+       "  let s += pair(n, i) + pair(i, 5) + pair(7, n) + pair(t, i) + pair(i, t)\n"
+       "  if i = 2\n   let w = CallHandler(\"pair\", n, n)\n   let n = 4\n  endif\n"
+       "  let s += pair(n, n)\n endfor\n return s\nend\n",
+       "2/1;1/5;7/2;t/1;1/t;2/2;2/2;2/5;7/2;t/2;2/t;4/4;"},
+      // A callee that gives its parameters and locals texts, in the first, the second and a
+      // later slot, at every turn of a loop: each frame's end releases them (a leak
+      // sanitizer's build sees a text left).
+      {"on set(a, b, c)\n let a = \"a\" + a\n let b = \"b\" + b\n let c = \"c\" + c\n let d = a + b + c\n return d\nend\n"
+       "on one(a, b)\n let b = Upper(\"x\") + a\n return b\nend\n"
+       "on main\n let s = \"\"\n foreach i in (1, 3)\n  let s += set(i, i, i) + one(i) + one(i, i)\n endfor\n return s\nend\n",
+       "a1b1c1X1X1a2b2c2X2X2a3b3c3X3X3"},
       // 299 nested runs are allowed (main's and 298 of down), the 300th fails with error 55.
       {"on down(n)\n if n = 0\n  return 0\n endif\n return 1 + down(n - 1)\nend\n"
        "on main\n return down(297)\nend\n", "297"},
