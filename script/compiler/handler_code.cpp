@@ -192,7 +192,6 @@ class CHandlerCode::Builder {
       step.jump = start(step.jump);
       if (step.op >= Op::kLoopBackRange) step.body = start(step.body);
     }
-    CountBeforeGeneralSteps();
     ChooseLoopFields();
     ChooseOperators();
     mCode.mSlotCount = static_cast<std::int32_t>(mCode.mSlotNames.size());
@@ -209,37 +208,6 @@ class CHandlerCode::Builder {
   }
 
  private:
-  // A whole instruction's step going on at an instruction without one goes through a jump
-  // that puts the polls counted so far into the counter (one for each such instruction,
-  // after the others): every instruction's first step then finds them counted.
-  void CountBeforeGeneralSteps() {
-    std::vector<Step>& steps = mCode.mSteps;
-    std::vector<std::int32_t> through(steps.size(), -1);
-    std::vector<Step> counts;
-    const auto counted = [&](std::int32_t& at) {
-      if (at < 0 || at >= static_cast<std::int32_t>(steps.size()) ||
-          steps[static_cast<std::size_t>(at)].op != Op::kStep)
-        return;
-      std::int32_t& count = through[static_cast<std::size_t>(at)];
-      if (count < 0) {
-        count = static_cast<std::int32_t>(steps.size() + counts.size());
-        counts.emplace_back().op = Op::kJump;
-        counts.back().jump = at;
-      }
-      at = count;
-    };
-    for (Step& step : steps) {
-      if (!step.jumps || step.op < Op::kLoopBackRange) continue;
-      // A range loop's next pass counts them itself (a loop's exit is not worth a test).
-      if (step.op == Op::kLoopBackRange && steps[static_cast<std::size_t>(step.body)].op == Op::kStep)
-        step.table = true;
-      else
-        counted(step.body);
-      counted(step.jump);
-    }
-    steps.insert(steps.end(), counts.begin(), counts.end());
-  }
-
   // The fields each foreach loop reads of its records, where its variable serves nothing
   // else in the loop's body and nothing there can reach it by name (no walk, no call given
   // the caller's names): its next step then loads only those fields.
@@ -294,14 +262,7 @@ class CHandlerCode::Builder {
       span(pc, begin, finish);
       starts.push_back(static_cast<std::int32_t>(steps.size()));
       Step fused;
-      if (Shaped(old, begin, finish, pc, first, end, span, fused)) {
-        steps.push_back(std::move(fused));
-        // Where the whole instruction's step declines: the polls it and those before it
-        // counted go into the counter before the instruction's first step.
-        Step& count = steps.emplace_back();
-        count.op = Op::kJump;
-        count.jump = static_cast<std::int32_t>(steps.size());
-      }
+      if (Shaped(old, begin, finish, pc, first, end, span, fused)) steps.push_back(std::move(fused));
       for (std::size_t i = begin; i < finish; ++i) {
         moved[i] = static_cast<std::int32_t>(steps.size());
         steps.push_back(old[i]);

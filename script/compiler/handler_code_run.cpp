@@ -828,13 +828,13 @@ template <int a, int b, std::int32_t token = -1>
 // The two as the shaped operations' code calls them (BV_SHAPED_OPERATIONS).
 template <int a, int b, std::int32_t token>
 [[gnu::always_inline]] inline const Step* ShapedValueStep(RunState& state, const Step& s, ScriptValue* registers,
-                                                          const Step*, bool, bool, unsigned&) {
+                                                          const Step*, bool, bool) {
   ShapedValue<a, b, token>(state, s, registers);
   return &s + 1;
 }
 template <int a, int b, std::int32_t token>
 [[gnu::always_inline]] inline const Step* ShapedTestStep(RunState& state, const Step& s, ScriptValue* registers,
-                                                         const Step* steps, bool, bool, unsigned&) {
+                                                         const Step* steps, bool, bool) {
   return ShapedTest<a, b, token>(state, s, registers, steps);
 }
 
@@ -992,7 +992,7 @@ void Range(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 // The same for operands' kinds and an operator the compiler chose (BV_SHAPED_OPERATIONS).
 template <int a, int b, std::int32_t token>
 [[gnu::always_inline]] inline const Step* NumberInShaped(RunState& state, const Step& s, ScriptValue* registers,
-                                                         const Step*, bool, bool, unsigned&) {
+                                                         const Step*, bool, bool) {
   double left, right;
   ScriptValue& out = registers[s.target];
   if (Numbers<a, b>(s, registers, state.slots, left, right)) {
@@ -1036,7 +1036,7 @@ template <Op op, int a = -1>
 // The element read of an index's kind the compiler chose (BV_SHAPED_OPERATIONS).
 template <int a, int, std::int32_t>
 [[gnu::always_inline]] inline const Step* ElementReadShaped(RunState& state, const Step& s, ScriptValue* registers,
-                                                            const Step* steps, bool, bool, unsigned&) {
+                                                            const Step* steps, bool, bool) {
   return ElementInPlace<Op::kElementIn, a>(state, s, registers, steps);
 }
 
@@ -1045,7 +1045,7 @@ template <int a, int, std::int32_t>
 // the same callee, without a text made for the result and the argument's released.
 template <int, int, std::int32_t upper>
 [[gnu::always_inline]] inline const Step* CaseInPlace(RunState& state, const Step& s, ScriptValue* registers,
-                                                      const Step* steps, bool, bool, unsigned&) {
+                                                      const Step* steps, bool, bool) {
   ScriptValue& argument = registers[s.other];
   // (A text without storage is given to the routine, whose result has storage.)
   if (state.compiler->mError == kErrUserBreak || argument.kind != kValueText || !argument.payload.handle ||
@@ -1160,33 +1160,13 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   Empty(value);
 }
 
-// The steps' count. The whole-instruction steps count their polls in a local of the
-// dispatch (uncounted) instead of the compiler's counter: a chain of them then carries no
-// increment through memory from step to step. The compiler's counter plus uncounted is the
-// count the general run would hold; uncounted goes into the counter (CountPolls) before any
-// other step may read or set it: before an instruction's first step (a jump, which the
-// compiler puts wherever a whole instruction's step goes on at one), past an instruction's
-// poll, at a return, before anything out of line.
-[[gnu::always_inline]] inline std::uint8_t StepCount(const CCompiler* compiler, unsigned uncounted) {
-  return static_cast<std::uint8_t>(compiler->mStepCounter + uncounted);
-}
-[[gnu::always_inline]] inline void CountPolls(CCompiler* compiler, unsigned& uncounted) {
-  compiler->mStepCounter = StepCount(compiler, uncounted);
-  uncounted = 0;
-}
-
 // Whether an instruction's step's poll would not ask (nor stop), the script is active (a
 // deactivated script's counter is 0) and the instruction's tree is shallow: a single step
 // may do the whole instruction.
-[[gnu::always_inline]] inline bool PollPasses(const RunState& state, const Step& s, bool mayNest,
-                                              unsigned uncounted) {
+[[gnu::always_inline]] inline bool PollPasses(const RunState& state, const Step& s, bool mayNest) {
   const CCompiler* const compiler = state.compiler;
-  // (Declining is rare: the code for it goes out of the way.)
-  if (StepCount(compiler, uncounted) == 0 || compiler->mError != kScriptNoError) [[unlikely]]
-    return false;
-  if (mayNest && state.base + s.level > kMaxExpressionNesting) [[unlikely]]
-    return false;
-  return true;
+  return compiler->mStepCounter != 0 && compiler->mError == kScriptNoError &&
+         !(mayNest && state.base + s.level > kMaxExpressionNesting);
 }
 // The stop poll of an instruction's first step (CCompiler::PollStop), and the deactivation
 // test where the counter is 0, as it stays while the script is deactivated: false when the
@@ -1201,10 +1181,9 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   compiler->PollStopNow(before == 0);
   return true;
 }
-// The instruction's step's poll, as it goes when PollPasses (counted in uncounted).
-[[gnu::always_inline]] inline void PassPoll(CCompiler* compiler, const Step& s, bool elevated,
-                                            unsigned& uncounted) {
-  ++uncounted;
+// The instruction's step's poll, as it goes when PollPasses.
+[[gnu::always_inline]] inline void PassPoll(CCompiler* compiler, const Step& s, bool elevated) {
+  ++compiler->mStepCounter;
   compiler->mPc = s.pc;
   gElevated = elevated;
 }
@@ -1231,16 +1210,16 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 // where the compiler chose it, else 0 (the step's).
 template <std::int32_t store = 0, class Compute>
 [[gnu::always_inline]] inline const Step* AssignNumber(RunState& state, const Step& s, const Step* steps, bool elevated,
-                                                       bool mayNest, unsigned& uncounted, Compute compute) {
+                                                       bool mayNest, Compute compute) {
   CCompiler* const compiler = state.compiler;
   FrameLocal* const slots = state.slots;
   // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
-  if (!PollPasses(state, s, mayNest, uncounted)) return &s + 1;
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
   FrameLocal& local = slots[s.slot];
   if (local.identifier || local.value.kind != kValueNumber) return &s + 1;
   double number;
   if (!compute(slots, number)) return &s + 1;
-  PassPoll(compiler, s, elevated, uncounted);
+  PassPoll(compiler, s, elevated);
   StoreInPlace(store != 0 ? static_cast<std::int16_t>(store) : s.token2, local.value.payload.number, number);
   return steps + s.body;
 }
@@ -1249,20 +1228,18 @@ template <std::int32_t store = 0, class Compute>
 // the compiler chose (BV_SHAPED_OPERATIONS).
 template <int a, int, std::int32_t store>
 [[gnu::always_inline]] inline const Step* AssignOperandShaped(RunState& state, const Step& s, ScriptValue* registers,
-                                                              const Step* steps, bool elevated, bool mayNest,
-                                                              unsigned& uncounted) {
+                                                              const Step* steps, bool elevated, bool mayNest) {
   const auto compute = [&](const FrameLocal* slots, double& number) BV_INLINED_LAMBDA {
     return Fetch<a>(s.a, s.literal, registers, slots, number);
   };
-  return AssignNumber<store>(state, s, steps, elevated, mayNest, uncounted, compute);
+  return AssignNumber<store>(state, s, steps, elevated, mayNest, compute);
 }
 
 // The same for any operator and operands in place, or a single operand: op, the step's
 // operation.
 template <Op op>
 [[gnu::always_inline]] inline const Step* AssignInPlace(RunState& state, const Step& s, ScriptValue* registers,
-                                                        const Step* steps, bool elevated, bool mayNest,
-                                                        unsigned& uncounted) {
+                                                        const Step* steps, bool elevated, bool mayNest) {
   const auto compute = [&](const FrameLocal* slots, double& number) BV_INLINED_LAMBDA {
     if constexpr (op == Op::kAssignBinary) {
       double a, b;
@@ -1273,30 +1250,26 @@ template <Op op>
     return s.a.kind == kLiteralOperand ? Fetch<2>(s.a, s.literal, registers, slots, number)
                                        : Fetch<1>(s.a, s.literal, registers, slots, number);
   };
-  return AssignNumber(state, s, steps, elevated, mayNest, uncounted, compute);
+  return AssignNumber(state, s, steps, elevated, mayNest, compute);
 }
 
 // The same for the number held in the compact place of a local array's element. An element
 // without one is read by the element's general steps (at token), the instruction's poll
 // made: as its step and the element's in-place step would go.
 [[gnu::always_inline]] inline const Step* AssignElementRead(RunState& state, const Step& s, ScriptValue* registers,
-                                                            const Step* steps, bool elevated, bool mayNest,
-                                                            unsigned& uncounted) {
+                                                            const Step* steps, bool elevated, bool mayNest) {
   CCompiler* const compiler = state.compiler;
   FrameLocal* const slots = state.slots;
-  if (!PollPasses(state, s, mayNest, uncounted)) return &s + 1;
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
   FrameLocal& local = slots[s.slot];
   CIdentifier* held;
   double key;
   if (local.identifier || local.value.kind != kValueNumber || !(held = LocalArray(slots, s.b.index)) ||
       !OperandNumber(s.a, s.literal, registers, slots, key))
     return &s + 1;
-  PassPoll(compiler, s, elevated, uncounted);
+  PassPoll(compiler, s, elevated);
   const double* place = ElementNumber(held, key);
-  if (!place) {
-    CountPolls(compiler, uncounted);  // on past the instruction's poll
-    return steps + s.token;
-  }
+  if (!place) return steps + s.token;
   StoreInPlace(s.token2, local.value.payload.number, *place);
   return steps + s.body;
 }
@@ -1304,15 +1277,14 @@ template <Op op>
 // The same for an arithmetic operator and operands' kinds the compiler chose.
 template <int a, int b, std::int32_t token>
 [[gnu::always_inline]] inline const Step* AssignShaped(RunState& state, const Step& s, ScriptValue* registers,
-                                                       const Step* steps, bool elevated, bool mayNest,
-                                                       unsigned& uncounted) {
+                                                       const Step* steps, bool elevated, bool mayNest) {
   const auto compute = [&](const FrameLocal* slots, double& number) BV_INLINED_LAMBDA {
     double left, right;
     if (!Numbers<a, b>(s, registers, slots, left, right)) return false;
     number = ApplyNumberOperator(token, left, right);
     return true;
   };
-  return AssignNumber(state, s, steps, elevated, mayNest, uncounted, compute);
+  return AssignNumber(state, s, steps, elevated, mayNest, compute);
 }
 
 // A whole instruction "let array[index] = value" (or "+=") into a local array's compact
@@ -1322,11 +1294,10 @@ template <int a, int b, std::int32_t token>
 // else -1, -1 and 0 (the step's).
 template <int a = -1, int b = -1, std::int32_t token = 0>
 [[gnu::always_inline]] inline const Step* AssignElementInPlace(RunState& state, const Step& s, ScriptValue* registers,
-                                                               const Step* steps, bool elevated, bool mayNest,
-                                                               unsigned& uncounted) {
+                                                               const Step* steps, bool elevated, bool mayNest) {
   CCompiler* const compiler = state.compiler;
   const FrameLocal* const slots = state.slots;
-  if (!PollPasses(state, s, mayNest, uncounted)) return &s + 1;
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
   CIdentifier* held = LocalArray(slots, s.slot);
   double key, number;
   // The value is read before the place is found: a declined step has made nothing.
@@ -1335,7 +1306,7 @@ template <int a = -1, int b = -1, std::int32_t token = 0>
     return &s + 1;
   double* place = held->mValue.payload.array->CompactNumber(key);
   if (!place) return &s + 1;
-  PassPoll(compiler, s, elevated, uncounted);
+  PassPoll(compiler, s, elevated);
   StoreInPlace(token != 0 ? static_cast<std::int16_t>(token) : s.token2, *place, number);
   return steps + s.body;
 }
@@ -1345,11 +1316,10 @@ template <int a = -1, int b = -1, std::int32_t token = 0>
 // where the compiler chose it (BV_SHAPED_OPERATIONS), else 0 (the step's).
 template <int = 1, int = 0, std::int32_t token = 0>
 [[gnu::always_inline]] inline const Step* TestModIn(RunState& state, const Step& s, ScriptValue* registers,
-                                                    const Step* steps, bool elevated, bool mayNest,
-                                                    unsigned& uncounted) {
+                                                    const Step* steps, bool elevated, bool mayNest) {
   double x;
-  if (!PollPasses(state, s, mayNest, uncounted) || !Fetch<1>(s.a, s.literal, registers, state.slots, x)) return &s + 1;
-  PassPoll(state.compiler, s, elevated, uncounted);
+  if (!PollPasses(state, s, mayNest) || !Fetch<1>(s.a, s.literal, registers, state.slots, x)) return &s + 1;
+  PassPoll(state.compiler, s, elevated);
   const std::int32_t relation = token != 0 ? token : s.token2;
   const bool holds = RelationHolds(relation, NumberOrder(RemainderByWhole(x, s.token), s.literal2.payload.number));
   return steps + (holds ? s.body : s.jump);
@@ -1361,17 +1331,16 @@ template <int = 1, int = 0, std::int32_t token = 0>
 // (BV_SHAPED_OPERATIONS), else -1 and 0 (the step's).
 template <int a = -1, int = 0, std::int32_t token = 0>
 [[gnu::always_inline]] inline const Step* TestElementIn(RunState& state, const Step& s, ScriptValue* registers,
-                                                        const Step* steps, bool elevated, bool mayNest,
-                                                        unsigned& uncounted) {
+                                                        const Step* steps, bool elevated, bool mayNest) {
   FrameLocal* const slots = state.slots;
   CIdentifier* held;
   double key;
-  if (!PollPasses(state, s, mayNest, uncounted) || !(held = LocalArray(slots, s.slot)) ||
+  if (!PollPasses(state, s, mayNest) || !(held = LocalArray(slots, s.slot)) ||
       !NumberOfKind<a>(s.a, s.literal, registers, slots, key))
     return &s + 1;
   const double* place = ElementNumber(held, key);
   if (!place) return &s + 1;
-  PassPoll(state.compiler, s, elevated, uncounted);
+  PassPoll(state.compiler, s, elevated);
   const std::int32_t relation = token != 0 ? token : s.token2;
   return steps + (RelationHolds(relation, NumberOrder(*place, s.literal2.payload.number)) ? s.body : s.jump);
 }
@@ -1380,40 +1349,32 @@ template <int a = -1, int = 0, std::int32_t token = 0>
 // the number into the return's register, on at the return's step; declined (the next step)
 // as AssignInPlace, and for any other value.
 [[gnu::always_inline]] inline const Step* ReturnIn(RunState& state, const Step& s, ScriptValue* registers,
-                                                   const Step* steps, bool elevated, bool mayNest,
-                                                   unsigned& uncounted) {
+                                                   const Step* steps, bool elevated, bool mayNest) {
   const FrameLocal& local = state.slots[s.slot];
-  if (!PollPasses(state, s, mayNest, uncounted) || local.identifier || local.value.kind != kValueNumber) return &s + 1;
-  PassPoll(state.compiler, s, elevated, uncounted);
+  if (!PollPasses(state, s, mayNest) || local.identifier || local.value.kind != kValueNumber) return &s + 1;
+  PassPoll(state.compiler, s, elevated);
   ScriptValue& out = registers[s.target];
   out.kind = kValueNumber;
   out.payload.number = local.value.payload.number;
   return steps + s.jump;
 }
 
-// Where a loop's jump back goes on: declined, on, or on with the polls counted first (past
-// the test's poll inside its instruction, or at an instruction without a whole step).
-enum LoopBackOn : std::uint8_t { kLoopBackDeclined, kLoopBackOn, kLoopBackOnCounted };
-
 // A loop's jump back and its next test (a range's next item, or a while test of numbers in
 // place) in one, with both steps' polls; declined (the next step) as AssignInPlace. test
-// finds the step the loop goes on at and answers where it is (LoopBackOn).
+// finds the step the loop goes on at (false: declined).
 template <class Test>
 [[gnu::always_inline]] inline const Step* LoopBackWith(RunState& state, const Step& s, bool elevated, bool mayNest,
-                                                       unsigned& uncounted, Test test) {
+                                                       Test test) {
   CCompiler* const compiler = state.compiler;
   // Neither step's poll would ask (nor stop), the script is active (its counter is not 0),
   // the test shallow.
-  const std::uint8_t counter = StepCount(compiler, uncounted);
-  if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError) [[unlikely]]
-    return &s + 1;
-  if (mayNest && state.base + s.level2 > kMaxExpressionNesting) [[unlikely]]
+  const std::uint8_t counter = compiler->mStepCounter;
+  if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError ||
+      (mayNest && state.base + s.level2 > kMaxExpressionNesting))
     return &s + 1;
   const Step* next;
-  const LoopBackOn on = test(next);
-  if (on == kLoopBackDeclined) return &s + 1;
-  uncounted += 2;
-  if (on == kLoopBackOnCounted) CountPolls(compiler, uncounted);
+  if (!test(next)) return &s + 1;
+  compiler->mStepCounter = static_cast<std::uint8_t>(counter + 2);
   compiler->mPc = s.pc2;
   gElevated = elevated;
   return next;
@@ -1423,30 +1384,25 @@ template <class Test>
 // of numbers in place, or any other test (on past its poll): op, the step's operation.
 template <Op op>
 [[gnu::always_inline]] inline const Step* LoopBack(RunState& state, const Step& s, ScriptValue* registers,
-                                                   const Step* steps, bool elevated, bool mayNest,
-                                                   unsigned& uncounted) {
+                                                   const Step* steps, bool elevated, bool mayNest) {
   const auto test = [&](const Step*& next) BV_INLINED_LAMBDA {
     if constexpr (op == Op::kLoopBackJump) {
       next = steps + s.token;
-      return kLoopBackOnCounted;
     } else if constexpr (op == Op::kLoopBackRange) {
       CIdentifier* loop = state.slots[s.slot].identifier;
-      if (!loop) return kLoopBackDeclined;
-      if (!IsRangeLoop(*loop)) {
+      if (!loop) return false;
+      if (!IsRangeLoop(*loop))
         next = steps + s.token;
-        return kLoopBackOnCounted;
-      }
-      const bool more = static_cast<CForLoopNumericRangeIdent*>(loop)->Advance();
-      next = steps + (more ? s.body : s.jump);
-      return more && s.table ? kLoopBackOnCounted : kLoopBackOn;
+      else
+        next = steps + (static_cast<CForLoopNumericRangeIdent*>(loop)->Advance() ? s.body : s.jump);
     } else {
       double a, b;
-      if (!ShapedNumbers(s, registers, state.slots, a, b)) return kLoopBackDeclined;
+      if (!ShapedNumbers(s, registers, state.slots, a, b)) return false;
       next = steps + (RelationHolds(s.token, NumberOrder(a, b)) ? s.body : s.jump);
     }
-    return kLoopBackOn;
+    return true;
   };
-  return LoopBackWith(state, s, elevated, mayNest, uncounted, test);
+  return LoopBackWith(state, s, elevated, mayNest, test);
 }
 
 // A jump back to a loop over records (kLoopBackRecords): both polls passed as for a range
@@ -1454,7 +1410,7 @@ template <Op op>
 // records: the code's loop fields other - 1); declined, to the steps as before, for a
 // variable that holds no such loop.
 [[gnu::always_inline]] inline const Step* LoopBackRecords(RunState& state, const Step& s, const Step* steps,
-                                                          bool elevated, bool mayNest, unsigned& uncounted,
+                                                          bool elevated, bool mayNest,
                                                           const std::vector<std::vector<std::int16_t>>& loopFields) {
   const std::vector<std::int16_t>& fields = loopFields[s.other - 1u];
   CForLoopIdent* iterator = nullptr;
@@ -1462,10 +1418,9 @@ template <Op op>
     CIdentifier* loop = state.slots[s.slot].identifier;
     iterator = loop && !IsRangeLoop(*loop) ? LoopIteratorOf(loop) : nullptr;
     next = &s;
-    // The record is read out of line: the polls counted first.
-    return iterator ? kLoopBackOnCounted : kLoopBackDeclined;
+    return iterator != nullptr;
   };
-  if (LoopBackWith(state, s, elevated, mayNest, uncounted, test) != &s) return &s + 1;
+  if (LoopBackWith(state, s, elevated, mayNest, test) != &s) return &s + 1;
   return steps + (iterator->NextReading(fields) ? s.body : s.jump);
 }
 
@@ -1487,10 +1442,9 @@ template <Op op>
 // with its step's poll; declined (the next step) as AssignInPlace, and for a field not read so.
 template <int, int, std::int32_t>
 [[gnu::always_inline]] inline const Step* AssignLoopValue(RunState& state, const Step& s, ScriptValue*,
-                                                          const Step* steps, bool elevated, bool mayNest,
-                                                          unsigned& uncounted) {
+                                                          const Step* steps, bool elevated, bool mayNest) {
   FrameLocal* const slots = state.slots;
-  if (!PollPasses(state, s, mayNest, uncounted)) return &s + 1;
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
   double* const into = LocalNumberPlace(slots[s.slot]);
   double a, b;
   if (!into || state.compiler->mBuildTree || !LoopValueOperand(s.a, s.literal, slots, a)) return &s + 1;
@@ -1498,7 +1452,7 @@ template <int, int, std::int32_t>
     if (!LoopValueOperand(s.b, s.literal2, slots, b)) return &s + 1;
     a = ApplyNumberOperator(s.token, a, b);
   }
-  PassPoll(state.compiler, s, elevated, uncounted);
+  PassPoll(state.compiler, s, elevated);
   StoreInPlace(s.token2, *into, a);
   return steps + s.body;
 }
@@ -1506,24 +1460,23 @@ template <int, int, std::int32_t>
 // A whole instruction that jumps forward, with its step's poll; declined as AssignInPlace.
 template <int, int, std::int32_t>
 [[gnu::always_inline]] inline const Step* JumpForward(RunState& state, const Step& s, ScriptValue*, const Step* steps,
-                                                      bool elevated, bool mayNest, unsigned& uncounted) {
-  if (!PollPasses(state, s, mayNest, uncounted)) return &s + 1;
-  PassPoll(state.compiler, s, elevated, uncounted);
+                                                      bool elevated, bool mayNest) {
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
+  PassPoll(state.compiler, s, elevated);
   return steps + s.jump;
 }
 
 // The same for a while test of a relation and operands' kinds the compiler chose.
 template <int a, int b, std::int32_t token>
 [[gnu::always_inline]] inline const Step* LoopBackShaped(RunState& state, const Step& s, ScriptValue* registers,
-                                                         const Step* steps, bool elevated, bool mayNest,
-                                                         unsigned& uncounted) {
+                                                         const Step* steps, bool elevated, bool mayNest) {
   const auto test = [&](const Step*& next) BV_INLINED_LAMBDA {
     double left, right;
-    if (!Numbers<a, b>(s, registers, state.slots, left, right)) return kLoopBackDeclined;
+    if (!Numbers<a, b>(s, registers, state.slots, left, right)) return false;
     next = steps + (RelationHolds(token, NumberOrder(left, right)) ? s.body : s.jump);
-    return kLoopBackOn;
+    return true;
   };
-  return LoopBackWith(state, s, elevated, mayNest, uncounted, test);
+  return LoopBackWith(state, s, elevated, mayNest, test);
 }
 
 #undef BV_INLINED_LAMBDA
@@ -1703,7 +1656,6 @@ void CHandlerCode::Dispatch(Activation*& top) {
   ScriptValue* registers;
   const Step *steps, *step;
   bool elevated, mayNest;
-  unsigned uncounted = 0;  // the polls of whole-instruction steps not yet in the counter
   BV_SWITCH();
   // The code of each operation, by its number. Each one ends by going on to the code of the
   // next step (BV_NEXT) or of the step it chose (BV_GO): one indirect jump per step, from
@@ -1809,32 +1761,32 @@ op_kLoopNext:
   step = LoopNext(*state, *step, steps, step->other != 0 ? &state->code.mLoopFields[step->other - 1u] : nullptr);
   BV_GO();
 op_kEvaluate: Evaluate(compiler, *step, registers); BV_NEXT();
-op_kJump: CountPolls(compiler, uncounted), step = steps + step->jump; BV_GO();
+op_kJump: step = steps + step->jump; BV_GO();
 op_kReturnNone:
   goto returned;  // the result holds the number 1, set before the run
 op_kReturn:
   registers[step->target].HandOver(*a->result);  // over the number 1 set before the run
-returned: CountPolls(compiler, uncounted);
+returned:
   if (!a->caller) return;  // the run's own handler; a callee's returns into its caller's register
   a = Activation::Return(a, nullptr), BV_SWITCH(); BV_GO();
 op_kEndLoop: EndLoop(*state, *step); BV_NEXT();
 op_kCompilerBug:
   compiler->mPc = step->pc;
   compiler->RuntimeError(kErrCompilerBug);
-op_kAssignBinary: step = AssignInPlace<Op::kAssignBinary>(*state, *step, registers, steps, elevated, mayNest, uncounted); BV_GO();
-op_kAssignElementRead: step = AssignElementRead(*state, *step, registers, steps, elevated, mayNest, uncounted); BV_GO();
-op_kAssignOperand: step = AssignInPlace<Op::kAssignOperand>(*state, *step, registers, steps, elevated, mayNest, uncounted); BV_GO();
-op_kLoopBackRange: step = LoopBack<Op::kLoopBackRange>(*state, *step, registers, steps, elevated, mayNest, uncounted); BV_GO();
-op_kLoopBackTest: step = LoopBack<Op::kLoopBackTest>(*state, *step, registers, steps, elevated, mayNest, uncounted); BV_GO();
-op_kLoopBackJump: step = LoopBack<Op::kLoopBackJump>(*state, *step, registers, steps, elevated, mayNest, uncounted); BV_GO();
-op_kAssignElementIn: step = AssignElementInPlace(*state, *step, registers, steps, elevated, mayNest, uncounted); BV_GO();
-op_kTestElementIn: step = TestElementIn(*state, *step, registers, steps, elevated, mayNest, uncounted); BV_GO();
-op_kTestModIn: step = TestModIn(*state, *step, registers, steps, elevated, mayNest, uncounted); BV_GO();
-op_kLoopBackRecords: step = LoopBackRecords(*state, *step, steps, elevated, mayNest, uncounted, state->code.mLoopFields); BV_GO();
-op_kReturnIn: step = ReturnIn(*state, *step, registers, steps, elevated, mayNest, uncounted); BV_GO();
+op_kAssignBinary: step = AssignInPlace<Op::kAssignBinary>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignElementRead: step = AssignElementRead(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignOperand: step = AssignInPlace<Op::kAssignOperand>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackRange: step = LoopBack<Op::kLoopBackRange>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackTest: step = LoopBack<Op::kLoopBackTest>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackJump: step = LoopBack<Op::kLoopBackJump>(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kAssignElementIn: step = AssignElementInPlace(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kTestElementIn: step = TestElementIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kTestModIn: step = TestModIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
+op_kLoopBackRecords: step = LoopBackRecords(*state, *step, steps, elevated, mayNest, state->code.mLoopFields); BV_GO();
+op_kReturnIn: step = ReturnIn(*state, *step, registers, steps, elevated, mayNest); BV_GO();
 #define BV_SHAPED_CODE(name, kind, a, b, token)                                  \
   op_##name:                                                                     \
-  step = kind<a, b, token>(*state, *step, registers, steps, elevated, mayNest, uncounted); \
+  step = kind<a, b, token>(*state, *step, registers, steps, elevated, mayNest); \
   BV_GO();
   BV_SHAPED_OPERATIONS(BV_SHAPED_CODE)
 #undef BV_SHAPED_CODE

@@ -123,10 +123,7 @@ enum class CHandlerCode::Op : std::uint8_t {
   kLoopNext,         // node's loop iterator to its next item; none: to jump (other: 1 +
                      // the index of the fields the loop reads of its records, 0: all)
   kEvaluate,         // target: an error value stops the handler
-  kJump,             // the polls the whole-instruction steps counted put into the counter first:
-                     // also between such a step and its instruction's first step (where it
-                     // declines to), and where one goes on at an instruction without one (a
-                     // jump of its own after the others)
+  kJump,
   kReturn,           // target into the result
   kReturnNone,
   kEndLoop,          // node's loop variable taken out and disposed
@@ -246,9 +243,7 @@ constexpr std::int32_t kDeepestStepLevel = 0x7FFF;
 struct CHandlerCode::Step {
   Op op = Op::kStep;
   bool jumps = false;       // jump is an instruction index until the compile ends
-  bool table = false;       // kCall: made with the caller's names in a table; kLoopBackRange:
-                            // its body is an instruction without a whole step (the polls counted
-                            // before it)
+  bool table = false;       // kCall: made with the caller's names in a table
   bool handler = false;     // kCall: of a script handler
   std::uint8_t inlined = 0; // kCall: a number built-in computed in place (InlinedBuiltin)
   // The shaped instructions (as pc2 to body below): the step its operator's operands take.
