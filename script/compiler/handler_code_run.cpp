@@ -1165,12 +1165,8 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 // may do the whole instruction.
 [[gnu::always_inline]] inline bool PollPasses(const RunState& state, const Step& s, bool mayNest) {
   const CCompiler* const compiler = state.compiler;
-  // (Declining is rare: the code for it goes out of the way.)
-  if (compiler->mStepCounter == 0 || compiler->mError != kScriptNoError) [[unlikely]]
-    return false;
-  if (mayNest && state.base + s.level > kMaxExpressionNesting) [[unlikely]]
-    return false;
-  return true;
+  return compiler->mStepCounter != 0 && compiler->mError == kScriptNoError &&
+         !(mayNest && state.base + s.level > kMaxExpressionNesting);
 }
 // The stop poll of an instruction's first step (CCompiler::PollStop), and the deactivation
 // test where the counter is 0, as it stays while the script is deactivated: false when the
@@ -1220,9 +1216,9 @@ template <std::int32_t store = 0, class Compute>
   // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
   if (!PollPasses(state, s, mayNest)) return &s + 1;
   FrameLocal& local = slots[s.slot];
-  if (local.identifier || local.value.kind != kValueNumber) [[unlikely]] return &s + 1;
+  if (local.identifier || local.value.kind != kValueNumber) return &s + 1;
   double number;
-  if (!compute(slots, number)) [[unlikely]] return &s + 1;
+  if (!compute(slots, number)) return &s + 1;
   PassPoll(compiler, s, elevated);
   StoreInPlace(store != 0 ? static_cast<std::int16_t>(store) : s.token2, local.value.payload.number, number);
   return steps + s.body;
@@ -1309,7 +1305,7 @@ template <int a = -1, int b = -1, std::int32_t token = 0>
       !NumberOfKind<b>(s.b, s.literal2, registers, slots, number))
     return &s + 1;
   double* place = held->mValue.payload.array->CompactNumber(key);
-  if (!place) [[unlikely]] return &s + 1;
+  if (!place) return &s + 1;
   PassPoll(compiler, s, elevated);
   StoreInPlace(token != 0 ? static_cast<std::int16_t>(token) : s.token2, *place, number);
   return steps + s.body;
@@ -1343,7 +1339,7 @@ template <int a = -1, int = 0, std::int32_t token = 0>
       !NumberOfKind<a>(s.a, s.literal, registers, slots, key))
     return &s + 1;
   const double* place = ElementNumber(held, key);
-  if (!place) [[unlikely]] return &s + 1;
+  if (!place) return &s + 1;
   PassPoll(state.compiler, s, elevated);
   const std::int32_t relation = token != 0 ? token : s.token2;
   return steps + (RelationHolds(relation, NumberOrder(*place, s.literal2.payload.number)) ? s.body : s.jump);
@@ -1373,12 +1369,11 @@ template <class Test>
   // Neither step's poll would ask (nor stop), the script is active (its counter is not 0),
   // the test shallow.
   const std::uint8_t counter = compiler->mStepCounter;
-  if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError) [[unlikely]]
-    return &s + 1;
-  if (mayNest && state.base + s.level2 > kMaxExpressionNesting) [[unlikely]]
+  if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError ||
+      (mayNest && state.base + s.level2 > kMaxExpressionNesting))
     return &s + 1;
   const Step* next;
-  if (!test(next)) [[unlikely]] return &s + 1;
+  if (!test(next)) return &s + 1;
   compiler->mStepCounter = static_cast<std::uint8_t>(counter + 2);
   compiler->mPc = s.pc2;
   gElevated = elevated;
@@ -1395,8 +1390,8 @@ template <Op op>
       next = steps + s.token;
     } else if constexpr (op == Op::kLoopBackRange) {
       CIdentifier* loop = state.slots[s.slot].identifier;
-      if (!loop) [[unlikely]] return false;
-      if (!IsRangeLoop(*loop)) [[unlikely]]
+      if (!loop) return false;
+      if (!IsRangeLoop(*loop))
         next = steps + s.token;
       else
         next = steps + (static_cast<CForLoopNumericRangeIdent*>(loop)->Advance() ? s.body : s.jump);
