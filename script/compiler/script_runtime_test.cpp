@@ -241,9 +241,20 @@ void SetLocal(CParser* parser, ParameterArray* arguments, ScriptValue*) {
   }
 }
 
+// The stop test's count of steps as a step reads it, and the request that the stop test be
+// made at the next step (as a long wait asks for it).
+void StepCount(CParser* parser, ParameterArray*, ScriptValue* result) {
+  result->SetNumber(static_cast<CCompiler*>(parser)->mStepCounter);
+}
+void AskStopTest(CParser* parser, ParameterArray*, ScriptValue* result) {
+  parser->RequestStopTest();
+  result->SetText("");
+}
+
 void InstallLocalBuiltins() {
   for (auto [name, routine] : {std::pair{"PeekLocal", &PeekLocal}, {"ReplaceLocal", &ReplaceLocal},
-                               {"RemoveLocal", &RemoveLocal}, {"SetLocal", &SetLocal}}) {
+                               {"RemoveLocal", &RemoveLocal}, {"SetLocal", &SetLocal}, {"StepCount", &StepCount},
+                               {"AskStopTest", &AskStopTest}}) {
     Str255 pname;
     CToPStr(name, pname);
     CVariable* function = NewIdentifier(pname, kValueFunction);
@@ -785,6 +796,9 @@ TEST_F(ScriptTest, AStopRequestEndsEachKindOfLoop) {
        " endwhile\n return s\nend\n", 4, 7},
       {"on spin\n let a = CreateArray()\n let j = 1\n while j >= 1 and a[j] >= 0\n  let a[j] += 1\n"
        "  let j = j - 0\n endwhile\n return j\nend\n", 4, 7},
+      // A range loop whose body has no single step of its own.
+      {"on spin\n let s = 0\n foreach i in (1, 1000000000000)\n  let s += Abs(i) - 1\n endfor\n return s\nend\n",
+       3, 5},
   };
   SetScriptStopRequest([] { return true; });
   for (const bool fast : {true, false}) {
@@ -802,6 +816,63 @@ TEST_F(ScriptTest, AStopRequestEndsEachKindOfLoop) {
     }
   }
   SetScriptStopRequest(nullptr);
+}
+
+// The stop test's count of steps: loops of single-step instructions count their polls
+// apart from the compiler's counter and put them into it before other steps may read it.
+// From any count, every step that reads the counter (note, each pass or some) finds it where
+// the general run has it, and a run leaves it there, so the user is asked at the same steps:
+// steps going on at single steps, at general ones, past a test's poll, declining (a text
+// where a number was, an element with no compact place), and a stop test asked for.
+TEST_F(ScriptTest, LoopsCountTheirStepsAsTheGeneralRunCountsThem) {
+  InstallLocalBuiltins();
+  const std::string note = "on note\n return StepCount() + \",\"\nend\n";
+  const char* const kMains[] = {
+      "on main\n let s = 0\n let t = \"\"\n foreach i in (1, 700)\n  let s += i * 2\n  if Mod(i, 5) = 0\n"
+      "   let t += note()\n  endif\n endfor\n return t + s\nend\n",
+      "on main\n let i = 0\n let s = 0\n let t = \"\"\n while i < 600\n  let i += 1\n  let s += i - 1\n"
+      "  if i = 300\n   let t += note()\n  endif\n endwhile\n return t + s\nend\n",
+      // The body a general instruction, then a loop within a loop.
+      "on main\n let s = 0\n let t = \"\"\n foreach i in (1, 300)\n  let t += note()\n  foreach j in (1, 3)\n"
+      "   let s += j\n  endfor\n endfor\n return t + s\nend\n",
+      // A while test of a call (on past its poll) that reads the count.
+      "on more(k)\n if k > 40\n  return 0\n endif\n return Mod(StepCount(), 7) <> 3\nend\n"
+      "on main\n let t = 0\n foreach i in (1, 30)\n  let k = 0\n  while more(k)\n   let k += 1\n  endwhile\n"
+      "  let t += k\n endfor\n return t\nend\n",
+      // A test of "and" (on past its poll) and an if's jump over its other branch.
+      "on main\n let a = CreateArray()\n foreach i in (1, 50)\n  let a[i] = 50 - i\n endfor\n let c = 0\n"
+      " let t = \"\"\n foreach i in (1, 50)\n  let j = i\n  while j >= 1 and a[j] > 10\n   let j = j - 1\n"
+      "  endwhile\n  if Mod(i, 3) = 0\n   let c += j\n  else\n   let t += note()\n  endif\n endfor\n"
+      " return t + c\nend\n",
+      // A local that turns into a text: its single step declines from then on.
+      "on main\n let s = 0\n foreach i in (1, 400)\n  let s += i\n  if i = 200\n   let s = \"x\"\n"
+      "  endif\n endfor\n return note() + s\nend\n",
+      // Elements read where they have no compact place, and returns of a local.
+      "on get(a, k)\n let v = a[k]\n return v\nend\n"
+      "on main\n let a = CreateArray()\n let a[\"k\"] = 1\n foreach i in (1, 300)\n  let a[i * 2] = i\n"
+      " endfor\n let s = 0\n foreach i in (1, 300)\n  let s += a[i * 2]\n  let s += get(a, i * 2)\n"
+      " endfor\n return note() + s\nend\n",
+      // A stop test asked for amid a loop of single steps.
+      "on main\n let s = 0\n let t = \"\"\n foreach i in (1, 900)\n  let s += i\n  if Mod(i, 97) = 0\n"
+      "   let t += AskStopTest()\n  endif\n  let s += 1\n  if Mod(i, 89) = 0\n   let t += note()\n  endif\n"
+      " endfor\n return t + s\nend\n",
+  };
+  for (const char* main : kMains) {
+    for (const int start : {0, 1, 17, 200, 254, 255}) {
+      SCOPED_TRACE(std::string(main).substr(0, 70) + " from " + std::to_string(start));
+      std::string result[2];
+      int counter[2];
+      for (const bool fast : {true, false}) {
+        StScriptFastPaths paths(fast);
+        ASSERT_EQ(Compile(note + main), "");
+        mCompiler->mStepCounter = static_cast<std::uint8_t>(start);
+        result[fast] = Call("main");
+        counter[fast] = mCompiler->mStepCounter;
+      }
+      EXPECT_EQ(result[true], result[false]);
+      EXPECT_EQ(counter[true], counter[false]);
+    }
+  }
 }
 
 TEST_F(ScriptTest, EndlessRecursionStopsWithError55LoggedOnce) {
