@@ -202,6 +202,13 @@ CForLoopSelectionIdent::~CForLoopSelectionIdent() {
 
 bool CForLoopSelectionIdent::Next() { return NextReading({}); }
 
+[[gnu::always_inline]] inline bool CForLoopSelectionIdent::ReadStored(std::int32_t index) {
+  const std::span<const std::uint8_t> stored = mRecord->selection->StoredRecordAt(index);
+  if (stored.empty() || !LocateFieldEntries(stored.data(), stored.size(), mChoice, mEntries)) return false;
+  mStoredBytes.assign(stored.begin(), stored.end());  // the block may change in the loop's body
+  return true;
+}
+
 bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   CSelection* selection = mRecord ? mRecord->selection : nullptr;
   if (!selection || selection->Count() < mNextRecord) return false;
@@ -210,7 +217,11 @@ bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   if (gScriptFastPaths && ReadsStored(fields) && ReadStored(mNextRecord - 1)) {
     if (!mLoadedFields.empty()) ClearLoadedFields();  // no list, no bits
     mReadStored = true;
-    mValue.SetNumber(mNextRecord);
+    // The value is the record's number, whatever was assigned to the variable meanwhile.
+    if (mValue.kind == kValueNumber)
+      mValue.payload.number = mNextRecord;
+    else
+      mValue.SetNumber(mNextRecord);
     ++mNextRecord;
     return true;
   }
@@ -311,12 +322,6 @@ bool CForLoopSelectionIdent::ChooseStoredFields(std::span<const std::int16_t> fi
   return true;
 }
 
-bool CForLoopSelectionIdent::ReadStored(std::int32_t index) {
-  const std::span<const std::uint8_t> stored = mRecord->selection->StoredRecordAt(index);
-  if (stored.empty() || !LocateFieldEntries(stored.data(), stored.size(), mChoice, mEntries)) return false;
-  mStoredBytes.assign(stored.begin(), stored.end());  // the block may change in the loop's body
-  return true;
-}
 
 const StoredLoopField* CForLoopSelectionIdent::StoredField(std::int16_t field) {
   // One look at the choice: a field beyond one byte or not chosen has no place.
