@@ -318,7 +318,12 @@ bool CForLoopSelectionIdent::ChooseStoredFields(std::span<const std::int16_t> fi
   mStoredFields.assign(fields.begin(), fields.end());
   mEntries.resize(fields.size());
   mStored.assign(fields.size(), {});
-  for (std::size_t k = 0; k < fields.size(); ++k) mStored[k].reading = mReadings[mReadingAt[fields[k]] - 1];
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    StoredValue& stored = mStored[k];
+    stored.reading = mReadings[mReadingAt[fields[k]] - 1];
+    if (stored.reading.kind == LoopFieldKind::kStoredText)
+      stored.textLimit = std::uint16_t(std::min<int>(stored.reading.def->length, 256));
+  }
   return true;
 }
 
@@ -331,11 +336,25 @@ const StoredLoopField* CForLoopSelectionIdent::StoredField(std::int16_t field) {
   const std::int32_t record = mNextRecord - 1;
   if (stored.record == record) return &stored.value;
   const PackedFieldEntry& entry = mEntries[place - 1u];
+  const unsigned char* bytes = mStoredBytes.data() + entry.offset;
+  // The texts these loops read most, short and ASCII, as StoredEntryAsChosen reads them,
+  // without a frame: whole and valid as they lie.
+  if (stored.reading.kind == LoopFieldKind::kStoredText && entry.present && entry.length != 0 &&
+      entry.length < stored.textLimit && gScriptFastPaths && loop_field_detail::IsShortASCII(bytes, entry.length)) {
+    stored.value.isText = true;
+    stored.value.ascii = true;
+    stored.value.text = {reinterpret_cast<const char*>(bytes), entry.length};
+    stored.record = record;
+    return &stored.value;
+  }
+  return DecodeStoredField(stored, entry.present ? bytes : nullptr, entry.length);
+}
+
+const StoredLoopField* CForLoopSelectionIdent::DecodeStoredField(StoredValue& stored, const unsigned char* bytes,
+                                                                 std::size_t length) {
   // Declined: the record object is loaded for it (RecordForField).
-  if (!StoredEntryAsChosen(stored.reading, entry.present ? mStoredBytes.data() + entry.offset : nullptr, entry.length,
-                           stored.value))
-    return nullptr;
-  stored.record = record;
+  if (!StoredEntryAsChosen(stored.reading, bytes, length, stored.value)) return nullptr;
+  stored.record = mNextRecord - 1;
   return &stored.value;
 }
 
