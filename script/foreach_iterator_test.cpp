@@ -489,6 +489,51 @@ TEST_F(ForeachTableTest, ALoopReadsItsStoredTextsWithoutLoadingTheRecord) {
   }
 }
 
+// Each text is read as the run time reads it (as stored where the loop gives it, else from
+// the record object) the same with the fast paths on and off, at the edges of the short
+// ASCII read: empty, multi-byte, one byte short of the field and one of the field's whole
+// length (which the record cuts as it stores it). On, every one is read as stored, found
+// ASCII but the multi-byte one.
+TEST_F(ForeachTableTest, StoredTextsReadTheSameAtTheEdgesOfTheShortASCIIRead) {
+  constexpr std::int16_t kCode = 4;  // Department's Code
+  record_test::Owned<CSelection> all(NewSelection(kTable));
+  std::vector<std::string> codes;
+  {
+    CRecord record;
+    record.AttachSelection(all.get());
+    const std::size_t length = std::size_t(std::min<int>(record.Field(kCode).length, 256));
+    codes = {"A1", "", "\xC3\x89t\xC3\xA9", std::string(length - 1, 'x'), std::string(length, 'y'), "a@b"};
+    for (const std::string& code : codes) {
+      record.Clear();
+      record_test::SetText(record, kCode, code);
+      ASSERT_EQ(record.Write(), noErr);
+    }
+  }
+  all->SelectAll();
+  const std::int16_t code[] = {kCode};
+  std::vector<std::string> ways[2];
+  for (const bool fast : {false, true}) {
+    StScriptFastPaths paths(fast);
+    CForLoopSelectionIdent loop(LoopRecord(all.get()), 0, nullptr);
+    LoopFieldReading& reading = *loop.ChosenReading(kCode);
+    reading.kind = LoopFieldKind::kStoredText;
+    reading.def = &loop.GetRecord()->Field(kCode);
+    reading.offset = reading.def->offset - kRecordHeaderBytes;
+    for (std::size_t k = 0; loop.NextReading(code); ++k) {
+      const StoredLoopField* value = loop.StoredField(kCode);
+      const bool asStored = value != nullptr;
+      ways[fast].push_back(asStored ? std::string(value->text) : record_test::FieldText(*loop.RecordForField(kCode), kCode));
+      if (!fast) continue;
+      ASSERT_TRUE(asStored) << k;
+      EXPECT_EQ(value->ascii, k != 2) << k;
+      // A second read of the record gives the value read first.
+      EXPECT_EQ(loop.StoredField(kCode), value) << k;
+    }
+  }
+  EXPECT_EQ(ways[1], ways[0]);
+  EXPECT_EQ(ways[0].size(), codes.size());
+}
+
 TEST_F(ForeachTableTest, AnEmptySelectionRunsNoPass) {
   record_test::Owned<CSelection> none(NewSelection(kTable));
   CForLoopSelectionIdent loop(LoopRecord(none.get()), 0, nullptr);
