@@ -534,6 +534,46 @@ TEST_F(ForeachTableTest, StoredTextsReadTheSameAtTheEdgesOfTheShortASCIIRead) {
   EXPECT_EQ(ways[0].size(), codes.size());
 }
 
+// A money field read as stored gives the number the record object gives, both ways, for the
+// amounts around the one-word read of its text: none, a few cents, five whole digits (the
+// most it reads), six, and signed ones (which the digit reader reads).
+TEST_F(ForeachTableTest, StoredAmountsReadAsTheRecordGivesThem) {
+  constexpr std::int16_t kAccounts = 0, kCode = 4, kBalanceLimit = 22;  // Account's Code and BalanceLimit
+  const double amounts[] = {0, 0.07, 12.5, 99999.99, 100000, 123456.78, -1.5, -99999.99};
+  record_test::Owned<CSelection> all(NewSelection(kAccounts));
+  {
+    CRecord record;
+    record.AttachSelection(all.get());
+    int code = 1000;
+    for (const double amount : amounts) {
+      record.Clear();
+      record_test::SetText(record, kCode, std::to_string(++code));
+      record_test::SetMoney(record, kBalanceLimit, amount);
+      ASSERT_EQ(record.Write(), noErr);
+    }
+  }
+  all->SelectAll();
+  const std::int16_t limit[] = {kBalanceLimit};
+  std::vector<double> ways[2];
+  for (const bool fast : {false, true}) {
+    StScriptFastPaths paths(fast);
+    CForLoopSelectionIdent loop(LoopRecord(all.get()), 0, nullptr);
+    LoopFieldReading& reading = *loop.ChosenReading(kBalanceLimit);
+    reading.kind = LoopFieldKind::kMoney;
+    reading.def = &loop.GetRecord()->Field(kBalanceLimit);
+    reading.offset = reading.def->offset - kRecordHeaderBytes;
+    while (loop.NextReading(limit)) {
+      const StoredLoopField* value = loop.StoredField(kBalanceLimit);
+      EXPECT_EQ(value != nullptr, fast);
+      ScriptValue loaded;
+      if (!value) ASSERT_TRUE(ReadAsChosen(reading, *loop.RecordForField(kBalanceLimit), loaded));
+      ways[fast].push_back(value ? value->number : loaded.payload.number);
+    }
+  }
+  EXPECT_EQ(ways[1], ways[0]);
+  EXPECT_EQ(ways[0], std::vector<double>(std::begin(amounts), std::end(amounts)));
+}
+
 TEST_F(ForeachTableTest, AnEmptySelectionRunsNoPass) {
   record_test::Owned<CSelection> none(NewSelection(kTable));
   CForLoopSelectionIdent loop(LoopRecord(none.get()), 0, nullptr);
