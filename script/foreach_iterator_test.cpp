@@ -364,6 +364,13 @@ class ForeachTableTest : public record_test::RecordDatabaseTest {
     record->AttachSelection(static_cast<CSelection*>(selection->Clone()));
     return record;
   }
+  // The reading the field reader chooses for field, of the given kind, made by hand.
+  static void ChooseReading(CForLoopSelectionIdent& loop, std::int16_t field, LoopFieldKind kind) {
+    LoopFieldReading& reading = *loop.ChosenReading(field);
+    reading.kind = kind;
+    reading.def = &loop.GetRecord()->Field(field);
+    reading.offset = reading.def->offset - kRecordHeaderBytes;
+  }
 };
 
 TEST_F(ForeachTableTest, LoadsEachRecordAndKnowsTheLast) {
@@ -455,10 +462,7 @@ TEST_F(ForeachTableTest, ALoopReadsItsStoredTextsWithoutLoadingTheRecord) {
     StScriptFastPaths paths(fast);
     CForLoopSelectionIdent loop(LoopRecord(all.get()), 0, nullptr);
     // The reading the field reader chooses for a short stored text.
-    LoopFieldReading& reading = *loop.ChosenReading(kCode);
-    reading.kind = LoopFieldKind::kStoredText;
-    reading.def = &loop.GetRecord()->Field(kCode);
-    reading.offset = reading.def->offset - kRecordHeaderBytes;
+    ChooseReading(loop, kCode, LoopFieldKind::kStoredText);
     const auto stored = [&loop](std::int16_t field) {
       const StoredLoopField* value = loop.StoredField(field);
       return value && value->isText ? std::string(value->text) : std::string("(none)");
@@ -515,10 +519,7 @@ TEST_F(ForeachTableTest, StoredTextsReadTheSameAtTheEdgesOfTheShortASCIIRead) {
   for (const bool fast : {false, true}) {
     StScriptFastPaths paths(fast);
     CForLoopSelectionIdent loop(LoopRecord(all.get()), 0, nullptr);
-    LoopFieldReading& reading = *loop.ChosenReading(kCode);
-    reading.kind = LoopFieldKind::kStoredText;
-    reading.def = &loop.GetRecord()->Field(kCode);
-    reading.offset = reading.def->offset - kRecordHeaderBytes;
+    ChooseReading(loop, kCode, LoopFieldKind::kStoredText);
     for (std::size_t k = 0; loop.NextReading(code); ++k) {
       const StoredLoopField* value = loop.StoredField(kCode);
       const bool asStored = value != nullptr;
@@ -558,10 +559,8 @@ TEST_F(ForeachTableTest, StoredAmountsReadAsTheRecordGivesThem) {
   for (const bool fast : {false, true}) {
     StScriptFastPaths paths(fast);
     CForLoopSelectionIdent loop(LoopRecord(all.get()), 0, nullptr);
-    LoopFieldReading& reading = *loop.ChosenReading(kBalanceLimit);
-    reading.kind = LoopFieldKind::kMoney;
-    reading.def = &loop.GetRecord()->Field(kBalanceLimit);
-    reading.offset = reading.def->offset - kRecordHeaderBytes;
+    ChooseReading(loop, kBalanceLimit, LoopFieldKind::kMoney);
+    const LoopFieldReading& reading = *loop.ChosenReading(kBalanceLimit);
     while (loop.NextReading(limit)) {
       const StoredLoopField* value = loop.StoredField(kBalanceLimit);
       EXPECT_EQ(value != nullptr, fast);
