@@ -347,11 +347,10 @@ const StoredLoopField* CForLoopSelectionIdent::StoredField(std::int16_t field) {
     stored.record = record;
     return &stored.value;
   }
-  // A money value of a few digits as the same decode reads it, its text read as one word
-  // (an entry's value lies at least 18 bytes into the copy: the 8 bytes up to its end are in it).
+  // A money value of a few digits as the same decode reads it, without its calls.
   std::int64_t cents;
   if (stored.reading.kind == LoopFieldKind::kMoney && entry.present && gScriptFastPaths &&
-      PackedMoneyCentsInWord(bytes, entry.length, cents)) {
+      PackedMoneyCentsShort(bytes, entry.length, cents)) {
     stored.value.isText = false;
     stored.value.number = double(cents) / 100.0;
     stored.record = record;

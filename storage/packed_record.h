@@ -79,28 +79,20 @@ int UIntToDecimal(std::uint32_t v, std::uint8_t* destination);
 // digits, as a count of cents. False when the text is not of this form.
 bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t& cents);
 
-// PackedMoneyCents of a text of 4 to 8 bytes, read as one word: the 8 bytes that end where
-// the text ends, which the caller must be able to read (an entry's value lies at least that
-// far into its packed record). False for any other text, and for one with a sign or not of
-// the form (PackedMoneyCents then reads it). Inline: a loop reads its money fields through it.
-inline bool PackedMoneyCentsInWord(const std::uint8_t* text, std::size_t length, std::int64_t& cents) {
-  if (length - 4 > 4) return false;  // below 4 the difference wraps to a large one
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes * 0xF0, kThrees = kOnes * 0x30;
-  constexpr std::uint64_t kPoint = std::uint64_t(0xFF) << 40;  // the third byte from the end
-  // The text in the word's high bytes (the first byte the lowest), the bytes before it 0.
-  const std::uint64_t word = ReadLittle64(text + length - 8) & (~std::uint64_t(0) << ((8 - length) * 8));
-  if ((word & kPoint) != std::uint64_t('.') << 40) return false;
-  // Every other byte of the text '0' to '9' (a byte 0 before it passes too, as a leading 0):
-  // its high half 3, and still 3 with 6 added (no byte carries once every high half is 3).
-  const std::uint64_t text0 = word | (kThrees & ~(~std::uint64_t(0) << ((8 - length) * 8)));
-  if (((text0 & kHigh) ^ kThrees) & ~kPoint || (((text0 + kOnes * 6) & kHigh) ^ kThrees) & ~kPoint) return false;
-  const std::uint64_t digits = (text0 & ~kPoint) - (kThrees & ~kPoint);  // the point 0, no borrows
-  // The whole units: bytes 0 to 4 as the last five of eight digits, the first the highest.
-  std::uint64_t units = (digits & 0xFFFFFFFFFFu) << 24;
-  units = units * 10 + (units >> 8);  // pairs of digits, in every other byte
-  units = (((units & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-           (((units >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >> 32;
-  cents = std::int64_t(units * 100 + (digits >> 48 & 0xFF) * 10 + (digits >> 56));
+// PackedMoneyCents of a text of 4 to 8 bytes without a sign (at most five whole digits),
+// its few digits read inline; false for any other text, and for one not of the form
+// (PackedMoneyCents then reads it). Inline: a loop reads its money fields through it.
+inline bool PackedMoneyCentsShort(const std::uint8_t* text, std::size_t length, std::int64_t& cents) {
+  if (length - 4 > 4 || text[length - 3] != '.') return false;  // below 4 the difference wraps
+  std::int64_t count = 0;
+  for (std::size_t i = 0; i < length - 3; ++i) {
+    const unsigned digit = unsigned(text[i]) - '0';
+    if (digit > 9) return false;
+    count = count * 10 + digit;
+  }
+  const unsigned tens = unsigned(text[length - 2]) - '0', units = unsigned(text[length - 1]) - '0';
+  if (tens > 9 || units > 9) return false;
+  cents = count * 100 + tens * 10 + units;
   return true;
 }
 
