@@ -327,7 +327,6 @@ bool CForLoopSelectionIdent::ChooseStoredFields(std::span<const std::int16_t> fi
   return true;
 }
 
-
 const StoredLoopField* CForLoopSelectionIdent::StoredField(std::int16_t field) {
   // One look at the choice: a field beyond one byte or not chosen has no place.
   const std::uint8_t place = mReadStored && field >= 0 && field <= 0xFF ? mChoice.PlaceOf(std::uint8_t(field)) : 0;

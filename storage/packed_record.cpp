@@ -663,7 +663,6 @@ bool PackedFieldChoice::Choose(std::span<const std::int16_t> fields) {
   return true;
 }
 
-
 bool UnpackRecord(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* image,
                   std::size_t recordLength) {
   const PackedHeader header = ReadPackedHeader(packed);
