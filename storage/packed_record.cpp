@@ -24,17 +24,8 @@ bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t
   const bool negative = length > 0 && text[0] == '-';
   const std::uint8_t* magnitude = text + (negative ? 1 : 0);
   const std::size_t n = length - (negative ? 1 : 0);
-  // 4 to 12 bytes in one test: below 4 the difference wraps to a large one.
-  if (n - 4 > 8 || magnitude[n - 3] != '.') return false;
   std::int64_t count = 0;
-  for (std::size_t i = 0; i < n - 3; ++i) {
-    const unsigned digit = unsigned(magnitude[i]) - '0';
-    if (digit > 9) return false;
-    count = count * 10 + digit;
-  }
-  const unsigned tens = unsigned(magnitude[n - 2]) - '0', units = unsigned(magnitude[n - 1]) - '0';
-  if (tens > 9 || units > 9) return false;
-  count = count * 100 + tens * 10 + units;
+  if (!PackedMagnitudeCents<12>(magnitude, n, count)) return false;
   cents = negative ? -count : count;
   return true;
 }

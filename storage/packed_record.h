@@ -80,21 +80,29 @@ int UIntToDecimal(std::uint32_t v, std::uint8_t* destination);
 // digits, as a count of cents. False when the text is not of this form.
 bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t& cents);
 
+// The cents of a money magnitude's text of n bytes (4 to kMost: digits, '.', two digits), its
+// digits read inline; false (cents untouched) when it is not of that form.
+template <std::size_t kMost>
+inline bool PackedMagnitudeCents(const std::uint8_t* magnitude, std::size_t n, std::int64_t& cents) {
+  // One test: below 4 the difference wraps to a large one.
+  if (n - 4 > kMost - 4 || magnitude[n - 3] != '.') return false;
+  std::int64_t count = 0;
+  for (std::size_t i = 0; i < n - 3; ++i) {
+    const unsigned digit = unsigned(magnitude[i]) - '0';
+    if (digit > 9) return false;
+    count = count * 10 + digit;
+  }
+  const unsigned tens = unsigned(magnitude[n - 2]) - '0', units = unsigned(magnitude[n - 1]) - '0';
+  if (tens > 9 || units > 9) return false;
+  cents = count * 100 + tens * 10 + units;
+  return true;
+}
+
 // PackedMoneyCents of a text of 4 to 8 bytes without a sign (at most five whole digits),
 // its few digits read inline; false for any other text, and for one not of the form
 // (PackedMoneyCents then reads it). Inline: a loop reads its money fields through it.
 inline bool PackedMoneyCentsShort(const std::uint8_t* text, std::size_t length, std::int64_t& cents) {
-  if (length - 4 > 4 || text[length - 3] != '.') return false;  // below 4 the difference wraps
-  std::int64_t count = 0;
-  for (std::size_t i = 0; i < length - 3; ++i) {
-    const unsigned digit = unsigned(text[i]) - '0';
-    if (digit > 9) return false;
-    count = count * 10 + digit;
-  }
-  const unsigned tens = unsigned(text[length - 2]) - '0', units = unsigned(text[length - 1]) - '0';
-  if (tens > 9 || units > 9) return false;
-  cents = count * 100 + tens * 10 + units;
-  return true;
+  return PackedMagnitudeCents<8>(text, length, cents);
 }
 
 // A count of cents as the packer writes it, made once to compare money entries with
