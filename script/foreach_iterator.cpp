@@ -202,6 +202,13 @@ CForLoopSelectionIdent::~CForLoopSelectionIdent() {
 
 bool CForLoopSelectionIdent::Next() { return NextReading({}); }
 
+[[gnu::always_inline]] inline bool CForLoopSelectionIdent::ReadStored(std::int32_t index) {
+  const std::span<const std::uint8_t> stored = mRecord->selection->StoredRecordAt(index);
+  if (stored.empty() || !LocateFieldEntries(stored.data(), stored.size(), mChoice, mEntries)) return false;
+  mStoredBytes.assign(stored.begin(), stored.end());  // the block may change in the loop's body
+  return true;
+}
+
 bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   CSelection* selection = mRecord ? mRecord->selection : nullptr;
   if (!selection || selection->Count() < mNextRecord) return false;
@@ -210,7 +217,11 @@ bool CForLoopSelectionIdent::NextReading(std::span<const std::int16_t> fields) {
   if (gScriptFastPaths && ReadsStored(fields) && ReadStored(mNextRecord - 1)) {
     if (!mLoadedFields.empty()) ClearLoadedFields();  // no list, no bits
     mReadStored = true;
-    mValue.SetNumber(mNextRecord);
+    // The value is the record's number, whatever was assigned to the variable meanwhile.
+    if (mValue.kind == kValueNumber)
+      mValue.payload.number = mNextRecord;
+    else
+      mValue.SetNumber(mNextRecord);
     ++mNextRecord;
     return true;
   }
@@ -307,14 +318,12 @@ bool CForLoopSelectionIdent::ChooseStoredFields(std::span<const std::int16_t> fi
   mStoredFields.assign(fields.begin(), fields.end());
   mEntries.resize(fields.size());
   mStored.assign(fields.size(), {});
-  for (std::size_t k = 0; k < fields.size(); ++k) mStored[k].reading = mReadings[mReadingAt[fields[k]] - 1];
-  return true;
-}
-
-bool CForLoopSelectionIdent::ReadStored(std::int32_t index) {
-  const std::span<const std::uint8_t> stored = mRecord->selection->StoredRecordAt(index);
-  if (stored.empty() || !LocateFieldEntries(stored.data(), stored.size(), mChoice, mEntries)) return false;
-  mStoredBytes.assign(stored.begin(), stored.end());  // the block may change in the loop's body
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    StoredValue& stored = mStored[k];
+    stored.reading = mReadings[mReadingAt[fields[k]] - 1];
+    if (stored.reading.kind == LoopFieldKind::kStoredText)
+      stored.textLimit = std::uint16_t(std::min<int>(stored.reading.def->length, 256));
+  }
   return true;
 }
 
@@ -326,11 +335,34 @@ const StoredLoopField* CForLoopSelectionIdent::StoredField(std::int16_t field) {
   const std::int32_t record = mNextRecord - 1;
   if (stored.record == record) return &stored.value;
   const PackedFieldEntry& entry = mEntries[place - 1u];
+  const unsigned char* bytes = mStoredBytes.data() + entry.offset;
+  // The texts these loops read most, short and ASCII, as StoredEntryAsChosen reads them,
+  // without a frame: whole and valid as they lie.
+  if (stored.reading.kind == LoopFieldKind::kStoredText && entry.present && entry.length != 0 &&
+      entry.length < stored.textLimit && gScriptFastPaths && loop_field_detail::IsShortASCII(bytes, entry.length)) {
+    stored.value.isText = true;
+    stored.value.ascii = true;
+    stored.value.text = {reinterpret_cast<const char*>(bytes), entry.length};
+    stored.record = record;
+    return &stored.value;
+  }
+  // A money value of a few digits as the same decode reads it, without its calls.
+  std::int64_t cents;
+  if (stored.reading.kind == LoopFieldKind::kMoney && entry.present && gScriptFastPaths &&
+      PackedMoneyCentsShort(bytes, entry.length, cents)) {
+    stored.value.isText = false;
+    stored.value.number = double(cents) / 100.0;
+    stored.record = record;
+    return &stored.value;
+  }
+  return DecodeStoredField(stored, entry.present ? bytes : nullptr, entry.length);
+}
+
+const StoredLoopField* CForLoopSelectionIdent::DecodeStoredField(StoredValue& stored, const unsigned char* bytes,
+                                                                 std::size_t length) {
   // Declined: the record object is loaded for it (RecordForField).
-  if (!StoredEntryAsChosen(stored.reading, entry.present ? mStoredBytes.data() + entry.offset : nullptr, entry.length,
-                           stored.value))
-    return nullptr;
-  stored.record = record;
+  if (!StoredEntryAsChosen(stored.reading, bytes, length, stored.value)) return nullptr;
+  stored.record = mNextRecord - 1;
   return &stored.value;
 }
 

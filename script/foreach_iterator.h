@@ -213,7 +213,12 @@ class CForLoopSelectionIdent : public CForLoopIdent {
     std::int32_t record = 0;
     StoredLoopField value;
     LoopFieldReading reading;  // the field's, as chosen when the fields were (kept with its place)
+    std::uint16_t textLimit = 0;  // a stored text's: its first chunk is shorter (at most 256)
   };
+  // StoredField's read of a value through StoredEntryAsChosen (bytes null: no entry); null
+  // where it is declined.
+  [[gnu::noinline]] const StoredLoopField* DecodeStoredField(StoredValue& stored, const unsigned char* bytes,
+                                                             std::size_t length);
   std::vector<StoredValue> mStored;
 };
 

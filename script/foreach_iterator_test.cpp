@@ -364,6 +364,13 @@ class ForeachTableTest : public record_test::RecordDatabaseTest {
     record->AttachSelection(static_cast<CSelection*>(selection->Clone()));
     return record;
   }
+  // The reading the field reader chooses for field, of the given kind, made by hand.
+  static void ChooseReading(CForLoopSelectionIdent& loop, std::int16_t field, LoopFieldKind kind) {
+    LoopFieldReading& reading = *loop.ChosenReading(field);
+    reading.kind = kind;
+    reading.def = &loop.GetRecord()->Field(field);
+    reading.offset = reading.def->offset - kRecordHeaderBytes;
+  }
 };
 
 TEST_F(ForeachTableTest, LoadsEachRecordAndKnowsTheLast) {
@@ -455,10 +462,7 @@ TEST_F(ForeachTableTest, ALoopReadsItsStoredTextsWithoutLoadingTheRecord) {
     StScriptFastPaths paths(fast);
     CForLoopSelectionIdent loop(LoopRecord(all.get()), 0, nullptr);
     // The reading the field reader chooses for a short stored text.
-    LoopFieldReading& reading = *loop.ChosenReading(kCode);
-    reading.kind = LoopFieldKind::kStoredText;
-    reading.def = &loop.GetRecord()->Field(kCode);
-    reading.offset = reading.def->offset - kRecordHeaderBytes;
+    ChooseReading(loop, kCode, LoopFieldKind::kStoredText);
     const auto stored = [&loop](std::int16_t field) {
       const StoredLoopField* value = loop.StoredField(field);
       return value && value->isText ? std::string(value->text) : std::string("(none)");
@@ -487,6 +491,86 @@ TEST_F(ForeachTableTest, ALoopReadsItsStoredTextsWithoutLoadingTheRecord) {
               fast ? "D4" : "E5");
     EXPECT_FALSE(loop.NextReading(code));
   }
+}
+
+// Each text is read as the run time reads it (as stored where the loop gives it, else from
+// the record object) the same with the fast paths on and off, at the edges of the short
+// ASCII read: empty, multi-byte, one byte short of the field and one of the field's whole
+// length (which the record cuts as it stores it). On, every one is read as stored, found
+// ASCII but the multi-byte one.
+TEST_F(ForeachTableTest, StoredTextsReadTheSameAtTheEdgesOfTheShortASCIIRead) {
+  constexpr std::int16_t kCode = 4;  // Department's Code
+  record_test::Owned<CSelection> all(NewSelection(kTable));
+  std::vector<std::string> codes;
+  {
+    CRecord record;
+    record.AttachSelection(all.get());
+    const std::size_t length = std::size_t(std::min<int>(record.Field(kCode).length, 256));
+    codes = {"A1", "", "\xC3\x89t\xC3\xA9", std::string(length - 1, 'x'), std::string(length, 'y'), "a@b"};
+    for (const std::string& code : codes) {
+      record.Clear();
+      record_test::SetText(record, kCode, code);
+      ASSERT_EQ(record.Write(), noErr);
+    }
+  }
+  all->SelectAll();
+  const std::int16_t code[] = {kCode};
+  std::vector<std::string> ways[2];
+  for (const bool fast : {false, true}) {
+    StScriptFastPaths paths(fast);
+    CForLoopSelectionIdent loop(LoopRecord(all.get()), 0, nullptr);
+    ChooseReading(loop, kCode, LoopFieldKind::kStoredText);
+    for (std::size_t k = 0; loop.NextReading(code); ++k) {
+      const StoredLoopField* value = loop.StoredField(kCode);
+      const bool asStored = value != nullptr;
+      ways[fast].push_back(asStored ? std::string(value->text) : record_test::FieldText(*loop.RecordForField(kCode), kCode));
+      if (!fast) continue;
+      ASSERT_TRUE(asStored) << k;
+      EXPECT_EQ(value->ascii, k != 2) << k;
+      // A second read of the record gives the value read first.
+      EXPECT_EQ(loop.StoredField(kCode), value) << k;
+    }
+  }
+  EXPECT_EQ(ways[1], ways[0]);
+  EXPECT_EQ(ways[0].size(), codes.size());
+}
+
+// A money field read as stored gives the number the record object gives, both ways, for the
+// amounts around the one-word read of its text: none, a few cents, five whole digits (the
+// most it reads), six, and signed ones (which the digit reader reads).
+TEST_F(ForeachTableTest, StoredAmountsReadAsTheRecordGivesThem) {
+  constexpr std::int16_t kAccounts = 0, kCode = 4, kBalanceLimit = 22;  // Account's Code and BalanceLimit
+  const double amounts[] = {0, 0.07, 12.5, 99999.99, 100000, 123456.78, -1.5, -99999.99};
+  record_test::Owned<CSelection> all(NewSelection(kAccounts));
+  {
+    CRecord record;
+    record.AttachSelection(all.get());
+    int code = 1000;
+    for (const double amount : amounts) {
+      record.Clear();
+      record_test::SetText(record, kCode, std::to_string(++code));
+      record_test::SetMoney(record, kBalanceLimit, amount);
+      ASSERT_EQ(record.Write(), noErr);
+    }
+  }
+  all->SelectAll();
+  const std::int16_t limit[] = {kBalanceLimit};
+  std::vector<double> ways[2];
+  for (const bool fast : {false, true}) {
+    StScriptFastPaths paths(fast);
+    CForLoopSelectionIdent loop(LoopRecord(all.get()), 0, nullptr);
+    ChooseReading(loop, kBalanceLimit, LoopFieldKind::kMoney);
+    const LoopFieldReading& reading = *loop.ChosenReading(kBalanceLimit);
+    while (loop.NextReading(limit)) {
+      const StoredLoopField* value = loop.StoredField(kBalanceLimit);
+      EXPECT_EQ(value != nullptr, fast);
+      ScriptValue loaded;
+      if (!value) ASSERT_TRUE(ReadAsChosen(reading, *loop.RecordForField(kBalanceLimit), loaded));
+      ways[fast].push_back(value ? value->number : loaded.payload.number);
+    }
+  }
+  EXPECT_EQ(ways[1], ways[0]);
+  EXPECT_EQ(ways[0], std::vector<double>(std::begin(amounts), std::end(amounts)));
 }
 
 TEST_F(ForeachTableTest, AnEmptySelectionRunsNoPass) {

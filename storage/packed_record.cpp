@@ -24,17 +24,8 @@ bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t
   const bool negative = length > 0 && text[0] == '-';
   const std::uint8_t* magnitude = text + (negative ? 1 : 0);
   const std::size_t n = length - (negative ? 1 : 0);
-  // 4 to 12 bytes in one test: below 4 the difference wraps to a large one.
-  if (n - 4 > 8 || magnitude[n - 3] != '.') return false;
   std::int64_t count = 0;
-  for (std::size_t i = 0; i < n - 3; ++i) {
-    const unsigned digit = unsigned(magnitude[i]) - '0';
-    if (digit > 9) return false;
-    count = count * 10 + digit;
-  }
-  const unsigned tens = unsigned(magnitude[n - 2]) - '0', units = unsigned(magnitude[n - 1]) - '0';
-  if (tens > 9 || units > 9) return false;
-  count = count * 100 + tens * 10 + units;
+  if (!PackedMagnitudeCents<12>(magnitude, n, count)) return false;
   cents = negative ? -count : count;
   return true;
 }
@@ -661,50 +652,6 @@ bool PackedFieldChoice::Choose(std::span<const std::int16_t> fields) {
   }
   mCount = fields.size();
   return true;
-}
-
-bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const PackedFieldChoice& choice,
-                        std::span<PackedFieldEntry> entries) {
-  if (size < kPackedHeaderSize || entries.size() < choice.Count()) return false;
-  const PackedHeader header = ReadPackedHeader(packed);
-  if (!IsPackedMagic(header.flags) || (header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) ||
-      header.length < std::int16_t(kPackedHeaderSize) || std::size_t(header.length) > size)
-    return false;
-  std::fill_n(entries.begin(), choice.Count(), PackedFieldEntry{});
-  const std::uint8_t* at = packed + kPackedHeaderSize;
-  const std::size_t n = std::size_t(header.length) - kPackedHeaderSize;
-  std::size_t found = 0;
-  // An entry's number and length are both inside the entries; a last byte alone is the end
-  // only as padding. An entry passed over costs one look-up of its number, which also tells
-  // the padding, and one step, in a loop of its own; one that runs past the entries ends
-  // the walk at the loop's test, damaged.
-  if (n < 2) return n == 0 || at[0] == 0;
-  const std::size_t last = n - 1;
-  // The walk's end at or past the last byte: whole, or the padding byte.
-  const auto endsWell = [&](std::size_t pos) { return pos == n || (pos == last && at[pos] == 0); };
-  std::size_t pos = 0;
-  for (;;) {
-    std::uint8_t place;
-    while ((place = choice.WalkPlaceOf(at[pos])) == 0) {
-      pos += 2 + std::size_t(at[pos + 1]);
-      if (pos >= last) return endsWell(pos);
-    }
-    if (place == PackedFieldChoice::kEndOfEntries) return true;
-    const std::size_t next = pos + 2 + at[pos + 1];
-    if (next > n) return false;
-    const std::uint8_t field = at[pos];
-    PackedFieldEntry& entry = entries[place - 1u];
-    if (entry.present) return false;
-    entry = {std::uint16_t(kPackedHeaderSize + pos + 2), at[pos + 1], true};
-    // The entry after the last field found is read as the decode reads it: whole, and not
-    // another chunk of that field.
-    if (++found == choice.Count()) {
-      if (next >= n || at[next] == 0) return true;
-      return next + 1 < n && next + 2 + at[next + 1] <= n && at[next] != field;
-    }
-    pos = next;
-    if (pos >= last) return endsWell(pos);
-  }
 }
 
 bool UnpackRecord(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* image,

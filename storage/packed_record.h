@@ -6,6 +6,7 @@
 // functions with the table's context.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -79,6 +80,31 @@ int UIntToDecimal(std::uint32_t v, std::uint8_t* destination);
 // digits, as a count of cents. False when the text is not of this form.
 bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t& cents);
 
+// The cents of a money magnitude's text of n bytes (4 to kMost: digits, '.', two digits), its
+// digits read inline; false (cents untouched) when it is not of that form.
+template <std::size_t kMost>
+inline bool PackedMagnitudeCents(const std::uint8_t* magnitude, std::size_t n, std::int64_t& cents) {
+  // One test: below 4 the difference wraps to a large one.
+  if (n - 4 > kMost - 4 || magnitude[n - 3] != '.') return false;
+  std::int64_t count = 0;
+  for (std::size_t i = 0; i < n - 3; ++i) {
+    const unsigned digit = unsigned(magnitude[i]) - '0';
+    if (digit > 9) return false;
+    count = count * 10 + digit;
+  }
+  const unsigned tens = unsigned(magnitude[n - 2]) - '0', units = unsigned(magnitude[n - 1]) - '0';
+  if (tens > 9 || units > 9) return false;
+  cents = count * 100 + tens * 10 + units;
+  return true;
+}
+
+// PackedMoneyCents of a text of 4 to 8 bytes without a sign (at most five whole digits),
+// its few digits read inline; false for any other text, and for one not of the form
+// (PackedMoneyCents then reads it). Inline: a loop reads its money fields through it.
+inline bool PackedMoneyCentsShort(const std::uint8_t* text, std::size_t length, std::int64_t& cents) {
+  return PackedMagnitudeCents<8>(text, length, cents);
+}
+
 // A count of cents as the packer writes it, made once to compare money entries with
 // (ComparePackedMoney): its sign, the length of its magnitude's text and that text as two
 // words in the order of its bytes.
@@ -139,14 +165,56 @@ class PackedFieldChoice {
 // the field at i, its value's offset from packed and its length, or absent. False where
 // the record is not of that form, its entries are damaged where the decode would find
 // them so, or a chosen field has more than one entry (a long text's chunks): the record is
-// then decoded instead.
+// then decoded instead. Inline: a loop over stored records finds its fields through it at
+// each record, where the caller's choice and entries are known.
 struct PackedFieldEntry {
   std::uint16_t offset = 0;
   std::uint16_t length = 0;
   bool present = false;
 };
-bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const PackedFieldChoice& choice,
-                        std::span<PackedFieldEntry> entries);
+inline bool LocateFieldEntries(const std::uint8_t* packed, std::size_t size, const PackedFieldChoice& choice,
+                               std::span<PackedFieldEntry> entries) {
+  if (size < kPackedHeaderSize || entries.size() < choice.Count()) return false;
+  const PackedHeader header = ReadPackedHeader(packed);
+  if (!IsPackedMagic(header.flags) || (header.flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) ||
+      header.length < std::int16_t(kPackedHeaderSize) || std::size_t(header.length) > size)
+    return false;
+  std::fill_n(entries.begin(), choice.Count(), PackedFieldEntry{});
+  const std::uint8_t* at = packed + kPackedHeaderSize;
+  const std::size_t n = std::size_t(header.length) - kPackedHeaderSize;
+  std::size_t found = 0;
+  // An entry's number and length are both inside the entries; a last byte alone is the end
+  // only as padding. An entry passed over costs one look-up of its number, which also tells
+  // the padding, and one step, in a loop of its own; one that runs past the entries ends
+  // the walk at the loop's test, damaged.
+  if (n < 2) return n == 0 || at[0] == 0;
+  const std::size_t last = n - 1;
+  // The walk's end at or past the last byte: whole, or the padding byte.
+  const auto endsWell = [&](std::size_t pos) { return pos == n || (pos == last && at[pos] == 0); };
+  std::size_t pos = 0;
+  for (;;) {
+    std::uint8_t place;
+    while ((place = choice.WalkPlaceOf(at[pos])) == 0) {
+      pos += 2 + std::size_t(at[pos + 1]);
+      if (pos >= last) return endsWell(pos);
+    }
+    if (place == PackedFieldChoice::kEndOfEntries) return true;
+    const std::size_t next = pos + 2 + at[pos + 1];
+    if (next > n) return false;
+    const std::uint8_t field = at[pos];
+    PackedFieldEntry& entry = entries[place - 1u];
+    if (entry.present) return false;
+    entry = {std::uint16_t(kPackedHeaderSize + pos + 2), at[pos + 1], true};
+    // The entry after the last field found is read as the decode reads it: whole, and not
+    // another chunk of that field.
+    if (++found == choice.Count()) {
+      if (next >= n || at[next] == 0) return true;
+      return next + 1 < n && next + 2 + at[next + 1] <= n && at[next] != field;
+    }
+    pos = next;
+    if (pos >= last) return endsWell(pos);
+  }
+}
 
 // Header fields and all fields of packed record p into image (recordLength bytes: header
 // fields Slot, SequenceNumber, LastModifiedTime, FREE left as it was). A p without the

@@ -241,6 +241,25 @@ TEST(PackedMoneyCents, ReadsTheFormAndRefusesTheRest) {
   }
 }
 
+// The short read answers as PackedMoneyCents for every text of 4 to 8 bytes without a sign
+// that it reads, and declines every other one (signed, longer, shorter, not of the form).
+TEST(PackedMoneyCents, TheShortReadAnswersAsTheReaderOrDeclines) {
+  const char* const texts[] = {"0.00", "0.07", "5.00", "12.34", "537.00", "007.10", "99999.99", "0000.01",
+                               "-1.50", "-12.34", ".00", "1.0", "12345", "1,00", "1.000", "1:.00", "12.3/",
+                               "1a.00", "a1.00", "1.0a", "1/.00", "1.\x80" "00", "123456.00", "1.00\xff", "9.99"};
+  for (const char* text : texts) {
+    const std::string value = text;
+    const std::vector<std::uint8_t> exact(value.begin(), value.end());
+    std::int64_t expected = -7, cents = -7;
+    const bool readable = PackedMoneyCents(exact.data(), exact.size(), expected);
+    const bool read = PackedMoneyCentsShort(exact.data(), exact.size(), cents);
+    EXPECT_EQ(read, readable && value.size() <= 8 && value[0] != '-') << value;
+    if (read) {
+      EXPECT_EQ(cents, expected) << value;
+    }
+  }
+}
+
 TEST(PackRecord, OneTextPacksToTwentyFourBytes) {
   StTestSchema schema;
   Bytes data = RecordData(kParents);
