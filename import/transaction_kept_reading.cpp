@@ -1,0 +1,133 @@
+// The transaction importer's kept readings: what the check pass read of a source line, taken
+// by the import pass instead of reading the line again (kept_readings.h).
+#include <cstring>
+
+#include "import/import_fast_paths.h"
+#include "import/transaction_importer.h"
+#include "foundation/byte_order.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+#include "storage/schema.h"
+#include "storage/text_scanner.h"
+
+namespace {
+
+std::span<const std::uint8_t> ImageOf(CRecord& record) {
+  return {record.RecordData(), std::size_t(record.selection->RecordLength() - kRecordHeaderBytes)};
+}
+
+}  // namespace
+
+bool CImportTrn::KeepsReadings() const {
+  return gImportFastPaths && mMap.keyField == 0 && !mOnePass && mResult && mResult->importAfterCheck;
+}
+
+bool CImportTrn::ClearedAsReferences() {
+  // A template with a string space is cleared afresh each time (ClearNameTemplate).
+  if (mNameTemplate->stringSpace) return false;
+  return mKept.MatchesReferences(ImageOf(Trans()), ImageOf(*mNameTemplate));
+}
+
+std::span<const std::uint8_t> CImportTrn::SplitBytes() {
+  const CTextScanner& scanner = *Scanner();
+  const std::size_t length = std::size_t(scanner.lineLength), starts = std::size_t(scanner.FieldCount()) * 2;
+  mSplitBytes.resize(4 + length + starts);
+  WriteLittle32(mSplitBytes.data(), std::uint32_t(length));
+  if (length) std::memcpy(mSplitBytes.data() + 4, scanner.lineBuffer, length);
+  if (starts) std::memcpy(mSplitBytes.data() + 4 + length, *scanner.fieldStarts, starts);
+  return mSplitBytes;
+}
+
+bool CImportTrn::IsLongTextCell(const CMapEntry& entry) const {
+  if ((entry.table == kTransactionTable && entry.field == TransactionFields::Description) ||
+      (entry.table == kDetailTable && entry.field == DetailFields::Description))
+    return true;
+  const TableDescriptor* table = SchemaTable(entry.table);
+  return table && entry.field >= 0 && entry.field < table->fieldCount && table->fields[entry.field].IsLongText();
+}
+
+void CImportTrn::ReadAndKeep() {
+  if (mPass != 0 || !KeepsReadings()) return ReadLine();
+  const bool cleared = ClearedAsReferences();
+  const std::int32_t errors = mResult->errors, transErrors = mTransErrors;
+  // The line as split, before its reading (which may change the buffer).
+  SplitBytes();
+  ReadLine();
+  if (cleared && mResult->errors == errors && mTransErrors == transErrors && mRecurrence.empty()) KeepReading();
+}
+
+void CImportTrn::KeepReading() {
+  if (mKept.LineReference().empty()) {
+    mDetails.selection->BlankRecordInto(mKept.LineReference(),
+                                        std::size_t(mDetails.selection->RecordLength() - kRecordHeaderBytes));
+  }
+  // Every line is one the reading made (LineFor), in line order.
+  if (mReadLines.size() != std::size_t(LineCount()) || mLineKeys.size() != mReadLines.size() || !mKept.Begin()) return;
+  CKeptReadings::SReading reading;
+  reading.line = mKept.Append(mSplitBytes.data(), mSplitBytes.size());
+  reading.trans = mKept.AppendRuns(mKept.TransReference(), Trans().RecordData());
+  reading.name = mKept.AppendRuns(mKept.NameReference(), mNameTemplate->RecordData());
+  std::vector<std::int16_t> fields;
+  mAssigned.ForEach([&fields](std::int16_t field) { fields.push_back(field); });
+  reading.assigned = mKept.Append(fields.data(), fields.size() * sizeof(std::int16_t));
+  fields.clear();
+  mGivenName.ForEach([&fields](std::int16_t field) { fields.push_back(field); });
+  reading.givenName = mKept.Append(fields.data(), fields.size() * sizeof(std::int16_t));
+  std::vector<std::uint64_t> given;
+  for (const auto& bits : mGivenDetail) given.push_back(bits.to_ullong());
+  reading.givenDetail = mKept.Append(given.data(), given.size() * sizeof(std::uint64_t));
+  const std::uint32_t linesAt = mKept.Size();
+  for (std::size_t i = 0; i < mReadLines.size(); ++i) {
+    std::uint8_t head[8];
+    WriteLittle32(head, mLineKeys[i]);
+    const CKeptReadings::SPart headPart = mKept.Append(head, sizeof head);
+    const CKeptReadings::SPart runs = mKept.AppendRuns(mKept.LineReference(), mReadLines[i]->RecordData());
+    mKept.Patch32(headPart.at + 4, runs.length);
+  }
+  reading.lines = {linesAt, mKept.Size() - linesAt};
+  reading.lineValues = mLineValues;
+  mKept.Finish(mLine, reading);
+}
+
+bool CImportTrn::TakeKeptReading() {
+  if (mPass != 1 || !KeepsReadings()) return false;
+  const CKeptReadings::SReading* reading = mKept.Find(mLine, SplitBytes());
+  if (!reading || !ClearedAsReferences()) return false;
+  const std::span<const std::uint8_t> trans = ImageOf(Trans()), name = ImageOf(*mNameTemplate);
+  ApplyChangedRuns(mKept.Bytes(reading->trans), Trans().RecordData(), trans.size());
+  ApplyChangedRuns(mKept.Bytes(reading->name), mNameTemplate->RecordData(), name.size());
+  const auto marks = [this](CKeptReadings::SPart part, CFieldMarks& into) {
+    const std::span<const std::uint8_t> bytes = mKept.Bytes(part);
+    for (std::size_t p = 0; p + 2 <= bytes.size(); p += 2) {
+      std::int16_t field;
+      std::memcpy(&field, bytes.data() + p, sizeof field);
+      into.Mark(field);
+    }
+  };
+  marks(reading->assigned, mAssigned);
+  marks(reading->givenName, mGivenName);
+  const std::span<const std::uint8_t> given = mKept.Bytes(reading->givenDetail);
+  for (std::size_t i = 0; i < mGivenDetail.size() && (i + 1) * 8 <= given.size(); ++i) {
+    std::uint64_t bits;
+    std::memcpy(&bits, given.data() + i * 8, sizeof bits);
+    mGivenDetail[i] = std::bitset<64>(bits);
+  }
+  const std::span<const std::uint8_t> lines = mKept.Bytes(reading->lines);
+  const std::vector<std::uint8_t>& blank = mKept.LineReference();
+  for (std::size_t p = 0; p + 8 <= lines.size();) {
+    const std::uint32_t key = ReadLittle32(lines.data() + p), length = ReadLittle32(lines.data() + p + 4);
+    CDetail& line = LineFor(std::int16_t(key >> 16), key & 0xFFFF);
+    std::memcpy(line.RecordData(), blank.data(), blank.size());
+    ApplyChangedRuns(lines.subspan(p + 8, length), line.RecordData(), blank.size());
+    p += 8 + length;
+  }
+  mLineValues = reading->lineValues;
+  // A long text may reach the record's string space: its cells are read again.
+  for (std::int32_t column : mLongTextColumns) ReadCell(column, mMap.entries[std::size_t(column - 1)]);
+  mFirstLine = false;
+  return true;
+}
