@@ -926,3 +926,41 @@ TEST(PackedBlock, DamagedBlocksNeverReadOutside) {
     }
   }
 }
+
+// The packing copies the entries of the fields that hold what a new record holds: on sparse
+// records (a few fields set, the rest zero, codes blank or zero, negative zeros, bytes in the
+// fields it never writes) of every test table it writes what packing every field writes.
+TEST(PackRecord, CopyingTheNewRecordsEntriesPacksWhatPackingEveryFieldPacks) {
+  StTestSchema schema;
+  std::mt19937 rng(77);
+  for (std::int16_t t = 0; t < kTableCount; ++t) {
+    const TableDescriptor& table = Table(t);
+    for (int i = 0; i < 600; ++i) {
+      Bytes data = RecordData(t);
+      const unsigned oneIn = 1 + unsigned(i % 6) * 4;  // from every field set to one in 21
+      for (int f = kRecordHeaderFields; f < table.fieldCount; ++f) {
+        const FieldDescriptor& field = table.fields[f];
+        if (field.offset < kRecordHeaderBytes) continue;
+        std::uint8_t* place = Place(t, f, data);
+        // A code as a new record holds it: blanks.
+        if ((field.type == kFourCharField || field.type == kTwoCharField) && rng() % 2 == 0)
+          std::memset(place, ' ', std::size_t(field.length));
+        if (rng() % oneIn != 0) continue;
+        if (!Written(field)) {
+          for (int b = 0; b < field.length; ++b) place[b] = std::uint8_t(rng());
+        } else if (field.type == kDoubleField && rng() % 4 == 0) {
+          const double negativeZero = -0.0;
+          std::memcpy(place, &negativeZero, sizeof negativeZero);
+        } else {
+          RandomValue(field, place, rng);
+        }
+      }
+      Bytes packed[2];
+      for (const bool fast : {true, false}) {
+        StStorageFastPaths fastPaths(fast);
+        packed[fast] = Pack(t, data, 1, 1);
+      }
+      ASSERT_EQ(packed[true], packed[false]) << "table " << t << " record " << i;
+    }
+  }
+}
