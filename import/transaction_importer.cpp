@@ -473,7 +473,9 @@ void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
   } else if (entry.table == kDetailTable) {
     const std::int16_t mapLine = EntryLine(entry);
     if (mapLine > mHighestLine || entry.field < kRecordHeaderFields || entry.field > DetailFields::OriginalUnitCost) return;
-    for (std::int32_t position : LinesOf(mapLine)) {
+    // The map line's lines, last to first (as LinesOf gives them), without making their list.
+    for (std::int32_t position = LineCount(); position >= 1; --position) {
+      if (MapLineOf(position) != mapLine) continue;
       if (entry.field == DetailFields::Description)
         Line(position).SetTextFromString(entry.field, PStrToString(text), kLongFieldMax);
       else if (!StashResolved(entry, text, Line(position)))

@@ -71,15 +71,20 @@ void CImportTrn::KeepReading() {
   reading.line = mKept.Append(mSplitBytes.data(), mSplitBytes.size());
   reading.trans = mKept.AppendRuns(mKept.TransReference(), Trans().RecordData());
   reading.name = mKept.AppendRuns(mKept.NameReference(), mNameTemplate->RecordData());
-  std::vector<std::int16_t> fields;
-  mAssigned.ForEach([&fields](std::int16_t field) { fields.push_back(field); });
-  reading.assigned = mKept.Append(fields.data(), fields.size() * sizeof(std::int16_t));
-  fields.clear();
-  mGivenName.ForEach([&fields](std::int16_t field) { fields.push_back(field); });
-  reading.givenName = mKept.Append(fields.data(), fields.size() * sizeof(std::int16_t));
-  std::vector<std::uint64_t> given;
-  for (const auto& bits : mGivenDetail) given.push_back(bits.to_ullong());
-  reading.givenDetail = mKept.Append(given.data(), given.size() * sizeof(std::uint64_t));
+  // The marks and the given bits go straight into the kept bytes.
+  const auto marks = [this](const CFieldMarks& marked) {
+    const std::uint32_t at = mKept.Size();
+    marked.ForEach([this](std::int16_t field) { mKept.Append(&field, sizeof field); });
+    return CKeptReadings::SPart{at, mKept.Size() - at};
+  };
+  reading.assigned = marks(mAssigned);
+  reading.givenName = marks(mGivenName);
+  const std::uint32_t givenAt = mKept.Size();
+  for (const auto& bits : mGivenDetail) {
+    const std::uint64_t word = bits.to_ullong();
+    mKept.Append(&word, sizeof word);
+  }
+  reading.givenDetail = {givenAt, mKept.Size() - givenAt};
   const std::uint32_t linesAt = mKept.Size();
   for (std::size_t i = 0; i < mReadLines.size(); ++i) {
     std::uint8_t head[8];
