@@ -4,42 +4,7 @@
 #include <cstring>
 
 #include "foundation/byte_order.h"
-
-namespace {
-
-constexpr std::size_t kBlock = 256;
-
-std::uint64_t Word(const std::uint8_t* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// Whether the 32 bytes at a and b are equal.
-bool SameStretch(const std::uint8_t* a, const std::uint8_t* b) {
-  return ((Word(a) ^ Word(b)) | (Word(a + 8) ^ Word(b + 8)) | (Word(a + 16) ^ Word(b + 16)) |
-          (Word(a + 24) ^ Word(b + 24))) == 0;
-}
-
-// The first position from i on where a and b (n bytes each) differ, n when none. Most of a
-// record (some kilobytes) is as the reference holds it: equal blocks are passed at once,
-// then equal stretches of 32 bytes.
-std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t i, std::size_t n) {
-  while (i < n) {
-    const std::size_t block = std::min(kBlock, n - i);
-    if (std::memcmp(a + i, b + i, block) == 0) {
-      i += block;
-      continue;
-    }
-    const std::size_t blockEnd = i + block;
-    while (i + 32 <= blockEnd && SameStretch(a + i, b + i)) i += 32;
-    while (a[i] == b[i]) ++i;
-    return i;
-  }
-  return n;
-}
-
-}  // namespace
+#include "foundation/first_difference.h"
 
 void AppendChangedRuns(const std::uint8_t* reference, const std::uint8_t* now, std::size_t n,
                        std::vector<std::uint8_t>& out) {

@@ -228,6 +228,7 @@ class CImportTrn : public CImport {
   CCodeLookups mLookups;
   CKeptReadings mKept;
   std::vector<std::uint8_t> mSplitBytes;
+  std::vector<std::int16_t> mMarkedFields;  // KeepReading's scratch
   std::vector<std::int32_t> mLongTextColumns;  // the map's columns that IsLongTextCell, made at OpenSource
   // The map's fixed values with their texts fitted to their fields, made once a pass.
   struct SFixedValue {

@@ -71,11 +71,10 @@ void CImportTrn::KeepReading() {
   reading.line = mKept.Append(mSplitBytes.data(), mSplitBytes.size());
   reading.trans = mKept.AppendRuns(mKept.TransReference(), Trans().RecordData());
   reading.name = mKept.AppendRuns(mKept.NameReference(), mNameTemplate->RecordData());
-  // The marks and the given bits go straight into the kept bytes.
   const auto marks = [this](const CFieldMarks& marked) {
-    const std::uint32_t at = mKept.Size();
-    marked.ForEach([this](std::int16_t field) { mKept.Append(&field, sizeof field); });
-    return CKeptReadings::SPart{at, mKept.Size() - at};
+    mMarkedFields.clear();
+    marked.ForEach([this](std::int16_t field) { mMarkedFields.push_back(field); });
+    return mKept.Append(mMarkedFields.data(), mMarkedFields.size() * sizeof(std::int16_t));
   };
   reading.assigned = marks(mAssigned);
   reading.givenName = marks(mGivenName);
@@ -131,8 +130,16 @@ bool CImportTrn::TakeKeptReading() {
     p += 8 + length;
   }
   mLineValues = reading->lineValues;
-  // A long text may reach the record's string space: its cells are read again.
-  for (std::int32_t column : mLongTextColumns) ReadCell(column, mMap.entries[std::size_t(column - 1)]);
+  // A long text may reach its record's string space, which the runs do not hold: on a
+  // record with one, its cells are read again.
+  for (std::int32_t column : mLongTextColumns) {
+    const CMapEntry& entry = mMap.entries[std::size_t(column - 1)];
+    const CRecord* record = entry.table == kTransactionTable ? &Trans()
+                            : entry.table == kNameTable      ? mNameTemplate.get()
+                            : mReadLines.empty()             ? nullptr
+                                                             : mReadLines.front();
+    if (record && record->stringSelection) ReadCell(column, entry);
+  }
   mFirstLine = false;
   return true;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/failure.h"
+#include "foundation/first_difference.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/money.h"
@@ -574,24 +575,6 @@ const SPackPlan& PackPlanOf(const TableDescriptor& table) {
   return plans.emplace_back(SPlanned{&table, MakePackPlan(table)}).plan;
 }
 
-// The first byte from `from` on below end where a and b differ; end when none.
-std::uint32_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::uint32_t from, std::uint32_t end) {
-  constexpr std::uint32_t kBlock = 256;
-  while (from < end) {
-    const std::uint32_t block = std::min(kBlock, end - from);
-    if (std::memcmp(a + from, b + from, block) != 0) break;
-    from += block;
-  }
-  // Within the block, a word at a time: the first differing byte is the lowest set byte of
-  // the words' difference, read little-endian.
-  for (; from + 8 <= end; from += 8) {
-    const std::uint64_t difference = ReadLittle64(a + from) ^ ReadLittle64(b + from);
-    if (difference != 0) return from + std::uint32_t(__builtin_ctzll(difference) / 8);
-  }
-  while (from < end && a[from] == b[from]) ++from;
-  return from;
-}
-
 }  // namespace
 
 std::uint16_t PackRecord(const TableDescriptor& table, const std::uint8_t* recordData, std::uint8_t* destination,
@@ -607,7 +590,8 @@ std::uint16_t PackRecord(const TableDescriptor& table, const std::uint8_t* recor
   // reference's entries; then the field holding that byte (or the next one after it).
   const std::uint32_t count = std::uint32_t(plan->fields.size() - 1);
   for (std::uint32_t i = 0; i < count;) {
-    const std::uint32_t next = FirstDifference(recordData, plan->reference.data(), plan->fields[i].begin, plan->dataEnd);
+    const std::uint32_t next =
+        std::uint32_t(FirstDifference(recordData, plan->reference.data(), plan->fields[i].begin, plan->dataEnd));
     const std::uint32_t j = next < plan->dataEnd ? plan->fieldAt[next] : count;
     const std::uint32_t from = plan->fields[i].entries;
     writer.Append(plan->referenceEntries.data() + from, plan->fields[j].entries - from);
