@@ -11,6 +11,7 @@
 // 64 KiB. Owned by the importer; main thread.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -50,6 +51,8 @@ class CKeptReadings {
 
   // Forgets every reading and the references.
   void Clear();
+  // Room for about this many bytes (at most kByteLimit), so that keeping copies nothing.
+  void Reserve(std::size_t bytes) { mBytes.reserve(std::min(bytes, kByteLimit)); }
   // Whether the cleared images equal the references, which the first call makes.
   bool MatchesReferences(std::span<const std::uint8_t> trans, std::span<const std::uint8_t> name);
   std::span<const std::uint8_t> TransReference() const { return mTransReference; }

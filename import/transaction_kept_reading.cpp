@@ -12,6 +12,7 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "storage/schema.h"
+#include "storage/text_file.h"
 #include "storage/text_scanner.h"
 
 namespace {
@@ -64,6 +65,9 @@ void CImportTrn::KeepReading() {
   if (mKept.LineReference().empty()) {
     mDetails.selection->BlankRecordInto(mKept.LineReference(),
                                         std::size_t(mDetails.selection->RecordLength() - kRecordHeaderBytes));
+    // A line keeps about four times its own bytes (its split bytes and field starts, the runs).
+    std::uint32_t length = 0;
+    if (mSource && mSource->GetEOF(&length) == noErr) mKept.Reserve(std::size_t(length) * 4);
   }
   // Every line is one the reading made (LineFor), in line order.
   if (mReadLines.size() != std::size_t(LineCount()) || mLineKeys.size() != mReadLines.size() || !mKept.Begin()) return;
