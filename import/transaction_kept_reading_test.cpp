@@ -37,6 +37,13 @@ class CChangingImport : public CImportTrn {
 
 class TransactionKeptReadingTest : public TransactionImportTest {
  protected:
+  // Fixed values of the map, which the kept readings hold with the cells: one of the
+  // transaction and one of every line.
+  void SetUp() override {
+    TransactionImportTest::SetUp();
+    map.entries.push_back({kTransactionTable, TransactionFields::User1, 0, kMapFixedValue, 0, "Fixed one"});
+    map.entries.push_back({kDetailTable, DetailFields::UserText, 0, kMapFixedValue, 0, "Fixed line"});
+  }
   // Imports content, rewriting from into to between the passes; the stored fields of what
   // the run wrote, in order.
   std::vector<std::string> ImportChanging(const std::string& content, const std::string& from = {},
@@ -89,6 +96,10 @@ TEST_F(TransactionKeptReadingTest, TheImportPassStoresWhatReadingEachLineAgainSt
   }
   for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(stored[true][i], stored[false][i]) << i;
   EXPECT_EQ(stored[true][0].substr(0, 15), "Zürich Straße") << stored[true][0].substr(0, 40);
+  for (const std::string& text : stored[true]) {
+    EXPECT_NE(text.find("=Fixed one;"), std::string::npos) << text.substr(0, 60);
+    EXPECT_NE(text.find("=Fixed line;"), std::string::npos) << text.substr(0, 60);
+  }
 }
 
 TEST_F(TransactionKeptReadingTest, ALineChangedBetweenThePassesIsImportedAsTheImportPassReadsIt) {
