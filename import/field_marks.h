@@ -22,6 +22,12 @@ class CFieldMarks {
     mBits.reset();
     if (!mOthers.empty()) mOthers.clear();
   }
+  // Calls visit with each marked field, those of the range in order, then the others.
+  template <class Visit>
+  void ForEach(Visit visit) const {
+    for (std::size_t bit = mBits._Find_first(); bit < kBits; bit = mBits._Find_next(bit)) visit(std::int16_t(bit));
+    for (std::int16_t field : mOthers) visit(field);
+  }
 
  private:
   static constexpr std::size_t kBits = 1024;

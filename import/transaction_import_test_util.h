@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <string>
@@ -244,6 +246,28 @@ class TransactionImportTest : public document_test::DocumentTest {
     Str255 text = {0};
     record.ShortFieldText(field, text);
     return PStrToString(text);
+  }
+  // Every field's text of the stored transaction and, after " | ", of each of its lines, but
+  // those a run makes its own (its numbers, references and stamps).
+  static std::string StoredFields(std::uint32_t sequence) {
+    const auto fields = [](CRecord& record, std::initializer_list<std::int16_t> own) {
+      std::string text;
+      for (std::int16_t field = kRecordHeaderFields; field < record.Table()->fieldCount; ++field)
+        if (std::find(own.begin(), own.end(), field) == own.end())
+          text += std::to_string(field) + "=" + TextOf(record, field) + ";";
+      return text;
+    };
+    OwnedRecord trans = Stored(sequence);
+    std::string text = fields(*trans, {TransactionFields::SequenceNumber, TransactionFields::OurRef,
+                                       TransactionFields::Description, TransactionFields::TimePosted});
+    OwnedRecord line = NewRecordOnSelection(kDetailTable);
+    EXPECT_EQ(line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence)),
+              noErr);
+    for (std::int32_t i = 0; i < line->Selection()->Count(); ++i) {
+      EXPECT_TRUE(line->LoadAt(i));
+      text += " | " + fields(*line, {DetailFields::ParentSeq});
+    }
+    return text;
   }
   // Every ledger's balance in the current period.
   static std::map<std::string, double> Balances() {

@@ -70,6 +70,10 @@ void CImportTrn::OpenSource(CTextFile* source) {
          entry.kind == kMapCalculatedAfter))
       mHighestLine = std::max(mHighestLine, EntryLine(entry));
   mGivenDetail.assign(std::size_t(mHighestLine) + 1, {});
+  mLongTextColumns.clear();
+  for (std::size_t n = 0; n < mMap.entries.size(); ++n)
+    if (mMap.entries[n].kind == kMapFromColumn && IsLongTextCell(mMap.entries[n]))
+      mLongTextColumns.push_back(std::int32_t(n + 1));
 }
 
 void CImportTrn::SetUpParser() {
@@ -92,12 +96,14 @@ bool CImportTrn::Run(ImportResult& result) {
   mPending = false;
   mPosting.reset();
   mPostingRun = {};
+  mKept.Clear();
   if (mPostAfterImport && gImportFastPaths) mPosting = std::make_unique<CPostingAsWritten>(*mSelection);
   // References handed out while checking are handed out again by the import pass.
   const ReferenceGlobals counters = ReferenceServices().Globals();
   mCountersBeforeCheck = &counters;
   const bool ran = CImport::Run(result);
   mCountersBeforeCheck = nullptr;
+  mKept.Clear();
   if (!mWritten.empty()) {
     result.nextSequence = mWritten.back();
     if (mPosting)
@@ -168,7 +174,7 @@ std::int32_t CImportTrn::ImportLine() {
   if (mMap.keyField == 0) {
     mFinishedSpan = {mLineStart, mLineEnd};
     BeginTransaction();
-    ReadLine();
+    if (!TakeKeptReading()) ReadAndKeep();
     return FinishTransaction();
   }
   const std::string key = KeyOfLine();
@@ -246,41 +252,41 @@ void CImportTrn::ClearNameTemplate() {
 
 void CImportTrn::ReadLine() {
   mLineValues = 0;
-  for (std::size_t n = 0; n < mMap.entries.size(); ++n) {
-    const CMapEntry& entry = mMap.entries[n];
-    if (entry.kind != kMapFromColumn) continue;
-    const std::int32_t column = std::int32_t(n + 1);
-    if (entry.table == kTransactionTable) {
-      if (entry.field < kRecordHeaderFields || entry.field >= Trans().Table()->fieldCount) continue;
-      if (entry.field == TransactionFields::Description) {
-        char bytes[kLongFieldMax + 1];
-        std::int32_t length = 0;
-        Scanner()->GetLongField(column, bytes, &length);
-        Trans().SetTextFromString(entry.field, WithoutLineFeeds(std::string(bytes, std::size_t(length))), kLongFieldMax);
-        NoteAssigned(entry.field);
-      } else {
-        Str255 text;
-        Scanner()->GetField(column, text, KeepsCarriageReturns(entry.field));
-        if (text[0] == 0 && mFirstLine && EmptyCellKeepsCleared(entry)) {
-          NoteAssigned(entry.field);
-          continue;
-        }
-        FitToField(text, entry.table, entry.field);
-        StashValue(entry, text);
-      }
-    } else if (entry.table == kDetailTable) {
-      ReadDetailCell(column, entry);
-    } else if (entry.table == kNameTable) {
-      if (entry.field < kRecordHeaderFields || entry.field >= mNameTemplate->Table()->fieldCount) continue;
-      Str255 text;
-      Scanner()->GetField(column, text, false);
-      FitToField(text, entry.table, entry.field);
-      mNameTemplate->Stash(entry.field, text);
-      mGivenName.Mark(entry.field);
-    }
-  }
+  for (std::size_t n = 0; n < mMap.entries.size(); ++n)
+    if (mMap.entries[n].kind == kMapFromColumn) ReadCell(std::int32_t(n + 1), mMap.entries[n]);
   StashText(*mNameTemplate, NameFields::Currency, Text(Trans(), TransactionFields::Currency));
   mFirstLine = false;
+}
+
+void CImportTrn::ReadCell(std::int32_t column, const CMapEntry& entry) {
+  if (entry.table == kTransactionTable) {
+    if (entry.field < kRecordHeaderFields || entry.field >= Trans().Table()->fieldCount) return;
+    if (entry.field == TransactionFields::Description) {
+      char bytes[kLongFieldMax + 1];
+      std::int32_t length = 0;
+      Scanner()->GetLongField(column, bytes, &length);
+      Trans().SetTextFromString(entry.field, WithoutLineFeeds(std::string(bytes, std::size_t(length))), kLongFieldMax);
+      NoteAssigned(entry.field);
+      return;
+    }
+    Str255 text;
+    Scanner()->GetField(column, text, KeepsCarriageReturns(entry.field));
+    if (text[0] == 0 && mFirstLine && EmptyCellKeepsCleared(entry)) {
+      NoteAssigned(entry.field);
+      return;
+    }
+    FitToField(text, entry.table, entry.field);
+    StashValue(entry, text);
+  } else if (entry.table == kDetailTable) {
+    ReadDetailCell(column, entry);
+  } else if (entry.table == kNameTable) {
+    if (entry.field < kRecordHeaderFields || entry.field >= mNameTemplate->Table()->fieldCount) return;
+    Str255 text;
+    Scanner()->GetField(column, text, false);
+    FitToField(text, entry.table, entry.field);
+    mNameTemplate->Stash(entry.field, text);
+    mGivenName.Mark(entry.field);
+  }
 }
 
 void CImportTrn::ReadDetailCell(std::int32_t column, const CMapEntry& entry) {
@@ -467,7 +473,9 @@ void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
   } else if (entry.table == kDetailTable) {
     const std::int16_t mapLine = EntryLine(entry);
     if (mapLine > mHighestLine || entry.field < kRecordHeaderFields || entry.field > DetailFields::OriginalUnitCost) return;
-    for (std::int32_t position : LinesOf(mapLine)) {
+    // The map line's lines, last to first (as LinesOf gives them), without making their list.
+    for (std::int32_t position = LineCount(); position >= 1; --position) {
+      if (MapLineOf(position) != mapLine) continue;
       if (entry.field == DetailFields::Description)
         Line(position).SetTextFromString(entry.field, PStrToString(text), kLongFieldMax);
       else if (!StashResolved(entry, text, Line(position)))

@@ -17,6 +17,7 @@
 #include <memory>
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "foundation/object.h"
 #include "import/code_lookups.h"
 #include "import/field_marks.h"
+#include "import/kept_readings.h"
 #include "import/repeated_texts.h"
 #include "import/stashed_bytes.h"
 #include "import/importer.h"
@@ -118,6 +120,25 @@ class CImportTrn : public CImport {
   void BeginTransaction();
   // The current source line's columns into the transaction, its lines and the name.
   void ReadLine();
+  // Column `column` of the current source line into the entry's field.
+  void ReadCell(std::int32_t column, const CMapEntry& entry);
+  // ---- Kept readings (transaction_kept_reading.cpp) ----
+  // Each line's reading in the check pass is kept for the import pass, which takes it when
+  // the line's bytes are unchanged and its cleared records equal those of the check pass
+  // (kept_readings.h): a map without a key column, in a run that checks, then imports.
+  bool KeepsReadings() const;
+  // ReadLine, and in the check pass the reading kept when nothing was reported meanwhile.
+  void ReadAndKeep();
+  // The kept reading of the current line restored in place of ReadLine; false when there
+  // is none to take.
+  bool TakeKeptReading();
+  void KeepReading();
+  bool ClearedAsReferences();
+  // The current line's split bytes and field starts.
+  std::span<const std::uint8_t> SplitBytes();
+  // Whether the entry's cell is a long text, which is read again after a restore (its text
+  // may reach the record's string space).
+  bool IsLongTextCell(const CMapEntry& entry) const;
   void ReadDetailCell(std::int32_t column, const CMapEntry& entry);
   // The finishing steps and ImportRecord; the transaction's errors.
   std::int32_t FinishTransaction();
@@ -205,6 +226,10 @@ class CImportTrn : public CImport {
 
   CSubFile mDetails;
   CCodeLookups mLookups;
+  CKeptReadings mKept;
+  std::vector<std::uint8_t> mSplitBytes;
+  std::vector<std::int16_t> mMarkedFields;  // KeepReading's scratch
+  std::vector<std::int32_t> mLongTextColumns;  // the map's columns that IsLongTextCell, made at OpenSource
   // The map's fixed values with their texts fitted to their fields, made once a pass.
   struct SFixedValue {
     const CMapEntry* entry = nullptr;

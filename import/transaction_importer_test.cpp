@@ -446,34 +446,13 @@ TEST_F(TransactionImportTest, RepeatedColumnTextsStoreWhatEachCellStores) {
     }
     return made;
   };
-  // Every field's text but those a run makes its own (its numbers, references and stamps).
-  const auto fields = [](CRecord& record, const std::set<std::int16_t>& own) {
-    std::string text;
-    for (std::int16_t field = kRecordHeaderFields; field < record.Table()->fieldCount; ++field)
-      if (!own.count(field)) text += std::to_string(field) + "=" + TextOf(record, field) + ";";
-    return text;
-  };
-  const std::set<std::int16_t> ownOfTransaction = {TransactionFields::SequenceNumber, TransactionFields::OurRef,
-                                                   TransactionFields::Description, TransactionFields::TimePosted};
-  const std::set<std::int16_t> ownOfLine = {DetailFields::ParentSeq};
   std::vector<std::string> stored[2];
   for (const bool fast : {true, false}) {
     SCOPED_TRACE(fast ? "fast" : "general");
     StImportFastPaths fastPaths(fast);
     ASSERT_TRUE(Import(Source(rows(fast ? "F" : "G")), true)) << AllMessages();
     ASSERT_EQ(result.created, 24) << AllMessages();
-    for (std::uint32_t sequence : written) {
-      OwnedRecord trans = Stored(sequence);
-      std::string text = fields(*trans, ownOfTransaction);
-      OwnedRecord line = NewRecordOnSelection(kDetailTable);
-      ASSERT_EQ(line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence)),
-                noErr);
-      for (std::int32_t i = 0; i < line->Selection()->Count(); ++i) {
-        ASSERT_TRUE(line->LoadAt(i));
-        text += " | " + fields(*line, ownOfLine);
-      }
-      stored[fast].push_back(text);
-    }
+    for (std::uint32_t sequence : written) stored[fast].push_back(StoredFields(sequence));
   }
   ASSERT_EQ(stored[true].size(), 24u);
   for (std::size_t i = 0; i < 24; ++i) EXPECT_EQ(stored[true][i], stored[false][i]) << i;

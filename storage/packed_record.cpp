@@ -8,8 +8,10 @@
 #include <cstring>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "foundation/failure.h"
+#include "foundation/first_difference.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/money.h"
@@ -331,6 +333,14 @@ class PackWriter {
     mLength += text.Length();
   }
 
+  // Entries written before, as they are.
+  void Append(const std::uint8_t* entries, std::size_t length) {
+    Reserve(length);
+    std::memcpy(mOut + mLength, entries, length);
+    mLength += length;
+  }
+  std::size_t Length() const { return mLength; }
+
   std::uint16_t Finish() {
     while (mLength % 4 != 0) {
       Reserve(1);
@@ -463,27 +473,122 @@ std::string PackedValueText(const FieldDescriptor& field, const std::uint8_t* va
   return std::string(text.Data(), text.Length());
 }
 
+namespace {
+
+// The entries of field f (one, or a long text's chunks) into the writer.
+void PackField(const TableDescriptor& table, int f, const std::uint8_t* recordData, PackWriter& writer) {
+  const FieldDescriptor& field = table.fields[f];
+  const std::uint8_t* value = recordData + (field.offset - kRecordHeaderBytes);
+  ValueText text;
+  if (!field.IsLongText()) {
+    WriteValueText(field, value, text);
+    writer.Entry(std::uint32_t(f), text);
+    return;
+  }
+  const int considered = std::min<int>(field.length, kLongTextMaxChunks * kLongTextChunk);
+  for (int start = 0; start < considered; start += kLongTextChunk) {
+    text.Clear();
+    ChunkText(value + start, std::min<int>(kLongTextChunk, considered - start), text);
+    if (text.Length() == 0) break;
+    writer.Entry(std::uint32_t(f), text);
+  }
+}
+
+bool Packed(const FieldDescriptor& field) { return WrittenField(field) && field.offset >= kRecordHeaderBytes; }
+
+// A table's packed fields laid out once for the packing of its records. Most fields of a
+// record hold what a new record holds (zeros, the character codes blanks): their entries are
+// those of a reference image of such values, packed once, and the packing copies the entries
+// of each stretch of fields equal to the reference at once, packing only the fields where
+// the record differs. Made once for each table of the schemas laid out, per thread; empty
+// (the packing then takes every field) when the fields' bytes are not in field order.
+struct SPackPlan {
+  struct SField {
+    std::int16_t number = 0;
+    std::uint32_t begin = 0, end = 0;  // its bytes in the record data
+    std::uint32_t entries = 0;         // where its reference entries start in referenceEntries
+  };
+  std::vector<SField> fields;  // the packed fields, in field order, and one past the last
+  std::vector<std::uint8_t> reference;         // the reference record data
+  std::vector<std::uint8_t> referenceEntries;  // the reference's entries, field after field
+  std::vector<std::uint16_t> fieldAt;          // by data byte: the field holding it, or the next one
+  std::uint32_t dataEnd = 0;
+};
+
+SPackPlan MakePackPlan(const TableDescriptor& table) {
+  SPackPlan plan;
+  for (int f = kRecordHeaderFields; f < table.fieldCount; ++f) {
+    const FieldDescriptor& field = table.fields[f];
+    if (!Packed(field)) continue;
+    const std::uint32_t begin = std::uint32_t(field.offset - kRecordHeaderBytes);
+    if (field.length <= 0 || begin < plan.dataEnd || plan.fields.size() >= 0xFFFE) return {};
+    plan.fields.push_back({std::int16_t(f), begin, begin + std::uint32_t(field.length), 0});
+    plan.dataEnd = begin + std::uint32_t(field.length);
+  }
+  if (plan.fields.empty()) return {};
+  plan.reference.assign(plan.dataEnd, 0);
+  for (const SPackPlan::SField& field : plan.fields) {
+    const std::int16_t type = table.fields[field.number].type;
+    if (type == kFourCharField || type == kTwoCharField)
+      std::memset(plan.reference.data() + field.begin, ' ', field.end - field.begin);
+  }
+  std::vector<std::uint8_t> entries(kLongTextMaxChunks * (kLongTextChunk + 2));
+  for (SPackPlan::SField& field : plan.fields) {
+    field.entries = std::uint32_t(plan.referenceEntries.size());
+    PackWriter writer(entries.data(), entries.size());
+    PackField(table, field.number, plan.reference.data(), writer);
+    plan.referenceEntries.insert(plan.referenceEntries.end(), entries.begin(),
+                                 entries.begin() + std::ptrdiff_t(writer.Length()));
+  }
+  plan.fields.push_back({0, plan.dataEnd, plan.dataEnd, std::uint32_t(plan.referenceEntries.size())});
+  plan.fieldAt.assign(plan.dataEnd, 0);
+  std::size_t i = 0;
+  for (std::uint32_t byte = 0; byte < plan.dataEnd; ++byte) {
+    while (plan.fields[i].end <= byte) ++i;
+    plan.fieldAt[byte] = std::uint16_t(i);
+  }
+  return plan;
+}
+
+const SPackPlan& PackPlanOf(const TableDescriptor& table) {
+  struct SPlanned {
+    const TableDescriptor* table;
+    SPackPlan plan;
+  };
+  thread_local std::vector<SPlanned> plans;
+  thread_local std::uint64_t generation = 0;
+  if (generation != SchemaLayoutGeneration()) {
+    plans.clear();
+    generation = SchemaLayoutGeneration();
+  }
+  for (const SPlanned& planned : plans)
+    if (planned.table == &table) return planned.plan;
+  return plans.emplace_back(SPlanned{&table, MakePackPlan(table)}).plan;
+}
+
+}  // namespace
+
 std::uint16_t PackRecord(const TableDescriptor& table, const std::uint8_t* recordData, std::uint8_t* destination,
                          std::size_t capacity) {
   PackWriter writer(destination, capacity);
-  ValueText text;
-  for (int f = kRecordHeaderFields; f < table.fieldCount; ++f) {
-    const FieldDescriptor& field = table.fields[f];
-    if (!WrittenField(field) || field.offset < kRecordHeaderBytes) continue;
-    const std::uint8_t* value = recordData + (field.offset - kRecordHeaderBytes);
-    text.Clear();
-    if (!field.IsLongText()) {
-      WriteValueText(field, value, text);
-      writer.Entry(f, text);
-      continue;
-    }
-    const int considered = std::min<int>(field.length, kLongTextMaxChunks * kLongTextChunk);
-    for (int start = 0; start < considered; start += kLongTextChunk) {
-      text.Clear();
-      ChunkText(value + start, std::min<int>(kLongTextChunk, considered - start), text);
-      if (text.Length() == 0) break;
-      writer.Entry(f, text);
-    }
+  const SPackPlan* plan = gStorageFastPaths ? &PackPlanOf(table) : nullptr;
+  if (!plan || plan->fields.size() < 2) {
+    for (int f = kRecordHeaderFields; f < table.fieldCount; ++f)
+      if (Packed(table.fields[f])) PackField(table, f, recordData, writer);
+    return writer.Finish();
+  }
+  // The fields before the first byte where the record differs from the reference take the
+  // reference's entries; then the field holding that byte (or the next one after it).
+  const std::uint32_t count = std::uint32_t(plan->fields.size() - 1);
+  for (std::uint32_t i = 0; i < count;) {
+    const std::uint32_t next =
+        std::uint32_t(FirstDifference(recordData, plan->reference.data(), plan->fields[i].begin, plan->dataEnd));
+    const std::uint32_t j = next < plan->dataEnd ? plan->fieldAt[next] : count;
+    const std::uint32_t from = plan->fields[i].entries;
+    writer.Append(plan->referenceEntries.data() + from, plan->fields[j].entries - from);
+    if (j >= count) break;
+    PackField(table, plan->fields[j].number, recordData, writer);
+    i = j + 1;
   }
   return writer.Finish();
 }

@@ -945,3 +945,51 @@ TEST(PackedBlock, DamagedBlocksNeverReadOutside) {
     }
   }
 }
+
+namespace {
+
+// A sparse record of table t: each field set with one chance in oneIn (a double then at
+// times a negative zero, a field the packing never writes with any bytes), the codes of the
+// others blank or zero as they come.
+Bytes SparseRecord(std::int16_t t, unsigned oneIn, std::mt19937& rng) {
+  const TableDescriptor& table = Table(t);
+  Bytes data = RecordData(t);
+  for (int f = kRecordHeaderFields; f < table.fieldCount; ++f) {
+    const FieldDescriptor& field = table.fields[f];
+    if (field.offset < kRecordHeaderBytes) continue;
+    std::uint8_t* place = Place(t, f, data);
+    const bool code = field.type == kFourCharField || field.type == kTwoCharField;
+    if (code && rng() % 2 == 0) std::memset(place, ' ', std::size_t(field.length));  // as a new record holds it
+    if (rng() % oneIn != 0) continue;
+    if (!Written(field)) {
+      for (int b = 0; b < field.length; ++b) place[b] = std::uint8_t(rng());
+    } else if (field.type == kDoubleField && rng() % 4 == 0) {
+      const double negativeZero = -0.0;
+      std::memcpy(place, &negativeZero, sizeof negativeZero);
+    } else {
+      RandomValue(field, place, rng);
+    }
+  }
+  return data;
+}
+
+}  // namespace
+
+// The packing copies the entries of the fields that hold what a new record holds: on sparse
+// records of every test table, from every field set to one in 21, it writes what packing
+// every field writes.
+TEST(PackRecord, CopyingTheNewRecordsEntriesPacksWhatPackingEveryFieldPacks) {
+  StTestSchema schema;
+  std::mt19937 rng(77);
+  for (std::int16_t t = 0; t < kTableCount; ++t) {
+    for (int i = 0; i < 600; ++i) {
+      const Bytes data = SparseRecord(t, 1 + unsigned(i % 6) * 4, rng);
+      Bytes packed[2];
+      for (const bool fast : {true, false}) {
+        StStorageFastPaths fastPaths(fast);
+        packed[fast] = Pack(t, data, 1, 1);
+      }
+      ASSERT_EQ(packed[true], packed[false]) << "table " << t << " record " << i;
+    }
+  }
+}

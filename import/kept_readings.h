@@ -1,0 +1,84 @@
+// CKeptReadings: what the check pass of a transaction import read from each source line,
+// kept for the import pass, which then takes a line whose bytes are unchanged from here
+// instead of reading and converting its cells again. The transaction importer decides what
+// may be kept and restores it (transaction_kept_reading.cpp); this unit holds the bytes.
+//
+// A reading is kept as the runs of bytes it changed in fixed images: the cleared
+// transaction and name template (the references, taken from the first line of the check
+// pass; a line whose cleared records differ from them, in either pass, is read as usual)
+// and the blank line, with the fields it marked and the line's split bytes. Runs are
+// (offset: 2 bytes, length: 2 bytes, the bytes), little-endian, records being shorter than
+// 64 KiB. Owned by the importer; main thread.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Appends to out the runs of bytes where now differs from reference (n bytes each).
+void AppendChangedRuns(const std::uint8_t* reference, const std::uint8_t* now, std::size_t n,
+                       std::vector<std::uint8_t>& out);
+// Writes runs (as AppendChangedRuns made them) over target, which holds n bytes; false,
+// target unchanged past the first bad run, when a run does not fit.
+bool ApplyChangedRuns(std::span<const std::uint8_t> runs, std::uint8_t* target, std::size_t n);
+
+class CKeptReadings {
+ public:
+  // Past this many bytes kept, later lines are not kept (they are read again).
+  static constexpr std::size_t kByteLimit = std::size_t(256) << 20;
+
+  // A part of the kept bytes.
+  struct SPart {
+    std::uint32_t at = 0, length = 0;
+  };
+  // One line's reading; parts of Bytes().
+  struct SReading {
+    SPart line;      // the split line, then its field starts
+    SPart trans;     // runs over the transaction reference
+    SPart name;      // runs over the name template reference
+    SPart assigned;  // the transaction's assigned fields, 2 bytes each
+    SPart givenName;
+    SPart givenDetail;  // by map line, 8 bytes each
+    SPart lines;     // each line: its key (4 bytes), its runs' length (4 bytes), the runs
+    std::uint32_t lineValues = 0;
+  };
+
+  CKeptReadings() = default;
+  CKeptReadings(const CKeptReadings&) = delete;
+  CKeptReadings& operator=(const CKeptReadings&) = delete;
+
+  // Forgets every reading and the references.
+  void Clear();
+  // Room for about this many bytes (at most kByteLimit), so that keeping copies nothing.
+  void Reserve(std::size_t bytes) { mBytes.reserve(std::min(bytes, kByteLimit)); }
+  // Whether the cleared images equal the references, which the first call makes.
+  bool MatchesReferences(std::span<const std::uint8_t> trans, std::span<const std::uint8_t> name);
+  std::span<const std::uint8_t> TransReference() const { return mTransReference; }
+  std::span<const std::uint8_t> NameReference() const { return mNameReference; }
+  // The blank line the lines' runs are taken over, made by the caller once.
+  std::vector<std::uint8_t>& LineReference() { return mLineReference; }
+
+  // Building the reading of source line `number` (1-based): Begin, the parts in any order,
+  // then Finish, which keeps it; Begin is false when no more may be kept.
+  bool Begin();
+  SPart Append(const void* bytes, std::size_t length);
+  SPart AppendRuns(std::span<const std::uint8_t> reference, const std::uint8_t* now);
+  // The count of bytes kept, where the next part starts.
+  std::uint32_t Size() const { return std::uint32_t(mBytes.size()); }
+  // Writes value over the four kept bytes at `at`.
+  void Patch32(std::uint32_t at, std::uint32_t value);
+  void Finish(std::uint32_t number, const SReading& reading);
+
+  // The reading kept of source line `number` whose split bytes are `line`, or null.
+  const SReading* Find(std::uint32_t number, std::span<const std::uint8_t> line) const;
+  std::span<const std::uint8_t> Bytes(SPart part) const { return {mBytes.data() + part.at, part.length}; }
+
+ private:
+  std::vector<std::uint8_t> mBytes;
+  std::vector<SReading> mReadings;  // by line number, 1-based
+  std::vector<bool> mKept;          // by line number
+  std::vector<std::uint8_t> mTransReference, mNameReference, mLineReference;
+  bool mHaveReferences = false;
+};
