@@ -12,5 +12,15 @@
 // state is reset (the test suite runs the script tests both ways).
 extern bool gScriptFastPaths;
 
-// Sets the switch for the scope and puts the earlier setting back on the way out.
-using StScriptFastPaths = StProcessSwitch<gScriptFastPaths>;
+// Sets the switch for the scope and puts the earlier setting back on the way out; each turn
+// is a new handler generation (compiled call sites test the switch once a generation).
+class StScriptFastPaths {
+ public:
+  explicit StScriptFastPaths(bool on);
+  ~StScriptFastPaths();
+  StScriptFastPaths(const StScriptFastPaths&) = delete;
+  StScriptFastPaths& operator=(const StScriptFastPaths&) = delete;
+
+ private:
+  StProcessSwitch<gScriptFastPaths> mSwitch;
+};

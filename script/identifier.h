@@ -177,8 +177,10 @@ class CConstant : public CVariable {
 };
 
 // Changes whenever a handler is made, copied, renamed, taken out of a name table or
-// disposed. A handler found by name while it had a value is still alive, still has that
-// name and is still in that table, while it has that value.
+// disposed, and whenever what decides how a call runs does: a compiler's code released, its
+// profiling turned, the script fast paths' switch turned. A handler found by name while it
+// had a value is still alive, still has that name and is still in that table, while it has
+// that value.
 extern std::uint64_t gHandlerGeneration;
 
 // A handler of a compiled script (value kind 18). Owns its list of parameter names.

@@ -94,6 +94,7 @@ void CCompiler::ReleaseCode() {
   // The handlers' code points into the instructions and trees: it goes first.
   mHandlerCode.clear();
   mCodeSerial = NewCodeSerial();
+  ++gHandlerGeneration;  // the call sites that reached its handlers' code
   mCode.clear();
   // Newest first, so a node never outlives what it was built from.
   while (!mTreeOperands.empty()) {
@@ -124,7 +125,12 @@ bool CCompiler::IsReservedWord(ConstStr255Param name) {
 }
 
 void CCompiler::NoteCall(ScriptValue* callee) {
-  if (callee && CalleeRoutine(*callee) == &IntrinsicGetProfile) mProfiling = true;
+  if (callee && CalleeRoutine(*callee) == &IntrinsicGetProfile) SetProfiling(true);
+}
+
+void CCompiler::SetProfiling(bool on) {
+  if (mProfiling != on) ++gHandlerGeneration;
+  mProfiling = on;
 }
 
 void CCompiler::SetProgressMessage(ConstStr255Param message) {
@@ -253,7 +259,7 @@ std::string CCompiler::ErrorText() const {
 
 void CCompiler::Compile(std::string text, CNameTable* table, std::string& errorText) {
   InitScriptNameTables();
-  mProfiling = false;
+  SetProfiling(false);
   ReleaseCode();
   mSource = std::move(text);
   mReadPos = 0;

@@ -153,6 +153,9 @@ class CCompiler : public CParser {
   std::int32_t mCallDepth = 0;
   std::uint8_t mStepCounter = 0;
   bool mProfiling = false;  // every step is timed into its instruction (GetProfile)
+  // Turns profiling, the only way to change mProfiling (a new handler generation when it
+  // changes: call sites test it once a generation).
+  void SetProfiling(bool on);
   Str255 mProgressMessage = {0};
   CHandler* mProgressHandler = nullptr;
   CIdentifier* mInterruptDisable = nullptr;   // cached setting script_interrupt_disable

@@ -1639,6 +1639,18 @@ struct CalleeActivation : CalleeCall, CHandlerCode::Activation {
 };
 constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::size_t{15};
 
+// Whether the loop runs the handler site reaches, tested once a handler generation (every
+// change of what it tests makes a new one): the site still reaching its handler from the
+// compiler's table, runnable, of this compiler, with its code current, and calls running
+// compiled code.
+[[gnu::noinline]] bool LoopReachesSite(CCompiler* compiler, HandlerCallSite& site) {
+  if (!ReachesSite(compiler, site) || !RunsCompiledCode(compiler)) return false;
+  const CHandler& handler = *site.handler;
+  if (handler.mCompiler != compiler || !handler.mCode || handler.mCodeSerial != compiler->mCodeSerial) return false;
+  site.loopSerial = gHandlerGeneration;
+  return true;
+}
+
 }  // namespace
 
 [[gnu::always_inline]] inline CHandlerCode::Activation* CHandlerCode::Activation::Enter(Activation* caller, const Step& s, ScriptValue* registers) {
@@ -1649,19 +1661,13 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
   const auto count = static_cast<std::int32_t>(s.token2);
   if (AnyList(arguments, count)) return nullptr;
   // What CallHandlerAtSite and CallHandler would find before they run the code: the site
-  // still reaching its handler, runnable, of this compiler, with its code current (its
-  // compiler, instructions and code tested once for the compiler's code); a frame free.
+  // still reaching its handler from this table (the rest tested once a generation); a
+  // frame free.
   HandlerCallSite& site = state.code.mSites[static_cast<std::size_t>(s.token)];
-  CHandler* const handler = site.handler;
-  if (!SiteHolds(compiler, site) || handler->mValue.kind != kValueHandler || !RunsCompiledCode(compiler) ||
-      gFrameTop + 1 >= kScriptFrameCount)
+  if ((site.loopSerial != gHandlerGeneration || site.from != compiler->mNames) && !LoopReachesSite(compiler, site))
     return nullptr;
-  if (site.loopSerial != compiler->mCodeSerial) {
-    if (!RunnableHandler(*handler) || handler->mCompiler != compiler || !handler->mCode ||
-        handler->mCodeSerial != compiler->mCodeSerial)
-      return nullptr;
-    site.loopSerial = compiler->mCodeSerial;
-  }
+  CHandler* const handler = site.handler;
+  if (gFrameTop + 1 >= kScriptFrameCount) return nullptr;
   // The result is the number 1 until the callee's return or its failure's report sets it
   // (a return without a value, a declined run and every instruction run the general way
   // leave it so).

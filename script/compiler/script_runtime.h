@@ -62,8 +62,9 @@ struct HandlerCallSite {
   CNameTable* from = nullptr;
   std::uint64_t generation = 0;
   CHandler* handler = nullptr;
-  // The code serial of the handler's compiler when the run loop found the handler its
-  // caller's own, with its code current (0: not yet): the loop tests that once a serial.
+  // The handler generation when the run loop found the handler its caller's own, with its
+  // code current, and calls running compiled code (0: not yet): the loop tests that once a
+  // generation.
   std::uint64_t loopSerial = 0;
 };
 // A call of a handler made by compiled code (script/compiler/handler_code.h): callee is the

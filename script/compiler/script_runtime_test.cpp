@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -185,6 +187,36 @@ TEST_F(ScriptTest, ACompiledCallFindsItsHandlerByNameWhenItRuns) {
   EXPECT_EQ(Call("main"), "7");
   EXPECT_EQ(Call("drop"), "1");
   EXPECT_EQ(Call("main"), "error 54");
+}
+
+// A call site run in its caller's loop tests what decides how its call runs once a handler
+// generation: each change of that, between calls or while a handler runs, makes a new one.
+TEST_F(ScriptTest, EachChangeOfHowACallRunsMakesANewHandlerGeneration) {
+  const char* const kSource = "on g\n return 5\nend\non main\n return g() + g()\nend\n"
+                              "on swap\n SwizzleHandler(\"g\", \"h\")\n SwizzleHandler(\"h\", \"g\")\nend\n";
+  ASSERT_EQ(Compile(kSource), "");
+  std::optional<StScriptFastPaths> turned;
+  const struct {
+    const char* change;
+    std::function<void()> make;
+  } kChanges[] = {
+      {"profiling turned on", [&] { mCompiler->SetProfiling(true); }},
+      {"profiling turned off", [&] { mCompiler->SetProfiling(false); }},
+      {"the fast paths turned", [&] { turned.emplace(!gScriptFastPaths); }},
+      {"the fast paths turned back", [&] { turned.reset(); }},
+      {"the script compiled again", [&] { EXPECT_EQ(Compile(kSource), ""); }},
+      {"a handler renamed while one runs", [&] { EXPECT_EQ(Call("swap"), "1"); }},
+  };
+  for (const auto& c : kChanges) {
+    EXPECT_EQ(Call("main"), "10") << c.change;
+    const std::uint64_t before = gHandlerGeneration;
+    c.make();
+    EXPECT_NE(gHandlerGeneration, before) << c.change;
+  }
+  // Turned to what it is already: nothing changes.
+  const std::uint64_t before = gHandlerGeneration;
+  mCompiler->SetProfiling(mCompiler->mProfiling);
+  EXPECT_EQ(gHandlerGeneration, before);
 }
 
 TEST_F(ScriptTest, APropertyReplacedByInsertIsWhatTheHandlersSee) {
@@ -394,11 +426,11 @@ class ElementLoopTest : public ScriptTest, public testing::WithParamInterface<El
                                GetParam().body + "end\n";
     EXPECT_EQ(Compile(source), "");
     std::string direct = Call("main");
-    mCompiler->mProfiling = true;
+    mCompiler->SetProfiling(true);
     gCompactArrayElements = false;
     std::string general = Call("main");
     gCompactArrayElements = true;
-    mCompiler->mProfiling = false;
+    mCompiler->SetProfiling(false);
     return {direct, general};
   }
 };
@@ -738,9 +770,9 @@ TEST_F(ScriptTest, DeepTreesRunAsTheGeneralRunRunsThem) {
     for (int i = 1; i < terms; ++i) sum += "+1";
     ASSERT_EQ(Compile("on main\n let x = 0\n let x += " + sum + "\n return x\nend\n"), "") << terms;
     const std::string direct = Call("main");
-    mCompiler->mProfiling = true;
+    mCompiler->SetProfiling(true);
     const std::string general = Call("main");
-    mCompiler->mProfiling = false;
+    mCompiler->SetProfiling(false);
     EXPECT_EQ(direct, general) << terms;
     if (terms < 1000) EXPECT_EQ(direct, std::to_string(terms));
   }
@@ -755,7 +787,7 @@ TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
                     "on general(a)\n let a[1] = Abs(-5)\n let a[2] += a[1] * 2\n let a[3] = a[2]\n return a[3]\nend\n"),
             "");
   for (const bool profiling : {false, true}) {
-    mCompiler->mProfiling = profiling;  // the general run
+    mCompiler->SetProfiling(profiling);  // the general run
     auto* array = new CAssociativeArray;
     auto arrayArgument = [&array] {
       array->Retain();  // the call's argument releases its own reference
@@ -779,7 +811,7 @@ TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
     EXPECT_EQ(other->Compact(), compact);
     other->Release();
   }
-  mCompiler->mProfiling = false;
+  mCompiler->SetProfiling(false);
 }
 
 // The user's stop ends a long loop of each kind (over elements, over a range, while loops
