@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/process_state.h"
 #include "records/privileges.h"
 #include "script/compact_elements.h"
 #include "script/compiler/compiler_test_util.h"
@@ -1017,6 +1018,32 @@ TEST_F(ScriptTest, CallsAlternatingBetweenScriptsNeverPassTheFrameArray) {
   EXPECT_EQ(mCompiler->mCallDepth, 0);
   EXPECT_EQ(other->mCallDepth, 0);
   otherTable->DisposeAll();
+}
+
+// A text's number is read with the locale's separators ("," between thousands) whether or
+// not a number was written as text before it, which a whole number's fast text does without
+// the formatter: each case the first run of a fresh process, both ways.
+TEST_F(ScriptTest, ATextsNumberIsReadAlikeWhicheverConversionCameFirst) {
+  const struct {
+    const char* script;
+    const char* result;
+  } kCases[] = {
+      {"on main\n return \",5\" - 0\nend\n", "5"},
+      {"on main\n let s = 0\n foreach i in (1, \",4\")\n  let s += i\n endfor\n return s\nend\n", "10"},
+      {"on main\n let s = 0\n foreach i in (1, \",\" + 4)\n  let s += i\n endfor\n return s\nend\n", "10"},
+      {"on main\n let t = 1 + \",4\"\n return t + \"=\" + (t - 0)\nend\n", "1,4=14"},
+  };
+  for (const bool fast : {true, false}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.script);
+      TearDown();
+      ResetProcessState();
+      SetUp();
+      StScriptFastPaths paths(fast);
+      ASSERT_EQ(Compile(c.script), "");
+      EXPECT_EQ(Call("main"), c.result);
+    }
+  }
 }
 
 TEST_F(ScriptTest, RangeLoopErrorsEndTheRun) {
