@@ -5,9 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "foundation/dates.h"
 #include "foundation/process_state.h"
 #include "records/privileges.h"
 #include "script/compact_elements.h"
+#include "script/compiler/compiled_call.h"
 #include "script/compiler/compiler_test_util.h"
 #include "script/fast_paths.h"
 
@@ -1044,6 +1046,41 @@ TEST_F(ScriptTest, ATextsNumberIsReadAlikeWhicheverConversionCameFirst) {
       EXPECT_EQ(Call("main"), c.result);
     }
   }
+}
+
+// A stop met at any step of a short loop over a range or a list of texts ends the handler
+// with the user's stop, never with the part of its result made so far: the run is started
+// past the stop test's ten ticks and asked to stop at the first poll that asks, placed at
+// each step in turn by the counter it starts with, both ways.
+TEST_F(ScriptTest, AStopAtAnyStepOfAShortLoopEndsItsHandlerWithError51) {
+  const struct {
+    const char* script;
+    const char* result;  // with no stop met
+  } kLoops[] = {
+      {"on main\n let s = 0\n foreach i in (1, 4)\n  let s += i\n endfor\n return s\nend\n", "10"},
+      {"on main\n let s = 0\n foreach i in (1, \",\" + 4)\n  let s += i\n endfor\n return s\nend\n", "10"},
+      {"on main\n let s = \"\"\n foreach w in text \"1,2,3,4\"\n  let s += w\n endfor\n return s\nend\n", "1234"},
+  };
+  SetScriptStopRequest([] { return true; });
+  for (const bool fast : {true, false}) {
+    StScriptFastPaths paths(fast);
+    for (const auto& loop : kLoops) {
+      SCOPED_TRACE(loop.script);
+      ASSERT_EQ(Compile(loop.script), "");
+      int stopped = 0;
+      for (int counter = 0; counter < 256; ++counter) {
+        gStopCheckStarted = true;
+        gLastStopCheck = Ticks() - 1000;
+        mCompiler->mStepCounter = static_cast<std::uint8_t>(counter);
+        const std::string result = Call("main");
+        stopped += result == "error 51";
+        EXPECT_TRUE(result == loop.result || result == "error 51") << counter << ": " << result;
+        EXPECT_EQ(gFrameTop, -1);
+      }
+      EXPECT_GT(stopped, 8);  // each of the loop's steps in turn, not its first alone
+    }
+  }
+  SetScriptStopRequest(nullptr);
 }
 
 TEST_F(ScriptTest, RangeLoopErrorsEndTheRun) {
