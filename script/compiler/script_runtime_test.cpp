@@ -1062,10 +1062,10 @@ TEST_F(ScriptTest, AStopAtAnyStepOfAShortLoopEndsItsHandlerWithError51) {
       {"on main\n let s = \"\"\n foreach w in text \"1,2,3,4\"\n  let s += w\n endfor\n return s\nend\n", "1234"},
   };
   SetScriptStopRequest([] { return true; });
-  for (const bool fast : {true, false}) {
-    StScriptFastPaths paths(fast);
-    for (const auto& loop : kLoops) {
-      SCOPED_TRACE(loop.script);
+  for (const auto& loop : kLoops) {
+    for (const bool fast : {true, false}) {
+      SCOPED_TRACE(std::string(fast ? "fast " : "general ") + loop.script);
+      StScriptFastPaths paths(fast);
       ASSERT_EQ(Compile(loop.script), "");
       int stopped = 0;
       for (int counter = 0; counter < 256; ++counter) {
