@@ -11,6 +11,7 @@
 #include "foundation/dates.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/num_formatter.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
@@ -258,6 +259,10 @@ void FillGlobalNameTable(CNameTable* table) {
 
 void MakeParser() {
   DisposeParser();
+  // The shells start the formatter before this; started here otherwise, the separators a
+  // text's number is read with never depend on whether a number was shown as text before
+  // (a whole number's text is written without the formatter).
+  StartNumFormatter();
   sStatementDate = DateToday();
   auto* global = new CNameTable(nullptr, "MakeParser:gNameTable");
   global->FillOnFirstUse(&FillGlobalNameTable);

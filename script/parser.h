@@ -277,7 +277,9 @@ class StObjectNumber {
 void ClearCurrentObjectNumber();
 
 // Makes gNameTable, to be filled with the built-ins (AddBuiltins) and the global variables
-// at its first use, and makes gParser. Called once at start-up.
+// at its first use, and makes gParser; starts the number formatter when none exists yet, so
+// numbers are read and written with the locale's separators from the first. Called once at
+// start-up.
 void MakeParser();
 // Disposes gParser and gNameTable with every identifier in it and resets
 // gCurrentObjectNumber (shutdown and tests).

@@ -7,8 +7,11 @@
 #include <string>
 #include <utility>
 
+#include "foundation/dates.h"
+#include "foundation/process_state.h"
 #include "records/privileges.h"
 #include "script/compact_elements.h"
+#include "script/compiler/compiled_call.h"
 #include "script/compiler/compiler_test_util.h"
 #include "script/fast_paths.h"
 
@@ -1120,6 +1123,67 @@ TEST_F(ScriptTest, CallsAlternatingBetweenScriptsNeverPassTheFrameArray) {
   EXPECT_EQ(mCompiler->mCallDepth, 0);
   EXPECT_EQ(other->mCallDepth, 0);
   otherTable->DisposeAll();
+}
+
+// A text's number is read with the locale's separators ("," between thousands) whether or
+// not a number was written as text before it, which a whole number's fast text does without
+// the formatter: each case the first run of a fresh process, both ways.
+TEST_F(ScriptTest, ATextsNumberIsReadAlikeWhicheverConversionCameFirst) {
+  const struct {
+    const char* script;
+    const char* result;
+  } kCases[] = {
+      {"on main\n return \",5\" - 0\nend\n", "5"},
+      {"on main\n let s = 0\n foreach i in (1, \",4\")\n  let s += i\n endfor\n return s\nend\n", "10"},
+      {"on main\n let s = 0\n foreach i in (1, \",\" + 4)\n  let s += i\n endfor\n return s\nend\n", "10"},
+      {"on main\n let t = 1 + \",4\"\n return t + \"=\" + (t - 0)\nend\n", "1,4=14"},
+  };
+  for (const bool fast : {true, false}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.script);
+      TearDown();
+      ResetProcessState();
+      SetUp();
+      StScriptFastPaths paths(fast);
+      ASSERT_EQ(Compile(c.script), "");
+      EXPECT_EQ(Call("main"), c.result);
+    }
+  }
+}
+
+// A stop met at any step of a short loop over a range or a list of texts ends the handler
+// with the user's stop, never with the part of its result made so far: the run is started
+// past the stop test's ten ticks and asked to stop at the first poll that asks, placed at
+// each step in turn by the counter it starts with, both ways.
+TEST_F(ScriptTest, AStopAtAnyStepOfAShortLoopEndsItsHandlerWithError51) {
+  const struct {
+    const char* script;
+    const char* result;  // with no stop met
+  } kLoops[] = {
+      {"on main\n let s = 0\n foreach i in (1, 4)\n  let s += i\n endfor\n return s\nend\n", "10"},
+      {"on main\n let s = 0\n foreach i in (1, \",\" + 4)\n  let s += i\n endfor\n return s\nend\n", "10"},
+      {"on main\n let s = \"\"\n foreach w in text \"1,2,3,4\"\n  let s += w\n endfor\n return s\nend\n", "1234"},
+  };
+  SetScriptStopRequest([] { return true; });
+  for (const auto& loop : kLoops) {
+    for (const bool fast : {true, false}) {
+      SCOPED_TRACE(std::string(fast ? "fast " : "general ") + loop.script);
+      StScriptFastPaths paths(fast);
+      ASSERT_EQ(Compile(loop.script), "");
+      int stopped = 0;
+      for (int counter = 0; counter < 256; ++counter) {
+        gStopCheckStarted = true;
+        gLastStopCheck = Ticks() - 1000;
+        mCompiler->mStepCounter = static_cast<std::uint8_t>(counter);
+        const std::string result = Call("main");
+        stopped += result == "error 51";
+        EXPECT_TRUE(result == loop.result || result == "error 51") << counter << ": " << result;
+        EXPECT_EQ(gFrameTop, -1);
+      }
+      EXPECT_GT(stopped, 8);  // each of the loop's steps in turn, not its first alone
+    }
+  }
+  SetScriptStopRequest(nullptr);
 }
 
 TEST_F(ScriptTest, RangeLoopErrorsEndTheRun) {
