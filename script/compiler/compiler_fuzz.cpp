@@ -2,8 +2,9 @@
 // when it compiles every handler runs once without arguments, without file access and
 // with a stop request that ends runaway loops, twice: with the fast paths on (compiled
 // handler code) and off (the general run). The two runs must give the same results and log
-// the same lines, unless the user's stop ended one of them (it comes with the clock) or
-// the text reads the clock or makes a unique name (Random is seeded alike for both runs).
+// the same lines, unless the user's stop ended one of them or one of their callees (it comes
+// with the clock) or the text reads the clock or makes a unique name (Random is seeded alike
+// for both runs).
 // Compile and run-time errors are expected; crashes, sanitizer reports, a call stack left
 // behind and runs that differ are not. A stop ends only the handler it meets, so a text whose
 // handlers call on after each stop (a recursion that doubles at every level and fails at the
@@ -117,8 +118,10 @@ Outcome Run(const std::string& text, bool fast) {
   DisposeScriptNameTables();
   DisposeParser();
   outcome.stopped = outcome.stopped || sCut;
+  // A stop that ended a called handler is logged as its error while its caller goes on.
   for (const std::string& line : outcome.logged)
-    outcome.stopped = outcome.stopped || line.find("user stopped script") != std::string::npos;
+    outcome.stopped = outcome.stopped || line.find("user stopped script") != std::string::npos ||
+                      line.find("User Break") != std::string::npos;
   return outcome;
 }
 
