@@ -8,7 +8,8 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define BV_CHECKSUM_AVX2 1
-#if __has_include(<sys/platform/x86.h>)
+// The C library's header is C (it uses _Bool), which only GCC takes in C++.
+#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
 #include <sys/platform/x86.h>
 #define BV_CPU_FEATURES_FROM_LIBC 1
 #endif
