@@ -333,8 +333,9 @@ class PackWriter {
     mLength += text.Length();
   }
 
-  // Entries written before, as they are.
+  // Entries written before, as they are (none: a reference that packs to nothing has no bytes).
   void Append(const std::uint8_t* entries, std::size_t length) {
+    if (length == 0) return;
     Reserve(length);
     std::memcpy(mOut + mLength, entries, length);
     mLength += length;
