@@ -473,14 +473,12 @@ void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
   } else if (entry.table == kDetailTable) {
     const std::int16_t mapLine = EntryLine(entry);
     if (mapLine > mHighestLine || entry.field < kRecordHeaderFields || entry.field > DetailFields::OriginalUnitCost) return;
-    // The map line's lines, last to first (as LinesOf gives them), without making their list.
-    for (std::int32_t position = LineCount(); position >= 1; --position) {
-      if (MapLineOf(position) != mapLine) continue;
+    ForEachLineOf(mapLine, [&](std::int32_t position) {
       if (entry.field == DetailFields::Description)
         Line(position).SetTextFromString(entry.field, PStrToString(text), kLongFieldMax);
       else if (!StashResolved(entry, text, Line(position)))
         Line(position).Stash(entry.field, text);
-    }
+    });
     NoteDetailGiven(mapLine, entry.field);
   } else if (entry.table == kNameTable) {
     if (entry.field < kRecordHeaderFields || entry.field >= mNameTemplate->Table()->fieldCount) return;
@@ -621,8 +619,7 @@ void CImportTrn::NoteDetailGiven(std::int16_t mapLine, std::int16_t field) {
 
 std::vector<std::int32_t> CImportTrn::LinesOf(std::int16_t mapLine) const {
   std::vector<std::int32_t> positions;
-  for (std::int32_t i = LineCount(); i >= 1; --i)
-    if (MapLineOf(i) == mapLine) positions.push_back(i);
+  ForEachLineOf(mapLine, [&positions](std::int32_t position) { positions.push_back(position); });
   return positions;
 }
 

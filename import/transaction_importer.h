@@ -196,6 +196,13 @@ class CImportTrn : public CImport {
   void NeedDetail(std::int16_t field, std::int16_t mapLine);
   // Lines of the map line, last to first (1-based positions).
   std::vector<std::int32_t> LinesOf(std::int16_t mapLine) const;
+  // Calls visit with the position of each of the map line's lines, last to first, without
+  // making their list (what LinesOf gives).
+  template <class Visit>
+  void ForEachLineOf(std::int16_t mapLine, Visit visit) const {
+    for (std::int32_t position = LineCount(); position >= 1; --position)
+      if (MapLineOf(position) == mapLine) visit(position);
+  }
   double LineRate(CDetail& line);
 
   // ---- Checking and writing (transaction_import_check.cpp) ----
