@@ -134,7 +134,7 @@ class CImportTrn : public CImport {
   bool TakeKeptReading();
   void KeepReading();
   bool ClearedAsReferences();
-  // The current line's split bytes and field starts.
+  // The current line's split bytes and field starts, the starts a byte each where they fit.
   std::span<const std::uint8_t> SplitBytes();
   // Whether the entry's cell is a long text, which is read again after a restore (its text
   // may reach the record's string space).
@@ -236,6 +236,7 @@ class CImportTrn : public CImport {
   CKeptReadings mKept;
   std::vector<std::uint8_t> mSplitBytes;
   std::vector<std::int16_t> mMarkedFields;  // KeepReading's scratch
+  std::vector<std::uint64_t> mGivenWords;    // KeepReading's scratch
   std::vector<std::int32_t> mLongTextColumns;  // the map's columns that IsLongTextCell, made at OpenSource
   // The map's fixed values with their texts fitted to their fields, made once a pass.
   struct SFixedValue {
