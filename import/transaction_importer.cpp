@@ -653,6 +653,13 @@ CDetail& CImportTrn::ReadLineAt(std::int32_t position) const {
 }
 
 std::uint16_t CImportTrn::TypeCode() {
+  // Asked many times a transaction: its two letters read from the field's text, no string made.
+  if (gImportFastPaths && !Trans().Field(TransactionFields::Type).IsLongText()) {
+    Str255 text = {0};
+    const unsigned char* type = Trans().ShortFieldText(TransactionFields::Type, text);
+    if (type[0] == 0) return 0;
+    return TwoCharCode(char(type[1]), type[0] > 1 ? char(type[2]) : ' ');
+  }
   const std::string type = Text(Trans(), TransactionFields::Type);
   if (type.empty()) return 0;
   return TwoCharCode(type[0], type.size() > 1 ? type[1] : ' ');
