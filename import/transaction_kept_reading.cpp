@@ -39,7 +39,7 @@ std::span<const std::uint8_t> CImportTrn::SplitBytes() {
   // them tells which.
   const CTextScanner& scanner = *Scanner();
   const std::size_t length = std::size_t(scanner.lineLength), count = std::size_t(scanner.FieldCount());
-  const auto* starts = reinterpret_cast<const std::uint16_t*>(*scanner.fieldStarts);
+  const auto* starts = count ? reinterpret_cast<const std::uint16_t*>(*scanner.fieldStarts) : nullptr;
   std::uint16_t high = 0;
   for (std::size_t i = 0; i < count; ++i) high |= std::uint16_t(starts[i] >> 8);
   const std::size_t width = high == 0 ? 1 : 2;
