@@ -18,6 +18,11 @@ class CFieldMarks {
   bool Marked(std::int16_t field) const {
     return InRange(field) ? mBits.test(std::size_t(field)) : mOthers.count(field) != 0;
   }
+  // Marks every field that other marks.
+  void MarkAll(const CFieldMarks& other) {
+    mBits |= other.mBits;
+    if (!other.mOthers.empty()) mOthers.insert(other.mOthers.begin(), other.mOthers.end());
+  }
   void Clear() {
     mBits.reset();
     if (!mOthers.empty()) mOthers.clear();

@@ -6,19 +6,33 @@
 #include "foundation/byte_order.h"
 #include "foundation/first_difference.h"
 
+namespace {
+
+// FirstDifference for a scan that has just passed a run: the next difference most often lies
+// a few words on, so a few words are tried before the blocks (which begin again at `from`).
+std::size_t NextDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t from, std::size_t n) {
+  for (int word = 0; word < 4 && from + 8 <= n; ++word, from += 8) {
+    const std::uint64_t difference = ReadLittle64(a + from) ^ ReadLittle64(b + from);
+    if (difference != 0) return from + std::size_t(__builtin_ctzll(difference) / 8);
+  }
+  return FirstDifference(a, b, from, n);
+}
+
+}  // namespace
+
 void AppendChangedRuns(const std::uint8_t* reference, const std::uint8_t* now, std::size_t n,
                        std::vector<std::uint8_t>& out) {
-  for (std::size_t i = FirstDifference(reference, now, 0, n); i < n; i = FirstDifference(reference, now, i, n)) {
+  for (std::size_t i = FirstDifference(reference, now, 0, n); i < n; i = NextDifference(reference, now, i, n)) {
     const std::size_t start = i;
     // A run goes on over up to four equal bytes, which cost less inside it than a new run's head.
     std::size_t end = i + 1;
     for (std::size_t same = 0; end < n && same <= 4; ++end) same = reference[end] == now[end] ? same + 1 : 0;
     while (end > start + 1 && reference[end - 1] == now[end - 1]) --end;
-    const std::size_t at = out.size();
-    out.resize(at + 4 + (end - start));
-    WriteLittle16(out.data() + at, std::uint16_t(start));
-    WriteLittle16(out.data() + at + 2, std::uint16_t(end - start));
-    std::memcpy(out.data() + at + 4, now + start, end - start);
+    std::uint8_t head[4];
+    WriteLittle16(head, std::uint16_t(start));
+    WriteLittle16(head + 2, std::uint16_t(end - start));
+    out.insert(out.end(), head, head + 4);
+    out.insert(out.end(), now + start, now + end);
     i = end;
   }
 }
@@ -44,6 +58,7 @@ void CKeptReadings::Clear() {
   mNameReference.clear();
   mLineReference.clear();
   mHaveReferences = false;
+  for (SPart& part : mShared) part = {};
 }
 
 bool CKeptReadings::MatchesReferences(std::span<const std::uint8_t> trans, std::span<const std::uint8_t> name) {
@@ -63,6 +78,14 @@ CKeptReadings::SPart CKeptReadings::Append(const void* bytes, std::size_t length
   const auto* first = static_cast<const std::uint8_t*>(bytes);
   mBytes.insert(mBytes.end(), first, first + length);
   return part;
+}
+
+CKeptReadings::SPart CKeptReadings::AppendShared(std::size_t slot, const void* bytes, std::size_t length) {
+  SPart& last = mShared[slot % kSharedSlots];
+  const bool same = last.length == length && std::size_t(last.at) + length <= mBytes.size() &&
+                    (length == 0 || std::memcmp(mBytes.data() + last.at, bytes, length) == 0);
+  if (!same) last = Append(bytes, length);
+  return last;
 }
 
 CKeptReadings::SPart CKeptReadings::AppendRuns(std::span<const std::uint8_t> reference, const std::uint8_t* now) {

@@ -8,7 +8,8 @@
 // pass; a line whose cleared records differ from them, in either pass, is read as usual)
 // and the blank line, with the fields it marked and the line's split bytes. Runs are
 // (offset: 2 bytes, length: 2 bytes, the bytes), little-endian, records being shorter than
-// 64 KiB. Owned by the importer; main thread.
+// 64 KiB. The parts that most lines repeat (the marked fields) are kept once and shared
+// while they come again. Owned by the importer; main thread.
 #pragma once
 
 #include <algorithm>
@@ -65,6 +66,8 @@ class CKeptReadings {
   bool Begin();
   SPart Append(const void* bytes, std::size_t length);
   SPart AppendRuns(std::span<const std::uint8_t> reference, const std::uint8_t* now);
+  // Append, or the last part appended so into the same slot when it holds the same bytes.
+  SPart AppendShared(std::size_t slot, const void* bytes, std::size_t length);
   // The count of bytes kept, where the next part starts.
   std::uint32_t Size() const { return std::uint32_t(mBytes.size()); }
   // Writes value over the four kept bytes at `at`.
@@ -80,5 +83,7 @@ class CKeptReadings {
   std::vector<SReading> mReadings;  // by line number, 1-based
   std::vector<bool> mKept;          // by line number
   std::vector<std::uint8_t> mTransReference, mNameReference, mLineReference;
+  static constexpr std::size_t kSharedSlots = 3;
+  SPart mShared[kSharedSlots];  // by AppendShared's slot: its last part
   bool mHaveReferences = false;
 };

@@ -23,10 +23,12 @@ Bytes Rebuilt(const Bytes& reference, const Bytes& now) {
 TEST(KeptReadingsTest, RunsOverTheReferenceRebuildTheImage) {
   const Bytes reference(3802, 0x20);
   // Changed bytes at the ends, on both sides of the 32-byte stretches and 256-byte blocks the
-  // scan passes at once, and with equal gaps of four and five bytes between them.
+  // scan passes at once, with equal gaps of four and five bytes between them, and the next
+  // change within, just past and far past the words tried after a run.
   const std::vector<std::vector<std::size_t>> changes = {
-      {},          {0},           {3801},          {31, 32},        {255, 256, 257}, {511, 512},
-      {100, 105},  {100, 106},    {0, 1, 2, 3801}, {224, 255, 288}, {3776, 3800},
+      {},         {0},        {3801},          {31, 32},        {255, 256, 257}, {511, 512},
+      {100, 105}, {100, 106}, {0, 1, 2, 3801}, {224, 255, 288}, {3776, 3800},    {100, 132},
+      {100, 133}, {100, 141}, {100, 900},      {3790, 3801},
   };
   for (const auto& positions : changes) {
     Bytes now = reference;
@@ -81,6 +83,29 @@ TEST(KeptReadingsTest, ALineIsFoundOnlyByItsNumberWithTheSameBytes) {
   kept.Clear();
   EXPECT_EQ(kept.Find(2, line), nullptr);
   EXPECT_FALSE(kept.Begin());
+}
+
+TEST(KeptReadingsTest, ASharedPartIsKeptOnceWhileItComesAgain) {
+  CKeptReadings kept;
+  const Bytes marks = {1, 2, 3, 4}, others = {1, 2, 3, 5}, filler = {9, 9};
+  const CKeptReadings::SPart first = kept.AppendShared(0, marks.data(), marks.size());
+  kept.Append(filler.data(), filler.size());
+  const CKeptReadings::SPart again = kept.AppendShared(0, marks.data(), marks.size());
+  EXPECT_EQ(again.at, first.at) << "the same bytes again share the part";
+  EXPECT_EQ(kept.Size(), 6u);
+  // Another slot, or other bytes in the slot, make a part of their own.
+  const CKeptReadings::SPart slot1 = kept.AppendShared(1, marks.data(), marks.size());
+  const CKeptReadings::SPart changed = kept.AppendShared(0, others.data(), others.size());
+  EXPECT_NE(slot1.at, first.at);
+  EXPECT_NE(changed.at, first.at);
+  EXPECT_EQ(Bytes(kept.Bytes(changed).begin(), kept.Bytes(changed).end()), others);
+  EXPECT_EQ(Bytes(kept.Bytes(first).begin(), kept.Bytes(first).end()), marks) << "an earlier part stays as kept";
+  // Nothing is shared across a Clear: the bytes are gone.
+  kept.Clear();
+  const CKeptReadings::SPart fresh = kept.AppendShared(0, marks.data(), marks.size());
+  EXPECT_EQ(fresh.at, 0u);
+  EXPECT_EQ(kept.Size(), 4u);
+  EXPECT_EQ(Bytes(kept.Bytes(fresh).begin(), kept.Bytes(fresh).end()), marks);
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ std::int32_t CImportTrn::CheckLines(double& debits, double& credits, double& tax
   const std::string currency = Text(trans, TransactionFields::Currency);
   std::int32_t itemLines = 0;
   for (std::int32_t position = 1; position <= LineCount(); ++position) {
-    CDetail& line = Line(position);
+    CDetail& line = ReadLineAt(position);
     const std::string suffix = LineSuffix(position);
     Str255 stockText;
     const std::string stock = PStrToString(line.GetStockCode(stockText));
@@ -404,13 +404,13 @@ bool CImportTrn::AdjustRounding() {
   const double target = Trans().GetNumber(TransactionFields::Gross);
   auto linesGross = [&]() {
     double sum = 0;
-    for (std::int32_t i = 1; i <= LineCount(); ++i) sum += Line(i).GetNumber(DetailFields::Gross);
+    for (std::int32_t i = 1; i <= LineCount(); ++i) sum += ReadLineAt(i).GetNumber(DetailFields::Gross);
     return sum;
   };
   double difference = linesGross() - target;
   for (int sweep = 0; sweep < kRoundingSweeps && std::fabs(difference) >= kZero; ++sweep) {
     for (std::int32_t i = 1; i <= LineCount() && std::fabs(difference) >= kZero; ++i) {
-      CDetail& line = Line(i);
+      CDetail& line = ReadLineAt(i);
       if (sweep == 0 && std::fabs(line.GetNumber(DetailFields::Tax)) < kZero) continue;
       const double step = difference < 0 ? kCent : -kCent;
       SetMoneyField(line, DetailFields::Tax, line.GetNumber(DetailFields::Tax) + step);
@@ -421,7 +421,7 @@ bool CImportTrn::AdjustRounding() {
   (void)type;
   if (std::fabs(difference) >= kZero) return false;
   double tax = 0;
-  for (std::int32_t i = 1; i <= LineCount(); ++i) tax += Line(i).GetNumber(DetailFields::Tax);
+  for (std::int32_t i = 1; i <= LineCount(); ++i) tax += ReadLineAt(i).GetNumber(DetailFields::Tax);
   SetMoneyField(Trans(), TransactionFields::TaxAmount, tax);
   return true;
 }
@@ -433,7 +433,7 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
   if (type == kTransJN && (TransFlags() & kStockJournalSet) == kStockJournalSet) {
     bool kept = false;
     for (std::int32_t i = LineCount(); i >= 1; --i) {
-      CDetail& line = Line(i);
+      CDetail& line = ReadLineAt(i);
       Str255 stock;
       if (!PStrToString(line.GetStockCode(stock)).empty()) continue;
       if (!kept) {
@@ -452,7 +452,7 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
   // 24. What every line takes from its transaction.
   const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
   for (std::int32_t i = 1; i <= LineCount(); ++i) {
-    CDetail& line = Line(i);
+    CDetail& line = ReadLineAt(i);
     if (type == kTransSO || type == kTransPO)
       SetDoubleField(line, DetailFields::BackorderQty,
                      line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::StockQty));

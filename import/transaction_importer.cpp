@@ -364,7 +364,7 @@ std::int32_t CImportTrn::FinishTransaction() {
   const std::string contra = Text(Trans(), TransactionFields::Contra);
   if (!contra.empty()) {
     for (std::int32_t i = 1; i <= LineCount(); ++i) {
-      CDetail& line = Line(i);
+      CDetail& line = ReadLineAt(i);
       Str255 part;
       if (!SameCaseless(PStrToString(line.GetAccountCode(part)), contra)) continue;
       StashText(line, DetailFields::Account, "");
@@ -393,7 +393,7 @@ std::int32_t CImportTrn::FinishTransaction() {
   EvaluateExpressions(kMapCalculatedAfter);
   // 8. Empty lines go.
   for (std::int32_t i = LineCount(); i >= 1; --i) {
-    CDetail& line = Line(i);
+    CDetail& line = ReadLineAt(i);
     Str255 part, stock;
     if (PStrToString(line.GetAccountCode(part)).empty() && PStrToString(line.GetStockCode(stock)).empty() &&
         std::fabs(line.GetNumber(DetailFields::Gross)) < 0.0001)
@@ -427,21 +427,23 @@ void CImportTrn::StashFixedValues() {
   // fitted for every transaction.
   if (!mFixedReady) {
     mFixedValues.clear();
+    mFixedNameMarks.Clear();
     for (const CMapEntry& entry : mMap.entries) {
       if (entry.kind != kMapFixedValue) continue;
-      SFixedValue& fixed = mFixedValues.emplace_back();
+      SFixedValue fixed;
       fixed.entry = &entry;
       fixed.fitEachTime = entry.table == kTransactionTable && entry.field == TransactionFields::NameCode;
       if (!fixed.fitEachTime) fitted(entry, fixed.text);
-      fixed.markOnly = !fixed.fitEachTime && entry.table == kNameTable && KeepsCleared(entry, fixed.text);
+      // Marking only changes no record and reads nothing, so all are marked at once.
+      if (!fixed.fitEachTime && entry.table == kNameTable && KeepsCleared(entry, fixed.text))
+        mFixedNameMarks.Mark(entry.field);
+      else
+        mFixedValues.push_back(fixed);
     }
     mFixedReady = true;
   }
+  mGivenName.MarkAll(mFixedNameMarks);
   for (SFixedValue& fixed : mFixedValues) {
-    if (fixed.markOnly) {
-      mGivenName.Mark(fixed.entry->field);
-      continue;
-    }
     if (fixed.fitEachTime) fitted(*fixed.entry, fixed.text);
     StashValue(*fixed.entry, fixed.text);
   }
@@ -474,10 +476,11 @@ void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
     const std::int16_t mapLine = EntryLine(entry);
     if (mapLine > mHighestLine || entry.field < kRecordHeaderFields || entry.field > DetailFields::OriginalUnitCost) return;
     ForEachLineOf(mapLine, [&](std::int32_t position) {
+      CDetail& line = ReadLineAt(position);
       if (entry.field == DetailFields::Description)
-        Line(position).SetTextFromString(entry.field, PStrToString(text), kLongFieldMax);
-      else if (!StashResolved(entry, text, Line(position)))
-        Line(position).Stash(entry.field, text);
+        line.SetTextFromString(entry.field, PStrToString(text), kLongFieldMax);
+      else if (!StashResolved(entry, text, line))
+        line.Stash(entry.field, text);
     });
     NoteDetailGiven(mapLine, entry.field);
   } else if (entry.table == kNameTable) {
@@ -642,7 +645,21 @@ CDetail& CImportTrn::Line(std::int32_t position) const {
   return DetailAt(const_cast<CSubFile&>(mDetails), position);
 }
 
+CDetail& CImportTrn::ReadLineAt(std::int32_t position) const {
+  if (gImportFastPaths && mReadLines.size() == std::size_t(LineCount()) && position >= 1 &&
+      std::size_t(position) <= mReadLines.size())
+    return *mReadLines[std::size_t(position - 1)];
+  return Line(position);
+}
+
 std::uint16_t CImportTrn::TypeCode() {
+  // Asked many times a transaction: its two letters read from the field's text, no string made.
+  if (gImportFastPaths && !Trans().Field(TransactionFields::Type).IsLongText()) {
+    Str255 text = {0};
+    const unsigned char* type = Trans().ShortFieldText(TransactionFields::Type, text);
+    if (type[0] == 0) return 0;
+    return TwoCharCode(char(type[1]), type[0] > 1 ? char(type[2]) : ' ');
+  }
   const std::string type = Text(Trans(), TransactionFields::Type);
   if (type.empty()) return 0;
   return TwoCharCode(type[0], type.size() > 1 ? type[1] : ' ');

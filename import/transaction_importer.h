@@ -134,7 +134,7 @@ class CImportTrn : public CImport {
   bool TakeKeptReading();
   void KeepReading();
   bool ClearedAsReferences();
-  // The current line's split bytes and field starts.
+  // The current line's split bytes and field starts, the starts a byte each where they fit.
   std::span<const std::uint8_t> SplitBytes();
   // Whether the entry's cell is a long text, which is read again after a restore (its text
   // may reach the record's string space).
@@ -171,6 +171,9 @@ class CImportTrn : public CImport {
   std::string Text(CRecord& record, std::int16_t field);
   CTransaction& Trans() const;
   CDetail& Line(std::int32_t position) const;  // 1-based
+  // Line, taken from the lines the reading made while they are all the lines (before the
+  // write adds its system lines) without the list's type-checked lookup.
+  CDetail& ReadLineAt(std::int32_t position) const;
   std::int32_t LineCount() const { return mDetails.Count(); }
   // The two letters of Type (one letter padded with a blank).
   std::uint16_t TypeCode();
@@ -236,15 +239,13 @@ class CImportTrn : public CImport {
   CKeptReadings mKept;
   std::vector<std::uint8_t> mSplitBytes;
   std::vector<std::int16_t> mMarkedFields;  // KeepReading's scratch
+  std::vector<std::uint64_t> mGivenWords;    // KeepReading's scratch
   std::vector<std::int32_t> mLongTextColumns;  // the map's columns that IsLongTextCell, made at OpenSource
   // The map's fixed values with their texts fitted to their fields, made once a pass.
   struct SFixedValue {
     const CMapEntry* entry = nullptr;
     Str255 text = {0};
     bool fitEachTime = false;
-    // A name field no other entry fills, whose value is what the name template holds
-    // cleared: only marked as given.
-    bool markOnly = false;
   };
   // Whether the entry's text stashed into a cleared transaction or name template leaves it
   // as it is, no other entry filling its field.
@@ -253,6 +254,9 @@ class CImportTrn : public CImport {
   // cleared transaction as it is (worked out once a pass): only marked as assigned.
   bool EmptyCellKeepsCleared(const CMapEntry& entry);
   std::vector<SFixedValue> mFixedValues;
+  // The name fields of fixed values no other entry fills, whose value is what the name
+  // template holds cleared: only marked as given.
+  CFieldMarks mFixedNameMarks;
   bool mFixedReady = false;
   // By map entry: the bytes its text stashes, worked out when first needed in a pass.
   struct SResolvedStash {

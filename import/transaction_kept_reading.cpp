@@ -34,12 +34,24 @@ bool CImportTrn::ClearedAsReferences() {
 }
 
 std::span<const std::uint8_t> CImportTrn::SplitBytes() {
+  // The line's length and bytes, then its field starts: a byte each when all are below 256
+  // (a line's starts lie within it, and most lines are shorter), else two; the byte before
+  // them tells which.
   const CTextScanner& scanner = *Scanner();
-  const std::size_t length = std::size_t(scanner.lineLength), starts = std::size_t(scanner.FieldCount()) * 2;
-  mSplitBytes.resize(4 + length + starts);
-  WriteLittle32(mSplitBytes.data(), std::uint32_t(length));
-  if (length) std::memcpy(mSplitBytes.data() + 4, scanner.lineBuffer, length);
-  if (starts) std::memcpy(mSplitBytes.data() + 4 + length, *scanner.fieldStarts, starts);
+  const std::size_t length = std::size_t(scanner.lineLength), count = std::size_t(scanner.FieldCount());
+  const auto* starts = count ? reinterpret_cast<const std::uint16_t*>(*scanner.fieldStarts) : nullptr;
+  std::uint16_t high = 0;
+  for (std::size_t i = 0; i < count; ++i) high |= std::uint16_t(starts[i] >> 8);
+  const std::size_t width = high == 0 ? 1 : 2;
+  mSplitBytes.resize(5 + length + count * width);
+  std::uint8_t* out = mSplitBytes.data();
+  WriteLittle32(out, std::uint32_t(length));
+  if (length) std::memcpy(out + 4, scanner.lineBuffer, length);
+  out[4 + length] = std::uint8_t(width);
+  if (width == 1)
+    for (std::size_t i = 0; i < count; ++i) out[5 + length + i] = std::uint8_t(starts[i]);
+  else if (count)
+    std::memcpy(out + 5 + length, starts, count * 2);
   return mSplitBytes;
 }
 
@@ -75,19 +87,17 @@ void CImportTrn::KeepReading() {
   reading.line = mKept.Append(mSplitBytes.data(), mSplitBytes.size());
   reading.trans = mKept.AppendRuns(mKept.TransReference(), Trans().RecordData());
   reading.name = mKept.AppendRuns(mKept.NameReference(), mNameTemplate->RecordData());
-  const auto marks = [this](const CFieldMarks& marked) {
+  // The marks, which most lines repeat, shared with the line before when the same.
+  const auto marks = [this](std::size_t slot, const CFieldMarks& marked) {
     mMarkedFields.clear();
     marked.ForEach([this](std::int16_t field) { mMarkedFields.push_back(field); });
-    return mKept.Append(mMarkedFields.data(), mMarkedFields.size() * sizeof(std::int16_t));
+    return mKept.AppendShared(slot, mMarkedFields.data(), mMarkedFields.size() * sizeof(std::int16_t));
   };
-  reading.assigned = marks(mAssigned);
-  reading.givenName = marks(mGivenName);
-  const std::uint32_t givenAt = mKept.Size();
-  for (const auto& bits : mGivenDetail) {
-    const std::uint64_t word = bits.to_ullong();
-    mKept.Append(&word, sizeof word);
-  }
-  reading.givenDetail = {givenAt, mKept.Size() - givenAt};
+  reading.assigned = marks(0, mAssigned);
+  reading.givenName = marks(1, mGivenName);
+  mGivenWords.clear();
+  for (const auto& bits : mGivenDetail) mGivenWords.push_back(bits.to_ullong());
+  reading.givenDetail = mKept.AppendShared(2, mGivenWords.data(), mGivenWords.size() * sizeof(std::uint64_t));
   const std::uint32_t linesAt = mKept.Size();
   for (std::size_t i = 0; i < mReadLines.size(); ++i) {
     std::uint8_t head[8];

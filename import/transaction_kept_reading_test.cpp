@@ -102,6 +102,28 @@ TEST_F(TransactionKeptReadingTest, TheImportPassStoresWhatReadingEachLineAgainSt
   }
 }
 
+TEST_F(TransactionKeptReadingTest, LinesBlankedOrDroppedBeforeTheWriteStoreWhatTheGeneralPathStores) {
+  // An empty line and one on the contra account go before the checks, which then walk the
+  // lines that are left (and the fixed value of every line reaches only those).
+  std::vector<std::string> stored[2], lines[2];
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    StImportFastPaths fastPaths(fast);
+    const std::vector<Cells> rows = {
+        Transaction("CR", fast ? "FR1" : "GR1", "", "1000", {"4100", "", "1000", "4000"}, {1, 0, 0, 2}),
+        Transaction("CP", fast ? "FP1" : "GP1", "SUPP", "1000", {"1000", "5000"}, {0, 40}),
+    };
+    stored[fast] = ImportChanging(Source(rows));
+    ASSERT_EQ(stored[fast].size(), 2u) << AllMessages();
+    for (std::uint32_t sequence : written)
+      for (const std::string& line : Lines(sequence)) lines[fast].push_back(line);
+  }
+  for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(stored[true][i].substr(4), stored[false][i].substr(4)) << i;
+  EXPECT_EQ(lines[true], lines[false]);
+  EXPECT_EQ(lines[true], (std::vector<std::string>{"4100- D0.00 C1.00 T0.15 G1.15", "4000- D0.00 C2.00 T0.30 G2.30",
+                                                   "5000- D40.00 C0.00 T6.00 G46.00"}));
+}
+
 TEST_F(TransactionKeptReadingTest, ALineChangedBetweenThePassesIsImportedAsTheImportPassReadsIt) {
   for (const bool fast : {true, false}) {
     SCOPED_TRACE(fast ? "fast" : "general");
