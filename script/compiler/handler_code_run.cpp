@@ -1580,8 +1580,7 @@ struct CHandlerCode::Activation {
         mayNest(state.base > code.mNestingRoom), step(steps) {}
 
   // The call step s of the caller (its arguments in registers) entering its handler to run
-  // in the loop: the callee, or the caller itself going on past s when the call ended
-  // before its code ran; null when the call goes the ordinary way (CallStep).
+  // in the loop: the callee; null when the call goes the ordinary way (CallStep).
   static Activation* Enter(Activation* caller, const Step& s, ScriptValue* registers);
   // The callee's end (failure: the error that ended it, reported at its level as its own
   // run reports it), and the caller going on past its call step.
@@ -1659,7 +1658,9 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
 [[gnu::always_inline]] inline CHandlerCode::Activation* CHandlerCode::Activation::Enter(Activation* caller, const Step& s, ScriptValue* registers) {
   RunState& state = caller->state;
   CCompiler* const compiler = state.compiler;
-  if (gNoSideEffects || compiler->mError == kErrUserBreak) return nullptr;
+  // (A deactivated script's call, and one past the stack limit, which the callee's run
+  // refuses or fails as it starts, go the ordinary way.)
+  if (gNoSideEffects || compiler->mError == kErrUserBreak || compiler->mDeactivated) return nullptr;
   ScriptValue* const arguments = registers + s.other;
   const auto count = static_cast<std::int32_t>(s.token2);
   if (AnyList(arguments, count)) return nullptr;
@@ -1671,7 +1672,7 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
       !LoopReachesSite(compiler, site, count))
     return nullptr;
   CHandler* const handler = site.handler;
-  if (gFrameTop + 1 >= kScriptFrameCount) return nullptr;
+  if (gFrameTop + 1 >= kScriptFrameCount || compiler->mCallDepth + 1 >= kScriptStackLimit) return nullptr;
   // The result is the number 1 until the callee's return or its failure's report sets it
   // (a return without a value, a declined run and every instruction run the general way
   // leave it so).
@@ -1689,13 +1690,10 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
   // (A plain frame has a parameter for each argument.)
   if (!site.plainFrame)
     for (std::int32_t i = handler->mCode->ParameterCount(); i < count; ++i) Empty(arguments[i]);
-  try {
-    if (StartNestedRun(compiler, handler->mFirstInstruction)) return callee;
-  } catch (const Exception& failure) {
-    ReportRunFailure(compiler, failure, result);
-  }
-  callee->~CalleeActivation();
-  return caller->PastCall(s);
+  // The run's start (StartNestedRun, its refusals tested above).
+  gErrorReported = false;
+  compiler->mPc = handler->mFirstInstruction;
+  return callee;
 }
 
 [[gnu::always_inline]] inline CHandlerCode::Activation* CHandlerCode::Activation::Return(Activation* callee, const Exception* failure) {
