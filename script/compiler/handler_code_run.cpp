@@ -1872,7 +1872,7 @@ op_kJump: step = steps + step->jump; BV_GO();
 op_kReturnNone:
   goto returned;  // the result holds the number 1, set before the run
 op_kReturn:
-  registers[step->target].HandOver(*a->result);  // over the number 1 set before the run
+  registers[step->target].BitsTo(*a->result);  // over the number 1; the ended frame is not read
 returned:
   if (!a->caller) return;  // the run's own handler; a callee's returns into its caller's register
   a = Activation::Return(a, nullptr), BV_SWITCH(); BV_GO();
