@@ -216,6 +216,24 @@ extern std::uint32_t gLastStopCheck;
   for (std::size_t i = 0; i < kRegistersClearedWhole * sizeof(ScriptValue) / sizeof(Block); ++i) block[i] = Block{};
 }
 
+// The first given slots of a frame made holding the arguments of the parameters that lead
+// them, moved.
+template <class Arguments>
+[[gnu::always_inline]] inline void MoveLeadingArguments(const CHandlerCode& code, const Arguments& arguments,
+                                                        std::size_t given, FrameLocal* slots) {
+  const ConstStr255Param* const names = code.ParameterNames();
+  const auto move = [&](std::size_t i) {
+    FrameLocal& local = slots[i];
+    arguments[static_cast<std::int32_t>(i)].HandOver(local.value);
+    local.identifier = nullptr;
+    local.name = names[i];
+  };
+  // The first two (most calls pass at most two) without a loop.
+  if (given > 0) move(0);
+  if (given > 1) move(1);
+  for (std::size_t i = 2; i < given; ++i) move(i);
+}
+
 // A compiled call's frame made in storage (the code's frame bytes): its registers empty, each
 // local absent but the parameters, which hold their arguments (moved).
 template <class Arguments>
@@ -234,17 +252,7 @@ template <class Arguments>
   // Parameters that lead the slots: each slot made holding its argument, moved.
   const std::size_t parameters = code.LeadingParameters();
   const std::size_t given = std::min(parameters, static_cast<std::size_t>(arguments.Count()));
-  const ConstStr255Param* const names = code.ParameterNames();
-  const auto move = [&](std::size_t i) {
-    FrameLocal& local = frame.slots[i];
-    arguments[static_cast<std::int32_t>(i)].HandOver(local.value);
-    local.identifier = nullptr;
-    local.name = names[i];
-  };
-  // The first two (most calls pass at most two) without a loop.
-  if (given > 0) move(0);
-  if (given > 1) move(1);
-  for (std::size_t i = 2; i < given; ++i) move(i);
+  MoveLeadingArguments(code, arguments, given, frame.slots);
   for (std::size_t i = given; i < parameters; ++i) {
     FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
     local.value.SetHandle(0);
@@ -262,6 +270,17 @@ template <class Arguments>
     TakeArgument(arguments, i, local.value);
     local.name = code.ParameterName(i);
   }
+}
+
+// The same for a plain frame (CHandlerCode::PlainFrame) given one argument for each
+// parameter: its registers cleared whole, its slots the parameters.
+[[gnu::always_inline]] inline void MakePlainFrame(const CHandlerCode& code, CNameTable* parent,
+                                                  const ValueArguments& arguments, char* storage, HandlerFrame& frame) {
+  frame.slots = reinterpret_cast<FrameLocal*>(storage);
+  frame.registers = reinterpret_cast<ScriptValue*>(storage + code.RegistersAt());
+  ClearWhole(frame.registers);
+  frame.parent = parent;
+  MoveLeadingArguments(code, arguments, static_cast<std::size_t>(arguments.count), frame.slots);
 }
 
 // The end of a frame MakeFrame made: the locals disposed (with the call's table when one was

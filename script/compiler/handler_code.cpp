@@ -202,6 +202,8 @@ class CHandlerCode::Builder {
     for (std::int32_t i = 0; i < mCode.mParameterCount; ++i)
       mCode.mParametersLead = mCode.mParametersLead && mCode.mParameterSlots[static_cast<std::size_t>(i)] == i;
     mCode.mLeadingParameters = mCode.mParametersLead ? static_cast<std::size_t>(mCode.mParameterCount) : 0;
+    mCode.mPlainFrame = mCode.mParametersLead && mCode.mSlotCount == mCode.mParameterCount &&
+                        mCode.mRegisters <= kRegistersClearedWhole;
     mCode.mNestingRoom = kMaxExpressionNesting - deepest;
     mCode.mRegistersAt = static_cast<std::size_t>(mCode.mSlotCount) * sizeof(FrameLocal);
     // Room for at least the registers a frame clears as one block of fixed size.

@@ -111,6 +111,9 @@ class CHandlerCode {
   bool ParametersLead() const { return mParametersLead; }
   // The parameters a call moves into the first slots in order: all when they lead, else none.
   std::size_t LeadingParameters() const { return mLeadingParameters; }
+  // The frame is its parameters alone, leading, and registers cleared whole: a call giving
+  // one argument for each parameter makes it without loops (MakePlainFrame).
+  bool PlainFrame() const { return mPlainFrame; }
 
   // Runs the steps from the handler's first (inside the run's error handling, which handles
   // the errors raised) until a return, which moves its value into result (the number 1 as
@@ -167,6 +170,7 @@ class CHandlerCode {
   std::int32_t mParameterCount = 0;
   bool mParametersLead = false;
   std::size_t mLeadingParameters = 0;
+  bool mPlainFrame = false;
   std::int32_t mFirst = 0;
   // The nesting limit less the deepest tree's depth of any instruction (Step::level): a run
   // from a deeper base can meet it.

@@ -132,10 +132,9 @@ struct RunState {
   // before its run and keeps its slots until the run ends).
   FrameLocal* const slots = frame.slots;
 
-  ~RunState() {
-    compiler->mNesting = base;
-    sArgumentArraysInUse = arrays;
-  }
+  // The argument arrays in use again as the run ends. Its nesting is put back by the run's
+  // own handler's run (CHandlerCode::Run); a callee's caller sets its own past the call.
+  ~RunState() { sArgumentArraysInUse = arrays; }
 
   // A name searched for as the general run searches from the call's table, which holds
   // the slots' identifiers: from the table when there is one, else from its parent.
@@ -1581,8 +1580,7 @@ struct CHandlerCode::Activation {
         mayNest(state.base > code.mNestingRoom), step(steps) {}
 
   // The call step s of the caller (its arguments in registers) entering its handler to run
-  // in the loop: the callee, or the caller itself going on past s when the call ended
-  // before its code ran; null when the call goes the ordinary way (CallStep).
+  // in the loop: the callee; null when the call goes the ordinary way (CallStep).
   static Activation* Enter(Activation* caller, const Step& s, ScriptValue* registers);
   // The callee's end (failure: the error that ended it, reported at its level as its own
   // run reports it), and the caller going on past its call step.
@@ -1614,9 +1612,12 @@ struct CalleeCall {
   SavedRun run;
   bool finished = false;  // the callee's run came to its end (not stopped by an error)
   CalleeCall(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
-             const CFrameStack::Mark& mark, char* storage)
+             const CFrameStack::Mark& mark, char* storage, bool plain)
       : mark(mark), handler(handler) {
-    MakeFrame(*handler->mCode, parent, arguments, storage, frame);
+    if (plain)
+      MakePlainFrame(*handler->mCode, parent, arguments, storage, frame);
+    else
+      MakeFrame(*handler->mCode, parent, arguments, storage, frame);
     StCallFrame::Enter(handler);
     run = SavedRun::Enter(compiler, parent);
   }
@@ -1632,8 +1633,8 @@ struct CalleeCall {
 // run's state goes before it).
 struct CalleeActivation : CalleeCall, CHandlerCode::Activation {
   CalleeActivation(CCompiler* compiler, CHandler* handler, CNameTable* parent, const ValueArguments& arguments,
-                   const CFrameStack::Mark& mark, char* storage, ScriptValue* result)
-      : CalleeCall(compiler, handler, parent, arguments, mark, storage),
+                   const CFrameStack::Mark& mark, char* storage, ScriptValue* result, bool plain)
+      : CalleeCall(compiler, handler, parent, arguments, mark, storage, plain),
         Activation(compiler, *handler->mCode, frame, handler, result) {}
   ~CalleeActivation() { End(state.compiler, state.code); }
 };
@@ -1642,11 +1643,12 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
 // Whether the loop runs the handler site reaches, tested once a handler generation (every
 // change of what it tests makes a new one): the site still reaching its handler from the
 // compiler's table, runnable, of this compiler, with its code current, and calls running
-// compiled code.
-[[gnu::noinline]] bool LoopReachesSite(CCompiler* compiler, HandlerCallSite& site) {
+// compiled code; noted with it, whether the call of count arguments makes a plain frame.
+[[gnu::noinline]] bool LoopReachesSite(CCompiler* compiler, HandlerCallSite& site, std::int32_t count) {
   if (!ReachesSite(compiler, site) || !RunsCompiledCode(compiler)) return false;
   const CHandler& handler = *site.handler;
   if (handler.mCompiler != compiler || !handler.mCode || handler.mCodeSerial != compiler->mCodeSerial) return false;
+  site.plainFrame = handler.mCode->PlainFrame() && handler.mCode->ParameterCount() == count;
   site.loopSerial = gHandlerGeneration;
   return true;
 }
@@ -1656,7 +1658,9 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
 [[gnu::always_inline]] inline CHandlerCode::Activation* CHandlerCode::Activation::Enter(Activation* caller, const Step& s, ScriptValue* registers) {
   RunState& state = caller->state;
   CCompiler* const compiler = state.compiler;
-  if (gNoSideEffects || compiler->mError == kErrUserBreak) return nullptr;
+  // (A deactivated script's call, and one past the stack limit, which the callee's run
+  // refuses or fails as it starts, go the ordinary way.)
+  if (gNoSideEffects || compiler->mError == kErrUserBreak || compiler->mDeactivated) return nullptr;
   ScriptValue* const arguments = registers + s.other;
   const auto count = static_cast<std::int32_t>(s.token2);
   if (AnyList(arguments, count)) return nullptr;
@@ -1664,10 +1668,11 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
   // still reaching its handler from this table (the rest tested once a generation); a
   // frame free.
   HandlerCallSite& site = state.code.mSites[static_cast<std::size_t>(s.token)];
-  if ((site.loopSerial != gHandlerGeneration || site.from != compiler->mNames) && !LoopReachesSite(compiler, site))
+  if ((site.loopSerial != gHandlerGeneration || site.from != compiler->mNames) &&
+      !LoopReachesSite(compiler, site, count))
     return nullptr;
   CHandler* const handler = site.handler;
-  if (gFrameTop + 1 >= kScriptFrameCount) return nullptr;
+  if (gFrameTop + 1 >= kScriptFrameCount || compiler->mCallDepth + 1 >= kScriptStackLimit) return nullptr;
   // The result is the number 1 until the callee's return or its failure's report sets it
   // (a return without a value, a declined run and every instruction run the general way
   // leave it so).
@@ -1678,17 +1683,17 @@ constexpr std::size_t kCalleeBytes = (sizeof(CalleeActivation) + 15) & ~std::siz
   const CFrameStack::Mark mark = gFrameStack.Top();
   auto* storage = static_cast<char*>(gFrameStack.PushWhole(kCalleeBytes + StCompiledFrame::Bytes(*handler->mCode)));
   auto* callee = new (storage) CalleeActivation(compiler, handler, NonLocalParent(compiler->mNames),
-                                                ValueArguments{arguments, count}, mark, storage + kCalleeBytes, result);
+                                                ValueArguments{arguments, count}, mark, storage + kCalleeBytes, result,
+                                                site.plainFrame);
   callee->caller = caller;
   callee->call = &s;
-  for (std::int32_t i = handler->mCode->ParameterCount(); i < count; ++i) Empty(arguments[i]);
-  try {
-    if (StartNestedRun(compiler, handler->mFirstInstruction)) return callee;
-  } catch (const Exception& failure) {
-    ReportRunFailure(compiler, failure, result);
-  }
-  callee->~CalleeActivation();
-  return caller->PastCall(s);
+  // (A plain frame has a parameter for each argument.)
+  if (!site.plainFrame)
+    for (std::int32_t i = handler->mCode->ParameterCount(); i < count; ++i) Empty(arguments[i]);
+  // The run's start (StartNestedRun, its refusals tested above).
+  gErrorReported = false;
+  compiler->mPc = handler->mFirstInstruction;
+  return callee;
 }
 
 [[gnu::always_inline]] inline CHandlerCode::Activation* CHandlerCode::Activation::Return(Activation* callee, const Exception* failure) {
@@ -1715,6 +1720,12 @@ CHandlerCode::Activation* CHandlerCode::Activation::Abandon(Activation* callee) 
 
 void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& frame, ScriptValue* result) const {
   Activation own(compiler, *this, frame, handler, result);
+  // The run's nesting put back on every way out.
+  struct StNesting {
+    CCompiler* compiler;
+    std::int32_t base;
+    ~StNesting() { compiler->mNesting = base; }
+  } const nesting{compiler, own.state.base};
   // Callees of the same script run in this loop: an error that ends one is caught here and
   // reported at its level, and its caller goes on.
   Activation* top = &own;
@@ -1861,7 +1872,7 @@ op_kJump: step = steps + step->jump; BV_GO();
 op_kReturnNone:
   goto returned;  // the result holds the number 1, set before the run
 op_kReturn:
-  registers[step->target].HandOver(*a->result);  // over the number 1 set before the run
+  registers[step->target].BitsTo(*a->result);  // over the number 1; the ended frame is not read
 returned:
   if (!a->caller) return;  // the run's own handler; a callee's returns into its caller's register
   a = Activation::Return(a, nullptr), BV_SWITCH(); BV_GO();

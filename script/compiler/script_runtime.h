@@ -66,6 +66,9 @@ struct HandlerCallSite {
   // code current, and calls running compiled code (0: not yet): the loop tests that once a
   // generation.
   std::uint64_t loopSerial = 0;
+  // Noted with loopSerial: the call gives the handler one argument for each parameter and
+  // its code's frame is plain (CHandlerCode::PlainFrame).
+  bool plainFrame = false;
 };
 // A call of a handler made by compiled code (script/compiler/handler_code.h): callee is the
 // call's descriptor, the arguments are count values from values (moved). What

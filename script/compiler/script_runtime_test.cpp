@@ -1006,6 +1006,20 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
        "on one(a, b)\n let b = Upper(\"x\") + a\n return b\nend\n"
        "on main\n let s = \"\"\n foreach i in (1, 3)\n  let s += set(i, i, i) + one(i) + one(i, i)\n endfor\n return s\nend\n",
        "a1b1c1X1X1a2b2c2X2X2a3b3c3X3X3"},
+      // Callees whose frames are their parameters alone: one that assigns to its parameter
+      // (the caller's local unchanged), one given fewer or more arguments than it has
+      // parameters, one failing with a text in its parameter, one whose parameter a built-in
+      // given the caller's names reaches, and a call site whose handler is replaced by one
+      // with a local between turns of a loop.
+      {"on inc(a)\n let a = a + 1\n return a\nend\non two(a, b)\n let b = a + b\n return b\nend\n"
+       "on bad(t)\n return t[1]\nend\non named(t)\n let w = CallHandler(\"inc\", t)\n return t + w\nend\n"
+       "on wide(a)\n let z = a + 10\n return z\nend\n"
+       "on main\n let s = \"\"\n let x = 1\n let t = \"q\"\n foreach i in (1, 3)\n  let e = bad(t)\n"
+       "  let s += inc(x) + \",\" + two(x, i) + \",\" + two(x) + \",\" + inc(i, t) + \",\" + named(i) + \";\"\n"
+       "  if i = 1\n   SwizzleHandler(\"inc\", \"old\")\n   SwizzleHandler(\"wide\", \"inc\")\n  elseif i = 2\n"
+       "   SwizzleHandler(\"inc\", \"wide\")\n   SwizzleHandler(\"old\", \"inc\")\n  endif\n endfor\n"
+       " return s + x + t\nend\n",
+       "2,2,1,2,3;11,3,1,12,14;2,4,1,4,7;1q"},
       // 299 nested runs are allowed (main's and 298 of down), the 300th fails with error 55.
       {"on down(n)\n if n = 0\n  return 0\n endif\n return 1 + down(n - 1)\nend\n"
        "on main\n return down(297)\nend\n", "297"},
