@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/dates.h"
 #include "foundation/process_state.h"
@@ -1165,7 +1166,8 @@ TEST_F(ScriptTest, ATextsNumberIsReadAlikeWhicheverConversionCameFirst) {
 // A stop met at any step of a short loop over a range or a list of texts ends the handler
 // with the user's stop, never with the part of its result made so far: the run is started
 // past the stop test's ten ticks and asked to stop at the first poll that asks, placed at
-// each step in turn by the counter it starts with, both ways.
+// each step in turn by the counter it starts with, both ways, each way stopping at the same
+// step (from the same counter) as the other.
 TEST_F(ScriptTest, AStopAtAnyStepOfAShortLoopEndsItsHandlerWithError51) {
   const struct {
     const char* script;
@@ -1178,6 +1180,7 @@ TEST_F(ScriptTest, AStopAtAnyStepOfAShortLoopEndsItsHandlerWithError51) {
   };
   SetScriptStopRequest([] { return true; });
   for (const auto& loop : kLoops) {
+    std::vector<std::string> results[2];
     for (const bool fast : {true, false}) {
       SCOPED_TRACE(std::string(fast ? "fast " : "general ") + loop.script);
       StScriptFastPaths paths(fast);
@@ -1191,9 +1194,11 @@ TEST_F(ScriptTest, AStopAtAnyStepOfAShortLoopEndsItsHandlerWithError51) {
         stopped += result == "error 51";
         EXPECT_TRUE(result == loop.result || result == "error 51") << counter << ": " << result;
         EXPECT_EQ(gFrameTop, -1);
+        results[fast].push_back(result + " " + std::to_string(mCompiler->mStepCounter));
       }
       EXPECT_GT(stopped, 8);  // each of the loop's steps in turn, not its first alone
     }
+    EXPECT_EQ(results[true], results[false]) << loop.script;
   }
   SetScriptStopRequest(nullptr);
 }
