@@ -196,7 +196,6 @@ class CHandlerCode::Builder {
     }
     ChooseLoopFields();
     ChooseOperators();
-    CountTurns();
     mCode.mSlotCount = static_cast<std::int32_t>(mCode.mSlotNames.size());
     mCode.mParameterCount = static_cast<std::int32_t>(mCode.mParameterSlots.size());
     mCode.mParametersLead = true;
@@ -287,53 +286,6 @@ class CHandlerCode::Builder {
         step.body = entered[static_cast<std::size_t>(step.body)];
       else if (step.op == Op::kLoopBackRange || step.op == Op::kLoopBackJump || step.op == Op::kAssignElementRead)
         step.token = moved[static_cast<std::size_t>(step.token)];
-  }
-
-  // The jump backs that may count their turns: to a range's next item, to a test of numbers
-  // in place.
-  static bool CountsTurns(Op op) {
-    return op == Op::kLoopBackRange || op == Op::kLoopBackTest ||
-           (op >= Op::kLoopBackSSEqual && op <= Op::kLoopBackLSGreater);
-  }
-  // The whole instructions a counted turn's body may hold: assignments of numbers in place,
-  // which go on at the next instruction (body) or decline.
-  static bool AssignsInTurn(Op op) {
-    return op == Op::kAssignBinary || op == Op::kAssignOperand || op == Op::kAssignElementRead ||
-           op == Op::kAssignElementIn || (op >= Op::kAssignSSPlus && op <= Op::kAssignLSDivide) ||
-           (op >= Op::kAssignElementInSS && op <= Op::kAssignElementInLLAdd) ||
-           (op >= Op::kAssignOperandS && op <= Op::kAssignOperandLAdd);
-  }
-
-  // Each loop whose jump back counts turns and whose body is whole assignments alone gets a
-  // copy of its turn after the handler's steps (handler_code_steps.h): the body's steps and
-  // the jump back, each copy's turn the polls before its own, the copies going on at each
-  // other; the jump back, and its copy, go on at the copied body.
-  void CountTurns() {
-    // At most this many assignments a turn (a copy's turn holds its polls before it).
-    constexpr std::size_t kMostInTurn = 32;
-    std::vector<Step>& steps = mCode.mSteps;
-    const std::size_t own = steps.size();
-    mCode.mFirstTurnCopy = static_cast<std::int32_t>(own);
-    for (std::size_t back = 0; back < own; ++back) {
-      if (!CountsTurns(steps[back].op)) continue;
-      std::vector<std::size_t> body;
-      auto at = static_cast<std::size_t>(steps[back].body);
-      while (at < own && at != back && body.size() < kMostInTurn && AssignsInTurn(steps[at].op)) {
-        body.push_back(at);
-        at = static_cast<std::size_t>(steps[at].body);
-      }
-      if (at != back || body.empty()) continue;
-      body.push_back(back);
-      const auto first = static_cast<std::int32_t>(steps.size());
-      for (std::size_t k = 0; k < body.size(); ++k) {
-        Step copy = steps[body[k]];
-        copy.turn = static_cast<std::uint8_t>(kTurnCopy | k);
-        copy.body = k + 1 < body.size() ? first + static_cast<std::int32_t>(k) + 1 : first;
-        steps.push_back(copy);
-        mCode.mTurnOrigins.push_back(static_cast<std::int32_t>(body[k]));
-      }
-      steps[back].body = first;
-    }
   }
 
   // The steps of an arithmetic operator or a relation of operands in known places each take

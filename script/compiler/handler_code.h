@@ -33,11 +33,6 @@
 // text literal compares the text a local or a register holds where it is (two texts convert
 // nothing), without copies of either.
 //
-// Stop polls: each instruction's poll counts one step into the compiler's counter, which the
-// stop test reads. A tight loop of whole assignments runs copies of its turn that count their
-// polls once a turn, at its jump back, to the same count the general run makes; any step that
-// may read the counter sees it where the general run has it (handler_code_steps.h).
-//
 // Records: a foreach loop over a selection whose variable serves only to read fields in its
 // body (nothing there walks a tree or gives a built-in the caller's names) loads just
 // those fields of each record, decoded from its stored copy; whatever asks for more of the
@@ -50,7 +45,6 @@
 // drops it first (ReleaseCode). Main thread only, like the run time.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -146,11 +140,6 @@ class CHandlerCode {
   // its value is kept for the slot (its value released); any other identifier is disposed.
   void DisposeLocal(std::int32_t slot, CIdentifier* identifier) const;
 
-  // The step that the counted turn's copy at index copy stands for (handler_code_steps.h).
-  std::int32_t TurnOrigin(std::ptrdiff_t copy) const {
-    return mTurnOrigins[static_cast<std::size_t>(copy - mFirstTurnCopy)];
-  }
-
   enum class Op : std::uint8_t;
   struct Step;
   // A handler's code running in Run's loop: the run's own, or a callee of its own script
@@ -173,10 +162,6 @@ class CHandlerCode {
   mutable std::vector<std::vector<CVariable*>> mKept;  // by slot: variables given back
   mutable std::vector<HandlerCallSite> mSites;  // by call (a call step's token): handlers reached
   std::vector<std::vector<std::int16_t>> mLoopFields;  // the fields loops read (a next step's other - 1)
-  // The copies of counted turns (Step::turn) are the steps from mFirstTurnCopy; by copy, the
-  // step each stands for, where it goes when it declines.
-  std::vector<std::int32_t> mTurnOrigins;
-  std::int32_t mFirstTurnCopy = 0;
   std::int32_t mRegisters = 0;
   std::int32_t mSlotCount = 0;       // mSlotNames' and mParameterSlots' sizes, read at every call
   std::int32_t mParameterCount = 0;

@@ -1218,9 +1218,7 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 // may do the whole instruction.
 [[gnu::always_inline]] inline bool PollPasses(const RunState& state, const Step& s, bool mayNest) {
   const CCompiler* const compiler = state.compiler;
-  // A counted turn's copy: the counter as its poll finds it, with the turn's polls before.
-  const auto counter = static_cast<std::uint8_t>(compiler->mStepCounter + (s.turn & kTurnPolls));
-  return counter != 0 && compiler->mError == kScriptNoError &&
+  return compiler->mStepCounter != 0 && compiler->mError == kScriptNoError &&
          !(mayNest && state.base + s.level > kMaxExpressionNesting);
 }
 // The stop poll of an instruction's first step (CCompiler::PollStop), and the deactivation
@@ -1236,23 +1234,11 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
   compiler->PollStopNow(before == 0);
   return true;
 }
-// The instruction's step's poll, as it goes when PollPasses (a counted turn's copy leaves
-// it to the turn's jump back).
+// The instruction's step's poll, as it goes when PollPasses.
 [[gnu::always_inline]] inline void PassPoll(CCompiler* compiler, const Step& s, bool elevated) {
-  if (s.turn == 0) ++compiler->mStepCounter;
+  ++compiler->mStepCounter;
   compiler->mPc = s.pc;
   gElevated = elevated;
-}
-// A counted turn's copy that declines: the polls its turn made before its own (and made
-// more: its own, where it passed it) into the counter, and on at the step it copies, which
-// tries again (it declines as the copy did, or goes on as the general run counts).
-[[gnu::noinline]] const Step* LeaveTurn(const RunState& state, const Step& s, const Step* steps, std::uint8_t made) {
-  state.compiler->mStepCounter = static_cast<std::uint8_t>(state.compiler->mStepCounter + (s.turn & kTurnPolls) + made);
-  return steps + state.code.TurnOrigin(&s - steps);
-}
-// Where a whole instruction's step goes when it declines: its general steps.
-[[gnu::always_inline]] inline const Step* Declined(const RunState& state, const Step& s, const Step* steps) {
-  return s.turn == 0 ? &s + 1 : LeaveTurn(state, s, steps, 0);
 }
 // "=" or "+=" of a number into a number in place.
 [[gnu::always_inline]] inline void StoreInPlace(std::int16_t op, double& into, double number) {
@@ -1281,11 +1267,11 @@ template <std::int32_t store = 0, class Compute>
   CCompiler* const compiler = state.compiler;
   FrameLocal* const slots = state.slots;
   // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
-  if (!PollPasses(state, s, mayNest)) return Declined(state, s, steps);
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
   FrameLocal& local = slots[s.slot];
-  if (local.identifier || local.value.kind != kValueNumber) return Declined(state, s, steps);
+  if (local.identifier || local.value.kind != kValueNumber) return &s + 1;
   double number;
-  if (!compute(slots, number)) return Declined(state, s, steps);
+  if (!compute(slots, number)) return &s + 1;
   PassPoll(compiler, s, elevated);
   StoreInPlace(store != 0 ? static_cast<std::int16_t>(store) : s.token2, local.value.payload.number, number);
   return steps + s.body;
@@ -1327,20 +1313,16 @@ template <Op op>
                                                             const Step* steps, bool elevated, bool mayNest) {
   CCompiler* const compiler = state.compiler;
   FrameLocal* const slots = state.slots;
-  if (!PollPasses(state, s, mayNest)) return Declined(state, s, steps);
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
   FrameLocal& local = slots[s.slot];
   CIdentifier* held;
   double key;
   if (local.identifier || local.value.kind != kValueNumber || !(held = LocalArray(slots, s.b.index)) ||
       !OperandNumber(s.a, s.literal, registers, slots, key))
-    return Declined(state, s, steps);
+    return &s + 1;
   PassPoll(compiler, s, elevated);
   const double* place = ElementNumber(held, key);
-  if (!place) {
-    // (A counted turn's copy: its polls, its own included, into the counter first.)
-    if (s.turn != 0) LeaveTurn(state, s, steps, 1);
-    return steps + s.token;
-  }
+  if (!place) return steps + s.token;
   StoreInPlace(s.token2, local.value.payload.number, *place);
   return steps + s.body;
 }
@@ -1368,15 +1350,15 @@ template <int a = -1, int b = -1, std::int32_t token = 0>
                                                                const Step* steps, bool elevated, bool mayNest) {
   CCompiler* const compiler = state.compiler;
   const FrameLocal* const slots = state.slots;
-  if (!PollPasses(state, s, mayNest)) return Declined(state, s, steps);
+  if (!PollPasses(state, s, mayNest)) return &s + 1;
   CIdentifier* held = LocalArray(slots, s.slot);
   double key, number;
   // The value is read before the place is found: a declined step has made nothing.
   if (!held || !NumberOfKind<a>(s.a, s.literal, registers, slots, key) ||
       !NumberOfKind<b>(s.b, s.literal2, registers, slots, number))
-    return Declined(state, s, steps);
+    return &s + 1;
   double* place = held->mValue.payload.array->CompactNumber(key);
-  if (!place) return Declined(state, s, steps);
+  if (!place) return &s + 1;
   PassPoll(compiler, s, elevated);
   StoreInPlace(token != 0 ? static_cast<std::int16_t>(token) : s.token2, *place, number);
   return steps + s.body;
@@ -1451,17 +1433,17 @@ template <int a = -1, int = 0, std::int32_t token = 0>
 // place) in one, with both steps' polls; declined (the next step) as AssignInPlace. test
 // finds the step the loop goes on at (false: declined).
 template <class Test>
-[[gnu::always_inline]] inline const Step* LoopBackWith(RunState& state, const Step& s, const Step* steps, bool elevated,
-                                                       bool mayNest, Test test) {
+[[gnu::always_inline]] inline const Step* LoopBackWith(RunState& state, const Step& s, bool elevated, bool mayNest,
+                                                       Test test) {
   CCompiler* const compiler = state.compiler;
   // Neither step's poll would ask (nor stop), the script is active (its counter is not 0),
-  // the test shallow. A counted turn's copy counts its turn's polls before them here.
-  const auto counter = static_cast<std::uint8_t>(compiler->mStepCounter + (s.turn & kTurnPolls));
+  // the test shallow.
+  const std::uint8_t counter = compiler->mStepCounter;
   if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError ||
       (mayNest && state.base + s.level2 > kMaxExpressionNesting))
-    return Declined(state, s, steps);
+    return &s + 1;
   const Step* next;
-  if (!test(next)) return Declined(state, s, steps);
+  if (!test(next)) return &s + 1;
   compiler->mStepCounter = static_cast<std::uint8_t>(counter + 2);
   compiler->mPc = s.pc2;
   gElevated = elevated;
@@ -1490,7 +1472,7 @@ template <Op op>
     }
     return true;
   };
-  return LoopBackWith(state, s, steps, elevated, mayNest, test);
+  return LoopBackWith(state, s, elevated, mayNest, test);
 }
 
 // A jump back to a loop over records (kLoopBackRecords): both polls passed as for a range
@@ -1508,7 +1490,7 @@ template <Op op>
     next = &s;
     return iterator != nullptr;
   };
-  if (LoopBackWith(state, s, steps, elevated, mayNest, test) != &s) return &s + 1;
+  if (LoopBackWith(state, s, elevated, mayNest, test) != &s) return &s + 1;
   return steps + (iterator->NextReading(fields) ? s.body : s.jump);
 }
 
@@ -1564,7 +1546,7 @@ template <int a, int b, std::int32_t token>
     next = steps + (RelationHolds(token, NumberOrder(left, right)) ? s.body : s.jump);
     return true;
   };
-  return LoopBackWith(state, s, steps, elevated, mayNest, test);
+  return LoopBackWith(state, s, elevated, mayNest, test);
 }
 
 #undef BV_INLINED_LAMBDA

@@ -171,12 +171,6 @@ enum class CHandlerCode::Op : std::uint8_t {
   // decline (when its operands are not what it takes, or a stop poll is due) and then the
   // steps after it run as usual; else it does all they would do and goes on at body (an
   // instruction's index until the compile ends) or jump.
-  // A loop whose body is whole assignments alone, after a jump back to a range's next item
-  // or a test of numbers in place, also has a copy of its turn (those steps and the jump
-  // back, after the handler's own steps, their turn set) that the jump back goes on at:
-  // the copies' polls are counted into the compiler's counter at the copied jump back alone,
-  // each copy reading the counter plus the polls made before its own; a copy that declines
-  // puts those into the counter and goes to the step it copies (CHandlerCode::mTurnOrigins).
   kLoopBackRange,    // a jump back (at pc) to a range loop's next item (the instruction pc2);
                      // another loop's: on at token, the step past the test's poll
   kLoopBackTest,     // a jump back to a while test of two operands in place (shape: its step)
@@ -252,10 +246,6 @@ struct StepLiteral : ScriptValue {
   }
 };
 
-// Step::turn of a counted turn's copy: this bit and the polls before the step's.
-constexpr std::uint8_t kTurnCopy = 0x80;
-constexpr std::uint8_t kTurnPolls = 0x7F;
-
 // The most a step's level holds: a deeper tree is past the nesting limit, and its
 // instruction goes the general way before any of its steps runs.
 constexpr std::int32_t kDeepestStepLevel = 0x7FFF;
@@ -266,13 +256,7 @@ struct CHandlerCode::Step {
   bool jumps = false;       // jump is an instruction index until the compile ends
   bool table = false;       // kCall: made with the caller's names in a table
   bool handler = false;     // kCall: of a script handler
-  union {
-    std::uint8_t inlined = 0; // kCall: a number built-in computed in place (InlinedBuiltin)
-    // A counted turn's copy of a loop's whole instruction or jump back (kTurnCopy and the
-    // polls of its turn made before its own, which the compiler's counter does not hold
-    // yet); 0 for every other step (it counts its own poll).
-    std::uint8_t turn;
-  };
+  std::uint8_t inlined = 0; // kCall: a number built-in computed in place (InlinedBuiltin)
   // The shaped instructions (as pc2 to body below): the step its operator's operands take.
   Op shape = Op::kStep;
   std::uint16_t target = 0;
