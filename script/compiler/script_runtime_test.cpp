@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/dates.h"
 #include "foundation/process_state.h"
@@ -891,6 +892,17 @@ TEST_F(ScriptTest, LoopsCountTheirStepsAsTheGeneralRunCountsThem) {
       "on main\n let s = 0\n let t = \"\"\n foreach i in (1, 900)\n  let s += i\n  if Mod(i, 97) = 0\n"
       "   let t += AskStopTest()\n  endif\n  let s += 1\n  if Mod(i, 89) = 0\n   let t += note()\n  endif\n"
       " endfor\n return t + s\nend\n",
+      // Loops of whole assignments alone, which count a turn's polls at its jump back: the
+      // counter passing 0 at each step of the turn in turn, and elements with no compact place
+      // and an empty local declining in the middle of a turn, then turns counted again.
+      "on main\n let a = CreateArray()\n let s = 0\n let u = 0\n foreach i in (1, 700)\n  let s += i\n"
+      "  let u = s - i\n  let a[i] = u\n endfor\n return note() + s + a[700]\nend\n",
+      "on main\n let a = CreateArray()\n foreach i in (1, 40)\n  let a[i * 2] = i\n endfor\n let t = \"\"\n"
+      " foreach r in (1, 6)\n  let i = 0\n  let s = 0\n  let v = 0\n  while i < 80\n   let i += 1\n   let v = a[i]\n"
+      "   let s += v\n  endwhile\n  let t += note() + s\n endfor\n return t\nend\n",
+      // A while loop whose bound changes in its body.
+      "on main\n let i = 0\n let n = 900\n while i < n\n  let i += 1\n  let n = n - 0.5\n endwhile\n"
+      " return note() + i + n\nend\n",
   };
   for (const char* main : kMains) {
     for (const int start : {0, 1, 17, 200, 254, 255}) {
@@ -1168,7 +1180,8 @@ TEST_F(ScriptTest, ATextsNumberIsReadAlikeWhicheverConversionCameFirst) {
 // A stop met at any step of a short loop over a range or a list of texts ends the handler
 // with the user's stop, never with the part of its result made so far: the run is started
 // past the stop test's ten ticks and asked to stop at the first poll that asks, placed at
-// each step in turn by the counter it starts with, both ways.
+// each step in turn by the counter it starts with, both ways, each way stopping at the same
+// step (from the same counter) as the other.
 TEST_F(ScriptTest, AStopAtAnyStepOfAShortLoopEndsItsHandlerWithError51) {
   const struct {
     const char* script;
@@ -1177,9 +1190,11 @@ TEST_F(ScriptTest, AStopAtAnyStepOfAShortLoopEndsItsHandlerWithError51) {
       {"on main\n let s = 0\n foreach i in (1, 4)\n  let s += i\n endfor\n return s\nend\n", "10"},
       {"on main\n let s = 0\n foreach i in (1, \",\" + 4)\n  let s += i\n endfor\n return s\nend\n", "10"},
       {"on main\n let s = \"\"\n foreach w in text \"1,2,3,4\"\n  let s += w\n endfor\n return s\nend\n", "1234"},
+      {"on main\n let i = 0\n let s = 0\n while i < 4\n  let i += 1\n  let s += i\n endwhile\n return s\nend\n", "10"},
   };
   SetScriptStopRequest([] { return true; });
   for (const auto& loop : kLoops) {
+    std::vector<std::string> results[2];
     for (const bool fast : {true, false}) {
       SCOPED_TRACE(std::string(fast ? "fast " : "general ") + loop.script);
       StScriptFastPaths paths(fast);
@@ -1193,9 +1208,11 @@ TEST_F(ScriptTest, AStopAtAnyStepOfAShortLoopEndsItsHandlerWithError51) {
         stopped += result == "error 51";
         EXPECT_TRUE(result == loop.result || result == "error 51") << counter << ": " << result;
         EXPECT_EQ(gFrameTop, -1);
+        results[fast].push_back(result + " " + std::to_string(mCompiler->mStepCounter));
       }
       EXPECT_GT(stopped, 8);  // each of the loop's steps in turn, not its first alone
     }
+    EXPECT_EQ(results[true], results[false]) << loop.script;
   }
   SetScriptStopRequest(nullptr);
 }
