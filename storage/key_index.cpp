@@ -297,6 +297,7 @@ void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32
   std::memcpy(entry.bytes + kEntryKeyOffset, value, fieldDef->length);
   // An empty tree may be one the file system emptied for a rebuild, its pages freed.
   if (Root() == 0) ForgetLeaves();
+  insertedLeaf = 0;
   if (InsertInLastLeaf(entry.bytes)) return;
   CheckDuplicate(entry.bytes);
 
@@ -396,6 +397,7 @@ bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, const unsigned char* entry)
     CPageCache::MarkDirty(page);
   }
   PlaceEntry(page, entry, position);
+  NoteInserted(leafAddress, position + 1, entry);
   return true;
 }
 
@@ -421,6 +423,7 @@ void CKey::RememberLeaf(std::uint32_t leaf, const unsigned char* entry) {
 
 void CKey::ForgetLeaves() {
   insertLeaf = 0;
+  insertedLeaf = 0;
   std::fill(valueLeaves.begin(), valueLeaves.end(), 0);
 }
 
@@ -456,7 +459,7 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool 
   } else if (unsigned char* leaf = pageCache->Edit(a); leaf && Count(leaf) < maxEntries) {
     // A leaf with room takes the entry where it lies. A full one (or one with a damaged
     // count, reported by the fetch) is fetched and split; the split changes it anyway.
-    InsertEntry(leaf, item);
+    NoteInserted(a, InsertEntry(leaf, item), item);
     RememberLeaf(a, item);
     return false;
   }
@@ -469,9 +472,19 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool 
   return true;
 }
 
-// Puts the entry in its place on a page with room that the caller has marked changed.
-void CKey::InsertEntry(unsigned char* page, const unsigned char* entry) {
-  PlaceEntry(page, entry, SearchPage(entry, page, Order::kPlace));
+// Puts the entry in its place on a page with room that the caller has marked changed;
+// gives the position it took.
+int CKey::InsertEntry(unsigned char* page, const unsigned char* entry) {
+  const int position = SearchPage(entry, page, Order::kPlace);
+  PlaceEntry(page, entry, position);
+  return position + 1;
+}
+
+// Notes the place of an entry just put into a leaf, for SeekInserted.
+void CKey::NoteInserted(std::uint32_t leaf, int position, const unsigned char* entry) {
+  insertedLeaf = lastLeafInserts ? leaf : 0;
+  insertedRecord = EntryRecord(entry);
+  insertedPosition = static_cast<std::int16_t>(position);
 }
 
 // Puts the entry after entry `position` (0: first) of a page with room.
@@ -873,6 +886,18 @@ OSErr CKey::Seek(const unsigned char* value, std::uint32_t recordAddress) {
   BuildProbe(probe.bytes, value, recordAddress, false);
   PositionOn(probe.bytes, recordAddress ? Order::kPlace : Order::kMatch);
   return noErr;
+}
+
+bool CKey::SeekInserted(std::uint32_t recordAddress) {
+  if (insertedLeaf == 0 || insertedRecord != recordAddress || recordAddress == 0 || Root() == 0) return false;
+  const unsigned char* leaf = View(insertedLeaf);
+  if (Leftmost(leaf) != 0 || insertedPosition < 1 || insertedPosition > Count(leaf) ||
+      leaf[kPageKeyDescOffset] != static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type) ||
+      EntryRecord(At(leaf, insertedPosition)) != recordAddress)
+    return false;
+  cursorPage = insertedLeaf;
+  cursorIndex = insertedPosition;
+  return true;
 }
 
 OSErr CKey::Here(std::uint32_t* recordAddress, std::uint32_t* slotValue) {
