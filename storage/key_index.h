@@ -70,7 +70,8 @@ class CKey : public CObject {
   // Record address 0 is the fatal "bad record address". A value already in a primary-key
   // index is the fatal "dup primary key: table.field='value'" (logged and inserted anyway
   // in debug mode). An entry within the bounds of the leaf that last took an entry of its
-  // value, or of the leaf that took the last insert, goes into it without the walk from the
+  // value, or of the leaf that took the last insert (below its last entry, or below the
+  // separator after it, remembered from a walk), goes into it without the walk from the
   // root (not with BV_STORAGE_FAST_PATHS=0 when the key is set up); the entry lands where
   // the walk would put it.
   void Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32_t slotValue);
@@ -142,6 +143,8 @@ class CKey : public CObject {
   const unsigned char* ViewToEdit(std::uint32_t page, PageSpot* spot);
   int ValueBytes(const unsigned char* key) const;
   std::size_t ValueSlot(const unsigned char* key) const;
+  void RememberBound(std::uint32_t leaf, const unsigned char* separator);
+  bool BelowBound(std::uint32_t leaf, const unsigned char* entry);
   void RememberLeaf(std::uint32_t leaf, const unsigned char* entry);
   void ForgetLeaves();
   bool DuplicateNear(const unsigned char* page, int position, const unsigned char* entry);
@@ -190,6 +193,14 @@ class CKey : public CObject {
   std::uint32_t insertLeaf = 0;
   std::vector<std::uint32_t> valueLeaves;
   std::vector<unsigned char> valueKeys;
+  // For those keys, the separator after each of a few leaves (boundLeaves by the leaf's
+  // address, 0 for none; boundEntries an entry a slot), which lets an entry past a leaf's last
+  // go into it; and the tightest separator after the leaf of the walk under way (walkBound,
+  // when walkBounded). Forgotten with the leaves.
+  std::vector<std::uint32_t> boundLeaves;
+  std::vector<unsigned char> boundEntries;
+  std::vector<unsigned char> walkBound;
+  bool walkBounded = false;
   // Where the last insert into a leaf with room put its entry (leaf 0: nowhere known), for
   // SeekInserted; forgotten with the leaves.
   std::uint32_t insertedLeaf = 0;
