@@ -435,19 +435,23 @@ void CKey::ForgetLeaves() {
   std::fill(valueLeaves.begin(), valueLeaves.end(), 0);
 }
 
+// A leaf's slot among the remembered separators: page addresses are multiples of the slot
+// size, so their bits are mixed first.
+std::size_t CKey::BoundSlot(std::uint32_t leaf) const { return ((leaf * 2654435761u) >> 16) % kBoundLeaves; }
+
 // Notes the separator after leaf (an entry of the page above), the bound below which every
 // entry at or above the leaf's first belongs in it. Only a split of the leaf lowers it (which
 // notes the new one) and a borrow between siblings moves it (which forgets every bound).
 void CKey::RememberBound(std::uint32_t leaf, const unsigned char* separator) {
   if (boundLeaves.empty()) return;
-  const std::size_t slot = leaf % kBoundLeaves;
+  const std::size_t slot = BoundSlot(leaf);
   boundLeaves[slot] = leaf;
   std::memcpy(&boundEntries[slot * std::size_t(entrySize)], separator, std::size_t(entrySize));
 }
 
 bool CKey::BelowBound(std::uint32_t leaf, const unsigned char* entry) {
   if (boundLeaves.empty()) return false;
-  const std::size_t slot = leaf % kBoundLeaves;
+  const std::size_t slot = BoundSlot(leaf);
   return boundLeaves[slot] == leaf && CompareEntry(&boundEntries[slot * std::size_t(entrySize)], entry, Order::kPlace) > 0;
 }
 

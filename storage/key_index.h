@@ -143,6 +143,7 @@ class CKey : public CObject {
   const unsigned char* ViewToEdit(std::uint32_t page, PageSpot* spot);
   int ValueBytes(const unsigned char* key) const;
   std::size_t ValueSlot(const unsigned char* key) const;
+  std::size_t BoundSlot(std::uint32_t leaf) const;
   void RememberBound(std::uint32_t leaf, const unsigned char* separator);
   bool BelowBound(std::uint32_t leaf, const unsigned char* entry);
   void RememberLeaf(std::uint32_t leaf, const unsigned char* entry);
