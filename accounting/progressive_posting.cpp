@@ -732,6 +732,7 @@ struct CPostingAsWritten::SState {
   bool sliceOpen = false;
   std::chrono::steady_clock::time_point sliceStart;
   SPostingCounts counts;
+  std::vector<unsigned char> given;  // the transaction as given, while it is posted before its write
 };
 
 CPostingAsWritten::CPostingAsWritten(CSelection& written) : mState(std::make_unique<SState>(written)) {
@@ -770,9 +771,10 @@ CPostingAsWritten::EBeforeWrite CPostingAsWritten::PostBeforeWrite(CTransaction&
                                                                     std::uint32_t& sequence) {
   if (!PostsBeforeWrite(trans, rows)) return EBeforeWrite::kAfterWrite;
   sequence = mState->selection.NextSequenceNumber();
-  // Refused, skipped or stopped, it is written as it was given.
+  // Refused, skipped or stopped, it is written as it was given (kept in a buffer of the run).
   const std::size_t length = std::size_t(mState->selection.RecordLength() - kRecordHeaderBytes);
-  const std::vector<unsigned char> given(trans.RecordData(), trans.RecordData() + length);
+  std::vector<unsigned char>& given = mState->given;
+  given.assign(trans.RecordData(), trans.RecordData() + length);
   if (Post(rows, &trans, std::int32_t(sequence))) return EBeforeWrite::kPosted;
   std::memcpy(trans.RecordData(), given.data(), length);
   return EBeforeWrite::kNotPosted;

@@ -244,8 +244,11 @@ class CFilesystemSelection : public CSelection {
   void MarkSynchronised();
   // Forgets the resolved position (the table file has moved or the members changed).
   void ForgetResolution();
-  // AddRecordBySlot once the set's capacity covers every slot of the table.
-  void AddSlotWithinCapacity(std::int32_t slot);
+  // AddRecordBySlot once the set's capacity covers every slot of the table. A record just
+  // added comes with its address (0: looked up by its slot), and the key is put on it where
+  // its insert placed its entry, when it still lies there (CKey::SeekInserted).
+  void AddSlotWithinCapacity(std::int32_t slot, std::uint32_t addedAddress = 0);
+  void SeekAddedRecord(std::int32_t slot, std::uint32_t address);
 
   CLFile* file;                 // the open database's, not owned
   std::int16_t keyNumber = 0;   // the key followed without an order table

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "selection/search_fast_paths.h"
 #include "storage/packed_record.h"
 #include "storage/record_file.h"
+#include "storage/storage_fast_paths.h"
 
 namespace {
 
@@ -379,6 +381,39 @@ TEST_F(LocalSelectionTest, WritesRunInJournalledTransactionsAndNeedACurrentRecor
   s->NextRecord();
   EXPECT_THROW(s->WriteRecord(data.data()), FatalExit);
   EXPECT_NE(GetLastMessage().find("WrRec:norec"), std::string::npos);
+}
+
+// A selection following a key other than the slot's holds each record it adds alone, the
+// cursor on it, and walks from it as the general path does (the key put on the new entry
+// where its insert placed it, or sought with the storage fast paths off).
+TEST_F(LocalSelectionTest, AnAddedRecordIsHeldAndWalkedFromAlikeBothWays) {
+  std::mt19937 random(3);
+  Strings all;
+  for (const bool fast : {true, false}) {
+    StStorageFastPaths paths(fast);
+    Owned<CSelection> s = Open(kTransactionTable);
+    s->SortByKey(OurRefKey(), 999);
+    std::vector<unsigned char> data = Buffer(*s);
+    for (int i = 0; i < 400; ++i) {
+      const std::string ref = std::string(fast ? "F" : "G") + std::to_string(random() % 1000);
+      s->ClearRecordBuffer(data.data());
+      Str255 text;
+      StringToPStr(ref, text);
+      ASSERT_TRUE(s->FieldFromText(data.data(), TransactionFields::OurRef, text));
+      ASSERT_EQ(s->AddNewRecord(data.data()), noErr);
+      all.push_back(ref);
+      ASSERT_EQ(s->Count(), 1);
+      ASSERT_EQ(Ref(*s), ref) << i;
+      s->NextRecord();
+      ASSERT_TRUE(s->EndSelection()) << i;
+      s->GoToLast();
+      ASSERT_EQ(Ref(*s), ref) << i;
+    }
+  }
+  Owned<CSelection> s = AllTransactions();
+  s->SortByKey(OurRefKey(), 999);
+  std::sort(all.begin(), all.end());
+  EXPECT_EQ(Walk(*s), all);
 }
 
 TEST_F(LocalSelectionTest, DeletingATransactionDeletesItsLinesAndNotesOnly) {

@@ -19,6 +19,7 @@
 #include "storage/record_file.h"
 #include "storage/schema.h"
 #include "storage/session.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/transaction_kinds.h"
 
 namespace {
@@ -81,11 +82,12 @@ OSErr CFilesystemSelection::AddNewRecord(const void* recordData) {
   const OSErr error = file->Write(recordData, kWriteAllocate, false, 0, 0);
   if (error != noErr) return error;
   const std::uint32_t slot = file->CurrentSlot();
+  const std::uint32_t address = gStorageFastPaths ? file->CurrentRecordAddress() : 0;
   Clear();
   recordSet->SetCapacity(SlotCount());
   MarkSynchronised();
   if (slot == 0xFFFFFFFF) return kRecordMissingErr;
-  AddSlotWithinCapacity(std::int32_t(slot));  // the capacity was just set
+  AddSlotWithinCapacity(std::int32_t(slot), address);  // the capacity was just set
   return noErr;
 }
 
@@ -192,9 +194,9 @@ void CFilesystemSelection::AddRecordBySlot(std::int32_t slot) {
   AddSlotWithinCapacity(slot);
 }
 
-void CFilesystemSelection::AddSlotWithinCapacity(std::int32_t slot) {
+void CFilesystemSelection::AddSlotWithinCapacity(std::int32_t slot, std::uint32_t addedAddress) {
   if (IsSelected(slot)) return;
-  const std::uint32_t address = AddressOfSlot(slot);
+  const std::uint32_t address = addedAddress != 0 ? addedAddress : AddressOfSlot(slot);
   if (address == 0) {
     LogMessage("[ERROR] AddRecordBySlot: no record (table %d, slot %d)", int(tableNumber), int(slot));
     return;
@@ -213,6 +215,14 @@ void CFilesystemSelection::AddSlotWithinCapacity(std::int32_t slot) {
   cursor = sortDirection == kDirectionDescending ? count - 1 - position : position;
   // Put the key on the new record so walks from it cost one step.
   MakeCurrent(address);
+  if (addedAddress == 0 || !key->SeekInserted(address)) SeekAddedRecord(slot, address);
+  RememberKeyCursor();
+  resolvedPosition = keyCursorAddress == address ? cursor : kNoCursor;
+  file->SetCurrentSlot(address);
+}
+
+// Puts the key on the current record, at address, from its stored value.
+void CFilesystemSelection::SeekAddedRecord(std::int32_t slot, std::uint32_t address) {
   // A read copies the whole record over the kept image; only a failed one leaves it blank.
   addedImage.resize(std::size_t(recordLength));
   unsigned char* data = addedImage.data();
@@ -221,9 +231,6 @@ void CFilesystemSelection::AddSlotWithinCapacity(std::int32_t slot) {
   WriteLittle32(data + kSlotOffset, std::uint32_t(slot));
   WriteLittle32(data + kSequenceNumberOffset, file->CurrentSequenceNumber());
   key->Seek(data + key->FieldDef()->offset, address);
-  RememberKeyCursor();
-  resolvedPosition = keyCursorAddress == address ? cursor : kNoCursor;
-  file->SetCurrentSlot(address);
 }
 
 void CFilesystemSelection::SetSelected(std::int32_t slot, bool on) {

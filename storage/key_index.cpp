@@ -39,6 +39,8 @@ constexpr int kMaxKeyLength = kPageEntryBytes / 2 - 8;
 // The values whose last leaf a key remembers, and the longest key that remembers them.
 constexpr std::size_t kValueLeaves = 32;
 constexpr int kValueLeafKeyBytes = 32;
+// The leaves whose upper separator such a key remembers, by a hash of the leaf's address.
+constexpr std::size_t kBoundLeaves = 64;
 
 struct EntryBuffer {
   unsigned char bytes[kEntryBufferSize] = {};
@@ -93,6 +95,9 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   const bool byValue = lastLeafInserts && fieldDef->length <= kValueLeafKeyBytes;
   valueLeaves.assign(byValue ? kValueLeaves : 0, 0);
   valueKeys.assign(byValue ? kValueLeaves * std::size_t(fieldDef->length) : 0, 0);
+  boundLeaves.assign(byValue ? kBoundLeaves : 0, 0);
+  boundEntries.assign(byValue ? kBoundLeaves * std::size_t(entrySize) : 0, 0);
+  walkBound.assign(std::size_t(entrySize), 0);
   ForgetLeaves();
 }
 
@@ -297,8 +302,10 @@ void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32
   std::memcpy(entry.bytes + kEntryKeyOffset, value, fieldDef->length);
   // An empty tree may be one the file system emptied for a rebuild, its pages freed.
   if (Root() == 0) ForgetLeaves();
+  insertedLeaf = 0;
   if (InsertInLastLeaf(entry.bytes)) return;
   CheckDuplicate(entry.bytes);
+  walkBounded = false;
 
   WholeEntry up;
   const std::uint32_t oldRoot = Root();
@@ -381,8 +388,9 @@ bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, const unsigned char* entry)
   }
   const int vsLast = CompareEntry(last, entry, Order::kPlace);
   if (NextLeaf(leaf) != 0) {
+    // Past the last entry, the entry belongs here only below the separator after the leaf.
     const int c = primary ? CompareKeys(last + kEntryKeyOffset, entry + kEntryKeyOffset, Order::kPlace) : vsLast;
-    if (c <= 0) return false;
+    if (c <= 0 && (primary || !BelowBound(leafAddress, entry))) return false;
   }
   const int position = vsLast < 0 ? count : SearchPage(entry, leaf, Order::kPlace);
   if (primary && DuplicateNear(leaf, position, entry)) {
@@ -396,6 +404,7 @@ bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, const unsigned char* entry)
     CPageCache::MarkDirty(page);
   }
   PlaceEntry(page, entry, position);
+  NoteInserted(leafAddress, position + 1, entry);
   return true;
 }
 
@@ -421,7 +430,29 @@ void CKey::RememberLeaf(std::uint32_t leaf, const unsigned char* entry) {
 
 void CKey::ForgetLeaves() {
   insertLeaf = 0;
+  std::fill(boundLeaves.begin(), boundLeaves.end(), 0);
+  insertedLeaf = 0;
   std::fill(valueLeaves.begin(), valueLeaves.end(), 0);
+}
+
+// A leaf's slot among the remembered separators: page addresses are multiples of the slot
+// size, so their bits are mixed first.
+std::size_t CKey::BoundSlot(std::uint32_t leaf) const { return ((leaf * 2654435761u) >> 16) % kBoundLeaves; }
+
+// Notes the separator after leaf (an entry of the page above), the bound below which every
+// entry at or above the leaf's first belongs in it. Only a split of the leaf lowers it (which
+// notes the new one) and a borrow between siblings moves it (which forgets every bound).
+void CKey::RememberBound(std::uint32_t leaf, const unsigned char* separator) {
+  if (boundLeaves.empty()) return;
+  const std::size_t slot = BoundSlot(leaf);
+  boundLeaves[slot] = leaf;
+  std::memcpy(&boundEntries[slot * std::size_t(entrySize)], separator, std::size_t(entrySize));
+}
+
+bool CKey::BelowBound(std::uint32_t leaf, const unsigned char* entry) {
+  if (boundLeaves.empty()) return false;
+  const std::size_t slot = BoundSlot(leaf);
+  return boundLeaves[slot] == leaf && CompareEntry(&boundEntries[slot * std::size_t(entrySize)], entry, Order::kPlace) > 0;
 }
 
 // Whether an entry next to the entry's place (after `position`) holds its value.
@@ -451,27 +482,43 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool 
     int e;
     const std::uint32_t child = ChildFor(entry, above, &e);
     const bool last = rightmost && e == Count(above);
+    if (e < Count(above)) {  // the tightest separator above the leaf yet
+      std::memcpy(walkBound.data(), At(above, e + 1), std::size_t(entrySize));
+      walkBounded = true;
+    }
     if (!XInsert(entry, child, level + 1, last, fromChild.bytes)) return false;
     item = fromChild.bytes;
   } else if (unsigned char* leaf = pageCache->Edit(a); leaf && Count(leaf) < maxEntries) {
     // A leaf with room takes the entry where it lies. A full one (or one with a damaged
     // count, reported by the fetch) is fetched and split; the split changes it anyway.
-    InsertEntry(leaf, item);
+    NoteInserted(a, InsertEntry(leaf, item), item);
     RememberLeaf(a, item);
+    if (walkBounded) RememberBound(a, walkBound.data());
     return false;
   }
   unsigned char* page = Fetch(a);
   if (InsItem(page, item)) {
     if (level == Levels()) RememberLeaf(a, item);
+    if (level == Levels() && walkBounded) RememberBound(a, walkBound.data());
     return false;
   }
   Split(a, page, item, level == Levels(), rightmost, up);
   return true;
 }
 
-// Puts the entry in its place on a page with room that the caller has marked changed.
-void CKey::InsertEntry(unsigned char* page, const unsigned char* entry) {
-  PlaceEntry(page, entry, SearchPage(entry, page, Order::kPlace));
+// Puts the entry in its place on a page with room that the caller has marked changed;
+// gives the position it took.
+int CKey::InsertEntry(unsigned char* page, const unsigned char* entry) {
+  const int position = SearchPage(entry, page, Order::kPlace);
+  PlaceEntry(page, entry, position);
+  return position + 1;
+}
+
+// Notes the place of an entry just put into a leaf, for SeekInserted.
+void CKey::NoteInserted(std::uint32_t leaf, int position, const unsigned char* entry) {
+  insertedLeaf = lastLeafInserts ? leaf : 0;
+  insertedRecord = EntryRecord(entry);
+  insertedPosition = static_cast<std::int16_t>(position);
 }
 
 // Puts the entry after entry `position` (0: first) of a page with room.
@@ -520,6 +567,8 @@ void CKey::Split(std::uint32_t a, unsigned char* page, const unsigned char* item
 
   PutEntry(up, n, At(newPage, 1));
   if (leaf) {
+    if (walkBounded) RememberBound(n, walkBound.data());
+    RememberBound(a, up);
     const std::uint32_t next = NextLeaf(page);
     SetPrevLeaf(newPage, a);
     SetNextLeaf(newPage, next);
@@ -720,6 +769,7 @@ void CKey::Borrow(Siblings& g, int k) {
   }
   SetCount(under, uc + k);
   SetCount(sibling, sc - k);
+  std::fill(boundLeaves.begin(), boundLeaves.end(), 0);  // the separators between them moved
 }
 
 // Moves every entry of S into U (with the separator between internal pages) and takes S
@@ -873,6 +923,18 @@ OSErr CKey::Seek(const unsigned char* value, std::uint32_t recordAddress) {
   BuildProbe(probe.bytes, value, recordAddress, false);
   PositionOn(probe.bytes, recordAddress ? Order::kPlace : Order::kMatch);
   return noErr;
+}
+
+bool CKey::SeekInserted(std::uint32_t recordAddress) {
+  if (insertedLeaf == 0 || insertedRecord != recordAddress || recordAddress == 0 || Root() == 0) return false;
+  const unsigned char* leaf = View(insertedLeaf);
+  if (Leftmost(leaf) != 0 || insertedPosition < 1 || insertedPosition > Count(leaf) ||
+      leaf[kPageKeyDescOffset] != static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type) ||
+      EntryRecord(At(leaf, insertedPosition)) != recordAddress)
+    return false;
+  cursorPage = insertedLeaf;
+  cursorIndex = insertedPosition;
+  return true;
 }
 
 OSErr CKey::Here(std::uint32_t* recordAddress, std::uint32_t* slotValue) {

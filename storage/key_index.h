@@ -70,7 +70,8 @@ class CKey : public CObject {
   // Record address 0 is the fatal "bad record address". A value already in a primary-key
   // index is the fatal "dup primary key: table.field='value'" (logged and inserted anyway
   // in debug mode). An entry within the bounds of the leaf that last took an entry of its
-  // value, or of the leaf that took the last insert, goes into it without the walk from the
+  // value, or of the leaf that took the last insert (below its last entry, or below the
+  // separator after it, remembered from a walk), goes into it without the walk from the
   // root (not with BV_STORAGE_FAST_PATHS=0 when the key is set up); the entry lands where
   // the walk would put it.
   void Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32_t slotValue);
@@ -93,6 +94,11 @@ class CKey : public CObject {
   // Positions on the entry with that key and record address (address 0: as Lookup);
   // clears the cursor when there is none.
   OSErr Seek(const unsigned char* value, std::uint32_t recordAddress);
+  // Puts the cursor on the entry the last insert placed in a leaf with room, when it was
+  // the record's and still lies there; false, the cursor unchanged, otherwise (then Seek).
+  // The entry of a record is the one with its address, so this is where Seek would land.
+  // Only with the remembered leaves (not with BV_STORAGE_FAST_PATHS=0 at set-up).
+  bool SeekInserted(std::uint32_t recordAddress);
   // The cursor's entry; without a position record address 0 and slot value 0xFFFFFFFF.
   OSErr Here(std::uint32_t* recordAddress, std::uint32_t* slotValue);
   // The key bytes of the cursor's entry; without a position a placeholder of the key's
@@ -137,11 +143,15 @@ class CKey : public CObject {
   const unsigned char* ViewToEdit(std::uint32_t page, PageSpot* spot);
   int ValueBytes(const unsigned char* key) const;
   std::size_t ValueSlot(const unsigned char* key) const;
+  std::size_t BoundSlot(std::uint32_t leaf) const;
+  void RememberBound(std::uint32_t leaf, const unsigned char* separator);
+  bool BelowBound(std::uint32_t leaf, const unsigned char* entry);
   void RememberLeaf(std::uint32_t leaf, const unsigned char* entry);
   void ForgetLeaves();
   bool DuplicateNear(const unsigned char* page, int position, const unsigned char* entry);
   bool XInsert(const unsigned char* entry, std::uint32_t a, int level, bool rightmost, unsigned char* up);
-  void InsertEntry(unsigned char* page, const unsigned char* entry);
+  int InsertEntry(unsigned char* page, const unsigned char* entry);
+  void NoteInserted(std::uint32_t leaf, int position, const unsigned char* entry);
   void PlaceEntry(unsigned char* page, const unsigned char* entry, int position);
   bool InsItem(unsigned char* page, const unsigned char* entry);
   int SplitPoint(unsigned char* page, const unsigned char* item, bool leaf, bool rightmost);
@@ -184,5 +194,18 @@ class CKey : public CObject {
   std::uint32_t insertLeaf = 0;
   std::vector<std::uint32_t> valueLeaves;
   std::vector<unsigned char> valueKeys;
+  // For those keys, the separator after each of a few leaves (boundLeaves by the leaf's
+  // address, 0 for none; boundEntries an entry a slot), which lets an entry past a leaf's last
+  // go into it; and the tightest separator after the leaf of the walk under way (walkBound,
+  // when walkBounded). Forgotten with the leaves.
+  std::vector<std::uint32_t> boundLeaves;
+  std::vector<unsigned char> boundEntries;
+  std::vector<unsigned char> walkBound;
+  bool walkBounded = false;
+  // Where the last insert into a leaf with room put its entry (leaf 0: nowhere known), for
+  // SeekInserted; forgotten with the leaves.
+  std::uint32_t insertedLeaf = 0;
+  std::uint32_t insertedRecord = 0;
+  std::int16_t insertedPosition = 0;
   bool lastLeafInserts = true;  // the storage fast paths' setting when the key was set up
 };

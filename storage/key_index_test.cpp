@@ -594,6 +594,64 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
   }
 }
 
+// The cursor put where the last insert placed a record's entry stands where Seek puts it
+// (the same entry, address and key bytes), for inserts into remembered leaves, leaves
+// reached by the walk, full leaves that split and trees shrunk by deletes; it is refused for
+// any other record, and with the storage fast paths off.
+TEST_F(KeyIndexTest, TheCursorOnTheLastInsertStandsWhereSeekPutsIt) {
+  const struct {
+    const char* what;
+    std::int32_t (*value)(int i, std::mt19937& random);
+  } cases[] = {
+      {"in order", [](int i, std::mt19937&) { return i; }},
+      {"twelve by turns, each rising", [](int i, std::mt19937&) { return i % 12 * 1000 + i / 12; }},
+      {"random", [](int, std::mt19937& random) { return std::int32_t(random() % 700); }},
+  };
+  for (const auto& c : cases) {
+    for (const bool fast : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (fast ? ", fast paths on" : ", fast paths off"));
+      StStorageFastPaths paths(fast);
+      Fresh();
+      Reopen(8);
+      CKey* key = MakeKey(kThings, kThingName);
+      std::mt19937 random(5);
+      std::vector<std::pair<Bytes, std::uint32_t>> entries;
+      int placed = 0;
+      for (int i = 0; i < 2500; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "k%07d", c.value(i, random) + 1000000);
+        const std::uint32_t record = std::uint32_t(i + 1);
+        entries.push_back({Text(text, kNameLength), record});
+        Insert(key, entries.back().first, record);
+        EXPECT_FALSE(key->SeekInserted(record + 1));
+        if (!key->SeekInserted(record)) continue;
+        ++placed;
+        std::uint32_t here = 0, slot = 0;
+        key->Here(&here, &slot);
+        const Bytes bytes(key->KeyPtr(), key->KeyPtr() + kNameLength);
+        key->Seek(entries.back().first.data(), record);
+        std::uint32_t sought = 0;
+        key->Here(&sought, &slot);
+        ASSERT_EQ(here, sought) << i;
+        ASSERT_TRUE(bytes == Bytes(key->KeyPtr(), key->KeyPtr() + kNameLength)) << i;
+        if (i % 3 == 2) {  // a delete that may shift or free the leaf before the next insert
+          const std::size_t at = random() % entries.size();
+          key->Delete(entries[at].first.data(), entries[at].second);
+          const bool gone = entries[at].second == record;
+          entries.erase(entries.begin() + std::ptrdiff_t(at));
+          if (gone) EXPECT_FALSE(key->SeekInserted(record));
+        }
+      }
+      EXPECT_FALSE(NeedsReindex);
+      if (fast) {
+        EXPECT_GT(placed, 2000);
+      } else {
+        EXPECT_EQ(placed, 0);
+      }
+    }
+  }
+}
+
 // '@' is an ordinary byte where entries are placed, and a wildcard in a looked-up value.
 TEST_F(KeyIndexTest, KeysWithAtArePlacedInPlainOrderAndLookupsMatchThemAsPatterns) {
   CKey* key = MakeKey(kThings, kThingName);

@@ -98,6 +98,7 @@ OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, 
   // Changed keys travel as bits of a 32-bit mask.
   if (table->keyCount > kMaxTableKeys) BV_FAIL("too many keys in a table");
   keys.assign(table->keyCount, nullptr);
+  indexedFields.clear();
   recordLength = 0;
   for (int i = 0; i < table->fieldCount; ++i) {
     const FieldDescriptor& field = table->fields[i];
@@ -116,6 +117,7 @@ OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, 
     key->IKey(table, static_cast<std::int16_t>(i), super, pageCache,
               super->GetKeyHdr(number, static_cast<std::int16_t>(i)), *pageStore);
     keys[field.keyNumber] = key;
+    indexedFields.push_back(static_cast<std::int16_t>(i));
   }
 
   record.assign(recordLength, 0);
@@ -306,13 +308,20 @@ std::uint32_t CLFile::CurrentSequenceNumber() {
   return ImageWord(kSequenceNumberOffset);
 }
 
+// A reindex empties key 0 (its root) before its records are counted again.
+std::uint32_t CLFile::KeyZeroRoot() const {
+  const CKeyHdr* header = keys.empty() ? nullptr : keys[0]->KeyHdr();
+  return header ? header->root : 0;
+}
+
+bool CLFile::SlotAfterLastIsKept() const {
+  return gStorageFastPaths && slotAfterLastKept && keptSlotChanges == changeCount && keptSlotRoot == KeyZeroRoot();
+}
+
 std::uint32_t CLFile::SlotAfterLastKeyed() {
   CKey* slotKey = Key(0);
-  // A reindex empties the key (its root) before its records are counted again.
-  const CKeyHdr* header = slotKey->KeyHdr();
-  const std::uint32_t root = header ? header->root : 0;
-  if (gStorageFastPaths && slotAfterLastKept && keptSlotChanges == changeCount && keptSlotRoot == root)
-    return keptSlotAfterLast;
+  const std::uint32_t root = KeyZeroRoot();
+  if (SlotAfterLastIsKept()) return keptSlotAfterLast;
   std::uint32_t address = 0;
   std::uint32_t last = 0xFFFFFFFF;
   slotKey->Last(&address);
@@ -408,10 +417,17 @@ OSErr CLFile::Write(const void* data, std::int16_t mode, bool keepTime, std::uin
   if (gRecordJournal) gRecordJournal->JournalBeforeChange();
   NoteStoredBytesChange();
   const auto* bytes = static_cast<const unsigned char*>(data);
+  // A new record's slot, now in key 0, moves the kept end of key 0 to past it at most.
+  const bool keepSlotAfterLast = mode == kWriteAllocate && keptSlotAfterLast != 0 && SlotAfterLastIsKept();
   if (isPacked) {
     WritePacked(bytes, mode, keepTime, time, sequenceNumber);
   } else {
     WriteFixed(bytes, mode, keepTime, time, sequenceNumber);
+  }
+  if (keepSlotAfterLast) {
+    keptSlotAfterLast = std::max(keptSlotAfterLast, ImageWord(kSlotOffset) + 1);
+    keptSlotChanges = changeCount;
+    keptSlotRoot = KeyZeroRoot();
   }
   // A SequenceNumber given by the caller is never handed out again.
   if (sequenceNumber != 0) RaiseLastSequenceNumber(ImageWord(kSequenceNumberOffset));
@@ -510,9 +526,9 @@ void CLFile::WriteFixed(const unsigned char* data, std::int16_t mode, bool keepT
 std::uint32_t CLFile::UpdateChangedKeys(const unsigned char* data) {
   std::uint32_t mask = 0;
   unsigned char* image = record.data();
-  for (int i = kRecordHeaderFields; i < table->fieldCount; ++i) {
+  for (const std::int16_t i : indexedFields) {
+    if (i < kRecordHeaderFields) continue;
     const FieldDescriptor& field = table->fields[i];
-    if (!field.IsIndexed()) continue;
     unsigned char* stored = image + field.offset;
     CutOverlongText(field, stored);
     // Compared exactly: a change of letter case or a '@' must reach the key as well.
@@ -529,9 +545,8 @@ bool CLFile::InsertKeys(std::uint32_t keyMask) {
   bool cut = false;
   unsigned char* image = record.data();
   const std::uint32_t slotValue = ImageWord(kSlotOffset);
-  for (int i = 0; i < table->fieldCount; ++i) {
+  for (const std::int16_t i : indexedFields) {
     const FieldDescriptor& field = table->fields[i];
-    if (!field.IsIndexed()) continue;
     if (CutOverlongText(field, image + field.offset)) cut = true;
     if (keyMask & (1u << field.keyNumber)) keys[field.keyNumber]->Insert(image + field.offset, currentSlot, slotValue);
   }
@@ -539,9 +554,9 @@ bool CLFile::InsertKeys(std::uint32_t keyMask) {
 }
 
 void CLFile::DeleteKeys() {
-  for (int i = 0; i < table->fieldCount; ++i) {
+  for (const std::int16_t i : indexedFields) {
     const FieldDescriptor& field = table->fields[i];
-    if (field.IsIndexed()) keys[field.keyNumber]->Delete(record.data() + field.offset, currentSlot);
+    keys[field.keyNumber]->Delete(record.data() + field.offset, currentSlot);
   }
 }
 

@@ -183,6 +183,8 @@ class CLFile : public CObject {
   void UnpackImage(const unsigned char* packed);
   CPackMan* PackMan() const;
   std::uint32_t AllKeys() const;
+  std::uint32_t KeyZeroRoot() const;
+  bool SlotAfterLastIsKept() const;
   std::uint32_t BlockSize() const;
   std::uint32_t ImageWord(int offset) const;
   void SetImageWord(int offset, std::uint32_t value);
@@ -197,6 +199,7 @@ class CLFile : public CObject {
   std::uint16_t state = 0;
   std::int16_t recordLength = 0;
   std::vector<CKey*> keys;  // owned, in key-number order
+  std::vector<std::int16_t> indexedFields;  // the table's indexed fields, in field order (set up once)
   std::uint32_t currentSlot = 0;
   std::vector<unsigned char> record;  // the record image
   bool isPacked = false;

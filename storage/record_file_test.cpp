@@ -463,7 +463,8 @@ TEST_F(RecordFileTest, StoredRecordsReadInTurnAreTheGeneralPathsAsTheFileChanges
 
 // The slot after key 0's last entry, kept for a change count, is the key's own after every
 // change that moves it or not (the last record deleted, one added past it, one added in a
-// freed slot, a rewrite) and after a reindex empties the key: the same both ways.
+// freed slot, added past the last while the answer is kept, a rewrite) and after a reindex
+// empties the key: the same both ways.
 TEST_F(RecordFileTest, TheSlotAfterTheLastKeyedFollowsTheKey) {
   auto fromKey = [&] {
     std::uint32_t address = 0, last = 0xFFFFFFFF;
@@ -490,8 +491,14 @@ TEST_F(RecordFileTest, TheSlotAfterTheLastKeyedFollowsTheKey) {
          added.erase(added.begin());
        }},
       {"one added in a freed slot", [&](std::vector<std::uint32_t>& added) { added.push_back(Add({7, "n", 0, 0, 0, "d"})); }},
+      {"two added past the last, each after the kept answer", [&](std::vector<std::uint32_t>& added) {
+         added.push_back(Add({9, "p", 0, 0, 0, "d"}));
+         EXPECT_EQ(Things()->SlotAfterLastKeyed(), fromKey());
+         added.push_back(Add({10, "q", 0, 0, 0, "d"}));
+       }},
       {"a rewrite", [&](std::vector<std::uint32_t>& added) { Rewrite(added.back(), {8, "r", 0, 0, 0, "d"}, kWriteWhole); }},
       {"the key emptied for a reindex", [&](std::vector<std::uint32_t>&) { ResetForRebuild(kPackedDataBlockTag); }},
+      {"one added after the reindex", [&](std::vector<std::uint32_t>& added) { added.push_back(Add({11, "z", 0, 0, 0, "d"})); }},
   };
   for (const bool fast : {true, false}) {
     StStorageFastPaths switched(fast);
