@@ -178,6 +178,7 @@ class CLFile : public CObject {
   void JournalWrite(bool added, const void* record, std::uint32_t length);
   unsigned char* PackedRecordOfCurrent(bool dirty, bool quiet);
   unsigned char* PackedRecordInLastRead(std::uint32_t slot, std::uint32_t blockAddress);
+  void ReadAheadAlongWalk();
   // PackedRecordOfCurrent's look-up of the slot's block (from the slot map, 0 for none).
   unsigned char* PackedRecordLookedUp(std::uint32_t slot, std::uint32_t blockAddress, bool dirty, bool quiet);
   void UnpackImage(const unsigned char* packed);
