@@ -783,6 +783,7 @@ std::uint32_t CKey::PositionOn(const unsigned char* probe, Order order) {
   if (record == 0) return 0;
   cursorPage = leaf;
   cursorIndex = static_cast<std::int16_t>(position);
+  cursorRecord = record;
   return record;
 }
 
