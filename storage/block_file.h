@@ -183,6 +183,8 @@ class CBlockFile : public CXDataFile {
   // GetCachedBlock for the read of one record: a block the cache reads in for it is held in
   // a passing line (gPassingBlocks) until it is used again.
   const unsigned char* GetBlockForOneRead(std::uint32_t address, std::uint64_t* version, std::int32_t* line);
+  // Blocks read or given into the cache since it was built (a count that only grows).
+  std::uint32_t Fills() const { return fills; }
   // True while cache line `line` still holds the block at blockAddress under the version a
   // read was given: its buffer then holds what was read, and no look-up is needed to reach
   // it again (the line is not marked as used).

@@ -836,10 +836,10 @@ OSErr CKey::Next(std::uint32_t* recordAddress) {
   return noErr;
 }
 
-int CKey::RecordsComingIntoReach(int distance, std::uint32_t* addresses) {
+int CKey::RecordsComingIntoReach(int distance, bool whole, std::uint32_t* addresses) {
   if (cursorPage == 0 || distance < 1) return 0;
   const unsigned char* buffer = View(cursorPage);
-  const bool starts = forwardSteps <= 1 || cursorIndex == 1;
+  const bool starts = whole || forwardSteps <= 1 || cursorIndex == 1;
   const int last = std::min(int(Count(buffer)), cursorIndex + distance);
   int n = 0;
   for (int position = cursorIndex + (starts ? 1 : distance); position <= last; ++position)

@@ -109,9 +109,10 @@ class CKey : public CObject {
   // For a reader that reads `distance` entries ahead of a forward walk: the record
   // addresses this step brings within reach, in key order, into addresses (at most
   // distance): those up to distance places after the cursor's entry as the walk starts or
-  // enters a leaf, else the one distance places after it. Only the cursor's leaf is read,
-  // so a walk meets the next leaf (and any damage in it) where it always did. How many.
-  int RecordsComingIntoReach(int distance, std::uint32_t* addresses);
+  // enters a leaf, or when the reader asks for all of them (whole: it did not read ahead at
+  // the step before), else the one distance places after it. Only the cursor's leaf is
+  // read, so a walk meets the next leaf (and any damage in it) where it always did. How many.
+  int RecordsComingIntoReach(int distance, bool whole, std::uint32_t* addresses);
   std::int16_t MaxEntries() const { return maxEntries; }
   std::int16_t EntrySize() const { return entrySize; }
   std::int16_t FieldIndex() const { return fieldIndex; }

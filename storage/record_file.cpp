@@ -218,15 +218,20 @@ constexpr int kReadAheadRecords = 8;
 }  // namespace
 
 // A record read at the cursor of a key that Next stepped onto it is read by a walk in
-// that key's order: the blocks of the records kReadAheadRecords entries on are asked for,
-// all those up to there as the walk starts or enters a leaf, the one that comes into reach
-// at each step after that. Only entries of the cursor's leaf are looked at.
+// that key's order: while the walk's reads miss the cache, the blocks of the records
+// kReadAheadRecords entries on are asked for, all those up to there as the walk starts,
+// enters a leaf or begins to miss, the one that comes into reach at each step after that.
+// Only entries of the cursor's leaf are looked at.
 void CLFile::ReadAheadAlongWalk() {
+  const bool asked = readAhead;
+  readAhead = false;
+  if (!lastReadFilled) return;
   for (CKey* key : keys) {
     if (key->ForwardSteps() == 0 || key->CursorRecord() != currentSlot) continue;
     std::uint32_t ahead[kReadAheadRecords];
-    const int count = key->RecordsComingIntoReach(kReadAheadRecords, ahead);
+    const int count = key->RecordsComingIntoReach(kReadAheadRecords, !asked, ahead);
     for (int i = 0; i < count; ++i) blockFile->ReadAhead(PackMan()->GetBlockAddrForSlot(PackedSlotOf(ahead[i])));
+    readAhead = true;
     return;
   }
 }
@@ -239,7 +244,9 @@ unsigned char* CLFile::PackedRecordLookedUp(std::uint32_t slot, std::uint32_t bl
     // wrong.
     std::uint64_t version = 0;
     std::int32_t line = 0;
+    const std::uint32_t fills = blockFile->Fills();
     const unsigned char* block = blockFile->GetBlockForOneRead(blockAddress, &version, &line);
+    lastReadFilled = blockFile->Fills() != fills;
     const long offset = PackMan()->FindRecordOffset(block, blockAddress, slot, version);
     if (offset >= 0) {
       lastRead = ReadBlock{blockAddress, line, version, block};

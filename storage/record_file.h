@@ -214,6 +214,11 @@ class CLFile : public CObject {
     const unsigned char* buffer = nullptr;
   };
   ReadBlock lastRead;
+  // Whether the last read through the cache's look-up had its block read in, and whether
+  // the read before this one read ahead (ReadAheadAlongWalk): a walk whose blocks the cache
+  // holds asks for nothing.
+  bool lastReadFilled = false;
+  bool readAhead = false;
   // SlotAfterLastKeyed's answer and the change count and key 0's root page it holds for
   // (none yet: not kept).
   std::uint32_t keptSlotAfterLast = 0;
