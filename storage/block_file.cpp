@@ -93,7 +93,7 @@ CObject* CBlockFile::Clone() {
   copy->buckets = nullptr;
   std::fill(std::begin(copy->chunks), std::end(copy->chunks), nullptr);
   copy->chunkCount = copy->lineCount = copy->bucketCount = 0;
-  copy->trial = copy->keptLines = {};
+  copy->trial = copy->keptLines = copy->passingLines = {};
   copy->evicted = {};
   copy->blockCheck = nullptr;
   std::fill(std::begin(copy->packedManagers), std::end(copy->packedManagers), nullptr);

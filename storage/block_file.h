@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "foundation/object.h"
+#include "foundation/process_switch.h"
 #include "foundation/types.h"
 #include "storage/block_header.h"
 #include "storage/mapped_blocks.h"
@@ -86,6 +87,19 @@ class CCRC : public CObject {
 
   CBlockFile* blockFile = nullptr;
 };
+
+// Whether a block the cache reads in for one record read (GetBlockForOneRead) passes
+// through a few lines of its own, reused first, instead of taking a line of the trial list:
+// at a million records a keyed lookup or an ordered scan reads a data block for one record
+// and seldom again, while the index pages' blocks are read again and again. The passing
+// lines are reused so often that the processor's caches still hold them when the next
+// block is copied in, so a read costs the block's bytes alone, not those of a line long
+// unused as well. A passing block used again, or read again soon after it passed, is
+// cached as any other. Which blocks stay changes, never their bytes: each block read is
+// checked as before. On unless the environment says BV_PASSING_BLOCKS=0 when the process
+// starts or its state is reset.
+extern bool gPassingBlocks;
+using StPassingBlocks = StProcessSwitch<gPassingBlocks>;
 
 // One document's block file. Belongs to the thread that runs the open document; nothing
 // here takes a lock.
@@ -161,6 +175,16 @@ class CBlockFile : public CXDataFile {
   // record offsets of a packed block) holds while the version does.
   // line, when given, receives the cache line that holds it (for LineHolds).
   const unsigned char* GetCachedBlock(std::uint32_t address, std::uint64_t* version, std::int32_t* line = nullptr);
+  // The block holding address is to be read soon (a walk's record a few entries ahead):
+  // when the cache does not hold it and the block would be copied out of the mapping, its
+  // bytes there are asked for (CMappedBlocks::AskFor). Changes nothing in the cache; the
+  // block is read and checked by its fill as ever. Nothing with BV_READ_AHEAD_BLOCKS=0.
+  void ReadAhead(std::uint32_t address);
+  // GetCachedBlock for the read of one record: a block the cache reads in for it is held in
+  // a passing line (gPassingBlocks) until it is used again.
+  const unsigned char* GetBlockForOneRead(std::uint32_t address, std::uint64_t* version, std::int32_t* line);
+  // Blocks read or given into the cache since it was built (a count that only grows).
+  std::uint32_t Fills() const { return fills; }
   // True while cache line `line` still holds the block at blockAddress under the version a
   // read was given: its buffer then holds what was read, and no look-up is needed to reach
   // it again (the line is not marked as used).
@@ -242,6 +266,7 @@ class CBlockFile : public CXDataFile {
     bool dirty = false;
     bool kept = false;               // in the kept list (used again since it was filled, or
                                      // read in again soon after its eviction)
+    bool passing = false;            // in the passing list (read in for one read, not used since)
     std::uint32_t address = kFreeCacheLine;
     std::uint32_t filledAt = 0;      // fills counts when the line was last filled
     std::uint64_t usedAt = 0;        // uses counts when its block was last used
@@ -348,6 +373,11 @@ class CBlockFile : public CXDataFile {
   // holds stays in the cache, while a single pass still only evicts its own blocks.
   LineList trial;
   LineList keptLines;
+  // Lines filled for one read (GetBlockForOneRead) and not used since; once it holds
+  // kPassingLines, its least recent line is the next reused.
+  static constexpr std::uint32_t kPassingLines = 16;
+  LineList passingLines;
+  bool fillPasses = false;  // the fill under way is for one read
   EvictedRing evicted;
   std::uint32_t fills = 0;  // blocks filled since the cache was built
   std::uint64_t uses = 0;   // blocks filled or used in the cache since it was built

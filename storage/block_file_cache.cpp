@@ -16,15 +16,20 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 #include "storage/block_file.h"
 #include "storage/file.h"
 #include "storage/release_thread.h"
 #include "storage/slot_manager.h"
 #include "storage/superblock.h"
 
+bool gPassingBlocks = SwitchFromEnvironment("BV_PASSING_BLOCKS", true);
+
 // ---- Building and freeing ----
 
 namespace {
+
+const ProcessStateReset kResetPassingBlocks([] { gPassingBlocks = SwitchFromEnvironment("BV_PASSING_BLOCKS", true); });
 
 constexpr std::size_t kHugePageBytes = 2097152;
 
@@ -175,7 +180,7 @@ bool CBlockFile::BuildCache(std::uint32_t n) {
   }
   buckets[0] = 0;
   trial = {0, std::int32_t(lineCount) - 1, lineCount};
-  keptLines = {};
+  keptLines = passingLines = {};
   fills = 0;
   uses = 0;
   return true;
@@ -195,7 +200,7 @@ void CBlockFile::FreeCacheMemory() {
   buckets = nullptr;
   evicted = {};
   chunkCount = lineCount = bucketCount = 0;
-  trial = keptLines = {};
+  trial = keptLines = passingLines = {};
 }
 
 void CBlockFile::CacheDispose() { FreeCacheMemory(); }
@@ -287,9 +292,17 @@ void CBlockFile::Append(LineList& list, std::int32_t line) {
   ++list.count;
 }
 
-// The line to reuse: the least recent trial line, or the least recent kept line when every
-// line is kept. It leaves its list; the caller fills it and puts it on the trial list.
+// The line to reuse: the least recent passing line once the passing list is full, else the
+// least recent trial line, or the least recent kept line when every line is kept. It leaves
+// its list; the caller fills it and places it (PlaceFilledLine).
 std::int32_t CBlockFile::TakeOldestLine() {
+  if (passingLines.count >= kPassingLines) {
+    const std::int32_t line = passingLines.oldest;
+    Unlink(passingLines, line);
+    lines[line].passing = false;
+    RememberEvicted(lines[line].address, lines[line].usedAt);
+    return line;
+  }
   LineList& list = trial.oldest != kNoLine ? trial : keptLines;
   const std::int32_t line = list.oldest;
   if (line == kNoLine) BV_FAIL("no avail");
@@ -300,7 +313,9 @@ std::int32_t CBlockFile::TakeOldestLine() {
 }
 
 bool CBlockFile::OldestLineHoldsBlock() const {
-  const std::int32_t line = trial.oldest != kNoLine ? trial.oldest : keptLines.oldest;
+  const std::int32_t line = passingLines.count >= kPassingLines ? passingLines.oldest
+                            : trial.oldest != kNoLine       ? trial.oldest
+                                                            : keptLines.oldest;
   return line != kNoLine && lines[line].address != kFreeCacheLine;
 }
 
@@ -319,7 +334,8 @@ void CBlockFile::TouchLine(std::int32_t line) {
     return;
   }
   if (line == trial.newest && fills - l.filledAt <= kReuseDistance) return;
-  Unlink(trial, line);
+  Unlink(l.passing ? passingLines : trial, line);
+  l.passing = false;
   if (fills - l.filledAt <= kReuseDistance) {
     Append(trial, line);
     return;
@@ -346,9 +362,12 @@ void CBlockFile::PlaceFilledLine(std::int32_t line, std::uint32_t address) {
   // A block that was last used before every kept block is not worth one of them: a loop
   // over more blocks than the kept list holds leaves the part of it that is kept in place.
   std::uint64_t lastUse = 0;
-  if (ForgetEvicted(address, &lastUse) &&
-      (keptLines.count < KeptLimit() || lines[keptLines.oldest].usedAt < lastUse)) {
+  const bool remembered = ForgetEvicted(address, &lastUse);
+  if (remembered && (keptLines.count < KeptLimit() || lines[keptLines.oldest].usedAt < lastUse)) {
     Keep(line);
+  } else if (fillPasses && !remembered && gPassingBlocks) {
+    lines[line].passing = true;
+    Append(passingLines, line);
   } else {
     Append(trial, line);
   }
@@ -580,6 +599,20 @@ unsigned char* CBlockFile::GetCacheBufferPtr(std::uint32_t address, bool dirty) 
 const unsigned char* CBlockFile::GetCachedBlock(std::uint32_t address, std::uint64_t* version, std::int32_t* line) {
   if (!lineCount) BV_FAIL("no cache");
   return LoadBlockCached(address, false, nullptr, version, line);
+}
+
+void CBlockFile::ReadAhead(std::uint32_t address) {
+  if (!gReadAheadBlocks || !lineCount || address == 0 || decryptOnRead || gFileFaults.readErrno != 0) return;
+  const std::uint32_t blockAddress = address - address % blockSize;
+  if (!IsResident(blockAddress)) mappedBlocks.AskFor(GetHandle(), MappingAccess(), blockAddress, blockSize);
+}
+
+const unsigned char* CBlockFile::GetBlockForOneRead(std::uint32_t address, std::uint64_t* version,
+                                                   std::int32_t* line) {
+  fillPasses = true;
+  const unsigned char* block = GetCachedBlock(address, version, line);
+  fillPasses = false;
+  return block;
 }
 
 unsigned char* CBlockFile::EditLine(std::int32_t line) {

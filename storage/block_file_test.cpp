@@ -817,6 +817,35 @@ TEST_F(CacheTest, ABlockReadAgainSoonAfterItsEvictionIsKept) {
   }
 }
 
+// Blocks read for one record each (GetBlockForOneRead) pass through a few lines of their
+// own: a pass of more of them than the cache holds leaves the blocks read before it in
+// place, and one of them used again is cached as any other. With BV_PASSING_BLOCKS=0 the
+// same pass takes trial lines and evicts the blocks before it; the bytes read are the
+// file's either way.
+TEST_F(CacheTest, BlocksReadForOneRecordPassWithoutEvictingTheOthers) {
+  for (const bool passing : {true, false}) {
+    SCOPED_TRACE(passing);
+    const StPassingBlocks switched(passing);
+    constexpr std::uint32_t kPass = kBigLines + 8;
+    MakeFile(false, 42 + kPass);
+    for (std::uint32_t block = 1; block <= 40; ++block) Load(block);
+    std::uint64_t version = 0;
+    std::int32_t line = -1;
+    const auto readOnce = [&](std::uint32_t block) { doc.file->GetBlockForOneRead(block * kBig, &version, &line); };
+    readOnce(41);
+    Load(41);  // used again: no longer passing
+    for (std::uint32_t block = 42; block < 42 + kPass; ++block) readOnce(block);
+    for (std::uint32_t block : {1u, 40u, 41u, 42u, 41 + kPass}) FlipByteOnDisk(doc.path, block * kBig + 100);
+    EXPECT_EQ(Cached(1), passing ? 0 : 0x20);
+    EXPECT_EQ(Cached(40), passing ? 0 : 0x20);
+    EXPECT_EQ(Cached(41), passing ? 0 : 0x20);
+    EXPECT_EQ(Cached(41 + kPass), 0);  // the pass's last block
+    EXPECT_EQ(Cached(42), 0x20);       // passed
+    doc.Discard();
+    WriteTextFile(doc.path, "");
+  }
+}
+
 // The open's copy of a document larger than the cache: every block is read into the line
 // that takes it in, lines are reused as the copy goes on, and the cache stays consistent.
 TEST_F(CacheTest, CopyingMoreBlocksThanTheCacheTakesEachInAndCopiesThemWhole) {

@@ -813,6 +813,8 @@ void CKey::Merge(Siblings& g) {
 void CKey::ClearCursor() {
   cursorPage = 0;
   cursorIndex = 0;
+  cursorRecord = 0;
+  forwardSteps = 0;
 }
 
 void CKey::BuildProbe(unsigned char* probe, const unsigned char* value, std::uint32_t recordAddress,
@@ -831,6 +833,7 @@ std::uint32_t CKey::PositionOn(const unsigned char* probe, Order order) {
   if (record == 0) return 0;
   cursorPage = leaf;
   cursorIndex = static_cast<std::int16_t>(position);
+  cursorRecord = record;
   return record;
 }
 
@@ -854,7 +857,8 @@ std::uint32_t CKey::PlaceCursor(std::uint32_t page, int position) {
   if (position < 1 || position > Count(buffer)) return 0;
   cursorPage = page;
   cursorIndex = static_cast<std::int16_t>(position);
-  return EntryRecord(At(buffer, position));
+  cursorRecord = EntryRecord(At(buffer, position));
+  return cursorRecord;
 }
 
 OSErr CKey::First(std::uint32_t* recordAddress) {
@@ -872,12 +876,25 @@ OSErr CKey::Next(std::uint32_t* recordAddress) {
   *recordAddress = 0;
   if (cursorPage == 0 || Root() == 0) return noErr;
   unsigned char* buffer = Fetch(cursorPage);
+  const std::uint32_t steps = forwardSteps;
   if (cursorIndex < Count(buffer)) {
     *recordAddress = PlaceCursor(cursorPage, cursorIndex + 1);
   } else {
     *recordAddress = PlaceCursor(NextLeaf(buffer), 1);
   }
+  if (cursorPage != 0) forwardSteps = steps + 1;
   return noErr;
+}
+
+int CKey::RecordsComingIntoReach(int distance, bool whole, std::uint32_t* addresses) {
+  if (cursorPage == 0 || distance < 1) return 0;
+  const unsigned char* buffer = View(cursorPage);
+  const bool starts = whole || forwardSteps <= 1 || cursorIndex == 1;
+  const int last = std::min(int(Count(buffer)), cursorIndex + distance);
+  int n = 0;
+  for (int position = cursorIndex + (starts ? 1 : distance); position <= last; ++position)
+    addresses[n++] = EntryRecord(At(buffer, position));
+  return n;
 }
 
 OSErr CKey::Prev(std::uint32_t* recordAddress) {

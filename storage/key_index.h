@@ -108,6 +108,17 @@ class CKey : public CObject {
   OSErr ForEach(KeyEntryProc proc, void* context);
 
   bool HasPosition() const { return cursorPage != 0; }
+  // The record address at the cursor, and the steps Next made in a row to reach it (0 when
+  // the cursor was placed otherwise), for a reader that reads ahead along a forward walk.
+  std::uint32_t CursorRecord() const { return cursorRecord; }
+  std::uint32_t ForwardSteps() const { return forwardSteps; }
+  // For a reader that reads `distance` entries ahead of a forward walk: the record
+  // addresses this step brings within reach, in key order, into addresses (at most
+  // distance): those up to distance places after the cursor's entry as the walk starts or
+  // enters a leaf, or when the reader asks for all of them (whole: it did not read ahead at
+  // the step before), else the one distance places after it. Only the cursor's leaf is
+  // read, so a walk meets the next leaf (and any damage in it) where it always did. How many.
+  int RecordsComingIntoReach(int distance, bool whole, std::uint32_t* addresses);
   std::int16_t MaxEntries() const { return maxEntries; }
   std::int16_t EntrySize() const { return entrySize; }
   std::int16_t FieldIndex() const { return fieldIndex; }
@@ -186,6 +197,8 @@ class CKey : public CObject {
   std::int16_t entrySize = 0;
   std::uint32_t cursorPage = 0;
   std::int16_t cursorIndex = 0;
+  std::uint32_t cursorRecord = 0;  // the entry's record address while there is a position
+  std::uint32_t forwardSteps = 0;  // Next's steps in a row onto the cursor's entry
   // The leaf that took the last insert, 0 for none, and for keys of at most 32 bytes the
   // leaf that last took an entry of each of a few values, by a hash of the value
   // (valueLeaves, 0 for none; valueKeys holds each one's value, L bytes a slot). All are

@@ -16,6 +16,7 @@
 bool gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true);
 bool gCheckDuringCopy = SwitchFromEnvironment("BV_CHECK_DURING_COPY", true);
 bool gPrefetchBlocks = SwitchFromEnvironment("BV_PREFETCH_BLOCKS", true);
+bool gReadAheadBlocks = SwitchFromEnvironment("BV_READ_AHEAD_BLOCKS", true);
 
 namespace {
 
@@ -23,6 +24,7 @@ const ProcessStateReset kResetMappedBlocks([] {
   gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true);
   gCheckDuringCopy = SwitchFromEnvironment("BV_CHECK_DURING_COPY", true);
   gPrefetchBlocks = SwitchFromEnvironment("BV_PREFETCH_BLOCKS", true);
+  gReadAheadBlocks = SwitchFromEnvironment("BV_READ_AHEAD_BLOCKS", true);
 });
 
 // Block addresses are 32-bit: one mapping of 4 GiB covers any file the holder can grow to,
@@ -90,9 +92,12 @@ bool GuardedCopy(void* to, const void* from, std::size_t count) {
 // is a hint that never faults, so lines of pages that are not there are skipped.
 constexpr std::uint32_t kLineBytes = 64;
 
-void PrefetchBlock(const unsigned char* at, std::uint32_t count) {
-  if (!gPrefetchBlocks) return;
+void AskForLines(const unsigned char* at, std::uint32_t count) {
   for (std::uint32_t offset = 0; offset < count; offset += kLineBytes) __builtin_prefetch(at + offset, 0, 1);
+}
+
+void PrefetchBlock(const unsigned char* at, std::uint32_t count) {
+  if (gPrefetchBlocks) AskForLines(at, count);
 }
 
 }  // namespace
@@ -120,6 +125,10 @@ bool CMappedBlocks::Read(int fd, MappedAccess access, std::uint64_t offset, void
   if (!at) return false;
   PrefetchBlock(at, count);
   return GuardedCopy(buffer, at, count);
+}
+
+void CMappedBlocks::AskFor(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count) {
+  if (const unsigned char* at = Window(fd, access, offset, count)) AskForLines(at, count);
 }
 
 bool CMappedBlocks::Write(int fd, MappedAccess access, std::uint64_t offset, const void* bytes,

@@ -43,6 +43,16 @@ using StCheckDuringCopy = StProcessSwitch<gCheckDuringCopy>;
 extern bool gPrefetchBlocks;
 using StPrefetchBlocks = StProcessSwitch<gPrefetchBlocks>;
 
+// Whether a walk that reads records in a key's order asks for the data blocks of the
+// records a few entries ahead of the one it reads (CLFile::ReadAheadAlongWalk): each block
+// the cache does not hold is asked for in the mapping (AskFor), so that the waits for the
+// blocks of several records overlap where each read alone would wait for its own. Only a
+// hint: the blocks are read into the cache and checked when their records are read, as
+// without it. On unless the environment says BV_READ_AHEAD_BLOCKS=0 when the process
+// starts or its state is reset.
+extern bool gReadAheadBlocks;
+using StReadAheadBlocks = StProcessSwitch<gReadAheadBlocks>;
+
 // How the holder's descriptor may be mapped.
 enum class MappedAccess {
   kNone,       // not at all (its writes are deferred, or a test plans a fault in its reads)
@@ -64,6 +74,10 @@ class CMappedBlocks {
   // Copies count bytes at offset of the file open as fd into buffer: true when done, false
   // (the buffer's bytes undefined) when declined.
   bool Read(int fd, MappedAccess access, std::uint64_t offset, void* buffer, std::uint32_t count);
+  // Asks for the count bytes at offset of the file open as fd to be brought towards the
+  // processor, for a Read of them soon: a hint that reads nothing into a buffer, never
+  // faults, and does nothing where Read would decline.
+  void AskFor(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count);
   // Copies count bytes from bytes into the file open as fd at offset: true when done (and
   // counted as a write call), false when declined (the file's bytes there undefined until
   // the caller writes them by call).

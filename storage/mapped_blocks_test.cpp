@@ -136,6 +136,7 @@ TEST_F(MappedBlocksTest, DeclinesWhereItCannotReadAndFollowsAnotherDescriptor) {
   // Cut to one block by the descriptor without telling the holder: the mapping still
   // believes in three blocks, and the copy faults.
   ASSERT_EQ(ftruncate(fd, B), 0);
+  reads.AskFor(fd, MappedAccess::kReadWrite, 2 * B, B);  // a hint: no fault where the copy faults
   EXPECT_FALSE(Read(2, &bytes));
   ASSERT_TRUE(Read(0, &bytes));
   EXPECT_EQ(bytes, Pattern(0));

@@ -15,6 +15,7 @@
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/key_index.h"
+#include "storage/mapped_blocks.h"
 #include "storage/packed_record.h"
 #include "storage/page_store.h"
 #include "storage/record_file_journal.h"
@@ -205,10 +206,36 @@ CKey* CLFile::Key(std::int16_t keyNumber) {
     if (quiet) return nullptr;
     ReportFileSystemCorruption("A record lies in none of its table's blocks.");
   }
+  if (!dirty && gReadAheadBlocks) ReadAheadAlongWalk();
   const std::uint32_t blockAddress = PackMan()->GetBlockAddrForSlot(slot);
   if (!dirty && gStorageFastPaths)
     if (unsigned char* packed = PackedRecordInLastRead(slot, blockAddress)) return packed;
   return PackedRecordLookedUp(slot, blockAddress, dirty, quiet);
+}
+
+namespace {
+// How far ahead of the record it reads a walk asks for blocks: far enough that a block
+// asked for has come before its record is read, near enough that it is still there.
+constexpr int kReadAheadRecords = 8;
+}  // namespace
+
+// A record read at the cursor of a key that Next stepped onto it is read by a walk in
+// that key's order: while the walk's reads miss the cache, the blocks of the records
+// kReadAheadRecords entries on are asked for, all those up to there as the walk starts,
+// enters a leaf or begins to miss, the one that comes into reach at each step after that.
+// Only entries of the cursor's leaf are looked at.
+void CLFile::ReadAheadAlongWalk() {
+  const bool asked = readAhead;
+  readAhead = false;
+  if (!lastReadFilled) return;
+  for (CKey* key : keys) {
+    if (key->ForwardSteps() == 0 || key->CursorRecord() != currentSlot) continue;
+    std::uint32_t ahead[kReadAheadRecords];
+    const int count = key->RecordsComingIntoReach(kReadAheadRecords, !asked, ahead);
+    for (int i = 0; i < count; ++i) blockFile->ReadAhead(PackMan()->GetBlockAddrForSlot(PackedSlotOf(ahead[i])));
+    readAhead = true;
+    return;
+  }
 }
 
 unsigned char* CLFile::PackedRecordLookedUp(std::uint32_t slot, std::uint32_t blockAddress, bool dirty, bool quiet) {
@@ -219,7 +246,9 @@ unsigned char* CLFile::PackedRecordLookedUp(std::uint32_t slot, std::uint32_t bl
     // wrong.
     std::uint64_t version = 0;
     std::int32_t line = 0;
-    const unsigned char* block = blockFile->GetCachedBlock(blockAddress, &version, &line);
+    const std::uint32_t fills = blockFile->Fills();
+    const unsigned char* block = blockFile->GetBlockForOneRead(blockAddress, &version, &line);
+    lastReadFilled = blockFile->Fills() != fills;
     const long offset = PackMan()->FindRecordOffset(block, blockAddress, slot, version);
     if (offset >= 0) {
       lastRead = ReadBlock{blockAddress, line, version, block};

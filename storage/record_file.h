@@ -178,6 +178,7 @@ class CLFile : public CObject {
   void JournalWrite(bool added, const void* record, std::uint32_t length);
   unsigned char* PackedRecordOfCurrent(bool dirty, bool quiet);
   unsigned char* PackedRecordInLastRead(std::uint32_t slot, std::uint32_t blockAddress);
+  void ReadAheadAlongWalk();
   // PackedRecordOfCurrent's look-up of the slot's block (from the slot map, 0 for none).
   unsigned char* PackedRecordLookedUp(std::uint32_t slot, std::uint32_t blockAddress, bool dirty, bool quiet);
   void UnpackImage(const unsigned char* packed);
@@ -216,6 +217,11 @@ class CLFile : public CObject {
     const unsigned char* buffer = nullptr;
   };
   ReadBlock lastRead;
+  // Whether the last read through the cache's look-up had its block read in, and whether
+  // the read before this one read ahead (ReadAheadAlongWalk): a walk whose blocks the cache
+  // holds asks for nothing.
+  bool lastReadFilled = false;
+  bool readAhead = false;
   // SlotAfterLastKeyed's answer and the change count and key 0's root page it holds for
   // (none yet: not kept).
   std::uint32_t keptSlotAfterLast = 0;

@@ -1,6 +1,8 @@
 #include "storage/record_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "foundation/os_error.h"
 #include "foundation/pstring.h"
 #include "storage/file_test_util.h"
+#include "storage/mapped_blocks.h"
 #include "storage/record_file_journal.h"
 #include "storage/record_file_test_util.h"
 #include "storage/storage_fast_paths.h"
@@ -456,6 +459,64 @@ TEST_F(RecordFileTest, StoredRecordsReadInTurnAreTheGeneralPathsAsTheFileChanges
       EXPECT_EQ(std::count(ways[fast].begin(), ways[fast].end(), std::vector<std::uint8_t>{}), change == kDeleted)
           << change;
       EXPECT_EQ(ways[fast].back() == std::vector<std::uint8_t>{0xFF}, change == kDamaged) << change;
+    }
+    EXPECT_EQ(ways[1], ways[0]) << change;
+  }
+}
+
+// A walk in a key's order that reads each record, asking for the blocks of the records
+// ahead (BV_READ_AHEAD_BLOCKS), reads what it reads without asking, from a cache emptied so
+// that each block is read anew: the same records in the same order while the key and the
+// blocks change under the walk, and a block damaged on disk refused at the same record.
+TEST_F(RecordFileTest, AWalkReadingAheadReadsWhatItReadsWithoutAsking) {
+  enum Change { kNone, kDeletedAhead, kAddedAhead, kRewrittenAhead, kDamagedOnDisk };
+  std::vector<int> numbers(300);
+  for (int i = 0; i < 300; ++i) numbers[i] = (i * 7919) % 300;  // the key's order is not the blocks'
+  for (const Change change : {kNone, kDeletedAhead, kAddedAhead, kRewrittenAhead, kDamagedOnDisk}) {
+    std::vector<std::int32_t> ways[2];
+    for (const bool ahead : {false, true}) {
+      const StReadAheadBlocks switched(ahead);
+      Make(true);
+      std::map<std::int32_t, std::uint32_t> addresses;
+      for (const int n : numbers) addresses[n] = Add({n, "t" + std::to_string(n), 0, n, 0, std::string(120 + n % 50, 'n')});
+      ASSERT_EQ(db->pageCache->Flush(), noErr);
+      db->pageCache->Reset();
+      ASSERT_EQ(db->file->FlushCache(), noErr);
+      db->file->CacheDispose();
+      db->file->CacheInit(256);
+      if (change == kDamagedOnDisk) {
+        // A byte of number 150's block changed behind the program, the block in no cache.
+        auto* manager = static_cast<CPackMan*>(Things()->StorageManager());
+        const std::uint32_t block = manager->GetBlockAddrForSlot(PackedSlotOf(addresses[150]));
+        const int fd = open(db->workingPath.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        unsigned char byte = 0;
+        ASSERT_EQ(pread(fd, &byte, 1, block + 700), 1);
+        byte ^= 0x40;
+        ASSERT_EQ(pwrite(fd, &byte, 1, block + 700), 1);
+        close(fd);
+      }
+      CKey* key = Things()->Key(kNumberKey);
+      std::uint32_t address = 0;
+      try {
+        for (key->First(&address); address != 0; key->Next(&address)) {
+          const Thing thing = Read(address);
+          ways[ahead].push_back(thing.number);
+          if (thing.number != 100) continue;
+          if (change == kDeletedAhead) {
+            Things()->SetCurrentSlot(addresses[102]);
+            Things()->Delete();
+          }
+          if (change == kAddedAhead) Add({101, "again", 0, 0, 0, std::string(900, 'a')});
+          if (change == kRewrittenAhead) Rewrite(addresses[103], {1030, "moved", 0, 0, 0, std::string(1500, 'g')}, kWriteWhole);
+          unsigned char value[4];
+          WriteLittle32(value, std::uint32_t(thing.number));
+          key->Seek(value, address);  // back on the walk's entry after the change
+        }
+      } catch (const std::exception&) {
+        ways[ahead].push_back(-1);  // the damage reported
+      }
+      EXPECT_EQ(ways[ahead].back() == -1, change == kDamagedOnDisk) << change;
     }
     EXPECT_EQ(ways[1], ways[0]) << change;
   }
