@@ -177,7 +177,7 @@ class CHandlerCode::Builder {
       mFree = 0;
       CompileInstruction(mCompiler.mCode[static_cast<std::size_t>(pc)], pc);
     }
-    Fuse(first, end);
+    Fuse(first, end, CallResultsIntoLocals(first, end));
     // A handler always ends in a return; a jump out of its steps is the compiler's bug.
     const auto outside = static_cast<std::int32_t>(mCode.mSteps.size());
     Emit(Op::kCompilerBug, 0).pc = end - 1;
@@ -247,8 +247,81 @@ class CHandlerCode::Builder {
     }
   }
 
+  // The handler call's result of "let local = value" (or "+=") stored as a plain assignment
+  // stores it, its target's find before the call dropped (the steps dropped are marked),
+  // where the find could give nothing but the local: the handler's leading instructions
+  // give the local a literal, it is no loop's variable, nothing in the handler reaches its
+  // names by name (no walk, no call given its table), and the value is reads, arithmetic
+  // and handler calls, which never reach the caller's frame. A local the literal did not
+  // reach (its name a variable's outside the handler then) is found after the call, where
+  // the value left the names as they were.
+  std::vector<bool> CallResultsIntoLocals(std::int32_t first, std::int32_t end) {
+    const std::vector<Step>& steps = mCode.mSteps;
+    std::vector<bool> dropped(steps.size());
+    for (const Step& step : steps)
+      if (step.op == Op::kWalk || step.table) return dropped;
+    std::vector<bool> given(mCode.mSlotNames.size());
+    std::int32_t pc = first;
+    for (; pc < end; ++pc) {
+      const Instruction& step = mCompiler.mCode[static_cast<std::size_t>(pc)];
+      if (step.op != kOpAssign || !step.first || !IsIdentifierReference(*step.first) ||
+          step.first->kind == kValueLoopControl || !step.second ||
+          (step.second->kind != kValueNumber && step.second->kind != kValueText) || SlotOfReference(*step.first) < 0)
+        break;
+      given[static_cast<std::size_t>(SlotOfReference(*step.first))] = true;
+    }
+    for (std::int32_t at = first; at < end; ++at) {
+      const Instruction& step = mCompiler.mCode[static_cast<std::size_t>(at)];
+      if (step.op == kOpEndLoop && step.first && IsIdentifierReference(*step.first) &&
+          SlotOfReference(*step.first) >= 0)
+        given[static_cast<std::size_t>(SlotOfReference(*step.first))] = false;
+      UnmarkLoopVariables(step.first, given);
+      UnmarkLoopVariables(step.second, given);
+    }
+    for (std::int32_t at = pc; at < end; ++at) {
+      const auto k = static_cast<std::size_t>(at - first);
+      const auto begin = static_cast<std::size_t>(mCode.mStarts[k]);
+      const std::size_t finish =
+          k + 1 < mCode.mStarts.size() ? static_cast<std::size_t>(mCode.mStarts[k + 1]) : steps.size();
+      const Step& assign = steps[finish - 1];
+      if (finish - begin < 4 || steps[begin + 1].op != Op::kFindTarget || assign.op != Op::kAssignFound ||
+          assign.slot < 0 || !given[static_cast<std::size_t>(assign.slot)] ||
+          !ReadsAndHandlerCalls(steps, begin + 2, finish - 1))
+        continue;
+      dropped[begin + 1] = true;
+      mCode.mSteps[finish - 1].op = Op::kAssignName;
+    }
+    return dropped;
+  }
+
+  // A local that is a loop's variable somewhere in the tree is unmarked.
+  void UnmarkLoopVariables(const ScriptValue* node, std::vector<bool>& given) const {
+    if (!node) return;
+    if (IsNode(*node)) {
+      UnmarkLoopVariables(NodeLeft(*node), given);
+      UnmarkLoopVariables(NodeRight(*node), given);
+    } else if (node->kind == kValueLoopControl && SlotOfReference(*node) >= 0) {
+      given[static_cast<std::size_t>(SlotOfReference(*node))] = false;
+    }
+  }
+
+  // The steps [begin, finish) read names and literals, compute numbers and call handlers,
+  // and nothing else.
+  static bool ReadsAndHandlerCalls(const std::vector<Step>& steps, std::size_t begin, std::size_t finish) {
+    bool called = false;
+    for (std::size_t i = begin; i < finish; ++i) {
+      const Op op = steps[i].op;
+      called = called || (op == Op::kCall && steps[i].handler);
+      if ((op == Op::kCall && !steps[i].handler) ||
+          !(op == Op::kRead || op == Op::kLiteral || op == Op::kCall || op == Op::kArgumentsIn || op == Op::kBinary ||
+            op == Op::kToNumber || op == Op::kNegate || (op >= Op::kBinaryRR && op <= Op::kBinaryLS)))
+        return false;
+    }
+    return called;
+  }
+
   // Puts the shaped instructions' single steps before the instructions they stand for.
-  void Fuse(std::int32_t first, std::int32_t end) {
+  void Fuse(std::int32_t first, std::int32_t end, const std::vector<bool>& dropped) {
     const std::vector<Step> old = std::move(mCode.mSteps);
     const std::vector<std::int32_t> oldStarts = std::move(mCode.mStarts);
     std::vector<Step>& steps = mCode.mSteps;
@@ -269,7 +342,7 @@ class CHandlerCode::Builder {
       if (Shaped(old, begin, finish, pc, first, end, span, fused)) steps.push_back(std::move(fused));
       for (std::size_t i = begin; i < finish; ++i) {
         moved[i] = static_cast<std::int32_t>(steps.size());
-        steps.push_back(old[i]);
+        if (!dropped[i]) steps.push_back(old[i]);
       }
     }
     moved[old.size()] = static_cast<std::int32_t>(steps.size());

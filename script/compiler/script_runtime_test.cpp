@@ -33,7 +33,8 @@ void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 
 class ScriptCorpusTest : public ScriptTest, public testing::WithParamInterface<RunCase> {};
 
-// Built-ins that read, set, replace and remove the caller's locals by name (below).
+// Built-ins that read, set, replace and remove the caller's locals by name, and define and
+// remove the script's names (below).
 void InstallLocalBuiltins();
 
 TEST_P(ScriptCorpusTest, GivesItsResult) {
@@ -277,6 +278,30 @@ void SetLocal(CParser* parser, ParameterArray* arguments, ScriptValue*) {
   }
 }
 
+// Defines a variable of the script by name (in the first table above the calls' tables),
+// or removes the one there giving its value ("none"), as another script's by-name built-in
+// may while a handler runs.
+CNameTable* ScriptNames(CParser* parser) {
+  CNameTable* names = parser->mNames;
+  while (names->mLocal) names = names->mParent;
+  return names;
+}
+void DefineScriptName(CParser* parser, ParameterArray* arguments, ScriptValue*) {
+  Str255 name;
+  StringToPStr((*arguments)[0]->Text(), name);
+  ScriptNames(parser)->Insert(NewIdentifier(name, kValueNumber, (*arguments)[1]->payload.number));
+}
+void RemoveScriptName(CParser* parser, ParameterArray* arguments, ScriptValue* result) {
+  Str255 name;
+  StringToPStr((*arguments)[0]->Text(), name);
+  result->SetText("none");
+  if (CIdentifier* held = CNameTable::Lookup(ScriptNames(parser), name, 1)) {
+    held->mValue.CopyTo(*result);
+    ScriptNames(parser)->Remove(held);
+    held->Dispose();
+  }
+}
+
 // The stop test's count of steps as a step reads it, and the request that the stop test be
 // made at the next step (as a long wait asks for it).
 void StepCount(CParser* parser, ParameterArray*, ScriptValue* result) {
@@ -290,7 +315,8 @@ void AskStopTest(CParser* parser, ParameterArray*, ScriptValue* result) {
 void InstallLocalBuiltins() {
   for (auto [name, routine] : {std::pair{"PeekLocal", &PeekLocal}, {"ReplaceLocal", &ReplaceLocal},
                                {"RemoveLocal", &RemoveLocal}, {"SetLocal", &SetLocal}, {"StepCount", &StepCount},
-                               {"AskStopTest", &AskStopTest}}) {
+                               {"AskStopTest", &AskStopTest}, {"DefineScriptName", &DefineScriptName},
+                               {"RemoveScriptName", &RemoveScriptName}}) {
     Str255 pname;
     CToPStr(name, pname);
     CVariable* function = NewIdentifier(pname, kValueFunction);
@@ -936,6 +962,7 @@ TEST_F(ScriptTest, EndlessRecursionStopsWithError55LoggedOnce) {
 // Calls of compiled handlers from compiled handlers: the same results, logged lines, call
 // stack and nesting both ways, errors of a callee handed to its caller as a value.
 TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
+  InstallLocalBuiltins();
   const struct {
     const char* script;
     const char* result;
@@ -1032,6 +1059,28 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
        "   SwizzleHandler(\"inc\", \"wide\")\n   SwizzleHandler(\"old\", \"inc\")\n  endif\n endfor\n"
        " return s + x + t\nend\n",
        "2,2,1,2,3;11,3,1,12,14;2,4,1,4,7;1q"},
+      // A call's result into a local: where the handler's first instruction gave the local a
+      // literal, a callee defining a script name of the local's at one turn of a loop leaves
+      // the local the target; where the call's assignment is the local's first, the target
+      // found before the call (nothing: a new local) stays it; where the literal went to a
+      // property of the name, the property is the target.
+      {"on g(a, b)\n if b = 2\n  DefineScriptName(\"s\", 100)\n endif\n return a + b\nend\n"
+       "on peek\n return RemoveScriptName(\"s\")\nend\n"
+       "on main\n let s = 0\n foreach i in (1, 4)\n  let s = g(s, i)\n endfor\n return s * 1000 + peek()\nend\n",
+       "10100"},
+      {"on g(a, b)\n DefineScriptName(\"s\", 100)\n return a + b\nend\n"
+       "on peek\n return RemoveScriptName(\"s\")\nend\n"
+       "on main\n let s = g(1, 2)\n return s * 1000 + peek()\nend\n",
+       "3100"},
+      {"property s = 7\non g(a, b)\n return a + b\nend\non peek\n return s\nend\n"
+       "on main\n let s = 1\n let s = g(s, 5)\n let s += g(s, 1) * 0\n return s * 1000 + peek()\nend\n",
+       "6006"},
+      // ... and a callee that replaces itself by another handler, which puts it back, at
+      // every turn.
+      {"on g(a, b)\n SwizzleHandler(\"g\", \"old\")\n SwizzleHandler(\"k\", \"g\")\n return a + b\nend\n"
+       "on k(a, b)\n SwizzleHandler(\"g\", \"k\")\n SwizzleHandler(\"old\", \"g\")\n return a * b\nend\n"
+       "on main\n let s = 1\n foreach i in (1, 4)\n  let s = g(s, i)\n endfor\n return s\nend\n",
+       "28"},
       // 299 nested runs are allowed (main's and 298 of down), the 300th fails with error 55.
       {"on down(n)\n if n = 0\n  return 0\n endif\n return 1 + down(n - 1)\nend\n"
        "on main\n return down(297)\nend\n", "297"},
