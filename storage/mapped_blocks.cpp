@@ -16,6 +16,7 @@
 bool gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true);
 bool gCheckDuringCopy = SwitchFromEnvironment("BV_CHECK_DURING_COPY", true);
 bool gPrefetchBlocks = SwitchFromEnvironment("BV_PREFETCH_BLOCKS", true);
+bool gEditsInMapping = SwitchFromEnvironment("BV_EDITS_IN_MAPPING", true);
 
 namespace {
 
@@ -23,6 +24,7 @@ const ProcessStateReset kResetMappedBlocks([] {
   gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true);
   gCheckDuringCopy = SwitchFromEnvironment("BV_CHECK_DURING_COPY", true);
   gPrefetchBlocks = SwitchFromEnvironment("BV_PREFETCH_BLOCKS", true);
+  gEditsInMapping = SwitchFromEnvironment("BV_EDITS_IN_MAPPING", true);
 });
 
 // Block addresses are 32-bit: one mapping of 4 GiB covers any file the holder can grow to,
@@ -90,6 +92,10 @@ bool GuardedCopy(void* to, const void* from, std::size_t count) {
 // is a hint that never faults, so lines of pages that are not there are skipped.
 constexpr std::uint32_t kLineBytes = 64;
 
+// Where a block's check field lies (StoredBlockCheck), and its bytes.
+constexpr std::uint32_t kBlockCheckOffset = 8;
+constexpr std::uint32_t kBlockCheckEnd = kBlockCheckOffset + 4;
+
 void PrefetchBlock(const unsigned char* at, std::uint32_t count) {
   if (!gPrefetchBlocks) return;
   for (std::uint32_t offset = 0; offset < count; offset += kLineBytes) __builtin_prefetch(at + offset, 0, 1);
@@ -145,6 +151,16 @@ bool CMappedBlocks::WriteStamped(int fd, MappedAccess access, std::uint64_t offs
            const std::uint32_t check = CopyComputingBlockCheck(at, block, count, std::uint32_t(offset));
            WriteBig32(block + 8, check);
            WriteBig32(at + 8, check);
+         });
+}
+
+bool CMappedBlocks::WriteChanged(int fd, MappedAccess access, std::uint64_t offset, const unsigned char* block,
+                                 std::uint32_t from, std::uint32_t count) {
+  if (access != MappedAccess::kReadWrite) return false;
+  unsigned char* at = Window(fd, access, offset, from + count > kBlockCheckEnd ? from + count : kBlockCheckEnd);
+  return at && StorageWriteByCopy() && Guarded([&] {
+           std::memcpy(at + from, block + from, count);
+           std::memcpy(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckEnd - kBlockCheckOffset);
          });
 }
 
