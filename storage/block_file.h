@@ -197,6 +197,19 @@ class CBlockFile : public CXDataFile {
   // load: for a holder that read the block through the line and found it held since
   // (LineHolds), without a second look-up.
   unsigned char* EditLine(std::int32_t line);
+  // The block at blockAddress copied into block (kPackedBlockSize bytes; a larger block size
+  // is declined) with its check verified,
+  // for a change of a few of its bytes made in the copy and put back by WriteUncached without
+  // the block taking a cache line (nor another line's block being written back to make
+  // room). Only where no line holds the block and it moves through the mapping with its
+  // check taken in the copy (gEditsInMapping); false otherwise, or when the copy fails its
+  // check (the cache's read of the block then reports it), with nothing to use.
+  bool ReadUncached(std::uint32_t blockAddress, unsigned char* block);
+  // Stamps the check of block, read by ReadUncached with nothing read or changed through the
+  // cache since, and puts its count changed bytes at from and its check into the file: into
+  // the mapping, or the whole block by call where that declines (a planned write fault).
+  // Failures end the process as a write-back's do.
+  void WriteUncached(std::uint32_t blockAddress, unsigned char* block, std::uint32_t from, std::uint32_t count);
   // Copy count bytes out of / into the block holding address, through the cache (the write
   // marks the block dirty) or straight through the file when there is no cache. The run
   // must stay within one block (else a fatal failure). 0 or the file's error.
@@ -358,6 +371,8 @@ class CBlockFile : public CXDataFile {
   bool syncAtClose = true;
   CMappedBlocks mappedBlocks;      // the cache's reads and writes of a plain file
   MappedAccess MappingAccess() const;
+  // MappingAccess for a write.
+  MappedAccess WriteMappingAccess() const;
   std::uint32_t takeInLength = 0;  // the file's length while CheckBlockCRC takes blocks in
   CacheLine* lines = nullptr;
   std::int32_t* buckets = nullptr;  // first line of each hash chain

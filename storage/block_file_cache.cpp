@@ -435,10 +435,8 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
     result = SetMark(address, kMarkFromStart);
     if (result == noErr) result = WriteSome(buffer, blockSize);
   } else {
-    // Into the mapping where it takes the block (a test's planned write fault is met in the
-    // write call).
-    const bool plannedFault = gFileFaults.writeErrno != 0 || gFileFaults.maxWriteChunk != 0;
-    const MappedAccess access = plannedFault ? MappedAccess::kNone : MappingAccess();
+    // Into the mapping where it takes the block.
+    const MappedAccess access = WriteMappingAccess();
     const bool mapped = stampInCopy ? mappedBlocks.WriteStamped(GetHandle(), access, address, buffer, blockSize)
                                     : mappedBlocks.Write(GetHandle(), access, address, buffer, blockSize);
     if (!mapped) {
@@ -449,6 +447,29 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
   }
   if (result != noErr) Abort(result);
   lines[line].dirty = false;
+}
+
+bool CBlockFile::ReadUncached(std::uint32_t blockAddress, unsigned char* block) {
+  if (!gEditsInMapping || !lineCount || !blockCheck || !gCheckDuringCopy || blockSize > kPackedBlockSize) return false;
+  if (encryptOnWrite || decryptOnRead || newBlockMode || zeroFillMode || quietCheck) return false;
+  if (gFileFaults.readErrno != 0 || std::this_thread::get_id() != ownerThread) return false;
+  if (blockAddress % blockSize != 0 || FindLine(blockAddress, BucketOf(blockAddress)) != kNoLine) return false;
+  // A block that cannot be put back through the mapping waits in the cache as ever.
+  if (MappingAccess() != MappedAccess::kReadWrite) return false;
+  std::uint32_t check = 0;
+  return mappedBlocks.ReadChecked(GetHandle(), MappedAccess::kReadWrite, blockAddress, block, blockSize, check) &&
+         check == StoredBlockCheck(block);
+}
+
+void CBlockFile::WriteUncached(std::uint32_t blockAddress, unsigned char* block, std::uint32_t from,
+                               std::uint32_t count) {
+  NoteStoredBytesChange();
+  StampBlockCheck(block, blockSize, blockAddress);
+  OSErr result = noErr;
+  if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), blockAddress, block, from, count)) {
+    result = WriteSomeAt(blockAddress, block, blockSize);
+  }
+  if (result != noErr) Abort(result);
 }
 
 OSErr CBlockFile::FlushCache() {
@@ -462,6 +483,12 @@ OSErr CBlockFile::FlushCache() {
 MappedAccess CBlockFile::MappingAccess() const {
   if (WritesDeferred()) return MappedAccess::kNone;
   return IsWritable() ? MappedAccess::kReadWrite : MappedAccess::kRead;
+}
+
+// A test's planned write fault is met in the write call, not in the mapping.
+MappedAccess CBlockFile::WriteMappingAccess() const {
+  const bool plannedFault = gFileFaults.writeErrno != 0 || gFileFaults.maxWriteChunk != 0;
+  return plannedFault ? MappedAccess::kNone : MappingAccess();
 }
 
 void CBlockFile::VerifyBlock(const unsigned char* block, std::uint32_t address, const std::uint32_t* computed) {

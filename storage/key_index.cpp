@@ -622,20 +622,7 @@ void CKey::Delete(const unsigned char* value, std::uint32_t recordAddress) {
 // Removes the probe's entry under page a; true when page a is left with fewer than
 // floor(M / 2) entries.
 bool CKey::XDelete(const unsigned char* probe, std::uint32_t a, int level) {
-  if (level >= Levels()) {
-    const unsigned char* leaf = View(a);
-    const int e = SearchPage(probe, leaf, Order::kPlace);
-    if (!e || CompareEntry(At(leaf, e), probe, Order::kPlace) != 0) {
-      NeedsReindex = true;
-      return false;
-    }
-    // A leaf left at least half full is changed where it lies; one that underflows is
-    // fetched, as its parent then rebalances it with a sibling.
-    if (Count(leaf) - 1 >= maxEntries / 2) {
-      if (unsigned char* page = pageCache->Edit(a)) return !RemoveEntry(page, e);
-    }
-    return !RemoveItem(Fetch(a), e);
-  }
+  if (level >= Levels()) return DeleteFromLeaf(probe, a);
   // The way down only reads each page above the leaf: it is viewed where it lies, and
   // fetched into the page cache only when a child under it has to be rebalanced.
   int e;
@@ -646,6 +633,32 @@ bool CKey::XDelete(const unsigned char* probe, std::uint32_t a, int level) {
   const bool under = Rebalance(page, e, level + 1 == Levels());
   CPageCache::Unpin(page);
   return under;
+}
+
+// XDelete of leaf a.
+bool CKey::DeleteFromLeaf(const unsigned char* probe, std::uint32_t a) {
+  // A leaf neither cache holds is read from a copy of its block, so that a change confined
+  // to it is put back there without the block taking a cache line.
+  alignas(64) unsigned char block[kPackedBlockSize];
+  unsigned char* copy = pageCache->ViewUncached(a, block);
+  if (copy && Count(copy) > maxEntries) copy = nullptr;  // reported and held as View does
+  const unsigned char* leaf = copy ? copy : View(a);
+  const int e = SearchPage(probe, leaf, Order::kPlace);
+  if (!e || CompareEntry(At(leaf, e), probe, Order::kPlace) != 0) {
+    NeedsReindex = true;
+    return false;
+  }
+  // A leaf left at least half full is changed where it lies; one that underflows is
+  // fetched, as its parent then rebalances it with a sibling.
+  if (Count(leaf) - 1 >= maxEntries / 2) {
+    if (copy) {
+      RemoveEntry(copy, e);
+      pageCache->PutUncached(a, block);
+      return false;
+    }
+    if (unsigned char* page = pageCache->Edit(a)) return !RemoveEntry(page, e);
+  }
+  return !RemoveItem(Fetch(a), e);
 }
 
 // Removes entry `position` of a page the caller has marked changed; true when at least

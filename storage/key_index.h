@@ -169,6 +169,7 @@ class CKey : public CObject {
   void Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, bool rightmost,
              unsigned char* up);
   bool XDelete(const unsigned char* probe, std::uint32_t a, int level);
+  bool DeleteFromLeaf(const unsigned char* probe, std::uint32_t a);
   bool RemoveEntry(unsigned char* page, int position);
   bool RemoveItem(unsigned char* page, int position);
   struct Siblings;

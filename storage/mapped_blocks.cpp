@@ -17,6 +17,7 @@ bool gMappedBlocks = SwitchFromEnvironment("BV_MAPPED_BLOCKS", true);
 bool gCheckDuringCopy = SwitchFromEnvironment("BV_CHECK_DURING_COPY", true);
 bool gPrefetchBlocks = SwitchFromEnvironment("BV_PREFETCH_BLOCKS", true);
 bool gReadAheadBlocks = SwitchFromEnvironment("BV_READ_AHEAD_BLOCKS", true);
+bool gEditsInMapping = SwitchFromEnvironment("BV_EDITS_IN_MAPPING", true);
 
 namespace {
 
@@ -25,6 +26,7 @@ const ProcessStateReset kResetMappedBlocks([] {
   gCheckDuringCopy = SwitchFromEnvironment("BV_CHECK_DURING_COPY", true);
   gPrefetchBlocks = SwitchFromEnvironment("BV_PREFETCH_BLOCKS", true);
   gReadAheadBlocks = SwitchFromEnvironment("BV_READ_AHEAD_BLOCKS", true);
+  gEditsInMapping = SwitchFromEnvironment("BV_EDITS_IN_MAPPING", true);
 });
 
 // Block addresses are 32-bit: one mapping of 4 GiB covers any file the holder can grow to,
@@ -87,6 +89,10 @@ bool Guarded(Copy copy) {
 bool GuardedCopy(void* to, const void* from, std::size_t count) {
   return Guarded([&] { std::memcpy(to, from, count); });
 }
+
+// Where a block's check field lies (StoredBlockCheck), and its bytes.
+constexpr std::uint32_t kBlockCheckOffset = 8;
+constexpr std::uint32_t kBlockCheckEnd = kBlockCheckOffset + 4;
 
 // Asks for the 64-byte lines of a block about to be copied out of the mapping: a prefetch
 // is a hint that never faults, so lines of pages that are not there are skipped.
@@ -154,6 +160,16 @@ bool CMappedBlocks::WriteStamped(int fd, MappedAccess access, std::uint64_t offs
            const std::uint32_t check = CopyComputingBlockCheck(at, block, count, std::uint32_t(offset));
            WriteBig32(block + 8, check);
            WriteBig32(at + 8, check);
+         });
+}
+
+bool CMappedBlocks::WriteChanged(int fd, MappedAccess access, std::uint64_t offset, const unsigned char* block,
+                                 std::uint32_t from, std::uint32_t count) {
+  if (access != MappedAccess::kReadWrite) return false;
+  unsigned char* at = Window(fd, access, offset, from + count > kBlockCheckEnd ? from + count : kBlockCheckEnd);
+  return at && StorageWriteByCopy() && Guarded([&] {
+           std::memcpy(at + from, block + from, count);
+           std::memcpy(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckEnd - kBlockCheckOffset);
          });
 }
 

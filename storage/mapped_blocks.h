@@ -53,6 +53,15 @@ using StPrefetchBlocks = StProcessSwitch<gPrefetchBlocks>;
 extern bool gReadAheadBlocks;
 using StReadAheadBlocks = StProcessSwitch<gReadAheadBlocks>;
 
+// Whether a few bytes of a block no cache line holds may be changed in a copy of the block
+// taken and checked on the stack and put back into the mapping with the block's new check
+// (CBlockFile::ReadUncached, WriteUncached), instead of the block taking a cache line and
+// another line's block being written back to make room. The file's bytes are the same
+// either way. On unless the environment says BV_EDITS_IN_MAPPING=0 when the process starts
+// or its state is reset.
+extern bool gEditsInMapping;
+using StEditsInMapping = StProcessSwitch<gEditsInMapping>;
+
 // How the holder's descriptor may be mapped.
 enum class MappedAccess {
   kNone,       // not at all (its writes are deferred, or a test plans a fault in its reads)
@@ -90,6 +99,11 @@ class CMappedBlocks {
   // taken as it is copied and then stamped into both the block and the file. Declined, the
   // block is as it was (its check field perhaps stamped).
   bool WriteStamped(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t count);
+  // Write of the count bytes of block at from (within the block, which stands at offset)
+  // and of the block's check field, a block stamped by the caller whose other bytes the file
+  // holds already: one write, as Write counts it.
+  bool WriteChanged(int fd, MappedAccess access, std::uint64_t offset, const unsigned char* block, std::uint32_t from,
+                    std::uint32_t count);
   // The holder is about to set the file's length: nothing at or beyond it is moved
   // through the mapping until SetLength (or a move that learns the length) says more.
   void Shorten(std::uint64_t length);

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/failure.h"
 #include "storage/block_file.h"
 #include "storage/block_header.h"
 #include "storage/block_file_test_util.h"
 #include "storage/file_test_util.h"
+#include "storage/file.h"
 #include "storage/io_calls.h"
 
 namespace {
@@ -240,6 +242,75 @@ TEST(MappedBlockCache, TheCacheReadsTheSameWithAndWithoutTheMapping) {
     doc.Discard();
   }
   for (std::size_t way = 1; way < std::size(ways); ++way) EXPECT_TRUE(seen[0] == seen[way]) << way;
+}
+
+// A block no cache line holds is copied out with its check verified, and a change made in
+// the copy is put into the file with the block's new check: the bytes a write-back of the
+// whole changed block leaves. A block a line holds, one damaged on disk, one moved by calls,
+// and any with the switch off are declined; a planned write fault is met by the call the
+// change then makes.
+TEST(MappedBlockCache, AChangeMadeInAnUncachedCopyIsWhatAWriteBackLeaves) {
+  constexpr std::uint32_t kBlocks = 6;
+  TestDocument doc(B, 8);
+  ASSERT_EQ(doc.Open(), noErr);
+  std::vector<std::uint32_t> addresses;
+  for (std::uint32_t i = 0; i < kBlocks; ++i) {
+    std::uint32_t number = 0;
+    ASSERT_EQ(doc.file->Alloc(BlockHeader{kIndexPageBlockTag, 0xFFFF, i, 0}, &number), noErr);
+    unsigned char* block = doc.file->GetCacheBufferPtr(number * B, true);
+    for (std::uint32_t at = 12; at < B; ++at) block[at] = static_cast<unsigned char>(number * 13 + at);
+    addresses.push_back(number * B);
+  }
+  doc.Close();
+  const auto onDisk = [&](std::uint32_t address) {
+    std::vector<unsigned char> bytes(B);
+    const int fd = open(doc.path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(pread(fd, bytes.data(), B, address), ssize_t(B));
+    close(fd);
+    return bytes;
+  };
+  ASSERT_EQ(doc.Open(), noErr);
+  alignas(64) unsigned char copy[kPackedBlockSize];
+
+  ASSERT_TRUE(doc.file->ReadUncached(addresses[0], copy));
+  std::vector<unsigned char> expected = onDisk(addresses[0]);
+  ASSERT_TRUE(std::equal(expected.begin(), expected.end(), copy));
+  std::memset(copy + 1032, 0x5A, 1020);
+  doc.file->WriteUncached(addresses[0], copy, 1032, 1020);
+  std::memset(expected.data() + 1032, 0x5A, 1020);
+  StampBlockCheck(expected.data(), B, addresses[0]);
+  EXPECT_EQ(onDisk(addresses[0]), expected);
+  ASSERT_TRUE(doc.file->ReadUncached(addresses[0], copy)) << "it took no line, and checks";
+  EXPECT_EQ(doc.file->GetCacheBufferPtr(addresses[0], false)[1032], 0x5A);
+
+  doc.file->GetCacheBufferPtr(addresses[1], false);
+  EXPECT_FALSE(doc.file->ReadUncached(addresses[1], copy)) << "a line holds it";
+  {
+    const StEditsInMapping off(false);
+    EXPECT_FALSE(doc.file->ReadUncached(addresses[2], copy));
+  }
+  {
+    const StMappedBlocks byCall(false);
+    EXPECT_FALSE(doc.file->ReadUncached(addresses[2], copy));
+  }
+  const int fd = open(doc.path.c_str(), O_RDWR | O_CLOEXEC);
+  unsigned char byte = 0x77;
+  ASSERT_EQ(pwrite(fd, &byte, 1, addresses[3] + 3000), 1);
+  close(fd);
+  EXPECT_FALSE(doc.file->ReadUncached(addresses[3], copy)) << "damaged";
+
+  ASSERT_TRUE(doc.file->ReadUncached(addresses[4], copy));
+  copy[2000] ^= 1;
+  gFileFaults.writeErrno = ENOSPC;
+  std::string reason;
+  try {
+    doc.file->WriteUncached(addresses[4], copy, 1032, 1020);
+  } catch (const FatalExit& exit) {
+    reason = exit.what();
+  }
+  ResetFileFaults();
+  EXPECT_NE(reason.find("Sorry. Unrecoverable error -34"), std::string::npos) << reason;
+  doc.Discard();
 }
 
 }  // namespace

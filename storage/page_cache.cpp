@@ -333,6 +333,18 @@ unsigned char* CPageCache::EditSpot(std::uint32_t address, const PageSpot& spot)
   return blockFile->EditLine(spot.line) + (address - spot.block);
 }
 
+unsigned char* CPageCache::ViewUncached(std::uint32_t address, unsigned char* block) {
+  if (!blockFile->HasCache() || !IsValidPageAddress(address) || Resident(address)) return nullptr;
+  const std::uint32_t blockAddress = address - address % blockFile->BlockSize();
+  if (!blockFile->ReadUncached(blockAddress, block) || BlockTag(block) != kIndexPageBlockTag) return nullptr;
+  return block + (address - blockAddress);
+}
+
+void CPageCache::PutUncached(std::uint32_t address, unsigned char* block) {
+  const std::uint32_t blockAddress = address - address % blockFile->BlockSize();
+  blockFile->WriteUncached(blockAddress, block, address - blockAddress, kIndexPageSize);
+}
+
 OSErr CPageCache::Flush() {
   for (std::int32_t i = 0; i < pageCount; ++i) {
     PageEntry& entry = entries[i];

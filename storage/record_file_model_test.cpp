@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "storage/block_header.h"
 #include "storage/file_test_util.h"
 #include "storage/mapped_blocks.h"
 #include "storage/record_file.h"
@@ -280,5 +284,73 @@ TEST_P(RecordFileModelTest, RandomChangesAgreeWithTheModelAcrossReopens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MappedOrByCall, RecordFileModelTest, testing::Bool());
+
+std::vector<unsigned char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// A delete whose leaf neither cache holds changes it in a copy of its block put back into
+// the file's mapping. After a run of deletes over a table larger than the block cache
+// (leaves left half full, others rebalanced and merged, roots falling, inserts between) the
+// document's bytes are the general path's byte for byte, every index block's check holds
+// and the keys walk in their order.
+TEST(RecordFileDeletes, LeavesChangedInTheMappingLeaveTheGeneralPathsBytes) {
+  constexpr int kRecords = 40000;
+  const std::string folder = MakeScratchFolder();
+  const std::string original = folder + "/original.brantovale";
+  const auto thing = [](int i) {
+    return Thing{(i * 7919) % 5003, "name " + std::to_string((i * 104729) % 9973), std::uint32_t(i % 700) * 86400,
+                 std::int64_t(i % 3001) * 7, std::int16_t(i % 8), ""};
+  };
+  std::vector<std::uint32_t> addresses;
+  {
+    TestDatabase db(original, 64);
+    ASSERT_EQ(db.Create(), noErr);
+    for (int i = 0; i < kRecords; ++i) {
+      std::vector<unsigned char> data = ThingData(thing(i));
+      db.Table(kThings)->Write(data.data(), kWriteAllocate, false, 0, 0);
+      addresses.push_back(db.Table(kThings)->CurrentRecordAddress());
+    }
+    db.Close();
+  }
+  std::vector<unsigned char> bytes[2];
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way);
+    const StEditsInMapping edits(way == 1);
+    constexpr std::uint32_t kTime = 3900000000u;  // a fixed time of change, so that the bytes repeat
+    const std::string path = folder + "/way" + std::to_string(way) + ".brantovale";
+    std::filesystem::copy_file(original, path);
+    TestDatabase db(path, 64);
+    ASSERT_EQ(db.OpenThroughCopy(), noErr);
+    CLFile* things = db.Table(kThings);
+    std::vector<int> order(kRecords);
+    for (int i = 0; i < kRecords; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(5));
+    std::multimap<std::int32_t, std::uint32_t> numbers;
+    for (int i = 0; i < kRecords / 4; ++i) numbers.emplace(thing(order[i]).number, addresses[order[i]]);
+    for (int i = kRecords / 4; i < kRecords; ++i) {
+      things->SetCurrentSlot(addresses[order[i]]);
+      things->Delete();
+      if (i % 50 == 0) {
+        std::vector<unsigned char> data = ThingData(thing(kRecords + i));
+        things->Write(data.data(), kWriteAllocate, false, kTime, 0);
+        numbers.emplace(thing(kRecords + i).number, things->CurrentRecordAddress());
+      }
+    }
+    EXPECT_EQ(WalkKey(things->Key(kNumberKey)), Model::Order(numbers));
+    db.Flush();
+    bytes[way] = FileBytes(db.workingPath);
+  }
+  ASSERT_EQ(bytes[0].size(), bytes[1].size());
+  EXPECT_TRUE(bytes[0] == bytes[1]);
+  int indexBlocks = 0;
+  for (std::size_t at = 0; at + kPackedBlockSize <= bytes[1].size(); at += kPackedBlockSize) {
+    if (BlockTag(bytes[1].data() + at) != kIndexPageBlockTag) continue;
+    ++indexBlocks;
+    EXPECT_TRUE(VerifyBlockCheck(bytes[1].data() + at, kPackedBlockSize, std::uint32_t(at))) << at;
+  }
+  EXPECT_GT(indexBlocks, 512) << "more index blocks than the cache holds";
+}
 
 }  // namespace
