@@ -6,15 +6,18 @@
 // day, month and year within the century must survive; a two-digit year reads back in the
 // century the pivot picks, so a date that century cannot hold (1940-12-04 read as
 // 2040-12-04, past the last date) must read back as no date at all, never a wrong one.
+// Both scans store the same bytes with the storage fast paths on as with them off.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "records/schema_tables.h"
 #include "storage/field_codec.h"
+#include "storage/storage_fast_paths.h"
 
 namespace {
 
@@ -82,12 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(text + 1, data + 2, length);
 
   for (const bool wire : {true, false}) {
-    std::vector<unsigned char> value(std::size_t(field.length), 0);
-    if (wire) {
-      schm_scan_safe(field, text, value.data());
-    } else {
-      schm_scan(field, text, value.data());
-    }
+    const auto scan = [&field, &text, wire](bool fast) {
+      StStorageFastPaths paths(fast);
+      std::vector<unsigned char> value(std::size_t(field.length), 0);
+      const bool read = wire ? schm_scan_safe(field, text, value.data()) : schm_scan(field, text, value.data());
+      return std::make_pair(read, value);
+    };
+    const auto [read, value] = scan(true);
+    Check(scan(false) == std::make_pair(read, value));
     Check(schm_cmp(field, value.data(), value.data(), field.length, true) == 0);
     CheckStable(field, value, true);
     CheckStable(field, value, false);

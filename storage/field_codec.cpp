@@ -14,6 +14,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/text_search.h"
+#include "storage/storage_fast_paths.h"
 
 // "0x" and two upper-case hexadecimal digits per byte.
 static void print_hex(StringPtr out, const void* value, int length) {
@@ -576,7 +577,70 @@ bool ParseShortText(ConstStr255Param text, std::int16_t& out) {
   return picked.quoted || Fits(picked, -32768, 32767);
 }
 
+namespace {
+
+// The powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxExactDecimals = 22;
+constexpr std::uint64_t kMaxExactUnits = std::uint64_t(1) << 53;  // every whole number up to it is a double
+
+// A text of the common shape of amounts, read exactly: an optional '-', then digits with at
+// most one point (point or otherPoint) among or after them, at least one digit, at most
+// 2^53 units of the last decimal and at most 22 decimals. The units and the power of ten are
+// both exact doubles, so their quotient is the text's value correctly rounded, the double
+// the library's conversion gives. False, out untouched, for any other text.
+bool ReadPlainDecimal(ConstStr255Param text, unsigned char point, unsigned char otherPoint, double& out) {
+  const int length = text[0];
+  const bool negative = length > 0 && text[1] == '-';
+  std::uint64_t units = 0;
+  int decimals = -1;  // -1 until the point
+  bool digit = false;
+  for (int i = negative ? 2 : 1; i <= length; ++i) {
+    const unsigned char c = text[i];
+    if (c >= '0' && c <= '9') {
+      units = units * 10 + (c - '0');
+      if (units > kMaxExactUnits) return false;
+      digit = true;
+      if (decimals >= 0) ++decimals;
+    } else if ((c == point || c == otherPoint) && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (!digit || decimals > kMaxExactDecimals) return false;
+  const double value = double(units) / kExactPowersOfTen[decimals < 0 ? 0 : decimals];
+  out = negative ? -value : value;
+  return true;
+}
+
+// The points of a plain amount in display text as the number formatter reads it, false
+// where its separators would change such a text: a decimal separator other than '.' or ','
+// ('(' would also negate), or a thousands separator that drops a digit, '-' or the '.'.
+bool DisplayPoints(unsigned char& point, unsigned char& otherPoint) {
+  if (DecimalSeparator != '.' && DecimalSeparator != ',') return false;
+  const unsigned char thousands = ThousandsSeparator[0] > 0 ? ThousandsSeparator[1] : 0;
+  if ((thousands >= '0' && thousands <= '9') || thousands == '-') return false;
+  if (thousands == '.') {
+    // '.' is dropped as a thousands separator before the decimal separator is read.
+    if (DecimalSeparator != ',') return false;
+    point = otherPoint = ',';
+    return true;
+  }
+  point = '.';
+  otherPoint = DecimalSeparator;
+  return true;
+}
+
+}  // namespace
+
 bool ParseWireNumber(ConstStr255Param text, double& out) {
+  if (gStorageFastPaths) {
+    unsigned char point = '.', otherPoint = '.';
+    if ((InvariantNumbers || DisplayPoints(point, otherPoint)) && ReadPlainDecimal(text, point, otherPoint, out))
+      return true;
+  }
   if (InvariantNumbers) {
     char cText[256];
     // An empty or blank text reads as 0, as the number formatter reads it.
@@ -589,6 +653,7 @@ bool ParseWireNumber(ConstStr255Param text, double& out) {
 }
 
 bool ParseDoubleText(ConstStr255Param text, double& out) {
+  if (gStorageFastPaths && ReadPlainDecimal(text, '.', '.', out)) return true;
   const int length = text[0];
   const bool negative = length > 0 && text[1] == '-';
   char cText[256];

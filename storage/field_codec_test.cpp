@@ -18,6 +18,7 @@
 #include "foundation/pstring_test_util.h"
 #include "platform/locale_settings.h"
 #include "platform/testing/run_tool.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/test_schema.h"
 
 namespace {
@@ -648,6 +649,90 @@ TEST_F(FieldCodecTest, NonNumbersAreRefused) {
 
 // The float order drives std::sort: with NaNs mixed in it must stay a strict weak order
 // (NaN last) rather than crash or scramble the numbers.
+// The plain amounts read exactly are the general path's doubles, bit for bit, and every
+// other text still reads as the general path reads it: both numeric readers, in the display
+// form under separators that keep, drop or take over the point, and in the invariant form.
+TEST_F(FieldCodecTest, PlainAmountsReadAsTheGeneralPathReadsThem) {
+  const auto bits = [](double value) {
+    std::uint64_t out;
+    std::memcpy(&out, &value, sizeof out);
+    return out;
+  };
+  const auto expectSame = [&bits](const std::string& text, const std::string& mode) {
+    for (auto* parse : {&ParseWireNumber, &ParseDoubleText}) {
+      double fast = 7, general = 7;
+      bool fastRead, generalRead;
+      {
+        StStorageFastPaths on(true);
+        fastRead = parse(P(text), fast);
+      }
+      {
+        StStorageFastPaths off(false);
+        generalRead = parse(P(text), general);
+      }
+      EXPECT_EQ(fastRead, generalRead) << mode << " '" << text << "'";
+      EXPECT_EQ(bits(fast), bits(general)) << mode << " '" << text << "': " << fast << " against " << general;
+    }
+  };
+  const std::vector<std::string> cases = {
+      "0", "-0", "-0.0", "0.", ".5", "5.", "-.5", "-5.", "-", ".", "-.", "", " ", "12.50", "0.1", "0.3", "2.675",
+      "1.005", "509.99", "00000000000000000000000012.5", "0.0000000000000000000001", "0.00000000000000000000001",
+      // 15 to 17 significant digits around 2^53 (9007199254740992), the last units read exactly.
+      "123456789012345", "999999999999999.9", "0.1234567890123456", "0.12345678901234567", "9007199254740992",
+      "9007199254740993", "900719925474099.3", "90071992547409.93", "4503599627370496.5", "1.7976931348623157",
+      // Signs, blanks, separators and the forms only the general path reads.
+      "+5", "--5", "5-", "1-2", " 5", "5 ", "\t5", "5\t", "1 234.5", "1,234.50", "1.234,50", "12,5", "1..2",
+      "1.2.3", "1,2,3", "(12.00)", "$12.00", "12.00 CR", "12.00CR", "1e5", "1E-5", "-1e400", "inf", "-inf", "nan",
+      "0x10", "12abc", "\xef\xbc\x91", "1\xc2\xa0" "234,5", std::string("1\0002", 3)};
+
+  struct Mode {
+    const char* name;
+    const char* decimal;
+    const char* thousands;
+    bool invariant;
+  };
+  const Mode modes[] = {{"english", ".", ",", false},     {"german", ",", ".", false},
+                        {"french", ",", "\xe2\x80\xaf", false}, {"comma both", ",", ",", false},
+                        {"quote", "'", ",", false},       {"digit thousands", ".", "0", false},
+                        {"invariant", ",", ".", true}};
+  std::mt19937 random(20251220);
+  for (const Mode& mode : modes) {
+    LocaleSettings locale = LocaleSettings::EnglishMonthFirst();
+    locale.decimalSeparator = mode.decimal;
+    locale.monetaryThousandsSeparator = mode.thousands;
+    SetCurrentLocale(locale);
+    StartNumFormatter().INumFormatter();
+    StInvariantNumbers invariant(mode.invariant);
+    for (const std::string& text : cases) expectSame(text, mode.name);
+    // Random amounts of up to 18 digits with the point anywhere, and random texts of the
+    // bytes that matter.
+    const std::string bytes = "0123456789012345678901234567890123456789--..,, +e(";
+    for (int i = 0; i < 20000; ++i) {
+      std::string text = random() % 2 ? "-" : "";
+      const int digits = 1 + int(random() % 18);
+      const int point = int(random() % (digits + 2)) - 1;
+      for (int d = 0; d < digits; ++d) {
+        if (d == point) text += random() % 4 ? "." : ",";
+        text += char('0' + random() % 10);
+      }
+      expectSame(text, mode.name);
+      std::string noise;
+      for (int length = int(random() % 12); length > 0; --length) noise += bytes[random() % bytes.size()];
+      expectSame(noise, mode.name);
+    }
+  }
+
+  // The values the exact reading gives, sign of a zero included.
+  UseEnglish();
+  double out = 7;
+  EXPECT_TRUE(ParseWireNumber(P("-0"), out));
+  EXPECT_TRUE(std::signbit(out) && out == 0);
+  EXPECT_TRUE(ParseWireNumber(P("509.99"), out));
+  EXPECT_EQ(out, 509.99);
+  EXPECT_TRUE(ParseDoubleText(P("-.5"), out));
+  EXPECT_EQ(out, -0.5);
+}
+
 TEST_F(FieldCodecTest, SortWithNaNs) {
   const FieldDescriptor dbl = Field(kDoubleField, 8);
   std::mt19937 random(7);

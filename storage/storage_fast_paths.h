@@ -1,7 +1,9 @@
 // The switch of the record file's decoding fast paths: the chosen-field decode of records
 // with one-byte field numbers (what this system writes) steps over their entries in place
 // instead of through the general entry walk. With the switch off every record takes the
-// general walk, so tests can run both and compare.
+// general walk, so tests can run both and compare. The field codec reads a plain amount
+// ("-123.45") exactly as whole units over a power of ten under it too, instead of through
+// the number formatter's or the library's general reading.
 #pragma once
 
 #include "foundation/process_switch.h"
