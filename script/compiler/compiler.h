@@ -27,12 +27,11 @@ class CIdentifier;
 class CNameTable;
 class CVariable;
 
-// Operation codes of instructions (the numbers of the statement tokens).
-// The stop poll's count of steps, 256 a round, wrapping: an enumeration, not a byte, so that a
-// store to it changes nothing else for the optimiser (a character type's store may change any
-// value, and the run state's pointers would be read again after every step's count).
+// The stop poll's count of steps, 256 a round, wrapping: an enumeration, not a byte, so that the
+// optimiser need not take a store to it as a change of any other value (as a character type's).
 enum class StopStepCount : std::uint8_t {};
 
+// Operation codes of instructions (the numbers of the statement tokens).
 enum ScriptOp : std::int32_t {
   kOpAssign = 27,       // first: target reference or subscript node 85; second: value tree
   kOpAddAssign = 107,   // as kOpAssign, CVariable::AddAssign of the value
@@ -160,7 +159,9 @@ class CCompiler : public CParser {
   StopStepCount mStepCounter{};
   std::uint8_t StepCounter() const { return static_cast<std::uint8_t>(mStepCounter); }
   // Sets the count to count modulo 256.
-  void SetStepCounter(unsigned count) { mStepCounter = static_cast<StopStepCount>(static_cast<std::uint8_t>(count)); }
+  void SetStepCounter(unsigned count) {
+    mStepCounter = static_cast<StopStepCount>(static_cast<std::uint8_t>(count));
+  }
   bool mProfiling = false;  // every step is timed into its instruction (GetProfile)
   // Turns profiling, the only way to change mProfiling (a new handler generation when it
   // changes: call sites test it once a generation).
