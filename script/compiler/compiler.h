@@ -27,6 +27,10 @@ class CIdentifier;
 class CNameTable;
 class CVariable;
 
+// The stop poll's count of steps, 256 a round, wrapping: an enumeration, not a byte, so that the
+// optimiser need not take a store to it as a change of any other value (as a character type's).
+enum class StopStepCount : std::uint8_t {};
+
 // Operation codes of instructions (the numbers of the statement tokens).
 enum ScriptOp : std::int32_t {
   kOpAssign = 27,       // first: target reference or subscript node 85; second: value tree
@@ -84,7 +88,7 @@ class CCompiler : public CParser {
   void SetProgressMessage(ConstStr255Param message) override;
   ConstStr255Param GetProgressMessage() override;
   void RequestStopTest() override {
-    if (!mDeactivated) mStepCounter = 255;  // a deactivated script's counter stays 0
+    if (!mDeactivated) SetStepCounter(255);  // a deactivated script's counter stays 0
   }
   bool IsReservedWord(ConstStr255Param name) override;
   // A call of GetProfile in the code switches profiling on.
@@ -140,7 +144,8 @@ class CCompiler : public CParser {
   // The stop test of a step: the user is asked once in 256 steps, at most once in 10 ticks,
   // and at every step while an error is pending; a stop raises error 51.
   void PollStop() {
-    const std::uint8_t before = mStepCounter++;
+    const std::uint8_t before = StepCounter();
+    SetStepCounter(before + 1);
     if (before == 0 || mError != kScriptNoError) PollStopNow(before == 0);
   }
   void PollStopNow(bool round);
@@ -151,7 +156,12 @@ class CCompiler : public CParser {
   // ---- Run-time state ----
   std::int32_t mPc = 0;
   std::int32_t mCallDepth = 0;
-  std::uint8_t mStepCounter = 0;
+  StopStepCount mStepCounter{};
+  std::uint8_t StepCounter() const { return static_cast<std::uint8_t>(mStepCounter); }
+  // Sets the count to count modulo 256.
+  void SetStepCounter(unsigned count) {
+    mStepCounter = static_cast<StopStepCount>(static_cast<std::uint8_t>(count));
+  }
   bool mProfiling = false;  // every step is timed into its instruction (GetProfile)
   // Turns profiling, the only way to change mProfiling (a new handler generation when it
   // changes: call sites test it once a generation).

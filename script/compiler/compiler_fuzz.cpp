@@ -55,7 +55,7 @@ void CutOff() {
   sCut = true;
   if (sRunning && !sRunning->mDeactivated) {
     sRunning->mDeactivated = true;
-    sRunning->mStepCounter = 0;  // a deactivated script's counter stays 0
+    sRunning->SetStepCounter(0);  // a deactivated script's counter stays 0
   }
 }
 

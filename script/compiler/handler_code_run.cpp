@@ -1217,17 +1217,18 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 // may do the whole instruction.
 [[gnu::always_inline]] inline bool PollPasses(const RunState& state, const Step& s, bool mayNest) {
   const CCompiler* const compiler = state.compiler;
-  return compiler->mStepCounter != 0 && compiler->mError == kScriptNoError &&
+  return compiler->StepCounter() != 0 && compiler->mError == kScriptNoError &&
          !(mayNest && state.base + s.level > kMaxExpressionNesting);
 }
 // The stop poll of an instruction's first step (CCompiler::PollStop), and the deactivation
 // test where the counter is 0, as it stays while the script is deactivated: false when the
 // script runs no more code.
 [[gnu::always_inline]] inline bool PollAtStep(CCompiler* compiler) {
-  const std::uint8_t before = compiler->mStepCounter++;
+  const std::uint8_t before = compiler->StepCounter();
+  compiler->SetStepCounter(before + 1);
   if (before != 0 && compiler->mError == kScriptNoError) return true;
   if (before == 0 && compiler->mDeactivated) {
-    compiler->mStepCounter = 0;
+    compiler->SetStepCounter(0);
     return false;
   }
   compiler->PollStopNow(before == 0);
@@ -1235,7 +1236,7 @@ void Evaluate(CCompiler* compiler, const Step& s, ScriptValue* registers) {
 }
 // The instruction's step's poll, as it goes when PollPasses.
 [[gnu::always_inline]] inline void PassPoll(CCompiler* compiler, const Step& s, bool elevated) {
-  ++compiler->mStepCounter;
+  compiler->SetStepCounter(compiler->StepCounter() + 1);
   compiler->mPc = s.pc;
   gElevated = elevated;
 }
@@ -1437,13 +1438,13 @@ template <class Test>
   CCompiler* const compiler = state.compiler;
   // Neither step's poll would ask (nor stop), the script is active (its counter is not 0),
   // the test shallow.
-  const std::uint8_t counter = compiler->mStepCounter;
+  const std::uint8_t counter = compiler->StepCounter();
   if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError ||
       (mayNest && state.base + s.level2 > kMaxExpressionNesting))
     return &s + 1;
   const Step* next;
   if (!test(next)) return &s + 1;
-  compiler->mStepCounter = static_cast<std::uint8_t>(counter + 2);
+  compiler->SetStepCounter(counter + 2);
   compiler->mPc = s.pc2;
   gElevated = elevated;
   return next;

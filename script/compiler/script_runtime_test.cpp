@@ -305,7 +305,7 @@ void RemoveScriptName(CParser* parser, ParameterArray* arguments, ScriptValue* r
 // The stop test's count of steps as a step reads it, and the request that the stop test be
 // made at the next step (as a long wait asks for it).
 void StepCount(CParser* parser, ParameterArray*, ScriptValue* result) {
-  result->SetNumber(static_cast<CCompiler*>(parser)->mStepCounter);
+  result->SetNumber(static_cast<CCompiler*>(parser)->StepCounter());
 }
 void AskStopTest(CParser* parser, ParameterArray*, ScriptValue* result) {
   parser->RequestStopTest();
@@ -938,9 +938,9 @@ TEST_F(ScriptTest, LoopsCountTheirStepsAsTheGeneralRunCountsThem) {
       for (const bool fast : {true, false}) {
         StScriptFastPaths paths(fast);
         ASSERT_EQ(Compile(note + main), "");
-        mCompiler->mStepCounter = static_cast<std::uint8_t>(start);
+        mCompiler->SetStepCounter(start);
         result[fast] = Call("main");
-        counter[fast] = mCompiler->mStepCounter;
+        counter[fast] = mCompiler->StepCounter();
       }
       EXPECT_EQ(result[true], result[false]);
       EXPECT_EQ(counter[true], counter[false]);
@@ -1133,7 +1133,7 @@ TEST_F(ScriptTest, DeepCalleesReturnAndStopAsTheGeneralWayDoes) {
       StScriptFastPaths paths(fast);
       ASSERT_EQ(Compile(c.script), "");
       LoggedErrors().clear();
-      mCompiler->mStepCounter = 1;  // main's first poll asks nothing: the stop ends a callee
+      mCompiler->SetStepCounter(1);  // main's first poll asks nothing: the stop ends a callee
       EXPECT_EQ(Call("main"), c.result);
       logged[fast] = LoggedErrors();
       EXPECT_EQ(std::count_if(logged[fast].begin(), logged[fast].end(),
@@ -1252,12 +1252,12 @@ TEST_F(ScriptTest, AStopAtAnyStepOfAShortLoopEndsItsHandlerWithError51) {
       for (int counter = 0; counter < 256; ++counter) {
         gStopCheckStarted = true;
         gLastStopCheck = Ticks() - 1000;
-        mCompiler->mStepCounter = static_cast<std::uint8_t>(counter);
+        mCompiler->SetStepCounter(counter);
         const std::string result = Call("main");
         stopped += result == "error 51";
         EXPECT_TRUE(result == loop.result || result == "error 51") << counter << ": " << result;
         EXPECT_EQ(gFrameTop, -1);
-        results[fast].push_back(result + " " + std::to_string(mCompiler->mStepCounter));
+        results[fast].push_back(result + " " + std::to_string(mCompiler->StepCounter()));
       }
       EXPECT_GT(stopped, 8);  // each of the loop's steps in turn, not its first alone
     }
