@@ -299,9 +299,11 @@ TEST(RecordFileDeletes, LeavesChangedInTheMappingLeaveTheGeneralPathsBytes) {
   constexpr int kRecords = 40000;
   const std::string folder = MakeScratchFolder();
   const std::string original = folder + "/original.brantovale";
-  const auto thing = [](int i) {
-    return Thing{(i * 7919) % 5003, "name " + std::to_string((i * 104729) % 9973), std::uint32_t(i % 700) * 86400,
-                 std::int64_t(i % 3001) * 7, std::int16_t(i % 8), ""};
+  // Products in 64 bits: i * 104729 passes the int's range within the loop, and an overflow
+  // there let the optimiser make the loop endless.
+  const auto thing = [](std::int64_t i) {
+    return Thing{std::int32_t(i * 7919 % 5003), "name " + std::to_string(i * 104729 % 9973),
+                 std::uint32_t(i % 700) * 86400, i % 3001 * 7, std::int16_t(i % 8), ""};
   };
   std::vector<std::uint32_t> addresses;
   {
