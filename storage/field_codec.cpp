@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "foundation/dates.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
@@ -633,6 +634,57 @@ bool DisplayPoints(unsigned char& point, unsigned char& otherPoint) {
   return true;
 }
 
+// The value of count digits of text from byte at on, false unless all are digits.
+bool ReadDigits(ConstStr255Param text, int at, int count, int& value) {
+  value = 0;
+  for (int i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+// A date text of the common shape, read as the number formatter's date reading reads it:
+// "yyyy-mm-dd", which that reading takes year first whatever the setting, or two-digit day
+// and month and a four-digit year in the setting's order, apart by its date separator. The
+// same fields reach MakeDate, whose carries and pivot then give the same day; a year of 0,
+// and a month of 0 when it is not read last, are no date, as there. False, out untouched, for
+// any other text (two-digit years, names, blanks, other separators).
+bool ReadPlainDate(ConstStr255Param text, Date1904& out) {
+  if (text[0] != 10) return false;
+  int first, second, third;
+  if (text[5] == '-' && text[8] == '-' && ReadDigits(text, 1, 4, first) && ReadDigits(text, 6, 2, second) &&
+      ReadDigits(text, 9, 2, third)) {
+    out = first == 0 ? 0 : MakeDate(third, second, first);
+    return true;
+  }
+  if (DateSeparator == 0) FindDateSeparator();
+  const unsigned char separator = DateSeparator;
+  if (separator >= '0' && separator <= '9') return false;
+  const char order = StartNumFormatter().mDateOrder;
+  if (order == '2') {
+    if (text[5] != separator || text[8] != separator || !ReadDigits(text, 1, 4, first) ||
+        !ReadDigits(text, 6, 2, second) || !ReadDigits(text, 9, 2, third))
+      return false;
+    out = first == 0 ? 0 : MakeDate(third, second, first);
+    return true;
+  }
+  if (order != '0' && order != '1') return false;
+  if (text[3] != separator || text[6] != separator || !ReadDigits(text, 1, 2, first) ||
+      !ReadDigits(text, 4, 2, second) || !ReadDigits(text, 7, 4, third))
+    return false;
+  const int day = order == '1' ? first : second, month = order == '1' ? second : first;
+  out = month == 0 ? 0 : MakeDate(day, month, third);
+  return true;
+}
+
+// A date of display text: the common shape read exactly, any other through the formatter.
+Date1904 ScanDisplayDate(ConstStr255Param text) {
+  Date1904 date;
+  if (gStorageFastPaths && ReadPlainDate(text, date)) return date;
+  return StartNumFormatter().ParseDate(text);
+}
+
 }  // namespace
 
 bool ParseWireNumber(ConstStr255Param text, double& out) {
@@ -701,10 +753,10 @@ bool schm_scan(const FieldDescriptor& field, ConstStr255Param text, void* value)
     case kLongField:
       return StoreInteger(field, PickDigits(text, true), value);
     case kDateField:
-      Store<Date1904>(value, InvariantDates ? ParseDateByFormat(kDateStyleDigits, text) : StartNumFormatter().ParseDate(text));
+      Store<Date1904>(value, InvariantDates ? ParseDateByFormat(kDateStyleDigits, text) : ScanDisplayDate(text));
       return true;
     case kDateTimeField:
-      Store<Date1904>(value, StartNumFormatter().ParseDate(text));
+      Store<Date1904>(value, ScanDisplayDate(text));
       return true;
     case kFourCharField:
     case kTwoCharField: {

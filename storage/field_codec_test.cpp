@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "foundation/dates.h"
@@ -731,6 +732,81 @@ TEST_F(FieldCodecTest, PlainAmountsReadAsTheGeneralPathReadsThem) {
   EXPECT_EQ(out, 509.99);
   EXPECT_TRUE(ParseDoubleText(P("-.5"), out));
   EXPECT_EQ(out, -0.5);
+}
+
+// The dates of the common shape read exactly are the general reading's days, and every other
+// text still reads as the general reading reads it: in each date order, under separators that
+// the reading keeps, takes over from others, or cannot split at (a digit).
+TEST_F(FieldCodecTest, PlainDatesReadAsTheGeneralPathReadsThem) {
+  const FieldDescriptor fields[] = {Field(kDateField, 4), Field(kDateTimeField, 4)};
+  const auto read = [](const FieldDescriptor& field, const std::string& text, bool fast) {
+    StStorageFastPaths paths(fast);
+    Value v;
+    std::memset(v.bytes, 0x41, 4);
+    const bool accepted = schm_scan(field, P(text), v.bytes);
+    return std::make_pair(accepted, v.As<Date1904>());
+  };
+  const auto expectSame = [&](const std::string& text, const std::string& mode) {
+    for (const FieldDescriptor& field : fields)
+      EXPECT_EQ(read(field, text, true), read(field, text, false)) << mode << " '" << text << "'";
+  };
+  const std::vector<std::string> cases = {
+      // Year first with '-', read so in every setting: leap days, carries, the pivot of a
+      // year under 100, the refused year 0 and what lies past the last date.
+      "2024-02-29", "2025-02-29", "1900-02-29", "2000-02-29", "2025-00-10", "2025-13-01", "2025-99-99",
+      "2025-12-00", "2025-01-32", "0000-01-01", "0041-06-30", "0040-06-30", "0099-12-31", "1903-12-31",
+      "1904-01-01", "2040-02-06", "2040-02-07", "9999-12-31", "2025-1-031", "2025-01-1 ", " 2025-01-01",
+      "2025-01-01 10:20:30", "2025-01-01T10:20", "+025-01-01", "2025-0a-01", "20250101",
+      // Day and month first, with each separator.
+      "29/02/2024", "29/02/2025", "02/29/2024", "02/29/2025", "31/12/2025", "12/31/2025", "00/12/2025",
+      "12/00/2025", "13/13/2025", "32/01/2025", "01/01/0000", "01/01/0041", "01/01/0040", "01/01/9999",
+      "31.12.2025", "31-12-2025", "31 12 2025", "31\\12\\2025", "31,12,2025", "2025/12/31", "2025/02/29",
+      "2025.13.01", "0000/01/01", "2025/00/15", "2025/12/00",
+      // Shapes the general reading alone takes: two-digit years, short fields, names, blanks.
+      "31/12/25", "1/2/2025", "01/2/2025", "31/12/225", "31/12/20255", "1/12/41", "1/12/40", "Dec 31 2025",
+      "31 Dec 2025", "31/Dec/2025", "  31/12/2025", "31/12/2025 ", "31//12/2025", "3/12//2025", "", " ", "0",
+      "311225", "31122025", "3112", "-1/12/2025", "+1/12/2025", "1x/12/2025", "\xef\xbc\x91/12/2025"};
+  struct Mode {
+    char order;
+    unsigned char separator;
+  };
+  const Mode modes[] = {{'0', '/'}, {'1', '/'}, {'2', '/'}, {'1', '.'}, {'1', '-'}, {'2', '-'},
+                        {'0', ' '}, {'1', ','}, {'2', '7'}, {'1', 0},   {0, '/'}};
+  std::mt19937 random(20261220);
+  const std::string bytes = "0123456789012345678901234567890123456789//--.. ";
+  for (const Mode& mode : modes) {
+    StDateForm form(mode.order, mode.separator);
+    const std::string name = std::string("order ") + (mode.order ? mode.order : '-') + " separator '" +
+                             char(mode.separator ? mode.separator : '-') + "'";
+    for (const std::string& text : cases) expectSame(text, name);
+    // Random dates of the common shapes with the setting's separator or another, and random
+    // texts of the bytes that matter.
+    const char separators[] = {char(DateSeparator ? DateSeparator : '/'), '/', '-', '.'};
+    for (int i = 0; i < 4000; ++i) {
+      char text[32];
+      const int year = int(random() % 10000), month = int(random() % 100), day = int(random() % 100);
+      const char s = separators[random() % 4];
+      if (random() % 2)
+        std::snprintf(text, sizeof text, "%04d%c%02d%c%02d", year, s, month, s, day);
+      else
+        std::snprintf(text, sizeof text, "%02d%c%02d%c%04d", day, s, month, s, year);
+      expectSame(text, name);
+      std::string noise;
+      for (int length = int(random() % 12); length > 0; --length) noise += bytes[random() % bytes.size()];
+      expectSame(noise, name);
+    }
+  }
+  // The days the exact reading gives.
+  {
+    StDateForm dayFirst('1', '/');
+    EXPECT_EQ(read(fields[0], "29/02/2024", true).second, MakeDate(29, 2, 2024));
+    EXPECT_EQ(read(fields[0], "29/02/2025", true).second, MakeDate(1, 3, 2025));
+    EXPECT_EQ(read(fields[0], "01/00/2025", true).second, Date1904(0));
+    EXPECT_EQ(read(fields[0], "2025-12-31", true).second, MakeDate(31, 12, 2025));
+  }
+  StDateForm yearFirst('2', '.');
+  EXPECT_EQ(read(fields[0], "2025.00.15", true).second, MakeDate(15, 12, 2024));
+  EXPECT_EQ(read(fields[0], "0041.01.01", true).second, MakeDate(1, 1, 1941));
 }
 
 TEST_F(FieldCodecTest, SortWithNaNs) {

@@ -3,7 +3,8 @@
 // instead of through the general entry walk. With the switch off every record takes the
 // general walk, so tests can run both and compare. The field codec reads a plain amount
 // ("-123.45") exactly as whole units over a power of ten under it too, instead of through
-// the number formatter's or the library's general reading.
+// the number formatter's or the library's general reading, and a display date of the common
+// shape ("2025-01-31", or the date setting's order with four-digit years) from its digits.
 #pragma once
 
 #include "foundation/process_switch.h"
