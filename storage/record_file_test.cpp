@@ -127,6 +127,20 @@ class RecordFileTest : public testing::Test {
     return blocks;
   }
 
+  // Changes a byte of the block that holds the Thing at address in the working file,
+  // behind the program's back.
+  void FlipByteOnDisk(std::uint32_t address) {
+    auto* manager = static_cast<CPackMan*>(Things()->StorageManager());
+    const std::uint32_t block = manager->GetBlockAddrForSlot(PackedSlotOf(address));
+    const int fd = open(db->workingPath.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    unsigned char byte = 0;
+    ASSERT_EQ(pread(fd, &byte, 1, block + 700), 1);
+    byte ^= 0x40;
+    ASSERT_EQ(pwrite(fd, &byte, 1, block + 700), 1);
+    close(fd);
+  }
+
   std::unique_ptr<TestDatabase> db;
 };
 
@@ -488,15 +502,7 @@ TEST_F(RecordFileTest, AWalkReadingAheadReadsWhatItReadsWithoutAsking) {
       db->file->CacheInit(256);
       if (change == kDamagedOnDisk) {
         // A byte of number 150's block changed behind the program, the block in no cache.
-        auto* manager = static_cast<CPackMan*>(Things()->StorageManager());
-        const std::uint32_t block = manager->GetBlockAddrForSlot(PackedSlotOf(addresses[150]));
-        const int fd = open(db->workingPath.c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        unsigned char byte = 0;
-        ASSERT_EQ(pread(fd, &byte, 1, block + 700), 1);
-        byte ^= 0x40;
-        ASSERT_EQ(pwrite(fd, &byte, 1, block + 700), 1);
-        close(fd);
+        FlipByteOnDisk(addresses[150]);
       }
       CKey* key = Things()->Key(kNumberKey);
       std::uint32_t address = 0;
@@ -573,15 +579,7 @@ TEST_F(RecordFileTest, WalksReadingBlocksAnewReadWhatTheyReadNotingEachFillAnew)
       if (change == kDamagedOnDisk) {
         // A byte of number 150's block changed behind the program, the block in no cache.
         ASSERT_EQ(db->file->FlushCache(), noErr);
-        auto* manager = static_cast<CPackMan*>(Things()->StorageManager());
-        const std::uint32_t block = manager->GetBlockAddrForSlot(PackedSlotOf(addresses[150]));
-        const int fd = open(db->workingPath.c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        unsigned char byte = 0;
-        ASSERT_EQ(pread(fd, &byte, 1, block + 700), 1);
-        byte ^= 0x40;
-        ASSERT_EQ(pwrite(fd, &byte, 1, block + 700), 1);
-        close(fd);
+        FlipByteOnDisk(addresses[150]);
       }
       emptyCache();
       const std::uint32_t fills = db->file->Fills();

@@ -487,7 +487,6 @@ void CPackMan::NoteRecordOffsets(const unsigned char* block, std::uint64_t versi
 std::uint64_t CPackMan::NotedVersion(const unsigned char* block, std::uint32_t blockNumber, std::uint64_t version) {
   if (blockNumber >= blockContents.size()) blockContents.resize(std::size_t(blockNumber) + 1);
   BlockContent& content = blockContents[blockNumber];
-  if (version == content.lastVersion) return content.noted;
   // Every change to a block's bytes, in a cache line or in the file, counts among the
   // stored-bytes changes; with none since, a fill reads back the content read before.
   const std::uint64_t changes = StoredBytesChanges();
@@ -508,7 +507,9 @@ long CPackMan::FindRecordOffset(const unsigned char* block, std::uint32_t blockA
   if (offset >= 0 || version == 0) return offset;
   const std::uint32_t number = blockAddress / BlockSize();
   const std::uint64_t given = version;
-  version = NotedVersion(block, number, version);
+  // A version read before is noted under what it was noted under then.
+  const bool seen = number < blockContents.size() && blockContents[number].lastVersion == given;
+  version = seen ? blockContents[number].noted : NotedVersion(block, number, given);
   if (version != given) {
     if (noted) *noted = version;
     offset = RecordOffset(slot, version);

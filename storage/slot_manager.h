@@ -272,8 +272,9 @@ class CPackMan : public CStorMan {
     std::uint32_t check = 0;
   };
   std::vector<BlockContent> blockContents;
-  // The version block's offsets are noted under: version itself for content not seen
-  // before, an earlier version's for a block read in again unchanged.
+  // The version the offsets of block (not last seen under version) are noted under:
+  // version itself for content not seen before, an earlier one for a block read in again
+  // unchanged.
   std::uint64_t NotedVersion(const unsigned char* block, std::uint32_t blockNumber, std::uint64_t version);
   // The entry of slot, its page made (zeros) when it has none.
   std::uint64_t& OffsetEntry(std::uint32_t slot);
