@@ -127,6 +127,13 @@ class RecordFileTest : public testing::Test {
     return blocks;
   }
 
+  // The numbers 0 to 299 in an order that makes the Number key's order not the blocks'.
+  static std::vector<int> OutOfBlockOrder() {
+    std::vector<int> numbers(300);
+    for (int i = 0; i < 300; ++i) numbers[i] = (i * 7919) % 300;
+    return numbers;
+  }
+
   // Changes a byte of the block that holds the Thing at address in the working file,
   // behind the program's back.
   void FlipByteOnDisk(std::uint32_t address) {
@@ -486,8 +493,7 @@ TEST_F(RecordFileTest, StoredRecordsReadInTurnAreTheGeneralPathsAsTheFileChanges
 // blocks change under the walk, and a block damaged on disk refused at the same record.
 TEST_F(RecordFileTest, AWalkReadingAheadReadsWhatItReadsWithoutAsking) {
   enum Change { kNone, kDeletedAhead, kAddedAhead, kRewrittenAhead, kDamagedOnDisk };
-  std::vector<int> numbers(300);
-  for (int i = 0; i < 300; ++i) numbers[i] = (i * 7919) % 300;  // the key's order is not the blocks'
+  const std::vector<int> numbers = OutOfBlockOrder();
   for (const Change change : {kNone, kDeletedAhead, kAddedAhead, kRewrittenAhead, kDamagedOnDisk}) {
     std::vector<std::int32_t> ways[2];
     for (const bool ahead : {false, true}) {
@@ -537,8 +543,7 @@ TEST_F(RecordFileTest, AWalkReadingAheadReadsWhatItReadsWithoutAsking) {
 // and a block damaged on disk is refused at the same record.
 TEST_F(RecordFileTest, WalksReadingBlocksAnewReadWhatTheyReadNotingEachFillAnew) {
   enum Change { kNone, kShrunk, kDeleted, kAdded, kDamagedOnDisk };
-  std::vector<int> numbers(300);
-  for (int i = 0; i < 300; ++i) numbers[i] = (i * 7919) % 300;  // the key's order is not the blocks'
+  const std::vector<int> numbers = OutOfBlockOrder();
   for (const Change change : {kNone, kShrunk, kDeleted, kAdded, kDamagedOnDisk}) {
     std::vector<std::string> ways[2];
     for (const bool across : {false, true}) {
