@@ -189,7 +189,7 @@ CKey* CLFile::Key(std::int16_t keyNumber) {
   if (blockAddress == 0 || blockAddress != lastRead.address ||
       !blockFile->LineHolds(lastRead.line, blockAddress, lastRead.version))
     return nullptr;
-  const long offset = PackMan()->RecordOffset(slot, lastRead.version);
+  const long offset = PackMan()->RecordOffset(slot, lastRead.noted);
   return offset >= 0 ? const_cast<unsigned char*>(lastRead.buffer) + offset : nullptr;
 }
 
@@ -249,9 +249,10 @@ unsigned char* CLFile::PackedRecordLookedUp(std::uint32_t slot, std::uint32_t bl
     const std::uint32_t fills = blockFile->Fills();
     const unsigned char* block = blockFile->GetBlockForOneRead(blockAddress, &version, &line);
     lastReadFilled = blockFile->Fills() != fills;
-    const long offset = PackMan()->FindRecordOffset(block, blockAddress, slot, version);
+    std::uint64_t noted = 0;
+    const long offset = PackMan()->FindRecordOffset(block, blockAddress, slot, version, &noted);
     if (offset >= 0) {
-      lastRead = ReadBlock{blockAddress, line, version, block};
+      lastRead = ReadBlock{blockAddress, line, version, block, noted};
       return const_cast<unsigned char*>(block) + offset;
     }
   }

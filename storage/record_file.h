@@ -215,6 +215,7 @@ class CLFile : public CObject {
     std::int32_t line = 0;
     std::uint64_t version = 0;
     const unsigned char* buffer = nullptr;
+    std::uint64_t noted = 0;  // the version its offsets are noted under
   };
   ReadBlock lastRead;
   // Whether the last read through the cache's look-up had its block read in, and whether

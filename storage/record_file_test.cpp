@@ -17,11 +17,13 @@
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/os_error.h"
+#include "foundation/process_switch.h"
 #include "foundation/pstring.h"
 #include "storage/file_test_util.h"
 #include "storage/mapped_blocks.h"
 #include "storage/record_file_journal.h"
 #include "storage/record_file_test_util.h"
+#include "storage/slot_manager.h"
 #include "storage/storage_fast_paths.h"
 
 using namespace test_schema;
@@ -123,6 +125,27 @@ class RecordFileTest : public testing::Test {
       if (BlockTag(block) == tag && ReadLittle16(block + 2) == kThings) blocks.push_back(n);
     }
     return blocks;
+  }
+
+  // The numbers 0 to 299 in an order that makes the Number key's order not the blocks'.
+  static std::vector<int> OutOfBlockOrder() {
+    std::vector<int> numbers(300);
+    for (int i = 0; i < 300; ++i) numbers[i] = (i * 7919) % 300;
+    return numbers;
+  }
+
+  // Changes a byte of the block that holds the Thing at address in the working file,
+  // behind the program's back.
+  void FlipByteOnDisk(std::uint32_t address) {
+    auto* manager = static_cast<CPackMan*>(Things()->StorageManager());
+    const std::uint32_t block = manager->GetBlockAddrForSlot(PackedSlotOf(address));
+    const int fd = open(db->workingPath.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    unsigned char byte = 0;
+    ASSERT_EQ(pread(fd, &byte, 1, block + 700), 1);
+    byte ^= 0x40;
+    ASSERT_EQ(pwrite(fd, &byte, 1, block + 700), 1);
+    close(fd);
   }
 
   std::unique_ptr<TestDatabase> db;
@@ -470,8 +493,7 @@ TEST_F(RecordFileTest, StoredRecordsReadInTurnAreTheGeneralPathsAsTheFileChanges
 // blocks change under the walk, and a block damaged on disk refused at the same record.
 TEST_F(RecordFileTest, AWalkReadingAheadReadsWhatItReadsWithoutAsking) {
   enum Change { kNone, kDeletedAhead, kAddedAhead, kRewrittenAhead, kDamagedOnDisk };
-  std::vector<int> numbers(300);
-  for (int i = 0; i < 300; ++i) numbers[i] = (i * 7919) % 300;  // the key's order is not the blocks'
+  const std::vector<int> numbers = OutOfBlockOrder();
   for (const Change change : {kNone, kDeletedAhead, kAddedAhead, kRewrittenAhead, kDamagedOnDisk}) {
     std::vector<std::int32_t> ways[2];
     for (const bool ahead : {false, true}) {
@@ -486,15 +508,7 @@ TEST_F(RecordFileTest, AWalkReadingAheadReadsWhatItReadsWithoutAsking) {
       db->file->CacheInit(256);
       if (change == kDamagedOnDisk) {
         // A byte of number 150's block changed behind the program, the block in no cache.
-        auto* manager = static_cast<CPackMan*>(Things()->StorageManager());
-        const std::uint32_t block = manager->GetBlockAddrForSlot(PackedSlotOf(addresses[150]));
-        const int fd = open(db->workingPath.c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        unsigned char byte = 0;
-        ASSERT_EQ(pread(fd, &byte, 1, block + 700), 1);
-        byte ^= 0x40;
-        ASSERT_EQ(pwrite(fd, &byte, 1, block + 700), 1);
-        close(fd);
+        FlipByteOnDisk(addresses[150]);
       }
       CKey* key = Things()->Key(kNumberKey);
       std::uint32_t address = 0;
@@ -517,6 +531,71 @@ TEST_F(RecordFileTest, AWalkReadingAheadReadsWhatItReadsWithoutAsking) {
         ways[ahead].push_back(-1);  // the damage reported
       }
       EXPECT_EQ(ways[ahead].back() == -1, change == kDamagedOnDisk) << change;
+    }
+    EXPECT_EQ(ways[1], ways[0]) << change;
+  }
+}
+
+// Two walks in a key's order, each from an emptied cache, so that the second reads every
+// block in anew: with the offsets noted of a block kept across its fills
+// (BV_OFFSETS_ACROSS_FILLS) they read what they read with every fill starting anew, while
+// records are shrunk, deleted and added between the walks and in the middle of the second,
+// and a block damaged on disk is refused at the same record.
+TEST_F(RecordFileTest, WalksReadingBlocksAnewReadWhatTheyReadNotingEachFillAnew) {
+  enum Change { kNone, kShrunk, kDeleted, kAdded, kDamagedOnDisk };
+  const std::vector<int> numbers = OutOfBlockOrder();
+  for (const Change change : {kNone, kShrunk, kDeleted, kAdded, kDamagedOnDisk}) {
+    std::vector<std::string> ways[2];
+    for (const bool across : {false, true}) {
+      const StProcessSwitch<gOffsetsAcrossFills> switched(across);
+      Make(true);
+      std::map<std::int32_t, std::uint32_t> addresses;
+      for (const int n : numbers) addresses[n] = Add({n, "t" + std::to_string(n), 0, n, 0, std::string(900 + n % 50, 'a' + n % 26)});
+      CKey* key = Things()->Key(kNumberKey);
+      const auto emptyCache = [&] {
+        ASSERT_EQ(db->file->FlushCache(), noErr);
+        db->file->CacheDispose();
+        db->file->CacheInit(256);
+      };
+      const auto walk = [&](bool changing) {
+        std::uint32_t address = 0;
+        for (key->First(&address); address != 0; key->Next(&address)) {
+          const Thing thing = Read(address);
+          ways[across].push_back(std::to_string(thing.number) + thing.notes);
+          if (!changing || thing.number != 100) continue;
+          if (change == kShrunk) Rewrite(addresses[150], {150, "t150", 0, 0, 0, "s"}, kWriteWhole);
+          if (change == kDeleted) {
+            Things()->SetCurrentSlot(addresses[201]);
+            Things()->Delete();
+          }
+          if (change == kAdded) Add({101, "again", 0, 0, 0, std::string(600, 'z')});
+          unsigned char value[4];
+          WriteLittle32(value, std::uint32_t(thing.number));
+          key->Seek(value, address);  // back on the walk's entry after the change
+        }
+      };
+      emptyCache();
+      walk(false);
+      if (change == kShrunk) Rewrite(addresses[7], {7, "t7", 0, 0, 0, "short"}, kWriteWhole);
+      if (change == kDeleted) {
+        Things()->SetCurrentSlot(addresses[8]);
+        Things()->Delete();
+      }
+      if (change == kDamagedOnDisk) {
+        // A byte of number 150's block changed behind the program, the block in no cache.
+        ASSERT_EQ(db->file->FlushCache(), noErr);
+        FlipByteOnDisk(addresses[150]);
+      }
+      emptyCache();
+      const std::uint32_t fills = db->file->Fills();
+      try {
+        walk(true);
+      } catch (const std::exception&) {
+        ways[across].push_back("damage reported");
+      }
+      EXPECT_EQ(ways[across].back() == "damage reported", change == kDamagedOnDisk) << change;
+      // Every block of the table read in anew by the second walk.
+      if (change == kNone) EXPECT_GE(db->file->Fills() - fills, db->superBlock->GetFileHdr(kThings)->dataBlockCount);
     }
     EXPECT_EQ(ways[1], ways[0]) << change;
   }

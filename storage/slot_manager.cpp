@@ -15,10 +15,12 @@
 #include "storage/superblock.h"
 
 bool gOffsetsOnSecondRead = SwitchFromEnvironment("BV_OFFSETS_ON_SECOND_READ", true);
+bool gOffsetsAcrossFills = SwitchFromEnvironment("BV_OFFSETS_ACROSS_FILLS", true);
 
 namespace {
 const ProcessStateReset kResetOffsetsOnSecondRead([] {
   gOffsetsOnSecondRead = SwitchFromEnvironment("BV_OFFSETS_ON_SECOND_READ", true);
+  gOffsetsAcrossFills = SwitchFromEnvironment("BV_OFFSETS_ACROSS_FILLS", true);
 });
 
 // A file below 4 GiB holds fewer packed records than this (each takes at least 16 bytes),
@@ -482,15 +484,41 @@ void CPackMan::NoteRecordOffsets(const unsigned char* block, std::uint64_t versi
   while (walk.Next() == PackedWalkStep::kRecord) NoteRecordOffset(walk.Slot(), walk.Offset(), version);
 }
 
+std::uint64_t CPackMan::NotedVersion(const unsigned char* block, std::uint32_t blockNumber, std::uint64_t version) {
+  if (blockNumber >= blockContents.size()) blockContents.resize(std::size_t(blockNumber) + 1);
+  BlockContent& content = blockContents[blockNumber];
+  // Every change to a block's bytes, in a cache line or in the file, counts among the
+  // stored-bytes changes; with none since, a fill reads back the content read before.
+  const std::uint64_t changes = StoredBytesChanges();
+  const std::uint32_t check = StoredBlockCheck(block);
+  content.lastVersion = version;
+  if (!gOffsetsAcrossFills || content.noted == 0 || content.storedChanges != changes || content.check != check) {
+    content.noted = version;
+    content.storedChanges = changes;
+    content.check = check;
+  }
+  return content.noted;
+}
+
 long CPackMan::FindRecordOffset(const unsigned char* block, std::uint32_t blockAddress, std::uint32_t slot,
-                                std::uint64_t version) {
-  const long noted = RecordOffset(slot, version);
-  if (noted >= 0 || version == 0) return noted;
+                                std::uint64_t version, std::uint64_t* noted) {
+  if (noted) *noted = version;
+  long offset = RecordOffset(slot, version);
+  if (offset >= 0 || version == 0) return offset;
+  const std::uint32_t number = blockAddress / BlockSize();
+  const std::uint64_t given = version;
+  // A version read before is noted under what it was noted under then.
+  const bool seen = number < blockContents.size() && blockContents[number].lastVersion == given;
+  version = seen ? blockContents[number].noted : NotedVersion(block, number, given);
+  if (version != given) {
+    if (noted) *noted = version;
+    offset = RecordOffset(slot, version);
+    if (offset >= 0) return offset;
+  }
   if (gOffsetsOnSecondRead) {
-    const std::uint32_t number = blockAddress / BlockSize();
-    if (number >= foundOnce.size()) foundOnce.resize(std::size_t(number) + 1, 0);
-    if (foundOnce[number] != version) {
-      foundOnce[number] = version;
+    BlockContent& content = blockContents[number];
+    if (content.foundOnce != version) {
+      content.foundOnce = version;
       PackedBlockWalk walk(block, BlockSize());
       while (walk.Next() == PackedWalkStep::kRecord) {
         if (walk.Slot() != slot) continue;

@@ -158,6 +158,10 @@ class CStorMan : public CObject {
 // On (the default; BV_OFFSETS_ON_SECOND_READ=0 notes them at the first): the offsets of a
 // block's records are noted at the second record read from a version of its content.
 extern bool gOffsetsOnSecondRead;
+// On (the default; BV_OFFSETS_ACROSS_FILLS=0 notes them anew at each fill): the offsets
+// noted of a block's records hold for every later version of its content while no stored
+// bytes changed (StoredBytesChanges) and the block's check is the same.
+extern bool gOffsetsAcrossFills;
 
 class CPackMan : public CStorMan {
  public:
@@ -220,12 +224,15 @@ class CPackMan : public CStorMan {
   }
   // The offset of slot's record in the block at blockAddress whose content has version, -1
   // when the block does not hold it (or is damaged before it: the caller's walk says so).
-  // The first record read from a version of a block walks the block only as far as that
+  // The first record read from a content of a block walks the block only as far as that
   // record and notes its offset alone, as a block read at random is most often read for
   // one record; the second notes every record's offset (NoteRecordOffsets), as a run
-  // through the block's records goes on to the rest.
+  // through the block's records goes on to the rest. A block read in again with nothing
+  // stored changed since (gOffsetsAcrossFills) has the content it had: its offsets stay
+  // noted under the version they were noted under, which noted receives when given (for
+  // RecordOffset's later asks while the block keeps version).
   long FindRecordOffset(const unsigned char* block, std::uint32_t blockAddress, std::uint32_t slot,
-                        std::uint64_t version);
+                        std::uint64_t version, std::uint64_t* noted = nullptr);
 
   CSlotMap* slotMap = nullptr;  // owned; made on first use
   std::int32_t numFreeSlots = 0;
@@ -253,9 +260,22 @@ class CPackMan : public CStorMan {
     }
   };
   OffsetPages recordOffsets;
-  // By block number: the version of the block's content from which one record was found
-  // without noting the others (FindRecordOffset).
-  std::vector<std::uint64_t> foundOnce;
+  // By block number, what FindRecordOffset learnt of the block's content: the last version
+  // it was given, the version its offsets are noted under, the stored-bytes change count
+  // and the block's check when that content was last read in, and the noted version from
+  // which one record was found without noting the others.
+  struct BlockContent {
+    std::uint64_t lastVersion = 0;
+    std::uint64_t noted = 0;
+    std::uint64_t storedChanges = 0;
+    std::uint64_t foundOnce = 0;
+    std::uint32_t check = 0;
+  };
+  std::vector<BlockContent> blockContents;
+  // The version the offsets of block (not last seen under version) are noted under:
+  // version itself for content not seen before, an earlier one for a block read in again
+  // unchanged.
+  std::uint64_t NotedVersion(const unsigned char* block, std::uint32_t blockNumber, std::uint64_t version);
   // The entry of slot, its page made (zeros) when it has none.
   std::uint64_t& OffsetEntry(std::uint32_t slot);
 

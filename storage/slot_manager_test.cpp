@@ -561,10 +561,55 @@ TEST_F(SlotManagerTest, TheSecondRecordReadFromABlocksVersionNotesEveryOffset) {
     EXPECT_EQ(packed->RecordOffset(10, 5), late ? -1 : offsetOf(0));
     EXPECT_EQ(packed->FindRecordOffset(block.data(), 2 * B(), 11, 5), offsetOf(1));
     for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(packed->RecordOffset(slots[i], 5), offsetOf(i)) << i;
-    EXPECT_EQ(packed->FindRecordOffset(block.data(), 2 * B(), 13, 6), offsetOf(3));  // the block changed
+    NoteStoredBytesChange();  // the block changed
+    EXPECT_EQ(packed->FindRecordOffset(block.data(), 2 * B(), 13, 6), offsetOf(3));
     EXPECT_EQ(packed->RecordOffset(10, 6), late ? -1 : offsetOf(0));
     EXPECT_EQ(packed->FindRecordOffset(block.data(), 3 * B(), 50, 8), -1);
     EXPECT_EQ(packed->FindRecordOffset(block.data(), 3 * B(), 50, 8), -1);
+  }
+}
+
+// A block read in again under a new version keeps the offsets noted under the first while
+// nothing stored changed and its check is the same; a change the program made, or one
+// behind its back that moved the check, has it walked anew. Each way every slot is found
+// where the block's own walk finds it, and with the switch off every fill starts anew.
+TEST_F(SlotManagerTest, ABlockReadInAgainUnchangedKeepsItsNotedOffsets) {
+  enum Change { kNone, kNoted, kBehind };
+  const std::uint32_t slots[] = {10, 11, 12, 13};
+  // The four records, 16 + 4 * i bytes each, in the order given, under the check given.
+  const auto makeBlock = [&](const std::vector<std::uint32_t>& order, std::uint32_t check) {
+    std::vector<unsigned char> block(B(), 0);
+    EncodeBlockHeader(BlockHeader{kPackedDataBlockTag, std::uint16_t(kThings), 0, check}, block.data());
+    std::uint32_t at = kPackedBlockStart;
+    for (std::uint32_t i : order) {
+      const auto length = std::uint16_t(16 + 4 * i);
+      WritePackedHeader(block.data() + at, PackedHeader{kPackedWriteFlags, length, slots[i], 1, 1});
+      at += length;
+    }
+    return block;
+  };
+  for (const bool across : {false, true}) {
+    for (const Change change : {kNone, kNoted, kBehind}) {
+      SCOPED_TRACE(testing::Message() << across << " " << change);
+      StProcessSwitch<gOffsetsAcrossFills> switched(across);
+      CPackMan* packed = Packed();
+      doc.superBlock->GetFileHdr(kThings)->slotCount = 100;
+      packed->SetSlotState(99, 2 * B());
+      std::vector<unsigned char> block = makeBlock({0, 1, 2, 3}, 77);
+      for (std::uint32_t slot : {12u, 11u}) packed->FindRecordOffset(block.data(), 2 * B(), slot, 5);
+      if (change == kNoted) NoteStoredBytesChange();
+      // The records moved: behind the program's back under another check.
+      if (change != kNone) block = makeBlock({3, 1, 0, 2}, change == kBehind ? 78 : 77);
+      for (const std::uint64_t version : {9, 9, 11}) {
+        for (std::uint32_t i = 0; i < 4; ++i) {
+          std::uint64_t noted = 0;
+          EXPECT_EQ(packed->FindRecordOffset(block.data(), 2 * B(), slots[i], version, &noted),
+                    FindPackedRecordOffset(block.data(), B(), slots[i]))
+              << version << " " << i;
+          EXPECT_EQ(noted, across && change == kNone ? 5 : across ? 9 : version) << version << " " << i;
+        }
+      }
+    }
   }
 }
 
