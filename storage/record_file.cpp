@@ -206,7 +206,14 @@ CKey* CLFile::Key(std::int16_t keyNumber) {
     if (quiet) return nullptr;
     ReportFileSystemCorruption("A record lies in none of its table's blocks.");
   }
-  if (!dirty && gReadAheadBlocks) ReadAheadAlongWalk();
+  // Tested here, not in the call: a walk whose blocks the cache holds asks for nothing.
+  if (!dirty && gReadAheadBlocks) {
+    if (lastReadFilled) {
+      ReadAheadAlongWalk();
+    } else {
+      readAhead = false;
+    }
+  }
   const std::uint32_t blockAddress = PackMan()->GetBlockAddrForSlot(slot);
   if (!dirty && gStorageFastPaths)
     if (unsigned char* packed = PackedRecordInLastRead(slot, blockAddress)) return packed;
@@ -227,7 +234,6 @@ constexpr int kReadAheadRecords = 8;
 void CLFile::ReadAheadAlongWalk() {
   const bool asked = readAhead;
   readAhead = false;
-  if (!lastReadFilled) return;
   for (CKey* key : keys) {
     if (key->ForwardSteps() == 0 || key->CursorRecord() != currentSlot) continue;
     std::uint32_t ahead[kReadAheadRecords];
@@ -349,18 +355,21 @@ bool CLFile::SlotAfterLastIsKept() const {
 }
 
 std::uint32_t CLFile::SlotAfterLastKeyed() {
-  CKey* slotKey = Key(0);
-  const std::uint32_t root = KeyZeroRoot();
   if (SlotAfterLastIsKept()) return keptSlotAfterLast;
+  CKey* slotKey = Key(0);
   std::uint32_t address = 0;
   std::uint32_t last = 0xFFFFFFFF;
   slotKey->Last(&address);
   if (address != 0) slotKey->Here(&address, &last);
-  keptSlotAfterLast = last != 0xFFFFFFFF ? last + 1 : 0;
-  keptSlotChanges = changeCount;
-  keptSlotRoot = root;
-  slotAfterLastKept = true;
+  KeepSlotAfterLast(last != 0xFFFFFFFF ? last + 1 : 0);
   return keptSlotAfterLast;
+}
+
+void CLFile::KeepSlotAfterLast(std::uint32_t slot) {
+  keptSlotAfterLast = slot;
+  keptSlotChanges = changeCount;
+  keptSlotRoot = KeyZeroRoot();
+  slotAfterLastKept = true;
 }
 
 std::uint32_t CLFile::CurrentSlot() {
@@ -454,11 +463,7 @@ OSErr CLFile::Write(const void* data, std::int16_t mode, bool keepTime, std::uin
   } else {
     WriteFixed(bytes, mode, keepTime, time, sequenceNumber);
   }
-  if (keepSlotAfterLast) {
-    keptSlotAfterLast = std::max(keptSlotAfterLast, ImageWord(kSlotOffset) + 1);
-    keptSlotChanges = changeCount;
-    keptSlotRoot = KeyZeroRoot();
-  }
+  if (keepSlotAfterLast) KeepSlotAfterLast(std::max(keptSlotAfterLast, ImageWord(kSlotOffset) + 1));
   // A SequenceNumber given by the caller is never handed out again.
   if (sequenceNumber != 0) RaiseLastSequenceNumber(ImageWord(kSequenceNumberOffset));
   return 0;

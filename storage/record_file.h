@@ -186,6 +186,8 @@ class CLFile : public CObject {
   std::uint32_t AllKeys() const;
   std::uint32_t KeyZeroRoot() const;
   bool SlotAfterLastIsKept() const;
+  // Keeps slot as SlotAfterLastKeyed's answer for the change count and key 0's root now.
+  void KeepSlotAfterLast(std::uint32_t slot);
   std::uint32_t BlockSize() const;
   std::uint32_t ImageWord(int offset) const;
   void SetImageWord(int offset, std::uint32_t value);
