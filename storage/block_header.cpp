@@ -10,7 +10,7 @@ BlockHeader DecodeBlockHeader(const unsigned char* block) {
   header.tag = ReadLittle16(block);
   header.value2 = ReadLittle16(block + 2);
   header.value4 = ReadLittle32(block + 4);
-  header.check = ReadBig32(block + 8);
+  header.check = ReadBig32(block + kBlockCheckOffset);
   return header;
 }
 
@@ -18,10 +18,10 @@ void EncodeBlockHeader(const BlockHeader& header, unsigned char* block) {
   WriteLittle16(block, header.tag);
   WriteLittle16(block + 2, header.value2);
   WriteLittle32(block + 4, header.value4);
-  WriteBig32(block + 8, header.check);
+  WriteBig32(block + kBlockCheckOffset, header.check);
 }
 
-std::uint32_t StoredBlockCheck(const unsigned char* block) { return ReadBig32(block + 8); }
+std::uint32_t StoredBlockCheck(const unsigned char* block) { return ReadBig32(block + kBlockCheckOffset); }
 
 // The check value is the sum over the whole block in one piece, with the big-endian address
 // read in place of its check field (summing pieces would reduce at other places and give
@@ -55,7 +55,7 @@ std::uint32_t CopyComputingBlockCheck(unsigned char* to, const unsigned char* fr
 }
 
 void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {
-  WriteBig32(block + 8, ComputeBlockCheck(block, blockSize, address));
+  WriteBig32(block + kBlockCheckOffset, ComputeBlockCheck(block, blockSize, address));
 }
 
 bool VerifyBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {

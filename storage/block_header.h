@@ -19,6 +19,9 @@ constexpr std::uint16_t kEncryptedSuperBlockTag = 0xECEE;
 constexpr std::uint16_t kEncryptedSuperBlockTagSwapped = 0xEEEC;
 
 constexpr std::uint32_t kBlockHeaderSize = 12;
+// Where the header holds the block's check value, and its bytes.
+constexpr std::uint32_t kBlockCheckOffset = 8;
+constexpr std::uint32_t kBlockCheckBytes = 4;
 // The value of header offset 2 in index page blocks.
 constexpr std::uint16_t kIndexPageBlockMarker = 0xFFFF;
 

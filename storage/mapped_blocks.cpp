@@ -90,9 +90,7 @@ bool GuardedCopy(void* to, const void* from, std::size_t count) {
   return Guarded([&] { std::memcpy(to, from, count); });
 }
 
-// Where a block's check field lies (StoredBlockCheck), and its bytes.
-constexpr std::uint32_t kBlockCheckOffset = 8;
-constexpr std::uint32_t kBlockCheckEnd = kBlockCheckOffset + 4;
+constexpr std::uint32_t kBlockCheckEnd = kBlockCheckOffset + kBlockCheckBytes;
 
 // Asks for the 64-byte lines of a block about to be copied out of the mapping: a prefetch
 // is a hint that never faults, so lines of pages that are not there are skipped.
@@ -169,7 +167,7 @@ bool CMappedBlocks::WriteChanged(int fd, MappedAccess access, std::uint64_t offs
   unsigned char* at = Window(fd, access, offset, from + count > kBlockCheckEnd ? from + count : kBlockCheckEnd);
   return at && StorageWriteByCopy() && Guarded([&] {
            std::memcpy(at + from, block + from, count);
-           std::memcpy(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckEnd - kBlockCheckOffset);
+           std::memcpy(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckBytes);
          });
 }
 
