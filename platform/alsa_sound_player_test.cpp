@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,19 +57,26 @@ TEST(AlsaSoundPlayerTest, ANewerSoundCutsTheOnePlayingOff) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   const std::string pipe = std::string(folder) + "/device";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  std::atomic<bool> read{false}, stop{false}, ended{false};
+  // The test holds the pipe open from first to last, for reading and with a writing end of
+  // its own: a player's open never waits for a reader, its writes never meet a pipe without
+  // one, and a player's close is never the pipe's end.
+  const int readEnd = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(readEnd, 0);
+  const int keptWriteEnd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(keptWriteEnd, 0);
+  std::atomic<bool> read{false}, stop{false};
   std::string heard;  // what went through the pipe, read by the reader alone until joined
   std::thread reader([&] {
+    while (!read) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    char buffer[4096];
     for (;;) {
-      const int fd = open(pipe.c_str(), O_RDONLY);
-      if (fd < 0) break;
-      while (!read) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      char buffer[4096];
-      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) heard.append(buffer, std::size_t(n));
-      close(fd);
-      if (stop) break;
+      // Once stop is seen every byte written is in the pipe: one more drain takes them all.
+      const bool last = stop;
+      for (ssize_t n; (n = ::read(readEnd, buffer, sizeof buffer)) > 0;) heard.append(buffer, std::size_t(n));
+      if (last) break;
+      pollfd ready{readEnd, POLLIN, 0};
+      poll(&ready, 1, 5);
     }
-    ended = true;
   });
   constexpr std::uint32_t kLong = 8000 * 20, kShort = 80;
   std::size_t played = 0;
@@ -84,14 +92,10 @@ TEST(AlsaSoundPlayerTest, ANewerSoundCutsTheOnePlayingOff) {
     EXPECT_LT(player.FramesPlayed(), kLong) << "the long sound stopped before its end";
     played = player.FramesPlayed();
   }
-  // The reader may be reading still or waiting in open for a writer: a writer that comes and
-  // goes lets it see the end.
   stop = true;
-  while (!ended) {
-    if (const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) close(fd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
   reader.join();
+  close(keptWriteEnd);
+  close(readEnd);
   unlink(pipe.c_str());
   rmdir(folder);
   ASSERT_GT(heard.size(), kShort * 2);
