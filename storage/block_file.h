@@ -127,7 +127,8 @@ class CBlockFile : public CXDataFile {
   // Grow-ahead: logicalEOF = length, the file lengthened 8 MiB ahead only when length
   // passes physicalEOF. Otherwise the data file's.
   OSErr SetLength(std::uint32_t length) override;
-  // Grow-ahead: logicalEOF. Otherwise the data file's.
+  // Grow-ahead: logicalEOF. Otherwise the data file's, which a file open for writing keeps
+  // (see lengthKnown).
   OSErr GetEOF(std::uint32_t* length) override;
   // The encrypting write; in grow-ahead mode raises logicalEOF to the end written.
   OSErr WriteSome(const void* bytes, std::uint32_t count) override;
@@ -367,8 +368,21 @@ class CBlockFile : public CXDataFile {
   bool TakeInGivenBlock(unsigned char* block, std::uint32_t address);
   OSErr TransferBytes(std::uint32_t address, void* bytes, std::uint32_t count, bool write);
   std::uint32_t MapChainLimit();
+  // Alloc's growth to length: with the length known, lengthened from its end (CFile::
+  // Lengthen: the mark stays); otherwise SetLength.
+  OSErr Grow(std::uint32_t length);
+  // The file is now length bytes long: kept when the open said so.
+  void KnowLength(std::uint32_t length);
 
   bool syncAtClose = true;
+  // Outside grow-ahead mode, a file open for writing is shared for reading only, so no other
+  // holder changes its length: the length learnt once (by GetEOF) or set since is kept in
+  // logicalEOF and physicalEOF, so that GetEOF and Alloc ask the kernel nothing. A write at
+  // the mark (WriteSome), a write-back beyond it, a failed change of the length and a close
+  // forget it; a copy (Clone) starts without it. Decided at open: not with
+  // BV_STORAGE_FAST_PATHS=0.
+  bool keepsLength = false;  // the open keeps the length
+  bool lengthKnown = false;  // logicalEOF and physicalEOF are the file's length
   CMappedBlocks mappedBlocks;      // the cache's reads and writes of a plain file
   MappedAccess MappingAccess() const;
   // MappingAccess for a write.

@@ -444,6 +444,7 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
       result = WriteSomeAt(address, buffer, blockSize);
     }
     if (result == noErr && growAhead && address + blockSize > logicalEOF) logicalEOF = address + blockSize;
+    if (lengthKnown && address + blockSize > logicalEOF) lengthKnown = false;
   }
   if (result != noErr) Abort(result);
   lines[line].dirty = false;
