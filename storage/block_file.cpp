@@ -106,9 +106,11 @@ OSErr CBlockFile::Open(std::uint32_t access) {
   syncAtClose = true;
   mappedBlocks.Unmap();
   keepsLength = lengthKnown = false;
+  reservedEnd = 0;
   OSErr result = CXDataFile::Open(access);
   if (result != noErr) return result;
   keepsLength = !growAhead && IsWritable() && gStorageFastPaths;
+  freshBlocksByCall = gStorageFastPaths;
   // Blocks are read where the engine needs them, not in sequence.
   posix_fadvise(GetHandle(), 0, 0, POSIX_FADV_RANDOM);
   if (growAhead) {
@@ -124,12 +126,15 @@ OSErr CBlockFile::Close() {
   mappedBlocks.Unmap();
   if (IsOpen()) {
     if (growAhead) CXDataFile::SetLength(logicalEOF);
+    std::uint32_t length = 0;
+    if (reservedEnd && GetEOF(&length) == noErr) CXDataFile::SetLength(length);
     // Nothing written through a read-only handle needs the device, nor does a file whose
     // sync is left to its closer.
     if (IsWritable() && syncAtClose) Flush();
   }
   syncAtClose = true;
   keepsLength = lengthKnown = false;
+  reservedEnd = 0;
   return CXDataFile::Close();
 }
 
@@ -137,6 +142,7 @@ OSErr CBlockFile::SetLength(std::uint32_t length) {
   NoteStoredBytesChange();
   if (!growAhead) {
     lengthKnown = false;
+    reservedEnd = 0;  // a shorter length frees the reserve
     mappedBlocks.Shorten(length);
     OSErr result = CXDataFile::SetLength(length);
     if (result == noErr) {
@@ -180,9 +186,16 @@ OSErr CBlockFile::Grow(std::uint32_t length) {
   if (!lengthKnown) return SetLength(length);
   NoteStoredBytesChange();
   const std::uint32_t from = logicalEOF;
+  if (length > reservedEnd) {
+    const std::uint32_t ahead = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(from) + kReserveAheadBytes, 0xFFFFFFFFu));
+    reservedEnd = ahead >= length && CXDataFile::Reserve(from, ahead) ? ahead : 0;
+  }
   lengthKnown = false;
   OSErr result = CXDataFile::Lengthen(from, length);
-  if (result != noErr) return result;
+  if (result != noErr) {
+    reservedEnd = 0;  // the failure cut the file back, and its reserve with it
+    return result;
+  }
   mappedBlocks.SetLength(length);
   KnowLength(length);
   return noErr;

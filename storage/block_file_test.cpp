@@ -1033,8 +1033,9 @@ TEST_F(BlockFileTest, GrowAheadKeepsAReserveAndCutsItAtClose) {
 // The length a file open for writing keeps and its growth by allocation (fallocate, or
 // ftruncate where the file system refuses it) against the general path: the same length
 // after every growth, also to a reader opening the file meanwhile, and the same bytes at
-// every sync and after the close. More blocks than the cache's lines, so that blocks made
-// are written back while the file grows.
+// every sync and after the close, and no disk reserved beyond the end after the close.
+// More blocks than the cache's lines, so that blocks made are written back while the file
+// grows.
 TEST_F(BlockFileTest, GrowthKeepsTheGeneralPathsLengthsAndBytes) {
   struct Way {
     const char* what;
@@ -1052,6 +1053,9 @@ TEST_F(BlockFileTest, GrowthKeepsTheGeneralPathsLengthsAndBytes) {
     for (std::uint32_t i = 0; i < 600; ++i) {
       const std::uint32_t number = AllocBlock(doc.file, kFixedDataBlockTag, kThings, i);
       ASSERT_EQ(number, i + 2);
+      // A block made earlier, perhaps written back since, changed again.
+      const std::uint32_t changed = number / 2 * B + kBlockHeaderSize + number % 100;
+      ASSERT_EQ(doc.file->WriteBytes(changed, &i, sizeof i), noErr);
       const std::uint32_t end = (number + 1) * B;
       std::uint32_t length = 0;
       ASSERT_EQ(doc.file->GetEOF(&length), noErr);
@@ -1068,6 +1072,9 @@ TEST_F(BlockFileTest, GrowthKeepsTheGeneralPathsLengthsAndBytes) {
     }
     doc.Close();
     closed.push_back(ReadTextFile(doc.path));
+    struct stat info {};
+    ASSERT_EQ(stat(doc.path.c_str(), &info), 0);
+    EXPECT_LE(std::uint64_t(info.st_blocks) * 512, std::uint64_t(info.st_size));
   }
   ASSERT_EQ(closed.size(), 3u);
   EXPECT_EQ(closed[0].size(), 602 * B);

@@ -317,6 +317,14 @@ OSErr CFile::Lengthen(std::uint32_t from, std::uint32_t length) {
   return FileError(error, path);
 }
 
+bool CFile::Reserve(std::uint32_t from, std::uint32_t length) {
+  if (ReadyToWrite() != noErr || gFileFaults.allocateErrno != 0) return false;
+  while (fallocate(handle, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(length) - off_t(from)) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 OSErr CFile::Reserved() { return noErr; }
 
 OSErr CFile::GetLength64(std::uint64_t* length) {

@@ -99,6 +99,11 @@ class CFile : public CObject {
   // ftruncate(2). A failure leaves the file at `from`: -34 when the disk is full, else
   // translated.
   OSErr Lengthen(std::uint32_t from, std::uint32_t length);
+  // Reserves the disk's blocks for the bytes from `from` to length beyond the end without
+  // changing the size (fallocate(2) with FALLOC_FL_KEEP_SIZE), so that a Lengthen over them
+  // later allocates nothing; a SetLength to the length frees what is left of them. False
+  // where the file system refuses it or the disk cannot hold it all (part may be reserved).
+  bool Reserve(std::uint32_t from, std::uint32_t length);
   // Does nothing; kept so that the slots after it keep their places.
   virtual OSErr Reserved();
   // The length, from the open descriptor or, when closed, from the path's metadata.
