@@ -942,15 +942,22 @@ TEST_F(BlockFileTest, FailedBlockInputOrOutputEndsTheProcess) {
   }
 }
 
+// A block file of its own on the file at path, with a cache of about lines lines (none for
+// 0), opened with access.
+CBlockFile* OpenOwnBlockFile(const std::string& path, std::uint32_t lines, std::uint32_t access) {
+  auto* file = new CBlockFile(B, false);
+  file->Init();
+  file->SetPath(path.c_str());
+  if (lines) file->CacheInit(lines);
+  EXPECT_EQ(file->Open(access), noErr);
+  return file;
+}
+
 TEST_F(BlockFileTest, ALengthThatCannotBeSetIsADiskFullFailure) {
   TestDocument doc;
   ASSERT_EQ(doc.Open(), noErr);
   doc.Close();
-  auto* file = new CBlockFile(B, false);
-  file->Init();
-  file->SetPath(doc.path.c_str());
-  file->CacheInit(16);
-  ASSERT_EQ(file->Open(GENERIC_READ), noErr);  // a read-only file cannot grow
+  CBlockFile* file = OpenOwnBlockFile(doc.path, 16, GENERIC_READ);  // a read-only file cannot grow
   CSuperBlock superBlock(file, &TestSchema());
   file->superBlock = &superBlock;
   ASSERT_EQ(superBlock.Read(), noErr);
@@ -1114,10 +1121,7 @@ TEST_F(BlockFileTest, AWriteBeyondTheKeptLengthMovesTheNextAllocation) {
   TestDocument made;
   ASSERT_EQ(made.Open(), noErr);
   made.Close();
-  auto* file = new CBlockFile(B, false);
-  file->Init();
-  file->SetPath(made.path.c_str());
-  ASSERT_EQ(file->Open(GENERIC_READ | GENERIC_WRITE), noErr);
+  CBlockFile* file = OpenOwnBlockFile(made.path, 0, GENERIC_READ | GENERIC_WRITE);
   std::uint32_t length = 0;
   ASSERT_EQ(file->GetEOF(&length), noErr);
   EXPECT_EQ(length, 2 * B);
