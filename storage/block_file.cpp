@@ -106,6 +106,7 @@ OSErr CBlockFile::Open(std::uint32_t access) {
   syncAtClose = true;
   mappedBlocks.Unmap();
   keepsLength = lengthKnown = false;
+  reserving = true;
   reservedEnd = 0;
   OSErr result = CXDataFile::Open(access);
   if (result != noErr) return result;
@@ -186,9 +187,11 @@ OSErr CBlockFile::Grow(std::uint32_t length) {
   if (!lengthKnown) return SetLength(length);
   NoteStoredBytesChange();
   const std::uint32_t from = logicalEOF;
-  if (length > reservedEnd) {
-    const std::uint32_t ahead = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(from) + kReserveAheadBytes, 0xFFFFFFFFu));
-    reservedEnd = ahead >= length && CXDataFile::Reserve(from, ahead) ? ahead : 0;
+  if (length > reservedEnd && reserving) {
+    const auto ahead = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(from) + kReserveAheadBytes, 0xFFFFFFFFu));
+    // A file system that refuses is not asked again, nor a disk too full for the reserve.
+    reserving = ahead >= length && CXDataFile::Reserve(from, ahead);
+    reservedEnd = reserving ? ahead : 0;
   }
   lengthKnown = false;
   OSErr result = CXDataFile::Lengthen(from, length);

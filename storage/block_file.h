@@ -397,6 +397,7 @@ class CBlockFile : public CXDataFile {
   bool freshBlocksByCall = false;
   bool lengthKnown = false;  // logicalEOF and physicalEOF are the file's length
   std::uint32_t reservedEnd = 0;  // the disk's blocks are reserved up to here (0: none)
+  bool reserving = true;          // Grow reserves (till a reserve fails)
   CMappedBlocks mappedBlocks;      // the cache's reads and writes of a plain file
   MappedAccess MappingAccess() const;
   // MappingAccess for a write.
