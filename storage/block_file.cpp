@@ -21,6 +21,7 @@
 #include "foundation/process_state.h"
 #include "storage/copy_writer.h"
 #include "storage/open_cache_fill.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/superblock.h"
 
 BlockByteOrderConverter gSwapBlockByteOrder = nullptr;
@@ -96,6 +97,7 @@ CObject* CBlockFile::Clone() {
   copy->trial = copy->keptLines = copy->passingLines = {};
   copy->evicted = {};
   copy->blockCheck = nullptr;
+  copy->keepsLength = copy->lengthKnown = false;
   std::fill(std::begin(copy->packedManagers), std::end(copy->packedManagers), nullptr);
   return copy;
 }
@@ -103,8 +105,13 @@ CObject* CBlockFile::Clone() {
 OSErr CBlockFile::Open(std::uint32_t access) {
   syncAtClose = true;
   mappedBlocks.Unmap();
+  keepsLength = lengthKnown = false;
+  reserving = true;
+  reservedEnd = 0;
   OSErr result = CXDataFile::Open(access);
   if (result != noErr) return result;
+  keepsLength = !growAhead && IsWritable() && gStorageFastPaths;
+  freshBlocksByCall = gStorageFastPaths;
   // Blocks are read where the engine needs them, not in sequence.
   posix_fadvise(GetHandle(), 0, 0, POSIX_FADV_RANDOM);
   if (growAhead) {
@@ -120,20 +127,29 @@ OSErr CBlockFile::Close() {
   mappedBlocks.Unmap();
   if (IsOpen()) {
     if (growAhead) CXDataFile::SetLength(logicalEOF);
+    std::uint32_t length = 0;
+    if (reservedEnd && GetEOF(&length) == noErr) CXDataFile::SetLength(length);
     // Nothing written through a read-only handle needs the device, nor does a file whose
     // sync is left to its closer.
     if (IsWritable() && syncAtClose) Flush();
   }
   syncAtClose = true;
+  keepsLength = lengthKnown = false;
+  reservedEnd = 0;
   return CXDataFile::Close();
 }
 
 OSErr CBlockFile::SetLength(std::uint32_t length) {
   NoteStoredBytesChange();
   if (!growAhead) {
+    lengthKnown = false;
+    reservedEnd = 0;  // a shorter length frees the reserve
     mappedBlocks.Shorten(length);
     OSErr result = CXDataFile::SetLength(length);
-    if (result == noErr) mappedBlocks.SetLength(length);
+    if (result == noErr) {
+      mappedBlocks.SetLength(length);
+      KnowLength(length);
+    }
     return result;
   }
   logicalEOF = length;
@@ -152,13 +168,46 @@ OSErr CBlockFile::SetLength(std::uint32_t length) {
 }
 
 OSErr CBlockFile::GetEOF(std::uint32_t* length) {
-  if (!growAhead) return CXDataFile::GetEOF(length);
-  *length = logicalEOF;
+  if (growAhead || lengthKnown) {
+    *length = logicalEOF;
+    return noErr;
+  }
+  OSErr result = CXDataFile::GetEOF(length);
+  if (result == noErr) KnowLength(*length);
+  return result;
+}
+
+void CBlockFile::KnowLength(std::uint32_t length) {
+  if (!keepsLength) return;
+  logicalEOF = physicalEOF = length;
+  lengthKnown = true;
+}
+
+OSErr CBlockFile::Grow(std::uint32_t length) {
+  if (!lengthKnown) return SetLength(length);
+  NoteStoredBytesChange();
+  const std::uint32_t from = logicalEOF;
+  if (length > reservedEnd && reserving) {
+    const auto ahead = std::uint32_t(std::min<std::uint64_t>(std::uint64_t(from) + kReserveAheadBytes, 0xFFFFFFFFu));
+    // A file system that refuses is not asked again, nor a disk too full for the reserve.
+    reserving = ahead >= length && CXDataFile::Reserve(from, ahead);
+    reservedEnd = reserving ? ahead : 0;
+  }
+  lengthKnown = false;
+  OSErr result = CXDataFile::Lengthen(from, length);
+  if (result != noErr) {
+    reservedEnd = 0;  // the failure cut the file back, and its reserve with it
+    return result;
+  }
+  mappedBlocks.SetLength(length);
+  KnowLength(length);
   return noErr;
 }
 
 OSErr CBlockFile::WriteSome(const void* bytes, std::uint32_t count) {
   NoteStoredBytesChange();
+  // It may end beyond the length kept.
+  lengthKnown = false;
   OSErr result = CXDataFile::WriteSome(bytes, count);
   if (result == noErr && growAhead) {
     std::uint32_t mark = 0;
@@ -215,7 +264,7 @@ OSErr CBlockFile::Alloc(const BlockHeader& header, std::uint32_t* blockNumber) {
         "reduce the database file size.");
   }
   std::uint32_t number = length / blockSize;
-  result = SetLength(length + blockSize);
+  result = Grow(length + blockSize);
   if (result != noErr) {
     // Debug mode goes on: the block count stays as it was.
     FileSystemFailure("The disk is full!");

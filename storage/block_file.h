@@ -35,6 +35,9 @@ constexpr std::uint32_t kFreeCacheLine = 0x46524545;
 constexpr std::uint64_t kGrowAheadCacheBytes = 600000000;
 constexpr std::uint32_t kGrowAheadBytes = 8388608;
 constexpr std::uint32_t kGrowAheadLimit = 0xFF800000;
+// Outside grow-ahead mode, a file whose length is kept has the disk's blocks beyond its end
+// reserved this far ahead of its growth, without a change of its size.
+constexpr std::uint32_t kReserveAheadBytes = 1048576;
 // Block sizes: new packed documents, and the file systems of older documents' conversion.
 constexpr std::uint32_t kPackedBlockSize = 8192;
 constexpr std::uint32_t kFixedBlockSize = 4096;
@@ -116,8 +119,9 @@ class CBlockFile : public CXDataFile {
   // Opens the existing file (GENERIC_READ, or GENERIC_READ | GENERIC_WRITE) with the
   // file layer's retries; in grow-ahead mode the length becomes logicalEOF and physicalEOF.
   OSErr Open(std::uint32_t access) override;
-  // In grow-ahead mode cuts the file back to logicalEOF first; flushes (a file open for
-  // writing that is not being discarded) and closes. 0.
+  // In grow-ahead mode cuts the file back to logicalEOF first, and frees the blocks reserved
+  // beyond the end otherwise (Grow); flushes (a file open for writing that is not being
+  // discarded) and closes. 0.
   OSErr Close() override;
   // Its next Close does not write the system's buffers to the device: the file is about to
   // be deleted unsaved (a discarded working copy), so nobody will read them, or to be put
@@ -127,7 +131,8 @@ class CBlockFile : public CXDataFile {
   // Grow-ahead: logicalEOF = length, the file lengthened 8 MiB ahead only when length
   // passes physicalEOF. Otherwise the data file's.
   OSErr SetLength(std::uint32_t length) override;
-  // Grow-ahead: logicalEOF. Otherwise the data file's.
+  // Grow-ahead: logicalEOF. Otherwise the data file's, which a file open for writing keeps
+  // (see lengthKnown).
   OSErr GetEOF(std::uint32_t* length) override;
   // The encrypting write; in grow-ahead mode raises logicalEOF to the end written.
   OSErr WriteSome(const void* bytes, std::uint32_t count) override;
@@ -280,6 +285,7 @@ class CBlockFile : public CXDataFile {
     bool kept = false;               // in the kept list (used again since it was filled, or
                                      // read in again soon after its eviction)
     bool passing = false;            // in the passing list (read in for one read, not used since)
+    bool fresh = false;              // made by Alloc and not written back since
     std::uint32_t address = kFreeCacheLine;
     std::uint32_t filledAt = 0;      // fills counts when the line was last filled
     std::uint64_t usedAt = 0;        // uses counts when its block was last used
@@ -367,8 +373,31 @@ class CBlockFile : public CXDataFile {
   bool TakeInGivenBlock(unsigned char* block, std::uint32_t address);
   OSErr TransferBytes(std::uint32_t address, void* bytes, std::uint32_t count, bool write);
   std::uint32_t MapChainLimit();
+  // Alloc's growth to length: with the length known, lengthened from its end (CFile::
+  // Lengthen: the mark stays) into the disk's blocks reserved ahead of it (reservedEnd,
+  // kReserveAheadBytes at a time, where the file system reserves); otherwise SetLength.
+  OSErr Grow(std::uint32_t length);
+  // The file is now length bytes long: kept when the open said so.
+  void KnowLength(std::uint32_t length);
 
   bool syncAtClose = true;
+  // Outside grow-ahead mode, a file open for writing is shared for reading only, so no other
+  // holder changes its length: the length learnt once (by GetEOF) or set since is kept in
+  // logicalEOF and physicalEOF, so that GetEOF and Alloc ask the kernel nothing. A write at
+  // the mark (WriteSome), a write-back beyond it, a failed change of the length and a close
+  // forget it; a copy (Clone) starts without it. Decided at open: not with
+  // BV_STORAGE_FAST_PATHS=0.
+  bool keepsLength = false;  // the open keeps the length
+  // A block Alloc made is written back the first time by a write call, not through the
+  // mapping: its pages are new to the kernel's cache, and a write call fills them without
+  // the fault and page-table entry that a copy into the mapping takes for each page (most
+  // blocks an import adds are written back once). Later write-backs go through the mapping
+  // as any. The file's bytes are the same either way. Decided at open: not with
+  // BV_STORAGE_FAST_PATHS=0.
+  bool freshBlocksByCall = false;
+  bool lengthKnown = false;  // logicalEOF and physicalEOF are the file's length
+  std::uint32_t reservedEnd = 0;  // the disk's blocks are reserved up to here (0: none)
+  bool reserving = true;          // Grow reserves (till a reserve fails)
   CMappedBlocks mappedBlocks;      // the cache's reads and writes of a plain file
   MappedAccess MappingAccess() const;
   // MappingAccess for a write.

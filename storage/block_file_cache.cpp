@@ -435,8 +435,9 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
     result = SetMark(address, kMarkFromStart);
     if (result == noErr) result = WriteSome(buffer, blockSize);
   } else {
-    // Into the mapping where it takes the block.
-    const MappedAccess access = WriteMappingAccess();
+    // Into the mapping where it takes the block, but for a block Alloc made (see
+    // freshBlocksByCall).
+    const MappedAccess access = lines[line].fresh ? MappedAccess::kNone : WriteMappingAccess();
     const bool mapped = stampInCopy ? mappedBlocks.WriteStamped(GetHandle(), access, address, buffer, blockSize)
                                     : mappedBlocks.Write(GetHandle(), access, address, buffer, blockSize);
     if (!mapped) {
@@ -444,9 +445,11 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
       result = WriteSomeAt(address, buffer, blockSize);
     }
     if (result == noErr && growAhead && address + blockSize > logicalEOF) logicalEOF = address + blockSize;
+    if (lengthKnown && address + blockSize > logicalEOF) lengthKnown = false;
   }
   if (result != noErr) Abort(result);
   lines[line].dirty = false;
+  lines[line].fresh = false;
 }
 
 bool CBlockFile::ReadUncached(std::uint32_t blockAddress, unsigned char* block) {
@@ -537,6 +540,7 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
   }
   if (!zeroFilled && !newBlockMode && blockCheck) VerifyBlock(buffer, address, checkedInCopy ? &check : nullptr);
   SettleLine(line, address);
+  lines[line].fresh = zeroFilled && freshBlocksByCall;
 }
 
 void CBlockFile::SettleLine(std::int32_t line, std::uint32_t address) {
@@ -548,6 +552,7 @@ void CBlockFile::SettleLine(std::int32_t line, std::uint32_t address) {
   }
   lines[line].address = address;
   lines[line].dirty = false;
+  lines[line].fresh = false;
   lines[line].version = ++lastVersion;
 }
 

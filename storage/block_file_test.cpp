@@ -27,6 +27,7 @@
 #include "storage/open_cache_fill.h"
 #include "storage/packed_record.h"
 #include "storage/slot_manager.h"
+#include "storage/storage_fast_paths.h"
 
 namespace {
 
@@ -941,15 +942,22 @@ TEST_F(BlockFileTest, FailedBlockInputOrOutputEndsTheProcess) {
   }
 }
 
+// A block file of its own on the file at path, with a cache of about lines lines (none for
+// 0), opened with access.
+CBlockFile* OpenOwnBlockFile(const std::string& path, std::uint32_t lines, std::uint32_t access) {
+  auto* file = new CBlockFile(B, false);
+  file->Init();
+  file->SetPath(path.c_str());
+  if (lines) file->CacheInit(lines);
+  EXPECT_EQ(file->Open(access), noErr);
+  return file;
+}
+
 TEST_F(BlockFileTest, ALengthThatCannotBeSetIsADiskFullFailure) {
   TestDocument doc;
   ASSERT_EQ(doc.Open(), noErr);
   doc.Close();
-  auto* file = new CBlockFile(B, false);
-  file->Init();
-  file->SetPath(doc.path.c_str());
-  file->CacheInit(16);
-  ASSERT_EQ(file->Open(GENERIC_READ), noErr);  // a read-only file cannot grow
+  CBlockFile* file = OpenOwnBlockFile(doc.path, 16, GENERIC_READ);  // a read-only file cannot grow
   CSuperBlock superBlock(file, &TestSchema());
   file->superBlock = &superBlock;
   ASSERT_EQ(superBlock.Read(), noErr);
@@ -994,7 +1002,7 @@ TEST_F(BlockFileTest, AllocationMakesAZeroedBlockAndKeepsTheCallersMode) {
 TEST_F(BlockFileTest, AllocationStopsBeforeFourGigabytes) {
   TestDocument doc;
   ASSERT_EQ(doc.Open(), noErr);
-  ASSERT_EQ(truncate(doc.path.c_str(), off_t(0xFFFFE000u)), 0);  // sparse: one block short of 4 GiB
+  ASSERT_EQ(doc.file->SetLength(0xFFFFE000u), noErr);  // sparse: one block short of 4 GiB
   std::uint32_t number = 0;
   std::string reason = FatalReason([&] { doc.file->Alloc(BlockHeader{kFixedDataBlockTag, 0, 0, 0}, &number); });
   EXPECT_NE(reason.find("Maximum database file size reached"), std::string::npos) << reason;
@@ -1027,6 +1035,103 @@ TEST_F(BlockFileTest, GrowAheadKeepsAReserveAndCutsItAtClose) {
   doc.Discard();
   ASSERT_EQ(stat(doc.path.c_str(), &info), 0);
   EXPECT_EQ(std::uint64_t(info.st_size), 3 * B);
+}
+
+// The length a file open for writing keeps and its growth by allocation (fallocate, or
+// ftruncate where the file system refuses it) against the general path: the same length
+// after every growth, also to a reader opening the file meanwhile, and the same bytes at
+// every sync and after the close, and no disk reserved beyond the end after the close.
+// More blocks than the cache's lines, so that blocks made are written back while the file
+// grows.
+TEST_F(BlockFileTest, GrowthKeepsTheGeneralPathsLengthsAndBytes) {
+  struct Way {
+    const char* what;
+    bool fastPaths;
+    int allocateErrno;
+  };
+  const Way ways[] = {{"general path", false, 0}, {"allocated", true, 0}, {"allocation refused", true, EOPNOTSUPP}};
+  std::vector<std::string> synced, closed;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    const StStorageFastPaths fastPaths(way.fastPaths);
+    gFileFaults.allocateErrno = way.allocateErrno;
+    TestDocument doc(B, 16);  // one chunk of 512 lines
+    ASSERT_EQ(doc.Open(), noErr);
+    for (std::uint32_t i = 0; i < 600; ++i) {
+      const std::uint32_t number = AllocBlock(doc.file, kFixedDataBlockTag, kThings, i);
+      ASSERT_EQ(number, i + 2);
+      // A block made earlier, perhaps written back since, changed again.
+      const std::uint32_t changed = number / 2 * B + kBlockHeaderSize + number % 100;
+      ASSERT_EQ(doc.file->WriteBytes(changed, &i, sizeof i), noErr);
+      const std::uint32_t end = (number + 1) * B;
+      std::uint32_t length = 0;
+      ASSERT_EQ(doc.file->GetEOF(&length), noErr);
+      ASSERT_EQ(length, end);
+      const int reader = open(doc.path.c_str(), O_RDONLY);
+      struct stat info {};
+      ASSERT_EQ(fstat(reader, &info), 0);
+      close(reader);
+      ASSERT_EQ(std::uint64_t(info.st_size), end);
+      if (i % 200 == 199) {
+        doc.Flush();
+        synced.push_back(ReadTextFile(doc.path));
+      }
+    }
+    doc.Close();
+    closed.push_back(ReadTextFile(doc.path));
+    struct stat info {};
+    ASSERT_EQ(stat(doc.path.c_str(), &info), 0);
+    EXPECT_LE(std::uint64_t(info.st_blocks) * 512, std::uint64_t(info.st_size));
+  }
+  ASSERT_EQ(closed.size(), 3u);
+  EXPECT_EQ(closed[0].size(), 602 * B);
+  for (std::size_t i = 3; i < synced.size(); ++i) EXPECT_TRUE(synced[i] == synced[i % 3]) << i;
+  EXPECT_TRUE(closed[1] == closed[0]);
+  EXPECT_TRUE(closed[2] == closed[0]);
+}
+
+// A growth the disk refuses is the disk-full failure and leaves the file, its kept length
+// and the block count as they were; the next growth takes the same block.
+TEST_F(BlockFileTest, AGrowthTheDiskRefusesLeavesTheFileAsItWas) {
+  TestDocument doc;
+  ASSERT_EQ(doc.Open(), noErr);
+  EXPECT_EQ(AllocBlock(doc.file, kFixedDataBlockTag), 2u);
+  gFileFaults.allocateErrno = ENOSPC;
+  LogRecorder log;
+  std::uint32_t number = 0;
+  std::string reason = FatalReason([&] { doc.file->Alloc(BlockHeader{kFixedDataBlockTag, 0, 0, 0}, &number); });
+  EXPECT_NE(reason.find("Unrecoverable file system error"), std::string::npos) << reason;
+  EXPECT_EQ(log.Count("[ERROR] The disk is full!"), 1);
+  DebugMode = kDebugModeOn;
+  EXPECT_EQ(doc.file->Alloc(BlockHeader{kFixedDataBlockTag, 0, 0, 0}, &number), dskFulErr);
+  EXPECT_EQ(doc.superBlock->blockCount, 3u);
+  struct stat info {};
+  ASSERT_EQ(stat(doc.path.c_str(), &info), 0);
+  EXPECT_EQ(std::uint64_t(info.st_size), 3 * B);
+  std::uint32_t length = 0;
+  ASSERT_EQ(doc.file->GetEOF(&length), noErr);
+  EXPECT_EQ(length, 3 * B);
+  ResetFileFaults();
+  EXPECT_EQ(AllocBlock(doc.file, kFixedDataBlockTag), 3u);
+}
+
+// Bytes written at the mark beyond the kept length (a file without cache writes its blocks
+// so) lengthen the file: the next allocation comes after them.
+TEST_F(BlockFileTest, AWriteBeyondTheKeptLengthMovesTheNextAllocation) {
+  TestDocument made;
+  ASSERT_EQ(made.Open(), noErr);
+  made.Close();
+  CBlockFile* file = OpenOwnBlockFile(made.path, 0, GENERIC_READ | GENERIC_WRITE);
+  std::uint32_t length = 0;
+  ASSERT_EQ(file->GetEOF(&length), noErr);
+  EXPECT_EQ(length, 2 * B);
+  const std::string block(B, 'w');
+  ASSERT_EQ(file->SetMark(3 * B, kMarkFromStart), noErr);
+  ASSERT_EQ(file->WriteSome(block.data(), B), noErr);
+  EXPECT_EQ(AllocBlock(file, kFixedDataBlockTag), 4u);
+  ASSERT_EQ(file->GetEOF(&length), noErr);
+  EXPECT_EQ(length, 5 * B);
+  file->Dispose();
 }
 
 // ---- The resource map chain ----

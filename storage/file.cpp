@@ -304,6 +304,27 @@ OSErr CFile::SetLength(std::uint32_t length) {
   return noErr;
 }
 
+OSErr CFile::Lengthen(std::uint32_t from, std::uint32_t length) {
+  if (OSErr error = ReadyToWrite()) return error;
+  int error = gFileFaults.allocateErrno;
+  while (error == 0 && fallocate(handle, 0, off_t(from), off_t(length) - off_t(from)) != 0) {
+    if (errno != EINTR) error = errno;
+  }
+  if (error == EOPNOTSUPP || error == ENOSYS) error = ftruncate(handle, off_t(length)) == 0 ? 0 : errno;
+  if (error == 0) return noErr;
+  // An allocation that stopped part way may have lengthened the file.
+  if (ftruncate(handle, off_t(from)) != 0) LogMessage("[ERROR] could not cut %s back to %u", path, from);
+  return FileError(error, path);
+}
+
+bool CFile::Reserve(std::uint32_t from, std::uint32_t length) {
+  if (ReadyToWrite() != noErr || gFileFaults.allocateErrno != 0) return false;
+  while (fallocate(handle, FALLOC_FL_KEEP_SIZE, off_t(from), off_t(length) - off_t(from)) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 OSErr CFile::Reserved() { return noErr; }
 
 OSErr CFile::GetLength64(std::uint64_t* length) {

@@ -92,6 +92,18 @@ class CFile : public CObject {
   virtual void Init();
   // Sets the length; the mark is left at the new end.
   virtual OSErr SetLength(std::uint32_t length);
+  // Lengthens the file from its length `from` to length (greater) with zero bytes, the mark
+  // left where it was: by fallocate(2), which changes the size without the truncation's
+  // walk of every mapping beyond the old end and reserves the disk's blocks at once (so no
+  // later write of them finds the disk full); where the file system refuses it, by
+  // ftruncate(2). A failure leaves the file at `from`: -34 when the disk is full, else
+  // translated.
+  OSErr Lengthen(std::uint32_t from, std::uint32_t length);
+  // Reserves the disk's blocks for the bytes from `from` to length beyond the end without
+  // changing the size (fallocate(2) with FALLOC_FL_KEEP_SIZE), so that a Lengthen over them
+  // later allocates nothing; a SetLength to the length frees what is left of them. False
+  // where the file system refuses it or the disk cannot hold it all (part may be reserved).
+  bool Reserve(std::uint32_t from, std::uint32_t length);
   // Does nothing; kept so that the slots after it keep their places.
   virtual OSErr Reserved();
   // The length, from the open descriptor or, when closed, from the path's metadata.
@@ -220,6 +232,7 @@ struct FileFaults {
   int readErrno = 0;                // likewise for read calls
   int readCallsBeforeError = 0;
   int copyErrno = 0;                // every kernel copy fails with it (EXDEV: declined)
+  int allocateErrno = 0;            // every fallocate fails with it (EOPNOTSUPP: refused)
   int lockConflicts = 0;            // this many lock attempts are refused...
   int lockErrno = EAGAIN;           // ...with this error (EAGAIN: held elsewhere)
   void (*retryWait)(int milliseconds) = nullptr;  // replaces the real wait when set

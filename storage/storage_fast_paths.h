@@ -5,6 +5,9 @@
 // ("-123.45") exactly as whole units over a power of ten under it too, instead of through
 // the number formatter's or the library's general reading, and a display date of the common
 // shape ("2025-01-31", or the date setting's order with four-digit years) from its digits.
+// A block file open for writing keeps its length instead of asking the kernel, and grows by
+// a block without truncating (CBlockFile::Alloc, CFile::Lengthen); off, it asks and
+// truncates at every block.
 #pragma once
 
 #include "foundation/process_switch.h"
