@@ -5,6 +5,8 @@
 // ("-123.45") exactly as whole units over a power of ten under it too, instead of through
 // the number formatter's or the library's general reading, and a display date of the common
 // shape ("2025-01-31", or the date setting's order with four-digit years) from its digits.
+// A packed table finds the last block with room for a record through its room index
+// (room_index.h) under it, instead of a walk down its free map.
 #pragma once
 
 #include "foundation/process_switch.h"
