@@ -293,7 +293,11 @@ CObject* CPackMan::Clone() {
 }
 
 std::uint32_t& CPackMan::SlotCount() {
-  auto* fileHdr = dynamic_cast<CFileHdr*>(header);
+  // Every add asks it a few times: the header's type is looked at once for each header.
+  if (header != fileHdrOf) {
+    fileHdr = dynamic_cast<CFileHdr*>(header);
+    fileHdrOf = header;
+  }
   if (!fileHdr) BV_FAIL("packed table without a file header");
   return fileHdr->slotCount;
 }

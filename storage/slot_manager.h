@@ -16,6 +16,7 @@
 #include "storage/room_index.h"
 
 class CBlockFile;
+class CFileHdr;
 class CHdr;
 
 // A paged array of 32-bit entries, one per packed slot: the address of the block that holds
@@ -295,4 +296,7 @@ class CPackMan : public CStorMan {
   // fileLength 0: the block file is asked for its length.
   std::uint32_t SlotLimit(std::uint32_t fileLength = 0);
   std::uint32_t& SlotCount();
+  // The header as a file header (null when it is not one), for the header it was found of.
+  const CHdr* fileHdrOf = nullptr;
+  CFileHdr* fileHdr = nullptr;
 };
