@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -976,6 +977,16 @@ Bytes SparseRecord(std::int16_t t, unsigned oneIn, std::mt19937& rng) {
   return data;
 }
 
+// Gives check n sparse records of every test table, the i-th set one field in
+// 1 + (i % spread) * step.
+void ForSparseRecords(unsigned seed, int n, unsigned spread, unsigned step,
+                      const std::function<void(std::int16_t t, int i, const Bytes& data)>& check) {
+  std::mt19937 rng(seed);
+  for (std::int16_t t = 0; t < kTableCount; ++t) {
+    for (int i = 0; i < n; ++i) check(t, i, SparseRecord(t, 1 + unsigned(i) % spread * step, rng));
+  }
+}
+
 }  // namespace
 
 // The packing copies the entries of the fields that hold what a new record holds: on sparse
@@ -983,36 +994,28 @@ Bytes SparseRecord(std::int16_t t, unsigned oneIn, std::mt19937& rng) {
 // every field writes.
 TEST(PackRecord, CopyingTheNewRecordsEntriesPacksWhatPackingEveryFieldPacks) {
   StTestSchema schema;
-  std::mt19937 rng(77);
-  for (std::int16_t t = 0; t < kTableCount; ++t) {
-    for (int i = 0; i < 600; ++i) {
-      const Bytes data = SparseRecord(t, 1 + unsigned(i % 6) * 4, rng);
-      Bytes packed[2];
-      for (const bool fast : {true, false}) {
-        StStorageFastPaths fastPaths(fast);
-        packed[fast] = Pack(t, data, 1, 1);
-      }
-      ASSERT_EQ(packed[true], packed[false]) << "table " << t << " record " << i;
+  ForSparseRecords(77, 600, 6, 4, [](std::int16_t t, int i, const Bytes& data) {
+    Bytes packed[2];
+    for (const bool fast : {true, false}) {
+      StStorageFastPaths fastPaths(fast);
+      packed[fast] = Pack(t, data, 1, 1);
     }
-  }
+    ASSERT_EQ(packed[true], packed[false]) << "table " << t << " record " << i;
+  });
 }
 
 // Entries are written in place while the longest text fits and through a copy nearer the
 // end: a capacity of just the packed length gives the same bytes, and one less fails.
 TEST(PackRecord, ACapacityOfJustTheLengthPacksTheSameBytes) {
   StTestSchema schema;
-  std::mt19937 rng(5);
-  for (std::int16_t t = 0; t < kTableCount; ++t) {
-    for (int i = 0; i < 100; ++i) {
-      const Bytes data = SparseRecord(t, 1 + unsigned(i % 3) * 2, rng);
-      const Bytes roomy = Pack(t, data);
-      const std::size_t length = roomy.size() - kPackedHeaderSize;
-      Bytes tight(length, 0);
-      ASSERT_EQ(PackRecord(Table(t), data.data(), tight.data(), length), length) << "table " << t;
-      ASSERT_EQ(tight, Bytes(roomy.begin() + kPackedHeaderSize, roomy.end())) << "table " << t << " record " << i;
-      if (length > 0) {
-        EXPECT_THROW(PackRecord(Table(t), data.data(), tight.data(), length - 1), FatalExit);
-      }
+  ForSparseRecords(5, 100, 3, 2, [](std::int16_t t, int i, const Bytes& data) {
+    const Bytes roomy = Pack(t, data);
+    const std::size_t length = roomy.size() - kPackedHeaderSize;
+    Bytes tight(length, 0);
+    ASSERT_EQ(PackRecord(Table(t), data.data(), tight.data(), length), length) << "table " << t;
+    ASSERT_EQ(tight, Bytes(roomy.begin() + kPackedHeaderSize, roomy.end())) << "table " << t << " record " << i;
+    if (length > 0) {
+      EXPECT_THROW(PackRecord(Table(t), data.data(), tight.data(), length - 1), FatalExit);
     }
-  }
+  });
 }
