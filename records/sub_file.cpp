@@ -1,5 +1,7 @@
 #include "records/sub_file.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "foundation/failure.h"
@@ -40,6 +42,21 @@ CSubRecord* CSubFile::MakeSubRecord() {
   const TableDescriptor* table = SchemaTable(subTable);
   if (!table || table->parentTable < 0) BV_FAIL("sub rec n/k");
   auto* record = new CSubRecord(subTable);
+  record->AttachSelection(selection);
+  return record;
+}
+
+CSubRecord* CSubFile::MakeSubRecordHolding(const unsigned char* bytes, std::size_t n) {
+  const std::size_t length = selection ? std::size_t(selection->RecordLength() - kRecordHeaderBytes) : 0;
+  if (!selection || n != length) {
+    CSubRecord* record = MakeSubRecord();
+    std::memcpy(record->Data().data(), bytes, std::min(n, record->Data().size()));
+    return record;
+  }
+  const TableDescriptor* table = SchemaTable(subTable);
+  if (!table || table->parentTable < 0) BV_FAIL("sub rec n/k");
+  auto* record = new CSubRecord(subTable);
+  record->Data().assign(bytes, bytes + n);
   record->AttachSelection(selection);
   return record;
 }
