@@ -41,9 +41,8 @@ void CLineMirror::OnDetailRecords(CSubFile& list, const std::function<void(CSubF
 void CLineMirror::MakeRows(CSubFile& list, CSubFile& records) const {
   list.DisposeItems();
   for (std::int32_t i = 1; i <= records.Count(); ++i) {
-    CSubRecord* row = list.MakeSubRecord();
-    CopyToRow(*static_cast<CRecord*>(records.ItemAt(i)), *row);
-    list.Append(row);
+    // The row takes the line's bytes as it is made (CopyToRow's copy, without a blank first).
+    list.Append(list.MakeSubRecordHolding(static_cast<CRecord*>(records.ItemAt(i))->RecordData(), BufferSize()));
   }
 }
 

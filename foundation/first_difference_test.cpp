@@ -1,4 +1,5 @@
-// FirstDifference against the byte-by-byte search, at the edges of its words and blocks.
+// FirstDifference against the byte-by-byte search, at the edges of its words, vectors and
+// steps.
 #include "foundation/first_difference.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ std::size_t ByteByByte(const std::vector<unsigned char>& a, const std::vector<un
 }
 
 TEST(FirstDifferenceTest, FindsTheFirstDifferingByteFromAnyStart) {
-  for (const std::size_t n : {0u, 1u, 7u, 8u, 9u, 255u, 256u, 257u, 600u}) {
+  for (const std::size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 64u, 65u, 127u, 129u, 255u, 256u, 257u, 600u}) {
     const std::vector<unsigned char> a(n, 0x20);
     for (std::size_t at = 0; at <= n; ++at) {
       std::vector<unsigned char> b = a;

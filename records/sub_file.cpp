@@ -1,5 +1,7 @@
 #include "records/sub_file.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "foundation/failure.h"
@@ -40,6 +42,21 @@ CSubRecord* CSubFile::MakeSubRecord() {
   const TableDescriptor* table = SchemaTable(subTable);
   if (!table || table->parentTable < 0) BV_FAIL("sub rec n/k");
   auto* record = new CSubRecord(subTable);
+  record->AttachSelection(selection);
+  return record;
+}
+
+CSubRecord* CSubFile::MakeSubRecordHolding(const unsigned char* bytes, std::size_t n) {
+  const std::size_t length = selection ? std::size_t(selection->RecordLength() - kRecordHeaderBytes) : 0;
+  if (!selection || n != length) {
+    CSubRecord* record = MakeSubRecord();
+    std::memcpy(record->Data().data(), bytes, std::min(n, record->Data().size()));
+    return record;
+  }
+  const TableDescriptor* table = SchemaTable(subTable);
+  if (!table || table->parentTable < 0) BV_FAIL("sub rec n/k");
+  auto* record = new CSubRecord(subTable);
+  record->Data().assign(bytes, bytes + n);
   record->AttachSelection(selection);
   return record;
 }
@@ -85,15 +102,21 @@ OSErr CSubFile::WriteSubRecords(std::int32_t parent) {
   OSErr error = SelectStoredForWriting(parent);
   if (error != noErr) return error;
   const std::int16_t link = LinkField();
+  const TableDescriptor* table = SchemaTable(subTable);
+  if (table->parentTable < 0) BV_FAIL("sub rec n/k");
   // The stored record about to be reused or detached is read through a scratch record of
-  // the list's own table.
-  CSubRecord* scratch = MakeSubRecord();
+  // the list's own table, made when the first is met (a new parent's lines meet none).
+  CSubRecord* scratch = nullptr;
   StObjectDisposer disposeScratch(&scratch);
+  auto stored = [&]() -> CSubRecord& {
+    if (!scratch) scratch = MakeSubRecord();
+    return *scratch;
+  };
   for (std::int32_t i = 1; error == noErr && i <= Count(); ++i) {
     CSubRecord* record = SubRecord(i);
     record->AttachSelection(selection);
     const bool reuse = !selection->EndSelection();
-    if (reuse) scratch->ReadCurrent();
+    if (reuse) stored().ReadCurrent();
     record->SetNumber(link, parent);
     record->SetNumber(kSubRecordOrderField, i);
     record->isNew = !reuse;
@@ -102,11 +125,12 @@ OSErr CSubFile::WriteSubRecords(std::int32_t parent) {
   }
   // The list got shorter: detach the surplus records, then delete them.
   const bool detached = error == noErr && !selection->EndSelection();
-  scratch->isNew = false;
   while (error == noErr && !selection->EndSelection()) {
-    error = scratch->ReadCurrent();
-    scratch->SetNumber(link, 0);
-    if (error == noErr) error = scratch->Write();
+    CSubRecord& surplus = stored();
+    surplus.isNew = false;
+    error = surplus.ReadCurrent();
+    surplus.SetNumber(link, 0);
+    if (error == noErr) error = surplus.Write();
     selection->NextRecord();
   }
   return EndWriting(error, detached);

@@ -4,6 +4,7 @@
 // new set of sub-records. The string space of long texts is a sub-file too.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/list.h"
@@ -49,6 +50,9 @@ class CSubFile : public CXList {
   // A new record object of the list's table bound to its selection. A table that is not a
   // sub-record table is the fatal failure "sub rec n/k".
   CSubRecord* MakeSubRecord();
+  // MakeSubRecord with the first n bytes of its record data (at most its length) copied from
+  // bytes; a record of n bytes whole takes them without being blanked first.
+  CSubRecord* MakeSubRecordHolding(const unsigned char* bytes, std::size_t n);
 
   // The item at a 1-based position; null outside the list.
   CSubRecord* SubRecord(std::int32_t position) const;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "foundation/failure.h"
 #include "records/sub_file_test_util.h"
@@ -152,7 +154,30 @@ TEST_F(SubFileTest, OnlySubRecordTablesMakeRecords) {
   CSubFile* things = new CSubFile;
   things->Init(selection, kThings);
   EXPECT_THROW(things->MakeSubRecord(), FatalExit);
+  EXPECT_THROW(things->MakeSubRecordHolding(nullptr, 0), FatalExit);
   things->Dispose();
+}
+
+// A record made holding given bytes is the blank record with those bytes copied over it:
+// of the record's whole length, shorter (the rest blank) and longer (cut), and it writes
+// as a made record does.
+TEST_F(SubFileTest, ARecordHoldingBytesIsTheBlankRecordWithThemCopied) {
+  const std::size_t length = std::size_t(selection->RecordLength() - kRecordHeaderBytes);
+  std::vector<unsigned char> bytes(length + 8);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 1);
+  bytes[DataOffset(kChildren, kChildNote)] = 3;
+  for (const std::size_t n : {length, length / 2, length + 8}) {
+    CSubRecord* made = list->MakeSubRecord();
+    std::memcpy(made->Data().data(), bytes.data(), std::min(n, length));
+    CSubRecord* holding = list->MakeSubRecordHolding(bytes.data(), n);
+    EXPECT_EQ(holding->Data(), made->Data()) << n;
+    EXPECT_EQ(holding->Selection(), made->Selection());
+    EXPECT_TRUE(holding->isNew);
+    made->Dispose();
+    list->Append(holding);
+  }
+  ASSERT_EQ(list->WriteSubRecords(12), noErr);
+  EXPECT_EQ(Linked(kChildren, 12).size(), 3u);
 }
 
 }  // namespace

@@ -122,11 +122,19 @@ std::int32_t LoadSigned(const std::uint8_t* value, int width) {
   return std::int32_t(raw);
 }
 
-// A value text built on the stack (at most 255 bytes), so packing allocates nothing.
+// A value text of at most 255 bytes built on the stack, so packing allocates nothing, or
+// straight into the packed entry it becomes.
 class ValueText {
  public:
+  static constexpr std::size_t kMost = 255;
+  ValueText() : mBytes(mOwn) {}
+  // Writes into `into`, which has room for kMost bytes.
+  explicit ValueText(char* into) : mBytes(into) {}
+  ValueText(const ValueText&) = delete;
+  ValueText& operator=(const ValueText&) = delete;
+
   void Append(const char* bytes, std::size_t count) {
-    count = std::min(count, sizeof mBytes - mLength);
+    count = std::min(count, kMost - mLength);
     std::memcpy(mBytes + mLength, bytes, count);
     mLength += count;
   }
@@ -146,7 +154,8 @@ class ValueText {
   std::size_t Length() const { return mLength; }
 
  private:
-  char mBytes[255];
+  char* mBytes;
+  char mOwn[kMost];
   std::size_t mLength = 0;
 };
 
@@ -211,9 +220,15 @@ void MoneyText(const std::uint8_t* value, ValueText& out) {
   const std::int64_t cents = MoneyToCents(LoadMoneyValue(value));
   if (cents == 0) return;
   const std::uint64_t magnitude = cents < 0 ? 0ull - std::uint64_t(cents) : std::uint64_t(cents);
-  const std::string units = std::to_string(magnitude / 100);
   if (cents < 0) out.Push('-');
-  out.Append(units.data(), units.size());
+  char units[24];
+  char* end = units + sizeof units;
+  char* first = end;
+  for (std::uint64_t v = magnitude / 100;; v /= 10) {
+    *--first = char('0' + v % 10);
+    if (v < 10) break;
+  }
+  out.Append(first, std::size_t(end - first));
   out.Push('.');
   out.Push(char('0' + magnitude % 100 / 10));
   out.Push(char('0' + magnitude % 10));
@@ -331,6 +346,20 @@ class PackWriter {
     mOut[mLength++] = std::uint8_t(text.Length());
     std::memcpy(mOut + mLength, text.Data(), text.Length());
     mLength += text.Length();
+  }
+
+  // Where an entry's text may be written in place (after its field number and length),
+  // while the longest text still fits; null nearer the end.
+  char* EntryText() {
+    return mLength + 2 + ValueText::kMost <= mCapacity ? reinterpret_cast<char*>(mOut + mLength + 2) : nullptr;
+  }
+  // The entry whose text of length bytes was written at EntryText (none when empty).
+  void EntryWritten(std::uint32_t field, std::size_t length) {
+    if (length == 0) return;
+    if (field > 0xFF) BV_FAIL("field number beyond one byte");
+    mOut[mLength] = std::uint8_t(field);
+    mOut[mLength + 1] = std::uint8_t(length);
+    mLength += 2 + length;
   }
 
   // Entries written before, as they are (none: a reference that packs to nothing has no bytes).
@@ -480,12 +509,19 @@ namespace {
 void PackField(const TableDescriptor& table, int f, const std::uint8_t* recordData, PackWriter& writer) {
   const FieldDescriptor& field = table.fields[f];
   const std::uint8_t* value = recordData + (field.offset - kRecordHeaderBytes);
-  ValueText text;
   if (!field.IsLongText()) {
+    if (char* place = writer.EntryText()) {
+      ValueText text(place);
+      WriteValueText(field, value, text);
+      writer.EntryWritten(std::uint32_t(f), text.Length());
+      return;
+    }
+    ValueText text;
     WriteValueText(field, value, text);
     writer.Entry(std::uint32_t(f), text);
     return;
   }
+  ValueText text;
   const int considered = std::min<int>(field.length, kLongTextMaxChunks * kLongTextChunk);
   for (int start = 0; start < considered; start += kLongTextChunk) {
     text.Clear();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -950,7 +951,8 @@ namespace {
 
 // A sparse record of table t: each field set with one chance in oneIn (a double then at
 // times a negative zero, a field the packing never writes with any bytes), the codes of the
-// others blank or zero as they come.
+// others blank or zero as they come; a text's bytes past its length (its first byte, 0 in
+// an empty text) at times hold what an earlier value left.
 Bytes SparseRecord(std::int16_t t, unsigned oneIn, std::mt19937& rng) {
   const TableDescriptor& table = Table(t);
   Bytes data = RecordData(t);
@@ -960,6 +962,8 @@ Bytes SparseRecord(std::int16_t t, unsigned oneIn, std::mt19937& rng) {
     std::uint8_t* place = Place(t, f, data);
     const bool code = field.type == kFourCharField || field.type == kTwoCharField;
     if (code && rng() % 2 == 0) std::memset(place, ' ', std::size_t(field.length));  // as a new record holds it
+    if (field.type == kTextField && field.length > 1 && rng() % 3 == 0)
+      for (int b = 1 + int(rng() % std::uint32_t(field.length - 1)); b < field.length; ++b) place[b] = std::uint8_t(rng());
     if (rng() % oneIn != 0) continue;
     if (!Written(field)) {
       for (int b = 0; b < field.length; ++b) place[b] = std::uint8_t(rng());
@@ -973,6 +977,16 @@ Bytes SparseRecord(std::int16_t t, unsigned oneIn, std::mt19937& rng) {
   return data;
 }
 
+// Gives check n sparse records of every test table, the i-th set one field in
+// 1 + (i % spread) * step.
+void ForSparseRecords(unsigned seed, int n, unsigned spread, unsigned step,
+                      const std::function<void(std::int16_t t, int i, const Bytes& data)>& check) {
+  std::mt19937 rng(seed);
+  for (std::int16_t t = 0; t < kTableCount; ++t) {
+    for (int i = 0; i < n; ++i) check(t, i, SparseRecord(t, 1 + unsigned(i) % spread * step, rng));
+  }
+}
+
 }  // namespace
 
 // The packing copies the entries of the fields that hold what a new record holds: on sparse
@@ -980,16 +994,28 @@ Bytes SparseRecord(std::int16_t t, unsigned oneIn, std::mt19937& rng) {
 // every field writes.
 TEST(PackRecord, CopyingTheNewRecordsEntriesPacksWhatPackingEveryFieldPacks) {
   StTestSchema schema;
-  std::mt19937 rng(77);
-  for (std::int16_t t = 0; t < kTableCount; ++t) {
-    for (int i = 0; i < 600; ++i) {
-      const Bytes data = SparseRecord(t, 1 + unsigned(i % 6) * 4, rng);
-      Bytes packed[2];
-      for (const bool fast : {true, false}) {
-        StStorageFastPaths fastPaths(fast);
-        packed[fast] = Pack(t, data, 1, 1);
-      }
-      ASSERT_EQ(packed[true], packed[false]) << "table " << t << " record " << i;
+  ForSparseRecords(77, 600, 6, 4, [](std::int16_t t, int i, const Bytes& data) {
+    Bytes packed[2];
+    for (const bool fast : {true, false}) {
+      StStorageFastPaths fastPaths(fast);
+      packed[fast] = Pack(t, data, 1, 1);
     }
-  }
+    ASSERT_EQ(packed[true], packed[false]) << "table " << t << " record " << i;
+  });
+}
+
+// Entries are written in place while the longest text fits and through a copy nearer the
+// end: a capacity of just the packed length gives the same bytes, and one less fails.
+TEST(PackRecord, ACapacityOfJustTheLengthPacksTheSameBytes) {
+  StTestSchema schema;
+  ForSparseRecords(5, 100, 3, 2, [](std::int16_t t, int i, const Bytes& data) {
+    const Bytes roomy = Pack(t, data);
+    const std::size_t length = roomy.size() - kPackedHeaderSize;
+    Bytes tight(length, 0);
+    ASSERT_EQ(PackRecord(Table(t), data.data(), tight.data(), length), length) << "table " << t;
+    ASSERT_EQ(tight, Bytes(roomy.begin() + kPackedHeaderSize, roomy.end())) << "table " << t << " record " << i;
+    if (length > 0) {
+      EXPECT_THROW(PackRecord(Table(t), data.data(), tight.data(), length - 1), FatalExit);
+    }
+  });
 }

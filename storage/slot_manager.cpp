@@ -12,6 +12,7 @@
 #include "foundation/process_switch.h"
 #include "storage/block_file.h"
 #include "storage/packed_record.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/superblock.h"
 
 bool gOffsetsOnSecondRead = SwitchFromEnvironment("BV_OFFSETS_ON_SECOND_READ", true);
@@ -292,7 +293,11 @@ CObject* CPackMan::Clone() {
 }
 
 std::uint32_t& CPackMan::SlotCount() {
-  auto* fileHdr = dynamic_cast<CFileHdr*>(header);
+  // Every add asks it a few times: the header's type is looked at once for each header.
+  if (header != fileHdrOf) {
+    fileHdr = dynamic_cast<CFileHdr*>(header);
+    fileHdrOf = header;
+  }
   if (!fileHdr) BV_FAIL("packed table without a file header");
   return fileHdr->slotCount;
 }
@@ -368,8 +373,13 @@ std::uint32_t CPackMan::FindBlockWithRoom(std::uint16_t bytesNeeded) {
   const std::uint32_t blockSize = BlockSize();
   // Not even a new block would hold it: refuse before the file grows.
   if (bytesNeeded > blockSize - kPackedBlockOverhead) BV_FAIL("record too large for a packed block");
-  for (std::size_t k = freeMap.size(); k-- > 1;) {
-    if (freeMap[k] >= bytesNeeded) return std::uint32_t(k) * blockSize;
+  if (gStorageFastPaths && bytesNeeded > 0) {
+    const std::uint32_t k = roomIndex.LastWithAtLeast(bytesNeeded);
+    if (k > 0) return k * blockSize;
+  } else {
+    for (std::size_t k = freeMap.size(); k-- > 1;) {
+      if (freeMap[k] >= bytesNeeded) return std::uint32_t(k) * blockSize;
+    }
   }
   if (blockKind.value4 + 1 == 0 && SlotCount() > 3) LogMessage("[ERROR] logical block number has been reset");
   const std::uint32_t block = AddBlock(kPackedDataBlockTag);
@@ -381,6 +391,7 @@ void CPackMan::SetFreeCountForBlock(std::uint32_t address, std::uint16_t freeByt
   const std::uint32_t k = address / BlockSize();
   if (k >= freeMap.size()) freeMap.resize(std::size_t(k) + kFreeMapSlack, 0);
   freeMap[k] = freeBytes;
+  roomIndex.Set(k, freeBytes);
 }
 
 std::uint16_t CPackMan::GetFreeCountForBlock(std::uint32_t address) {

@@ -13,8 +13,10 @@
 #include "foundation/object.h"
 #include "foundation/types.h"
 #include "storage/block_header.h"
+#include "storage/room_index.h"
 
 class CBlockFile;
+class CFileHdr;
 class CHdr;
 
 // A paged array of 32-bit entries, one per packed slot: the address of the block that holds
@@ -189,6 +191,8 @@ class CPackMan : public CStorMan {
   void SetSlotState(std::uint32_t slot, std::uint32_t blockAddress);
   // The last block (in file order) with at least n bytes free, else a new block. A record
   // larger than a new block's B - 14 free bytes is a fatal failure (no block is added).
+  // Found through the room index (a few steps); with BV_STORAGE_FAST_PATHS=0 by a walk
+  // down the free map, which finds the same block.
   std::uint32_t FindBlockWithRoom(std::uint16_t bytesNeeded);
   void SetFreeCountForBlock(std::uint32_t address, std::uint16_t freeBytes);
   // Fatal "no freemap" without a free map, "block not in freemap" beyond it.
@@ -237,6 +241,7 @@ class CPackMan : public CStorMan {
   CSlotMap* slotMap = nullptr;  // owned; made on first use
   std::int32_t numFreeSlots = 0;
   std::vector<std::uint16_t> freeMap;  // free bytes by block number; empty = no free map
+  CRoomIndex roomIndex;                // the free map's maxima, kept with every change of it
 
  private:
   // Notes slot's offset under version unless one is noted under it already (the first of
@@ -291,4 +296,7 @@ class CPackMan : public CStorMan {
   // fileLength 0: the block file is asked for its length.
   std::uint32_t SlotLimit(std::uint32_t fileLength = 0);
   std::uint32_t& SlotCount();
+  // The header as a file header (null when it is not one), for the header it was found of.
+  const CHdr* fileHdrOf = nullptr;
+  CFileHdr* fileHdr = nullptr;
 };

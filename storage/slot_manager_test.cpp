@@ -19,6 +19,7 @@
 #include "storage/block_file.h"
 #include "storage/block_file_test_util.h"
 #include "storage/packed_record.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/superblock.h"
 #include "storage/test_schema.h"
 
@@ -234,6 +235,41 @@ TEST_F(SlotManagerTest, FindBlockWithRoomTakesTheLastBlockThatFits) {
   EXPECT_EQ(packed->FindBlockWithRoom(151), 5 * B());
   EXPECT_EQ(packed->GetFreeCountForBlock(5 * B()), 8178);
   EXPECT_EQ(doc.superBlock->GetFileHdr(kThings)->dataBlockCount, 4u);
+}
+
+// The room index against the walk down the free map: free counts set, lowered and raised
+// at random over a map that grows past several of the index's sizes (blocks beyond the
+// file included), asked for sizes at, just above and below the counts held.
+TEST_F(SlotManagerTest, TheRoomIndexFindsTheBlockTheWalkFinds) {
+  CPackMan* packed = Packed();
+  std::mt19937 random(7);
+  std::vector<std::uint16_t> held = {1, 8178};
+  auto both = [&](std::uint16_t n) {
+    std::uint32_t walk = 0;
+    {
+      StStorageFastPaths off(false);
+      walk = packed->FindBlockWithRoom(n);
+    }
+    EXPECT_EQ(packed->FindBlockWithRoom(n), walk) << "n " << n;
+  };
+  for (std::uint32_t blocks : {3u, 60u, 64u, 65u, 200u, 1100u}) {
+    for (int round = 0; round < 300; ++round) {
+      const std::uint32_t k = 1 + random() % blocks;
+      const std::uint16_t free = random() % 4 == 0 ? 0 : std::uint16_t(random() % 8179);
+      packed->SetFreeCountForBlock(k * B(), free);
+      held.push_back(free);
+      for (std::uint16_t n : {held[random() % held.size()], std::uint16_t(free + 1), std::uint16_t(free - 1)})
+        if (n > 0 && n <= 8178) both(n);
+    }
+  }
+  // Room left in block 0 and one block alone: that block; past it, a block the file adds.
+  for (std::uint32_t k = 1; k < 1200; ++k) packed->SetFreeCountForBlock(k * B(), 0);
+  packed->SetFreeCountForBlock(0, 8000);
+  packed->SetFreeCountForBlock(7 * B(), 300);
+  both(300);
+  const std::uint32_t added = packed->FindBlockWithRoom(301);
+  EXPECT_GT(added, 7 * B());
+  EXPECT_EQ(packed->GetFreeCountForBlock(added), 8178);
 }
 
 TEST_F(SlotManagerTest, RecordingASlotBeyondTheCountRaisesIt) {

@@ -8,6 +8,9 @@
 // A block file open for writing keeps its length instead of asking the kernel, and grows by
 // a block without truncating (CBlockFile::Alloc, CFile::Lengthen); off, it asks and
 // truncates at every block.
+
+// A packed table finds the last block with room for a record through its room index
+// (room_index.h) under it, instead of a walk down its free map.
 #pragma once
 
 #include "foundation/process_switch.h"
