@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <span>
 #include <unistd.h>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "storage/file_system.h"
 #include "storage/session_records.h"
 #include "storage/special_folders.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/io_calls.h"
 
 CSession* gSession = nullptr;
@@ -360,9 +362,17 @@ StSessionTransaction::~StSessionTransaction() noexcept(false) {
 namespace {
 // Kept-back records are written once this many bytes have gathered.
 constexpr std::size_t kPendingJournalBytes = 256 * 1024;
+
+// A record image as given (no bytes for a null one).
+std::span<const unsigned char> ImageBytes(const void* data, std::uint32_t size) {
+  if (!data) return {};
+  return {static_cast<const unsigned char*>(data), size};
+}
 }  // namespace
 
-OSErr CSession::AppendRecord(JournalRecord& record) {
+OSErr CSession::AppendRecord(JournalRecord& record) { return AppendRecord(record, record.data); }
+
+OSErr CSession::AppendRecord(JournalRecord& record, std::span<const unsigned char> data) {
   if (IsJournalOperation(record.opcode)) {
     if (depth > 0) {
       outermostHasOperation = true;
@@ -370,9 +380,17 @@ OSErr CSession::AppendRecord(JournalRecord& record) {
       outermostEntries += 1;
     }
   }
+  EncodeNext(record, data);
+  return WriteWhenDue();
+}
+
+void CSession::EncodeNext(JournalRecord& record, std::span<const unsigned char> data) {
   record.opNumber = nextOpNumber++;
   record.time = sSessionClock();
-  EncodeJournalRecord(record, pending);
+  EncodeJournalRecord(record, data, pending);
+}
+
+OSErr CSession::WriteWhenDue() {
   if (depth > 0 && pending.size() - pendingWritten < kPendingJournalBytes) return noErr;
   return WritePending();
 }
@@ -430,12 +448,41 @@ void CSession::JournalRecordImage(std::uint16_t opcode, const void* data, std::u
   record.table = table;
   record.slot = slot;
   record.sequenceNumber = sequence;
-  if (data) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    record.data.assign(bytes, bytes + size);
-  }
-  AppendRecord(record);
+  // Encoded from the caller's bytes: the image is copied once, into the kept bytes.
+  AppendRecord(record, ImageBytes(data, size));
   FlushOutsideTransactions();
+}
+
+bool CSession::JournalInnerChange(DbTransactionKind kind, std::uint16_t opcode, const void* data, std::uint32_t size,
+                                  std::int16_t table, std::uint32_t slot, std::uint32_t sequence) {
+  // Inside an open transaction an inner one's begin and end do nothing but write their
+  // records (no sync, no re-establishing, no clock of the outermost): the three records are
+  // laid out at once. Anything else (a failure report among them) takes the general path.
+  if (!gStorageFastPaths || !recording || depth == 0 || depth == kMaxTransactionDepth || size % 2 != 0 ||
+      size > kMaxJournalDataBytes || !IsLocalDocument()) {
+    return false;
+  }
+  const std::int32_t reference = nextTransactionId++;
+  transactionKinds[depth] = kind;
+  transactionIds[depth] = reference;
+  outermostHasOperation = true;
+  JournalRecord start;
+  start.opcode = dbop_startTransaction;
+  start.kind = kind;
+  start.reference = reference;
+  EncodeNext(start, {});
+  JournalRecord change;
+  change.opcode = opcode;
+  change.table = table;
+  change.slot = std::int32_t(slot);
+  change.sequenceNumber = std::int32_t(sequence);
+  EncodeNext(change, ImageBytes(data, size));
+  JournalRecord end;
+  end.opcode = dbop_endTransaction;
+  end.reference = reference;
+  EncodeNext(end, {});
+  WriteWhenDue();
+  return true;
 }
 
 void CSession::SessionAddRecord(const void* data, std::uint32_t size, std::int16_t table, std::int32_t slot,
@@ -455,6 +502,7 @@ void CSession::SessionDeleteRecord(std::int16_t table, std::int32_t slot, std::i
 void CSession::JournalAddRecord(const void* record, std::uint32_t length, std::int16_t table,
                                 std::uint32_t recordAddress, std::uint32_t sequenceNumber) {
   if (gSession != this) return;
+  if (JournalInnerChange(kTransAddRecord, dbop_addRecord, record, length, table, recordAddress, sequenceNumber)) return;
   StSessionTransaction transaction(kTransAddRecord);
   SessionAddRecord(record, length, table, std::int32_t(recordAddress), std::int32_t(sequenceNumber));
 }
@@ -462,6 +510,8 @@ void CSession::JournalAddRecord(const void* record, std::uint32_t length, std::i
 void CSession::JournalModifyRecord(const void* record, std::uint32_t length, std::int16_t table,
                                    std::uint32_t recordAddress, std::uint32_t sequenceNumber) {
   if (gSession != this) return;
+  if (JournalInnerChange(kTransModifyRecord, dbop_modifyRecord, record, length, table, recordAddress, sequenceNumber))
+    return;
   StSessionTransaction transaction(kTransModifyRecord);
   SessionModifyRecord(record, length, table, std::int32_t(recordAddress), std::int32_t(sequenceNumber));
 }

@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -237,8 +238,18 @@ class CSession : public CXDataFile, public MRecordJournal {
   // the checkpoint, and throws SessionJournalFailure when no journal was made by it.
   void CheckpointForMissingJournal();
   // Appends one record (op number and time filled in); the write's error, when it was
-  // written at once (outside any transaction).
+  // written at once (outside any transaction). data stands for the record's own data.
   OSErr AppendRecord(JournalRecord& record);
+  OSErr AppendRecord(JournalRecord& record, std::span<const unsigned char> data);
+  // Numbers, stamps and encodes record with data after the kept bytes.
+  void EncodeNext(JournalRecord& record, std::span<const unsigned char> data);
+  // Writes the kept bytes outside any transaction, or once enough have gathered.
+  OSErr WriteWhenDue();
+  // A record change of kind journalled as its own inner transaction of an open one, its
+  // three records laid out at once (not with BV_STORAGE_FAST_PATHS=0): false, with nothing
+  // done, where the general path must take it.
+  bool JournalInnerChange(DbTransactionKind kind, std::uint16_t opcode, const void* data, std::uint32_t size,
+                          std::int16_t table, std::uint32_t slot, std::uint32_t sequence);
   // Writes the kept bytes not written yet after those that are; the write's error. A broken
   // session writes nothing and answers its error.
   OSErr WritePending();

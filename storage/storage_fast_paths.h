@@ -5,6 +5,8 @@
 // ("-123.45") exactly as whole units over a power of ten under it too, instead of through
 // the number formatter's or the library's general reading, and a display date of the common
 // shape ("2025-01-31", or the date setting's order with four-digit years) from its digits.
+// The session journals a record change inside an open transaction as its three records
+// laid out at once, instead of through an inner transaction's begin and end.
 #pragma once
 
 #include "foundation/process_switch.h"
