@@ -27,6 +27,8 @@ std::int32_t Signed32(const unsigned char* p) { return static_cast<std::int32_t>
 
 // What a scan reads before it knows a record's length: the longest fixed part and a trailer.
 constexpr std::size_t kFirstReadBytes = 27;
+// The longest fixed part (modify-record's).
+constexpr std::size_t kLongestFixedBytes = 23;
 
 // The check word a record of opcode carries with words of data.
 std::int16_t CheckWordFor(std::uint16_t opcode, std::int16_t words) {
@@ -69,11 +71,10 @@ void EncodeJournalRecord(const JournalRecord& record, std::span<const unsigned c
   if (dataBytes % 2 != 0 || dataBytes > kMaxJournalDataBytes) BV_FAIL("");
   const auto words = static_cast<std::int16_t>(dataBytes / 2);
 
-  // The record laid out in one step: the fixed part zeroed, the data copied once.
-  const std::size_t at = out.size();
-  out.resize(at + fixed + dataBytes + kJournalTrailerBytes);
-  unsigned char* p = out.data() + at;
-  std::memset(p, 0, fixed);
+  // The fixed part laid out beside, then appended with the data and the trailer: the data
+  // is copied once and nothing is cleared that is written over.
+  unsigned char head[kLongestFixedBytes] = {};
+  unsigned char* p = head;
   WriteLittle32(p + 0, std::uint32_t(record.opNumber));
   WriteLittle16(p + 4, record.opcode);
   WriteLittle32(p + 6, record.time);
@@ -106,13 +107,13 @@ void EncodeJournalRecord(const JournalRecord& record, std::span<const unsigned c
       WriteLittle16(p + 10, std::uint16_t(record.area));
       break;
   }
-  if (hasData) {
-    WriteLittle16(p + DataSizeOffset(record.opcode), std::uint16_t(words));
-    if (dataBytes != 0) std::memcpy(p + fixed, data.data(), dataBytes);
-  }
-  unsigned char* trailer = p + fixed + dataBytes;
+  if (hasData) WriteLittle16(p + DataSizeOffset(record.opcode), std::uint16_t(words));
+  unsigned char trailer[kJournalTrailerBytes];
   WriteLittle16(trailer, std::uint16_t(CheckWordFor(record.opcode, words)));
   WriteLittle16(trailer + 2, 0xFFFF);
+  out.insert(out.end(), head, head + fixed);
+  if (dataBytes != 0) out.insert(out.end(), data.begin(), data.end());
+  out.insert(out.end(), trailer, trailer + kJournalTrailerBytes);
 }
 
 JournalScan MeasureJournalRecord(const unsigned char* bytes, std::size_t available, std::size_t* length) {
