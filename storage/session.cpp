@@ -144,7 +144,7 @@ void CSession::WaitForJournal(OSErr error) {
 void CSession::DiscardJournalFile() {
   if (GetPath()[0] != 0) Delete();
   writeFailed = 0;
-  pending.clear();
+  pending.Clear();
   pendingWritten = 0;
 }
 
@@ -387,23 +387,24 @@ OSErr CSession::AppendRecord(JournalRecord& record, std::span<const unsigned cha
 void CSession::EncodeNext(JournalRecord& record, std::span<const unsigned char> data) {
   record.opNumber = nextOpNumber++;
   record.time = sSessionClock();
-  EncodeJournalRecord(record, data, pending);
+  // The longest fixed part and the trailer take 27 bytes beside the data.
+  EncodeJournalRecord(record, data, pending.PieceFor(data.size() + 27));
 }
 
 OSErr CSession::WriteWhenDue() {
-  if (depth > 0 && pending.size() - pendingWritten < kPendingJournalBytes) return noErr;
+  if (depth > 0 && pending.Size() - pendingWritten < kPendingJournalBytes) return noErr;
   return WritePending();
 }
 
 OSErr CSession::WritePending() {
   if (writeFailed) return failure;
-  if (pendingWritten == pending.size()) return noErr;
+  if (pendingWritten == pending.Size()) return noErr;
   // Right after the bytes written before, even after a reader moved the mark.
   OSErr error = CXDataFile::SetMark(std::int64_t(syncedLength + pendingWritten), kMarkFromStart);
-  while (error == noErr && pendingWritten < pending.size()) {
-    const std::size_t count = std::min<std::size_t>(pending.size() - pendingWritten, kPendingJournalBytes);
-    error = WriteSome(pending.data() + pendingWritten, std::uint32_t(count));
-    if (error == noErr) pendingWritten += count;
+  while (error == noErr && pendingWritten < pending.Size()) {
+    const std::span<const unsigned char> run = pending.RunAt(pendingWritten, kPendingJournalBytes);
+    error = WriteSome(run.data(), std::uint32_t(run.size()));
+    if (error == noErr) pendingWritten += run.size();
   }
   return error == noErr ? noErr : Broken(error);
 }
@@ -572,8 +573,8 @@ OSErr CSession::Flush() {
   }
   if (sJournalSync(GetHandle()) != 0) return Broken(TranslateWindowsFsError(errno, GetPath()));
   // Durable: the bytes need not be kept any longer.
-  syncedLength += pending.size();
-  pending.clear();
+  syncedLength += pending.Size();
+  pending.Clear();
   pendingWritten = 0;
   return noErr;
 }
@@ -584,7 +585,7 @@ OSErr CSession::SetMark(std::int64_t offset, std::int16_t mode) {
 }
 
 void CSession::WritePendingKeepingMark() {
-  if (pendingWritten == pending.size() || writeFailed || !IsOpen()) return;
+  if (pendingWritten == pending.Size() || writeFailed || !IsOpen()) return;
   std::uint64_t mark = 0;
   const bool marked = GetMark64(&mark) == noErr;
   WritePending();
@@ -603,7 +604,7 @@ OSErr CSession::GetEOF(std::uint32_t* length) {
 
 OSErr CSession::Close() {
   if (IsOpen()) WritePending();
-  pending.clear();
+  pending.Clear();
   pendingWritten = 0;
   return CXDataFile::Close();
 }

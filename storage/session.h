@@ -35,6 +35,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/types.h"
+#include "storage/kept_journal_bytes.h"
 #include "storage/record_file_journal.h"
 #include "storage/transaction_kinds.h"
 #include "storage/x_data_file.h"
@@ -271,7 +272,7 @@ class CSession : public CXDataFile, public MRecordJournal {
   // The journal's bytes since the last good sync: the file holds them from syncedLength on,
   // the first pendingWritten of them written already. Kept until a sync makes them durable,
   // so that a failed write or sync can be written again.
-  std::vector<unsigned char> pending;
+  CKeptJournalBytes pending;
   std::size_t pendingWritten = 0;
   std::uint64_t syncedLength = 0;
   OSErr failure = noErr;  // the error that broke the session

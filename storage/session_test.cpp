@@ -554,6 +554,35 @@ TEST_F(SessionTest, AFailedWriteFailsItsTransactionAndTheNextWritesItAgain) {
   }
 }
 
+// A transaction whose kept bytes fill several pieces, its write failing after a part of
+// them reached the file: the next transaction writes them all again, each record whole.
+TEST_F(SessionTest, AFailedWriteOfALongTransactionWritesEveryKeptPieceAgain) {
+  ASSERT_TRUE(session->StartSession());
+  std::vector<unsigned char> image(8000);
+  constexpr std::uint32_t kAdds = 400;  // about three mebibytes
+  gFileFaults.writeErrno = ENOSPC;
+  gFileFaults.writeCallsBeforeError = 6;  // after the first pieces' writes on the way
+  EXPECT_THROW(
+      {
+        StSessionTransaction failing(6);
+        for (std::uint32_t i = 0; i < kAdds; ++i) {
+          std::fill(image.begin(), image.end(), static_cast<unsigned char>(i));
+          session->JournalAddRecord(image.data(), std::uint32_t(image.size()), 3, i, i + 100);
+        }
+      },
+      Exception);
+  ResetFileFaults();
+  EXPECT_EQ(session->writeFailed, 1);
+  const ScanResult scan = ScanOnceWhole();
+  ASSERT_EQ(scan.records.size(), 1 + 2 + 3 * kAdds + 2);
+  for (std::uint32_t i = 0; i < kAdds; ++i) {
+    const JournalRecord& added = scan.records[3 + 3 * i];
+    ASSERT_EQ(added.opcode, dbop_addRecord);
+    EXPECT_EQ(added.slot, std::int32_t(i));
+    EXPECT_EQ(added.data, std::vector<unsigned char>(image.size(), static_cast<unsigned char>(i))) << i;
+  }
+}
+
 // While the journal cannot be made whole (here every sync fails) every outermost
 // transaction is refused before it changes anything, but for the transactions of a save
 // under way. Once the journal can be written it holds all of them, each once.
