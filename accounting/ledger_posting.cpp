@@ -29,14 +29,25 @@ double LineAmount(CRecord& detail) {
   return detail.GetNumber(DetailFields::Debit) - detail.GetNumber(DetailFields::Credit);
 }
 
+// A run of periods: first, then each period after the one before (NextPeriod), count in
+// all, the last one last.
+struct SPeriodRun {
+  std::int16_t first = 0;
+  std::int16_t last = 0;
+  std::int16_t perYear = 0;
+  int count = 0;
+
+  // The period after p within the run (p itself at the run's end).
+  std::int16_t After(std::int16_t p, int index) const { return index + 1 < count ? NextPeriod(p, perYear) : p; }
+};
+
 // The periods a line of `period` reaches: the period itself, then each later one up to
 // the current period, ending before the first new year when stopAtYear. carryStart gets the
 // first new-year period passed (kNoCarry when none); stopped tells whether the year ended it.
-std::vector<std::int16_t> PeriodsReached(std::int16_t period, bool stopAtYear, std::int16_t& carryStart,
-                                         bool& stopped) {
+SPeriodRun PeriodsReached(std::int16_t period, bool stopAtYear, std::int16_t& carryStart, bool& stopped) {
   const std::int16_t current = PeriodTable().CurrentPeriod();
   const std::int16_t perYear = PeriodTable().PeriodsPerYear();
-  std::vector<std::int16_t> periods{period};
+  SPeriodRun run{period, period, perYear, 1};
   carryStart = kNoCarry;
   stopped = false;
   for (std::int16_t p = period; p < current;) {
@@ -48,20 +59,24 @@ std::vector<std::int16_t> PeriodsReached(std::int16_t period, bool stopAtYear, s
         break;
       }
     }
-    periods.push_back(p);
+    run.last = p;
+    run.count += 1;
   }
-  return periods;
+  return run;
 }
 
 // Adds amount to each period's balance after checking that every result stays within the
 // limit, so that an overflow changes nothing.
-void AddToPeriods(MPostingLedger& target, const std::vector<std::int16_t>& periods, double amount) {
-  if (target.AddAtOnce(periods.front(), periods.back(), amount)) return;
-  for (std::int16_t p : periods) {
+void AddToPeriods(MPostingLedger& target, const SPeriodRun& periods, double amount) {
+  if (periods.count == 0) return;
+  if (target.AddAtOnce(periods.first, periods.last, amount)) return;
+  std::int16_t p = periods.first;
+  for (int i = 0; i < periods.count; p = periods.After(p, i++)) {
     const double balance = target.Balance(p) + amount;
     if (!(balance <= kBalanceLimit && balance >= -kBalanceLimit)) BV_FAIL("numeric overflow");
   }
-  for (std::int16_t p : periods) target.Add(p, amount);
+  p = periods.first;
+  for (int i = 0; i < periods.count; p = periods.After(p, i++)) target.Add(p, amount);
 }
 
 // The amount into every period reached, checked whole before any balance changes; a stop
@@ -71,8 +86,7 @@ std::int16_t PostAmount(double amount, std::int16_t period, std::uint16_t type, 
   if (period == 0) BV_FAIL("zero period!");
   std::int16_t carryStart = kNoCarry;
   bool stopped = false;
-  const std::vector<std::int16_t> periods =
-      PeriodsReached(period, CLedger::IsProfitAndLossType(type), carryStart, stopped);
+  const SPeriodRun periods = PeriodsReached(period, CLedger::IsProfitAndLossType(type), carryStart, stopped);
   AddToPeriods(target, periods, amount);
   if (stopped && carry) {
     Str255 account;
@@ -182,9 +196,11 @@ void CarryPandL(const CStringTable& carry, std::int16_t carryStart, std::int16_t
       ledgers->GoToFirst();
     }
     record->ReadLocked();
-    std::vector<std::int16_t> periods;
-    for (std::int16_t p = carryStart; p <= throughPeriod && p != 0; p = NextPeriod(p, PeriodTable().PeriodsPerYear()))
-      periods.push_back(p);
+    SPeriodRun periods{carryStart, carryStart, PeriodTable().PeriodsPerYear(), 0};
+    for (std::int16_t p = carryStart; p <= throughPeriod && p != 0; p = NextPeriod(p, periods.perYear)) {
+      periods.last = p;
+      periods.count += 1;
+    }
     LedgerTarget target(static_cast<CLedger&>(*record));
     AddToPeriods(target, periods, amount);
     record->Unlock();

@@ -17,8 +17,28 @@ constexpr int kLineHeaderSize = 16;
 }  // namespace
 
 void CLineMirror::Load(CSubFile& list) {
-  mLines.clear();
-  for (std::int32_t i = 1; i <= list.Count(); ++i) mLines.emplace_back(RecordOfRow(*list.SubRecord(i)));
+  const std::size_t count = std::size_t(std::max(list.Count(), 0));
+  if (!mKeepLines) mLines.clear();
+  if (mLines.size() > count) mLines.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const CSubRecord& row = *list.SubRecord(std::int32_t(i + 1));
+    if (i == mLines.size()) {
+      mLines.emplace_back(RecordOfRow(row));
+    } else if (Refills(static_cast<CDetail&>(*mLines[i]), row)) {
+      CopyFromRow(*mLines[i], row);
+    } else {
+      mLines[i].reset(RecordOfRow(row));
+    }
+  }
+}
+
+bool CLineMirror::Refills(CDetail& line, const CSubRecord& row) const {
+  // A new line's fields are the blank record's, then the row's over all of them; the rest is
+  // what a new line holds.
+  return row.Data().size() >= BufferSize() && line.Selection() == mSelection && line.isNew == 1 &&
+         line.ownsSelection == 0 && line.wireText == 0 && line.codeSummary[0] == 0 && line.lockToken == 0 &&
+         !line.stringSpace && !line.stringSelection && line.stringRecordNumber == 0 && !line.fullDescription &&
+         line.receivedQtyAdjust == 0 && line.orderGross.high == 0 && line.orderGross.low == 0;
 }
 
 void CLineMirror::Store(CSubFile& list) {
@@ -51,8 +71,12 @@ std::size_t CLineMirror::BufferSize() const { return std::size_t(mSelection->Rec
 CRecord* CLineMirror::RecordOfRow(const CSubRecord& row) const {
   CRecord* line = NewSubRecordForTable(kDetailTable);
   line->AttachSelection(mSelection);
-  std::memcpy(line->RecordData(), row.Data().data(), std::min(BufferSize(), row.Data().size()));
+  CopyFromRow(*line, row);
   return line;
+}
+
+void CLineMirror::CopyFromRow(CRecord& line, const CSubRecord& row) const {
+  std::memcpy(line.RecordData(), row.Data().data(), std::min(BufferSize(), row.Data().size()));
 }
 
 void CLineMirror::CopyToRow(CRecord& line, CSubRecord& row) const {

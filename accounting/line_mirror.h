@@ -21,8 +21,11 @@ class CLineMirror {
  public:
   explicit CLineMirror(CSelection* detailSelection) : mSelection(detailSelection) {}
 
-  // Mirrors the list's rows anew.
+  // Mirrors the list's rows anew. With kept lines, a line of an earlier load that holds
+  // nothing but its fields (as a new line does) takes the next row's fields instead of a
+  // new line being made: what a posting run that mirrors every transaction's lines keeps.
   void Load(CSubFile& list);
+  void KeepLines(bool keep) { mKeepLines = keep; }
   // Copies the mirrors back into the list's rows (after re-costing or balancing).
   void Store(CSubFile& list);
   std::int32_t Count() const { return std::int32_t(mLines.size()); }
@@ -41,8 +44,13 @@ class CLineMirror {
   std::size_t BufferSize() const;
   // A new detail record holding the row's fields.
   CRecord* RecordOfRow(const CSubRecord& row) const;
+  // Whether line, kept from an earlier load, takes row's fields as a new line would: the
+  // row covers every field and the line holds no state beyond them.
+  bool Refills(CDetail& line, const CSubRecord& row) const;
   void CopyToRow(CRecord& line, CSubRecord& row) const;
+  void CopyFromRow(CRecord& line, const CSubRecord& row) const;
 
   CSelection* mSelection;
   std::vector<OwnedRecord> mLines;
+  bool mKeepLines = false;
 };

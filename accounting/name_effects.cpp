@@ -48,9 +48,11 @@ struct SAllocation {
   double amount = 0;
 };
 
-std::vector<SAllocation> AllocationsOf(std::int32_t cashTrans) {
+std::vector<SAllocation> AllocationsOf(std::int32_t cashTrans, CRecord* kept) {
   std::vector<SAllocation> rows;
-  OwnedRecord row = NewRecordOnSelection(kPaymentsTable);
+  OwnedRecord made;
+  if (!kept) made = NewRecordOnSelection(kPaymentsTable);
+  CRecord* row = kept ? kept : made.get();
   CSelection* found = row->Selection();
   if (found->Search(kSearchNew, PaymentsFields::CashTrans, kRelationEqual, std::intptr_t(cashTrans)) != noErr) return rows;
   for (found->GoToFirst(); !found->EndSelection(); found->NextRecord()) {
@@ -106,14 +108,15 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 
 // The changes of a head-office receipt or payment; totals take each row's counterpart.
 std::vector<SNameChange> HeadOfficeChanges(CRecord& transaction, std::int32_t sequence, const std::string& type,
-                                           std::int32_t cancelSequence, std::int16_t current, SControlTotals& totals) {
+                                           std::int32_t cancelSequence, std::int16_t current, SControlTotals& totals,
+                                           CRecord* payments) {
   const std::string headOffice = Text(transaction, TransactionFields::NameCode);
   const std::uint32_t flags = RawValue<std::uint32_t>(transaction, TransactionFields::Flags);
   const bool reversal = cancelSequence >= 1;
   const double s = reversal ? -1 : 1;
   const std::int32_t cashTrans = reversal ? cancelSequence : sequence;
   std::vector<SNameChange> changes;
-  for (const SAllocation& row : AllocationsOf(cashTrans)) {
+  for (const SAllocation& row : AllocationsOf(cashTrans, payments)) {
     const double a = row.amount;
     if (row.invoice < 0 || (row.invoice == 0 && reversal)) {
       // An amount kept on the head office itself.
@@ -144,19 +147,19 @@ std::vector<SNameChange> HeadOfficeChanges(CRecord& transaction, std::int32_t se
 
 // The changes of any other transaction on its own name.
 std::vector<SNameChange> OrdinaryChanges(CRecord& transaction, std::int32_t sequence, const std::string& type,
-                                         std::int16_t current, SControlTotals totals) {
+                                         std::int16_t current, SControlTotals totals, CRecord* payments) {
   const std::string name = Text(transaction, TransactionFields::NameCode);
   std::vector<SNameChange> changes;
   double receivables = totals.receivables;
   std::int16_t cycle = current;
   if (StartsWith(type, "CP")) {
-    const std::vector<SAllocation> rows = AllocationsOf(sequence);
+    const std::vector<SAllocation> rows = AllocationsOf(sequence, payments);
     if (!rows.empty()) {
       const SInvoice invoice = InvoiceOf(rows.front().invoice);
       if (invoice.found) cycle = invoice.aging;
     }
   } else if (StartsWith(type, "CR")) {
-    for (const SAllocation& row : AllocationsOf(sequence)) {
+    for (const SAllocation& row : AllocationsOf(sequence, payments)) {
       changes.push_back({name, false, InvoiceOf(row.invoice).aging, -row.amount});
       receivables += row.amount;
     }
@@ -185,7 +188,7 @@ void NoteSale(const std::string& code, std::uint32_t date) {
 }  // namespace
 
 bool PostNameEffects(CRecord& transaction, std::int32_t sequence, std::int32_t cancelSequence, SControlTotals totals,
-                     NameSales* sales) {
+                     NameSales* sales, CRecord* payments) {
   const std::string name = Text(transaction, TransactionFields::NameCode);
   const std::uint32_t flags = RawValue<std::uint32_t>(transaction, TransactionFields::Flags);
   if (name.empty() || (flags & kSkipNameEffects)) return true;
@@ -194,7 +197,7 @@ bool PostNameEffects(CRecord& transaction, std::int32_t sequence, std::int32_t c
   const bool headOffice = name.back() == '.' && type.size() == 3 && (StartsWith(type, "CP") || StartsWith(type, "CR"));
   if (headOffice) {
     SControlTotals left = totals;
-    const std::vector<SNameChange> changes = HeadOfficeChanges(transaction, sequence, type, cancelSequence, current, left);
+    const std::vector<SNameChange> changes = HeadOfficeChanges(transaction, sequence, type, cancelSequence, current, left, payments);
     // Checked before any name changes, so a refused transaction leaves the names as they were.
     if (std::fabs(left.receivables) >= kConsistencyLimit || std::fabs(left.payables) >= kConsistencyLimit) {
       LogMessage("[ERROR] HO Dr/Cr Inconsistent [Posting]");
@@ -202,7 +205,7 @@ bool PostNameEffects(CRecord& transaction, std::int32_t sequence, std::int32_t c
     }
     ApplyChanges(changes);
   } else {
-    ApplyChanges(OrdinaryChanges(transaction, sequence, type, current, totals));
+    ApplyChanges(OrdinaryChanges(transaction, sequence, type, current, totals, payments));
     if (type == "DI" || type == "CR") {
       const std::uint32_t date = RawValue<std::uint32_t>(transaction, TransactionFields::TransDate);
       if (sales) {

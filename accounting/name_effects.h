@@ -24,10 +24,12 @@ struct SControlTotals {
 // head-office transaction whose rows disagree with the totals by 0.005 or more is refused
 // before any name changes: false.
 // sales, when given, gathers each sale's date by name instead of noting it at once
-// (NoteSales notes them).
+// (NoteSales notes them). payments, when given, is a Payments record on a selection of its
+// own that the caller keeps across calls, searched for the allocation rows instead of one
+// made for the call.
 using NameSales = std::map<std::string, std::uint32_t>;
 bool PostNameEffects(CRecord& transaction, std::int32_t sequence, std::int32_t cancelSequence, SControlTotals totals,
-                     NameSales* sales = nullptr);
+                     NameSales* sales = nullptr, CRecord* payments = nullptr);
 
 // Each name's DateOfLastSale becomes the later of itself and the gathered date.
 void NoteSales(const NameSales& sales);

@@ -131,9 +131,17 @@ struct SSlice {
     if (!name) name = NewRecordOnSelection(kNameTable);
     return *name;
   }
+  // The record a gathering slice searches for each receipt's or payment's allocation rows
+  // (null for the other slices: one is made for each transaction).
+  CRecord* Payments() {
+    if (!gathered) return nullptr;
+    if (!payments) payments = NewRecordOnSelection(kPaymentsTable);
+    return payments.get();
+  }
 
   Owned<CRecord> transaction;
   OwnedRecord name;
+  OwnedRecord payments;
   Owned<CSelection> detailSelection;
   OwnedRecord ledger;
   Owned<CSubFile> details;
@@ -604,7 +612,8 @@ bool PostOne(SSlice& slice, std::int32_t sequence) {
   if (!refusal) refusal = CheckAccounts(slice, checked);
   if (!refusal) refusal = CheckCurrency(slice, checked);
   if (!refusal &&
-      !PostNameEffects(trans, sequence, slice.cancelSequence, checked.totals, slice.gathered ? &slice.sales : nullptr)) {
+      !PostNameEffects(trans, sequence, slice.cancelSequence, checked.totals, slice.gathered ? &slice.sales : nullptr,
+                       slice.Payments())) {
     refusal.text = "The transaction " + Quoted(checked.ourRef) +
                    " can not be posted: its allocations do not agree with its total (HO Dr/Cr Inconsistent).";
   }
@@ -738,6 +747,8 @@ struct CPostingAsWritten::SState {
 CPostingAsWritten::CPostingAsWritten(CSelection& written) : mState(std::make_unique<SState>(written)) {
   mState->slice.gathered = &mState->ledgers;
   mState->slice.messages = &mState->counts.messages;
+  // Every transaction's lines are mirrored in the lines of the one before where they can be.
+  mState->slice.lines.KeepLines(true);
 }
 
 CPostingAsWritten::~CPostingAsWritten() {

@@ -178,11 +178,9 @@ void AverageCostMovement(std::uint16_t code, double e, double f, double t, doubl
 }
 
 Owned<CStringTable> StockPass(CTransaction& trans, CSubFile& details, CStringTable* stockTable) {
+  // Without the caller's table one is made for the first stocked line (most transactions
+  // have none).
   CStringTable ownTable;
-  if (!stockTable) {
-    ownTable.Init(kStockKeyWidth, kStockValueWidth);
-    stockTable = &ownTable;
-  }
   const std::uint16_t type = trans.TypeCode();
   const std::uint32_t transFlags = RawField32(trans, TransactionFields::Flags);
   const bool cancellation = (transFlags & kTransCancellation) != 0;
@@ -209,6 +207,10 @@ Owned<CStringTable> StockPass(CTransaction& trans, CSubFile& details, CStringTab
     }
     SetFlags16(line, DetailFields::Flags, lineFlags & std::uint16_t(~kLineNoStock));
     if (!costs) costs.reset(new CStringTable(kCostKeyWidth, kCostValueWidth));
+    if (!stockTable) {
+      ownTable.Init(kStockKeyWidth, kStockValueWidth);
+      stockTable = &ownTable;
+    }
 
     StockEntry item(*stockTable, code);
     if (item.IsNew()) item.Start(*product, Number(*product, ProductFields::StockOnHand));

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <span>
 #include <unistd.h>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "storage/file_system.h"
 #include "storage/session_records.h"
 #include "storage/special_folders.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/io_calls.h"
 
 CSession* gSession = nullptr;
@@ -142,7 +144,7 @@ void CSession::WaitForJournal(OSErr error) {
 void CSession::DiscardJournalFile() {
   if (GetPath()[0] != 0) Delete();
   writeFailed = 0;
-  pending.clear();
+  pending.Clear();
   pendingWritten = 0;
 }
 
@@ -360,9 +362,17 @@ StSessionTransaction::~StSessionTransaction() noexcept(false) {
 namespace {
 // Kept-back records are written once this many bytes have gathered.
 constexpr std::size_t kPendingJournalBytes = 256 * 1024;
+
+// A record image as given (no bytes for a null one).
+std::span<const unsigned char> ImageBytes(const void* data, std::uint32_t size) {
+  if (!data) return {};
+  return {static_cast<const unsigned char*>(data), size};
+}
 }  // namespace
 
-OSErr CSession::AppendRecord(JournalRecord& record) {
+OSErr CSession::AppendRecord(JournalRecord& record) { return AppendRecord(record, record.data); }
+
+OSErr CSession::AppendRecord(JournalRecord& record, std::span<const unsigned char> data) {
   if (IsJournalOperation(record.opcode)) {
     if (depth > 0) {
       outermostHasOperation = true;
@@ -370,22 +380,31 @@ OSErr CSession::AppendRecord(JournalRecord& record) {
       outermostEntries += 1;
     }
   }
+  EncodeNext(record, data);
+  return WriteWhenDue();
+}
+
+void CSession::EncodeNext(JournalRecord& record, std::span<const unsigned char> data) {
   record.opNumber = nextOpNumber++;
   record.time = sSessionClock();
-  EncodeJournalRecord(record, pending);
-  if (depth > 0 && pending.size() - pendingWritten < kPendingJournalBytes) return noErr;
+  // The longest fixed part and the trailer take 27 bytes beside the data.
+  EncodeJournalRecord(record, data, pending.PieceFor(data.size() + 27));
+}
+
+OSErr CSession::WriteWhenDue() {
+  if (depth > 0 && pending.Size() - pendingWritten < kPendingJournalBytes) return noErr;
   return WritePending();
 }
 
 OSErr CSession::WritePending() {
   if (writeFailed) return failure;
-  if (pendingWritten == pending.size()) return noErr;
+  if (pendingWritten == pending.Size()) return noErr;
   // Right after the bytes written before, even after a reader moved the mark.
   OSErr error = CXDataFile::SetMark(std::int64_t(syncedLength + pendingWritten), kMarkFromStart);
-  while (error == noErr && pendingWritten < pending.size()) {
-    const std::size_t count = std::min<std::size_t>(pending.size() - pendingWritten, kPendingJournalBytes);
-    error = WriteSome(pending.data() + pendingWritten, std::uint32_t(count));
-    if (error == noErr) pendingWritten += count;
+  while (error == noErr && pendingWritten < pending.Size()) {
+    const std::span<const unsigned char> run = pending.RunAt(pendingWritten, kPendingJournalBytes);
+    error = WriteSome(run.data(), std::uint32_t(run.size()));
+    if (error == noErr) pendingWritten += run.size();
   }
   return error == noErr ? noErr : Broken(error);
 }
@@ -430,12 +449,41 @@ void CSession::JournalRecordImage(std::uint16_t opcode, const void* data, std::u
   record.table = table;
   record.slot = slot;
   record.sequenceNumber = sequence;
-  if (data) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    record.data.assign(bytes, bytes + size);
-  }
-  AppendRecord(record);
+  // Encoded from the caller's bytes: the image is copied once, into the kept bytes.
+  AppendRecord(record, ImageBytes(data, size));
   FlushOutsideTransactions();
+}
+
+bool CSession::JournalInnerChange(DbTransactionKind kind, std::uint16_t opcode, const void* data, std::uint32_t size,
+                                  std::int16_t table, std::uint32_t slot, std::uint32_t sequence) {
+  // Inside an open transaction an inner one's begin and end do nothing but write their
+  // records (no sync, no re-establishing, no clock of the outermost): the three records are
+  // laid out at once. Anything else (a failure report among them) takes the general path.
+  if (!gStorageFastPaths || !recording || depth == 0 || depth == kMaxTransactionDepth || size % 2 != 0 ||
+      size > kMaxJournalDataBytes || !IsLocalDocument()) {
+    return false;
+  }
+  const std::int32_t reference = nextTransactionId++;
+  transactionKinds[depth] = kind;
+  transactionIds[depth] = reference;
+  outermostHasOperation = true;
+  JournalRecord start;
+  start.opcode = dbop_startTransaction;
+  start.kind = kind;
+  start.reference = reference;
+  EncodeNext(start, {});
+  JournalRecord change;
+  change.opcode = opcode;
+  change.table = table;
+  change.slot = std::int32_t(slot);
+  change.sequenceNumber = std::int32_t(sequence);
+  EncodeNext(change, ImageBytes(data, size));
+  JournalRecord end;
+  end.opcode = dbop_endTransaction;
+  end.reference = reference;
+  EncodeNext(end, {});
+  WriteWhenDue();
+  return true;
 }
 
 void CSession::SessionAddRecord(const void* data, std::uint32_t size, std::int16_t table, std::int32_t slot,
@@ -455,6 +503,7 @@ void CSession::SessionDeleteRecord(std::int16_t table, std::int32_t slot, std::i
 void CSession::JournalAddRecord(const void* record, std::uint32_t length, std::int16_t table,
                                 std::uint32_t recordAddress, std::uint32_t sequenceNumber) {
   if (gSession != this) return;
+  if (JournalInnerChange(kTransAddRecord, dbop_addRecord, record, length, table, recordAddress, sequenceNumber)) return;
   StSessionTransaction transaction(kTransAddRecord);
   SessionAddRecord(record, length, table, std::int32_t(recordAddress), std::int32_t(sequenceNumber));
 }
@@ -462,6 +511,8 @@ void CSession::JournalAddRecord(const void* record, std::uint32_t length, std::i
 void CSession::JournalModifyRecord(const void* record, std::uint32_t length, std::int16_t table,
                                    std::uint32_t recordAddress, std::uint32_t sequenceNumber) {
   if (gSession != this) return;
+  if (JournalInnerChange(kTransModifyRecord, dbop_modifyRecord, record, length, table, recordAddress, sequenceNumber))
+    return;
   StSessionTransaction transaction(kTransModifyRecord);
   SessionModifyRecord(record, length, table, std::int32_t(recordAddress), std::int32_t(sequenceNumber));
 }
@@ -522,8 +573,8 @@ OSErr CSession::Flush() {
   }
   if (sJournalSync(GetHandle()) != 0) return Broken(TranslateWindowsFsError(errno, GetPath()));
   // Durable: the bytes need not be kept any longer.
-  syncedLength += pending.size();
-  pending.clear();
+  syncedLength += pending.Size();
+  pending.Clear();
   pendingWritten = 0;
   return noErr;
 }
@@ -534,7 +585,7 @@ OSErr CSession::SetMark(std::int64_t offset, std::int16_t mode) {
 }
 
 void CSession::WritePendingKeepingMark() {
-  if (pendingWritten == pending.size() || writeFailed || !IsOpen()) return;
+  if (pendingWritten == pending.Size() || writeFailed || !IsOpen()) return;
   std::uint64_t mark = 0;
   const bool marked = GetMark64(&mark) == noErr;
   WritePending();
@@ -553,7 +604,7 @@ OSErr CSession::GetEOF(std::uint32_t* length) {
 
 OSErr CSession::Close() {
   if (IsOpen()) WritePending();
-  pending.clear();
+  pending.Clear();
   pendingWritten = 0;
   return CXDataFile::Close();
 }

@@ -29,11 +29,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "foundation/exceptions.h"
 #include "foundation/types.h"
+#include "storage/kept_journal_bytes.h"
 #include "storage/record_file_journal.h"
 #include "storage/transaction_kinds.h"
 #include "storage/x_data_file.h"
@@ -237,8 +239,18 @@ class CSession : public CXDataFile, public MRecordJournal {
   // the checkpoint, and throws SessionJournalFailure when no journal was made by it.
   void CheckpointForMissingJournal();
   // Appends one record (op number and time filled in); the write's error, when it was
-  // written at once (outside any transaction).
+  // written at once (outside any transaction). data stands for the record's own data.
   OSErr AppendRecord(JournalRecord& record);
+  OSErr AppendRecord(JournalRecord& record, std::span<const unsigned char> data);
+  // Numbers, stamps and encodes record with data after the kept bytes.
+  void EncodeNext(JournalRecord& record, std::span<const unsigned char> data);
+  // Writes the kept bytes outside any transaction, or once enough have gathered.
+  OSErr WriteWhenDue();
+  // A record change of kind journalled as its own inner transaction of an open one, its
+  // three records laid out at once (not with BV_STORAGE_FAST_PATHS=0): false, with nothing
+  // done, where the general path must take it.
+  bool JournalInnerChange(DbTransactionKind kind, std::uint16_t opcode, const void* data, std::uint32_t size,
+                          std::int16_t table, std::uint32_t slot, std::uint32_t sequence);
   // Writes the kept bytes not written yet after those that are; the write's error. A broken
   // session writes nothing and answers its error.
   OSErr WritePending();
@@ -260,7 +272,7 @@ class CSession : public CXDataFile, public MRecordJournal {
   // The journal's bytes since the last good sync: the file holds them from syncedLength on,
   // the first pendingWritten of them written already. Kept until a sync makes them durable,
   // so that a failed write or sync can be written again.
-  std::vector<unsigned char> pending;
+  CKeptJournalBytes pending;
   std::size_t pendingWritten = 0;
   std::uint64_t syncedLength = 0;
   OSErr failure = noErr;  // the error that broke the session

@@ -3,7 +3,9 @@
 #include "storage/session_records.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "foundation/byte_order.h"
 #include "foundation/failure.h"
 #include "storage/block_header.h"
 #include "storage/file.h"
@@ -20,15 +22,13 @@ std::size_t DataSizeOffset(std::uint16_t opcode) {
   }
 }
 
-void PutBytes(std::vector<unsigned char>& out, std::size_t at, std::uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) out[at + i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
 std::int16_t Signed16(const unsigned char* p) { return static_cast<std::int16_t>(ReadLittle16(p)); }
 std::int32_t Signed32(const unsigned char* p) { return static_cast<std::int32_t>(ReadLittle32(p)); }
 
 // What a scan reads before it knows a record's length: the longest fixed part and a trailer.
 constexpr std::size_t kFirstReadBytes = 27;
+// The longest fixed part (modify-record's).
+constexpr std::size_t kLongestFixedBytes = 23;
 
 // The check word a record of opcode carries with words of data.
 std::int16_t CheckWordFor(std::uint16_t opcode, std::int16_t words) {
@@ -59,56 +59,61 @@ bool IsJournalOperation(std::uint16_t opcode) {
 }
 
 void EncodeJournalRecord(const JournalRecord& record, std::vector<unsigned char>& out) {
+  EncodeJournalRecord(record, record.data, out);
+}
+
+void EncodeJournalRecord(const JournalRecord& record, std::span<const unsigned char> data,
+                         std::vector<unsigned char>& out) {
   const std::size_t fixed = JournalFixedBytes(record.opcode);
   if (fixed == 0) BV_FAIL("unknown journal operation");
   const bool hasData = JournalOpcodeHasData(record.opcode);
-  const std::size_t dataBytes = hasData ? record.data.size() : 0;
+  const std::size_t dataBytes = hasData ? data.size() : 0;
   if (dataBytes % 2 != 0 || dataBytes > kMaxJournalDataBytes) BV_FAIL("");
   const auto words = static_cast<std::int16_t>(dataBytes / 2);
 
-  // The fixed part zeroed, the data appended as it is: a record image is written once.
-  const std::size_t at = out.size();
-  out.resize(at + fixed, 0);
-  PutBytes(out, at + 0, std::uint32_t(record.opNumber), 4);
-  PutBytes(out, at + 4, record.opcode, 2);
-  PutBytes(out, at + 6, record.time, 4);
+  // The fixed part laid out beside, then appended with the data and the trailer: the data
+  // is copied once and nothing is cleared that is written over.
+  unsigned char head[kLongestFixedBytes] = {};
+  unsigned char* p = head;
+  WriteLittle32(p + 0, std::uint32_t(record.opNumber));
+  WriteLittle16(p + 4, record.opcode);
+  WriteLittle32(p + 6, record.time);
   switch (record.opcode) {
     case dbop_startSession:
     case dbop_endSession:
-      PutBytes(out, at + 10, record.sessionReference, 4);
-      PutBytes(out, at + 14, record.version, 2);
+      WriteLittle32(p + 10, record.sessionReference);
+      WriteLittle16(p + 14, record.version);
       break;
     case dbop_startTransaction:
-      PutBytes(out, at + 10, std::uint16_t(record.kind), 2);
-      PutBytes(out, at + 12, std::uint32_t(record.reference), 4);
-      std::copy(record.initials, record.initials + 4, out.begin() + std::ptrdiff_t(at + 16));
+      WriteLittle16(p + 10, std::uint16_t(record.kind));
+      WriteLittle32(p + 12, std::uint32_t(record.reference));
+      std::memcpy(p + 16, record.initials, 4);
       break;
     case dbop_endTransaction:
-      PutBytes(out, at + 12, std::uint32_t(record.reference), 4);
+      WriteLittle32(p + 12, std::uint32_t(record.reference));
       break;
     case dbop_addRecord:
     case dbop_deleteRecord:
-      PutBytes(out, at + 10, std::uint16_t(record.table), 2);
-      PutBytes(out, at + 12, std::uint32_t(record.slot), 4);
-      PutBytes(out, at + 16, std::uint32_t(record.sequenceNumber), 4);
+      WriteLittle16(p + 10, std::uint16_t(record.table));
+      WriteLittle32(p + 12, std::uint32_t(record.slot));
+      WriteLittle32(p + 16, std::uint32_t(record.sequenceNumber));
       break;
     case dbop_modifyRecord:
-      PutBytes(out, at + 10, std::uint8_t(record.table), 1);
-      PutBytes(out, at + 11, std::uint32_t(record.slot), 4);
-      PutBytes(out, at + 15, std::uint32_t(record.sequenceNumber), 4);
+      p[10] = std::uint8_t(record.table);
+      WriteLittle32(p + 11, std::uint32_t(record.slot));
+      WriteLittle32(p + 15, std::uint32_t(record.sequenceNumber));
       break;
     case dbop_modifyGlobals:
-      PutBytes(out, at + 10, std::uint16_t(record.area), 2);
+      WriteLittle16(p + 10, std::uint16_t(record.area));
       break;
   }
-  if (hasData) {
-    PutBytes(out, at + DataSizeOffset(record.opcode), std::uint16_t(words), 2);
-    out.insert(out.end(), record.data.begin(), record.data.end());
-  }
-  const std::size_t trailer = at + fixed + dataBytes;
-  out.resize(trailer + kJournalTrailerBytes);
-  PutBytes(out, trailer, std::uint16_t(CheckWordFor(record.opcode, words)), 2);
-  PutBytes(out, trailer + 2, 0xFFFF, 2);
+  if (hasData) WriteLittle16(p + DataSizeOffset(record.opcode), std::uint16_t(words));
+  unsigned char trailer[kJournalTrailerBytes];
+  WriteLittle16(trailer, std::uint16_t(CheckWordFor(record.opcode, words)));
+  WriteLittle16(trailer + 2, 0xFFFF);
+  out.insert(out.end(), head, head + fixed);
+  if (dataBytes != 0) out.insert(out.end(), data.begin(), data.end());
+  out.insert(out.end(), trailer, trailer + kJournalTrailerBytes);
 }
 
 JournalScan MeasureJournalRecord(const unsigned char* bytes, std::size_t available, std::size_t* length) {

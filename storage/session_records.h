@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "foundation/types.h"
@@ -85,6 +86,9 @@ bool IsJournalOperation(std::uint16_t opcode);
 // kMaxJournalDataBytes (else a failure report); the data size, the check word and the
 // closing word are computed.
 void EncodeJournalRecord(const JournalRecord& record, std::vector<unsigned char>& out);
+// The same with data in place of record.data (a record image encoded from where it lies).
+void EncodeJournalRecord(const JournalRecord& record, std::span<const unsigned char> data,
+                         std::vector<unsigned char>& out);
 
 // What one step of a scan found.
 enum class JournalScan {

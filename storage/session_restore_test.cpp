@@ -32,6 +32,7 @@
 #include "storage/session.h"
 #include "storage/session_records.h"
 #include "storage/special_folders.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/working_copy.h"
 #include "storage/session_restore_test_util.h"
 
@@ -359,12 +360,15 @@ TEST(TransactionListHex, ReadsTheServerListAndRefusesBadLengths) {
   _exit(0);
 }
 
+// Both ways: a record change inside the script's transactions journalled through its inner
+// transaction's begin and end, or laid out at once (the child inherits the switch).
 TEST_F(RestoreTest, AfterAKillAtARandomMomentTheDocumentEqualsTheModelAtTheLastEndedTransaction) {
   const char* longRun = std::getenv("BV_LONG");
   const int runs = longRun && std::string(longRun) == "1" ? 200 : 12;
   std::mt19937 delays(20261213);
   const std::string countPath = folder + "/ended";
-  for (int run = 0; run < runs; ++run) {
+  for (int run = 0; run < 2 * runs; ++run) {
+    StStorageFastPaths fastPaths(run % 2 == 0);
     const unsigned seed = 1000u + unsigned(run);
     std::filesystem::remove(countPath);
     std::filesystem::remove(JournalPath());

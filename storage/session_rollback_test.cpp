@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/ui_port.h"
 #include "storage/session_restore_test_util.h"
+#include "storage/storage_fast_paths.h"
 
 using namespace session_test;
 
@@ -25,8 +27,12 @@ class RollbackTest : public SessionDocumentTest, public MRollbackDocument {
   bool saved = false;
 };
 
+// Both ways: the script's record changes journalled through their inner transactions'
+// begin and end, or laid out at once.
 TEST_F(RollbackTest, KeepingKTransactionsGivesTheModelAtK) {
-  for (int keep : {1, 3, 6}) {
+  for (int run = 0; run < 6; ++run) {
+    StStorageFastPaths fastPaths(run < 3);
+    const int keep = std::vector<int>{1, 3, 6}[std::size_t(run % 3)];
     StartSession();
     RunScript(kSeed, 6);
     TheHeadlessUIPort().QueueAnswer(kRollbackRevertAll + keep);

@@ -26,6 +26,7 @@
 #include "storage/record_file_test_util.h"
 #include "storage/session_records.h"
 #include "storage/special_folders.h"
+#include "storage/storage_fast_paths.h"
 
 namespace {
 
@@ -553,6 +554,35 @@ TEST_F(SessionTest, AFailedWriteFailsItsTransactionAndTheNextWritesItAgain) {
   }
 }
 
+// A transaction whose kept bytes fill several pieces, its write failing after a part of
+// them reached the file: the next transaction writes them all again, each record whole.
+TEST_F(SessionTest, AFailedWriteOfALongTransactionWritesEveryKeptPieceAgain) {
+  ASSERT_TRUE(session->StartSession());
+  std::vector<unsigned char> image(8000);
+  constexpr std::uint32_t kAdds = 400;  // about three mebibytes
+  gFileFaults.writeErrno = ENOSPC;
+  gFileFaults.writeCallsBeforeError = 6;  // after the first pieces' writes on the way
+  EXPECT_THROW(
+      {
+        StSessionTransaction failing(6);
+        for (std::uint32_t i = 0; i < kAdds; ++i) {
+          std::fill(image.begin(), image.end(), static_cast<unsigned char>(i));
+          session->JournalAddRecord(image.data(), std::uint32_t(image.size()), 3, i, i + 100);
+        }
+      },
+      Exception);
+  ResetFileFaults();
+  EXPECT_EQ(session->writeFailed, 1);
+  const ScanResult scan = ScanOnceWhole();
+  ASSERT_EQ(scan.records.size(), 1 + 2 + 3 * kAdds + 2);
+  for (std::uint32_t i = 0; i < kAdds; ++i) {
+    const JournalRecord& added = scan.records[3 + 3 * i];
+    ASSERT_EQ(added.opcode, dbop_addRecord);
+    EXPECT_EQ(added.slot, std::int32_t(i));
+    EXPECT_EQ(added.data, std::vector<unsigned char>(image.size(), static_cast<unsigned char>(i))) << i;
+  }
+}
+
 // While the journal cannot be made whole (here every sync fails) every outermost
 // transaction is refused before it changes anything, but for the transactions of a save
 // under way. Once the journal can be written it holds all of them, each once.
@@ -778,6 +808,76 @@ TEST_F(SessionTest, TheRecordFilesJournalEachChangeAsItsOwnTransaction) {
   EXPECT_EQ(packed.size() % 4, 0u);
   EXPECT_EQ(ReadPackedHeader(packed.data()).sequenceNumber, sequence);
   EXPECT_EQ(ReadPackedHeader(packed.data()).length, std::int16_t(packed.size()));
+}
+
+// A record change inside an open transaction is journalled as its inner transaction's three
+// records laid out at once: the same bytes, numbers and state as the begin, the record and the
+// end, at every depth, across the point where kept bytes are written, and for the changes it
+// leaves to the general path (outside any transaction, at the deepest nesting, odd sizes).
+TEST_F(SessionTest, AnInnerChangeJournalsWhatItsInnerTransactionJournals) {
+  struct Outcome {
+    std::vector<unsigned char> bytes;
+    std::vector<std::size_t> seenInside;  // records a reader finds while the outer one is open
+    std::int32_t opNumber = 0, transactionId = 0;
+    bool failedTwice = false;
+  };
+  const auto run = [&](bool fastPaths) {
+    StStorageFastPaths fast(fastPaths);
+    Outcome outcome;
+    std::filesystem::remove(JournalPath());
+    sNow = 1000;
+    session->nextTransactionId = 1;
+    EXPECT_TRUE(session->StartSession());
+    const std::vector<unsigned char> image(8000, 0x5a);
+    session->JournalAddRecord(image.data(), 40, 2, 7, 8);  // outside: its own outermost
+    {
+      StSessionTransaction outer(6);  // Import Information
+      for (std::uint32_t i = 0; i < 60; ++i) {  // over 300,000 bytes: the kept ones written on the way
+        sNow += 1;
+        if (i % 3 == 2) {
+          session->JournalModifyRecord(image.data(), 2 * i, 3, i, i + 100);
+        } else {
+          session->JournalAddRecord(i == 4 ? nullptr : image.data(), std::uint32_t(image.size()), 3, i, i + 100);
+        }
+        if (i % 20 == 0) outcome.seenInside.push_back(Scan(session).records.size());
+      }
+      std::vector<std::int32_t> nested;
+      while (session->depth < kMaxTransactionDepth - 1) nested.push_back(CSession::SessionBeginTransaction(3));
+      session->JournalAddRecord(image.data(), 10, 4, 1, 2);  // into the twentieth
+      session->JournalModifyRecord(image.data(), 12, 4, 1, 2);
+      CSession::SessionBeginTransaction(3);
+      int failures = 0;
+      try {
+        session->JournalAddRecord(image.data(), 10, 4, 1, 2);  // a twenty-first
+      } catch (const FatalExit&) {
+        ++failures;
+      }
+      session->depth = std::int16_t(kMaxTransactionDepth - 1);
+      try {
+        session->JournalAddRecord(image.data(), 11, 4, 1, 2);  // odd
+      } catch (const FatalExit&) {
+        ++failures;
+      }
+      outcome.failedTwice = failures == 2;
+      for (auto it = nested.rbegin(); it != nested.rend(); ++it) CSession::SessionEndTransaction(*it);
+    }
+    outcome.opNumber = session->nextOpNumber;
+    outcome.transactionId = session->nextTransactionId;
+    session->Close();
+    outcome.bytes = FileBytes(JournalPath());
+    return outcome;
+  };
+  const Outcome general = run(false);
+  const Outcome fast = run(true);
+  EXPECT_TRUE(general.failedTwice);
+  EXPECT_TRUE(fast.failedTwice);
+  EXPECT_EQ(fast.seenInside, general.seenInside);
+  EXPECT_EQ(fast.opNumber, general.opNumber);
+  EXPECT_EQ(fast.transactionId, general.transactionId);
+  ASSERT_EQ(fast.bytes.size(), general.bytes.size());
+  EXPECT_TRUE(fast.bytes == general.bytes);
+  EXPECT_GT(general.bytes.size(), 300000u);
+  EXPECT_EQ(ScanFile(JournalPath()).stop, JournalScan::kEnd);
 }
 
 TEST_F(SessionTest, AFixedSlotTableJournalsTheRecordDataAfterItsHeader) {

@@ -11,6 +11,9 @@
 
 // A packed table finds the last block with room for a record through its room index
 // (room_index.h) under it, instead of a walk down its free map.
+
+// The session journals a record change inside an open transaction as its three records
+// laid out at once, instead of through an inner transaction's begin and end.
 #pragma once
 
 #include "foundation/process_switch.h"

@@ -1,0 +1,104 @@
+// The line mirror against a real document: lines kept from an earlier load mirror a list as
+// new lines do, whatever the lists' lengths, short rows and the state a posting left on a
+// line.
+#include "accounting/line_mirror.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "accounting/books_test_util.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/sub_file.h"
+#include "records/sub_record.h"
+
+using namespace books_test;
+
+namespace {
+
+class LineMirrorTest : public BooksTest {
+ protected:
+  void SetUp() override {
+    BooksTest::SetUp();
+    selection.reset(NewSelection(kDetailTable));
+  }
+  void TearDown() override {
+    for (CSubFile* list : lists) list->Dispose();
+    selection.reset();
+    BooksTest::TearDown();
+  }
+
+  // A list of rows, one a line: its account and debit; a row of `shortBy` bytes less than
+  // a whole one ends before the line's last fields.
+  CSubFile& List(const std::vector<std::pair<std::string, double>>& lines, std::size_t shortBy = 0) {
+    CSubFile* list = new CSubFile;
+    list->Init(selection.get(), kDetailTable);
+    for (const auto& [account, debit] : lines) {
+      OwnedRecord line(NewSubRecordForTable(kDetailTable));
+      line->AttachSelection(selection.get());
+      SetText(*line, DetailFields::Account, account);
+      SetMoney(*line, DetailFields::Debit, debit);
+      SetText(*line, DetailFields::Description, "line of " + account);
+      CSubRecord* row = list->MakeSubRecord();
+      std::memcpy(row->Data().data(), line->RecordData(), row->Data().size());
+      row->Data().resize(row->Data().size() - shortBy);
+      list->Append(row);
+    }
+    lists.push_back(list);
+    return *list;
+  }
+
+  // What a line holds: its fields' bytes and the state beyond them.
+  static std::string Image(CDetail& line) {
+    const std::size_t length = std::size_t(line.Selection()->RecordLength() - 16);
+    std::string image(reinterpret_cast<const char*>(line.RecordData()), length);
+    image += " new " + std::to_string(line.isNew) + " lock " + std::to_string(line.lockToken) + " adjust " +
+             std::to_string(line.receivedQtyAdjust) + " description " + (line.fullDescription ? "kept" : "none");
+    return image;
+  }
+  static std::vector<std::string> Images(CLineMirror& mirror) {
+    std::vector<std::string> images;
+    for (std::int32_t i = 0; i < mirror.Count(); ++i) images.push_back(Image(mirror.Line(i)));
+    return images;
+  }
+
+  Owned<CSelection> selection;
+  std::vector<CSubFile*> lists;
+};
+
+TEST_F(LineMirrorTest, KeptLinesMirrorEachListAsNewLinesDo) {
+  CSubFile* loads[] = {
+      &List({{"4000-", 10}, {"1100-", 0}, {"5000-A", 2.5}}),
+      &List({{"4100-", 7}}),
+      &List({}),
+      &List({{"2000-", 1}, {"2100-", 2}, {"4000-", 3}, {"5100-", 4}}),
+      &List({{"3000-", 9}, {"3100-", 8}}, 40),  // rows shorter than a line
+      &List({{"6000-", 5}, {"6100-", 6}, {"6200-", 7}}),
+  };
+  CLineMirror kept(selection.get());
+  kept.KeepLines(true);
+  int load = 0;
+  for (CSubFile* list : loads) {
+    SCOPED_TRACE(load);
+    CLineMirror fresh(selection.get());
+    fresh.Load(*list);
+    kept.Load(*list);
+    ASSERT_EQ(kept.Count(), list->Count());
+    EXPECT_EQ(Images(kept), Images(fresh));
+    // What a posting may leave on a line beyond its fields: the next load makes it anew.
+    if (kept.Count() > 1) {
+      kept.Line(0).receivedQtyAdjust = 2;
+      kept.Line(1).fullDescription = std::make_unique<std::string>("a whole description");
+    }
+    if (kept.Count() > 0) SetMoney(kept.Line(kept.Count() - 1), DetailFields::Credit, 1);
+    ++load;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The journal's kept bytes in pieces: a record goes whole into the last piece while it
+// fits in the piece's capacity, so appending never moves what is kept.
+#include "storage/kept_journal_bytes.h"
+
+#include <algorithm>
+
+CKeptJournalBytes::CKeptJournalBytes(std::size_t pieceBytes) : mPieceBytes(pieceBytes) {}
+
+std::vector<unsigned char>& CKeptJournalBytes::PieceFor(std::size_t room) {
+  if (!mPieces.empty()) {
+    std::vector<unsigned char>& last = *mPieces.back();
+    if (last.capacity() - last.size() >= room) return last;
+    if (last.empty()) {
+      last.reserve(std::max(mPieceBytes, room));
+      return last;
+    }
+    mBefore += last.size();
+  }
+  mPieces.push_back(std::make_unique<std::vector<unsigned char>>());
+  mPieces.back()->reserve(std::max(mPieceBytes, room));
+  return *mPieces.back();
+}
+
+std::span<const unsigned char> CKeptJournalBytes::RunAt(std::size_t offset, std::size_t limit) const {
+  for (const auto& piece : mPieces) {
+    if (offset < piece->size()) {
+      return {piece->data() + offset, std::min(piece->size() - offset, limit)};
+    }
+    offset -= piece->size();
+  }
+  return {};
+}
+
+void CKeptJournalBytes::Clear() {
+  if (mPieces.size() > 1) mPieces.resize(1);
+  if (!mPieces.empty()) mPieces.front()->clear();
+  mBefore = 0;
+}

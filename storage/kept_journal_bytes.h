@@ -1,0 +1,38 @@
+// The session journal's bytes kept in memory since its last good sync (CSession): records
+// are appended whole into pieces that are filled and never moved, so that a long
+// transaction's bytes (a year's import journals tens of megabytes before its one sync) are
+// neither copied again as they grow nor take more memory than they hold.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+// Owns the pieces; the session that keeps them is their only user (main thread).
+class CKeptJournalBytes {
+ public:
+  // pieceBytes: the least capacity of a piece (a record longer than that gets a piece of
+  // its own length).
+  explicit CKeptJournalBytes(std::size_t pieceBytes = kPieceBytes);
+  CKeptJournalBytes(const CKeptJournalBytes&) = delete;
+  CKeptJournalBytes& operator=(const CKeptJournalBytes&) = delete;
+
+  // The piece to append a record of at most room bytes to: the last one while it has the
+  // room left without growing, else a new one. The caller appends at most room bytes.
+  std::vector<unsigned char>& PieceFor(std::size_t room);
+  // The bytes kept in all.
+  std::size_t Size() const { return mBefore + (mPieces.empty() ? 0 : mPieces.back()->size()); }
+  // The kept bytes from offset (below Size) to the end of their piece, at most limit of
+  // them.
+  std::span<const unsigned char> RunAt(std::size_t offset, std::size_t limit) const;
+  // Forgets every byte; the first piece's memory is kept for the next.
+  void Clear();
+
+  static constexpr std::size_t kPieceBytes = 1024 * 1024;
+
+ private:
+  std::size_t mPieceBytes;
+  std::vector<std::unique_ptr<std::vector<unsigned char>>> mPieces;
+  std::size_t mBefore = 0;  // the bytes of every piece but the last
+};

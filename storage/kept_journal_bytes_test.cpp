@@ -1,0 +1,47 @@
+// The kept journal bytes against a flat copy: records of every length appended into small
+// pieces (some longer than a piece) read back as runs from any offset, and cleared.
+#include "storage/kept_journal_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+TEST(KeptJournalBytesTest, RunsFromAnyOffsetReadBackWhatWasAppended) {
+  std::mt19937 rng(2026);
+  CKeptJournalBytes kept(100);
+  for (int round = 0; round < 2; ++round) {
+    std::vector<unsigned char> flat;
+    std::vector<const unsigned char*> firstBytes;  // where each piece's first record lies
+    for (int record = 0; record < 300; ++record) {
+      const std::size_t length = record % 50 == 7 ? 250 : rng() % 60;  // now and then past a piece
+      std::vector<unsigned char>& piece = kept.PieceFor(length);
+      const unsigned char* before = piece.data();
+      for (std::size_t i = 0; i < length; ++i) piece.push_back(static_cast<unsigned char>(rng()));
+      if (piece.data() != before && before != nullptr) ADD_FAILURE() << "a piece moved at record " << record;
+      flat.insert(flat.end(), piece.end() - std::ptrdiff_t(length), piece.end());
+      ASSERT_EQ(kept.Size(), flat.size());
+    }
+    for (std::size_t limit : {1u, 7u, 64u, 1000u}) {
+      for (std::size_t start : {std::size_t(0), std::size_t(99), flat.size() / 2, flat.size() - 1}) {
+        std::vector<unsigned char> read;
+        for (std::size_t at = start; at < flat.size();) {
+          const std::span<const unsigned char> run = kept.RunAt(at, limit);
+          ASSERT_FALSE(run.empty()) << at;
+          ASSERT_LE(run.size(), limit);
+          read.insert(read.end(), run.begin(), run.end());
+          at += run.size();
+        }
+        EXPECT_TRUE(std::equal(read.begin(), read.end(), flat.begin() + std::ptrdiff_t(start), flat.end()))
+            << "from " << start << " by " << limit;
+      }
+    }
+    EXPECT_TRUE(kept.RunAt(flat.size(), 10).empty());
+    kept.Clear();
+    EXPECT_EQ(kept.Size(), 0u);
+  }
+}
+
+}  // namespace
