@@ -181,13 +181,12 @@ bool CTextScanner::AtEnd() {
 
 bool CTextScanner::AtStart() { return lineNumber < 2; }
 
-void CTextScanner::SetFieldStart(std::int32_t index, std::uint16_t offset) {
-  const std::uint64_t needed = std::uint64_t(index + 1) * sizeof offset;
+void CTextScanner::ReserveFieldStarts(std::int32_t count) {
+  const std::uint64_t needed = std::uint64_t(count) * sizeof(std::uint16_t);
   if (GetHandleSize(fieldStarts) < needed) {
     SetHandleSize(fieldStarts, std::max<std::uint64_t>(needed, 2 * GetHandleSize(fieldStarts)));
     if (!*fieldStarts) FatalOSError(MemError());
   }
-  std::memcpy(*fieldStarts + index * sizeof offset, &offset, sizeof offset);
 }
 
 void CTextScanner::RewriteCommaLine() {
@@ -226,18 +225,27 @@ void CTextScanner::SplitLine() {
     return;
   }
   if (mode == kScanCommas || mode == kScanCommasWithHeader) RewriteCommaLine();
-  if (lineLength > 0) SetFieldStart(fieldCount++, 0);
+  // A line has at most one field more than it has tabs: room for that many starts is made
+  // once, and each start is written in place.
+  ReserveFieldStarts(lineLength + 1);
+  auto* starts = reinterpret_cast<unsigned char*>(*fieldStarts);
+  const auto start = [this, starts](std::int32_t offset) {
+    const auto value = std::uint16_t(offset);
+    std::memcpy(starts + fieldCount++ * sizeof value, &value, sizeof value);
+  };
+  if (lineLength > 0) start(0);
   auto* line = reinterpret_cast<unsigned char*>(lineBuffer);
   for (std::int32_t i = 0; i < lineLength; ++i) {
     const unsigned char c = line[i];
+    if (c >= 32) continue;  // most bytes: nothing to do
     if (c == '\t') {
       line[i] = 0;
-      SetFieldStart(fieldCount++, std::uint16_t(i + 1));
+      start(i + 1);
     } else if (c == kCR || c == kLF) {
       line[i] = 0;
     } else if (c == kVerticalTab) {
       line[i] = kCR;  // a line break within a field
-    } else if (c < 32 && c != kSubFieldSeparator) {
+    } else if (c != kSubFieldSeparator) {
       line[i] = ' ';
     }
   }

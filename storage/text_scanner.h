@@ -124,7 +124,8 @@ class CTextScanner : public CScanner {
   void RewriteCommaLine();
   // The bytes of field n (up to its zero), or null when there is no such field.
   const char* FieldText(std::int32_t n, std::size_t* length) const;
-  void SetFieldStart(std::int32_t index, std::uint16_t offset);
+  // Room in fieldStarts for count starts.
+  void ReserveFieldStarts(std::int32_t count);
 
   std::int32_t fieldCount = 0;
 };
