@@ -51,6 +51,7 @@ CImportTrn::CImportTrn() : CImport(kTransactionTable) {}
 
 CImportTrn::~CImportTrn() {
   ClearDetails();
+  ForgetFreshLines();
   if (mDetails.selection) mDetails.selection->Dispose();
   mDetails.selection = nullptr;
 }
@@ -74,6 +75,22 @@ void CImportTrn::OpenSource(CTextFile* source) {
   for (std::size_t n = 0; n < mMap.entries.size(); ++n)
     if (mMap.entries[n].kind == kMapFromColumn && IsLongTextCell(mMap.entries[n]))
       mLongTextColumns.push_back(std::int32_t(n + 1));
+  SortEntriesByKind();
+}
+
+void CImportTrn::SortEntriesByKind() {
+  mEntriesByKind = {};
+  for (std::size_t n = 0; n < mMap.entries.size(); ++n) {
+    const CMapEntry& entry = mMap.entries[n];
+    if (entry.kind == kMapFromColumn)
+      mEntriesByKind.columns.push_back(std::int32_t(n + 1));
+    else if (entry.kind == kMapWorkItOut && EntryLine(entry) <= mHighestLine)
+      mEntriesByKind.workedOut.push_back(&entry);
+    else if (entry.kind == kMapCalculatedBefore)
+      mEntriesByKind.before.push_back(&entry);
+    else if (entry.kind == kMapCalculatedAfter)
+      mEntriesByKind.after.push_back(&entry);
+  }
 }
 
 void CImportTrn::SetUpParser() {
@@ -83,6 +100,7 @@ void CImportTrn::SetUpParser() {
   mNameTemplate = NewRecordOnSelection(kNameTable);
   mNameTemplate->Clear();
   mClearedName.clear();
+  ForgetFreshLines();
   mSeenRefs.clear();
   mLookups.Clear();
   mFixedReady = false;
@@ -132,6 +150,7 @@ std::int32_t CImportTrn::FinishPass(bool read) {
   mFixedReady = false;
   mResolvedStashes.clear();
   mClearedName.clear();
+  ForgetFreshLines();
   if (mPass == 0 && mCountersBeforeCheck) ReferenceServices().Globals() = *mCountersBeforeCheck;
   mSeenRefs.clear();
   return errors;
@@ -252,8 +271,7 @@ void CImportTrn::ClearNameTemplate() {
 
 void CImportTrn::ReadLine() {
   mLineValues = 0;
-  for (std::size_t n = 0; n < mMap.entries.size(); ++n)
-    if (mMap.entries[n].kind == kMapFromColumn) ReadCell(std::int32_t(n + 1), mMap.entries[n]);
+  for (std::int32_t column : mEntriesByKind.columns) ReadCell(column, mMap.entries[std::size_t(column - 1)]);
   StashText(*mNameTemplate, NameFields::Currency, Text(Trans(), TransactionFields::Currency));
   mFirstLine = false;
 }
@@ -329,11 +347,37 @@ CDetail& CImportTrn::LineFor(std::int16_t mapLine, std::uint32_t subLine) {
     if (gImportFastPaths && index < mReadLines.size()) return *mReadLines[index];
     return Line(std::int32_t(index) + 1);
   }
-  CDetail& line = AppendDetailLine(mDetails, Trans(), "", 0);
-  StashText(line, DetailFields::Account, "");
+  CDetail& line = NewReadLine();
   mLineKeys.push_back(key);
   if (mReadLines.size() + 1 == mLineKeys.size()) mReadLines.push_back(&line);
   return line;
+}
+
+CDetail& CImportTrn::NewReadLine() {
+  const std::uint16_t period = RawField16(Trans(), TransactionFields::Period), type = Trans().TypeCode();
+  if (gImportFastPaths)
+    for (const SFreshLine& fresh : mFreshLines)
+      if (fresh.line && fresh.line->selection == mDetails.selection && fresh.period == period && fresh.type == type) {
+        auto* copy = static_cast<CDetail*>(fresh.line->Clone());
+        mDetails.Append(copy);
+        return *copy;
+      }
+  CDetail& line = AppendDetailLine(mDetails, Trans(), "", 0);
+  StashText(line, DetailFields::Account, "");
+  // A line with a string space is made afresh each time: a copy would share its texts.
+  if (gImportFastPaths && !line.stringSpace && !line.stringSelection) {
+    SFreshLine& fresh = mFreshLines[mNextFreshLine];
+    mNextFreshLine = (mNextFreshLine + 1) % kFreshLines;
+    fresh.line.reset(static_cast<CDetail*>(line.Clone()));
+    fresh.period = period;
+    fresh.type = type;
+  }
+  return line;
+}
+
+void CImportTrn::ForgetFreshLines() {
+  for (SFreshLine& fresh : mFreshLines) fresh.line.reset();
+  mNextFreshLine = 0;
 }
 
 void CImportTrn::RemoveLine(std::int32_t position) {
@@ -349,8 +393,8 @@ void CImportTrn::ClearDetails() {
 }
 
 void CImportTrn::EvaluateExpressions(std::int16_t kind) {
-  for (const CMapEntry& entry : mMap.entries)
-    if (entry.kind == kind && !EvaluateEntry(entry)) ++mTransErrors;
+  for (const CMapEntry* entry : kind == kMapCalculatedBefore ? mEntriesByKind.before : mEntriesByKind.after)
+    if (!EvaluateEntry(*entry)) ++mTransErrors;
 }
 
 std::int32_t CImportTrn::FinishTransaction() {
@@ -374,11 +418,10 @@ std::int32_t CImportTrn::FinishTransaction() {
     }
   }
   // 5. Worked-out values, in map order.
-  for (const CMapEntry& entry : mMap.entries) {
-    if (entry.kind != kMapWorkItOut || EntryLine(entry) > mHighestLine) continue;
+  for (const CMapEntry* entry : mEntriesByKind.workedOut) {
     mSmartDepth = 0;
     mDependencyError = false;
-    StashSmart(entry.table, entry.field, EntryLine(entry));
+    StashSmart(entry->table, entry->field, EntryLine(*entry));
     if (mDependencyError || mSmartDepth > 0) ReportAndCount(kMsgDependencyTooComplex);
   }
   // 6. A journal always gets the next journal reference.
@@ -435,17 +478,43 @@ void CImportTrn::StashFixedValues() {
       fixed.fitEachTime = entry.table == kTransactionTable && entry.field == TransactionFields::NameCode;
       if (!fixed.fitEachTime) fitted(entry, fixed.text);
       // Marking only changes no record and reads nothing, so all are marked at once.
-      if (!fixed.fitEachTime && entry.table == kNameTable && KeepsCleared(entry, fixed.text))
+      if (!fixed.fitEachTime && entry.table == kNameTable && KeepsCleared(entry, fixed.text)) {
         mFixedNameMarks.Mark(entry.field);
-      else
-        mFixedValues.push_back(fixed);
+        continue;
+      }
+      // StashValue stashes a recurrence and a line's description otherwise.
+      const bool special = (entry.table == kTransactionTable && entry.field == TransactionFields::Recurring) ||
+                           (entry.table == kDetailTable && entry.field == DetailFields::Description);
+      if (!fixed.fitEachTime && !special) fixed.bytes.Resolve(entry.table, entry.field, fixed.text);
+      mFixedValues.push_back(fixed);
     }
     mFixedReady = true;
   }
   mGivenName.MarkAll(mFixedNameMarks);
   for (SFixedValue& fixed : mFixedValues) {
+    if (fixed.bytes.Resolved()) {
+      ApplyFixedBytes(fixed);
+      continue;
+    }
     if (fixed.fitEachTime) fitted(*fixed.entry, fixed.text);
     StashValue(*fixed.entry, fixed.text);
+  }
+}
+
+void CImportTrn::ApplyFixedBytes(const SFixedValue& fixed) {
+  // Resolved only for a field the table has, past the header: StashValue's checks pass.
+  const CMapEntry& entry = *fixed.entry;
+  if (entry.table == kTransactionTable) {
+    fixed.bytes.Apply(Trans());
+    NoteAssigned(entry.field);
+  } else if (entry.table == kNameTable) {
+    fixed.bytes.Apply(*mNameTemplate);
+    mGivenName.Mark(entry.field);
+  } else if (entry.table == kDetailTable) {
+    const std::int16_t mapLine = EntryLine(entry);
+    if (mapLine > mHighestLine || entry.field > DetailFields::OriginalUnitCost) return;
+    ForEachLineOf(mapLine, [&](std::int32_t position) { fixed.bytes.Apply(ReadLineAt(position)); });
+    NoteDetailGiven(mapLine, entry.field);
   }
 }
 
