@@ -466,56 +466,71 @@ void CImportTrn::StashFixedValues() {
     }
     return;
   }
-  // A text is fitted to its field once a pass; a name code's fitting warns, so it is
-  // fitted for every transaction.
-  if (!mFixedReady) {
-    mFixedValues.clear();
-    mFixedNameMarks.Clear();
-    for (const CMapEntry& entry : mMap.entries) {
-      if (entry.kind != kMapFixedValue) continue;
-      SFixedValue fixed;
-      fixed.entry = &entry;
-      fixed.fitEachTime = entry.table == kTransactionTable && entry.field == TransactionFields::NameCode;
-      if (!fixed.fitEachTime) fitted(entry, fixed.text);
-      // Marking only changes no record and reads nothing, so all are marked at once.
-      if (!fixed.fitEachTime && entry.table == kNameTable && KeepsCleared(entry, fixed.text)) {
-        mFixedNameMarks.Mark(entry.field);
-        continue;
-      }
-      // StashValue stashes a recurrence and a line's description otherwise.
-      const bool special = (entry.table == kTransactionTable && entry.field == TransactionFields::Recurring) ||
-                           (entry.table == kDetailTable && entry.field == DetailFields::Description);
-      if (!fixed.fitEachTime && !special) fixed.bytes.Resolve(entry.table, entry.field, fixed.text);
-      mFixedValues.push_back(fixed);
-    }
-    mFixedReady = true;
-  }
+  if (!mFixedReady) PrepareFixedValues();
   mGivenName.MarkAll(mFixedNameMarks);
+  mAssigned.MarkAll(mFixedAssigned);
+  for (std::size_t line = 0; line < mGivenDetail.size() && line < mFixedDetailGiven.size(); ++line)
+    mGivenDetail[line] |= mFixedDetailGiven[line];
+  CRecord& trans = Trans();
   for (SFixedValue& fixed : mFixedValues) {
-    if (fixed.bytes.Resolved()) {
-      ApplyFixedBytes(fixed);
-      continue;
+    const CMapEntry& entry = *fixed.entry;
+    if (!fixed.bytes.Resolved()) {
+      if (fixed.fitEachTime) fitted(entry, fixed.text);
+      StashValue(entry, fixed.text);
+    } else if (entry.table == kTransactionTable) {
+      fixed.bytes.Apply(trans);
+    } else if (entry.table == kNameTable) {
+      fixed.bytes.Apply(*mNameTemplate);
+    } else {
+      ForEachLineOf(EntryLine(entry), [&](std::int32_t position) { fixed.bytes.Apply(ReadLineAt(position)); });
     }
-    if (fixed.fitEachTime) fitted(*fixed.entry, fixed.text);
-    StashValue(*fixed.entry, fixed.text);
   }
 }
 
-void CImportTrn::ApplyFixedBytes(const SFixedValue& fixed) {
-  // Resolved only for a field the table has, past the header: StashValue's checks pass.
-  const CMapEntry& entry = *fixed.entry;
-  if (entry.table == kTransactionTable) {
-    fixed.bytes.Apply(Trans());
-    NoteAssigned(entry.field);
-  } else if (entry.table == kNameTable) {
-    fixed.bytes.Apply(*mNameTemplate);
-    mGivenName.Mark(entry.field);
-  } else if (entry.table == kDetailTable) {
-    const std::int16_t mapLine = EntryLine(entry);
-    if (mapLine > mHighestLine || entry.field > DetailFields::OriginalUnitCost) return;
-    ForEachLineOf(mapLine, [&](std::int32_t position) { fixed.bytes.Apply(ReadLineAt(position)); });
-    NoteDetailGiven(mapLine, entry.field);
+void CImportTrn::PrepareFixedValues() {
+  // A text is fitted to its field once a pass; a name code's fitting warns, so it is
+  // fitted for every transaction.
+  mFixedValues.clear();
+  mFixedNameMarks.Clear();
+  mFixedAssigned.Clear();
+  mFixedDetailGiven.assign(mGivenDetail.size(), {});
+  for (const CMapEntry& entry : mMap.entries) {
+    if (entry.kind != kMapFixedValue) continue;
+    SFixedValue fixed;
+    fixed.entry = &entry;
+    fixed.fitEachTime = entry.table == kTransactionTable && entry.field == TransactionFields::NameCode;
+    if (!fixed.fitEachTime) {
+      fixed.text[0] = 0;
+      if (entry.text) StringToPStr(*entry.text, fixed.text);
+      FitToField(fixed.text, entry.table, entry.field);
+    }
+    // Marking only changes no record and reads nothing, so all are marked at once.
+    if (!fixed.fitEachTime && entry.table == kNameTable && KeepsCleared(entry, fixed.text)) {
+      mFixedNameMarks.Mark(entry.field);
+      continue;
+    }
+    // StashValue does nothing with a line past the map's lines, or a field past
+    // OriginalUnitCost or one its table does not have: such a value is left out.
+    const CRecord* own = entry.table == kTransactionTable ? &Trans()
+                         : entry.table == kNameTable      ? mNameTemplate.get()
+                                                          : nullptr;
+    if ((entry.table != kDetailTable && !own) || entry.field < kRecordHeaderFields ||
+        (own && entry.field >= own->Table()->fieldCount) ||
+        (entry.table == kDetailTable && (EntryLine(entry) > mHighestLine || entry.field > DetailFields::OriginalUnitCost)))
+      continue;
+    // StashValue stashes a recurrence and a line's description otherwise.
+    const bool special = (entry.table == kTransactionTable && entry.field == TransactionFields::Recurring) ||
+                         (entry.table == kDetailTable && entry.field == DetailFields::Description);
+    if (!fixed.fitEachTime && !special && fixed.bytes.Resolve(entry.table, entry.field, fixed.text)) {
+      if (entry.table == kTransactionTable) mFixedAssigned.Mark(entry.field);
+      if (entry.table == kNameTable) mFixedNameMarks.Mark(entry.field);
+      const std::size_t line = std::size_t(EntryLine(entry));
+      if (entry.table == kDetailTable && line >= 1 && line < mFixedDetailGiven.size() && entry.field < 64)
+        mFixedDetailGiven[line].set(std::size_t(entry.field));
+    }
+    mFixedValues.push_back(fixed);
   }
+  mFixedReady = true;
 }
 
 bool CImportTrn::KeepsCleared(const CMapEntry& entry, ConstStr255Param text) const {

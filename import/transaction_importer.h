@@ -263,12 +263,12 @@ class CImportTrn : public CImport {
     Str255 text = {0};
     bool fitEachTime = false;
     // The bytes the text stashes, worked out once a pass where the field takes them so:
-    // copied into the record, or each line of the map line, without StashValue.
+    // copied into the record, or each line of the map line, without StashValue; their marks
+    // are made with the others' (below), marking being the same in any order.
     CStashedBytes bytes;
   };
-  // The resolved fixed value into its record (or the map line's lines), marked as StashValue
-  // marks it.
-  void ApplyFixedBytes(const SFixedValue& fixed);
+  // Works out the fixed values' texts and bytes and the marks of those copied as bytes.
+  void PrepareFixedValues();
   // Whether the entry's text stashed into a cleared transaction or name template leaves it
   // as it is, no other entry filling its field.
   bool KeepsCleared(const CMapEntry& entry, ConstStr255Param text) const;
@@ -279,6 +279,8 @@ class CImportTrn : public CImport {
   // The name fields of fixed values no other entry fills, whose value is what the name
   // template holds cleared: only marked as given.
   CFieldMarks mFixedNameMarks;
+  CFieldMarks mFixedAssigned;                      // the transaction's fields of fixed bytes
+  std::vector<std::bitset<64>> mFixedDetailGiven;  // the lines' fields of fixed bytes, by map line
   bool mFixedReady = false;
   // By map entry: the bytes its text stashes, worked out when first needed in a pass.
   struct SResolvedStash {

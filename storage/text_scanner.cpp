@@ -226,16 +226,19 @@ void CTextScanner::SplitLine() {
   }
   if (mode == kScanCommas || mode == kScanCommasWithHeader) RewriteCommaLine();
   // A line has at most one field more than it has tabs: room for that many starts is made
-  // once, and each start is written in place.
-  ReserveFieldStarts(lineLength + 1);
+  // once, and each start is written in place. The loop keeps its counts in locals, which
+  // the bytes it writes cannot change.
+  const std::int32_t length = lineLength;
+  ReserveFieldStarts(length + 1);
   auto* starts = reinterpret_cast<unsigned char*>(*fieldStarts);
-  const auto start = [this, starts](std::int32_t offset) {
+  std::int32_t count = 0;
+  const auto start = [starts, &count](std::int32_t offset) {
     const auto value = std::uint16_t(offset);
-    std::memcpy(starts + fieldCount++ * sizeof value, &value, sizeof value);
+    std::memcpy(starts + count++ * sizeof value, &value, sizeof value);
   };
-  if (lineLength > 0) start(0);
+  if (length > 0) start(0);
   auto* line = reinterpret_cast<unsigned char*>(lineBuffer);
-  for (std::int32_t i = 0; i < lineLength; ++i) {
+  for (std::int32_t i = 0; i < length; ++i) {
     const unsigned char c = line[i];
     if (c >= 32) continue;  // most bytes: nothing to do
     if (c == '\t') {
@@ -249,7 +252,8 @@ void CTextScanner::SplitLine() {
       line[i] = ' ';
     }
   }
-  line[lineLength] = 0;
+  line[length] = 0;
+  fieldCount = count;
 }
 
 const char* CTextScanner::FieldText(std::int32_t n, std::size_t* length) const {
