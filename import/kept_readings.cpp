@@ -117,17 +117,26 @@ void CKeptReadings::Clear() {
   mNameReference.clear();
   mLineReference.clear();
   mHaveReferences = false;
+  mNameCopy = 0;
+  mNameMatched = false;
   for (SPart& part : mShared) part = {};
 }
 
-bool CKeptReadings::MatchesReferences(std::span<const std::uint8_t> trans, std::span<const std::uint8_t> name) {
+bool CKeptReadings::MatchesReferences(std::span<const std::uint8_t> trans, std::span<const std::uint8_t> name,
+                                      std::uint32_t nameCopy) {
   if (!mHaveReferences) {
     mTransReference.assign(trans.begin(), trans.end());
     mNameReference.assign(name.begin(), name.end());
     mHaveReferences = true;
+    mNameCopy = nameCopy;
+    mNameMatched = true;
     return true;
   }
-  return std::ranges::equal(trans, mTransReference) && std::ranges::equal(name, mNameReference);
+  if (nameCopy == 0 || nameCopy != mNameCopy) {
+    mNameMatched = std::ranges::equal(name, mNameReference);
+    mNameCopy = nameCopy;
+  }
+  return mNameMatched && std::ranges::equal(trans, mTransReference);
 }
 
 bool CKeptReadings::Begin() { return mHaveReferences && !mLineReference.empty() && mBytes.size() < kByteLimit; }

@@ -125,6 +125,24 @@ TEST(KeptReadingsTest, ALineIsFoundOnlyByItsNumberWithTheSameBytes) {
   EXPECT_FALSE(kept.Begin());
 }
 
+TEST(KeptReadingsTest, ANameCopiedAgainTakesItsAnswerAndAnyOtherIsCompared) {
+  CKeptReadings kept;
+  const Bytes trans(64, 0), name(32, 0);
+  Bytes otherTrans = trans, otherName = name;
+  otherTrans[9] = 1;
+  otherName[30] = 1;
+  EXPECT_TRUE(kept.MatchesReferences(trans, name, 1));
+  EXPECT_FALSE(kept.MatchesReferences(otherTrans, name, 1)) << "the transaction is compared each time";
+  EXPECT_FALSE(kept.MatchesReferences(trans, otherName, 2)) << "another copy is compared";
+  EXPECT_FALSE(kept.MatchesReferences(trans, name, 2)) << "the same copy: its answer taken again";
+  EXPECT_TRUE(kept.MatchesReferences(trans, name, 3));
+  EXPECT_FALSE(kept.MatchesReferences(trans, otherName, 0)) << "no copy: compared";
+  EXPECT_TRUE(kept.MatchesReferences(trans, name, 0));
+  kept.Clear();
+  EXPECT_TRUE(kept.MatchesReferences(trans, otherName, 3)) << "after a Clear the first call makes the references";
+  EXPECT_FALSE(kept.MatchesReferences(trans, name, 4));
+}
+
 TEST(KeptReadingsTest, ASharedPartIsKeptOnceWhileItComesAgain) {
   CKeptReadings kept;
   const Bytes marks = {1, 2, 3, 4}, others = {1, 2, 3, 5}, filler = {9, 9};

@@ -255,6 +255,7 @@ void CImportTrn::BeginTransaction() {
 
 void CImportTrn::ClearNameTemplate() {
   CRecord& name = *mNameTemplate;
+  mNameIsCopy = false;
   if (!gImportFastPaths || name.stringSpace) {
     name.Clear();
     return;
@@ -263,10 +264,12 @@ void CImportTrn::ClearNameTemplate() {
   if (mClearedName.size() != length) {
     name.Clear();
     mClearedName.assign(name.RecordData(), name.RecordData() + length);
+    ++mClearedNameMade;
     return;
   }
   std::memcpy(name.RecordData(), mClearedName.data(), length);
   name.isNew = 1;
+  mNameIsCopy = true;
 }
 
 void CImportTrn::ReadLine() {
@@ -647,6 +650,22 @@ void CImportTrn::FitToField(StringPtr text, std::int16_t table, std::int16_t fie
                          (field == TransactionFields::Description || KeepsCarriageReturns(field))) ||
                         (table == kDetailTable && field == DetailFields::Description);
   if (!longText) CImport::FitToField(text, table, field);
+  // Only references, codes and the price code are mended: other fields keep the cut text,
+  // and no string is made for them.
+  enum class EMend { kNone, kReference, kCode, kNameCode, kLineCode, kPricing };
+  EMend mend = EMend::kNone;
+  if (table == kTransactionTable) {
+    if (field == TransactionFields::OurRef || field == TransactionFields::TheirRef) mend = EMend::kReference;
+    if (field == TransactionFields::Type || field == TransactionFields::Contra) mend = EMend::kCode;
+    if (field == TransactionFields::NameCode) mend = EMend::kNameCode;
+  } else if (table == kDetailTable) {
+    if (field == DetailFields::Account || field == DetailFields::Dept || field == DetailFields::TaxCode ||
+        field == DetailFields::StockCode || field == DetailFields::JobCode)
+      mend = EMend::kLineCode;
+  } else if (table == kNameTable && field == NameFields::ProductPricing) {
+    mend = EMend::kPricing;
+  }
+  if (mend == EMend::kNone) return;
   std::string value = PStrToString(text);
   auto controlsToUnderscore = [&value]() {
     for (char& c : value)
@@ -661,33 +680,24 @@ void CImportTrn::FitToField(StringPtr text, std::int16_t table, std::int16_t fie
       }
     return changed;
   };
-  if (table == kTransactionTable) {
-    if (field == TransactionFields::OurRef || field == TransactionFields::TheirRef) {
-      controlsToUnderscore();
-    } else if (field == TransactionFields::Type || field == TransactionFields::Contra) {
-      controlsToUnderscore();
-      value = UpperText(value);
-    } else if (field == TransactionFields::NameCode) {
-      if (value.size() > kNameCodeMax) {
-        value = CutUTF8(value, kNameCodeMax);
-        if (mPass == 0) Warn(kMsgTrnCodeTooLong);
-      }
-      if (blanksToUnderscore()) Warn(kMsgTrnCodeHadBlanks);
-      controlsToUnderscore();
-      value = UpperText(value);
-    } else {
-      return;
+  if (mend == EMend::kReference) {
+    controlsToUnderscore();
+  } else if (mend == EMend::kCode) {
+    controlsToUnderscore();
+    value = UpperText(value);
+  } else if (mend == EMend::kNameCode) {
+    if (value.size() > kNameCodeMax) {
+      value = CutUTF8(value, kNameCodeMax);
+      if (mPass == 0) Warn(kMsgTrnCodeTooLong);
     }
-  } else if (table == kDetailTable) {
-    if (field != DetailFields::Account && field != DetailFields::Dept && field != DetailFields::TaxCode &&
-        field != DetailFields::StockCode && field != DetailFields::JobCode)
-      return;
+    if (blanksToUnderscore()) Warn(kMsgTrnCodeHadBlanks);
+    controlsToUnderscore();
+    value = UpperText(value);
+  } else if (mend == EMend::kLineCode) {
     value = UpperText(value);
     blanksToUnderscore();
-  } else if (table == kNameTable && field == NameFields::ProductPricing) {
-    value = UpperText(value);
   } else {
-    return;
+    value = UpperText(value);
   }
   StringToPStr(value, text);
 }

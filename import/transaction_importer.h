@@ -313,6 +313,9 @@ class CImportTrn : public CImport {
   CFieldMarks mGivenName;
   Owned<CRecord> mNameTemplate;
   std::vector<unsigned char> mClearedName;  // the cleared template's buffer, made once a pass
+  std::uint32_t mClearedNameMade = 0;       // counts the times mClearedName was made
+  // Whether the template, since it was last cleared, is the copy of mClearedName.
+  bool mNameIsCopy = false;
   std::int16_t mHighestLine = 1;
   std::string mRecurrence;
   bool mGrossWorkedOut = false;

@@ -3,6 +3,7 @@
 #include "storage/text_scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -20,6 +21,15 @@ constexpr std::uint8_t kCR = '\r';
 constexpr std::uint8_t kLF = '\n';
 constexpr std::uint8_t kVerticalTab = 11;
 constexpr std::size_t kStr255Max = 255;
+
+// What a line's split makes of each control byte but the tab: CR and LF end the text, a
+// vertical tab becomes CR (a line break within a field), GS stays, the others are blanks.
+constexpr std::array<unsigned char, 32> kControlBytes = [] {
+  std::array<unsigned char, 32> bytes{};
+  for (unsigned c = 0; c < 32; ++c)
+    bytes[c] = c == kCR || c == kLF ? 0 : c == kVerticalTab ? kCR : c == kSubFieldSeparator ? kSubFieldSeparator : ' ';
+  return bytes;
+}();
 
 // How a field's bytes are copied out.
 struct CopyRules {
@@ -241,16 +251,12 @@ void CTextScanner::SplitLine() {
   for (std::int32_t i = 0; i < length; ++i) {
     const unsigned char c = line[i];
     if (c >= 32) continue;  // most bytes: nothing to do
-    if (c == '\t') {
-      line[i] = 0;
-      start(i + 1);
-    } else if (c == kCR || c == kLF) {
-      line[i] = 0;
-    } else if (c == kVerticalTab) {
-      line[i] = kCR;  // a line break within a field
-    } else if (c != kSubFieldSeparator) {
-      line[i] = ' ';
+    if (c != '\t') {
+      line[i] = kControlBytes[c];
+      continue;
     }
+    line[i] = 0;
+    start(i + 1);
   }
   line[length] = 0;
   fieldCount = count;
