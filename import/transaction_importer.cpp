@@ -280,6 +280,13 @@ void CImportTrn::ReadLine() {
 }
 
 void CImportTrn::ReadCell(std::int32_t column, const CMapEntry& entry) {
+  // Most cells of a wide file are empty: an empty cell that only marks its field (below) is
+  // seen so without its text's copy.
+  if (entry.table == kTransactionTable && mFirstLine && gImportFastPaths && Scanner()->EmptyField(column) &&
+      EmptyCellKeepsCleared(entry)) {
+    NoteAssigned(entry.field);
+    return;
+  }
   if (entry.table == kTransactionTable) {
     if (entry.field < kRecordHeaderFields || entry.field >= Trans().Table()->fieldCount) return;
     if (entry.field == TransactionFields::Description) {
@@ -313,10 +320,20 @@ void CImportTrn::ReadCell(std::int32_t column, const CMapEntry& entry) {
 void CImportTrn::ReadDetailCell(std::int32_t column, const CMapEntry& entry) {
   const std::int16_t mapLine = EntryLine(entry);
   if (mapLine > mHighestLine || entry.field < kRecordHeaderFields || entry.field > DetailFields::OriginalUnitCost) return;
-  const std::int16_t parts = Scanner()->CountSubFields(column);
+  // An empty cell (but a description's) is its one value, stashed as the loop below would.
+  const bool empty = gImportFastPaths && entry.field != DetailFields::Description && Scanner()->EmptyField(column);
+  const std::int16_t parts = empty ? 1 : Scanner()->CountSubFields(column);
   const std::uint32_t count = parts < 1 ? 1u : std::uint32_t(parts);
   if (count + mSubLineBase >= std::uint32_t(kSubLineLimit)) {
     ReportAndCount(kMsgTrnTooManyLines);
+    return;
+  }
+  if (empty) {
+    CDetail& line = LineFor(mapLine, mSubLineBase + 1);
+    const Str255 text = {0};
+    if (!StashResolved(entry, text, line)) line.Stash(entry.field, text);
+    NoteDetailGiven(mapLine, entry.field);
+    mLineValues = std::max(mLineValues, count);
     return;
   }
   for (std::uint32_t k = 1; k <= count; ++k) {
