@@ -3,38 +3,97 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/byte_order.h"
-#include "foundation/first_difference.h"
 
 namespace {
 
-// FirstDifference for a scan that has just passed a run: the next difference most often lies
-// a few words on, so a few words are tried before the blocks (which begin again at `from`).
-std::size_t NextDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t from, std::size_t n) {
-  for (int word = 0; word < 4 && from + 8 <= n; ++word, from += 8) {
-    const std::uint64_t difference = ReadLittle64(a + from) ^ ReadLittle64(b + from);
-    if (difference != 0) return from + std::size_t(__builtin_ctzll(difference) / 8);
-  }
-  return FirstDifference(a, b, from, n);
+constexpr std::size_t kBlock = 256;  // passed at once with memcmp where the images agree
+constexpr std::size_t kChunk = 64;   // a differing block is looked at a chunk of bytes at a time
+
+// Bit k set where byte k of the two words (read little-endian) differs: a byte's high bit is
+// set when any of its bits is, then the eight high bits are gathered into one byte.
+std::uint64_t DifferingBytes(std::uint64_t a, std::uint64_t b) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t difference = a ^ b;
+  const std::uint64_t high = (((difference & kLow7) + kLow7) | difference) & ~kLow7;
+  return ((high >> 7) * 0x0102040810204080ULL) >> 56;
 }
+
+// The bytes of the chunk at `from` (up to end) where a and b differ, as bits: bit k for
+// byte from + k.
+std::uint64_t DifferingChunk(const std::uint8_t* a, const std::uint8_t* b, std::size_t from, std::size_t end) {
+  std::uint64_t bits = 0;
+  std::size_t k = 0;
+#if defined(__SSE2__)
+  if (from + kChunk <= end) {
+    for (; k < kChunk; k += 16) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + from + k));
+      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + from + k));
+      bits |= std::uint64_t(std::uint16_t(~_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))) << k;
+    }
+    return bits;
+  }
+#endif
+  for (; k < kChunk && from + k + 8 <= end; k += 8)
+    bits |= DifferingBytes(ReadLittle64(a + from + k), ReadLittle64(b + from + k)) << k;
+  for (; k < kChunk && from + k < end; ++k)
+    if (a[from + k] != b[from + k]) bits |= std::uint64_t(1) << k;
+  return bits;
+}
+
+// Builds the runs from the stretches of differing bytes, in order: a run goes on over up to
+// four equal bytes, which cost less inside it than a new run's head.
+class CRunWriter {
+ public:
+  CRunWriter(const std::uint8_t* now, std::vector<std::uint8_t>& out) : mNow(now), mOut(out) {}
+  // Bytes [from, to) differ; from lies past the stretch before.
+  void Differ(std::size_t from, std::size_t to) {
+    if (mOpen && from - mLast - 1 > 4) Close();
+    if (!mOpen) mStart = from;
+    mOpen = true;
+    mLast = to - 1;
+  }
+  void Close() {
+    if (!mOpen) return;
+    const std::size_t at = mOut.size(), length = mLast + 1 - mStart;
+    mOut.resize(at + 4 + length);
+    WriteLittle16(mOut.data() + at, std::uint16_t(mStart));
+    WriteLittle16(mOut.data() + at + 2, std::uint16_t(length));
+    std::memcpy(mOut.data() + at + 4, mNow + mStart, length);
+    mOpen = false;
+  }
+
+ private:
+  const std::uint8_t* mNow;
+  std::vector<std::uint8_t>& mOut;
+  bool mOpen = false;
+  std::size_t mStart = 0, mLast = 0;
+};
 
 }  // namespace
 
 void AppendChangedRuns(const std::uint8_t* reference, const std::uint8_t* now, std::size_t n,
                        std::vector<std::uint8_t>& out) {
-  for (std::size_t i = FirstDifference(reference, now, 0, n); i < n; i = NextDifference(reference, now, i, n)) {
-    const std::size_t start = i;
-    // A run goes on over up to four equal bytes, which cost less inside it than a new run's head.
-    std::size_t end = i + 1;
-    for (std::size_t same = 0; end < n && same <= 4; ++end) same = reference[end] == now[end] ? same + 1 : 0;
-    while (end > start + 1 && reference[end - 1] == now[end - 1]) --end;
-    std::uint8_t head[4];
-    WriteLittle16(head, std::uint16_t(start));
-    WriteLittle16(head + 2, std::uint16_t(end - start));
-    out.insert(out.end(), head, head + 4);
-    out.insert(out.end(), now + start, now + end);
-    i = end;
+  CRunWriter runs(now, out);
+  for (std::size_t block = 0; block < n; block += kBlock) {
+    const std::size_t end = std::min(n, block + kBlock);
+    if (std::memcmp(reference + block, now + block, end - block) == 0) continue;
+    for (std::size_t chunk = block; chunk < end; chunk += kChunk) {
+      // Each stretch of set bits is a stretch of differing bytes.
+      for (std::uint64_t bits = DifferingChunk(reference, now, chunk, end); bits != 0;) {
+        const unsigned first = unsigned(__builtin_ctzll(bits));
+        const std::uint64_t rest = ~(bits >> first);
+        const unsigned past = rest == 0 ? 64 : first + unsigned(__builtin_ctzll(rest));
+        runs.Differ(chunk + first, chunk + past);
+        bits = past >= 64 ? 0 : bits & (~std::uint64_t(0) << past);
+      }
+    }
   }
+  runs.Close();
 }
 
 bool ApplyChangedRuns(std::span<const std::uint8_t> runs, std::uint8_t* target, std::size_t n) {
@@ -58,17 +117,26 @@ void CKeptReadings::Clear() {
   mNameReference.clear();
   mLineReference.clear();
   mHaveReferences = false;
+  mNameCopy = 0;
+  mNameMatched = false;
   for (SPart& part : mShared) part = {};
 }
 
-bool CKeptReadings::MatchesReferences(std::span<const std::uint8_t> trans, std::span<const std::uint8_t> name) {
+bool CKeptReadings::MatchesReferences(std::span<const std::uint8_t> trans, std::span<const std::uint8_t> name,
+                                      std::uint32_t nameCopy) {
   if (!mHaveReferences) {
     mTransReference.assign(trans.begin(), trans.end());
     mNameReference.assign(name.begin(), name.end());
     mHaveReferences = true;
+    mNameCopy = nameCopy;
+    mNameMatched = true;
     return true;
   }
-  return std::ranges::equal(trans, mTransReference) && std::ranges::equal(name, mNameReference);
+  if (nameCopy == 0 || nameCopy != mNameCopy) {
+    mNameMatched = std::ranges::equal(name, mNameReference);
+    mNameCopy = nameCopy;
+  }
+  return mNameMatched && std::ranges::equal(trans, mTransReference);
 }
 
 bool CKeptReadings::Begin() { return mHaveReferences && !mLineReference.empty() && mBytes.size() < kByteLimit; }

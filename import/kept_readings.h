@@ -54,8 +54,11 @@ class CKeptReadings {
   void Clear();
   // Room for about this many bytes (at most kByteLimit), so that keeping copies nothing.
   void Reserve(std::size_t bytes) { mBytes.reserve(std::min(bytes, kByteLimit)); }
-  // Whether the cleared images equal the references, which the first call makes.
-  bool MatchesReferences(std::span<const std::uint8_t> trans, std::span<const std::uint8_t> name);
+  // Whether the cleared images equal the references, which the first call makes. A nonzero
+  // nameCopy says that name holds the same bytes as at the last call with the same nameCopy
+  // (a copy of one cleared image): its answer is then taken again, not compared.
+  bool MatchesReferences(std::span<const std::uint8_t> trans, std::span<const std::uint8_t> name,
+                         std::uint32_t nameCopy = 0);
   std::span<const std::uint8_t> TransReference() const { return mTransReference; }
   std::span<const std::uint8_t> NameReference() const { return mNameReference; }
   // The blank line the lines' runs are taken over, made by the caller once.
@@ -86,4 +89,6 @@ class CKeptReadings {
   static constexpr std::size_t kSharedSlots = 3;
   SPart mShared[kSharedSlots];  // by AppendShared's slot: its last part
   bool mHaveReferences = false;
+  std::uint32_t mNameCopy = 0;  // the nameCopy of the last comparison, and its answer
+  bool mNameMatched = false;
 };

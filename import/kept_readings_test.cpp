@@ -50,6 +50,46 @@ TEST(KeptReadingsTest, RunsOverTheReferenceRebuildTheImage) {
   EXPECT_TRUE(runs.empty());
 }
 
+TEST(KeptReadingsTest, RunsJoinChangesAcrossFourEqualBytesAndPartAcrossFive) {
+  // Runs found 64 bytes at a time: each starts and ends on a changed byte, holds no five
+  // equal bytes in a row, and the runs are five or more equal bytes apart. Changes dense
+  // and sparse, runs longer than the 64 bytes looked at once, and ends near the image's.
+  std::mt19937 random(11);
+  for (int round = 0; round < 400; ++round) {
+    Bytes base(1 + random() % 700), now;
+    for (auto& byte : base) byte = std::uint8_t(random() % 4);
+    now = base;
+    const unsigned spacing = 1 + random() % 9;  // a change every few bytes, gaps about 4 and 5
+    for (std::size_t p = random() % 80; p < now.size(); p += 1 + random() % spacing)
+      if (random() % 4 != 0) now[p] = std::uint8_t(base[p] + 1);
+    Bytes runs;
+    AppendChangedRuns(base.data(), now.data(), now.size(), runs);
+    std::size_t p = 0, previousEnd = 0, covered = 0;
+    bool first = true;
+    while (p + 4 <= runs.size()) {
+      const std::size_t at = runs[p] | runs[p + 1] << 8, length = runs[p + 2] | runs[p + 3] << 8;
+      ASSERT_GT(length, 0u);
+      ASSERT_LE(at + length, now.size());
+      EXPECT_NE(base[at], now[at]) << "round " << round << ": a run starts on a change";
+      EXPECT_NE(base[at + length - 1], now[at + length - 1]) << "round " << round << ": and ends on one";
+      if (!first) EXPECT_GE(at - previousEnd, 5u) << "round " << round << ": runs apart by five equal bytes";
+      std::size_t same = 0;
+      for (std::size_t k = at; k < at + length; ++k) {
+        same = base[k] == now[k] ? same + 1 : 0;
+        ASSERT_LT(same, 5u) << "round " << round << ": five equal bytes inside a run at " << k;
+        covered += base[k] != now[k];
+      }
+      previousEnd = at + length;
+      first = false;
+      p += 4 + length;
+    }
+    std::size_t changed = 0;
+    for (std::size_t k = 0; k < now.size(); ++k) changed += base[k] != now[k];
+    EXPECT_EQ(covered, changed) << "round " << round << ": every change in a run";
+    EXPECT_EQ(Rebuilt(base, now), now) << "round " << round;
+  }
+}
+
 TEST(KeptReadingsTest, ARunPastTheImageOrCutShortIsRefused) {
   Bytes target(16, 0);
   const Bytes past = {12, 0, 8, 0, 1, 2, 3, 4, 5, 6, 7, 8};  // bytes 12-19 of 16
@@ -83,6 +123,24 @@ TEST(KeptReadingsTest, ALineIsFoundOnlyByItsNumberWithTheSameBytes) {
   kept.Clear();
   EXPECT_EQ(kept.Find(2, line), nullptr);
   EXPECT_FALSE(kept.Begin());
+}
+
+TEST(KeptReadingsTest, ANameCopiedAgainTakesItsAnswerAndAnyOtherIsCompared) {
+  CKeptReadings kept;
+  const Bytes trans(64, 0), name(32, 0);
+  Bytes otherTrans = trans, otherName = name;
+  otherTrans[9] = 1;
+  otherName[30] = 1;
+  EXPECT_TRUE(kept.MatchesReferences(trans, name, 1));
+  EXPECT_FALSE(kept.MatchesReferences(otherTrans, name, 1)) << "the transaction is compared each time";
+  EXPECT_FALSE(kept.MatchesReferences(trans, otherName, 2)) << "another copy is compared";
+  EXPECT_FALSE(kept.MatchesReferences(trans, name, 2)) << "the same copy: its answer taken again";
+  EXPECT_TRUE(kept.MatchesReferences(trans, name, 3));
+  EXPECT_FALSE(kept.MatchesReferences(trans, otherName, 0)) << "no copy: compared";
+  EXPECT_TRUE(kept.MatchesReferences(trans, name, 0));
+  kept.Clear();
+  EXPECT_TRUE(kept.MatchesReferences(trans, otherName, 3)) << "after a Clear the first call makes the references";
+  EXPECT_FALSE(kept.MatchesReferences(trans, name, 4));
 }
 
 TEST(KeptReadingsTest, ASharedPartIsKeptOnceWhileItComesAgain) {

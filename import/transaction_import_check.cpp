@@ -149,7 +149,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   const std::string nameCode = Text(trans, TransactionFields::NameCode);
   if (type == kTransCI) {
     if (contraAccount && contraSystem != "AP") ReportAndCount(kMsgTrnContraNotPayable, contra);
-    CheckName();
+    CheckName(type, currency);
   } else if (type == kTransDI) {
     if (contraAccount && contraSystem != "AR") ReportAndCount(kMsgTrnContraNotReceivable, contra);
     const std::string ourRef = Text(trans, TransactionFields::OurRef);
@@ -167,12 +167,12 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
       if (used) ReportAndCount(kMsgTrnInvoiceNumberUsed, ourRef);
       mSeenRefs.insert(ourRef);
     }
-    CheckName();
+    CheckName(type, currency);
   } else if (type == kTransCP || type == kTransCR) {
     if (contraAccount && contraSystem != "BK") ReportAndCount(kMsgTrnContraNotBank, contra);
-    if (!nameCode.empty()) CheckName();
+    if (!nameCode.empty()) CheckName(type, currency);
   } else if (IsOrderType(type)) {
-    CheckName();
+    CheckName(type, currency);
   }
   // 12. The period must be open (and not locked, unless this log-in may post into locked ones).
   if (date == 0) {
@@ -198,7 +198,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   // 14-15. The lines.
   double debits = 0, credits = 0, tax = 0, linesGross = 0;
   bool stockJournal = false;
-  if (CheckLines(debits, credits, tax, linesGross, stockJournal) != 0) return 1;
+  if (CheckLines(type, currency, debits, credits, tax, linesGross, stockJournal) != 0) return 1;
   // 16. The balance.
   if (type != kTransJN) {
     const double difference = std::fabs(linesGross - gross);
@@ -227,11 +227,9 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   return 0;
 }
 
-std::int32_t CImportTrn::CheckName() {
+std::int32_t CImportTrn::CheckName(std::uint16_t type, const std::string& currency) {
   CTransaction& trans = Trans();
-  const std::uint16_t type = TypeCode();
   const std::string code = Text(trans, TransactionFields::NameCode);
-  const std::string currency = Text(trans, TransactionFields::Currency);
   if (code.empty()) return ReportAndCount(kMsgTrnNameCodeMissing);
   if (mCreateNames && code.find_first_of(" @") != std::string::npos) ReportAndCount(kMsgTrnIllegalCharacter);
   CRecord* name = Lookup(kNameTable, NameFields::Code, code);
@@ -266,16 +264,16 @@ std::int32_t CImportTrn::CheckName() {
   return 0;
 }
 
-std::int32_t CImportTrn::CheckLines(double& debits, double& credits, double& tax, double& gross, bool& stockJournal) {
+std::int32_t CImportTrn::CheckLines(std::uint16_t type, const std::string& currency, double& debits, double& credits,
+                                    double& tax, double& gross, bool& stockJournal) {
   CTransaction& trans = Trans();
-  const std::uint16_t type = TypeCode();
   const bool sales = IsSalesSideType(type);
   const bool journal = type == kTransJN;
-  const std::string currency = Text(trans, TransactionFields::Currency);
   std::int32_t itemLines = 0;
   for (std::int32_t position = 1; position <= LineCount(); ++position) {
     CDetail& line = ReadLineAt(position);
-    const std::string suffix = LineSuffix(position);
+    // Made only for a message: most lines report nothing.
+    const auto suffix = [position] { return LineSuffix(position); };
     Str255 stockText;
     const std::string stock = PStrToString(line.GetStockCode(stockText));
     // 1. An item line.
@@ -286,13 +284,13 @@ std::int32_t CImportTrn::CheckLines(double& debits, double& credits, double& tax
       }
       ++itemLines;
       CRecord* item = Lookup(kProductTable, ProductFields::Code, stock);
-      if (!item) return ReportAndCount(kMsgTrnProductMissing, stock, suffix);
+      if (!item) return ReportAndCount(kMsgTrnProductMissing, stock, suffix());
       const std::uint32_t flags = RawField32(*item, ProductFields::Flags);
       if ((sales && !(flags & kProductSold)) || (IsPurchaseSideType(type) && !(flags & kProductBought)))
-        return ReportAndCount(kMsgTrnProductNotAllowed, stock, suffix);
+        return ReportAndCount(kMsgTrnProductNotAllowed, stock, suffix());
       if (line.GetNumber(DetailFields::UnitPrice) < 0 ||
           ((type == kTransCI || type == kTransCP || type == kTransPO) && line.GetNumber(DetailFields::CostPrice) < 0))
-        return ReportAndCount(kMsgTrnNegativePrice, {}, suffix);
+        return ReportAndCount(kMsgTrnNegativePrice, {}, suffix());
       std::uint16_t more = Flags16(line, DetailFields::MoreFlags) & ~3u;
       if (flags & kProductMoreFlag0) more |= 1;
       if (flags & kProductMoreFlag1) more |= 2;
@@ -314,17 +312,17 @@ std::int32_t CImportTrn::CheckLines(double& debits, double& credits, double& tax
     if (!account || (!department.empty() && !dept)) {
       std::string shown = accountText;
       if (!shown.empty() && shown.back() == '-') shown.pop_back();
-      return ReportAndCount(kMsgTrnAccountMissing, shown, suffix);
+      return ReportAndCount(kMsgTrnAccountMissing, shown, suffix());
     }
     // 4-5. Posting accounts and departments; what the line takes from its account.
     const std::int16_t accountFlags = std::int16_t(RawField16(*account, AccountFields::Flags));
-    if (accountFlags < 0) ReportAndCount(kMsgTrnHeaderOnly, accountCode, suffix);
+    if (accountFlags < 0) ReportAndCount(kMsgTrnHeaderOnly, accountCode, suffix());
     std::uint16_t lineFlags = Flags16(line, DetailFields::Flags);
     lineFlags = (accountFlags & kAccountAnalysed) ? lineFlags & ~kLineUnanalysed : lineFlags | kLineUnanalysed;
     SetFlags16(line, DetailFields::Flags, lineFlags);
     SetField16(line, DetailFields::SecurityLevel, RawField16(*account, AccountFields::SecurityLevel));
     if (dept && std::int16_t(RawField16(*dept, DepartmentFields::Flags)) < 0)
-      ReportAndCount(kMsgTrnHeaderOnly, department, suffix);
+      ReportAndCount(kMsgTrnHeaderOnly, department, suffix());
     // 6. Currencies of the line's account.
     const std::string system = AccountSystem(*account);
     const std::string ownCurrency = TextOf(*account, AccountFields::Currency);
@@ -382,7 +380,7 @@ std::int32_t CImportTrn::CheckLines(double& debits, double& credits, double& tax
       net = 0;
       lineTax = lineGross;
     } else if (unbalanced) {
-      ReportAndCount(kMsgTrnLineUnbalanced, {}, suffix);
+      ReportAndCount(kMsgTrnLineUnbalanced, {}, suffix());
     }
     // 9. Sums.
     debits += line.GetNumber(DetailFields::Debit);

@@ -51,6 +51,7 @@ CImportTrn::CImportTrn() : CImport(kTransactionTable) {}
 
 CImportTrn::~CImportTrn() {
   ClearDetails();
+  ForgetFreshLines();
   if (mDetails.selection) mDetails.selection->Dispose();
   mDetails.selection = nullptr;
 }
@@ -74,6 +75,22 @@ void CImportTrn::OpenSource(CTextFile* source) {
   for (std::size_t n = 0; n < mMap.entries.size(); ++n)
     if (mMap.entries[n].kind == kMapFromColumn && IsLongTextCell(mMap.entries[n]))
       mLongTextColumns.push_back(std::int32_t(n + 1));
+  SortEntriesByKind();
+}
+
+void CImportTrn::SortEntriesByKind() {
+  mEntriesByKind = {};
+  for (std::size_t n = 0; n < mMap.entries.size(); ++n) {
+    const CMapEntry& entry = mMap.entries[n];
+    if (entry.kind == kMapFromColumn)
+      mEntriesByKind.columns.push_back(std::int32_t(n + 1));
+    else if (entry.kind == kMapWorkItOut && EntryLine(entry) <= mHighestLine)
+      mEntriesByKind.workedOut.push_back(&entry);
+    else if (entry.kind == kMapCalculatedBefore)
+      mEntriesByKind.before.push_back(&entry);
+    else if (entry.kind == kMapCalculatedAfter)
+      mEntriesByKind.after.push_back(&entry);
+  }
 }
 
 void CImportTrn::SetUpParser() {
@@ -83,6 +100,7 @@ void CImportTrn::SetUpParser() {
   mNameTemplate = NewRecordOnSelection(kNameTable);
   mNameTemplate->Clear();
   mClearedName.clear();
+  ForgetFreshLines();
   mSeenRefs.clear();
   mLookups.Clear();
   mFixedReady = false;
@@ -132,6 +150,7 @@ std::int32_t CImportTrn::FinishPass(bool read) {
   mFixedReady = false;
   mResolvedStashes.clear();
   mClearedName.clear();
+  ForgetFreshLines();
   if (mPass == 0 && mCountersBeforeCheck) ReferenceServices().Globals() = *mCountersBeforeCheck;
   mSeenRefs.clear();
   return errors;
@@ -236,6 +255,7 @@ void CImportTrn::BeginTransaction() {
 
 void CImportTrn::ClearNameTemplate() {
   CRecord& name = *mNameTemplate;
+  mNameIsCopy = false;
   if (!gImportFastPaths || name.stringSpace) {
     name.Clear();
     return;
@@ -244,21 +264,29 @@ void CImportTrn::ClearNameTemplate() {
   if (mClearedName.size() != length) {
     name.Clear();
     mClearedName.assign(name.RecordData(), name.RecordData() + length);
+    ++mClearedNameMade;
     return;
   }
   std::memcpy(name.RecordData(), mClearedName.data(), length);
   name.isNew = 1;
+  mNameIsCopy = true;
 }
 
 void CImportTrn::ReadLine() {
   mLineValues = 0;
-  for (std::size_t n = 0; n < mMap.entries.size(); ++n)
-    if (mMap.entries[n].kind == kMapFromColumn) ReadCell(std::int32_t(n + 1), mMap.entries[n]);
+  for (std::int32_t column : mEntriesByKind.columns) ReadCell(column, mMap.entries[std::size_t(column - 1)]);
   StashText(*mNameTemplate, NameFields::Currency, Text(Trans(), TransactionFields::Currency));
   mFirstLine = false;
 }
 
 void CImportTrn::ReadCell(std::int32_t column, const CMapEntry& entry) {
+  // Most cells of a wide file are empty: an empty cell that only marks its field (below) is
+  // seen so without its text's copy.
+  if (entry.table == kTransactionTable && mFirstLine && gImportFastPaths && Scanner()->EmptyField(column) &&
+      EmptyCellKeepsCleared(entry)) {
+    NoteAssigned(entry.field);
+    return;
+  }
   if (entry.table == kTransactionTable) {
     if (entry.field < kRecordHeaderFields || entry.field >= Trans().Table()->fieldCount) return;
     if (entry.field == TransactionFields::Description) {
@@ -292,10 +320,20 @@ void CImportTrn::ReadCell(std::int32_t column, const CMapEntry& entry) {
 void CImportTrn::ReadDetailCell(std::int32_t column, const CMapEntry& entry) {
   const std::int16_t mapLine = EntryLine(entry);
   if (mapLine > mHighestLine || entry.field < kRecordHeaderFields || entry.field > DetailFields::OriginalUnitCost) return;
-  const std::int16_t parts = Scanner()->CountSubFields(column);
+  // An empty cell (but a description's) is its one value, stashed as the loop below would.
+  const bool empty = gImportFastPaths && entry.field != DetailFields::Description && Scanner()->EmptyField(column);
+  const std::int16_t parts = empty ? 1 : Scanner()->CountSubFields(column);
   const std::uint32_t count = parts < 1 ? 1u : std::uint32_t(parts);
   if (count + mSubLineBase >= std::uint32_t(kSubLineLimit)) {
     ReportAndCount(kMsgTrnTooManyLines);
+    return;
+  }
+  if (empty) {
+    CDetail& line = LineFor(mapLine, mSubLineBase + 1);
+    const Str255 text = {0};
+    if (!StashResolved(entry, text, line)) line.Stash(entry.field, text);
+    NoteDetailGiven(mapLine, entry.field);
+    mLineValues = std::max(mLineValues, count);
     return;
   }
   for (std::uint32_t k = 1; k <= count; ++k) {
@@ -329,11 +367,37 @@ CDetail& CImportTrn::LineFor(std::int16_t mapLine, std::uint32_t subLine) {
     if (gImportFastPaths && index < mReadLines.size()) return *mReadLines[index];
     return Line(std::int32_t(index) + 1);
   }
-  CDetail& line = AppendDetailLine(mDetails, Trans(), "", 0);
-  StashText(line, DetailFields::Account, "");
+  CDetail& line = NewReadLine();
   mLineKeys.push_back(key);
   if (mReadLines.size() + 1 == mLineKeys.size()) mReadLines.push_back(&line);
   return line;
+}
+
+CDetail& CImportTrn::NewReadLine() {
+  const std::uint16_t period = RawField16(Trans(), TransactionFields::Period), type = Trans().TypeCode();
+  if (gImportFastPaths)
+    for (const SFreshLine& fresh : mFreshLines)
+      if (fresh.line && fresh.line->selection == mDetails.selection && fresh.period == period && fresh.type == type) {
+        auto* copy = static_cast<CDetail*>(fresh.line->Clone());
+        mDetails.Append(copy);
+        return *copy;
+      }
+  CDetail& line = AppendDetailLine(mDetails, Trans(), "", 0);
+  StashText(line, DetailFields::Account, "");
+  // A line with a string space is made afresh each time: a copy would share its texts.
+  if (gImportFastPaths && !line.stringSpace && !line.stringSelection) {
+    SFreshLine& fresh = mFreshLines[mNextFreshLine];
+    mNextFreshLine = (mNextFreshLine + 1) % kFreshLines;
+    fresh.line.reset(static_cast<CDetail*>(line.Clone()));
+    fresh.period = period;
+    fresh.type = type;
+  }
+  return line;
+}
+
+void CImportTrn::ForgetFreshLines() {
+  for (SFreshLine& fresh : mFreshLines) fresh.line.reset();
+  mNextFreshLine = 0;
 }
 
 void CImportTrn::RemoveLine(std::int32_t position) {
@@ -349,8 +413,8 @@ void CImportTrn::ClearDetails() {
 }
 
 void CImportTrn::EvaluateExpressions(std::int16_t kind) {
-  for (const CMapEntry& entry : mMap.entries)
-    if (entry.kind == kind && !EvaluateEntry(entry)) ++mTransErrors;
+  for (const CMapEntry* entry : kind == kMapCalculatedBefore ? mEntriesByKind.before : mEntriesByKind.after)
+    if (!EvaluateEntry(*entry)) ++mTransErrors;
 }
 
 std::int32_t CImportTrn::FinishTransaction() {
@@ -374,11 +438,10 @@ std::int32_t CImportTrn::FinishTransaction() {
     }
   }
   // 5. Worked-out values, in map order.
-  for (const CMapEntry& entry : mMap.entries) {
-    if (entry.kind != kMapWorkItOut || EntryLine(entry) > mHighestLine) continue;
+  for (const CMapEntry* entry : mEntriesByKind.workedOut) {
     mSmartDepth = 0;
     mDependencyError = false;
-    StashSmart(entry.table, entry.field, EntryLine(entry));
+    StashSmart(entry->table, entry->field, EntryLine(*entry));
     if (mDependencyError || mSmartDepth > 0) ReportAndCount(kMsgDependencyTooComplex);
   }
   // 6. A journal always gets the next journal reference.
@@ -423,30 +486,71 @@ void CImportTrn::StashFixedValues() {
     }
     return;
   }
+  if (!mFixedReady) PrepareFixedValues();
+  mGivenName.MarkAll(mFixedNameMarks);
+  mAssigned.MarkAll(mFixedAssigned);
+  for (std::size_t line = 0; line < mGivenDetail.size() && line < mFixedDetailGiven.size(); ++line)
+    mGivenDetail[line] |= mFixedDetailGiven[line];
+  CRecord& trans = Trans();
+  for (SFixedValue& fixed : mFixedValues) {
+    const CMapEntry& entry = *fixed.entry;
+    if (!fixed.bytes.Resolved()) {
+      if (fixed.fitEachTime) fitted(entry, fixed.text);
+      StashValue(entry, fixed.text);
+    } else if (entry.table == kTransactionTable) {
+      fixed.bytes.Apply(trans);
+    } else if (entry.table == kNameTable) {
+      fixed.bytes.Apply(*mNameTemplate);
+    } else {
+      ForEachLineOf(EntryLine(entry), [&](std::int32_t position) { fixed.bytes.Apply(ReadLineAt(position)); });
+    }
+  }
+}
+
+void CImportTrn::PrepareFixedValues() {
   // A text is fitted to its field once a pass; a name code's fitting warns, so it is
   // fitted for every transaction.
-  if (!mFixedReady) {
-    mFixedValues.clear();
-    mFixedNameMarks.Clear();
-    for (const CMapEntry& entry : mMap.entries) {
-      if (entry.kind != kMapFixedValue) continue;
-      SFixedValue fixed;
-      fixed.entry = &entry;
-      fixed.fitEachTime = entry.table == kTransactionTable && entry.field == TransactionFields::NameCode;
-      if (!fixed.fitEachTime) fitted(entry, fixed.text);
-      // Marking only changes no record and reads nothing, so all are marked at once.
-      if (!fixed.fitEachTime && entry.table == kNameTable && KeepsCleared(entry, fixed.text))
-        mFixedNameMarks.Mark(entry.field);
-      else
-        mFixedValues.push_back(fixed);
+  mFixedValues.clear();
+  mFixedNameMarks.Clear();
+  mFixedAssigned.Clear();
+  mFixedDetailGiven.assign(mGivenDetail.size(), {});
+  for (const CMapEntry& entry : mMap.entries) {
+    if (entry.kind != kMapFixedValue) continue;
+    SFixedValue fixed;
+    fixed.entry = &entry;
+    fixed.fitEachTime = entry.table == kTransactionTable && entry.field == TransactionFields::NameCode;
+    if (!fixed.fitEachTime) {
+      fixed.text[0] = 0;
+      if (entry.text) StringToPStr(*entry.text, fixed.text);
+      FitToField(fixed.text, entry.table, entry.field);
     }
-    mFixedReady = true;
+    // Marking only changes no record and reads nothing, so all are marked at once.
+    if (!fixed.fitEachTime && entry.table == kNameTable && KeepsCleared(entry, fixed.text)) {
+      mFixedNameMarks.Mark(entry.field);
+      continue;
+    }
+    // StashValue does nothing with a line past the map's lines, or a field past
+    // OriginalUnitCost or one its table does not have: such a value is left out.
+    const CRecord* own = entry.table == kTransactionTable ? &Trans()
+                         : entry.table == kNameTable      ? mNameTemplate.get()
+                                                          : nullptr;
+    if ((entry.table != kDetailTable && !own) || entry.field < kRecordHeaderFields ||
+        (own && entry.field >= own->Table()->fieldCount) ||
+        (entry.table == kDetailTable && (EntryLine(entry) > mHighestLine || entry.field > DetailFields::OriginalUnitCost)))
+      continue;
+    // StashValue stashes a recurrence and a line's description otherwise.
+    const bool special = (entry.table == kTransactionTable && entry.field == TransactionFields::Recurring) ||
+                         (entry.table == kDetailTable && entry.field == DetailFields::Description);
+    if (!fixed.fitEachTime && !special && fixed.bytes.Resolve(entry.table, entry.field, fixed.text)) {
+      if (entry.table == kTransactionTable) mFixedAssigned.Mark(entry.field);
+      if (entry.table == kNameTable) mFixedNameMarks.Mark(entry.field);
+      const std::size_t line = std::size_t(EntryLine(entry));
+      if (entry.table == kDetailTable && line >= 1 && line < mFixedDetailGiven.size() && entry.field < 64)
+        mFixedDetailGiven[line].set(std::size_t(entry.field));
+    }
+    mFixedValues.push_back(fixed);
   }
-  mGivenName.MarkAll(mFixedNameMarks);
-  for (SFixedValue& fixed : mFixedValues) {
-    if (fixed.fitEachTime) fitted(*fixed.entry, fixed.text);
-    StashValue(*fixed.entry, fixed.text);
-  }
+  mFixedReady = true;
 }
 
 bool CImportTrn::KeepsCleared(const CMapEntry& entry, ConstStr255Param text) const {
@@ -563,6 +667,22 @@ void CImportTrn::FitToField(StringPtr text, std::int16_t table, std::int16_t fie
                          (field == TransactionFields::Description || KeepsCarriageReturns(field))) ||
                         (table == kDetailTable && field == DetailFields::Description);
   if (!longText) CImport::FitToField(text, table, field);
+  // Only references, codes and the price code are mended: other fields keep the cut text,
+  // and no string is made for them.
+  enum class EMend { kNone, kReference, kCode, kNameCode, kLineCode, kPricing };
+  EMend mend = EMend::kNone;
+  if (table == kTransactionTable) {
+    if (field == TransactionFields::OurRef || field == TransactionFields::TheirRef) mend = EMend::kReference;
+    if (field == TransactionFields::Type || field == TransactionFields::Contra) mend = EMend::kCode;
+    if (field == TransactionFields::NameCode) mend = EMend::kNameCode;
+  } else if (table == kDetailTable) {
+    if (field == DetailFields::Account || field == DetailFields::Dept || field == DetailFields::TaxCode ||
+        field == DetailFields::StockCode || field == DetailFields::JobCode)
+      mend = EMend::kLineCode;
+  } else if (table == kNameTable && field == NameFields::ProductPricing) {
+    mend = EMend::kPricing;
+  }
+  if (mend == EMend::kNone) return;
   std::string value = PStrToString(text);
   auto controlsToUnderscore = [&value]() {
     for (char& c : value)
@@ -577,33 +697,24 @@ void CImportTrn::FitToField(StringPtr text, std::int16_t table, std::int16_t fie
       }
     return changed;
   };
-  if (table == kTransactionTable) {
-    if (field == TransactionFields::OurRef || field == TransactionFields::TheirRef) {
-      controlsToUnderscore();
-    } else if (field == TransactionFields::Type || field == TransactionFields::Contra) {
-      controlsToUnderscore();
-      value = UpperText(value);
-    } else if (field == TransactionFields::NameCode) {
-      if (value.size() > kNameCodeMax) {
-        value = CutUTF8(value, kNameCodeMax);
-        if (mPass == 0) Warn(kMsgTrnCodeTooLong);
-      }
-      if (blanksToUnderscore()) Warn(kMsgTrnCodeHadBlanks);
-      controlsToUnderscore();
-      value = UpperText(value);
-    } else {
-      return;
+  if (mend == EMend::kReference) {
+    controlsToUnderscore();
+  } else if (mend == EMend::kCode) {
+    controlsToUnderscore();
+    value = UpperText(value);
+  } else if (mend == EMend::kNameCode) {
+    if (value.size() > kNameCodeMax) {
+      value = CutUTF8(value, kNameCodeMax);
+      if (mPass == 0) Warn(kMsgTrnCodeTooLong);
     }
-  } else if (table == kDetailTable) {
-    if (field != DetailFields::Account && field != DetailFields::Dept && field != DetailFields::TaxCode &&
-        field != DetailFields::StockCode && field != DetailFields::JobCode)
-      return;
+    if (blanksToUnderscore()) Warn(kMsgTrnCodeHadBlanks);
+    controlsToUnderscore();
+    value = UpperText(value);
+  } else if (mend == EMend::kLineCode) {
     value = UpperText(value);
     blanksToUnderscore();
-  } else if (table == kNameTable && field == NameFields::ProductPricing) {
-    value = UpperText(value);
   } else {
-    return;
+    value = UpperText(value);
   }
   StringToPStr(value, text);
 }

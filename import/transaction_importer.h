@@ -149,9 +149,14 @@ class CImportTrn : public CImport {
   void ClearNameTemplate();
   // The detail line of the key (map line, sub-line), made when missing.
   CDetail& LineFor(std::int16_t mapLine, std::uint32_t subLine);
+  // A new line of the reading, as AppendDetailLine makes it with no account. What that
+  // gives depends only on the lines' selection and the transaction's period and type, so
+  // the lines so made are kept, a few, and copied for the next new lines with the same ones.
+  CDetail& NewReadLine();
   void RemoveLine(std::int32_t position);  // 1-based
   std::int16_t MapLineOf(std::int32_t position) const { return std::int16_t(mLineKeys[std::size_t(position - 1)] >> 16); }
   std::string KeyOfLine();
+  // The map's calculated entries of the kind (before or after), in map order.
   void EvaluateExpressions(std::int16_t kind);
   // The map's fixed values into the transaction, its lines and the name.
   void StashFixedValues();
@@ -213,8 +218,10 @@ class CImportTrn : public CImport {
   std::int32_t CheckTransaction(bool& freightAdded);
   // The writing of a checked transaction; the counted errors.
   std::int32_t WriteTransaction(bool freightAdded);
-  std::int32_t CheckName();
-  std::int32_t CheckLines(double& debits, double& credits, double& tax, double& gross, bool& stockJournal);
+  // The name's and the lines' checks of a transaction of the type (TypeCode) and currency.
+  std::int32_t CheckName(std::uint16_t type, const std::string& currency);
+  std::int32_t CheckLines(std::uint16_t type, const std::string& currency, double& debits, double& credits, double& tax,
+                          double& gross, bool& stockJournal);
   void WriteName();
   void WriteJobs();
   // Up to six sweeps of cent adjustments that bring the lines' gross to Gross; false when
@@ -241,12 +248,27 @@ class CImportTrn : public CImport {
   std::vector<std::int16_t> mMarkedFields;  // KeepReading's scratch
   std::vector<std::uint64_t> mGivenWords;    // KeepReading's scratch
   std::vector<std::int32_t> mLongTextColumns;  // the map's columns that IsLongTextCell, made at OpenSource
+  // The map's entries that each step of a line or transaction walks, in map order, made at
+  // OpenSource: every line and transaction walks only its own instead of the whole map.
+  struct SEntriesByKind {
+    std::vector<std::int32_t> columns;  // kMapFromColumn: the entry's column (its 1-based index)
+    std::vector<const CMapEntry*> workedOut;  // kMapWorkItOut of a map line the import fills
+    std::vector<const CMapEntry*> before, after;  // kMapCalculatedBefore, kMapCalculatedAfter
+  };
+  SEntriesByKind mEntriesByKind;
+  void SortEntriesByKind();
   // The map's fixed values with their texts fitted to their fields, made once a pass.
   struct SFixedValue {
     const CMapEntry* entry = nullptr;
     Str255 text = {0};
     bool fitEachTime = false;
+    // The bytes the text stashes, worked out once a pass where the field takes them so:
+    // copied into the record, or each line of the map line, without StashValue; their marks
+    // are made with the others' (below), marking being the same in any order.
+    CStashedBytes bytes;
   };
+  // Works out the fixed values' texts and bytes and the marks of those copied as bytes.
+  void PrepareFixedValues();
   // Whether the entry's text stashed into a cleared transaction or name template leaves it
   // as it is, no other entry filling its field.
   bool KeepsCleared(const CMapEntry& entry, ConstStr255Param text) const;
@@ -257,6 +279,8 @@ class CImportTrn : public CImport {
   // The name fields of fixed values no other entry fills, whose value is what the name
   // template holds cleared: only marked as given.
   CFieldMarks mFixedNameMarks;
+  CFieldMarks mFixedAssigned;                      // the transaction's fields of fixed bytes
+  std::vector<std::bitset<64>> mFixedDetailGiven;  // the lines' fields of fixed bytes, by map line
   bool mFixedReady = false;
   // By map entry: the bytes its text stashes, worked out when first needed in a pass.
   struct SResolvedStash {
@@ -272,6 +296,16 @@ class CImportTrn : public CImport {
   // The lines LineFor made, in line order (the system lines, added after, are not among
   // them): a cell finds its line without the list's type-checked lookup.
   std::vector<CDetail*> mReadLines;
+  // NewReadLine's kept lines with the transaction's period and type each was made with, the
+  // latest made replacing the oldest.
+  struct SFreshLine {
+    Owned<CDetail> line;
+    std::uint16_t period = 0, type = 0;
+  };
+  static constexpr std::size_t kFreshLines = 4;
+  SFreshLine mFreshLines[kFreshLines];
+  std::size_t mNextFreshLine = 0;
+  void ForgetFreshLines();
   // Sizes mResolvedStashes to the map, each entry not worked out.
   void SizeResolvedStashes();
   bool mFirstLine = false;               // reading the first line of a transaction
@@ -279,6 +313,9 @@ class CImportTrn : public CImport {
   CFieldMarks mGivenName;
   Owned<CRecord> mNameTemplate;
   std::vector<unsigned char> mClearedName;  // the cleared template's buffer, made once a pass
+  std::uint32_t mClearedNameMade = 0;       // counts the times mClearedName was made
+  // Whether the template, since it was last cleared, is the copy of mClearedName.
+  bool mNameIsCopy = false;
   std::int16_t mHighestLine = 1;
   std::string mRecurrence;
   bool mGrossWorkedOut = false;

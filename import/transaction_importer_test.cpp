@@ -254,6 +254,59 @@ TEST_F(TransactionImportTest, CreateNamesMakesTheMissingName) {
   EXPECT_EQ(TextOf(*name, NameFields::RecAccount), "1100");
 }
 
+TEST_F(TransactionImportTest, FixedValuesStoreWhatStashingEachStores) {
+  // Fixed values of texts and numbers into the transaction, every line of a cell of three
+  // values and the name made on the way, and the lines' description, worked out once a pass:
+  // the same transactions, lines and name as stashing each value for each transaction.
+  map.options |= kMapCreateNames;
+  map.entries.push_back({kTransactionTable, TransactionFields::User1, 0, kMapFixedValue, 0, "Fixed one"});
+  map.entries.push_back({kTransactionTable, TransactionFields::UserNum, 0, kMapFixedValue, 0, "12.5"});
+  map.entries.push_back({kDetailTable, DetailFields::UserText, 0, kMapFixedValue, 0, "Fixed line"});
+  map.entries.push_back({kDetailTable, DetailFields::UserNum, 0, kMapFixedValue, 0, "7"});
+  map.entries.push_back({kDetailTable, DetailFields::Description, 0, kMapFixedValue, 0, "Fixed description"});
+  map.entries.push_back({kNameTable, NameFields::Category1, 0, kMapFixedValue, 0, "Fixed cat"});
+  const auto nameFields = [](const std::string& code) {
+    OwnedRecord name = NewRecordOnSelection(kNameTable);
+    Str255 key;
+    StringToPStr(code, key);
+    EXPECT_EQ(name->Selection()->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(key)), noErr);
+    EXPECT_EQ(name->Selection()->Count(), 1);
+    std::string text;
+    if (!name->LoadAt(0)) return text;
+    for (std::int16_t field = kRecordHeaderFields; field < name->Table()->fieldCount; ++field)
+      if (field != NameFields::Code) text += std::to_string(field) + "=" + TextOf(*name, field) + ";";
+    return text;
+  };
+  std::vector<std::string> stored[2];
+  std::string made[2];
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    StImportFastPaths fastPaths(fast);
+    const std::string tag = fast ? "F" : "G";
+    ASSERT_TRUE(Import(Source({Transaction("DI", tag + "1", "NEW" + tag, "1100", {"4000", "4100", "4000"}, {10, 20, 30}),
+                               Transaction("CI", tag + "2", "SUPP", "2000", {"5100"}, {20}),
+                               Transaction("CR", tag + "3", "", "1000", {"4100", "4000"}, {1, 2}),
+                               Transaction("JN", "", "", "", {"5100", "4000"}, {80, -80})})))
+        << AllMessages();
+    ASSERT_EQ(result.created, 4) << AllMessages();
+    for (std::uint32_t sequence : written) {
+      std::string fields = StoredFields(sequence);
+      const std::size_t code = fields.find("=NEW" + tag + ";");
+      if (code != std::string::npos) fields.replace(code, 6, "=NEW;");  // each run's own name
+      stored[fast].push_back(fields);
+    }
+    made[fast] = nameFields("NEW" + tag);
+  }
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(stored[true][i], stored[false][i]) << i;
+  EXPECT_EQ(made[true], made[false]);
+  EXPECT_NE(made[true].find("=Fixed cat;"), std::string::npos) << made[true];
+  EXPECT_EQ(Lines(written.front()).size(), 3u);
+  for (const std::string& text : stored[true]) {
+    EXPECT_NE(text.find("=Fixed one;"), std::string::npos) << text.substr(0, 80);
+    EXPECT_NE(text.find("=Fixed line;"), std::string::npos) << text.substr(0, 80);
+  }
+}
+
 TEST_F(TransactionImportTest, PostingAsTheyImportEqualsPostingAfterwards) {
   const std::string source = Source({Invoice("P1"), Transaction("CI", "B1", "SUPP", "2000", {"5000"}, {200}),
                                      Transaction("CR", "R1", "", "1000", {"4000"}, {20}),

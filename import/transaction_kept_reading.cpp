@@ -28,9 +28,10 @@ bool CImportTrn::KeepsReadings() const {
 }
 
 bool CImportTrn::ClearedAsReferences() {
-  // A template with a string space is cleared afresh each time (ClearNameTemplate).
+  // A template with a string space is cleared afresh each time (ClearNameTemplate). Asked
+  // just after the clearing: a template that is the copy of one cleared image holds its bytes.
   if (mNameTemplate->stringSpace) return false;
-  return mKept.MatchesReferences(ImageOf(Trans()), ImageOf(*mNameTemplate));
+  return mKept.MatchesReferences(ImageOf(Trans()), ImageOf(*mNameTemplate), mNameIsCopy ? mClearedNameMade : 0);
 }
 
 std::span<const std::uint8_t> CImportTrn::SplitBytes() {

@@ -3,6 +3,7 @@
 #include "storage/text_scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -20,6 +21,15 @@ constexpr std::uint8_t kCR = '\r';
 constexpr std::uint8_t kLF = '\n';
 constexpr std::uint8_t kVerticalTab = 11;
 constexpr std::size_t kStr255Max = 255;
+
+// What a line's split makes of each control byte but the tab: CR and LF end the text, a
+// vertical tab becomes CR (a line break within a field), GS stays, the others are blanks.
+constexpr std::array<unsigned char, 32> kControlBytes = [] {
+  std::array<unsigned char, 32> bytes{};
+  for (unsigned c = 0; c < 32; ++c)
+    bytes[c] = c == kCR || c == kLF ? 0 : c == kVerticalTab ? kCR : c == kSubFieldSeparator ? kSubFieldSeparator : ' ';
+  return bytes;
+}();
 
 // How a field's bytes are copied out.
 struct CopyRules {
@@ -181,13 +191,12 @@ bool CTextScanner::AtEnd() {
 
 bool CTextScanner::AtStart() { return lineNumber < 2; }
 
-void CTextScanner::SetFieldStart(std::int32_t index, std::uint16_t offset) {
-  const std::uint64_t needed = std::uint64_t(index + 1) * sizeof offset;
+void CTextScanner::ReserveFieldStarts(std::int32_t count) {
+  const std::uint64_t needed = std::uint64_t(count) * sizeof(std::uint16_t);
   if (GetHandleSize(fieldStarts) < needed) {
     SetHandleSize(fieldStarts, std::max<std::uint64_t>(needed, 2 * GetHandleSize(fieldStarts)));
     if (!*fieldStarts) FatalOSError(MemError());
   }
-  std::memcpy(*fieldStarts + index * sizeof offset, &offset, sizeof offset);
 }
 
 void CTextScanner::RewriteCommaLine() {
@@ -226,22 +235,31 @@ void CTextScanner::SplitLine() {
     return;
   }
   if (mode == kScanCommas || mode == kScanCommasWithHeader) RewriteCommaLine();
-  if (lineLength > 0) SetFieldStart(fieldCount++, 0);
+  // A line has at most one field more than it has tabs: room for that many starts is made
+  // once, and each start is written in place. The loop keeps its counts in locals, which
+  // the bytes it writes cannot change.
+  const std::int32_t length = lineLength;
+  ReserveFieldStarts(length + 1);
+  auto* starts = reinterpret_cast<unsigned char*>(*fieldStarts);
+  std::int32_t count = 0;
+  const auto start = [starts, &count](std::int32_t offset) {
+    const auto value = std::uint16_t(offset);
+    std::memcpy(starts + count++ * sizeof value, &value, sizeof value);
+  };
+  if (length > 0) start(0);
   auto* line = reinterpret_cast<unsigned char*>(lineBuffer);
-  for (std::int32_t i = 0; i < lineLength; ++i) {
+  for (std::int32_t i = 0; i < length; ++i) {
     const unsigned char c = line[i];
-    if (c == '\t') {
-      line[i] = 0;
-      SetFieldStart(fieldCount++, std::uint16_t(i + 1));
-    } else if (c == kCR || c == kLF) {
-      line[i] = 0;
-    } else if (c == kVerticalTab) {
-      line[i] = kCR;  // a line break within a field
-    } else if (c < 32 && c != kSubFieldSeparator) {
-      line[i] = ' ';
+    if (c >= 32) continue;  // most bytes: nothing to do
+    if (c != '\t') {
+      line[i] = kControlBytes[c];
+      continue;
     }
+    line[i] = 0;
+    start(i + 1);
   }
-  line[lineLength] = 0;
+  line[length] = 0;
+  fieldCount = count;
 }
 
 const char* CTextScanner::FieldText(std::int32_t n, std::size_t* length) const {
@@ -251,6 +269,13 @@ const char* CTextScanner::FieldText(std::int32_t n, std::size_t* length) const {
   const char* text = lineBuffer + offset;
   *length = strnlen(text, std::size_t(kTextScannerLineMax + 1 - offset));
   return text;
+}
+
+bool CTextScanner::EmptyField(std::int32_t n) const {
+  if (n < 1 || n > fieldCount) return true;
+  std::uint16_t offset = 0;
+  std::memcpy(&offset, *fieldStarts + (n - 1) * sizeof offset, sizeof offset);
+  return lineBuffer[offset] == 0;
 }
 
 StringPtr CTextScanner::GetField(std::int32_t n, StringPtr out, bool keepCR) {

@@ -87,6 +87,9 @@ class CTextScanner : public CScanner {
   StringPtr GetSubField(std::int32_t n, std::int32_t k, StringPtr out, bool keepCR) override;
   // 0 when field n does not exist, else 1 + its GS count.
   std::int16_t CountSubFields(std::int32_t n) override;
+  // Whether field n holds no byte or does not exist: GetField and GetSubField deliver it
+  // empty, CountSubFields counts it as one part (or none), without a copy.
+  bool EmptyField(std::int32_t n) const;
   // Turns lineBuffer into zero-terminated fields: a cut line has none; the comma modes
   // first rewrite CSV quoting and commas into tab-separated text (an unterminated quote
   // sets kQuoteOpenAtEnd); then a tab ends a field, CR and LF end the text, a vertical tab
@@ -124,7 +127,8 @@ class CTextScanner : public CScanner {
   void RewriteCommaLine();
   // The bytes of field n (up to its zero), or null when there is no such field.
   const char* FieldText(std::int32_t n, std::size_t* length) const;
-  void SetFieldStart(std::int32_t index, std::uint16_t offset);
+  // Room in fieldStarts for count starts.
+  void ReserveFieldStarts(std::int32_t count);
 
   std::int32_t fieldCount = 0;
 };

@@ -332,6 +332,10 @@ TEST_F(TextScannerTest, SplitLineMutationLoop) {
     ASSERT_LE(scanner->lineLength, length);
     ASSERT_LE(scanner->FieldCount(), scanner->lineLength + 1);
     for (std::int32_t n = 0; n <= scanner->FieldCount() + 1; ++n) {
+      // A field the scanner calls empty is delivered empty in one part; any other is not.
+      scanner->GetField(n, out, true);
+      ASSERT_EQ(scanner->EmptyField(n), out[0] == 0) << "field " << n << " of round " << round;
+      if (scanner->EmptyField(n)) ASSERT_LE(scanner->CountSubFields(n), 1);
       scanner->GetField(n, out, n % 2 == 0);
       ASSERT_TRUE(IsValidUTF8(out + 1, out[0]));
       for (std::int32_t k = 0; k <= scanner->CountSubFields(n) + 1; ++k) scanner->GetSubField(n, k, out, true);
