@@ -4,14 +4,15 @@
 // transactions with their fields. Each program is written the way each language is
 // naturally written, as a handler "run(n)" and a Lua function run(n), both compiled once;
 // ours run through CallScriptHandler, Lua's through lua_pcall. The two must give the same
-// answer (the run fails otherwise). Each program runs through ours and then Lua before the
-// next one. Printed after the benchmarks: runs per processor second of both (at the median
-// of each one's runs), their ratio (above 1: ours is faster), the geometric mean of the
-// ratios and the worst. BV_BENCH_RECORDS sets n (the test suite's short run uses a small
-// one), BV_BENCH_ROUNDS the runs of each.
+// answer (the run fails otherwise). Each program is one benchmark (BM_Program/<i>) whose
+// rounds run ours and then Lua, before the next program. Printed after the benchmarks: runs
+// per processor second of both (at the median of each one's runs), their ratio (above 1:
+// ours is faster), the geometric mean of the ratios and the worst. BV_BENCH_RECORDS sets n
+// (the test suite's short run uses a small one), BV_BENCH_ROUNDS the rounds,
+// BV_BENCH_ENGINE one engine alone ("scripts" or "lua").
 //
-// Instruction counts: run one program under callgrind with collection inside RunOurs and
-// RunLua (bench/bench_script_callgrind.sh does it for every program).
+// Instruction counts: run one program of one engine under callgrind with collection inside
+// RunOurs and RunLua (bench/bench_script_callgrind.sh does it for every program).
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -220,86 +222,140 @@ bool MakeBooks() {
   return made;
 }
 
-void BM_Script(benchmark::State& state) {
-  const Program& program = kPrograms[state.range(0)];
-  if (!MakeBooks()) return bench_support::Wrong(state, "the books could not be made");
-  auto* compiler = new CCompiler;
-  auto* table = new CNameTable(gScriptIntrinsics, "property");
-  // The count of the books' transactions, which the selection programs divide by.
-  table->Insert(NewIdentifier(PStrConstant("CountOf"), kValueNumber, double(kTransactions)));
-  std::string error;
-  compiler->Compile(program.ours, table, error);
-  auto* handler = dynamic_cast<CHandler*>(CNameTable::Lookup(table, PStrConstant("run"), 1));
-  if (!error.empty() || !handler) state.SkipWithError(error.c_str());
-  for (auto _ : state) {
-    if (!handler) break;
+// Ours compiled once for a program: run by Run, disposed with the object.
+class OurProgram {
+ public:
+  explicit OurProgram(const Program& program) : mProgram(program) {
+    mTable->Insert(NewIdentifier(PStrConstant("CountOf"), kValueNumber, double(kTransactions)));
+    mCompiler->Compile(program.ours, mTable, mError);
+    mHandler = dynamic_cast<CHandler*>(CNameTable::Lookup(mTable, PStrConstant("run"), 1));
+    if (mError.empty() && !mHandler) mError = "no handler run";
+  }
+  ~OurProgram() {
+    mTable->DisposeAll();
+    mCompiler->Dispose();
+  }
+  OurProgram(const OurProgram&) = delete;
+  OurProgram& operator=(const OurProgram&) = delete;
+
+  // Empty when compiled, else why not.
+  const std::string& Error() const { return mError; }
+  // One run, its processor time recorded; false when it gave no number.
+  bool Run() {
     ScriptValue length;
     length.SetNumber(kLength);
     ParameterArray arguments;
     arguments.values.push_back(&length);
     ScriptValue result;
     const double start = CpuSeconds();
-    RunOurs(handler, table, &arguments, &result);
-    Record(program.name, "scripts", CpuSeconds() - start);
-    if (result.kind != kValueNumber) {
+    RunOurs(mHandler, mTable, &arguments, &result);
+    Record(mProgram.name, "scripts", CpuSeconds() - start);
+    const bool number = result.kind == kValueNumber;
+    if (!number) {
       Str255 text;
       result.Describe(text);
-      std::fprintf(stderr, "%s: the run gave %s\n", program.name, PStrToString(text).c_str());
-      state.SkipWithError("run failed");
+      std::fprintf(stderr, "%s: the run gave %s\n", mProgram.name, PStrToString(text).c_str());
     }
-    gAnswers[program.name]["scripts"] = result.kind == kValueNumber ? result.payload.number : -1;
+    gAnswers[mProgram.name]["scripts"] = number ? result.payload.number : -1;
     result.Clear();
+    return number;
   }
-  table->DisposeAll();
-  compiler->Dispose();
-}
 
-void BM_Lua(benchmark::State& state) {
-  const Program& program = kPrograms[state.range(0)];
-  lua_State* lua = luaL_newstate();
-  luaL_openlibs(lua);
-  lua_pushinteger(lua, kTransactions);
-  lua_setglobal(lua, "CountOf");
-  // The same books as a list of records.
-  lua_createtable(lua, kTransactions, 0);
-  for (int i = 0; i < kTransactions; ++i) {
-    const Book entry = BookEntry(i);
-    lua_createtable(lua, 0, 4);
-    lua_pushstring(lua, entry.type.c_str());
-    lua_setfield(lua, -2, "Type");
-    lua_pushstring(lua, entry.name.c_str());
-    lua_setfield(lua, -2, "NameCode");
-    lua_pushstring(lua, entry.ourRef.c_str());
-    lua_setfield(lua, -2, "OurRef");
-    lua_pushnumber(lua, entry.gross);
-    lua_setfield(lua, -2, "Gross");
-    lua_rawseti(lua, -2, i + 1);
-  }
-  lua_setglobal(lua, "Books");
-  if (luaL_dostring(lua, program.lua) != LUA_OK) state.SkipWithError(lua_tostring(lua, -1));
-  for (auto _ : state) {
-    lua_getglobal(lua, "run");
-    lua_pushinteger(lua, kLength);
-    const double start = CpuSeconds();
-    if (RunLua(lua) != LUA_OK) {
-      state.SkipWithError(lua_tostring(lua, -1));
-      break;
+ private:
+  const Program& mProgram;
+  CCompiler* mCompiler = new CCompiler;
+  // With the count of the books' transactions, which the selection programs divide by.
+  CNameTable* mTable = new CNameTable(gScriptIntrinsics, "property");
+  CHandler* mHandler = nullptr;
+  std::string mError;
+};
+
+// Lua's state with the program loaded and the books as a list of records.
+class LuaProgram {
+ public:
+  explicit LuaProgram(const Program& program) : mProgram(program) {
+    luaL_openlibs(mLua);
+    lua_pushinteger(mLua, kTransactions);
+    lua_setglobal(mLua, "CountOf");
+    lua_createtable(mLua, kTransactions, 0);
+    for (int i = 0; i < kTransactions; ++i) {
+      const Book entry = BookEntry(i);
+      lua_createtable(mLua, 0, 4);
+      lua_pushstring(mLua, entry.type.c_str());
+      lua_setfield(mLua, -2, "Type");
+      lua_pushstring(mLua, entry.name.c_str());
+      lua_setfield(mLua, -2, "NameCode");
+      lua_pushstring(mLua, entry.ourRef.c_str());
+      lua_setfield(mLua, -2, "OurRef");
+      lua_pushnumber(mLua, entry.gross);
+      lua_setfield(mLua, -2, "Gross");
+      lua_rawseti(mLua, -2, i + 1);
     }
-    Record(program.name, "lua", CpuSeconds() - start);
-    gAnswers[program.name]["lua"] = lua_tonumber(lua, -1);
-    lua_pop(lua, 1);
+    lua_setglobal(mLua, "Books");
+    if (luaL_dostring(mLua, program.lua) != LUA_OK) mError = lua_tostring(mLua, -1);
   }
-  lua_close(lua);
+  ~LuaProgram() { lua_close(mLua); }
+  LuaProgram(const LuaProgram&) = delete;
+  LuaProgram& operator=(const LuaProgram&) = delete;
+
+  const std::string& Error() const { return mError; }
+  // One run, its processor time recorded; false on an error (kept in Error).
+  bool Run() {
+    lua_getglobal(mLua, "run");
+    lua_pushinteger(mLua, kLength);
+    const double start = CpuSeconds();
+    if (RunLua(mLua) != LUA_OK) {
+      mError = lua_tostring(mLua, -1);
+      return false;
+    }
+    Record(mProgram.name, "lua", CpuSeconds() - start);
+    gAnswers[mProgram.name]["lua"] = lua_tonumber(mLua, -1);
+    lua_pop(mLua, 1);
+    return true;
+  }
+
+ private:
+  const Program& mProgram;
+  lua_State* mLua = luaL_newstate();
+  std::string mError;
+};
+
+// Which engines a benchmark runs (BV_BENCH_ENGINE: "scripts" or "lua" for one alone, as
+// the instruction counts want; both by default).
+struct Engines {
+  bool ours, lua;
+};
+Engines EnginesFromEnvironment() {
+  const char* only = std::getenv("BV_BENCH_ENGINE");
+  const std::string engine = only ? only : "";
+  return {engine != "lua", engine != "scripts"};
 }
 
-// Each program through ours and then Lua, before the next program: the pair sees the same
-// load. BV_BENCH_ROUNDS sets the runs of each (three by default; the ratio is of medians).
-void RegisterPairs() {
-  const int rounds = bench_support::CountFromEnvironment("BV_BENCH_ROUNDS", 3);
-  for (int i = 0; i < kProgramCount; ++i) {
-    benchmark::RegisterBenchmark("BM_Script", BM_Script)->Arg(i)->Iterations(rounds)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_Lua", BM_Lua)->Arg(i)->Iterations(rounds)->Unit(benchmark::kMillisecond);
+// A program's runs, ours and Lua's taking turns: each round runs ours and then Lua, so
+// that the two sample the machine alike. A shared machine's speed moves by half and more
+// over seconds (other processes on the processor, the host's clocks); with every round of
+// one engine before every round of the other, one such change made a single run's ratio
+// a half or a double of the next one's.
+void BM_Program(benchmark::State& state) {
+  const Program& program = kPrograms[state.range(0)];
+  const Engines engines = EnginesFromEnvironment();
+  if (engines.ours && !MakeBooks()) return bench_support::Wrong(state, "the books could not be made");
+  std::unique_ptr<OurProgram> ours(engines.ours ? new OurProgram(program) : nullptr);
+  std::unique_ptr<LuaProgram> lua(engines.lua ? new LuaProgram(program) : nullptr);
+  if (ours && !ours->Error().empty()) return state.SkipWithError(ours->Error().c_str());
+  if (lua && !lua->Error().empty()) return state.SkipWithError(lua->Error().c_str());
+  for (auto _ : state) {
+    if (ours && !ours->Run()) return state.SkipWithError("run failed");
+    if (lua && !lua->Run()) return state.SkipWithError(lua->Error().c_str());
   }
+}
+
+// Each program's rounds of both engines, before the next program. BV_BENCH_ROUNDS sets the
+// rounds (three by default; the ratio is of medians).
+void RegisterPrograms() {
+  const int rounds = bench_support::CountFromEnvironment("BV_BENCH_ROUNDS", 3);
+  for (int i = 0; i < kProgramCount; ++i)
+    benchmark::RegisterBenchmark("BM_Program", BM_Program)->Arg(i)->Iterations(rounds)->Unit(benchmark::kMillisecond);
 }
 
 // Prints the rates, ratios, their geometric mean and the worst; false when the engines
@@ -350,7 +406,7 @@ int main(int argc, char** argv) {
   app.IApplication();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RegisterPairs();
+  RegisterPrograms();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const bool agree = PrintRates();
