@@ -94,6 +94,7 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   ClearCursor();
   const bool byValue = lastLeafInserts && fieldDef->length <= kValueLeafKeyBytes;
   valueLeaves.assign(byValue ? kValueLeaves : 0, 0);
+  valueHints.assign(byValue ? kValueLeaves : 0, -1);
   valueKeys.assign(byValue ? kValueLeaves * std::size_t(fieldDef->length) : 0, 0);
   boundLeaves.assign(byValue ? kBoundLeaves : 0, 0);
   boundEntries.assign(byValue ? kBoundLeaves * std::size_t(entrySize) : 0, 0);
@@ -140,10 +141,12 @@ const unsigned char* CKey::View(std::uint32_t page) {
   return Count(buffer) > maxEntries ? Fetch(page) : buffer;
 }
 
-// View, noting where the page lies for a change made right after it (CPageCache::EditSpot);
-// a page held by Fetch for its damaged count is changed through the cache's look-up.
-const unsigned char* CKey::ViewToEdit(std::uint32_t page, PageSpot* spot) {
-  const unsigned char* buffer = pageCache->PeekSpot(page, spot);
+// View, noting where the page lies for a change made right after it (CPageCache::EditSpot),
+// and in *hint the cache entry that holds it (-1 for none), tried first at the next view; a
+// page held by Fetch for its damaged count is changed through the cache's look-up.
+const unsigned char* CKey::ViewToEdit(std::uint32_t page, PageSpot* spot, std::int32_t* hint) {
+  const unsigned char* buffer = pageCache->PeekSpot(page, spot, *hint);
+  *hint = pageCache->EntryIndex(*spot);
   if (Count(buffer) <= maxEntries) return buffer;
   *spot = PageSpot{};
   return Fetch(page);
@@ -348,19 +351,22 @@ void CKey::ReportDuplicate(const unsigned char* entry) {
 // period) at the end of its run, most often where its last entry went.
 bool CKey::InsertInLastLeaf(const unsigned char* entry) {
   if (!lastLeafInserts) return false;
+  const unsigned char* key = entry + kEntryKeyOffset;
+  std::size_t slot = 0;
   std::uint32_t valueLeaf = 0;
   if (!valueLeaves.empty()) {
-    const unsigned char* key = entry + kEntryKeyOffset;
-    const std::size_t slot = ValueSlot(key);
+    slot = ValueSlot(key);
     if (std::memcmp(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(ValueBytes(key))) == 0)
       valueLeaf = valueLeaves[slot];
   }
-  if (valueLeaf != 0 && InsertIntoLeaf(valueLeaf, entry)) {
+  if (valueLeaf != 0 && InsertIntoLeaf(valueLeaf, &valueHints[slot], entry)) {
     insertLeaf = valueLeaf;
+    insertLeafHint = valueHints[slot];
     return true;
   }
-  if (insertLeaf == 0 || insertLeaf == valueLeaf || !InsertIntoLeaf(insertLeaf, entry)) return false;
-  RememberLeaf(insertLeaf, entry);
+  if (insertLeaf == 0 || insertLeaf == valueLeaf || !InsertIntoLeaf(insertLeaf, &insertLeafHint, entry))
+    return false;
+  if (!valueLeaves.empty()) RememberValueLeaf(slot, key);
   return true;
 }
 
@@ -371,31 +377,38 @@ bool CKey::InsertInLastLeaf(const unsigned char* entry) {
 // this leaf; the leaf then places it as the walk's insert would. A primary key is checked
 // here only where every entry with an equal value must lie in this leaf: strictly between
 // the values of its first and last entries.
-bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, const unsigned char* entry) {
+//
+// The last entry is compared first: an entry past it (the common append) is past the first
+// too, and for a primary key a value above the last one's has no equal in the leaf.
+bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, std::int32_t* hint, const unsigned char* entry) {
   PageSpot spot;
-  const unsigned char* leaf = ViewToEdit(leafAddress, &spot);
+  const unsigned char* leaf = ViewToEdit(leafAddress, &spot, hint);
   const int count = Count(leaf);
   if (count == 0 || count >= maxEntries || Leftmost(leaf) != 0 ||
       leaf[kPageKeyDescOffset] != static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type))
     return false;
   const bool primary = fieldDef->flags & kFieldPrimary;
-  const unsigned char* first = At(leaf, 1);
   const unsigned char* last = At(leaf, count);
-  if (PrevLeaf(leaf) != 0) {
-    const int c = primary ? CompareKeys(first + kEntryKeyOffset, entry + kEntryKeyOffset, Order::kPlace)
-                          : CompareEntry(first, entry, Order::kPlace);
-    if (primary ? c >= 0 : c > 0) return false;
+  // A primary key's value against the last one's; any other key's whole entry.
+  const int vsLast = primary ? CompareKeys(last + kEntryKeyOffset, entry + kEntryKeyOffset, Order::kPlace)
+                             : CompareEntry(last, entry, Order::kPlace);
+  if (vsLast <= 0 && NextLeaf(leaf) != 0) {
+    // Past the last entry, the entry belongs here only below the separator after the leaf
+    // (not taken for a primary key, whose equal values must all lie in this leaf).
+    if (primary || !BelowBound(leafAddress, entry)) return false;
   }
-  const int vsLast = CompareEntry(last, entry, Order::kPlace);
-  if (NextLeaf(leaf) != 0) {
-    // Past the last entry, the entry belongs here only below the separator after the leaf.
-    const int c = primary ? CompareKeys(last + kEntryKeyOffset, entry + kEntryKeyOffset, Order::kPlace) : vsLast;
-    if (c <= 0 && (primary || !BelowBound(leafAddress, entry))) return false;
-  }
-  const int position = vsLast < 0 ? count : SearchPage(entry, leaf, Order::kPlace);
-  if (primary && DuplicateNear(leaf, position, entry)) {
-    ReportDuplicate(entry);
-    spot = PageSpot{};  // the report (debug mode) may reach the caches
+  int position = count;
+  if (vsLast >= 0) {
+    if (PrevLeaf(leaf) != 0) {
+      const int c = primary ? CompareKeys(At(leaf, 1) + kEntryKeyOffset, entry + kEntryKeyOffset, Order::kPlace)
+                            : CompareEntry(At(leaf, 1), entry, Order::kPlace);
+      if (primary ? c >= 0 : c > 0) return false;
+    }
+    position = SearchPage(entry, leaf, Order::kPlace);
+    if (primary && DuplicateNear(leaf, position, entry)) {
+      ReportDuplicate(entry);
+      spot = PageSpot{};  // the report (debug mode) may reach the caches
+    }
   }
   unsigned char* page = pageCache->EditSpot(leafAddress, spot);
   if (!page) page = pageCache->Edit(leafAddress);
@@ -419,13 +432,19 @@ std::size_t CKey::ValueSlot(const unsigned char* key) const {
   return (hash ^ (hash >> 16)) % kValueLeaves;
 }
 
-// Notes the leaf that took the entry, as the last leaf and its value's.
+// Notes the leaf that took the entry, as the last leaf and its value's (where in the page
+// cache it lies not known).
 void CKey::RememberLeaf(std::uint32_t leaf, const unsigned char* entry) {
   insertLeaf = leaf;
-  if (valueLeaves.empty()) return;
-  const std::size_t slot = ValueSlot(entry + kEntryKeyOffset);
-  valueLeaves[slot] = leaf;
-  std::memcpy(&valueKeys[slot * std::size_t(fieldDef->length)], entry + kEntryKeyOffset, std::size_t(fieldDef->length));
+  insertLeafHint = -1;
+  if (!valueLeaves.empty()) RememberValueLeaf(ValueSlot(entry + kEntryKeyOffset), entry + kEntryKeyOffset);
+}
+
+// Notes the last leaf as the leaf of the key's value, whose slot is given.
+void CKey::RememberValueLeaf(std::size_t slot, const unsigned char* key) {
+  valueLeaves[slot] = insertLeaf;
+  valueHints[slot] = insertLeafHint;
+  std::memcpy(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(fieldDef->length));
 }
 
 void CKey::ForgetLeaves() {

@@ -52,6 +52,12 @@ class PageCacheTest : public testing::Test {
     return buffer;
   }
 
+  // The cache emptied, then the first four pages read in order (the first the least recent).
+  void Fresh4(const std::vector<std::uint32_t>& pages) {
+    cache->Reset();
+    for (int i = 0; i < 4; ++i) Get(pages[i]);
+  }
+
   unsigned char StoredByte(std::uint32_t address) {
     unsigned char byte = 0;
     EXPECT_EQ(doc.file->ReadBytes(address, &byte, 1), noErr);
@@ -227,6 +233,60 @@ TEST_F(PageCacheTest, AnEditAtASpotThatNoLongerHoldsThePageIsRefused) {
   EXPECT_EQ(cache->EditSpot(pages[1] + 8, none), nullptr);
   cache->Flush();
   EXPECT_EQ(StoredByte(pages[0]), 1);
+}
+
+// A hint is only tried: the view with any hint gives the bytes and the spot the look-up
+// gives, and leaves the same page the most recent (the one the next miss keeps): a hint
+// naming the page's entry, one whose entry has been given to another page since, one naming
+// an empty entry or none in the cache, and a page that lies only in its block.
+TEST_F(PageCacheTest, AHintedViewFindsWhatTheLookUpFinds) {
+  cache->IPageCache(4, doc.file);
+  std::vector<std::uint32_t> pages = FilledPages(7);
+  Get(pages[0]);
+  PageSpot spot;
+  cache->PeekSpot(pages[0], &spot);
+  const std::int32_t heldFirst = cache->EntryIndex(spot);
+  ASSERT_GE(heldFirst, 0);
+  for (int i = 1; i <= 4; ++i) Get(pages[i]);  // pages[0]'s entry now holds pages[4]
+  cache->PeekSpot(pages[1], &spot);
+  const std::int32_t heldSecond = cache->EntryIndex(spot);
+  Get(pages[2]);  // pages[1] no longer the last page
+  const struct {
+    const char* what;
+    std::uint32_t address;
+    std::int32_t hint;
+  } cases[] = {
+      {"the page's entry", pages[1], heldSecond},
+      {"an entry given to another page", pages[0], heldFirst},
+      {"another page's entry", pages[3], heldSecond},
+      {"no entry", pages[3], -1},
+      {"beyond the entries", pages[3], 4},
+      {"far beyond", pages[3], 1 << 30},
+      {"a page only in its block", pages[5], heldSecond},
+  };
+  for (const auto& c : cases) {
+    PageSpot looked, hinted;
+    Get(pages[2]);
+    const unsigned char* byLookUp = cache->PeekSpot(c.address, &looked);
+    Get(pages[2]);
+    const unsigned char* byHint = cache->PeekSpot(c.address, &hinted, c.hint);
+    EXPECT_EQ(byHint, byLookUp) << c.what;
+    EXPECT_EQ(hinted.entry, looked.entry) << c.what;
+    EXPECT_EQ(hinted.line, looked.line) << c.what;
+    EXPECT_EQ(byHint[0], StoredByte(c.address)) << c.what;
+  }
+
+  // The page the hint found is made the most recent: the three misses after it take the
+  // other three entries.
+  Fresh4(pages);
+  cache->PeekSpot(pages[0], &spot);
+  const std::int32_t least = cache->EntryIndex(spot);
+  Fresh4(pages);
+  cache->PeekSpot(pages[0], &spot, least);
+  ASSERT_EQ(cache->EntryIndex(spot), least);
+  for (int i = 4; i < 7; ++i) Get(pages[i]);
+  cache->PeekSpot(pages[0], &spot);
+  EXPECT_EQ(cache->EntryIndex(spot), least);
 }
 
 TEST_F(PageCacheTest, WithEveryEntryPinnedAMissStops) {
