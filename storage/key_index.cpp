@@ -66,6 +66,15 @@ std::uint32_t EntryChild(const unsigned char* entry) { return ReadLittle32(entry
 std::uint32_t EntryRecord(const unsigned char* entry) { return ReadLittle32(entry + 4); }
 constexpr int kEntryKeyOffset = 8;
 
+// The order of two entries whose keys are equal: by signed record address, where 0 (a
+// probe's "any record") is equal to every address.
+int CompareRecords(const unsigned char* a, const unsigned char* b) {
+  const auto ra = static_cast<std::int32_t>(EntryRecord(a));
+  const auto rb = static_cast<std::int32_t>(EntryRecord(b));
+  if (ra == 0 || rb == 0 || ra == rb) return 0;
+  return ra < rb ? -1 : 1;
+}
+
 // Values KeyPtr gives without a cursor entry: zero bytes, long enough for any key.
 const unsigned char kPlaceholderKey[kEntryBufferSize] = {};
 
@@ -195,10 +204,16 @@ bool CKey::TreeUsable() {
 
 // ---- Order ----
 
-int CKey::CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order) {
+// Inline, as every step of a search and of an insert compares: the stored orders in place,
+// everything else out of line (CompareKeysInGeneral).
+inline int CKey::CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order) {
   // A text that fits its field is compared in place; one longer is damage, reported below.
   if (storedOrder != StoredOrder::kGeneral && (storedOrder != StoredOrder::kText || pageKey[0] < fieldDef->length))
     return CompareStored(storedOrder, *fieldDef, pageKey, key, 256, order == Order::kPlace);
+  return CompareKeysInGeneral(pageKey, key, order);
+}
+
+int CKey::CompareKeysInGeneral(const unsigned char* pageKey, const unsigned char* key, Order order) {
   unsigned char held[256];
   if (fieldDef->type == kTextField && pageKey[0] >= fieldDef->length) {
     Damaged("text key longer than its field", 0);
@@ -209,26 +224,24 @@ int CKey::CompareKeys(const unsigned char* pageKey, const unsigned char* key, Or
   return schm_cmp(*fieldDef, pageKey, key, 256, order == Order::kPlace);
 }
 
-int CKey::CompareEntry(const unsigned char* a, const unsigned char* b, Order order) {
+inline int CKey::CompareEntry(const unsigned char* a, const unsigned char* b, Order order) {
   const int c = CompareKeys(a + kEntryKeyOffset, b + kEntryKeyOffset, order);
-  if (c != 0) return c;
-  const auto ra = static_cast<std::int32_t>(EntryRecord(a));
-  const auto rb = static_cast<std::int32_t>(EntryRecord(b));
-  if (ra == 0 || rb == 0 || ra == rb) return 0;
-  return ra < rb ? -1 : 1;
+  return c != 0 ? c : CompareRecords(a, b);
 }
 
-// The position of the last entry of the page at or below the probe, 0 when the probe is
-// below every entry.
-int CKey::SearchPage(const unsigned char* probe, const unsigned char* page, Order order) {
-  const int count = Count(page);
-  if (count == 0) return 0;
+namespace {
+
+// The position of the last of count entries of entrySize bytes at or below the probe
+// (compare(entry) is the entry's order against it), 0 when the probe is below every entry.
+template <class Compare>
+int SearchEntries(const unsigned char* page, int count, int entrySize, Compare compare) {
+  const auto at = [page, entrySize](int position) { return page + kPageEntriesOffset + (position - 1) * entrySize; };
   int lo = 1;
   int hi = count;
   int found = 0;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    const int c = CompareEntry(At(page, mid), probe, order);
+    const int c = compare(at(mid));
     if (c == 0) {
       found = mid;
       break;
@@ -240,13 +253,63 @@ int CKey::SearchPage(const unsigned char* probe, const unsigned char* page, Orde
   }
   if (!found) {
     found = lo;
-    if (CompareEntry(At(page, lo), probe, order) > 0) {
+    if (compare(at(lo)) > 0) {
       if (lo == 1) return 0;
       found = lo - 1;
     }
   }
-  while (found < count && CompareEntry(At(page, found + 1), probe, order) == 0) ++found;
+  while (found < count && compare(at(found + 1)) == 0) ++found;
   return found;
+}
+
+// An entry against the probe by a number key of type T, compared as the stored order
+// compares it (CompareStored).
+template <class T>
+auto ByNumber(const unsigned char* probe) {
+  T value;
+  std::memcpy(&value, probe + kEntryKeyOffset, sizeof value);
+  return [probe, value](const unsigned char* entry) {
+    T key;
+    std::memcpy(&key, entry + kEntryKeyOffset, sizeof key);
+    if (key != value) return key < value ? -1 : 1;
+    return CompareRecords(entry, probe);
+  };
+}
+
+}  // namespace
+
+// The position of the last entry of the page at or below the probe, 0 when the probe is
+// below every entry. The compare is chosen once a search by the key's stored order: numbers
+// in place, texts that fit their field caselessly (PStrCompare), anything else, a pattern
+// or damage as CompareEntry compares it.
+int CKey::SearchPage(const unsigned char* probe, const unsigned char* page, Order order) {
+  const int count = Count(page);
+  if (count == 0) return 0;
+  switch (storedOrder) {
+    case StoredOrder::kSigned32:
+      return SearchEntries(page, count, entrySize, ByNumber<std::int32_t>(probe));
+    case StoredOrder::kUnsigned32:
+      return SearchEntries(page, count, entrySize, ByNumber<std::uint32_t>(probe));
+    case StoredOrder::kSigned16:
+      return SearchEntries(page, count, entrySize, ByNumber<std::int16_t>(probe));
+    case StoredOrder::kUnsigned16:
+      return SearchEntries(page, count, entrySize, ByNumber<std::uint16_t>(probe));
+    case StoredOrder::kText:
+      if (order == Order::kPlace && probe[kEntryKeyOffset] < fieldDef->length) {
+        return SearchEntries(page, count, entrySize, [this, probe](const unsigned char* entry) {
+          const unsigned char* key = entry + kEntryKeyOffset;
+          const int c = key[0] < fieldDef->length ? PStrCompare(key, probe + kEntryKeyOffset)
+                                                  : CompareKeysInGeneral(key, probe + kEntryKeyOffset, Order::kPlace);
+          return c != 0 ? c : CompareRecords(entry, probe);
+        });
+      }
+      break;
+    case StoredOrder::kMoney:
+    case StoredOrder::kGeneral:
+      break;
+  }
+  return SearchEntries(page, count, entrySize,
+                       [this, probe, order](const unsigned char* entry) { return CompareEntry(entry, probe, order); });
 }
 
 std::uint32_t CKey::ChildFor(const unsigned char* probe, const unsigned char* page, int* position) {
@@ -300,8 +363,7 @@ void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32
   if (!TreeUsable()) return;
 
   WholeEntry entry;
-  WriteLittle32(entry.bytes, slotValue);
-  WriteLittle32(entry.bytes + 4, recordAddress);
+  WriteLittle64(entry.bytes, std::uint64_t(recordAddress) << 32 | slotValue);  // child, then record
   std::memcpy(entry.bytes + kEntryKeyOffset, value, fieldDef->length);
   // An empty tree may be one the file system emptied for a rebuild, its pages freed.
   if (Root() == 0) ForgetLeaves();

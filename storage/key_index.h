@@ -140,6 +140,7 @@ class CKey : public CObject {
   void SetRoot(std::uint32_t root, std::int16_t levels);
 
   int CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order);
+  int CompareKeysInGeneral(const unsigned char* pageKey, const unsigned char* key, Order order);
   int CompareEntry(const unsigned char* a, const unsigned char* b, Order order);
   int SearchPage(const unsigned char* probe, const unsigned char* page, Order order);
   std::uint32_t ChildFor(const unsigned char* probe, const unsigned char* page, int* position);
