@@ -36,11 +36,14 @@ constexpr std::uint32_t kMaxPages = 0xFFFFFFFFu / kIndexPageSize + 1;
 constexpr std::size_t kEntryBufferSize = 1024;
 // Key lengths whose pages hold at least two entries.
 constexpr int kMaxKeyLength = kPageEntryBytes / 2 - 8;
-// The values whose last leaf a key remembers, and the longest key that remembers them.
-constexpr std::size_t kValueLeaves = 32;
+// The values whose last leaf a key remembers, and the longest key that remembers them: more
+// than the values that come by turns in a year's books (a date's comes again after 336
+// others), so that each finds the end of its run again.
+constexpr std::size_t kValueLeaves = 1024;
 constexpr int kValueLeafKeyBytes = 32;
-// The leaves whose upper separator such a key remembers, by a hash of the leaf's address.
-constexpr std::size_t kBoundLeaves = 64;
+// The leaves whose upper separator such a key remembers, by a hash of the leaf's address:
+// as many, one for the leaf of each remembered value.
+constexpr std::size_t kBoundLeaves = 1024;
 
 struct EntryBuffer {
   unsigned char bytes[kEntryBufferSize] = {};
@@ -101,14 +104,24 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   entrySize = static_cast<std::int16_t>(fieldDef->length + 8);
   maxEntries = static_cast<std::int16_t>(kPageEntryBytes / entrySize);
   ClearCursor();
-  const bool byValue = lastLeafInserts && fieldDef->length <= kValueLeafKeyBytes;
-  valueLeaves.assign(byValue ? kValueLeaves : 0, 0);
-  valueHints.assign(byValue ? kValueLeaves : 0, -1);
-  valueKeys.assign(byValue ? kValueLeaves * std::size_t(fieldDef->length) : 0, 0);
-  boundLeaves.assign(byValue ? kBoundLeaves : 0, 0);
-  boundEntries.assign(byValue ? kBoundLeaves * std::size_t(entrySize) : 0, 0);
+  rememberValues = lastLeafInserts && fieldDef->length <= kValueLeafKeyBytes;
+  valueLeaves.clear();
+  valueHints.clear();
+  valueKeys.clear();
+  boundLeaves.clear();
+  boundEntries.clear();
   walkBound.assign(std::size_t(entrySize), 0);
   ForgetLeaves();
+}
+
+// The remembered values' and separators' tables, made at a key's first insert (most keys of
+// a document take none in a session).
+void CKey::SizeRememberedLeaves() {
+  valueLeaves.assign(kValueLeaves, 0);
+  valueHints.assign(kValueLeaves, -1);
+  valueKeys.assign(kValueLeaves * std::size_t(fieldDef->length), 0);
+  boundLeaves.assign(kBoundLeaves, 0);
+  boundEntries.assign(kBoundLeaves * std::size_t(entrySize), 0);
 }
 
 // ---- Pages ----
@@ -365,6 +378,7 @@ void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32
   WholeEntry entry;
   WriteLittle64(entry.bytes, std::uint64_t(recordAddress) << 32 | slotValue);  // child, then record
   std::memcpy(entry.bytes + kEntryKeyOffset, value, fieldDef->length);
+  if (rememberValues && valueLeaves.empty()) SizeRememberedLeaves();
   // An empty tree may be one the file system emptied for a rebuild, its pages freed.
   if (Root() == 0) ForgetLeaves();
   insertedLeaf = 0;

@@ -160,6 +160,7 @@ class CKey : public CObject {
   bool BelowBound(std::uint32_t leaf, const unsigned char* entry);
   void RememberLeaf(std::uint32_t leaf, const unsigned char* entry);
   void RememberValueLeaf(std::size_t slot, const unsigned char* key);
+  void SizeRememberedLeaves();
   void ForgetLeaves();
   bool DuplicateNear(const unsigned char* page, int position, const unsigned char* entry);
   bool XInsert(const unsigned char* entry, std::uint32_t a, int level, bool rightmost, unsigned char* up);
@@ -203,7 +204,7 @@ class CKey : public CObject {
   std::uint32_t cursorRecord = 0;  // the entry's record address while there is a position
   std::uint32_t forwardSteps = 0;  // Next's steps in a row onto the cursor's entry
   // The leaf that took the last insert, 0 for none, and for keys of at most 32 bytes the
-  // leaf that last took an entry of each of a few values, by a hash of the value
+  // leaf that last took an entry of each of many values, by a hash of the value
   // (valueLeaves, 0 for none; valueKeys holds each one's value, L bytes a slot). All are
   // forgotten when a page of the index is freed or the tree is found empty, so each names
   // a leaf of this index while it is set (InsertInLastLeaf). Beside each, the page cache
@@ -213,7 +214,8 @@ class CKey : public CObject {
   std::vector<std::uint32_t> valueLeaves;
   std::vector<std::int32_t> valueHints;
   std::vector<unsigned char> valueKeys;
-  // For those keys, the separator after each of a few leaves (boundLeaves by the leaf's
+  bool rememberValues = false;  // the tables above are made at the first insert
+  // For those keys, the separator after each of many leaves (boundLeaves by the leaf's
   // address, 0 for none; boundEntries an entry a slot), which lets an entry past a leaf's last
   // go into it; and the tightest separator after the leaf of the walk under way (walkBound,
   // when walkBounded). Forgotten with the leaves.
