@@ -219,7 +219,7 @@ bool CKey::TreeUsable() {
 
 // Inline, as every step of a search and of an insert compares: the stored orders in place,
 // everything else out of line (CompareKeysInGeneral).
-inline int CKey::CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order) {
+[[gnu::always_inline]] inline int CKey::CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order) {
   // A text that fits its field is compared in place; one longer is damage, reported below.
   if (storedOrder != StoredOrder::kGeneral && (storedOrder != StoredOrder::kText || pageKey[0] < fieldDef->length))
     return CompareStored(storedOrder, *fieldDef, pageKey, key, 256, order == Order::kPlace);
@@ -237,7 +237,7 @@ int CKey::CompareKeysInGeneral(const unsigned char* pageKey, const unsigned char
   return schm_cmp(*fieldDef, pageKey, key, 256, order == Order::kPlace);
 }
 
-inline int CKey::CompareEntry(const unsigned char* a, const unsigned char* b, Order order) {
+[[gnu::always_inline]] inline int CKey::CompareEntry(const unsigned char* a, const unsigned char* b, Order order) {
   const int c = CompareKeys(a + kEntryKeyOffset, b + kEntryKeyOffset, order);
   return c != 0 ? c : CompareRecords(a, b);
 }
@@ -619,7 +619,7 @@ void CKey::NoteInserted(std::uint32_t leaf, int position, const unsigned char* e
 // Puts the entry after entry `position` (0: first) of a page with room.
 void CKey::PlaceEntry(unsigned char* page, const unsigned char* entry, int position) {
   const int count = Count(page);
-  std::memmove(At(page, position + 2), At(page, position + 1), (count - position) * entrySize);
+  if (position < count) std::memmove(At(page, position + 2), At(page, position + 1), (count - position) * entrySize);
   std::memcpy(At(page, position + 1), entry, entrySize);
   SetCount(page, count + 1);
 }

@@ -236,21 +236,26 @@ TEST_F(PageCacheTest, AnEditAtASpotThatNoLongerHoldsThePageIsRefused) {
 }
 
 // A hint is only tried: the view with any hint gives the bytes and the spot the look-up
-// gives, and leaves the same page the most recent (the one the next miss keeps): a hint
-// naming the page's entry, one whose entry has been given to another page since, one naming
-// an empty entry or none in the cache, and a page that lies only in its block.
+// gives: a hint naming the page's entry, one whose entry has been given to another page
+// since, one naming an empty entry or none in the cache, and a page that lies only in its
+// block. The page a hint finds is made the most recent, as the look-up makes it.
 TEST_F(PageCacheTest, AHintedViewFindsWhatTheLookUpFinds) {
   cache->IPageCache(4, doc.file);
-  std::vector<std::uint32_t> pages = FilledPages(7);
-  Get(pages[0]);
-  PageSpot spot;
-  cache->PeekSpot(pages[0], &spot);
-  const std::int32_t heldFirst = cache->EntryIndex(spot);
+  const std::vector<std::uint32_t> pages = FilledPages(7);
+  const auto holding = [this](std::uint32_t address, std::int32_t hint = -1) {
+    PageSpot spot;
+    cache->PeekSpot(address, &spot, hint);
+    return cache->EntryIndex(spot);
+  };
+  Fresh4(pages);
+  const std::int32_t heldFirst = holding(pages[0]);
   ASSERT_GE(heldFirst, 0);
-  for (int i = 1; i <= 4; ++i) Get(pages[i]);  // pages[0]'s entry now holds pages[4]
-  cache->PeekSpot(pages[1], &spot);
-  const std::int32_t heldSecond = cache->EntryIndex(spot);
-  Get(pages[2]);  // pages[1] no longer the last page
+  Get(pages[4]);  // into pages[1]'s entry, the least recent
+  Get(pages[5]);  // into pages[2]'s
+  Get(pages[6]);  // into pages[3]'s: pages[0] is the least recent now
+  Get(pages[1]);  // into pages[0]'s entry
+  const std::int32_t heldSecond = holding(pages[1]);
+  Get(pages[5]);  // pages[1] no longer the last page
   const struct {
     const char* what;
     std::uint32_t address;
@@ -262,7 +267,7 @@ TEST_F(PageCacheTest, AHintedViewFindsWhatTheLookUpFinds) {
       {"no entry", pages[3], -1},
       {"beyond the entries", pages[3], 4},
       {"far beyond", pages[3], 1 << 30},
-      {"a page only in its block", pages[5], heldSecond},
+      {"a page in its block, the last page's entry", pages[0], holding(pages[5])},
   };
   for (const auto& c : cases) {
     PageSpot looked, hinted;
@@ -276,17 +281,13 @@ TEST_F(PageCacheTest, AHintedViewFindsWhatTheLookUpFinds) {
     EXPECT_EQ(byHint[0], StoredByte(c.address)) << c.what;
   }
 
-  // The page the hint found is made the most recent: the three misses after it take the
-  // other three entries.
+  // The three misses after the hinted view take the other three entries.
   Fresh4(pages);
-  cache->PeekSpot(pages[0], &spot);
-  const std::int32_t least = cache->EntryIndex(spot);
+  const std::int32_t least = holding(pages[0]);
   Fresh4(pages);
-  cache->PeekSpot(pages[0], &spot, least);
-  ASSERT_EQ(cache->EntryIndex(spot), least);
+  ASSERT_EQ(holding(pages[0], least), least);
   for (int i = 4; i < 7; ++i) Get(pages[i]);
-  cache->PeekSpot(pages[0], &spot);
-  EXPECT_EQ(cache->EntryIndex(spot), least);
+  EXPECT_EQ(holding(pages[0]), least);
 }
 
 TEST_F(PageCacheTest, WithEveryEntryPinnedAMissStops) {
