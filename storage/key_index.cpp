@@ -36,11 +36,14 @@ constexpr std::uint32_t kMaxPages = 0xFFFFFFFFu / kIndexPageSize + 1;
 constexpr std::size_t kEntryBufferSize = 1024;
 // Key lengths whose pages hold at least two entries.
 constexpr int kMaxKeyLength = kPageEntryBytes / 2 - 8;
-// The values whose last leaf a key remembers, and the longest key that remembers them.
-constexpr std::size_t kValueLeaves = 32;
+// The values whose last leaf a key remembers, and the longest key that remembers them: more
+// than the values that come by turns in a year's books (a date's comes again after 336
+// others), so that each finds the end of its run again.
+constexpr std::size_t kValueLeaves = 1024;
 constexpr int kValueLeafKeyBytes = 32;
-// The leaves whose upper separator such a key remembers, by a hash of the leaf's address.
-constexpr std::size_t kBoundLeaves = 64;
+// The leaves whose upper separator such a key remembers, by a hash of the leaf's address:
+// as many, one for the leaf of each remembered value.
+constexpr std::size_t kBoundLeaves = 1024;
 
 struct EntryBuffer {
   unsigned char bytes[kEntryBufferSize] = {};
@@ -65,6 +68,15 @@ void SetNextLeaf(unsigned char* page, std::uint32_t leaf) { WriteLittle32(page +
 std::uint32_t EntryChild(const unsigned char* entry) { return ReadLittle32(entry); }
 std::uint32_t EntryRecord(const unsigned char* entry) { return ReadLittle32(entry + 4); }
 constexpr int kEntryKeyOffset = 8;
+
+// The order of two entries whose keys are equal: by signed record address, where 0 (a
+// probe's "any record") is equal to every address.
+int CompareRecords(const unsigned char* a, const unsigned char* b) {
+  const auto ra = static_cast<std::int32_t>(EntryRecord(a));
+  const auto rb = static_cast<std::int32_t>(EntryRecord(b));
+  if (ra == 0 || rb == 0 || ra == rb) return 0;
+  return ra < rb ? -1 : 1;
+}
 
 // Values KeyPtr gives without a cursor entry: zero bytes, long enough for any key.
 const unsigned char kPlaceholderKey[kEntryBufferSize] = {};
@@ -92,13 +104,24 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   entrySize = static_cast<std::int16_t>(fieldDef->length + 8);
   maxEntries = static_cast<std::int16_t>(kPageEntryBytes / entrySize);
   ClearCursor();
-  const bool byValue = lastLeafInserts && fieldDef->length <= kValueLeafKeyBytes;
-  valueLeaves.assign(byValue ? kValueLeaves : 0, 0);
-  valueKeys.assign(byValue ? kValueLeaves * std::size_t(fieldDef->length) : 0, 0);
-  boundLeaves.assign(byValue ? kBoundLeaves : 0, 0);
-  boundEntries.assign(byValue ? kBoundLeaves * std::size_t(entrySize) : 0, 0);
+  rememberValues = lastLeafInserts && fieldDef->length <= kValueLeafKeyBytes;
+  valueLeaves.clear();
+  valueHints.clear();
+  valueKeys.clear();
+  boundLeaves.clear();
+  boundEntries.clear();
   walkBound.assign(std::size_t(entrySize), 0);
   ForgetLeaves();
+}
+
+// The remembered values' and separators' tables, made at a key's first insert (most keys of
+// a document take none in a session).
+void CKey::SizeRememberedLeaves() {
+  valueLeaves.assign(kValueLeaves, 0);
+  valueHints.assign(kValueLeaves, -1);
+  valueKeys.assign(kValueLeaves * std::size_t(fieldDef->length), 0);
+  boundLeaves.assign(kBoundLeaves, 0);
+  boundEntries.assign(kBoundLeaves * std::size_t(entrySize), 0);
 }
 
 // ---- Pages ----
@@ -140,10 +163,12 @@ const unsigned char* CKey::View(std::uint32_t page) {
   return Count(buffer) > maxEntries ? Fetch(page) : buffer;
 }
 
-// View, noting where the page lies for a change made right after it (CPageCache::EditSpot);
-// a page held by Fetch for its damaged count is changed through the cache's look-up.
-const unsigned char* CKey::ViewToEdit(std::uint32_t page, PageSpot* spot) {
-  const unsigned char* buffer = pageCache->PeekSpot(page, spot);
+// View, noting where the page lies for a change made right after it (CPageCache::EditSpot),
+// and in *hint the cache entry that holds it (-1 for none), tried first at the next view; a
+// page held by Fetch for its damaged count is changed through the cache's look-up.
+const unsigned char* CKey::ViewToEdit(std::uint32_t page, PageSpot* spot, std::int32_t* hint) {
+  const unsigned char* buffer = pageCache->PeekSpot(page, spot, *hint);
+  *hint = pageCache->EntryIndex(*spot);
   if (Count(buffer) <= maxEntries) return buffer;
   *spot = PageSpot{};
   return Fetch(page);
@@ -192,10 +217,16 @@ bool CKey::TreeUsable() {
 
 // ---- Order ----
 
-int CKey::CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order) {
+// Inline, as every step of a search and of an insert compares: the stored orders in place,
+// everything else out of line (CompareKeysInGeneral).
+[[gnu::always_inline]] inline int CKey::CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order) {
   // A text that fits its field is compared in place; one longer is damage, reported below.
   if (storedOrder != StoredOrder::kGeneral && (storedOrder != StoredOrder::kText || pageKey[0] < fieldDef->length))
     return CompareStored(storedOrder, *fieldDef, pageKey, key, 256, order == Order::kPlace);
+  return CompareKeysInGeneral(pageKey, key, order);
+}
+
+int CKey::CompareKeysInGeneral(const unsigned char* pageKey, const unsigned char* key, Order order) {
   unsigned char held[256];
   if (fieldDef->type == kTextField && pageKey[0] >= fieldDef->length) {
     Damaged("text key longer than its field", 0);
@@ -206,26 +237,24 @@ int CKey::CompareKeys(const unsigned char* pageKey, const unsigned char* key, Or
   return schm_cmp(*fieldDef, pageKey, key, 256, order == Order::kPlace);
 }
 
-int CKey::CompareEntry(const unsigned char* a, const unsigned char* b, Order order) {
+[[gnu::always_inline]] inline int CKey::CompareEntry(const unsigned char* a, const unsigned char* b, Order order) {
   const int c = CompareKeys(a + kEntryKeyOffset, b + kEntryKeyOffset, order);
-  if (c != 0) return c;
-  const auto ra = static_cast<std::int32_t>(EntryRecord(a));
-  const auto rb = static_cast<std::int32_t>(EntryRecord(b));
-  if (ra == 0 || rb == 0 || ra == rb) return 0;
-  return ra < rb ? -1 : 1;
+  return c != 0 ? c : CompareRecords(a, b);
 }
 
-// The position of the last entry of the page at or below the probe, 0 when the probe is
-// below every entry.
-int CKey::SearchPage(const unsigned char* probe, const unsigned char* page, Order order) {
-  const int count = Count(page);
-  if (count == 0) return 0;
+namespace {
+
+// The position of the last of count entries of entrySize bytes at or below the probe
+// (compare(entry) is the entry's order against it), 0 when the probe is below every entry.
+template <class Compare>
+int SearchEntries(const unsigned char* page, int count, int entrySize, Compare compare) {
+  const auto at = [page, entrySize](int position) { return page + kPageEntriesOffset + (position - 1) * entrySize; };
   int lo = 1;
   int hi = count;
   int found = 0;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    const int c = CompareEntry(At(page, mid), probe, order);
+    const int c = compare(at(mid));
     if (c == 0) {
       found = mid;
       break;
@@ -237,13 +266,63 @@ int CKey::SearchPage(const unsigned char* probe, const unsigned char* page, Orde
   }
   if (!found) {
     found = lo;
-    if (CompareEntry(At(page, lo), probe, order) > 0) {
+    if (compare(at(lo)) > 0) {
       if (lo == 1) return 0;
       found = lo - 1;
     }
   }
-  while (found < count && CompareEntry(At(page, found + 1), probe, order) == 0) ++found;
+  while (found < count && compare(at(found + 1)) == 0) ++found;
   return found;
+}
+
+// An entry against the probe by a number key of type T, compared as the stored order
+// compares it (CompareStored).
+template <class T>
+auto ByNumber(const unsigned char* probe) {
+  T value;
+  std::memcpy(&value, probe + kEntryKeyOffset, sizeof value);
+  return [probe, value](const unsigned char* entry) {
+    T key;
+    std::memcpy(&key, entry + kEntryKeyOffset, sizeof key);
+    if (key != value) return key < value ? -1 : 1;
+    return CompareRecords(entry, probe);
+  };
+}
+
+}  // namespace
+
+// The position of the last entry of the page at or below the probe, 0 when the probe is
+// below every entry. The compare is chosen once a search by the key's stored order: numbers
+// in place, texts that fit their field caselessly (PStrCompare), anything else, a pattern
+// or damage as CompareEntry compares it.
+int CKey::SearchPage(const unsigned char* probe, const unsigned char* page, Order order) {
+  const int count = Count(page);
+  if (count == 0) return 0;
+  switch (storedOrder) {
+    case StoredOrder::kSigned32:
+      return SearchEntries(page, count, entrySize, ByNumber<std::int32_t>(probe));
+    case StoredOrder::kUnsigned32:
+      return SearchEntries(page, count, entrySize, ByNumber<std::uint32_t>(probe));
+    case StoredOrder::kSigned16:
+      return SearchEntries(page, count, entrySize, ByNumber<std::int16_t>(probe));
+    case StoredOrder::kUnsigned16:
+      return SearchEntries(page, count, entrySize, ByNumber<std::uint16_t>(probe));
+    case StoredOrder::kText:
+      if (order == Order::kPlace && probe[kEntryKeyOffset] < fieldDef->length) {
+        return SearchEntries(page, count, entrySize, [this, probe](const unsigned char* entry) {
+          const unsigned char* key = entry + kEntryKeyOffset;
+          const int c = key[0] < fieldDef->length ? PStrCompare(key, probe + kEntryKeyOffset)
+                                                  : CompareKeysInGeneral(key, probe + kEntryKeyOffset, Order::kPlace);
+          return c != 0 ? c : CompareRecords(entry, probe);
+        });
+      }
+      break;
+    case StoredOrder::kMoney:
+    case StoredOrder::kGeneral:
+      break;
+  }
+  return SearchEntries(page, count, entrySize,
+                       [this, probe, order](const unsigned char* entry) { return CompareEntry(entry, probe, order); });
 }
 
 std::uint32_t CKey::ChildFor(const unsigned char* probe, const unsigned char* page, int* position) {
@@ -297,9 +376,9 @@ void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32
   if (!TreeUsable()) return;
 
   WholeEntry entry;
-  WriteLittle32(entry.bytes, slotValue);
-  WriteLittle32(entry.bytes + 4, recordAddress);
+  WriteLittle64(entry.bytes, std::uint64_t(recordAddress) << 32 | slotValue);  // child, then record
   std::memcpy(entry.bytes + kEntryKeyOffset, value, fieldDef->length);
+  if (rememberValues && valueLeaves.empty()) SizeRememberedLeaves();
   // An empty tree may be one the file system emptied for a rebuild, its pages freed.
   if (Root() == 0) ForgetLeaves();
   insertedLeaf = 0;
@@ -348,19 +427,22 @@ void CKey::ReportDuplicate(const unsigned char* entry) {
 // period) at the end of its run, most often where its last entry went.
 bool CKey::InsertInLastLeaf(const unsigned char* entry) {
   if (!lastLeafInserts) return false;
+  const unsigned char* key = entry + kEntryKeyOffset;
+  std::size_t slot = 0;
   std::uint32_t valueLeaf = 0;
   if (!valueLeaves.empty()) {
-    const unsigned char* key = entry + kEntryKeyOffset;
-    const std::size_t slot = ValueSlot(key);
+    slot = ValueSlot(key);
     if (std::memcmp(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(ValueBytes(key))) == 0)
       valueLeaf = valueLeaves[slot];
   }
-  if (valueLeaf != 0 && InsertIntoLeaf(valueLeaf, entry)) {
+  if (valueLeaf != 0 && InsertIntoLeaf(valueLeaf, &valueHints[slot], entry)) {
     insertLeaf = valueLeaf;
+    insertLeafHint = valueHints[slot];
     return true;
   }
-  if (insertLeaf == 0 || insertLeaf == valueLeaf || !InsertIntoLeaf(insertLeaf, entry)) return false;
-  RememberLeaf(insertLeaf, entry);
+  if (insertLeaf == 0 || insertLeaf == valueLeaf || !InsertIntoLeaf(insertLeaf, &insertLeafHint, entry))
+    return false;
+  if (!valueLeaves.empty()) RememberValueLeaf(slot, key);
   return true;
 }
 
@@ -371,31 +453,38 @@ bool CKey::InsertInLastLeaf(const unsigned char* entry) {
 // this leaf; the leaf then places it as the walk's insert would. A primary key is checked
 // here only where every entry with an equal value must lie in this leaf: strictly between
 // the values of its first and last entries.
-bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, const unsigned char* entry) {
+//
+// The last entry is compared first: an entry past it (the common append) is past the first
+// too, and for a primary key a value above the last one's has no equal in the leaf.
+bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, std::int32_t* hint, const unsigned char* entry) {
   PageSpot spot;
-  const unsigned char* leaf = ViewToEdit(leafAddress, &spot);
+  const unsigned char* leaf = ViewToEdit(leafAddress, &spot, hint);
   const int count = Count(leaf);
   if (count == 0 || count >= maxEntries || Leftmost(leaf) != 0 ||
       leaf[kPageKeyDescOffset] != static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type))
     return false;
   const bool primary = fieldDef->flags & kFieldPrimary;
-  const unsigned char* first = At(leaf, 1);
   const unsigned char* last = At(leaf, count);
-  if (PrevLeaf(leaf) != 0) {
-    const int c = primary ? CompareKeys(first + kEntryKeyOffset, entry + kEntryKeyOffset, Order::kPlace)
-                          : CompareEntry(first, entry, Order::kPlace);
-    if (primary ? c >= 0 : c > 0) return false;
+  // A primary key's value against the last one's; any other key's whole entry.
+  const int vsLast = primary ? CompareKeys(last + kEntryKeyOffset, entry + kEntryKeyOffset, Order::kPlace)
+                             : CompareEntry(last, entry, Order::kPlace);
+  if (vsLast <= 0 && NextLeaf(leaf) != 0) {
+    // Past the last entry, the entry belongs here only below the separator after the leaf
+    // (not taken for a primary key, whose equal values must all lie in this leaf).
+    if (primary || !BelowBound(leafAddress, entry)) return false;
   }
-  const int vsLast = CompareEntry(last, entry, Order::kPlace);
-  if (NextLeaf(leaf) != 0) {
-    // Past the last entry, the entry belongs here only below the separator after the leaf.
-    const int c = primary ? CompareKeys(last + kEntryKeyOffset, entry + kEntryKeyOffset, Order::kPlace) : vsLast;
-    if (c <= 0 && (primary || !BelowBound(leafAddress, entry))) return false;
-  }
-  const int position = vsLast < 0 ? count : SearchPage(entry, leaf, Order::kPlace);
-  if (primary && DuplicateNear(leaf, position, entry)) {
-    ReportDuplicate(entry);
-    spot = PageSpot{};  // the report (debug mode) may reach the caches
+  int position = count;
+  if (vsLast >= 0) {
+    if (PrevLeaf(leaf) != 0) {
+      const int c = primary ? CompareKeys(At(leaf, 1) + kEntryKeyOffset, entry + kEntryKeyOffset, Order::kPlace)
+                            : CompareEntry(At(leaf, 1), entry, Order::kPlace);
+      if (primary ? c >= 0 : c > 0) return false;
+    }
+    position = SearchPage(entry, leaf, Order::kPlace);
+    if (primary && DuplicateNear(leaf, position, entry)) {
+      ReportDuplicate(entry);
+      spot = PageSpot{};  // the report (debug mode) may reach the caches
+    }
   }
   unsigned char* page = pageCache->EditSpot(leafAddress, spot);
   if (!page) page = pageCache->Edit(leafAddress);
@@ -419,13 +508,19 @@ std::size_t CKey::ValueSlot(const unsigned char* key) const {
   return (hash ^ (hash >> 16)) % kValueLeaves;
 }
 
-// Notes the leaf that took the entry, as the last leaf and its value's.
+// Notes the leaf that took the entry, as the last leaf and its value's (where in the page
+// cache it lies not known).
 void CKey::RememberLeaf(std::uint32_t leaf, const unsigned char* entry) {
   insertLeaf = leaf;
-  if (valueLeaves.empty()) return;
-  const std::size_t slot = ValueSlot(entry + kEntryKeyOffset);
-  valueLeaves[slot] = leaf;
-  std::memcpy(&valueKeys[slot * std::size_t(fieldDef->length)], entry + kEntryKeyOffset, std::size_t(fieldDef->length));
+  insertLeafHint = -1;
+  if (!valueLeaves.empty()) RememberValueLeaf(ValueSlot(entry + kEntryKeyOffset), entry + kEntryKeyOffset);
+}
+
+// Notes the last leaf as the leaf of the key's value, whose slot is given.
+void CKey::RememberValueLeaf(std::size_t slot, const unsigned char* key) {
+  valueLeaves[slot] = insertLeaf;
+  valueHints[slot] = insertLeafHint;
+  std::memcpy(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(fieldDef->length));
 }
 
 void CKey::ForgetLeaves() {
@@ -524,7 +619,7 @@ void CKey::NoteInserted(std::uint32_t leaf, int position, const unsigned char* e
 // Puts the entry after entry `position` (0: first) of a page with room.
 void CKey::PlaceEntry(unsigned char* page, const unsigned char* entry, int position) {
   const int count = Count(page);
-  std::memmove(At(page, position + 2), At(page, position + 1), (count - position) * entrySize);
+  if (position < count) std::memmove(At(page, position + 2), At(page, position + 1), (count - position) * entrySize);
   std::memcpy(At(page, position + 1), entry, entrySize);
   SetCount(page, count + 1);
 }

@@ -140,6 +140,7 @@ class CKey : public CObject {
   void SetRoot(std::uint32_t root, std::int16_t levels);
 
   int CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order);
+  int CompareKeysInGeneral(const unsigned char* pageKey, const unsigned char* key, Order order);
   int CompareEntry(const unsigned char* a, const unsigned char* b, Order order);
   int SearchPage(const unsigned char* probe, const unsigned char* page, Order order);
   std::uint32_t ChildFor(const unsigned char* probe, const unsigned char* page, int* position);
@@ -150,14 +151,16 @@ class CKey : public CObject {
   void CheckDuplicate(const unsigned char* entry);
   void ReportDuplicate(const unsigned char* entry);
   bool InsertInLastLeaf(const unsigned char* entry);
-  bool InsertIntoLeaf(std::uint32_t leaf, const unsigned char* entry);
-  const unsigned char* ViewToEdit(std::uint32_t page, PageSpot* spot);
+  bool InsertIntoLeaf(std::uint32_t leaf, std::int32_t* hint, const unsigned char* entry);
+  const unsigned char* ViewToEdit(std::uint32_t page, PageSpot* spot, std::int32_t* hint);
   int ValueBytes(const unsigned char* key) const;
   std::size_t ValueSlot(const unsigned char* key) const;
   std::size_t BoundSlot(std::uint32_t leaf) const;
   void RememberBound(std::uint32_t leaf, const unsigned char* separator);
   bool BelowBound(std::uint32_t leaf, const unsigned char* entry);
   void RememberLeaf(std::uint32_t leaf, const unsigned char* entry);
+  void RememberValueLeaf(std::size_t slot, const unsigned char* key);
+  void SizeRememberedLeaves();
   void ForgetLeaves();
   bool DuplicateNear(const unsigned char* page, int position, const unsigned char* entry);
   bool XInsert(const unsigned char* entry, std::uint32_t a, int level, bool rightmost, unsigned char* up);
@@ -201,14 +204,18 @@ class CKey : public CObject {
   std::uint32_t cursorRecord = 0;  // the entry's record address while there is a position
   std::uint32_t forwardSteps = 0;  // Next's steps in a row onto the cursor's entry
   // The leaf that took the last insert, 0 for none, and for keys of at most 32 bytes the
-  // leaf that last took an entry of each of a few values, by a hash of the value
+  // leaf that last took an entry of each of many values, by a hash of the value
   // (valueLeaves, 0 for none; valueKeys holds each one's value, L bytes a slot). All are
   // forgotten when a page of the index is freed or the tree is found empty, so each names
-  // a leaf of this index while it is set (InsertInLastLeaf).
+  // a leaf of this index while it is set (InsertInLastLeaf). Beside each, the page cache
+  // entry that held it when last viewed (-1: none known), tried first at the next view.
   std::uint32_t insertLeaf = 0;
+  std::int32_t insertLeafHint = -1;
   std::vector<std::uint32_t> valueLeaves;
+  std::vector<std::int32_t> valueHints;
   std::vector<unsigned char> valueKeys;
-  // For those keys, the separator after each of a few leaves (boundLeaves by the leaf's
+  bool rememberValues = false;  // the tables above are made at the first insert
+  // For those keys, the separator after each of many leaves (boundLeaves by the leaf's
   // address, 0 for none; boundEntries an entry a slot), which lets an entry past a leaf's last
   // go into it; and the tightest separator after the leaf of the walk under way (walkBound,
   // when walkBounded). Forgotten with the leaves.

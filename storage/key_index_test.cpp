@@ -515,8 +515,8 @@ TEST_F(KeyIndexTest, APrimaryKeyRefusesADuplicateAlsoWhenTheLeafSplits) {
 
 // An insert into the leaf of the insert before, without the walk from the root, puts each
 // entry where the walk puts it: with the storage fast paths off the same operations build
-// the same pages, byte for byte, in both a number and a text key (equal texts in either
-// case). The cases reach the remembered leaf's edges: values in order (its end, its
+// the same pages, byte for byte, in a number, a date (unsigned) and a text key (equal texts
+// in either case) and a primary key (each value once, in the runs of the case's values). The cases reach the remembered leaf's edges: values in order (its end, its
 // splits), in reverse (its front, the first leaf), one value over and over (equal values
 // ordered by signed record address, across leaves), values by turns (the ends of several
 // runs, in several leaves), and random values, all between deletes that borrow, merge and
@@ -535,7 +535,7 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
       {"random", [](int, std::mt19937& random) { return std::int32_t(random() % 700); }},
   };
   struct Entry {
-    Bytes number, name;
+    Bytes number, name, slot;
     std::uint32_t record;
   };
   for (const Case& c : cases) {
@@ -547,6 +547,8 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
       Reopen(8);  // a small cache: leaves read where they lie in their blocks
       CKey* numbers = MakeKey(kThings, kThingNumber);
       CKey* names = MakeKey(kThings, kThingName);
+      CKey* slots = MakeKey(kThings, 0);
+      CKey* whens = MakeKey(kThings, kThingWhen);
       std::mt19937 random(11);
       std::vector<Entry> entries;
       int i = 0;
@@ -556,13 +558,17 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
           char text[16];
           std::snprintf(text, sizeof text, "%c%07d", i % 3 ? 'k' : 'K', value + 1000000);
           const std::uint32_t record = i % 5 == 0 ? 0x80000000u | std::uint32_t(i + 1) : std::uint32_t(i + 1);
-          entries.push_back({Long(value), Text(text, kNameLength), record});
+          entries.push_back({Long(value), Text(text, kNameLength), Long(value * 8192 + i), record});
           Insert(numbers, entries.back().number, record, std::uint32_t(i));
           Insert(names, entries.back().name, record, std::uint32_t(i));
+          Insert(slots, entries.back().slot, record, std::uint32_t(i));
+          Insert(whens, entries.back().number, record, std::uint32_t(i));
           if (i % 4 == 3) {  // a delete between inserts
             const std::size_t at = random() % entries.size();
             numbers->Delete(entries[at].number.data(), entries[at].record);
             names->Delete(entries[at].name.data(), entries[at].record);
+            slots->Delete(entries[at].slot.data(), entries[at].record);
+            whens->Delete(entries[at].number.data(), entries[at].record);
             entries.erase(entries.begin() + std::ptrdiff_t(at));
           }
         }
@@ -572,10 +578,12 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
         for (; entries.size() > keep; entries.pop_back()) {
           numbers->Delete(entries.back().number.data(), entries.back().record);
           names->Delete(entries.back().name.data(), entries.back().record);
+          slots->Delete(entries.back().slot.data(), entries.back().record);
+          whens->Delete(entries.back().number.data(), entries.back().record);
         }
       };
       auto snapshot = [&] {
-        for (CKey* key : {numbers, names})
+        for (CKey* key : {numbers, names, slots, whens})
           for (Bytes& page : TreeImage(key)) images[fast].push_back(std::move(page));
       };
       insert(3000);

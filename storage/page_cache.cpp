@@ -303,11 +303,17 @@ unsigned char* CPageCache::Edit(std::uint32_t address) {
   return blockFile->LoadBlockCached(address, true) + address % blockFile->BlockSize();
 }
 
-const unsigned char* CPageCache::PeekSpot(std::uint32_t address, PageSpot* spot) {
+const unsigned char* CPageCache::PeekSpot(std::uint32_t address, PageSpot* spot, std::int32_t hint) {
   *spot = PageSpot{};
   if (address == lastAddress && lastEntry) {
     spot->entry = lastEntry;
     return lastEntry->buffer;
+  }
+  // An entry holds a page only after its address was checked and the page read (Get), and
+  // no other entry holds it meanwhile, so the hinted entry is what the look-up would find.
+  if (hint >= 0 && hint < pageCount && address != 0 && entries[hint].address == address) {
+    spot->entry = &entries[hint];
+    return Touch(spot->entry);
   }
   if (!blockFile->HasCache() || !IsValidPageAddress(address)) return Peek(address);
   if (PageEntry* entry = Resident(address)) {

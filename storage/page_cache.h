@@ -85,8 +85,14 @@ class CPageCache : public CObject {
   // without evicting another page. Null, with nothing marked, without a block cache or for
   // an address Get would report: the caller fetches the page then.
   unsigned char* Edit(std::uint32_t address);
-  // Peek, noting where the page was found.
-  const unsigned char* PeekSpot(std::uint32_t address, PageSpot* spot);
+  // Peek, noting where the page was found. hint: the entry that held the page at an earlier
+  // spot (EntryIndex), tried before the look-up: while it still holds the page it is the
+  // page's one entry. Any number is safe; -1 for none.
+  const unsigned char* PeekSpot(std::uint32_t address, PageSpot* spot, std::int32_t hint = -1);
+  // The cache entry a spot names, -1 for none: a hint for a later PeekSpot of the same page.
+  std::int32_t EntryIndex(const PageSpot& spot) const {
+    return spot.entry ? static_cast<std::int32_t>(spot.entry - entries) : -1;
+  }
   // Edit of the page PeekSpot read at spot, with no call into this cache or the block cache
   // in between: the same bytes marked as Edit marks them, without looking the page up again.
   // Null, with nothing marked, when the spot names no place the page can still be at: the

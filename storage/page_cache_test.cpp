@@ -52,6 +52,12 @@ class PageCacheTest : public testing::Test {
     return buffer;
   }
 
+  // The cache emptied, then the first four pages read in order (the first the least recent).
+  void Fresh4(const std::vector<std::uint32_t>& pages) {
+    cache->Reset();
+    for (int i = 0; i < 4; ++i) Get(pages[i]);
+  }
+
   unsigned char StoredByte(std::uint32_t address) {
     unsigned char byte = 0;
     EXPECT_EQ(doc.file->ReadBytes(address, &byte, 1), noErr);
@@ -227,6 +233,61 @@ TEST_F(PageCacheTest, AnEditAtASpotThatNoLongerHoldsThePageIsRefused) {
   EXPECT_EQ(cache->EditSpot(pages[1] + 8, none), nullptr);
   cache->Flush();
   EXPECT_EQ(StoredByte(pages[0]), 1);
+}
+
+// A hint is only tried: the view with any hint gives the bytes and the spot the look-up
+// gives: a hint naming the page's entry, one whose entry has been given to another page
+// since, one naming an empty entry or none in the cache, and a page that lies only in its
+// block. The page a hint finds is made the most recent, as the look-up makes it.
+TEST_F(PageCacheTest, AHintedViewFindsWhatTheLookUpFinds) {
+  cache->IPageCache(4, doc.file);
+  const std::vector<std::uint32_t> pages = FilledPages(7);
+  const auto holding = [this](std::uint32_t address, std::int32_t hint = -1) {
+    PageSpot spot;
+    cache->PeekSpot(address, &spot, hint);
+    return cache->EntryIndex(spot);
+  };
+  Fresh4(pages);
+  const std::int32_t heldFirst = holding(pages[0]);
+  ASSERT_GE(heldFirst, 0);
+  Get(pages[4]);  // into pages[1]'s entry, the least recent
+  Get(pages[5]);  // into pages[2]'s
+  Get(pages[6]);  // into pages[3]'s: pages[0] is the least recent now
+  Get(pages[1]);  // into pages[0]'s entry
+  const std::int32_t heldSecond = holding(pages[1]);
+  Get(pages[5]);  // pages[1] no longer the last page
+  const struct {
+    const char* what;
+    std::uint32_t address;
+    std::int32_t hint;
+  } cases[] = {
+      {"the page's entry", pages[1], heldSecond},
+      {"an entry given to another page", pages[0], heldFirst},
+      {"another page's entry", pages[3], heldSecond},
+      {"no entry", pages[3], -1},
+      {"beyond the entries", pages[3], 4},
+      {"far beyond", pages[3], 1 << 30},
+      {"a page in its block, the last page's entry", pages[0], holding(pages[5])},
+  };
+  for (const auto& c : cases) {
+    PageSpot looked, hinted;
+    Get(pages[2]);
+    const unsigned char* byLookUp = cache->PeekSpot(c.address, &looked);
+    Get(pages[2]);
+    const unsigned char* byHint = cache->PeekSpot(c.address, &hinted, c.hint);
+    EXPECT_EQ(byHint, byLookUp) << c.what;
+    EXPECT_EQ(hinted.entry, looked.entry) << c.what;
+    EXPECT_EQ(hinted.line, looked.line) << c.what;
+    EXPECT_EQ(byHint[0], StoredByte(c.address)) << c.what;
+  }
+
+  // The three misses after the hinted view take the other three entries.
+  Fresh4(pages);
+  const std::int32_t least = holding(pages[0]);
+  Fresh4(pages);
+  ASSERT_EQ(holding(pages[0], least), least);
+  for (int i = 4; i < 7; ++i) Get(pages[i]);
+  EXPECT_EQ(holding(pages[0]), least);
 }
 
 TEST_F(PageCacheTest, WithEveryEntryPinnedAMissStops) {
