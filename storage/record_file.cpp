@@ -230,15 +230,23 @@ constexpr int kReadAheadRecords = 8;
 // that key's order: while the walk's reads miss the cache, the blocks of the records
 // kReadAheadRecords entries on are asked for, all those up to there as the walk starts,
 // enters a leaf or begins to miss, the one that comes into reach at each step after that.
-// Only entries of the cursor's leaf are looked at.
+// With gReadAheadSlots the slot map and offset-index entries of the records twice as far
+// on are asked for the same way, so that each block asked for is learnt from an entry at
+// hand. Only entries of the cursor's leaf are looked at.
 void CLFile::ReadAheadAlongWalk() {
   const bool asked = readAhead;
   readAhead = false;
   for (CKey* key : keys) {
     if (key->ForwardSteps() == 0 || key->CursorRecord() != currentSlot) continue;
-    std::uint32_t ahead[kReadAheadRecords];
-    const int count = key->RecordsComingIntoReach(kReadAheadRecords, !asked, ahead);
-    for (int i = 0; i < count; ++i) blockFile->ReadAhead(PackMan()->GetBlockAddrForSlot(PackedSlotOf(ahead[i])));
+    constexpr int kSlotsAhead = 2 * kReadAheadRecords;
+    std::uint32_t ahead[kSlotsAhead];
+    int blocks = 0;
+    const int count = key->RecordsComingIntoReach(kReadAheadRecords, gReadAheadSlots ? kSlotsAhead : kReadAheadRecords,
+                                                  !asked, ahead, &blocks);
+    // The slots' entries first, so that a walk starting waits for all of them at once.
+    if (gReadAheadSlots)
+      for (int i = 0; i < count; ++i) PackMan()->AskForSlot(PackedSlotOf(ahead[i]));
+    for (int i = 0; i < blocks; ++i) blockFile->ReadAhead(PackMan()->GetBlockAddrForSlot(PackedSlotOf(ahead[i])));
     readAhead = true;
     return;
   }
