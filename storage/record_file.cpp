@@ -232,7 +232,8 @@ constexpr int kReadAheadRecords = 8;
 // enters a leaf or begins to miss, the one that comes into reach at each step after that.
 // With gReadAheadSlots the slot map and offset-index entries of the records twice as far
 // on are asked for the same way, so that each block asked for is learnt from an entry at
-// hand. Only entries of the cursor's leaf are looked at.
+// hand, and with each block what the offset index knows of it. Only entries of the
+// cursor's leaf are looked at.
 void CLFile::ReadAheadAlongWalk() {
   const bool asked = readAhead;
   readAhead = false;
@@ -246,7 +247,11 @@ void CLFile::ReadAheadAlongWalk() {
     // The slots' entries first, so that a walk starting waits for all of them at once.
     if (gReadAheadSlots)
       for (int i = 0; i < count; ++i) PackMan()->AskForSlot(PackedSlotOf(ahead[i]));
-    for (int i = 0; i < blocks; ++i) blockFile->ReadAhead(PackMan()->GetBlockAddrForSlot(PackedSlotOf(ahead[i])));
+    for (int i = 0; i < blocks; ++i) {
+      const std::uint32_t blockAddress = PackMan()->GetBlockAddrForSlot(PackedSlotOf(ahead[i]));
+      blockFile->ReadAhead(blockAddress);
+      if (gReadAheadSlots) PackMan()->AskForBlockContent(blockAddress);
+    }
     readAhead = true;
     return;
   }

@@ -171,9 +171,10 @@ extern bool gOffsetsAcrossFills;
 // On (the default; BV_READ_AHEAD_SLOTS=0 reads each at the block's ask): a walk that asks
 // for the blocks of the records a few entries ahead (gReadAheadBlocks) first asks, twice as
 // far ahead, for the memory of their slot map entries and offset-index entries
-// (CPackMan::AskForSlot), so that learning a block to ask for, and later finding the record
-// in it, do not each wait for an entry that is in no processor cache. Only a hint: what is
-// read, and from where, is the same either way.
+// (CPackMan::AskForSlot), and with each block asked for, for what the offset index learnt
+// of it (AskForBlockContent), so that learning a block to ask for, and later finding the
+// record in it, do not each wait for an entry that is in no processor cache. Only a hint:
+// what is read, and from where, is the same either way.
 extern bool gReadAheadSlots;
 
 class CPackMan : public CStorMan {
@@ -216,6 +217,13 @@ class CPackMan : public CStorMan {
     slotMap->AskFor(s);
     const std::uint32_t page = s / kOffsetsPerPage;
     if (page < recordOffsets.size() && recordOffsets[page]) __builtin_prefetch(&recordOffsets[page][s % kOffsetsPerPage]);
+  }
+  // A record of the block at blockAddress is to be read soon, the block perhaps read in
+  // anew: what FindRecordOffset learnt of the block's content is asked for in the
+  // processor's caches. Only a hint. Always inline, as CSlotMap::AskFor.
+  [[gnu::always_inline]] void AskForBlockContent(std::uint32_t blockAddress) const {
+    const std::uint32_t number = blockAddress / BlockSize();
+    if (number < blockContents.size()) __builtin_prefetch(&blockContents[number]);
   }
   // Block address of the slot's record (bit 31 ignored); fatal "no slot map" without a map.
   std::uint32_t GetBlockAddrForSlot(std::uint32_t slotValue) {
