@@ -244,13 +244,14 @@ void CLFile::ReadAheadAlongWalk() {
     int blocks = 0;
     const int count = key->RecordsComingIntoReach(kReadAheadRecords, gReadAheadSlots ? kSlotsAhead : kReadAheadRecords,
                                                   !asked, ahead, &blocks);
-    // The slots' entries first, so that a walk starting waits for all of them at once.
+    // The entries of the slots beyond the blocks' reach (those within it are read now).
     if (gReadAheadSlots)
-      for (int i = 0; i < count; ++i) PackMan()->AskForSlot(PackedSlotOf(ahead[i]));
+      for (int i = blocks; i < count; ++i) PackMan()->AskForSlot(PackedSlotOf(ahead[i]));
     for (int i = 0; i < blocks; ++i) {
       const std::uint32_t blockAddress = PackMan()->GetBlockAddrForSlot(PackedSlotOf(ahead[i]));
-      blockFile->ReadAhead(blockAddress);
-      if (gReadAheadSlots) PackMan()->AskForBlockContent(blockAddress);
+      // Only for a block the cache is to read in: its read then meets a version new to the
+      // offset index and looks up what the index learnt of the block.
+      if (blockFile->ReadAhead(blockAddress) && gReadAheadSlots) PackMan()->AskForBlockContent(blockAddress);
     }
     readAhead = true;
     return;
