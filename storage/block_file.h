@@ -184,7 +184,8 @@ class CBlockFile : public CXDataFile {
   // when the cache does not hold it and the block would be copied out of the mapping, its
   // bytes there are asked for (CMappedBlocks::AskFor). Changes nothing in the cache; the
   // block is read and checked by its fill as ever. Nothing with BV_READ_AHEAD_BLOCKS=0.
-  void ReadAhead(std::uint32_t address);
+  // True when it asked: the cache does not hold the block, so its read will fill a line.
+  bool ReadAhead(std::uint32_t address);
   // GetCachedBlock for the read of one record: a block the cache reads in for it is held in
   // a passing line (gPassingBlocks) until it is used again.
   const unsigned char* GetBlockForOneRead(std::uint32_t address, std::uint64_t* version, std::int32_t* line);

@@ -633,10 +633,12 @@ const unsigned char* CBlockFile::GetCachedBlock(std::uint32_t address, std::uint
   return LoadBlockCached(address, false, nullptr, version, line);
 }
 
-void CBlockFile::ReadAhead(std::uint32_t address) {
-  if (!gReadAheadBlocks || !lineCount || address == 0 || decryptOnRead || gFileFaults.readErrno != 0) return;
+bool CBlockFile::ReadAhead(std::uint32_t address) {
+  if (!gReadAheadBlocks || !lineCount || address == 0 || decryptOnRead || gFileFaults.readErrno != 0) return false;
   const std::uint32_t blockAddress = address - address % blockSize;
-  if (!IsResident(blockAddress)) mappedBlocks.AskFor(GetHandle(), MappingAccess(), blockAddress, blockSize);
+  if (IsResident(blockAddress)) return false;
+  mappedBlocks.AskFor(GetHandle(), MappingAccess(), blockAddress, blockSize);
+  return true;
 }
 
 const unsigned char* CBlockFile::GetBlockForOneRead(std::uint32_t address, std::uint64_t* version,

@@ -708,6 +708,23 @@ TEST_F(CacheTest, TheLeastRecentlyUsedLineIsReusedFirst) {
   EXPECT_EQ(Cached(2), 0x20);  // was reused, so read again
 }
 
+// A block asked for ahead of its read is one the cache does not hold, so that its read will
+// fill a line; the ask itself reads nothing into the cache.
+TEST_F(CacheTest, ABlockIsAskedForAheadOnlyWhileTheCacheDoesNotHoldIt) {
+  MakeFile(false);
+  const std::uint32_t fills = doc.file->Fills();
+  EXPECT_TRUE(doc.file->ReadAhead(kBig + 100));
+  EXPECT_FALSE(doc.file->ReadAhead(0));  // no block named
+  EXPECT_EQ(doc.file->Fills(), fills);
+  {
+    const StReadAheadBlocks off(false);
+    EXPECT_FALSE(doc.file->ReadAhead(kBig + 100));
+  }
+  Load(1);
+  EXPECT_FALSE(doc.file->ReadAhead(kBig + 100));
+  EXPECT_TRUE(doc.file->ReadAhead(2 * kBig));
+}
+
 // The memory of a freed cache serves the next one (a reopening need not have the kernel
 // zero fresh pages), but never its content: every block is read again from the file.
 TEST_F(CacheTest, AFreedCacheLendsItsMemoryButNotItsBlocks) {

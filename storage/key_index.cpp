@@ -994,14 +994,26 @@ OSErr CKey::Next(std::uint32_t* recordAddress) {
   return noErr;
 }
 
-int CKey::RecordsComingIntoReach(int distance, bool whole, std::uint32_t* addresses) {
-  if (cursorPage == 0 || distance < 1) return 0;
+int CKey::RecordsComingIntoReach(int near, int far, bool whole, std::uint32_t* addresses, int* withinNear) {
+  *withinNear = 0;
+  if (cursorPage == 0 || near < 1 || far < near) return 0;
   const unsigned char* buffer = View(cursorPage);
-  const bool starts = whole || forwardSteps <= 1 || cursorIndex == 1;
-  const int last = std::min(int(Count(buffer)), cursorIndex + distance);
+  const int count = Count(buffer);
+  if (whole || forwardSteps <= 1 || cursorIndex == 1) {
+    const int last = std::min(count, cursorIndex + far);
+    int n = 0;
+    for (int position = cursorIndex + 1; position <= last; ++position) addresses[n++] = EntryRecord(At(buffer, position));
+    *withinNear = std::min(n, near);
+    return n;
+  }
+  // One step on from a walk read ahead before: the entries near and far places on enter
+  // their reaches.
   int n = 0;
-  for (int position = cursorIndex + (starts ? 1 : distance); position <= last; ++position)
-    addresses[n++] = EntryRecord(At(buffer, position));
+  if (cursorIndex + near <= count) {
+    addresses[n++] = EntryRecord(At(buffer, cursorIndex + near));
+    *withinNear = 1;
+  }
+  if (far != near && cursorIndex + far <= count) addresses[n++] = EntryRecord(At(buffer, cursorIndex + far));
   return n;
 }
 

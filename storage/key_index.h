@@ -112,13 +112,15 @@ class CKey : public CObject {
   // the cursor was placed otherwise), for a reader that reads ahead along a forward walk.
   std::uint32_t CursorRecord() const { return cursorRecord; }
   std::uint32_t ForwardSteps() const { return forwardSteps; }
-  // For a reader that reads `distance` entries ahead of a forward walk: the record
-  // addresses this step brings within reach, in key order, into addresses (at most
-  // distance): those up to distance places after the cursor's entry as the walk starts or
-  // enters a leaf, or when the reader asks for all of them (whole: it did not read ahead at
-  // the step before), else the one distance places after it. Only the cursor's leaf is
-  // read, so a walk meets the next leaf (and any damage in it) where it always did. How many.
-  int RecordsComingIntoReach(int distance, bool whole, std::uint32_t* addresses);
+  // For a reader that reads ahead of a forward walk at two distances, near and far entries
+  // ahead (1 <= near <= far): the record addresses this step brings within reach of each,
+  // in key order, into addresses (at most far): those up to far places after the cursor's
+  // entry as the walk starts or enters a leaf, or when the reader asks for all of them
+  // (whole: it did not read ahead at the step before), else the ones near and far places
+  // after it (one when near == far). *withinNear receives how many of them, the first ones,
+  // lie within near places. Only the cursor's leaf is read, so a walk meets the next leaf
+  // (and any damage in it) where it always did. How many.
+  int RecordsComingIntoReach(int near, int far, bool whole, std::uint32_t* addresses, int* withinNear);
   std::int16_t MaxEntries() const { return maxEntries; }
   std::int16_t EntrySize() const { return entrySize; }
   std::int16_t FieldIndex() const { return fieldIndex; }

@@ -414,6 +414,51 @@ TEST_F(KeyIndexTest, AscendingInsertsFillEveryPageButTheLastOfItsLevel) {
   EXPECT_EQ(FreePageSlots(), IndexPageSlots());
 }
 
+// What a forward walk brings within reach of a reader reading ahead at two distances: the
+// whole window as the walk starts, enters a leaf or the reader asks for it, else the entries
+// near and far on; never past the cursor's leaf (full leaves of 83 here: 1-83, 84-166,
+// 167-200).
+TEST_F(KeyIndexTest, AForwardWalkBringsEntriesWithinReachOfTwoDistancesInsideItsLeaf) {
+  CKey* key = MakeKey(kThings, kThingNumber);
+  for (std::int32_t i = 1; i <= 200; ++i) Insert(key, Long(i), std::uint32_t(i));
+  struct Case {
+    std::uint32_t at;  // the cursor's record
+    int near, far;
+    bool whole;
+    std::vector<std::uint32_t> reached;
+    int withinNear;
+  };
+  const std::vector<Case> cases = {
+      {1, 3, 8, false, {2, 3, 4, 5, 6, 7, 8, 9}, 3},  // the walk starts
+      {2, 3, 8, false, {3, 4, 5, 6, 7, 8, 9, 10}, 3},  // its first step, from First
+      {11, 3, 8, false, {14, 19}, 1},
+      {11, 3, 3, false, {14}, 1},
+      {11, 3, 8, true, {12, 13, 14, 15, 16, 17, 18, 19}, 3},
+      {78, 3, 8, false, {81}, 1},  // far beyond the leaf
+      {80, 3, 8, false, {83}, 1},
+      {81, 3, 8, false, {}, 0},  // both beyond it
+      {80, 3, 8, true, {81, 82, 83}, 3},
+      {79, 3, 8, true, {80, 81, 82, 83}, 3},
+      {84, 3, 8, false, {85, 86, 87, 88, 89, 90, 91, 92}, 3},  // a new leaf
+      {196, 3, 8, false, {199}, 1},
+      {200, 3, 8, false, {}, 0},
+      {11, 0, 8, false, {}, 0},
+      {11, 8, 3, false, {}, 0},
+  };
+  std::uint32_t record = 0;
+  for (key->First(&record); record != 0; key->Next(&record)) {
+    for (const Case& c : cases) {
+      if (c.at != record) continue;
+      std::uint32_t addresses[16];
+      int withinNear = -1;
+      const int n = key->RecordsComingIntoReach(c.near, c.far, c.whole, addresses, &withinNear);
+      EXPECT_EQ(std::vector<std::uint32_t>(addresses, addresses + n), c.reached)
+          << "at " << c.at << ", " << c.near << "/" << c.far << (c.whole ? " whole" : "");
+      EXPECT_EQ(withinNear, c.withinNear) << "at " << c.at << ", " << c.near << "/" << c.far;
+    }
+  }
+}
+
 // The pages above the leaves are drawn from blocks of their own (a walk down the tree then
 // keeps few blocks in the cache); with the switch off they take their index's next free
 // slot among its leaves. Where the pages lie changes no entry.

@@ -230,15 +230,29 @@ constexpr int kReadAheadRecords = 8;
 // that key's order: while the walk's reads miss the cache, the blocks of the records
 // kReadAheadRecords entries on are asked for, all those up to there as the walk starts,
 // enters a leaf or begins to miss, the one that comes into reach at each step after that.
-// Only entries of the cursor's leaf are looked at.
+// With gReadAheadSlots the slot map and offset-index entries of the records twice as far
+// on are asked for the same way, so that each block asked for is learnt from an entry at
+// hand, and with each block what the offset index knows of it. Only entries of the
+// cursor's leaf are looked at.
 void CLFile::ReadAheadAlongWalk() {
   const bool asked = readAhead;
   readAhead = false;
   for (CKey* key : keys) {
     if (key->ForwardSteps() == 0 || key->CursorRecord() != currentSlot) continue;
-    std::uint32_t ahead[kReadAheadRecords];
-    const int count = key->RecordsComingIntoReach(kReadAheadRecords, !asked, ahead);
-    for (int i = 0; i < count; ++i) blockFile->ReadAhead(PackMan()->GetBlockAddrForSlot(PackedSlotOf(ahead[i])));
+    constexpr int kSlotsAhead = 2 * kReadAheadRecords;
+    std::uint32_t ahead[kSlotsAhead];
+    int blocks = 0;
+    const int count = key->RecordsComingIntoReach(kReadAheadRecords, gReadAheadSlots ? kSlotsAhead : kReadAheadRecords,
+                                                  !asked, ahead, &blocks);
+    // The entries of the slots beyond the blocks' reach (those within it are read now).
+    if (gReadAheadSlots)
+      for (int i = blocks; i < count; ++i) PackMan()->AskForSlot(PackedSlotOf(ahead[i]));
+    for (int i = 0; i < blocks; ++i) {
+      const std::uint32_t blockAddress = PackMan()->GetBlockAddrForSlot(PackedSlotOf(ahead[i]));
+      // Only for a block the cache is to read in: its read then meets a version new to the
+      // offset index and looks up what the index learnt of the block.
+      if (blockFile->ReadAhead(blockAddress) && gReadAheadSlots) PackMan()->AskForBlockContent(blockAddress);
+    }
     readAhead = true;
     return;
   }

@@ -488,16 +488,19 @@ TEST_F(RecordFileTest, StoredRecordsReadInTurnAreTheGeneralPathsAsTheFileChanges
 }
 
 // A walk in a key's order that reads each record, asking for the blocks of the records
-// ahead (BV_READ_AHEAD_BLOCKS), reads what it reads without asking, from a cache emptied so
-// that each block is read anew: the same records in the same order while the key and the
-// blocks change under the walk, and a block damaged on disk refused at the same record.
+// ahead (BV_READ_AHEAD_BLOCKS), and for their slots' entries further ahead or not
+// (BV_READ_AHEAD_SLOTS), reads what it reads without asking, from a cache emptied so that
+// each block is read anew: the same records in the same order while the key and the blocks
+// change under the walk, and a block damaged on disk refused at the same record.
 TEST_F(RecordFileTest, AWalkReadingAheadReadsWhatItReadsWithoutAsking) {
   enum Change { kNone, kDeletedAhead, kAddedAhead, kRewrittenAhead, kDamagedOnDisk };
   const std::vector<int> numbers = OutOfBlockOrder();
   for (const Change change : {kNone, kDeletedAhead, kAddedAhead, kRewrittenAhead, kDamagedOnDisk}) {
-    std::vector<std::int32_t> ways[2];
-    for (const bool ahead : {false, true}) {
+    std::vector<std::int32_t> ways[3];
+    for (const int way : {0, 1, 2}) {
+      const bool ahead = way != 0;
       const StReadAheadBlocks switched(ahead);
+      const StProcessSwitch<gReadAheadSlots> slots(way == 2);
       Make(true);
       std::map<std::int32_t, std::uint32_t> addresses;
       for (const int n : numbers) addresses[n] = Add({n, "t" + std::to_string(n), 0, n, 0, std::string(120 + n % 50, 'n')});
@@ -515,7 +518,7 @@ TEST_F(RecordFileTest, AWalkReadingAheadReadsWhatItReadsWithoutAsking) {
       try {
         for (key->First(&address); address != 0; key->Next(&address)) {
           const Thing thing = Read(address);
-          ways[ahead].push_back(thing.number);
+          ways[way].push_back(thing.number);
           if (thing.number != 100) continue;
           if (change == kDeletedAhead) {
             Things()->SetCurrentSlot(addresses[102]);
@@ -528,11 +531,12 @@ TEST_F(RecordFileTest, AWalkReadingAheadReadsWhatItReadsWithoutAsking) {
           key->Seek(value, address);  // back on the walk's entry after the change
         }
       } catch (const std::exception&) {
-        ways[ahead].push_back(-1);  // the damage reported
+        ways[way].push_back(-1);  // the damage reported
       }
-      EXPECT_EQ(ways[ahead].back() == -1, change == kDamagedOnDisk) << change;
+      EXPECT_EQ(ways[way].back() == -1, change == kDamagedOnDisk) << change;
     }
     EXPECT_EQ(ways[1], ways[0]) << change;
+    EXPECT_EQ(ways[2], ways[0]) << change;
   }
 }
 

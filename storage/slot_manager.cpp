@@ -17,11 +17,13 @@
 
 bool gOffsetsOnSecondRead = SwitchFromEnvironment("BV_OFFSETS_ON_SECOND_READ", true);
 bool gOffsetsAcrossFills = SwitchFromEnvironment("BV_OFFSETS_ACROSS_FILLS", true);
+bool gReadAheadSlots = SwitchFromEnvironment("BV_READ_AHEAD_SLOTS", true);
 
 namespace {
 const ProcessStateReset kResetOffsetsOnSecondRead([] {
   gOffsetsOnSecondRead = SwitchFromEnvironment("BV_OFFSETS_ON_SECOND_READ", true);
   gOffsetsAcrossFills = SwitchFromEnvironment("BV_OFFSETS_ACROSS_FILLS", true);
+  gReadAheadSlots = SwitchFromEnvironment("BV_READ_AHEAD_SLOTS", true);
 });
 
 // A file below 4 GiB holds fewer packed records than this (each takes at least 16 bytes),

@@ -39,6 +39,12 @@ class CSlotMap : public CObject {
   }
   // Get of a slot known inside the pages (below pageCount × kEntriesPerPage), unchecked.
   std::uint32_t GetInside(std::uint32_t s) const { return pages[s / kEntriesPerPage]->entries[s % kEntriesPerPage]; }
+  // Slot s's entry is to be read soon: it is asked for in the processor's caches (nothing
+  // for a slot beyond the pages). Only a hint; changes nothing. Always inline: a call the
+  // compiler finds without effect would be dropped, hint and all.
+  [[gnu::always_inline]] void AskFor(std::uint32_t s) const {
+    if (s / kEntriesPerPage < pages.size()) __builtin_prefetch(&pages[s / kEntriesPerPage]->entries[s % kEntriesPerPage]);
+  }
   void Set(std::uint32_t s, std::uint32_t value);
   // Set, giving the entry it replaced.
   std::uint32_t Exchange(std::uint32_t s, std::uint32_t value);
@@ -164,6 +170,14 @@ extern bool gOffsetsOnSecondRead;
 // noted of a block's records hold for every later version of its content while no stored
 // bytes changed (StoredBytesChanges) and the block's check is the same.
 extern bool gOffsetsAcrossFills;
+// On (the default; BV_READ_AHEAD_SLOTS=0 reads each at the block's ask): a walk that asks
+// for the blocks of the records a few entries ahead (gReadAheadBlocks) first asks, twice as
+// far ahead, for the memory of their slot map entries and offset-index entries
+// (CPackMan::AskForSlot), and with each block asked for, for what the offset index learnt
+// of it (AskForBlockContent), so that learning a block to ask for, and later finding the
+// record in it, do not each wait for an entry that is in no processor cache. Only a hint:
+// what is read, and from where, is the same either way.
+extern bool gReadAheadSlots;
 
 class CPackMan : public CStorMan {
  public:
@@ -197,6 +211,24 @@ class CPackMan : public CStorMan {
   void SetFreeCountForBlock(std::uint32_t address, std::uint16_t freeBytes);
   // Fatal "no freemap" without a free map, "block not in freemap" beyond it.
   std::uint16_t GetFreeCountForBlock(std::uint32_t address);
+  // The slot's record (bit 31 ignored) is to be read soon: its slot map entry and its entry
+  // in the offset index are asked for in the processor's caches (GetBlockAddrForSlot and
+  // RecordOffset then find them there). Only a hint; nothing without a slot map. Always
+  // inline, as CSlotMap::AskFor.
+  [[gnu::always_inline]] void AskForSlot(std::uint32_t slotValue) const {
+    if (!slotMap) return;
+    const std::uint32_t s = slotValue & ~kSlotValueBit;
+    slotMap->AskFor(s);
+    const std::uint32_t page = s / kOffsetsPerPage;
+    if (page < recordOffsets.size() && recordOffsets[page]) __builtin_prefetch(&recordOffsets[page][s % kOffsetsPerPage]);
+  }
+  // A record of the block at blockAddress is to be read soon, the block perhaps read in
+  // anew: what FindRecordOffset learnt of the block's content is asked for in the
+  // processor's caches. Only a hint. Always inline, as CSlotMap::AskFor.
+  [[gnu::always_inline]] void AskForBlockContent(std::uint32_t blockAddress) const {
+    const std::uint32_t number = blockAddress / BlockSize();
+    if (number < blockContents.size()) __builtin_prefetch(&blockContents[number]);
+  }
   // Block address of the slot's record (bit 31 ignored); fatal "no slot map" without a map.
   std::uint32_t GetBlockAddrForSlot(std::uint32_t slotValue) {
     if (!slotMap) BV_FAIL("no slot map");
