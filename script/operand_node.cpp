@@ -252,7 +252,15 @@ void FreeArgumentArray(ParameterArray* parameters) {
 }
 
 StNesting::StNesting(CParser* parser) : mParser(parser), mEntered(++parser->mNesting <= kMaxExpressionNesting) {
-  if (!mEntered) parser->SetError(kErrTooComplex);
+  if (mEntered) return;
+  // A compiler's SetError throws, and then no destructor gives the level back: it would stay
+  // counted for every later run of the parser.
+  try {
+    parser->SetError(kErrTooComplex);
+  } catch (...) {
+    --parser->mNesting;
+    throw;
+  }
 }
 
 StNesting::~StNesting() { --mParser->mNesting; }

@@ -164,6 +164,7 @@ bool SameOperandTree(const ScriptValue* a, const ScriptValue* b, double toleranc
 
 // Counts one level of recursion on the parser for its scope; past kMaxExpressionNesting
 // levels error 5 is recorded and Entered() is false (deep input must not exhaust the stack).
+// Where recording it throws (a compiler's run), the level is given back first.
 class StNesting {
  public:
   explicit StNesting(CParser* parser);

@@ -1086,6 +1086,11 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
        "on main\n return down(297)\nend\n", "297"},
       {"on down(n)\n if n = 0\n  return 0\n endif\n return 1 + down(n - 1)\nend\n"
        "on main\n return down(298)\nend\n", "error 55"},
+      // A call past the nesting limit (error 5, at down's line 8) gives its levels back: the
+      // next recursion's callee at the bottom stands one level short of the limit, and runs.
+      {"on add(a, b)\n return a + b\nend\n"
+       "on down(n)\n if n = 0\n  return add(n, 1)\n endif\n return 1 + (1 + (1 + (1 + down(n - 1))))\nend\n"
+       "on main\n let e = down(250)\n return (1 + down(199))\nend\n", "798"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.script);
@@ -1098,6 +1103,7 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
       logged[fast] = LoggedErrors();
       EXPECT_EQ(gFrameTop, -1);
       EXPECT_EQ(mCompiler->mCallDepth, 0);
+      EXPECT_EQ(mCompiler->mNesting, 0);
     }
     EXPECT_EQ(logged[0], logged[1]);
   }
