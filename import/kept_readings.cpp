@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "foundation/byte_order.h"
+#include "foundation/first_difference.h"
 
 namespace {
 
@@ -16,7 +13,7 @@ constexpr std::size_t kChunk = 64;   // a differing block is looked at a chunk o
 
 // Bit k set where byte k of the two words (read little-endian) differs: a byte's high bit is
 // set when any of its bits is, then the eight high bits are gathered into one byte.
-std::uint64_t DifferingBytes(std::uint64_t a, std::uint64_t b) {
+std::uint64_t DifferingBytesOfWords(std::uint64_t a, std::uint64_t b) {
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   const std::uint64_t difference = a ^ b;
   const std::uint64_t high = (((difference & kLow7) + kLow7) | difference) & ~kLow7;
@@ -30,16 +27,13 @@ std::uint64_t DifferingChunk(const std::uint8_t* a, const std::uint8_t* b, std::
   std::size_t k = 0;
 #if defined(__SSE2__)
   if (from + kChunk <= end) {
-    for (; k < kChunk; k += 16) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + from + k));
-      const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + from + k));
-      bits |= std::uint64_t(std::uint16_t(~_mm_movemask_epi8(_mm_cmpeq_epi8(x, y)))) << k;
-    }
+    for (; k < kChunk; k += 16)
+      bits |= std::uint64_t(first_difference::DifferingBytes(a + from + k, b + from + k)) << k;
     return bits;
   }
 #endif
   for (; k < kChunk && from + k + 8 <= end; k += 8)
-    bits |= DifferingBytes(ReadLittle64(a + from + k), ReadLittle64(b + from + k)) << k;
+    bits |= DifferingBytesOfWords(ReadLittle64(a + from + k), ReadLittle64(b + from + k)) << k;
   for (; k < kChunk && from + k < end; ++k)
     if (a[from + k] != b[from + k]) bits |= std::uint64_t(1) << k;
   return bits;
