@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1060,6 +1063,28 @@ TEST_F(BlockFileTest, GrowAheadKeepsAReserveAndCutsItAtClose) {
 // every sync and after the close, and no disk reserved beyond the end after the close.
 // More blocks than the cache's lines, so that blocks made are written back while the file
 // grows.
+// Whether the file at path has disk space at or beyond size (a reserve left behind), asked
+// of its extents: its block count also counts the file system's own blocks (an extent
+// tree's once the file is in many pieces). Where extents cannot be asked, the count.
+bool AllocatedBeyond(const std::string& path, std::uint64_t size) {
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return true;
+  alignas(fiemap) unsigned char request[sizeof(fiemap) + sizeof(fiemap_extent)] = {};
+  auto* map = reinterpret_cast<fiemap*>(request);
+  map->fm_start = size;
+  map->fm_length = FIEMAP_MAX_OFFSET - size;
+  map->fm_extent_count = 1;
+  bool beyond = false;
+  if (ioctl(fd, FS_IOC_FIEMAP, map) == 0) {
+    beyond = map->fm_mapped_extents != 0;
+  } else {
+    struct stat info {};
+    beyond = fstat(fd, &info) != 0 || std::uint64_t(info.st_blocks) * 512 > size;
+  }
+  close(fd);
+  return beyond;
+}
+
 TEST_F(BlockFileTest, GrowthKeepsTheGeneralPathsLengthsAndBytes) {
   struct Way {
     const char* what;
@@ -1098,7 +1123,7 @@ TEST_F(BlockFileTest, GrowthKeepsTheGeneralPathsLengthsAndBytes) {
     closed.push_back(ReadTextFile(doc.path));
     struct stat info {};
     ASSERT_EQ(stat(doc.path.c_str(), &info), 0);
-    EXPECT_LE(std::uint64_t(info.st_blocks) * 512, std::uint64_t(info.st_size));
+    EXPECT_FALSE(AllocatedBeyond(doc.path, std::uint64_t(info.st_size)));
   }
   ASSERT_EQ(closed.size(), 3u);
   EXPECT_EQ(closed[0].size(), 602 * B);
