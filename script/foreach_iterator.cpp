@@ -205,7 +205,10 @@ bool CForLoopSelectionIdent::Next() { return NextReading({}); }
 [[gnu::always_inline]] inline bool CForLoopSelectionIdent::ReadStored(std::int32_t index) {
   const std::span<const std::uint8_t> stored = mRecord->selection->StoredRecordAt(index);
   if (stored.empty() || !LocateFieldEntries(stored.data(), stored.size(), mChoice, mEntries)) return false;
-  mStoredBytes.assign(stored.begin(), stored.end());  // the block may change in the loop's body
+  // The block may change in the loop's body: the record is copied into the loop's buffer,
+  // which grows for a longer record only.
+  if (mStoredBytes.size() < stored.size()) mStoredBytes.resize(stored.size());
+  std::memcpy(mStoredBytes.data(), stored.data(), stored.size());
   return true;
 }
 
@@ -297,13 +300,30 @@ LoopFieldReading* CForLoopSelectionIdent::ChosenReading(std::int16_t field) {
 
 [[gnu::always_inline]] inline bool CForLoopSelectionIdent::ReadsStored(std::span<const std::int16_t> fields) {
   if (fields.empty() || !mRecord || mRecord->wireText) return false;
-  // The loop's fields as at its pass before: a few numbers compared in turn.
-  if (fields.size() == mStoredFields.size()) {
-    std::size_t k = 0;
-    while (k < fields.size() && fields[k] == mStoredFields[k]) ++k;
-    if (k == fields.size()) return true;
-  }
+  // The loop's fields as at its pass before: up to four compared as one word, more in turn.
+  if (fields.size() == mStoredFields.size() &&
+      (fields.size() <= kFieldsInWord ? FieldsWord(fields) == mStoredFieldsWord
+                                      : std::equal(fields.begin(), fields.end(), mStoredFields.begin())))
+    return true;
   return ChooseStoredFields(fields);
+}
+
+[[gnu::always_inline]] inline std::uint64_t CForLoopSelectionIdent::FieldsWord(std::span<const std::int16_t> fields) {
+  std::uint64_t word = 0;
+  std::uint32_t low = 0;
+  std::uint16_t high = 0;
+  switch (fields.size()) {
+    case 4: std::memcpy(&word, fields.data(), 8); break;
+    case 3:
+      std::memcpy(&low, fields.data(), 4);
+      std::memcpy(&high, fields.data() + 2, 2);
+      word = low | std::uint64_t(high) << 32;
+      break;
+    case 2: std::memcpy(&low, fields.data(), 4); word = low; break;
+    case 1: std::memcpy(&high, fields.data(), 2); word = high; break;
+    default: break;
+  }
+  return word;
 }
 
 bool CForLoopSelectionIdent::ChooseStoredFields(std::span<const std::int16_t> fields) {
@@ -316,6 +336,7 @@ bool CForLoopSelectionIdent::ChooseStoredFields(std::span<const std::int16_t> fi
   }
   if (!mChoice.Choose(fields)) return false;
   mStoredFields.assign(fields.begin(), fields.end());
+  mStoredFieldsWord = FieldsWord(fields);
   mEntries.resize(fields.size());
   mStored.assign(fields.size(), {});
   for (std::size_t k = 0; k < fields.size(); ++k) {

@@ -181,6 +181,10 @@ class CForLoopSelectionIdent : public CForLoopIdent {
   void ClearLoadedFields();
   // Whether each of fields has a reading that reads it from the record as stored.
   bool ReadsStored(std::span<const std::int16_t> fields);
+  // Up to kFieldsInWord field numbers in the order of their bytes as one word (0 for more),
+  // for ReadsStored's comparison with the fields chosen.
+  static constexpr std::size_t kFieldsInWord = 4;
+  static std::uint64_t FieldsWord(std::span<const std::int16_t> fields);
   // ReadsStored for fields other than the pass before's: each checked, the choice made.
   bool ChooseStoredFields(std::span<const std::int16_t> fields);
   // The record at index read as stored for the fields ReadsStored accepted: copied and
@@ -202,6 +206,7 @@ class CForLoopSelectionIdent : public CForLoopIdent {
   // The fields last found to read from the record as stored (ReadsStored), chosen for
   // finding them in stored records.
   std::vector<std::int16_t> mStoredFields;
+  std::uint64_t mStoredFieldsWord = 0;  // FieldsWord of mStoredFields
   PackedFieldChoice mChoice;
   // While the record just read was read as stored (the record object not loaded): the
   // loop's copy of it, its fields' entries (mStoredFields' order) and their values, each

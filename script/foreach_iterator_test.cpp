@@ -573,6 +573,115 @@ TEST_F(ForeachTableTest, StoredAmountsReadAsTheRecordGivesThem) {
   EXPECT_EQ(ways[0], std::vector<double>(std::begin(amounts), std::end(amounts)));
 }
 
+// The loop's fields give the record as it was when the loop read it, though the record is
+// rewritten in its block before they are read: a short text and a short amount (read with
+// the record), a multi-byte text and a long amount (decoded at their first read), an empty
+// text, each record made longer or shorter, both ways.
+TEST_F(ForeachTableTest, FieldsReadAfterTheirRecordChangedGiveItAsTheLoopReadIt) {
+  constexpr std::int16_t kAccounts = 0, kCode = 4, kDescription = 8, kBalanceLimit = 22;  // of Account
+  struct Row {
+    std::string code;
+    double limit;
+  };
+  const std::vector<Row> rows = {{"A1", 12.5}, {"\xC3\x89t\xC3\xA9", 1234567.5}, {"", 0}, {"D4", -3}};
+  const std::vector<Row> changed = {{"a much longer code", 7}, {"x", 0.01}, {"E5", 99999.99}, {"", 1}};
+  record_test::Owned<CSelection> all(NewSelection(kAccounts));
+  const auto write = [&](const std::vector<Row>& values, bool add) {
+    CRecord record;
+    record.AttachSelection(all.get());
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      if (add) {
+        record.Clear();
+        record_test::SetText(record, kCode, std::to_string(1001 + k));
+      } else {
+        ASSERT_TRUE(record.LoadAt(std::int32_t(k)));
+      }
+      record_test::SetText(record, kDescription, values[k].code);
+      record_test::SetMoney(record, kBalanceLimit, values[k].limit);
+      ASSERT_EQ(record.Write(), noErr);
+    }
+    record.selection = nullptr;
+  };
+  write(rows, true);
+  all->SelectAll();
+  const std::int16_t fields[] = {kDescription, kBalanceLimit};
+  std::vector<std::string> ways[2];
+  for (const bool fast : {false, true}) {
+    StScriptFastPaths paths(fast);
+    write(rows, false);
+    CForLoopSelectionIdent loop(LoopRecord(all.get()), 0, nullptr);
+    ChooseReading(loop, kDescription, LoopFieldKind::kStoredText);
+    ChooseReading(loop, kBalanceLimit, LoopFieldKind::kMoney);
+    const LoopFieldReading limit = *loop.ChosenReading(kBalanceLimit);
+    for (std::int32_t k = 0; loop.NextReading(fields); ++k) {
+      {
+        // The record just read rewritten through another record object.
+        CRecord other;
+        other.AttachSelection(all.get());
+        ASSERT_TRUE(other.LoadAt(k));
+        record_test::SetText(other, kDescription, changed[std::size_t(k)].code);
+        record_test::SetMoney(other, kBalanceLimit, changed[std::size_t(k)].limit);
+        ASSERT_EQ(other.Write(), noErr);
+        other.selection = nullptr;
+      }
+      const StoredLoopField* amount = loop.StoredField(kBalanceLimit);
+      ScriptValue loaded;
+      if (!amount) {
+        ASSERT_TRUE(ReadAsChosen(limit, *loop.RecordForField(kBalanceLimit), loaded));
+      }
+      const StoredLoopField* code = loop.StoredField(kDescription);
+      EXPECT_EQ(code != nullptr && amount != nullptr, fast) << k;
+      ways[fast].push_back((code ? std::string(code->text) : record_test::FieldText(*loop.RecordForField(kDescription), kDescription)) +
+                           "/" + std::to_string(amount ? amount->number : loaded.payload.number));
+    }
+  }
+  EXPECT_EQ(ways[1], ways[0]);
+  std::vector<std::string> expected;
+  for (const Row& row : rows) expected.push_back(row.code + "/" + std::to_string(row.limit));
+  EXPECT_EQ(ways[0], expected);
+}
+
+// A loop asked for other fields than at its pass before chooses them anew, for one to five
+// fields with only the last one other (up to four are compared as one word): each field
+// reads the record's value, both ways, and on the fast path the new one as stored.
+TEST_F(ForeachTableTest, OtherFieldsAtTheNextPassAreChosenAnew) {
+  // Account's Code, Group, Category, PandL, AccountantCode and Currency: texts.
+  const std::vector<std::int16_t> texts = {4, 6, 7, 9, 17, 19};
+  constexpr std::int16_t kAccounts = 0;
+  record_test::Owned<CSelection> all(NewSelection(kAccounts));
+  {
+    CRecord record;
+    record.AttachSelection(all.get());
+    for (int k = 0; k < 2; ++k) {
+      record.Clear();
+      for (const std::int16_t field : texts) record_test::SetText(record, field, std::to_string(field * 10 + k));
+      ASSERT_EQ(record.Write(), noErr);
+    }
+  }
+  all->SelectAll();
+  for (std::size_t n = 1; n <= 5; ++n) {
+    std::vector<std::int16_t> first(texts.begin(), texts.begin() + std::ptrdiff_t(n));
+    std::vector<std::int16_t> second = first;
+    second.back() = texts[5];
+    std::vector<std::string> ways[2];
+    for (const bool fast : {false, true}) {
+      StScriptFastPaths paths(fast);
+      CForLoopSelectionIdent loop(LoopRecord(all.get()), 0, nullptr);
+      for (const std::int16_t field : texts) ChooseReading(loop, field, LoopFieldKind::kStoredText);
+      for (const std::vector<std::int16_t>* fields : {&first, &second}) {
+        ASSERT_TRUE(loop.NextReading(*fields)) << n;
+        const std::int16_t last = fields->back();
+        const StoredLoopField* value = loop.StoredField(last);
+        EXPECT_EQ(value != nullptr, fast) << n << " " << last;
+        ways[fast].push_back(value ? std::string(value->text)
+                                   : record_test::FieldText(*loop.RecordForField(last), last));
+      }
+    }
+    EXPECT_EQ(ways[1], ways[0]) << n;
+    EXPECT_EQ(ways[0], (std::vector<std::string>{std::to_string(first.back() * 10), "191"})) << n;
+  }
+}
+
 TEST_F(ForeachTableTest, AnEmptySelectionRunsNoPass) {
   record_test::Owned<CSelection> none(NewSelection(kTable));
   CForLoopSelectionIdent loop(LoopRecord(none.get()), 0, nullptr);
