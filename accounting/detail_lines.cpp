@@ -1,5 +1,7 @@
 #include "accounting/detail_lines.h"
 
+#include <typeinfo>
+
 #include "foundation/exceptions.h"
 #include "foundation/pstring.h"
 #include "records/detail.h"
@@ -20,7 +22,10 @@ bool IsTypeOneOf(std::uint16_t type, std::initializer_list<const char*> codes) {
 }
 
 CDetail& DetailAt(CSubFile& details, std::int32_t position) {
-  auto* line = dynamic_cast<CDetail*>(details.ItemAt(position));
+  CObject* item = details.ItemAt(position);
+  // Most lines are of the class itself: its type answers at once, a cast searches.
+  if (item && typeid(*item) == typeid(CDetail)) return static_cast<CDetail&>(*item);
+  auto* line = dynamic_cast<CDetail*>(item);
   if (!line) throw Exception(0, ("detail list holds no detail line at " + std::to_string(position)).c_str());
   return *line;
 }

@@ -64,8 +64,9 @@ void SetJobPostingServices(MJobPostingServices* services) { gJobPosting = servic
 
 void PostJobLine(CRecord& transaction, std::int32_t sequence, CRecord& detail, std::string* note) {
   MJobPostingServices& services = JobPostingServices();
+  if (!services.JobCosting()) return;
   const std::string jobCode = Text(detail, DetailFields::JobCode);
-  if (!services.JobCosting() || jobCode.empty()) return;
+  if (jobCode.empty()) return;
   // The kind is the Type's first two letters: a posted transaction's Type carries its status
   // letter after them ("DII", "CRD").
   const std::string type = Text(transaction, TransactionFields::Type).substr(0, 2);

@@ -160,6 +160,13 @@ struct SSlice {
   ReorderList reorder;
   std::int32_t cancelSequence = -1;
   PostingMessages* messages = nullptr;
+  // A gathering slice's ledger of each line of the transaction being posted, by line
+  // index, as its checks found it: its effects post into these without finding them again.
+  struct SLineLedger {
+    CLedger* ledger = nullptr;
+    MPostingLedger* target = nullptr;
+  };
+  std::vector<SLineLedger> lineLedgers;
 };
 
 // What the checks of one transaction gather for its effects.
@@ -434,6 +441,7 @@ bool JobExists(ConstStr255Param code) {
 // and the balance.
 SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
   const bool jobCosting = JobPostingServices().JobCosting();
+  if (slice.gathered) slice.lineLedgers.assign(std::size_t(slice.lines.Count()), {});
   for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
     CDetail& line = slice.lines.Line(i);
     const double debit = line.GetNumber(DetailFields::Debit);
@@ -443,7 +451,9 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
     Str255 account = {0};
     line.GetShortFieldText(DetailFields::Account, account, 255);
     std::int32_t count = 0;
-    CLedger* found = FindLedger(slice, account, count);
+    MPostingLedger* target = nullptr;
+    CLedger* found = slice.gathered ? slice.gathered->Find(account, count, &target) : FindLedger(slice, account, count);
+    if (slice.gathered && count == 1) slice.lineLedgers[std::size_t(i)] = {found, target};
     if (count == 0) {
       return {"The transaction " + Quoted(checked.ourRef) + " has an invalid account (" + PStrToString(account) +
               "). It was not posted."};
@@ -460,9 +470,10 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
     const auto controlOf = [&](std::uint16_t code) { return ledger.GetType() == code || ledger.GetSystem() == code; };
     if (controlOf(Code2('A', 'P'))) checked.totals.payables += credit - debit;
     if (controlOf(Code2('A', 'R'))) checked.totals.receivables += debit - credit;
+    if (!jobCosting) continue;
     Str255 job = {0};
     line.GetShortFieldText(DetailFields::JobCode, job, 255);
-    if (jobCosting && job[0] && !JobExists(job)) {
+    if (job[0] && !JobExists(job)) {
       Str255 accountCode = {0};
       line.GetAccountCode(accountCode);
       OwnedRecord chart = NewRecordOnSelection(kAccountTable);
@@ -512,15 +523,21 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   std::int16_t carryStart = kNoCarry;
   for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
     CDetail& line = slice.lines.Line(i);
-    Str255 account = {0};
-    line.GetShortFieldText(DetailFields::Account, account, 255);
-    std::int32_t count = 0;
+    std::int32_t count = 1;
     MPostingLedger* target = nullptr;
-    CLedger* ledger = slice.gathered ? slice.gathered->Find(account, count, &target) : FindLedger(slice, account, count);
-    if (count != 1) {
-      const std::string message =
-          "Serious error: Missing or non-unique ledger for account \"" + PStrToString(account) + "\"";
-      BV_FAIL(message.c_str());
+    CLedger* ledger = nullptr;
+    if (slice.gathered && std::size_t(i) < slice.lineLedgers.size() && slice.lineLedgers[std::size_t(i)].ledger) {
+      ledger = slice.lineLedgers[std::size_t(i)].ledger;
+      target = slice.lineLedgers[std::size_t(i)].target;
+    } else {
+      Str255 account = {0};
+      line.GetShortFieldText(DetailFields::Account, account, 255);
+      ledger = slice.gathered ? slice.gathered->Find(account, count, &target) : FindLedger(slice, account, count);
+      if (count != 1) {
+        const std::string message =
+            "Serious error: Missing or non-unique ledger for account \"" + PStrToString(account) + "\"";
+        BV_FAIL(message.c_str());
+      }
     }
     if (slice.gathered) {
       carryStart = std::min(carryStart, PostLine(line, *ledger, &carry, target));
@@ -534,6 +551,7 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
     PostJobLine(trans, sequence, line, &note);
     if (!note.empty()) slice.messages->push_back({note, kPostingAlertNote});
   }
+  slice.lineLedgers.clear();  // the carry below may write and forget the gathered copies
   if (checked.stockTable) ValueStock(trans, *checked.stockTable, slice.reorder);
   if (carry.Count() > 0) {
     // The carry reads and writes the P&L ledgers itself.
@@ -564,7 +582,7 @@ SRefusal CompleteLines(SSlice& slice, SChecked& checked) {
   bool itemLines = false;
   SRefusal refusal = ValidateLines(slice, checked, itemLines);
   if (refusal) return refusal;
-  slice.lines.Store(slice.Details());
+  // Only an item line's checks change lines, and the system lines store them.
   Str255 currency = {0};
   slice.Trans().GetCurrency(currency);
   if (itemLines || (currency[0] && !(checked.flags & kForeignExcluded) && !IsDebtorCreditorPayment(checked.typeText))) {

@@ -26,6 +26,7 @@
 #include "storage/record_file.h"
 #include "storage/schema.h"
 #include "storage/session.h"
+#include "storage/storage_fast_paths.h"
 
 namespace {
 
@@ -516,13 +517,35 @@ void CRecord::BeforeFieldChange(std::int16_t) {}
 
 void CRecord::AfterFieldChange(std::int16_t) {}
 
+namespace {
+
+// A stored field's bytes lie in the record's data where its table places them, and every
+// selection with a table reads them from there: the field's descriptor when it is read in
+// place, without the selection's call; null for a header field (the selection's), a field
+// out of range (its message) or a selection without a table.
+const FieldDescriptor* InPlaceField(const CSelection* selection, std::int16_t field) {
+  const TableDescriptor* table = selection ? selection->Table() : nullptr;
+  if (!gStorageFastPaths || !table || field < kRecordHeaderFields || field >= table->fieldCount) return nullptr;
+  return &table->fields[field];
+}
+
+}  // namespace
+
 void CRecord::GetRawField(std::int16_t field, void* bytes) {
+  if (const FieldDescriptor* def = InPlaceField(selection, field)) {
+    CopyFieldValue(*def, data.data() + (def->offset - kRecordHeaderBytes), bytes, kLongTextChunk);
+    return;
+  }
   selection->GetFieldValue(data.data(), field, bytes, kLongTextChunk);
 }
 
 void CRecord::GetShortFieldText(std::int16_t field, StringPtr text, std::uint8_t maximum) {
   if (field < 0) {  // a computed field this record class does not answer
     text[0] = 0;
+    return;
+  }
+  if (const FieldDescriptor* def = InPlaceField(selection, field); def && !IsLongTextField(*def)) {
+    CopyFieldValue(*def, data.data() + (def->offset - kRecordHeaderBytes), text, kLongTextChunk);
     return;
   }
   if (!IsLongTextField(Field(field))) {
@@ -556,7 +579,7 @@ bool CRecord::FieldChanged(std::int16_t field) {
 
 double CRecord::GetNumber(std::int16_t field) {
   const FieldDescriptor& def = Field(field);
-  const unsigned char* at = FieldBytes(field);
+  const unsigned char* at = data.data() + (def.offset - kRecordHeaderBytes);  // FieldBytes, found once
   switch (def.type) {
     case kMoneyField:
       return double(MoneyToCents(LoadMoneyValue(at))) / 100.0;

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <tuple>
 #include <typeindex>
@@ -48,6 +50,7 @@
 #include "records/transaction.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
+#include "storage/storage_fast_paths.h"
 
 namespace {
 
@@ -388,6 +391,39 @@ TEST_F(CurrentSchemaRecordTest, NumbersAndFieldIndicesOutsideTheRecordAreBrokenI
     account->SetField(f, Sample(table->fields[f], 1, false).data());
     EXPECT_EQ(account->GetNumber(f), type == kMoneyField ? 12.34 : type == kDoubleField ? 2.5 : 0.75) << f;
   }
+}
+
+TEST_F(CurrentSchemaRecordTest, FieldsReadInPlaceAreTheBytesTheSelectionReads) {
+  // Every field of every table, the header's and (raw) one past the last among them, over
+  // data of random bytes (texts whose length byte runs past their field, long texts): the
+  // same raw bytes and short texts both ways, and the bytes past them left as they were.
+  std::mt19937 random(20251220);
+  MessageCallback = [](bool, const char*) {};  // a field past the last is logged both ways
+  for (std::int16_t t = 0; t < CurrentSchema().tableCount; ++t) {
+    Owned<CRecord> record = Attached(NewBaseRecord, t);
+    const TableDescriptor* table = record->Table();
+    for (int round = 0; round < 3; ++round) {
+      const std::size_t length = std::size_t(record->Selection()->RecordLength() - kRecordHeaderBytes);
+      for (std::size_t i = 0; i < length; ++i) record->RecordData()[i] = std::uint8_t(round == 2 ? 0xFF : random());
+      for (std::int16_t f = 0; f <= table->fieldCount; ++f) {
+        std::array<unsigned char, 300> read[2];
+        for (const bool fast : {false, true}) {
+          StStorageFastPaths paths(fast);
+          read[fast].fill(0xA5);
+          record->GetRawField(f, read[fast].data());
+        }
+        ASSERT_EQ(read[true], read[false]) << "table " << t << ", field " << f << ", round " << round;
+        if (f == table->fieldCount) continue;
+        for (const bool fast : {false, true}) {
+          StStorageFastPaths paths(fast);
+          read[fast].fill(0xA5);
+          record->GetShortFieldText(f, read[fast].data(), 255);
+        }
+        ASSERT_EQ(read[true], read[false]) << "text of table " << t << ", field " << f << ", round " << round;
+      }
+    }
+  }
+  MessageCallback = nullptr;
 }
 
 // Records what the record model asks of the services above it.

@@ -14,6 +14,9 @@
 
 // The session journals a record change inside an open transaction as its three records
 // laid out at once, instead of through an inner transaction's begin and end.
+
+// A record reads a stored field's bytes from its data where its selection's table places
+// them (CRecord::GetRawField), instead of through the selection's call.
 #pragma once
 
 #include "foundation/process_switch.h"
