@@ -236,6 +236,8 @@ template <class Arguments>
 [[gnu::always_inline]] inline void MoveLeadingArguments(const CHandlerCode& code, const Arguments& arguments,
                                                         std::size_t given, FrameLocal* slots) {
   const ConstStr255Param* const names = code.ParameterNames();
+  // The first two without a loop, and without a closure, which would be laid out on the
+  // stack at every call.
   if (given > 0) MoveArgument(arguments[0], names[0], slots[0]);
   if (given > 1) MoveArgument(arguments[1], names[1], slots[1]);
   if (given > 2) MoveLaterArguments(names, arguments, given, slots);
