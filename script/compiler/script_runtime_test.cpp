@@ -1059,6 +1059,16 @@ TEST_F(ScriptTest, NestedHandlerCallsGiveWhatTheGeneralWayGives) {
        "   SwizzleHandler(\"inc\", \"wide\")\n   SwizzleHandler(\"old\", \"inc\")\n  endif\n endfor\n"
        " return s + x + t\nend\n",
        "2,2,1,2,3;11,3,1,12,14;2,4,1,4,7;1q"},
+      // Five arguments (the third and later moved by a loop of their own): numbers, texts
+      // and an array into a plain frame, and into a frame with a local whose call's table a
+      // built-in given the caller's names makes (each parameter found there by its name),
+      // at every turn of a loop.
+      {"on five(a, b, c, d, e)\n return a + b + c + d[1] + e\nend\non id(x)\n return x\nend\n"
+       "on named(a, b, c, d, e)\n let z = c + d[1]\n let w = CallHandler(\"id\", e)\n return a + b + z + e + w\nend\n"
+       "on main\n let s = \"\"\n let l = CreateArray()\n let l[1] = \"w\"\n foreach i in (1, 2)\n"
+       "  let s += five(i, \"t\", Upper(\"u\"), l, i * 2) + named(\"v\", i, \"x\", l, Upper(\"y\")) + \";\"\n"
+       " endfor\n return s + l[1]\nend\n",
+       "1tUw2v1xwYY;2tUw4v2xwYY;w"},
       // A call's result into a local: where the handler's first instruction gave the local a
       // literal, a callee defining a script name of the local's at one turn of a loop leaves
       // the local the target; where the call's assignment is the local's first, the target
