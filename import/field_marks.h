@@ -27,6 +27,7 @@ class CFieldMarks {
     mBits.reset();
     if (!mOthers.empty()) mOthers.clear();
   }
+  bool operator==(const CFieldMarks& other) const = default;
   // Calls visit with each marked field, those of the range in order, then the others.
   template <class Visit>
   void ForEach(Visit visit) const {

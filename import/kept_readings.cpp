@@ -111,26 +111,32 @@ void CKeptReadings::Clear() {
   mNameReference.clear();
   mLineReference.clear();
   mHaveReferences = false;
-  mNameCopy = 0;
-  mNameMatched = false;
+  mNameAnswer = {};
+  mTransAnswer = {};
   for (SPart& part : mShared) part = {};
+  for (bool& areMarks : mSharedAreMarks) areMarks = false;
 }
 
 bool CKeptReadings::MatchesReferences(std::span<const std::uint8_t> trans, std::span<const std::uint8_t> name,
-                                      std::uint32_t nameCopy) {
+                                      std::uint32_t nameCopy, std::uint32_t transCopy) {
   if (!mHaveReferences) {
     mTransReference.assign(trans.begin(), trans.end());
     mNameReference.assign(name.begin(), name.end());
     mHaveReferences = true;
-    mNameCopy = nameCopy;
-    mNameMatched = true;
+    mNameAnswer = {nameCopy, true};
+    mTransAnswer = {transCopy, true};
     return true;
   }
-  if (nameCopy == 0 || nameCopy != mNameCopy) {
-    mNameMatched = std::ranges::equal(name, mNameReference);
-    mNameCopy = nameCopy;
+  return mNameAnswer.Matches(nameCopy, name, mNameReference) && mTransAnswer.Matches(transCopy, trans, mTransReference);
+}
+
+bool CKeptReadings::SCopyAnswer::Matches(std::uint32_t now, std::span<const std::uint8_t> image,
+                                         const std::vector<std::uint8_t>& reference) {
+  if (now == 0 || now != copy) {
+    matched = std::ranges::equal(image, reference);
+    copy = now;
   }
-  return mNameMatched && std::ranges::equal(trans, mTransReference);
+  return matched;
 }
 
 bool CKeptReadings::Begin() { return mHaveReferences && !mLineReference.empty() && mBytes.size() < kByteLimit; }
@@ -147,7 +153,19 @@ CKeptReadings::SPart CKeptReadings::AppendShared(std::size_t slot, const void* b
   const bool same = last.length == length && std::size_t(last.at) + length <= mBytes.size() &&
                     (length == 0 || std::memcmp(mBytes.data() + last.at, bytes, length) == 0);
   if (!same) last = Append(bytes, length);
+  mSharedAreMarks[slot % kSharedSlots] = false;
   return last;
+}
+
+CKeptReadings::SPart CKeptReadings::AppendMarks(std::size_t slot, const CFieldMarks& marks) {
+  slot %= kSharedSlots;
+  if (mSharedAreMarks[slot] && mSharedMarks[slot] == marks) return mShared[slot];
+  mMarkedFields.clear();
+  marks.ForEach([this](std::int16_t field) { mMarkedFields.push_back(field); });
+  const SPart part = AppendShared(slot, mMarkedFields.data(), mMarkedFields.size() * sizeof(std::int16_t));
+  mSharedMarks[slot] = marks;
+  mSharedAreMarks[slot] = true;
+  return part;
 }
 
 CKeptReadings::SPart CKeptReadings::AppendRuns(std::span<const std::uint8_t> reference, const std::uint8_t* now) {

@@ -18,6 +18,8 @@
 #include <span>
 #include <vector>
 
+#include "import/field_marks.h"
+
 // Appends to out the runs of bytes where now differs from reference (n bytes each).
 void AppendChangedRuns(const std::uint8_t* reference, const std::uint8_t* now, std::size_t n,
                        std::vector<std::uint8_t>& out);
@@ -56,9 +58,10 @@ class CKeptReadings {
   void Reserve(std::size_t bytes) { mBytes.reserve(std::min(bytes, kByteLimit)); }
   // Whether the cleared images equal the references, which the first call makes. A nonzero
   // nameCopy says that name holds the same bytes as at the last call with the same nameCopy
-  // (a copy of one cleared image): its answer is then taken again, not compared.
+  // (a copy of one cleared image): its answer is then taken again, not compared; transCopy
+  // says the same of trans.
   bool MatchesReferences(std::span<const std::uint8_t> trans, std::span<const std::uint8_t> name,
-                         std::uint32_t nameCopy = 0);
+                         std::uint32_t nameCopy = 0, std::uint32_t transCopy = 0);
   std::span<const std::uint8_t> TransReference() const { return mTransReference; }
   std::span<const std::uint8_t> NameReference() const { return mNameReference; }
   // The blank line the lines' runs are taken over, made by the caller once.
@@ -71,6 +74,9 @@ class CKeptReadings {
   SPart AppendRuns(std::span<const std::uint8_t> reference, const std::uint8_t* now);
   // Append, or the last part appended so into the same slot when it holds the same bytes.
   SPart AppendShared(std::size_t slot, const void* bytes, std::size_t length);
+  // AppendShared of the marked fields, 2 bytes each in ForEach's order; when they are the
+  // marks last appended so into the slot, its part, without listing the fields again.
+  SPart AppendMarks(std::size_t slot, const CFieldMarks& marks);
   // The count of bytes kept, where the next part starts.
   std::uint32_t Size() const { return std::uint32_t(mBytes.size()); }
   // Writes value over the four kept bytes at `at`.
@@ -88,7 +94,16 @@ class CKeptReadings {
   std::vector<std::uint8_t> mTransReference, mNameReference, mLineReference;
   static constexpr std::size_t kSharedSlots = 3;
   SPart mShared[kSharedSlots];  // by AppendShared's slot: its last part
+  // By slot: the marks of its last part when AppendMarks appended it.
+  CFieldMarks mSharedMarks[kSharedSlots];
+  bool mSharedAreMarks[kSharedSlots] = {};
+  std::vector<std::int16_t> mMarkedFields;  // AppendMarks' scratch
   bool mHaveReferences = false;
-  std::uint32_t mNameCopy = 0;  // the nameCopy of the last comparison, and its answer
-  bool mNameMatched = false;
+  // A copy number of the last comparison of an image, and its answer.
+  struct SCopyAnswer {
+    std::uint32_t copy = 0;
+    bool matched = false;
+    bool Matches(std::uint32_t now, std::span<const std::uint8_t> image, const std::vector<std::uint8_t>& reference);
+  };
+  SCopyAnswer mNameAnswer, mTransAnswer;
 };

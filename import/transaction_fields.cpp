@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "accounting/detail_lines.h"
 #include "accounting/due_dates.h"
@@ -515,7 +516,28 @@ void CImportTrn::WorkOutLineDiscount(std::int16_t, std::int16_t mapLine) {
 
 void CImportTrn::SmartNameField(std::int16_t field) {
   if (field != NameFields::RecAccount && field != NameFields::PayAccount) return;
-  const std::string currency = TextOf(*mNameTemplate, NameFields::Currency);
-  const std::string code = mLookups.ControlAccount(field == NameFields::RecAccount ? "AR" : "AP", currency);
-  StashText(*mNameTemplate, field, Cut(code, kControlAccountMax));
+  const char* system = field == NameFields::RecAccount ? "AR" : "AP";
+  CRecord& name = *mNameTemplate;
+  if (!gImportFastPaths || name.Field(NameFields::Currency).IsLongText()) {
+    const std::string code = mLookups.ControlAccount(system, TextOf(name, NameFields::Currency));
+    StashText(name, field, Cut(code, kControlAccountMax));
+    return;
+  }
+  // The control account of a currency is the same all pass: its code is looked up and its
+  // bytes worked out again only for another currency.
+  SControlStash& kept = mControlStashes[field == NameFields::RecAccount ? 0 : 1];
+  Str255 currency = {0};
+  name.ShortFieldText(NameFields::Currency, currency);
+  if (!kept.made || std::memcmp(kept.currency, currency, std::size_t(currency[0]) + 1) != 0) {
+    std::memcpy(kept.currency, currency, std::size_t(currency[0]) + 1);
+    kept.code = Cut(mLookups.ControlAccount(system, PStrToString(currency)), kControlAccountMax);
+    Str255 text;
+    StringToPStr(kept.code, text);
+    kept.bytes.Resolve(kNameTable, field, text);
+    kept.made = true;
+  }
+  if (kept.bytes.Resolved())
+    kept.bytes.Apply(name);
+  else
+    StashText(name, field, kept.code);
 }

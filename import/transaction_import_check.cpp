@@ -216,11 +216,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   }
   SetMoneyField(trans, TransactionFields::TaxAmount, tax);
   // 17. A name made here needs a price code.
-  if (mCreateNames) {
-    const std::string pricing = TextOf(*mNameTemplate, NameFields::ProductPricing);
-    if (!pricing.empty() && (pricing.size() != 1 || pricing[0] < 'A' || pricing[0] > 'F'))
-      ReportAndCount(kMsgTrnPriceCode);
-  }
+  if (mCreateNames && PricingRefused()) ReportAndCount(kMsgTrnPriceCode);
   // Rounding that cannot be settled refuses the transaction while checking, so that a run
   // never writes part of a file.
   if (type != kTransJN && mTransErrors == errorsBefore && !AdjustRounding()) ReportAndCount(kMsgTrnRounding);
@@ -348,12 +344,9 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, const std::string& curre
     // 8. Tax codes; the net moves to the side the type posts it on.
     const std::string taxCode = TextOf(line, DetailFields::TaxCode);
     if (!journal) {
-      Str255 code;
-      StringToPStr(taxCode, code);
-      // An empty table holds every code; an empty code is in no table that has entries.
-      if (!DocumentTaxTable().HasCode(code)) ReportAndCount(kMsgTrnTaxCodeMissing, taxCode);
-      if (IsStarOrNoTaxCode(taxCode) && std::fabs(line.GetNumber(DetailFields::Tax)) >= kZero)
-        ReportAndCount(kMsgTrnStarTax);
+      const STaxCodeFacts& facts = TaxCodeFacts(taxCode);
+      if (!facts.inTable) ReportAndCount(kMsgTrnTaxCodeMissing, taxCode);
+      if (facts.starOrNoTax && std::fabs(line.GetNumber(DetailFields::Tax)) >= kZero) ReportAndCount(kMsgTrnStarTax);
       if (sales) {
         SetMoneyField(line, DetailFields::Credit, line.GetNumber(DetailFields::Debit));
         SetMoneyField(line, DetailFields::Debit, 0);
@@ -397,8 +390,32 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, const std::string& curre
   return 0;
 }
 
+const CImportTrn::STaxCodeFacts& CImportTrn::TaxCodeFacts(const std::string& code) {
+  if (gImportFastPaths && mTaxCodeFacts.made && mTaxCodeFacts.code == code) return mTaxCodeFacts;
+  Str255 text;
+  StringToPStr(code, text);
+  mTaxCodeFacts.code = code;
+  // An empty table holds every code; an empty code is in no table that has entries.
+  mTaxCodeFacts.inTable = DocumentTaxTable().HasCode(text);
+  mTaxCodeFacts.starOrNoTax = IsStarOrNoTaxCode(code);
+  mTaxCodeFacts.made = true;
+  return mTaxCodeFacts;
+}
+
+bool CImportTrn::PricingRefused() {
+  if (gImportFastPaths && mPricingChecked >= 0) return mPricingChecked == 1;
+  const std::string pricing = TextOf(*mNameTemplate, NameFields::ProductPricing);
+  const bool refused = !pricing.empty() && (pricing.size() != 1 || pricing[0] < 'A' || pricing[0] > 'F');
+  // Filled by fixed values alone, the price code is the same in every transaction.
+  bool fixedOnly = true;
+  for (const CMapEntry& entry : mMap.entries)
+    if (entry.table == kNameTable && entry.field == NameFields::ProductPricing && entry.kind != kMapFixedValue)
+      fixedOnly = false;
+  if (gImportFastPaths && fixedOnly) mPricingChecked = refused ? 1 : 0;
+  return refused;
+}
+
 bool CImportTrn::AdjustRounding() {
-  const std::uint16_t type = TypeCode();
   const double target = Trans().GetNumber(TransactionFields::Gross);
   auto linesGross = [&]() {
     double sum = 0;
@@ -416,7 +433,6 @@ bool CImportTrn::AdjustRounding() {
       difference += step;
     }
   }
-  (void)type;
   if (std::fabs(difference) >= kZero) return false;
   double tax = 0;
   for (std::int32_t i = 1; i <= LineCount(); ++i) tax += ReadLineAt(i).GetNumber(DetailFields::Tax);

@@ -269,6 +269,19 @@ class TransactionImportTest : public document_test::DocumentTest {
     }
     return text;
   }
+  // Every field's text of the stored name of the code but the code.
+  static std::string StoredName(const std::string& code) {
+    OwnedRecord name = NewRecordOnSelection(kNameTable);
+    Str255 key;
+    StringToPStr(code, key);
+    EXPECT_EQ(name->Selection()->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(key)), noErr);
+    EXPECT_EQ(name->Selection()->Count(), 1);
+    std::string text;
+    if (!name->LoadAt(0)) return text;
+    for (std::int16_t field = kRecordHeaderFields; field < name->Table()->fieldCount; ++field)
+      if (field != NameFields::Code) text += std::to_string(field) + "=" + TextOf(*name, field) + ";";
+    return text;
+  }
   // Every ledger's balance in the current period.
   static std::map<std::string, double> Balances() {
     OwnedRecord ledger = NewRecordOnSelection(kLedgerTable);

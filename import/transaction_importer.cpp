@@ -9,6 +9,8 @@
 #include "accounting/progressive_posting.h"
 #include "accounting/reference_numbers.h"
 #include "foundation/app_flags.h"
+#include "foundation/dates.h"
+#include "foundation/default_date.h"
 #include "foundation/log.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
@@ -58,8 +60,7 @@ CImportTrn::~CImportTrn() {
 
 void CImportTrn::OpenSource(CTextFile* source) {
   CImport::OpenSource(source);
-  mFixedReady = false;
-  mResolvedStashes.clear();
+  ForgetPassWork();
   mTolerance = mMap.roundingTolerance / 100.0;
   mCreateNames = (mMap.options & kMapCreateNames) != 0;
   mCreateJobs = (mMap.options & kMapCreateJobs) != 0;
@@ -76,6 +77,15 @@ void CImportTrn::OpenSource(CTextFile* source) {
     if (mMap.entries[n].kind == kMapFromColumn && IsLongTextCell(mMap.entries[n]))
       mLongTextColumns.push_back(std::int32_t(n + 1));
   SortEntriesByKind();
+}
+
+void CImportTrn::ForgetPassWork() {
+  mFixedReady = false;
+  mResolvedStashes.clear();
+  mColumnStepsReady = false;
+  for (SControlStash& kept : mControlStashes) kept = {};
+  mTaxCodeFacts = {};
+  mPricingChecked = -1;
 }
 
 void CImportTrn::SortEntriesByKind() {
@@ -99,12 +109,12 @@ void CImportTrn::SetUpParser() {
   ClearDetails();
   mNameTemplate = NewRecordOnSelection(kNameTable);
   mNameTemplate->Clear();
-  mClearedName.clear();
+  mClearedName.Forget();
+  mClearedTrans.Forget();
   ForgetFreshLines();
   mSeenRefs.clear();
   mLookups.Clear();
-  mFixedReady = false;
-  mResolvedStashes.clear();
+  ForgetPassWork();
   mTolerance = 0.02;
 }
 
@@ -147,9 +157,9 @@ std::int32_t CImportTrn::FinishPass(bool read) {
   if (mPosting && mPass == 1) mPostingRun = mPosting->Finish();
   mPending = false;
   mLookups.Clear();
-  mFixedReady = false;
-  mResolvedStashes.clear();
-  mClearedName.clear();
+  ForgetPassWork();
+  mClearedName.Forget();
+  mClearedTrans.Forget();
   ForgetFreshLines();
   if (mPass == 0 && mCountersBeforeCheck) ReferenceServices().Globals() = *mCountersBeforeCheck;
   mSeenRefs.clear();
@@ -238,11 +248,9 @@ std::string CImportTrn::KeyOfLine() {
 void CImportTrn::BeginTransaction() {
   mLookups.EndTransaction();
   ClearDetails();
-  ClearRecord();
+  ClearTransaction();
   for (auto& given : mGivenDetail) given.reset();
   mGivenName.Clear();
-  StashText(Trans(), TransactionFields::Type, "--");
-  StashText(Trans(), TransactionFields::Contra, "");
   ClearNameTemplate();
   mGrossWorkedOut = false;
   mJournalRefDone = false;
@@ -253,29 +261,44 @@ void CImportTrn::BeginTransaction() {
   mFirstLine = true;
 }
 
+void CImportTrn::ClearTransaction() {
+  // Type and Contra hold placeholders until the columns fill them. The cleared bytes depend
+  // on the document's settings and on today's date (EnterDate, DueDate, and TransDate's
+  // default): the dates are the image's stamps.
+  CTransaction& trans = Trans();
+  mTransCopy = 0;
+  std::uint32_t stamps[3] = {};
+  if (gImportFastPaths) {
+    stamps[0] = DefaultDate();
+    stamps[1] = DateToday(true);
+    stamps[2] = DateToday(false);
+    mTransCopy = mClearedTrans.CopyInto(trans, stamps);
+  }
+  if (mTransCopy != 0) {
+    mAssigned.Clear();
+    return;
+  }
+  ClearRecord();
+  StashText(trans, TransactionFields::Type, "--");
+  StashText(trans, TransactionFields::Contra, "");
+  if (gImportFastPaths) mClearedTrans.Keep(trans, stamps);
+}
+
 void CImportTrn::ClearNameTemplate() {
   CRecord& name = *mNameTemplate;
-  mNameIsCopy = false;
-  if (!gImportFastPaths || name.stringSpace) {
-    name.Clear();
-    return;
-  }
-  const std::size_t length = std::size_t(name.selection->RecordLength() - kRecordHeaderBytes);
-  if (mClearedName.size() != length) {
-    name.Clear();
-    mClearedName.assign(name.RecordData(), name.RecordData() + length);
-    ++mClearedNameMade;
-    return;
-  }
-  std::memcpy(name.RecordData(), mClearedName.data(), length);
-  name.isNew = 1;
-  mNameIsCopy = true;
+  mNameCopy = gImportFastPaths ? mClearedName.CopyInto(name) : 0;
+  if (mNameCopy != 0) return;
+  name.Clear();
+  if (gImportFastPaths) mClearedName.Keep(name);
 }
 
 void CImportTrn::ReadLine() {
   mLineValues = 0;
-  for (std::int32_t column : mEntriesByKind.columns) ReadCell(column, mMap.entries[std::size_t(column - 1)]);
-  StashText(*mNameTemplate, NameFields::Currency, Text(Trans(), TransactionFields::Currency));
+  if (gImportFastPaths)
+    ReadColumns();
+  else
+    for (std::int32_t column : mEntriesByKind.columns) ReadCell(column, mMap.entries[std::size_t(column - 1)]);
+  mNameUntouched = StashNameCurrency();
   mFirstLine = false;
 }
 
@@ -620,14 +643,19 @@ bool CImportTrn::StashResolved(const CMapEntry& entry, ConstStr255Param text, CR
   if (&entry < first || &entry >= first + mMap.entries.size()) return false;
   SResolvedStash& resolved = ResolvedStashOf(entry);
   if (entry.kind != kMapFixedValue && text[0] != 0) return resolved.repeated.Apply(entry.table, entry.field, text, record);
+  const CStashedBytes& bytes = ResolvedBytes(resolved, entry, text);
+  if (!bytes.Resolved()) return false;
+  bytes.Apply(record);
+  return true;
+}
+
+const CStashedBytes& CImportTrn::ResolvedBytes(SResolvedStash& resolved, const CMapEntry& entry, ConstStr255Param text) {
   if (!resolved.tried || std::memcmp(resolved.text, text, std::size_t(text[0]) + 1) != 0) {
     std::memcpy(resolved.text, text, std::size_t(text[0]) + 1);
     resolved.bytes.Resolve(entry.table, entry.field, text);
     resolved.tried = true;
   }
-  if (!resolved.bytes.Resolved()) return false;
-  resolved.bytes.Apply(record);
-  return true;
+  return resolved.bytes;
 }
 
 bool CImportTrn::StashExpression(std::int16_t table, std::int16_t field, std::int16_t line,
@@ -764,13 +792,9 @@ CDetail& CImportTrn::ReadLineAt(std::int32_t position) const {
 }
 
 std::uint16_t CImportTrn::TypeCode() {
-  // Asked many times a transaction: its two letters read from the field's text, no string made.
-  if (gImportFastPaths && !Trans().Field(TransactionFields::Type).IsLongText()) {
-    Str255 text = {0};
-    const unsigned char* type = Trans().ShortFieldText(TransactionFields::Type, text);
-    if (type[0] == 0) return 0;
-    return TwoCharCode(char(type[1]), type[0] > 1 ? char(type[2]) : ' ');
-  }
+  // Asked many times a transaction: its two letters read from the field's stored text in
+  // place, as the transaction reads its own type.
+  if (gImportFastPaths && !Trans().Field(TransactionFields::Type).IsLongText()) return Trans().TypeCode();
   const std::string type = Text(Trans(), TransactionFields::Type);
   if (type.empty()) return 0;
   return TwoCharCode(type[0], type.size() > 1 ? type[1] : ' ');

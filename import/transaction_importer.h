@@ -23,6 +23,7 @@
 
 #include "accounting/progressive_posting.h"
 #include "foundation/object.h"
+#include "import/cleared_image.h"
 #include "import/code_lookups.h"
 #include "import/field_marks.h"
 #include "import/kept_readings.h"
@@ -140,12 +141,40 @@ class CImportTrn : public CImport {
   // may reach the record's string space).
   bool IsLongTextCell(const CMapEntry& entry) const;
   void ReadDetailCell(std::int32_t column, const CMapEntry& entry);
+  // ---- The columns' steps (transaction_column_steps.cpp) ----
+  // What the reading of a line does with an empty cell depends only on its column's entry
+  // (and, for the transaction's fields, on the line being a transaction's first), so it is
+  // decided once a pass: nothing, a mark, or bytes worked out once copied into the line.
+  struct SColumnStep {
+    enum class EEmpty : std::uint8_t {
+      kRead,       // read as any cell (ReadCell)
+      kMark,       // on a transaction's first line, only marked as assigned
+      kLineBytes,  // the bytes of an empty text into the line of the cell's first value
+      kNone,       // the cell changes nothing, whatever it holds
+    };
+    std::int32_t column = 0;  // the entry's 1-based index
+    const CMapEntry* entry = nullptr;
+    EEmpty empty = EEmpty::kRead;
+    std::int16_t mapLine = 0;
+    const CStashedBytes* bytes = nullptr;  // kLineBytes
+  };
+  void PrepareColumnSteps();
+  // The columns of the current line by their steps, as ReadCell reads each.
+  void ReadColumns();
+  // The transaction's currency into the name template (ReadLine's last step); whether it
+  // left the cleared template as it was.
+  bool StashNameCurrency();
+  // The bytes of an empty text into the entry's field, worked out once a pass.
+  const CStashedBytes& EmptyTextBytes(const CMapEntry& entry);
   // The finishing steps and ImportRecord; the transaction's errors.
   std::int32_t FinishTransaction();
   void ClearDetails();
+  // Clears the transaction for a new one, with Type's and Contra's placeholders.
+  void ClearTransaction();
   // Clears the name template for a new transaction. What a cleared name holds depends only
   // on the table and the document's defaults for a new name, so the image is made by Clear
-  // once a pass and then copied; a template with a string space is cleared each time.
+  // once a pass and then copied (cleared_image.h), as is the transaction's; a record with a
+  // string space is cleared each time.
   void ClearNameTemplate();
   // The detail line of the key (map line, sub-line), made when missing.
   CDetail& LineFor(std::int16_t mapLine, std::uint32_t subLine);
@@ -199,6 +228,15 @@ class CImportTrn : public CImport {
   void WorkOutLineFromItem(std::int16_t field, std::int16_t mapLine);
   void WorkOutLineDiscount(std::int16_t field, std::int16_t mapLine);
   void SmartNameField(std::int16_t field);
+  // The last control account SmartNameField stashed for each of RecAccount and PayAccount,
+  // for the name's currency, with its bytes; forgotten each pass.
+  struct SControlStash {
+    bool made = false;
+    Str255 currency = {0};
+    std::string code;
+    CStashedBytes bytes;
+  };
+  SControlStash mControlStashes[2];
   // Works the field out first when it is not given.
   void NeedHeader(std::int16_t field);
   void NeedDetail(std::int16_t field, std::int16_t mapLine);
@@ -224,6 +262,20 @@ class CImportTrn : public CImport {
                           double& gross, bool& stockJournal);
   void WriteName();
   void WriteJobs();
+  // What the checks conclude of a line's tax code, which the tax table decides alike all
+  // pass: the last code's answers kept.
+  struct STaxCodeFacts {
+    bool made = false;
+    std::string code;
+    bool inTable = false;
+    bool starOrNoTax = false;
+  };
+  const STaxCodeFacts& TaxCodeFacts(const std::string& code);
+  STaxCodeFacts mTaxCodeFacts;
+  // Whether the name template's price code is one a name made here may take; worked out once
+  // a pass when only fixed values fill it (-1: not worked out, or filled otherwise).
+  bool PricingRefused();
+  std::int8_t mPricingChecked = -1;
   // Up to six sweeps of cent adjustments that bring the lines' gross to Gross; false when
   // they cannot.
   bool AdjustRounding();
@@ -245,7 +297,6 @@ class CImportTrn : public CImport {
   CCodeLookups mLookups;
   CKeptReadings mKept;
   std::vector<std::uint8_t> mSplitBytes;
-  std::vector<std::int16_t> mMarkedFields;  // KeepReading's scratch
   std::vector<std::uint64_t> mGivenWords;    // KeepReading's scratch
   std::vector<std::int32_t> mLongTextColumns;  // the map's columns that IsLongTextCell, made at OpenSource
   // The map's entries that each step of a line or transaction walks, in map order, made at
@@ -257,6 +308,8 @@ class CImportTrn : public CImport {
   };
   SEntriesByKind mEntriesByKind;
   void SortEntriesByKind();
+  // Forgets what was worked out once a pass (the document may have changed between passes).
+  void ForgetPassWork();
   // The map's fixed values with their texts fitted to their fields, made once a pass.
   struct SFixedValue {
     const CMapEntry* entry = nullptr;
@@ -291,7 +344,16 @@ class CImportTrn : public CImport {
     CRepeatedTexts repeated;             // a column's texts that come again
   };
   SResolvedStash& ResolvedStashOf(const CMapEntry& entry);
+  // The resolved's bytes for the text, worked out again when it holds another text.
+  static const CStashedBytes& ResolvedBytes(SResolvedStash& resolved, const CMapEntry& entry, ConstStr255Param text);
   std::vector<SResolvedStash> mResolvedStashes;
+  std::vector<SColumnStep> mColumnSteps;  // by PrepareColumnSteps, in map order
+  bool mColumnStepsReady = false;
+  // No column fills the name and an empty currency stashed into a cleared name changes none
+  // of its bytes (worked out with the steps).
+  bool mNameKeepsCleared = false;
+  // The reading of the current line left the name template as its clearing made it.
+  bool mNameUntouched = false;
   std::vector<std::uint32_t> mLineKeys;  // each line's key, in line order
   // The lines LineFor made, in line order (the system lines, added after, are not among
   // them): a cell finds its line without the list's type-checked lookup.
@@ -312,10 +374,9 @@ class CImportTrn : public CImport {
   std::vector<std::bitset<64>> mGivenDetail;  // by map line, 1..highest
   CFieldMarks mGivenName;
   Owned<CRecord> mNameTemplate;
-  std::vector<unsigned char> mClearedName;  // the cleared template's buffer, made once a pass
-  std::uint32_t mClearedNameMade = 0;       // counts the times mClearedName was made
-  // Whether the template, since it was last cleared, is the copy of mClearedName.
-  bool mNameIsCopy = false;
+  CClearedImage mClearedName, mClearedTrans;  // the cleared records' images, made once a pass
+  // The making of the image each record is a copy of since it was last cleared; 0: none.
+  std::uint32_t mNameCopy = 0, mTransCopy = 0;
   std::int16_t mHighestLine = 1;
   std::string mRecurrence;
   bool mGrossWorkedOut = false;

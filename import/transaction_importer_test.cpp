@@ -265,18 +265,6 @@ TEST_F(TransactionImportTest, FixedValuesStoreWhatStashingEachStores) {
   map.entries.push_back({kDetailTable, DetailFields::UserNum, 0, kMapFixedValue, 0, "7"});
   map.entries.push_back({kDetailTable, DetailFields::Description, 0, kMapFixedValue, 0, "Fixed description"});
   map.entries.push_back({kNameTable, NameFields::Category1, 0, kMapFixedValue, 0, "Fixed cat"});
-  const auto nameFields = [](const std::string& code) {
-    OwnedRecord name = NewRecordOnSelection(kNameTable);
-    Str255 key;
-    StringToPStr(code, key);
-    EXPECT_EQ(name->Selection()->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(key)), noErr);
-    EXPECT_EQ(name->Selection()->Count(), 1);
-    std::string text;
-    if (!name->LoadAt(0)) return text;
-    for (std::int16_t field = kRecordHeaderFields; field < name->Table()->fieldCount; ++field)
-      if (field != NameFields::Code) text += std::to_string(field) + "=" + TextOf(*name, field) + ";";
-    return text;
-  };
   std::vector<std::string> stored[2];
   std::string made[2];
   for (const bool fast : {true, false}) {
@@ -295,7 +283,7 @@ TEST_F(TransactionImportTest, FixedValuesStoreWhatStashingEachStores) {
       if (code != std::string::npos) fields.replace(code, 6, "=NEW;");  // each run's own name
       stored[fast].push_back(fields);
     }
-    made[fast] = nameFields("NEW" + tag);
+    made[fast] = StoredName("NEW" + tag);
   }
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(stored[true][i], stored[false][i]) << i;
   EXPECT_EQ(made[true], made[false]);
@@ -471,6 +459,88 @@ TEST_F(TransactionImportTest, PostingAsWrittenPostsWhatPostingAfterTheImportPost
   EXPECT_NE(stored[true][2].find(" 201 "), std::string::npos) << stored[true][2];
   EXPECT_GT(names[true][0], 0) << "the invoices reached the customer";
   EXPECT_GT(names[true][2], 0) << "the receipt noted its last sale";
+}
+
+TEST_F(TransactionImportTest, EmptyCellsStoreWhatReadingEachCellStores) {
+  // Empty cells' steps are decided once a pass: a field mapped twice (the later cell empty
+  // or filled), a cell of several values beside an empty one, a second map line's column,
+  // with and without a name column. The same transactions, lines, names and messages as
+  // reading each cell.
+  map.options |= kMapCreateNames;
+  const CMapEntry extras[] = {
+      {kDetailTable, DetailFields::SaleUnit, 1, kMapFromColumn, 0, std::nullopt},
+      {kDetailTable, DetailFields::SaleUnit, 1, kMapFromColumn, 0, std::nullopt},
+      {kTransactionTable, TransactionFields::User1, 0, kMapFromColumn, 0, std::nullopt},
+      {kTransactionTable, TransactionFields::User1, 0, kMapFromColumn, 0, std::nullopt},
+      {kDetailTable, DetailFields::UserNum, 2, kMapFromColumn, 0, std::nullopt},
+      {kNameTable, NameFields::Category1, 0, kMapFromColumn, 0, std::nullopt},
+  };
+  // The extra columns' cells of each row, in the extras' order.
+  const std::vector<std::vector<std::string>> cells = {{std::string("a") + kGS + "b", "", "u1", "", "", "C1"},
+                                                       {"", "late", "", "u2", "5", ""},
+                                                       {"x", "y", "", "", "", "C3"},
+                                                       {"", "", "", "", "", ""}};
+  const auto rows = [](const std::string& tag) {
+    return std::vector<Cells>{Transaction("DI", tag + "1", "NEW" + tag, "1100", {"4000", "4100", "4000"}, {10, 20, 30}),
+                              Transaction("CI", tag + "2", "SUPP", "2000", {"5100"}, {20}),
+                              Transaction("CR", tag + "3", "NEW" + tag, "1000", {"4100", "4000"}, {1, 2}),
+                              Transaction("JN", "", "", "", {"5100", "4000"}, {80, -80})};
+  };
+  // The name's Category1 from its column alone, not the map's fixed value after it.
+  std::erase_if(map.entries, [](const CMapEntry& entry) {
+    return entry.table == kNameTable && entry.field == NameFields::Category1 && entry.kind == kMapFixedValue;
+  });
+  const CMapList plain = map;
+  for (const bool nameColumn : {false, true}) {
+    SCOPED_TRACE(nameColumn ? "with a name column" : "without");
+    map = plain;
+    const std::size_t count = nameColumn ? std::size(extras) : std::size(extras) - 1;
+    map.entries.insert(map.entries.end(), extras, extras + count);
+    // Source leaves the extra columns, last in the map, empty: their cells are put in.
+    const auto source = [&](const std::vector<Cells>& made) {
+      const std::string text = Source(made);
+      std::size_t at = text.find('\n') + 1, row = 0;
+      std::string out = text.substr(0, at);
+      for (std::size_t end; (end = text.find('\n', at)) != std::string::npos; at = end + 1, ++row) {
+        out += text.substr(at, end - at - count);
+        for (std::size_t i = 0; i < count; ++i) out += "\t" + cells[row][i];
+        out += "\n";
+      }
+      return out;
+    };
+    std::vector<std::string> stored[2], said[2];
+    std::string made[2];
+    for (const bool fast : {true, false}) {
+      SCOPED_TRACE(fast ? "fast" : "general");
+      StImportFastPaths fastPaths(fast);
+      const std::string tag = std::string(fast ? "F" : "G") + (nameColumn ? "N" : "");
+      ASSERT_TRUE(Import(source(rows(tag)))) << AllMessages();
+      ASSERT_EQ(result.created, 4) << AllMessages();
+      for (std::uint32_t sequence : written) {
+        std::string fields = StoredFields(sequence);
+        for (std::size_t code; (code = fields.find("=NEW" + tag + ";")) != std::string::npos;)
+          fields.replace(code, 5 + tag.size(), "=NEW;");  // each run's own name
+        stored[fast].push_back(fields);
+      }
+      made[fast] = StoredName("NEW" + tag);
+      // Bad rows: an empty type, and an empty account on a line with amounts.
+      std::vector<Cells> bad = rows(tag + "B");
+      bad[1]["Type"] = "";
+      bad[2]["Detail.Account"] = std::string(kGS) + "4000";
+      gMessages.clear();
+      EXPECT_FALSE(Import(source(bad)));
+      said[fast] = gMessages;
+    }
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(stored[true][i], stored[false][i]) << i;
+    EXPECT_NE(stored[true][0].find("=b;"), std::string::npos) << "a cell's second value on the second line";
+    EXPECT_NE(stored[true][1].find("=late;"), std::string::npos) << "the later column of a field mapped twice";
+    EXPECT_NE(stored[true][1].find("=u2;"), std::string::npos);
+    EXPECT_EQ(made[true], made[false]);
+    // The name made by the first row, updated by the third's column.
+    EXPECT_EQ(made[true].find("=C3;") != std::string::npos, nameColumn) << made[true];
+    EXPECT_EQ(said[true], said[false]);
+    EXPECT_GE(said[true].size(), 2u);
+  }
 }
 
 }  // namespace

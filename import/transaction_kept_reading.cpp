@@ -29,9 +29,9 @@ bool CImportTrn::KeepsReadings() const {
 
 bool CImportTrn::ClearedAsReferences() {
   // A template with a string space is cleared afresh each time (ClearNameTemplate). Asked
-  // just after the clearing: a template that is the copy of one cleared image holds its bytes.
+  // just after the clearing: a record that is the copy of one cleared image holds its bytes.
   if (mNameTemplate->stringSpace) return false;
-  return mKept.MatchesReferences(ImageOf(Trans()), ImageOf(*mNameTemplate), mNameIsCopy ? mClearedNameMade : 0);
+  return mKept.MatchesReferences(ImageOf(Trans()), ImageOf(*mNameTemplate), mNameCopy, mTransCopy);
 }
 
 std::span<const std::uint8_t> CImportTrn::SplitBytes() {
@@ -87,15 +87,12 @@ void CImportTrn::KeepReading() {
   CKeptReadings::SReading reading;
   reading.line = mKept.Append(mSplitBytes.data(), mSplitBytes.size());
   reading.trans = mKept.AppendRuns(mKept.TransReference(), Trans().RecordData());
-  reading.name = mKept.AppendRuns(mKept.NameReference(), mNameTemplate->RecordData());
+  // A name the reading left as cleared, which ReadAndKeep found equal to the reference, has
+  // no runs to look for.
+  if (!mNameUntouched) reading.name = mKept.AppendRuns(mKept.NameReference(), mNameTemplate->RecordData());
   // The marks, which most lines repeat, shared with the line before when the same.
-  const auto marks = [this](std::size_t slot, const CFieldMarks& marked) {
-    mMarkedFields.clear();
-    marked.ForEach([this](std::int16_t field) { mMarkedFields.push_back(field); });
-    return mKept.AppendShared(slot, mMarkedFields.data(), mMarkedFields.size() * sizeof(std::int16_t));
-  };
-  reading.assigned = marks(0, mAssigned);
-  reading.givenName = marks(1, mGivenName);
+  reading.assigned = mKept.AppendMarks(0, mAssigned);
+  reading.givenName = mKept.AppendMarks(1, mGivenName);
   mGivenWords.clear();
   for (const auto& bits : mGivenDetail) mGivenWords.push_back(bits.to_ullong());
   reading.givenDetail = mKept.AppendShared(2, mGivenWords.data(), mGivenWords.size() * sizeof(std::uint64_t));
