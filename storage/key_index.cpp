@@ -20,11 +20,13 @@
 #include "storage/superblock.h"
 
 bool gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
+bool gKeyEndSplits = SwitchFromEnvironment("BV_KEY_END_SPLITS", true);
 
 namespace {
 
 const ProcessStateReset kResetKeyBranchBlocks([] {
   gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
+  gKeyEndSplits = SwitchFromEnvironment("BV_KEY_END_SPLITS", true);
 });
 
 // Deeper trees than this cannot exist below 4 GiB; a key header naming one is damaged.
@@ -96,6 +98,8 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   fieldDef = &tableDesc->fields[field];
   storedOrder = gStorageFastPaths ? StoredOrderOf(*fieldDef) : StoredOrder::kGeneral;
   lastLeafInserts = gStorageFastPaths;
+  endSplits = gStorageFastPaths && gKeyEndSplits;
+  sharedBranchBlocks = gStorageFastPaths;
   superBlock = super;
   pageCache = cache;
   keyHdr = header;
@@ -177,10 +181,14 @@ const unsigned char* CKey::ViewToEdit(std::uint32_t page, PageSpot* spot, std::i
 std::uint32_t CKey::Alloc(bool leaf) {
   std::uint32_t address = 0;
   // The store keeps an owner's pages together: the leaves under the key header, the pages
-  // above them under a byte inside it, so that the pages every walk down reads fill blocks
-  // of their own, which stay in the block cache, instead of one page in each leaf block.
+  // above them under the store's own address (every index's: most have but a root above
+  // their leaves, and a block for each would stand mostly free; with the fast paths off a
+  // byte inside the key header, the index's own), so that the pages every walk down reads
+  // fill blocks of their own, which stay in the block cache, instead of one page in each
+  // leaf block.
   const void* owner = keyHdr;
-  if (!leaf && gKeyBranchBlocks) owner = reinterpret_cast<const unsigned char*>(keyHdr) + 1;
+  if (!leaf && gKeyBranchBlocks)
+    owner = sharedBranchBlocks ? static_cast<const void*>(pageStore) : reinterpret_cast<const unsigned char*>(keyHdr) + 1;
   if (!pageStore || pageStore->AllocSlotFor(owner, &address) != noErr || address == 0) {
     BV_FAIL("page allocation failed");
   }
@@ -633,16 +641,41 @@ bool CKey::InsItem(unsigned char* page, const unsigned char* entry) {
 }
 
 // How many entries the full page keeps when the new entry splits it. An entry beyond the
-// last one of the last page of its level is the pattern of ascending inserts (new slots,
-// sequence numbers, dates entered in order): the old page stays full and the new one starts
-// with the new entry (a page above the leaves keeps one entry fewer, whose child leads the
-// new page), so the index fills its pages instead of leaving each half empty. Otherwise
-// the page splits in the middle, as random inserts want.
+// page's last one is the pattern of ascending inserts, into the last page of a level (new
+// slots, sequence numbers) or at the end of a run inside the index: the old page stays full
+// and the new one starts with the new entry (a page above the leaves keeps one entry fewer,
+// whose child leads the new page). With end splits, an entry that continues a run inside the
+// page (RunEnd) splits it at its place: the old page keeps the run up to the new entry, which
+// its later entries fill. So the index fills its pages instead of leaving each half empty.
+// Otherwise the page splits in the middle, as random inserts want.
 int CKey::SplitPoint(unsigned char* page, const unsigned char* item, bool leaf, bool rightmost) {
   const int count = Count(page);
-  if (rightmost && CompareEntry(At(page, count), item, Order::kPlace) < 0) return leaf ? count : count - 1;
+  const bool pastLast = CompareEntry(At(page, count), item, Order::kPlace) < 0;
+  if ((rightmost || endSplits) && pastLast) return leaf ? count : count - 1;
+  if (endSplits) {
+    if (const int place = RunEnd(page, item, leaf)) return place;
+  }
   const int h = maxEntries / 2;
   return CompareEntry(At(page, h), item, Order::kPlace) <= 0 ? h : h - 1;
+}
+
+// The place of a new entry that continues a run of the full page, 0 when it does not: the
+// entry before it holds an equal value (a value's entries, added in order, grow at its end:
+// a date's, an account's), or it is the page's newest (the highest record address: rising
+// values that grow inside the index, as texts of rising numbers do). Not the last place (the
+// end split's), nor, above the leaves, the one before it: the new page keeps an entry beside
+// the one whose child leads it.
+int CKey::RunEnd(const unsigned char* page, const unsigned char* item, bool leaf) {
+  const int count = Count(page);
+  const int place = SearchPage(item, page, Order::kPlace);
+  if (place < 1 || place > count - (leaf ? 1 : 2)) return 0;
+  const unsigned char* before = At(page, place);
+  if (CompareKeys(before + kEntryKeyOffset, item + kEntryKeyOffset, Order::kPlace) == 0) return place;
+  const std::uint32_t newest = EntryRecord(before);
+  for (int e = 1; e <= count; ++e) {
+    if (EntryRecord(At(page, e)) > newest) return 0;
+  }
+  return place;
 }
 
 // Splits the full page a around the new entry into a and a new page N.

@@ -34,9 +34,20 @@ constexpr std::int32_t kPageEntriesOffset = 14;
 constexpr std::int32_t kPageEntryBytes = 1002;
 
 // On (the default; BV_KEY_BRANCH_BLOCKS=0 turns it off): an index's pages above the leaves
-// are drawn from blocks of their own, apart from its leaves. Where pages lie changes no
-// entry and no order, only how many blocks a walk down the tree keeps in the block cache.
+// are drawn from blocks of their own, apart from its leaves, shared by every index of the
+// document (with BV_STORAGE_FAST_PATHS=0 when the key is set up, each index's own). Where
+// pages lie changes no entry and no order, only how many blocks a walk down the tree keeps in
+// the block cache and how many stand part free.
 extern bool gKeyBranchBlocks;
+// On (the default; BV_KEY_END_SPLITS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0 when
+// the key is set up): a full page splits where a run of inserts grows, on every page of a
+// level: a new entry past its last entry goes to the new page alone, one that continues a
+// run inside it (after an equal value, or after its newest entry) ends the old page. Off,
+// only the last page of its level splits at its end, and every other in the middle. Runs of
+// values added in order (a date's, an account's, rising references) so fill their pages
+// instead of leaving one half empty at each split. Changes no entry and no order, only how
+// full the pages are.
+extern bool gKeyEndSplits;
 
 // Called by CKey::ForEach for every entry in key order.
 using KeyEntryProc = void (*)(std::uint32_t recordAddress, std::uint32_t slotValue, const unsigned char* key,
@@ -171,6 +182,7 @@ class CKey : public CObject {
   void PlaceEntry(unsigned char* page, const unsigned char* entry, int position);
   bool InsItem(unsigned char* page, const unsigned char* entry);
   int SplitPoint(unsigned char* page, const unsigned char* item, bool leaf, bool rightmost);
+  int RunEnd(const unsigned char* page, const unsigned char* item, bool leaf);
   void Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, bool rightmost,
              unsigned char* up);
   bool XDelete(const unsigned char* probe, std::uint32_t a, int level);
@@ -231,4 +243,6 @@ class CKey : public CObject {
   std::uint32_t insertedRecord = 0;
   std::int16_t insertedPosition = 0;
   bool lastLeafInserts = true;  // the storage fast paths' setting when the key was set up
+  bool endSplits = true;        // gKeyEndSplits with the storage fast paths when the key was set up
+  bool sharedBranchBlocks = true;  // the storage fast paths when set up: see Alloc
 };
