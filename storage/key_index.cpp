@@ -1071,8 +1071,31 @@ OSErr CKey::Prev(std::uint32_t* recordAddress) {
 OSErr CKey::Lookup(const unsigned char* value, std::uint32_t* recordAddress) {
   EntryBuffer probe;
   BuildProbe(probe.bytes, value, 0, true);
+  if (AboveEveryEntry(probe.bytes)) {
+    ClearCursor();
+    *recordAddress = 0;
+    return noErr;
+  }
   *recordAddress = PositionOn(probe.bytes, Order::kMatch);
   return noErr;
+}
+
+// Whether a number key's probe lies above its greatest value, seen in the leaf of the last
+// insert when that is the index's last leaf: the lookup of a new number (a new parent's
+// lines before their first insert) then finds nothing without the walk from the root. A
+// number matches only its equal, so none lies above the last entry of the last leaf.
+bool CKey::AboveEveryEntry(const unsigned char* probe) {
+  if (!lastLeafInserts || insertLeaf == 0 || Root() == 0) return false;
+  if (storedOrder != StoredOrder::kSigned32 && storedOrder != StoredOrder::kUnsigned32 &&
+      storedOrder != StoredOrder::kSigned16 && storedOrder != StoredOrder::kUnsigned16)
+    return false;
+  PageSpot spot;
+  const unsigned char* leaf = ViewToEdit(insertLeaf, &spot, &insertLeafHint);
+  const int count = Count(leaf);
+  if (count == 0 || Leftmost(leaf) != 0 || NextLeaf(leaf) != 0 ||
+      leaf[kPageKeyDescOffset] != static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type))
+    return false;
+  return CompareKeys(At(leaf, count) + kEntryKeyOffset, probe + kEntryKeyOffset, Order::kPlace) < 0;
 }
 
 OSErr CKey::LastAtMost(const unsigned char* value, std::uint32_t* recordAddress) {

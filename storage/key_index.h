@@ -96,7 +96,8 @@ class CKey : public CObject {
   OSErr Next(std::uint32_t* recordAddress);
   OSErr Prev(std::uint32_t* recordAddress);
   // Positions on the last entry whose key equals (matches) the value; 0 and no position
-  // when there is none.
+  // when there is none (known without the walk for a number above the last entry of the
+  // leaf of the last insert when that is the last leaf, not with BV_STORAGE_FAST_PATHS=0).
   OSErr Lookup(const unsigned char* value, std::uint32_t* recordAddress);
   // Positions on the last entry whose key is at most the value (compared as Lookup
   // compares); 0 and no position when every entry is above it. Lets a range walk start at
@@ -200,6 +201,7 @@ class CKey : public CObject {
   void BuildProbe(unsigned char* probe, const unsigned char* value, std::uint32_t recordAddress,
                   bool textByLength) const;
   std::uint32_t PositionOn(const unsigned char* probe, Order order);
+  bool AboveEveryEntry(const unsigned char* probe);
   std::uint32_t EdgeLeaf(bool last);
   std::uint32_t PlaceCursor(std::uint32_t page, int position);
 

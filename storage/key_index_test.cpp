@@ -797,6 +797,60 @@ TEST_F(KeyIndexTest, EndSplitsHoldWhatMiddleSplitsHoldInFewerPages) {
   }
 }
 
+// A lookup above every entry (the fast paths' answer from the last insert's leaf when it is
+// the last leaf) finds what the walk finds: nothing above the greatest value, the greatest
+// itself, values below it, after the greatest entries are deleted, after an insert inside
+// the index has moved the last insert's leaf off the last leaf, for signed and unsigned
+// (date) keys with values across the sign bit.
+TEST_F(KeyIndexTest, ALookupAboveEveryEntryFindsWhatTheWalkFinds) {
+  const std::int32_t probes[] = {INT32_MIN, -1, 0, 1, 499, 500, 998, 999, 1000, 1001, INT32_MAX, -2000000000};
+  std::vector<std::uint32_t> found[2];
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast);
+    StStorageFastPaths paths(fast);
+    Fresh();
+    CKey* numbers = MakeKey(kThings, kThingNumber);
+    CKey* whens = MakeKey(kThings, kThingWhen);
+    std::map<std::int32_t, std::uint32_t> lastNumber;
+    std::map<std::uint32_t, std::uint32_t> lastWhen;
+    auto add = [&](std::int32_t value, std::uint32_t record) {
+      Insert(numbers, Long(value), record);
+      Insert(whens, Long(value), record);
+      lastNumber[value] = std::max(lastNumber[value], record);
+      lastWhen[std::uint32_t(value)] = std::max(lastWhen[std::uint32_t(value)], record);
+    };
+    auto remove = [&](std::int32_t value, std::uint32_t record) {
+      numbers->Delete(Long(value).data(), record);
+      whens->Delete(Long(value).data(), record);
+      lastNumber.erase(value);
+      lastWhen.erase(std::uint32_t(value));
+    };
+    auto lookUp = [&] {
+      for (const std::int32_t probe : probes) {
+        std::uint32_t number = 0, when = 0;
+        numbers->Lookup(Long(probe).data(), &number);
+        whens->Lookup(Long(probe).data(), &when);
+        EXPECT_EQ(number, lastNumber.count(probe) ? lastNumber[probe] : 0u) << probe;
+        EXPECT_EQ(when, lastWhen.count(std::uint32_t(probe)) ? lastWhen[std::uint32_t(probe)] : 0u) << probe;
+        EXPECT_EQ(numbers->HasPosition(), number != 0);
+        found[fast].insert(found[fast].end(), {number, when});
+      }
+    };
+    for (std::int32_t i = 0; i < 1000; ++i) add(i, std::uint32_t(i + 1));
+    lookUp();
+    for (std::int32_t i = 999; i > 997; --i) remove(i, std::uint32_t(i + 1));
+    lookUp();
+    add(500, 2000);  // inside the index: the last insert's leaf is not the last
+    lookUp();
+    add(-1, 2001);  // above every date, below every number
+    lookUp();
+    add(1000, 2002);
+    lookUp();
+    EXPECT_FALSE(NeedsReindex);
+  }
+  EXPECT_EQ(found[0], found[1]);
+}
+
 // The cursor put where the last insert placed a record's entry stands where Seek puts it
 // (the same entry, address and key bytes), for inserts into remembered leaves, leaves
 // reached by the walk, full leaves that split and trees shrunk by deletes; it is refused for
