@@ -245,6 +245,6 @@ class CKey : public CObject {
   std::uint32_t insertedRecord = 0;
   std::int16_t insertedPosition = 0;
   bool lastLeafInserts = true;  // the storage fast paths' setting when the key was set up
-  bool endSplits = true;        // gKeyEndSplits with the storage fast paths when the key was set up
-  bool sharedBranchBlocks = true;  // the storage fast paths when set up: see Alloc
+  bool endSplits = true;           // gKeyEndSplits and the storage fast paths when set up
+  bool sharedBranchBlocks = true;  // the storage fast paths' setting when set up (Alloc)
 };

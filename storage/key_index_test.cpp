@@ -517,7 +517,8 @@ TEST_F(KeyIndexTest, ThePagesAboveTheLeavesOfEveryIndexShareBlocks) {
     for (std::int32_t i = 0; i < 400; ++i) {
       char text[16];
       std::snprintf(text, sizeof text, "t%05d", i * 7 % 400);
-      for (CKey* key : keys) Insert(key, key == keys[1] ? Text(text, kNameLength) : Long(i * 7 % 400), std::uint32_t(i + 1));
+      for (CKey* key : keys)
+        Insert(key, key == keys[1] ? Text(text, kNameLength) : Long(i * 7 % 400), std::uint32_t(i + 1));
     }
     std::set<std::uint32_t> rootBlocks, leafBlocks;
     for (CKey* key : keys) {
