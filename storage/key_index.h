@@ -227,6 +227,7 @@ class CKey : public CObject {
   // entry that held it when last viewed (-1: none known), tried first at the next view.
   std::uint32_t insertLeaf = 0;
   std::int32_t insertLeafHint = -1;
+  bool insertLeafLast = false;  // false: insertLeaf was seen not to be the last leaf
   std::vector<std::uint32_t> valueLeaves;
   std::vector<std::int32_t> valueHints;
   std::vector<unsigned char> valueKeys;

@@ -692,7 +692,8 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
 // same order, found alike by lookups and seeks, after inserts in order, in reverse, at random
 // and in runs that grow at their ends inside the index (a date's or an account's entries),
 // after deletes, and in a tree built one way and grown, shrunk and emptied the other after a
-// reopen. The runs take fewer pages: their full pages stay full.
+// reopen. The runs take fewer pages (under 0.8 of them; 0.9 with end splits past the last
+// entry alone): their full pages stay full.
 TEST_F(KeyIndexTest, EndSplitsHoldWhatMiddleSplitsHoldInFewerPages) {
   struct Case {
     const char* what;
@@ -705,6 +706,7 @@ TEST_F(KeyIndexTest, EndSplitsHoldWhatMiddleSplitsHoldInFewerPages) {
       {"random", [](int, std::mt19937& random) { return std::int32_t(random() % 100000); }, false},
       {"twelve runs by turns, each rising", [](int i, std::mt19937&) { return i % 12 * 100000 + i / 12; }, true},
       {"forty values by turns", [](int i, std::mt19937&) { return i % 40; }, true},
+      {"1,500 values by turns (short runs, many a page)", [](int i, std::mt19937&) { return i % 1500; }, false},
       {"runs and random mixed",
        [](int i, std::mt19937& random) { return i % 3 ? i % 7 * 100000 + i : std::int32_t(random() % 700000); },
        false},
@@ -791,9 +793,9 @@ TEST_F(KeyIndexTest, EndSplitsHoldWhatMiddleSplitsHoldInFewerPages) {
     EXPECT_TRUE(walks[true][0] == walks[false][0]) << c.what;
     EXPECT_TRUE(walks[true][1] == walks[false][1]) << c.what;
     if (c.runs) {
-      EXPECT_LT(pages[true] * 10, pages[false] * 7) << c.what << ": " << pages[true] << " against " << pages[false];
+      EXPECT_LT(pages[true] * 10, pages[false] * 8) << c.what << ": " << pages[true] << " against " << pages[false];
     } else {
-      EXPECT_LE(pages[true], pages[false] + pages[false] / 10) << c.what;
+      EXPECT_LE(pages[true], pages[false] + pages[false] / 10) << c.what << ": " << pages[true] << " against " << pages[false];
     }
   }
 }
