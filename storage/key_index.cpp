@@ -20,11 +20,13 @@
 #include "storage/superblock.h"
 
 bool gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
+bool gKeyEndSplits = SwitchFromEnvironment("BV_KEY_END_SPLITS", true);
 
 namespace {
 
 const ProcessStateReset kResetKeyBranchBlocks([] {
   gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
+  gKeyEndSplits = SwitchFromEnvironment("BV_KEY_END_SPLITS", true);
 });
 
 // Deeper trees than this cannot exist below 4 GiB; a key header naming one is damaged.
@@ -96,6 +98,8 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   fieldDef = &tableDesc->fields[field];
   storedOrder = gStorageFastPaths ? StoredOrderOf(*fieldDef) : StoredOrder::kGeneral;
   lastLeafInserts = gStorageFastPaths;
+  endSplits = gStorageFastPaths && gKeyEndSplits;
+  sharedBranchBlocks = gStorageFastPaths;
   superBlock = super;
   pageCache = cache;
   keyHdr = header;
@@ -177,10 +181,14 @@ const unsigned char* CKey::ViewToEdit(std::uint32_t page, PageSpot* spot, std::i
 std::uint32_t CKey::Alloc(bool leaf) {
   std::uint32_t address = 0;
   // The store keeps an owner's pages together: the leaves under the key header, the pages
-  // above them under a byte inside it, so that the pages every walk down reads fill blocks
-  // of their own, which stay in the block cache, instead of one page in each leaf block.
+  // above them under the store's own address (every index's: most have but a root above
+  // their leaves, and a block for each would stand mostly free; with the fast paths off a
+  // byte inside the key header, the index's own), so that the pages every walk down reads
+  // fill blocks of their own, which stay in the block cache, instead of one page in each
+  // leaf block.
   const void* owner = keyHdr;
-  if (!leaf && gKeyBranchBlocks) owner = reinterpret_cast<const unsigned char*>(keyHdr) + 1;
+  if (!leaf && gKeyBranchBlocks && sharedBranchBlocks) owner = pageStore;
+  if (!leaf && gKeyBranchBlocks && !sharedBranchBlocks) owner = reinterpret_cast<const unsigned char*>(keyHdr) + 1;
   if (!pageStore || pageStore->AllocSlotFor(owner, &address) != noErr || address == 0) {
     BV_FAIL("page allocation failed");
   }
@@ -494,6 +502,7 @@ bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, std::int32_t* hint, const u
   }
   PlaceEntry(page, entry, position);
   NoteInserted(leafAddress, position + 1, entry);
+  insertLeafLast = NextLeaf(page) == 0;
   return true;
 }
 
@@ -513,6 +522,7 @@ std::size_t CKey::ValueSlot(const unsigned char* key) const {
 void CKey::RememberLeaf(std::uint32_t leaf, const unsigned char* entry) {
   insertLeaf = leaf;
   insertLeafHint = -1;
+  insertLeafLast = true;  // not known: seen at the next lookup
   if (!valueLeaves.empty()) RememberValueLeaf(ValueSlot(entry + kEntryKeyOffset), entry + kEntryKeyOffset);
 }
 
@@ -634,15 +644,46 @@ bool CKey::InsItem(unsigned char* page, const unsigned char* entry) {
 
 // How many entries the full page keeps when the new entry splits it. An entry beyond the
 // last one of the last page of its level is the pattern of ascending inserts (new slots,
-// sequence numbers, dates entered in order): the old page stays full and the new one starts
-// with the new entry (a page above the leaves keeps one entry fewer, whose child leads the
-// new page), so the index fills its pages instead of leaving each half empty. Otherwise
-// the page splits in the middle, as random inserts want.
+// sequence numbers): the old page stays full and the new one starts with the new entry (a
+// page above the leaves keeps one entry fewer, whose child leads the new page). With end
+// splits, an entry that continues a run of the page (RunEnd) splits it at its place, inside
+// the page or past its last entry alike: the old page keeps the run up to the new entry and
+// is left full, or filled by the run's later entries. So the index fills its pages instead of
+// leaving each half empty. Otherwise the page splits in the middle, as random inserts want.
 int CKey::SplitPoint(unsigned char* page, const unsigned char* item, bool leaf, bool rightmost) {
   const int count = Count(page);
   if (rightmost && CompareEntry(At(page, count), item, Order::kPlace) < 0) return leaf ? count : count - 1;
+  if (endSplits) {
+    if (const int place = RunEnd(page, item, leaf)) return place == count && !leaf ? count - 1 : place;
+  }
   const int h = maxEntries / 2;
   return CompareEntry(At(page, h), item, Order::kPlace) <= 0 ? h : h - 1;
+}
+
+// The place of a new entry that continues a run of the full page, 0 when it does not: the
+// entries up to it, at least half the page, all hold its value (a value's entries, added in
+// order, grow at its end: an account's, a name's; where many short runs grow in a page, a
+// date's each, the middle serves them better), or the entry before it is the page's newest
+// (the highest record address: rising values that grow inside the index, as texts of rising
+// numbers do). Above the leaves not the place before the last: the new page keeps an entry
+// beside the one whose child leads it.
+int CKey::RunEnd(const unsigned char* page, const unsigned char* item, bool leaf) {
+  const int count = Count(page);
+  const unsigned char* key = item + kEntryKeyOffset;
+  // The page is searched only where its first entry holds the value.
+  if (CompareKeys(At(page, 1) + kEntryKeyOffset, key, Order::kPlace) == 0) {
+    const int place = SearchPage(item, page, Order::kPlace);
+    if (place >= count / 2 && (leaf || place != count - 1) &&
+        CompareKeys(At(page, place) + kEntryKeyOffset, key, Order::kPlace) == 0)
+      return place;
+  }
+  int newest = 1;
+  for (int e = 2; e <= count; ++e) {
+    if (EntryRecord(At(page, e)) > EntryRecord(At(page, newest))) newest = e;
+  }
+  if (!leaf && newest == count - 1) return 0;
+  if (CompareEntry(At(page, newest), item, Order::kPlace) >= 0) return 0;
+  return newest == count || CompareEntry(At(page, newest + 1), item, Order::kPlace) > 0 ? newest : 0;
 }
 
 // Splits the full page a around the new entry into a and a new page N.
@@ -1038,8 +1079,33 @@ OSErr CKey::Prev(std::uint32_t* recordAddress) {
 OSErr CKey::Lookup(const unsigned char* value, std::uint32_t* recordAddress) {
   EntryBuffer probe;
   BuildProbe(probe.bytes, value, 0, true);
+  if (AboveEveryEntry(probe.bytes)) {
+    ClearCursor();
+    *recordAddress = 0;
+    return noErr;
+  }
   *recordAddress = PositionOn(probe.bytes, Order::kMatch);
   return noErr;
+}
+
+// Whether a number key's probe lies above its greatest value, seen in the leaf of the last
+// insert when that is the index's last leaf: the lookup of a new number (a new parent's
+// lines before their first insert) then finds nothing without the walk from the root. A
+// number matches only its equal, so none lies above the last entry of the last leaf.
+bool CKey::AboveEveryEntry(const unsigned char* probe) {
+  if (!lastLeafInserts || insertLeaf == 0 || !insertLeafLast || Root() == 0) return false;
+  if (storedOrder != StoredOrder::kSigned32 && storedOrder != StoredOrder::kUnsigned32 &&
+      storedOrder != StoredOrder::kSigned16 && storedOrder != StoredOrder::kUnsigned16)
+    return false;
+  PageSpot spot;
+  const unsigned char* leaf = ViewToEdit(insertLeaf, &spot, &insertLeafHint);
+  const int count = Count(leaf);
+  if (count == 0 || Leftmost(leaf) != 0 || NextLeaf(leaf) != 0 ||
+      leaf[kPageKeyDescOffset] != static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type)) {
+    insertLeafLast = false;  // not looked at again until an insert moves on
+    return false;
+  }
+  return CompareKeys(At(leaf, count) + kEntryKeyOffset, probe + kEntryKeyOffset, Order::kPlace) < 0;
 }
 
 OSErr CKey::LastAtMost(const unsigned char* value, std::uint32_t* recordAddress) {

@@ -34,9 +34,20 @@ constexpr std::int32_t kPageEntriesOffset = 14;
 constexpr std::int32_t kPageEntryBytes = 1002;
 
 // On (the default; BV_KEY_BRANCH_BLOCKS=0 turns it off): an index's pages above the leaves
-// are drawn from blocks of their own, apart from its leaves. Where pages lie changes no
-// entry and no order, only how many blocks a walk down the tree keeps in the block cache.
+// are drawn from blocks of their own, apart from its leaves, shared by every index of the
+// document (with BV_STORAGE_FAST_PATHS=0 when the key is set up, each index's own). Where
+// pages lie changes no entry and no order, only how many blocks a walk down the tree keeps in
+// the block cache and how many stand part free.
 extern bool gKeyBranchBlocks;
+// On (the default; BV_KEY_END_SPLITS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0 when
+// the key is set up): a full page splits where a run of inserts grows, on every page of a
+// level: a new entry past its last entry goes to the new page alone, one that continues a
+// run inside it (after an equal value, or after its newest entry) ends the old page. Off,
+// only the last page of its level splits at its end, and every other in the middle. Runs of
+// values added in order (a date's, an account's, rising references) so fill their pages
+// instead of leaving one half empty at each split. Changes no entry and no order, only how
+// full the pages are.
+extern bool gKeyEndSplits;
 
 // Called by CKey::ForEach for every entry in key order.
 using KeyEntryProc = void (*)(std::uint32_t recordAddress, std::uint32_t slotValue, const unsigned char* key,
@@ -85,7 +96,8 @@ class CKey : public CObject {
   OSErr Next(std::uint32_t* recordAddress);
   OSErr Prev(std::uint32_t* recordAddress);
   // Positions on the last entry whose key equals (matches) the value; 0 and no position
-  // when there is none.
+  // when there is none (known without the walk for a number above the last entry of the
+  // leaf of the last insert when that is the last leaf, not with BV_STORAGE_FAST_PATHS=0).
   OSErr Lookup(const unsigned char* value, std::uint32_t* recordAddress);
   // Positions on the last entry whose key is at most the value (compared as Lookup
   // compares); 0 and no position when every entry is above it. Lets a range walk start at
@@ -171,6 +183,7 @@ class CKey : public CObject {
   void PlaceEntry(unsigned char* page, const unsigned char* entry, int position);
   bool InsItem(unsigned char* page, const unsigned char* entry);
   int SplitPoint(unsigned char* page, const unsigned char* item, bool leaf, bool rightmost);
+  int RunEnd(const unsigned char* page, const unsigned char* item, bool leaf);
   void Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, bool rightmost,
              unsigned char* up);
   bool XDelete(const unsigned char* probe, std::uint32_t a, int level);
@@ -188,6 +201,7 @@ class CKey : public CObject {
   void BuildProbe(unsigned char* probe, const unsigned char* value, std::uint32_t recordAddress,
                   bool textByLength) const;
   std::uint32_t PositionOn(const unsigned char* probe, Order order);
+  bool AboveEveryEntry(const unsigned char* probe);
   std::uint32_t EdgeLeaf(bool last);
   std::uint32_t PlaceCursor(std::uint32_t page, int position);
 
@@ -213,6 +227,7 @@ class CKey : public CObject {
   // entry that held it when last viewed (-1: none known), tried first at the next view.
   std::uint32_t insertLeaf = 0;
   std::int32_t insertLeafHint = -1;
+  bool insertLeafLast = false;  // false: insertLeaf was seen not to be the last leaf
   std::vector<std::uint32_t> valueLeaves;
   std::vector<std::int32_t> valueHints;
   std::vector<unsigned char> valueKeys;
@@ -231,4 +246,6 @@ class CKey : public CObject {
   std::uint32_t insertedRecord = 0;
   std::int16_t insertedPosition = 0;
   bool lastLeafInserts = true;  // the storage fast paths' setting when the key was set up
+  bool endSplits = true;           // gKeyEndSplits and the storage fast paths when set up
+  bool sharedBranchBlocks = true;  // the storage fast paths' setting when set up (Alloc)
 };

@@ -502,6 +502,44 @@ TEST_F(KeyIndexTest, ThePagesAboveTheLeavesLieInBlocksOfTheirOwn) {
   EXPECT_TRUE(walked[0] == walked[1]);
 }
 
+// The pages above the leaves of every index share blocks (the storage fast paths on), where
+// each index's own (off) leave a block mostly free for each index's one root; the leaves stay
+// apart from them either way, and the entries are the same.
+TEST_F(KeyIndexTest, ThePagesAboveTheLeavesOfEveryIndexShareBlocks) {
+  std::vector<Visited> walked[2];
+  std::uint32_t slots[2] = {};
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared);
+    StStorageFastPaths paths(shared);
+    Fresh();
+    CKey* keys[] = {MakeKey(kThings, kThingNumber), MakeKey(kThings, kThingName), MakeKey(kThings, kThingWhen),
+                    MakeKey(kThings, 0)};
+    for (std::int32_t i = 0; i < 400; ++i) {
+      char text[16];
+      std::snprintf(text, sizeof text, "t%05d", i * 7 % 400);
+      for (CKey* key : keys)
+        Insert(key, key == keys[1] ? Text(text, kNameLength) : Long(i * 7 % 400), std::uint32_t(i + 1));
+    }
+    std::set<std::uint32_t> rootBlocks, leafBlocks;
+    for (CKey* key : keys) {
+      ASSERT_EQ(key->KeyHdr()->levels, 2);
+      rootBlocks.insert(key->KeyHdr()->root / B);
+      const Bytes root = Page(key->KeyHdr()->root);
+      leafBlocks.insert(ReadLittle32(&root[2]) / B);
+      for (int e = 0; e < root[0]; ++e) leafBlocks.insert(ReadLittle32(&root[14 + e * key->EntrySize()]) / B);
+      for (const Visited& v : Walk(key, true)) walked[shared].push_back(v);
+    }
+    EXPECT_EQ(rootBlocks.size(), shared ? 1u : 4u);
+    std::vector<std::uint32_t> both;
+    std::set_intersection(leafBlocks.begin(), leafBlocks.end(), rootBlocks.begin(), rootBlocks.end(),
+                          std::back_inserter(both));
+    EXPECT_TRUE(both.empty());
+    slots[shared] = IndexPageSlots();
+  }
+  EXPECT_LT(slots[true], slots[false]);
+  EXPECT_TRUE(walked[0] == walked[1]);
+}
+
 // A primary key refuses a value already present wherever the new entry lands: in a leaf
 // with room, in a full leaf that splits, or next to an equal entry in the neighbouring
 // leaf (an equal key with a higher record address starts the next leaf).
@@ -583,6 +621,9 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
     Bytes number, name, slot;
     std::uint32_t record;
   };
+  // Both ways split alike and draw pages alike, so the pages compare byte for byte.
+  StProcessSwitch<gKeyEndSplits> middleSplits(false);
+  StProcessSwitch<gKeyBranchBlocks> oneOwner(false);
   for (const Case& c : cases) {
     std::vector<Bytes> images[2];
     for (const bool fast : {true, false}) {
@@ -645,6 +686,172 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
     }
     EXPECT_TRUE(images[0] == images[1]) << c.what;
   }
+}
+
+// End splits (the storage fast paths on) against middle splits (off): the same entries in the
+// same order, found alike by lookups and seeks, after inserts in order, in reverse, at random
+// and in runs that grow at their ends inside the index (a date's or an account's entries),
+// after deletes, and in a tree built one way and grown, shrunk and emptied the other after a
+// reopen. The runs take fewer pages (under 0.8 of them; 0.9 with end splits past the last
+// entry alone): their full pages stay full.
+TEST_F(KeyIndexTest, EndSplitsHoldWhatMiddleSplitsHoldInFewerPages) {
+  struct Case {
+    const char* what;
+    std::int32_t (*value)(int i, std::mt19937& random);
+    bool runs;  // end splits must save pages
+  };
+  const Case cases[] = {
+      {"in order", [](int i, std::mt19937&) { return i; }, false},
+      {"in reverse", [](int i, std::mt19937&) { return -i; }, false},
+      {"random", [](int, std::mt19937& random) { return std::int32_t(random() % 100000); }, false},
+      {"twelve runs by turns, each rising", [](int i, std::mt19937&) { return i % 12 * 100000 + i / 12; }, true},
+      {"forty values by turns", [](int i, std::mt19937&) { return i % 40; }, true},
+      {"1,500 values by turns (short runs, many a page)", [](int i, std::mt19937&) { return i % 1500; }, false},
+      {"runs and random mixed",
+       [](int i, std::mt19937& random) { return i % 3 ? i % 7 * 100000 + i : std::int32_t(random() % 700000); },
+       false},
+  };
+  struct Entry {
+    Bytes number, name;
+    std::uint32_t record;
+  };
+  for (const Case& c : cases) {
+    std::vector<Visited> walks[2][2];
+    std::size_t pages[2] = {};
+    for (const bool ends : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (ends ? ", end splits" : ", middle splits"));
+      Fresh();
+      Reopen(8);  // a small cache: leaves read where they lie in their blocks
+      std::mt19937 random(17);
+      std::vector<Entry> entries;
+      CKey* numbers = nullptr;
+      CKey* names = nullptr;
+      auto setUp = [&] {
+        Reopen(8);
+        numbers = MakeKey(kThings, kThingNumber);
+        names = MakeKey(kThings, kThingName);
+      };
+      auto insert = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i) {
+          const std::int32_t value = c.value(i, random);
+          char text[16];
+          std::snprintf(text, sizeof text, "n%08d", value + 10000000);
+          entries.push_back({Long(value), Text(text, kNameLength), std::uint32_t(i + 1)});
+          Insert(numbers, entries.back().number, entries.back().record, std::uint32_t(i));
+          Insert(names, entries.back().name, entries.back().record, std::uint32_t(i));
+        }
+      };
+      auto remove = [&](std::size_t keep) {
+        std::shuffle(entries.begin(), entries.end(), random);
+        for (; entries.size() > keep; entries.pop_back()) {
+          numbers->Delete(entries.back().number.data(), entries.back().record);
+          names->Delete(entries.back().name.data(), entries.back().record);
+        }
+      };
+      // Every entry is found by its value and record, and its value's last entry by Lookup.
+      auto check = [&] {
+        std::map<std::int32_t, std::uint32_t> lastOfValue;
+        for (const Entry& e : entries) {
+          std::int32_t value;
+          std::memcpy(&value, e.number.data(), 4);
+          lastOfValue[value] = std::max(lastOfValue[value], e.record);
+          for (CKey* key : {numbers, names}) {
+            key->Seek((key == numbers ? e.number : e.name).data(), e.record);
+            std::uint32_t here = 0, slot = 0;
+            key->Here(&here, &slot);
+            ASSERT_EQ(here, e.record);
+          }
+        }
+        for (const auto& [value, record] : lastOfValue) {
+          std::uint32_t found = 0;
+          numbers->Lookup(Long(value).data(), &found);
+          ASSERT_EQ(found, record);
+        }
+        EXPECT_EQ(Walk(numbers, true).size(), entries.size());
+        EXPECT_TRUE(Walk(names, false) == Walk(names, true));
+        EXPECT_FALSE(NeedsReindex);
+      };
+
+      {
+        StStorageFastPaths paths(ends);
+        setUp();
+        insert(0, 4000);
+        check();
+        pages[ends] = TreeImage(numbers).size() + TreeImage(names).size();
+        walks[ends][0] = Walk(numbers, true);
+      }
+      StStorageFastPaths paths(!ends);  // the tree written one way, grown and shrunk the other
+      setUp();
+      remove(entries.size() / 2);
+      insert(4000, 1500);
+      check();
+      walks[ends][1] = Walk(names, true);
+      remove(0);
+      EXPECT_EQ(numbers->KeyHdr()->root, 0u);
+      EXPECT_EQ(FreePageSlots(), IndexPageSlots());
+    }
+    EXPECT_TRUE(walks[true][0] == walks[false][0]) << c.what;
+    EXPECT_TRUE(walks[true][1] == walks[false][1]) << c.what;
+    if (c.runs) {
+      EXPECT_LT(pages[true] * 10, pages[false] * 8) << c.what << ": " << pages[true] << " against " << pages[false];
+    } else {
+      EXPECT_LE(pages[true], pages[false] + pages[false] / 10) << c.what << ": " << pages[true] << " against " << pages[false];
+    }
+  }
+}
+
+// A lookup above every entry (the fast paths' answer from the last insert's leaf when it is
+// the last leaf) finds what the walk finds: nothing above the greatest value, the greatest
+// itself, values below it, after the greatest entries are deleted, after an insert inside
+// the index has moved the last insert's leaf off the last leaf, for signed and unsigned
+// (date) keys with values across the sign bit.
+TEST_F(KeyIndexTest, ALookupAboveEveryEntryFindsWhatTheWalkFinds) {
+  const std::int32_t probes[] = {INT32_MIN, -1, 0, 1, 499, 500, 998, 999, 1000, 1001, INT32_MAX, -2000000000};
+  std::vector<std::uint32_t> found[2];
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast);
+    StStorageFastPaths paths(fast);
+    Fresh();
+    CKey* numbers = MakeKey(kThings, kThingNumber);
+    CKey* whens = MakeKey(kThings, kThingWhen);
+    std::map<std::int32_t, std::uint32_t> lastNumber;
+    std::map<std::uint32_t, std::uint32_t> lastWhen;
+    auto add = [&](std::int32_t value, std::uint32_t record) {
+      Insert(numbers, Long(value), record);
+      Insert(whens, Long(value), record);
+      lastNumber[value] = std::max(lastNumber[value], record);
+      lastWhen[std::uint32_t(value)] = std::max(lastWhen[std::uint32_t(value)], record);
+    };
+    auto remove = [&](std::int32_t value, std::uint32_t record) {
+      numbers->Delete(Long(value).data(), record);
+      whens->Delete(Long(value).data(), record);
+      lastNumber.erase(value);
+      lastWhen.erase(std::uint32_t(value));
+    };
+    auto lookUp = [&] {
+      for (const std::int32_t probe : probes) {
+        std::uint32_t number = 0, when = 0;
+        numbers->Lookup(Long(probe).data(), &number);
+        whens->Lookup(Long(probe).data(), &when);
+        EXPECT_EQ(number, lastNumber.count(probe) ? lastNumber[probe] : 0u) << probe;
+        EXPECT_EQ(when, lastWhen.count(std::uint32_t(probe)) ? lastWhen[std::uint32_t(probe)] : 0u) << probe;
+        EXPECT_EQ(numbers->HasPosition(), number != 0);
+        found[fast].insert(found[fast].end(), {number, when});
+      }
+    };
+    for (std::int32_t i = 0; i < 1000; ++i) add(i, std::uint32_t(i + 1));
+    lookUp();
+    for (std::int32_t i = 999; i > 997; --i) remove(i, std::uint32_t(i + 1));
+    lookUp();
+    add(500, 2000);  // inside the index: the last insert's leaf is not the last
+    lookUp();
+    add(-1, 2001);  // above every date, below every number
+    lookUp();
+    add(1000, 2002);
+    lookUp();
+    EXPECT_FALSE(NeedsReindex);
+  }
+  EXPECT_EQ(found[0], found[1]);
 }
 
 // The cursor put where the last insert placed a record's entry stands where Seek puts it
