@@ -293,6 +293,22 @@ std::vector<unsigned char> FileBytes(const std::string& path) {
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
+// Writes the things of(0) to of(count - 1) into a new document at path (a block cache of
+// lines lines), closed after; their addresses.
+template <typename Of>
+std::vector<std::uint32_t> WriteThings(const std::string& path, int count, Of of, std::uint32_t lines) {
+  std::vector<std::uint32_t> addresses;
+  TestDatabase db(path, lines);
+  EXPECT_EQ(db.Create(), noErr);
+  for (int i = 0; i < count; ++i) {
+    std::vector<unsigned char> data = ThingData(of(i));
+    db.Table(kThings)->Write(data.data(), kWriteAllocate, false, 0, 0);
+    addresses.push_back(db.Table(kThings)->CurrentRecordAddress());
+  }
+  db.Close();
+  return addresses;
+}
+
 // A delete whose leaf neither cache holds changes it in a copy of its block put back into
 // the file's mapping. After a run of deletes over a table larger than the block cache
 // (leaves left half full, others rebalanced and merged, roots falling, inserts between) the
@@ -308,17 +324,7 @@ TEST(RecordFileDeletes, LeavesChangedInTheMappingLeaveTheGeneralPathsBytes) {
     return Thing{std::int32_t(i * 7919 % 5003), "name " + std::to_string(i * 104729 % 9973),
                  std::uint32_t(i % 700) * 86400, i % 3001 * 7, std::int16_t(i % 8), ""};
   };
-  std::vector<std::uint32_t> addresses;
-  {
-    TestDatabase db(original, 64);
-    ASSERT_EQ(db.Create(), noErr);
-    for (int i = 0; i < kRecords; ++i) {
-      std::vector<unsigned char> data = ThingData(thing(i));
-      db.Table(kThings)->Write(data.data(), kWriteAllocate, false, 0, 0);
-      addresses.push_back(db.Table(kThings)->CurrentRecordAddress());
-    }
-    db.Close();
-  }
+  const std::vector<std::uint32_t> addresses = WriteThings(original, kRecords, thing, 64);
   std::vector<unsigned char> bytes[2];
   for (int way = 0; way < 2; ++way) {
     SCOPED_TRACE(way);
@@ -368,18 +374,7 @@ struct LargerThanTheCache {
                  std::string(200 + i % 150, char('a' + i % 26))};
   }
   // The records' addresses.
-  static std::vector<std::uint32_t> Make(const std::string& path) {
-    std::vector<std::uint32_t> addresses;
-    TestDatabase db(path, 48);
-    EXPECT_EQ(db.Create(), noErr);
-    for (int i = 0; i < kRecords; ++i) {
-      std::vector<unsigned char> data = ThingData(Of(i));
-      db.Table(kThings)->Write(data.data(), kWriteAllocate, false, 0, 0);
-      addresses.push_back(db.Table(kThings)->CurrentRecordAddress());
-    }
-    db.Close();
-    return addresses;
-  }
+  static std::vector<std::uint32_t> Make(const std::string& path) { return WriteThings(path, kRecords, Of, 48); }
 };
 
 // Every record left, read through each key in its order, with the bytes of its data.
