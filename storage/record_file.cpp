@@ -673,9 +673,11 @@ void CLFile::RemovePacked(BlockCopy* copy) {
   unsigned char* block = copy ? copy->bytes : blockFile->CleanLineForEdit(address, &line);
   long offset = copy ? long(copy->offset) : block ? SoundRecordOffset(block, size, slot, freeCount) : -1;
   if (offset < 0) block = blockFile->GetCacheBufferPtr(address, true);
-  manager->SetFreeCountForBlock(address, RemovePackedRecord(block, size, freeCount, slot, tableNumber));
+  const std::uint16_t freeAfter = RemovePackedRecord(block, size, freeCount, slot, tableNumber);
+  manager->SetFreeCountForBlock(address, freeAfter);
   if (offset < 0) return;
-  const std::uint32_t moved = size - freeCount - std::uint32_t(offset);
+  // The records after it and the end word moved down; beyond them the bytes are as they were.
+  const std::uint32_t moved = size - freeAfter - std::uint32_t(offset);
   if (copy) {
     blockFile->WriteUncached(address, copy->bytes, std::uint32_t(offset), moved);
   } else {
