@@ -691,7 +691,8 @@ OSErr CLFile::Delete() {
   NoteStoredBytesChange();
   BlockCopy copy;
   const bool inCopy = isPacked && !(state & kIsNew) && CopyRecordBlock(copy);
-  // Read for a change put through where the line stays clean, else marked changed.
+  // Read as a read is where the change may be put through (its line then stays clean for
+  // RemovePacked), else with its line marked changed at once.
   if (!inCopy && !(state & (kIsLoaded | kIsNew))) LoadStoredImage(!gEditsInMapping, false);
   if (!isPacked) {
     storageManager->FreeSlot(currentSlot);
