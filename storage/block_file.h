@@ -216,6 +216,18 @@ class CBlockFile : public CXDataFile {
   // the mapping, or the whole block by call where that declines (a planned write fault).
   // Failures end the process as a write-back's do.
   void WriteUncached(std::uint32_t blockAddress, unsigned char* block, std::uint32_t from, std::uint32_t count);
+  // True when a line holds the block at address.
+  bool IsResident(std::uint32_t address) const;
+  // The buffer of the line holding the block at blockAddress, clean, for a change of a few
+  // of its bytes put through into the file at once by PutLineThrough, so that the line
+  // stays clean and is not written back whole when it leaves the cache; null (line
+  // untouched) where no line holds the block, it is dirty or fresh, or the change could
+  // not be put back through the mapping (as ReadUncached declines).
+  unsigned char* CleanLineForEdit(std::uint32_t blockAddress, std::int32_t* line);
+  // The line's block changed in its count bytes at from since CleanLineForEdit gave it: a
+  // new version, its check stamped and the bytes and the check put into the mapping; where
+  // the mapping declines (a planned write fault) the line is left dirty, to be written back.
+  void PutLineThrough(std::int32_t line, std::uint32_t from, std::uint32_t count);
   // Copy count bytes out of / into the block holding address, through the cache (the write
   // marks the block dirty) or straight through the file when there is no cache. The run
   // must stay within one block (else a fatal failure). 0 or the file's error.
@@ -350,8 +362,6 @@ class CBlockFile : public CXDataFile {
   // SettleRunLine then makes it hold the block (read, checked and converted) as a fill
   // leaves a line; ReleaseRunLine gives it back empty.
   std::int32_t TakeLineForRun(std::uint32_t address);
-  // True when a line holds the block at address.
-  bool IsResident(std::uint32_t address) const;
   void SettleRunLine(std::int32_t line, std::uint32_t address);
   void ReleaseRunLine(std::int32_t line);
   // Checks the count blocks of a run copied from offset (block i at blocks[i]; each failure
@@ -403,6 +413,10 @@ class CBlockFile : public CXDataFile {
   MappedAccess MappingAccess() const;
   // MappingAccess for a write.
   MappedAccess WriteMappingAccess() const;
+  // Whether a change of a few bytes of a block may be put back through the mapping at once
+  // (ReadUncached, CleanLineForEdit): gEditsInMapping, a cache, the check taken in the copy,
+  // a plain file open for writing, no planned read fault, the owner's thread.
+  bool EditsGoThroughMapping() const;
   std::uint32_t takeInLength = 0;  // the file's length while CheckBlockCRC takes blocks in
   CacheLine* lines = nullptr;
   std::int32_t* buckets = nullptr;  // first line of each hash chain

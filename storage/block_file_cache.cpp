@@ -452,13 +452,36 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
   lines[line].fresh = false;
 }
 
-bool CBlockFile::ReadUncached(std::uint32_t blockAddress, unsigned char* block) {
+bool CBlockFile::EditsGoThroughMapping() const {
   if (!gEditsInMapping || !lineCount || !blockCheck || !gCheckDuringCopy || blockSize > kPackedBlockSize) return false;
   if (encryptOnWrite || decryptOnRead || newBlockMode || zeroFillMode || quietCheck) return false;
   if (gFileFaults.readErrno != 0 || std::this_thread::get_id() != ownerThread) return false;
-  if (blockAddress % blockSize != 0 || FindLine(blockAddress, BucketOf(blockAddress)) != kNoLine) return false;
   // A block that cannot be put back through the mapping waits in the cache as ever.
-  if (MappingAccess() != MappedAccess::kReadWrite) return false;
+  return MappingAccess() == MappedAccess::kReadWrite;
+}
+
+unsigned char* CBlockFile::CleanLineForEdit(std::uint32_t blockAddress, std::int32_t* line) {
+  if (!EditsGoThroughMapping() || blockAddress % blockSize != 0) return nullptr;
+  const std::int32_t held = FindLine(blockAddress, BucketOf(blockAddress));
+  if (held == kNoLine || lines[held].dirty || lines[held].fresh) return nullptr;
+  *line = held;
+  return GetBlockBuffer(std::uint32_t(held));
+}
+
+void CBlockFile::PutLineThrough(std::int32_t line, std::uint32_t from, std::uint32_t count) {
+  NoteStoredBytesChange();
+  lines[line].version = ++lastVersion;
+  const std::uint32_t address = lines[line].address;
+  unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
+  StampBlockCheck(buffer, blockSize, address);
+  if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), address, buffer, from, count)) {
+    lines[line].dirty = true;
+  }
+}
+
+bool CBlockFile::ReadUncached(std::uint32_t blockAddress, unsigned char* block) {
+  if (!EditsGoThroughMapping()) return false;
+  if (blockAddress % blockSize != 0 || FindLine(blockAddress, BucketOf(blockAddress)) != kNoLine) return false;
   std::uint32_t check = 0;
   return mappedBlocks.ReadChecked(GetHandle(), MappedAccess::kReadWrite, blockAddress, block, blockSize, check) &&
          check == StoredBlockCheck(block);

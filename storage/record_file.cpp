@@ -611,11 +611,89 @@ void CLFile::DeleteKeys() {
 
 // ---- Deleting ----
 
+// A delete changes its record's block where the change can be put back into the file's
+// mapping at once, with the block's new check (gEditsInMapping):
+// - a block no cache line holds is copied out of the mapping with its check verified
+//   (CBlockFile::ReadUncached); the record is found and unpacked there for its key values,
+//   removed there after the keys, and the bytes that moved are put back (WriteUncached).
+//   The block takes no line, so no other line's block is written back to make room;
+// - a block a clean line holds (a record read before its delete) is changed in the line and
+//   the bytes that moved put through at once (PutLineThrough): the line stays clean and is
+//   not written back whole when it leaves.
+// Elsewhere, and for a record or block that is not sound (which the cache's path reports),
+// the block is changed in its line, left dirty.
+struct CLFile::BlockCopy {
+  std::uint32_t address = 0;
+  std::uint32_t offset = 0;  // of the record
+  alignas(64) unsigned char bytes[kPackedBlockSize];
+};
+
+namespace {
+// The offset of slot's record in a packed block with freeCount free bytes, -1 where the
+// walk meets damage or the end first, or the free count does not fit the records.
+long SoundRecordOffset(const unsigned char* block, std::uint32_t size, std::uint32_t slot, std::uint16_t freeCount) {
+  PackedBlockWalk walk(block, size);
+  PackedWalkStep step;
+  while ((step = walk.Next()) == PackedWalkStep::kRecord && walk.Slot() != slot) {
+  }
+  if (step != PackedWalkStep::kRecord) return -1;
+  if (std::uint64_t(freeCount) + walk.Offset() + walk.Length() + kPackedEndWordSize > size) return -1;
+  return long(walk.Offset());
+}
+}  // namespace
+
+bool CLFile::CopyRecordBlock(BlockCopy& copy) {
+  if (!PackMan()->HasSlotMap()) return false;
+  copy.address = PackMan()->GetBlockAddrForSlot(PackedSlotOf(currentSlot));
+  if (copy.address == 0 || !blockFile->ReadUncached(copy.address, copy.bytes)) return false;
+  if (BlockTag(copy.bytes) != kPackedDataBlockTag || ReadLittle16(copy.bytes + 2) != std::uint16_t(tableNumber)) {
+    return false;
+  }
+  const long offset = SoundRecordOffset(copy.bytes, BlockSize(), PackedSlotOf(currentSlot),
+                                        PackMan()->GetFreeCountForBlock(copy.address));
+  if (offset < 0) return false;
+  copy.offset = std::uint32_t(offset);
+  if (state & kIsLoaded) return true;
+  if (!::UnpackRecord(*table, copy.bytes + offset, record.data(), record.size())) return false;
+  SetImageWord(kFreeOffset, kRecordInUse);
+  state |= kIsLoaded;
+  return true;
+}
+
+void CLFile::RemovePacked(BlockCopy* copy) {
+  CPackMan* manager = PackMan();
+  const std::uint32_t slot = PackedSlotOf(currentSlot);
+  const std::uint32_t address = copy ? copy->address : manager->GetBlockAddrForSlot(slot);
+  const std::uint16_t freeCount = manager->GetFreeCountForBlock(address);
+  const std::uint32_t size = BlockSize();
+  // A key's delete reads index pages alone; should the copied block have come into a line
+  // all the same, the line is changed.
+  if (copy && blockFile->IsResident(address)) copy = nullptr;
+  std::int32_t line = -1;
+  unsigned char* block = copy ? copy->bytes : blockFile->CleanLineForEdit(address, &line);
+  long offset = copy ? long(copy->offset) : block ? SoundRecordOffset(block, size, slot, freeCount) : -1;
+  if (offset < 0) block = blockFile->GetCacheBufferPtr(address, true);
+  const std::uint16_t freeAfter = RemovePackedRecord(block, size, freeCount, slot, tableNumber);
+  manager->SetFreeCountForBlock(address, freeAfter);
+  if (offset < 0) return;
+  // The records after it and the end word moved down; beyond them the bytes are as they were.
+  const std::uint32_t moved = size - freeAfter - std::uint32_t(offset);
+  if (copy) {
+    blockFile->WriteUncached(address, copy->bytes, std::uint32_t(offset), moved);
+  } else {
+    blockFile->PutLineThrough(line, std::uint32_t(offset), moved);
+  }
+}
+
 OSErr CLFile::Delete() {
   if (currentSlot == 0) Abort(kNoCurrentRecordErr);
   if (gRecordJournal && !(state & kIsNew)) gRecordJournal->JournalBeforeChange();
   NoteStoredBytesChange();
-  if (!(state & (kIsLoaded | kIsNew))) LoadStoredImage(true, false);
+  BlockCopy copy;
+  const bool inCopy = isPacked && !(state & kIsNew) && CopyRecordBlock(copy);
+  // Read as a read is where the change may be put through (its line then stays clean for
+  // RemovePacked), else with its line marked changed at once.
+  if (!inCopy && !(state & (kIsLoaded | kIsNew))) LoadStoredImage(!gEditsInMapping, false);
   if (!isPacked) {
     storageManager->FreeSlot(currentSlot);
     fileHdr->recordCount -= 1;
@@ -624,13 +702,8 @@ OSErr CLFile::Delete() {
     DeleteKeys();
     if (gRecordJournal) gRecordJournal->JournalDeleteRecord(tableNumber, currentSlot, ImageWord(kSequenceNumberOffset));
     if (isPacked) {
-      CPackMan* manager = PackMan();
-      const std::uint32_t slot = PackedSlotOf(currentSlot);
-      const std::uint32_t blockAddress = manager->GetBlockAddrForSlot(slot);
-      unsigned char* block = blockFile->GetCacheBufferPtr(blockAddress, true);
-      const std::uint16_t freeCount = manager->GetFreeCountForBlock(blockAddress);
-      manager->SetFreeCountForBlock(blockAddress, RemovePackedRecord(block, BlockSize(), freeCount, slot, tableNumber));
-      manager->FreeSlot(currentSlot);
+      RemovePacked(inCopy ? &copy : nullptr);
+      PackMan()->FreeSlot(currentSlot);
       fileHdr->recordCount -= 1;
     }
   }

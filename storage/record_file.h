@@ -166,6 +166,12 @@ class CLFile : public CObject {
   std::uint32_t UpdateChangedKeys(const unsigned char* data);
   bool InsertKeys(std::uint32_t keyMask);
   void DeleteKeys();
+  // A delete's copy of its record's block, taken where no cache line holds the block.
+  struct BlockCopy;
+  bool CopyRecordBlock(BlockCopy& copy);
+  // Removes the current packed record from its block: from copy when given, else where the
+  // block lies.
+  void RemovePacked(BlockCopy* copy);
   void TakeData(const unsigned char* data, std::int16_t mode, std::uint32_t* changedKeys);
   void StampHeader(const unsigned char* data, bool keepTime, std::uint32_t time, std::uint32_t sequenceNumber);
   void RaiseLastSequenceNumber(std::uint32_t sequenceNumber);

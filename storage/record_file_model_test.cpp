@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/exceptions.h"
+#include "foundation/os_error.h"
 #include "storage/block_header.h"
 #include "storage/file_test_util.h"
 #include "storage/mapped_blocks.h"
 #include "storage/record_file.h"
 #include "storage/record_file_test_util.h"
+#include "storage/slot_manager.h"
 
 using namespace test_schema;
 using record_test::Thing;
@@ -290,6 +293,22 @@ std::vector<unsigned char> FileBytes(const std::string& path) {
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
+// Writes the things of(0) to of(count - 1) into a new document at path (a block cache of
+// lines lines), closed after; their addresses.
+template <typename Of>
+std::vector<std::uint32_t> WriteThings(const std::string& path, int count, Of of, std::uint32_t lines) {
+  std::vector<std::uint32_t> addresses;
+  TestDatabase db(path, lines);
+  EXPECT_EQ(db.Create(), noErr);
+  for (int i = 0; i < count; ++i) {
+    std::vector<unsigned char> data = ThingData(of(i));
+    db.Table(kThings)->Write(data.data(), kWriteAllocate, false, 0, 0);
+    addresses.push_back(db.Table(kThings)->CurrentRecordAddress());
+  }
+  db.Close();
+  return addresses;
+}
+
 // A delete whose leaf neither cache holds changes it in a copy of its block put back into
 // the file's mapping. After a run of deletes over a table larger than the block cache
 // (leaves left half full, others rebalanced and merged, roots falling, inserts between) the
@@ -305,17 +324,7 @@ TEST(RecordFileDeletes, LeavesChangedInTheMappingLeaveTheGeneralPathsBytes) {
     return Thing{std::int32_t(i * 7919 % 5003), "name " + std::to_string(i * 104729 % 9973),
                  std::uint32_t(i % 700) * 86400, i % 3001 * 7, std::int16_t(i % 8), ""};
   };
-  std::vector<std::uint32_t> addresses;
-  {
-    TestDatabase db(original, 64);
-    ASSERT_EQ(db.Create(), noErr);
-    for (int i = 0; i < kRecords; ++i) {
-      std::vector<unsigned char> data = ThingData(thing(i));
-      db.Table(kThings)->Write(data.data(), kWriteAllocate, false, 0, 0);
-      addresses.push_back(db.Table(kThings)->CurrentRecordAddress());
-    }
-    db.Close();
-  }
+  const std::vector<std::uint32_t> addresses = WriteThings(original, kRecords, thing, 64);
   std::vector<unsigned char> bytes[2];
   for (int way = 0; way < 2; ++way) {
     SCOPED_TRACE(way);
@@ -353,6 +362,146 @@ TEST(RecordFileDeletes, LeavesChangedInTheMappingLeaveTheGeneralPathsBytes) {
     EXPECT_TRUE(VerifyBlockCheck(bytes[1].data() + at, kPackedBlockSize, std::uint32_t(at))) << at;
   }
   EXPECT_GT(indexBlocks, 512) << "more index blocks than the cache holds";
+}
+
+// A table of records of 200-350 bytes whose data blocks outnumber the smallest block
+// cache (4 MiB, 512 lines), written once into a closed document.
+struct LargerThanTheCache {
+  static constexpr int kRecords = 16000;
+  static Thing Of(std::int64_t i) {
+    return Thing{std::int32_t(i * 7919 % 4001), "name " + std::to_string(i * 104729 % 9973),
+                 std::uint32_t(i % 500) * 86400, i % 2999 * 7, std::int16_t(i % 8),
+                 std::string(200 + i % 150, char('a' + i % 26))};
+  }
+  // The records' addresses.
+  static std::vector<std::uint32_t> Make(const std::string& path) { return WriteThings(path, kRecords, Of, 48); }
+};
+
+// Every record left, read through each key in its order, with the bytes of its data.
+std::vector<std::vector<unsigned char>> RecordsByEveryKey(CLFile* things) {
+  std::vector<std::vector<unsigned char>> records;
+  for (int k = 0; k < kKeyCount; ++k) {
+    for (std::uint32_t address : WalkKey(things->Key(std::int16_t(k)))) {
+      std::vector<unsigned char> data(things->RecordLength() - kRecordHeaderBytes);
+      things->SetCurrentSlot(address);
+      EXPECT_EQ(things->ReadRecord(data.data()), 0) << address;
+      records.push_back(std::move(data));
+    }
+  }
+  return records;
+}
+
+// A delete whose record's block no cache line holds removes the record in a copy of the
+// block put back into the mapping. Over a table larger than the block cache, whose blocks a
+// walk has read (their records' offsets noted), deletes of every kind (the record unread,
+// read first, its block brought into the cache by a neighbour, its block read again just
+// after, a walk going on between them) leave the general path's bytes, every block's check
+// holding and the same records by every key.
+TEST(RecordFileDeletes, RecordsRemovedInTheMappingLeaveTheGeneralPathsRecords) {
+  constexpr int kRecords = LargerThanTheCache::kRecords;
+  const std::string folder = MakeScratchFolder();
+  const auto thing = LargerThanTheCache::Of;
+  const std::string original = folder + "/original.brantovale";
+  const std::vector<std::uint32_t> addresses = LargerThanTheCache::Make(original);
+  std::vector<unsigned char> bytes[2];
+  std::vector<std::vector<unsigned char>> left[2];
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way);
+    const StEditsInMapping edits(way == 1);
+    const std::string path = folder + "/way" + std::to_string(way) + ".brantovale";
+    std::filesystem::copy_file(original, path);
+    TestDatabase db(path, 48);
+    ASSERT_EQ(db.OpenThroughCopy(), noErr);
+    CLFile* things = db.Table(kThings);
+    RecordsByEveryKey(things);
+    std::vector<int> order(kRecords);
+    for (int i = 0; i < kRecords; ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(9));
+    std::vector<bool> gone(kRecords);
+    std::vector<unsigned char> data(things->RecordLength() - kRecordHeaderBytes);
+    std::uint32_t walked = 0;
+    things->Key(kNameKey)->First(&walked);
+    for (int i = 0; i < kRecords * 3 / 4; ++i) {
+      const int victim = order[i];
+      const int neighbour = victim ^ 1;
+      switch (i % 5) {
+        case 1:  // read first: the image is loaded
+          things->SetCurrentSlot(addresses[victim]);
+          ASSERT_EQ(things->ReadRecord(data.data()), 0);
+          break;
+        case 2:  // a record of the same block read first: the block is in the cache
+          if (!gone[neighbour]) {
+            things->SetCurrentSlot(addresses[neighbour]);
+            ASSERT_EQ(things->ReadRecord(data.data()), 0);
+          }
+          break;
+        case 3:  // a walk reads on
+          if (walked != 0 && !gone[std::find(addresses.begin(), addresses.end(), walked) - addresses.begin()]) {
+            things->SetCurrentSlot(walked);
+            ASSERT_EQ(things->ReadRecord(data.data()), 0);
+            things->Key(kNameKey)->Next(&walked);
+          }
+          break;
+      }
+      things->SetCurrentSlot(addresses[victim]);
+      things->Delete();
+      gone[victim] = true;
+      if (i % 5 == 4 && !gone[neighbour]) {  // its block read again just after
+        things->SetCurrentSlot(addresses[neighbour]);
+        ASSERT_EQ(things->ReadRecord(data.data()), 0);
+        EXPECT_EQ(ThingFromData(data.data()).number, thing(neighbour).number);
+      }
+    }
+    left[way] = RecordsByEveryKey(things);
+    EXPECT_EQ(left[way].size(), std::size_t(kKeyCount) * (kRecords - kRecords * 3 / 4));
+    db.Flush();
+    bytes[way] = FileBytes(db.workingPath);
+  }
+  EXPECT_TRUE(left[0] == left[1]);
+  ASSERT_EQ(bytes[0].size(), bytes[1].size());
+  EXPECT_TRUE(bytes[0] == bytes[1]);
+  int dataBlocks = 0;
+  for (std::size_t at = kPackedBlockSize; at + kPackedBlockSize <= bytes[1].size(); at += kPackedBlockSize) {
+    dataBlocks += BlockTag(bytes[1].data() + at) == kPackedDataBlockTag;
+    EXPECT_TRUE(VerifyBlockCheck(bytes[1].data() + at, kPackedBlockSize, std::uint32_t(at))) << at;
+  }
+  EXPECT_GT(dataBlocks, 512) << "more data blocks than the cache holds";
+}
+
+// A record whose block was changed behind the program's back is reported as the cache's
+// path reports it.
+TEST(RecordFileDeletes, ADamagedBlockIsReportedAsTheCachesPathReportsIt) {
+  const std::string folder = MakeScratchFolder();
+  std::string failures[2];
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way);
+    const StEditsInMapping edits(way == 1);
+    const std::string path = folder + "/way" + std::to_string(way) + ".brantovale";
+    const std::vector<std::uint32_t> addresses = LargerThanTheCache::Make(path);
+    TestDatabase db(path, 48);
+    ASSERT_EQ(db.OpenThroughCopy(), noErr);
+    CLFile* things = db.Table(kThings);
+    auto* manager = static_cast<CPackMan*>(things->StorageManager());
+    const auto blockOf = [&](std::uint32_t address) { return manager->GetBlockAddrForSlot(PackedSlotOf(address)); };
+    const auto victim = std::find_if(addresses.begin(), addresses.end(),
+                                     [&](std::uint32_t address) { return !db.file->IsResident(blockOf(address)); });
+    ASSERT_NE(victim, addresses.end());
+    const std::uint32_t block = blockOf(*victim);
+    std::fstream file(db.workingPath, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(block + 900);
+    file.put('\x5A');
+    file.close();
+    LogRecorder log;
+    const StDamageFailsOpen damageFails;
+    try {
+      things->SetCurrentSlot(*victim);
+      things->Delete();
+    } catch (const Exception& damage) {
+      failures[way] = damage.Message();
+    }
+  }
+  EXPECT_NE(failures[1].find("CRC check failed"), std::string::npos) << failures[1];
+  EXPECT_EQ(failures[0], failures[1]);
 }
 
 }  // namespace
