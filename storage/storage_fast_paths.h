@@ -14,6 +14,10 @@
 
 // The session journals a record change inside an open transaction as its three records
 // laid out at once, instead of through an inner transaction's begin and end.
+
+// A record is packed by its table's plan, worked out once: the fields walked straight, each
+// passed over when a test of its bytes tells it empty, instead of each field's value text
+// made through its descriptor.
 #pragma once
 
 #include "foundation/process_switch.h"
