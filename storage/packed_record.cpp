@@ -337,14 +337,16 @@ class PackWriter {
  public:
   PackWriter(std::uint8_t* destination, std::size_t capacity) : mOut(destination), mCapacity(capacity) {}
 
-  void Entry(std::uint32_t field, const ValueText& text) {
-    if (text.Length() == 0) return;
+  void Entry(std::uint32_t field, const ValueText& text) { Entry(field, text.Data(), text.Length()); }
+  // The entry of a value text of length bytes (none when empty).
+  void Entry(std::uint32_t field, const void* text, std::size_t length) {
+    if (length == 0) return;
     if (field > 0xFF) BV_FAIL("field number beyond one byte");
-    Reserve(2 + text.Length());
+    Reserve(2 + length);
     mOut[mLength++] = std::uint8_t(field);
-    mOut[mLength++] = std::uint8_t(text.Length());
-    std::memcpy(mOut + mLength, text.Data(), text.Length());
-    mLength += text.Length();
+    mOut[mLength++] = std::uint8_t(length);
+    std::memcpy(mOut + mLength, text, length);
+    mLength += length;
   }
 
   // Where an entry's text may be written in place (after its field number and length),
@@ -736,7 +738,13 @@ std::uint16_t PackRecord(const TableDescriptor& table, const std::uint8_t* recor
     std::uint64_t probed;
     std::memcpy(&probed, recordData + step.probe, 8);
     if ((probed & step.mask) == step.empty) continue;
-    PackValue(step.number, step.kind, step.size, recordData + step.begin, writer);
+    const std::uint8_t* value = recordData + step.begin;
+    // A text's entry is its characters (ChunkText's), written at once.
+    if (step.kind == EValueKind::kText) {
+      writer.Entry(step.number, value + 1, std::min<std::size_t>(value[0], step.size - 1u));
+      continue;
+    }
+    PackValue(step.number, step.kind, step.size, value, writer);
   }
   return writer.Finish();
 }
