@@ -454,7 +454,7 @@ namespace {
 
 // How a field's value is written: its type with the widths and signs resolved, so that a
 // table's fields are classed once (KindOf) and their values written by class.
-enum class EValueKind : std::uint8_t {
+enum class ValueKind : std::uint8_t {
   kNone,  // never written
   kSigned32,
   kUnsigned32,
@@ -473,47 +473,47 @@ enum class EValueKind : std::uint8_t {
   kByte,
 };
 
-EValueKind KindOf(const FieldDescriptor& field) {
+ValueKind KindOf(const FieldDescriptor& field) {
   switch (field.type) {
     case kLongField:
-      return field.IsUnsigned() ? EValueKind::kUnsigned32 : EValueKind::kSigned32;
+      return field.IsUnsigned() ? ValueKind::kUnsigned32 : ValueKind::kSigned32;
     case kShortField:
-      return field.IsUnsigned() ? EValueKind::kUnsigned16 : EValueKind::kSigned16;
+      return field.IsUnsigned() ? ValueKind::kUnsigned16 : ValueKind::kSigned16;
     case kDateField:
     case kDateTimeField:
-      return EValueKind::kDate;
+      return ValueKind::kDate;
     case kFourCharField:
-      return EValueKind::kCode32;
+      return ValueKind::kCode32;
     case kTwoCharField:
-      return EValueKind::kCode16;
+      return ValueKind::kCode16;
     case kMoneyField:
-      return EValueKind::kMoney;
+      return ValueKind::kMoney;
     case kDoubleField:
-      return EValueKind::kDouble;
+      return ValueKind::kDouble;
     case kBooleanField:
-      return EValueKind::kBoolean;
+      return ValueKind::kBoolean;
     case kFloatField:
-      return EValueKind::kFloat;
+      return ValueKind::kFloat;
     case kCharField:
-      return EValueKind::kChar;
+      return ValueKind::kChar;
     case kTextField:
-      return field.IsLongText() ? EValueKind::kLongText : EValueKind::kText;
+      return field.IsLongText() ? ValueKind::kLongText : ValueKind::kText;
     case kByteField:
-      return EValueKind::kByte;
+      return ValueKind::kByte;
     default:
-      return EValueKind::kNone;
+      return ValueKind::kNone;
   }
 }
 
 // The bytes a kind's value text depends on: a boolean's first four at most, a text's
 // capacity, a long text's chunks (at most kLongTextMaxChunks).
-int SizeOf(const FieldDescriptor& field, EValueKind kind) {
+int SizeOf(const FieldDescriptor& field, ValueKind kind) {
   switch (kind) {
-    case EValueKind::kBoolean:
+    case ValueKind::kBoolean:
       return std::min<int>(field.length, 4);
-    case EValueKind::kText:
+    case ValueKind::kText:
       return FieldCapacity(field);
-    case EValueKind::kLongText:
+    case ValueKind::kLongText:
       return std::min<int>(field.length, kLongTextMaxChunks * kLongTextChunk);
     default:
       return field.length;
@@ -521,56 +521,56 @@ int SizeOf(const FieldDescriptor& field, EValueKind kind) {
 }
 
 // The value text of a value of kind and size (kLongText: its first chunk).
-void WriteValueOfKind(EValueKind kind, int size, const std::uint8_t* value, ValueText& out) {
+void WriteValueOfKind(ValueKind kind, int size, const std::uint8_t* value, ValueText& out) {
   switch (kind) {
-    case EValueKind::kSigned32:
+    case ValueKind::kSigned32:
       return IntegerText(false, value, 4, out);
-    case EValueKind::kUnsigned32:
+    case ValueKind::kUnsigned32:
       return IntegerText(true, value, 4, out);
-    case EValueKind::kSigned16:
+    case ValueKind::kSigned16:
       return IntegerText(false, value, 2, out);
-    case EValueKind::kUnsigned16:
+    case ValueKind::kUnsigned16:
       return IntegerText(true, value, 2, out);
-    case EValueKind::kDate:
+    case ValueKind::kDate:
       if (LoadUnsigned(value, 4) != 0) out.Append(reinterpret_cast<const char*>(value), 4);
       return;
-    case EValueKind::kCode32:
+    case ValueKind::kCode32:
       return CodeText(value, 4, out);
-    case EValueKind::kCode16:
+    case ValueKind::kCode16:
       return CodeText(value, 2, out);
-    case EValueKind::kMoney:
+    case ValueKind::kMoney:
       return MoneyText(value, out);
-    case EValueKind::kDouble: {
+    case ValueKind::kDouble: {
       double v;
       std::memcpy(&v, value, sizeof v);
       return DoubleText(v, out);
     }
-    case EValueKind::kBoolean:
+    case ValueKind::kBoolean:
       if (LoadUnsigned(value, size) != 0) out.Push('1');
       return;
-    case EValueKind::kFloat: {
+    case ValueKind::kFloat: {
       float f;
       std::memcpy(&f, value, sizeof f);
       return FloatText(f, out);
     }
-    case EValueKind::kChar:
+    case ValueKind::kChar:
       if (value[0] != 0) out.Push(char(value[0]));
       return;
-    case EValueKind::kText:
-    case EValueKind::kLongText:
+    case ValueKind::kText:
+    case ValueKind::kLongText:
       return ChunkText(value, std::min<int>(size, kLongTextChunk), out);
-    case EValueKind::kByte: {
+    case ValueKind::kByte: {
       const int byte = std::int8_t(value[0]);
       if (byte != 0) DecimalText(std::uint32_t(byte < 0 ? -byte : byte), byte < 0, out);
       return;
     }
-    case EValueKind::kNone:
+    case ValueKind::kNone:
       return;
   }
 }
 
 void WriteValueText(const FieldDescriptor& field, const std::uint8_t* value, ValueText& out) {
-  const EValueKind kind = KindOf(field);
+  const ValueKind kind = KindOf(field);
   WriteValueOfKind(kind, SizeOf(field, kind), value, out);
 }
 
@@ -586,9 +586,9 @@ namespace {
 
 // The entries of field number f (one, or a long text's chunks) of a value of kind and size
 // into the writer. Inline: the plan's walk writes each field it does not skip through it.
-inline __attribute__((always_inline)) void PackValue(std::uint32_t f, EValueKind kind, int size,
-                                                     const std::uint8_t* value, PackWriter& writer) {
-  if (kind != EValueKind::kLongText) {
+[[gnu::always_inline]] inline void PackValue(std::uint32_t f, ValueKind kind, int size, const std::uint8_t* value,
+                                             PackWriter& writer) {
+  if (kind != ValueKind::kLongText) {
     if (char* place = writer.EntryText()) {
       ValueText text(place);
       WriteValueOfKind(kind, size, value, text);
@@ -612,7 +612,7 @@ inline __attribute__((always_inline)) void PackValue(std::uint32_t f, EValueKind
 // The entries of field f of the table into the writer.
 void PackField(const TableDescriptor& table, int f, const std::uint8_t* recordData, PackWriter& writer) {
   const FieldDescriptor& field = table.fields[f];
-  const EValueKind kind = KindOf(field);
+  const ValueKind kind = KindOf(field);
   PackValue(std::uint32_t(f), kind, SizeOf(field, kind), recordData + (field.offset - kRecordHeaderBytes), writer);
 }
 
@@ -622,9 +622,9 @@ bool Packed(const FieldDescriptor& field) { return WrittenField(field) && field.
 // number, kind, place and size, and a test of its bytes that tells most empty values (a
 // text's length byte 0, a number's bytes all 0) without writing their text. The packing
 // walks the steps straight and writes the fields the test does not pass over. Made once for
-// each table of the schemas laid out, per thread; empty (the packing then takes every field
-// as described) when a field's number passes one byte, its bytes are fewer than its kind
-// reads, or the record data are shorter than the 8 bytes a test reads.
+// each table of the schemas laid out, per thread; not usable (the packing then goes field
+// by field through the descriptors) when a field's number passes one byte, its bytes are
+// fewer than its kind reads, or the record data are shorter than the 8 bytes a test reads.
 struct SPackStep {
   std::uint64_t mask = 0;   // of the 8 bytes at probe: bits all 0 in an empty value
   std::uint64_t empty = 0;  // what they are then: 0, or 1 for a field never passed over
@@ -632,7 +632,7 @@ struct SPackStep {
   std::uint32_t begin = 0;  // the value's bytes in the record data
   std::uint16_t size = 0;
   std::uint8_t number = 0;
-  EValueKind kind = EValueKind::kNone;
+  ValueKind kind = ValueKind::kNone;
 };
 
 struct SPackPlan {
@@ -642,31 +642,31 @@ struct SPackPlan {
 
 // The bytes of a value of kind read by its text, and the bits of them that are 0 in a value
 // that writes no text (a double's and a float's sign aside: -0 writes none); 0 bytes for a
-// kind always written (the codes) or never (a text of fewer than 2 bytes).
-int TestedBytes(EValueKind kind, int size, std::uint8_t bits[8]) {
+// kind always written (the codes).
+int TestedBytes(ValueKind kind, int size, std::uint8_t bits[8]) {
   std::fill_n(bits, 8, std::uint8_t(0xFF));
   switch (kind) {
-    case EValueKind::kSigned32:
-    case EValueKind::kUnsigned32:
-    case EValueKind::kDate:
+    case ValueKind::kSigned32:
+    case ValueKind::kUnsigned32:
+    case ValueKind::kDate:
       return 4;
-    case EValueKind::kSigned16:
-    case EValueKind::kUnsigned16:
+    case ValueKind::kSigned16:
+    case ValueKind::kUnsigned16:
       return 2;
-    case EValueKind::kMoney:
+    case ValueKind::kMoney:
       return 6;
-    case EValueKind::kDouble:
-      bits[7] = 0x7F;  // the sign, in the last byte of a little-endian double
+    case ValueKind::kDouble:
+      bits[7] = 0x7F;  // the sign, in the last byte in machine (little-endian) order
       return 8;
-    case EValueKind::kFloat:
+    case ValueKind::kFloat:
       bits[3] = 0x7F;
       return 4;
-    case EValueKind::kBoolean:
+    case ValueKind::kBoolean:
       return size == 3 ? 4 : size;  // LoadUnsigned's widths
-    case EValueKind::kChar:
-    case EValueKind::kByte:
-    case EValueKind::kText:
-    case EValueKind::kLongText:
+    case ValueKind::kChar:
+    case ValueKind::kByte:
+    case ValueKind::kText:
+    case ValueKind::kLongText:
       return 1;  // a text's length byte
     default:
       return 0;
@@ -690,9 +690,9 @@ SPackPlan MakePackPlan(const TableDescriptor& table) {
     std::uint8_t bits[8];
     const int tested = TestedBytes(step.kind, size, bits);
     // The bytes its text reads, whatever the field's length: the plan reads them inside it.
-    const int reads = step.kind == EValueKind::kCode32 ? 4 : step.kind == EValueKind::kCode16 ? 2 : tested;
+    const int reads = step.kind == ValueKind::kCode32 ? 4 : step.kind == ValueKind::kCode16 ? 2 : tested;
     if (f > 0xFF || field.length < std::max(reads, 1) || size > 0xFFFF) return {};
-    if (step.kind == EValueKind::kText && size < 2) continue;  // writes nothing
+    if (step.kind == ValueKind::kText && size < 2) continue;  // writes nothing
     step.number = std::uint8_t(f);
     step.size = std::uint16_t(size);
     step.begin = std::uint32_t(field.offset - kRecordHeaderBytes);
@@ -740,7 +740,7 @@ std::uint16_t PackRecord(const TableDescriptor& table, const std::uint8_t* recor
     if ((probed & step.mask) == step.empty) continue;
     const std::uint8_t* value = recordData + step.begin;
     // A text's entry is its characters (ChunkText's), written at once.
-    if (step.kind == EValueKind::kText) {
+    if (step.kind == ValueKind::kText) {
       writer.Entry(step.number, value + 1, std::min<std::size_t>(value[0], step.size - 1u));
       continue;
     }

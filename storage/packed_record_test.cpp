@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/app_flags.h"
@@ -977,6 +978,18 @@ Bytes SparseRecord(std::int16_t t, unsigned oneIn, std::mt19937& rng) {
   return data;
 }
 
+// The data packed with the fast paths on and off.
+std::pair<Bytes, Bytes> PackBothWays(std::int16_t t, const Bytes& data) {
+  std::pair<Bytes, Bytes> packed;
+  {
+    StStorageFastPaths fastPaths(true);
+    packed.first = Pack(t, data, 1, 1);
+  }
+  StStorageFastPaths fastPaths(false);
+  packed.second = Pack(t, data, 1, 1);
+  return packed;
+}
+
 // Gives check n sparse records of every test table, the i-th set one field in
 // 1 + (i % spread) * step.
 void ForSparseRecords(unsigned seed, int n, unsigned spread, unsigned step,
@@ -995,12 +1008,8 @@ void ForSparseRecords(unsigned seed, int n, unsigned spread, unsigned step,
 TEST(PackRecord, ThePlansWalkPacksWhatPackingEveryFieldPacks) {
   StTestSchema schema;
   ForSparseRecords(77, 600, 6, 4, [](std::int16_t t, int i, const Bytes& data) {
-    Bytes packed[2];
-    for (const bool fast : {true, false}) {
-      StStorageFastPaths fastPaths(fast);
-      packed[fast] = Pack(t, data, 1, 1);
-    }
-    ASSERT_EQ(packed[true], packed[false]) << "table " << t << " record " << i;
+    const auto [fast, general] = PackBothWays(t, data);
+    ASSERT_EQ(fast, general) << "table " << t << " record " << i;
   });
 }
 
@@ -1067,25 +1076,21 @@ TEST(PackRecord, EdgeValuesOfEachFieldPackAsPackingEveryField) {
   StTestSchema schema;
   std::mt19937 rng(11);
   for (std::int16_t t = 0; t < kTableCount; ++t) {
-    const TableDescriptor& table = Table(t);
     const Bytes backgrounds[] = {RecordData(t), SparseRecord(t, 1, rng)};
+    const TableDescriptor& table = Table(t);
     for (int f = kRecordHeaderFields; f < table.fieldCount; ++f) {
-      if (table.fields[f].offset < kRecordHeaderBytes) continue;
-      const bool floating = table.fields[f].type == kDoubleField || table.fields[f].type == kFloatField;
+      const FieldDescriptor& field = table.fields[f];
+      if (field.offset < kRecordHeaderBytes) continue;
       for (const Bytes& background : backgrounds)
-        for (const Bytes& value : EdgeValues(table.fields[f])) {
+        for (const Bytes& value : EdgeValues(field)) {
           Bytes data = background;
           std::copy(value.begin(), value.end(), Place(t, f, data));
-          Bytes packed[2];
-          for (const bool fast : {true, false}) {
-            StStorageFastPaths fastPaths(fast);
-            packed[fast] = Pack(t, data, 1, 1);
-          }
-          ASSERT_EQ(packed[true], packed[false]) << "table " << t << " field " << f;
-          if (floating) continue;  // a NaN's text reads back as no number
+          const auto [fast, general] = PackBothWays(t, data);
+          ASSERT_EQ(fast, general) << "table " << t << " field " << f;
+          if (field.type == kDoubleField || field.type == kFloatField) continue;  // a NaN reads back as none
           Bytes image(table.RecordLength(), 0);
-          ASSERT_TRUE(UnpackRecord(table, packed[true].data(), image.data(), image.size()));
-          EXPECT_EQ(Pack(t, Bytes(image.begin() + kRecordHeaderBytes, image.end()), 1, 1), packed[true])
+          ASSERT_TRUE(UnpackRecord(table, fast.data(), image.data(), image.size()));
+          EXPECT_EQ(Pack(t, Bytes(image.begin() + kRecordHeaderBytes, image.end()), 1, 1), fast)
               << "table " << t << " field " << f;
         }
     }
