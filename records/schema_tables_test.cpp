@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,7 +16,9 @@
 #include "storage/file_system.h"
 #include "storage/file_test_util.h"
 #include "storage/key_index.h"
+#include "storage/packed_record.h"
 #include "storage/record_file.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/superblock.h"
 
 namespace {
@@ -365,6 +369,50 @@ TEST(InstallCurrentSchema, StorageFindsTheTablesByNumberAndName) {
   EXPECT_EQ(FindFieldIndex(kTransactionTable, PStrConstant("ptransaction.ourref")), 4);
   // The prefix alone is no name: never the unnamed filler fields.
   EXPECT_EQ(FindFieldIndex(kTransactionTable, PStrConstant("pTransaction.")), -1);
+}
+
+// Every table of the current schema packs by the plan of its fields what packing every
+// field packs: records empty, full and sparse, each field set to random bytes (a text's
+// length byte past its capacity at times, its characters multi-byte), doubles and floats
+// whatever their bits, numbers at their limits.
+TEST(SchemaTables, EveryTablePacksTheSameBytesByItsPlanAndFieldByField) {
+  std::mt19937 rng(3);
+  const auto fill = [&rng](const FieldDescriptor& field, std::uint8_t* place) {
+    switch (rng() % 4) {
+      case 0:
+        std::memset(place, 0xFF, std::size_t(field.length));
+        return;
+      case 1:
+        std::memset(place, 0, std::size_t(field.length));
+        place[rng() % std::size_t(field.length)] = std::uint8_t(rng());
+        return;
+      default:
+        for (int b = 0; b < field.length; ++b) place[b] = std::uint8_t(rng() % 2 ? 0xC3 + rng() % 2 : rng());
+        if (field.type == kTextField) place[0] = std::uint8_t(rng() % std::min<int>(field.length + 2, 256));
+    }
+  };
+  std::vector<std::uint8_t> packed[2];
+  for (auto& bytes : packed) bytes.resize(8192);
+  for (std::int16_t t = 0; t < kCurrentTableCount; ++t) {
+    const TableDescriptor& table = Table(t);
+    for (int i = 0; i < 300; ++i) {
+      std::vector<std::uint8_t> data(std::size_t(table.RecordLength() - kRecordHeaderBytes), 0);
+      const unsigned oneIn = i == 0 ? 0 : 1 + unsigned(i) % 4 * 5;  // the first empty, then full to sparse
+      for (int f = kRecordHeaderFields; f < table.fieldCount; ++f) {
+        const FieldDescriptor& field = table.fields[f];
+        if (oneIn != 0 && field.offset >= kRecordHeaderBytes && field.length > 0 && rng() % oneIn == 0)
+          fill(field, data.data() + field.offset - kRecordHeaderBytes);
+      }
+      std::uint16_t lengths[2];
+      for (const bool fast : {true, false}) {
+        StStorageFastPaths fastPaths(fast);
+        lengths[fast] = PackRecord(table, data.data(), packed[fast].data(), packed[fast].size());
+      }
+      ASSERT_EQ(lengths[true], lengths[false]) << NameOf(table.name) << " record " << i;
+      ASSERT_EQ(0, std::memcmp(packed[true].data(), packed[false].data(), lengths[true]))
+          << NameOf(table.name) << " record " << i;
+    }
+  }
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "foundation/failure.h"
-#include "foundation/first_difference.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/money.h"
@@ -167,9 +166,9 @@ void DecimalText(std::uint32_t magnitude, bool negative, ValueText& out) {
 }
 
 // Long, short: "-" and the magnitude for negative values, unless the field is unsigned.
-void IntegerText(const FieldDescriptor& field, const std::uint8_t* value, int width, ValueText& out) {
+void IntegerText(bool isUnsigned, const std::uint8_t* value, int width, ValueText& out) {
   if (LoadUnsigned(value, width) == 0) return;
-  if (field.IsUnsigned()) return DecimalText(LoadUnsigned(value, width), false, out);
+  if (isUnsigned) return DecimalText(LoadUnsigned(value, width), false, out);
   const std::int32_t v = LoadSigned(value, width);
   const std::uint32_t magnitude = v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v);
   DecimalText(magnitude, v < 0, out);
@@ -338,14 +337,16 @@ class PackWriter {
  public:
   PackWriter(std::uint8_t* destination, std::size_t capacity) : mOut(destination), mCapacity(capacity) {}
 
-  void Entry(std::uint32_t field, const ValueText& text) {
-    if (text.Length() == 0) return;
+  void Entry(std::uint32_t field, const ValueText& text) { Entry(field, text.Data(), text.Length()); }
+  // The entry of a value text of length bytes (none when empty).
+  void Entry(std::uint32_t field, const void* text, std::size_t length) {
+    if (length == 0) return;
     if (field > 0xFF) BV_FAIL("field number beyond one byte");
-    Reserve(2 + text.Length());
+    Reserve(2 + length);
     mOut[mLength++] = std::uint8_t(field);
-    mOut[mLength++] = std::uint8_t(text.Length());
-    std::memcpy(mOut + mLength, text.Data(), text.Length());
-    mLength += text.Length();
+    mOut[mLength++] = std::uint8_t(length);
+    std::memcpy(mOut + mLength, text, length);
+    mLength += length;
   }
 
   // Where an entry's text may be written in place (after its field number and length),
@@ -451,48 +452,126 @@ int UIntToDecimal(std::uint32_t v, std::uint8_t* destination) {
 
 namespace {
 
-void WriteValueText(const FieldDescriptor& field, const std::uint8_t* value, ValueText& out) {
+// How a field's value is written: its type with the widths and signs resolved, so that a
+// table's fields are classed once (KindOf) and their values written by class.
+enum class ValueKind : std::uint8_t {
+  kNone,  // never written
+  kSigned32,
+  kUnsigned32,
+  kSigned16,
+  kUnsigned16,
+  kDate,
+  kCode32,
+  kCode16,
+  kMoney,
+  kDouble,
+  kBoolean,
+  kFloat,
+  kChar,
+  kText,      // one Str255 of size bytes
+  kLongText,  // chunks of 256 bytes over size bytes
+  kByte,
+};
+
+ValueKind KindOf(const FieldDescriptor& field) {
   switch (field.type) {
     case kLongField:
-      return IntegerText(field, value, 4, out);
+      return field.IsUnsigned() ? ValueKind::kUnsigned32 : ValueKind::kSigned32;
     case kShortField:
-      return IntegerText(field, value, 2, out);
+      return field.IsUnsigned() ? ValueKind::kUnsigned16 : ValueKind::kSigned16;
     case kDateField:
     case kDateTimeField:
+      return ValueKind::kDate;
+    case kFourCharField:
+      return ValueKind::kCode32;
+    case kTwoCharField:
+      return ValueKind::kCode16;
+    case kMoneyField:
+      return ValueKind::kMoney;
+    case kDoubleField:
+      return ValueKind::kDouble;
+    case kBooleanField:
+      return ValueKind::kBoolean;
+    case kFloatField:
+      return ValueKind::kFloat;
+    case kCharField:
+      return ValueKind::kChar;
+    case kTextField:
+      return field.IsLongText() ? ValueKind::kLongText : ValueKind::kText;
+    case kByteField:
+      return ValueKind::kByte;
+    default:
+      return ValueKind::kNone;
+  }
+}
+
+// The bytes a kind's value text depends on: a boolean's first four at most, a text's
+// capacity, a long text's chunks (at most kLongTextMaxChunks).
+int SizeOf(const FieldDescriptor& field, ValueKind kind) {
+  switch (kind) {
+    case ValueKind::kBoolean:
+      return std::min<int>(field.length, 4);
+    case ValueKind::kText:
+      return FieldCapacity(field);
+    case ValueKind::kLongText:
+      return std::min<int>(field.length, kLongTextMaxChunks * kLongTextChunk);
+    default:
+      return field.length;
+  }
+}
+
+// The value text of a value of kind and size (kLongText: its first chunk).
+void WriteValueOfKind(ValueKind kind, int size, const std::uint8_t* value, ValueText& out) {
+  switch (kind) {
+    case ValueKind::kSigned32:
+      return IntegerText(false, value, 4, out);
+    case ValueKind::kUnsigned32:
+      return IntegerText(true, value, 4, out);
+    case ValueKind::kSigned16:
+      return IntegerText(false, value, 2, out);
+    case ValueKind::kUnsigned16:
+      return IntegerText(true, value, 2, out);
+    case ValueKind::kDate:
       if (LoadUnsigned(value, 4) != 0) out.Append(reinterpret_cast<const char*>(value), 4);
       return;
-    case kFourCharField:
+    case ValueKind::kCode32:
       return CodeText(value, 4, out);
-    case kTwoCharField:
+    case ValueKind::kCode16:
       return CodeText(value, 2, out);
-    case kMoneyField:
+    case ValueKind::kMoney:
       return MoneyText(value, out);
-    case kDoubleField: {
+    case ValueKind::kDouble: {
       double v;
       std::memcpy(&v, value, sizeof v);
       return DoubleText(v, out);
     }
-    case kBooleanField:
-      if (LoadUnsigned(value, std::min<int>(field.length, 4)) != 0) out.Push('1');
+    case ValueKind::kBoolean:
+      if (LoadUnsigned(value, size) != 0) out.Push('1');
       return;
-    case kFloatField: {
+    case ValueKind::kFloat: {
       float f;
       std::memcpy(&f, value, sizeof f);
       return FloatText(f, out);
     }
-    case kCharField:
+    case ValueKind::kChar:
       if (value[0] != 0) out.Push(char(value[0]));
       return;
-    case kTextField:
-      return ChunkText(value, FieldCapacity(field), out);
-    case kByteField: {
+    case ValueKind::kText:
+    case ValueKind::kLongText:
+      return ChunkText(value, std::min<int>(size, kLongTextChunk), out);
+    case ValueKind::kByte: {
       const int byte = std::int8_t(value[0]);
       if (byte != 0) DecimalText(std::uint32_t(byte < 0 ? -byte : byte), byte < 0, out);
       return;
     }
-    default:
+    case ValueKind::kNone:
       return;
   }
+}
+
+void WriteValueText(const FieldDescriptor& field, const std::uint8_t* value, ValueText& out) {
+  const ValueKind kind = KindOf(field);
+  WriteValueOfKind(kind, SizeOf(field, kind), value, out);
 }
 
 }  // namespace
@@ -505,85 +584,126 @@ std::string PackedValueText(const FieldDescriptor& field, const std::uint8_t* va
 
 namespace {
 
-// The entries of field f (one, or a long text's chunks) into the writer.
-void PackField(const TableDescriptor& table, int f, const std::uint8_t* recordData, PackWriter& writer) {
-  const FieldDescriptor& field = table.fields[f];
-  const std::uint8_t* value = recordData + (field.offset - kRecordHeaderBytes);
-  if (!field.IsLongText()) {
+// The entries of field number f (one, or a long text's chunks) of a value of kind and size
+// into the writer. Inline: the plan's walk writes each field it does not skip through it.
+[[gnu::always_inline]] inline void PackValue(std::uint32_t f, ValueKind kind, int size, const std::uint8_t* value,
+                                             PackWriter& writer) {
+  if (kind != ValueKind::kLongText) {
     if (char* place = writer.EntryText()) {
       ValueText text(place);
-      WriteValueText(field, value, text);
-      writer.EntryWritten(std::uint32_t(f), text.Length());
+      WriteValueOfKind(kind, size, value, text);
+      writer.EntryWritten(f, text.Length());
       return;
     }
     ValueText text;
-    WriteValueText(field, value, text);
-    writer.Entry(std::uint32_t(f), text);
+    WriteValueOfKind(kind, size, value, text);
+    writer.Entry(f, text);
     return;
   }
   ValueText text;
-  const int considered = std::min<int>(field.length, kLongTextMaxChunks * kLongTextChunk);
-  for (int start = 0; start < considered; start += kLongTextChunk) {
+  for (int start = 0; start < size; start += kLongTextChunk) {
     text.Clear();
-    ChunkText(value + start, std::min<int>(kLongTextChunk, considered - start), text);
+    ChunkText(value + start, std::min<int>(kLongTextChunk, size - start), text);
     if (text.Length() == 0) break;
-    writer.Entry(std::uint32_t(f), text);
+    writer.Entry(f, text);
   }
+}
+
+// The entries of field f of the table into the writer.
+void PackField(const TableDescriptor& table, int f, const std::uint8_t* recordData, PackWriter& writer) {
+  const FieldDescriptor& field = table.fields[f];
+  const ValueKind kind = KindOf(field);
+  PackValue(std::uint32_t(f), kind, SizeOf(field, kind), recordData + (field.offset - kRecordHeaderBytes), writer);
 }
 
 bool Packed(const FieldDescriptor& field) { return WrittenField(field) && field.offset >= kRecordHeaderBytes; }
 
-// A table's packed fields laid out once for the packing of its records. Most fields of a
-// record hold what a new record holds (zeros, the character codes blanks): their entries are
-// those of a reference image of such values, packed once, and the packing copies the entries
-// of each stretch of fields equal to the reference at once, packing only the fields where
-// the record differs. Made once for each table of the schemas laid out, per thread; empty
-// (the packing then takes every field) when the fields' bytes are not in field order.
-struct SPackPlan {
-  struct SField {
-    std::int16_t number = 0;
-    std::uint32_t begin = 0, end = 0;  // its bytes in the record data
-    std::uint32_t entries = 0;         // where its reference entries start in referenceEntries
-  };
-  std::vector<SField> fields;  // the packed fields, in field order, and one past the last
-  std::vector<std::uint8_t> reference;         // the reference record data
-  std::vector<std::uint8_t> referenceEntries;  // the reference's entries, field after field
-  std::vector<std::uint16_t> fieldAt;          // by data byte: the field holding it, or the next one
-  std::uint32_t dataEnd = 0;
+// A table's packed fields worked out once for the packing of its records: each field's
+// number, kind, place and size, and a test of its bytes that tells most empty values (a
+// text's length byte 0, a number's bytes all 0) without writing their text. The packing
+// walks the steps straight and writes the fields the test does not pass over. Made once for
+// each table of the schemas laid out, per thread; not usable (the packing then goes field
+// by field through the descriptors) when a field's number passes one byte, its bytes are
+// fewer than its kind reads, or the record data are shorter than the 8 bytes a test reads.
+struct SPackStep {
+  std::uint64_t mask = 0;   // of the 8 bytes at probe: bits all 0 in an empty value
+  std::uint64_t empty = 0;  // what they are then: 0, or 1 for a field never passed over
+  std::uint32_t probe = 0;  // the 8 bytes tested, inside the data
+  std::uint32_t begin = 0;  // the value's bytes in the record data
+  std::uint16_t size = 0;
+  std::uint8_t number = 0;
+  ValueKind kind = ValueKind::kNone;
 };
+
+struct SPackPlan {
+  std::vector<SPackStep> steps;
+  bool usable = false;
+};
+
+// The bytes of a value of kind read by its text, and the bits of them that are 0 in a value
+// that writes no text (a double's and a float's sign aside: -0 writes none); 0 bytes for a
+// kind always written (the codes).
+int TestedBytes(ValueKind kind, int size, std::uint8_t bits[8]) {
+  std::fill_n(bits, 8, std::uint8_t(0xFF));
+  switch (kind) {
+    case ValueKind::kSigned32:
+    case ValueKind::kUnsigned32:
+    case ValueKind::kDate:
+      return 4;
+    case ValueKind::kSigned16:
+    case ValueKind::kUnsigned16:
+      return 2;
+    case ValueKind::kMoney:
+      return 6;
+    case ValueKind::kDouble:
+      bits[7] = 0x7F;  // the sign, in the last byte in machine (little-endian) order
+      return 8;
+    case ValueKind::kFloat:
+      bits[3] = 0x7F;
+      return 4;
+    case ValueKind::kBoolean:
+      return size == 3 ? 4 : size;  // LoadUnsigned's widths
+    case ValueKind::kChar:
+    case ValueKind::kByte:
+    case ValueKind::kText:
+    case ValueKind::kLongText:
+      return 1;  // a text's length byte
+    default:
+      return 0;
+  }
+}
 
 SPackPlan MakePackPlan(const TableDescriptor& table) {
   SPackPlan plan;
+  std::uint32_t dataEnd = 0;
+  for (int f = kRecordHeaderFields; f < table.fieldCount; ++f)
+    if (Packed(table.fields[f]))
+      dataEnd = std::max<std::uint32_t>(dataEnd, std::uint32_t(table.fields[f].offset - kRecordHeaderBytes +
+                                                               std::max<int>(table.fields[f].length, 0)));
+  if (dataEnd < 8) return plan;
   for (int f = kRecordHeaderFields; f < table.fieldCount; ++f) {
     const FieldDescriptor& field = table.fields[f];
     if (!Packed(field)) continue;
-    const std::uint32_t begin = std::uint32_t(field.offset - kRecordHeaderBytes);
-    if (field.length <= 0 || begin < plan.dataEnd || plan.fields.size() >= 0xFFFE) return {};
-    plan.fields.push_back({std::int16_t(f), begin, begin + std::uint32_t(field.length), 0});
-    plan.dataEnd = begin + std::uint32_t(field.length);
+    SPackStep step;
+    step.kind = KindOf(field);
+    const int size = SizeOf(field, step.kind);
+    std::uint8_t bits[8];
+    const int tested = TestedBytes(step.kind, size, bits);
+    // The bytes its text reads, whatever the field's length: the plan reads them inside it.
+    const int reads = step.kind == ValueKind::kCode32 ? 4 : step.kind == ValueKind::kCode16 ? 2 : tested;
+    if (f > 0xFF || field.length < std::max(reads, 1) || size > 0xFFFF) return {};
+    if (step.kind == ValueKind::kText && size < 2) continue;  // writes nothing
+    step.number = std::uint8_t(f);
+    step.size = std::uint16_t(size);
+    step.begin = std::uint32_t(field.offset - kRecordHeaderBytes);
+    step.probe = std::min(step.begin, dataEnd - 8);
+    std::uint8_t mask[8] = {};
+    std::copy_n(bits, tested, mask + (step.begin - step.probe));
+    std::memcpy(&step.mask, mask, 8);
+    step.empty = tested == 0 ? 1 : 0;
+    plan.steps.push_back(step);
   }
-  if (plan.fields.empty()) return {};
-  plan.reference.assign(plan.dataEnd, 0);
-  for (const SPackPlan::SField& field : plan.fields) {
-    const std::int16_t type = table.fields[field.number].type;
-    if (type == kFourCharField || type == kTwoCharField)
-      std::memset(plan.reference.data() + field.begin, ' ', field.end - field.begin);
-  }
-  std::vector<std::uint8_t> entries(kLongTextMaxChunks * (kLongTextChunk + 2));
-  for (SPackPlan::SField& field : plan.fields) {
-    field.entries = std::uint32_t(plan.referenceEntries.size());
-    PackWriter writer(entries.data(), entries.size());
-    PackField(table, field.number, plan.reference.data(), writer);
-    plan.referenceEntries.insert(plan.referenceEntries.end(), entries.begin(),
-                                 entries.begin() + std::ptrdiff_t(writer.Length()));
-  }
-  plan.fields.push_back({0, plan.dataEnd, plan.dataEnd, std::uint32_t(plan.referenceEntries.size())});
-  plan.fieldAt.assign(plan.dataEnd, 0);
-  std::size_t i = 0;
-  for (std::uint32_t byte = 0; byte < plan.dataEnd; ++byte) {
-    while (plan.fields[i].end <= byte) ++i;
-    plan.fieldAt[byte] = std::uint16_t(i);
-  }
+  plan.usable = true;
   return plan;
 }
 
@@ -609,23 +729,22 @@ std::uint16_t PackRecord(const TableDescriptor& table, const std::uint8_t* recor
                          std::size_t capacity) {
   PackWriter writer(destination, capacity);
   const SPackPlan* plan = gStorageFastPaths ? &PackPlanOf(table) : nullptr;
-  if (!plan || plan->fields.size() < 2) {
+  if (!plan || !plan->usable) {
     for (int f = kRecordHeaderFields; f < table.fieldCount; ++f)
       if (Packed(table.fields[f])) PackField(table, f, recordData, writer);
     return writer.Finish();
   }
-  // The fields before the first byte where the record differs from the reference take the
-  // reference's entries; then the field holding that byte (or the next one after it).
-  const std::uint32_t count = std::uint32_t(plan->fields.size() - 1);
-  for (std::uint32_t i = 0; i < count;) {
-    const std::uint32_t next =
-        std::uint32_t(FirstDifference(recordData, plan->reference.data(), plan->fields[i].begin, plan->dataEnd));
-    const std::uint32_t j = next < plan->dataEnd ? plan->fieldAt[next] : count;
-    const std::uint32_t from = plan->fields[i].entries;
-    writer.Append(plan->referenceEntries.data() + from, plan->fields[j].entries - from);
-    if (j >= count) break;
-    PackField(table, plan->fields[j].number, recordData, writer);
-    i = j + 1;
+  for (const SPackStep& step : plan->steps) {
+    std::uint64_t probed;
+    std::memcpy(&probed, recordData + step.probe, 8);
+    if ((probed & step.mask) == step.empty) continue;
+    const std::uint8_t* value = recordData + step.begin;
+    // A text's entry is its characters (ChunkText's), written at once.
+    if (step.kind == ValueKind::kText) {
+      writer.Entry(step.number, value + 1, std::min<std::size_t>(value[0], step.size - 1u));
+      continue;
+    }
+    PackValue(step.number, step.kind, step.size, value, writer);
   }
   return writer.Finish();
 }

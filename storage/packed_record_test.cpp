@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/app_flags.h"
@@ -977,6 +978,18 @@ Bytes SparseRecord(std::int16_t t, unsigned oneIn, std::mt19937& rng) {
   return data;
 }
 
+// The data packed with the fast paths on and off.
+std::pair<Bytes, Bytes> PackBothWays(std::int16_t t, const Bytes& data) {
+  std::pair<Bytes, Bytes> packed;
+  {
+    StStorageFastPaths fastPaths(true);
+    packed.first = Pack(t, data, 1, 1);
+  }
+  StStorageFastPaths fastPaths(false);
+  packed.second = Pack(t, data, 1, 1);
+  return packed;
+}
+
 // Gives check n sparse records of every test table, the i-th set one field in
 // 1 + (i % spread) * step.
 void ForSparseRecords(unsigned seed, int n, unsigned spread, unsigned step,
@@ -989,18 +1002,14 @@ void ForSparseRecords(unsigned seed, int n, unsigned spread, unsigned step,
 
 }  // namespace
 
-// The packing copies the entries of the fields that hold what a new record holds: on sparse
-// records of every test table, from every field set to one in 21, it writes what packing
-// every field writes.
-TEST(PackRecord, CopyingTheNewRecordsEntriesPacksWhatPackingEveryFieldPacks) {
+// The packing walks a plan of the table's fields and passes over those whose bytes tell an
+// empty value: on sparse records of every test table, from every field set to one in 21, it
+// writes what packing every field writes.
+TEST(PackRecord, ThePlansWalkPacksWhatPackingEveryFieldPacks) {
   StTestSchema schema;
   ForSparseRecords(77, 600, 6, 4, [](std::int16_t t, int i, const Bytes& data) {
-    Bytes packed[2];
-    for (const bool fast : {true, false}) {
-      StStorageFastPaths fastPaths(fast);
-      packed[fast] = Pack(t, data, 1, 1);
-    }
-    ASSERT_EQ(packed[true], packed[false]) << "table " << t << " record " << i;
+    const auto [fast, general] = PackBothWays(t, data);
+    ASSERT_EQ(fast, general) << "table " << t << " record " << i;
   });
 }
 
@@ -1018,4 +1027,72 @@ TEST(PackRecord, ACapacityOfJustTheLengthPacksTheSameBytes) {
       EXPECT_THROW(PackRecord(Table(t), data.data(), tight.data(), length - 1), FatalExit);
     }
   });
+}
+
+namespace {
+
+// Values at the edges of a field's bytes as the plan tests them: each of its first bytes set
+// alone (a number's high byte, a double's sign that makes -0, a text's length byte or a byte
+// past an empty text), every byte set, and by type money at its limits and texts at their
+// capacity, past it and cut inside a multi-byte character.
+std::vector<Bytes> EdgeValues(const FieldDescriptor& field) {
+  const std::size_t length = std::size_t(field.length);
+  std::vector<Bytes> values;
+  for (std::size_t at = 0; at < std::min<std::size_t>(length, 9); ++at)
+    for (const std::uint8_t byte : {0x01, 0x80, 0xFF}) {
+      Bytes value(length, 0);
+      value[at] = byte;
+      values.push_back(value);
+    }
+  values.emplace_back(length, 0xFF);
+  if (field.type == kMoneyField)
+    for (const std::int64_t cents : {kMoney48Min, kMoney48Max, std::int64_t(-1), std::int64_t(1)}) values.push_back(MoneyBytes(cents));
+  if (field.type == kTextField) {
+    const std::size_t chunk = std::min<std::size_t>(length, 256);
+    const std::string accented = "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC";  // multi-byte characters
+    std::string text;
+    while (text.size() < chunk) text += accented;
+    for (const std::size_t n : {chunk - 1, chunk, std::min<std::size_t>(chunk + 1, 255)}) {
+      Bytes value(length, 0);
+      value[0] = std::uint8_t(n);
+      std::memcpy(value.data() + 1, text.data(), std::min(n, length - 1));
+      values.push_back(value);
+    }
+    if (field.IsLongText()) {
+      Bytes laterChunkOnly(length, 0);  // the chunks stop at the first empty one
+      laterChunkOnly[256] = 3;
+      values.push_back(laterChunkOnly);
+    }
+  }
+  return values;
+}
+
+}  // namespace
+
+// Each field of every test table set alone to each of its edge values, the others empty or
+// all set: the plan's walk writes what packing every field writes, and the record unpacked
+// from it packs to the same bytes again (but for doubles' and floats' bits that are no number).
+TEST(PackRecord, EdgeValuesOfEachFieldPackAsPackingEveryField) {
+  StTestSchema schema;
+  std::mt19937 rng(11);
+  for (std::int16_t t = 0; t < kTableCount; ++t) {
+    const Bytes backgrounds[] = {RecordData(t), SparseRecord(t, 1, rng)};
+    const TableDescriptor& table = Table(t);
+    for (int f = kRecordHeaderFields; f < table.fieldCount; ++f) {
+      const FieldDescriptor& field = table.fields[f];
+      if (field.offset < kRecordHeaderBytes) continue;
+      for (const Bytes& background : backgrounds)
+        for (const Bytes& value : EdgeValues(field)) {
+          Bytes data = background;
+          std::copy(value.begin(), value.end(), Place(t, f, data));
+          const auto [fast, general] = PackBothWays(t, data);
+          ASSERT_EQ(fast, general) << "table " << t << " field " << f;
+          if (field.type == kDoubleField || field.type == kFloatField) continue;  // a NaN reads back as none
+          Bytes image(table.RecordLength(), 0);
+          ASSERT_TRUE(UnpackRecord(table, fast.data(), image.data(), image.size()));
+          EXPECT_EQ(Pack(t, Bytes(image.begin() + kRecordHeaderBytes, image.end()), 1, 1), fast)
+              << "table " << t << " field " << f;
+        }
+    }
+  }
 }

@@ -17,6 +17,10 @@
 
 // A record reads a stored field's bytes from its data where its selection's table places
 // them (CRecord::GetRawField), instead of through the selection's call.
+
+// A record is packed by its table's plan, worked out once: the fields walked straight, each
+// passed over when a test of its bytes tells it empty, instead of each field's value text
+// made through its descriptor.
 #pragma once
 
 #include "foundation/process_switch.h"
