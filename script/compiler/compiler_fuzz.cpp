@@ -111,7 +111,11 @@ void CompileAndRun(const std::string& text, bool checkOnly, Outcome& outcome) {
       outcome.results.push_back(PStrToString(handler->mName) + " " + PStrToString(shown));
       outcome.stopped = outcome.stopped || (result.IsError() && result.payload.code == kErrUserBreak);
       result.Clear();
-      if (gFrameTop != -1 || compiler->mCallDepth != 0) std::abort();
+      // Every way out of a call gives back its frame, its depth, its nesting levels and its
+      // operands: what one call leaves behind would stand in every later one.
+      if (gFrameTop != -1 || compiler->mCallDepth != 0 || compiler->mNesting != 0 ||
+          compiler->mRunOperands.Size() != 0)
+        std::abort();
     }
   }
   table->DisposeAll();
