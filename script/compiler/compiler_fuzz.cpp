@@ -6,12 +6,18 @@
 // with the clock) or the text reads the clock or makes a unique name (Random is seeded alike
 // for both runs).
 // Compile and run-time errors are expected; crashes, sanitizer reports, a call stack left
-// behind and runs that differ are not. A stop ends only the handler it meets, so a text whose
-// handlers call on after each stop (a recursion that doubles at every level and fails at the
-// stack limit) would run for ever: a run is cut off, its script deactivated, once the stop has
-// been asked or lines logged a bounded number of times, and then counts as stopped.
+// behind and runs that differ are not. The lines compared are those logged and the alerts
+// shown (a run-time error's alert names the error). A stop ends only the handler it meets, so
+// a text whose handlers call on after each stop (a recursion that doubles at every level and
+// fails at the stack limit) would run for ever: a run is cut off, its script deactivated, once
+// the stop has been asked a bounded number of times or for a bounded time, or lines logged a
+// bounded number of times, and then counts as stopped. A loop around a recursion that fails
+// at the stack limit spends 300 calls and their unwinding on every failure: a run is also cut
+// off at a bounded number of such failures, a point both runs reach alike, so such a run is
+// still compared.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,11 +29,13 @@
 #include "foundation/object.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/ui_port.h"
 #include "script/builtins/builtin_table.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/script_handler_services.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/compiler/script_runtime.h"
+#include "script/error_codes.h"
 #include "script/fast_paths.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
@@ -44,20 +52,44 @@ struct Outcome {
 
 std::vector<std::string>* sLogged = nullptr;
 
-// The run's budget, and what it is spent on.
+// The run's budget, and what it is spent on. The stop is asked at least 10 ticks apart
+// while no stop is pending, so the asks are bounded in time too.
 constexpr int kStopAsks = 2000;
+constexpr auto kStopAskTime = std::chrono::seconds(1);
 constexpr std::size_t kLoggedLines = 20000;
+constexpr int kStackLimitFailures = 50;
 CCompiler* sRunning = nullptr;
+std::chrono::steady_clock::time_point sRunStart;
 int sStopAsks = 0;
+int sStackLimitFailures = 0;
 bool sCut = false;
 
-void CutOff() {
-  sCut = true;
+// Ends the run: its script deactivated, so every handler on the stack returns and no other
+// runs. stopped: the cut counts as a stop (a point the two runs need not reach alike).
+void CutOff(bool stopped = true) {
+  sCut = sCut || stopped;
   if (sRunning && !sRunning->mDeactivated) {
     sRunning->mDeactivated = true;
     sRunning->SetStepCounter(0);  // a deactivated script's counter stays 0
   }
 }
+
+// A line of the run, logged or an alert's; a failure at the stack limit is counted.
+void NoteLine(std::string line) {
+  if (sLogged->size() >= kLoggedLines) return CutOff();
+  const bool stackLimit = line.find(ScriptErrorText(kErrStackLimit)) != std::string::npos;
+  sLogged->push_back(std::move(line));
+  if (stackLimit && ++sStackLimitFailures >= kStackLimitFailures) CutOff(false);
+}
+
+// The headless port with its alerts among the run's lines instead of on standard error.
+class RunUIPort : public HeadlessUIPort {
+ public:
+  int Alert(const AlertRequest& request) override {
+    NoteLine("[ALERT] " + request.message + " " + request.detail);
+    return 0;
+  }
+};
 
 void CompileAndRun(const std::string& text, bool checkOnly, Outcome& outcome) {
   Owned<CCompiler> compiler(new CCompiler);
@@ -79,7 +111,11 @@ void CompileAndRun(const std::string& text, bool checkOnly, Outcome& outcome) {
       outcome.results.push_back(PStrToString(handler->mName) + " " + PStrToString(shown));
       outcome.stopped = outcome.stopped || (result.IsError() && result.payload.code == kErrUserBreak);
       result.Clear();
-      if (gFrameTop != -1 || compiler->mCallDepth != 0) std::abort();
+      // Every way out of a call gives back its frame, its depth, its nesting levels and its
+      // operands: what one call leaves behind would stand in every later one.
+      if (gFrameTop != -1 || compiler->mCallDepth != 0 || compiler->mNesting != 0 ||
+          compiler->mRunOperands.Size() != 0)
+        std::abort();
     }
   }
   table->DisposeAll();
@@ -95,24 +131,28 @@ Outcome Run(const std::string& text, bool fast) {
   HeadlessFlag = true;
   MakeParser();
   InitScriptNameTables();
+  sRunStart = std::chrono::steady_clock::now();
   sStopAsks = 0;
+  sStackLimitFailures = 0;
   sCut = false;
   SetScriptStopRequest([] {
-    if (++sStopAsks >= kStopAsks) CutOff();
+    if (++sStopAsks >= kStopAsks || std::chrono::steady_clock::now() - sRunStart >= kStopAskTime) CutOff();
     return true;
   });
   std::srand(1);  // Random answers the same sequence to both runs
   Outcome outcome;
   sLogged = &outcome.logged;
-  MessageCallback = [](bool isError, const char* line) {
-    if (sLogged->size() >= kLoggedLines) return CutOff();
-    sLogged->push_back(std::string(isError ? "[ERROR] " : "") + line);
-  };
+  // The lines are the run's own: none echoed on standard error.
+  QuietFlag = true;
+  MessageCallback = [](bool isError, const char* line) { NoteLine(std::string(isError ? "[ERROR] " : "") + line); };
+  RunUIPort port;
+  SetUIPort(&port);
   {
     StScriptFastPaths paths(fast);
     CompileAndRun(text, true, outcome);
     CompileAndRun(text, false, outcome);
   }
+  SetUIPort(nullptr);
   MessageCallback = nullptr;
   sLogged = nullptr;
   DisposeScriptNameTables();
