@@ -112,6 +112,7 @@ OSErr CBlockFile::Open(std::uint32_t access) {
   if (result != noErr) return result;
   keepsLength = !growAhead && IsWritable() && gStorageFastPaths;
   freshBlocksByCall = gStorageFastPaths;
+  newBlocksInLine = gStorageFastPaths;
   // Blocks are read where the engine needs them, not in sequence.
   posix_fadvise(GetHandle(), 0, 0, POSIX_FADV_RANDOM);
   if (growAhead) {
@@ -277,16 +278,29 @@ OSErr CBlockFile::Alloc(const BlockHeader& header, std::uint32_t* blockNumber) {
   const bool wasNewBlockMode = newBlockMode;
   const bool wasZeroFillMode = zeroFillMode;
   newBlockMode = zeroFillMode = true;
-  static const unsigned char kZeros[kZeroFillPiece] = {};
-  for (std::uint32_t offset = 0; offset < blockSize && result == noErr; offset += kZeroFillPiece) {
-    result = WriteBytes(address + offset, kZeros, kZeroFillPiece);
+  // With the cache the line is made once: filled from zeros when not resident, cleared when
+  // it still holds the address.
+  unsigned char* block = nullptr;
+  if (newBlocksInLine && lineCount) {
+    const bool resident = IsResident(address);
+    block = LoadBlockCached(address, true);
+    if (resident) std::memset(block, 0, blockSize);
+  } else {
+    static const unsigned char kZeros[kZeroFillPiece] = {};
+    for (std::uint32_t offset = 0; offset < blockSize && result == noErr; offset += kZeroFillPiece) {
+      result = WriteBytes(address + offset, kZeros, kZeroFillPiece);
+    }
   }
   newBlockMode = wasNewBlockMode;
   zeroFillMode = wasZeroFillMode;
   if (result != noErr) return result;
-  unsigned char bytes[kBlockHeaderSize];
-  EncodeBlockHeader(header, bytes);
-  result = WriteBytes(address, bytes, kBlockHeaderSize);
+  if (block) {
+    EncodeBlockHeader(header, block);
+  } else {
+    unsigned char bytes[kBlockHeaderSize];
+    EncodeBlockHeader(header, bytes);
+    result = WriteBytes(address, bytes, kBlockHeaderSize);
+  }
   if (result == noErr) *blockNumber = number;
   return result;
 }

@@ -406,6 +406,10 @@ class CBlockFile : public CXDataFile {
   // as any. The file's bytes are the same either way. Decided at open: not with
   // BV_STORAGE_FAST_PATHS=0.
   bool freshBlocksByCall = false;
+  // With a cache, Alloc makes the new block in its line at once (one fill from zeros) and
+  // writes its header there, instead of zeros written in pieces, each a look-up of the
+  // line. The bytes are the same. Decided at open: not with BV_STORAGE_FAST_PATHS=0.
+  bool newBlocksInLine = false;
   bool lengthKnown = false;  // logicalEOF and physicalEOF are the file's length
   std::uint32_t reservedEnd = 0;  // the disk's blocks are reserved up to here (0: none)
   bool reserving = true;          // Grow reserves (till a reserve fails)

@@ -1019,6 +1019,30 @@ TEST_F(BlockFileTest, AllocationMakesAZeroedBlockAndKeepsTheCallersMode) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(block) + 12, B - 12), std::string(B - 12, '\0'));
 }
 
+// A line that still holds a block cut off the file's end (its bytes changed in the cache)
+// is made anew by the next allocation of that block, both ways, in the cache and on disk.
+TEST_F(BlockFileTest, AllocationOverALineStillHoldingTheBlockGivesAZeroedBlock) {
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast paths" : "general path");
+    const StStorageFastPaths paths(fast);
+    TestDocument doc(B);
+    ASSERT_EQ(doc.Open(), noErr);
+    const std::uint32_t number = AllocBlock(doc.file, kFixedDataBlockTag, kThings, 1);
+    const std::string junk(B - kBlockHeaderSize, 'x');
+    ASSERT_EQ(doc.file->WriteBytes(number * B + kBlockHeaderSize, junk.data(), std::uint32_t(junk.size())), noErr);
+    ASSERT_EQ(doc.file->SetLength(number * B), noErr);
+    ASSERT_TRUE(doc.file->IsResident(number * B));
+    ASSERT_EQ(AllocBlock(doc.file, kFixedDataBlockTag, kThings, 2), number);
+    const unsigned char* block = doc.file->GetCacheBufferPtr(number * B, false);
+    EXPECT_EQ(DecodeBlockHeader(block).value4, 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block) + 12, B - 12), std::string(B - 12, '\0'));
+    doc.Close();
+    const std::string bytes = ReadTextFile(doc.path);
+    ASSERT_EQ(bytes.size(), (number + 1) * B);
+    EXPECT_EQ(bytes.substr(number * B + 12), std::string(B - 12, '\0'));
+  }
+}
+
 TEST_F(BlockFileTest, AllocationStopsBeforeFourGigabytes) {
   TestDocument doc;
   ASSERT_EQ(doc.Open(), noErr);

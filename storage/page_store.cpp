@@ -1,7 +1,9 @@
 // CPageStore: index page slots kept together by index, over the file's one free list.
 #include "storage/page_store.h"
 
+#include "foundation/byte_order.h"
 #include "storage/block_file.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/superblock.h"
 
 namespace {
@@ -121,11 +123,20 @@ std::uint32_t CPageStore::AddBlockInFront() {
   const std::uint32_t block = AddBlock(kFixedDataBlockTag);
   const std::uint32_t perBlock = std::uint32_t(SlotsPerBlock());
   const std::uint32_t oldHead = header->freeSlotHead;
+  // The links and marks go into the block's cache line, looked up once; without the cache
+  // or with BV_STORAGE_FAST_PATHS=0 word by word. The bytes are the same.
+  unsigned char* bytes = nullptr;
+  if (gStorageFastPaths && blockFile->HasCache()) bytes = blockFile->GetCacheBufferPtr(block * BlockSize(), true);
   for (std::uint32_t k = perBlock; k-- > 0;) {
     const std::uint32_t slot = GetSlotAddr(block, k);
     const std::uint32_t next = k + 1 < perBlock ? GetSlotAddr(block, k + 1) : oldHead;
-    WriteWord(slot + linkOffset, next);
-    if (freeFlagOffset != 0) WriteWord(slot + freeFlagOffset, kFreeMark);
+    if (bytes) {
+      WriteLittle32(bytes + slot % BlockSize() + linkOffset, next);
+      if (freeFlagOffset != 0) WriteLittle32(bytes + slot % BlockSize() + freeFlagOffset, kFreeMark);
+    } else {
+      WriteWord(slot + linkOffset, next);
+      if (freeFlagOffset != 0) WriteWord(slot + freeFlagOffset, kFreeMark);
+    }
     mFree[slot] = FreeLinks{k == 0 ? 0 : GetSlotAddr(block, k - 1), next};
   }
   if (oldHead != 0) mFree[oldHead].prev = GetSlotAddr(block, perBlock - 1);

@@ -14,6 +14,7 @@
 #include "storage/block_file.h"
 #include "storage/block_file_test_util.h"
 #include "storage/page_cache.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/superblock.h"
 #include "storage/test_schema.h"
 
@@ -161,4 +162,49 @@ TEST_F(PageStoreTest, AListThatCannotBeWalkedIsServedFromItsHead) {
   ASSERT_EQ(doc.file->WriteBytes(slots[0], link, 4), noErr);
   EXPECT_EQ(Alloc(&owner), slots[3]);
   EXPECT_EQ(Alloc(&owner), slots[2]);
+}
+
+// New blocks' links and free marks are written into their cache line at once on the fast
+// path: the same slots are handed out and the file holds the same bytes as when they are
+// written word by word, through owners taking pages in turn and at random, frees, a reopen
+// (the list learnt from the file) and the growth after it.
+TEST_F(PageStoreTest, NewBlocksHoldWhatTheGeneralPathWrites) {
+  struct Outcome {
+    std::vector<std::uint32_t> slots;
+    std::string bytes;
+  };
+  auto grow = [&](bool fast) {
+    const StStorageFastPaths paths(fast);
+    store->Dispose();  // each way from an empty file, opened under its switch
+    store = nullptr;
+    doc.Discard();
+    WriteTextFile(doc.path, "");
+    Open();
+    Outcome outcome;
+    std::mt19937 random(11);
+    const int owners[3] = {};
+    std::vector<std::uint32_t> used;
+    for (int op = 0; op < 400; ++op) {
+      if (op == 200) Reopen();
+      if (random() % 4 == 0 && !used.empty()) {
+        const std::size_t at = random() % used.size();
+        EXPECT_EQ(store->FreeSlot(used[at]), noErr);
+        used.erase(used.begin() + std::ptrdiff_t(at));
+        continue;
+      }
+      const void* owner = op < 100 ? &owners[op % 3] : &owners[random() % 3];
+      used.push_back(Alloc(owner));
+      Use(used.back());
+      outcome.slots.push_back(used.back());
+    }
+    EXPECT_EQ(FileFreeList().size() + used.size(), AllSlots().size());
+    Reopen();
+    outcome.bytes = ReadTextFile(doc.path);
+    return outcome;
+  };
+  const Outcome fast = grow(true);
+  const Outcome general = grow(false);
+  EXPECT_EQ(fast.slots, general.slots);
+  EXPECT_GT(fast.bytes.size(), 40 * B);
+  EXPECT_TRUE(fast.bytes == general.bytes) << "the files differ";
 }
