@@ -15,7 +15,8 @@
 // sought when there is none); else from a new block put in front of the free list. A walk
 // of one index so keeps few blocks in the block cache, where pages taken in turn by every index
 // spread each index over most of the index blocks. An owner holds at most one home block,
-// so no more than a block's slots less one per owner wait free for it.
+// so no more than a block's slots less one per owner wait free for it. A new block's slots
+// are threaded in its cache line, looked up once (word by word with BV_STORAGE_FAST_PATHS=0).
 //
 // Taking a slot from inside the list needs its predecessor: the store keeps a copy of the
 // list's links in memory, made from the file's list when first needed and again whenever the

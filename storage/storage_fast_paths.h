@@ -7,7 +7,9 @@
 // shape ("2025-01-31", or the date setting's order with four-digit years) from its digits.
 // A block file open for writing keeps its length instead of asking the kernel, and grows by
 // a block without truncating (CBlockFile::Alloc, CFile::Lengthen); off, it asks and
-// truncates at every block.
+// truncates at every block. With a cache, a new block is made in its line at once and its
+// header written there (CBlockFile::Alloc), and a new index page block's slots are threaded
+// in that line (CPageStore); off, zeros, header and links are written piece by piece.
 
 // A packed table finds the last block with room for a record through its room index
 // (room_index.h) under it, instead of a walk down its free map.
