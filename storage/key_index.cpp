@@ -121,10 +121,10 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
 // The remembered values' and separators' tables, made at a key's first insert (most keys of
 // a document take none in a session).
 void CKey::SizeRememberedLeaves() {
-  valueLeaves.assign(kValueLeaves, 0);
+  valueLeaves.assign(kValueLeaves, RememberedLeaf{});
   valueHints.assign(kValueLeaves, -1);
   valueKeys.assign(kValueLeaves * std::size_t(fieldDef->length), 0);
-  boundLeaves.assign(kBoundLeaves, 0);
+  boundLeaves.assign(kBoundLeaves, RememberedLeaf{});
   boundEntries.assign(kBoundLeaves * std::size_t(entrySize), 0);
 }
 
@@ -441,7 +441,7 @@ bool CKey::InsertInLastLeaf(const unsigned char* entry) {
   if (!valueLeaves.empty()) {
     slot = ValueSlot(key);
     if (std::memcmp(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(ValueBytes(key))) == 0)
-      valueLeaf = valueLeaves[slot];
+      valueLeaf = valueLeaves[slot].In(valueGeneration);
   }
   if (valueLeaf != 0 && InsertIntoLeaf(valueLeaf, &valueHints[slot], entry)) {
     insertLeaf = valueLeaf;
@@ -528,16 +528,24 @@ void CKey::RememberLeaf(std::uint32_t leaf, const unsigned char* entry) {
 
 // Notes the last leaf as the leaf of the key's value, whose slot is given.
 void CKey::RememberValueLeaf(std::size_t slot, const unsigned char* key) {
-  valueLeaves[slot] = insertLeaf;
+  valueLeaves[slot] = {insertLeaf, valueGeneration};
   valueHints[slot] = insertLeafHint;
   std::memcpy(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(fieldDef->length));
 }
 
 void CKey::ForgetLeaves() {
   insertLeaf = 0;
-  std::fill(boundLeaves.begin(), boundLeaves.end(), 0);
   insertedLeaf = 0;
-  std::fill(valueLeaves.begin(), valueLeaves.end(), 0);
+  NextGeneration(valueLeaves, &valueGeneration);
+  NextGeneration(boundLeaves, &boundGeneration);
+}
+
+// Forgets every slot of a table at once; only when the count comes round again are the slots
+// cleared, so that none set generations ago reads as set.
+void CKey::NextGeneration(std::vector<RememberedLeaf>& leaves, std::uint32_t* generation) {
+  if (++*generation != 0) return;
+  std::fill(leaves.begin(), leaves.end(), RememberedLeaf{});
+  *generation = 1;
 }
 
 // A leaf's slot among the remembered separators: page addresses are multiples of the slot
@@ -550,14 +558,14 @@ std::size_t CKey::BoundSlot(std::uint32_t leaf) const { return ((leaf * 26544357
 void CKey::RememberBound(std::uint32_t leaf, const unsigned char* separator) {
   if (boundLeaves.empty()) return;
   const std::size_t slot = BoundSlot(leaf);
-  boundLeaves[slot] = leaf;
+  boundLeaves[slot] = {leaf, boundGeneration};
   std::memcpy(&boundEntries[slot * std::size_t(entrySize)], separator, std::size_t(entrySize));
 }
 
 bool CKey::BelowBound(std::uint32_t leaf, const unsigned char* entry) {
   if (boundLeaves.empty()) return false;
   const std::size_t slot = BoundSlot(leaf);
-  return boundLeaves[slot] == leaf && CompareEntry(&boundEntries[slot * std::size_t(entrySize)], entry, Order::kPlace) > 0;
+  return boundLeaves[slot].In(boundGeneration) == leaf && CompareEntry(&boundEntries[slot * std::size_t(entrySize)], entry, Order::kPlace) > 0;
 }
 
 // Whether an entry next to the entry's place (after `position`) holds its value.
@@ -918,7 +926,7 @@ void CKey::Borrow(Siblings& g, int k) {
   }
   SetCount(under, uc + k);
   SetCount(sibling, sc - k);
-  std::fill(boundLeaves.begin(), boundLeaves.end(), 0);  // the separators between them moved
+  NextGeneration(boundLeaves, &boundGeneration);  // the separators between them moved
 }
 
 // Moves every entry of S into U (with the separator between internal pages) and takes S

@@ -225,10 +225,21 @@ class CKey : public CObject {
   // forgotten when a page of the index is freed or the tree is found empty, so each names
   // a leaf of this index while it is set (InsertInLastLeaf). Beside each, the page cache
   // entry that held it when last viewed (-1: none known), tried first at the next view.
+  //
+  // A slot of valueLeaves and boundLeaves holds its leaf with the generation it was set in;
+  // forgetting them all moves the table to a new generation instead of clearing its slots
+  // (a borrow or a merge does, at every few deletes).
+  struct RememberedLeaf {
+    std::uint32_t leaf = 0;
+    std::uint32_t generation = 0;  // never the table's present one: none
+    std::uint32_t In(std::uint32_t present) const { return generation == present ? leaf : 0; }
+  };
+  static void NextGeneration(std::vector<RememberedLeaf>& leaves, std::uint32_t* generation);
   std::uint32_t insertLeaf = 0;
   std::int32_t insertLeafHint = -1;
   bool insertLeafLast = false;  // false: insertLeaf was seen not to be the last leaf
-  std::vector<std::uint32_t> valueLeaves;
+  std::vector<RememberedLeaf> valueLeaves;
+  std::uint32_t valueGeneration = 1;
   std::vector<std::int32_t> valueHints;
   std::vector<unsigned char> valueKeys;
   bool rememberValues = false;  // the tables above are made at the first insert
@@ -236,7 +247,8 @@ class CKey : public CObject {
   // address, 0 for none; boundEntries an entry a slot), which lets an entry past a leaf's last
   // go into it; and the tightest separator after the leaf of the walk under way (walkBound,
   // when walkBounded). Forgotten with the leaves.
-  std::vector<std::uint32_t> boundLeaves;
+  std::vector<RememberedLeaf> boundLeaves;
+  std::uint32_t boundGeneration = 1;
   std::vector<unsigned char> boundEntries;
   std::vector<unsigned char> walkBound;
   bool walkBounded = false;

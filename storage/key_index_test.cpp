@@ -368,6 +368,61 @@ TEST_F(KeyIndexTest, UnderflowBorrowsHalfTheSurplusThenMergesAndTheTreeLosesALev
   EXPECT_FALSE(NeedsReindex);
 }
 
+// A borrow moves the separator after the lending leaf below entries the leaf remembers it
+// bounded, and a merge frees a leaf that values remember: both forget what they moved. A leaf
+// of 51 lends 5 entries to its right sibling; an entry above the lender's new last and below
+// the old separator must go to the borrower, as the walk puts it (with the storage fast paths
+// off: no remembered leaves). Then the right leaf empties into the left, and values last put
+// in either leaf come again. Every entry is found in order and by lookup, both ways alike.
+TEST_F(KeyIndexTest, ABorrowOrAMergeForgetsTheLeavesAndSeparatorsItMoved) {
+  std::vector<Visited> walks[2];
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast paths on" : "fast paths off");
+    StStorageFastPaths paths(fast);
+    Fresh();
+    CKey* key = MakeKey(kThings, kThingNumber);
+    std::multimap<std::int32_t, std::uint32_t> entries;  // value -> record, in key order
+    std::uint32_t record = 0;
+    auto insert = [&](std::int32_t value) {
+      entries.emplace(value, ++record);
+      Insert(key, Long(value), record);
+    };
+    auto remove = [&](std::int32_t value) {
+      const auto at = entries.find(value);
+      key->Delete(Long(value).data(), at->second);
+      entries.erase(at);
+    };
+    auto lastOf = [&](std::int32_t value) { return std::prev(entries.upper_bound(value))->second; };
+    for (std::int32_t i = 2; i <= 84; ++i) insert(i * 10);
+    insert(10);  // left 10..410 (41), right 420..840 (43), separator 420
+    for (std::int32_t v = 11; v <= 20; ++v) insert(v == 20 ? 15 * 10 + 5 : v);  // left: 51
+    ASSERT_EQ(key->KeyHdr()->levels, 2);
+    const std::uint32_t left = ReadLittle32(&Page(key->KeyHdr()->root)[2]);
+    for (std::int32_t v : {840, 830, 820}) remove(v);  // the right leaf borrows 5: 370..410
+    EXPECT_EQ(Page(left)[0], 46);
+    insert(415);  // past the lender's last, below its old separator: the borrower's
+    insert(365);  // the lender's last place
+    std::uint32_t found = 0;
+    EXPECT_EQ(key->Lookup(Long(415).data(), &found), noErr);
+    EXPECT_EQ(found, lastOf(415));
+    // The right leaf underflows until it merges into the left and is freed.
+    for (std::int32_t v = 810; v >= 500; v -= 10) remove(v);
+    EXPECT_EQ(key->KeyHdr()->levels, 1);
+    for (std::int32_t v : {415, 365, 155, 416, 9, 841, 415}) insert(v);  // values put in either leaf before
+    for (const auto& entry : entries) {
+      found = 0;
+      EXPECT_EQ(key->Lookup(Long(entry.first).data(), &found), noErr);
+      EXPECT_EQ(found, lastOf(entry.first)) << entry.first;
+    }
+    walks[fast] = Walk(key, true);
+    std::vector<std::uint32_t> expected;
+    for (const auto& entry : entries) expected.push_back(entry.second);
+    EXPECT_EQ(Records(key), expected);
+    EXPECT_FALSE(NeedsReindex);
+  }
+  EXPECT_TRUE(walks[0] == walks[1]);
+}
+
 // Ascending inserts split the last page of each level at its end, so every page but the
 // last of its level is full; the tree still walks both ways, finds every entry and gives
 // every page back when emptied in random order.
