@@ -138,21 +138,20 @@ TEST_F(EnquiryWindowsOnDisplayTest, PrintOnTheMovementsTabPrintsTheAccountMoveme
       << "the Movements tab did not show at " << x << ", " << y << " (caption " << here.x << ", " << here.y << ")";
   KeepScreenshot("BV_ENQUIRY_SCREENSHOTS", frame, "account-enquiry-movements-tab");
   ASSERT_TRUE(Key("ctrl+p"));
-  // The report is written where list prints go: the documents folder, else home.
-  std::string printed;
+  // The report is written where list prints go: the documents folder, else home. It is read
+  // once it reads whole: on a loaded machine the file shows before its last bytes are written.
+  std::string printed, text;
   EXPECT_TRUE(program_on_display::Within(std::chrono::seconds(30), [&] {
     for (const std::string& folder : {home + "/Documents", home}) {
       std::error_code ignored;
       for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
         if (entry.path().filename().string().rfind("Movements for 4200", 0) == 0) printed = entry.path().string();
     }
-    return !printed.empty();
-  })) << "no movements report was printed";
-  if (!printed.empty()) {
-    const std::string text = RunOracle({"pdftotext", "-layout", printed, "-"}).value_or("");
-    EXPECT_NE(text.find("4200-WHOL : "), std::string::npos) << text;
-    EXPECT_NE(text.find("This Period:"), std::string::npos) << text;
-  }
+    if (printed.empty()) return false;
+    text = RunOracle({"pdftotext", "-q", "-layout", printed, "-"}).value_or("");
+    return text.find("This Period:") != std::string::npos;
+  })) << (printed.empty() ? "no movements report was printed" : "the movements report does not read whole");
+  EXPECT_NE(text.find("4200-WHOL : "), std::string::npos) << text;
   Close(frame, "account-enquiry");
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
