@@ -187,8 +187,8 @@ std::uint32_t CKey::Alloc(bool leaf) {
   // fill blocks of their own, which stay in the block cache, instead of one page in each
   // leaf block.
   const void* owner = keyHdr;
-  if (!leaf && gKeyBranchBlocks && sharedBranchBlocks) owner = pageStore;
-  if (!leaf && gKeyBranchBlocks && !sharedBranchBlocks) owner = reinterpret_cast<const unsigned char*>(keyHdr) + 1;
+  if (!leaf && gKeyBranchBlocks)
+    owner = sharedBranchBlocks ? static_cast<const void*>(pageStore) : reinterpret_cast<const unsigned char*>(keyHdr) + 1;
   if (!pageStore || pageStore->AllocSlotFor(owner, &address) != noErr || address == 0) {
     BV_FAIL("page allocation failed");
   }
