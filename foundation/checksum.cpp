@@ -8,12 +8,9 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define BV_CHECKSUM_AVX2 1
-// The C library's header is C (it uses _Bool), which only GCC takes in C++.
-#if __has_include(<sys/platform/x86.h>) && !defined(__clang__)
-#include <sys/platform/x86.h>
-#define BV_CPU_FEATURES_FROM_LIBC 1
 #endif
-#endif
+
+#include "foundation/cpu_features.h"
 
 namespace {
 constexpr std::uint32_t kModulus = 65521;
@@ -72,22 +69,6 @@ __attribute__((target("avx2"))) std::uint32_t AddChunks64(std::uint32_t& a, std:
   b += n * a + 64 * LaneTotal(earlier) + LaneTotal(weighted) - bias128 * (n / 2) * (n + 1);
   a += LaneTotal(sums) - bias128 * n;
   return n;
-}
-
-// Asked on first use. The C library has the processor's features from its own start-up
-// (and knows whether the system saves the AVX state); the compiler's own query would link a
-// constructor that runs a dozen CPUID instructions in every process, each a trap to the
-// hypervisor on a virtual machine.
-bool HaveAvx2() {
-#if BV_CPU_FEATURES_FROM_LIBC
-  static const bool have = CPU_FEATURE_ACTIVE(AVX2);
-#else
-  static const bool have = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-#endif
-  return have;
 }
 #endif
 

@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BV_KEPT_RUNS_AVX2 1
+#endif
+
 #include "foundation/byte_order.h"
+#include "foundation/cpu_features.h"
 #include "foundation/first_difference.h"
+#include "import/import_fast_paths.h"
 
 namespace {
 
@@ -40,7 +47,9 @@ std::uint64_t DifferingChunk(const std::uint8_t* a, const std::uint8_t* b, std::
 }
 
 // Builds the runs from the stretches of differing bytes, in order: a run goes on over up to
-// four equal bytes, which cost less inside it than a new run's head.
+// four equal bytes, which cost less inside it than a new run's head. Runs are mostly a few
+// bytes long: they gather in a buffer that goes to out in one append (Finish), a run longer
+// than the buffer straight.
 class CRunWriter {
  public:
   CRunWriter(const std::uint8_t* now, std::vector<std::uint8_t>& out) : mNow(now), mOut(out) {}
@@ -51,43 +60,109 @@ class CRunWriter {
     mOpen = true;
     mLast = to - 1;
   }
-  void Close() {
-    if (!mOpen) return;
-    const std::size_t at = mOut.size(), length = mLast + 1 - mStart;
-    mOut.resize(at + 4 + length);
-    WriteLittle16(mOut.data() + at, std::uint16_t(mStart));
-    WriteLittle16(mOut.data() + at + 2, std::uint16_t(length));
-    std::memcpy(mOut.data() + at + 4, mNow + mStart, length);
-    mOpen = false;
+  // Ends the last run and appends what is held.
+  void Finish() {
+    Close();
+    Flush();
   }
 
  private:
+  void Close() {
+    if (!mOpen) return;
+    mOpen = false;
+    const std::size_t length = mLast + 1 - mStart;
+    if (mHeld + 4 + length > sizeof mBuffer) Flush();
+    std::uint8_t head[4];
+    WriteLittle16(head, std::uint16_t(mStart));
+    WriteLittle16(head + 2, std::uint16_t(length));
+    if (4 + length > sizeof mBuffer) {
+      mOut.insert(mOut.end(), head, head + sizeof head);
+      mOut.insert(mOut.end(), mNow + mStart, mNow + mStart + length);
+      return;
+    }
+    std::memcpy(mBuffer + mHeld, head, sizeof head);
+    std::memcpy(mBuffer + mHeld + 4, mNow + mStart, length);
+    mHeld += 4 + length;
+  }
+  void Flush() {
+    mOut.insert(mOut.end(), mBuffer, mBuffer + mHeld);
+    mHeld = 0;
+  }
+
   const std::uint8_t* mNow;
   std::vector<std::uint8_t>& mOut;
   bool mOpen = false;
   std::size_t mStart = 0, mLast = 0;
+  std::uint8_t mBuffer[512];
+  std::size_t mHeld = 0;
 };
+
+// Gives runs each stretch of set bits of a chunk's differing bytes (bit k: byte chunk + k).
+void DifferStretches(CRunWriter& runs, std::size_t chunk, std::uint64_t bits) {
+  while (bits != 0) {
+    const unsigned first = unsigned(__builtin_ctzll(bits));
+    const std::uint64_t rest = ~(bits >> first);
+    const unsigned past = rest == 0 ? 64 : first + unsigned(__builtin_ctzll(rest));
+    runs.Differ(chunk + first, chunk + past);
+    bits = past >= 64 ? 0 : bits & (~std::uint64_t(0) << past);
+  }
+}
+
+#if BV_KEPT_RUNS_AVX2
+// The whole chunks of the images in one pass, where the processor has AVX2: the compares of
+// two chunks at a time tell at once whether they hold a change and, when they do, which
+// bytes differ, so no byte is compared twice. Gives where the whole chunks end.
+__attribute__((target("avx2"))) inline __m256i EqualBytes(const std::uint8_t* a, const std::uint8_t* b) {
+  return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a)),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)));
+}
+
+// Bit k set where byte k of a chunk differs, from its halves' compares.
+__attribute__((target("avx2"))) inline std::uint64_t Differing(__m256i low, __m256i high) {
+  return ~(std::uint64_t(unsigned(_mm256_movemask_epi8(low))) | std::uint64_t(unsigned(_mm256_movemask_epi8(high)))
+                                                                    << 32);
+}
+
+__attribute__((target("avx2"))) std::size_t RunsOfWholeChunks(const std::uint8_t* reference, const std::uint8_t* now,
+                                                              std::size_t n, CRunWriter& runs) {
+  std::size_t chunk = 0;
+  for (; chunk + 2 * kChunk <= n; chunk += 2 * kChunk) {
+    const std::uint8_t *a = reference + chunk, *b = now + chunk;
+    const __m256i e0 = EqualBytes(a, b), e1 = EqualBytes(a + 32, b + 32);
+    const __m256i e2 = EqualBytes(a + 64, b + 64), e3 = EqualBytes(a + 96, b + 96);
+    const __m256i all = _mm256_and_si256(_mm256_and_si256(e0, e1), _mm256_and_si256(e2, e3));
+    if (unsigned(_mm256_movemask_epi8(all)) == 0xFFFFFFFFu) continue;
+    DifferStretches(runs, chunk, Differing(e0, e1));
+    DifferStretches(runs, chunk + kChunk, Differing(e2, e3));
+  }
+  if (chunk + kChunk <= n) {
+    const std::uint8_t *a = reference + chunk, *b = now + chunk;
+    const __m256i e0 = EqualBytes(a, b), e1 = EqualBytes(a + 32, b + 32);
+    DifferStretches(runs, chunk, Differing(e0, e1));
+    chunk += kChunk;
+  }
+  return chunk;
+}
+#endif
 
 }  // namespace
 
 void AppendChangedRuns(const std::uint8_t* reference, const std::uint8_t* now, std::size_t n,
                        std::vector<std::uint8_t>& out) {
   CRunWriter runs(now, out);
-  for (std::size_t block = 0; block < n; block += kBlock) {
+  std::size_t from = 0;
+#if BV_KEPT_RUNS_AVX2
+  if (gImportFastPaths && HaveAvx2()) from = RunsOfWholeChunks(reference, now, n, runs);
+#endif
+  // Elsewhere (and for the bytes past the whole chunks) the blocks that agree are passed
+  // with memcmp and those that differ looked at a chunk at a time.
+  for (std::size_t block = from; block < n; block += kBlock) {
     const std::size_t end = std::min(n, block + kBlock);
     if (std::memcmp(reference + block, now + block, end - block) == 0) continue;
-    for (std::size_t chunk = block; chunk < end; chunk += kChunk) {
-      // Each stretch of set bits is a stretch of differing bytes.
-      for (std::uint64_t bits = DifferingChunk(reference, now, chunk, end); bits != 0;) {
-        const unsigned first = unsigned(__builtin_ctzll(bits));
-        const std::uint64_t rest = ~(bits >> first);
-        const unsigned past = rest == 0 ? 64 : first + unsigned(__builtin_ctzll(rest));
-        runs.Differ(chunk + first, chunk + past);
-        bits = past >= 64 ? 0 : bits & (~std::uint64_t(0) << past);
-      }
-    }
+    for (std::size_t chunk = block; chunk < end; chunk += kChunk)
+      DifferStretches(runs, chunk, DifferingChunk(reference, now, chunk, end));
   }
-  runs.Close();
+  runs.Finish();
 }
 
 bool ApplyChangedRuns(std::span<const std::uint8_t> runs, std::uint8_t* target, std::size_t n) {
@@ -105,8 +180,7 @@ bool ApplyChangedRuns(std::span<const std::uint8_t> runs, std::uint8_t* target, 
 void CKeptReadings::Clear() {
   mBytes.clear();
   mBytes.shrink_to_fit();
-  mReadings.clear();
-  mKept.clear();
+  mReadingPieces.clear();
   mTransReference.clear();
   mNameReference.clear();
   mLineReference.clear();
@@ -179,17 +253,16 @@ void CKeptReadings::Patch32(std::uint32_t at, std::uint32_t value) {
 }
 
 void CKeptReadings::Finish(std::uint32_t number, const SReading& reading) {
-  if (number == 0) return;
-  if (mReadings.size() <= number) {
-    mReadings.resize(std::max<std::size_t>(number + 1, mReadings.size() * 2));
-    mKept.resize(mReadings.size());
-  }
-  mReadings[number] = reading;
-  mKept[number] = true;
+  if (number == 0 || reading.line.length == 0) return;
+  const std::size_t piece = number / kPieceReadings;
+  if (mReadingPieces.size() <= piece) mReadingPieces.resize(piece + 1);
+  if (!mReadingPieces[piece]) mReadingPieces[piece] = std::make_unique<SReading[]>(kPieceReadings);
+  mReadingPieces[piece][number % kPieceReadings] = reading;
 }
 
 const CKeptReadings::SReading* CKeptReadings::Find(std::uint32_t number, std::span<const std::uint8_t> line) const {
-  if (number >= mKept.size() || !mKept[number]) return nullptr;
-  const SReading& reading = mReadings[number];
-  return std::ranges::equal(Bytes(reading.line), line) ? &reading : nullptr;
+  const std::size_t piece = number / kPieceReadings;
+  if (number == 0 || piece >= mReadingPieces.size() || !mReadingPieces[piece]) return nullptr;
+  const SReading& reading = mReadingPieces[piece][number % kPieceReadings];
+  return reading.line.length != 0 && std::ranges::equal(Bytes(reading.line), line) ? &reading : nullptr;
 }

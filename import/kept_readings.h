@@ -15,12 +15,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "import/field_marks.h"
 
-// Appends to out the runs of bytes where now differs from reference (n bytes each).
+// Appends to out the runs of bytes where now differs from reference (n bytes each). The
+// same runs either way: the whole 64-byte chunks in one pass with AVX2 where the processor
+// has it, else blocks that agree passed with memcmp (BV_IMPORT_FAST_PATHS=0 too).
 void AppendChangedRuns(const std::uint8_t* reference, const std::uint8_t* now, std::size_t n,
                        std::vector<std::uint8_t>& out);
 // Writes runs (as AppendChangedRuns made them) over target, which holds n bytes; false,
@@ -81,6 +84,7 @@ class CKeptReadings {
   std::uint32_t Size() const { return std::uint32_t(mBytes.size()); }
   // Writes value over the four kept bytes at `at`.
   void Patch32(std::uint32_t at, std::uint32_t value);
+  // Keeps reading as source line number's (a reading with no line part is not kept).
   void Finish(std::uint32_t number, const SReading& reading);
 
   // The reading kept of source line `number` whose split bytes are `line`, or null.
@@ -89,8 +93,11 @@ class CKeptReadings {
 
  private:
   std::vector<std::uint8_t> mBytes;
-  std::vector<SReading> mReadings;  // by line number, 1-based
-  std::vector<bool> mKept;          // by line number
+  // The readings by line number (1-based), in pieces of kPieceReadings made as the lines
+  // reach them and never moved, so that a long file's readings are not copied and touched
+  // again as they grow; a reading not kept has an empty line part (a kept one never has).
+  static constexpr std::size_t kPieceReadings = 4096;
+  std::vector<std::unique_ptr<SReading[]>> mReadingPieces;
   std::vector<std::uint8_t> mTransReference, mNameReference, mLineReference;
   static constexpr std::size_t kSharedSlots = 3;
   SPart mShared[kSharedSlots];  // by AppendShared's slot: its last part

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
+
+#include "import/import_fast_paths.h"
 
 namespace {
 
@@ -48,6 +51,38 @@ TEST(KeptReadingsTest, RunsOverTheReferenceRebuildTheImage) {
   Bytes runs;
   AppendChangedRuns(reference.data(), reference.data(), reference.size(), runs);
   EXPECT_TRUE(runs.empty());
+}
+
+// The one-pass scan of whole chunks (the fast path) against blocks passed with memcmp: the
+// same runs byte for byte, over images whose length ends inside, at and just past a chunk,
+// with every byte changed, none, the last byte alone and changes at random.
+TEST(KeptReadingsTest, TheOnePassScanFindsTheRunsTheBlockScanFinds) {
+  const auto runs = [](const Bytes& reference, const Bytes& now, bool fast) {
+    StImportFastPaths paths(fast);
+    Bytes out = {7};  // appended after what is there
+    AppendChangedRuns(reference.data(), now.data(), now.size(), out);
+    return out;
+  };
+  std::mt19937 random(5);
+  for (const std::size_t n : {1u, 63u, 64u, 65u, 127u, 128u, 129u, 256u, 1896u, 3818u, 4900u}) {
+    const Bytes reference(n, 0x20);
+    Bytes all(n), last = reference;
+    for (std::size_t i = 0; i < n; ++i) all[i] = std::uint8_t(i % 200 + 33);
+    last[n - 1] = 0;
+    SCOPED_TRACE(n);
+    for (const Bytes* now : std::initializer_list<const Bytes*>{&reference, &all, &last})
+      EXPECT_EQ(runs(reference, *now, true), runs(reference, *now, false));
+    for (int round = 0; round < 50; ++round) {
+      Bytes now = reference;
+      const int count = int(random() % 60);
+      for (int k = 0; k < count; ++k) {
+        // Single bytes and stretches that cross a chunk's or a block's edge.
+        const std::size_t at = random() % n, length = 1 + random() % (round % 2 ? 3 : 90);
+        for (std::size_t i = at; i < std::min(n, at + length); ++i) now[i] = std::uint8_t(random());
+      }
+      ASSERT_EQ(runs(reference, now, true), runs(reference, now, false)) << "round " << round;
+    }
+  }
 }
 
 TEST(KeptReadingsTest, RunsJoinChangesAcrossFourEqualBytesAndPartAcrossFive) {
@@ -123,6 +158,30 @@ TEST(KeptReadingsTest, ALineIsFoundOnlyByItsNumberWithTheSameBytes) {
   kept.Clear();
   EXPECT_EQ(kept.Find(2, line), nullptr);
   EXPECT_FALSE(kept.Begin());
+}
+
+// The readings are kept in pieces by line number: lines at the pieces' edges and far apart
+// are found, their neighbours not kept are not.
+TEST(KeptReadingsTest, ReadingsAcrossThePiecesAreFoundByTheirNumbers) {
+  CKeptReadings kept;
+  const Bytes line = {'x', 0};
+  const std::uint32_t numbers[] = {1, 4095, 4096, 4097, 8191, 8192, 100000};
+  for (const std::uint32_t number : numbers) {
+    CKeptReadings::SReading reading;
+    reading.line = kept.Append(line.data(), line.size());
+    reading.lineValues = number;
+    kept.Finish(number, reading);
+  }
+  for (const std::uint32_t number : numbers) {
+    SCOPED_TRACE(number);
+    const CKeptReadings::SReading* found = kept.Find(number, line);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->lineValues, number);
+    EXPECT_EQ(kept.Find(number + 3, line), nullptr);
+  }
+  EXPECT_EQ(kept.Find(0, line), nullptr);
+  EXPECT_EQ(kept.Find(50000, line), nullptr) << "a piece never reached";
+  EXPECT_EQ(kept.Find(200000, line), nullptr) << "past every piece";
 }
 
 TEST(KeptReadingsTest, ANameCopiedAgainTakesItsAnswerAndAnyOtherIsCompared) {
