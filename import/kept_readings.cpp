@@ -178,8 +178,9 @@ bool ApplyChangedRuns(std::span<const std::uint8_t> runs, std::uint8_t* target, 
 }
 
 void CKeptReadings::Clear() {
-  mBytes.clear();
-  mBytes.shrink_to_fit();
+  for (BytePiece& piece : mPieces) spare_pieces::Give(std::move(piece));
+  mPieces.clear();
+  mFirstHeld = 0;
   mReadingPieces.clear();
   mTransReference.clear();
   mNameReference.clear();
@@ -213,47 +214,83 @@ bool CKeptReadings::SCopyAnswer::Matches(std::uint32_t now, std::span<const std:
   return matched;
 }
 
-bool CKeptReadings::Begin() { return mHaveReferences && !mLineReference.empty() && mBytes.size() < kByteLimit; }
+bool CKeptReadings::Begin() {
+  mPartRefused = false;
+  return mHaveReferences && !mLineReference.empty() && mPieces.size() * kPieceBytes < kByteLimit;
+}
+
+std::vector<std::uint8_t>* CKeptReadings::PieceFor(std::size_t length) {
+  if (length > kPieceBytes) {
+    mPartRefused = true;
+    return nullptr;
+  }
+  if (mPieces.empty() || kPieceBytes - mPieces.back()->size() < length) mPieces.push_back(spare_pieces::Take());
+  return mPieces.back().get();
+}
+
+bool CKeptReadings::InLastPiece(SPart part) const {
+  return !mPieces.empty() && part.at / kPieceBytes == mPieces.size() - 1 &&
+         part.at % kPieceBytes + part.length <= mPieces.back()->size();
+}
 
 CKeptReadings::SPart CKeptReadings::Append(const void* bytes, std::size_t length) {
-  const SPart part{std::uint32_t(mBytes.size()), std::uint32_t(length)};
+  std::vector<std::uint8_t>* piece = PieceFor(length);
+  if (!piece) return {};
+  const SPart part{EndOf(*piece), std::uint32_t(length)};
   const auto* first = static_cast<const std::uint8_t*>(bytes);
-  mBytes.insert(mBytes.end(), first, first + length);
+  piece->insert(piece->end(), first, first + length);
   return part;
 }
 
 CKeptReadings::SPart CKeptReadings::AppendShared(std::size_t slot, const void* bytes, std::size_t length) {
   SPart& last = mShared[slot % kSharedSlots];
-  const bool same = last.length == length && std::size_t(last.at) + length <= mBytes.size() &&
-                    (length == 0 || std::memcmp(mBytes.data() + last.at, bytes, length) == 0);
-  if (!same) last = Append(bytes, length);
+  // Shared only within the last piece, so that a reading's parts lie in its own pieces.
+  const bool same = last.length == length && InLastPiece(last) &&
+                    (length == 0 || std::memcmp(Bytes(last).data(), bytes, length) == 0);
+  if (!same) {
+    last = Append(bytes, length);
+    if (last.length != length) last = {};  // not kept: nothing to share
+  }
   mSharedAreMarks[slot % kSharedSlots] = false;
   return last;
 }
 
 CKeptReadings::SPart CKeptReadings::AppendMarks(std::size_t slot, const CFieldMarks& marks) {
   slot %= kSharedSlots;
-  if (mSharedAreMarks[slot] && mSharedMarks[slot] == marks) return mShared[slot];
+  if (mSharedAreMarks[slot] && mSharedMarks[slot] == marks && InLastPiece(mShared[slot])) return mShared[slot];
   mMarkedFields.clear();
   marks.ForEach([this](std::int16_t field) { mMarkedFields.push_back(field); });
   const SPart part = AppendShared(slot, mMarkedFields.data(), mMarkedFields.size() * sizeof(std::int16_t));
   mSharedMarks[slot] = marks;
-  mSharedAreMarks[slot] = true;
+  mSharedAreMarks[slot] = part.length == mMarkedFields.size() * sizeof(std::int16_t);
   return part;
 }
 
 CKeptReadings::SPart CKeptReadings::AppendRuns(std::span<const std::uint8_t> reference, const std::uint8_t* now) {
-  const std::size_t at = mBytes.size();
-  AppendChangedRuns(reference.data(), now, reference.size(), mBytes);
-  return {std::uint32_t(at), std::uint32_t(mBytes.size() - at)};
+  // The runs take at most 4 bytes a run beside the bytes, and runs lie five bytes apart.
+  std::vector<std::uint8_t>* piece = PieceFor(2 * reference.size() + 8);
+  if (!piece) return {};
+  const std::uint32_t at = EndOf(*piece);
+  AppendChangedRuns(reference.data(), now, reference.size(), *piece);
+  return {at, EndOf(*piece) - at};
 }
 
-void CKeptReadings::Patch32(std::uint32_t at, std::uint32_t value) {
-  if (std::size_t(at) + 4 <= mBytes.size()) WriteLittle32(mBytes.data() + at, value);
+void CKeptReadings::AddLine(std::uint32_t key, const std::uint8_t* now) {
+  const std::size_t at = mLines.size();
+  mLines.resize(at + 8);
+  WriteLittle32(mLines.data() + at, key);
+  AppendChangedRuns(mLineReference.data(), now, mLineReference.size(), mLines);
+  WriteLittle32(mLines.data() + at + 4, std::uint32_t(mLines.size() - at - 8));
+}
+
+CKeptReadings::SPart CKeptReadings::AppendLines() {
+  const SPart part = Append(mLines.data(), mLines.size());
+  mLines.clear();
+  return part;
 }
 
 void CKeptReadings::Finish(std::uint32_t number, const SReading& reading) {
-  if (number == 0 || reading.line.length == 0) return;
+  if (number == 0 || reading.line.length == 0 || mPartRefused) return;
   const std::size_t piece = number / kPieceReadings;
   if (mReadingPieces.size() <= piece) mReadingPieces.resize(piece + 1);
   if (!mReadingPieces[piece]) mReadingPieces[piece] = std::make_unique<SReading[]>(kPieceReadings);
@@ -264,5 +301,14 @@ const CKeptReadings::SReading* CKeptReadings::Find(std::uint32_t number, std::sp
   const std::size_t piece = number / kPieceReadings;
   if (number == 0 || piece >= mReadingPieces.size() || !mReadingPieces[piece]) return nullptr;
   const SReading& reading = mReadingPieces[piece][number % kPieceReadings];
-  return reading.line.length != 0 && std::ranges::equal(Bytes(reading.line), line) ? &reading : nullptr;
+  return reading.line.length != 0 && reading.line.at / kPieceBytes >= mFirstHeld &&
+                 std::ranges::equal(Bytes(reading.line), line)
+             ? &reading
+             : nullptr;
+}
+
+void CKeptReadings::Passed(const SReading& reading) {
+  // Every later reading's parts lie in this reading's first piece or after it.
+  for (const std::size_t first = reading.line.at / kPieceBytes; mFirstHeld < first; ++mFirstHeld)
+    spare_pieces::Give(std::move(mPieces[mFirstHeld]));
 }

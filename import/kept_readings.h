@@ -9,7 +9,10 @@
 // and the blank line, with the fields it marked and the line's split bytes. Runs are
 // (offset: 2 bytes, length: 2 bytes, the bytes), little-endian, records being shorter than
 // 64 KiB. The parts that most lines repeat (the marked fields) are kept once and shared
-// while they come again. Owned by the importer; main thread.
+// while they come again. The bytes are kept in pieces of a mebibyte, never moved, each part
+// within one; the import pass, which takes the readings in line order, gives the pieces it
+// has gone past to the spare pieces (foundation/spare_pieces.h) for the session journal's
+// kept bytes to take. Owned by the importer; main thread.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <span>
 #include <vector>
 
+#include "foundation/spare_pieces.h"
 #include "import/field_marks.h"
 
 // Appends to out the runs of bytes where now differs from reference (n bytes each). The
@@ -35,7 +39,8 @@ class CKeptReadings {
   // Past this many bytes kept, later lines are not kept (they are read again).
   static constexpr std::size_t kByteLimit = std::size_t(256) << 20;
 
-  // A part of the kept bytes.
+  // A part of the kept bytes: at is the piece's number times kPieceBytes plus the part's
+  // place in the piece.
   struct SPart {
     std::uint32_t at = 0, length = 0;
   };
@@ -55,10 +60,8 @@ class CKeptReadings {
   CKeptReadings(const CKeptReadings&) = delete;
   CKeptReadings& operator=(const CKeptReadings&) = delete;
 
-  // Forgets every reading and the references.
+  // Forgets every reading and the references; the pieces are given back.
   void Clear();
-  // Room for about this many bytes (at most kByteLimit), so that keeping copies nothing.
-  void Reserve(std::size_t bytes) { mBytes.reserve(std::min(bytes, kByteLimit)); }
   // Whether the cleared images equal the references, which the first call makes. A nonzero
   // nameCopy says that name holds the same bytes as at the last call with the same nameCopy
   // (a copy of one cleared image): its answer is then taken again, not compared; transCopy
@@ -71,7 +74,8 @@ class CKeptReadings {
   std::vector<std::uint8_t>& LineReference() { return mLineReference; }
 
   // Building the reading of source line `number` (1-based): Begin, the parts in any order,
-  // then Finish, which keeps it; Begin is false when no more may be kept.
+  // then Finish, which keeps it; Begin is false when no more may be kept. A part longer than
+  // a piece is not kept, nor then the reading.
   bool Begin();
   SPart Append(const void* bytes, std::size_t length);
   SPart AppendRuns(std::span<const std::uint8_t> reference, const std::uint8_t* now);
@@ -80,19 +84,40 @@ class CKeptReadings {
   // AppendShared of the marked fields, 2 bytes each in ForEach's order; when they are the
   // marks last appended so into the slot, its part, without listing the fields again.
   SPart AppendMarks(std::size_t slot, const CFieldMarks& marks);
-  // The count of bytes kept, where the next part starts.
-  std::uint32_t Size() const { return std::uint32_t(mBytes.size()); }
-  // Writes value over the four kept bytes at `at`.
-  void Patch32(std::uint32_t at, std::uint32_t value);
+  // The lines' part, built a line at a time: AddLine adds a line's key, the length of its
+  // runs and its runs over the line reference; AppendLines appends them as one part and
+  // starts again.
+  void AddLine(std::uint32_t key, const std::uint8_t* now);
+  SPart AppendLines();
   // Keeps reading as source line number's (a reading with no line part is not kept).
   void Finish(std::uint32_t number, const SReading& reading);
 
-  // The reading kept of source line `number` whose split bytes are `line`, or null.
+  // The reading kept of source line `number` whose split bytes are `line`, or null (as for a
+  // reading before one Passed).
   const SReading* Find(std::uint32_t number, std::span<const std::uint8_t> line) const;
-  std::span<const std::uint8_t> Bytes(SPart part) const { return {mBytes.data() + part.at, part.length}; }
+  std::span<const std::uint8_t> Bytes(SPart part) const {
+    if (part.length == 0) return {};
+    return {mPieces[part.at / kPieceBytes]->data() + part.at % kPieceBytes, part.length};
+  }
+  // The readings of the lines before reading's are no longer asked for: the pieces that hold
+  // only their parts are given back.
+  void Passed(const SReading& reading);
 
  private:
-  std::vector<std::uint8_t> mBytes;
+  static constexpr std::size_t kPieceBytes = spare_pieces::kPieceBytes;
+  // The piece to append length bytes to (a new one when the last has not the room); null
+  // when length is more than a piece holds.
+  std::vector<std::uint8_t>* PieceFor(std::size_t length);
+  // Whether part lies in the last piece (where a part is shared, so that every part of a
+  // reading lies in its first piece or after it).
+  bool InLastPiece(SPart part) const;
+  // Where the next byte appended to piece goes, as a part's at.
+  std::uint32_t EndOf(const std::vector<std::uint8_t>& piece) const {
+    return std::uint32_t((mPieces.size() - 1) * kPieceBytes + piece.size());
+  }
+  std::vector<BytePiece> mPieces;  // null: given back
+  std::size_t mFirstHeld = 0;      // the pieces before it are given back
+  bool mPartRefused = false;       // a part of the reading under way was not kept
   // The readings by line number (1-based), in pieces of kPieceReadings made as the lines
   // reach them and never moved, so that a long file's readings are not copied and touched
   // again as they grow; a reading not kept has an empty line part (a kept one never has).
@@ -105,6 +130,7 @@ class CKeptReadings {
   CFieldMarks mSharedMarks[kSharedSlots];
   bool mSharedAreMarks[kSharedSlots] = {};
   std::vector<std::int16_t> mMarkedFields;  // AppendMarks' scratch
+  std::vector<std::uint8_t> mLines;         // AddLine's
   bool mHaveReferences = false;
   // A copy number of the last comparison of an image, and its answer.
   struct SCopyAnswer {

@@ -209,7 +209,7 @@ TEST(KeptReadingsTest, ASharedPartIsKeptOnceWhileItComesAgain) {
   kept.Append(filler.data(), filler.size());
   const CKeptReadings::SPart again = kept.AppendShared(0, marks.data(), marks.size());
   EXPECT_EQ(again.at, first.at) << "the same bytes again share the part";
-  EXPECT_EQ(kept.Size(), 6u);
+  EXPECT_EQ(kept.Append(filler.data(), 0).at, 6u) << "and add no bytes";
   // Another slot, or other bytes in the slot, make a part of their own.
   const CKeptReadings::SPart slot1 = kept.AppendShared(1, marks.data(), marks.size());
   const CKeptReadings::SPart changed = kept.AppendShared(0, others.data(), others.size());
@@ -221,8 +221,64 @@ TEST(KeptReadingsTest, ASharedPartIsKeptOnceWhileItComesAgain) {
   kept.Clear();
   const CKeptReadings::SPart fresh = kept.AppendShared(0, marks.data(), marks.size());
   EXPECT_EQ(fresh.at, 0u);
-  EXPECT_EQ(kept.Size(), 4u);
+  EXPECT_EQ(kept.Append(filler.data(), 0).at, 4u);
   EXPECT_EQ(Bytes(kept.Bytes(fresh).begin(), kept.Bytes(fresh).end()), marks);
+}
+
+// Readings over many pieces of kept bytes, taken in line order: each is found whole, with
+// the marks it shares with the lines before (kept again in each piece); the pieces the lines
+// taken have gone past are given to the spare pieces, and their lines are no longer found.
+// A line longer than a piece is not kept.
+TEST(KeptReadingsTest, ThePiecesPassedAreGivenBackAndTheLaterReadingsStayWhole) {
+  CKeptReadings kept;
+  ASSERT_TRUE(kept.MatchesReferences(Bytes(64, 0), Bytes(32, 0)));
+  kept.LineReference().assign(16, 0);
+  const Bytes marks = {3, 0, 7, 0};  // fields 3 and 7, 2 bytes each
+  CFieldMarks fieldMarks;
+  fieldMarks.Mark(3);
+  fieldMarks.Mark(7);
+  const auto lineOf = [](std::uint32_t number) {
+    Bytes line(60000 + number * 7 % 5000);  // about 18 lines a piece
+    for (std::size_t i = 0; i < line.size(); ++i) line[i] = std::uint8_t(number * 31 + i);
+    return line;
+  };
+  constexpr std::uint32_t kLines = 80;
+  for (std::uint32_t number = 1; number <= kLines; ++number) {
+    ASSERT_TRUE(kept.Begin());
+    const Bytes line = lineOf(number);
+    CKeptReadings::SReading reading;
+    reading.line = kept.Append(line.data(), line.size());
+    reading.assigned = kept.AppendShared(0, marks.data(), marks.size());
+    reading.givenName = kept.AppendMarks(1, fieldMarks);
+    reading.lineValues = number;
+    kept.Finish(number, reading);
+  }
+  ASSERT_TRUE(kept.Begin());
+  const Bytes huge((std::size_t(1) << 20) + 1, 5);
+  CKeptReadings::SReading hugeReading;
+  hugeReading.line = kept.Append(huge.data(), huge.size());
+  kept.Finish(kLines + 1, hugeReading);
+  EXPECT_EQ(kept.Find(kLines + 1, huge), nullptr) << "a line longer than a piece";
+
+  // The pieces spare before (other tests'), out of the way till the end.
+  std::vector<BytePiece> before, taken;
+  while (spare_pieces::Count() > 0) before.push_back(spare_pieces::Take());
+  for (std::uint32_t number = 1; number <= kLines; ++number) {
+    SCOPED_TRACE(number);
+    const Bytes line = lineOf(number);
+    const CKeptReadings::SReading* reading = kept.Find(number, line);
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(reading->lineValues, number);
+    EXPECT_EQ(Bytes(kept.Bytes(reading->assigned).begin(), kept.Bytes(reading->assigned).end()), marks);
+    EXPECT_EQ(Bytes(kept.Bytes(reading->givenName).begin(), kept.Bytes(reading->givenName).end()), marks);
+    kept.Passed(*reading);
+    while (spare_pieces::Count() > 0) taken.push_back(spare_pieces::Take());
+    if (!taken.empty()) EXPECT_EQ(kept.Find(1, lineOf(1)), nullptr) << "its piece given back";
+  }
+  EXPECT_GE(taken.size(), 3u) << "the pieces passed were given back";
+  for (const BytePiece& piece : taken) EXPECT_TRUE(piece->empty() && piece->capacity() == spare_pieces::kPieceBytes);
+  kept.Clear();
+  for (BytePiece& piece : before) spare_pieces::Give(std::move(piece));
 }
 
 }  // namespace

@@ -78,9 +78,6 @@ void CImportTrn::KeepReading() {
   if (mKept.LineReference().empty()) {
     mDetails.selection->BlankRecordInto(mKept.LineReference(),
                                         std::size_t(mDetails.selection->RecordLength() - kRecordHeaderBytes));
-    // A line keeps about four times its own bytes (its split bytes and field starts, the runs).
-    std::uint32_t length = 0;
-    if (mSource && mSource->GetEOF(&length) == noErr) mKept.Reserve(std::size_t(length) * 4);
   }
   // Every line is one the reading made (LineFor), in line order.
   if (mReadLines.size() != std::size_t(LineCount()) || mLineKeys.size() != mReadLines.size() || !mKept.Begin()) return;
@@ -96,15 +93,8 @@ void CImportTrn::KeepReading() {
   mGivenWords.clear();
   for (const auto& bits : mGivenDetail) mGivenWords.push_back(bits.to_ullong());
   reading.givenDetail = mKept.AppendShared(2, mGivenWords.data(), mGivenWords.size() * sizeof(std::uint64_t));
-  const std::uint32_t linesAt = mKept.Size();
-  for (std::size_t i = 0; i < mReadLines.size(); ++i) {
-    std::uint8_t head[8];
-    WriteLittle32(head, mLineKeys[i]);
-    const CKeptReadings::SPart headPart = mKept.Append(head, sizeof head);
-    const CKeptReadings::SPart runs = mKept.AppendRuns(mKept.LineReference(), mReadLines[i]->RecordData());
-    mKept.Patch32(headPart.at + 4, runs.length);
-  }
-  reading.lines = {linesAt, mKept.Size() - linesAt};
+  for (std::size_t i = 0; i < mReadLines.size(); ++i) mKept.AddLine(mLineKeys[i], mReadLines[i]->RecordData());
+  reading.lines = mKept.AppendLines();
   reading.lineValues = mLineValues;
   mKept.Finish(mLine, reading);
 }
@@ -142,6 +132,8 @@ bool CImportTrn::TakeKeptReading() {
     p += 8 + length;
   }
   mLineValues = reading->lineValues;
+  // The lines come in order: the readings before this one are done with.
+  mKept.Passed(*reading);
   // A long text may reach its record's string space, which the runs do not hold: on a
   // record with one, its cells are read again.
   for (std::int32_t column : mLongTextColumns) {

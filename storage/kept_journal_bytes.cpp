@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "storage/storage_fast_paths.h"
+
 CKeptJournalBytes::CKeptJournalBytes(std::size_t pieceBytes) : mPieceBytes(pieceBytes) {}
 
 std::vector<unsigned char>& CKeptJournalBytes::PieceFor(std::size_t room) {
@@ -16,8 +18,12 @@ std::vector<unsigned char>& CKeptJournalBytes::PieceFor(std::size_t room) {
     }
     mBefore += last.size();
   }
-  mPieces.push_back(std::make_unique<std::vector<unsigned char>>());
-  mPieces.back()->reserve(std::max(mPieceBytes, room));
+  if (gStorageFastPaths && mPieceBytes == kPieceBytes) {
+    mPieces.push_back(spare_pieces::Take(room));
+  } else {
+    mPieces.push_back(std::make_unique<std::vector<unsigned char>>());
+    mPieces.back()->reserve(std::max(mPieceBytes, room));
+  }
   return *mPieces.back();
 }
 

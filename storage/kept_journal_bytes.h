@@ -1,13 +1,17 @@
 // The session journal's bytes kept in memory since its last good sync (CSession): records
 // are appended whole into pieces that are filled and never moved, so that a long
 // transaction's bytes (a year's import journals tens of megabytes before its one sync) are
-// neither copied again as they grow nor take more memory than they hold.
+// neither copied again as they grow nor take more memory than they hold. Pieces of the usual
+// size are taken from the spare pieces where some are (foundation/spare_pieces.h: memory a
+// year's import has done with), not with BV_STORAGE_FAST_PATHS=0.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <span>
 #include <vector>
+
+#include "foundation/spare_pieces.h"
 
 // Owns the pieces; the session that keeps them is their only user (main thread).
 class CKeptJournalBytes {
@@ -29,10 +33,10 @@ class CKeptJournalBytes {
   // Forgets every byte; the first piece's memory is kept for the next.
   void Clear();
 
-  static constexpr std::size_t kPieceBytes = 1024 * 1024;
+  static constexpr std::size_t kPieceBytes = spare_pieces::kPieceBytes;
 
  private:
   std::size_t mPieceBytes;
-  std::vector<std::unique_ptr<std::vector<unsigned char>>> mPieces;
+  std::vector<BytePiece> mPieces;
   std::size_t mBefore = 0;  // the bytes of every piece but the last
 };

@@ -7,6 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "foundation/spare_pieces.h"
+#include "storage/storage_fast_paths.h"
+
 namespace {
 
 TEST(KeptJournalBytesTest, RunsFromAnyOffsetReadBackWhatWasAppended) {
@@ -42,6 +45,41 @@ TEST(KeptJournalBytesTest, RunsFromAnyOffsetReadBackWhatWasAppended) {
     kept.Clear();
     EXPECT_EQ(kept.Size(), 0u);
   }
+}
+
+// Pieces of the usual size come from the spare pieces while some are (not with the switch
+// off), a longer record's piece is its own, and the bytes read back alike either way.
+TEST(KeptJournalBytesTest, PiecesAreTakenFromTheSparePiecesWhereSomeAre) {
+  std::vector<BytePiece> before;  // other holders' spares, out of the way till the end
+  while (spare_pieces::Count() > 0) before.push_back(spare_pieces::Take());
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast);
+    StStorageFastPaths paths(fast);
+    std::vector<BytePiece> made;
+    for (int i = 0; i < 3; ++i) made.push_back(spare_pieces::Take());
+    for (BytePiece& piece : made) spare_pieces::Give(std::move(piece));
+    ASSERT_EQ(spare_pieces::Count(), 3u);
+    CKeptJournalBytes kept;
+    std::vector<unsigned char> flat;
+    for (const std::size_t length : {std::size_t(700000), std::size_t(700000), std::size_t(1500000), std::size_t(10)}) {
+      std::vector<unsigned char>& piece = kept.PieceFor(length);
+      for (std::size_t i = 0; i < length; ++i) piece.push_back(static_cast<unsigned char>(i * 7 + length));
+      flat.insert(flat.end(), piece.end() - std::ptrdiff_t(length), piece.end());
+    }
+    // The two first records a piece each (a mebibyte holds one), the long one a piece of its
+    // own length, the last a piece after it: three spares taken.
+    EXPECT_EQ(spare_pieces::Count(), fast ? 0u : 3u);
+    std::vector<unsigned char> read;
+    for (std::size_t at = 0; at < kept.Size();) {
+      const std::span<const unsigned char> run = kept.RunAt(at, flat.size());
+      read.insert(read.end(), run.begin(), run.end());
+      at += run.size();
+    }
+    EXPECT_EQ(read, flat);
+    kept.Clear();
+    while (spare_pieces::Count() > 0) spare_pieces::Take();
+  }
+  for (BytePiece& piece : before) spare_pieces::Give(std::move(piece));
 }
 
 }  // namespace
