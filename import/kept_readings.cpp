@@ -190,6 +190,7 @@ void CKeptReadings::Clear() {
   mTransAnswer = {};
   for (SPart& part : mShared) part = {};
   for (bool& areMarks : mSharedAreMarks) areMarks = false;
+  for (bool& have : mHaveMarksPart) have = false;
 }
 
 bool CKeptReadings::MatchesReferences(std::span<const std::uint8_t> trans, std::span<const std::uint8_t> name,
@@ -273,6 +274,24 @@ CKeptReadings::SPart CKeptReadings::AppendRuns(std::span<const std::uint8_t> ref
   const std::uint32_t at = EndOf(*piece);
   AppendChangedRuns(reference.data(), now, reference.size(), *piece);
   return {at, EndOf(*piece) - at};
+}
+
+const CFieldMarks& CKeptReadings::MarksOf(std::size_t slot, SPart part) {
+  slot %= kSharedSlots;
+  CFieldMarks& marks = mPartMarks[slot];
+  // Parts are never moved nor their places used again till a Clear: the same place holds
+  // the same fields.
+  if (mHaveMarksPart[slot] && mMarksPart[slot].at == part.at && mMarksPart[slot].length == part.length) return marks;
+  marks.Clear();
+  const std::span<const std::uint8_t> bytes = Bytes(part);
+  for (std::size_t p = 0; p + 2 <= bytes.size(); p += 2) {
+    std::int16_t field;
+    std::memcpy(&field, bytes.data() + p, sizeof field);
+    marks.Mark(field);
+  }
+  mMarksPart[slot] = part;
+  mHaveMarksPart[slot] = true;
+  return marks;
 }
 
 void CKeptReadings::AddLine(std::uint32_t key, const std::uint8_t* now) {

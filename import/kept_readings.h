@@ -92,6 +92,10 @@ class CKeptReadings {
   // Keeps reading as source line number's (a reading with no line part is not kept).
   void Finish(std::uint32_t number, const SReading& reading);
 
+  // The fields of a part of marks (as AppendMarks or AppendShared in slot made it, 2 bytes
+  // a field) marked: worked out again only for another part than the slot's last, so that
+  // marks most lines share are marked at once.
+  const CFieldMarks& MarksOf(std::size_t slot, SPart part);
   // The reading kept of source line `number` whose split bytes are `line`, or null (as for a
   // reading before one Passed).
   const SReading* Find(std::uint32_t number, std::span<const std::uint8_t> line) const;
@@ -129,6 +133,10 @@ class CKeptReadings {
   // By slot: the marks of its last part when AppendMarks appended it.
   CFieldMarks mSharedMarks[kSharedSlots];
   bool mSharedAreMarks[kSharedSlots] = {};
+  // By slot: the part MarksOf worked out last, and its marks.
+  SPart mMarksPart[kSharedSlots];
+  bool mHaveMarksPart[kSharedSlots] = {};
+  CFieldMarks mPartMarks[kSharedSlots];
   std::vector<std::int16_t> mMarkedFields;  // AppendMarks' scratch
   std::vector<std::uint8_t> mLines;         // AddLine's
   bool mHaveReferences = false;

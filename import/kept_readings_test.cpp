@@ -225,6 +225,29 @@ TEST(KeptReadingsTest, ASharedPartIsKeptOnceWhileItComesAgain) {
   EXPECT_EQ(Bytes(kept.Bytes(fresh).begin(), kept.Bytes(fresh).end()), marks);
 }
 
+// The marks of a part worked out again for each other part: marks that come and go, a
+// field out of the bits' range, an empty part, and after a Clear.
+TEST(KeptReadingsTest, MarksOfAPartAreItsFieldsWhicheverCameBefore) {
+  CKeptReadings kept;
+  const auto marksOf = [](std::initializer_list<std::int16_t> fields) {
+    CFieldMarks marks;
+    for (const std::int16_t field : fields) marks.Mark(field);
+    return marks;
+  };
+  const CFieldMarks a = marksOf({1, 5, 900}), b = marksOf({2, -7, 3000}), none;
+  const CKeptReadings::SPart partA = kept.AppendMarks(0, a), partB = kept.AppendMarks(0, b);
+  const CKeptReadings::SPart again = kept.AppendMarks(0, b), empty = kept.AppendMarks(1, none);
+  EXPECT_EQ(again.at, partB.at);
+  for (const auto& [part, marks] : std::vector<std::pair<CKeptReadings::SPart, CFieldMarks>>{
+           {partA, a}, {partA, a}, {partB, b}, {partA, a}, {again, b}, {empty, none}, {partB, b}}) {
+    EXPECT_TRUE(kept.MarksOf(0, part) == marks) << part.at;
+  }
+  kept.Clear();
+  const CKeptReadings::SPart first = kept.AppendMarks(0, b);
+  EXPECT_EQ(first.at, partA.at) << "the same place after a Clear";
+  EXPECT_TRUE(kept.MarksOf(0, first) == b) << "worked out again after a Clear";
+}
+
 // Readings over many pieces of kept bytes, taken in line order: each is found whole, with
 // the marks it shares with the lines before (kept again in each piece); the pieces the lines
 // taken have gone past are given to the spare pieces, and their lines are no longer found.

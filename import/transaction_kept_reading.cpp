@@ -106,16 +106,8 @@ bool CImportTrn::TakeKeptReading() {
   const std::span<const std::uint8_t> trans = ImageOf(Trans()), name = ImageOf(*mNameTemplate);
   ApplyChangedRuns(mKept.Bytes(reading->trans), Trans().RecordData(), trans.size());
   ApplyChangedRuns(mKept.Bytes(reading->name), mNameTemplate->RecordData(), name.size());
-  const auto marks = [this](CKeptReadings::SPart part, CFieldMarks& into) {
-    const std::span<const std::uint8_t> bytes = mKept.Bytes(part);
-    for (std::size_t p = 0; p + 2 <= bytes.size(); p += 2) {
-      std::int16_t field;
-      std::memcpy(&field, bytes.data() + p, sizeof field);
-      into.Mark(field);
-    }
-  };
-  marks(reading->assigned, mAssigned);
-  marks(reading->givenName, mGivenName);
+  mAssigned.MarkAll(mKept.MarksOf(0, reading->assigned));
+  mGivenName.MarkAll(mKept.MarksOf(1, reading->givenName));
   const std::span<const std::uint8_t> given = mKept.Bytes(reading->givenDetail);
   for (std::size_t i = 0; i < mGivenDetail.size() && (i + 1) * 8 <= given.size(); ++i) {
     std::uint64_t bits;
