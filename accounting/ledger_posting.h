@@ -67,6 +67,46 @@ class LedgerTarget : public MPostingLedger {
 // balance changes.
 std::int16_t PostLine(CRecord& detail, CLedger& ledger, CStringTable* carry, MPostingLedger* temp);
 
+// A run of periods: first, then each period after the one before (NextPeriod), count in
+// all, the last one last.
+struct SPeriodRun {
+  std::int16_t first = 0;
+  std::int16_t last = 0;
+  std::int16_t perYear = 0;
+  int count = 0;
+
+  // The period after p within the run (p itself at the run's end).
+  std::int16_t After(std::int16_t p, int index) const { return index + 1 < count ? NextPeriod(p, perYear) : p; }
+};
+
+// Where a line's amount goes from its period: the periods it reaches, the first new-year
+// period passed (kNoCarry when none) and whether the year end stopped it.
+struct SPeriodReach {
+  SPeriodRun run;
+  std::int16_t carryStart = kNoCarry;
+  bool stopped = false;
+};
+
+// The reach of the lines of one period, worked out once for each kind of ledger (stopping at
+// the year end or not) when first posted into instead of for every line: a transaction's
+// lines all carry its period. The current period and the periods a year must stay as they
+// are while it is used.
+class CPeriodReach {
+ public:
+  explicit CPeriodReach(std::int16_t period) : mPeriod(period) {}
+  // As PostLine, for a line of the reach's period whose Debit - Credit is amount, into target
+  // (the ledger names the account and Type).
+  std::int16_t Post(double amount, CLedger& ledger, CStringTable* carry, MPostingLedger& target);
+
+ private:
+  struct SKind {
+    bool made = false;
+    SPeriodReach reach;
+  };
+  std::int16_t mPeriod;
+  SKind mKinds[2];  // balance sheet, profit and loss
+};
+
 // What a report's pseudo-posting keeps across the lines it posts.
 struct SPseudoPosting {
   CStringTable* carry = nullptr;  // may be null

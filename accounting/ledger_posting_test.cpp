@@ -185,4 +185,39 @@ TEST_F(LedgerPostingTest, PseudoPostingRoundsTheFractionAndNotesTheControlAccoun
   EXPECT_DOUBLE_EQ(AsLedger(*sales).RBalance(2412), 33.33);
 }
 
+TEST_F(LedgerPostingTest, AReachOfOnePeriodPostsWhatPostingEachLinePosts) {
+  // The lines of one period into profit-and-loss and balance-sheet ledgers by turns, before,
+  // at and after a year end and at the current period: the same balances, carry entries and
+  // first new-year periods as PostLine for each line.
+  const char* const types[] = {"EX", "CA", "SA", "TL", "PL", "IN"};
+  int n = 0;
+  for (const std::int16_t period : {std::int16_t(2410), std::int16_t(2412), std::int16_t(2501), std::int16_t(2503)}) {
+    SCOPED_TRACE(period);
+    CStringTable carried[2] = {{kCarryKeyWidth, kCarryValueWidth}, {kCarryKeyWidth, kCarryValueWidth}};
+    TempLedger targets[2][6];
+    CPeriodReach reach(period);
+    for (int i = 0; i < 12; ++i) {
+      Owned<CRecord> ledger = NewLedger("R" + std::to_string(++n), types[i % 6], i % 4 ? "9000" : "9100");
+      Owned<CRecord> line = NewLine(period, i % 3 ? 10.5 + i : 0, i % 3 ? 0 : 4.25);
+      const double amount = line->GetNumber(DetailFields::Debit) - line->GetNumber(DetailFields::Credit);
+      EXPECT_EQ(reach.Post(amount, AsLedger(*ledger), &carried[1], targets[1][i % 6]),
+                PostLine(*line, AsLedger(*ledger), &carried[0], &targets[0][i % 6]));
+    }
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(targets[1][t].balances, targets[0][t].balances) << types[t];
+    ASSERT_EQ(carried[1].Count(), carried[0].Count());
+    for (std::int32_t i = 0; i < carried[0].Count(); ++i) {
+      Str255 keys[2];
+      carried[0].CopyKey(i, keys[0]);
+      carried[1].CopyKey(i, keys[1]);
+      EXPECT_EQ(PStrToString(keys[1]), PStrToString(keys[0]));
+      EXPECT_DOUBLE_EQ(carried[1].ValueAsDouble(i), carried[0].ValueAsDouble(i));
+    }
+  }
+  Owned<CRecord> ledger = NewLedger("R0", "EX", "9000");
+  TempLedger target;
+  CPeriodReach zero(0);
+  EXPECT_THROW(zero.Post(1, AsLedger(*ledger), &carry, target), FatalExit);
+  EXPECT_TRUE(target.balances.empty());
+}
+
 }  // namespace

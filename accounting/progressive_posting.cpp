@@ -164,6 +164,7 @@ struct SSlice {
   struct SLineLedger {
     CLedger* ledger = nullptr;
     MPostingLedger* target = nullptr;
+    double amount = 0;  // the line's Debit - Credit
   };
   std::vector<SLineLedger> lineLedgers;
   // The P&L amounts a transaction's lines carry into a new year, empty between transactions
@@ -459,7 +460,7 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
     std::int32_t count = 0;
     MPostingLedger* target = nullptr;
     CLedger* found = slice.gathered ? slice.gathered->Find(account, count, &target) : FindLedger(slice, account, count);
-    if (slice.gathered && count == 1) slice.lineLedgers[std::size_t(i)] = {found, target};
+    if (slice.gathered && count == 1) slice.lineLedgers[std::size_t(i)] = {found, target, debit - credit};
     if (count == 0) {
       return {"The transaction " + Quoted(checked.ourRef) + " has an invalid account (" + PStrToString(account) +
               "). It was not posted."};
@@ -528,14 +529,19 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   CStringTable& carry = slice.carry;
   if (carry.Count() > 0) carry.Init(kCarryKeyWidth, kCarryValueWidth);  // left by a transaction stopped on the way
   std::int16_t carryStart = kNoCarry;
+  // Every line carries the transaction's period (checked, or set with the system lines): the
+  // periods a kept line's amount reaches are worked out once for the lines.
+  CPeriodReach reach(std::int16_t(RawField16(trans, TransactionFields::Period)));
   for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
     CDetail& line = slice.lines.Line(i);
     std::int32_t count = 1;
     MPostingLedger* target = nullptr;
     CLedger* ledger = nullptr;
+    const SSlice::SLineLedger* kept = nullptr;
     if (slice.gathered && std::size_t(i) < slice.lineLedgers.size() && slice.lineLedgers[std::size_t(i)].ledger) {
-      ledger = slice.lineLedgers[std::size_t(i)].ledger;
-      target = slice.lineLedgers[std::size_t(i)].target;
+      kept = &slice.lineLedgers[std::size_t(i)];
+      ledger = kept->ledger;
+      target = kept->target;
     } else {
       Str255 account = {0};
       line.GetShortFieldText(DetailFields::Account, account, 255);
@@ -546,7 +552,9 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
         BV_FAIL(message.c_str());
       }
     }
-    if (slice.gathered) {
+    if (kept && target) {
+      carryStart = std::min(carryStart, reach.Post(kept->amount, *ledger, &carry, *target));
+    } else if (slice.gathered) {
       carryStart = std::min(carryStart, PostLine(line, *ledger, &carry, target));
     } else {
       StLockedRecord guard(*ledger);  // reads it locked
