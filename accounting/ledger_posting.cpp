@@ -147,11 +147,19 @@ std::int16_t PostLine(CRecord& detail, CLedger& ledger, CStringTable* carry, MPo
   return PostAmount(LineAmount(detail), DetailPeriod(detail), ledger.GetType(), temp ? *temp : stored, ledger, carry);
 }
 
-std::int16_t CPeriodReach::Post(double amount, CLedger& ledger, CStringTable* carry, MPostingLedger& target) {
+std::int16_t CPeriodReach::Post(std::int16_t period, double amount, CLedger& ledger, CStringTable* carry,
+                                MPostingLedger& target) {
   const bool stops = CLedger::IsProfitAndLossType(ledger.GetType());
-  SKind& kind = mKinds[stops ? 1 : 0];
-  if (!kind.made) {
-    kind.reach = Reach(mPeriod, stops);
+  const int slot = ((period % kSlots) + kSlots) % kSlots;
+  SKind& kind = mKinds[slot][stops ? 1 : 0];
+  const std::int16_t current = PeriodTable().CurrentPeriod();
+  const std::int16_t perYear = PeriodTable().PeriodsPerYear();
+  if (!kind.made || kind.period != period || kind.current != current || kind.perYear != perYear) {
+    kind.made = false;
+    kind.reach = Reach(period, stops);
+    kind.period = period;
+    kind.current = current;
+    kind.perYear = perYear;
     kind.made = true;
   }
   return PostOver(amount, kind.reach, target, ledger, carry);

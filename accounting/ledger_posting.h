@@ -87,24 +87,27 @@ struct SPeriodReach {
   bool stopped = false;
 };
 
-// The reach of the lines of one period, worked out once for each kind of ledger (stopping at
-// the year end or not) when first posted into instead of for every line: a transaction's
-// lines all carry its period. The current period and the periods a year must stay as they
-// are while it is used.
+// The reach of lines of a period, worked out once for the period and each kind of ledger
+// (stopping at the year end or not) when first posted into, and again only when the current
+// period or the periods a year change, instead of for every line: a posting run's lines come
+// many to a period. The periods are kept by a slot of their own (period % kSlots); one that
+// takes another's slot is worked out anew.
 class CPeriodReach {
  public:
-  explicit CPeriodReach(std::int16_t period) : mPeriod(period) {}
-  // As PostLine, for a line of the reach's period whose Debit - Credit is amount, into target
-  // (the ledger names the account and Type).
-  std::int16_t Post(double amount, CLedger& ledger, CStringTable* carry, MPostingLedger& target);
+  // As PostLine, for a line of period whose Debit - Credit is amount, into target (the ledger
+  // names the account and Type).
+  std::int16_t Post(std::int16_t period, double amount, CLedger& ledger, CStringTable* carry, MPostingLedger& target);
 
  private:
+  static constexpr int kSlots = 32;
   struct SKind {
     bool made = false;
+    std::int16_t period = 0;
+    std::int16_t current = 0;
+    std::int16_t perYear = 0;
     SPeriodReach reach;
   };
-  std::int16_t mPeriod;
-  SKind mKinds[2];  // balance sheet, profit and loss
+  SKind mKinds[kSlots][2];  // by slot: balance sheet, profit and loss
 };
 
 // What a report's pseudo-posting keeps across the lines it posts.

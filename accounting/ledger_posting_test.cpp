@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -191,16 +192,28 @@ TEST_F(LedgerPostingTest, AReachOfOnePeriodPostsWhatPostingEachLinePosts) {
   // first new-year periods as PostLine for each line.
   const char* const types[] = {"EX", "CA", "SA", "TL", "PL", "IN"};
   int n = 0;
-  for (const std::int16_t period : {std::int16_t(2410), std::int16_t(2412), std::int16_t(2501), std::int16_t(2503)}) {
-    SCOPED_TRACE(period);
+  // One reach for every period in turn, as a posting run keeps it, with the current period
+  // moved once under a kept period and two periods of one slot.
+  class MovingPeriods : public MPeriodTable {
+   public:
+    std::int16_t CurrentPeriod() override { return current; }
+    std::int16_t current = 2503;
+  } periods;
+  SetPeriodTable(&periods);
+  CPeriodReach reach;
+  // 2444 takes the slot of 2412 (by 32); 2410 comes again after others.
+  const std::pair<std::int16_t, std::int16_t> steps[] = {{2410, 2503}, {2412, 2503}, {2412, 2502}, {2501, 2503},
+                                                         {2444, 2503}, {2412, 2503}, {2503, 2503}, {2410, 2503}};
+  for (const auto& [period, current] : steps) {
+    SCOPED_TRACE(std::to_string(period) + " at " + std::to_string(current));
+    periods.current = current;
     CStringTable carried[2] = {{kCarryKeyWidth, kCarryValueWidth}, {kCarryKeyWidth, kCarryValueWidth}};
     TempLedger targets[2][6];
-    CPeriodReach reach(period);
     for (int i = 0; i < 12; ++i) {
       Owned<CRecord> ledger = NewLedger("R" + std::to_string(++n), types[i % 6], i % 4 ? "9000" : "9100");
       Owned<CRecord> line = NewLine(period, i % 3 ? 10.5 + i : 0, i % 3 ? 0 : 4.25);
       const double amount = line->GetNumber(DetailFields::Debit) - line->GetNumber(DetailFields::Credit);
-      EXPECT_EQ(reach.Post(amount, AsLedger(*ledger), &carried[1], targets[1][i % 6]),
+      EXPECT_EQ(reach.Post(period, amount, AsLedger(*ledger), &carried[1], targets[1][i % 6]),
                 PostLine(*line, AsLedger(*ledger), &carried[0], &targets[0][i % 6]));
     }
     for (int t = 0; t < 6; ++t) EXPECT_EQ(targets[1][t].balances, targets[0][t].balances) << types[t];
@@ -213,10 +226,10 @@ TEST_F(LedgerPostingTest, AReachOfOnePeriodPostsWhatPostingEachLinePosts) {
       EXPECT_DOUBLE_EQ(carried[1].ValueAsDouble(i), carried[0].ValueAsDouble(i));
     }
   }
+  SetPeriodTable(&this->periods);
   Owned<CRecord> ledger = NewLedger("R0", "EX", "9000");
   TempLedger target;
-  CPeriodReach zero(0);
-  EXPECT_THROW(zero.Post(1, AsLedger(*ledger), &carry, target), FatalExit);
+  EXPECT_THROW(reach.Post(0, 1, AsLedger(*ledger), &carry, target), FatalExit);
   EXPECT_TRUE(target.balances.empty());
 }
 

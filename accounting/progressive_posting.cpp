@@ -170,6 +170,8 @@ struct SSlice {
   // The P&L amounts a transaction's lines carry into a new year, empty between transactions
   // (made once a slice, not for each transaction).
   CStringTable carry{kCarryKeyWidth, kCarryValueWidth};
+  // The periods the lines of each period reach.
+  CPeriodReach reach;
 };
 
 // What the checks of one transaction gather for its effects.
@@ -530,8 +532,8 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   if (carry.Count() > 0) carry.Init(kCarryKeyWidth, kCarryValueWidth);  // left by a transaction stopped on the way
   std::int16_t carryStart = kNoCarry;
   // Every line carries the transaction's period (checked, or set with the system lines): the
-  // periods a kept line's amount reaches are worked out once for the lines.
-  CPeriodReach reach(std::int16_t(RawField16(trans, TransactionFields::Period)));
+  // periods a kept line's amount reaches are worked out once for the period.
+  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
   for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
     CDetail& line = slice.lines.Line(i);
     std::int32_t count = 1;
@@ -553,7 +555,7 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
       }
     }
     if (kept && target) {
-      carryStart = std::min(carryStart, reach.Post(kept->amount, *ledger, &carry, *target));
+      carryStart = std::min(carryStart, slice.reach.Post(period, kept->amount, *ledger, &carry, *target));
     } else if (slice.gathered) {
       carryStart = std::min(carryStart, PostLine(line, *ledger, &carry, target));
     } else {
