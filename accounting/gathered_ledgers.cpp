@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "foundation/failure.h"
 #include "foundation/money.h"
@@ -85,7 +87,7 @@ void CGatheredLedgers::CLedgerCopy::SumMovements() {
 }
 
 CLedger* CGatheredLedgers::Find(ConstStr255Param code, std::int32_t& count, MPostingLedger** target) {
-  const std::string key = PStrToString(code);
+  const std::string_view key(reinterpret_cast<const char*>(code + 1), code[0]);
   const auto known = mByCode.find(key);
   if (known != mByCode.end()) {
     count = 1;
@@ -107,7 +109,7 @@ CLedger* CGatheredLedgers::Find(ConstStr255Param code, std::int32_t& count, MPos
   const std::uint32_t sequence = found->CurrentSequenceNumber();
   std::unique_ptr<CLedgerCopy>& entry = mLedgers[sequence];
   if (!entry) entry = std::make_unique<CLedgerCopy>(std::move(record));
-  mByCode[key] = entry.get();
+  mByCode[std::string(key)] = entry.get();
   if (target) *target = entry.get();
   return &entry->Ledger();
 }

@@ -59,6 +59,6 @@ class CGatheredLedgers {
   };
   void Write(CLedgerCopy& ledger);
 
-  std::map<std::string, CLedgerCopy*> mByCode;
+  std::map<std::string, CLedgerCopy*, std::less<>> mByCode;  // found by the code's bytes as they lie
   std::map<std::uint32_t, std::unique_ptr<CLedgerCopy>> mLedgers;  // by sequence number
 };

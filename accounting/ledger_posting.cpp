@@ -29,18 +29,6 @@ double LineAmount(CRecord& detail) {
   return detail.GetNumber(DetailFields::Debit) - detail.GetNumber(DetailFields::Credit);
 }
 
-// A run of periods: first, then each period after the one before (NextPeriod), count in
-// all, the last one last.
-struct SPeriodRun {
-  std::int16_t first = 0;
-  std::int16_t last = 0;
-  std::int16_t perYear = 0;
-  int count = 0;
-
-  // The period after p within the run (p itself at the run's end).
-  std::int16_t After(std::int16_t p, int index) const { return index + 1 < count ? NextPeriod(p, perYear) : p; }
-};
-
 // The periods a line of `period` reaches: the period itself, then each later one up to
 // the current period, ending before the first new year when stopAtYear. carryStart gets the
 // first new-year period passed (kNoCarry when none); stopped tells whether the year ended it.
@@ -81,14 +69,18 @@ void AddToPeriods(MPostingLedger& target, const SPeriodRun& periods, double amou
 
 // The amount into every period reached, checked whole before any balance changes; a stop
 // carries the amount under the account's P&L key.
-std::int16_t PostAmount(double amount, std::int16_t period, std::uint16_t type, MPostingLedger& target,
-                        CLedger& ledger, CStringTable* carry) {
+// The reach of a line of period into a ledger that stops at the year end or not.
+SPeriodReach Reach(std::int16_t period, bool stopAtYear) {
   if (period == 0) BV_FAIL("zero period!");
-  std::int16_t carryStart = kNoCarry;
-  bool stopped = false;
-  const SPeriodRun periods = PeriodsReached(period, CLedger::IsProfitAndLossType(type), carryStart, stopped);
-  AddToPeriods(target, periods, amount);
-  if (stopped && carry) {
+  SPeriodReach reach;
+  reach.run = PeriodsReached(period, stopAtYear, reach.carryStart, reach.stopped);
+  return reach;
+}
+
+std::int16_t PostOver(double amount, const SPeriodReach& reach, MPostingLedger& target, CLedger& ledger,
+                      CStringTable* carry) {
+  AddToPeriods(target, reach.run, amount);
+  if (reach.stopped && carry) {
     Str255 account;
     ledger.GetAccountCode(account);
     Str255 pandl = {};
@@ -99,7 +91,12 @@ std::int16_t PostAmount(double amount, std::int16_t period, std::uint16_t type, 
     CToPStr(key.c_str(), keyText, 255);
     carry->Accumulate(keyText, amount);
   }
-  return carryStart;
+  return reach.carryStart;
+}
+
+std::int16_t PostAmount(double amount, std::int16_t period, std::uint16_t type, MPostingLedger& target,
+                        CLedger& ledger, CStringTable* carry) {
+  return PostOver(amount, Reach(period, CLedger::IsProfitAndLossType(type)), target, ledger, carry);
 }
 
 // Moves the ledger selection to the first ledger of that Type (read into record); whether
@@ -148,6 +145,24 @@ std::int16_t PostLine(CRecord& detail, CLedger& ledger, CStringTable* carry, MPo
   LedgerTarget stored(ledger);
   // The ledger record names the account and Type even when a temporary ledger is posted.
   return PostAmount(LineAmount(detail), DetailPeriod(detail), ledger.GetType(), temp ? *temp : stored, ledger, carry);
+}
+
+std::int16_t CPeriodReach::Post(std::int16_t period, double amount, CLedger& ledger, CStringTable* carry,
+                                MPostingLedger& target) {
+  const bool stops = CLedger::IsProfitAndLossType(ledger.GetType());
+  const int slot = ((period % kSlots) + kSlots) % kSlots;
+  SKind& kind = mKinds[slot][stops ? 1 : 0];
+  const std::int16_t current = PeriodTable().CurrentPeriod();
+  const std::int16_t perYear = PeriodTable().PeriodsPerYear();
+  if (!kind.made || kind.period != period || kind.current != current || kind.perYear != perYear) {
+    kind.made = false;
+    kind.reach = Reach(period, stops);
+    kind.period = period;
+    kind.current = current;
+    kind.perYear = perYear;
+    kind.made = true;
+  }
+  return PostOver(amount, kind.reach, target, ledger, carry);
 }
 
 std::int16_t ExtendedPostLine(CRecord& detail, CLedger& ledger, std::int16_t period, MPostingLedger* temp,

@@ -67,6 +67,49 @@ class LedgerTarget : public MPostingLedger {
 // balance changes.
 std::int16_t PostLine(CRecord& detail, CLedger& ledger, CStringTable* carry, MPostingLedger* temp);
 
+// A run of periods: first, then each period after the one before (NextPeriod), count in
+// all, the last one last.
+struct SPeriodRun {
+  std::int16_t first = 0;
+  std::int16_t last = 0;
+  std::int16_t perYear = 0;
+  int count = 0;
+
+  // The period after p within the run (p itself at the run's end).
+  std::int16_t After(std::int16_t p, int index) const { return index + 1 < count ? NextPeriod(p, perYear) : p; }
+};
+
+// Where a line's amount goes from its period: the periods it reaches, the first new-year
+// period passed (kNoCarry when none) and whether the year end stopped it.
+struct SPeriodReach {
+  SPeriodRun run;
+  std::int16_t carryStart = kNoCarry;
+  bool stopped = false;
+};
+
+// The reach of lines of a period, worked out once for the period and each kind of ledger
+// (stopping at the year end or not) when first posted into, and again only when the current
+// period or the periods a year change, instead of for every line: a posting run's lines come
+// many to a period. The periods are kept by a slot of their own (period % kSlots); one that
+// takes another's slot is worked out anew.
+class CPeriodReach {
+ public:
+  // As PostLine, for a line of period whose Debit - Credit is amount, into target (the ledger
+  // names the account and Type).
+  std::int16_t Post(std::int16_t period, double amount, CLedger& ledger, CStringTable* carry, MPostingLedger& target);
+
+ private:
+  static constexpr int kSlots = 32;
+  struct SKind {
+    bool made = false;
+    std::int16_t period = 0;
+    std::int16_t current = 0;
+    std::int16_t perYear = 0;
+    SPeriodReach reach;
+  };
+  SKind mKinds[kSlots][2];  // by slot: balance sheet, profit and loss
+};
+
 // What a report's pseudo-posting keeps across the lines it posts.
 struct SPseudoPosting {
   CStringTable* carry = nullptr;  // may be null

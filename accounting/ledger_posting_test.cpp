@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,53 @@ TEST_F(LedgerPostingTest, PseudoPostingRoundsTheFractionAndNotesTheControlAccoun
   EXPECT_EQ(ExtendedPostLine(*NewLine(2412, 7, 0), AsLedger(*sales), 2412, &pseudo, 1, state), 2501);
   EXPECT_EQ(pseudo.balances, (std::map<std::int16_t, double>{{2412, 7}, {2501, 7}, {2502, 7}, {2503, 7}}));
   EXPECT_DOUBLE_EQ(AsLedger(*sales).RBalance(2412), 33.33);
+}
+
+TEST_F(LedgerPostingTest, AReachOfOnePeriodPostsWhatPostingEachLinePosts) {
+  // The lines of one period into profit-and-loss and balance-sheet ledgers by turns, before,
+  // at and after a year end and at the current period: the same balances, carry entries and
+  // first new-year periods as PostLine for each line.
+  const char* const types[] = {"EX", "CA", "SA", "TL", "PL", "IN"};
+  int n = 0;
+  // One reach for every period in turn, as a posting run keeps it, with the current period
+  // moved once under a kept period and two periods of one slot.
+  class MovingPeriods : public MPeriodTable {
+   public:
+    std::int16_t CurrentPeriod() override { return current; }
+    std::int16_t current = 2503;
+  } periods;
+  SetPeriodTable(&periods);
+  CPeriodReach reach;
+  // 2444 takes the slot of 2412 (by 32); 2410 comes again after others.
+  const std::pair<std::int16_t, std::int16_t> steps[] = {{2410, 2503}, {2412, 2503}, {2412, 2502}, {2501, 2503},
+                                                         {2444, 2503}, {2412, 2503}, {2503, 2503}, {2410, 2503}};
+  for (const auto& [period, current] : steps) {
+    SCOPED_TRACE(std::to_string(period) + " at " + std::to_string(current));
+    periods.current = current;
+    CStringTable carried[2] = {{kCarryKeyWidth, kCarryValueWidth}, {kCarryKeyWidth, kCarryValueWidth}};
+    TempLedger targets[2][6];
+    for (int i = 0; i < 12; ++i) {
+      Owned<CRecord> ledger = NewLedger("R" + std::to_string(++n), types[i % 6], i % 4 ? "9000" : "9100");
+      Owned<CRecord> line = NewLine(period, i % 3 ? 10.5 + i : 0, i % 3 ? 0 : 4.25);
+      const double amount = line->GetNumber(DetailFields::Debit) - line->GetNumber(DetailFields::Credit);
+      EXPECT_EQ(reach.Post(period, amount, AsLedger(*ledger), &carried[1], targets[1][i % 6]),
+                PostLine(*line, AsLedger(*ledger), &carried[0], &targets[0][i % 6]));
+    }
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(targets[1][t].balances, targets[0][t].balances) << types[t];
+    ASSERT_EQ(carried[1].Count(), carried[0].Count());
+    for (std::int32_t i = 0; i < carried[0].Count(); ++i) {
+      Str255 keys[2];
+      carried[0].CopyKey(i, keys[0]);
+      carried[1].CopyKey(i, keys[1]);
+      EXPECT_EQ(PStrToString(keys[1]), PStrToString(keys[0]));
+      EXPECT_DOUBLE_EQ(carried[1].ValueAsDouble(i), carried[0].ValueAsDouble(i));
+    }
+  }
+  SetPeriodTable(&this->periods);
+  Owned<CRecord> ledger = NewLedger("R0", "EX", "9000");
+  TempLedger target;
+  EXPECT_THROW(reach.Post(0, 1, AsLedger(*ledger), &carry, target), FatalExit);
+  EXPECT_TRUE(target.balances.empty());
 }
 
 }  // namespace

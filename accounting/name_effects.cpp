@@ -15,6 +15,7 @@
 #include "records/name.h"
 #include "records/record.h"
 #include "records/record_factory.h"
+#include "records/record_services.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 
@@ -48,11 +49,13 @@ struct SAllocation {
   double amount = 0;
 };
 
-std::vector<SAllocation> AllocationsOf(std::int32_t cashTrans, CRecord* kept) {
+// unwritten: cashTrans is the new number of a transaction not yet written.
+std::vector<SAllocation> AllocationsOf(std::int32_t cashTrans, CAllocationRows* kept, bool unwritten) {
   std::vector<SAllocation> rows;
+  if (kept && unwritten && kept->NoneFrom(cashTrans)) return rows;
   OwnedRecord made;
   if (!kept) made = NewRecordOnSelection(kPaymentsTable);
-  CRecord* row = kept ? kept : made.get();
+  CRecord* row = kept ? &kept->Record() : made.get();
   CSelection* found = row->Selection();
   if (found->Search(kSearchNew, PaymentsFields::CashTrans, kRelationEqual, std::intptr_t(cashTrans)) != noErr) return rows;
   for (found->GoToFirst(); !found->EndSelection(); found->NextRecord()) {
@@ -107,16 +110,14 @@ void ApplyChanges(const std::vector<SNameChange>& changes) {
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // The changes of a head-office receipt or payment; totals take each row's counterpart.
-std::vector<SNameChange> HeadOfficeChanges(CRecord& transaction, std::int32_t sequence, const std::string& type,
-                                           std::int32_t cancelSequence, std::int16_t current, SControlTotals& totals,
-                                           CRecord* payments) {
-  const std::string headOffice = Text(transaction, TransactionFields::NameCode);
-  const std::uint32_t flags = RawValue<std::uint32_t>(transaction, TransactionFields::Flags);
+std::vector<SNameChange> HeadOfficeChanges(const std::string& headOffice, std::uint32_t flags, std::int32_t sequence,
+                                           const std::string& type, std::int32_t cancelSequence, std::int16_t current,
+                                           SControlTotals& totals, CAllocationRows* payments, bool unwritten) {
   const bool reversal = cancelSequence >= 1;
   const double s = reversal ? -1 : 1;
   const std::int32_t cashTrans = reversal ? cancelSequence : sequence;
   std::vector<SNameChange> changes;
-  for (const SAllocation& row : AllocationsOf(cashTrans, payments)) {
+  for (const SAllocation& row : AllocationsOf(cashTrans, payments, unwritten && cashTrans == sequence)) {
     const double a = row.amount;
     if (row.invoice < 0 || (row.invoice == 0 && reversal)) {
       // An amount kept on the head office itself.
@@ -145,27 +146,28 @@ std::vector<SNameChange> HeadOfficeChanges(CRecord& transaction, std::int32_t se
   return changes;
 }
 
-// The changes of any other transaction on its own name.
-std::vector<SNameChange> OrdinaryChanges(CRecord& transaction, std::int32_t sequence, const std::string& type,
-                                         std::int16_t current, SControlTotals totals, CRecord* payments) {
-  const std::string name = Text(transaction, TransactionFields::NameCode);
+// The changes of any other transaction on its own name; a change of no amount, which moves
+// nothing, is left out.
+std::vector<SNameChange> OrdinaryChanges(const std::string& name, std::int32_t sequence, const std::string& type,
+                                         std::int16_t current, SControlTotals totals, CAllocationRows* payments,
+                                         bool unwritten) {
   std::vector<SNameChange> changes;
   double receivables = totals.receivables;
   std::int16_t cycle = current;
   if (StartsWith(type, "CP")) {
-    const std::vector<SAllocation> rows = AllocationsOf(sequence, payments);
+    const std::vector<SAllocation> rows = AllocationsOf(sequence, payments, unwritten);
     if (!rows.empty()) {
       const SInvoice invoice = InvoiceOf(rows.front().invoice);
       if (invoice.found) cycle = invoice.aging;
     }
   } else if (StartsWith(type, "CR")) {
-    for (const SAllocation& row : AllocationsOf(sequence, payments)) {
+    for (const SAllocation& row : AllocationsOf(sequence, payments, unwritten)) {
       changes.push_back({name, false, InvoiceOf(row.invoice).aging, -row.amount});
       receivables += row.amount;
     }
   }
-  changes.push_back({name, false, cycle, receivables});
-  changes.push_back({name, true, 0, totals.payables});
+  if (receivables != 0) changes.push_back({name, false, cycle, receivables});
+  if (totals.payables != 0) changes.push_back({name, true, 0, totals.payables});
   return changes;
 }
 
@@ -187,8 +189,35 @@ void NoteSale(const std::string& code, std::uint32_t date) {
 
 }  // namespace
 
+CAllocationRows::CAllocationRows() = default;
+CAllocationRows::~CAllocationRows() = default;
+
+CRecord& CAllocationRows::Record() {
+  if (!mRecord) mRecord = NewRecordOnSelection(kPaymentsTable);
+  return *mRecord;
+}
+
+bool CAllocationRows::NoneFrom(std::int32_t cashTrans) {
+  const std::uint32_t changes = GetFileChangeCount(kPaymentsTable);
+  if (changes == mChanges) {
+    if (mNoneFrom >= 0 && cashTrans >= mNoneFrom) return true;
+    if (mRowsFound) return false;
+  }
+  mChanges = changes;
+  mNoneFrom = -1;
+  mRowsFound = false;
+  CSelection* found = Record().Selection();
+  if (found->Search(kSearchNew, PaymentsFields::CashTrans, kRelationAtLeast, std::intptr_t(cashTrans)) != noErr) {
+    mRowsFound = true;
+    return false;
+  }
+  mRowsFound = found->Count() != 0;
+  if (!mRowsFound) mNoneFrom = cashTrans;
+  return !mRowsFound;
+}
+
 bool PostNameEffects(CRecord& transaction, std::int32_t sequence, std::int32_t cancelSequence, SControlTotals totals,
-                     NameSales* sales, CRecord* payments) {
+                     NameSales* sales, CAllocationRows* payments, bool unwritten) {
   const std::string name = Text(transaction, TransactionFields::NameCode);
   const std::uint32_t flags = RawValue<std::uint32_t>(transaction, TransactionFields::Flags);
   if (name.empty() || (flags & kSkipNameEffects)) return true;
@@ -197,7 +226,8 @@ bool PostNameEffects(CRecord& transaction, std::int32_t sequence, std::int32_t c
   const bool headOffice = name.back() == '.' && type.size() == 3 && (StartsWith(type, "CP") || StartsWith(type, "CR"));
   if (headOffice) {
     SControlTotals left = totals;
-    const std::vector<SNameChange> changes = HeadOfficeChanges(transaction, sequence, type, cancelSequence, current, left, payments);
+    const std::vector<SNameChange> changes =
+        HeadOfficeChanges(name, flags, sequence, type, cancelSequence, current, left, payments, unwritten);
     // Checked before any name changes, so a refused transaction leaves the names as they were.
     if (std::fabs(left.receivables) >= kConsistencyLimit || std::fabs(left.payables) >= kConsistencyLimit) {
       LogMessage("[ERROR] HO Dr/Cr Inconsistent [Posting]");
@@ -205,7 +235,7 @@ bool PostNameEffects(CRecord& transaction, std::int32_t sequence, std::int32_t c
     }
     ApplyChanges(changes);
   } else {
-    ApplyChanges(OrdinaryChanges(transaction, sequence, type, current, totals, payments));
+    ApplyChanges(OrdinaryChanges(name, sequence, type, current, totals, payments, unwritten));
     if (type == "DI" || type == "CR") {
       const std::uint32_t date = RawValue<std::uint32_t>(transaction, TransactionFields::TransDate);
       if (sales) {

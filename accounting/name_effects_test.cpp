@@ -164,4 +164,38 @@ TEST_F(NameEffectsTest, HeadOfficeReceiptsPayEachInvoicesNameAndMustAgree) {
   }
 }
 
+TEST_F(NameEffectsTest, ReceiptsBeforeTheirWriteFindTheRowsTheSearchOfEachFinds) {
+  // Receipts to FAST posted before their write through the run's rows, the same receipts to
+  // PLAIN searched each: rows written between them, at, above and below the next number.
+  StoreName("FAST");
+  StoreName("PLAIN");
+  const std::int32_t invoice = StoreTransaction("DI", "FAST", 4);
+  const std::int32_t base = invoice + 100;
+  struct Step {
+    int rowAt;  // offset from base of a row stored before the receipt; 0: none
+    int receipt;
+    bool knownNone;
+  };
+  const Step steps[] = {
+      {0, 1, true},     // no row anywhere
+      {0, 2, true},     // a later number, known from the search before
+      {4, 3, false},    // a row above it: the table changed, the search finds it
+      {0, 4, false},    // its own row
+      {0, 5, false},    // a search that found rows is not made again
+      {-50, 6, true},   // a row below: the table changed, none at or above 6
+      {7, 7, false},    // a row at the number itself
+      {0, 8, false},    // nor after the row that was found
+  };
+  CAllocationRows rows;
+  for (const Step& step : steps) {
+    SCOPED_TRACE("receipt " + std::to_string(step.receipt));
+    if (step.rowAt != 0) StoreAllocation(invoice, base + step.rowAt, 25);
+    EXPECT_EQ(rows.NoneFrom(base + step.receipt), step.knownNone);
+    EXPECT_TRUE(PostNameEffects(*NewTransaction("CR", "FAST"), base + step.receipt, 0, {-40, 0}, nullptr, &rows, true));
+    EXPECT_TRUE(PostNameEffects(*NewTransaction("CR", "PLAIN"), base + step.receipt, 0, {-40, 0}));
+    EXPECT_EQ(Balances("FAST"), Balances("PLAIN"));
+  }
+  EXPECT_EQ(Balances("PLAIN"), (std::vector<double>{-270, -50, 0, 0, 0}));
+}
+
 }  // namespace

@@ -78,6 +78,9 @@ std::string Text(CRecord& record, std::int16_t field) {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// Whether two texts hold the same bytes.
+bool SameBytes(ConstStr255Param a, ConstStr255Param b) { return std::memcmp(a, b, std::size_t(a[0]) + 1) == 0; }
+
 // The period facts one slice works with.
 struct SPeriodView {
   std::int16_t current = 0;
@@ -131,17 +134,13 @@ struct SSlice {
     if (!name) name = NewRecordOnSelection(kNameTable);
     return *name;
   }
-  // The record a gathering slice searches for each receipt's or payment's allocation rows
-  // (null for the other slices: one is made for each transaction).
-  CRecord* Payments() {
-    if (!gathered) return nullptr;
-    if (!payments) payments = NewRecordOnSelection(kPaymentsTable);
-    return payments.get();
-  }
+  // The allocation rows a gathering slice searches for each receipt or payment (null for
+  // the other slices: a record is made for each transaction).
+  CAllocationRows* Allocations() { return gathered ? &allocations : nullptr; }
 
   Owned<CRecord> transaction;
   OwnedRecord name;
-  OwnedRecord payments;
+  CAllocationRows allocations;
   Owned<CSelection> detailSelection;
   OwnedRecord ledger;
   Owned<CSubFile> details;
@@ -165,8 +164,14 @@ struct SSlice {
   struct SLineLedger {
     CLedger* ledger = nullptr;
     MPostingLedger* target = nullptr;
+    double amount = 0;  // the line's Debit - Credit
   };
   std::vector<SLineLedger> lineLedgers;
+  // The P&L amounts a transaction's lines carry into a new year, empty between transactions
+  // (made once a slice, not for each transaction).
+  CStringTable carry{kCarryKeyWidth, kCarryValueWidth};
+  // The periods the lines of each period reach.
+  CPeriodReach reach;
 };
 
 // What the checks of one transaction gather for its effects.
@@ -297,7 +302,8 @@ SRefusal CheckItemLine(CDetail& line, SChecked& checked, std::vector<std::string
 SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
   CTransaction& trans = slice.Trans();
   const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
-  const std::string contra = Text(trans, TransactionFields::Contra);
+  Str255 contra = {0};
+  trans.GetShortFieldText(TransactionFields::Contra, contra, 255);
   const bool contraOnCredit = IsTypeOneOf(checked.type, {"CI", "CP"});
   bool contraFound = false;
   double contraAmount = 0;
@@ -310,17 +316,20 @@ SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
       return FaultyLine(checked.ourRef);
     }
     Str255 account = {0};
-    if (!contra.empty() && PStrToString(line.GetAccountCode(account)) == contra) {
+    if (contra[0] && SameBytes(line.GetAccountCode(account), contra)) {
       contraFound = true;
       contraAmount = line.GetNumber(contraOnCredit ? DetailFields::Credit : DetailFields::Debit);
     }
-    if (!Text(line, DetailFields::StockCode).empty()) {
+    Str255 item = {0};
+    line.GetShortFieldText(DetailFields::StockCode, item, 255);
+    if (item[0]) {
       itemLines = true;
       if (SRefusal refusal = CheckItemLine(line, checked, revalued)) return refusal;
     }
   }
   const double gross = trans.GetNumber(TransactionFields::Gross);
-  if (contraFound && Text(trans, TransactionFields::Currency).empty() &&
+  Str255 currency = {0};
+  if (contraFound && trans.ShortFieldText(TransactionFields::Currency, currency)[0] == 0 &&
       std::fabs(contraAmount - gross) >= kMoneyEpsilon && IsTypeOneOf(checked.type, {"CR", "CI", "CP", "DI"})) {
     return FaultyLine(checked.ourRef);
   }
@@ -453,7 +462,7 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
     std::int32_t count = 0;
     MPostingLedger* target = nullptr;
     CLedger* found = slice.gathered ? slice.gathered->Find(account, count, &target) : FindLedger(slice, account, count);
-    if (slice.gathered && count == 1) slice.lineLedgers[std::size_t(i)] = {found, target};
+    if (slice.gathered && count == 1) slice.lineLedgers[std::size_t(i)] = {found, target, debit - credit};
     if (count == 0) {
       return {"The transaction " + Quoted(checked.ourRef) + " has an invalid account (" + PStrToString(account) +
               "). It was not posted."};
@@ -519,16 +528,22 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   if (checked.stockJournal) SetMoneyField(trans, TransactionFields::Gross, checked.debits);
   FillExchangeRate(trans);
   // Names first: a head-office transaction whose rows disagree was already refused.
-  CStringTable carry(kCarryKeyWidth, kCarryValueWidth);
+  CStringTable& carry = slice.carry;
+  if (carry.Count() > 0) carry.Init(kCarryKeyWidth, kCarryValueWidth);  // left by a transaction stopped on the way
   std::int16_t carryStart = kNoCarry;
+  // Every line carries the transaction's period (checked, or set with the system lines): the
+  // periods a kept line's amount reaches are worked out once for the period.
+  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
   for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
     CDetail& line = slice.lines.Line(i);
     std::int32_t count = 1;
     MPostingLedger* target = nullptr;
     CLedger* ledger = nullptr;
+    const SSlice::SLineLedger* kept = nullptr;
     if (slice.gathered && std::size_t(i) < slice.lineLedgers.size() && slice.lineLedgers[std::size_t(i)].ledger) {
-      ledger = slice.lineLedgers[std::size_t(i)].ledger;
-      target = slice.lineLedgers[std::size_t(i)].target;
+      kept = &slice.lineLedgers[std::size_t(i)];
+      ledger = kept->ledger;
+      target = kept->target;
     } else {
       Str255 account = {0};
       line.GetShortFieldText(DetailFields::Account, account, 255);
@@ -539,7 +554,9 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
         BV_FAIL(message.c_str());
       }
     }
-    if (slice.gathered) {
+    if (kept && target) {
+      carryStart = std::min(carryStart, slice.reach.Post(period, kept->amount, *ledger, &carry, *target));
+    } else if (slice.gathered) {
       carryStart = std::min(carryStart, PostLine(line, *ledger, &carry, target));
     } else {
       StLockedRecord guard(*ledger);  // reads it locked
@@ -558,6 +575,7 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
     if (slice.gathered) slice.gathered->WriteAll();
     std::string warning;
     CarryPandL(carry, carryStart, slice.periods.current, &warning);
+    carry.Init(kCarryKeyWidth, kCarryValueWidth);
     if (!warning.empty()) slice.messages->push_back({warning, kPostingAlertWarning});
   }
   // Type completion.
@@ -631,7 +649,7 @@ bool PostOne(SSlice& slice, std::int32_t sequence) {
   if (!refusal) refusal = CheckCurrency(slice, checked);
   if (!refusal &&
       !PostNameEffects(trans, sequence, slice.cancelSequence, checked.totals, slice.gathered ? &slice.sales : nullptr,
-                       slice.Payments())) {
+                       slice.Allocations(), slice.unwritten != nullptr)) {
     refusal.text = "The transaction " + Quoted(checked.ourRef) +
                    " can not be posted: its allocations do not agree with its total (HO Dr/Cr Inconsistent).";
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,14 +114,30 @@ void CompleteJournalStockLine(CTransaction& trans, CSubFile& details) {
 
 // ---- Blank lines and the total ----
 
-double DropBlankLinesAndTotal(CTransaction& trans, CSubFile& details) {
-  const std::uint16_t type = trans.TypeCode();
+// Whether the line's Account holds a department: a '-' after one to seven bytes of account.
+bool HasDepartmentDash(CDetail& line) {
+  Str255 account = {0};
+  line.GetShortFieldText(DetailFields::Account, account, 255);
+  const void* dash = std::memchr(account + 1, '-', account[0]);
+  const std::ptrdiff_t at = dash ? static_cast<const unsigned char*>(dash) - (account + 1) : -1;
+  return at > 0 && at < 8;
+}
+
+// What the lines left after the blank ones are dropped hold, read in the walk that completes
+// them: the passes after it add only system lines without an item and remove only system
+// lines, so these stay true to the end.
+struct SLineFacts {
+  bool items = false;         // a line has a StockCode
+  std::int16_t security = 0;  // the highest SecurityLevel of the lines that are not system lines
+};
+
+// facts, when given, gets what the lines left hold.
+double DropBlankLinesAndTotal(CTransaction& trans, CSubFile& details, std::uint16_t type, SLineFacts* facts) {
   // From the last line down, so that removing a line's long text renumbers only lines
   // already visited.
   for (std::int32_t i = details.Count(); i >= 1; --i) {
     CDetail& line = DetailAt(details, i);
-    const std::size_t dash = TextOf(line, DetailFields::Account).find('-');
-    if (dash != std::string::npos && dash != 0 && dash < 8) continue;
+    if (HasDepartmentDash(line)) continue;
     if (trans.stringSpace) trans.stringSpace->RemoveDetailString(std::int16_t(i));
     DisposeDetailLine(details, line);
   }
@@ -132,21 +149,34 @@ double DropBlankLinesAndTotal(CTransaction& trans, CSubFile& details) {
     SetField16(line, DetailFields::TransactionType, type);
     SetAmount(line, DetailFields::BaseCurrencyNet, line.RNet(type));
     total += Amount(line, DetailFields::Debit) - Amount(line, DetailFields::Credit);
+    if (!facts) continue;
+    Str255 code = {0};
+    line.GetShortFieldText(DetailFields::StockCode, code, 255);
+    if (code[0] != 0) facts->items = true;
+    if (!IsSystemLine(line))
+      facts->security = std::max(facts->security, std::int16_t(RawField16(line, DetailFields::SecurityLevel)));
   }
   return total;
 }
 
 // ---- Contra line ----
 
-CDetail* AddContraAccount(CTransaction& trans, CSubFile& details, double total, std::int32_t statement,
-                          CDetail* stockLine) {
-  const std::uint16_t type = trans.TypeCode();
+// Whether the transaction's Flag says "magic" (in any letter case): the contra line of a
+// payment or receipt then takes the lines' total instead of the Gross.
+bool IsMagic(CTransaction& trans) {
+  Str255 flag = {0};
+  trans.GetShortFieldText(TransactionFields::Flag, flag, 255);
+  return flag[0] == 5 && CompareBytesCaseless(flag + 1, 5, "magic", 5) == 0;
+}
+
+CDetail* AddContraAccount(CTransaction& trans, CSubFile& details, std::uint16_t type, double total,
+                          std::int32_t statement, CDetail* stockLine) {
   Str255 text = {0};
   const std::string contra = PStrToString(trans.GetContra(text));
   const double gross = Amount(trans, TransactionFields::Gross);
   if (type == kTransCP || type == kTransCR) {
     CDetail& line = AppendDetailLine(details, trans, contra, kLineSystem);
-    const bool magic = SameCaseless(TextOf(trans, TransactionFields::Flag), "magic");
+    const bool magic = IsMagic(trans);
     if (type == kTransCP) {
       SetAmount(line, DetailFields::Credit, magic ? total : gross);
     } else {
@@ -216,14 +246,12 @@ std::int16_t RateType(CTaxRate& rate) { return rate.Type(); }
 // of it, other simple types none, a combined code the shares of its type-1 parts (each share
 // capped so that the parts never exceed the tax). A code missing from a loaded table is
 // refused.
-double ClaimableTax(MTaxTable& table, const std::string& code, CDetail& line, Date1904 date) {
+double ClaimableTax(MTaxTable& table, ConstStr255Param key, CDetail& line, Date1904 date) {
   const double tax = Amount(line, DetailFields::Tax);
-  Str255 key = {0};
-  CToPStr(code.c_str(), key);
   CTaxRate* rate = table.FindRate(key);
   if (!rate) {
     if (table.HasCode(key)) return tax;  // no table loaded: nothing is expensed
-    throw Exception(0, ("The tax rate " + code + " does not exist.").c_str());
+    throw Exception(0, ("The tax rate " + PStrToString(key) + " does not exist.").c_str());
   }
   if (RateType(*rate) != kTaxComposite) return RateType(*rate) == kTaxGST ? tax : 0;
   const double net = Amount(line, DetailFields::Gross) - tax;
@@ -246,15 +274,15 @@ double ClaimableTax(MTaxTable& table, const std::string& code, CDetail& line, Da
   return claimable;
 }
 
-void ApplyExpensedTax(CTransaction& trans, CSubFile& details, bool apply) {
+void ApplyExpensedTax(CTransaction& trans, CSubFile& details, std::uint16_t type, bool apply) {
   SetField32(trans, TransactionFields::Flags, TransFlags(trans) | kTransExpensedTaxApplied);
-  const std::uint16_t type = trans.TypeCode();
   if (type != kTransCI && type != kTransCP && type != kTransPO) return;
   for (std::int32_t i = 1; i <= details.Count(); ++i) {
     CDetail& line = DetailAt(details, i);
     if (IsSystemLine(line)) continue;
-    const std::string code = TextOf(line, DetailFields::TaxCode);
-    if (code.empty()) continue;
+    Str255 code = {0};
+    line.GetShortFieldText(DetailFields::TaxCode, code, 255);
+    if (code[0] == 0) continue;
     const double tax = Amount(line, DetailFields::Tax);
     double expensed = 0;
     if (apply) {
@@ -275,8 +303,9 @@ void ApplyExpensedTax(CTransaction& trans, CSubFile& details, bool apply) {
 
 class CurrencyPass {
  public:
-  CurrencyPass(CTransaction& trans, CSubFile& details, CDetail* contra, const AccountCurrencyLookup& accountCurrency)
-      : mTrans(trans), mDetails(details), mContraLine(contra), mType(trans.TypeCode()), mLookup(accountCurrency) {}
+  CurrencyPass(CTransaction& trans, std::uint16_t type, CSubFile& details, CDetail* contra,
+               const AccountCurrencyLookup& accountCurrency)
+      : mTrans(trans), mDetails(details), mContraLine(contra), mType(type), mLookup(accountCurrency) {}
 
   void Run() {
     Str255 text = {0};
@@ -457,13 +486,15 @@ class TaxTotals {
   }
 
   // Adds every line's tax to its rates; false when a line's code is empty or unknown.
-  bool Accumulate(CTransaction& trans, CSubFile& details) {
-    if (!mTable || trans.TypeCode() == kTransJN) return true;
+  bool Accumulate(CTransaction& trans, std::uint16_t type, CSubFile& details) {
+    if (!mTable || type == kTransJN) return true;
     bool allFound = true;
     for (std::int32_t i = 1; i <= details.Count(); ++i) {
       CDetail& line = DetailAt(details, i);
       if (IsSystemLine(line) && (LineFlags(line) & kLineConversion) == 0) continue;
-      const std::int32_t position = PositionOf(TextOf(line, DetailFields::TaxCode));
+      Str255 code = {0};
+      line.GetShortFieldText(DetailFields::TaxCode, code, 255);
+      const std::int32_t position = PositionOf(code);
       if (position == 0) {
         allFound = false;
         continue;
@@ -479,9 +510,8 @@ class TaxTotals {
     return allFound;
   }
 
-  void AddControlLines(CTransaction& trans, CSubFile& details) {
+  void AddControlLines(CTransaction& trans, std::uint16_t type, CSubFile& details) {
     if (!mTable) return;
-    const std::uint16_t type = trans.TypeCode();
     for (std::int32_t position = mTable->EntryCount(); position >= 1; --position) {
       const double total = mTotals[std::size_t(position)];
       if (std::fabs(total) < kZeroAmount) continue;
@@ -508,12 +538,20 @@ class TaxTotals {
 
  private:
   // The position of the code's entry (the last entry with that code); 0 when none.
-  std::int32_t PositionOf(const std::string& code) {
-    if (code.empty()) return 0;
+  std::int32_t PositionOf(ConstStr255Param code) {
+    if (code[0] == 0) return 0;
     for (std::int32_t position = mTable->EntryCount(); position >= 1; --position) {
-      if (SameCaseless(TextOf(*mTable->EntryAt(position), TaxRateFields::TaxCode), code)) return position;
+      Str255 entry = {0};
+      mTable->EntryAt(position)->GetShortFieldText(TaxRateFields::TaxCode, entry, 255);
+      if (entry[0] == code[0] && CompareBytesCaseless(entry + 1, entry[0], code + 1, code[0]) == 0) return position;
     }
     return 0;
+  }
+  std::int32_t PositionOf(const std::string& code) {
+    Str255 key = {0};
+    key[0] = std::uint8_t(std::min<std::size_t>(code.size(), 255));
+    std::memcpy(key + 1, code.data(), key[0]);
+    return PositionOf(key);
   }
 
   // A combined code's tax shared among its parts; expensed shares of parts that are not
@@ -593,6 +631,11 @@ bool SearchLinkedDepartment(const std::string& account, const std::string& group
   return false;
 }
 
+// What the stock pass leaves on lines without an item: each marked as examined.
+void MarkNoStock(CSubFile& details) {
+  for (std::int32_t i = 1; i <= details.Count(); ++i) AddLineFlags(DetailAt(details, i), kLineNoStock);
+}
+
 }  // namespace
 
 std::string ValidateSalespersonIfRequired(const std::string& text, CTransaction& trans) {
@@ -615,25 +658,34 @@ std::string ValidateSalespersonIfRequired(const std::string& text, CTransaction&
 }
 
 CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTable* stockTable,
-                             std::int32_t statement, const AccountCurrencyLookup& accountCurrency) {
+                             std::int32_t statement, const AccountCurrencyLookup& accountCurrency, bool factsOnce) {
   const std::uint16_t type = trans.TypeCode();
   if (!IsKnownType(type)) throw Exception(0, ("bad transaction type " + TextOf(trans, TransactionFields::Type)).c_str());
   if (type == kTransJN) CompleteJournalStockLine(trans, details);
-  const double total = DropBlankLinesAndTotal(trans, details);
+  SLineFacts facts;
+  const double total = DropBlankLinesAndTotal(trans, details, type, factsOnce ? &facts : nullptr);
   CDetail* stockLine = type == kTransJN ? LastStockJournalLine(details) : nullptr;
-  CDetail* contra = AddContraAccount(trans, details, total, statement, stockLine);
-  ApplyExpensedTax(trans, details, true);
-  if (Currencies().multiCurrency) CurrencyPass(trans, details, contra, accountCurrency).Run();
-  Owned<CStringTable> costs = StockPass(trans, details, stockTable);
+  CDetail* contra = AddContraAccount(trans, details, type, total, statement, stockLine);
+  ApplyExpensedTax(trans, details, type, true);
+  if (Currencies().multiCurrency) CurrencyPass(trans, type, details, contra, accountCurrency).Run();
+  // Without an item on any line the stock pass only marks every line as examined.
+  Owned<CStringTable> costs;
+  if (factsOnce && !facts.items) {
+    MarkNoStock(details);
+  } else {
+    costs = StockPass(trans, details, stockTable);
+  }
   TaxTotals totals;
-  totals.Accumulate(trans, details);
-  totals.AddControlLines(trans, details);
+  totals.Accumulate(trans, type, details);
+  totals.AddControlLines(trans, type, details);
   if (costs && !IsOrderType(type)) AddStockJournalLines(trans, details, *costs);
 
-  std::int16_t security = 0;
-  for (std::int32_t i = 1; i <= details.Count(); ++i) {
-    CDetail& line = DetailAt(details, i);
-    if (!IsSystemLine(line)) security = std::max(security, std::int16_t(RawField16(line, DetailFields::SecurityLevel)));
+  std::int16_t security = facts.security;
+  if (!factsOnce) {
+    for (std::int32_t i = 1; i <= details.Count(); ++i) {
+      CDetail& line = DetailAt(details, i);
+      if (!IsSystemLine(line)) security = std::max(security, std::int16_t(RawField16(line, DetailFields::SecurityLevel)));
+    }
   }
   trans.SetField(TransactionFields::SecurityLevel, &security);
   return contra;
@@ -656,7 +708,7 @@ std::int32_t RemoveSystemLines(CTransaction& trans, CSubFile& details) {
     }
     DisposeDetailLine(details, line);
   }
-  ApplyExpensedTax(trans, details, false);
+  ApplyExpensedTax(trans, details, trans.TypeCode(), false);
   return statement;
 }
 

@@ -35,10 +35,14 @@ enum EStockFigure : int {
 // stocked line, a currency mismatch) throws Exception with its message and leaves the
 // caller to refuse the transaction. accountCurrency answers the currency of the contra
 // account as AccountCurrency would (a caller writing many transactions may answer from what
-// it has found before); empty, AccountCurrency itself is asked.
+// it has found before); empty, AccountCurrency itself is asked. factsOnce (a caller's fast
+// path): what the lines hold (an item on any, the highest security level) is read once, in
+// the walk that completes them, and decides the passes that would find nothing to do
+// without walking the lines again; the lines made are the same either way.
 using AccountCurrencyLookup = std::function<std::string(const std::string& account)>;
 CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTable* stockTable,
-                             std::int32_t statement, const AccountCurrencyLookup& accountCurrency = {});
+                             std::int32_t statement, const AccountCurrencyLookup& accountCurrency = {},
+                             bool factsOnce = false);
 
 // Removes the system lines; returns the Statement of the removed bank contra line, 0 when
 // there was none.

@@ -14,6 +14,7 @@
 
 #include "accounting/system_lines_test_util.h"
 #include "foundation/exceptions.h"
+#include "storage/schema.h"
 
 namespace {
 
@@ -424,6 +425,55 @@ TEST_F(RandomCompletionTest, BalanceToTheCentAndComeBackAsEntered) {
     TransAddSystemLines(Transaction(), details, nullptr, 0);
     ASSERT_EQ(Listing(), completed);
   }
+}
+
+// Every byte of the transaction and of each line, in list order.
+std::vector<std::vector<unsigned char>> Images(CRecord& trans, CSubFile& details) {
+  const auto image = [](CRecord& record) {
+    const unsigned char* data = record.RecordData();
+    return std::vector<unsigned char>(data, data + record.Selection()->RecordLength() - kRecordHeaderBytes);
+  };
+  std::vector<std::vector<unsigned char>> images{image(trans)};
+  for (std::int32_t i = 1; i <= details.Count(); ++i) images.push_back(image(DetailAt(details, i)));
+  return images;
+}
+
+TEST_F(RandomCompletionTest, TheLinesFactsReadOnceCompleteWhatEveryPassWalkingTheLinesCompletes) {
+  // The random transactions (items on some lines only, foreign currencies, every type) with
+  // security levels on their lines, the highest now on a line entered as a system line
+  // (which does not count), and journals of items: the same bytes both ways, or the same
+  // refusal.
+  StoreLedger("2110", "~~DEL", -12.34);
+  RandomTransactions random(7411);
+  int withoutItems = 0;
+  for (int n = 0; n < 200; ++n) {
+    RandomTransactions::STransaction t = random.Next();
+    if (n % 7 == 3) t.lines.push_back({"5000", 0, 0, 0, 0, "", "", 0, kLineSystem});
+    SCOPED_TRACE("case " + std::to_string(n) + " " + t.type + " " + t.currency);
+    std::vector<std::vector<unsigned char>> completed[2];
+    std::string refusal[2];
+    for (const bool factsOnce : {false, true}) {
+      Enter(t.type, t.contra, t.gross, t.lines, t.currency, t.rate);
+      SetText(Transaction(), TransactionFields::Flag, t.flag);
+      SetField32(Transaction(), TransactionFields::Flags, t.flags);
+      for (std::int32_t i = 1; i <= details.Count(); ++i) {
+        const bool system = (Flags16(Line(i), DetailFields::Flags) & kLineSystem) != 0;
+        SetField16(Line(i), DetailFields::SecurityLevel, std::uint16_t(system ? 9 : (n + i) % 4));
+      }
+      try {
+        TransAddSystemLines(Transaction(), details, nullptr, 0, {}, factsOnce);
+      } catch (const Exception& e) {
+        refusal[factsOnce] = e.Message();
+      }
+      completed[factsOnce] = Images(Transaction(), details);
+    }
+    EXPECT_EQ(refusal[true], refusal[false]);
+    ASSERT_EQ(completed[true], completed[false]) << testing::PrintToString(Listing());
+    bool items = false;
+    for (const SLine& line : t.lines) items |= !line.stockCode.empty();
+    withoutItems += !items;
+  }
+  EXPECT_GT(withoutItems, 50) << "the stock pass decided without walking the lines";
 }
 
 }  // namespace

@@ -480,8 +480,9 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
     SetMoneyField(trans, TransactionFields::OrderTotal, trans.GetNumber(TransactionFields::Gross));
   } else {
     try {
-      TransAddSystemLines(trans, mDetails, nullptr, 0,
-                          [this](const std::string& account) { return mLookups.AccountCurrency(account); });
+      TransAddSystemLines(
+          trans, mDetails, nullptr, 0, [this](const std::string& account) { return mLookups.AccountCurrency(account); },
+          gImportFastPaths);
     } catch (const Exception& failure) {
       return ReportAndCount(0, {}, std::string("The transaction's system lines could not be made: ") + failure.what());
     }
