@@ -846,6 +846,12 @@ bool schm_scan_safe(const FieldDescriptor& field, ConstStr255Param text, void* v
   }
 }
 
+void StoreWholeNumber(const FieldDescriptor& field, std::int64_t number, void* value) {
+  PickedNumber picked;
+  picked.value = number;
+  StoreInteger(field, picked, value);
+}
+
 void CopyFieldValue(const FieldDescriptor& field, const void* value, void* out, std::int32_t n) {
   const std::int32_t m = std::min<std::int32_t>(field.length, n);
   if (m < 1) return;

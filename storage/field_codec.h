@@ -117,6 +117,9 @@ bool schm_scan(const FieldDescriptor& field, ConstStr255Param text, void* value)
 // Parses wire text into the stored value, with the refusals of schm_scan for numbers. A
 // numeric text longer than 61 bytes is a broken invariant ("oversized network numeric").
 bool schm_scan_safe(const FieldDescriptor& field, ConstStr255Param text, void* value);
+// Stores a whole number into a long, short or byte field as schm_scan stores the number it
+// reads from a text (the low bits of the value).
+void StoreWholeNumber(const FieldDescriptor& field, std::int64_t number, void* value);
 // The display text of a stored value; false for text fields.
 bool schm_print(const FieldDescriptor& field, StringPtr out, const void* value);
 // The wire text of a stored value.

@@ -929,10 +929,10 @@ TEST_F(KeyIndexTest, LookupsThroughRememberedBranchPlacesFindWhatTheGeneralPathF
   for (const bool fast : {true, false}) {
     SCOPED_TRACE(fast);
     StStorageFastPaths paths(fast);
-    Fresh();
-    CKey* numbers = MakeKey(kThings, kThingNumber);
     std::map<std::int32_t, std::uint32_t> model;  // a value's last record
     std::uint32_t next = 1;
+    Fresh();
+    CKey* numbers = MakeKey(kThings, kThingNumber);
     auto add = [&](std::int32_t value) {
       Insert(numbers, Long(value), next);
       model[value] = next++;
