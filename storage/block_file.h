@@ -197,6 +197,9 @@ class CBlockFile : public CXDataFile {
   bool LineHolds(std::int32_t line, std::uint32_t blockAddress, std::uint64_t version) const {
     return std::uint32_t(line) < lineCount && lines[line].version == version && lines[line].address == blockAddress;
   }
+  // Marks cache line `line` used, as a look-up that finds its block marks it: for a holder
+  // that read the block through the line and found it held since (LineHolds).
+  void NoteLineUsed(std::int32_t line);
   // The buffer of cache line `line`.
   unsigned char* GetBlockBuffer(std::uint32_t line);
   // The buffer of cache line `line` for writing, marked as LoadBlockCached marks a dirty

@@ -672,6 +672,12 @@ const unsigned char* CBlockFile::GetBlockForOneRead(std::uint32_t address, std::
   return block;
 }
 
+void CBlockFile::NoteLineUsed(std::int32_t line) {
+  if (std::this_thread::get_id() != ownerThread) BV_FAIL("block cache used from another thread");
+  lines[line].usedAt = ++uses;
+  TouchLine(line);
+}
+
 unsigned char* CBlockFile::EditLine(std::int32_t line) {
   MarkLineChanged(line);
   return GetBlockBuffer(std::uint32_t(line));

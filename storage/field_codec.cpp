@@ -806,6 +806,12 @@ bool schm_scan(const FieldDescriptor& field, ConstStr255Param text, void* value)
   }
 }
 
+void StoreWholeNumber(const FieldDescriptor& field, std::int64_t number, void* value) {
+  PickedNumber picked;
+  picked.value = number;
+  StoreInteger(field, picked, value);
+}
+
 bool schm_scan_safe(const FieldDescriptor& field, ConstStr255Param text, void* value) {
   switch (field.type) {
     case kDateField:

@@ -114,6 +114,9 @@ inline std::int16_t CompareStored(StoredOrder order, const FieldDescriptor& fiel
 // low bits are stored), bad hexadecimal, and a money, double or float text that is no
 // number (0 stored) or an amount beyond the range of money (field left as it was).
 bool schm_scan(const FieldDescriptor& field, ConstStr255Param text, void* value);
+// Stores a whole number into a long, short or byte field as schm_scan stores the number it
+// reads from a text (the low bits of the value).
+void StoreWholeNumber(const FieldDescriptor& field, std::int64_t number, void* value);
 // Parses wire text into the stored value, with the refusals of schm_scan for numbers. A
 // numeric text longer than 61 bytes is a broken invariant ("oversized network numeric").
 bool schm_scan_safe(const FieldDescriptor& field, ConstStr255Param text, void* value);

@@ -46,6 +46,9 @@ constexpr int kValueLeafKeyBytes = 32;
 // The leaves whose upper separator such a key remembers, by a hash of the leaf's address:
 // as many, one for the leaf of each remembered value.
 constexpr std::size_t kBoundLeaves = 1024;
+// The pages above the leaves whose place a key remembers (a power of two): more than a
+// million records' number key has (267), a fraction of a text key's.
+constexpr int kBranchPlaceBits = 9;
 
 struct EntryBuffer {
   unsigned char bytes[kEntryBufferSize] = {};
@@ -98,6 +101,8 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   fieldDef = &tableDesc->fields[field];
   storedOrder = gStorageFastPaths ? StoredOrderOf(*fieldDef) : StoredOrder::kGeneral;
   lastLeafInserts = gStorageFastPaths;
+  rememberBranches = gStorageFastPaths;
+  branchPlaces.clear();
   endSplits = gStorageFastPaths && gKeyEndSplits;
   sharedBranchBlocks = gStorageFastPaths;
   superBlock = super;
@@ -175,6 +180,21 @@ const unsigned char* CKey::ViewToEdit(std::uint32_t page, PageSpot* spot, std::i
   *hint = pageCache->EntryIndex(*spot);
   if (Count(buffer) <= maxEntries) return buffer;
   *spot = PageSpot{};
+  return Fetch(page);
+}
+
+// View of a page above the leaves, read through the place a descent found it at while that
+// still holds it, else viewed and its place noted. What it gives is what View gives: the
+// place's block content is the one viewed then, its count already seen to fit.
+const unsigned char* CKey::ViewBranch(std::uint32_t page) {
+  if (!rememberBranches) return View(page);
+  if (branchPlaces.empty()) branchPlaces.assign(std::size_t(1) << kBranchPlaceBits, PagePlace{});
+  PagePlace& place = branchPlaces[(page * 2654435761u) >> (32 - kBranchPlaceBits)];
+  if (place.address == page)
+    if (const unsigned char* bytes = pageCache->PeekAt(place)) return bytes;
+  const unsigned char* buffer = pageCache->PeekNoting(page, &place);
+  if (Count(buffer) <= maxEntries) return buffer;
+  place = PagePlace{};
   return Fetch(page);
 }
 
@@ -347,7 +367,7 @@ std::uint32_t CKey::Descend(const unsigned char* probe, Order order, std::uint32
   *position = 0;
   std::uint32_t page = Root();
   for (int level = 1; level < Levels(); ++level) {
-    const unsigned char* buffer = View(page);
+    const unsigned char* buffer = ViewBranch(page);
     const int e = SearchPage(probe, buffer, order);
     page = e ? EntryChild(At(buffer, e)) : Leftmost(buffer);
   }

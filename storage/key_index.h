@@ -14,9 +14,8 @@
 #include "foundation/object.h"
 #include "foundation/types.h"
 #include "storage/field_codec.h"
+#include "storage/page_cache.h"
 
-class CPageCache;
-struct PageSpot;
 class CStorMan;
 class CSuperBlock;
 class CKeyHdr;
@@ -147,6 +146,7 @@ class CKey : public CObject {
   const unsigned char* At(const unsigned char* page, int position) const;
   unsigned char* Fetch(std::uint32_t page);
   const unsigned char* View(std::uint32_t page);
+  const unsigned char* ViewBranch(std::uint32_t page);
   void Damaged(const char* what, std::uint32_t page);
   bool TreeUsable();
   std::uint32_t Root() const;
@@ -257,6 +257,12 @@ class CKey : public CObject {
   std::uint32_t insertedLeaf = 0;
   std::uint32_t insertedRecord = 0;
   std::int16_t insertedPosition = 0;
+  // Where each of many pages above the leaves lay in the block cache when a descent last
+  // viewed it, by a hash of the page's address (made at the first descent): the next descent
+  // reads it there while the place still holds it (CPageCache::PeekAt) instead of looking the
+  // page up in both caches at every level. Not with BV_STORAGE_FAST_PATHS=0 at set-up.
+  std::vector<PagePlace> branchPlaces;
+  bool rememberBranches = false;
   bool lastLeafInserts = true;  // the storage fast paths' setting when the key was set up
   bool endSplits = true;           // gKeyEndSplits and the storage fast paths when set up
   bool sharedBranchBlocks = true;  // the storage fast paths' setting when set up (Alloc)

@@ -1,6 +1,8 @@
 #include "storage/key_index.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -905,6 +907,74 @@ TEST_F(KeyIndexTest, ALookupAboveEveryEntryFindsWhatTheWalkFinds) {
     add(1000, 2002);
     lookUp();
     EXPECT_FALSE(NeedsReindex);
+  }
+  EXPECT_EQ(found[0], found[1]);
+}
+
+// A lookup reads the pages above the leaves where the descent before it found them, while no
+// page was taken into the page cache since and their blocks hold the same content: it finds
+// what the general path finds (the fast paths off) and what a model holds, for keys present,
+// absent, below the least, above the greatest and equal, after inserts that split leaves
+// (their parents changed in the page cache, not yet in their blocks) and deletes that merge
+// them, with more index blocks than the block cache holds. A damaged block is still reported.
+TEST_F(KeyIndexTest, LookupsThroughRememberedBranchPlacesFindWhatTheGeneralPathFinds) {
+  constexpr std::int32_t kValues = 240000;  // about 1,100 blocks of leaves, the cache 1,024 lines
+  std::vector<std::int32_t> order(kValues);
+  for (std::int32_t i = 0; i < kValues; ++i) order[i] = 2 * i;  // even: the odd numbers absent
+  std::shuffle(order.begin(), order.end(), std::mt19937(5));
+  std::vector<std::int32_t> probes = {INT32_MIN, -2, -1, 0, 1, 2 * kValues - 2, 2 * kValues - 1, INT32_MAX};
+  std::mt19937 random(9);
+  for (int i = 0; i < 4000; ++i) probes.push_back(std::int32_t(random() % (2 * kValues + 2)) - 1);
+  std::vector<std::uint32_t> found[2];
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast);
+    StStorageFastPaths paths(fast);
+    std::map<std::int32_t, std::uint32_t> model;  // a value's last record
+    std::uint32_t next = 1;
+    Fresh();
+    CKey* numbers = MakeKey(kThings, kThingNumber);
+    auto add = [&](std::int32_t value) {
+      Insert(numbers, Long(value), next);
+      model[value] = next++;
+    };
+    for (const std::int32_t value : order) add(value);
+    for (std::int32_t value = 0; value < 400; value += 2) add(value);  // equal keys: the later record
+    Reopen();  // the page cache empty: every page read where it lies in its block
+    numbers = MakeKey(kThings, kThingNumber);
+    ASSERT_GE(numbers->KeyHdr()->levels, 3);
+    auto lookUp = [&](const char* when) {
+      for (const std::int32_t probe : probes) {
+        std::uint32_t at = 0;
+        numbers->Lookup(Long(probe).data(), &at);
+        const auto it = model.find(probe);
+        EXPECT_EQ(at, it == model.end() ? 0u : it->second) << when << ' ' << probe;
+        found[fast].push_back(at);
+      }
+    };
+    lookUp("after the fill");
+    lookUp("again");
+    for (std::int32_t value = 1001; value < 1800; value += 2) add(value);  // one leaf splits again and again
+    lookUp("after splits");
+    for (std::int32_t value = 2000; value < 90000; value += 2) {
+      numbers->Delete(Long(value).data(), model[value]);
+      model.erase(value);
+    }
+    lookUp("after merges");
+    EXPECT_FALSE(NeedsReindex);
+
+    // A block of the first page below the root changed behind the program: its read reports it.
+    Reopen();
+    numbers = MakeKey(kThings, kThingNumber);
+    const std::uint32_t child = ReadLittle32(Page(numbers->KeyHdr()->root).data() + 2);
+    Reopen();
+    numbers = MakeKey(kThings, kThingNumber);
+    const int fd = open(doc.path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const unsigned char flipped = 0x5A;
+    ASSERT_EQ(pwrite(fd, &flipped, 1, off_t(child - child % B + B - 1)), 1);
+    close(fd);
+    std::uint32_t at = 0;
+    EXPECT_THROW(numbers->Lookup(Long(0).data(), &at), FatalExit);
   }
   EXPECT_EQ(found[0], found[1]);
 }

@@ -299,6 +299,28 @@ bool DecodePackedDouble(const std::uint8_t* text, std::size_t length, std::uint8
   return true;
 }
 
+// A whole number as the packer writes it: an optional '-' and 1 to 9 digits. Its value comes
+// straight from the digits and is stored as the general parse stores it (which keeps the
+// digits and a first '-' of such a text, stopping at the decimal separator, never a digit or
+// a '-' here); every other text takes that parse. False when the text is not of this form.
+bool DecodePackedWhole(const FieldDescriptor& field, const std::uint8_t* text, std::size_t length,
+                       std::uint8_t* place) {
+  if (DecimalSeparator != '.' && DecimalSeparator != ',') return false;
+  const std::size_t start = length > 0 && text[0] == '-' ? 1 : 0;
+  if (length <= start || length - start > 9) return false;
+  std::int64_t number = 0;
+  for (std::size_t i = start; i < length; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    number = number * 10 + (text[i] - '0');
+  }
+  StoreWholeNumber(field, start ? -number : number, place);
+  return true;
+}
+
+bool IsWholeNumberType(std::int16_t type) {
+  return type == kLongField || type == kShortField || type == kByteField;
+}
+
 // Decodes entry c of field f (its chunk number) into the record data.
 void DecodeEntry(std::uint16_t flags, const TableDescriptor& table, std::uint32_t f, std::uint32_t c,
                  const std::uint8_t* text, std::size_t length, std::uint8_t* data, std::size_t m) {
@@ -311,6 +333,8 @@ void DecodeEntry(std::uint16_t flags, const TableDescriptor& table, std::uint32_
   }
   if (field.type == kMoneyField && c == 0 && field.length >= 6 && DecodePackedMoney(text, length, place)) return;
   if (field.type == kDoubleField && c == 0 && field.length >= 8 && DecodePackedDouble(text, length, place)) return;
+  if (c == 0 && gStorageFastPaths && IsWholeNumberType(field.type) && DecodePackedWhole(field, text, length, place))
+    return;
   const std::uint32_t start = c * kLongTextChunk;
   if (c != 0 && start >= std::uint32_t(field.length)) return;
   // A first chunk that fits its field whole goes in as the text scan puts it: its length

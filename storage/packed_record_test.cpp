@@ -20,6 +20,7 @@
 #include "foundation/document_settings.h"
 #include "foundation/failure.h"
 #include "foundation/money.h"
+#include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
@@ -370,6 +371,23 @@ TEST(UnpackFields, FieldNumberEncodingsAndTextDates) {
   EXPECT_NE(stored, 0u);
 }
 
+// Decodes one entry of field `number` of AllTypes holding text and expects the field's
+// bytes the general parse (schm_scan_safe) makes of the same text.
+testing::AssertionResult DecodedAsTheGeneralParse(int number, const std::string& text) {
+  const FieldDescriptor& field = Table(kAllTypes).fields[number];
+  Bytes entries = {std::uint8_t(number), std::uint8_t(text.size())};
+  entries.insert(entries.end(), text.begin(), text.end());
+  Bytes data = RecordData(kAllTypes);
+  UnpackFields(kPackedWriteFlags, Table(kAllTypes), entries.data(), entries.size(), data.data(), data.size());
+  Str255 wire;
+  CToPStr(text.c_str(), wire);
+  Bytes expected(std::size_t(field.length), 0);
+  schm_scan_safe(field, wire, expected.data());
+  const std::uint8_t* place = Place(kAllTypes, number, data);
+  if (Bytes(place, place + field.length) == expected) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "'" << text << "', type " << field.type;
+}
+
 // Money and double entries decode to what the general number parse makes of the same
 // text, in both rounding modes: the packer's own texts (read by a direct path) and every
 // other form a document may hold.
@@ -394,21 +412,43 @@ TEST(UnpackFields, NumberTextsDecodeAsTheGeneralParse) {
     const std::int16_t savedMode = RoundingMode;
     for (const std::int16_t mode : {std::int16_t(0), std::int16_t(1)}) {
       RoundingMode = mode;
-      for (const std::string& text : texts) {
-        Bytes entries = {std::uint8_t(number), std::uint8_t(text.size())};
-        entries.insert(entries.end(), text.begin(), text.end());
-        Bytes data = RecordData(kAllTypes);
-        UnpackFields(kPackedWriteFlags, Table(kAllTypes), entries.data(), entries.size(), data.data(), data.size());
-        Str255 wire;
-        CToPStr(text.c_str(), wire);
-        Bytes expected(std::size_t(field.length), 0);
-        schm_scan_safe(field, wire, expected.data());
-        const std::uint8_t* place = Place(kAllTypes, number, data);
-        EXPECT_EQ(Bytes(place, place + field.length), expected) << "'" << text << "', type " << type << ", mode " << mode;
-      }
+      for (const std::string& text : texts) EXPECT_TRUE(DecodedAsTheGeneralParse(number, text)) << ", mode " << mode;
     }
     RoundingMode = savedMode;
   }
+}
+
+// Long, short and byte entries decode to what the general number parse makes of the same
+// text: the packer's own texts (read by a direct path, not with BV_STORAGE_FAST_PATHS=0) and
+// every other form, with either decimal separator.
+TEST(UnpackFields, WholeNumberTextsDecodeAsTheGeneralParse) {
+  StTestSchema schema;
+  const std::vector<std::string> odd = {"0", "-0", "7", "-7", "123456789", "-123456789", "1234567890", "-2147483648",
+                                        "2147483648", "4294967295", "4294967296", "32767", "32768", "-32769", "255",
+                                        "256", "-1", "", "-", "--1", "1-", "+1", "1.5", "1,5", " 1", "1 ", "'AB'",
+                                        "0012", "99999999999999999999"};
+  std::mt19937 random(3);
+  const unsigned char savedSeparator = DecimalSeparator;
+  for (const bool fast : {true, false}) {
+    const StStorageFastPaths paths(fast);
+    for (const unsigned char separator : {'.', ','}) {
+      DecimalSeparator = separator;
+      for (const int type : {int(kLongField), int(kShortField), int(kByteField)}) {
+        const int number = kAllTypesFirst + type - 1;
+        const FieldDescriptor& field = Table(kAllTypes).fields[number];
+        std::vector<std::string> texts = odd;
+        for (int i = 0; i < 300; ++i) {
+          const auto value = std::int32_t(random());
+          texts.push_back(type == kLongField    ? PackedValueText(field, ValueBytes(value).data())
+                          : type == kShortField ? PackedValueText(field, ValueBytes(std::int16_t(value)).data())
+                                                : PackedValueText(field, ValueBytes(std::uint8_t(value)).data()));
+        }
+        for (const std::string& text : texts)
+          EXPECT_TRUE(DecodedAsTheGeneralParse(number, text)) << ", separator " << separator << ", fast " << fast;
+      }
+    }
+  }
+  DecimalSeparator = savedSeparator;
 }
 
 TEST(UnpackFields, DamagedEntriesStayInsideTheirBuffers) {

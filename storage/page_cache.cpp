@@ -134,6 +134,7 @@ void CPageCache::Reset() {
   }
   lastAddress = kNoLastPage;
   lastEntry = nullptr;
+  ++pagesTakenIn;
 }
 
 PageEntry* CPageCache::EntryOf(const unsigned char* buffer) {
@@ -269,6 +270,7 @@ OSErr CPageCache::Get(std::uint32_t address, unsigned char** buffer) {
     if (entry->flags & kPageDirty) WriteBack(entry);
     entry->address = 0;
     entry->flags = 0;
+    ++pagesTakenIn;  // the places PeekNoting noted may now lie behind this entry's copy
     std::memcpy(entry->buffer + kIndexPageSize, &entry, sizeof entry);
     if (!ReadPage(address, entry->buffer)) {
       *buffer = TheVoidPage().buffer;
@@ -337,6 +339,26 @@ unsigned char* CPageCache::EditSpot(std::uint32_t address, const PageSpot& spot)
   }
   if (spot.line < 0 || !blockFile->LineHolds(spot.line, spot.block, spot.version)) return nullptr;
   return blockFile->EditLine(spot.line) + (address - spot.block);
+}
+
+const unsigned char* CPageCache::PeekNoting(std::uint32_t address, PagePlace* place) {
+  PageSpot spot;
+  const unsigned char* bytes = PeekSpot(address, &spot);
+  *place = PagePlace{};
+  if (spot.line >= 0) {
+    *place = PagePlace{address, spot.line, spot.block, spot.block / blockFile->BlockSize(), spot.version, pagesTakenIn,
+                       bytes};
+  }
+  return bytes;
+}
+
+const unsigned char* CPageCache::PeekAt(const PagePlace& place) {
+  if (place.takenIn != pagesTakenIn || !blockFile->LineHolds(place.line, place.block, place.version)) return nullptr;
+  // The block still inside the file, as IsValidPageAddress asks (the rest of its checks
+  // hold for the address while its block's content stands).
+  if (!blockFile->superBlock || place.blockNumber >= blockFile->superBlock->blockCount) return nullptr;
+  blockFile->NoteLineUsed(place.line);
+  return place.bytes;
 }
 
 unsigned char* CPageCache::ViewUncached(std::uint32_t address, unsigned char* block) {

@@ -53,6 +53,19 @@ struct PageSpot {
   std::uint64_t version = 0;
 };
 
+// Where a page that the cache did not hold lay in its block's cache line when PeekNoting
+// read it, for a later read of the same page without the look-ups (PeekAt). address 0: no
+// place (the page was resident, or could only be had through Get).
+struct PagePlace {
+  std::uint32_t address = 0;
+  std::int32_t line = -1;
+  std::uint32_t block = 0;
+  std::uint32_t blockNumber = 0;
+  std::uint64_t version = 0;
+  std::uint64_t takenIn = 0;  // the cache's pages taken in when noted
+  const unsigned char* bytes = nullptr;
+};
+
 // One per open document, shared by every key index; made, sized (a quarter as many pages
 // as the block cache has lines) and flushed by the file system. Pages are found by address; a caller that holds one page while it fetches
 // another pins the first (the fetch may otherwise reuse its buffer). Single-threaded.
@@ -98,6 +111,15 @@ class CPageCache : public CObject {
   // Null, with nothing marked, when the spot names no place the page can still be at: the
   // caller edits it then.
   unsigned char* EditSpot(std::uint32_t address, const PageSpot& spot);
+  // Peek, noting in place where the page lies when no entry holds it and it is read where
+  // it lies in its block's cache line (else place.address 0).
+  const unsigned char* PeekNoting(std::uint32_t address, PagePlace* place);
+  // The page PeekNoting read at place, the line marked as used as Peek's look-up marks it,
+  // while no page was taken into this cache since (so none holds this one) and the line still
+  // holds the block under the version it was read at, inside the file's blocks: the bytes
+  // Peek would give, without looking the page and its block up. Null otherwise (the caller
+  // peeks then).
+  const unsigned char* PeekAt(const PagePlace& place);
   // The page at address in block (kPackedBlockSize bytes), a copy of its index page block
   // taken with its check verified (CBlockFile::ReadUncached) while neither this cache nor
   // the block cache holds it: for a change made in the copy and put back by PutUncached,
@@ -146,4 +168,5 @@ class CPageCache : public CObject {
   PageLinks lruHead;  // sentinel: lruHead.next is the least recent entry
   std::uint32_t lastAddress = kNoLastPage;
   PageEntry* lastEntry = nullptr;
+  std::uint64_t pagesTakenIn = 0;  // pages read into entries (Get's misses) and resets
 };
