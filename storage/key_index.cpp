@@ -80,6 +80,22 @@ int CompareRecords(const unsigned char* a, const unsigned char* b) {
   return ra < rb ? -1 : 1;
 }
 
+// Word w of a value of n bytes (n <= kValueLeafKeyBytes), the bytes past n masked off: values
+// are compared and hashed a word at a time. Reads whole words, up to 7 bytes past n, which
+// lie inside an entry buffer or the padded table of remembered values.
+[[gnu::always_inline]] inline std::uint64_t ValueWord(const unsigned char* value, int w, int n) {
+  const std::uint64_t word = ReadLittle64(value + 8 * w);
+  const int left = n - 8 * w;
+  return left >= 8 ? word : word & ((std::uint64_t(1) << (8 * left)) - 1);
+}
+
+[[gnu::always_inline]] inline bool SameValue(const unsigned char* a, const unsigned char* b, int n) {
+  for (int w = 0; 8 * w < n; ++w) {
+    if (ValueWord(a, w, n) != ValueWord(b, w, n)) return false;
+  }
+  return true;
+}
+
 // Values KeyPtr gives without a cursor entry: zero bytes, long enough for any key.
 const unsigned char kPlaceholderKey[kEntryBufferSize] = {};
 
@@ -123,9 +139,10 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
 void CKey::SizeRememberedLeaves() {
   valueLeaves.assign(kValueLeaves, RememberedLeaf{});
   valueHints.assign(kValueLeaves, -1);
-  valueKeys.assign(kValueLeaves * std::size_t(fieldDef->length), 0);
+  valueKeys.assign(kValueLeaves * std::size_t(fieldDef->length) + 8, 0);  // ValueWord reads past the end
   boundLeaves.assign(kBoundLeaves, RememberedLeaf{});
   boundEntries.assign(kBoundLeaves * std::size_t(entrySize), 0);
+  lastValueSlot = -1;
 }
 
 // ---- Pages ----
@@ -439,13 +456,23 @@ bool CKey::InsertInLastLeaf(const unsigned char* entry) {
   std::size_t slot = 0;
   std::uint32_t valueLeaf = 0;
   if (!valueLeaves.empty()) {
-    slot = ValueSlot(key);
-    if (std::memcmp(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(ValueBytes(key))) == 0)
+    // A slot holds only values that hash to it, so a value equal to the one in the slot of
+    // the last insert's value (most keys of records added in order repeat it) is not hashed.
+    const int bytes = ValueBytes(key);
+    const std::size_t length = std::size_t(fieldDef->length);
+    if (lastValueSlot >= 0 && SameValue(&valueKeys[std::size_t(lastValueSlot) * length], key, bytes)) {
+      slot = std::size_t(lastValueSlot);
       valueLeaf = valueLeaves[slot].In(valueGeneration);
+    } else {
+      slot = ValueSlot(key, bytes);
+      if (SameValue(&valueKeys[slot * length], key, bytes))
+        valueLeaf = valueLeaves[slot].In(valueGeneration);
+    }
   }
   if (valueLeaf != 0 && InsertIntoLeaf(valueLeaf, &valueHints[slot], entry)) {
     insertLeaf = valueLeaf;
     insertLeafHint = valueHints[slot];
+    lastValueSlot = static_cast<std::int32_t>(slot);
     return true;
   }
   if (insertLeaf == 0 || insertLeaf == valueLeaf || !InsertIntoLeaf(insertLeaf, &insertLeafHint, entry))
@@ -511,10 +538,12 @@ int CKey::ValueBytes(const unsigned char* key) const {
   return fieldDef->type == kTextField ? std::min<int>(key[0] + 1, fieldDef->length) : fieldDef->length;
 }
 
-std::size_t CKey::ValueSlot(const unsigned char* key) const {
-  std::uint32_t hash = 2166136261u;
-  for (int i = 0, n = ValueBytes(key); i < n; ++i) hash = (hash ^ key[i]) * 16777619u;
-  return (hash ^ (hash >> 16)) % kValueLeaves;
+// The slot of a value of n bytes among the remembered values (Fibonacci hashing of its words).
+std::size_t CKey::ValueSlot(const unsigned char* key, int n) const {
+  static_assert(kValueLeaves == std::size_t(1) << 10);
+  std::uint64_t hash = 0;
+  for (int w = 0; 8 * w < n; ++w) hash = (hash ^ ValueWord(key, w, n)) * 0x9E3779B97F4A7C15u;
+  return std::size_t(hash >> 54);
 }
 
 // Notes the leaf that took the entry, as the last leaf and its value's (where in the page
@@ -523,11 +552,13 @@ void CKey::RememberLeaf(std::uint32_t leaf, const unsigned char* entry) {
   insertLeaf = leaf;
   insertLeafHint = -1;
   insertLeafLast = true;  // not known: seen at the next lookup
-  if (!valueLeaves.empty()) RememberValueLeaf(ValueSlot(entry + kEntryKeyOffset), entry + kEntryKeyOffset);
+  const unsigned char* key = entry + kEntryKeyOffset;
+  if (!valueLeaves.empty()) RememberValueLeaf(ValueSlot(key, ValueBytes(key)), key);
 }
 
 // Notes the last leaf as the leaf of the key's value, whose slot is given.
 void CKey::RememberValueLeaf(std::size_t slot, const unsigned char* key) {
+  lastValueSlot = static_cast<std::int32_t>(slot);
   valueLeaves[slot] = {insertLeaf, valueGeneration};
   valueHints[slot] = insertLeafHint;
   std::memcpy(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(fieldDef->length));

@@ -168,7 +168,7 @@ class CKey : public CObject {
   bool InsertIntoLeaf(std::uint32_t leaf, std::int32_t* hint, const unsigned char* entry);
   const unsigned char* ViewToEdit(std::uint32_t page, PageSpot* spot, std::int32_t* hint);
   int ValueBytes(const unsigned char* key) const;
-  std::size_t ValueSlot(const unsigned char* key) const;
+  std::size_t ValueSlot(const unsigned char* key, int n) const;
   std::size_t BoundSlot(std::uint32_t leaf) const;
   void RememberBound(std::uint32_t leaf, const unsigned char* separator);
   bool BelowBound(std::uint32_t leaf, const unsigned char* entry);
@@ -243,6 +243,7 @@ class CKey : public CObject {
   std::vector<std::int32_t> valueHints;
   std::vector<unsigned char> valueKeys;
   bool rememberValues = false;  // the tables above are made at the first insert
+  std::int32_t lastValueSlot = -1;  // the slot the last insert's value was noted in, -1: none
   // For those keys, the separator after each of many leaves (boundLeaves by the leaf's
   // address, 0 for none; boundEntries an entry a slot), which lets an entry past a leaf's last
   // go into it; and the tightest separator after the leaf of the walk under way (walkBound,
