@@ -1,6 +1,7 @@
 #include "storage/key_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "foundation/app_flags.h"
@@ -80,18 +81,26 @@ int CompareRecords(const unsigned char* a, const unsigned char* b) {
   return ra < rb ? -1 : 1;
 }
 
-// Word w of a value of n bytes (n <= kValueLeafKeyBytes), the bytes past n masked off: values
-// are compared and hashed a word at a time. Reads whole words, up to 7 bytes past n, which
-// lie inside an entry buffer or the padded table of remembered values.
-[[gnu::always_inline]] inline std::uint64_t ValueWord(const unsigned char* value, int w, int n) {
-  const std::uint64_t word = ReadLittle64(value + 8 * w);
-  const int left = n - 8 * w;
-  return left >= 8 ? word : word & ((std::uint64_t(1) << (8 * left)) - 1);
+// Eight bytes of a value in the order of their addresses from the lowest bit up, read at once
+// (memory in that order) or byte by byte.
+[[gnu::always_inline]] inline std::uint64_t Word(const unsigned char* bytes) {
+  if constexpr (std::endian::native != std::endian::little) return ReadLittle64(bytes);
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
 }
 
+// The bits of the first `left` bytes of a word (left >= 1), all from 8 on.
+[[gnu::always_inline]] inline std::uint64_t HeadMask(int left) {
+  return left >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * left)) - 1;
+}
+
+// Values of n bytes (n <= kValueLeafKeyBytes) are compared and hashed a word at a time, the
+// bytes past n masked off. The words read reach up to 7 bytes past n, which lie inside an
+// entry buffer or the padded table of remembered values.
 [[gnu::always_inline]] inline bool SameValue(const unsigned char* a, const unsigned char* b, int n) {
-  for (int w = 0; 8 * w < n; ++w) {
-    if (ValueWord(a, w, n) != ValueWord(b, w, n)) return false;
+  for (int at = 0; at < n; at += 8) {
+    if ((Word(a + at) ^ Word(b + at)) & HeadMask(n - at)) return false;
   }
   return true;
 }
@@ -139,7 +148,7 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
 void CKey::SizeRememberedLeaves() {
   valueLeaves.assign(kValueLeaves, RememberedLeaf{});
   valueHints.assign(kValueLeaves, -1);
-  valueKeys.assign(kValueLeaves * std::size_t(fieldDef->length) + 8, 0);  // ValueWord reads past the end
+  valueKeys.assign(kValueLeaves * std::size_t(fieldDef->length) + 8, 0);  // SameValue reads past the end
   boundLeaves.assign(kBoundLeaves, RememberedLeaf{});
   boundEntries.assign(kBoundLeaves * std::size_t(entrySize), 0);
   lastValueSlot = -1;
@@ -185,11 +194,12 @@ const unsigned char* CKey::View(std::uint32_t page) {
 }
 
 // View, noting where the page lies for a change made right after it (CPageCache::EditSpot),
-// and in *hint the cache entry that holds it (-1 for none), tried first at the next view; a
-// page held by Fetch for its damaged count is changed through the cache's look-up.
+// and in *hint where it lies (CPageCache::Hint: its entry or its block's line), tried first
+// at the next view; a page held by Fetch for its damaged count is changed through the
+// cache's look-up.
 const unsigned char* CKey::ViewToEdit(std::uint32_t page, PageSpot* spot, std::int32_t* hint) {
   const unsigned char* buffer = pageCache->PeekSpot(page, spot, *hint);
-  *hint = pageCache->EntryIndex(*spot);
+  *hint = pageCache->Hint(*spot);
   if (Count(buffer) <= maxEntries) return buffer;
   *spot = PageSpot{};
   return Fetch(page);
@@ -542,7 +552,7 @@ int CKey::ValueBytes(const unsigned char* key) const {
 std::size_t CKey::ValueSlot(const unsigned char* key, int n) const {
   static_assert(kValueLeaves == std::size_t(1) << 10);
   std::uint64_t hash = 0;
-  for (int w = 0; 8 * w < n; ++w) hash = (hash ^ ValueWord(key, w, n)) * 0x9E3779B97F4A7C15u;
+  for (int at = 0; at < n; at += 8) hash = (hash ^ (Word(key + at) & HeadMask(n - at))) * 0x9E3779B97F4A7C15u;
   return std::size_t(hash >> 54);
 }
 

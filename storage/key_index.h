@@ -223,8 +223,9 @@ class CKey : public CObject {
   // leaf that last took an entry of each of many values, by a hash of the value
   // (valueLeaves, 0 for none; valueKeys holds each one's value, L bytes a slot). All are
   // forgotten when a page of the index is freed or the tree is found empty, so each names
-  // a leaf of this index while it is set (InsertInLastLeaf). Beside each, the page cache
-  // entry that held it when last viewed (-1: none known), tried first at the next view.
+  // a leaf of this index while it is set (InsertInLastLeaf). Beside each, where it lay when
+  // last viewed (CPageCache::Hint: the cache entry or the block's line), tried first at the
+  // next view.
   //
   // A slot of valueLeaves and boundLeaves holds its leaf with the generation it was set in;
   // forgetting them all moves the table to a new generation instead of clearing its slots
