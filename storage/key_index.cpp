@@ -41,8 +41,8 @@ constexpr std::size_t kEntryBufferSize = 1024;
 constexpr int kMaxKeyLength = kPageEntryBytes / 2 - 8;
 // The values whose last leaf a key remembers, and the longest key that remembers them: more
 // than the values that come by turns in a year's books (a date's comes again after 336
-// others), so that each finds the end of its run again.
-constexpr std::size_t kValueLeaves = 1024;
+// others) and in a table of many dates by turns, so that each finds the end of its run again.
+constexpr std::size_t kValueLeaves = 2048;
 constexpr int kValueLeafKeyBytes = 32;
 // The leaves whose upper separator such a key remembers, by a hash of the leaf's address:
 // as many, one for the leaf of each remembered value.
@@ -550,10 +550,10 @@ int CKey::ValueBytes(const unsigned char* key) const {
 
 // The slot of a value of n bytes among the remembered values (Fibonacci hashing of its words).
 std::size_t CKey::ValueSlot(const unsigned char* key, int n) const {
-  static_assert(kValueLeaves == std::size_t(1) << 10);
+  static_assert(kValueLeaves == std::size_t(1) << 11);
   std::uint64_t hash = 0;
   for (int at = 0; at < n; at += 8) hash = (hash ^ (Word(key + at) & HeadMask(n - at))) * 0x9E3779B97F4A7C15u;
-  return std::size_t(hash >> 54);
+  return std::size_t(hash >> 53);
 }
 
 // Notes the leaf that took the entry, as the last leaf and its value's (where in the page
