@@ -180,6 +180,10 @@ class CBlockFile : public CXDataFile {
   // record offsets of a packed block) holds while the version does.
   // line, when given, receives the cache line that holds it (for LineHolds).
   const unsigned char* GetCachedBlock(std::uint32_t address, std::uint64_t* version, std::int32_t* line = nullptr);
+  // GetCachedBlock of the block at blockAddress while cache line `line` (one an earlier read
+  // was given) holds it, without the look-up: the line is used as a look-up that finds it
+  // uses it. Null, with nothing changed, when the line holds another block or none.
+  const unsigned char* CachedBlockInLine(std::int32_t line, std::uint32_t blockAddress, std::uint64_t* version);
   // The block holding address is to be read soon (a walk's record a few entries ahead):
   // when the cache does not hold it and the block would be copied out of the mapping, its
   // bytes there are asked for (CMappedBlocks::AskFor). Changes nothing in the cache; the

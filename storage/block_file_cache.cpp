@@ -656,6 +656,18 @@ const unsigned char* CBlockFile::GetCachedBlock(std::uint32_t address, std::uint
   return LoadBlockCached(address, false, nullptr, version, line);
 }
 
+const unsigned char* CBlockFile::CachedBlockInLine(std::int32_t line, std::uint32_t blockAddress,
+                                                   std::uint64_t* version) {
+  // A line holds an address only while it is linked under it (FillLine, TakeLineForRun), so
+  // this is the line the look-up would find.
+  if (std::uint32_t(line) >= lineCount || lines[line].address != blockAddress || blockAddress == kFreeCacheLine)
+    return nullptr;
+  lines[line].usedAt = ++uses;
+  TouchLine(line);
+  *version = lines[line].version;
+  return GetBlockBuffer(std::uint32_t(line));
+}
+
 bool CBlockFile::ReadAhead(std::uint32_t address) {
   if (!gReadAheadBlocks || !lineCount || address == 0 || decryptOnRead || gFileFaults.readErrno != 0) return false;
   const std::uint32_t blockAddress = address - address % blockSize;

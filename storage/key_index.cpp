@@ -1,6 +1,7 @@
 #include "storage/key_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "foundation/app_flags.h"
@@ -40,8 +41,8 @@ constexpr std::size_t kEntryBufferSize = 1024;
 constexpr int kMaxKeyLength = kPageEntryBytes / 2 - 8;
 // The values whose last leaf a key remembers, and the longest key that remembers them: more
 // than the values that come by turns in a year's books (a date's comes again after 336
-// others), so that each finds the end of its run again.
-constexpr std::size_t kValueLeaves = 1024;
+// others) and in a table of many dates by turns, so that each finds the end of its run again.
+constexpr std::size_t kValueLeaves = 2048;
 constexpr int kValueLeafKeyBytes = 32;
 // The leaves whose upper separator such a key remembers, by a hash of the leaf's address:
 // as many, one for the leaf of each remembered value.
@@ -81,6 +82,30 @@ int CompareRecords(const unsigned char* a, const unsigned char* b) {
   const auto rb = static_cast<std::int32_t>(EntryRecord(b));
   if (ra == 0 || rb == 0 || ra == rb) return 0;
   return ra < rb ? -1 : 1;
+}
+
+// Eight bytes of a value in the order of their addresses from the lowest bit up, read at once
+// (memory in that order) or byte by byte.
+[[gnu::always_inline]] inline std::uint64_t Word(const unsigned char* bytes) {
+  if constexpr (std::endian::native != std::endian::little) return ReadLittle64(bytes);
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The bits of the first `left` bytes of a word (left >= 1), all from 8 on.
+[[gnu::always_inline]] inline std::uint64_t HeadMask(int left) {
+  return left >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * left)) - 1;
+}
+
+// Values of n bytes (n <= kValueLeafKeyBytes) are compared and hashed a word at a time, the
+// bytes past n masked off. The words read reach up to 7 bytes past n, which lie inside an
+// entry buffer or the padded table of remembered values.
+[[gnu::always_inline]] inline bool SameValue(const unsigned char* a, const unsigned char* b, int n) {
+  for (int at = 0; at < n; at += 8) {
+    if ((Word(a + at) ^ Word(b + at)) & HeadMask(n - at)) return false;
+  }
+  return true;
 }
 
 // Values KeyPtr gives without a cursor entry: zero bytes, long enough for any key.
@@ -128,9 +153,10 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
 void CKey::SizeRememberedLeaves() {
   valueLeaves.assign(kValueLeaves, RememberedLeaf{});
   valueHints.assign(kValueLeaves, -1);
-  valueKeys.assign(kValueLeaves * std::size_t(fieldDef->length), 0);
+  valueKeys.assign(kValueLeaves * std::size_t(fieldDef->length) + 8, 0);  // SameValue reads past the end
   boundLeaves.assign(kBoundLeaves, RememberedLeaf{});
   boundEntries.assign(kBoundLeaves * std::size_t(entrySize), 0);
+  lastValueSlot = -1;
 }
 
 // ---- Pages ----
@@ -173,11 +199,12 @@ const unsigned char* CKey::View(std::uint32_t page) {
 }
 
 // View, noting where the page lies for a change made right after it (CPageCache::EditSpot),
-// and in *hint the cache entry that holds it (-1 for none), tried first at the next view; a
-// page held by Fetch for its damaged count is changed through the cache's look-up.
+// and in *hint where it lies (CPageCache::Hint: its entry or its block's line), tried first
+// at the next view; a page held by Fetch for its damaged count is changed through the
+// cache's look-up.
 const unsigned char* CKey::ViewToEdit(std::uint32_t page, PageSpot* spot, std::int32_t* hint) {
   const unsigned char* buffer = pageCache->PeekSpot(page, spot, *hint);
-  *hint = pageCache->EntryIndex(*spot);
+  *hint = pageCache->Hint(*spot);
   if (Count(buffer) <= maxEntries) return buffer;
   *spot = PageSpot{};
   return Fetch(page);
@@ -459,13 +486,23 @@ bool CKey::InsertInLastLeaf(const unsigned char* entry) {
   std::size_t slot = 0;
   std::uint32_t valueLeaf = 0;
   if (!valueLeaves.empty()) {
-    slot = ValueSlot(key);
-    if (std::memcmp(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(ValueBytes(key))) == 0)
+    // A slot holds only values that hash to it, so a value equal to the one in the slot of
+    // the last insert's value (most keys of records added in order repeat it) is not hashed.
+    const int bytes = ValueBytes(key);
+    const std::size_t length = std::size_t(fieldDef->length);
+    if (lastValueSlot >= 0 && SameValue(&valueKeys[std::size_t(lastValueSlot) * length], key, bytes)) {
+      slot = std::size_t(lastValueSlot);
       valueLeaf = valueLeaves[slot].In(valueGeneration);
+    } else {
+      slot = ValueSlot(key, bytes);
+      if (SameValue(&valueKeys[slot * length], key, bytes))
+        valueLeaf = valueLeaves[slot].In(valueGeneration);
+    }
   }
   if (valueLeaf != 0 && InsertIntoLeaf(valueLeaf, &valueHints[slot], entry)) {
     insertLeaf = valueLeaf;
     insertLeafHint = valueHints[slot];
+    lastValueSlot = static_cast<std::int32_t>(slot);
     return true;
   }
   if (insertLeaf == 0 || insertLeaf == valueLeaf || !InsertIntoLeaf(insertLeaf, &insertLeafHint, entry))
@@ -531,10 +568,12 @@ int CKey::ValueBytes(const unsigned char* key) const {
   return fieldDef->type == kTextField ? std::min<int>(key[0] + 1, fieldDef->length) : fieldDef->length;
 }
 
-std::size_t CKey::ValueSlot(const unsigned char* key) const {
-  std::uint32_t hash = 2166136261u;
-  for (int i = 0, n = ValueBytes(key); i < n; ++i) hash = (hash ^ key[i]) * 16777619u;
-  return (hash ^ (hash >> 16)) % kValueLeaves;
+// The slot of a value of n bytes among the remembered values (Fibonacci hashing of its words).
+std::size_t CKey::ValueSlot(const unsigned char* key, int n) const {
+  static_assert(kValueLeaves == std::size_t(1) << 11);
+  std::uint64_t hash = 0;
+  for (int at = 0; at < n; at += 8) hash = (hash ^ (Word(key + at) & HeadMask(n - at))) * 0x9E3779B97F4A7C15u;
+  return std::size_t(hash >> 53);
 }
 
 // Notes the leaf that took the entry, as the last leaf and its value's (where in the page
@@ -543,11 +582,13 @@ void CKey::RememberLeaf(std::uint32_t leaf, const unsigned char* entry) {
   insertLeaf = leaf;
   insertLeafHint = -1;
   insertLeafLast = true;  // not known: seen at the next lookup
-  if (!valueLeaves.empty()) RememberValueLeaf(ValueSlot(entry + kEntryKeyOffset), entry + kEntryKeyOffset);
+  const unsigned char* key = entry + kEntryKeyOffset;
+  if (!valueLeaves.empty()) RememberValueLeaf(ValueSlot(key, ValueBytes(key)), key);
 }
 
 // Notes the last leaf as the leaf of the key's value, whose slot is given.
 void CKey::RememberValueLeaf(std::size_t slot, const unsigned char* key) {
+  lastValueSlot = static_cast<std::int32_t>(slot);
   valueLeaves[slot] = {insertLeaf, valueGeneration};
   valueHints[slot] = insertLeafHint;
   std::memcpy(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(fieldDef->length));

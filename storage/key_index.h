@@ -168,7 +168,7 @@ class CKey : public CObject {
   bool InsertIntoLeaf(std::uint32_t leaf, std::int32_t* hint, const unsigned char* entry);
   const unsigned char* ViewToEdit(std::uint32_t page, PageSpot* spot, std::int32_t* hint);
   int ValueBytes(const unsigned char* key) const;
-  std::size_t ValueSlot(const unsigned char* key) const;
+  std::size_t ValueSlot(const unsigned char* key, int n) const;
   std::size_t BoundSlot(std::uint32_t leaf) const;
   void RememberBound(std::uint32_t leaf, const unsigned char* separator);
   bool BelowBound(std::uint32_t leaf, const unsigned char* entry);
@@ -223,8 +223,9 @@ class CKey : public CObject {
   // leaf that last took an entry of each of many values, by a hash of the value
   // (valueLeaves, 0 for none; valueKeys holds each one's value, L bytes a slot). All are
   // forgotten when a page of the index is freed or the tree is found empty, so each names
-  // a leaf of this index while it is set (InsertInLastLeaf). Beside each, the page cache
-  // entry that held it when last viewed (-1: none known), tried first at the next view.
+  // a leaf of this index while it is set (InsertInLastLeaf). Beside each, where it lay when
+  // last viewed (CPageCache::Hint: the cache entry or the block's line), tried first at the
+  // next view.
   //
   // A slot of valueLeaves and boundLeaves holds its leaf with the generation it was set in;
   // forgetting them all moves the table to a new generation instead of clearing its slots
@@ -243,6 +244,7 @@ class CKey : public CObject {
   std::vector<std::int32_t> valueHints;
   std::vector<unsigned char> valueKeys;
   bool rememberValues = false;  // the tables above are made at the first insert
+  std::int32_t lastValueSlot = -1;  // the slot the last insert's value was noted in, -1: none
   // For those keys, the separator after each of many leaves (boundLeaves by the leaf's
   // address, 0 for none; boundEntries an entry a slot), which lets an entry past a leaf's last
   // go into it; and the tightest separator after the leaf of the walk under way (walkBound,

@@ -665,6 +665,7 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
   struct Case {
     const char* what;
     std::int32_t (*value)(int i, std::mt19937& random);
+    bool textsOfEveryLength = false;  // the name: the value's digit, as many times as value % 32
   };
   const Case cases[] = {
       {"in order", [](int i, std::mt19937&) { return i; }},
@@ -673,6 +674,10 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
       {"two by turns", [](int i, std::mt19937&) { return i % 2 ? 100 : -100; }},
       {"twelve by turns, each rising", [](int i, std::mt19937&) { return i % 12 * 1000 + i / 12; }},
       {"random", [](int, std::mt19937& random) { return std::int32_t(random() % 700); }},
+      // Values compared and hashed by words: lengths up to a field's 31 characters, each
+      // word boundary among them, values equal but for their last character, runs and turns.
+      {"texts of every length, in runs and by turns",
+       [](int i, std::mt19937&) { return i % 7 == 0 ? i / 7 % 64 : i % 64; }, true},
   };
   struct Entry {
     Bytes number, name, slot;
@@ -698,10 +703,21 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
       auto insert = [&](int count) {
         for (int end = i + count; i < end; ++i) {
           const std::int32_t value = c.value(i, random);
-          char text[16];
-          std::snprintf(text, sizeof text, "%c%07d", i % 3 ? 'k' : 'K', value + 1000000);
+          char text[40];
+          if (c.textsOfEveryLength) {
+            const int length = value % 32;
+            std::memset(text, 'a', std::size_t(length));
+            if (length > 0) text[length - 1] = char('0' + value / 32);
+            text[length] = 0;
+          } else {
+            std::snprintf(text, sizeof text, "%c%07d", i % 3 ? 'k' : 'K', value + 1000000);
+          }
           const std::uint32_t record = i % 5 == 0 ? 0x80000000u | std::uint32_t(i + 1) : std::uint32_t(i + 1);
           entries.push_back({Long(value), Text(text, kNameLength), Long(value * 8192 + i), record});
+          if (c.textsOfEveryLength && i % 2) {  // bytes past a text's characters are no part of its value
+            Bytes& name = entries.back().name;
+            for (std::size_t at = std::size_t(name[0]) + 1; at < name.size(); ++at) name[at] = std::uint8_t(i | 1);
+          }
           Insert(numbers, entries.back().number, record, std::uint32_t(i));
           Insert(names, entries.back().name, record, std::uint32_t(i));
           Insert(slots, entries.back().slot, record, std::uint32_t(i));

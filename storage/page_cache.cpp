@@ -322,12 +322,17 @@ const unsigned char* CPageCache::PeekSpot(std::uint32_t address, PageSpot* spot,
     spot->entry = entry;
     return Touch(entry);
   }
-  const unsigned char* block = blockFile->GetCachedBlock(address, &spot->version, &spot->line);
+  spot->block = address - address % blockFile->BlockSize();
+  const unsigned char* block = nullptr;
+  if (hint <= -2 && (block = blockFile->CachedBlockInLine(-(hint + 2), spot->block, &spot->version))) {
+    spot->line = -(hint + 2);
+  } else {
+    block = blockFile->GetCachedBlock(address, &spot->version, &spot->line);
+  }
   if (BlockTag(block) != kIndexPageBlockTag) {
-    spot->line = -1;
+    *spot = PageSpot{};
     return Peek(address);  // reported as Get reports it
   }
-  spot->block = address - address % blockFile->BlockSize();
   return block + (address - spot->block);
 }
 

@@ -98,13 +98,21 @@ class CPageCache : public CObject {
   // without evicting another page. Null, with nothing marked, without a block cache or for
   // an address Get would report: the caller fetches the page then.
   unsigned char* Edit(std::uint32_t address);
-  // Peek, noting where the page was found. hint: the entry that held the page at an earlier
-  // spot (EntryIndex), tried before the look-up: while it still holds the page it is the
-  // page's one entry. Any number is safe; -1 for none.
+  // Peek, noting where the page was found. hint: where the page lay at an earlier spot
+  // (Hint), tried before the look-up: the entry that held it, which while it still holds the
+  // page is the page's one entry; or the block cache line that held its block, which while it
+  // still holds the block (and no entry the page) is where the look-up finds it. Any number
+  // is safe; -1 for none.
   const unsigned char* PeekSpot(std::uint32_t address, PageSpot* spot, std::int32_t hint = -1);
-  // The cache entry a spot names, -1 for none: a hint for a later PeekSpot of the same page.
+  // The cache entry a spot names, -1 for none.
   std::int32_t EntryIndex(const PageSpot& spot) const {
     return spot.entry ? static_cast<std::int32_t>(spot.entry - entries) : -1;
+  }
+  // A hint for a later PeekSpot of the same page: the spot's entry (0 and up), its block's
+  // line (-2 and down), -1 for neither.
+  static std::int32_t LineHint(std::int32_t line) { return -2 - line; }
+  std::int32_t Hint(const PageSpot& spot) const {
+    return spot.entry ? EntryIndex(spot) : spot.line >= 0 ? LineHint(spot.line) : -1;
   }
   // Edit of the page PeekSpot read at spot, with no call into this cache or the block cache
   // in between: the same bytes marked as Edit marks them, without looking the page up again.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -288,6 +289,56 @@ TEST_F(PageCacheTest, AHintedViewFindsWhatTheLookUpFinds) {
   ASSERT_EQ(holding(pages[0], least), least);
   for (int i = 4; i < 7; ++i) Get(pages[i]);
   EXPECT_EQ(holding(pages[0]), least);
+}
+
+// A line hint is only tried too: a page that lies only in its block is found in the line
+// that held the block, with the bytes, spot and version the look-up gives; the look-up serves
+// a hint whose line holds another block, one out of range and none; and a page read into an
+// entry since is the entry's copy, not the block's.
+TEST_F(PageCacheTest, ALineHintFindsWhatTheLookUpFinds) {
+  cache->IPageCache(4, doc.file);
+  const std::vector<std::uint32_t> pages = FilledPages(3);
+  const auto lineOf = [this](std::uint32_t address) {
+    PageSpot spot;
+    cache->PeekSpot(address, &spot);
+    return spot.line;
+  };
+  const std::int32_t line0 = lineOf(pages[0]);  // no page resident: each lies in its block's line
+  const std::int32_t line1 = lineOf(pages[1]);
+  ASSERT_GE(line0, 0);
+  ASSERT_GE(line1, 0);
+  ASSERT_NE(line0, line1);
+  const struct {
+    const char* what;
+    std::uint32_t address;
+    std::int32_t hint;
+  } cases[] = {
+      {"its block's line", pages[0], CPageCache::LineHint(line0)},
+      {"another block's line", pages[0], CPageCache::LineHint(line1)},
+      {"a line out of range", pages[2], CPageCache::LineHint(1 << 30)},
+      {"the lowest hint", pages[2], INT32_MIN},
+      {"none", pages[2], -1},
+  };
+  for (const auto& c : cases) {
+    PageSpot looked, hinted;
+    const unsigned char* byLookUp = cache->PeekSpot(c.address, &looked);
+    const unsigned char* byHint = cache->PeekSpot(c.address, &hinted, c.hint);
+    EXPECT_EQ(byHint, byLookUp) << c.what;
+    EXPECT_EQ(hinted.entry, nullptr) << c.what;
+    EXPECT_EQ(hinted.line, looked.line) << c.what;
+    EXPECT_EQ(hinted.block, looked.block) << c.what;
+    EXPECT_EQ(hinted.version, looked.version) << c.what;
+    EXPECT_EQ(cache->Hint(hinted), CPageCache::LineHint(looked.line)) << c.what;
+    EXPECT_EQ(byHint[0], StoredByte(c.address)) << c.what;
+  }
+
+  unsigned char* held = Get(pages[0]);
+  held[0] = 0x77;  // the entry's copy, changed
+  CPageCache::MarkDirty(held);
+  Get(pages[1]);  // pages[0] no longer the last page
+  PageSpot spot;
+  EXPECT_EQ(cache->PeekSpot(pages[0], &spot, CPageCache::LineHint(line0)), held);
+  EXPECT_EQ(spot.entry, CPageCache::EntryOf(held));
 }
 
 TEST_F(PageCacheTest, WithEveryEntryPinnedAMissStops) {
