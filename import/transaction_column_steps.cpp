@@ -2,17 +2,60 @@
 // column's empty cell, decided once a pass from the column's entry (transaction_importer.h).
 // A wide file leaves most of its columns empty on every line; their steps are a mark or a
 // copy of bytes instead of ReadCell's decisions and conversions, in the same column order.
+// A filled cell whose text the scanner's delivery and FitToField would leave as it is (a
+// plain text: no control byte, nothing to cut, upper-case or mend, well-formed UTF-8) is
+// taken from the scanner's split line into its field's place, in one copy for a text and
+// through the field's codec for any other kind; any other text is read by ReadCell.
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "import/import_fast_paths.h"
+#include "import/transaction_fields.h"
 #include "import/transaction_importer.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
+#include "records/owned_record.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "records/transaction.h"
+#include "storage/field_codec.h"
 #include "storage/schema.h"
 #include "storage/text_scanner.h"
+
+namespace {
+
+// Of each byte of a cell: whether the text stays plain with it.
+constexpr std::uint8_t kPlainRefused = 0;  // the reading or the fitting may change the text
+constexpr std::uint8_t kPlainByte = 1;
+constexpr std::uint8_t kPlainInUTF8 = 2;  // a byte of a multi-byte sequence: plain on a UTF-8 line
+
+using PlainBytes = std::array<std::uint8_t, 256>;
+
+// The scanner's split leaves no control byte in a field but a line break's CR and GS, which
+// the reading changes; a reference's at sign and control bytes are mended, a code is
+// upper-cased too (seven-bit only), a line's or a name's code has its blanks mended.
+constexpr PlainBytes MakePlainBytes(CImportTrn::ETextMend mend) {
+  using EMend = CImportTrn::ETextMend;
+  PlainBytes bytes{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const bool code = mend == EMend::kCode || mend == EMend::kNameCode || mend == EMend::kLineCode;
+    std::uint8_t kind = c < 32 ? kPlainRefused : c < 128 ? kPlainByte : kPlainInUTF8;
+    if (c == '@' && mend != EMend::kNone) kind = kPlainRefused;
+    if (code && (c >= 128 || (c >= 'a' && c <= 'z'))) kind = kPlainRefused;
+    if (c == ' ' && (mend == EMend::kNameCode || mend == EMend::kLineCode)) kind = kPlainRefused;
+    bytes[c] = kind;
+  }
+  return bytes;
+}
+
+constexpr PlainBytes kPlainText = MakePlainBytes(CImportTrn::ETextMend::kNone);
+constexpr PlainBytes kPlainReference = MakePlainBytes(CImportTrn::ETextMend::kReference);
+constexpr PlainBytes kPlainCode = MakePlainBytes(CImportTrn::ETextMend::kCode);
+constexpr PlainBytes kPlainLineCode = MakePlainBytes(CImportTrn::ETextMend::kLineCode);
+
+}  // namespace
 
 void CImportTrn::PrepareColumnSteps() {
   using EEmpty = SColumnStep::EEmpty;
@@ -44,12 +87,100 @@ void CImportTrn::PrepareColumnSteps() {
     } else {
       step.empty = EEmpty::kNone;
     }
+    if (step.empty != EEmpty::kNone) PrepareFilledStep(step);
     mColumnSteps.push_back(step);
   }
   const Str255 empty = {0};
   CStashedBytes currency;
   mNameKeepsCleared = !nameColumns && currency.Resolve(kNameTable, NameFields::Currency, empty) && currency.KeepsCleared();
   mColumnStepsReady = true;
+}
+
+void CImportTrn::PrepareFilledStep(SColumnStep& step) {
+  using EMend = ETextMend;
+  const CMapEntry& entry = *step.entry;
+  // The record whose class says whether its Stash of the field is the codec's scan alone:
+  // the transaction, the name template, or a line like those the reading makes.
+  OwnedRecord probe;
+  CRecord* record = entry.table == kTransactionTable ? &Trans() : entry.table == kNameTable ? mNameTemplate.get() : nullptr;
+  if (entry.table == kDetailTable) {
+    if (entry.field == DetailFields::Description || !mDetails.selection || !mDetails.selection->ScansFieldText()) return;
+    probe = NewRecordOnSelection(kDetailTable);
+    record = probe.get();
+  }
+  // A recurrence is kept aside, not stored.
+  if (!record || (entry.table == kTransactionTable && entry.field == TransactionFields::Recurring) ||
+      !record->StashesAsScanned(entry.field))
+    return;
+  const TableDescriptor* table = entry.table == kDetailTable ? mDetails.selection->Table() : record->Table();
+  if (!table || entry.field >= table->fieldCount) return;
+  const FieldDescriptor& def = table->fields[entry.field];
+  // FitToField cuts by the schema's field: it must be the field the text is stored into.
+  const TableDescriptor* schema = SchemaTable(entry.table);
+  if (!schema || entry.field >= schema->fieldCount || schema->fields[entry.field].type != def.type ||
+      schema->fields[entry.field].length != def.length || schema->fields[entry.field].flags != def.flags)
+    return;
+  const EMend mend = TextMendOf(entry.table, entry.field);
+  if (mend == EMend::kPricing) return;
+  if (def.type == kTextField) {
+    // The fitting cuts a text to one byte less than its field; the scan copies it whole.
+    if (def.length < 2 || def.length > kLongTextChunk) return;
+    step.filled = SColumnStep::EFilled::kText;
+    step.longest = std::uint8_t(def.length - 1);
+  } else {
+    // A two-letter code is cut to two bytes; the reading delivers at most 255.
+    step.filled = SColumnStep::EFilled::kScan;
+    step.longest = def.type == kTwoCharField ? 2 : 255;
+  }
+  if (mend == EMend::kNameCode) step.longest = std::uint8_t(std::min<std::size_t>(step.longest, kNameCodeMax));
+  step.field = &def;
+  step.plainBytes = mend == EMend::kNone        ? kPlainText.data()
+                    : mend == EMend::kReference ? kPlainReference.data()
+                    : mend == EMend::kCode      ? kPlainCode.data()
+                                                : kPlainLineCode.data();
+}
+
+bool CImportTrn::ReadPlainCell(const SColumnStep& step) {
+  CTextScanner& scanner = *Scanner();
+  const std::string_view text = scanner.SplitField(step.column);
+  if (text.empty() || text.size() > step.longest) return false;
+  std::uint8_t kinds = kPlainByte;
+  for (const char c : text) {
+    const std::uint8_t kind = step.plainBytes[static_cast<unsigned char>(c)];
+    if (kind == kPlainRefused) return false;
+    kinds |= kind;
+  }
+  if ((kinds & kPlainInUTF8) && !scanner.LineIsUTF8()) return false;
+  const CMapEntry& entry = *step.entry;
+  CRecord* record = nullptr;
+  if (entry.table == kTransactionTable) {
+    record = &Trans();
+  } else if (entry.table == kNameTable) {
+    record = mNameTemplate.get();
+  } else {
+    // One value: the line of the cell's first value, unless the lines are at their limit.
+    if (mSubLineBase + 1 >= std::uint32_t(kSubLineLimit)) return false;
+    record = &LineFor(step.mapLine, mSubLineBase + 1);
+  }
+  unsigned char* place = record->RecordData() + (step.field->offset - kRecordHeaderBytes);
+  if (step.filled == SColumnStep::EFilled::kText) {
+    place[0] = static_cast<unsigned char>(text.size());
+    std::memcpy(place + 1, text.data(), text.size());
+  } else {
+    Str255 scanned;
+    scanned[0] = static_cast<unsigned char>(text.size());
+    std::memcpy(scanned + 1, text.data(), text.size());
+    schm_scan(*step.field, scanned, place);
+  }
+  if (entry.table == kTransactionTable) {
+    NoteAssigned(entry.field);
+  } else if (entry.table == kNameTable) {
+    mGivenName.Mark(entry.field);
+  } else {
+    NoteDetailGiven(step.mapLine, entry.field);
+    mLineValues = std::max(mLineValues, 1u);
+  }
+  return true;
 }
 
 const CStashedBytes& CImportTrn::EmptyTextBytes(const CMapEntry& entry) {
@@ -82,6 +213,7 @@ void CImportTrn::ReadColumns() {
       mLineValues = std::max(mLineValues, 1u);
       continue;
     }
+    if (step.filled != SColumnStep::EFilled::kRead && ReadPlainCell(step)) continue;
     ReadCell(step.column, *step.entry);
   }
 }
