@@ -109,9 +109,8 @@ void CImportTrn::PrepareFilledStep(SColumnStep& step) {
     record = probe.get();
   }
   // A recurrence is kept aside, not stored.
-  if (!record || (entry.table == kTransactionTable && entry.field == TransactionFields::Recurring) ||
-      !record->StashesAsScanned(entry.field))
-    return;
+  if (!record || (entry.table == kTransactionTable && entry.field == TransactionFields::Recurring)) return;
+  const bool scans = record->StashesAsScanned(entry.field);
   const TableDescriptor* table = entry.table == kDetailTable ? mDetails.selection->Table() : record->Table();
   if (!table || entry.field >= table->fieldCount) return;
   const FieldDescriptor& def = table->fields[entry.field];
@@ -123,13 +122,15 @@ void CImportTrn::PrepareFilledStep(SColumnStep& step) {
   const EMend mend = TextMendOf(entry.table, entry.field);
   if (mend == EMend::kPricing) return;
   if (def.type == kTextField) {
-    // The fitting cuts a text to one byte less than its field; the scan copies it whole.
-    if (def.length < 2 || def.length > kLongTextChunk) return;
-    step.filled = SColumnStep::EFilled::kText;
-    step.longest = std::uint8_t(def.length - 1);
+    // The fitting cuts a text to one byte less than its field (but the texts that keep their
+    // line breaks); the scan copies it whole.
+    if (CRecord::IsLongTextField(def) || def.length < 2) return;
+    const bool uncut = entry.table == kTransactionTable && KeepsCarriageReturns(entry.field);
+    step.filled = scans ? SColumnStep::EFilled::kText : SColumnStep::EFilled::kStash;
+    step.longest = std::uint8_t(uncut ? 255 : std::min(def.length - 1, 255));
   } else {
     // A two-letter code is cut to two bytes; the reading delivers at most 255.
-    step.filled = SColumnStep::EFilled::kScan;
+    step.filled = scans ? SColumnStep::EFilled::kScan : SColumnStep::EFilled::kStash;
     step.longest = def.type == kTwoCharField ? 2 : 255;
   }
   if (mend == EMend::kNameCode) step.longest = std::uint8_t(std::min<std::size_t>(step.longest, kNameCodeMax));
@@ -167,10 +168,13 @@ bool CImportTrn::ReadPlainCell(const SColumnStep& step) {
     place[0] = static_cast<unsigned char>(text.size());
     std::memcpy(place + 1, text.data(), text.size());
   } else {
-    Str255 scanned;
-    scanned[0] = static_cast<unsigned char>(text.size());
-    std::memcpy(scanned + 1, text.data(), text.size());
-    schm_scan(*step.field, scanned, place);
+    Str255 given;
+    given[0] = static_cast<unsigned char>(text.size());
+    std::memcpy(given + 1, text.data(), text.size());
+    if (step.filled == SColumnStep::EFilled::kScan)
+      schm_scan(*step.field, given, place);
+    else if (entry.table == kNameTable || !StashResolved(entry, given, *record))
+      record->Stash(entry.field, given);
   }
   if (entry.table == kTransactionTable) {
     NoteAssigned(entry.field);

@@ -42,12 +42,12 @@ std::string WithoutLineFeeds(std::string text) {
   return text;
 }
 
-bool KeepsCarriageReturns(std::int16_t field) {
+}  // namespace
+
+bool CImportTrn::KeepsCarriageReturns(std::int16_t field) {
   return field == TransactionFields::ToFrom || field == TransactionFields::MailingAddress ||
          field == TransactionFields::DeliveryAddress;
 }
-
-}  // namespace
 
 CImportTrn::CImportTrn() : CImport(kTransactionTable) {}
 

@@ -102,6 +102,8 @@ class CImportTrn : public CImport {
   // a line's code's (upper-cased, blanks and at signs), the price code (upper-cased).
   enum class ETextMend : std::uint8_t { kNone, kReference, kCode, kNameCode, kLineCode, kPricing };
   static ETextMend TextMendOf(std::int16_t table, std::int16_t field);
+  // The transaction's fields whose text keeps its line breaks and is not cut to the field.
+  static bool KeepsCarriageReturns(std::int16_t field);
   std::int32_t FinishPass(bool read) override;
   std::int32_t ErrorLimit() const override { return kTransactionErrorLimit; }
   // The lines of the transaction just finished (all its lines when a key field gathers them).
@@ -160,22 +162,23 @@ class CImportTrn : public CImport {
     };
     // How a filled cell whose text reading and fitting leave as it is (a plain text)
     // reaches its field, decided once a pass from the entry and the field: through
-    // ReadCell, its bytes straight into the field's place, or its text scanned there.
-    enum class EFilled : std::uint8_t { kRead, kText, kScan };
+    // ReadCell, its bytes straight into the field's place, its text scanned there, or its
+    // text stashed as ReadCell stashes it (a field with rules of its record's class).
+    enum class EFilled : std::uint8_t { kRead, kText, kScan, kStash };
     std::int32_t column = 0;  // the entry's 1-based index
     const CMapEntry* entry = nullptr;
     EEmpty empty = EEmpty::kRead;
     EFilled filled = EFilled::kRead;
     std::int16_t mapLine = 0;
-    std::uint8_t longest = 0;                 // kText, kScan: the most bytes of a plain text
-    const CStashedBytes* bytes = nullptr;     // kLineBytes
-    const FieldDescriptor* field = nullptr;   // kText, kScan
-    const std::uint8_t* plainBytes = nullptr;  // kText, kScan: of each byte, kPlainByte...
+    std::uint8_t longest = 0;                  // but kRead: the most bytes of a plain text
+    const CStashedBytes* bytes = nullptr;      // kLineBytes
+    const FieldDescriptor* field = nullptr;    // but kRead
+    const std::uint8_t* plainBytes = nullptr;  // but kRead: of each byte, kPlainByte...
   };
   void PrepareColumnSteps();
   // The filled step of an entry's column (EFilled and what it needs) into step.
   void PrepareFilledStep(SColumnStep& step);
-  // A filled cell of a kText or kScan step, when its text is plain: stored and marked as
+  // A filled cell of a step but kRead, when its text is plain: stored and marked as
   // ReadCell would; false, nothing changed, for ReadCell to read it.
   bool ReadPlainCell(const SColumnStep& step);
   // The columns of the current line by their steps, as ReadCell reads each.

@@ -629,6 +629,8 @@ TEST_F(TransactionImportTest, PlainCellsStoreWhatReadingEachCellStores) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
       Cells row = Transaction(i % 2 ? "CI" : "DI", tag + std::to_string(i), i % 2 ? "SUPP" : "CUST",
                               i % 2 ? "2000" : "1100", {"4000", "5100"}, {double(10 + i), 2.5});
+      if (i == 0) row["ToFrom"] = "To " + u + std::string(250, 'x');  // 255 bytes, never cut
+      if (i == 3) row["ToFrom"] = "one\x0Btwo";
       if (i == 2) row["Type"] = "di";
       if (i == 3) row["Detail.TaxCode"] = std::string("s") + kGS + "S";
       if (i == 4) row["NameCode"] = "NEW" + tag;

@@ -272,13 +272,6 @@ const char* CTextScanner::FieldText(std::int32_t n, std::size_t* length) const {
   return text;
 }
 
-bool CTextScanner::EmptyField(std::int32_t n) const {
-  if (n < 1 || n > fieldCount) return true;
-  std::uint16_t offset = 0;
-  std::memcpy(&offset, *fieldStarts + (n - 1) * sizeof offset, sizeof offset);
-  return lineBuffer[offset] == 0;
-}
-
 std::string_view CTextScanner::SplitField(std::int32_t n) const {
   std::size_t length = 0;
   const char* text = FieldText(n, &length);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "foundation/object.h"
@@ -90,7 +91,12 @@ class CTextScanner : public CScanner {
   std::int16_t CountSubFields(std::int32_t n) override;
   // Whether field n holds no byte or does not exist: GetField and GetSubField deliver it
   // empty, CountSubFields counts it as one part (or none), without a copy.
-  bool EmptyField(std::int32_t n) const;
+  bool EmptyField(std::int32_t n) const {
+    if (n < 1 || n > fieldCount) return true;
+    std::uint16_t offset = 0;
+    std::memcpy(&offset, *fieldStarts + (n - 1) * sizeof offset, sizeof offset);
+    return lineBuffer[offset] == 0;
+  }
   // The bytes of field n as the split left them, without a copy or a conversion (a CR of a
   // line break or a GS stands as it is); empty when the field is empty or does not exist.
   std::string_view SplitField(std::int32_t n) const;
