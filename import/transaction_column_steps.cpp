@@ -223,9 +223,11 @@ void CImportTrn::ReadColumns() {
 }
 
 bool CImportTrn::StashNameCurrency() {
-  // An empty currency, which changes nothing in a template no column filled, is not stashed.
+  // An empty currency, which changes nothing in a template no column filled, is not stashed
+  // on a transaction's first line; a gathered transaction's later lines find the template
+  // as the earlier lines and their calculations left it.
   CTransaction& trans = Trans();
-  if (gImportFastPaths && mColumnStepsReady && mNameKeepsCleared &&
+  if (gImportFastPaths && mColumnStepsReady && mNameKeepsCleared && mFirstLine &&
       !trans.Field(TransactionFields::Currency).IsLongText()) {
     Str255 text = {0};
     if (trans.ShortFieldText(TransactionFields::Currency, text)[0] == 0) return true;
