@@ -103,8 +103,17 @@ void CImportTrn::PrepareFilledStep(SColumnStep& step) {
   // the transaction, the name template, or a line like those the reading makes.
   OwnedRecord probe;
   CRecord* record = entry.table == kTransactionTable ? &Trans() : entry.table == kNameTable ? mNameTemplate.get() : nullptr;
+  // A description (the transaction's, or a line's of one value) is read whole, up to the
+  // long-text limit, without its line feeds, which a plain text does not have.
+  if ((entry.table == kTransactionTable && entry.field == TransactionFields::Description) ||
+      (entry.table == kDetailTable && entry.field == DetailFields::Description)) {
+    step.filled = SColumnStep::EFilled::kLongText;
+    step.longest = kLongFieldMax;
+    step.plainBytes = kPlainText.data();
+    return;
+  }
   if (entry.table == kDetailTable) {
-    if (entry.field == DetailFields::Description || !mDetails.selection || !mDetails.selection->ScansFieldText()) return;
+    if (!mDetails.selection || !mDetails.selection->ScansFieldText()) return;
     probe = NewRecordOnSelection(kDetailTable);
     record = probe.get();
   }
@@ -163,8 +172,10 @@ bool CImportTrn::ReadPlainCell(const SColumnStep& step) {
     if (mSubLineBase + 1 >= std::uint32_t(kSubLineLimit)) return false;
     record = &LineFor(step.mapLine, mSubLineBase + 1);
   }
-  unsigned char* place = record->RecordData() + (step.field->offset - kRecordHeaderBytes);
-  if (step.filled == SColumnStep::EFilled::kText) {
+  if (step.filled == SColumnStep::EFilled::kLongText) {
+    record->SetTextFromString(entry.field, std::string(text), kLongFieldMax);
+  } else if (step.filled == SColumnStep::EFilled::kText) {
+    unsigned char* place = record->RecordData() + (step.field->offset - kRecordHeaderBytes);
     place[0] = static_cast<unsigned char>(text.size());
     std::memcpy(place + 1, text.data(), text.size());
   } else {
@@ -172,7 +183,7 @@ bool CImportTrn::ReadPlainCell(const SColumnStep& step) {
     given[0] = static_cast<unsigned char>(text.size());
     std::memcpy(given + 1, text.data(), text.size());
     if (step.filled == SColumnStep::EFilled::kScan)
-      schm_scan(*step.field, given, place);
+      schm_scan(*step.field, given, record->RecordData() + (step.field->offset - kRecordHeaderBytes));
     else if (entry.table == kNameTable || !StashResolved(entry, given, *record))
       record->Stash(entry.field, given);
   }

@@ -163,14 +163,15 @@ class CImportTrn : public CImport {
     // How a filled cell whose text reading and fitting leave as it is (a plain text)
     // reaches its field, decided once a pass from the entry and the field: through
     // ReadCell, its bytes straight into the field's place, its text scanned there, or its
-    // text stashed as ReadCell stashes it (a field with rules of its record's class).
-    enum class EFilled : std::uint8_t { kRead, kText, kScan, kStash };
+    // text stashed as ReadCell stashes it (a field with rules of its record's class), or
+    // its bytes made a description's long text.
+    enum class EFilled : std::uint8_t { kRead, kText, kScan, kStash, kLongText };
     std::int32_t column = 0;  // the entry's 1-based index
     const CMapEntry* entry = nullptr;
     EEmpty empty = EEmpty::kRead;
     EFilled filled = EFilled::kRead;
     std::int16_t mapLine = 0;
-    std::uint8_t longest = 0;                  // but kRead: the most bytes of a plain text
+    std::uint16_t longest = 0;                 // but kRead: the most bytes of a plain text
     const CStashedBytes* bytes = nullptr;      // kLineBytes
     const FieldDescriptor* field = nullptr;    // but kRead
     const std::uint8_t* plainBytes = nullptr;  // but kRead: of each byte, kPlainByte...

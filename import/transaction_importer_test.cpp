@@ -587,8 +587,8 @@ TEST_F(TransactionImportTest, RepeatedColumnTextsStoreWhatEachCellStores) {
 // multi-byte text that fits its field and text cut inside a character, text longer than its
 // field, codes in lower case, mended at signs, a line break and a sub-field separator in a
 // cell, a line that is not UTF-8, numbers and dates with blanks, a field mapped twice, quoted
-// separators, lines with fewer and more cells than the map. The same stored fields, made
-// name and messages both ways.
+// separators, lines with fewer and more cells than the map, descriptions within and past the
+// long-text limit. The same stored fields, made name and messages both ways.
 TEST_F(TransactionImportTest, PlainCellsStoreWhatReadingEachCellStores) {
   map.options |= kMapCreateNames;
   const CMapEntry extras[] = {
@@ -629,6 +629,15 @@ TEST_F(TransactionImportTest, PlainCellsStoreWhatReadingEachCellStores) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
       Cells row = Transaction(i % 2 ? "CI" : "DI", tag + std::to_string(i), i % 2 ? "SUPP" : "CUST",
                               i % 2 ? "2000" : "1100", {"4000", "5100"}, {double(10 + i), 2.5});
+      // Descriptions read whole: multi-byte text within the long-text limit, past it, with a
+      // line break; a line's description of one value.
+      std::string across;
+      for (int k = 0; k < 60; ++k) across += "Z" + u + "rich Stra" + u + "e ";  // 960 bytes
+      if (i == 0) row["Description"] = across;
+      if (i == 1) row["Description"] = across + std::string(59, 'y') + u + "tail";  // the limit splits a letter
+      if (i == 2) row["Description"] = across + across;
+      if (i == 3) row["Description"] = "one\x0Btwo";
+      if (i == 5) row["Detail.Description"] = across;
       if (i == 0) row["ToFrom"] = "To " + u + std::string(250, 'x');  // 255 bytes, never cut
       if (i == 3) row["ToFrom"] = "one\x0Btwo";
       if (i == 2) row["Type"] = "di";
@@ -688,7 +697,10 @@ TEST_F(TransactionImportTest, PlainCellsStoreWhatReadingEachCellStores) {
       ASSERT_EQ(result.created, std::int32_t(cells.size())) << AllMessages();
       for (std::uint32_t sequence : written) {
         OwnedRecord trans = Stored(sequence);
-        std::string fields = TextOf(*trans, TransactionFields::OurRef).substr(tag.size()) + ";" + StoredFields(sequence);
+        std::string description = trans->GetFieldString(TransactionFields::Description);
+        if (const std::size_t at = description.find(tag); at != std::string::npos) description.erase(at, tag.size());
+        std::string fields = TextOf(*trans, TransactionFields::OurRef).substr(tag.size()) + ";" + description + ";" +
+                             StoredFields(sequence);
         for (std::size_t code; (code = fields.find("=NEW" + tag + ";")) != std::string::npos;)
           fields.replace(code, 5 + tag.size(), "=NEW;");
         stored[fast].push_back(fields);
