@@ -136,13 +136,13 @@ void CImportTrn::PrepareFilledStep(SColumnStep& step) {
     if (CRecord::IsLongTextField(def) || def.length < 2) return;
     const bool uncut = entry.table == kTransactionTable && KeepsCarriageReturns(entry.field);
     step.filled = scans ? SColumnStep::EFilled::kText : SColumnStep::EFilled::kStash;
-    step.longest = std::uint8_t(uncut ? 255 : std::min(def.length - 1, 255));
+    step.longest = std::uint16_t(uncut ? 255 : std::min(def.length - 1, 255));
   } else {
     // A two-letter code is cut to two bytes; the reading delivers at most 255.
     step.filled = scans ? SColumnStep::EFilled::kScan : SColumnStep::EFilled::kStash;
     step.longest = def.type == kTwoCharField ? 2 : 255;
   }
-  if (mend == EMend::kNameCode) step.longest = std::uint8_t(std::min<std::size_t>(step.longest, kNameCodeMax));
+  if (mend == EMend::kNameCode) step.longest = std::uint16_t(std::min<std::size_t>(step.longest, kNameCodeMax));
   step.field = &def;
   step.plainBytes = mend == EMend::kNone        ? kPlainText.data()
                     : mend == EMend::kReference ? kPlainReference.data()
