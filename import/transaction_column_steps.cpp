@@ -2,17 +2,60 @@
 // column's empty cell, decided once a pass from the column's entry (transaction_importer.h).
 // A wide file leaves most of its columns empty on every line; their steps are a mark or a
 // copy of bytes instead of ReadCell's decisions and conversions, in the same column order.
+// A filled cell whose text the scanner's delivery and FitToField would leave as it is (a
+// plain text: no control byte, nothing to cut, upper-case or mend, well-formed UTF-8) is
+// taken from the scanner's split line into its field's place, in one copy for a text and
+// through the field's codec for any other kind; any other text is read by ReadCell.
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "import/import_fast_paths.h"
+#include "import/transaction_fields.h"
 #include "import/transaction_importer.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
+#include "records/owned_record.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "records/transaction.h"
+#include "storage/field_codec.h"
 #include "storage/schema.h"
 #include "storage/text_scanner.h"
+
+namespace {
+
+// Of each byte of a cell: whether the text stays plain with it.
+constexpr std::uint8_t kPlainRefused = 0;  // the reading or the fitting may change the text
+constexpr std::uint8_t kPlainByte = 1;
+constexpr std::uint8_t kPlainInUTF8 = 2;  // a byte of a multi-byte sequence: plain on a UTF-8 line
+
+using PlainBytes = std::array<std::uint8_t, 256>;
+
+// The scanner's split leaves no control byte in a field but a line break's CR and GS, which
+// the reading changes; a reference's at sign and control bytes are mended, a code is
+// upper-cased too (seven-bit only), a line's or a name's code has its blanks mended.
+constexpr PlainBytes MakePlainBytes(CImportTrn::ETextMend mend) {
+  using EMend = CImportTrn::ETextMend;
+  PlainBytes bytes{};
+  for (unsigned c = 0; c < 256; ++c) {
+    const bool code = mend == EMend::kCode || mend == EMend::kNameCode || mend == EMend::kLineCode;
+    std::uint8_t kind = c < 32 ? kPlainRefused : c < 128 ? kPlainByte : kPlainInUTF8;
+    if (c == '@' && mend != EMend::kNone) kind = kPlainRefused;
+    if (code && (c >= 128 || (c >= 'a' && c <= 'z'))) kind = kPlainRefused;
+    if (c == ' ' && (mend == EMend::kNameCode || mend == EMend::kLineCode)) kind = kPlainRefused;
+    bytes[c] = kind;
+  }
+  return bytes;
+}
+
+constexpr PlainBytes kPlainText = MakePlainBytes(CImportTrn::ETextMend::kNone);
+constexpr PlainBytes kPlainReference = MakePlainBytes(CImportTrn::ETextMend::kReference);
+constexpr PlainBytes kPlainCode = MakePlainBytes(CImportTrn::ETextMend::kCode);
+constexpr PlainBytes kPlainLineCode = MakePlainBytes(CImportTrn::ETextMend::kLineCode);
+
+}  // namespace
 
 void CImportTrn::PrepareColumnSteps() {
   using EEmpty = SColumnStep::EEmpty;
@@ -44,12 +87,115 @@ void CImportTrn::PrepareColumnSteps() {
     } else {
       step.empty = EEmpty::kNone;
     }
+    if (step.empty != EEmpty::kNone) PrepareFilledStep(step);
     mColumnSteps.push_back(step);
   }
   const Str255 empty = {0};
   CStashedBytes currency;
   mNameKeepsCleared = !nameColumns && currency.Resolve(kNameTable, NameFields::Currency, empty) && currency.KeepsCleared();
   mColumnStepsReady = true;
+}
+
+void CImportTrn::PrepareFilledStep(SColumnStep& step) {
+  using EMend = ETextMend;
+  const CMapEntry& entry = *step.entry;
+  // The record whose class says whether its Stash of the field is the codec's scan alone:
+  // the transaction, the name template, or a line like those the reading makes.
+  OwnedRecord probe;
+  CRecord* record = entry.table == kTransactionTable ? &Trans() : entry.table == kNameTable ? mNameTemplate.get() : nullptr;
+  // A description (the transaction's, or a line's of one value) is read whole, up to the
+  // long-text limit, without its line feeds, which a plain text does not have.
+  if ((entry.table == kTransactionTable && entry.field == TransactionFields::Description) ||
+      (entry.table == kDetailTable && entry.field == DetailFields::Description)) {
+    step.filled = SColumnStep::EFilled::kLongText;
+    step.longest = kLongFieldMax;
+    step.plainBytes = kPlainText.data();
+    return;
+  }
+  if (entry.table == kDetailTable) {
+    if (!mDetails.selection || !mDetails.selection->ScansFieldText()) return;
+    probe = NewRecordOnSelection(kDetailTable);
+    record = probe.get();
+  }
+  // A recurrence is kept aside, not stored.
+  if (!record || (entry.table == kTransactionTable && entry.field == TransactionFields::Recurring)) return;
+  const bool scans = record->StashesAsScanned(entry.field);
+  const TableDescriptor* table = entry.table == kDetailTable ? mDetails.selection->Table() : record->Table();
+  if (!table || entry.field >= table->fieldCount) return;
+  const FieldDescriptor& def = table->fields[entry.field];
+  // FitToField cuts by the schema's field: it must be the field the text is stored into.
+  const TableDescriptor* schema = SchemaTable(entry.table);
+  if (!schema || entry.field >= schema->fieldCount || schema->fields[entry.field].type != def.type ||
+      schema->fields[entry.field].length != def.length || schema->fields[entry.field].flags != def.flags)
+    return;
+  const EMend mend = TextMendOf(entry.table, entry.field);
+  if (mend == EMend::kPricing) return;
+  if (def.type == kTextField) {
+    // The fitting cuts a text to one byte less than its field (but the texts that keep their
+    // line breaks); the scan copies it whole.
+    if (CRecord::IsLongTextField(def) || def.length < 2) return;
+    const bool uncut = entry.table == kTransactionTable && KeepsCarriageReturns(entry.field);
+    step.filled = scans ? SColumnStep::EFilled::kText : SColumnStep::EFilled::kStash;
+    step.longest = std::uint16_t(uncut ? 255 : std::min(def.length - 1, 255));
+  } else {
+    // A two-letter code is cut to two bytes; the reading delivers at most 255.
+    step.filled = scans ? SColumnStep::EFilled::kScan : SColumnStep::EFilled::kStash;
+    step.longest = def.type == kTwoCharField ? 2 : 255;
+  }
+  if (mend == EMend::kNameCode) step.longest = std::uint16_t(std::min<std::size_t>(step.longest, kNameCodeMax));
+  step.field = &def;
+  step.plainBytes = mend == EMend::kNone        ? kPlainText.data()
+                    : mend == EMend::kReference ? kPlainReference.data()
+                    : mend == EMend::kCode      ? kPlainCode.data()
+                                                : kPlainLineCode.data();
+}
+
+bool CImportTrn::ReadPlainCell(const SColumnStep& step) {
+  CTextScanner& scanner = *Scanner();
+  const std::string_view text = scanner.SplitField(step.column);
+  if (text.empty() || text.size() > step.longest) return false;
+  std::uint8_t kinds = kPlainByte;
+  for (const char c : text) {
+    const std::uint8_t kind = step.plainBytes[static_cast<unsigned char>(c)];
+    if (kind == kPlainRefused) return false;
+    kinds |= kind;
+  }
+  if ((kinds & kPlainInUTF8) && !scanner.LineIsUTF8()) return false;
+  const CMapEntry& entry = *step.entry;
+  CRecord* record = nullptr;
+  if (entry.table == kTransactionTable) {
+    record = &Trans();
+  } else if (entry.table == kNameTable) {
+    record = mNameTemplate.get();
+  } else {
+    // One value: the line of the cell's first value, unless the lines are at their limit.
+    if (mSubLineBase + 1 >= std::uint32_t(kSubLineLimit)) return false;
+    record = &LineFor(step.mapLine, mSubLineBase + 1);
+  }
+  if (step.filled == SColumnStep::EFilled::kLongText) {
+    record->SetTextFromString(entry.field, std::string(text), kLongFieldMax);
+  } else if (step.filled == SColumnStep::EFilled::kText) {
+    unsigned char* place = record->RecordData() + (step.field->offset - kRecordHeaderBytes);
+    place[0] = static_cast<unsigned char>(text.size());
+    std::memcpy(place + 1, text.data(), text.size());
+  } else {
+    Str255 given;
+    given[0] = static_cast<unsigned char>(text.size());
+    std::memcpy(given + 1, text.data(), text.size());
+    if (step.filled == SColumnStep::EFilled::kScan)
+      schm_scan(*step.field, given, record->RecordData() + (step.field->offset - kRecordHeaderBytes));
+    else if (entry.table == kNameTable || !StashResolved(entry, given, *record))
+      record->Stash(entry.field, given);
+  }
+  if (entry.table == kTransactionTable) {
+    NoteAssigned(entry.field);
+  } else if (entry.table == kNameTable) {
+    mGivenName.Mark(entry.field);
+  } else {
+    NoteDetailGiven(step.mapLine, entry.field);
+    mLineValues = std::max(mLineValues, 1u);
+  }
+  return true;
 }
 
 const CStashedBytes& CImportTrn::EmptyTextBytes(const CMapEntry& entry) {
@@ -82,14 +228,17 @@ void CImportTrn::ReadColumns() {
       mLineValues = std::max(mLineValues, 1u);
       continue;
     }
+    if (step.filled != SColumnStep::EFilled::kRead && ReadPlainCell(step)) continue;
     ReadCell(step.column, *step.entry);
   }
 }
 
 bool CImportTrn::StashNameCurrency() {
-  // An empty currency, which changes nothing in a template no column filled, is not stashed.
+  // An empty currency, which changes nothing in a template no column filled, is not stashed
+  // on a transaction's first line; a gathered transaction's later lines find the template
+  // as the earlier lines and their calculations left it.
   CTransaction& trans = Trans();
-  if (gImportFastPaths && mColumnStepsReady && mNameKeepsCleared &&
+  if (gImportFastPaths && mColumnStepsReady && mNameKeepsCleared && mFirstLine &&
       !trans.Field(TransactionFields::Currency).IsLongText()) {
     Str255 text = {0};
     if (trans.ShortFieldText(TransactionFields::Currency, text)[0] == 0) return true;

@@ -1,11 +1,12 @@
 // Fuzz target of the transaction importer's reading of a source: any bytes run through the
 // check pass (which writes nothing) of a new document's default transaction map, without
-// and with a key column, in the tab formats with and without a line of names. Every
-// transaction is assembled, worked out and checked; the run ends and the document keeps no
-// transaction.
+// and with a key column, in the tab formats with and without a line of names, with the
+// import's fast paths on and off. Every transaction is assembled, worked out and checked;
+// the run ends and the document keeps no transaction, and both ways report the same.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "accounting/reference_numbers.h"
 #include "documents/document_open.h"
@@ -13,9 +14,11 @@
 #include "documents/new_document.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
+#include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/object.h"
 #include "import/fuzz_document_util.h"
+#include "import/import_fast_paths.h"
 #include "import/import_map.h"
 #include "import/transaction_importer.h"
 #include "platform/ui_port.h"
@@ -42,17 +45,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   map.format = (data[0] & 1) ? kFormatTabsWithNames : kFormatTabs;
   map.keyField = std::int8_t((data[0] & 2) ? 1 : (data[0] & 4) ? -4 : 0);
   if (data[0] & 8) map.options |= kMapCreateNames | kMapCreateJobs;
-  HandOverImportMap(map);
   CMemTextFile* file = import_fuzz::SourceFile(data, size);
   const ReferenceGlobals counters = ReferenceServices().Globals();
-  {
+  static std::vector<std::string> said;
+  std::vector<std::string> saidBothWays[2];
+  const MessageCallbackProc before = InstallMessageCallback([](bool isError, const char* text) {
+    if (isError) said.emplace_back(text);
+  });
+  for (const bool fast : {true, false}) {
+    StImportFastPaths fastPaths(fast);
+    said.clear();
+    HandOverImportMap(map);  // each importer takes it
+    file->SetMark(0, kMarkFromStart);
     Owned<CImportTrn> importer(new CImportTrn);
     importer->OpenSource(file);
     ImportResult result;
     result.importAfterCheck = 0;
     importer->Run(result);
     if (result.created != 0 || !importer->Written().empty()) std::abort();
+    saidBothWays[fast] = said;
   }
+  InstallMessageCallback(before);
+  if (saidBothWays[true] != saidBothWays[false]) std::abort();
   // Checking hands out no reference for good.
   if (ReferenceServices().Globals().jnCounter != counters.jnCounter) std::abort();
   Owned<CSelection> all(NewSelection(kTransactionTable));

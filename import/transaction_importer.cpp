@@ -42,12 +42,12 @@ std::string WithoutLineFeeds(std::string text) {
   return text;
 }
 
-bool KeepsCarriageReturns(std::int16_t field) {
+}  // namespace
+
+bool CImportTrn::KeepsCarriageReturns(std::int16_t field) {
   return field == TransactionFields::ToFrom || field == TransactionFields::MailingAddress ||
          field == TransactionFields::DeliveryAddress;
 }
-
-}  // namespace
 
 CImportTrn::CImportTrn() : CImport(kTransactionTable) {}
 
@@ -689,6 +689,21 @@ bool CImportTrn::StashExpression(std::int16_t table, std::int16_t field, std::in
   return true;
 }
 
+CImportTrn::ETextMend CImportTrn::TextMendOf(std::int16_t table, std::int16_t field) {
+  if (table == kTransactionTable) {
+    if (field == TransactionFields::OurRef || field == TransactionFields::TheirRef) return ETextMend::kReference;
+    if (field == TransactionFields::Type || field == TransactionFields::Contra) return ETextMend::kCode;
+    if (field == TransactionFields::NameCode) return ETextMend::kNameCode;
+  } else if (table == kDetailTable) {
+    if (field == DetailFields::Account || field == DetailFields::Dept || field == DetailFields::TaxCode ||
+        field == DetailFields::StockCode || field == DetailFields::JobCode)
+      return ETextMend::kLineCode;
+  } else if (table == kNameTable && field == NameFields::ProductPricing) {
+    return ETextMend::kPricing;
+  }
+  return ETextMend::kNone;
+}
+
 void CImportTrn::FitToField(StringPtr text, std::int16_t table, std::int16_t field) {
   if (gImportFastPaths && text[0] == 0) return;  // nothing to cut, upper-case or mend
   const bool longText = (table == kTransactionTable &&
@@ -697,19 +712,8 @@ void CImportTrn::FitToField(StringPtr text, std::int16_t table, std::int16_t fie
   if (!longText) CImport::FitToField(text, table, field);
   // Only references, codes and the price code are mended: other fields keep the cut text,
   // and no string is made for them.
-  enum class EMend { kNone, kReference, kCode, kNameCode, kLineCode, kPricing };
-  EMend mend = EMend::kNone;
-  if (table == kTransactionTable) {
-    if (field == TransactionFields::OurRef || field == TransactionFields::TheirRef) mend = EMend::kReference;
-    if (field == TransactionFields::Type || field == TransactionFields::Contra) mend = EMend::kCode;
-    if (field == TransactionFields::NameCode) mend = EMend::kNameCode;
-  } else if (table == kDetailTable) {
-    if (field == DetailFields::Account || field == DetailFields::Dept || field == DetailFields::TaxCode ||
-        field == DetailFields::StockCode || field == DetailFields::JobCode)
-      mend = EMend::kLineCode;
-  } else if (table == kNameTable && field == NameFields::ProductPricing) {
-    mend = EMend::kPricing;
-  }
+  using EMend = ETextMend;
+  const EMend mend = TextMendOf(table, field);
   if (mend == EMend::kNone) return;
   std::string value = PStrToString(text);
   auto controlsToUnderscore = [&value]() {

@@ -37,6 +37,7 @@ class CRecord;
 class CSelection;
 class CTransaction;
 struct ReferenceGlobals;
+struct FieldDescriptor;
 
 // Messages of the transaction importer (string list 138).
 constexpr std::int16_t kMsgTrnAccountMissing = 21;
@@ -96,6 +97,13 @@ class CImportTrn : public CImport {
   void StashSmart(std::int16_t table, std::int16_t field, std::int16_t line) override;
   bool StashExpression(std::int16_t table, std::int16_t field, std::int16_t line, const std::string& expression) override;
   void FitToField(StringPtr text, std::int16_t table, std::int16_t field) override;
+  // What FitToField mends in a field's text beyond its cut: nothing, a reference's controls
+  // and at signs, a code's (upper-cased too), a name code's (its blanks too, with warnings),
+  // a line's code's (upper-cased, blanks and at signs), the price code (upper-cased).
+  enum class ETextMend : std::uint8_t { kNone, kReference, kCode, kNameCode, kLineCode, kPricing };
+  static ETextMend TextMendOf(std::int16_t table, std::int16_t field);
+  // The transaction's fields whose text keeps its line breaks and is not cut to the field.
+  static bool KeepsCarriageReturns(std::int16_t field);
   std::int32_t FinishPass(bool read) override;
   std::int32_t ErrorLimit() const override { return kTransactionErrorLimit; }
   // The lines of the transaction just finished (all its lines when a key field gathers them).
@@ -152,13 +160,28 @@ class CImportTrn : public CImport {
       kLineBytes,  // the bytes of an empty text into the line of the cell's first value
       kNone,       // the cell changes nothing, whatever it holds
     };
+    // How a filled cell whose text reading and fitting leave as it is (a plain text)
+    // reaches its field, decided once a pass from the entry and the field: through
+    // ReadCell, its bytes straight into the field's place, its text scanned there, or its
+    // text stashed as ReadCell stashes it (a field with rules of its record's class), or
+    // its bytes made a description's long text.
+    enum class EFilled : std::uint8_t { kRead, kText, kScan, kStash, kLongText };
     std::int32_t column = 0;  // the entry's 1-based index
     const CMapEntry* entry = nullptr;
     EEmpty empty = EEmpty::kRead;
+    EFilled filled = EFilled::kRead;
     std::int16_t mapLine = 0;
-    const CStashedBytes* bytes = nullptr;  // kLineBytes
+    std::uint16_t longest = 0;                 // but kRead: the most bytes of a plain text
+    const CStashedBytes* bytes = nullptr;      // kLineBytes
+    const FieldDescriptor* field = nullptr;    // but kRead
+    const std::uint8_t* plainBytes = nullptr;  // but kRead: of each byte, kPlainByte...
   };
   void PrepareColumnSteps();
+  // The filled step of an entry's column (EFilled and what it needs) into step.
+  void PrepareFilledStep(SColumnStep& step);
+  // A filled cell of a step but kRead, when its text is plain: stored and marked as
+  // ReadCell would; false, nothing changed, for ReadCell to read it.
+  bool ReadPlainCell(const SColumnStep& step);
   // The columns of the current line by their steps, as ReadCell reads each.
   void ReadColumns();
   // The transaction's currency into the name template (ReadLine's last step); whether it

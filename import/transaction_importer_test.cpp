@@ -581,3 +581,149 @@ TEST_F(TransactionImportTest, RepeatedColumnTextsStoreWhatEachCellStores) {
   for (std::size_t i = 0; i < 24; ++i) EXPECT_EQ(stored[true][i], stored[false][i]) << i;
   EXPECT_NE(stored[true][1].find("=CUST;"), std::string::npos) << "a name given in lower case is upper-cased";
 }
+
+// A filled cell whose text reading and fitting leave as it is goes straight into its field;
+// every other text is read as before. On tab- and comma-separated files, cells at the edges:
+// multi-byte text that fits its field and text cut inside a character, text longer than its
+// field, codes in lower case, mended at signs, a line break and a sub-field separator in a
+// cell, a line that is not UTF-8, numbers and dates with blanks, a field mapped twice, quoted
+// separators, lines with fewer and more cells than the map, descriptions within and past the
+// long-text limit. The same stored fields, made name and messages both ways.
+TEST_F(TransactionImportTest, PlainCellsStoreWhatReadingEachCellStores) {
+  map.options |= kMapCreateNames;
+  const CMapEntry extras[] = {
+      {kTransactionTable, TransactionFields::User1, 0, kMapFromColumn, 0, std::nullopt},
+      {kTransactionTable, TransactionFields::User1, 0, kMapFromColumn, 0, std::nullopt},
+      {kTransactionTable, TransactionFields::DueDate, 0, kMapFromColumn, 0, std::nullopt},
+      {kDetailTable, DetailFields::SaleUnit, 1, kMapFromColumn, 0, std::nullopt},
+      {kDetailTable, DetailFields::UserNum, 1, kMapFromColumn, 0, std::nullopt},
+      {kTransactionTable, TransactionFields::TheirRef, 0, kMapFromColumn, 0, std::nullopt},
+      {kTransactionTable, TransactionFields::Analysis, 0, kMapFromColumn, 0, std::nullopt},
+      {kNameTable, NameFields::Category1, 0, kMapFromColumn, 0, std::nullopt},
+  };
+  std::erase_if(map.entries, [](const CMapEntry& entry) {
+    return entry.kind == kMapFromColumn &&
+           ((entry.table == kTransactionTable &&
+             (entry.field == TransactionFields::TheirRef || entry.field == TransactionFields::Analysis ||
+              entry.field == TransactionFields::User1 || entry.field == TransactionFields::DueDate)) ||
+            (entry.table == kNameTable && entry.field == NameFields::Category1));
+  });
+  map.entries.insert(map.entries.end(), std::begin(extras), std::end(extras));
+  const std::string u = "\xC3\xBC";  // a two-byte letter
+  std::string fits = "a", cut = "ab";
+  for (int k = 0; k < 15; ++k) fits += u;  // 31 bytes: TheirRef's most
+  for (int k = 0; k < 15; ++k) cut += u;   // 32: cut inside the last letter
+  const std::string due = DateText(20, 2, 2024);
+  // The extras' cells of each row, in their order.
+  const std::vector<std::vector<std::string>> cells = {
+      {"first", "second", due, "box", "2.5", fits, "plain", "C1"},
+      {"", "second", " " + due, "St" + u + "ck", "1 000.5", cut, "ABCDEFGHIJKLMNOP", "C2"},
+      {"Ref@1", "", due + " ", "St" + u, " 7", "A@B", u + u + u, "lower"},
+      {"one\x0Btwo", "a\x1D" "b", "", "b\x1D" "c", "x", "caf\xE9", "ok", ""},
+      {"with, comma", "quote \"q\"", "", "", "", "tab\there", "a,b", ""},
+      {"short"},
+      {"long", "b", due, "c", "3", "d", "e", "f", "beyond", "the map"},
+  };
+  const auto rows = [&](const std::string& tag) {
+    std::vector<Cells> made;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      Cells row = Transaction(i % 2 ? "CI" : "DI", tag + std::to_string(i), i % 2 ? "SUPP" : "CUST",
+                              i % 2 ? "2000" : "1100", {"4000", "5100"}, {double(10 + i), 2.5});
+      // Descriptions read whole: multi-byte text within the long-text limit, past it, with a
+      // line break; a line's description of one value.
+      std::string across;
+      for (int k = 0; k < 60; ++k) across += "Z" + u + "rich Stra" + u + "e ";  // 960 bytes
+      if (i == 0) row["Description"] = across;
+      if (i == 1) row["Description"] = across + std::string(59, 'y') + u + "tail";  // the limit splits a letter
+      if (i == 2) row["Description"] = across + across;
+      if (i == 3) row["Description"] = "one\x0Btwo";
+      if (i == 5) row["Detail.Description"] = across;
+      if (i == 0) row["ToFrom"] = "To " + u + std::string(250, 'x');  // 255 bytes, never cut
+      if (i == 3) row["ToFrom"] = "one\x0Btwo";
+      if (i == 2) row["Type"] = "di";
+      if (i == 3) row["Detail.TaxCode"] = std::string("s") + kGS + "S";
+      if (i == 4) row["NameCode"] = "NEW" + tag;
+      made.push_back(row);
+    }
+    return made;
+  };
+  // Tabs: each line's extras put in at its end. Commas: no line of names, every cell quoted,
+  // quotes doubled.
+  const auto source = [&](const std::vector<Cells>& made, bool commas) {
+    const std::string text = Source(made);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+      lines.push_back(text.substr(at, end - at));
+    std::string out;
+    for (std::size_t row = commas ? 1 : 0; row < lines.size(); ++row) {
+      std::vector<std::string> fields;
+      for (std::size_t at = 0;; ) {
+        const std::size_t end = lines[row].find('\t', at);
+        fields.push_back(lines[row].substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+      }
+      if (row > 0) {
+        fields.resize(fields.size() - std::size(extras));
+        for (const std::string& cell : cells[row - 1]) fields.push_back(cell);
+      }
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) out += commas ? "," : "\t";
+        if (!commas) {
+          out += fields[i];
+          continue;
+        }
+        std::string quoted = fields[i];
+        for (std::size_t q = 0; (q = quoted.find('"', q)) != std::string::npos; q += 2) quoted.insert(q, "\"");
+        out += "\"" + quoted + "\"";
+      }
+      out += "\n";
+    }
+    return out;
+  };
+  const CMapList tabs = map;
+  for (const bool commas : {false, true}) {
+    SCOPED_TRACE(commas ? "commas" : "tabs");
+    map = tabs;
+    if (commas) map.format = kFormatCommas;
+    std::vector<std::string> stored[2], said[2];
+    std::string made[2];
+    for (const bool fast : {true, false}) {
+      SCOPED_TRACE(fast ? "fast" : "general");
+      StImportFastPaths fastPaths(fast);
+      const std::string tag = std::string(fast ? "F" : "G") + (commas ? "C" : "T");
+      gMessages.clear();
+      ASSERT_TRUE(Import(source(rows(tag), commas))) << AllMessages();
+      ASSERT_EQ(result.created, std::int32_t(cells.size())) << AllMessages();
+      for (std::uint32_t sequence : written) {
+        OwnedRecord trans = Stored(sequence);
+        std::string description = trans->GetFieldString(TransactionFields::Description);
+        if (const std::size_t at = description.find(tag); at != std::string::npos) description.erase(at, tag.size());
+        std::string fields = TextOf(*trans, TransactionFields::OurRef).substr(tag.size()) + ";" + description + ";" +
+                             StoredFields(sequence);
+        for (std::size_t code; (code = fields.find("=NEW" + tag + ";")) != std::string::npos;)
+          fields.replace(code, 5 + tag.size(), "=NEW;");
+        stored[fast].push_back(fields);
+      }
+      made[fast] = StoredName("NEW" + tag);
+      // A text not in UTF-8 is logged where a line is read: once when the check pass keeps its
+      // reading, in both passes otherwise.
+      std::erase_if(gMessages, [](const std::string& message) { return message.starts_with("text not utf8"); });
+      for (std::string message : gMessages) {
+        for (std::size_t at; (at = message.find(tag)) != std::string::npos;) message.erase(at, tag.size());
+        said[fast].push_back(message);
+      }
+    }
+    ASSERT_EQ(stored[true].size(), cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(stored[true][i], stored[false][i]) << i;
+    EXPECT_EQ(made[true], made[false]);
+    EXPECT_EQ(said[true], said[false]);
+    EXPECT_NE(stored[true][0].find("=" + fits + ";"), std::string::npos) << "multi-byte text that fits";
+    EXPECT_NE(stored[true][1].find("=ab" + fits.substr(3) + ";"), std::string::npos) << "cut on a whole letter";
+    EXPECT_NE(stored[true][0].find("=second;"), std::string::npos) << "the later column of a field mapped twice";
+    EXPECT_NE(stored[true][2].find("=A_B;"), std::string::npos) << "a reference's at sign mended";
+    EXPECT_NE(stored[true][4].find("=quote \"q\";"), std::string::npos);
+    // A tab splits the tab-separated line there, one cell more than the map's.
+    EXPECT_EQ(stored[true][4].find("=a,b;") != std::string::npos, commas) << "a quoted separator";
+  }
+}

@@ -113,6 +113,10 @@ void CDetail::Stash(std::int16_t field, ConstStr255Param text) {
   CRecord::Stash(field, text);
 }
 
+bool CDetail::StashesAsScanned(std::int16_t field) {
+  return field != DetailFields::Account && CRecord::StashesAsScanned(field);
+}
+
 CRecord* CDetail::AttachSelection(CSelection* bound) {
   CRecord::AttachSelection(bound);
   SetFlags(kDetailFreshLine);

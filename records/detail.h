@@ -38,6 +38,8 @@ class CDetail : public CRecordOf<CDetail> {
   // ---- CRecord ----
   // Detail.Account through SetAccountCode; others as the base.
   void Stash(std::int16_t field, ConstStr255Param text) override;
+  // Not Detail.Account.
+  bool StashesAsScanned(std::int16_t field) override;
   // A fresh line: Flags 0x800 and Account "-".
   CRecord* AttachSelection(CSelection* bound) override;
   bool CanDelete() override { return false; }

@@ -37,6 +37,10 @@ void CGeneral::Stash(std::int16_t field, ConstStr255Param text) {
   CRecord::Stash(field, code);
 }
 
+bool CGeneral::StashesAsScanned(std::int16_t field) {
+  return field != GeneralFields::Code && CRecord::StashesAsScanned(field);
+}
+
 bool CGeneral::IsOpenInWindow() {
   Str255 code;
   GetFieldText(GeneralFields::Code, code);

@@ -22,6 +22,8 @@ class CGeneral : public CRecordOf<CGeneral> {
   // Field 4 (Code): the object's prefix followed by the text cut to kCodeLength bytes (a
   // split UTF-8 sequence repaired).
   void Stash(std::int16_t field, ConstStr255Param text) override;
+  // Not Code.
+  bool StashesAsScanned(std::int16_t field) override;
   // Whether a General record window shows this record's code (without its prefix).
   bool IsOpenInWindow() override;
   // By the stored prefix: a category while no account has it as its Category and no window

@@ -210,6 +210,10 @@ void CName::Stash(std::int16_t field, ConstStr255Param text) {
   selection->FieldToText(RecordData(), field, text);
 }
 
+bool CName::StashesAsScanned(std::int16_t field) {
+  return field != NameFields::ProductPricing && CRecord::StashesAsScanned(field);
+}
+
 std::uint16_t CName::GetColour() { return ReadLittle16(FieldBytes(NameFields::Colour)) & 7; }
 
 CRecord* CName::AttachSelection(CSelection* bound) {

@@ -99,6 +99,8 @@ class CName : public CRecordOf<CName> {
   // ProductPricing empty stores "A"; Colour as the base (label to number); any other
   // field parsed straight into the buffer by the selection.
   void Stash(std::int16_t field, ConstStr255Param text) override;
+  // Not ProductPricing.
+  bool StashesAsScanned(std::int16_t field) override;
   // Colour & 7.
   std::uint16_t GetColour() override;
   // As the base; a legacy document in conversion adds the names' string table (16).

@@ -491,6 +491,11 @@ void CRecord::Stash(std::int16_t field, ConstStr255Param text) {
   }
 }
 
+bool CRecord::StashesAsScanned(std::int16_t field) {
+  if (!IsSettableField(field) || !selection || !selection->ScansFieldText()) return false;
+  return !IsLongTextField(Field(field)) && field != TableColourField(TableNumber());
+}
+
 void CRecord::GetFieldTextMax(std::int16_t field, StringPtr text, std::int16_t maximum) {
   GetFieldText(field, text);
   const int limit = std::max(maximum - 1, 0);

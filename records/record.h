@@ -53,8 +53,14 @@ class CRecord : public CStructure {
   // selection's display text (header fields in wire form from the stored record).
   void GetFieldText(std::int16_t field, StringPtr text) override;
   // Sets a field from text (long texts, colour labels, else the selection's parse). An
-  // index outside 4 .. field count - 1 is a broken invariant.
+  // index outside 4 .. field count - 1 is a broken invariant. A class whose Stash has
+  // rules of its own for a field says so in StashesAsScanned.
   void Stash(std::int16_t field, ConstStr255Param text) override;
+  // Whether Stash of any text into the field does no more than schm_scan of the text into
+  // the field's place in RecordData (a settable field, neither a long text nor the colour,
+  // on a selection that ScansFieldText, no rule of the class): a caller may scan into the
+  // place itself, once it has decided so for a pass.
+  virtual bool StashesAsScanned(std::int16_t field);
   // GetColour as CStructure's colour number.
   std::int16_t Colour() override { return std::int16_t(GetColour()); }
 

@@ -426,6 +426,46 @@ TEST_F(CurrentSchemaRecordTest, FieldsReadInPlaceAreTheBytesTheSelectionReads) {
   MessageCallback = nullptr;
 }
 
+TEST_F(CurrentSchemaRecordTest, AFieldThatStashesAsScannedTakesTheCodecsScanAlone) {
+  // Every field of every table's class that says so, over random bytes, with texts of every
+  // kind (codes with and without a hyphen, numbers, dates, the price code, empty, long): the
+  // record's Stash leaves the same bytes as the codec's scan into the field's place. It fails
+  // when a class whose Stash has rules of its own (an account code, a price code) says so.
+  std::mt19937 random(20251221);
+  const std::vector<std::string> texts = {"", "A", "4000", "4000-SA", "pA", "1 234.50", "-7", "15/02/2024",
+                                          "St\xC3\xBC", std::string(255, 'Z')};
+  std::int32_t scanned = 0;
+  for (std::int16_t t = 0; t < CurrentSchema().tableCount; ++t) {
+    Owned<CRecord> record = Attached(NewRecordForTable, t);
+    const TableDescriptor* table = record->Table();
+    const std::size_t length = std::size_t(record->Selection()->RecordLength() - kRecordHeaderBytes);
+    for (std::int16_t f = 0; f < table->fieldCount; ++f) {
+      if (!record->StashesAsScanned(f)) continue;
+      ++scanned;
+      const FieldDescriptor& def = table->fields[f];
+      for (const std::string& text : texts) {
+        for (std::size_t i = 0; i < length; ++i) record->RecordData()[i] = std::uint8_t(random());
+        std::vector<unsigned char> expected(record->RecordData(), record->RecordData() + length);
+        Str255 p;
+        StringToPStr(text, p);
+        schm_scan(def, p, expected.data() + (def.offset - kRecordHeaderBytes));
+        record->Stash(f, p);
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), record->RecordData()))
+            << "table " << t << ", field " << f << ", text '" << text << "'";
+      }
+    }
+  }
+  EXPECT_GT(scanned, 500);
+  // The local engine scans; the fields with their own rules and the long texts do not say so.
+  Owned<CRecord> line = Attached(NewRecordForTable, kDetailTable);
+  Owned<CRecord> trans = Attached(NewRecordForTable, kTransactionTable);
+  EXPECT_TRUE(line->Selection()->ScansFieldText());
+  EXPECT_FALSE(line->StashesAsScanned(DetailFields::Account));
+  EXPECT_FALSE(line->StashesAsScanned(DetailFields::Description));
+  EXPECT_FALSE(trans->StashesAsScanned(TransactionFields::ProdPriceCode));
+  EXPECT_TRUE(trans->StashesAsScanned(TransactionFields::TheirRef));
+}
+
 // Records what the record model asks of the services above it.
 class FakeServices : public MRecordServices {
  public:

@@ -83,6 +83,9 @@ class CSelection : public CObject {
   // Whether GetFieldText shows a text field (not a header field) as RecordFieldDisplayText
   // does.
   virtual bool ShowsStoredText() const { return false; }
+  // Whether FieldFromText stores a field (not a header field) as schm_scan scans the text
+  // into the field's place in the record data, and changes nothing else.
+  virtual bool ScansFieldText() const { return false; }
   virtual bool IsServerSelection() const;
 
   // ---- Searching and sorting (the local engine: local_search.cpp, local_sort.cpp) ----

@@ -333,6 +333,10 @@ void CTransaction::Stash(std::int16_t field, ConstStr255Param text) {
   CRecord::Stash(field, text);
 }
 
+bool CTransaction::StashesAsScanned(std::int16_t field) {
+  return field != F::ToFrom && field != F::ProdPriceCode && CRecord::StashesAsScanned(field);
+}
+
 std::uint16_t CTransaction::GetColour() { return ReadShort(F::Colour); }
 
 bool CTransaction::StoredFieldText(std::int16_t field, std::string_view& text) {

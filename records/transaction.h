@@ -24,6 +24,8 @@ class CTransaction : public CRecordOf<CTransaction> {
   void GetFieldText(std::int16_t field, StringPtr text) override;
   // ToFrom through SetToFrom; an empty ProdPriceCode becomes "A".
   void Stash(std::int16_t field, ConstStr255Param text) override;
+  // Not ToFrom and ProdPriceCode, which Stash takes its own way.
+  bool StashesAsScanned(std::int16_t field) override;
   std::uint16_t GetColour() override;
   // Not ToFrom and the two addresses, which are made from other fields.
   bool ReadsFieldAlone(std::int16_t field) override;

@@ -216,6 +216,7 @@ class CFilesystemSelection : public CSelection {
   // records (with the search fast paths on): resolving a position then reads the list.
   void WalkInOrder() override;
   bool ShowsStoredText() const override { return true; }
+  bool ScansFieldText() const override { return true; }
   // The order table (record addresses in order), null when the key gives the order.
   const std::vector<std::uint32_t>* OrderTable() const { return orderTable.get(); }
 

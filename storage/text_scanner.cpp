@@ -230,6 +230,7 @@ void CTextScanner::RewriteCommaLine() {
 
 void CTextScanner::SplitLine() {
   fieldCount = 0;
+  lineUTF8 = -1;
   if (status) {
     lineBuffer[lineLength] = 0;
     return;
@@ -271,11 +272,16 @@ const char* CTextScanner::FieldText(std::int32_t n, std::size_t* length) const {
   return text;
 }
 
-bool CTextScanner::EmptyField(std::int32_t n) const {
-  if (n < 1 || n > fieldCount) return true;
-  std::uint16_t offset = 0;
-  std::memcpy(&offset, *fieldStarts + (n - 1) * sizeof offset, sizeof offset);
-  return lineBuffer[offset] == 0;
+std::string_view CTextScanner::SplitField(std::int32_t n) const {
+  std::size_t length = 0;
+  const char* text = FieldText(n, &length);
+  return text ? std::string_view(text, length) : std::string_view();
+}
+
+bool CTextScanner::LineIsUTF8() {
+  if (lineUTF8 < 0)
+    lineUTF8 = IsValidUTF8(reinterpret_cast<const unsigned char*>(lineBuffer), std::size_t(std::max(lineLength, 0))) ? 1 : 0;
+  return lineUTF8 == 1;
 }
 
 StringPtr CTextScanner::GetField(std::int32_t n, StringPtr out, bool keepCR) {

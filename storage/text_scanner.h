@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "foundation/object.h"
 #include "foundation/types.h"
@@ -89,7 +91,18 @@ class CTextScanner : public CScanner {
   std::int16_t CountSubFields(std::int32_t n) override;
   // Whether field n holds no byte or does not exist: GetField and GetSubField deliver it
   // empty, CountSubFields counts it as one part (or none), without a copy.
-  bool EmptyField(std::int32_t n) const;
+  bool EmptyField(std::int32_t n) const {
+    if (n < 1 || n > fieldCount) return true;
+    std::uint16_t offset = 0;
+    std::memcpy(&offset, *fieldStarts + (n - 1) * sizeof offset, sizeof offset);
+    return lineBuffer[offset] == 0;
+  }
+  // The bytes of field n as the split left them, without a copy or a conversion (a CR of a
+  // line break or a GS stands as it is); empty when the field is empty or does not exist.
+  std::string_view SplitField(std::int32_t n) const;
+  // Whether the current line's bytes, as split, are well-formed UTF-8, and so every field
+  // of it (the split writes only ASCII bytes); worked out once a line, when first asked.
+  bool LineIsUTF8();
   // Turns lineBuffer into zero-terminated fields: a cut line has none; the comma modes
   // first rewrite CSV quoting and commas into tab-separated text (an unterminated quote
   // sets kQuoteOpenAtEnd); then a tab ends a field, CR and LF end the text, a vertical tab
@@ -131,6 +144,7 @@ class CTextScanner : public CScanner {
   void ReserveFieldStarts(std::int32_t count);
 
   std::int32_t fieldCount = 0;
+  std::int8_t lineUTF8 = -1;  // LineIsUTF8's answer for the current line, -1 before it
 };
 
 // Status codes of CLineScanner.

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/encodings.h"
@@ -336,6 +338,16 @@ TEST_F(TextScannerTest, SplitLineMutationLoop) {
       scanner->GetField(n, out, true);
       ASSERT_EQ(scanner->EmptyField(n), out[0] == 0) << "field " << n << " of round " << round;
       if (scanner->EmptyField(n)) ASSERT_LE(scanner->CountSubFields(n), 1);
+      // Split bytes without a control byte, at most 255 of them, seven-bit or on a line in
+      // UTF-8, are what GetField delivers (the import takes such a field's bytes in place).
+      const std::string_view split = scanner->SplitField(n);
+      const bool controls = std::any_of(split.begin(), split.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
+      const bool sevenBit = std::none_of(split.begin(), split.end(), [](char c) { return c & 0x80; });
+      ASSERT_EQ(split.empty(), scanner->EmptyField(n));
+      if (split.size() <= 255 && !controls && (sevenBit || scanner->LineIsUTF8())) {
+        scanner->GetField(n, out, false);
+        ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(out + 1), out[0]), split) << "round " << round;
+      }
       scanner->GetField(n, out, n % 2 == 0);
       ASSERT_TRUE(IsValidUTF8(out + 1, out[0]));
       for (std::int32_t k = 0; k <= scanner->CountSubFields(n) + 1; ++k) scanner->GetSubField(n, k, out, true);
