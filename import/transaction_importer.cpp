@@ -86,6 +86,7 @@ void CImportTrn::ForgetPassWork() {
   for (SControlStash& kept : mControlStashes) kept = {};
   mTaxCodeFacts = {};
   mPricingChecked = -1;
+  mDatePeriods.fill({});
 }
 
 void CImportTrn::SortEntriesByKind() {
