@@ -486,6 +486,17 @@ std::string_view CImportTrn::TextView(CRecord& record, std::int16_t field, std::
   return spill;
 }
 
+std::string_view CImportTrn::LineAccountCode(CDetail& line, std::string& spill) {
+  if (gImportFastPaths) {
+    std::string_view code, department;
+    SplitLineAccount(TextView(line, DetailFields::Account, spill), code, department);
+    return code;
+  }
+  Str255 part;
+  spill = PStrToString(line.GetAccountCode(part));
+  return spill;
+}
+
 std::int16_t CImportTrn::PeriodOfDate(const CPeriods& periods, Date1904 date) {
   if (!gImportFastPaths) return periods.DateToPeriod(date, false);
   SDatePeriod& kept = mDatePeriods[(date / kDaySeconds) % mDatePeriods.size()];

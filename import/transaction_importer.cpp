@@ -449,12 +449,15 @@ std::int32_t CImportTrn::FinishTransaction() {
   // 3. With a key column the calculated values before were evaluated line by line.
   if (mMap.keyField == 0) EvaluateExpressions(kMapCalculatedBefore);
   // 4. Lines on the contra account (the bank side of a receipt or payment) are blanked.
-  const std::string contra = Text(Trans(), TransactionFields::Contra);
+  std::string contraSpill, codeSpill, stockSpill;
+  const std::string_view contra = TextView(Trans(), TransactionFields::Contra, contraSpill);
   if (!contra.empty()) {
     for (std::int32_t i = 1; i <= LineCount(); ++i) {
       CDetail& line = ReadLineAt(i);
-      Str255 part;
-      if (!SameCaseless(PStrToString(line.GetAccountCode(part)), contra)) continue;
+      const std::string_view code = LineAccountCode(line, codeSpill);
+      if (code.size() != contra.size() ||
+          CompareBytesCaseless(code.data(), std::int32_t(code.size()), contra.data(), std::int32_t(contra.size())) != 0)
+        continue;
       StashText(line, DetailFields::Account, "");
       StashText(line, DetailFields::StockCode, "");
       for (std::int16_t field : {DetailFields::Gross, DetailFields::Debit, DetailFields::Credit, DetailFields::Tax})
@@ -481,8 +484,7 @@ std::int32_t CImportTrn::FinishTransaction() {
   // 8. Empty lines go.
   for (std::int32_t i = LineCount(); i >= 1; --i) {
     CDetail& line = ReadLineAt(i);
-    Str255 part, stock;
-    if (PStrToString(line.GetAccountCode(part)).empty() && PStrToString(line.GetStockCode(stock)).empty() &&
+    if (LineAccountCode(line, codeSpill).empty() && TextView(line, DetailFields::StockCode, stockSpill).empty() &&
         std::fabs(line.GetNumber(DetailFields::Gross)) < 0.0001)
       RemoveLine(i);
   }

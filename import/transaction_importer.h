@@ -211,6 +211,8 @@ class CImportTrn : public CImport {
   // in place in the record (what GetShortFieldText copies; valid until the field changes),
   // no heap text made; otherwise Text, held in spill.
   std::string_view TextView(CRecord& record, std::int16_t field, std::string& spill);
+  // The code part of the line's Account (CDetail::GetAccountCode), as TextView reads texts.
+  std::string_view LineAccountCode(CDetail& line, std::string& spill);
   CTransaction& Trans() const;
   CDetail& Line(std::int32_t position) const;  // 1-based
   // Line, taken from the lines the reading made while they are all the lines (before the
