@@ -17,6 +17,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "import/field_views.h"
 #include "import/import_fast_paths.h"
 #include "import/transaction_fields.h"
 #include "import/transaction_importer.h"
@@ -65,25 +66,15 @@ bool IsStarOrNoTaxCode(std::string_view code) {
   return rate && std::int16_t(RawField16(*rate, TaxRateFields::Type)) == kTaxTypeNoTax;
 }
 
-// The stored bytes of a field that is no text, at least size bytes long, in place in the
-// record (what GetRawField copies out) with the switch on; null otherwise.
-const unsigned char* NumberBytes(CRecord& record, std::int16_t field, int size) {
-  const TableDescriptor* table = gImportFastPaths ? record.Table() : nullptr;
-  if (!table || field < kRecordHeaderFields || field >= table->fieldCount) return nullptr;
-  const FieldDescriptor& def = table->fields[field];
-  if (def.type == kTextField || def.length < size) return nullptr;
-  return record.RecordData() + def.offset - kRecordHeaderBytes;
-}
-
 // RawField16 and RawField32 as the checks read them, without the copy where the bytes are
 // read in place.
 std::uint16_t Stored16(CRecord& record, std::int16_t field) {
-  const unsigned char* at = NumberBytes(record, field, 2);
+  const unsigned char* at = InPlaceNumber(record, field, 2);
   return at ? ReadLittle16(at) : RawField16(record, field);
 }
 
 std::uint32_t Stored32(CRecord& record, std::int16_t field) {
-  const unsigned char* at = NumberBytes(record, field, 4);
+  const unsigned char* at = InPlaceNumber(record, field, 4);
   return at ? ReadLittle32(at) : RawField32(record, field);
 }
 
@@ -94,17 +85,6 @@ std::uint16_t SystemCode(CRecord& account) {
 }
 
 bool IsSystemAccount(std::uint16_t system) { return system != 0 && ControlTypeForAccountType(system) != 0; }
-
-// A short text field's text as GetShortFieldText copies it from the record's bytes: the
-// stored Str255, cut (whole UTF-8 sequences) only where it overruns the field.
-std::string_view ShortStoredText(const FieldDescriptor& def, const unsigned char* recordData) {
-  const unsigned char* at = recordData + def.offset - kRecordHeaderBytes;
-  const std::size_t room = std::size_t(std::min<int>(def.length, kLongTextChunk));
-  if (room < 1 || at[0] == 0) return {};
-  const char* text = reinterpret_cast<const char*>(at + 1);
-  if (room >= std::size_t(at[0]) + 1) return {text, at[0]};
-  return {text, UTF8CutLength(at + 1, room - 1)};
-}
 
 // The code and department parts of a line's Account text, as CDetail::GetAccountCode and
 // GetDepartment cut them: the code before a hyphen at its 2nd to 8th byte, the department
@@ -469,21 +449,6 @@ const CImportTrn::STaxCodeFacts& CImportTrn::TaxCodeFacts(std::string_view code)
   mTaxCodeFacts.starOrNoTax = IsStarOrNoTaxCode(code);
   mTaxCodeFacts.made = true;
   return mTaxCodeFacts;
-}
-
-std::string_view CImportTrn::TextView(CRecord& record, std::int16_t field, std::string& spill) {
-  // The records the checks read (the transaction, its lines, the lookups' accounts, names
-  // and products) answer GetShortFieldText with the field's stored bytes.
-  const TableDescriptor* table = gImportFastPaths ? record.Table() : nullptr;
-  if (table && field >= kRecordHeaderFields && field < table->fieldCount) {
-    const FieldDescriptor& def = table->fields[field];
-    // Not a long text (CRecord::IsLongTextField), tested here in line: it is asked 24 times
-    // a transaction.
-    if (def.type == kTextField && !(def.flags & kFieldLongText) && def.length <= kLongTextChunk)
-      return ShortStoredText(def, record.RecordData());
-  }
-  spill = Text(record, field);
-  return spill;
 }
 
 std::string_view CImportTrn::LineAccountCode(CDetail& line, std::string& spill) {

@@ -28,6 +28,7 @@
 #include "foundation/object.h"
 #include "import/cleared_image.h"
 #include "import/code_lookups.h"
+#include "import/field_views.h"
 #include "import/field_marks.h"
 #include "import/kept_readings.h"
 #include "import/repeated_texts.h"
@@ -210,7 +211,12 @@ class CImportTrn : public CImport {
   // Text as the checks read it. With the switch on, a short text field's stored bytes viewed
   // in place in the record (what GetShortFieldText copies; valid until the field changes),
   // no heap text made; otherwise Text, held in spill.
-  std::string_view TextView(CRecord& record, std::int16_t field, std::string& spill);
+  std::string_view TextView(CRecord& record, std::int16_t field, std::string& spill) {
+    std::string_view text;
+    if (InPlaceText(record, field, text)) return text;
+    spill = Text(record, field);
+    return spill;
+  }
   // The code part of the line's Account (CDetail::GetAccountCode), as TextView reads texts.
   std::string_view LineAccountCode(CDetail& line, std::string& spill);
   CTransaction& Trans() const;
