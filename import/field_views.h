@@ -15,10 +15,11 @@
 #include "records/selection.h"
 #include "storage/schema.h"
 
-// The field's descriptor when the record's table has it past the header; null otherwise or
-// with the switch off.
+// The field's descriptor when the record's table has it past the header; null otherwise, with
+// the switch off, or for a record holding the server's wire text.
 inline const FieldDescriptor* InPlaceFieldOf(CRecord& record, std::int16_t field) {
-  const TableDescriptor* table = gImportFastPaths && record.Selection() ? record.Selection()->Table() : nullptr;
+  const bool inPlace = gImportFastPaths && !record.wireText && record.Selection();
+  const TableDescriptor* table = inPlace ? record.Selection()->Table() : nullptr;
   if (!table || field < kRecordHeaderFields || field >= table->fieldCount) return nullptr;
   return &table->fields[field];
 }

@@ -74,6 +74,9 @@ TEST_F(FieldViewsTest, ATextViewedInPlaceIsWhatTheRecordCopiesOut) {
   EXPECT_FALSE(InPlaceText(*record, Description, viewed));
   EXPECT_FALSE(InPlaceText(*record, SequenceNumber, viewed));
   EXPECT_FALSE(InPlaceText(*record, TransDate, viewed));
+  record->wireText = 1;
+  EXPECT_FALSE(InPlaceText(*record, NameCode, viewed));
+  record->wireText = 0;
   StImportFastPaths off(false);
   EXPECT_FALSE(InPlaceText(*record, NameCode, viewed));
 }
