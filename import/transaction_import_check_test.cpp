@@ -30,62 +30,23 @@ class CheckTransactionTest : public TransactionImportTest {
 };
 
 TEST_F(CheckTransactionTest, EveryRefusalSaysTheSameAtTheSameLineBothWays) {
-  struct Case {
-    const char* what;
-    Cells row;
-    std::string message;
-  };
-  Cells unbalanced = Invoice("BAD");
-  unbalanced["Gross"] = "999.00";
-  Cells badLine = Invoice("BAD");
-  badLine["Detail.Gross"] = std::string("115.00") + kGS + "60.00";
-  Cells badTax = Invoice("BAD");
-  badTax["Detail.TaxCode"] = std::string("S") + kGS + "Q";
-  Cells badJob = Invoice("BAD");
-  badJob["Detail.JobCode"] = "NOJOB";
-  Cells currency = Invoice("BAD");
-  currency["Currency"] = "EUR";
-  const std::vector<Case> cases = {
-      {"missing account", Transaction("DI", "BAD", "CUST", "1100", {"4000", "4999"}, {1, 2}),
-       "4999\xE2\x80\x9D does not exist. (detail record #2)"},
-      {"missing department", Transaction("DI", "BAD", "CUST", "1100", {"4000-ZZ"}, {1}), "4000-ZZ\xE2\x80\x9D does not exist."},
-      // Too long for a code before the hyphen.
-      {"long account", Transaction("CP", "BAD", "", "1000", {"ABCDEFGHIJKLM"}, {1}), "does not exist."},
-      {"missing name", Transaction("DI", "BAD", "CAF\xC3\x89", "1100", {"4000"}, {1}), "The Name \xE2\x80\x9C" "CAF\xC3\x89"},
-      {"name type", Transaction("DI", "BAD", "SUPP", "1100", {"4000"}, {1}), "The Name \xE2\x80\x9CSUPP"},
-      {"missing contra", Transaction("CP", "BAD", "", "1999", {"5000"}, {1}), "1999\xE2\x80\x9D does not exist"},
-      {"contra of receipt", Transaction("CR", "BAD", "", "1100", {"4000"}, {1}), "is not a bank account"},
-      {"contra of invoice", Transaction("DI", "BAD", "CUST", "1000", {"4000"}, {1}), "is not an accounts receivable"},
-      {"system account", Transaction("DI", "BAD", "CUST", "1100", {"1000"}, {1}), "System account not allowed"},
-      {"tax code", badTax, "The Tax Code \xE2\x80\x9CQ\xE2\x80\x9D does not exist."},
-      {"job", badJob, "The job code \xE2\x80\x9CNOJOB"},
-      {"currency", currency, ""},
-      {"locked period", Dated(Invoice("BAD"), MakeDate(15, 1, 2024)), "Specified period not open."},
-      {"after the period", Dated(Invoice("BAD"), MakeDate(15, 6, 2024)), "Transaction is dated after current period."},
-      {"line balance", badLine, "Detail line does not balance. (detail record #2)"},
-      {"gross", unbalanced, "Details don"},
-  };
-  CPeriods& periods = *CPeriods::Installed();
-  periods.Block().LockedCount = std::uint8_t(periods.PeriodsBetween(periods.FirstOpenPeriod(), 202));
-  ASSERT_TRUE(periods.IsLockedPeriod(201));
-  // Good rows between the bad, and the first bad row's codes again after it: a code looked
+  LockPeriodsBeforeCurrent();
+  // Good rows between the bad, and the first bad row's codes again at the end: a code looked
   // up once and kept answers as the search does.
+  const std::vector<SRefusal> cases = RefusedRows();
   std::vector<Cells> rows = {Invoice("GOOD")};
-  for (const Case& c : cases) {
+  for (const SRefusal& c : cases) {
     rows.push_back(c.row);
     rows.push_back(Invoice("GOOD"));
   }
-  rows.push_back(cases[0].row);
+  rows.push_back(cases[2].row);
   const std::vector<std::string> fast = MessagesOf(rows, true);
   EXPECT_EQ(fast, MessagesOf(rows, false));
   for (std::size_t n = 0; n < cases.size(); ++n) {
     SCOPED_TRACE(cases[n].what);
-    const std::string line = "Line " + std::to_string(2 * n + 2) + ": ";
-    EXPECT_TRUE(std::any_of(fast.begin(), fast.end(), [&](const std::string& said) {
-      return said.rfind(line, 0) == 0 && said.find(cases[n].message) != std::string::npos;
-    })) << AllMessages();
+    EXPECT_TRUE(SaidAt(std::uint32_t(2 * n + 2), cases[n].message)) << AllMessages();
   }
-  EXPECT_TRUE(Said("Line " + std::to_string(rows.size()) + ": "));
+  EXPECT_TRUE(SaidAt(std::uint32_t(rows.size()), cases[2].message));
 }
 
 TEST_F(CheckTransactionTest, WrittenTransactionsAndTheirPeriodsAreTheSameBothWays) {
