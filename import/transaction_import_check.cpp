@@ -125,7 +125,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   } else if (IsOrderType(type)) {
     StashText(trans, TransactionFields::Status, "");
   } else {
-    return ReportAndCount(typeText.substr(0, 2) == "??" ? kMsgTrnNoType : kMsgTrnBadType, std::string(typeText));
+    return ReportAndCount(typeText.substr(0, 2) == "??" ? kMsgTrnNoType : kMsgTrnBadType, typeText);
   }
   const bool sales = IsSalesSideType(type);
   const bool purchase = IsPurchaseSideType(type);
@@ -154,8 +154,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   if (!IsOrderType(type) && periods && date != 0 && periods->EndDate(period) < date)
     ReportAndCount(kMsgTrnAfterCurrentPeriod);
   // 6-7. Currencies.
-  // The texts below are views of the transaction's fields, which the checks change only
-  // where a text is no longer read (Contra of an order is cleared with its view).
+  // Views of the transaction's fields, changed only where no longer read (an order's Contra).
   std::string currencySpill, contraSpill, nameSpill, freightSpill;
   const std::string_view currency = TextView(trans, TransactionFields::Currency, currencySpill);
   if (!currency.empty()) {
@@ -178,17 +177,16 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   if (!IsOrderType(type) && type != kTransJN) {
     contraAccount = Lookup(kAccountTable, AccountFields::Code, contra);
     if (!contraAccount)
-      ReportAndCount(kMsgTrnContraMissing, std::string(contra));
+      ReportAndCount(kMsgTrnContraMissing, contra);
     else
       contraSystem = SystemCode(*contraAccount);
   }
   const std::string_view nameCode = TextView(trans, TransactionFields::NameCode, nameSpill);
   if (type == kTransCI) {
-    if (contraAccount && contraSystem != TwoCharCode('A', 'P')) ReportAndCount(kMsgTrnContraNotPayable, std::string(contra));
+    if (contraAccount && contraSystem != TwoCharCode('A', 'P')) ReportAndCount(kMsgTrnContraNotPayable, contra);
     CheckName(type, currency);
   } else if (type == kTransDI) {
-    if (contraAccount && contraSystem != TwoCharCode('A', 'R'))
-      ReportAndCount(kMsgTrnContraNotReceivable, std::string(contra));
+    if (contraAccount && contraSystem != TwoCharCode('A', 'R')) ReportAndCount(kMsgTrnContraNotReceivable, contra);
     const std::string ourRef = Text(trans, TransactionFields::OurRef);
     if ((mMap.options & kMapCheckInvoiceNumbers) && !ourRef.empty()) {
       bool used = mSeenRefs.count(ourRef) != 0;
@@ -206,7 +204,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
     }
     CheckName(type, currency);
   } else if (type == kTransCP || type == kTransCR) {
-    if (contraAccount && contraSystem != TwoCharCode('B', 'K')) ReportAndCount(kMsgTrnContraNotBank, std::string(contra));
+    if (contraAccount && contraSystem != TwoCharCode('B', 'K')) ReportAndCount(kMsgTrnContraNotBank, contra);
     if (!nameCode.empty()) CheckName(type, currency);
   } else if (IsOrderType(type)) {
     CheckName(type, currency);
@@ -223,14 +221,13 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   if (!freight.empty()) {
     if (!IsOrderType(type) && Checking()) Warn(kMsgTrnFreightNotOrder);
     CRecord* item = Lookup(kProductTable, ProductFields::Code, freight);
-    const std::string shown(freight);
     if (!item) {
-      ReportAndCount(kMsgTrnProductMissing, shown);
+      ReportAndCount(kMsgTrnProductMissing, freight);
     } else {
       const std::uint32_t flags = Stored32(*item, ProductFields::Flags);
       if (((type == kTransSO || type == kTransQU) && !(flags & kProductSold)) || (type == kTransPO && !(flags & kProductBought)))
-        ReportAndCount(kMsgTrnProductNotAllowed, shown);
-      if (TextOf(*item, ProductFields::Type) != "S") ReportAndCount(kMsgTrnNotFreightCode, shown);
+        ReportAndCount(kMsgTrnProductNotAllowed, freight);
+      if (TextOf(*item, ProductFields::Type) != "S") ReportAndCount(kMsgTrnNotFreightCode, freight);
     }
   }
   // 14-15. The lines.
@@ -268,7 +265,7 @@ std::int32_t CImportTrn::CheckName(std::uint16_t type, std::string_view currency
   if (code.empty()) return ReportAndCount(kMsgTrnNameCodeMissing);
   if (mCreateNames && code.find_first_of(" @") != std::string_view::npos) ReportAndCount(kMsgTrnIllegalCharacter);
   CRecord* name = Lookup(kNameTable, NameFields::Code, code);
-  if (!name && !mCreateNames) return ReportAndCount(kMsgTrnNameMissing, std::string(code));
+  if (!name && !mCreateNames) return ReportAndCount(kMsgTrnNameMissing, code);
   if (name) {
     const std::int16_t customer = std::int16_t(Stored16(*name, NameFields::CustomerType));
     const std::int16_t supplier = std::int16_t(Stored16(*name, NameFields::SupplierType));
@@ -277,7 +274,7 @@ std::int32_t CImportTrn::CheckName(std::uint16_t type, std::string_view currency
     if (type == kTransCR || type == kTransQU || type == kTransSO) fits = customer != 0;
     if (type == kTransCI) fits = supplier == 2;
     if (type == kTransCP || type == kTransPO) fits = supplier != 0;
-    if (!fits) ReportAndCount(kMsgTrnNameWrongType, std::string(code));
+    if (!fits) ReportAndCount(kMsgTrnNameWrongType, code);
     if (std::int16_t(Stored16(*name, NameFields::Kind)) == 0 && !mCreateNames) ReportAndCount(kMsgTrnSundriesNeedCreate);
     if (TextView(*name, NameFields::Currency, currencySpill) != currency) ReportAndCount(kMsgTrnCurrency);
     return 0;
@@ -321,10 +318,10 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
       }
       ++itemLines;
       CRecord* item = Lookup(kProductTable, ProductFields::Code, stock);
-      if (!item) return ReportAndCount(kMsgTrnProductMissing, std::string(stock), suffix());
+      if (!item) return ReportAndCount(kMsgTrnProductMissing, stock, suffix());
       const std::uint32_t flags = Stored32(*item, ProductFields::Flags);
       if ((sales && !(flags & kProductSold)) || (IsPurchaseSideType(type) && !(flags & kProductBought)))
-        return ReportAndCount(kMsgTrnProductNotAllowed, std::string(stock), suffix());
+        return ReportAndCount(kMsgTrnProductNotAllowed, stock, suffix());
       if (line.GetNumber(DetailFields::UnitPrice) < 0 ||
           ((type == kTransCI || type == kTransCP || type == kTransPO) && line.GetNumber(DetailFields::CostPrice) < 0))
         return ReportAndCount(kMsgTrnNegativePrice, {}, suffix());
@@ -360,13 +357,13 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
     }
     // 4-5. Posting accounts and departments; what the line takes from its account.
     const std::int16_t accountFlags = std::int16_t(Stored16(*account, AccountFields::Flags));
-    if (accountFlags < 0) ReportAndCount(kMsgTrnHeaderOnly, std::string(accountCode), suffix());
+    if (accountFlags < 0) ReportAndCount(kMsgTrnHeaderOnly, accountCode, suffix());
     std::uint16_t lineFlags = Stored16(line, DetailFields::Flags);
     lineFlags = (accountFlags & kAccountAnalysed) ? lineFlags & ~kLineUnanalysed : lineFlags | kLineUnanalysed;
     SetFlags16(line, DetailFields::Flags, lineFlags);
     SetField16(line, DetailFields::SecurityLevel, Stored16(*account, AccountFields::SecurityLevel));
     if (dept && std::int16_t(Stored16(*dept, DepartmentFields::Flags)) < 0)
-      ReportAndCount(kMsgTrnHeaderOnly, std::string(department), suffix());
+      ReportAndCount(kMsgTrnHeaderOnly, department, suffix());
     // 6. Currencies of the line's account.
     const std::uint16_t system = SystemCode(*account);
     const std::string_view ownCurrency = TextView(*account, AccountFields::Currency, ownCurrencySpill);
@@ -394,7 +391,7 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
     const std::string_view taxCode = TextView(line, DetailFields::TaxCode, taxSpill);
     if (!journal) {
       const STaxCodeFacts& facts = TaxCodeFacts(taxCode);
-      if (!facts.inTable) ReportAndCount(kMsgTrnTaxCodeMissing, std::string(taxCode));
+      if (!facts.inTable) ReportAndCount(kMsgTrnTaxCodeMissing, taxCode);
       if (facts.starOrNoTax && std::fabs(line.GetNumber(DetailFields::Tax)) >= kZero) ReportAndCount(kMsgTrnStarTax);
       if (sales) {
         SetMoneyField(line, DetailFields::Credit, line.GetNumber(DetailFields::Debit));
@@ -432,7 +429,7 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
     // 11. Jobs.
     const std::string_view job = TextView(line, DetailFields::JobCode, jobSpill);
     if (!job.empty() && !mCreateJobs && !Lookup(kJobTable, JobFields::Code, job))
-      ReportAndCount(kMsgTrnJobMissing, std::string(job));
+      ReportAndCount(kMsgTrnJobMissing, job);
   }
   // 15. Items and services do not mix outside journals.
   if (itemLines > 0 && itemLines != LineCount() && !journal) ReportAndCount(kMsgTrnMixedLines);

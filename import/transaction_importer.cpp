@@ -807,9 +807,9 @@ std::uint32_t CImportTrn::TransFlags() { return RawField32(Trans(), TransactionF
 
 void CImportTrn::SetTransFlags(std::uint32_t flags) { SetField32(Trans(), TransactionFields::Flags, flags); }
 
-std::int32_t CImportTrn::ReportAndCount(std::int16_t message, const std::string& param, const std::string& suffix) {
+std::int32_t CImportTrn::ReportAndCount(std::int16_t message, std::string_view param, const std::string& suffix) {
   Str255 p;
-  StringToPStr(param, p);
+  StringToPStr(std::string(param), p);
   ParamText(p, nullptr, nullptr, nullptr);
   ReportError(mLine, message, suffix);
   ++mTransErrors;

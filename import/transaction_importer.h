@@ -313,7 +313,7 @@ class CImportTrn : public CImport {
   // The transactions this run wrote, selected.
   Owned<CSelection> SelectWritten();
 
-  std::int32_t ReportAndCount(std::int16_t message, const std::string& param = {}, const std::string& suffix = {});
+  std::int32_t ReportAndCount(std::int16_t message, std::string_view param = {}, const std::string& suffix = {});
   void Warn(std::int16_t message);
   // The record of the table with the code, found once a pass (code_lookups.h).
   CRecord* Lookup(std::int16_t table, std::int16_t field, std::string_view code) {
