@@ -87,9 +87,10 @@ void CImportTrn::ReadColumns() {
 }
 
 bool CImportTrn::StashNameCurrency() {
-  // An empty currency, which changes nothing in a template no column filled, is not stashed.
+  // An empty currency on a transaction's first line, which changes nothing in a template no
+  // column filled, is not stashed; a later line's is, over what an earlier line stashed.
   CTransaction& trans = Trans();
-  if (gImportFastPaths && mColumnStepsReady && mNameKeepsCleared &&
+  if (gImportFastPaths && mColumnStepsReady && mNameKeepsCleared && mFirstLine &&
       !trans.Field(TransactionFields::Currency).IsLongText()) {
     Str255 text = {0};
     if (trans.ShortFieldText(TransactionFields::Currency, text)[0] == 0) return true;

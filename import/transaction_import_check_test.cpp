@@ -102,4 +102,31 @@ TEST_F(CheckTransactionTest, WrittenTransactionsAndTheirPeriodsAreTheSameBothWay
   EXPECT_EQ(said[true][0].rfind("Line 3: The Name \xE2\x80\x9CMADE", 0), 0u) << said[true][0];
 }
 
+TEST_F(CheckTransactionTest, ALaterLineOfAKeyLeavesTheNameItMakesTheCurrencyItChecks) {
+  // The first line of a gathered transaction gives a currency, the later one's empty cell
+  // takes it back: the name made for the transaction has the currency the checks read.
+  map.keyField = 1;  // OurRef
+  map.options |= kMapCreateNames;
+  std::vector<std::string> said[2];
+  std::string stored[2];
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    StImportFastPaths fastPaths(fast);
+    const std::string code = fast ? "KEYF" : "KEYG";
+    Cells first = Transaction("DI", "K1", code, "1100", {"4000"}, {100});
+    Cells second = Transaction("DI", "K1", code, "1100", {"4100"}, {10});
+    second["Gross"] = first["Gross"] = "126.50";
+    first["Currency"] = "EUR";
+    gMessages.clear();
+    const bool imported = Import(Source({first, second}));
+    said[fast] = gMessages;
+    if (imported && written.size() == 1) stored[fast] = StoredFields(written[0]);
+    const auto at = stored[fast].find(code);
+    if (at != std::string::npos) stored[fast].replace(at, code.size(), "KEY");
+  }
+  EXPECT_EQ(said[true], said[false]);
+  EXPECT_EQ(stored[true], stored[false]);
+  EXPECT_FALSE(stored[false].empty()) << said[false].size();
+}
+
 }  // namespace

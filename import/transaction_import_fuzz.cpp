@@ -2,10 +2,11 @@
 // check pass (which writes nothing) of a new document's default transaction map, without
 // and with a key column, in the tab formats with and without a line of names. Every
 // transaction is assembled, worked out and checked; the run ends and the document keeps no
-// transaction.
+// transaction. It runs with the import's fast paths on and off, which must say the same.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "accounting/reference_numbers.h"
 #include "documents/document_open.h"
@@ -13,9 +14,11 @@
 #include "documents/new_document.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
+#include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/object.h"
 #include "import/fuzz_document_util.h"
+#include "import/import_fast_paths.h"
 #include "import/import_map.h"
 #include "import/transaction_importer.h"
 #include "platform/ui_port.h"
@@ -33,6 +36,32 @@ struct CTransactionFuzzDocument : import_fuzz::CFuzzDocument {
   }
 };
 
+std::vector<std::string> gSaid;
+
+void KeepMessage(bool isError, const char* text) {
+  if (isError) gSaid.emplace_back(text);
+}
+
+// The check pass of the source's bytes: what it reported, and its count of errors last.
+std::vector<std::string> CheckPass(const CMapList& map, const std::uint8_t* data, std::size_t size) {
+  HandOverImportMap(map);
+  CMemTextFile* file = import_fuzz::SourceFile(data, size);
+  gSaid.clear();
+  const MessageCallbackProc earlier = InstallMessageCallback(KeepMessage);
+  {
+    Owned<CImportTrn> importer(new CImportTrn);
+    importer->OpenSource(file);
+    ImportResult result;
+    result.importAfterCheck = 0;
+    importer->Run(result);
+    if (result.created != 0 || !importer->Written().empty()) std::abort();
+    gSaid.push_back(std::to_string(result.errors));
+  }
+  InstallMessageCallback(earlier);
+  file->Dispose();
+  return gSaid;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -42,22 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   map.format = (data[0] & 1) ? kFormatTabsWithNames : kFormatTabs;
   map.keyField = std::int8_t((data[0] & 2) ? 1 : (data[0] & 4) ? -4 : 0);
   if (data[0] & 8) map.options |= kMapCreateNames | kMapCreateJobs;
-  HandOverImportMap(map);
-  CMemTextFile* file = import_fuzz::SourceFile(data, size);
   const ReferenceGlobals counters = ReferenceServices().Globals();
-  {
-    Owned<CImportTrn> importer(new CImportTrn);
-    importer->OpenSource(file);
-    ImportResult result;
-    result.importAfterCheck = 0;
-    importer->Run(result);
-    if (result.created != 0 || !importer->Written().empty()) std::abort();
+  std::vector<std::string> said[2];
+  for (const bool fast : {true, false}) {
+    StImportFastPaths fastPaths(fast);
+    said[fast] = CheckPass(map, data, size);
   }
+  if (said[true] != said[false]) std::abort();
   // Checking hands out no reference for good.
   if (ReferenceServices().Globals().jnCounter != counters.jnCounter) std::abort();
   Owned<CSelection> all(NewSelection(kTransactionTable));
   all->SelectAll();
   if (all->Count() != 0) std::abort();
-  file->Dispose();
   return 0;
 }
