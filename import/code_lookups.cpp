@@ -14,9 +14,9 @@
 
 namespace {
 
-std::string SearchAccountCurrency(const std::string& account) {
+std::string SearchAccountCurrency(std::string_view account) {
   Str255 code, currency;
-  StringToPStr(account, code);
+  StringToPStr(std::string(account), code);
   ::AccountCurrency(code, currency);
   return PStrToString(currency);
 }
@@ -32,22 +32,26 @@ std::string SearchControlAccount(const std::string& system, const std::string& c
 
 }  // namespace
 
-CRecord* CCodeLookups::Find(std::int16_t table, std::int16_t field, const std::string& code) {
+CRecord* CCodeLookups::Find(std::int16_t table, std::int16_t field, std::string_view code) {
   if (code.empty()) return nullptr;
   if (!gImportFastPaths) {
-    mFoundUncached.push_back(FindOneByCode(table, field, code));
+    mFoundUncached.push_back(FindOneByCode(table, field, std::string(code)));
     return mFoundUncached.back().get();
   }
-  auto [place, added] = mFound.try_emplace(Key{table, field, code});
-  if (added) place->second = FindOneByCode(table, field, code);
-  return place->second.get();
+  SFoundByField* byField = nullptr;
+  for (SFoundByField& kept : mFound)
+    if (kept.table == table && kept.field == field) byField = &kept;
+  if (!byField) byField = &mFound.emplace_back(SFoundByField{table, field, {}});
+  if (auto place = byField->records.find(code); place != byField->records.end()) return place->second.get();
+  std::string key(code);
+  Owned<CRecord> found = FindOneByCode(table, field, key);
+  return byField->records.emplace(std::move(key), std::move(found)).first->second.get();
 }
 
-std::string CCodeLookups::AccountCurrency(const std::string& account) {
+std::string CCodeLookups::AccountCurrency(std::string_view account) {
   if (!gImportFastPaths) return SearchAccountCurrency(account);
-  auto [place, added] = mCurrencies.try_emplace(account);
-  if (added) place->second = SearchAccountCurrency(account);
-  return place->second;
+  if (auto place = mCurrencies.find(account); place != mCurrencies.end()) return place->second;
+  return mCurrencies.emplace(std::string(account), SearchAccountCurrency(account)).first->second;
 }
 
 std::string CCodeLookups::ControlAccount(const std::string& system, const std::string& currency) {
@@ -57,9 +61,9 @@ std::string CCodeLookups::ControlAccount(const std::string& system, const std::s
   return place->second;
 }
 
-void CCodeLookups::Forget(std::int16_t table, const std::string& code) {
-  for (auto entry = mFound.begin(); entry != mFound.end();)
-    entry = std::get<0>(entry->first) == table && std::get<2>(entry->first) == code ? mFound.erase(entry) : std::next(entry);
+void CCodeLookups::Forget(std::int16_t table, std::string_view code) {
+  for (SFoundByField& kept : mFound)
+    if (auto place = kept.records.find(code); kept.table == table && place != kept.records.end()) kept.records.erase(place);
 }
 
 void CCodeLookups::EndTransaction() { mFoundUncached.clear(); }

@@ -40,6 +40,11 @@ TEST_F(CodeLookupsTest, AFoundCodeIsKeptUntilForgottenOrSearchedEveryTimeWithThe
     ASSERT_NE(customer, nullptr);
     EXPECT_EQ(TextOf(*customer, NameFields::Name), "CUST Limited");
     EXPECT_EQ(lookups.Find(kNameTable, NameFields::Code, "cust"), nullptr) << "a code is what it says";
+    // A code given as a view of longer bytes (a field's, most often) is those bytes alone.
+    CRecord* viewed = lookups.Find(kNameTable, NameFields::Code, std::string_view("CUSTOMER").substr(0, 4));
+    ASSERT_NE(viewed, nullptr);
+    EXPECT_EQ(TextOf(*viewed, NameFields::Code), "CUST");
+    EXPECT_EQ(lookups.Find(kNameTable, NameFields::Code, std::string_view("CUST").substr(0, 3)), nullptr);
     EXPECT_EQ(lookups.Find(kNameTable, NameFields::Code, ""), nullptr);
     EXPECT_EQ(lookups.Find(kNameTable, NameFields::Code, code), nullptr);
     AddName(code, 2, 0);

@@ -12,10 +12,12 @@
 #include "accounting/periods.h"
 #include "accounting/progressive_posting.h"
 #include "accounting/system_lines.h"
+#include "foundation/byte_order.h"
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "import/field_views.h"
 #include "import/import_fast_paths.h"
 #include "import/transaction_fields.h"
 #include "import/transaction_importer.h"
@@ -38,6 +40,7 @@ constexpr DbTransactionKind kTransAddTransaction = 30;
 constexpr double kCent = 0.01;
 constexpr double kZero = 0.0001;
 constexpr int kRoundingSweeps = 6;
+constexpr Date1904 kDaySeconds = 86400;
 
 // Transaction.Flags.
 constexpr std::uint32_t kTransImported = 0x10000000;
@@ -55,16 +58,45 @@ constexpr std::int16_t kTaxTypeNoTax = 4;
 
 std::string LineSuffix(std::int32_t position) { return " (detail record #" + std::to_string(position) + ")"; }
 
-bool IsStarOrNoTaxCode(const std::string& code) {
+bool IsStarOrNoTaxCode(std::string_view code) {
   if (!code.empty() && code[0] == '*') return true;
   Str255 p;
-  StringToPStr(code, p);
+  StringToPStr(std::string(code), p);
   CRecord* rate = reinterpret_cast<CRecord*>(DocumentTaxTable().FindRate(p));
   return rate && std::int16_t(RawField16(*rate, TaxRateFields::Type)) == kTaxTypeNoTax;
 }
 
-bool IsSystemAccount(const std::string& system) {
-  return system.size() == 2 && ControlTypeForAccountType(TwoCharCode(system[0], system[1])) != 0;
+// RawField16 and RawField32 as the checks read them, without the copy where the bytes are
+// read in place.
+std::uint16_t Stored16(CRecord& record, std::int16_t field) {
+  const unsigned char* at = InPlaceNumber(record, field, 2);
+  return at ? ReadLittle16(at) : RawField16(record, field);
+}
+
+std::uint32_t Stored32(CRecord& record, std::int16_t field) {
+  const unsigned char* at = InPlaceNumber(record, field, 4);
+  return at ? ReadLittle32(at) : RawField32(record, field);
+}
+
+// An account's System code as AccountSystem reads it: 0 for none (zero or two blanks).
+std::uint16_t SystemCode(CRecord& account) {
+  const std::uint16_t code = Stored16(account, AccountFields::System);
+  return code == TwoCharCode(' ', ' ') ? 0 : code;
+}
+
+bool IsSystemAccount(std::uint16_t system) { return system != 0 && ControlTypeForAccountType(system) != 0; }
+
+// The code and department parts of a line's Account text, as CDetail::GetAccountCode and
+// GetDepartment cut them: the code before a hyphen at its 2nd to 8th byte, the department
+// after the first hyphen; false when there is no hyphen.
+bool SplitLineAccount(std::string_view account, std::string_view& code, std::string_view& department) {
+  const std::size_t hyphen = account.find('-');
+  code = {};
+  department = {};
+  if (hyphen == std::string_view::npos) return false;
+  if (hyphen >= 1 && hyphen <= 7) code = account.substr(0, hyphen);
+  department = account.substr(hyphen + 1);
+  return true;
 }
 
 }  // namespace
@@ -84,11 +116,12 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   CTransaction& trans = Trans();
   // 1. The type.
   const std::uint16_t type = TypeCode();
-  const std::string typeText = Text(trans, TransactionFields::Type);
+  std::string typeSpill;
+  const std::string_view typeText = TextView(trans, TransactionFields::Type, typeSpill);
   if (type == kTransCI || type == kTransDI) {
-    StashText(trans, TransactionFields::Type, typeText.substr(0, 2) + "I");
+    StashText(trans, TransactionFields::Type, std::string(typeText.substr(0, 2)) + "I");
   } else if (type == kTransCP || type == kTransCR || type == kTransJN) {
-    StashText(trans, TransactionFields::Type, typeText.substr(0, 2));
+    StashText(trans, TransactionFields::Type, std::string(typeText.substr(0, 2)));
   } else if (IsOrderType(type)) {
     StashText(trans, TransactionFields::Status, "");
   } else {
@@ -104,54 +137,56 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
     trans.WGross(-trans.GetNumber(TransactionFields::Gross));
   }
   CPeriods* periods = CPeriods::Installed();
-  const Date1904 date = RawField32(trans, TransactionFields::TransDate);
+  const Date1904 date = Stored32(trans, TransactionFields::TransDate);
   // 3. The period of the date.
   if (!IsOrderType(type) && periods) {
-    const std::int16_t period = periods->DateToPeriod(date, false);
+    const std::int16_t period = PeriodOfDate(*periods, date);
     SetField16(trans, TransactionFields::Period, std::uint16_t(period));
   }
   const double gross = trans.GetNumber(TransactionFields::Gross);
   // 4. Prompt payment.
-  if (RawField32(trans, TransactionFields::PromptPaymentDate) != 0) {
+  if (Stored32(trans, TransactionFields::PromptPaymentDate) != 0) {
     const double amount = trans.GetNumber(TransactionFields::PromptPaymentAmt);
     if (amount < kCent || amount > gross || gross < 0) ReportAndCount(kMsgTrnPromptPayment);
   }
-  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  const std::int16_t period = std::int16_t(Stored16(trans, TransactionFields::Period));
   // 5. After the current period.
   if (!IsOrderType(type) && periods && date != 0 && periods->EndDate(period) < date)
     ReportAndCount(kMsgTrnAfterCurrentPeriod);
   // 6-7. Currencies.
-  const std::string currency = Text(trans, TransactionFields::Currency);
+  // Views of the transaction's fields, changed only where no longer read (an order's Contra).
+  std::string currencySpill, contraSpill, nameSpill, freightSpill;
+  const std::string_view currency = TextView(trans, TransactionFields::Currency, currencySpill);
   if (!currency.empty()) {
     Str255 p;
-    StringToPStr(currency, p);
+    StringToPStr(std::string(currency), p);
     if (!Currencies().multiCurrency) ReportAndCount(kMsgTrnCurrency);
     if (!CurrencyExists(p)) ReportAndCount(kMsgTrnCurrency);
   }
-  std::string contra = Text(trans, TransactionFields::Contra);
+  std::string_view contra = TextView(trans, TransactionFields::Contra, contraSpill);
   if (IsOrderType(type)) {
     StashText(trans, TransactionFields::Contra, "");
-    contra.clear();
+    contra = {};
   } else if (mLookups.AccountCurrency(contra) != currency) {
     ReportAndCount(kMsgTrnCurrency);
   }
   // 9-10. Contra and name by type.
   if (type == kTransJN) StashText(trans, TransactionFields::NameCode, "");
   CRecord* contraAccount = nullptr;
-  std::string contraSystem;
+  std::uint16_t contraSystem = 0;
   if (!IsOrderType(type) && type != kTransJN) {
     contraAccount = Lookup(kAccountTable, AccountFields::Code, contra);
     if (!contraAccount)
       ReportAndCount(kMsgTrnContraMissing, contra);
     else
-      contraSystem = AccountSystem(*contraAccount);
+      contraSystem = SystemCode(*contraAccount);
   }
-  const std::string nameCode = Text(trans, TransactionFields::NameCode);
+  const std::string_view nameCode = TextView(trans, TransactionFields::NameCode, nameSpill);
   if (type == kTransCI) {
-    if (contraAccount && contraSystem != "AP") ReportAndCount(kMsgTrnContraNotPayable, contra);
+    if (contraAccount && contraSystem != TwoCharCode('A', 'P')) ReportAndCount(kMsgTrnContraNotPayable, contra);
     CheckName(type, currency);
   } else if (type == kTransDI) {
-    if (contraAccount && contraSystem != "AR") ReportAndCount(kMsgTrnContraNotReceivable, contra);
+    if (contraAccount && contraSystem != TwoCharCode('A', 'R')) ReportAndCount(kMsgTrnContraNotReceivable, contra);
     const std::string ourRef = Text(trans, TransactionFields::OurRef);
     if ((mMap.options & kMapCheckInvoiceNumbers) && !ourRef.empty()) {
       bool used = mSeenRefs.count(ourRef) != 0;
@@ -169,7 +204,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
     }
     CheckName(type, currency);
   } else if (type == kTransCP || type == kTransCR) {
-    if (contraAccount && contraSystem != "BK") ReportAndCount(kMsgTrnContraNotBank, contra);
+    if (contraAccount && contraSystem != TwoCharCode('B', 'K')) ReportAndCount(kMsgTrnContraNotBank, contra);
     if (!nameCode.empty()) CheckName(type, currency);
   } else if (IsOrderType(type)) {
     CheckName(type, currency);
@@ -182,14 +217,14 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
     ReportAndCount(kMsgTrnPeriodNotOpen);
   }
   // 13. Freight belongs to orders, and its code to a freight item.
-  const std::string freight = Text(trans, TransactionFields::FreightCode);
+  const std::string_view freight = TextView(trans, TransactionFields::FreightCode, freightSpill);
   if (!freight.empty()) {
     if (!IsOrderType(type) && Checking()) Warn(kMsgTrnFreightNotOrder);
     CRecord* item = Lookup(kProductTable, ProductFields::Code, freight);
     if (!item) {
       ReportAndCount(kMsgTrnProductMissing, freight);
     } else {
-      const std::uint32_t flags = RawField32(*item, ProductFields::Flags);
+      const std::uint32_t flags = Stored32(*item, ProductFields::Flags);
       if (((type == kTransSO || type == kTransQU) && !(flags & kProductSold)) || (type == kTransPO && !(flags & kProductBought)))
         ReportAndCount(kMsgTrnProductNotAllowed, freight);
       if (TextOf(*item, ProductFields::Type) != "S") ReportAndCount(kMsgTrnNotFreightCode, freight);
@@ -223,44 +258,45 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   return 0;
 }
 
-std::int32_t CImportTrn::CheckName(std::uint16_t type, const std::string& currency) {
+std::int32_t CImportTrn::CheckName(std::uint16_t type, std::string_view currency) {
   CTransaction& trans = Trans();
-  const std::string code = Text(trans, TransactionFields::NameCode);
+  std::string spill, currencySpill;
+  const std::string_view code = TextView(trans, TransactionFields::NameCode, spill);
   if (code.empty()) return ReportAndCount(kMsgTrnNameCodeMissing);
-  if (mCreateNames && code.find_first_of(" @") != std::string::npos) ReportAndCount(kMsgTrnIllegalCharacter);
+  if (mCreateNames && code.find_first_of(" @") != std::string_view::npos) ReportAndCount(kMsgTrnIllegalCharacter);
   CRecord* name = Lookup(kNameTable, NameFields::Code, code);
   if (!name && !mCreateNames) return ReportAndCount(kMsgTrnNameMissing, code);
   if (name) {
-    const std::int16_t customer = std::int16_t(RawField16(*name, NameFields::CustomerType));
-    const std::int16_t supplier = std::int16_t(RawField16(*name, NameFields::SupplierType));
+    const std::int16_t customer = std::int16_t(Stored16(*name, NameFields::CustomerType));
+    const std::int16_t supplier = std::int16_t(Stored16(*name, NameFields::SupplierType));
     bool fits = true;
     if (type == kTransDI) fits = customer == 2;
     if (type == kTransCR || type == kTransQU || type == kTransSO) fits = customer != 0;
     if (type == kTransCI) fits = supplier == 2;
     if (type == kTransCP || type == kTransPO) fits = supplier != 0;
     if (!fits) ReportAndCount(kMsgTrnNameWrongType, code);
-    if (std::int16_t(RawField16(*name, NameFields::Kind)) == 0 && !mCreateNames) ReportAndCount(kMsgTrnSundriesNeedCreate);
-    if (TextOf(*name, NameFields::Currency) != currency) ReportAndCount(kMsgTrnCurrency);
+    if (std::int16_t(Stored16(*name, NameFields::Kind)) == 0 && !mCreateNames) ReportAndCount(kMsgTrnSundriesNeedCreate);
+    if (TextView(*name, NameFields::Currency, currencySpill) != currency) ReportAndCount(kMsgTrnCurrency);
     return 0;
   }
   CRecord& made = *mNameTemplate;
-  const std::int16_t customer = std::int16_t(RawField16(made, NameFields::CustomerType));
-  const std::int16_t supplier = std::int16_t(RawField16(made, NameFields::SupplierType));
+  const std::int16_t customer = std::int16_t(Stored16(made, NameFields::CustomerType));
+  const std::int16_t supplier = std::int16_t(Stored16(made, NameFields::SupplierType));
   const std::string receivable = TextOf(made, NameFields::RecAccount);
   const std::string payable = TextOf(made, NameFields::PayAccount);
   if (TextOf(made, NameFields::Currency) != currency) ReportAndCount(kMsgTrnCurrency);
   if (customer == 2 && mLookups.AccountCurrency(receivable) != currency) ReportAndCount(kMsgTrnCurrency);
   if (supplier == 2 && mLookups.AccountCurrency(payable) != currency) ReportAndCount(kMsgTrnCurrency);
-  auto control = [this](const std::string& account, const char* system) {
+  auto control = [this](const std::string& account, std::uint16_t system) {
     CRecord* found = Lookup(kAccountTable, AccountFields::Code, account);
-    return found && AccountSystem(*found) == system;
+    return found && SystemCode(*found) == system;
   };
-  if (supplier == 2 && !control(payable, "AP")) ReportAndCount(kMsgTrnPayablesAccount);
-  if (customer == 2 && !control(receivable, "AR")) ReportAndCount(kMsgTrnReceivablesAccount);
+  if (supplier == 2 && !control(payable, TwoCharCode('A', 'P'))) ReportAndCount(kMsgTrnPayablesAccount);
+  if (customer == 2 && !control(receivable, TwoCharCode('A', 'R'))) ReportAndCount(kMsgTrnReceivablesAccount);
   return 0;
 }
 
-std::int32_t CImportTrn::CheckLines(std::uint16_t type, const std::string& currency, double& debits, double& credits,
+std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currency, double& debits, double& credits,
                                     double& tax, double& gross, bool& stockJournal) {
   CTransaction& trans = Trans();
   const bool sales = IsSalesSideType(type);
@@ -270,8 +306,10 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, const std::string& curre
     CDetail& line = ReadLineAt(position);
     // Made only for a message: most lines report nothing.
     const auto suffix = [position] { return LineSuffix(position); };
-    Str255 stockText;
-    const std::string stock = PStrToString(line.GetStockCode(stockText));
+    // Views of the line's texts: the checks change none of these fields (a journal's tax
+    // code is cleared after its last read).
+    std::string stockSpill, accountSpill, taxSpill, jobSpill, ownCurrencySpill;
+    const std::string_view stock = TextView(line, DetailFields::StockCode, stockSpill);
     // 1. An item line.
     if (!stock.empty()) {
       if (journal) {
@@ -281,50 +319,57 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, const std::string& curre
       ++itemLines;
       CRecord* item = Lookup(kProductTable, ProductFields::Code, stock);
       if (!item) return ReportAndCount(kMsgTrnProductMissing, stock, suffix());
-      const std::uint32_t flags = RawField32(*item, ProductFields::Flags);
+      const std::uint32_t flags = Stored32(*item, ProductFields::Flags);
       if ((sales && !(flags & kProductSold)) || (IsPurchaseSideType(type) && !(flags & kProductBought)))
         return ReportAndCount(kMsgTrnProductNotAllowed, stock, suffix());
       if (line.GetNumber(DetailFields::UnitPrice) < 0 ||
           ((type == kTransCI || type == kTransCP || type == kTransPO) && line.GetNumber(DetailFields::CostPrice) < 0))
         return ReportAndCount(kMsgTrnNegativePrice, {}, suffix());
-      std::uint16_t more = Flags16(line, DetailFields::MoreFlags) & ~3u;
+      std::uint16_t more = Stored16(line, DetailFields::MoreFlags) & ~3u;
       if (flags & kProductMoreFlag0) more |= 1;
       if (flags & kProductMoreFlag1) more |= 2;
       SetFlags16(line, DetailFields::MoreFlags, more);
     }
     // 2. A line with neither account nor amounts is left out.
-    const std::string accountText = TextOf(line, DetailFields::Account);
+    const std::string_view accountText = TextView(line, DetailFields::Account, accountSpill);
     const bool noAmounts = std::fabs(line.GetNumber(DetailFields::Debit)) < kZero &&
                            std::fabs(line.GetNumber(DetailFields::Credit)) < kZero &&
                            std::fabs(line.GetNumber(DetailFields::Gross)) < kZero &&
                            std::fabs(line.GetNumber(DetailFields::Tax)) < kZero;
     if ((accountText == "-" || accountText.empty()) && noAmounts) continue;
     // 3. The account and its department must exist.
-    Str255 part, departmentText;
-    const std::string accountCode = PStrToString(line.GetAccountCode(part));
-    const std::string department = PStrToString(line.GetDepartment(departmentText));
+    std::string_view accountCode, department;
+    std::string codeSpill, departmentSpill;
+    if (!gImportFastPaths || !SplitLineAccount(accountText, accountCode, department)) {
+      // Through the line, which logs an Account without a hyphen.
+      Str255 part, departmentText;
+      codeSpill = PStrToString(line.GetAccountCode(part));
+      departmentSpill = PStrToString(line.GetDepartment(departmentText));
+      accountCode = codeSpill;
+      department = departmentSpill;
+    }
     CRecord* account = Lookup(kAccountTable, AccountFields::Code, accountCode);
     CRecord* dept = department.empty() ? nullptr : Lookup(kDepartmentTable, DepartmentFields::Code, department);
     if (!account || (!department.empty() && !dept)) {
-      std::string shown = accountText;
+      std::string shown(accountText);
       if (!shown.empty() && shown.back() == '-') shown.pop_back();
       return ReportAndCount(kMsgTrnAccountMissing, shown, suffix());
     }
     // 4-5. Posting accounts and departments; what the line takes from its account.
-    const std::int16_t accountFlags = std::int16_t(RawField16(*account, AccountFields::Flags));
+    const std::int16_t accountFlags = std::int16_t(Stored16(*account, AccountFields::Flags));
     if (accountFlags < 0) ReportAndCount(kMsgTrnHeaderOnly, accountCode, suffix());
-    std::uint16_t lineFlags = Flags16(line, DetailFields::Flags);
+    std::uint16_t lineFlags = Stored16(line, DetailFields::Flags);
     lineFlags = (accountFlags & kAccountAnalysed) ? lineFlags & ~kLineUnanalysed : lineFlags | kLineUnanalysed;
     SetFlags16(line, DetailFields::Flags, lineFlags);
-    SetField16(line, DetailFields::SecurityLevel, RawField16(*account, AccountFields::SecurityLevel));
-    if (dept && std::int16_t(RawField16(*dept, DepartmentFields::Flags)) < 0)
+    SetField16(line, DetailFields::SecurityLevel, Stored16(*account, AccountFields::SecurityLevel));
+    if (dept && std::int16_t(Stored16(*dept, DepartmentFields::Flags)) < 0)
       ReportAndCount(kMsgTrnHeaderOnly, department, suffix());
     // 6. Currencies of the line's account.
-    const std::string system = AccountSystem(*account);
-    const std::string ownCurrency = TextOf(*account, AccountFields::Currency);
+    const std::uint16_t system = SystemCode(*account);
+    const std::string_view ownCurrency = TextView(*account, AccountFields::Currency, ownCurrencySpill);
     if (Currencies().multiCurrency) {
       bool settled = false;
-      if (system == "BK" && !currency.empty()) {
+      if (system == TwoCharCode('B', 'K') && !currency.empty()) {
         if (LineCount() == 1 && ownCurrency == currency) {
           if (trans.GetNumber(TransactionFields::ExchangeRate) != 0) {
             LogMessage("[ERROR] exchange rate must be 0");
@@ -338,11 +383,12 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, const std::string& curre
       if (!settled && !ownCurrency.empty()) ReportAndCount(kMsgTrnCurrency);
     }
     // 7. System accounts.
-    const bool allowedSystem = (system == "BK" || system == "GP" || system == "GR" || system == "PL") &&
+    const bool allowedSystem = (system == TwoCharCode('B', 'K') || system == TwoCharCode('G', 'P') ||
+                                system == TwoCharCode('G', 'R') || system == TwoCharCode('P', 'L')) &&
                                (type == kTransCP || type == kTransCR || journal);
     if (IsSystemAccount(system) && !allowedSystem) ReportAndCount(kMsgTrnSystemAccount);
     // 8. Tax codes; the net moves to the side the type posts it on.
-    const std::string taxCode = TextOf(line, DetailFields::TaxCode);
+    const std::string_view taxCode = TextView(line, DetailFields::TaxCode, taxSpill);
     if (!journal) {
       const STaxCodeFacts& facts = TaxCodeFacts(taxCode);
       if (!facts.inTable) ReportAndCount(kMsgTrnTaxCodeMissing, taxCode);
@@ -381,7 +427,7 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, const std::string& curre
     tax += lineTax;
     gross += net + lineTax;
     // 11. Jobs.
-    const std::string job = TextOf(line, DetailFields::JobCode);
+    const std::string_view job = TextView(line, DetailFields::JobCode, jobSpill);
     if (!job.empty() && !mCreateJobs && !Lookup(kJobTable, JobFields::Code, job))
       ReportAndCount(kMsgTrnJobMissing, job);
   }
@@ -390,16 +436,34 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, const std::string& curre
   return 0;
 }
 
-const CImportTrn::STaxCodeFacts& CImportTrn::TaxCodeFacts(const std::string& code) {
+const CImportTrn::STaxCodeFacts& CImportTrn::TaxCodeFacts(std::string_view code) {
   if (gImportFastPaths && mTaxCodeFacts.made && mTaxCodeFacts.code == code) return mTaxCodeFacts;
   Str255 text;
-  StringToPStr(code, text);
+  StringToPStr(std::string(code), text);
   mTaxCodeFacts.code = code;
   // An empty table holds every code; an empty code is in no table that has entries.
   mTaxCodeFacts.inTable = DocumentTaxTable().HasCode(text);
   mTaxCodeFacts.starOrNoTax = IsStarOrNoTaxCode(code);
   mTaxCodeFacts.made = true;
   return mTaxCodeFacts;
+}
+
+std::string_view CImportTrn::LineAccountCode(CDetail& line, std::string& spill) {
+  if (gImportFastPaths) {
+    std::string_view code, department;
+    SplitLineAccount(TextView(line, DetailFields::Account, spill), code, department);
+    return code;
+  }
+  Str255 part;
+  spill = PStrToString(line.GetAccountCode(part));
+  return spill;
+}
+
+std::int16_t CImportTrn::PeriodOfDate(const CPeriods& periods, Date1904 date) {
+  if (!gImportFastPaths) return periods.DateToPeriod(date, false);
+  SDatePeriod& kept = mDatePeriods[(date / kDaySeconds) % mDatePeriods.size()];
+  if (!kept.made || kept.date != date) kept = {true, date, periods.DateToPeriod(date, false)};
+  return kept.period;
 }
 
 bool CImportTrn::PricingRefused() {

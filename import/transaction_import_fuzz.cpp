@@ -1,8 +1,8 @@
 // Fuzz target of the transaction importer's reading of a source: any bytes run through the
 // check pass (which writes nothing) of a new document's default transaction map, without
-// and with a key column, in the tab formats with and without a line of names, with the
-// import's fast paths on and off. Every transaction is assembled, worked out and checked;
-// the run ends and the document keeps no transaction, and both ways report the same.
+// and with a key column, in the tab formats with and without a line of names. Every
+// transaction is assembled, worked out and checked; the run ends and the document keeps no
+// transaction. It runs with the import's fast paths on and off, which must say the same.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -36,6 +36,32 @@ struct CTransactionFuzzDocument : import_fuzz::CFuzzDocument {
   }
 };
 
+std::vector<std::string> gSaid;
+
+void KeepMessage(bool isError, const char* text) {
+  if (isError) gSaid.emplace_back(text);
+}
+
+// The check pass of the source's bytes: what it reported, and its count of errors last.
+std::vector<std::string> CheckPass(const CMapList& map, const std::uint8_t* data, std::size_t size) {
+  HandOverImportMap(map);
+  CMemTextFile* file = import_fuzz::SourceFile(data, size);
+  gSaid.clear();
+  const MessageCallbackProc earlier = InstallMessageCallback(KeepMessage);
+  {
+    Owned<CImportTrn> importer(new CImportTrn);
+    importer->OpenSource(file);
+    ImportResult result;
+    result.importAfterCheck = 0;
+    importer->Run(result);
+    if (result.created != 0 || !importer->Written().empty()) std::abort();
+    gSaid.push_back(std::to_string(result.errors));
+  }
+  InstallMessageCallback(earlier);
+  file->Dispose();
+  return gSaid;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -45,33 +71,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   map.format = (data[0] & 1) ? kFormatTabsWithNames : kFormatTabs;
   map.keyField = std::int8_t((data[0] & 2) ? 1 : (data[0] & 4) ? -4 : 0);
   if (data[0] & 8) map.options |= kMapCreateNames | kMapCreateJobs;
-  CMemTextFile* file = import_fuzz::SourceFile(data, size);
   const ReferenceGlobals counters = ReferenceServices().Globals();
-  static std::vector<std::string> said;
-  std::vector<std::string> saidBothWays[2];
-  const MessageCallbackProc before = InstallMessageCallback([](bool isError, const char* text) {
-    if (isError) said.emplace_back(text);
-  });
+  std::vector<std::string> said[2];
   for (const bool fast : {true, false}) {
     StImportFastPaths fastPaths(fast);
-    said.clear();
-    HandOverImportMap(map);  // each importer takes it
-    file->SetMark(0, kMarkFromStart);
-    Owned<CImportTrn> importer(new CImportTrn);
-    importer->OpenSource(file);
-    ImportResult result;
-    result.importAfterCheck = 0;
-    importer->Run(result);
-    if (result.created != 0 || !importer->Written().empty()) std::abort();
-    saidBothWays[fast] = said;
+    said[fast] = CheckPass(map, data, size);
   }
-  InstallMessageCallback(before);
-  if (saidBothWays[true] != saidBothWays[false]) std::abort();
+  if (said[true] != said[false]) std::abort();
   // Checking hands out no reference for good.
   if (ReferenceServices().Globals().jnCounter != counters.jnCounter) std::abort();
   Owned<CSelection> all(NewSelection(kTransactionTable));
   all->SelectAll();
   if (all->Count() != 0) std::abort();
-  file->Dispose();
   return 0;
 }

@@ -295,6 +295,73 @@ class TransactionImportTest : public document_test::DocumentTest {
     }
     return out;
   }
+  // A row refused by one check, and what its refusal says after its "Line n: ".
+  struct SRefusal {
+    const char* what;
+    Cells row;
+    std::string message;
+  };
+  // A row for each check that refuses a transaction; the periods' refusals need
+  // LockPeriodsBeforeCurrent.
+  static std::vector<SRefusal> RefusedRows() {
+    Cells unbalanced = Invoice("BAD");
+    unbalanced["Gross"] = "999.00";
+    Cells badLine = Invoice("BAD");
+    badLine["Detail.Gross"] = std::string("115.00") + kGS + "60.00";
+    Cells locked = Invoice("BAD");
+    locked["TransDate"] = DateText(15, 1, 2024);
+    Cells late = Invoice("BAD");
+    late["TransDate"] = DateText(15, 6, 2024);
+    Cells noDate = Invoice("BAD");
+    noDate["TransDate"] = "";
+    Cells badType = Invoice("BAD");
+    badType["Type"] = "XY";
+    Cells badJob = Invoice("BAD");
+    badJob["Detail.JobCode"] = "NOJOB";
+    Cells badTax = Invoice("BAD");
+    badTax["Detail.TaxCode"] = std::string("Q") + kGS + "S";
+    Cells currency = Invoice("BAD");
+    currency["Currency"] = "EUR";
+    return {
+        {"gross", unbalanced, "Details don"},
+        {"line balance", badLine, "Detail line does not balance. (detail record #2)"},
+        {"missing account", Transaction("DI", "BAD", "CUST", "1100", {"4000", "4999"}, {1, 2}),
+         "4999\xE2\x80\x9D does not exist. (detail record #2)"},
+        {"missing department", Transaction("DI", "BAD", "CUST", "1100", {"4000-ZZ"}, {1}),
+         "4000-ZZ\xE2\x80\x9D does not exist."},
+        // Too long for a code before the hyphen.
+        {"long account", Transaction("CP", "BAD", "", "1000", {"ABCDEFGHIJKLM"}, {1}), "does not exist."},
+        {"locked period", locked, "Specified period not open."},
+        {"after the period", late, "Transaction is dated after current period."},
+        {"no date", noDate, "Invalid transaction date."},
+        {"type", badType, "\xE2\x80\x9CXY\xE2\x80\x9D is not a valid transaction type."},
+        {"missing name", Transaction("DI", "BAD", "CAF\xC3\x89", "1100", {"4000"}, {1}),
+         "The Name \xE2\x80\x9C" "CAF\xC3\x89"},
+        {"name type", Transaction("DI", "BAD", "SUPP", "1100", {"4000"}, {1}), "The Name \xE2\x80\x9CSUPP"},
+        {"contra of invoice", Transaction("DI", "BAD", "CUST", "1000", {"4000"}, {1}), "is not an accounts receivable"},
+        {"contra of receipt", Transaction("CR", "BAD", "", "1100", {"4000"}, {1}), "is not a bank account"},
+        {"missing contra", Transaction("CP", "BAD", "", "1999", {"5000"}, {1}), "1999\xE2\x80\x9D does not exist"},
+        {"system account", Transaction("DI", "BAD", "CUST", "1100", {"1000"}, {1}), "System account not allowed"},
+        {"job", badJob, "The job code \xE2\x80\x9CNOJOB"},
+        {"tax code", badTax, "The Tax Code \xE2\x80\x9CQ\xE2\x80\x9D does not exist."},
+        {"currency", currency, ""},
+        {"journal", Transaction("JN", "", "", "", {"5000", "4000"}, {80, -70}), "Details don"},
+    };
+  }
+  // Every period before the current one locked.
+  static void LockPeriodsBeforeCurrent() {
+    CPeriods& periods = *CPeriods::Installed();
+    periods.Block().LockedCount = std::uint8_t(periods.PeriodsBetween(periods.FirstOpenPeriod(), periods.Current()));
+    ASSERT_TRUE(periods.IsLockedPeriod(201));
+    ASSERT_FALSE(periods.IsLockedPeriod(202));
+  }
+  // Whether a message of the line ("Line n: ...") holds the text.
+  bool SaidAt(std::uint32_t line, const std::string& text) const {
+    const std::string start = "Line " + std::to_string(line) + ": ";
+    for (const std::string& message : gMessages)
+      if (message.rfind(start, 0) == 0 && message.find(text) != std::string::npos) return true;
+    return false;
+  }
   bool Said(const std::string& text) const {
     for (const std::string& message : gMessages)
       if (message.find(text) != std::string::npos) return true;

@@ -86,6 +86,7 @@ void CImportTrn::ForgetPassWork() {
   for (SControlStash& kept : mControlStashes) kept = {};
   mTaxCodeFacts = {};
   mPricingChecked = -1;
+  mDatePeriods.fill({});
 }
 
 void CImportTrn::SortEntriesByKind() {
@@ -448,12 +449,15 @@ std::int32_t CImportTrn::FinishTransaction() {
   // 3. With a key column the calculated values before were evaluated line by line.
   if (mMap.keyField == 0) EvaluateExpressions(kMapCalculatedBefore);
   // 4. Lines on the contra account (the bank side of a receipt or payment) are blanked.
-  const std::string contra = Text(Trans(), TransactionFields::Contra);
+  std::string contraSpill, codeSpill, stockSpill;
+  const std::string_view contra = TextView(Trans(), TransactionFields::Contra, contraSpill);
   if (!contra.empty()) {
     for (std::int32_t i = 1; i <= LineCount(); ++i) {
       CDetail& line = ReadLineAt(i);
-      Str255 part;
-      if (!SameCaseless(PStrToString(line.GetAccountCode(part)), contra)) continue;
+      const std::string_view code = LineAccountCode(line, codeSpill);
+      if (code.size() != contra.size() ||
+          CompareBytesCaseless(code.data(), std::int32_t(code.size()), contra.data(), std::int32_t(contra.size())) != 0)
+        continue;
       StashText(line, DetailFields::Account, "");
       StashText(line, DetailFields::StockCode, "");
       for (std::int16_t field : {DetailFields::Gross, DetailFields::Debit, DetailFields::Credit, DetailFields::Tax})
@@ -480,8 +484,7 @@ std::int32_t CImportTrn::FinishTransaction() {
   // 8. Empty lines go.
   for (std::int32_t i = LineCount(); i >= 1; --i) {
     CDetail& line = ReadLineAt(i);
-    Str255 part, stock;
-    if (PStrToString(line.GetAccountCode(part)).empty() && PStrToString(line.GetStockCode(stock)).empty() &&
+    if (LineAccountCode(line, codeSpill).empty() && TextView(line, DetailFields::StockCode, stockSpill).empty() &&
         std::fabs(line.GetNumber(DetailFields::Gross)) < 0.0001)
       RemoveLine(i);
   }
@@ -808,9 +811,9 @@ std::uint32_t CImportTrn::TransFlags() { return RawField32(Trans(), TransactionF
 
 void CImportTrn::SetTransFlags(std::uint32_t flags) { SetField32(Trans(), TransactionFields::Flags, flags); }
 
-std::int32_t CImportTrn::ReportAndCount(std::int16_t message, const std::string& param, const std::string& suffix) {
+std::int32_t CImportTrn::ReportAndCount(std::int16_t message, std::string_view param, const std::string& suffix) {
   Str255 p;
-  StringToPStr(param, p);
+  StringToPStr(std::string(param), p);
   ParamText(p, nullptr, nullptr, nullptr);
   ReportError(mLine, message, suffix);
   ++mTransErrors;

@@ -12,6 +12,7 @@
 // values of the earlier lines of the same key).
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <map>
 #include <memory>
@@ -19,12 +20,15 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "accounting/progressive_posting.h"
+#include "foundation/dates.h"
 #include "foundation/object.h"
 #include "import/cleared_image.h"
 #include "import/code_lookups.h"
+#include "import/field_views.h"
 #include "import/field_marks.h"
 #include "import/kept_readings.h"
 #include "import/repeated_texts.h"
@@ -33,6 +37,7 @@
 #include "records/sub_file.h"
 
 class CDetail;
+class CPeriods;
 class CRecord;
 class CSelection;
 class CTransaction;
@@ -226,6 +231,17 @@ class CImportTrn : public CImport {
   // ---- Values ----
   void StashText(CRecord& record, std::int16_t field, const std::string& text);
   std::string Text(CRecord& record, std::int16_t field);
+  // Text as the checks read it. With the switch on, a short text field's stored bytes viewed
+  // in place in the record (what GetShortFieldText copies; valid until the field changes),
+  // no heap text made; otherwise Text, held in spill.
+  std::string_view TextView(CRecord& record, std::int16_t field, std::string& spill) {
+    std::string_view text;
+    if (InPlaceText(record, field, text)) return text;
+    spill = Text(record, field);
+    return spill;
+  }
+  // The code part of the line's Account (CDetail::GetAccountCode), as TextView reads texts.
+  std::string_view LineAccountCode(CDetail& line, std::string& spill);
   CTransaction& Trans() const;
   CDetail& Line(std::int32_t position) const;  // 1-based
   // Line, taken from the lines the reading made while they are all the lines (before the
@@ -280,9 +296,20 @@ class CImportTrn : public CImport {
   // The writing of a checked transaction; the counted errors.
   std::int32_t WriteTransaction(bool freightAdded);
   // The name's and the lines' checks of a transaction of the type (TypeCode) and currency.
-  std::int32_t CheckName(std::uint16_t type, const std::string& currency);
-  std::int32_t CheckLines(std::uint16_t type, const std::string& currency, double& debits, double& credits, double& tax,
+  std::int32_t CheckName(std::uint16_t type, std::string_view currency);
+  std::int32_t CheckLines(std::uint16_t type, std::string_view currency, double& debits, double& credits, double& tax,
                           double& gross, bool& stockJournal);
+  // The period of a transaction's date (CPeriods::DateToPeriod), found once a date and kept
+  // for the pass: the periods' window, current period and dates do not move while the import
+  // runs (it opens, closes and locks none). Kept in slots by day, a year's days each in its
+  // own; a date in a taken slot replaces its date.
+  std::int16_t PeriodOfDate(const CPeriods& periods, Date1904 date);
+  struct SDatePeriod {
+    bool made = false;
+    Date1904 date = 0;
+    std::int16_t period = 0;
+  };
+  std::array<SDatePeriod, 512> mDatePeriods{};
   void WriteName();
   void WriteJobs();
   // What the checks conclude of a line's tax code, which the tax table decides alike all
@@ -293,7 +320,7 @@ class CImportTrn : public CImport {
     bool inTable = false;
     bool starOrNoTax = false;
   };
-  const STaxCodeFacts& TaxCodeFacts(const std::string& code);
+  const STaxCodeFacts& TaxCodeFacts(std::string_view code);
   STaxCodeFacts mTaxCodeFacts;
   // Whether the name template's price code is one a name made here may take; worked out once
   // a pass when only fixed values fill it (-1: not worked out, or filled otherwise).
@@ -309,10 +336,10 @@ class CImportTrn : public CImport {
   // The transactions this run wrote, selected.
   Owned<CSelection> SelectWritten();
 
-  std::int32_t ReportAndCount(std::int16_t message, const std::string& param = {}, const std::string& suffix = {});
+  std::int32_t ReportAndCount(std::int16_t message, std::string_view param = {}, const std::string& suffix = {});
   void Warn(std::int16_t message);
   // The record of the table with the code, found once a pass (code_lookups.h).
-  CRecord* Lookup(std::int16_t table, std::int16_t field, const std::string& code) {
+  CRecord* Lookup(std::int16_t table, std::int16_t field, std::string_view code) {
     return mLookups.Find(table, field, code);
   }
 

@@ -62,58 +62,13 @@ TEST_F(TransactionImportTest, EveryTypeImportsWithItsLinesUnposted) {
 }
 
 TEST_F(TransactionImportTest, RefusalsNameTheirLineAndWriteNothing) {
-  struct Case {
-    const char* what;
-    Cells row;
-    std::string message;
-  };
-  Cells unbalanced = Invoice("BAD");
-  unbalanced["Gross"] = "999.00";
-  Cells badLine = Invoice("BAD");
-  badLine["Detail.Gross"] = std::string("115.00") + kGS + "60.00";
-  Cells locked = Invoice("BAD");
-  locked["TransDate"] = DateText(15, 1, 2024);
-  Cells late = Invoice("BAD");
-  late["TransDate"] = DateText(15, 6, 2024);
-  Cells noDate = Invoice("BAD");
-  noDate["TransDate"] = "";
-  Cells badType = Invoice("BAD");
-  badType["Type"] = "XY";
-  Cells badJob = Invoice("BAD");
-  badJob["Detail.JobCode"] = "NOJOB";
-  Cells badTax = Invoice("BAD");
-  badTax["Detail.TaxCode"] = std::string("Q") + kGS + "S";
-  Cells journal = Transaction("JN", "", "", "", {"5000", "4000"}, {80, -70});
-  const std::vector<Case> cases = {
-      {"gross", unbalanced, "Line 2: Details don"},
-      {"line balance", badLine, "Line 2: Detail line does not balance. (detail record #2)"},
-      {"missing account", Transaction("DI", "BAD", "CUST", "1100", {"4000", "4999"}, {1, 2}),
-       "4999\xE2\x80\x9D does not exist. (detail record #2)"},
-      {"locked period", locked, "Line 2: Specified period not open."},
-      {"after the period", late, "Line 2: Transaction is dated after current period."},
-      {"no date", noDate, "Line 2: Invalid transaction date."},
-      {"type", badType, "Line 2: \xE2\x80\x9CXY\xE2\x80\x9D is not a valid transaction type."},
-      {"missing name", Transaction("DI", "BAD", "NOBODY", "1100", {"4000"}, {1}), "Line 2: The Name \xE2\x80\x9CNOBODY"},
-      {"name type", Transaction("DI", "BAD", "SUPP", "1100", {"4000"}, {1}), "Line 2: The Name \xE2\x80\x9CSUPP"},
-      {"contra of invoice", Transaction("DI", "BAD", "CUST", "1000", {"4000"}, {1}), "is not an accounts receivable"},
-      {"contra of receipt", Transaction("CR", "BAD", "", "1100", {"4000"}, {1}), "is not a bank account"},
-      {"missing contra", Transaction("CP", "BAD", "", "1999", {"5000"}, {1}), "1999\xE2\x80\x9D does not exist"},
-      {"system account", Transaction("DI", "BAD", "CUST", "1100", {"1000"}, {1}), "System account not allowed"},
-      {"job", badJob, "The job code \xE2\x80\x9CNOJOB"},
-      {"tax code", badTax, "The Tax Code \xE2\x80\x9CQ\xE2\x80\x9D does not exist."},
-      {"journal", journal, "Line 2: Details don"},
-  };
-  // Every period before the current one is locked.
-  CPeriods& periods = *CPeriods::Installed();
-  periods.Block().LockedCount = std::uint8_t(periods.PeriodsBetween(periods.FirstOpenPeriod(), 202));
-  ASSERT_TRUE(periods.IsLockedPeriod(201));
-  ASSERT_FALSE(periods.IsLockedPeriod(202));
+  LockPeriodsBeforeCurrent();
   const std::int32_t before = Count(kTransactionTable), linesBefore = Count(kDetailTable);
-  for (const Case& c : cases) {
+  for (const SRefusal& c : RefusedRows()) {
     SCOPED_TRACE(c.what);
     gMessages.clear();
     EXPECT_FALSE(Import(Source({Invoice("GOOD"), c.row, Invoice("GOOD2")})));
-    EXPECT_TRUE(Said(c.message)) << AllMessages();
+    EXPECT_TRUE(SaidAt(2, c.message)) << AllMessages();
     EXPECT_EQ(result.created, 0);
     EXPECT_EQ(Count(kTransactionTable), before);
     EXPECT_EQ(Count(kDetailTable), linesBefore);
