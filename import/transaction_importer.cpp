@@ -53,6 +53,7 @@ CImportTrn::CImportTrn() : CImport(kTransactionTable) {}
 
 CImportTrn::~CImportTrn() {
   ClearDetails();
+  mRows.DisposeItems();
   ForgetFreshLines();
   if (mDetails.selection) mDetails.selection->Dispose();
   mDetails.selection = nullptr;

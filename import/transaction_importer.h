@@ -294,6 +294,9 @@ class CImportTrn : public CImport {
   }
 
   CSubFile mDetails;
+  // The rows WriteTransaction writes, kept from one transaction to the next (their records
+  // refilled, not made anew); on mDetails' selection.
+  CSubFile mRows;
   CCodeLookups mLookups;
   CKeptReadings mKept;
   std::vector<std::uint8_t> mSplitBytes;
