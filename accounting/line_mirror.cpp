@@ -35,10 +35,7 @@ void CLineMirror::Load(CSubFile& list) {
 bool CLineMirror::Refills(CDetail& line, const CSubRecord& row) const {
   // A new line's fields are the blank record's, then the row's over all of them; the rest is
   // what a new line holds.
-  return row.Data().size() >= BufferSize() && line.Selection() == mSelection && line.isNew == 1 &&
-         line.ownsSelection == 0 && line.wireText == 0 && line.codeSummary[0] == 0 && line.lockToken == 0 &&
-         !line.stringSpace && !line.stringSelection && line.stringRecordNumber == 0 && !line.fullDescription &&
-         line.receivedQtyAdjust == 0 && line.orderGross.high == 0 && line.orderGross.low == 0;
+  return row.Data().size() >= BufferSize() && line.HoldsOnlyItsFields(mSelection);
 }
 
 void CLineMirror::Store(CSubFile& list) {
