@@ -211,7 +211,8 @@ void CFilesystemSelection::AddSlotWithinCapacity(std::int32_t slot, std::uint32_
     resolvedPosition = cursor;
     return;
   }
-  const std::int32_t position = IndexOfSlot(slot);
+  // The one member of a selection (an add's, after its clear) is first in any order.
+  const std::int32_t position = count == 1 ? 0 : IndexOfSlot(slot);
   cursor = sortDirection == kDirectionDescending ? count - 1 - position : position;
   // Put the key on the new record so walks from it cost one step.
   MakeCurrent(address);
