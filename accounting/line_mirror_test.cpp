@@ -37,23 +37,18 @@ class LineMirrorTest : public BooksTest {
   // A list of rows, one a line: its account and debit; a row of `shortBy` bytes less than
   // a whole one ends before the line's last fields.
   CSubFile& List(const std::vector<std::pair<std::string, double>>& lines, std::size_t shortBy = 0) {
+    CSubFile& records = Lines(lines);
     CSubFile* list = new CSubFile;
     list->Init(selection.get(), kDetailTable);
-    for (const auto& [account, debit] : lines) {
-      OwnedRecord line(NewSubRecordForTable(kDetailTable));
-      line->AttachSelection(selection.get());
-      SetText(*line, DetailFields::Account, account);
-      SetMoney(*line, DetailFields::Debit, debit);
-      SetText(*line, DetailFields::Description, "line of " + account);
+    for (std::int32_t i = 1; i <= records.Count(); ++i) {
       CSubRecord* row = list->MakeSubRecord();
-      std::memcpy(row->Data().data(), line->RecordData(), row->Data().size());
+      std::memcpy(row->Data().data(), static_cast<CRecord*>(records.ItemAt(i))->RecordData(), row->Data().size());
       row->Data().resize(row->Data().size() - shortBy);
       list->Append(row);
     }
     lists.push_back(list);
     return *list;
   }
-
   // A list of detail records, one a line: its account and debit.
   CSubFile& Lines(const std::vector<std::pair<std::string, double>>& lines) {
     CSubFile* list = new CSubFile;
