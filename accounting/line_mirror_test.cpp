@@ -93,20 +93,28 @@ class LineMirrorTest : public BooksTest {
   std::vector<CSubFile*> lists;
 };
 
+// Successive lists of lines (account and debit), longer, shorter and empty in turn; rows
+// made of the fifth are shorter than a line by the bytes given.
+struct SLoad {
+  std::vector<std::pair<std::string, double>> lines;
+  std::size_t shortBy = 0;
+};
+const SLoad kLoads[] = {
+    {{{"4000-", 10}, {"1100-", 0}, {"5000-A", 2.5}}},
+    {{{"4100-", 7}}},
+    {{}},
+    {{{"2000-", 1}, {"2100-", 2}, {"4000-", 3}, {"5100-", 4}}},
+    {{{"3000-", 9}, {"3100-", 8}}, 40},
+    {{{"6000-", 5}, {"6100-", 6}, {"6200-", 7}}},
+};
+
 TEST_F(LineMirrorTest, KeptLinesMirrorEachListAsNewLinesDo) {
-  CSubFile* loads[] = {
-      &List({{"4000-", 10}, {"1100-", 0}, {"5000-A", 2.5}}),
-      &List({{"4100-", 7}}),
-      &List({}),
-      &List({{"2000-", 1}, {"2100-", 2}, {"4000-", 3}, {"5100-", 4}}),
-      &List({{"3000-", 9}, {"3100-", 8}}, 40),  // rows shorter than a line
-      &List({{"6000-", 5}, {"6100-", 6}, {"6200-", 7}}),
-  };
   CLineMirror kept(selection.get());
   kept.KeepLines(true);
   int load = 0;
-  for (CSubFile* list : loads) {
+  for (const SLoad& each : kLoads) {
     SCOPED_TRACE(load);
+    CSubFile* list = &List(each.lines, each.shortBy);
     CLineMirror fresh(selection.get());
     fresh.Load(*list);
     kept.Load(*list);
@@ -123,16 +131,11 @@ TEST_F(LineMirrorTest, KeptLinesMirrorEachListAsNewLinesDo) {
 }
 
 TEST_F(LineMirrorTest, RefilledRowsHoldWhatNewRowsHold) {
-  CSubFile* lines[] = {
-      &Lines({{"4000-", 10}, {"1100-", 0}, {"5000-A", 2.5}}),
-      &Lines({{"4100-", 7}}),
-      &Lines({}),
-      &Lines({{"2000-", 1}, {"2100-", 2}, {"4000-", 3}, {"5100-", 4}}),
-      &Lines({{"3000-", 9}, {"3100-", 8}}),
-  };
+  std::vector<CSubFile*> lines;
+  for (const SLoad& each : kLoads) lines.push_back(&Lines(each.lines));
   CLineMirror mirror(selection.get());
   CSubFile& kept = List({});
-  for (std::size_t load = 0; load < std::size(lines); ++load) {
+  for (std::size_t load = 0; load < lines.size(); ++load) {
     SCOPED_TRACE(load);
     CSubFile& fresh = List({});
     mirror.MakeRows(fresh, *lines[load]);
