@@ -69,10 +69,7 @@ SDetailList::~SDetailList() {
   if (selection) selection->Dispose();
 }
 
-std::string TextOf(CRecord& record, std::int16_t field) {
-  Str255 text = {0};
-  return PStrToString(record.ShortFieldText(field, text));
-}
+std::string TextOf(CRecord& record, std::int16_t field) { return record.ShortFieldString(field); }
 
 std::uint16_t Flags16(CRecord& record, std::int16_t field) { return RawField16(record, field); }
 void SetFlags16(CRecord& record, std::int16_t field, std::uint16_t value) { SetField16(record, field, value); }

@@ -35,10 +35,7 @@ void CLineMirror::Load(CSubFile& list) {
 bool CLineMirror::Refills(CDetail& line, const CSubRecord& row) const {
   // A new line's fields are the blank record's, then the row's over all of them; the rest is
   // what a new line holds.
-  return row.Data().size() >= BufferSize() && line.Selection() == mSelection && line.isNew == 1 &&
-         line.ownsSelection == 0 && line.wireText == 0 && line.codeSummary[0] == 0 && line.lockToken == 0 &&
-         !line.stringSpace && !line.stringSelection && line.stringRecordNumber == 0 && !line.fullDescription &&
-         line.receivedQtyAdjust == 0 && line.orderGross.high == 0 && line.orderGross.low == 0;
+  return row.Data().size() >= BufferSize() && line.HoldsOnlyItsFields(mSelection);
 }
 
 void CLineMirror::Store(CSubFile& list) {
@@ -60,10 +57,41 @@ void CLineMirror::OnDetailRecords(CSubFile& list, const std::function<void(CSubF
 
 void CLineMirror::MakeRows(CSubFile& list, CSubFile& records) const {
   list.DisposeItems();
-  for (std::int32_t i = 1; i <= records.Count(); ++i) {
-    // The row takes the line's bytes as it is made (CopyToRow's copy, without a blank first).
-    list.Append(list.MakeSubRecordHolding(static_cast<CRecord*>(records.ItemAt(i))->RecordData(), BufferSize()));
+  RefillRows(list, records);
+}
+
+void CLineMirror::RefillRows(CSubFile& list, CSubFile& records) const {
+  // Rows the list holds already take the lines' bytes in place (a list kept from one
+  // transaction to the next makes no records); a list with any other row is made anew.
+  if (!RowsRefill(list)) list.DisposeItems();
+  while (list.Count() > records.Count()) {
+    CSubRecord* surplus = list.SubRecord(list.Count());
+    list.Remove(surplus);
+    surplus->Dispose();
   }
+  const std::size_t size = BufferSize();
+  for (std::int32_t i = 1; i <= records.Count(); ++i) {
+    const unsigned char* bytes = static_cast<CRecord*>(records.ItemAt(i))->RecordData();
+    if (i > list.Count()) {
+      // The row takes the line's bytes as it is made (CopyToRow's copy, without a blank first).
+      list.Append(list.MakeSubRecordHolding(bytes, size));
+      continue;
+    }
+    CSubRecord& row = *list.SubRecord(i);
+    std::memcpy(row.Data().data(), bytes, size);
+    row.isNew = true;
+  }
+}
+
+bool CLineMirror::RowsRefill(const CSubFile& list) const {
+  // A row made for the list holds the line's bytes whole and nothing else.
+  if (list.selection != mSelection) return list.Count() == 0;
+  for (std::int32_t i = 1; i <= list.Count(); ++i) {
+    const CSubRecord* row = list.SubRecord(i);
+    if (!row || row->Selection() != mSelection || row->Table() != list.subTable || row->Data().size() != BufferSize())
+      return false;
+  }
+  return true;
 }
 
 std::size_t CLineMirror::BufferSize() const { return std::size_t(mSelection->RecordLength() - kLineHeaderSize); }

@@ -38,10 +38,18 @@ class CLineMirror {
   // Makes the list's rows anew from the fields of records (detail records), without
   // mirroring them.
   void MakeRows(CSubFile& list, CSubFile& records) const;
+  // MakeRows keeping the list's row objects: each row the list holds takes its line's bytes
+  // in place, the surplus are disposed and the missing made (the same rows, none made for a
+  // list kept from one transaction to the next). A list holding any row MakeRows would not
+  // have made (another selection, table or length) is made anew.
+  void RefillRows(CSubFile& list, CSubFile& records) const;
 
  private:
   // The length of a line's field buffer (the record without its 16-byte header).
   std::size_t BufferSize() const;
+  // Whether every row of list is a plain row of the mirror's selection, of the line's length,
+  // that RefillRows may refill in place.
+  bool RowsRefill(const CSubFile& list) const;
   // A new detail record holding the row's fields.
   CRecord* RecordOfRow(const CSubRecord& row) const;
   // Whether line, kept from an earlier load, takes row's fields as a new line would: the

@@ -1,6 +1,6 @@
 // The line mirror against a real document: lines kept from an earlier load mirror a list as
-// new lines do, whatever the lists' lengths, short rows and the state a posting left on a
-// line.
+// new lines do, and rows kept from an earlier list take a list's lines as new rows do,
+// whatever the lists' lengths, short rows and the state a posting left on a line or row.
 #include "accounting/line_mirror.h"
 
 #include <gtest/gtest.h>
@@ -37,21 +37,42 @@ class LineMirrorTest : public BooksTest {
   // A list of rows, one a line: its account and debit; a row of `shortBy` bytes less than
   // a whole one ends before the line's last fields.
   CSubFile& List(const std::vector<std::pair<std::string, double>>& lines, std::size_t shortBy = 0) {
+    CSubFile& records = Lines(lines);
     CSubFile* list = new CSubFile;
     list->Init(selection.get(), kDetailTable);
-    for (const auto& [account, debit] : lines) {
-      OwnedRecord line(NewSubRecordForTable(kDetailTable));
-      line->AttachSelection(selection.get());
-      SetText(*line, DetailFields::Account, account);
-      SetMoney(*line, DetailFields::Debit, debit);
-      SetText(*line, DetailFields::Description, "line of " + account);
+    for (std::int32_t i = 1; i <= records.Count(); ++i) {
       CSubRecord* row = list->MakeSubRecord();
-      std::memcpy(row->Data().data(), line->RecordData(), row->Data().size());
+      std::memcpy(row->Data().data(), static_cast<CRecord*>(records.ItemAt(i))->RecordData(), row->Data().size());
       row->Data().resize(row->Data().size() - shortBy);
       list->Append(row);
     }
     lists.push_back(list);
     return *list;
+  }
+  // A list of detail records, one a line: its account and debit.
+  CSubFile& Lines(const std::vector<std::pair<std::string, double>>& lines) {
+    CSubFile* list = new CSubFile;
+    list->Init(selection.get(), kDetailTable);
+    for (const auto& [account, debit] : lines) {
+      CRecord* line = NewSubRecordForTable(kDetailTable);
+      line->AttachSelection(selection.get());
+      SetText(*line, DetailFields::Account, account);
+      SetMoney(*line, DetailFields::Debit, debit);
+      SetText(*line, DetailFields::Description, "line of " + account);
+      list->Append(line);
+    }
+    lists.push_back(list);
+    return *list;
+  }
+  // What a list's rows hold: each row's bytes, table, selection and new flag.
+  static std::vector<std::string> Rows(CSubFile& list) {
+    std::vector<std::string> rows;
+    for (std::int32_t i = 1; i <= list.Count(); ++i) {
+      const CSubRecord& row = *list.SubRecord(i);
+      rows.push_back(std::string(row.Data().begin(), row.Data().end()) + " table " + std::to_string(row.Table()) +
+                     (row.Selection() == list.selection ? " bound" : " other") + (row.isNew ? " new" : " old"));
+    }
+    return rows;
   }
 
   // What a line holds: its fields' bytes and the state beyond them.
@@ -72,20 +93,28 @@ class LineMirrorTest : public BooksTest {
   std::vector<CSubFile*> lists;
 };
 
+// Successive lists of lines (account and debit), longer, shorter and empty in turn; rows
+// made of the fifth are shorter than a line by the bytes given.
+struct SLoad {
+  std::vector<std::pair<std::string, double>> lines;
+  std::size_t shortBy = 0;
+};
+const SLoad kLoads[] = {
+    {{{"4000-", 10}, {"1100-", 0}, {"5000-A", 2.5}}},
+    {{{"4100-", 7}}},
+    {{}},
+    {{{"2000-", 1}, {"2100-", 2}, {"4000-", 3}, {"5100-", 4}}},
+    {{{"3000-", 9}, {"3100-", 8}}, 40},
+    {{{"6000-", 5}, {"6100-", 6}, {"6200-", 7}}},
+};
+
 TEST_F(LineMirrorTest, KeptLinesMirrorEachListAsNewLinesDo) {
-  CSubFile* loads[] = {
-      &List({{"4000-", 10}, {"1100-", 0}, {"5000-A", 2.5}}),
-      &List({{"4100-", 7}}),
-      &List({}),
-      &List({{"2000-", 1}, {"2100-", 2}, {"4000-", 3}, {"5100-", 4}}),
-      &List({{"3000-", 9}, {"3100-", 8}}, 40),  // rows shorter than a line
-      &List({{"6000-", 5}, {"6100-", 6}, {"6200-", 7}}),
-  };
   CLineMirror kept(selection.get());
   kept.KeepLines(true);
   int load = 0;
-  for (CSubFile* list : loads) {
+  for (const SLoad& each : kLoads) {
     SCOPED_TRACE(load);
+    CSubFile* list = &List(each.lines, each.shortBy);
     CLineMirror fresh(selection.get());
     fresh.Load(*list);
     kept.Load(*list);
@@ -99,6 +128,37 @@ TEST_F(LineMirrorTest, KeptLinesMirrorEachListAsNewLinesDo) {
     if (kept.Count() > 0) SetMoney(kept.Line(kept.Count() - 1), DetailFields::Credit, 1);
     ++load;
   }
+}
+
+TEST_F(LineMirrorTest, RefilledRowsHoldWhatNewRowsHold) {
+  std::vector<CSubFile*> lines;
+  for (const SLoad& each : kLoads) lines.push_back(&Lines(each.lines));
+  CLineMirror mirror(selection.get());
+  CSubFile& kept = List({});
+  for (std::size_t load = 0; load < lines.size(); ++load) {
+    SCOPED_TRACE(load);
+    CSubFile& fresh = List({});
+    mirror.MakeRows(fresh, *lines[load]);
+    std::vector<const CSubRecord*> before;
+    for (std::int32_t i = 1; i <= kept.Count(); ++i) before.push_back(kept.SubRecord(i));
+    mirror.RefillRows(kept, *lines[load]);
+    EXPECT_EQ(Rows(kept), Rows(fresh));
+    // The rows it held are the rows it holds (none made for those).
+    for (std::int32_t i = 1; i <= kept.Count() && std::size_t(i) <= before.size(); ++i)
+      EXPECT_EQ(kept.SubRecord(i), before[std::size_t(i - 1)]);
+    // What a write leaves on its rows: link, order number, the new flag cleared.
+    for (std::int32_t i = 1; i <= kept.Count(); ++i) {
+      kept.SubRecord(i)->SetNumber(DetailFields::ParentSeq, 900 + i);
+      kept.SubRecord(i)->SetNumber(kSubRecordOrderField, i);
+      kept.SubRecord(i)->isNew = false;
+    }
+  }
+  // A list holding a row MakeRows would not make (shorter than a line) is made anew.
+  CSubFile& shortRows = List({{"6000-", 5}, {"6100-", 6}}, 40);
+  CSubFile& fresh = List({});
+  mirror.MakeRows(fresh, *lines[0]);
+  mirror.RefillRows(shortRows, *lines[0]);
+  EXPECT_EQ(Rows(shortRows), Rows(fresh));
 }
 
 }  // namespace

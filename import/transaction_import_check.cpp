@@ -4,6 +4,7 @@
 // settled, its system lines added and it and its lines written, unposted.
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "accounting/account_types.h"
 #include "accounting/currency.h"
@@ -558,12 +559,17 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
   // 29. The transaction, then its lines, written as the rows of its sub-record list. Posted
   // as written, it is posted before its write where it can be, and so written once.
   SetTransFlags(TransFlags() | kTransImported);
-  CSubFile rows;
-  rows.Init(mDetails.selection, kDetailTable);
+  // The rows are kept from one transaction to the next, their records refilled.
+  std::optional<CSubFile> made;
+  CSubFile& rows = gImportFastPaths ? mRows : made.emplace();
+  if (rows.selection != mDetails.selection) {
+    rows.DisposeItems();
+    rows.Init(mDetails.selection, kDetailTable);
+  }
   CLineMirror mirror(rows.selection);
   if (gImportFastPaths) {
     // The rows take the lines' fields straight, without copies of the lines between.
-    mirror.MakeRows(rows, mDetails);
+    mirror.RefillRows(rows, mDetails);
   } else {
     mirror.OnDetailRecords(rows, [this](CSubFile& records) {
       for (std::int32_t i = 1; i <= LineCount(); ++i) records.Append(Line(i).Clone());
@@ -583,7 +589,7 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
     if (before == EBeforeWrite::kPosted && error != noErr) BV_FAIL("a posted transaction's lines could not be written");
     if (error == noErr && mPosting && before == EBeforeWrite::kAfterWrite) mPosting->PostCurrent(rows);
   }
-  rows.DisposeItems();
+  if (made) made->DisposeItems();
   if (error != noErr)
     return ReportAndCount(0, {}, "The transaction could not be written (error " + std::to_string(error) + ").");
   ++mResult->created;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "accounting/detail_lines.h"
 #include "accounting/posting_command.h"
@@ -53,6 +54,7 @@ CImportTrn::CImportTrn() : CImport(kTransactionTable) {}
 
 CImportTrn::~CImportTrn() {
   ClearDetails();
+  mRows.DisposeItems();
   ForgetFreshLines();
   if (mDetails.selection) mDetails.selection->Dispose();
   mDetails.selection = nullptr;
@@ -402,7 +404,8 @@ CDetail& CImportTrn::NewReadLine() {
   if (gImportFastPaths)
     for (const SFreshLine& fresh : mFreshLines)
       if (fresh.line && fresh.line->selection == mDetails.selection && fresh.period == period && fresh.type == type) {
-        auto* copy = static_cast<CDetail*>(fresh.line->Clone());
+        CDetail* copy = SpareCopyOf(*fresh.line);
+        if (!copy) copy = static_cast<CDetail*>(fresh.line->Clone());
         mDetails.Append(copy);
         return *copy;
       }
@@ -422,6 +425,17 @@ CDetail& CImportTrn::NewReadLine() {
 void CImportTrn::ForgetFreshLines() {
   for (SFreshLine& fresh : mFreshLines) fresh.line.reset();
   mNextFreshLine = 0;
+  for (CDetail* spare : mSpareLines) spare->Dispose();
+  mSpareLines.clear();
+}
+
+CDetail* CImportTrn::SpareCopyOf(const CDetail& line) {
+  if (mSpareLines.empty() || !line.HoldsOnlyItsFields(mDetails.selection)) return nullptr;
+  CDetail* spare = mSpareLines.back();
+  if (typeid(*spare) != typeid(line)) return nullptr;
+  mSpareLines.pop_back();
+  spare->TakeFieldsOf(line);
+  return spare;
 }
 
 void CImportTrn::RemoveLine(std::int32_t position) {
@@ -431,6 +445,13 @@ void CImportTrn::RemoveLine(std::int32_t position) {
 }
 
 void CImportTrn::ClearDetails() {
+  // The lines that hold nothing but their fields are kept to be copied over (SpareCopyOf).
+  while (gImportFastPaths && mDetails.Count() > 0 && mSpareLines.size() < kSpareLines) {
+    auto* line = dynamic_cast<CDetail*>(mDetails.ItemAt(mDetails.Count()));
+    if (!line || !line->HoldsOnlyItsFields(mDetails.selection)) break;
+    mDetails.Remove(line);
+    mSpareLines.push_back(line);
+  }
   mDetails.DisposeItems();
   mLineKeys.clear();
   mReadLines.clear();

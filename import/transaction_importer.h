@@ -344,6 +344,9 @@ class CImportTrn : public CImport {
   }
 
   CSubFile mDetails;
+  // The rows WriteTransaction writes, kept from one transaction to the next (their records
+  // refilled, not made anew); on mDetails' selection.
+  CSubFile mRows;
   CCodeLookups mLookups;
   CKeptReadings mKept;
   std::vector<std::uint8_t> mSplitBytes;
@@ -417,6 +420,12 @@ class CImportTrn : public CImport {
   static constexpr std::size_t kFreshLines = 4;
   SFreshLine mFreshLines[kFreshLines];
   std::size_t mNextFreshLine = 0;
+  // Lines ClearDetails took off the list, holding nothing but their fields: NewReadLine's
+  // copies take a kept line's fields over one of them instead of being made (and disposed
+  // at the next clear). Forgotten with the kept lines.
+  static constexpr std::size_t kSpareLines = 8;
+  std::vector<CDetail*> mSpareLines;
+  CDetail* SpareCopyOf(const CDetail& line);
   void ForgetFreshLines();
   // Sizes mResolvedStashes to the map, each entry not worked out.
   void SizeResolvedStashes();

@@ -105,6 +105,12 @@ double ComputeSaleDiscount(std::uint16_t type, CRecord& product, double customer
 CDetail::CDetail(const CDetail& other)
     : CRecordOf<CDetail>(other), orderGross(other.orderGross), receivedQtyAdjust(other.receivedQtyAdjust) {}
 
+bool CDetail::HoldsOnlyItsFields(const CSelection* bound) const {
+  return selection == bound && isNew == 1 && ownsSelection == 0 && wireText == 0 && codeSummary[0] == 0 &&
+         lockToken == 0 && !lockOpen && !stringSpace && !stringSelection && stringRecordNumber == 0 &&
+         !fullDescription && receivedQtyAdjust == 0 && orderGross.high == 0 && orderGross.low == 0;
+}
+
 void CDetail::Stash(std::int16_t field, ConstStr255Param text) {
   if (field == DetailFields::Account) {
     SetAccountCode(text);

@@ -35,6 +35,13 @@ class CDetail : public CRecordOf<CDetail> {
   CDetail(const CDetail& other);
   CDetail& operator=(const CDetail&) = delete;
 
+  // Whether the line holds nothing but its fields, as a new line bound to selection does:
+  // new, no lock, long texts, code summary, loaded description or working amounts. Of two
+  // such lines of one class, either taking the other's fields (TakeFieldsOf) is its copy.
+  bool HoldsOnlyItsFields(const CSelection* bound) const;
+  // The fields of line, of the same length, copied over this line's.
+  void TakeFieldsOf(const CDetail& line) { data = line.data; }
+
   // ---- CRecord ----
   // Detail.Account through SetAccountCode; others as the base.
   void Stash(std::int16_t field, ConstStr255Param text) override;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -349,6 +351,44 @@ TEST_F(DetailTest, CopiesOfALineKeepTheirRowButNotTheFullDescription) {
   ASSERT_NE(reconciled, nullptr);
   EXPECT_EQ(reconciled->reconRow, 7);
   EXPECT_EQ(reconciled->fullDescription, nullptr);
+}
+
+TEST_F(DetailTest, ALineHoldingOnlyItsFieldsTakesAnothersFieldsAsItsCopy) {
+  Owned<CSelection> lineSelection(NewSelection(kDetailTable));
+  Owned<CSelection> otherSelection(NewSelection(kDetailTable));
+  auto line = [&](const std::string& account, double debit) {
+    Owned<CDetail> made(static_cast<CDetail*>(NewSubRecordForTable(kDetailTable)));
+    made->AttachSelection(lineSelection.get());
+    SetText(*made, DetailFields::Account, account);
+    SetMoney(*made, DetailFields::Debit, debit);
+    return made;
+  };
+  Owned<CDetail> source = line("4000-", 12.5), spare = line("1100-", 3);
+  ASSERT_TRUE(source->HoldsOnlyItsFields(lineSelection.get()));
+  ASSERT_TRUE(spare->HoldsOnlyItsFields(lineSelection.get()));
+  spare->TakeFieldsOf(*source);
+  Owned<CDetail> copy(static_cast<CDetail*>(source->Clone()));
+  const std::size_t length = std::size_t(lineSelection->RecordLength() - 16);
+  EXPECT_EQ(std::memcmp(spare->RecordData(), copy->RecordData(), length), 0);
+  EXPECT_TRUE(spare->HoldsOnlyItsFields(lineSelection.get()));
+  // Each state beyond the fields that a copy over the line would lose or carry.
+  const std::vector<std::pair<const char*, std::function<void(CDetail&)>>> states = {
+      {"another selection", [&](CDetail& l) { l.AttachSelection(otherSelection.get()); }},
+      {"stored", [](CDetail& l) { l.isNew = 0; }},
+      {"locked", [](CDetail& l) { l.lockToken = 3; }},
+      {"code summary", [](CDetail& l) { l.codeSummary[0] = 1; }},
+      {"wire text", [](CDetail& l) { l.wireText = 1; }},
+      {"string record", [](CDetail& l) { l.stringRecordNumber = 9; }},
+      {"description", [](CDetail& l) { l.fullDescription = std::make_unique<std::string>("whole"); }},
+      {"adjustment", [](CDetail& l) { l.receivedQtyAdjust = 1; }},
+      {"order gross", [](CDetail& l) { l.orderGross.low = 1; }},
+  };
+  for (const auto& [name, apply] : states) {
+    SCOPED_TRACE(name);
+    Owned<CDetail> changed = line("5000-", 1);
+    apply(*changed);
+    EXPECT_FALSE(changed->HoldsOnlyItsFields(lineSelection.get()));
+  }
 }
 
 }  // namespace

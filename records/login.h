@@ -40,6 +40,7 @@ class CLogin : public CRecordOf<CLogin> {
   // kLoginPrivilegeSummaryField gives PrivilegeSummary, kLoginStatusField the installed
   // log-in status of the record's Name.
   void GetShortFieldText(std::int16_t field, StringPtr text, std::uint8_t maximum) override;
+  std::string ShortFieldString(std::int16_t field) override { return ShortFieldTextString(field); }
 
   bool IsMaster();
   bool IsRole();

@@ -116,6 +116,11 @@ class CRecord : public CStructure {
     GetShortFieldText(field, text, 255);
     return text;
   }
+  // ShortFieldText as a string (read from a cleared Str255); a short text field of the
+  // record's own bytes is read where it lies. A class that overrides GetShortFieldText
+  // overrides this with ShortFieldTextString.
+  virtual std::string ShortFieldString(std::int16_t field);
+  std::string ShortFieldTextString(std::int16_t field);
   // Sets a field from its stored bytes (at most 256). Index checked as for Stash.
   virtual void SetField(std::int16_t field, const void* bytes);
   // True when the buffer's value differs from the stored current record's (texts compare

@@ -395,16 +395,18 @@ TEST_F(CurrentSchemaRecordTest, NumbersAndFieldIndicesOutsideTheRecordAreBrokenI
 
 TEST_F(CurrentSchemaRecordTest, FieldsReadInPlaceAreTheBytesTheSelectionReads) {
   // Every field of every table, the header's and (raw) one past the last among them, over
-  // data of random bytes (texts whose length byte runs past their field, long texts): the
-  // same raw bytes and short texts both ways, and the bytes past them left as they were.
+  // data of random bytes (texts whose length byte runs past their field, long texts) and of
+  // three-byte characters (a text cut inside one): the same raw bytes, short texts and their
+  // strings both ways, and the bytes past them left as they were.
   std::mt19937 random(20251220);
   MessageCallback = [](bool, const char*) {};  // a field past the last is logged both ways
   for (std::int16_t t = 0; t < CurrentSchema().tableCount; ++t) {
     Owned<CRecord> record = Attached(NewBaseRecord, t);
     const TableDescriptor* table = record->Table();
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 4; ++round) {
       const std::size_t length = std::size_t(record->Selection()->RecordLength() - kRecordHeaderBytes);
-      for (std::size_t i = 0; i < length; ++i) record->RecordData()[i] = std::uint8_t(round == 2 ? 0xFF : random());
+      for (std::size_t i = 0; i < length; ++i)
+        record->RecordData()[i] = round == 3 ? "\xE2\x82\xAC"[i % 3] : std::uint8_t(round == 2 ? 0xFF : random());
       for (std::int16_t f = 0; f <= table->fieldCount; ++f) {
         std::array<unsigned char, 300> read[2];
         for (const bool fast : {false, true}) {
@@ -420,6 +422,13 @@ TEST_F(CurrentSchemaRecordTest, FieldsReadInPlaceAreTheBytesTheSelectionReads) {
           record->GetShortFieldText(f, read[fast].data(), 255);
         }
         ASSERT_EQ(read[true], read[false]) << "text of table " << t << ", field " << f << ", round " << round;
+        std::string strings[2];
+        for (const bool fast : {false, true}) {
+          StStorageFastPaths paths(fast);
+          strings[fast] = record->ShortFieldString(f);
+        }
+        ASSERT_EQ(strings[true], strings[false]) << "string of table " << t << ", field " << f << ", round " << round;
+        ASSERT_EQ(strings[true], record->ShortFieldTextString(f));
       }
     }
   }

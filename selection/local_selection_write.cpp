@@ -14,6 +14,7 @@
 #include "records/record.h"
 #include "records/record_services.h"
 #include "selection/local_selection.h"
+#include "selection/search_fast_paths.h"
 #include "storage/block_header.h"
 #include "storage/key_index.h"
 #include "storage/record_file.h"
@@ -211,7 +212,8 @@ void CFilesystemSelection::AddSlotWithinCapacity(std::int32_t slot, std::uint32_
     resolvedPosition = cursor;
     return;
   }
-  const std::int32_t position = IndexOfSlot(slot);
+  // The one member of a selection (an add's, after its clear) is first in any order.
+  const std::int32_t position = count == 1 && gSearchFastPaths ? 0 : IndexOfSlot(slot);
   cursor = sortDirection == kDirectionDescending ? count - 1 - position : position;
   // Put the key on the new record so walks from it cost one step.
   MakeCurrent(address);

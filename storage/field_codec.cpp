@@ -852,17 +852,3 @@ bool schm_scan_safe(const FieldDescriptor& field, ConstStr255Param text, void* v
   }
 }
 
-void CopyFieldValue(const FieldDescriptor& field, const void* value, void* out, std::int32_t n) {
-  const std::int32_t m = std::min<std::int32_t>(field.length, n);
-  if (m < 1) return;
-  if (field.type != kTextField) {
-    // Never more than the buffer holds: a short buffer receives the value's first bytes.
-    std::memcpy(out, value, std::size_t(m));
-    return;
-  }
-  if (m > 256) {
-    std::memcpy(out, value, std::size_t(m));
-    return;
-  }
-  PStrCopyMax(static_cast<const unsigned char*>(value), static_cast<unsigned char*>(out), m);
-}

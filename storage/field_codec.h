@@ -4,6 +4,7 @@
 // (schm_print_wire / schm_scan_safe) of keys, selections, exports and the server.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -127,7 +128,23 @@ bool schm_print_wire(const FieldDescriptor& field, StringPtr out, const void* va
 // Copies a stored value into a buffer of n bytes, never writing more than n bytes (texts
 // are cut to the buffer with their length byte adjusted; other values to their first n
 // bytes).
-void CopyFieldValue(const FieldDescriptor& field, const void* value, void* out, std::int32_t n);
+// Inline: every in-place field read of a record takes it (a few hundred thousand a year's
+// import), and a number's copy is then one move of its width.
+inline void CopyFieldValue(const FieldDescriptor& field, const void* value, void* out, std::int32_t n) {
+  const std::int32_t m = std::min<std::int32_t>(field.length, n);
+  if (m < 1) return;
+  if (field.type == kTextField && m <= 256) {
+    PStrCopyMax(static_cast<const unsigned char*>(value), static_cast<unsigned char*>(out), m);
+    return;
+  }
+  // Never more than the buffer holds: a short buffer receives the value's first bytes.
+  switch (m) {
+    case 2: std::memcpy(out, value, 2); return;
+    case 4: std::memcpy(out, value, 4); return;
+    case 8: std::memcpy(out, value, 8); return;
+    default: std::memcpy(out, value, std::size_t(m));
+  }
+}
 
 // Matches a four-chunk long text against a pattern of up to four 256-byte Str255 slots:
 // "@inner@" searches the joined text caselessly; otherwise chunk by chunk with PStrMatch.
