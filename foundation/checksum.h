@@ -16,7 +16,29 @@ std::uint32_t SignedAdler32(std::uint32_t start, const void* data, std::uint32_t
 std::uint32_t SignedAdler32Replacing(std::uint32_t start, const void* data, std::uint32_t length,
                                      std::uint32_t wordOffset, const unsigned char* word);
 
+// A sum's runs: the bytes between two reductions (5,552 of them, the last run shorter) and
+// what each run added to the two halves before its reduction, modulo 2^32. The halves wrap
+// at 2^32 before they are reduced, so a sum's value alone does not say what a change of some
+// of its bytes makes of it; its runs do, in steps proportional to the bytes changed.
+struct SignedAdler32Runs {
+  static constexpr std::uint32_t kRunBytes = 5552;
+  static constexpr std::uint32_t kMaxRuns = 12;  // 65,535 bytes
+  std::uint32_t start = 0;
+  std::uint32_t length = 0;  // the bytes summed (cut to 16 bits); none kept while 0
+  std::uint32_t bytes[kMaxRuns] = {};     // each run's bytes added as signed values
+  std::uint32_t weighted[kMaxRuns] = {};  // each byte times how many of the run's b additions it is in
+};
+
 // SignedAdler32Replacing of the length bytes at data while they are copied to to (which
-// does not overlap them), each read once. With a null data nothing is copied.
+// does not overlap them), each read once. With a null data nothing is copied. A non-null
+// runs receives the sum's runs (its length 0 for a null data).
 std::uint32_t SignedAdler32Copying(std::uint32_t start, void* to, const void* data, std::uint32_t length,
-                                   std::uint32_t wordOffset, const unsigned char* word);
+                                   std::uint32_t wordOffset, const unsigned char* word,
+                                   SignedAdler32Runs* runs = nullptr);
+
+// The sum that runs give.
+std::uint32_t SignedAdler32OfRuns(const SignedAdler32Runs& runs);
+// Corrects runs for the count summed bytes at offset having changed from those at before to
+// those at after; bytes beyond the summed length are in no run and change nothing.
+void ChangeSignedAdler32Runs(SignedAdler32Runs& runs, std::uint32_t offset, const void* before, const void* after,
+                             std::uint32_t count);

@@ -45,6 +45,14 @@ constexpr std::uint32_t kFixedBlockSize = 4096;
 // damaged.
 constexpr std::int16_t kMaxPackedTables = 32;
 
+// A block copied out of the mapping for a change of a few of its bytes (ReadUncached), with
+// the runs of its check's sum as the file holds it, from which WriteUncached corrects the
+// check instead of summing the block again (none kept with BV_STORAGE_FAST_PATHS=0).
+struct UncachedBlock {
+  alignas(64) unsigned char bytes[kPackedBlockSize];
+  SignedAdler32Runs checkRuns;
+};
+
 // The block size of a superblock size code (0-3), or 0 for another code.
 std::uint32_t BlockSizeForCode(std::uint8_t code);
 // The size code of a block size, or 0xFF for another size.
@@ -210,12 +218,13 @@ class CBlockFile : public CXDataFile {
   // room). Only where no line holds the block and it moves through the mapping with its
   // check taken in the copy (gEditsInMapping); false otherwise, or when the copy fails its
   // check (the cache's read of the block then reports it), with nothing to use.
-  bool ReadUncached(std::uint32_t blockAddress, unsigned char* block);
+  bool ReadUncached(std::uint32_t blockAddress, UncachedBlock& block);
   // Stamps the check of block, read by ReadUncached with nothing read or changed through the
   // cache since, and puts its count changed bytes at from and its check into the file: into
   // the mapping, or the whole block by call where that declines (a planned write fault).
-  // Failures end the process as a write-back's do.
-  void WriteUncached(std::uint32_t blockAddress, unsigned char* block, std::uint32_t from, std::uint32_t count);
+  // The check is corrected from the copy's runs where fewer than half the block's bytes
+  // changed, else summed whole. Failures end the process as a write-back's do.
+  void WriteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from, std::uint32_t count);
   // True when a line holds the block at address.
   bool IsResident(std::uint32_t address) const;
   // The buffer of the line holding the block at blockAddress, clean, for a change of a few

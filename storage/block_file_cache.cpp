@@ -21,6 +21,7 @@
 #include "storage/file.h"
 #include "storage/release_thread.h"
 #include "storage/slot_manager.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/superblock.h"
 
 bool gPassingBlocks = SwitchFromEnvironment("BV_PASSING_BLOCKS", true);
@@ -479,21 +480,30 @@ void CBlockFile::PutLineThrough(std::int32_t line, std::uint32_t from, std::uint
   }
 }
 
-bool CBlockFile::ReadUncached(std::uint32_t blockAddress, unsigned char* block) {
+bool CBlockFile::ReadUncached(std::uint32_t blockAddress, UncachedBlock& block) {
+  block.checkRuns.length = 0;
   if (!EditsGoThroughMapping()) return false;
   if (blockAddress % blockSize != 0 || FindLine(blockAddress, BucketOf(blockAddress)) != kNoLine) return false;
   std::uint32_t check = 0;
-  return mappedBlocks.ReadChecked(GetHandle(), MappedAccess::kReadWrite, blockAddress, block, blockSize, check) &&
-         check == StoredBlockCheck(block);
+  SignedAdler32Runs* runs = gStorageFastPaths ? &block.checkRuns : nullptr;
+  return mappedBlocks.ReadChecked(GetHandle(), MappedAccess::kReadWrite, blockAddress, block.bytes, blockSize, check,
+                                  runs) &&
+         check == StoredBlockCheck(block.bytes);
 }
 
-void CBlockFile::WriteUncached(std::uint32_t blockAddress, unsigned char* block, std::uint32_t from,
+void CBlockFile::WriteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from,
                                std::uint32_t count) {
   NoteStoredBytesChange();
-  StampBlockCheck(block, blockSize, blockAddress);
+  // The correction sums the changed bytes twice, as they were and as they are.
+  if (block.checkRuns.length == blockSize && count < blockSize / 2 &&
+      mappedBlocks.WriteCorrected(GetHandle(), WriteMappingAccess(), blockAddress, block.bytes, from, count,
+                                  block.checkRuns)) {
+    return;
+  }
+  StampBlockCheck(block.bytes, blockSize, blockAddress);
   OSErr result = noErr;
-  if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), blockAddress, block, from, count)) {
-    result = WriteSomeAt(blockAddress, block, blockSize);
+  if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), blockAddress, block.bytes, from, count)) {
+    result = WriteSomeAt(blockAddress, block.bytes, blockSize);
   }
   if (result != noErr) Abort(result);
 }

@@ -143,11 +143,11 @@ bool CMappedBlocks::Write(int fd, MappedAccess access, std::uint64_t offset, con
 }
 
 bool CMappedBlocks::ReadChecked(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
-                                std::uint32_t count, std::uint32_t& check) {
+                                std::uint32_t count, std::uint32_t& check, SignedAdler32Runs* runs) {
   const unsigned char* at = Window(fd, access, offset, count);
   if (!at) return false;
   PrefetchBlock(at, count);
-  return Guarded([&] { check = CopyComputingBlockCheck(block, at, count, std::uint32_t(offset)); });
+  return Guarded([&] { check = CopyComputingBlockCheck(block, at, count, std::uint32_t(offset), runs); });
 }
 
 bool CMappedBlocks::WriteStamped(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
@@ -169,6 +169,36 @@ bool CMappedBlocks::WriteChanged(int fd, MappedAccess access, std::uint64_t offs
            std::memcpy(at + from, block + from, count);
            std::memcpy(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckBytes);
          });
+}
+
+bool CMappedBlocks::WriteCorrected(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
+                                   std::uint32_t from, std::uint32_t count, SignedAdler32Runs& runs) {
+  if (access != MappedAccess::kReadWrite) return false;
+  unsigned char* at = Window(fd, access, offset, from + count > kBlockCheckEnd ? from + count : kBlockCheckEnd);
+  if (!at) return false;
+  // The file holds the block the runs were taken from (its check still the copy's, which
+  // the runs gave when it was read), but for the changed bytes: the correction reads their
+  // old values there.
+  const auto address = std::uint32_t(offset);
+  SignedAdler32Runs corrected = runs;
+  bool sound = false;
+  if (!Guarded([&] {
+        sound = std::memcmp(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckBytes) == 0;
+        if (sound) CorrectBlockCheckRuns(corrected, from, at + from, block + from, count);
+      }) ||
+      !sound || !StorageWriteByCopy()) {
+    return false;
+  }
+  const std::uint32_t check = BlockCheckOfRuns(corrected, address);
+  WriteBig32(block + kBlockCheckOffset, check);
+  if (!Guarded([&] {
+        std::memcpy(at + from, block + from, count);
+        WriteBig32(at + kBlockCheckOffset, check);
+      })) {
+    return false;
+  }
+  runs = corrected;
+  return true;
 }
 
 bool CMappedBlocks::LearnLength() {

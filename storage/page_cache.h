@@ -98,14 +98,15 @@ class CPageCache : public CObject {
   // Null, with nothing marked, when the spot names no place the page can still be at: the
   // caller edits it then.
   unsigned char* EditSpot(std::uint32_t address, const PageSpot& spot);
-  // The page at address in block (kPackedBlockSize bytes), a copy of its index page block
-  // taken with its check verified (CBlockFile::ReadUncached) while neither this cache nor
-  // the block cache holds it: for a change made in the copy and put back by PutUncached,
-  // with no call into either cache in between. Null, with nothing to use, otherwise: the
-  // caller then reaches the page through the caches.
-  unsigned char* ViewUncached(std::uint32_t address, unsigned char* block);
-  // Puts the page at address, changed in block since ViewUncached gave it, into the file.
-  void PutUncached(std::uint32_t address, unsigned char* block);
+  // The page at address in block, a copy of its index page block taken with its check
+  // verified (CBlockFile::ReadUncached) while neither this cache nor the block cache holds
+  // it: for a change made in the copy and put back by PutUncached, with no call into either
+  // cache in between. Null, with nothing to use, otherwise: the caller then reaches the page
+  // through the caches.
+  unsigned char* ViewUncached(std::uint32_t address, UncachedBlock& block);
+  // Puts the page at address, changed in its first count bytes in block since ViewUncached
+  // gave it, into the file.
+  void PutUncached(std::uint32_t address, UncachedBlock& block, std::uint32_t count);
   // Copies every dirty page back into its block; pages stay resident. Returns 0.
   OSErr Flush();
   // Forgets the page at address without writing it (its slot was freed).
