@@ -211,15 +211,20 @@ std::uint32_t SignedAdler32Copying(std::uint32_t start, void* to, const void* da
 }
 
 // Sum's reductions replayed over the runs' additions: each run adds its bytes to a and, to
-// b, a as the run found it once for each of its bytes and its weighted bytes.
-std::uint32_t SignedAdler32OfRuns(const SignedAdler32Runs& runs) {
-  if (runs.length == 0) return runs.start;
+// b, a as the run found it once for each of its bytes and its weighted bytes. The bytes
+// after them are one more run, as a continued Sum takes them.
+std::uint32_t SignedAdler32OfRuns(const SignedAdler32Runs& runs, const void* then, std::uint32_t thenLength) {
   std::uint32_t a = runs.start & 0xFFFF;
   std::uint32_t b = runs.start >> 16;
   for (std::uint32_t done = 0, r = 0; done < runs.length; done += kBytesPerReduction, ++r) {
     const std::uint32_t run = runs.length - done < kBytesPerReduction ? runs.length - done : kBytesPerReduction;
     b = (b + run * a + runs.weighted[r]) % kModulus;
     a = (a + runs.bytes[r]) % kModulus;
+  }
+  if (then && thenLength > 0) {
+    AddRun(a, b, static_cast<const signed char*>(then), thenLength, nullptr);
+    a %= kModulus;
+    b %= kModulus;
   }
   return (b << 16) | a;
 }

@@ -36,8 +36,10 @@ std::uint32_t SignedAdler32Copying(std::uint32_t start, void* to, const void* da
                                    std::uint32_t wordOffset, const unsigned char* word,
                                    SignedAdler32Runs* runs = nullptr);
 
-// The sum that runs give.
-std::uint32_t SignedAdler32OfRuns(const SignedAdler32Runs& runs);
+// The sum that runs give, continued over the thenLength bytes at then (fewer than 5,552;
+// none by default) as SignedAdler32 would continue it.
+std::uint32_t SignedAdler32OfRuns(const SignedAdler32Runs& runs, const void* then = nullptr,
+                                  std::uint32_t thenLength = 0);
 // Corrects runs for the count summed bytes at offset having changed from those at before to
 // those at after; bytes beyond the summed length are in no run and change nothing.
 void ChangeSignedAdler32Runs(SignedAdler32Runs& runs, std::uint32_t offset, const void* before, const void* after,

@@ -223,8 +223,10 @@ class CBlockFile : public CXDataFile {
   // cache since, and puts its count changed bytes at from and its check into the file: into
   // the mapping, or the whole block by call where that declines (a planned write fault).
   // The check is corrected from the copy's runs where fewer than half the block's bytes
-  // changed, else summed whole. Failures end the process as a write-back's do.
-  void WriteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from, std::uint32_t count);
+  // changed (not counting the keptCount bytes at keptFrom among them, which the change left
+  // as they were), else summed whole. Failures end the process as a write-back's do.
+  void WriteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from, std::uint32_t count,
+                     std::uint32_t keptFrom = 0, std::uint32_t keptCount = 0);
   // True when a line holds the block at address.
   bool IsResident(std::uint32_t address) const;
   // The buffer of the line holding the block at blockAddress, clean, for a change of a few

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -492,12 +493,12 @@ bool CBlockFile::ReadUncached(std::uint32_t blockAddress, UncachedBlock& block) 
 }
 
 void CBlockFile::WriteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from,
-                               std::uint32_t count) {
+                               std::uint32_t count, std::uint32_t keptFrom, std::uint32_t keptCount) {
   NoteStoredBytesChange();
   // The correction sums the changed bytes twice, as they were and as they are.
-  if (block.checkRuns.length == blockSize && count < blockSize / 2 &&
-      mappedBlocks.WriteCorrected(GetHandle(), WriteMappingAccess(), blockAddress, block.bytes, from, count,
-                                  block.checkRuns)) {
+  if (block.checkRuns.length == blockSize && count - std::min(keptCount, count) < blockSize / 2 &&
+      mappedBlocks.WriteCorrected(GetHandle(), WriteMappingAccess(), blockAddress, block.bytes, from, count, keptFrom,
+                                  keptCount, block.checkRuns)) {
     return;
   }
   StampBlockCheck(block.bytes, blockSize, blockAddress);

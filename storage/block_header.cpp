@@ -57,7 +57,8 @@ std::uint32_t CopyComputingBlockCheck(unsigned char* to, const unsigned char* fr
 }
 
 std::uint32_t BlockCheckOfRuns(const SignedAdler32Runs& runs, std::uint32_t address) {
-  return ContinuedOverAddress(SignedAdler32OfRuns(runs), AddressBytes(address));
+  const AddressBytes bytes(address);
+  return SignedAdler32OfRuns(runs, bytes.bytes, 4);
 }
 
 void CorrectBlockCheckRuns(SignedAdler32Runs& runs, std::uint32_t from, const unsigned char* before,

@@ -797,8 +797,10 @@ bool CKey::DeleteFromLeaf(const unsigned char* probe, std::uint32_t a) {
   if (Count(leaf) - 1 >= maxEntries / 2) {
     if (copy) {
       RemoveEntry(copy, e);
-      // The count and the entries from e on changed; the slots past the new count did not.
-      pageCache->PutUncached(a, block, std::uint32_t(At(copy, Count(copy) + 1) - copy));
+      // The count and the entries from e on changed; the links and the entries before e,
+      // and the slots past the new count, did not.
+      const auto kept = std::uint32_t(At(copy, e) - copy) - 1;
+      pageCache->PutUncached(a, block, std::uint32_t(At(copy, Count(copy) + 1) - copy), 1, kept);
       return false;
     }
     if (unsigned char* page = pageCache->Edit(a)) return !RemoveEntry(page, e);

@@ -172,7 +172,8 @@ bool CMappedBlocks::WriteChanged(int fd, MappedAccess access, std::uint64_t offs
 }
 
 bool CMappedBlocks::WriteCorrected(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
-                                   std::uint32_t from, std::uint32_t count, SignedAdler32Runs& runs) {
+                                   std::uint32_t from, std::uint32_t count, std::uint32_t keptFrom,
+                                   std::uint32_t keptCount, SignedAdler32Runs& runs) {
   if (access != MappedAccess::kReadWrite) return false;
   unsigned char* at = Window(fd, access, offset, from + count > kBlockCheckEnd ? from + count : kBlockCheckEnd);
   if (!at) return false;
@@ -180,11 +181,17 @@ bool CMappedBlocks::WriteCorrected(int fd, MappedAccess access, std::uint64_t of
   // the runs gave when it was read), but for the changed bytes: the correction reads their
   // old values there.
   const auto address = std::uint32_t(offset);
+  const std::uint32_t end = from + count;
+  if (keptCount == 0 || keptFrom < from || keptFrom + keptCount > end) keptFrom = keptCount = 0;
+  const std::uint32_t firstEnd = keptCount ? keptFrom : end;
+  const std::uint32_t secondFrom = keptCount ? keptFrom + keptCount : end;
   SignedAdler32Runs corrected = runs;
   bool sound = false;
   if (!Guarded([&] {
         sound = std::memcmp(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckBytes) == 0;
-        if (sound) CorrectBlockCheckRuns(corrected, from, at + from, block + from, count);
+        if (!sound) return;
+        CorrectBlockCheckRuns(corrected, from, at + from, block + from, firstEnd - from);
+        CorrectBlockCheckRuns(corrected, secondFrom, at + secondFrom, block + secondFrom, end - secondFrom);
       }) ||
       !sound || !StorageWriteByCopy()) {
     return false;

@@ -107,13 +107,14 @@ class CMappedBlocks {
   bool WriteChanged(int fd, MappedAccess access, std::uint64_t offset, const unsigned char* block, std::uint32_t from,
                     std::uint32_t count);
   // WriteChanged of a block the caller has not stamped, copied by ReadChecked with these
-  // runs and changed since in its count bytes at from alone: the check is corrected from
-  // the runs and the bytes the file holds at from before they are replaced, and stamped
-  // into the block and the file; runs are then the new block's. Declined where the file's
-  // check is not the one the block was read with (nothing written, the block and runs as
-  // they were), or as WriteChanged declines.
+  // runs and changed since in its count bytes at from alone, but for the keptCount bytes at
+  // keptFrom among them, left as they were: the check is corrected from the runs and the
+  // changed bytes the file holds before they are replaced, and stamped into the block and
+  // the file; runs are then the new block's. Declined where the file's check is not the one
+  // the block was read with (nothing written, the block and runs as they were), or as
+  // WriteChanged declines.
   bool WriteCorrected(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t from,
-                      std::uint32_t count, SignedAdler32Runs& runs);
+                      std::uint32_t count, std::uint32_t keptFrom, std::uint32_t keptCount, SignedAdler32Runs& runs);
   // The holder is about to set the file's length: nothing at or beyond it is moved
   // through the mapping until SetLength (or a move that learns the length) says more.
   void Shorten(std::uint64_t length);

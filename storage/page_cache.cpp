@@ -347,9 +347,12 @@ unsigned char* CPageCache::ViewUncached(std::uint32_t address, UncachedBlock& bl
   return block.bytes + (address - blockAddress);
 }
 
-void CPageCache::PutUncached(std::uint32_t address, UncachedBlock& block, std::uint32_t count) {
+void CPageCache::PutUncached(std::uint32_t address, UncachedBlock& block, std::uint32_t count, std::uint32_t keptFrom,
+                             std::uint32_t keptCount) {
   const std::uint32_t blockAddress = address - address % blockFile->BlockSize();
-  blockFile->WriteUncached(blockAddress, block, address - blockAddress, std::min<std::uint32_t>(count, kIndexPageSize));
+  const std::uint32_t page = address - blockAddress;
+  blockFile->WriteUncached(blockAddress, block, page, std::min<std::uint32_t>(count, kIndexPageSize), page + keptFrom,
+                           keptCount);
 }
 
 OSErr CPageCache::Flush() {

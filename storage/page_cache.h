@@ -105,8 +105,10 @@ class CPageCache : public CObject {
   // through the caches.
   unsigned char* ViewUncached(std::uint32_t address, UncachedBlock& block);
   // Puts the page at address, changed in its first count bytes in block since ViewUncached
-  // gave it, into the file.
-  void PutUncached(std::uint32_t address, UncachedBlock& block, std::uint32_t count);
+  // gave it (but for the keptCount bytes at keptFrom of the page, left as they were), into
+  // the file.
+  void PutUncached(std::uint32_t address, UncachedBlock& block, std::uint32_t count, std::uint32_t keptFrom,
+                   std::uint32_t keptCount);
   // Copies every dirty page back into its block; pages stay resident. Returns 0.
   OSErr Flush();
   // Forgets the page at address without writing it (its slot was freed).
