@@ -236,7 +236,8 @@ class CBlockFile : public CXDataFile {
   // not be put back through the mapping (as ReadUncached declines).
   unsigned char* CleanLineForEdit(std::uint32_t blockAddress, std::int32_t* line);
   // The line's block changed in its count bytes at from since CleanLineForEdit gave it: a
-  // new version, its check stamped and the bytes and the check put into the mapping; where
+  // new version, its check stamped (corrected from the runs kept for the line, as
+  // WriteUncached corrects a copy's) and the bytes and the check put into the mapping; where
   // the mapping declines (a planned write fault) the line is left dirty, to be written back.
   void PutLineThrough(std::int32_t line, std::uint32_t from, std::uint32_t count);
   // Copy count bytes out of / into the block holding address, through the cache (the write
@@ -310,6 +311,7 @@ class CBlockFile : public CXDataFile {
                                      // read in again soon after its eviction)
     bool passing = false;            // in the passing list (read in for one read, not used since)
     bool fresh = false;              // made by Alloc and not written back since
+    bool runsKept = false;           // lineRuns holds the runs of its block's check as read
     std::uint32_t address = kFreeCacheLine;
     std::uint32_t filledAt = 0;      // fills counts when the line was last filled
     std::uint64_t usedAt = 0;        // uses counts when its block was last used
@@ -366,8 +368,9 @@ class CBlockFile : public CXDataFile {
   void WriteBackLine(std::int32_t line);
   void FillLine(std::int32_t line, std::uint32_t address, const unsigned char* given);
   // The end of a fill: the block read or given into the line's buffer is converted as the
-  // mode asks and the line holds it under a new version.
-  void SettleLine(std::int32_t line, std::uint32_t address);
+  // mode asks and the line holds it under a new version, its runs not kept. True when the
+  // block was converted.
+  bool SettleLine(std::int32_t line, std::uint32_t address);
   // The open's fill (CopyRun): a line for the block at address to be read into, taken as
   // LoadBlockCached takes one and holding no block, or kNoLine when the block is resident.
   // SettleRunLine then makes it hold the block (read, checked and converted) as a fill
@@ -434,6 +437,10 @@ class CBlockFile : public CXDataFile {
   bool EditsGoThroughMapping() const;
   std::uint32_t takeInLength = 0;  // the file's length while CheckBlockCRC takes blocks in
   CacheLine* lines = nullptr;
+  // By line, the runs of the check's sum of a block read out of the mapping and not changed
+  // since but through PutLineThrough (CacheLine::runsKept), from which PutLineThrough corrects
+  // its check; null with BV_STORAGE_FAST_PATHS=0 or blocks above kPackedBlockSize.
+  SignedAdler32Runs* lineRuns = nullptr;
   std::int32_t* buckets = nullptr;  // first line of each hash chain
   unsigned char* chunks[kMaxCacheChunks] = {};
   std::uint32_t chunkCount = 0;

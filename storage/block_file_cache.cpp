@@ -158,6 +158,7 @@ bool CBlockFile::BuildCache(std::uint32_t n) {
   }
   lineCount = chunkCount * linesPerChunk;
   lines = new (std::nothrow) CacheLine[lineCount];
+  if (gStorageFastPaths && blockSize <= kPackedBlockSize) lineRuns = new (std::nothrow) SignedAdler32Runs[lineCount];
   if (!lines) {
     FreeCacheMemory();
     return false;
@@ -195,10 +196,12 @@ void CBlockFile::FreeCacheMemory() {
     chunks[c] = nullptr;
   }
   delete[] lines;
+  delete[] lineRuns;
   delete[] buckets;
   delete[] evicted.entries;
   delete[] evicted.buckets;
   lines = nullptr;
+  lineRuns = nullptr;
   buckets = nullptr;
   evicted = {};
   chunkCount = lineCount = bucketCount = 0;
@@ -475,6 +478,13 @@ void CBlockFile::PutLineThrough(std::int32_t line, std::uint32_t from, std::uint
   lines[line].version = ++lastVersion;
   const std::uint32_t address = lines[line].address;
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
+  // As WriteUncached corrects a copy's check; the runs stay the block's.
+  if (gStorageFastPaths && lines[line].runsKept && count < blockSize / 2 &&
+      mappedBlocks.WriteCorrected(GetHandle(), WriteMappingAccess(), address, buffer, from, count, 0, 0,
+                                  lineRuns[line])) {
+    return;
+  }
+  lines[line].runsKept = false;
   StampBlockCheck(buffer, blockSize, address);
   if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), address, buffer, from, count)) {
     lines[line].dirty = true;
@@ -546,8 +556,10 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
   lines[line].address = kFreeCacheLine;
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
   bool zeroFilled = false;
-  // A block copied out of the mapping has its check taken as it is copied.
+  // A block copied out of the mapping has its check taken as it is copied, with the runs of
+  // its sum where the line keeps them.
   const bool checkInCopy = blockCheck && !newBlockMode && gCheckDuringCopy;
+  SignedAdler32Runs* runs = lineRuns && gStorageFastPaths ? &lineRuns[line] : nullptr;
   bool checkedInCopy = false;
   std::uint32_t check = 0;
   if (given) {
@@ -564,7 +576,8 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
       const MappedAccess access = gFileFaults.readErrno == 0 ? MappingAccess() : MappedAccess::kNone;
       if (decryptOnRead) {
         result = ReadSome(buffer, blockSize);
-      } else if (checkInCopy && mappedBlocks.ReadChecked(GetHandle(), access, address, buffer, blockSize, check)) {
+      } else if (checkInCopy &&
+                 mappedBlocks.ReadChecked(GetHandle(), access, address, buffer, blockSize, check, runs)) {
         checkedInCopy = true;
       } else if (checkInCopy || !mappedBlocks.Read(GetHandle(), access, address, buffer, blockSize)) {
         result = ReadSomeAt(address, buffer, blockSize);
@@ -573,21 +586,25 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
     if (result != noErr) Abort(result);
   }
   if (!zeroFilled && !newBlockMode && blockCheck) VerifyBlock(buffer, address, checkedInCopy ? &check : nullptr);
-  SettleLine(line, address);
+  const bool converted = SettleLine(line, address);
   lines[line].fresh = zeroFilled && freshBlocksByCall;
+  lines[line].runsKept = checkedInCopy && runs && !converted && check == StoredBlockCheck(buffer);
 }
 
-void CBlockFile::SettleLine(std::int32_t line, std::uint32_t address) {
+bool CBlockFile::SettleLine(std::int32_t line, std::uint32_t address) {
+  bool converted = false;
   if (gSwapBlockByteOrder) {
     // In newBlockMode only a big-endian index page block is converted.
     unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
     bool bigEndianIndexPage = buffer[0] == 0xAB && buffer[1] == 0xC2;
-    if (!newBlockMode || bigEndianIndexPage) gSwapBlockByteOrder(this, buffer);
+    if (!newBlockMode || bigEndianIndexPage) converted = gSwapBlockByteOrder(this, buffer);
   }
   lines[line].address = address;
   lines[line].dirty = false;
   lines[line].fresh = false;
   lines[line].version = ++lastVersion;
+  lines[line].runsKept = false;
+  return converted;
 }
 
 std::int32_t CBlockFile::TakeLineForRun(std::uint32_t address) {
@@ -691,6 +708,7 @@ unsigned char* CBlockFile::EditLine(std::int32_t line) {
 void CBlockFile::MarkLineChanged(std::int32_t line) {
   NoteStoredBytesChange();
   lines[line].dirty = true;
+  lines[line].runsKept = false;
   lines[line].version = ++lastVersion;
 }
 
