@@ -201,8 +201,8 @@ std::uint32_t SignedAdler32(std::uint32_t start, const void* data, std::uint32_t
 }
 
 std::uint32_t SignedAdler32Replacing(std::uint32_t start, const void* data, std::uint32_t length,
-                                     std::uint32_t wordOffset, const unsigned char* word) {
-  return Sum(start, data, length, wordOffset, word, nullptr, nullptr);
+                                     std::uint32_t wordOffset, const unsigned char* word, SignedAdler32Runs* runs) {
+  return Sum(start, data, length, wordOffset, word, nullptr, runs);
 }
 
 std::uint32_t SignedAdler32Copying(std::uint32_t start, void* to, const void* data, std::uint32_t length,

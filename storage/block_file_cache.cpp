@@ -443,8 +443,11 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
     // Into the mapping where it takes the block, but for a block Alloc made (see
     // freshBlocksByCall).
     const MappedAccess access = lines[line].fresh ? MappedAccess::kNone : WriteMappingAccess();
-    const bool mapped = stampInCopy ? mappedBlocks.WriteStamped(GetHandle(), access, address, buffer, blockSize)
+    // The runs of the check stamped in the copy stay the line's, which the file now holds.
+    SignedAdler32Runs* runs = lineRuns && gStorageFastPaths ? &lineRuns[line] : nullptr;
+    const bool mapped = stampInCopy ? mappedBlocks.WriteStamped(GetHandle(), access, address, buffer, blockSize, runs)
                                     : mappedBlocks.Write(GetHandle(), access, address, buffer, blockSize);
+    lines[line].runsKept = mapped && stampInCopy && runs;
     if (!mapped) {
       if (stampInCopy) StampBlockCheck(buffer, blockSize, address);
       result = WriteSomeAt(address, buffer, blockSize);
@@ -484,10 +487,13 @@ void CBlockFile::PutLineThrough(std::int32_t line, std::uint32_t from, std::uint
                                   lineRuns[line])) {
     return;
   }
-  lines[line].runsKept = false;
-  StampBlockCheck(buffer, blockSize, address);
+  // Summed whole, the block's runs are taken anew.
+  SignedAdler32Runs* runs = lineRuns && gStorageFastPaths ? &lineRuns[line] : nullptr;
+  StampBlockCheck(buffer, blockSize, address, runs);
+  lines[line].runsKept = runs != nullptr;
   if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), address, buffer, from, count)) {
     lines[line].dirty = true;
+    lines[line].runsKept = false;
   }
 }
 

@@ -75,8 +75,10 @@ void CorrectBlockCheckRuns(SignedAdler32Runs& runs, std::uint32_t from, const un
   }
 }
 
-void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {
-  WriteBig32(block + kBlockCheckOffset, ComputeBlockCheck(block, blockSize, address));
+void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address, SignedAdler32Runs* runs) {
+  const AddressBytes bytes(address);
+  const std::uint32_t sum = SignedAdler32Replacing(0, block, blockSize, kCheckFieldOffset, bytes.bytes, runs);
+  WriteBig32(block + kBlockCheckOffset, ContinuedOverAddress(sum, bytes));
 }
 
 bool VerifyBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {

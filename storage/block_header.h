@@ -63,8 +63,10 @@ std::uint32_t BlockCheckOfRuns(const SignedAdler32Runs& runs, std::uint32_t addr
 // in for them) and change nothing.
 void CorrectBlockCheckRuns(SignedAdler32Runs& runs, std::uint32_t from, const unsigned char* before,
                            const unsigned char* after, std::uint32_t count);
-// Stores the check value for address at offset 8, big-endian.
-void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address);
+// Stores the check value for address at offset 8, big-endian; a non-null runs receives the
+// runs of its sum.
+void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address,
+                     SignedAdler32Runs* runs = nullptr);
 // True when the stored check value matches the block at address.
 bool VerifyBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address);
 // The stored check value (offset 8, big-endian).

@@ -136,11 +136,14 @@ TEST_P(BlockCheck, ACorrectedCheckIsTheWholeSum) {
       EXPECT_EQ(BlockCheckOfRuns(runs, address), ComputeBlockCheck(copy.data(), size, address))
           << c.name << ", block kind " << kind;
       std::vector<unsigned char> again(size);
-      SignedAdler32Runs whole;
+      SignedAdler32Runs whole, stamped;
       CopyComputingBlockCheck(again.data(), copy.data(), size, address, &whole);
-      EXPECT_TRUE(std::equal(runs.bytes, runs.bytes + SignedAdler32Runs::kMaxRuns, whole.bytes) &&
-                  std::equal(runs.weighted, runs.weighted + SignedAdler32Runs::kMaxRuns, whole.weighted))
-          << c.name << ", block kind " << kind;
+      StampBlockCheck(copy.data(), size, address, &stamped);
+      for (const SignedAdler32Runs* taken : {&whole, &stamped}) {
+        EXPECT_TRUE(std::equal(runs.bytes, runs.bytes + SignedAdler32Runs::kMaxRuns, taken->bytes) &&
+                    std::equal(runs.weighted, runs.weighted + SignedAdler32Runs::kMaxRuns, taken->weighted))
+            << c.name << ", block kind " << kind;
+      }
     }
   }
 }

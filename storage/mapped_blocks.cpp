@@ -151,11 +151,11 @@ bool CMappedBlocks::ReadChecked(int fd, MappedAccess access, std::uint64_t offse
 }
 
 bool CMappedBlocks::WriteStamped(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
-                                 std::uint32_t count) {
+                                 std::uint32_t count, SignedAdler32Runs* runs) {
   if (access != MappedAccess::kReadWrite) return false;
   unsigned char* at = Window(fd, access, offset, count);
   return at && StorageWriteByCopy() && Guarded([&] {
-           const std::uint32_t check = CopyComputingBlockCheck(at, block, count, std::uint32_t(offset));
+           const std::uint32_t check = CopyComputingBlockCheck(at, block, count, std::uint32_t(offset), runs);
            WriteBig32(block + 8, check);
            WriteBig32(at + 8, check);
          });

@@ -99,8 +99,10 @@ class CMappedBlocks {
                    std::uint32_t& check, SignedAdler32Runs* runs = nullptr);
   // Write of the block of count bytes at offset with its block check for that address
   // taken as it is copied and then stamped into both the block and the file. Declined, the
-  // block is as it was (its check field perhaps stamped).
-  bool WriteStamped(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t count);
+  // block is as it was (its check field perhaps stamped). A non-null runs receives the runs
+  // of the check's sum.
+  bool WriteStamped(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t count,
+                    SignedAdler32Runs* runs = nullptr);
   // Write of the count bytes of block at from (within the block, which stands at offset)
   // and of the block's check field, a block stamped by the caller whose other bytes the file
   // holds already: one write, as Write counts it.
