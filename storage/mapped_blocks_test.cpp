@@ -282,6 +282,20 @@ TEST(MappedBlockCache, AChangeMadeInAnUncachedCopyIsWhatAWriteBackLeaves) {
   StampBlockCheck(expected.data(), B, addresses[0]);
   EXPECT_EQ(onDisk(addresses[0]), expected);
   ASSERT_TRUE(doc.file->ReadUncached(addresses[0], block)) << "it took no line, and checks";
+  // A file whose check moved since the copy was read (changed behind the program) is not
+  // corrected from the copy's runs: the block is summed whole.
+  {
+    const int fd = open(doc.path.c_str(), O_RDWR | O_CLOEXEC);
+    const unsigned char other[4] = {1, 2, 3, 4};
+    ASSERT_EQ(pwrite(fd, other, 4, addresses[0] + kBlockCheckOffset), 4);
+    ASSERT_EQ(pwrite(fd, other, 1, addresses[0] + 1100), 1);
+    close(fd);
+  }
+  copy[1100] ^= 0x21;
+  doc.file->WriteUncached(addresses[0], block, 1100, 1);
+  expected[1100] ^= 0x21;
+  StampBlockCheck(expected.data(), B, addresses[0]);
+  EXPECT_EQ(onDisk(addresses[0]), expected);
   EXPECT_EQ(doc.file->GetCacheBufferPtr(addresses[0], false)[1032], 0x5A);
 
   doc.file->GetCacheBufferPtr(addresses[1], false);
