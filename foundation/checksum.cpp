@@ -1,5 +1,6 @@
 #include "foundation/checksum.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -124,8 +125,12 @@ void AddRun(std::uint32_t& a, std::uint32_t& b, const signed char* bytes, std::u
 }  // namespace
 
 namespace {
+static_assert(SignedAdler32Runs::kRunBytes == kBytesPerReduction);
+static_assert(SignedAdler32Runs::kMaxRuns * kBytesPerReduction >= 0xFFFF);
+
 std::uint32_t Sum(std::uint32_t start, const void* data, std::uint32_t length, std::uint32_t wordOffset,
-                  const unsigned char* word, void* to) {
+                  const unsigned char* word, void* to, SignedAdler32Runs* runs) {
+  if (runs) *runs = SignedAdler32Runs{};
   if (!data) return 1;
   auto remaining = static_cast<std::uint16_t>(length);
   // The bytes beyond the summed length are copied apart.
@@ -139,9 +144,14 @@ std::uint32_t Sum(std::uint32_t start, const void* data, std::uint32_t length, s
   std::uint32_t b = start >> 16;
   auto bytes = static_cast<const signed char*>(data);
   std::uint32_t done = 0;
+  if (runs) {
+    runs->start = start;
+    runs->length = remaining;
+  }
   while (remaining > 0) {
     std::uint32_t run = remaining < kBytesPerReduction ? remaining : kBytesPerReduction;
     remaining = static_cast<std::uint16_t>(remaining - run);
+    const std::uint32_t aBefore = a, bBefore = b;
     AddRun(a, b, bytes, run, to ? static_cast<signed char*>(to) + done : nullptr);
     // The replaced word's bytes inside this run stand in for the data's (a word across a
     // reduction splits with it): each difference counts once in a and, in b, once for
@@ -154,6 +164,10 @@ std::uint32_t Sum(std::uint32_t start, const void* data, std::uint32_t length, s
       a += difference;
       b += difference * (run - (position - done));
     }
+    if (runs) {
+      runs->bytes[done / kBytesPerReduction] = a - aBefore;
+      runs->weighted[done / kBytesPerReduction] = b - bBefore - run * aBefore;
+    }
     bytes += run;
     done += run;
     a %= kModulus;
@@ -164,15 +178,60 @@ std::uint32_t Sum(std::uint32_t start, const void* data, std::uint32_t length, s
 }  // namespace
 
 std::uint32_t SignedAdler32(std::uint32_t start, const void* data, std::uint32_t length) {
-  return Sum(start, data, length, 0, nullptr, nullptr);
+  return Sum(start, data, length, 0, nullptr, nullptr, nullptr);
 }
 
 std::uint32_t SignedAdler32Replacing(std::uint32_t start, const void* data, std::uint32_t length,
-                                     std::uint32_t wordOffset, const unsigned char* word) {
-  return Sum(start, data, length, wordOffset, word, nullptr);
+                                     std::uint32_t wordOffset, const unsigned char* word, SignedAdler32Runs* runs) {
+  return Sum(start, data, length, wordOffset, word, nullptr, runs);
 }
 
 std::uint32_t SignedAdler32Copying(std::uint32_t start, void* to, const void* data, std::uint32_t length,
-                                   std::uint32_t wordOffset, const unsigned char* word) {
-  return Sum(start, data, length, wordOffset, word, to);
+                                   std::uint32_t wordOffset, const unsigned char* word, SignedAdler32Runs* runs) {
+  return Sum(start, data, length, wordOffset, word, to, runs);
+}
+
+// Sum's reductions replayed over the runs' additions: each run adds its bytes to a and, to
+// b, a as the run found it once for each of its bytes and its weighted bytes. The bytes
+// after them are one more run, as a continued Sum takes them.
+std::uint32_t SignedAdler32OfRuns(const SignedAdler32Runs& runs, const void* then, std::uint32_t thenLength) {
+  std::uint32_t a = runs.start & 0xFFFF;
+  std::uint32_t b = runs.start >> 16;
+  for (std::uint32_t done = 0, r = 0; done < runs.length; done += kBytesPerReduction, ++r) {
+    const std::uint32_t run = runs.length - done < kBytesPerReduction ? runs.length - done : kBytesPerReduction;
+    b = (b + run * a + runs.weighted[r]) % kModulus;
+    a = (a + runs.bytes[r]) % kModulus;
+  }
+  if (then && thenLength > 0) {
+    AddRun(a, b, static_cast<const signed char*>(then), thenLength, nullptr);
+    a %= kModulus;
+    b %= kModulus;
+  }
+  return (b << 16) | a;
+}
+
+// Each piece of the change within one run comes out of its additions as the bytes before
+// and goes in as the bytes after; AddRun weighs a piece's bytes by their distance from the
+// piece's end, the run by their distance from its own.
+void ChangeSignedAdler32Runs(SignedAdler32Runs& runs, std::uint32_t offset, const void* before, const void* after,
+                             std::uint32_t count) {
+  if (offset >= runs.length) return;
+  if (count > runs.length - offset) count = runs.length - offset;
+  auto old = static_cast<const signed char*>(before);
+  auto now = static_cast<const signed char*>(after);
+  while (count > 0) {
+    const std::uint32_t r = offset / kBytesPerReduction;
+    const std::uint32_t runEnd = std::min(runs.length, (r + 1) * kBytesPerReduction);
+    const std::uint32_t piece = std::min(count, runEnd - offset);
+    std::uint32_t oldA = 0, oldB = 0, nowA = 0, nowB = 0;
+    AddRun(oldA, oldB, old, piece, nullptr);
+    AddRun(nowA, nowB, now, piece, nullptr);
+    const std::uint32_t beyond = runEnd - (offset + piece);
+    runs.bytes[r] += nowA - oldA;
+    runs.weighted[r] += nowB - oldB + beyond * (nowA - oldA);
+    offset += piece;
+    old += piece;
+    now += piece;
+    count -= piece;
+  }
 }

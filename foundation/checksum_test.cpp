@@ -138,4 +138,31 @@ TEST(SignedAdler32, CopyingGivesTheSeparateSumAndAnExactCopy) {
   EXPECT_EQ(untouched, 0x5A);
 }
 
+// A sum's runs, changed in a range and continued over more bytes, give the sum of the
+// changed data taken anew: from any start, at lengths that end a run or cut one short, up to
+// the 16-bit length (beyond which bytes are in no run), with the replaced word in place.
+TEST(SignedAdler32, RunsCorrectedForAChangeGiveTheSumTakenAnew) {
+  std::mt19937 random(5552);
+  std::vector<unsigned char> data(70000), copy(70000);
+  const unsigned char word[4] = {0x80, 0xFF, 0x01, 0x7F};
+  const unsigned char then[3] = {0xF0, 0x0F, 0x80};
+  for (const std::uint32_t length : {1u, 63u, 5552u, 5553u, 11104u, 40000u, 65535u, 65536u + 100}) {
+    for (unsigned char& byte : data) byte = static_cast<unsigned char>(random() | (length % 2 ? 0x80 : 0));
+    const std::uint32_t start = random();
+    SignedAdler32Runs runs;
+    SignedAdler32Copying(start, copy.data(), data.data(), length, 4, word, &runs);
+    const std::uint32_t summed = length & 0xFFFF;
+    for (int change = 0; change < 5; ++change) {
+      const std::uint32_t from = summed ? 8 + random() % summed : 0;
+      const std::uint32_t count = std::min<std::uint32_t>(1 + random() % 9000, std::uint32_t(data.size()) - from);
+      std::vector<unsigned char> before(copy.begin() + from, copy.begin() + from + count);
+      for (std::uint32_t i = 0; i < count; ++i) copy[from + i] = static_cast<unsigned char>(random());
+      ChangeSignedAdler32Runs(runs, from, before.data(), copy.data() + from, count);
+    }
+    const std::uint32_t fresh = SignedAdler32Replacing(start, copy.data(), length, 4, word);
+    EXPECT_EQ(SignedAdler32OfRuns(runs), fresh) << length;
+    EXPECT_EQ(SignedAdler32OfRuns(runs, then, 3), SignedAdler32(fresh, then, 3)) << length;
+  }
+}
+
 }  // namespace

@@ -91,6 +91,7 @@ void CBlockFile::Dispose() {
 CObject* CBlockFile::Clone() {
   auto* copy = static_cast<CBlockFile*>(CXDataFile::Clone());
   copy->lines = nullptr;
+  copy->lineRuns = nullptr;
   copy->buckets = nullptr;
   std::fill(std::begin(copy->chunks), std::end(copy->chunks), nullptr);
   copy->chunkCount = copy->lineCount = copy->bucketCount = 0;

@@ -45,6 +45,14 @@ constexpr std::uint32_t kFixedBlockSize = 4096;
 // damaged.
 constexpr std::int16_t kMaxPackedTables = 32;
 
+// A block copied out of the mapping for a change of a few of its bytes (ReadUncached), with
+// the runs of its check's sum as the file holds it, from which WriteUncached corrects the
+// check instead of summing the block again (none kept with BV_STORAGE_FAST_PATHS=0).
+struct UncachedBlock {
+  alignas(64) unsigned char bytes[kPackedBlockSize];
+  SignedAdler32Runs checkRuns;
+};
+
 // The block size of a superblock size code (0-3), or 0 for another code.
 std::uint32_t BlockSizeForCode(std::uint8_t code);
 // The size code of a block size, or 0xFF for another size.
@@ -217,12 +225,15 @@ class CBlockFile : public CXDataFile {
   // room). Only where no line holds the block and it moves through the mapping with its
   // check taken in the copy (gEditsInMapping); false otherwise, or when the copy fails its
   // check (the cache's read of the block then reports it), with nothing to use.
-  bool ReadUncached(std::uint32_t blockAddress, unsigned char* block);
+  bool ReadUncached(std::uint32_t blockAddress, UncachedBlock& block);
   // Stamps the check of block, read by ReadUncached with nothing read or changed through the
   // cache since, and puts its count changed bytes at from and its check into the file: into
   // the mapping, or the whole block by call where that declines (a planned write fault).
-  // Failures end the process as a write-back's do.
-  void WriteUncached(std::uint32_t blockAddress, unsigned char* block, std::uint32_t from, std::uint32_t count);
+  // The check is corrected from the copy's runs where fewer than half the block's bytes
+  // changed (not counting the keptCount bytes at keptFrom among them, which the change left
+  // as they were), else summed whole. Failures end the process as a write-back's do.
+  void WriteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from, std::uint32_t count,
+                     std::uint32_t keptFrom = 0, std::uint32_t keptCount = 0);
   // True when a line holds the block at address.
   bool IsResident(std::uint32_t address) const;
   // The buffer of the line holding the block at blockAddress, clean, for a change of a few
@@ -232,7 +243,8 @@ class CBlockFile : public CXDataFile {
   // not be put back through the mapping (as ReadUncached declines).
   unsigned char* CleanLineForEdit(std::uint32_t blockAddress, std::int32_t* line);
   // The line's block changed in its count bytes at from since CleanLineForEdit gave it: a
-  // new version, its check stamped and the bytes and the check put into the mapping; where
+  // new version, its check stamped (corrected from the runs kept for the line, as
+  // WriteUncached corrects a copy's) and the bytes and the check put into the mapping; where
   // the mapping declines (a planned write fault) the line is left dirty, to be written back.
   void PutLineThrough(std::int32_t line, std::uint32_t from, std::uint32_t count);
   // Copy count bytes out of / into the block holding address, through the cache (the write
@@ -306,6 +318,7 @@ class CBlockFile : public CXDataFile {
                                      // read in again soon after its eviction)
     bool passing = false;            // in the passing list (read in for one read, not used since)
     bool fresh = false;              // made by Alloc and not written back since
+    bool runsKept = false;           // lineRuns holds the runs of its block's check as read
     std::uint32_t address = kFreeCacheLine;
     std::uint32_t filledAt = 0;      // fills counts when the line was last filled
     std::uint64_t usedAt = 0;        // uses counts when its block was last used
@@ -362,8 +375,9 @@ class CBlockFile : public CXDataFile {
   void WriteBackLine(std::int32_t line);
   void FillLine(std::int32_t line, std::uint32_t address, const unsigned char* given);
   // The end of a fill: the block read or given into the line's buffer is converted as the
-  // mode asks and the line holds it under a new version.
-  void SettleLine(std::int32_t line, std::uint32_t address);
+  // mode asks and the line holds it under a new version, its runs not kept. True when the
+  // block was converted.
+  bool SettleLine(std::int32_t line, std::uint32_t address);
   // The open's fill (CopyRun): a line for the block at address to be read into, taken as
   // LoadBlockCached takes one and holding no block, or kNoLine when the block is resident.
   // SettleRunLine then makes it hold the block (read, checked and converted) as a fill
@@ -430,6 +444,10 @@ class CBlockFile : public CXDataFile {
   bool EditsGoThroughMapping() const;
   std::uint32_t takeInLength = 0;  // the file's length while CheckBlockCRC takes blocks in
   CacheLine* lines = nullptr;
+  // By line, the runs of the check's sum of a block read out of the mapping and not changed
+  // since but through PutLineThrough (CacheLine::runsKept), from which PutLineThrough corrects
+  // its check; null with BV_STORAGE_FAST_PATHS=0 or blocks above kPackedBlockSize.
+  SignedAdler32Runs* lineRuns = nullptr;
   std::int32_t* buckets = nullptr;  // first line of each hash chain
   unsigned char* chunks[kMaxCacheChunks] = {};
   std::uint32_t chunkCount = 0;

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "storage/file.h"
 #include "storage/release_thread.h"
 #include "storage/slot_manager.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/superblock.h"
 
 bool gPassingBlocks = SwitchFromEnvironment("BV_PASSING_BLOCKS", true);
@@ -156,6 +158,7 @@ bool CBlockFile::BuildCache(std::uint32_t n) {
   }
   lineCount = chunkCount * linesPerChunk;
   lines = new (std::nothrow) CacheLine[lineCount];
+  if (gStorageFastPaths && blockSize <= kPackedBlockSize) lineRuns = new (std::nothrow) SignedAdler32Runs[lineCount];
   if (!lines) {
     FreeCacheMemory();
     return false;
@@ -193,10 +196,12 @@ void CBlockFile::FreeCacheMemory() {
     chunks[c] = nullptr;
   }
   delete[] lines;
+  delete[] lineRuns;
   delete[] buckets;
   delete[] evicted.entries;
   delete[] evicted.buckets;
   lines = nullptr;
+  lineRuns = nullptr;
   buckets = nullptr;
   evicted = {};
   chunkCount = lineCount = bucketCount = 0;
@@ -438,8 +443,11 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
     // Into the mapping where it takes the block, but for a block Alloc made (see
     // freshBlocksByCall).
     const MappedAccess access = lines[line].fresh ? MappedAccess::kNone : WriteMappingAccess();
-    const bool mapped = stampInCopy ? mappedBlocks.WriteStamped(GetHandle(), access, address, buffer, blockSize)
+    // The runs of the check stamped in the copy stay the line's, which the file now holds.
+    SignedAdler32Runs* runs = lineRuns && gStorageFastPaths ? &lineRuns[line] : nullptr;
+    const bool mapped = stampInCopy ? mappedBlocks.WriteStamped(GetHandle(), access, address, buffer, blockSize, runs)
                                     : mappedBlocks.Write(GetHandle(), access, address, buffer, blockSize);
+    lines[line].runsKept = mapped && stampInCopy && runs;
     if (!mapped) {
       if (stampInCopy) StampBlockCheck(buffer, blockSize, address);
       result = WriteSomeAt(address, buffer, blockSize);
@@ -473,27 +481,46 @@ void CBlockFile::PutLineThrough(std::int32_t line, std::uint32_t from, std::uint
   lines[line].version = ++lastVersion;
   const std::uint32_t address = lines[line].address;
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
-  StampBlockCheck(buffer, blockSize, address);
+  // As WriteUncached corrects a copy's check; the runs stay the block's.
+  if (gStorageFastPaths && lines[line].runsKept && count < blockSize / 2 &&
+      mappedBlocks.WriteCorrected(GetHandle(), WriteMappingAccess(), address, buffer, from, count, 0, 0,
+                                  lineRuns[line])) {
+    return;
+  }
+  // Summed whole, the block's runs are taken anew.
+  SignedAdler32Runs* runs = lineRuns && gStorageFastPaths ? &lineRuns[line] : nullptr;
+  StampBlockCheck(buffer, blockSize, address, runs);
+  lines[line].runsKept = runs != nullptr;
   if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), address, buffer, from, count)) {
     lines[line].dirty = true;
+    lines[line].runsKept = false;
   }
 }
 
-bool CBlockFile::ReadUncached(std::uint32_t blockAddress, unsigned char* block) {
+bool CBlockFile::ReadUncached(std::uint32_t blockAddress, UncachedBlock& block) {
+  block.checkRuns.length = 0;
   if (!EditsGoThroughMapping()) return false;
   if (blockAddress % blockSize != 0 || FindLine(blockAddress, BucketOf(blockAddress)) != kNoLine) return false;
   std::uint32_t check = 0;
-  return mappedBlocks.ReadChecked(GetHandle(), MappedAccess::kReadWrite, blockAddress, block, blockSize, check) &&
-         check == StoredBlockCheck(block);
+  SignedAdler32Runs* runs = gStorageFastPaths ? &block.checkRuns : nullptr;
+  return mappedBlocks.ReadChecked(GetHandle(), MappedAccess::kReadWrite, blockAddress, block.bytes, blockSize, check,
+                                  runs) &&
+         check == StoredBlockCheck(block.bytes);
 }
 
-void CBlockFile::WriteUncached(std::uint32_t blockAddress, unsigned char* block, std::uint32_t from,
-                               std::uint32_t count) {
+void CBlockFile::WriteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from,
+                               std::uint32_t count, std::uint32_t keptFrom, std::uint32_t keptCount) {
   NoteStoredBytesChange();
-  StampBlockCheck(block, blockSize, blockAddress);
+  // The correction sums the changed bytes twice, as they were and as they are.
+  if (block.checkRuns.length == blockSize && count - std::min(keptCount, count) < blockSize / 2 &&
+      mappedBlocks.WriteCorrected(GetHandle(), WriteMappingAccess(), blockAddress, block.bytes, from, count, keptFrom,
+                                  keptCount, block.checkRuns)) {
+    return;
+  }
+  StampBlockCheck(block.bytes, blockSize, blockAddress);
   OSErr result = noErr;
-  if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), blockAddress, block, from, count)) {
-    result = WriteSomeAt(blockAddress, block, blockSize);
+  if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), blockAddress, block.bytes, from, count)) {
+    result = WriteSomeAt(blockAddress, block.bytes, blockSize);
   }
   if (result != noErr) Abort(result);
 }
@@ -535,8 +562,10 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
   lines[line].address = kFreeCacheLine;
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
   bool zeroFilled = false;
-  // A block copied out of the mapping has its check taken as it is copied.
+  // A block copied out of the mapping has its check taken as it is copied, with the runs of
+  // its sum where the line keeps them.
   const bool checkInCopy = blockCheck && !newBlockMode && gCheckDuringCopy;
+  SignedAdler32Runs* runs = lineRuns && gStorageFastPaths ? &lineRuns[line] : nullptr;
   bool checkedInCopy = false;
   std::uint32_t check = 0;
   if (given) {
@@ -553,7 +582,8 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
       const MappedAccess access = gFileFaults.readErrno == 0 ? MappingAccess() : MappedAccess::kNone;
       if (decryptOnRead) {
         result = ReadSome(buffer, blockSize);
-      } else if (checkInCopy && mappedBlocks.ReadChecked(GetHandle(), access, address, buffer, blockSize, check)) {
+      } else if (checkInCopy &&
+                 mappedBlocks.ReadChecked(GetHandle(), access, address, buffer, blockSize, check, runs)) {
         checkedInCopy = true;
       } else if (checkInCopy || !mappedBlocks.Read(GetHandle(), access, address, buffer, blockSize)) {
         result = ReadSomeAt(address, buffer, blockSize);
@@ -562,21 +592,25 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
     if (result != noErr) Abort(result);
   }
   if (!zeroFilled && !newBlockMode && blockCheck) VerifyBlock(buffer, address, checkedInCopy ? &check : nullptr);
-  SettleLine(line, address);
+  const bool converted = SettleLine(line, address);
   lines[line].fresh = zeroFilled && freshBlocksByCall;
+  lines[line].runsKept = checkedInCopy && runs && !converted && check == StoredBlockCheck(buffer);
 }
 
-void CBlockFile::SettleLine(std::int32_t line, std::uint32_t address) {
+bool CBlockFile::SettleLine(std::int32_t line, std::uint32_t address) {
+  bool converted = false;
   if (gSwapBlockByteOrder) {
     // In newBlockMode only a big-endian index page block is converted.
     unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
     bool bigEndianIndexPage = buffer[0] == 0xAB && buffer[1] == 0xC2;
-    if (!newBlockMode || bigEndianIndexPage) gSwapBlockByteOrder(this, buffer);
+    if (!newBlockMode || bigEndianIndexPage) converted = gSwapBlockByteOrder(this, buffer);
   }
   lines[line].address = address;
   lines[line].dirty = false;
   lines[line].fresh = false;
   lines[line].version = ++lastVersion;
+  lines[line].runsKept = false;
+  return converted;
 }
 
 std::int32_t CBlockFile::TakeLineForRun(std::uint32_t address) {
@@ -698,6 +732,7 @@ unsigned char* CBlockFile::EditLine(std::int32_t line) {
 void CBlockFile::MarkLineChanged(std::int32_t line) {
   NoteStoredBytesChange();
   lines[line].dirty = true;
+  lines[line].runsKept = false;
   lines[line].version = ++lastVersion;
 }
 

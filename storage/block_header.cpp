@@ -1,6 +1,7 @@
 // The block header codec and the block check value.
 #include "storage/block_header.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/checksum.h"
@@ -49,13 +50,35 @@ std::uint32_t ComputeBlockCheck(const unsigned char* block, std::uint32_t blockS
 }
 
 std::uint32_t CopyComputingBlockCheck(unsigned char* to, const unsigned char* from, std::uint32_t blockSize,
-                                      std::uint32_t address) {
+                                      std::uint32_t address, SignedAdler32Runs* runs) {
   const AddressBytes bytes(address);
-  return ContinuedOverAddress(SignedAdler32Copying(0, to, from, blockSize, kCheckFieldOffset, bytes.bytes), bytes);
+  return ContinuedOverAddress(SignedAdler32Copying(0, to, from, blockSize, kCheckFieldOffset, bytes.bytes, runs),
+                              bytes);
 }
 
-void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {
-  WriteBig32(block + kBlockCheckOffset, ComputeBlockCheck(block, blockSize, address));
+std::uint32_t BlockCheckOfRuns(const SignedAdler32Runs& runs, std::uint32_t address) {
+  const AddressBytes bytes(address);
+  return SignedAdler32OfRuns(runs, bytes.bytes, 4);
+}
+
+void CorrectBlockCheckRuns(SignedAdler32Runs& runs, std::uint32_t from, const unsigned char* before,
+                           const unsigned char* after, std::uint32_t count) {
+  const std::uint32_t end = from + count;
+  const std::uint32_t checkEnd = kCheckFieldOffset + kBlockCheckBytes;
+  if (from < kCheckFieldOffset) {
+    const std::uint32_t piece = std::min(end, kCheckFieldOffset) - from;
+    ChangeSignedAdler32Runs(runs, from, before, after, piece);
+  }
+  if (end > checkEnd) {
+    const std::uint32_t skipped = from < checkEnd ? checkEnd - from : 0;
+    ChangeSignedAdler32Runs(runs, from + skipped, before + skipped, after + skipped, count - skipped);
+  }
+}
+
+void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address, SignedAdler32Runs* runs) {
+  const AddressBytes bytes(address);
+  const std::uint32_t sum = SignedAdler32Replacing(0, block, blockSize, kCheckFieldOffset, bytes.bytes, runs);
+  WriteBig32(block + kBlockCheckOffset, ContinuedOverAddress(sum, bytes));
 }
 
 bool VerifyBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/byte_order.h"
+#include "foundation/checksum.h"
 
 // Block tags (header offset 0).
 constexpr std::uint16_t kSuperBlockTag = 0xABC0;      // block 0
@@ -51,11 +52,21 @@ inline std::uint16_t BlockTag(const unsigned char* block) { return ReadLittle16(
 // address, continued over the four address bytes. The block is left as it was.
 std::uint32_t ComputeBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address);
 // ComputeBlockCheck of the blockSize bytes at from while they are copied to to, each read
-// once (to does not overlap from).
+// once (to does not overlap from). A non-null runs receives the runs of the block's sum, from
+// which BlockCheckOfRuns gives the check again after CorrectBlockCheckRuns.
 std::uint32_t CopyComputingBlockCheck(unsigned char* to, const unsigned char* from, std::uint32_t blockSize,
-                                      std::uint32_t address);
-// Stores the check value for address at offset 8, big-endian.
-void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address);
+                                      std::uint32_t address, SignedAdler32Runs* runs = nullptr);
+// The check value of the block at address whose sum has these runs.
+std::uint32_t BlockCheckOfRuns(const SignedAdler32Runs& runs, std::uint32_t address);
+// Corrects the runs of a block's sum for its count bytes at from having changed from those
+// at before to those at after. The check field's bytes are not summed (the address stands
+// in for them) and change nothing.
+void CorrectBlockCheckRuns(SignedAdler32Runs& runs, std::uint32_t from, const unsigned char* before,
+                           const unsigned char* after, std::uint32_t count);
+// Stores the check value for address at offset 8, big-endian; a non-null runs receives the
+// runs of its sum.
+void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address,
+                     SignedAdler32Runs* runs = nullptr);
 // True when the stored check value matches the block at address.
 bool VerifyBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address);
 // The stored check value (offset 8, big-endian).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -66,6 +68,83 @@ TEST_P(BlockCheck, TheCopyingCheckIsTheCheckInPlace) {
               ComputeBlockCheck(block.data(), size, address))
         << "address " << address;
     EXPECT_EQ(copy, block);
+  }
+}
+
+// A check corrected from the runs taken in the copy and the changed ranges is the check of
+// the changed block summed whole, and the runs are the changed block's own: at the block's
+// ends, beside and over the check field, across a reduction's boundary, over the whole block,
+// in many small ranges and random ones, where the sums' signs flip (all 0x7F bytes made 0x80
+// and back) and where the old sum wrapped.
+TEST_P(BlockCheck, ACorrectedCheckIsTheWholeSum) {
+  const std::uint32_t size = GetParam();
+  struct Range {
+    std::uint32_t from, count;
+  };
+  std::mt19937 random(size);
+  std::vector<Range> small;
+  for (int i = 0; i < 200; ++i) {
+    const std::uint32_t from = random() % size;
+    small.push_back({from, std::min<std::uint32_t>(1 + random() % 16, size - from)});
+  }
+  std::vector<Range> wide;
+  for (int i = 0; i < 20; ++i) {
+    const std::uint32_t from = random() % size;
+    wide.push_back({from, 1 + std::uint32_t(random() % (size - from))});
+  }
+  const struct Case {
+    const char* name;
+    std::vector<Range> ranges;
+  } cases[] = {
+      {"first byte", {{0, 1}}},
+      {"last byte", {{size - 1, 1}}},
+      {"before the check field", {{7, 1}}},
+      {"after the check field", {{12, 1}}},
+      {"over the check field", {{6, 8}}},
+      {"the check field alone", {{8, 4}}},
+      {"the header", {{0, kBlockHeaderSize}}},
+      {"across a reduction", {{5550, 4}, {5000, 1200}}},
+      {"the whole block", {{0, size}}},
+      {"many small ranges", small},
+      {"wide ranges", wide},
+  };
+  const unsigned char fills[] = {0x00, 0x7F, 0x80, 0xFF};
+  for (const Case& c : cases) {
+    for (int kind = 0; kind < 6; ++kind) {
+      // The block: varied bytes, random ones, or one byte throughout.
+      std::vector<unsigned char> block = MakeBlock();
+      if (kind == 1) {
+        for (unsigned char& byte : block) byte = static_cast<unsigned char>(random());
+      } else if (kind >= 2) {
+        std::fill(block.begin(), block.end(), fills[kind - 2]);
+      }
+      const std::uint32_t address = (kind + 1) * size;
+      StampBlockCheck(block.data(), size, address);
+      std::vector<unsigned char> copy(size);
+      SignedAdler32Runs runs;
+      ASSERT_EQ(CopyComputingBlockCheck(copy.data(), block.data(), size, address, &runs), StoredBlockCheck(block.data()));
+      for (const Range& range : c.ranges) {
+        if (range.from + range.count > size) continue;  // a reduction's boundary beyond a small block
+        const std::vector<unsigned char> before(copy.begin() + range.from, copy.begin() + range.from + range.count);
+        for (std::uint32_t i = 0; i < range.count; ++i) {
+          const unsigned char byte = copy[range.from + i];
+          copy[range.from + i] = kind == 3 ? 0x80 : kind == 4 ? 0x7F : static_cast<unsigned char>(random());
+          if (kind == 0 && i % 2) copy[range.from + i] = byte;  // some bytes left as they were
+        }
+        CorrectBlockCheckRuns(runs, range.from, before.data(), copy.data() + range.from, range.count);
+      }
+      EXPECT_EQ(BlockCheckOfRuns(runs, address), ComputeBlockCheck(copy.data(), size, address))
+          << c.name << ", block kind " << kind;
+      std::vector<unsigned char> again(size);
+      SignedAdler32Runs whole, stamped;
+      CopyComputingBlockCheck(again.data(), copy.data(), size, address, &whole);
+      StampBlockCheck(copy.data(), size, address, &stamped);
+      for (const SignedAdler32Runs* taken : {&whole, &stamped}) {
+        EXPECT_TRUE(std::equal(runs.bytes, runs.bytes + SignedAdler32Runs::kMaxRuns, taken->bytes) &&
+                    std::equal(runs.weighted, runs.weighted + SignedAdler32Runs::kMaxRuns, taken->weighted))
+            << c.name << ", block kind " << kind;
+      }
+    }
   }
 }
 

@@ -844,7 +844,7 @@ bool CKey::XDelete(const unsigned char* probe, std::uint32_t a, int level) {
 bool CKey::DeleteFromLeaf(const unsigned char* probe, std::uint32_t a) {
   // A leaf neither cache holds is read from a copy of its block, so that a change confined
   // to it is put back there without the block taking a cache line.
-  alignas(64) unsigned char block[kPackedBlockSize];
+  UncachedBlock block;
   unsigned char* copy = pageCache->ViewUncached(a, block);
   if (copy && Count(copy) > maxEntries) copy = nullptr;  // reported and held as View does
   const unsigned char* leaf = copy ? copy : View(a);
@@ -858,7 +858,10 @@ bool CKey::DeleteFromLeaf(const unsigned char* probe, std::uint32_t a) {
   if (Count(leaf) - 1 >= maxEntries / 2) {
     if (copy) {
       RemoveEntry(copy, e);
-      pageCache->PutUncached(a, block);
+      // The count and the entries from e on changed; the links and the entries before e,
+      // and the slots past the new count, did not.
+      const auto kept = std::uint32_t(At(copy, e) - copy) - 1;
+      pageCache->PutUncached(a, block, std::uint32_t(At(copy, Count(copy) + 1) - copy), 1, kept);
       return false;
     }
     if (unsigned char* page = pageCache->Edit(a)) return !RemoveEntry(page, e);

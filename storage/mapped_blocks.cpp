@@ -143,19 +143,19 @@ bool CMappedBlocks::Write(int fd, MappedAccess access, std::uint64_t offset, con
 }
 
 bool CMappedBlocks::ReadChecked(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
-                                std::uint32_t count, std::uint32_t& check) {
+                                std::uint32_t count, std::uint32_t& check, SignedAdler32Runs* runs) {
   const unsigned char* at = Window(fd, access, offset, count);
   if (!at) return false;
   PrefetchBlock(at, count);
-  return Guarded([&] { check = CopyComputingBlockCheck(block, at, count, std::uint32_t(offset)); });
+  return Guarded([&] { check = CopyComputingBlockCheck(block, at, count, std::uint32_t(offset), runs); });
 }
 
 bool CMappedBlocks::WriteStamped(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
-                                 std::uint32_t count) {
+                                 std::uint32_t count, SignedAdler32Runs* runs) {
   if (access != MappedAccess::kReadWrite) return false;
   unsigned char* at = Window(fd, access, offset, count);
   return at && StorageWriteByCopy() && Guarded([&] {
-           const std::uint32_t check = CopyComputingBlockCheck(at, block, count, std::uint32_t(offset));
+           const std::uint32_t check = CopyComputingBlockCheck(at, block, count, std::uint32_t(offset), runs);
            WriteBig32(block + 8, check);
            WriteBig32(at + 8, check);
          });
@@ -169,6 +169,43 @@ bool CMappedBlocks::WriteChanged(int fd, MappedAccess access, std::uint64_t offs
            std::memcpy(at + from, block + from, count);
            std::memcpy(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckBytes);
          });
+}
+
+bool CMappedBlocks::WriteCorrected(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
+                                   std::uint32_t from, std::uint32_t count, std::uint32_t keptFrom,
+                                   std::uint32_t keptCount, SignedAdler32Runs& runs) {
+  if (access != MappedAccess::kReadWrite) return false;
+  unsigned char* at = Window(fd, access, offset, from + count > kBlockCheckEnd ? from + count : kBlockCheckEnd);
+  if (!at) return false;
+  // The file holds the block the runs were taken from (its check still the copy's, which
+  // the runs gave when it was read), but for the changed bytes: the correction reads their
+  // old values there.
+  const auto address = std::uint32_t(offset);
+  const std::uint32_t end = from + count;
+  if (keptCount == 0 || keptFrom < from || keptFrom + keptCount > end) keptFrom = keptCount = 0;
+  const std::uint32_t firstEnd = keptCount ? keptFrom : end;
+  const std::uint32_t secondFrom = keptCount ? keptFrom + keptCount : end;
+  SignedAdler32Runs corrected = runs;
+  bool sound = false;
+  if (!Guarded([&] {
+        sound = std::memcmp(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckBytes) == 0;
+        if (!sound) return;
+        CorrectBlockCheckRuns(corrected, from, at + from, block + from, firstEnd - from);
+        CorrectBlockCheckRuns(corrected, secondFrom, at + secondFrom, block + secondFrom, end - secondFrom);
+      }) ||
+      !sound || !StorageWriteByCopy()) {
+    return false;
+  }
+  const std::uint32_t check = BlockCheckOfRuns(corrected, address);
+  WriteBig32(block + kBlockCheckOffset, check);
+  if (!Guarded([&] {
+        std::memcpy(at + from, block + from, count);
+        WriteBig32(at + kBlockCheckOffset, check);
+      })) {
+    return false;
+  }
+  runs = corrected;
+  return true;
 }
 
 bool CMappedBlocks::LearnLength() {

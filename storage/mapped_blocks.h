@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "foundation/checksum.h"
 #include "foundation/process_switch.h"
 
 // On unless the environment says BV_MAPPED_BLOCKS=0 when the process starts or its state
@@ -93,17 +94,29 @@ class CMappedBlocks {
   bool Write(int fd, MappedAccess access, std::uint64_t offset, const void* bytes, std::uint32_t count);
   // Read of the block of count bytes at offset, with its block check for that address
   // (ComputeBlockCheck) taken as it is copied, into check.
+  // A non-null runs receives the runs of the check's sum (CopyComputingBlockCheck).
   bool ReadChecked(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t count,
-                   std::uint32_t& check);
+                   std::uint32_t& check, SignedAdler32Runs* runs = nullptr);
   // Write of the block of count bytes at offset with its block check for that address
   // taken as it is copied and then stamped into both the block and the file. Declined, the
-  // block is as it was (its check field perhaps stamped).
-  bool WriteStamped(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t count);
+  // block is as it was (its check field perhaps stamped). A non-null runs receives the runs
+  // of the check's sum.
+  bool WriteStamped(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t count,
+                    SignedAdler32Runs* runs = nullptr);
   // Write of the count bytes of block at from (within the block, which stands at offset)
   // and of the block's check field, a block stamped by the caller whose other bytes the file
   // holds already: one write, as Write counts it.
   bool WriteChanged(int fd, MappedAccess access, std::uint64_t offset, const unsigned char* block, std::uint32_t from,
                     std::uint32_t count);
+  // WriteChanged of a block the caller has not stamped, copied by ReadChecked with these
+  // runs and changed since in its count bytes at from alone, but for the keptCount bytes at
+  // keptFrom among them, left as they were: the check is corrected from the runs and the
+  // changed bytes the file holds before they are replaced, and stamped into the block and
+  // the file; runs are then the new block's. Declined where the file's check is not the one
+  // the block was read with (nothing written, the block and runs as they were), or as
+  // WriteChanged declines.
+  bool WriteCorrected(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t from,
+                      std::uint32_t count, std::uint32_t keptFrom, std::uint32_t keptCount, SignedAdler32Runs& runs);
   // The holder is about to set the file's length: nothing at or beyond it is moved
   // through the mapping until SetLength (or a move that learns the length) says more.
   void Shorten(std::uint64_t length);

@@ -270,41 +270,56 @@ TEST(MappedBlockCache, AChangeMadeInAnUncachedCopyIsWhatAWriteBackLeaves) {
     return bytes;
   };
   ASSERT_EQ(doc.Open(), noErr);
-  alignas(64) unsigned char copy[kPackedBlockSize];
+  UncachedBlock block;
+  unsigned char* copy = block.bytes;
 
-  ASSERT_TRUE(doc.file->ReadUncached(addresses[0], copy));
+  ASSERT_TRUE(doc.file->ReadUncached(addresses[0], block));
   std::vector<unsigned char> expected = onDisk(addresses[0]);
   ASSERT_TRUE(std::equal(expected.begin(), expected.end(), copy));
   std::memset(copy + 1032, 0x5A, 1020);
-  doc.file->WriteUncached(addresses[0], copy, 1032, 1020);
+  doc.file->WriteUncached(addresses[0], block, 1032, 1020);
   std::memset(expected.data() + 1032, 0x5A, 1020);
   StampBlockCheck(expected.data(), B, addresses[0]);
   EXPECT_EQ(onDisk(addresses[0]), expected);
-  ASSERT_TRUE(doc.file->ReadUncached(addresses[0], copy)) << "it took no line, and checks";
+  ASSERT_TRUE(doc.file->ReadUncached(addresses[0], block)) << "it took no line, and checks";
+  // A file whose check moved since the copy was read (changed behind the program) is not
+  // corrected from the copy's runs: the block is summed whole.
+  {
+    const int fd = open(doc.path.c_str(), O_RDWR | O_CLOEXEC);
+    const unsigned char other[4] = {1, 2, 3, 4};
+    ASSERT_EQ(pwrite(fd, other, 4, addresses[0] + kBlockCheckOffset), 4);
+    ASSERT_EQ(pwrite(fd, other, 1, addresses[0] + 1100), 1);
+    close(fd);
+  }
+  copy[1100] ^= 0x21;
+  doc.file->WriteUncached(addresses[0], block, 1100, 1);
+  expected[1100] ^= 0x21;
+  StampBlockCheck(expected.data(), B, addresses[0]);
+  EXPECT_EQ(onDisk(addresses[0]), expected);
   EXPECT_EQ(doc.file->GetCacheBufferPtr(addresses[0], false)[1032], 0x5A);
 
   doc.file->GetCacheBufferPtr(addresses[1], false);
-  EXPECT_FALSE(doc.file->ReadUncached(addresses[1], copy)) << "a line holds it";
+  EXPECT_FALSE(doc.file->ReadUncached(addresses[1], block)) << "a line holds it";
   {
     const StEditsInMapping off(false);
-    EXPECT_FALSE(doc.file->ReadUncached(addresses[2], copy));
+    EXPECT_FALSE(doc.file->ReadUncached(addresses[2], block));
   }
   {
     const StMappedBlocks byCall(false);
-    EXPECT_FALSE(doc.file->ReadUncached(addresses[2], copy));
+    EXPECT_FALSE(doc.file->ReadUncached(addresses[2], block));
   }
   const int fd = open(doc.path.c_str(), O_RDWR | O_CLOEXEC);
   unsigned char byte = 0x77;
   ASSERT_EQ(pwrite(fd, &byte, 1, addresses[3] + 3000), 1);
   close(fd);
-  EXPECT_FALSE(doc.file->ReadUncached(addresses[3], copy)) << "damaged";
+  EXPECT_FALSE(doc.file->ReadUncached(addresses[3], block)) << "damaged";
 
-  ASSERT_TRUE(doc.file->ReadUncached(addresses[4], copy));
+  ASSERT_TRUE(doc.file->ReadUncached(addresses[4], block));
   copy[2000] ^= 1;
   gFileFaults.writeErrno = ENOSPC;
   std::string reason;
   try {
-    doc.file->WriteUncached(addresses[4], copy, 1032, 1020);
+    doc.file->WriteUncached(addresses[4], block, 1032, 1020);
   } catch (const FatalExit& exit) {
     reason = exit.what();
   }

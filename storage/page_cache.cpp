@@ -1,5 +1,6 @@
 #include "storage/page_cache.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -366,16 +367,19 @@ const unsigned char* CPageCache::PeekAt(const PagePlace& place) {
   return place.bytes;
 }
 
-unsigned char* CPageCache::ViewUncached(std::uint32_t address, unsigned char* block) {
+unsigned char* CPageCache::ViewUncached(std::uint32_t address, UncachedBlock& block) {
   if (!blockFile->HasCache() || !IsValidPageAddress(address) || Resident(address)) return nullptr;
   const std::uint32_t blockAddress = address - address % blockFile->BlockSize();
-  if (!blockFile->ReadUncached(blockAddress, block) || BlockTag(block) != kIndexPageBlockTag) return nullptr;
-  return block + (address - blockAddress);
+  if (!blockFile->ReadUncached(blockAddress, block) || BlockTag(block.bytes) != kIndexPageBlockTag) return nullptr;
+  return block.bytes + (address - blockAddress);
 }
 
-void CPageCache::PutUncached(std::uint32_t address, unsigned char* block) {
+void CPageCache::PutUncached(std::uint32_t address, UncachedBlock& block, std::uint32_t count, std::uint32_t keptFrom,
+                             std::uint32_t keptCount) {
   const std::uint32_t blockAddress = address - address % blockFile->BlockSize();
-  blockFile->WriteUncached(blockAddress, block, address - blockAddress, kIndexPageSize);
+  const std::uint32_t page = address - blockAddress;
+  blockFile->WriteUncached(blockAddress, block, page, std::min<std::uint32_t>(count, kIndexPageSize), page + keptFrom,
+                           keptCount);
 }
 
 OSErr CPageCache::Flush() {

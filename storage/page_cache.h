@@ -128,14 +128,17 @@ class CPageCache : public CObject {
   // Peek would give, without looking the page and its block up. Null otherwise (the caller
   // peeks then).
   const unsigned char* PeekAt(const PagePlace& place);
-  // The page at address in block (kPackedBlockSize bytes), a copy of its index page block
-  // taken with its check verified (CBlockFile::ReadUncached) while neither this cache nor
-  // the block cache holds it: for a change made in the copy and put back by PutUncached,
-  // with no call into either cache in between. Null, with nothing to use, otherwise: the
-  // caller then reaches the page through the caches.
-  unsigned char* ViewUncached(std::uint32_t address, unsigned char* block);
-  // Puts the page at address, changed in block since ViewUncached gave it, into the file.
-  void PutUncached(std::uint32_t address, unsigned char* block);
+  // The page at address in block, a copy of its index page block taken with its check
+  // verified (CBlockFile::ReadUncached) while neither this cache nor the block cache holds
+  // it: for a change made in the copy and put back by PutUncached, with no call into either
+  // cache in between. Null, with nothing to use, otherwise: the caller then reaches the page
+  // through the caches.
+  unsigned char* ViewUncached(std::uint32_t address, UncachedBlock& block);
+  // Puts the page at address, changed in its first count bytes in block since ViewUncached
+  // gave it (but for the keptCount bytes at keptFrom of the page, left as they were), into
+  // the file.
+  void PutUncached(std::uint32_t address, UncachedBlock& block, std::uint32_t count, std::uint32_t keptFrom,
+                   std::uint32_t keptCount);
   // Copies every dirty page back into its block; pages stay resident. Returns 0.
   OSErr Flush();
   // Forgets the page at address without writing it (its slot was freed).

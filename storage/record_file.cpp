@@ -622,10 +622,9 @@ void CLFile::DeleteKeys() {
 //   not written back whole when it leaves.
 // Elsewhere, and for a record or block that is not sound (which the cache's path reports),
 // the block is changed in its line, left dirty.
-struct CLFile::BlockCopy {
+struct CLFile::BlockCopy : UncachedBlock {
   std::uint32_t address = 0;
   std::uint32_t offset = 0;  // of the record
-  alignas(64) unsigned char bytes[kPackedBlockSize];
 };
 
 namespace {
@@ -645,7 +644,7 @@ long SoundRecordOffset(const unsigned char* block, std::uint32_t size, std::uint
 bool CLFile::CopyRecordBlock(BlockCopy& copy) {
   if (!PackMan()->HasSlotMap()) return false;
   copy.address = PackMan()->GetBlockAddrForSlot(PackedSlotOf(currentSlot));
-  if (copy.address == 0 || !blockFile->ReadUncached(copy.address, copy.bytes)) return false;
+  if (copy.address == 0 || !blockFile->ReadUncached(copy.address, copy)) return false;
   if (BlockTag(copy.bytes) != kPackedDataBlockTag || ReadLittle16(copy.bytes + 2) != std::uint16_t(tableNumber)) {
     return false;
   }
@@ -679,7 +678,7 @@ void CLFile::RemovePacked(BlockCopy* copy) {
   // The records after it and the end word moved down; beyond them the bytes are as they were.
   const std::uint32_t moved = size - freeAfter - std::uint32_t(offset);
   if (copy) {
-    blockFile->WriteUncached(address, copy->bytes, std::uint32_t(offset), moved);
+    blockFile->WriteUncached(address, *copy, std::uint32_t(offset), moved);
   } else {
     blockFile->PutLineThrough(line, std::uint32_t(offset), moved);
   }

@@ -24,6 +24,7 @@
 #include "storage/record_file.h"
 #include "storage/record_file_test_util.h"
 #include "storage/slot_manager.h"
+#include "storage/storage_fast_paths.h"
 
 using namespace test_schema;
 using record_test::Thing;
@@ -396,18 +397,19 @@ std::vector<std::vector<unsigned char>> RecordsByEveryKey(CLFile* things) {
 // walk has read (their records' offsets noted), deletes of every kind (the record unread,
 // read first, its block brought into the cache by a neighbour, its block read again just
 // after, a walk going on between them) leave the general path's bytes, every block's check
-// holding and the same records by every key.
+// holding and the same records by every key: the copies' checks summed whole (the storage
+// fast paths off) or corrected from the changed bytes.
 TEST(RecordFileDeletes, RecordsRemovedInTheMappingLeaveTheGeneralPathsRecords) {
   constexpr int kRecords = LargerThanTheCache::kRecords;
   const std::string folder = MakeScratchFolder();
   const auto thing = LargerThanTheCache::Of;
   const std::string original = folder + "/original.brantovale";
   const std::vector<std::uint32_t> addresses = LargerThanTheCache::Make(original);
-  std::vector<unsigned char> bytes[2];
-  std::vector<std::vector<unsigned char>> left[2];
-  for (int way = 0; way < 2; ++way) {
+  std::vector<unsigned char> bytes[3];
+  std::vector<std::vector<unsigned char>> left[3];
+  for (int way = 0; way < 3; ++way) {
     SCOPED_TRACE(way);
-    const StEditsInMapping edits(way == 1);
+    const StEditsInMapping edits(way >= 1);
     const std::string path = folder + "/way" + std::to_string(way) + ".brantovale";
     std::filesystem::copy_file(original, path);
     TestDatabase db(path, 48);
@@ -421,6 +423,7 @@ TEST(RecordFileDeletes, RecordsRemovedInTheMappingLeaveTheGeneralPathsRecords) {
     std::vector<unsigned char> data(things->RecordLength() - kRecordHeaderBytes);
     std::uint32_t walked = 0;
     things->Key(kNameKey)->First(&walked);
+    const StStorageFastPaths fastPaths(way != 1);
     for (int i = 0; i < kRecords * 3 / 4; ++i) {
       const int victim = order[i];
       const int neighbour = victim ^ 1;
@@ -457,13 +460,15 @@ TEST(RecordFileDeletes, RecordsRemovedInTheMappingLeaveTheGeneralPathsRecords) {
     db.Flush();
     bytes[way] = FileBytes(db.workingPath);
   }
-  EXPECT_TRUE(left[0] == left[1]);
-  ASSERT_EQ(bytes[0].size(), bytes[1].size());
-  EXPECT_TRUE(bytes[0] == bytes[1]);
+  for (int way = 1; way < 3; ++way) {
+    EXPECT_TRUE(left[0] == left[way]) << way;
+    ASSERT_EQ(bytes[0].size(), bytes[way].size());
+    EXPECT_TRUE(bytes[0] == bytes[way]) << way;
+  }
   int dataBlocks = 0;
-  for (std::size_t at = kPackedBlockSize; at + kPackedBlockSize <= bytes[1].size(); at += kPackedBlockSize) {
-    dataBlocks += BlockTag(bytes[1].data() + at) == kPackedDataBlockTag;
-    EXPECT_TRUE(VerifyBlockCheck(bytes[1].data() + at, kPackedBlockSize, std::uint32_t(at))) << at;
+  for (std::size_t at = kPackedBlockSize; at + kPackedBlockSize <= bytes[2].size(); at += kPackedBlockSize) {
+    dataBlocks += BlockTag(bytes[2].data() + at) == kPackedDataBlockTag;
+    EXPECT_TRUE(VerifyBlockCheck(bytes[2].data() + at, kPackedBlockSize, std::uint32_t(at))) << at;
   }
   EXPECT_GT(dataBlocks, 512) << "more data blocks than the cache holds";
 }
