@@ -1,6 +1,7 @@
 #include "foundation/spare_pieces.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -9,16 +10,26 @@ std::vector<BytePiece>& Spare() {
   return spare;
 }
 
+// Taken and given under a lock: a piece is a mebibyte of work, the lock's cost nothing
+// beside it, and no holder then needs to know which thread another runs on.
+std::mutex& SpareLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 }  // namespace
 
 namespace spare_pieces {
 
 BytePiece Take(std::size_t room) {
-  std::vector<BytePiece>& spare = Spare();
-  if (room <= kPieceBytes && !spare.empty()) {
-    BytePiece piece = std::move(spare.back());
-    spare.pop_back();
-    return piece;
+  if (room <= kPieceBytes) {
+    const std::lock_guard<std::mutex> held(SpareLock());
+    std::vector<BytePiece>& spare = Spare();
+    if (!spare.empty()) {
+      BytePiece piece = std::move(spare.back());
+      spare.pop_back();
+      return piece;
+    }
   }
   auto piece = std::make_unique<std::vector<unsigned char>>();
   piece->reserve(std::max(room, kPieceBytes));
@@ -26,12 +37,16 @@ BytePiece Take(std::size_t room) {
 }
 
 void Give(BytePiece piece) {
-  std::vector<BytePiece>& spare = Spare();
-  if (!piece || piece->capacity() != kPieceBytes || spare.size() >= kMostSpare) return;
+  if (!piece || piece->capacity() != kPieceBytes) return;
   piece->clear();
-  spare.push_back(std::move(piece));
+  const std::lock_guard<std::mutex> held(SpareLock());
+  std::vector<BytePiece>& spare = Spare();
+  if (spare.size() < kMostSpare) spare.push_back(std::move(piece));
 }
 
-std::size_t Count() { return Spare().size(); }
+std::size_t Count() {
+  const std::lock_guard<std::mutex> held(SpareLock());
+  return Spare().size();
+}
 
 }  // namespace spare_pieces

@@ -2,7 +2,7 @@
 // bytes has done with, taken up by the next, so that the memory of a long run of work is
 // reused instead of fresh pages the kernel must fault in and zero. A year's import gives
 // back its kept readings as its second pass goes past them, and the session journal's kept
-// bytes of the same import take them. Main thread.
+// bytes of the same import take them. Any thread.
 #pragma once
 
 #include <cstddef>
