@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "foundation/pstring.h"
 #include "import/import_fast_paths.h"
 #include "records/record.h"
 #include "records/selection.h"
+#include "storage/field_codec.h"
 #include "storage/schema.h"
 
 // The field's descriptor when the record's table has it past the header; null otherwise, with
@@ -31,15 +31,7 @@ inline const FieldDescriptor* InPlaceFieldOf(CRecord& record, std::int16_t field
 inline bool InPlaceText(CRecord& record, std::int16_t field, std::string_view& text) {
   const FieldDescriptor* def = InPlaceFieldOf(record, field);
   if (!def || def->type != kTextField || (def->flags & kFieldLongText) || def->length > kLongTextChunk) return false;
-  const unsigned char* at = record.RecordData() + def->offset - kRecordHeaderBytes;
-  const std::size_t room = std::size_t(def->length);
-  const char* bytes = reinterpret_cast<const char*>(at + 1);
-  if (room < 1 || at[0] == 0)
-    text = {};
-  else if (room >= std::size_t(at[0]) + 1)
-    text = {bytes, at[0]};
-  else
-    text = {bytes, UTF8CutLength(at + 1, room - 1)};
+  text = StoredShortText(*def, record.RecordData() + def->offset - kRecordHeaderBytes);
   return true;
 }
 

@@ -563,13 +563,7 @@ void CRecord::GetShortFieldText(std::int16_t field, StringPtr text, std::uint8_t
 std::string CRecord::ShortFieldString(std::int16_t field) {
   const FieldDescriptor* def = field < 0 ? nullptr : InPlaceField(selection, field);
   if (!def || def->type != kTextField || IsLongTextField(*def)) return ShortFieldTextString(field);
-  // What ShortFieldText copies of the text (CopyFieldValue into 256 bytes).
-  const auto* at = data.data() + (def->offset - kRecordHeaderBytes);
-  const std::size_t room = std::size_t(std::min<int>(def->length, 256));
-  if (room < 1) return {};
-  const auto* bytes = reinterpret_cast<const char*>(at + 1);
-  if (room >= std::size_t(at[0]) + 1) return std::string(bytes, at[0]);
-  return std::string(bytes, UTF8CutLength(at + 1, room - 1));
+  return std::string(StoredShortText(*def, data.data() + (def->offset - kRecordHeaderBytes)));
 }
 
 std::string CRecord::ShortFieldTextString(std::int16_t field) {

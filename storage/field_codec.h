@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #include "foundation/dates.h"
 #include "foundation/money.h"
@@ -144,6 +145,17 @@ inline void CopyFieldValue(const FieldDescriptor& field, const void* value, void
     case 8: std::memcpy(out, value, 8); return;
     default: std::memcpy(out, value, std::size_t(m));
   }
+}
+
+// The text CopyFieldValue copies of a short text field stored at value, as a view of value's
+// bytes: its Str255, cut (whole UTF-8 sequences) only where its length overruns the field
+// (at most 256 bytes). For the readers that compare or keep the text without a copy.
+inline std::string_view StoredShortText(const FieldDescriptor& field, const unsigned char* value) {
+  const std::size_t room = std::size_t(std::min<std::int32_t>(field.length, 256));
+  if (room < 1) return {};
+  const char* bytes = reinterpret_cast<const char*>(value + 1);
+  if (room >= std::size_t(value[0]) + 1) return {bytes, value[0]};
+  return {bytes, UTF8CutLength(value + 1, room - 1)};
 }
 
 // Matches a four-chunk long text against a pattern of up to four 256-byte Str255 slots:
