@@ -31,20 +31,6 @@ VoidPage& TheVoidPage() {
   return page;
 }
 
-void Unlink(PageLinks* link) {
-  link->prev->next = link->next;
-  link->next->prev = link->prev;
-  link->next = link->prev = link;
-}
-
-// Puts link at the end of the circular list whose sentinel is head.
-void LinkAtEnd(PageLinks* head, PageLinks* link) {
-  link->prev = head->prev;
-  link->next = head;
-  head->prev->next = link;
-  head->prev = link;
-}
-
 PageEntry* EntryOfHashLink(PageLinks* link) { return reinterpret_cast<PageEntry*>(link); }
 
 PageEntry* EntryOfLruLink(PageLinks* link) {
@@ -130,8 +116,8 @@ void CPageCache::Reset() {
     // The buffer gets its entry's address when a page is read into it (Get): memory the
     // cache never uses is never touched.
     entry.buffer = buffers + static_cast<std::size_t>(i) * kPageBufferSize;
-    LinkAtEnd(&buckets[0], &entry.hash);
-    LinkAtEnd(&lruHead, &entry.lru);
+    entry.hash.LinkAtEndOf(&buckets[0]);
+    entry.lru.LinkAtEndOf(&lruHead);
   }
   lastAddress = kNoLastPage;
   lastEntry = nullptr;
@@ -238,15 +224,6 @@ PageEntry* CPageCache::Resident(std::uint32_t address) {
   return entry;
 }
 
-// Makes entry the most recent and remembers it as the last page.
-unsigned char* CPageCache::Touch(PageEntry* entry) {
-  Unlink(&entry->lru);
-  LinkAtEnd(&lruHead, &entry->lru);
-  lastAddress = entry->address;
-  lastEntry = entry;
-  return entry->buffer;
-}
-
 OSErr CPageCache::Get(std::uint32_t address, unsigned char** buffer) {
   if (address == lastAddress && lastEntry) {
     *buffer = lastEntry->buffer;
@@ -266,8 +243,8 @@ OSErr CPageCache::Get(std::uint32_t address, unsigned char** buffer) {
   if (!entry) {
     entry = TakeLeastRecent();
     if (!entry) BV_FAIL("no avail");
-    Unlink(&entry->hash);
-    LinkAtEnd(&buckets[BucketOf(address)], &entry->hash);
+    entry->hash.Unlink();
+    entry->hash.LinkAtEndOf(&buckets[BucketOf(address)]);
     if (entry->flags & kPageDirty) WriteBack(entry);
     entry->address = 0;
     entry->flags = 0;
@@ -306,18 +283,8 @@ unsigned char* CPageCache::Edit(std::uint32_t address) {
   return blockFile->LoadBlockCached(address, true) + address % blockFile->BlockSize();
 }
 
-const unsigned char* CPageCache::PeekSpot(std::uint32_t address, PageSpot* spot, std::int32_t hint) {
-  *spot = PageSpot{};
-  if (address == lastAddress && lastEntry) {
-    spot->entry = lastEntry;
-    return lastEntry->buffer;
-  }
-  // An entry holds a page only after its address was checked and the page read (Get), and
-  // no other entry holds it meanwhile, so the hinted entry is what the look-up would find.
-  if (hint >= 0 && hint < pageCount && address != 0 && entries[hint].address == address) {
-    spot->entry = &entries[hint];
-    return Touch(spot->entry);
-  }
+// PeekSpot of a page that neither the last page nor the hinted entry is.
+const unsigned char* CPageCache::PeekSpotLookingUp(std::uint32_t address, PageSpot* spot, std::int32_t hint) {
   if (!blockFile->HasCache() || !IsValidPageAddress(address)) return Peek(address);
   if (PageEntry* entry = Resident(address)) {
     spot->entry = entry;
@@ -337,12 +304,8 @@ const unsigned char* CPageCache::PeekSpot(std::uint32_t address, PageSpot* spot,
   return block + (address - spot->block);
 }
 
-unsigned char* CPageCache::EditSpot(std::uint32_t address, const PageSpot& spot) {
-  if (spot.entry) {
-    if (spot.entry->address != address) return nullptr;
-    MarkDirty(spot.entry->buffer);
-    return spot.entry->buffer;  // PeekSpot left it the most recent and the last page
-  }
+// EditSpot of a page PeekSpot read in its block's cache line (or nowhere it can be edited).
+unsigned char* CPageCache::EditLineSpot(std::uint32_t address, const PageSpot& spot) {
   if (spot.line < 0 || !blockFile->LineHolds(spot.line, spot.block, spot.version)) return nullptr;
   return blockFile->EditLine(spot.line) + (address - spot.block);
 }

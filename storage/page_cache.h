@@ -31,6 +31,19 @@ constexpr std::uint32_t kNoLastPage = 0xDEADBEEF;
 struct PageLinks {
   PageLinks* next = nullptr;
   PageLinks* prev = nullptr;
+  // Takes the link out of its list, leaving it linked to itself.
+  void Unlink() {
+    prev->next = next;
+    next->prev = prev;
+    next = prev = this;
+  }
+  // Puts the link at the end of the circular list whose sentinel is head.
+  void LinkAtEndOf(PageLinks* head) {
+    prev = head->prev;
+    next = head;
+    head->prev->next = this;
+    head->prev = this;
+  }
 };
 
 // One resident page. The hash links come first so that a chain element (a bucket head or
@@ -103,7 +116,22 @@ class CPageCache : public CObject {
   // page is the page's one entry; or the block cache line that held its block, which while it
   // still holds the block (and no entry the page) is where the look-up finds it. Any number
   // is safe; -1 for none.
-  const unsigned char* PeekSpot(std::uint32_t address, PageSpot* spot, std::int32_t hint = -1);
+  // Inline, as every insert into a remembered leaf views it: a page an entry holds is had
+  // without a call; the look-ups out of line (PeekSpotLookingUp).
+  const unsigned char* PeekSpot(std::uint32_t address, PageSpot* spot, std::int32_t hint = -1) {
+    *spot = PageSpot{};
+    if (address == lastAddress && lastEntry) {
+      spot->entry = lastEntry;
+      return lastEntry->buffer;
+    }
+    // An entry holds a page only after its address was checked and the page read (Get), and
+    // no other entry holds it meanwhile, so the hinted entry is what the look-up would find.
+    if (hint >= 0 && hint < pageCount && address != 0 && entries[hint].address == address) {
+      spot->entry = &entries[hint];
+      return Touch(spot->entry);
+    }
+    return PeekSpotLookingUp(address, spot, hint);
+  }
   // The cache entry a spot names, -1 for none.
   std::int32_t EntryIndex(const PageSpot& spot) const {
     return spot.entry ? static_cast<std::int32_t>(spot.entry - entries) : -1;
@@ -118,7 +146,12 @@ class CPageCache : public CObject {
   // in between: the same bytes marked as Edit marks them, without looking the page up again.
   // Null, with nothing marked, when the spot names no place the page can still be at: the
   // caller edits it then.
-  unsigned char* EditSpot(std::uint32_t address, const PageSpot& spot);
+  unsigned char* EditSpot(std::uint32_t address, const PageSpot& spot) {
+    if (!spot.entry) return EditLineSpot(address, spot);
+    if (spot.entry->address != address) return nullptr;
+    MarkDirty(spot.entry->buffer);
+    return spot.entry->buffer;  // PeekSpot left it the most recent and the last page
+  }
   // Peek, noting in place where the page lies when no entry holds it and it is read where
   // it lies in its block's cache line (else place.address 0).
   const unsigned char* PeekNoting(std::uint32_t address, PagePlace* place);
@@ -163,7 +196,16 @@ class CPageCache : public CObject {
   void Release();
   bool Lookup(std::uint32_t address, PageEntry** found);
   PageEntry* Resident(std::uint32_t address);
-  unsigned char* Touch(PageEntry* entry);
+  const unsigned char* PeekSpotLookingUp(std::uint32_t address, PageSpot* spot, std::int32_t hint);
+  unsigned char* EditLineSpot(std::uint32_t address, const PageSpot& spot);
+  // Makes entry the most recent and remembers it as the last page.
+  unsigned char* Touch(PageEntry* entry) {
+    entry->lru.Unlink();
+    entry->lru.LinkAtEndOf(&lruHead);
+    lastAddress = entry->address;
+    lastEntry = entry;
+    return entry->buffer;
+  }
   PageEntry* TakeLeastRecent();
   void WriteBack(PageEntry* entry);
   bool ReadPage(std::uint32_t address, unsigned char* buffer);
