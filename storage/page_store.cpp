@@ -1,6 +1,8 @@
 // CPageStore: index page slots kept together by index, over the file's one free list.
 #include "storage/page_store.h"
 
+#include <bit>
+
 #include "foundation/byte_order.h"
 #include "storage/block_file.h"
 #include "storage/storage_fast_paths.h"
@@ -12,9 +14,7 @@ constexpr std::uint32_t kFreeMark = 0xFFFFFFFF;
 
 CObject* CPageStore::Clone() {
   auto* copy = new CPageStore(*this);
-  copy->mMirrored = false;
-  copy->mFree.clear();
-  copy->mFreeOutsideHomes = 0;
+  copy->ClearCopy();
   copy->mHomes.clear();
   copy->mOwners.clear();
   return copy;
@@ -27,14 +27,14 @@ OSErr CPageStore::AllocSlot(std::uint32_t* address, std::uint32_t* slotNumber) {
 }
 
 OSErr CPageStore::FreeSlot(std::uint32_t address) {
-  const bool mirrored = mMirrored && mMirroredHead == header->freeSlotHead && !mFree.count(address);
+  // A slot the copy cannot hold (an address inside no slot) leaves it to be made anew.
+  const bool mirrored = mMirrored && mMirroredHead == header->freeSlotHead && IsSlotOffset(address) && !IsFree(address);
   const std::uint32_t oldHead = header->freeSlotHead;
   CStorMan::FreeSlot(address);
   mMirrored = mirrored;
   if (!mirrored) return noErr;
-  mFree[address] = FreeLinks{0, oldHead};
-  if (oldHead != 0) mFree[oldHead].prev = address;
-  if (!IsHome(address)) ++mFreeOutsideHomes;
+  AddFree(address, FreeLinks{0, oldHead});
+  if (oldHead != 0) Links(oldHead).prev = address;
   mMirroredHead = address;
   return noErr;
 }
@@ -57,26 +57,24 @@ OSErr CPageStore::AllocSlotFor(const void* owner, std::uint32_t* address) {
 bool CPageStore::MirrorList() {
   const std::uint32_t head = header->freeSlotHead;
   if (mMirrored && mMirroredHead == head) return true;
-  mMirrored = false;
-  mFree.clear();
-  mFreeOutsideHomes = 0;
+  ClearCopy();
   if (head != 0 && head == mUnwalkableHead) return false;
   std::uint32_t length = 0;
   if (blockFile->GetEOF(&length) != noErr) return false;
   // A list longer than the file has slots loops.
   const std::uint32_t blocks = length / BlockSize();
-  const std::uint64_t limit = std::uint64_t(blocks) * std::uint32_t(SlotsPerBlock());
+  mSlotsPerBlock = std::uint32_t(SlotsPerBlock());
+  if (mSlotsPerBlock > 64) return false;  // no word holds a block's slots: served from the head
+  const std::uint64_t limit = std::uint64_t(blocks) * mSlotsPerBlock;
   std::uint32_t prev = 0;
   for (std::uint32_t at = head; at != 0; at = ReadWord(at + linkOffset)) {
-    if (mFree.size() >= limit || !IsSlotAddress(at, blocks) || mFree.count(at)) {
-      mFree.clear();
-      mFreeOutsideHomes = 0;
+    if (mFreeCount >= limit || !IsSlotAddress(at, blocks) || IsFree(at)) {
+      ClearCopy();
       mUnwalkableHead = head;
       return false;
     }
-    mFree[at] = FreeLinks{prev, 0};
-    if (!IsHome(at)) ++mFreeOutsideHomes;
-    if (prev != 0) mFree[prev].next = at;
+    AddFree(at, FreeLinks{prev, 0});
+    if (prev != 0) Links(prev).next = at;
     prev = at;
   }
   mMirrored = true;
@@ -85,33 +83,73 @@ bool CPageStore::MirrorList() {
   return true;
 }
 
-// The start of a slot inside one of the file's blocks.
-bool CPageStore::IsSlotAddress(std::uint32_t address, std::uint32_t blocks) const {
+// The start of a slot inside a block.
+bool CPageStore::IsSlotOffset(std::uint32_t address) const {
   const std::uint32_t offset = address % BlockSize();
   if (offset < kBlockHeaderSize || (offset - kBlockHeaderSize) % std::uint32_t(slotSize) != 0) return false;
-  return offset + std::uint32_t(slotSize) <= BlockSize() && address / BlockSize() < blocks;
+  return offset + std::uint32_t(slotSize) <= BlockSize();
 }
 
-bool CPageStore::IsHome(std::uint32_t slot) const { return mOwners.count(slot / BlockSize()) != 0; }
+// The start of a slot inside one of the file's blocks.
+bool CPageStore::IsSlotAddress(std::uint32_t address, std::uint32_t blocks) const {
+  return IsSlotOffset(address) && address / BlockSize() < blocks;
+}
+
+// The slot number of a slot address (a slot of the file: IsSlotAddress).
+std::uint32_t CPageStore::SlotIndex(std::uint32_t address) const {
+  return address / BlockSize() * mSlotsPerBlock + (address % BlockSize() - kBlockHeaderSize) / std::uint32_t(slotSize);
+}
+
+// Whether a slot (IsSlotOffset) is on the copy of the list.
+bool CPageStore::IsFree(std::uint32_t address) const {
+  const std::uint32_t block = address / BlockSize();
+  return block < mFreeBits.size() && (mFreeBits[block] & SlotBit(address)) != 0;
+}
+
+// A slot's bit in its block's word of free slots.
+std::uint64_t CPageStore::SlotBit(std::uint32_t address) const {
+  return std::uint64_t(1) << ((address % BlockSize() - kBlockHeaderSize) / std::uint32_t(slotSize));
+}
+
+// Puts a slot of the file, not on it yet, on the copy of the list with its links.
+void CPageStore::AddFree(std::uint32_t address, FreeLinks links) {
+  const std::uint32_t block = address / BlockSize();
+  if (block >= mFreeBits.size()) {
+    mFreeBits.resize(std::size_t(block) + 1 + block / 4, 0);  // room for the blocks the file grows by
+    mLinks.resize(mFreeBits.size() * mSlotsPerBlock);
+  }
+  mFreeBits[block] |= SlotBit(address);
+  mLinks[SlotIndex(address)] = links;
+  ++mFreeCount;
+  if (!IsHome(address)) ++mFreeOutsideHomes;
+}
+
+void CPageStore::ClearCopy() {
+  mMirrored = false;
+  mLinks.clear();
+  mFreeBits.clear();
+  mFreeCount = 0;
+  mFreeOutsideHomes = 0;
+}
+
+bool CPageStore::IsHome(std::uint32_t slot) const {
+  const std::uint32_t block = slot / BlockSize();
+  return block < mOwners.size() && mOwners[block] != nullptr;
+}
 
 // The free slots of a block and (when asked) the lowest of them, 0 when it has none.
 std::uint32_t CPageStore::FreeSlotsIn(std::uint32_t block, std::uint32_t* lowest) const {
-  const std::uint32_t perBlock = (BlockSize() - kBlockHeaderSize) / std::uint32_t(slotSize);
-  std::uint32_t count = 0;
-  for (std::uint32_t k = perBlock; k-- > 0;) {
-    const std::uint32_t slot = block * BlockSize() + kBlockHeaderSize + k * std::uint32_t(slotSize);
-    if (!mFree.count(slot)) continue;
-    ++count;
-    if (lowest) *lowest = slot;
-  }
-  return count;
+  const std::uint64_t bits = block < mFreeBits.size() ? mFreeBits[block] : 0;
+  if (lowest && bits != 0)
+    *lowest = block * BlockSize() + kBlockHeaderSize + std::uint32_t(std::countr_zero(bits)) * std::uint32_t(slotSize);
+  return std::uint32_t(std::popcount(bits));
 }
 
 // The first free slot along the list whose block is no owner's home, 0 when there is none.
 // Known to be none without a walk; otherwise the homes' few slots are all it passes over.
 std::uint32_t CPageStore::FreeSlotOutsideHomes() const {
   if (mFreeOutsideHomes == 0) return 0;
-  for (std::uint32_t at = header->freeSlotHead; at != 0; at = mFree.at(at).next) {
+  for (std::uint32_t at = header->freeSlotHead; at != 0; at = mLinks[SlotIndex(at)].next) {
     if (!IsHome(at)) return at;
   }
   return 0;
@@ -137,10 +175,9 @@ std::uint32_t CPageStore::AddBlockInFront() {
       WriteWord(slot + linkOffset, next);
       if (freeFlagOffset != 0) WriteWord(slot + freeFlagOffset, kFreeMark);
     }
-    mFree[slot] = FreeLinks{k == 0 ? 0 : GetSlotAddr(block, k - 1), next};
+    AddFree(slot, FreeLinks{k == 0 ? 0 : GetSlotAddr(block, k - 1), next});
   }
-  if (oldHead != 0) mFree[oldHead].prev = GetSlotAddr(block, perBlock - 1);
-  mFreeOutsideHomes += perBlock;
+  if (oldHead != 0) Links(oldHead).prev = GetSlotAddr(block, perBlock - 1);
   header->freeSlotHead = GetSlotAddr(block, 0);
   mMirroredHead = header->freeSlotHead;
   return header->freeSlotHead;
@@ -148,15 +185,16 @@ std::uint32_t CPageStore::AddBlockInFront() {
 
 // Unlinks a free slot from the list (in the file and in the copy).
 void CPageStore::Take(std::uint32_t address) {
-  const FreeLinks links = mFree.at(address);
+  const FreeLinks links = Links(address);
   if (links.prev == 0) {
     header->freeSlotHead = links.next;
   } else {
     WriteWord(links.prev + linkOffset, links.next);
-    mFree[links.prev].next = links.next;
+    Links(links.prev).next = links.next;
   }
-  if (links.next != 0) mFree[links.next].prev = links.prev;
-  mFree.erase(address);
+  if (links.next != 0) Links(links.next).prev = links.prev;
+  mFreeBits[address / BlockSize()] &= ~SlotBit(address);
+  --mFreeCount;
   if (!IsHome(address)) --mFreeOutsideHomes;
   mMirroredHead = header->freeSlotHead;
 }
@@ -165,12 +203,12 @@ void CPageStore::SetHome(const void* owner, std::uint32_t block) {
   auto home = mHomes.find(owner);
   if (home != mHomes.end()) {
     if (home->second == block) return;
-    mOwners.erase(home->second);
+    mOwners[home->second] = nullptr;
     mFreeOutsideHomes += FreeSlotsIn(home->second, nullptr);
   }
-  auto holder = mOwners.find(block);
-  if (holder != mOwners.end()) {
-    mHomes.erase(holder->second);
+  if (block >= mOwners.size()) mOwners.resize(std::size_t(block) + 1 + block / 4, nullptr);
+  if (mOwners[block] != nullptr) {
+    mHomes.erase(mOwners[block]);
   } else {
     mFreeOutsideHomes -= FreeSlotsIn(block, nullptr);
   }

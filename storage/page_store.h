@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "storage/slot_manager.h"
 
@@ -21,8 +22,10 @@
 // Taking a slot from inside the list needs its predecessor: the store keeps a copy of the
 // list's links in memory, made from the file's list when first needed and again whenever the
 // list's head is not the one the copy ends in (the reindex empties the list behind the
-// store's back). A list that cannot be walked (a loop, an address that names no slot) is
-// served from its head, as CStorMan serves it. Single-threaded, as the file system.
+// store's back). The copy lies by slot number (a block's slots in a row) with a word of each
+// block's free slots beside it, so that a block's free slots are counted and its lowest found
+// in a step. A list that cannot be walked (a loop, an address that names no slot) is served
+// from its head, as CStorMan serves it. Single-threaded, as the file system.
 class CPageStore : public CStorMan {
  public:
   CObject* Clone() override;
@@ -38,7 +41,14 @@ class CPageStore : public CStorMan {
   };
 
   bool MirrorList();
+  bool IsSlotOffset(std::uint32_t address) const;
   bool IsSlotAddress(std::uint32_t address, std::uint32_t blocks) const;
+  std::uint64_t SlotBit(std::uint32_t address) const;
+  std::uint32_t SlotIndex(std::uint32_t address) const;
+  bool IsFree(std::uint32_t address) const;
+  FreeLinks& Links(std::uint32_t address) { return mLinks[SlotIndex(address)]; }
+  void AddFree(std::uint32_t address, FreeLinks links);
+  void ClearCopy();
   bool IsHome(std::uint32_t slot) const;
   std::uint32_t FreeSlotsIn(std::uint32_t block, std::uint32_t* lowest) const;
   std::uint32_t FreeSlotOutsideHomes() const;
@@ -49,8 +59,11 @@ class CPageStore : public CStorMan {
   bool mMirrored = false;
   std::uint32_t mMirroredHead = 0;    // the head the copy of the list ends in
   std::uint32_t mUnwalkableHead = 0;  // a head whose list could not be walked (0: none)
-  std::unordered_map<std::uint32_t, FreeLinks> mFree;     // by slot address
+  std::uint32_t mSlotsPerBlock = 0;   // set with the copy (at most 64: a word of free slots)
+  std::vector<FreeLinks> mLinks;        // by slot number (block * slots a block + slot)
+  std::vector<std::uint64_t> mFreeBits; // by block number: its slots on the list
+  std::uint32_t mFreeCount = 0;         // slots on the copy of the list
   std::unordered_map<const void*, std::uint32_t> mHomes;  // owner: block number
-  std::unordered_map<std::uint32_t, const void*> mOwners; // block number: owner
+  std::vector<const void*> mOwners;     // by block number: the owner whose home it is
   std::uint32_t mFreeOutsideHomes = 0;  // free slots of the list in no owner's home
 };
