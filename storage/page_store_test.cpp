@@ -208,3 +208,59 @@ TEST_F(PageStoreTest, NewBlocksHoldWhatTheGeneralPathWrites) {
   EXPECT_GT(fast.bytes.size(), 40 * B);
   EXPECT_TRUE(fast.bytes == general.bytes) << "the files differ";
 }
+
+// The store's choice, at random takes and frees by several owners across a reopen, is the
+// one its rule names, worked out from the file's list: the lowest free slot of the owner's
+// home block; else the first slot along the list in a block that is no owner's home; else
+// the first slot of a new block. A slot freed in a block the store's copy has not reached
+// yet (the file grown since the copy was made) is among the free slots too.
+TEST_F(PageStoreTest, EachPageComesFromTheSlotTheRuleNames) {
+  std::mt19937 random(5);
+  const int owners[5] = {};
+  std::map<const void*, std::uint32_t> homes;  // owner: block
+  std::vector<std::uint32_t> used;
+  auto listOrder = [&] {
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t at = doc.superBlock->freeSlotHead; at != 0 && order.size() < 100000;) {
+      order.push_back(at);
+      unsigned char bytes[4];
+      EXPECT_EQ(doc.file->ReadBytes(at, bytes, 4), noErr);
+      at = ReadLittle32(bytes);
+    }
+    return order;
+  };
+  auto expected = [&](const void* owner) -> std::uint32_t {
+    const std::vector<std::uint32_t> order = listOrder();
+    if (homes.count(owner)) {
+      std::uint32_t lowest = 0;
+      for (std::uint32_t slot : order) {
+        if (slot / B == homes[owner] && (lowest == 0 || slot < lowest)) lowest = slot;
+      }
+      if (lowest) return lowest;
+    }
+    for (std::uint32_t slot : order) {
+      bool home = false;
+      for (const auto& [other, block] : homes) home = home || block == slot / B;
+      if (!home) return slot;
+    }
+    return doc.superBlock->blockCount * B + 12;  // the first slot of the next block
+  };
+  for (int op = 0; op < 1500 && !HasFailure(); ++op) {
+    if (op == 700) Reopen();  // the homes are the store's own: none after a reopen
+    if (op == 700) homes.clear();
+    if (random() % 3 == 0 && !used.empty()) {
+      const std::size_t at = random() % used.size();
+      ASSERT_EQ(store->FreeSlot(used[at]), noErr);
+      used.erase(used.begin() + std::ptrdiff_t(at));
+      continue;
+    }
+    const void* owner = &owners[random() % 5];
+    const std::uint32_t want = expected(owner);
+    const std::uint32_t slot = Alloc(owner);
+    ASSERT_EQ(slot, want) << "op " << op;
+    for (auto it = homes.begin(); it != homes.end();) it = it->second == slot / B ? homes.erase(it) : std::next(it);
+    homes[owner] = slot / B;
+    Use(slot);
+    used.push_back(slot);
+  }
+}
