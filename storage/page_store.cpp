@@ -27,8 +27,11 @@ OSErr CPageStore::AllocSlot(std::uint32_t* address, std::uint32_t* slotNumber) {
 }
 
 OSErr CPageStore::FreeSlot(std::uint32_t address) {
-  // A slot the copy cannot hold (an address inside no slot) leaves it to be made anew.
-  const bool mirrored = mMirrored && mMirroredHead == header->freeSlotHead && IsSlotOffset(address) && !IsFree(address);
+  // An address that names no slot of the file (a damaged page address) leaves the copy to be
+  // made anew from the file's list, which then cannot be walked.
+  std::uint32_t length = 0;
+  const bool mirrored = mMirrored && mMirroredHead == header->freeSlotHead && blockFile->GetEOF(&length) == noErr &&
+                        IsSlotAddress(address, length / BlockSize()) && !IsFree(address);
   const std::uint32_t oldHead = header->freeSlotHead;
   CStorMan::FreeSlot(address);
   mMirrored = mirrored;
@@ -83,16 +86,11 @@ bool CPageStore::MirrorList() {
   return true;
 }
 
-// The start of a slot inside a block.
-bool CPageStore::IsSlotOffset(std::uint32_t address) const {
-  const std::uint32_t offset = address % BlockSize();
-  if (offset < kBlockHeaderSize || (offset - kBlockHeaderSize) % std::uint32_t(slotSize) != 0) return false;
-  return offset + std::uint32_t(slotSize) <= BlockSize();
-}
-
 // The start of a slot inside one of the file's blocks.
 bool CPageStore::IsSlotAddress(std::uint32_t address, std::uint32_t blocks) const {
-  return IsSlotOffset(address) && address / BlockSize() < blocks;
+  const std::uint32_t offset = address % BlockSize();
+  if (offset < kBlockHeaderSize || (offset - kBlockHeaderSize) % std::uint32_t(slotSize) != 0) return false;
+  return offset + std::uint32_t(slotSize) <= BlockSize() && address / BlockSize() < blocks;
 }
 
 // The slot number of a slot address (a slot of the file: IsSlotAddress).
@@ -100,7 +98,7 @@ std::uint32_t CPageStore::SlotIndex(std::uint32_t address) const {
   return address / BlockSize() * mSlotsPerBlock + (address % BlockSize() - kBlockHeaderSize) / std::uint32_t(slotSize);
 }
 
-// Whether a slot (IsSlotOffset) is on the copy of the list.
+// Whether a slot of the file (IsSlotAddress) is on the copy of the list.
 bool CPageStore::IsFree(std::uint32_t address) const {
   const std::uint32_t block = address / BlockSize();
   return block < mFreeBits.size() && (mFreeBits[block] & SlotBit(address)) != 0;

@@ -41,7 +41,6 @@ class CPageStore : public CStorMan {
   };
 
   bool MirrorList();
-  bool IsSlotOffset(std::uint32_t address) const;
   bool IsSlotAddress(std::uint32_t address, std::uint32_t blocks) const;
   std::uint64_t SlotBit(std::uint32_t address) const;
   std::uint32_t SlotIndex(std::uint32_t address) const;
