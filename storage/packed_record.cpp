@@ -742,7 +742,7 @@ struct SPackStep {
 };
 
 struct SPackPlan {
-  std::vector<SPackStep> steps;
+  std::vector<SPackStep> steps;  // ended by a step of kind kNone that is never passed over
   bool usable = false;
 };
 
@@ -798,7 +798,7 @@ SPackPlan MakePackPlan(const TableDescriptor& table) {
     // The bytes its text reads, whatever the field's length: the plan reads them inside it.
     const int reads = step.kind == ValueKind::kCode32 ? 4 : step.kind == ValueKind::kCode16 ? 2 : tested;
     if (f > 0xFF || field.length < std::max(reads, 1) || size > 0xFFFF) return {};
-    if (step.kind == ValueKind::kText && size < 2) continue;  // writes nothing
+    if ((step.kind == ValueKind::kText && size < 2) || step.kind == ValueKind::kNone) continue;  // writes nothing
     step.number = std::uint8_t(f);
     step.size = std::uint16_t(size);
     step.inPlace = WrittenInPlace(step.kind);
@@ -810,6 +810,11 @@ SPackPlan MakePackPlan(const TableDescriptor& table) {
     step.empty = tested == 0 ? 1 : 0;
     plan.steps.push_back(step);
   }
+  // The end: its test never passes it over, so the walk looks for the end only at the steps
+  // it writes.
+  SPackStep end;
+  end.empty = 1;
+  plan.steps.push_back(end);
   plan.usable = true;
   return plan;
 }
@@ -841,10 +846,12 @@ std::uint16_t PackRecord(const TableDescriptor& table, const std::uint8_t* recor
       if (Packed(table.fields[f])) PackField(table, f, recordData, writer);
     return writer.Finish();
   }
-  for (const SPackStep& step : plan->steps) {
+  for (const SPackStep* next = plan->steps.data();; ++next) {
+    const SPackStep& step = *next;
     std::uint64_t probed;
     std::memcpy(&probed, recordData + step.probe, 8);
     if ((probed & step.mask) == step.empty) continue;
+    if (step.kind == ValueKind::kNone) break;
     const std::uint8_t* value = recordData + step.begin;
     // A text's entry is its characters (ChunkText's), written at once.
     if (step.kind == ValueKind::kText) {
