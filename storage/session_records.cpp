@@ -131,7 +131,7 @@ void EncodeJournalRecord(const JournalRecord& record, std::span<const unsigned c
   if (JournalFixedBytes(record.opcode) == 0) BV_FAIL("unknown journal operation");
   const std::int16_t words = DataWords(record.opcode, data);
   // The fixed part laid out beside, then appended with the data and the trailer: the data
-  // is copied once and nothing is cleared that is written over.
+  // is copied once.
   unsigned char head[kLongestFixedBytes];
   const std::size_t fixed = LayOutFixedPart(record, words, head);
   unsigned char trailer[kJournalTrailerBytes];
