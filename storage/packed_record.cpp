@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "foundation/byte_order.h"
 #include "foundation/failure.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
@@ -608,6 +609,85 @@ std::string PackedValueText(const FieldDescriptor& field, const std::uint8_t* va
 
 namespace {
 
+// Whether the plan writes a value of kind straight into its entry (WriteValueAt) rather than
+// through the value writers: the whole numbers, money, dates and codes, most of the values
+// a record packs besides its texts.
+bool WrittenInPlace(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::kSigned32:
+    case ValueKind::kUnsigned32:
+    case ValueKind::kSigned16:
+    case ValueKind::kUnsigned16:
+    case ValueKind::kByte:
+    case ValueKind::kDate:
+    case ValueKind::kCode32:
+    case ValueKind::kCode16:
+    case ValueKind::kMoney:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A magnitude's digits after an optional '-' at `at`: their length.
+std::size_t SignedDigitsAt(std::uint32_t magnitude, bool negative, char* at) {
+  if (negative) *at = '-';
+  // UIntToDecimal writes after its first byte, which here is the entry's length or the '-'.
+  return std::size_t(negative) + std::size_t(UIntToDecimal(magnitude, reinterpret_cast<std::uint8_t*>(at) +
+                                                                          std::size_t(negative) - 1));
+}
+
+// The value text WriteValueOfKind gives for a kind WrittenInPlace answers, written at `at`
+// (room for ValueText::kMost bytes, the byte before it writable) without a copy: its length.
+std::size_t WriteValueAt(ValueKind kind, const std::uint8_t* value, char* at) {
+  switch (kind) {
+    case ValueKind::kSigned32:
+    case ValueKind::kSigned16:
+    case ValueKind::kByte: {
+      const std::int32_t v = kind == ValueKind::kSigned32   ? std::int32_t(ReadLittle32(value))
+                             : kind == ValueKind::kSigned16 ? std::int16_t(ReadLittle16(value))
+                                                            : std::int8_t(value[0]);
+      if (v == 0) return 0;
+      return SignedDigitsAt(v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v), v < 0, at);
+    }
+    case ValueKind::kUnsigned32:
+    case ValueKind::kUnsigned16: {
+      const std::uint32_t v = kind == ValueKind::kUnsigned32 ? ReadLittle32(value) : ReadLittle16(value);
+      return v == 0 ? 0 : SignedDigitsAt(v, false, at);
+    }
+    case ValueKind::kDate:
+      if (ReadLittle32(value) == 0) return 0;
+      std::memcpy(at, value, 4);
+      return 4;
+    case ValueKind::kCode32:
+      WriteBig32(reinterpret_cast<unsigned char*>(at), ReadLittle32(value));
+      return 4;
+    case ValueKind::kCode16:
+      WriteBig16(reinterpret_cast<unsigned char*>(at), ReadLittle16(value));
+      return 2;
+    case ValueKind::kMoney: {
+      const std::int64_t cents = MoneyToCents(LoadMoneyValue(value));
+      if (cents == 0) return 0;
+      const std::uint64_t magnitude = cents < 0 ? 0ull - std::uint64_t(cents) : std::uint64_t(cents);
+      const std::uint64_t units = magnitude / 100;
+      // Units past 32 bits (amounts from 42,949,672.96 on) go through the value writer.
+      if (units > 0xFFFFFFFFu) {
+        ValueText text(at);
+        MoneyText(value, text);
+        return text.Length();
+      }
+      std::size_t n = SignedDigitsAt(std::uint32_t(units), cents < 0, at);
+      const std::uint32_t hundredths = std::uint32_t(magnitude % 100);
+      at[n] = '.';
+      at[n + 1] = char('0' + hundredths / 10);
+      at[n + 2] = char('0' + hundredths % 10);
+      return n + 3;
+    }
+    default:
+      return 0;
+  }
+}
+
 // The entries of field number f (one, or a long text's chunks) of a value of kind and size
 // into the writer. Inline: the plan's walk writes each field it does not skip through it.
 [[gnu::always_inline]] inline void PackValue(std::uint32_t f, ValueKind kind, int size, const std::uint8_t* value,
@@ -645,7 +725,8 @@ bool Packed(const FieldDescriptor& field) { return WrittenField(field) && field.
 // A table's packed fields worked out once for the packing of its records: each field's
 // number, kind, place and size, and a test of its bytes that tells most empty values (a
 // text's length byte 0, a number's bytes all 0) without writing their text. The packing
-// walks the steps straight and writes the fields the test does not pass over. Made once for
+// walks the steps straight and writes the fields the test does not pass over, the whole
+// numbers, money, dates and codes straight into their entries (WriteValueAt). Made once for
 // each table of the schemas laid out, per thread; not usable (the packing then goes field
 // by field through the descriptors) when a field's number passes one byte, its bytes are
 // fewer than its kind reads, or the record data are shorter than the 8 bytes a test reads.
@@ -657,10 +738,11 @@ struct SPackStep {
   std::uint16_t size = 0;
   std::uint8_t number = 0;
   ValueKind kind = ValueKind::kNone;
+  bool inPlace = false;  // written straight into its entry (WriteValueAt)
 };
 
 struct SPackPlan {
-  std::vector<SPackStep> steps;
+  std::vector<SPackStep> steps;  // ended by a step of kind kNone that is never passed over
   bool usable = false;
 };
 
@@ -716,9 +798,10 @@ SPackPlan MakePackPlan(const TableDescriptor& table) {
     // The bytes its text reads, whatever the field's length: the plan reads them inside it.
     const int reads = step.kind == ValueKind::kCode32 ? 4 : step.kind == ValueKind::kCode16 ? 2 : tested;
     if (f > 0xFF || field.length < std::max(reads, 1) || size > 0xFFFF) return {};
-    if (step.kind == ValueKind::kText && size < 2) continue;  // writes nothing
+    if ((step.kind == ValueKind::kText && size < 2) || step.kind == ValueKind::kNone) continue;  // writes nothing
     step.number = std::uint8_t(f);
     step.size = std::uint16_t(size);
+    step.inPlace = WrittenInPlace(step.kind);
     step.begin = std::uint32_t(field.offset - kRecordHeaderBytes);
     step.probe = std::min(step.begin, dataEnd - 8);
     std::uint8_t mask[8] = {};
@@ -727,6 +810,11 @@ SPackPlan MakePackPlan(const TableDescriptor& table) {
     step.empty = tested == 0 ? 1 : 0;
     plan.steps.push_back(step);
   }
+  // The end: its test never passes it over, so the walk looks for the end only at the steps
+  // it writes.
+  SPackStep end;
+  end.empty = 1;
+  plan.steps.push_back(end);
   plan.usable = true;
   return plan;
 }
@@ -758,15 +846,23 @@ std::uint16_t PackRecord(const TableDescriptor& table, const std::uint8_t* recor
       if (Packed(table.fields[f])) PackField(table, f, recordData, writer);
     return writer.Finish();
   }
-  for (const SPackStep& step : plan->steps) {
+  for (const SPackStep* next = plan->steps.data();; ++next) {
+    const SPackStep& step = *next;
     std::uint64_t probed;
     std::memcpy(&probed, recordData + step.probe, 8);
     if ((probed & step.mask) == step.empty) continue;
+    if (step.kind == ValueKind::kNone) break;
     const std::uint8_t* value = recordData + step.begin;
     // A text's entry is its characters (ChunkText's), written at once.
     if (step.kind == ValueKind::kText) {
       writer.Entry(step.number, value + 1, std::min<std::size_t>(value[0], step.size - 1u));
       continue;
+    }
+    if (step.inPlace) {
+      if (char* place = writer.EntryText()) {
+        writer.EntryWritten(step.number, WriteValueAt(step.kind, value, place));
+        continue;
+      }
     }
     PackValue(step.number, step.kind, step.size, value, writer);
   }

@@ -1085,8 +1085,12 @@ std::vector<Bytes> EdgeValues(const FieldDescriptor& field) {
       values.push_back(value);
     }
   values.emplace_back(length, 0xFF);
+  // Money also where its units pass 32 bits (42,949,672.96), which the plan writes otherwise.
+  constexpr std::int64_t kUnitsPast32Bits = std::int64_t(1) << 32;
   if (field.type == kMoneyField)
-    for (const std::int64_t cents : {kMoney48Min, kMoney48Max, std::int64_t(-1), std::int64_t(1)}) values.push_back(MoneyBytes(cents));
+    for (const std::int64_t cents : {kMoney48Min, kMoney48Max, std::int64_t(-1), std::int64_t(1), kUnitsPast32Bits * 100 - 1,
+                                     kUnitsPast32Bits * 100, -kUnitsPast32Bits * 100})
+      values.push_back(MoneyBytes(cents));
   if (field.type == kTextField) {
     const std::size_t chunk = std::min<std::size_t>(length, 256);
     const std::string accented = "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC";  // multi-byte characters

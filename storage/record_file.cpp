@@ -402,6 +402,7 @@ void CLFile::Allocate(std::uint16_t bytesNeeded) {
   if (isPacked) {
     std::uint32_t blockAddress = 0;
     PackMan()->AllocateSlot(&blockAddress, &slot, bytesNeeded);
+    allocatedBlock = blockAddress;
     currentSlot = PackedRecordAddress(slot);
   } else {
     storageManager->AllocSlot(&currentSlot, &slot);
@@ -539,7 +540,9 @@ void CLFile::WritePacked(const unsigned char* data, std::int16_t mode, bool keep
   state = (state & ~kIsNew) | kIsLoaded;
   InsertKeys(changedKeys);
   if (changedKeys != 0) changeCount += 1;
-  manager->SetSlotState(slot, blockAddress);
+  // A new record stored in the block its slot was given: the slot map says so already
+  // (storage fast path).
+  if (!(gStorageFastPaths && adding && blockAddress == allocatedBlock)) manager->SetSlotState(slot, blockAddress);
 }
 
 void CLFile::WriteFixed(const unsigned char* data, std::int16_t mode, bool keepTime, std::uint32_t time,

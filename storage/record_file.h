@@ -213,6 +213,7 @@ class CLFile : public CObject {
   std::vector<unsigned char> record;  // the record image
   bool isPacked = false;
   std::vector<unsigned char> scratch;  // packing buffer of one block, made on first use
+  std::uint32_t allocatedBlock = 0;    // the block Allocate placed the new packed record's slot in
   // The block in which the last read found its record through the block's offset index,
   // the cache line holding it and the content's version then. While the line holds that
   // version, another record of the block is found by the index without the cache's

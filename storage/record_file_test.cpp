@@ -487,6 +487,49 @@ TEST_F(RecordFileTest, StoredRecordsReadInTurnAreTheGeneralPathsAsTheFileChanges
   }
 }
 
+// A new record keeps the slot state its allocation recorded unless BV_STORAGE_FAST_PATHS=0,
+// which records it again after the write: adds of every size filling blocks and opening new
+// ones, adds into slots freed by deletes and into blocks that deletes gave room: the same
+// addresses, blocks, free counts and free slots both ways, and the same records after a
+// close and an open.
+TEST_F(RecordFileTest, NewRecordsGetTheSlotsAndBlocksOfTheGeneralPath) {
+  struct Placed {
+    std::uint32_t address, block, free;
+    std::int32_t freeSlots;
+    bool operator==(const Placed&) const = default;
+  };
+  std::vector<Placed> ways[2];
+  std::vector<Thing> stored[2];
+  for (const bool fast : {false, true}) {
+    StStorageFastPaths switched(fast);
+    Make(true);
+    auto place = [&](std::uint32_t address) {
+      auto* manager = static_cast<CPackMan*>(Things()->StorageManager());
+      const std::uint32_t block = manager->GetBlockAddrForSlot(PackedSlotOf(address));
+      ways[fast].push_back({address, block, manager->GetFreeCountForBlock(block), manager->numFreeSlots});
+    };
+    std::vector<std::uint32_t> addresses;
+    for (int i = 0; i < 60; ++i) {
+      addresses.push_back(Add({i, "t" + std::to_string(i), 0, i, 0, std::string(40 + 211 * (i % 7), 'n')}));
+      place(addresses.back());
+    }
+    for (int i = 3; i < 60; i += 4) {
+      Things()->SetCurrentSlot(addresses[i]);
+      Things()->Delete();
+    }
+    for (int i = 60; i < 90; ++i) place(Add({i, "u" + std::to_string(i), 0, i, 0, std::string(20 + 97 * (i % 5), 'u')}));
+    db->Close();
+    ASSERT_EQ(db->OpenThroughCopy(), noErr);
+    for (std::uint32_t address : record_test::WalkKey(Things()->Key(kNumberKey))) stored[fast].push_back(Read(address));
+  }
+  ASSERT_EQ(ways[1].size(), 90u);
+  for (std::size_t i = 0; i < ways[0].size(); ++i)
+    EXPECT_TRUE(ways[1][i] == ways[0][i]) << "add " << i << ": block " << ways[1][i].block << " against "
+                                          << ways[0][i].block;
+  EXPECT_EQ(stored[1], stored[0]);
+  EXPECT_EQ(stored[1].size(), 90u - 15u);
+}
+
 // A walk in a key's order that reads each record, asking for the blocks of the records
 // ahead (BV_READ_AHEAD_BLOCKS), and for their slots' entries further ahead or not
 // (BV_READ_AHEAD_SLOTS), reads what it reads without asking, from a cache emptied so that

@@ -471,17 +471,21 @@ bool CSession::JournalInnerChange(DbTransactionKind kind, std::uint16_t opcode, 
   start.opcode = dbop_startTransaction;
   start.kind = kind;
   start.reference = reference;
-  EncodeNext(start, {});
   JournalRecord change;
   change.opcode = opcode;
   change.table = table;
   change.slot = std::int32_t(slot);
   change.sequenceNumber = std::int32_t(sequence);
-  EncodeNext(change, ImageBytes(data, size));
   JournalRecord end;
   end.opcode = dbop_endTransaction;
   end.reference = reference;
-  EncodeNext(end, {});
+  // Numbered and stamped in turn, as EncodeNext would, and appended into one piece.
+  for (JournalRecord* record : {&start, &change, &end}) {
+    record->opNumber = nextOpNumber++;
+    record->time = sSessionClock();
+  }
+  const std::span<const unsigned char> image = ImageBytes(data, size);
+  EncodeJournalChange(start, change, image, end, pending.PieceFor(image.size() + 3 * 27));
   WriteWhenDue();
   return true;
 }

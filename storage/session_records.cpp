@@ -62,19 +62,17 @@ void EncodeJournalRecord(const JournalRecord& record, std::vector<unsigned char>
   EncodeJournalRecord(record, record.data, out);
 }
 
-void EncodeJournalRecord(const JournalRecord& record, std::span<const unsigned char> data,
-                         std::vector<unsigned char>& out) {
+namespace {
+
+// Lays out the fixed part of record for data of `words` words at head (kLongestFixedBytes of
+// room, all of them written); its length. A failure report for an unknown code. Inline: each
+// encoder lays out its records through it.
+[[gnu::always_inline]] inline std::size_t LayOutFixedPart(const JournalRecord& record, std::int16_t words,
+                                                          unsigned char* head) {
   const std::size_t fixed = JournalFixedBytes(record.opcode);
   if (fixed == 0) BV_FAIL("unknown journal operation");
-  const bool hasData = JournalOpcodeHasData(record.opcode);
-  const std::size_t dataBytes = hasData ? data.size() : 0;
-  if (dataBytes % 2 != 0 || dataBytes > kMaxJournalDataBytes) BV_FAIL("");
-  const auto words = static_cast<std::int16_t>(dataBytes / 2);
-
-  // The fixed part laid out beside, then appended with the data and the trailer: the data
-  // is copied once and nothing is cleared that is written over.
-  unsigned char head[kLongestFixedBytes] = {};
   unsigned char* p = head;
+  std::memset(p, 0, kLongestFixedBytes);
   WriteLittle32(p + 0, std::uint32_t(record.opNumber));
   WriteLittle16(p + 4, record.opcode);
   WriteLittle32(p + 6, record.time);
@@ -107,13 +105,58 @@ void EncodeJournalRecord(const JournalRecord& record, std::span<const unsigned c
       WriteLittle16(p + 10, std::uint16_t(record.area));
       break;
   }
-  if (hasData) WriteLittle16(p + DataSizeOffset(record.opcode), std::uint16_t(words));
-  unsigned char trailer[kJournalTrailerBytes];
-  WriteLittle16(trailer, std::uint16_t(CheckWordFor(record.opcode, words)));
+  if (JournalOpcodeHasData(record.opcode)) WriteLittle16(p + DataSizeOffset(record.opcode), std::uint16_t(words));
+  return fixed;
+}
+
+// Lays out the check and closing words of a record of opcode with `words` words of data.
+std::size_t LayOutTrailer(std::uint16_t opcode, std::int16_t words, unsigned char* trailer) {
+  WriteLittle16(trailer, std::uint16_t(CheckWordFor(opcode, words)));
   WriteLittle16(trailer + 2, 0xFFFF);
+  return kJournalTrailerBytes;
+}
+
+// The data words of a record of opcode with data; a failure report for an odd or too long
+// data.
+std::int16_t DataWords(std::uint16_t opcode, std::span<const unsigned char> data) {
+  const std::size_t dataBytes = JournalOpcodeHasData(opcode) ? data.size() : 0;
+  if (dataBytes % 2 != 0 || dataBytes > kMaxJournalDataBytes) BV_FAIL("");
+  return static_cast<std::int16_t>(dataBytes / 2);
+}
+
+}  // namespace
+
+void EncodeJournalRecord(const JournalRecord& record, std::span<const unsigned char> data,
+                         std::vector<unsigned char>& out) {
+  if (JournalFixedBytes(record.opcode) == 0) BV_FAIL("unknown journal operation");
+  const std::int16_t words = DataWords(record.opcode, data);
+  // The fixed part laid out beside, then appended with the data and the trailer: the data
+  // is copied once.
+  unsigned char head[kLongestFixedBytes];
+  const std::size_t fixed = LayOutFixedPart(record, words, head);
+  unsigned char trailer[kJournalTrailerBytes];
+  LayOutTrailer(record.opcode, words, trailer);
   out.insert(out.end(), head, head + fixed);
-  if (dataBytes != 0) out.insert(out.end(), data.begin(), data.end());
+  if (words != 0) out.insert(out.end(), data.begin(), data.end());
   out.insert(out.end(), trailer, trailer + kJournalTrailerBytes);
+}
+
+void EncodeJournalChange(const JournalRecord& start, const JournalRecord& change, std::span<const unsigned char> data,
+                         const JournalRecord& end, std::vector<unsigned char>& out) {
+  const std::int16_t words = DataWords(change.opcode, data);
+  // The start and the change's fixed part before the data, its trailer and the end after
+  // it: three appends for the three records.
+  unsigned char before[2 * kLongestFixedBytes + kJournalTrailerBytes];
+  std::size_t n = LayOutFixedPart(start, 0, before);
+  n += LayOutTrailer(start.opcode, 0, before + n);
+  n += LayOutFixedPart(change, words, before + n);
+  unsigned char after[kLongestFixedBytes + 2 * kJournalTrailerBytes];
+  std::size_t m = LayOutTrailer(change.opcode, words, after);
+  m += LayOutFixedPart(end, 0, after + m);
+  m += LayOutTrailer(end.opcode, 0, after + m);
+  out.insert(out.end(), before, before + n);
+  if (words != 0) out.insert(out.end(), data.begin(), data.end());
+  out.insert(out.end(), after, after + m);
 }
 
 JournalScan MeasureJournalRecord(const unsigned char* bytes, std::size_t available, std::size_t* length) {

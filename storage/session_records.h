@@ -89,6 +89,11 @@ void EncodeJournalRecord(const JournalRecord& record, std::vector<unsigned char>
 // The same with data in place of record.data (a record image encoded from where it lies).
 void EncodeJournalRecord(const JournalRecord& record, std::span<const unsigned char> data,
                          std::vector<unsigned char>& out);
+// The three records of a change journalled as its own transaction (start, the change with
+// data in place of change.data, end) appended at once: the bytes EncodeJournalRecord gives for
+// each in turn.
+void EncodeJournalChange(const JournalRecord& start, const JournalRecord& change, std::span<const unsigned char> data,
+                         const JournalRecord& end, std::vector<unsigned char>& out);
 
 // What one step of a scan found.
 enum class JournalScan {

@@ -91,6 +91,33 @@ class RestoreTest : public SessionDocumentTest {
     layout = Layout(JournalPath());
   }
 
+  // The journal cut at each of cuts replays the whole transactions before the cut.
+  void ExpectCutsReplayTheWholeTransactions(const std::vector<std::size_t>& cuts) {
+    for (std::size_t cut : cuts) {
+      int whole = 0;
+      for (std::size_t i = 0; i < layout.recordEnds.size() && layout.recordEnds[i] <= cut; ++i) {
+        whole = layout.endsTransaction[i];
+      }
+      WriteFileBytes(JournalPath(), journal, cut);
+      const int result = Restore();
+      EXPECT_TRUE(result == kRestoreReplayed || result == kRestoreNothing) << cut;
+      EXPECT_EQ(StoredThings(), ModelAt(kSeed, whole)) << "cut at " << cut;
+      Discard();
+    }
+  }
+  // Every byte around each record boundary (stride 0: those alone), and a stride through
+  // the rest.
+  std::vector<std::size_t> Cuts(std::size_t stride) const {
+    std::vector<std::size_t> cuts;
+    for (std::uint32_t end : layout.recordEnds) {
+      for (int d = -2; d <= 2; ++d) {
+        if (std::int64_t(end) + d >= 0 && std::size_t(end + d) <= journal.size()) cuts.push_back(end + d);
+      }
+    }
+    for (std::size_t cut = 0; stride > 0 && cut < journal.size(); cut += stride) cuts.push_back(cut);
+    return cuts;
+  }
+
   std::vector<unsigned char> journal;
   JournalLayout layout;
 };
@@ -98,26 +125,23 @@ class RestoreTest : public SessionDocumentTest {
 TEST_F(RestoreTest, AJournalCutAnywhereReplaysTheWholeTransactionsBeforeTheCut) {
   CrashAfter(6);
   ASSERT_EQ(layout.endsTransaction.back(), 6);
+  ExpectCutsReplayTheWholeTransactions(Cuts(41));
+}
 
-  // Every byte around each record boundary, and a stride through the rest.
-  std::vector<std::size_t> cuts;
-  for (std::uint32_t end : layout.recordEnds) {
-    for (int d = -2; d <= 2; ++d) {
-      if (std::int64_t(end) + d >= 0 && std::size_t(end + d) <= journal.size()) cuts.push_back(end + d);
+// The records of each change inside a transaction are laid out at once unless
+// BV_STORAGE_FAST_PATHS=0: a journal written either way and cut at a record boundary
+// replays the other way as it does the same way.
+TEST_F(RestoreTest, AJournalWrittenOneWayReplaysTheOtherWayAfterACut) {
+  for (const bool writtenFast : {true, false}) {
+    {
+      StStorageFastPaths writing(writtenFast);
+      CrashAfter(6);
     }
-  }
-  for (std::size_t cut = 0; cut < journal.size(); cut += 41) cuts.push_back(cut);
-
-  for (std::size_t cut : cuts) {
-    int whole = 0;
-    for (std::size_t i = 0; i < layout.recordEnds.size() && layout.recordEnds[i] <= cut; ++i) {
-      whole = layout.endsTransaction[i];
-    }
-    WriteFileBytes(JournalPath(), journal, cut);
-    const int result = Restore();
-    EXPECT_TRUE(result == kRestoreReplayed || result == kRestoreNothing) << cut;
-    EXPECT_EQ(StoredThings(), ModelAt(kSeed, whole)) << "cut at " << cut;
+    ASSERT_EQ(layout.endsTransaction.back(), 6);
+    StStorageFastPaths replaying(!writtenFast);
+    ExpectCutsReplayTheWholeTransactions(Cuts(0));
     Discard();
+    std::filesystem::remove(JournalPath());
   }
 }
 
