@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "import/import_fast_paths.h"
 #include "import/transaction_fields.h"
@@ -496,6 +497,56 @@ TEST_F(TransactionImportTest, EmptyCellsStoreWhatReadingEachCellStores) {
     EXPECT_EQ(said[true], said[false]);
     EXPECT_GE(said[true].size(), 2u);
   }
+}
+
+// The line's tax and gross worked out, and read from the map's last columns too, which a
+// short line does not reach: given as empty cells, they are not worked out, and the line
+// that does not balance is refused at its line; lines that reach them read them. The same
+// messages and stored fields both ways.
+TEST_F(TransactionImportTest, DetailColumnsBeyondAShortLineAreGivenEmpty) {
+  for (CMapEntry& entry : map.entries)
+    if (entry.table == kDetailTable && (entry.field == DetailFields::Tax || entry.field == DetailFields::Gross))
+      entry.kind = kMapWorkItOut;
+  const CMapEntry extras[] = {{kDetailTable, DetailFields::Tax, 1, kMapFromColumn, 0, std::nullopt},
+                              {kDetailTable, DetailFields::Gross, 1, kMapFromColumn, 0, std::nullopt}};
+  map.entries.insert(map.entries.end(), std::begin(extras), std::end(extras));
+  // The rows' lines, those named cut short of as many of the last columns.
+  const auto source = [&](const std::string& tag, const std::map<std::size_t, int>& shortRows) {
+    std::vector<Cells> rows;
+    for (std::size_t i = 0; i < 3; ++i)
+      rows.push_back(Transaction("DI", tag + std::to_string(i), "CUST", "1100", {"4000"}, {double(10 + i)}));
+    const std::string text = Source(rows);
+    std::string out;
+    std::size_t row = 0;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1, ++row) {
+      std::string line = text.substr(at, end - at);
+      const auto cut = shortRows.find(row);
+      for (int k = 0; cut != shortRows.end() && k < cut->second; ++k) line.erase(line.rfind('\t'));
+      out += line + "\n";
+    }
+    return out;
+  };
+  std::vector<std::string> stored[2], said[2];
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    StImportFastPaths fastPaths(fast);
+    const std::string tag = fast ? "F" : "G";
+    gMessages.clear();
+    EXPECT_FALSE(Import(source(tag + "B", {{1, 1}, {2, 2}})));
+    said[fast] = gMessages;
+    ASSERT_TRUE(Import(source(tag, {}))) << AllMessages();
+    ASSERT_EQ(result.created, 3) << AllMessages();
+    for (std::uint32_t sequence : written) {
+      std::string fields = StoredFields(sequence);
+      for (std::size_t at; (at = fields.find(tag + std::to_string(stored[fast].size()))) != std::string::npos;)
+        fields.replace(at, tag.size() + 1, "#");  // each run's own reference
+      stored[fast].push_back(fields);
+    }
+  }
+  EXPECT_EQ(said[true], said[false]);
+  ASSERT_FALSE(said[true].empty());
+  ASSERT_EQ(stored[true].size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(stored[true][i], stored[false][i]) << i;
 }
 
 }  // namespace
