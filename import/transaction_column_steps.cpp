@@ -93,9 +93,19 @@ void CImportTrn::PrepareColumnSteps() {
     mColumnSteps.push_back(step);
   }
   // The runs of empty texts into one map line, from their last step back: a map wider than
-  // the file's lines leaves whole runs beyond every line's cells.
+  // the file's lines leaves whole runs beyond every line's cells. The runs of marks, whose
+  // cells most lines leave empty.
+  mMarkRuns.assign(mColumnSteps.size(), {});
   for (std::size_t i = mColumnSteps.size(); i-- > 0;) {
     SColumnStep& step = mColumnSteps[i];
+    if (step.empty == EEmpty::kMark) {
+      mMarkRuns[i].Mark(step.entry->field);
+      if (i + 1 == mColumnSteps.size() || mColumnSteps[i + 1].empty != EEmpty::kMark || mColumnSteps[i + 1].run == 0xFFFF)
+        continue;
+      step.run = std::uint16_t(mColumnSteps[i + 1].run + 1);
+      mMarkRuns[i].MarkAll(mMarkRuns[i + 1]);
+      continue;
+    }
     if (step.empty != EEmpty::kLineBytes) continue;
     step.runColumn = step.column;
     if (step.entry->field >= 0 && step.entry->field < 64) step.runGiven.set(std::size_t(step.entry->field));
@@ -240,11 +250,21 @@ void CImportTrn::ReadColumns() {
   // The line of the cells' first value, found once for the cells that reach it.
   SValueLine found;
   for (std::size_t i = 0; i < mColumnSteps.size(); ++i) {
-    const SColumnStep& step = mColumnSteps[i];
-    if (step.empty == EEmpty::kMark && mFirstLine && scanner.EmptyField(step.column)) {
-      NoteAssigned(step.entry->field);
-      continue;
+    if (mColumnSteps[i].empty == EEmpty::kMark && mFirstLine) {
+      // The run's cells tested in one walk: its marks made at once when all are empty, else
+      // those before its first filled cell, which is read.
+      const SColumnStep& first = mColumnSteps[i];
+      std::size_t empties = 0;
+      while (empties < first.run && scanner.EmptyField(mColumnSteps[i + empties].column)) ++empties;
+      if (empties == first.run) {
+        mAssigned.MarkAll(mMarkRuns[i]);
+        i += first.run - 1;
+        continue;
+      }
+      for (std::size_t k = 0; k < empties; ++k) NoteAssigned(mColumnSteps[i + k].entry->field);
+      i += empties;
     }
+    const SColumnStep& step = mColumnSteps[i];
     if (step.empty == EEmpty::kLineBytes && mSubLineBase + 1 < std::uint32_t(kSubLineLimit)) {
       if (step.run > 1 && step.runColumn > scanner.FieldCount()) {
         ApplyRunBeyondLine(&step, found);

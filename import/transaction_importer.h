@@ -181,7 +181,8 @@ class CImportTrn : public CImport {
     const FieldDescriptor* field = nullptr;    // but kRead
     const std::uint8_t* plainBytes = nullptr;  // but kRead: of each byte, kPlainByte...
     // kLineBytes: the steps from this one to the end of its run of them into one map line,
-    // the least column among them and the line's fields they mark as given.
+    // the least column among them and the line's fields they mark as given; kMark: the steps
+    // to the end of its run of them (their marks in mMarkRuns).
     std::uint16_t run = 1;
     std::int32_t runColumn = 0;
     std::bitset<64> runGiven;
@@ -417,6 +418,7 @@ class CImportTrn : public CImport {
   static const CStashedBytes& ResolvedBytes(SResolvedStash& resolved, const CMapEntry& entry, ConstStr255Param text);
   std::vector<SResolvedStash> mResolvedStashes;
   std::vector<SColumnStep> mColumnSteps;  // by PrepareColumnSteps, in map order
+  std::vector<CFieldMarks> mMarkRuns;     // by step: a kMark run's fields from the step on
   bool mColumnStepsReady = false;
   // No column fills the name and an empty currency stashed into a cleared name changes none
   // of its bytes (worked out with the steps).

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -547,6 +548,61 @@ TEST_F(TransactionImportTest, DetailColumnsBeyondAShortLineAreGivenEmpty) {
   ASSERT_FALSE(said[true].empty());
   ASSERT_EQ(stored[true].size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(stored[true][i], stored[false][i]) << i;
+}
+
+// The prompt payment's amount worked out from the gross, which is read from one of the map's
+// last three columns: an empty gross cell gives the gross (the transaction is then refused,
+// its lines not matching it) rather than letting it be worked out from the lines, whether the
+// run of empty cells it lies in reaches the end of the map or a filled cell. The same messages
+// and stored fields both ways.
+TEST_F(TransactionImportTest, AnEmptyGrossCellGivesTheGrossThePromptPaymentNeeds) {
+  using namespace TransactionFields;
+  for (CMapEntry& entry : map.entries)
+    if (entry.table == kTransactionTable && entry.field == PromptPaymentAmt) entry.kind = kMapWorkItOut;
+  std::erase_if(map.entries, [](const CMapEntry& entry) {
+    return entry.kind == kMapFromColumn && entry.table == kTransactionTable &&
+           (entry.field == Gross || entry.field == TheirRef || entry.field == User1);
+  });
+  const CMapEntry extras[] = {{kTransactionTable, Gross, 0, kMapFromColumn, 0, std::nullopt},
+                              {kTransactionTable, TheirRef, 0, kMapFromColumn, 0, std::nullopt},
+                              {kTransactionTable, User1, 0, kMapFromColumn, 0, std::nullopt}};
+  map.entries.insert(map.entries.end(), std::begin(extras), std::end(extras));
+  // Each row's gross (or its own), reference and User1.
+  using Row = std::array<std::string, 3>;
+  const std::string own = "own";
+  const std::vector<Row> good = {{own, "", ""}, {own, "r", ""}, {own, "", "u"}, {"", "r", "u"}};
+  const std::vector<Row> bad = {{own, "", ""}, {"", "", ""}, {"", "", "u"}, {"", "r", ""}};
+  const auto source = [&](const std::string& tag, const std::vector<Row>& cells, bool goodRows) {
+    std::vector<Cells> rows;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      rows.push_back(Invoice(tag + std::to_string(i)));
+      if (cells[i][0] != own) rows.back()["Gross"] = cells[i][0];
+      // A good row's empty gross balances lines of nothing.
+      if (goodRows && cells[i][0].empty()) rows.back() = Transaction("JN", tag + std::to_string(i), "", "", {}, {});
+      rows.back()["TheirRef"] = cells[i][1];
+      rows.back()["User1"] = cells[i][2];
+    }
+    return Source(rows);
+  };
+  std::vector<std::string> stored[2], said[2];
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    StImportFastPaths fastPaths(fast);
+    const std::string tag = fast ? "F" : "G";
+    gMessages.clear();
+    EXPECT_FALSE(Import(source(tag + "B", bad, false)));
+    said[fast] = gMessages;
+    gMessages.clear();
+    Import(source(tag, good, true));
+    for (const std::string& message : gMessages) said[fast].push_back(message);
+    for (std::uint32_t sequence : written) {
+      OwnedRecord trans = Stored(sequence);
+      stored[fast].push_back(TextOf(*trans, TheirRef) + " " + TextOf(*trans, User1) + " " +
+                             std::to_string(trans->GetNumber(Gross)) + " " + std::to_string(trans->GetNumber(PromptPaymentAmt)));
+    }
+  }
+  EXPECT_EQ(said[true], said[false]);
+  EXPECT_EQ(stored[true], stored[false]);
 }
 
 }  // namespace
