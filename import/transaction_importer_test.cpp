@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "import/import_fast_paths.h"
@@ -20,6 +21,32 @@
 namespace {
 
 using namespace trn_import_test;
+
+// Both ways, the switch on then off (tagged "F" and "G"): the messages of the refused import
+// of the bad source, then those of the import of the good one and what describe says of each
+// transaction it wrote.
+struct SBothWays {
+  std::vector<std::string> said[2], stored[2];
+};
+
+SBothWays ImportBothWays(const std::function<bool(const std::string&)>& import,
+                         const std::function<std::string(const std::string& tag, bool bad)>& source,
+                         const std::function<std::vector<std::string>(const std::string& tag)>& describe) {
+  SBothWays run;
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    StImportFastPaths fastPaths(fast);
+    const std::string tag = fast ? "F" : "G";
+    gMessages.clear();
+    EXPECT_FALSE(import(source(tag + "B", true)));
+    run.said[fast] = gMessages;
+    gMessages.clear();
+    EXPECT_TRUE(import(source(tag, false)));
+    run.said[fast].insert(run.said[fast].end(), gMessages.begin(), gMessages.end());
+    run.stored[fast] = describe(tag);
+  }
+  return run;
+}
 
 TEST_F(TransactionImportTest, EveryTypeImportsWithItsLinesUnposted) {
   struct Case {
@@ -527,27 +554,23 @@ TEST_F(TransactionImportTest, DetailColumnsBeyondAShortLineAreGivenEmpty) {
     }
     return out;
   };
-  std::vector<std::string> stored[2], said[2];
-  for (const bool fast : {true, false}) {
-    SCOPED_TRACE(fast ? "fast" : "general");
-    StImportFastPaths fastPaths(fast);
-    const std::string tag = fast ? "F" : "G";
-    gMessages.clear();
-    EXPECT_FALSE(Import(source(tag + "B", {{1, 1}, {2, 2}})));
-    said[fast] = gMessages;
-    ASSERT_TRUE(Import(source(tag, {}))) << AllMessages();
-    ASSERT_EQ(result.created, 3) << AllMessages();
-    for (std::uint32_t sequence : written) {
-      std::string fields = StoredFields(sequence);
-      for (std::size_t at; (at = fields.find(tag + std::to_string(stored[fast].size()))) != std::string::npos;)
-        fields.replace(at, tag.size() + 1, "#");  // each run's own reference
-      stored[fast].push_back(fields);
-    }
-  }
-  EXPECT_EQ(said[true], said[false]);
-  ASSERT_FALSE(said[true].empty());
-  ASSERT_EQ(stored[true].size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(stored[true][i], stored[false][i]) << i;
+  const SBothWays run = ImportBothWays(
+      [this](const std::string& text) { return Import(text); },
+      [&](const std::string& tag, bool bad) { return bad ? source(tag, {{1, 1}, {2, 2}}) : source(tag, {}); },
+      [this](const std::string& tag) {
+        std::vector<std::string> described;
+        for (std::uint32_t sequence : written) {
+          std::string fields = StoredFields(sequence);
+          for (std::size_t at; (at = fields.find(tag + std::to_string(described.size()))) != std::string::npos;)
+            fields.replace(at, tag.size() + 1, "#");  // each run's own reference
+          described.push_back(fields);
+        }
+        return described;
+      });
+  EXPECT_EQ(run.said[true], run.said[false]);
+  ASSERT_FALSE(run.said[true].empty());
+  ASSERT_EQ(run.stored[true].size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(run.stored[true][i], run.stored[false][i]) << i;
 }
 
 // The prompt payment's amount worked out from the gross, which is read from one of the map's
@@ -584,25 +607,22 @@ TEST_F(TransactionImportTest, AnEmptyGrossCellGivesTheGrossThePromptPaymentNeeds
     }
     return Source(rows);
   };
-  std::vector<std::string> stored[2], said[2];
-  for (const bool fast : {true, false}) {
-    SCOPED_TRACE(fast ? "fast" : "general");
-    StImportFastPaths fastPaths(fast);
-    const std::string tag = fast ? "F" : "G";
-    gMessages.clear();
-    EXPECT_FALSE(Import(source(tag + "B", bad, false)));
-    said[fast] = gMessages;
-    gMessages.clear();
-    Import(source(tag, good, true));
-    for (const std::string& message : gMessages) said[fast].push_back(message);
-    for (std::uint32_t sequence : written) {
-      OwnedRecord trans = Stored(sequence);
-      stored[fast].push_back(TextOf(*trans, TheirRef) + " " + TextOf(*trans, User1) + " " +
-                             std::to_string(trans->GetNumber(Gross)) + " " + std::to_string(trans->GetNumber(PromptPaymentAmt)));
-    }
-  }
-  EXPECT_EQ(said[true], said[false]);
-  EXPECT_EQ(stored[true], stored[false]);
+  const SBothWays run = ImportBothWays(
+      [this](const std::string& text) { return Import(text); },
+      [&](const std::string& tag, bool refused) { return refused ? source(tag, bad, false) : source(tag, good, true); },
+      [this](const std::string&) {
+        std::vector<std::string> described;
+        for (std::uint32_t sequence : written) {
+          OwnedRecord trans = Stored(sequence);
+          described.push_back(TextOf(*trans, TheirRef) + " " + TextOf(*trans, User1) + " " +
+                              std::to_string(trans->GetNumber(Gross)) + " " +
+                              std::to_string(trans->GetNumber(PromptPaymentAmt)));
+        }
+        return described;
+      });
+  EXPECT_EQ(run.said[true], run.said[false]);
+  ASSERT_EQ(run.stored[true].size(), good.size());
+  EXPECT_EQ(run.stored[true], run.stored[false]);
 }
 
 }  // namespace
