@@ -87,8 +87,33 @@ void CImportTrn::PrepareColumnSteps() {
     } else {
       step.empty = EEmpty::kNone;
     }
-    if (step.empty != EEmpty::kNone) PrepareFilledStep(step);
+    // A column that leads nowhere has no step.
+    if (step.empty == EEmpty::kNone) continue;
+    PrepareFilledStep(step);
     mColumnSteps.push_back(step);
+  }
+  // The runs of empty texts into one map line, from their last step back: a map wider than
+  // the file's lines leaves whole runs beyond every line's cells. The runs of marks, whose
+  // cells most lines leave empty.
+  mMarkRuns.assign(mColumnSteps.size(), {});
+  for (std::size_t i = mColumnSteps.size(); i-- > 0;) {
+    SColumnStep& step = mColumnSteps[i];
+    if (step.empty == EEmpty::kMark) {
+      mMarkRuns[i].Mark(step.entry->field);
+      if (i + 1 == mColumnSteps.size() || mColumnSteps[i + 1].empty != EEmpty::kMark || mColumnSteps[i + 1].run == 0xFFFF)
+        continue;
+      step.run = std::uint16_t(mColumnSteps[i + 1].run + 1);
+      mMarkRuns[i].MarkAll(mMarkRuns[i + 1]);
+      continue;
+    }
+    if (step.empty != EEmpty::kLineBytes) continue;
+    step.runColumn = step.column;
+    if (step.entry->field >= 0 && step.entry->field < 64) step.runGiven.set(std::size_t(step.entry->field));
+    const SColumnStep* next = i + 1 < mColumnSteps.size() ? &mColumnSteps[i + 1] : nullptr;
+    if (!next || next->empty != EEmpty::kLineBytes || next->mapLine != step.mapLine || next->run == 0xFFFF) continue;
+    step.run = std::uint16_t(next->run + 1);
+    step.runColumn = std::min(step.column, next->runColumn);
+    step.runGiven |= next->runGiven;
   }
   const Str255 empty = {0};
   CStashedBytes currency;
@@ -150,7 +175,22 @@ void CImportTrn::PrepareFilledStep(SColumnStep& step) {
                                                 : kPlainLineCode.data();
 }
 
-bool CImportTrn::ReadPlainCell(const SColumnStep& step) {
+CDetail& CImportTrn::ValueLine(SValueLine& found, std::int16_t mapLine) {
+  const std::uint32_t key = (std::uint32_t(std::uint16_t(mapLine)) << 16) | ((mSubLineBase + 1) & 0xFFFF);
+  if (!found.line || key != found.key) found = {key, &LineFor(mapLine, mSubLineBase + 1)};
+  return *found.line;
+}
+
+void CImportTrn::ApplyRunBeyondLine(const SColumnStep* steps, SValueLine& found) {
+  CDetail& line = ValueLine(found, steps->mapLine);
+  for (std::uint16_t k = 0; k < steps->run; ++k) steps[k].bytes->Apply(line);
+  // The marks NoteDetailGiven makes of each, at once.
+  if (steps->mapLine >= 1 && std::size_t(steps->mapLine) < mGivenDetail.size())
+    mGivenDetail[std::size_t(steps->mapLine)] |= steps->runGiven;
+  mLineValues = std::max(mLineValues, 1u);
+}
+
+bool CImportTrn::ReadPlainCell(const SColumnStep& step, SValueLine& found) {
   CTextScanner& scanner = *Scanner();
   const std::string_view text = scanner.SplitField(step.column);
   if (text.empty() || text.size() > step.longest) return false;
@@ -170,7 +210,7 @@ bool CImportTrn::ReadPlainCell(const SColumnStep& step) {
   } else {
     // One value: the line of the cell's first value, unless the lines are at their limit.
     if (mSubLineBase + 1 >= std::uint32_t(kSubLineLimit)) return false;
-    record = &LineFor(step.mapLine, mSubLineBase + 1);
+    record = &ValueLine(found, step.mapLine);
   }
   if (step.filled == SColumnStep::EFilled::kLongText) {
     record->SetTextFromString(entry.field, std::string(text), kLongFieldMax);
@@ -207,28 +247,38 @@ void CImportTrn::ReadColumns() {
   using EEmpty = SColumnStep::EEmpty;
   if (!mColumnStepsReady) PrepareColumnSteps();
   const CTextScanner& scanner = *Scanner();
-  // The line of the empty cells' first value, found once for the run of them.
-  std::uint32_t lineKey = 0;
-  CDetail* line = nullptr;
-  for (const SColumnStep& step : mColumnSteps) {
-    if (step.empty == EEmpty::kNone) continue;
-    if (step.empty == EEmpty::kMark && mFirstLine && scanner.EmptyField(step.column)) {
-      NoteAssigned(step.entry->field);
-      continue;
-    }
-    if (step.empty == EEmpty::kLineBytes && mSubLineBase + 1 < std::uint32_t(kSubLineLimit) &&
-        scanner.EmptyField(step.column)) {
-      const std::uint32_t key = (std::uint32_t(std::uint16_t(step.mapLine)) << 16) | ((mSubLineBase + 1) & 0xFFFF);
-      if (!line || key != lineKey) {
-        line = &LineFor(step.mapLine, mSubLineBase + 1);
-        lineKey = key;
+  // The line of the cells' first value, found once for the cells that reach it.
+  SValueLine found;
+  for (std::size_t i = 0; i < mColumnSteps.size(); ++i) {
+    if (mColumnSteps[i].empty == EEmpty::kMark && mFirstLine) {
+      // The run's cells tested in one walk: its marks made at once when all are empty, else
+      // those before its first filled cell, which is read.
+      const SColumnStep& first = mColumnSteps[i];
+      std::size_t empties = 0;
+      while (empties < first.run && scanner.EmptyField(mColumnSteps[i + empties].column)) ++empties;
+      if (empties == first.run) {
+        mAssigned.MarkAll(mMarkRuns[i]);
+        i += first.run - 1;
+        continue;
       }
-      step.bytes->Apply(*line);
-      NoteDetailGiven(step.mapLine, step.entry->field);
-      mLineValues = std::max(mLineValues, 1u);
-      continue;
+      for (std::size_t k = 0; k < empties; ++k) NoteAssigned(mColumnSteps[i + k].entry->field);
+      i += empties;
     }
-    if (step.filled != SColumnStep::EFilled::kRead && ReadPlainCell(step)) continue;
+    const SColumnStep& step = mColumnSteps[i];
+    if (step.empty == EEmpty::kLineBytes && mSubLineBase + 1 < std::uint32_t(kSubLineLimit)) {
+      if (step.run > 1 && step.runColumn > scanner.FieldCount()) {
+        ApplyRunBeyondLine(&step, found);
+        i += step.run - 1;
+        continue;
+      }
+      if (scanner.EmptyField(step.column)) {
+        step.bytes->Apply(ValueLine(found, step.mapLine));
+        NoteDetailGiven(step.mapLine, step.entry->field);
+        mLineValues = std::max(mLineValues, 1u);
+        continue;
+      }
+    }
+    if (step.filled != SColumnStep::EFilled::kRead && ReadPlainCell(step, found)) continue;
     ReadCell(step.column, *step.entry);
   }
 }

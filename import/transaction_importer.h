@@ -180,13 +180,30 @@ class CImportTrn : public CImport {
     const CStashedBytes* bytes = nullptr;      // kLineBytes
     const FieldDescriptor* field = nullptr;    // but kRead
     const std::uint8_t* plainBytes = nullptr;  // but kRead: of each byte, kPlainByte...
+    // kLineBytes: the steps from this one to the end of its run of them into one map line,
+    // the least column among them and the line's fields they mark as given; kMark: the steps
+    // to the end of its run of them (their marks in mMarkRuns).
+    std::uint16_t run = 1;
+    std::int32_t runColumn = 0;
+    std::bitset<64> runGiven;
   };
+  // The line of the cells' first value that a line's reading last found, by its key.
+  struct SValueLine {
+    std::uint32_t key = 0;
+    CDetail* line = nullptr;
+  };
+  // The steps of the columns that change something, kLineBytes runs marked, in map order.
   void PrepareColumnSteps();
   // The filled step of an entry's column (EFilled and what it needs) into step.
   void PrepareFilledStep(SColumnStep& step);
+  // LineFor the map line's first value of the current line, through the line last found.
+  CDetail& ValueLine(SValueLine& found, std::int16_t mapLine);
+  // The steps of a kLineBytes run from steps on, all of whose columns lie beyond the line's
+  // cells: their bytes applied and their fields marked as the steps one by one do.
+  void ApplyRunBeyondLine(const SColumnStep* steps, SValueLine& found);
   // A filled cell of a step but kRead, when its text is plain: stored and marked as
   // ReadCell would; false, nothing changed, for ReadCell to read it.
-  bool ReadPlainCell(const SColumnStep& step);
+  bool ReadPlainCell(const SColumnStep& step, SValueLine& found);
   // The columns of the current line by their steps, as ReadCell reads each.
   void ReadColumns();
   // The transaction's currency into the name template (ReadLine's last step); whether it
@@ -401,6 +418,7 @@ class CImportTrn : public CImport {
   static const CStashedBytes& ResolvedBytes(SResolvedStash& resolved, const CMapEntry& entry, ConstStr255Param text);
   std::vector<SResolvedStash> mResolvedStashes;
   std::vector<SColumnStep> mColumnSteps;  // by PrepareColumnSteps, in map order
+  std::vector<CFieldMarks> mMarkRuns;     // by step: a kMark run's fields from the step on
   bool mColumnStepsReady = false;
   // No column fills the name and an empty currency stashed into a cleared name changes none
   // of its bytes (worked out with the steps).

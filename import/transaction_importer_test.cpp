@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "import/import_fast_paths.h"
 #include "import/transaction_fields.h"
@@ -18,6 +21,32 @@
 namespace {
 
 using namespace trn_import_test;
+
+// Both ways, the switch on then off (tagged "F" and "G"): the messages of the refused import
+// of the bad source, then those of the import of the good one and what describe says of each
+// transaction it wrote.
+struct SBothWays {
+  std::vector<std::string> said[2], stored[2];
+};
+
+SBothWays ImportBothWays(const std::function<bool(const std::string&)>& import,
+                         const std::function<std::string(const std::string& tag, bool bad)>& source,
+                         const std::function<std::vector<std::string>(const std::string& tag)>& describe) {
+  SBothWays run;
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    StImportFastPaths fastPaths(fast);
+    const std::string tag = fast ? "F" : "G";
+    gMessages.clear();
+    EXPECT_FALSE(import(source(tag + "B", true)));
+    run.said[fast] = gMessages;
+    gMessages.clear();
+    EXPECT_TRUE(import(source(tag, false)));
+    run.said[fast].insert(run.said[fast].end(), gMessages.begin(), gMessages.end());
+    run.stored[fast] = describe(tag);
+  }
+  return run;
+}
 
 TEST_F(TransactionImportTest, EveryTypeImportsWithItsLinesUnposted) {
   struct Case {
@@ -496,6 +525,104 @@ TEST_F(TransactionImportTest, EmptyCellsStoreWhatReadingEachCellStores) {
     EXPECT_EQ(said[true], said[false]);
     EXPECT_GE(said[true].size(), 2u);
   }
+}
+
+// The line's tax and gross worked out, and read from the map's last columns too, which a
+// short line does not reach: given as empty cells, they are not worked out, and the line
+// that does not balance is refused at its line; lines that reach them read them. The same
+// messages and stored fields both ways.
+TEST_F(TransactionImportTest, DetailColumnsBeyondAShortLineAreGivenEmpty) {
+  for (CMapEntry& entry : map.entries)
+    if (entry.table == kDetailTable && (entry.field == DetailFields::Tax || entry.field == DetailFields::Gross))
+      entry.kind = kMapWorkItOut;
+  const CMapEntry extras[] = {{kDetailTable, DetailFields::Tax, 1, kMapFromColumn, 0, std::nullopt},
+                              {kDetailTable, DetailFields::Gross, 1, kMapFromColumn, 0, std::nullopt}};
+  map.entries.insert(map.entries.end(), std::begin(extras), std::end(extras));
+  // The rows' lines, those named cut short of as many of the last columns.
+  const auto source = [&](const std::string& tag, const std::map<std::size_t, int>& shortRows) {
+    std::vector<Cells> rows;
+    for (std::size_t i = 0; i < 3; ++i)
+      rows.push_back(Transaction("DI", tag + std::to_string(i), "CUST", "1100", {"4000"}, {double(10 + i)}));
+    const std::string text = Source(rows);
+    std::string out;
+    std::size_t row = 0;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1, ++row) {
+      std::string line = text.substr(at, end - at);
+      const auto cut = shortRows.find(row);
+      for (int k = 0; cut != shortRows.end() && k < cut->second; ++k) line.erase(line.rfind('\t'));
+      out += line + "\n";
+    }
+    return out;
+  };
+  const SBothWays run = ImportBothWays(
+      [this](const std::string& text) { return Import(text); },
+      [&](const std::string& tag, bool bad) { return bad ? source(tag, {{1, 1}, {2, 2}}) : source(tag, {}); },
+      [this](const std::string& tag) {
+        std::vector<std::string> described;
+        for (std::uint32_t sequence : written) {
+          std::string fields = StoredFields(sequence);
+          for (std::size_t at; (at = fields.find(tag + std::to_string(described.size()))) != std::string::npos;)
+            fields.replace(at, tag.size() + 1, "#");  // each run's own reference
+          described.push_back(fields);
+        }
+        return described;
+      });
+  EXPECT_EQ(run.said[true], run.said[false]);
+  ASSERT_FALSE(run.said[true].empty());
+  ASSERT_EQ(run.stored[true].size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(run.stored[true][i], run.stored[false][i]) << i;
+}
+
+// The prompt payment's amount worked out from the gross, which is read from one of the map's
+// last three columns: an empty gross cell gives the gross (the transaction is then refused,
+// its lines not matching it) rather than letting it be worked out from the lines, whether the
+// run of empty cells it lies in reaches the end of the map or a filled cell. The same messages
+// and stored fields both ways.
+TEST_F(TransactionImportTest, AnEmptyGrossCellGivesTheGrossThePromptPaymentNeeds) {
+  using namespace TransactionFields;
+  for (CMapEntry& entry : map.entries)
+    if (entry.table == kTransactionTable && entry.field == PromptPaymentAmt) entry.kind = kMapWorkItOut;
+  std::erase_if(map.entries, [](const CMapEntry& entry) {
+    return entry.kind == kMapFromColumn && entry.table == kTransactionTable &&
+           (entry.field == Gross || entry.field == TheirRef || entry.field == User1);
+  });
+  const CMapEntry extras[] = {{kTransactionTable, Gross, 0, kMapFromColumn, 0, std::nullopt},
+                              {kTransactionTable, TheirRef, 0, kMapFromColumn, 0, std::nullopt},
+                              {kTransactionTable, User1, 0, kMapFromColumn, 0, std::nullopt}};
+  map.entries.insert(map.entries.end(), std::begin(extras), std::end(extras));
+  // Each row's gross (or its own), reference and User1.
+  using Row = std::array<std::string, 3>;
+  const std::string own = "own";
+  const std::vector<Row> good = {{own, "", ""}, {own, "r", ""}, {own, "", "u"}, {"", "r", "u"}};
+  const std::vector<Row> bad = {{own, "", ""}, {"", "", ""}, {"", "", "u"}, {"", "r", ""}};
+  const auto source = [&](const std::string& tag, const std::vector<Row>& cells, bool goodRows) {
+    std::vector<Cells> rows;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      rows.push_back(Invoice(tag + std::to_string(i)));
+      if (cells[i][0] != own) rows.back()["Gross"] = cells[i][0];
+      // A good row's empty gross balances lines of nothing.
+      if (goodRows && cells[i][0].empty()) rows.back() = Transaction("JN", tag + std::to_string(i), "", "", {}, {});
+      rows.back()["TheirRef"] = cells[i][1];
+      rows.back()["User1"] = cells[i][2];
+    }
+    return Source(rows);
+  };
+  const SBothWays run = ImportBothWays(
+      [this](const std::string& text) { return Import(text); },
+      [&](const std::string& tag, bool refused) { return refused ? source(tag, bad, false) : source(tag, good, true); },
+      [this](const std::string&) {
+        std::vector<std::string> described;
+        for (std::uint32_t sequence : written) {
+          OwnedRecord trans = Stored(sequence);
+          described.push_back(TextOf(*trans, TheirRef) + " " + TextOf(*trans, User1) + " " +
+                              std::to_string(trans->GetNumber(Gross)) + " " +
+                              std::to_string(trans->GetNumber(PromptPaymentAmt)));
+        }
+        return described;
+      });
+  EXPECT_EQ(run.said[true], run.said[false]);
+  ASSERT_EQ(run.stored[true].size(), good.size());
+  EXPECT_EQ(run.stored[true], run.stored[false]);
 }
 
 }  // namespace

@@ -586,33 +586,47 @@ constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
 constexpr int kMaxExactDecimals = 22;
 constexpr std::uint64_t kMaxExactUnits = std::uint64_t(1) << 53;  // every whole number up to it is a double
 
-// A text of the common shape of amounts, read exactly: an optional '-', then digits with at
-// most one point (point or otherPoint) among or after them, at least one digit, at most
-// 2^53 units of the last decimal and at most 22 decimals. The units and the power of ten are
-// both exact doubles, so their quotient is the text's value correctly rounded, the double
-// the library's conversion gives. False, out untouched, for any other text.
-bool ReadPlainDecimal(ConstStr255Param text, unsigned char point, unsigned char otherPoint, double& out) {
+// The digits of a text of the common shape of amounts: an optional '-', then digits with at
+// most one point (point or otherPoint) among or after them, at least one digit, at most 2^53
+// units of the last decimal and at most 22 decimals. False for any other text.
+struct PlainUnits {
+  std::uint64_t units = 0;
+  int decimals = 0;
+  bool negative = false;
+};
+
+bool ReadPlainUnits(ConstStr255Param text, unsigned char point, unsigned char otherPoint, PlainUnits& out) {
   const int length = text[0];
   const bool negative = length > 0 && text[1] == '-';
+  const unsigned char* const first = text + (negative ? 2 : 1);
+  const unsigned char* const end = text + 1 + length;
+  const unsigned char* pointAt = nullptr;
   std::uint64_t units = 0;
-  int decimals = -1;  // -1 until the point
-  bool digit = false;
-  for (int i = negative ? 2 : 1; i <= length; ++i) {
-    const unsigned char c = text[i];
-    if (c >= '0' && c <= '9') {
-      units = units * 10 + (c - '0');
+  for (const unsigned char* at = first; at < end; ++at) {
+    const unsigned digit = unsigned(*at) - '0';
+    if (digit < 10) {
+      units = units * 10 + digit;
       if (units > kMaxExactUnits) return false;
-      digit = true;
-      if (decimals >= 0) ++decimals;
-    } else if ((c == point || c == otherPoint) && decimals < 0) {
-      decimals = 0;
+    } else if ((*at == point || *at == otherPoint) && !pointAt) {
+      pointAt = at;
     } else {
       return false;
     }
   }
-  if (!digit || decimals > kMaxExactDecimals) return false;
-  const double value = double(units) / kExactPowersOfTen[decimals < 0 ? 0 : decimals];
-  out = negative ? -value : value;
+  const int decimals = pointAt ? int(end - pointAt - 1) : 0;
+  if (end - first == (pointAt ? 1 : 0) || decimals > kMaxExactDecimals) return false;
+  out = {units, decimals, negative};
+  return true;
+}
+
+// Such a text read exactly: the units and the power of ten are both exact doubles, so their
+// quotient is the text's value correctly rounded, the double the library's conversion gives.
+// False, out untouched, for any other text.
+bool ReadPlainDecimal(ConstStr255Param text, unsigned char point, unsigned char otherPoint, double& out) {
+  PlainUnits plain;
+  if (!ReadPlainUnits(text, point, otherPoint, plain)) return false;
+  const double value = double(plain.units) / kExactPowersOfTen[plain.decimals];
+  out = plain.negative ? -value : value;
   return true;
 }
 
@@ -631,6 +645,30 @@ bool DisplayPoints(unsigned char& point, unsigned char& otherPoint) {
   }
   point = '.';
   otherPoint = DecimalSeparator;
+  return true;
+}
+
+// The points ParseWireNumber reads a plain amount with; false where it reads none exactly.
+bool PlainAmountPoints(unsigned char& point, unsigned char& otherPoint) {
+  point = otherPoint = '.';
+  return gStorageFastPaths && (InvariantNumbers || DisplayPoints(point, otherPoint));
+}
+
+constexpr std::uint64_t kMaxPlainCents = 1000000000000;  // 10^12
+
+// A plain amount of at most two decimals as the whole hundredths that ParseWireNumber and
+// DoubleToMoney make of it: below 10^12 hundredths the double scaled by 10^5 lies within a
+// quarter of a unit of the whole number, which either rounding mode keeps. False for any other
+// text, and for larger amounts.
+bool ReadPlainCents(ConstStr255Param text, std::int64_t& cents) {
+  unsigned char point, otherPoint;
+  PlainUnits plain;
+  if (!PlainAmountPoints(point, otherPoint) || !ReadPlainUnits(text, point, otherPoint, plain) || plain.decimals > 2)
+    return false;
+  const std::uint64_t scale = plain.decimals == 0 ? 100 : plain.decimals == 1 ? 10 : 1;
+  if (plain.units > kMaxPlainCents / scale) return false;
+  const auto whole = std::int64_t(plain.units * scale);
+  cents = plain.negative ? -whole : whole;
   return true;
 }
 
@@ -688,11 +726,8 @@ Date1904 ScanDisplayDate(ConstStr255Param text) {
 }  // namespace
 
 bool ParseWireNumber(ConstStr255Param text, double& out) {
-  if (gStorageFastPaths) {
-    unsigned char point = '.', otherPoint = '.';
-    if ((InvariantNumbers || DisplayPoints(point, otherPoint)) && ReadPlainDecimal(text, point, otherPoint, out))
-      return true;
-  }
+  unsigned char point, otherPoint;
+  if (PlainAmountPoints(point, otherPoint) && ReadPlainDecimal(text, point, otherPoint, out)) return true;
   if (InvariantNumbers) {
     char cText[256];
     // An empty or blank text reads as 0, as the number formatter reads it.
@@ -774,6 +809,13 @@ bool schm_scan(const FieldDescriptor& field, ConstStr255Param text, void* value)
     case kByteField:
       return StoreInteger(field, PickShortText(text), value);
     case kMoneyField: {
+      // A plain amount straight to its hundredths, which the reading below stores too.
+      std::int64_t cents;
+      Money48 money;
+      if (ReadPlainCents(text, cents) && CentsToMoney(cents, money)) {
+        StoreMoneyValue(value, money);
+        return true;
+      }
       double amount;
       const bool isNumber = ParseWireNumber(text, amount);
       return StoreMoneyAmount(amount, isNumber, value);

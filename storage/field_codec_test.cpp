@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/dates.h"
+#include "foundation/document_settings.h"
 #include "foundation/failure.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring_test_util.h"
@@ -674,6 +675,25 @@ TEST_F(FieldCodecTest, PlainAmountsReadAsTheGeneralPathReadsThem) {
       EXPECT_EQ(fastRead, generalRead) << mode << " '" << text << "'";
       EXPECT_EQ(bits(fast), bits(general)) << mode << " '" << text << "': " << fast << " against " << general;
     }
+    // A money field's scan, its hundredths straight or through the double, in both rounding
+    // modes; the field's earlier bytes stand where nothing is read.
+    for (const std::int16_t rounding : {0, 1}) {
+      const std::int16_t saved = RoundingMode;
+      RoundingMode = rounding;
+      unsigned char fast[6] = {1, 2, 3, 4, 5, 6}, general[6] = {1, 2, 3, 4, 5, 6};
+      bool fastRead, generalRead;
+      {
+        StStorageFastPaths on(true);
+        fastRead = schm_scan(Field(kMoneyField, 6), P(text), fast);
+      }
+      {
+        StStorageFastPaths off(false);
+        generalRead = schm_scan(Field(kMoneyField, 6), P(text), general);
+      }
+      RoundingMode = saved;
+      EXPECT_EQ(fastRead, generalRead) << mode << " money '" << text << "'";
+      EXPECT_EQ(std::memcmp(fast, general, sizeof fast), 0) << mode << " money '" << text << "' rounding " << rounding;
+    }
   };
   const std::vector<std::string> cases = {
       "0", "-0", "-0.0", "0.", ".5", "5.", "-.5", "-5.", "-", ".", "-.", "", " ", "12.50", "0.1", "0.3", "2.675",
@@ -720,7 +740,19 @@ TEST_F(FieldCodecTest, PlainAmountsReadAsTheGeneralPathReadsThem) {
       std::string noise;
       for (int length = int(random() % 12); length > 0; --length) noise += bytes[random() % bytes.size()];
       expectSame(noise, mode.name);
+      // Amounts of up to two decimals on either side of 10^12 hundredths.
+      const std::uint64_t units = random() % 2 ? random() % 100000 : (std::uint64_t(random()) << 20 | random() % (1 << 20)) % 2000000000000000;
+      const int decimals = int(random() % 3);
+      std::string amount = std::to_string(units);
+      if (decimals > 0) {
+        amount.insert(0, std::size_t(std::max(0, decimals + 1 - int(amount.size()))), '0');
+        amount.insert(amount.size() - std::size_t(decimals), 1, mode.decimal[0] == ',' && i % 3 ? ',' : '.');
+      }
+      expectSame((random() % 2 ? "-" : "") + amount, mode.name);
     }
+    for (const char* edge : {"9999999999.99", "10000000000.00", "10000000000.01", "999999999999", "1000000000000",
+                             "-10000000000", "-10000000000.01", "0.01", "-0.01", "1.00", "1.1", "0.005", "1.995"})
+      expectSame(edge, mode.name);
   }
 
   // The values the exact reading gives, sign of a zero included.
