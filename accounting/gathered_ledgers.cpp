@@ -114,6 +114,26 @@ CLedger* CGatheredLedgers::Find(ConstStr255Param code, std::int32_t& count, MPos
   return &entry->Ledger();
 }
 
+CLedger* CGatheredLedgers::FindAt(std::size_t place, ConstStr255Param code, std::int32_t& count,
+                                  MPostingLedger** target) {
+  constexpr std::size_t kPlaces = 64;
+  if (place >= kPlaces) return Find(code, count, target);
+  if (place >= mByPlace.size()) mByPlace.resize(place + 1);
+  SPlaced& placed = mByPlace[place];
+  const std::string_view key(reinterpret_cast<const char*>(code + 1), code[0]);
+  if (placed.copy && placed.code == key) {
+    count = 1;
+    if (target) *target = placed.copy;
+    return &placed.copy->Ledger();
+  }
+  MPostingLedger* found = nullptr;
+  CLedger* ledger = Find(code, count, &found);
+  placed.copy = ledger ? static_cast<CLedgerCopy*>(found) : nullptr;
+  placed.code = key;
+  if (target) *target = found;
+  return ledger;
+}
+
 void CGatheredLedgers::Write(CLedgerCopy& entry) {
   entry.SumMovements();
   CLedger& ledger = entry.Ledger();
@@ -139,4 +159,5 @@ void CGatheredLedgers::WriteAll() {
   for (auto& [sequence, entry] : mLedgers) Write(*entry);
   mLedgers.clear();
   mByCode.clear();
+  mByPlace.clear();
 }

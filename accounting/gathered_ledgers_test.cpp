@@ -65,6 +65,50 @@ TEST_F(GatheredLedgersTest, ACodeWithoutALedgerIsNotGathered) {
   EXPECT_EQ(count, 1);
 }
 
+TEST_F(GatheredLedgersTest, AFindAtAPlaceFindsWhatAFindFinds) {
+  // Places taking the same code again, another code, a code of no ledger that gets one on
+  // the way, a place past those kept, and a new slice after the write: the ledger and
+  // target a Find answers each time.
+  for (const auto& [account, type] : {std::pair<const char*, const char*>{"1000", "CA"}, {"4000", "IN"}})
+    ASSERT_EQ(NewLedger(account, type)->Write(), noErr);
+  CGatheredLedgers placed, searched;
+  const auto same = [&](std::size_t place, const char* text) {
+    SCOPED_TRACE(std::string(text) + " at " + std::to_string(place));
+    Str255 code;
+    StringToPStr(text, code);
+    std::int32_t count[2] = {-1, -1};
+    MPostingLedger* target[2] = {nullptr, nullptr};
+    CLedger* found = placed.FindAt(place, code, count[0], &target[0]);
+    CLedger* expected = searched.Find(code, count[1], &target[1]);
+    EXPECT_EQ(count[0], count[1]);
+    EXPECT_EQ(found == nullptr, expected == nullptr);
+    if (found) {
+      Str255 concat = {0};
+      EXPECT_EQ(PStrToString(found->GetConcat(concat)), PStrToString(expected->GetConcat(concat)));
+      std::int32_t again = 0;
+      MPostingLedger* own = nullptr;
+      EXPECT_EQ(found, placed.Find(code, again, &own)) << "the copy the gathered ledgers hold";
+      EXPECT_EQ(target[0], own);
+    }
+    return found;
+  };
+  CLedger* bank = same(0, "1000-");
+  EXPECT_EQ(same(0, "1000-"), bank);
+  EXPECT_NE(same(1, "4000-"), bank);
+  EXPECT_EQ(same(1, "1000-"), bank) << "another code at a place";
+  EXPECT_EQ(same(2, "5000-"), nullptr);
+  ASSERT_EQ(NewLedger("5000", "EX")->Write(), noErr);
+  EXPECT_NE(same(2, "5000-"), nullptr) << "a missing code is not remembered at its place";
+  same(3, "4000-");
+  same(3, "4000-");
+  EXPECT_EQ(same(200, "1000-"), bank);
+  placed.WriteAll();
+  searched.WriteAll();
+  EXPECT_TRUE(placed.Empty());
+  same(0, "1000-");
+  same(1, "4000-");
+}
+
 // Through a ledger's target a line's amount is added once a slice and summed into the
 // periods at the write: every period of both ledgers (a balance-sheet one and a
 // profit-and-loss one, which stops at the new year and carries) and the carry are what

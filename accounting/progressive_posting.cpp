@@ -461,7 +461,8 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
     line.GetShortFieldText(DetailFields::Account, account, 255);
     std::int32_t count = 0;
     MPostingLedger* target = nullptr;
-    CLedger* found = slice.gathered ? slice.gathered->Find(account, count, &target) : FindLedger(slice, account, count);
+    CLedger* found = slice.gathered ? slice.gathered->FindAt(std::size_t(i), account, count, &target)
+                                    : FindLedger(slice, account, count);
     if (slice.gathered && count == 1) slice.lineLedgers[std::size_t(i)] = {found, target, debit - credit};
     if (count == 0) {
       return {"The transaction " + Quoted(checked.ourRef) + " has an invalid account (" + PStrToString(account) +
@@ -476,7 +477,9 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
     // A control ledger says so by its Type or, in a chart whose control accounts have a
     // balance-sheet Type (an imported one), by its System.
     CLedger& ledger = *found;
-    const auto controlOf = [&](std::uint16_t code) { return ledger.GetType() == code || ledger.GetSystem() == code; };
+    const std::uint16_t type = ledger.GetType();
+    const std::uint16_t system = ledger.GetSystem();
+    const auto controlOf = [&](std::uint16_t code) { return type == code || system == code; };
     if (controlOf(Code2('A', 'P'))) checked.totals.payables += credit - debit;
     if (controlOf(Code2('A', 'R'))) checked.totals.receivables += debit - credit;
     if (!jobCosting) continue;
