@@ -8,6 +8,7 @@
 // copy's periods when it is written or posted into period by period.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -30,9 +31,6 @@ class CGatheredLedgers {
   // null when not exactly one ledger carries the code (count gets how many do). target
   // (when given) gets the ledger's posting target for PostLine.
   CLedger* Find(ConstStr255Param code, std::int32_t& count, MPostingLedger** target = nullptr);
-  // Find of a code at a place (a line's position in its transaction): the code found last at
-  // its place takes that ledger again without a search.
-  CLedger* FindAt(std::size_t place, ConstStr255Param code, std::int32_t& count, MPostingLedger** target);
   // Writes every ledger whose balances the slice changed and forgets them all.
   void WriteAll();
   bool Empty() const { return mLedgers.empty(); }
@@ -64,9 +62,12 @@ class CGatheredLedgers {
 
   std::map<std::string, CLedgerCopy*, std::less<>> mByCode;  // found by the code's bytes as they lie
   std::map<std::uint32_t, std::unique_ptr<CLedgerCopy>> mLedgers;  // by sequence number
-  struct SPlaced {
+  // The copy found last for each slot of a hash of the code's bytes: a code found again
+  // takes it without the search of mByCode.
+  struct SFound {
     std::string code;
     CLedgerCopy* copy = nullptr;
   };
-  std::vector<SPlaced> mByPlace;  // what FindAt found last at each place
+  static constexpr std::size_t kFoundSlots = 64;
+  std::array<SFound, kFoundSlots> mFound;
 };

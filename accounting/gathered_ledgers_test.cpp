@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "records/ledger_periods.h"
@@ -65,48 +67,45 @@ TEST_F(GatheredLedgersTest, ACodeWithoutALedgerIsNotGathered) {
   EXPECT_EQ(count, 1);
 }
 
-TEST_F(GatheredLedgersTest, AFindAtAPlaceFindsWhatAFindFinds) {
-  // Places taking the same code again, another code, a code of no ledger that gets one on
-  // the way, a place past those kept, and a new slice after the write: the ledger and
-  // target a Find answers each time.
-  for (const auto& [account, type] : {std::pair<const char*, const char*>{"1000", "CA"}, {"4000", "IN"}})
-    ASSERT_EQ(NewLedger(account, type)->Write(), noErr);
-  CGatheredLedgers placed, searched;
-  const auto same = [&](std::size_t place, const char* text) {
-    SCOPED_TRACE(std::string(text) + " at " + std::to_string(place));
+TEST_F(GatheredLedgersTest, ACodeFoundAgainTakesItsOwnCopy) {
+  // More codes than the slots of the codes found last, so that codes share a slot, found by
+  // turns, some twice running, with a code of no ledger among them; then a new slice after
+  // the write: each answer is the ledger of the code asked, one copy a code and a slice.
+  std::vector<std::string> codes;
+  for (int n = 0; n < 80; ++n) {
+    codes.push_back(std::to_string(4000 + n));
+    ASSERT_EQ(NewLedger(codes.back(), "IN")->Write(), noErr);
+  }
+  codes.push_back("9999");
+  CGatheredLedgers gathered;
+  std::map<std::string, CLedger*> copies;
+  const auto find = [&](const std::string& account) {
+    SCOPED_TRACE(account);
     Str255 code;
-    StringToPStr(text, code);
-    std::int32_t count[2] = {-1, -1};
-    MPostingLedger* target[2] = {nullptr, nullptr};
-    CLedger* found = placed.FindAt(place, code, count[0], &target[0]);
-    CLedger* expected = searched.Find(code, count[1], &target[1]);
-    EXPECT_EQ(count[0], count[1]);
-    EXPECT_EQ(found == nullptr, expected == nullptr);
-    if (found) {
-      Str255 concat = {0};
-      EXPECT_EQ(PStrToString(found->GetConcat(concat)), PStrToString(expected->GetConcat(concat)));
-      std::int32_t again = 0;
-      MPostingLedger* own = nullptr;
-      EXPECT_EQ(found, placed.Find(code, again, &own)) << "the copy the gathered ledgers hold";
-      EXPECT_EQ(target[0], own);
-    }
-    return found;
+    StringToPStr(account + "-", code);
+    std::int32_t count = -1;
+    MPostingLedger* target = nullptr;
+    CLedger* ledger = gathered.Find(code, count, &target);
+    EXPECT_EQ(count, account == "9999" ? 0 : 1);
+    if (!ledger) return;
+    EXPECT_NE(target, nullptr);
+    Str255 concat = {0};
+    EXPECT_EQ(PStrToString(ledger->GetConcat(concat)), account + "-");
+    CLedger*& copy = copies[account];
+    if (copy) EXPECT_EQ(ledger, copy) << "one copy a slice";
+    copy = ledger;
   };
-  CLedger* bank = same(0, "1000-");
-  EXPECT_EQ(same(0, "1000-"), bank);
-  EXPECT_NE(same(1, "4000-"), bank);
-  EXPECT_EQ(same(1, "1000-"), bank) << "another code at a place";
-  EXPECT_EQ(same(2, "5000-"), nullptr);
-  ASSERT_EQ(NewLedger("5000", "EX")->Write(), noErr);
-  EXPECT_NE(same(2, "5000-"), nullptr) << "a missing code is not remembered at its place";
-  same(3, "4000-");
-  same(3, "4000-");
-  EXPECT_EQ(same(200, "1000-"), bank);
-  placed.WriteAll();
-  searched.WriteAll();
-  EXPECT_TRUE(placed.Empty());
-  same(0, "1000-");
-  same(1, "4000-");
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t n = 0; n < codes.size(); n += 1 + round) {
+      find(codes[n]);
+      if (n % 3 == 0) find(codes[n]);
+      find(codes[(n * 7) % codes.size()]);
+    }
+  gathered.WriteAll();
+  EXPECT_TRUE(gathered.Empty());
+  copies.clear();
+  find(codes[0]);
+  EXPECT_FALSE(gathered.Empty()) << "a new slice loads the ledger again";
 }
 
 // Through a ledger's target a line's amount is added once a slice and summed into the

@@ -461,8 +461,7 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
     line.GetShortFieldText(DetailFields::Account, account, 255);
     std::int32_t count = 0;
     MPostingLedger* target = nullptr;
-    CLedger* found = slice.gathered ? slice.gathered->FindAt(std::size_t(i), account, count, &target)
-                                    : FindLedger(slice, account, count);
+    CLedger* found = slice.gathered ? slice.gathered->Find(account, count, &target) : FindLedger(slice, account, count);
     if (slice.gathered && count == 1) slice.lineLedgers[std::size_t(i)] = {found, target, debit - credit};
     if (count == 0) {
       return {"The transaction " + Quoted(checked.ourRef) + " has an invalid account (" + PStrToString(account) +
