@@ -382,6 +382,12 @@ class RandomTransactions {
 
 class RandomCompletionTest : public SystemLinesTest {
  protected:
+  // The random transaction entered, with its Flag and Flags.
+  void EnterRandom(const RandomTransactions::STransaction& t) {
+    Enter(t.type, t.contra, t.gross, t.lines, t.currency, t.rate);
+    SetText(Transaction(), TransactionFields::Flag, t.flag);
+    SetField32(Transaction(), TransactionFields::Flags, t.flags);
+  }
   SSnapshot Snapshot() {
     SSnapshot s;
     for (std::int32_t i = 1; i <= details.Count(); ++i) {
@@ -411,9 +417,7 @@ TEST_F(RandomCompletionTest, BalanceToTheCentAndComeBackAsEntered) {
   for (int n = 0; n < count; ++n) {
     const RandomTransactions::STransaction t = random.Next();
     SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(n) + " " + t.type + " " + t.currency);
-    Enter(t.type, t.contra, t.gross, t.lines, t.currency, t.rate);
-    SetText(Transaction(), TransactionFields::Flag, t.flag);
-    SetField32(Transaction(), TransactionFields::Flags, t.flags);
+    EnterRandom(t);
     const SSnapshot entered = Snapshot();
     ASSERT_NO_THROW(TransAddSystemLines(Transaction(), details, nullptr, 0));
     const std::string type = t.type;
@@ -454,9 +458,7 @@ TEST_F(RandomCompletionTest, TheLinesFactsReadOnceCompleteWhatEveryPassWalkingTh
     std::vector<std::vector<unsigned char>> completed[2];
     std::string refusal[2];
     for (const bool factsOnce : {false, true}) {
-      Enter(t.type, t.contra, t.gross, t.lines, t.currency, t.rate);
-      SetText(Transaction(), TransactionFields::Flag, t.flag);
-      SetField32(Transaction(), TransactionFields::Flags, t.flags);
+      EnterRandom(t);
       for (std::int32_t i = 1; i <= details.Count(); ++i) {
         const bool system = (Flags16(Line(i), DetailFields::Flags) & kLineSystem) != 0;
         SetField16(Line(i), DetailFields::SecurityLevel, std::uint16_t(system ? 9 : (n + i) % 4));
@@ -507,9 +509,7 @@ TEST_F(RandomCompletionTest, AContraLineMadeFromAKeptLineIsTheLineMadeAfresh) {
     std::vector<std::vector<unsigned char>> completed[2];
     std::string refusal[2];
     for (const bool fast : {false, true}) {
-      Enter(t.type, t.contra, t.gross, t.lines, t.currency, t.rate);
-      SetText(Transaction(), TransactionFields::Flag, t.flag);
-      SetField32(Transaction(), TransactionFields::Flags, t.flags);
+      EnterRandom(t);
       SetField16(Transaction(), TransactionFields::Period, std::uint16_t(kPeriod - (n / 5) % 2));
       const std::size_t given = spares.size();
       try {
