@@ -1,5 +1,6 @@
 #include "accounting/detail_lines.h"
 
+#include <cstring>
 #include <typeinfo>
 
 #include "foundation/exceptions.h"
@@ -13,6 +14,7 @@
 #include "records/selection.h"
 #include "records/sub_file.h"
 #include "records/transaction.h"
+#include "storage/schema.h"
 
 bool IsTypeOneOf(std::uint16_t type, std::initializer_list<const char*> codes) {
   for (const char* code : codes) {
@@ -30,20 +32,67 @@ CDetail& DetailAt(CSubFile& details, std::int32_t position) {
   return *line;
 }
 
-CDetail& AppendDetailLine(CSubFile& details, CTransaction& trans, const std::string& account,
-                          std::uint16_t flags) {
-  auto* line = dynamic_cast<CDetail*>(NewRecordForTable(kDetailTable));
+namespace {
+
+// A new detail line: line (one of the class itself holding only its fields) or a record
+// made, bound to the list's selection, its account set through SetAccountCode and its Flags.
+CDetail& BoundDetailLine(CSubFile& details, CDetail* line, ConstStr255Param account, std::uint16_t flags) {
+  if (!line) line = dynamic_cast<CDetail*>(NewRecordForTable(kDetailTable));
   if (!line) throw Exception(0, "detail lines have no record class");
   line->AttachSelection(details.selection);
+  line->SetAccountCode(account);
+  SetField16(*line, DetailFields::Flags, flags);
+  return *line;
+}
+
+// Period and TransactionType from the transaction, and the line appended.
+CDetail& AppendToTransaction(CSubFile& details, CTransaction& trans, CDetail& line) {
+  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  line.SetField(DetailFields::Period, &period);
+  SetField16(line, DetailFields::TransactionType, trans.TypeCode());
+  details.Append(&line);
+  return line;
+}
+
+}  // namespace
+
+CDetail& AppendDetailLine(CSubFile& details, CTransaction& trans, const std::string& account,
+                          std::uint16_t flags) {
   Str255 code = {0};
   CToPStr(account.c_str(), code);
-  line->SetAccountCode(code);
-  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
-  line->SetField(DetailFields::Period, &period);
-  SetField16(*line, DetailFields::TransactionType, trans.TypeCode());
-  SetField16(*line, DetailFields::Flags, flags);
-  details.Append(line);
-  return *line;
+  return AppendToTransaction(details, trans, BoundDetailLine(details, nullptr, code, flags));
+}
+
+CKeptDetailLines::CKeptDetailLines(Spare spare) : mSpare(std::move(spare)) {}
+
+CKeptDetailLines::~CKeptDetailLines() {
+  if (mMade) mMade->Dispose();
+}
+
+bool CKeptDetailLines::MadeFits(const CSubFile& details, ConstStr255Param account, std::uint16_t flags) const {
+  return mMade && mMade->Selection() == details.selection && mGeneration == SchemaLayoutGeneration() &&
+         mFlags == flags && std::memcmp(mAccount, account, std::size_t(account[0]) + 1) == 0;
+}
+
+CDetail& CKeptDetailLines::Append(CSubFile& details, CTransaction& trans, ConstStr255Param account,
+                                  std::uint16_t flags) {
+  CDetail* line = mSpare ? mSpare() : nullptr;
+  // Only a line of the class itself holding nothing but its fields is what a new one is once bound.
+  if (line && (typeid(*line) != typeid(CDetail) || !line->HoldsOnlyItsFields(details.selection))) {
+    line->Dispose();
+    line = nullptr;
+  }
+  if (line && MadeFits(details, account, flags)) {
+    line->TakeFieldsOf(*mMade);
+    return AppendToTransaction(details, trans, *line);
+  }
+  CDetail& made = BoundDetailLine(details, line, account, flags);
+  if (mMade) mMade->Dispose();
+  mMade = static_cast<CDetail*>(made.Clone());
+  mGeneration = SchemaLayoutGeneration();
+  mFlags = flags;
+  std::memcpy(mAccount, account, std::size_t(account[0]) + 1);
+  return AppendToTransaction(details, trans, made);
 }
 
 bool WriteDetailLines(CSubFile& details, std::int32_t parent) {

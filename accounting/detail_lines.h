@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -56,6 +57,33 @@ CDetail& DetailAt(CSubFile& details, std::int32_t position);
 // set through SetAccountCode, its Flags, and Period and TransactionType from the transaction.
 CDetail& AppendDetailLine(CSubFile& details, CTransaction& trans, const std::string& account,
                           std::uint16_t flags);
+// The lines a caller writing many transactions on one detail selection has made through
+// Append: each is a line the caller keeps spare (spare answers one that holds only its
+// fields, bound to the details' selection, or null) rather than a record made, and takes the
+// fields of the last line made for the same account and flags rather than being bound and
+// set from the account's text again. The lines are those AppendDetailLine makes.
+class CKeptDetailLines {
+ public:
+  using Spare = std::function<CDetail*()>;
+  explicit CKeptDetailLines(Spare spare);
+  ~CKeptDetailLines();
+  CKeptDetailLines(const CKeptDetailLines&) = delete;
+  CKeptDetailLines& operator=(const CKeptDetailLines&) = delete;
+
+  CDetail& Append(CSubFile& details, CTransaction& trans, ConstStr255Param account, std::uint16_t flags);
+
+ private:
+  // Whether the last line made is what binding a line to details and setting account and
+  // flags would make.
+  bool MadeFits(const CSubFile& details, ConstStr255Param account, std::uint16_t flags) const;
+
+  Spare mSpare;
+  CDetail* mMade = nullptr;  // a copy of the last line made, bound as it was
+  std::uint64_t mGeneration = 0;
+  std::uint16_t mFlags = 0;
+  Str255 mAccount = {0};
+};
+
 // Writes every line of the list under the transaction parent: ParentSeq, and Sort 1, 2, ...
 // in list order. False at the first write refused (the lines before it stay written).
 bool WriteDetailLines(CSubFile& details, std::int32_t parent);

@@ -88,8 +88,17 @@ void CGatheredLedgers::CLedgerCopy::SumMovements() {
 
 CLedger* CGatheredLedgers::Find(ConstStr255Param code, std::int32_t& count, MPostingLedger** target) {
   const std::string_view key(reinterpret_cast<const char*>(code + 1), code[0]);
+  std::uint32_t hash = 2166136261u;
+  for (char c : key) hash = (hash ^ std::uint8_t(c)) * 16777619u;
+  SFound& slot = mFound[hash % kFoundSlots];
+  if (slot.copy && slot.code == key) {
+    count = 1;
+    if (target) *target = slot.copy;
+    return &slot.copy->Ledger();
+  }
   const auto known = mByCode.find(key);
   if (known != mByCode.end()) {
+    slot = {std::string(key), known->second};
     count = 1;
     if (target) *target = known->second;
     return &known->second->Ledger();
@@ -110,6 +119,7 @@ CLedger* CGatheredLedgers::Find(ConstStr255Param code, std::int32_t& count, MPos
   std::unique_ptr<CLedgerCopy>& entry = mLedgers[sequence];
   if (!entry) entry = std::make_unique<CLedgerCopy>(std::move(record));
   mByCode[std::string(key)] = entry.get();
+  slot = {std::string(key), entry.get()};
   if (target) *target = entry.get();
   return &entry->Ledger();
 }
@@ -139,4 +149,5 @@ void CGatheredLedgers::WriteAll() {
   for (auto& [sequence, entry] : mLedgers) Write(*entry);
   mLedgers.clear();
   mByCode.clear();
+  mFound.fill({});
 }

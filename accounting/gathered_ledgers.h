@@ -8,6 +8,7 @@
 // copy's periods when it is written or posted into period by period.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -61,4 +62,12 @@ class CGatheredLedgers {
 
   std::map<std::string, CLedgerCopy*, std::less<>> mByCode;  // found by the code's bytes as they lie
   std::map<std::uint32_t, std::unique_ptr<CLedgerCopy>> mLedgers;  // by sequence number
+  // The copy found last for each slot of a hash of the code's bytes: a code found again
+  // takes it without the search of mByCode.
+  struct SFound {
+    std::string code;
+    CLedgerCopy* copy = nullptr;
+  };
+  static constexpr std::size_t kFoundSlots = 64;
+  std::array<SFound, kFoundSlots> mFound;
 };

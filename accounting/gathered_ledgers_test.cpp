@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "records/ledger_periods.h"
@@ -63,6 +65,47 @@ TEST_F(GatheredLedgersTest, ACodeWithoutALedgerIsNotGathered) {
   ASSERT_EQ(NewLedger("4000", "IN")->Write(), noErr);
   EXPECT_NE(gathered.Find(code, count), nullptr) << "a missing code is not remembered";
   EXPECT_EQ(count, 1);
+}
+
+TEST_F(GatheredLedgersTest, ACodeFoundAgainTakesItsOwnCopy) {
+  // More codes than the slots of the codes found last, so that codes share a slot, found by
+  // turns, some twice running, with a code of no ledger among them; then a new slice after
+  // the write: each answer is the ledger of the code asked, one copy a code and a slice.
+  std::vector<std::string> codes;
+  for (int n = 0; n < 80; ++n) {
+    codes.push_back(std::to_string(4000 + n));
+    ASSERT_EQ(NewLedger(codes.back(), "IN")->Write(), noErr);
+  }
+  codes.push_back("9999");
+  CGatheredLedgers gathered;
+  std::map<std::string, CLedger*> copies;
+  const auto find = [&](const std::string& account) {
+    SCOPED_TRACE(account);
+    Str255 code;
+    StringToPStr(account + "-", code);
+    std::int32_t count = -1;
+    MPostingLedger* target = nullptr;
+    CLedger* ledger = gathered.Find(code, count, &target);
+    EXPECT_EQ(count, account == "9999" ? 0 : 1);
+    if (!ledger) return;
+    EXPECT_NE(target, nullptr);
+    Str255 concat = {0};
+    EXPECT_EQ(PStrToString(ledger->GetConcat(concat)), account + "-");
+    CLedger*& copy = copies[account];
+    if (copy) EXPECT_EQ(ledger, copy) << "one copy a slice";
+    copy = ledger;
+  };
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t n = 0; n < codes.size(); n += 1 + round) {
+      find(codes[n]);
+      if (n % 3 == 0) find(codes[n]);
+      find(codes[(n * 7) % codes.size()]);
+    }
+  gathered.WriteAll();
+  EXPECT_TRUE(gathered.Empty());
+  copies.clear();
+  find(codes[0]);
+  EXPECT_FALSE(gathered.Empty()) << "a new slice loads the ledger again";
 }
 
 // Through a ledger's target a line's amount is added once a slice and summed into the

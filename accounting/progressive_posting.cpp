@@ -183,6 +183,8 @@ struct SChecked {
   int journalKind = 0;
   bool stockJournal = false;
   bool detailsChanged = false;
+  bool itemLines = false;   // a line names an item (the system lines add none)
+  bool jobCosting = false;  // the document costs jobs
   double debits = 0;
   double credits = 0;
   SControlTotals totals;
@@ -450,6 +452,7 @@ bool JobExists(ConstStr255Param code) {
 // and the balance.
 SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
   const bool jobCosting = JobPostingServices().JobCosting();
+  checked.jobCosting = jobCosting;
   if (slice.gathered) slice.lineLedgers.assign(std::size_t(slice.lines.Count()), {});
   for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
     CDetail& line = slice.lines.Line(i);
@@ -476,7 +479,9 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
     // A control ledger says so by its Type or, in a chart whose control accounts have a
     // balance-sheet Type (an imported one), by its System.
     CLedger& ledger = *found;
-    const auto controlOf = [&](std::uint16_t code) { return ledger.GetType() == code || ledger.GetSystem() == code; };
+    const std::uint16_t type = ledger.GetType();
+    const std::uint16_t system = ledger.GetSystem();
+    const auto controlOf = [&](std::uint16_t code) { return type == code || system == code; };
     if (controlOf(Code2('A', 'P'))) checked.totals.payables += credit - debit;
     if (controlOf(Code2('A', 'R'))) checked.totals.receivables += debit - credit;
     if (!jobCosting) continue;
@@ -563,7 +568,9 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
       carryStart = std::min(carryStart, PostLine(line, *ledger, &carry, nullptr));
       ledger->Unlock();
     }
-    PostItemLine(trans, line);
+    // What the checks read of the lines: without an item or job costing a line moves neither.
+    if (checked.itemLines) PostItemLine(trans, line);
+    if (!checked.jobCosting) continue;
     std::string note;
     PostJobLine(trans, sequence, line, &note);
     if (!note.empty()) slice.messages->push_back({note, kPostingAlertNote});
@@ -600,6 +607,7 @@ SRefusal CompleteLines(SSlice& slice, SChecked& checked) {
   bool itemLines = false;
   SRefusal refusal = ValidateLines(slice, checked, itemLines);
   if (refusal) return refusal;
+  checked.itemLines = itemLines;
   // Only an item line's checks change lines, and the system lines store them.
   Str255 currency = {0};
   slice.Trans().GetCurrency(currency);

@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "accounting/detail_lines.h"
+#include "accounting/job_effects.h"
 #include "accounting/last_posting_time.h"
 #include "accounting/periods.h"
 #include "accounting/posted_transactions_chore.h"
 #include "accounting/posting_command.h"
 #include "accounting/posting_services.h"
 #include "accounting/posting_test_util.h"
+#include "records/product.h"
 #include "foundation/app_flags.h"
 #include "platform/ui_port.h"
 #include "records/helper_script.h"
@@ -394,6 +397,57 @@ TEST_F(PostingTest, AStockedSaleIsCompletedWithItsCostOfSalesLines) {
   Owned<CSelection> lines(NewSelection(kDetailTable));
   lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, invoice);
   EXPECT_EQ(lines->Count(), 4);  // the sale, its contra and the two cost-of-sales lines
+  ExpectBalancedBooks();
+}
+
+class JobCostingOn : public MJobPostingServices {
+ public:
+  bool JobCosting() override { return true; }
+};
+
+TEST_F(PostingTest, LinesOfACountedItemAndOfAJobTakeTheirEffects) {
+  // A sale of a counted item moves its Count; under job costing a line of a job the books
+  // lack is posted with a note; the line of neither beside them moves nothing of either.
+  Owned<CRecord> name = NewRecord(kNameTable);
+  SetTextField(*name, NameFields::Code, "ACME");
+  SetField16(*name, NameFields::CustomerType, 2);
+  ASSERT_EQ(name->Write(), noErr);
+  Owned<CRecord> item = NewRecord(kProductTable);
+  SetTextField(*item, ProductFields::Code, "COUNTED");
+  SetField32(*item, ProductFields::Flags, kProductCountedStock);
+  ASSERT_EQ(item->Write(), noErr);
+  STransaction spec;
+  spec.type = "DI";
+  spec.period = 2503;
+  spec.name = "ACME";
+  spec.contra = "1100";
+  spec.gross = 50;
+  spec.lines = {{"4000", 0, 30, "COUNTED", 3}, {"4000", 0, 20}};
+  spec.ourRef = "INV8";
+  const std::int32_t invoice = AddTransaction(spec);
+  Owned<CRecord> line = NewRecord(kDetailTable);
+  CSelection* lines = line->Selection();
+  ASSERT_EQ(lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, invoice), noErr);
+  ASSERT_EQ(lines->Count(), 2);
+  for (std::int32_t i = 0; i < lines->Count(); ++i) {
+    ASSERT_TRUE(line->LoadAt(i));
+    if (!TextOf(*line, DetailFields::StockCode).empty()) continue;
+    StLockedRecord guard(*line);
+    SetTextField(*line, DetailFields::JobCode, "NOJOB");
+    ASSERT_EQ(line->Write(), noErr);
+    line->Unlock();
+  }
+  JobCostingOn jobs;
+  SetJobPostingServices(&jobs);
+  std::int32_t posted = 0;
+  Owned<CSelection> all = AllTransactions();
+  const PostingMessages messages = Slice(*all, posted);
+  SetJobPostingServices(nullptr);
+  ASSERT_EQ(posted, 1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, "The job \"NOJOB\" could not be found. No Billed-To-Date updating was performed.");
+  Owned<CRecord> after = FindByText(kProductTable, ProductFields::Code, "COUNTED");
+  EXPECT_DOUBLE_EQ(after->GetNumber(ProductFields::Count), -3);
   ExpectBalancedBooks();
 }
 

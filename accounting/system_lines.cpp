@@ -170,12 +170,16 @@ bool IsMagic(CTransaction& trans) {
 }
 
 CDetail* AddContraAccount(CTransaction& trans, CSubFile& details, std::uint16_t type, double total,
-                          std::int32_t statement, CDetail* stockLine) {
-  Str255 text = {0};
-  const std::string contra = PStrToString(trans.GetContra(text));
+                          std::int32_t statement, CDetail* stockLine, CKeptDetailLines* kept) {
+  Str255 contra = {0};
+  trans.GetContra(contra);
   const double gross = Amount(trans, TransactionFields::Gross);
+  const auto append = [&]() -> CDetail& {
+    return kept ? kept->Append(details, trans, contra, kLineSystem)
+                : AppendDetailLine(details, trans, PStrToString(contra), kLineSystem);
+  };
   if (type == kTransCP || type == kTransCR) {
-    CDetail& line = AppendDetailLine(details, trans, contra, kLineSystem);
+    CDetail& line = append();
     const bool magic = IsMagic(trans);
     if (type == kTransCP) {
       SetAmount(line, DetailFields::Credit, magic ? total : gross);
@@ -186,7 +190,7 @@ CDetail* AddContraAccount(CTransaction& trans, CSubFile& details, std::uint16_t 
     return &line;
   }
   if (type == kTransCI || type == kTransDI) {
-    CDetail& line = AppendDetailLine(details, trans, contra, kLineSystem);
+    CDetail& line = append();
     SetAmount(line, type == kTransCI ? DetailFields::Credit : DetailFields::Debit, gross);
     return &line;
   }
@@ -658,14 +662,15 @@ std::string ValidateSalespersonIfRequired(const std::string& text, CTransaction&
 }
 
 CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTable* stockTable,
-                             std::int32_t statement, const AccountCurrencyLookup& accountCurrency, bool factsOnce) {
+                             std::int32_t statement, const AccountCurrencyLookup& accountCurrency, bool factsOnce,
+                             CKeptDetailLines* kept) {
   const std::uint16_t type = trans.TypeCode();
   if (!IsKnownType(type)) throw Exception(0, ("bad transaction type " + TextOf(trans, TransactionFields::Type)).c_str());
   if (type == kTransJN) CompleteJournalStockLine(trans, details);
   SLineFacts facts;
   const double total = DropBlankLinesAndTotal(trans, details, type, factsOnce ? &facts : nullptr);
   CDetail* stockLine = type == kTransJN ? LastStockJournalLine(details) : nullptr;
-  CDetail* contra = AddContraAccount(trans, details, type, total, statement, stockLine);
+  CDetail* contra = AddContraAccount(trans, details, type, total, statement, stockLine, kept);
   ApplyExpensedTax(trans, details, type, true);
   if (Currencies().multiCurrency) CurrencyPass(trans, type, details, contra, accountCurrency).Run();
   // Without an item on any line the stock pass only marks every line as examined.

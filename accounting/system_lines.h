@@ -8,6 +8,7 @@
 #include <string>
 
 class CDetail;
+class CKeptDetailLines;
 class CStringTable;
 class CSubFile;
 class CTransaction;
@@ -38,11 +39,12 @@ enum EStockFigure : int {
 // it has found before); empty, AccountCurrency itself is asked. factsOnce (a caller's fast
 // path): what the lines hold (an item on any, the highest security level) is read once, in
 // the walk that completes them, and decides the passes that would find nothing to do
-// without walking the lines again; the lines made are the same either way.
+// without walking the lines again; the lines made are the same either way. kept (when
+// given) makes the contra line, from a line the caller keeps spare.
 using AccountCurrencyLookup = std::function<std::string(const std::string& account)>;
 CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTable* stockTable,
                              std::int32_t statement, const AccountCurrencyLookup& accountCurrency = {},
-                             bool factsOnce = false);
+                             bool factsOnce = false, CKeptDetailLines* kept = nullptr);
 
 // Removes the system lines; returns the Statement of the removed bank contra line, 0 when
 // there was none.

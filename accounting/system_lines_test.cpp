@@ -14,6 +14,7 @@
 
 #include "accounting/system_lines_test_util.h"
 #include "foundation/exceptions.h"
+#include "records/detail.h"
 #include "storage/schema.h"
 
 namespace {
@@ -381,6 +382,12 @@ class RandomTransactions {
 
 class RandomCompletionTest : public SystemLinesTest {
  protected:
+  // The random transaction entered, with its Flag and Flags.
+  void EnterRandom(const RandomTransactions::STransaction& t) {
+    Enter(t.type, t.contra, t.gross, t.lines, t.currency, t.rate);
+    SetText(Transaction(), TransactionFields::Flag, t.flag);
+    SetField32(Transaction(), TransactionFields::Flags, t.flags);
+  }
   SSnapshot Snapshot() {
     SSnapshot s;
     for (std::int32_t i = 1; i <= details.Count(); ++i) {
@@ -410,9 +417,7 @@ TEST_F(RandomCompletionTest, BalanceToTheCentAndComeBackAsEntered) {
   for (int n = 0; n < count; ++n) {
     const RandomTransactions::STransaction t = random.Next();
     SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(n) + " " + t.type + " " + t.currency);
-    Enter(t.type, t.contra, t.gross, t.lines, t.currency, t.rate);
-    SetText(Transaction(), TransactionFields::Flag, t.flag);
-    SetField32(Transaction(), TransactionFields::Flags, t.flags);
+    EnterRandom(t);
     const SSnapshot entered = Snapshot();
     ASSERT_NO_THROW(TransAddSystemLines(Transaction(), details, nullptr, 0));
     const std::string type = t.type;
@@ -453,9 +458,7 @@ TEST_F(RandomCompletionTest, TheLinesFactsReadOnceCompleteWhatEveryPassWalkingTh
     std::vector<std::vector<unsigned char>> completed[2];
     std::string refusal[2];
     for (const bool factsOnce : {false, true}) {
-      Enter(t.type, t.contra, t.gross, t.lines, t.currency, t.rate);
-      SetText(Transaction(), TransactionFields::Flag, t.flag);
-      SetField32(Transaction(), TransactionFields::Flags, t.flags);
+      EnterRandom(t);
       for (std::int32_t i = 1; i <= details.Count(); ++i) {
         const bool system = (Flags16(Line(i), DetailFields::Flags) & kLineSystem) != 0;
         SetField16(Line(i), DetailFields::SecurityLevel, std::uint16_t(system ? 9 : (n + i) % 4));
@@ -474,6 +477,59 @@ TEST_F(RandomCompletionTest, TheLinesFactsReadOnceCompleteWhatEveryPassWalkingTh
     withoutItems += !items;
   }
   EXPECT_GT(withoutItems, 50) << "the stock pass decided without walking the lines";
+}
+
+TEST_F(RandomCompletionTest, AContraLineMadeFromAKeptLineIsTheLineMadeAfresh) {
+  // The random transactions (contras of every kind, home and foreign, the period moved now
+  // and then) with the contra line made from kept lines, spares given as the import gives
+  // them (the lines of the transaction before that hold only their fields) and at times
+  // none, a line of another class or one bound to another selection: the same bytes as the
+  // contra line made afresh, or the same refusal.
+  StoreLedger("2110", "~~DEL", -12.34);
+  SDetailList other;
+  std::vector<CDetail*> spares;
+  CKeptDetailLines kept([&]() -> CDetail* {
+    if (spares.empty()) return nullptr;
+    CDetail* line = spares.back();
+    spares.pop_back();
+    return line;
+  });
+  RandomTransactions random(3301);
+  int fromSpares = 0;
+  for (int n = 0; n < 200; ++n) {
+    const RandomTransactions::STransaction t = random.Next();
+    SCOPED_TRACE("case " + std::to_string(n) + " " + t.type + " " + t.contra + " " + t.currency);
+    if (n % 9 == 4) spares.push_back(new CReconciledDetail);
+    if (n % 9 == 7) spares.push_back(&AppendDetailLine(other.list, Transaction(), "1000", 0));
+    if (n % 9 == 7) other.list.Remove(spares.back());
+    if (n % 11 == 5) {
+      for (CDetail* spare : spares) spare->Dispose();
+      spares.clear();
+    }
+    std::vector<std::vector<unsigned char>> completed[2];
+    std::string refusal[2];
+    for (const bool fast : {false, true}) {
+      EnterRandom(t);
+      SetField16(Transaction(), TransactionFields::Period, std::uint16_t(kPeriod - (n / 5) % 2));
+      const std::size_t given = spares.size();
+      try {
+        TransAddSystemLines(Transaction(), details, nullptr, 0, {}, false, fast ? &kept : nullptr);
+      } catch (const Exception& e) {
+        refusal[fast] = e.Message();
+      }
+      completed[fast] = Images(Transaction(), details);
+      if (!fast) continue;
+      fromSpares += spares.size() < given;
+      while (details.Count() > 0 && spares.size() < 8 && Line(details.Count()).HoldsOnlyItsFields(details.selection)) {
+        spares.push_back(&Line(details.Count()));
+        details.Remove(spares.back());
+      }
+    }
+    EXPECT_EQ(refusal[true], refusal[false]);
+    ASSERT_EQ(completed[true], completed[false]) << testing::PrintToString(Listing());
+  }
+  for (CDetail* spare : spares) spare->Dispose();
+  EXPECT_GT(fromSpares, 50) << "the contra lines were made from the spares";
 }
 
 }  // namespace

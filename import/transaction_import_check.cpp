@@ -547,7 +547,7 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
     try {
       TransAddSystemLines(
           trans, mDetails, nullptr, 0, [this](const std::string& account) { return mLookups.AccountCurrency(account); },
-          gImportFastPaths);
+          gImportFastPaths, gImportFastPaths ? &mKeptLines : nullptr);
     } catch (const Exception& failure) {
       return ReportAndCount(0, {}, std::string("The transaction's system lines could not be made: ") + failure.what());
     }

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "accounting/detail_lines.h"
 #include "accounting/progressive_posting.h"
 #include "foundation/dates.h"
 #include "foundation/object.h"
@@ -443,6 +444,13 @@ class CImportTrn : public CImport {
   // at the next clear). Forgotten with the kept lines.
   static constexpr std::size_t kSpareLines = 8;
   std::vector<CDetail*> mSpareLines;
+  // The system lines' contra line, made from a spare line with the fields of the one before.
+  CKeptDetailLines mKeptLines{[this]() -> CDetail* {
+    if (mSpareLines.empty()) return nullptr;
+    CDetail* line = mSpareLines.back();
+    mSpareLines.pop_back();
+    return line;
+  }};
   CDetail* SpareCopyOf(const CDetail& line);
   void ForgetFreshLines();
   // Sizes mResolvedStashes to the map, each entry not worked out.
