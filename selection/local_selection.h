@@ -241,8 +241,9 @@ class CFilesystemSelection : public CSelection {
   CSet* NewSlotSet();
   // The constriction applied to a set of found slots (nothing without one).
   void ApplyConstriction(CSet& slots);
-  // The current table file change count is now known.
+  // The current table file change count is now known (slots: SlotCount, just read).
   void MarkSynchronised();
+  void MarkSynchronised(std::int32_t slots);
   // Forgets the resolved position (the table file has moved or the members changed).
   void ForgetResolution();
   // AddRecordBySlot once the set's capacity covers every slot of the table. A record just

@@ -85,8 +85,9 @@ OSErr CFilesystemSelection::AddNewRecord(const void* recordData) {
   const std::uint32_t slot = file->CurrentSlot();
   const std::uint32_t address = gStorageFastPaths ? file->CurrentRecordAddress() : 0;
   Clear();
-  recordSet->SetCapacity(SlotCount());
-  MarkSynchronised();
+  const std::int32_t slots = SlotCount();
+  recordSet->SetCapacity(slots);
+  MarkSynchronised(slots);
   if (slot == 0xFFFFFFFF) return kRecordMissingErr;
   AddSlotWithinCapacity(std::int32_t(slot), address);  // the capacity was just set
   return noErr;
