@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -14,6 +15,7 @@
 #include <tuple>
 #include <typeindex>
 #include <typeinfo>
+#include <vector>
 
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
