@@ -572,6 +572,18 @@ std::string CRecord::ShortFieldTextString(std::int16_t field) {
 }
 
 void CRecord::SetField(std::int16_t field, const void* bytes) {
+  // Set where the field lies, as the selection's FieldFromText sets it: the field's first
+  // 256 bytes at most, a number's in one move of its width.
+  if (const FieldDescriptor* def = InPlaceField(selection, field)) {
+    unsigned char* at = data.data() + (def->offset - kRecordHeaderBytes);
+    switch (def->length) {
+      case 2: std::memcpy(at, bytes, 2); return;
+      case 4: std::memcpy(at, bytes, 4); return;
+      case 8: std::memcpy(at, bytes, 8); return;
+      default: std::memcpy(at, bytes, std::size_t(std::clamp<std::int32_t>(def->length, 0, kLongTextChunk)));
+    }
+    return;
+  }
   if (!IsSettableField(field)) BV_FAIL("");
   selection->FieldFromText(data.data(), field, bytes, kLongTextChunk);
 }

@@ -121,7 +121,8 @@ class CRecord : public CStructure {
   // overrides this with ShortFieldTextString.
   virtual std::string ShortFieldString(std::int16_t field);
   std::string ShortFieldTextString(std::int16_t field);
-  // Sets a field from its stored bytes (at most 256). Index checked as for Stash.
+  // Sets a field from its stored bytes (at most 256), where it lies with the storage fast
+  // paths on, else through the selection. Index checked as for Stash.
   virtual void SetField(std::int16_t field, const void* bytes);
   // True when the buffer's value differs from the stored current record's (texts compare
   // ignoring ASCII letter case).

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -14,6 +15,7 @@
 #include <tuple>
 #include <typeindex>
 #include <typeinfo>
+#include <vector>
 
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
@@ -433,6 +435,32 @@ TEST_F(CurrentSchemaRecordTest, FieldsReadInPlaceAreTheBytesTheSelectionReads) {
     }
   }
   MessageCallback = nullptr;
+}
+
+TEST_F(CurrentSchemaRecordTest, FieldsSetInPlaceAreTheBytesTheSelectionSets) {
+  // Every settable field of every table, set from random bytes over a record of random
+  // bytes: the same record both ways (numbers of each width, texts, long texts of which only
+  // the first 256 bytes are set, and every byte beside the field left as it was).
+  std::mt19937 random(20251221);
+  for (std::int16_t t = 0; t < CurrentSchema().tableCount; ++t) {
+    Owned<CRecord> record = Attached(NewBaseRecord, t);
+    const TableDescriptor* table = record->Table();
+    const std::size_t length = std::size_t(record->Selection()->RecordLength() - kRecordHeaderBytes);
+    for (std::int16_t f = kRecordHeaderFields; f < table->fieldCount; ++f) {
+      std::vector<unsigned char> before(length);
+      for (unsigned char& byte : before) byte = std::uint8_t(random());
+      std::array<unsigned char, 1100> bytes;
+      for (unsigned char& byte : bytes) byte = std::uint8_t(random());
+      std::vector<unsigned char> set[2];
+      for (const bool fast : {false, true}) {
+        StStorageFastPaths paths(fast);
+        std::copy(before.begin(), before.end(), record->RecordData());
+        record->SetField(f, bytes.data());
+        set[fast].assign(record->RecordData(), record->RecordData() + length);
+      }
+      ASSERT_EQ(set[true], set[false]) << "table " << t << ", field " << f;
+    }
+  }
 }
 
 TEST_F(CurrentSchemaRecordTest, AFieldThatStashesAsScannedTakesTheCodecsScanAlone) {

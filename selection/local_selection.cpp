@@ -83,10 +83,12 @@ CObject* CFilesystemSelection::Clone() {
 
 // ---- State upkeep ----
 
-void CFilesystemSelection::MarkSynchronised() {
+void CFilesystemSelection::MarkSynchronised() { MarkSynchronised(SlotCount()); }
+
+void CFilesystemSelection::MarkSynchronised(std::int32_t slots) {
   synchronisedChanges = file->ChangeCount();
   synchronisedRecords = file->FileHdr() ? file->FileHdr()->recordCount : 0;
-  synchronisedSlots = SlotCount();
+  synchronisedSlots = slots;
 }
 
 void CFilesystemSelection::ForgetResolution() {

@@ -241,13 +241,16 @@ class CFilesystemSelection : public CSelection {
   CSet* NewSlotSet();
   // The constriction applied to a set of found slots (nothing without one).
   void ApplyConstriction(CSet& slots);
-  // The current table file change count is now known.
+  // The current table file change count is now known (slots: SlotCount, just read).
   void MarkSynchronised();
+  void MarkSynchronised(std::int32_t slots);
   // Forgets the resolved position (the table file has moved or the members changed).
   void ForgetResolution();
   // AddRecordBySlot once the set's capacity covers every slot of the table. A record just
   // added comes with its address (0: looked up by its slot), and the key is put on it where
-  // its insert placed its entry, when it still lies there (CKey::SeekInserted).
+  // its insert placed its entry, when it still lies there (CKey::SeekInserted). The sole
+  // member of a selection is instead listed as a walk of one entry (with the search fast
+  // paths on): resolving it reads its address, and the shared key is not moved.
   void AddSlotWithinCapacity(std::int32_t slot, std::uint32_t addedAddress = 0);
   void SeekAddedRecord(std::int32_t slot, std::uint32_t address);
 
@@ -270,9 +273,10 @@ class CFilesystemSelection : public CSelection {
   std::int32_t synchronisedSlots = 0;
   bool resolveFailed = false;
   bool quietRead = false;
-  // The members along the key from WalkInOrder (empty: none listed), or the walk by slot
-  // (key 0, every member live: the set read in turn, from the member last read at its
-  // position), and the file's change count then. Forgetting the resolution drops them.
+  // The members along the key from WalkInOrder or the sole member just added (empty: none
+  // listed), or the walk by slot (key 0, every member live: the set read in turn, from the
+  // member last read at its position), and the file's change count then. Forgetting the
+  // resolution drops them.
   std::vector<KeyEntry> walkEntries;
   bool walkBySlot = false;
   std::int32_t walkCount = 0;

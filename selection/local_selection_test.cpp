@@ -385,17 +385,28 @@ TEST_F(LocalSelectionTest, WritesRunInJournalledTransactionsAndNeedACurrentRecor
 
 // A selection following a key other than the slot's holds each record it adds alone, the
 // cursor on it, and walks from it as the general path does (the key put on the new entry
-// where its insert placed it, or sought with the storage fast paths off).
+// where its insert placed it, or sought with the storage fast paths off; with the search
+// fast paths on, the sole member resolved from its address). In turn, after an add: a
+// record added and one deleted through another selection, an earlier record added to the
+// selection, and the order turned descending, each with the shared key moved elsewhere.
 TEST_F(LocalSelectionTest, AnAddedRecordIsHeldAndWalkedFromAlikeBothWays) {
   std::mt19937 random(3);
   Strings all;
-  for (const bool fast : {true, false}) {
-    StStorageFastPaths paths(fast);
+  struct Way {
+    const char* prefix;
+    bool storage;
+    bool search;
+  };
+  for (const Way way : {Way{"F", true, true}, Way{"G", false, true}, Way{"H", true, false}}) {
+    StStorageFastPaths storagePaths(way.storage);
+    StSearchFastPaths searchPaths(way.search);
     Owned<CSelection> s = Open(kTransactionTable);
     s->SortByKey(OurRefKey(), 999);
     std::vector<unsigned char> data = Buffer(*s);
+    std::string earlier;
+    std::int32_t earlierSlot = -1;
     for (int i = 0; i < 400; ++i) {
-      const std::string ref = std::string(fast ? "F" : "G") + std::to_string(random() % 1000);
+      const std::string ref = way.prefix + std::to_string(random() % 1000);
       s->ClearRecordBuffer(data.data());
       Str255 text;
       StringToPStr(ref, text);
@@ -404,10 +415,54 @@ TEST_F(LocalSelectionTest, AnAddedRecordIsHeldAndWalkedFromAlikeBothWays) {
       all.push_back(ref);
       ASSERT_EQ(s->Count(), 1);
       ASSERT_EQ(Ref(*s), ref) << i;
+      const std::int32_t slot = std::int32_t(s->CurrentSlot());
+      switch (i % 5) {
+        case 1: {  // another record added elsewhere, its entry beside the new one's
+          const std::string next = ref + "+";
+          AddTransaction(next);
+          all.push_back(next);
+          ASSERT_EQ(Ref(*s), ref) << i;
+          ASSERT_EQ(s->CurrentSlot(), std::uint32_t(slot)) << i;
+          break;
+        }
+        case 2: {  // every other round, an earlier record deleted elsewhere
+          if (earlierSlot < 0 || i / 5 % 2 == 0) break;
+          Owned<CSelection> other = Open(kTransactionTable);
+          other->AddRecordBySlot(earlierSlot);
+          ASSERT_EQ(other->DeleteRecord(), noErr);
+          all.erase(std::find(all.begin(), all.end(), earlier));
+          earlierSlot = -1;
+          ASSERT_EQ(Ref(*s), ref) << i;
+          break;
+        }
+        case 3: {  // an earlier record joins the selection: both walked in key order
+          if (earlierSlot < 0) break;
+          AllTransactions()->SortByKey(OurRefKey(), 1000);
+          s->AddRecordBySlot(earlierSlot);
+          ASSERT_EQ(s->Count(), 2);
+          Strings both = {earlier, ref};
+          std::sort(both.begin(), both.end());
+          ASSERT_EQ(Walk(*s), both) << i;
+          s->SetCursor(both[0] == ref ? 0 : 1);
+          ASSERT_EQ(Ref(*s), ref) << i;
+          break;
+        }
+        case 4:  // the order turned: the one member is still first and last
+          s->SortByKey(OurRefKey(), 1000);
+          ASSERT_EQ(Walk(*s), Strings{ref}) << i;
+          s->SortByKey(OurRefKey(), 999);
+          break;
+        default:
+          break;
+      }
+      s->GoToLast();
+      ASSERT_EQ(Ref(*s), i % 5 == 3 && earlierSlot >= 0 ? std::max(ref, earlier) : ref) << i;
       s->NextRecord();
       ASSERT_TRUE(s->EndSelection()) << i;
-      s->GoToLast();
-      ASSERT_EQ(Ref(*s), ref) << i;
+      if (i % 5 == 0) {
+        earlier = ref;
+        earlierSlot = slot;
+      }
     }
   }
   Owned<CSelection> s = AllTransactions();

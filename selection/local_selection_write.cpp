@@ -85,8 +85,9 @@ OSErr CFilesystemSelection::AddNewRecord(const void* recordData) {
   const std::uint32_t slot = file->CurrentSlot();
   const std::uint32_t address = gStorageFastPaths ? file->CurrentRecordAddress() : 0;
   Clear();
-  recordSet->SetCapacity(SlotCount());
-  MarkSynchronised();
+  const std::int32_t slots = SlotCount();
+  recordSet->SetCapacity(slots);
+  MarkSynchronised(slots);
   if (slot == 0xFFFFFFFF) return kRecordMissingErr;
   AddSlotWithinCapacity(std::int32_t(slot), address);  // the capacity was just set
   return noErr;
@@ -212,8 +213,18 @@ void CFilesystemSelection::AddSlotWithinCapacity(std::int32_t slot, std::uint32_
     resolvedPosition = cursor;
     return;
   }
-  // The one member of a selection (an add's, after its clear) is first in any order.
-  const std::int32_t position = count == 1 && gSearchFastPaths ? 0 : IndexOfSlot(slot);
+  // The one member of a selection (an add's, after its clear) is first in any order, and
+  // is resolved from its address as a walk of one entry, the key left where it is.
+  if (count == 1 && gSearchFastPaths) {
+    cursor = 0;
+    MakeCurrent(address);
+    ForgetResolution();
+    walkEntries.push_back(KeyEntry{address, std::uint32_t(slot)});
+    walkChanges = file->ChangeCount();
+    file->SetCurrentSlot(address);
+    return;
+  }
+  const std::int32_t position = IndexOfSlot(slot);
   cursor = sortDirection == kDirectionDescending ? count - 1 - position : position;
   // Put the key on the new record so walks from it cost one step.
   MakeCurrent(address);
