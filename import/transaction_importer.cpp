@@ -249,6 +249,8 @@ std::string CImportTrn::KeyOfLine() {
 }
 
 void CImportTrn::BeginTransaction() {
+  // The fixed values are worked out before the first clearing, whose images take those folded.
+  if (gImportFastPaths && !mFixedReady) PrepareFixedValues();
   mLookups.EndTransaction();
   ClearDetails();
   ClearTransaction();
@@ -292,7 +294,9 @@ void CImportTrn::ClearNameTemplate() {
   mNameCopy = gImportFastPaths ? mClearedName.CopyInto(name) : 0;
   if (mNameCopy != 0) return;
   name.Clear();
-  if (gImportFastPaths) mClearedName.Keep(name);
+  if (!gImportFastPaths) return;
+  ApplyFolded(name, kNameTable, 0);
+  mClearedName.Keep(name);
 }
 
 void CImportTrn::ReadLine() {
@@ -393,17 +397,18 @@ CDetail& CImportTrn::LineFor(std::int16_t mapLine, std::uint32_t subLine) {
     if (gImportFastPaths && index < mReadLines.size()) return *mReadLines[index];
     return Line(std::int32_t(index) + 1);
   }
-  CDetail& line = NewReadLine();
+  CDetail& line = NewReadLine(mapLine);
   mLineKeys.push_back(key);
   if (mReadLines.size() + 1 == mLineKeys.size()) mReadLines.push_back(&line);
   return line;
 }
 
-CDetail& CImportTrn::NewReadLine() {
+CDetail& CImportTrn::NewReadLine(std::int16_t mapLine) {
   const std::uint16_t period = RawField16(Trans(), TransactionFields::Period), type = Trans().TypeCode();
   if (gImportFastPaths)
     for (const SFreshLine& fresh : mFreshLines)
-      if (fresh.line && fresh.line->selection == mDetails.selection && fresh.period == period && fresh.type == type) {
+      if (fresh.line && fresh.line->selection == mDetails.selection && fresh.period == period && fresh.type == type &&
+          fresh.mapLine == mapLine) {
         CDetail* copy = SpareCopyOf(*fresh.line);
         if (!copy) copy = static_cast<CDetail*>(fresh.line->Clone());
         mDetails.Append(copy);
@@ -411,6 +416,7 @@ CDetail& CImportTrn::NewReadLine() {
       }
   CDetail& line = AppendDetailLine(mDetails, Trans(), "", 0);
   StashText(line, DetailFields::Account, "");
+  if (gImportFastPaths) ApplyFolded(line, kDetailTable, mapLine);
   // A line with a string space is made afresh each time: a copy would share its texts.
   if (gImportFastPaths && !line.stringSpace && !line.stringSelection) {
     SFreshLine& fresh = mFreshLines[mNextFreshLine];
@@ -418,6 +424,7 @@ CDetail& CImportTrn::NewReadLine() {
     fresh.line.reset(static_cast<CDetail*>(line.Clone()));
     fresh.period = period;
     fresh.type = type;
+    fresh.mapLine = mapLine;
   }
   return line;
 }
@@ -558,6 +565,7 @@ void CImportTrn::PrepareFixedValues() {
   // A text is fitted to its field once a pass; a name code's fitting warns, so it is
   // fitted for every transaction.
   mFixedValues.clear();
+  mFoldedValues.clear();
   mFixedNameMarks.Clear();
   mFixedAssigned.Clear();
   mFixedDetailGiven.assign(mGivenDetail.size(), {});
@@ -594,10 +602,33 @@ void CImportTrn::PrepareFixedValues() {
       const std::size_t line = std::size_t(EntryLine(entry));
       if (entry.table == kDetailTable && line >= 1 && line < mFixedDetailGiven.size() && entry.field < 64)
         mFixedDetailGiven[line].set(std::size_t(entry.field));
+      if (FoldsIntoNew(entry)) {
+        mFoldedValues.push_back(fixed);
+        continue;
+      }
     }
     mFixedValues.push_back(fixed);
   }
   mFixedReady = true;
+}
+
+bool CImportTrn::FoldsIntoNew(const CMapEntry& entry) const {
+  // The reading stashes the transaction's currency into the name; with a key column the
+  // calculations before the fixed values run as the lines are read.
+  if (entry.table != kNameTable && entry.table != kDetailTable) return false;
+  if (entry.table == kNameTable && entry.field == NameFields::Currency) return false;
+  if (mMap.keyField != 0 && !mEntriesByKind.before.empty()) return false;
+  for (const CMapEntry& other : mMap.entries) {
+    if (&other == &entry || other.table != entry.table || other.field != entry.field) continue;
+    if (entry.table != kDetailTable || other.kind != kMapFixedValue || EntryLine(other) == EntryLine(entry)) return false;
+  }
+  return true;
+}
+
+void CImportTrn::ApplyFolded(CRecord& record, std::int16_t table, std::int16_t mapLine) const {
+  for (const SFixedValue& fixed : mFoldedValues)
+    if (fixed.entry->table == table && (table != kDetailTable || EntryLine(*fixed.entry) == mapLine))
+      fixed.bytes.Apply(record);
 }
 
 bool CImportTrn::KeepsCleared(const CMapEntry& entry, ConstStr255Param text) const {

@@ -206,10 +206,11 @@ class CImportTrn : public CImport {
   void ClearNameTemplate();
   // The detail line of the key (map line, sub-line), made when missing.
   CDetail& LineFor(std::int16_t mapLine, std::uint32_t subLine);
-  // A new line of the reading, as AppendDetailLine makes it with no account. What that
-  // gives depends only on the lines' selection and the transaction's period and type, so
-  // the lines so made are kept, a few, and copied for the next new lines with the same ones.
-  CDetail& NewReadLine();
+  // A new line of the reading, as AppendDetailLine makes it with no account, holding the
+  // folded fixed values of its map line. What that gives depends only on the lines'
+  // selection, the transaction's period and type and the map line, so the lines so made are
+  // kept, a few, and copied for the next new lines with the same ones.
+  CDetail& NewReadLine(std::int16_t mapLine);
   void RemoveLine(std::int32_t position);  // 1-based
   std::int16_t MapLineOf(std::int32_t position) const { return std::int16_t(mLineKeys[std::size_t(position - 1)] >> 16); }
   std::string KeyOfLine();
@@ -375,6 +376,13 @@ class CImportTrn : public CImport {
   };
   // Works out the fixed values' texts and bytes and the marks of those copied as bytes.
   void PrepareFixedValues();
+  // Whether a fixed value's bytes can be put into the name template, or a line of its map
+  // line, when the record is made instead of after the reading: no other entry fills its
+  // field (but a fixed value of another map line), the reading does not write it and
+  // nothing before the fixed values reads it (no calculation before them with a key column).
+  bool FoldsIntoNew(const CMapEntry& entry) const;
+  // The folded fixed values of the table (and of the map line, for a line) into record.
+  void ApplyFolded(CRecord& record, std::int16_t table, std::int16_t mapLine) const;
   // Whether the entry's text stashed into a cleared transaction or name template leaves it
   // as it is, no other entry filling its field.
   bool KeepsCleared(const CMapEntry& entry, ConstStr255Param text) const;
@@ -382,6 +390,9 @@ class CImportTrn : public CImport {
   // cleared transaction as it is (worked out once a pass): only marked as assigned.
   bool EmptyCellKeepsCleared(const CMapEntry& entry);
   std::vector<SFixedValue> mFixedValues;
+  // Those FoldsIntoNew takes, in map order: in the cleared name template's image and in the
+  // kept lines NewReadLine copies, so stashed once a pass, not for every transaction.
+  std::vector<SFixedValue> mFoldedValues;
   // The name fields of fixed values no other entry fills, whose value is what the name
   // template holds cleared: only marked as given.
   CFieldMarks mFixedNameMarks;
@@ -416,6 +427,7 @@ class CImportTrn : public CImport {
   struct SFreshLine {
     Owned<CDetail> line;
     std::uint16_t period = 0, type = 0;
+    std::int16_t mapLine = 0;
   };
   static constexpr std::size_t kFreshLines = 4;
   SFreshLine mFreshLines[kFreshLines];
