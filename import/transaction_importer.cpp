@@ -112,6 +112,7 @@ void CImportTrn::SetUpParser() {
   ClearDetails();
   mNameTemplate = NewRecordOnSelection(kNameTable);
   mNameTemplate->Clear();
+  mNameCopy = 0;
   mClearedName.Forget();
   mClearedTrans.Forget();
   ForgetFreshLines();
@@ -255,8 +256,9 @@ void CImportTrn::BeginTransaction() {
   ClearDetails();
   ClearTransaction();
   for (auto& given : mGivenDetail) given.reset();
-  mGivenName.Clear();
+  // The name's marks say where the last transaction changed the template.
   ClearNameTemplate();
+  mGivenName.Clear();
   mGrossWorkedOut = false;
   mJournalRefDone = false;
   mSubLineBase = 0;
@@ -291,12 +293,28 @@ void CImportTrn::ClearTransaction() {
 
 void CImportTrn::ClearNameTemplate() {
   CRecord& name = *mNameTemplate;
+  // Since its copy the template changed only in the fields it was given, but those whose
+  // value is the image's, and in the currency the reading stashes: only those are copied back
+  // (their spans worked out again when the marks differ from the last transaction's).
+  if (gImportFastPaths && mNameCopy != 0) {
+    if (!mNameSpansReady || !(mGivenName == mNameSpansFor)) WorkOutNameSpans();
+    if (mNameSpansReady && mClearedName.RestoreSpans(name, mNameCopy, mNameSpans)) return;
+  }
   mNameCopy = gImportFastPaths ? mClearedName.CopyInto(name) : 0;
   if (mNameCopy != 0) return;
   name.Clear();
   if (!gImportFastPaths) return;
   ApplyFolded(name, kNameTable, 0);
   mClearedName.Keep(name);
+}
+
+void CImportTrn::WorkOutNameSpans() {
+  std::int16_t fields[kRestoredNameFields];
+  const int count = mGivenName.FieldsNotIn(mNameAsCleared, std::span(fields, kRestoredNameFields - 1));
+  fields[std::max(count, 0)] = NameFields::Currency;
+  std::sort(fields, fields + count + 1);
+  mNameSpansFor = mGivenName;
+  mNameSpansReady = count >= 0 && CClearedImage::SpansOfFields(*mNameTemplate, std::span(fields, std::size_t(count) + 1), mNameSpans);
 }
 
 void CImportTrn::ReadLine() {
@@ -567,6 +585,8 @@ void CImportTrn::PrepareFixedValues() {
   mFixedValues.clear();
   mFoldedValues.clear();
   mFixedNameMarks.Clear();
+  mNameAsCleared.Clear();
+  mNameSpansReady = false;
   mFixedAssigned.Clear();
   mFixedDetailGiven.assign(mGivenDetail.size(), {});
   for (const CMapEntry& entry : mMap.entries) {
@@ -582,6 +602,7 @@ void CImportTrn::PrepareFixedValues() {
     // Marking only changes no record and reads nothing, so all are marked at once.
     if (!fixed.fitEachTime && entry.table == kNameTable && KeepsCleared(entry, fixed.text)) {
       mFixedNameMarks.Mark(entry.field);
+      mNameAsCleared.Mark(entry.field);
       continue;
     }
     // StashValue does nothing with a line past the map's lines, or a field past
@@ -603,6 +624,7 @@ void CImportTrn::PrepareFixedValues() {
       if (entry.table == kDetailTable && line >= 1 && line < mFixedDetailGiven.size() && entry.field < 64)
         mFixedDetailGiven[line].set(std::size_t(entry.field));
       if (FoldsIntoNew(entry)) {
+        if (entry.table == kNameTable) mNameAsCleared.Mark(entry.field);
         mFoldedValues.push_back(fixed);
         continue;
       }

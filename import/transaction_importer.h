@@ -393,6 +393,16 @@ class CImportTrn : public CImport {
   // Those FoldsIntoNew takes, in map order: in the cleared name template's image and in the
   // kept lines NewReadLine copies, so stashed once a pass, not for every transaction.
   std::vector<SFixedValue> mFoldedValues;
+  // The name fields of fixed values that leave the template as its image holds it (those
+  // only marked, and those folded): a mark of one is not a change ClearNameTemplate undoes.
+  CFieldMarks mNameAsCleared;
+  // The most fields ClearNameTemplate copies back one at a time; past them, the whole image.
+  static constexpr std::size_t kRestoredNameFields = 16;
+  // The spans of the name's changed fields for the marks mNameSpansFor (ClearNameTemplate).
+  void WorkOutNameSpans();
+  std::vector<CClearedImage::SSpan> mNameSpans;
+  CFieldMarks mNameSpansFor;
+  bool mNameSpansReady = false;
   // The name fields of fixed values no other entry fills, whose value is what the name
   // template holds cleared: only marked as given.
   CFieldMarks mFixedNameMarks;

@@ -328,6 +328,58 @@ TEST_F(TransactionImportTest, FixedValuesMadeWithTheRecordsStoreWhatStashingAfte
   }
 }
 
+TEST_F(TransactionImportTest, EachTransactionFindsTheNameTemplateCleared) {
+  // The name template is given back its cleared bytes only where the last transaction
+  // changed it: a refused transaction's currency, a name column's text, the worked-out
+  // control accounts. Rows making names after each, with and without a name column, in one
+  // pass (Skip Bad Records) and in two: the same transactions, names and refusals both ways.
+  std::filesystem::create_directories(std::string(std::getenv("HOME")) + "/Documents");
+  map.options |= kMapCreateNames;
+  const CMapList plain = map;
+  for (const bool nameColumn : {false, true}) {
+    for (const bool onePass : {true, false}) {
+      SCOPED_TRACE(std::string(nameColumn ? "a name column" : "no name column") + (onePass ? ", one pass" : ", two"));
+      map = plain;
+      if (onePass) map.options |= kMapSkipBadRecords;
+      if (nameColumn) {
+        // The name's Category1 from its column alone, not the map's fixed value after it.
+        std::erase_if(map.entries, [](const CMapEntry& entry) {
+          return entry.table == kNameTable && entry.field == NameFields::Category1;
+        });
+        map.entries.push_back({kNameTable, NameFields::Category1, 0, kMapFromColumn, 0, std::nullopt});
+      }
+      std::vector<std::string> stored[2], made[2];
+      std::int32_t rejected[2] = {};
+      for (const bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "fast" : "general");
+        StImportFastPaths fastPaths(fast);
+        const std::string tag = std::string(fast ? "F" : "G") + (nameColumn ? "N" : "") + (onePass ? "1" : "2");
+        std::vector<Cells> rows = {Transaction("DI", tag + "1", "NEW" + tag + "A", "1100", {"4000"}, {10}),
+                                   Transaction("DI", tag + "2", "NEW" + tag + "B", "1100", {"4100"}, {20}),
+                                   Transaction("DI", tag + "3", "CUST", "1100", {"4000"}, {40}),
+                                   Transaction("CI", tag + "4", "NEW" + tag + "C", "2000", {"5100"}, {30}),
+                                   Transaction("DI", tag + "5", "CUST", "1100", {"4000"}, {50})};
+        rows[1]["Name.Category1"] = "First cat";
+        if (onePass) rows[2]["Currency"] = "EUR";  // refused, after its currency reached the template
+        ASSERT_EQ(Import(Source(rows)), !onePass) << AllMessages();
+        rejected[fast] = result.rejected;
+        for (std::uint32_t sequence : written) {
+          std::string fields = StoredFields(sequence);
+          for (std::size_t code; (code = fields.find(tag)) != std::string::npos;) fields.replace(code, tag.size(), "");
+          stored[fast].push_back(fields);
+        }
+        for (const char* code : {"A", "B", "C"}) made[fast].push_back(StoredName("NEW" + tag + code));
+      }
+      EXPECT_EQ(stored[true], stored[false]);
+      EXPECT_EQ(stored[true].size(), onePass ? 4u : 5u);
+      EXPECT_EQ(made[true], made[false]);
+      EXPECT_EQ(rejected[true], rejected[false]);
+      EXPECT_EQ(made[true][1].find("=First cat;") != std::string::npos, nameColumn) << made[true][1];
+      EXPECT_EQ(made[true][2].find("=First cat;"), std::string::npos) << made[true][2];
+    }
+  }
+}
+
 TEST_F(TransactionImportTest, PostingAsTheyImportEqualsPostingAfterwards) {
   const std::string source = Source({Invoice("P1"), Transaction("CI", "B1", "SUPP", "2000", {"5000"}, {200}),
                                      Transaction("CR", "R1", "", "1000", {"4000"}, {20}),
