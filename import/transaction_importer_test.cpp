@@ -310,12 +310,7 @@ TEST_F(TransactionImportTest, FixedValuesMadeWithTheRecordsStoreWhatStashingAfte
       for (Cells& row : rows) row["Detail.UserText"] = row["Name.Category2"] = "col";
       ASSERT_TRUE(Import(Source(rows))) << AllMessages();
       ASSERT_EQ(result.created, 4) << AllMessages();
-      for (std::uint32_t sequence : written) {
-        std::string fields = StoredFields(sequence);
-        for (std::size_t code; (code = fields.find("=NEW" + tag + ";")) != std::string::npos;)
-          fields.replace(code, 5 + tag.size(), "=NEW;");  // each run's own name
-        stored[fast].push_back(fields);
-      }
+      stored[fast] = StoredMakingNew(tag);
       made[fast] = StoredName("NEW" + tag);
     }
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(stored[true][i], stored[false][i]) << i;
@@ -601,12 +596,7 @@ TEST_F(TransactionImportTest, EmptyCellsStoreWhatReadingEachCellStores) {
       const std::string tag = std::string(fast ? "F" : "G") + (nameColumn ? "N" : "");
       ASSERT_TRUE(Import(source(rows(tag)))) << AllMessages();
       ASSERT_EQ(result.created, 4) << AllMessages();
-      for (std::uint32_t sequence : written) {
-        std::string fields = StoredFields(sequence);
-        for (std::size_t code; (code = fields.find("=NEW" + tag + ";")) != std::string::npos;)
-          fields.replace(code, 5 + tag.size(), "=NEW;");  // each run's own name
-        stored[fast].push_back(fields);
-      }
+      stored[fast] = StoredMakingNew(tag);
       made[fast] = StoredName("NEW" + tag);
       // Bad rows: an empty type, and an empty account on a line with amounts.
       std::vector<Cells> bad = rows(tag + "B");
