@@ -406,29 +406,33 @@ void CImportTrn::ReadDetailCell(std::int32_t column, const CMapEntry& entry) {
   mLineValues = std::max(mLineValues, count);
 }
 
-CDetail& CImportTrn::LineFor(std::int16_t mapLine, std::uint32_t subLine) {
+CDetail& CImportTrn::LineFor(std::int16_t mapLine, std::uint32_t subLine, std::span<const std::uint8_t> image) {
   // A transaction has few lines: its keys are searched in line order.
   const std::uint32_t key = (std::uint32_t(std::uint16_t(mapLine)) << 16) | (subLine & 0xFFFF);
   const auto found = std::find(mLineKeys.begin(), mLineKeys.end(), key);
   if (found != mLineKeys.end()) {
     const std::size_t index = std::size_t(found - mLineKeys.begin());
-    if (gImportFastPaths && index < mReadLines.size()) return *mReadLines[index];
-    return Line(std::int32_t(index) + 1);
+    CDetail& line = gImportFastPaths && index < mReadLines.size() ? *mReadLines[index] : Line(std::int32_t(index) + 1);
+    if (!image.empty()) std::memcpy(line.RecordData(), image.data(), image.size());
+    return line;
   }
-  CDetail& line = NewReadLine(mapLine);
+  CDetail& line = NewReadLine(mapLine, image);
   mLineKeys.push_back(key);
   if (mReadLines.size() + 1 == mLineKeys.size()) mReadLines.push_back(&line);
   return line;
 }
 
-CDetail& CImportTrn::NewReadLine(std::int16_t mapLine) {
+CDetail& CImportTrn::NewReadLine(std::int16_t mapLine, std::span<const std::uint8_t> image) {
   const std::uint16_t period = RawField16(Trans(), TransactionFields::Period), type = Trans().TypeCode();
   if (gImportFastPaths)
     for (const SFreshLine& fresh : mFreshLines)
       if (fresh.line && fresh.line->selection == mDetails.selection && fresh.period == period && fresh.type == type &&
           fresh.mapLine == mapLine) {
-        CDetail* copy = SpareCopyOf(*fresh.line);
-        if (!copy) copy = static_cast<CDetail*>(fresh.line->Clone());
+        CDetail* copy = SpareCopyOf(*fresh.line, image);
+        if (!copy) {
+          copy = static_cast<CDetail*>(fresh.line->Clone());
+          if (!image.empty()) std::memcpy(copy->RecordData(), image.data(), image.size());
+        }
         mDetails.Append(copy);
         return *copy;
       }
@@ -444,6 +448,7 @@ CDetail& CImportTrn::NewReadLine(std::int16_t mapLine) {
     fresh.type = type;
     fresh.mapLine = mapLine;
   }
+  if (!image.empty()) std::memcpy(line.RecordData(), image.data(), image.size());
   return line;
 }
 
@@ -454,12 +459,14 @@ void CImportTrn::ForgetFreshLines() {
   mSpareLines.clear();
 }
 
-CDetail* CImportTrn::SpareCopyOf(const CDetail& line) {
+CDetail* CImportTrn::SpareCopyOf(const CDetail& line, std::span<const std::uint8_t> image) {
   if (mSpareLines.empty() || !line.HoldsOnlyItsFields(mDetails.selection)) return nullptr;
   CDetail* spare = mSpareLines.back();
   if (typeid(*spare) != typeid(line)) return nullptr;
   mSpareLines.pop_back();
-  spare->TakeFieldsOf(line);
+  // Both bound to the lines' selection: an image of its length is all the copy's fields.
+  if (image.size() != std::size_t(mDetails.selection->RecordLength() - kRecordHeaderBytes)) spare->TakeFieldsOf(line);
+  if (!image.empty()) std::memcpy(spare->RecordData(), image.data(), image.size());
   return spare;
 }
 

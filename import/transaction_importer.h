@@ -204,13 +204,15 @@ class CImportTrn : public CImport {
   // once a pass and then copied (cleared_image.h), as is the transaction's; a record with a
   // string space is cleared each time.
   void ClearNameTemplate();
-  // The detail line of the key (map line, sub-line), made when missing.
-  CDetail& LineFor(std::int16_t mapLine, std::uint32_t subLine);
+  // The detail line of the key (map line, sub-line), made when missing. Given an image (the
+  // line's field bytes, as a kept reading restores them), the line holds it on return: a
+  // line made over a spare one takes it in place of the kept line's fields.
+  CDetail& LineFor(std::int16_t mapLine, std::uint32_t subLine, std::span<const std::uint8_t> image = {});
   // A new line of the reading, as AppendDetailLine makes it with no account, holding the
   // folded fixed values of its map line. What that gives depends only on the lines'
   // selection, the transaction's period and type and the map line, so the lines so made are
   // kept, a few, and copied for the next new lines with the same ones.
-  CDetail& NewReadLine(std::int16_t mapLine);
+  CDetail& NewReadLine(std::int16_t mapLine, std::span<const std::uint8_t> image);
   void RemoveLine(std::int32_t position);  // 1-based
   std::int16_t MapLineOf(std::int32_t position) const { return std::int16_t(mLineKeys[std::size_t(position - 1)] >> 16); }
   std::string KeyOfLine();
@@ -447,7 +449,9 @@ class CImportTrn : public CImport {
   // at the next clear). Forgotten with the kept lines.
   static constexpr std::size_t kSpareLines = 8;
   std::vector<CDetail*> mSpareLines;
-  CDetail* SpareCopyOf(const CDetail& line);
+  // A spare line as the copy of line, then holding image where one is given (the copy's
+  // fields being written over); null when there is none to take.
+  CDetail* SpareCopyOf(const CDetail& line, std::span<const std::uint8_t> image);
   void ForgetFreshLines();
   // Sizes mResolvedStashes to the map, each entry not worked out.
   void SizeResolvedStashes();
