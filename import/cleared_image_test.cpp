@@ -55,4 +55,37 @@ TEST_F(ClearedImageTest, ACopyHoldsTheClearedBytesOnlyForTheSameStamps) {
   EXPECT_EQ(image.CopyInto(*trans, later), 3u) << "numbers are not reused after Forget";
 }
 
+TEST_F(ClearedImageTest, RestoredSpansGiveWhatACopyGivesOnlyForTheSameMaking) {
+  OwnedRecord name = NewRecordOnSelection(kNameTable);
+  CClearedImage image;
+  name->Clear();
+  const std::vector<std::uint8_t> cleared = Bytes(*name);
+  image.Keep(*name);
+  const std::uint32_t copy = image.CopyInto(*name);
+  ASSERT_NE(copy, 0u);
+  // Neighbouring fields are one span; the last field of the record ends at the image's end.
+  const std::int16_t last = std::int16_t(name->Table()->fieldCount - 1);
+  const std::int16_t fields[] = {NameFields::RecAccount, NameFields::PayAccount, last};
+  std::vector<CClearedImage::SSpan> spans;
+  ASSERT_TRUE(CClearedImage::SpansOfFields(*name, fields, spans));
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_EQ(spans[1].at + spans[1].length, cleared.size());
+  SetText(*name, NameFields::RecAccount, "1100");
+  SetText(*name, NameFields::PayAccount, "2000");
+  std::memset(name->RecordData() + spans[1].at, 0xA5, spans[1].length);
+  name->isNew = 0;
+  EXPECT_FALSE(image.RestoreSpans(*name, copy + 1, spans)) << "another making";
+  EXPECT_EQ(TextOf(*name, NameFields::RecAccount), "1100") << "a refused restore leaves the record";
+  EXPECT_TRUE(image.RestoreSpans(*name, copy, spans));
+  EXPECT_EQ(Bytes(*name), cleared);
+  EXPECT_EQ(name->isNew, 1);
+  // Header fields are not the image's; a span past the image is refused.
+  const std::int16_t header[] = {NameFields::RecAccount, 1};
+  EXPECT_FALSE(CClearedImage::SpansOfFields(*name, header, spans));
+  const CClearedImage::SSpan past[] = {{std::uint32_t(cleared.size() - 1), 2}};
+  EXPECT_FALSE(image.RestoreSpans(*name, copy, past));
+  image.Forget();
+  EXPECT_FALSE(image.RestoreSpans(*name, copy, {})) << "no image";
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cstdint>
 #include <set>
+#include <span>
 
 class CFieldMarks {
  public:
@@ -28,6 +29,18 @@ class CFieldMarks {
     if (!mOthers.empty()) mOthers.clear();
   }
   bool operator==(const CFieldMarks& other) const = default;
+  // Writes into out the marked fields of the range that other does not mark, in order; their
+  // count, or -1 when they are more than out holds or a field outside the range is marked.
+  int FieldsNotIn(const CFieldMarks& other, std::span<std::int16_t> out) const {
+    if (!mOthers.empty()) return -1;
+    const std::bitset<kBits> only = mBits & ~other.mBits;
+    std::size_t count = 0;
+    for (std::size_t bit = only._Find_first(); bit < kBits; bit = only._Find_next(bit)) {
+      if (count == out.size()) return -1;
+      out[count++] = std::int16_t(bit);
+    }
+    return int(count);
+  }
   // Calls visit with each marked field, those of the range in order, then the others.
   template <class Visit>
   void ForEach(Visit visit) const {

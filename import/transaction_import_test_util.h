@@ -269,6 +269,18 @@ class TransactionImportTest : public document_test::DocumentTest {
     }
     return text;
   }
+  // StoredFields of each transaction the run wrote, the code of the name it made ("NEW" and
+  // tag) as "NEW", so that runs making names of their own compare.
+  std::vector<std::string> StoredMakingNew(const std::string& tag) const {
+    std::vector<std::string> stored;
+    for (std::uint32_t sequence : written) {
+      std::string fields = StoredFields(sequence);
+      for (std::size_t code; (code = fields.find("=NEW" + tag + ";")) != std::string::npos;)
+        fields.replace(code, 5 + tag.size(), "=NEW;");
+      stored.push_back(fields);
+    }
+    return stored;
+  }
   // Every field's text of the stored name of the code but the code.
   static std::string StoredName(const std::string& code) {
     OwnedRecord name = NewRecordOnSelection(kNameTable);

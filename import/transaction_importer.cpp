@@ -112,6 +112,7 @@ void CImportTrn::SetUpParser() {
   ClearDetails();
   mNameTemplate = NewRecordOnSelection(kNameTable);
   mNameTemplate->Clear();
+  mNameCopy = 0;
   mClearedName.Forget();
   mClearedTrans.Forget();
   ForgetFreshLines();
@@ -249,12 +250,15 @@ std::string CImportTrn::KeyOfLine() {
 }
 
 void CImportTrn::BeginTransaction() {
+  // The fixed values are worked out before the first clearing, whose images take those folded.
+  if (gImportFastPaths && !mFixedReady) PrepareFixedValues();
   mLookups.EndTransaction();
   ClearDetails();
   ClearTransaction();
   for (auto& given : mGivenDetail) given.reset();
-  mGivenName.Clear();
+  // The name's marks say where the last transaction changed the template.
   ClearNameTemplate();
+  mGivenName.Clear();
   mGrossWorkedOut = false;
   mJournalRefDone = false;
   mSubLineBase = 0;
@@ -289,10 +293,28 @@ void CImportTrn::ClearTransaction() {
 
 void CImportTrn::ClearNameTemplate() {
   CRecord& name = *mNameTemplate;
+  // Since its copy the template changed only in the fields it was given, but those whose
+  // value is the image's, and in the currency the reading stashes: only those are copied back
+  // (their spans worked out again when the marks differ from the last transaction's).
+  if (gImportFastPaths && mNameCopy != 0) {
+    if (!mNameSpansReady || !(mGivenName == mNameSpansFor)) WorkOutNameSpans();
+    if (mNameSpansReady && mClearedName.RestoreSpans(name, mNameCopy, mNameSpans)) return;
+  }
   mNameCopy = gImportFastPaths ? mClearedName.CopyInto(name) : 0;
   if (mNameCopy != 0) return;
   name.Clear();
-  if (gImportFastPaths) mClearedName.Keep(name);
+  if (!gImportFastPaths) return;
+  ApplyFolded(name, kNameTable, 0);
+  mClearedName.Keep(name);
+}
+
+void CImportTrn::WorkOutNameSpans() {
+  std::int16_t fields[kRestoredNameFields];
+  const int count = mGivenName.FieldsNotIn(mNameAsCleared, std::span(fields, kRestoredNameFields - 1));
+  fields[std::max(count, 0)] = NameFields::Currency;
+  std::sort(fields, fields + count + 1);
+  mNameSpansFor = mGivenName;
+  mNameSpansReady = count >= 0 && CClearedImage::SpansOfFields(*mNameTemplate, std::span(fields, std::size_t(count) + 1), mNameSpans);
 }
 
 void CImportTrn::ReadLine() {
@@ -384,33 +406,39 @@ void CImportTrn::ReadDetailCell(std::int32_t column, const CMapEntry& entry) {
   mLineValues = std::max(mLineValues, count);
 }
 
-CDetail& CImportTrn::LineFor(std::int16_t mapLine, std::uint32_t subLine) {
+CDetail& CImportTrn::LineFor(std::int16_t mapLine, std::uint32_t subLine, std::span<const std::uint8_t> image) {
   // A transaction has few lines: its keys are searched in line order.
   const std::uint32_t key = (std::uint32_t(std::uint16_t(mapLine)) << 16) | (subLine & 0xFFFF);
   const auto found = std::find(mLineKeys.begin(), mLineKeys.end(), key);
   if (found != mLineKeys.end()) {
     const std::size_t index = std::size_t(found - mLineKeys.begin());
-    if (gImportFastPaths && index < mReadLines.size()) return *mReadLines[index];
-    return Line(std::int32_t(index) + 1);
+    CDetail& line = gImportFastPaths && index < mReadLines.size() ? *mReadLines[index] : Line(std::int32_t(index) + 1);
+    if (!image.empty()) std::memcpy(line.RecordData(), image.data(), image.size());
+    return line;
   }
-  CDetail& line = NewReadLine();
+  CDetail& line = NewReadLine(mapLine, image);
   mLineKeys.push_back(key);
   if (mReadLines.size() + 1 == mLineKeys.size()) mReadLines.push_back(&line);
   return line;
 }
 
-CDetail& CImportTrn::NewReadLine() {
+CDetail& CImportTrn::NewReadLine(std::int16_t mapLine, std::span<const std::uint8_t> image) {
   const std::uint16_t period = RawField16(Trans(), TransactionFields::Period), type = Trans().TypeCode();
   if (gImportFastPaths)
     for (const SFreshLine& fresh : mFreshLines)
-      if (fresh.line && fresh.line->selection == mDetails.selection && fresh.period == period && fresh.type == type) {
-        CDetail* copy = SpareCopyOf(*fresh.line);
-        if (!copy) copy = static_cast<CDetail*>(fresh.line->Clone());
+      if (fresh.line && fresh.line->selection == mDetails.selection && fresh.period == period && fresh.type == type &&
+          fresh.mapLine == mapLine) {
+        CDetail* copy = SpareCopyOf(*fresh.line, image);
+        if (!copy) {
+          copy = static_cast<CDetail*>(fresh.line->Clone());
+          if (!image.empty()) std::memcpy(copy->RecordData(), image.data(), image.size());
+        }
         mDetails.Append(copy);
         return *copy;
       }
   CDetail& line = AppendDetailLine(mDetails, Trans(), "", 0);
   StashText(line, DetailFields::Account, "");
+  if (gImportFastPaths) ApplyFolded(line, kDetailTable, mapLine);
   // A line with a string space is made afresh each time: a copy would share its texts.
   if (gImportFastPaths && !line.stringSpace && !line.stringSelection) {
     SFreshLine& fresh = mFreshLines[mNextFreshLine];
@@ -418,7 +446,9 @@ CDetail& CImportTrn::NewReadLine() {
     fresh.line.reset(static_cast<CDetail*>(line.Clone()));
     fresh.period = period;
     fresh.type = type;
+    fresh.mapLine = mapLine;
   }
+  if (!image.empty()) std::memcpy(line.RecordData(), image.data(), image.size());
   return line;
 }
 
@@ -429,12 +459,14 @@ void CImportTrn::ForgetFreshLines() {
   mSpareLines.clear();
 }
 
-CDetail* CImportTrn::SpareCopyOf(const CDetail& line) {
+CDetail* CImportTrn::SpareCopyOf(const CDetail& line, std::span<const std::uint8_t> image) {
   if (mSpareLines.empty() || !line.HoldsOnlyItsFields(mDetails.selection)) return nullptr;
   CDetail* spare = mSpareLines.back();
   if (typeid(*spare) != typeid(line)) return nullptr;
   mSpareLines.pop_back();
-  spare->TakeFieldsOf(line);
+  // Both bound to the lines' selection: an image of its length is all the copy's fields.
+  if (image.size() != std::size_t(mDetails.selection->RecordLength() - kRecordHeaderBytes)) spare->TakeFieldsOf(line);
+  if (!image.empty()) std::memcpy(spare->RecordData(), image.data(), image.size());
   return spare;
 }
 
@@ -558,7 +590,10 @@ void CImportTrn::PrepareFixedValues() {
   // A text is fitted to its field once a pass; a name code's fitting warns, so it is
   // fitted for every transaction.
   mFixedValues.clear();
+  mFoldedValues.clear();
   mFixedNameMarks.Clear();
+  mNameAsCleared.Clear();
+  mNameSpansReady = false;
   mFixedAssigned.Clear();
   mFixedDetailGiven.assign(mGivenDetail.size(), {});
   for (const CMapEntry& entry : mMap.entries) {
@@ -574,6 +609,7 @@ void CImportTrn::PrepareFixedValues() {
     // Marking only changes no record and reads nothing, so all are marked at once.
     if (!fixed.fitEachTime && entry.table == kNameTable && KeepsCleared(entry, fixed.text)) {
       mFixedNameMarks.Mark(entry.field);
+      mNameAsCleared.Mark(entry.field);
       continue;
     }
     // StashValue does nothing with a line past the map's lines, or a field past
@@ -594,10 +630,34 @@ void CImportTrn::PrepareFixedValues() {
       const std::size_t line = std::size_t(EntryLine(entry));
       if (entry.table == kDetailTable && line >= 1 && line < mFixedDetailGiven.size() && entry.field < 64)
         mFixedDetailGiven[line].set(std::size_t(entry.field));
+      if (FoldsIntoNew(entry)) {
+        if (entry.table == kNameTable) mNameAsCleared.Mark(entry.field);
+        mFoldedValues.push_back(fixed);
+        continue;
+      }
     }
     mFixedValues.push_back(fixed);
   }
   mFixedReady = true;
+}
+
+bool CImportTrn::FoldsIntoNew(const CMapEntry& entry) const {
+  // The reading stashes the transaction's currency into the name; with a key column the
+  // calculations before the fixed values run as the lines are read.
+  if (entry.table != kNameTable && entry.table != kDetailTable) return false;
+  if (entry.table == kNameTable && entry.field == NameFields::Currency) return false;
+  if (mMap.keyField != 0 && !mEntriesByKind.before.empty()) return false;
+  for (const CMapEntry& other : mMap.entries) {
+    if (&other == &entry || other.table != entry.table || other.field != entry.field) continue;
+    if (entry.table != kDetailTable || other.kind != kMapFixedValue || EntryLine(other) == EntryLine(entry)) return false;
+  }
+  return true;
+}
+
+void CImportTrn::ApplyFolded(CRecord& record, std::int16_t table, std::int16_t mapLine) const {
+  for (const SFixedValue& fixed : mFoldedValues)
+    if (fixed.entry->table == table && (table != kDetailTable || EntryLine(*fixed.entry) == mapLine))
+      fixed.bytes.Apply(record);
 }
 
 bool CImportTrn::KeepsCleared(const CMapEntry& entry, ConstStr255Param text) const {

@@ -222,12 +222,15 @@ class CImportTrn : public CImport {
   // once a pass and then copied (cleared_image.h), as is the transaction's; a record with a
   // string space is cleared each time.
   void ClearNameTemplate();
-  // The detail line of the key (map line, sub-line), made when missing.
-  CDetail& LineFor(std::int16_t mapLine, std::uint32_t subLine);
-  // A new line of the reading, as AppendDetailLine makes it with no account. What that
-  // gives depends only on the lines' selection and the transaction's period and type, so
-  // the lines so made are kept, a few, and copied for the next new lines with the same ones.
-  CDetail& NewReadLine();
+  // The detail line of the key (map line, sub-line), made when missing. Given an image (the
+  // line's field bytes, as a kept reading restores them), the line holds it on return: a
+  // line made over a spare one takes it in place of the kept line's fields.
+  CDetail& LineFor(std::int16_t mapLine, std::uint32_t subLine, std::span<const std::uint8_t> image = {});
+  // A new line of the reading, as AppendDetailLine makes it with no account, holding the
+  // folded fixed values of its map line. What that gives depends only on the lines'
+  // selection, the transaction's period and type and the map line, so the lines so made are
+  // kept, a few, and copied for the next new lines with the same ones.
+  CDetail& NewReadLine(std::int16_t mapLine, std::span<const std::uint8_t> image);
   void RemoveLine(std::int32_t position);  // 1-based
   std::int16_t MapLineOf(std::int32_t position) const { return std::int16_t(mLineKeys[std::size_t(position - 1)] >> 16); }
   std::string KeyOfLine();
@@ -393,6 +396,13 @@ class CImportTrn : public CImport {
   };
   // Works out the fixed values' texts and bytes and the marks of those copied as bytes.
   void PrepareFixedValues();
+  // Whether a fixed value's bytes can be put into the name template, or a line of its map
+  // line, when the record is made instead of after the reading: no other entry fills its
+  // field (but a fixed value of another map line), the reading does not write it and
+  // nothing before the fixed values reads it (no calculation before them with a key column).
+  bool FoldsIntoNew(const CMapEntry& entry) const;
+  // The folded fixed values of the table (and of the map line, for a line) into record.
+  void ApplyFolded(CRecord& record, std::int16_t table, std::int16_t mapLine) const;
   // Whether the entry's text stashed into a cleared transaction or name template leaves it
   // as it is, no other entry filling its field.
   bool KeepsCleared(const CMapEntry& entry, ConstStr255Param text) const;
@@ -400,6 +410,19 @@ class CImportTrn : public CImport {
   // cleared transaction as it is (worked out once a pass): only marked as assigned.
   bool EmptyCellKeepsCleared(const CMapEntry& entry);
   std::vector<SFixedValue> mFixedValues;
+  // Those FoldsIntoNew takes, in map order: in the cleared name template's image and in the
+  // kept lines NewReadLine copies, so stashed once a pass, not for every transaction.
+  std::vector<SFixedValue> mFoldedValues;
+  // The name fields of fixed values that leave the template as its image holds it (those
+  // only marked, and those folded): a mark of one is not a change ClearNameTemplate undoes.
+  CFieldMarks mNameAsCleared;
+  // The most fields ClearNameTemplate copies back one at a time; past them, the whole image.
+  static constexpr std::size_t kRestoredNameFields = 16;
+  // The spans of the name's changed fields for the marks mNameSpansFor (ClearNameTemplate).
+  void WorkOutNameSpans();
+  std::vector<CClearedImage::SSpan> mNameSpans;
+  CFieldMarks mNameSpansFor;
+  bool mNameSpansReady = false;
   // The name fields of fixed values no other entry fills, whose value is what the name
   // template holds cleared: only marked as given.
   CFieldMarks mFixedNameMarks;
@@ -435,6 +458,7 @@ class CImportTrn : public CImport {
   struct SFreshLine {
     Owned<CDetail> line;
     std::uint16_t period = 0, type = 0;
+    std::int16_t mapLine = 0;
   };
   static constexpr std::size_t kFreshLines = 4;
   SFreshLine mFreshLines[kFreshLines];
@@ -452,6 +476,10 @@ class CImportTrn : public CImport {
     return line;
   }};
   CDetail* SpareCopyOf(const CDetail& line);
+
+  // A spare line as the copy of line, then holding image where one is given (the copy's
+  // fields being written over); null when there is none to take.
+  CDetail* SpareCopyOf(const CDetail& line, std::span<const std::uint8_t> image);
   void ForgetFreshLines();
   // Sizes mResolvedStashes to the map, each entry not worked out.
   void SizeResolvedStashes();

@@ -279,6 +279,131 @@ TEST_F(TransactionImportTest, FixedValuesStoreWhatStashingEachStores) {
   }
 }
 
+TEST_F(TransactionImportTest, FixedValuesMadeWithTheRecordsStoreWhatStashingAfterTheReadingStores) {
+  // The name's and the lines' fixed values that nothing else fills go into the name template
+  // and each line as they are made; one a column fills too stays stashed after the reading,
+  // and a second map line's lines take their own. The same transactions, lines and made name
+  // as stashing every fixed value after the reading.
+  map.options |= kMapCreateNames;
+  const auto setFixed = [this](std::int16_t table, std::int16_t field, std::int16_t line, const char* text) {
+    for (CMapEntry& entry : map.entries)
+      if (entry.table == table && entry.field == field && entry.line == line && entry.kind == kMapFixedValue) {
+        entry.text = text;
+        return;
+      }
+    map.entries.push_back({table, field, line, kMapFixedValue, 0, std::string(text)});
+  };
+  setFixed(kNameTable, NameFields::DebtorTerms, 0, "30");
+  setFixed(kNameTable, NameFields::Category2, 0, "Fixed cat");
+  setFixed(kDetailTable, DetailFields::UserText, 1, "Fixed line");
+  setFixed(kDetailTable, DetailFields::UserNum, 1, "7");
+  const CMapList folded = map;
+  struct SCase {
+    const char* what;
+    std::vector<CMapEntry> columns;  // added to the map, their cells "col" (an account on line 2)
+    std::vector<const char*> stored;  // in every transaction's stored text
+  };
+  const SCase cases[] = {
+      {"nothing else fills them", {}, {"=Fixed line;"}},
+      {"a column fills them too",
+       {{kDetailTable, DetailFields::UserText, 1, kMapFromColumn, 0, std::nullopt},
+        {kNameTable, NameFields::Category2, 0, kMapFromColumn, 0, std::nullopt}},
+       {"=Fixed line;"}},
+      {"a second map line",
+       {{kDetailTable, DetailFields::Account, 2, kMapFromColumn, 0, std::nullopt}},
+       {"=Fixed line;", "=Second line;"}},
+  };
+  for (const SCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    map = folded;
+    const bool secondLine = std::string(test.what) == "a second map line";
+    if (secondLine) {
+      // The second line's account from its column, with a tax code of the books.
+      std::erase_if(map.entries, [](const CMapEntry& entry) {
+        return entry.line == 2 && entry.field == DetailFields::Account && entry.kind == kMapFixedValue;
+      });
+      setFixed(kDetailTable, DetailFields::TaxCode, 2, "S");
+      setFixed(kDetailTable, DetailFields::UserText, 2, "Second line");
+    }
+    map.entries.insert(map.entries.end(), test.columns.begin(), test.columns.end());
+    std::vector<std::string> stored[2];
+    std::string made[2];
+    for (const bool fast : {true, false}) {
+      SCOPED_TRACE(fast ? "fast" : "general");
+      StImportFastPaths fastPaths(fast);
+      const std::string tag = std::string(fast ? "F" : "G") + std::to_string(&test - cases);
+      std::vector<Cells> rows = {Transaction("DI", tag + "1", "NEW" + tag, "1100", {"4000", "4100", "4000"}, {10, 20, 30}),
+                                 Transaction("CI", tag + "2", "SUPP", "2000", {"5100"}, {20}),
+                                 Transaction("CR", tag + "3", "", "1000", {"4100", "4000"}, {1, 2}),
+                                 Transaction("JN", "", "", "", {"5100", "4000"}, {80, -80})};
+      for (Cells& row : rows) row["Detail.UserText"] = row["Name.Category2"] = "col";
+      ASSERT_TRUE(Import(Source(rows))) << AllMessages();
+      ASSERT_EQ(result.created, 4) << AllMessages();
+      stored[fast] = StoredMakingNew(tag);
+      made[fast] = StoredName("NEW" + tag);
+    }
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(stored[true][i], stored[false][i]) << i;
+    EXPECT_EQ(made[true], made[false]);
+    EXPECT_NE(made[true].find("=Fixed cat;"), std::string::npos) << made[true];
+    for (const std::string& text : stored[true]) {
+      for (const char* part : test.stored) EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+      EXPECT_EQ(text.find("=col;"), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(TransactionImportTest, EachTransactionFindsTheNameTemplateCleared) {
+  // The name template is given back its cleared bytes only where the last transaction
+  // changed it: a refused transaction's currency, a name column's text, the worked-out
+  // control accounts. Rows making names after each, with and without a name column, in one
+  // pass (Skip Bad Records) and in two: the same transactions, names and refusals both ways.
+  std::filesystem::create_directories(std::string(std::getenv("HOME")) + "/Documents");
+  map.options |= kMapCreateNames;
+  const CMapList plain = map;
+  for (const bool nameColumn : {false, true}) {
+    for (const bool onePass : {true, false}) {
+      SCOPED_TRACE(std::string(nameColumn ? "a name column" : "no name column") + (onePass ? ", one pass" : ", two"));
+      map = plain;
+      if (onePass) map.options |= kMapSkipBadRecords;
+      if (nameColumn) {
+        // The name's Category1 from its column alone, not the map's fixed value after it.
+        std::erase_if(map.entries, [](const CMapEntry& entry) {
+          return entry.table == kNameTable && entry.field == NameFields::Category1;
+        });
+        map.entries.push_back({kNameTable, NameFields::Category1, 0, kMapFromColumn, 0, std::nullopt});
+      }
+      std::vector<std::string> stored[2], made[2];
+      std::int32_t rejected[2] = {};
+      for (const bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "fast" : "general");
+        StImportFastPaths fastPaths(fast);
+        const std::string tag = std::string(fast ? "F" : "G") + (nameColumn ? "N" : "") + (onePass ? "1" : "2");
+        std::vector<Cells> rows = {Transaction("DI", tag + "1", "NEW" + tag + "A", "1100", {"4000"}, {10}),
+                                   Transaction("DI", tag + "2", "NEW" + tag + "B", "1100", {"4100"}, {20}),
+                                   Transaction("DI", tag + "3", "CUST", "1100", {"4000"}, {40}),
+                                   Transaction("CI", tag + "4", "NEW" + tag + "C", "2000", {"5100"}, {30}),
+                                   Transaction("DI", tag + "5", "CUST", "1100", {"4000"}, {50})};
+        rows[1]["Name.Category1"] = "First cat";
+        if (onePass) rows[2]["Currency"] = "EUR";  // refused, after its currency reached the template
+        ASSERT_EQ(Import(Source(rows)), !onePass) << AllMessages();
+        rejected[fast] = result.rejected;
+        for (std::uint32_t sequence : written) {
+          std::string fields = StoredFields(sequence);
+          for (std::size_t code; (code = fields.find(tag)) != std::string::npos;) fields.replace(code, tag.size(), "");
+          stored[fast].push_back(fields);
+        }
+        for (const char* code : {"A", "B", "C"}) made[fast].push_back(StoredName("NEW" + tag + code));
+      }
+      EXPECT_EQ(stored[true], stored[false]);
+      EXPECT_EQ(stored[true].size(), onePass ? 4u : 5u);
+      EXPECT_EQ(made[true], made[false]);
+      EXPECT_EQ(rejected[true], rejected[false]);
+      EXPECT_EQ(made[true][1].find("=First cat;") != std::string::npos, nameColumn) << made[true][1];
+      EXPECT_EQ(made[true][2].find("=First cat;"), std::string::npos) << made[true][2];
+    }
+  }
+}
+
 TEST_F(TransactionImportTest, PostingAsTheyImportEqualsPostingAfterwards) {
   const std::string source = Source({Invoice("P1"), Transaction("CI", "B1", "SUPP", "2000", {"5000"}, {200}),
                                      Transaction("CR", "R1", "", "1000", {"4000"}, {20}),
@@ -500,12 +625,7 @@ TEST_F(TransactionImportTest, EmptyCellsStoreWhatReadingEachCellStores) {
       const std::string tag = std::string(fast ? "F" : "G") + (nameColumn ? "N" : "");
       ASSERT_TRUE(Import(source(rows(tag)))) << AllMessages();
       ASSERT_EQ(result.created, 4) << AllMessages();
-      for (std::uint32_t sequence : written) {
-        std::string fields = StoredFields(sequence);
-        for (std::size_t code; (code = fields.find("=NEW" + tag + ";")) != std::string::npos;)
-          fields.replace(code, 5 + tag.size(), "=NEW;");  // each run's own name
-        stored[fast].push_back(fields);
-      }
+      stored[fast] = StoredMakingNew(tag);
       made[fast] = StoredName("NEW" + tag);
       // Bad rows: an empty type, and an empty account on a line with amounts.
       std::vector<Cells> bad = rows(tag + "B");

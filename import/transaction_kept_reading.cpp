@@ -118,8 +118,7 @@ bool CImportTrn::TakeKeptReading() {
   const std::vector<std::uint8_t>& blank = mKept.LineReference();
   for (std::size_t p = 0; p + 8 <= lines.size();) {
     const std::uint32_t key = ReadLittle32(lines.data() + p), length = ReadLittle32(lines.data() + p + 4);
-    CDetail& line = LineFor(std::int16_t(key >> 16), key & 0xFFFF);
-    std::memcpy(line.RecordData(), blank.data(), blank.size());
+    CDetail& line = LineFor(std::int16_t(key >> 16), key & 0xFFFF, blank);
     ApplyChangedRuns(lines.subspan(p + 8, length), line.RecordData(), blank.size());
     p += 8 + length;
   }
