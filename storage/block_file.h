@@ -207,11 +207,11 @@ class CBlockFile : public CXDataFile {
   static constexpr std::int32_t kInPlaceLine = -2;
   // GetCachedBlock, but a block no line holds that moves through the mapping of a plain file
   // open for writing (an index page or packed data block, in the current byte order) is
-  // read where it lies there (gBlocksInPlace), no line filled: its check is verified at its
-  // first such read, and it is read unchecked after that until it is written or the mapping
-  // changes, each read given the version of that content and line kInPlaceLine. The bytes
-  // are the file's and stay valid while LineHolds says so; never written through. A block
-  // whose check fails there is filled as GetCachedBlock fills it, which reports it.
+  // read where it lies there (gBlocksInPlace), no line filled, once a fill of it found its
+  // check sound: from then on until it is written or the mapping changes, each read given the
+  // version of that content and line kInPlaceLine. The bytes are the file's and stay valid
+  // while LineHolds says so; never written through. Any other block is filled as
+  // GetCachedBlock fills it, its check verified (and a damaged block reported) as ever.
   const unsigned char* ViewBlock(std::uint32_t address, std::uint64_t* version = nullptr, std::int32_t* line = nullptr);
   // Blocks read or given into the cache since it was built (a count that only grows).
   std::uint32_t Fills() const { return fills; }
@@ -390,12 +390,16 @@ class CBlockFile : public CXDataFile {
   // A line of its own for the block at blockAddress that no line holds (its hash chain
   // bucket), filled from given or the file and placed.
   std::int32_t FillMissingLine(std::uint32_t blockAddress, std::uint32_t bucket, const unsigned char* given);
-  // The reads in place (ViewBlock): whether this file's blocks may be, the block read there
-  // (null where declined or its check fails), and the blocks' content versions by block
-  // number, 0 for a block not verified there since it was last written (inPlaceMaps: the
-  // mapping they hold under).
+  // The reads in place (ViewBlock): whether this file's blocks may be; the block filled into
+  // the line, its check sound and its bytes the file's, noted as readable there under the
+  // line's version; the block read there (null where declined or not noted); and whether the
+  // entries were noted under the mapping there is now (else they are forgotten). By block
+  // number, inPlaceVersions holds the version of the content noted, 0 for none (a block not
+  // filled and found sound since it was last written), under the mapping inPlaceMaps.
   bool ReadsInPlace() const;
+  void NoteVerified(std::int32_t line);
   const unsigned char* ReadInPlace(std::uint32_t blockAddress, std::uint64_t* version);
+  bool InPlaceEntriesHold();
   bool HoldsInPlace(std::uint32_t blockAddress, std::uint64_t version) const {
     const std::uint32_t number = blockAddress / blockSize;
     return number < inPlaceVersions.size() && inPlaceVersions[number] == version && inPlaceMaps == mappedBlocks.Maps();
@@ -429,9 +433,9 @@ class CBlockFile : public CXDataFile {
   // True when the next line TakeOldestLine gives holds a block (so it may be waiting to be
   // written by a copy, or be dirty).
   bool OldestLineHoldsBlock() const;
-  // Verifies a block just read at address (reports or notes a failure).
+  // Verifies a block just read at address (reports or notes a failure): true when it is sound.
   // Reports a block whose check does not match; computed, when a copy took it, is that check.
-  void VerifyBlock(const unsigned char* block, std::uint32_t address, const std::uint32_t* computed = nullptr);
+  bool VerifyBlock(const unsigned char* block, std::uint32_t address, const std::uint32_t* computed = nullptr);
   // Takes in a whole block handed in (a packed block's slots and free bytes; the offsets
   // of its records are noted by the first read of the block); true when it changed the
   // block (a packed block of no table is marked as an index page, to be left alone).

@@ -474,6 +474,7 @@ unsigned char* CBlockFile::CleanLineForEdit(std::uint32_t blockAddress, std::int
   if (!EditsGoThroughMapping() || blockAddress % blockSize != 0) return nullptr;
   const std::int32_t held = FindLine(blockAddress, BucketOf(blockAddress));
   if (held == kNoLine || lines[held].dirty || lines[held].fresh) return nullptr;
+  ForgetInPlace(blockAddress);  // the holder changes the line before it puts the change through
   *line = held;
   return GetBlockBuffer(std::uint32_t(held));
 }
@@ -548,16 +549,17 @@ MappedAccess CBlockFile::WriteMappingAccess() const {
   return plannedFault ? MappedAccess::kNone : MappingAccess();
 }
 
-void CBlockFile::VerifyBlock(const unsigned char* block, std::uint32_t address, const std::uint32_t* computed) {
-  if (computed ? *computed == StoredBlockCheck(block) : VerifyBlockCheck(block, blockSize, address)) return;
+bool CBlockFile::VerifyBlock(const unsigned char* block, std::uint32_t address, const std::uint32_t* computed) {
+  if (computed ? *computed == StoredBlockCheck(block) : VerifyBlockCheck(block, blockSize, address)) return true;
   if (quietCheck) {
     checkFailed = true;
-    return;
+    return false;
   }
   char text[200];
   std::snprintf(text, sizeof text, "CRC check failed on page %u signature = %x\n", address / blockSize,
                 unsigned(BlockTag(block)));
   ReportFileSystemCorruption(text);
+  return false;
 }
 
 void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsigned char* given) {
@@ -596,10 +598,13 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
     }
     if (result != noErr) Abort(result);
   }
-  if (!zeroFilled && !newBlockMode && blockCheck) VerifyBlock(buffer, address, checkedInCopy ? &check : nullptr);
+  const bool sound =
+      !zeroFilled && !newBlockMode && blockCheck && VerifyBlock(buffer, address, checkedInCopy ? &check : nullptr);
   const bool converted = SettleLine(line, address);
   lines[line].fresh = zeroFilled && freshBlocksByCall;
   lines[line].runsKept = checkedInCopy && runs && !converted && check == StoredBlockCheck(buffer);
+  // The file holds what the line holds, checked: the block may be read there from now on.
+  if (sound && !given && !converted) NoteVerified(line);
 }
 
 bool CBlockFile::SettleLine(std::int32_t line, std::uint32_t address) {
@@ -712,32 +717,36 @@ const unsigned char* CBlockFile::ViewBlock(std::uint32_t address, std::uint64_t*
 
 // Not for an encrypted file, one the open is taking in or checking quietly, one whose
 // blocks read as zeros, nor a mapping only for reading (another holder may change the file
-// beneath it); a converter other than the byte-order one might change a current block.
+// beneath it).
 bool CBlockFile::ReadsInPlace() const {
   if (!gBlocksInPlace || !blockCheck || encryptOnWrite || decryptOnRead || newBlockMode || zeroFillMode || quietCheck)
     return false;
-  if (gSwapBlockByteOrder && gSwapBlockByteOrder != SwapBlockByteOrder) return false;
   return gFileFaults.readErrno == 0 && MappingAccess() == MappedAccess::kReadWrite;
 }
 
+bool CBlockFile::InPlaceEntriesHold() {
+  if (inPlaceMaps == mappedBlocks.Maps()) return true;
+  inPlaceVersions.clear();
+  inPlaceMaps = mappedBlocks.Maps();
+  return false;
+}
+
+void CBlockFile::NoteVerified(std::int32_t line) {
+  const unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
+  if (BlockTag(buffer) != kPackedDataBlockTag && BlockTag(buffer) != kIndexPageBlockTag) return;
+  if (!ReadsInPlace()) return;
+  InPlaceEntriesHold();
+  const std::uint32_t number = lines[line].address / blockSize;
+  if (number >= inPlaceVersions.size()) inPlaceVersions.resize(std::size_t(number) + 1 + number / 8);
+  inPlaceVersions[number] = lines[line].version;
+}
+
 const unsigned char* CBlockFile::ReadInPlace(std::uint32_t blockAddress, std::uint64_t* version) {
-  if (!ReadsInPlace()) return nullptr;
-  const unsigned char* at = mappedBlocks.InPlace(GetHandle(), MappedAccess::kReadWrite, blockAddress, blockSize);
-  if (!at) return nullptr;
-  if (inPlaceMaps != mappedBlocks.Maps()) {
-    inPlaceVersions.clear();
-    inPlaceMaps = mappedBlocks.Maps();
-  }
   const std::uint32_t number = blockAddress / blockSize;
-  if (number >= inPlaceVersions.size() || inPlaceVersions[number] == 0) {
-    // Its first read in place: checked there as a fill checks its copy, and only the blocks
-    // the byte-order converter leaves as they are.
-    if (!mappedBlocks.VerifiedInPlace(GetHandle(), MappedAccess::kReadWrite, blockAddress, blockSize)) return nullptr;
-    const std::uint16_t tag = BlockTag(at);
-    if (tag != kPackedDataBlockTag && tag != kIndexPageBlockTag) return nullptr;
-    if (number >= inPlaceVersions.size()) inPlaceVersions.resize(std::size_t(number) + 1 + number / 8);
-    inPlaceVersions[number] = ++lastVersion;
-  }
+  if (number >= inPlaceVersions.size() || inPlaceVersions[number] == 0 || !ReadsInPlace() || !InPlaceEntriesHold())
+    return nullptr;
+  const unsigned char* at = mappedBlocks.InPlace(GetHandle(), MappedAccess::kReadWrite, blockAddress, blockSize);
+  if (!at || !InPlaceEntriesHold()) return nullptr;
   if (version) *version = inPlaceVersions[number];
   return at;
 }

@@ -251,11 +251,11 @@ TEST_F(BlockFileTest, ABlockMovedElsewhereFailsItsCheck) {
 }
 
 // A block no line holds is read where it lies in the mapping (BV_BLOCKS_IN_PLACE) when it is
-// an index page or packed data block: the bytes the cache's fill reads, held (LineHolds)
-// until the block is written or the file cut before it, and read from the line that holds a
-// change. Its check is taken at its first read there: a block damaged on disk before it is
-// reported as the fill reports it. Damaged after that check, the block is read as it is in
-// place, where the cache's path reports it at its next fill.
+// an index page or packed data block a fill found sound: the bytes the fill read, held
+// (LineHolds) until the block is written, the file cut before it or the mapping made anew;
+// a block written is filled again, its check verified, before it is read in place again. A
+// block damaged on disk before its fill is reported as ever. Damaged after that, the block
+// is read in place as it is, where the cache's path reports it at its next fill.
 TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
   TestDocument doc;
   ASSERT_EQ(doc.Open(), noErr);
@@ -278,6 +278,17 @@ TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
       const unsigned char* block = doc.file->ViewBlock(n * B + 40, &version, &line);
       return std::string(block + at, block + at + 3);
     };
+    const auto emptyCache = [&] {
+      ASSERT_EQ(doc.file->FlushCache(), noErr);
+      doc.file->CacheDispose();
+      doc.file->CacheInit(64);
+    };
+    for (const std::uint32_t n : {packed, fixed, index}) {
+      EXPECT_EQ(view(n, 100), "abc");
+      EXPECT_GE(line, 0);  // the first read fills a line
+    }
+    EXPECT_THROW(doc.file->ViewBlock(damaged * B, &version, &line), FatalExit);
+    emptyCache();
     for (const std::uint32_t n : {packed, index}) {
       EXPECT_EQ(view(n, 100), "abc");
       EXPECT_EQ(line == CBlockFile::kInPlaceLine, inPlace);
@@ -286,7 +297,6 @@ TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
     }
     EXPECT_EQ(view(fixed, 100), "abc");
     EXPECT_GE(line, 0);  // not a kind read in place
-    EXPECT_THROW(doc.file->ViewBlock(damaged * B, &version, &line), FatalExit);
 
     view(packed, 100);
     const std::uint64_t read = version;
@@ -295,30 +305,37 @@ TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
     EXPECT_FALSE(doc.file->LineHolds(readLine, packed * B, read));
     EXPECT_EQ(view(packed, 100), "xyz");
     EXPECT_GE(line, 0);  // the changed line
-    ASSERT_EQ(doc.file->FlushCache(), noErr);
-    doc.file->CacheDispose();
-    doc.file->CacheInit(64);
-    EXPECT_EQ(view(packed, 100), "xyz");  // written back, checked anew
+    emptyCache();
+    EXPECT_EQ(view(packed, 100), "xyz");
+    EXPECT_GE(line, 0);  // written back: filled and checked anew
+    emptyCache();
+    EXPECT_EQ(view(packed, 100), "xyz");
     EXPECT_EQ(line == CBlockFile::kInPlaceLine, inPlace);
     EXPECT_NE(version, read);
+
     const std::uint64_t mapped = version;
     ASSERT_EQ(doc.file->Close(), noErr);  // the mapping made anew
     ASSERT_EQ(doc.file->Open(GENERIC_READ | GENERIC_WRITE), noErr);
     if (inPlace) EXPECT_FALSE(doc.file->LineHolds(CBlockFile::kInPlaceLine, packed * B, mapped));
     EXPECT_EQ(view(packed, 100), "xyz");
-
-    view(index, 100);
-    ASSERT_EQ(doc.file->SetLength(index * B + 512), noErr);  // the index block cut short
-    if (inPlace) EXPECT_FALSE(doc.file->LineHolds(line, index * B, version));
+    emptyCache();
+    EXPECT_EQ(view(packed, 100), "xyz");
+    EXPECT_EQ(line == CBlockFile::kInPlaceLine, inPlace);
 
     FlipByteOnDisk(doc.path, packed * B + 100);
-    doc.file->CacheDispose();
-    doc.file->CacheInit(64);
+    emptyCache();
     if (inPlace) {
       EXPECT_EQ(view(packed, 100), "Xyz");
     } else {
       EXPECT_THROW(view(packed, 100), FatalExit);
     }
+
+    view(index, 100);
+    emptyCache();
+    EXPECT_EQ(view(index, 100), "abc");
+    EXPECT_EQ(line == CBlockFile::kInPlaceLine, inPlace);
+    ASSERT_EQ(doc.file->SetLength(index * B + 512), noErr);  // the index block cut short
+    if (inPlace) EXPECT_FALSE(doc.file->LineHolds(line, index * B, version));
     doc.Discard();
   }
 }

@@ -934,8 +934,8 @@ TEST_F(KeyIndexTest, ALookupAboveEveryEntryFindsWhatTheWalkFinds) {
 // absent, below the least, above the greatest and equal, after inserts that split leaves
 // (their parents changed in the page cache, not yet in their blocks) and deletes that merge
 // them, with more index blocks than the block cache holds. A damaged block is still reported.
-// The same with the leaves' blocks read where they lie in the mapping (BV_BLOCKS_IN_PLACE),
-// which then fill far fewer cache lines.
+// The same with the blocks read where they lie in the mapping once filled and found sound
+// (BV_BLOCKS_IN_PLACE), so that the lookups again fill far fewer cache lines.
 TEST_F(KeyIndexTest, LookupsThroughRememberedBranchPlacesFindWhatTheGeneralPathFinds) {
   constexpr std::int32_t kValues = 240000;  // about 1,100 blocks of leaves, the cache 1,024 lines
   std::vector<std::int32_t> order(kValues);
@@ -976,10 +976,10 @@ TEST_F(KeyIndexTest, LookupsThroughRememberedBranchPlacesFindWhatTheGeneralPathF
         found[way].push_back(at);
       }
     };
-    const std::uint32_t fills = doc.file->Fills();
     lookUp("after the fill");
-    lookupFills[way] = doc.file->Fills() - fills;
+    const std::uint32_t fills = doc.file->Fills();
     lookUp("again");
+    lookupFills[way] = doc.file->Fills() - fills;
     for (std::int32_t value = 1001; value < 1800; value += 2) add(value);  // one leaf splits again and again
     lookUp("after splits");
     for (std::int32_t value = 2000; value < 90000; value += 2) {

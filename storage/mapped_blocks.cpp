@@ -138,17 +138,6 @@ const unsigned char* CMappedBlocks::InPlace(int fd, MappedAccess access, std::ui
   return Window(fd, access, offset, count);
 }
 
-const unsigned char* CMappedBlocks::VerifiedInPlace(int fd, MappedAccess access, std::uint64_t offset,
-                                                    std::uint32_t count) {
-  const unsigned char* at = Window(fd, access, offset, count);
-  if (!at) return nullptr;
-  PrefetchBlock(at, count);
-  bool sound = false;
-  if (!Guarded([&] { sound = ComputeBlockCheck(at, count, std::uint32_t(offset)) == StoredBlockCheck(at); }))
-    return nullptr;
-  return sound ? at : nullptr;
-}
-
 void CMappedBlocks::AskFor(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count) {
   if (const unsigned char* at = Window(fd, access, offset, count)) AskForLines(at, count);
 }

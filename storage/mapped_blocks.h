@@ -64,9 +64,9 @@ extern bool gEditsInMapping;
 using StEditsInMapping = StProcessSwitch<gEditsInMapping>;
 
 // Whether a block the cache does not hold is read where it lies in the mapping instead of
-// copied into a cache line (CBlockFile::ViewBlock), checked at its first such read in the
-// session and not again until it is written or the mapping changes; a line is then filled
-// only for a block that is to be changed. The bytes read are the same either way. On unless
+// copied into a cache line (CBlockFile::ViewBlock) once a fill in the session found its
+// check sound, until it is written or the mapping changes: after its first read a line is
+// filled for it only where it is to be changed. The bytes read are the same either way. On unless
 // the environment says BV_BLOCKS_IN_PLACE=0 when the process starts or its state is reset.
 extern bool gBlocksInPlace;
 using StBlocksInPlace = StProcessSwitch<gBlocksInPlace>;
@@ -100,9 +100,6 @@ class CMappedBlocks {
   // null where Read would decline. A pointer given holds while Maps() stays as it was and
   // the file is not cut short before the block's end.
   const unsigned char* InPlace(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count);
-  // InPlace of a block whose check (ComputeBlockCheck for that address) is the one it holds,
-  // summed where it lies with a fault in the pass caught; null when it is not, or declined.
-  const unsigned char* VerifiedInPlace(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count);
   // Mappings made or forgotten so far: a count that changes whenever the mapping's address may.
   std::uint64_t Maps() const { return mMaps; }
   // Copies count bytes from bytes into the file open as fd at offset: true when done (and
