@@ -852,16 +852,11 @@ bool DecodeEntries(std::uint16_t flags, const TableDescriptor& table, const std:
   return !cursor.Damaged();
 }
 
-// DecodeEntries for one-byte field numbers (what this system writes) and fields chosen by
-// their bits: the same walk with the entries read in place, each step a few loads, most
-// entries only stepped over.
-bool DecodeChosenByteNumbered(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries,
-                              std::size_t n, std::uint8_t* data, std::size_t m, std::size_t left,
-                              const std::uint64_t* chosen) {
-  StInvariantDates invariant(true);
-  bool decoding = false;
-  std::uint32_t previous = 0x100;  // no field yet: no one-byte number equals it
-  std::uint32_t chunk = 0;
+// The entries of one-byte field numbers (what this system writes) read in place, each step
+// a few loads: visit(field, text, length) for each, up to their end, a field number 0 or a
+// visit that answers false (true then); false at an entry that runs past them.
+template <class Visit>
+[[gnu::always_inline]] inline bool WalkByteNumbered(const std::uint8_t* entries, std::size_t n, Visit&& visit) {
   std::size_t pos = 0;
   while (pos < n) {
     const std::uint32_t field = entries[pos];
@@ -870,17 +865,32 @@ bool DecodeChosenByteNumbered(std::uint16_t flags, const TableDescriptor& table,
     const std::size_t length = entries[pos + 1];
     const std::size_t next = pos + 2 + length;
     if (next > n) return false;
+    if (!visit(field, entries + pos + 2, length)) return true;
+    pos = next;
+  }
+  return true;
+}
+
+// DecodeEntries for one-byte field numbers and fields chosen by their bits: the same walk
+// with the entries read in place, most entries only stepped over.
+bool DecodeChosenByteNumbered(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries,
+                              std::size_t n, std::uint8_t* data, std::size_t m, std::size_t left,
+                              const std::uint64_t* chosen) {
+  StInvariantDates invariant(true);
+  bool decoding = false;
+  std::uint32_t previous = 0x100;  // no field yet: no one-byte number equals it
+  std::uint32_t chunk = 0;
+  return WalkByteNumbered(entries, n, [&](std::uint32_t field, const std::uint8_t* text, std::size_t length) {
     if (field != previous) {
-      if (decoding && --left == 0) return true;
+      if (decoding && --left == 0) return false;
       chunk = 0;
       previous = field;
       decoding = (chosen[field / 64] >> (field % 64) & 1) != 0;
     }
-    if (decoding) DecodeEntry(flags, table, field, chunk, entries + pos + 2, length, data, m);
+    if (decoding) DecodeEntry(flags, table, field, chunk, text, length, data, m);
     ++chunk;
-    pos = next;
-  }
-  return true;
+    return true;
+  });
 }
 
 // How the decode plan takes a field's entries: those DecodeEntry takes by a direct path for a
@@ -978,29 +988,20 @@ inline void DecodeByStep(const SDecodeStep& step, std::uint16_t flags, const Tab
   DecodeEntry(flags, table, f, c, text, length, data, m);
 }
 
-// DecodeEntries of every entry, for one-byte field numbers (what this system writes), each
-// by its field's step of the table's plan: the entries read in place as
-// DecodeChosenByteNumbered reads them.
+// DecodeEntries of every entry, for one-byte field numbers, each by its field's step of the
+// table's plan.
 bool DecodeByPlan(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries, std::size_t n,
                   std::uint8_t* data, std::size_t m) {
   const SDecodePlan& plan = DecodePlanOf(table);
   StInvariantDates invariant(true);
   std::uint32_t previous = 0x100;  // no field yet
   std::uint32_t chunk = 0;
-  std::size_t pos = 0;
-  while (pos < n) {
-    const std::uint32_t field = entries[pos];
-    if (field == 0) break;
-    if (pos + 1 >= n) return false;
-    const std::size_t length = entries[pos + 1];
-    const std::size_t next = pos + 2 + length;
-    if (next > n) return false;
+  return WalkByteNumbered(entries, n, [&](std::uint32_t field, const std::uint8_t* text, std::size_t length) {
     chunk = field == previous ? chunk + 1 : 0;
     previous = field;
-    DecodeByStep(plan.steps[field], flags, table, field, chunk, entries + pos + 2, length, data, m);
-    pos = next;
-  }
-  return true;
+    DecodeByStep(plan.steps[field], flags, table, field, chunk, text, length, data, m);
+    return true;
+  });
 }
 
 }  // namespace
