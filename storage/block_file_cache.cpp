@@ -20,7 +20,6 @@
 #include "foundation/process_state.h"
 #include "storage/block_file.h"
 #include "storage/file.h"
-#include "storage/legacy_blocks.h"
 #include "storage/release_thread.h"
 #include "storage/slot_manager.h"
 #include "storage/storage_fast_paths.h"
