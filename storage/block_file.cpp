@@ -143,6 +143,7 @@ OSErr CBlockFile::Close() {
 
 OSErr CBlockFile::SetLength(std::uint32_t length) {
   NoteStoredBytesChange();
+  ForgetInPlaceFrom(length);
   if (!growAhead) {
     lengthKnown = false;
     reservedEnd = 0;  // a shorter length frees the reserve
@@ -208,6 +209,8 @@ OSErr CBlockFile::Grow(std::uint32_t length) {
 
 OSErr CBlockFile::WriteSome(const void* bytes, std::uint32_t count) {
   NoteStoredBytesChange();
+  std::uint32_t start = 0;
+  ForgetInPlaceFrom(GetMark(&start) == noErr ? start : 0);
   // It may end beyond the length kept.
   lengthKnown = false;
   OSErr result = CXDataFile::WriteSome(bytes, count);

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "foundation/object.h"
 #include "foundation/process_switch.h"
@@ -199,15 +200,27 @@ class CBlockFile : public CXDataFile {
   // True when it asked: the cache does not hold the block, so its read will fill a line.
   bool ReadAhead(std::uint32_t address);
   // GetCachedBlock for the read of one record: a block the cache reads in for it is held in
-  // a passing line (gPassingBlocks) until it is used again.
+  // a passing line (gPassingBlocks) until it is used again. Read in place as ViewBlock reads.
   const unsigned char* GetBlockForOneRead(std::uint32_t address, std::uint64_t* version, std::int32_t* line);
+  // The line a block read in place is given as (ViewBlock): LineHolds answers for it while
+  // the block stays as it was read, and nothing else takes it.
+  static constexpr std::int32_t kInPlaceLine = -2;
+  // GetCachedBlock, but a block no line holds that moves through the mapping of a plain file
+  // open for writing (an index page or packed data block, in the current byte order) is
+  // read where it lies there (gBlocksInPlace), no line filled, once a fill of it found its
+  // check sound: from then on until it is written or the mapping changes, each read given the
+  // version of that content and line kInPlaceLine. The bytes are the file's and stay valid
+  // while LineHolds says so; never written through. Any other block is filled as
+  // GetCachedBlock fills it, its check verified (and a damaged block reported) as ever.
+  const unsigned char* ViewBlock(std::uint32_t address, std::uint64_t* version = nullptr, std::int32_t* line = nullptr);
   // Blocks read or given into the cache since it was built (a count that only grows).
   std::uint32_t Fills() const { return fills; }
   // True while cache line `line` still holds the block at blockAddress under the version a
   // read was given: its buffer then holds what was read, and no look-up is needed to reach
   // it again (the line is not marked as used).
   bool LineHolds(std::int32_t line, std::uint32_t blockAddress, std::uint64_t version) const {
-    return std::uint32_t(line) < lineCount && lines[line].version == version && lines[line].address == blockAddress;
+    if (std::uint32_t(line) < lineCount) return lines[line].version == version && lines[line].address == blockAddress;
+    return line == kInPlaceLine && HoldsInPlace(blockAddress, version);
   }
   // Marks cache line `line` used, as a look-up that finds its block marks it: for a holder
   // that read the block through the line and found it held since (LineHolds).
@@ -374,6 +387,30 @@ class CBlockFile : public CXDataFile {
   void UnlinkEvicted(std::int32_t entry);
   void WriteBackLine(std::int32_t line);
   void FillLine(std::int32_t line, std::uint32_t address, const unsigned char* given);
+  // A line of its own for the block at blockAddress that no line holds (its hash chain
+  // bucket), filled from given or the file and placed.
+  std::int32_t FillMissingLine(std::uint32_t blockAddress, std::uint32_t bucket, const unsigned char* given);
+  // The reads in place (ViewBlock): whether this file's blocks may be; the block filled into
+  // the line, its check sound and its bytes the file's, noted as readable there under the
+  // line's version; the block read there (null where declined or not noted); and whether the
+  // entries were noted under the mapping there is now (else they are forgotten). By block
+  // number, inPlaceVersions holds the version of the content noted, 0 for none (a block not
+  // filled and found sound since it was last written), under the mapping inPlaceMaps.
+  bool ReadsInPlace() const;
+  void NoteVerified(std::int32_t line);
+  const unsigned char* ReadInPlace(std::uint32_t blockAddress, std::uint64_t* version);
+  bool InPlaceEntriesHold();
+  bool HoldsInPlace(std::uint32_t blockAddress, std::uint64_t version) const {
+    const std::uint32_t number = blockAddress / blockSize;
+    return number < inPlaceVersions.size() && inPlaceVersions[number] == version && inPlaceMaps == mappedBlocks.Maps();
+  }
+  // The block at blockAddress, or every block from `from` on, is to be verified anew before
+  // it is read in place again: its bytes in the file change.
+  void ForgetInPlace(std::uint32_t blockAddress) {
+    const std::uint32_t number = blockAddress / blockSize;
+    if (number < inPlaceVersions.size()) inPlaceVersions[number] = 0;
+  }
+  void ForgetInPlaceFrom(std::uint32_t from);
   // The end of a fill: the block read or given into the line's buffer is converted as the
   // mode asks and the line holds it under a new version, its runs not kept. True when the
   // block was converted.
@@ -396,9 +433,9 @@ class CBlockFile : public CXDataFile {
   // True when the next line TakeOldestLine gives holds a block (so it may be waiting to be
   // written by a copy, or be dirty).
   bool OldestLineHoldsBlock() const;
-  // Verifies a block just read at address (reports or notes a failure).
+  // Verifies a block just read at address (reports or notes a failure): true when it is sound.
   // Reports a block whose check does not match; computed, when a copy took it, is that check.
-  void VerifyBlock(const unsigned char* block, std::uint32_t address, const std::uint32_t* computed = nullptr);
+  bool VerifyBlock(const unsigned char* block, std::uint32_t address, const std::uint32_t* computed = nullptr);
   // Takes in a whole block handed in (a packed block's slots and free bytes; the offsets
   // of its records are noted by the first read of the block); true when it changed the
   // block (a packed block of no table is marked as an index page, to be left alone).
@@ -442,6 +479,8 @@ class CBlockFile : public CXDataFile {
   // (ReadUncached, CleanLineForEdit): gEditsInMapping, a cache, the check taken in the copy,
   // a plain file open for writing, no planned read fault, the owner's thread.
   bool EditsGoThroughMapping() const;
+  std::vector<std::uint64_t> inPlaceVersions;
+  std::uint64_t inPlaceMaps = 0;
   std::uint32_t takeInLength = 0;  // the file's length while CheckBlockCRC takes blocks in
   CacheLine* lines = nullptr;
   // By line, the runs of the check's sum of a block read out of the mapping and not changed

@@ -425,6 +425,7 @@ void CBlockFile::UnlinkEvicted(std::int32_t entry) {
 void CBlockFile::WriteBackLine(std::int32_t line) {
   std::uint32_t address = lines[line].address;
   if (address == kFreeCacheLine) BV_FAIL("bad cache line");
+  ForgetInPlace(address);
   // A block copied into the mapping has its check stamped as it is copied.
   const bool stampInCopy = blockCheck && gCheckDuringCopy && !encryptOnWrite;
   if (stampInCopy) {
@@ -472,6 +473,7 @@ unsigned char* CBlockFile::CleanLineForEdit(std::uint32_t blockAddress, std::int
   if (!EditsGoThroughMapping() || blockAddress % blockSize != 0) return nullptr;
   const std::int32_t held = FindLine(blockAddress, BucketOf(blockAddress));
   if (held == kNoLine || lines[held].dirty || lines[held].fresh) return nullptr;
+  ForgetInPlace(blockAddress);  // the holder changes the line before it puts the change through
   *line = held;
   return GetBlockBuffer(std::uint32_t(held));
 }
@@ -480,6 +482,7 @@ void CBlockFile::PutLineThrough(std::int32_t line, std::uint32_t from, std::uint
   NoteStoredBytesChange();
   lines[line].version = ++lastVersion;
   const std::uint32_t address = lines[line].address;
+  ForgetInPlace(address);
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
   // As WriteUncached corrects a copy's check; the runs stay the block's.
   if (gStorageFastPaths && lines[line].runsKept && count < blockSize / 2 &&
@@ -511,6 +514,7 @@ bool CBlockFile::ReadUncached(std::uint32_t blockAddress, UncachedBlock& block) 
 void CBlockFile::WriteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from,
                                std::uint32_t count, std::uint32_t keptFrom, std::uint32_t keptCount) {
   NoteStoredBytesChange();
+  ForgetInPlace(blockAddress);
   // The correction sums the changed bytes twice, as they were and as they are.
   if (block.checkRuns.length == blockSize && count - std::min(keptCount, count) < blockSize / 2 &&
       mappedBlocks.WriteCorrected(GetHandle(), WriteMappingAccess(), blockAddress, block.bytes, from, count, keptFrom,
@@ -544,16 +548,17 @@ MappedAccess CBlockFile::WriteMappingAccess() const {
   return plannedFault ? MappedAccess::kNone : MappingAccess();
 }
 
-void CBlockFile::VerifyBlock(const unsigned char* block, std::uint32_t address, const std::uint32_t* computed) {
-  if (computed ? *computed == StoredBlockCheck(block) : VerifyBlockCheck(block, blockSize, address)) return;
+bool CBlockFile::VerifyBlock(const unsigned char* block, std::uint32_t address, const std::uint32_t* computed) {
+  if (computed ? *computed == StoredBlockCheck(block) : VerifyBlockCheck(block, blockSize, address)) return true;
   if (quietCheck) {
     checkFailed = true;
-    return;
+    return false;
   }
   char text[200];
   std::snprintf(text, sizeof text, "CRC check failed on page %u signature = %x\n", address / blockSize,
                 unsigned(BlockTag(block)));
   ReportFileSystemCorruption(text);
+  return false;
 }
 
 void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsigned char* given) {
@@ -569,6 +574,7 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
   bool checkedInCopy = false;
   std::uint32_t check = 0;
   if (given) {
+    ForgetInPlace(address);  // the line may hold other bytes than the file
     std::memcpy(buffer, given, blockSize);
   } else if (zeroFillMode) {
     std::memset(buffer, 0, blockSize);
@@ -591,10 +597,13 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
     }
     if (result != noErr) Abort(result);
   }
-  if (!zeroFilled && !newBlockMode && blockCheck) VerifyBlock(buffer, address, checkedInCopy ? &check : nullptr);
+  const bool sound =
+      !zeroFilled && !newBlockMode && blockCheck && VerifyBlock(buffer, address, checkedInCopy ? &check : nullptr);
   const bool converted = SettleLine(line, address);
   lines[line].fresh = zeroFilled && freshBlocksByCall;
   lines[line].runsKept = checkedInCopy && runs && !converted && check == StoredBlockCheck(buffer);
+  // The file holds what the line holds, checked: the block may be read there from now on.
+  if (sound && !given && !converted) NoteVerified(line);
 }
 
 bool CBlockFile::SettleLine(std::int32_t line, std::uint32_t address) {
@@ -662,12 +671,7 @@ unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, co
   std::uint32_t bucket = BucketOf(blockAddress);
   std::int32_t line = FindLine(blockAddress, bucket);
   if (line == kNoLine) {
-    line = TakeOldestLine();
-    UnlinkHash(line);
-    LinkHash(line, bucket);
-    if (lines[line].dirty) WriteBackLine(line);
-    FillLine(line, blockAddress, given);
-    PlaceFilledLine(line, blockAddress);
+    line = FillMissingLine(blockAddress, bucket, given);
   } else {
     lines[line].usedAt = ++uses;
     TouchLine(line);
@@ -678,6 +682,77 @@ unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, co
   if (version) *version = lines[line].version;
   if (holder) *holder = line;
   return buffer;
+}
+
+std::int32_t CBlockFile::FillMissingLine(std::uint32_t blockAddress, std::uint32_t bucket, const unsigned char* given) {
+  const std::int32_t line = TakeOldestLine();
+  UnlinkHash(line);
+  LinkHash(line, bucket);
+  if (lines[line].dirty) WriteBackLine(line);
+  FillLine(line, blockAddress, given);
+  PlaceFilledLine(line, blockAddress);
+  return line;
+}
+
+const unsigned char* CBlockFile::ViewBlock(std::uint32_t address, std::uint64_t* version, std::int32_t* holder) {
+  if (!lineCount) BV_FAIL("no cache");
+  if (std::this_thread::get_id() != ownerThread) BV_FAIL("block cache used from another thread");
+  const std::uint32_t blockAddress = address - address % blockSize;
+  const std::uint32_t bucket = BucketOf(blockAddress);
+  std::int32_t line = FindLine(blockAddress, bucket);
+  if (line != kNoLine) {
+    lines[line].usedAt = ++uses;
+    TouchLine(line);
+  } else if (const unsigned char* block = ReadInPlace(blockAddress, version)) {
+    if (holder) *holder = kInPlaceLine;
+    return block;
+  } else {
+    line = FillMissingLine(blockAddress, bucket, nullptr);
+  }
+  if (version) *version = lines[line].version;
+  if (holder) *holder = line;
+  return GetBlockBuffer(std::uint32_t(line));
+}
+
+// Not for an encrypted file, one the open is taking in or checking quietly, one whose
+// blocks read as zeros, nor a mapping only for reading (another holder may change the file
+// beneath it).
+bool CBlockFile::ReadsInPlace() const {
+  if (!gBlocksInPlace || !blockCheck || encryptOnWrite || decryptOnRead || newBlockMode || zeroFillMode || quietCheck)
+    return false;
+  return gFileFaults.readErrno == 0 && MappingAccess() == MappedAccess::kReadWrite;
+}
+
+bool CBlockFile::InPlaceEntriesHold() {
+  if (inPlaceMaps == mappedBlocks.Maps()) return true;
+  inPlaceVersions.clear();
+  inPlaceMaps = mappedBlocks.Maps();
+  return false;
+}
+
+void CBlockFile::NoteVerified(std::int32_t line) {
+  const unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
+  if (BlockTag(buffer) != kPackedDataBlockTag && BlockTag(buffer) != kIndexPageBlockTag) return;
+  if (!ReadsInPlace()) return;
+  InPlaceEntriesHold();
+  const std::uint32_t number = lines[line].address / blockSize;
+  if (number >= inPlaceVersions.size()) inPlaceVersions.resize(std::size_t(number) + 1 + number / 8);
+  inPlaceVersions[number] = lines[line].version;
+}
+
+const unsigned char* CBlockFile::ReadInPlace(std::uint32_t blockAddress, std::uint64_t* version) {
+  const std::uint32_t number = blockAddress / blockSize;
+  if (number >= inPlaceVersions.size() || inPlaceVersions[number] == 0 || !ReadsInPlace() || !InPlaceEntriesHold())
+    return nullptr;
+  const unsigned char* at = mappedBlocks.InPlace(GetHandle(), MappedAccess::kReadWrite, blockAddress, blockSize);
+  if (!at || !InPlaceEntriesHold()) return nullptr;
+  if (version) *version = inPlaceVersions[number];
+  return at;
+}
+
+void CBlockFile::ForgetInPlaceFrom(std::uint32_t from) {
+  const std::size_t first = from / blockSize;
+  if (first < inPlaceVersions.size()) inPlaceVersions.resize(first);
 }
 
 unsigned char* CBlockFile::GetCacheBufferPtr(std::uint32_t address, bool dirty) {
@@ -713,7 +788,7 @@ bool CBlockFile::ReadAhead(std::uint32_t address) {
 const unsigned char* CBlockFile::GetBlockForOneRead(std::uint32_t address, std::uint64_t* version,
                                                    std::int32_t* line) {
   fillPasses = true;
-  const unsigned char* block = GetCachedBlock(address, version, line);
+  const unsigned char* block = ViewBlock(address, version, line);
   fillPasses = false;
   return block;
 }
@@ -731,6 +806,7 @@ unsigned char* CBlockFile::EditLine(std::int32_t line) {
 
 void CBlockFile::MarkLineChanged(std::int32_t line) {
   NoteStoredBytesChange();
+  ForgetInPlace(lines[line].address);
   lines[line].dirty = true;
   lines[line].runsKept = false;
   lines[line].version = ++lastVersion;

@@ -27,6 +27,7 @@
 #include "storage/file.h"
 #include "storage/io_calls.h"
 #include "storage/kernel_copy.h"
+#include "storage/mapped_blocks.h"
 #include "storage/open_cache_fill.h"
 #include "storage/packed_record.h"
 #include "storage/slot_manager.h"
@@ -247,6 +248,96 @@ TEST_F(BlockFileTest, ABlockMovedElsewhereFailsItsCheck) {
   ASSERT_EQ(doc.Open(), noErr);
   EXPECT_NO_THROW(doc.file->GetCacheBufferPtr(kFixedBlock * B, false));
   EXPECT_THROW(doc.file->GetCacheBufferPtr(kIndexBlock * B, false), FatalExit);
+}
+
+// A block no line holds is read where it lies in the mapping (BV_BLOCKS_IN_PLACE) when it is
+// an index page or packed data block a fill found sound: the bytes the fill read, held
+// (LineHolds) until the block is written, the file cut before it or the mapping made anew;
+// a block written is filled again, its check verified, before it is read in place again. A
+// block damaged on disk before its fill is reported as ever. Damaged after that, the block
+// is read in place as it is, where the cache's path reports it at its next fill.
+TEST_F(BlockFileTest, ABlockReadInPlaceHoldsTheFilesBytesUntilItIsWritten) {
+  TestDocument doc;
+  ASSERT_EQ(doc.Open(), noErr);
+  const std::uint32_t packed = AllocBlock(doc.file, kPackedDataBlockTag, kThings);
+  const std::uint32_t fixed = AllocBlock(doc.file, kFixedDataBlockTag, kThings);
+  const std::uint32_t damaged = AllocBlock(doc.file, kPackedDataBlockTag, kThings);
+  const std::uint32_t index = AllocBlock(doc.file, kIndexPageBlockTag, kIndexPageBlockMarker, 1);
+  for (const std::uint32_t n : {packed, fixed, damaged, index}) ASSERT_EQ(doc.file->WriteBytes(n * B + 100, "abc", 3), noErr);
+  doc.Close();
+  FlipByteOnDisk(doc.path, damaged * B + 200);
+  const std::string before = ReadTextFile(doc.path);
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace);
+    const StBlocksInPlace switched(inPlace);
+    WriteTextFile(doc.path, before);
+    ASSERT_EQ(doc.Open(), noErr);
+    std::uint64_t version = 0;
+    std::int32_t line = 0;
+    const auto view = [&](std::uint32_t n, std::uint32_t at) {
+      const unsigned char* block = doc.file->ViewBlock(n * B + 40, &version, &line);
+      return std::string(block + at, block + at + 3);
+    };
+    const auto emptyCache = [&] {
+      ASSERT_EQ(doc.file->FlushCache(), noErr);
+      doc.file->CacheDispose();
+      doc.file->CacheInit(64);
+    };
+    for (const std::uint32_t n : {packed, fixed, index}) {
+      EXPECT_EQ(view(n, 100), "abc");
+      EXPECT_GE(line, 0);  // the first read fills a line
+    }
+    EXPECT_THROW(doc.file->ViewBlock(damaged * B, &version, &line), FatalExit);
+    emptyCache();
+    for (const std::uint32_t n : {packed, index}) {
+      EXPECT_EQ(view(n, 100), "abc");
+      EXPECT_EQ(line == CBlockFile::kInPlaceLine, inPlace);
+      EXPECT_EQ(doc.file->IsResident(n * B), !inPlace);
+      EXPECT_TRUE(doc.file->LineHolds(line, n * B, version));
+    }
+    EXPECT_EQ(view(fixed, 100), "abc");
+    EXPECT_GE(line, 0);  // not a kind read in place
+
+    view(packed, 100);
+    const std::uint64_t read = version;
+    const std::int32_t readLine = line;
+    ASSERT_EQ(doc.file->WriteBytes(packed * B + 100, "xyz", 3), noErr);
+    EXPECT_FALSE(doc.file->LineHolds(readLine, packed * B, read));
+    EXPECT_EQ(view(packed, 100), "xyz");
+    EXPECT_GE(line, 0);  // the changed line
+    emptyCache();
+    EXPECT_EQ(view(packed, 100), "xyz");
+    EXPECT_GE(line, 0);  // written back: filled and checked anew
+    emptyCache();
+    EXPECT_EQ(view(packed, 100), "xyz");
+    EXPECT_EQ(line == CBlockFile::kInPlaceLine, inPlace);
+    EXPECT_NE(version, read);
+
+    const std::uint64_t mapped = version;
+    ASSERT_EQ(doc.file->Close(), noErr);  // the mapping made anew
+    ASSERT_EQ(doc.file->Open(GENERIC_READ | GENERIC_WRITE), noErr);
+    if (inPlace) EXPECT_FALSE(doc.file->LineHolds(CBlockFile::kInPlaceLine, packed * B, mapped));
+    EXPECT_EQ(view(packed, 100), "xyz");
+    emptyCache();
+    EXPECT_EQ(view(packed, 100), "xyz");
+    EXPECT_EQ(line == CBlockFile::kInPlaceLine, inPlace);
+
+    FlipByteOnDisk(doc.path, packed * B + 100);
+    emptyCache();
+    if (inPlace) {
+      EXPECT_EQ(view(packed, 100), "Xyz");
+    } else {
+      EXPECT_THROW(view(packed, 100), FatalExit);
+    }
+
+    view(index, 100);
+    emptyCache();
+    EXPECT_EQ(view(index, 100), "abc");
+    EXPECT_EQ(line == CBlockFile::kInPlaceLine, inPlace);
+    ASSERT_EQ(doc.file->SetLength(index * B + 512), noErr);  // the index block cut short
+    if (inPlace) EXPECT_FALSE(doc.file->LineHolds(line, index * B, version));
+    doc.Discard();
+  }
 }
 
 // ---- Copying the document: the path that builds the slot maps ----

@@ -23,6 +23,7 @@
 #include "platform/ui_port.h"
 #include "storage/block_file_test_util.h"
 #include "storage/file_test_util.h"
+#include "storage/mapped_blocks.h"
 #include "storage/page_cache.h"
 #include "storage/page_store.h"
 #include "storage/slot_manager.h"
@@ -933,6 +934,8 @@ TEST_F(KeyIndexTest, ALookupAboveEveryEntryFindsWhatTheWalkFinds) {
 // absent, below the least, above the greatest and equal, after inserts that split leaves
 // (their parents changed in the page cache, not yet in their blocks) and deletes that merge
 // them, with more index blocks than the block cache holds. A damaged block is still reported.
+// The same with the blocks read where they lie in the mapping once filled and found sound
+// (BV_BLOCKS_IN_PLACE), so that the lookups again fill far fewer cache lines.
 TEST_F(KeyIndexTest, LookupsThroughRememberedBranchPlacesFindWhatTheGeneralPathFinds) {
   constexpr std::int32_t kValues = 240000;  // about 1,100 blocks of leaves, the cache 1,024 lines
   std::vector<std::int32_t> order(kValues);
@@ -941,10 +944,16 @@ TEST_F(KeyIndexTest, LookupsThroughRememberedBranchPlacesFindWhatTheGeneralPathF
   std::vector<std::int32_t> probes = {INT32_MIN, -2, -1, 0, 1, 2 * kValues - 2, 2 * kValues - 1, INT32_MAX};
   std::mt19937 random(9);
   for (int i = 0; i < 4000; ++i) probes.push_back(std::int32_t(random() % (2 * kValues + 2)) - 1);
-  std::vector<std::uint32_t> found[2];
-  for (const bool fast : {true, false}) {
-    SCOPED_TRACE(fast);
-    StStorageFastPaths paths(fast);
+  const struct {
+    bool fast;
+    bool inPlace;
+  } ways[] = {{false, false}, {true, false}, {true, true}};
+  std::vector<std::uint32_t> found[3];
+  std::uint32_t lookupFills[3] = {};
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    StStorageFastPaths paths(ways[way].fast);
+    StBlocksInPlace inPlace(ways[way].inPlace);
     std::map<std::int32_t, std::uint32_t> model;  // a value's last record
     std::uint32_t next = 1;
     Fresh();
@@ -964,11 +973,13 @@ TEST_F(KeyIndexTest, LookupsThroughRememberedBranchPlacesFindWhatTheGeneralPathF
         numbers->Lookup(Long(probe).data(), &at);
         const auto it = model.find(probe);
         EXPECT_EQ(at, it == model.end() ? 0u : it->second) << when << ' ' << probe;
-        found[fast].push_back(at);
+        found[way].push_back(at);
       }
     };
     lookUp("after the fill");
+    const std::uint32_t fills = doc.file->Fills();
     lookUp("again");
+    lookupFills[way] = doc.file->Fills() - fills;
     for (std::int32_t value = 1001; value < 1800; value += 2) add(value);  // one leaf splits again and again
     lookUp("after splits");
     for (std::int32_t value = 2000; value < 90000; value += 2) {
@@ -992,7 +1003,9 @@ TEST_F(KeyIndexTest, LookupsThroughRememberedBranchPlacesFindWhatTheGeneralPathF
     std::uint32_t at = 0;
     EXPECT_THROW(numbers->Lookup(Long(0).data(), &at), FatalExit);
   }
-  EXPECT_EQ(found[0], found[1]);
+  EXPECT_EQ(found[1], found[0]);
+  EXPECT_EQ(found[2], found[0]);
+  EXPECT_LT(lookupFills[2] * 4, lookupFills[1]);
 }
 
 // The cursor put where the last insert placed a record's entry stands where Seek puts it

@@ -18,6 +18,7 @@ bool gCheckDuringCopy = SwitchFromEnvironment("BV_CHECK_DURING_COPY", true);
 bool gPrefetchBlocks = SwitchFromEnvironment("BV_PREFETCH_BLOCKS", true);
 bool gReadAheadBlocks = SwitchFromEnvironment("BV_READ_AHEAD_BLOCKS", true);
 bool gEditsInMapping = SwitchFromEnvironment("BV_EDITS_IN_MAPPING", true);
+bool gBlocksInPlace = SwitchFromEnvironment("BV_BLOCKS_IN_PLACE", true);
 
 namespace {
 
@@ -27,6 +28,7 @@ const ProcessStateReset kResetMappedBlocks([] {
   gPrefetchBlocks = SwitchFromEnvironment("BV_PREFETCH_BLOCKS", true);
   gReadAheadBlocks = SwitchFromEnvironment("BV_READ_AHEAD_BLOCKS", true);
   gEditsInMapping = SwitchFromEnvironment("BV_EDITS_IN_MAPPING", true);
+  gBlocksInPlace = SwitchFromEnvironment("BV_BLOCKS_IN_PLACE", true);
 });
 
 // Block addresses are 32-bit: one mapping of 4 GiB covers any file the holder can grow to,
@@ -116,6 +118,7 @@ unsigned char* CMappedBlocks::Window(int fd, MappedAccess access, std::uint64_t 
     void* base = mmap(nullptr, kMappedBytes, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
     if (base == MAP_FAILED) return nullptr;
     mBase = static_cast<unsigned char*>(base);
+    ++mMaps;
     mHandle = fd;
     mWritable = writable;
     if (!LearnLength()) return nullptr;
@@ -129,6 +132,10 @@ bool CMappedBlocks::Read(int fd, MappedAccess access, std::uint64_t offset, void
   if (!at) return false;
   PrefetchBlock(at, count);
   return GuardedCopy(buffer, at, count);
+}
+
+const unsigned char* CMappedBlocks::InPlace(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count) {
+  return Window(fd, access, offset, count);
 }
 
 void CMappedBlocks::AskFor(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count) {
@@ -227,7 +234,10 @@ void CMappedBlocks::SetLength(std::uint64_t length) {
 }
 
 void CMappedBlocks::Unmap() {
-  if (mBase) munmap(mBase, kMappedBytes);
+  if (mBase) {
+    munmap(mBase, kMappedBytes);
+    ++mMaps;
+  }
   mBase = nullptr;
   mHandle = -1;
   mWritable = false;

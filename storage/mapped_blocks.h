@@ -63,6 +63,14 @@ using StReadAheadBlocks = StProcessSwitch<gReadAheadBlocks>;
 extern bool gEditsInMapping;
 using StEditsInMapping = StProcessSwitch<gEditsInMapping>;
 
+// Whether a block the cache does not hold is read where it lies in the mapping instead of
+// copied into a cache line (CBlockFile::ViewBlock) once a fill in the session found its
+// check sound, until it is written or the mapping changes: after its first read a line is
+// filled for it only where it is to be changed. The bytes read are the same either way. On unless
+// the environment says BV_BLOCKS_IN_PLACE=0 when the process starts or its state is reset.
+extern bool gBlocksInPlace;
+using StBlocksInPlace = StProcessSwitch<gBlocksInPlace>;
+
 // How the holder's descriptor may be mapped.
 enum class MappedAccess {
   kNone,       // not at all (its writes are deferred, or a test plans a fault in its reads)
@@ -88,6 +96,12 @@ class CMappedBlocks {
   // processor, for a Read of them soon: a hint that reads nothing into a buffer, never
   // faults, and does nothing where Read would decline.
   void AskFor(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count);
+  // Where the block of count bytes at offset lies in the mapping, for reading it there, or
+  // null where Read would decline. A pointer given holds while Maps() stays as it was and
+  // the file is not cut short before the block's end.
+  const unsigned char* InPlace(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count);
+  // Mappings made or forgotten so far: a count that changes whenever the mapping's address may.
+  std::uint64_t Maps() const { return mMaps; }
   // Copies count bytes from bytes into the file open as fd at offset: true when done (and
   // counted as a write call), false when declined (the file's bytes there undefined until
   // the caller writes them by call).
@@ -135,4 +149,5 @@ class CMappedBlocks {
   int mHandle = -1;
   bool mWritable = false;
   std::uint64_t mKnownLength = 0;  // bytes of the file that exist, as last learnt
+  std::uint64_t mMaps = 0;
 };

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "foundation/byte_order.h"
@@ -946,16 +948,11 @@ bool DecodeEntries(std::uint16_t flags, const TableDescriptor& table, const std:
   return !cursor.Damaged();
 }
 
-// DecodeEntries for one-byte field numbers (what this system writes) and fields chosen by
-// their bits: the same walk with the entries read in place, each step a few loads, most
-// entries only stepped over.
-bool DecodeChosenByteNumbered(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries,
-                              std::size_t n, std::uint8_t* data, std::size_t m, std::size_t left,
-                              const std::uint64_t* chosen) {
-  StInvariantDates invariant(true);
-  bool decoding = false;
-  std::uint32_t previous = 0x100;  // no field yet: no one-byte number equals it
-  std::uint32_t chunk = 0;
+// The entries of one-byte field numbers (what this system writes) read in place, each step
+// a few loads: visit(field, text, length) for each, up to their end, a field number 0 or a
+// visit that answers false (true then); false at an entry that runs past them.
+template <class Visit>
+[[gnu::always_inline]] inline bool WalkByteNumbered(const std::uint8_t* entries, std::size_t n, Visit&& visit) {
   std::size_t pos = 0;
   while (pos < n) {
     const std::uint32_t field = entries[pos];
@@ -964,17 +961,143 @@ bool DecodeChosenByteNumbered(std::uint16_t flags, const TableDescriptor& table,
     const std::size_t length = entries[pos + 1];
     const std::size_t next = pos + 2 + length;
     if (next > n) return false;
+    if (!visit(field, entries + pos + 2, length)) return true;
+    pos = next;
+  }
+  return true;
+}
+
+// DecodeEntries for one-byte field numbers and fields chosen by their bits: the same walk
+// with the entries read in place, most entries only stepped over.
+bool DecodeChosenByteNumbered(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries,
+                              std::size_t n, std::uint8_t* data, std::size_t m, std::size_t left,
+                              const std::uint64_t* chosen) {
+  StInvariantDates invariant(true);
+  bool decoding = false;
+  std::uint32_t previous = 0x100;  // no field yet: no one-byte number equals it
+  std::uint32_t chunk = 0;
+  return WalkByteNumbered(entries, n, [&](std::uint32_t field, const std::uint8_t* text, std::size_t length) {
     if (field != previous) {
-      if (decoding && --left == 0) return true;
+      if (decoding && --left == 0) return false;
       chunk = 0;
       previous = field;
       decoding = (chosen[field / 64] >> (field % 64) & 1) != 0;
     }
-    if (decoding) DecodeEntry(flags, table, field, chunk, entries + pos + 2, length, data, m);
+    if (decoding) DecodeEntry(flags, table, field, chunk, text, length, data, m);
     ++chunk;
-    pos = next;
+    return true;
+  });
+}
+
+// How the decode plan takes a field's entries: those DecodeEntry takes by a direct path for a
+// first chunk, by that path, anything else (and any text that path declines) by DecodeEntry.
+enum class DecodeKind : std::uint8_t { kNone, kGeneral, kDate, kMoney, kDouble, kWhole, kText };
+
+struct SDecodeStep {
+  std::uint32_t place = 0;     // the field's bytes in the record data
+  std::uint32_t end = 0;       // and their end: no field of data shorter than this
+  std::uint16_t capacity = 0;  // kText: a first chunk shorter than this goes in whole
+  DecodeKind kind = DecodeKind::kNone;
+  bool rawDateFits = false;    // kDate: the field holds a raw date's 4 bytes
+};
+
+// A table's decode plan: a step for every one-byte field number, worked out once from its
+// field descriptors as DecodeEntry reads them for each entry.
+struct SDecodePlan {
+  SDecodeStep steps[256];
+};
+
+DecodeKind DecodeKindOf(const FieldDescriptor& field) {
+  if (IsDateType(field.type)) return DecodeKind::kDate;
+  if (field.type == kMoneyField && field.length >= 6) return DecodeKind::kMoney;
+  if (field.type == kDoubleField && field.length >= 8) return DecodeKind::kDouble;
+  if (IsWholeNumberType(field.type)) return DecodeKind::kWhole;
+  if (field.type == kTextField) return DecodeKind::kText;
+  return DecodeKind::kGeneral;
+}
+
+std::unique_ptr<SDecodePlan> MakeDecodePlan(const TableDescriptor& table) {
+  auto plan = std::make_unique<SDecodePlan>();
+  const int count = std::min(std::max<int>(table.fieldCount, 0), 256);
+  for (int f = kRecordHeaderFields; f < count; ++f) {
+    const FieldDescriptor& field = table.fields[f];
+    const long place = long(field.offset) - kRecordHeaderBytes;
+    if (place < 0 || field.length <= 0) continue;  // FieldPlace gives none
+    SDecodeStep& step = plan->steps[f];
+    step.place = std::uint32_t(place);
+    step.end = std::uint32_t(place + field.length);
+    step.capacity = std::uint16_t(FieldCapacity(field));
+    step.kind = DecodeKindOf(field);
+    step.rawDateFits = field.length >= 4;
   }
-  return true;
+  return plan;
+}
+
+// The plan of each table decoded on this thread, made anew when a schema's layout changes.
+const SDecodePlan& DecodePlanOf(const TableDescriptor& table) {
+  thread_local std::vector<std::pair<const TableDescriptor*, std::unique_ptr<SDecodePlan>>> made;
+  thread_local std::uint64_t layout = 0;
+  thread_local const TableDescriptor* lastTable = nullptr;
+  thread_local const SDecodePlan* lastPlan = nullptr;
+  if (layout != SchemaLayoutGeneration()) {
+    made.clear();
+    lastTable = nullptr;
+    layout = SchemaLayoutGeneration();
+  }
+  if (lastTable != &table) {
+    auto it = std::find_if(made.begin(), made.end(), [&table](const auto& entry) { return entry.first == &table; });
+    if (it == made.end()) it = made.insert(made.end(), {&table, MakeDecodePlan(table)});
+    lastTable = &table;
+    lastPlan = it->second.get();
+  }
+  return *lastPlan;
+}
+
+// DecodeEntry by field f's step: the same bytes in the record data.
+inline void DecodeByStep(const SDecodeStep& step, std::uint16_t flags, const TableDescriptor& table, std::uint32_t f,
+                         std::uint32_t c, const std::uint8_t* text, std::size_t length, std::uint8_t* data,
+                         std::size_t m) {
+  if (step.kind == DecodeKind::kNone || step.end > m) return;
+  std::uint8_t* place = data + step.place;
+  switch (step.kind) {
+    case DecodeKind::kDate:
+      if (!(flags & kPackedRawDates)) break;
+      if (c == 0 && length >= 4 && step.rawDateFits) std::memcpy(place, text, 4);
+      return;
+    case DecodeKind::kMoney:
+      if (c == 0 && DecodePackedMoney(text, length, place)) return;
+      break;
+    case DecodeKind::kDouble:
+      if (c == 0 && DecodePackedDouble(text, length, place)) return;
+      break;
+    case DecodeKind::kWhole:
+      if (c == 0 && DecodePackedWhole(table.fields[f], text, length, place)) return;
+      break;
+    case DecodeKind::kText:
+      if (c != 0 || length >= step.capacity) break;
+      place[0] = std::uint8_t(length);
+      std::memcpy(place + 1, text, length);
+      return;
+    default:
+      break;
+  }
+  DecodeEntry(flags, table, f, c, text, length, data, m);
+}
+
+// DecodeEntries of every entry, for one-byte field numbers, each by its field's step of the
+// table's plan.
+bool DecodeByPlan(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries, std::size_t n,
+                  std::uint8_t* data, std::size_t m) {
+  const SDecodePlan& plan = DecodePlanOf(table);
+  StInvariantDates invariant(true);
+  std::uint32_t previous = 0x100;  // no field yet
+  std::uint32_t chunk = 0;
+  return WalkByteNumbered(entries, n, [&](std::uint32_t field, const std::uint8_t* text, std::size_t length) {
+    chunk = field == previous ? chunk + 1 : 0;
+    previous = field;
+    DecodeByStep(plan.steps[field], flags, table, field, chunk, text, length, data, m);
+    return true;
+  });
 }
 
 }  // namespace
@@ -982,6 +1105,8 @@ bool DecodeChosenByteNumbered(std::uint16_t flags, const TableDescriptor& table,
 bool UnpackFields(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries, std::size_t n,
                   std::uint8_t* data, std::size_t m) {
   std::memset(data, 0, m);
+  if (gStorageFastPaths && (flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0)
+    return DecodeByPlan(flags, table, entries, n, data, m);
   return DecodeEntries(flags, table, entries, n, data, m, SIZE_MAX, [](std::uint32_t) { return true; });
 }
 

@@ -451,6 +451,47 @@ TEST(UnpackFields, WholeNumberTextsDecodeAsTheGeneralParse) {
   DecimalSeparator = savedSeparator;
 }
 
+// Whole records decoded by the table's decode plan (the storage fast paths on) give the
+// record data and the soundness of the general walk, for entries of every field number
+// (header fields, fields beyond the table), every type, the packer's texts and odd ones, runs
+// of chunks of one field, a shorter data buffer, raw and text dates, and damaged ends.
+TEST(UnpackFields, TheDecodePlanDecodesAsTheGeneralWalk) {
+  StTestSchema schema;
+  const std::vector<std::string> texts = {"", "0", "-7", "123456789", "1234567890", "12.34", "-0.01", "1.5",
+                                          "x", "2025-01-31", "31/01/2025", "1e3", "--1", std::string(200, 'n'),
+                                          std::string(255, 'a'), "\xC3\xA9t\xC3\xA9", std::string(4, '\0')};
+  std::mt19937 random(11);
+  for (const std::int16_t table : {kAllTypes, kThings}) {
+    const int fields = Table(table).fieldCount;
+    for (int round = 0; round < 3000; ++round) {
+      Bytes entries;
+      for (int e = int(random() % 12); e > 0; --e) {
+        const std::uint8_t field = random() % 8 == 0 ? std::uint8_t(random() % 256) : std::uint8_t(1 + random() % fields);
+        std::string text = texts[random() % texts.size()];
+        if (random() % 3 == 0) text = std::to_string(std::int32_t(random()) / int(1 + random() % 1000));
+        for (int chunk = random() % 6 == 0 ? 3 : 1; chunk > 0; --chunk) {
+          entries.push_back(field);
+          entries.push_back(std::uint8_t(text.size()));
+          entries.insert(entries.end(), text.begin(), text.end());
+        }
+      }
+      if (random() % 10 == 0 && !entries.empty()) entries.resize(random() % entries.size());  // damaged end
+      if (random() % 4 == 0) entries.push_back(0);
+      const std::uint16_t flags = random() % 2 ? kPackedWriteFlags : std::uint16_t(kPackedWriteFlags & ~kPackedRawDates);
+      const std::size_t size = RecordData(table).size() - (random() % 5 == 0 ? random() % 300 : 0);
+      Bytes ways[2];
+      bool sound[2] = {};
+      for (const bool fast : {false, true}) {
+        const StStorageFastPaths paths(fast);
+        ways[fast].assign(size, 0xEE);
+        sound[fast] = UnpackFields(flags, Table(table), entries.data(), entries.size(), ways[fast].data(), size);
+      }
+      ASSERT_EQ(sound[1], sound[0]) << table << " round " << round;
+      ASSERT_EQ(ways[1], ways[0]) << table << " round " << round;
+    }
+  }
+}
+
 TEST(UnpackFields, DamagedEntriesStayInsideTheirBuffers) {
   StTestSchema schema;
   struct Case {

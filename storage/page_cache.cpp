@@ -264,7 +264,7 @@ const unsigned char* CPageCache::Peek(std::uint32_t address) {
   if (address == lastAddress && lastEntry) return lastEntry->buffer;
   if (blockFile->HasCache() && IsValidPageAddress(address)) {
     if (PageEntry* entry = Resident(address)) return Touch(entry);
-    const unsigned char* block = blockFile->LoadBlockCached(address, false);
+    const unsigned char* block = blockFile->ViewBlock(address);
     if (BlockTag(block) == kIndexPageBlockTag) return block + address % blockFile->BlockSize();
   }
   unsigned char* buffer = nullptr;  // without a block cache, or to be reported

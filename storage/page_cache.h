@@ -101,7 +101,8 @@ class CPageCache : public CObject {
   OSErr Get(std::uint32_t address, unsigned char** buffer);
   // The page at address for reading only, without taking an entry for it: the cache's copy
   // when the page is resident (a changed page is only there), else the page where it lies
-  // in its block's cache line, not copied. Valid until the next call into this cache or the
+  // in its block's cache line or in the file's mapping (CBlockFile::ViewBlock), not
+  // copied. Valid until the next call into this cache or the
   // block cache; nothing may be written through it. Addresses are checked as Get checks
   // them (and a bad one reported as Get reports it).
   const unsigned char* Peek(std::uint32_t address);

@@ -268,7 +268,7 @@ unsigned char* CLFile::PackedRecordLookedUp(std::uint32_t slot, std::uint32_t bl
     std::int32_t line = 0;
     const std::uint32_t fills = blockFile->Fills();
     const unsigned char* block = blockFile->GetBlockForOneRead(blockAddress, &version, &line);
-    lastReadFilled = blockFile->Fills() != fills;
+    lastReadFilled = blockFile->Fills() != fills || line == CBlockFile::kInPlaceLine;
     std::uint64_t noted = 0;
     const long offset = PackMan()->FindRecordOffset(block, blockAddress, slot, version, &noted);
     if (offset >= 0) {

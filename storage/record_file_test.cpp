@@ -432,13 +432,15 @@ TEST_F(RecordFileTest, ReadsFindTheirRecordsAsTheirBlockChanges) {
 }
 
 // The stored records read in slot order, as a selection's walk reads them, are those of the
-// general path (the storage fast paths off) while the file changes under the walk.
+// general path (the storage fast paths off, the blocks read into lines) while the file
+// changes under the walk.
 TEST_F(RecordFileTest, StoredRecordsReadInTurnAreTheGeneralPathsAsTheFileChanges) {
   enum Change { kNone, kAdded, kDeleted, kGrown, kShrunk, kCacheRemade, kDamaged };
   for (const Change change : {kNone, kAdded, kDeleted, kGrown, kShrunk, kCacheRemade, kDamaged}) {
     std::vector<std::vector<std::uint8_t>> ways[2];
     for (const bool fast : {false, true}) {
       StStorageFastPaths switched(fast);
+      const StBlocksInPlace inPlace(fast);
       Make(true);
       std::vector<std::uint32_t> addresses;
       for (int i = 0; i < 40; ++i)
@@ -465,7 +467,7 @@ TEST_F(RecordFileTest, StoredRecordsReadInTurnAreTheGeneralPathsAsTheFileChanges
             // The next record's length made unsound in its block, handed out for writing.
             const std::uint32_t blockAddress = manager->GetBlockAddrForSlot(PackedSlotOf(next));
             Things()->SetCurrentSlot(next);
-            const long at = Things()->StoredPackedOfCurrent().data() - db->file->GetCachedBlock(blockAddress, nullptr);
+            const long at = Things()->StoredPackedOfCurrent().data() - db->file->ViewBlock(blockAddress);
             db->file->GetCacheBufferPtr(blockAddress, true)[at + 2] ^= 1;
           }
         }
@@ -595,6 +597,7 @@ TEST_F(RecordFileTest, WalksReadingBlocksAnewReadWhatTheyReadNotingEachFillAnew)
     std::vector<std::string> ways[2];
     for (const bool across : {false, true}) {
       const StProcessSwitch<gOffsetsAcrossFills> switched(across);
+      const StBlocksInPlace intoLines(false);  // every block read anew into a line
       Make(true);
       std::map<std::int32_t, std::uint32_t> addresses;
       for (const int n : numbers) addresses[n] = Add({n, "t" + std::to_string(n), 0, n, 0, std::string(900 + n % 50, 'a' + n % 26)});
