@@ -475,8 +475,6 @@ class CImportTrn : public CImport {
     mSpareLines.pop_back();
     return line;
   }};
-  CDetail* SpareCopyOf(const CDetail& line);
-
   // A spare line as the copy of line, then holding image where one is given (the copy's
   // fields being written over); null when there is none to take.
   CDetail* SpareCopyOf(const CDetail& line, std::span<const std::uint8_t> image);
