@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -450,6 +451,7 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
     lines[line].runsKept = mapped && stampInCopy && runs;
     if (!mapped) {
       if (stampInCopy) StampBlockCheck(buffer, blockSize, address);
+      mappedBlocks.Forget(address, blockSize);
       result = WriteSomeAt(address, buffer, blockSize);
     }
     if (result == noErr && growAhead && address + blockSize > logicalEOF) logicalEOF = address + blockSize;
@@ -491,16 +493,24 @@ void CBlockFile::PutLineThrough(std::int32_t line, std::uint32_t from, std::uint
   SignedAdler32Runs* runs = lineRuns && gStorageFastPaths ? &lineRuns[line] : nullptr;
   StampBlockCheck(buffer, blockSize, address, runs);
   lines[line].runsKept = runs != nullptr;
-  if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), address, buffer, from, count)) {
+  if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), address, buffer, from, count, runs, blockSize)) {
     lines[line].dirty = true;
     lines[line].runsKept = false;
   }
 }
 
-bool CBlockFile::ReadUncached(std::uint32_t blockAddress, UncachedBlock& block) {
+bool CBlockFile::ReadUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from,
+                              std::uint32_t count) {
   block.checkRuns.length = 0;
+  block.partial = false;
   if (!EditsGoThroughMapping()) return false;
   if (blockAddress % blockSize != 0 || FindLine(blockAddress, BucketOf(blockAddress)) != kNoLine) return false;
+  if (gStorageFastPaths && std::uint64_t(from) + count < blockSize &&
+      mappedBlocks.ReadKnown(GetHandle(), MappedAccess::kReadWrite, blockAddress, block.bytes, blockSize, from, count,
+                             block.checkRuns)) {
+    block.partial = true;
+    return true;
+  }
   std::uint32_t check = 0;
   SignedAdler32Runs* runs = gStorageFastPaths ? &block.checkRuns : nullptr;
   return mappedBlocks.ReadChecked(GetHandle(), MappedAccess::kReadWrite, blockAddress, block.bytes, blockSize, check,
@@ -511,18 +521,34 @@ bool CBlockFile::ReadUncached(std::uint32_t blockAddress, UncachedBlock& block) 
 void CBlockFile::WriteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from,
                                std::uint32_t count, std::uint32_t keptFrom, std::uint32_t keptCount) {
   NoteStoredBytesChange();
-  // The correction sums the changed bytes twice, as they were and as they are.
-  if (block.checkRuns.length == blockSize && count - std::min(keptCount, count) < blockSize / 2 &&
+  // The correction sums the changed bytes twice, as they were and as they are; a partial copy
+  // has no other bytes to sum.
+  const bool correct = block.partial || count - std::min(keptCount, count) < blockSize / 2;
+  if (block.checkRuns.length == blockSize && correct &&
       mappedBlocks.WriteCorrected(GetHandle(), WriteMappingAccess(), blockAddress, block.bytes, from, count, keptFrom,
                                   keptCount, block.checkRuns)) {
     return;
   }
+  if (block.partial) CompleteUncached(blockAddress, block, from, count);
   StampBlockCheck(block.bytes, blockSize, blockAddress);
   OSErr result = noErr;
   if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), blockAddress, block.bytes, from, count)) {
+    mappedBlocks.Forget(blockAddress, blockSize);
     result = WriteSomeAt(blockAddress, block.bytes, blockSize);
   }
   if (result != noErr) Abort(result);
+}
+
+// The bytes a partial copy lacks are the file's: the block is read by call and the changed
+// bytes laid over it.
+void CBlockFile::CompleteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from,
+                                  std::uint32_t count) {
+  auto whole = std::make_unique<unsigned char[]>(blockSize);
+  const OSErr result = ReadSomeAt(blockAddress, whole.get(), blockSize);
+  if (result != noErr) Abort(result);
+  std::memcpy(whole.get() + from, block.bytes + from, count);
+  std::memcpy(block.bytes, whole.get(), blockSize);
+  block.partial = false;
 }
 
 OSErr CBlockFile::FlushCache() {

@@ -137,6 +137,7 @@ void CMappedBlocks::AskFor(int fd, MappedAccess access, std::uint64_t offset, st
 
 bool CMappedBlocks::Write(int fd, MappedAccess access, std::uint64_t offset, const void* bytes,
                           std::uint32_t count) {
+  mKnown.Forget(offset, count);
   if (access != MappedAccess::kReadWrite) return false;
   unsigned char* at = Window(fd, access, offset, count);
   return at && StorageWriteByCopy() && GuardedCopy(at, bytes, count);
@@ -147,28 +148,63 @@ bool CMappedBlocks::ReadChecked(int fd, MappedAccess access, std::uint64_t offse
   const unsigned char* at = Window(fd, access, offset, count);
   if (!at) return false;
   PrefetchBlock(at, count);
-  return Guarded([&] { check = CopyComputingBlockCheck(block, at, count, std::uint32_t(offset), runs); });
+  if (!Guarded([&] { check = CopyComputingBlockCheck(block, at, count, std::uint32_t(offset), runs); })) return false;
+  if (runs && check == StoredBlockCheck(block)) {
+    mKnown.Note(offset, count, check, *runs);
+  } else {
+    mKnown.Forget(offset, count);
+  }
+  return true;
+}
+
+bool CMappedBlocks::ReadKnown(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
+                              std::uint32_t blockSize, std::uint32_t from, std::uint32_t count,
+                              SignedAdler32Runs& runs) {
+  std::uint32_t check = 0;
+  if (from > blockSize || count > blockSize - from || !mKnown.Find(offset, blockSize, &check, &runs)) return false;
+  const unsigned char* at = Window(fd, access, offset, blockSize);
+  if (!at) return false;
+  bool sound = false;
+  return Guarded([&] {
+           sound = ReadBig32(at + kBlockCheckOffset) == check;
+           if (!sound) return;
+           std::memcpy(block, at, kBlockHeaderSize);
+           std::memcpy(block + from, at + from, count);
+         }) &&
+         sound;
 }
 
 bool CMappedBlocks::WriteStamped(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
                                  std::uint32_t count, SignedAdler32Runs* runs) {
+  mKnown.Forget(offset, count);
   if (access != MappedAccess::kReadWrite) return false;
   unsigned char* at = Window(fd, access, offset, count);
-  return at && StorageWriteByCopy() && Guarded([&] {
-           const std::uint32_t check = CopyComputingBlockCheck(at, block, count, std::uint32_t(offset), runs);
-           WriteBig32(block + 8, check);
-           WriteBig32(at + 8, check);
-         });
+  std::uint32_t check = 0;
+  if (!at || !StorageWriteByCopy() || !Guarded([&] {
+        check = CopyComputingBlockCheck(at, block, count, std::uint32_t(offset), runs);
+        WriteBig32(block + 8, check);
+        WriteBig32(at + 8, check);
+      })) {
+    return false;
+  }
+  if (runs) mKnown.Note(offset, count, check, *runs);
+  return true;
 }
 
 bool CMappedBlocks::WriteChanged(int fd, MappedAccess access, std::uint64_t offset, const unsigned char* block,
-                                 std::uint32_t from, std::uint32_t count) {
+                                 std::uint32_t from, std::uint32_t count, const SignedAdler32Runs* runs,
+                                 std::uint32_t blockSize) {
+  mKnown.Forget(offset, from + count > kBlockCheckEnd ? from + count : kBlockCheckEnd);
   if (access != MappedAccess::kReadWrite) return false;
   unsigned char* at = Window(fd, access, offset, from + count > kBlockCheckEnd ? from + count : kBlockCheckEnd);
-  return at && StorageWriteByCopy() && Guarded([&] {
-           std::memcpy(at + from, block + from, count);
-           std::memcpy(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckBytes);
-         });
+  if (!at || !StorageWriteByCopy() || !Guarded([&] {
+        std::memcpy(at + from, block + from, count);
+        std::memcpy(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckBytes);
+      })) {
+    return false;
+  }
+  if (runs) mKnown.Note(offset, blockSize, StoredBlockCheck(block), *runs);
+  return true;
 }
 
 bool CMappedBlocks::WriteCorrected(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
@@ -183,6 +219,8 @@ bool CMappedBlocks::WriteCorrected(int fd, MappedAccess access, std::uint64_t of
   const auto address = std::uint32_t(offset);
   const std::uint32_t end = from + count;
   if (keptCount == 0 || keptFrom < from || keptFrom + keptCount > end) keptFrom = keptCount = 0;
+  // Known again only once written whole.
+  mKnown.Forget(offset, runs.length);
   const std::uint32_t firstEnd = keptCount ? keptFrom : end;
   const std::uint32_t secondFrom = keptCount ? keptFrom + keptCount : end;
   SignedAdler32Runs corrected = runs;
@@ -205,6 +243,7 @@ bool CMappedBlocks::WriteCorrected(int fd, MappedAccess access, std::uint64_t of
     return false;
   }
   runs = corrected;
+  mKnown.Note(offset, runs.length, check, runs);
   return true;
 }
 
@@ -220,6 +259,7 @@ bool CMappedBlocks::LearnLength() {
 
 void CMappedBlocks::Shorten(std::uint64_t length) {
   if (length < mKnownLength) mKnownLength = length;
+  mKnown.ForgetFrom(length);
 }
 
 void CMappedBlocks::SetLength(std::uint64_t length) {
@@ -232,4 +272,5 @@ void CMappedBlocks::Unmap() {
   mHandle = -1;
   mWritable = false;
   mKnownLength = 0;
+  mKnown.Clear();
 }

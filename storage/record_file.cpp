@@ -644,12 +644,20 @@ long SoundRecordOffset(const unsigned char* block, std::uint32_t size, std::uint
 bool CLFile::CopyRecordBlock(BlockCopy& copy) {
   if (!PackMan()->HasSlotMap()) return false;
   copy.address = PackMan()->GetBlockAddrForSlot(PackedSlotOf(currentSlot));
-  if (copy.address == 0 || !blockFile->ReadUncached(copy.address, copy)) return false;
+  if (copy.address == 0) return false;
+  // The records and the end word are all the delete reads and moves: the free bytes after
+  // them need not be copied (a free count that does not fit copies the block whole).
+  const std::uint32_t size = BlockSize();
+  const std::uint16_t freeCount = PackMan()->GetFreeCountForBlock(copy.address);
+  const std::uint32_t used = freeCount + kPackedBlockOverhead <= size ? size - freeCount : size;
+  if (!blockFile->ReadUncached(copy.address, copy, 0, used)) return false;
   if (BlockTag(copy.bytes) != kPackedDataBlockTag || ReadLittle16(copy.bytes + 2) != std::uint16_t(tableNumber)) {
     return false;
   }
-  const long offset = SoundRecordOffset(copy.bytes, BlockSize(), PackedSlotOf(currentSlot),
-                                        PackMan()->GetFreeCountForBlock(copy.address));
+  // A partial copy is walked within the bytes it holds; a record it finds is one the whole
+  // block's walk finds within its records.
+  const long offset = copy.partial ? SoundRecordOffset(copy.bytes, used, PackedSlotOf(currentSlot), 0)
+                                   : SoundRecordOffset(copy.bytes, size, PackedSlotOf(currentSlot), freeCount);
   if (offset < 0) return false;
   copy.offset = std::uint32_t(offset);
   if (state & kIsLoaded) return true;
