@@ -238,10 +238,12 @@ class CBlockFile : public CXDataFile {
   // the mapping, or the whole block by call where that declines (a planned write fault).
   // The check is corrected from the copy's runs where fewer than half the block's bytes
   // changed (not counting the keptCount bytes at keptFrom among them, which the change left
-  // as they were), or the copy is partial, else summed whole (a partial copy then completed
-  // from the file first). Failures end the process as a write-back's do.
+  // as they were), or the copy is partial, or the change is a move down by shift (the count
+  // bytes at from are those that followed them by shift: only the moved bytes' plain sum is
+  // taken), else summed whole (a partial copy then completed from the file first). Failures
+  // end the process as a write-back's do.
   void WriteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from, std::uint32_t count,
-                     std::uint32_t keptFrom = 0, std::uint32_t keptCount = 0);
+                     std::uint32_t keptFrom = 0, std::uint32_t keptCount = 0, std::uint32_t shift = 0);
   // True when a line holds the block at address.
   bool IsResident(std::uint32_t address) const;
   // The buffer of the line holding the block at blockAddress, clean, for a change of a few
@@ -254,7 +256,8 @@ class CBlockFile : public CXDataFile {
   // new version, its check stamped (corrected from the runs kept for the line, as
   // WriteUncached corrects a copy's) and the bytes and the check put into the mapping; where
   // the mapping declines (a planned write fault) the line is left dirty, to be written back.
-  void PutLineThrough(std::int32_t line, std::uint32_t from, std::uint32_t count);
+  // A non-zero shift: the change was a move down by shift, as WriteUncached takes it.
+  void PutLineThrough(std::int32_t line, std::uint32_t from, std::uint32_t count, std::uint32_t shift = 0);
   // Copy count bytes out of / into the block holding address, through the cache (the write
   // marks the block dirty) or straight through the file when there is no cache. The run
   // must stay within one block (else a fatal failure). 0 or the file's error.

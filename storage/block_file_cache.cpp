@@ -478,15 +478,15 @@ unsigned char* CBlockFile::CleanLineForEdit(std::uint32_t blockAddress, std::int
   return GetBlockBuffer(std::uint32_t(held));
 }
 
-void CBlockFile::PutLineThrough(std::int32_t line, std::uint32_t from, std::uint32_t count) {
+void CBlockFile::PutLineThrough(std::int32_t line, std::uint32_t from, std::uint32_t count, std::uint32_t shift) {
   NoteStoredBytesChange();
   lines[line].version = ++lastVersion;
   const std::uint32_t address = lines[line].address;
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
   // As WriteUncached corrects a copy's check; the runs stay the block's.
-  if (gStorageFastPaths && lines[line].runsKept && count < blockSize / 2 &&
+  if (gStorageFastPaths && lines[line].runsKept && (shift != 0 || count < blockSize / 2) &&
       mappedBlocks.WriteCorrected(GetHandle(), WriteMappingAccess(), address, buffer, from, count, 0, 0,
-                                  lineRuns[line])) {
+                                  lineRuns[line], shift)) {
     return;
   }
   // Summed whole, the block's runs are taken anew.
@@ -519,14 +519,15 @@ bool CBlockFile::ReadUncached(std::uint32_t blockAddress, UncachedBlock& block, 
 }
 
 void CBlockFile::WriteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from,
-                               std::uint32_t count, std::uint32_t keptFrom, std::uint32_t keptCount) {
+                               std::uint32_t count, std::uint32_t keptFrom, std::uint32_t keptCount,
+                               std::uint32_t shift) {
   NoteStoredBytesChange();
-  // The correction sums the changed bytes twice, as they were and as they are; a partial copy
-  // has no other bytes to sum.
-  const bool correct = block.partial || count - std::min(keptCount, count) < blockSize / 2;
+  // The correction sums the changed bytes twice, as they were and as they are (a move down
+  // once, and the shift's ends); a partial copy has no other bytes to sum.
+  const bool correct = block.partial || shift != 0 || count - std::min(keptCount, count) < blockSize / 2;
   if (block.checkRuns.length == blockSize && correct &&
       mappedBlocks.WriteCorrected(GetHandle(), WriteMappingAccess(), blockAddress, block.bytes, from, count, keptFrom,
-                                  keptCount, block.checkRuns)) {
+                                  keptCount, block.checkRuns, shift)) {
     return;
   }
   if (block.partial) CompleteUncached(blockAddress, block, from, count);

@@ -209,9 +209,10 @@ bool CMappedBlocks::WriteChanged(int fd, MappedAccess access, std::uint64_t offs
 
 bool CMappedBlocks::WriteCorrected(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
                                    std::uint32_t from, std::uint32_t count, std::uint32_t keptFrom,
-                                   std::uint32_t keptCount, SignedAdler32Runs& runs) {
+                                   std::uint32_t keptCount, SignedAdler32Runs& runs, std::uint32_t shift) {
   if (access != MappedAccess::kReadWrite) return false;
-  unsigned char* at = Window(fd, access, offset, from + count > kBlockCheckEnd ? from + count : kBlockCheckEnd);
+  const std::uint32_t read = from + count + shift;
+  unsigned char* at = Window(fd, access, offset, read > kBlockCheckEnd ? read : kBlockCheckEnd);
   if (!at) return false;
   // The file holds the block the runs were taken from (its check still the copy's, which
   // the runs gave when it was read), but for the changed bytes: the correction reads their
@@ -219,6 +220,7 @@ bool CMappedBlocks::WriteCorrected(int fd, MappedAccess access, std::uint64_t of
   const auto address = std::uint32_t(offset);
   const std::uint32_t end = from + count;
   if (keptCount == 0 || keptFrom < from || keptFrom + keptCount > end) keptFrom = keptCount = 0;
+  if (keptCount) shift = 0;  // a move down keeps nothing
   // Known again only once written whole.
   mKnown.Forget(offset, runs.length);
   const std::uint32_t firstEnd = keptCount ? keptFrom : end;
@@ -228,6 +230,10 @@ bool CMappedBlocks::WriteCorrected(int fd, MappedAccess access, std::uint64_t of
   if (!Guarded([&] {
         sound = std::memcmp(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckBytes) == 0;
         if (!sound) return;
+        if (shift) {
+          ShiftBlockCheckRuns(corrected, from, at + from, block + from, count, shift);
+          return;
+        }
         CorrectBlockCheckRuns(corrected, from, at + from, block + from, firstEnd - from);
         CorrectBlockCheckRuns(corrected, secondFrom, at + secondFrom, block + secondFrom, end - secondFrom);
       }) ||

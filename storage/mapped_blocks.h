@@ -117,9 +117,12 @@ class CMappedBlocks {
   // changed bytes the file holds before they are replaced, and stamped into the block and
   // the file; runs are then the new block's. Declined where the file's check is not the one
   // the block was read with (nothing written, the block and runs as they were), or as
-  // WriteChanged declines. Written, the block is known.
+  // WriteChanged declines. Written, the block is known. A non-zero shift says the change was
+  // a move down: the count bytes at from are those that followed them by shift (the file's
+  // bytes up to from + count + shift are read for the correction; none may be kept).
   bool WriteCorrected(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t from,
-                      std::uint32_t count, std::uint32_t keptFrom, std::uint32_t keptCount, SignedAdler32Runs& runs);
+                      std::uint32_t count, std::uint32_t keptFrom, std::uint32_t keptCount, SignedAdler32Runs& runs,
+                      std::uint32_t shift = 0);
   // For a change of the count bytes at from of a known block of blockSize bytes at offset
   // (verified_blocks.h) whose stored check in the file is still the one noted: copies its
   // header and those bytes alone into block (its other bytes left as they were), with no

@@ -680,15 +680,21 @@ void CLFile::RemovePacked(BlockCopy* copy) {
   unsigned char* block = copy ? copy->bytes : blockFile->CleanLineForEdit(address, &line);
   long offset = copy ? long(copy->offset) : block ? SoundRecordOffset(block, size, slot, freeCount) : -1;
   if (offset < 0) block = blockFile->GetCacheBufferPtr(address, true);
+  // The removal is a move down of the bytes after the record where the end word it rewrites
+  // is the 0 that moves with them.
+  const bool endWordMoves = offset >= 0 && freeCount + kPackedBlockOverhead <= size &&
+                            ReadLittle16(block + size - freeCount - kPackedEndWordSize) == 0;
   const std::uint16_t freeAfter = RemovePackedRecord(block, size, freeCount, slot, tableNumber);
   manager->SetFreeCountForBlock(address, freeAfter);
   if (offset < 0) return;
-  // The records after it and the end word moved down; beyond them the bytes are as they were.
+  // The records after it and the end word moved down by its length; beyond them the bytes
+  // are as they were.
   const std::uint32_t moved = size - freeAfter - std::uint32_t(offset);
+  const std::uint32_t shift = endWordMoves ? std::uint32_t(freeAfter - freeCount) : 0;
   if (copy) {
-    blockFile->WriteUncached(address, *copy, std::uint32_t(offset), moved);
+    blockFile->WriteUncached(address, *copy, std::uint32_t(offset), moved, 0, 0, shift);
   } else {
-    blockFile->PutLineThrough(line, std::uint32_t(offset), moved);
+    blockFile->PutLineThrough(line, std::uint32_t(offset), moved, shift);
   }
 }
 
