@@ -684,7 +684,9 @@ void CLFile::RemovePacked(BlockCopy* copy) {
   // is the 0 that moves with them.
   const bool endWordMoves = offset >= 0 && freeCount + kPackedBlockOverhead <= size &&
                             ReadLittle16(block + size - freeCount - kPackedEndWordSize) == 0;
-  const std::uint16_t freeAfter = RemovePackedRecord(block, size, freeCount, slot, tableNumber);
+  // A sound offset is the record the removal's own walk would find.
+  const std::uint16_t freeAfter = offset >= 0 ? RemovePackedRecordAt(block, size, freeCount, std::uint32_t(offset))
+                                              : RemovePackedRecord(block, size, freeCount, slot, tableNumber);
   manager->SetFreeCountForBlock(address, freeAfter);
   if (offset < 0) return;
   // The records after it and the end word moved down by its length; beyond them the bytes
