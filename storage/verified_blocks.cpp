@@ -2,25 +2,23 @@
 
 #include <algorithm>
 
-void CVerifiedBlocks::Note(std::uint64_t offset, std::uint32_t blockSize, std::uint32_t check,
-                           const SignedAdler32Runs& runs) {
+void CVerifiedBlocks::NoteAnew(std::uint64_t offset, std::uint32_t blockSize, std::uint32_t check,
+                               const SignedAdler32Runs& runs) {
   if (blockSize != mBlockSize) {
     mBlocks.clear();
-    mBlockSize = blockSize;
+    const bool usable = blockSize != 0 && (blockSize & (blockSize - 1)) == 0 &&
+                        blockSize <= kRuns * SignedAdler32Runs::kRunBytes;
+    mBlockSize = usable ? blockSize : 0;
+    mShift = usable ? std::uint32_t(__builtin_ctz(blockSize)) : 0;
   }
-  const bool fits = blockSize != 0 && runs.start == 0 && runs.length == blockSize &&
-                    blockSize <= kRuns * SignedAdler32Runs::kRunBytes && offset % blockSize == 0;
+  const bool fits = mBlockSize != 0 && runs.start == 0 && runs.length == blockSize && offset % blockSize == 0;
   if (!fits) {
     Forget(offset, blockSize);
     return;
   }
-  const std::uint64_t number = offset / blockSize;
+  const std::uint64_t number = offset >> mShift;
   if (number >= mBlocks.size()) mBlocks.resize(number + 1);
-  Known& known = mBlocks[number];
-  known.check = check;
-  std::copy(runs.bytes, runs.bytes + kRuns, known.bytes);
-  std::copy(runs.weighted, runs.weighted + kRuns, known.weighted);
-  known.known = true;
+  Note(offset, blockSize, check, runs);
 }
 
 void CVerifiedBlocks::Forget(std::uint64_t offset, std::uint64_t count) {
@@ -37,8 +35,8 @@ void CVerifiedBlocks::ForgetFrom(std::uint64_t offset) {
 
 bool CVerifiedBlocks::Find(std::uint64_t offset, std::uint32_t blockSize, std::uint32_t* check,
                            SignedAdler32Runs* runs) const {
-  if (blockSize != mBlockSize || blockSize == 0 || offset % blockSize != 0) return false;
-  const std::uint64_t number = offset / blockSize;
+  if (blockSize != mBlockSize || blockSize == 0 || (offset & (blockSize - 1)) != 0) return false;
+  const std::uint64_t number = offset >> mShift;
   if (number >= mBlocks.size() || !mBlocks[number].known) return false;
   const Known& known = mBlocks[number];
   *check = known.check;

@@ -22,7 +22,22 @@ class CVerifiedBlocks {
   // whose check is check and whose sum has these runs (start 0, the whole block). Runs of
   // another shape forget the block instead; a block size other than the one noted before
   // forgets every block.
-  void Note(std::uint64_t offset, std::uint32_t blockSize, std::uint32_t check, const SignedAdler32Runs& runs);
+  // Inline: every block the cache reads out of the mapping is noted.
+  void Note(std::uint64_t offset, std::uint32_t blockSize, std::uint32_t check, const SignedAdler32Runs& runs) {
+    const std::uint64_t number = offset >> mShift;
+    if (blockSize != mBlockSize || runs.start != 0 || runs.length != blockSize || (offset & (blockSize - 1)) != 0 ||
+        number >= mBlocks.size()) {
+      NoteAnew(offset, blockSize, check, runs);
+      return;
+    }
+    Known& known = mBlocks[number];
+    known.check = check;
+    known.bytes[0] = runs.bytes[0];
+    known.bytes[1] = runs.bytes[1];
+    known.weighted[0] = runs.weighted[0];
+    known.weighted[1] = runs.weighted[1];
+    known.known = true;
+  }
   // Forgets the blocks that meet the count bytes at offset.
   void Forget(std::uint64_t offset, std::uint64_t count);
   // Forgets the blocks that reach offset or beyond (the file cut short there).
@@ -32,6 +47,9 @@ class CVerifiedBlocks {
   bool Find(std::uint64_t offset, std::uint32_t blockSize, std::uint32_t* check, SignedAdler32Runs* runs) const;
 
  private:
+  // Note of a block of another size or shape, or beyond the blocks noted so far.
+  void NoteAnew(std::uint64_t offset, std::uint32_t blockSize, std::uint32_t check, const SignedAdler32Runs& runs);
+
   static constexpr std::uint32_t kRuns = 2;
   struct Known {
     std::uint32_t check = 0;
@@ -39,6 +57,7 @@ class CVerifiedBlocks {
     std::uint32_t weighted[kRuns] = {};
     bool known = false;
   };
-  std::uint32_t mBlockSize = 0;  // of the blocks noted
+  std::uint32_t mBlockSize = 0;  // of the blocks noted: a power of two of at most kRuns runs
+  std::uint32_t mShift = 0;      // its logarithm
   std::vector<Known> mBlocks;    // by block number
 };
