@@ -610,7 +610,8 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
       if (decryptOnRead) {
         result = ReadSome(buffer, blockSize);
       } else if (checkInCopy &&
-                 mappedBlocks.ReadChecked(GetHandle(), access, address, buffer, blockSize, check, runs)) {
+                 mappedBlocks.ReadChecked(GetHandle(), access, address, buffer, blockSize, check, runs,
+                                          !fillPasses)) {
         checkedInCopy = true;
       } else if (checkInCopy || !mappedBlocks.Read(GetHandle(), access, address, buffer, blockSize)) {
         result = ReadSomeAt(address, buffer, blockSize);

@@ -144,13 +144,14 @@ bool CMappedBlocks::Write(int fd, MappedAccess access, std::uint64_t offset, con
 }
 
 bool CMappedBlocks::ReadChecked(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
-                                std::uint32_t count, std::uint32_t& check, SignedAdler32Runs* runs) {
+                                std::uint32_t count, std::uint32_t& check, SignedAdler32Runs* runs, bool note) {
   const unsigned char* at = Window(fd, access, offset, count);
   if (!at) return false;
   PrefetchBlock(at, count);
   if (!Guarded([&] { check = CopyComputingBlockCheck(block, at, count, std::uint32_t(offset), runs); })) return false;
+  // A block not noted keeps what was noted of it: a read changes nothing in the file.
   if (runs && check == StoredBlockCheck(block)) {
-    mKnown.Note(offset, count, check, *runs);
+    if (note) mKnown.Note(offset, count, check, *runs);
   } else {
     mKnown.Forget(offset, count);
   }

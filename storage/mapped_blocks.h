@@ -96,9 +96,10 @@ class CMappedBlocks {
   // Read of the block of count bytes at offset, with its block check for that address
   // (ComputeBlockCheck) taken as it is copied, into check.
   // A non-null runs receives the runs of the check's sum (CopyComputingBlockCheck); a block
-  // whose check verifies is then known (verified_blocks.h).
+  // whose check verifies is then known (verified_blocks.h) unless note is false (a block read
+  // for one record, which a change seldom follows: the note would cost every such read).
   bool ReadChecked(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t count,
-                   std::uint32_t& check, SignedAdler32Runs* runs = nullptr);
+                   std::uint32_t& check, SignedAdler32Runs* runs = nullptr, bool note = true);
   // Write of the block of count bytes at offset with its block check for that address
   // taken as it is copied and then stamped into both the block and the file. Declined, the
   // block is as it was (its check field perhaps stamped). A non-null runs receives the runs
