@@ -73,6 +73,38 @@ __attribute__((target("avx2"))) std::uint32_t AddChunks64(std::uint32_t& a, std:
 }
 #endif
 
+#if BV_CHECKSUM_AVX2
+// The plain sum of the signed bytes of each whole 64 of run, added to sum; gives the bytes
+// it took. vpsadbw adds the bytes taken as x + 128, the bias taken off at the end.
+__attribute__((target("avx2"))) std::uint32_t SumChunks64(std::uint32_t& sum, const signed char* bytes,
+                                                           std::uint32_t run) {
+  const std::uint32_t steps = run / 64;
+  const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i sums = zero;
+  for (std::uint32_t k = 0; k < steps; ++k) {
+    const auto* at = reinterpret_cast<const __m256i*>(bytes + 64 * k);
+    const __m256i first = _mm256_xor_si256(_mm256_loadu_si256(at), bias);
+    const __m256i second = _mm256_xor_si256(_mm256_loadu_si256(at + 1), bias);
+    sums = _mm256_add_epi32(sums, _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
+  }
+  const std::uint32_t n = 64 * steps;
+  sum += LaneTotal(sums) - 128 * n;
+  return n;
+}
+#endif
+
+// The signed bytes' plain sum, modulo 2^32.
+std::uint32_t SumOfBytes(const signed char* bytes, std::uint32_t count) {
+  std::uint32_t sum = 0;
+  std::uint32_t i = 0;
+#if BV_CHECKSUM_AVX2
+  if (count >= 64 && HaveAvx2()) i = SumChunks64(sum, bytes, count);
+#endif
+  for (; i < count; ++i) sum += static_cast<std::uint32_t>(static_cast<std::int32_t>(bytes[i]));
+  return sum;
+}
+
 // Adds run bytes to the sums a (of bytes) and b (of a after each byte) without reducing.
 // Between reductions both are plain sums modulo 2^32, so any grouping gives the same bits
 // as the byte-at-a-time walk, wrapped signed bytes included. A non-null to receives a copy
@@ -233,5 +265,46 @@ void ChangeSignedAdler32Runs(SignedAdler32Runs& runs, std::uint32_t offset, cons
     old += piece;
     now += piece;
     count -= piece;
+  }
+}
+
+// A piece of destinations [a, e) of run r whose sources [a + shift, e + shift) lie in the same
+// run, at least shift long: the bytes in both ranges keep their sums and weights but for the
+// shift's ends, so the change is what the shift's first and last shift bytes (before) weigh
+// and the moved bytes' plain sum (after) times the distance:
+//   bytes    += S(old [e, e + shift)) - S(old [a, a + shift))
+//   weighted += W(old [e, e + shift)) - W(old [a, a + shift)) + shift * S(new [a, e))
+// W weighs a byte by its distance from the run's end, as the runs do.
+void ShiftSignedAdler32Runs(SignedAdler32Runs& runs, std::uint32_t offset, const void* before, const void* after,
+                            std::uint32_t count, std::uint32_t shift) {
+  if (shift == 0 || offset >= runs.length) return;
+  if (count > runs.length - offset) count = runs.length - offset;
+  if (std::uint64_t(offset) + count + shift > runs.length) {
+    ChangeSignedAdler32Runs(runs, offset, before, after, count);
+    return;
+  }
+  auto old = static_cast<const signed char*>(before);
+  auto now = static_cast<const signed char*>(after);
+  const std::uint32_t end = offset + count;
+  for (std::uint32_t at = offset; at < end;) {
+    const std::uint32_t r = at / kBytesPerReduction;
+    const std::uint32_t runEnd = std::min(runs.length, (r + 1) * kBytesPerReduction);
+    // Destinations whose sources lie in the same run; the rest of the run's are changed
+    // byte by byte (their sources in the next run).
+    const std::uint32_t sameEnd = std::min(end, runEnd - std::min(runEnd, shift));
+    if (sameEnd > at && sameEnd - at >= shift) {
+      const std::uint32_t first = at - offset, last = sameEnd - offset;
+      std::uint32_t firstA = 0, firstB = 0, lastA = 0, lastB = 0;
+      AddRun(firstA, firstB, old + first, shift, nullptr);
+      AddRun(lastA, lastB, old + last, shift, nullptr);
+      const std::uint32_t firstWeighted = firstB + (runEnd - (at + shift)) * firstA;
+      const std::uint32_t lastWeighted = lastB + (runEnd - (sameEnd + shift)) * lastA;
+      runs.bytes[r] += lastA - firstA;
+      runs.weighted[r] += lastWeighted - firstWeighted + shift * SumOfBytes(now + first, last - first);
+      at = sameEnd;
+    }
+    const std::uint32_t pieceEnd = std::min(end, runEnd);
+    if (pieceEnd > at) ChangeSignedAdler32Runs(runs, at, old + (at - offset), now + (at - offset), pieceEnd - at);
+    at = pieceEnd;
   }
 }

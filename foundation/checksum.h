@@ -45,3 +45,9 @@ std::uint32_t SignedAdler32OfRuns(const SignedAdler32Runs& runs, const void* the
 // those at after; bytes beyond the summed length are in no run and change nothing.
 void ChangeSignedAdler32Runs(SignedAdler32Runs& runs, std::uint32_t offset, const void* before, const void* after,
                              std::uint32_t count);
+// ChangeSignedAdler32Runs of a move down: the count bytes at offset replaced by the count bytes
+// that followed them by shift (after[i] is before[shift + i], before holding count + shift old
+// bytes). Where source and destination lie in one run, only the moved bytes' plain sum and
+// the shift's ends are summed, not every byte twice.
+void ShiftSignedAdler32Runs(SignedAdler32Runs& runs, std::uint32_t offset, const void* before, const void* after,
+                            std::uint32_t count, std::uint32_t shift);

@@ -213,6 +213,13 @@ OSErr CBlockFile::WriteSome(const void* bytes, std::uint32_t count) {
   ForgetInPlaceFrom(GetMark(&start) == noErr ? start : 0);
   // It may end beyond the length kept.
   lengthKnown = false;
+  // The blocks it meets are no longer what the mapping's moves left there.
+  std::uint32_t at = 0;
+  if (GetMark(&at) == noErr) {
+    mappedBlocks.Forget(at, count);
+  } else {
+    mappedBlocks.ForgetAll();
+  }
   OSErr result = CXDataFile::WriteSome(bytes, count);
   if (result == noErr && growAhead) {
     std::uint32_t mark = 0;

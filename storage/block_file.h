@@ -48,10 +48,12 @@ constexpr std::int16_t kMaxPackedTables = 32;
 
 // A block copied out of the mapping for a change of a few of its bytes (ReadUncached), with
 // the runs of its check's sum as the file holds it, from which WriteUncached corrects the
-// check instead of summing the block again (none kept with BV_STORAGE_FAST_PATHS=0).
+// check instead of summing the block again (none kept with BV_STORAGE_FAST_PATHS=0). A
+// partial copy holds the block's header and the bytes asked for alone.
 struct UncachedBlock {
   alignas(64) unsigned char bytes[kPackedBlockSize];
   SignedAdler32Runs checkRuns;
+  bool partial = false;
 };
 
 // The block size of a superblock size code (0-3), or 0 for another code.
@@ -238,15 +240,23 @@ class CBlockFile : public CXDataFile {
   // room). Only where no line holds the block and it moves through the mapping with its
   // check taken in the copy (gEditsInMapping); false otherwise, or when the copy fails its
   // check (the cache's read of the block then reports it), with nothing to use.
-  bool ReadUncached(std::uint32_t blockAddress, UncachedBlock& block);
+  // The caller that will read and change only the count bytes at from (and the header) gets
+  // a partial copy of them alone, neither copied whole nor summed, where the block is known
+  // (CMappedBlocks::ReadKnown: verified or stamped by this holder since the mapping was
+  // made, its stored check unchanged; not with BV_STORAGE_FAST_PATHS=0).
+  bool ReadUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from = 0,
+                    std::uint32_t count = kPackedBlockSize);
   // Stamps the check of block, read by ReadUncached with nothing read or changed through the
   // cache since, and puts its count changed bytes at from and its check into the file: into
   // the mapping, or the whole block by call where that declines (a planned write fault).
   // The check is corrected from the copy's runs where fewer than half the block's bytes
   // changed (not counting the keptCount bytes at keptFrom among them, which the change left
-  // as they were), else summed whole. Failures end the process as a write-back's do.
+  // as they were), or the copy is partial, or the change is a move down by shift (the count
+  // bytes at from are those that followed them by shift: only the moved bytes' plain sum is
+  // taken), else summed whole (a partial copy then completed from the file first). Failures
+  // end the process as a write-back's do.
   void WriteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from, std::uint32_t count,
-                     std::uint32_t keptFrom = 0, std::uint32_t keptCount = 0);
+                     std::uint32_t keptFrom = 0, std::uint32_t keptCount = 0, std::uint32_t shift = 0);
   // True when a line holds the block at address.
   bool IsResident(std::uint32_t address) const;
   // The buffer of the line holding the block at blockAddress, clean, for a change of a few
@@ -259,7 +269,8 @@ class CBlockFile : public CXDataFile {
   // new version, its check stamped (corrected from the runs kept for the line, as
   // WriteUncached corrects a copy's) and the bytes and the check put into the mapping; where
   // the mapping declines (a planned write fault) the line is left dirty, to be written back.
-  void PutLineThrough(std::int32_t line, std::uint32_t from, std::uint32_t count);
+  // A non-zero shift: the change was a move down by shift, as WriteUncached takes it.
+  void PutLineThrough(std::int32_t line, std::uint32_t from, std::uint32_t count, std::uint32_t shift = 0);
   // Copy count bytes out of / into the block holding address, through the cache (the write
   // marks the block dirty) or straight through the file when there is no cache. The run
   // must stay within one block (else a fatal failure). 0 or the file's error.
@@ -481,6 +492,8 @@ class CBlockFile : public CXDataFile {
   bool EditsGoThroughMapping() const;
   std::vector<std::uint64_t> inPlaceVersions;
   std::uint64_t inPlaceMaps = 0;
+  // WriteUncached's partial copy made whole, for a check summed whole.
+  void CompleteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from, std::uint32_t count);
   std::uint32_t takeInLength = 0;  // the file's length while CheckBlockCRC takes blocks in
   CacheLine* lines = nullptr;
   // By line, the runs of the check's sum of a block read out of the mapping and not changed

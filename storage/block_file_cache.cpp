@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -451,6 +452,7 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
     lines[line].runsKept = mapped && stampInCopy && runs;
     if (!mapped) {
       if (stampInCopy) StampBlockCheck(buffer, blockSize, address);
+      mappedBlocks.Forget(address, blockSize);
       result = WriteSomeAt(address, buffer, blockSize);
     }
     if (result == noErr && growAhead && address + blockSize > logicalEOF) logicalEOF = address + blockSize;
@@ -478,32 +480,40 @@ unsigned char* CBlockFile::CleanLineForEdit(std::uint32_t blockAddress, std::int
   return GetBlockBuffer(std::uint32_t(held));
 }
 
-void CBlockFile::PutLineThrough(std::int32_t line, std::uint32_t from, std::uint32_t count) {
+void CBlockFile::PutLineThrough(std::int32_t line, std::uint32_t from, std::uint32_t count, std::uint32_t shift) {
   NoteStoredBytesChange();
   lines[line].version = ++lastVersion;
   const std::uint32_t address = lines[line].address;
   ForgetInPlace(address);
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
   // As WriteUncached corrects a copy's check; the runs stay the block's.
-  if (gStorageFastPaths && lines[line].runsKept && count < blockSize / 2 &&
+  if (gStorageFastPaths && lines[line].runsKept && (shift != 0 || count < blockSize / 2) &&
       mappedBlocks.WriteCorrected(GetHandle(), WriteMappingAccess(), address, buffer, from, count, 0, 0,
-                                  lineRuns[line])) {
+                                  lineRuns[line], shift)) {
     return;
   }
   // Summed whole, the block's runs are taken anew.
   SignedAdler32Runs* runs = lineRuns && gStorageFastPaths ? &lineRuns[line] : nullptr;
   StampBlockCheck(buffer, blockSize, address, runs);
   lines[line].runsKept = runs != nullptr;
-  if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), address, buffer, from, count)) {
+  if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), address, buffer, from, count, runs, blockSize)) {
     lines[line].dirty = true;
     lines[line].runsKept = false;
   }
 }
 
-bool CBlockFile::ReadUncached(std::uint32_t blockAddress, UncachedBlock& block) {
+bool CBlockFile::ReadUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from,
+                              std::uint32_t count) {
   block.checkRuns.length = 0;
+  block.partial = false;
   if (!EditsGoThroughMapping()) return false;
   if (blockAddress % blockSize != 0 || FindLine(blockAddress, BucketOf(blockAddress)) != kNoLine) return false;
+  if (gStorageFastPaths && std::uint64_t(from) + count < blockSize &&
+      mappedBlocks.ReadKnown(GetHandle(), MappedAccess::kReadWrite, blockAddress, block.bytes, blockSize, from, count,
+                             block.checkRuns)) {
+    block.partial = true;
+    return true;
+  }
   std::uint32_t check = 0;
   SignedAdler32Runs* runs = gStorageFastPaths ? &block.checkRuns : nullptr;
   return mappedBlocks.ReadChecked(GetHandle(), MappedAccess::kReadWrite, blockAddress, block.bytes, blockSize, check,
@@ -512,21 +522,38 @@ bool CBlockFile::ReadUncached(std::uint32_t blockAddress, UncachedBlock& block) 
 }
 
 void CBlockFile::WriteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from,
-                               std::uint32_t count, std::uint32_t keptFrom, std::uint32_t keptCount) {
+                               std::uint32_t count, std::uint32_t keptFrom, std::uint32_t keptCount,
+                               std::uint32_t shift) {
   NoteStoredBytesChange();
   ForgetInPlace(blockAddress);
-  // The correction sums the changed bytes twice, as they were and as they are.
-  if (block.checkRuns.length == blockSize && count - std::min(keptCount, count) < blockSize / 2 &&
+  // The correction sums the changed bytes twice, as they were and as they are (a move down
+  // once, and the shift's ends); a partial copy has no other bytes to sum.
+  const bool correct = block.partial || shift != 0 || count - std::min(keptCount, count) < blockSize / 2;
+  if (block.checkRuns.length == blockSize && correct &&
       mappedBlocks.WriteCorrected(GetHandle(), WriteMappingAccess(), blockAddress, block.bytes, from, count, keptFrom,
-                                  keptCount, block.checkRuns)) {
+                                  keptCount, block.checkRuns, shift)) {
     return;
   }
+  if (block.partial) CompleteUncached(blockAddress, block, from, count);
   StampBlockCheck(block.bytes, blockSize, blockAddress);
   OSErr result = noErr;
   if (!mappedBlocks.WriteChanged(GetHandle(), WriteMappingAccess(), blockAddress, block.bytes, from, count)) {
+    mappedBlocks.Forget(blockAddress, blockSize);
     result = WriteSomeAt(blockAddress, block.bytes, blockSize);
   }
   if (result != noErr) Abort(result);
+}
+
+// The bytes a partial copy lacks are the file's: the block is read by call and the changed
+// bytes laid over it.
+void CBlockFile::CompleteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from,
+                                  std::uint32_t count) {
+  auto whole = std::make_unique<unsigned char[]>(blockSize);
+  const OSErr result = ReadSomeAt(blockAddress, whole.get(), blockSize);
+  if (result != noErr) Abort(result);
+  std::memcpy(whole.get() + from, block.bytes + from, count);
+  std::memcpy(block.bytes, whole.get(), blockSize);
+  block.partial = false;
 }
 
 OSErr CBlockFile::FlushCache() {
@@ -589,7 +616,8 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
       if (decryptOnRead) {
         result = ReadSome(buffer, blockSize);
       } else if (checkInCopy &&
-                 mappedBlocks.ReadChecked(GetHandle(), access, address, buffer, blockSize, check, runs)) {
+                 mappedBlocks.ReadChecked(GetHandle(), access, address, buffer, blockSize, check, runs,
+                                          !fillPasses)) {
         checkedInCopy = true;
       } else if (checkInCopy || !mappedBlocks.Read(GetHandle(), access, address, buffer, blockSize)) {
         result = ReadSomeAt(address, buffer, blockSize);

@@ -75,6 +75,16 @@ void CorrectBlockCheckRuns(SignedAdler32Runs& runs, std::uint32_t from, const un
   }
 }
 
+void ShiftBlockCheckRuns(SignedAdler32Runs& runs, std::uint32_t from, const unsigned char* before,
+                         const unsigned char* after, std::uint32_t count, std::uint32_t shift) {
+  // Bytes moved from or over the check field, which is not summed, are changed one by one.
+  if (from < kCheckFieldOffset + kBlockCheckBytes) {
+    CorrectBlockCheckRuns(runs, from, before, after, count);
+    return;
+  }
+  ShiftSignedAdler32Runs(runs, from, before, after, count, shift);
+}
+
 void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address, SignedAdler32Runs* runs) {
   const AddressBytes bytes(address);
   const std::uint32_t sum = SignedAdler32Replacing(0, block, blockSize, kCheckFieldOffset, bytes.bytes, runs);

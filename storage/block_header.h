@@ -63,6 +63,10 @@ std::uint32_t BlockCheckOfRuns(const SignedAdler32Runs& runs, std::uint32_t addr
 // in for them) and change nothing.
 void CorrectBlockCheckRuns(SignedAdler32Runs& runs, std::uint32_t from, const unsigned char* before,
                            const unsigned char* after, std::uint32_t count);
+// CorrectBlockCheckRuns of a move down of the block's bytes: the count bytes at from replaced
+// by the count bytes that followed them by shift (before holding count + shift old bytes).
+void ShiftBlockCheckRuns(SignedAdler32Runs& runs, std::uint32_t from, const unsigned char* before,
+                         const unsigned char* after, std::uint32_t count, std::uint32_t shift);
 // Stores the check value for address at offset 8, big-endian; a non-null runs receives the
 // runs of its sum.
 void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -144,6 +145,60 @@ TEST_P(BlockCheck, ACorrectedCheckIsTheWholeSum) {
                     std::equal(runs.weighted, runs.weighted + SignedAdler32Runs::kMaxRuns, taken->weighted))
             << c.name << ", block kind " << kind;
       }
+    }
+  }
+}
+
+// A move down of a block's bytes (a record removed from its data block) corrected as a shift
+// gives the whole sum's check and runs: shifts from just after the header and to the block's
+// end, source or destination across a reduction's boundary or both, shifts as long as or
+// longer than what they move, from over the check field, and random ones, one after another
+// on the same runs, over varied, random and wrapping blocks.
+TEST_P(BlockCheck, AShiftCorrectsTheRunsAsTheWholeSum) {
+  const std::uint32_t size = GetParam();
+  struct Shift {
+    const char* name;
+    std::uint32_t from, count, shift;
+  };
+  std::vector<Shift> shifts = {
+      {"from after the header to the end", kBlockHeaderSize, size - kBlockHeaderSize - 40, 40},
+      {"at the block's end", size - 101, 100, 1},
+      {"a shift as long as what moves", 300, 64, 64},
+      {"a shift longer than what moves", 300, 20, 90},
+      {"the source across a reduction", 5500, 40, 30},
+      {"the destination across a reduction", 5540, 200, 100},
+      {"both across a reduction", 5000, 1200, 300},
+      {"from over the check field", 4, 900, 12},
+  };
+  std::mt19937 random(size + 1);
+  for (int i = 0; i < 30; ++i) {
+    const std::uint32_t from = kBlockHeaderSize + random() % (size - kBlockHeaderSize - 2);
+    const std::uint32_t span = size - from;  // what moves and the shift
+    const std::uint32_t shift = 1 + random() % (i % 3 ? std::min<std::uint32_t>(span - 1, 400) : span - 1);
+    shifts.push_back({"random", from, std::uint32_t(1 + random() % (span - shift)), shift});
+  }
+  for (int kind = 0; kind < 4; ++kind) {
+    std::vector<unsigned char> block = MakeBlock();
+    for (std::uint32_t i = 0; i < size; ++i) {
+      if (kind == 1) block[i] = static_cast<unsigned char>(random());
+      if (kind == 2) block[i] = i % 3 ? 0xFF : 0x80;  // sums that wrap
+      if (kind == 3) block[i] = static_cast<unsigned char>(0x7F + i % 2);  // signs that flip as bytes move
+    }
+    const std::uint32_t address = 3 * size;
+    SignedAdler32Runs runs;
+    StampBlockCheck(block.data(), size, address, &runs);
+    for (const Shift& s : shifts) {
+      if (s.from + s.count + s.shift > size) continue;  // a reduction's boundary beyond a small block
+      const std::vector<unsigned char> before(block.begin() + s.from, block.begin() + s.from + s.count + s.shift);
+      std::memmove(block.data() + s.from, block.data() + s.from + s.shift, s.count);
+      ShiftBlockCheckRuns(runs, s.from, before.data(), block.data() + s.from, s.count, s.shift);
+      SignedAdler32Runs whole;
+      StampBlockCheck(block.data(), size, address, &whole);
+      ASSERT_EQ(BlockCheckOfRuns(runs, address), StoredBlockCheck(block.data()))
+          << s.name << " " << s.from << "+" << s.count << " by " << s.shift << ", block kind " << kind;
+      ASSERT_TRUE(std::equal(runs.bytes, runs.bytes + SignedAdler32Runs::kMaxRuns, whole.bytes) &&
+                  std::equal(runs.weighted, runs.weighted + SignedAdler32Runs::kMaxRuns, whole.weighted))
+          << s.name << ", block kind " << kind;
     }
   }
 }

@@ -144,45 +144,83 @@ void CMappedBlocks::AskFor(int fd, MappedAccess access, std::uint64_t offset, st
 
 bool CMappedBlocks::Write(int fd, MappedAccess access, std::uint64_t offset, const void* bytes,
                           std::uint32_t count) {
+  mKnown.Forget(offset, count);
   if (access != MappedAccess::kReadWrite) return false;
   unsigned char* at = Window(fd, access, offset, count);
   return at && StorageWriteByCopy() && GuardedCopy(at, bytes, count);
 }
 
 bool CMappedBlocks::ReadChecked(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
-                                std::uint32_t count, std::uint32_t& check, SignedAdler32Runs* runs) {
+                                std::uint32_t count, std::uint32_t& check, SignedAdler32Runs* runs, bool note) {
   const unsigned char* at = Window(fd, access, offset, count);
   if (!at) return false;
   PrefetchBlock(at, count);
-  return Guarded([&] { check = CopyComputingBlockCheck(block, at, count, std::uint32_t(offset), runs); });
+  if (!Guarded([&] { check = CopyComputingBlockCheck(block, at, count, std::uint32_t(offset), runs); })) return false;
+  // A block not noted keeps what was noted of it: a read changes nothing in the file.
+  if (runs && check == StoredBlockCheck(block)) {
+    if (note) mKnown.Note(offset, count, check, *runs);
+  } else {
+    mKnown.Forget(offset, count);
+  }
+  return true;
+}
+
+bool CMappedBlocks::ReadKnown(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
+                              std::uint32_t blockSize, std::uint32_t from, std::uint32_t count,
+                              SignedAdler32Runs& runs) {
+  std::uint32_t check = 0;
+  if (from > blockSize || count > blockSize - from || !mKnown.Find(offset, blockSize, &check, &runs)) return false;
+  const unsigned char* at = Window(fd, access, offset, blockSize);
+  if (!at) return false;
+  bool sound = false;
+  return Guarded([&] {
+           sound = ReadBig32(at + kBlockCheckOffset) == check;
+           if (!sound) return;
+           std::memcpy(block, at, kBlockHeaderSize);
+           std::memcpy(block + from, at + from, count);
+         }) &&
+         sound;
 }
 
 bool CMappedBlocks::WriteStamped(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
                                  std::uint32_t count, SignedAdler32Runs* runs) {
+  mKnown.Forget(offset, count);
   if (access != MappedAccess::kReadWrite) return false;
   unsigned char* at = Window(fd, access, offset, count);
-  return at && StorageWriteByCopy() && Guarded([&] {
-           const std::uint32_t check = CopyComputingBlockCheck(at, block, count, std::uint32_t(offset), runs);
-           WriteBig32(block + 8, check);
-           WriteBig32(at + 8, check);
-         });
+  std::uint32_t check = 0;
+  if (!at || !StorageWriteByCopy() || !Guarded([&] {
+        check = CopyComputingBlockCheck(at, block, count, std::uint32_t(offset), runs);
+        WriteBig32(block + 8, check);
+        WriteBig32(at + 8, check);
+      })) {
+    return false;
+  }
+  if (runs) mKnown.Note(offset, count, check, *runs);
+  return true;
 }
 
 bool CMappedBlocks::WriteChanged(int fd, MappedAccess access, std::uint64_t offset, const unsigned char* block,
-                                 std::uint32_t from, std::uint32_t count) {
+                                 std::uint32_t from, std::uint32_t count, const SignedAdler32Runs* runs,
+                                 std::uint32_t blockSize) {
+  mKnown.Forget(offset, from + count > kBlockCheckEnd ? from + count : kBlockCheckEnd);
   if (access != MappedAccess::kReadWrite) return false;
   unsigned char* at = Window(fd, access, offset, from + count > kBlockCheckEnd ? from + count : kBlockCheckEnd);
-  return at && StorageWriteByCopy() && Guarded([&] {
-           std::memcpy(at + from, block + from, count);
-           std::memcpy(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckBytes);
-         });
+  if (!at || !StorageWriteByCopy() || !Guarded([&] {
+        std::memcpy(at + from, block + from, count);
+        std::memcpy(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckBytes);
+      })) {
+    return false;
+  }
+  if (runs) mKnown.Note(offset, blockSize, StoredBlockCheck(block), *runs);
+  return true;
 }
 
 bool CMappedBlocks::WriteCorrected(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block,
                                    std::uint32_t from, std::uint32_t count, std::uint32_t keptFrom,
-                                   std::uint32_t keptCount, SignedAdler32Runs& runs) {
+                                   std::uint32_t keptCount, SignedAdler32Runs& runs, std::uint32_t shift) {
   if (access != MappedAccess::kReadWrite) return false;
-  unsigned char* at = Window(fd, access, offset, from + count > kBlockCheckEnd ? from + count : kBlockCheckEnd);
+  const std::uint32_t read = from + count + shift;
+  unsigned char* at = Window(fd, access, offset, read > kBlockCheckEnd ? read : kBlockCheckEnd);
   if (!at) return false;
   // The file holds the block the runs were taken from (its check still the copy's, which
   // the runs gave when it was read), but for the changed bytes: the correction reads their
@@ -190,6 +228,9 @@ bool CMappedBlocks::WriteCorrected(int fd, MappedAccess access, std::uint64_t of
   const auto address = std::uint32_t(offset);
   const std::uint32_t end = from + count;
   if (keptCount == 0 || keptFrom < from || keptFrom + keptCount > end) keptFrom = keptCount = 0;
+  if (keptCount) shift = 0;  // a move down keeps nothing
+  // Known again only once written whole.
+  mKnown.Forget(offset, runs.length);
   const std::uint32_t firstEnd = keptCount ? keptFrom : end;
   const std::uint32_t secondFrom = keptCount ? keptFrom + keptCount : end;
   SignedAdler32Runs corrected = runs;
@@ -197,6 +238,10 @@ bool CMappedBlocks::WriteCorrected(int fd, MappedAccess access, std::uint64_t of
   if (!Guarded([&] {
         sound = std::memcmp(at + kBlockCheckOffset, block + kBlockCheckOffset, kBlockCheckBytes) == 0;
         if (!sound) return;
+        if (shift) {
+          ShiftBlockCheckRuns(corrected, from, at + from, block + from, count, shift);
+          return;
+        }
         CorrectBlockCheckRuns(corrected, from, at + from, block + from, firstEnd - from);
         CorrectBlockCheckRuns(corrected, secondFrom, at + secondFrom, block + secondFrom, end - secondFrom);
       }) ||
@@ -212,6 +257,7 @@ bool CMappedBlocks::WriteCorrected(int fd, MappedAccess access, std::uint64_t of
     return false;
   }
   runs = corrected;
+  mKnown.Note(offset, runs.length, check, runs);
   return true;
 }
 
@@ -227,6 +273,7 @@ bool CMappedBlocks::LearnLength() {
 
 void CMappedBlocks::Shorten(std::uint64_t length) {
   if (length < mKnownLength) mKnownLength = length;
+  mKnown.ForgetFrom(length);
 }
 
 void CMappedBlocks::SetLength(std::uint64_t length) {
@@ -242,4 +289,5 @@ void CMappedBlocks::Unmap() {
   mHandle = -1;
   mWritable = false;
   mKnownLength = 0;
+  mKnown.Clear();
 }

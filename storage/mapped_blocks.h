@@ -21,6 +21,7 @@
 
 #include "foundation/checksum.h"
 #include "foundation/process_switch.h"
+#include "storage/verified_blocks.h"
 
 // On unless the environment says BV_MAPPED_BLOCKS=0 when the process starts or its state
 // is reset.
@@ -108,29 +109,47 @@ class CMappedBlocks {
   bool Write(int fd, MappedAccess access, std::uint64_t offset, const void* bytes, std::uint32_t count);
   // Read of the block of count bytes at offset, with its block check for that address
   // (ComputeBlockCheck) taken as it is copied, into check.
-  // A non-null runs receives the runs of the check's sum (CopyComputingBlockCheck).
+  // A non-null runs receives the runs of the check's sum (CopyComputingBlockCheck); a block
+  // whose check verifies is then known (verified_blocks.h) unless note is false (a block read
+  // for one record, which a change seldom follows: the note would cost every such read).
   bool ReadChecked(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t count,
-                   std::uint32_t& check, SignedAdler32Runs* runs = nullptr);
+                   std::uint32_t& check, SignedAdler32Runs* runs = nullptr, bool note = true);
   // Write of the block of count bytes at offset with its block check for that address
   // taken as it is copied and then stamped into both the block and the file. Declined, the
   // block is as it was (its check field perhaps stamped). A non-null runs receives the runs
-  // of the check's sum.
+  // of the check's sum, and the block is known.
   bool WriteStamped(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t count,
                     SignedAdler32Runs* runs = nullptr);
   // Write of the count bytes of block at from (within the block, which stands at offset)
   // and of the block's check field, a block stamped by the caller whose other bytes the file
-  // holds already: one write, as Write counts it.
+  // holds already: one write, as Write counts it. With the runs of the stamped check's sum
+  // (of a block of blockSize bytes), the block is known.
   bool WriteChanged(int fd, MappedAccess access, std::uint64_t offset, const unsigned char* block, std::uint32_t from,
-                    std::uint32_t count);
+                    std::uint32_t count, const SignedAdler32Runs* runs = nullptr, std::uint32_t blockSize = 0);
   // WriteChanged of a block the caller has not stamped, copied by ReadChecked with these
   // runs and changed since in its count bytes at from alone, but for the keptCount bytes at
   // keptFrom among them, left as they were: the check is corrected from the runs and the
   // changed bytes the file holds before they are replaced, and stamped into the block and
   // the file; runs are then the new block's. Declined where the file's check is not the one
   // the block was read with (nothing written, the block and runs as they were), or as
-  // WriteChanged declines.
+  // WriteChanged declines. Written, the block is known. A non-zero shift says the change was
+  // a move down: the count bytes at from are those that followed them by shift (the file's
+  // bytes up to from + count + shift are read for the correction; none may be kept).
   bool WriteCorrected(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t from,
-                      std::uint32_t count, std::uint32_t keptFrom, std::uint32_t keptCount, SignedAdler32Runs& runs);
+                      std::uint32_t count, std::uint32_t keptFrom, std::uint32_t keptCount, SignedAdler32Runs& runs,
+                      std::uint32_t shift = 0);
+  // For a change of the count bytes at from of a known block of blockSize bytes at offset
+  // (verified_blocks.h) whose stored check in the file is still the one noted: copies its
+  // header and those bytes alone into block (its other bytes left as they were), with no
+  // sum, and gives the runs noted for it, from which WriteCorrected corrects its check.
+  // False, with nothing to use, for a block not known, a file whose stored check is another,
+  // or as Read declines.
+  bool ReadKnown(int fd, MappedAccess access, std::uint64_t offset, unsigned char* block, std::uint32_t blockSize,
+                 std::uint32_t from, std::uint32_t count, SignedAdler32Runs& runs);
+  // The count bytes at offset were written by another way than these moves (a write call):
+  // the blocks they meet are no longer known.
+  void Forget(std::uint64_t offset, std::uint64_t count) { mKnown.Forget(offset, count); }
+  void ForgetAll() { mKnown.Clear(); }
   // The holder is about to set the file's length: nothing at or beyond it is moved
   // through the mapping until SetLength (or a move that learns the length) says more.
   void Shorten(std::uint64_t length);
@@ -150,4 +169,5 @@ class CMappedBlocks {
   bool mWritable = false;
   std::uint64_t mKnownLength = 0;  // bytes of the file that exist, as last learnt
   std::uint64_t mMaps = 0;
+  CVerifiedBlocks mKnown;          // blocks whose bytes in the file are known
 };

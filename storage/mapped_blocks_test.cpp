@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,132 @@ TEST_F(MappedBlocksTest, TheCheckTakenDuringTheCopyIsTheCheckTakenApart) {
   ASSERT_EQ(ftruncate(fd, B), 0);  // behind the holder's back: the copy faults
   EXPECT_FALSE(reads.ReadChecked(fd, MappedAccess::kRead, 2 * B, bytes.data(), B, check));
   EXPECT_FALSE(reads.WriteStamped(fd, MappedAccess::kReadWrite, 2 * B, block.data(), B));
+}
+
+// A known block (read with its check verified, or written stamped or corrected) is changed
+// from a partial copy of the bytes changed alone, its check corrected from the noted runs:
+// after each change of a table (ranges at the block's edges, across the reduction, over the
+// whole block, records' shifts down at the edges, random ranges and shifts) the file holds
+// the bytes changed and the check ComputeBlockCheck gives, and the runs noted are those a
+// fresh checked read takes.
+TEST_F(MappedBlocksTest, AKnownBlockChangedFromAPartialCopyHoldsTheWholeSumsCheck) {
+  struct Change {
+    const char* what;
+    std::uint32_t from, count;
+    std::uint32_t shift;  // 0: the range overwritten; else its bytes move down by shift
+  };
+  std::vector<Change> changes = {
+      {"after the header", kBlockHeaderSize, 40, 0},
+      {"the block's last bytes", B - 30, 30, 0},
+      {"across the reduction", 5540, 30, 0},
+      {"the first run's last byte", 5551, 1, 0},
+      {"the whole block but the header", kBlockHeaderSize, B - kBlockHeaderSize, 0},
+      {"a shift down to the header", kBlockHeaderSize, B - kBlockHeaderSize, 60},
+      {"a shift at the block's end", B - 100, 100, 4},
+      {"a shift across the reduction", 5000, 1200, 700},
+  };
+  std::mt19937 random(7);
+  for (int i = 0; i < 24; ++i) {
+    const std::uint32_t from = kBlockHeaderSize + random() % (B - kBlockHeaderSize - 1);
+    const std::uint32_t count = 1 + random() % (B - from);
+    changes.push_back({"random", from, count, i % 2 ? std::uint32_t(random() % count) : 0u});
+  }
+  std::vector<unsigned char> expected = Pattern(2);
+  for (std::uint32_t at = 0; at < B; at += 5) expected[at] = 0x80 | expected[at];  // sums that wrap
+  StampBlockCheck(expected.data(), B, 2 * B);
+  WriteBlock(2, expected);
+  std::uint32_t check = 0;
+  SignedAdler32Runs runs;
+  std::vector<unsigned char> whole(B);
+  ASSERT_TRUE(reads.ReadChecked(fd, MappedAccess::kReadWrite, 2 * B, whole.data(), B, check, &runs));
+  for (const Change& change : changes) {
+    SCOPED_TRACE(std::string(change.what) + " " + std::to_string(change.from) + "+" + std::to_string(change.count) +
+                 " shift " + std::to_string(change.shift));
+    UncachedBlock copy;
+    std::memset(copy.bytes, 0xEE, B);
+    ASSERT_TRUE(reads.ReadKnown(fd, MappedAccess::kReadWrite, 2 * B, copy.bytes, B, change.from, change.count,
+                                copy.checkRuns));
+    ASSERT_TRUE(std::equal(expected.begin(), expected.begin() + kBlockHeaderSize, copy.bytes));
+    ASSERT_TRUE(std::equal(expected.begin() + change.from, expected.begin() + change.from + change.count,
+                           copy.bytes + change.from));
+    for (unsigned char* block : {copy.bytes, expected.data()}) {
+      unsigned char* at = block + change.from;
+      if (change.shift) {
+        std::memmove(at, at + change.shift, change.count - change.shift);
+      } else {
+        for (std::uint32_t k = 0; k < change.count; ++k) at[k] = static_cast<unsigned char>(at[k] * 5 + k);
+      }
+    }
+    ASSERT_TRUE(reads.WriteCorrected(fd, MappedAccess::kReadWrite, 2 * B, copy.bytes, change.from, change.count, 0, 0,
+                                     copy.checkRuns));
+    WriteBig32(expected.data() + kBlockCheckOffset, ComputeBlockCheck(expected.data(), B, 2 * B));
+    ASSERT_EQ(OnDisk(2), expected);
+    SignedAdler32Runs fresh;
+    ASSERT_TRUE(reads.ReadChecked(fd, MappedAccess::kReadWrite, 2 * B, whole.data(), B, check, &fresh));
+    EXPECT_EQ(check, StoredBlockCheck(expected.data()));
+    EXPECT_TRUE(std::equal(fresh.bytes, fresh.bytes + 2, copy.checkRuns.bytes));
+    EXPECT_TRUE(std::equal(fresh.weighted, fresh.weighted + 2, copy.checkRuns.weighted));
+  }
+}
+
+// A block is known only while what the file holds is what the holder last verified or
+// wrote: never read, read without its runs, failing its check, written whole by a move that
+// takes no check, written by call, its check field changed behind the holder's back, cut off
+// by a shorter length or with the mapping forgotten, it is not read in part; a block
+// stamped in its write is.
+TEST_F(MappedBlocksTest, ABlockIsKnownOnlyWhileTheFileHoldsWhatWasVerified) {
+  for (std::uint32_t block = 0; block < 4; ++block) {
+    std::vector<unsigned char> bytes = Pattern(block);
+    StampBlockCheck(bytes.data(), B, block * B);
+    WriteBlock(block, bytes);
+  }
+  std::vector<unsigned char> bytes(B);
+  std::uint32_t check = 0;
+  SignedAdler32Runs runs;
+  const auto known = [&](std::uint32_t block) {
+    UncachedBlock copy;
+    return reads.ReadKnown(fd, MappedAccess::kReadWrite, std::uint64_t(block) * B, copy.bytes, B, 100, 200,
+                           copy.checkRuns);
+  };
+  const auto readChecked = [&](std::uint32_t block) {
+    return reads.ReadChecked(fd, MappedAccess::kReadWrite, std::uint64_t(block) * B, bytes.data(), B, check, &runs);
+  };
+  EXPECT_FALSE(known(1)) << "never read";
+  ASSERT_TRUE(reads.ReadChecked(fd, MappedAccess::kReadWrite, B, bytes.data(), B, check));
+  EXPECT_FALSE(known(1)) << "read without its runs";
+  ASSERT_TRUE(readChecked(1));
+  EXPECT_TRUE(known(1));
+  UncachedBlock copy;
+  EXPECT_FALSE(reads.ReadKnown(fd, MappedAccess::kReadWrite, B, copy.bytes, B, B - 10, 20, copy.checkRuns))
+      << "past the block's end";
+
+  ASSERT_TRUE(Write(1, Pattern(1)));
+  EXPECT_FALSE(known(1)) << "written whole without a check";
+  std::vector<unsigned char> stamped = Pattern(9);
+  ASSERT_TRUE(reads.WriteStamped(fd, MappedAccess::kReadWrite, B, stamped.data(), B, &runs));
+  EXPECT_TRUE(known(1)) << "written stamped";
+
+  ASSERT_TRUE(readChecked(2));
+  reads.Forget(2 * B + 500, 1);
+  EXPECT_FALSE(known(2)) << "written by call";
+
+  ASSERT_TRUE(readChecked(3));
+  unsigned char field[4] = {};
+  ASSERT_EQ(pread(fd, field, 4, 3 * B + kBlockCheckOffset), 4);
+  const unsigned char other[4] = {9, 9, 9, 9};
+  ASSERT_EQ(pwrite(fd, other, 4, 3 * B + kBlockCheckOffset), 4);
+  EXPECT_FALSE(known(3)) << "its check changed behind the holder's back";
+  ASSERT_TRUE(readChecked(3));
+  EXPECT_NE(check, StoredBlockCheck(bytes.data()));
+  ASSERT_EQ(pwrite(fd, field, 4, 3 * B + kBlockCheckOffset), 4);
+  EXPECT_FALSE(known(3)) << "failing its check, even once the check is put back";
+
+  ASSERT_TRUE(readChecked(2));
+  reads.Shorten(2 * B + 1);
+  EXPECT_FALSE(known(2)) << "cut off";
+  EXPECT_TRUE(known(1));
+  reads.Unmap();
+  EXPECT_FALSE(known(1)) << "the mapping forgotten";
 }
 
 // The block cache reads the blocks it misses the same way with the mapping as without it:

@@ -1258,8 +1258,13 @@ std::uint8_t* FindRecordInBlockQuiet(std::uint8_t* block, std::uint32_t blockSiz
 
 std::uint16_t RemovePackedRecord(std::uint8_t* block, std::uint32_t blockSize, std::uint16_t freeCount,
                                  std::uint32_t slot, int tableNumber) {
-  std::uint8_t* record = FindRecordInBlock(block, blockSize, slot, tableNumber);
-  const std::uint32_t q = std::uint32_t(record - block);
+  const std::uint8_t* record = FindRecordInBlock(block, blockSize, slot, tableNumber);
+  return RemovePackedRecordAt(block, blockSize, freeCount, std::uint32_t(record - block));
+}
+
+std::uint16_t RemovePackedRecordAt(std::uint8_t* block, std::uint32_t blockSize, std::uint16_t freeCount,
+                                   std::uint32_t q) {
+  std::uint8_t* record = block + q;
   const std::uint32_t n = std::uint32_t(ReadPackedHeader(record).length);
   // The records after it and the end word: everything up to B - F.
   if (std::uint64_t(freeCount) + q + n + kPackedEndWordSize > blockSize) {

@@ -327,6 +327,9 @@ std::uint8_t* FindRecordInBlockQuiet(std::uint8_t* block, std::uint32_t blockSiz
 // the end word move down over it. Returns the new free count (freeCount + its length).
 std::uint16_t RemovePackedRecord(std::uint8_t* block, std::uint32_t blockSize, std::uint16_t freeCount,
                                  std::uint32_t slot, int tableNumber);
+// RemovePackedRecord of the record at offset q, which the caller's walk of the block found.
+std::uint16_t RemovePackedRecordAt(std::uint8_t* block, std::uint32_t blockSize, std::uint16_t freeCount,
+                                   std::uint32_t q);
 
 // Appends packed record r (its header's length) where the end word stands and writes the end
 // word after it. Requires freeCount >= the length (else fatal "no room in block"). Returns

@@ -333,7 +333,11 @@ const unsigned char* CPageCache::PeekAt(const PagePlace& place) {
 unsigned char* CPageCache::ViewUncached(std::uint32_t address, UncachedBlock& block) {
   if (!blockFile->HasCache() || !IsValidPageAddress(address) || Resident(address)) return nullptr;
   const std::uint32_t blockAddress = address - address % blockFile->BlockSize();
-  if (!blockFile->ReadUncached(blockAddress, block) || BlockTag(block.bytes) != kIndexPageBlockTag) return nullptr;
+  // The change is confined to the page: the rest of its block need not be copied.
+  if (!blockFile->ReadUncached(blockAddress, block, address - blockAddress, kIndexPageSize) ||
+      BlockTag(block.bytes) != kIndexPageBlockTag) {
+    return nullptr;
+  }
   return block.bytes + (address - blockAddress);
 }
 

@@ -647,12 +647,20 @@ long SoundRecordOffset(const unsigned char* block, std::uint32_t size, std::uint
 bool CLFile::CopyRecordBlock(BlockCopy& copy) {
   if (!PackMan()->HasSlotMap()) return false;
   copy.address = PackMan()->GetBlockAddrForSlot(PackedSlotOf(currentSlot));
-  if (copy.address == 0 || !blockFile->ReadUncached(copy.address, copy)) return false;
+  if (copy.address == 0) return false;
+  // The records and the end word are all the delete reads and moves: the free bytes after
+  // them need not be copied (a free count that does not fit copies the block whole).
+  const std::uint32_t size = BlockSize();
+  const std::uint16_t freeCount = PackMan()->GetFreeCountForBlock(copy.address);
+  const std::uint32_t used = freeCount + kPackedBlockOverhead <= size ? size - freeCount : size;
+  if (!blockFile->ReadUncached(copy.address, copy, 0, used)) return false;
   if (BlockTag(copy.bytes) != kPackedDataBlockTag || ReadLittle16(copy.bytes + 2) != std::uint16_t(tableNumber)) {
     return false;
   }
-  const long offset = SoundRecordOffset(copy.bytes, BlockSize(), PackedSlotOf(currentSlot),
-                                        PackMan()->GetFreeCountForBlock(copy.address));
+  // A partial copy is walked within the bytes it holds; a record it finds is one the whole
+  // block's walk finds within its records.
+  const long offset = copy.partial ? SoundRecordOffset(copy.bytes, used, PackedSlotOf(currentSlot), 0)
+                                   : SoundRecordOffset(copy.bytes, size, PackedSlotOf(currentSlot), freeCount);
   if (offset < 0) return false;
   copy.offset = std::uint32_t(offset);
   if (state & kIsLoaded) return true;
@@ -675,15 +683,23 @@ void CLFile::RemovePacked(BlockCopy* copy) {
   unsigned char* block = copy ? copy->bytes : blockFile->CleanLineForEdit(address, &line);
   long offset = copy ? long(copy->offset) : block ? SoundRecordOffset(block, size, slot, freeCount) : -1;
   if (offset < 0) block = blockFile->GetCacheBufferPtr(address, true);
-  const std::uint16_t freeAfter = RemovePackedRecord(block, size, freeCount, slot, tableNumber);
+  // The removal is a move down of the bytes after the record where the end word it rewrites
+  // is the 0 that moves with them.
+  const bool endWordMoves = offset >= 0 && freeCount + kPackedBlockOverhead <= size &&
+                            ReadLittle16(block + size - freeCount - kPackedEndWordSize) == 0;
+  // A sound offset is the record the removal's own walk would find.
+  const std::uint16_t freeAfter = offset >= 0 ? RemovePackedRecordAt(block, size, freeCount, std::uint32_t(offset))
+                                              : RemovePackedRecord(block, size, freeCount, slot, tableNumber);
   manager->SetFreeCountForBlock(address, freeAfter);
   if (offset < 0) return;
-  // The records after it and the end word moved down; beyond them the bytes are as they were.
+  // The records after it and the end word moved down by its length; beyond them the bytes
+  // are as they were.
   const std::uint32_t moved = size - freeAfter - std::uint32_t(offset);
+  const std::uint32_t shift = endWordMoves ? std::uint32_t(freeAfter - freeCount) : 0;
   if (copy) {
-    blockFile->WriteUncached(address, *copy, std::uint32_t(offset), moved);
+    blockFile->WriteUncached(address, *copy, std::uint32_t(offset), moved, 0, 0, shift);
   } else {
-    blockFile->PutLineThrough(line, std::uint32_t(offset), moved);
+    blockFile->PutLineThrough(line, std::uint32_t(offset), moved, shift);
   }
 }
 
