@@ -821,21 +821,29 @@ SPackPlan MakePackPlan(const TableDescriptor& table) {
   return plan;
 }
 
-const SPackPlan& PackPlanOf(const TableDescriptor& table) {
-  struct SPlanned {
-    const TableDescriptor* table;
-    SPackPlan plan;
-  };
-  thread_local std::vector<SPlanned> plans;
-  thread_local std::uint64_t generation = 0;
-  if (generation != SchemaLayoutGeneration()) {
-    plans.clear();
-    generation = SchemaLayoutGeneration();
+// The plan make works out for each table on this thread, made anew when a schema's layout
+// changes; the last table's found first. A plan stays where it was made until then.
+template <class Plan>
+const Plan& TablePlanOf(const TableDescriptor& table, Plan (*make)(const TableDescriptor&)) {
+  thread_local std::vector<std::pair<const TableDescriptor*, std::unique_ptr<Plan>>> made;
+  thread_local std::uint64_t layout = 0;
+  thread_local const TableDescriptor* lastTable = nullptr;
+  thread_local const Plan* lastPlan = nullptr;
+  if (layout != SchemaLayoutGeneration()) {
+    made.clear();
+    lastTable = nullptr;
+    layout = SchemaLayoutGeneration();
   }
-  for (const SPlanned& planned : plans)
-    if (planned.table == &table) return planned.plan;
-  return plans.emplace_back(SPlanned{&table, MakePackPlan(table)}).plan;
+  if (lastTable != &table) {
+    auto it = std::find_if(made.begin(), made.end(), [&table](const auto& entry) { return entry.first == &table; });
+    if (it == made.end()) it = made.insert(made.end(), {&table, std::make_unique<Plan>(make(table))});
+    lastTable = &table;
+    lastPlan = it->second.get();
+  }
+  return *lastPlan;
 }
+
+const SPackPlan& PackPlanOf(const TableDescriptor& table) { return TablePlanOf(table, MakePackPlan); }
 
 }  // namespace
 
@@ -1016,14 +1024,14 @@ DecodeKind DecodeKindOf(const FieldDescriptor& field) {
   return DecodeKind::kGeneral;
 }
 
-std::unique_ptr<SDecodePlan> MakeDecodePlan(const TableDescriptor& table) {
-  auto plan = std::make_unique<SDecodePlan>();
+SDecodePlan MakeDecodePlan(const TableDescriptor& table) {
+  SDecodePlan plan;
   const int count = std::min(std::max<int>(table.fieldCount, 0), 256);
   for (int f = kRecordHeaderFields; f < count; ++f) {
     const FieldDescriptor& field = table.fields[f];
     const long place = long(field.offset) - kRecordHeaderBytes;
     if (place < 0 || field.length <= 0) continue;  // FieldPlace gives none
-    SDecodeStep& step = plan->steps[f];
+    SDecodeStep& step = plan.steps[f];
     step.place = std::uint32_t(place);
     step.end = std::uint32_t(place + field.length);
     step.capacity = std::uint16_t(FieldCapacity(field));
@@ -1033,25 +1041,7 @@ std::unique_ptr<SDecodePlan> MakeDecodePlan(const TableDescriptor& table) {
   return plan;
 }
 
-// The plan of each table decoded on this thread, made anew when a schema's layout changes.
-const SDecodePlan& DecodePlanOf(const TableDescriptor& table) {
-  thread_local std::vector<std::pair<const TableDescriptor*, std::unique_ptr<SDecodePlan>>> made;
-  thread_local std::uint64_t layout = 0;
-  thread_local const TableDescriptor* lastTable = nullptr;
-  thread_local const SDecodePlan* lastPlan = nullptr;
-  if (layout != SchemaLayoutGeneration()) {
-    made.clear();
-    lastTable = nullptr;
-    layout = SchemaLayoutGeneration();
-  }
-  if (lastTable != &table) {
-    auto it = std::find_if(made.begin(), made.end(), [&table](const auto& entry) { return entry.first == &table; });
-    if (it == made.end()) it = made.insert(made.end(), {&table, MakeDecodePlan(table)});
-    lastTable = &table;
-    lastPlan = it->second.get();
-  }
-  return *lastPlan;
-}
+const SDecodePlan& DecodePlanOf(const TableDescriptor& table) { return TablePlanOf(table, MakeDecodePlan); }
 
 // DecodeEntry by field f's step: the same bytes in the record data.
 inline void DecodeByStep(const SDecodeStep& step, std::uint16_t flags, const TableDescriptor& table, std::uint32_t f,
