@@ -209,17 +209,17 @@ OSErr CBlockFile::Grow(std::uint32_t length) {
 
 OSErr CBlockFile::WriteSome(const void* bytes, std::uint32_t count) {
   NoteStoredBytesChange();
-  std::uint32_t start = 0;
-  ForgetInPlaceFrom(GetMark(&start) == noErr ? start : 0);
-  // It may end beyond the length kept.
-  lengthKnown = false;
-  // The blocks it meets are no longer what the mapping's moves left there.
+  // The blocks it meets are no longer what was read in place or moved through the mapping.
   std::uint32_t at = 0;
-  if (GetMark(&at) == noErr) {
+  const bool marked = GetMark(&at) == noErr;
+  ForgetInPlaceFrom(marked ? at : 0);
+  if (marked) {
     mappedBlocks.Forget(at, count);
   } else {
     mappedBlocks.ForgetAll();
   }
+  // It may end beyond the length kept.
+  lengthKnown = false;
   OSErr result = CXDataFile::WriteSome(bytes, count);
   if (result == noErr && growAhead) {
     std::uint32_t mark = 0;
