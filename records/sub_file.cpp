@@ -63,6 +63,13 @@ CSubRecord* CSubFile::MakeSubRecordHolding(const unsigned char* bytes, std::size
 
 CSubRecord* CSubFile::SubRecord(std::int32_t position) const { return static_cast<CSubRecord*>(ItemAt(position)); }
 
+CObject* CSubFile::TakeLast() {
+  if (mCount == 0) return nullptr;
+  CObject* item = Slots()[mCount - 1];
+  RemoveAtIndex(mCount - 1);
+  return item;
+}
+
 int CompareSubRecordOrder(const CSubFile& list, std::int32_t i, std::int32_t j) {
   const std::int32_t a = list.SubRecord(i + 1)->GetNumber(kSubRecordOrderField);
   const std::int32_t b = list.SubRecord(j + 1)->GetNumber(kSubRecordOrderField);
@@ -104,6 +111,9 @@ OSErr CSubFile::WriteSubRecords(std::int32_t parent) {
   const std::int16_t link = LinkField();
   const TableDescriptor* table = SchemaTable(subTable);
   if (table->parentTable < 0) BV_FAIL("sub rec n/k");
+  // Each record takes the same two fields: found once for the list.
+  const FieldDescriptor& linkDef = CSubRecord::FieldOf(subTable, link);
+  const FieldDescriptor& orderDef = CSubRecord::FieldOf(subTable, kSubRecordOrderField);
   // The stored record about to be reused or detached is read through a scratch record of
   // the list's own table, made when the first is met (a new parent's lines meet none).
   CSubRecord* scratch = nullptr;
@@ -117,8 +127,8 @@ OSErr CSubFile::WriteSubRecords(std::int32_t parent) {
     record->AttachSelection(selection);
     const bool reuse = !selection->EndSelection();
     if (reuse) stored().ReadCurrent();
-    record->SetNumber(link, parent);
-    record->SetNumber(kSubRecordOrderField, i);
+    record->SetNumber(linkDef, parent);
+    record->SetNumber(orderDef, i);
     record->isNew = !reuse;
     error = record->Write();
     selection->NextRecord();

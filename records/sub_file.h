@@ -56,6 +56,9 @@ class CSubFile : public CXList {
 
   // The item at a 1-based position; null outside the list.
   CSubRecord* SubRecord(std::int32_t position) const;
+  // Takes the last item off the list, not disposed: the caller's from now on; null when the
+  // list is empty.
+  CObject* TakeLast();
 
   CSelection* selection = nullptr;
   std::int32_t parentSeq = 0;

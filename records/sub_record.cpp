@@ -38,14 +38,23 @@ OSErr CSubRecord::Write() {
   return isNew ? selection->AddNewRecord(data.data()) : selection->WriteRecord(data.data());
 }
 
-const FieldDescriptor& CSubRecord::Field(std::int16_t field) const {
-  const TableDescriptor* descriptor = SchemaTable(table);
+const FieldDescriptor& CSubRecord::FieldOf(std::int16_t tableNumber, std::int16_t field) {
+  const TableDescriptor* descriptor = SchemaTable(tableNumber);
   if (!descriptor || field < kRecordHeaderFields || field >= descriptor->fieldCount) {
     BV_FAIL("CSubRecord: no such field");
   }
-  const FieldDescriptor& def = descriptor->fields[field];
+  return descriptor->fields[field];
+}
+
+const FieldDescriptor& CSubRecord::Field(std::int16_t field) const {
+  const FieldDescriptor& def = FieldOf(table, field);
   if (std::size_t(def.offset - kRecordHeaderBytes + def.length) > data.size()) BV_FAIL("CSubRecord: record not bound");
   return def;
+}
+
+unsigned char* CSubRecord::At(const FieldDescriptor& def) {
+  if (std::size_t(def.offset - kRecordHeaderBytes + def.length) > data.size()) BV_FAIL("CSubRecord: record not bound");
+  return data.data() + def.offset - kRecordHeaderBytes;
 }
 
 void CSubRecord::GetRawField(std::int16_t field, void* value, std::int32_t length) const {
@@ -69,9 +78,10 @@ std::int32_t CSubRecord::GetNumber(std::int16_t field) const {
   }
 }
 
-void CSubRecord::SetNumber(std::int16_t field, std::int32_t value) {
-  const FieldDescriptor& def = Field(field);
-  unsigned char* at = data.data() + def.offset - kRecordHeaderBytes;
+void CSubRecord::SetNumber(std::int16_t field, std::int32_t value) { SetNumber(Field(field), value); }
+
+void CSubRecord::SetNumber(const FieldDescriptor& def, std::int32_t value) {
+  unsigned char* at = At(def);
   switch (def.length) {
     case 1: at[0] = static_cast<unsigned char>(value); return;
     case 2: WriteLittle16(at, static_cast<std::uint16_t>(value)); return;

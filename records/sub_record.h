@@ -46,6 +46,11 @@ class CSubRecord : public CStructure {
   // Whole-number fields (long, short, byte and their kin) read and set as numbers.
   std::int32_t GetNumber(std::int16_t field) const;
   void SetNumber(std::int16_t field, std::int32_t value);
+  // SetNumber of a field of the record's table already found (FieldOf), as a list writing
+  // many records sets the same fields on each.
+  void SetNumber(const FieldDescriptor& def, std::int32_t value);
+  // The table's field; the failure "CSubRecord: no such field" when it has none.
+  static const FieldDescriptor& FieldOf(std::int16_t table, std::int16_t field);
 
   std::int16_t Table() const { return table; }
   CSelection* Selection() const { return selection; }
@@ -56,6 +61,8 @@ class CSubRecord : public CStructure {
 
  private:
   const FieldDescriptor& Field(std::int16_t field) const;
+  // The field's bytes in the data; the failure "CSubRecord: record not bound" past its end.
+  unsigned char* At(const FieldDescriptor& def);
 
   std::int16_t table;
   CSelection* selection = nullptr;
