@@ -43,6 +43,11 @@ std::string WithoutLineFeeds(std::string text) {
   return text;
 }
 
+// The image (a kept reading's field bytes), where one is given, over the line's fields.
+void HoldImage(CDetail& line, std::span<const std::uint8_t> image) {
+  if (!image.empty()) std::memcpy(line.RecordData(), image.data(), image.size());
+}
+
 }  // namespace
 
 bool CImportTrn::KeepsCarriageReturns(std::int16_t field) {
@@ -413,7 +418,7 @@ CDetail& CImportTrn::LineFor(std::int16_t mapLine, std::uint32_t subLine, std::s
   if (found != mLineKeys.end()) {
     const std::size_t index = std::size_t(found - mLineKeys.begin());
     CDetail& line = gImportFastPaths && index < mReadLines.size() ? *mReadLines[index] : Line(std::int32_t(index) + 1);
-    if (!image.empty()) std::memcpy(line.RecordData(), image.data(), image.size());
+    HoldImage(line, image);
     return line;
   }
   CDetail& line = NewReadLine(mapLine, image);
@@ -431,7 +436,7 @@ CDetail& CImportTrn::NewReadLine(std::int16_t mapLine, std::span<const std::uint
         CDetail* copy = SpareCopyOf(*fresh.line, image);
         if (!copy) {
           copy = static_cast<CDetail*>(fresh.line->Clone());
-          if (!image.empty()) std::memcpy(copy->RecordData(), image.data(), image.size());
+          HoldImage(*copy, image);
         }
         mDetails.Append(copy);
         return *copy;
@@ -448,7 +453,7 @@ CDetail& CImportTrn::NewReadLine(std::int16_t mapLine, std::span<const std::uint
     fresh.type = type;
     fresh.mapLine = mapLine;
   }
-  if (!image.empty()) std::memcpy(line.RecordData(), image.data(), image.size());
+  HoldImage(line, image);
   return line;
 }
 
@@ -466,7 +471,7 @@ CDetail* CImportTrn::SpareCopyOf(const CDetail& line, std::span<const std::uint8
   mSpareLines.pop_back();
   // Both bound to the lines' selection: an image of its length is all the copy's fields.
   if (image.size() != std::size_t(mDetails.selection->RecordLength() - kRecordHeaderBytes)) spare->TakeFieldsOf(line);
-  if (!image.empty()) std::memcpy(spare->RecordData(), image.data(), image.size());
+  HoldImage(*spare, image);
   return spare;
 }
 
@@ -479,9 +484,11 @@ void CImportTrn::RemoveLine(std::int32_t position) {
 void CImportTrn::ClearDetails() {
   // The lines that hold nothing but their fields are kept to be copied over (SpareCopyOf).
   while (gImportFastPaths && mDetails.Count() > 0 && mSpareLines.size() < kSpareLines) {
-    auto* line = dynamic_cast<CDetail*>(mDetails.ItemAt(mDetails.Count()));
+    CObject* item = mDetails.ItemAt(mDetails.Count());
+    // Most lines are of the class itself: its type answers at once, a cast searches.
+    auto* line = item && typeid(*item) == typeid(CDetail) ? static_cast<CDetail*>(item) : dynamic_cast<CDetail*>(item);
     if (!line || !line->HoldsOnlyItsFields(mDetails.selection)) break;
-    mDetails.Remove(line);
+    mDetails.TakeLast();
     mSpareLines.push_back(line);
   }
   mDetails.DisposeItems();
