@@ -6,9 +6,11 @@
 #include "accounting/system_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -485,9 +487,21 @@ class CurrencyPass {
 // rate's position in the table.
 class TaxTotals {
  public:
+  // A table of a few rates keeps its totals inline: most transactions are written with no
+  // allocation for them.
   TaxTotals() : mTable(dynamic_cast<CTaxTab*>(&DocumentTaxTable())) {
-    if (mTable) mTotals.assign(std::size_t(mTable->EntryCount()) + 1, 0.0);
+    if (!mTable) return;
+    const std::size_t size = std::size_t(mTable->EntryCount()) + 1;
+    if (size <= mInline.size()) {
+      mInline.fill(0.0);
+      mTotals = std::span(mInline.data(), size);
+      return;
+    }
+    mSpill.assign(size, 0.0);
+    mTotals = mSpill;
   }
+  TaxTotals(const TaxTotals&) = delete;
+  TaxTotals& operator=(const TaxTotals&) = delete;
 
   // Adds every line's tax to its rates; false when a line's code is empty or unknown.
   bool Accumulate(CTransaction& trans, std::uint16_t type, CSubFile& details) {
@@ -590,7 +604,9 @@ class TaxTotals {
   }
 
   CTaxTab* mTable;
-  std::vector<double> mTotals;
+  std::array<double, 16> mInline;
+  std::vector<double> mSpill;
+  std::span<double> mTotals;  // by position, 0 unused: in mInline or mSpill
 };
 
 // ---- Cost-of-sales lines ----

@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "accounting/system_lines_test_util.h"
+#include "accounting/tax_table.h"
 #include "foundation/exceptions.h"
 #include "records/detail.h"
 #include "storage/schema.h"
@@ -78,6 +81,24 @@ TEST_F(SystemLinesTest, EachTypeGetsItsContraAndTaxControlLines) {
     EXPECT_EQ(Complete(), c.completed);
     EXPECT_EQ(Imbalance(), 0);
   }
+}
+
+TEST_F(SystemLinesTest, ATableOfManyRatesGivesEachUsedRateItsControlLine) {
+  // More rates than a transaction's totals hold without an allocation, used at both ends.
+  for (int i = 1; i <= 20; ++i) {
+    char code[8];
+    std::snprintf(code, sizeof code, "T%02d", i);
+    StoreRate(code, 10, 1, "", "2300", "2310");
+  }
+  auto many = std::make_unique<CTaxTab>();
+  ASSERT_TRUE(many->Load());
+  ASSERT_EQ(many->EntryCount(), 24);
+  SetDocumentTaxTable(many.get());
+  taxTable = std::move(many);
+  Enter("DI", "1100", 236, {{"4000", 0, 100, 110, 10, "T20"}, {"4000", 0, 10, 11, 1, "T01"}, {"4000", 0, 100, 115, 15, "G"}});
+  EXPECT_EQ(Complete(), (Lines{"4000- D0 C10000", "4000- D0 C1000", "4000- D0 C10000", "1100- D23600 C0", "2310- D0 C1000",
+                               "2310- D0 C100", "2210- D0 C1500"}));
+  EXPECT_EQ(Imbalance(), 0);
 }
 
 TEST_F(SystemLinesTest, MagicReceiptsAndPaymentsTakeTheirBankLineFromTheLines) {
