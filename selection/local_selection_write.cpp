@@ -84,8 +84,26 @@ OSErr CFilesystemSelection::AddNewRecord(const void* recordData) {
   if (error != noErr) return error;
   const std::uint32_t slot = file->CurrentSlot();
   const std::uint32_t address = gStorageFastPaths ? file->CurrentRecordAddress() : 0;
-  Clear();
   const std::int32_t slots = SlotCount();
+  if (gSearchFastPaths && address != 0 && slot < std::uint32_t(slots)) {
+    // The added record made the sole member in one step, as the clear and
+    // AddSlotWithinCapacity below leave it: the set emptied and sized, the member listed as
+    // a walk of one entry.
+    orderTable.reset();
+    recordSet->RemoveAll();
+    recordSet->SetCapacity(slots);
+    MarkSynchronised(slots);
+    recordSet->Select(std::int32_t(slot));
+    count = 1;
+    cursor = 0;
+    MakeCurrent(address);
+    ForgetResolution();
+    walkEntries.push_back(KeyEntry{address, slot});
+    walkChanges = file->ChangeCount();
+    file->SetCurrentSlot(address);
+    return noErr;
+  }
+  Clear();
   recordSet->SetCapacity(slots);
   MarkSynchronised(slots);
   if (slot == 0xFFFFFFFF) return kRecordMissingErr;
