@@ -118,6 +118,18 @@ TEST_F(SubFileTest, WritingReusesStoredRecordsAndDeletesTheSurplus) {
   EXPECT_EQ(ListNotes(), (std::vector<std::string>{"p", "q", "r"}));
 }
 
+TEST_F(SubFileTest, TakingTheLastItemKeepsTheOthersInOrderAndLeavesItUndisposed) {
+  for (const char* note : {"a", "b", "c"}) AppendItem(note);
+  CSubRecord* last = list->SubRecord(3);
+  EXPECT_EQ(list->TakeLast(), last);
+  EXPECT_EQ(ListNotes(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(Note(last->Data()), "c");  // still the caller's to use
+  list->Append(last);
+  EXPECT_EQ(ListNotes(), (std::vector<std::string>{"a", "b", "c"}));
+  list->DisposeItems();
+  EXPECT_EQ(list->TakeLast(), nullptr);
+}
+
 TEST_F(SubFileTest, RefusedLockFailsTheWriteAndChangesNothing) {
   Store(5, {"kept"}, {1});
   AppendItem("lost");
