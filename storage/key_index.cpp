@@ -246,7 +246,8 @@ const unsigned char* CKey::View(std::uint32_t page) {
 // and in *hint where it lies (CPageCache::Hint: its entry or its block's line), tried first
 // at the next view; a page held by Fetch for its damaged count is changed through the
 // cache's look-up.
-const unsigned char* CKey::ViewToEdit(std::uint32_t page, PageSpot* spot, std::int32_t* hint) {
+[[gnu::always_inline]] inline const unsigned char* CKey::ViewToEdit(std::uint32_t page, PageSpot* spot,
+                                                                   std::int32_t* hint) {
   const unsigned char* buffer = pageCache->PeekSpot(page, spot, *hint);
   *hint = pageCache->Hint(*spot);
   if (Count(buffer) <= maxEntries) return buffer;
@@ -524,7 +525,7 @@ void CKey::ReportDuplicate(const unsigned char* entry) {
 // surely hold it. Most keys of records added in order land there: numbers, dates and
 // references in the leaf of the insert before, a value that comes again (a code, a type, a
 // period) at the end of its run, most often where its last entry went.
-bool CKey::InsertInLastLeaf(const unsigned char* entry) {
+[[gnu::always_inline]] inline bool CKey::InsertInLastLeaf(const unsigned char* entry) {
   if (!lastLeafInserts) return false;
   const unsigned char* key = entry + kEntryKeyOffset;
   std::size_t slot = 0;
@@ -543,16 +544,22 @@ bool CKey::InsertInLastLeaf(const unsigned char* entry) {
         valueLeaf = valueLeaves[slot].In(valueGeneration);
     }
   }
-  if (valueLeaf != 0 && InsertIntoLeaf(valueLeaf, &valueHints[slot], entry)) {
-    insertLeaf = valueLeaves[slot].leaf;  // valueLeaf, or the leaf a split of it gave the entry
-    insertLeafHint = valueHints[slot];
-    lastValueSlot = static_cast<std::int32_t>(slot);
+  // The value's leaf first, then the last insert's; one place that tries a leaf, so that it is
+  // made inline.
+  for (const bool byValue : {true, false}) {
+    const std::uint32_t leaf = byValue ? valueLeaf : insertLeaf;
+    if (leaf == 0 || (!byValue && leaf == valueLeaf)) continue;
+    if (!InsertIntoLeaf(leaf, byValue ? &valueHints[slot] : &insertLeafHint, entry)) continue;
+    if (byValue) {
+      insertLeaf = valueLeaves[slot].leaf;  // valueLeaf, or the leaf a split of it gave the entry
+      insertLeafHint = valueHints[slot];
+      lastValueSlot = static_cast<std::int32_t>(slot);
+    } else if (!valueLeaves.empty()) {
+      RememberValueLeaf(slot, key);
+    }
     return true;
   }
-  if (insertLeaf == 0 || insertLeaf == valueLeaf || !InsertIntoLeaf(insertLeaf, &insertLeafHint, entry))
-    return false;
-  if (!valueLeaves.empty()) RememberValueLeaf(slot, key);
-  return true;
+  return false;
 }
 
 // The insert into leaf when the entry is sure to belong there and the leaf has room. Every
@@ -566,7 +573,8 @@ bool CKey::InsertInLastLeaf(const unsigned char* entry) {
 // The last entry is compared first: an entry past it (the common append) is past the first
 // too, and for a primary key a value above the last one's has no equal in the leaf. A full
 // leaf takes such an entry through a split under its remembered parent (SplitUnderParent).
-bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, std::int32_t* hint, const unsigned char* entry) {
+[[gnu::always_inline]] inline bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, std::int32_t* hint,
+                                                        const unsigned char* entry) {
   PageSpot spot;
   const unsigned char* leaf = ViewToEdit(leafAddress, &spot, hint);
   const int count = Count(leaf);
