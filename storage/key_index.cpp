@@ -546,7 +546,8 @@ void CKey::ReportDuplicate(const unsigned char* entry) {
   }
   // The value's leaf first, then the last insert's; one place that tries a leaf, so that it is
   // made inline.
-  for (const bool byValue : {true, false}) {
+  for (int turn = 0; turn < 2; ++turn) {
+    const bool byValue = turn == 0;
     const std::uint32_t leaf = byValue ? valueLeaf : insertLeaf;
     if (leaf == 0 || (!byValue && leaf == valueLeaf)) continue;
     if (!InsertIntoLeaf(leaf, byValue ? &valueHints[slot] : &insertLeafHint, entry)) continue;
@@ -675,11 +676,11 @@ void CKey::RememberLeaf(std::uint32_t leaf, const unsigned char* entry) {
 }
 
 // Notes the last leaf as the leaf of the key's value, whose slot is given.
-void CKey::RememberValueLeaf(std::size_t slot, const unsigned char* key) {
+[[gnu::always_inline]] inline void CKey::RememberValueLeaf(std::size_t slot, const unsigned char* key) {
   lastValueSlot = static_cast<std::int32_t>(slot);
   valueLeaves[slot] = {insertLeaf, valueGeneration};
   valueHints[slot] = insertLeafHint;
-  std::memcpy(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(fieldDef->length));
+  CopyBytes(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(fieldDef->length));
 }
 
 void CKey::ForgetLeaves() {
