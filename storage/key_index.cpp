@@ -22,12 +22,14 @@
 
 bool gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
 bool gKeyEndSplits = SwitchFromEnvironment("BV_KEY_END_SPLITS", true);
+bool gKeyParentSplits = SwitchFromEnvironment("BV_KEY_PARENT_SPLITS", true);
 
 namespace {
 
 const ProcessStateReset kResetKeyBranchBlocks([] {
   gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
   gKeyEndSplits = SwitchFromEnvironment("BV_KEY_END_SPLITS", true);
+  gKeyParentSplits = SwitchFromEnvironment("BV_KEY_PARENT_SPLITS", true);
 });
 
 // Deeper trees than this cannot exist below 4 GiB; a key header naming one is damaged.
@@ -108,6 +110,45 @@ int CompareRecords(const unsigned char* a, const unsigned char* b) {
   return true;
 }
 
+// Copies n bytes between buffers apart as a few moves of a constant size, without a call, for
+// the sizes of a key or an entry up to 64 bytes (a call to memcpy costs more than such a copy):
+// two moves of the widest size within n, the second ending at the last byte, or four of 16.
+template <std::size_t kWidth>
+[[gnu::always_inline]] inline void CopyEnds(unsigned char* to, const unsigned char* from, std::size_t n) {
+  std::memcpy(to, from, kWidth);
+  std::memcpy(to + n - kWidth, from + n - kWidth, kWidth);
+}
+
+[[gnu::always_inline]] inline void CopyBytes(unsigned char* to, const unsigned char* from, std::size_t n) {
+  if (n > 64) {
+    std::memcpy(to, from, n);
+  } else if (n > 32) {
+    CopyEnds<16>(to, from, 32);
+    CopyEnds<16>(to + n - 32, from + n - 32, 32);
+  } else if (n >= 16) {
+    CopyEnds<16>(to, from, n);
+  } else if (n >= 8) {
+    CopyEnds<8>(to, from, n);
+  } else if (n >= 4) {
+    CopyEnds<4>(to, from, n);
+  } else if (n >= 2) {
+    CopyEnds<2>(to, from, n);
+  } else if (n == 1) {
+    to[0] = from[0];
+  }
+}
+
+// Puts an entry of entrySize bytes after entry `position` (0: first) of a page with room;
+// inline, as every insert into a remembered leaf places one.
+[[gnu::always_inline]] inline void PlaceEntryOf(unsigned char* page, const unsigned char* entry, int position,
+                                                int entrySize) {
+  const int count = Count(page);
+  unsigned char* at = page + kPageEntriesOffset + position * entrySize;
+  if (position < count) std::memmove(at + entrySize, at, std::size_t(count - position) * std::size_t(entrySize));
+  CopyBytes(at, entry, std::size_t(entrySize));
+  SetCount(page, count + 1);
+}
+
 // Values KeyPtr gives without a cursor entry: zero bytes, long enough for any key.
 const unsigned char kPlaceholderKey[kEntryBufferSize] = {};
 
@@ -129,6 +170,7 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   rememberBranches = gStorageFastPaths;
   branchPlaces.clear();
   endSplits = gStorageFastPaths && gKeyEndSplits;
+  parentSplits = gStorageFastPaths && gKeyParentSplits;
   sharedBranchBlocks = gStorageFastPaths;
   superBlock = super;
   pageCache = cache;
@@ -136,6 +178,8 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   pageStore = store;
   if (fieldDef->length < 1 || fieldDef->length > kMaxKeyLength) BV_FAIL("bad key length");
   entrySize = static_cast<std::int16_t>(fieldDef->length + 8);
+  primaryKey = fieldDef->flags & kFieldPrimary;
+  keyDescriptor = static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type);
   maxEntries = static_cast<std::int16_t>(kPageEntryBytes / entrySize);
   ClearCursor();
   rememberValues = lastLeafInserts && fieldDef->length <= kValueLeafKeyBytes;
@@ -202,7 +246,8 @@ const unsigned char* CKey::View(std::uint32_t page) {
 // and in *hint where it lies (CPageCache::Hint: its entry or its block's line), tried first
 // at the next view; a page held by Fetch for its damaged count is changed through the
 // cache's look-up.
-const unsigned char* CKey::ViewToEdit(std::uint32_t page, PageSpot* spot, std::int32_t* hint) {
+[[gnu::always_inline]] inline const unsigned char* CKey::ViewToEdit(std::uint32_t page, PageSpot* spot,
+                                                                   std::int32_t* hint) {
   const unsigned char* buffer = pageCache->PeekSpot(page, spot, *hint);
   *hint = pageCache->Hint(*spot);
   if (Count(buffer) <= maxEntries) return buffer;
@@ -432,7 +477,7 @@ void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32
 
   WholeEntry entry;
   WriteLittle64(entry.bytes, std::uint64_t(recordAddress) << 32 | slotValue);  // child, then record
-  std::memcpy(entry.bytes + kEntryKeyOffset, value, fieldDef->length);
+  CopyBytes(entry.bytes + kEntryKeyOffset, value, std::size_t(fieldDef->length));
   if (rememberValues && valueLeaves.empty()) SizeRememberedLeaves();
   // An empty tree may be one the file system emptied for a rebuild, its pages freed.
   if (Root() == 0) ForgetLeaves();
@@ -480,7 +525,7 @@ void CKey::ReportDuplicate(const unsigned char* entry) {
 // surely hold it. Most keys of records added in order land there: numbers, dates and
 // references in the leaf of the insert before, a value that comes again (a code, a type, a
 // period) at the end of its run, most often where its last entry went.
-bool CKey::InsertInLastLeaf(const unsigned char* entry) {
+[[gnu::always_inline]] inline bool CKey::InsertInLastLeaf(const unsigned char* entry) {
   if (!lastLeafInserts) return false;
   const unsigned char* key = entry + kEntryKeyOffset;
   std::size_t slot = 0;
@@ -499,16 +544,23 @@ bool CKey::InsertInLastLeaf(const unsigned char* entry) {
         valueLeaf = valueLeaves[slot].In(valueGeneration);
     }
   }
-  if (valueLeaf != 0 && InsertIntoLeaf(valueLeaf, &valueHints[slot], entry)) {
-    insertLeaf = valueLeaf;
-    insertLeafHint = valueHints[slot];
-    lastValueSlot = static_cast<std::int32_t>(slot);
+  // The value's leaf first, then the last insert's; one place that tries a leaf, so that it is
+  // made inline.
+  for (int turn = 0; turn < 2; ++turn) {
+    const bool byValue = turn == 0;
+    const std::uint32_t leaf = byValue ? valueLeaf : insertLeaf;
+    if (leaf == 0 || (!byValue && leaf == valueLeaf)) continue;
+    if (!InsertIntoLeaf(leaf, byValue ? &valueHints[slot] : &insertLeafHint, entry)) continue;
+    if (byValue) {
+      insertLeaf = valueLeaves[slot].leaf;  // valueLeaf, or the leaf a split of it gave the entry
+      insertLeafHint = valueHints[slot];
+      lastValueSlot = static_cast<std::int32_t>(slot);
+    } else if (!valueLeaves.empty()) {
+      RememberValueLeaf(slot, key);
+    }
     return true;
   }
-  if (insertLeaf == 0 || insertLeaf == valueLeaf || !InsertIntoLeaf(insertLeaf, &insertLeafHint, entry))
-    return false;
-  if (!valueLeaves.empty()) RememberValueLeaf(slot, key);
-  return true;
+  return false;
 }
 
 // The insert into leaf when the entry is sure to belong there and the leaf has room. Every
@@ -520,15 +572,17 @@ bool CKey::InsertInLastLeaf(const unsigned char* entry) {
 // the values of its first and last entries.
 //
 // The last entry is compared first: an entry past it (the common append) is past the first
-// too, and for a primary key a value above the last one's has no equal in the leaf.
-bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, std::int32_t* hint, const unsigned char* entry) {
+// too, and for a primary key a value above the last one's has no equal in the leaf. A full
+// leaf takes such an entry through a split under its remembered parent (SplitUnderParent).
+[[gnu::always_inline]] inline bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, std::int32_t* hint,
+                                                        const unsigned char* entry) {
   PageSpot spot;
   const unsigned char* leaf = ViewToEdit(leafAddress, &spot, hint);
   const int count = Count(leaf);
-  if (count == 0 || count >= maxEntries || Leftmost(leaf) != 0 ||
-      leaf[kPageKeyDescOffset] != static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type))
-    return false;
-  const bool primary = fieldDef->flags & kFieldPrimary;
+  if (count == 0 || Leftmost(leaf) != 0 || leaf[kPageKeyDescOffset] != keyDescriptor) return false;
+  const bool full = count >= maxEntries;
+  if (full && leafAddress != parentLeaf) return false;  // 0 while no parent is known
+  const bool primary = primaryKey;
   const unsigned char* last = At(leaf, count);
   // A primary key's value against the last one's; any other key's whole entry.
   const int vsLast = primary ? CompareKeys(last + kEntryKeyOffset, entry + kEntryKeyOffset, Order::kPlace)
@@ -538,6 +592,7 @@ bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, std::int32_t* hint, const u
     // (not taken for a primary key, whose equal values must all lie in this leaf).
     if (primary || !BelowBound(leafAddress, entry)) return false;
   }
+  if (full) return vsLast < 0 && SplitUnderParent(leafAddress, entry);
   int position = count;
   if (vsLast >= 0) {
     if (PrevLeaf(leaf) != 0) {
@@ -557,10 +612,44 @@ bool CKey::InsertIntoLeaf(std::uint32_t leafAddress, std::int32_t* hint, const u
     page = Fetch(leafAddress);
     CPageCache::MarkDirty(page);
   }
-  PlaceEntry(page, entry, position);
+  PlaceEntryOf(page, entry, position, entrySize);
   NoteInserted(leafAddress, position + 1, entry);
   insertLeafLast = NextLeaf(page) == 0;
   return true;
+}
+
+// The split of a full leaf that the entry, past its last entry, is sure to belong in, made
+// under the page above it remembered with it: as the walk from the root would make it, when
+// that page (an index page above the leaves of this index, the root of a two-level tree) still
+// leads the entry to the leaf and has room for the new separator; false, with nothing
+// changed, otherwise (the walk splits it then). A page leads to the leaf only from where the
+// leaf lies in the tree: each page is the child of one page alone. The separator after the
+// leaf, noted from the walk for the new leaf, is the parent's next entry, else the one
+// remembered for the leaf.
+bool CKey::SplitUnderParent(std::uint32_t leafAddress, const unsigned char* entry) {
+  if (!parentSplits || Levels() < 2 || (Levels() == 2 && parentPage != Root())) return false;
+  const unsigned char* parent = View(parentPage);
+  const int count = Count(parent);
+  if (count == 0 || count >= maxEntries || Leftmost(parent) == 0 || parent[kPageKeyDescOffset] != keyDescriptor)
+    return false;
+  int e;
+  if (ChildFor(entry, parent, &e) != leafAddress) return false;
+  const unsigned char* bound = e < count ? At(parent, e + 1) : RememberedBound(leafAddress);
+  walkBounded = bound != nullptr;
+  if (bound) std::memcpy(walkBound.data(), bound, std::size_t(entrySize));
+  unsigned char* page = Fetch(leafAddress);
+  WholeEntry up;
+  Split(leafAddress, page, entry, true, NextLeaf(page) == 0, up.bytes);
+  const std::uint32_t above = parentPage;
+  InsItem(Fetch(above), up.bytes);
+  NoteParent(above);  // both leaves lie under it
+  return true;
+}
+
+// Notes the page above the leaves that leads to the leaf of the last insert.
+void CKey::NoteParent(std::uint32_t parent) {
+  parentPage = parentSplits ? parent : 0;
+  parentLeaf = parentSplits ? insertLeaf : 0;
 }
 
 // The bytes of a key that make its value: a text's length byte and characters.
@@ -587,16 +676,18 @@ void CKey::RememberLeaf(std::uint32_t leaf, const unsigned char* entry) {
 }
 
 // Notes the last leaf as the leaf of the key's value, whose slot is given.
-void CKey::RememberValueLeaf(std::size_t slot, const unsigned char* key) {
+[[gnu::always_inline]] inline void CKey::RememberValueLeaf(std::size_t slot, const unsigned char* key) {
   lastValueSlot = static_cast<std::int32_t>(slot);
   valueLeaves[slot] = {insertLeaf, valueGeneration};
   valueHints[slot] = insertLeafHint;
-  std::memcpy(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(fieldDef->length));
+  CopyBytes(&valueKeys[slot * std::size_t(fieldDef->length)], key, std::size_t(fieldDef->length));
 }
 
 void CKey::ForgetLeaves() {
   insertLeaf = 0;
   insertedLeaf = 0;
+  parentPage = 0;
+  parentLeaf = 0;
   NextGeneration(valueLeaves, &valueGeneration);
   NextGeneration(boundLeaves, &boundGeneration);
 }
@@ -624,9 +715,15 @@ void CKey::RememberBound(std::uint32_t leaf, const unsigned char* separator) {
 }
 
 bool CKey::BelowBound(std::uint32_t leaf, const unsigned char* entry) {
-  if (boundLeaves.empty()) return false;
+  const unsigned char* bound = RememberedBound(leaf);
+  return bound && CompareEntry(bound, entry, Order::kPlace) > 0;
+}
+
+// The separator remembered after leaf, null for none.
+const unsigned char* CKey::RememberedBound(std::uint32_t leaf) const {
+  if (boundLeaves.empty()) return nullptr;
   const std::size_t slot = BoundSlot(leaf);
-  return boundLeaves[slot].In(boundGeneration) == leaf && CompareEntry(&boundEntries[slot * std::size_t(entrySize)], entry, Order::kPlace) > 0;
+  return boundLeaves[slot].In(boundGeneration) == leaf ? &boundEntries[slot * std::size_t(entrySize)] : nullptr;
 }
 
 // Whether an entry next to the entry's place (after `position`) holds its value.
@@ -660,7 +757,10 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool 
       std::memcpy(walkBound.data(), At(above, e + 1), std::size_t(entrySize));
       walkBounded = true;
     }
-    if (!XInsert(entry, child, level + 1, last, fromChild.bytes)) return false;
+    if (!XInsert(entry, child, level + 1, last, fromChild.bytes)) {
+      if (level + 1 == Levels()) NoteParent(a);
+      return false;
+    }
     item = fromChild.bytes;
   } else if (unsigned char* leaf = pageCache->Edit(a); leaf && Count(leaf) < maxEntries) {
     // A leaf with room takes the entry where it lies. A full one (or one with a damaged
@@ -674,6 +774,7 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool 
   if (InsItem(page, item)) {
     if (level == Levels()) RememberLeaf(a, item);
     if (level == Levels() && walkBounded) RememberBound(a, walkBound.data());
+    if (level + 1 == Levels()) NoteParent(a);  // both leaves of the split below lie under it
     return false;
   }
   Split(a, page, item, level == Levels(), rightmost, up);
@@ -697,10 +798,7 @@ void CKey::NoteInserted(std::uint32_t leaf, int position, const unsigned char* e
 
 // Puts the entry after entry `position` (0: first) of a page with room.
 void CKey::PlaceEntry(unsigned char* page, const unsigned char* entry, int position) {
-  const int count = Count(page);
-  if (position < count) std::memmove(At(page, position + 2), At(page, position + 1), (count - position) * entrySize);
-  std::memcpy(At(page, position + 1), entry, entrySize);
-  SetCount(page, count + 1);
+  PlaceEntryOf(page, entry, position, entrySize);
 }
 
 // InsertEntry on a page of the page cache, marked dirty; false when the page is full.

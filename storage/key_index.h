@@ -47,6 +47,12 @@ extern bool gKeyBranchBlocks;
 // instead of leaving one half empty at each split. Changes no entry and no order, only how
 // full the pages are.
 extern bool gKeyEndSplits;
+// On (the default; BV_KEY_PARENT_SPLITS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0
+// when the key is set up): a full leaf that an entry past its last entry is sure to belong
+// in splits under the page above it that the walk or split before it found, without the walk
+// from the root, while that page still leads to it and has room for the new separator. The
+// split is the walk's: the same pages, entries and order.
+extern bool gKeyParentSplits;
 
 // Called by CKey::ForEach for every entry in key order.
 using KeyEntryProc = void (*)(std::uint32_t recordAddress, std::uint32_t slotValue, const unsigned char* key,
@@ -83,7 +89,8 @@ class CKey : public CObject {
   // value, or of the leaf that took the last insert (below its last entry, or below the
   // separator after it, remembered from a walk), goes into it without the walk from the
   // root (not with BV_STORAGE_FAST_PATHS=0 when the key is set up); the entry lands where
-  // the walk would put it.
+  // the walk would put it; so does a full remembered leaf split by an entry past its last
+  // (gKeyParentSplits).
   void Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32_t slotValue);
   // Removes the entry; one that is not there sets NeedsReindex and changes nothing.
   void Delete(const unsigned char* value, std::uint32_t recordAddress);
@@ -166,11 +173,14 @@ class CKey : public CObject {
   void ReportDuplicate(const unsigned char* entry);
   bool InsertInLastLeaf(const unsigned char* entry);
   bool InsertIntoLeaf(std::uint32_t leaf, std::int32_t* hint, const unsigned char* entry);
+  bool SplitUnderParent(std::uint32_t leaf, const unsigned char* entry);
+  void NoteParent(std::uint32_t parent);
   const unsigned char* ViewToEdit(std::uint32_t page, PageSpot* spot, std::int32_t* hint);
   int ValueBytes(const unsigned char* key) const;
   std::size_t ValueSlot(const unsigned char* key, int n) const;
   std::size_t BoundSlot(std::uint32_t leaf) const;
   void RememberBound(std::uint32_t leaf, const unsigned char* separator);
+  const unsigned char* RememberedBound(std::uint32_t leaf) const;
   bool BelowBound(std::uint32_t leaf, const unsigned char* entry);
   void RememberLeaf(std::uint32_t leaf, const unsigned char* entry);
   void RememberValueLeaf(std::size_t slot, const unsigned char* key);
@@ -254,6 +264,11 @@ class CKey : public CObject {
   std::vector<unsigned char> boundEntries;
   std::vector<unsigned char> walkBound;
   bool walkBounded = false;
+  // The page above the leaves that leads to parentLeaf (0: none known), noted where a walk
+  // passed it or a split under it left both leaves below it, for the next split of that leaf
+  // (SplitUnderParent); forgotten with the leaves.
+  std::uint32_t parentPage = 0;
+  std::uint32_t parentLeaf = 0;
   // Where the last insert into a leaf with room put its entry (leaf 0: nowhere known), for
   // SeekInserted; forgotten with the leaves.
   std::uint32_t insertedLeaf = 0;
@@ -267,5 +282,8 @@ class CKey : public CObject {
   bool rememberBranches = false;
   bool lastLeafInserts = true;  // the storage fast paths' setting when the key was set up
   bool endSplits = true;           // gKeyEndSplits and the storage fast paths when set up
+  bool parentSplits = true;        // gKeyParentSplits and the storage fast paths when set up
+  bool primaryKey = false;         // fieldDef's kFieldPrimary
+  unsigned char keyDescriptor = 0;  // the key descriptor byte of this index's pages
   bool sharedBranchBlocks = true;  // the storage fast paths' setting when set up (Alloc)
 };

@@ -661,7 +661,10 @@ TEST_F(KeyIndexTest, APrimaryKeyRefusesADuplicateAlsoWhenTheLeafSplits) {
 // splits), in reverse (its front, the first leaf), one value over and over (equal values
 // ordered by signed record address, across leaves), values by turns (the ends of several
 // runs, in several leaves), and random values, all between deletes that borrow, merge and
-// free leaves, down to the empty tree and up again.
+// free leaves, down to the empty tree and up again. So does a full leaf split under its
+// remembered parent: with middle splits against the walk of the fast paths off, and with end
+// splits against the walk of parent splits off (the rest of the fast paths on), whose borrows
+// and merges move the leaves under other parents.
 TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
   struct Case {
     const char* what;
@@ -685,13 +688,16 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
     std::uint32_t record;
   };
   // Both ways split alike and draw pages alike, so the pages compare byte for byte.
-  StProcessSwitch<gKeyEndSplits> middleSplits(false);
   StProcessSwitch<gKeyBranchBlocks> oneOwner(false);
+  for (const bool ends : {false, true})
   for (const Case& c : cases) {
+    StProcessSwitch<gKeyEndSplits> splits(ends);
     std::vector<Bytes> images[2];
     for (const bool fast : {true, false}) {
-      SCOPED_TRACE(std::string(c.what) + (fast ? ", fast paths on" : ", fast paths off"));
-      StStorageFastPaths paths(fast);
+      SCOPED_TRACE(std::string(c.what) + (ends ? ", end splits, parent splits " : ", middle splits, fast paths ") +
+                   (fast ? "on" : "off"));
+      StStorageFastPaths paths(fast || ends);
+      StProcessSwitch<gKeyParentSplits> parents(fast);
       Fresh();
       Reopen(8);  // a small cache: leaves read where they lie in their blocks
       CKey* numbers = MakeKey(kThings, kThingNumber);
@@ -758,7 +764,7 @@ TEST_F(KeyIndexTest, InsertsIntoTheLastLeafBuildWhatTheWalkFromTheRootBuilds) {
       EXPECT_FALSE(NeedsReindex);
       EXPECT_GE(names->KeyHdr()->levels, 2);
     }
-    EXPECT_TRUE(images[0] == images[1]) << c.what;
+    EXPECT_TRUE(images[0] == images[1]) << c.what << (ends ? ", end splits" : ", middle splits");
   }
 }
 
