@@ -50,7 +50,8 @@ CNullServerTransactions sNullServer;
 MServerTransactions* sServer = &sNullServer;
 
 int DefaultJournalSync(int fd) { return StorageDataSync(fd); }
-std::uint32_t DefaultSessionClock() { return DateTimeNow(); }
+// The clock itself, not a call through another: every journal record reads it.
+constexpr SessionClockProc DefaultSessionClock = DateTimeNow;
 void DefaultDeferredAlert(const std::string& message, const std::string& detail) {
   DoAlert(message.c_str(), detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
