@@ -50,7 +50,8 @@ CNullServerTransactions sNullServer;
 MServerTransactions* sServer = &sNullServer;
 
 int DefaultJournalSync(int fd) { return StorageDataSync(fd); }
-std::uint32_t DefaultSessionClock() { return DateTimeNow(); }
+// The clock itself, not a call through another: every journal record reads it.
+constexpr SessionClockProc DefaultSessionClock = DateTimeNow;
 void DefaultDeferredAlert(const std::string& message, const std::string& detail) {
   DoAlert(message.c_str(), detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
@@ -258,11 +259,7 @@ std::int32_t CSession::Int_SessionBeginTransaction(DbTransactionKind kind) {
   transactionIds[depth] = reference;
   depth += 1;
 
-  JournalRecord start;
-  start.opcode = dbop_startTransaction;
-  start.kind = kind;
-  start.reference = reference;
-  AppendRecord(start);
+  AppendMark(dbop_startTransaction, kind, reference);
   return reference;
 }
 
@@ -280,10 +277,7 @@ void CSession::Int_SessionEndTransaction(std::int32_t reference) {
   }
   depth -= 1;
 
-  JournalRecord end;
-  end.opcode = dbop_endTransaction;
-  end.reference = reference;
-  AppendRecord(end);
+  AppendMark(dbop_endTransaction, 0, reference);
   if (depth > 0) return;
   // The durability point: everything the outermost transaction wrote reaches the disk.
   // A failed flush is left for the next one to retry. The document's opening with nothing
@@ -387,8 +381,21 @@ OSErr CSession::AppendRecord(JournalRecord& record, std::span<const unsigned cha
 void CSession::EncodeNext(JournalRecord& record, std::span<const unsigned char> data) {
   record.opNumber = nextOpNumber++;
   record.time = sSessionClock();
-  // The longest fixed part and the trailer take 27 bytes beside the data.
-  EncodeJournalRecord(record, data, pending.PieceFor(data.size() + 27));
+  EncodeJournalRecord(record, data, pending.PieceFor(data.size() + kJournalMostBesideData));
+}
+
+OSErr CSession::AppendMark(std::uint16_t opcode, std::int16_t kind, std::int32_t reference) {
+  if (!gStorageFastPaths) {
+    JournalRecord mark;
+    mark.opcode = opcode;
+    mark.kind = kind;
+    mark.reference = reference;
+    return AppendRecord(mark);
+  }
+  // A mark is no operation on the document: only numbered, stamped and laid out.
+  const std::int32_t opNumber = nextOpNumber++;
+  EncodeTransactionMark(opcode, opNumber, sSessionClock(), kind, reference, pending.PieceFor(kTransactionMarkBytes));
+  return WriteWhenDue();
 }
 
 OSErr CSession::WriteWhenDue() {
@@ -467,25 +474,20 @@ bool CSession::JournalInnerChange(DbTransactionKind kind, std::uint16_t opcode, 
   transactionKinds[depth] = kind;
   transactionIds[depth] = reference;
   outermostHasOperation = true;
-  JournalRecord start;
-  start.opcode = dbop_startTransaction;
-  start.kind = kind;
-  start.reference = reference;
-  JournalRecord change;
+  JournalChange change;
   change.opcode = opcode;
+  change.kind = kind;
+  change.reference = reference;
   change.table = table;
   change.slot = std::int32_t(slot);
   change.sequenceNumber = std::int32_t(sequence);
-  JournalRecord end;
-  end.opcode = dbop_endTransaction;
-  end.reference = reference;
-  // Numbered and stamped in turn, as EncodeNext would, and appended into one piece.
-  for (JournalRecord* record : {&start, &change, &end}) {
-    record->opNumber = nextOpNumber++;
-    record->time = sSessionClock();
-  }
+  // Numbered in turn as EncodeNext would, stamped with one reading of the clock, and
+  // appended into one piece.
+  const std::int32_t opNumber = nextOpNumber;
+  nextOpNumber += 3;
   const std::span<const unsigned char> image = ImageBytes(data, size);
-  EncodeJournalChange(start, change, image, end, pending.PieceFor(image.size() + 3 * 27));
+  EncodeJournalChange(change, opNumber, sSessionClock(), image,
+                      pending.PieceFor(image.size() + 3 * kJournalMostBesideData));
   WriteWhenDue();
   return true;
 }
@@ -523,6 +525,8 @@ void CSession::JournalModifyRecord(const void* record, std::uint32_t length, std
 
 void CSession::JournalDeleteRecord(std::int16_t table, std::uint32_t recordAddress, std::uint32_t sequenceNumber) {
   if (gSession != this) return;
+  if (JournalInnerChange(kTransDeleteRecords, dbop_deleteRecord, nullptr, 0, table, recordAddress, sequenceNumber))
+    return;
   StSessionTransaction transaction(kTransDeleteRecords);
   SessionDeleteRecord(table, std::int32_t(recordAddress), std::int32_t(sequenceNumber));
 }

@@ -244,11 +244,14 @@ class CSession : public CXDataFile, public MRecordJournal {
   OSErr AppendRecord(JournalRecord& record, std::span<const unsigned char> data);
   // Numbers, stamps and encodes record with data after the kept bytes.
   void EncodeNext(JournalRecord& record, std::span<const unsigned char> data);
+  // Appends a start- or end-transaction record (kind: the start's) as AppendRecord does,
+  // laid out straight from its fields (not with BV_STORAGE_FAST_PATHS=0).
+  OSErr AppendMark(std::uint16_t opcode, std::int16_t kind, std::int32_t reference);
   // Writes the kept bytes outside any transaction, or once enough have gathered.
   OSErr WriteWhenDue();
   // A record change of kind journalled as its own inner transaction of an open one, its
-  // three records laid out at once (not with BV_STORAGE_FAST_PATHS=0): false, with nothing
-  // done, where the general path must take it.
+  // three records laid out at once and stamped with one reading of the clock (not with
+  // BV_STORAGE_FAST_PATHS=0): false, with nothing done, where the general path must take it.
   bool JournalInnerChange(DbTransactionKind kind, std::uint16_t opcode, const void* data, std::uint32_t size,
                           std::int16_t table, std::uint32_t slot, std::uint32_t sequence);
   // Writes the kept bytes not written yet after those that are; the write's error. A broken

@@ -3,6 +3,7 @@
 #include "storage/session_records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "foundation/byte_order.h"
@@ -26,9 +27,10 @@ std::int16_t Signed16(const unsigned char* p) { return static_cast<std::int16_t>
 std::int32_t Signed32(const unsigned char* p) { return static_cast<std::int32_t>(ReadLittle32(p)); }
 
 // What a scan reads before it knows a record's length: the longest fixed part and a trailer.
-constexpr std::size_t kFirstReadBytes = 27;
+constexpr std::size_t kFirstReadBytes = kJournalMostBesideData;
 // The longest fixed part (modify-record's).
 constexpr std::size_t kLongestFixedBytes = 23;
+static_assert(kLongestFixedBytes + kJournalTrailerBytes == kJournalMostBesideData);
 
 // The check word a record of opcode carries with words of data.
 std::int16_t CheckWordFor(std::uint16_t opcode, std::int16_t words) {
@@ -65,10 +67,8 @@ void EncodeJournalRecord(const JournalRecord& record, std::vector<unsigned char>
 namespace {
 
 // Lays out the fixed part of record for data of `words` words at head (kLongestFixedBytes of
-// room, all of them written); its length. A failure report for an unknown code. Inline: each
-// encoder lays out its records through it.
-[[gnu::always_inline]] inline std::size_t LayOutFixedPart(const JournalRecord& record, std::int16_t words,
-                                                          unsigned char* head) {
+// room, all of them written); its length. A failure report for an unknown code.
+std::size_t LayOutFixedPart(const JournalRecord& record, std::int16_t words, unsigned char* head) {
   const std::size_t fixed = JournalFixedBytes(record.opcode);
   if (fixed == 0) BV_FAIL("unknown journal operation");
   unsigned char* p = head;
@@ -131,32 +131,105 @@ void EncodeJournalRecord(const JournalRecord& record, std::span<const unsigned c
   if (JournalFixedBytes(record.opcode) == 0) BV_FAIL("unknown journal operation");
   const std::int16_t words = DataWords(record.opcode, data);
   // The fixed part laid out beside, then appended with the data and the trailer: the data
-  // is copied once.
-  unsigned char head[kLongestFixedBytes];
+  // is copied once, and a record without data is appended in one piece.
+  unsigned char head[kLongestFixedBytes + kJournalTrailerBytes];
   const std::size_t fixed = LayOutFixedPart(record, words, head);
+  if (words == 0) {
+    LayOutTrailer(record.opcode, words, head + fixed);
+    out.insert(out.end(), head, head + fixed + kJournalTrailerBytes);
+    return;
+  }
   unsigned char trailer[kJournalTrailerBytes];
   LayOutTrailer(record.opcode, words, trailer);
   out.insert(out.end(), head, head + fixed);
-  if (words != 0) out.insert(out.end(), data.begin(), data.end());
+  out.insert(out.end(), data.begin(), data.end());
   out.insert(out.end(), trailer, trailer + kJournalTrailerBytes);
 }
 
-void EncodeJournalChange(const JournalRecord& start, const JournalRecord& change, std::span<const unsigned char> data,
-                         const JournalRecord& end, std::vector<unsigned char>& out) {
+namespace {
+
+// The straight layouts: each stores the fields of its records in turn, as the table in the
+// header places them, and returns where the next record starts. The numbers are stored as
+// whole words on a little-endian machine (the byte codec elsewhere), so that a record is a
+// few stores.
+template <class Number>
+void StoreLittle(unsigned char* p, Number value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &value, sizeof value);
+  } else if constexpr (sizeof value == 2) {
+    WriteLittle16(p, value);
+  } else {
+    WriteLittle32(p, value);
+  }
+}
+
+unsigned char* PutHead(unsigned char* p, std::int32_t opNumber, std::uint16_t opcode, std::uint32_t time) {
+  StoreLittle(p, std::uint32_t(opNumber));
+  StoreLittle(p + 4, opcode);
+  StoreLittle(p + 6, time);
+  return p + kJournalHeadBytes;
+}
+
+unsigned char* PutTrailer(unsigned char* p, std::int16_t check) {
+  StoreLittle(p, std::uint16_t(check));
+  StoreLittle(p + 2, std::uint16_t(0xFFFF));
+  return p + kJournalTrailerBytes;
+}
+
+unsigned char* PutMark(unsigned char* p, std::uint16_t opcode, std::int32_t opNumber, std::uint32_t time,
+                       std::int16_t kind, std::int32_t reference) {
+  p = PutHead(p, opNumber, opcode, time);
+  StoreLittle(p, std::uint16_t(kind));
+  StoreLittle(p + 2, std::uint32_t(reference));
+  StoreLittle(p + 6, std::uint32_t(0));  // a start's initials, an end's 0
+  return PutTrailer(p + 10, 0);
+}
+
+// The change's fixed part, data size included.
+unsigned char* PutChangeFixed(unsigned char* p, const JournalChange& change, std::int32_t opNumber,
+                              std::uint32_t time, std::int16_t words) {
+  p = PutHead(p, opNumber, change.opcode, time);
+  if (change.opcode == dbop_modifyRecord) {
+    p[0] = std::uint8_t(change.table);
+    StoreLittle(p + 1, std::uint32_t(change.slot));
+    StoreLittle(p + 5, std::uint32_t(change.sequenceNumber));
+    StoreLittle(p + 9, std::uint16_t(0));
+    StoreLittle(p + 11, std::uint16_t(words));
+    return p + 13;
+  }
+  StoreLittle(p, std::uint16_t(change.table));
+  StoreLittle(p + 2, std::uint32_t(change.slot));
+  StoreLittle(p + 6, std::uint32_t(change.sequenceNumber));
+  StoreLittle(p + 10, std::uint16_t(words));  // a delete's 0
+  return p + 12;
+}
+
+}  // namespace
+
+void EncodeTransactionMark(std::uint16_t opcode, std::int32_t opNumber, std::uint32_t time, std::int16_t kind,
+                           std::int32_t reference, std::vector<unsigned char>& out) {
+  if (opcode != dbop_startTransaction && opcode != dbop_endTransaction) BV_FAIL("not a transaction mark");
+  unsigned char mark[kTransactionMarkBytes];
+  PutMark(mark, opcode, opNumber, time, kind, reference);
+  out.insert(out.end(), mark, mark + kTransactionMarkBytes);
+}
+
+void EncodeJournalChange(const JournalChange& change, std::int32_t opNumber, std::uint32_t time,
+                         std::span<const unsigned char> data, std::vector<unsigned char>& out) {
+  if (change.opcode != dbop_addRecord && change.opcode != dbop_modifyRecord && change.opcode != dbop_deleteRecord)
+    BV_FAIL("not a record change");
   const std::int16_t words = DataWords(change.opcode, data);
   // The start and the change's fixed part before the data, its trailer and the end after
   // it: three appends for the three records.
-  unsigned char before[2 * kLongestFixedBytes + kJournalTrailerBytes];
-  std::size_t n = LayOutFixedPart(start, 0, before);
-  n += LayOutTrailer(start.opcode, 0, before + n);
-  n += LayOutFixedPart(change, words, before + n);
-  unsigned char after[kLongestFixedBytes + 2 * kJournalTrailerBytes];
-  std::size_t m = LayOutTrailer(change.opcode, words, after);
-  m += LayOutFixedPart(end, 0, after + m);
-  m += LayOutTrailer(end.opcode, 0, after + m);
-  out.insert(out.end(), before, before + n);
-  if (words != 0) out.insert(out.end(), data.begin(), data.end());
-  out.insert(out.end(), after, after + m);
+  unsigned char before[kTransactionMarkBytes + kLongestFixedBytes];
+  unsigned char* p = PutMark(before, dbop_startTransaction, opNumber, time, change.kind, change.reference);
+  p = PutChangeFixed(p, change, opNumber + 1, time, words);
+  unsigned char after[kJournalTrailerBytes + kTransactionMarkBytes];
+  PutMark(PutTrailer(after, CheckWordFor(change.opcode, words)), dbop_endTransaction, opNumber + 2, time, 0,
+          change.reference);
+  out.insert(out.end(), before, p);
+  if (words != 0) out.insert(out.end(), data.data(), data.data() + std::size_t(words) * 2);
+  out.insert(out.end(), after, after + sizeof after);
 }
 
 JournalScan MeasureJournalRecord(const unsigned char* bytes, std::size_t available, std::size_t* length) {

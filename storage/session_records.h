@@ -50,8 +50,13 @@ constexpr std::size_t kJournalTrailerBytes = 4;
 // The longest data a record may carry: one block of the largest block size (record
 // images never exceed a block; the global areas are smaller).
 constexpr std::size_t kMaxJournalDataBytes = 32768;
+// The most bytes a record takes beside its data: the longest fixed part (modify-record's 23)
+// and the trailer.
+constexpr std::size_t kJournalMostBesideData = 27;
 // The longest record of all.
-constexpr std::size_t kMaxJournalRecordBytes = 27 + kMaxJournalDataBytes;
+constexpr std::size_t kMaxJournalRecordBytes = kJournalMostBesideData + kMaxJournalDataBytes;
+// The length of a start- or end-transaction record.
+constexpr std::size_t kTransactionMarkBytes = 24;
 
 // One journal record in memory. Only the fields of its operation code are meaningful.
 struct JournalRecord {
@@ -89,11 +94,28 @@ void EncodeJournalRecord(const JournalRecord& record, std::vector<unsigned char>
 // The same with data in place of record.data (a record image encoded from where it lies).
 void EncodeJournalRecord(const JournalRecord& record, std::span<const unsigned char> data,
                          std::vector<unsigned char>& out);
-// The three records of a change journalled as its own transaction (start, the change with
-// data in place of change.data, end) appended at once: the bytes EncodeJournalRecord gives for
-// each in turn.
-void EncodeJournalChange(const JournalRecord& start, const JournalRecord& change, std::span<const unsigned char> data,
-                         const JournalRecord& end, std::vector<unsigned char>& out);
+// A start- or end-transaction record laid out straight from its fields and appended to out:
+// the bytes EncodeJournalRecord gives for it with no initials (as the local journal writes
+// them). kind is the start's; an end's is 0.
+void EncodeTransactionMark(std::uint16_t opcode, std::int32_t opNumber, std::uint32_t time, std::int16_t kind,
+                           std::int32_t reference, std::vector<unsigned char>& out);
+
+// A record change (add, modify or delete) journalled as its own transaction of kind, whose
+// number is reference.
+struct JournalChange {
+  std::uint16_t opcode = 0;
+  std::int16_t kind = 0;
+  std::int32_t reference = 0;
+  std::int16_t table = 0;
+  std::int32_t slot = 0;
+  std::int32_t sequenceNumber = 0;
+};
+// The three records of change (the start, the change with data, the end) numbered from
+// opNumber on, each stamped time, laid out straight from their fields and appended at
+// once: the bytes EncodeJournalRecord gives for each in turn. A failure report for another
+// code, and as EncodeJournalRecord for the data.
+void EncodeJournalChange(const JournalChange& change, std::int32_t opNumber, std::uint32_t time,
+                         std::span<const unsigned char> data, std::vector<unsigned char>& out);
 
 // What one step of a scan found.
 enum class JournalScan {

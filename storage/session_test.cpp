@@ -812,8 +812,9 @@ TEST_F(SessionTest, TheRecordFilesJournalEachChangeAsItsOwnTransaction) {
 
 // A record change inside an open transaction is journalled as its inner transaction's three
 // records laid out at once: the same bytes, numbers and state as the begin, the record and the
-// end, at every depth, across the point where kept bytes are written, and for the changes it
-// leaves to the general path (outside any transaction, at the deepest nesting, odd sizes).
+// end, for adds, modifies and deletes, at every depth, across the point where kept bytes are
+// written, and for the changes it leaves to the general path (outside any transaction, at the
+// deepest nesting, odd sizes).
 TEST_F(SessionTest, AnInnerChangeJournalsWhatItsInnerTransactionJournals) {
   struct Outcome {
     std::vector<unsigned char> bytes;
@@ -839,12 +840,14 @@ TEST_F(SessionTest, AnInnerChangeJournalsWhatItsInnerTransactionJournals) {
         } else {
           session->JournalAddRecord(i == 4 ? nullptr : image.data(), std::uint32_t(image.size()), 3, i, i + 100);
         }
+        if (i % 10 == 0) session->JournalDeleteRecord(3, i, i + 100);
         if (i % 20 == 0) outcome.seenInside.push_back(Scan(session).records.size());
       }
       std::vector<std::int32_t> nested;
       while (session->depth < kMaxTransactionDepth - 1) nested.push_back(CSession::SessionBeginTransaction(3));
       session->JournalAddRecord(image.data(), 10, 4, 1, 2);  // into the twentieth
       session->JournalModifyRecord(image.data(), 12, 4, 1, 2);
+      session->JournalDeleteRecord(4, 1, 2);
       CSession::SessionBeginTransaction(3);
       int failures = 0;
       try {
