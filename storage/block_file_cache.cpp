@@ -455,12 +455,46 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
       mappedBlocks.Forget(address, blockSize);
       result = WriteSomeAt(address, buffer, blockSize);
     }
-    if (result == noErr && growAhead && address + blockSize > logicalEOF) logicalEOF = address + blockSize;
-    if (lengthKnown && address + blockSize > logicalEOF) lengthKnown = false;
+    if (result == noErr) NoteWrittenBack(address + blockSize);
   }
   if (result != noErr) Abort(result);
   lines[line].dirty = false;
   lines[line].fresh = false;
+}
+
+void CBlockFile::NoteWrittenBack(std::uint32_t end) {
+  NoteWrittenTo(end);
+  if (growAhead && end > logicalEOF) logicalEOF = end;
+  if (lengthKnown && end > logicalEOF) lengthKnown = false;
+}
+
+std::uint32_t CBlockFile::FreshRunAt(std::uint32_t first) const {
+  if (encryptOnWrite || !lines[first].dirty || !lines[first].fresh) return 0;
+  const std::uint32_t chunkEnd = std::min(lineCount, (first / linesPerChunk + 1) * linesPerChunk);
+  std::uint32_t count = 1;
+  while (first + count < chunkEnd) {
+    const CacheLine& next = lines[first + count];
+    if (!next.dirty || !next.fresh || next.address != lines[first].address + count * blockSize) break;
+    ++count;
+  }
+  return count;
+}
+
+void CBlockFile::WriteBackFreshRun(std::uint32_t first, std::uint32_t count) {
+  const std::uint32_t address = lines[first].address;
+  for (std::uint32_t i = first; i < first + count; ++i) {
+    ForgetInPlace(lines[i].address);
+    if (blockCheck) blockCheck->Stamp(lines[i].address, i);
+  }
+  mappedBlocks.Forget(address, std::uint64_t(count) * blockSize);
+  const OSErr result = WriteSomeAt(address, GetBlockBuffer(first), count * blockSize);
+  if (result != noErr) Abort(result);
+  NoteWrittenBack(address + count * blockSize);
+  for (std::uint32_t i = first; i < first + count; ++i) {
+    lines[i].dirty = false;
+    lines[i].fresh = false;
+    lines[i].runsKept = false;
+  }
 }
 
 bool CBlockFile::EditsGoThroughMapping() const {
@@ -557,10 +591,17 @@ void CBlockFile::CompleteUncached(std::uint32_t blockAddress, UncachedBlock& blo
 }
 
 OSErr CBlockFile::FlushCache() {
-  for (std::uint32_t i = 0; i < lineCount; ++i) {
+  for (std::uint32_t i = 0; i < lineCount;) {
+    const std::uint32_t run = FreshRunAt(i);
+    if (run > 1) {
+      WriteBackFreshRun(i, run);
+      i += run;
+      continue;
+    }
     if (lines[i].dirty) WriteBackLine(std::int32_t(i));
+    ++i;
   }
-  return noErr;
+  return SettleLength();
 }
 
 // A descriptor whose writes are deferred will come to name another file: it is not mapped.
