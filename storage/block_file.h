@@ -288,8 +288,9 @@ class CBlockFile : public CXDataFile {
   // it back with.
   std::thread::id HandCacheTo(std::thread::id owner) { return std::exchange(ownerThread, owner); }
   // Writes back every dirty line (stamped when a block check is attached), in line order,
-  // a run of blocks Alloc made one after another in one write call (not with
-  // BV_STORAGE_FAST_PATHS=0); then the file is as long as the blocks in use (SettleLength).
+  // (as any write-back) a run of blocks Alloc made one after another in one write call (not
+  // with BV_STORAGE_FAST_PATHS=0); then the file is as long as the blocks in use
+  // (SettleLength).
   OSErr FlushCache();
   // Frees the cache's memory; dirty lines are lost (the owner flushes first).
   void CacheDispose();
@@ -470,10 +471,15 @@ class CBlockFile : public CXDataFile {
   void NoteWrittenTo(std::uint32_t end);
   // A write-back by call or through the mapping ended at end: the lengths follow it.
   void NoteWrittenBack(std::uint32_t end);
-  // The number of dirty lines from `first` on (at most the rest of its chunk) holding blocks
-  // Alloc made one after another, whose buffers lie back to back: one write puts them down.
+  // The number of dirty lines from `first` on (at most kMaxFreshRunBlocks, within its chunk)
+  // holding blocks Alloc made one after another, whose buffers lie back to back: one write
+  // puts them down. 0 where `first` holds no such block, or with BV_STORAGE_FAST_PATHS=0 at
+  // the open (no line is fresh).
   std::uint32_t FreshRunAt(std::uint32_t first) const;
-  // Writes back the run of count fresh lines from `first` (FreshRunAt) in one call.
+  // A run ends here, far from the blocks still being filled: the line evicted is the oldest.
+  static constexpr std::uint32_t kMaxFreshRunBlocks = 128;
+  // Writes back the run of count fresh lines from `first` (FreshRunAt) in one call; each
+  // stays in the cache, clean.
   void WriteBackFreshRun(std::uint32_t first, std::uint32_t count);
 
   bool syncAtClose = true;

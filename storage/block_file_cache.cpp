@@ -426,6 +426,11 @@ void CBlockFile::UnlinkEvicted(std::int32_t entry) {
 void CBlockFile::WriteBackLine(std::int32_t line) {
   std::uint32_t address = lines[line].address;
   if (address == kFreeCacheLine) BV_FAIL("bad cache line");
+  // A block Alloc made takes those made after it along: they are written back next.
+  if (const std::uint32_t run = FreshRunAt(std::uint32_t(line)); run > 1) {
+    WriteBackFreshRun(std::uint32_t(line), run);
+    return;
+  }
   ForgetInPlace(address);
   // A block copied into the mapping has its check stamped as it is copied.
   const bool stampInCopy = blockCheck && gCheckDuringCopy && !encryptOnWrite;
@@ -472,7 +477,7 @@ std::uint32_t CBlockFile::FreshRunAt(std::uint32_t first) const {
   if (encryptOnWrite || !lines[first].dirty || !lines[first].fresh) return 0;
   const std::uint32_t chunkEnd = std::min(lineCount, (first / linesPerChunk + 1) * linesPerChunk);
   std::uint32_t count = 1;
-  while (first + count < chunkEnd) {
+  while (first + count < chunkEnd && count < kMaxFreshRunBlocks) {
     const CacheLine& next = lines[first + count];
     if (!next.dirty || !next.fresh || next.address != lines[first].address + count * blockSize) break;
     ++count;
@@ -591,15 +596,8 @@ void CBlockFile::CompleteUncached(std::uint32_t blockAddress, UncachedBlock& blo
 }
 
 OSErr CBlockFile::FlushCache() {
-  for (std::uint32_t i = 0; i < lineCount;) {
-    const std::uint32_t run = FreshRunAt(i);
-    if (run > 1) {
-      WriteBackFreshRun(i, run);
-      i += run;
-      continue;
-    }
+  for (std::uint32_t i = 0; i < lineCount; ++i) {
     if (lines[i].dirty) WriteBackLine(std::int32_t(i));
-    ++i;
   }
   return SettleLength();
 }
