@@ -1279,8 +1279,9 @@ TEST_F(BlockFileTest, AGrowthTheDiskRefusesLeavesTheFileAsItWas) {
 }
 
 // Bytes written at the mark beyond the kept length (a file without cache writes its blocks
-// so) lengthen the file: the next allocation comes after them.
-TEST_F(BlockFileTest, AWriteBeyondTheKeptLengthMovesTheNextAllocation) {
+// so) lengthen the file: the next allocation comes after them. Bytes written within it leave
+// the length as it is.
+TEST_F(BlockFileTest, AWriteAtTheMarkKeepsTheLengthOrMovesTheNextAllocation) {
   TestDocument made;
   ASSERT_EQ(made.Open(), noErr);
   made.Close();
@@ -1295,6 +1296,21 @@ TEST_F(BlockFileTest, AWriteBeyondTheKeptLengthMovesTheNextAllocation) {
   ASSERT_EQ(file->GetEOF(&length), noErr);
   EXPECT_EQ(length, 5 * B);
   file->Dispose();
+
+  // A write at the mark while blocks made in the cache are not written yet: the file is as
+  // long as the blocks made, to the kernel as well.
+  TestDocument doc;
+  ASSERT_EQ(doc.Open(), noErr);
+  EXPECT_EQ(AllocBlock(doc.file, kFixedDataBlockTag), 2u);
+  EXPECT_EQ(AllocBlock(doc.file, kFixedDataBlockTag), 3u);
+  ASSERT_EQ(doc.file->SetMark(B + kBlockHeaderSize, kMarkFromStart), noErr);
+  ASSERT_EQ(doc.file->WriteSome(block.data(), 16), noErr);
+  ASSERT_EQ(doc.file->GetEOF(&length), noErr);
+  EXPECT_EQ(length, 4 * B);
+  struct stat info {};
+  ASSERT_EQ(stat(doc.path.c_str(), &info), 0);
+  EXPECT_EQ(std::uint64_t(info.st_size), 4 * B);
+  EXPECT_EQ(AllocBlock(doc.file, kFixedDataBlockTag), 4u);
 }
 
 // ---- The resource map chain ----
