@@ -471,16 +471,16 @@ class CBlockFile : public CXDataFile {
   void NoteWrittenTo(std::uint32_t end);
   // A write-back by call or through the mapping ended at end: the lengths follow it.
   void NoteWrittenBack(std::uint32_t end);
-  // The number of dirty lines from `first` on (at most kMaxFreshRunBlocks, within its chunk)
-  // holding blocks Alloc made one after another, whose buffers lie back to back: one write
-  // puts them down. 0 where `first` holds no such block, or with BV_STORAGE_FAST_PATHS=0 at
-  // the open (no line is fresh).
-  std::uint32_t FreshRunAt(std::uint32_t first) const;
-  // A run ends here, far from the blocks still being filled: the line evicted is the oldest.
+  // The lines of the blocks Alloc made at the address of `line`'s and after it, one after
+  // another in the file, each dirty and not written back since (at most kMaxFreshRunBlocks,
+  // into run; `line` first): one write puts them down. 0 where `line` holds no such block,
+  // or with BV_STORAGE_FAST_PATHS=0 at the open (no line is fresh).
+  std::uint32_t FreshRunFrom(std::int32_t line, std::int32_t* run) const;
+  // A run ends here, far from the blocks still being filled: the line reused is the oldest.
   static constexpr std::uint32_t kMaxFreshRunBlocks = 128;
-  // Writes back the run of count fresh lines from `first` (FreshRunAt) in one call; each
-  // stays in the cache, clean.
-  void WriteBackFreshRun(std::uint32_t first, std::uint32_t count);
+  // Writes back the count lines of run (FreshRunFrom) in one call; each stays in the cache,
+  // clean.
+  void WriteBackFreshRun(const std::int32_t* run, std::uint32_t count);
 
   bool syncAtClose = true;
   // Outside grow-ahead mode, a file open for writing is shared for reading only, so no other

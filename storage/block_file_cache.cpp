@@ -427,8 +427,9 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
   std::uint32_t address = lines[line].address;
   if (address == kFreeCacheLine) BV_FAIL("bad cache line");
   // A block Alloc made takes those made after it along: they are written back next.
-  if (const std::uint32_t run = FreshRunAt(std::uint32_t(line)); run > 1) {
-    WriteBackFreshRun(std::uint32_t(line), run);
+  std::int32_t run[kMaxFreshRunBlocks];
+  if (const std::uint32_t count = FreshRunFrom(line, run); count > 1) {
+    WriteBackFreshRun(run, count);
     return;
   }
   ForgetInPlace(address);
@@ -473,32 +474,37 @@ void CBlockFile::NoteWrittenBack(std::uint32_t end) {
   if (lengthKnown && end > logicalEOF) lengthKnown = false;
 }
 
-std::uint32_t CBlockFile::FreshRunAt(std::uint32_t first) const {
-  if (encryptOnWrite || !lines[first].dirty || !lines[first].fresh) return 0;
-  const std::uint32_t chunkEnd = std::min(lineCount, (first / linesPerChunk + 1) * linesPerChunk);
+std::uint32_t CBlockFile::FreshRunFrom(std::int32_t line, std::int32_t* run) const {
+  if (encryptOnWrite || !lines[line].dirty || !lines[line].fresh) return 0;
+  const std::uint32_t address = lines[line].address;
+  run[0] = line;
   std::uint32_t count = 1;
-  while (first + count < chunkEnd && count < kMaxFreshRunBlocks) {
-    const CacheLine& next = lines[first + count];
-    if (!next.dirty || !next.fresh || next.address != lines[first].address + count * blockSize) break;
-    ++count;
+  for (; count < kMaxFreshRunBlocks; ++count) {
+    const std::uint64_t next = address + std::uint64_t(count) * blockSize;
+    if (next > 0xFFFFFFFFull) break;
+    const std::int32_t held = FindLine(std::uint32_t(next), BucketOf(std::uint32_t(next)));
+    if (held == kNoLine || !lines[held].dirty || !lines[held].fresh) break;
+    run[count] = held;
   }
   return count;
 }
 
-void CBlockFile::WriteBackFreshRun(std::uint32_t first, std::uint32_t count) {
-  const std::uint32_t address = lines[first].address;
-  for (std::uint32_t i = first; i < first + count; ++i) {
-    ForgetInPlace(lines[i].address);
-    if (blockCheck) blockCheck->Stamp(lines[i].address, i);
+void CBlockFile::WriteBackFreshRun(const std::int32_t* run, std::uint32_t count) {
+  const std::uint32_t address = lines[run[0]].address;
+  struct iovec parts[kMaxFreshRunBlocks];
+  for (std::uint32_t i = 0; i < count; ++i) {
+    ForgetInPlace(lines[run[i]].address);
+    if (blockCheck) blockCheck->Stamp(lines[run[i]].address, std::uint32_t(run[i]));
+    parts[i] = {GetBlockBuffer(std::uint32_t(run[i])), blockSize};
   }
   mappedBlocks.Forget(address, std::uint64_t(count) * blockSize);
-  const OSErr result = WriteSomeAt(address, GetBlockBuffer(first), count * blockSize);
+  const OSErr result = WritePartsAt(address, parts, int(count));
   if (result != noErr) Abort(result);
   NoteWrittenBack(address + count * blockSize);
-  for (std::uint32_t i = first; i < first + count; ++i) {
-    lines[i].dirty = false;
-    lines[i].fresh = false;
-    lines[i].runsKept = false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    lines[run[i]].dirty = false;
+    lines[run[i]].fresh = false;
+    lines[run[i]].runsKept = false;
   }
 }
 
