@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,8 @@ void CBlockFile::Dispose() {
 }
 
 CObject* CBlockFile::Clone() {
+  // The copy asks the kernel for the length.
+  if (OSErr error = SettleLength()) Abort(error);
   auto* copy = static_cast<CBlockFile*>(CXDataFile::Clone());
   copy->lines = nullptr;
   copy->lineRuns = nullptr;
@@ -99,6 +102,13 @@ CObject* CBlockFile::Clone() {
   copy->evicted = {};
   copy->blockCheck = nullptr;
   copy->keepsLength = copy->lengthKnown = false;
+  // The copy neither cuts the shared file back to a reserve of its own at its close nor
+  // takes over the mapping and the notes of reads in place: the byte copy holds the
+  // original's, which only the original frees.
+  copy->reservedEnd = 0;
+  new (&copy->mappedBlocks) CMappedBlocks();
+  new (&copy->inPlaceVersions) std::vector<std::uint64_t>();
+  copy->inPlaceMaps = 0;
   std::fill(std::begin(copy->packedManagers), std::end(copy->packedManagers), nullptr);
   return copy;
 }
@@ -129,6 +139,7 @@ OSErr CBlockFile::Close() {
   mappedBlocks.Unmap();
   if (IsOpen()) {
     if (growAhead) CXDataFile::SetLength(logicalEOF);
+    // The length kept, which the kernel's may not have reached yet (see lengthKnown).
     std::uint32_t length = 0;
     if (reservedEnd && GetEOF(&length) == noErr) CXDataFile::SetLength(length);
     // Nothing written through a read-only handle needs the device, nor does a file whose
@@ -196,6 +207,13 @@ OSErr CBlockFile::Grow(std::uint32_t length) {
     reserving = ahead >= length && CXDataFile::Reserve(from, ahead);
     reservedEnd = reserving ? ahead : 0;
   }
+  // A planned allocation fault is met by the allocation, as a full disk would be.
+  if (reserving && length <= reservedEnd && gFileFaults.allocateErrno == 0) {
+    logicalEOF = length;
+    return noErr;
+  }
+  // Lengthened from the kept end, over the blocks made in the reserve and not written yet;
+  // a failure leaves the file at that end.
   lengthKnown = false;
   OSErr result = CXDataFile::Lengthen(from, length);
   if (result != noErr) {
@@ -205,6 +223,21 @@ OSErr CBlockFile::Grow(std::uint32_t length) {
   mappedBlocks.SetLength(length);
   KnowLength(length);
   return noErr;
+}
+
+OSErr CBlockFile::SettleLength() {
+  if (!lengthKnown || physicalEOF >= logicalEOF) return noErr;
+  OSErr result = CXDataFile::Lengthen(physicalEOF, logicalEOF);
+  if (result != noErr) return result;
+  physicalEOF = logicalEOF;
+  mappedBlocks.SetLength(physicalEOF);
+  return noErr;
+}
+
+void CBlockFile::NoteWrittenTo(std::uint32_t end) {
+  if (!lengthKnown || end <= physicalEOF) return;
+  physicalEOF = end;
+  mappedBlocks.SetLength(end);
 }
 
 OSErr CBlockFile::WriteSome(const void* bytes, std::uint32_t count) {
@@ -218,7 +251,8 @@ OSErr CBlockFile::WriteSome(const void* bytes, std::uint32_t count) {
   } else {
     mappedBlocks.ForgetAll();
   }
-  // It may end beyond the length kept.
+  // It may end beyond the length kept, which the kernel's must reach first.
+  if (OSErr error = SettleLength()) return error;
   lengthKnown = false;
   OSErr result = CXDataFile::WriteSome(bytes, count);
   if (result == noErr && growAhead) {

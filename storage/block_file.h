@@ -287,7 +287,10 @@ class CBlockFile : public CXDataFile {
   // loopback server answering the owner's requests); answers the previous owner, to hand
   // it back with.
   std::thread::id HandCacheTo(std::thread::id owner) { return std::exchange(ownerThread, owner); }
-  // Writes back every dirty line (stamped when a block check is attached), in line order.
+  // Writes back every dirty line (stamped when a block check is attached), in line order,
+  // (as any write-back) a run of blocks Alloc made one after another in one write call (not
+  // with BV_STORAGE_FAST_PATHS=0); then the file is as long as the blocks in use
+  // (SettleLength).
   OSErr FlushCache();
   // Frees the cache's memory; dirty lines are lost (the owner flushes first).
   void CacheDispose();
@@ -453,12 +456,31 @@ class CBlockFile : public CXDataFile {
   bool TakeInGivenBlock(unsigned char* block, std::uint32_t address);
   OSErr TransferBytes(std::uint32_t address, void* bytes, std::uint32_t count, bool write);
   std::uint32_t MapChainLimit();
-  // Alloc's growth to length: with the length known, lengthened from its end (CFile::
-  // Lengthen: the mark stays) into the disk's blocks reserved ahead of it (reservedEnd,
-  // kReserveAheadBytes at a time, where the file system reserves); otherwise SetLength.
+  // Alloc's growth to length: with the length known, into the disk's blocks reserved ahead
+  // of its end (reservedEnd, kReserveAheadBytes at a time, where the file system reserves):
+  // inside the reserve only the kept length moves (see physicalEOF), beyond it the file is
+  // lengthened from the kept end (CFile::Lengthen: the mark stays); otherwise SetLength.
   OSErr Grow(std::uint32_t length);
   // The file is now length bytes long: kept when the open said so.
   void KnowLength(std::uint32_t length);
+  // Brings the file's own length up to the kept one where the blocks made inside the
+  // reserve have not all been written yet (one allocation for all of them, the mark left
+  // where it is), before anything asks the kernel for the length. 0 or Lengthen's error.
+  OSErr SettleLength();
+  // Bytes were written by call up to end: the file's own length is at least end.
+  void NoteWrittenTo(std::uint32_t end);
+  // A write-back by call or through the mapping ended at end: the lengths follow it.
+  void NoteWrittenBack(std::uint32_t end);
+  // The lines of the blocks Alloc made at the address of `line`'s and after it, one after
+  // another in the file, each dirty and not written back since (at most kMaxFreshRunBlocks,
+  // into run; `line` first): one write puts them down. 0 where `line` holds no such block,
+  // or with BV_STORAGE_FAST_PATHS=0 at the open (no line is fresh).
+  std::uint32_t FreshRunFrom(std::int32_t line, std::int32_t* run) const;
+  // A run ends here, far from the blocks still being filled: the line reused is the oldest.
+  static constexpr std::uint32_t kMaxFreshRunBlocks = 128;
+  // Writes back the count lines of run (FreshRunFrom) in one call; each stays in the cache,
+  // clean.
+  void WriteBackFreshRun(const std::int32_t* run, std::uint32_t count);
 
   bool syncAtClose = true;
   // Outside grow-ahead mode, a file open for writing is shared for reading only, so no other
@@ -479,7 +501,15 @@ class CBlockFile : public CXDataFile {
   // writes its header there, instead of zeros written in pieces, each a look-up of the
   // line. The bytes are the same. Decided at open: not with BV_STORAGE_FAST_PATHS=0.
   bool newBlocksInLine = false;
-  bool lengthKnown = false;  // logicalEOF and physicalEOF are the file's length
+  // logicalEOF is the file's length as the engine sees it and physicalEOF the kernel's,
+  // which lags behind while blocks Alloc made inside the reserve wait in the cache to be
+  // written back: each first write-back is a write call, which lengthens the file itself, so
+  // a growth costs no call of its own. The disk's blocks are reserved, so those writes cannot
+  // find the disk full, and only bytes the kernel's length holds move through the mapping.
+  // The lag is closed before anything asks the kernel (SettleLength), and by the flush and
+  // the close: what is synced and what another program opens is as long as the blocks in
+  // use. Decided at open with keepsLength.
+  bool lengthKnown = false;
   std::uint32_t reservedEnd = 0;  // the disk's blocks are reserved up to here (0: none)
   bool reserving = true;          // Grow reserves (till a reserve fails)
   CMappedBlocks mappedBlocks;      // the cache's reads and writes of a plain file

@@ -426,6 +426,12 @@ void CBlockFile::UnlinkEvicted(std::int32_t entry) {
 void CBlockFile::WriteBackLine(std::int32_t line) {
   std::uint32_t address = lines[line].address;
   if (address == kFreeCacheLine) BV_FAIL("bad cache line");
+  // A block Alloc made takes those made after it along: they are written back next.
+  std::int32_t run[kMaxFreshRunBlocks];
+  if (const std::uint32_t count = FreshRunFrom(line, run); count > 1) {
+    WriteBackFreshRun(run, count);
+    return;
+  }
   ForgetInPlace(address);
   // A block copied into the mapping has its check stamped as it is copied.
   const bool stampInCopy = blockCheck && gCheckDuringCopy && !encryptOnWrite;
@@ -455,12 +461,51 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
       mappedBlocks.Forget(address, blockSize);
       result = WriteSomeAt(address, buffer, blockSize);
     }
-    if (result == noErr && growAhead && address + blockSize > logicalEOF) logicalEOF = address + blockSize;
-    if (lengthKnown && address + blockSize > logicalEOF) lengthKnown = false;
+    if (result == noErr) NoteWrittenBack(address + blockSize);
   }
   if (result != noErr) Abort(result);
   lines[line].dirty = false;
   lines[line].fresh = false;
+}
+
+void CBlockFile::NoteWrittenBack(std::uint32_t end) {
+  NoteWrittenTo(end);
+  if (growAhead && end > logicalEOF) logicalEOF = end;
+  if (lengthKnown && end > logicalEOF) lengthKnown = false;
+}
+
+std::uint32_t CBlockFile::FreshRunFrom(std::int32_t line, std::int32_t* run) const {
+  if (encryptOnWrite || !lines[line].dirty || !lines[line].fresh) return 0;
+  const std::uint32_t address = lines[line].address;
+  run[0] = line;
+  std::uint32_t count = 1;
+  for (; count < kMaxFreshRunBlocks; ++count) {
+    const std::uint64_t next = address + std::uint64_t(count) * blockSize;
+    if (next > 0xFFFFFFFFull) break;
+    const std::int32_t held = FindLine(std::uint32_t(next), BucketOf(std::uint32_t(next)));
+    if (held == kNoLine || !lines[held].dirty || !lines[held].fresh) break;
+    run[count] = held;
+  }
+  return count;
+}
+
+void CBlockFile::WriteBackFreshRun(const std::int32_t* run, std::uint32_t count) {
+  const std::uint32_t address = lines[run[0]].address;
+  struct iovec parts[kMaxFreshRunBlocks];
+  for (std::uint32_t i = 0; i < count; ++i) {
+    ForgetInPlace(lines[run[i]].address);
+    if (blockCheck) blockCheck->Stamp(lines[run[i]].address, std::uint32_t(run[i]));
+    parts[i] = {GetBlockBuffer(std::uint32_t(run[i])), blockSize};
+  }
+  mappedBlocks.Forget(address, std::uint64_t(count) * blockSize);
+  const OSErr result = WritePartsAt(address, parts, int(count));
+  if (result != noErr) Abort(result);
+  NoteWrittenBack(address + count * blockSize);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    lines[run[i]].dirty = false;
+    lines[run[i]].fresh = false;
+    lines[run[i]].runsKept = false;
+  }
 }
 
 bool CBlockFile::EditsGoThroughMapping() const {
@@ -560,7 +605,7 @@ OSErr CBlockFile::FlushCache() {
   for (std::uint32_t i = 0; i < lineCount; ++i) {
     if (lines[i].dirty) WriteBackLine(std::int32_t(i));
   }
-  return noErr;
+  return SettleLength();
 }
 
 // A descriptor whose writes are deferred will come to name another file: it is not mapped.

@@ -1174,10 +1174,10 @@ TEST_F(BlockFileTest, GrowAheadKeepsAReserveAndCutsItAtClose) {
 
 // The length a file open for writing keeps and its growth by allocation (fallocate, or
 // ftruncate where the file system refuses it) against the general path: the same length
-// after every growth, also to a reader opening the file meanwhile, and the same bytes at
-// every sync and after the close, and no disk reserved beyond the end after the close.
-// More blocks than the cache's lines, so that blocks made are written back while the file
-// grows.
+// after every growth, also to a copy of the file made meanwhile and, at every sync, to a
+// reader opening the file; the same bytes at every sync and after the close, and no disk
+// reserved beyond the end after the close. More blocks than the cache's lines, so that
+// blocks made are written back while the file grows.
 // Whether the file at path has disk space at or beyond size (a reserve left behind), asked
 // of its extents: its block count also counts the file system's own blocks (an extent
 // tree's once the file is in many pieces). Where extents cannot be asked, the count.
@@ -1224,13 +1224,19 @@ TEST_F(BlockFileTest, GrowthKeepsTheGeneralPathsLengthsAndBytes) {
       std::uint32_t length = 0;
       ASSERT_EQ(doc.file->GetEOF(&length), noErr);
       ASSERT_EQ(length, end);
-      const int reader = open(doc.path.c_str(), O_RDONLY);
-      struct stat info {};
-      ASSERT_EQ(fstat(reader, &info), 0);
-      close(reader);
-      ASSERT_EQ(std::uint64_t(info.st_size), end);
+      if (i % 97 == 0) {
+        auto* copy = static_cast<CBlockFile*>(doc.file->Clone());
+        ASSERT_EQ(copy->GetEOF(&length), noErr);
+        copy->Dispose();
+        ASSERT_EQ(length, end);
+      }
       if (i % 200 == 199) {
         doc.Flush();
+        const int reader = open(doc.path.c_str(), O_RDONLY);
+        struct stat info {};
+        ASSERT_EQ(fstat(reader, &info), 0);
+        close(reader);
+        ASSERT_EQ(std::uint64_t(info.st_size), end);
         synced.push_back(ReadTextFile(doc.path));
       }
     }
@@ -1273,8 +1279,9 @@ TEST_F(BlockFileTest, AGrowthTheDiskRefusesLeavesTheFileAsItWas) {
 }
 
 // Bytes written at the mark beyond the kept length (a file without cache writes its blocks
-// so) lengthen the file: the next allocation comes after them.
-TEST_F(BlockFileTest, AWriteBeyondTheKeptLengthMovesTheNextAllocation) {
+// so) lengthen the file: the next allocation comes after them. Bytes written within it leave
+// the length as it is.
+TEST_F(BlockFileTest, AWriteAtTheMarkKeepsTheLengthOrMovesTheNextAllocation) {
   TestDocument made;
   ASSERT_EQ(made.Open(), noErr);
   made.Close();
@@ -1289,6 +1296,21 @@ TEST_F(BlockFileTest, AWriteBeyondTheKeptLengthMovesTheNextAllocation) {
   ASSERT_EQ(file->GetEOF(&length), noErr);
   EXPECT_EQ(length, 5 * B);
   file->Dispose();
+
+  // A write at the mark while blocks made in the cache are not written yet: the file is as
+  // long as the blocks made, to the kernel as well.
+  TestDocument doc;
+  ASSERT_EQ(doc.Open(), noErr);
+  EXPECT_EQ(AllocBlock(doc.file, kFixedDataBlockTag), 2u);
+  EXPECT_EQ(AllocBlock(doc.file, kFixedDataBlockTag), 3u);
+  ASSERT_EQ(doc.file->SetMark(B + kBlockHeaderSize, kMarkFromStart), noErr);
+  ASSERT_EQ(doc.file->WriteSome(block.data(), 16), noErr);
+  ASSERT_EQ(doc.file->GetEOF(&length), noErr);
+  EXPECT_EQ(length, 4 * B);
+  struct stat info {};
+  ASSERT_EQ(stat(doc.path.c_str(), &info), 0);
+  EXPECT_EQ(std::uint64_t(info.st_size), 4 * B);
+  EXPECT_EQ(AllocBlock(doc.file, kFixedDataBlockTag), 4u);
 }
 
 // ---- The resource map chain ----

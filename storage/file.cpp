@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "foundation/log.h"
 #include "foundation/memory.h"
@@ -438,6 +439,36 @@ OSErr CFile::WriteSomeAt(std::uint64_t offset, const void* bytes, std::uint32_t 
   return MoveAll(count, dskFulErr, path, [&](std::uint32_t done) {
     return WriteCall(handle, at + done, count - done, std::int64_t(offset + done));
   });
+}
+
+OSErr CFile::WritePartsAt(std::uint64_t offset, const struct iovec* parts, int count) {
+  if (OSErr error = ReadyToWrite()) return error;
+  std::vector<struct iovec> left(parts, parts + count);
+  std::size_t first = 0;
+  std::uint64_t at = offset;
+  for (;;) {
+    while (first < left.size() && left[first].iov_len == 0) ++first;
+    if (first == left.size()) return noErr;
+    ssize_t moved = -1;
+    if (InjectedFailure(gFileFaults.writeErrno, gFileFaults.writeCallsBeforeError)) {
+      errno = gFileFaults.writeErrno;
+    } else {
+      const std::size_t limit = gFileFaults.maxWriteChunk ? gFileFaults.maxWriteChunk : SIZE_MAX;
+      moved = StorageWriteParts(handle, left.data() + first, int(left.size() - first), std::int64_t(at), limit);
+    }
+    if (moved < 0) {
+      if (errno == EINTR) continue;
+      return FileError(errno, path);
+    }
+    if (moved == 0) return dskFulErr;  // as WriteSome: the device is full
+    at += std::uint64_t(moved);
+    // Steps over what was written: whole parts, then the start of the next.
+    auto done = std::size_t(moved);
+    while (first < left.size() && done >= left[first].iov_len) done -= left[first++].iov_len;
+    if (first == left.size()) return noErr;
+    left[first].iov_base = static_cast<char*>(left[first].iov_base) + done;
+    left[first].iov_len -= done;
+  }
 }
 
 OSErr CFile::WriteCopyOf(const CFile& source, std::uint64_t offset, const void* bytes, std::uint32_t count) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/uio.h>
 
 #include "foundation/object.h"
 #include "foundation/types.h"
@@ -136,6 +137,9 @@ class CFile : public CObject {
   // Writes count bytes at offset as WriteSome does at the mark, leaving the mark where it
   // was and bypassing the subclasses' WriteSome (no encryption).
   OSErr WriteSomeAt(std::uint64_t offset, const void* bytes, std::uint32_t count);
+  // Writes the count parts one after another at offset as WriteSomeAt writes one run, in a
+  // call for as many of them as the kernel takes at once.
+  OSErr WritePartsAt(std::uint64_t offset, const struct iovec* parts, int count);
   // Writes count bytes at the mark, as WriteSome does, where bytes are also source's bytes
   // at offset: the kernel copies them from file to file while the kernel copy is on
   // (kernel_copy.h) and it can; else, and from wherever it declined (another file system,

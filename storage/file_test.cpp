@@ -204,6 +204,30 @@ TEST_F(FileTest, WritesAtAnOffsetLeaveTheMark) {
   EXPECT_EQ(ReadTextFile(At("data")), "012345abcdefg");
 }
 
+// Parts written at an offset land one after another whatever each call takes: whole
+// parts, a part cut anywhere, empty parts; a failed call is the write's error.
+TEST_F(FileTest, PartsWrittenAtAnOffsetLandInOrder) {
+  char first[] = "abc", second[] = "defghij", third[] = "klmn";
+  const struct iovec parts[] = {{first, 3}, {second, 7}, {nullptr, 0}, {third, 4}};
+  for (std::uint32_t chunk : {0u, 1u, 3u, 5u, 10u}) {
+    SCOPED_TRACE(chunk);
+    WriteTextFile(At("data"), "0123456789");
+    CTestFile file(At("data"));
+    ASSERT_EQ(file.Open(GENERIC_READ | GENERIC_WRITE), noErr);
+    gFileFaults.maxWriteChunk = chunk;
+    EXPECT_EQ(file.WritePartsAt(4, parts, 4), noErr);
+    ResetFileFaults();
+    std::uint64_t mark = 0;
+    ASSERT_EQ(file.GetMark64(&mark), noErr);
+    EXPECT_EQ(mark, 0u);
+    gFileFaults.writeErrno = ENOSPC;
+    EXPECT_EQ(file.WritePartsAt(0, parts, 1), dskFulErr);
+    ResetFileFaults();
+    file.Close();
+    EXPECT_EQ(ReadTextFile(At("data")), "0123abcdefghijklmn");
+  }
+}
+
 TEST_F(FileTest, LengthOfOpenAndClosedFiles) {
   WriteTextFile(At("data"), std::string(300, 'x'));
   CTestFile file(At("data"));

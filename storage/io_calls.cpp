@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "foundation/process_state.h"
 
@@ -57,6 +59,22 @@ bool PlannedWrite(std::size_t& count) {
 ssize_t StorageWrite(int fd, const void* bytes, std::size_t count, std::int64_t offset) {
   if (!PlannedWrite(count)) return -1;
   return offset < 0 ? write(fd, bytes, count) : pwrite(fd, bytes, count, off_t(offset));
+}
+
+ssize_t StorageWriteParts(int fd, const struct iovec* parts, int count, std::int64_t offset, std::size_t limit) {
+  std::size_t whole = 0;
+  for (int i = 0; i < count; ++i) whole += parts[i].iov_len;
+  std::size_t bytes = std::min(whole, limit);
+  if (!PlannedWrite(bytes)) return -1;
+  if (bytes == whole) return pwritev(fd, parts, count, off_t(offset));
+  // The parts cut to the first bytes.
+  std::vector<struct iovec> cut;
+  for (int i = 0; i < count && bytes > 0; ++i) {
+    const std::size_t take = std::min(bytes, parts[i].iov_len);
+    cut.push_back({parts[i].iov_base, take});
+    bytes -= take;
+  }
+  return pwritev(fd, cut.data(), int(cut.size()), off_t(offset));
 }
 
 bool StorageWriteByCopy() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,10 @@
 // write(2), or pwrite(2) at offset when offset is 0 or above, with the planned fault when
 // this call is the chosen one.
 ssize_t StorageWrite(int fd, const void* bytes, std::size_t count, std::int64_t offset = -1);
+// pwritev(2) of the count parts at offset, at most limit bytes of them, counted and faulted
+// as one write (a short write puts down the first half of the bytes).
+ssize_t StorageWriteParts(int fd, const struct iovec* parts, int count, std::int64_t offset,
+                          std::size_t limit = SIZE_MAX);
 // copy_file_range(2) of count bytes of `from` at fromOffset to `to` at its mark (the kernel
 // copies them, file to file), counted and faulted as a write.
 ssize_t StorageCopyRange(int from, std::int64_t fromOffset, int to, std::size_t count);

@@ -87,6 +87,25 @@ TEST_F(IOCallsTest, AKernelCopyIsCountedAndPlannedAsAWrite) {
   EXPECT_EQ(std::string(bytes), "234567");
 }
 
+// Parts written in one call are one write in the count and in the plan; a short one puts
+// down the first half of their bytes, across the parts, and a limit cuts them likewise.
+TEST_F(IOCallsTest, PartsAreOneWriteAndComeUpShortInOrder) {
+  char first[] = "ab", second[] = "cdef";
+  const struct iovec parts[] = {{first, 2}, {second, 4}};
+  EXPECT_EQ(StorageWriteParts(fd, parts, 2, 0), 6);
+  EXPECT_EQ(IOCalls().writes, 1u);
+  SetIOFaultPlan({IOFaultPlan::kShort, 2, 0});
+  EXPECT_EQ(StorageWriteParts(fd, parts, 2, 6), 3);
+  EXPECT_EQ(StorageWriteParts(fd, parts, 2, 9, 5), 5);
+  SetIOFaultPlan({IOFaultPlan::kFail, 4, EIO});
+  errno = 0;
+  EXPECT_EQ(StorageWriteParts(fd, parts, 2, 0), -1);
+  EXPECT_EQ(errno, EIO);
+  char bytes[32] = {};
+  EXPECT_EQ(pread(fd, bytes, sizeof bytes, 0), 14);
+  EXPECT_EQ(std::string(bytes), "abcdefabcabcde");
+}
+
 TEST_F(IOCallsTest, AKillPlanEndsTheProcessBeforeItsWrite) {
   const pid_t child = fork();
   if (child == 0) {

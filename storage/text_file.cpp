@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/process_state.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/text_file_lines.h"
 
 bool gTextLineRuns = SwitchFromEnvironment("BV_TEXT_LINE_RUNS", true);
@@ -71,6 +72,7 @@ CObject* CTextFile::Clone() {
 
 OSErr CTextFile::Open(std::uint32_t access) {
   knownLength = kUnknownTextLength;
+  readsInPieces = false;
   OSErr error = CXDataFile::Open(access);
   bufferCount = 0;
   bufferHoldsOutput = false;
@@ -78,6 +80,7 @@ OSErr CTextFile::Open(std::uint32_t access) {
   written = false;
   if (error) return error;
   posix_fadvise(GetHandle(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  readsInPieces = gStorageFastPaths && (access & GENERIC_WRITE) == 0;
   if ((access & GENERIC_WRITE) == 0) {
     std::uint32_t length = 0;
     error = CXDataFile::GetEOF(&length);
@@ -170,12 +173,7 @@ OSErr CTextFile::ReadSome(void* out, std::uint32_t count) {
       break;
     }
     if (bufferCount == 0 || p < bufferStart || p - bufferStart >= std::uint32_t(bufferCount)) {
-      bufferStart = p - p % std::uint32_t(bufferSize);
-      std::uint32_t run = std::min(std::uint32_t(bufferSize), length - bufferStart);
-      bufferCount = 0;
-      if (OSErr error = CXDataFile::SetMark(bufferStart, kMarkFromStart)) return error;
-      if (OSErr error = CXDataFile::ReadSome(buffer, run)) return error;
-      bufferCount = std::int32_t(run);
+      if (OSErr error = Refill(p, length)) return error;
     }
     std::uint32_t offset = p - bufferStart;
     std::uint32_t take = std::min(wanted, std::uint32_t(bufferCount) - offset);
@@ -186,6 +184,30 @@ OSErr CTextFile::ReadSome(void* out, std::uint32_t count) {
   }
   if (lfToCr) text_lines::LFToCR(out, count - wanted);
   return result;
+}
+
+OSErr CTextFile::Refill(std::uint32_t position, std::uint32_t length) {
+  const bool fast = readsInPieces && !decryptOnRead;
+  if (fast && bufferSize < kTextReadPiece && length > std::uint32_t(bufferSize)) {
+    // The buffer grows to the piece, or to the whole file where it is smaller.
+    const auto size = std::int32_t(std::min<std::uint32_t>(kTextReadPiece, length));
+    if (char* larger = NewPtr(std::uint64_t(size))) {
+      DisposePtr(buffer);
+      buffer = larger;
+      bufferSize = size;
+    }
+  }
+  bufferStart = position - position % std::uint32_t(bufferSize);
+  const std::uint32_t run = std::min(std::uint32_t(bufferSize), length - bufferStart);
+  bufferCount = 0;
+  if (fast) {
+    if (OSErr error = CXDataFile::ReadSomeAt(bufferStart, buffer, run)) return error;
+  } else {
+    if (OSErr error = CXDataFile::SetMark(bufferStart, kMarkFromStart)) return error;
+    if (OSErr error = CXDataFile::ReadSome(buffer, run)) return error;
+  }
+  bufferCount = std::int32_t(run);
+  return noErr;
 }
 
 OSErr CTextFile::PrepareBufferForOutput() {

@@ -34,6 +34,13 @@ constexpr std::int16_t kLFLineEnds = 3;
 // A position before the start of a file (memory text files refuse it).
 constexpr OSErr kPositionErr = -40;
 
+// The least a buffered read of a file open for reading alone takes at a time (the buffer
+// grows to it, or to the whole file where that is smaller), read at its place without a
+// move of the file's own position: a file read from start to end costs a call for every
+// piece. Not with BV_STORAGE_FAST_PATHS=0 at the open, nor for an encrypted file, which
+// reads runs of the buffer's size through the decrypting read at the mark.
+constexpr std::uint32_t kTextReadPiece = 262144;
+
 // Text is UTF-8 bytes and is never converted here, except that reads may turn LF into CR
 // (lfToCr) and writes may turn a CR line end into LF (lfLineEnds) or CR LF (crlfLineEnds).
 //
@@ -68,9 +75,9 @@ class CTextFile : public CXDataFile {
   // bufferedMark while there is a buffer, else the file's position.
   OSErr GetMark(std::uint32_t* position) override;
   // Reads count bytes at the mark, through the buffer when there is one (a whole aligned
-  // run of bufferSize bytes is read, and decrypted, at a time). -39 when the file ends
-  // first (the bytes before its end are delivered). With lfToCr every LF delivered
-  // becomes CR.
+  // run of bufferSize bytes is read, and decrypted, at a time; see kTextReadPiece). -39
+  // when the file ends first (the bytes before its end are delivered). With lfToCr every
+  // LF delivered becomes CR.
   OSErr ReadSome(void* buffer, std::uint32_t count) override;
   // The byte at the mark when the read buffer holds it before the file's known end, the
   // mark moved past it (as ReadSome of one byte would); false, nothing moved, otherwise.
@@ -146,6 +153,9 @@ class CTextFile : public CXDataFile {
   // Writes bytes at the file's own position with the data file's (encrypting) write and
   // keeps bufferedMark in step.
   OSErr WriteDirect(const void* bytes, std::uint32_t count);
+  // Fills the buffer with the aligned run holding position of a file length bytes long.
+  // 0 or the read's error (the buffer then holds nothing).
+  OSErr Refill(std::uint32_t position, std::uint32_t length);
   // Empties a buffer that holds input, so it may take output, and brings the file's own
   // position back to the mark.
   OSErr PrepareBufferForOutput();
@@ -158,4 +168,5 @@ class CTextFile : public CXDataFile {
   std::uint32_t knownLength = kUnknownTextLength;
   bool written = false;              // something was written since the file was opened
   std::uint32_t bufferedMark = 0;    // the position while a buffer is in use
+  bool readsInPieces = false;        // kTextReadPiece applies: decided at open
 };

@@ -12,6 +12,7 @@
 #include "foundation/failure.h"
 #include "foundation/memory.h"
 #include "storage/file_test_util.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/text_file_memory.h"
 
 namespace {
@@ -45,6 +46,8 @@ class TextFileTest : public testing::Test {
 
   std::string PathFor(const std::string& name) { return mFolder + "/" + name; }
 
+  bool mPieces = false;
+
   // A file object bound to path, closed.
   static CTextFile* NewTextFile(const std::string& path) {
     auto* file = new CTextFile;
@@ -53,8 +56,10 @@ class TextFileTest : public testing::Test {
     return file;
   }
 
-  // A reader over content in the store, at position 0.
+  // A reader over content in the store, at position 0. Opened with the fast paths as
+  // mPieces says: off, a buffer keeps the size given, so small buffers meet their bounds.
   CTextFile* OpenReader(int store, const std::string& content) {
+    const StStorageFastPaths pieces(mPieces);
     if (store == kInMemory) {
       auto* file = new CMemTextFile;
       file->SetHandle(HandleWith(content));
@@ -427,6 +432,55 @@ TEST_F(TextFileTest, InvalidMarkModeIsABrokenInvariant) {
   EXPECT_THROW(buffered.file->SetMark(0, 3), FatalExit);
   FileGuard unbuffered{OpenReader(0, "abc")};
   EXPECT_THROW(unbuffered.file->SetMark(0, -1), FatalExit);
+}
+
+// A file larger than the read piece, read in pieces and as the buffer's size says: the same
+// lines forwards and backwards across the pieces' bounds, the same bytes at marks set
+// anywhere, and the same end.
+TEST_F(TextFileTest, ReadingInPiecesGivesWhatTheBufferedReadGives) {
+  std::string text;
+  for (int i = 0; text.size() < 2 * kTextReadPiece + 5000; ++i) {
+    text += std::string(std::size_t(i * 37 % 300), char('a' + i % 26)) + (i % 5 == 0 ? "\r\n" : "\n");
+  }
+  struct Reading {
+    std::vector<std::string> lines, previous;
+    std::string atMarks;
+    std::int32_t atEnd = 0;
+  };
+  std::vector<Reading> readings;
+  for (bool pieces : {false, true}) {
+    SCOPED_TRACE(pieces ? "in pieces" : "as the buffer's size");
+    mPieces = pieces;
+    FileGuard guard{OpenReader(8192, text)};
+    CTextFile* file = guard.file;
+    Reading reading;
+    reading.lines = ReadAllLines(file, kAnyLineEnd, 1000);
+    std::uint32_t start = std::uint32_t(text.size());
+    char line[1000];
+    for (int i = 0; i < 3000 && start > 0; ++i) {
+      ASSERT_EQ(file->SetMark(start, kMarkFromStart), noErr);
+      const std::int32_t n = file->ReadPreviousLine(line, 1000, '\n', &start);
+      ASSERT_GE(n, 0);
+      reading.previous.emplace_back(line, std::size_t(n));
+    }
+    for (std::uint32_t at : {kTextReadPiece - 3, 5u, 2 * kTextReadPiece - 1, kTextReadPiece + 7000}) {
+      ASSERT_EQ(file->SetMark(at, kMarkFromStart), noErr);
+      char bytes[9] = {};
+      ASSERT_EQ(file->ReadSome(bytes, 8), noErr);
+      reading.atMarks += bytes;
+    }
+    ASSERT_EQ(file->SetMark(-4, kMarkFromEnd), noErr);
+    char tail[8];
+    reading.atEnd = std::int32_t(file->ReadSome(tail, 8));
+    readings.push_back(reading);
+  }
+  EXPECT_EQ(readings[0].lines.size(), readings[1].lines.size());
+  EXPECT_TRUE(readings[0].lines == readings[1].lines);
+  EXPECT_TRUE(readings[0].previous == readings[1].previous);
+  EXPECT_EQ(readings[0].atMarks, readings[1].atMarks);
+  EXPECT_EQ(readings[1].atMarks.substr(0, 8), text.substr(kTextReadPiece - 3, 8));
+  EXPECT_EQ(readings[0].atEnd, eofErr);
+  EXPECT_EQ(readings[1].atEnd, eofErr);
 }
 
 TEST_F(TextFileTest, CloneGetsItsOwnEmptyBuffer) {
