@@ -111,13 +111,21 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   CTransaction& trans = Trans();
   // 1. The type.
   const std::uint16_t type = TypeCode();
+  const bool order = IsOrderType(type);
   std::string typeSpill;
   const std::string_view typeText = TextView(trans, TransactionFields::Type, typeSpill);
+  // As StashText; a type met before is copied as its bytes.
+  const auto stashType = [&](const std::string& text) {
+    Str255 p;
+    StringToPStr(text, p);
+    if (!gImportFastPaths || !mCheckedTypes.Apply(kTransactionTable, TransactionFields::Type, p, trans))
+      trans.Stash(TransactionFields::Type, p);
+  };
   if (type == kTransCI || type == kTransDI) {
-    StashText(trans, TransactionFields::Type, std::string(typeText.substr(0, 2)) + "I");
+    stashType(std::string(typeText.substr(0, 2)) + "I");
   } else if (type == kTransCP || type == kTransCR || type == kTransJN) {
-    StashText(trans, TransactionFields::Type, std::string(typeText.substr(0, 2)));
-  } else if (IsOrderType(type)) {
+    stashType(std::string(typeText.substr(0, 2)));
+  } else if (order) {
     StashText(trans, TransactionFields::Status, "");
   } else {
     return ReportAndCount(typeText.substr(0, 2) == "??" ? kMsgTrnNoType : kMsgTrnBadType, typeText);
@@ -134,7 +142,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   CPeriods* periods = CPeriods::Installed();
   const Date1904 date = Stored32(trans, TransactionFields::TransDate);
   // 3. The period of the date.
-  if (!IsOrderType(type) && periods) {
+  if (!order && periods) {
     const std::int16_t period = PeriodOfDate(*periods, date);
     SetField16(trans, TransactionFields::Period, std::uint16_t(period));
   }
@@ -146,7 +154,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   }
   const std::int16_t period = std::int16_t(Stored16(trans, TransactionFields::Period));
   // 5. After the current period.
-  if (!IsOrderType(type) && periods && date != 0 && periods->EndDate(period) < date)
+  if (!order && periods && date != 0 && periods->EndDate(period) < date)
     ReportAndCount(kMsgTrnAfterCurrentPeriod);
   // 6-7. Currencies.
   // Views of the transaction's fields, changed only where no longer read (an order's Contra).
@@ -159,7 +167,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
     if (!CurrencyExists(p)) ReportAndCount(kMsgTrnCurrency);
   }
   std::string_view contra = TextView(trans, TransactionFields::Contra, contraSpill);
-  if (IsOrderType(type)) {
+  if (order) {
     StashText(trans, TransactionFields::Contra, "");
     contra = {};
   } else if (mLookups.AccountCurrency(contra) != currency) {
@@ -169,7 +177,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   if (type == kTransJN) StashText(trans, TransactionFields::NameCode, "");
   bool contraAccount = false;
   std::uint16_t contraSystem = 0;
-  if (!IsOrderType(type) && type != kTransJN) {
+  if (!order && type != kTransJN) {
     const CCodeLookups::SAccountFacts* found = mLookups.FindAccount(contra);
     contraAccount = found != nullptr;
     if (!found)
@@ -202,20 +210,20 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   } else if (type == kTransCP || type == kTransCR) {
     if (contraAccount && contraSystem != TwoCharCode('B', 'K')) ReportAndCount(kMsgTrnContraNotBank, contra);
     if (!nameCode.empty()) CheckName(type, currency);
-  } else if (IsOrderType(type)) {
+  } else if (order) {
     CheckName(type, currency);
   }
   // 12. The period must be open (and not locked, unless this log-in may post into locked ones).
   if (date == 0) {
     ReportAndCount(kMsgTrnBadDate);
-  } else if (periods && !IsOrderType(type) &&
+  } else if (periods && !order &&
              (!periods->IsOpenPeriod(period) || (periods->IsLockedPeriod(period) && !periods->LockExempt()))) {
     ReportAndCount(kMsgTrnPeriodNotOpen);
   }
   // 13. Freight belongs to orders, and its code to a freight item.
   const std::string_view freight = TextView(trans, TransactionFields::FreightCode, freightSpill);
   if (!freight.empty()) {
-    if (!IsOrderType(type) && Checking()) Warn(kMsgTrnFreightNotOrder);
+    if (!order && Checking()) Warn(kMsgTrnFreightNotOrder);
     CRecord* item = Lookup(kProductTable, ProductFields::Code, freight);
     if (!item) {
       ReportAndCount(kMsgTrnProductMissing, freight);
