@@ -85,10 +85,12 @@ bool IsSystemAccount(std::uint16_t system) { return system != 0 && ControlTypeFo
 // GetDepartment cut them: the code before a hyphen at its 2nd to 8th byte, the department
 // after the first hyphen; false when there is no hyphen.
 bool SplitLineAccount(std::string_view account, std::string_view& code, std::string_view& department) {
-  const std::size_t hyphen = account.find('-');
+  // A code is a few bytes: looked at one by one rather than through memchr.
+  std::size_t hyphen = 0;
+  while (hyphen < account.size() && account[hyphen] != '-') ++hyphen;
   code = {};
   department = {};
-  if (hyphen == std::string_view::npos) return false;
+  if (hyphen == account.size()) return false;
   if (hyphen >= 1 && hyphen <= 7) code = account.substr(0, hyphen);
   department = account.substr(hyphen + 1);
   return true;
