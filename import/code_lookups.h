@@ -1,6 +1,7 @@
 // CCodeLookups: the records a transaction import finds by code (accounts, names,
-// departments, products, jobs), each account's currency and the control account of each
-// currency, found once in a pass and kept for the pass's later transactions. What the
+// departments, products, jobs), with the fields the checks read of each account and name,
+// each account's currency and the control account of each currency, found once in a pass
+// and kept for the pass's later transactions. What the
 // import itself writes (a name or job it makes or updates) is forgotten when written, so
 // the next lookup finds it afresh. With gImportFastPaths off every lookup searches again.
 // Codes are looked up as views (of a field's bytes, most often), hashed in place: the common
