@@ -11,6 +11,7 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "storage/field_codec.h"
 
 namespace {
 
@@ -30,6 +31,21 @@ std::string SearchControlAccount(const std::string& system, const std::string& c
   return {};
 }
 
+void ReadFacts(CRecord& account, CCodeLookups::SAccountFacts& facts) {
+  facts.flags = std::int16_t(RawField16(account, AccountFields::Flags));
+  facts.securityLevel = RawField16(account, AccountFields::SecurityLevel);
+  const std::uint16_t system = RawField16(account, AccountFields::System);
+  facts.system = system == TwoCharCode(' ', ' ') ? 0 : system;
+  facts.currency = TextOf(account, AccountFields::Currency);
+}
+
+void ReadFacts(CRecord& name, CCodeLookups::SNameFacts& facts) {
+  facts.customerType = std::int16_t(RawField16(name, NameFields::CustomerType));
+  facts.supplierType = std::int16_t(RawField16(name, NameFields::SupplierType));
+  facts.kind = std::int16_t(RawField16(name, NameFields::Kind));
+  facts.currency = TextOf(name, NameFields::Currency);
+}
+
 }  // namespace
 
 CRecord* CCodeLookups::Find(std::int16_t table, std::int16_t field, std::string_view code) {
@@ -42,16 +58,35 @@ CRecord* CCodeLookups::Find(std::int16_t table, std::int16_t field, std::string_
   for (SFoundByField& kept : mFound)
     if (kept.table == table && kept.field == field) byField = &kept;
   if (!byField) byField = &mFound.emplace_back(SFoundByField{table, field, {}});
-  if (auto place = byField->records.find(code); place != byField->records.end()) return place->second.get();
-  std::string key(code);
-  Owned<CRecord> found = FindOneByCode(table, field, key);
-  return byField->records.emplace(std::move(key), std::move(found)).first->second.get();
+  if (Owned<CRecord>* kept = byField->records.Find(code)) return kept->get();
+  return byField->records.Insert(code, FindOneByCode(table, field, std::string(code))).get();
 }
 
-std::string CCodeLookups::AccountCurrency(std::string_view account) {
-  if (!gImportFastPaths) return SearchAccountCurrency(account);
-  if (auto place = mCurrencies.find(account); place != mCurrencies.end()) return place->second;
-  return mCurrencies.emplace(std::string(account), SearchAccountCurrency(account)).first->second;
+template <class Facts>
+const Facts* CCodeLookups::FindWithFacts(CCodeMap<Facts>& kept, Facts& searched, std::int16_t table,
+                                         std::int16_t field, std::string_view code) {
+  Facts* facts = gImportFastPaths ? kept.Find(code) : nullptr;
+  if (!facts) {
+    Facts found;
+    found.record = Find(table, field, code);
+    if (found.record) ReadFacts(*found.record, found);
+    facts = gImportFastPaths ? &kept.Insert(code, std::move(found)) : &(searched = std::move(found));
+  }
+  return facts->record ? facts : nullptr;
+}
+
+const CCodeLookups::SAccountFacts* CCodeLookups::FindAccount(std::string_view code) {
+  return FindWithFacts(mAccounts, mAccountSearched, kAccountTable, AccountFields::Code, code);
+}
+
+const CCodeLookups::SNameFacts* CCodeLookups::FindName(std::string_view code) {
+  return FindWithFacts(mNames, mNameSearched, kNameTable, NameFields::Code, code);
+}
+
+const std::string& CCodeLookups::AccountCurrency(std::string_view account) {
+  if (!gImportFastPaths) return mCurrencySearched = SearchAccountCurrency(account);
+  if (const std::string* kept = mCurrencies.Find(account)) return *kept;
+  return mCurrencies.Insert(account, SearchAccountCurrency(account));
 }
 
 std::string CCodeLookups::ControlAccount(const std::string& system, const std::string& currency) {
@@ -63,7 +98,9 @@ std::string CCodeLookups::ControlAccount(const std::string& system, const std::s
 
 void CCodeLookups::Forget(std::int16_t table, std::string_view code) {
   for (SFoundByField& kept : mFound)
-    if (auto place = kept.records.find(code); kept.table == table && place != kept.records.end()) kept.records.erase(place);
+    if (kept.table == table) kept.records.Erase(code);
+  if (table == kAccountTable) mAccounts.Erase(code);
+  if (table == kNameTable) mNames.Erase(code);
 }
 
 void CCodeLookups::EndTransaction() { mFoundUncached.clear(); }
@@ -71,6 +108,8 @@ void CCodeLookups::EndTransaction() { mFoundUncached.clear(); }
 void CCodeLookups::Clear() {
   mFound.clear();
   mFoundUncached.clear();
-  mCurrencies.clear();
+  mAccounts.Clear();
+  mNames.Clear();
+  mCurrencies.Clear();
   mControls.clear();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "import/import_fast_paths.h"
+#include "import/transaction_fields.h"
 #include "import/transaction_import_test_util.h"
 
 namespace {
@@ -59,6 +60,79 @@ TEST_F(CodeLookupsTest, AFoundCodeIsKeptUntilForgottenOrSearchedEveryTimeWithThe
     EXPECT_EQ(lookups.AccountCurrency("4000-"), "");
     lookups.EndTransaction();
     lookups.Clear();
+  }
+}
+
+TEST_F(CodeLookupsTest, AccountAndNameFactsAreTheRecordsFieldsAndANameForgottenIsReadAgain) {
+  // A header account with a security level and a currency; blanks for a System code are none.
+  {
+    OwnedRecord account = NewRecordOnSelection(kAccountTable);
+    account->Clear();
+    SetText(*account, AccountFields::Code, "4900");
+    SetCode(*account, AccountFields::Type, "IN");
+    SetCode(*account, AccountFields::System, "  ");
+    const std::int16_t flags = std::int16_t(0x8020), level = 7;
+    account->SetField(AccountFields::Flags, &flags);
+    account->SetField(AccountFields::SecurityLevel, &level);
+    SetText(*account, AccountFields::Currency, "EUR");
+    ASSERT_EQ(account->Write(), noErr);
+  }
+  struct SAccountCase {
+    std::string code;
+    bool found;
+    std::int16_t flags;
+    std::uint16_t level;
+    std::uint16_t system;
+    std::string currency;
+  };
+  const std::vector<SAccountCase> accounts = {{"1000", true, 0, 0, TwoCharCode('B', 'K'), ""},
+                                              {"1100", true, 0, 0, TwoCharCode('A', 'R'), ""},
+                                              {"4900", true, std::int16_t(0x8020), 7, 0, "EUR"},
+                                              {"490", false, 0, 0, 0, ""},
+                                              {"", false, 0, 0, 0, ""}};
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    StImportFastPaths fastPaths(fast);
+    CCodeLookups lookups;
+    // Twice: the second round is answered from what the first kept.
+    for (int round = 0; round < 2; ++round) {
+      for (const SAccountCase& c : accounts) {
+        SCOPED_TRACE(c.code);
+        const CCodeLookups::SAccountFacts* facts = lookups.FindAccount(c.code);
+        ASSERT_EQ(facts != nullptr, c.found);
+        if (!facts) continue;
+        if (fast) EXPECT_EQ(facts->record, lookups.Find(kAccountTable, AccountFields::Code, c.code));
+        EXPECT_EQ(TextOf(*facts->record, AccountFields::Code), c.code);
+        EXPECT_EQ(facts->flags, c.flags);
+        EXPECT_EQ(facts->securityLevel, c.level);
+        EXPECT_EQ(facts->system, c.system);
+        EXPECT_EQ(facts->currency, c.currency);
+      }
+    }
+    const std::string code = fast ? "FACTSF" : "FACTSG";
+    AddName(code, 2, 0);
+    const CCodeLookups::SNameFacts* name = lookups.FindName(code);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->customerType, 2);
+    EXPECT_EQ(name->supplierType, 0);
+    EXPECT_EQ(name->currency, "");
+    // The import changes the name and forgets it: the next lookup reads the change.
+    {
+      Owned<CRecord> stored = FindOneByCode(kNameTable, NameFields::Code, code);
+      ASSERT_TRUE(stored && stored->LoadWithLock());
+      const std::int16_t supplier = 1, kind = 3;
+      stored->SetField(NameFields::SupplierType, &supplier);
+      stored->SetField(NameFields::Kind, &kind);
+      ASSERT_EQ(stored->Write(), noErr);
+      stored->Selection()->UnlockCurrentRecord();
+    }
+    EXPECT_EQ(lookups.FindName(code)->supplierType, fast ? 0 : 1) << "kept until forgotten";
+    lookups.Forget(kNameTable, code);
+    name = lookups.FindName(code);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->supplierType, 1);
+    EXPECT_EQ(name->kind, 3);
+    EXPECT_EQ(lookups.FindName("NOSUCH"), nullptr);
   }
 }
 

@@ -526,11 +526,12 @@ void CImportTrn::SmartNameField(std::int16_t field) {
   // The control account of a currency is the same all pass: its code is looked up and its
   // bytes worked out again only for another currency.
   SControlStash& kept = mControlStashes[field == NameFields::RecAccount ? 0 : 1];
-  Str255 currency = {0};
-  name.ShortFieldText(NameFields::Currency, currency);
-  if (!kept.made || std::memcmp(kept.currency, currency, std::size_t(currency[0]) + 1) != 0) {
-    std::memcpy(kept.currency, currency, std::size_t(currency[0]) + 1);
-    kept.code = Cut(mLookups.ControlAccount(system, PStrToString(currency)), kControlAccountMax);
+  std::string spill;
+  const std::string_view currency = TextView(name, NameFields::Currency, spill);
+  const std::string_view keptCurrency(reinterpret_cast<const char*>(kept.currency + 1), kept.currency[0]);
+  if (!kept.made || keptCurrency != currency) {
+    StringToPStr(currency, kept.currency);
+    kept.code = Cut(mLookups.ControlAccount(system, std::string(currency)), kControlAccountMax);
     Str255 text;
     StringToPStr(kept.code, text);
     kept.bytes.Resolve(kNameTable, field, text);

@@ -79,22 +79,18 @@ std::uint32_t Stored32(CRecord& record, std::int16_t field) {
   return at ? ReadLittle32(at) : RawField32(record, field);
 }
 
-// An account's System code as AccountSystem reads it: 0 for none (zero or two blanks).
-std::uint16_t SystemCode(CRecord& account) {
-  const std::uint16_t code = Stored16(account, AccountFields::System);
-  return code == TwoCharCode(' ', ' ') ? 0 : code;
-}
-
 bool IsSystemAccount(std::uint16_t system) { return system != 0 && ControlTypeForAccountType(system) != 0; }
 
 // The code and department parts of a line's Account text, as CDetail::GetAccountCode and
 // GetDepartment cut them: the code before a hyphen at its 2nd to 8th byte, the department
 // after the first hyphen; false when there is no hyphen.
 bool SplitLineAccount(std::string_view account, std::string_view& code, std::string_view& department) {
-  const std::size_t hyphen = account.find('-');
+  // A code is a few bytes: looked at one by one rather than through memchr.
+  std::size_t hyphen = 0;
+  while (hyphen < account.size() && account[hyphen] != '-') ++hyphen;
   code = {};
   department = {};
-  if (hyphen == std::string_view::npos) return false;
+  if (hyphen == account.size()) return false;
   if (hyphen >= 1 && hyphen <= 7) code = account.substr(0, hyphen);
   department = account.substr(hyphen + 1);
   return true;
@@ -117,13 +113,21 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   CTransaction& trans = Trans();
   // 1. The type.
   const std::uint16_t type = TypeCode();
+  const bool order = IsOrderType(type);
   std::string typeSpill;
   const std::string_view typeText = TextView(trans, TransactionFields::Type, typeSpill);
+  // As StashText; a type met before is copied as its bytes.
+  const auto stashType = [&](const std::string& text) {
+    Str255 p;
+    StringToPStr(text, p);
+    if (!gImportFastPaths || !mCheckedTypes.Apply(kTransactionTable, TransactionFields::Type, p, trans))
+      trans.Stash(TransactionFields::Type, p);
+  };
   if (type == kTransCI || type == kTransDI) {
-    StashText(trans, TransactionFields::Type, std::string(typeText.substr(0, 2)) + "I");
+    stashType(std::string(typeText.substr(0, 2)) + "I");
   } else if (type == kTransCP || type == kTransCR || type == kTransJN) {
-    StashText(trans, TransactionFields::Type, std::string(typeText.substr(0, 2)));
-  } else if (IsOrderType(type)) {
+    stashType(std::string(typeText.substr(0, 2)));
+  } else if (order) {
     StashText(trans, TransactionFields::Status, "");
   } else {
     return ReportAndCount(typeText.substr(0, 2) == "??" ? kMsgTrnNoType : kMsgTrnBadType, typeText);
@@ -140,7 +144,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   CPeriods* periods = CPeriods::Installed();
   const Date1904 date = Stored32(trans, TransactionFields::TransDate);
   // 3. The period of the date.
-  if (!IsOrderType(type) && periods) {
+  if (!order && periods) {
     const std::int16_t period = PeriodOfDate(*periods, date);
     SetField16(trans, TransactionFields::Period, std::uint16_t(period));
   }
@@ -152,7 +156,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   }
   const std::int16_t period = std::int16_t(Stored16(trans, TransactionFields::Period));
   // 5. After the current period.
-  if (!IsOrderType(type) && periods && date != 0 && periods->EndDate(period) < date)
+  if (!order && periods && date != 0 && periods->EndDate(period) < date)
     ReportAndCount(kMsgTrnAfterCurrentPeriod);
   // 6-7. Currencies.
   // Views of the transaction's fields, changed only where no longer read (an order's Contra).
@@ -165,7 +169,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
     if (!CurrencyExists(p)) ReportAndCount(kMsgTrnCurrency);
   }
   std::string_view contra = TextView(trans, TransactionFields::Contra, contraSpill);
-  if (IsOrderType(type)) {
+  if (order) {
     StashText(trans, TransactionFields::Contra, "");
     contra = {};
   } else if (mLookups.AccountCurrency(contra) != currency) {
@@ -173,14 +177,15 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   }
   // 9-10. Contra and name by type.
   if (type == kTransJN) StashText(trans, TransactionFields::NameCode, "");
-  CRecord* contraAccount = nullptr;
+  bool contraAccount = false;
   std::uint16_t contraSystem = 0;
-  if (!IsOrderType(type) && type != kTransJN) {
-    contraAccount = Lookup(kAccountTable, AccountFields::Code, contra);
-    if (!contraAccount)
+  if (!order && type != kTransJN) {
+    const CCodeLookups::SAccountFacts* found = mLookups.FindAccount(contra);
+    contraAccount = found != nullptr;
+    if (!found)
       ReportAndCount(kMsgTrnContraMissing, contra);
     else
-      contraSystem = SystemCode(*contraAccount);
+      contraSystem = found->system;
   }
   const std::string_view nameCode = TextView(trans, TransactionFields::NameCode, nameSpill);
   if (type == kTransCI) {
@@ -207,20 +212,20 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   } else if (type == kTransCP || type == kTransCR) {
     if (contraAccount && contraSystem != TwoCharCode('B', 'K')) ReportAndCount(kMsgTrnContraNotBank, contra);
     if (!nameCode.empty()) CheckName(type, currency);
-  } else if (IsOrderType(type)) {
+  } else if (order) {
     CheckName(type, currency);
   }
   // 12. The period must be open (and not locked, unless this log-in may post into locked ones).
   if (date == 0) {
     ReportAndCount(kMsgTrnBadDate);
-  } else if (periods && !IsOrderType(type) &&
+  } else if (periods && !order &&
              (!periods->IsOpenPeriod(period) || (periods->IsLockedPeriod(period) && !periods->LockExempt()))) {
     ReportAndCount(kMsgTrnPeriodNotOpen);
   }
   // 13. Freight belongs to orders, and its code to a freight item.
   const std::string_view freight = TextView(trans, TransactionFields::FreightCode, freightSpill);
   if (!freight.empty()) {
-    if (!IsOrderType(type) && Checking()) Warn(kMsgTrnFreightNotOrder);
+    if (!order && Checking()) Warn(kMsgTrnFreightNotOrder);
     CRecord* item = Lookup(kProductTable, ProductFields::Code, freight);
     if (!item) {
       ReportAndCount(kMsgTrnProductMissing, freight);
@@ -261,23 +266,23 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
 
 std::int32_t CImportTrn::CheckName(std::uint16_t type, std::string_view currency) {
   CTransaction& trans = Trans();
-  std::string spill, currencySpill;
+  std::string spill;
   const std::string_view code = TextView(trans, TransactionFields::NameCode, spill);
   if (code.empty()) return ReportAndCount(kMsgTrnNameCodeMissing);
   if (mCreateNames && code.find_first_of(" @") != std::string_view::npos) ReportAndCount(kMsgTrnIllegalCharacter);
-  CRecord* name = Lookup(kNameTable, NameFields::Code, code);
+  const CCodeLookups::SNameFacts* name = mLookups.FindName(code);
   if (!name && !mCreateNames) return ReportAndCount(kMsgTrnNameMissing, code);
   if (name) {
-    const std::int16_t customer = std::int16_t(Stored16(*name, NameFields::CustomerType));
-    const std::int16_t supplier = std::int16_t(Stored16(*name, NameFields::SupplierType));
+    const std::int16_t customer = name->customerType;
+    const std::int16_t supplier = name->supplierType;
     bool fits = true;
     if (type == kTransDI) fits = customer == 2;
     if (type == kTransCR || type == kTransQU || type == kTransSO) fits = customer != 0;
     if (type == kTransCI) fits = supplier == 2;
     if (type == kTransCP || type == kTransPO) fits = supplier != 0;
     if (!fits) ReportAndCount(kMsgTrnNameWrongType, code);
-    if (std::int16_t(Stored16(*name, NameFields::Kind)) == 0 && !mCreateNames) ReportAndCount(kMsgTrnSundriesNeedCreate);
-    if (TextView(*name, NameFields::Currency, currencySpill) != currency) ReportAndCount(kMsgTrnCurrency);
+    if (name->kind == 0 && !mCreateNames) ReportAndCount(kMsgTrnSundriesNeedCreate);
+    if (name->currency != currency) ReportAndCount(kMsgTrnCurrency);
     return 0;
   }
   CRecord& made = *mNameTemplate;
@@ -289,8 +294,8 @@ std::int32_t CImportTrn::CheckName(std::uint16_t type, std::string_view currency
   if (customer == 2 && mLookups.AccountCurrency(receivable) != currency) ReportAndCount(kMsgTrnCurrency);
   if (supplier == 2 && mLookups.AccountCurrency(payable) != currency) ReportAndCount(kMsgTrnCurrency);
   auto control = [this](const std::string& account, std::uint16_t system) {
-    CRecord* found = Lookup(kAccountTable, AccountFields::Code, account);
-    return found && SystemCode(*found) == system;
+    const CCodeLookups::SAccountFacts* found = mLookups.FindAccount(account);
+    return found && found->system == system;
   };
   if (supplier == 2 && !control(payable, TwoCharCode('A', 'P'))) ReportAndCount(kMsgTrnPayablesAccount);
   if (customer == 2 && !control(receivable, TwoCharCode('A', 'R'))) ReportAndCount(kMsgTrnReceivablesAccount);
@@ -309,7 +314,7 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
     const auto suffix = [position] { return LineSuffix(position); };
     // Views of the line's texts: the checks change none of these fields (a journal's tax
     // code is cleared after its last read).
-    std::string stockSpill, accountSpill, taxSpill, jobSpill, ownCurrencySpill;
+    std::string stockSpill, accountSpill, taxSpill, jobSpill;
     const std::string_view stock = TextView(line, DetailFields::StockCode, stockSpill);
     // 1. An item line.
     if (!stock.empty()) {
@@ -331,12 +336,15 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
       if (flags & kProductMoreFlag1) more |= 2;
       SetFlags16(line, DetailFields::MoreFlags, more);
     }
-    // 2. A line with neither account nor amounts is left out.
+    // 2. A line with neither account nor amounts is left out. The amounts are read once and
+    // kept as the line holds them: a money field set from another's amount reads back as
+    // that amount (both are whole cents), and one set otherwise is read again.
     const std::string_view accountText = TextView(line, DetailFields::Account, accountSpill);
-    const bool noAmounts = std::fabs(line.GetNumber(DetailFields::Debit)) < kZero &&
-                           std::fabs(line.GetNumber(DetailFields::Credit)) < kZero &&
-                           std::fabs(line.GetNumber(DetailFields::Gross)) < kZero &&
-                           std::fabs(line.GetNumber(DetailFields::Tax)) < kZero;
+    double debit = line.GetNumber(DetailFields::Debit), credit = line.GetNumber(DetailFields::Credit);
+    double lineTax = line.GetNumber(DetailFields::Tax);
+    const double lineGross = line.GetNumber(DetailFields::Gross);
+    const bool noAmounts = std::fabs(debit) < kZero && std::fabs(credit) < kZero && std::fabs(lineGross) < kZero &&
+                           std::fabs(lineTax) < kZero;
     if ((accountText == "-" || accountText.empty()) && noAmounts) continue;
     // 3. The account and its department must exist.
     std::string_view accountCode, department;
@@ -349,7 +357,7 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
       accountCode = codeSpill;
       department = departmentSpill;
     }
-    CRecord* account = Lookup(kAccountTable, AccountFields::Code, accountCode);
+    const CCodeLookups::SAccountFacts* account = mLookups.FindAccount(accountCode);
     CRecord* dept = department.empty() ? nullptr : Lookup(kDepartmentTable, DepartmentFields::Code, department);
     if (!account || (!department.empty() && !dept)) {
       std::string shown(accountText);
@@ -357,17 +365,17 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
       return ReportAndCount(kMsgTrnAccountMissing, shown, suffix());
     }
     // 4-5. Posting accounts and departments; what the line takes from its account.
-    const std::int16_t accountFlags = std::int16_t(Stored16(*account, AccountFields::Flags));
+    const std::int16_t accountFlags = account->flags;
     if (accountFlags < 0) ReportAndCount(kMsgTrnHeaderOnly, accountCode, suffix());
     std::uint16_t lineFlags = Stored16(line, DetailFields::Flags);
     lineFlags = (accountFlags & kAccountAnalysed) ? lineFlags & ~kLineUnanalysed : lineFlags | kLineUnanalysed;
     SetFlags16(line, DetailFields::Flags, lineFlags);
-    SetField16(line, DetailFields::SecurityLevel, Stored16(*account, AccountFields::SecurityLevel));
+    SetField16(line, DetailFields::SecurityLevel, account->securityLevel);
     if (dept && std::int16_t(Stored16(*dept, DepartmentFields::Flags)) < 0)
       ReportAndCount(kMsgTrnHeaderOnly, department, suffix());
     // 6. Currencies of the line's account.
-    const std::uint16_t system = SystemCode(*account);
-    const std::string_view ownCurrency = TextView(*account, AccountFields::Currency, ownCurrencySpill);
+    const std::uint16_t system = account->system;
+    const std::string_view ownCurrency = account->currency;
     if (Currencies().multiCurrency) {
       bool settled = false;
       if (system == TwoCharCode('B', 'K') && !currency.empty()) {
@@ -393,25 +401,27 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
     if (!journal) {
       const STaxCodeFacts& facts = TaxCodeFacts(taxCode);
       if (!facts.inTable) ReportAndCount(kMsgTrnTaxCodeMissing, taxCode);
-      if (facts.starOrNoTax && std::fabs(line.GetNumber(DetailFields::Tax)) >= kZero) ReportAndCount(kMsgTrnStarTax);
+      if (facts.starOrNoTax && std::fabs(lineTax) >= kZero) ReportAndCount(kMsgTrnStarTax);
       if (sales) {
-        SetMoneyField(line, DetailFields::Credit, line.GetNumber(DetailFields::Debit));
+        SetMoneyField(line, DetailFields::Credit, debit);
         SetMoneyField(line, DetailFields::Debit, 0);
+        credit = debit;
+        debit = 0;
       }
     } else {
       SetMoneyField(line, DetailFields::Tax, 0);
+      lineTax = 0;
       StashText(line, DetailFields::TaxCode, "");
-      const double debit = line.GetNumber(DetailFields::Debit);
       if (debit < 0) {
-        SetMoneyField(line, DetailFields::Credit, line.GetNumber(DetailFields::Credit) - debit);
+        SetMoneyField(line, DetailFields::Credit, credit - debit);
         SetMoneyField(line, DetailFields::Debit, 0);
+        credit = line.GetNumber(DetailFields::Credit);
+        debit = 0;
       }
     }
     // 10. The line's own balance (a journal's gross is the size of its amount). A code of
     // infinite rate makes a line whose amounts do not add up all tax: its gross is tax.
-    double net = journal ? line.GetNumber(DetailFields::Debit) - line.GetNumber(DetailFields::Credit) : line.RNet(type);
-    double lineTax = journal ? 0 : line.GetNumber(DetailFields::Tax);
-    const double lineGross = line.GetNumber(DetailFields::Gross);
+    double net = journal ? debit - credit : line.RNet(type);
     const bool unbalanced = journal ? !stockJournal && std::fabs(std::fabs(net) - lineGross) >= kZero
                                     : std::fabs(net + lineTax - lineGross) >= kZero;
     if (unbalanced && !journal && std::isinf(LineRate(line))) {
@@ -419,12 +429,14 @@ std::int32_t CImportTrn::CheckLines(std::uint16_t type, std::string_view currenc
       line.WNet(0, type);
       net = 0;
       lineTax = lineGross;
+      debit = line.GetNumber(DetailFields::Debit);
+      credit = line.GetNumber(DetailFields::Credit);
     } else if (unbalanced) {
       ReportAndCount(kMsgTrnLineUnbalanced, {}, suffix());
     }
     // 9. Sums.
-    debits += line.GetNumber(DetailFields::Debit);
-    credits += line.GetNumber(DetailFields::Credit);
+    debits += debit;
+    credits += credit;
     tax += lineTax;
     gross += net + lineTax;
     // 11. Jobs.

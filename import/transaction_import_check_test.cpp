@@ -4,6 +4,8 @@
 // switch off.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "import/import_fast_paths.h"
 #include "import/transaction_import_test_util.h"
 
@@ -100,6 +102,57 @@ TEST_F(CheckTransactionTest, WrittenTransactionsAndTheirPeriodsAreTheSameBothWay
   EXPECT_EQ(said[true], said[false]);
   ASSERT_FALSE(said[true].empty());
   EXPECT_EQ(said[true][0].rfind("Line 3: The Name \xE2\x80\x9CMADE", 0), 0u) << said[true][0];
+}
+
+TEST_F(CheckTransactionTest, WhatALineTakesFromItsAccountAndAHeaderAccountsRefusalAreTheSameBothWays) {
+  // An analysed account with a security level, and a header one: each account's fields are
+  // read when it is first found and answer every later line on it.
+  for (const auto& [code, flags, level] : {std::tuple{"4950", 0x0020, 5}, std::tuple{"4900", 0x8020, 0}}) {
+    OwnedRecord account = NewRecordOnSelection(kAccountTable);
+    account->Clear();
+    SetText(*account, AccountFields::Code, code);
+    SetCode(*account, AccountFields::Type, "IN");
+    SetText(*account, AccountFields::PandL, "3900");
+    SetText(*account, AccountFields::TaxCode, "S");
+    const std::int16_t flagsField = std::int16_t(flags), levelField = std::int16_t(level);
+    account->SetField(AccountFields::Flags, &flagsField);
+    account->SetField(AccountFields::SecurityLevel, &levelField);
+    ASSERT_EQ(account->Write(), noErr);
+  }
+  const std::vector<Cells> good = {Transaction("DI", "A1", "CUST", "1100", {"4950", "4000"}, {10, 20}),
+                                   Transaction("CR", "A2", "", "1000", {"4950"}, {5}),
+                                   Transaction("DI", "A3", "CUST", "1100", {"4000", "4950"}, {7, 8})};
+  std::vector<std::string> stored[2];
+  for (const bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    StImportFastPaths fastPaths(fast);
+    ASSERT_TRUE(Import(Source(good))) << AllMessages();
+    ASSERT_EQ(written.size(), 3u);
+    for (std::uint32_t sequence : written) stored[fast].push_back(StoredFields(sequence));
+    OwnedRecord line = NewRecordOnSelection(kDetailTable);
+    ASSERT_EQ(line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(written[2])),
+              noErr);
+    int seen = 0;
+    for (std::int32_t i = 0; i < line->Selection()->Count(); ++i) {
+      ASSERT_TRUE(line->LoadAt(i));
+      const std::string account = TextOf(*line, DetailFields::Account);
+      if (account.rfind("4950", 0) != 0 && account.rfind("4000", 0) != 0) continue;
+      const bool analysed = account.rfind("4950", 0) == 0;
+      EXPECT_EQ(RawField16(*line, DetailFields::SecurityLevel), analysed ? 5 : 0) << account;
+      EXPECT_EQ((RawField16(*line, DetailFields::Flags) & 0x0040) == 0, analysed) << account;
+      ++seen;
+    }
+    EXPECT_EQ(seen, 2);
+  }
+  EXPECT_EQ(stored[true], stored[false]);
+
+  std::vector<Cells> bad = good;
+  bad.insert(bad.begin() + 1, Transaction("DI", "H1", "CUST", "1100", {"4000", "4900"}, {1, 2}));
+  bad.push_back(Transaction("CR", "H2", "", "1000", {"4900"}, {3}));
+  const std::vector<std::string> fast = MessagesOf(bad, true);
+  EXPECT_EQ(fast, MessagesOf(bad, false));
+  EXPECT_TRUE(SaidAt(2, "4900")) << AllMessages();
+  EXPECT_TRUE(SaidAt(5, "4900")) << AllMessages();
 }
 
 TEST_F(CheckTransactionTest, ALaterLineOfAKeyLeavesTheNameItMakesTheCurrencyItChecks) {

@@ -92,6 +92,7 @@ void CImportTrn::ForgetPassWork() {
   mColumnStepsReady = false;
   for (SControlStash& kept : mControlStashes) kept = {};
   mTaxCodeFacts = {};
+  mCheckedTypes = {};
   mPricingChecked = -1;
   mDatePeriods.fill({});
 }

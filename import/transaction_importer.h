@@ -343,6 +343,9 @@ class CImportTrn : public CImport {
   };
   const STaxCodeFacts& TaxCodeFacts(std::string_view code);
   STaxCodeFacts mTaxCodeFacts;
+  // The Type texts the checks stash (the two letters, an invoice's with "I"), their bytes
+  // worked out once they repeat (repeated_texts.h); forgotten each pass.
+  CRepeatedTexts mCheckedTypes;
   // Whether the name template's price code is one a name made here may take; worked out once
   // a pass when only fixed values fill it (-1: not worked out, or filled otherwise).
   bool PricingRefused();

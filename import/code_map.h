@@ -1,0 +1,99 @@
+// CCodeMap: values by code text, for the records and currencies the transaction import
+// keeps by code (code_lookups.h). Codes are short texts looked up far more often than
+// added, most often as views of a field's bytes: open addressing with linear probing over a
+// power-of-two table at most half full, each slot holding its code, the code's FNV-1a hash
+// and the value, so a lookup hashes the view's few bytes and compares one or two slots,
+// making no text. Erase shifts the slots after it back, leaving no tombstones.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+template <class Value>
+class CCodeMap {
+ public:
+  CCodeMap() = default;
+  CCodeMap(const CCodeMap&) = delete;
+  CCodeMap& operator=(const CCodeMap&) = delete;
+  CCodeMap(CCodeMap&&) = default;
+  CCodeMap& operator=(CCodeMap&&) = default;
+
+  // The value of the code, or null. The pointer lasts until the next Insert, Erase or Clear.
+  Value* Find(std::string_view code) {
+    if (mSlots.empty()) return nullptr;
+    const std::uint32_t hash = Hash(code);
+    for (std::size_t at = hash & Mask();; at = (at + 1) & Mask()) {
+      SSlot& slot = mSlots[at];
+      if (!slot.used) return nullptr;
+      if (slot.hash == hash && slot.code == code) return &slot.value;
+    }
+  }
+  // Adds the code, which the map does not hold, with its value; the value as held.
+  Value& Insert(std::string_view code, Value value) {
+    if ((mCount + 1) * 2 > mSlots.size()) Grow();
+    ++mCount;
+    return Place(Hash(code), std::string(code), std::move(value)).value;
+  }
+  // Removes the code; false when the map does not hold it.
+  bool Erase(std::string_view code) {
+    if (mSlots.empty()) return false;
+    const std::uint32_t hash = Hash(code);
+    std::size_t hole = hash & Mask();
+    for (;; hole = (hole + 1) & Mask()) {
+      if (!mSlots[hole].used) return false;
+      if (mSlots[hole].hash == hash && mSlots[hole].code == code) break;
+    }
+    // Every slot after the hole, up to the next free one, moves into the hole unless its
+    // home lies cyclically in (hole, slot]: each code stays reachable from its home.
+    for (std::size_t next = (hole + 1) & Mask(); mSlots[next].used; next = (next + 1) & Mask()) {
+      const std::size_t home = mSlots[next].hash & Mask();
+      const bool staysPut = hole < next ? (home > hole && home <= next) : (home > hole || home <= next);
+      if (staysPut) continue;
+      mSlots[hole] = std::move(mSlots[next]);
+      hole = next;
+    }
+    mSlots[hole] = SSlot{};
+    --mCount;
+    return true;
+  }
+  void Clear() {
+    mSlots.clear();
+    mCount = 0;
+  }
+  std::size_t Size() const { return mCount; }
+
+ private:
+  struct SSlot {
+    bool used = false;
+    std::uint32_t hash = 0;
+    std::string code;
+    Value value{};
+  };
+  static constexpr std::size_t kFirstSlots = 16;
+
+  static std::uint32_t Hash(std::string_view code) {
+    std::uint32_t hash = 2166136261u;
+    for (const char byte : code) hash = (hash ^ std::uint8_t(byte)) * 16777619u;
+    return hash;
+  }
+  std::size_t Mask() const { return mSlots.size() - 1; }
+  SSlot& Place(std::uint32_t hash, std::string code, Value value) {
+    std::size_t at = hash & Mask();
+    while (mSlots[at].used) at = (at + 1) & Mask();
+    mSlots[at] = SSlot{true, hash, std::move(code), std::move(value)};
+    return mSlots[at];
+  }
+  void Grow() {
+    std::vector<SSlot> old = std::move(mSlots);
+    mSlots = std::vector<SSlot>(old.empty() ? kFirstSlots : old.size() * 2);
+    for (SSlot& slot : old)
+      if (slot.used) Place(slot.hash, std::move(slot.code), std::move(slot.value));
+  }
+
+  std::vector<SSlot> mSlots;
+  std::size_t mCount = 0;
+};
