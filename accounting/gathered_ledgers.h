@@ -44,7 +44,7 @@ class CGatheredLedgers {
     CLedger& Ledger();
     double Balance(std::int16_t period) override;
     void Add(std::int16_t period, double amount) override;
-    bool AddAtOnce(std::int16_t first, std::int16_t last, double amount) override;
+    bool AddAtOnce(const SPeriodRun& run, double amount) override;
     // Sums the running balances into the copy's periods.
     void SumMovements();
 

@@ -50,6 +50,7 @@ SPeriodRun PeriodsReached(std::int16_t period, bool stopAtYear, std::int16_t& ca
     run.last = p;
     run.count += 1;
   }
+  run.FindSlots();
   return run;
 }
 
@@ -57,7 +58,7 @@ SPeriodRun PeriodsReached(std::int16_t period, bool stopAtYear, std::int16_t& ca
 // limit, so that an overflow changes nothing.
 void AddToPeriods(MPostingLedger& target, const SPeriodRun& periods, double amount) {
   if (periods.count == 0) return;
-  if (target.AddAtOnce(periods.first, periods.last, amount)) return;
+  if (target.AddAtOnce(periods, amount)) return;
   std::int16_t p = periods.first;
   for (int i = 0; i < periods.count; p = periods.After(p, i++)) {
     const double balance = target.Balance(p) + amount;
@@ -132,6 +133,11 @@ std::uint16_t LedgerTarget::GetSystem() { return mLedger.GetSystem(); }
 std::string LedgerTarget::GetCode() {
   Str255 code;
   return PStrToString(mLedger.GetConcat(code));
+}
+
+void SPeriodRun::FindSlots() {
+  firstSlot = BalanceSlotOfPeriod(first);
+  lastSlot = BalanceSlotOfPeriod(last);
 }
 
 std::int16_t NextPeriod(std::int16_t period, std::int16_t periodsPerYear) {
@@ -216,6 +222,7 @@ void CarryPandL(const CStringTable& carry, std::int16_t carryStart, std::int16_t
       periods.last = p;
       periods.count += 1;
     }
+    periods.FindSlots();
     LedgerTarget target(static_cast<CLedger&>(*record));
     AddToPeriods(target, periods, amount);
     record->Unlock();

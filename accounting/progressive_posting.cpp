@@ -1,6 +1,7 @@
 #include "accounting/progressive_posting.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -156,6 +157,13 @@ struct SSlice {
   // read and written at once.
   CGatheredLedgers* gathered = nullptr;
   SPeriodView periods;
+  // The document's settings and user the slice posts under, read once as it begins.
+  bool multiCurrency = false;
+  bool jobCosting = false;
+  std::string postedBy;
+  // Each line's Account text as the line checks read it, by line index (kept from one
+  // transaction to the next): the account checks take it while the lines are unchanged.
+  std::vector<std::array<unsigned char, 256>> accounts;
   ReorderList reorder;
   std::int32_t cancelSequence = -1;
   PostingMessages* messages = nullptr;
@@ -174,6 +182,14 @@ struct SSlice {
   CPeriodReach reach;
 };
 
+// Begins a slice: the periods, settings and user it posts under.
+void BeginSlice(SSlice& slice) {
+  slice.periods = CurrentPeriods();
+  slice.multiCurrency = PostingServices().MultiCurrency();
+  slice.jobCosting = JobPostingServices().JobCosting();
+  slice.postedBy = PostingServices().PostingUserInitials();
+}
+
 // What the checks of one transaction gather for its effects.
 struct SChecked {
   std::uint16_t type = 0;
@@ -185,6 +201,7 @@ struct SChecked {
   bool detailsChanged = false;
   bool itemLines = false;   // a line names an item (the system lines add none)
   bool jobCosting = false;  // the document costs jobs
+  bool accountsRead = false;  // the slice's accounts hold the lines' Account texts
   double debits = 0;
   double credits = 0;
   SControlTotals totals;
@@ -310,6 +327,8 @@ SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
   bool contraFound = false;
   double contraAmount = 0;
   std::vector<std::string> revalued;
+  checked.accountsRead = false;
+  slice.accounts.resize(std::size_t(slice.lines.Count()));
   for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
     CDetail& line = slice.lines.Line(i);
     const std::int16_t linePeriod = std::int16_t(RawField16(line, DetailFields::Period));
@@ -317,8 +336,9 @@ SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
         RawField16(line, DetailFields::TransactionType) != checked.type) {
       return FaultyLine(checked.ourRef);
     }
-    Str255 account = {0};
-    if (contra[0] && SameBytes(line.GetAccountCode(account), contra)) {
+    unsigned char* account = line.ShortFieldText(DetailFields::Account, slice.accounts[std::size_t(i)].data());
+    Str255 code = {0};
+    if (contra[0] && SameBytes(CDetail::AccountCodeOf(account, code), contra)) {
       contraFound = true;
       contraAmount = line.GetNumber(contraOnCredit ? DetailFields::Credit : DetailFields::Debit);
     }
@@ -329,6 +349,8 @@ SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
       if (SRefusal refusal = CheckItemLine(line, checked, revalued)) return refusal;
     }
   }
+  // Re-costing changes no Account; the system lines may.
+  checked.accountsRead = true;
   const double gross = trans.GetNumber(TransactionFields::Gross);
   Str255 currency = {0};
   if (contraFound && trans.ShortFieldText(TransactionFields::Currency, currency)[0] == 0 &&
@@ -357,6 +379,7 @@ void Balance(SSlice& slice) {
 
 // Step 6: the system lines. Data the system lines cannot complete refuses the transaction.
 SRefusal AddSystemLines(SSlice& slice, SChecked& checked) {
+  checked.accountsRead = false;
   Balance(slice);
   slice.lines.Store(slice.Details());
   checked.stockTable.reset(new CStringTable(kStockKeyWidth, kStockValueWidth));
@@ -451,7 +474,7 @@ bool JobExists(ConstStr255Param code) {
 // Steps 9 and 10: every line's ledger exists once, required jobs exist, the control totals
 // and the balance.
 SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
-  const bool jobCosting = JobPostingServices().JobCosting();
+  const bool jobCosting = slice.jobCosting;
   checked.jobCosting = jobCosting;
   if (slice.gathered) slice.lineLedgers.assign(std::size_t(slice.lines.Count()), {});
   for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
@@ -460,8 +483,9 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
     const double credit = line.GetNumber(DetailFields::Credit);
     checked.debits += debit;
     checked.credits += credit;
-    Str255 account = {0};
-    line.GetShortFieldText(DetailFields::Account, account, 255);
+    Str255 read = {0};
+    const unsigned char* account = checked.accountsRead ? slice.accounts[std::size_t(i)].data()
+                                                        : line.ShortFieldText(DetailFields::Account, read);
     std::int32_t count = 0;
     MPostingLedger* target = nullptr;
     CLedger* found = slice.gathered ? slice.gathered->Find(account, count, &target) : FindLedger(slice, account, count);
@@ -508,7 +532,7 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
 
 // A foreign-currency transaction needs a usable rate for its period before any effect.
 SRefusal CheckCurrency(SSlice& slice, SChecked& checked) {
-  if (!PostingServices().MultiCurrency()) return {};
+  if (!slice.multiCurrency) return {};
   Str255 currency = {0};
   slice.Trans().GetCurrency(currency);
   if (!currency[0]) return {};
@@ -518,8 +542,8 @@ SRefusal CheckCurrency(SSlice& slice, SChecked& checked) {
           PStrToString(currency) + " has no usable rate for its period."};
 }
 
-void FillExchangeRate(CTransaction& trans) {
-  if (!PostingServices().MultiCurrency()) return;
+void FillExchangeRate(CTransaction& trans, bool multiCurrency) {
+  if (!multiCurrency) return;
   Str255 currency = {0};
   trans.GetCurrency(currency);
   if (!currency[0] || !RatesEqual(trans.GetNumber(TransactionFields::ExchangeRate), 0)) return;
@@ -531,7 +555,7 @@ void FillExchangeRate(CTransaction& trans) {
 void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   CTransaction& trans = slice.Trans();
   if (checked.stockJournal) SetMoneyField(trans, TransactionFields::Gross, checked.debits);
-  FillExchangeRate(trans);
+  FillExchangeRate(trans, slice.multiCurrency);
   // Names first: a head-office transaction whose rows disagree was already refused.
   CStringTable& carry = slice.carry;
   if (carry.Count() > 0) carry.Init(kCarryKeyWidth, kCarryValueWidth);  // left by a transaction stopped on the way
@@ -597,8 +621,8 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   const unsigned char posted[2] = {1, 'P'};
   trans.SetField(TransactionFields::Status, posted);
   SetField32(trans, TransactionFields::TimePosted, DateTimeNow());
-  SetTextField(trans, TransactionFields::PostedBy, PostingServices().PostingUserInitials());
-  FillExchangeRate(trans);
+  SetTextField(trans, TransactionFields::PostedBy, slice.postedBy);
+  FillExchangeRate(trans, slice.multiCurrency);
 }
 
 // Steps 4 to 6: the lines checked, and the system lines added where the transaction moves
@@ -746,7 +770,7 @@ std::int32_t PostTransactions_Progressive(CSelection& selection, std::int32_t& p
                                           std::int32_t sliceMilliseconds, PostingMessages& messages) {
   StPostingDepth depth;
   SSlice slice(selection);
-  slice.periods = CurrentPeriods();
+  BeginSlice(slice);
   slice.cancelSequence = cancelSequence;
   slice.messages = &messages;
   std::int32_t posted = 0;
@@ -839,7 +863,7 @@ bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32
   SState& state = *mState;
   StPostingDepth depth;
   if (!state.sliceOpen) {
-    state.slice.periods = CurrentPeriods();
+    BeginSlice(state.slice);
     NameServices().RefreshSharedVariables("aging,gst");
     state.sliceStart = std::chrono::steady_clock::now();
     state.sliceOpen = true;
