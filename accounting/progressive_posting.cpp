@@ -71,16 +71,19 @@ const char* const kLockConflict =
 
 std::uint16_t Code2(char a, char b) { return TwoCharCode(a, b); }
 
-std::string Text(CRecord& record, std::int16_t field) {
-  Str255 text = {0};
-  record.GetShortFieldText(field, text, 255);
-  return PStrToString(text);
-}
+std::string Text(CRecord& record, std::int16_t field) { return record.ShortFieldString(field); }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// Whether two texts hold the same bytes.
-bool SameBytes(ConstStr255Param a, ConstStr255Param b) { return std::memcmp(a, b, std::size_t(a[0]) + 1) == 0; }
+
+// Whether the account part of an Account text (the text before its first "-" when that
+// lies in positions 2 to 8, as CDetail::GetAccountCode has it) is code, a text of one
+// byte or more.
+bool AccountCodeIs(ConstStr255Param account, ConstStr255Param code) {
+  const std::size_t n = code[0];
+  if (n < 1 || n > 7 || account[0] <= n || account[n + 1] != '-') return false;
+  return std::memcmp(account + 1, code + 1, n) == 0 && !std::memchr(code + 1, '-', n);
+}
 
 // The period facts one slice works with.
 struct SPeriodView {
@@ -147,6 +150,9 @@ struct SSlice {
   Owned<CSubFile> details;
   CLineMirror lines;
   CSubFile* rows = nullptr;
+  // The transaction is in the home currency and no line names an item, as found before its
+  // write (PostsBeforeWrite): the line checks do not read either again.
+  bool plain = false;
   // A transaction posted before its first write (the caller then writes it and its rows);
   // null: the slice's own record, read from the selection.
   CTransaction* unwritten = nullptr;
@@ -161,6 +167,7 @@ struct SSlice {
   bool multiCurrency = false;
   bool jobCosting = false;
   std::string postedBy;
+  std::int16_t agingCycle = 0;
   // Each line's Account text as the line checks read it, by line index (kept from one
   // transaction to the next): the account checks take it while the lines are unchanged.
   std::vector<std::array<unsigned char, 256>> accounts;
@@ -182,8 +189,11 @@ struct SSlice {
   CPeriodReach reach;
 };
 
-// Begins a slice: the periods, settings and user it posts under.
+// Begins a slice: the shared variables refreshed, then the periods, settings, aging cycle
+// and user it posts under, read once for its transactions.
 void BeginSlice(SSlice& slice) {
+  NameServices().RefreshSharedVariables("aging,gst");
+  slice.agingCycle = NameServices().AgingCycle();
   slice.periods = CurrentPeriods();
   slice.multiCurrency = PostingServices().MultiCurrency();
   slice.jobCosting = JobPostingServices().JobCosting();
@@ -195,6 +205,8 @@ struct SChecked {
   std::uint16_t type = 0;
   std::string ourRef;
   std::string typeText;
+  std::string name;  // the NameCode
+  std::int16_t period = 0;  // the Period (posting changes it nowhere)
   std::uint32_t flags = 0;
   int journalKind = 0;
   bool stockJournal = false;
@@ -320,7 +332,7 @@ SRefusal CheckItemLine(CDetail& line, SChecked& checked, std::vector<std::string
 // Steps 4 and 5: each line from the last to the first, then the contra amount.
 SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
   CTransaction& trans = slice.Trans();
-  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  const std::int16_t period = checked.period;
   Str255 contra = {0};
   trans.GetShortFieldText(TransactionFields::Contra, contra, 255);
   const bool contraOnCredit = IsTypeOneOf(checked.type, {"CI", "CP"});
@@ -336,12 +348,12 @@ SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
         RawField16(line, DetailFields::TransactionType) != checked.type) {
       return FaultyLine(checked.ourRef);
     }
-    unsigned char* account = line.ShortFieldText(DetailFields::Account, slice.accounts[std::size_t(i)].data());
-    Str255 code = {0};
-    if (contra[0] && SameBytes(CDetail::AccountCodeOf(account, code), contra)) {
+    const unsigned char* account = line.ShortFieldText(DetailFields::Account, slice.accounts[std::size_t(i)].data());
+    if (contra[0] && AccountCodeIs(account, contra)) {
       contraFound = true;
       contraAmount = line.GetNumber(contraOnCredit ? DetailFields::Credit : DetailFields::Debit);
     }
+    if (slice.plain) continue;
     Str255 item = {0};
     line.GetShortFieldText(DetailFields::StockCode, item, 255);
     if (item[0]) {
@@ -353,7 +365,7 @@ SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
   checked.accountsRead = true;
   const double gross = trans.GetNumber(TransactionFields::Gross);
   Str255 currency = {0};
-  if (contraFound && trans.ShortFieldText(TransactionFields::Currency, currency)[0] == 0 &&
+  if (contraFound && (slice.plain || trans.ShortFieldText(TransactionFields::Currency, currency)[0] == 0) &&
       std::fabs(contraAmount - gross) >= kMoneyEpsilon && IsTypeOneOf(checked.type, {"CR", "CI", "CP", "DI"})) {
     return FaultyLine(checked.ourRef);
   }
@@ -414,10 +426,8 @@ constexpr SNameKind kNameKinds[] = {
 
 // Step 8: the name exists once and is of the kind the type needs.
 SRefusal CheckName(SSlice& slice, SChecked& checked) {
-  Str255 code = {0};
-  slice.Trans().GetNameCode(code);
-  if (!code[0]) return {};
-  const std::string name = PStrToString(code);
+  const std::string& name = checked.name;
+  if (name.empty()) return {};
   const auto known = slice.gathered ? slice.nameKinds.find(name) : slice.nameKinds.end();
   SNameKinds kinds;
   if (known != slice.nameKinds.end()) {
@@ -425,6 +435,8 @@ SRefusal CheckName(SSlice& slice, SChecked& checked) {
   } else {
     CRecord& record = slice.Name();
     CSelection* found = record.Selection();
+    Str255 code = {0};
+    StringToPStr(name, code);
     if (found->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(code)) != noErr ||
         found->Count() != 1) {
       return {"Transaction " + Quoted(checked.ourRef) + " has an invalid customer or supplier code (" + name +
@@ -562,7 +574,7 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   std::int16_t carryStart = kNoCarry;
   // Every line carries the transaction's period (checked, or set with the system lines): the
   // periods a kept line's amount reaches are worked out once for the period.
-  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  const std::int16_t period = checked.period;
   for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
     CDetail& line = slice.lines.Line(i);
     std::int32_t count = 1;
@@ -632,6 +644,7 @@ SRefusal CompleteLines(SSlice& slice, SChecked& checked) {
   SRefusal refusal = ValidateLines(slice, checked, itemLines);
   if (refusal) return refusal;
   checked.itemLines = itemLines;
+  if (slice.plain) return {};
   // Only an item line's checks change lines, and the system lines store them.
   Str255 currency = {0};
   slice.Trans().GetCurrency(currency);
@@ -651,6 +664,8 @@ bool PostOne(SSlice& slice, std::int32_t sequence) {
   checked.type = trans.TypeCode();
   checked.typeText = Text(trans, TransactionFields::Type);
   checked.ourRef = Text(trans, TransactionFields::OurRef);
+  checked.name = Text(trans, TransactionFields::NameCode);
+  checked.period = std::int16_t(RawField16(trans, TransactionFields::Period));
   checked.flags = RawField32(trans, TransactionFields::Flags);
   checked.journalKind = int((checked.flags >> 8) & 7);
   checked.stockJournal = checked.type == Code2('J', 'N') && checked.journalKind >= 1;
@@ -680,7 +695,7 @@ bool PostOne(SSlice& slice, std::int32_t sequence) {
   if (!refusal) refusal = CheckAccounts(slice, checked);
   if (!refusal) refusal = CheckCurrency(slice, checked);
   if (!refusal &&
-      !PostNameEffects(trans, sequence, slice.cancelSequence, checked.totals, slice.gathered ? &slice.sales : nullptr,
+      !PostNameEffects(trans, {checked.name, checked.typeText, slice.agingCycle}, sequence, slice.cancelSequence, checked.totals, slice.gathered ? &slice.sales : nullptr,
                        slice.Allocations(), slice.unwritten != nullptr)) {
     refusal.text = "The transaction " + Quoted(checked.ourRef) +
                    " can not be posted: its allocations do not agree with its total (HO Dr/Cr Inconsistent).";
@@ -695,8 +710,7 @@ bool PostOne(SSlice& slice, std::int32_t sequence) {
   if (trans.Write() != noErr) throw Exception("the posted transaction could not be written");
   if (checked.detailsChanged && slice.Details().WriteSubRecords(sequence) != noErr)
     throw Exception("the posted lines could not be written");
-  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
-  if (period < slice.periods.current) FixUpBackPostedTransaction(trans, slice.Details(), slice.periods.current);
+  if (checked.period < slice.periods.current) FixUpBackPostedTransaction(trans, slice.Details(), slice.periods.current);
   return true;
 }
 
@@ -770,14 +784,13 @@ std::int32_t PostTransactions_Progressive(CSelection& selection, std::int32_t& p
                                           std::int32_t sliceMilliseconds, PostingMessages& messages) {
   StPostingDepth depth;
   SSlice slice(selection);
-  BeginSlice(slice);
   slice.cancelSequence = cancelSequence;
   slice.messages = &messages;
   std::int32_t posted = 0;
   {
     // Ended whatever happens inside; a slice the journal could not keep is a failure.
     StSessionTransaction transaction(kTransPostTransactions);
-    NameServices().RefreshSharedVariables("aging,gst");
+    BeginSlice(slice);
     const auto start = std::chrono::steady_clock::now();
     try {
       while (position < selection.Count()) {
@@ -864,7 +877,6 @@ bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32
   StPostingDepth depth;
   if (!state.sliceOpen) {
     BeginSlice(state.slice);
-    NameServices().RefreshSharedVariables("aging,gst");
     state.sliceStart = std::chrono::steady_clock::now();
     state.sliceOpen = true;
   }
@@ -874,6 +886,7 @@ bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32
   bool stopped = false;
   state.slice.rows = &rows;
   state.slice.unwritten = unwritten;
+  state.slice.plain = unwritten != nullptr;  // only what PostsBeforeWrite passed comes unwritten
   try {
     StSessionTransaction transaction(kTransPostTransactions);
     if (unwritten) {
@@ -890,6 +903,7 @@ bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32
   }
   state.slice.rows = nullptr;
   state.slice.unwritten = nullptr;
+  state.slice.plain = false;
   if (done) ++state.counts.posted;
   const auto elapsed = std::chrono::steady_clock::now() - state.sliceStart;
   if (stopped || (!skipped && elapsed > std::chrono::milliseconds(kPostingSliceMilliseconds))) EndSlice();

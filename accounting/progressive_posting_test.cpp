@@ -286,6 +286,46 @@ TEST_F(PostingTest, RefusalsLeaveTheTransactionUntouchedWithTheirMessage) {
   }
 }
 
+// The contra line is the one whose account part (the text before the first "-", when that
+// lies in positions 2 to 8) is the Contra code: only that line's amount must equal the total.
+TEST_F(PostingTest, OnlyTheLineOfTheContraAccountMustCarryTheTotal) {
+  AddLedger("1000", "BK", "D1");
+  AddAccount("1234567", "BK");
+  struct SContraCase {
+    const char* contra;
+    const char* account;
+    bool faulty;
+  };
+  const SContraCase cases[] = {
+      {"1000", "1000", true},          {"1000", "1000-D1", true},  {"4000", "1000", true},
+      {"100", "1000", false},          {"10000", "1000", false},   {"1000-", "1000", false},
+      {"D1", "1000-D1", false},        {"1234567", "1234567", true},
+  };
+  int n = 0;
+  for (const SContraCase& c : cases) {
+    SCOPED_TRACE(std::string(c.contra) + " / " + c.account);
+    STransaction spec;
+    spec.type = "CR";
+    spec.ourRef = "R" + std::to_string(++n);
+    spec.period = 2503;
+    spec.contra = c.contra;
+    spec.gross = 7;  // neither line's amount
+    spec.lines = {{c.account, 5, 0}, {"4000", 0, 5}};
+    AddTransaction(spec);
+    Owned<CSelection> all = AllTransactions();
+    std::int32_t position = all->Count() - 1;
+    PostingMessages messages;
+    const std::int32_t posted = PostTransactions_Progressive(*all, position, held, locked, -1, 200, messages);
+    EXPECT_EQ(posted, c.faulty ? 0 : 1);
+    ASSERT_EQ(messages.size(), c.faulty ? 1u : 0u) << (messages.empty() ? "" : messages[0].text);
+    if (c.faulty) {
+      EXPECT_EQ(messages[0].text, "The transaction \"" + spec.ourRef +
+                                      "\" has a faulty detail line. Please correct the transaction and try posting "
+                                      "it again.");
+    }
+  }
+}
+
 TEST_F(PostingTest, SkipRulesCountHeldAndLockedAndPassOrdersOver) {
   STransaction spec;
   spec.period = 2503;

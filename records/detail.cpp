@@ -135,10 +135,7 @@ CRecord* CDetail::AttachSelection(CSelection* bound) {
 
 StringPtr CDetail::GetAccountCode(StringPtr out) {
   Str255 account = {0};
-  return AccountCodeOf(ShortFieldText(DetailFields::Account, account), out);
-}
-
-StringPtr CDetail::AccountCodeOf(ConstStr255Param account, StringPtr out) {
+  ShortFieldText(DetailFields::Account, account);
   const void* hyphen = std::memchr(account + 1, '-', account[0]);
   const std::size_t position = hyphen ? std::size_t(static_cast<const unsigned char*>(hyphen) - account) : 0;
   out[0] = 0;

@@ -54,8 +54,6 @@ class CDetail : public CRecordOf<CDetail> {
   // ---- Account and department ----
   // The text before the first "-" when it lies in positions 2 to 8; else empty.
   StringPtr GetAccountCode(StringPtr out);
-  // The account part of an Account field's text account (a Str255), as GetAccountCode.
-  static StringPtr AccountCodeOf(ConstStr255Param account, StringPtr out);
   // The text after the first "-"; without one "[ERROR] bad detail.acc: ..." and empty.
   StringPtr GetDepartment(StringPtr out);
   // Detail.Account without its trailing "-".
