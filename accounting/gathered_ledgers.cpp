@@ -29,6 +29,8 @@ std::int64_t CentsOf(CLedger& ledger, int slot) { return std::llround(ledger.Sto
 CGatheredLedgers::CLedgerCopy::CLedgerCopy(OwnedRecord loaded)
     : LedgerTarget(static_cast<CLedger&>(*loaded)), record(std::move(loaded)), mStarting(kBalanceSlots + 1) {
   CLedger& ledger = Ledger();
+  mType = ledger.GetType();
+  mSystem = ledger.GetSystem();
   loadedCents.resize(kBalanceSlots);
   for (int slot = 0; slot < kBalanceSlots; ++slot) {
     loadedCents[std::size_t(slot)] = CentsOf(ledger, slot);

@@ -153,9 +153,9 @@ std::int16_t PostLine(CRecord& detail, CLedger& ledger, CStringTable* carry, MPo
   return PostAmount(LineAmount(detail), DetailPeriod(detail), ledger.GetType(), temp ? *temp : stored, ledger, carry);
 }
 
-std::int16_t CPeriodReach::Post(std::int16_t period, double amount, CLedger& ledger, CStringTable* carry,
-                                MPostingLedger& target) {
-  const bool stops = CLedger::IsProfitAndLossType(ledger.GetType());
+std::int16_t CPeriodReach::Post(std::int16_t period, double amount, std::uint16_t type, CLedger& ledger,
+                                CStringTable* carry, MPostingLedger& target) {
+  const bool stops = CLedger::IsProfitAndLossType(type);
   const int slot = ((period % kSlots) + kSlots) % kSlots;
   SKind& kind = mKinds[slot][stops ? 1 : 0];
   const std::int16_t current = PeriodTable().CurrentPeriod();

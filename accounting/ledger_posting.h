@@ -102,8 +102,9 @@ struct SPeriodReach {
 class CPeriodReach {
  public:
   // As PostLine, for a line of period whose Debit - Credit is amount, into target (the ledger
-  // names the account and Type).
-  std::int16_t Post(std::int16_t period, double amount, CLedger& ledger, CStringTable* carry, MPostingLedger& target);
+  // names the account, type is its Type).
+  std::int16_t Post(std::int16_t period, double amount, std::uint16_t type, CLedger& ledger, CStringTable* carry,
+                    MPostingLedger& target);
 
  private:
   static constexpr int kSlots = 32;

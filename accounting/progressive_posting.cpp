@@ -180,6 +180,7 @@ struct SSlice {
     CLedger* ledger = nullptr;
     MPostingLedger* target = nullptr;
     double amount = 0;  // the line's Debit - Credit
+    std::uint16_t type = 0;  // the ledger's Type
   };
   std::vector<SLineLedger> lineLedgers;
   // The P&L amounts a transaction's lines carry into a new year, empty between transactions
@@ -202,8 +203,15 @@ void BeginSlice(SSlice& slice) {
 
 // What the checks of one transaction gather for its effects.
 struct SChecked {
+  // The OurRef, read when a message or a journal's check first needs it (posting changes it
+  // nowhere).
+  const std::string& OurRef() {
+    if (!ourRefRead) ourRef = Text(*trans, TransactionFields::OurRef);
+    ourRefRead = true;
+    return ourRef;
+  }
+  CTransaction* trans = nullptr;
   std::uint16_t type = 0;
-  std::string ourRef;
   std::string typeText;
   std::string name;  // the NameCode
   std::int16_t period = 0;  // the Period (posting changes it nowhere)
@@ -218,6 +226,10 @@ struct SChecked {
   double credits = 0;
   SControlTotals totals;
   Owned<CStringTable> stockTable;
+
+ private:
+  std::string ourRef;
+  bool ourRefRead = false;
 };
 
 SRefusal FaultyLine(const std::string& ourRef) {
@@ -296,7 +308,7 @@ SRefusal CheckItemLine(CDetail& line, SChecked& checked, std::vector<std::string
   }
   if (checked.stockJournal) {
     const int kind = checked.journalKind;
-    const std::string journal = Quoted(checked.ourRef);
+    const std::string journal = Quoted(checked.OurRef());
     if (kind == kBadJournal) return {"Bad journal type[Posting]"};
     if (kind == kMakeJournal && quantity > 0 && !(lineFlags & kBalancingLine)) {
       return {"The product " + Quoted(item) + " in journal " + journal +
@@ -323,7 +335,7 @@ SRefusal CheckItemLine(CDetail& line, SChecked& checked, std::vector<std::string
   }
   const double net = line.RNet(checked.type);
   if (std::fabs(quantity) >= kMoneyEpsilon && std::fabs(net) >= kMoneyEpsilon && (quantity > 0) != (net > 0)) {
-    return {"The quantity and extension for an item in the transaction " + Quoted(checked.ourRef) +
+    return {"The quantity and extension for an item in the transaction " + Quoted(checked.OurRef()) +
             " have different signs. The transaction can not be posted until this is corrected."};
   }
   return {};
@@ -346,7 +358,7 @@ SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
     const std::int16_t linePeriod = std::int16_t(RawField16(line, DetailFields::Period));
     if (linePeriod < slice.periods.firstOpen || linePeriod > slice.periods.current || linePeriod != period ||
         RawField16(line, DetailFields::TransactionType) != checked.type) {
-      return FaultyLine(checked.ourRef);
+      return FaultyLine(checked.OurRef());
     }
     const unsigned char* account = line.ShortFieldText(DetailFields::Account, slice.accounts[std::size_t(i)].data());
     if (contra[0] && AccountCodeIs(account, contra)) {
@@ -367,7 +379,7 @@ SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
   Str255 currency = {0};
   if (contraFound && (slice.plain || trans.ShortFieldText(TransactionFields::Currency, currency)[0] == 0) &&
       std::fabs(contraAmount - gross) >= kMoneyEpsilon && IsTypeOneOf(checked.type, {"CR", "CI", "CP", "DI"})) {
-    return FaultyLine(checked.ourRef);
+    return FaultyLine(checked.OurRef());
   }
   return {};
 }
@@ -402,7 +414,7 @@ SRefusal AddSystemLines(SSlice& slice, SChecked& checked) {
       TransAddSystemLines(slice.Trans(), records, checked.stockTable.get(), statement);
     } catch (const Exception& failure) {
       const std::string reason = failure.what();
-      refusal = {"The transaction " + Quoted(checked.ourRef) + " can not be posted: " +
+      refusal = {"The transaction " + Quoted(checked.OurRef()) + " can not be posted: " +
                  (reason.empty() ? std::string("its system lines could not be made") : reason)};
     }
   });
@@ -439,7 +451,7 @@ SRefusal CheckName(SSlice& slice, SChecked& checked) {
     StringToPStr(name, code);
     if (found->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(code)) != noErr ||
         found->Count() != 1) {
-      return {"Transaction " + Quoted(checked.ourRef) + " has an invalid customer or supplier code (" + name +
+      return {"Transaction " + Quoted(checked.OurRef()) + " has an invalid customer or supplier code (" + name +
               "). It can not been posted."};
     }
     if (checked.flags & kSkipNameKindCheck) return {};
@@ -454,7 +466,7 @@ SRefusal CheckName(SSlice& slice, SChecked& checked) {
     if (checked.type != Code2(rule.type[0], rule.type[1])) continue;
     const std::int16_t kind = rule.field == NameFields::CustomerType ? kinds.customer : kinds.supplier;
     if (rule.debtorOrCreditor ? kind == 2 : kind != 0) return {};
-    return {Quoted(name) + " is not a " + rule.kind + ". The " + rule.word + " " + Quoted(checked.ourRef) +
+    return {Quoted(name) + " is not a " + rule.kind + ". The " + rule.word + " " + Quoted(checked.OurRef()) +
             " can not be posted until you make " + name + " a " + rule.kind + "."};
   }
   return {};
@@ -501,9 +513,8 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
     std::int32_t count = 0;
     MPostingLedger* target = nullptr;
     CLedger* found = slice.gathered ? slice.gathered->Find(account, count, &target) : FindLedger(slice, account, count);
-    if (slice.gathered && count == 1) slice.lineLedgers[std::size_t(i)] = {found, target, debit - credit};
     if (count == 0) {
-      return {"The transaction " + Quoted(checked.ourRef) + " has an invalid account (" + PStrToString(account) +
+      return {"The transaction " + Quoted(checked.OurRef()) + " has an invalid account (" + PStrToString(account) +
               "). It was not posted."};
     }
     if (count > 1) {
@@ -511,12 +522,13 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
               " (Non-unique ledger). Please revert to latest backup and contact Vostrel support."};
     }
     if (!found || (!slice.gathered && slice.ledger->ReadCurrent() != noErr))
-      return {"The transaction " + Quoted(checked.ourRef) + " could not be read."};
+      return {"The transaction " + Quoted(checked.OurRef()) + " could not be read."};
     // A control ledger says so by its Type or, in a chart whose control accounts have a
     // balance-sheet Type (an imported one), by its System.
-    CLedger& ledger = *found;
-    const std::uint16_t type = ledger.GetType();
-    const std::uint16_t system = ledger.GetSystem();
+    // A gathered ledger's target answers its Type and System as loaded.
+    const std::uint16_t type = target ? target->GetType() : found->GetType();
+    const std::uint16_t system = target ? target->GetSystem() : found->GetSystem();
+    if (slice.gathered) slice.lineLedgers[std::size_t(i)] = {found, target, debit - credit, type};
     const auto controlOf = [&](std::uint16_t code) { return type == code || system == code; };
     if (controlOf(Code2('A', 'P'))) checked.totals.payables += credit - debit;
     if (controlOf(Code2('A', 'R'))) checked.totals.receivables += debit - credit;
@@ -530,12 +542,12 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
       if (FindFirst(*chart, AccountFields::Code, std::intptr_t(accountCode)) &&
           (RawField16(*chart, AccountFields::Flags) & kAccountNeedsJob)) {
         return {"The job " + Quoted(PStrToString(job)) + " cannot be found and is required to post transaction " +
-                Quoted(checked.ourRef) + "."};
+                Quoted(checked.OurRef()) + "."};
       }
     }
   }
   if (std::fabs(checked.debits - checked.credits) >= kMoneyEpsilon) {
-    SRefusal refusal{"The transaction " + Quoted(checked.ourRef) + " does not balance. It has not been posted."};
+    SRefusal refusal{"The transaction " + Quoted(checked.OurRef()) + " does not balance. It has not been posted."};
     LogMessage("[ERROR] %s", refusal.text.c_str());
     return refusal;
   }
@@ -550,7 +562,7 @@ SRefusal CheckCurrency(SSlice& slice, SChecked& checked) {
   if (!currency[0]) return {};
   const std::int16_t period = std::int16_t(RawField16(slice.Trans(), TransactionFields::Period));
   if (GetCurrencyRateForPeriod(currency, period) != 0) return {};
-  return {"The transaction " + Quoted(checked.ourRef) + " can not be posted: the currency " +
+  return {"The transaction " + Quoted(checked.OurRef()) + " can not be posted: the currency " +
           PStrToString(currency) + " has no usable rate for its period."};
 }
 
@@ -596,7 +608,7 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
       }
     }
     if (kept && target) {
-      carryStart = std::min(carryStart, slice.reach.Post(period, kept->amount, *ledger, &carry, *target));
+      carryStart = std::min(carryStart, slice.reach.Post(period, kept->amount, kept->type, *ledger, &carry, *target));
     } else if (slice.gathered) {
       carryStart = std::min(carryStart, PostLine(line, *ledger, &carry, target));
     } else {
@@ -663,7 +675,7 @@ bool PostOne(SSlice& slice, std::int32_t sequence) {
   SChecked checked;
   checked.type = trans.TypeCode();
   checked.typeText = Text(trans, TransactionFields::Type);
-  checked.ourRef = Text(trans, TransactionFields::OurRef);
+  checked.trans = &trans;
   checked.name = Text(trans, TransactionFields::NameCode);
   checked.period = std::int16_t(RawField16(trans, TransactionFields::Period));
   checked.flags = RawField32(trans, TransactionFields::Flags);
@@ -679,7 +691,7 @@ bool PostOne(SSlice& slice, std::int32_t sequence) {
     if (allocated) return settled;
   }
   if (!slice.rows && slice.details->ReadSubRecords(sequence) != noErr) {
-    slice.messages->push_back({"The transaction " + Quoted(checked.ourRef) + " could not be read.", kPostingAlertError});
+    slice.messages->push_back({"The transaction " + Quoted(checked.OurRef()) + " could not be read.", kPostingAlertError});
     return false;
   }
   slice.lines.Load(slice.Details());
@@ -697,7 +709,7 @@ bool PostOne(SSlice& slice, std::int32_t sequence) {
   if (!refusal &&
       !PostNameEffects(trans, {checked.name, checked.typeText, slice.agingCycle}, sequence, slice.cancelSequence, checked.totals, slice.gathered ? &slice.sales : nullptr,
                        slice.Allocations(), slice.unwritten != nullptr)) {
-    refusal.text = "The transaction " + Quoted(checked.ourRef) +
+    refusal.text = "The transaction " + Quoted(checked.OurRef()) +
                    " can not be posted: its allocations do not agree with its total (HO Dr/Cr Inconsistent).";
   }
   if (refusal) {

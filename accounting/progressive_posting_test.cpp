@@ -19,6 +19,9 @@
 #include "accounting/posting_services.h"
 #include "accounting/posting_test_util.h"
 #include "records/product.h"
+#include "records/sub_file.h"
+#include "records/transaction.h"
+#include "storage/schema.h"
 #include "foundation/app_flags.h"
 #include "platform/ui_port.h"
 #include "records/helper_script.h"
@@ -324,6 +327,90 @@ TEST_F(PostingTest, OnlyTheLineOfTheContraAccountMustCarryTheTotal) {
                                       "it again.");
     }
   }
+}
+
+// Posted as written (each transaction before its first write, its ledgers gathered), the
+// transactions move every ledger of every period as one slice of them stored does: lines of
+// the year before the current one stop at the year end and carry into the P&L account.
+TEST_F(PostingTest, PostingAsWrittenMovesWhatASliceOfTheStoredTransactionsMoves) {
+  block.LockedCount = 0;  // 2412 open too: two years open
+  {
+    Owned<CRecord> name = NewRecord(kNameTable);
+    SetTextField(*name, NameFields::Code, "C1");
+    SetField16(*name, NameFields::CustomerType, 2);
+    ASSERT_EQ(name->Write(), noErr);
+  }
+  std::vector<STransaction> specs(4);
+  specs[0].ourRef = "J1";
+  specs[0].period = 2412;
+  specs[0].lines = {{"5000", 30, 0}, {"1000", 0, 30}};
+  specs[1].type = "CR";
+  specs[1].ourRef = "R1";
+  specs[1].period = 2501;
+  specs[1].contra = "1000";
+  specs[1].gross = 20;
+  specs[1].lines = {{"1000", 20, 0}, {"4000", 0, 20}};
+  specs[2].type = "DI";
+  specs[2].ourRef = "I1";
+  specs[2].period = 2503;
+  specs[2].name = "C1";
+  specs[2].contra = "1100";
+  specs[2].gross = 12;
+  specs[2].lines = {{"1100", 12, 0}, {"4000", 0, 12}};
+  specs[3].ourRef = "J2";
+  specs[3].period = 2412;
+  specs[3].lines = {{"1000", 7.5, 0}, {"4000", 0, 7.5}};
+  const auto figures = [] {
+    std::vector<double> all;
+    for (const char* ledger : {"1000-", "1100-", "3900-", "4000-", "5000-"})
+      for (std::int16_t p : {2412, 2501, 2502, 2503}) all.push_back(LedgerBalance(ledger, p));
+    all.push_back(FindByText(kNameTable, NameFields::Code, "C1")->GetNumber(NameFields::DBalance));
+    return all;
+  };
+  for (const STransaction& spec : specs) AddTransaction(spec);
+  std::int32_t posted = 0;
+  EXPECT_TRUE(Slice(*AllTransactions(), posted).empty());
+  EXPECT_EQ(posted, 4);
+  const std::vector<double> once = figures();
+  EXPECT_NE(once[8], once[9]) << "the expense of 2412 carried into 3900 from 2501";
+
+  Owned<CRecord> trans = NewRecord(kTransactionTable);
+  Owned<CSelection> details(NewSelection(kDetailTable));
+  Owned<CRecord> line = NewRecord(kDetailTable);
+  const std::size_t length = std::size_t(details->RecordLength() - kRecordHeaderBytes);
+  SPostingCounts counts;
+  {
+    CPostingAsWritten posting(*trans->Selection());
+    for (const STransaction& spec : specs) {
+      SCOPED_TRACE(spec.ourRef);
+      trans->Clear();
+      FillTransaction(*trans, spec);
+      CSubFile rows;
+      rows.Init(details.get(), kDetailTable);
+      std::int16_t order = 0;
+      for (const SLine& given : spec.lines) {
+        line->Clear();
+        FillLine(static_cast<CDetail&>(*line), spec, given, 0, ++order);
+        rows.Append(rows.MakeSubRecordHolding(line->RecordData(), length));
+      }
+      std::uint32_t sequence = 0;
+      ASSERT_EQ(posting.PostBeforeWrite(static_cast<CTransaction&>(*trans), rows, sequence),
+                CPostingAsWritten::EBeforeWrite::kPosted);
+      ASSERT_EQ(trans->Write(), noErr);
+      ASSERT_EQ(trans->Selection()->CurrentSequenceNumber(), sequence);
+      ASSERT_EQ(rows.WriteSubRecords(std::int32_t(sequence)), noErr);
+      rows.DisposeItems();
+    }
+    counts = posting.Finish();
+  }
+  EXPECT_EQ(counts.count, 4);
+  EXPECT_EQ(counts.posted, 4);
+  EXPECT_TRUE(counts.messages.empty());
+  EXPECT_EQ(PostedCount(), 8);
+  const std::vector<double> twice = figures();
+  ASSERT_EQ(twice.size(), once.size());
+  for (std::size_t i = 0; i < once.size(); ++i) EXPECT_NEAR(twice[i], 2 * once[i], 0.005) << i;
+  ExpectBalancedBooks();
 }
 
 TEST_F(PostingTest, SkipRulesCountHeldAndLockedAndPassOrdersOver) {
