@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "accounting/detail_lines.h"
@@ -294,34 +295,29 @@ TEST_F(PostingTest, RefusalsLeaveTheTransactionUntouchedWithTheirMessage) {
 TEST_F(PostingTest, OnlyTheLineOfTheContraAccountMustCarryTheTotal) {
   AddLedger("1000", "BK", "D1");
   AddAccount("1234567", "BK");
-  struct SContraCase {
-    const char* contra;
-    const char* account;
-    bool faulty;
-  };
-  const SContraCase cases[] = {
-      {"1000", "1000", true},          {"1000", "1000-D1", true},  {"4000", "1000", true},
-      {"100", "1000", false},          {"10000", "1000", false},   {"1000-", "1000", false},
-      {"D1", "1000-D1", false},        {"1234567", "1234567", true},
+  // Contra, the first line's account, whether that line is the contra line.
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      {"1000", "1000", true},   {"1000", "1000-D1", true}, {"4000", "1000", true},   {"100", "1000", false},
+      {"10000", "1000", false}, {"1000-", "1000", false},  {"D1", "1000-D1", false}, {"1234567", "1234567", true},
   };
   int n = 0;
-  for (const SContraCase& c : cases) {
-    SCOPED_TRACE(std::string(c.contra) + " / " + c.account);
+  for (const auto& [contra, account, faulty] : cases) {
+    SCOPED_TRACE(std::string(contra) + " / " + account);
     STransaction spec;
     spec.type = "CR";
     spec.ourRef = "R" + std::to_string(++n);
     spec.period = 2503;
-    spec.contra = c.contra;
+    spec.contra = contra;
     spec.gross = 7;  // neither line's amount
-    spec.lines = {{c.account, 5, 0}, {"4000", 0, 5}};
+    spec.lines = {{account, 5, 0}, {"4000", 0, 5}};
     AddTransaction(spec);
     Owned<CSelection> all = AllTransactions();
     std::int32_t position = all->Count() - 1;
     PostingMessages messages;
     const std::int32_t posted = PostTransactions_Progressive(*all, position, held, locked, -1, 200, messages);
-    EXPECT_EQ(posted, c.faulty ? 0 : 1);
-    ASSERT_EQ(messages.size(), c.faulty ? 1u : 0u) << (messages.empty() ? "" : messages[0].text);
-    if (c.faulty) {
+    EXPECT_EQ(posted, faulty ? 0 : 1);
+    ASSERT_EQ(messages.size(), faulty ? 1u : 0u) << (messages.empty() ? "" : messages[0].text);
+    if (faulty) {
       EXPECT_EQ(messages[0].text, "The transaction \"" + spec.ourRef +
                                       "\" has a faulty detail line. Please correct the transaction and try posting "
                                       "it again.");
@@ -340,26 +336,14 @@ TEST_F(PostingTest, PostingAsWrittenMovesWhatASliceOfTheStoredTransactionsMoves)
     SetField16(*name, NameFields::CustomerType, 2);
     ASSERT_EQ(name->Write(), noErr);
   }
-  std::vector<STransaction> specs(4);
-  specs[0].ourRef = "J1";
-  specs[0].period = 2412;
-  specs[0].lines = {{"5000", 30, 0}, {"1000", 0, 30}};
-  specs[1].type = "CR";
-  specs[1].ourRef = "R1";
-  specs[1].period = 2501;
-  specs[1].contra = "1000";
-  specs[1].gross = 20;
-  specs[1].lines = {{"1000", 20, 0}, {"4000", 0, 20}};
-  specs[2].type = "DI";
-  specs[2].ourRef = "I1";
-  specs[2].period = 2503;
-  specs[2].name = "C1";
-  specs[2].contra = "1100";
-  specs[2].gross = 12;
-  specs[2].lines = {{"1100", 12, 0}, {"4000", 0, 12}};
-  specs[3].ourRef = "J2";
-  specs[3].period = 2412;
-  specs[3].lines = {{"1000", 7.5, 0}, {"4000", 0, 7.5}};
+  const std::vector<STransaction> specs = {
+      {.type = "JN", .ourRef = "J1", .period = 2412, .lines = {{"5000", 30, 0}, {"1000", 0, 30}}},
+      {.type = "CR", .ourRef = "R1", .period = 2501, .contra = "1000", .gross = 20,
+       .lines = {{"1000", 20, 0}, {"4000", 0, 20}}},
+      {.type = "DI", .ourRef = "I1", .period = 2503, .name = "C1", .contra = "1100", .gross = 12,
+       .lines = {{"1100", 12, 0}, {"4000", 0, 12}}},
+      {.type = "JN", .ourRef = "J2", .period = 2412, .lines = {{"1000", 7.5, 0}, {"4000", 0, 7.5}}},
+  };
   const auto figures = [] {
     std::vector<double> all;
     for (const char* ledger : {"1000-", "1100-", "3900-", "4000-", "5000-"})
