@@ -694,7 +694,13 @@ bool PostOne(SSlice& slice, std::int32_t sequence) {
     slice.messages->push_back({"The transaction " + Quoted(checked.OurRef()) + " could not be read.", kPostingAlertError});
     return false;
   }
-  slice.lines.Load(slice.Details());
+  // Lines the posting cannot change (PostsBeforeWrite) borrow their rows' bytes instead of
+  // copying them; the posting as written gives them back.
+  if (slice.plain) {
+    slice.lines.Lend(slice.Details());
+  } else {
+    slice.lines.Load(slice.Details());
+  }
   SRefusal refusal = CompleteLines(slice, checked);
   // An item built automatically for this transaction changed the stock the lines were
   // costed against: the second pass costs them again.
@@ -899,6 +905,12 @@ bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32
   state.slice.rows = &rows;
   state.slice.unwritten = unwritten;
   state.slice.plain = unwritten != nullptr;  // only what PostsBeforeWrite passed comes unwritten
+  // The rows are the caller's again, whatever happens, before it reads or writes them.
+  struct StGiveBack {
+    CLineMirror& lines;
+    CSubFile& rows;
+    ~StGiveBack() { lines.GiveBack(rows); }
+  } giveBack{state.slice.lines, rows};
   try {
     StSessionTransaction transaction(kTransPostTransactions);
     if (unwritten) {
