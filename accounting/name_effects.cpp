@@ -218,13 +218,12 @@ bool CAllocationRows::NoneFrom(std::int32_t cashTrans) {
 
 bool PostNameEffects(CRecord& transaction, std::int32_t sequence, std::int32_t cancelSequence, SControlTotals totals,
                      NameSales* sales, CAllocationRows* payments, bool unwritten) {
-  SNamePosting read;
-  read.name = Text(transaction, TransactionFields::NameCode);
+  const std::string name = Text(transaction, TransactionFields::NameCode);
   const std::uint32_t flags = RawValue<std::uint32_t>(transaction, TransactionFields::Flags);
-  if (read.name.empty() || (flags & kSkipNameEffects)) return true;
-  read.type = Text(transaction, TransactionFields::Type);
-  read.agingCycle = NameServices().AgingCycle();
-  return PostNameEffects(transaction, read, sequence, cancelSequence, totals, sales, payments, unwritten);
+  if (name.empty() || (flags & kSkipNameEffects)) return true;
+  const std::string type = Text(transaction, TransactionFields::Type);
+  return PostNameEffects(transaction, {name, type, NameServices().AgingCycle()}, sequence, cancelSequence, totals,
+                         sales, payments, unwritten);
 }
 
 bool PostNameEffects(CRecord& transaction, const SNamePosting& read, std::int32_t sequence,

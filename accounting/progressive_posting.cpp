@@ -201,6 +201,12 @@ void BeginSlice(SSlice& slice) {
   slice.postedBy = PostingServices().PostingUserInitials();
 }
 
+// What the skip rules read of a transaction that they pass on to be posted.
+struct SGiven {
+  std::uint16_t type = 0;
+  std::int16_t period = 0;
+};
+
 // What the checks of one transaction gather for its effects.
 struct SChecked {
   // The OurRef, read when a message or a journal's check first needs it (posting changes it
@@ -670,14 +676,14 @@ SRefusal CompleteLines(SSlice& slice, SChecked& checked) {
 // refusal is appended to the messages and leaves the transaction untouched. A transaction
 // read from the selection is written back as posted; an unwritten one is left for the
 // caller to write once, with its rows.
-bool PostOne(SSlice& slice, std::int32_t sequence) {
+bool PostOne(SSlice& slice, std::int32_t sequence, const SGiven& given) {
   CTransaction& trans = slice.Trans();
   SChecked checked;
-  checked.type = trans.TypeCode();
+  checked.type = given.type;
   checked.typeText = Text(trans, TransactionFields::Type);
   checked.trans = &trans;
   checked.name = Text(trans, TransactionFields::NameCode);
-  checked.period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  checked.period = given.period;
   checked.flags = RawField32(trans, TransactionFields::Flags);
   checked.journalKind = int((checked.flags >> 8) & 7);
   checked.stockJournal = checked.type == Code2('J', 'N') && checked.journalKind >= 1;
@@ -732,11 +738,13 @@ bool PostOne(SSlice& slice, std::int32_t sequence) {
   return true;
 }
 
-// Skip rules; true when the transaction at the cursor is to be passed over.
-bool Skipped(SSlice& slice, std::uint32_t& held, std::uint32_t& locked) {
+// Skip rules; true when the transaction at the cursor is to be passed over. given gets its
+// Type and Period (posting changes neither) where the rules read them.
+bool Skipped(SSlice& slice, std::uint32_t& held, std::uint32_t& locked, SGiven& given) {
   CTransaction& trans = slice.Trans();
   if (trans.IsPosted()) return true;
   const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  given.period = period;
   const bool inLockedPeriod = slice.periods.IsLocked(period);
   if (trans.IsOnHold()) {
     ++held;
@@ -748,6 +756,7 @@ bool Skipped(SSlice& slice, std::uint32_t& held, std::uint32_t& locked) {
     return true;
   }
   const std::uint16_t type = trans.TypeCode();
+  given.type = type;
   return IsTypeOneOf(type, {"PO", "QU", "SO"});
 }
 
@@ -755,8 +764,9 @@ bool Skipped(SSlice& slice, std::uint32_t& held, std::uint32_t& locked) {
 // skip rules (skipped) or posted; whether it was posted.
 bool PostAtCursor(SSlice& slice, CSelection& selection, std::uint32_t& held, std::uint32_t& locked, bool& skipped) {
   slice.transaction->ReadWithLock();
-  skipped = Skipped(slice, held, locked);
-  const bool done = !skipped && PostOne(slice, std::int32_t(selection.CurrentSequenceNumber()));
+  SGiven given;
+  skipped = Skipped(slice, held, locked, given);
+  const bool done = !skipped && PostOne(slice, std::int32_t(selection.CurrentSequenceNumber()), given);
   selection.UnlockCurrentRecord();
   return done;
 }
@@ -914,8 +924,9 @@ bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32
   try {
     StSessionTransaction transaction(kTransPostTransactions);
     if (unwritten) {
-      skipped = Skipped(state.slice, state.counts.held, state.counts.locked);
-      done = !skipped && PostOne(state.slice, sequence);
+      SGiven given;
+      skipped = Skipped(state.slice, state.counts.held, state.counts.locked, given);
+      done = !skipped && PostOne(state.slice, sequence, given);
     } else {
       done = PostAtCursor(state.slice, state.selection, state.counts.held, state.counts.locked, skipped);
     }
