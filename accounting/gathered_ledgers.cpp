@@ -29,6 +29,8 @@ std::int64_t CentsOf(CLedger& ledger, int slot) { return std::llround(ledger.Sto
 CGatheredLedgers::CLedgerCopy::CLedgerCopy(OwnedRecord loaded)
     : LedgerTarget(static_cast<CLedger&>(*loaded)), record(std::move(loaded)), mStarting(kBalanceSlots + 1) {
   CLedger& ledger = Ledger();
+  mType = ledger.GetType();
+  mSystem = ledger.GetSystem();
   loadedCents.resize(kBalanceSlots);
   for (int slot = 0; slot < kBalanceSlots; ++slot) {
     loadedCents[std::size_t(slot)] = CentsOf(ledger, slot);
@@ -52,9 +54,9 @@ void CGatheredLedgers::CLedgerCopy::Add(std::int16_t period, double amount) {
                                               : kRunningBoundCents;
 }
 
-bool CGatheredLedgers::CLedgerCopy::AddAtOnce(std::int16_t first, std::int16_t last, double amount) {
-  const int from = BalanceSlotOfPeriod(first);
-  const int to = BalanceSlotOfPeriod(last);
+bool CGatheredLedgers::CLedgerCopy::AddAtOnce(const SPeriodRun& run, double amount) {
+  const int from = run.firstSlot;
+  const int to = run.lastSlot;
   if (from < 0 || to >= kBalanceSlots || from > to) return false;
   // A whole number of cents (NaN is not), added where every balance it reaches takes it
   // exactly as the period-by-period addition rounds it.

@@ -44,7 +44,10 @@ class CGatheredLedgers {
     CLedger& Ledger();
     double Balance(std::int16_t period) override;
     void Add(std::int16_t period, double amount) override;
-    bool AddAtOnce(std::int16_t first, std::int16_t last, double amount) override;
+    bool AddAtOnce(const SPeriodRun& run, double amount) override;
+    // The ledger's Type and System as loaded (the slice's posting changes neither).
+    std::uint16_t GetType() override { return mType; }
+    std::uint16_t GetSystem() override { return mSystem; }
     // Sums the running balances into the copy's periods.
     void SumMovements();
 
@@ -55,6 +58,8 @@ class CGatheredLedgers {
     // Cents added where a run of periods begins, less those of runs ended the slot before.
     std::vector<std::int64_t> mStarting;
     bool mMoved = false;
+    std::uint16_t mType = 0;
+    std::uint16_t mSystem = 0;
     // No balance of the copy, with what is still to be summed, is further from zero.
     std::int64_t mBound = 0;
   };

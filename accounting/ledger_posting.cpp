@@ -50,6 +50,7 @@ SPeriodRun PeriodsReached(std::int16_t period, bool stopAtYear, std::int16_t& ca
     run.last = p;
     run.count += 1;
   }
+  run.FindSlots();
   return run;
 }
 
@@ -57,7 +58,7 @@ SPeriodRun PeriodsReached(std::int16_t period, bool stopAtYear, std::int16_t& ca
 // limit, so that an overflow changes nothing.
 void AddToPeriods(MPostingLedger& target, const SPeriodRun& periods, double amount) {
   if (periods.count == 0) return;
-  if (target.AddAtOnce(periods.first, periods.last, amount)) return;
+  if (target.AddAtOnce(periods, amount)) return;
   std::int16_t p = periods.first;
   for (int i = 0; i < periods.count; p = periods.After(p, i++)) {
     const double balance = target.Balance(p) + amount;
@@ -134,6 +135,11 @@ std::string LedgerTarget::GetCode() {
   return PStrToString(mLedger.GetConcat(code));
 }
 
+void SPeriodRun::FindSlots() {
+  firstSlot = BalanceSlotOfPeriod(first);
+  lastSlot = BalanceSlotOfPeriod(last);
+}
+
 std::int16_t NextPeriod(std::int16_t period, std::int16_t periodsPerYear) {
   if (period == 0) return 0;
   if (periodsPerYear < 1) BV_FAIL("bad periods per year");
@@ -147,9 +153,9 @@ std::int16_t PostLine(CRecord& detail, CLedger& ledger, CStringTable* carry, MPo
   return PostAmount(LineAmount(detail), DetailPeriod(detail), ledger.GetType(), temp ? *temp : stored, ledger, carry);
 }
 
-std::int16_t CPeriodReach::Post(std::int16_t period, double amount, CLedger& ledger, CStringTable* carry,
-                                MPostingLedger& target) {
-  const bool stops = CLedger::IsProfitAndLossType(ledger.GetType());
+std::int16_t CPeriodReach::Post(std::int16_t period, double amount, std::uint16_t type, CLedger& ledger,
+                                CStringTable* carry, MPostingLedger& target) {
+  const bool stops = CLedger::IsProfitAndLossType(type);
   const int slot = ((period % kSlots) + kSlots) % kSlots;
   SKind& kind = mKinds[slot][stops ? 1 : 0];
   const std::int16_t current = PeriodTable().CurrentPeriod();
@@ -216,6 +222,7 @@ void CarryPandL(const CStringTable& carry, std::int16_t carryStart, std::int16_t
       periods.last = p;
       periods.count += 1;
     }
+    periods.FindSlots();
     LedgerTarget target(static_cast<CLedger&>(*record));
     AddToPeriods(target, periods, amount);
     record->Unlock();

@@ -24,6 +24,8 @@ constexpr std::int32_t kCarryValueWidth = 8;
 // stays 0. A count below 1 is a broken invariant.
 std::int16_t NextPeriod(std::int16_t period, std::int16_t periodsPerYear);
 
+struct SPeriodRun;
+
 // A ledger kept outside the document (reports over unposted lines or the cash basis): what
 // posting needs of it.
 class MPostingLedger {
@@ -31,11 +33,10 @@ class MPostingLedger {
   virtual ~MPostingLedger() = default;
   virtual double Balance(std::int16_t period) = 0;
   virtual void Add(std::int16_t period, double amount) = 0;
-  // Adds amount to every period from first through last (consecutive periods) where the
-  // ledger can take it at once, or answers false and changes nothing: the caller then
-  // checks and adds each period (Balance, Add).
-  virtual bool AddAtOnce(std::int16_t first, std::int16_t last, double amount) {
-    (void)first, (void)last, (void)amount;
+  // Adds amount to every period of run where the ledger can take it at once, or answers
+  // false and changes nothing: the caller then checks and adds each period (Balance, Add).
+  virtual bool AddAtOnce(const SPeriodRun& run, double amount) {
+    (void)run, (void)amount;
     return false;
   }
   virtual std::uint16_t GetType() = 0;
@@ -68,12 +69,18 @@ class LedgerTarget : public MPostingLedger {
 std::int16_t PostLine(CRecord& detail, CLedger& ledger, CStringTable* carry, MPostingLedger* temp);
 
 // A run of periods: first, then each period after the one before (NextPeriod), count in
-// all, the last one last.
+// all, the last one last; the balance slots of first and last as the periods stand when the
+// run is made (BalanceSlotOfPeriod, worked out once with the run, not at every addition).
 struct SPeriodRun {
   std::int16_t first = 0;
   std::int16_t last = 0;
   std::int16_t perYear = 0;
   int count = 0;
+  std::int16_t firstSlot = 0;
+  std::int16_t lastSlot = 0;
+
+  // Works out firstSlot and lastSlot from first and last.
+  void FindSlots();
 
   // The period after p within the run (p itself at the run's end).
   std::int16_t After(std::int16_t p, int index) const { return index + 1 < count ? NextPeriod(p, perYear) : p; }
@@ -95,8 +102,9 @@ struct SPeriodReach {
 class CPeriodReach {
  public:
   // As PostLine, for a line of period whose Debit - Credit is amount, into target (the ledger
-  // names the account and Type).
-  std::int16_t Post(std::int16_t period, double amount, CLedger& ledger, CStringTable* carry, MPostingLedger& target);
+  // names the account, type is its Type).
+  std::int16_t Post(std::int16_t period, double amount, std::uint16_t type, CLedger& ledger, CStringTable* carry,
+                    MPostingLedger& target);
 
  private:
   static constexpr int kSlots = 32;

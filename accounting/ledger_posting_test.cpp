@@ -213,8 +213,9 @@ TEST_F(LedgerPostingTest, AReachOfOnePeriodPostsWhatPostingEachLinePosts) {
       Owned<CRecord> ledger = NewLedger("R" + std::to_string(++n), types[i % 6], i % 4 ? "9000" : "9100");
       Owned<CRecord> line = NewLine(period, i % 3 ? 10.5 + i : 0, i % 3 ? 0 : 4.25);
       const double amount = line->GetNumber(DetailFields::Debit) - line->GetNumber(DetailFields::Credit);
-      EXPECT_EQ(reach.Post(period, amount, AsLedger(*ledger), &carried[1], targets[1][i % 6]),
-                PostLine(*line, AsLedger(*ledger), &carried[0], &targets[0][i % 6]));
+      CLedger& posted = AsLedger(*ledger);
+      EXPECT_EQ(reach.Post(period, amount, posted.GetType(), posted, &carried[1], targets[1][i % 6]),
+                PostLine(*line, posted, &carried[0], &targets[0][i % 6]));
     }
     for (int t = 0; t < 6; ++t) EXPECT_EQ(targets[1][t].balances, targets[0][t].balances) << types[t];
     ASSERT_EQ(carried[1].Count(), carried[0].Count());
@@ -229,7 +230,7 @@ TEST_F(LedgerPostingTest, AReachOfOnePeriodPostsWhatPostingEachLinePosts) {
   SetPeriodTable(&this->periods);
   Owned<CRecord> ledger = NewLedger("R0", "EX", "9000");
   TempLedger target;
-  EXPECT_THROW(reach.Post(0, 1, AsLedger(*ledger), &carry, target), FatalExit);
+  EXPECT_THROW(reach.Post(0, 1, AsLedger(*ledger).GetType(), AsLedger(*ledger), &carry, target), FatalExit);
   EXPECT_TRUE(target.balances.empty());
 }
 

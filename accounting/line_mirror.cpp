@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/failure.h"
 #include "records/detail.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
@@ -16,20 +17,46 @@ constexpr int kLineHeaderSize = 16;
 
 }  // namespace
 
-void CLineMirror::Load(CSubFile& list) {
+void CLineMirror::Load(CSubFile& list) { Mirror(list, false); }
+
+void CLineMirror::Lend(CSubFile& list) { Mirror(list, true); }
+
+void CLineMirror::Mirror(CSubFile& list, bool lend) {
+  GiveBack(list);
   const std::size_t count = std::size_t(std::max(list.Count(), 0));
   if (!mKeepLines) mLines.clear();
   if (mLines.size() > count) mLines.resize(count);
+  if (lend) mLent.assign(std::min(count, mLines.size()), 0);
   for (std::size_t i = 0; i < count; ++i) {
-    const CSubRecord& row = *list.SubRecord(std::int32_t(i + 1));
+    CSubRecord& row = *list.SubRecord(std::int32_t(i + 1));
     if (i == mLines.size()) {
       mLines.emplace_back(RecordOfRow(row));
-    } else if (Refills(static_cast<CDetail&>(*mLines[i]), row)) {
-      CopyFromRow(*mLines[i], row);
-    } else {
-      mLines[i].reset(RecordOfRow(row));
+      continue;
     }
+    CDetail& line = static_cast<CDetail&>(*mLines[i]);
+    if (!Refills(line, row)) {
+      mLines[i].reset(RecordOfRow(row));
+      continue;
+    }
+    if (lend && line.SwapFieldsWith(row.Data())) {
+      mLent[i] = 1;
+      mLentList = &list;
+      continue;
+    }
+    CopyFromRow(line, row);
   }
+}
+
+void CLineMirror::GiveBack(CSubFile& list) {
+  if (!mLentList) return;
+  // Lent to another list is a broken invariant of the caller.
+  if (mLentList != &list) BV_FAIL("lines lent to another list");
+  for (std::size_t i = 0; i < mLent.size(); ++i) {
+    if (!mLent[i]) continue;
+    static_cast<CDetail&>(*mLines[i]).SwapFieldsWith(list.SubRecord(std::int32_t(i + 1))->Data());
+  }
+  mLent.clear();
+  mLentList = nullptr;
 }
 
 bool CLineMirror::Refills(CDetail& line, const CSubRecord& row) const {
@@ -39,14 +66,23 @@ bool CLineMirror::Refills(CDetail& line, const CSubRecord& row) const {
 }
 
 void CLineMirror::Store(CSubFile& list) {
+  // A lent row takes its buffer back with what its line holds, and the line a copy of it.
+  const std::vector<char> lent = mLentList ? mLent : std::vector<char>();
+  GiveBack(list);
   for (std::int32_t i = 1; i <= list.Count() && i <= Count(); ++i) {
-    CopyToRow(*mLines[std::size_t(i - 1)], *list.SubRecord(i));
+    CRecord& line = *mLines[std::size_t(i - 1)];
+    if (std::size_t(i - 1) < lent.size() && lent[std::size_t(i - 1)]) {
+      CopyFromRow(line, *list.SubRecord(i));
+    } else {
+      CopyToRow(line, *list.SubRecord(i));
+    }
   }
 }
 
 CDetail& CLineMirror::Line(std::int32_t index) { return static_cast<CDetail&>(*mLines[std::size_t(index)]); }
 
 void CLineMirror::OnDetailRecords(CSubFile& list, const std::function<void(CSubFile& records)>& work) {
+  GiveBack(list);
   Owned<CSubFile> records(new CSubFile);
   records->Init(list.selection, list.subTable);
   for (std::int32_t i = 1; i <= list.Count(); ++i) records->Append(RecordOfRow(*list.SubRecord(i)));

@@ -26,6 +26,14 @@ class CLineMirror {
   // new line being made: what a posting run that mirrors every transaction's lines keeps.
   void Load(CSubFile& list);
   void KeepLines(bool keep) { mKeepLines = keep; }
+  // Load, where each kept line that refills takes its row's buffer in exchange for its own
+  // instead of a copy of it: the rows hold stale bytes until GiveBack, which must come
+  // before anything else reads or writes them (Load, Store and OnDetailRecords give back
+  // first; a lent mirror is given back before its list goes).
+  void Lend(CSubFile& list);
+  // Each lent buffer back to its row, which then holds its line's bytes as they stand; the
+  // lines lent are stale until the next Load or Lend. Nothing when none is lent.
+  void GiveBack(CSubFile& list);
   // Copies the mirrors back into the list's rows (after re-costing or balancing).
   void Store(CSubFile& list);
   std::int32_t Count() const { return std::int32_t(mLines.size()); }
@@ -58,7 +66,13 @@ class CLineMirror {
   void CopyToRow(CRecord& line, CSubRecord& row) const;
   void CopyFromRow(CRecord& line, const CSubRecord& row) const;
 
+  // Load's work: lend says whether refilled lines take their rows' buffers.
+  void Mirror(CSubFile& list, bool lend);
+
   CSelection* mSelection;
   std::vector<OwnedRecord> mLines;
   bool mKeepLines = false;
+  // The lines holding their rows' buffers (by line index), and the list they belong to.
+  std::vector<char> mLent;
+  CSubFile* mLentList = nullptr;
 };

@@ -130,6 +130,41 @@ TEST_F(LineMirrorTest, KeptLinesMirrorEachListAsNewLinesDo) {
   }
 }
 
+// Lines lent their rows' buffers mirror each list as loaded lines do; the rows get their
+// bytes back whole (given back, or before a load), or with a line's change (a store, which
+// leaves the lines as they were).
+TEST_F(LineMirrorTest, LentLinesMirrorAsLoadedOnesAndTheRowsTakeTheirBytesBack) {
+  CLineMirror lent(selection.get());
+  lent.KeepLines(true);
+  int load = 0;
+  for (const SLoad& each : kLoads) {
+    SCOPED_TRACE(load++);
+    CSubFile& list = List(each.lines, each.shortBy);
+    CSubFile& copy = List(each.lines, each.shortBy);
+    const std::vector<std::string> given = Rows(list);
+    CLineMirror fresh(selection.get());
+    fresh.Load(copy);
+    for (int round = 0; round < 2; ++round) {
+      lent.Lend(list);
+      EXPECT_EQ(Images(lent), Images(fresh));
+      lent.GiveBack(list);
+      EXPECT_EQ(Rows(list), given);
+    }
+    lent.Lend(list);
+    lent.Load(list);
+    EXPECT_EQ(Rows(list), given) << "a load gives back first";
+    lent.Lend(list);
+    if (lent.Count() > 0) {
+      SetMoney(lent.Line(0), DetailFields::Credit, 3);
+      SetMoney(fresh.Line(0), DetailFields::Credit, 3);
+    }
+    lent.Store(list);
+    fresh.Store(copy);
+    EXPECT_EQ(Rows(list), Rows(copy));
+    EXPECT_EQ(Images(lent), Images(fresh));
+  }
+}
+
 TEST_F(LineMirrorTest, RefilledRowsHoldWhatNewRowsHold) {
   std::vector<CSubFile*> lines;
   for (const SLoad& each : kLoads) lines.push_back(&Lines(each.lines));

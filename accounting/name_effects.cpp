@@ -222,7 +222,18 @@ bool PostNameEffects(CRecord& transaction, std::int32_t sequence, std::int32_t c
   const std::uint32_t flags = RawValue<std::uint32_t>(transaction, TransactionFields::Flags);
   if (name.empty() || (flags & kSkipNameEffects)) return true;
   const std::string type = Text(transaction, TransactionFields::Type);
-  const std::int16_t current = NameServices().AgingCycle();
+  return PostNameEffects(transaction, {name, type, NameServices().AgingCycle()}, sequence, cancelSequence, totals,
+                         sales, payments, unwritten);
+}
+
+bool PostNameEffects(CRecord& transaction, const SNamePosting& read, std::int32_t sequence,
+                     std::int32_t cancelSequence, SControlTotals totals, NameSales* sales, CAllocationRows* payments,
+                     bool unwritten) {
+  const std::string& name = read.name;
+  const std::uint32_t flags = RawValue<std::uint32_t>(transaction, TransactionFields::Flags);
+  if (name.empty() || (flags & kSkipNameEffects)) return true;
+  const std::string& type = read.type;
+  const std::int16_t current = read.agingCycle;
   const bool headOffice = name.back() == '.' && type.size() == 3 && (StartsWith(type, "CP") || StartsWith(type, "CR"));
   if (headOffice) {
     SControlTotals left = totals;

@@ -34,6 +34,19 @@ class CAllocationRows;
 bool PostNameEffects(CRecord& transaction, std::int32_t sequence, std::int32_t cancelSequence, SControlTotals totals,
                      NameSales* sales = nullptr, CAllocationRows* allocations = nullptr, bool unwritten = false);
 
+// What a posting run has read of the transaction and its slice before the name effects
+// (held by the caller for the call): the transaction's NameCode and Type texts and the
+// aging cycle the slice posts into.
+struct SNamePosting {
+  const std::string& name;
+  const std::string& type;
+  std::int16_t agingCycle;
+};
+// PostNameEffects with the name, type and aging cycle as given instead of read again.
+bool PostNameEffects(CRecord& transaction, const SNamePosting& read, std::int32_t sequence,
+                     std::int32_t cancelSequence, SControlTotals totals, NameSales* sales,
+                     CAllocationRows* allocations, bool unwritten);
+
 // The Payments rows a posting run searches for the allocations of the receipts and payments
 // it posts, through one Payments record of the run. A transaction not yet written takes a
 // new SequenceNumber (numbers are never reused), so its rows are known to be none once a

@@ -131,44 +131,55 @@ struct STransaction {
   std::vector<SLine> lines;
 };
 
+// Sets the transaction's fields as spec gives them, unposted.
+inline void FillTransaction(CRecord& trans, const STransaction& spec) {
+  SetTextField(trans, TransactionFields::Type, spec.type);
+  SetTextField(trans, TransactionFields::OurRef, spec.ourRef);
+  SetField16(trans, TransactionFields::Period, std::uint16_t(spec.period));
+  SetTextField(trans, TransactionFields::NameCode, spec.name);
+  SetTextField(trans, TransactionFields::Contra, spec.contra);
+  SetMoneyField(trans, TransactionFields::Gross, spec.gross);
+  SetField32(trans, TransactionFields::Flags, spec.flags);
+  SetField16(trans, TransactionFields::Hold, spec.hold ? 1 : 0);
+  const unsigned char unposted[2] = {0, 0};
+  trans.SetField(TransactionFields::Status, unposted);
+}
+
+// Sets the fields of line, the order-th of the transaction of spec whose SequenceNumber is
+// sequence, as spec_line gives them.
+inline void FillLine(CDetail& line, const STransaction& spec, const SLine& spec_line, std::int32_t sequence,
+                     std::int16_t order) {
+  const std::uint16_t code = TwoCharCode(spec.type[0], spec.type.size() > 1 ? spec.type[1] : ' ');
+  SetField32(line, DetailFields::ParentSeq, std::uint32_t(sequence));
+  SetField16(line, DetailFields::Sort, std::uint16_t(order));
+  Str255 account = {0};
+  CToPStr(spec_line.account.c_str(), account);
+  line.SetAccountCode(account);
+  SetMoneyField(line, DetailFields::Debit, spec_line.debit);
+  SetMoneyField(line, DetailFields::Credit, spec_line.credit);
+  SetField16(line, DetailFields::Period, std::uint16_t(spec.period));
+  SetField16(line, DetailFields::TransactionType, code);
+  if (!spec_line.item.empty()) {
+    SetTextField(line, DetailFields::StockCode, spec_line.item);
+    SetDoubleField(line, DetailFields::StockQty, spec_line.quantity);
+    SetDoubleField(line, DetailFields::CostPrice, spec_line.costPrice);
+    SetTextField(line, DetailFields::SerialNumber, spec_line.serial);
+    SetTextField(line, DetailFields::StockLocation, spec_line.location);
+    SetField16(line, DetailFields::Flags, 0);
+  }
+}
+
 // Writes the transaction and its lines (unposted); its SequenceNumber.
 inline std::int32_t AddTransaction(const STransaction& spec) {
   Owned<CRecord> trans = NewRecord(kTransactionTable);
-  SetTextField(*trans, TransactionFields::Type, spec.type);
-  SetTextField(*trans, TransactionFields::OurRef, spec.ourRef);
-  SetField16(*trans, TransactionFields::Period, std::uint16_t(spec.period));
-  SetTextField(*trans, TransactionFields::NameCode, spec.name);
-  SetTextField(*trans, TransactionFields::Contra, spec.contra);
-  SetMoneyField(*trans, TransactionFields::Gross, spec.gross);
-  SetField32(*trans, TransactionFields::Flags, spec.flags);
-  SetField16(*trans, TransactionFields::Hold, spec.hold ? 1 : 0);
-  const unsigned char unposted[2] = {0, 0};
-  trans->SetField(TransactionFields::Status, unposted);
+  FillTransaction(*trans, spec);
   if (trans->Write() != noErr) return 0;
   const std::int32_t sequence = std::int32_t(trans->Selection()->CurrentSequenceNumber());
-  const std::uint16_t code = TwoCharCode(spec.type[0], spec.type.size() > 1 ? spec.type[1] : ' ');
   std::int16_t order = 0;
   for (const SLine& spec_line : spec.lines) {
     Owned<CRecord> record = NewRecord(kDetailTable);
-    CDetail& line = static_cast<CDetail&>(*record);
-    SetField32(line, DetailFields::ParentSeq, std::uint32_t(sequence));
-    SetField16(line, DetailFields::Sort, std::uint16_t(++order));
-    Str255 account = {0};
-    CToPStr(spec_line.account.c_str(), account);
-    line.SetAccountCode(account);
-    SetMoneyField(line, DetailFields::Debit, spec_line.debit);
-    SetMoneyField(line, DetailFields::Credit, spec_line.credit);
-    SetField16(line, DetailFields::Period, std::uint16_t(spec.period));
-    SetField16(line, DetailFields::TransactionType, code);
-    if (!spec_line.item.empty()) {
-      SetTextField(line, DetailFields::StockCode, spec_line.item);
-      SetDoubleField(line, DetailFields::StockQty, spec_line.quantity);
-      SetDoubleField(line, DetailFields::CostPrice, spec_line.costPrice);
-      SetTextField(line, DetailFields::SerialNumber, spec_line.serial);
-      SetTextField(line, DetailFields::StockLocation, spec_line.location);
-      SetField16(line, DetailFields::Flags, 0);
-    }
-    line.Write();
+    FillLine(static_cast<CDetail&>(*record), spec, spec_line, sequence, ++order);
+    record->Write();
   }
   return sequence;
 }

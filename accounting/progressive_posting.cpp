@@ -1,6 +1,7 @@
 #include "accounting/progressive_posting.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -70,16 +71,19 @@ const char* const kLockConflict =
 
 std::uint16_t Code2(char a, char b) { return TwoCharCode(a, b); }
 
-std::string Text(CRecord& record, std::int16_t field) {
-  Str255 text = {0};
-  record.GetShortFieldText(field, text, 255);
-  return PStrToString(text);
-}
+std::string Text(CRecord& record, std::int16_t field) { return record.ShortFieldString(field); }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// Whether two texts hold the same bytes.
-bool SameBytes(ConstStr255Param a, ConstStr255Param b) { return std::memcmp(a, b, std::size_t(a[0]) + 1) == 0; }
+
+// Whether the account part of an Account text (the text before its first "-" when that
+// lies in positions 2 to 8, as CDetail::GetAccountCode has it) is code, a text of one
+// byte or more.
+bool AccountCodeIs(ConstStr255Param account, ConstStr255Param code) {
+  const std::size_t n = code[0];
+  if (n < 1 || n > 7 || account[0] <= n || account[n + 1] != '-') return false;
+  return std::memcmp(account + 1, code + 1, n) == 0 && !std::memchr(code + 1, '-', n);
+}
 
 // The period facts one slice works with.
 struct SPeriodView {
@@ -146,6 +150,9 @@ struct SSlice {
   Owned<CSubFile> details;
   CLineMirror lines;
   CSubFile* rows = nullptr;
+  // The transaction is in the home currency and no line names an item, as found before its
+  // write (PostsBeforeWrite): the line checks do not read either again.
+  bool plain = false;
   // A transaction posted before its first write (the caller then writes it and its rows);
   // null: the slice's own record, read from the selection.
   CTransaction* unwritten = nullptr;
@@ -156,6 +163,14 @@ struct SSlice {
   // read and written at once.
   CGatheredLedgers* gathered = nullptr;
   SPeriodView periods;
+  // The document's settings and user the slice posts under, read once as it begins.
+  bool multiCurrency = false;
+  bool jobCosting = false;
+  std::string postedBy;
+  std::int16_t agingCycle = 0;
+  // Each line's Account text as the line checks read it, by line index (kept from one
+  // transaction to the next): the account checks take it while the lines are unchanged.
+  std::vector<std::array<unsigned char, 256>> accounts;
   ReorderList reorder;
   std::int32_t cancelSequence = -1;
   PostingMessages* messages = nullptr;
@@ -165,6 +180,7 @@ struct SSlice {
     CLedger* ledger = nullptr;
     MPostingLedger* target = nullptr;
     double amount = 0;  // the line's Debit - Credit
+    std::uint16_t type = 0;  // the ledger's Type
   };
   std::vector<SLineLedger> lineLedgers;
   // The P&L amounts a transaction's lines carry into a new year, empty between transactions
@@ -174,21 +190,52 @@ struct SSlice {
   CPeriodReach reach;
 };
 
+// Begins a slice: the shared variables refreshed, then the periods, settings, aging cycle
+// and user it posts under, read once for its transactions.
+void BeginSlice(SSlice& slice) {
+  NameServices().RefreshSharedVariables("aging,gst");
+  slice.agingCycle = NameServices().AgingCycle();
+  slice.periods = CurrentPeriods();
+  slice.multiCurrency = PostingServices().MultiCurrency();
+  slice.jobCosting = JobPostingServices().JobCosting();
+  slice.postedBy = PostingServices().PostingUserInitials();
+}
+
+// What the skip rules read of a transaction that they pass on to be posted.
+struct SGiven {
+  std::uint16_t type = 0;
+  std::int16_t period = 0;
+};
+
 // What the checks of one transaction gather for its effects.
 struct SChecked {
+  // The OurRef, read when a message or a journal's check first needs it (posting changes it
+  // nowhere).
+  const std::string& OurRef() {
+    if (!ourRefRead) ourRef = Text(*trans, TransactionFields::OurRef);
+    ourRefRead = true;
+    return ourRef;
+  }
+  CTransaction* trans = nullptr;
   std::uint16_t type = 0;
-  std::string ourRef;
   std::string typeText;
+  std::string name;  // the NameCode
+  std::int16_t period = 0;  // the Period (posting changes it nowhere)
   std::uint32_t flags = 0;
   int journalKind = 0;
   bool stockJournal = false;
   bool detailsChanged = false;
   bool itemLines = false;   // a line names an item (the system lines add none)
   bool jobCosting = false;  // the document costs jobs
+  bool accountsRead = false;  // the slice's accounts hold the lines' Account texts
   double debits = 0;
   double credits = 0;
   SControlTotals totals;
   Owned<CStringTable> stockTable;
+
+ private:
+  std::string ourRef;
+  bool ourRefRead = false;
 };
 
 SRefusal FaultyLine(const std::string& ourRef) {
@@ -267,7 +314,7 @@ SRefusal CheckItemLine(CDetail& line, SChecked& checked, std::vector<std::string
   }
   if (checked.stockJournal) {
     const int kind = checked.journalKind;
-    const std::string journal = Quoted(checked.ourRef);
+    const std::string journal = Quoted(checked.OurRef());
     if (kind == kBadJournal) return {"Bad journal type[Posting]"};
     if (kind == kMakeJournal && quantity > 0 && !(lineFlags & kBalancingLine)) {
       return {"The product " + Quoted(item) + " in journal " + journal +
@@ -294,7 +341,7 @@ SRefusal CheckItemLine(CDetail& line, SChecked& checked, std::vector<std::string
   }
   const double net = line.RNet(checked.type);
   if (std::fabs(quantity) >= kMoneyEpsilon && std::fabs(net) >= kMoneyEpsilon && (quantity > 0) != (net > 0)) {
-    return {"The quantity and extension for an item in the transaction " + Quoted(checked.ourRef) +
+    return {"The quantity and extension for an item in the transaction " + Quoted(checked.OurRef()) +
             " have different signs. The transaction can not be posted until this is corrected."};
   }
   return {};
@@ -303,25 +350,28 @@ SRefusal CheckItemLine(CDetail& line, SChecked& checked, std::vector<std::string
 // Steps 4 and 5: each line from the last to the first, then the contra amount.
 SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
   CTransaction& trans = slice.Trans();
-  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  const std::int16_t period = checked.period;
   Str255 contra = {0};
   trans.GetShortFieldText(TransactionFields::Contra, contra, 255);
   const bool contraOnCredit = IsTypeOneOf(checked.type, {"CI", "CP"});
   bool contraFound = false;
   double contraAmount = 0;
   std::vector<std::string> revalued;
+  checked.accountsRead = false;
+  slice.accounts.resize(std::size_t(slice.lines.Count()));
   for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
     CDetail& line = slice.lines.Line(i);
     const std::int16_t linePeriod = std::int16_t(RawField16(line, DetailFields::Period));
     if (linePeriod < slice.periods.firstOpen || linePeriod > slice.periods.current || linePeriod != period ||
         RawField16(line, DetailFields::TransactionType) != checked.type) {
-      return FaultyLine(checked.ourRef);
+      return FaultyLine(checked.OurRef());
     }
-    Str255 account = {0};
-    if (contra[0] && SameBytes(line.GetAccountCode(account), contra)) {
+    const unsigned char* account = line.ShortFieldText(DetailFields::Account, slice.accounts[std::size_t(i)].data());
+    if (contra[0] && AccountCodeIs(account, contra)) {
       contraFound = true;
       contraAmount = line.GetNumber(contraOnCredit ? DetailFields::Credit : DetailFields::Debit);
     }
+    if (slice.plain) continue;
     Str255 item = {0};
     line.GetShortFieldText(DetailFields::StockCode, item, 255);
     if (item[0]) {
@@ -329,11 +379,13 @@ SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
       if (SRefusal refusal = CheckItemLine(line, checked, revalued)) return refusal;
     }
   }
+  // Re-costing changes no Account; the system lines may.
+  checked.accountsRead = true;
   const double gross = trans.GetNumber(TransactionFields::Gross);
   Str255 currency = {0};
-  if (contraFound && trans.ShortFieldText(TransactionFields::Currency, currency)[0] == 0 &&
+  if (contraFound && (slice.plain || trans.ShortFieldText(TransactionFields::Currency, currency)[0] == 0) &&
       std::fabs(contraAmount - gross) >= kMoneyEpsilon && IsTypeOneOf(checked.type, {"CR", "CI", "CP", "DI"})) {
-    return FaultyLine(checked.ourRef);
+    return FaultyLine(checked.OurRef());
   }
   return {};
 }
@@ -357,6 +409,7 @@ void Balance(SSlice& slice) {
 
 // Step 6: the system lines. Data the system lines cannot complete refuses the transaction.
 SRefusal AddSystemLines(SSlice& slice, SChecked& checked) {
+  checked.accountsRead = false;
   Balance(slice);
   slice.lines.Store(slice.Details());
   checked.stockTable.reset(new CStringTable(kStockKeyWidth, kStockValueWidth));
@@ -367,7 +420,7 @@ SRefusal AddSystemLines(SSlice& slice, SChecked& checked) {
       TransAddSystemLines(slice.Trans(), records, checked.stockTable.get(), statement);
     } catch (const Exception& failure) {
       const std::string reason = failure.what();
-      refusal = {"The transaction " + Quoted(checked.ourRef) + " can not be posted: " +
+      refusal = {"The transaction " + Quoted(checked.OurRef()) + " can not be posted: " +
                  (reason.empty() ? std::string("its system lines could not be made") : reason)};
     }
   });
@@ -391,10 +444,8 @@ constexpr SNameKind kNameKinds[] = {
 
 // Step 8: the name exists once and is of the kind the type needs.
 SRefusal CheckName(SSlice& slice, SChecked& checked) {
-  Str255 code = {0};
-  slice.Trans().GetNameCode(code);
-  if (!code[0]) return {};
-  const std::string name = PStrToString(code);
+  const std::string& name = checked.name;
+  if (name.empty()) return {};
   const auto known = slice.gathered ? slice.nameKinds.find(name) : slice.nameKinds.end();
   SNameKinds kinds;
   if (known != slice.nameKinds.end()) {
@@ -402,9 +453,11 @@ SRefusal CheckName(SSlice& slice, SChecked& checked) {
   } else {
     CRecord& record = slice.Name();
     CSelection* found = record.Selection();
+    Str255 code = {0};
+    StringToPStr(name, code);
     if (found->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(code)) != noErr ||
         found->Count() != 1) {
-      return {"Transaction " + Quoted(checked.ourRef) + " has an invalid customer or supplier code (" + name +
+      return {"Transaction " + Quoted(checked.OurRef()) + " has an invalid customer or supplier code (" + name +
               "). It can not been posted."};
     }
     if (checked.flags & kSkipNameKindCheck) return {};
@@ -419,7 +472,7 @@ SRefusal CheckName(SSlice& slice, SChecked& checked) {
     if (checked.type != Code2(rule.type[0], rule.type[1])) continue;
     const std::int16_t kind = rule.field == NameFields::CustomerType ? kinds.customer : kinds.supplier;
     if (rule.debtorOrCreditor ? kind == 2 : kind != 0) return {};
-    return {Quoted(name) + " is not a " + rule.kind + ". The " + rule.word + " " + Quoted(checked.ourRef) +
+    return {Quoted(name) + " is not a " + rule.kind + ". The " + rule.word + " " + Quoted(checked.OurRef()) +
             " can not be posted until you make " + name + " a " + rule.kind + "."};
   }
   return {};
@@ -451,7 +504,7 @@ bool JobExists(ConstStr255Param code) {
 // Steps 9 and 10: every line's ledger exists once, required jobs exist, the control totals
 // and the balance.
 SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
-  const bool jobCosting = JobPostingServices().JobCosting();
+  const bool jobCosting = slice.jobCosting;
   checked.jobCosting = jobCosting;
   if (slice.gathered) slice.lineLedgers.assign(std::size_t(slice.lines.Count()), {});
   for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
@@ -460,14 +513,14 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
     const double credit = line.GetNumber(DetailFields::Credit);
     checked.debits += debit;
     checked.credits += credit;
-    Str255 account = {0};
-    line.GetShortFieldText(DetailFields::Account, account, 255);
+    Str255 read = {0};
+    const unsigned char* account = checked.accountsRead ? slice.accounts[std::size_t(i)].data()
+                                                        : line.ShortFieldText(DetailFields::Account, read);
     std::int32_t count = 0;
     MPostingLedger* target = nullptr;
     CLedger* found = slice.gathered ? slice.gathered->Find(account, count, &target) : FindLedger(slice, account, count);
-    if (slice.gathered && count == 1) slice.lineLedgers[std::size_t(i)] = {found, target, debit - credit};
     if (count == 0) {
-      return {"The transaction " + Quoted(checked.ourRef) + " has an invalid account (" + PStrToString(account) +
+      return {"The transaction " + Quoted(checked.OurRef()) + " has an invalid account (" + PStrToString(account) +
               "). It was not posted."};
     }
     if (count > 1) {
@@ -475,12 +528,13 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
               " (Non-unique ledger). Please revert to latest backup and contact Vostrel support."};
     }
     if (!found || (!slice.gathered && slice.ledger->ReadCurrent() != noErr))
-      return {"The transaction " + Quoted(checked.ourRef) + " could not be read."};
+      return {"The transaction " + Quoted(checked.OurRef()) + " could not be read."};
     // A control ledger says so by its Type or, in a chart whose control accounts have a
     // balance-sheet Type (an imported one), by its System.
-    CLedger& ledger = *found;
-    const std::uint16_t type = ledger.GetType();
-    const std::uint16_t system = ledger.GetSystem();
+    // A gathered ledger's target answers its Type and System as loaded.
+    const std::uint16_t type = target ? target->GetType() : found->GetType();
+    const std::uint16_t system = target ? target->GetSystem() : found->GetSystem();
+    if (slice.gathered) slice.lineLedgers[std::size_t(i)] = {found, target, debit - credit, type};
     const auto controlOf = [&](std::uint16_t code) { return type == code || system == code; };
     if (controlOf(Code2('A', 'P'))) checked.totals.payables += credit - debit;
     if (controlOf(Code2('A', 'R'))) checked.totals.receivables += debit - credit;
@@ -494,12 +548,12 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
       if (FindFirst(*chart, AccountFields::Code, std::intptr_t(accountCode)) &&
           (RawField16(*chart, AccountFields::Flags) & kAccountNeedsJob)) {
         return {"The job " + Quoted(PStrToString(job)) + " cannot be found and is required to post transaction " +
-                Quoted(checked.ourRef) + "."};
+                Quoted(checked.OurRef()) + "."};
       }
     }
   }
   if (std::fabs(checked.debits - checked.credits) >= kMoneyEpsilon) {
-    SRefusal refusal{"The transaction " + Quoted(checked.ourRef) + " does not balance. It has not been posted."};
+    SRefusal refusal{"The transaction " + Quoted(checked.OurRef()) + " does not balance. It has not been posted."};
     LogMessage("[ERROR] %s", refusal.text.c_str());
     return refusal;
   }
@@ -508,18 +562,18 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
 
 // A foreign-currency transaction needs a usable rate for its period before any effect.
 SRefusal CheckCurrency(SSlice& slice, SChecked& checked) {
-  if (!PostingServices().MultiCurrency()) return {};
+  if (!slice.multiCurrency) return {};
   Str255 currency = {0};
   slice.Trans().GetCurrency(currency);
   if (!currency[0]) return {};
   const std::int16_t period = std::int16_t(RawField16(slice.Trans(), TransactionFields::Period));
   if (GetCurrencyRateForPeriod(currency, period) != 0) return {};
-  return {"The transaction " + Quoted(checked.ourRef) + " can not be posted: the currency " +
+  return {"The transaction " + Quoted(checked.OurRef()) + " can not be posted: the currency " +
           PStrToString(currency) + " has no usable rate for its period."};
 }
 
-void FillExchangeRate(CTransaction& trans) {
-  if (!PostingServices().MultiCurrency()) return;
+void FillExchangeRate(CTransaction& trans, bool multiCurrency) {
+  if (!multiCurrency) return;
   Str255 currency = {0};
   trans.GetCurrency(currency);
   if (!currency[0] || !RatesEqual(trans.GetNumber(TransactionFields::ExchangeRate), 0)) return;
@@ -531,14 +585,14 @@ void FillExchangeRate(CTransaction& trans) {
 void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   CTransaction& trans = slice.Trans();
   if (checked.stockJournal) SetMoneyField(trans, TransactionFields::Gross, checked.debits);
-  FillExchangeRate(trans);
+  FillExchangeRate(trans, slice.multiCurrency);
   // Names first: a head-office transaction whose rows disagree was already refused.
   CStringTable& carry = slice.carry;
   if (carry.Count() > 0) carry.Init(kCarryKeyWidth, kCarryValueWidth);  // left by a transaction stopped on the way
   std::int16_t carryStart = kNoCarry;
   // Every line carries the transaction's period (checked, or set with the system lines): the
   // periods a kept line's amount reaches are worked out once for the period.
-  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  const std::int16_t period = checked.period;
   for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
     CDetail& line = slice.lines.Line(i);
     std::int32_t count = 1;
@@ -560,7 +614,7 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
       }
     }
     if (kept && target) {
-      carryStart = std::min(carryStart, slice.reach.Post(period, kept->amount, *ledger, &carry, *target));
+      carryStart = std::min(carryStart, slice.reach.Post(period, kept->amount, kept->type, *ledger, &carry, *target));
     } else if (slice.gathered) {
       carryStart = std::min(carryStart, PostLine(line, *ledger, &carry, target));
     } else {
@@ -597,8 +651,8 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   const unsigned char posted[2] = {1, 'P'};
   trans.SetField(TransactionFields::Status, posted);
   SetField32(trans, TransactionFields::TimePosted, DateTimeNow());
-  SetTextField(trans, TransactionFields::PostedBy, PostingServices().PostingUserInitials());
-  FillExchangeRate(trans);
+  SetTextField(trans, TransactionFields::PostedBy, slice.postedBy);
+  FillExchangeRate(trans, slice.multiCurrency);
 }
 
 // Steps 4 to 6: the lines checked, and the system lines added where the transaction moves
@@ -608,6 +662,7 @@ SRefusal CompleteLines(SSlice& slice, SChecked& checked) {
   SRefusal refusal = ValidateLines(slice, checked, itemLines);
   if (refusal) return refusal;
   checked.itemLines = itemLines;
+  if (slice.plain) return {};
   // Only an item line's checks change lines, and the system lines store them.
   Str255 currency = {0};
   slice.Trans().GetCurrency(currency);
@@ -621,12 +676,14 @@ SRefusal CompleteLines(SSlice& slice, SChecked& checked) {
 // refusal is appended to the messages and leaves the transaction untouched. A transaction
 // read from the selection is written back as posted; an unwritten one is left for the
 // caller to write once, with its rows.
-bool PostOne(SSlice& slice, std::int32_t sequence) {
+bool PostOne(SSlice& slice, std::int32_t sequence, const SGiven& given) {
   CTransaction& trans = slice.Trans();
   SChecked checked;
-  checked.type = trans.TypeCode();
+  checked.type = given.type;
   checked.typeText = Text(trans, TransactionFields::Type);
-  checked.ourRef = Text(trans, TransactionFields::OurRef);
+  checked.trans = &trans;
+  checked.name = Text(trans, TransactionFields::NameCode);
+  checked.period = given.period;
   checked.flags = RawField32(trans, TransactionFields::Flags);
   checked.journalKind = int((checked.flags >> 8) & 7);
   checked.stockJournal = checked.type == Code2('J', 'N') && checked.journalKind >= 1;
@@ -640,10 +697,16 @@ bool PostOne(SSlice& slice, std::int32_t sequence) {
     if (allocated) return settled;
   }
   if (!slice.rows && slice.details->ReadSubRecords(sequence) != noErr) {
-    slice.messages->push_back({"The transaction " + Quoted(checked.ourRef) + " could not be read.", kPostingAlertError});
+    slice.messages->push_back({"The transaction " + Quoted(checked.OurRef()) + " could not be read.", kPostingAlertError});
     return false;
   }
-  slice.lines.Load(slice.Details());
+  // Lines the posting cannot change (PostsBeforeWrite) borrow their rows' bytes instead of
+  // copying them; the posting as written gives them back.
+  if (slice.plain) {
+    slice.lines.Lend(slice.Details());
+  } else {
+    slice.lines.Load(slice.Details());
+  }
   SRefusal refusal = CompleteLines(slice, checked);
   // An item built automatically for this transaction changed the stock the lines were
   // costed against: the second pass costs them again.
@@ -656,9 +719,9 @@ bool PostOne(SSlice& slice, std::int32_t sequence) {
   if (!refusal) refusal = CheckAccounts(slice, checked);
   if (!refusal) refusal = CheckCurrency(slice, checked);
   if (!refusal &&
-      !PostNameEffects(trans, sequence, slice.cancelSequence, checked.totals, slice.gathered ? &slice.sales : nullptr,
+      !PostNameEffects(trans, {checked.name, checked.typeText, slice.agingCycle}, sequence, slice.cancelSequence, checked.totals, slice.gathered ? &slice.sales : nullptr,
                        slice.Allocations(), slice.unwritten != nullptr)) {
-    refusal.text = "The transaction " + Quoted(checked.ourRef) +
+    refusal.text = "The transaction " + Quoted(checked.OurRef()) +
                    " can not be posted: its allocations do not agree with its total (HO Dr/Cr Inconsistent).";
   }
   if (refusal) {
@@ -671,16 +734,17 @@ bool PostOne(SSlice& slice, std::int32_t sequence) {
   if (trans.Write() != noErr) throw Exception("the posted transaction could not be written");
   if (checked.detailsChanged && slice.Details().WriteSubRecords(sequence) != noErr)
     throw Exception("the posted lines could not be written");
-  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
-  if (period < slice.periods.current) FixUpBackPostedTransaction(trans, slice.Details(), slice.periods.current);
+  if (checked.period < slice.periods.current) FixUpBackPostedTransaction(trans, slice.Details(), slice.periods.current);
   return true;
 }
 
-// Skip rules; true when the transaction at the cursor is to be passed over.
-bool Skipped(SSlice& slice, std::uint32_t& held, std::uint32_t& locked) {
+// Skip rules; true when the transaction at the cursor is to be passed over. given gets its
+// Type and Period (posting changes neither) where the rules read them.
+bool Skipped(SSlice& slice, std::uint32_t& held, std::uint32_t& locked, SGiven& given) {
   CTransaction& trans = slice.Trans();
   if (trans.IsPosted()) return true;
   const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  given.period = period;
   const bool inLockedPeriod = slice.periods.IsLocked(period);
   if (trans.IsOnHold()) {
     ++held;
@@ -692,6 +756,7 @@ bool Skipped(SSlice& slice, std::uint32_t& held, std::uint32_t& locked) {
     return true;
   }
   const std::uint16_t type = trans.TypeCode();
+  given.type = type;
   return IsTypeOneOf(type, {"PO", "QU", "SO"});
 }
 
@@ -699,8 +764,9 @@ bool Skipped(SSlice& slice, std::uint32_t& held, std::uint32_t& locked) {
 // skip rules (skipped) or posted; whether it was posted.
 bool PostAtCursor(SSlice& slice, CSelection& selection, std::uint32_t& held, std::uint32_t& locked, bool& skipped) {
   slice.transaction->ReadWithLock();
-  skipped = Skipped(slice, held, locked);
-  const bool done = !skipped && PostOne(slice, std::int32_t(selection.CurrentSequenceNumber()));
+  SGiven given;
+  skipped = Skipped(slice, held, locked, given);
+  const bool done = !skipped && PostOne(slice, std::int32_t(selection.CurrentSequenceNumber()), given);
   selection.UnlockCurrentRecord();
   return done;
 }
@@ -746,14 +812,13 @@ std::int32_t PostTransactions_Progressive(CSelection& selection, std::int32_t& p
                                           std::int32_t sliceMilliseconds, PostingMessages& messages) {
   StPostingDepth depth;
   SSlice slice(selection);
-  slice.periods = CurrentPeriods();
   slice.cancelSequence = cancelSequence;
   slice.messages = &messages;
   std::int32_t posted = 0;
   {
     // Ended whatever happens inside; a slice the journal could not keep is a failure.
     StSessionTransaction transaction(kTransPostTransactions);
-    NameServices().RefreshSharedVariables("aging,gst");
+    BeginSlice(slice);
     const auto start = std::chrono::steady_clock::now();
     try {
       while (position < selection.Count()) {
@@ -839,8 +904,7 @@ bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32
   SState& state = *mState;
   StPostingDepth depth;
   if (!state.sliceOpen) {
-    state.slice.periods = CurrentPeriods();
-    NameServices().RefreshSharedVariables("aging,gst");
+    BeginSlice(state.slice);
     state.sliceStart = std::chrono::steady_clock::now();
     state.sliceOpen = true;
   }
@@ -850,11 +914,19 @@ bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32
   bool stopped = false;
   state.slice.rows = &rows;
   state.slice.unwritten = unwritten;
+  state.slice.plain = unwritten != nullptr;  // only what PostsBeforeWrite passed comes unwritten
+  // The rows are the caller's again, whatever happens, before it reads or writes them.
+  struct StGiveBack {
+    CLineMirror& lines;
+    CSubFile& rows;
+    ~StGiveBack() { lines.GiveBack(rows); }
+  } giveBack{state.slice.lines, rows};
   try {
     StSessionTransaction transaction(kTransPostTransactions);
     if (unwritten) {
-      skipped = Skipped(state.slice, state.counts.held, state.counts.locked);
-      done = !skipped && PostOne(state.slice, sequence);
+      SGiven given;
+      skipped = Skipped(state.slice, state.counts.held, state.counts.locked, given);
+      done = !skipped && PostOne(state.slice, sequence, given);
     } else {
       done = PostAtCursor(state.slice, state.selection, state.counts.held, state.counts.locked, skipped);
     }
@@ -866,6 +938,7 @@ bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32
   }
   state.slice.rows = nullptr;
   state.slice.unwritten = nullptr;
+  state.slice.plain = false;
   if (done) ++state.counts.posted;
   const auto elapsed = std::chrono::steady_clock::now() - state.sliceStart;
   if (stopped || (!skipped && elapsed > std::chrono::milliseconds(kPostingSliceMilliseconds))) EndSlice();

@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "accounting/detail_lines.h"
@@ -19,6 +20,9 @@
 #include "accounting/posting_services.h"
 #include "accounting/posting_test_util.h"
 #include "records/product.h"
+#include "records/sub_file.h"
+#include "records/transaction.h"
+#include "storage/schema.h"
 #include "foundation/app_flags.h"
 #include "platform/ui_port.h"
 #include "records/helper_script.h"
@@ -284,6 +288,113 @@ TEST_F(PostingTest, RefusalsLeaveTheTransactionUntouchedWithTheirMessage) {
     EXPECT_EQ(PostedCount(), 0);
     for (const char* ledger : {"1000-", "1100-", "4000-", "5000-"}) EXPECT_EQ(LedgerBalance(ledger, 2503), 0) << ledger;
   }
+}
+
+// The contra line is the one whose account part (the text before the first "-", when that
+// lies in positions 2 to 8) is the Contra code: only that line's amount must equal the total.
+TEST_F(PostingTest, OnlyTheLineOfTheContraAccountMustCarryTheTotal) {
+  AddLedger("1000", "BK", "D1");
+  AddAccount("1234567", "BK");
+  // Contra, the first line's account, whether that line is the contra line.
+  const std::tuple<const char*, const char*, bool> cases[] = {
+      {"1000", "1000", true},   {"1000", "1000-D1", true}, {"4000", "1000", true},   {"100", "1000", false},
+      {"10000", "1000", false}, {"1000-", "1000", false},  {"D1", "1000-D1", false}, {"1234567", "1234567", true},
+  };
+  int n = 0;
+  for (const auto& [contra, account, faulty] : cases) {
+    SCOPED_TRACE(std::string(contra) + " / " + account);
+    STransaction spec;
+    spec.type = "CR";
+    spec.ourRef = "R" + std::to_string(++n);
+    spec.period = 2503;
+    spec.contra = contra;
+    spec.gross = 7;  // neither line's amount
+    spec.lines = {{account, 5, 0}, {"4000", 0, 5}};
+    AddTransaction(spec);
+    Owned<CSelection> all = AllTransactions();
+    std::int32_t position = all->Count() - 1;
+    PostingMessages messages;
+    const std::int32_t posted = PostTransactions_Progressive(*all, position, held, locked, -1, 200, messages);
+    EXPECT_EQ(posted, faulty ? 0 : 1);
+    ASSERT_EQ(messages.size(), faulty ? 1u : 0u) << (messages.empty() ? "" : messages[0].text);
+    if (faulty) {
+      EXPECT_EQ(messages[0].text, "The transaction \"" + spec.ourRef +
+                                      "\" has a faulty detail line. Please correct the transaction and try posting "
+                                      "it again.");
+    }
+  }
+}
+
+// Posted as written (each transaction before its first write, its ledgers gathered), the
+// transactions move every ledger of every period as one slice of them stored does: lines of
+// the year before the current one stop at the year end and carry into the P&L account.
+TEST_F(PostingTest, PostingAsWrittenMovesWhatASliceOfTheStoredTransactionsMoves) {
+  block.LockedCount = 0;  // 2412 open too: two years open
+  {
+    Owned<CRecord> name = NewRecord(kNameTable);
+    SetTextField(*name, NameFields::Code, "C1");
+    SetField16(*name, NameFields::CustomerType, 2);
+    ASSERT_EQ(name->Write(), noErr);
+  }
+  const std::vector<STransaction> specs = {
+      {.type = "JN", .ourRef = "J1", .period = 2412, .lines = {{"5000", 30, 0}, {"1000", 0, 30}}},
+      {.type = "CR", .ourRef = "R1", .period = 2501, .contra = "1000", .gross = 20,
+       .lines = {{"1000", 20, 0}, {"4000", 0, 20}}},
+      {.type = "DI", .ourRef = "I1", .period = 2503, .name = "C1", .contra = "1100", .gross = 12,
+       .lines = {{"1100", 12, 0}, {"4000", 0, 12}}},
+      {.type = "JN", .ourRef = "J2", .period = 2412, .lines = {{"1000", 7.5, 0}, {"4000", 0, 7.5}}},
+  };
+  const auto figures = [] {
+    std::vector<double> all;
+    for (const char* ledger : {"1000-", "1100-", "3900-", "4000-", "5000-"})
+      for (std::int16_t p : {2412, 2501, 2502, 2503}) all.push_back(LedgerBalance(ledger, p));
+    all.push_back(FindByText(kNameTable, NameFields::Code, "C1")->GetNumber(NameFields::DBalance));
+    return all;
+  };
+  for (const STransaction& spec : specs) AddTransaction(spec);
+  std::int32_t posted = 0;
+  EXPECT_TRUE(Slice(*AllTransactions(), posted).empty());
+  EXPECT_EQ(posted, 4);
+  const std::vector<double> once = figures();
+  EXPECT_NE(once[8], once[9]) << "the expense of 2412 carried into 3900 from 2501";
+
+  Owned<CRecord> trans = NewRecord(kTransactionTable);
+  Owned<CSelection> details(NewSelection(kDetailTable));
+  Owned<CRecord> line = NewRecord(kDetailTable);
+  const std::size_t length = std::size_t(details->RecordLength() - kRecordHeaderBytes);
+  SPostingCounts counts;
+  {
+    CPostingAsWritten posting(*trans->Selection());
+    for (const STransaction& spec : specs) {
+      SCOPED_TRACE(spec.ourRef);
+      trans->Clear();
+      FillTransaction(*trans, spec);
+      CSubFile rows;
+      rows.Init(details.get(), kDetailTable);
+      std::int16_t order = 0;
+      for (const SLine& given : spec.lines) {
+        line->Clear();
+        FillLine(static_cast<CDetail&>(*line), spec, given, 0, ++order);
+        rows.Append(rows.MakeSubRecordHolding(line->RecordData(), length));
+      }
+      std::uint32_t sequence = 0;
+      ASSERT_EQ(posting.PostBeforeWrite(static_cast<CTransaction&>(*trans), rows, sequence),
+                CPostingAsWritten::EBeforeWrite::kPosted);
+      ASSERT_EQ(trans->Write(), noErr);
+      ASSERT_EQ(trans->Selection()->CurrentSequenceNumber(), sequence);
+      ASSERT_EQ(rows.WriteSubRecords(std::int32_t(sequence)), noErr);
+      rows.DisposeItems();
+    }
+    counts = posting.Finish();
+  }
+  EXPECT_EQ(counts.count, 4);
+  EXPECT_EQ(counts.posted, 4);
+  EXPECT_TRUE(counts.messages.empty());
+  EXPECT_EQ(PostedCount(), 8);
+  const std::vector<double> twice = figures();
+  ASSERT_EQ(twice.size(), once.size());
+  for (std::size_t i = 0; i < once.size(); ++i) EXPECT_NEAR(twice[i], 2 * once[i], 0.005) << i;
+  ExpectBalancedBooks();
 }
 
 TEST_F(PostingTest, SkipRulesCountHeldAndLockedAndPassOrdersOver) {

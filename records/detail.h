@@ -41,6 +41,13 @@ class CDetail : public CRecordOf<CDetail> {
   bool HoldsOnlyItsFields(const CSelection* bound) const;
   // The fields of line, of the same length, copied over this line's.
   void TakeFieldsOf(const CDetail& line) { data = line.data; }
+  // Exchanges the line's field buffer with bytes when both have the same length (a line
+  // lent a row's bytes without a copy); whether it did.
+  bool SwapFieldsWith(std::vector<unsigned char>& bytes) {
+    if (bytes.size() != data.size()) return false;
+    data.swap(bytes);
+    return true;
+  }
 
   // ---- CRecord ----
   // Detail.Account through SetAccountCode; others as the base.
