@@ -22,19 +22,6 @@ std::int64_t HalvesUpToCents(std::int64_t hundredThousandths) {
 
 }  // namespace
 
-std::int64_t MoneyToCents(const Money48& money) {
-  return std::int64_t(money.high) * 4294967296LL + std::int64_t(money.low);
-}
-
-bool CentsToMoney(std::int64_t cents, Money48& money) {
-  if (cents < kMoney48Min || cents > kMoney48Max) return false;
-  money.high = static_cast<std::int16_t>(cents >> 32);
-  money.low = static_cast<std::uint32_t>(cents);
-  return true;
-}
-
-double MoneyToDouble(const Money48& money) { return double(MoneyToCents(money)) / 100.0; }
-
 std::int64_t RoundToInt64(double value) {
   if (std::isnan(value) || value < -kTwo63) return std::numeric_limits<std::int64_t>::min();
   if (value >= kTwo63) return std::numeric_limits<std::int64_t>::max();

@@ -16,12 +16,20 @@ struct Money48 {
 constexpr std::int64_t kMoney48Min = -(std::int64_t(1) << 47);
 constexpr std::int64_t kMoney48Max = (std::int64_t(1) << 47) - 1;
 
-// The count of hundredths.
-std::int64_t MoneyToCents(const Money48& money);
+// The count of hundredths. Inline, as the two below: every amount a record reads or sets
+// passes through them.
+inline std::int64_t MoneyToCents(const Money48& money) {
+  return std::int64_t(money.high) * 4294967296LL + std::int64_t(money.low);
+}
 // Fills money from a count of hundredths; false (money unchanged) outside the 48-bit range.
-bool CentsToMoney(std::int64_t cents, Money48& money);
+inline bool CentsToMoney(std::int64_t cents, Money48& money) {
+  if (cents < kMoney48Min || cents > kMoney48Max) return false;
+  money.high = static_cast<std::int16_t>(cents >> 32);
+  money.low = static_cast<std::uint32_t>(cents);
+  return true;
+}
 // The amount in currency units (cents / 100).
-double MoneyToDouble(const Money48& money);
+inline double MoneyToDouble(const Money48& money) { return double(MoneyToCents(money)) / 100.0; }
 
 // "Zero" for computed amounts and balances: strictly between -0.0001 and 0.0001 (NaN is not).
 inline bool IsZeroAmount(double amount) { return amount > -0.0001 && amount < 0.0001; }

@@ -177,17 +177,7 @@ std::size_t StringToPStr(std::string_view text, StringPtr destination, std::size
   return length;
 }
 
-void PStrCopyMax(ConstStr255Param source, StringPtr destination, int size) {
-  if (size < 1) return;
-  const int length = source[0];
-  if (length == 0) {
-    destination[0] = 0;
-    return;
-  }
-  if (size >= length + 1) {
-    std::memmove(destination, source, length + 1);
-    return;
-  }
+void PStrCopyCut(ConstStr255Param source, StringPtr destination, int size) {
   std::memmove(destination + 1, source + 1, size - 1);
   destination[0] = static_cast<unsigned char>(UTF8CutLength(destination + 1, size - 1));
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/short_move.h"
 #include "foundation/types.h"
 
 // The cutting rule: the length that remains of text[0..length) once a trailing incomplete
@@ -43,8 +44,19 @@ std::size_t StringToPStr(std::string_view text, StringPtr destination, std::size
 std::string PStrToString(ConstStr255Param text);
 
 // Copies source into a destination buffer of size bytes (length byte included); a
-// source that does not fit is cut to size - 1 bytes by the cutting rule.
-void PStrCopyMax(ConstStr255Param source, StringPtr destination, int size);
+// source that does not fit is cut to size - 1 bytes by the cutting rule. The two may
+// overlap. Inline: every short text a record reads in place is one.
+// PStrCopyMax's cut, of a source longer than size - 1 bytes (size at least 1).
+void PStrCopyCut(ConstStr255Param source, StringPtr destination, int size);
+inline void PStrCopyMax(ConstStr255Param source, StringPtr destination, int size) {
+  if (size < 1) return;
+  const int n = source[0] + 1;
+  if (size < n) {
+    PStrCopyCut(source, destination, size);
+    return;
+  }
+  MoveShortBytes(destination, source, std::size_t(n));
+}
 
 // In place: the text moves down one byte and a zero follows it. Returns the buffer.
 char* PToCStr(StringPtr text);

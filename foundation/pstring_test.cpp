@@ -174,6 +174,34 @@ TEST(PStrCopyMax, CopiesWholeOrCutsToTheBuffer) {
   EXPECT_EQ(out[0], 0);
 }
 
+TEST(PStrCopyMax, WritesOnlyTheTextAndMayOverlap) {
+  // Each length to 60 into a buffer that just holds it, one byte short (cut) and roomy, and
+  // moved within one buffer a few bytes either way: the bytes past the copy stay as they were.
+  for (int length = 0; length <= 60; ++length) {
+    Str255 source;
+    source[0] = static_cast<unsigned char>(length);
+    for (int i = 1; i <= length; ++i) source[i] = static_cast<unsigned char>('a' + i % 26);
+    for (const int size : {length + 1, length, 255}) {
+      if (size < 1) continue;
+      std::array<unsigned char, 300> out;
+      out.fill(0xA5);
+      PStrCopyMax(source, out.data(), size);
+      const int kept = std::min(length, size - 1);
+      ASSERT_EQ(out[0], kept) << length << " into " << size;
+      ASSERT_EQ(std::memcmp(out.data() + 1, source + 1, std::size_t(kept)), 0) << length << " into " << size;
+      ASSERT_TRUE(std::all_of(out.begin() + 1 + kept, out.end(), [](unsigned char b) { return b == 0xA5; }))
+          << length << " into " << size;
+    }
+    for (const int shift : {-5, -1, 1, 5}) {
+      std::array<unsigned char, 300> buffer;
+      buffer.fill(0xA5);
+      std::memcpy(buffer.data() + 20, source, std::size_t(length) + 1);
+      PStrCopyMax(buffer.data() + 20, buffer.data() + 20 + shift, 256);
+      ASSERT_EQ(Text(buffer.data() + 20 + shift), Text(source)) << length << " moved by " << shift;
+    }
+  }
+}
+
 TEST(PStrConversions, InPlaceAndCopies) {
   P s("abc");
   char* c = PToCStr(s);

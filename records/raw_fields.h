@@ -13,8 +13,10 @@
 #include "records/record.h"
 #include "storage/field_codec.h"
 
-// A byte field.
+// A byte field. Each read takes the bytes where they lie when the record reads them there,
+// without the copy into a cleared buffer.
 inline std::uint8_t RawField8(CRecord& record, std::int16_t field) {
+  if (const unsigned char* at = record.StoredNumberBytes(field, 1)) return at[0];
   unsigned char bytes[256] = {0};
   record.GetRawField(field, bytes);
   return bytes[0];
@@ -22,11 +24,13 @@ inline std::uint8_t RawField8(CRecord& record, std::int16_t field) {
 inline void SetField8(CRecord& record, std::int16_t field, std::uint8_t value) { record.SetField(field, &value); }
 // A 16-bit field (short, boolean, two-character code) / a 32-bit field (long, date, flags).
 inline std::uint16_t RawField16(CRecord& record, std::int16_t field) {
+  if (const unsigned char* at = record.StoredNumberBytes(field, 2)) return ReadLittle16(at);
   unsigned char bytes[256] = {0};
   record.GetRawField(field, bytes);
   return ReadLittle16(bytes);
 }
 inline std::uint32_t RawField32(CRecord& record, std::int16_t field) {
+  if (const unsigned char* at = record.StoredNumberBytes(field, 4)) return ReadLittle32(at);
   unsigned char bytes[256] = {0};
   record.GetRawField(field, bytes);
   return ReadLittle32(bytes);

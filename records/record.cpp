@@ -17,6 +17,7 @@
 #include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
+#include "foundation/short_move.h"
 #include "records/record_services.h"
 #include "records/selection.h"
 #include "records/string_space.h"
@@ -47,7 +48,7 @@ std::size_t CutLength(const std::string& text, std::size_t at, std::size_t limit
 
 void StoreChunk(unsigned char* chunk, const char* bytes, std::size_t length) {
   chunk[0] = static_cast<unsigned char>(length);
-  std::memcpy(chunk + 1, bytes, length);
+  MoveShortBytes(chunk + 1, bytes, length);
 }
 
 // Chunks of a text field: 1 for a field of at most 256 bytes.
@@ -68,7 +69,8 @@ CRecord::CRecord(const CRecord& other)
       wireText(other.wireText),
       lockToken(other.lockToken),
       stringRecordNumber(other.stringRecordNumber),
-      data(other.data) {
+      data(other.data),
+      mTable(other.mTable) {
   // Two objects must never dispose one selection, and a copy must outlive its source: the
   // copy of a record that owns its selection owns a clone of it.
   if (other.ownsSelection && other.selection) {
@@ -101,14 +103,11 @@ const TableDescriptor* CRecord::Table() const { return selection ? selection->Ta
 
 std::int16_t CRecord::TableNumber() const { return selection ? selection->TableNumber() : -1; }
 
-const FieldDescriptor& CRecord::Field(std::int16_t field) const {
+const FieldDescriptor& CRecord::SelectionField(std::int16_t field) const {
   const TableDescriptor* table = Table();
-  if (!table || field < 0 || field >= table->fieldCount) BV_FAIL("CRecord: no such field");
+  // Named as the accessor the caller called, which is in line.
+  if (!table || field < 0 || field >= table->fieldCount) FailAt("CRecord: no such field", "CRecord::Field", __LINE__);
   return table->fields[field];
-}
-
-std::size_t CRecord::FieldOffset(std::int16_t field) const {
-  return std::size_t(Field(field).offset - kRecordHeaderBytes);
 }
 
 bool CRecord::IsLongTextField(const FieldDescriptor& field) {
@@ -132,6 +131,7 @@ std::uint16_t CRecord::GetColour() {
 
 CRecord* CRecord::AttachSelection(CSelection* bound) {
   selection = bound;
+  mTable = bound->Table();
   selection->BlankRecordInto(data, std::size_t(selection->RecordLength() - kRecordHeaderBytes));
   isNew = 1;
   return this;
@@ -522,25 +522,10 @@ void CRecord::BeforeFieldChange(std::int16_t) {}
 
 void CRecord::AfterFieldChange(std::int16_t) {}
 
-namespace {
-
 // A stored field's bytes lie in the record's data where its table places them, and every
-// selection with a table reads them from there: the field's descriptor when it is read in
-// place, without the selection's call; null for a header field (the selection's), a field
-// out of range (its message) or a selection without a table.
-const FieldDescriptor* InPlaceField(const CSelection* selection, std::int16_t field) {
-  const TableDescriptor* table = selection ? selection->Table() : nullptr;
-  if (!gStorageFastPaths || !table || field < kRecordHeaderFields || field >= table->fieldCount) return nullptr;
-  return &table->fields[field];
-}
-
-}  // namespace
-
-void CRecord::GetRawField(std::int16_t field, void* bytes) {
-  if (const FieldDescriptor* def = InPlaceField(selection, field)) {
-    CopyFieldValue(*def, data.data() + (def->offset - kRecordHeaderBytes), bytes, kLongTextChunk);
-    return;
-  }
+// selection with a table reads them from there (InPlaceField); the selection's call is
+// what the storage fast paths off, a header field and an unattached record take.
+void CRecord::GetRawFieldBySelection(std::int16_t field, void* bytes) {
   selection->GetFieldValue(data.data(), field, bytes, kLongTextChunk);
 }
 
@@ -549,7 +534,7 @@ void CRecord::GetShortFieldText(std::int16_t field, StringPtr text, std::uint8_t
     text[0] = 0;
     return;
   }
-  if (const FieldDescriptor* def = InPlaceField(selection, field); def && !IsLongTextField(*def)) {
+  if (const FieldDescriptor* def = InPlaceField(field); def && !IsLongTextField(*def)) {
     CopyFieldValue(*def, data.data() + (def->offset - kRecordHeaderBytes), text, kLongTextChunk);
     return;
   }
@@ -561,7 +546,7 @@ void CRecord::GetShortFieldText(std::int16_t field, StringPtr text, std::uint8_t
 }
 
 std::string CRecord::ShortFieldString(std::int16_t field) {
-  const FieldDescriptor* def = field < 0 ? nullptr : InPlaceField(selection, field);
+  const FieldDescriptor* def = field < 0 ? nullptr : InPlaceField(field);
   if (!def || def->type != kTextField || IsLongTextField(*def)) return ShortFieldTextString(field);
   return std::string(StoredShortText(*def, data.data() + (def->offset - kRecordHeaderBytes)));
 }
@@ -571,20 +556,8 @@ std::string CRecord::ShortFieldTextString(std::int16_t field) {
   return PStrToString(ShortFieldText(field, text));
 }
 
-void CRecord::SetField(std::int16_t field, const void* bytes) {
-  // Set where the field lies, as the selection's FieldFromText sets it: the field's first
-  // 256 bytes at most, a number's in one move of its width.
-  if (const FieldDescriptor* def = InPlaceField(selection, field)) {
-    unsigned char* at = data.data() + (def->offset - kRecordHeaderBytes);
-    switch (def->length) {
-      case 2: std::memcpy(at, bytes, 2); return;
-      case 4: std::memcpy(at, bytes, 4); return;
-      case 8: std::memcpy(at, bytes, 8); return;
-      default: std::memcpy(at, bytes, std::size_t(std::clamp<std::int32_t>(def->length, 0, kLongTextChunk)));
-    }
-    return;
-  }
-  if (!IsSettableField(field)) BV_FAIL("");
+void CRecord::SetFieldBySelection(std::int16_t field, const void* bytes) {
+  if (!IsSettableField(field)) FailAt("", "CRecord::SetField", __LINE__);
   selection->FieldFromText(data.data(), field, bytes, kLongTextChunk);
 }
 
@@ -605,26 +578,7 @@ bool CRecord::FieldChanged(std::int16_t field) {
   return schm_cmp(def, value, stored.data(), n, true) != 0;
 }
 
-double CRecord::GetNumber(std::int16_t field) {
-  const FieldDescriptor& def = Field(field);
-  const unsigned char* at = data.data() + (def.offset - kRecordHeaderBytes);  // FieldBytes, found once
-  switch (def.type) {
-    case kMoneyField:
-      return double(MoneyToCents(LoadMoneyValue(at))) / 100.0;
-    case kDoubleField: {
-      double value;
-      std::memcpy(&value, at, sizeof value);
-      return value;
-    }
-    case kFloatField: {
-      float value;
-      std::memcpy(&value, at, sizeof value);
-      return value;
-    }
-    default:
-      BV_FAIL("");
-  }
-}
+void CRecord::NoNumberField() { FailAt("", "CRecord::GetNumber", __LINE__); }
 
 std::string CRecord::AsText(bool all) {
   std::string full;

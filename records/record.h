@@ -6,18 +6,21 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "foundation/short_move.h"
 #include "foundation/types.h"
 #include "records/sub_record.h"  // CStructure
+#include "storage/field_codec.h"
+#include "storage/schema.h"
+#include "storage/storage_fast_paths.h"
 
 class CSelection;
 class CStringSpace;
-struct FieldDescriptor;
-struct TableDescriptor;
 
 // Longest long text: four Str255 chunks of a 1024-byte field.
 constexpr std::int32_t kLongTextMax = 1020;
@@ -28,7 +31,9 @@ constexpr std::int32_t kBoundedTextSize = 1024;
 // header: the field at descriptor offset o lies at buffer position o - 16), its string
 // space and its string-space selection; owns its selection only when ownsSelection is set.
 // Used by one thread at a time, with its selection. AttachSelection must come before any
-// other operation.
+// other operation; the table a selection is bound to does not change once a record is
+// attached to it (the buffer is sized to it), so the record keeps it from then on and its
+// field reads and writes below are in line.
 class CRecord : public CStructure {
  public:
   CRecord() = default;
@@ -108,7 +113,22 @@ class CRecord : public CStructure {
   virtual void BeforeFieldChange(std::int16_t field);
   virtual void AfterFieldChange(std::int16_t field);
   // The field's stored bytes, at most 256 of them (header fields from the stored record).
-  virtual void GetRawField(std::int16_t field, void* bytes);
+  // Read where the field lies with the storage fast paths on, else through the selection.
+  void GetRawField(std::int16_t field, void* bytes) {
+    if (const FieldDescriptor* def = InPlaceField(field)) {
+      CopyFieldValue(*def, data.data() + (def->offset - kRecordHeaderBytes), bytes, kLongTextChunk);
+      return;
+    }
+    GetRawFieldBySelection(field, bytes);
+  }
+  // The bytes of a field that is no text and holds at least size bytes, where they lie in
+  // the buffer: GetRawField's first size bytes, when GetRawField reads them from there; null
+  // otherwise (the caller reads through GetRawField).
+  const unsigned char* StoredNumberBytes(std::int16_t field, std::int16_t size) const {
+    const FieldDescriptor* def = InPlaceField(field);
+    if (!def || def->type == kTextField || def->length < size) return nullptr;
+    return data.data() + (def->offset - kRecordHeaderBytes);
+  }
   // A short field's stored bytes (a text's Str255); a long text cut to maximum - 1 bytes.
   virtual void GetShortFieldText(std::int16_t field, StringPtr text, std::uint8_t maximum);
   // GetShortFieldText of up to 255 bytes into text (a Str255), returning text.
@@ -123,7 +143,15 @@ class CRecord : public CStructure {
   std::string ShortFieldTextString(std::int16_t field);
   // Sets a field from its stored bytes (at most 256), where it lies with the storage fast
   // paths on, else through the selection. Index checked as for Stash.
-  virtual void SetField(std::int16_t field, const void* bytes);
+  void SetField(std::int16_t field, const void* bytes) {
+    // As the selection's FieldFromText sets it: the field's first 256 bytes at most.
+    if (const FieldDescriptor* def = InPlaceField(field)) {
+      const auto n = std::size_t(def->length < 0 ? 0 : (def->length > kLongTextChunk ? kLongTextChunk : def->length));
+      MoveShortBytes(data.data() + (def->offset - kRecordHeaderBytes), bytes, n);
+      return;
+    }
+    SetFieldBySelection(field, bytes);
+  }
   // True when the buffer's value differs from the stored current record's (texts compare
   // ignoring ASCII letter case).
   virtual bool FieldChanged(std::int16_t field);
@@ -135,7 +163,26 @@ class CRecord : public CStructure {
   // ---- Non-virtual ----
   // A money field in units, a double as stored, a float widened; any other type is a
   // broken invariant.
-  double GetNumber(std::int16_t field);
+  double GetNumber(std::int16_t field) {
+    const FieldDescriptor& def = Field(field);
+    const unsigned char* at = data.data() + (def.offset - kRecordHeaderBytes);
+    switch (def.type) {
+      case kMoneyField:
+        return MoneyToDouble(LoadMoneyValue(at));
+      case kDoubleField: {
+        double value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+      }
+      case kFloatField: {
+        float value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+      }
+      default:
+        NoNumberField();
+    }
+  }
   // LoadWithLock; a refusal throws DieException "ReadWithLock failed to get write lock".
   void ReadWithLock();
   // Begins the lock transaction (kind 39, kept in lockToken) and loads the current record
@@ -188,7 +235,10 @@ class CRecord : public CStructure {
   const TableDescriptor* Table() const;
   std::int16_t TableNumber() const;
   // The descriptor of a field of the bound table; an unknown field is a broken invariant.
-  const FieldDescriptor& Field(std::int16_t field) const;
+  const FieldDescriptor& Field(std::int16_t field) const {
+    if (mTable && field >= 0 && field < mTable->fieldCount) return mTable->fields[field];
+    return SelectionField(field);
+  }
   // A text field held as a long text (flag LongText, or longer than 256 bytes).
   static bool IsLongTextField(const FieldDescriptor& field);
 
@@ -221,11 +271,30 @@ class CRecord : public CStructure {
   // Write's code-cache step for a record loaded with a lock.
   void KeepCodeCacheInStep();
   void WriteLockedAndEnd(std::int16_t mode);
-  unsigned char* FieldBytes(std::int16_t field) { return RecordData() + FieldOffset(field); }
-  std::size_t FieldOffset(std::int16_t field) const;
+  // In the buffer itself: no class places its fields elsewhere (RecordData is data's).
+  unsigned char* FieldBytes(std::int16_t field) { return data.data() + FieldOffset(field); }
+  std::size_t FieldOffset(std::int16_t field) const { return std::size_t(Field(field).offset - kRecordHeaderBytes); }
+  // The field's descriptor when its bytes are read and set where they lie in data: on with
+  // the storage fast paths, for a field of the kept table past the header (the selection's);
+  // null otherwise (a field out of range then meets the selection's message).
+  const FieldDescriptor* InPlaceField(std::int16_t field) const {
+    if (!gStorageFastPaths || !mTable || field < kRecordHeaderFields || field >= mTable->fieldCount) return nullptr;
+    return &mTable->fields[field];
+  }
 
   std::vector<unsigned char> data;  // the field buffer
   bool lockOpen = false;            // lockToken names an open transaction
+  // The selection's table, kept by AttachSelection (null before, and for a selection
+  // without a table).
+  const TableDescriptor* mTable = nullptr;
+
+ private:
+  // Field through the selection's table, for a record not attached (or a field the kept
+  // table has not, which is a broken invariant).
+  const FieldDescriptor& SelectionField(std::int16_t field) const;
+  [[noreturn]] static void NoNumberField();
+  void GetRawFieldBySelection(std::int16_t field, void* bytes);
+  void SetFieldBySelection(std::int16_t field, const void* bytes);
 };
 
 // ReadLocked for a scope: a lock that Unlock or WriteUnlockAndEnd did not end (an

@@ -43,6 +43,7 @@
 #include "records/payment.h"
 #include "records/person.h"
 #include "records/product.h"
+#include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/record_services.h"
 #include "records/record_test_util.h"
@@ -431,6 +432,15 @@ TEST_F(CurrentSchemaRecordTest, FieldsReadInPlaceAreTheBytesTheSelectionReads) {
         }
         ASSERT_EQ(strings[true], strings[false]) << "string of table " << t << ", field " << f << ", round " << round;
         ASSERT_EQ(strings[true], record->ShortFieldTextString(f));
+        std::uint32_t numbers[2][3];
+        for (const bool fast : {false, true}) {
+          StStorageFastPaths paths(fast);
+          numbers[fast][0] = RawField8(*record, f);
+          numbers[fast][1] = RawField16(*record, f);
+          numbers[fast][2] = RawField32(*record, f);
+        }
+        ASSERT_TRUE(std::equal(numbers[true], numbers[true] + 3, numbers[false]))
+            << "number of table " << t << ", field " << f << ", round " << round;
       }
     }
   }

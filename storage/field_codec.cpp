@@ -403,18 +403,6 @@ bool ReadWireDateFields(const std::string& text, DateFields& fields) {
 
 }  // namespace
 
-Money48 LoadMoneyValue(const void* value) {
-  Money48 money;
-  money.high = Load<std::int16_t>(value);
-  money.low = Load<std::uint32_t>(static_cast<const char*>(value) + 2);
-  return money;
-}
-
-void StoreMoneyValue(void* value, const Money48& money) {
-  Store<std::int16_t>(value, money.high);
-  Store<std::uint32_t>(static_cast<char*>(value) + 2, money.low);
-}
-
 std::int16_t schm_cmp(const FieldDescriptor& field, const void* a, const void* b, std::int32_t n, bool exact) {
   const bool isUnsigned = field.IsUnsigned();
   switch (field.type) {

@@ -12,6 +12,7 @@
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/pstring.h"
+#include "foundation/short_move.h"
 #include "foundation/types.h"
 #include "storage/schema.h"
 
@@ -130,7 +131,12 @@ bool schm_print_wire(const FieldDescriptor& field, StringPtr out, const void* va
 // are cut to the buffer with their length byte adjusted; other values to their first n
 // bytes).
 // Inline: every in-place field read of a record takes it (a few hundred thousand a year's
-// import), and a number's copy is then one move of its width.
+// import), and a number's copy is then one move of its width. (Where a caller's buffer holds
+// just its field's width, the compiler sees the moves of other widths: not said.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
 inline void CopyFieldValue(const FieldDescriptor& field, const void* value, void* out, std::int32_t n) {
   const std::int32_t m = std::min<std::int32_t>(field.length, n);
   if (m < 1) return;
@@ -143,9 +149,10 @@ inline void CopyFieldValue(const FieldDescriptor& field, const void* value, void
     case 2: std::memcpy(out, value, 2); return;
     case 4: std::memcpy(out, value, 4); return;
     case 8: std::memcpy(out, value, 8); return;
-    default: std::memcpy(out, value, std::size_t(m));
+    default: MoveShortBytes(out, value, std::size_t(m));  // money's 6 bytes, codes, binaries
   }
 }
+#pragma GCC diagnostic pop
 
 // The text CopyFieldValue copies of a short text field stored at value, as a view of value's
 // bytes: its Str255, cut (whole UTF-8 sequences) only where its length overruns the field
@@ -181,6 +188,15 @@ constexpr std::uint16_t TwoCharCode(char first, char second) {
   return std::uint16_t((std::uint8_t(first) << 8) | std::uint8_t(second));
 }
 
-// The money value at a field's bytes (high part first, then the low part).
-Money48 LoadMoneyValue(const void* value);
-void StoreMoneyValue(void* value, const Money48& money);
+// The money value at a field's bytes (high part first, then the low part). Inline: each
+// amount a record reads (CRecord::GetNumber) is one of them.
+inline Money48 LoadMoneyValue(const void* value) {
+  Money48 money;
+  std::memcpy(&money.high, value, sizeof money.high);
+  std::memcpy(&money.low, static_cast<const char*>(value) + sizeof money.high, sizeof money.low);
+  return money;
+}
+inline void StoreMoneyValue(void* value, const Money48& money) {
+  std::memcpy(value, &money.high, sizeof money.high);
+  std::memcpy(static_cast<char*>(value) + sizeof money.high, &money.low, sizeof money.low);
+}
