@@ -7,12 +7,17 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/encodings.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/os_error.h"
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/text_file.h"
 
 namespace {
@@ -247,18 +252,41 @@ void CTextScanner::SplitLine() {
     const auto value = std::uint16_t(offset);
     std::memcpy(starts + count++ * sizeof value, &value, sizeof value);
   };
+  const auto split = [&start](unsigned char* at, std::int32_t i) {
+    const unsigned char c = *at;
+    if (c != '\t') {
+      *at = kControlBytes[c];
+      return;
+    }
+    *at = 0;
+    start(i + 1);
+  };
   if (length > 0) start(0);
   auto* line = reinterpret_cast<unsigned char*>(lineBuffer);
-  for (std::int32_t i = 0; i < length; ++i) {
-    const unsigned char c = line[i];
-    if (c >= 32) continue;  // most bytes: nothing to do
-    if (c != '\t') {
-      line[i] = kControlBytes[c];
-      continue;
+  std::int32_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a block without a control byte (most of a text) is passed at
+  // once, and a block's tabs, where it has no other control byte, are zeroed in one store.
+  if (gStorageFastPaths) {
+    const __m128i top = _mm_set1_epi8(31), tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= length; i += 16) {
+      auto* block = reinterpret_cast<__m128i*>(line + i);
+      const __m128i bytes = _mm_loadu_si128(block);
+      const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, top), bytes);
+      unsigned bits = unsigned(_mm_movemask_epi8(controls));
+      if (bits == 0) continue;
+      const __m128i tabs = _mm_cmpeq_epi8(bytes, tab);
+      if (bits != unsigned(_mm_movemask_epi8(tabs))) {
+        for (; bits != 0; bits &= bits - 1) split(line + i + __builtin_ctz(bits), i + std::int32_t(__builtin_ctz(bits)));
+        continue;
+      }
+      _mm_storeu_si128(block, _mm_andnot_si128(tabs, bytes));
+      for (; bits != 0; bits &= bits - 1) start(i + std::int32_t(__builtin_ctz(bits)) + 1);
     }
-    line[i] = 0;
-    start(i + 1);
   }
+#endif
+  for (; i < length; ++i)
+    if (line[i] < 32) split(line + i, i);  // most bytes: nothing to do
   line[length] = 0;
   fieldCount = count;
 }

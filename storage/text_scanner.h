@@ -107,6 +107,8 @@ class CTextScanner : public CScanner {
   // first rewrite CSV quoting and commas into tab-separated text (an unterminated quote
   // sets kQuoteOpenAtEnd); then a tab ends a field, CR and LF end the text, a vertical tab
   // becomes CR (a line break within a field) and other control bytes except GS blanks.
+  // Sixteen bytes at a time where the processor has SSE2 (not with BV_STORAGE_FAST_PATHS=0);
+  // the same bytes and starts either way.
   void SplitLine() override;
 
   // Field n (LF dropped, GS as '/') into buffer, which holds kLongFieldMax + 1 bytes: at

@@ -1,7 +1,8 @@
 // CTextScanner: line-end detection, the CSV rewrite (with Python's csv module as the
 // oracle for well-formed files), the field rules, sub-fields, the UTF-8 rule, moving
-// forwards and backwards, header modes, cut lines, and a mutation loop over SplitLine
-// (short by default, long with BV_LONG=1) meant to run under the sanitizers.
+// forwards and backwards, header modes, cut lines, and a mutation loop over SplitLine (short
+// by default, long with BV_LONG=1; the block-wise split against the general one) meant to
+// run under the sanitizers.
 #include "storage/text_scanner.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "foundation/encodings.h"
 #include "platform/testing/run_tool.h"
 #include "storage/file_test_util.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/text_file.h"
 #include "storage/text_io_test_util.h"
 
@@ -311,6 +313,8 @@ TEST_F(TextScannerTest, SplitLineMutationLoop) {
       "a,\"b,c\",\"d\"\"e\"\r", "a,\"b", "x\x1Dy\tz\x0B\x01\n", "\"\"\"\",,\"", "caf\xC3\xA9,\xE9,\xE2\x82"};
   const char alphabet[] = {'"', ',', '\t', '\r', '\n', '\x0B', '\x1D', '\0', 'a', '\xC3', '\xA9', '\xE9', ' '};
   CTextScanner* scanner = Scan("");
+  CTextScanner general;
+  general.Init(mFile);
   StQuietLog quiet;  // text that is not UTF-8 is logged at every read
   std::mt19937 random(2026);
   std::string line;
@@ -330,7 +334,20 @@ TEST_F(TextScannerTest, SplitLineMutationLoop) {
     scanner->lineLength = length;
     scanner->status = length == kTextScannerLineMax ? kLineCut : 0;
     scanner->mode = std::int16_t(1 + random() % 4);
+    // The general split of the same bytes is the oracle of the block-wise one.
+    general.lineLength = length;
+    general.status = scanner->status;
+    general.mode = scanner->mode;
+    std::memcpy(general.lineBuffer, line.data(), std::size_t(length));
+    {
+      StStorageFastPaths off(false);
+      general.SplitLine();
+    }
     scanner->SplitLine();
+    ASSERT_EQ(scanner->lineLength, general.lineLength);
+    ASSERT_EQ(scanner->FieldCount(), general.FieldCount()) << "round " << round;
+    ASSERT_EQ(std::memcmp(scanner->lineBuffer, general.lineBuffer, std::size_t(scanner->lineLength) + 1), 0);
+    ASSERT_EQ(std::memcmp(*scanner->fieldStarts, *general.fieldStarts, std::size_t(scanner->FieldCount()) * 2), 0);
     ASSERT_LE(scanner->lineLength, length);
     ASSERT_LE(scanner->FieldCount(), scanner->lineLength + 1);
     for (std::int32_t n = 0; n <= scanner->FieldCount() + 1; ++n) {
