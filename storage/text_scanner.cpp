@@ -134,6 +134,7 @@ void CTextScanner::Init(CTextFile* textFile) {
   if (!strings) strings = new CStringList;
   lineLength = 0;
   fieldCount = 0;
+  splitPending = false;
   status = 0;
   nextLinePos = 0;
   mode = kScanTabs;
@@ -159,6 +160,12 @@ void CTextScanner::ReadInto(std::int32_t count) {
   if (count == kTextScannerLineMax) status = kLineCut;
   file->GetMark(&nextLinePos);
   lineLength = std::max<std::int32_t>(count, 0);
+  if (splitsOnDemand && status == 0 && (mode == kScanTabs || mode == kScanTabsWithHeader)) {
+    fieldCount = 0;
+    lineUTF8 = -1;
+    splitPending = true;
+    return;
+  }
   SplitLine();
 }
 
@@ -234,6 +241,7 @@ void CTextScanner::RewriteCommaLine() {
 }
 
 void CTextScanner::SplitLine() {
+  splitPending = false;
   fieldCount = 0;
   lineUTF8 = -1;
   if (status) {
@@ -292,6 +300,7 @@ void CTextScanner::SplitLine() {
 }
 
 const char* CTextScanner::FieldText(std::int32_t n, std::size_t* length) const {
+  SplitIfPending();
   if (n < 1 || n > fieldCount) return nullptr;
   std::uint16_t offset = 0;
   std::memcpy(&offset, *fieldStarts + (n - 1) * sizeof offset, sizeof offset);
@@ -307,6 +316,7 @@ std::string_view CTextScanner::SplitField(std::int32_t n) const {
 }
 
 bool CTextScanner::LineIsUTF8() {
+  SplitIfPending();
   if (lineUTF8 < 0)
     lineUTF8 = IsValidUTF8(reinterpret_cast<const unsigned char*>(lineBuffer), std::size_t(std::max(lineLength, 0))) ? 1 : 0;
   return lineUTF8 == 1;

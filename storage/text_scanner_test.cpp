@@ -264,6 +264,65 @@ TEST_P(TextScannerTest, MovesBothWaysAndKnowsItsEnds) {
 INSTANTIATE_TEST_SUITE_P(Stores, TextScannerTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "disk" : "memory"; });
 
+// Split on demand: each line is left as read till the first look at its fields, whichever
+// it is, and then gives what the split at once gave; a comma line and a cut line are split
+// at once (their status depends on it). Forwards and backwards, with a header.
+TEST_F(TextScannerTest, SplitOnDemandGivesWhatTheSplitAtOnceGives) {
+  const std::string text = "h1\th2\r\nx\x1Dy\tline\x0B" "break\tb\x01\r\n\t\t\r\n" + std::string(60003, 'c') +
+                           "\r\ncaf\xC3\xA9\t\xE9\t" + std::string(40, 'q') + "\tend\r\n";
+  struct Case {
+    std::int16_t mode;
+    bool deferred;  // lines other than the cut one left unsplit
+  };
+  const Case cases[] = {{kScanTabs, true}, {kScanTabsWithHeader, true}, {kScanCommas, false}};
+  // What a line shows through every accessor, the first one chosen by `first`.
+  const auto show = [](CTextScanner& scanner, int first) {
+    std::string shown;
+    Str255 out;
+    char longField[kLongFieldMax + 1];
+    std::int32_t length = 0;
+    switch (first % 4) {
+      case 0: shown += std::to_string(scanner.FieldCount()); break;
+      case 1: shown += scanner.EmptyField(1) ? "e" : "f"; break;
+      case 2: shown += scanner.SplitField(2); break;
+      default: shown += scanner.LineIsUTF8() ? "u" : "a"; break;
+    }
+    shown += "|" + std::to_string(scanner.FieldCount()) + (scanner.LineIsUTF8() ? "u" : "a");
+    for (std::int32_t n = 1; n <= scanner.FieldCount() + 1; ++n) {
+      shown += "|" + Text(scanner.GetField(n, out, n % 2 == 0)) + "/" + std::string(scanner.SplitField(n));
+      shown += "/" + std::to_string(scanner.CountSubFields(n)) + Text(scanner.GetSubField(n, 2, out, true));
+      scanner.GetLongField(n, longField, &length);
+      shown += "/" + std::string(longField, std::size_t(length));
+    }
+    return shown;
+  };
+  StQuietLog quiet;
+  for (const Case& c : cases) {
+    for (int first = 0; first < 4; ++first) {
+      std::vector<std::string> atOnce, onDemand;
+      for (const bool demand : {false, true}) {
+        CTextScanner* scanner = Scan(text, c.mode);
+        scanner->SplitOnDemand(demand);
+        scanner->Rewind();
+        std::vector<std::string>& lines = demand ? onDemand : atOnce;
+        for (int line = 0; !scanner->AtEnd(); ++line) {
+          scanner->NextLine();
+          const bool left = demand && c.deferred && scanner->status == 0;
+          EXPECT_EQ(scanner->LineUnsplit(), left) << "line " << line;
+          if (left) EXPECT_EQ(scanner->LineAsRead(), std::string_view(scanner->lineBuffer, std::size_t(scanner->lineLength)));
+          lines.push_back(show(*scanner, first));
+          EXPECT_FALSE(scanner->LineUnsplit());
+          EXPECT_TRUE(scanner->LineAsRead().empty());
+        }
+        scanner->PreviousLine();
+        scanner->PreviousLine();
+        lines.push_back(show(*scanner, first));
+      }
+      EXPECT_EQ(onDemand, atOnce) << "mode " << c.mode << ", first look " << first;
+    }
+  }
+}
+
 TEST_F(TextScannerTest, EndsOfShortFiles) {
   struct Case {
     std::string content;
