@@ -164,7 +164,7 @@ class CTextScanner : public CScanner {
   // the line's bytes and the starts, which are the scanner's cache of the line's fields;
   // a scanner is never made const.
   void SplitIfPending() const {
-    if (splitPending) const_cast<CTextScanner*>(this)->SplitLine();
+    if (splitPending) const_cast<CTextScanner*>(this)->CTextScanner::SplitLine();
   }
 
   std::int32_t fieldCount = 0;
