@@ -25,8 +25,7 @@
 // made through its descriptor.
 
 // A text scanner splits a line sixteen bytes at a time, passing a block without a control
-// byte at once, instead of byte by byte; a split field's end is found from the next field's
-// start (up to the line's first CR or LF), instead of looked for.
+// byte at once, instead of byte by byte.
 #pragma once
 
 #include "foundation/process_switch.h"

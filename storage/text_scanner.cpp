@@ -260,12 +260,10 @@ void CTextScanner::SplitLine() {
     const auto value = std::uint16_t(offset);
     std::memcpy(starts + count++ * sizeof value, &value, sizeof value);
   };
-  std::int32_t textEnd = length;
-  const auto split = [&start, &textEnd](unsigned char* at, std::int32_t i) {
+  const auto split = [&start](unsigned char* at, std::int32_t i) {
     const unsigned char c = *at;
     if (c != '\t') {
       *at = kControlBytes[c];
-      if (*at == 0) textEnd = std::min(textEnd, i);
       return;
     }
     *at = 0;
@@ -299,7 +297,6 @@ void CTextScanner::SplitLine() {
     if (line[i] < 32) split(line + i, i);  // most bytes: nothing to do
   line[length] = 0;
   fieldCount = count;
-  firstTextEnd = textEnd;
 }
 
 const char* CTextScanner::FieldText(std::int32_t n, std::size_t* length) const {
@@ -313,16 +310,6 @@ const char* CTextScanner::FieldText(std::int32_t n, std::size_t* length) const {
 }
 
 std::string_view CTextScanner::SplitField(std::int32_t n) const {
-  SplitIfPending();
-  // A field up to the line's first CR or LF ends at the next one's tab, the line's end or
-  // that CR or LF, whichever comes first.
-  if (gStorageFastPaths && n >= 1 && n <= fieldCount) {
-    std::uint16_t starts[2] = {0, 0};
-    const bool last = n == fieldCount;
-    std::memcpy(starts, *fieldStarts + (n - 1) * sizeof starts[0], (last ? 1 : 2) * sizeof starts[0]);
-    const std::int32_t end = std::min(last ? lineLength : std::int32_t(starts[1]) - 1, firstTextEnd);
-    if (starts[0] <= firstTextEnd) return {lineBuffer + starts[0], std::size_t(end - starts[0])};
-  }
   std::size_t length = 0;
   const char* text = FieldText(n, &length);
   return text ? std::string_view(text, length) : std::string_view();

@@ -100,8 +100,6 @@ class CTextScanner : public CScanner {
   }
   // The bytes of field n as the split left them, without a copy or a conversion (a CR of a
   // line break or a GS stands as it is); empty when the field is empty or does not exist.
-  // Found from the field starts up to the line's first CR or LF (not with
-  // BV_STORAGE_FAST_PATHS=0, which looks for the field's end).
   std::string_view SplitField(std::int32_t n) const;
   // Whether the current line's bytes, as split, are well-formed UTF-8, and so every field
   // of it (the split writes only ASCII bytes); worked out once a line, when first asked.
@@ -170,7 +168,6 @@ class CTextScanner : public CScanner {
   std::int32_t fieldCount = 0;
   bool splitsOnDemand = false;
   bool splitPending = false;  // the current line is as read (SplitOnDemand)
-  std::int32_t firstTextEnd = 0;  // where the split's first CR or LF zero lies, else lineLength
   std::int8_t lineUTF8 = -1;  // LineIsUTF8's answer for the current line, -1 before it
 };
 

@@ -417,10 +417,6 @@ TEST_F(TextScannerTest, SplitLineMutationLoop) {
       // Split bytes without a control byte, at most 255 of them, seven-bit or on a line in
       // UTF-8, are what GetField delivers (the import takes such a field's bytes in place).
       const std::string_view split = scanner->SplitField(n);
-      {
-        StStorageFastPaths off(false);
-        ASSERT_EQ(split, general.SplitField(n)) << "field " << n << " of round " << round;
-      }
       const bool controls = std::any_of(split.begin(), split.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
       const bool sevenBit = std::none_of(split.begin(), split.end(), [](char c) { return c & 0x80; });
       ASSERT_EQ(split.empty(), scanner->EmptyField(n));
