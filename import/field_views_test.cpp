@@ -11,6 +11,7 @@
 
 #include "documents/document_test_util.h"
 #include "foundation/pstring.h"
+#include "import/import_fast_paths.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -21,6 +22,8 @@ namespace {
 
 class FieldViewsTest : public document_test::DocumentTest {
  protected:
+  // The views read in place only on the import's fast paths; they are what is tested.
+  StImportFastPaths mImportFastPaths{true};
   void SetUp() override {
     DocumentTest::SetUp();
     New();

@@ -6,7 +6,7 @@
 // A reading is kept as the runs of bytes it changed in fixed images: the cleared
 // transaction and name template (the references, taken from the first line of the check
 // pass; a line whose cleared records differ from them, in either pass, is read as usual)
-// and the blank line, with the fields it marked and the line's split bytes. Runs are
+// and the blank line, with the fields it marked and the line's bytes as read. Runs are
 // (offset: 2 bytes, length: 2 bytes, the bytes), little-endian, records being shorter than
 // 64 KiB. The parts that most lines repeat (the marked fields) are kept once and shared
 // while they come again. The bytes are kept in pieces of a mebibyte, never moved, each part
@@ -46,7 +46,7 @@ class CKeptReadings {
   };
   // One line's reading; parts of Bytes().
   struct SReading {
-    SPart line;      // the split line, then its field starts
+    SPart line;      // the line's bytes as read
     SPart trans;     // runs over the transaction reference
     SPart name;      // runs over the name template reference
     SPart assigned;  // the transaction's assigned fields, 2 bytes each
@@ -96,7 +96,7 @@ class CKeptReadings {
   // a field) marked: worked out again only for another part than the slot's last, so that
   // marks most lines share are marked at once.
   const CFieldMarks& MarksOf(std::size_t slot, SPart part);
-  // The reading kept of source line `number` whose split bytes are `line`, or null (as for a
+  // The reading kept of source line `number` whose bytes are `line`, or null (as for a
   // reading before one Passed).
   const SReading* Find(std::uint32_t number, std::span<const std::uint8_t> line) const;
   std::span<const std::uint8_t> Bytes(SPart part) const {

@@ -149,8 +149,9 @@ class CImportTrn : public CImport {
   bool TakeKeptReading();
   void KeepReading();
   bool ClearedAsReferences();
-  // The current line's split bytes and field starts, the starts a byte each where they fit.
-  std::span<const std::uint8_t> SplitBytes();
+  // The current line's bytes as read, which the scanner leaves unsplit (SplitOnDemand) till
+  // a look at its fields; empty when it is split already.
+  std::string_view LineAsRead();
   // Whether the entry's cell is a long text, which is read again after a restore (its text
   // may reach the record's string space).
   bool IsLongTextCell(const CMapEntry& entry) const;
@@ -373,7 +374,7 @@ class CImportTrn : public CImport {
   CSubFile mRows;
   CCodeLookups mLookups;
   CKeptReadings mKept;
-  std::vector<std::uint8_t> mSplitBytes;
+  std::string mLineAsRead;  // ReadAndKeep's copy of the line as read, before its split
   std::vector<std::uint64_t> mGivenWords;    // KeepReading's scratch
   std::vector<std::int32_t> mLongTextColumns;  // the map's columns that IsLongTextCell, made at OpenSource
   // The map's entries that each step of a line or transaction walks, in map order, made at

@@ -34,26 +34,13 @@ bool CImportTrn::ClearedAsReferences() {
   return mKept.MatchesReferences(ImageOf(Trans()), ImageOf(*mNameTemplate), mNameCopy, mTransCopy);
 }
 
-std::span<const std::uint8_t> CImportTrn::SplitBytes() {
-  // The line's length and bytes, then its field starts: a byte each when all are below 256
-  // (a line's starts lie within it, and most lines are shorter), else two; the byte before
-  // them tells which.
-  const CTextScanner& scanner = *Scanner();
-  const std::size_t length = std::size_t(scanner.lineLength), count = std::size_t(scanner.FieldCount());
-  const auto* starts = count ? reinterpret_cast<const std::uint16_t*>(*scanner.fieldStarts) : nullptr;
-  std::uint16_t high = 0;
-  for (std::size_t i = 0; i < count; ++i) high |= std::uint16_t(starts[i] >> 8);
-  const std::size_t width = high == 0 ? 1 : 2;
-  mSplitBytes.resize(5 + length + count * width);
-  std::uint8_t* out = mSplitBytes.data();
-  WriteLittle32(out, std::uint32_t(length));
-  if (length) std::memcpy(out + 4, scanner.lineBuffer, length);
-  out[4 + length] = std::uint8_t(width);
-  if (width == 1)
-    for (std::size_t i = 0; i < count; ++i) out[5 + length + i] = std::uint8_t(starts[i]);
-  else if (count)
-    std::memcpy(out + 5 + length, starts, count * 2);
-  return mSplitBytes;
+std::string_view CImportTrn::LineAsRead() {
+  // A line whose fields are the same as another's holds the same bytes: the split is a
+  // function of them in the tab modes, the only ones whose lines are left unsplit. Once
+  // the first line is read, every later one comes unsplit.
+  CTextScanner& scanner = *Scanner();
+  scanner.SplitOnDemand(true);
+  return scanner.LineAsRead();
 }
 
 bool CImportTrn::IsLongTextCell(const CMapEntry& entry) const {
@@ -68,8 +55,8 @@ void CImportTrn::ReadAndKeep() {
   if (mPass != 0 || !KeepsReadings()) return ReadLine();
   const bool cleared = ClearedAsReferences();
   const std::int32_t errors = mResult->errors, transErrors = mTransErrors;
-  // The line as split, before its reading (which may change the buffer).
-  SplitBytes();
+  // The line as read, before its reading splits it.
+  mLineAsRead.assign(LineAsRead());
   ReadLine();
   if (cleared && mResult->errors == errors && mTransErrors == transErrors && mRecurrence.empty()) KeepReading();
 }
@@ -79,10 +66,13 @@ void CImportTrn::KeepReading() {
     mDetails.selection->BlankRecordInto(mKept.LineReference(),
                                         std::size_t(mDetails.selection->RecordLength() - kRecordHeaderBytes));
   }
-  // Every line is one the reading made (LineFor), in line order.
-  if (mReadLines.size() != std::size_t(LineCount()) || mLineKeys.size() != mReadLines.size() || !mKept.Begin()) return;
+  // Every line is one the reading made (LineFor), in line order; a line split before its
+  // reading (the first) or empty is read again.
+  if (mLineAsRead.empty() || mReadLines.size() != std::size_t(LineCount()) || mLineKeys.size() != mReadLines.size() ||
+      !mKept.Begin())
+    return;
   CKeptReadings::SReading reading;
-  reading.line = mKept.Append(mSplitBytes.data(), mSplitBytes.size());
+  reading.line = mKept.Append(mLineAsRead.data(), mLineAsRead.size());
   reading.trans = mKept.AppendRuns(mKept.TransReference(), Trans().RecordData());
   // A name the reading left as cleared, which ReadAndKeep found equal to the reference, has
   // no runs to look for.
@@ -101,7 +91,10 @@ void CImportTrn::KeepReading() {
 
 bool CImportTrn::TakeKeptReading() {
   if (mPass != 1 || !KeepsReadings()) return false;
-  const CKeptReadings::SReading* reading = mKept.Find(mLine, SplitBytes());
+  const std::string_view line = LineAsRead();
+  if (line.empty()) return false;
+  const CKeptReadings::SReading* reading =
+      mKept.Find(mLine, {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
   if (!reading || !ClearedAsReferences()) return false;
   const std::span<const std::uint8_t> trans = ImageOf(Trans()), name = ImageOf(*mNameTemplate);
   ApplyChangedRuns(mKept.Bytes(reading->trans), Trans().RecordData(), trans.size());

@@ -23,6 +23,9 @@
 // A record is packed by its table's plan, worked out once: the fields walked straight, each
 // passed over when a test of its bytes tells it empty, instead of each field's value text
 // made through its descriptor.
+
+// A text scanner splits a line sixteen bytes at a time, passing a block without a control
+// byte at once, instead of byte by byte.
 #pragma once
 
 #include "foundation/process_switch.h"

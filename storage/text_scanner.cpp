@@ -7,12 +7,17 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/encodings.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/os_error.h"
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/text_file.h"
 
 namespace {
@@ -129,6 +134,7 @@ void CTextScanner::Init(CTextFile* textFile) {
   if (!strings) strings = new CStringList;
   lineLength = 0;
   fieldCount = 0;
+  splitPending = false;
   status = 0;
   nextLinePos = 0;
   mode = kScanTabs;
@@ -154,6 +160,12 @@ void CTextScanner::ReadInto(std::int32_t count) {
   if (count == kTextScannerLineMax) status = kLineCut;
   file->GetMark(&nextLinePos);
   lineLength = std::max<std::int32_t>(count, 0);
+  if (splitsOnDemand && status == 0 && (mode == kScanTabs || mode == kScanTabsWithHeader)) {
+    fieldCount = 0;
+    lineUTF8 = -1;
+    splitPending = true;
+    return;
+  }
   SplitLine();
 }
 
@@ -229,6 +241,7 @@ void CTextScanner::RewriteCommaLine() {
 }
 
 void CTextScanner::SplitLine() {
+  splitPending = false;
   fieldCount = 0;
   lineUTF8 = -1;
   if (status) {
@@ -247,23 +260,47 @@ void CTextScanner::SplitLine() {
     const auto value = std::uint16_t(offset);
     std::memcpy(starts + count++ * sizeof value, &value, sizeof value);
   };
+  const auto split = [&start](unsigned char* at, std::int32_t i) {
+    const unsigned char c = *at;
+    if (c != '\t') {
+      *at = kControlBytes[c];
+      return;
+    }
+    *at = 0;
+    start(i + 1);
+  };
   if (length > 0) start(0);
   auto* line = reinterpret_cast<unsigned char*>(lineBuffer);
-  for (std::int32_t i = 0; i < length; ++i) {
-    const unsigned char c = line[i];
-    if (c >= 32) continue;  // most bytes: nothing to do
-    if (c != '\t') {
-      line[i] = kControlBytes[c];
-      continue;
+  std::int32_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a block without a control byte (most of a text) is passed at
+  // once, and a block's tabs, where it has no other control byte, are zeroed in one store.
+  if (gStorageFastPaths) {
+    const __m128i top = _mm_set1_epi8(31), tab = _mm_set1_epi8('\t');
+    for (; i + 16 <= length; i += 16) {
+      auto* block = reinterpret_cast<__m128i*>(line + i);
+      const __m128i bytes = _mm_loadu_si128(block);
+      const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, top), bytes);
+      unsigned bits = unsigned(_mm_movemask_epi8(controls));
+      if (bits == 0) continue;
+      const __m128i tabs = _mm_cmpeq_epi8(bytes, tab);
+      if (bits != unsigned(_mm_movemask_epi8(tabs))) {
+        for (; bits != 0; bits &= bits - 1) split(line + i + __builtin_ctz(bits), i + std::int32_t(__builtin_ctz(bits)));
+        continue;
+      }
+      _mm_storeu_si128(block, _mm_andnot_si128(tabs, bytes));
+      for (; bits != 0; bits &= bits - 1) start(i + std::int32_t(__builtin_ctz(bits)) + 1);
     }
-    line[i] = 0;
-    start(i + 1);
   }
+#endif
+  for (; i < length; ++i)
+    if (line[i] < 32) split(line + i, i);  // most bytes: nothing to do
   line[length] = 0;
   fieldCount = count;
 }
 
 const char* CTextScanner::FieldText(std::int32_t n, std::size_t* length) const {
+  SplitIfPending();
   if (n < 1 || n > fieldCount) return nullptr;
   std::uint16_t offset = 0;
   std::memcpy(&offset, *fieldStarts + (n - 1) * sizeof offset, sizeof offset);
@@ -279,6 +316,7 @@ std::string_view CTextScanner::SplitField(std::int32_t n) const {
 }
 
 bool CTextScanner::LineIsUTF8() {
+  SplitIfPending();
   if (lineUTF8 < 0)
     lineUTF8 = IsValidUTF8(reinterpret_cast<const unsigned char*>(lineBuffer), std::size_t(std::max(lineLength, 0))) ? 1 : 0;
   return lineUTF8 == 1;

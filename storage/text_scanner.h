@@ -92,6 +92,7 @@ class CTextScanner : public CScanner {
   // Whether field n holds no byte or does not exist: GetField and GetSubField deliver it
   // empty, CountSubFields counts it as one part (or none), without a copy.
   bool EmptyField(std::int32_t n) const {
+    SplitIfPending();
     if (n < 1 || n > fieldCount) return true;
     std::uint16_t offset = 0;
     std::memcpy(&offset, *fieldStarts + (n - 1) * sizeof offset, sizeof offset);
@@ -107,6 +108,8 @@ class CTextScanner : public CScanner {
   // first rewrite CSV quoting and commas into tab-separated text (an unterminated quote
   // sets kQuoteOpenAtEnd); then a tab ends a field, CR and LF end the text, a vertical tab
   // becomes CR (a line break within a field) and other control bytes except GS blanks.
+  // Sixteen bytes at a time where the processor has SSE2 (not with BV_STORAGE_FAST_PATHS=0);
+  // the same bytes and starts either way.
   void SplitLine() override;
 
   // Field n (LF dropped, GS as '/') into buffer, which holds kLongFieldMax + 1 bytes: at
@@ -115,7 +118,20 @@ class CTextScanner : public CScanner {
   void GetLongField(std::int32_t n, char* buffer, std::int32_t* length);
 
   // The number of fields of the current line.
-  std::int32_t FieldCount() const { return fieldCount; }
+  std::int32_t FieldCount() const {
+    SplitIfPending();
+    return fieldCount;
+  }
+
+  // Split on demand (off at Init): a tab-separated line that is not cut is left as read by
+  // NextLine and PreviousLine, and split by the first look at its fields (any call above);
+  // till then LineUnsplit is true and lineBuffer holds the bytes read. A reader that takes
+  // a line it has seen before by its bytes passes so the split it does not need. The fields
+  // delivered are the same either way.
+  void SplitOnDemand(bool on) { splitsOnDemand = on; }
+  bool LineUnsplit() const { return splitPending; }
+  // The current line's bytes as read; empty once it is split.
+  std::string_view LineAsRead() const { return splitPending ? std::string_view(lineBuffer, std::size_t(lineLength)) : std::string_view(); }
 
   std::int32_t lineNumber = 0;        // the current line, 0 before the first
   char* lineBuffer = nullptr;         // kTextScannerLineMax + 1 bytes, owned
@@ -142,8 +158,16 @@ class CTextScanner : public CScanner {
   const char* FieldText(std::int32_t n, std::size_t* length) const;
   // Room in fieldStarts for count starts.
   void ReserveFieldStarts(std::int32_t count);
+  // The split of a line left for it, before a look at the fields. The split changes only
+  // the line's bytes and the starts, which are the scanner's cache of the line's fields;
+  // a scanner is never made const.
+  void SplitIfPending() const {
+    if (splitPending) const_cast<CTextScanner*>(this)->CTextScanner::SplitLine();
+  }
 
   std::int32_t fieldCount = 0;
+  bool splitsOnDemand = false;
+  bool splitPending = false;  // the current line is as read (SplitOnDemand)
   std::int8_t lineUTF8 = -1;  // LineIsUTF8's answer for the current line, -1 before it
 };
 

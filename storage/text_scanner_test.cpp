@@ -1,7 +1,8 @@
 // CTextScanner: line-end detection, the CSV rewrite (with Python's csv module as the
 // oracle for well-formed files), the field rules, sub-fields, the UTF-8 rule, moving
-// forwards and backwards, header modes, cut lines, and a mutation loop over SplitLine
-// (short by default, long with BV_LONG=1) meant to run under the sanitizers.
+// forwards and backwards, header modes, cut lines, and a mutation loop over SplitLine (short
+// by default, long with BV_LONG=1; the block-wise split against the general one) meant to
+// run under the sanitizers.
 #include "storage/text_scanner.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "foundation/encodings.h"
 #include "platform/testing/run_tool.h"
 #include "storage/file_test_util.h"
+#include "storage/storage_fast_paths.h"
 #include "storage/text_file.h"
 #include "storage/text_io_test_util.h"
 
@@ -262,6 +264,65 @@ TEST_P(TextScannerTest, MovesBothWaysAndKnowsItsEnds) {
 INSTANTIATE_TEST_SUITE_P(Stores, TextScannerTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "disk" : "memory"; });
 
+// Split on demand: each line is left as read till the first look at its fields, whichever
+// it is, and then gives what the split at once gave; a comma line and a cut line are split
+// at once (their status depends on it). Forwards and backwards, with a header.
+TEST_F(TextScannerTest, SplitOnDemandGivesWhatTheSplitAtOnceGives) {
+  const std::string text = "h1\th2\r\nx\x1Dy\tline\x0B" "break\tb\x01\r\n\t\t\r\n" + std::string(60003, 'c') +
+                           "\r\ncaf\xC3\xA9\t\xE9\t" + std::string(40, 'q') + "\tend\r\n";
+  struct Case {
+    std::int16_t mode;
+    bool deferred;  // lines other than the cut one left unsplit
+  };
+  const Case cases[] = {{kScanTabs, true}, {kScanTabsWithHeader, true}, {kScanCommas, false}};
+  // What a line shows through every accessor, the first one chosen by `first`.
+  const auto show = [](CTextScanner& scanner, int first) {
+    std::string shown;
+    Str255 out;
+    char longField[kLongFieldMax + 1];
+    std::int32_t length = 0;
+    switch (first % 4) {
+      case 0: shown += std::to_string(scanner.FieldCount()); break;
+      case 1: shown += scanner.EmptyField(1) ? "e" : "f"; break;
+      case 2: shown += scanner.SplitField(2); break;
+      default: shown += scanner.LineIsUTF8() ? "u" : "a"; break;
+    }
+    shown += "|" + std::to_string(scanner.FieldCount()) + (scanner.LineIsUTF8() ? "u" : "a");
+    for (std::int32_t n = 1; n <= scanner.FieldCount() + 1; ++n) {
+      shown += "|" + Text(scanner.GetField(n, out, n % 2 == 0)) + "/" + std::string(scanner.SplitField(n));
+      shown += "/" + std::to_string(scanner.CountSubFields(n)) + Text(scanner.GetSubField(n, 2, out, true));
+      scanner.GetLongField(n, longField, &length);
+      shown += "/" + std::string(longField, std::size_t(length));
+    }
+    return shown;
+  };
+  StQuietLog quiet;
+  for (const Case& c : cases) {
+    for (int first = 0; first < 4; ++first) {
+      std::vector<std::string> atOnce, onDemand;
+      for (const bool demand : {false, true}) {
+        CTextScanner* scanner = Scan(text, c.mode);
+        scanner->SplitOnDemand(demand);
+        scanner->Rewind();
+        std::vector<std::string>& lines = demand ? onDemand : atOnce;
+        for (int line = 0; !scanner->AtEnd(); ++line) {
+          scanner->NextLine();
+          const bool left = demand && c.deferred && scanner->status == 0;
+          EXPECT_EQ(scanner->LineUnsplit(), left) << "line " << line;
+          if (left) EXPECT_EQ(scanner->LineAsRead(), std::string_view(scanner->lineBuffer, std::size_t(scanner->lineLength)));
+          lines.push_back(show(*scanner, first));
+          EXPECT_FALSE(scanner->LineUnsplit());
+          EXPECT_TRUE(scanner->LineAsRead().empty());
+        }
+        scanner->PreviousLine();
+        scanner->PreviousLine();
+        lines.push_back(show(*scanner, first));
+      }
+      EXPECT_EQ(onDemand, atOnce) << "mode " << c.mode << ", first look " << first;
+    }
+  }
+}
+
 TEST_F(TextScannerTest, EndsOfShortFiles) {
   struct Case {
     std::string content;
@@ -311,6 +372,8 @@ TEST_F(TextScannerTest, SplitLineMutationLoop) {
       "a,\"b,c\",\"d\"\"e\"\r", "a,\"b", "x\x1Dy\tz\x0B\x01\n", "\"\"\"\",,\"", "caf\xC3\xA9,\xE9,\xE2\x82"};
   const char alphabet[] = {'"', ',', '\t', '\r', '\n', '\x0B', '\x1D', '\0', 'a', '\xC3', '\xA9', '\xE9', ' '};
   CTextScanner* scanner = Scan("");
+  CTextScanner general;
+  general.Init(mFile);
   StQuietLog quiet;  // text that is not UTF-8 is logged at every read
   std::mt19937 random(2026);
   std::string line;
@@ -330,7 +393,20 @@ TEST_F(TextScannerTest, SplitLineMutationLoop) {
     scanner->lineLength = length;
     scanner->status = length == kTextScannerLineMax ? kLineCut : 0;
     scanner->mode = std::int16_t(1 + random() % 4);
+    // The general split of the same bytes is the oracle of the block-wise one.
+    general.lineLength = length;
+    general.status = scanner->status;
+    general.mode = scanner->mode;
+    std::memcpy(general.lineBuffer, line.data(), std::size_t(length));
+    {
+      StStorageFastPaths off(false);
+      general.SplitLine();
+    }
     scanner->SplitLine();
+    ASSERT_EQ(scanner->lineLength, general.lineLength);
+    ASSERT_EQ(scanner->FieldCount(), general.FieldCount()) << "round " << round;
+    ASSERT_EQ(std::memcmp(scanner->lineBuffer, general.lineBuffer, std::size_t(scanner->lineLength) + 1), 0);
+    ASSERT_EQ(std::memcmp(*scanner->fieldStarts, *general.fieldStarts, std::size_t(scanner->FieldCount()) * 2), 0);
     ASSERT_LE(scanner->lineLength, length);
     ASSERT_LE(scanner->FieldCount(), scanner->lineLength + 1);
     for (std::int32_t n = 0; n <= scanner->FieldCount() + 1; ++n) {
