@@ -1256,6 +1256,9 @@ TEST_F(BlockFileTest, GrowthKeepsTheGeneralPathsLengthsAndBytes) {
 // A growth the disk refuses is the disk-full failure and leaves the file, its kept length
 // and the block count as they were; the next growth takes the same block.
 TEST_F(BlockFileTest, AGrowthTheDiskRefusesLeavesTheFileAsItWas) {
+  // The growth that allocates the disk's blocks (and so meets a full disk at once) is the
+  // fast paths'; the general path's SetLength reserves nothing.
+  const StStorageFastPaths fastPaths(true);
   TestDocument doc;
   ASSERT_EQ(doc.Open(), noErr);
   EXPECT_EQ(AllocBlock(doc.file, kFixedDataBlockTag), 2u);
