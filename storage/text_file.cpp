@@ -123,6 +123,17 @@ OSErr CTextFile::GetEOF(std::uint32_t* length) {
   return CXDataFile::GetEOF(length);
 }
 
+OSErr CTextFile::SetLength(std::uint32_t length) {
+  if (buffer) {
+    if (OSErr error = Flush()) return error;
+    bufferHoldsOutput = false;
+  }
+  knownLength = kUnknownTextLength;
+  const OSErr error = CXDataFile::SetLength(length);
+  if (buffer && error == noErr) bufferedMark = length;
+  return error;
+}
+
 OSErr CTextFile::SetMark(std::int64_t offset, std::int16_t mode) {
   if (mode != kMarkFromStart && mode != kMarkFromCurrent && mode != kMarkFromEnd) BV_FAIL("");
   if (!buffer) return CXDataFile::SetMark(offset, mode);

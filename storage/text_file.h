@@ -68,6 +68,9 @@ class CTextFile : public CXDataFile {
   // knownLength while the file is open for reading, else the data file's length (waiting
   // output not counted).
   OSErr GetEOF(std::uint32_t* length) override;
+  // Writes the output waiting in the buffer (it lies before the new end, at the mark) and
+  // drops buffered input, then sets the length; the mark is left at the new end.
+  OSErr SetLength(std::uint32_t length) override;
   // Modes 0 (from the start), 1 (from the mark) and 2 (from the end); any other mode is a
   // broken invariant. With a buffer, waiting output is written first and both the
   // buffered mark and the file's position move.

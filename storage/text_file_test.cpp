@@ -483,6 +483,30 @@ TEST_F(TextFileTest, ReadingInPiecesGivesWhatTheBufferedReadGives) {
   EXPECT_EQ(readings[1].atEnd, eofErr);
 }
 
+// A file read whole, closed and opened again to be rewritten whole (as an export turns its
+// XML into JSON): the new text, shorter than the buffer the read left, is what the file
+// holds, with the length set while it still waited in the buffer.
+TEST_F(TextFileTest, AFileReadThenRewrittenWholeHoldsTheNewText) {
+  const std::string old(20000, 'x'), json = "{ \"new\": 1 }";
+  for (bool pieces : {false, true}) {
+    SCOPED_TRACE(pieces ? "in pieces" : "as the buffer's size");
+    mPieces = pieces;
+    FileGuard guard{OpenReader(8192, old)};
+    CTextFile* file = guard.file;
+    std::string text;
+    ASSERT_EQ(file->ReadAllToString(text), noErr);
+    EXPECT_EQ(text, old);
+    ASSERT_EQ(file->Close(), noErr);
+    ASSERT_EQ(file->Open(GENERIC_READ | GENERIC_WRITE), noErr);
+    ASSERT_EQ(file->WriteAllFromString(json), noErr);
+    std::uint32_t mark = 0;
+    ASSERT_EQ(file->GetMark(&mark), noErr);
+    EXPECT_EQ(mark, json.size());
+    ASSERT_EQ(file->Close(), noErr);
+    EXPECT_EQ(ReadTextFile(file->GetPath()), json);
+  }
+}
+
 TEST_F(TextFileTest, CloneGetsItsOwnEmptyBuffer) {
   FileGuard original{OpenWriter("clone.txt", 64)};
   ASSERT_EQ(original.file->WriteLine("once", -1, '\r'), noErr);
