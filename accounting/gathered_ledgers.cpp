@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "foundation/failure.h"
+#include "foundation/fnv_hash.h"
 #include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
@@ -90,9 +91,7 @@ void CGatheredLedgers::CLedgerCopy::SumMovements() {
 
 CLedger* CGatheredLedgers::Find(ConstStr255Param code, std::int32_t& count, MPostingLedger** target) {
   const std::string_view key(reinterpret_cast<const char*>(code + 1), code[0]);
-  std::uint32_t hash = 2166136261u;
-  for (char c : key) hash = (hash ^ std::uint8_t(c)) * 16777619u;
-  SFound& slot = mFound[hash % kFoundSlots];
+  SFound& slot = mFound[Fnv1a32(key) % kFoundSlots];
   if (slot.copy && slot.code == key) {
     count = 1;
     if (target) *target = slot.copy;

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/fnv_hash.h"
+
 template <class Value>
 class CCodeMap {
  public:
@@ -75,11 +77,7 @@ class CCodeMap {
   };
   static constexpr std::size_t kFirstSlots = 16;
 
-  static std::uint32_t Hash(std::string_view code) {
-    std::uint32_t hash = 2166136261u;
-    for (const char byte : code) hash = (hash ^ std::uint8_t(byte)) * 16777619u;
-    return hash;
-  }
+  static std::uint32_t Hash(std::string_view code) { return Fnv1a32(code); }
   std::size_t Mask() const { return mSlots.size() - 1; }
   SSlot& Place(std::uint32_t hash, std::string code, Value value) {
     std::size_t at = hash & Mask();
