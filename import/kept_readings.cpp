@@ -11,9 +11,15 @@
 #include "foundation/byte_order.h"
 #include "foundation/cpu_features.h"
 #include "foundation/first_difference.h"
+#include "foundation/process_state.h"
 #include "import/import_fast_paths.h"
 
+bool gImportCheckedReuse = SwitchFromEnvironment("BV_IMPORT_CHECKED_REUSE", true);
+
 namespace {
+
+const ProcessStateReset kResetImportCheckedReuse(
+    [] { gImportCheckedReuse = SwitchFromEnvironment("BV_IMPORT_CHECKED_REUSE", true); });
 
 constexpr std::size_t kBlock = 256;  // passed at once with memcmp where the images agree
 constexpr std::size_t kChunk = 64;   // a differing block is looked at a chunk of bytes at a time
@@ -204,6 +210,10 @@ bool CKeptReadings::MatchesReferences(std::span<const std::uint8_t> trans, std::
     return true;
   }
   return mNameAnswer.Matches(nameCopy, name, mNameReference) && mTransAnswer.Matches(transCopy, trans, mTransReference);
+}
+
+bool CKeptReadings::MatchesTransReference(std::span<const std::uint8_t> trans, std::uint32_t transCopy) {
+  return mHaveReferences && mTransAnswer.Matches(transCopy, trans, mTransReference);
 }
 
 bool CKeptReadings::SCopyAnswer::Matches(std::uint32_t now, std::span<const std::uint8_t> image,

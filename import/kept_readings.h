@@ -13,6 +13,11 @@
 // within one; the import pass, which takes the readings in line order, gives the pieces it
 // has gone past to the spare pieces (foundation/spare_pieces.h) for the session journal's
 // kept bytes to take. Owned by the importer; main thread.
+//
+// A reading whose line the check pass finished and checked without a word may also hold the
+// finished transaction and lines (their runs over the same references), which the import
+// pass then writes as they are instead of finishing and checking them again; the importer
+// decides which may (transaction_kept_reading.cpp).
 #pragma once
 
 #include <algorithm>
@@ -22,8 +27,16 @@
 #include <span>
 #include <vector>
 
+#include "foundation/process_switch.h"
 #include "foundation/spare_pieces.h"
 #include "import/field_marks.h"
+
+// On unless the environment says BV_IMPORT_CHECKED_REUSE=0 when the process starts or its
+// state is reset (and only with the import's fast paths): the import pass writes the
+// transactions the check pass finished and checked, kept with their readings, without
+// finishing and checking them again.
+extern bool gImportCheckedReuse;
+using StImportCheckedReuse = StProcessSwitch<gImportCheckedReuse>;
 
 // Appends to out the runs of bytes where now differs from reference (n bytes each). The
 // same runs either way: the whole 64-byte chunks in one pass with AVX2 where the processor
@@ -54,6 +67,11 @@ class CKeptReadings {
     SPart givenDetail;  // by map line, 8 bytes each
     SPart lines;     // each line: its key (4 bytes), its runs' length (4 bytes), the runs
     std::uint32_t lineValues = 0;
+    // Set: the transaction and lines as the check pass finished and checked them, laid out
+    // as trans and lines, in place of the reading's trans, name, marks and lines.
+    bool finished = false;
+    SPart finishedTrans;
+    SPart finishedLines;
   };
 
   CKeptReadings() = default;
@@ -68,6 +86,9 @@ class CKeptReadings {
   // says the same of trans.
   bool MatchesReferences(std::span<const std::uint8_t> trans, std::span<const std::uint8_t> name,
                          std::uint32_t nameCopy = 0, std::uint32_t transCopy = 0);
+  // The same for the transaction alone, the name template left as it is; false before the
+  // references are made.
+  bool MatchesTransReference(std::span<const std::uint8_t> trans, std::uint32_t transCopy);
   std::span<const std::uint8_t> TransReference() const { return mTransReference; }
   std::span<const std::uint8_t> NameReference() const { return mNameReference; }
   // The blank line the lines' runs are taken over, made by the caller once.

@@ -148,6 +148,11 @@ void CImportTrn::NeedDetail(std::int16_t field, std::int16_t mapLine) {
   if (!DetailGiven(mapLine, field) && !mDependencyError) StashSmart(kDetailTable, field, mapLine);
 }
 
+Owned<CRecord> CImportTrn::LineItem(CDetail& line) {
+  mUnrepeatable = true;
+  return ItemOfLine(line);
+}
+
 double CImportTrn::LineRate(CDetail& line) {
   Str255 code;
   line.ShortFieldText(DetailFields::TaxCode, code);
@@ -171,6 +176,7 @@ void CImportTrn::SmartTransactionField(std::int16_t field) {
       if (type == kTransCI || type == kTransCP || type == kTransCR || type == kTransDI || type == kTransJN ||
           type == kTransPO || type == kTransQU || type == kTransSO) {
         // A payment's number belongs to its bank account: the check pass only reads it.
+        mUnrepeatable = true;
         if (mPass == 0 && type == kTransCP)
           ReadReferenceSequence(type, reference, bank);
         else
@@ -247,6 +253,7 @@ void CImportTrn::SmartTransactionField(std::int16_t field) {
       if (name) StashText(trans, TransactionFields::ToFrom, TextOf(*name, NameFields::Name));
       break;
     case TransactionFields::Hold: {
+      mUnrepeatable = true;
       if (mPass == 0) break;
       NeedHeader(TransactionFields::Type);
       if (TypeCode() != kTransDI) break;
@@ -331,7 +338,7 @@ void CImportTrn::WorkOutLineAccounts(std::int16_t, std::int16_t mapLine) {
     CDetail& line = Line(position);
     const std::string code = StockCodeOf(line);
     if (code.empty()) break;
-    Owned<CRecord> item = ItemOfLine(line);
+    Owned<CRecord> item = LineItem(line);
     std::string account = code;
     if (item) {
       SetItemKind(line, *item);
@@ -472,7 +479,7 @@ void CImportTrn::WorkOutLineFromItem(std::int16_t field, std::int16_t mapLine) {
   for (std::int32_t position : LinesOf(mapLine)) {
     CDetail& line = Line(position);
     if (StockCodeOf(line).empty()) break;
-    Owned<CRecord> item = ItemOfLine(line);
+    Owned<CRecord> item = LineItem(line);
     if (!item) continue;
     SetItemKind(line, *item);
     if (field == DetailFields::Description) {
@@ -510,7 +517,7 @@ void CImportTrn::WorkOutLineDiscount(std::int16_t, std::int16_t mapLine) {
       return;
     }
     if (!IsSalesSideType(type)) continue;
-    if (Owned<CRecord> item = ItemOfLine(line)) line.SetDiscount(type, *item, customerDiscount, priceCode);
+    if (Owned<CRecord> item = LineItem(line)) line.SetDiscount(type, *item, customerDiscount, priceCode);
   }
 }
 

@@ -207,6 +207,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
       }
       if (used) ReportAndCount(kMsgTrnInvoiceNumberUsed, ourRef);
       mSeenRefs.insert(ourRef);
+      mUnrepeatable = true;
     }
     CheckName(type, currency);
   } else if (type == kTransCP || type == kTransCR) {

@@ -212,6 +212,8 @@ void CImportTrn::PostWritten() {
 std::int32_t CImportTrn::ImportLine() {
   if (mMap.keyField == 0) {
     mFinishedSpan = {mLineStart, mLineEnd};
+    std::int32_t errors = 0;
+    if (WriteChecked(errors)) return errors;
     BeginTransaction();
     if (!TakeKeptReading()) ReadAndKeep();
     return FinishTransaction();
@@ -267,6 +269,8 @@ void CImportTrn::BeginTransaction() {
   mGivenName.Clear();
   mGrossWorkedOut = false;
   mJournalRefDone = false;
+  mUnrepeatable = false;
+  mHeld.held = false;
   mSubLineBase = 0;
   mTransErrors = 0;
   mRecurrence.clear();
@@ -552,6 +556,8 @@ std::int32_t CImportTrn::FinishTransaction() {
   // 9. Checked and, in the import pass, written.
   std::int32_t errors = mTransErrors;
   if (errors == 0) errors = ImportRecord();
+  // A line with errors ends the run after its check pass: nothing of it is kept.
+  if (mPass == 0 && errors == 0) KeepCheckedOrRead();
   ClearDetails();
   return errors;
 }

@@ -35,6 +35,7 @@
 #include "import/repeated_texts.h"
 #include "import/stashed_bytes.h"
 #include "import/importer.h"
+#include "records/schema_tables.h"
 #include "records/sub_file.h"
 
 class CDetail;
@@ -142,12 +143,49 @@ class CImportTrn : public CImport {
   // the line's bytes are unchanged and its cleared records equal those of the check pass
   // (kept_readings.h): a map without a key column, in a run that checks, then imports.
   bool KeepsReadings() const;
-  // ReadLine, and in the check pass the reading kept when nothing was reported meanwhile.
+  // ReadLine, and in the check pass the reading held when nothing was reported meanwhile.
   void ReadAndKeep();
+  // The reading of the current line as it stands, copied into mHeld, which the end of its
+  // transaction's check keeps (KeepCheckedOrRead): what the reading made changes as the
+  // transaction is finished.
+  void HoldReading();
+  struct SHeldReading {
+    bool held = false;
+    bool nameUntouched = false;
+    std::vector<std::uint8_t> trans, name, lines;  // images; the lines' one after another
+    std::vector<std::uint32_t> keys;               // the lines' (mLineKeys)
+    CFieldMarks assigned, givenName;
+    std::vector<std::uint64_t> givenDetail;        // by map line
+    std::uint32_t lineValues = 0;
+  };
+  SHeldReading mHeld;
+  // At the end of the check pass's checks of a transaction they passed, with a reading held:
+  // the finished transaction kept (KeepChecked) or else the held reading (KeepReading).
+  void KeepCheckedOrRead();
   // The kept reading of the current line restored in place of ReadLine; false when there
   // is none to take.
   bool TakeKeptReading();
+  // The held reading kept.
   void KeepReading();
+  // ---- Checked readings (transaction_kept_reading.cpp) ----
+  // Whether the run may keep the check pass's finished transactions for the import pass:
+  // a run that keeps readings, makes no names nor jobs and has no calculated entries (an
+  // expression may read what the import pass writes).
+  bool ReusesChecked() const;
+  // At the end of the check pass's checks of a transaction they passed: its finished
+  // transaction and lines kept as its line's reading, when nothing was reported of the line
+  // and what finished it cannot differ in the import pass (mUnrepeatable, no long text held
+  // in a string space, no recurrence); false, nothing kept, when it may not be.
+  bool KeepChecked();
+  // In the import pass, the current line's transaction as the check pass finished and
+  // checked it, written (WriteTransaction): true with its errors in errors, or false, having
+  // changed nothing that BeginTransaction does not set again, for the line to take the usual
+  // path.
+  bool WriteChecked(std::int32_t& errors);
+  // The read lines' keys and runs over the line reference, as one kept part.
+  CKeptReadings::SPart KeepLines();
+  // The lines of a kept part (as KeepLines makes it) made or found, holding their images.
+  void RestoreLines(std::span<const std::uint8_t> lines);
   bool ClearedAsReferences();
   // The current line's bytes as read, which the scanner leaves unsplit (SplitOnDemand) till
   // a look at its fields; empty when it is split already.
@@ -365,8 +403,12 @@ class CImportTrn : public CImport {
   void Warn(std::int16_t message);
   // The record of the table with the code, found once a pass (code_lookups.h).
   CRecord* Lookup(std::int16_t table, std::int16_t field, std::string_view code) {
+    // Items may change as the import pass posts.
+    if (table == kProductTable) mUnrepeatable = true;
     return mLookups.Find(table, field, code);
   }
+  // The item of a line's stock code (ItemOfLine), which the import pass may change.
+  Owned<CRecord> LineItem(CDetail& line);
 
   CSubFile mDetails;
   // The rows WriteTransaction writes, kept from one transaction to the next (their records
@@ -375,7 +417,6 @@ class CImportTrn : public CImport {
   CCodeLookups mLookups;
   CKeptReadings mKept;
   std::string mLineAsRead;  // ReadAndKeep's copy of the line as read, before its split
-  std::vector<std::uint64_t> mGivenWords;    // KeepReading's scratch
   std::vector<std::int32_t> mLongTextColumns;  // the map's columns that IsLongTextCell, made at OpenSource
   // The map's entries that each step of a line or transaction walks, in map order, made at
   // OpenSource: every line and transaction walks only its own instead of the whole map.
@@ -500,6 +541,10 @@ class CImportTrn : public CImport {
   std::uint32_t mSubLineBase = 0;
   std::uint32_t mLineValues = 0;  // the most values of one detail cell of the current line
   std::int32_t mTransErrors = 0;
+  // The finishing of the current transaction read what the import pass may change or works
+  // out otherwise there: a reference counter, an item, the references seen, a hold.
+  bool mUnrepeatable = false;
+  std::int32_t mErrorsBeforeReading = 0;  // mResult's errors before the current line's reading
   // A transaction waiting for its next line (a key column is set).
   bool mPending = false;
   std::string mPendingKey;

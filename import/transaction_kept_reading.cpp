@@ -55,38 +55,83 @@ void CImportTrn::ReadAndKeep() {
   if (mPass != 0 || !KeepsReadings()) return ReadLine();
   const bool cleared = ClearedAsReferences();
   const std::int32_t errors = mResult->errors, transErrors = mTransErrors;
+  mErrorsBeforeReading = errors;
   // The line as read, before its reading splits it.
   mLineAsRead.assign(LineAsRead());
   ReadLine();
-  if (cleared && mResult->errors == errors && mTransErrors == transErrors && mRecurrence.empty()) KeepReading();
+  if (cleared && mResult->errors == errors && mTransErrors == transErrors && mRecurrence.empty()) HoldReading();
 }
 
-void CImportTrn::KeepReading() {
+void CImportTrn::HoldReading() {
   if (mKept.LineReference().empty()) {
     mDetails.selection->BlankRecordInto(mKept.LineReference(),
                                         std::size_t(mDetails.selection->RecordLength() - kRecordHeaderBytes));
   }
   // Every line is one the reading made (LineFor), in line order; a line split before its
   // reading (the first) or empty is read again.
-  if (mLineAsRead.empty() || mReadLines.size() != std::size_t(LineCount()) || mLineKeys.size() != mReadLines.size() ||
-      !mKept.Begin())
+  if (mLineAsRead.empty() || mReadLines.size() != std::size_t(LineCount()) || mLineKeys.size() != mReadLines.size())
     return;
-  CKeptReadings::SReading reading;
-  reading.line = mKept.Append(mLineAsRead.data(), mLineAsRead.size());
-  reading.trans = mKept.AppendRuns(mKept.TransReference(), Trans().RecordData());
+  SHeldReading& held = mHeld;
+  const std::span<const std::uint8_t> trans = ImageOf(Trans());
+  held.trans.assign(trans.begin(), trans.end());
   // A name the reading left as cleared, which ReadAndKeep found equal to the reference, has
   // no runs to look for.
-  if (!mNameUntouched) reading.name = mKept.AppendRuns(mKept.NameReference(), mNameTemplate->RecordData());
+  held.nameUntouched = mNameUntouched;
+  if (!mNameUntouched) {
+    const std::span<const std::uint8_t> name = ImageOf(*mNameTemplate);
+    held.name.assign(name.begin(), name.end());
+  }
+  held.assigned = mAssigned;
+  held.givenName = mGivenName;
+  held.givenDetail.clear();
+  for (const auto& bits : mGivenDetail) held.givenDetail.push_back(bits.to_ullong());
+  held.keys = mLineKeys;
+  const std::size_t length = mKept.LineReference().size();
+  held.lines.resize(mReadLines.size() * length);
+  for (std::size_t i = 0; i < mReadLines.size(); ++i)
+    std::memcpy(held.lines.data() + i * length, mReadLines[i]->RecordData(), length);
+  held.lineValues = mLineValues;
+  held.held = true;
+}
+
+void CImportTrn::KeepReading() {
+  const SHeldReading& held = mHeld;
+  if (!held.held || !mKept.Begin()) return;
+  CKeptReadings::SReading reading;
+  reading.line = mKept.Append(mLineAsRead.data(), mLineAsRead.size());
+  reading.trans = mKept.AppendRuns(mKept.TransReference(), held.trans.data());
+  if (!held.nameUntouched) reading.name = mKept.AppendRuns(mKept.NameReference(), held.name.data());
   // The marks, which most lines repeat, shared with the line before when the same.
-  reading.assigned = mKept.AppendMarks(0, mAssigned);
-  reading.givenName = mKept.AppendMarks(1, mGivenName);
-  mGivenWords.clear();
-  for (const auto& bits : mGivenDetail) mGivenWords.push_back(bits.to_ullong());
-  reading.givenDetail = mKept.AppendShared(2, mGivenWords.data(), mGivenWords.size() * sizeof(std::uint64_t));
-  for (std::size_t i = 0; i < mReadLines.size(); ++i) mKept.AddLine(mLineKeys[i], mReadLines[i]->RecordData());
+  reading.assigned = mKept.AppendMarks(0, held.assigned);
+  reading.givenName = mKept.AppendMarks(1, held.givenName);
+  reading.givenDetail =
+      mKept.AppendShared(2, held.givenDetail.data(), held.givenDetail.size() * sizeof(std::uint64_t));
+  const std::size_t length = mKept.LineReference().size();
+  for (std::size_t i = 0; i < held.keys.size(); ++i) mKept.AddLine(held.keys[i], held.lines.data() + i * length);
   reading.lines = mKept.AppendLines();
-  reading.lineValues = mLineValues;
+  reading.lineValues = held.lineValues;
   mKept.Finish(mLine, reading);
+}
+
+void CImportTrn::KeepCheckedOrRead() {
+  if (!mHeld.held) return;
+  if (!KeepChecked()) KeepReading();
+  mHeld.held = false;
+}
+
+CKeptReadings::SPart CImportTrn::KeepLines() {
+  for (std::size_t i = 0; i < mReadLines.size(); ++i) mKept.AddLine(mLineKeys[i], mReadLines[i]->RecordData());
+  return mKept.AppendLines();
+}
+
+void CImportTrn::RestoreLines(std::span<const std::uint8_t> lines) {
+  const std::vector<std::uint8_t>& blank = mKept.LineReference();
+  for (std::size_t p = 0; p + 8 <= lines.size();) {
+    const std::uint32_t key = ReadLittle32(lines.data() + p), length = ReadLittle32(lines.data() + p + 4);
+    CDetail& line = LineFor(std::int16_t(key >> 16), key & 0xFFFF, blank);
+    ApplyChangedRuns(lines.subspan(p + 8, length), line.RecordData(), blank.size());
+    p += 8 + length;
+  }
 }
 
 bool CImportTrn::TakeKeptReading() {
@@ -95,7 +140,8 @@ bool CImportTrn::TakeKeptReading() {
   if (line.empty()) return false;
   const CKeptReadings::SReading* reading =
       mKept.Find(mLine, {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()});
-  if (!reading || !ClearedAsReferences()) return false;
+  // A finished reading holds only what the write needs.
+  if (!reading || reading->finished || !ClearedAsReferences()) return false;
   const std::span<const std::uint8_t> trans = ImageOf(Trans()), name = ImageOf(*mNameTemplate);
   ApplyChangedRuns(mKept.Bytes(reading->trans), Trans().RecordData(), trans.size());
   ApplyChangedRuns(mKept.Bytes(reading->name), mNameTemplate->RecordData(), name.size());
@@ -107,14 +153,7 @@ bool CImportTrn::TakeKeptReading() {
     std::memcpy(&bits, given.data() + i * 8, sizeof bits);
     mGivenDetail[i] = std::bitset<64>(bits);
   }
-  const std::span<const std::uint8_t> lines = mKept.Bytes(reading->lines);
-  const std::vector<std::uint8_t>& blank = mKept.LineReference();
-  for (std::size_t p = 0; p + 8 <= lines.size();) {
-    const std::uint32_t key = ReadLittle32(lines.data() + p), length = ReadLittle32(lines.data() + p + 4);
-    CDetail& line = LineFor(std::int16_t(key >> 16), key & 0xFFFF, blank);
-    ApplyChangedRuns(lines.subspan(p + 8, length), line.RecordData(), blank.size());
-    p += 8 + length;
-  }
+  RestoreLines(mKept.Bytes(reading->lines));
   mLineValues = reading->lineValues;
   // The lines come in order: the readings before this one are done with.
   mKept.Passed(*reading);
@@ -129,5 +168,61 @@ bool CImportTrn::TakeKeptReading() {
     if (record && record->stringSelection) ReadCell(column, entry);
   }
   mFirstLine = false;
+  return true;
+}
+
+bool CImportTrn::ReusesChecked() const {
+  return gImportCheckedReuse && KeepsReadings() && !mCreateNames && !mCreateJobs && mEntriesByKind.before.empty() &&
+         mEntriesByKind.after.empty();
+}
+
+bool CImportTrn::KeepChecked() {
+  // Only a line the check pass read and finished without a word: a warning is said again
+  // by the import pass's reading.
+  if (mUnrepeatable || !mRecurrence.empty() || mResult->errors != mErrorsBeforeReading || !ReusesChecked())
+    return false;
+  CTransaction& trans = Trans();
+  const std::size_t count = std::size_t(LineCount());
+  if (trans.stringSpace || trans.stringSelection || count == 0 || mReadLines.size() != count ||
+      mLineKeys.size() != count)
+    return false;
+  for (const CDetail* line : mReadLines)
+    if (line->stringSpace || line->stringSelection) return false;
+  if (!mKept.Begin()) return true;  // nothing more is kept
+  CKeptReadings::SReading reading;
+  reading.line = mKept.Append(mLineAsRead.data(), mLineAsRead.size());
+  reading.finishedTrans = mKept.AppendRuns(mKept.TransReference(), trans.RecordData());
+  reading.finishedLines = KeepLines();
+  reading.finished = true;
+  mKept.Finish(mLine, reading);
+  return true;
+}
+
+bool CImportTrn::WriteChecked(std::int32_t& errors) {
+  if (mPass != 1 || !ReusesChecked()) return false;
+  const std::string_view text = LineAsRead();
+  if (text.empty()) return false;
+  const CKeptReadings::SReading* reading =
+      mKept.Find(mLine, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  if (!reading || !reading->finished) return false;
+  // BeginTransaction's clearing of the transaction and its lines. The name template, which
+  // the write does not read, stays as the last transaction left it, with its marks, for the
+  // next clearing to restore.
+  if (!mFixedReady) PrepareFixedValues();
+  mLookups.EndTransaction();
+  ClearDetails();
+  ClearTransaction();
+  if (!mKept.MatchesTransReference(ImageOf(Trans()), mTransCopy)) return false;
+  // The lines first: made while the transaction is cleared, they are copies of one kept line
+  // (NewReadLine), whatever the transaction's period and type.
+  RestoreLines(mKept.Bytes(reading->finishedLines));
+  ApplyChangedRuns(mKept.Bytes(reading->finishedTrans), Trans().RecordData(), ImageOf(Trans()).size());
+  mKept.Passed(*reading);
+  mTransErrors = 0;
+  mRecurrence.clear();
+  mFirstLine = false;
+  WriteTransaction(false);
+  errors = mTransErrors;
+  ClearDetails();
   return true;
 }

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
+#include "accounting/currency.h"
+#include "accounting/reference_numbers.h"
+#include "records/off_ledger.h"
 #include "import/import_fast_paths.h"
+#include "import/kept_readings.h"
 #include "import/transaction_import_test_util.h"
 
 namespace {
@@ -154,6 +159,121 @@ TEST_F(TransactionKeptReadingTest, AFailedCheckWritesNothingAndReportsEachBadLin
     said[fast] = gMessages;
   }
   EXPECT_EQ(said[true], said[false]);
+}
+
+}  // namespace
+
+namespace {
+
+// The import pass writing the transactions the check pass finished and checked, against
+// the same file finished and checked again in the import pass: each case in books of its
+// own each way, so that references, sequence numbers and balances compare as they are.
+class TransactionCheckedReuseTest : public TransactionImportTest {
+ protected:
+  struct SCase {
+    const char* what;
+    std::vector<Cells> rows;
+    std::function<void(CMapList&)> mapChange = {};
+    std::function<void()> books = {};  // what the case needs of the books before its run
+  };
+  // What a run says and leaves, a line each: its answer and counts, its messages, every
+  // stored transaction and line whole, the ledgers' balances and the reference counters.
+  std::vector<std::string> Run(const SCase& test) {
+    if (test.mapChange) test.mapChange(map);
+    if (test.books) test.books();
+    gMessages.clear();
+    const bool ok = Import(Source(test.rows), true);
+    std::vector<std::string> outcome = {"ok " + std::to_string(ok) + " created " + std::to_string(result.created) +
+                                        " errors " + std::to_string(result.errors)};
+    for (const std::string& message : gMessages) outcome.push_back("said " + message);
+    for (std::uint32_t sequence : written) {
+      OwnedRecord trans = Stored(sequence);
+      outcome.push_back("stored " + TextOf(*trans, TransactionFields::OurRef) + " " +
+                        trans->GetFieldString(TransactionFields::Description) + " " + StoredFields(sequence));
+    }
+    for (const auto& [ledger, balance] : Balances()) outcome.push_back("ledger " + ledger + " " + std::to_string(balance));
+    const ReferenceGlobals& counters = ReferenceServices().Globals();
+    outcome.push_back("counters " + std::to_string(counters.bkCounter) + " " + std::to_string(counters.jnCounter) + " " +
+                      std::to_string(counters.jnCounterCopy) + " " + counters.ap + " " + counters.ci + " " +
+                      counters.cr + " " + counters.rt + " " + counters.di + " " + counters.so + " " + counters.jb);
+    return outcome;
+  }
+  void FreshBooks() {
+    TransactionImportTest::TearDown();
+    TransactionImportTest::SetUp();
+  }
+  // Books of many currencies with a bank account in code, at rate in the current period
+  // (none: 0).
+  static void ForeignBank(const std::string& code, double rate) {
+    Currencies().multiCurrency = true;
+    OwnedRecord currency = NewRecordOnSelection(kOffLedgerTable);
+    currency->Clear();
+    SetText(*currency, OffLedgerFields::Kind, "CUR");
+    SetText(*currency, OffLedgerFields::Name, code);
+    if (rate != 0) dynamic_cast<COffLedger&>(*currency).WBalance(202, rate);
+    ASSERT_EQ(currency->Write(), noErr);
+    AddAccount("1210", "BK", "BK");
+    OwnedRecord bank = NewRecordOnSelection(kAccountTable);
+    Str255 key;
+    StringToPStr("1210", key);
+    ASSERT_EQ(bank->Selection()->Search(kSearchNew, AccountFields::Code, kRelationEqual, std::intptr_t(key)), noErr);
+    ASSERT_TRUE(bank->LoadWithLock());
+    SetText(*bank, AccountFields::Currency, code);
+    ASSERT_EQ(bank->Write(), noErr);
+    bank->Selection()->UnlockCurrentRecord();
+  }
+};
+
+TEST_F(TransactionCheckedReuseTest, EachFileImportsAsWhenTheImportPassChecksAgain) {
+  const auto receipt = [](const std::string& ref, double net) {
+    return Transaction("CR", ref, "", "1000", {"4000"}, {net});
+  };
+  const auto payment = [](const std::string& ref, double net) {
+    return Transaction("CP", ref, "SUPP", "1000", {"5000"}, {net});
+  };
+  const std::vector<Cells> bench = {receipt("R1", 10), payment("P1", 10.37), receipt("R2", 3), payment("P2", 7)};
+  Cells badRow = payment("P3", 5);
+  badRow["Detail.Account"] = "5999";
+  Cells autoJournal = Transaction("JN", "", "", "", {"5000", "4000"}, {80, -80});
+  Cells locked = receipt("L1", 4);
+  locked["TransDate"] = DateText(15, 1, 2024);
+  Cells longText = receipt("D1", 6);
+  longText["Description"].clear();
+  for (int k = 0; k < 30; ++k) longText["Description"] += "Zürich Straße ";
+  Cells foreign = Transaction("CR", "F1", "", "1210", {"4000"}, {20});
+  foreign["Currency"] = "USD";
+  Cells keyed = receipt("K1", 1), keyedMore = receipt("K1", 2);
+  keyed["Gross"] = keyedMore["Gross"] = "3.45";
+  const std::vector<SCase> cases = {
+      {"the bench's receipts and payments", bench},
+      {"a bad row", {receipt("R1", 10), badRow, payment("P4", 1)}},
+      {"journals with automatic references among receipts",
+       {receipt("R1", 10), autoJournal, payment("P1", 2), autoJournal, receipt("R2", 1)}},
+      {"a name made by the file",
+       {Transaction("DI", "I1", "NEWCO", "1100", {"4000"}, {10}), receipt("R1", 2)},
+       [](CMapList& m) { m.options |= kMapCreateNames; }},
+      {"a locked period", {receipt("R1", 10), locked}, {}, [] { LockPeriodsBeforeCurrent(); }},
+      {"a long description", {receipt("R1", 10), longText, payment("P1", 1)}},
+      {"a foreign currency", {receipt("R1", 10), foreign, payment("P1", 1)}, {}, [] { ForeignBank("USD", 0.625); }},
+      // Refused by the import pass's write, after a clean check.
+      {"a foreign currency without a rate", {receipt("R1", 10), foreign}, {}, [] { ForeignBank("USD", 0); }},
+      {"a key column", {keyed, keyedMore, receipt("K2", 5)}, [](CMapList& m) { m.keyField = 1; }},
+      {"invoices whose numbers are checked",
+       {Invoice("I1"), receipt("R1", 1), Invoice("I2")},
+       [](CMapList& m) { m.options |= kMapCheckInvoiceNumbers; }},
+  };
+  for (const SCase& test : cases) {
+    SCOPED_TRACE(test.what);
+    std::vector<std::string> outcome[2];
+    for (const bool reuse : {false, true}) {
+      StImportCheckedReuse checked(reuse);
+      FreshBooks();
+      outcome[reuse] = Run(test);
+      Currencies().multiCurrency = false;
+    }
+    EXPECT_EQ(outcome[true], outcome[false]);
+    EXPECT_NE(outcome[true].front(), "ok 0 created 0 errors 0") << "the case neither imported nor said anything";
+  }
 }
 
 }  // namespace
