@@ -135,6 +135,7 @@ bool CImportTrn::Run(ImportResult& result) {
   mPosting.reset();
   mPostingRun = {};
   mKept.Clear();
+  DecideCheckedReuse();
   if (mPostAfterImport && gImportFastPaths) mPosting = std::make_unique<CPostingAsWritten>(*mSelection);
   // References handed out while checking are handed out again by the import pass.
   const ReferenceGlobals counters = ReferenceServices().Globals();

@@ -169,9 +169,12 @@ class CImportTrn : public CImport {
   void KeepReading();
   // ---- Checked readings (transaction_kept_reading.cpp) ----
   // Whether the run may keep the check pass's finished transactions for the import pass:
-  // a run that keeps readings, makes no names nor jobs and has no calculated entries (an
-  // expression may read what the import pass writes).
+  // a run that keeps readings, makes no names nor jobs, has no calculated entries (an
+  // expression may read what the import pass writes) and runs on local books.
   bool ReusesChecked() const;
+  // mReusesChecked for the run about to start, all but KeepsReadings.
+  void DecideCheckedReuse();
+  bool mReusesChecked = false;
   // At the end of the check pass's checks of a transaction they passed: its finished
   // transaction and lines kept as its line's reading, when nothing was reported of the line
   // and what finished it cannot differ in the import pass (mUnrepeatable, no long text held

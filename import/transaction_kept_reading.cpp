@@ -2,6 +2,7 @@
 // by the import pass instead of reading the line again (kept_readings.h).
 #include <cstring>
 
+#include "documents/document_hooks.h"
 #include "import/import_fast_paths.h"
 #include "import/transaction_importer.h"
 #include "foundation/byte_order.h"
@@ -171,9 +172,13 @@ bool CImportTrn::TakeKeptReading() {
   return true;
 }
 
-bool CImportTrn::ReusesChecked() const {
-  return gImportCheckedReuse && KeepsReadings() && !mCreateNames && !mCreateJobs && mEntriesByKind.before.empty() &&
-         mEntriesByKind.after.empty();
+bool CImportTrn::ReusesChecked() const { return mReusesChecked && KeepsReadings(); }
+
+void CImportTrn::DecideCheckedReuse() {
+  // Other users may change the books of a server between the passes, which the import
+  // pass's checks would see.
+  mReusesChecked = gImportCheckedReuse && !mCreateNames && !mCreateJobs && mEntriesByKind.before.empty() &&
+                   mEntriesByKind.after.empty() && !DocumentHooks().IsServerClient();
 }
 
 bool CImportTrn::KeepChecked() {

@@ -13,6 +13,7 @@
 #include "records/off_ledger.h"
 #include "import/import_fast_paths.h"
 #include "import/kept_readings.h"
+#include "import/transaction_fields.h"
 #include "import/transaction_import_test_util.h"
 
 namespace {
@@ -198,6 +199,21 @@ class TransactionCheckedReuseTest : public TransactionImportTest {
                       counters.cr + " " + counters.rt + " " + counters.di + " " + counters.so + " " + counters.jb);
     return outcome;
   }
+  // The map change working out the transaction's field.
+  static std::function<void(CMapList&)> WorkedOut(std::int16_t field) {
+    return [field](CMapList& m) {
+      for (CMapEntry& entry : m.entries)
+        if (entry.table == kTransactionTable && entry.field == field) entry.kind = kMapWorkItOut;
+    };
+  }
+  static void HoldName(const std::string& code) {
+    OwnedRecord name = FindOneByCode(kNameTable, NameFields::Code, code);
+    ASSERT_TRUE(name && name->LoadWithLock());
+    const std::int16_t hold = 1;
+    name->SetField(NameFields::Hold, &hold);
+    ASSERT_EQ(name->Write(), noErr);
+    name->Selection()->UnlockCurrentRecord();
+  }
   void FreshBooks() {
     TransactionImportTest::TearDown();
     TransactionImportTest::SetUp();
@@ -258,6 +274,15 @@ TEST_F(TransactionCheckedReuseTest, EachFileImportsAsWhenTheImportPassChecksAgai
       // Refused by the import pass's write, after a clean check.
       {"a foreign currency without a rate", {receipt("R1", 10), foreign}, {}, [] { ForeignBank("USD", 0); }},
       {"a key column", {keyed, keyedMore, receipt("K2", 5)}, [](CMapList& m) { m.keyField = 1; }},
+      // A payment's reference is read in the check pass and handed out in the import pass;
+      // a hold is worked out in the import pass only.
+      {"payments whose references are worked out",
+       {payment("", 1), receipt("R1", 2), payment("", 3)},
+       WorkedOut(TransactionFields::OurRef)},
+      {"invoices of a name on hold, the hold worked out",
+       {Invoice("I1"), receipt("R1", 1), Invoice("I2")},
+       WorkedOut(TransactionFields::Hold),
+       [] { HoldName("CUST"); }},
       {"invoices whose numbers are checked",
        {Invoice("I1"), receipt("R1", 1), Invoice("I2")},
        [](CMapList& m) { m.options |= kMapCheckInvoiceNumbers; }},
