@@ -145,17 +145,24 @@ class CImportTrn : public CImport {
   bool KeepsReadings() const;
   // ReadLine, and in the check pass the reading held when nothing was reported meanwhile.
   void ReadAndKeep();
-  // The reading of the current line as it stands, copied into mHeld, which the end of its
-  // transaction's check keeps (KeepCheckedOrRead): what the reading made changes as the
-  // transaction is finished.
+  // The reading of the current line as it stands into mHeld: when the run keeps finished
+  // transactions (ReusesChecked), copied, for the end of its transaction's check to keep
+  // (KeepCheckedOrRead), what the reading made changing as the transaction is finished;
+  // otherwise kept at once from the records.
   void HoldReading();
   struct SHeldReading {
     bool held = false;
-    bool nameUntouched = false;
-    std::vector<std::uint8_t> trans, name, lines;  // images; the lines' one after another
-    std::vector<std::uint32_t> keys;               // the lines' (mLineKeys)
+    // The reading: the copies below, or the records and marks themselves.
+    const std::uint8_t* transImage = nullptr;
+    const std::uint8_t* nameImage = nullptr;  // null: the name left as cleared
+    std::vector<const std::uint8_t*> lineImages;
+    std::span<const std::uint32_t> lineKeys;
+    const CFieldMarks* assignedMarks = nullptr;
+    const CFieldMarks* givenNameMarks = nullptr;
+    std::vector<std::uint8_t> trans, name, lines;  // the copies; the lines' one after another
+    std::vector<std::uint32_t> keys;               // of mLineKeys
     CFieldMarks assigned, givenName;
-    std::vector<std::uint64_t> givenDetail;        // by map line
+    std::vector<std::uint64_t> givenDetail;        // by map line, always a copy
     std::uint32_t lineValues = 0;
   };
   SHeldReading mHeld;

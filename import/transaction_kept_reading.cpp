@@ -72,27 +72,42 @@ void CImportTrn::HoldReading() {
   // reading (the first) or empty is read again.
   if (mLineAsRead.empty() || mReadLines.size() != std::size_t(LineCount()) || mLineKeys.size() != mReadLines.size())
     return;
+  // Without finished transactions to keep, the reading is kept at once from the records.
+  const bool copy = ReusesChecked();
   SHeldReading& held = mHeld;
   const std::span<const std::uint8_t> trans = ImageOf(Trans());
-  held.trans.assign(trans.begin(), trans.end());
+  if (copy) held.trans.assign(trans.begin(), trans.end());
+  held.transImage = copy ? held.trans.data() : trans.data();
   // A name the reading left as cleared, which ReadAndKeep found equal to the reference, has
   // no runs to look for.
-  held.nameUntouched = mNameUntouched;
+  held.nameImage = nullptr;
   if (!mNameUntouched) {
     const std::span<const std::uint8_t> name = ImageOf(*mNameTemplate);
-    held.name.assign(name.begin(), name.end());
+    if (copy) held.name.assign(name.begin(), name.end());
+    held.nameImage = copy ? held.name.data() : name.data();
   }
-  held.assigned = mAssigned;
-  held.givenName = mGivenName;
+  if (copy) {
+    held.assigned = mAssigned;
+    held.givenName = mGivenName;
+    held.keys = mLineKeys;
+  }
+  held.assignedMarks = copy ? &held.assigned : &mAssigned;
+  held.givenNameMarks = copy ? &held.givenName : &mGivenName;
+  held.lineKeys = copy ? std::span<const std::uint32_t>(held.keys) : std::span<const std::uint32_t>(mLineKeys);
   held.givenDetail.clear();
   for (const auto& bits : mGivenDetail) held.givenDetail.push_back(bits.to_ullong());
-  held.keys = mLineKeys;
   const std::size_t length = mKept.LineReference().size();
-  held.lines.resize(mReadLines.size() * length);
-  for (std::size_t i = 0; i < mReadLines.size(); ++i)
-    std::memcpy(held.lines.data() + i * length, mReadLines[i]->RecordData(), length);
+  if (copy) held.lines.resize(mReadLines.size() * length);
+  held.lineImages.clear();
+  for (std::size_t i = 0; i < mReadLines.size(); ++i) {
+    if (copy) std::memcpy(held.lines.data() + i * length, mReadLines[i]->RecordData(), length);
+    held.lineImages.push_back(copy ? held.lines.data() + i * length : mReadLines[i]->RecordData());
+  }
   held.lineValues = mLineValues;
   held.held = true;
+  if (copy) return;
+  KeepReading();
+  held.held = false;
 }
 
 void CImportTrn::KeepReading() {
@@ -100,15 +115,14 @@ void CImportTrn::KeepReading() {
   if (!held.held || !mKept.Begin()) return;
   CKeptReadings::SReading reading;
   reading.line = mKept.Append(mLineAsRead.data(), mLineAsRead.size());
-  reading.trans = mKept.AppendRuns(mKept.TransReference(), held.trans.data());
-  if (!held.nameUntouched) reading.name = mKept.AppendRuns(mKept.NameReference(), held.name.data());
+  reading.trans = mKept.AppendRuns(mKept.TransReference(), held.transImage);
+  if (held.nameImage) reading.name = mKept.AppendRuns(mKept.NameReference(), held.nameImage);
   // The marks, which most lines repeat, shared with the line before when the same.
-  reading.assigned = mKept.AppendMarks(0, held.assigned);
-  reading.givenName = mKept.AppendMarks(1, held.givenName);
+  reading.assigned = mKept.AppendMarks(0, *held.assignedMarks);
+  reading.givenName = mKept.AppendMarks(1, *held.givenNameMarks);
   reading.givenDetail =
       mKept.AppendShared(2, held.givenDetail.data(), held.givenDetail.size() * sizeof(std::uint64_t));
-  const std::size_t length = mKept.LineReference().size();
-  for (std::size_t i = 0; i < held.keys.size(); ++i) mKept.AddLine(held.keys[i], held.lines.data() + i * length);
+  for (std::size_t i = 0; i < held.lineKeys.size(); ++i) mKept.AddLine(held.lineKeys[i], held.lineImages[i]);
   reading.lines = mKept.AppendLines();
   reading.lineValues = held.lineValues;
   mKept.Finish(mLine, reading);
