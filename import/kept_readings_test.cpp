@@ -184,12 +184,18 @@ TEST(KeptReadingsTest, ReadingsAcrossThePiecesAreFoundByTheirNumbers) {
   EXPECT_EQ(kept.Find(200000, line), nullptr) << "past every piece";
 }
 
+// A cleared transaction and name, and each with a byte changed.
+struct SClearedImages {
+  Bytes trans = Bytes(64, 0), name = Bytes(32, 0), otherTrans = trans, otherName = name;
+  SClearedImages() {
+    otherTrans[9] = 1;
+    otherName[30] = 1;
+  }
+};
+
 TEST(KeptReadingsTest, ANameCopiedAgainTakesItsAnswerAndAnyOtherIsCompared) {
   CKeptReadings kept;
-  const Bytes trans(64, 0), name(32, 0);
-  Bytes otherTrans = trans, otherName = name;
-  otherTrans[9] = 1;
-  otherName[30] = 1;
+  const auto [trans, name, otherTrans, otherName] = SClearedImages();
   EXPECT_TRUE(kept.MatchesReferences(trans, name, 1));
   EXPECT_FALSE(kept.MatchesReferences(otherTrans, name, 1)) << "the transaction is compared each time";
   EXPECT_FALSE(kept.MatchesReferences(trans, otherName, 2)) << "another copy is compared";
@@ -200,6 +206,16 @@ TEST(KeptReadingsTest, ANameCopiedAgainTakesItsAnswerAndAnyOtherIsCompared) {
   kept.Clear();
   EXPECT_TRUE(kept.MatchesReferences(trans, otherName, 3)) << "after a Clear the first call makes the references";
   EXPECT_FALSE(kept.MatchesReferences(trans, name, 4));
+}
+
+TEST(KeptReadingsTest, TheTransactionAloneIsComparedAndTheNamesAnswerKept) {
+  CKeptReadings kept;
+  const auto [trans, name, otherTrans, otherName] = SClearedImages();
+  EXPECT_FALSE(kept.MatchesTransReference(trans, 0)) << "no references yet";
+  EXPECT_TRUE(kept.MatchesReferences(trans, name, 1));
+  EXPECT_TRUE(kept.MatchesTransReference(trans, 0));
+  EXPECT_FALSE(kept.MatchesTransReference(otherTrans, 0));
+  EXPECT_TRUE(kept.MatchesReferences(trans, otherName, 1)) << "the name's copy 1 still takes its answer";
 }
 
 TEST(KeptReadingsTest, ASharedPartIsKeptOnceWhileItComesAgain) {

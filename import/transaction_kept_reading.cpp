@@ -1,5 +1,8 @@
 // The transaction importer's kept readings: what the check pass read of a source line, taken
-// by the import pass instead of reading the line again (kept_readings.h).
+// by the import pass instead of reading the line again (kept_readings.h); and, for a line
+// whose finishing and checks cannot come out otherwise in the import pass, the transaction
+// and lines as the check pass finished and checked them, which the import pass writes as
+// they are.
 #include <cstring>
 
 #include "documents/document_hooks.h"
