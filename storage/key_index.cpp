@@ -14,6 +14,7 @@
 #include "storage/block_file.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
+#include "storage/key_batch.h"
 #include "storage/page_cache.h"
 #include "storage/schema.h"
 #include "storage/slot_manager.h"
@@ -155,9 +156,19 @@ const unsigned char kPlaceholderKey[kEntryBufferSize] = {};
 }  // namespace
 
 CObject* CKey::Clone() {
+  MergePendingFirst();  // the copy reads the tree alone
   auto* copy = new CKey(*this);
   copy->ForgetLeaves();  // the original's later frees would not reach the copy
   return copy;
+}
+
+CKey::~CKey() {
+  if (pendingBytes != 0) ForgetKeyWithPending(this);
+}
+
+void CKey::Dispose() {
+  MergePendingFirst();
+  CObject::Dispose();
 }
 
 void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBlock* super, CPageCache* cache,
@@ -475,26 +486,242 @@ void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32
     value[0] = static_cast<unsigned char>(fieldDef->length - 1);
   if (!TreeUsable()) return;
 
+  if (KeyBatchOpen()) {
+    KeepPending(value, recordAddress, slotValue);
+    return;
+  }
   WholeEntry entry;
   WriteLittle64(entry.bytes, std::uint64_t(recordAddress) << 32 | slotValue);  // child, then record
   CopyBytes(entry.bytes + kEntryKeyOffset, value, std::size_t(fieldDef->length));
+  InsertEntryNow(entry.bytes);
+}
+
+// Places a whole entry into the tree. Its buffer holds at least 8 bytes past the entry, which
+// the word-wide compares of a value read.
+void CKey::InsertEntryNow(const unsigned char* entry) {
   if (rememberValues && valueLeaves.empty()) SizeRememberedLeaves();
   // An empty tree may be one the file system emptied for a rebuild, its pages freed.
   if (Root() == 0) ForgetLeaves();
   insertedLeaf = 0;
-  if (InsertInLastLeaf(entry.bytes)) return;
-  CheckDuplicate(entry.bytes);
+  if (InsertInLastLeaf(entry)) return;
+  CheckDuplicate(entry);
   walkBounded = false;
 
   WholeEntry up;
   const std::uint32_t oldRoot = Root();
-  if (!XInsert(entry.bytes, oldRoot, 1, true, up.bytes)) return;
+  if (!XInsert(entry, oldRoot, 1, true, up.bytes)) return;
   const std::uint32_t root = Alloc(oldRoot == 0);  // the first page of a tree is its leaf
   unsigned char* page = Fetch(root);
   SetLeftmost(page, oldRoot);
   std::memcpy(At(page, 1), up.bytes, entrySize);
   SetCount(page, 1);
   SetRoot(root, static_cast<std::int16_t>(Levels() + 1));
+}
+
+// ---- Pending entries ----
+
+// Keeps the entry for the merge; merges at once when the key's pending bytes reach the cap.
+void CKey::KeepPending(const unsigned char* value, std::uint32_t recordAddress, std::uint32_t slotValue) {
+  if (pendingBytes == 0) NoteKeyWithPending(this);
+  const std::size_t at = pendingBytes;
+  pendingBytes += std::size_t(entrySize);
+  // Grown by doubling, with room past the last entry for the word-wide compares of a value.
+  if (pending.size() < pendingBytes + 8) pending.resize(std::max<std::size_t>(2 * pending.size(), 4096));
+  unsigned char* entry = &pending[at];
+  WriteLittle32(entry, slotValue);
+  WriteLittle32(entry + 4, recordAddress);
+  CopyBytes(entry + kEntryKeyOffset, value, std::size_t(fieldDef->length));
+  if (pendingBytes >= KeyBatchCap()) FlushPending();
+}
+
+void CKey::FlushPending() {
+  if (pendingBytes == 0) return;
+  ForgetKeyWithPending(this);
+  // Taken out first: a failed merge (a duplicate primary key) leaves none behind to merge again.
+  std::vector<unsigned char> entries;
+  entries.swap(pending);
+  const std::size_t count = pendingBytes / std::size_t(entrySize);
+  pendingBytes = 0;
+  const unsigned char* base = entries.data();
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = std::uint32_t(i * std::size_t(entrySize));
+  const auto below = [this, base](std::uint32_t a, std::uint32_t b) {
+    return CompareEntry(base + a, base + b, Order::kPlace) < 0;
+  };
+  // Numbers that rise (slots, sequence numbers, a parent's) come sorted; the others are sorted
+  // by value, their few values grouped.
+  if (!std::is_sorted(order.begin(), order.end(), below)) SortByValue(base, &order);
+  MergeSorted(base, order);
+  insertedLeaf = 0;  // SeekInserted knows no single entry's place
+  if (pending.empty()) pending.swap(entries);  // its room serves the next entries
+}
+
+// Sorts the entries at the offsets of order into the tree's order. Entries of one value (by its
+// bytes) are gathered in the order they came, most often that of their record addresses, and
+// only the distinct values are sorted; values whose bytes differ but that compare equal (texts
+// in another letter case) are then sorted by record address among themselves, as is a value
+// whose entries came out of their order.
+void CKey::SortByValue(const unsigned char* base, std::vector<std::uint32_t>* order) {
+  const std::size_t count = order->size();
+  std::size_t slots = 64;
+  while (slots < 2 * count) slots *= 2;
+  const int shift = std::countl_zero(std::uint64_t(slots - 1));
+  struct Group {
+    std::uint32_t first, last;  // offsets of the value's first and last entries
+  };
+  std::vector<Group> groups;
+  std::vector<std::int32_t> table(slots, -1);  // a group's index by the value's hash
+  std::vector<std::uint32_t> next(count, 0);   // the next entry of the value, by entry ordinal
+  const std::size_t es = std::size_t(entrySize);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t at = (*order)[i];
+    const unsigned char* key = base + at + kEntryKeyOffset;
+    const int bytes = ValueBytes(key);
+    std::uint64_t hash = 0;
+    for (int w = 0; w < bytes; w += 8) hash = (hash ^ (Word(key + w) & HeadMask(bytes - w))) * 0x9E3779B97F4A7C15u;
+    std::size_t slot = std::size_t(hash >> shift);
+    for (;; slot = (slot + 1) & (slots - 1)) {
+      const std::int32_t g = table[slot];
+      if (g < 0) {
+        table[slot] = std::int32_t(groups.size());
+        groups.push_back({at, at});
+        break;
+      }
+      Group& group = groups[std::size_t(g)];
+      if (SameValue(base + group.first + kEntryKeyOffset, key, bytes)) {
+        next[group.last / es] = at;
+        group.last = at;
+        break;
+      }
+    }
+  }
+  std::vector<std::uint32_t> byValue(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) byValue[g] = std::uint32_t(g);
+  std::sort(byValue.begin(), byValue.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return CompareKeys(base + groups[a].first + kEntryKeyOffset, base + groups[b].first + kEntryKeyOffset,
+                       Order::kPlace) < 0;
+  });
+  std::size_t out = 0;
+  for (const std::uint32_t g : byValue) {
+    for (std::uint32_t at = groups[g].first;; at = next[at / es]) {
+      (*order)[out++] = at;
+      if (at == groups[g].last) break;
+    }
+  }
+  // Each stretch of one value (by the key's order) in record addresses.
+  const auto below = [this, base](std::uint32_t a, std::uint32_t b) {
+    return CompareEntry(base + a, base + b, Order::kPlace) < 0;
+  };
+  for (std::size_t start = 0; start < count;) {
+    std::size_t end = start + 1;
+    while (end < count && SameKey(base + (*order)[start], base + (*order)[end])) ++end;
+    if (end - start > 1 && !std::is_sorted(order->begin() + std::ptrdiff_t(start), order->begin() + std::ptrdiff_t(end), below))
+      std::sort(order->begin() + std::ptrdiff_t(start), order->begin() + std::ptrdiff_t(end), below);
+    start = end;
+  }
+}
+
+// Places entries (at the offsets of order, in key order) into the tree: the entries that
+// belong in one leaf, as many as it has room for, in one pass over the leaf; an entry that
+// meets a full leaf (or an empty or damaged tree) goes in alone, splitting as any insert does,
+// and the merge goes on in the leaves that split left.
+void CKey::MergeSorted(const unsigned char* base, const std::vector<std::uint32_t>& order) {
+  WholeEntry bound;
+  const std::size_t n = order.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char* first = base + order[i];
+    bool bounded = false;
+    const std::uint32_t leafAddress = Root() != 0 && TreeUsable() ? LeafFor(first, bound.bytes, &bounded) : 0;
+    const unsigned char* leaf = leafAddress ? View(leafAddress) : nullptr;
+    if (!leaf || Leftmost(leaf) != 0 || leaf[kPageKeyDescOffset] != keyDescriptor || Count(leaf) == 0 ||
+        Count(leaf) >= maxEntries) {
+      InsertEntryNow(first);
+      ++i;
+      continue;
+    }
+    // The entries below the separator after the leaf belong in it (every one is at or above
+    // the separator that led to it, as the first is).
+    const std::size_t room = std::size_t(maxEntries - Count(leaf));
+    std::size_t end = i + 1;
+    while (end < n && end - i < room &&
+           (!bounded || CompareEntry(bound.bytes, base + order[end], Order::kPlace) > 0))
+      ++end;
+    MergeIntoLeaf(leafAddress, base, &order[i], int(end - i));
+    i = end;
+  }
+}
+
+// The leaf where the entry belongs, and in bound the tightest separator after it (*bounded
+// false where the leaf is the last its walk can reach); 0 for a missing child.
+std::uint32_t CKey::LeafFor(const unsigned char* entry, unsigned char* bound, bool* bounded) {
+  std::uint32_t page = Root();
+  for (int level = 1; level < Levels() && page != 0; ++level) {
+    const unsigned char* buffer = ViewBranch(page);
+    const int e = SearchPage(entry, buffer, Order::kPlace);
+    if (e < Count(buffer)) {
+      std::memcpy(bound, At(buffer, e + 1), std::size_t(entrySize));
+      *bounded = true;
+    }
+    page = e ? EntryChild(At(buffer, e)) : Leftmost(buffer);
+  }
+  return page;
+}
+
+// Merges k sorted entries that belong in the leaf, which has room for them all. A primary key
+// refuses (names) a new entry whose value the entry beside it holds, in the leaf or, for one placed at
+// either end of it, in the neighbouring leaf (found by the walk of CheckDuplicate, before the
+// merge, as the equal entry then lies outside this leaf).
+void CKey::MergeIntoLeaf(std::uint32_t leafAddress, const unsigned char* base, const std::uint32_t* order, int k) {
+  const int es = entrySize;
+  if (primaryKey) {
+    const unsigned char* leaf = View(leafAddress);
+    const int count = Count(leaf);
+    const unsigned char* low = base + order[0];
+    const unsigned char* high = base + order[k - 1];
+    const bool atStart = PrevLeaf(leaf) != 0 && CompareEntry(At(leaf, 1), low, Order::kPlace) > 0;
+    const bool atEnd = NextLeaf(leaf) != 0 && CompareEntry(At(leaf, count), high, Order::kPlace) < 0;
+    if (atStart) CheckDuplicate(low);
+    if (atEnd && (k > 1 || !atStart)) CheckDuplicate(high);
+  }
+  unsigned char* page = Fetch(leafAddress);
+  CPageCache::MarkDirty(page);
+  CPageCache::Pin(page);  // a duplicate's report (debug mode) may reach the caches
+  const int count = Count(page);
+  // Entries up to the first new one's place stay; the ones after it are merged from a copy.
+  const int kept = SearchPage(base + order[0], page, Order::kPlace);
+  unsigned char tail[kIndexPageSize];
+  const int tailCount = count - kept;
+  std::memcpy(tail, At(page, kept + 1), std::size_t(tailCount) * std::size_t(es));
+  const auto tailAt = [&tail, es](int t) { return tail + std::size_t(t) * std::size_t(es); };
+  int t = 0;          // the next entry of the tail
+  int w = kept + 1;   // the next position written
+  bool lastNew = false;  // the entry at w - 1 is a new one
+  for (int m = 0; m < k; ++m) {
+    const unsigned char* entry = base + order[m];
+    const int from = t;
+    while (t < tailCount && CompareEntry(tailAt(t), entry, Order::kPlace) < 0) ++t;
+    if (t > from) {
+      if (primaryKey && lastNew && SameKey(At(page, w - 1), tailAt(from))) ReportDuplicate(At(page, w - 1));
+      std::memcpy(At(page, w), tailAt(from), std::size_t(t - from) * std::size_t(es));
+      w += t - from;
+    }
+    if (primaryKey && w > 1 && SameKey(At(page, w - 1), entry)) ReportDuplicate(entry);
+    CopyBytes(At(page, w), entry, std::size_t(es));
+    ++w;
+    lastNew = true;
+  }
+  if (t < tailCount) {
+    if (primaryKey && SameKey(At(page, w - 1), tailAt(t))) ReportDuplicate(At(page, w - 1));
+    std::memcpy(At(page, w), tailAt(t), std::size_t(tailCount - t) * std::size_t(es));
+  }
+  SetCount(page, count + k);
+  CPageCache::Unpin(page);
+}
+
+// Whether two entries hold the same value.
+bool CKey::SameKey(const unsigned char* a, const unsigned char* b) {
+  return CompareKeys(a + kEntryKeyOffset, b + kEntryKeyOffset, Order::kPlace) == 0;
 }
 
 // A primary key refuses a value that any entry already holds, wherever the new entry
@@ -896,6 +1123,7 @@ void CKey::Split(std::uint32_t a, unsigned char* page, const unsigned char* item
 // ---- Deleting ----
 
 void CKey::Delete(const unsigned char* value, std::uint32_t recordAddress) {
+  MergePendingFirst();
   if (!TreeUsable() || Root() == 0) return;
   EntryBuffer probe;
   WriteLittle32(probe.bytes + 4, recordAddress);
@@ -1181,17 +1409,20 @@ std::uint32_t CKey::PlaceCursor(std::uint32_t page, int position) {
 }
 
 OSErr CKey::First(std::uint32_t* recordAddress) {
+  MergePendingFirst();
   *recordAddress = PlaceCursor(EdgeLeaf(false), 1);
   return noErr;
 }
 
 OSErr CKey::Last(std::uint32_t* recordAddress) {
+  MergePendingFirst();
   const std::uint32_t leaf = EdgeLeaf(true);
   *recordAddress = leaf ? PlaceCursor(leaf, Count(Fetch(leaf))) : PlaceCursor(0, 0);
   return noErr;
 }
 
 OSErr CKey::Next(std::uint32_t* recordAddress) {
+  MergePendingFirst();
   *recordAddress = 0;
   if (cursorPage == 0 || Root() == 0) return noErr;
   unsigned char* buffer = Fetch(cursorPage);
@@ -1206,6 +1437,7 @@ OSErr CKey::Next(std::uint32_t* recordAddress) {
 }
 
 int CKey::RecordsComingIntoReach(int near, int far, bool whole, std::uint32_t* addresses, int* withinNear) {
+  MergePendingFirst();
   *withinNear = 0;
   if (cursorPage == 0 || near < 1 || far < near) return 0;
   const unsigned char* buffer = View(cursorPage);
@@ -1229,6 +1461,7 @@ int CKey::RecordsComingIntoReach(int near, int far, bool whole, std::uint32_t* a
 }
 
 OSErr CKey::Prev(std::uint32_t* recordAddress) {
+  MergePendingFirst();
   *recordAddress = 0;
   if (cursorPage == 0 || Root() == 0) {
     ClearCursor();
@@ -1247,6 +1480,7 @@ OSErr CKey::Prev(std::uint32_t* recordAddress) {
 }
 
 OSErr CKey::Lookup(const unsigned char* value, std::uint32_t* recordAddress) {
+  MergePendingFirst();
   EntryBuffer probe;
   BuildProbe(probe.bytes, value, 0, true);
   if (AboveEveryEntry(probe.bytes)) {
@@ -1279,6 +1513,7 @@ bool CKey::AboveEveryEntry(const unsigned char* probe) {
 }
 
 OSErr CKey::LastAtMost(const unsigned char* value, std::uint32_t* recordAddress) {
+  MergePendingFirst();
   EntryBuffer probe;
   BuildProbe(probe.bytes, value, 0, true);
   *recordAddress = 0;
@@ -1292,6 +1527,7 @@ OSErr CKey::LastAtMost(const unsigned char* value, std::uint32_t* recordAddress)
 }
 
 OSErr CKey::Seek(const unsigned char* value, std::uint32_t recordAddress) {
+  MergePendingFirst();
   EntryBuffer probe;
   BuildProbe(probe.bytes, value, recordAddress, false);
   PositionOn(probe.bytes, recordAddress ? Order::kPlace : Order::kMatch);
@@ -1299,6 +1535,7 @@ OSErr CKey::Seek(const unsigned char* value, std::uint32_t recordAddress) {
 }
 
 bool CKey::SeekInserted(std::uint32_t recordAddress) {
+  MergePendingFirst();
   if (insertedLeaf == 0 || insertedRecord != recordAddress || recordAddress == 0 || Root() == 0) return false;
   const unsigned char* leaf = View(insertedLeaf);
   if (Leftmost(leaf) != 0 || insertedPosition < 1 || insertedPosition > Count(leaf) ||
@@ -1311,6 +1548,7 @@ bool CKey::SeekInserted(std::uint32_t recordAddress) {
 }
 
 OSErr CKey::Here(std::uint32_t* recordAddress, std::uint32_t* slotValue) {
+  MergePendingFirst();
   *recordAddress = 0;
   *slotValue = 0xFFFFFFFF;
   if (cursorPage == 0) return noErr;
@@ -1322,6 +1560,7 @@ OSErr CKey::Here(std::uint32_t* recordAddress, std::uint32_t* slotValue) {
 }
 
 const unsigned char* CKey::KeyPtr() {
+  MergePendingFirst();
   if (cursorPage != 0 && cursorIndex >= 1 && cursorIndex <= maxEntries)
     return At(Fetch(cursorPage), cursorIndex) + kEntryKeyOffset;
   switch (fieldDef->type) {
@@ -1339,6 +1578,7 @@ const unsigned char* CKey::KeyPtr() {
 }
 
 OSErr CKey::ForEach(KeyEntryProc proc, void* context) {
+  MergePendingFirst();
   std::uint32_t leaf = EdgeLeaf(false);
   // Each leaf is copied, so the callback may use the page cache freely.
   unsigned char copy[kIndexPageSize];
