@@ -355,6 +355,36 @@ int CKey::CompareKeysInGeneral(const unsigned char* pageKey, const unsigned char
 
 namespace {
 
+// Two entries by a number key of type T, as the stored order compares them (CompareStored).
+template <class T>
+[[gnu::always_inline]] inline int CompareNumberEntries(const unsigned char* a, const unsigned char* b) {
+  T x, y;
+  std::memcpy(&x, a + 8, sizeof x);
+  std::memcpy(&y, b + 8, sizeof y);
+  if (x != y) return x < y ? -1 : 1;
+  return CompareRecords(a, b);
+}
+
+}  // namespace
+
+// CompareEntry in the place order, numbers compared inline: what the merge sorts and merges by.
+[[gnu::always_inline]] inline int CKey::ComparePlaced(const unsigned char* a, const unsigned char* b) {
+  switch (storedOrder) {
+    case StoredOrder::kSigned32:
+      return CompareNumberEntries<std::int32_t>(a, b);
+    case StoredOrder::kUnsigned32:
+      return CompareNumberEntries<std::uint32_t>(a, b);
+    case StoredOrder::kSigned16:
+      return CompareNumberEntries<std::int16_t>(a, b);
+    case StoredOrder::kUnsigned16:
+      return CompareNumberEntries<std::uint16_t>(a, b);
+    default:
+      return CompareEntry(a, b, Order::kPlace);
+  }
+}
+
+namespace {
+
 // The position of the last of count entries of entrySize bytes at or below the probe
 // (compare(entry) is the entry's order against it), 0 when the probe is below every entry.
 template <class Compare>
@@ -521,18 +551,24 @@ void CKey::InsertEntryNow(const unsigned char* entry) {
 // ---- Pending entries ----
 
 // Keeps the entry for the merge; merges at once when the key's pending bytes reach the cap.
-void CKey::KeepPending(const unsigned char* value, std::uint32_t recordAddress, std::uint32_t slotValue) {
-  if (pendingBytes == 0) NoteKeyWithPending(this);
+[[gnu::always_inline]] inline void CKey::KeepPending(const unsigned char* value, std::uint32_t recordAddress,
+                                                     std::uint32_t slotValue) {
   const std::size_t at = pendingBytes;
-  pendingBytes += std::size_t(entrySize);
   // Grown by doubling, with room past the last entry for the word-wide compares of a value.
-  if (pending.size() < pendingBytes + 8) pending.resize(std::max<std::size_t>(2 * pending.size(), 4096));
-  unsigned char* entry = &pending[at];
-  WriteLittle32(entry, slotValue);
-  WriteLittle32(entry + 4, recordAddress);
+  if (at + std::size_t(entrySize) + 8 > pending.size()) GrowPending();
+  unsigned char* entry = pending.data() + at;
+  WriteLittle64(entry, std::uint64_t(recordAddress) << 32 | slotValue);  // child, then record
   CopyBytes(entry + kEntryKeyOffset, value, std::size_t(fieldDef->length));
+  pendingBytes = at + std::size_t(entrySize);
+  if (at == 0) NoteKeyWithPending(this);
   if (pendingBytes >= KeyBatchCap()) FlushPending();
 }
+
+void CKey::GrowPending() { pending.resize(std::max<std::size_t>(2 * pending.size(), 65536)); }
+
+// A read between a few inserts (a parent's lines looked up before each new parent) finds its
+// entries placed one by one through the remembered leaves, without the merge's set-up.
+constexpr std::size_t kFewPending = 8;
 
 void CKey::FlushPending() {
   if (pendingBytes == 0) return;
@@ -543,24 +579,33 @@ void CKey::FlushPending() {
   const std::size_t count = pendingBytes / std::size_t(entrySize);
   pendingBytes = 0;
   const unsigned char* base = entries.data();
-  std::vector<std::uint32_t> order(count);
-  for (std::size_t i = 0; i < count; ++i) order[i] = std::uint32_t(i * std::size_t(entrySize));
   const auto below = [this, base](std::uint32_t a, std::uint32_t b) {
-    return CompareEntry(base + a, base + b, Order::kPlace) < 0;
+    return ComparePlaced(base + a, base + b) < 0;
   };
-  // Numbers that rise (slots, sequence numbers, a parent's) come sorted; the others are sorted
-  // by value, their few values grouped.
-  if (!std::is_sorted(order.begin(), order.end(), below)) SortByValue(base, &order);
-  MergeSorted(base, order);
-  insertedLeaf = 0;  // SeekInserted knows no single entry's place
+  if (count <= kFewPending) {
+    std::uint32_t few[kFewPending];
+    for (std::size_t i = 0; i < count; ++i) few[i] = std::uint32_t(i * std::size_t(entrySize));
+    std::sort(few, few + count, below);
+    for (std::size_t i = 0; i < count; ++i) InsertEntryNow(base + few[i]);
+  } else {
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = std::uint32_t(i * std::size_t(entrySize));
+    // Numbers that rise (slots, sequence numbers, a parent's) come sorted; the others are sorted
+    // by value, their few values grouped.
+    bool sorted = true;
+    for (std::size_t i = 1; i < count && sorted; ++i) sorted = ComparePlaced(base + order[i - 1], base + order[i]) < 0;
+    if (!sorted) SortByValue(base, &order);
+    MergeSorted(base, order);
+    insertedLeaf = 0;  // SeekInserted knows no single entry's place
+  }
   if (pending.empty()) pending.swap(entries);  // its room serves the next entries
 }
 
 // Sorts the entries at the offsets of order into the tree's order. Entries of one value (by its
 // bytes) are gathered in the order they came, most often that of their record addresses, and
-// only the distinct values are sorted; values whose bytes differ but that compare equal (texts
-// in another letter case) are then sorted by record address among themselves, as is a value
-// whose entries came out of their order.
+// only the distinct values are sorted; a value whose entries came out of that order is sorted
+// by record address, and so are values whose bytes differ but that compare equal (texts in
+// another letter case) among themselves.
 void CKey::SortByValue(const unsigned char* base, std::vector<std::uint32_t>* order) {
   const std::size_t count = order->size();
   std::size_t slots = 64;
@@ -568,27 +613,31 @@ void CKey::SortByValue(const unsigned char* base, std::vector<std::uint32_t>* or
   const int shift = std::countl_zero(std::uint64_t(slots - 1));
   struct Group {
     std::uint32_t first, last;  // offsets of the value's first and last entries
+    bool rising;                // its entries came in rising record addresses
   };
   std::vector<Group> groups;
   std::vector<std::int32_t> table(slots, -1);  // a group's index by the value's hash
   std::vector<std::uint32_t> next(count, 0);   // the next entry of the value, by entry ordinal
   const std::size_t es = std::size_t(entrySize);
+  const bool text = fieldDef->type == kTextField;
+  const int length = fieldDef->length;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint32_t at = (*order)[i];
-    const unsigned char* key = base + at + kEntryKeyOffset;
-    const int bytes = ValueBytes(key);
+    const unsigned char* entry = base + at;
+    const unsigned char* key = entry + kEntryKeyOffset;
+    const int bytes = text ? std::min<int>(key[0] + 1, length) : length;
     std::uint64_t hash = 0;
     for (int w = 0; w < bytes; w += 8) hash = (hash ^ (Word(key + w) & HeadMask(bytes - w))) * 0x9E3779B97F4A7C15u;
-    std::size_t slot = std::size_t(hash >> shift);
-    for (;; slot = (slot + 1) & (slots - 1)) {
+    for (std::size_t slot = std::size_t(hash >> shift);; slot = (slot + 1) & (slots - 1)) {
       const std::int32_t g = table[slot];
       if (g < 0) {
         table[slot] = std::int32_t(groups.size());
-        groups.push_back({at, at});
+        groups.push_back({at, at, true});
         break;
       }
       Group& group = groups[std::size_t(g)];
       if (SameValue(base + group.first + kEntryKeyOffset, key, bytes)) {
+        if (CompareRecords(base + group.last, entry) > 0) group.rising = false;
         next[group.last / es] = at;
         group.last = at;
         break;
@@ -601,23 +650,27 @@ void CKey::SortByValue(const unsigned char* base, std::vector<std::uint32_t>* or
     return CompareKeys(base + groups[a].first + kEntryKeyOffset, base + groups[b].first + kEntryKeyOffset,
                        Order::kPlace) < 0;
   });
-  std::size_t out = 0;
-  for (const std::uint32_t g : byValue) {
-    for (std::uint32_t at = groups[g].first;; at = next[at / es]) {
-      (*order)[out++] = at;
-      if (at == groups[g].last) break;
-    }
-  }
-  // Each stretch of one value (by the key's order) in record addresses.
   const auto below = [this, base](std::uint32_t a, std::uint32_t b) {
-    return CompareEntry(base + a, base + b, Order::kPlace) < 0;
+    return ComparePlaced(base + a, base + b) < 0;
   };
-  for (std::size_t start = 0; start < count;) {
-    std::size_t end = start + 1;
-    while (end < count && SameKey(base + (*order)[start], base + (*order)[end])) ++end;
-    if (end - start > 1 && !std::is_sorted(order->begin() + std::ptrdiff_t(start), order->begin() + std::ptrdiff_t(end), below))
-      std::sort(order->begin() + std::ptrdiff_t(start), order->begin() + std::ptrdiff_t(end), below);
-    start = end;
+  std::size_t out = 0;
+  for (std::size_t n = 0; n < byValue.size();) {
+    // The groups from n that compare equal make one stretch of the order.
+    const std::size_t start = out;
+    bool rising = true;
+    std::size_t end = n;
+    do {
+      const Group& group = groups[byValue[end]];
+      rising = rising && group.rising;
+      for (std::uint32_t at = group.first;; at = next[at / es]) {
+        (*order)[out++] = at;
+        if (at == group.last) break;
+      }
+      ++end;
+    } while (end < byValue.size() && SameKey(base + groups[byValue[n]].first, base + groups[byValue[end]].first));
+    if (!rising || end - n > 1)
+      std::sort(order->begin() + std::ptrdiff_t(start), order->begin() + std::ptrdiff_t(out), below);
+    n = end;
   }
 }
 
@@ -645,7 +698,7 @@ void CKey::MergeSorted(const unsigned char* base, const std::vector<std::uint32_
     const std::size_t room = std::size_t(maxEntries - Count(leaf));
     std::size_t end = i + 1;
     while (end < n && end - i < room &&
-           (!bounded || CompareEntry(bound.bytes, base + order[end], Order::kPlace) > 0))
+           (!bounded || ComparePlaced(bound.bytes, base + order[end]) > 0))
       ++end;
     MergeIntoLeaf(leafAddress, base, &order[i], int(end - i));
     i = end;
@@ -700,7 +753,7 @@ void CKey::MergeIntoLeaf(std::uint32_t leafAddress, const unsigned char* base, c
   for (int m = 0; m < k; ++m) {
     const unsigned char* entry = base + order[m];
     const int from = t;
-    while (t < tailCount && CompareEntry(tailAt(t), entry, Order::kPlace) < 0) ++t;
+    while (t < tailCount && ComparePlaced(tailAt(t), entry) < 0) ++t;
     if (t > from) {
       if (primaryKey && lastNew && SameKey(At(page, w - 1), tailAt(from))) ReportDuplicate(At(page, w - 1));
       std::memcpy(At(page, w), tailAt(from), std::size_t(t - from) * std::size_t(es));

@@ -183,6 +183,7 @@ class CKey : public CObject {
 
   void InsertEntryNow(const unsigned char* entry);
   void KeepPending(const unsigned char* value, std::uint32_t recordAddress, std::uint32_t slotValue);
+  void GrowPending();
   void MergePendingFirst() {
     if (pendingBytes != 0) FlushPending();
   }
@@ -191,6 +192,7 @@ class CKey : public CObject {
   std::uint32_t LeafFor(const unsigned char* entry, unsigned char* bound, bool* bounded);
   void MergeIntoLeaf(std::uint32_t leaf, const unsigned char* base, const std::uint32_t* order, int k);
   bool SameKey(const unsigned char* a, const unsigned char* b);
+  int ComparePlaced(const unsigned char* a, const unsigned char* b);
   void CheckDuplicate(const unsigned char* entry);
   void ReportDuplicate(const unsigned char* entry);
   bool InsertInLastLeaf(const unsigned char* entry);
