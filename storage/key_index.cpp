@@ -644,12 +644,27 @@ void CKey::SortByValue(const unsigned char* base, std::vector<std::uint32_t>* or
       }
     }
   }
-  std::vector<std::uint32_t> byValue(groups.size());
-  for (std::size_t g = 0; g < groups.size(); ++g) byValue[g] = std::uint32_t(g);
-  std::sort(byValue.begin(), byValue.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return CompareKeys(base + groups[a].first + kEntryKeyOffset, base + groups[b].first + kEntryKeyOffset,
+  // The values sorted by a word that orders them as the key does where the words differ.
+  struct Ranked {
+    std::uint64_t rank;
+    std::uint32_t group;
+  };
+  std::vector<Ranked> ranked(groups.size());
+  bool ranks = true;  // a text longer than its field (damage) is compared in general, so all are
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const unsigned char* key = base + groups[g].first + kEntryKeyOffset;
+    if (storedOrder == StoredOrder::kText && key[0] >= length) ranks = false;
+    ranked[g] = {ranks ? SortRank(key) : 0, std::uint32_t(g)};
+  }
+  if (!ranks)
+    for (Ranked& r : ranked) r.rank = 0;
+  std::sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return CompareKeys(base + groups[a.group].first + kEntryKeyOffset, base + groups[b.group].first + kEntryKeyOffset,
                        Order::kPlace) < 0;
   });
+  std::vector<std::uint32_t> byValue(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) byValue[g] = ranked[g].group;
   const auto below = [this, base](std::uint32_t a, std::uint32_t b) {
     return ComparePlaced(base + a, base + b) < 0;
   };
@@ -770,6 +785,35 @@ void CKey::MergeIntoLeaf(std::uint32_t leafAddress, const unsigned char* base, c
   }
   SetCount(page, count + k);
   CPageCache::Unpin(page);
+}
+
+// A word whose order is the key's order of values wherever two words differ (equal words say
+// nothing): a number's value with its sign bit turned, so that unsigned order is the number's;
+// a text that fits its field (the caller sees that they all do) by its first eight characters, letters folded to capitals as the
+// caseless order folds them, and zeros past its end, which come first as a shorter text does;
+// 0 for any other key.
+std::uint64_t CKey::SortRank(const unsigned char* key) const {
+  switch (storedOrder) {
+    case StoredOrder::kSigned32:
+      return std::uint64_t(std::uint32_t(ReadLittle32(key)) ^ 0x80000000u);
+    case StoredOrder::kUnsigned32:
+      return ReadLittle32(key);
+    case StoredOrder::kSigned16:
+      return std::uint64_t(std::uint16_t(ReadLittle16(key) ^ 0x8000u));
+    case StoredOrder::kUnsigned16:
+      return ReadLittle16(key);
+    case StoredOrder::kText: {
+      std::uint64_t rank = 0;
+      for (int i = 1; i <= 8; ++i) {
+        unsigned char c = i <= key[0] ? key[i] : 0;
+        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+        rank = rank << 8 | c;
+      }
+      return rank;
+    }
+    default:
+      return 0;
+  }
 }
 
 // Whether two entries hold the same value.

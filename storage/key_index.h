@@ -188,6 +188,7 @@ class CKey : public CObject {
     if (pendingBytes != 0) FlushPending();
   }
   void SortByValue(const unsigned char* base, std::vector<std::uint32_t>* order);
+  std::uint64_t SortRank(const unsigned char* key) const;
   void MergeSorted(const unsigned char* base, const std::vector<std::uint32_t>& order);
   std::uint32_t LeafFor(const unsigned char* entry, unsigned char* bound, bool* bounded);
   void MergeIntoLeaf(std::uint32_t leaf, const unsigned char* base, const std::uint32_t* order, int k);

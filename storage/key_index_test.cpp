@@ -1399,9 +1399,13 @@ TEST_F(KeyIndexTest, ABatchMergedIntoTheLeavesHoldsWhatInsertsOneByOneHold) {
   };
   const auto valueOf = [](const Case& c, std::int32_t v) {
     if (c.table == kThings && c.field == kThingNumber) return Long(v);
-    char text[24];
-    // Names: a value in either letter case (equal values apart in the batch); codes: each once.
-    std::snprintf(text, sizeof text, "%c%06d", v % 2 ? 'v' : 'V', c.table == kParents ? v : v / 2);
+    char text[40];
+    // Names: a value in either letter case (equal values apart in the batch), some alike in
+    // their first eight characters; codes: each once.
+    if (c.table == kParents)
+      std::snprintf(text, sizeof text, "%c%06d", v % 2 ? 'v' : 'V', v);
+    else
+      std::snprintf(text, sizeof text, "%s%c%06d", v / 2 % 3 ? "" : "Customer", v % 2 ? 'v' : 'V', v / 2);
     return Text(text, c.table == kParents ? kCodeLength : kNameLength);
   };
   for (const Case& c : cases) {
