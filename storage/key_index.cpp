@@ -574,7 +574,7 @@ void CKey::FlushPending() {
   if (pendingBytes == 0) return;
   ForgetKeyWithPending(this);
   // Taken out first: a failed merge (a duplicate primary key) leaves none behind to merge again.
-  std::vector<unsigned char> entries;
+  std::vector<unsigned char, UnsetAllocator<unsigned char>> entries;
   entries.swap(pending);
   const std::size_t count = pendingBytes / std::size_t(entrySize);
   pendingBytes = 0;

@@ -1,7 +1,9 @@
 // The key index of one indexed field: a B+ tree of 1020-byte index pages that orders a
 // table's records by the field's value and, among equal values, by record address. The
-// record file inserts and deletes entries; selections walk and search through its cursor.
-// Pages come from the index page cache and live in slots of the shared page store.
+// record file inserts and deletes entries (inside a key batch, key_batch.h, its inserts wait
+// in the key and are merged into the leaves in sorted runs); selections walk and search
+// through its cursor. Pages come from the index page cache and live in slots of the shared
+// page store.
 //
 // Index page (little-endian): count (1 byte), key descriptor (1 byte), leftmost child,
 // previous leaf, next leaf (unsigned 32-bit each), then count entries of L + 8 bytes:
@@ -9,6 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "foundation/object.h"
@@ -54,6 +59,20 @@ extern bool gKeyEndSplits;
 // split is the walk's: the same pages, entries and order.
 extern bool gKeyParentSplits;
 
+// An allocator whose resize leaves the new bytes unset, for a buffer written before it is read.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  using std::allocator<T>::allocator;
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Arguments>
+  void construct(U* at, Arguments&&... arguments) {
+    ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+  }
+};
+
 // Called by CKey::ForEach for every entry in key order.
 using KeyEntryProc = void (*)(std::uint32_t recordAddress, std::uint32_t slotValue, const unsigned char* key,
                               void* context);
@@ -75,7 +94,7 @@ using KeyEntryProc = void (*)(std::uint32_t recordAddress, std::uint32_t slotVal
 class CKey : public CObject {
  public:
   CKey() = default;
-  // Merges its pending entries first (key_batch.h).
+  // Each merges the key's pending entries first (key_batch.h).
   CObject* Clone() override;
   void Dispose() override;
   ~CKey() override;
@@ -313,6 +332,6 @@ class CKey : public CObject {
   bool sharedBranchBlocks = true;  // the storage fast paths' setting when set up (Alloc)
   // Entries kept by Insert inside a key batch, entrySize bytes each in the order they came
   // (pendingBytes of them), until FlushPending merges them.
-  std::vector<unsigned char> pending;
+  std::vector<unsigned char, UnsetAllocator<unsigned char>> pending;
   std::size_t pendingBytes = 0;
 };
