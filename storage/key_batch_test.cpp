@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "foundation/failure.h"
+#include "foundation/log.h"
 #include "platform/ui_port.h"
 #include "storage/file_test_util.h"
 #include "storage/record_file_test_util.h"
@@ -119,6 +121,45 @@ TEST_F(KeyBatchTest, ADuplicatePrimaryKeyFailsTheOutermostTransactionWithTheFail
       EXPECT_EQ(std::count(opcodes.begin(), opcodes.end(), dbop_startTransaction),
                 std::count(opcodes.begin(), opcodes.end(), dbop_endTransaction) + 1);
     }
+  }
+}
+
+
+// A failure leaving the batch finds its entries merged on the way out (the records are written
+// and stay); should the merge fail as well, the failure already leaving is the one passed on
+// and the merge's is logged.
+TEST_F(KeyBatchTest, AFailureLeavingTheBatchMergesItsEntriesAndGoesOn) {
+  TestDatabase db(folder + "/failed.db");
+  ASSERT_EQ(db.Create(), noErr);
+  CLFile* parents = db.Table(kParents);
+  const struct {
+    const char* what;
+    std::vector<std::string> codes;
+    std::size_t keys;  // at least this many entries in the code key afterwards
+    bool logged;
+  } cases[] = {
+      {"entries that merge", {"A1", "B1"}, 2, false},
+      {"a duplicate among them", {"C1", "c1"}, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string caught;
+    try {
+      StKeyBatch batch;
+      for (const std::string& code : c.codes) WriteParent(parents, code);
+      EXPECT_TRUE(CodeKey(parents)->HasPending());
+      throw std::runtime_error("disk full");
+    } catch (const std::exception& failure) {
+      caught = failure.what();
+    }
+    EXPECT_EQ(caught, "disk full");
+    EXPECT_FALSE(CodeKey(parents)->HasPending());
+    const std::vector<std::uint32_t> forwards = record_test::WalkKey(CodeKey(parents));
+    EXPECT_GE(forwards.size(), c.keys);
+    std::vector<std::uint32_t> backwards = record_test::WalkKey(CodeKey(parents), false);
+    std::reverse(backwards.begin(), backwards.end());
+    EXPECT_EQ(backwards, forwards);  // the tree left whole
+    EXPECT_EQ(GetLastMessage().find("could not be merged") != std::string::npos, c.logged) << GetLastMessage();
   }
 }
 

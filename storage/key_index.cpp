@@ -753,45 +753,55 @@ void CKey::MergeIntoLeaf(std::uint32_t leafAddress, const unsigned char* base, c
     if (atEnd && (k > 1 || !atStart)) CheckDuplicate(high);
   }
   unsigned char* page = Fetch(leafAddress);
-  CPageCache::MarkDirty(page);
-  CPageCache::Pin(page);  // a duplicate's report (debug mode) may reach the caches
+  // Pinned while merged: a duplicate's report (debug mode) may reach the caches.
+  struct Pinned {
+    unsigned char* page;
+    explicit Pinned(unsigned char* pinned) : page(pinned) { CPageCache::Pin(page); }
+    ~Pinned() { CPageCache::Unpin(page); }
+    Pinned(const Pinned&) = delete;
+    Pinned& operator=(const Pinned&) = delete;
+  } pinned(page);
   const int count = Count(page);
-  // Entries up to the first new one's place stay; the ones after it are merged from a copy.
+  // Entries up to the first new one's place stay. The ones after it and the new ones are merged
+  // into a copy that replaces them once whole, so a refused duplicate leaves the leaf as it was.
   const int kept = SearchPage(base + order[0], page, Order::kPlace);
-  unsigned char tail[kIndexPageSize];
   const int tailCount = count - kept;
-  std::memcpy(tail, At(page, kept + 1), std::size_t(tailCount) * std::size_t(es));
-  const auto tailAt = [&tail, es](int t) { return tail + std::size_t(t) * std::size_t(es); };
-  int t = 0;          // the next entry of the tail
-  int w = kept + 1;   // the next position written
-  bool lastNew = false;  // the entry at w - 1 is a new one
+  const auto tailAt = [this, page, kept](int t) { return At(page, kept + 1 + t); };
+  unsigned char merged[kIndexPageSize];
+  const auto mergedAt = [&merged, es](int o) { return merged + std::size_t(o) * std::size_t(es); };
+  const unsigned char* before = kept ? At(page, kept) : nullptr;  // the entry before the next one written
+  int t = 0;  // the next entry of the tail
+  int o = 0;  // the next place in merged
   for (int m = 0; m < k; ++m) {
     const unsigned char* entry = base + order[m];
     const int from = t;
     while (t < tailCount && ComparePlaced(tailAt(t), entry) < 0) ++t;
     if (t > from) {
-      if (primaryKey && lastNew && SameKey(At(page, w - 1), tailAt(from))) ReportDuplicate(At(page, w - 1));
-      std::memcpy(At(page, w), tailAt(from), std::size_t(t - from) * std::size_t(es));
-      w += t - from;
+      // The new entry before the tail entries copied now (m > 0) against the first of them.
+      if (primaryKey && m > 0 && SameKey(before, tailAt(from))) ReportDuplicate(before);
+      std::memcpy(mergedAt(o), tailAt(from), std::size_t(t - from) * std::size_t(es));
+      o += t - from;
+      before = mergedAt(o - 1);
     }
-    if (primaryKey && w > 1 && SameKey(At(page, w - 1), entry)) ReportDuplicate(entry);
-    CopyBytes(At(page, w), entry, std::size_t(es));
-    ++w;
-    lastNew = true;
+    if (primaryKey && before && SameKey(before, entry)) ReportDuplicate(entry);
+    CopyBytes(mergedAt(o), entry, std::size_t(es));
+    before = mergedAt(o++);
   }
   if (t < tailCount) {
-    if (primaryKey && SameKey(At(page, w - 1), tailAt(t))) ReportDuplicate(At(page, w - 1));
-    std::memcpy(At(page, w), tailAt(t), std::size_t(tailCount - t) * std::size_t(es));
+    if (primaryKey && SameKey(before, tailAt(t))) ReportDuplicate(before);
+    std::memcpy(mergedAt(o), tailAt(t), std::size_t(tailCount - t) * std::size_t(es));
+    o += tailCount - t;
   }
+  std::memcpy(At(page, kept + 1), merged, std::size_t(o) * std::size_t(es));
   SetCount(page, count + k);
-  CPageCache::Unpin(page);
+  CPageCache::MarkDirty(page);
 }
 
 // A word whose order is the key's order of values wherever two words differ (equal words say
 // nothing): a number's value with its sign bit turned, so that unsigned order is the number's;
-// a text that fits its field (the caller sees that they all do) by its first eight characters, letters folded to capitals as the
-// caseless order folds them, and zeros past its end, which come first as a shorter text does;
-// 0 for any other key.
+// a text that fits its field (the caller sees that they all do) by its first eight characters,
+// letters folded to capitals as the caseless order folds them, and zeros past its end, which
+// come first as a shorter text does; 0 for any other key.
 std::uint64_t CKey::SortRank(const unsigned char* key) const {
   switch (storedOrder) {
     case StoredOrder::kSigned32:
