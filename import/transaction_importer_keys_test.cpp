@@ -14,6 +14,7 @@
 #include "storage/key_batch.h"
 #include "storage/key_index.h"
 #include "storage/record_file.h"
+#include "storage/storage_fast_paths.h"
 
 namespace {
 
@@ -45,6 +46,9 @@ std::vector<std::vector<SKeyEntry>> EveryKey() {
   return keys;
 }
 
+// A reference of a prefix and a number.
+std::string Ref(const char* prefix, int number) { return std::string(prefix).append(std::to_string(number)); }
+
 class TransactionImportKeysTest : public TransactionImportTest {
  protected:
   // A new document as the fixture makes it.
@@ -65,18 +69,19 @@ TEST_F(TransactionImportKeysTest, TheBatchedWritePassWritesWhatEntryByEntryWrite
        [] {
          std::vector<Cells> rows;
          for (int i = 0; i < 400; ++i)
-           rows.push_back(i % 2 ? Transaction("CR", "R" + std::to_string(i), "", "1000", {i % 3 ? "4000" : "4100"}, {20.0 + i})
-                                : Transaction("CP", "P" + std::to_string(i), "", "1000", {"5000"}, {10.0 + i}));
+           rows.push_back(i % 2 ? Transaction("CR", Ref("R", i), "", "1000", {i % 3 ? "4000" : "4100"}, {20.0 + i})
+                                : Transaction("CP", Ref("P", i), "", "1000", {"5000"}, {10.0 + i}));
          return rows;
        }},
       {"invoices of two lines, merged every few hundred entries",
        [] {
          std::vector<Cells> rows;
-         for (int i = 0; i < 150; ++i) rows.push_back(Invoice("INV" + std::to_string(1000 - i)));
+         for (int i = 0; i < 150; ++i) rows.push_back(Invoice(Ref("INV", 1000 - i)));
          return rows;
        },
        4096},
   };
+  StStorageFastPaths fastPaths(true);  // batches open only with them, whatever the environment says
   bool fresh = true;  // the fixture's document, not yet imported into
   for (const Case& c : cases) {
     std::vector<std::vector<SKeyEntry>> keys[2];

@@ -72,6 +72,9 @@ class KeyBatchTest : public testing::Test {
     return parents->Key(TestSchema().tables[kParents].fields[kParentCode].keyNumber);
   }
 
+  // Batches open only with the storage fast paths, whatever the environment says.
+  StStorageFastPaths fastPaths{true};
+  StBatchedKeys batches{true};
   std::string folder;
   CSession* session = nullptr;
 };

@@ -1377,6 +1377,8 @@ void ExpectEverySeekFindsItsEntry(CKey* key, const std::vector<Visited>& entries
 // at random, texts of many values and a primary key, and a cap small enough to merge on the
 // way. The merge fills leaves whole, so values in runs take no more pages than the inserts.
 TEST_F(KeyIndexTest, ABatchMergedIntoTheLeavesHoldsWhatInsertsOneByOneHold) {
+  // Batches open only with the storage fast paths, whatever the environment says.
+  StStorageFastPaths fastPaths(true);
   struct Case {
     const char* what;
     std::int16_t table, field;
@@ -1430,7 +1432,6 @@ TEST_F(KeyIndexTest, ABatchMergedIntoTheLeavesHoldsWhatInsertsOneByOneHold) {
       {
         StKeyBatch batch(c.cap);
         insert(2500, c.table == kParents ? 200000 : 0);
-        if (c.cap < kKeyBatchBytes) EXPECT_LT(std::size_t(key->HasPending()) * c.cap, c.cap + 1);
       }
       EXPECT_FALSE(key->HasPending());
       insert(300, c.table == kParents ? 400000 : 0);
@@ -1443,7 +1444,9 @@ TEST_F(KeyIndexTest, ABatchMergedIntoTheLeavesHoldsWhatInsertsOneByOneHold) {
     }
     EXPECT_EQ(walked[true].size(), 3500u) << c.what;
     EXPECT_TRUE(walked[true] == walked[false]) << c.what;
-    if (c.runs) EXPECT_LE(pages[true], pages[false]) << c.what;
+    if (c.runs) {
+      EXPECT_LE(pages[true], pages[false]) << c.what;
+    }
   }
 }
 
@@ -1452,6 +1455,10 @@ TEST_F(KeyIndexTest, ABatchMergedIntoTheLeavesHoldsWhatInsertsOneByOneHold) {
 // merges a key's pending entries before the batch ends; a batch with the switch off, or the
 // storage fast paths off, places each entry at once.
 TEST_F(KeyIndexTest, EveryReadInsideABatchSeesThePendingEntries) {
+  // Batches open only with the storage fast paths, whatever the environment says.
+  StStorageFastPaths fastPaths(true);
+  StBatchedKeys batched(true);
+  Fresh();
   CKey* numbers = MakeKey(kThings, kThingNumber);
   CKey* names = MakeKey(kThings, kThingName);
   for (int i = 0; i < 100; ++i) Insert(numbers, Long(i * 2), std::uint32_t(i + 1));
@@ -1509,6 +1516,9 @@ TEST_F(KeyIndexTest, EveryReadInsideABatchSeesThePendingEntries) {
 // end of a leaf before the next, first in the last leaf) or to another of the batch. In debug
 // mode the duplicate is logged and both entries stay.
 TEST_F(KeyIndexTest, ABatchRefusesADuplicatePrimaryKeyWhereItIsMerged) {
+  // Batches open only with the storage fast paths, whatever the environment says.
+  StStorageFastPaths paths(true);
+  StBatchedKeys batching(true);
   struct Case {
     const char* what;
     std::vector<std::string> batch;
