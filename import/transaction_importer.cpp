@@ -31,6 +31,7 @@
 #include "script/parser.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
+#include "storage/key_batch.h"
 #include "storage/text_file.h"
 #include "storage/text_scanner.h"
 
@@ -140,7 +141,12 @@ bool CImportTrn::Run(ImportResult& result) {
   // References handed out while checking are handed out again by the import pass.
   const ReferenceGlobals counters = ReferenceServices().Globals();
   mCountersBeforeCheck = &counters;
-  const bool ran = CImport::Run(result);
+  bool ran = false;
+  {
+    // The write pass's keys are merged into the indexes in sorted runs, not one by one.
+    StKeyBatch batch;
+    ran = CImport::Run(result);
+  }
   mCountersBeforeCheck = nullptr;
   mKept.Clear();
   if (!mWritten.empty()) {

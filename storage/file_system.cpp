@@ -17,6 +17,7 @@
 #include "storage/block_header.h"
 #include "storage/deferred_working_copy.h"
 #include "storage/file_spec.h"
+#include "storage/key_batch.h"
 #include "storage/key_index.h"
 #include "storage/legacy_blocks.h"
 #include "storage/page_cache.h"
@@ -227,6 +228,7 @@ OSErr CFileSys::OpenDeferringWorkingCopy(bool reopening, CXDataFile** heldDocume
 
 OSErr CFileSys::Flush() {
   if (readOnly || !isOpen) return noErr;
+  FlushPendingKeys();  // a key batch's entries are written with their indexes
   OSErr error = noErr;
   auto keep = [&error](OSErr step) {
     if (error == noErr) error = step;
@@ -365,6 +367,7 @@ OSErr CFileSys::ReIndex(bool renumber) {
   // records it finds, and never below what the table had issued before.
   std::vector<std::uint32_t> issued;
   for (CFileSysTable& table : tables) issued.push_back(table.file->FileHdr()->lastSequenceNumber);
+  FlushPendingKeys();  // into the trees about to be dropped, not into the rebuilt ones
   pageCache->Flush();
   pageCache->Reset();
   ResetHeadersForReindex();

@@ -14,6 +14,7 @@
 #include "storage/block_file.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
+#include "storage/key_batch.h"
 #include "storage/page_cache.h"
 #include "storage/schema.h"
 #include "storage/slot_manager.h"
@@ -155,9 +156,19 @@ const unsigned char kPlaceholderKey[kEntryBufferSize] = {};
 }  // namespace
 
 CObject* CKey::Clone() {
+  MergePendingFirst();  // the copy reads the tree alone
   auto* copy = new CKey(*this);
   copy->ForgetLeaves();  // the original's later frees would not reach the copy
   return copy;
+}
+
+CKey::~CKey() {
+  if (pendingBytes != 0) ForgetKeyWithPending(this);
+}
+
+void CKey::Dispose() {
+  MergePendingFirst();
+  CObject::Dispose();
 }
 
 void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBlock* super, CPageCache* cache,
@@ -344,6 +355,36 @@ int CKey::CompareKeysInGeneral(const unsigned char* pageKey, const unsigned char
 
 namespace {
 
+// Two entries by a number key of type T, as the stored order compares them (CompareStored).
+template <class T>
+[[gnu::always_inline]] inline int CompareNumberEntries(const unsigned char* a, const unsigned char* b) {
+  T x, y;
+  std::memcpy(&x, a + 8, sizeof x);
+  std::memcpy(&y, b + 8, sizeof y);
+  if (x != y) return x < y ? -1 : 1;
+  return CompareRecords(a, b);
+}
+
+}  // namespace
+
+// CompareEntry in the place order, numbers compared inline: what the merge sorts and merges by.
+[[gnu::always_inline]] inline int CKey::ComparePlaced(const unsigned char* a, const unsigned char* b) {
+  switch (storedOrder) {
+    case StoredOrder::kSigned32:
+      return CompareNumberEntries<std::int32_t>(a, b);
+    case StoredOrder::kUnsigned32:
+      return CompareNumberEntries<std::uint32_t>(a, b);
+    case StoredOrder::kSigned16:
+      return CompareNumberEntries<std::int16_t>(a, b);
+    case StoredOrder::kUnsigned16:
+      return CompareNumberEntries<std::uint16_t>(a, b);
+    default:
+      return CompareEntry(a, b, Order::kPlace);
+  }
+}
+
+namespace {
+
 // The position of the last of count entries of entrySize bytes at or below the probe
 // (compare(entry) is the entry's order against it), 0 when the probe is below every entry.
 template <class Compare>
@@ -475,26 +516,319 @@ void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32
     value[0] = static_cast<unsigned char>(fieldDef->length - 1);
   if (!TreeUsable()) return;
 
+  if (KeyBatchOpen()) {
+    KeepPending(value, recordAddress, slotValue);
+    return;
+  }
   WholeEntry entry;
   WriteLittle64(entry.bytes, std::uint64_t(recordAddress) << 32 | slotValue);  // child, then record
   CopyBytes(entry.bytes + kEntryKeyOffset, value, std::size_t(fieldDef->length));
+  InsertEntryNow(entry.bytes);
+}
+
+// Places a whole entry into the tree. Its buffer holds at least 8 bytes past the entry, which
+// the word-wide compares of a value read.
+void CKey::InsertEntryNow(const unsigned char* entry) {
   if (rememberValues && valueLeaves.empty()) SizeRememberedLeaves();
   // An empty tree may be one the file system emptied for a rebuild, its pages freed.
   if (Root() == 0) ForgetLeaves();
   insertedLeaf = 0;
-  if (InsertInLastLeaf(entry.bytes)) return;
-  CheckDuplicate(entry.bytes);
+  if (InsertInLastLeaf(entry)) return;
+  CheckDuplicate(entry);
   walkBounded = false;
 
   WholeEntry up;
   const std::uint32_t oldRoot = Root();
-  if (!XInsert(entry.bytes, oldRoot, 1, true, up.bytes)) return;
+  if (!XInsert(entry, oldRoot, 1, true, up.bytes)) return;
   const std::uint32_t root = Alloc(oldRoot == 0);  // the first page of a tree is its leaf
   unsigned char* page = Fetch(root);
   SetLeftmost(page, oldRoot);
   std::memcpy(At(page, 1), up.bytes, entrySize);
   SetCount(page, 1);
   SetRoot(root, static_cast<std::int16_t>(Levels() + 1));
+}
+
+// ---- Pending entries ----
+
+// Keeps the entry for the merge; merges at once when the key's pending bytes reach the cap.
+[[gnu::always_inline]] inline void CKey::KeepPending(const unsigned char* value, std::uint32_t recordAddress,
+                                                     std::uint32_t slotValue) {
+  const std::size_t at = pendingBytes;
+  // Grown by doubling, with room past the last entry for the word-wide compares of a value.
+  if (at + std::size_t(entrySize) + 8 > pending.size()) GrowPending();
+  unsigned char* entry = pending.data() + at;
+  WriteLittle64(entry, std::uint64_t(recordAddress) << 32 | slotValue);  // child, then record
+  CopyBytes(entry + kEntryKeyOffset, value, std::size_t(fieldDef->length));
+  pendingBytes = at + std::size_t(entrySize);
+  if (at == 0) NoteKeyWithPending(this);
+  if (pendingBytes >= KeyBatchCap()) FlushPending();
+}
+
+void CKey::GrowPending() { pending.resize(std::max<std::size_t>(2 * pending.size(), 65536)); }
+
+// A read between a few inserts (a parent's lines looked up before each new parent) finds its
+// entries placed one by one through the remembered leaves, without the merge's set-up.
+constexpr std::size_t kFewPending = 8;
+
+void CKey::FlushPending() {
+  if (pendingBytes == 0) return;
+  ForgetKeyWithPending(this);
+  // Taken out first: a failed merge (a duplicate primary key) leaves none behind to merge again.
+  std::vector<unsigned char, UnsetAllocator<unsigned char>> entries;
+  entries.swap(pending);
+  const std::size_t count = pendingBytes / std::size_t(entrySize);
+  pendingBytes = 0;
+  const unsigned char* base = entries.data();
+  const auto below = [this, base](std::uint32_t a, std::uint32_t b) {
+    return ComparePlaced(base + a, base + b) < 0;
+  };
+  if (count <= kFewPending) {
+    std::uint32_t few[kFewPending];
+    for (std::size_t i = 0; i < count; ++i) few[i] = std::uint32_t(i * std::size_t(entrySize));
+    std::sort(few, few + count, below);
+    for (std::size_t i = 0; i < count; ++i) InsertEntryNow(base + few[i]);
+  } else {
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = std::uint32_t(i * std::size_t(entrySize));
+    // Numbers that rise (slots, sequence numbers, a parent's) come sorted; the others are sorted
+    // by value, their few values grouped.
+    bool sorted = true;
+    for (std::size_t i = 1; i < count && sorted; ++i) sorted = ComparePlaced(base + order[i - 1], base + order[i]) < 0;
+    if (!sorted) SortByValue(base, &order);
+    MergeSorted(base, order);
+    insertedLeaf = 0;  // SeekInserted knows no single entry's place
+  }
+  if (pending.empty()) pending.swap(entries);  // its room serves the next entries
+}
+
+// Sorts the entries at the offsets of order into the tree's order. Entries of one value (by its
+// bytes) are gathered in the order they came, most often that of their record addresses, and
+// only the distinct values are sorted; a value whose entries came out of that order is sorted
+// by record address, and so are values whose bytes differ but that compare equal (texts in
+// another letter case) among themselves.
+void CKey::SortByValue(const unsigned char* base, std::vector<std::uint32_t>* order) {
+  const std::size_t count = order->size();
+  std::size_t slots = 64;
+  while (slots < 2 * count) slots *= 2;
+  const int shift = std::countl_zero(std::uint64_t(slots - 1));
+  struct Group {
+    std::uint32_t first, last;  // offsets of the value's first and last entries
+    bool rising;                // its entries came in rising record addresses
+  };
+  std::vector<Group> groups;
+  std::vector<std::int32_t> table(slots, -1);  // a group's index by the value's hash
+  std::vector<std::uint32_t> next(count, 0);   // the next entry of the value, by entry ordinal
+  const std::size_t es = std::size_t(entrySize);
+  const bool text = fieldDef->type == kTextField;
+  const int length = fieldDef->length;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t at = (*order)[i];
+    const unsigned char* entry = base + at;
+    const unsigned char* key = entry + kEntryKeyOffset;
+    const int bytes = text ? std::min<int>(key[0] + 1, length) : length;
+    std::uint64_t hash = 0;
+    for (int w = 0; w < bytes; w += 8) hash = (hash ^ (Word(key + w) & HeadMask(bytes - w))) * 0x9E3779B97F4A7C15u;
+    for (std::size_t slot = std::size_t(hash >> shift);; slot = (slot + 1) & (slots - 1)) {
+      const std::int32_t g = table[slot];
+      if (g < 0) {
+        table[slot] = std::int32_t(groups.size());
+        groups.push_back({at, at, true});
+        break;
+      }
+      Group& group = groups[std::size_t(g)];
+      if (SameValue(base + group.first + kEntryKeyOffset, key, bytes)) {
+        if (CompareRecords(base + group.last, entry) > 0) group.rising = false;
+        next[group.last / es] = at;
+        group.last = at;
+        break;
+      }
+    }
+  }
+  // The values sorted by a word that orders them as the key does where the words differ.
+  struct Ranked {
+    std::uint64_t rank;
+    std::uint32_t group;
+  };
+  std::vector<Ranked> ranked(groups.size());
+  bool ranks = true;  // a text longer than its field (damage) is compared in general, so all are
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const unsigned char* key = base + groups[g].first + kEntryKeyOffset;
+    if (storedOrder == StoredOrder::kText && key[0] >= length) ranks = false;
+    ranked[g] = {ranks ? SortRank(key) : 0, std::uint32_t(g)};
+  }
+  if (!ranks)
+    for (Ranked& r : ranked) r.rank = 0;
+  std::sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return CompareKeys(base + groups[a.group].first + kEntryKeyOffset, base + groups[b.group].first + kEntryKeyOffset,
+                       Order::kPlace) < 0;
+  });
+  std::vector<std::uint32_t> byValue(groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) byValue[g] = ranked[g].group;
+  const auto below = [this, base](std::uint32_t a, std::uint32_t b) {
+    return ComparePlaced(base + a, base + b) < 0;
+  };
+  std::size_t out = 0;
+  for (std::size_t n = 0; n < byValue.size();) {
+    // The groups from n that compare equal make one stretch of the order.
+    const std::size_t start = out;
+    bool rising = true;
+    std::size_t end = n;
+    do {
+      const Group& group = groups[byValue[end]];
+      rising = rising && group.rising;
+      for (std::uint32_t at = group.first;; at = next[at / es]) {
+        (*order)[out++] = at;
+        if (at == group.last) break;
+      }
+      ++end;
+    } while (end < byValue.size() && SameKey(base + groups[byValue[n]].first, base + groups[byValue[end]].first));
+    if (!rising || end - n > 1)
+      std::sort(order->begin() + std::ptrdiff_t(start), order->begin() + std::ptrdiff_t(out), below);
+    n = end;
+  }
+}
+
+// Places entries (at the offsets of order, in key order) into the tree: the entries that
+// belong in one leaf, as many as it has room for, in one pass over the leaf; an entry that
+// meets a full leaf (or an empty or damaged tree) goes in alone, splitting as any insert does,
+// and the merge goes on in the leaves that split left.
+void CKey::MergeSorted(const unsigned char* base, const std::vector<std::uint32_t>& order) {
+  WholeEntry bound;
+  const std::size_t n = order.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char* first = base + order[i];
+    bool bounded = false;
+    const std::uint32_t leafAddress = Root() != 0 && TreeUsable() ? LeafFor(first, bound.bytes, &bounded) : 0;
+    const unsigned char* leaf = leafAddress ? View(leafAddress) : nullptr;
+    if (!leaf || Leftmost(leaf) != 0 || leaf[kPageKeyDescOffset] != keyDescriptor || Count(leaf) == 0 ||
+        Count(leaf) >= maxEntries) {
+      InsertEntryNow(first);
+      ++i;
+      continue;
+    }
+    // The entries below the separator after the leaf belong in it (every one is at or above
+    // the separator that led to it, as the first is).
+    const std::size_t room = std::size_t(maxEntries - Count(leaf));
+    std::size_t end = i + 1;
+    while (end < n && end - i < room &&
+           (!bounded || ComparePlaced(bound.bytes, base + order[end]) > 0))
+      ++end;
+    MergeIntoLeaf(leafAddress, base, &order[i], int(end - i));
+    i = end;
+  }
+}
+
+// The leaf where the entry belongs, and in bound the tightest separator after it (*bounded
+// false where the leaf is the last its walk can reach); 0 for a missing child.
+std::uint32_t CKey::LeafFor(const unsigned char* entry, unsigned char* bound, bool* bounded) {
+  std::uint32_t page = Root();
+  for (int level = 1; level < Levels() && page != 0; ++level) {
+    const unsigned char* buffer = ViewBranch(page);
+    const int e = SearchPage(entry, buffer, Order::kPlace);
+    if (e < Count(buffer)) {
+      std::memcpy(bound, At(buffer, e + 1), std::size_t(entrySize));
+      *bounded = true;
+    }
+    page = e ? EntryChild(At(buffer, e)) : Leftmost(buffer);
+  }
+  return page;
+}
+
+// Merges k sorted entries that belong in the leaf, which has room for them all. A primary key
+// refuses (names) a new entry whose value the entry beside it holds, in the leaf or, for one placed at
+// either end of it, in the neighbouring leaf (found by the walk of CheckDuplicate, before the
+// merge, as the equal entry then lies outside this leaf).
+void CKey::MergeIntoLeaf(std::uint32_t leafAddress, const unsigned char* base, const std::uint32_t* order, int k) {
+  const int es = entrySize;
+  if (primaryKey) {
+    const unsigned char* leaf = View(leafAddress);
+    const int count = Count(leaf);
+    const unsigned char* low = base + order[0];
+    const unsigned char* high = base + order[k - 1];
+    const bool atStart = PrevLeaf(leaf) != 0 && CompareEntry(At(leaf, 1), low, Order::kPlace) > 0;
+    const bool atEnd = NextLeaf(leaf) != 0 && CompareEntry(At(leaf, count), high, Order::kPlace) < 0;
+    if (atStart) CheckDuplicate(low);
+    if (atEnd && (k > 1 || !atStart)) CheckDuplicate(high);
+  }
+  unsigned char* page = Fetch(leafAddress);
+  // Pinned while merged: a duplicate's report (debug mode) may reach the caches.
+  struct Pinned {
+    unsigned char* page;
+    explicit Pinned(unsigned char* pinned) : page(pinned) { CPageCache::Pin(page); }
+    ~Pinned() { CPageCache::Unpin(page); }
+    Pinned(const Pinned&) = delete;
+    Pinned& operator=(const Pinned&) = delete;
+  } pinned(page);
+  const int count = Count(page);
+  // Entries up to the first new one's place stay. The ones after it and the new ones are merged
+  // into a copy that replaces them once whole, so a refused duplicate leaves the leaf as it was.
+  const int kept = SearchPage(base + order[0], page, Order::kPlace);
+  const int tailCount = count - kept;
+  const auto tailAt = [this, page, kept](int t) { return At(page, kept + 1 + t); };
+  unsigned char merged[kIndexPageSize];
+  const auto mergedAt = [&merged, es](int o) { return merged + std::size_t(o) * std::size_t(es); };
+  const unsigned char* before = kept ? At(page, kept) : nullptr;  // the entry before the next one written
+  int t = 0;  // the next entry of the tail
+  int o = 0;  // the next place in merged
+  for (int m = 0; m < k; ++m) {
+    const unsigned char* entry = base + order[m];
+    const int from = t;
+    while (t < tailCount && ComparePlaced(tailAt(t), entry) < 0) ++t;
+    if (t > from) {
+      // The new entry before the tail entries copied now (m > 0) against the first of them.
+      if (primaryKey && m > 0 && SameKey(before, tailAt(from))) ReportDuplicate(before);
+      std::memcpy(mergedAt(o), tailAt(from), std::size_t(t - from) * std::size_t(es));
+      o += t - from;
+      before = mergedAt(o - 1);
+    }
+    if (primaryKey && before && SameKey(before, entry)) ReportDuplicate(entry);
+    CopyBytes(mergedAt(o), entry, std::size_t(es));
+    before = mergedAt(o++);
+  }
+  if (t < tailCount) {
+    if (primaryKey && SameKey(before, tailAt(t))) ReportDuplicate(before);
+    std::memcpy(mergedAt(o), tailAt(t), std::size_t(tailCount - t) * std::size_t(es));
+    o += tailCount - t;
+  }
+  std::memcpy(At(page, kept + 1), merged, std::size_t(o) * std::size_t(es));
+  SetCount(page, count + k);
+  CPageCache::MarkDirty(page);
+}
+
+// A word whose order is the key's order of values wherever two words differ (equal words say
+// nothing): a number's value with its sign bit turned, so that unsigned order is the number's;
+// a text that fits its field (the caller sees that they all do) by its first eight characters,
+// letters folded to capitals as the caseless order folds them, and zeros past its end, which
+// come first as a shorter text does; 0 for any other key.
+std::uint64_t CKey::SortRank(const unsigned char* key) const {
+  switch (storedOrder) {
+    case StoredOrder::kSigned32:
+      return std::uint64_t(std::uint32_t(ReadLittle32(key)) ^ 0x80000000u);
+    case StoredOrder::kUnsigned32:
+      return ReadLittle32(key);
+    case StoredOrder::kSigned16:
+      return std::uint64_t(std::uint16_t(ReadLittle16(key) ^ 0x8000u));
+    case StoredOrder::kUnsigned16:
+      return ReadLittle16(key);
+    case StoredOrder::kText: {
+      std::uint64_t rank = 0;
+      for (int i = 1; i <= 8; ++i) {
+        unsigned char c = i <= key[0] ? key[i] : 0;
+        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+        rank = rank << 8 | c;
+      }
+      return rank;
+    }
+    default:
+      return 0;
+  }
+}
+
+// Whether two entries hold the same value.
+bool CKey::SameKey(const unsigned char* a, const unsigned char* b) {
+  return CompareKeys(a + kEntryKeyOffset, b + kEntryKeyOffset, Order::kPlace) == 0;
 }
 
 // A primary key refuses a value that any entry already holds, wherever the new entry
@@ -896,6 +1230,7 @@ void CKey::Split(std::uint32_t a, unsigned char* page, const unsigned char* item
 // ---- Deleting ----
 
 void CKey::Delete(const unsigned char* value, std::uint32_t recordAddress) {
+  MergePendingFirst();
   if (!TreeUsable() || Root() == 0) return;
   EntryBuffer probe;
   WriteLittle32(probe.bytes + 4, recordAddress);
@@ -1181,17 +1516,20 @@ std::uint32_t CKey::PlaceCursor(std::uint32_t page, int position) {
 }
 
 OSErr CKey::First(std::uint32_t* recordAddress) {
+  MergePendingFirst();
   *recordAddress = PlaceCursor(EdgeLeaf(false), 1);
   return noErr;
 }
 
 OSErr CKey::Last(std::uint32_t* recordAddress) {
+  MergePendingFirst();
   const std::uint32_t leaf = EdgeLeaf(true);
   *recordAddress = leaf ? PlaceCursor(leaf, Count(Fetch(leaf))) : PlaceCursor(0, 0);
   return noErr;
 }
 
 OSErr CKey::Next(std::uint32_t* recordAddress) {
+  MergePendingFirst();
   *recordAddress = 0;
   if (cursorPage == 0 || Root() == 0) return noErr;
   unsigned char* buffer = Fetch(cursorPage);
@@ -1206,6 +1544,7 @@ OSErr CKey::Next(std::uint32_t* recordAddress) {
 }
 
 int CKey::RecordsComingIntoReach(int near, int far, bool whole, std::uint32_t* addresses, int* withinNear) {
+  MergePendingFirst();
   *withinNear = 0;
   if (cursorPage == 0 || near < 1 || far < near) return 0;
   const unsigned char* buffer = View(cursorPage);
@@ -1229,6 +1568,7 @@ int CKey::RecordsComingIntoReach(int near, int far, bool whole, std::uint32_t* a
 }
 
 OSErr CKey::Prev(std::uint32_t* recordAddress) {
+  MergePendingFirst();
   *recordAddress = 0;
   if (cursorPage == 0 || Root() == 0) {
     ClearCursor();
@@ -1247,6 +1587,7 @@ OSErr CKey::Prev(std::uint32_t* recordAddress) {
 }
 
 OSErr CKey::Lookup(const unsigned char* value, std::uint32_t* recordAddress) {
+  MergePendingFirst();
   EntryBuffer probe;
   BuildProbe(probe.bytes, value, 0, true);
   if (AboveEveryEntry(probe.bytes)) {
@@ -1279,6 +1620,7 @@ bool CKey::AboveEveryEntry(const unsigned char* probe) {
 }
 
 OSErr CKey::LastAtMost(const unsigned char* value, std::uint32_t* recordAddress) {
+  MergePendingFirst();
   EntryBuffer probe;
   BuildProbe(probe.bytes, value, 0, true);
   *recordAddress = 0;
@@ -1292,6 +1634,7 @@ OSErr CKey::LastAtMost(const unsigned char* value, std::uint32_t* recordAddress)
 }
 
 OSErr CKey::Seek(const unsigned char* value, std::uint32_t recordAddress) {
+  MergePendingFirst();
   EntryBuffer probe;
   BuildProbe(probe.bytes, value, recordAddress, false);
   PositionOn(probe.bytes, recordAddress ? Order::kPlace : Order::kMatch);
@@ -1299,6 +1642,7 @@ OSErr CKey::Seek(const unsigned char* value, std::uint32_t recordAddress) {
 }
 
 bool CKey::SeekInserted(std::uint32_t recordAddress) {
+  MergePendingFirst();
   if (insertedLeaf == 0 || insertedRecord != recordAddress || recordAddress == 0 || Root() == 0) return false;
   const unsigned char* leaf = View(insertedLeaf);
   if (Leftmost(leaf) != 0 || insertedPosition < 1 || insertedPosition > Count(leaf) ||
@@ -1311,6 +1655,7 @@ bool CKey::SeekInserted(std::uint32_t recordAddress) {
 }
 
 OSErr CKey::Here(std::uint32_t* recordAddress, std::uint32_t* slotValue) {
+  MergePendingFirst();
   *recordAddress = 0;
   *slotValue = 0xFFFFFFFF;
   if (cursorPage == 0) return noErr;
@@ -1322,6 +1667,7 @@ OSErr CKey::Here(std::uint32_t* recordAddress, std::uint32_t* slotValue) {
 }
 
 const unsigned char* CKey::KeyPtr() {
+  MergePendingFirst();
   if (cursorPage != 0 && cursorIndex >= 1 && cursorIndex <= maxEntries)
     return At(Fetch(cursorPage), cursorIndex) + kEntryKeyOffset;
   switch (fieldDef->type) {
@@ -1339,6 +1685,7 @@ const unsigned char* CKey::KeyPtr() {
 }
 
 OSErr CKey::ForEach(KeyEntryProc proc, void* context) {
+  MergePendingFirst();
   std::uint32_t leaf = EdgeLeaf(false);
   // Each leaf is copied, so the callback may use the page cache freely.
   unsigned char copy[kIndexPageSize];

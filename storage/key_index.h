@@ -1,7 +1,9 @@
 // The key index of one indexed field: a B+ tree of 1020-byte index pages that orders a
 // table's records by the field's value and, among equal values, by record address. The
-// record file inserts and deletes entries; selections walk and search through its cursor.
-// Pages come from the index page cache and live in slots of the shared page store.
+// record file inserts and deletes entries (inside a key batch, key_batch.h, its inserts wait
+// in the key and are merged into the leaves in sorted runs); selections walk and search
+// through its cursor. Pages come from the index page cache and live in slots of the shared
+// page store.
 //
 // Index page (little-endian): count (1 byte), key descriptor (1 byte), leftmost child,
 // previous leaf, next leaf (unsigned 32-bit each), then count entries of L + 8 bytes:
@@ -9,6 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "foundation/object.h"
@@ -54,6 +59,20 @@ extern bool gKeyEndSplits;
 // split is the walk's: the same pages, entries and order.
 extern bool gKeyParentSplits;
 
+// An allocator whose resize leaves the new bytes unset, for a buffer written before it is read.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+  using std::allocator<T>::allocator;
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Arguments>
+  void construct(U* at, Arguments&&... arguments) {
+    ::new (static_cast<void*>(at)) U(std::forward<Arguments>(arguments)...);
+  }
+};
+
 // Called by CKey::ForEach for every entry in key order.
 using KeyEntryProc = void (*)(std::uint32_t recordAddress, std::uint32_t slotValue, const unsigned char* key,
                               void* context);
@@ -75,7 +94,10 @@ using KeyEntryProc = void (*)(std::uint32_t recordAddress, std::uint32_t slotVal
 class CKey : public CObject {
  public:
   CKey() = default;
+  // Each merges the key's pending entries first (key_batch.h).
   CObject* Clone() override;
+  void Dispose() override;
+  ~CKey() override;
 
   // Sets the index up for field fieldIndex of table (its descriptor must outlive the key):
   // entry size L + 8, at most floor(1002 / (L + 8)) entries a page, cursor cleared.
@@ -92,6 +114,15 @@ class CKey : public CObject {
   // the walk would put it; so does a full remembered leaf split by an entry past its last
   // (gKeyParentSplits).
   void Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32_t slotValue);
+  // Inside an open key batch (key_batch.h) the entry is kept pending instead, after the same
+  // checks of its record address and text, and merged with the key's other pending entries
+  // before any of the calls below reads or changes the index (a duplicate primary key is then
+  // refused by the merge, with the same failure).
+  //
+  // Merges the pending entries into the leaves: sorted, and placed as the inserts one by one
+  // place them (the same entries, the same order; a leaf may be filled otherwise).
+  void FlushPending();
+  bool HasPending() const { return pendingBytes != 0; }
   // Removes the entry; one that is not there sets NeedsReindex and changes nothing.
   void Delete(const unsigned char* value, std::uint32_t recordAddress);
 
@@ -169,6 +200,19 @@ class CKey : public CObject {
   void CopyKeyAndRec(unsigned char* to, const unsigned char* from) const;
   void PutEntry(unsigned char* to, std::uint32_t child, const unsigned char* from) const;
 
+  void InsertEntryNow(const unsigned char* entry);
+  void KeepPending(const unsigned char* value, std::uint32_t recordAddress, std::uint32_t slotValue);
+  void GrowPending();
+  void MergePendingFirst() {
+    if (pendingBytes != 0) FlushPending();
+  }
+  void SortByValue(const unsigned char* base, std::vector<std::uint32_t>* order);
+  std::uint64_t SortRank(const unsigned char* key) const;
+  void MergeSorted(const unsigned char* base, const std::vector<std::uint32_t>& order);
+  std::uint32_t LeafFor(const unsigned char* entry, unsigned char* bound, bool* bounded);
+  void MergeIntoLeaf(std::uint32_t leaf, const unsigned char* base, const std::uint32_t* order, int k);
+  bool SameKey(const unsigned char* a, const unsigned char* b);
+  int ComparePlaced(const unsigned char* a, const unsigned char* b);
   void CheckDuplicate(const unsigned char* entry);
   void ReportDuplicate(const unsigned char* entry);
   bool InsertInLastLeaf(const unsigned char* entry);
@@ -286,4 +330,8 @@ class CKey : public CObject {
   bool primaryKey = false;         // fieldDef's kFieldPrimary
   unsigned char keyDescriptor = 0;  // the key descriptor byte of this index's pages
   bool sharedBranchBlocks = true;  // the storage fast paths' setting when set up (Alloc)
+  // Entries kept by Insert inside a key batch, entrySize bytes each in the order they came
+  // (pendingBytes of them), until FlushPending merges them.
+  std::vector<unsigned char, UnsetAllocator<unsigned char>> pending;
+  std::size_t pendingBytes = 0;
 };

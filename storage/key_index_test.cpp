@@ -23,6 +23,7 @@
 #include "platform/ui_port.h"
 #include "storage/block_file_test_util.h"
 #include "storage/file_test_util.h"
+#include "storage/key_batch.h"
 #include "storage/mapped_blocks.h"
 #include "storage/page_cache.h"
 #include "storage/page_store.h"
@@ -1351,6 +1352,216 @@ TEST_F(KeyIndexTest, ADamagedPageIsReportedAndNeverReadOutside) {
       } else {
         EXPECT_THROW(exercise(key), FatalExit) << damage.what;
       }
+    }
+  }
+}
+
+
+// ---- Batches ----
+
+// Every entry of the key is found by a seek to its value and record address: the separators
+// above the leaves lead to each.
+void ExpectEverySeekFindsItsEntry(CKey* key, const std::vector<Visited>& entries, const std::string& what) {
+  int missed = 0;
+  for (const Visited& v : entries) {
+    key->Seek(v.key.data(), v.record);
+    std::uint32_t here = 0, slot = 0;
+    key->Here(&here, &slot);
+    if (here != v.record && ++missed < 5) ADD_FAILURE() << what << ": no seek reaches record " << v.record;
+  }
+}
+
+// A batch merged into the leaves against the same inserts one by one (the batch off): the same
+// entries in the same order, walked either way and by ForEach, each found by a seek, over a
+// tree built before the batch and grown by inserts after it, for numbers in runs, by turns and
+// at random, texts of many values and a primary key, and a cap small enough to merge on the
+// way. The merge fills leaves whole, so values in runs take no more pages than the inserts.
+TEST_F(KeyIndexTest, ABatchMergedIntoTheLeavesHoldsWhatInsertsOneByOneHold) {
+  // Batches open only with the storage fast paths, whatever the environment says.
+  StStorageFastPaths fastPaths(true);
+  struct Case {
+    const char* what;
+    std::int16_t table, field;
+    std::int32_t (*value)(int i, std::mt19937& random);
+    bool runs = false;  // values in runs: the merge takes no more pages
+    std::size_t cap = kKeyBatchBytes;
+  };
+  const Case cases[] = {
+      {"rising", kThings, kThingNumber, [](int i, std::mt19937&) { return i; }, true},
+      {"one value", kThings, kThingNumber, [](int, std::mt19937&) { return 7; }, true},
+      {"three by turns", kThings, kThingNumber, [](int i, std::mt19937&) { return i % 3 * 50 - 50; }, true},
+      {"twelve by turns, each rising", kThings, kThingNumber,
+       [](int i, std::mt19937&) { return i % 12 * 1000 + i / 12; }, true},
+      {"random", kThings, kThingNumber, [](int, std::mt19937& random) { return std::int32_t(random() % 900); }},
+      {"random, merged every 40 entries", kThings, kThingNumber,
+       [](int, std::mt19937& random) { return std::int32_t(random() % 900); }, false, 40 * 12},
+      {"texts at random", kThings, kThingName, [](int, std::mt19937& random) { return std::int32_t(random() % 300); }},
+      {"primary texts, falling", kParents, kParentCode, [](int i, std::mt19937&) { return 100000 - i; }},
+      {"primary texts, shuffled", kParents, kParentCode, [](int i, std::mt19937&) { return (i * 7919) % 10007; }},
+  };
+  const auto valueOf = [](const Case& c, std::int32_t v) {
+    if (c.table == kThings && c.field == kThingNumber) return Long(v);
+    char text[40];
+    // Names: a value in either letter case (equal values apart in the batch), some alike in
+    // their first eight characters; codes: each once.
+    if (c.table == kParents)
+      std::snprintf(text, sizeof text, "%c%06d", v % 2 ? 'v' : 'V', v);
+    else
+      std::snprintf(text, sizeof text, "%s%c%06d", v / 2 % 3 ? "" : "Customer", v % 2 ? 'v' : 'V', v / 2);
+    return Text(text, c.table == kParents ? kCodeLength : kNameLength);
+  };
+  for (const Case& c : cases) {
+    std::vector<Visited> walked[2];
+    std::uint32_t pages[2] = {};
+    for (const bool batched : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (batched ? ", batched" : ", one by one"));
+      StBatchedKeys batching(batched);
+      Fresh();
+      CKey* key = MakeKey(c.table, c.field);
+      std::mt19937 random(5);
+      int i = 0;
+      // Primary values are used once: the prefill and the later inserts take values of their own.
+      const auto insert = [&](int count, std::int32_t offset) {
+        for (int end = i + count; i < end; ++i) {
+          const std::int32_t v = c.value(i, random) + offset;
+          const std::uint32_t record = i % 3 ? std::uint32_t(i + 1) : 0x80000000u | std::uint32_t(i + 1);
+          Insert(key, valueOf(c, v), record, std::uint32_t(i));
+        }
+      };
+      insert(700, 0);
+      {
+        StKeyBatch batch(c.cap);
+        insert(2500, c.table == kParents ? 200000 : 0);
+      }
+      EXPECT_FALSE(key->HasPending());
+      insert(300, c.table == kParents ? 400000 : 0);
+      walked[batched] = Walk(key, true);
+      EXPECT_EQ(Walk(key, false), walked[batched]);
+      EXPECT_EQ(EachEntry(key), walked[batched]);
+      ExpectEverySeekFindsItsEntry(key, walked[batched], c.what);
+      EXPECT_FALSE(NeedsReindex);
+      pages[batched] = IndexPageSlots() - FreePageSlots();
+    }
+    EXPECT_EQ(walked[true].size(), 3500u) << c.what;
+    EXPECT_TRUE(walked[true] == walked[false]) << c.what;
+    if (c.runs) {
+      EXPECT_LE(pages[true], pages[false]) << c.what;
+    }
+  }
+}
+
+// Inside a batch every read and change of a key sees its pending entries: a lookup, a walk, a
+// seek, a delete of a pending entry; another key keeps its own pending until read. The cap
+// merges a key's pending entries before the batch ends; a batch with the switch off, or the
+// storage fast paths off, places each entry at once.
+TEST_F(KeyIndexTest, EveryReadInsideABatchSeesThePendingEntries) {
+  // Batches open only with the storage fast paths, whatever the environment says.
+  StStorageFastPaths fastPaths(true);
+  StBatchedKeys batched(true);
+  Fresh();
+  CKey* numbers = MakeKey(kThings, kThingNumber);
+  CKey* names = MakeKey(kThings, kThingName);
+  for (int i = 0; i < 100; ++i) Insert(numbers, Long(i * 2), std::uint32_t(i + 1));
+  {
+    StKeyBatch batch;
+    Insert(numbers, Long(51), 500);
+    Insert(names, Text("Pending", kNameLength), 500);
+    EXPECT_TRUE(numbers->HasPending());
+    std::uint32_t record = 0;
+    numbers->Lookup(Long(51).data(), &record);
+    EXPECT_EQ(record, 500u);
+    EXPECT_FALSE(numbers->HasPending());
+    EXPECT_TRUE(names->HasPending());
+
+    Insert(numbers, Long(-1), 501);
+    numbers->First(&record);
+    EXPECT_EQ(record, 501u);
+    Insert(numbers, Long(1000), 502);
+    numbers->Last(&record);
+    EXPECT_EQ(record, 502u);
+    Insert(numbers, Long(77), 503);
+    numbers->Delete(Long(77).data(), 503);
+    EXPECT_FALSE(NeedsReindex);
+    numbers->Seek(Long(77).data(), 503);
+    EXPECT_FALSE(numbers->HasPosition());
+    Insert(numbers, Long(3), 504);
+    numbers->Seek(Long(3).data(), 504);
+    std::uint32_t slot = 0;
+    numbers->Here(&record, &slot);
+    EXPECT_EQ(record, 504u);
+    EXPECT_EQ(Records(names), std::vector<std::uint32_t>{500});
+  }
+  EXPECT_EQ(Records(numbers).size(), 104u);
+
+  {
+    StKeyBatch batch(3 * numbers->EntrySize());
+    for (int i = 0; i < 3; ++i) Insert(numbers, Long(5000 + i), std::uint32_t(600 + i));
+    EXPECT_FALSE(numbers->HasPending());  // the cap reached
+    Insert(numbers, Long(6000), 700);
+    EXPECT_TRUE(numbers->HasPending());
+  }
+  EXPECT_FALSE(numbers->HasPending());
+  for (const bool off : {true, false}) {
+    StBatchedKeys batching(!off);
+    StStorageFastPaths paths(off);
+    StKeyBatch batch;
+    Insert(numbers, Long(off ? 8000 : 8001), 800);
+    EXPECT_FALSE(numbers->HasPending());
+  }
+  EXPECT_EQ(Records(numbers).size(), 110u);
+}
+
+// A primary key refuses a duplicate among a batch's entries as at its insert, with the same
+// failure, when the batch is merged: one equal to an entry of the tree (inside a leaf, at the
+// end of a leaf before the next, first in the last leaf) or to another of the batch. In debug
+// mode the duplicate is logged and both entries stay.
+TEST_F(KeyIndexTest, ABatchRefusesADuplicatePrimaryKeyWhereItIsMerged) {
+  // Batches open only with the storage fast paths, whatever the environment says.
+  StStorageFastPaths paths(true);
+  StBatchedKeys batching(true);
+  struct Case {
+    const char* what;
+    std::vector<std::string> batch;
+    std::string duplicate;  // the new entry named
+  };
+  // The tree: "C000".."C059" at records 1000.., two leaves of 41 and 19.
+  const Case cases[] = {
+      {"inside a leaf", {"B1", "c005", "D1"}, "c005"},
+      {"at the end of the first leaf", {"C0405", "c040"}, "c040"},
+      {"first in the last leaf", {"C0405", "c041"}, "c041"},
+      {"the last entry", {"c059", "Z1"}, "c059"},
+      {"twice in the batch", {"X1", "A1", "x1"}, "x1"},
+  };
+  for (const bool debug : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (debug ? ", debug" : ""));
+      Fresh();
+      DebugMode = 0;
+      CKey* key = MakeKey(kParents, kParentCode);
+      for (int i = 0; i < 60; ++i) {
+        char code[16];
+        std::snprintf(code, sizeof code, "C%03d", i);
+        Insert(key, Text(code, kCodeLength), std::uint32_t(1000 + i));
+      }
+      ASSERT_EQ(key->KeyHdr()->levels, 2);
+      DebugMode = debug ? kDebugModeOn : 0;
+      const auto run = [&] {
+        StKeyBatch batch;
+        for (std::size_t n = 0; n < c.batch.size(); ++n) Insert(key, Text(c.batch[n], kCodeLength), std::uint32_t(1 + n));
+      };
+      const std::string message = "dup primary key: Parents.Code='" + c.duplicate + "'";
+      if (!debug) {
+        try {
+          run();
+          ADD_FAILURE() << "duplicate accepted";
+        } catch (const FatalExit& exit) {
+          EXPECT_EQ(exit.what(), message);
+        }
+        continue;
+      }
+      run();
+      EXPECT_EQ(GetLastMessage(), message);
+      EXPECT_EQ(Records(key).size(), 60 + c.batch.size());
     }
   }
 }

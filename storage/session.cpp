@@ -25,6 +25,7 @@
 #include "platform/ui_port.h"
 #include "storage/deferred_working_copy.h"
 #include "storage/file_system.h"
+#include "storage/key_batch.h"
 #include "storage/session_records.h"
 #include "storage/special_folders.h"
 #include "storage/storage_fast_paths.h"
@@ -269,6 +270,9 @@ void CSession::Int_SessionEndTransaction(std::int32_t reference) {
     LogTransactionStack();
     BV_FAIL("trans_mismatch");
   }
+  // A key batch's pending entries reach the index before the outermost end reaches the
+  // journal: a duplicate primary key among them fails the transaction, as at its write.
+  if (depth == 1) FlushPendingKeys();
   if (depth == 1) {
     const std::int64_t seconds = std::int64_t(sSessionClock()) - std::int64_t(outermostStartTime);
     if (seconds > 1) {
