@@ -354,7 +354,7 @@ SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
   const std::int16_t period = checked.period;
   Str255 contra = {0};
   trans.GetShortFieldText(TransactionFields::Contra, contra, 255);
-  const bool contraOnCredit = IsTypeOneOf(checked.type, {"CI", "CP"});
+  const bool contraOnCredit = (checked.type == kTransCI || checked.type == kTransCP);
   bool contraFound = false;
   double contraAmount = 0;
   std::vector<std::string> revalued;
@@ -384,8 +384,10 @@ SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
   checked.accountsRead = true;
   const double gross = trans.GetNumber(TransactionFields::Gross);
   Str255 currency = {0};
+  const std::uint16_t type = checked.type;
+  const bool carriesTotal = type == kTransCR || type == kTransCI || type == kTransCP || type == kTransDI;
   if (contraFound && (slice.plain || trans.ShortFieldText(TransactionFields::Currency, currency)[0] == 0) &&
-      std::fabs(contraAmount - gross) >= kMoneyEpsilon && IsTypeOneOf(checked.type, {"CR", "CI", "CP", "DI"})) {
+      std::fabs(contraAmount - gross) >= kMoneyEpsilon && carriesTotal) {
     return FaultyLine(checked.OurRef());
   }
   return {};
@@ -642,9 +644,9 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   }
   // Type completion.
   std::string type = checked.typeText;
-  if (IsTypeOneOf(checked.type, {"CI", "DI"})) {
+  if (checked.type == kTransCI || checked.type == kTransDI) {
     type = type.substr(0, 2) + (std::fabs(trans.GetNumber(TransactionFields::Gross)) < kMoneyEpsilon ? "C" : "I");
-  } else if (type.size() == 3 && IsTypeOneOf(checked.type, {"CP", "CR"})) {
+  } else if (type.size() == 3 && (checked.type == kTransCP || checked.type == kTransCR)) {
     if (type[2] == 'X') type[2] = 'D';
     if (type[2] == 'x') type[2] = 'C';
   }
@@ -758,7 +760,7 @@ bool Skipped(SSlice& slice, std::uint32_t& held, std::uint32_t& locked, SGiven& 
   }
   const std::uint16_t type = trans.TypeCode();
   given.type = type;
-  return type == Code2('P', 'O') || type == Code2('Q', 'U') || type == Code2('S', 'O');
+  return type == kTransPO || type == kTransQU || type == kTransSO;
 }
 
 // The transaction at the selection's cursor read with its lock, then passed over by the
