@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "foundation/object.h"
 #include "records/sub_file.h"
@@ -72,6 +73,19 @@ class CKeptDetailLines {
 
   CDetail& Append(CSubFile& details, CTransaction& trans, ConstStr255Param account, std::uint16_t flags);
 
+  // What completing the caller's transactions found and may take again instead of asking
+  // once more: the currency of the contra account last asked for (as the caller's answer
+  // gave it), and the tax codes the document's tax table knows (for that table). The caller
+  // keeps its answers and the table unchanged while it keeps its lines.
+  struct SFound {
+    Str255 contra = {0};
+    bool contraFound = false;
+    std::string contraCurrency;
+    const void* taxTable = nullptr;
+    std::vector<std::string> taxCodes;
+  };
+  SFound& Found() { return mFound; }
+
  private:
   // Whether the last line made is what binding a line to details and setting account and
   // flags would make.
@@ -82,6 +96,7 @@ class CKeptDetailLines {
   std::uint64_t mGeneration = 0;
   std::uint16_t mFlags = 0;
   Str255 mAccount = {0};
+  SFound mFound;
 };
 
 // Writes every line of the list under the transaction parent: ParentSeq, and Sort 1, 2, ...

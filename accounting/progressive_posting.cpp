@@ -20,6 +20,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "accounting/name_effects.h"
 #include "accounting/periods.h"
+#include "accounting/posting_fast_paths.h"
 #include "accounting/posting_services.h"
 #include "accounting/stock_check.h"
 #include "accounting/stock_effects.h"
@@ -353,7 +354,7 @@ SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
   const std::int16_t period = checked.period;
   Str255 contra = {0};
   trans.GetShortFieldText(TransactionFields::Contra, contra, 255);
-  const bool contraOnCredit = IsTypeOneOf(checked.type, {"CI", "CP"});
+  const bool contraOnCredit = (checked.type == kTransCI || checked.type == kTransCP);
   bool contraFound = false;
   double contraAmount = 0;
   std::vector<std::string> revalued;
@@ -383,8 +384,10 @@ SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
   checked.accountsRead = true;
   const double gross = trans.GetNumber(TransactionFields::Gross);
   Str255 currency = {0};
+  const std::uint16_t type = checked.type;
+  const bool carriesTotal = type == kTransCR || type == kTransCI || type == kTransCP || type == kTransDI;
   if (contraFound && (slice.plain || trans.ShortFieldText(TransactionFields::Currency, currency)[0] == 0) &&
-      std::fabs(contraAmount - gross) >= kMoneyEpsilon && IsTypeOneOf(checked.type, {"CR", "CI", "CP", "DI"})) {
+      std::fabs(contraAmount - gross) >= kMoneyEpsilon && carriesTotal) {
     return FaultyLine(checked.OurRef());
   }
   return {};
@@ -641,9 +644,9 @@ void ApplyEffects(SSlice& slice, SChecked& checked, std::int32_t sequence) {
   }
   // Type completion.
   std::string type = checked.typeText;
-  if (IsTypeOneOf(checked.type, {"CI", "DI"})) {
+  if (checked.type == kTransCI || checked.type == kTransDI) {
     type = type.substr(0, 2) + (std::fabs(trans.GetNumber(TransactionFields::Gross)) < kMoneyEpsilon ? "C" : "I");
-  } else if (type.size() == 3 && IsTypeOneOf(checked.type, {"CP", "CR"})) {
+  } else if (type.size() == 3 && (checked.type == kTransCP || checked.type == kTransCR)) {
     if (type[2] == 'X') type[2] = 'D';
     if (type[2] == 'x') type[2] = 'C';
   }
@@ -757,7 +760,7 @@ bool Skipped(SSlice& slice, std::uint32_t& held, std::uint32_t& locked, SGiven& 
   }
   const std::uint16_t type = trans.TypeCode();
   given.type = type;
-  return IsTypeOneOf(type, {"PO", "QU", "SO"});
+  return type == kTransPO || type == kTransQU || type == kTransSO;
 }
 
 // The transaction at the selection's cursor read with its lock, then passed over by the
@@ -784,11 +787,41 @@ bool PostsBeforeWrite(CTransaction& trans, CSubFile& rows) {
   for (std::int32_t i = 1; i <= rows.Count(); ++i) {
     const CSubRecord* line = rows.SubRecord(i);
     if (!line) return false;
-    unsigned char code[256] = {0};
-    line->GetRawField(DetailFields::StockCode, code, sizeof code);
-    if (code[0] != 0) return false;
+    unsigned char length = 0;  // the stored code's length byte
+    line->GetRawField(DetailFields::StockCode, &length, 1);
+    if (length != 0) return false;
   }
   return true;
+}
+
+// The fields of a transaction that posting it sets (the effects and the name effects). A
+// transaction posted before its write is refused or skipped before any of them is set, so
+// only one stopped on the way needs them back: they are what is kept of it.
+constexpr std::int16_t kPostedFields[] = {TransactionFields::Aging,  TransactionFields::Gross,
+                                          TransactionFields::ExchangeRate, TransactionFields::Type,
+                                          TransactionFields::Status, TransactionFields::TimePosted,
+                                          TransactionFields::PostedBy};
+
+// Each posted field's bytes, one after another in kept (sized once to hold them).
+void KeepPostedFields(CTransaction& trans, std::vector<unsigned char>& kept) {
+  const unsigned char* data = trans.RecordData();
+  std::size_t at = 0;
+  for (std::int16_t field : kPostedFields) {
+    const FieldDescriptor& descriptor = trans.Field(field);
+    if (kept.size() < at + std::size_t(descriptor.length)) kept.resize(at + std::size_t(descriptor.length));
+    std::memcpy(kept.data() + at, data + (descriptor.offset - kRecordHeaderBytes), std::size_t(descriptor.length));
+    at += std::size_t(descriptor.length);
+  }
+}
+
+void GiveBackPostedFields(CTransaction& trans, const std::vector<unsigned char>& kept) {
+  unsigned char* data = trans.RecordData();
+  std::size_t at = 0;
+  for (std::int16_t field : kPostedFields) {
+    const FieldDescriptor& descriptor = trans.Field(field);
+    std::memcpy(data + (descriptor.offset - kRecordHeaderBytes), kept.data() + at, std::size_t(descriptor.length));
+    at += std::size_t(descriptor.length);
+  }
 }
 
 struct StPostingDepth {
@@ -894,9 +927,18 @@ CPostingAsWritten::EBeforeWrite CPostingAsWritten::PostBeforeWrite(CTransaction&
   // Refused, skipped or stopped, it is written as it was given (kept in a buffer of the run).
   const std::size_t length = std::size_t(mState->selection.RecordLength() - kRecordHeaderBytes);
   std::vector<unsigned char>& given = mState->given;
-  given.assign(trans.RecordData(), trans.RecordData() + length);
+  const bool whole = !gPostingFastPaths;
+  if (whole) {
+    given.assign(trans.RecordData(), trans.RecordData() + length);
+  } else {
+    KeepPostedFields(trans, given);
+  }
   if (Post(rows, &trans, std::int32_t(sequence))) return EBeforeWrite::kPosted;
-  std::memcpy(trans.RecordData(), given.data(), length);
+  if (whole) {
+    std::memcpy(trans.RecordData(), given.data(), length);
+  } else {
+    GiveBackPostedFields(trans, given);
+  }
   return EBeforeWrite::kNotPosted;
 }
 

@@ -82,7 +82,9 @@ class CPostingAsWritten {
   // SequenceNumber the add will take, which its effects carry, and the answer says
   // whether it was posted (refused or skipped: trans as it was given); the caller then
   // adds trans and writes rows, each once. kAfterWrite, with nothing done: write it, then
-  // PostCurrent.
+  // PostCurrent. A refusal or skip comes before the posting sets any field of trans; one
+  // stopped on the way (kNotPosted with the lock conflict message) gets back the fields it
+  // sets, or with BV_POSTING_FAST_PATHS=0 its whole image as given.
   EBeforeWrite PostBeforeWrite(CTransaction& trans, CSubFile& rows, std::uint32_t& sequence);
   // Ends the last slice; what the run counted.
   SPostingCounts Finish();

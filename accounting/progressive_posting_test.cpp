@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <tuple>
@@ -17,6 +19,7 @@
 #include "accounting/periods.h"
 #include "accounting/posted_transactions_chore.h"
 #include "accounting/posting_command.h"
+#include "accounting/posting_fast_paths.h"
 #include "accounting/posting_services.h"
 #include "accounting/posting_test_util.h"
 #include "records/product.h"
@@ -24,6 +27,7 @@
 #include "records/transaction.h"
 #include "storage/schema.h"
 #include "foundation/app_flags.h"
+#include "foundation/exceptions.h"
 #include "platform/ui_port.h"
 #include "records/helper_script.h"
 #include "records/record_test_util.h"
@@ -325,17 +329,55 @@ TEST_F(PostingTest, OnlyTheLineOfTheContraAccountMustCarryTheTotal) {
   }
 }
 
+// A customer (CustomerType 2) of that code.
+void AddCustomer(const std::string& code) {
+  Owned<CRecord> name = NewRecord(kNameTable);
+  SetTextField(*name, NameFields::Code, code);
+  SetField16(*name, NameFields::CustomerType, 2);
+  ASSERT_EQ(name->Write(), noErr);
+}
+
+// A transaction and its rows as an import hands them to the posting as written: the
+// transaction on the table's selection, its rows on a detail selection of their own.
+struct SWritten {
+  SWritten() { rows.Init(details.get(), kDetailTable); }
+  ~SWritten() { rows.DisposeItems(); }
+  SWritten(const SWritten&) = delete;
+  SWritten& operator=(const SWritten&) = delete;
+
+  CTransaction& Trans() { return static_cast<CTransaction&>(*trans); }
+  // The transaction as spec gives it, unposted, and its rows the spec's lines (each of the
+  // job, when one is given).
+  void Fill(const STransaction& spec, const std::string& job = "") {
+    trans->Clear();
+    FillTransaction(*trans, spec);
+    rows.DisposeItems();
+    const std::size_t length = std::size_t(details->RecordLength() - kRecordHeaderBytes);
+    std::int16_t order = 0;
+    for (const SLine& entered : spec.lines) {
+      line->Clear();
+      FillLine(static_cast<CDetail&>(*line), spec, entered, 0, ++order);
+      if (!job.empty()) SetTextField(*line, DetailFields::JobCode, job);
+      rows.Append(rows.MakeSubRecordHolding(line->RecordData(), length));
+    }
+  }
+  // The transaction's bytes.
+  std::vector<unsigned char> Image() {
+    return {trans->RecordData(), trans->RecordData() + (trans->Selection()->RecordLength() - kRecordHeaderBytes)};
+  }
+
+  Owned<CRecord> trans = NewRecord(kTransactionTable);
+  Owned<CSelection> details{NewSelection(kDetailTable)};
+  Owned<CRecord> line = NewRecord(kDetailTable);
+  CSubFile rows;
+};
+
 // Posted as written (each transaction before its first write, its ledgers gathered), the
 // transactions move every ledger of every period as one slice of them stored does: lines of
 // the year before the current one stop at the year end and carry into the P&L account.
 TEST_F(PostingTest, PostingAsWrittenMovesWhatASliceOfTheStoredTransactionsMoves) {
   block.LockedCount = 0;  // 2412 open too: two years open
-  {
-    Owned<CRecord> name = NewRecord(kNameTable);
-    SetTextField(*name, NameFields::Code, "C1");
-    SetField16(*name, NameFields::CustomerType, 2);
-    ASSERT_EQ(name->Write(), noErr);
-  }
+  AddCustomer("C1");
   const std::vector<STransaction> specs = {
       {.type = "JN", .ourRef = "J1", .period = 2412, .lines = {{"5000", 30, 0}, {"1000", 0, 30}}},
       {.type = "CR", .ourRef = "R1", .period = 2501, .contra = "1000", .gross = 20,
@@ -358,32 +400,19 @@ TEST_F(PostingTest, PostingAsWrittenMovesWhatASliceOfTheStoredTransactionsMoves)
   const std::vector<double> once = figures();
   EXPECT_NE(once[8], once[9]) << "the expense of 2412 carried into 3900 from 2501";
 
-  Owned<CRecord> trans = NewRecord(kTransactionTable);
-  Owned<CSelection> details(NewSelection(kDetailTable));
-  Owned<CRecord> line = NewRecord(kDetailTable);
-  const std::size_t length = std::size_t(details->RecordLength() - kRecordHeaderBytes);
+  SWritten written;
   SPostingCounts counts;
   {
-    CPostingAsWritten posting(*trans->Selection());
+    CPostingAsWritten posting(*written.trans->Selection());
     for (const STransaction& spec : specs) {
       SCOPED_TRACE(spec.ourRef);
-      trans->Clear();
-      FillTransaction(*trans, spec);
-      CSubFile rows;
-      rows.Init(details.get(), kDetailTable);
-      std::int16_t order = 0;
-      for (const SLine& given : spec.lines) {
-        line->Clear();
-        FillLine(static_cast<CDetail&>(*line), spec, given, 0, ++order);
-        rows.Append(rows.MakeSubRecordHolding(line->RecordData(), length));
-      }
+      written.Fill(spec);
       std::uint32_t sequence = 0;
-      ASSERT_EQ(posting.PostBeforeWrite(static_cast<CTransaction&>(*trans), rows, sequence),
+      ASSERT_EQ(posting.PostBeforeWrite(written.Trans(), written.rows, sequence),
                 CPostingAsWritten::EBeforeWrite::kPosted);
-      ASSERT_EQ(trans->Write(), noErr);
-      ASSERT_EQ(trans->Selection()->CurrentSequenceNumber(), sequence);
-      ASSERT_EQ(rows.WriteSubRecords(std::int32_t(sequence)), noErr);
-      rows.DisposeItems();
+      ASSERT_EQ(written.trans->Write(), noErr);
+      ASSERT_EQ(written.trans->Selection()->CurrentSequenceNumber(), sequence);
+      ASSERT_EQ(written.rows.WriteSubRecords(std::int32_t(sequence)), noErr);
     }
     counts = posting.Finish();
   }
@@ -394,6 +423,121 @@ TEST_F(PostingTest, PostingAsWrittenMovesWhatASliceOfTheStoredTransactionsMoves)
   const std::vector<double> twice = figures();
   ASSERT_EQ(twice.size(), once.size());
   for (std::size_t i = 0; i < once.size(); ++i) EXPECT_NEAR(twice[i], 2 * once[i], 0.005) << i;
+  ExpectBalancedBooks();
+}
+
+// Every record of the table in stored order, its bytes with the field at masked (a time
+// stamp) cleared; -1 masks none.
+std::vector<std::vector<unsigned char>> TableImages(std::int16_t table, std::int16_t masked = -1) {
+  Owned<CRecord> record = NewRecord(table);
+  CSelection* all = record->Selection();
+  all->SelectAll();
+  const std::size_t length = std::size_t(all->RecordLength() - kRecordHeaderBytes);
+  std::vector<std::vector<unsigned char>> images;
+  for (all->GoToFirst(); !all->EndSelection(); all->NextRecord()) {
+    if (record->ReadCurrent() != noErr) continue;
+    images.emplace_back(record->RecordData(), record->RecordData() + length);
+    if (masked < 0) continue;
+    const FieldDescriptor& field = record->Field(masked);
+    std::fill_n(images.back().begin() + (field.offset - kRecordHeaderBytes), field.length, 0);
+  }
+  return images;
+}
+
+// Posted as written with the posting fast paths on and off, a run of receipts, payments, a
+// name's sales and invoice, two-line and foreign transactions, and those held, locked,
+// refused or unbalanced, writes the same transactions, lines, ledgers and names with the
+// same messages; a transaction posted before its write differs from how it was given only
+// in the fields the posting sets, which are all a stopped one is given back.
+TEST_F(PostingTest, PostingAsWrittenBooksTheSameWithTheFastPathsOnAndOff) {
+  const std::vector<STransaction> specs = {
+      {.type = "CR", .ourRef = "R1", .period = 2503, .contra = "1000", .gross = 20,
+       .lines = {{"4000", 0, 20}, {"1000", 20, 0}}},
+      {.type = "CP", .ourRef = "P1", .period = 2502, .contra = "1000", .gross = 7.5,
+       .lines = {{"5000", 7.5, 0}, {"1000", 0, 7.5}}},
+      {.type = "CR", .ourRef = "R2", .period = 2503, .name = "C1", .contra = "1000", .gross = 12,
+       .lines = {{"4000", 0, 12}, {"1000", 12, 0}}},
+      {.type = "DI", .ourRef = "I1", .period = 2503, .name = "C1", .contra = "1100", .gross = 15,
+       .lines = {{"1100", 15, 0}, {"4000", 0, 15}}},
+      {.type = "CR", .ourRef = "R3", .period = 2501, .contra = "1000", .gross = 9,
+       .lines = {{"4000", 0, 4}, {"4000", 0, 5}, {"1000", 9, 0}}},
+      {.type = "CR", .ourRef = "LOCKED", .period = 2412, .contra = "1000", .gross = 3,
+       .lines = {{"4000", 0, 3}, {"1000", 3, 0}}},
+      {.type = "CP", .ourRef = "HELD", .period = 2503, .contra = "1000", .gross = 3, .hold = true,
+       .lines = {{"5000", 3, 0}, {"1000", 0, 3}}},
+      {.type = "CR", .ourRef = "BADACCOUNT", .period = 2503, .contra = "1000", .gross = 3,
+       .lines = {{"9999", 0, 3}, {"1000", 3, 0}}},
+      {.type = "JN", .ourRef = "UNBALANCED", .period = 2503, .lines = {{"5000", 4, 0}, {"1000", 0, 3}}},
+      {.type = "CR", .ourRef = "STRANGER", .period = 2503, .name = "NOBODY", .contra = "1000", .gross = 2,
+       .lines = {{"4000", 0, 2}, {"1000", 2, 0}}},
+  };
+  struct SBooks {
+    std::vector<std::vector<unsigned char>> transactions, details, ledgers, names;
+    std::vector<CPostingAsWritten::EBeforeWrite> before;
+    std::vector<std::string> messages;
+    std::int32_t count = 0, posted = 0;
+    std::uint32_t held = 0, locked = 0;
+  };
+  SBooks books[2];
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    if (fast) {
+      TearDown();
+      SetUp();
+    }
+    StPostingFastPaths paths(fast);
+    AddCustomer("C1");
+    SWritten written;
+    SBooks& made = books[fast];
+    SPostingCounts counts;
+    {
+      CPostingAsWritten posting(*written.trans->Selection());
+      for (const STransaction& spec : specs) {
+        SCOPED_TRACE(spec.ourRef);
+        written.Fill(spec);
+        const std::vector<unsigned char> given = written.Image();
+        std::uint32_t sequence = 0;
+        const auto before = posting.PostBeforeWrite(written.Trans(), written.rows, sequence);
+        made.before.push_back(before);
+        // Only the fields the posting sets differ from the transaction as given.
+        std::vector<unsigned char> unset = written.Image();
+        for (std::int16_t field : {TransactionFields::Aging, TransactionFields::Gross, TransactionFields::ExchangeRate,
+                                   TransactionFields::Type, TransactionFields::Status, TransactionFields::TimePosted,
+                                   TransactionFields::PostedBy}) {
+          const FieldDescriptor& descriptor = written.trans->Field(field);
+          const std::size_t at = std::size_t(descriptor.offset - kRecordHeaderBytes);
+          std::memcpy(unset.data() + at, given.data() + at, std::size_t(descriptor.length));
+        }
+        EXPECT_TRUE(unset == given);
+        ASSERT_EQ(written.trans->Write(), noErr);
+        ASSERT_EQ(written.rows.WriteSubRecords(std::int32_t(written.trans->Selection()->CurrentSequenceNumber())),
+                  noErr);
+        if (before == CPostingAsWritten::EBeforeWrite::kAfterWrite) posting.PostCurrent(written.rows);
+      }
+      counts = posting.Finish();
+    }
+    made.transactions = TableImages(kTransactionTable, TransactionFields::TimePosted);
+    made.details = TableImages(kDetailTable);
+    made.ledgers = TableImages(kLedgerTable);
+    made.names = TableImages(kNameTable);
+    for (const SPostingMessage& message : counts.messages) made.messages.push_back(message.text);
+    made.count = counts.count;
+    made.posted = counts.posted;
+    made.held = counts.held;
+    made.locked = counts.locked;
+  }
+  EXPECT_EQ(books[1].before, books[0].before);
+  EXPECT_EQ(books[1].messages, books[0].messages);
+  EXPECT_EQ(books[1].count, books[0].count);
+  EXPECT_EQ(books[1].posted, books[0].posted);
+  EXPECT_EQ(books[1].held, books[0].held);
+  EXPECT_EQ(books[1].locked, books[0].locked);
+  EXPECT_TRUE(books[1].transactions == books[0].transactions);
+  EXPECT_TRUE(books[1].details == books[0].details);
+  EXPECT_TRUE(books[1].ledgers == books[0].ledgers);
+  EXPECT_TRUE(books[1].names == books[0].names);
+  EXPECT_EQ(books[1].posted, 5);
+  EXPECT_EQ(books[1].messages.size(), 3u) << testing::PrintToString(books[1].messages);
   ExpectBalancedBooks();
 }
 
@@ -516,13 +660,48 @@ class JobCostingOn : public MJobPostingServices {
   bool JobCosting() override { return true; }
 };
 
+// Under job costing whose job sheet entry fails, a receipt of a customer stops after its
+// name effects have set its Aging: posted before its write, it is given back as it was
+// given, with the posting fast paths on and off.
+TEST_F(PostingTest, ATransactionStoppedOnTheWayIsGivenBackAsItWasGiven) {
+  class FailingJobSheet : public JobCostingOn {
+   public:
+    std::string DetailDescription(CRecord&, CRecord&) override { throw Exception("no job sheet"); }
+  };
+  AddCustomer("C1");
+  Owned<CRecord> job = NewRecord(kJobTable);
+  SetTextField(*job, JobFields::Code, "J1");
+  ASSERT_EQ(job->Write(), noErr);
+  FailingJobSheet jobs;
+  SetJobPostingServices(&jobs);
+  const STransaction spec{.type = "CR", .ourRef = "R1", .period = 2503, .name = "C1", .contra = "1000",
+                          .gross = 5, .lines = {{"4000", 0, 5}, {"1000", 5, 0}}};
+  SWritten written;
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "general");
+    StPostingFastPaths paths(fast);
+    written.Fill(spec, "J1");
+    SetField16(*written.trans, TransactionFields::Aging, 7);
+    const std::vector<unsigned char> given = written.Image();
+    SPostingCounts counts;
+    {
+      CPostingAsWritten posting(*written.trans->Selection());
+      std::uint32_t sequence = 0;
+      EXPECT_EQ(posting.PostBeforeWrite(written.Trans(), written.rows, sequence),
+                CPostingAsWritten::EBeforeWrite::kNotPosted);
+      counts = posting.Finish();
+    }
+    ASSERT_EQ(counts.messages.size(), 1u);
+    EXPECT_EQ(counts.messages[0].kind, kPostingAlertLockConflict);
+    EXPECT_TRUE(written.Image() == given);
+  }
+  SetJobPostingServices(nullptr);
+}
+
 TEST_F(PostingTest, LinesOfACountedItemAndOfAJobTakeTheirEffects) {
   // A sale of a counted item moves its Count; under job costing a line of a job the books
   // lack is posted with a note; the line of neither beside them moves nothing of either.
-  Owned<CRecord> name = NewRecord(kNameTable);
-  SetTextField(*name, NameFields::Code, "ACME");
-  SetField16(*name, NameFields::CustomerType, 2);
-  ASSERT_EQ(name->Write(), noErr);
+  AddCustomer("ACME");
   Owned<CRecord> item = NewRecord(kProductTable);
   SetTextField(*item, ProductFields::Code, "COUNTED");
   SetField32(*item, ProductFields::Flags, kProductCountedStock);

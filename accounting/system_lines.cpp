@@ -12,6 +12,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "accounting/currency.h"
@@ -133,6 +134,14 @@ struct SLineFacts {
   std::int16_t security = 0;  // the highest SecurityLevel of the lines that are not system lines
 };
 
+// A line left: the transaction's Period and type, its base-currency net; its Debit less Credit.
+double CompleteLine(CDetail& line, std::int16_t period, std::uint16_t type) {
+  line.SetField(DetailFields::Period, &period);
+  SetField16(line, DetailFields::TransactionType, type);
+  SetAmount(line, DetailFields::BaseCurrencyNet, line.RNet(type));
+  return Amount(line, DetailFields::Debit) - Amount(line, DetailFields::Credit);
+}
+
 // facts, when given, gets what the lines left hold.
 double DropBlankLinesAndTotal(CTransaction& trans, CSubFile& details, std::uint16_t type, SLineFacts* facts) {
   // From the last line down, so that removing a line's long text renumbers only lines
@@ -147,10 +156,7 @@ double DropBlankLinesAndTotal(CTransaction& trans, CSubFile& details, std::uint1
   const std::int16_t period = TransPeriod(trans);
   for (std::int32_t i = 1; i <= details.Count(); ++i) {
     CDetail& line = DetailAt(details, i);
-    line.SetField(DetailFields::Period, &period);
-    SetField16(line, DetailFields::TransactionType, type);
-    SetAmount(line, DetailFields::BaseCurrencyNet, line.RNet(type));
-    total += Amount(line, DetailFields::Debit) - Amount(line, DetailFields::Credit);
+    total += CompleteLine(line, period, type);
     if (!facts) continue;
     Str255 code = {0};
     line.GetShortFieldText(DetailFields::StockCode, code, 255);
@@ -171,6 +177,18 @@ bool IsMagic(CTransaction& trans) {
   return flag[0] == 5 && CompareBytesCaseless(flag + 1, 5, "magic", 5) == 0;
 }
 
+// The bank line of a payment (a credit) or receipt (a debit): the Gross, or the lines'
+// total when magic; and its Statement.
+void SetBankAmount(CTransaction& trans, CDetail& line, std::uint16_t type, double total, std::int32_t statement) {
+  const bool magic = IsMagic(trans);
+  if (type == kTransCP) {
+    SetAmount(line, DetailFields::Credit, magic ? total : Amount(trans, TransactionFields::Gross));
+  } else {
+    SetAmount(line, DetailFields::Debit, magic ? -total : Amount(trans, TransactionFields::Gross));
+  }
+  line.SetField(DetailFields::Statement, &statement);
+}
+
 CDetail* AddContraAccount(CTransaction& trans, CSubFile& details, std::uint16_t type, double total,
                           std::int32_t statement, CDetail* stockLine, CKeptDetailLines* kept) {
   Str255 contra = {0};
@@ -182,13 +200,7 @@ CDetail* AddContraAccount(CTransaction& trans, CSubFile& details, std::uint16_t 
   };
   if (type == kTransCP || type == kTransCR) {
     CDetail& line = append();
-    const bool magic = IsMagic(trans);
-    if (type == kTransCP) {
-      SetAmount(line, DetailFields::Credit, magic ? total : gross);
-    } else {
-      SetAmount(line, DetailFields::Debit, magic ? -total : gross);
-    }
-    line.SetField(DetailFields::Statement, &statement);
+    SetBankAmount(trans, line, type, total, statement);
     return &line;
   }
   if (type == kTransCI || type == kTransDI) {
@@ -656,6 +668,82 @@ void MarkNoStock(CSubFile& details) {
   for (std::int32_t i = 1; i <= details.Count(); ++i) AddLineFlags(DetailAt(details, i), kLineNoStock);
 }
 
+// ---- A receipt or payment of one plain line ----
+
+// The currency pass finds nothing to do: no pass in a single-currency document, else the
+// transaction in the home currency and the contra account in the transaction's (asked once
+// a contra account for the lines kept).
+bool InHomeCurrency(CTransaction& trans, ConstStr255Param contra, const AccountCurrencyLookup& accountCurrency,
+                    CKeptDetailLines::SFound& found) {
+  if (!Currencies().multiCurrency) return true;
+  Str255 text = {0};
+  const std::string currency = PStrToString(trans.GetCurrency(text));
+  if (!currency.empty() && !SameCaseless(currency, Currencies().homeCode)) return false;
+  if (!found.contraFound || std::memcmp(found.contra, contra, std::size_t(contra[0]) + 1) != 0) {
+    const std::string code = PStrToString(contra);
+    if (accountCurrency) {
+      found.contraCurrency = accountCurrency(code);
+    } else {
+      Str255 answer = {0};
+      AccountCurrency(contra, answer);
+      found.contraCurrency = PStrToString(answer);
+    }
+    std::memcpy(found.contra, contra, std::size_t(contra[0]) + 1);
+    found.contraFound = true;
+  }
+  return SameCaseless(currency, found.contraCurrency);
+}
+
+// The expensed tax of an untaxed payment line is none, unless its code is missing from the
+// tax table (which refuses it): whether the code is empty or known (found once a code).
+bool TaxCodeKnown(CDetail& line, CKeptDetailLines::SFound& found) {
+  Str255 code = {0};
+  line.GetShortFieldText(DetailFields::TaxCode, code, 255);
+  if (code[0] == 0) return true;
+  MTaxTable& table = DocumentTaxTable();
+  if (found.taxTable != &table) {
+    found.taxCodes.clear();
+    found.taxTable = &table;
+  }
+  const std::string text(reinterpret_cast<const char*>(code + 1), code[0]);
+  if (std::find(found.taxCodes.begin(), found.taxCodes.end(), text) != found.taxCodes.end()) return true;
+  if (!table.FindRate(code) && !table.HasCode(code)) return false;
+  found.taxCodes.push_back(text);
+  return true;
+}
+
+// A receipt or payment of one untaxed line without an item, in the home currency, to a
+// contra account: the passes after the contra line would expense no tax, convert nothing,
+// move no stock and add no tax line, so the two lines are completed straight as they would
+// complete them, the contra line from the kept line of its account. Null, with nothing
+// changed, for any other transaction: the passes complete it.
+CDetail* PlainBankLines(CTransaction& trans, CSubFile& details, std::uint16_t type, std::int32_t statement,
+                        const AccountCurrencyLookup& accountCurrency, CKeptDetailLines& kept) {
+  if ((type != kTransCP && type != kTransCR) || details.Count() != 1) return nullptr;
+  CObject* item = details.ItemAt(1);
+  if (!item || typeid(*item) != typeid(CDetail)) return nullptr;
+  CDetail& line = static_cast<CDetail&>(*item);
+  if (IsSystemLine(line) || !HasDepartmentDash(line)) return nullptr;
+  Str255 text = {0};
+  if (line.ShortFieldText(DetailFields::StockCode, text)[0] != 0) return nullptr;
+  // Without tax (nor tax expensed before) no code's rates make a share or a control line.
+  if (Amount(line, DetailFields::Tax) != 0 || Amount(line, DetailFields::ExpensedTax) != 0) return nullptr;
+  Str255 contra = {0};
+  if (trans.GetContra(contra)[0] == 0) return nullptr;
+  CKeptDetailLines::SFound& found = kept.Found();
+  if (!InHomeCurrency(trans, contra, accountCurrency, found)) return nullptr;
+  if (type == kTransCP && !TaxCodeKnown(line, found)) return nullptr;
+
+  const double total = CompleteLine(line, TransPeriod(trans), type);
+  const std::int16_t security = std::max<std::int16_t>(0, std::int16_t(RawField16(line, DetailFields::SecurityLevel)));
+  CDetail& bank = kept.Append(details, trans, contra, kLineSystem);
+  SetBankAmount(trans, bank, type, total, statement);
+  SetField32(trans, TransactionFields::Flags, TransFlags(trans) | kTransExpensedTaxApplied);
+  MarkNoStock(details);
+  trans.SetField(TransactionFields::SecurityLevel, &security);
+  return &bank;
+}
+
 }  // namespace
 
 std::string ValidateSalespersonIfRequired(const std::string& text, CTransaction& trans) {
@@ -682,6 +770,9 @@ CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTabl
                              CKeptDetailLines* kept) {
   const std::uint16_t type = trans.TypeCode();
   if (!IsKnownType(type)) throw Exception(0, ("bad transaction type " + TextOf(trans, TransactionFields::Type)).c_str());
+  if (factsOnce && kept) {
+    if (CDetail* bank = PlainBankLines(trans, details, type, statement, accountCurrency, *kept)) return bank;
+  }
   if (type == kTransJN) CompleteJournalStockLine(trans, details);
   SLineFacts facts;
   const double total = DropBlankLinesAndTotal(trans, details, type, factsOnce ? &facts : nullptr);

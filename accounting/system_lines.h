@@ -40,7 +40,11 @@ enum EStockFigure : int {
 // path): what the lines hold (an item on any, the highest security level) is read once, in
 // the walk that completes them, and decides the passes that would find nothing to do
 // without walking the lines again; the lines made are the same either way. kept (when
-// given) makes the contra line, from a line the caller keeps spare.
+// given) makes the contra line, from a line the caller keeps spare. With both, a receipt or
+// payment of one untaxed line without an item, in the home currency, is completed straight,
+// as the passes would complete it (they would find nothing to do after its contra line),
+// the contra account's currency and the payment's tax code being found once for the lines
+// kept: the caller's answers and the tax table stay the same while it keeps them.
 using AccountCurrencyLookup = std::function<std::string(const std::string& account)>;
 CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTable* stockTable,
                              std::int32_t statement, const AccountCurrencyLookup& accountCurrency = {},

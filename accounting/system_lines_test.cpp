@@ -553,4 +553,85 @@ TEST_F(RandomCompletionTest, AContraLineMadeFromAKeptLineIsTheLineMadeAfresh) {
   EXPECT_GT(fromSpares, 50) << "the contra lines were made from the spares";
 }
 
+// Receipts and payments of one plain line are completed straight by a caller that keeps its
+// lines and reads the facts once; every shape, the plain ones and those beside them, gives
+// the bytes (or the refusal) of the passes. The shapes run twice in a row, so the second
+// takes what the first found.
+TEST_F(SystemLinesTest, APlainReceiptOrPaymentIsCompletedAsThePassesCompleteIt) {
+  struct Case {
+    const char *name, *type;
+    std::string contra, currency;
+    double gross;
+    std::vector<SLine> lines;
+    std::string flag = "";
+    std::int16_t security = 0;
+  };
+  const Case cases[] = {
+      {"receipt", "CR", "1000", "", 10, {{"4000", 0, 10, 10}}},
+      {"payment with a GST code", "CP", "1000", "", 10.37, {{"5000", 10.37, 0, 10.37, 0, "G"}}},
+      {"payment with a zero-rated code", "CP", "1000", "", 8, {{"5000", 8, 0, 8, 0, "*"}}},
+      {"payment with a combined code", "CP", "1000", "", 8, {{"5000", 8, 0, 8, 0, "C"}}},
+      {"payment with an unknown code", "CP", "1000", "", 8, {{"5000", 8, 0, 8, 0, "Q"}}},
+      {"receipt with an unknown code", "CR", "1000", "", 8, {{"4000", 0, 8, 8, 0, "Q"}}},
+      {"taxed payment", "CP", "1000", "", 11.5, {{"5000", 10, 0, 11.5, 1.5, "G"}}},
+      {"payment with tax expensed", "CP", "1000", "", 10.7, {{"5000", 10, 0, 10.7, 0.7, "P"}}},
+      {"receipt of two lines", "CR", "1000", "", 12, {{"4000", 0, 5, 5}, {"4000", 0, 7, 7}}},
+      {"foreign receipt", "CR", "1010", "USD", 10, {{"4000", 0, 10, 10}}},
+      {"receipt into a foreign bank", "CR", "1010", "", 10, {{"4000", 0, 10, 10}}},
+      {"receipt in the home currency named", "CR", "1000", "nzd", 10, {{"4000", 0, 10, 10}}},
+      {"magic payment", "CP", "1000", "", 99, {{"5000", 6, 0, 6}}, "MAGIC"},
+      {"receipt of an item", "CR", "1000", "", 5, {{"4000", 0, 5, 5, 0, "", "SERVICE", 2}}},
+      {"receipt of a blank line", "CR", "1000", "", 5, {{"", 0, 5, 5}}},
+      {"receipt of a line entered as a system line", "CR", "1000", "", 5,
+       {{"4000", 0, 5, 5, 0, "", "", 0, kLineSystem}}},
+      {"receipt without contra", "CR", "", "", 5, {{"4000", 0, 5, 5}}},
+      {"payment of a higher security level", "CP", "1000", "", 4, {{"5000", 4, 0, 4}}, "", 3},
+      {"payment of a negative security level", "CP", "1000", "", 4, {{"5000", 4, 0, 4}}, "", -2},
+      {"refund paid", "CP", "1000", "", -4, {{"5000", -4, 0, -4}}},
+  };
+  CKeptDetailLines kept([] { return nullptr; });
+  int asked = 0;
+  const AccountCurrencyLookup lookup = [&](const std::string& account) {
+    ++asked;
+    Str255 code = {0}, currency = {0};
+    CToPStr(account.c_str(), code);
+    AccountCurrency(code, currency);
+    return PStrToString(currency);
+  };
+  for (const bool multiCurrency : {true, false}) {
+    Currencies().multiCurrency = multiCurrency;
+    for (int round = 0; round < 2; ++round) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (multiCurrency ? "" : ", one currency") + " round " + std::to_string(round));
+        std::vector<std::vector<unsigned char>> completed[2];
+        std::string refusal[2];
+        for (const bool fast : {false, true}) {
+          Enter(c.type, c.contra, c.gross, c.lines, c.currency);
+          SetText(Transaction(), TransactionFields::Flag, c.flag);
+          SetField16(Line(1), DetailFields::SecurityLevel, std::uint16_t(c.security));
+          try {
+            TransAddSystemLines(Transaction(), details, nullptr, 7, lookup, fast, fast ? &kept : nullptr);
+          } catch (const Exception& e) {
+            refusal[fast] = e.Message();
+          }
+          completed[fast] = Images(Transaction(), details);
+        }
+        EXPECT_EQ(refusal[true], refusal[false]);
+        EXPECT_EQ(completed[true], completed[false]) << testing::PrintToString(Listing());
+      }
+    }
+  }
+  // The passes ask for the bank's currency each time; the plain lines once for the lines kept.
+  Currencies().multiCurrency = true;
+  for (const bool fast : {false, true}) {
+    CKeptDetailLines fresh([] { return nullptr; });
+    asked = 0;
+    for (int n = 0; n < 3; ++n) {
+      Enter("CR", "1000", 10, {{"4000", 0, 10, 10}});
+      TransAddSystemLines(Transaction(), details, nullptr, 0, lookup, fast, fast ? &fresh : nullptr);
+    }
+    EXPECT_EQ(asked, fast ? 1 : 3) << (fast ? "plain" : "passes");
+  }
+}
+
 }  // namespace

@@ -1,0 +1,14 @@
+// The switch of the posting's fast paths: a transaction posted before its write keeps only
+// the fields the posting sets to give back (not its whole image), and a posting run takes
+// the name and ledgers the transaction before found where a line names them again. With
+// the switch off each is done the general way, so tests can run both ways and compare.
+#pragma once
+
+#include "foundation/process_switch.h"
+
+// On unless the environment says BV_POSTING_FAST_PATHS=0 when the process starts or its
+// state is reset.
+extern bool gPostingFastPaths;
+
+// Sets the switch for the scope and puts the earlier setting back on the way out.
+using StPostingFastPaths = StProcessSwitch<gPostingFastPaths>;
