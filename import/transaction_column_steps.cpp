@@ -275,7 +275,8 @@ const CStashedBytes& CImportTrn::EmptyTextBytes(const CMapEntry& entry) {
 void CImportTrn::ReadColumns() {
   using EEmpty = SColumnStep::EEmpty;
   if (!mColumnStepsReady) PrepareColumnSteps();
-  const CTextScanner& scanner = *Scanner();
+  // The line's fields, split once: reading a cell changes neither the line nor its split.
+  const CTextScanner::SSplitFields fields = Scanner()->SplitFields();
   // The line of the cells' first value, found once for the cells that reach it.
   SValueLine found;
   for (std::size_t i = 0; i < mColumnSteps.size(); ++i) {
@@ -284,7 +285,7 @@ void CImportTrn::ReadColumns() {
       // those before its first filled cell, which is read.
       const SColumnStep& first = mColumnSteps[i];
       std::size_t empties = 0;
-      while (empties < first.run && scanner.EmptyField(mColumnSteps[i + empties].column)) ++empties;
+      while (empties < first.run && fields.Empty(mColumnSteps[i + empties].column)) ++empties;
       if (empties == first.run) {
         mAssigned.MarkAll(mMarkRuns[i]);
         i += first.run - 1;
@@ -295,19 +296,19 @@ void CImportTrn::ReadColumns() {
     }
     const SColumnStep& step = mColumnSteps[i];
     if (step.empty == EEmpty::kLineBytes && mSubLineBase + 1 < std::uint32_t(kSubLineLimit)) {
-      if (step.run > 1 && step.runColumn > scanner.FieldCount()) {
+      if (step.run > 1 && step.runColumn > fields.count) {
         ApplyRunBeyondLine(&step, found);
         i += step.run - 1;
         continue;
       }
-      if (scanner.EmptyField(step.column)) {
+      if (fields.Empty(step.column)) {
         step.bytes->Apply(ValueLine(found, step.mapLine));
         NoteDetailGiven(step.mapLine, step.entry->field);
         mLineValues = std::max(mLineValues, 1u);
         continue;
       }
     }
-    if (step.empty == EEmpty::kRead && step.bytes && scanner.EmptyField(step.column)) {
+    if (step.empty == EEmpty::kRead && step.bytes && fields.Empty(step.column)) {
       step.bytes->Apply(Trans());
       NoteAssigned(step.entry->field);
       continue;

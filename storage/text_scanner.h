@@ -102,12 +102,37 @@ class CTextScanner : public CScanner {
   // On a line whose fields are plain (below) a field ends where the next one's start says,
   // so no byte of it is read.
   std::string_view SplitField(std::int32_t n) const {
+    const SSplitFields fields = SplitFields();
+    if (fields.plain) return fields.PlainField(n);
+    return n < 1 || n > fields.count ? std::string_view() : ScannedField(n);
+  }
+  // The current line's fields as split, for a reader that looks at many of them in turn:
+  // what EmptyField, SplitField and FieldCount answer, without the look for a split left
+  // pending at each. Valid until the next line is read.
+  struct SSplitFields {
+    const char* line;
+    const unsigned char* starts;  // the unsigned 16-bit offsets of fieldStarts
+    std::int32_t count;
+    std::int32_t end;  // where the line's end bytes start
+    bool plain;        // FieldsPlain
+
+    std::uint16_t Start(std::int32_t index) const {
+      std::uint16_t offset = 0;
+      std::memcpy(&offset, starts + index * std::int32_t(sizeof offset), sizeof offset);
+      return offset;
+    }
+    bool Empty(std::int32_t n) const { return n < 1 || n > count || line[Start(n - 1)] == 0; }
+    // SplitField of a plain line (of any other, the scanner's).
+    std::string_view PlainField(std::int32_t n) const {
+      if (n < 1 || n > count) return {};
+      const std::uint16_t start = Start(n - 1);
+      const std::int32_t stop = n < count ? Start(n) - 1 : end;
+      return {line + start, std::size_t(std::max(stop - start, 0))};
+    }
+  };
+  SSplitFields SplitFields() const {
     SplitIfPending();
-    if (n < 1 || n > fieldCount) return {};
-    if (!fieldsPlain) return ScannedField(n);
-    const std::uint16_t start = FieldStart(n - 1);
-    const std::int32_t end = n < fieldCount ? FieldStart(n) - 1 : fieldsEnd;
-    return {lineBuffer + start, std::size_t(std::max(end - start, 0))};
+    return {lineBuffer, reinterpret_cast<const unsigned char*>(*fieldStarts), fieldCount, fieldsEnd, fieldsPlain};
   }
   // Whether the current line, as split, held no control byte but its tabs before its end
   // bytes, so that no field of it holds a byte below 32 (no CR of a line break, no GS). False with
