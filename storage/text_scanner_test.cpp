@@ -442,9 +442,12 @@ TEST_F(TextScannerTest, SplitLineMutationLoop) {
     // what the general reading of the bytes finds.
     ASSERT_FALSE(general.FieldsPlain());
     ASSERT_EQ(scanner->LineIsUTF8(), general.LineIsUTF8()) << "round " << round;
+    const CTextScanner::SSplitFields fields = scanner->SplitFields();
+    ASSERT_EQ(fields.count, general.FieldCount());
     for (std::int32_t n = 0; n <= scanner->FieldCount() + 1; ++n) {
       const std::string_view split = scanner->SplitField(n);
       ASSERT_EQ(split, general.SplitField(n)) << "field " << n << " of round " << round;
+      ASSERT_EQ(fields.Empty(n), general.EmptyField(n)) << "field " << n << " of round " << round;
       const bool controls = std::any_of(split.begin(), split.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
       ASSERT_FALSE(scanner->FieldsPlain() && controls) << "field " << n << " of round " << round;
     }
