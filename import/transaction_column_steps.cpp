@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 
+#include "foundation/short_move.h"
 #include "import/import_fast_paths.h"
 #include "import/transaction_fields.h"
 #include "import/transaction_importer.h"
@@ -244,9 +245,9 @@ bool CImportTrn::ReadPlainCell(const SColumnStep& step, SValueLine& found) {
   } else if (step.filled == SColumnStep::EFilled::kText) {
     unsigned char* place = record->RecordData() + (step.field->offset - kRecordHeaderBytes);
     place[0] = static_cast<unsigned char>(text.size());
-    std::memcpy(place + 1, text.data(), text.size());
+    MoveShortBytes(place + 1, text.data(), text.size());
   } else if (scanned) {
-    std::memcpy(record->RecordData() + (step.field->offset - kRecordHeaderBytes), value, std::size_t(step.field->length));
+    MoveShortBytes(record->RecordData() + (step.field->offset - kRecordHeaderBytes), value, std::size_t(step.field->length));
   } else {
     Str255 given;
     given[0] = static_cast<unsigned char>(text.size());

@@ -730,7 +730,10 @@ bool ReadDigitsAt(const unsigned char* p, int count, int& value) {
 
 CDisplayScan CDisplayScan::For(const FieldDescriptor& field) {
   CDisplayScan scan;
-  if (!gStorageFastPaths) return scan;
+  // A field of another width than its value's, which a caller copying the value it scans
+  // aside would copy past, is left to schm_scan.
+  const std::int16_t width = field.type == kMoneyField ? 6 : 4;
+  if (!gStorageFastPaths || field.length != width) return scan;
   if (field.type == kMoneyField) {
     if (PlainAmountPoints(scan.mPoint, scan.mOtherPoint)) scan.mShape = EShape::kCents;
     return scan;

@@ -124,7 +124,8 @@ bool schm_scan(const FieldDescriptor& field, ConstStr255Param text, void* value)
 // setting's decimal point) and of dates ("2025-01-31", or day, month and year in the
 // setting's order apart by its separator) read with the setting already decided. Any other
 // text, type or setting is declined, for schm_scan to read. A scan made with
-// BV_STORAGE_FAST_PATHS=0, or under InvariantDates for a date, declines every text.
+// BV_STORAGE_FAST_PATHS=0, under InvariantDates for a date, or for a field whose length is
+// not its value's (6 bytes for money, 4 for a date), declines every text.
 class CDisplayScan {
  public:
   CDisplayScan() = default;  // declines every text

@@ -920,6 +920,8 @@ TEST_F(FieldCodecTest, PlainDatesReadAsTheGeneralPathReadsThem) {
     EXPECT_FALSE(CDisplayScan::For(fields[0]).Specialised());
     EXPECT_TRUE(CDisplayScan::For(fields[1]).Specialised());
   }
+  EXPECT_FALSE(CDisplayScan::For(Field(kDateField, 8)).Specialised());
+  EXPECT_FALSE(CDisplayScan::For(Field(kMoneyField, 8)).Specialised());
   StStorageFastPaths off(false);
   EXPECT_FALSE(CDisplayScan::For(fields[0]).Specialised());
 }
