@@ -135,8 +135,8 @@ class CTextScanner : public CScanner {
     return {lineBuffer, reinterpret_cast<const unsigned char*>(*fieldStarts), fieldCount, fieldsEnd, fieldsPlain};
   }
   // Whether the current line, as split, held no control byte but its tabs before its end
-  // bytes, so that no field of it holds a byte below 32 (no CR of a line break, no GS). False with
-  // BV_STORAGE_FAST_PATHS=0, where the split does not tell.
+  // bytes, so that no field of it holds a byte below 32 (no CR of a line break, no GS).
+  // False with BV_STORAGE_FAST_PATHS=0, where the split does not tell.
   bool FieldsPlain() const {
     SplitIfPending();
     return fieldsPlain;
