@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 
+#include "foundation/short_move.h"
 #include "import/import_fast_paths.h"
 #include "import/transaction_fields.h"
 #include "import/transaction_importer.h"
@@ -55,6 +56,23 @@ constexpr PlainBytes kPlainReference = MakePlainBytes(CImportTrn::ETextMend::kRe
 constexpr PlainBytes kPlainCode = MakePlainBytes(CImportTrn::ETextMend::kCode);
 constexpr PlainBytes kPlainLineCode = MakePlainBytes(CImportTrn::ETextMend::kLineCode);
 
+// Whether a filled cell's text is plain by its step's bytes. A line with no control byte in
+// its fields, in UTF-8, leaves a text plain but for the printable bytes the step's mending
+// changes: none for a plain text, the at sign for a reference.
+bool PlainText(const std::uint8_t* plainBytes, std::string_view text, CTextScanner& scanner) {
+  if (scanner.FieldsPlain() && scanner.LineIsUTF8()) {
+    if (plainBytes == kPlainText.data()) return true;
+    if (plainBytes == kPlainReference.data()) return text.find('@') == std::string_view::npos;
+  }
+  std::uint8_t kinds = kPlainByte;
+  for (const char c : text) {
+    const std::uint8_t kind = plainBytes[static_cast<unsigned char>(c)];
+    if (kind == kPlainRefused) return false;
+    kinds |= kind;
+  }
+  return !(kinds & kPlainInUTF8) || scanner.LineIsUTF8();
+}
+
 }  // namespace
 
 void CImportTrn::PrepareColumnSteps() {
@@ -70,6 +88,13 @@ void CImportTrn::PrepareColumnSteps() {
     if (entry.table == kTransactionTable) {
       const bool inRange = entry.field >= kRecordHeaderFields && entry.field < Trans().Table()->fieldCount;
       step.empty = EmptyCellKeepsCleared(entry) ? EEmpty::kMark : inRange ? EEmpty::kRead : EEmpty::kNone;
+      // An empty cell read is stashed as its fitted text, empty, whose bytes are worked out
+      // once (but a recurrence's, kept aside).
+      Str255 fitted = {0};
+      if (step.empty == EEmpty::kRead && entry.field != TransactionFields::Recurring) {
+        FitToField(fitted, entry.table, entry.field);
+        if (fitted[0] == 0 && EmptyTextBytes(entry).Resolved()) step.bytes = &EmptyTextBytes(entry);
+      }
     } else if (entry.table == kDetailTable) {
       // ReadDetailCell's own limits; a description is read whole even when empty.
       const bool inRange = step.mapLine <= mHighestLine && entry.field >= kRecordHeaderFields &&
@@ -173,6 +198,11 @@ void CImportTrn::PrepareFilledStep(SColumnStep& step) {
                     : mend == EMend::kReference ? kPlainReference.data()
                     : mend == EMend::kCode      ? kPlainCode.data()
                                                 : kPlainLineCode.data();
+  // A date or an amount of the setting's plain shapes is scanned by a scan made for them,
+  // where every byte those shapes hold is plain here.
+  if (step.filled != SColumnStep::EFilled::kScan) return;
+  step.scan = CDisplayScan::For(def);
+  if (!step.scan.TakesOnly([&step](unsigned char c) { return step.plainBytes[c] == kPlainByte; })) step.scan = {};
 }
 
 CDetail& CImportTrn::ValueLine(SValueLine& found, std::int16_t mapLine) {
@@ -194,13 +224,11 @@ bool CImportTrn::ReadPlainCell(const SColumnStep& step, SValueLine& found) {
   CTextScanner& scanner = *Scanner();
   const std::string_view text = scanner.SplitField(step.column);
   if (text.empty() || text.size() > step.longest) return false;
-  std::uint8_t kinds = kPlainByte;
-  for (const char c : text) {
-    const std::uint8_t kind = step.plainBytes[static_cast<unsigned char>(c)];
-    if (kind == kPlainRefused) return false;
-    kinds |= kind;
-  }
-  if ((kinds & kPlainInUTF8) && !scanner.LineIsUTF8()) return false;
+  // A date or an amount its step's scan takes: its bytes are plain, its value made aside
+  // until its record is known.
+  unsigned char value[8];
+  const bool scanned = step.scan.Specialised() && step.scan.Scan(text, value);
+  if (!scanned && !PlainText(step.plainBytes, text, scanner)) return false;
   const CMapEntry& entry = *step.entry;
   CRecord* record = nullptr;
   if (entry.table == kTransactionTable) {
@@ -217,7 +245,9 @@ bool CImportTrn::ReadPlainCell(const SColumnStep& step, SValueLine& found) {
   } else if (step.filled == SColumnStep::EFilled::kText) {
     unsigned char* place = record->RecordData() + (step.field->offset - kRecordHeaderBytes);
     place[0] = static_cast<unsigned char>(text.size());
-    std::memcpy(place + 1, text.data(), text.size());
+    MoveShortBytes(place + 1, text.data(), text.size());
+  } else if (scanned) {
+    MoveShortBytes(record->RecordData() + (step.field->offset - kRecordHeaderBytes), value, std::size_t(step.field->length));
   } else {
     Str255 given;
     given[0] = static_cast<unsigned char>(text.size());
@@ -246,7 +276,8 @@ const CStashedBytes& CImportTrn::EmptyTextBytes(const CMapEntry& entry) {
 void CImportTrn::ReadColumns() {
   using EEmpty = SColumnStep::EEmpty;
   if (!mColumnStepsReady) PrepareColumnSteps();
-  const CTextScanner& scanner = *Scanner();
+  // The line's fields, split once: reading a cell changes neither the line nor its split.
+  const CTextScanner::SSplitFields fields = Scanner()->SplitFields();
   // The line of the cells' first value, found once for the cells that reach it.
   SValueLine found;
   for (std::size_t i = 0; i < mColumnSteps.size(); ++i) {
@@ -255,7 +286,7 @@ void CImportTrn::ReadColumns() {
       // those before its first filled cell, which is read.
       const SColumnStep& first = mColumnSteps[i];
       std::size_t empties = 0;
-      while (empties < first.run && scanner.EmptyField(mColumnSteps[i + empties].column)) ++empties;
+      while (empties < first.run && fields.Empty(mColumnSteps[i + empties].column)) ++empties;
       if (empties == first.run) {
         mAssigned.MarkAll(mMarkRuns[i]);
         i += first.run - 1;
@@ -266,17 +297,22 @@ void CImportTrn::ReadColumns() {
     }
     const SColumnStep& step = mColumnSteps[i];
     if (step.empty == EEmpty::kLineBytes && mSubLineBase + 1 < std::uint32_t(kSubLineLimit)) {
-      if (step.run > 1 && step.runColumn > scanner.FieldCount()) {
+      if (step.run > 1 && step.runColumn > fields.count) {
         ApplyRunBeyondLine(&step, found);
         i += step.run - 1;
         continue;
       }
-      if (scanner.EmptyField(step.column)) {
+      if (fields.Empty(step.column)) {
         step.bytes->Apply(ValueLine(found, step.mapLine));
         NoteDetailGiven(step.mapLine, step.entry->field);
         mLineValues = std::max(mLineValues, 1u);
         continue;
       }
+    }
+    if (step.empty == EEmpty::kRead && step.bytes && fields.Empty(step.column)) {
+      step.bytes->Apply(Trans());
+      NoteAssigned(step.entry->field);
+      continue;
     }
     if (step.filled != SColumnStep::EFilled::kRead && ReadPlainCell(step, found)) continue;
     ReadCell(step.column, *step.entry);

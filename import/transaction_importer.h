@@ -37,6 +37,7 @@
 #include "import/importer.h"
 #include "records/schema_tables.h"
 #include "records/sub_file.h"
+#include "storage/field_codec.h"
 
 class CDetail;
 class CPeriods;
@@ -227,9 +228,10 @@ class CImportTrn : public CImport {
     EFilled filled = EFilled::kRead;
     std::int16_t mapLine = 0;
     std::uint16_t longest = 0;                 // but kRead: the most bytes of a plain text
-    const CStashedBytes* bytes = nullptr;      // kLineBytes
+    const CStashedBytes* bytes = nullptr;      // kLineBytes; kRead of the transaction: when empty
     const FieldDescriptor* field = nullptr;    // but kRead
     const std::uint8_t* plainBytes = nullptr;  // but kRead: of each byte, kPlainByte...
+    CDisplayScan scan;                         // kScan: a date's or an amount's, of plain bytes
     // kLineBytes: the steps from this one to the end of its run of them into one map line,
     // the least column among them and the line's fields they mark as given; kMark: the steps
     // to the end of its run of them (their marks in mMarkRuns).

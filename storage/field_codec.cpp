@@ -713,6 +713,112 @@ Date1904 ScanDisplayDate(ConstStr255Param text) {
 
 }  // namespace
 
+namespace {
+
+// The value of count digits from p on, false unless all are digits.
+bool ReadDigitsAt(const unsigned char* p, int count, int& value) {
+  value = 0;
+  for (int i = 0; i < count; ++i) {
+    const unsigned digit = unsigned(p[i]) - '0';
+    if (digit > 9) return false;
+    value = value * 10 + int(digit);
+  }
+  return true;
+}
+
+}  // namespace
+
+CDisplayScan CDisplayScan::For(const FieldDescriptor& field) {
+  CDisplayScan scan;
+  // A field of another width than its value's, which a caller copying the value it scans
+  // aside would copy past, is left to schm_scan.
+  const std::int16_t width = field.type == kMoneyField ? 6 : 4;
+  if (!gStorageFastPaths || field.length != width) return scan;
+  if (field.type == kMoneyField) {
+    if (PlainAmountPoints(scan.mPoint, scan.mOtherPoint)) scan.mShape = EShape::kCents;
+    return scan;
+  }
+  // A date field under InvariantDates reads digits alone; a date-time field never does.
+  if (field.type != kDateTimeField && (field.type != kDateField || InvariantDates)) return scan;
+  // "yyyy-mm-dd" is read in every setting; the setting's own shape where its separator
+  // splits (not a digit) and its order is known, as ReadPlainDate reads them.
+  scan.mShape = EShape::kDate;
+  if (DateSeparator == 0) FindDateSeparator();
+  const unsigned char separator = DateSeparator;
+  if (separator >= '0' && separator <= '9') return scan;
+  const char order = StartNumFormatter().mDateOrder;
+  if (order != '0' && order != '1' && order != '2') return scan;
+  scan.mSeparator = separator;
+  scan.mShape = order == '2' ? EShape::kYearFirst : order == '1' ? EShape::kDayFirst : EShape::kMonthFirst;
+  return scan;
+}
+
+bool CDisplayScan::Scan(std::string_view text, void* value) const {
+  switch (mShape) {
+    case EShape::kNone:
+      return false;
+    case EShape::kCents:
+      return ScanCents(text, value);
+    default:
+      return ScanDate(text, value);
+  }
+}
+
+// ReadPlainCents with its points decided: an optional '-', digits with at most one point
+// among or after them, at least one digit, at most two decimals and 10^12 hundredths.
+bool CDisplayScan::ScanCents(std::string_view text, void* value) const {
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = at + text.size();
+  const bool negative = at < end && *at == '-';
+  const unsigned char* const first = at + (negative ? 1 : 0);
+  // More bytes than an amount within the bound holds (a longer one of leading zeros is
+  // left to schm_scan); the units then never overflow.
+  if (end - first > 16) return false;
+  const unsigned char* pointAt = nullptr;
+  std::uint64_t units = 0;
+  for (at = first; at < end; ++at) {
+    const unsigned digit = unsigned(*at) - '0';
+    if (digit < 10) {
+      units = units * 10 + digit;
+    } else if ((*at == mPoint || *at == mOtherPoint) && !pointAt) {
+      pointAt = at;
+    } else {
+      return false;
+    }
+  }
+  const int decimals = pointAt ? int(end - pointAt - 1) : 0;
+  if (end - first == (pointAt ? 1 : 0) || decimals > 2) return false;
+  const std::uint64_t scale = decimals == 0 ? 100 : decimals == 1 ? 10 : 1;
+  if (units > kMaxPlainCents / scale) return false;
+  const auto whole = std::int64_t(units * scale);
+  Money48 money;
+  if (!CentsToMoney(negative ? -whole : whole, money)) return false;
+  StoreMoneyValue(value, money);
+  return true;
+}
+
+// ReadPlainDate with its separator and order decided.
+bool CDisplayScan::ScanDate(std::string_view text, void* value) const {
+  if (text.size() != 10) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  int first, second, third;
+  const auto yearFirst = [&](unsigned char separator) {
+    return p[4] == separator && p[7] == separator && ReadDigitsAt(p, 4, first) && ReadDigitsAt(p + 5, 2, second) &&
+           ReadDigitsAt(p + 8, 2, third);
+  };
+  if (yearFirst('-') || (mShape == EShape::kYearFirst && yearFirst(mSeparator))) {
+    Store<Date1904>(value, first == 0 ? 0 : MakeDate(third, second, first));
+    return true;
+  }
+  if (mShape != EShape::kDayFirst && mShape != EShape::kMonthFirst) return false;
+  if (p[2] != mSeparator || p[5] != mSeparator || !ReadDigitsAt(p, 2, first) || !ReadDigitsAt(p + 3, 2, second) ||
+      !ReadDigitsAt(p + 6, 4, third))
+    return false;
+  const int day = mShape == EShape::kDayFirst ? first : second, month = mShape == EShape::kDayFirst ? second : first;
+  Store<Date1904>(value, month == 0 ? 0 : MakeDate(day, month, third));
+  return true;
+}
+
 bool ParseWireNumber(ConstStr255Param text, double& out) {
   unsigned char point, otherPoint;
   if (PlainAmountPoints(point, otherPoint) && ReadPlainDecimal(text, point, otherPoint, out)) return true;

@@ -117,6 +117,43 @@ inline std::int16_t CompareStored(StoredOrder order, const FieldDescriptor& fiel
 // low bits are stored), bad hexadecimal, and a money, double or float text that is no
 // number (0 stored) or an amount beyond the range of money (field left as it was).
 bool schm_scan(const FieldDescriptor& field, ConstStr255Param text, void* value);
+
+// schm_scan of one date or money field's display text, specialised once for the number and
+// date settings in force when it is made, for a reader that scans many texts of the field
+// under them (an import's column): the common shapes of amounts ("-1234.50", with the
+// setting's decimal point) and of dates ("2025-01-31", or day, month and year in the
+// setting's order apart by its separator) read with the setting already decided. Any other
+// text, type or setting is declined, for schm_scan to read. A scan made with
+// BV_STORAGE_FAST_PATHS=0, under InvariantDates for a date, or for a field whose length is
+// not its value's (6 bytes for money, 4 for a date), declines every text.
+class CDisplayScan {
+ public:
+  CDisplayScan() = default;  // declines every text
+  static CDisplayScan For(const FieldDescriptor& field);
+  // Whether some texts are taken.
+  bool Specialised() const { return mShape != EShape::kNone; }
+  // Stores what schm_scan stores of text into value and is true, where schm_scan reads such
+  // a text true; false, value untouched, for any other text.
+  bool Scan(std::string_view text, void* value) const;
+  // Whether every byte of a text Scan takes is one for which accepted(byte) is true.
+  template <class Accepted>
+  bool TakesOnly(Accepted accepted) const {
+    const unsigned char bytes[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', '-', mPoint, mOtherPoint, mSeparator};
+    for (const unsigned char c : bytes)
+      if (!accepted(c)) return false;
+    return true;
+  }
+
+ private:
+  enum class EShape : std::uint8_t { kNone, kCents, kDate, kYearFirst, kDayFirst, kMonthFirst };
+  bool ScanCents(std::string_view text, void* value) const;
+  bool ScanDate(std::string_view text, void* value) const;
+
+  EShape mShape = EShape::kNone;
+  unsigned char mPoint = '.', mOtherPoint = '.';  // kCents: the decimal points read
+  unsigned char mSeparator = '-';                 // the dates: the setting's separator
+};
+
 // Stores a whole number into a long, short or byte field as schm_scan stores the number it
 // reads from a text (the low bits of the value).
 void StoreWholeNumber(const FieldDescriptor& field, std::int64_t number, void* value);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <utility>
@@ -690,9 +691,16 @@ TEST_F(FieldCodecTest, PlainAmountsReadAsTheGeneralPathReadsThem) {
         StStorageFastPaths off(false);
         generalRead = schm_scan(Field(kMoneyField, 6), P(text), general);
       }
+      // The scan specialised for the setting stores what the general scan stores of each
+      // text it takes.
+      unsigned char special[6] = {1, 2, 3, 4, 5, 6};
+      const bool specialRead = CDisplayScan::For(Field(kMoneyField, 6)).Scan(text, special);
       RoundingMode = saved;
       EXPECT_EQ(fastRead, generalRead) << mode << " money '" << text << "'";
       EXPECT_EQ(std::memcmp(fast, general, sizeof fast), 0) << mode << " money '" << text << "' rounding " << rounding;
+      EXPECT_TRUE(!specialRead || generalRead) << mode << " money '" << text << "'";
+      EXPECT_EQ(std::memcmp(specialRead ? special : general, general, sizeof special), 0)
+          << mode << " specialised money '" << text << "' rounding " << rounding;
     }
   };
   const std::vector<std::string> cases = {
@@ -716,13 +724,16 @@ TEST_F(FieldCodecTest, PlainAmountsReadAsTheGeneralPathReadsThem) {
                         {"french", ",", "\xe2\x80\xaf", false}, {"comma both", ",", ",", false},
                         {"quote", "'", ",", false},       {"digit thousands", ".", "0", false},
                         {"invariant", ",", ".", true}};
-  std::mt19937 random(20251220);
-  for (const Mode& mode : modes) {
+  const auto useMode = [](const Mode& mode) {
     LocaleSettings locale = LocaleSettings::EnglishMonthFirst();
     locale.decimalSeparator = mode.decimal;
     locale.monetaryThousandsSeparator = mode.thousands;
     SetCurrentLocale(locale);
     StartNumFormatter().INumFormatter();
+  };
+  std::mt19937 random(20251220);
+  for (const Mode& mode : modes) {
+    useMode(mode);
     StInvariantNumbers invariant(mode.invariant);
     for (const std::string& text : cases) expectSame(text, mode.name);
     // Random amounts of up to 18 digits with the point anywhere, and random texts of the
@@ -755,6 +766,34 @@ TEST_F(FieldCodecTest, PlainAmountsReadAsTheGeneralPathReadsThem) {
       expectSame(edge, mode.name);
   }
 
+  // The specialised scan takes the plain amounts of its setting, and none once the storage
+  // switch is off, when it is made.
+  struct Taken {
+    Mode mode;
+    const char* text;
+    bool fast;
+    std::optional<std::int64_t> cents;  // none: declined
+  };
+  const Mode english = modes[0], german = modes[1], invariant = modes[6];
+  const Mode blank = {"blank", ",", " ", false}, quote = modes[4];
+  const Taken taken[] = {
+      {english, "12.50", true, 1250},     {english, "-0.5", true, -50},  {english, "7", true, 700},
+      {english, "1,234.50", true, {}},    {english, "1.005", true, {}},  {english, "00000000000000000012.5", true, {}},
+      {german, "12,5", true, 1250},       {german, "12.5", true, {}},    {blank, "12.5", true, 1250},
+      {quote, "12.5", true, {}},          {invariant, "12.5", true, 1250}, {english, "12.50", false, {}},
+  };
+  for (const Taken& t : taken) {
+    useMode(t.mode);
+    StInvariantNumbers numbers(t.mode.invariant);
+    StStorageFastPaths paths(t.fast);
+    Value v;
+    EXPECT_EQ(CDisplayScan::For(Field(kMoneyField, 6)).Scan(t.text, v.bytes), t.cents.has_value())
+        << t.mode.name << " '" << t.text << "'";
+    if (t.cents) {
+      EXPECT_EQ(v.Cents(), *t.cents) << t.text;
+    }
+  }
+
   // The values the exact reading gives, sign of a zero included.
   UseEnglish();
   double out = 7;
@@ -778,9 +817,22 @@ TEST_F(FieldCodecTest, PlainDatesReadAsTheGeneralPathReadsThem) {
     const bool accepted = schm_scan(field, P(text), v.bytes);
     return std::make_pair(accepted, v.As<Date1904>());
   };
+  // The scan specialised for the setting, where it takes the text.
+  const auto special = [](const FieldDescriptor& field, const std::string& text) {
+    Value v;
+    std::memset(v.bytes, 0x41, 4);
+    const bool taken = CDisplayScan::For(field).Scan(text, v.bytes);
+    return std::make_pair(taken, v.As<Date1904>());
+  };
   const auto expectSame = [&](const std::string& text, const std::string& mode) {
-    for (const FieldDescriptor& field : fields)
-      EXPECT_EQ(read(field, text, true), read(field, text, false)) << mode << " '" << text << "'";
+    for (const FieldDescriptor& field : fields) {
+      const auto general = read(field, text, false);
+      EXPECT_EQ(read(field, text, true), general) << mode << " '" << text << "'";
+      const auto specialised = special(field, text);
+      if (specialised.first) {
+        EXPECT_EQ(specialised, general) << mode << " specialised '" << text << "'";
+      }
+    }
   };
   const std::vector<std::string> cases = {
       // Year first with '-', read so in every setting: leap days, carries, the pivot of a
@@ -839,6 +891,39 @@ TEST_F(FieldCodecTest, PlainDatesReadAsTheGeneralPathReadsThem) {
   StDateForm yearFirst('2', '.');
   EXPECT_EQ(read(fields[0], "2025.00.15", true).second, MakeDate(15, 12, 2024));
   EXPECT_EQ(read(fields[0], "0041.01.01", true).second, MakeDate(1, 1, 1941));
+
+  // The shapes the specialised scan takes in each setting; none under InvariantDates for a
+  // date, nor once the storage switch is off when it is made.
+  struct Taken {
+    char order;
+    unsigned char separator;
+    const char* text;
+    Date1904 date;  // 1: declined
+  };
+  const Taken taken[] = {
+      {'1', '/', "29/02/2024", MakeDate(29, 2, 2024)}, {'1', '/', "2025-12-31", MakeDate(31, 12, 2025)},
+      {'0', '/', "02/29/2024", MakeDate(29, 2, 2024)}, {'2', '.', "2025.00.15", MakeDate(15, 12, 2024)},
+      {'2', '.', "2025-01-02", MakeDate(2, 1, 2025)},  {'1', '.', "0000-01-01", 0},
+      {'1', '/', "01/00/2025", 0},                     {'1', '/', "31/12/25", 1},
+      {'1', '/', "31.12.2025", 1},                     {'2', '7', "2025-01-02", MakeDate(2, 1, 2025)},
+      {'2', '7', "2025701702", 1},                     {0, '/', "01/02/2025", 1},
+      {0, '/', "2025-01-02", MakeDate(2, 1, 2025)},
+  };
+  for (const Taken& t : taken) {
+    StDateForm form(t.order, t.separator);
+    EXPECT_EQ(special(fields[0], t.text), std::make_pair(t.date != 1, t.date != 1 ? t.date : Date1904(0x41414141)))
+        << t.order << " '" << t.text << "'";
+  }
+  StDateForm dayFirst('1', '/');
+  {
+    StInvariantDates invariant;
+    EXPECT_FALSE(CDisplayScan::For(fields[0]).Specialised());
+    EXPECT_TRUE(CDisplayScan::For(fields[1]).Specialised());
+  }
+  EXPECT_FALSE(CDisplayScan::For(Field(kDateField, 8)).Specialised());
+  EXPECT_FALSE(CDisplayScan::For(Field(kMoneyField, 8)).Specialised());
+  StStorageFastPaths off(false);
+  EXPECT_FALSE(CDisplayScan::For(fields[0]).Specialised());
 }
 
 TEST_F(FieldCodecTest, SortWithNaNs) {

@@ -244,6 +244,7 @@ void CTextScanner::SplitLine() {
   splitPending = false;
   fieldCount = 0;
   lineUTF8 = -1;
+  fieldsPlain = false;
   if (status) {
     lineBuffer[lineLength] = 0;
     return;
@@ -260,28 +261,38 @@ void CTextScanner::SplitLine() {
     const auto value = std::uint16_t(offset);
     std::memcpy(starts + count++ * sizeof value, &value, sizeof value);
   };
-  const auto split = [&start](unsigned char* at, std::int32_t i) {
+  auto* line = reinterpret_cast<unsigned char*>(lineBuffer);
+  // Whether a control byte but a tab, or a byte of eight bits, was met before the line's
+  // end bytes (the block-wise split tells; the general one leaves both set). high gathers
+  // the bytes' top bits.
+  bool controls = !gStorageFastPaths;
+  unsigned high = controls ? 0x80 : 0;
+  bool highSeen = controls;
+  std::int32_t end = length;
+  while (end > 0 && (line[end - 1] == kCR || line[end - 1] == kLF)) --end;
+  const auto split = [&start, &controls, end](unsigned char* at, std::int32_t i) {
     const unsigned char c = *at;
     if (c != '\t') {
       *at = kControlBytes[c];
+      controls = controls || i < end;
       return;
     }
     *at = 0;
     start(i + 1);
   };
   if (length > 0) start(0);
-  auto* line = reinterpret_cast<unsigned char*>(lineBuffer);
   std::int32_t i = 0;
 #if defined(__SSE2__)
   // Sixteen bytes at a time: a block without a control byte (most of a text) is passed at
   // once, and a block's tabs, where it has no other control byte, are zeroed in one store.
   if (gStorageFastPaths) {
     const __m128i top = _mm_set1_epi8(31), tab = _mm_set1_epi8('\t');
+    __m128i tops = _mm_setzero_si128();
     for (; i + 16 <= length; i += 16) {
       auto* block = reinterpret_cast<__m128i*>(line + i);
       const __m128i bytes = _mm_loadu_si128(block);
-      const __m128i controls = _mm_cmpeq_epi8(_mm_min_epu8(bytes, top), bytes);
-      unsigned bits = unsigned(_mm_movemask_epi8(controls));
+      tops = _mm_or_si128(tops, bytes);
+      unsigned bits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, top), bytes)));
       if (bits == 0) continue;
       const __m128i tabs = _mm_cmpeq_epi8(bytes, tab);
       if (bits != unsigned(_mm_movemask_epi8(tabs))) {
@@ -291,34 +302,42 @@ void CTextScanner::SplitLine() {
       _mm_storeu_si128(block, _mm_andnot_si128(tabs, bytes));
       for (; bits != 0; bits &= bits - 1) start(i + std::int32_t(__builtin_ctz(bits)) + 1);
     }
+    // The bytes left are among the line's last sixteen, whose top bits the split keeps.
+    if (length >= 16) {
+      tops = _mm_or_si128(tops, _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + length - 16)));
+      high = _mm_movemask_epi8(tops) != 0 ? 0x80 : 0;
+      highSeen = true;
+    }
   }
 #endif
+  if (!highSeen)
+    for (std::int32_t k = i; k < length; ++k) high |= line[k];
   for (; i < length; ++i)
     if (line[i] < 32) split(line + i, i);  // most bytes: nothing to do
   line[length] = 0;
   fieldCount = count;
+  fieldsPlain = !controls;
+  fieldsEnd = end;
+  if ((high & 0x80) == 0) lineUTF8 = 1;
 }
 
 const char* CTextScanner::FieldText(std::int32_t n, std::size_t* length) const {
   SplitIfPending();
   if (n < 1 || n > fieldCount) return nullptr;
-  std::uint16_t offset = 0;
-  std::memcpy(&offset, *fieldStarts + (n - 1) * sizeof offset, sizeof offset);
+  const std::uint16_t offset = FieldStart(n - 1);
   const char* text = lineBuffer + offset;
   *length = strnlen(text, std::size_t(kTextScannerLineMax + 1 - offset));
   return text;
 }
 
-std::string_view CTextScanner::SplitField(std::int32_t n) const {
+std::string_view CTextScanner::ScannedField(std::int32_t n) const {
   std::size_t length = 0;
   const char* text = FieldText(n, &length);
   return text ? std::string_view(text, length) : std::string_view();
 }
 
-bool CTextScanner::LineIsUTF8() {
-  SplitIfPending();
-  if (lineUTF8 < 0)
-    lineUTF8 = IsValidUTF8(reinterpret_cast<const unsigned char*>(lineBuffer), std::size_t(std::max(lineLength, 0))) ? 1 : 0;
+bool CTextScanner::WorkOutUTF8() {
+  lineUTF8 = IsValidUTF8(reinterpret_cast<const unsigned char*>(lineBuffer), std::size_t(std::max(lineLength, 0))) ? 1 : 0;
   return lineUTF8 == 1;
 }
 

@@ -4,6 +4,7 @@
 // one token after another and parses them straight into record fields.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -94,16 +95,59 @@ class CTextScanner : public CScanner {
   bool EmptyField(std::int32_t n) const {
     SplitIfPending();
     if (n < 1 || n > fieldCount) return true;
-    std::uint16_t offset = 0;
-    std::memcpy(&offset, *fieldStarts + (n - 1) * sizeof offset, sizeof offset);
-    return lineBuffer[offset] == 0;
+    return lineBuffer[FieldStart(n - 1)] == 0;
   }
   // The bytes of field n as the split left them, without a copy or a conversion (a CR of a
   // line break or a GS stands as it is); empty when the field is empty or does not exist.
-  std::string_view SplitField(std::int32_t n) const;
+  // On a line whose fields are plain (below) a field ends where the next one's start says,
+  // so no byte of it is read.
+  std::string_view SplitField(std::int32_t n) const {
+    const SSplitFields fields = SplitFields();
+    if (fields.plain) return fields.PlainField(n);
+    return n < 1 || n > fields.count ? std::string_view() : ScannedField(n);
+  }
+  // The current line's fields as split, for a reader that looks at many of them in turn:
+  // what EmptyField, SplitField and FieldCount answer, without the look for a split left
+  // pending at each. Valid until the next line is read.
+  struct SSplitFields {
+    const char* line;
+    const unsigned char* starts;  // the unsigned 16-bit offsets of fieldStarts
+    std::int32_t count;
+    std::int32_t end;  // where the line's end bytes start
+    bool plain;        // FieldsPlain
+
+    std::uint16_t Start(std::int32_t index) const {
+      std::uint16_t offset = 0;
+      std::memcpy(&offset, starts + index * std::int32_t(sizeof offset), sizeof offset);
+      return offset;
+    }
+    bool Empty(std::int32_t n) const { return n < 1 || n > count || line[Start(n - 1)] == 0; }
+    // SplitField of a plain line (of any other, the scanner's).
+    std::string_view PlainField(std::int32_t n) const {
+      if (n < 1 || n > count) return {};
+      const std::uint16_t start = Start(n - 1);
+      const std::int32_t stop = n < count ? Start(n) - 1 : end;
+      return {line + start, std::size_t(std::max(stop - start, 0))};
+    }
+  };
+  SSplitFields SplitFields() const {
+    SplitIfPending();
+    return {lineBuffer, reinterpret_cast<const unsigned char*>(*fieldStarts), fieldCount, fieldsEnd, fieldsPlain};
+  }
+  // Whether the current line, as split, held no control byte but its tabs before its end
+  // bytes, so that no field of it holds a byte below 32 (no CR of a line break, no GS).
+  // False with BV_STORAGE_FAST_PATHS=0, where the split does not tell.
+  bool FieldsPlain() const {
+    SplitIfPending();
+    return fieldsPlain;
+  }
   // Whether the current line's bytes, as split, are well-formed UTF-8, and so every field
-  // of it (the split writes only ASCII bytes); worked out once a line, when first asked.
-  bool LineIsUTF8();
+  // of it (the split writes only ASCII bytes); worked out once a line, when first asked (a
+  // line the split found seven-bit is so at once).
+  bool LineIsUTF8() {
+    SplitIfPending();
+    return lineUTF8 < 0 ? WorkOutUTF8() : lineUTF8 == 1;
+  }
   // Turns lineBuffer into zero-terminated fields: a cut line has none; the comma modes
   // first rewrite CSV quoting and commas into tab-separated text (an unterminated quote
   // sets kQuoteOpenAtEnd); then a tab ends a field, CR and LF end the text, a vertical tab
@@ -156,6 +200,16 @@ class CTextScanner : public CScanner {
   void RewriteCommaLine();
   // The bytes of field n (up to its zero), or null when there is no such field.
   const char* FieldText(std::int32_t n, std::size_t* length) const;
+  // LineIsUTF8's answer, from the line's bytes.
+  bool WorkOutUTF8();
+  // SplitField of an existing field by its bytes, up to its zero.
+  std::string_view ScannedField(std::int32_t n) const;
+  // The offset in lineBuffer of the field after index fields (0 for the first).
+  std::uint16_t FieldStart(std::int32_t index) const {
+    std::uint16_t offset = 0;
+    std::memcpy(&offset, *fieldStarts + index * std::int32_t(sizeof offset), sizeof offset);
+    return offset;
+  }
   // Room in fieldStarts for count starts.
   void ReserveFieldStarts(std::int32_t count);
   // The split of a line left for it, before a look at the fields. The split changes only
@@ -169,6 +223,8 @@ class CTextScanner : public CScanner {
   bool splitsOnDemand = false;
   bool splitPending = false;  // the current line is as read (SplitOnDemand)
   std::int8_t lineUTF8 = -1;  // LineIsUTF8's answer for the current line, -1 before it
+  bool fieldsPlain = false;   // FieldsPlain's answer, set by the split
+  std::int32_t fieldsEnd = 0;  // where the line's end bytes (CR, LF) start: the last field's end
 };
 
 // Status codes of CLineScanner.

@@ -323,6 +323,34 @@ TEST_F(TextScannerTest, SplitOnDemandGivesWhatTheSplitAtOnceGives) {
   }
 }
 
+// The split tells a line whose fields hold no control byte, and one in seven bits, which
+// the readers of many fields take so without looking at the bytes again.
+TEST_F(TextScannerTest, TheSplitTellsPlainAndSevenBitLines) {
+  struct Case {
+    std::string line;
+    bool plain;
+    bool utf8;
+  };
+  const std::string wide = "T0\t2025-01-01\t\tCR\t" + std::string(40, '\t') + "Sale\t10.00";
+  const Case cases[] = {
+      {wide, true, true},           {"a\tb", true, true},           {"caf\xC3\xA9\t\t", true, true},
+      {"\xE9\tx", true, false},     {"a\x1D" "b\tc", false, true},  {"line\x0B" "break", false, true},
+      {"a\x01\tb", false, true},    {wide + "\x1D", false, true},    {wide + "\xE9", true, false},
+  };
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    for (const Case& c : cases) {
+      for (const bool fast : {true, false}) {
+        StStorageFastPaths paths(fast);
+        CTextScanner* scanner = Scan(c.line + end + "next" + end);
+        scanner->Rewind();
+        scanner->NextLine();
+        EXPECT_EQ(scanner->FieldsPlain(), fast && c.plain) << "'" << c.line << "'";
+        EXPECT_EQ(scanner->LineIsUTF8(), c.utf8) << "'" << c.line << "'";
+      }
+    }
+  }
+}
+
 TEST_F(TextScannerTest, EndsOfShortFiles) {
   struct Case {
     std::string content;
@@ -369,7 +397,8 @@ TEST_F(TextScannerTest, SplitLineMutationLoop) {
   const char* longRun = std::getenv("BV_LONG");
   const int rounds = longRun && std::strcmp(longRun, "1") == 0 ? 2000000 : 20000;
   const std::vector<std::string> seeds = {
-      "a,\"b,c\",\"d\"\"e\"\r", "a,\"b", "x\x1Dy\tz\x0B\x01\n", "\"\"\"\",,\"", "caf\xC3\xA9,\xE9,\xE2\x82"};
+      "a,\"b,c\",\"d\"\"e\"\r", "a,\"b", "x\x1Dy\tz\x0B\x01\n", "\"\"\"\",,\"", "caf\xC3\xA9,\xE9,\xE2\x82",
+      "T0\t2025-01-01\t\tCR\t\t\t\t\t\t\t\t\t\t\t\tSale\t10.00\t", "caf\xC3\xA9\t\xE9\t\t"};
   const char alphabet[] = {'"', ',', '\t', '\r', '\n', '\x0B', '\x1D', '\0', 'a', '\xC3', '\xA9', '\xE9', ' '};
   CTextScanner* scanner = Scan("");
   CTextScanner general;
@@ -409,6 +438,19 @@ TEST_F(TextScannerTest, SplitLineMutationLoop) {
     ASSERT_EQ(std::memcmp(*scanner->fieldStarts, *general.fieldStarts, std::size_t(scanner->FieldCount()) * 2), 0);
     ASSERT_LE(scanner->lineLength, length);
     ASSERT_LE(scanner->FieldCount(), scanner->lineLength + 1);
+    // The fields' ends taken from the starts, and the seven-bit line found by the split, are
+    // what the general reading of the bytes finds.
+    ASSERT_FALSE(general.FieldsPlain());
+    ASSERT_EQ(scanner->LineIsUTF8(), general.LineIsUTF8()) << "round " << round;
+    const CTextScanner::SSplitFields fields = scanner->SplitFields();
+    ASSERT_EQ(fields.count, general.FieldCount());
+    for (std::int32_t n = 0; n <= scanner->FieldCount() + 1; ++n) {
+      const std::string_view split = scanner->SplitField(n);
+      ASSERT_EQ(split, general.SplitField(n)) << "field " << n << " of round " << round;
+      ASSERT_EQ(fields.Empty(n), general.EmptyField(n)) << "field " << n << " of round " << round;
+      const bool controls = std::any_of(split.begin(), split.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
+      ASSERT_FALSE(scanner->FieldsPlain() && controls) << "field " << n << " of round " << round;
+    }
     for (std::int32_t n = 0; n <= scanner->FieldCount() + 1; ++n) {
       // A field the scanner calls empty is delivered empty in one part; any other is not.
       scanner->GetField(n, out, true);
