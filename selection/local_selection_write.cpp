@@ -81,12 +81,19 @@ OSErr CFilesystemSelection::WriteRecordWithMask(const void* recordData, std::int
 
 OSErr CFilesystemSelection::AddNewRecord(const void* recordData) {
   Synchronise();
+  // Caught up, the slot count noted is the table's. A packed table's new record takes a
+  // free slot below it or the next one, and key 0 gains that slot alone, so the count
+  // after the write follows from the slot (storage fast path); off, it is read again.
+  const std::int32_t before = synchronisedSlots;
   file->SetCurrentSlot(0);
   const OSErr error = file->Write(recordData, kWriteAllocate, false, 0, 0);
   if (error != noErr) return error;
   const std::uint32_t slot = file->CurrentSlot();
   const std::uint32_t address = gStorageFastPaths ? file->CurrentRecordAddress() : 0;
-  const std::int32_t slots = SlotCount();
+  const std::int32_t slots =
+      address != 0 && file->IsPacked() && slot < std::uint32_t(kSetMaxCapacity)
+          ? std::max(before, std::int32_t(std::min<std::uint64_t>(std::uint64_t(slot) + 1, kSetMaxCapacity)))
+          : SlotCount();
   if (gSearchFastPaths && address != 0 && slot < std::uint32_t(slots)) {
     // The added record made the sole member in one step, as the clear and
     // AddSlotWithinCapacity below leave it: the set emptied and sized, the member listed as

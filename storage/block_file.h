@@ -184,7 +184,7 @@ class CBlockFile : public CXDataFile {
   unsigned char* LoadBlockCached(std::uint32_t address, bool dirty, const unsigned char* given = nullptr,
                                  std::uint64_t* version = nullptr, std::int32_t* line = nullptr);
   // The buffer of the block holding address; the fatal failure "no cache" without cache.
-  // The line of the block it gave last is tried before the look-up (storage fast path).
+  // The lines of the blocks it gave last are tried before the look-up (storage fast path).
   unsigned char* GetCacheBufferPtr(std::uint32_t address, bool dirty);
   // The block holding address for reading, with the version of its content: a number that
   // changes whenever the cache line is filled or handed out for writing and is never given
@@ -529,7 +529,10 @@ class CBlockFile : public CXDataFile {
   void CompleteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from, std::uint32_t count);
   std::uint32_t takeInLength = 0;  // the file's length while CheckBlockCRC takes blocks in
   CacheLine* lines = nullptr;
-  std::int32_t bufferLine = kNoLine;  // the line GetCacheBufferPtr gave last
+  // The lines GetCacheBufferPtr gave last after a look-up, the oldest replaced next.
+  static constexpr std::uint32_t kBufferLines = 4;
+  std::int32_t bufferLines[kBufferLines] = {kNoLine, kNoLine, kNoLine, kNoLine};
+  std::uint32_t nextBufferLine = 0;
   // By line, the runs of the check's sum of a block read out of the mapping and not changed
   // since but through PutLineThrough (CacheLine::runsKept), from which PutLineThrough corrects
   // its check; null with BV_STORAGE_FAST_PATHS=0 or blocks above kPackedBlockSize.

@@ -202,7 +202,7 @@ void CBlockFile::FreeCacheMemory() {
   delete[] evicted.entries;
   delete[] evicted.buckets;
   lines = nullptr;
-  bufferLine = kNoLine;
+  std::fill(std::begin(bufferLines), std::end(bufferLines), kNoLine);
   lineRuns = nullptr;
   buckets = nullptr;
   evicted = {};
@@ -833,18 +833,24 @@ void CBlockFile::ForgetInPlaceFrom(std::uint32_t from) {
 
 unsigned char* CBlockFile::GetCacheBufferPtr(std::uint32_t address, bool dirty) {
   if (!lineCount) BV_FAIL("no cache");
-  // The block asked for last is mostly asked for again (records appended to it one after
-  // another): while its line still holds it, that is the line the look-up would find.
+  // The blocks asked for last are mostly asked for again (records of a few tables appended
+  // to each table's last block in turn): while a line given still holds its block, that is
+  // the line the look-up would find.
   const std::uint32_t blockAddress = address - address % blockSize;
-  const std::int32_t held = bufferLine;
-  if (gStorageFastPaths && std::uint32_t(held) < lineCount && lines[held].address == blockAddress &&
-      std::this_thread::get_id() == ownerThread) {
-    lines[held].usedAt = ++uses;
-    TouchLine(held);
-    if (dirty) MarkLineChanged(held);
-    return GetBlockBuffer(std::uint32_t(held));
+  if (gStorageFastPaths && std::this_thread::get_id() == ownerThread) {
+    for (const std::int32_t held : bufferLines) {
+      if (std::uint32_t(held) >= lineCount || lines[held].address != blockAddress) continue;
+      lines[held].usedAt = ++uses;
+      TouchLine(held);
+      if (dirty) MarkLineChanged(held);
+      return GetBlockBuffer(std::uint32_t(held));
+    }
   }
-  return LoadBlockCached(address, dirty, nullptr, nullptr, &bufferLine);
+  std::int32_t line = kNoLine;
+  unsigned char* buffer = LoadBlockCached(address, dirty, nullptr, nullptr, &line);
+  bufferLines[nextBufferLine] = line;
+  nextBufferLine = (nextBufferLine + 1) % kBufferLines;
+  return buffer;
 }
 
 const unsigned char* CBlockFile::GetCachedBlock(std::uint32_t address, std::uint64_t* version, std::int32_t* line) {
