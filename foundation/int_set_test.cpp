@@ -192,6 +192,50 @@ TEST_F(SetTest, RunsSelectAsTheirMembersOneByOne) {
   EXPECT_THROW(bad->SelectRun(-3, 30), FatalExit);
 }
 
+// A set made a sole member in one step is the set emptied, sized and given that member, from
+// every form and with the member at either end of the capacity.
+TEST_F(SetTest, SelectOnlyIsTheEmptiedSetGivenOneMember) {
+  std::vector<std::int32_t> many;
+  for (std::int32_t n = 0; n < 600; n += 7) many.push_back(n);
+  const struct {
+    const char* name;
+    std::int32_t capacity;
+    std::vector<std::int32_t> before;
+    bool all, sparse;
+    std::int32_t member, sized;
+  } cases[] = {
+      {"empty", 100, {}, false, false, 5, 100},
+      {"one, shrunk", 100, {40}, false, false, 0, 60},
+      {"a list, grown", 100, {4, 70, 90}, false, false, 199, 200},
+      {"all", 50, {}, true, false, 49, 50},
+      {"a bitmap", 1000, many, false, false, 3, 1000},
+      {"sparse", 100000, {9, 99, 999}, false, true, 12, 100000},
+      {"past the capacity", 10, {2}, false, false, 10, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto make = [&] {
+      OwnedSet set(c.sparse ? CSet::NewForCount(c.capacity, 3) : new CSet(c.capacity));
+      for (std::int32_t n : c.before) set->Select(n);
+      if (c.all) set->SelectAll();
+      return set;
+    };
+    OwnedSet general = make(), one = make();
+    general->RemoveAll();
+    general->SetCapacity(c.sized);
+    general->Select(c.member);
+    one->SelectOnly(c.member, c.sized);
+    EXPECT_EQ(one->Kind(), general->Kind());
+    EXPECT_EQ(one->Count(), general->Count());
+    EXPECT_EQ(one->Capacity(), general->Capacity());
+    EXPECT_EQ(one->IsSparse(), general->IsSparse());
+    EXPECT_EQ(one->SpareBitmap() != nullptr, general->SpareBitmap() != nullptr);
+    EXPECT_EQ(Text(*one), Text(*general));
+  }
+  OwnedSet bad = MakeSet(10);
+  EXPECT_THROW(bad->SelectOnly(-1, 10), FatalExit);
+}
+
 TEST_F(SetTest, XorWithAllComplements) {
   OwnedSet set = MakeSet(40, {1, 2, 39});
   OwnedSet all = MakeSet(40);

@@ -100,10 +100,8 @@ OSErr CFilesystemSelection::AddNewRecord(const void* recordData) {
     // a walk of one entry. The write left the record current (a packed one loaded), so it
     // is not made current again.
     orderTable.reset();
-    recordSet->RemoveAll();
-    recordSet->SetCapacity(slots);
+    recordSet->SelectOnly(std::int32_t(slot), slots);
     MarkSynchronised(slots);
-    recordSet->Select(std::int32_t(slot));
     count = 1;
     cursor = 0;
     ForgetResolution();
