@@ -195,32 +195,38 @@ TEST_F(SetTest, RunsSelectAsTheirMembersOneByOne) {
 // A set made a sole member in one step is the set emptied, sized and given that member, from
 // every form and with the member at either end of the capacity.
 TEST_F(SetTest, SelectOnlyIsTheEmptiedSetGivenOneMember) {
-  std::vector<std::int32_t> many;
-  for (std::int32_t n = 0; n < 600; n += 7) many.push_back(n);
-  const struct {
-    const char* name;
-    std::int32_t capacity;
-    std::vector<std::int32_t> before;
-    bool all, sparse;
-    std::int32_t member, sized;
-  } cases[] = {
-      {"empty", 100, {}, false, false, 5, 100},
-      {"one, shrunk", 100, {40}, false, false, 0, 60},
-      {"a list, grown", 100, {4, 70, 90}, false, false, 199, 200},
-      {"all", 50, {}, true, false, 49, 50},
-      {"a bitmap", 1000, many, false, false, 3, 1000},
-      {"sparse", 100000, {9, 99, 999}, false, true, 12, 100000},
-      {"past the capacity", 10, {2}, false, false, 10, 10},
+  auto bitmap = [] {
+    OwnedSet set = MakeSet(1000);
+    for (std::int32_t n = 0; n < 600; n += 7) set->Select(n);
+    return set;
   };
-  for (const auto& c : cases) {
+  auto all = [] {
+    OwnedSet set = MakeSet(50);
+    set->SelectAll();
+    return set;
+  };
+  auto sparse = [] {
+    OwnedSet set(CSet::NewForCount(100000, 3));
+    for (std::int32_t n : {9, 99, 999}) set->Select(n);
+    return set;
+  };
+  struct Case {
+    const char* name;
+    std::function<OwnedSet()> make;
+    std::int32_t member, sized;
+  };
+  const Case cases[] = {
+      {"empty", [] { return MakeSet(100); }, 5, 100},
+      {"one, shrunk", [] { return MakeSet(100, {40}); }, 0, 60},
+      {"a list, grown", [] { return MakeSet(100, {4, 70, 90}); }, 199, 200},
+      {"all", all, 49, 50},
+      {"a bitmap", bitmap, 3, 1000},
+      {"sparse", sparse, 12, 100000},
+      {"past the capacity", [] { return MakeSet(10, {2}); }, 10, 10},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto make = [&] {
-      OwnedSet set(c.sparse ? CSet::NewForCount(c.capacity, 3) : new CSet(c.capacity));
-      for (std::int32_t n : c.before) set->Select(n);
-      if (c.all) set->SelectAll();
-      return set;
-    };
-    OwnedSet general = make(), one = make();
+    OwnedSet general = c.make(), one = c.make();
     general->RemoveAll();
     general->SetCapacity(c.sized);
     general->Select(c.member);
