@@ -294,6 +294,19 @@ void CSet::RemoveAll() {
   mCount = 0;
 }
 
+void CSet::SelectOnly(std::int32_t n, std::int32_t capacity) {
+  if (mBitmap || mSparse || mSparseMembers || n < 0 || n >= capacity) {
+    RemoveAll();
+    SetCapacity(capacity);
+    Select(n);
+    return;
+  }
+  mKind = kSetOne;
+  mCapacity = capacity;
+  mCount = 1;
+  mMembers[0] = n;
+}
+
 void CSet::AllocMap() {
   BV_REQUIRE_DENSE(*this);
   if (mBitmap) return;

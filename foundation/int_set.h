@@ -55,6 +55,10 @@ class CSet : public CObject {
   // Adds n; n at or above the capacity raises it to n + 1. A negative n (or one whose
   // capacity cannot be held) is the failure "Bad set index".
   void Select(std::int32_t n);
+  // The set becomes {n} with capacity `capacity`, as RemoveAll, SetCapacity(capacity) and
+  // Select(n) leave it (a bitmap kept as the spare); one step where it holds no bitmap or
+  // member list (a selection's new record made its sole member).
+  void SelectOnly(std::int32_t n, std::int32_t capacity);
   // The set becomes exactly the numbers from min(a, b) to max(a, b).
   void SelectRange(std::int32_t a, std::int32_t b);
   // Adds first to last - 1 (none when last <= first), as Select of each in ascending order

@@ -192,6 +192,56 @@ TEST_F(SetTest, RunsSelectAsTheirMembersOneByOne) {
   EXPECT_THROW(bad->SelectRun(-3, 30), FatalExit);
 }
 
+// A set made a sole member in one step is the set emptied, sized and given that member, from
+// every form and with the member at either end of the capacity.
+TEST_F(SetTest, SelectOnlyIsTheEmptiedSetGivenOneMember) {
+  auto bitmap = [] {
+    OwnedSet set = MakeSet(1000);
+    for (std::int32_t n = 0; n < 600; n += 7) set->Select(n);
+    return set;
+  };
+  auto all = [] {
+    OwnedSet set = MakeSet(50);
+    set->SelectAll();
+    return set;
+  };
+  auto sparse = [] {
+    OwnedSet set(CSet::NewForCount(100000, 3));
+    for (std::int32_t n : {9, 99, 999}) set->Select(n);
+    return set;
+  };
+  struct Case {
+    const char* name;
+    std::function<OwnedSet()> make;
+    std::int32_t member, sized;
+  };
+  const Case cases[] = {
+      {"empty", [] { return MakeSet(100); }, 5, 100},
+      {"one, shrunk", [] { return MakeSet(100, {40}); }, 0, 60},
+      {"a list, grown", [] { return MakeSet(100, {4, 70, 90}); }, 199, 200},
+      {"all", all, 49, 50},
+      {"a bitmap", bitmap, 3, 1000},
+      {"sparse", sparse, 12, 100000},
+      {"past the capacity", [] { return MakeSet(10, {2}); }, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OwnedSet general = c.make(), one = c.make();
+    general->RemoveAll();
+    general->SetCapacity(c.sized);
+    general->Select(c.member);
+    one->SelectOnly(c.member, c.sized);
+    EXPECT_EQ(one->Kind(), general->Kind());
+    EXPECT_EQ(one->Count(), general->Count());
+    EXPECT_EQ(one->Capacity(), general->Capacity());
+    EXPECT_EQ(one->IsSparse(), general->IsSparse());
+    EXPECT_EQ(one->SpareBitmap() != nullptr, general->SpareBitmap() != nullptr);
+    EXPECT_EQ(Text(*one), Text(*general));
+  }
+  OwnedSet bad = MakeSet(10);
+  EXPECT_THROW(bad->SelectOnly(-1, 10), FatalExit);
+}
+
 TEST_F(SetTest, XorWithAllComplements) {
   OwnedSet set = MakeSet(40, {1, 2, 39});
   OwnedSet all = MakeSet(40);

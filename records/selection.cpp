@@ -109,6 +109,10 @@ void CSelection::WriteSubRecords(CSubFile* list, std::uint32_t parentSequence) {
 
 void CSelection::AllowWriteRefusal() {}
 
+bool CSelection::SelectNoneLinkedTo(std::int16_t, std::int32_t) { return false; }
+
+void CSelection::NoteLinkedWritten(std::int16_t, std::int32_t) {}
+
 std::int32_t CSelection::Count() const { return count; }
 
 bool CSelection::IsRecordCached() { return false; }

@@ -216,6 +216,16 @@ class CSelection : public CObject {
   virtual OSErr WriteRecordWithMask(const void* recordData, std::int16_t mode) = 0;
   // Adds a record; the selection then holds it alone with the cursor on it.
   virtual OSErr AddNewRecord(const void* recordData) = 0;
+  // A sub-record list about to store its records under parent (CSubFile::WriteSubRecords):
+  // true when the engine knows without a search that no record of this table holds parent
+  // in its link field `field`; the selection is then left as Search(kSearchNew, field,
+  // kRelationEqual, parent) leaves it when nothing matches. False, nothing changed, where
+  // it does not know (the default): the caller searches.
+  virtual bool SelectNoneLinkedTo(std::int16_t field, std::int32_t parent);
+  // The list then stored, through this selection alone since SelectNoneLinkedTo, records
+  // whose link field holds parent or 0, and deleted some: what the engine knows of the
+  // link values may take that in. The default knows nothing.
+  virtual void NoteLinkedWritten(std::int16_t field, std::int32_t parent);
   // Sub-record `index` (from 0) of the owner when the server proxy already holds it, with
   // the total count in *count. False otherwise.
   virtual bool GetCachedSubRecord(std::int16_t table, std::uint32_t owner, std::int32_t index, void* recordData,

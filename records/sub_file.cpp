@@ -143,7 +143,9 @@ OSErr CSubFile::WriteSubRecords(std::int32_t parent) {
     if (error == noErr) error = surplus.Write();
     selection->NextRecord();
   }
-  return EndWriting(error, detached);
+  error = EndWriting(error, detached);
+  selection->NoteLinkedWritten(link, parent);
+  return error;
 }
 
 OSErr CSubFile::SelectStoredForWriting(std::int32_t parent) {
@@ -151,8 +153,12 @@ OSErr CSubFile::SelectStoredForWriting(std::int32_t parent) {
     LogMessage("[ERROR] sub-records written without their selection");
     return kNoSubSelectionErr;
   }
-  OSErr error = selection->Search(kSearchNew, LinkField(), kRelationEqual, parent);
-  if (error != noErr) return error;
+  // A parent the engine knows to have no stored records (one just added) needs no search.
+  const std::int16_t link = LinkField();
+  if (!selection->SelectNoneLinkedTo(link, parent)) {
+    const OSErr error = selection->Search(kSearchNew, link, kRelationEqual, parent);
+    if (error != noErr) return error;
+  }
   if (!selection->LockSelection()) {
     // Locally this cannot happen; a server may hold the records for another user.
     LogMessage("[ERROR] Record is locked");

@@ -68,7 +68,8 @@ class CSubFile : public CXList {
   // The sub-record table's parent-link field.
   std::int16_t LinkField() const;
   // Selects the parent's stored records and locks them for writing, the cursor on the
-  // first. 0, the search's error, or kRecordLockedErr (the selection then emptied).
+  // first; no search where the selection knows there are none (SelectNoneLinkedTo). 0, the
+  // search's error, or kRecordLockedErr (the selection then emptied).
   OSErr SelectStoredForWriting(std::int32_t parent);
   // After a rewrite that went well and detached records (link 0) on its way, deletes them;
   // then releases the lock and empties the selection. The first error.

@@ -9,6 +9,7 @@
 #include "foundation/failure.h"
 #include "records/sub_file_test_util.h"
 #include "records/sub_record.h"
+#include "storage/storage_fast_paths.h"
 
 namespace {
 
@@ -116,6 +117,82 @@ TEST_F(SubFileTest, WritingReusesStoredRecordsAndDeletesTheSurplus) {
   EXPECT_EQ(orders, (std::vector<std::int16_t>{1, 2, 3}));
   ASSERT_EQ(list->ReadSubRecords(8), noErr);
   EXPECT_EQ(ListNotes(), (std::vector<std::string>{"p", "q", "r"}));
+}
+
+// Each step writes a list of notes under a parent (after a stray record linked to it,
+// written straight through another selection, when stray is set), or reopens the document.
+struct SWriteStep {
+  std::uint32_t parent;
+  std::vector<std::string> notes;
+  bool searched;  // the list searches for stored records (with the fast paths on)
+  bool stray = false;
+  bool reopen = false;
+};
+
+// The parents' stored notes after each step, and the selection's state after each write.
+struct SWriteOutcome {
+  std::vector<std::vector<std::string>> stored;
+  std::vector<std::int32_t> counts;
+  std::vector<std::int16_t> keys;
+  bool operator==(const SWriteOutcome&) const = default;
+};
+
+class SubFileWriteTest : public SubFileTest {
+ protected:
+  SWriteOutcome Run(const std::vector<SWriteStep>& steps, bool fast) {
+    StStorageFastPaths paths(fast);
+    SWriteOutcome outcome;
+    for (const SWriteStep& step : steps) {
+      if (step.reopen) {
+        list->DisposeItems();
+        selection->Dispose();
+        Reopen();
+        selection = new ScriptedSelection(db.Table(kChildren));
+        list->Init(selection, kChildren);
+        continue;
+      }
+      if (step.stray) {
+        std::unique_ptr<CSelection, Disposer> other(NewSelection(kChildren));
+        std::vector<unsigned char> data(std::size_t(other->RecordLength() - kRecordHeaderBytes), 0);
+        WriteLittle32(&data[DataOffset(kChildren, kChildParentSeq)], step.parent);
+        EXPECT_EQ(other->AddNewRecord(data.data()), noErr);
+      }
+      for (const std::string& note : step.notes) AppendItem(note);
+      const std::int32_t before = selection->searches;
+      EXPECT_EQ(list->WriteSubRecords(std::int32_t(step.parent)), noErr);
+      if (fast) EXPECT_EQ(selection->searches > before, step.searched) << "parent " << step.parent;
+      outcome.counts.push_back(selection->Count());
+      outcome.keys.push_back(selection->KeyNumber());
+      list->DisposeItems();
+      std::vector<std::string> notes;
+      for (const auto& record : Linked(kChildren, step.parent)) notes.push_back(Note(record));
+      std::sort(notes.begin(), notes.end());
+      outcome.stored.push_back(notes);
+    }
+    EXPECT_EQ(Linked(kChildren, 0).size(), 0u);  // nothing left detached
+    return outcome;
+  }
+};
+
+TEST_F(SubFileWriteTest, ANewParentSkipsTheSearchAndStoresWhatTheSearchWould) {
+  const std::vector<SWriteStep> steps = {
+      {5, {"a", "b"}, false},                      // the table empty
+      {6, {"c"}, false},                           // above every stored parent
+      {5, {"d"}, true},                            // stored lines, edited in the same session
+      {3, {"e"}, true},                            // below a stored parent: searched
+      {9, {"f", "g"}, true, true},                 // a stray line already linked to it
+      {9, {}, true},                               // emptied
+      {0, {}, true, false, true},                  // reopened
+      {12, {"h"}, false},                          // the bound read again from the key
+      {6, {"i", "j", "k"}, true},                  // grown after the reopen
+  };
+  const SWriteOutcome general = Run(steps, false);
+  // A new document for the fast run: every parent starts without lines again.
+  TearDown();
+  SetUp();
+  const SWriteOutcome fast = Run(steps, true);
+  EXPECT_EQ(fast, general);
+  EXPECT_EQ(fast.stored[4], (std::vector<std::string>{"f", "g"}));  // the stray line reused
 }
 
 TEST_F(SubFileTest, TakingTheLastItemKeepsTheOthersInOrderAndLeavesItUndisposed) {

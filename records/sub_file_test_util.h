@@ -119,11 +119,18 @@ class ScriptedSelection : public CFilesystemSelection {
  public:
   explicit ScriptedSelection(CLFile* file) : CFilesystemSelection(file) {}
   bool LockSelection() override { return grantLock; }
+  using CFilesystemSelection::Search;
+  OSErr Search(std::int16_t conjunction, std::int32_t field, std::int16_t relation, std::intptr_t value,
+               std::intptr_t value2) override {
+    ++searches;
+    return CFilesystemSelection::Search(conjunction, field, relation, value, value2);
+  }
   void SendSubRecords(CSubFile* list, std::uint32_t parent) override {
     sentCount = list->Count();
     sentParent = parent;
   }
   bool grantLock = true;
+  std::int32_t searches = 0;  // field searches asked of it
   std::int32_t sentCount = -1;
   std::uint32_t sentParent = 0;
 };

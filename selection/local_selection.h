@@ -201,6 +201,11 @@ class CFilesystemSelection : public CSelection {
   OSErr WriteRecord(const void* recordData) override;
   OSErr WriteRecordWithMask(const void* recordData, std::int16_t mode) override;
   OSErr AddNewRecord(const void* recordData) override;
+  // Known where the link key's greatest value (read from its last entry once, then kept
+  // while only NoteLinkedWritten's writes change the table) is below parent; only for a
+  // 32-bit whole-number link field, and not with BV_STORAGE_FAST_PATHS=0.
+  bool SelectNoneLinkedTo(std::int16_t field, std::int32_t parent) override;
+  void NoteLinkedWritten(std::int16_t field, std::int32_t parent) override;
   bool LoadBySequenceNumber(std::uint32_t sequence, CSelection* subRecords, CRecord* record) override;
   bool LoadRecordByField(const void* value, CSubFile* list, std::int16_t listField, std::int16_t field,
                          CRecord* record) override;
@@ -285,6 +290,23 @@ class CFilesystemSelection : public CSelection {
   std::int32_t walkChanges = 0;
 
  private:
+  // What SelectNoneLinkedTo learnt of link field `field`'s key: no entry holds a value
+  // above `greatest` (none at all when empty), true while the table file's change count is
+  // `changes` and the key's root `root`. armed: SelectNoneLinkedTo just asked under it, so
+  // NoteLinkedWritten may take its writes in.
+  struct SLinkBound {
+    std::int16_t field = -1;
+    bool empty = false;
+    bool armed = false;
+    unsigned char greatest[4] = {};
+    std::int32_t changes = 0;
+    std::uint32_t root = 0;
+  };
+  SLinkBound linkBound;
+  // The key's root (0 without a header), and whether linkBound holds for field now.
+  static std::uint32_t KeyRoot(const CKey& key);
+  bool LinkBoundHolds(std::int16_t field, const CKey& key) const;
+
   // Steps of ResolveAddress.
   std::int32_t ResolveFromOrderTable();
   // The rest of ResolveAddress: the key walked from its nearest known place to the cursor.

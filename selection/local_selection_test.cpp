@@ -24,6 +24,7 @@
 #include "storage/packed_record.h"
 #include "storage/record_file.h"
 #include "storage/storage_fast_paths.h"
+#include "storage/superblock.h"
 
 namespace {
 
@@ -415,6 +416,10 @@ TEST_F(LocalSelectionTest, AnAddedRecordIsHeldAndWalkedFromAlikeBothWays) {
       all.push_back(ref);
       ASSERT_EQ(s->Count(), 1);
       ASSERT_EQ(Ref(*s), ref) << i;
+      // The set sized for every slot of the table, as the table says now.
+      CLFile* file = static_cast<CFilesystemSelection&>(*s).File();
+      ASSERT_EQ(std::uint32_t(s->RecordSet()->Capacity()),
+                std::max(file->FileHdr()->slotCount, file->SlotAfterLastKeyed())) << i;
       const std::int32_t slot = std::int32_t(s->CurrentSlot());
       switch (i % 5) {
         case 1: {  // another record added elsewhere, its entry beside the new one's

@@ -16,11 +16,13 @@
 #include "selection/local_selection.h"
 #include "selection/search_fast_paths.h"
 #include "storage/block_header.h"
+#include "storage/field_codec.h"
 #include "storage/key_index.h"
 #include "storage/record_file.h"
 #include "storage/schema.h"
 #include "storage/session.h"
 #include "storage/storage_fast_paths.h"
+#include "storage/superblock.h"
 #include "storage/transaction_kinds.h"
 
 namespace {
@@ -79,24 +81,29 @@ OSErr CFilesystemSelection::WriteRecordWithMask(const void* recordData, std::int
 
 OSErr CFilesystemSelection::AddNewRecord(const void* recordData) {
   Synchronise();
+  // Caught up, the slot count noted is the table's. A packed table's new record takes a
+  // free slot below it or the next one, and key 0 gains that slot alone, so the count
+  // after the write follows from the slot (storage fast path); off, it is read again.
+  const std::int32_t before = synchronisedSlots;
   file->SetCurrentSlot(0);
   const OSErr error = file->Write(recordData, kWriteAllocate, false, 0, 0);
   if (error != noErr) return error;
   const std::uint32_t slot = file->CurrentSlot();
   const std::uint32_t address = gStorageFastPaths ? file->CurrentRecordAddress() : 0;
-  const std::int32_t slots = SlotCount();
+  const std::int32_t slots =
+      address != 0 && file->IsPacked() && slot < std::uint32_t(kSetMaxCapacity)
+          ? std::max(before, std::int32_t(std::min<std::uint64_t>(std::uint64_t(slot) + 1, kSetMaxCapacity)))
+          : SlotCount();
   if (gSearchFastPaths && address != 0 && slot < std::uint32_t(slots)) {
     // The added record made the sole member in one step, as the clear and
     // AddSlotWithinCapacity below leave it: the set emptied and sized, the member listed as
-    // a walk of one entry.
+    // a walk of one entry. The write left the record current (a packed one loaded), so it
+    // is not made current again.
     orderTable.reset();
-    recordSet->RemoveAll();
-    recordSet->SetCapacity(slots);
+    recordSet->SelectOnly(std::int32_t(slot), slots);
     MarkSynchronised(slots);
-    recordSet->Select(std::int32_t(slot));
     count = 1;
     cursor = 0;
-    MakeCurrent(address);
     ForgetResolution();
     walkEntries.push_back(KeyEntry{address, slot});
     walkChanges = file->ChangeCount();
@@ -109,6 +116,70 @@ OSErr CFilesystemSelection::AddNewRecord(const void* recordData) {
   if (slot == 0xFFFFFFFF) return kRecordMissingErr;
   AddSlotWithinCapacity(std::int32_t(slot), address);  // the capacity was just set
   return noErr;
+}
+
+// ---- A parent's sub-records about to be written ----
+
+// The link key's greatest value bounds the parents that have sub-records: a parent above
+// it has none, which is what the search would find. The bound is read from the key's last
+// entry and kept while the table file changes only by the lists' own writes, each of which
+// stores records linked to its parent or detached (0) and deletes some: none raises a value
+// past the larger of the bound and that parent. Any other change of the file (another
+// write, a delete, a rebuild, a restore) moves its change count, and the bound is read
+// again; a file set up anew starts its count again, but its key's root then differs.
+
+std::uint32_t CFilesystemSelection::KeyRoot(const CKey& key) {
+  const CKeyHdr* header = key.KeyHdr();
+  return header ? header->root : 0;
+}
+
+bool CFilesystemSelection::LinkBoundHolds(std::int16_t field, const CKey& key) const {
+  return linkBound.field == field && linkBound.changes == file->ChangeCount() && linkBound.root == KeyRoot(key);
+}
+
+bool CFilesystemSelection::SelectNoneLinkedTo(std::int16_t field, std::int32_t parent) {
+  linkBound.armed = false;
+  if (!gStorageFastPaths || field < kRecordHeaderFields || field >= table->fieldCount) return false;
+  const FieldDescriptor& def = table->fields[field];
+  if (def.type != kLongField || !def.IsIndexed()) return false;
+  CKey* link = file->Key(def.keyNumber);
+  if (!LinkBoundHolds(field, *link)) {
+    std::uint32_t address = 0;
+    link->Last(&address);
+    linkBound.field = field;
+    linkBound.empty = address == 0;
+    if (address != 0) std::memcpy(linkBound.greatest, link->KeyPtr(), sizeof linkBound.greatest);
+    linkBound.changes = file->ChangeCount();
+    linkBound.root = KeyRoot(*link);
+  }
+  linkBound.armed = true;
+  unsigned char value[4];
+  WriteLittle32(value, std::uint32_t(parent));
+  if (!linkBound.empty && schm_cmp(def, value, linkBound.greatest, def.length, true) <= 0) return false;
+  // As a search along the key that matches nothing leaves the selection: emptied, in key
+  // 0's ascending order (mostly followed already, as the last write left it), no cursor.
+  Synchronise();
+  Clear();
+  if (keyNumber != 0 || key != file->Key(0) || sortDirection != kDirectionAscending ||
+      firstLevelDirection != kDirectionAscending) {
+    SortByKey(0, kDirectionAscending);
+  }
+  resolvedPosition = kNoCursor;
+  return true;
+}
+
+void CFilesystemSelection::NoteLinkedWritten(std::int16_t field, std::int32_t parent) {
+  if (!linkBound.armed || linkBound.field != field) return;
+  linkBound.armed = false;
+  const FieldDescriptor& def = table->fields[field];
+  unsigned char value[4];
+  WriteLittle32(value, std::uint32_t(parent));
+  if (linkBound.empty || schm_cmp(def, value, linkBound.greatest, def.length, true) > 0) {
+    std::memcpy(linkBound.greatest, value, sizeof value);
+    linkBound.empty = false;
+  }
+  linkBound.changes = file->ChangeCount();
+  linkBound.root = KeyRoot(*file->Key(def.keyNumber));
 }
 
 // ---- Deleting ----

@@ -184,6 +184,7 @@ class CBlockFile : public CXDataFile {
   unsigned char* LoadBlockCached(std::uint32_t address, bool dirty, const unsigned char* given = nullptr,
                                  std::uint64_t* version = nullptr, std::int32_t* line = nullptr);
   // The buffer of the block holding address; the fatal failure "no cache" without cache.
+  // The lines of the blocks it gave last are tried before the look-up (storage fast path).
   unsigned char* GetCacheBufferPtr(std::uint32_t address, bool dirty);
   // The block holding address for reading, with the version of its content: a number that
   // changes whenever the cache line is filled or handed out for writing and is never given
@@ -478,9 +479,11 @@ class CBlockFile : public CXDataFile {
   std::uint32_t FreshRunFrom(std::int32_t line, std::int32_t* run) const;
   // A run ends here, far from the blocks still being filled: the line reused is the oldest.
   static constexpr std::uint32_t kMaxFreshRunBlocks = 128;
-  // Writes back the count lines of run (FreshRunFrom) in one call; each stays in the cache,
-  // clean.
-  void WriteBackFreshRun(const std::int32_t* run, std::uint32_t count);
+  // Writes back the count lines of run (FreshRunFrom's, or a single line the mapping does
+  // not take), blocks one after another from the first one's address, in one write call,
+  // each block's check stamped first when stamp is set; the mapping forgets what it held
+  // of them. Each line stays in the cache, clean. Failures end the process.
+  void WriteLinesByCall(const std::int32_t* run, std::uint32_t count, bool stamp);
 
   bool syncAtClose = true;
   // Outside grow-ahead mode, a file open for writing is shared for reading only, so no other
@@ -526,6 +529,10 @@ class CBlockFile : public CXDataFile {
   void CompleteUncached(std::uint32_t blockAddress, UncachedBlock& block, std::uint32_t from, std::uint32_t count);
   std::uint32_t takeInLength = 0;  // the file's length while CheckBlockCRC takes blocks in
   CacheLine* lines = nullptr;
+  // The lines GetCacheBufferPtr gave last after a look-up, the oldest replaced next.
+  static constexpr std::uint32_t kBufferLines = 4;
+  std::int32_t bufferLines[kBufferLines] = {kNoLine, kNoLine, kNoLine, kNoLine};
+  std::uint32_t nextBufferLine = 0;
   // By line, the runs of the check's sum of a block read out of the mapping and not changed
   // since but through PutLineThrough (CacheLine::runsKept), from which PutLineThrough corrects
   // its check; null with BV_STORAGE_FAST_PATHS=0 or blocks above kPackedBlockSize.

@@ -202,6 +202,7 @@ void CBlockFile::FreeCacheMemory() {
   delete[] evicted.entries;
   delete[] evicted.buckets;
   lines = nullptr;
+  std::fill(std::begin(bufferLines), std::end(bufferLines), kNoLine);
   lineRuns = nullptr;
   buckets = nullptr;
   evicted = {};
@@ -429,7 +430,7 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
   // A block Alloc made takes those made after it along: they are written back next.
   std::int32_t run[kMaxFreshRunBlocks];
   if (const std::uint32_t count = FreshRunFrom(line, run); count > 1) {
-    WriteBackFreshRun(run, count);
+    WriteLinesByCall(run, count, true);
     return;
   }
   ForgetInPlace(address);
@@ -443,29 +444,30 @@ void CBlockFile::WriteBackLine(std::int32_t line) {
   // A plain file is written at the block's place in one call (the mark stays where a
   // reader of the file left it); an encrypted one through the encrypting write at the mark.
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
-  OSErr result = noErr;
   if (encryptOnWrite) {
-    result = SetMark(address, kMarkFromStart);
+    OSErr result = SetMark(address, kMarkFromStart);
     if (result == noErr) result = WriteSome(buffer, blockSize);
-  } else {
-    // Into the mapping where it takes the block, but for a block Alloc made (see
-    // freshBlocksByCall).
-    const MappedAccess access = lines[line].fresh ? MappedAccess::kNone : WriteMappingAccess();
+    if (result != noErr) Abort(result);
+    lines[line].dirty = false;
+    lines[line].fresh = false;
+    return;
+  }
+  // Into the mapping where it takes the block, but for a block Alloc made (see
+  // freshBlocksByCall).
+  if (!lines[line].fresh) {
     // The runs of the check stamped in the copy stay the line's, which the file now holds.
     SignedAdler32Runs* runs = lineRuns && gStorageFastPaths ? &lineRuns[line] : nullptr;
+    const MappedAccess access = WriteMappingAccess();
     const bool mapped = stampInCopy ? mappedBlocks.WriteStamped(GetHandle(), access, address, buffer, blockSize, runs)
                                     : mappedBlocks.Write(GetHandle(), access, address, buffer, blockSize);
-    lines[line].runsKept = mapped && stampInCopy && runs;
-    if (!mapped) {
-      if (stampInCopy) StampBlockCheck(buffer, blockSize, address);
-      mappedBlocks.Forget(address, blockSize);
-      result = WriteSomeAt(address, buffer, blockSize);
+    if (mapped) {
+      lines[line].runsKept = stampInCopy && runs;
+      NoteWrittenBack(address + blockSize);
+      lines[line].dirty = false;
+      return;
     }
-    if (result == noErr) NoteWrittenBack(address + blockSize);
   }
-  if (result != noErr) Abort(result);
-  lines[line].dirty = false;
-  lines[line].fresh = false;
+  WriteLinesByCall(&line, 1, stampInCopy);
 }
 
 void CBlockFile::NoteWrittenBack(std::uint32_t end) {
@@ -489,16 +491,17 @@ std::uint32_t CBlockFile::FreshRunFrom(std::int32_t line, std::int32_t* run) con
   return count;
 }
 
-void CBlockFile::WriteBackFreshRun(const std::int32_t* run, std::uint32_t count) {
+void CBlockFile::WriteLinesByCall(const std::int32_t* run, std::uint32_t count, bool stamp) {
   const std::uint32_t address = lines[run[0]].address;
   struct iovec parts[kMaxFreshRunBlocks];
   for (std::uint32_t i = 0; i < count; ++i) {
     ForgetInPlace(lines[run[i]].address);
-    if (blockCheck) blockCheck->Stamp(lines[run[i]].address, std::uint32_t(run[i]));
+    if (stamp && blockCheck) blockCheck->Stamp(lines[run[i]].address, std::uint32_t(run[i]));
     parts[i] = {GetBlockBuffer(std::uint32_t(run[i])), blockSize};
   }
   mappedBlocks.Forget(address, std::uint64_t(count) * blockSize);
-  const OSErr result = WritePartsAt(address, parts, int(count));
+  const OSErr result =
+      count == 1 ? WriteSomeAt(address, parts[0].iov_base, blockSize) : WritePartsAt(address, parts, int(count));
   if (result != noErr) Abort(result);
   NoteWrittenBack(address + count * blockSize);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -830,7 +833,24 @@ void CBlockFile::ForgetInPlaceFrom(std::uint32_t from) {
 
 unsigned char* CBlockFile::GetCacheBufferPtr(std::uint32_t address, bool dirty) {
   if (!lineCount) BV_FAIL("no cache");
-  return LoadBlockCached(address, dirty);
+  // The blocks asked for last are mostly asked for again (records of a few tables appended
+  // to each table's last block in turn): while a line given still holds its block, that is
+  // the line the look-up would find.
+  const std::uint32_t blockAddress = address - address % blockSize;
+  if (gStorageFastPaths && std::this_thread::get_id() == ownerThread) {
+    for (const std::int32_t held : bufferLines) {
+      if (std::uint32_t(held) >= lineCount || lines[held].address != blockAddress) continue;
+      lines[held].usedAt = ++uses;
+      TouchLine(held);
+      if (dirty) MarkLineChanged(held);
+      return GetBlockBuffer(std::uint32_t(held));
+    }
+  }
+  std::int32_t line = kNoLine;
+  unsigned char* buffer = LoadBlockCached(address, dirty, nullptr, nullptr, &line);
+  bufferLines[nextBufferLine] = line;
+  nextBufferLine = (nextBufferLine + 1) % kBufferLines;
+  return buffer;
 }
 
 const unsigned char* CBlockFile::GetCachedBlock(std::uint32_t address, std::uint64_t* version, std::int32_t* line) {

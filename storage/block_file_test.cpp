@@ -997,6 +997,24 @@ TEST_F(CacheTest, AReusedDirtyLineIsWrittenBackStamped) {
   EXPECT_TRUE(VerifyBlockCheck(block, kBig, kBig));
 }
 
+// The line GetCacheBufferPtr gave last is given again for its block only while it still
+// holds that block: reused for another since, the block is looked up and read as ever.
+TEST_F(CacheTest, TheLineGivenLastIsGivenAgainOnlyWhileItHoldsItsBlock) {
+  for (bool fast : {false, true}) {
+    StStorageFastPaths paths(fast);
+    MakeFile(true);
+    const unsigned char mark = fast ? 0x5B : 0x5A;
+    doc.file->GetCacheBufferPtr(1 * kBig, true)[100] = mark;
+    for (std::uint32_t block = 2; block < kBigLines + 2; ++block) Cached(block);
+    ASSERT_FALSE(doc.file->IsResident(1 * kBig));
+    unsigned char* again = doc.file->GetCacheBufferPtr(1 * kBig + 7, false);
+    EXPECT_EQ(again[100], mark);  // written back, and read in again
+    EXPECT_EQ(doc.file->GetCacheBufferPtr(1 * kBig + 9, true), again);
+    EXPECT_EQ(Cached(1), mark);
+    doc.Close();
+  }
+}
+
 TEST_F(BlockFileTest, MisuseOfTheCacheIsAFailure) {
   TestDocument doc;
   ASSERT_EQ(doc.Open(), noErr);

@@ -376,6 +376,8 @@ std::uint32_t CPackMan::FindBlockWithRoom(std::uint16_t bytesNeeded) {
   // Not even a new block would hold it: refuse before the file grows.
   if (bytesNeeded > blockSize - kPackedBlockOverhead) BV_FAIL("record too large for a packed block");
   if (gStorageFastPaths && bytesNeeded > 0) {
+    if (heldBlock != 0 && freeMap[heldBlock] >= bytesNeeded) return heldBlock * blockSize;
+    ReleaseHeldBlock();
     const std::uint32_t k = roomIndex.LastWithAtLeast(bytesNeeded);
     if (k > 0) return k * blockSize;
   } else {
@@ -393,7 +395,20 @@ void CPackMan::SetFreeCountForBlock(std::uint32_t address, std::uint16_t freeByt
   const std::uint32_t k = address / BlockSize();
   if (k >= freeMap.size()) freeMap.resize(std::size_t(k) + kFreeMapSlack, 0);
   freeMap[k] = freeBytes;
+  if (gStorageFastPaths && k != 0 && k == heldBlock) return;
+  // A later block is held in the held one's place; the index is exact for the rest.
+  if (k >= lastIndexed) {
+    ReleaseHeldBlock();
+    lastIndexed = k;
+  }
   roomIndex.Set(k, freeBytes);
+  if (gStorageFastPaths && k != 0 && k == lastIndexed) heldBlock = k;
+}
+
+void CPackMan::ReleaseHeldBlock() {
+  if (heldBlock == 0) return;
+  roomIndex.Set(heldBlock, freeMap[heldBlock]);
+  heldBlock = 0;
 }
 
 std::uint16_t CPackMan::GetFreeCountForBlock(std::uint32_t address) {

@@ -206,7 +206,11 @@ class CPackMan : public CStorMan {
   // The last block (in file order) with at least n bytes free, else a new block. A record
   // larger than a new block's B - 14 free bytes is a fatal failure (no block is added).
   // Found through the room index (a few steps); with BV_STORAGE_FAST_PATHS=0 by a walk
-  // down the free map, which finds the same block.
+  // down the free map, which finds the same block. The table's last block, which records
+  // are appended to, is held out of the index (storage fast path): its changing count goes
+  // to the free map alone, and a record it has room for goes there without the index's
+  // walk, as no later block of the table has any room; any other search puts its count
+  // into the index first.
   std::uint32_t FindBlockWithRoom(std::uint16_t bytesNeeded);
   void SetFreeCountForBlock(std::uint32_t address, std::uint16_t freeBytes);
   // Fatal "no freemap" without a free map, "block not in freemap" beyond it.
@@ -274,6 +278,15 @@ class CPackMan : public CStorMan {
   std::int32_t numFreeSlots = 0;
   std::vector<std::uint16_t> freeMap;  // free bytes by block number; empty = no free map
   CRoomIndex roomIndex;                // the free map's maxima, kept with every change of it
+                                       // but the held block's
+
+ private:
+  // The held block: the largest block number the room index was given a count for, its
+  // later counts in the free map alone (0: none held); and that largest number.
+  std::uint32_t heldBlock = 0;
+  std::uint32_t lastIndexed = 0;
+  // Puts the held block's count into the room index; none is held afterwards.
+  void ReleaseHeldBlock();
 
  private:
   // Notes slot's offset under version unless one is noted under it already (the first of

@@ -272,6 +272,41 @@ TEST_F(SlotManagerTest, TheRoomIndexFindsTheBlockTheWalkFinds) {
   EXPECT_EQ(packed->GetFreeCountForBlock(added), 8178);
 }
 
+// Records appended one after another to the table's last block, which is held out of the
+// room index, with room freed and taken in earlier blocks on the way and the switch turned
+// off and on again between them: every search finds the block the walk finds.
+TEST_F(SlotManagerTest, TheLastBlockHeldForAppendsFindsTheBlockTheWalkFinds) {
+  CPackMan* packed = Packed();
+  auto walk = [&](std::uint16_t n) {
+    StStorageFastPaths off(false);
+    return packed->FindBlockWithRoom(n);
+  };
+  std::mt19937 random(11);
+  std::uint32_t last = 2;  // the table's last block so far
+  for (int record = 0; record < 3000; ++record) {
+    const std::uint16_t length = std::uint16_t(60 + random() % 400);
+    const bool fast = record % 700 < 500;
+    StStorageFastPaths paths(fast);
+    switch (random() % 16) {
+      case 0: {  // room freed in an earlier block, up to what the last one has and past it
+        const std::uint32_t k = 2 + random() % std::max(1u, last - 1);
+        packed->SetFreeCountForBlock(k * B(), std::uint16_t(random() % 8179));
+        break;
+      }
+      case 1:  // the walk asked for first, with the last block's count not yet in the index
+        walk(length);
+        break;
+      default:
+        break;
+    }
+    const std::uint32_t expected = walk(length);
+    const std::uint32_t found = packed->FindBlockWithRoom(length);
+    ASSERT_EQ(found, expected) << "record " << record;
+    last = std::max(last, found / B());
+    packed->SetFreeCountForBlock(found, std::uint16_t(packed->GetFreeCountForBlock(found) - length));
+  }
+}
+
 TEST_F(SlotManagerTest, RecordingASlotBeyondTheCountRaisesIt) {
   CPackMan* packed = Packed();
   CFileHdr* header = doc.superBlock->GetFileHdr(kThings);
