@@ -411,9 +411,16 @@ void CRecord::SetTextFromString(std::int16_t field, const std::string& text, std
     return;
   }
   std::size_t used = 0;
-  for (int chunk = 0; chunk < ChunkCount(def); ++chunk) {
+  const int chunks = ChunkCount(def);
+  for (int chunk = 0; chunk < chunks; ++chunk) {
+    unsigned char* const into = at + chunk * kLongTextChunk;
+    // Past the text's end a chunk is only its zero length (most of a long text's chunks).
+    if (used == text.size()) {
+      into[0] = 0;
+      continue;
+    }
     const std::size_t n = CutLength(text, used, capacity);
-    StoreChunk(at + chunk * kLongTextChunk, text.data() + used, n);
+    StoreChunk(into, text.data() + used, n);
     used += n;
   }
 }
