@@ -119,8 +119,6 @@ bool CRecord::IsSettableField(std::int16_t field) const {
   return table && field >= kRecordHeaderFields && field < table->fieldCount;
 }
 
-unsigned char* CRecord::RecordData() { return data.data(); }
-
 std::uint16_t CRecord::GetColour() {
   const std::int16_t field = TableColourField(TableNumber());
   if (field <= 0 || !IsSettableField(field)) return 0;
