@@ -119,8 +119,6 @@ bool CRecord::IsSettableField(std::int16_t field) const {
   return table && field >= kRecordHeaderFields && field < table->fieldCount;
 }
 
-unsigned char* CRecord::RecordData() { return data.data(); }
-
 std::uint16_t CRecord::GetColour() {
   const std::int16_t field = TableColourField(TableNumber());
   if (field <= 0 || !IsSettableField(field)) return 0;
@@ -411,9 +409,16 @@ void CRecord::SetTextFromString(std::int16_t field, const std::string& text, std
     return;
   }
   std::size_t used = 0;
-  for (int chunk = 0; chunk < ChunkCount(def); ++chunk) {
+  const int chunks = ChunkCount(def);
+  for (int chunk = 0; chunk < chunks; ++chunk) {
+    unsigned char* const into = at + chunk * kLongTextChunk;
+    // Past the text's end a chunk is only its zero length (most of a long text's chunks).
+    if (used == text.size()) {
+      into[0] = 0;
+      continue;
+    }
     const std::size_t n = CutLength(text, used, capacity);
-    StoreChunk(at + chunk * kLongTextChunk, text.data() + used, n);
+    StoreChunk(into, text.data() + used, n);
     used += n;
   }
 }

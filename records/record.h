@@ -75,7 +75,8 @@ class CRecord : public CStructure {
   // Binds the record to a selection, sizes the buffer to the selection's record data and
   // blanks it (zeros, blanks in code fields); isNew = 1. Returns the record.
   virtual CRecord* AttachSelection(CSelection* bound);
-  virtual unsigned char* RecordData();
+  // The field buffer (no class keeps its data elsewhere: asked for in line).
+  unsigned char* RecordData() { return data.data(); }
   virtual bool IsGeneric() const { return false; }
   // Loads the selection's current record; isNew = 0; rebinds the string space.
   virtual OSErr ReadCurrent();

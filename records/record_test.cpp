@@ -322,6 +322,19 @@ TEST_F(CurrentSchemaRecordTest, ChunkedLongTextsHoldFourChunksOfAtMost255Bytes) 
   const std::string whole = stored->GetFieldString(kAccountComments);
   EXPECT_EQ(whole, accents.substr(0, 4 * 254));
 
+  // Each text set over a longer one empties the chunks past its own.
+  const struct {
+    std::size_t length;
+    int chunkLengths[4];
+  } shorter[] = {{1020, {255, 255, 255, 255}}, {300, {255, 45, 0, 0}}, {255, {255, 0, 0, 0}}, {0, {0, 0, 0, 0}}};
+  const unsigned char* storedChunks =
+      stored->RecordData() + stored->Field(kAccountComments).offset - kRecordHeaderBytes;
+  for (const auto& c : shorter) {
+    stored->SetTextFromString(kAccountComments, text.substr(0, c.length), 1023);
+    EXPECT_EQ(stored->GetFieldString(kAccountComments), text.substr(0, c.length));
+    for (int chunk = 0; chunk < 4; ++chunk) EXPECT_EQ(storedChunks[chunk * 256], c.chunkLengths[chunk]) << c.length;
+  }
+
   // Stash puts the whole text into the first chunk and empties the others; a change past
   // the first chunk counts as a change.
   StashText(*stored, kAccountComments, "Short");

@@ -8,10 +8,9 @@
 
 CKeptJournalBytes::CKeptJournalBytes(std::size_t pieceBytes) : mPieceBytes(pieceBytes) {}
 
-std::vector<unsigned char>& CKeptJournalBytes::PieceFor(std::size_t room) {
-  if (!mPieces.empty()) {
-    std::vector<unsigned char>& last = *mPieces.back();
-    if (last.capacity() - last.size() >= room) return last;
+std::vector<unsigned char>& CKeptJournalBytes::NewPieceFor(std::size_t room) {
+  if (mLast) {
+    std::vector<unsigned char>& last = *mLast;
     if (last.empty()) {
       last.reserve(std::max(mPieceBytes, room));
       return last;
@@ -24,7 +23,8 @@ std::vector<unsigned char>& CKeptJournalBytes::PieceFor(std::size_t room) {
     mPieces.push_back(std::make_unique<std::vector<unsigned char>>());
     mPieces.back()->reserve(std::max(mPieceBytes, room));
   }
-  return *mPieces.back();
+  mLast = mPieces.back().get();
+  return *mLast;
 }
 
 std::span<const unsigned char> CKeptJournalBytes::RunAt(std::size_t offset, std::size_t limit) const {
@@ -40,5 +40,6 @@ std::span<const unsigned char> CKeptJournalBytes::RunAt(std::size_t offset, std:
 void CKeptJournalBytes::Clear() {
   if (mPieces.size() > 1) mPieces.resize(1);
   if (!mPieces.empty()) mPieces.front()->clear();
+  mLast = mPieces.empty() ? nullptr : mPieces.front().get();
   mBefore = 0;
 }

@@ -23,10 +23,14 @@ class CKeptJournalBytes {
   CKeptJournalBytes& operator=(const CKeptJournalBytes&) = delete;
 
   // The piece to append a record of at most room bytes to: the last one while it has the
-  // room left without growing, else a new one. The caller appends at most room bytes.
-  std::vector<unsigned char>& PieceFor(std::size_t room);
+  // room left without growing, else a new one. The caller appends at most room bytes. The
+  // last piece's room is asked of every record, so that answer is found here.
+  std::vector<unsigned char>& PieceFor(std::size_t room) {
+    if (mLast && mLast->capacity() - mLast->size() >= room) return *mLast;
+    return NewPieceFor(room);
+  }
   // The bytes kept in all.
-  std::size_t Size() const { return mBefore + (mPieces.empty() ? 0 : mPieces.back()->size()); }
+  std::size_t Size() const { return mBefore + (mLast ? mLast->size() : 0); }
   // The kept bytes from offset (below Size) to the end of their piece, at most limit of
   // them.
   std::span<const unsigned char> RunAt(std::size_t offset, std::size_t limit) const;
@@ -36,7 +40,11 @@ class CKeptJournalBytes {
   static constexpr std::size_t kPieceBytes = spare_pieces::kPieceBytes;
 
  private:
+  // PieceFor when the last piece lacks the room.
+  std::vector<unsigned char>& NewPieceFor(std::size_t room);
+
   std::size_t mPieceBytes;
   std::vector<BytePiece> mPieces;
+  std::vector<unsigned char>* mLast = nullptr;  // the last piece (null: none)
   std::size_t mBefore = 0;  // the bytes of every piece but the last
 };

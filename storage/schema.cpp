@@ -62,11 +62,6 @@ StCurrentSchema::~StCurrentSchema() {
   NewLayoutGeneration();
 }
 
-const TableDescriptor* SchemaTable(std::int16_t table) {
-  if (!gCurrentSchema || table < 0 || table >= gCurrentSchema->tableCount) return nullptr;
-  return &gCurrentSchema->tables[table];
-}
-
 std::string SchemaTableName(std::int16_t table) {
   const TableDescriptor* descriptor = SchemaTable(table);
   return descriptor && descriptor->name ? PStrToString(descriptor->name) : std::string();

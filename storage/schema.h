@@ -118,8 +118,11 @@ class StCurrentSchema {
 };
 
 // The table's descriptor in gCurrentSchema; null for a table number outside it (or no
-// schema).
-const TableDescriptor* SchemaTable(std::int16_t table);
+// schema). In line: the record accessors ask it at every field.
+inline const TableDescriptor* SchemaTable(std::int16_t table) {
+  if (!gCurrentSchema || table < 0 || table >= gCurrentSchema->tableCount) return nullptr;
+  return &gCurrentSchema->tables[table];
+}
 // Its name; empty when the table or its name is missing.
 std::string SchemaTableName(std::int16_t table);
 

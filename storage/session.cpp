@@ -62,6 +62,10 @@ SessionClockProc sSessionClock = DefaultSessionClock;
 DeferredAlertProc sDeferredAlert = DefaultDeferredAlert;
 
 
+// The room a unit of work asks of the kept piece at its begin, so that its records (an
+// imported transaction's are about 2.5 KB) are kept together.
+constexpr std::size_t kUnitJournalBytes = 16 * 1024;
+
 // Saves under way (StSavingDocument).
 int sSavesUnderWay = 0;
 // Scopes of work done again after a crash (StRepeatableWork).
@@ -241,6 +245,14 @@ void CSession::SessionEndTransaction(std::int32_t reference) {
 }
 
 std::int32_t CSession::Int_SessionBeginTransaction(DbTransactionKind kind) {
+  std::int32_t reference = 0;
+  std::uint32_t time = 0;
+  // Nested in an open transaction, a begin is numbered, stacked and marked, nothing more.
+  if (NestFast(kind, &reference, &time)) {
+    depth += 1;
+    PutMark(dbop_startTransaction, kind, reference, time);
+    return reference;
+  }
   if (recording && startToSync && depth == 0 && sRepeatableWork == 0) SyncJournalStart();
   // Not recording, no transaction is counted: every begin is an outermost one.
   if (!recording && journalMissing) CheckpointForMissingJournal();
@@ -255,12 +267,9 @@ std::int32_t CSession::Int_SessionBeginTransaction(DbTransactionKind kind) {
     outermostStartTime = sSessionClock();
     outermostHasOperation = false;
   }
-  const std::int32_t reference = nextTransactionId++;
-  transactionKinds[depth] = kind;
-  transactionIds[depth] = reference;
+  reference = Push(kind);
   depth += 1;
-
-  AppendMark(dbop_startTransaction, kind, reference);
+  unitTime = AppendMark(dbop_startTransaction, kind, reference, outermostStartTime);
   return reference;
 }
 
@@ -270,18 +279,26 @@ void CSession::Int_SessionEndTransaction(std::int32_t reference) {
     LogTransactionStack();
     BV_FAIL("trans_mismatch");
   }
+  // Nested in another, an end is only its mark, carrying its unit's reading.
+  if (depth > 1 && gStorageFastPaths) {
+    depth -= 1;
+    PutMark(dbop_endTransaction, 0, reference, unitTime);
+    return;
+  }
   // A key batch's pending entries reach the index before the outermost end reaches the
   // journal: a duplicate primary key among them fails the transaction, as at its write.
   if (depth == 1) FlushPendingKeys();
+  std::uint32_t now = 0;
   if (depth == 1) {
-    const std::int64_t seconds = std::int64_t(sSessionClock()) - std::int64_t(outermostStartTime);
+    now = sSessionClock();
+    const std::int64_t seconds = std::int64_t(now) - std::int64_t(outermostStartTime);
     if (seconds > 1) {
       LogMessage("[INFO] Database transaction %s took %d seconds", DescribeTransactionStack().c_str(), int(seconds));
     }
   }
   depth -= 1;
 
-  AppendMark(dbop_endTransaction, 0, reference);
+  AppendMark(dbop_endTransaction, 0, reference, now);
   if (depth > 0) return;
   // The durability point: everything the outermost transaction wrote reaches the disk.
   // A failed flush is left for the next one to retry. The document's opening with nothing
@@ -295,6 +312,27 @@ void CSession::Int_SessionEndTransaction(std::int32_t reference) {
   if (trivialOpening || sRepeatableWork > 0) return;
   const OSErr error = Flush();
   if (error != noErr) RefuseUnlessSaving(error);
+}
+
+std::int32_t CSession::Push(DbTransactionKind kind) {
+  const std::int32_t reference = nextTransactionId++;
+  transactionKinds[depth] = kind;
+  transactionIds[depth] = reference;
+  return reference;
+}
+
+bool CSession::NestFast(DbTransactionKind kind, std::int32_t* reference, std::uint32_t* time) {
+  if (!gStorageFastPaths || !recording || depth == 0 || depth == kMaxTransactionDepth) return false;
+  // A transaction directly inside the outermost is a unit of work: it reads the clock, its
+  // records go together into one kept piece where they fit, and all it holds carries that
+  // reading.
+  if (depth == 1) {
+    unitTime = sSessionClock();
+    pending.PieceFor(kUnitJournalBytes);
+  }
+  *time = unitTime;
+  *reference = Push(kind);
+  return true;
 }
 
 void CSession::RefuseUnlessSaving(OSErr error, bool missing) const {
@@ -388,18 +426,24 @@ void CSession::EncodeNext(JournalRecord& record, std::span<const unsigned char> 
   EncodeJournalRecord(record, data, pending.PieceFor(data.size() + kJournalMostBesideData));
 }
 
-OSErr CSession::AppendMark(std::uint16_t opcode, std::int16_t kind, std::int32_t reference) {
-  if (!gStorageFastPaths) {
-    JournalRecord mark;
-    mark.opcode = opcode;
-    mark.kind = kind;
-    mark.reference = reference;
-    return AppendRecord(mark);
+std::uint32_t CSession::AppendMark(std::uint16_t opcode, std::int16_t kind, std::int32_t reference,
+                                 std::uint32_t time) {
+  if (gStorageFastPaths) {
+    PutMark(opcode, kind, reference, time);
+    return time;
   }
+  JournalRecord mark;
+  mark.opcode = opcode;
+  mark.kind = kind;
+  mark.reference = reference;
+  AppendRecord(mark);
+  return mark.time;
+}
+
+void CSession::PutMark(std::uint16_t opcode, std::int16_t kind, std::int32_t reference, std::uint32_t time) {
   // A mark is no operation on the document: only numbered, stamped and laid out.
-  const std::int32_t opNumber = nextOpNumber++;
-  EncodeTransactionMark(opcode, opNumber, sSessionClock(), kind, reference, pending.PieceFor(kTransactionMarkBytes));
-  return WriteWhenDue();
+  EncodeTransactionMark(opcode, nextOpNumber++, time, kind, reference, pending.PieceFor(kTransactionMarkBytes));
+  WriteWhenDue();
 }
 
 OSErr CSession::WriteWhenDue() {
@@ -470,13 +514,10 @@ bool CSession::JournalInnerChange(DbTransactionKind kind, std::uint16_t opcode, 
   // Inside an open transaction an inner one's begin and end do nothing but write their
   // records (no sync, no re-establishing, no clock of the outermost): the three records are
   // laid out at once. Anything else (a failure report among them) takes the general path.
-  if (!gStorageFastPaths || !recording || depth == 0 || depth == kMaxTransactionDepth || size % 2 != 0 ||
-      size > kMaxJournalDataBytes || !IsLocalDocument()) {
-    return false;
-  }
-  const std::int32_t reference = nextTransactionId++;
-  transactionKinds[depth] = kind;
-  transactionIds[depth] = reference;
+  if (size % 2 != 0 || size > kMaxJournalDataBytes || !IsLocalDocument()) return false;
+  std::int32_t reference = 0;
+  std::uint32_t time = 0;
+  if (!NestFast(kind, &reference, &time)) return false;
   outermostHasOperation = true;
   JournalChange change;
   change.opcode = opcode;
@@ -485,13 +526,11 @@ bool CSession::JournalInnerChange(DbTransactionKind kind, std::uint16_t opcode, 
   change.table = table;
   change.slot = std::int32_t(slot);
   change.sequenceNumber = std::int32_t(sequence);
-  // Numbered in turn as EncodeNext would, stamped with one reading of the clock, and
-  // appended into one piece.
+  // Numbered in turn as EncodeNext would, and appended into one piece.
   const std::int32_t opNumber = nextOpNumber;
   nextOpNumber += 3;
   const std::span<const unsigned char> image = ImageBytes(data, size);
-  EncodeJournalChange(change, opNumber, sSessionClock(), image,
-                      pending.PieceFor(image.size() + 3 * kJournalMostBesideData));
+  EncodeJournalChange(change, opNumber, time, image, pending.PieceFor(image.size() + 3 * kJournalMostBesideData));
   WriteWhenDue();
   return true;
 }

@@ -214,6 +214,10 @@ class CSession : public CXDataFile, public MRecordJournal {
   std::uint8_t tolerant = 0;
   std::string dumpOutputPath;
   std::uint32_t outermostStartTime = 0;
+  // The clock reading of the open unit of work: a transaction directly inside the outermost
+  // reads it at its begin, and on the fast paths every record nested in it carries it (the
+  // second the unit began), so an imported transaction reads the clock once.
+  std::uint32_t unitTime = 0;
   // The outermost entries (transactions and operations outside any) journalled since the
   // start record, and whether the open outermost transaction has journalled an operation:
   // what decides whether its end needs a sync (Int_SessionEndTransaction).
@@ -244,13 +248,26 @@ class CSession : public CXDataFile, public MRecordJournal {
   OSErr AppendRecord(JournalRecord& record, std::span<const unsigned char> data);
   // Numbers, stamps and encodes record with data after the kept bytes.
   void EncodeNext(JournalRecord& record, std::span<const unsigned char> data);
-  // Appends a start- or end-transaction record (kind: the start's) as AppendRecord does,
-  // laid out straight from its fields (not with BV_STORAGE_FAST_PATHS=0).
-  OSErr AppendMark(std::uint16_t opcode, std::int16_t kind, std::int32_t reference);
+  // Appends a start- or end-transaction record (kind: the start's) as AppendRecord does:
+  // laid out straight from its fields with time as its stamp (PutMark), or with
+  // BV_STORAGE_FAST_PATHS=0 through AppendRecord with the clock's reading. The stamp it
+  // carries.
+  std::uint32_t AppendMark(std::uint16_t opcode, std::int16_t kind, std::int32_t reference, std::uint32_t time);
+  // Numbers a start- or end-transaction record, lays it out stamped time and keeps it.
+  void PutMark(std::uint16_t opcode, std::int16_t kind, std::int32_t reference, std::uint32_t time);
+  // Numbers a transaction of kind and puts it on the stack at depth (the caller counts it
+  // in depth while it stays open): its reference.
+  std::int32_t Push(DbTransactionKind kind);
+  // The core a begin and an inner change share on the fast paths: inside an open
+  // transaction, while recording and below the deepest nesting, a transaction of kind is
+  // pushed, with *reference its number and *time the stamp its records carry (unitTime).
+  // False, with nothing done, where the general path must take it (BV_STORAGE_FAST_PATHS=0
+  // among them).
+  bool NestFast(DbTransactionKind kind, std::int32_t* reference, std::uint32_t* time);
   // Writes the kept bytes outside any transaction, or once enough have gathered.
   OSErr WriteWhenDue();
   // A record change of kind journalled as its own inner transaction of an open one, its
-  // three records laid out at once and stamped with one reading of the clock (not with
+  // three records laid out at once and stamped as NestFast says (not with
   // BV_STORAGE_FAST_PATHS=0): false, with nothing done, where the general path must take it.
   bool JournalInnerChange(DbTransactionKind kind, std::uint16_t opcode, const void* data, std::uint32_t size,
                           std::int16_t table, std::uint32_t slot, std::uint32_t sequence);

@@ -145,6 +145,53 @@ TEST_F(RestoreTest, AJournalWrittenOneWayReplaysTheOtherWayAfterACut) {
   }
 }
 
+// An import journals outermost transactions (Import Information, 6) of units of work (Add
+// Transaction, 30), each holding the posting's empty transaction (25) and its changes. Written
+// with and without BV_STORAGE_FAST_PATHS under a still clock, the journal has the same bytes,
+// and cut at each record boundary of its last outermost transaction (and a byte short of
+// it) it replays the whole outermost transactions before the cut.
+TEST_F(RestoreTest, AnImportsJournalIsTheSameBothWaysAndReplaysWholeTransactionsAfterACut) {
+  constexpr int kOutermost = 3, kUnits = 2;
+  SetSessionClock([]() -> std::uint32_t { return 3'900'000'000u; });
+  std::vector<unsigned char> written[2];
+  for (const bool fast : {false, true}) {
+    StStorageFastPaths writing(fast);
+    StartSession();
+    std::mt19937 rng(kSeed);
+    std::map<std::int32_t, Thing> model;
+    std::int32_t next = 1;
+    for (int i = 0; i < kOutermost; ++i) {
+      StSessionTransaction import(6);
+      for (int u = 0; u < kUnits; ++u) {
+        StSessionTransaction unit(30);
+        { StSessionTransaction posting(kTransPostTransactions); }
+        for (const ThingOp& op : NextTransaction(rng, model, next)) Apply(op);
+      }
+    }
+    Crash();
+    journal = FileBytes(JournalPath());
+    layout = Layout(JournalPath());
+    written[fast] = journal;
+    ASSERT_EQ(layout.endsTransaction.back(), kOutermost);
+    std::size_t last = 0;  // the first record of the last outermost transaction
+    while (layout.endsTransaction[last] < kOutermost - 1) ++last;
+    ++last;
+    for (std::size_t i = last; i < layout.recordEnds.size(); ++i) {
+      for (const std::size_t cut : {std::size_t(layout.recordEnds[i]), std::size_t(layout.recordEnds[i] - 1)}) {
+        const int whole = layout.endsTransaction[cut == layout.recordEnds[i] ? i : i - 1];
+        WriteFileBytes(JournalPath(), journal, cut);
+        EXPECT_EQ(Restore(), kRestoreReplayed) << "cut at " << cut;
+        EXPECT_EQ(StoredThings(), ModelAt(kSeed, whole * kUnits)) << (fast ? "fast" : "general") << ", cut at " << cut;
+        Discard();
+      }
+    }
+    std::filesystem::remove(JournalPath());
+  }
+  SetSessionClock(nullptr);
+  EXPECT_GT(written[0].size(), 0u);
+  EXPECT_TRUE(written[0] == written[1]);
+}
+
 TEST_F(RestoreTest, ADamagedRecordEndsTheReplayWithTheTransactionsBeforeIt) {
   CrashAfter(6);
   // Damage each record in turn: its operation code, then its closing word.

@@ -883,6 +883,47 @@ TEST_F(SessionTest, AnInnerChangeJournalsWhatItsInnerTransactionJournals) {
   EXPECT_EQ(ScanFile(JournalPath()).stop, JournalScan::kEnd);
 }
 
+// The clock is read once a unit of work (a transaction directly inside the outermost) on the
+// fast paths: every record nested in the unit carries the reading of its begin, and the
+// outermost's marks the readings of its begin and end. The general path reads it for each
+// record.
+TEST_F(SessionTest, TheRecordsOfAUnitOfWorkCarryTheReadingOfItsBegin) {
+  const struct {
+    bool fastPaths;
+    std::vector<std::uint32_t> times;  // of the records after the start-session record
+  } cases[] = {
+      {true, {1000, 2000, 2000, 2000, 2000, 2000, 2000, 2000, 3000, 3000, 3000, 3001}},
+      {false, {1000, 2000, 2001, 2002, 2003, 2003, 2003, 2004, 3000, 3000, 3000, 3001}},
+  };
+  const std::vector<unsigned char> image(6, 9);
+  for (const auto& c : cases) {
+    StStorageFastPaths fast(c.fastPaths);
+    std::filesystem::remove(JournalPath());
+    sNow = 1000;
+    ASSERT_TRUE(session->StartSession());
+    {
+      StSessionTransaction outer(6);
+      sNow = 2000;
+      {
+        StSessionTransaction unit(30);
+        sNow += 1;
+        { StSessionTransaction posting(25); sNow += 1; }
+        sNow += 1;
+        session->JournalAddRecord(image.data(), 6, 2, 1, 2);
+        sNow += 1;
+      }
+      sNow = 3000;
+      session->JournalAddRecord(image.data(), 6, 2, 3, 4);  // directly in the outermost
+      sNow += 1;
+    }
+    const ScanResult scan = Scan(session);
+    ASSERT_EQ(scan.stop, JournalScan::kEnd);
+    std::vector<std::uint32_t> times;
+    for (std::size_t i = 1; i < scan.records.size(); ++i) times.push_back(scan.records[i].time);
+    EXPECT_EQ(times, c.times) << (c.fastPaths ? "fast" : "general");
+  }
+}
+
 TEST_F(SessionTest, AFixedSlotTableJournalsTheRecordDataAfterItsHeader) {
   using namespace record_test;
   TestDatabase db(folder + "/fixed.brantovale", 256, false);

@@ -15,7 +15,10 @@
 // (room_index.h) under it, instead of a walk down its free map.
 
 // The session journals a record change inside an open transaction as its three records
-// laid out at once, instead of through an inner transaction's begin and end.
+// laid out at once, instead of through an inner transaction's begin and end; a begin or end
+// nested in an open transaction only lays out its mark; and the clock is read once a unit
+// of work (a transaction directly inside the outermost), whose records all carry that
+// reading, instead of once a record.
 
 // A record reads a stored field's bytes from its data where its selection's table places
 // them (CRecord::GetRawField), instead of through the selection's call.
