@@ -518,6 +518,9 @@ bool CSession::JournalInnerChange(DbTransactionKind kind, std::uint16_t opcode, 
   std::int32_t reference = 0;
   std::uint32_t time = 0;
   if (!NestFast(kind, &reference, &time)) return false;
+  // Below a unit the record takes a reading of its own, close to its stamp's: a restore
+  // stamps the record it adds with it.
+  if (depth > 1) time = sSessionClock();
   outermostHasOperation = true;
   JournalChange change;
   change.opcode = opcode;

@@ -884,15 +884,16 @@ TEST_F(SessionTest, AnInnerChangeJournalsWhatItsInnerTransactionJournals) {
 }
 
 // The clock is read once a unit of work (a transaction directly inside the outermost) on the
-// fast paths: every record nested in the unit carries the reading of its begin, and the
-// outermost's marks the readings of its begin and end. The general path reads it for each
-// record.
-TEST_F(SessionTest, TheRecordsOfAUnitOfWorkCarryTheReadingOfItsBegin) {
+// fast paths for the marks: a nested transaction's begin and end carry the reading of the
+// unit's begin, and the outermost's marks the readings of its begin and end. A record's
+// change and its marks carry a reading of their own, as on the general path, since a restore
+// stamps the record with it. The general path reads the clock for each record.
+TEST_F(SessionTest, TheMarksOfAUnitOfWorkCarryTheReadingOfItsBeginAndAChangeItsOwn) {
   const struct {
     bool fastPaths;
     std::vector<std::uint32_t> times;  // of the records after the start-session record
   } cases[] = {
-      {true, {1000, 2000, 2000, 2000, 2000, 2000, 2000, 2000, 3000, 3000, 3000, 3001}},
+      {true, {1000, 2000, 2000, 2000, 2003, 2003, 2003, 2000, 3000, 3000, 3000, 3001}},
       {false, {1000, 2000, 2001, 2002, 2003, 2003, 2003, 2004, 3000, 3000, 3000, 3001}},
   };
   const std::vector<unsigned char> image(6, 9);
