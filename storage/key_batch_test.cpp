@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/failure.h"
+#include "foundation/last_message.h"
 #include "foundation/log.h"
 #include "platform/ui_port.h"
 #include "storage/file_test_util.h"
@@ -146,6 +147,7 @@ TEST_F(KeyBatchTest, AFailureLeavingTheBatchMergesItsEntriesAndGoesOn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    ForgetLastMessage();
     std::string caught;
     try {
       StKeyBatch batch;

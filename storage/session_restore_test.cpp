@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dates.h"
 #include "foundation/failure.h"
 #include "platform/ui_port.h"
 #include "storage/block_file.h"
@@ -153,8 +154,7 @@ TEST_F(RestoreTest, AJournalWrittenOneWayReplaysTheOtherWayAfterACut) {
 TEST_F(RestoreTest, AnImportsJournalIsTheSameBothWaysAndReplaysWholeTransactionsAfterACut) {
   constexpr int kOutermost = 3, kUnits = 2;
   SetSessionClock([]() -> std::uint32_t { return 3'900'000'000u; });
-  std::vector<unsigned char> written[2];
-  for (const bool fast : {false, true}) {
+  const auto write = [this](bool fast) {
     StStorageFastPaths writing(fast);
     StartSession();
     std::mt19937 rng(kSeed);
@@ -169,9 +169,25 @@ TEST_F(RestoreTest, AnImportsJournalIsTheSameBothWaysAndReplaysWholeTransactions
       }
     }
     Crash();
-    journal = FileBytes(JournalPath());
+    const std::vector<unsigned char> bytes = FileBytes(JournalPath());
+    std::filesystem::remove(JournalPath());
+    return bytes;
+  };
+  // A record's header carries the wall clock's second, not the session clock's: the two ways
+  // are written back to back, again where a second's tick fell between them.
+  std::vector<unsigned char> written[2];
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const Date1904 second = DateTimeNow();
+    for (const bool fast : {false, true}) written[fast] = write(fast);
+    if (DateTimeNow() == second) break;
+  }
+  EXPECT_GT(written[0].size(), 0u);
+  EXPECT_TRUE(written[0] == written[1]);
+  for (const bool fast : {false, true}) {
+    StStorageFastPaths replaying(fast);
+    journal = written[fast];
+    WriteFileBytes(JournalPath(), journal, journal.size());
     layout = Layout(JournalPath());
-    written[fast] = journal;
     ASSERT_EQ(layout.endsTransaction.back(), kOutermost);
     std::size_t last = 0;  // the first record of the last outermost transaction
     while (layout.endsTransaction[last] < kOutermost - 1) ++last;
@@ -188,8 +204,6 @@ TEST_F(RestoreTest, AnImportsJournalIsTheSameBothWaysAndReplaysWholeTransactions
     std::filesystem::remove(JournalPath());
   }
   SetSessionClock(nullptr);
-  EXPECT_GT(written[0].size(), 0u);
-  EXPECT_TRUE(written[0] == written[1]);
 }
 
 TEST_F(RestoreTest, ADamagedRecordEndsTheReplayWithTheTransactionsBeforeIt) {
