@@ -52,3 +52,36 @@ bool CStashedBytes::Resolve(std::int16_t table, std::int16_t field, ConstStr255P
 void CStashedBytes::Apply(CRecord& record) const {
   std::memcpy(record.RecordData() + mOffset, mBytes.data(), mBytes.size());
 }
+
+void CMergedBytes::Add(const CStashedBytes& bytes) {
+  // The record's bytes as the copies and the new bytes leave them, laid out again.
+  std::size_t end = bytes.Offset() + bytes.Bytes().size();
+  for (const SCopy& copy : mCopies) end = std::max(end, copy.offset + copy.size);
+  std::vector<unsigned char> image(end);
+  std::vector<bool> set(end, false);
+  for (const SCopy& copy : mCopies) {
+    std::memcpy(image.data() + copy.offset, mBytes.data() + copy.from, copy.size);
+    std::fill(set.begin() + std::ptrdiff_t(copy.offset), set.begin() + std::ptrdiff_t(copy.offset + copy.size), true);
+  }
+  std::copy(bytes.Bytes().begin(), bytes.Bytes().end(), image.begin() + std::ptrdiff_t(bytes.Offset()));
+  const std::ptrdiff_t from = std::ptrdiff_t(bytes.Offset());
+  std::fill(set.begin() + from, set.begin() + from + std::ptrdiff_t(bytes.Bytes().size()), true);
+  mCopies.clear();
+  mBytes.clear();
+  for (std::size_t at = 0; at < end;) {
+    if (!set[at]) {
+      ++at;
+      continue;
+    }
+    std::size_t stop = at;
+    while (stop < end && set[stop]) ++stop;
+    mCopies.push_back({at, stop - at, mBytes.size()});
+    mBytes.insert(mBytes.end(), image.begin() + std::ptrdiff_t(at), image.begin() + std::ptrdiff_t(stop));
+    at = stop;
+  }
+}
+
+void CMergedBytes::Apply(CRecord& record) const {
+  unsigned char* data = record.RecordData();
+  for (const SCopy& copy : mCopies) std::memcpy(data + copy.offset, mBytes.data() + copy.from, copy.size);
+}

@@ -58,4 +58,38 @@ TEST_F(StashedBytesTest, TheBytesReadBackAsTheStashOverAnyEarlierValue) {
   }
 }
 
+// The empty texts of every line field that takes them, merged: over a record of other bytes,
+// the same data as applying each in turn, in fewer copies where fields lie side by side; a
+// field added again takes its later bytes.
+TEST_F(StashedBytesTest, MergedBytesApplyAsEachInTurn) {
+  const Str255 empty = {0};
+  Str255 later;
+  StringToPStr("LATER", later);
+  std::vector<CStashedBytes> each;
+  OwnedRecord probe = NewRecordOnSelection(kDetailTable);
+  for (std::int16_t field = kRecordHeaderFields; field < probe->Table()->fieldCount; ++field) {
+    CStashedBytes bytes;
+    if (bytes.Resolve(kDetailTable, field, empty)) each.push_back(bytes);
+  }
+  ASSERT_GE(each.size(), 4u);
+  CStashedBytes again;
+  ASSERT_TRUE(again.Resolve(kDetailTable, DetailFields::JobCode, later));
+  each.push_back(again);
+  CMergedBytes merged;
+  for (const CStashedBytes& bytes : each) merged.Add(bytes);
+  EXPECT_LT(merged.Copies(), each.size());
+  OwnedRecord inTurn = NewRecordOnSelection(kDetailTable);
+  OwnedRecord atOnce = NewRecordOnSelection(kDetailTable);
+  const std::size_t size = std::size_t(probe->Table()->RecordLength() - kRecordHeaderBytes);
+  for (CRecord* record : {inTurn.get(), atOnce.get()}) {
+    record->Clear();
+    for (std::size_t at = 0; at < size; ++at) record->RecordData()[at] = static_cast<unsigned char>(at * 7 + 3);
+  }
+  for (const CStashedBytes& bytes : each) bytes.Apply(*inTurn);
+  merged.Apply(*atOnce);
+  EXPECT_EQ(std::vector<unsigned char>(inTurn->RecordData(), inTurn->RecordData() + size),
+            std::vector<unsigned char>(atOnce->RecordData(), atOnce->RecordData() + size));
+  EXPECT_EQ(TextOf(*atOnce, DetailFields::JobCode), TextOf(*inTurn, DetailFields::JobCode));
+}
+
 }  // namespace

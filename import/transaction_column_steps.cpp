@@ -121,6 +121,7 @@ void CImportTrn::PrepareColumnSteps() {
   // the file's lines leaves whole runs beyond every line's cells. The runs of marks, whose
   // cells most lines leave empty.
   mMarkRuns.assign(mColumnSteps.size(), {});
+  mRunBytes.assign(mColumnSteps.size(), {});
   for (std::size_t i = mColumnSteps.size(); i-- > 0;) {
     SColumnStep& step = mColumnSteps[i];
     if (step.empty == EEmpty::kMark) {
@@ -140,6 +141,7 @@ void CImportTrn::PrepareColumnSteps() {
     step.runColumn = std::min(step.column, next->runColumn);
     step.runGiven |= next->runGiven;
   }
+
   const Str255 empty = {0};
   CStashedBytes currency;
   mNameKeepsCleared = !nameColumns && currency.Resolve(kNameTable, NameFields::Currency, empty) && currency.KeepsCleared();
@@ -211,18 +213,23 @@ CDetail& CImportTrn::ValueLine(SValueLine& found, std::int16_t mapLine) {
   return *found.line;
 }
 
-void CImportTrn::ApplyRunBeyondLine(const SColumnStep* steps, SValueLine& found) {
-  CDetail& line = ValueLine(found, steps->mapLine);
-  for (std::uint16_t k = 0; k < steps->run; ++k) steps[k].bytes->Apply(line);
+void CImportTrn::ApplyRunBeyondLine(std::size_t first, SValueLine& found) {
+  const SColumnStep* steps = &mColumnSteps[first];
+  // The run's bytes merged in the steps' order when first applied: of all the steps that
+  // start a run, lines reach beyond their cells at one or two.
+  CMergedBytes& merged = mRunBytes[first];
+  if (merged.Copies() == 0)
+    for (std::uint16_t k = 0; k < steps->run; ++k) merged.Add(*steps[k].bytes);
+  merged.Apply(ValueLine(found, steps->mapLine));
   // The marks NoteDetailGiven makes of each, at once.
   if (steps->mapLine >= 1 && std::size_t(steps->mapLine) < mGivenDetail.size())
     mGivenDetail[std::size_t(steps->mapLine)] |= steps->runGiven;
   mLineValues = std::max(mLineValues, 1u);
 }
 
-bool CImportTrn::ReadPlainCell(const SColumnStep& step, SValueLine& found) {
+bool CImportTrn::ReadPlainCell(const SColumnStep& step, const CTextScanner::SSplitFields& fields, SValueLine& found) {
   CTextScanner& scanner = *Scanner();
-  const std::string_view text = scanner.SplitField(step.column);
+  const std::string_view text = fields.plain ? fields.PlainField(step.column) : scanner.SplitField(step.column);
   if (text.empty() || text.size() > step.longest) return false;
   // A date or an amount its step's scan takes: its bytes are plain, its value made aside
   // until its record is known.
@@ -298,7 +305,7 @@ void CImportTrn::ReadColumns() {
     const SColumnStep& step = mColumnSteps[i];
     if (step.empty == EEmpty::kLineBytes && mSubLineBase + 1 < std::uint32_t(kSubLineLimit)) {
       if (step.run > 1 && step.runColumn > fields.count) {
-        ApplyRunBeyondLine(&step, found);
+        ApplyRunBeyondLine(i, found);
         i += step.run - 1;
         continue;
       }
@@ -314,7 +321,7 @@ void CImportTrn::ReadColumns() {
       NoteAssigned(step.entry->field);
       continue;
     }
-    if (step.filled != SColumnStep::EFilled::kRead && ReadPlainCell(step, found)) continue;
+    if (step.filled != SColumnStep::EFilled::kRead && ReadPlainCell(step, fields, found)) continue;
     ReadCell(step.column, *step.entry);
   }
 }

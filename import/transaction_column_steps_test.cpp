@@ -5,6 +5,7 @@
 // same lines either way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,25 @@ class TransactionColumnStepsTest : public TransactionImportTest {
             {"Detail.Gross", gross}, {"Detail.TaxCode", "S"},
             {"Detail.Description", "line"}};
   }
+  // What an import said and stored, the tag its rows carry taken out so that the two ways'
+  // runs compare; whether it imported.
+  struct SOutcome {
+    bool imported = false;
+    std::vector<std::string> said, stored;
+  };
+  SOutcome ImportTagged(const std::string& content, const std::string& tag) {
+    const auto untagged = [&tag](std::string text) {
+      for (std::size_t at; (at = text.find(tag)) != std::string::npos;) text.erase(at, tag.size());
+      return text;
+    };
+    SOutcome outcome;
+    gMessages.clear();
+    outcome.imported = Import(content);
+    for (const std::string& message : gMessages) outcome.said.push_back(untagged(message));
+    if (outcome.imported)
+      for (std::uint32_t sequence : written) outcome.stored.push_back(untagged(StoredFields(sequence)));
+    return outcome;
+  }
 };
 
 TEST_F(TransactionColumnStepsTest, DatesAndAmountsOfEverySettingReadAsEachCellReadsThem) {
@@ -122,25 +142,82 @@ TEST_F(TransactionColumnStepsTest, DatesAndAmountsOfEverySettingReadAsEachCellRe
       SCOPED_TRACE(fast ? "fast" : "general");
       StImportFastPaths paths(fast);
       const std::string tag = fast ? "F" : "G";
-      gMessages.clear();
-      EXPECT_FALSE(Import(Source(rows(tag + "B", true))));
+      const SOutcome bad = ImportTagged(Source(rows(tag + "B", true)), tag + "B");
+      EXPECT_FALSE(bad.imported);
       EXPECT_EQ(result.created, 0);
-      for (std::string message : gMessages) {
-        for (std::size_t at; (at = message.find(tag + "B")) != std::string::npos;) message.erase(at, 2);
-        said[fast].push_back(message);
-      }
-      gMessages.clear();
-      ASSERT_TRUE(Import(Source(rows(tag, false)))) << AllMessages();
-      for (std::uint32_t sequence : written) {
-        std::string fields = StoredFields(sequence);
-        for (std::size_t at; (at = fields.find(tag)) != std::string::npos;) fields.erase(at, tag.size());
-        stored[fast].push_back(fields);
-      }
+      said[fast] = bad.said;
+      const SOutcome good = ImportTagged(Source(rows(tag, false)), tag);
+      ASSERT_TRUE(good.imported) << AllMessages();
+      stored[fast] = good.stored;
     }
     EXPECT_EQ(said[true], said[false]);
     EXPECT_GE(said[true].size(), 3u);
     ASSERT_EQ(stored[true].size(), 5u);
     for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(stored[true][i], stored[false][i]) << i;
+  }
+}
+
+// A map laid out so that the line's first mapped column holds the date and its last filled
+// one the line's gross, two empty columns lie among the filled ones, and every other column
+// lies beyond the line's end (the lines cut after their last filled cell): good rows store
+// the same, and a bad date at the first column or a bad amount at the last says the same at
+// the same line and column, either way.
+TEST_F(TransactionColumnStepsTest, CellsAtTheLineEdgesAndBeyondItReadAsEachCellReadsThem) {
+  const std::vector<std::string> order = {"TransDate", "Type",    "OurRef",           "TheirRef",   "NameCode",
+                                          "Contra",    "Description", "Gross",        "Detail.Account",
+                                          "Detail.JobCode", "Detail.Debit", "Detail.Tax", "Detail.TaxCode",
+                                          "Detail.Description", "Detail.Gross"};
+  std::vector<CMapEntry> front, rest;
+  for (const CMapEntry& entry : map.entries) {
+    // A name's first column only: a later one of the same name is another map line's.
+    const bool taken = std::any_of(front.begin(), front.end(), [&entry](const CMapEntry& other) {
+      return ColumnName(other) == ColumnName(entry);
+    });
+    const bool ordered = std::find(order.begin(), order.end(), ColumnName(entry)) != order.end();
+    (ordered && !taken ? front : rest).push_back(entry);
+  }
+  ASSERT_EQ(front.size(), order.size());
+  std::sort(front.begin(), front.end(), [&order](const CMapEntry& a, const CMapEntry& b) {
+    return std::find(order.begin(), order.end(), ColumnName(a)) < std::find(order.begin(), order.end(), ColumnName(b));
+  });
+  map.entries = front;
+  map.entries.insert(map.entries.end(), rest.begin(), rest.end());
+  const auto cut = [](std::string text) {
+    for (std::size_t at; (at = text.find("\t\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+  };
+  const auto rows = [](const std::string& tag, const std::string& date, const std::string& gross) {
+    std::vector<Cells> made = {Receipt("CR", tag + "0", "02/15/2024", "100.00", "15.00", "115.00"),
+                               Receipt("CP", tag + "1", "02/16/2024", "20", "3", "23"),
+                               Receipt("CR", tag + "2", "02/17/2024", "10.5", "1.58", "12.08")};
+    made[1]["TransDate"] = date;
+    made[2]["Detail.Gross"] = gross;
+    return made;
+  };
+  struct Case {
+    const char* name;
+    std::string date, gross;
+    bool good;
+  };
+  const Case cases[] = {
+      {"good", "02/16/2024", "12.08", true}, {"bad first", "xx/16/2024", "12.08", false},
+      {"bad last", "02/16/2024", "1x.08", false}, {"both bad", "x", "x", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> said[2], stored[2];
+    for (const bool fast : {true, false}) {
+      SCOPED_TRACE(fast ? "fast" : "general");
+      StImportFastPaths paths(fast);
+      const std::string tag = fast ? "ZQF" : "ZQG";
+      const SOutcome outcome = ImportTagged(cut(Source(rows(tag, c.date, c.gross))), tag);
+      EXPECT_EQ(outcome.imported, c.good) << AllMessages();
+      said[fast] = outcome.said;
+      stored[fast] = outcome.stored;
+    }
+    EXPECT_EQ(said[true], said[false]);
+    EXPECT_EQ(stored[true], stored[false]);
+    EXPECT_EQ(stored[true].size(), c.good ? 3u : 0u);
+    if (!c.good) EXPECT_FALSE(said[true].empty());
   }
 }
 

@@ -38,6 +38,7 @@
 #include "records/schema_tables.h"
 #include "records/sub_file.h"
 #include "storage/field_codec.h"
+#include "storage/text_scanner.h"
 
 class CDetail;
 class CPeriods;
@@ -250,12 +251,13 @@ class CImportTrn : public CImport {
   void PrepareFilledStep(SColumnStep& step);
   // LineFor the map line's first value of the current line, through the line last found.
   CDetail& ValueLine(SValueLine& found, std::int16_t mapLine);
-  // The steps of a kLineBytes run from steps on, all of whose columns lie beyond the line's
-  // cells: their bytes applied and their fields marked as the steps one by one do.
-  void ApplyRunBeyondLine(const SColumnStep* steps, SValueLine& found);
-  // A filled cell of a step but kRead, when its text is plain: stored and marked as
-  // ReadCell would; false, nothing changed, for ReadCell to read it.
-  bool ReadPlainCell(const SColumnStep& step, SValueLine& found);
+  // The steps of the kLineBytes run from the step first on, all of whose columns lie beyond
+  // the line's cells: their bytes applied (as one merged patch) and their fields marked as
+  // the steps one by one do.
+  void ApplyRunBeyondLine(std::size_t first, SValueLine& found);
+  // A filled cell of a step but kRead, of the line split as fields, when its text is plain:
+  // stored and marked as ReadCell would; false, nothing changed, for ReadCell to read it.
+  bool ReadPlainCell(const SColumnStep& step, const CTextScanner::SSplitFields& fields, SValueLine& found);
   // The columns of the current line by their steps, as ReadCell reads each.
   void ReadColumns();
   // The transaction's currency into the name template (ReadLine's last step); whether it
@@ -500,6 +502,7 @@ class CImportTrn : public CImport {
   std::vector<SResolvedStash> mResolvedStashes;
   std::vector<SColumnStep> mColumnSteps;  // by PrepareColumnSteps, in map order
   std::vector<CFieldMarks> mMarkRuns;     // by step: a kMark run's fields from the step on
+  std::vector<CMergedBytes> mRunBytes;    // by step: a kLineBytes run's bytes from the step on, once used
   bool mColumnStepsReady = false;
   // No column fills the name and an empty currency stashed into a cleared name changes none
   // of its bytes (worked out with the steps).
