@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/short_move.h"
 #include "records/owned_record.h"
 #include "records/record.h"
 #include "storage/schema.h"
@@ -83,5 +84,5 @@ void CMergedBytes::Add(const CStashedBytes& bytes) {
 
 void CMergedBytes::Apply(CRecord& record) const {
   unsigned char* data = record.RecordData();
-  for (const SCopy& copy : mCopies) std::memcpy(data + copy.offset, mBytes.data() + copy.from, copy.size);
+  for (const SCopy& copy : mCopies) MoveShortBytes(data + copy.offset, mBytes.data() + copy.from, copy.size);
 }

@@ -52,9 +52,11 @@ TEST_F(StashedBytesTest, TheBytesReadBackAsTheStashOverAnyEarlierValue) {
     EXPECT_NE(TextOf(*copied, c.field), "7");
     EXPECT_NE(TextOf(*copied, c.field), "A LONGER TEXT");
     // Nothing else of the record moved.
-    for (std::int16_t other = kRecordHeaderFields; other < copied->Table()->fieldCount; ++other)
-      if (other != c.field && !CRecord::IsLongTextField(copied->Field(other)))
+    for (std::int16_t other = kRecordHeaderFields; other < copied->Table()->fieldCount; ++other) {
+      if (other != c.field && !CRecord::IsLongTextField(copied->Field(other))) {
         EXPECT_EQ(TextOf(*copied, other), TextOf(*stashed, other)) << "field " << other;
+      }
+    }
   }
 }
 

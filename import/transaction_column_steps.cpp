@@ -126,9 +126,12 @@ void CImportTrn::PrepareColumnSteps() {
     SColumnStep& step = mColumnSteps[i];
     if (step.empty == EEmpty::kMark) {
       mMarkRuns[i].Mark(step.entry->field);
+      step.runLast = step.column;
       if (i + 1 == mColumnSteps.size() || mColumnSteps[i + 1].empty != EEmpty::kMark || mColumnSteps[i + 1].run == 0xFFFF)
         continue;
-      step.run = std::uint16_t(mColumnSteps[i + 1].run + 1);
+      const SColumnStep& next = mColumnSteps[i + 1];
+      step.run = std::uint16_t(next.run + 1);
+      step.runLast = next.runLast;
       mMarkRuns[i].MarkAll(mMarkRuns[i + 1]);
       continue;
     }
@@ -290,9 +293,11 @@ void CImportTrn::ReadColumns() {
   for (std::size_t i = 0; i < mColumnSteps.size(); ++i) {
     if (mColumnSteps[i].empty == EEmpty::kMark && mFirstLine) {
       // The run's cells tested in one walk: its marks made at once when all are empty, else
-      // those before its first filled cell, which is read.
+      // those before its first filled cell, which is read. On a plain line the run is seen
+      // all empty without the walk when every field from its first column to its last is
+      // empty (a column between two of its steps has no step).
       const SColumnStep& first = mColumnSteps[i];
-      std::size_t empties = 0;
+      std::size_t empties = fields.plain && fields.PlainFieldsEmpty(first.column, first.runLast) ? first.run : 0;
       while (empties < first.run && fields.Empty(mColumnSteps[i + empties].column)) ++empties;
       if (empties == first.run) {
         mAssigned.MarkAll(mMarkRuns[i]);

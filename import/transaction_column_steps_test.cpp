@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +70,24 @@ class TransactionColumnStepsTest : public TransactionImportTest {
             {"Detail.Gross", gross}, {"Detail.TaxCode", "S"},
             {"Detail.Description", "line"}};
   }
+  // The map's columns of the names first, in that order (a name's first column only: a
+  // later one of the same name is another map line's), the others after them as they were.
+  void ColumnsFirst(const std::vector<std::string>& order) {
+    std::vector<CMapEntry> front, rest;
+    for (const CMapEntry& entry : map.entries) {
+      const bool taken = std::any_of(front.begin(), front.end(), [&entry](const CMapEntry& other) {
+        return ColumnName(other) == ColumnName(entry);
+      });
+      const bool ordered = std::find(order.begin(), order.end(), ColumnName(entry)) != order.end();
+      (ordered && !taken ? front : rest).push_back(entry);
+    }
+    ASSERT_EQ(front.size(), order.size());
+    std::sort(front.begin(), front.end(), [&order](const CMapEntry& a, const CMapEntry& b) {
+      return std::find(order.begin(), order.end(), ColumnName(a)) < std::find(order.begin(), order.end(), ColumnName(b));
+    });
+    map.entries = front;
+    map.entries.insert(map.entries.end(), rest.begin(), rest.end());
+  }
   // What an import said and stored, the tag its rows carry taken out so that the two ways'
   // runs compare; whether it imported.
   struct SOutcome {
@@ -86,6 +106,25 @@ class TransactionColumnStepsTest : public TransactionImportTest {
     if (outcome.imported)
       for (std::uint32_t sequence : written) outcome.stored.push_back(untagged(StoredFields(sequence)));
     return outcome;
+  }
+  // The import of the source made for a tag, either way: the same messages and the same
+  // transactions, imported (good) or not, with the stored count when imported; the messages.
+  std::vector<std::string> BothWays(const std::function<std::string(const std::string& tag)>& source, bool good,
+                                    std::size_t count) {
+    std::vector<std::string> said[2], stored[2];
+    for (const bool fast : {true, false}) {
+      SCOPED_TRACE(fast ? "fast" : "general");
+      StImportFastPaths paths(fast);
+      const std::string tag = fast ? "ZQF" : "ZQG";
+      const SOutcome outcome = ImportTagged(source(tag), tag);
+      EXPECT_EQ(outcome.imported, good) << AllMessages();
+      said[fast] = outcome.said;
+      stored[fast] = outcome.stored;
+    }
+    EXPECT_EQ(said[true], said[false]);
+    EXPECT_EQ(stored[true], stored[false]);
+    EXPECT_EQ(stored[true].size(), good ? count : 0u);
+    return said[true];
   }
 };
 
@@ -167,21 +206,7 @@ TEST_F(TransactionColumnStepsTest, CellsAtTheLineEdgesAndBeyondItReadAsEachCellR
                                           "Contra",    "Description", "Gross",        "Detail.Account",
                                           "Detail.JobCode", "Detail.Debit", "Detail.Tax", "Detail.TaxCode",
                                           "Detail.Description", "Detail.Gross"};
-  std::vector<CMapEntry> front, rest;
-  for (const CMapEntry& entry : map.entries) {
-    // A name's first column only: a later one of the same name is another map line's.
-    const bool taken = std::any_of(front.begin(), front.end(), [&entry](const CMapEntry& other) {
-      return ColumnName(other) == ColumnName(entry);
-    });
-    const bool ordered = std::find(order.begin(), order.end(), ColumnName(entry)) != order.end();
-    (ordered && !taken ? front : rest).push_back(entry);
-  }
-  ASSERT_EQ(front.size(), order.size());
-  std::sort(front.begin(), front.end(), [&order](const CMapEntry& a, const CMapEntry& b) {
-    return std::find(order.begin(), order.end(), ColumnName(a)) < std::find(order.begin(), order.end(), ColumnName(b));
-  });
-  map.entries = front;
-  map.entries.insert(map.entries.end(), rest.begin(), rest.end());
+  ASSERT_NO_FATAL_FAILURE(ColumnsFirst(order));
   const auto cut = [](std::string text) {
     for (std::size_t at; (at = text.find("\t\n")) != std::string::npos;) text.erase(at, 1);
     return text;
@@ -204,20 +229,83 @@ TEST_F(TransactionColumnStepsTest, CellsAtTheLineEdgesAndBeyondItReadAsEachCellR
       {"bad last", "02/16/2024", "1x.08", false}, {"both bad", "x", "x", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> said[2], stored[2];
-    for (const bool fast : {true, false}) {
-      SCOPED_TRACE(fast ? "fast" : "general");
-      StImportFastPaths paths(fast);
-      const std::string tag = fast ? "ZQF" : "ZQG";
-      const SOutcome outcome = ImportTagged(cut(Source(rows(tag, c.date, c.gross))), tag);
-      EXPECT_EQ(outcome.imported, c.good) << AllMessages();
-      said[fast] = outcome.said;
-      stored[fast] = outcome.stored;
+    const auto source = [&](const std::string& tag) { return cut(Source(rows(tag, c.date, c.gross))); };
+    const std::vector<std::string> said = BothWays(source, c.good, 3);
+    if (!c.good) {
+      EXPECT_FALSE(said.empty());
     }
-    EXPECT_EQ(said[true], said[false]);
-    EXPECT_EQ(stored[true], stored[false]);
-    EXPECT_EQ(stored[true].size(), c.good ? 3u : 0u);
-    if (!c.good) EXPECT_FALSE(said[true].empty());
+  }
+}
+
+// Lines of every shape, over a map whose line takes its date from two columns, the later one
+// past the lines' filled cells among other line columns: whole lines, lines cut after their
+// last filled cell, among the line's cells or before them, empty cells among filled ones, the
+// later date column filled or empty (which wins over the earlier one), a filled cell among
+// the transaction's columns that an empty cell only marks (or among them, one of a column
+// that leads nowhere), the line cut at it, after it or before them: the same transactions
+// and the same messages either way.
+TEST_F(TransactionColumnStepsTest, LinesOfEveryShapeReadAsEachCellReadsThem) {
+  ASSERT_NO_FATAL_FAILURE(ColumnsFirst({"TransDate", "Type", "OurRef", "TheirRef", "NameCode", "Contra", "Description",
+                                        "Gross", "Detail.Account", "Detail.Date", "Detail.Debit", "Detail.Tax",
+                                        "Detail.TaxCode", "Detail.Description", "Detail.Gross"}));
+  const auto at = [this](const std::string& name) {
+    std::size_t n = 0;
+    while (ColumnName(map.entries[n]) != name) ++n;
+    return n;
+  };
+  // A column that leads nowhere (the transaction's slot) among those an empty cell marks.
+  const std::size_t nowhere = at("User3");
+  map.entries.insert(map.entries.begin() + std::ptrdiff_t(nowhere), CMapEntry{kTransactionTable, 0});
+  map.entries.push_back(map.entries[9]);
+  const std::size_t later = map.entries.size() - 1, filled = 15;
+  struct Case {
+    const char* name;
+    std::size_t cells;  // of each line: its first cells, all (npos) with their empty ones
+    std::map<std::size_t, std::string> texts;  // of the columns so, on every line
+    bool good;
+  };
+  constexpr std::size_t kAll = std::string::npos;
+  const Case cases[] = {
+      {"whole lines, the later date empty", kAll, {{later, ""}}, true},
+      {"whole lines, the later date filled", kAll, {{later, "02/20/2024"}}, true},
+      {"cut after the last filled cell", filled, {}, true},
+      {"cut among the line's cells", at("Detail.Tax"), {}, false},
+      {"cut before the line's cells", at("Detail.Account"), {}, false},
+      {"empty cells among filled ones", kAll,
+       {{later, "02/21/2024"}, {at("Detail.Date"), ""}, {at("Description"), ""}, {at("Detail.Description"), ""}}, true},
+      {"a cell filled among empty marked ones", kAll, {{at("User2"), "U2"}}, true},
+      {"cut after a filled cell among marked ones", at("User2") + 1, {{at("User2"), "U2"}}, true},
+      {"cut after an empty cell among marked ones", at("User3") + 1, {{at("User2"), "U2"}}, true},
+      {"cut before a run of marked ones", at("User1"), {}, true},
+      {"a filled column without a step among marked ones", kAll, {{nowhere, "X"}}, true},
+  };
+  const auto shaped = [](const std::string& source, const Case& c) {
+    std::string text = source.substr(0, source.find('\n') + 1);
+    for (std::size_t from = text.size(), to; (to = source.find('\n', from)) != std::string::npos; from = to + 1) {
+      std::vector<std::string> cells(1);
+      for (std::size_t n = from; n < to; ++n) {
+        if (source[n] == '\t')
+          cells.emplace_back();
+        else
+          cells.back().push_back(source[n]);
+      }
+      for (const auto& [column, cell] : c.texts) cells.at(column) = cell;
+      cells.resize(std::min(c.cells, cells.size()));
+      for (std::size_t n = 0; n < cells.size(); ++n) text += (n ? "\t" : "") + cells[n];
+      text += "\n";
+    }
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BothWays(
+        [&](const std::string& tag) {
+          std::vector<Cells> rows = {Receipt("CR", tag + "0", "02/15/2024", "100.00", "15.00", "115.00"),
+                                     Receipt("CP", tag + "1", "02/16/2024", "20", "3", "23")};
+          for (Cells& row : rows) row["Detail.Date"] = "02/17/2024";
+          return shaped(Source(rows), c);
+        },
+        c.good, 2);
   }
 }
 

@@ -235,9 +235,10 @@ class CImportTrn : public CImport {
     CDisplayScan scan;                         // kScan: a date's or an amount's, of plain bytes
     // kLineBytes: the steps from this one to the end of its run of them into one map line,
     // the least column among them and the line's fields they mark as given; kMark: the steps
-    // to the end of its run of them (their marks in mMarkRuns).
+    // to the end of its run of them (their marks in mMarkRuns) and the run's last column.
     std::uint16_t run = 1;
     std::int32_t runColumn = 0;
+    std::int32_t runLast = 0;
     std::bitset<64> runGiven;
   };
   // The line of the cells' first value that a line's reading last found, by its key.

@@ -129,6 +129,16 @@ class CTextScanner : public CScanner {
       const std::int32_t stop = n < count ? Start(n) - 1 : end;
       return {line + start, std::size_t(std::max(stop - start, 0))};
     }
+    // Whether fields first to last (1-based, first <= last) are all Empty, of a plain line,
+    // without a look at each: there every field but the last ends one byte (its zero) before
+    // the next one's start, so a stretch of empty fields spans one byte each.
+    bool PlainFieldsEmpty(std::int32_t first, std::int32_t last) const {
+      const std::int32_t to = std::min(last, count);
+      if (first > to) return true;
+      if (to == count && !Empty(count)) return false;
+      const std::int32_t through = to < count ? to : count - 1;
+      return std::int32_t(Start(through)) - std::int32_t(Start(first - 1)) == through - first + 1;
+    }
   };
   SSplitFields SplitFields() const {
     SplitIfPending();
