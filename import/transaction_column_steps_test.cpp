@@ -16,6 +16,7 @@
 #include "import/transaction_import_test_util.h"
 #include "platform/locale_settings.h"
 #include "storage/field_codec.h"
+#include "storage/storage_fast_paths.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ class TransactionColumnStepsTest : public TransactionImportTest {
 };
 
 TEST_F(TransactionColumnStepsTest, DatesAndAmountsOfEverySettingReadAsEachCellReadsThem) {
+  StStorageFastPaths storage(true);  // the display scans it asks first exist only on them
   const SSetting settings[] = {
       {"month first", ".", ",", '0', '/'}, {"day first", ".", ",", '1', '/'}, {"german", ",", ".", '1', '.'},
       {"year first", ".", ",", '2', '-'},  {"comma and blank", ",", " ", '0', '/'},
