@@ -15,11 +15,14 @@
 #include "import/import_fast_paths.h"
 
 bool gImportCheckedReuse = SwitchFromEnvironment("BV_IMPORT_CHECKED_REUSE", true);
+bool gImportLeanKeeping = SwitchFromEnvironment("BV_IMPORT_LEAN_KEEPING", true);
 
 namespace {
 
 const ProcessStateReset kResetImportCheckedReuse(
     [] { gImportCheckedReuse = SwitchFromEnvironment("BV_IMPORT_CHECKED_REUSE", true); });
+const ProcessStateReset kResetImportLeanKeeping(
+    [] { gImportLeanKeeping = SwitchFromEnvironment("BV_IMPORT_LEAN_KEEPING", true); });
 
 constexpr std::size_t kBlock = 256;  // passed at once with memcmp where the images agree
 constexpr std::size_t kChunk = 64;   // a differing block is looked at a chunk of bytes at a time

@@ -37,6 +37,12 @@
 // finishing and checking them again.
 extern bool gImportCheckedReuse;
 using StImportCheckedReuse = StProcessSwitch<gImportCheckedReuse>;
+// On unless the environment says BV_IMPORT_LEAN_KEEPING=0 when the process starts or its
+// state is reset (and only with the import's fast paths): a check pass that keeps finished
+// transactions holds no copy of a line's reading while its transaction may be kept
+// (transaction_kept_reading.cpp). The same books either way.
+extern bool gImportLeanKeeping;
+using StImportLeanKeeping = StProcessSwitch<gImportLeanKeeping>;
 
 // Appends to out the runs of bytes where now differs from reference (n bytes each). The
 // same runs either way: the whole 64-byte chunks in one pass with AVX2 where the processor

@@ -85,6 +85,77 @@ TEST(KeptReadingsTest, TheOnePassScanFindsTheRunsTheBlockScanFinds) {
   }
 }
 
+// The runs as a byte-by-byte walk makes them: a run goes on over up to four equal bytes.
+Bytes ByteByByteRuns(const Bytes& reference, const Bytes& now) {
+  std::vector<std::pair<std::size_t, std::size_t>> runs;  // first and last byte
+  for (std::size_t k = 0; k < now.size(); ++k) {
+    if (reference[k] == now[k]) continue;
+    if (!runs.empty() && k - runs.back().second <= 5)
+      runs.back().second = k;
+    else
+      runs.push_back({k, k});
+  }
+  Bytes out;
+  for (const auto& [first, last] : runs) {
+    const std::size_t length = last + 1 - first;
+    out.insert(out.end(), {std::uint8_t(first), std::uint8_t(first >> 8), std::uint8_t(length), std::uint8_t(length >> 8)});
+    out.insert(out.end(), now.begin() + std::ptrdiff_t(first), now.begin() + std::ptrdiff_t(last + 1));
+  }
+  return out;
+}
+
+// Both scans (the fast paths' and the blocks') against the byte-by-byte walk: the same runs,
+// which rebuild the image. Images whose lengths end about the 64-byte chunks and the blocks,
+// stretches of every length up to 18 bytes followed by gaps of four and five equal bytes at
+// and across a chunk's edge, every byte changed, and changes at random.
+TEST(KeptReadingsTest, EitherScanFindsTheRunsOfTheByteByByteWalk) {
+  const auto check = [&](const Bytes& reference, const Bytes& now, const std::string& what) {
+    const Bytes expected = ByteByByteRuns(reference, now);
+    for (const bool fast : {true, false}) {
+      StImportFastPaths paths(fast);
+      Bytes runs = {7};  // appended after what is there
+      AppendChangedRuns(reference.data(), now.data(), now.size(), runs);
+      ASSERT_EQ(Bytes(runs.begin() + 1, runs.end()), expected) << what << " fast " << fast;
+    }
+    Bytes target = reference;
+    ASSERT_TRUE(ApplyChangedRuns(expected, target.data(), target.size()));
+    ASSERT_EQ(target, now) << what << " applied";
+  };
+  std::mt19937 random(23);
+  for (const std::size_t n : {1u, 5u, 63u, 64u, 65u, 191u, 255u, 256u, 257u, 300u, 511u, 512u, 513u, 1896u, 3802u}) {
+    const Bytes reference(n, 0x20);
+    Bytes all(n);
+    for (std::size_t i = 0; i < n; ++i) all[i] = std::uint8_t(i % 200 + 33);
+    check(reference, reference, "nothing changed, " + std::to_string(n));
+    check(reference, all, "every byte changed, " + std::to_string(n));
+    // A stretch of each length, then a gap of four or five, then one more byte, at the
+    // chunks' edges and elsewhere.
+    for (const std::size_t at : {0u, 60u, 62u, 63u, 64u, 126u, 250u, 255u, 256u}) {
+      for (std::size_t length = 1; length <= 18; ++length) {
+        for (const std::size_t gap : {4u, 5u}) {
+          if (at + length + gap >= n) continue;
+          Bytes now = reference;
+          for (std::size_t i = at; i < at + length; ++i) now[i] = std::uint8_t(i + 1);
+          now[at + length + gap] = 0;
+          check(reference, now, std::to_string(n) + " at " + std::to_string(at) + " length " + std::to_string(length) +
+                                    " gap " + std::to_string(gap));
+        }
+      }
+    }
+    for (int round = 0; round < 60; ++round) {
+      Bytes base(n), now;
+      for (auto& byte : base) byte = std::uint8_t(random() % 3);
+      now = base;
+      const int count = int(random() % 80);
+      for (int k = 0; k < count; ++k) {
+        const std::size_t at = random() % n, length = 1 + random() % (round % 3 == 0 ? 40 : 4);
+        for (std::size_t i = at; i < std::min(n, at + length); ++i) now[i] = std::uint8_t(random());
+      }
+      check(base, now, std::to_string(n) + " round " + std::to_string(round));
+    }
+  }
+}
+
 TEST(KeptReadingsTest, RunsJoinChangesAcrossFourEqualBytesAndPartAcrossFive) {
   // Runs found 64 bytes at a time: each starts and ends on a changed byte, holds no five
   // equal bytes in a row, and the runs are five or more equal bytes apart. Changes dense

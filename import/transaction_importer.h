@@ -149,11 +149,14 @@ class CImportTrn : public CImport {
   void ReadAndKeep();
   // The reading of the current line as it stands into mHeld: when the run keeps finished
   // transactions (ReusesChecked), copied, for the end of its transaction's check to keep
-  // (KeepCheckedOrRead), what the reading made changing as the transaction is finished;
-  // otherwise kept at once from the records.
+  // (KeepCheckedOrRead), what the reading made changing as the transaction is finished (or,
+  // lean, not held at all while the transactions are kept finished); otherwise kept at once
+  // from the records.
   void HoldReading();
   struct SHeldReading {
     bool held = false;
+    // Held without the reading (HoldReading): only the finished transaction may be kept.
+    bool bare = false;
     // The reading: the copies below, or the records and marks themselves.
     const std::uint8_t* transImage = nullptr;
     const std::uint8_t* nameImage = nullptr;  // null: the name left as cleared
@@ -189,6 +192,10 @@ class CImportTrn : public CImport {
   // and what finished it cannot differ in the import pass (mUnrepeatable, no long text held
   // in a string space, no recurrence); false, nothing kept, when it may not be.
   bool KeepChecked();
+  // Whether KeepChecked may keep the current transaction as it stands.
+  bool MayKeepChecked();
+  // Whether the last transaction's KeepChecked kept it (false at a run's start).
+  bool mCheckedKeptLast = false;
   // In the import pass, the current line's transaction as the check pass finished and
   // checked it, written (WriteTransaction): true with its errors in errors, or false, having
   // changed nothing that BeginTransaction does not set again, for the line to take the usual

@@ -78,6 +78,12 @@ void CImportTrn::HoldReading() {
   // Without finished transactions to keep, the reading is kept at once from the records.
   const bool copy = ReusesChecked();
   SHeldReading& held = mHeld;
+  held.held = true;
+  // Lean, while the finished transactions are kept, a transaction that may be kept as far
+  // as its reading tells holds no copy of it: should its finished one not be kept after all,
+  // the import pass reads the line again.
+  held.bare = gImportLeanKeeping && mCheckedKeptLast && MayKeepChecked();
+  if (held.bare) return;
   const std::span<const std::uint8_t> trans = ImageOf(Trans());
   if (copy) held.trans.assign(trans.begin(), trans.end());
   held.transImage = copy ? held.trans.data() : trans.data();
@@ -107,7 +113,6 @@ void CImportTrn::HoldReading() {
     held.lineImages.push_back(copy ? held.lines.data() + i * length : mReadLines[i]->RecordData());
   }
   held.lineValues = mLineValues;
-  held.held = true;
   if (copy) return;
   KeepReading();
   held.held = false;
@@ -133,7 +138,8 @@ void CImportTrn::KeepReading() {
 
 void CImportTrn::KeepCheckedOrRead() {
   if (!mHeld.held) return;
-  if (!KeepChecked()) KeepReading();
+  mCheckedKeptLast = KeepChecked();
+  if (!mCheckedKeptLast && !mHeld.bare) KeepReading();
   mHeld.held = false;
 }
 
@@ -196,20 +202,27 @@ void CImportTrn::DecideCheckedReuse() {
   // pass's checks would see.
   mReusesChecked = gImportCheckedReuse && !mCreateNames && !mCreateJobs && mEntriesByKind.before.empty() &&
                    mEntriesByKind.after.empty() && !DocumentHooks().IsServerClient();
+  mCheckedKeptLast = false;
 }
 
-bool CImportTrn::KeepChecked() {
+bool CImportTrn::MayKeepChecked() {
   // Only a line the check pass read and finished without a word: a warning is said again
   // by the import pass's reading.
   if (mUnrepeatable || !mRecurrence.empty() || mResult->errors != mErrorsBeforeReading || !ReusesChecked())
     return false;
-  CTransaction& trans = Trans();
+  const CTransaction& trans = Trans();
   const std::size_t count = std::size_t(LineCount());
   if (trans.stringSpace || trans.stringSelection || count == 0 || mReadLines.size() != count ||
       mLineKeys.size() != count)
     return false;
   for (const CDetail* line : mReadLines)
     if (line->stringSpace || line->stringSelection) return false;
+  return true;
+}
+
+bool CImportTrn::KeepChecked() {
+  if (!MayKeepChecked()) return false;
+  CTransaction& trans = Trans();
   if (!mKept.Begin()) return true;  // nothing more is kept
   CKeptReadings::SReading reading;
   reading.line = mKept.Append(mLineAsRead.data(), mLineAsRead.size());

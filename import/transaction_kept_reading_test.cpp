@@ -286,18 +286,30 @@ TEST_F(TransactionCheckedReuseTest, EachFileImportsAsWhenTheImportPassChecksAgai
       {"invoices whose numbers are checked",
        {Invoice("I1"), receipt("R1", 1), Invoice("I2")},
        [](CMapList& m) { m.options |= kMapCheckInvoiceNumbers; }},
+      // Lean, an invoice after a receipt kept finished holds no reading: it is read again.
+      {"receipts and invoices whose numbers are checked, in turn",
+       {receipt("R1", 1), receipt("R2", 2), Invoice("I1"), receipt("R3", 3), Invoice("I2"), Invoice("I3"),
+        receipt("R4", 4), receipt("R5", 5), Invoice("I4")},
+       [](CMapList& m) { m.options |= kMapCheckInvoiceNumbers; }},
   };
+  // Checked again, kept finished, and kept finished holding no reading where it may be kept.
+  struct SWay {
+    bool reuse, lean;
+  };
+  const SWay ways[] = {{false, false}, {true, false}, {true, true}};
   for (const SCase& test : cases) {
     SCOPED_TRACE(test.what);
-    std::vector<std::string> outcome[2];
-    for (const bool reuse : {false, true}) {
-      StImportCheckedReuse checked(reuse);
+    std::vector<std::string> outcome[3];
+    for (std::size_t way = 0; way < 3; ++way) {
+      StImportCheckedReuse checked(ways[way].reuse);
+      StImportLeanKeeping lean(ways[way].lean);
       FreshBooks();
-      outcome[reuse] = Run(test);
+      outcome[way] = Run(test);
       Currencies().multiCurrency = false;
     }
-    EXPECT_EQ(outcome[true], outcome[false]);
-    EXPECT_NE(outcome[true].front(), "ok 0 created 0 errors 0") << "the case neither imported nor said anything";
+    EXPECT_EQ(outcome[1], outcome[0]);
+    EXPECT_EQ(outcome[2], outcome[0]);
+    EXPECT_NE(outcome[0].front(), "ok 0 created 0 errors 0") << "the case neither imported nor said anything";
   }
 }
 
