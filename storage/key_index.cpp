@@ -24,6 +24,7 @@
 bool gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
 bool gKeyEndSplits = SwitchFromEnvironment("BV_KEY_END_SPLITS", true);
 bool gKeyParentSplits = SwitchFromEnvironment("BV_KEY_PARENT_SPLITS", true);
+bool gKeyLeafCuts = SwitchFromEnvironment("BV_KEY_LEAF_CUTS", true);
 
 namespace {
 
@@ -31,6 +32,7 @@ const ProcessStateReset kResetKeyBranchBlocks([] {
   gKeyBranchBlocks = SwitchFromEnvironment("BV_KEY_BRANCH_BLOCKS", true);
   gKeyEndSplits = SwitchFromEnvironment("BV_KEY_END_SPLITS", true);
   gKeyParentSplits = SwitchFromEnvironment("BV_KEY_PARENT_SPLITS", true);
+  gKeyLeafCuts = SwitchFromEnvironment("BV_KEY_LEAF_CUTS", true);
 });
 
 // Deeper trees than this cannot exist below 4 GiB; a key header naming one is damaged.
@@ -182,6 +184,7 @@ void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBloc
   branchPlaces.clear();
   endSplits = gStorageFastPaths && gKeyEndSplits;
   parentSplits = gStorageFastPaths && gKeyParentSplits;
+  leafCuts = gStorageFastPaths && gKeyLeafCuts;
   sharedBranchBlocks = gStorageFastPaths;
   superBlock = super;
   pageCache = cache;
@@ -690,9 +693,10 @@ void CKey::SortByValue(const unsigned char* base, std::vector<std::uint32_t>* or
 }
 
 // Places entries (at the offsets of order, in key order) into the tree: the entries that
-// belong in one leaf, as many as it has room for, in one pass over the leaf; an entry that
-// meets a full leaf (or an empty or damaged tree) goes in alone, splitting as any insert does,
-// and the merge goes on in the leaves that split left.
+// belong in one leaf, as many as it has room for, in one pass over the leaf; a run past the
+// end of a full last leaf is cut into new leaves (CutLeaves); any other entry that meets a
+// full leaf (or an empty or damaged tree) goes in alone, splitting as any insert does, and
+// the merge goes on in the leaves that split left.
 void CKey::MergeSorted(const unsigned char* base, const std::vector<std::uint32_t>& order) {
   WholeEntry bound;
   const std::size_t n = order.size();
@@ -700,12 +704,18 @@ void CKey::MergeSorted(const unsigned char* base, const std::vector<std::uint32_
   while (i < n) {
     const unsigned char* first = base + order[i];
     bool bounded = false;
-    const std::uint32_t leafAddress = Root() != 0 && TreeUsable() ? LeafFor(first, bound.bytes, &bounded) : 0;
+    std::uint32_t parent = 0;
+    const std::uint32_t leafAddress = Root() != 0 && TreeUsable() ? LeafFor(first, bound.bytes, &bounded, &parent) : 0;
     const unsigned char* leaf = leafAddress ? View(leafAddress) : nullptr;
-    if (!leaf || Leftmost(leaf) != 0 || leaf[kPageKeyDescOffset] != keyDescriptor || Count(leaf) == 0 ||
-        Count(leaf) >= maxEntries) {
+    if (!leaf || Leftmost(leaf) != 0 || leaf[kPageKeyDescOffset] != keyDescriptor || Count(leaf) == 0) {
       InsertEntryNow(first);
       ++i;
+      continue;
+    }
+    if (Count(leaf) >= maxEntries) {
+      const std::size_t cut = CutLeaves(leafAddress, parent, base, &order[i], n - i);
+      if (cut == 0) InsertEntryNow(first);
+      i += std::max<std::size_t>(cut, 1);
       continue;
     }
     // The entries below the separator after the leaf belong in it (every one is at or above
@@ -720,11 +730,68 @@ void CKey::MergeSorted(const unsigned char* base, const std::vector<std::uint32_
   }
 }
 
+// Cuts the k sorted entries past the last entry of the full last leaf into new leaves after
+// it, each filled before the next begins, their separators added to the page above while it
+// has room: the pages, entries and order that inserting them one by one gives (each meets a
+// full last leaf, which keeps its entries, and starts the next). Gives the entries placed; 0
+// where the run does not start past the leaf's end, the page above is full or does not end
+// with the leaf, or the key is primary (whose values are checked one by one).
+std::size_t CKey::CutLeaves(std::uint32_t leafAddress, std::uint32_t parentAddress, const unsigned char* base,
+                            const std::uint32_t* order, std::size_t k) {
+  if (!leafCuts || primaryKey || parentAddress == 0) return 0;
+  const unsigned char* leaf = View(leafAddress);
+  if (NextLeaf(leaf) != 0 || CompareEntry(At(leaf, Count(leaf)), base + order[0], Order::kPlace) >= 0) return 0;
+  const unsigned char* parent = View(parentAddress);
+  if (Leftmost(parent) == 0 || parent[kPageKeyDescOffset] != keyDescriptor || Count(parent) == 0 ||
+      EntryChild(At(parent, Count(parent))) != leafAddress)
+    return 0;
+  std::size_t placed = 0;
+  std::uint32_t last = leafAddress;
+  WholeEntry up;
+  while (placed < k) {
+    unsigned char* above = Fetch(parentAddress);
+    if (Count(above) >= maxEntries) break;  // the walk splits it at the next entry
+    CPageCache::Pin(above);
+    const std::uint32_t fresh = Alloc(true);
+    unsigned char* page = Fetch(fresh);
+    CPageCache::Pin(page);
+    const std::size_t take = std::min<std::size_t>(k - placed, std::size_t(maxEntries));
+    // Entries that lie one after another in base (most: they came in order) are copied at once.
+    const std::uint32_t* from = order + placed;
+    const std::size_t es = std::size_t(entrySize);
+    for (std::size_t m = 0; m < take;) {
+      std::size_t end = m + 1;
+      while (end < take && from[end] == from[end - 1] + es) ++end;
+      std::memcpy(At(page, int(m) + 1), base + from[m], (end - m) * es);
+      m = end;
+    }
+    SetCount(page, int(take));
+    SetPrevLeaf(page, last);
+    CPageCache::MarkDirty(page);
+    PutEntry(up.bytes, fresh, At(page, 1));
+    unsigned char* before = Fetch(last);
+    SetNextLeaf(before, fresh);
+    CPageCache::MarkDirty(before);
+    CPageCache::Unpin(page);
+    RememberBound(last, up.bytes);
+    InsItem(above, up.bytes);
+    CPageCache::Unpin(above);
+    last = fresh;
+    placed += take;
+  }
+  if (placed == 0) return 0;
+  RememberLeaf(last, base + order[placed - 1]);
+  NoteParent(parentAddress);  // the new leaves lie under it
+  return placed;
+}
+
 // The leaf where the entry belongs, and in bound the tightest separator after it (*bounded
-// false where the leaf is the last its walk can reach); 0 for a missing child.
-std::uint32_t CKey::LeafFor(const unsigned char* entry, unsigned char* bound, bool* bounded) {
+// false where the leaf is the last its walk can reach) and in parent the page above it (0 for
+// a one-level tree); 0 for a missing child.
+std::uint32_t CKey::LeafFor(const unsigned char* entry, unsigned char* bound, bool* bounded, std::uint32_t* parent) {
   std::uint32_t page = Root();
   for (int level = 1; level < Levels() && page != 0; ++level) {
+    *parent = page;
     const unsigned char* buffer = ViewBranch(page);
     const int e = SearchPage(entry, buffer, Order::kPlace);
     if (e < Count(buffer)) {

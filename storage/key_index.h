@@ -58,6 +58,11 @@ extern bool gKeyEndSplits;
 // from the root, while that page still leads to it and has room for the new separator. The
 // split is the walk's: the same pages, entries and order.
 extern bool gKeyParentSplits;
+// On (the default; BV_KEY_LEAF_CUTS=0 turns it off, and so does BV_STORAGE_FAST_PATHS=0 when
+// the key is set up): the merge of a key's pending entries cuts a run past the end of a full
+// last leaf straight into new leaves, filled in order, instead of splitting at each one. The
+// same pages, entries and order as the inserts one by one.
+extern bool gKeyLeafCuts;
 
 // An allocator whose resize leaves the new bytes unset, for a buffer written before it is read.
 template <class T>
@@ -209,7 +214,9 @@ class CKey : public CObject {
   void SortByValue(const unsigned char* base, std::vector<std::uint32_t>* order);
   std::uint64_t SortRank(const unsigned char* key) const;
   void MergeSorted(const unsigned char* base, const std::vector<std::uint32_t>& order);
-  std::uint32_t LeafFor(const unsigned char* entry, unsigned char* bound, bool* bounded);
+  std::uint32_t LeafFor(const unsigned char* entry, unsigned char* bound, bool* bounded, std::uint32_t* parent);
+  std::size_t CutLeaves(std::uint32_t leafAddress, std::uint32_t parentAddress, const unsigned char* base,
+                        const std::uint32_t* order, std::size_t k);
   void MergeIntoLeaf(std::uint32_t leaf, const unsigned char* base, const std::uint32_t* order, int k);
   bool SameKey(const unsigned char* a, const unsigned char* b);
   int ComparePlaced(const unsigned char* a, const unsigned char* b);
@@ -327,6 +334,7 @@ class CKey : public CObject {
   bool lastLeafInserts = true;  // the storage fast paths' setting when the key was set up
   bool endSplits = true;           // gKeyEndSplits and the storage fast paths when set up
   bool parentSplits = true;        // gKeyParentSplits and the storage fast paths when set up
+  bool leafCuts = true;            // gKeyLeafCuts and the storage fast paths when set up
   bool primaryKey = false;         // fieldDef's kFieldPrimary
   unsigned char keyDescriptor = 0;  // the key descriptor byte of this index's pages
   bool sharedBranchBlocks = true;  // the storage fast paths' setting when set up (Alloc)

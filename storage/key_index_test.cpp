@@ -1450,6 +1450,101 @@ TEST_F(KeyIndexTest, ABatchMergedIntoTheLeavesHoldsWhatInsertsOneByOneHold) {
   }
 }
 
+// A batch whose run passes the end of the last leaf, full, is cut into new leaves in order: the
+// same pages (byte for byte, drawn in the same order) as inserts one by one and as the merge
+// without the cuts, right after the batch and after later inserts that go through the leaves
+// and separators the cut left remembered (past the end and into its leaves); deletes then
+// empty the tree. At one level (no page above: no cut), two and three, where the page above
+// fills in the run and splits; values of runs of equal entries that cross the leaves; texts;
+// a primary key (not cut).
+TEST_F(KeyIndexTest, ARunPastTheLastLeafIsCutIntoTheLeavesInsertsOneByOneMake) {
+  StStorageFastPaths fastPaths(true);
+  struct Case {
+    const char* what;
+    std::int16_t table, field;
+    std::int32_t prefill, batch;  // numbers: 83 to a leaf, 82 separators to a page above
+    std::int16_t levels;          // after the batch
+    std::int32_t (*value)(std::int32_t i);
+    std::size_t cap = kKeyBatchBytes;
+  };
+  const auto rising = [](std::int32_t i) { return i; };
+  const auto byForties = [](std::int32_t i) { return i / 40; };
+  const Case cases[] = {
+      {"one level, full", kThings, kThingNumber, 83, 83 * 3, 2, rising},
+      {"two levels, a run of a dozen leaves", kThings, kThingNumber, 100, 1000, 2, rising},
+      {"two levels, the root fills and splits in the run", kThings, kThingNumber, 83 * 5, 83 * 90, 3, rising},
+      {"three levels, merged every 200 entries", kThings, kThingNumber, 83 * 83 + 100, 3000, 3, rising, 200 * 12},
+      {"three levels, a page above the leaves fills in the run", kThings, kThingNumber, 83 * 83 + 100, 83 * 100, 3,
+       rising},
+      {"forty entries a value, the last leaf filled first", kThings, kThingNumber, 83 * 4 + 10, 83 * 30, 2,
+       byForties},
+      {"forty entries a value, the last leaf full inside a value's run", kThings, kThingNumber, 83 * 4, 83 * 30, 2,
+       byForties},
+      {"texts", kThings, kThingName, 300, 2000, 3, rising},
+      {"a primary key", kParents, kParentCode, 300, 2000, 3, rising},
+  };
+  const auto valueOf = [](const Case& c, std::int32_t i) {
+    if (c.field == kThingNumber && c.table == kThings) return Long(c.value(i));
+    char text[40];
+    std::snprintf(text, sizeof text, "%c%07d", i % 2 ? 'n' : 'N', c.value(i));
+    return Text(text, c.table == kParents ? kCodeLength : kNameLength);
+  };
+  enum Way { kOneByOne, kMergedInGeneral, kCut };
+  for (const Case& c : cases) {
+    std::vector<Bytes> batched[3], later[3];
+    std::vector<Visited> walked[3];
+    for (const Way way : {kOneByOne, kMergedInGeneral, kCut}) {
+      SCOPED_TRACE(std::string(c.what) + ", way " + std::to_string(int(way)));
+      StBatchedKeys batching(way != kOneByOne);
+      StProcessSwitch<gKeyLeafCuts> cuts(way == kCut);
+      Fresh();
+      CKey* key = MakeKey(c.table, c.field);
+      std::vector<std::pair<Bytes, std::uint32_t>> entries;
+      const auto insert = [&](std::int32_t i, std::uint32_t record) {
+        entries.emplace_back(valueOf(c, i), record);
+        Insert(key, entries.back().first, record);
+      };
+      std::int32_t count = c.prefill + c.batch;
+      for (std::int32_t i = 1; i <= c.prefill; ++i) insert(i, std::uint32_t(i));
+      {
+        StKeyBatch batch(c.cap);
+        for (std::int32_t i = c.prefill + 1; i <= count; ++i) insert(i, std::uint32_t(i));
+      }
+      EXPECT_EQ(key->KeyHdr()->levels, c.levels);
+      batched[way] = TreeImage(key);
+      // Into the leaf that was last, given room, after its last value's entries: the value's
+      // leaf remembered from before the batch holds it only below the separator the cut put
+      // after it (a value's run goes on in the cut leaves). Then past the end, and into the
+      // middle of the cut leaves. A primary key takes no second entry of a value.
+      const bool primary = c.table == kParents;
+      if (!primary) {
+        key->Delete(entries[std::size_t(c.prefill - 2)].first.data(), entries[std::size_t(c.prefill - 2)].second);
+        entries.erase(entries.begin() + (c.prefill - 2));
+        insert(c.prefill, 0x100000u + std::uint32_t(c.prefill));
+      }
+      for (std::int32_t i = count + 1; i <= count + 150; ++i) insert(i, std::uint32_t(i));
+      if (!primary)
+        for (std::int32_t i = c.prefill + 7; i <= count; i += 97) insert(i, 0x100000u + std::uint32_t(i));
+      later[way] = TreeImage(key);
+      walked[way] = Walk(key, true);
+      ASSERT_EQ(walked[way].size(), entries.size());
+      EXPECT_EQ(Walk(key, false), walked[way]);
+      ExpectEverySeekFindsItsEntry(key, walked[way], c.what);
+      // Every other entry deleted, then the rest: borrows and merges over the cut leaves.
+      for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t e = std::size_t(pass); e < entries.size(); e += 2)
+          key->Delete(entries[e].first.data(), entries[e].second);
+      EXPECT_FALSE(NeedsReindex);
+      EXPECT_EQ(key->KeyHdr()->root, 0u);
+    }
+    EXPECT_TRUE(walked[kCut] == walked[kOneByOne]) << c.what;
+    for (const Way way : {kOneByOne, kMergedInGeneral}) {
+      EXPECT_TRUE(batched[kCut] == batched[way]) << c.what << ", against way " << int(way);
+      EXPECT_TRUE(later[kCut] == later[way]) << c.what << ", against way " << int(way);
+    }
+  }
+}
+
 // Inside a batch every read and change of a key sees its pending entries: a lookup, a walk, a
 // seek, a delete of a pending entry; another key keeps its own pending until read. The cap
 // merges a key's pending entries before the batch ends; a batch with the switch off, or the
