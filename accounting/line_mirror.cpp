@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "foundation/failure.h"
 #include "records/detail.h"
@@ -20,6 +21,22 @@ constexpr int kLineHeaderSize = 16;
 void CLineMirror::Load(CSubFile& list) { Mirror(list, false); }
 
 void CLineMirror::Lend(CSubFile& list) { Mirror(list, true); }
+
+bool CLineMirror::View(CSubFile& list, CSubFile& records) {
+  GiveBack(list);
+  if (records.Count() != list.Count()) return false;
+  mViewed.clear();
+  for (std::int32_t i = 1; i <= records.Count(); ++i) {
+    CObject* item = records.ItemAt(i);
+    if (!item || typeid(*item) != typeid(CDetail)) {
+      mViewed.clear();
+      return false;
+    }
+    mViewed.push_back(static_cast<CDetail*>(item));
+  }
+  mViewing = true;
+  return true;
+}
 
 void CLineMirror::Mirror(CSubFile& list, bool lend) {
   GiveBack(list);
@@ -48,6 +65,8 @@ void CLineMirror::Mirror(CSubFile& list, bool lend) {
 }
 
 void CLineMirror::GiveBack(CSubFile& list) {
+  mViewing = false;
+  mViewed.clear();
   if (!mLentList) return;
   // Lent to another list is a broken invariant of the caller.
   if (mLentList != &list) BV_FAIL("lines lent to another list");
@@ -66,6 +85,7 @@ bool CLineMirror::Refills(CDetail& line, const CSubRecord& row) const {
 }
 
 void CLineMirror::Store(CSubFile& list) {
+  if (mViewing) BV_FAIL("viewed lines stored");
   // A lent row takes its buffer back with what its line holds, and the line a copy of it.
   const std::vector<char> lent = mLentList ? mLent : std::vector<char>();
   GiveBack(list);
@@ -79,9 +99,13 @@ void CLineMirror::Store(CSubFile& list) {
   }
 }
 
-CDetail& CLineMirror::Line(std::int32_t index) { return static_cast<CDetail&>(*mLines[std::size_t(index)]); }
+CDetail& CLineMirror::Line(std::int32_t index) {
+  if (mViewing) return *mViewed[std::size_t(index)];
+  return static_cast<CDetail&>(*mLines[std::size_t(index)]);
+}
 
 void CLineMirror::OnDetailRecords(CSubFile& list, const std::function<void(CSubFile& records)>& work) {
+  if (mViewing) BV_FAIL("viewed lines stored");
   GiveBack(list);
   Owned<CSubFile> records(new CSubFile);
   records->Init(list.selection, list.subTable);

@@ -32,11 +32,17 @@ class CLineMirror {
   // first; a lent mirror is given back before its list goes).
   void Lend(CSubFile& list);
   // Each lent buffer back to its row, which then holds its line's bytes as they stand; the
-  // lines lent are stale until the next Load or Lend. Nothing when none is lent.
+  // lines lent are stale until the next Load or Lend. Nothing when none is lent. Ends a View.
   void GiveBack(CSubFile& list);
-  // Copies the mirrors back into the list's rows (after re-costing or balancing).
+  // Mirrors nothing: Line and Count answer the lines of records themselves (detail records
+  // whose bytes the list's rows hold, as RefillRows leaves them), for a caller that only
+  // reads them, until the next Load, Lend or GiveBack. False, with nothing viewed, when
+  // records holds another count of lines or an item that is not a CDetail.
+  bool View(CSubFile& list, CSubFile& records);
+  // Copies the mirrors back into the list's rows (after re-costing or balancing); viewed
+  // lines are not the mirror's to store (a broken invariant of the caller).
   void Store(CSubFile& list);
-  std::int32_t Count() const { return std::int32_t(mLines.size()); }
+  std::int32_t Count() const { return std::int32_t(mViewing ? mViewed.size() : mLines.size()); }
   CDetail& Line(std::int32_t index);
 
   // Runs work on a list of detail records made from the list's rows (the form the system
@@ -75,4 +81,7 @@ class CLineMirror {
   // The lines holding their rows' buffers (by line index), and the list they belong to.
   std::vector<char> mLent;
   CSubFile* mLentList = nullptr;
+  // The lines View answers with (not owned).
+  std::vector<CDetail*> mViewed;
+  bool mViewing = false;
 };

@@ -165,6 +165,36 @@ TEST_F(LineMirrorTest, LentLinesMirrorAsLoadedOnesAndTheRowsTakeTheirBytesBack) 
   }
 }
 
+// A view answers with the records themselves, after giving back what was lent, and ends at
+// the next give-back or load; records of another count, or items that are no detail
+// records, are not viewed.
+TEST_F(LineMirrorTest, ViewedLinesAreTheRecordsThemselvesUntilTheNextGiveBack) {
+  CLineMirror mirror(selection.get());
+  mirror.KeepLines(true);
+  int load = 0;
+  for (const SLoad& each : kLoads) {
+    SCOPED_TRACE(load++);
+    CSubFile& list = List(each.lines);
+    CSubFile& records = Lines(each.lines);
+    const std::vector<std::string> given = Rows(list);
+    mirror.Lend(list);
+    ASSERT_TRUE(mirror.View(list, records));
+    EXPECT_EQ(Rows(list), given) << "a view gives back first";
+    ASSERT_EQ(mirror.Count(), records.Count());
+    for (std::int32_t i = 0; i < mirror.Count(); ++i) EXPECT_EQ(&mirror.Line(i), records.ItemAt(i + 1));
+    mirror.GiveBack(list);
+    CLineMirror fresh(selection.get());
+    fresh.Load(list);
+    mirror.Load(list);
+    EXPECT_EQ(Images(mirror), Images(fresh)) << "the view ended";
+    std::vector<std::pair<std::string, double>> more = each.lines;
+    more.push_back({"9000-", 1});
+    EXPECT_FALSE(mirror.View(list, Lines(more))) << "records of another count";
+    if (records.Count() > 0) EXPECT_FALSE(mirror.View(list, list)) << "rows are no detail records";
+    EXPECT_EQ(Images(mirror), Images(fresh)) << "nothing viewed";
+  }
+}
+
 TEST_F(LineMirrorTest, RefilledRowsHoldWhatNewRowsHold) {
   std::vector<CSubFile*> lines;
   for (const SLoad& each : kLoads) lines.push_back(&Lines(each.lines));

@@ -1,7 +1,11 @@
 // The switch of the posting's fast paths: a transaction posted before its write keeps only
-// the fields the posting sets to give back (not its whole image), and a posting run takes
-// the name and ledgers the transaction before found where a line names them again. With
-// the switch off each is done the general way, so tests can run both ways and compare.
+// the fields the posting sets to give back (not its whole image), found once a layout; its
+// lines are read as the caller holds them, where it hands them over, instead of lent the
+// rows' bytes; its rows' item codes are read where they lie; a posting run takes the name
+// and ledgers the transaction before found where a line names them again; a plain receipt
+// or payment completed straight marks its two lines as the stock pass would, without
+// walking the list. With the switch off each is done the general way, so tests can run
+// both ways and compare.
 #pragma once
 
 #include "foundation/process_switch.h"

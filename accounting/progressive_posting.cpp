@@ -43,6 +43,7 @@
 #include "records/sub_file.h"
 #include "records/sub_record.h"
 #include "records/transaction.h"
+#include "storage/schema.h"
 #include "storage/session.h"
 
 namespace {
@@ -151,6 +152,9 @@ struct SSlice {
   Owned<CSubFile> details;
   CLineMirror lines;
   CSubFile* rows = nullptr;
+  // The detail records the rows were made from, where the caller hands them over (null:
+  // none); a plain transaction's checks read them in place of the rows' bytes.
+  CSubFile* records = nullptr;
   // The transaction is in the home currency and no line names an item, as found before its
   // write (PostsBeforeWrite): the line checks do not read either again.
   bool plain = false;
@@ -703,10 +707,15 @@ bool PostOne(SSlice& slice, std::int32_t sequence, const SGiven& given) {
     slice.messages->push_back({"The transaction " + Quoted(checked.OurRef()) + " could not be read.", kPostingAlertError});
     return false;
   }
-  // Lines the posting cannot change (PostsBeforeWrite) borrow their rows' bytes instead of
-  // copying them; the posting as written gives them back.
+  // Lines the posting cannot change (PostsBeforeWrite) are read as the caller holds them or,
+  // without those, borrow their rows' bytes instead of copying them; the posting as written
+  // gives them back. A job's effects read a line whole (its long texts too), so with job
+  // costing the rows' lines are read as stored.
   if (slice.plain) {
-    slice.lines.Lend(slice.Details());
+    if (!slice.records || !gPostingFastPaths || slice.jobCosting ||
+        !slice.lines.View(slice.Details(), *slice.records)) {
+      slice.lines.Lend(slice.Details());
+    }
   } else {
     slice.lines.Load(slice.Details());
   }
@@ -784,11 +793,21 @@ bool PostsBeforeWrite(CTransaction& trans, CSubFile& rows) {
   if (!IsLocalDocument() || rows.Count() == 0) return false;
   Str255 currency = {0};
   if (trans.GetCurrency(currency)[0] != 0) return false;
+  // The item code's length byte read where it lies in the rows of one table, its field
+  // found once for them.
+  const CSubRecord* first = rows.SubRecord(1);
+  const FieldDescriptor* code =
+      gPostingFastPaths && first ? &CSubRecord::FieldOf(first->Table(), DetailFields::StockCode) : nullptr;
   for (std::int32_t i = 1; i <= rows.Count(); ++i) {
     const CSubRecord* line = rows.SubRecord(i);
     if (!line) return false;
     unsigned char length = 0;  // the stored code's length byte
-    line->GetRawField(DetailFields::StockCode, &length, 1);
+    const std::size_t at = code ? std::size_t(code->offset - kRecordHeaderBytes) : 0;
+    if (code && line->Table() == first->Table() && at + std::size_t(code->length) <= line->Data().size()) {
+      length = line->Data()[at];
+    } else {
+      line->GetRawField(DetailFields::StockCode, &length, 1);
+    }
     if (length != 0) return false;
   }
   return true;
@@ -802,27 +821,55 @@ constexpr std::int16_t kPostedFields[] = {TransactionFields::Aging,  Transaction
                                           TransactionFields::Status, TransactionFields::TimePosted,
                                           TransactionFields::PostedBy};
 
-// Each posted field's bytes, one after another in kept (sized once to hold them).
-void KeepPostedFields(CTransaction& trans, std::vector<unsigned char>& kept) {
-  const unsigned char* data = trans.RecordData();
-  std::size_t at = 0;
-  for (std::int16_t field : kPostedFields) {
-    const FieldDescriptor& descriptor = trans.Field(field);
-    if (kept.size() < at + std::size_t(descriptor.length)) kept.resize(at + std::size_t(descriptor.length));
-    std::memcpy(kept.data() + at, data + (descriptor.offset - kRecordHeaderBytes), std::size_t(descriptor.length));
-    at += std::size_t(descriptor.length);
+// Where the posted fields lie in a transaction's buffer, worked out once a layout instead of
+// found again for each transaction.
+class CPostedFields {
+ public:
+  // Each posted field's bytes, one after another in kept (sized once to hold them).
+  void Keep(CTransaction& trans, std::vector<unsigned char>& kept) {
+    Lay(trans);
+    if (kept.size() < mBytes) kept.resize(mBytes);
+    const unsigned char* data = trans.RecordData();
+    std::size_t at = 0;
+    for (const SPlace& place : mPlaces) {
+      std::memcpy(kept.data() + at, data + place.offset, place.length);
+      at += place.length;
+    }
   }
-}
+  void GiveBack(CTransaction& trans, const std::vector<unsigned char>& kept) const {
+    unsigned char* data = trans.RecordData();
+    std::size_t at = 0;
+    for (const SPlace& place : mPlaces) {
+      std::memcpy(data + place.offset, kept.data() + at, place.length);
+      at += place.length;
+    }
+  }
 
-void GiveBackPostedFields(CTransaction& trans, const std::vector<unsigned char>& kept) {
-  unsigned char* data = trans.RecordData();
-  std::size_t at = 0;
-  for (std::int16_t field : kPostedFields) {
-    const FieldDescriptor& descriptor = trans.Field(field);
-    std::memcpy(data + (descriptor.offset - kRecordHeaderBytes), kept.data() + at, std::size_t(descriptor.length));
-    at += std::size_t(descriptor.length);
+ private:
+  // A field's place in the buffer (after the record header).
+  struct SPlace {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+  };
+  void Lay(CTransaction& trans) {
+    const std::uint64_t generation = SchemaLayoutGeneration();
+    if (mLaid && generation == mGeneration) return;
+    mPlaces.clear();
+    mBytes = 0;
+    for (std::int16_t field : kPostedFields) {
+      const FieldDescriptor& descriptor = trans.Field(field);
+      mPlaces.push_back({std::size_t(descriptor.offset - kRecordHeaderBytes), std::size_t(descriptor.length)});
+      mBytes += std::size_t(descriptor.length);
+    }
+    mGeneration = generation;
+    mLaid = true;
   }
-}
+
+  std::vector<SPlace> mPlaces;
+  std::size_t mBytes = 0;
+  std::uint64_t mGeneration = 0;
+  bool mLaid = false;
+};
 
 struct StPostingDepth {
   StPostingDepth() { ++gPostingDepth; }
@@ -884,6 +931,7 @@ struct CPostingAsWritten::SState {
   std::chrono::steady_clock::time_point sliceStart;
   SPostingCounts counts;
   std::vector<unsigned char> given;  // the transaction as given, while it is posted before its write
+  CPostedFields posted;
 };
 
 CPostingAsWritten::CPostingAsWritten(CSelection& written) : mState(std::make_unique<SState>(written)) {
@@ -918,10 +966,10 @@ void CPostingAsWritten::EndSlice() {
   state.slice.reorder.clear();
 }
 
-bool CPostingAsWritten::PostCurrent(CSubFile& rows) { return Post(rows, nullptr, 0); }
+bool CPostingAsWritten::PostCurrent(CSubFile& rows) { return Post(rows, nullptr, 0, nullptr); }
 
 CPostingAsWritten::EBeforeWrite CPostingAsWritten::PostBeforeWrite(CTransaction& trans, CSubFile& rows,
-                                                                    std::uint32_t& sequence) {
+                                                                    std::uint32_t& sequence, CSubFile* lines) {
   if (!PostsBeforeWrite(trans, rows)) return EBeforeWrite::kAfterWrite;
   sequence = mState->selection.NextSequenceNumber();
   // Refused, skipped or stopped, it is written as it was given (kept in a buffer of the run).
@@ -931,18 +979,18 @@ CPostingAsWritten::EBeforeWrite CPostingAsWritten::PostBeforeWrite(CTransaction&
   if (whole) {
     given.assign(trans.RecordData(), trans.RecordData() + length);
   } else {
-    KeepPostedFields(trans, given);
+    mState->posted.Keep(trans, given);
   }
-  if (Post(rows, &trans, std::int32_t(sequence))) return EBeforeWrite::kPosted;
+  if (Post(rows, &trans, std::int32_t(sequence), lines)) return EBeforeWrite::kPosted;
   if (whole) {
     std::memcpy(trans.RecordData(), given.data(), length);
   } else {
-    GiveBackPostedFields(trans, given);
+    mState->posted.GiveBack(trans, given);
   }
   return EBeforeWrite::kNotPosted;
 }
 
-bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32_t sequence) {
+bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32_t sequence, CSubFile* lines) {
   SState& state = *mState;
   StPostingDepth depth;
   if (!state.sliceOpen) {
@@ -955,6 +1003,7 @@ bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32
   bool skipped = false;
   bool stopped = false;
   state.slice.rows = &rows;
+  state.slice.records = lines;
   state.slice.unwritten = unwritten;
   state.slice.plain = unwritten != nullptr;  // only what PostsBeforeWrite passed comes unwritten
   // The rows are the caller's again, whatever happens, before it reads or writes them.
@@ -979,6 +1028,7 @@ bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32
     stopped = true;
   }
   state.slice.rows = nullptr;
+  state.slice.records = nullptr;
   state.slice.unwritten = nullptr;
   state.slice.plain = false;
   if (done) ++state.counts.posted;

@@ -84,14 +84,17 @@ class CPostingAsWritten {
   // adds trans and writes rows, each once. kAfterWrite, with nothing done: write it, then
   // PostCurrent. A refusal or skip comes before the posting sets any field of trans; one
   // stopped on the way (kNotPosted with the lock conflict message) gets back the fields it
-  // sets, or with BV_POSTING_FAST_PATHS=0 its whole image as given.
-  EBeforeWrite PostBeforeWrite(CTransaction& trans, CSubFile& rows, std::uint32_t& sequence);
+  // sets, or with BV_POSTING_FAST_PATHS=0 its whole image as given. lines, when given, are
+  // the detail records rows were just made from (the same bytes): a posting that only reads
+  // the lines reads them in place of the rows' bytes (BV_POSTING_FAST_PATHS), leaving both.
+  EBeforeWrite PostBeforeWrite(CTransaction& trans, CSubFile& rows, std::uint32_t& sequence,
+                               CSubFile* lines = nullptr);
   // Ends the last slice; what the run counted.
   SPostingCounts Finish();
 
  private:
-  // PostCurrent (unwritten null) or PostBeforeWrite.
-  bool Post(CSubFile& rows, CTransaction* unwritten, std::int32_t sequence);
+  // PostCurrent (unwritten null) or PostBeforeWrite (lines: what it was given).
+  bool Post(CSubFile& rows, CTransaction* unwritten, std::int32_t sequence, CSubFile* lines);
   void EndSlice();
   struct SState;
   std::unique_ptr<SState> mState;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <tuple>
@@ -338,10 +339,17 @@ void AddCustomer(const std::string& code) {
 }
 
 // A transaction and its rows as an import hands them to the posting as written: the
-// transaction on the table's selection, its rows on a detail selection of their own.
+// transaction on the table's selection, its rows on a detail selection of their own, made
+// from its lines (detail records, which the import may hand over too).
 struct SWritten {
-  SWritten() { rows.Init(details.get(), kDetailTable); }
-  ~SWritten() { rows.DisposeItems(); }
+  SWritten() {
+    rows.Init(details.get(), kDetailTable);
+    lines.Init(details.get(), kDetailTable);
+  }
+  ~SWritten() {
+    rows.DisposeItems();
+    lines.DisposeItems();
+  }
   SWritten(const SWritten&) = delete;
   SWritten& operator=(const SWritten&) = delete;
 
@@ -352,6 +360,7 @@ struct SWritten {
     trans->Clear();
     FillTransaction(*trans, spec);
     rows.DisposeItems();
+    lines.DisposeItems();
     const std::size_t length = std::size_t(details->RecordLength() - kRecordHeaderBytes);
     std::int16_t order = 0;
     for (const SLine& entered : spec.lines) {
@@ -359,7 +368,18 @@ struct SWritten {
       FillLine(static_cast<CDetail&>(*line), spec, entered, 0, ++order);
       if (!job.empty()) SetTextField(*line, DetailFields::JobCode, job);
       rows.Append(rows.MakeSubRecordHolding(line->RecordData(), length));
+      lines.Append(line->Clone());
     }
+  }
+  // The bytes of every line handed over.
+  std::vector<std::vector<unsigned char>> LineImages() {
+    const std::size_t length = std::size_t(details->RecordLength() - kRecordHeaderBytes);
+    std::vector<std::vector<unsigned char>> images;
+    for (std::int32_t i = 1; i <= lines.Count(); ++i) {
+      const unsigned char* bytes = DetailAt(lines, i).RecordData();
+      images.emplace_back(bytes, bytes + length);
+    }
+    return images;
   }
   // The transaction's bytes.
   std::vector<unsigned char> Image() {
@@ -370,6 +390,7 @@ struct SWritten {
   Owned<CSelection> details{NewSelection(kDetailTable)};
   Owned<CRecord> line = NewRecord(kDetailTable);
   CSubFile rows;
+  CSubFile lines;
 };
 
 // Posted as written (each transaction before its first write, its ledgers gathered), the
@@ -426,9 +447,10 @@ TEST_F(PostingTest, PostingAsWrittenMovesWhatASliceOfTheStoredTransactionsMoves)
   ExpectBalancedBooks();
 }
 
-// Every record of the table in stored order, its bytes with the field at masked (a time
-// stamp) cleared; -1 masks none.
-std::vector<std::vector<unsigned char>> TableImages(std::int16_t table, std::int16_t masked = -1) {
+// Every record of the table in stored order, its bytes with the fields masked (time stamps)
+// cleared.
+std::vector<std::vector<unsigned char>> TableImages(std::int16_t table,
+                                                   std::initializer_list<std::int16_t> masked = {}) {
   Owned<CRecord> record = NewRecord(table);
   CSelection* all = record->Selection();
   all->SelectAll();
@@ -437,18 +459,26 @@ std::vector<std::vector<unsigned char>> TableImages(std::int16_t table, std::int
   for (all->GoToFirst(); !all->EndSelection(); all->NextRecord()) {
     if (record->ReadCurrent() != noErr) continue;
     images.emplace_back(record->RecordData(), record->RecordData() + length);
-    if (masked < 0) continue;
-    const FieldDescriptor& field = record->Field(masked);
-    std::fill_n(images.back().begin() + (field.offset - kRecordHeaderBytes), field.length, 0);
+    for (std::int16_t each : masked) {
+      const FieldDescriptor& field = record->Field(each);
+      std::fill_n(images.back().begin() + (field.offset - kRecordHeaderBytes), field.length, 0);
+    }
   }
   return images;
 }
+
+class JobCostingOn : public MJobPostingServices {
+ public:
+  bool JobCosting() override { return true; }
+};
 
 // Posted as written with the posting fast paths on and off, a run of receipts, payments, a
 // name's sales and invoice, two-line and foreign transactions, and those held, locked,
 // refused or unbalanced, writes the same transactions, lines, ledgers and names with the
 // same messages; a transaction posted before its write differs from how it was given only
-// in the fields the posting sets, which are all a stopped one is given back.
+// in the fields the posting sets, which are all a stopped one is given back. The lines the
+// import hands over with the rows are read, never changed; under job costing the receipts
+// and payments of a job move it alike.
 TEST_F(PostingTest, PostingAsWrittenBooksTheSameWithTheFastPathsOnAndOff) {
   const std::vector<STransaction> specs = {
       {.type = "CR", .ourRef = "R1", .period = 2503, .contra = "1000", .gross = 20,
@@ -472,73 +502,91 @@ TEST_F(PostingTest, PostingAsWrittenBooksTheSameWithTheFastPathsOnAndOff) {
        .lines = {{"4000", 0, 2}, {"1000", 2, 0}}},
   };
   struct SBooks {
-    std::vector<std::vector<unsigned char>> transactions, details, ledgers, names;
+    std::vector<std::vector<unsigned char>> transactions, details, ledgers, names, jobs, jobSheets;
     std::vector<CPostingAsWritten::EBeforeWrite> before;
     std::vector<std::string> messages;
     std::int32_t count = 0, posted = 0;
     std::uint32_t held = 0, locked = 0;
   };
-  SBooks books[2];
-  for (const bool fast : {false, true}) {
-    SCOPED_TRACE(fast ? "fast" : "general");
-    if (fast) {
-      TearDown();
-      SetUp();
-    }
-    StPostingFastPaths paths(fast);
-    AddCustomer("C1");
-    SWritten written;
-    SBooks& made = books[fast];
-    SPostingCounts counts;
-    {
-      CPostingAsWritten posting(*written.trans->Selection());
-      for (const STransaction& spec : specs) {
-        SCOPED_TRACE(spec.ourRef);
-        written.Fill(spec);
-        const std::vector<unsigned char> given = written.Image();
-        std::uint32_t sequence = 0;
-        const auto before = posting.PostBeforeWrite(written.Trans(), written.rows, sequence);
-        made.before.push_back(before);
-        // Only the fields the posting sets differ from the transaction as given.
-        std::vector<unsigned char> unset = written.Image();
-        for (std::int16_t field : {TransactionFields::Aging, TransactionFields::Gross, TransactionFields::ExchangeRate,
-                                   TransactionFields::Type, TransactionFields::Status, TransactionFields::TimePosted,
-                                   TransactionFields::PostedBy}) {
-          const FieldDescriptor& descriptor = written.trans->Field(field);
-          const std::size_t at = std::size_t(descriptor.offset - kRecordHeaderBytes);
-          std::memcpy(unset.data() + at, given.data() + at, std::size_t(descriptor.length));
-        }
-        EXPECT_TRUE(unset == given);
-        ASSERT_EQ(written.trans->Write(), noErr);
-        ASSERT_EQ(written.rows.WriteSubRecords(std::int32_t(written.trans->Selection()->CurrentSequenceNumber())),
-                  noErr);
-        if (before == CPostingAsWritten::EBeforeWrite::kAfterWrite) posting.PostCurrent(written.rows);
+  JobCostingOn jobCosting;
+  for (const bool jobs : {false, true}) {
+    SCOPED_TRACE(jobs ? "job costing" : "no job costing");
+    SBooks books[2];
+    for (const bool fast : {false, true}) {
+      SCOPED_TRACE(fast ? "fast" : "general");
+      if (fast || jobs) {
+        TearDown();
+        SetUp();
       }
-      counts = posting.Finish();
+      StPostingFastPaths paths(fast);
+      AddCustomer("C1");
+      if (jobs) {
+        SetJobPostingServices(&jobCosting);
+        Owned<CRecord> job = NewRecord(kJobTable);
+        SetTextField(*job, JobFields::Code, "J1");
+        ASSERT_EQ(job->Write(), noErr);
+      }
+      SWritten written;
+      SBooks& made = books[fast];
+      SPostingCounts counts;
+      {
+        CPostingAsWritten posting(*written.trans->Selection());
+        for (const STransaction& spec : specs) {
+          SCOPED_TRACE(spec.ourRef);
+          written.Fill(spec, jobs && spec.type[1] != 'N' ? "J1" : "");
+          const std::vector<unsigned char> given = written.Image();
+          const auto lines = written.LineImages();
+          std::uint32_t sequence = 0;
+          const auto before = posting.PostBeforeWrite(written.Trans(), written.rows, sequence, &written.lines);
+          made.before.push_back(before);
+          EXPECT_TRUE(written.LineImages() == lines) << "the lines handed over changed";
+          // Only the fields the posting sets differ from the transaction as given.
+          std::vector<unsigned char> unset = written.Image();
+          for (std::int16_t field : {TransactionFields::Aging, TransactionFields::Gross, TransactionFields::ExchangeRate,
+                                     TransactionFields::Type, TransactionFields::Status, TransactionFields::TimePosted,
+                                     TransactionFields::PostedBy}) {
+            const FieldDescriptor& descriptor = written.trans->Field(field);
+            const std::size_t at = std::size_t(descriptor.offset - kRecordHeaderBytes);
+            std::memcpy(unset.data() + at, given.data() + at, std::size_t(descriptor.length));
+          }
+          EXPECT_TRUE(unset == given);
+          ASSERT_EQ(written.trans->Write(), noErr);
+          ASSERT_EQ(written.rows.WriteSubRecords(std::int32_t(written.trans->Selection()->CurrentSequenceNumber())),
+                    noErr);
+          if (before == CPostingAsWritten::EBeforeWrite::kAfterWrite) posting.PostCurrent(written.rows);
+        }
+        counts = posting.Finish();
+      }
+      made.transactions = TableImages(kTransactionTable, {TransactionFields::TimePosted});
+      made.details = TableImages(kDetailTable);
+      made.ledgers = TableImages(kLedgerTable);
+      made.names = TableImages(kNameTable);
+      made.jobs = TableImages(kJobTable);
+      made.jobSheets = TableImages(kJobSheetTable, {JobSheetFields::DateEntered, JobSheetFields::TimeProcessed});
+      SetJobPostingServices(nullptr);
+      for (const SPostingMessage& message : counts.messages) made.messages.push_back(message.text);
+      made.count = counts.count;
+      made.posted = counts.posted;
+      made.held = counts.held;
+      made.locked = counts.locked;
     }
-    made.transactions = TableImages(kTransactionTable, TransactionFields::TimePosted);
-    made.details = TableImages(kDetailTable);
-    made.ledgers = TableImages(kLedgerTable);
-    made.names = TableImages(kNameTable);
-    for (const SPostingMessage& message : counts.messages) made.messages.push_back(message.text);
-    made.count = counts.count;
-    made.posted = counts.posted;
-    made.held = counts.held;
-    made.locked = counts.locked;
+    EXPECT_EQ(books[1].before, books[0].before);
+    EXPECT_EQ(books[1].messages, books[0].messages);
+    EXPECT_EQ(books[1].count, books[0].count);
+    EXPECT_EQ(books[1].posted, books[0].posted);
+    EXPECT_EQ(books[1].held, books[0].held);
+    EXPECT_EQ(books[1].locked, books[0].locked);
+    EXPECT_TRUE(books[1].transactions == books[0].transactions);
+    EXPECT_TRUE(books[1].details == books[0].details);
+    EXPECT_TRUE(books[1].ledgers == books[0].ledgers);
+    EXPECT_TRUE(books[1].names == books[0].names);
+    EXPECT_TRUE(books[1].jobs == books[0].jobs);
+    EXPECT_TRUE(books[1].jobSheets == books[0].jobSheets);
+    EXPECT_EQ(books[1].jobSheets.empty(), !jobs) << "the job's lines moved it";
+    EXPECT_EQ(books[1].posted, 5);
+    EXPECT_EQ(books[1].messages.size(), 3u) << testing::PrintToString(books[1].messages);
+    ExpectBalancedBooks();
   }
-  EXPECT_EQ(books[1].before, books[0].before);
-  EXPECT_EQ(books[1].messages, books[0].messages);
-  EXPECT_EQ(books[1].count, books[0].count);
-  EXPECT_EQ(books[1].posted, books[0].posted);
-  EXPECT_EQ(books[1].held, books[0].held);
-  EXPECT_EQ(books[1].locked, books[0].locked);
-  EXPECT_TRUE(books[1].transactions == books[0].transactions);
-  EXPECT_TRUE(books[1].details == books[0].details);
-  EXPECT_TRUE(books[1].ledgers == books[0].ledgers);
-  EXPECT_TRUE(books[1].names == books[0].names);
-  EXPECT_EQ(books[1].posted, 5);
-  EXPECT_EQ(books[1].messages.size(), 3u) << testing::PrintToString(books[1].messages);
-  ExpectBalancedBooks();
 }
 
 TEST_F(PostingTest, SkipRulesCountHeldAndLockedAndPassOrdersOver) {
@@ -655,10 +703,6 @@ TEST_F(PostingTest, AStockedSaleIsCompletedWithItsCostOfSalesLines) {
   ExpectBalancedBooks();
 }
 
-class JobCostingOn : public MJobPostingServices {
- public:
-  bool JobCosting() override { return true; }
-};
 
 // Under job costing whose job sheet entry fails, a receipt of a customer stops after its
 // name effects have set its Aging: posted before its write, it is given back as it was
@@ -687,7 +731,7 @@ TEST_F(PostingTest, ATransactionStoppedOnTheWayIsGivenBackAsItWasGiven) {
     {
       CPostingAsWritten posting(*written.trans->Selection());
       std::uint32_t sequence = 0;
-      EXPECT_EQ(posting.PostBeforeWrite(written.Trans(), written.rows, sequence),
+      EXPECT_EQ(posting.PostBeforeWrite(written.Trans(), written.rows, sequence, &written.lines),
                 CPostingAsWritten::EBeforeWrite::kNotPosted);
       counts = posting.Finish();
     }

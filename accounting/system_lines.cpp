@@ -17,6 +17,7 @@
 
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
+#include "accounting/posting_fast_paths.h"
 #include "accounting/stock_pass.h"
 #include "accounting/tax_table.h"
 #include "foundation/exceptions.h"
@@ -739,7 +740,13 @@ CDetail* PlainBankLines(CTransaction& trans, CSubFile& details, std::uint16_t ty
   CDetail& bank = kept.Append(details, trans, contra, kLineSystem);
   SetBankAmount(trans, bank, type, total, statement);
   SetField32(trans, TransactionFields::Flags, TransFlags(trans) | kTransExpensedTaxApplied);
-  MarkNoStock(details);
+  // The stock pass's mark on the two lines it would find, held here.
+  if (gPostingFastPaths) {
+    AddLineFlags(line, kLineNoStock);
+    AddLineFlags(bank, kLineNoStock);
+  } else {
+    MarkNoStock(details);
+  }
   trans.SetField(TransactionFields::SecurityLevel, &security);
   return &bank;
 }

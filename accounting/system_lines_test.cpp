@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/posting_fast_paths.h"
 #include "accounting/system_lines_test_util.h"
 #include "accounting/tax_table.h"
 #include "foundation/exceptions.h"
@@ -555,8 +556,8 @@ TEST_F(RandomCompletionTest, AContraLineMadeFromAKeptLineIsTheLineMadeAfresh) {
 
 // Receipts and payments of one plain line are completed straight by a caller that keeps its
 // lines and reads the facts once; every shape, the plain ones and those beside them, gives
-// the bytes (or the refusal) of the passes. The shapes run twice in a row, so the second
-// takes what the first found.
+// the bytes (or the refusal) of the passes, with the posting fast paths off and on. The
+// shapes run twice in a row each way, so the second takes what the first found.
 TEST_F(SystemLinesTest, APlainReceiptOrPaymentIsCompletedAsThePassesCompleteIt) {
   struct Case {
     const char *name, *type;
@@ -600,7 +601,9 @@ TEST_F(SystemLinesTest, APlainReceiptOrPaymentIsCompletedAsThePassesCompleteIt) 
   };
   for (const bool multiCurrency : {true, false}) {
     Currencies().multiCurrency = multiCurrency;
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 4; ++round) {
+      // The plain lines with the posting fast paths off, then on.
+      StPostingFastPaths paths(round >= 2);
       for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (multiCurrency ? "" : ", one currency") + " round " + std::to_string(round));
         std::vector<std::vector<unsigned char>> completed[2];

@@ -590,7 +590,8 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
   }
   using EBeforeWrite = CPostingAsWritten::EBeforeWrite;
   std::uint32_t taken = 0;
-  const EBeforeWrite before = mPosting ? mPosting->PostBeforeWrite(trans, rows, taken) : EBeforeWrite::kAfterWrite;
+  const EBeforeWrite before =
+      mPosting ? mPosting->PostBeforeWrite(trans, rows, taken, &mDetails) : EBeforeWrite::kAfterWrite;
   OSErr error = trans.Write();
   const std::uint32_t sequence = mSelection->CurrentSequenceNumber();
   // The books already hold a transaction posted before its write: it must be stored under
