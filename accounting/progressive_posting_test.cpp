@@ -354,18 +354,18 @@ struct SWritten {
   SWritten& operator=(const SWritten&) = delete;
 
   CTransaction& Trans() { return static_cast<CTransaction&>(*trans); }
-  // The transaction as spec gives it, unposted, and its rows the spec's lines (each of the
-  // job, when one is given).
-  void Fill(const STransaction& spec, const std::string& job = "") {
+  // The transaction as given, unposted, and its rows the given lines (each of the job,
+  // when one is named).
+  void Fill(const STransaction& given, const std::string& job = "") {
     trans->Clear();
-    FillTransaction(*trans, spec);
+    FillTransaction(*trans, given);
     rows.DisposeItems();
     lines.DisposeItems();
     const std::size_t length = std::size_t(details->RecordLength() - kRecordHeaderBytes);
     std::int16_t order = 0;
-    for (const SLine& entered : spec.lines) {
+    for (const SLine& entered : given.lines) {
       line->Clear();
-      FillLine(static_cast<CDetail&>(*line), spec, entered, 0, ++order);
+      FillLine(static_cast<CDetail&>(*line), given, entered, 0, ++order);
       if (!job.empty()) SetTextField(*line, DetailFields::JobCode, job);
       rows.Append(rows.MakeSubRecordHolding(line->RecordData(), length));
       lines.Append(line->Clone());
