@@ -4,8 +4,9 @@
 // rows' bytes; its rows' item codes are read where they lie; a posting run takes the name
 // and ledgers the transaction before found where a line names them again; a plain receipt
 // or payment completed straight marks its two lines as the stock pass would, without
-// walking the list. With the switch off each is done the general way, so tests can run
-// both ways and compare.
+// walking the list; a transaction posted as written inside the caller's unit of work (an
+// import's transaction for each it writes) opens no database transaction of its own. With
+// the switch off each is done the general way, so tests can run both ways and compare.
 #pragma once
 
 #include "foundation/process_switch.h"

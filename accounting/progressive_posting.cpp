@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "accounting/allocation_posting.h"
 #include "accounting/currency.h"
@@ -871,6 +872,24 @@ class CPostedFields {
   bool mLaid = false;
 };
 
+// The database transaction of one transaction's posting as written. Inside a unit of work
+// the caller holds open (a transaction nested in the outermost one, as an import's for each
+// transaction it writes) a nested one would add only its two marks to the journal: the
+// posting's changes then go into the caller's unit as they are (BV_POSTING_FAST_PATHS). A
+// caller holding only an outermost transaction, or none, gets the posting's own as before.
+class StPostingTransaction {
+ public:
+  StPostingTransaction() {
+    if (!gPostingFastPaths || !InCallersUnit()) mTransaction.emplace(kTransPostTransactions);
+  }
+
+ private:
+  static bool InCallersUnit() {
+    return IsLocalDocument() && gSession && gSession->recording && gSession->depth >= 2;
+  }
+  std::optional<StSessionTransaction> mTransaction;
+};
+
 struct StPostingDepth {
   StPostingDepth() { ++gPostingDepth; }
   ~StPostingDepth() { --gPostingDepth; }
@@ -1013,7 +1032,7 @@ bool CPostingAsWritten::Post(CSubFile& rows, CTransaction* unwritten, std::int32
     ~StGiveBack() { lines.GiveBack(rows); }
   } giveBack{state.slice.lines, rows};
   try {
-    StSessionTransaction transaction(kTransPostTransactions);
+    StPostingTransaction transaction;
     if (unwritten) {
       SGiven given;
       skipped = Skipped(state.slice, state.counts.held, state.counts.locked, given);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -33,6 +34,8 @@
 #include "records/helper_script.h"
 #include "records/record_test_util.h"
 #include "storage/record_file_journal.h"
+#include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
@@ -585,6 +588,76 @@ TEST_F(PostingTest, PostingAsWrittenBooksTheSameWithTheFastPathsOnAndOff) {
     EXPECT_EQ(books[1].jobSheets.empty(), !jobs) << "the job's lines moved it";
     EXPECT_EQ(books[1].posted, 5);
     EXPECT_EQ(books[1].messages.size(), 3u) << testing::PrintToString(books[1].messages);
+    ExpectBalancedBooks();
+  }
+}
+
+// Posted as written inside a caller's unit of work (a transaction nested in its outermost
+// one, as an import holds one for each transaction it writes), the posting's changes go into
+// that unit with the posting fast paths on, and into a transaction of the posting's own with
+// them off or when the caller holds only an outermost one; the books come out the same.
+TEST_F(PostingTest, PostingAsWrittenInsideTheCallersUnitOpensNoTransactionOfItsOwn) {
+  const std::vector<STransaction> specs = {
+      {.type = "CR", .ourRef = "R1", .period = 2503, .name = "C1", .contra = "1000", .gross = 12,
+       .lines = {{"4000", 0, 12}, {"1000", 12, 0}}},
+      {.type = "DI", .ourRef = "I1", .period = 2503, .name = "C1", .contra = "1100", .gross = 15,
+       .lines = {{"1100", 15, 0}, {"4000", 0, 15}}},
+      {.type = "CR", .ourRef = "BADACCOUNT", .period = 2503, .contra = "1000", .gross = 3,
+       .lines = {{"9999", 0, 3}, {"1000", 3, 0}}},
+  };
+  struct SCase {
+    bool fast;
+    int callerDepth;  // the caller's open transactions
+    bool own;  // the posting's writes are journalled inside a transaction of its own
+  };
+  const SCase cases[] = {{false, 2, true}, {true, 2, false}, {true, 1, true}, {false, 1, true}};
+  std::vector<std::vector<unsigned char>> first[3];
+  for (const SCase& each : cases) {
+    SCOPED_TRACE(testing::Message() << (each.fast ? "fast" : "general") << ", caller depth " << each.callerDepth);
+    TearDown();
+    SetUp();
+    StPostingFastPaths paths(each.fast);
+    AddCustomer("C1");
+    SWritten written;
+    std::set<bool> own;
+    bool posting = false;
+    MRecordJournal* saved = gRecordJournal;
+    CJournalTap watch(saved, [&] {
+      if (!posting) return;
+      const auto* kinds = gSession->transactionKinds;
+      own.insert(std::find(kinds, kinds + gSession->depth, kTransPostTransactions) != kinds + gSession->depth);
+    });
+    gRecordJournal = &watch;
+    SPostingCounts counts;
+    {
+      StSessionTransaction outermost(kTransAddRecord);
+      std::optional<StSessionTransaction> unit;
+      if (each.callerDepth == 2) unit.emplace(kTransAddRecord);
+      CPostingAsWritten posted(*written.trans->Selection());
+      for (const STransaction& spec : specs) {
+        written.Fill(spec);
+        std::uint32_t sequence = 0;
+        posting = true;
+        const auto before = posted.PostBeforeWrite(written.Trans(), written.rows, sequence, &written.lines);
+        posting = false;
+        EXPECT_EQ(gSession->depth, each.callerDepth);
+        ASSERT_NE(before, CPostingAsWritten::EBeforeWrite::kAfterWrite);
+        ASSERT_EQ(written.trans->Write(), noErr);
+        ASSERT_EQ(written.rows.WriteSubRecords(std::int32_t(sequence)), noErr);
+      }
+      counts = posted.Finish();
+    }
+    gRecordJournal = saved;
+    EXPECT_EQ(own, (std::set<bool>{each.own})) << "the name effects' writes";
+    EXPECT_EQ(counts.posted, 2);
+    ASSERT_EQ(counts.messages.size(), 1u);
+    const std::vector<std::vector<unsigned char>> books[3] = {
+        TableImages(kTransactionTable, {TransactionFields::TimePosted}), TableImages(kLedgerTable),
+        TableImages(kNameTable)};
+    for (int table = 0; table < 3; ++table) {
+      if (first[table].empty()) first[table] = books[table];
+      EXPECT_TRUE(books[table] == first[table]) << "table " << table;
+    }
     ExpectBalancedBooks();
   }
 }
