@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -16,6 +18,7 @@
 
 bool gImportCheckedReuse = SwitchFromEnvironment("BV_IMPORT_CHECKED_REUSE", true);
 bool gImportLeanKeeping = SwitchFromEnvironment("BV_IMPORT_LEAN_KEEPING", true);
+bool gImportPassedReadings = SwitchFromEnvironment("BV_IMPORT_PASSED_READINGS", true);
 
 namespace {
 
@@ -23,6 +26,12 @@ const ProcessStateReset kResetImportCheckedReuse(
     [] { gImportCheckedReuse = SwitchFromEnvironment("BV_IMPORT_CHECKED_REUSE", true); });
 const ProcessStateReset kResetImportLeanKeeping(
     [] { gImportLeanKeeping = SwitchFromEnvironment("BV_IMPORT_LEAN_KEEPING", true); });
+const ProcessStateReset kResetImportPassedReadings(
+    [] { gImportPassedReadings = SwitchFromEnvironment("BV_IMPORT_PASSED_READINGS", true); });
+
+// Readings are copied into the pieces' bytes and read there.
+static_assert(std::is_trivially_copyable_v<CKeptReadings::SReading>);
+static_assert(alignof(CKeptReadings::SReading) <= alignof(std::max_align_t));
 
 constexpr std::size_t kBlock = 256;  // passed at once with memcmp where the images agree
 constexpr std::size_t kChunk = 64;   // a differing block is looked at a chunk of bytes at a time
@@ -190,7 +199,9 @@ void CKeptReadings::Clear() {
   for (BytePiece& piece : mPieces) spare_pieces::Give(std::move(piece));
   mPieces.clear();
   mFirstHeld = 0;
+  for (BytePiece& piece : mReadingPieces) spare_pieces::Give(std::move(piece));
   mReadingPieces.clear();
+  mFirstReadingHeld = 0;
   mTransReference.clear();
   mNameReference.clear();
   mLineReference.clear();
@@ -323,24 +334,35 @@ CKeptReadings::SPart CKeptReadings::AppendLines() {
 
 void CKeptReadings::Finish(std::uint32_t number, const SReading& reading) {
   if (number == 0 || reading.line.length == 0 || mPartRefused) return;
-  const std::size_t piece = number / kPieceReadings;
+  const std::size_t piece = number / kPieceReadings, at = number % kPieceReadings * sizeof(SReading);
+  if (piece < mFirstReadingHeld) return;
   if (mReadingPieces.size() <= piece) mReadingPieces.resize(piece + 1);
-  if (!mReadingPieces[piece]) mReadingPieces[piece] = std::make_unique<SReading[]>(kPieceReadings);
-  mReadingPieces[piece][number % kPieceReadings] = reading;
+  BytePiece& bytes = mReadingPieces[piece];
+  if (!bytes) bytes = spare_pieces::Take();
+  // The readings not kept are zero (an empty line part): the piece is cleared up to the end
+  // of the memory page this one's ends in, which the reading brings in anyway.
+  if (bytes->size() < at + sizeof(SReading))
+    bytes->resize(std::min(kPieceReadings * sizeof(SReading), (at + sizeof(SReading) + 4095) & ~std::size_t(4095)));
+  std::memcpy(bytes->data() + at, &reading, sizeof reading);
 }
 
 const CKeptReadings::SReading* CKeptReadings::Find(std::uint32_t number, std::span<const std::uint8_t> line) const {
-  const std::size_t piece = number / kPieceReadings;
-  if (number == 0 || piece >= mReadingPieces.size() || !mReadingPieces[piece]) return nullptr;
-  const SReading& reading = mReadingPieces[piece][number % kPieceReadings];
-  return reading.line.length != 0 && reading.line.at / kPieceBytes >= mFirstHeld &&
-                 std::ranges::equal(Bytes(reading.line), line)
-             ? &reading
+  const std::size_t piece = number / kPieceReadings, at = number % kPieceReadings * sizeof(SReading);
+  if (number == 0 || piece >= mReadingPieces.size() || !mReadingPieces[piece] ||
+      mReadingPieces[piece]->size() < at + sizeof(SReading))
+    return nullptr;
+  const auto* reading = std::launder(reinterpret_cast<const SReading*>(mReadingPieces[piece]->data() + at));
+  return reading->line.length != 0 && reading->line.at / kPieceBytes >= mFirstHeld &&
+                 std::ranges::equal(Bytes(reading->line), line)
+             ? reading
              : nullptr;
 }
 
-void CKeptReadings::Passed(const SReading& reading) {
+void CKeptReadings::Passed(std::uint32_t number, const SReading& reading) {
   // Every later reading's parts lie in this reading's first piece or after it.
   for (const std::size_t first = reading.line.at / kPieceBytes; mFirstHeld < first; ++mFirstHeld)
     spare_pieces::Give(std::move(mPieces[mFirstHeld]));
+  if (!gImportPassedReadings) return;
+  for (const std::size_t first = number / kPieceReadings; mFirstReadingHeld < first; ++mFirstReadingHeld)
+    spare_pieces::Give(std::move(mReadingPieces[mFirstReadingHeld]));
 }

@@ -43,6 +43,11 @@ using StImportCheckedReuse = StProcessSwitch<gImportCheckedReuse>;
 // (transaction_kept_reading.cpp). The same books either way.
 extern bool gImportLeanKeeping;
 using StImportLeanKeeping = StProcessSwitch<gImportLeanKeeping>;
+// On unless the environment says BV_IMPORT_PASSED_READINGS=0 when the process starts or its
+// state is reset: the pieces of the readings the import pass has gone past are given to the
+// spare pieces as it goes, as the pieces of their bytes are, instead of at the import's end.
+extern bool gImportPassedReadings;
+using StImportPassedReadings = StProcessSwitch<gImportPassedReadings>;
 
 // Appends to out the runs of bytes where now differs from reference (n bytes each). The
 // same runs either way: the whole 64-byte chunks in one pass with AVX2 where the processor
@@ -73,12 +78,13 @@ class CKeptReadings {
     SPart givenDetail;  // by map line, 8 bytes each
     SPart lines;     // each line: its key (4 bytes), its runs' length (4 bytes), the runs
     std::uint32_t lineValues = 0;
-    // Set: the transaction and lines as the check pass finished and checked them, laid out
-    // as trans and lines, in place of the reading's trans, name, marks and lines.
+    // Set: trans and lines hold the transaction and lines as the check pass finished and
+    // checked them (laid out as a reading's), and name and the marks are empty: a reading
+    // takes no room for both.
     bool finished = false;
-    SPart finishedTrans;
-    SPart finishedLines;
   };
+  // The readings are kept by line number in pieces as the bytes are, this many a piece.
+  static constexpr std::size_t kPieceReadings = spare_pieces::kPieceBytes / sizeof(SReading);
 
   CKeptReadings() = default;
   CKeptReadings(const CKeptReadings&) = delete;
@@ -130,9 +136,9 @@ class CKeptReadings {
     if (part.length == 0) return {};
     return {mPieces[part.at / kPieceBytes]->data() + part.at % kPieceBytes, part.length};
   }
-  // The readings of the lines before reading's are no longer asked for: the pieces that hold
-  // only their parts are given back.
-  void Passed(const SReading& reading);
+  // The readings of the lines before reading's (line number's) are no longer asked for: the
+  // pieces that hold only their parts, and those of only their readings, are given back.
+  void Passed(std::uint32_t number, const SReading& reading);
 
  private:
   static constexpr std::size_t kPieceBytes = spare_pieces::kPieceBytes;
@@ -149,11 +155,12 @@ class CKeptReadings {
   std::vector<BytePiece> mPieces;  // null: given back
   std::size_t mFirstHeld = 0;      // the pieces before it are given back
   bool mPartRefused = false;       // a part of the reading under way was not kept
-  // The readings by line number (1-based), in pieces of kPieceReadings made as the lines
+  // The readings by line number (1-based), in pieces of kPieceReadings taken as the lines
   // reach them and never moved, so that a long file's readings are not copied and touched
-  // again as they grow; a reading not kept has an empty line part (a kept one never has).
-  static constexpr std::size_t kPieceReadings = 4096;
-  std::vector<std::unique_ptr<SReading[]>> mReadingPieces;
+  // again as they grow; each piece holds the readings up to its last kept one, a reading not
+  // kept with an empty line part (a kept one never has).
+  std::vector<BytePiece> mReadingPieces;  // null: given back, or none kept there
+  std::size_t mFirstReadingHeld = 0;     // the reading pieces before it are given back
   std::vector<std::uint8_t> mTransReference, mNameReference, mLineReference;
   static constexpr std::size_t kSharedSlots = 3;
   SPart mShared[kSharedSlots];  // by AppendShared's slot: its last part

@@ -236,7 +236,8 @@ TEST(KeptReadingsTest, ALineIsFoundOnlyByItsNumberWithTheSameBytes) {
 TEST(KeptReadingsTest, ReadingsAcrossThePiecesAreFoundByTheirNumbers) {
   CKeptReadings kept;
   const Bytes line = {'x', 0};
-  const std::uint32_t numbers[] = {1, 4095, 4096, 4097, 8191, 8192, 100000};
+  constexpr std::uint32_t k = CKeptReadings::kPieceReadings;
+  const std::uint32_t numbers[] = {1, k - 1, k, k + 1, 2 * k - 1, 2 * k, 300000};
   for (const std::uint32_t number : numbers) {
     CKeptReadings::SReading reading;
     reading.line = kept.Append(line.data(), line.size());
@@ -251,8 +252,8 @@ TEST(KeptReadingsTest, ReadingsAcrossThePiecesAreFoundByTheirNumbers) {
     EXPECT_EQ(kept.Find(number + 3, line), nullptr);
   }
   EXPECT_EQ(kept.Find(0, line), nullptr);
-  EXPECT_EQ(kept.Find(50000, line), nullptr) << "a piece never reached";
-  EXPECT_EQ(kept.Find(200000, line), nullptr) << "past every piece";
+  EXPECT_EQ(kept.Find(5 * k, line), nullptr) << "a piece never reached";
+  EXPECT_EQ(kept.Find(600000, line), nullptr) << "past every piece";
 }
 
 // A cleared transaction and name, and each with a byte changed.
@@ -381,7 +382,7 @@ TEST(KeptReadingsTest, ThePiecesPassedAreGivenBackAndTheLaterReadingsStayWhole) 
     EXPECT_EQ(reading->lineValues, number);
     EXPECT_EQ(Bytes(kept.Bytes(reading->assigned).begin(), kept.Bytes(reading->assigned).end()), marks);
     EXPECT_EQ(Bytes(kept.Bytes(reading->givenName).begin(), kept.Bytes(reading->givenName).end()), marks);
-    kept.Passed(*reading);
+    kept.Passed(number, *reading);
     while (spare_pieces::Count() > 0) taken.push_back(spare_pieces::Take());
     if (!taken.empty()) EXPECT_EQ(kept.Find(1, lineOf(1)), nullptr) << "its piece given back";
   }
@@ -389,6 +390,46 @@ TEST(KeptReadingsTest, ThePiecesPassedAreGivenBackAndTheLaterReadingsStayWhole) 
   for (const BytePiece& piece : taken) EXPECT_TRUE(piece->empty() && piece->capacity() == spare_pieces::kPieceBytes);
   kept.Clear();
   for (BytePiece& piece : before) spare_pieces::Give(std::move(piece));
+}
+
+// The readings' own pieces, passed in line order: with the switch on, each piece of readings
+// the import pass has gone past goes to the spare pieces and its readings are no longer
+// found, the later ones are; off, every reading stays till the readings are cleared.
+TEST(KeptReadingsTest, ThePiecesOfReadingsPassedAreGivenBackWithTheSwitch) {
+  constexpr std::uint32_t k = CKeptReadings::kPieceReadings;
+  const std::uint32_t numbers[] = {2, k + 3, 2 * k + 1, 2 * k + 7};
+  const Bytes line = {'r', 0};
+  for (const bool give : {false, true}) {
+    SCOPED_TRACE(give ? "given back" : "kept");
+    StImportPassedReadings passed(give);
+    CKeptReadings kept;
+    for (const std::uint32_t number : numbers) {
+      CKeptReadings::SReading reading;
+      reading.line = kept.Append(line.data(), line.size());
+      reading.lineValues = number;
+      kept.Finish(number, reading);
+    }
+    std::vector<BytePiece> before;
+    while (spare_pieces::Count() > 0) before.push_back(spare_pieces::Take());
+    for (const std::uint32_t number : numbers) {
+      const CKeptReadings::SReading* reading = kept.Find(number, line);
+      ASSERT_NE(reading, nullptr) << number;
+      EXPECT_EQ(reading->lineValues, number);
+      kept.Passed(number, *reading);
+    }
+    EXPECT_EQ(spare_pieces::Count(), give ? 2u : 0u);
+    EXPECT_EQ(kept.Find(numbers[0], line) == nullptr, give);
+    EXPECT_EQ(kept.Find(numbers[1], line) == nullptr, give);
+    for (const std::uint32_t number : {numbers[2], numbers[3]}) {
+      const CKeptReadings::SReading* reading = kept.Find(number, line);
+      ASSERT_NE(reading, nullptr) << number;
+      EXPECT_EQ(reading->lineValues, number);
+    }
+    kept.Clear();
+    EXPECT_EQ(kept.Find(numbers[3], line), nullptr);
+    while (spare_pieces::Count() > 0) spare_pieces::Take();
+    for (BytePiece& piece : before) spare_pieces::Give(std::move(piece));
+  }
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ bool CImportTrn::TakeKeptReading() {
   RestoreLines(mKept.Bytes(reading->lines));
   mLineValues = reading->lineValues;
   // The lines come in order: the readings before this one are done with.
-  mKept.Passed(*reading);
+  mKept.Passed(mLine, *reading);
   // A long text may reach its record's string space, which the runs do not hold: on a
   // record with one, its cells are read again.
   for (std::int32_t column : mLongTextColumns) {
@@ -226,8 +226,8 @@ bool CImportTrn::KeepChecked() {
   if (!mKept.Begin()) return true;  // nothing more is kept
   CKeptReadings::SReading reading;
   reading.line = mKept.Append(mLineAsRead.data(), mLineAsRead.size());
-  reading.finishedTrans = mKept.AppendRuns(mKept.TransReference(), trans.RecordData());
-  reading.finishedLines = KeepLines();
+  reading.trans = mKept.AppendRuns(mKept.TransReference(), trans.RecordData());
+  reading.lines = KeepLines();
   reading.finished = true;
   mKept.Finish(mLine, reading);
   return true;
@@ -250,9 +250,9 @@ bool CImportTrn::WriteChecked(std::int32_t& errors) {
   if (!mKept.MatchesTransReference(ImageOf(Trans()), mTransCopy)) return false;
   // The lines first: made while the transaction is cleared, they are copies of one kept line
   // (NewReadLine), whatever the transaction's period and type.
-  RestoreLines(mKept.Bytes(reading->finishedLines));
-  ApplyChangedRuns(mKept.Bytes(reading->finishedTrans), Trans().RecordData(), ImageOf(Trans()).size());
-  mKept.Passed(*reading);
+  RestoreLines(mKept.Bytes(reading->lines));
+  ApplyChangedRuns(mKept.Bytes(reading->trans), Trans().RecordData(), ImageOf(Trans()).size());
+  mKept.Passed(mLine, *reading);
   mTransErrors = 0;
   mRecurrence.clear();
   mFirstLine = false;

@@ -10,31 +10,53 @@
 #include "storage/storage_fast_paths.h"
 
 bool gBatchedKeys = SwitchFromEnvironment("BV_BATCHED_KEYS", true);
+bool gKeyPendingRoom = SwitchFromEnvironment("BV_KEY_PENDING_ROOM", true);
 bool gKeyBatchOpen = false;
+bool gKeyBatchRoom = false;
 std::size_t gKeyBatchCap = kKeyBatchBytes;
 
 namespace {
 
 int sBatchDepth = 0;
 std::vector<CKey*> sKeysWithPending;
+std::vector<CKey*> sKeysWithRoom;
 
 const ProcessStateReset kResetBatchedKeys([] {
   gBatchedKeys = SwitchFromEnvironment("BV_BATCHED_KEYS", true);
+  gKeyPendingRoom = SwitchFromEnvironment("BV_KEY_PENDING_ROOM", true);
   sBatchDepth = 0;
   gKeyBatchOpen = false;
+  gKeyBatchRoom = false;
   gKeyBatchCap = kKeyBatchBytes;
   sKeysWithPending.clear();
+  sKeysWithRoom.clear();
 });
+
+void Forget(std::vector<CKey*>& keys, CKey* key) {
+  const auto at = std::find(keys.begin(), keys.end(), key);
+  if (at != keys.end()) keys.erase(at);
+}
+
+// The end of the outermost batch, however it ends: the room of every key that merged its
+// entries, and the merges' vectors, are given back.
+void GiveBackRoom() {
+  if (!gKeyBatchRoom) return;
+  gKeyBatchRoom = false;
+  for (CKey* key : sKeysWithRoom) key->GiveBackPendingRoom();
+  sKeysWithRoom.clear();
+  CKey::GiveBackMergeVectors();
+}
 
 }  // namespace
 
 
 void NoteKeyWithPending(CKey* key) { sKeysWithPending.push_back(key); }
 
-void ForgetKeyWithPending(CKey* key) {
-  const auto at = std::find(sKeysWithPending.begin(), sKeysWithPending.end(), key);
-  if (at != sKeysWithPending.end()) sKeysWithPending.erase(at);
-}
+void ForgetKeyWithPending(CKey* key) { Forget(sKeysWithPending, key); }
+
+void NoteKeyWithRoom(CKey* key) { sKeysWithRoom.push_back(key); }
+
+void ForgetKeyWithRoom(CKey* key) { Forget(sKeysWithRoom, key); }
 
 void FlushPendingKeys() {
   // Each key forgets itself as it merges; a failed merge leaves the later keys listed.
@@ -46,12 +68,16 @@ StKeyBatch::StKeyBatch(std::size_t pendingBytes) : mUncaught(std::uncaught_excep
   if (sBatchDepth++ > 0) return;
   gKeyBatchOpen = gBatchedKeys && gStorageFastPaths;
   gKeyBatchCap = pendingBytes;
+  gKeyBatchRoom = gKeyBatchOpen && gKeyPendingRoom;
 }
 
 StKeyBatch::~StKeyBatch() noexcept(false) {
   if (--sBatchDepth > 0) return;
   gKeyBatchOpen = false;
   gKeyBatchCap = kKeyBatchBytes;
+  struct SGiveBack {
+    ~SGiveBack() { GiveBackRoom(); }
+  } giveBack;
   if (std::uncaught_exceptions() == mUncaught) {
     FlushPendingKeys();
     return;

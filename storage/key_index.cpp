@@ -159,13 +159,19 @@ const unsigned char kPlaceholderKey[kEntryBufferSize] = {};
 
 CObject* CKey::Clone() {
   MergePendingFirst();  // the copy reads the tree alone
+  // Nor does it take the room for pending entries, which it would copy.
+  decltype(pending) room;
+  room.swap(pending);
   auto* copy = new CKey(*this);
+  pending.swap(room);
+  copy->roomNoted = false;
   copy->ForgetLeaves();  // the original's later frees would not reach the copy
   return copy;
 }
 
 CKey::~CKey() {
   if (pendingBytes != 0) ForgetKeyWithPending(this);
+  if (roomNoted) ForgetKeyWithRoom(this);
 }
 
 void CKey::Dispose() {
@@ -567,7 +573,53 @@ void CKey::InsertEntryNow(const unsigned char* entry) {
   if (pendingBytes >= KeyBatchCap()) FlushPending();
 }
 
-void CKey::GrowPending() { pending.resize(std::max<std::size_t>(2 * pending.size(), 65536)); }
+void CKey::GrowPending() {
+  // With the batch's room, once for its cap: the entries are never copied to a larger buffer,
+  // and its pages come in as they reach them.
+  const std::size_t room = KeyBatchRoom() ? KeyBatchCap() + std::size_t(entrySize) + 8 : 0;
+  if (room > pending.size()) {
+    pending.resize(room);
+    if (!roomNoted) NoteKeyWithRoom(this);
+    roomNoted = true;
+    return;
+  }
+  pending.resize(std::max<std::size_t>(2 * pending.size(), 65536));
+}
+
+void CKey::GiveBackPendingRoom() {
+  roomNoted = false;
+  if (pendingBytes == 0) decltype(pending)().swap(pending);
+}
+
+// The vectors of a merge, one set shared by the merges of a batch (KeyBatchRoom), else made
+// by each. Their bytes need no clearing: each is written before it is read.
+struct CKey::MergeVectors {
+  struct Group {
+    std::uint32_t first, last;  // offsets of the value's first and last entries
+    bool rising;                // its entries came in rising record addresses
+  };
+  struct Ranked {
+    std::uint64_t rank;
+    std::uint32_t group;
+  };
+  std::vector<std::uint32_t, UnsetAllocator<std::uint32_t>> order;  // the entries' offsets
+  std::vector<Group> groups;
+  std::vector<std::int32_t> table;  // a group's index by the value's hash
+  std::vector<std::uint32_t, UnsetAllocator<std::uint32_t>> next;  // the next entry of a value, by entry ordinal
+  std::vector<Ranked> ranked;
+  std::vector<std::uint32_t, UnsetAllocator<std::uint32_t>> byValue;
+  bool inUse = false;
+};
+
+CKey::MergeVectors& CKey::BatchMergeVectors() {
+  static MergeVectors vectors;
+  return vectors;
+}
+
+void CKey::GiveBackMergeVectors() {
+  MergeVectors& vectors = BatchMergeVectors();
+  if (!vectors.inUse) vectors = {};
+}
 
 // A read between a few inserts (a parent's lines looked up before each new parent) finds its
 // entries placed one by one through the remembered leaves, without the merge's set-up.
@@ -591,13 +643,22 @@ void CKey::FlushPending() {
     std::sort(few, few + count, below);
     for (std::size_t i = 0; i < count; ++i) InsertEntryNow(base + few[i]);
   } else {
-    std::vector<std::uint32_t> order(count);
+    MergeVectors own;
+    MergeVectors& shared = BatchMergeVectors();
+    MergeVectors& vectors = KeyBatchRoom() && !shared.inUse ? shared : own;
+    vectors.inUse = true;
+    struct SRelease {
+      MergeVectors& vectors;
+      ~SRelease() { vectors.inUse = false; }
+    } release{vectors};
+    vectors.order.resize(count);
+    const std::span<std::uint32_t> order(vectors.order.data(), count);
     for (std::size_t i = 0; i < count; ++i) order[i] = std::uint32_t(i * std::size_t(entrySize));
     // Numbers that rise (slots, sequence numbers, a parent's) come sorted; the others are sorted
     // by value, their few values grouped.
     bool sorted = true;
     for (std::size_t i = 1; i < count && sorted; ++i) sorted = ComparePlaced(base + order[i - 1], base + order[i]) < 0;
-    if (!sorted) SortByValue(base, &order);
+    if (!sorted) SortByValue(base, order, vectors);
     MergeSorted(base, order);
     insertedLeaf = 0;  // SeekInserted knows no single entry's place
   }
@@ -609,23 +670,25 @@ void CKey::FlushPending() {
 // only the distinct values are sorted; a value whose entries came out of that order is sorted
 // by record address, and so are values whose bytes differ but that compare equal (texts in
 // another letter case) among themselves.
-void CKey::SortByValue(const unsigned char* base, std::vector<std::uint32_t>* order) {
-  const std::size_t count = order->size();
+void CKey::SortByValue(const unsigned char* base, std::span<std::uint32_t> order, MergeVectors& vectors) {
+  using Group = MergeVectors::Group;
+  using Ranked = MergeVectors::Ranked;
+  const std::size_t count = order.size();
   std::size_t slots = 64;
   while (slots < 2 * count) slots *= 2;
   const int shift = std::countl_zero(std::uint64_t(slots - 1));
-  struct Group {
-    std::uint32_t first, last;  // offsets of the value's first and last entries
-    bool rising;                // its entries came in rising record addresses
-  };
-  std::vector<Group> groups;
-  std::vector<std::int32_t> table(slots, -1);  // a group's index by the value's hash
-  std::vector<std::uint32_t> next(count, 0);   // the next entry of the value, by entry ordinal
+  std::vector<Group>& groups = vectors.groups;
+  groups.clear();
+  groups.reserve(count);  // never copied as it grows; the pages its groups reach come in
+  std::vector<std::int32_t>& table = vectors.table;
+  table.assign(slots, -1);
+  auto& next = vectors.next;
+  next.resize(count);
   const std::size_t es = std::size_t(entrySize);
   const bool text = fieldDef->type == kTextField;
   const int length = fieldDef->length;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t at = (*order)[i];
+    const std::uint32_t at = order[i];
     const unsigned char* entry = base + at;
     const unsigned char* key = entry + kEntryKeyOffset;
     const int bytes = text ? std::min<int>(key[0] + 1, length) : length;
@@ -648,11 +711,8 @@ void CKey::SortByValue(const unsigned char* base, std::vector<std::uint32_t>* or
     }
   }
   // The values sorted by a word that orders them as the key does where the words differ.
-  struct Ranked {
-    std::uint64_t rank;
-    std::uint32_t group;
-  };
-  std::vector<Ranked> ranked(groups.size());
+  std::vector<Ranked>& ranked = vectors.ranked;
+  ranked.resize(groups.size());
   bool ranks = true;  // a text longer than its field (damage) is compared in general, so all are
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const unsigned char* key = base + groups[g].first + kEntryKeyOffset;
@@ -666,7 +726,8 @@ void CKey::SortByValue(const unsigned char* base, std::vector<std::uint32_t>* or
     return CompareKeys(base + groups[a.group].first + kEntryKeyOffset, base + groups[b.group].first + kEntryKeyOffset,
                        Order::kPlace) < 0;
   });
-  std::vector<std::uint32_t> byValue(groups.size());
+  auto& byValue = vectors.byValue;
+  byValue.resize(groups.size());
   for (std::size_t g = 0; g < groups.size(); ++g) byValue[g] = ranked[g].group;
   const auto below = [this, base](std::uint32_t a, std::uint32_t b) {
     return ComparePlaced(base + a, base + b) < 0;
@@ -681,13 +742,13 @@ void CKey::SortByValue(const unsigned char* base, std::vector<std::uint32_t>* or
       const Group& group = groups[byValue[end]];
       rising = rising && group.rising;
       for (std::uint32_t at = group.first;; at = next[at / es]) {
-        (*order)[out++] = at;
+        order[out++] = at;
         if (at == group.last) break;
       }
       ++end;
     } while (end < byValue.size() && SameKey(base + groups[byValue[n]].first, base + groups[byValue[end]].first));
     if (!rising || end - n > 1)
-      std::sort(order->begin() + std::ptrdiff_t(start), order->begin() + std::ptrdiff_t(out), below);
+      std::sort(order.begin() + std::ptrdiff_t(start), order.begin() + std::ptrdiff_t(out), below);
     n = end;
   }
 }
@@ -697,7 +758,7 @@ void CKey::SortByValue(const unsigned char* base, std::vector<std::uint32_t>* or
 // end of a full last leaf is cut into new leaves (CutLeaves); any other entry that meets a
 // full leaf (or an empty or damaged tree) goes in alone, splitting as any insert does, and
 // the merge goes on in the leaves that split left.
-void CKey::MergeSorted(const unsigned char* base, const std::vector<std::uint32_t>& order) {
+void CKey::MergeSorted(const unsigned char* base, std::span<const std::uint32_t> order) {
   WholeEntry bound;
   const std::size_t n = order.size();
   std::size_t i = 0;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -128,6 +129,11 @@ class CKey : public CObject {
   // place them (the same entries, the same order; a leaf may be filled otherwise).
   void FlushPending();
   bool HasPending() const { return pendingBytes != 0; }
+  // The end of a batch (key_batch.h): the room kept for pending entries is freed unless
+  // entries are pending; and the vectors the merges shared.
+  void GiveBackPendingRoom();
+  std::size_t PendingRoom() const { return pending.size(); }  // bytes held for pending entries
+  static void GiveBackMergeVectors();
   // Removes the entry; one that is not there sets NeedsReindex and changes nothing.
   void Delete(const unsigned char* value, std::uint32_t recordAddress);
 
@@ -211,9 +217,11 @@ class CKey : public CObject {
   void MergePendingFirst() {
     if (pendingBytes != 0) FlushPending();
   }
-  void SortByValue(const unsigned char* base, std::vector<std::uint32_t>* order);
+  struct MergeVectors;
+  static MergeVectors& BatchMergeVectors();
+  void SortByValue(const unsigned char* base, std::span<std::uint32_t> order, MergeVectors& vectors);
   std::uint64_t SortRank(const unsigned char* key) const;
-  void MergeSorted(const unsigned char* base, const std::vector<std::uint32_t>& order);
+  void MergeSorted(const unsigned char* base, std::span<const std::uint32_t> order);
   std::uint32_t LeafFor(const unsigned char* entry, unsigned char* bound, bool* bounded, std::uint32_t* parent);
   std::size_t CutLeaves(std::uint32_t leafAddress, std::uint32_t parentAddress, const unsigned char* base,
                         const std::uint32_t* order, std::size_t k);
@@ -342,4 +350,5 @@ class CKey : public CObject {
   // (pendingBytes of them), until FlushPending merges them.
   std::vector<unsigned char, UnsetAllocator<unsigned char>> pending;
   std::size_t pendingBytes = 0;
+  bool roomNoted = false;  // pending holds a batch's room, to be given back at its end
 };

@@ -1606,6 +1606,77 @@ TEST_F(KeyIndexTest, EveryReadInsideABatchSeesThePendingEntries) {
   EXPECT_EQ(Records(numbers).size(), 110u);
 }
 
+// With the batch's room a key takes room for the cap once, at its first pending entry, keeps it
+// over its merges and gives it back when the batch closes; without, the room doubles and stays.
+// Two keys of entries at random, merged many times through the sort's shared vectors, and
+// more inserted after the batch: the same pages either way. A key whose entries a failed merge
+// at the batch's end left pending keeps its room and its entries.
+TEST_F(KeyIndexTest, ABatchsRoomIsTakenOnceKeptOverTheMergesAndGivenBackAtItsEnd) {
+  StStorageFastPaths fastPaths(true);
+  StBatchedKeys batching(true);
+  std::vector<Bytes> images[2];
+  for (const bool room : {false, true}) {
+    SCOPED_TRACE(room ? "with the room" : "doubled");
+    StKeyPendingRoom pendingRoom(room);
+    Fresh();
+    CKey* numbers = MakeKey(kThings, kThingNumber);
+    CKey* names = MakeKey(kThings, kThingName);
+    std::mt19937 random(11);
+    const auto insert = [&](int i) {
+      const std::int32_t v = std::int32_t(random() % 700);
+      Insert(numbers, Long(v), std::uint32_t(i), std::uint32_t(i));
+      char text[16];
+      std::snprintf(text, sizeof text, "%c%05d", v % 2 ? 'n' : 'N', v / 3);
+      Insert(names, Text(text, kNameLength), std::uint32_t(i), std::uint32_t(i));
+    };
+    int i = 1;
+    for (; i <= 400; ++i) insert(i);
+    {
+      const std::size_t cap = 6000;  // 500 numbers, some 150 names a merge
+      StKeyBatch batch(cap);
+      insert(i++);
+      const std::size_t first = numbers->PendingRoom();
+      for (; i <= 9000; ++i) insert(i);
+      if (room) {
+        EXPECT_EQ(first, cap + std::size_t(numbers->EntrySize()) + 8);
+        EXPECT_EQ(numbers->PendingRoom(), first) << "taken once";
+        EXPECT_EQ(names->PendingRoom(), cap + std::size_t(names->EntrySize()) + 8);
+      }
+    }
+    EXPECT_FALSE(numbers->HasPending() || names->HasPending());
+    EXPECT_EQ(numbers->PendingRoom() == 0, room);
+    EXPECT_EQ(names->PendingRoom() == 0, room);
+    for (; i <= 9300; ++i) insert(i);
+    EXPECT_EQ(Walk(numbers, true).size(), 9300u);
+    EXPECT_EQ(EachEntry(names).size(), 9300u);
+    EXPECT_FALSE(NeedsReindex);
+    images[room] = TreeImage(numbers);
+    const std::vector<Bytes> namePages = TreeImage(names);
+    images[room].insert(images[room].end(), namePages.begin(), namePages.end());
+  }
+  EXPECT_TRUE(images[true] == images[false]);
+
+  StKeyPendingRoom pendingRoom(true);
+  Fresh();
+  DebugMode = 0;
+  CKey* codes = MakeKey(kParents, kParentCode);
+  CKey* numbers = MakeKey(kThings, kThingNumber);
+  Insert(codes, Text("C1", kCodeLength), 1);
+  try {
+    {
+      StKeyBatch batch;
+      Insert(codes, Text("c1", kCodeLength), 2);
+      for (int n = 0; n < 20; ++n) Insert(numbers, Long(20 - n), std::uint32_t(10 + n));
+    }
+    ADD_FAILURE() << "the duplicate merged";
+  } catch (const FatalExit&) {
+  }
+  EXPECT_TRUE(numbers->HasPending());
+  EXPECT_GT(numbers->PendingRoom(), 0u);
+  EXPECT_EQ(Records(numbers).size(), 20u);
+  EXPECT_EQ(Records(codes), std::vector<std::uint32_t>{1});
+}
+
 // A primary key refuses a duplicate among a batch's entries as at its insert, with the same
 // failure, when the batch is merged: one equal to an entry of the tree (inside a leaf, at the
 // end of a leaf before the next, first in the last leaf) or to another of the batch. In debug
