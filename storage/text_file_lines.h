@@ -64,6 +64,14 @@ std::int32_t ReadLine(Source& source, char* out, std::int32_t maximum, std::uint
       if (count > 0 && (n >= 3 || std::uint8_t(n > 0 ? out[0] : run[0]) != 0xEF)) {
         count = std::min({count, length - p, std::uint32_t(maximum - n)});
         const std::uint32_t k = OrdinaryBytes(run, count, delimiter);
+        // The delimiter itself within the run ends the line as the rules below end it: stored
+        // and stepped past, in the same copy (no byte-order mark can be completed by it, the
+        // line having no mark to start it).
+        if (k < count && delimiter != 0 && std::uint8_t(run[k]) == delimiter) {
+          std::memcpy(out + n, run, k + 1);
+          source.Skip(k + 1);
+          return n + std::int32_t(k + 1);
+        }
         if (k > 0) {
           std::memcpy(out + n, run, k);
           n += std::int32_t(k);
