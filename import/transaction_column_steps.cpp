@@ -56,24 +56,23 @@ constexpr PlainBytes kPlainReference = MakePlainBytes(CImportTrn::ETextMend::kRe
 constexpr PlainBytes kPlainCode = MakePlainBytes(CImportTrn::ETextMend::kCode);
 constexpr PlainBytes kPlainLineCode = MakePlainBytes(CImportTrn::ETextMend::kLineCode);
 
-// Whether a filled cell's text is plain by its step's bytes. A line with no control byte in
-// its fields, in UTF-8, leaves a text plain but for the printable bytes the step's mending
-// changes: none for a plain text, the at sign for a reference.
-bool PlainText(const std::uint8_t* plainBytes, std::string_view text, CTextScanner& scanner) {
-  if (scanner.FieldsPlain() && scanner.LineIsUTF8()) {
-    if (plainBytes == kPlainText.data()) return true;
-    if (plainBytes == kPlainReference.data()) return text.find('@') == std::string_view::npos;
-  }
+}  // namespace
+
+// A line with no control byte in its fields, in UTF-8, leaves a text plain but for the
+// printable bytes the step's mending changes: none for a plain text, the at sign for a
+// reference (the step's plainLine); any other text is looked at byte by byte.
+inline bool CImportTrn::PlainCellText(const SColumnStep& step, bool plainLine, std::string_view text, CTextScanner& scanner) {
+  using EPlainLine = SColumnStep::EPlainLine;
+  if (step.plainLine != EPlainLine::kByBytes && plainLine && scanner.LineIsUTF8())
+    return step.plainLine == EPlainLine::kPlain || text.find('@') == std::string_view::npos;
   std::uint8_t kinds = kPlainByte;
   for (const char c : text) {
-    const std::uint8_t kind = plainBytes[static_cast<unsigned char>(c)];
+    const std::uint8_t kind = step.plainBytes[static_cast<unsigned char>(c)];
     if (kind == kPlainRefused) return false;
     kinds |= kind;
   }
   return !(kinds & kPlainInUTF8) || scanner.LineIsUTF8();
 }
-
-}  // namespace
 
 void CImportTrn::PrepareColumnSteps() {
   using EEmpty = SColumnStep::EEmpty;
@@ -120,6 +119,7 @@ void CImportTrn::PrepareColumnSteps() {
   // The runs of empty texts into one map line, from their last step back: a map wider than
   // the file's lines leaves whole runs beyond every line's cells. The runs of marks, whose
   // cells most lines leave empty.
+  for (SLinePlan& plan : mLinePlans) plan.shape = {};
   mMarkRuns.assign(mColumnSteps.size(), {});
   mRunBytes.assign(mColumnSteps.size(), {});
   for (std::size_t i = mColumnSteps.size(); i-- > 0;) {
@@ -154,6 +154,9 @@ void CImportTrn::PrepareColumnSteps() {
 void CImportTrn::PrepareFilledStep(SColumnStep& step) {
   using EMend = ETextMend;
   const CMapEntry& entry = *step.entry;
+  step.target = entry.table == kTransactionTable ? SColumnStep::ETarget::kTransaction
+                : entry.table == kNameTable      ? SColumnStep::ETarget::kName
+                                                 : SColumnStep::ETarget::kLine;
   // The record whose class says whether its Stash of the field is the codec's scan alone:
   // the transaction, the name template, or a line like those the reading makes.
   OwnedRecord probe;
@@ -165,6 +168,7 @@ void CImportTrn::PrepareFilledStep(SColumnStep& step) {
     step.filled = SColumnStep::EFilled::kLongText;
     step.longest = kLongFieldMax;
     step.plainBytes = kPlainText.data();
+    step.plainLine = SColumnStep::EPlainLine::kPlain;
     return;
   }
   if (entry.table == kDetailTable) {
@@ -199,10 +203,14 @@ void CImportTrn::PrepareFilledStep(SColumnStep& step) {
   }
   if (mend == EMend::kNameCode) step.longest = std::uint16_t(std::min<std::size_t>(step.longest, kNameCodeMax));
   step.field = &def;
+  step.place = def.offset - kRecordHeaderBytes;
   step.plainBytes = mend == EMend::kNone        ? kPlainText.data()
                     : mend == EMend::kReference ? kPlainReference.data()
                     : mend == EMend::kCode      ? kPlainCode.data()
                                                 : kPlainLineCode.data();
+  step.plainLine = mend == EMend::kNone        ? SColumnStep::EPlainLine::kPlain
+                   : mend == EMend::kReference ? SColumnStep::EPlainLine::kPlainWithoutAt
+                                               : SColumnStep::EPlainLine::kByBytes;
   // A date or an amount of the setting's plain shapes is scanned by a scan made for them,
   // where every byte those shapes hold is plain here.
   if (step.filled != SColumnStep::EFilled::kScan) return;
@@ -231,56 +239,97 @@ void CImportTrn::ApplyRunBeyondLine(std::size_t first, SValueLine& found) {
 }
 
 bool CImportTrn::ReadPlainCell(const SColumnStep& step, const CTextScanner::SSplitFields& fields, SValueLine& found) {
-  CTextScanner& scanner = *Scanner();
-  const std::string_view text = fields.plain ? fields.PlainField(step.column) : scanner.SplitField(step.column);
+  using ETarget = SColumnStep::ETarget;
+  const std::string_view text = fields.plain ? fields.PlainField(step.column) : Scanner()->SplitField(step.column);
   if (text.empty() || text.size() > step.longest) return false;
   // A date or an amount its step's scan takes: its bytes are plain, its value made aside
   // until its record is known.
   unsigned char value[8];
   const bool scanned = step.scan.Specialised() && step.scan.Scan(text, value);
-  if (!scanned && !PlainText(step.plainBytes, text, scanner)) return false;
-  const CMapEntry& entry = *step.entry;
+  if (!scanned && !PlainCellText(step, fields.plain, text, *Scanner())) return false;
   CRecord* record = nullptr;
-  if (entry.table == kTransactionTable) {
+  if (step.target == ETarget::kTransaction) {
     record = &Trans();
-  } else if (entry.table == kNameTable) {
+  } else if (step.target == ETarget::kName) {
     record = mNameTemplate.get();
   } else {
     // One value: the line of the cell's first value, unless the lines are at their limit.
     if (mSubLineBase + 1 >= std::uint32_t(kSubLineLimit)) return false;
     record = &ValueLine(found, step.mapLine);
   }
-  if (step.filled == SColumnStep::EFilled::kLongText) {
-    record->SetTextFromString(entry.field, std::string(text), kLongFieldMax);
+  if (scanned) {
+    MoveShortBytes(record->RecordData() + step.place, value, std::size_t(step.field->length));
   } else if (step.filled == SColumnStep::EFilled::kText) {
-    unsigned char* place = record->RecordData() + (step.field->offset - kRecordHeaderBytes);
+    unsigned char* place = record->RecordData() + step.place;
     place[0] = static_cast<unsigned char>(text.size());
     MoveShortBytes(place + 1, text.data(), text.size());
-  } else if (scanned) {
-    MoveShortBytes(record->RecordData() + (step.field->offset - kRecordHeaderBytes), value, std::size_t(step.field->length));
   } else {
-    Str255 given;
-    given[0] = static_cast<unsigned char>(text.size());
-    std::memcpy(given + 1, text.data(), text.size());
-    if (step.filled == SColumnStep::EFilled::kScan)
-      schm_scan(*step.field, given, record->RecordData() + (step.field->offset - kRecordHeaderBytes));
-    else if (entry.table == kNameTable || !StashResolved(entry, given, *record))
-      record->Stash(entry.field, given);
+    StorePlainText(step, text, *record);
   }
-  if (entry.table == kTransactionTable) {
-    NoteAssigned(entry.field);
-  } else if (entry.table == kNameTable) {
-    mGivenName.Mark(entry.field);
+  const std::int16_t field = step.entry->field;
+  if (step.target == ETarget::kTransaction) {
+    NoteAssigned(field);
+  } else if (step.target == ETarget::kName) {
+    mGivenName.Mark(field);
   } else {
-    NoteDetailGiven(step.mapLine, entry.field);
+    NoteDetailGiven(step.mapLine, field);
     mLineValues = std::max(mLineValues, 1u);
   }
   return true;
 }
 
+void CImportTrn::StorePlainText(const SColumnStep& step, std::string_view text, CRecord& record) {
+  const CMapEntry& entry = *step.entry;
+  if (step.filled == SColumnStep::EFilled::kLongText) {
+    record.SetTextFromString(entry.field, std::string(text), kLongFieldMax);
+    return;
+  }
+  Str255 given;
+  given[0] = static_cast<unsigned char>(text.size());
+  std::memcpy(given + 1, text.data(), text.size());
+  if (step.filled == SColumnStep::EFilled::kScan)
+    schm_scan(*step.field, given, record.RecordData() + step.place);
+  else if (entry.table == kNameTable || !StashResolved(entry, given, record))
+    record.Stash(entry.field, given);
+}
+
 const CStashedBytes& CImportTrn::EmptyTextBytes(const CMapEntry& entry) {
   const Str255 empty = {0};
   return ResolvedBytes(ResolvedStashOf(entry), entry, empty);
+}
+
+bool CImportTrn::ShapeOf(const CTextScanner::SSplitFields& fields, SLineShape& shape) const {
+  if (fields.count > 64) return false;
+  shape = {fields.EmptyBits(), fields.count, mFirstLine, mSubLineBase + 1 < std::uint32_t(kSubLineLimit)};
+  return true;
+}
+
+inline void CImportTrn::DoColumnWork(SColumnWork work, const CTextScanner::SSplitFields& fields, SValueLine& found) {
+  const SColumnStep& step = mColumnSteps[work.step];
+  switch (work.work) {
+    case EColumnWork::kMarkRun:
+      mAssigned.MarkAll(mMarkRuns[work.step]);
+      return;
+    case EColumnWork::kMarkEmpty:
+      NoteAssigned(step.entry->field);
+      return;
+    case EColumnWork::kRunBeyond:
+      ApplyRunBeyondLine(work.step, found);
+      return;
+    case EColumnWork::kEmptyLineBytes:
+      step.bytes->Apply(ValueLine(found, step.mapLine));
+      NoteDetailGiven(step.mapLine, step.entry->field);
+      mLineValues = std::max(mLineValues, 1u);
+      return;
+    case EColumnWork::kEmptyTransBytes:
+      step.bytes->Apply(Trans());
+      NoteAssigned(step.entry->field);
+      return;
+    case EColumnWork::kCell:
+      if (step.filled != SColumnStep::EFilled::kRead && ReadPlainCell(step, fields, found)) return;
+      ReadCell(step.column, *step.entry);
+      return;
+  }
 }
 
 void CImportTrn::ReadColumns() {
@@ -290,6 +339,28 @@ void CImportTrn::ReadColumns() {
   const CTextScanner::SSplitFields fields = Scanner()->SplitFields();
   // The line of the cells' first value, found once for the cells that reach it.
   SValueLine found;
+  // A line of a shape met before: its plan's work. Otherwise the plan of its shape made as
+  // the steps decide, the shape set once the work is all done (a cell whose reading throws
+  // leaves no plan).
+  const bool belowLimit = mSubLineBase + 1 < std::uint32_t(kSubLineLimit);
+  SLineShape shape;
+  SLinePlan* plan = nullptr;
+  if (ShapeOf(fields, shape)) {
+    for (SLinePlan& kept : mLinePlans) {
+      if (!(kept.shape == shape)) continue;
+      for (const SColumnWork work : kept.works) DoColumnWork(work, fields, found);
+      return;
+    }
+    plan = &mLinePlans[mNextLinePlan];
+    mNextLinePlan = (mNextLinePlan + 1) % kLinePlans;
+    plan->shape = {};
+    plan->works.clear();
+  }
+  const auto work = [&](EColumnWork what, std::size_t step) {
+    const SColumnWork done{what, std::uint32_t(step)};
+    if (plan) plan->works.push_back(done);
+    DoColumnWork(done, fields, found);
+  };
   for (std::size_t i = 0; i < mColumnSteps.size(); ++i) {
     if (mColumnSteps[i].empty == EEmpty::kMark && mFirstLine) {
       // The run's cells tested in one walk: its marks made at once when all are empty, else
@@ -300,35 +371,32 @@ void CImportTrn::ReadColumns() {
       std::size_t empties = fields.plain && fields.PlainFieldsEmpty(first.column, first.runLast) ? first.run : 0;
       while (empties < first.run && fields.Empty(mColumnSteps[i + empties].column)) ++empties;
       if (empties == first.run) {
-        mAssigned.MarkAll(mMarkRuns[i]);
+        work(EColumnWork::kMarkRun, i);
         i += first.run - 1;
         continue;
       }
-      for (std::size_t k = 0; k < empties; ++k) NoteAssigned(mColumnSteps[i + k].entry->field);
+      for (std::size_t k = 0; k < empties; ++k) work(EColumnWork::kMarkEmpty, i + k);
       i += empties;
     }
     const SColumnStep& step = mColumnSteps[i];
-    if (step.empty == EEmpty::kLineBytes && mSubLineBase + 1 < std::uint32_t(kSubLineLimit)) {
+    if (step.empty == EEmpty::kLineBytes && belowLimit) {
       if (step.run > 1 && step.runColumn > fields.count) {
-        ApplyRunBeyondLine(i, found);
+        work(EColumnWork::kRunBeyond, i);
         i += step.run - 1;
         continue;
       }
       if (fields.Empty(step.column)) {
-        step.bytes->Apply(ValueLine(found, step.mapLine));
-        NoteDetailGiven(step.mapLine, step.entry->field);
-        mLineValues = std::max(mLineValues, 1u);
+        work(EColumnWork::kEmptyLineBytes, i);
         continue;
       }
     }
     if (step.empty == EEmpty::kRead && step.bytes && fields.Empty(step.column)) {
-      step.bytes->Apply(Trans());
-      NoteAssigned(step.entry->field);
+      work(EColumnWork::kEmptyTransBytes, i);
       continue;
     }
-    if (step.filled != SColumnStep::EFilled::kRead && ReadPlainCell(step, fields, found)) continue;
-    ReadCell(step.column, *step.entry);
+    work(EColumnWork::kCell, i);
   }
+  if (plan) plan->shape = shape;
 }
 
 bool CImportTrn::StashNameCurrency() {

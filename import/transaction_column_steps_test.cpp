@@ -312,3 +312,51 @@ TEST_F(TransactionColumnStepsTest, LinesOfEveryShapeReadAsEachCellReadsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Lines of a few shapes in turn (which of their cells are empty, how many cells they have),
+// more shapes than the reading keeps plans of, then the first shapes again; and the same
+// lines gathered by a key column, so that later lines of a transaction come between first
+// ones: the same transactions either way, over lines cut short enough to have shapes.
+TEST_F(TransactionColumnStepsTest, LinesOfShapesInTurnReadAsEachCellReadsThem) {
+  const std::vector<std::string> order = {"TransDate", "Type",    "OurRef",         "TheirRef",     "NameCode",
+                                          "Contra",    "Description", "Gross",      "Analysis",     "DueDate",
+                                          "Detail.Account", "Detail.Debit", "Detail.Tax", "Detail.TaxCode",
+                                          "Detail.Gross", "Detail.Description"};
+  ASSERT_NO_FATAL_FAILURE(ColumnsFirst(order));
+  const auto cut = [](std::string text) {
+    for (std::size_t at; (at = text.find("\t\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+  };
+  // Shape k leaves some of the optional cells empty, and the last shapes end the line early.
+  const auto rows = [](const std::string& tag, bool gathered) {
+    std::vector<Cells> made;
+    const int shapes[] = {0, 1, 2, 3, 4, 5, 6, 0, 1, 6, 2, 2, 5, 3};
+    for (std::size_t i = 0; i < std::size(shapes); ++i) {
+      const int shape = shapes[i];
+      const std::string ref = tag + (gathered ? std::to_string(i / 2) : std::to_string(i));
+      Cells row = Receipt(i % 3 ? "CR" : "CP", ref, "02/15/2024", "100.00", "15.00", "115.00");
+      if (gathered) row["Gross"] = "230.00";
+      if (shape & 1) row["TheirRef"] = "T" + std::to_string(i);
+      if (shape & 2) row["Analysis"] = "A";
+      if (shape & 4) row["DueDate"] = "03/15/2024";
+      if (shape == 5) row.erase("Description");
+      if (shape == 6) row.erase("Detail.Description");
+      made.push_back(row);
+    }
+    return made;
+  };
+  for (const bool gathered : {false, true}) {
+    SCOPED_TRACE(gathered ? "gathered by a key column" : "a transaction a line");
+    map.keyField = gathered ? 3 : 0;  // OurRef
+    ASSERT_EQ(ColumnName(map.entries[2]), "OurRef");
+    const auto source = [&](const std::string& tag) { return cut(Source(rows(tag, gathered))); };
+    const std::string text = source("ZQF");
+    for (std::size_t at = text.find('\n') + 1, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+      ASSERT_LE(std::count(text.begin() + std::ptrdiff_t(at), text.begin() + std::ptrdiff_t(end), '\t'), 63);
+    BothWays(source, true, gathered ? 7 : 14);
+  }
+}
+
+}  // namespace

@@ -240,6 +240,13 @@ class CImportTrn : public CImport {
     const FieldDescriptor* field = nullptr;    // but kRead
     const std::uint8_t* plainBytes = nullptr;  // but kRead: of each byte, kPlainByte...
     CDisplayScan scan;                         // kScan: a date's or an amount's, of plain bytes
+    // But kRead: the record the cell fills, and the field's place in its RecordData (but a
+    // long text's); how a plain line's UTF-8 settles the text being plain (PlainText).
+    enum class ETarget : std::uint8_t { kTransaction, kName, kLine };
+    ETarget target = ETarget::kTransaction;
+    std::int32_t place = 0;
+    enum class EPlainLine : std::uint8_t { kPlain, kPlainWithoutAt, kByBytes };
+    EPlainLine plainLine = EPlainLine::kByBytes;
     // kLineBytes: the steps from this one to the end of its run of them into one map line,
     // the least column among them and the line's fields they mark as given; kMark: the steps
     // to the end of its run of them (their marks in mMarkRuns) and the run's last column.
@@ -266,8 +273,49 @@ class CImportTrn : public CImport {
   // A filled cell of a step but kRead, of the line split as fields, when its text is plain:
   // stored and marked as ReadCell would; false, nothing changed, for ReadCell to read it.
   bool ReadPlainCell(const SColumnStep& step, const CTextScanner::SSplitFields& fields, SValueLine& found);
+  // Whether a filled cell's text, on a line whose fields are plain (plainLine) or not, is one
+  // the reading and fitting leave as it is, by the step's bytes.
+  static bool PlainCellText(const SColumnStep& step, bool plainLine, std::string_view text, CTextScanner& scanner);
+  // ReadPlainCell's store of a plain text that is neither copied nor scanned in place: a
+  // description's long text, or the text scanned or stashed through the record's rules.
+  void StorePlainText(const SColumnStep& step, std::string_view text, CRecord& record);
   // The columns of the current line by their steps, as ReadCell reads each.
   void ReadColumns();
+  // ---- The lines' plans (transaction_column_steps.cpp) ----
+  // Beyond the steps, what ReadColumns does with a line's columns depends only on the line's
+  // shape: which of its fields are empty, how many it has, its being a transaction's first
+  // and the sub-lines being below their limit. The steps' work it does for a line of a shape
+  // is kept as the shape's plan, and a later line of that shape has the plan's work done
+  // without the steps' tests. Plans are made again with the steps.
+  enum class EColumnWork : std::uint8_t {
+    kMarkRun,         // a kMark run all empty: its marks at once
+    kMarkEmpty,       // an empty cell of a kMark run: its mark
+    kRunBeyond,       // ApplyRunBeyondLine from the step on
+    kEmptyLineBytes,  // an empty kLineBytes cell: its bytes into the line
+    kEmptyTransBytes, // an empty kRead cell of the transaction with bytes: its bytes
+    kCell,            // ReadPlainCell, else ReadCell
+  };
+  struct SColumnWork {
+    EColumnWork work;
+    std::uint32_t step;
+  };
+  struct SLineShape {
+    std::uint64_t empties = 0;  // bit n - 1: field n is empty
+    std::int32_t count = -1;    // the fields; -1 for no shape
+    bool firstLine = false;
+    bool belowLimit = false;
+    bool operator==(const SLineShape&) const = default;
+  };
+  struct SLinePlan {
+    SLineShape shape;
+    std::vector<SColumnWork> works;
+  };
+  // The current line's shape; false for a line of more fields than a shape tells.
+  bool ShapeOf(const CTextScanner::SSplitFields& fields, SLineShape& shape) const;
+  void DoColumnWork(SColumnWork work, const CTextScanner::SSplitFields& fields, SValueLine& found);
+  static constexpr std::size_t kLinePlans = 4;
+  SLinePlan mLinePlans[kLinePlans];
+  std::size_t mNextLinePlan = 0;  // the plan a new shape replaces
   // The transaction's currency into the name template (ReadLine's last step); whether it
   // left the cleared template as it was.
   bool StashNameCurrency();

@@ -321,6 +321,31 @@ void CTextScanner::SplitLine() {
   if ((high & 0x80) == 0) lineUTF8 = 1;
 }
 
+std::uint64_t CTextScanner::SSplitFields::EmptyBits() const {
+  const std::int32_t known = std::min(count, 64);
+  std::uint64_t bits = 0;
+  std::int32_t n = 1;  // the next field to look at
+  if (plain) {
+#if defined(__SSE2__)
+    // Fields n to n + 7 from the starts n - 1 to n + 7, all of them the line's.
+    const __m128i one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
+    for (; n + 8 <= count && n + 7 <= 64; n += 8) {
+      const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + (n - 1) * 2));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + n * 2));
+      const __m128i empty = _mm_cmpeq_epi16(_mm_sub_epi16(next, from), one);
+      bits |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_packs_epi16(empty, zero))) & 0xFFu) << (n - 1);
+    }
+#endif
+    for (std::uint16_t from = n <= known ? Start(n - 1) : 0; n < count && n <= known; ++n) {
+      const std::uint16_t next = Start(n);
+      bits |= std::uint64_t(next - from == 1) << (n - 1);
+      from = next;
+    }
+  }
+  for (; n <= known; ++n) bits |= std::uint64_t(line[Start(n - 1)] == 0) << (n - 1);
+  return bits;
+}
+
 const char* CTextScanner::FieldText(std::int32_t n, std::size_t* length) const {
   SplitIfPending();
   if (n < 1 || n > fieldCount) return nullptr;

@@ -139,6 +139,10 @@ class CTextScanner : public CScanner {
       const std::int32_t through = to < count ? to : count - 1;
       return std::int32_t(Start(through)) - std::int32_t(Start(first - 1)) == through - first + 1;
     }
+    // Of the first 64 fields, which are Empty: bit n - 1 for field n. Of a plain line, from
+    // the starts alone (a field but the last is empty when the next starts one byte after
+    // it), eight fields at a time where the processor has SSE2.
+    std::uint64_t EmptyBits() const;
   };
   SSplitFields SplitFields() const {
     SplitIfPending();

@@ -351,6 +351,36 @@ TEST_F(TextScannerTest, TheSplitTellsPlainAndSevenBitLines) {
   }
 }
 
+// The empty fields of lines of every width about the eight-field groups and the 64 bits,
+// filled and empty fields at random, plain or with a control byte, a line break or a sub-field separator within a
+// field, either way: bit n - 1 says what EmptyField(n) says.
+TEST_F(TextScannerTest, EmptyBitsAreTheLinesEmptyFields) {
+  std::mt19937 random(11);
+  for (const int count : {1, 2, 7, 8, 9, 15, 16, 17, 56, 57, 63, 64, 65, 80}) {
+    for (const char* extra : {"", "\x01", "\x0B", "\x1D"}) {
+      for (int round = 0; round < 20; ++round) {
+        std::string line;
+        for (int n = 1; n <= count; ++n) {
+          if (n > 1) line += '\t';
+          if (random() % 3 == 0) continue;
+          line += random() % 8 == 0 ? std::string(extra) + "x" : "ab";
+        }
+        for (const bool fast : {true, false}) {
+          StStorageFastPaths paths(fast);
+          CTextScanner* scanner = Scan(line + "\n");
+          scanner->Rewind();
+          scanner->NextLine();
+          const CTextScanner::SSplitFields fields = scanner->SplitFields();
+          ASSERT_EQ(fields.count, count);
+          std::uint64_t expected = 0;
+          for (int n = 1; n <= std::min(count, 64); ++n) expected |= std::uint64_t(scanner->EmptyField(n)) << (n - 1);
+          ASSERT_EQ(fields.EmptyBits(), expected) << "'" << line << "'";
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TextScannerTest, EndsOfShortFiles) {
   struct Case {
     std::string content;
@@ -444,6 +474,10 @@ TEST_F(TextScannerTest, SplitLineMutationLoop) {
     ASSERT_EQ(scanner->LineIsUTF8(), general.LineIsUTF8()) << "round " << round;
     const CTextScanner::SSplitFields fields = scanner->SplitFields();
     ASSERT_EQ(fields.count, general.FieldCount());
+    const std::uint64_t emptyBits = fields.EmptyBits();
+    for (std::int32_t n = 1; n <= std::min(fields.count, 64); ++n)
+      ASSERT_EQ((emptyBits >> (n - 1)) & 1, general.EmptyField(n) ? 1u : 0u) << "field " << n << " of round " << round;
+    ASSERT_EQ(emptyBits, general.SplitFields().EmptyBits()) << "round " << round;
     for (std::int32_t n = 0; n <= scanner->FieldCount() + 1; ++n) {
       const std::string_view split = scanner->SplitField(n);
       ASSERT_EQ(split, general.SplitField(n)) << "field " << n << " of round " << round;
