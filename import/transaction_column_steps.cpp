@@ -5,7 +5,10 @@
 // A filled cell whose text the scanner's delivery and FitToField would leave as it is (a
 // plain text: no control byte, nothing to cut, upper-case or mend, well-formed UTF-8) is
 // taken from the scanner's split line into its field's place, in one copy for a text and
-// through the field's codec for any other kind; any other text is read by ReadCell.
+// through the field's codec for any other kind; any other text is read by ReadCell. What the
+// steps decide for a line depends only on the line's shape (which fields are empty, how many
+// there are): the work done for a shape is kept as its plan, and the next lines of that shape
+// have the plan's work done without the steps' tests.
 #include <algorithm>
 #include <array>
 #include <cstring>
