@@ -71,6 +71,11 @@ class TransactionColumnStepsTest : public TransactionImportTest {
             {"Detail.Gross", gross}, {"Detail.TaxCode", "S"},
             {"Detail.Description", "line"}};
   }
+  // The source's lines cut after their last filled cell.
+  static std::string CutAfterLastCells(std::string text) {
+    for (std::size_t at; (at = text.find("\t\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+  }
   // The map's columns of the names first, in that order (a name's first column only: a
   // later one of the same name is another map line's), the others after them as they were.
   void ColumnsFirst(const std::vector<std::string>& order) {
@@ -209,10 +214,6 @@ TEST_F(TransactionColumnStepsTest, CellsAtTheLineEdgesAndBeyondItReadAsEachCellR
                                           "Detail.JobCode", "Detail.Debit", "Detail.Tax", "Detail.TaxCode",
                                           "Detail.Description", "Detail.Gross"};
   ASSERT_NO_FATAL_FAILURE(ColumnsFirst(order));
-  const auto cut = [](std::string text) {
-    for (std::size_t at; (at = text.find("\t\n")) != std::string::npos;) text.erase(at, 1);
-    return text;
-  };
   const auto rows = [](const std::string& tag, const std::string& date, const std::string& gross) {
     std::vector<Cells> made = {Receipt("CR", tag + "0", "02/15/2024", "100.00", "15.00", "115.00"),
                                Receipt("CP", tag + "1", "02/16/2024", "20", "3", "23"),
@@ -231,7 +232,7 @@ TEST_F(TransactionColumnStepsTest, CellsAtTheLineEdgesAndBeyondItReadAsEachCellR
       {"bad last", "02/16/2024", "1x.08", false}, {"both bad", "x", "x", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto source = [&](const std::string& tag) { return cut(Source(rows(tag, c.date, c.gross))); };
+    const auto source = [&](const std::string& tag) { return CutAfterLastCells(Source(rows(tag, c.date, c.gross))); };
     const std::vector<std::string> said = BothWays(source, c.good, 3);
     if (!c.good) {
       EXPECT_FALSE(said.empty());
@@ -325,10 +326,6 @@ TEST_F(TransactionColumnStepsTest, LinesOfShapesInTurnReadAsEachCellReadsThem) {
                                           "Detail.Account", "Detail.Debit", "Detail.Tax", "Detail.TaxCode",
                                           "Detail.Gross", "Detail.Description"};
   ASSERT_NO_FATAL_FAILURE(ColumnsFirst(order));
-  const auto cut = [](std::string text) {
-    for (std::size_t at; (at = text.find("\t\n")) != std::string::npos;) text.erase(at, 1);
-    return text;
-  };
   // Shape k leaves some of the optional cells empty, and the last shapes end the line early.
   const auto rows = [](const std::string& tag, bool gathered) {
     std::vector<Cells> made;
@@ -351,7 +348,7 @@ TEST_F(TransactionColumnStepsTest, LinesOfShapesInTurnReadAsEachCellReadsThem) {
     SCOPED_TRACE(gathered ? "gathered by a key column" : "a transaction a line");
     map.keyField = gathered ? 3 : 0;  // OurRef
     ASSERT_EQ(ColumnName(map.entries[2]), "OurRef");
-    const auto source = [&](const std::string& tag) { return cut(Source(rows(tag, gathered))); };
+    const auto source = [&](const std::string& tag) { return CutAfterLastCells(Source(rows(tag, gathered))); };
     const std::string text = source("ZQF");
     for (std::size_t at = text.find('\n') + 1, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
       ASSERT_LE(std::count(text.begin() + std::ptrdiff_t(at), text.begin() + std::ptrdiff_t(end), '\t'), 63);
