@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,6 +55,32 @@ TEST(CodeMapTest, FindsWhatAModelHoldsThroughInsertsErasesAndGrowth) {
     map.Clear();
     EXPECT_EQ(map.Find(""), nullptr);
     EXPECT_FALSE(map.Erase(""));
+  }
+}
+
+// Codes of every length up to past the short ones' 16 bytes, each found, and none of its near
+// misses: the same length with one byte changed at any place, one byte more or fewer.
+TEST(CodeMapTest, ACodeOfAnyLengthIsFoundAndNoneThatDiffersByOneByte) {
+  CCodeMap<std::size_t> map;
+  std::vector<std::string> codes;
+  for (std::size_t n = 0; n <= 24; ++n) {
+    std::string code;
+    for (std::size_t i = 0; i < n; ++i) code += char('A' + (i * 7 + n) % 26);
+    codes.push_back(code);
+    map.Insert(code, n);
+  }
+  for (std::size_t n = 0; n < codes.size(); ++n) {
+    const std::string& code = codes[n];
+    ASSERT_NE(map.Find(code), nullptr) << n;
+    EXPECT_EQ(*map.Find(code), n);
+    for (std::size_t at = 0; at < code.size(); ++at) {
+      std::string miss = code;
+      miss[at] = char(miss[at] ^ 0x20);
+      EXPECT_EQ(map.Find(miss), nullptr) << code << " at " << at;
+    }
+    EXPECT_EQ(map.Find(code + std::string(1, '\0')), nullptr) << n;
+    // Each length's code starts with its own letter: one byte fewer is no code held.
+    if (n >= 2) EXPECT_EQ(map.Find(std::string_view(code).substr(0, n - 1)), nullptr) << n;
   }
 }
 
