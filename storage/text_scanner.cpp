@@ -26,6 +26,9 @@ constexpr std::uint8_t kCR = '\r';
 constexpr std::uint8_t kLF = '\n';
 constexpr std::uint8_t kVerticalTab = 11;
 constexpr std::size_t kStr255Max = 255;
+// The starts past a line's last that the fields' EmptyBits reads (and leaves out), for which
+// the split keeps room.
+constexpr std::int32_t kStartsRead = 8;
 
 // What a line's split makes of each control byte but the tab: CR and LF end the text, a
 // vertical tab becomes CR (a line break within a field), GS stays, the others are blanks.
@@ -250,11 +253,11 @@ void CTextScanner::SplitLine() {
     return;
   }
   if (mode == kScanCommas || mode == kScanCommasWithHeader) RewriteCommaLine();
-  // A line has at most one field more than it has tabs: room for that many starts is made
-  // once, and each start is written in place. The loop keeps its counts in locals, which
+  // A line has at most one field more than it has tabs: room for that many starts (and the
+  // few past them EmptyBits reads) is made once, and each start is written in place. The loop keeps its counts in locals, which
   // the bytes it writes cannot change.
   const std::int32_t length = lineLength;
-  ReserveFieldStarts(length + 1);
+  ReserveFieldStarts(length + 1 + kStartsRead);
   auto* starts = reinterpret_cast<unsigned char*>(*fieldStarts);
   std::int32_t count = 0;
   const auto start = [starts, &count](std::int32_t offset) {
@@ -327,13 +330,19 @@ std::uint64_t CTextScanner::SSplitFields::EmptyBits() const {
   std::int32_t n = 1;  // the next field to look at
   if (plain) {
 #if defined(__SSE2__)
-    // Fields n to n + 7 from the starts n - 1 to n + 7, all of them the line's.
+    // Fields n to n + 7 from the starts n - 1 to n + 7: those past the line's last, in the room
+    // the split keeps (kStartsRead), give bits of no field, which are left out.
     const __m128i one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
-    for (; n + 8 <= count && n + 7 <= 64; n += 8) {
+    const std::int32_t before = std::min(count - 1, 64);  // the fields but the last
+    for (; n <= before; n += 8) {
       const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + (n - 1) * 2));
       const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + n * 2));
       const __m128i empty = _mm_cmpeq_epi16(_mm_sub_epi16(next, from), one);
       bits |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_packs_epi16(empty, zero))) & 0xFFu) << (n - 1);
+    }
+    if (before > 0) {
+      bits &= before == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << before) - 1;
+      n = before + 1;
     }
 #endif
     for (std::uint16_t from = n <= known ? Start(n - 1) : 0; n < count && n <= known; ++n) {
