@@ -528,11 +528,13 @@ TEST_F(RecordFileTest, NewRecordsGetTheSlotsAndBlocksOfTheGeneralPath) {
   EXPECT_EQ(stored[1].size(), 90u - 15u);
 }
 
-// Records added, rewritten larger and smaller and deleted, with the clock given: the file's
-// pages are the same bytes with the storage fast paths on as off (the packing by the table's
-// plan writes what packing every field writes).
+// Records added (some with names too long for their field), rewritten larger and smaller and
+// deleted, with the clock given: the record pages are the same bytes with the storage fast
+// paths on as off (the packing by the table's plan writes what packing every field writes),
+// and the name key is in the same order.
 TEST_F(RecordFileTest, PagesAreTheSameBytesWithTheFastPathsOnAndOff) {
   std::vector<unsigned char> pages[2];
+  std::vector<std::uint32_t> keyOrder[2];
   for (const bool fast : {false, true}) {
     StStorageFastPaths switched(fast);
     Make(true);
@@ -545,10 +547,13 @@ TEST_F(RecordFileTest, PagesAreTheSameBytesWithTheFastPathsOnAndOff) {
                    i % 4 == 0 ? 0 : cents, std::int16_t(rng()), std::string(rng() % 900, 'n')};
     };
     for (int i = 0; i < 120; ++i) {
-      const std::vector<unsigned char> data = ThingData(random(i));
+      std::vector<unsigned char> data = ThingData(random(i));
+      // A name's length byte past its field: its key takes the name cut to the field.
+      if (i % 5 == 0) record_test::ThingValue(data, kThingName)[0] = 40;
       ASSERT_EQ(Things()->Write(data.data(), kWriteAllocate, false, 4000000 + i, 0), 0);
       addresses.push_back(Things()->CurrentRecordAddress());
     }
+    for (std::uint32_t address : WalkKey(Things()->Key(kNameKey))) keyOrder[fast].push_back(address);
     for (int i = 0; i < 120; i += 3) {
       const std::vector<unsigned char> data = ThingData(random(i));
       Things()->SetCurrentSlot(addresses[i]);
@@ -568,6 +573,26 @@ TEST_F(RecordFileTest, PagesAreTheSameBytesWithTheFastPathsOnAndOff) {
   }
   ASSERT_GT(pages[0].size(), 0u);
   EXPECT_TRUE(pages[1] == pages[0]);
+  EXPECT_EQ(keyOrder[1], keyOrder[0]);
+}
+
+// A text's length byte past its field is cut to the field when its key takes it, on either
+// path: a fixed-slot record is stored again cut.
+TEST_F(RecordFileTest, AnOverlongIndexedTextIsCutForItsKeyAndStoredCut) {
+  for (const bool fast : {false, true}) {
+    StStorageFastPaths switched(fast);
+    Make(false);
+    std::vector<unsigned char> data = ThingData({1, "overlong", 0, 0, 0, ""});
+    record_test::ThingValue(data, kThingName)[0] = 40;
+    ASSERT_EQ(Things()->Write(data.data(), kWriteAllocate, false, 0, 0), 0);
+    const std::uint32_t address = Things()->CurrentRecordAddress();
+    db->Close();
+    ASSERT_EQ(db->OpenThroughCopy(), noErr);
+    Things()->SetCurrentSlot(address);
+    ASSERT_EQ(Things()->ReadRecord(data.data()), 0);
+    EXPECT_EQ(record_test::ThingValue(data, kThingName)[0], 31) << "fast " << fast;
+    EXPECT_EQ(WalkKey(Things()->Key(kNameKey)), std::vector<std::uint32_t>{address}) << "fast " << fast;
+  }
 }
 
 // A walk in a key's order that reads each record, asking for the blocks of the records
