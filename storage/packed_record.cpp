@@ -370,22 +370,29 @@ class PackWriter {
     if (length == 0) return;
     if (field > 0xFF) BV_FAIL("field number beyond one byte");
     Reserve(2 + length);
-    mOut[mLength++] = std::uint8_t(field);
-    mOut[mLength++] = std::uint8_t(length);
-    std::memcpy(mOut + mLength, text, length);
-    mLength += length;
+    EntryInRoom(std::uint8_t(field), text, length);
   }
 
   // Where an entry's text may be written in place (after its field number and length),
   // while the longest text still fits; null nearer the end.
-  char* EntryText() {
-    return mLength + 2 + ValueText::kMost <= mCapacity ? reinterpret_cast<char*>(mOut + mLength + 2) : nullptr;
-  }
+  char* EntryText() { return mLength + 2 + ValueText::kMost <= mCapacity ? EntryTextInRoom() : nullptr; }
   // The entry whose text of length bytes was written at EntryText (none when empty).
   void EntryWritten(std::uint32_t field, std::size_t length) {
+    if (field > 0xFF && length != 0) BV_FAIL("field number beyond one byte");
+    EntryWrittenInRoom(std::uint8_t(field), length);
+  }
+
+  // Entry, EntryText and EntryWritten for a writer whose capacity the caller knows to hold
+  // every entry it writes: no test of the room left.
+  void EntryInRoom(std::uint8_t field, const void* text, std::size_t length) {
     if (length == 0) return;
-    if (field > 0xFF) BV_FAIL("field number beyond one byte");
-    mOut[mLength] = std::uint8_t(field);
+    std::memcpy(EntryTextInRoom(), text, length);
+    EntryWrittenInRoom(field, length);
+  }
+  char* EntryTextInRoom() { return reinterpret_cast<char*>(mOut + mLength + 2); }
+  void EntryWrittenInRoom(std::uint8_t field, std::size_t length) {
+    if (length == 0) return;
+    mOut[mLength] = field;
     mOut[mLength + 1] = std::uint8_t(length);
     mLength += 2 + length;
   }
@@ -450,11 +457,15 @@ bool IsSoundPackedRecord(const std::uint8_t* packed, std::size_t available) {
 
 // ---- Encoding ----
 
-int UIntToDecimal(std::uint32_t v, std::uint8_t* destination) {
-  static const char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The digits of v from its last pair to its first, each pair a division by 100.
+int DecimalByDivision(std::uint32_t v, std::uint8_t* destination) {
   static const std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
                                           100000, 1000000, 10000000, 100000000, 1000000000};
   const int bits = 32 - __builtin_clz(v | 1);
@@ -465,16 +476,63 @@ int UIntToDecimal(std::uint32_t v, std::uint8_t* destination) {
   while (v >= 100) {
     const std::uint32_t pair = (v % 100) * 2;
     v /= 100;
-    *--p = std::uint8_t(kPairs[pair + 1]);
-    *--p = std::uint8_t(kPairs[pair]);
+    *--p = std::uint8_t(kDigitPairs[pair + 1]);
+    *--p = std::uint8_t(kDigitPairs[pair]);
   }
   if (v >= 10) {
-    *--p = std::uint8_t(kPairs[v * 2 + 1]);
-    *--p = std::uint8_t(kPairs[v * 2]);
+    *--p = std::uint8_t(kDigitPairs[v * 2 + 1]);
+    *--p = std::uint8_t(kDigitPairs[v * 2]);
   } else {
     *--p = std::uint8_t('0' + v);
   }
   return count;
+}
+
+// y: a value as its leading one or two digits (the high word) and the rest as a 32-bit
+// binary fraction, rounded up far enough that each multiplication by 100 brings the next
+// pair of digits into the high word. Writes the leading digits and kPairCount pairs at p.
+template <int kPairCount>
+inline int DigitsOfFraction(std::uint64_t y, bool twoLeading, std::uint8_t* p) {
+  if (twoLeading) {
+    std::memcpy(p, kDigitPairs + 2 * (y >> 32), 2);
+  } else {
+    p[0] = std::uint8_t('0' + (y >> 32));
+  }
+  p += twoLeading ? 2 : 1;
+  for (int i = 0; i < kPairCount; ++i) {
+    y = std::uint64_t(std::uint32_t(y)) * 100;
+    std::memcpy(p, kDigitPairs + 2 * (y >> 32), 2);
+    p += 2;
+  }
+  return (twoLeading ? 2 : 1) + 2 * kPairCount;
+}
+
+// The digits of v from its first: its digit count told by comparisons, then one
+// multiplication by a power of ten's reciprocal and one by 100 a pair, no division. The
+// reciprocals (2^32 / 10^2, 2^32 / 10^4, 2^48 / 10^6, 2^57 / 10^8, rounded up, the last
+// with one added after its shift) give DecimalByDivision's digits for every 32-bit value.
+inline int DecimalByReciprocal(std::uint32_t v, std::uint8_t* destination) {
+  std::uint8_t* p = destination + 1;
+  if (v < 100) {
+    if (v < 10) {
+      p[0] = std::uint8_t('0' + v);
+      return 1;
+    }
+    std::memcpy(p, kDigitPairs + 2 * v, 2);
+    return 2;
+  }
+  if (v < 1000000) {
+    if (v < 10000) return DigitsOfFraction<1>(std::uint64_t(v) * 42949673u, v >= 1000, p);
+    return DigitsOfFraction<2>(std::uint64_t(v) * 429497u, v >= 100000, p);
+  }
+  if (v < 100000000) return DigitsOfFraction<3>((std::uint64_t(v) * 281474978u) >> 16, v >= 10000000, p);
+  return DigitsOfFraction<4>(((std::uint64_t(v) * 1441151881u) >> 25) + 1, v >= 1000000000, p);
+}
+
+}  // namespace
+
+int UIntToDecimal(std::uint32_t v, std::uint8_t* destination) {
+  return gStorageFastPaths ? DecimalByReciprocal(v, destination) : DecimalByDivision(v, destination);
 }
 
 namespace {
@@ -631,17 +689,18 @@ bool WrittenInPlace(ValueKind kind) {
   }
 }
 
-// A magnitude's digits after an optional '-' at `at`: their length.
-std::size_t SignedDigitsAt(std::uint32_t magnitude, bool negative, char* at) {
+// A magnitude's digits after an optional '-' at `at`: their length. Only the plan, a fast
+// path, writes them: by DecimalByReciprocal.
+[[gnu::always_inline]] inline std::size_t SignedDigitsAt(std::uint32_t magnitude, bool negative, char* at) {
   if (negative) *at = '-';
-  // UIntToDecimal writes after its first byte, which here is the entry's length or the '-'.
-  return std::size_t(negative) + std::size_t(UIntToDecimal(magnitude, reinterpret_cast<std::uint8_t*>(at) +
-                                                                          std::size_t(negative) - 1));
+  // The digits are written after the first byte, which here is the entry's length or the '-'.
+  return std::size_t(negative) +
+         std::size_t(DecimalByReciprocal(magnitude, reinterpret_cast<std::uint8_t*>(at) + std::size_t(negative) - 1));
 }
 
 // The value text WriteValueOfKind gives for a kind WrittenInPlace answers, written at `at`
 // (room for ValueText::kMost bytes, the byte before it writable) without a copy: its length.
-std::size_t WriteValueAt(ValueKind kind, const std::uint8_t* value, char* at) {
+[[gnu::always_inline]] inline std::size_t WriteValueAt(ValueKind kind, const std::uint8_t* value, char* at) {
   switch (kind) {
     case ValueKind::kSigned32:
     case ValueKind::kSigned16:
@@ -679,10 +738,8 @@ std::size_t WriteValueAt(ValueKind kind, const std::uint8_t* value, char* at) {
         return text.Length();
       }
       std::size_t n = SignedDigitsAt(std::uint32_t(units), cents < 0, at);
-      const std::uint32_t hundredths = std::uint32_t(magnitude % 100);
       at[n] = '.';
-      at[n + 1] = char('0' + hundredths / 10);
-      at[n + 2] = char('0' + hundredths % 10);
+      std::memcpy(at + n + 1, kDigitPairs + 2 * (magnitude % 100), 2);
       return n + 3;
     }
     default:
@@ -745,6 +802,10 @@ struct SPackStep {
 
 struct SPackPlan {
   std::vector<SPackStep> steps;  // ended by a step of kind kNone that is never passed over
+  // The most bytes the entries and padding of the fields written by WriteValueAt or as a
+  // text can take, the others counted at a value text's most: a capacity of as many
+  // writes every entry without a test of the room left.
+  std::size_t mostBytes = 0;
   bool usable = false;
 };
 
@@ -781,6 +842,32 @@ int TestedBytes(ValueKind kind, int size, std::uint8_t bits[8]) {
   }
 }
 
+// The bound of SPackPlan::mostBytes.
+std::size_t MostPackedBytes(const std::vector<SPackStep>& steps) {
+  constexpr std::size_t kEntry = 2;
+  // A number's text: a '-' and ten digits; money's a '-', thirteen whole digits (48 bits of
+  // cents), a point and two.
+  constexpr std::size_t kMostNumber = 11, kMostMoney = 17;
+  std::size_t most = 3;  // the padding
+  for (const SPackStep& step : steps) {
+    switch (step.kind) {
+      case ValueKind::kText:
+        most += kEntry + std::min<std::size_t>(step.size - 1u, ValueText::kMost);
+        break;
+      case ValueKind::kLongText:
+        most += (step.size + kLongTextChunk - 1) / kLongTextChunk * (kEntry + ValueText::kMost);
+        break;
+      case ValueKind::kMoney:
+        most += kEntry + kMostMoney;
+        break;
+      default:
+        most += kEntry + (step.inPlace ? kMostNumber : ValueText::kMost);
+        break;
+    }
+  }
+  return most;
+}
+
 SPackPlan MakePackPlan(const TableDescriptor& table) {
   SPackPlan plan;
   std::uint32_t dataEnd = 0;
@@ -812,6 +899,7 @@ SPackPlan MakePackPlan(const TableDescriptor& table) {
     step.empty = tested == 0 ? 1 : 0;
     plan.steps.push_back(step);
   }
+  plan.mostBytes = MostPackedBytes(plan.steps);
   // The end: its test never passes it over, so the walk looks for the end only at the steps
   // it writes.
   SPackStep end;
@@ -845,6 +933,45 @@ const Plan& TablePlanOf(const TableDescriptor& table, Plan (*make)(const TableDe
 
 const SPackPlan& PackPlanOf(const TableDescriptor& table) { return TablePlanOf(table, MakePackPlan); }
 
+// The entries of a step's field of the value at `value` (not empty by its test) into the
+// writer. kInRoom: the writer's capacity holds the plan's most bytes.
+template <bool kInRoom>
+[[gnu::always_inline]] inline void PackStep(const SPackStep& step, const std::uint8_t* value, PackWriter& writer) {
+  // A text's entry is its characters (ChunkText's), written at once.
+  if (step.kind == ValueKind::kText) {
+    const std::size_t length = std::min<std::size_t>(value[0], step.size - 1u);
+    if constexpr (kInRoom) {
+      writer.EntryInRoom(step.number, value + 1, length);
+    } else {
+      writer.Entry(step.number, value + 1, length);
+    }
+    return;
+  }
+  if (step.inPlace) {
+    if constexpr (kInRoom) {
+      writer.EntryWrittenInRoom(step.number, WriteValueAt(step.kind, value, writer.EntryTextInRoom()));
+      return;
+    }
+    if (char* place = writer.EntryText()) {
+      writer.EntryWritten(step.number, WriteValueAt(step.kind, value, place));
+      return;
+    }
+  }
+  PackValue(step.number, step.kind, step.size, value, writer);
+}
+
+// The plan's steps walked straight; the end's test never passes it over.
+template <bool kInRoom>
+void PackByPlan(const SPackPlan& plan, const std::uint8_t* recordData, PackWriter& writer) {
+  for (const SPackStep* step = plan.steps.data();; ++step) {
+    std::uint64_t probed;
+    std::memcpy(&probed, recordData + step->probe, 8);
+    if ((probed & step->mask) == step->empty) continue;
+    if (step->kind == ValueKind::kNone) break;
+    PackStep<kInRoom>(*step, recordData + step->begin, writer);
+  }
+}
+
 }  // namespace
 
 std::uint16_t PackRecord(const TableDescriptor& table, const std::uint8_t* recordData, std::uint8_t* destination,
@@ -856,25 +983,10 @@ std::uint16_t PackRecord(const TableDescriptor& table, const std::uint8_t* recor
       if (Packed(table.fields[f])) PackField(table, f, recordData, writer);
     return writer.Finish();
   }
-  for (const SPackStep* next = plan->steps.data();; ++next) {
-    const SPackStep& step = *next;
-    std::uint64_t probed;
-    std::memcpy(&probed, recordData + step.probe, 8);
-    if ((probed & step.mask) == step.empty) continue;
-    if (step.kind == ValueKind::kNone) break;
-    const std::uint8_t* value = recordData + step.begin;
-    // A text's entry is its characters (ChunkText's), written at once.
-    if (step.kind == ValueKind::kText) {
-      writer.Entry(step.number, value + 1, std::min<std::size_t>(value[0], step.size - 1u));
-      continue;
-    }
-    if (step.inPlace) {
-      if (char* place = writer.EntryText()) {
-        writer.EntryWritten(step.number, WriteValueAt(step.kind, value, place));
-        continue;
-      }
-    }
-    PackValue(step.number, step.kind, step.size, value, writer);
+  if (capacity >= plan->mostBytes) {
+    PackByPlan<true>(*plan, recordData, writer);
+  } else {
+    PackByPlan<false>(*plan, recordData, writer);
   }
   return writer.Finish();
 }

@@ -319,14 +319,24 @@ TEST(PackRecord, RecordBeyondCapacityIsAFatalFailure) {
   EXPECT_EQ(PackRecord(Table(kParents), data.data(), out, 8), 8);
 }
 
+// By division and, on the fast path, by reciprocals: each digit count's first and last value
+// and their neighbours, values whose rest is a few units (which a reciprocal rounded too
+// little writes one less), and random values of every length.
 TEST(UIntToDecimal, DigitsWithoutLeadingZeros) {
   std::mt19937 rng(7);
-  std::vector<std::uint32_t> values = {0, 1, 9, 10, 99, 100, 999, 1000, 1023, 1024, 999999999, 1000000000, 0xFFFFFFFF};
+  std::vector<std::uint32_t> values = {0, 1023, 1024, 100000015, 1000000007, 0xFFFFFFFF};
+  for (std::uint64_t power = 10; power <= 1000000000; power *= 10)
+    for (const std::uint64_t v : {power - 1, power, power + 1, 2 * power - 1, 9 * power + 1})
+      if (v <= 0xFFFFFFFF) values.push_back(std::uint32_t(v));
   for (int i = 0; i < 2000; ++i) values.push_back(rng() >> (rng() % 32));
-  for (std::uint32_t v : values) {
-    std::uint8_t out[12] = {};
-    const int count = UIntToDecimal(v, out);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(out + 1), count), std::to_string(v));
+  for (const bool fast : {false, true}) {
+    const StStorageFastPaths paths(fast);
+    for (std::uint32_t v : values) {
+      std::uint8_t out[12] = {};
+      const int count = UIntToDecimal(v, out);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(out + 1), count), std::to_string(v)) << "fast " << fast;
+      EXPECT_EQ(out[0], 0) << v;  // the caller's byte
+    }
   }
 }
 
@@ -1108,6 +1118,42 @@ TEST(PackRecord, ACapacityOfJustTheLengthPacksTheSameBytes) {
       EXPECT_THROW(PackRecord(Table(t), data.data(), tight.data(), length - 1), FatalExit);
     }
   });
+}
+
+// A table of whole numbers and money only, every one written at its longest ("-2147483648",
+// "-1407374883553.28"): the plan writes them in place without a test of the room when the
+// capacity holds its bound of their length, so the bound must not fall short of them. At
+// their length they pack as packing every field packs them; at one byte less (no padding
+// to refuse it) the packing is refused.
+TEST(PackRecord, TheLongestNumbersFillJustTheirLength) {
+  static FieldDescriptor fields[24];
+  static TableDescriptor table;
+  static SchemaDescriptor schema;
+  if (!schema.tables) {
+    AddHeaderFields(fields);
+    for (int f = 4; f < 24; ++f) fields[f] = MakeField("N", f < 20 ? kLongField : kMoneyField, f < 20 ? 4 : 6);
+    LayOutOneTableSchema(schema, table, "Longest", fields, 24);
+  }
+  const StCurrentSchema current(&schema);
+  Bytes data(table.RecordLength() - kRecordHeaderBytes, 0);
+  for (int f = 4; f < 24; ++f) {
+    std::uint8_t* place = data.data() + fields[f].offset - kRecordHeaderBytes;
+    if (f < 20) {
+      WriteLittle32(place, 0x80000000u);
+    } else {
+      std::copy_n(MoneyBytes(kMoney48Min).begin(), 6, place);
+    }
+  }
+  const std::size_t length = 16 * (2 + 11) + 4 * (2 + 17);
+  Bytes packed[2];
+  for (const bool fast : {false, true}) {
+    const StStorageFastPaths paths(fast);
+    packed[fast].assign(length + 1, 0);
+    ASSERT_EQ(PackRecord(table, data.data(), packed[fast].data(), length), length);
+    Bytes tight(length + 1, 0);  // a byte more than it is told, should the bound fall short
+    EXPECT_THROW(PackRecord(table, data.data(), tight.data(), length - 1), FatalExit) << "fast " << fast;
+  }
+  EXPECT_EQ(packed[1], packed[0]);
 }
 
 namespace {

@@ -35,12 +35,18 @@ constexpr std::int32_t kRecordLinkOffset = kFreeOffset;
 
 bool IsFieldText(const FieldDescriptor& field) { return field.type == kTextField; }
 
-// A text field whose stored length byte does not fit the field is cut to length - 1.
-bool CutOverlongText(const FieldDescriptor& field, unsigned char* value) {
-  if (!IsFieldText(field) || field.IsLongText()) return false;
-  if (value[0] < field.length) return false;
-  value[0] = static_cast<unsigned char>(field.length - 1);
+// Whether a field's value is a text of one chunk, whose length byte must fit it.
+bool IsShortText(const FieldDescriptor& field) { return IsFieldText(field) && !field.IsLongText(); }
+
+// A text's stored length byte that does not fit its field of length bytes is cut to length - 1.
+bool CutTextTo(std::int16_t length, unsigned char* value) {
+  if (value[0] < length) return false;
+  value[0] = static_cast<unsigned char>(length - 1);
   return true;
+}
+
+bool CutOverlongText(const FieldDescriptor& field, unsigned char* value) {
+  return IsShortText(field) && CutTextTo(field.length, value);
 }
 
 }  // namespace
@@ -100,6 +106,7 @@ OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, 
   if (table->keyCount > kMaxTableKeys) BV_FAIL("too many keys in a table");
   keys.assign(table->keyCount, nullptr);
   indexedFields.clear();
+  keyedFields.clear();
   recordLength = 0;
   for (int i = 0; i < table->fieldCount; ++i) {
     const FieldDescriptor& field = table->fields[i];
@@ -119,6 +126,7 @@ OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, 
               super->GetKeyHdr(number, static_cast<std::int16_t>(i)), *pageStore);
     keys[field.keyNumber] = key;
     indexedFields.push_back(static_cast<std::int16_t>(i));
+    keyedFields.push_back({std::uint32_t(field.offset), 1u << field.keyNumber, key, field.length, IsShortText(field)});
   }
 
   record.assign(recordLength, 0);
@@ -143,6 +151,7 @@ void CLFile::Dispose() {
     if (key) key->Dispose();
     key = nullptr;
   }
+  keyedFields.clear();
   if (storageManager) {
     if (isPacked && blockFile && blockFile->PackedTableManager(tableNumber) == PackMan()) {
       blockFile->SetPackedTableManager(tableNumber, nullptr);
@@ -597,6 +606,15 @@ bool CLFile::InsertKeys(std::uint32_t keyMask) {
   bool cut = false;
   unsigned char* image = record.data();
   const std::uint32_t slotValue = ImageWord(kSlotOffset);
+  if (gStorageFastPaths) {
+    // The loop below with each field's descriptor, key and test worked out at Init.
+    for (const KeyedField& keyed : keyedFields) {
+      unsigned char* value = image + keyed.offset;
+      if (keyed.cutText && CutTextTo(keyed.length, value)) cut = true;
+      if (keyMask & keyed.keyBit) keyed.key->Insert(value, currentSlot, slotValue);
+    }
+    return cut;
+  }
   for (const std::int16_t i : indexedFields) {
     const FieldDescriptor& field = table->fields[i];
     if (CutOverlongText(field, image + field.offset)) cut = true;

@@ -209,6 +209,17 @@ class CLFile : public CObject {
   std::int16_t recordLength = 0;
   std::vector<CKey*> keys;  // owned, in key-number order
   std::vector<std::int16_t> indexedFields;  // the table's indexed fields, in field order (set up once)
+  // The indexed fields as InsertKeys takes them, set up with indexedFields: where the value
+  // lies in the image, whether it is a text cut to its field (CutOverlongText) and its
+  // length, its key and the key's bit in a mask (storage fast path).
+  struct KeyedField {
+    std::uint32_t offset = 0;
+    std::uint32_t keyBit = 0;
+    CKey* key = nullptr;
+    std::int16_t length = 0;
+    bool cutText = false;
+  };
+  std::vector<KeyedField> keyedFields;
   std::uint32_t currentSlot = 0;
   std::vector<unsigned char> record;  // the record image
   bool isPacked = false;

@@ -19,6 +19,7 @@
 #include "foundation/os_error.h"
 #include "foundation/process_switch.h"
 #include "foundation/pstring.h"
+#include "storage/block_header.h"
 #include "storage/file_test_util.h"
 #include "storage/mapped_blocks.h"
 #include "storage/record_file_journal.h"
@@ -54,12 +55,7 @@ SchemaDescriptor& LedgerSchema() {
   fields[5] = MakeField("Balance", kLongField, 4, kFieldMaintained);
   fields[6] = MakeField("Label", kTextField, 20, kFieldMaintained);
   fields[7] = MakeField("Note", kTextField, 20);
-  table.name = InternName("Ledger");
-  table.fields = fields;
-  table.fieldCount = 8;
-  schema.tableCount = 1;
-  schema.tables = &table;
-  InitSchema(schema);
+  LayOutOneTableSchema(schema, table, "Ledger", fields, 8);
   return schema;
 }
 
@@ -530,6 +526,73 @@ TEST_F(RecordFileTest, NewRecordsGetTheSlotsAndBlocksOfTheGeneralPath) {
                                           << ways[0][i].block;
   EXPECT_EQ(stored[1], stored[0]);
   EXPECT_EQ(stored[1].size(), 90u - 15u);
+}
+
+// Records added (some with names too long for their field), rewritten larger and smaller and
+// deleted, with the clock given: the record pages are the same bytes with the storage fast
+// paths on as off (the packing by the table's plan writes what packing every field writes),
+// and the name key is in the same order.
+TEST_F(RecordFileTest, PagesAreTheSameBytesWithTheFastPathsOnAndOff) {
+  std::vector<unsigned char> pages[2];
+  std::vector<std::uint32_t> keyOrder[2];
+  for (const bool fast : {false, true}) {
+    StStorageFastPaths switched(fast);
+    Make(true);
+    std::mt19937 rng(3);
+    std::vector<std::uint32_t> addresses;
+    auto random = [&](int i) {
+      const std::int32_t number = std::int32_t(rng()) >> (rng() % 32);
+      const std::int64_t cents = (std::int64_t(rng()) << 15) >> (rng() % 47);
+      return Thing{i % 3 == 0 ? 0 : number, std::string(rng() % 32, char('a' + i % 26)), rng() % 2 ? rng() : 0,
+                   i % 4 == 0 ? 0 : cents, std::int16_t(rng()), std::string(rng() % 900, 'n')};
+    };
+    for (int i = 0; i < 120; ++i) {
+      std::vector<unsigned char> data = ThingData(random(i));
+      // A name's length byte past its field: its key takes the name cut to the field.
+      if (i % 5 == 0) record_test::ThingValue(data, kThingName)[0] = 40;
+      ASSERT_EQ(Things()->Write(data.data(), kWriteAllocate, false, 4000000 + i, 0), 0);
+      addresses.push_back(Things()->CurrentRecordAddress());
+    }
+    for (std::uint32_t address : WalkKey(Things()->Key(kNameKey))) keyOrder[fast].push_back(address);
+    for (int i = 0; i < 120; i += 3) {
+      const std::vector<unsigned char> data = ThingData(random(i));
+      Things()->SetCurrentSlot(addresses[i]);
+      ASSERT_EQ(Things()->Write(data.data(), kWriteWhole, false, 5000000 + i, 0), 0);
+    }
+    for (int i = 1; i < 120; i += 7) {
+      Things()->SetCurrentSlot(addresses[i]);
+      Things()->Delete();
+    }
+    std::uint32_t length = 0;
+    db->file->GetEOF(&length);
+    const std::uint32_t blockSize = db->file->BlockSize();
+    for (std::uint32_t n = 1; n < length / blockSize; ++n) {
+      const unsigned char* block = db->file->GetCacheBufferPtr(n * blockSize, false);
+      if (BlockTag(block) == kPackedDataBlockTag) pages[fast].insert(pages[fast].end(), block, block + blockSize);
+    }
+  }
+  ASSERT_GT(pages[0].size(), 0u);
+  EXPECT_TRUE(pages[1] == pages[0]);
+  EXPECT_EQ(keyOrder[1], keyOrder[0]);
+}
+
+// A text's length byte past its field is cut to the field when its key takes it, on either
+// path: a fixed-slot record is stored again cut.
+TEST_F(RecordFileTest, AnOverlongIndexedTextIsCutForItsKeyAndStoredCut) {
+  for (const bool fast : {false, true}) {
+    StStorageFastPaths switched(fast);
+    Make(false);
+    std::vector<unsigned char> data = ThingData({1, "overlong", 0, 0, 0, ""});
+    record_test::ThingValue(data, kThingName)[0] = 40;
+    ASSERT_EQ(Things()->Write(data.data(), kWriteAllocate, false, 0, 0), 0);
+    const std::uint32_t address = Things()->CurrentRecordAddress();
+    db->Close();
+    ASSERT_EQ(db->OpenThroughCopy(), noErr);
+    Things()->SetCurrentSlot(address);
+    ASSERT_EQ(Things()->ReadRecord(data.data()), 0);
+    EXPECT_EQ(record_test::ThingValue(data, kThingName)[0], 31) << "fast " << fast;
+    EXPECT_EQ(WalkKey(Things()->Key(kNameKey)), std::vector<std::uint32_t>{address}) << "fast " << fast;
+  }
 }
 
 // A walk in a key's order that reads each record, asking for the blocks of the records

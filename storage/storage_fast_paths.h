@@ -25,7 +25,11 @@
 
 // A record is packed by its table's plan, worked out once: the fields walked straight, each
 // passed over when a test of its bytes tells it empty, instead of each field's value text
-// made through its descriptor.
+// made through its descriptor; its entries are written without a test of the room left
+// when the room holds the plan's bound of them, and its numbers' digits (and UIntToDecimal's)
+// come by multiplications with reciprocals of powers of ten instead of divisions by 100. A
+// stored record's values go to its keys through each indexed field's place, key and text
+// cut worked out when the record file is set up, instead of through its descriptor.
 
 // A text scanner splits a line sixteen bytes at a time, passing a block without a control
 // byte at once, instead of byte by byte.

@@ -118,6 +118,18 @@ inline SchemaDescriptor* BuildTestSchema() {
   return &schema;
 }
 
+// Lays out in schema a schema of one table, name, of count fields (the header fields and
+// the caller's from 4 on).
+inline void LayOutOneTableSchema(SchemaDescriptor& schema, TableDescriptor& table, const char* name,
+                                 FieldDescriptor* fields, int count) {
+  table.name = InternName(name);
+  table.fields = fields;
+  table.fieldCount = std::int16_t(count);
+  schema.tableCount = 1;
+  schema.tables = &table;
+  InitSchema(schema);
+}
+
 // The laid-out test schema (built once, shared by every test of the process).
 inline SchemaDescriptor& TestSchema() {
   static SchemaDescriptor* schema = BuildTestSchema();
