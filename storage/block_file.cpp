@@ -21,15 +21,20 @@
 #include "foundation/os_error.h"
 #include "foundation/process_state.h"
 #include "storage/copy_writer.h"
+#include "storage/file.h"
 #include "storage/open_cache_fill.h"
 #include "storage/storage_fast_paths.h"
 #include "storage/superblock.h"
 
 BlockByteOrderConverter gSwapBlockByteOrder = nullptr;
+BlockOrderKnowledge gBlocksLeftInOrder;
 
 namespace {
 
-const ProcessStateReset kResetByteOrderConverter([] { gSwapBlockByteOrder = nullptr; });
+const ProcessStateReset kResetByteOrderConverter([] {
+  gSwapBlockByteOrder = nullptr;
+  gBlocksLeftInOrder = {};
+});
 
 constexpr std::uint32_t kBlockSizes[] = {4096, 8192, 16384, 32768};
 constexpr std::uint32_t kZeroFillPiece = 512;
@@ -386,6 +391,7 @@ OSErr CBlockFile::CopyRun(CCopyWriter& writer, std::uint32_t offset, std::uint32
       count % blockSize != 0) {
     return CXDataFile::CopyRun(writer, offset, count, check);
   }
+  if (!writer.Writes() && TakeInRunInPlace(offset, n)) return noErr;
   unsigned char* bytes = nullptr;  // the buffer, once a block needs it
   unsigned char* blocks[kMaxRunBlocks] = {};
   std::int32_t taken[kMaxRunBlocks] = {};
@@ -466,22 +472,67 @@ bool CBlockFile::TakeInRun(std::uint32_t offset, unsigned char* const* blocks, c
     if (taken && taken[i] != kNoLine) SettleRunLine(taken[i], address);
   }
   // Every line read into holds its block before any block is taken in, so that damage
-  // reported on the way leaves the cache whole. The packed blocks taken in ask for the
-  // file's length: once for the run.
+  // reported on the way leaves the cache whole.
   if (!newBlockMode || !lineCount) return true;
+  if (TakeInBlocks(offset, blocks, taken, count)) noteChange();
+  return true;
+}
+
+bool CBlockFile::TakeInBlocks(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken,
+                              std::uint32_t count) {
+  // The packed blocks taken in ask for the file's length: once for the run.
   if (GetEOF(&takeInLength) != noErr) takeInLength = 0;
+  bool changed = false;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t address = offset + i * blockSize;
     if (taken && taken[i] != kNoLine) {
-      if (TakeInGivenBlock(blocks[i], address)) noteChange();
+      changed = TakeInGivenBlock(blocks[i], address) || changed;
     } else if (gOpenFillsCache || IsResident(address)) {
       LoadBlockCached(address, false, blocks[i]);
-    } else if (TakeInGivenBlock(blocks[i], address)) {
-      noteChange();  // marked where it is copied from
+    } else {
+      changed = TakeInGivenBlock(blocks[i], address) || changed;  // marked where it is copied from
     }
   }
   takeInLength = 0;
+  return changed;
+}
+
+bool CBlockFile::RunTakesInInPlace(std::uint32_t offset, const unsigned char* run, std::uint32_t count) const {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const unsigned char* block = run + std::size_t(i) * blockSize;
+    const std::uint32_t address = offset + i * blockSize;
+    if (!VerifyBlockCheck(block, blockSize, address)) return false;
+    if (gSwapBlockByteOrder && !gBlocksLeftInOrder.leaves(block)) return false;
+    if (PackedBlockOfNoTable(block) || IsResident(address)) return false;
+  }
   return true;
+}
+
+bool CBlockFile::TakeInRunInPlace(std::uint32_t offset, std::uint32_t count) {
+  // The cache fill copies every block into a line; a converter whose leavings are not known
+  // may change any block.
+  if (!gOpenChecksInPlace || gOpenFillsCache || !blockCheck) return false;
+  if (gSwapBlockByteOrder && (gBlocksLeftInOrder.converter != gSwapBlockByteOrder || !gBlocksLeftInOrder.leaves)) {
+    return false;
+  }
+  // A read fault a test planned is met in the read call.
+  const MappedAccess access = gFileFaults.readErrno == 0 ? MappingAccess() : MappedAccess::kNone;
+  const std::uint32_t bytes = count * blockSize;
+  bool sound = false;
+  if (mappedBlocks.UseInPlace(GetHandle(), access, offset, bytes, [&](const unsigned char* run) {
+        sound = RunTakesInInPlace(offset, run, count);
+      }) != CMappedBlocks::InPlaceUse::kDone ||
+      !sound) {
+    return false;
+  }
+  // The take-in reads the pages just verified: a fault there is the file cut short since,
+  // which the read by call then meets. It reads the blocks alone, none being resident nor
+  // a packed block of no table.
+  return mappedBlocks.UseInPlace(GetHandle(), access, offset, bytes, [&](const unsigned char* run) {
+           unsigned char* blocks[kMaxRunBlocks];
+           for (std::uint32_t i = 0; i < count; ++i) blocks[i] = const_cast<unsigned char*>(run) + i * blockSize;
+           TakeInBlocks(offset, blocks, nullptr, count);
+         }) == CMappedBlocks::InPlaceUse::kDone;
 }
 
 // ---- The resource map chain ----

@@ -68,6 +68,17 @@ std::uint8_t SizeCodeForBlockSize(std::uint32_t blockSize);
 using BlockByteOrderConverter = bool (*)(CBlockFile* file, unsigned char* block);
 extern BlockByteOrderConverter gSwapBlockByteOrder;
 
+// The blocks a converter leaves as they are, told without converting them: leaves(block) is
+// true of a block `converter` would not change. The open's check in place
+// (gOpenChecksInPlace, open_cache_fill.h) takes a run in where it lies only while the
+// installed converter is this one and leaves every block of the run. Installed with the
+// byte-order conversion.
+struct BlockOrderKnowledge {
+  BlockByteOrderConverter converter = nullptr;
+  bool (*leaves)(const unsigned char* block) = nullptr;
+};
+extern BlockOrderKnowledge gBlocksLeftInOrder;
+
 // The corruption alert: beeps (not headless), logs "[ERROR] text\n<standard advice>" and
 // shows "Unrecoverable file system error", then ends the process unless debug mode is on,
 // in which case the caller goes on.
@@ -445,6 +456,18 @@ class CBlockFile : public CXDataFile {
   // set when a block's bytes were changed on the way (converted, or marked as damaged).
   bool TakeInRun(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken, std::uint32_t count,
                  CCopyWriter* writer = nullptr, bool* changed = nullptr);
+  // TakeInRun's taking in of checked and converted blocks: true when a block was changed.
+  bool TakeInBlocks(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken,
+                    std::uint32_t count);
+  // The open's check of the count blocks of a run at offset where they lie in the mapping
+  // (gOpenChecksInPlace), for a whole-file read that copies nothing: true when every block
+  // was verified and then taken in as TakeInRun takes it in. False where it declines, having
+  // logged nothing and taken nothing in (but for a fault in the take-in: the file cut short
+  // behind the open's back), for the caller to read the run by call as before.
+  bool TakeInRunInPlace(std::uint32_t offset, std::uint32_t count);
+  // Whether the count blocks of run, read in place at offset, may be taken in there: every
+  // one sound, left as it is by the converter, a packed block of a table and not resident.
+  bool RunTakesInInPlace(std::uint32_t offset, const unsigned char* run, std::uint32_t count) const;
   // True when the next line TakeOldestLine gives holds a block (so it may be waiting to be
   // written by a copy, or be dirty).
   bool OldestLineHoldsBlock() const;
@@ -455,6 +478,10 @@ class CBlockFile : public CXDataFile {
   // of its records are noted by the first read of the block); true when it changed the
   // block (a packed block of no table is marked as an index page, to be left alone).
   bool TakeInGivenBlock(unsigned char* block, std::uint32_t address);
+  // A packed block whose table number no table has (TakeInGivenBlock marks it).
+  bool PackedBlockOfNoTable(const unsigned char* block) const;
+  // Gives a packed block of a table to its table's manager (other blocks: nothing).
+  void TakeInPackedBlock(const unsigned char* block, std::uint32_t address);
   OSErr TransferBytes(std::uint32_t address, void* bytes, std::uint32_t count, bool write);
   std::uint32_t MapChainLimit();
   // Alloc's growth to length: with the length known, into the disk's blocks reserved ahead

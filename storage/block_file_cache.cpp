@@ -722,19 +722,30 @@ void CBlockFile::ReleaseRunLine(std::int32_t line) {
 }
 
 // A whole block handed in: packed blocks build their table's slot and free maps.
-bool CBlockFile::TakeInGivenBlock(unsigned char* block, std::uint32_t address) {
+bool CBlockFile::PackedBlockOfNoTable(const unsigned char* block) const {
   if (BlockTag(block) != kPackedDataBlockTag) return false;
   std::int16_t table = std::int16_t(ReadLittle16(block + 2));
   std::int16_t limit = kMaxPackedTables;
   if (superBlock && superBlock->schema && superBlock->schema->tableCount < limit) {
     limit = superBlock->schema->tableCount;
   }
-  if (table < 0 || table >= limit) {
+  return table < 0 || table >= limit;
+}
+
+void CBlockFile::TakeInPackedBlock(const unsigned char* block, std::uint32_t address) {
+  if (BlockTag(block) != kPackedDataBlockTag) return;
+  if (CPackMan* manager = packedManagers[ReadLittle16(block + 2)]) {
+    manager->TakeInPackedBlock(block, address, 0, takeInLength);
+  }
+}
+
+bool CBlockFile::TakeInGivenBlock(unsigned char* block, std::uint32_t address) {
+  if (PackedBlockOfNoTable(block)) {
     LogMessage("[ERROR] bad block hdr");
     WriteLittle16(block, kIndexPageBlockTag);  // left alone from now on
     return true;
   }
-  if (CPackMan* manager = packedManagers[table]) manager->TakeInPackedBlock(block, address, 0, takeInLength);
+  TakeInPackedBlock(block, address);
   return false;
 }
 

@@ -50,6 +50,8 @@ class CCopyWriter {
   // call.
   OSErr Wait(std::uint32_t left = 0);
   bool Threaded() const { return mThreaded; }
+  // False for a copy that writes nothing (a whole-file read that only checks).
+  bool Writes() const { return mDestination != nullptr; }
 
  private:
   // The thread, once it sleeps, is woken when this many runs wait (one who waits for them

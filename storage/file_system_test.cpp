@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <sys/stat.h>
@@ -28,6 +29,7 @@
 #include "storage/temp_folder.h"
 #include "storage/io_calls.h"
 #include "storage/kernel_copy.h"
+#include "storage/open_cache_fill.h"
 #include "storage/working_copy.h"
 
 using namespace test_schema;
@@ -290,6 +292,99 @@ TEST_F(FileSysTest, TheOpenBuildsTheSlotMapsTheBlocksOnDiskDescribe) {
   for (const auto& [at, used] : usedBytes) EXPECT_EQ(packed->GetFreeCountForBlock(at), B - kPackedBlockOverhead - used) << at;
   EXPECT_EQ(packed->numFreeSlots, std::int32_t(slots - blockOfSlot.size()));
   EXPECT_EQ(ThingsInKeyOrder(), Model());
+}
+
+// The open's check of the runs where they lie in the mapping finds what the check of every
+// block read by call finds: from a sound document the same slot maps and records, from a
+// damaged one the same failure with the same blocks reported (those of the first run with
+// damage alone), wherever the damage lies; the writing open and the read-only one alike.
+TEST_F(FileSysTest, TheOpenInPlaceFindsWhatTheReadByCallFinds) {
+  Create();
+  Populate(0, 3000);
+  Save();
+  const std::string sound = ReadTextFile(path);
+  ASSERT_GT(sound.size(), std::size_t(160) * kPackedBlockSize);  // ten runs and more
+  const std::size_t blocks = sound.size() / kPackedBlockSize;
+  // The first packed data block from block `from` on: damage there is met by the check
+  // alone, not by a read of the resource map or the superblock before it.
+  auto dataBlockFrom = [&](std::size_t from) {
+    for (std::size_t block = from; block < blocks; ++block) {
+      if (Little16(sound, block * kPackedBlockSize) == kPackedDataBlockTag) return block;
+    }
+    ADD_FAILURE() << "no data block from " << from;
+    return from;
+  };
+  struct Outcome {
+    OSErr error = noErr;
+    std::vector<std::string> log;
+    std::vector<std::uint32_t> slots;  // each slot's block, then the free slots
+    std::vector<Thing> things;
+    bool operator==(const Outcome&) const = default;
+  };
+  auto open = [&](bool readOnly) {
+    Outcome outcome;
+    Make();
+    LogRecorder log;
+    if (readOnly) {
+      fs->readOnly = true;
+      outcome.error = fs->Open(true);
+      fs->blockFile->newBlockMode = true;
+      if (outcome.error == noErr) outcome.error = fs->blockFile->CopyTo(nullptr, 0, true);
+      fs->blockFile->newBlockMode = false;
+    } else {
+      outcome.error = fs->OpenWorkingCopy(false, &held);
+    }
+    outcome.log = log.lines();
+    if (outcome.error == noErr) {
+      auto* packed = dynamic_cast<CPackMan*>(Things()->StorageManager());
+      for (std::uint32_t slot = 0; packed && slot < Things()->FileHdr()->slotCount; ++slot) {
+        outcome.slots.push_back(packed->GetBlockAddrForSlot(slot));
+      }
+      if (packed) outcome.slots.push_back(std::uint32_t(packed->numFreeSlots));
+      outcome.things = ThingsInKeyOrder();
+    }
+    Discard();
+    return outcome;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::size_t> damaged;  // blocks with a byte changed
+  } cases[] = {
+      {"sound", {}},
+      {"damage in the first run", {dataBlockFrom(1)}},
+      {"damage in a later run", {dataBlockFrom(blocks * 5 / 8)}},
+      {"damage in two places, the later one first", {dataBlockFrom(blocks * 9 / 10), dataBlockFrom(blocks * 3 / 8)}},
+      {"damage in the last data block", {dataBlockFrom(blocks - 40)}},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = sound;
+    for (std::size_t block : c.damaged) bytes[block * kPackedBlockSize + 200] ^= 0x20;
+    WriteTextFile(path, bytes);
+    for (const bool readOnly : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (readOnly ? ", read-only" : ", for writing"));
+      Outcome byCall;
+      {
+        const StOpenChecksInPlace off(false);
+        byCall = open(readOnly);
+      }
+      EXPECT_EQ(byCall.error, c.damaged.empty() ? noErr : kCorruptBlockErr);
+      if (c.damaged.empty()) {
+        EXPECT_EQ(byCall.things, Model());
+      } else {
+        // The first damaged block alone.
+        const std::size_t first = *std::min_element(c.damaged.begin(), c.damaged.end());
+        ASSERT_FALSE(byCall.log.empty());
+        EXPECT_EQ(byCall.log[0].rfind("[ERROR] CRC error in block " + std::to_string(first) + " ", 0), 0u)
+            << byCall.log[0];
+        EXPECT_EQ(std::count_if(byCall.log.begin(), byCall.log.end(),
+                                [](const std::string& line) { return line.find("CRC error") != std::string::npos; }),
+                  1);
+      }
+      const StOpenChecksInPlace inPlace(true);
+      EXPECT_TRUE(open(readOnly) == byCall);
+    }
+    EXPECT_TRUE(ReadTextFile(path) == bytes);
+  }
 }
 
 // A working copy that cannot be made whole (a damaged block, the disk full half-way) fails

@@ -242,4 +242,11 @@ bool SwapBlockByteOrder(CBlockFile* file, unsigned char* block) {
   }
 }
 
-void InstallLegacyBlockConversion() { gSwapBlockByteOrder = SwapBlockByteOrder; }
+void InstallLegacyBlockConversion() {
+  gSwapBlockByteOrder = SwapBlockByteOrder;
+  // What SwapBlockByteOrder's first test leaves alone.
+  gBlocksLeftInOrder = {SwapBlockByteOrder, [](const unsigned char* block) {
+                          const std::uint16_t tag = BlockTag(block);
+                          return IsPlainBlockTag(tag) || IsEncryptedTag(tag);
+                        }};
+}

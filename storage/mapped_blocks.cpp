@@ -70,7 +70,8 @@ bool InstallBusErrorGuard() {
   return installed;
 }
 
-// Runs the copy, answering false where the pages of either side fault.
+// Runs the copy, answering false where the pages of either side fault. An exception it
+// raises passes through, the guard taken down first.
 template <class Copy>
 bool Guarded(Copy copy) {
   sigjmp_buf guard;
@@ -82,7 +83,12 @@ bool Guarded(Copy copy) {
   // dropping the first as overwritten).
   tCopyGuard = &guard;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  copy();
+  try {
+    copy();
+  } catch (...) {
+    tCopyGuard = nullptr;
+    throw;
+  }
   std::atomic_signal_fence(std::memory_order_seq_cst);
   tCopyGuard = nullptr;
   return true;
@@ -136,6 +142,14 @@ bool CMappedBlocks::Read(int fd, MappedAccess access, std::uint64_t offset, void
 
 const unsigned char* CMappedBlocks::InPlace(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count) {
   return Window(fd, access, offset, count);
+}
+
+CMappedBlocks::InPlaceUse CMappedBlocks::UseInPlace(int fd, MappedAccess access, std::uint64_t offset,
+                                                    std::uint32_t count,
+                                                    const std::function<void(const unsigned char*)>& use) {
+  const unsigned char* at = Window(fd, access, offset, count);
+  if (!at) return InPlaceUse::kDeclined;
+  return Guarded([&] { use(at); }) ? InPlaceUse::kDone : InPlaceUse::kFaulted;
 }
 
 void CMappedBlocks::AskFor(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/checksum.h"
 #include "foundation/process_switch.h"
@@ -101,6 +102,18 @@ class CMappedBlocks {
   // null where Read would decline. A pointer given holds while Maps() stays as it was and
   // the file is not cut short before the block's end.
   const unsigned char* InPlace(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count);
+  // How UseInPlace ended.
+  enum class InPlaceUse {
+    kDone,      // use ran to its end
+    kDeclined,  // where Read would decline: use was not run
+    kFaulted,   // a bus error in the bytes ended use part-way (the file cut short)
+  };
+  // Runs use on the count bytes at offset where they lie in the mapping, a bus error in them
+  // ending it as it ends a guarded copy. use reads the bytes alone, never writes them, and
+  // holds nothing that a jump out of it would leave behind; an exception it raises passes
+  // through.
+  InPlaceUse UseInPlace(int fd, MappedAccess access, std::uint64_t offset, std::uint32_t count,
+                        const std::function<void(const unsigned char*)>& use);
   // Mappings made or forgotten so far: a count that changes whenever the mapping's address may.
   std::uint64_t Maps() const { return mMaps; }
   // Copies count bytes from bytes into the file open as fd at offset: true when done (and

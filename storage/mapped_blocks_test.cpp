@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,24 @@ TEST_F(MappedBlocksTest, TheCheckTakenDuringTheCopyIsTheCheckTakenApart) {
   ASSERT_EQ(ftruncate(fd, B), 0);  // behind the holder's back: the copy faults
   EXPECT_FALSE(reads.ReadChecked(fd, MappedAccess::kRead, 2 * B, bytes.data(), B, check));
   EXPECT_FALSE(reads.WriteStamped(fd, MappedAccess::kReadWrite, 2 * B, block.data(), B));
+}
+
+// A use of the bytes in place sees what the file holds and ends at a fault; an exception
+// it raises passes through and leaves the next fault caught as ever.
+TEST_F(MappedBlocksTest, AUseInPlaceEndsAtAFaultAndLetsAnExceptionThrough) {
+  using Use = CMappedBlocks::InPlaceUse;
+  std::vector<unsigned char> seen;
+  auto see = [&](const unsigned char* at) { seen.assign(at, at + B); };
+  EXPECT_EQ(reads.UseInPlace(fd, MappedAccess::kNone, B, B, see), Use::kDeclined);
+  EXPECT_EQ(reads.UseInPlace(fd, MappedAccess::kRead, 4 * B, B, see), Use::kDeclined);  // past the end
+  ASSERT_EQ(reads.UseInPlace(fd, MappedAccess::kRead, B, B, see), Use::kDone);
+  EXPECT_EQ(seen, Pattern(1));
+  EXPECT_THROW(reads.UseInPlace(fd, MappedAccess::kRead, B, B, [](const unsigned char*) { throw std::runtime_error("x"); }),
+               std::runtime_error);
+  ASSERT_EQ(ftruncate(fd, B), 0);  // behind the holder's back
+  EXPECT_EQ(reads.UseInPlace(fd, MappedAccess::kRead, 2 * B, B, see), Use::kFaulted);
+  EXPECT_EQ(reads.UseInPlace(fd, MappedAccess::kRead, 0, B, see), Use::kDone);
+  EXPECT_EQ(seen, Pattern(0));
 }
 
 // A known block (read with its check verified, or written stamped or corrected) is changed
