@@ -38,7 +38,13 @@ std::span<const unsigned char> CKeptJournalBytes::RunAt(std::size_t offset, std:
 }
 
 void CKeptJournalBytes::Clear() {
-  if (mPieces.size() > 1) mPieces.resize(1);
+  // The pieces past the first go back to the spare pieces, where they were taken from, so
+  // that the next appends take them again instead of fresh pages.
+  const bool giveBack = gStorageFastPaths && mPieceBytes == kPieceBytes;
+  while (mPieces.size() > 1) {
+    if (giveBack) spare_pieces::Give(std::move(mPieces.back()));
+    mPieces.pop_back();
+  }
   if (!mPieces.empty()) mPieces.front()->clear();
   mLast = mPieces.empty() ? nullptr : mPieces.front().get();
   mBefore = 0;

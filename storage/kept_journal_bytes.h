@@ -34,7 +34,8 @@ class CKeptJournalBytes {
   // The kept bytes from offset (below Size) to the end of their piece, at most limit of
   // them.
   std::span<const unsigned char> RunAt(std::size_t offset, std::size_t limit) const;
-  // Forgets every byte; the first piece's memory is kept for the next.
+  // Forgets every byte; the first piece's memory is kept for the next, and the others of
+  // the usual size go back to the spare pieces (not with BV_STORAGE_FAST_PATHS=0).
   void Clear();
 
   static constexpr std::size_t kPieceBytes = spare_pieces::kPieceBytes;

@@ -47,8 +47,9 @@ TEST(KeptJournalBytesTest, RunsFromAnyOffsetReadBackWhatWasAppended) {
   }
 }
 
-// Pieces of the usual size come from the spare pieces while some are (not with the switch
-// off), a longer record's piece is its own, and the bytes read back alike either way.
+// Pieces of the usual size come from the spare pieces while some are and go back to them
+// when cleared (not with the switch off), a longer record's piece is its own, and the bytes
+// read back alike either way.
 TEST(KeptJournalBytesTest, PiecesAreTakenFromTheSparePiecesWhereSomeAre) {
   std::vector<BytePiece> before;  // other holders' spares, out of the way till the end
   while (spare_pieces::Count() > 0) before.push_back(spare_pieces::Take());
@@ -76,7 +77,12 @@ TEST(KeptJournalBytesTest, PiecesAreTakenFromTheSparePiecesWhereSomeAre) {
       at += run.size();
     }
     EXPECT_EQ(read, flat);
+    // Cleared, the pieces of the usual size but the first (kept for the next) go back.
     kept.Clear();
+    EXPECT_EQ(spare_pieces::Count(), fast ? 2u : 3u);  // off: the three were never taken
+    std::vector<unsigned char>& again = kept.PieceFor(10);
+    EXPECT_GE(again.capacity(), spare_pieces::kPieceBytes);
+    EXPECT_EQ(spare_pieces::Count(), fast ? 2u : 3u);
     while (spare_pieces::Count() > 0) spare_pieces::Take();
   }
   for (BytePiece& piece : before) spare_pieces::Give(std::move(piece));
