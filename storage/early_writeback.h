@@ -17,7 +17,8 @@
 extern bool gEarlyWriteback;
 using StEarlyWriteback = StProcessSwitch<gEarlyWriteback>;
 
-// Asks the kernel to start writing back length bytes of fd from offset (under the switch;
-// nothing else). Only a hint: it waits for no write, makes nothing durable, and takes no
-// error, so that a failed writeback is still reported to the descriptor's next sync.
+// Asks the kernel to start writing back length bytes of fd from offset, on the release
+// thread (under the switch; nothing else). Only a hint: it waits for no write, makes
+// nothing durable, and takes no error, so that a failed writeback is still reported to
+// the descriptor's next sync.
 void StartWriteback(int fd, std::uint64_t offset, std::uint64_t length);

@@ -47,6 +47,34 @@ TEST(KeptJournalBytesTest, RunsFromAnyOffsetReadBackWhatWasAppended) {
   }
 }
 
+// Dropping the first bytes anywhere (all of them, at a piece's end, inside a piece or inside
+// the last) keeps the bytes after them as appended, and appends go on after them.
+TEST(KeptJournalBytesTest, DroppedFrontBytesLeaveTheRestAsAppended) {
+  std::mt19937 rng(7);
+  CKeptJournalBytes kept(100);
+  std::vector<unsigned char> flat;
+  for (int round = 0; round < 40; ++round) {
+    for (int record = 0; record < 12; ++record) {
+      const std::size_t length = record == 5 ? 180 : rng() % 60;
+      std::vector<unsigned char>& piece = kept.PieceFor(length);
+      for (std::size_t i = 0; i < length; ++i) piece.push_back(static_cast<unsigned char>(rng()));
+      flat.insert(flat.end(), piece.end() - std::ptrdiff_t(length), piece.end());
+    }
+    const std::size_t drop = round % 7 == 0 ? flat.size() : rng() % (flat.size() + 1);
+    kept.DropFront(drop);
+    flat.erase(flat.begin(), flat.begin() + std::ptrdiff_t(drop));
+    ASSERT_EQ(kept.Size(), flat.size()) << round;
+    std::vector<unsigned char> read;
+    for (std::size_t at = 0; at < kept.Size();) {
+      const std::span<const unsigned char> run = kept.RunAt(at, 1000);
+      ASSERT_FALSE(run.empty());
+      read.insert(read.end(), run.begin(), run.end());
+      at += run.size();
+    }
+    ASSERT_EQ(read, flat) << round;
+  }
+}
+
 // Pieces of the usual size come from the spare pieces while some are and go back to them
 // when cleared (not with the switch off), a longer record's piece is its own, and the bytes
 // read back alike either way.

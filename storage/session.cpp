@@ -456,12 +456,14 @@ void CSession::PutMark(std::uint16_t opcode, std::int16_t kind, std::int32_t ref
 
 OSErr CSession::WriteWhenDue() {
   if (depth > 0 && pending.Size() - pendingWritten < kPendingJournalBytes) return noErr;
-  const OSErr error = WritePending();
   // A long transaction's written bytes are made durable on the way, so that they need not
   // be kept: a crash still rolls the unfinished transaction back, and a failed sync breaks
-  // the session as a failed write does. Repeatable work is not synced before its end.
-  const bool syncDue = depth > 0 && gEarlyWriteback && sRepeatableWork == 0 && pending.Size() >= sJournalSyncBytes;
-  return error == noErr && syncDue ? SyncWritten() : error;
+  // the session as a failed write does. Synced before the next run is written, their
+  // writeback has had that run's time. Repeatable work is not synced before its end.
+  if (depth > 0 && gEarlyWriteback && sRepeatableWork == 0 && !writeFailed && pendingWritten >= sJournalSyncBytes) {
+    if (const OSErr error = SyncWritten()) return error;
+  }
+  return WritePending();
 }
 
 OSErr CSession::WritePending() {
@@ -645,9 +647,9 @@ OSErr CSession::SyncWritten() {
     startToSync = false;
   }
   if (sJournalSync(GetHandle()) != 0) return Broken(TranslateWindowsFsError(errno, GetPath()));
-  // Durable: the bytes need not be kept any longer.
-  syncedLength += pending.Size();
-  pending.Clear();
+  // Durable: the bytes written need not be kept any longer.
+  syncedLength += pendingWritten;
+  pending.DropFront(pendingWritten);
   pendingWritten = 0;
   return noErr;
 }

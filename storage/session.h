@@ -286,8 +286,8 @@ class CSession : public CXDataFile, public MRecordJournal {
   // Cuts the file back to syncedLength, writes every kept byte and syncs: the journal then
   // holds all that was journalled and the session is whole again. 0 or the error.
   OSErr Reestablish();
-  // Syncs the journal, every kept byte written: they are durable then and no longer kept.
-  // 0, or the error (the session is then broken).
+  // Syncs the journal: the kept bytes written are durable then and no longer kept. 0, or
+  // the error (the session is then broken).
   OSErr SyncWritten();
   // Marks the session broken by error (the deferred alert posted once) and returns error.
   OSErr Broken(OSErr error);
