@@ -18,6 +18,7 @@
 #include "foundation/os_error.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "storage/early_writeback.h"
 #include "storage/io_calls.h"
 #include "storage/kernel_copy.h"
 #include "storage/release_thread.h"
@@ -448,7 +449,7 @@ OSErr CFile::WritePartsAt(std::uint64_t offset, const struct iovec* parts, int c
   std::uint64_t at = offset;
   for (;;) {
     while (first < left.size() && left[first].iov_len == 0) ++first;
-    if (first == left.size()) return noErr;
+    if (first == left.size()) break;
     ssize_t moved = -1;
     if (InjectedFailure(gFileFaults.writeErrno, gFileFaults.writeCallsBeforeError)) {
       errno = gFileFaults.writeErrno;
@@ -465,10 +466,14 @@ OSErr CFile::WritePartsAt(std::uint64_t offset, const struct iovec* parts, int c
     // Steps over what was written: whole parts, then the start of the next.
     auto done = std::size_t(moved);
     while (first < left.size() && done >= left[first].iov_len) done -= left[first++].iov_len;
-    if (first == left.size()) return noErr;
+    if (first == left.size()) break;
     left[first].iov_base = static_cast<char*>(left[first].iov_base) + done;
     left[first].iov_len -= done;
   }
+  // A run of blocks (the working copy's new ones) goes to the device from now on, so that
+  // the sync at the close or save finds little left to wait for.
+  StartWriteback(handle, offset, at - offset);
+  return noErr;
 }
 
 OSErr CFile::WriteCopyOf(const CFile& source, std::uint64_t offset, const void* bytes, std::uint32_t count) {

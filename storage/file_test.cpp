@@ -9,6 +9,7 @@
 
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
+#include "storage/early_writeback.h"
 #include "storage/file_test_util.h"
 #include "storage/release_thread.h"
 
@@ -205,26 +206,30 @@ TEST_F(FileTest, WritesAtAnOffsetLeaveTheMark) {
 }
 
 // Parts written at an offset land one after another whatever each call takes: whole
-// parts, a part cut anywhere, empty parts; a failed call is the write's error.
+// parts, a part cut anywhere, empty parts; a failed call is the write's error. The same
+// with their writeback started at once (BV_EARLY_WRITEBACK) or not.
 TEST_F(FileTest, PartsWrittenAtAnOffsetLandInOrder) {
   char first[] = "abc", second[] = "defghij", third[] = "klmn";
   const struct iovec parts[] = {{first, 3}, {second, 7}, {nullptr, 0}, {third, 4}};
-  for (std::uint32_t chunk : {0u, 1u, 3u, 5u, 10u}) {
-    SCOPED_TRACE(chunk);
-    WriteTextFile(At("data"), "0123456789");
-    CTestFile file(At("data"));
-    ASSERT_EQ(file.Open(GENERIC_READ | GENERIC_WRITE), noErr);
-    gFileFaults.maxWriteChunk = chunk;
-    EXPECT_EQ(file.WritePartsAt(4, parts, 4), noErr);
-    ResetFileFaults();
-    std::uint64_t mark = 0;
-    ASSERT_EQ(file.GetMark64(&mark), noErr);
-    EXPECT_EQ(mark, 0u);
-    gFileFaults.writeErrno = ENOSPC;
-    EXPECT_EQ(file.WritePartsAt(0, parts, 1), dskFulErr);
-    ResetFileFaults();
-    file.Close();
-    EXPECT_EQ(ReadTextFile(At("data")), "0123abcdefghijklmn");
+  for (const bool early : {false, true}) {
+    for (std::uint32_t chunk : {0u, 1u, 3u, 5u, 10u}) {
+      SCOPED_TRACE(std::to_string(chunk) + (early ? ", early writeback" : ""));
+      const StEarlyWriteback writeback(early);
+      WriteTextFile(At("data"), "0123456789");
+      CTestFile file(At("data"));
+      ASSERT_EQ(file.Open(GENERIC_READ | GENERIC_WRITE), noErr);
+      gFileFaults.maxWriteChunk = chunk;
+      EXPECT_EQ(file.WritePartsAt(4, parts, 4), noErr);
+      ResetFileFaults();
+      std::uint64_t mark = 0;
+      ASSERT_EQ(file.GetMark64(&mark), noErr);
+      EXPECT_EQ(mark, 0u);
+      gFileFaults.writeErrno = ENOSPC;
+      EXPECT_EQ(file.WritePartsAt(0, parts, 1), dskFulErr);
+      ResetFileFaults();
+      file.Close();
+      EXPECT_EQ(ReadTextFile(At("data")), "0123abcdefghijklmn");
+    }
   }
 }
 

@@ -37,8 +37,31 @@ std::span<const unsigned char> CKeptJournalBytes::RunAt(std::size_t offset, std:
   return {};
 }
 
+void CKeptJournalBytes::DropFront(std::size_t count) {
+  if (count >= Size()) return Clear();
+  std::size_t whole = 0;  // the pieces dropped whole
+  while (count >= mPieces[whole]->size() && mPieces[whole].get() != mLast) count -= mPieces[whole++]->size();
+  for (std::size_t i = 0; i < whole; ++i) Release(std::move(mPieces[i]));
+  mPieces.erase(mPieces.begin(), mPieces.begin() + std::ptrdiff_t(whole));
+  std::vector<unsigned char>& first = *mPieces.front();
+  first.erase(first.begin(), first.begin() + std::ptrdiff_t(count));  // within its capacity: never moved
+  mBefore = 0;
+  for (const auto& piece : mPieces) {
+    if (piece.get() != mLast) mBefore += piece->size();
+  }
+}
+
+void CKeptJournalBytes::Release(BytePiece piece) {
+  // Back to the spare pieces, where it was taken from, so that the next appends take it
+  // again instead of fresh pages.
+  if (gStorageFastPaths && mPieceBytes == kPieceBytes) spare_pieces::Give(std::move(piece));
+}
+
 void CKeptJournalBytes::Clear() {
-  if (mPieces.size() > 1) mPieces.resize(1);
+  while (mPieces.size() > 1) {
+    Release(std::move(mPieces.back()));
+    mPieces.pop_back();
+  }
   if (!mPieces.empty()) mPieces.front()->clear();
   mLast = mPieces.empty() ? nullptr : mPieces.front().get();
   mBefore = 0;

@@ -34,7 +34,12 @@ class CKeptJournalBytes {
   // The kept bytes from offset (below Size) to the end of their piece, at most limit of
   // them.
   std::span<const unsigned char> RunAt(std::size_t offset, std::size_t limit) const;
-  // Forgets every byte; the first piece's memory is kept for the next.
+  // Forgets the first count bytes (at most Size), the bytes after them kept as they were;
+  // pieces left empty go as Clear lets them go. The last piece's later bytes move to its
+  // start where count ends inside it.
+  void DropFront(std::size_t count);
+  // Forgets every byte; the first piece's memory is kept for the next, and the others of
+  // the usual size go back to the spare pieces (not with BV_STORAGE_FAST_PATHS=0).
   void Clear();
 
   static constexpr std::size_t kPieceBytes = spare_pieces::kPieceBytes;
@@ -42,6 +47,8 @@ class CKeptJournalBytes {
  private:
   // PieceFor when the last piece lacks the room.
   std::vector<unsigned char>& NewPieceFor(std::size_t room);
+  // Lets a piece that holds no kept byte go.
+  void Release(BytePiece piece);
 
   std::size_t mPieceBytes;
   std::vector<BytePiece> mPieces;

@@ -47,8 +47,37 @@ TEST(KeptJournalBytesTest, RunsFromAnyOffsetReadBackWhatWasAppended) {
   }
 }
 
-// Pieces of the usual size come from the spare pieces while some are (not with the switch
-// off), a longer record's piece is its own, and the bytes read back alike either way.
+// Dropping the first bytes anywhere (all of them, at a piece's end, inside a piece or inside
+// the last) keeps the bytes after them as appended, and appends go on after them.
+TEST(KeptJournalBytesTest, DroppedFrontBytesLeaveTheRestAsAppended) {
+  std::mt19937 rng(7);
+  CKeptJournalBytes kept(100);
+  std::vector<unsigned char> flat;
+  for (int round = 0; round < 40; ++round) {
+    for (int record = 0; record < 12; ++record) {
+      const std::size_t length = record == 5 ? 180 : rng() % 60;
+      std::vector<unsigned char>& piece = kept.PieceFor(length);
+      for (std::size_t i = 0; i < length; ++i) piece.push_back(static_cast<unsigned char>(rng()));
+      flat.insert(flat.end(), piece.end() - std::ptrdiff_t(length), piece.end());
+    }
+    const std::size_t drop = round % 7 == 0 ? flat.size() : rng() % (flat.size() + 1);
+    kept.DropFront(drop);
+    flat.erase(flat.begin(), flat.begin() + std::ptrdiff_t(drop));
+    ASSERT_EQ(kept.Size(), flat.size()) << round;
+    std::vector<unsigned char> read;
+    for (std::size_t at = 0; at < kept.Size();) {
+      const std::span<const unsigned char> run = kept.RunAt(at, 1000);
+      ASSERT_FALSE(run.empty());
+      read.insert(read.end(), run.begin(), run.end());
+      at += run.size();
+    }
+    ASSERT_EQ(read, flat) << round;
+  }
+}
+
+// Pieces of the usual size come from the spare pieces while some are and go back to them
+// when cleared (not with the switch off), a longer record's piece is its own, and the bytes
+// read back alike either way.
 TEST(KeptJournalBytesTest, PiecesAreTakenFromTheSparePiecesWhereSomeAre) {
   std::vector<BytePiece> before;  // other holders' spares, out of the way till the end
   while (spare_pieces::Count() > 0) before.push_back(spare_pieces::Take());
@@ -76,7 +105,12 @@ TEST(KeptJournalBytesTest, PiecesAreTakenFromTheSparePiecesWhereSomeAre) {
       at += run.size();
     }
     EXPECT_EQ(read, flat);
+    // Cleared, the pieces of the usual size but the first (kept for the next) go back.
     kept.Clear();
+    EXPECT_EQ(spare_pieces::Count(), fast ? 2u : 3u);  // off: the three were never taken
+    std::vector<unsigned char>& again = kept.PieceFor(10);
+    EXPECT_GE(again.capacity(), spare_pieces::kPieceBytes);
+    EXPECT_EQ(spare_pieces::Count(), fast ? 2u : 3u);
     while (spare_pieces::Count() > 0) spare_pieces::Take();
   }
   for (BytePiece& piece : before) spare_pieces::Give(std::move(piece));

@@ -3,7 +3,8 @@
 // EncodeJournalRecord and kept back while a transaction is open; the end of an outermost
 // transaction (or a record written outside any transaction) writes them in one piece and
 // forces the file to disk. The bytes stay in memory until that sync succeeds, so that a
-// failed write or sync can be repaired by writing them again.
+// failed write or sync can be repaired by writing them again; a long transaction syncs
+// what it has written on the way, so that few stay (see early_writeback.h).
 #include "storage/session.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "foundation/server_hooks.h"
 #include "platform/ui_port.h"
 #include "storage/deferred_working_copy.h"
+#include "storage/early_writeback.h"
 #include "storage/file_system.h"
 #include "storage/key_batch.h"
 #include "storage/session_records.h"
@@ -58,6 +60,10 @@ void DefaultDeferredAlert(const std::string& message, const std::string& detail)
 }
 
 JournalSyncProc sJournalSync = DefaultJournalSync;
+// Inside a transaction, the written journal is synced once this many bytes are kept (under
+// BV_EARLY_WRITEBACK): a few mebibytes kept, each sync finding most of them written back.
+constexpr std::size_t kDefaultJournalSyncBytes = 4 * 1024 * 1024;
+std::size_t sJournalSyncBytes = kDefaultJournalSyncBytes;
 SessionClockProc sSessionClock = DefaultSessionClock;
 DeferredAlertProc sDeferredAlert = DefaultDeferredAlert;
 
@@ -74,6 +80,7 @@ int sRepeatableWork = 0;
 const ProcessStateReset kResetSessionServices([] {
   sServer = &sNullServer;
   sJournalSync = DefaultJournalSync;
+  sJournalSyncBytes = kDefaultJournalSyncBytes;
   sSessionClock = DefaultSessionClock;
   sDeferredAlert = DefaultDeferredAlert;
   sSavesUnderWay = 0;
@@ -87,6 +94,7 @@ bool IsLocalDocument() { return gFileSys != nullptr || !ServerClientMode; }
 MServerTransactions& ServerTransactions() { return *sServer; }
 void SetServerTransactions(MServerTransactions* server) { sServer = server ? server : &sNullServer; }
 void SetJournalSync(JournalSyncProc sync) { sJournalSync = sync ? sync : DefaultJournalSync; }
+void SetJournalSyncBytes(std::size_t bytes) { sJournalSyncBytes = bytes ? bytes : kDefaultJournalSyncBytes; }
 void SetSessionClock(SessionClockProc clock) { sSessionClock = clock ? clock : DefaultSessionClock; }
 void SetDeferredAlertPoster(DeferredAlertProc poster) { sDeferredAlert = poster ? poster : DefaultDeferredAlert; }
 
@@ -448,6 +456,13 @@ void CSession::PutMark(std::uint16_t opcode, std::int16_t kind, std::int32_t ref
 
 OSErr CSession::WriteWhenDue() {
   if (depth > 0 && pending.Size() - pendingWritten < kPendingJournalBytes) return noErr;
+  // A long transaction's written bytes are made durable on the way, so that they need not
+  // be kept: a crash still rolls the unfinished transaction back, and a failed sync breaks
+  // the session as a failed write does. Synced before the next run is written, their
+  // writeback has had that run's time. Repeatable work is not synced before its end.
+  if (depth > 0 && gEarlyWriteback && sRepeatableWork == 0 && !writeFailed && pendingWritten >= sJournalSyncBytes) {
+    if (const OSErr error = SyncWritten()) return error;
+  }
   return WritePending();
 }
 
@@ -455,13 +470,16 @@ OSErr CSession::WritePending() {
   if (writeFailed) return failure;
   if (pendingWritten == pending.Size()) return noErr;
   // Right after the bytes written before, even after a reader moved the mark.
-  OSErr error = CXDataFile::SetMark(std::int64_t(syncedLength + pendingWritten), kMarkFromStart);
+  const std::size_t from = pendingWritten;
+  OSErr error = CXDataFile::SetMark(std::int64_t(syncedLength + from), kMarkFromStart);
   while (error == noErr && pendingWritten < pending.Size()) {
     const std::span<const unsigned char> run = pending.RunAt(pendingWritten, kPendingJournalBytes);
     error = WriteSome(run.data(), std::uint32_t(run.size()));
     if (error == noErr) pendingWritten += run.size();
   }
-  return error == noErr ? noErr : Broken(error);
+  if (error != noErr) return Broken(error);
+  StartWriteback(GetHandle(), syncedLength + from, pendingWritten - from);
+  return noErr;
 }
 
 OSErr CSession::Broken(OSErr error) {
@@ -619,16 +637,19 @@ void WriteGlobalArea(std::int16_t area) {
 OSErr CSession::Flush() {
   if (!IsOpen()) return noErr;
   if (writeFailed) return Reestablish();
-  OSErr error = WritePending();
-  if (error != noErr) return error;
+  const OSErr error = WritePending();
+  return error != noErr ? error : SyncWritten();
+}
+
+OSErr CSession::SyncWritten() {
   if (startToSync) {
     SyncFolderOf(GetPath());
     startToSync = false;
   }
   if (sJournalSync(GetHandle()) != 0) return Broken(TranslateWindowsFsError(errno, GetPath()));
-  // Durable: the bytes need not be kept any longer.
-  syncedLength += pending.Size();
-  pending.Clear();
+  // Durable: the bytes written need not be kept any longer.
+  syncedLength += pendingWritten;
+  pending.DropFront(pendingWritten);
   pendingWritten = 0;
   return noErr;
 }

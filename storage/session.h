@@ -16,7 +16,9 @@
 // begin throws SessionJournalFailure(error) and nothing is changed. A save under way
 // (StSavingDocument) is the exception: the document itself is about to hold every change,
 // so its own transactions go on whatever the journal does. A new session (StartSession)
-// starts whole.
+// starts whole. A long transaction's journal is also synced on the way (early_writeback.h):
+// that makes durable no more than a crash could leave of it anyway, an unfinished
+// transaction the restore rolls back, and lets the kept bytes before it go.
 //
 // A journal that cannot be made at all (StartSession fails: alert 141) leaves the session
 // waiting for one (journalMissing). The work done so far is then in the working copy only,
@@ -28,6 +30,7 @@
 // changes anything). A save under way goes on, as with a broken journal.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -86,6 +89,9 @@ void SetServerTransactions(MServerTransactions* server);
 using JournalSyncProc = int (*)(int fd);
 using SessionClockProc = std::uint32_t (*)();
 void SetJournalSync(JournalSyncProc sync);
+// The kept bytes at which a transaction's written journal is synced before its end (under
+// BV_EARLY_WRITEBACK; tests make it small). 0 restores the default.
+void SetJournalSyncBytes(std::size_t bytes);
 void SetSessionClock(SessionClockProc clock);
 
 // Posts the two texts of a failed journal write as a deferred alert for the main loop.
@@ -264,7 +270,8 @@ class CSession : public CXDataFile, public MRecordJournal {
   // False, with nothing done, where the general path must take it (BV_STORAGE_FAST_PATHS=0
   // among them).
   bool NestFast(DbTransactionKind kind, std::int32_t* reference, std::uint32_t* time);
-  // Writes the kept bytes outside any transaction, or once enough have gathered.
+  // Writes the kept bytes outside any transaction, or once enough have gathered; inside a
+  // transaction, syncs them once enough are kept (see early_writeback.h).
   OSErr WriteWhenDue();
   // A record change of kind journalled as its own inner transaction of an open one, its
   // three records laid out at once and stamped as NestFast says (not with
@@ -279,6 +286,9 @@ class CSession : public CXDataFile, public MRecordJournal {
   // Cuts the file back to syncedLength, writes every kept byte and syncs: the journal then
   // holds all that was journalled and the session is whole again. 0 or the error.
   OSErr Reestablish();
+  // Syncs the journal: the kept bytes written are durable then and no longer kept. 0, or
+  // the error (the session is then broken).
+  OSErr SyncWritten();
   // Marks the session broken by error (the deferred alert posted once) and returns error.
   OSErr Broken(OSErr error);
   // Throws SessionJournalFailure(error) for an outermost transaction the journal cannot

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "foundation/failure.h"
 #include "platform/ui_port.h"
 #include "storage/block_file.h"
+#include "storage/early_writeback.h"
 #include "storage/file_spec.h"
 #include "storage/file_system.h"
 #include "storage/file_test_util.h"
@@ -204,6 +206,71 @@ TEST_F(RestoreTest, AnImportsJournalIsTheSameBothWaysAndReplaysWholeTransactions
     std::filesystem::remove(JournalPath());
   }
   SetSessionClock(nullptr);
+}
+
+// A long transaction's journal as each sync finds it.
+std::vector<std::vector<unsigned char>> sSyncedJournals;
+
+int CapturingSync(int fd) {
+  struct stat info {};
+  fstat(fd, &info);
+  std::vector<unsigned char> bytes(std::size_t(info.st_size));
+  if (pread(fd, bytes.data(), bytes.size(), 0) != ssize_t(bytes.size())) return -1;
+  sSyncedJournals.push_back(std::move(bytes));
+  return fdatasync(fd);
+}
+
+// With BV_EARLY_WRITEBACK an import's journal is synced on the way: the same bytes as
+// without, and each prefix synced before the import's end (all that a crash right after
+// that sync is sure to leave) restores as a crash there does, the unfinished import rolled
+// back; its end's sync restores it whole.
+TEST_F(RestoreTest, AnImportsPrefixesSyncedOnTheWayRestoreTheTransactionsBeforeIt) {
+  constexpr int kBefore = 3, kUnits = 1500;
+  SetJournalSync(CapturingSync);
+  SetJournalSyncBytes(1);
+  const auto write = [this](bool early) {
+    const StEarlyWriteback writeback(early);
+    StartSession();
+    std::mt19937 rng(kSeed);
+    std::map<std::int32_t, Thing> model;
+    std::int32_t next = 1;
+    for (int i = 0; i < kBefore; ++i) RunTransaction(rng, model, next);
+    sSyncedJournals.clear();
+    {
+      StSessionTransaction import(6);
+      for (int u = 0; u < kUnits; ++u) {
+        StSessionTransaction unit(30);
+        for (const ThingOp& op : NextTransaction(rng, model, next)) Apply(op);
+      }
+    }
+    Crash();
+    std::filesystem::remove(JournalPath());
+    return sSyncedJournals;
+  };
+  // A record's header carries the wall clock's second: the two ways are written back to
+  // back, again where a second's tick fell between them.
+  std::vector<std::vector<unsigned char>> synced[2];
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const Date1904 second = DateTimeNow();
+    for (const bool early : {false, true}) synced[early] = write(early);
+    if (DateTimeNow() == second) break;
+  }
+  ASSERT_EQ(synced[false].size(), 1u);
+  ASSERT_GE(synced[true].size(), 3u);
+  EXPECT_TRUE(synced[true].back() == synced[false].back());
+  for (std::size_t i = 0; i < synced[true].size(); ++i) {
+    const std::vector<unsigned char>& prefix = synced[true][i];
+    const bool last = i + 1 == synced[true].size();
+    EXPECT_TRUE(last || std::equal(prefix.begin(), prefix.end(), synced[true].back().begin())) << i;
+    WriteFileBytes(JournalPath(), prefix, prefix.size());
+    const int result = Restore();
+    EXPECT_TRUE(result == kRestoreReplayed || result == kRestoreNothing) << i;
+    EXPECT_EQ(StoredThings(), ModelAt(kSeed, last ? kBefore + kUnits : kBefore)) << "synced prefix " << i;
+    Discard();
+  }
+  std::filesystem::remove(JournalPath());
+  SetJournalSync(nullptr);
+  SetJournalSyncBytes(0);
 }
 
 TEST_F(RestoreTest, ADamagedRecordEndsTheReplayWithTheTransactionsBeforeIt) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
@@ -27,6 +30,7 @@
 #include "storage/session_records.h"
 #include "storage/special_folders.h"
 #include "storage/storage_fast_paths.h"
+#include "storage/early_writeback.h"
 
 namespace {
 
@@ -580,6 +584,152 @@ TEST_F(SessionTest, AFailedWriteOfALongTransactionWritesEveryKeptPieceAgain) {
     ASSERT_EQ(added.opcode, dbop_addRecord);
     EXPECT_EQ(added.slot, std::int32_t(i));
     EXPECT_EQ(added.data, std::vector<unsigned char>(image.size(), static_cast<unsigned char>(i))) << i;
+  }
+}
+
+// The journal's lengths at each sync, and a sync that fails once at a chosen call.
+std::vector<std::uint64_t> sSyncedLengths;
+int sFailingSync = 0;  // the sync call (counted from 1) that fails with EIO; 0: none
+
+int RecordingSync(int fd) {
+  ++sSyncCalls;
+  struct stat info {};
+  fstat(fd, &info);
+  sSyncedLengths.push_back(std::uint64_t(info.st_size));
+  if (sSyncCalls == sFailingSync) {
+    errno = EIO;
+    return -1;
+  }
+  return fdatasync(fd);
+}
+
+class LongTransactionTest : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    SetJournalSync(RecordingSync);
+    SetJournalSyncBytes(64 * 1024);
+  }
+  void TearDown() override {
+    SetJournalSyncBytes(0);
+    sFailingSync = 0;
+    SessionTest::TearDown();
+  }
+
+  // A fresh session and journal, the seam's counts back to zero.
+  void Renew() {
+    gSession = nullptr;
+    session->Dispose();
+    std::filesystem::remove(JournalPath());
+    session = new CSession();
+    session->sessionReference = 0x1a2b;
+    gSession = session;
+    sSyncCalls = 0;
+    sSyncedLengths.clear();
+    sDeferredAlerts.clear();
+  }
+
+  // An import-like transaction of kAdds record changes of 8000 bytes each (about three
+  // mebibytes) in units of work; whether its end threw.
+  bool LongTransaction() {
+    std::vector<unsigned char> image(8000);
+    try {
+      StSessionTransaction import(6);
+      for (std::uint32_t i = 0; i < kAdds; ++i) {
+        StSessionTransaction unit(30);
+        std::fill(image.begin(), image.end(), static_cast<unsigned char>(i));
+        session->JournalAddRecord(image.data(), std::uint32_t(image.size()), 3, i, i + 100);
+      }
+    } catch (const SessionJournalFailure&) {
+      return true;
+    }
+    return false;
+  }
+
+  // Every record of the long transaction is in the journal once, whole.
+  void ExpectEveryAdd(const ScanResult& scan) {
+    // The start record, the transaction's marks, five records a unit, and a later transaction.
+    ASSERT_EQ(scan.records.size(), 1 + 2 + 5 * kAdds + 2);
+    for (std::uint32_t i = 0; i < kAdds; ++i) {
+      const JournalRecord& added = scan.records[2 + 5 * i + 2];
+      ASSERT_EQ(added.opcode, dbop_addRecord);
+      EXPECT_EQ(added.slot, std::int32_t(i));
+      EXPECT_EQ(added.data, std::vector<unsigned char>(8000, static_cast<unsigned char>(i))) << i;
+    }
+  }
+
+  static constexpr std::uint32_t kAdds = 400;
+};
+
+// With BV_EARLY_WRITEBACK a long transaction's written journal is synced on the way, each
+// time at the end of a record, and its end syncs the rest; without, only its end syncs.
+// The journal's bytes are the same either way.
+TEST_F(LongTransactionTest, IsSyncedOnTheWayAtRecordEndsWithTheSameBytes) {
+  std::vector<unsigned char> written[2];
+  for (const bool early : {false, true}) {
+    SCOPED_TRACE(early);
+    const StEarlyWriteback writeback(early);
+    Renew();
+    ASSERT_TRUE(session->StartSession());
+    ASSERT_FALSE(LongTransaction());
+    written[early] = FileBytes(JournalPath());
+    std::vector<std::uint64_t> ends;
+    for (std::size_t at = 0, length = 0; at < written[early].size(); at += length) {
+      JournalRecord record;
+      ASSERT_EQ(DecodeJournalRecord(written[early].data() + at, written[early].size() - at, &record, &length),
+                JournalScan::kRecord);
+      ends.push_back(at + length);
+    }
+    ASSERT_GE(sSyncedLengths.size(), 2u);
+    // The start's sync, those on the way, the end's with the whole journal.
+    EXPECT_EQ(sSyncedLengths.back(), written[early].size());
+    if (early) {
+      EXPECT_GE(sSyncedLengths.size(), 10u);  // a sync for each 256 KB written
+    } else {
+      EXPECT_EQ(sSyncedLengths.size(), 2u);
+    }
+    for (const std::uint64_t synced : sSyncedLengths) {
+      EXPECT_TRUE(std::find(ends.begin(), ends.end(), synced) != ends.end()) << synced;
+    }
+    ExpectEveryAdd(ScanOnceWhole());
+  }
+  EXPECT_TRUE(written[0] == written[1]);
+}
+
+// A write or a sync failing inside a long transaction is met the same way with the switch
+// on or off: the session is broken (one alert), and the bytes since the last good sync,
+// synced on the way or not, are written again whole, to the same journal.
+TEST_F(LongTransactionTest, AFailureOnTheWayIsWrittenAgainFromTheLastGoodSync) {
+  const struct {
+    const char* what;
+    int writeCallsBefore;  // write calls that pass before each later one fails (-1: none fails)
+    int failingSync;       // the sync call that fails once (0: none)
+  } cases[] = {{"a write fails after some syncs on the way", 6, 0},
+               {"the transaction's first sync fails", -1, 2}};
+  for (const auto& c : cases) {
+    std::vector<unsigned char> written[2];
+    for (const bool early : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (early ? ", early writeback" : ", without"));
+      const StEarlyWriteback writeback(early);
+      Renew();
+      ASSERT_TRUE(session->StartSession());
+      if (c.writeCallsBefore >= 0) {
+        gFileFaults.writeErrno = ENOSPC;
+        gFileFaults.writeCallsBeforeError = c.writeCallsBefore;
+      }
+      sFailingSync = c.failingSync;
+      const bool thrown = LongTransaction();
+      // A failed write stays failed till the faults go, so the end cannot write the kept
+      // bytes again; a sync failed on the way is repaired by the end, but a failure of the
+      // end's own sync fails the transaction.
+      EXPECT_EQ(thrown, c.writeCallsBefore >= 0 || !early);
+      ResetFileFaults();
+      EXPECT_EQ(session->writeFailed, thrown ? 1 : 0);
+      ASSERT_EQ(sDeferredAlerts.size(), 1u);
+      ExpectEveryAdd(ScanOnceWhole());
+      written[early] = FileBytes(JournalPath());
+    }
+    EXPECT_TRUE(written[0] == written[1]) << c.what;
   }
 }
 
