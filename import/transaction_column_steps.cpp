@@ -301,9 +301,9 @@ const CStashedBytes& CImportTrn::EmptyTextBytes(const CMapEntry& entry) {
   return ResolvedBytes(ResolvedStashOf(entry), entry, empty);
 }
 
-bool CImportTrn::ShapeOf(const CTextScanner::SSplitFields& fields, SLineShape& shape) const {
+bool CImportTrn::ShapeOf(const CTextScanner::SSplitFields& fields, bool belowLimit, SLineShape& shape) const {
   if (fields.count > 64) return false;
-  shape = {fields.EmptyBits(), fields.count, mFirstLine, mSubLineBase + 1 < std::uint32_t(kSubLineLimit)};
+  shape = {fields.EmptyBits(), fields.count, mFirstLine, belowLimit};
   return true;
 }
 
@@ -348,7 +348,7 @@ void CImportTrn::ReadColumns() {
   const bool belowLimit = mSubLineBase + 1 < std::uint32_t(kSubLineLimit);
   SLineShape shape;
   SLinePlan* plan = nullptr;
-  if (ShapeOf(fields, shape)) {
+  if (ShapeOf(fields, belowLimit, shape)) {
     for (SLinePlan& kept : mLinePlans) {
       if (!(kept.shape == shape)) continue;
       for (const SColumnWork work : kept.works) DoColumnWork(work, fields, found);

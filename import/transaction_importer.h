@@ -241,7 +241,7 @@ class CImportTrn : public CImport {
     const std::uint8_t* plainBytes = nullptr;  // but kRead: of each byte, kPlainByte...
     CDisplayScan scan;                         // kScan: a date's or an amount's, of plain bytes
     // But kRead: the record the cell fills, and the field's place in its RecordData (but a
-    // long text's); how a plain line's UTF-8 settles the text being plain (PlainText).
+    // long text's); how a plain line's UTF-8 settles the text being plain (PlainCellText).
     enum class ETarget : std::uint8_t { kTransaction, kName, kLine };
     ETarget target = ETarget::kTransaction;
     std::int32_t place = 0;
@@ -310,8 +310,9 @@ class CImportTrn : public CImport {
     SLineShape shape;
     std::vector<SColumnWork> works;
   };
-  // The current line's shape; false for a line of more fields than a shape tells.
-  bool ShapeOf(const CTextScanner::SSplitFields& fields, SLineShape& shape) const;
+  // The current line's shape, its sub-lines below their limit or not; false for a line of
+  // more fields than a shape tells.
+  bool ShapeOf(const CTextScanner::SSplitFields& fields, bool belowLimit, SLineShape& shape) const;
   void DoColumnWork(SColumnWork work, const CTextScanner::SSplitFields& fields, SValueLine& found);
   static constexpr std::size_t kLinePlans = 4;
   SLinePlan mLinePlans[kLinePlans];

@@ -212,9 +212,19 @@ bool SwapApplDataBlock(unsigned char* block, std::uint32_t blockSize) {
   return inBounds;
 }
 
-bool SwapBlockByteOrder(CBlockFile* file, unsigned char* block) {
+namespace {
+
+// The blocks SwapBlockByteOrder leaves as they are: those of this byte order, and encrypted ones.
+bool LeftInOrder(const unsigned char* block) {
   const std::uint16_t tag = BlockTag(block);
-  if (IsPlainBlockTag(tag) || IsEncryptedTag(tag)) return false;
+  return IsPlainBlockTag(tag) || IsEncryptedTag(tag);
+}
+
+}  // namespace
+
+bool SwapBlockByteOrder(CBlockFile* file, unsigned char* block) {
+  if (LeftInOrder(block)) return false;
+  const std::uint16_t tag = BlockTag(block);
   const std::uint32_t blockSize = file ? file->BlockSize() : kFixedBlockSize;
   switch (tag) {
     case kOldSuperBlockTag:
@@ -244,9 +254,5 @@ bool SwapBlockByteOrder(CBlockFile* file, unsigned char* block) {
 
 void InstallLegacyBlockConversion() {
   gSwapBlockByteOrder = SwapBlockByteOrder;
-  // What SwapBlockByteOrder's first test leaves alone.
-  gBlocksLeftInOrder = {SwapBlockByteOrder, [](const unsigned char* block) {
-                          const std::uint16_t tag = BlockTag(block);
-                          return IsPlainBlockTag(tag) || IsEncryptedTag(tag);
-                        }};
+  gBlocksLeftInOrder = {SwapBlockByteOrder, LeftInOrder};
 }
