@@ -553,6 +553,7 @@ struct Expected {
 
 constexpr const char* kTransactionText = "Capital introduced by the owners when the company began trading";
 constexpr const char* kCapitalLine = "Share capital paid in by the two founding shareholders";
+constexpr const char* kSplitName = "Smith & Sons Trading Co. Caf\xC3\xA9 Limited";
 constexpr const char* kRentLine = "Rent of the Wharf Street premises for January, as agreed";
 
 // The books in the version's texts: a 'BVD6' document keeps Mac Roman, so its company and
@@ -611,7 +612,8 @@ inline Document Books(FourCharCode type, std::uint32_t blockSize, std::int16_t v
     add(kTaxRateTable, fields);
   }
   const std::string rec = withControlAccounts ? "ACCREC" : "", pay = withControlAccounts ? "ACCPAY" : "";
-  add(kNameTable, {{"Code", "SMITH"}, {"Name", v6 ? "Smith & Sons Caf\x8E Suppliers Limited" : "Smith & Sons Trading Company Limited"},
+  // The field keeps 29 bytes of the name: a version 7 name splits its e acute there.
+  add(kNameTable, {{"Code", "SMITH"}, {"Name", v6 ? "Smith & Sons Caf\x8E Suppliers Limited" : kSplitName},
                    {"CustomerType", "2"}, {"DebtorTerms", "20"}, {"RecAccount", rec}, {"PayAccount", pay}, {"Kind", "1"}});
   add(kNameTable, {{"Code", "WHARF"}, {"Name", "Wharf Street Property Management"}, {"SupplierType", "2"},
                    {"CreditorTerms", "20"}, {"RecAccount", rec}, {"PayAccount", pay}, {"Kind", "1"}});
@@ -649,7 +651,7 @@ inline Expected BooksHold(FourCharCode type) {
   Expected e;
   e.company = v6 ? "Caf\xC3\xA9 Harbourside Ltd" : "Harbourside Traders Ltd";
   e.balances = {{"BANK1", "770"}, {"GSTPAID", "30"}, {"3000", "-1000"}, {"6000", "200"}, {"PL", "0"}};
-  e.names = {{"SMITH", v6 ? "Smith & Sons Caf\xC3\xA9 Suppliers Limited" : "Smith & Sons Trading Company Limited"},
+  e.names = {{"SMITH", v6 ? "Smith & Sons Caf\xC3\xA9 Suppliers Limited" : kSplitName},
              {"WHARF", "Wharf Street Property Management"}};
   e.detailTexts = {kCapitalLine, kRentLine, "G @ 15.0000%"};
   e.transactionText = kTransactionText;
