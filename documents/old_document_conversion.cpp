@@ -118,21 +118,21 @@ std::string CopyToPrivateTemp(const std::string& from, const char* prefix) {
 class COldDocument {
  public:
   explicit COldDocument(const std::string& path) : mLegacy(&LegacySchema()) {
-    CFileSpec spec;
-    spec.SetPath(path.c_str());
-    mFileSystem = new CFileSys(&LegacySchema(), false, FileLengthOfSpec(spec));
-    if (mFileSystem->lastError != noErr) return;
-    mFileSystem->SetFilePath(spec);
-    // Blocks of older versions carry no check values to verify.
-    mFileSystem->Open(false);
+    mSpec.SetPath(path.c_str());
+    mFileSystem = new CFileSys(&LegacySchema(), false, FileLengthOfSpec(mSpec));
   }
   ~COldDocument() { Release(); }
   COldDocument(const COldDocument&) = delete;
   COldDocument& operator=(const COldDocument&) = delete;
 
-  // Opens the tables for the dump and loads the general data. 0 or the error.
+  // Opens the file (damage in it may raise), its tables for the dump, and loads the
+  // general data. 0 or the error.
   OSErr Load() {
     if (mFileSystem->lastError != noErr) return mFileSystem->lastError;
+    mFileSystem->SetFilePath(mSpec);
+    // Blocks of older versions carry no check values to verify.
+    SetNeedsReindex(false);
+    if (const OSErr error = mFileSystem->Open(false)) return error;
     if (NeedsReindex) {
       const OSErr error = mFileSystem->ReIndex(false);
       SetNeedsReindex(false);
@@ -157,6 +157,7 @@ class COldDocument {
 
  private:
   StCurrentSchema mLegacy;
+  CFileSpec mSpec;
   CFileSys* mFileSystem = nullptr;
 };
 
@@ -167,9 +168,9 @@ bool CodeKeysFitUnicode() {
                      [](const CodeKey& key) { return KeyCodesFitUnicode(key.table, key.key); });
 }
 
-// Phase 1: the old document at path (a private copy) written as a dump into a new private
-// temporary file. The dump's path, or empty after the alert.
-std::string DumpOldDocument(const std::string& path, bool fromVersion6) {
+}  // namespace
+
+std::string DumpOlderDocument(const std::string& path, bool fromVersion6) {
   std::string dumpPath;
   bool dumped = false;
   try {
@@ -202,6 +203,8 @@ std::string DumpOldDocument(const std::string& path, bool fromVersion6) {
   }
   return dumpPath;
 }
+
+namespace {
 
 // The converted data brought up to date as an open brings a document of their version: the
 // year names, the control accounts a document of file version 2 lacked, the upgrade step
@@ -298,7 +301,7 @@ bool ConvertOldDocument(const std::string& oldPath, FourCharCode type, const std
     Alert("Could not create a temp copy of the file", "");
     return false;
   }
-  const std::string dumpPath = DumpOldDocument(copy, version6);
+  const std::string dumpPath = DumpOlderDocument(copy, version6);
   unlink(copy.c_str());
   if (dumpPath.empty()) return false;
   const bool converted = LoadDumpIntoNewDocument(dumpPath, destination);

@@ -46,6 +46,11 @@ std::string ConvertedDocumentPath(const std::string& oldPath);
 // document open (the caller closes one first). Main thread.
 bool ConvertOldDocument(const std::string& oldPath, FourCharCode type, const std::string& destination);
 
+// The first phase alone: the old document at path (a copy the conversion may change),
+// opened over the legacy schema, written as a dump into a new private temporary file. The
+// dump's path, or empty after the alert or the old file's error was reported.
+std::string DumpOlderDocument(const std::string& path, bool fromVersion6);
+
 // Backs the old file up into a backup archive beside it ("Backup of <name> [yymmdd].bvgz",
 // a free name when that one is taken) and deletes it, logging "backed up %s to %s; deleting
 // original". A name that holds "(archived)" (any letter case) is left alone. Never fails
