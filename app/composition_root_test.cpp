@@ -19,7 +19,6 @@
 #include "adminwin/users_window.h"
 #include "documents/document_backup.h"
 #include "documents/document_test_util.h"
-#include "documents/gzip_archive.h"
 #include "documents/local_startup.h"
 #include "documents/old_document_conversion.h"
 #include "documents/older_document_maker_test_util.h"
@@ -39,7 +38,6 @@
 #include "selection/selection_engine.h"
 #include "shell/shell_test_util.h"
 #include "storage/file_spec_io.h"
-#include "storage/x_data_file.h"
 
 namespace {
 
@@ -272,14 +270,7 @@ TEST_F(OlderDocumentsInTheProgramTest, EachVersionOpensByConversionWithItsBooks)
     EXPECT_TRUE(fs::exists(books + "/Old Books.brantovale"));
     EXPECT_FALSE(fs::exists(old));
     const std::string backup = books + "/" + MakeBackupName(std::string("Old Books.") + v.extension, false);
-    ASSERT_TRUE(fs::exists(backup));
-    const std::string into = books + "/restored";
-    fs::create_directory(into);
-    CDataFile archive(backup.c_str());
-    ASSERT_EQ(archive.Open(GENERIC_READ), noErr);
-    CXDataFile target(into.c_str());
-    ASSERT_EQ(ExtractGzipArchive(&archive, &target, 0, false, false), noErr);
-    EXPECT_EQ(ReadFileToStringAtPath(into + "/Old Books." + v.extension), bytes);
+    EXPECT_EQ(older_document::ArchivedMember(backup, books + "/restored", std::string("Old Books.") + v.extension), bytes);
   }
 }
 

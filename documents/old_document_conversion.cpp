@@ -130,8 +130,8 @@ class COldDocument {
   OSErr Load() {
     if (mFileSystem->lastError != noErr) return mFileSystem->lastError;
     mFileSystem->SetFilePath(mSpec);
-    // Blocks of older versions carry no check values to verify.
     SetNeedsReindex(false);
+    // Blocks of older versions carry no check values to verify.
     if (const OSErr error = mFileSystem->Open(false)) return error;
     if (NeedsReindex) {
       const OSErr error = mFileSystem->ReIndex(false);

@@ -21,7 +21,6 @@
 #include "admin/utf8_conversion.h"
 #include "documents/document_backup.h"
 #include "documents/document_test_util.h"
-#include "documents/gzip_archive.h"
 #include "documents/older_document_maker_test_util.h"
 #include "documents/upgrade_on_open.h"
 #include "export/xml/document_xml_dump.h"
@@ -30,7 +29,6 @@
 #include "records/generic_record.h"
 #include "records/selection.h"
 #include "storage/temp_folder.h"
-#include "storage/x_data_file.h"
 
 namespace {
 
@@ -277,14 +275,7 @@ TEST_F(OldDocumentConversionTest, TheOldFileIsBackedUpBesideItAndDeleted) {
   EXPECT_FALSE(fs::exists(old));
   EXPECT_EQ(ReadFile(earlier), "an earlier backup");
   const std::string archive = earlier.substr(0, earlier.size() - 5) + " 2.bvgz";
-  ASSERT_TRUE(fs::exists(archive));
-  const std::string into = folder + "/extracted";
-  fs::create_directory(into);
-  CDataFile file(archive.c_str());
-  ASSERT_EQ(file.Open(GENERIC_READ), noErr);
-  CXDataFile target(into.c_str());
-  ASSERT_EQ(ExtractGzipArchive(&file, &target, 0, false, false), noErr);
-  EXPECT_EQ(ReadFile(into + "/Old Books.bvd7"), before);
+  EXPECT_EQ(older_document::ArchivedMember(archive, folder + "/extracted", "Old Books.bvd7"), before);
 
   const std::string kept = folder + "/Old Books (Archived).bvd7";
   std::ofstream(kept) << "kept";

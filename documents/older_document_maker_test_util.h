@@ -21,16 +21,21 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "documents/gzip_archive.h"
 #include "foundation/checksum.h"
 #include "foundation/types.h"
 #include "records/schema_tables.h"
+#include "storage/data_file.h"
 #include "storage/schema.h"
+#include "storage/x_data_file.h"
 
 namespace older_document {
 
@@ -538,6 +543,18 @@ inline std::string Bytes(const Document& document) { return Maker(document).Byte
 inline void Write(const std::string& path, const Document& document) {
   const std::string bytes = Bytes(document);
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The bytes of the member of that name of a backup archive (as its restore writes it,
+// into the folder into), or "(not extracted)".
+inline std::string ArchivedMember(const std::string& archivePath, const std::string& into, const std::string& name) {
+  std::filesystem::create_directories(into);
+  CDataFile archive(archivePath.c_str());
+  CXDataFile target(into.c_str());
+  if (archive.Open(GENERIC_READ) != noErr || ExtractGzipArchive(&archive, &target, 0, false, false) != noErr)
+    return "(not extracted)";
+  std::ifstream in(into + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // ---- The company ----
