@@ -31,11 +31,19 @@ class CConfigImport : public CForm {
   // Saves the map as the table's map and imports.
   void After() override;
 
+  // Print (the map's description) and Page Setup.
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
+
   // Shows the record and both panes.
   void Refresh();
   // The Quick Load menu's lines: "Default", a separator, the table's maps of the custom
   // Import Maps folder, a separator when there were any, those of the standard folder.
   std::vector<std::string> QuickLoadLines();
+  // The map pane's edits: row (0-based) switched to take its column or a value (a beep when
+  // that cleared the key field); two rows swapped.
+  void SwitchRow(std::int32_t row, bool on);
+  void SwapRows(std::int32_t from, std::int32_t to);
   // The Use Value window over the map's entry of the row (0-based), when it takes a value.
   void OpenUseValue(std::int32_t row);
   // The line chosen (1-based) from the Quick Load menu last made: the default map, or a map.
