@@ -11,6 +11,7 @@
 #include "foundation/os_error.h"
 #include "foundation/pstring.h"
 #include "controls/popup.h"
+#include "import/import_source.h"
 #include "lists/edit_cell_list.h"
 #include "lists/import_configuration.h"
 #include "lists/import_options_window.h"
@@ -201,6 +202,7 @@ bool CConfigImport::Before(void* parameter) {
   }
   SetPopupItem(M_KIND, mConfig->Format());
   SetChecked(C_SKIP, mConfig->SkipBadRecords());
+  SetChecked(C_ASK, ImportAsksEveryTime());
   if (!HasImportOptionsWindow(mConfig->Table())) HideItem(B_OPTION);
   const bool built = CForm::Before(parameter);
   Refresh();
@@ -266,6 +268,9 @@ void CConfigImport::ItemHit(std::int16_t item) {
     case C_SKIP:
       mConfig->SetSkipBadRecords(IsSet(C_SKIP));
       break;
+    case C_ASK:
+      SetImportAsksEveryTime(IsSet(C_ASK));
+      return;
     case B_LOAD: {
       const std::string path = AskOpenFilePath("Select an import map", kImportMapFileType);
       if (path.empty()) return;

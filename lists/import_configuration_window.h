@@ -3,7 +3,8 @@
 // Invoices... and Assets...: the chosen text file's columns in the record shown on the left,
 // the table's import map on the right row by row (import_configuration.h), with the file
 // format, Previous and Next record, Skip Bad Records and Options... (the map's options
-// window, import_options_window.h). OK saves the map as the table's map and imports the file
+// window, import_options_window.h), and Ask Every Time, the document's setting that every
+// drop or paste on a list opens this window first. OK saves the map as the table's map and imports the file
 // through the import progress window; Go Back there returns to this window. Main thread.
 #pragma once
 
@@ -23,7 +24,8 @@ class CConfigImport : public CForm {
  public:
   enum : std::int16_t {
     T_TABLE = 4, B_OK = 8, B_PREV = 10, B_NEXT = 11, L_SOURCE = 12, T_RECNUM = 13, M_KIND = 14, B_LOAD = 15,
-    B_OPTION = 17, L_DEST = 19, T_SRCNAME = 21, B_SAVE = 22, B_MAP = 23, C_SKIP = 24
+    B_OPTION = 17, L_DEST = 19, T_SRCNAME = 21, B_SAVE = 22, B_MAP = 23, C_SKIP = 24,
+    C_ASK = 25
   };
   bool Before(void* parameter) override;
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
