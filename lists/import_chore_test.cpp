@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -20,6 +21,11 @@
 #include "lists/list_pane.h"
 #include "lists/rec_list.h"
 #include "lists/import_configuration_window.h"
+#include "lists/import_print.h"
+#include "lists/list_print.h"
+#include "output/print_options.h"
+#include "platform/testing/run_tool.h"
+#include "server/document_files.h"
 #include "lists/import_window_test_fixture.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
@@ -217,11 +223,20 @@ TEST_F(ImportChoreTest, AskEveryTimeOpensTheImportFieldOrderWindowFirst) {
   EXPECT_FALSE(ImportAsksEveryTime()) << "the window's Ask Every Time was not kept";
   EXPECT_EQ(Count(kNameTable), before) << "Cancel imported";
 
+  // The next drop imports at once; Print prints the progress window's messages.
   ws.KillTimer(frame, 9);
+  std::filesystem::create_directories(std::string(std::getenv("HOME")) + "/Documents");
+  CPrintOptions options;
+  options.destination = kReportPDF;
+  options.Save(GetDocumentResourceFile(), kImportProgressPrintOptions);
+  const std::string printed = DefaultListPrintPath("Import");
+  std::filesystem::remove(printed);
   DropOn(*names, {{file}, {}, {}});
-  AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_DONE});
+  AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_PRINT, CImportProgress::B_DONE});
   EXPECT_EQ(application.RunChores(), 1);
   EXPECT_EQ(opened, 1) << "the window opened again";
   EXPECT_EQ(Count(kNameTable), before + 1);
+  EXPECT_NE(RunOracle({"pdftotext", printed, "-"}).value_or("").find("created: 1; updated: 0"), std::string::npos);
+  std::filesystem::remove(printed);
   ExpectSoundBooks();
 }
