@@ -630,15 +630,7 @@ void CImportTrn::WriteName() {
       NameFields::AfterHours2, NameFields::WebURL, NameFields::ProductPricing, NameFields::SplitAcct1,
       NameFields::SplitAcct2, NameFields::SplitPercent, NameFields::UserNum, NameFields::UserText,
       NameFields::Salesperson};
-  auto copy = [this](CRecord& to, std::int16_t field) {
-    unsigned char bytes[1100] = {};
-    if (to.Field(field).IsLongText()) {
-      to.SetTextFromString(field, mNameTemplate->GetFieldString(field), kLongTextMax);
-    } else {
-      mNameTemplate->GetRawField(field, bytes);
-      to.SetField(field, bytes);
-    }
-  };
+  auto copy = [this](CRecord& to, std::int16_t field) { CopyImportedField(to, *mNameTemplate, field); };
   Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, code);
   if (!name) {
     OwnedRecord made = NewRecordOnSelection(kNameTable);
