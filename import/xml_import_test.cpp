@@ -199,7 +199,7 @@ TEST_F(XMLImportTest, RefusalsSayWhereAndWriteNothingOfTheirTable) {
       {"<table name=\"Name\">" + good + "<name><code calculated=\"true\">Today()</code></name></table>", true,
        "error in expression: Today()"},
       {"<table name=\"Transaction\" update=\"true\"><transaction/></table>", true,
-       "update and discard of transactions are not available"},
+       "update needs the seqnum of the transaction to replace"},
       {"<!DOCTYPE t [<!ENTITY a \"GOOD\">]><table name=\"Name\"><name><code>&a;</code></name></table>", false,
        "entity declarations are not read"},
   };
