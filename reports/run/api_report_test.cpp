@@ -13,6 +13,7 @@
 #include "output/png_pages.h"
 #include "output/print_options.h"
 #include "platform/drawing/graphics.h"
+#include "platform/drawing/ink_rows_test_util.h"
 #include "platform/testing/run_tool.h"
 #include "reports/report_preferences.h"
 #include "reports/run/report_run.h"
@@ -131,23 +132,6 @@ TEST_F(APIDoReportTest, PNGPicturesShowThePagesThePDFShows) {
   ASSERT_TRUE(HaveTool("pdftoppm"));
   Save(SalesReport(), "Sales.crep");
   const std::string folder = MakeScratchFolder();
-  // The rows of a picture holding dark pixels, as bands of consecutive rows (a line of text).
-  const auto inkBands = [](ImageSurface& image) {
-    std::vector<std::pair<int, int>> bands;
-    for (int y = 0; y < image.Height(); ++y) {
-      bool ink = false;
-      for (int x = 0; x < image.Width() && !ink; ++x) {
-        const std::uint32_t p = image.Pixel(x, y);
-        ink = ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 128;
-      }
-      if (!ink) continue;
-      if (!bands.empty() && bands.back().second == y - 1)
-        bands.back().second = y;
-      else
-        bands.push_back({y, y});
-    }
-    return bands;
-  };
   for (const auto& [from, to] : {std::pair{"202", "202"}, std::pair{"112", "201"}}) {
     SCOPED_TRACE(std::string(from) + ".." + to);
     const std::string png = folder + "/sales.png", pdf = folder + "/sales.pdf";
@@ -168,7 +152,7 @@ TEST_F(APIDoReportTest, PNGPicturesShowThePagesThePDFShows) {
       ASSERT_TRUE(picture && rendered);
       EXPECT_EQ(picture->Width(), rendered->Width());
       EXPECT_EQ(picture->Height(), rendered->Height());
-      const auto ours = inkBands(*picture), theirs = inkBands(*rendered);
+      const auto ours = InkBands(*picture), theirs = InkBands(*rendered);
       ASSERT_EQ(ours.size(), theirs.size()) << "lines of text on page " << page;
       ASSERT_FALSE(ours.empty());
       for (std::size_t n = 0; n < ours.size(); ++n) {
