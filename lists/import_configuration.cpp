@@ -176,10 +176,10 @@ void ImportConfiguration::SetSkipBadRecords(bool skip) {
   mMap.options = std::uint16_t(skip ? (mMap.options | kMapSkipBadRecords) : (mMap.options & ~kMapSkipBadRecords));
 }
 
-bool ImportConfiguration::SaveAsTableMap() const {
+std::string ImportConfiguration::SaveAsTableMap() const {
   // The custom Import Maps folder is made when the user has none yet.
   EnsureCustomPluginsFolder();
-  return !SaveImportMap(mMap, mTable).empty();
+  return SaveImportMap(mMap, mTable);
 }
 
 std::string ImportConfiguration::PrintedMap() const {

@@ -91,9 +91,9 @@ class ImportConfiguration {
   bool SkipBadRecords() const { return (mMap.options & kMapSkipBadRecords) != 0; }
   void SetSkipBadRecords(bool skip);
 
-  // Saves the map as the table's map, which the import then reads; false when it could not
-  // be written.
-  bool SaveAsTableMap() const;
+  // Saves the map as the table's map, which the import then reads: the map file's path, ""
+  // when it could not be written.
+  std::string SaveAsTableMap() const;
 
  private:
   void ReadFirst();

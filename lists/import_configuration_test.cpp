@@ -61,7 +61,7 @@ TEST_F(ImportConfigurationTest, AWideSourceLengthensTheMapAndTheChoicesAreSavedA
   config.SetFormat(kFormatCommas);
   config.SetSkipBadRecords(true);
   config.Map().options |= kMapUpdateIfExists;
-  ASSERT_TRUE(config.SaveAsTableMap());
+  ASSERT_FALSE(config.SaveAsTableMap().empty());
   const CMapList saved = OpenImportMapList(kJobTable, false);
   EXPECT_EQ(saved.format, kFormatCommas);
   EXPECT_EQ(saved.options & (kMapSkipBadRecords | kMapUpdateIfExists), kMapSkipBadRecords | kMapUpdateIfExists);

@@ -12,6 +12,7 @@
 #include "foundation/pstring.h"
 #include "controls/popup.h"
 #include "import/import_source.h"
+#include "import/server_import.h"
 #include "lists/edit_cell_list.h"
 #include "lists/import_configuration.h"
 #include "lists/import_options_window.h"
@@ -383,11 +384,14 @@ void CConfigImport::ShowLoadedMap() {
 void CConfigImport::After() {
   if (mConfig) {
     mConfig->SetSkipBadRecords(IsSet(C_SKIP));
-    if (!mConfig->SaveAsTableMap()) {
+    const std::string mapPath = mConfig->SaveAsTableMap();
+    if (mapPath.empty()) {
       valid = false;
       return;
     }
     ImportTwoStep steps(mConfig->Table(), mConfig->Source());
+    // A server document over a slow link has its server import the file, with this map.
+    if (ShouldImportOnServer()) steps.ImportOnServer(mapPath);
     // Go Back: this window stays, with the map as it was saved.
     if (!RunImportProgress(steps, false)) {
       valid = false;

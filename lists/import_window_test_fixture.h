@@ -21,6 +21,14 @@
 
 namespace import_test {
 
+// The whole bytes of a file ("" when it cannot be read).
+inline std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 // The file the open dialog answers; empty cancels it.
 inline std::string& ChosenFile() {
   static std::string chosen;
