@@ -225,12 +225,7 @@ TEST_F(ImportChoreTest, AskEveryTimeOpensTheImportFieldOrderWindowFirst) {
 
   // The next drop imports at once; Print prints the progress window's messages.
   ws.KillTimer(frame, 9);
-  std::filesystem::create_directories(std::string(std::getenv("HOME")) + "/Documents");
-  CPrintOptions options;
-  options.destination = kReportPDF;
-  options.Save(GetDocumentResourceFile(), kImportProgressPrintOptions);
-  const std::string printed = DefaultListPrintPath("Import");
-  std::filesystem::remove(printed);
+  const std::string printed = PrintsToPDF(kImportProgressPrintOptions, "Import");
   DropOn(*names, {{file}, {}, {}});
   AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_PRINT, CImportProgress::B_DONE});
   EXPECT_EQ(application.RunChores(), 1);

@@ -24,7 +24,6 @@
 #include "platform/ui_port.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
-#include "ui/framework/bartender.h"
 #include "records/schema_tables.h"
 #include "storage/schema.h"
 #include "storage/text_file_prompts.h"
@@ -313,21 +312,15 @@ void CConfigImport::SwapRows(std::int32_t from, std::int32_t to) {
 }
 
 void CConfigImport::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
-  if (mConfig && command == kPrintCommand) {
-    PrintImportText("Import Map", mConfig->PrintedMap(), kImportMapPrintOptions);
+  if (mConfig && (command == kPrintCommand || command == kPageSetupCommand) &&
+      DoImportPrintCommand(command, "Import Map", mConfig->PrintedMap(), kImportMapPrintOptions))
     return;
-  }
-  if (mConfig && command == kPageSetupCommand) {
-    ImportPageSetup(kImportMapPrintOptions);
-    return;
-  }
   CForm::DoCommand(command, a, b);
 }
 
 void CConfigImport::UpdateMenus() {
   CForm::UpdateMenus();
-  EnableMenuCommand(kPageSetupCommand);
-  EnableMenuCommand(kPrintCommand);
+  EnableImportPrintCommands();
 }
 
 void CConfigImport::OpenUseValue(std::int32_t row) {

@@ -307,12 +307,7 @@ TEST_F(ImportConfigurationWindowTest, ThePaymentsOptionsWindowEditsMatchingCredi
 // and Print writes the map's description.
 TEST_F(ImportConfigurationWindowTest, RowsAreSwappedAndSwitchedByThePointerAndTheMapPrints) {
   ASSERT_TRUE(HaveTool("pdftotext"));
-  std::filesystem::create_directories(std::string(std::getenv("HOME")) + "/Documents");
-  CPrintOptions options;
-  options.destination = kReportPDF;
-  options.Save(GetDocumentResourceFile(), kImportMapPrintOptions);
-  const std::string printed = DefaultListPrintPath("Import Map");
-  std::filesystem::remove(printed);
+  const std::string printed = PrintsToPDF(kImportMapPrintOptions, "Import Map");
   import_test::ChosenFile() = Write("typed.txt", "Code\tName\tCustomerType\nDRAGONE\tDragged One Ltd\t1\n");
   const std::int16_t contact = NameFields::Contact, customerType = NameFields::CustomerType;
   AnswerProgress({CImportProgress::B_IMPORT, CImportProgress::B_DONE});

@@ -1,11 +1,13 @@
 #include "lists/import_print.h"
 
 #include "foundation/log.h"
+#include "lists/list_pane.h"
 #include "lists/list_print.h"
 #include "output/preview_shower.h"
 #include "reports/report_device.h"
 #include "reports/report_ruler.h"
 #include "server/document_files.h"
+#include "ui/framework/bartender.h"
 
 namespace {
 
@@ -76,4 +78,19 @@ void ImportPageSetup(std::int16_t optionsId) {
   report.PageSetup();
   options.printRecord = report.printRecord;
   SaveOptions(options, optionsId);
+}
+
+bool DoImportPrintCommand(std::int32_t command, const std::string& title, const std::string& text, std::int16_t optionsId) {
+  if (command == kPrintCommand) {
+    PrintImportText(title, text, optionsId);
+    return true;
+  }
+  if (command != kPageSetupCommand) return false;
+  ImportPageSetup(optionsId);
+  return true;
+}
+
+void EnableImportPrintCommands() {
+  EnableMenuCommand(kPageSetupCommand);
+  EnableMenuCommand(kPrintCommand);
 }

@@ -17,3 +17,7 @@ constexpr std::int16_t kImportProgressPrintOptions = 199;
 bool PrintImportText(const std::string& title, const std::string& text, std::int16_t optionsId);
 // Page Setup of the options of optionsId.
 void ImportPageSetup(std::int16_t optionsId);
+// A window's Print (the text under title) and Page Setup commands; false for any other
+// command. EnableImportPrintCommands enables both in the menus.
+bool DoImportPrintCommand(std::int32_t command, const std::string& title, const std::string& text, std::int16_t optionsId);
+void EnableImportPrintCommands();

@@ -15,7 +15,6 @@
 #include "platform/window/window_system.h"
 #include "storage/file_spec.h"
 #include "ui/framework/application.h"
-#include "ui/framework/bartender.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 
@@ -138,21 +137,15 @@ void CImportProgress::ItemHit(std::int16_t item) {
 }
 
 void CImportProgress::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
-  if (command == kPrintCommand && mRun && mRun->steps) {
-    PrintImportText("Import", mRun->steps->Messages(), kImportProgressPrintOptions);
+  if (mRun && mRun->steps &&
+      DoImportPrintCommand(command, "Import", mRun->steps->Messages(), kImportProgressPrintOptions))
     return;
-  }
-  if (command == kPageSetupCommand) {
-    ImportPageSetup(kImportProgressPrintOptions);
-    return;
-  }
   CForm::DoCommand(command, a, b);
 }
 
 void CImportProgress::UpdateMenus() {
   CForm::UpdateMenus();
-  EnableMenuCommand(kPageSetupCommand);
-  EnableMenuCommand(kPrintCommand);
+  EnableImportPrintCommands();
 }
 
 void CImportProgress::HitDefaultButton() {

@@ -9,35 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "documents/document_test_util.h"
-#include "documents/new_document.h"
-#include "foundation/dates.h"
-#include "import/account_import.h"
 #include "platform/testing/run_tool.h"
-#include "records/schema_tables.h"
-#include "records/selection.h"
+#include "shell/books_document_test_util.h"
 #include "shell/shell_test_util.h"
-#include "storage/file_spec.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ImportCommandTest : public document_test::DocumentTest {
+class ImportCommandTest : public shell_test::BooksDocumentTest {
  protected:
   void SetUp() override {
     if (!fs::exists(shell_test::ProgramPath())) GTEST_SKIP() << "the program is not built";
-    DocumentTest::SetUp();
+    BooksDocumentTest::SetUp();
     source = std::string(BV_SOURCE_DIR) + "/shell/testdata/books/";
-    SetImportBuiltinChartRoutine(&ImportBuiltinChartOfAccounts);
-    CFileSpec spec;
-    spec.SetPath(path.c_str());
-    ASSERT_EQ(CreateDocumentFile(spec, MakeDate(31, 12, 2024), MakeDate(31, 12, 2025)), noErr);
-    ASSERT_TRUE(Open().opened);
-    Owned<CSelection> transactions(NewSelection(kTransactionTable));
-    first = std::uint32_t(transactions->NextSequenceNumber());
-    transactions.reset();
-    ASSERT_TRUE(CloseDocument(true));
+    ASSERT_NO_FATAL_FAILURE(MakeDocument());
+    first = std::uint32_t(firstSequence);
   }
   // The fixture's first invoice (1210.00 on lines of 1010.00 and 200.00), with another gross
   // and first line when given.
