@@ -4,6 +4,7 @@
 //
 // journey: command "&Names... (Import)"
 // journey: command "&Items... (Import)"
+// journey: command "&Print..."
 // journey: button "Import Field Order" "OK"
 // journey: button "Options" "OK"
 // journey: button "" "Import"
@@ -54,6 +55,10 @@ TEST_F(ImportJourney, ANamesFileImportsIntoTheFieldsItsRowsWereDraggedTo) {
       << Joined();
   Wheel("Position", 120);
   EXPECT_NE(Joined().find("19 | \xE2\x86\x92 | Contact"), std::string::npos) << "Contact went where CustomerType was";
+  // Print (its key; the menus wait while the window is up) prints the map as it now stands.
+  Keys("ctrl+p");
+  ASSERT_EQ(FrontTitle().rfind("Import Map @ ", 0), 0u) << Screen();
+  CloseWindow(FrontTitle());
   Click("OK", "Import Field Order");
   ASSERT_TRUE(WaitForWindow(""));
   EXPECT_TRUE(ShowsText("There are no errors in the data. You may click Import to begin the import.")) << Screen();
