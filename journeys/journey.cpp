@@ -336,6 +336,28 @@ void CJourney::DoubleClick(const std::string& text, const std::string& window, i
   MoveAndClick(Middle(found->rect), 2);
 }
 
+void CJourney::Drag(const std::string& text, const std::string& onto, const std::string& window) {
+  ASSERT_TRUE(Running()) << "the program is not running";
+  const std::optional<DrawnText> from = Located(text, window, 0), to = Located(onto, window, 0);
+  ASSERT_TRUE(from && to) << "\"" << text << "\" or \"" << onto << "\" is not drawn; on screen:\n" << Screen();
+  CHeadlessHost& host = Host();
+  const Point start = Middle(from->rect), end = Middle(to->rect);
+  std::uint32_t gap = 2 * kInputGapMs;
+  // Apart from the last click by more than a double click's time: a press, not a second click.
+  if (mLastClickMs != 0 && Before(host.Milliseconds() + gap, mLastClickMs + kClickSpacingMs))
+    gap = mLastClickMs + kClickSpacingMs - host.Milliseconds();
+  host.MouseMove(start, kInputGapMs);
+  host.MouseDown(start, 1, gap - kInputGapMs);
+  constexpr int kSteps = 8;
+  for (int step = 1; step <= kSteps; ++step)
+    host.MouseMove({start.x + (end.x - start.x) * step / kSteps, start.y + (end.y - start.y) * step / kSteps},
+                   kInputGapMs);
+  host.MouseUp(end, 1, kInputGapMs);
+  mLastClickMs = host.Milliseconds() + gap + (kSteps + 1) * kInputGapMs;
+  mScriptEnd = mLastClickMs;
+  Step();
+}
+
 void CJourney::Wheel(const std::string& text, int delta, const std::string& window) {
   ASSERT_TRUE(Running()) << "the program is not running";
   const std::optional<DrawnText> found = Located(text, window, 0);

@@ -83,6 +83,9 @@ class CJourney : public testing::Test {
   void DoubleClick(const std::string& text, const std::string& window = "", int nth = 0);
   // A click at a place of the screen.
   void ClickAt(Point screen, int clicks = 1);
+  // Presses the button on where text is drawn in the window (the front window when empty),
+  // carries the pointer in steps to where onto is drawn there and releases it: a drag.
+  void Drag(const std::string& text, const std::string& onto, const std::string& window = "");
   // Turns the wheel over the place of the text (delta as the host takes it: 120 a notch).
   void Wheel(const std::string& text, int delta, const std::string& window = "");
   // Answers the front window (an alert or a question) with the button of that caption.
