@@ -47,6 +47,12 @@ TEST_F(DrawnTextsTest, TextsFollowThePixels) {
   dc->ScrollDC(0, -90, {0, 0, 200, 100}, {0, 0, 200, 100});  // out of the area
   EXPECT_TRUE(Shown(ws, win).empty());
 
+  // Lines of a field drawn each with its line end: each shows, without it.
+  dc->TextOut({10, 40}, "First line\r");
+  dc->TextOut({10, 54}, "Second line\r");
+  EXPECT_EQ(Shown(ws, win), (std::vector<std::string>{"First line@110,90", "Second line@110,104"}));
+  dc->FillRect({0, 0, 200, 100}, 0xFFFFFF);
+
   dc->SelectClipRect({0, 0, 50, 20});
   dc->TextOut({100, 60}, "Hidden");
   dc->TextOut({20, 2}, "Cut at the clip");
