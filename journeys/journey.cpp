@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -122,11 +123,53 @@ void SortForReading(std::vector<DrawnText>& texts) {
   }
 }
 
+// The one thread every run of the program in this process runs on, one run at a time. It
+// never ends: what the program's libraries keep per thread (the text layout's font map
+// among them) outlives a run, and is still that of the thread when the next run meets it.
+class CProgramThread {
+ public:
+  static CProgramThread& Get() {
+    static CProgramThread* const sThread = new CProgramThread;  // never destroyed
+    return *sThread;
+  }
+  // Runs the job on the thread once the run before it has returned.
+  void Run(std::function<void()> job) {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mChanged.wait(lock, [&] { return !mJob; });
+    mJob = std::move(job);
+    mChanged.notify_all();
+  }
+  // Waits until the job given last has returned.
+  void WaitIdle() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mChanged.wait(lock, [&] { return !mJob; });
+  }
+
+ private:
+  CProgramThread() { std::thread([this] { Loop(); }).detach(); }
+  [[noreturn]] void Loop() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [&] { return static_cast<bool>(mJob); });
+        job = mJob;
+      }
+      job();
+      std::lock_guard<std::mutex> lock(mMutex);
+      mJob = nullptr;
+      mChanged.notify_all();
+    }
+  }
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  std::function<void()> mJob;
+};
+
 }  // namespace
 
 // The program's run and the turns it takes with the journey.
 struct CJourney::Run {
-  std::thread thread;
   std::mutex mutex;
   std::condition_variable turnChanged;
   bool programTurn = true;
@@ -225,7 +268,30 @@ void CJourney::SetUp() {
   }
 }
 
+// A journey that ends with the program still running (it failed half way) leaves it as a
+// user would, dropping what is unsaved: menus and dialogs closed with Escape, windows by
+// their close boxes, a question about saving answered "Don't Save". Only a program that
+// still runs after that is made to leave its loops.
+void CJourney::LeaveProgram() {
+  for (int round = 0; round < 30 && Running(); ++round) {
+    const Hwnd front = Front();
+    if (front == 0) break;
+    if (const std::optional<DrawnText> dontSave = Located("Don't Save", "", 0)) {
+      MoveAndClick(Middle(dontSave->rect), 1);
+    } else if (round % 2 == 0) {
+      Host().Key(VK_ESCAPE, 27, kInputGapMs);
+      mScriptEnd = Host().Milliseconds() + 2 * kInputGapMs;
+      Step();
+    } else {
+      Host().CloseBox(front, kInputGapMs);
+      mScriptEnd = Host().Milliseconds() + kInputGapMs;
+      Step();
+    }
+  }
+}
+
 void CJourney::TearDown() {
+  if (Running()) LeaveProgram();
   if (mRun && !mRun->ended) {
     std::unique_lock<std::mutex> lock(mRun->mutex);
     mRun->abandon = true;
@@ -236,7 +302,7 @@ void CJourney::TearDown() {
       std::abort();
     }
   }
-  if (mRun && mRun->thread.joinable()) mRun->thread.join();
+  if (mRun) CProgramThread::Get().WaitIdle();
   mRun.reset();
   std::error_code ignored;
   if (!mHome.empty() && !HasFailure()) std::filesystem::remove_all(mHome, ignored);
@@ -248,7 +314,7 @@ void CJourney::Start(const std::vector<std::string>& arguments) {
   ASSERT_FALSE(mRun) << "the program runs already";
   mRun = std::make_unique<Run>();
   mRun->settleUntil = kSettleMs;
-  mRun->thread = std::thread([run = mRun.get(), arguments] { run->Main(arguments); });
+  CProgramThread::Get().Run([run = mRun.get(), arguments] { run->Main(arguments); });
   {
     std::unique_lock<std::mutex> lock(mRun->mutex);
     mRun->turnChanged.wait(lock, [&] { return !mRun->programTurn; });
@@ -270,7 +336,7 @@ void CJourney::Exit(const std::string& save) {
   Choose({"File", "Exit"});
   if (!save.empty() && Running()) Answer(save);
   ASSERT_FALSE(Running()) << "the program did not end; on screen:\n" << Screen();
-  mRun->thread.join();
+  CProgramThread::Get().WaitIdle();
   EXPECT_EQ(mRun->failure, "");
   EXPECT_EQ(mRun->status, 0) << "the exit status";
 }

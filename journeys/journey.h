@@ -8,8 +8,8 @@
 // back, the texts drawn in a window, the status line) and, after the program has left, the
 // books through the command-line shell of the built program on the saved document.
 //
-// The program runs on a thread of its own and the journey on the test's; the two take
-// turns and never run together. A step hands the program its input and lets the program's
+// The program runs on a thread of its own (the same one for every journey of the process)
+// and the journey on the test's; the two take turns and never run together. A step hands the program its input and lets the program's
 // own loop (or whichever modal loop is running) go on until it waits with nothing left to
 // do and the virtual clock has moved on kSettleMs; then the journey reads the screen. No
 // real time passes in a wait: timers and double-clicks follow the host's virtual clock.
@@ -148,6 +148,7 @@ class CJourney : public testing::Test {
   void OpenMenus(const std::vector<std::string>& titles, bool chooseLast);
   void MoveAndClick(Point p, int clicks);
   void Step();  // the program runs its input until it is idle
+  void LeaveProgram();
 
   std::unique_ptr<Run> mRun;
   std::string mHome;
