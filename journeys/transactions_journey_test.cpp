@@ -13,8 +13,9 @@ constexpr char kList[] = "Transactions for Duvi Widgets Zint";
 class TransactionsJourney : public CJourney {};
 
 // New in the list makes a new transaction of the view chosen in the sidebar: Sales Invoices
-// gives a new sales invoice, Payments a new payment (not the receipt a new window would
-// otherwise start with).
+// gives a new sales invoice, Payments a new payment, Payable a purchase invoice; a view
+// without a type of its own gives a receipt, and a period view keeps the type of the view
+// before it.
 TEST_F(TransactionsJourney, NewMakesATransactionOfTheChosenView) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
   Keys("ctrl+t");
@@ -22,7 +23,9 @@ TEST_F(TransactionsJourney, NewMakesATransactionOfTheChosenView) {
   const struct {
     const char* view;
     const char* window;
-  } cases[] = {{"Sales Invoices", "New Sales Invoice"}, {"Payments", "New Payment"}, {"Receipts", "New Receipt"}};
+  } cases[] = {{"Sales Invoices", "New Sales Invoice"}, {"Payments", "New Payment"},  {"Jan:2024/25", "New Payment"},
+               {"All", "New Receipt"},                  {"Quotes", "New Quote"},       {"Payable", "New Purchase Invoice"},
+               {"Posted", "New Receipt"},               {"Receipts", "New Receipt"}};
   for (const auto& c : cases) {
     Click(c.view, kList);
     Click("New", kList);
