@@ -1,7 +1,6 @@
 // Journeys of File > Diagnostics...: the document's integrity checks run from their window.
 //
-// journey: command "&Diagnostics..."
-// journey: button "Diagnostics" "Start"
+// journey: command 1006 "&Diagnostics..."
 #include "journeys/journey.h"
 
 class DiagnosticsJourney : public CJourney {};

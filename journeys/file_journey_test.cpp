@@ -1,7 +1,7 @@
 // Journeys of the File menu.
 //
-// journey: command "E&xit"
-// journey: command "&Save Document"
+// journey: command 1 "E&xit"
+// journey: command 5 "&Save Document"
 #include "journeys/journey.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Journeys of the list views: the columns a list shows, chosen in List View Options.
 //
-// journey: command "Customise List Vie&w..."
+// journey: command 3100 "Customise List Vie&w..."
 #include "journeys/journey.h"
 
 namespace {

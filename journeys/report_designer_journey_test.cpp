@@ -1,6 +1,6 @@
 // Journeys of the report designer: a new report made with the mouse and saved.
 //
-// journey: command "&Report"
+// journey: command 12601 "&Report"
 #include "journeys/journey.h"
 
 #include <filesystem>

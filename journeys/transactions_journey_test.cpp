@@ -1,7 +1,7 @@
 // Journeys of the Transactions list and the transaction window it opens.
 //
-// journey: command "&Transactions"
-// journey: command "&New Record..."
+// journey: command 2007 "&Transactions"
+// journey: command 3008 "&New Record..."
 #include "journeys/journey.h"
 
 namespace {
