@@ -329,6 +329,25 @@ void CJourney::StartOnSample() {
   ASSERT_TRUE(WaitForWindow(frame)) << "the frame does not show the sample";
 }
 
+void CJourney::StartOnNewDocument(const std::string& name) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_EQ(FrontTitle(), "Brantovale Zint") << "a document is open already";
+  ASSERT_NO_FATAL_FAILURE(Choose({"File", "New", "Brantovale Document..."}));
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name your new document", NewDocumentPath(name)));
+  const struct {
+    const char* window;
+    const char* button;
+  } steps[] = {{"Accounts QuickSetup", "Use"}, {"Financial Year", "OK"}, {"Bank Balances", "OK"}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(WaitForWindow(step.window));
+    ASSERT_NO_FATAL_FAILURE(Click(step.button, step.window));
+    ASSERT_TRUE(WaitUntilGone(step.window));
+  }
+  ASSERT_TRUE(WaitForWindow(name + ".brantovale - Brantovale Zint"));
+}
+
+std::string CJourney::NewDocumentPath(const std::string& name) const { return DataFolder() + "/" + name + ".brantovale"; }
+
 std::string CJourney::SamplePath() const { return DataFolder() + "/" + SampleDocumentName(); }
 
 void CJourney::Exit(const std::string& save) {
@@ -720,14 +739,19 @@ std::string CJourney::Home() const { return mHome; }
 std::string CJourney::DataFolder() const { return FolderOf(mHome, "XDG_DATA_HOME") + "/Brantovale"; }
 
 std::vector<std::string> CJourney::Shell(const std::vector<std::string>& commands, const std::string& document) const {
+  std::vector<std::string> all{"open file=\"" + (document.empty() ? SamplePath() : document) + "\""};
+  all.insert(all.end(), commands.begin(), commands.end());
+  return ShellCommands(all);
+}
+
+std::vector<std::string> CJourney::ShellCommands(const std::vector<std::string>& commands) const {
   std::vector<std::string> argv{"env", "-u", "DISPLAY"};
   for (const char* variable : kHomeVariables) argv.push_back(std::string(variable) + "=" + FolderOf(mHome, variable));
-  argv.insert(argv.end(), {ProgramPath(), "-q", "-e",
-                           "open file=\"" + (document.empty() ? SamplePath() : document) + "\""});
+  argv.insert(argv.end(), {ProgramPath(), "-q"});
   for (const std::string& command : commands) argv.insert(argv.end(), {"-e", command});
   const std::optional<std::string> out = RunOracle(argv);
   if (!out) {
-    ADD_FAILURE() << "the shell failed on " << (document.empty() ? SamplePath() : document);
+    ADD_FAILURE() << "the shell failed on " << testing::PrintToString(commands);
     return {};
   }
   // Each answer ends with a bare line end; the lines inside one end with CR LF.

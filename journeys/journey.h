@@ -55,6 +55,13 @@ class CJourney : public testing::Test {
   void Start(const std::vector<std::string>& arguments = {});
   // Starts on the program's copy of the sample (-W): the frame's title names it.
   void StartOnSample();
+  // Starts without a document and makes a new one, name.brantovale in the data folder,
+  // through File > New > Brantovale Document...: the save dialog answered, the set-up
+  // assistant's Accounts QuickSetup, Financial Year and Bank Balances taken as they come.
+  // The frame's title names it.
+  void StartOnNewDocument(const std::string& name);
+  // The path of the document StartOnNewDocument made with that name.
+  std::string NewDocumentPath(const std::string& name) const;
   // The sample's copy the program made in the journey's data folder.
   std::string SamplePath() const;
   // File > Exit; answers a question about saving with the button save names (nothing
@@ -127,6 +134,8 @@ class CJourney : public testing::Test {
   // empty), with the journey's HOME: its output for the commands, one answer each (a
   // command's lines joined, without the line ends).
   std::vector<std::string> Shell(const std::vector<std::string>& commands, const std::string& document = "") const;
+  // The same without a document opened first (the commands open one, or need none).
+  std::vector<std::string> ShellCommands(const std::vector<std::string>& commands) const;
   // diagnose finds the document sound and repairs nothing, and the trial balance is zero.
   void ExpectSoundBooks(const std::string& document = "") const;
 
