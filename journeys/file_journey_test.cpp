@@ -8,6 +8,7 @@
 // journey: command 66 "Sa&ve a Backup As..."
 // journey: command 6 "Sa&ve a Copy As..."
 // journey: command 7 "&Revert Document..."
+// journey: command 1005 "Users and Security..."
 #include "journeys/journey.h"
 
 #include <filesystem>
@@ -151,4 +152,18 @@ TEST_F(FileJourney, RollbackDropsAChangeSinceTheLastSave) {
   ASSERT_NO_FATAL_FAILURE(Exit());
   ExpectSoundBooks();
   EXPECT_EQ(AlpinesPhone(), "03 441 2200");
+}
+
+// Users and Security... shows whether the document is password-protected (it is not: anyone
+// logs in with every privilege); Done closes it and changes nothing.
+TEST_F(FileJourney, UsersAndSecurityShowsTheDocumentUnprotected) {
+  ASSERT_NO_FATAL_FAILURE(StartOnSample());
+  Choose({"File", "Users and Security..."});
+  ASSERT_TRUE(WaitForWindow("Password Control"));
+  EXPECT_TRUE(ShowsText("Anyone can log into this document with all privileges", "Password Control"))
+      << Joined("Password Control");
+  Click("Done", "Password Control");
+  ASSERT_TRUE(WaitUntilGone("Password Control"));
+  EXPECT_FALSE(MenuItemEnabled(kSave)) << "looking changed the document";
+  ASSERT_NO_FATAL_FAILURE(Exit());
 }

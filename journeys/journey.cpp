@@ -405,20 +405,18 @@ void CJourney::ClickAt(Point screen, int clicks) {
   MoveAndClick(screen, clicks);
 }
 
-void CJourney::Click(const std::string& text, const std::string& window, int nth) {
+void CJourney::ClickText(const std::string& text, const std::string& window, int nth, int clicks) {
   ASSERT_TRUE(Running()) << "the program is not running";
   const std::optional<DrawnText> found = Located(text, window, nth);
   ASSERT_TRUE(found) << "\"" << text << "\" is not drawn in " << (window.empty() ? "the front window" : window)
                      << "; on screen:\n" << Screen();
-  MoveAndClick(Middle(found->rect), 1);
+  MoveAndClick(Middle(found->rect), clicks);
 }
 
+void CJourney::Click(const std::string& text, const std::string& window, int nth) { ClickText(text, window, nth, 1); }
+
 void CJourney::DoubleClick(const std::string& text, const std::string& window, int nth) {
-  ASSERT_TRUE(Running()) << "the program is not running";
-  const std::optional<DrawnText> found = Located(text, window, nth);
-  ASSERT_TRUE(found) << "\"" << text << "\" is not drawn in " << (window.empty() ? "the front window" : window)
-                     << "; on screen:\n" << Screen();
-  MoveAndClick(Middle(found->rect), 2);
+  ClickText(text, window, nth, 2);
 }
 
 void CJourney::Wheel(const std::string& text, int delta, const std::string& window) {

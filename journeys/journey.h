@@ -156,6 +156,7 @@ class CJourney : public testing::Test {
   std::optional<DrawnText> Located(const std::string& text, const std::string& window, int nth) const;
   void OpenMenus(const std::vector<std::string>& titles, bool chooseLast);
   void MoveAndClick(Point p, int clicks);
+  void ClickText(const std::string& text, const std::string& window, int nth, int clicks);
   void Step();  // the program runs its input until it is idle
   void LeaveProgram();
 

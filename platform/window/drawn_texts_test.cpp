@@ -64,19 +64,10 @@ TEST_F(DrawnTextsTest, TextsFollowThePixels) {
 }
 
 // Nothing is kept unless asked for: the program that nobody reads pays nothing.
-TEST(DrawnTextsOffTest, NothingIsKeptByDefault) {
-  CHeadlessHost host;
-  CWindowSystem ws{host};
-  WindowClass plain;
-  plain.name = "Plain";
-  plain.proc = [](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) { return w.DefWindowProc(h, m, wp, lp); };
-  ws.RegisterClass(plain);
-  CreateParams p;
-  p.className = "Plain";
-  p.style = WS_POPUP | WS_VISIBLE;
-  p.x = p.y = 0;
-  p.cx = p.cy = 100;
-  const Hwnd win = ws.CreateWindowEx(p);
+class DrawnTextsOffTest : public WindowTest {};
+
+TEST_F(DrawnTextsOffTest, NothingIsKeptByDefault) {
+  const Hwnd win = Make("canvas", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
   ws.GetDC(win)->TextOut({0, 0}, "Text");
   EXPECT_TRUE(ws.GetDrawnTexts(win).empty());
 }
