@@ -9,17 +9,19 @@
 // books through the command-line shell of the built program on the saved document.
 //
 // The program runs on a thread of its own (the same one for every journey of the process)
-// and the journey on the test's; the two take turns and never run together. A step hands the program its input and lets the program's
-// own loop (or whichever modal loop is running) go on until it waits with nothing left to
-// do and the virtual clock has moved on kSettleMs; then the journey reads the screen. No
-// real time passes in a wait: timers and double-clicks follow the host's virtual clock.
-// A step whose window never shows fails with what is on the screen.
+// and the journey on the test's; the two take turns and never run together. A step hands
+// the program its input and lets the program's own loop (or whichever modal loop is
+// running) go on until it waits with nothing left to do and the virtual clock has moved on
+// kSettleMs; then the journey reads the screen. No real time passes in a wait: timers and
+// double-clicks follow the host's virtual clock. A step whose window never shows fails with
+// what is on the screen. A journey that fails half way leaves the program as a user would
+// (Escape, close boxes, "Don't Save") for the next one.
 //
-// A journey declares what it covers in a table row of its file, read by
-// tools/journey_gaps.py:
-//   // journey: command "Save Document"         (a command of app/data/app_commands.tsv, by title)
-//   // journey: button "Diagnostics" "Start"    (a window's button that saves, posts, prints,
-//                                                imports or exports: window title, caption)
+// A journey names what it covers in comment lines of its file, which tools/journey_gaps.py
+// reads (a command of app/data/app_commands.tsv by its number and title there; a window's
+// button that saves, posts, prints, imports or exports by the window's title and caption):
+//   // journey: command 5 "&Save Document"
+//   // journey: button "Diagnostics" "Print"
 #pragma once
 
 #include <gtest/gtest.h>
