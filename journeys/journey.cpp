@@ -586,19 +586,26 @@ bool CJourney::MenuItemEnabled(const std::vector<std::string>& titles) {
 CWindowSystem& CJourney::Windows() const { return mRun->layer->Windows(); }
 CHeadlessHost& CJourney::Host() const { return *mRun->layer->Headless(); }
 
-std::vector<std::string> CJourney::Titles() const {
-  std::vector<std::string> titles;
-  if (!Running()) return titles;
+std::vector<Hwnd> CJourney::ShownWindows() const {
+  std::vector<Hwnd> shown;
+  if (!Running()) return shown;
   CWindowSystem& ws = Windows();
   for (Hwnd top : ws.GetTopLevelWindows()) {
     if (!ws.IsWindowVisible(top)) continue;
     for (Hwnd child : ws.GetChildren(top)) {
       if (ws.GetClassName(child) != "MDICLIENT") continue;
       for (Hwnd document : ws.GetChildren(child))
-        if (ws.IsWindowVisible(document) && !ws.GetWindowText(document).empty()) titles.push_back(ws.GetWindowText(document));
+        if (ws.IsWindowVisible(document)) shown.push_back(document);
     }
-    if (!ws.GetWindowText(top).empty()) titles.push_back(ws.GetWindowText(top));
+    shown.push_back(top);
   }
+  return shown;
+}
+
+std::vector<std::string> CJourney::Titles() const {
+  std::vector<std::string> titles;
+  for (Hwnd window : ShownWindows())
+    if (std::string title = Windows().GetWindowText(window); !title.empty()) titles.push_back(std::move(title));
   return titles;
 }
 
@@ -608,17 +615,8 @@ std::string CJourney::FrontTitle() const {
 }
 
 Hwnd CJourney::Find(const std::string& title) const {
-  if (!Running()) return 0;
-  CWindowSystem& ws = Windows();
-  for (Hwnd top : ws.GetTopLevelWindows()) {
-    if (!ws.IsWindowVisible(top)) continue;
-    for (Hwnd child : ws.GetChildren(top)) {
-      if (ws.GetClassName(child) != "MDICLIENT") continue;
-      for (Hwnd document : ws.GetChildren(child))
-        if (ws.IsWindowVisible(document) && ws.GetWindowText(document) == title) return document;
-    }
-    if (ws.GetWindowText(top) == title) return top;
-  }
+  for (Hwnd window : ShownWindows())
+    if (Windows().GetWindowText(window) == title) return window;
   return 0;
 }
 

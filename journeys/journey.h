@@ -152,6 +152,8 @@ class CJourney : public testing::Test {
 
  private:
   struct Run;
+  // The shown windows front to back, each top-level window after the documents inside it.
+  std::vector<Hwnd> ShownWindows() const;
   Hwnd Find(const std::string& title) const;  // 0 when it does not show
   Hwnd Front() const;
   Hwnd WindowOrFront(const std::string& title) const;
