@@ -82,7 +82,7 @@ std::int64_t RecordChanges() {
   std::int64_t sum = 0;
   if (!gFileSys) return sum;
   for (std::int16_t table = 0; table < gFileSys->tableCount; ++table)
-    if (const CLFile* file = gFileSys->Table(table)) sum += file->ChangeCount();
+    if (const CLFile* file = gFileSys->Table(table)) sum += file->WriteCount();
   return sum;
 }
 

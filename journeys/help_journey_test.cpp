@@ -1,6 +1,6 @@
 // Journeys of the Help menu.
 //
-// journey: command "About Brantovale..."
+// journey: command 256 "&About Brantovale..."
 #include "journeys/journey.h"
 
 class HelpJourney : public CJourney {};

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -122,11 +123,53 @@ void SortForReading(std::vector<DrawnText>& texts) {
   }
 }
 
+// The one thread every run of the program in this process runs on, one run at a time. It
+// never ends: what the program's libraries keep per thread (the text layout's font map
+// among them) outlives a run, and is still that of the thread when the next run meets it.
+class CProgramThread {
+ public:
+  static CProgramThread& Get() {
+    static CProgramThread* const sThread = new CProgramThread;  // never destroyed
+    return *sThread;
+  }
+  // Runs the job on the thread once the run before it has returned.
+  void Run(std::function<void()> job) {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mChanged.wait(lock, [&] { return !mJob; });
+    mJob = std::move(job);
+    mChanged.notify_all();
+  }
+  // Waits until the job given last has returned.
+  void WaitIdle() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mChanged.wait(lock, [&] { return !mJob; });
+  }
+
+ private:
+  CProgramThread() { std::thread([this] { Loop(); }).detach(); }
+  [[noreturn]] void Loop() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [&] { return static_cast<bool>(mJob); });
+        job = mJob;
+      }
+      job();
+      std::lock_guard<std::mutex> lock(mMutex);
+      mJob = nullptr;
+      mChanged.notify_all();
+    }
+  }
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  std::function<void()> mJob;
+};
+
 }  // namespace
 
 // The program's run and the turns it takes with the journey.
 struct CJourney::Run {
-  std::thread thread;
   std::mutex mutex;
   std::condition_variable turnChanged;
   bool programTurn = true;
@@ -225,7 +268,30 @@ void CJourney::SetUp() {
   }
 }
 
+// A journey that ends with the program still running (it failed half way) leaves it as a
+// user would, dropping what is unsaved: menus and dialogs closed with Escape, windows by
+// their close boxes, a question about saving answered "Don't Save". Only a program that
+// still runs after that is made to leave its loops.
+void CJourney::LeaveProgram() {
+  for (int round = 0; round < 30 && Running(); ++round) {
+    const Hwnd front = Front();
+    if (front == 0) break;
+    if (const std::optional<DrawnText> dontSave = Located("Don't Save", "", 0)) {
+      MoveAndClick(Middle(dontSave->rect), 1);
+    } else if (round % 2 == 0) {
+      Host().Key(VK_ESCAPE, 27, kInputGapMs);
+      mScriptEnd = Host().Milliseconds() + 2 * kInputGapMs;
+      Step();
+    } else {
+      Host().CloseBox(front, kInputGapMs);
+      mScriptEnd = Host().Milliseconds() + kInputGapMs;
+      Step();
+    }
+  }
+}
+
 void CJourney::TearDown() {
+  if (Running()) LeaveProgram();
   if (mRun && !mRun->ended) {
     std::unique_lock<std::mutex> lock(mRun->mutex);
     mRun->abandon = true;
@@ -236,7 +302,7 @@ void CJourney::TearDown() {
       std::abort();
     }
   }
-  if (mRun && mRun->thread.joinable()) mRun->thread.join();
+  if (mRun) CProgramThread::Get().WaitIdle();
   mRun.reset();
   std::error_code ignored;
   if (!mHome.empty() && !HasFailure()) std::filesystem::remove_all(mHome, ignored);
@@ -248,7 +314,7 @@ void CJourney::Start(const std::vector<std::string>& arguments) {
   ASSERT_FALSE(mRun) << "the program runs already";
   mRun = std::make_unique<Run>();
   mRun->settleUntil = kSettleMs;
-  mRun->thread = std::thread([run = mRun.get(), arguments] { run->Main(arguments); });
+  CProgramThread::Get().Run([run = mRun.get(), arguments] { run->Main(arguments); });
   {
     std::unique_lock<std::mutex> lock(mRun->mutex);
     mRun->turnChanged.wait(lock, [&] { return !mRun->programTurn; });
@@ -263,6 +329,25 @@ void CJourney::StartOnSample() {
   ASSERT_TRUE(WaitForWindow(frame)) << "the frame does not show the sample";
 }
 
+void CJourney::StartOnNewDocument(const std::string& name) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_EQ(FrontTitle(), "Brantovale Zint") << "a document is open already";
+  ASSERT_NO_FATAL_FAILURE(Choose({"File", "New", "Brantovale Document..."}));
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Please name your new document", NewDocumentPath(name)));
+  const struct {
+    const char* window;
+    const char* button;
+  } steps[] = {{"Accounts QuickSetup", "Use"}, {"Financial Year", "OK"}, {"Bank Balances", "OK"}};
+  for (const auto& step : steps) {
+    ASSERT_TRUE(WaitForWindow(step.window));
+    ASSERT_NO_FATAL_FAILURE(Click(step.button, step.window));
+    ASSERT_TRUE(WaitUntilGone(step.window));
+  }
+  ASSERT_TRUE(WaitForWindow(name + ".brantovale - Brantovale Zint"));
+}
+
+std::string CJourney::NewDocumentPath(const std::string& name) const { return DataFolder() + "/" + name + ".brantovale"; }
+
 std::string CJourney::SamplePath() const { return DataFolder() + "/" + SampleDocumentName(); }
 
 void CJourney::Exit(const std::string& save) {
@@ -270,7 +355,7 @@ void CJourney::Exit(const std::string& save) {
   Choose({"File", "Exit"});
   if (!save.empty() && Running()) Answer(save);
   ASSERT_FALSE(Running()) << "the program did not end; on screen:\n" << Screen();
-  mRun->thread.join();
+  CProgramThread::Get().WaitIdle();
   EXPECT_EQ(mRun->failure, "");
   EXPECT_EQ(mRun->status, 0) << "the exit status";
 }
@@ -320,20 +405,18 @@ void CJourney::ClickAt(Point screen, int clicks) {
   MoveAndClick(screen, clicks);
 }
 
-void CJourney::Click(const std::string& text, const std::string& window, int nth) {
+void CJourney::ClickText(const std::string& text, const std::string& window, int nth, int clicks) {
   ASSERT_TRUE(Running()) << "the program is not running";
   const std::optional<DrawnText> found = Located(text, window, nth);
   ASSERT_TRUE(found) << "\"" << text << "\" is not drawn in " << (window.empty() ? "the front window" : window)
                      << "; on screen:\n" << Screen();
-  MoveAndClick(Middle(found->rect), 1);
+  MoveAndClick(Middle(found->rect), clicks);
 }
 
+void CJourney::Click(const std::string& text, const std::string& window, int nth) { ClickText(text, window, nth, 1); }
+
 void CJourney::DoubleClick(const std::string& text, const std::string& window, int nth) {
-  ASSERT_TRUE(Running()) << "the program is not running";
-  const std::optional<DrawnText> found = Located(text, window, nth);
-  ASSERT_TRUE(found) << "\"" << text << "\" is not drawn in " << (window.empty() ? "the front window" : window)
-                     << "; on screen:\n" << Screen();
-  MoveAndClick(Middle(found->rect), 2);
+  ClickText(text, window, nth, 2);
 }
 
 void CJourney::Drag(const std::string& text, const std::string& onto, const std::string& window) {
@@ -525,19 +608,26 @@ bool CJourney::MenuItemEnabled(const std::vector<std::string>& titles) {
 CWindowSystem& CJourney::Windows() const { return mRun->layer->Windows(); }
 CHeadlessHost& CJourney::Host() const { return *mRun->layer->Headless(); }
 
-std::vector<std::string> CJourney::Titles() const {
-  std::vector<std::string> titles;
-  if (!Running()) return titles;
+std::vector<Hwnd> CJourney::ShownWindows() const {
+  std::vector<Hwnd> shown;
+  if (!Running()) return shown;
   CWindowSystem& ws = Windows();
   for (Hwnd top : ws.GetTopLevelWindows()) {
     if (!ws.IsWindowVisible(top)) continue;
     for (Hwnd child : ws.GetChildren(top)) {
       if (ws.GetClassName(child) != "MDICLIENT") continue;
       for (Hwnd document : ws.GetChildren(child))
-        if (ws.IsWindowVisible(document) && !ws.GetWindowText(document).empty()) titles.push_back(ws.GetWindowText(document));
+        if (ws.IsWindowVisible(document)) shown.push_back(document);
     }
-    if (!ws.GetWindowText(top).empty()) titles.push_back(ws.GetWindowText(top));
+    shown.push_back(top);
   }
+  return shown;
+}
+
+std::vector<std::string> CJourney::Titles() const {
+  std::vector<std::string> titles;
+  for (Hwnd window : ShownWindows())
+    if (std::string title = Windows().GetWindowText(window); !title.empty()) titles.push_back(std::move(title));
   return titles;
 }
 
@@ -547,17 +637,8 @@ std::string CJourney::FrontTitle() const {
 }
 
 Hwnd CJourney::Find(const std::string& title) const {
-  if (!Running()) return 0;
-  CWindowSystem& ws = Windows();
-  for (Hwnd top : ws.GetTopLevelWindows()) {
-    if (!ws.IsWindowVisible(top)) continue;
-    for (Hwnd child : ws.GetChildren(top)) {
-      if (ws.GetClassName(child) != "MDICLIENT") continue;
-      for (Hwnd document : ws.GetChildren(child))
-        if (ws.IsWindowVisible(document) && ws.GetWindowText(document) == title) return document;
-    }
-    if (ws.GetWindowText(top) == title) return top;
-  }
+  for (Hwnd window : ShownWindows())
+    if (Windows().GetWindowText(window) == title) return window;
   return 0;
 }
 
@@ -676,14 +757,19 @@ std::string CJourney::Home() const { return mHome; }
 std::string CJourney::DataFolder() const { return FolderOf(mHome, "XDG_DATA_HOME") + "/Brantovale"; }
 
 std::vector<std::string> CJourney::Shell(const std::vector<std::string>& commands, const std::string& document) const {
+  std::vector<std::string> all{"open file=\"" + (document.empty() ? SamplePath() : document) + "\""};
+  all.insert(all.end(), commands.begin(), commands.end());
+  return ShellCommands(all);
+}
+
+std::vector<std::string> CJourney::ShellCommands(const std::vector<std::string>& commands) const {
   std::vector<std::string> argv{"env", "-u", "DISPLAY"};
   for (const char* variable : kHomeVariables) argv.push_back(std::string(variable) + "=" + FolderOf(mHome, variable));
-  argv.insert(argv.end(), {ProgramPath(), "-q", "-e",
-                           "open file=\"" + (document.empty() ? SamplePath() : document) + "\""});
+  argv.insert(argv.end(), {ProgramPath(), "-q"});
   for (const std::string& command : commands) argv.insert(argv.end(), {"-e", command});
   const std::optional<std::string> out = RunOracle(argv);
   if (!out) {
-    ADD_FAILURE() << "the shell failed on " << (document.empty() ? SamplePath() : document);
+    ADD_FAILURE() << "the shell failed on " << testing::PrintToString(commands);
     return {};
   }
   // Each answer ends with a bare line end; the lines inside one end with CR LF.

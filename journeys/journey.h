@@ -8,18 +8,20 @@
 // back, the texts drawn in a window, the status line) and, after the program has left, the
 // books through the command-line shell of the built program on the saved document.
 //
-// The program runs on a thread of its own and the journey on the test's; the two take
-// turns and never run together. A step hands the program its input and lets the program's
-// own loop (or whichever modal loop is running) go on until it waits with nothing left to
-// do and the virtual clock has moved on kSettleMs; then the journey reads the screen. No
-// real time passes in a wait: timers and double-clicks follow the host's virtual clock.
-// A step whose window never shows fails with what is on the screen.
+// The program runs on a thread of its own (the same one for every journey of the process)
+// and the journey on the test's; the two take turns and never run together. A step hands
+// the program its input and lets the program's own loop (or whichever modal loop is
+// running) go on until it waits with nothing left to do and the virtual clock has moved on
+// kSettleMs; then the journey reads the screen. No real time passes in a wait: timers and
+// double-clicks follow the host's virtual clock. A step whose window never shows fails with
+// what is on the screen. A journey that fails half way leaves the program as a user would
+// (Escape, close boxes, "Don't Save") for the next one.
 //
-// A journey declares what it covers in a table row of its file, read by
-// tools/journey_gaps.py:
-//   // journey: command "Save Document"         (a command of app/data/app_commands.tsv, by title)
-//   // journey: button "Diagnostics" "Start"    (a window's button that saves, posts, prints,
-//                                                imports or exports: window title, caption)
+// A journey names what it covers in comment lines of its file, which tools/journey_gaps.py
+// reads (a command of app/data/app_commands.tsv by its number and title there; a window's
+// button that saves, posts, prints, imports or exports by the window's title and caption):
+//   // journey: command 5 "&Save Document"
+//   // journey: button "Diagnostics" "Print"
 #pragma once
 
 #include <gtest/gtest.h>
@@ -55,6 +57,13 @@ class CJourney : public testing::Test {
   void Start(const std::vector<std::string>& arguments = {});
   // Starts on the program's copy of the sample (-W): the frame's title names it.
   void StartOnSample();
+  // Starts without a document and makes a new one, name.brantovale in the data folder,
+  // through File > New > Brantovale Document...: the save dialog answered, the set-up
+  // assistant's Accounts QuickSetup, Financial Year and Bank Balances taken as they come.
+  // The frame's title names it.
+  void StartOnNewDocument(const std::string& name);
+  // The path of the document StartOnNewDocument made with that name.
+  std::string NewDocumentPath(const std::string& name) const;
   // The sample's copy the program made in the journey's data folder.
   std::string SamplePath() const;
   // File > Exit; answers a question about saving with the button save names (nothing
@@ -130,6 +139,8 @@ class CJourney : public testing::Test {
   // empty), with the journey's HOME: its output for the commands, one answer each (a
   // command's lines joined, without the line ends).
   std::vector<std::string> Shell(const std::vector<std::string>& commands, const std::string& document = "") const;
+  // The same without a document opened first (the commands open one, or need none).
+  std::vector<std::string> ShellCommands(const std::vector<std::string>& commands) const;
   // diagnose finds the document sound and repairs nothing, and the trial balance is zero.
   void ExpectSoundBooks(const std::string& document = "") const;
 
@@ -144,13 +155,17 @@ class CJourney : public testing::Test {
 
  private:
   struct Run;
+  // The shown windows front to back, each top-level window after the documents inside it.
+  std::vector<Hwnd> ShownWindows() const;
   Hwnd Find(const std::string& title) const;  // 0 when it does not show
   Hwnd Front() const;
   Hwnd WindowOrFront(const std::string& title) const;
   std::optional<DrawnText> Located(const std::string& text, const std::string& window, int nth) const;
   void OpenMenus(const std::vector<std::string>& titles, bool chooseLast);
   void MoveAndClick(Point p, int clicks);
+  void ClickText(const std::string& text, const std::string& window, int nth, int clicks);
   void Step();  // the program runs its input until it is idle
+  void LeaveProgram();
 
   std::unique_ptr<Run> mRun;
   std::string mHome;

@@ -9,7 +9,7 @@
 #include "records/record_vocabularies.h"
 #include "records/schema_tables.h"
 
-extern const TsvTable kFieldLabelsTable;
+extern const TsvTable kLabelsListFieldsTable;
 
 namespace {
 
@@ -30,9 +30,9 @@ std::string PaymentMethodSlot(int n) { return "payMeth" + std::to_string(n) + "N
 const std::vector<FieldLabelRow>& FieldLabelRows() {
   static const std::vector<FieldLabelRow> rows = [] {
     std::vector<FieldLabelRow> made;
-    for (std::size_t r = 0; r < kFieldLabelsTable.rows; ++r)
-      made.push_back({std::int16_t(std::atoi(kFieldLabelsTable.Cell(r, 0))), kFieldLabelsTable.Cell(r, 1),
-                      kFieldLabelsTable.Cell(r, 2), std::atoi(kFieldLabelsTable.Cell(r, 3))});
+    for (std::size_t r = 0; r < kLabelsListFieldsTable.rows; ++r)
+      made.push_back({std::int16_t(std::atoi(kLabelsListFieldsTable.Cell(r, 0))), kLabelsListFieldsTable.Cell(r, 1),
+                      kLabelsListFieldsTable.Cell(r, 2), std::atoi(kLabelsListFieldsTable.Cell(r, 3))});
     return made;
   }();
   return rows;

@@ -363,12 +363,21 @@ void CWindowDC::TextOut(Point p, std::string_view text) {
   cairo_move_to(cr, device.x, device.y);
   pango_cairo_show_layout(cr, layout);
   if (target.texts != nullptr) {
+    // A line drawn with its line end (a multi-line field's "\r") shows as the line alone.
+    std::string_view line = text;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     int width = 0, height = 0;
-    pango_layout_get_pixel_size(layout, &width, &height);
+    if (line.size() == text.size()) {
+      pango_layout_get_pixel_size(layout, &width, &height);
+    } else {
+      const Point extent = GetTextExtent(line);
+      width = extent.x;
+      height = extent.y;
+    }
     CRegion shown = DrawableArea(target);
     shown.Offset(target.clientOrigin.x, target.clientOrigin.y);
     const Point at{device.x + target.clientOrigin.x, device.y + target.clientOrigin.y};
-    target.texts->Add(text, Rect{at.x, at.y, at.x + width, at.y + height}, shown, mState.textColour);
+    target.texts->Add(line, Rect{at.x, at.y, at.x + width, at.y + height}, shown, mState.textColour);
   }
   g_object_unref(layout);
   cairo_destroy(cr);

@@ -47,6 +47,12 @@ TEST_F(DrawnTextsTest, TextsFollowThePixels) {
   dc->ScrollDC(0, -90, {0, 0, 200, 100}, {0, 0, 200, 100});  // out of the area
   EXPECT_TRUE(Shown(ws, win).empty());
 
+  // Lines of a field drawn each with its line end: each shows, without it.
+  dc->TextOut({10, 40}, "First line\r");
+  dc->TextOut({10, 54}, "Second line\r");
+  EXPECT_EQ(Shown(ws, win), (std::vector<std::string>{"First line@110,90", "Second line@110,104"}));
+  dc->FillRect({0, 0, 200, 100}, 0xFFFFFF);
+
   dc->SelectClipRect({0, 0, 50, 20});
   dc->TextOut({100, 60}, "Hidden");
   dc->TextOut({20, 2}, "Cut at the clip");
@@ -58,19 +64,10 @@ TEST_F(DrawnTextsTest, TextsFollowThePixels) {
 }
 
 // Nothing is kept unless asked for: the program that nobody reads pays nothing.
-TEST(DrawnTextsOffTest, NothingIsKeptByDefault) {
-  CHeadlessHost host;
-  CWindowSystem ws{host};
-  WindowClass plain;
-  plain.name = "Plain";
-  plain.proc = [](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) { return w.DefWindowProc(h, m, wp, lp); };
-  ws.RegisterClass(plain);
-  CreateParams p;
-  p.className = "Plain";
-  p.style = WS_POPUP | WS_VISIBLE;
-  p.x = p.y = 0;
-  p.cx = p.cy = 100;
-  const Hwnd win = ws.CreateWindowEx(p);
+class DrawnTextsOffTest : public WindowTest {};
+
+TEST_F(DrawnTextsOffTest, NothingIsKeptByDefault) {
+  const Hwnd win = Make("canvas", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
   ws.GetDC(win)->TextOut({0, 0}, "Text");
   EXPECT_TRUE(ws.GetDrawnTexts(win).empty());
 }
