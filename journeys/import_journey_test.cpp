@@ -2,13 +2,11 @@
 // fields by dragging rows in the Import Field Order window, and an items file imported with
 // Update if Exists, with the import progress window's Print.
 //
-// journey: command "&Names... (Import)"
-// journey: command "&Items... (Import)"
-// journey: command "&Print..."
-// journey: button "Import Field Order" "OK"
-// journey: button "Options" "OK"
-// journey: button "" "Import"
-// journey: button "" "Print"
+// journey: command 6404 "&Names... (Import)"
+// journey: command 6405 "&Items... (Import)"
+// journey: command 9 "&Print..."
+// journey: button "F_IMPPROGRESS" "Import"
+// journey: button "F_IMPPROGRESS" "Print"
 #include <filesystem>
 #include <fstream>
 #include <sstream>

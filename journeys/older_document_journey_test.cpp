@@ -2,7 +2,7 @@
 // whether to convert it; converted, it opens as a current document beside the old one,
 // whose file is kept in a backup archive.
 //
-// journey: command "Open..."
+// journey: command 3 "&Open..."
 #include <filesystem>
 #include <string>
 
