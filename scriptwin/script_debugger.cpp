@@ -479,6 +479,8 @@ std::int32_t CDebugger::WaitForCommand() {
   mCommand = 0;
   RefreshLists();
   if (gDesktop && window) gDesktop->SelectWindow(window);
+  // The stopped line again: coming to the front may have selected the view's whole text.
+  if (mContext) ShowScriptLine(mContext->line, 1);
   const bool modal = EnterModalState(this);
   AddLiveForm(this);
   while (mWaiting && gApplication && gApplication->ProcessOneEvent()) FlushInvalidRegions();

@@ -805,6 +805,7 @@ void CScriptEditor::TakeCompletion(const std::string& item) {
   const auto wordStart = static_cast<std::int32_t>(std::min<std::size_t>(mCompletionStart, static_cast<std::size_t>(caret)));
   editor->SetSelection(wordStart, caret);
   editor->InsertText(accepted.text);
+  Recolour();
   if (accepted.help) {
     const std::string name = WordAround(accepted.text, 0);
     ShowScriptHelp(name);
