@@ -129,17 +129,6 @@ std::string ElementKey(const CIdentifier& element) {
   }
 }
 
-// The word that ends at the caret (letters, digits, "_" and bytes from 0x80), at most 62.
-std::string WordBeforeCaret(const std::string& text, std::size_t caret) {
-  std::size_t start = std::min(caret, text.size());
-  while (start > 0) {
-    const auto c = static_cast<unsigned char>(text[start - 1]);
-    if (!(std::isalnum(c) || c == '_' || c >= 0x80)) break;
-    --start;
-  }
-  return text.substr(start, std::min(caret, text.size()) - start);
-}
-
 // The finished debugger closes once no script runs any more.
 class CDisposeDebuggerChore : public CChore {
  public:
@@ -530,24 +519,9 @@ void CDebugger::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
       ShowEditorBreakpoints(compiler);
       return;
     }
-    case kFindCommand:
-      if (mToolbar && mToolbar->searchField) {
-        mToolbar->searchField->ActivateField();
-        mToolbar->searchField->SelectAll();
-        if (!mToolbar->searchField->GetText().empty()) MarkAll(mToolbar->searchField->GetText().substr(0, 255));
-      }
-      return;
+    case kFindCommand: return FindCommand(mToolbar ? mToolbar->searchField : nullptr);
     case kFindSelectedCommand:
-    case kFindSelectedBackCommand: {
-      std::int32_t start = 0, end = 0;
-      if (CodeView()) CodeView()->GetSelection(start, end);
-      const std::string text = ViewText();
-      std::string wanted = start < end ? text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start))
-                                       : (mToolbar && mToolbar->searchField ? mToolbar->searchField->GetText() : "");
-      if (start < end && mToolbar && mToolbar->searchField) mToolbar->searchField->SetText(wanted.substr(0, 255));
-      FindNext(wanted.substr(0, 255));
-      return;
-    }
+    case kFindSelectedBackCommand: return FindSelectedCommand(mToolbar ? mToolbar->searchField : nullptr);
     case kActiveTextCommand: return ClearSearch();
     case kHelpOnThisCommand:
       if (!ShowScriptHelp(GetHelpTopic())) CForm::DoCommand(command, a, b);
@@ -604,18 +578,7 @@ void CDebugger::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
       }
       if (inSearch) return SearchFieldHit(mToolbar->searchField, kToolbarFindNextItem);
       return;
-    case 27: {
-      if (inSearch) {
-        SearchFieldHit(mToolbar->searchField, kToolbarClearItem);
-        if (CodeView()) CodeView()->ActivateField();
-        return;
-      }
-      std::int32_t start = 0, end = 0;
-      if (CodeView()) CodeView()->GetSelection(start, end);
-      const std::string word = WordBeforeCaret(ViewText(), static_cast<std::size_t>(end));
-      if (start != end && !word.empty() && word.size() <= kNameBytes && GoToHandler(word)) return;
-      return JumpToPosition(-1);
-    }
+    case 27: return EscapeKey(mToolbar ? mToolbar->searchField : nullptr);
     default: break;
   }
   CForm::DoKeyDown(character, event);

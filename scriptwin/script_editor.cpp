@@ -76,7 +76,7 @@ constexpr std::int32_t kHelpOnThisCommand = 1013, kFindCommand = 3007, kFindSele
                        kFindSelectedBackCommand = 3029, kReplaceCommand = 3034, kCopyAsHTMLCommand = 81044,
                        kCopyAsRTFCommand = 81047, kNextParameterCommand = 111999;
 constexpr std::int16_t kToolbarSearchItem = 4000, kToolbarClearItem = 4001, kToolbarFindNextItem = 4004;
-constexpr std::size_t kHelpTopicBytes = 64, kHandlerWordBytes = 62;
+constexpr std::size_t kHelpTopicBytes = 64;
 constexpr std::int16_t kToolbarHeight = 60;
 // Row marks (the rows' iconValue).
 constexpr std::int16_t kActiveMark = 1, kInactiveMark = 2, kFormMark = 3;
@@ -933,16 +933,7 @@ void CScriptEditor::DoKeyDown(std::int16_t character, const CMachineEvent& event
   if (character == 13 && inSearch) return SearchFieldHit(mToolbar->searchField, kToolbarFindNextItem);
   if (character == 27) {
     CCompletionPopup::Cancel();
-    if (inSearch) {
-      SearchFieldHit(mToolbar->searchField, kToolbarClearItem);
-      if (Editor()) Editor()->ActivateField();
-      return;
-    }
-    std::int32_t start = 0, end = 0;
-    if (Editor()) Editor()->GetSelection(start, end);
-    const std::string word = WordAround(EditorText(), static_cast<std::size_t>(std::max(0, start)));
-    if (start != end && !word.empty() && word.size() <= kHandlerWordBytes && GoToHandler(word)) return;
-    return JumpToPosition(-1);
+    return EscapeKey(mToolbar ? mToolbar->searchField : nullptr);
   }
   CForm::DoKeyDown(character, event);
 }
@@ -960,25 +951,9 @@ void CScriptEditor::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
       // A breakpoint set or cleared; it counts once the script is compiled.
       ToggleBreakpoint(a);
       return;
-    case kFindCommand:
-      if (mToolbar && mToolbar->searchField) {
-        mToolbar->searchField->ActivateField();
-        mToolbar->searchField->SelectAll();
-        if (!mToolbar->searchField->GetText().empty()) MarkAll(mToolbar->searchField->GetText().substr(0, 255));
-      }
-      return;
+    case kFindCommand: return FindCommand(mToolbar ? mToolbar->searchField : nullptr);
     case kFindSelectedCommand:
-    case kFindSelectedBackCommand: {
-      std::int32_t start = 0, end = 0;
-      if (Editor()) Editor()->GetSelection(start, end);
-      std::string wanted = mToolbar && mToolbar->searchField ? mToolbar->searchField->GetText() : std::string();
-      if (start < end) {
-        wanted = EditorText().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-        if (mToolbar && mToolbar->searchField) mToolbar->searchField->SetText(wanted.substr(0, 255));
-      }
-      FindNext(wanted.substr(0, 255));
-      return;
-    }
+    case kFindSelectedBackCommand: return FindSelectedCommand(mToolbar ? mToolbar->searchField : nullptr);
     case kReplaceCommand: return FindAndReplaceCommand();
     case kNextParameterCommand: return SelectNextParameter();
     case kCopyAsHTMLCommand:

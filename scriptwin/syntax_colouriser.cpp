@@ -16,6 +16,7 @@ namespace {
 
 constexpr ColourRef kMatchBackground = 0x80E0FF;  // a light amber box under each match
 constexpr std::int16_t kToolbarSearchItem = 4000, kToolbarClearItem = 4001, kToolbarFindNextItem = 4004;
+constexpr std::size_t kHandlerWordBytes = 62;
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -127,6 +128,45 @@ void MSyntaxColouriser::SearchFieldHit(CXEditText* field, std::int16_t item) {
   } else if (item == kToolbarFindNextItem && !mSearchText.empty()) {
     FindNext(mSearchText);
   }
+}
+
+void MSyntaxColouriser::FindCommand(CXEditText* field) {
+  if (!field) return;
+  field->ActivateField();
+  field->SelectAll();
+  if (!field->GetText().empty()) MarkAll(field->GetText().substr(0, 255));
+}
+
+void MSyntaxColouriser::FindSelectedCommand(CXEditText* field) {
+  std::int32_t start = 0, end = 0;
+  if (mView) mView->GetSelection(start, end);
+  std::string wanted = field ? field->GetText() : std::string();
+  if (start < end) {
+    wanted = ViewText().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    if (field) field->SetText(wanted.substr(0, 255));
+  }
+  FindNext(wanted.substr(0, 255));
+}
+
+void MSyntaxColouriser::EscapeKey(CXEditText* field) {
+  if (field && CXEditText::ActiveText() == field) {
+    SearchFieldHit(field, kToolbarClearItem);
+    if (mView) mView->ActivateField();
+    return;
+  }
+  std::int32_t start = 0, end = 0;
+  if (mView) mView->GetSelection(start, end);
+  const std::string text = ViewText();
+  std::size_t wordStart = std::min(static_cast<std::size_t>(std::max(0, start)), text.size()), wordEnd = wordStart;
+  const auto wordByte = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || c == '_' || u >= 0x80;
+  };
+  while (wordEnd < text.size() && wordByte(text[wordEnd])) ++wordEnd;
+  while (wordStart > 0 && wordByte(text[wordStart - 1])) --wordStart;
+  const std::string word = text.substr(wordStart, wordEnd - wordStart);
+  if (start != end && !word.empty() && word.size() <= kHandlerWordBytes && GoToHandler(word)) return;
+  JumpToPosition(-1);
 }
 
 void MSyntaxColouriser::JumpToPosition(std::int32_t position) {

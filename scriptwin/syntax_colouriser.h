@@ -52,6 +52,16 @@ class MSyntaxColouriser {
   // The toolbar's search field: 4000 typed (mark all, or clear when empty), 4001 its clear
   // button, 4004 Return (the next match). field: the search field.
   void SearchFieldHit(CXEditText* field, std::int16_t item);
+  // Find (Ctrl+F): the search field takes the focus with its text selected, and the matches
+  // of its text are marked.
+  void FindCommand(CXEditText* field);
+  // Find Selected (Ctrl+G): the next match of the view's selection (which the search field
+  // then shows), else of the field's text.
+  void FindSelectedCommand(CXEditText* field);
+  // Escape: in the search field the search is cleared and the view edited again; with text
+  // selected in the view, to the handler named by the word at the selection; otherwise
+  // back to where the caret was before the last jump.
+  void EscapeKey(CXEditText* field);
 
   // ---- Jumps ----
   // position >= 0: remembers the selection and the first line shown, puts the caret there;
