@@ -169,8 +169,10 @@ class CWindowDebugger : public MScriptDebugger {
   void Stop(BreakContext& context) override {
     if (!gApplication || !gDesktop) return;  // no windows: the run goes on
     CDebugger* debugger = sOpen;
+    // A script the debugger's own loop runs while it waits goes on: one stop at a time.
+    if (debugger && debugger->Waiting()) return;
     if (debugger) {
-      debugger->Before(&context);
+      debugger->ShowStop(context);
     } else {
       debugger = new CDebugger;
       sOpen = debugger;
@@ -251,8 +253,12 @@ void CDebugger::Setup(void*) {
 }
 
 bool CDebugger::Before(void* parameter) {
-  auto* context = static_cast<BreakContext*>(parameter);
-  if (!context) return CForm::Before(parameter);
+  if (auto* context = static_cast<BreakContext*>(parameter)) ShowStop(*context);
+  return CForm::Before(parameter);
+}
+
+void CDebugger::ShowStop(BreakContext& stop) {
+  BreakContext* context = &stop;
   mContext = context;
   context->command = 0;
   const bool afterError = context->errorCode != 0 && context->errorCode != kErrUserBreak;
@@ -270,7 +276,6 @@ bool CDebugger::Before(void* parameter) {
     MoveDivider(B_DIVIDERH, sDividerOffsets[1]);
   }
   SetTitleForStop();
-  return inBefore ? true : CForm::Before(parameter);
 }
 
 void CDebugger::SetTitleForStop() {

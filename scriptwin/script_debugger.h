@@ -52,8 +52,11 @@ class CDebugger : public CForm, public MSyntaxColouriser {
   // ---- The form ----
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Setup(void* parameter) override;
-  // parameter: the BreakContext of the stop.
+  // parameter: the BreakContext of the stop (ShowStop).
   bool Before(void* parameter) override;
+  // The window shows a stop: the text (loaded again only for another script), the line,
+  // the variables and watches, the call stack, the tools of a stop or of an error.
+  void ShowStop(BreakContext& context);
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;

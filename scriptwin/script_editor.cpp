@@ -40,7 +40,11 @@
 #include "script/compiler/event_names.h"
 #include "script/compiler/script_debugging.h"
 #include "script/compiler/script_name_tables.h"
+#include "script/builtins/script_windows.h"
+#include "script/compiler/script_runtime.h"
 #include "script/identifier.h"
+#include "script/operand_node.h"
+#include "script/parser.h"
 #include "script/name_table.h"
 #include "scriptwin/document_script_store.h"
 #include "scriptwin/script_completion.h"
@@ -77,6 +81,36 @@ constexpr std::int32_t kHelpOnThisCommand = 1013, kFindCommand = 3007, kFindSele
                        kCopyAsRTFCommand = 81047, kNextParameterCommand = 111999;
 constexpr std::int16_t kToolbarSearchItem = 4000, kToolbarClearItem = 4001, kToolbarFindNextItem = 4004;
 constexpr std::size_t kHelpTopicBytes = 64;
+// The plug-ins' handlers that Find All and Advanced Find (References) call.
+constexpr std::int32_t kFindAllCommand = 3099, kReferencesCommand = 3030;
+constexpr char kFindAllHandler[] = "__Script_Adv_Find:FindAll", kReferencesHandler[] = "__xref:FindRefs";
+constexpr std::int32_t kClearSearchOnClickCommand = 35782656;
+
+CHandler* ToolHandler(const char* name) {
+  if (!gNameTable) return nullptr;
+  Str255 pname;
+  StringToPStr(name, pname);
+  CIdentifier* found = CNameTable::Lookup(gNameTable, pname, 1);
+  return found ? found->AsHandler() : nullptr;
+}
+
+// Calls a plug-in's handler with the texts (and a window reference) as its arguments.
+void CallToolHandler(const char* name, std::vector<ScriptValue> arguments) {
+  CHandler* handler = ToolHandler(name);
+  if (!handler) return;
+  ParameterArray parameters;
+  for (ScriptValue& argument : arguments) parameters.values.push_back(&argument);
+  ScriptValue result;
+  CallScriptHandler(handler, gNameTable, &parameters, &result);
+  result.Clear();
+  for (ScriptValue& argument : arguments) argument.Clear();
+}
+
+ScriptValue TextValue(const std::string& text) {
+  ScriptValue value;
+  value.SetText(text);
+  return value;
+}
 constexpr std::int16_t kToolbarHeight = 60;
 // Row marks (the rows' iconValue).
 constexpr std::int16_t kActiveMark = 1, kInactiveMark = 2, kFormMark = 3;
@@ -281,6 +315,11 @@ void CScriptEditor::TakeWriteAccess() {
 
 bool CScriptEditor::Before(void* parameter) {
   const bool shown = CForm::Before(parameter);
+  // The tools of the plug-ins that search scripts, when they are loaded.
+  if (mToolbar && gNameTable) {
+    if (ToolHandler(kFindAllHandler)) mToolbar->AddTool(5003, kFindAllCommand, "Find All...");
+    if (ToolHandler(kReferencesHandler)) mToolbar->AddTool(1035, kReferencesCommand, "References...");
+  }
   const std::string name = mCurrentName;
   mCurrentName.clear();
   if (!name.empty()) ShowScript(name);
@@ -955,6 +994,29 @@ void CScriptEditor::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
     case kFindSelectedCommand:
     case kFindSelectedBackCommand: return FindSelectedCommand(mToolbar ? mToolbar->searchField : nullptr);
     case kReplaceCommand: return FindAndReplaceCommand();
+    case kReferencesCommand:
+    case kFindAllCommand: {
+      std::int32_t start = 0, end = 0;
+      if (Editor()) Editor()->GetSelection(start, end);
+      std::string selected = EditorText().substr(static_cast<std::size_t>(std::max(0, start)),
+                                                 static_cast<std::size_t>(std::max(0, end - start)));
+      if (command == kReferencesCommand) {
+        if (selected.empty() || selected.size() > 254) selected.clear();
+        std::vector<ScriptValue> arguments;
+        arguments.push_back(TextValue(selected));
+        CallToolHandler(kReferencesHandler, std::move(arguments));
+        return;
+      }
+      const std::string searched = mToolbar && mToolbar->searchField ? mToolbar->searchField->GetText() : "";
+      ScriptValue window;
+      window.SetHandle(ScriptWindows().HandleForWindow(*this));
+      std::vector<ScriptValue> arguments;
+      arguments.push_back(TextValue(searched.size() > selected.size() ? searched : selected));
+      arguments.push_back(window.Bits());
+      CallToolHandler(kFindAllHandler, std::move(arguments));
+      return;
+    }
+    case kClearSearchOnClickCommand: return ClearSearch();
     case kNextParameterCommand: return SelectNextParameter();
     case kCopyAsHTMLCommand:
     case kCopyAsRTFCommand: return CopyStyled(command == kCopyAsHTMLCommand, false);
@@ -989,6 +1051,8 @@ void CScriptEditor::UpdateMenus() {
   if (!script || !script->IsCode()) return;
   for (std::int32_t command : {kFindCommand, kFindSelectedCommand, kReplaceCommand, kCopyAsHTMLCommand, kCopyAsRTFCommand})
     EnableMenuCommand(command);
+  if (ToolHandler(kFindAllHandler)) EnableMenuCommand(kFindAllCommand);
+  if (ToolHandler(kReferencesHandler)) EnableMenuCommand(kReferencesCommand);
   if (script->mLoaded) EnableMenuCommand(kDeactivateScriptCommand);
   EnableMenuCommand(kActivateScriptCommand);
   EnableMenuCommand(kRunScriptOnceCommand);

@@ -14,7 +14,9 @@
 // the caret in its first parameter (Alt+Down the next), a new line takes the indentation of
 // the one above, Ctrl+click or Escape on a selected handler name goes to its definition and
 // Escape with nothing selected back again; Find (Ctrl+F, the search field) marks every
-// match, Find Selected (Ctrl+G) goes to the next, Replace replaces them all; Help on this
+// match, Find Selected (Ctrl+G) goes to the next, Replace replaces them all, and the tools
+// Find All... and References... call the search plug-ins' handlers when they are loaded
+// ("__Script_Adv_Find:FindAll", "__xref:FindRefs"); Help on this
 // opens the manual's page of the handler or built-in selected; the view's context menu
 // copies the selection as HTML or RTF with its colours. Each script keeps its caret,
 // selection and first line shown while another is shown.

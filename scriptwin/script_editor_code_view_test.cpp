@@ -242,3 +242,37 @@ TEST_F(CodeViewTest, AWindowDefinitionIsLaidOutInTheDesignerAndWrittenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CodeViewTest, ReferencesAndFindAllCallTheSearchPlugInsWhenTheyAreLoaded) {
+  CScriptEditor& editor = OpenEditor();
+  EXPECT_EQ(editor.Toolbar()->FindToolByCommand(3030), nullptr) << "no plug-in, no tool";
+  editor.Close(false);
+  // The plug-ins: scripts whose public handlers the tools call.
+  NativeHelperScript* head = HeadHost();
+  ASSERT_NE(head, nullptr);
+  Str255 xref, find;
+  StringToPStr("__xref", xref);
+  StringToPStr("__Script_Adv_Find", find);
+  head->LoadScript(xref, "on FindRefs(text) public\n  Alert(\"refs of \" + text)\nend\n", true, true, 0, true, false);
+  head->LoadScript(find, "on FindAll(text, window) public\n  Alert(\"all of \" + text)\nend\n", true, true, 0, true, false);
+  CScriptEditor& again = OpenEditor();
+  ASSERT_NE(again.Toolbar()->FindToolByCommand(3030), nullptr);
+  ASSERT_NE(again.Toolbar()->FindToolByCommand(3099), nullptr);
+  AddNamed(again, "Searched");
+  again.SetEditorText("on Load\n  let total = 1\nend\n");
+  const std::int32_t at = std::int32_t(std::string("on Load\n  let ").size());
+  again.Editor()->SetSelection(at, at + 5);
+  TheHeadlessUIPort().Reset();
+  again.DoCommand(3030);
+  EXPECT_TRUE(Alerted("refs of total"));
+  again.DoCommand(3099);
+  EXPECT_TRUE(Alerted("all of total"));
+  // Their handlers leave the global table with them.
+  again.Close(false);
+  head->UnloadScriptByName(xref);
+  head->UnloadScriptByName(find);
+}
+
+}  // namespace
