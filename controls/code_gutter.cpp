@@ -127,7 +127,6 @@ void CCodeGutter::Draw(const Rect&) {
 }
 
 bool CCodeGutter::DoClick(Point point, const CMachineEvent&) {
-  if (point.x < frame.right - Scaled(kMarkerWidth, mScale)) return true;
   const std::int32_t line = LineAt(point.y);
   if (line >= 0 && supervisor) supervisor->DoCommand(kMarginClickCommand, line);
   return true;

@@ -1,9 +1,10 @@
 // CCodeGutter: the margin at the left of a code view (a multi-line CXEditText): the line
 // numbers (40 pixels at 100 %), a spacer (4) and the marker column (14, grey), level with
 // the view's lines as it scrolls. Two markers: 1, the breakpoint (a red circle), and 2,
-// the current line of a stopped run (a green arrow). A click in the marker column tells
-// the supervisor which line it was on (kMarginClickCommand, the 0-based line as the first
-// argument); the markers are the owner's to set. The gutter follows the view's scrolling
+// the current line of a stopped run (a green arrow). A click in the margin (on a line's
+// number as well as in the marker column) tells the supervisor which line it was on
+// (kMarginClickCommand, the 0-based line as the first argument); the markers are the
+// owner's to set. The gutter follows the view's scrolling
 // when it is drawn and when its owner calls Sync at idle time. Main thread.
 #pragma once
 
