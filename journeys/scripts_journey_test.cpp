@@ -4,8 +4,8 @@
 // a step runs, a watch is worked out and Continue ends the run; completion offers a built-in
 // and its template while a word is typed.
 //
-// journey: command "Scripts"
-// journey: command "New Script"
+// journey: command 1021 "Scripts"
+// journey: command 1046 "New Script"
 #include <filesystem>
 #include <optional>
 #include <fstream>
