@@ -36,6 +36,12 @@ class CHeadlessHost : public MWindowHost {
   // The pointer shape the layer showed last.
   Hcursor CursorShown() const { return mCursorShown; }
 
+  // Frames as a desktop's window manager draws them: captioned and overlapped top-level
+  // windows made from now on have no frame or caption of the layer's, as on the desktop
+  // host (a twin whose pictures are compared with the desktop's).
+  void SetDesktopFrames(bool on) { mDesktopFrames = on; }
+  bool DrawsFrame(std::uint32_t style, std::uint32_t) override { return mDesktopFrames && DesktopDecorates(style); }
+
   // The script: each event happens delayMs after the one scheduled before it (or after
   // now, when the script is empty). A loop that waits reaches it; one that has nothing
   // else to do moves the clock to it.
@@ -77,4 +83,5 @@ class CHeadlessHost : public MWindowHost {
   std::unordered_map<Hwnd, Shown> mShown;
   int mPresents = 0;
   Hcursor mCursorShown = IDC_ARROW;
+  bool mDesktopFrames = false;
 };

@@ -593,6 +593,7 @@ int CMenus::TrackPopupMenu(Hmenu menu, std::uint32_t flags, Point screen, Hwnd o
 }
 
 int CMenus::Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwnd barWindow, int& barMove) {
+  mCancelled = false;
   Tracking t;
   t.menu = menu;
   t.owner = owner;
@@ -642,7 +643,7 @@ int CMenus::Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwn
     int ignored = 0;
     const int chosen = Track(item.submenu, flags, corner, owner, 0, ignored);
     if (mWs.IsWindow(t.popup)) mWs.SetCapture(t.popup);
-    if (chosen != 0) finish(chosen);
+    if (chosen != 0 || mCancelled) finish(chosen);
   };
   const std::uint32_t release = (flags & TPM_RIGHTBUTTON) ? WM_RBUTTONUP : WM_LBUTTONUP;
   Msg msg;
@@ -665,6 +666,10 @@ int CMenus::Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwn
       case WM_LBUTTONDOWN:
       case WM_RBUTTONDOWN:
         if (!inside) finish(0);
+        break;
+      case WM_CANCELMODE:
+        mCancelled = true;  // the menus this one opened from close too
+        finish(0);
         break;
       case WM_LBUTTONUP:
       case WM_RBUTTONUP:

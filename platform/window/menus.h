@@ -15,7 +15,8 @@
 // Keys while a menu is open: Up and Down move (skipping separators and greyed items),
 // Right opens a submenu (on the bar: the next menu), Left closes it, Return chooses,
 // Escape closes, a letter chooses the item whose "&" mnemonic it is. A greyed or
-// disabled item is never chosen.
+// disabled item is never chosen. WM_CANCELMODE (the program's windows lost the focus, or
+// the owner moved) closes every menu open.
 #pragma once
 
 #include <cstdint>
@@ -141,6 +142,7 @@ class CMenus {
   std::map<Hwnd, Tracking*> mPopups;  // pop-up windows being tracked
   Hmenu mNextMenu = 0x1000;
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);  // bar windows may outlive this
+  bool mCancelled = false;  // the menu being tracked ended on WM_CANCELMODE
   Hwnd mOpenBar = 0;  // the window whose bar menu is open
   int mOpenBarItem = -1;
 };

@@ -42,6 +42,7 @@ struct CWindowSystem::Window {
   // Top-level windows: their image, and whether it changed since it was presented.
   std::unique_ptr<ImageSurface> image;
   bool dirty = false;
+  Rect dirtyArea;  // around the pixels drawn since the last present (image coordinates)
 
   bool IsChild() const { return (style & WS_CHILD) != 0; }
 };
