@@ -1,6 +1,7 @@
-// Test fixture for the built program on an X display driven from its own menus: a fresh
-// HOME for each test, the display's connection, and the helpers that wait for a window,
-// type keys and run the command-line shell with the same HOME.
+// Test fixture for the built program on an X display managed by openbox, driven from its own
+// menus: a fresh HOME for each test, the display's connection, and the helpers that wait for
+// a window, type keys and run the command-line shell with the same HOME. Places in a window
+// are in its client area (xdotool's --window origin): the window manager's frame is outside.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -97,12 +98,11 @@ class ProgramOnDisplayTest : public testing::Test {
     ClickIn(frame, 250, 181);
   }
 
-  // Form places are the layout's; a window's frame adds its caption above them.
-  static constexpr int kCaption = 26;
-  // A click at a form place of a window: false when xdotool failed.
+  // A click at a form place of a window (the window manager's frame is outside the window's
+  // client area, where form places start): false when xdotool failed.
   static bool ClickInForm(Window window, int x, int y) {
     return program_on_display::XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
-                                        std::to_string(y + kCaption), "click", "1"});
+                                        std::to_string(y), "click", "1"});
   }
 
   // Keeps the window's picture as <name>.png in the folder the environment variable names

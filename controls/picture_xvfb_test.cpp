@@ -21,7 +21,7 @@
 #include "platform/testing/run_tool.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_types.h"
-#include "platform/window/x11_host.h"
+#include "platform/window/desktop_twin.h"
 #include "platform/window/x11_test_display.h"
 #include "ui/framework/modal_forms.h"
 
@@ -81,8 +81,7 @@ TEST_F(LogoWindowOnDisplayTest, APictureDroppedOnTheLogoWindowBecomesTheLogo) {
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
 
   // The same window on the headless host, beside the same frame, for the pixels.
-  std::unique_ptr<CX11Host> x11 = CX11Host::Open(CTestDisplay::Name().c_str());
-  std::unique_ptr<CWindowLayer> layer = CWindowLayer::OpenHeadless(x11 ? x11->Monitors() : std::vector<MonitorInfo>{});
+  std::unique_ptr<CWindowLayer> layer = OpenDesktopTwinLayer();
   CMainFrame twinFrame(*layer);
   auto* expectedForm = new CLogoWindow;
   ASSERT_TRUE(EnterModalState(expectedForm));

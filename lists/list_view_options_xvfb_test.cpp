@@ -23,7 +23,7 @@
 #include "lists/list_layout.h"
 #include "lists/list_view_options.h"
 #include "records/schema_tables.h"
-#include "platform/window/x11_host.h"
+#include "platform/window/gtk_host.h"
 #include "platform/window/x11_test_display.h"
 #include "scriptide/windows/resource_list_bytes.h"
 // The display helpers last: they include Xlib, whose macros would break the headers above.
@@ -77,7 +77,7 @@ TEST_F(ListViewOptionsOnDisplayTest, CopiedColumnSettingsReachAnotherProgramOnTh
   // The menu ends with Copy List View Settings and Customise List View...
   Keys({"Up", "Up", "Return"});
 
-  std::unique_ptr<CX11Host> other = CX11Host::Open(CTestDisplay::Name().c_str());
+  std::unique_ptr<CGtkHost> other = CGtkHost::Open();
   ASSERT_NE(other, nullptr);
   OwnedBlobList clip;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return GetBlobListFromClipboard(other.get(), clip.list); }))

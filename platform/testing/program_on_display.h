@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/drawing/graphics.h"
+#include "platform/geometry.h"
 #include "platform/testing/run_tool.h"
 
 // Xlib last: its macros would break the headers above.
@@ -124,21 +125,47 @@ bool Within(std::chrono::seconds time, Done done) {
 // (Xlib's own handler ends the process).
 inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-// The mapped top-level X window titled so; 0 when there is none.
-inline Window FindByTitle(Display* d, const std::string& title) {
-  Window found = 0, root = 0, parent = 0, *children = nullptr;
+// The program windows a user sees, front of the stacking order last: pop-ups (override-
+// redirect children of the root) and the clients the window manager manages (with WM_STATE,
+// inside its frames), or named children of the root on a display without a manager.
+inline void CollectShownWindows(Display* d, Window at, int depth, std::vector<Window>& out) {
+  Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
-  const XErrorHandler before = XSetErrorHandler(IgnoreXError);
-  XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
-  for (unsigned i = 0; i < count && !found; ++i) {
+  if (!XQueryTree(d, at, &root, &parent, &children, &count)) return;
+  const Atom wmState = XInternAtom(d, "WM_STATE", False);
+  for (unsigned i = 0; i < count; ++i) {
     XWindowAttributes a;
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool managed = XGetWindowProperty(d, children[i], wmState, 0, 1, False, AnyPropertyType, &type, &format,
+                                            &items, &after, &data) == Success && type != 0;
+    if (data) XFree(data);
     char* name = nullptr;
-    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && XFetchName(d, children[i], &name) &&
-        name && title == name)
-      found = children[i];
+    const bool named = depth == 0 && XFetchName(d, children[i], &name) && name;
     if (name) XFree(name);
+    if (managed || (depth == 0 && (a.override_redirect || named)))
+      out.push_back(children[i]);
+    else if (depth < 2)
+      CollectShownWindows(d, children[i], depth + 1, out);
   }
   if (children) XFree(children);
+}
+
+// The shown window titled so; 0 when there is none.
+inline Window FindByTitle(Display* d, const std::string& title) {
+  const XErrorHandler before = XSetErrorHandler(IgnoreXError);
+  std::vector<Window> shown;
+  CollectShownWindows(d, DefaultRootWindow(d), 0, shown);
+  Window found = 0;
+  for (Window w : shown) {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name && title == name) found = w;
+    if (name) XFree(name);
+    if (found) break;
+  }
   XSync(d, False);
   XSetErrorHandler(before);
   return found;

@@ -54,6 +54,9 @@ class CHeadlessHost : public MWindowHost {
   void Key(int virtualKey, std::uint32_t character = 0, std::uint32_t delayMs = 0);  // down and up
   void Wheel(Point screen, int delta, std::uint32_t delayMs = 0);
   void CloseBox(Hwnd top, std::uint32_t delayMs = 0);  // the display's close box
+  // Any event of the display itself, as a desktop's window manager makes them (a window
+  // moved or resized, minimised, given the focus, the program's windows left).
+  void DisplayEvent(HostEvent event, std::uint32_t delayMs = 0) { Schedule(event, delayMs); }
   bool ScriptDone() const { return mScript.empty(); }
 
   // The virtual clock, moved by hand.

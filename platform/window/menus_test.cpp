@@ -115,6 +115,33 @@ TEST_F(MenusTest, PopupCommandIsTakenBackFromTheQueue) {
   EXPECT_FALSE(ws.PeekMessage(taken, main, WM_COMMAND, WM_COMMAND, true));
 }
 
+// The program's windows lose the focus to another program's, or the owner moves: the menu
+// open closes, and the menus it opened from with it; nothing is chosen.
+TEST_F(MenusTest, LosingTheFocusOrMovingTheOwnerClosesEveryMenuOpen) {
+  const Hwnd main = MakeMain();
+  ws.RunUntilIdle();
+  const Hmenu popup = menus.CreatePopupMenu();
+  const Hmenu sub = menus.CreatePopupMenu();
+  menus.AppendMenu(sub, MF_STRING, 31, "Inner");
+  menus.AppendMenu(popup, MF_POPUP, sub, "&More");
+  menus.AppendMenu(popup, MF_STRING, 32, "Outer");
+  HostEvent deactivate;
+  deactivate.kind = HostEvent::Kind::kDeactivate;
+  HostEvent moved;
+  moved.kind = HostEvent::Kind::kPlaced;
+  moved.window = main;
+  moved.rect = ws.GetWindowRect(main).Offset(30, 0);
+  for (const HostEvent& event : {deactivate, moved}) {
+    host.Key('M');        // the submenu opens
+    host.DisplayEvent(event, 10);
+    host.Key(VK_DOWN, 0, 10);  // would choose Outer, were the menus still open
+    host.Key(VK_RETURN);
+    EXPECT_EQ(menus.TrackPopupMenu(popup, TPM_RETURNCMD, {200, 200}, main), 0);
+    EXPECT_EQ(ws.FindWindow("#32768", ""), 0u);
+    ws.RunUntilIdle();
+  }
+}
+
 // Clicks: a greyed item cannot be chosen, an enabled one can; items lie one below the
 // other from the pop-up's top, inside its one-pixel border.
 TEST_F(MenusTest, ClickChoosesOnlyEnabledItems) {
