@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/composition_root.h"
+#include "app/main_frame.h"
 #include "documents/document_open.h"
 #include "script/compiler/document_scripts.h"
 #include "platform/testing/run_tool.h"
@@ -46,10 +47,17 @@ class ProgramOnDisplayTest : public testing::Test {
     return RunOracle(argv).value_or("(the program failed)");
   }
   // The window of that title once it shows and has drawn itself; 0 when it did not show.
+  // The program's frame ("Brantovale Zint", or a document's title before it) is put at
+  // program_on_display::kFramePlace first.
   Window WaitForWindow(const std::string& title) {
     Window found = 0;
     program_on_display::Within(std::chrono::seconds(30),
                                [&] { return (found = program_on_display::FindByTitle(display, title)) != 0; });
+    const std::string frameTitle = kFrameTitle;
+    const bool frame = title == frameTitle || (title.size() > frameTitle.size() + 3 &&
+                                               title.compare(title.size() - frameTitle.size() - 3, std::string::npos,
+                                                             " - " + frameTitle) == 0);
+    if (found && frame) EXPECT_TRUE(program_on_display::PlaceFrame(display, found)) << "the frame was not placed";
     if (found) program_on_display::WaitUntilDrawn(found);
     return found;
   }
@@ -76,7 +84,7 @@ class ProgramOnDisplayTest : public testing::Test {
     Keys({"Return"});
   }
 
-  // A click at a place of a window (its frame's top left is 0, 0).
+  // A click at a place of a window (its client area's top left is 0, 0).
   static void ClickIn(Window window, int x, int y) {
     ASSERT_TRUE(program_on_display::XdoTool(
         {"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y)}));
@@ -91,11 +99,11 @@ class ProgramOnDisplayTest : public testing::Test {
         frame, [] { return XdoTool({"key", "--clearmodifiers", "ctrl+t"}); }, {20, 80, 780, 560}, 50000))
         << "the Transactions list did not open";
     const auto salesInvoices = [&] {
-      return XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), "91", "173"}) && XdoTool({"click", "1"});
+      return XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), "83", "142"}) && XdoTool({"click", "1"});
     };
     EXPECT_TRUE(ChangesAfter(frame, salesInvoices, {190, 170, 780, 560}, 1000))
         << "the view did not change";
-    ClickIn(frame, 250, 181);
+    ClickIn(frame, 242, 150);
   }
 
   // A click at a form place of a window (the window manager's frame is outside the window's

@@ -72,6 +72,8 @@ inline void StartSampleAndTwin(SampleOnDisplayAndTwin& both,
   setenv("HOME", FreshHome().c_str(), 1);
   InstallProgramServices();
   RegisterSampleDocumentResource();
+  ASSERT_TRUE(PlaceFrame(both.display, both.frame)) << "the frame was not placed";
+  WaitUntilDrawn(both.frame);
   both.layer = OpenDesktopTwinLayer();
   both.twin = std::make_unique<CMainFrame>(*both.layer);
   // Where the window manager has the display's frame (its client area).

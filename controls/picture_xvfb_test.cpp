@@ -96,7 +96,7 @@ TEST_F(LogoWindowOnDisplayTest, APictureDroppedOnTheLogoWindowBecomesTheLogo) {
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+shift+6"}));
   const Window company = WaitForWindow("Company Details");
   ASSERT_NE(company, 0u) << "the Company Details window did not open";
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(company), "63", "444"}));
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(company), "60", "418"}));
   ASSERT_TRUE(XdoTool({"click", "1"}));
   const Window logo = WaitForWindow("Company Logo");
   ASSERT_NE(logo, 0u) << "the Company Logo window did not open";
@@ -131,7 +131,7 @@ TEST_F(LogoWindowOnDisplayTest, APictureDroppedOnTheLogoWindowBecomesTheLogo) {
   EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !(stored = FindFile(home, "logo.png")).empty(); }))
       << "no logo picture was stored";
   // The logo is kept even when the Company Details window is then cancelled.
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(company), "487", "444"}));
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(company), "484", "418"}));
   ASSERT_TRUE(XdoTool({"click", "1"}));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Company Details") == 0; }));
   if (!stored.empty()) {

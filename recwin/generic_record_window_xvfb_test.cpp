@@ -72,7 +72,7 @@ TEST_F(GenericRecordWindowOnDisplayTest, ARecordOfATableChosenByNameIsEnteredOpe
   KeepScreenshot("BV_RECWIN_SHOTS", frame, "user2_list_after_new");
 
   // The list's one row opens the record again; Int1 is typed over.
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), "250", "181", "click", "--repeat", "2",
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), "242", "150", "click", "--repeat", "2",
                        "--delay", "80", "1"}));
   record = RecordWindow();
   ASSERT_NE(record, 0u);

@@ -34,8 +34,8 @@ class ItemWindowOnDisplayTest : public ProgramOnDisplayTest {
                     "click", "1"});
   }
   Window frame = 0;
-  // Points of the Item window (its own title bar included): the Selling Info tab and OK.
-  static constexpr Point kSellingTab{200, 133}, kOK{712, 556};
+  // Points of the Item window's client area: the Selling Info tab and OK.
+  static constexpr Point kSellingTab{197, 107}, kOK{709, 530};
 };
 
 TEST_F(ItemWindowOnDisplayTest, AnItemEnteredFromTheMenusIsSaved) {

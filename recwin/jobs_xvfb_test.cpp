@@ -442,7 +442,7 @@ TEST(JobsTwinTest, TheFieldValidationWindowLooksAsOnTheHeadlessHost) {
   Within(std::chrono::seconds(30), [&] { return (job = FindByTitle(both.display, "Job")) != 0; });
   ASSERT_NE(job, 0u) << "the Job window did not show";
   WaitUntilDrawn(job);
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(job), "220", "347", "click", "3"}));
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(job), "217", "321", "click", "3"}));
   Pause(std::chrono::milliseconds(500));
   ASSERT_TRUE(XdoTool({"key", "Down"}));
   ASSERT_TRUE(XdoTool({"key", "Return"}));

@@ -53,7 +53,7 @@ class TransactionAttachmentOnDisplayTest : public ProgramOnDisplayTest {
   // already) with Edit > Modify Records (Ctrl+M); its window, 0 (a failure noted) when it
   // did not show.
   Window OpenFirstSalesInvoice(bool listShown) {
-    if (listShown) ClickIn(frame, 250, 181);
+    if (listShown) ClickIn(frame, 242, 150);
     else HighlightFirstSalesInvoice(frame);
     Keys({"ctrl+m"});
     const Window window = WaitForWindow(kTitle);

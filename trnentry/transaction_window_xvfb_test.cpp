@@ -113,7 +113,7 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     EXPECT_TRUE(ChangesAfter(Press(opener), kWindow, 100000)) << "the transaction window did not open";
     ASSERT_TRUE(Type(name));
     Keys({"Tab"});
-    ASSERT_TRUE(Click(486, 347));
+    ASSERT_TRUE(Click(478, 316));
     ASSERT_TRUE(Type(description));
     EXPECT_TRUE(ChangesAfter(
         [&] {
@@ -122,13 +122,13 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
         },
         kHeader, 200))
         << "no analysis row";
-    ASSERT_TRUE(Click(486, 378));
+    ASSERT_TRUE(Click(478, 347));
     ASSERT_TRUE(Type("RETL"));
     Keys({"Tab"});
     // An order has item lines only: it has no By Item tab.
     if (std::string(opener) != kNewSalesOrder && std::string(opener) != kNewQuote)
-      ASSERT_TRUE(ChangesAfter([&] { return Click(324, 407); }, kRows, 50)) << "By Item did not show the item columns";
-    ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 200)) << "no line was added";
+      ASSERT_TRUE(ChangesAfter([&] { return Click(316, 376); }, kRows, 50)) << "By Item did not show the item columns";
+    ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, kRows, 200)) << "no line was added";
     ASSERT_TRUE(Type(item));
     Keys({"Tab"});
     ASSERT_TRUE(Type(quantity));
@@ -159,14 +159,14 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWi
   // Shift+Alt+4: a new sales invoice; the debtor field has the focus.
   EXPECT_TRUE(ChangesAfter(key("shift+alt+4"), window, 100000)) << "the transaction window did not open";
   ASSERT_TRUE(Type("DELTA"));
-  ASSERT_TRUE(Click(486, 347));
+  ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Display entry"));
   // Two lines: account, description and net; Tab leaves each cell.
   const Rect rows{206, 435, 1075, 475};
   static const std::array<std::array<const char*, 3>, 2> kLines = {{{"4000", "Widgets", "100"}, {"4100", "Freight", "20"}}};
   for (const auto& line : kLines) {
     // Add Line: the new line shows (highlighted, its first cell open) before anything is typed.
-    ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, rows, 200)) << "no line was added";
+    ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, rows, 200)) << "no line was added";
     for (const char* cell : line) {
       ASSERT_TRUE(Type(cell));
       Keys({"Tab"});
@@ -177,12 +177,12 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWi
     if (shot) std::ofstream(keep, std::ios::binary) << shot->EncodePNG();
   }
   // OK saves the invoice and closes the window.
-  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, window, 50000)) << "the window did not close";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, window, 50000)) << "the window did not close";
 
   // Show > Transactions, a transaction highlighted, Edit > Modify Records: it shows in the window.
   const Rect desktop{20, 80, 780, 560};
   EXPECT_TRUE(ChangesAfter(key("ctrl+t"), desktop, 50000)) << "the Transactions list did not open";
-  ASSERT_TRUE(Click(250, 181));
+  ASSERT_TRUE(Click(242, 150));
   EXPECT_TRUE(ChangesAfter(key("ctrl+m"), window, 50000)) << "the transaction did not open";
   EXPECT_TRUE(ChangesAfter(key("Escape"), window, 50000)) << "Escape did not close it";
 
@@ -235,15 +235,15 @@ TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromT
   EXPECT_TRUE(ChangesAfter(key("shift+alt+4"), window, 100000)) << "the transaction window did not open";
   ASSERT_TRUE(Type("DELTA"));
   Keys({"Tab"});
-  ASSERT_TRUE(Click(486, 347));
+  ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Two widgets"));
   // By Item, then a line for each item: its code and quantity.
   const Rect rows{206, 435, 1075, 475};
-  ASSERT_TRUE(ChangesAfter([&] { return Click(324, 407); }, rows, 50)) << "By Item did not show the item columns";
+  ASSERT_TRUE(ChangesAfter([&] { return Click(316, 376); }, rows, 50)) << "By Item did not show the item columns";
   static const std::array<std::array<const char*, 2>, 2> kLines = {{{"W100", "2"}, {"W150", "1"}}};
   const Rect middle{380, 220, 900, 600}, chooser{390, 230, 920, 600};
   for (const auto& line : kLines) {
-    ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, rows, 200)) << "no line was added";
+    ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, rows, 200)) << "no line was added";
     // The item's sales account is split by department: the window asks which, Choose...
     // lists the departments, and Retail is picked and used.
     ASSERT_TRUE(Type(line[0]));
@@ -264,7 +264,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromT
     const std::unique_ptr<ImageSurface> shot = Grab(frame);
     if (shot) std::ofstream(keep, std::ios::binary) << shot->EncodePNG();
   }
-  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, window, 50000)) << "the window did not close";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, window, 50000)) << "the window did not close";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
   ExpectCleanDiagnose(path);
 
@@ -303,14 +303,14 @@ TEST_F(TransactionWindowOnDisplayTest, ADepartmentTypedAfterTheLinesMovesThemToI
   // Department RETL, then a line of two W100 on its retail sales ledger.
   ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Moved to wholesale", "2"));
   // The department changed to WHOL after the lines: they follow it.
-  ASSERT_TRUE(Click(486, 378));
+  ASSERT_TRUE(Click(478, 347));
   Keys({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
   ASSERT_TRUE(Type("WHOL"));
   Keys({"Tab"});
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "department");
   const Rect toggles{490, 745, 630, 770};
   EXPECT_TRUE(ChangesAfter(key("ctrl+k"), toggles, 5)) << "Post did not turn on";
-  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, window, 50000)) << "the window did not close";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, window, 50000)) << "the window did not close";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Moved to wholesale");
   ASSERT_EQ(saved->Selection()->Count(), 1);
@@ -357,7 +357,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock)
   // "@" in the Serial/Batch cell: the chooser opens over the window on the line's
   // (default) location and lists both numbers; SN2 highlighted and used fills the cell.
   const Rect chooser{440, 230, 840, 580}, list{440, 300, 840, 340};
-  ASSERT_TRUE(Click(1023, 449));
+  ASSERT_TRUE(Click(1015, 418));
   ASSERT_TRUE(Type("@"));
   const Window root = DefaultRootWindow(display);
   ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, key("Tab"), chooser, 2000)) << "no Choose Serial/Batch";
@@ -367,7 +367,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock)
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "serial-chosen");
   const Rect toggles{490, 745, 630, 770};
   EXPECT_TRUE(ChangesAfter(key("ctrl+k"), toggles, 5)) << "Post did not turn on";
-  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, window, 50000)) << "the window did not close";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, window, 50000)) << "the window did not close";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Chosen serial");
   ASSERT_EQ(saved->Selection()->Count(), 1);
@@ -403,15 +403,15 @@ TEST_F(TransactionWindowOnDisplayTest, AScriptsColumnOfTheLinesIsFilledAsACellIs
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+4"), kWindow, 100000)) << "the transaction window did not open";
   ASSERT_TRUE(Type("DELTA"));
-  ASSERT_TRUE(Click(486, 347));
+  ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Weighed on display"));
-  ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 200)) << "no line was added";
+  ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, kRows, 200)) << "no line was added";
   for (const char* cell : {"4000", "Widgets", "100"}) {
     ASSERT_TRUE(Type(cell));
     Keys({"Tab"});
   }
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "script-column");
-  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, kWindow, 50000)) << "the window did not close";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, kWindow, 50000)) << "the window did not close";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   Owned<CRecord> saved =
       posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Weighed on display");
@@ -435,10 +435,10 @@ TEST_F(TransactionWindowOnDisplayTest, AnInvoiceSavedWithItsDepositBoxTakesTheDe
   // The Deposit box sets Post; OK posts the invoice and opens Receive Deposit over it with the
   // amount field focused: 10.00 typed and OK take the deposit.
   const Rect toggles{490, 745, 630, 770};
-  EXPECT_TRUE(ChangesAfter([&] { return Click(655, 656); }, toggles, 5)) << "the Deposit box did not set Post";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(647, 625); }, toggles, 5)) << "the Deposit box did not set Post";
   const Window root = DefaultRootWindow(display);
   const Rect middle{380, 220, 900, 600};
-  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1037, 756); }, middle, 2000))
+  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1029, 725); }, middle, 2000))
       << "Receive Deposit did not open";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "deposit");
   Keys({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
@@ -473,11 +473,11 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesOrderIsShippedThroughTheProcessOrde
   Keys({"Tab"});
   // The process popup: "Ship goods with invoice", its last entry.
   const Rect popupMenu{700, 310, 960, 400};
-  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(831, 306); }, popupMenu, 500))
+  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(823, 275); }, popupMenu, 500))
       << "the process popup did not open";
   ASSERT_TRUE(ClickAt(769, 384)());
   const Rect middle{380, 220, 900, 600};
-  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1037, 756); }, middle, 2000))
+  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1029, 725); }, middle, 2000))
       << "Process Order did not open";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "process-order");
   // Process.
@@ -508,7 +508,7 @@ TEST_F(TransactionWindowOnDisplayTest, AQuoteSwitchedToAnOrderByItsRadioIsSavedA
   ASSERT_NE(frame, 0u);
   ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Quote made an order", "3", kNewQuote, "FITTING"));
   // R_SALE, right of the description.
-  ASSERT_TRUE(ChangesAfter([&] { return Click(806, 334); }, kWindow, 500)) << "the radio did not switch the quote";
+  ASSERT_TRUE(ChangesAfter([&] { return Click(798, 303); }, kWindow, 500)) << "the radio did not switch the quote";
   const Window root = DefaultRootWindow(display);
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "quote-switched");
   // The radios and the order's process popup as the headless window shows them, once the
@@ -547,9 +547,9 @@ TEST_F(TransactionWindowOnDisplayTest, APaymentSavedWithPrintPrintsItsCheque) {
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+1"), kWindow, 100000)) << "the payment window did not open";
   ASSERT_TRUE(Type("LANDLORD"));
   Keys({"Tab"});
-  ASSERT_TRUE(Click(486, 347));
+  ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Cheque for storage"));
-  ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 200)) << "no line was added";
+  ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, kRows, 200)) << "no line was added";
   for (const char* cell : {"6000", "Storage", "100"}) {
     ASSERT_TRUE(Type(cell));
     Keys({"Tab"});
@@ -597,9 +597,9 @@ TEST_F(TransactionWindowOnDisplayTest, ApplyNamedAllocationFromTheEditMenuMakesT
   frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+1"), kWindow, 100000)) << "the payment window did not open";
-  ASSERT_TRUE(Click(486, 347));
+  ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Telecom bill"));
-  ASSERT_TRUE(Click(980, 655));
+  ASSERT_TRUE(Click(972, 624));
   ASSERT_TRUE(Type("230.00"));
   Keys({"Tab"});
   // Alt+E, "y" opens Transaction Layout, Left comes back to it in the Edit menu; up from it:
@@ -649,10 +649,10 @@ TEST_F(TransactionWindowOnDisplayTest, AReceiptPaysInvoicesOnItsPaymentOnInvoice
   ASSERT_TRUE(Type("ALPINE"));
   const Rect grid{206, 425, 1075, 640};
   EXPECT_TRUE(ChangesAfter(Press("Tab"), grid, 200)) << "the invoices were not listed";
-  ASSERT_TRUE(Click(980, 655));
+  ASSERT_TRUE(Click(972, 624));
   ASSERT_TRUE(Type("3603.75"));
   Keys({"Tab"});
-  ASSERT_TRUE(Click(426, 408));  // the Payment on Invoice tab
+  ASSERT_TRUE(Click(418, 377));  // the Payment on Invoice tab
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "invoice-payment");
   // The amount left filled the invoices oldest first: INV1031 paid in full (as the headless
   // test's Outstanding click pays it) and the Gross and Outstanding totals.
@@ -696,7 +696,7 @@ TEST_F(TransactionWindowOnDisplayTest, AMakeJournalsItemAndQuantityShowAsTheHead
   frame = StartOn(program, path);
   ASSERT_NE(frame, 0u);
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+5"), kWindow, 100000)) << "the journal window did not open";
-  ASSERT_TRUE(Click(327, 374));
+  ASSERT_TRUE(Click(319, 343));
   ASSERT_TRUE(Type("W100"));
   Keys({"Tab"});
   ASSERT_TRUE(Type("2.5"));
@@ -717,18 +717,18 @@ TEST_F(TransactionWindowOnDisplayTest, AJournalsCreditTotalClickedAddsTheLineTha
   frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+5"), kWindow, 100000)) << "the journal window did not open";
-  ASSERT_TRUE(Click(486, 347));
+  ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Balanced by a click"));
   const std::vector<std::vector<const char*>> lines = {{"6000", "Rent", "80"}, {"6100", "Rent", "", "30"}};
   for (const auto& cells : lines) {
-    ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 100)) << "no line was added";
+    ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, kRows, 100)) << "no line was added";
     for (std::size_t i = 0; i < cells.size(); ++i) {
       if (*cells[i]) ASSERT_TRUE(Type(cells[i]));
       if (i + 1 < cells.size() || cells.size() == 3) Keys({"Tab"});
     }
   }
   const Rect third{206, 473, 1075, 495};
-  ASSERT_TRUE(ChangesAfter([&] { return Click(1037, 628); }, third, 50)) << "the click added no balancing line";
+  ASSERT_TRUE(ChangesAfter([&] { return Click(1029, 597); }, third, 50)) << "the click added no balancing line";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "journal-balanced");
   ASSERT_TRUE(Type("6100"));
   Keys({"Tab"});

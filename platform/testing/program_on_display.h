@@ -230,25 +230,72 @@ inline std::unique_ptr<ImageSurface> Grab(Window window) {
   return DecodeImage(*png);
 }
 
+// Keeps the window's picture as <name>.png in the folder BV_KEEP_SCREENSHOTS names (nothing
+// when it is not set): for looking at what a display test saw.
+inline void KeepPicture(Window window, const std::string& name) {
+  const char* keep = std::getenv("BV_KEEP_SCREENSHOTS");
+  if (!keep) return;
+  if (const std::unique_ptr<ImageSurface> shot = Grab(window))
+    std::ofstream(std::string(keep) + "/" + name + ".png", std::ios::binary) << shot->EncodePNG();
+}
+
 // How many pixels of the area (at the same place in both pictures) differ.
-inline int Differing(ImageSurface& a, ImageSurface& b, const Rect& area) {
+// b's pixels lie at bOffset from a's: a picture drawn with the layer's own frame (a golden
+// picture of the headless tests) has the client area the display shows at its frame's inset.
+inline int Differing(ImageSurface& a, ImageSurface& b, const Rect& area, Point bOffset = {}) {
   int differing = 0;
   for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) differing += (a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF);
+    for (int x = area.left; x < area.right; ++x)
+      differing += (a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x + bOffset.x, y + bOffset.y) & 0xFFFFFF);
   return differing;
 }
 
-// Waits until the area of the window on the display equals the expected picture; the
-// count of differing pixels at the last try. The wait is long: a picture that settles
-// ends it at once, and a loaded machine may take many seconds to draw.
-inline int SettlesTo(Window window, ImageSurface& expected, const Rect& area) {
+// The inset of the client area in a headless picture of a dialog that draws its own frame
+// (a dialog frame of 3 pixels and a caption of 23).
+constexpr Point kDialogClientInFramedPicture{3, 26};
+
+// Waits until the area of the window on the display equals the expected picture (whose
+// pixels lie at expectedOffset); the count of differing pixels at the last try. The wait is
+// long: a picture that settles ends it at once, and a loaded machine may take many seconds
+// to draw.
+inline int SettlesTo(Window window, ImageSurface& expected, const Rect& area, Point expectedOffset = {}) {
   int differing = -1;
   Within(std::chrono::seconds(30), [&] {
     std::unique_ptr<ImageSurface> shot = Grab(window);
-    differing = shot ? Differing(*shot, expected, area) : -1;
+    differing = shot ? Differing(*shot, expected, area, expectedOffset) : -1;
     return differing == 0;
   });
   return differing;
+}
+
+// Where the display tests have the program's frame: its client area (menu bar included) at
+// (8, 31) on the screen and 1264 x 955, where a frame of the layer's own at the screen's top
+// left (1280 x 994) had it. Places measured on the screen inside the frame, and in dialogs
+// centred over it, stay where they were measured, whatever the window manager's theme.
+constexpr Rect kFramePlace{8, 31, 8 + 1264, 31 + 955};
+
+// The window's client area on the screen.
+inline Rect ScreenRectOf(Display* d, Window window) {
+  const XErrorHandler before = XSetErrorHandler(IgnoreXError);
+  XWindowAttributes a{};
+  int x = 0, y = 0;
+  Window child = 0;
+  const bool known = XGetWindowAttributes(d, window, &a) &&
+                     XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  XSync(d, False);
+  XSetErrorHandler(before);
+  return known ? Rect{x, y, x + a.width, y + a.height} : Rect{};
+}
+
+// Moves and sizes the program's frame to kFramePlace (as a user could by dragging it);
+// false when the window manager did not put it there.
+inline bool PlaceFrame(Display* d, Window frame) {
+  if (ScreenRectOf(d, frame) == kFramePlace) return true;
+  const std::string id = std::to_string(frame);
+  if (!XdoTool({"windowsize", "--sync", id, std::to_string(kFramePlace.Width()), std::to_string(kFramePlace.Height()),
+                "windowmove", "--sync", id, std::to_string(kFramePlace.left), std::to_string(kFramePlace.top)}))
+    return false;
+  return Within(std::chrono::seconds(10), [&] { return ScreenRectOf(d, frame) == kFramePlace; });
 }
 
 // Waits until the window has drawn itself and stays so: two pictures of it grabbed a moment

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -48,6 +49,9 @@ bool StartGtk() {
   if (started) return gdk_display_get_default() != nullptr;
   started = [] {
     gtk_disable_setlocale();
+    // The accessibility bridge would show assistive technology only an empty drawing area
+    // and costs the start its connection to the accessibility bus.
+    setenv("NO_AT_BRIDGE", "1", 0);
     int argc = 0;
     char** argv = nullptr;
     if (!gtk_init_check(&argc, &argv)) return false;  // tried again at the next Open
@@ -270,6 +274,15 @@ struct CGtkHostSignals {
     e.timeMs = s.host->Milliseconds();
     s.host->Push(e);
     return FALSE;
+  }
+
+  static void Rescaled(GObject*, GParamSpec*, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    HostEvent e;
+    e.kind = HostEvent::Kind::kRescaled;
+    e.window = s.hwnd;
+    e.timeMs = s.host->Milliseconds();
+    s.host->Push(e);
   }
 
   static gboolean GainFocus(GtkWidget*, GdkEventFocus*, gpointer data) {
@@ -579,6 +592,7 @@ void CGtkHost::Realize(Hwnd top, Shown& s) {
   g_signal_connect(s.window, "window-state-event", G_CALLBACK(CGtkHostSignals::State), &s);
   g_signal_connect(s.window, "focus-in-event", G_CALLBACK(CGtkHostSignals::GainFocus), &s);
   g_signal_connect(s.window, "focus-out-event", G_CALLBACK(CGtkHostSignals::LoseFocus), &s);
+  g_signal_connect(s.window, "notify::scale-factor", G_CALLBACK(CGtkHostSignals::Rescaled), &s);
   if (!s.popup) {
     static const GtkTargetEntry kDropped[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
     gtk_drag_dest_set(s.area, static_cast<GtkDestDefaults>(0), kDropped, 1, GDK_ACTION_COPY);
@@ -855,6 +869,16 @@ void CGtkHost::ShowCursor(Hcursor shape) {
 }
 
 void CGtkHost::Beep() { gdk_display_beep(gdk_display_get_default()); }
+
+int CGtkHost::WindowScale(Hwnd top) {
+  if (Shown* s = Find(top); s && s->window) return gtk_widget_get_scale_factor(s->window);
+  // Not shown yet: the monitor it will show on.
+  GdkDisplay* display = gdk_display_get_default();
+  const Rect at = Find(top) ? Find(top)->rect : Rect{};
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, at.left, at.top);
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  return monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+}
 
 void CGtkHost::Flush() {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);

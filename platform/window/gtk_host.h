@@ -64,6 +64,8 @@ class CGtkHost : public MWindowHost, public MClipboard {
   void TopLevelTraitsChanged(Hwnd top, const TopLevelTraits& traits) override;
   void PlaceTopLevel(Hwnd top, const Rect& windowRect) override;
   void TopLevelActivated(Hwnd top) override;
+  // The scale of the window's monitor (GDK's, GDK_SCALE where it is set).
+  int WindowScale(Hwnd top) override;
   void Beep() override;
 
   // MClipboard.

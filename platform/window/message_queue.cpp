@@ -133,6 +133,9 @@ std::optional<Msg> CWindowSystem::RouteInput(const HostEvent& event) {
     case Kind::kDeactivate:
       // Another program's window took the focus: menus being tracked close.
       return CancelMode();
+    case Kind::kRescaled:
+      HostRescaled(event.window);
+      return std::nullopt;
     default: break;
   }
   if (event.kind == Kind::kKeyDown || event.kind == Kind::kKeyUp) {

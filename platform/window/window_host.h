@@ -30,9 +30,10 @@ struct HostEvent {
   // kShowState: the display minimised, maximised or restored `window` (showState).
   // kActivate: the display gave `window` the keyboard focus.
   // kDeactivate: the program's windows lost the keyboard focus to another program's.
+  // kRescaled: `window` went to a monitor of another scale (WindowScale answers the new one).
   enum class Kind {
     kMouseMove, kButtonDown, kButtonUp, kWheel, kKeyDown, kKeyUp, kClose,
-    kPlaced, kShowState, kActivate, kDeactivate
+    kPlaced, kShowState, kActivate, kDeactivate, kRescaled
   };
   Kind kind = Kind::kMouseMove;
   Point pt;                     // screen position of the pointer
@@ -108,6 +109,10 @@ class MWindowHost {
   // The layer moved or resized a top-level window of its own accord (not answering a
   // kPlaced): the display places it there as far as its window manager lets it.
   virtual void PlaceTopLevel(Hwnd, const Rect& /*windowRect*/) {}
+  // Pixels per unit of the layer of the monitor a top-level window lies on (2 on a monitor
+  // of twice the density): the layer draws the window's image at that scale, so that it
+  // shows sharp at the same size.
+  virtual int WindowScale(Hwnd) { return 1; }
   // The layer made this top-level window the active one: the display gives it the focus.
   virtual void TopLevelActivated(Hwnd) {}
   // The display's bell.

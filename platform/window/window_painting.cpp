@@ -131,8 +131,17 @@ ImageSurface* CWindowSystem::GetWindowImage(Hwnd top) {
   return w == nullptr ? nullptr : w->image.get();
 }
 
+std::unique_ptr<ImageSurface> CWindowSystem::MakeImage(const Window& root) {
+  // The image has the window's size in the monitor's pixels, and takes drawing in the
+  // layer's units.
+  const int scale = std::clamp(mHost.WindowScale(root.hwnd), 1, 4);
+  auto image = std::make_unique<ImageSurface>(std::max(1, root.rect.Width()) * scale, std::max(1, root.rect.Height()) * scale);
+  image->SetDeviceScale(scale);
+  return image;
+}
+
 void CWindowSystem::ResizeImage(Window& root) {
-  auto image = std::make_unique<ImageSurface>(std::max(1, root.rect.Width()), std::max(1, root.rect.Height()));
+  auto image = MakeImage(root);
   if (root.image) {
     cairo_t* cr = cairo_create(image->CairoSurface());
     cairo_set_source_surface(cr, root.image->CairoSurface(), 0, 0);

@@ -189,7 +189,7 @@ Hwnd CWindowSystem::CreateWindowEx(const CreateParams& params) {
     Restack(*Find(hwnd), HWND_TOP);
   }
   if (!child) {
-    Find(hwnd)->image = std::make_unique<ImageSurface>(std::max(1, r.Width()), std::max(1, r.Height()));
+    Find(hwnd)->image = MakeImage(*Find(hwnd));
     NotifyTraits(*Find(hwnd));
     mHost.PlaceTopLevel(hwnd, r);
   }
@@ -528,6 +528,14 @@ void CWindowSystem::HostActivated(Hwnd hwnd) {
   if (target != mActive) SetActiveWindow(target);
   // The display's focus goes back where the layer's activation is.
   if (mActive != 0 && mActive != hwnd) mHost.TopLevelActivated(mActive);
+}
+
+void CWindowSystem::HostRescaled(Hwnd hwnd) {
+  Window* w = Find(hwnd);
+  if (w == nullptr || w->IsChild()) return;
+  ResizeImage(*w);
+  w->framePending = true;
+  InvalidateInternal(*w, CRegion(GetClientRect(hwnd)), true, true);
 }
 
 std::optional<Msg> CWindowSystem::CancelMode() const {

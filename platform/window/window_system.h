@@ -279,6 +279,9 @@ class CWindowSystem {
   void HostActivated(Hwnd hwnd);
   // WM_CANCELMODE for the window that has the capture (a menu being tracked closes).
   std::optional<Msg> CancelMode() const;
+  // The display moved a top-level window to a monitor of another scale: its image is made
+  // again at the new scale and painted whole.
+  void HostRescaled(Hwnd hwnd);
   Hwnd DescendFromPoint(Hwnd top, Point screen) const;
   bool SetWindowPosInternal(Hwnd hwnd, Hwnd insertAfter, int x, int y, int cx, int cy, std::uint32_t flags);
   bool ShowInternal(Hwnd hwnd, bool show, bool activate);
@@ -317,6 +320,7 @@ class CWindowSystem {
   void SendEraseBackground(Window& w);
   void PaintNonClient(Window& w);
   void ResizeImage(Window& root);
+  std::unique_ptr<ImageSurface> MakeImage(const Window& root);
   void MarkDirty(Window& root);
   void MarkDirty(Window& root, const Rect& area);  // area in image coordinates
 
