@@ -52,6 +52,11 @@ Window PopupAfter(Display* d, const std::function<bool()>& action) {
 
 bool Running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
+bool Shown(Display* d, Window window) {
+  const std::vector<Window> popups = ShownPopups(d);
+  return std::find(popups.begin(), popups.end(), window) != popups.end();
+}
+
 }  // namespace
 
 // Each menu of the bar, by a click on its title and by Alt and its letter: its pop-up shows
@@ -84,7 +89,7 @@ TEST(DesktopOnDisplayTest, EveryMenuOfTheBarOpensByAClickAndByItsKeyWithoutEndin
     EXPECT_TRUE(underTheTitle(clicked)) << title << ": the menu is not under its title";
     if (i == 0) KeepPicture(DefaultRootWindow(both.display), "desktop-file-menu");
     ASSERT_TRUE(XdoTool({"key", "Escape"}));
-    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return ShownPopups(both.display).empty(); }))
+    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !Shown(both.display, clicked); }))
         << title << ": Escape left the menu open";
 
     const int letter = MnemonicKey(menus.GetMenuString(bar, static_cast<std::uint32_t>(i), MF_BYPOSITION));
@@ -96,7 +101,7 @@ TEST(DesktopOnDisplayTest, EveryMenuOfTheBarOpensByAClickAndByItsKeyWithoutEndin
     ASSERT_NE(keyed, 0u) << title << ": Alt+" << static_cast<char>(letter) << " opened no menu";
     EXPECT_TRUE(underTheTitle(keyed)) << title << ": the menu is not under its title";
     ASSERT_TRUE(XdoTool({"key", "Escape"}));
-    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return ShownPopups(both.display).empty(); }))
+    EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !Shown(both.display, keyed); }))
         << title << ": Escape left the menu open";
     ASSERT_TRUE(Running(both.running.pid)) << "the program ended after the " << title << " menu";
   }

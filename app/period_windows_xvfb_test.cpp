@@ -42,6 +42,7 @@ TEST_F(PeriodWindowsOnDisplayTest, AgeTheDebtorsLockAPeriodAndPreviewTheGSTRetur
   Keys({"ctrl+shift+o"});
   const Window periods = WaitForWindow("Period Management");
   ASSERT_NE(periods, 0u) << "the Period Management window did not show";
+  KeepScreenshot("BV_KEEP_SCREENSHOTS", periods, "period-management");
   ClickIn(periods, 660, 54);
   ClickIn(periods, 490, 171);  // Lock
   Keys({"Return"});          // Done
@@ -54,6 +55,7 @@ TEST_F(PeriodWindowsOnDisplayTest, AgeTheDebtorsLockAPeriodAndPreviewTheGSTRetur
   Keys({"alt+r"});
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "380", "249", "click", "1"}));  // its item in the menu
   const Window gst = WaitForWindow("Settings for \u201cGST Return\u201d");
+  KeepScreenshot("BV_KEEP_SCREENSHOTS", DefaultRootWindow(display), "gst-settings");
   ASSERT_NE(gst, 0u) << "the GST report's settings did not show";
   ClickIn(gst, 30, 93);  // Show Transactions
   // Print: the return shows in the preview window inside the frame.

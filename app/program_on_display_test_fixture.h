@@ -122,6 +122,29 @@ class ProgramOnDisplayTest : public testing::Test {
       std::ofstream(std::string(keep) + "/" + name + ".png", std::ios::binary) << shot->EncodePNG();
   }
 
+  // A click at a place of a modal window whose title begins so, measured on the screen where
+  // the program puts such a window centred on the 1280 x 1024 work area with the layer's own
+  // frame and caption about it (3 and 26 pixels inside, a third of the free height down):
+  // the place in its client area is clicked now, wherever the window manager has it. As an
+  // action; false when no such window shows.
+  std::function<bool()> ClickInCentredWindow(const std::string& title, int x, int y) {
+    return [this, title, x, y] {
+      Window window = 0;
+      if (!program_on_display::Within(std::chrono::seconds(10), [&] {
+            std::vector<Window> shown;
+            program_on_display::CollectShownWindows(display, DefaultRootWindow(display), 0, shown);
+            for (Window w : shown)
+              if (program_on_display::TitleOf(display, w).rfind(title, 0) == 0) window = w;
+            return window != 0;
+          }))
+        return false;
+      const Rect client = program_on_display::ScreenRectOf(display, window);
+      const int left = (1280 - (client.Width() + 6)) / 2 + 3, top = (1024 - (client.Height() + 29)) / 3 + 26;
+      return program_on_display::XdoTool({"mousemove", "--sync", "--window", std::to_string(window),
+                                          std::to_string(x - left), std::to_string(y - top), "click", "1"});
+    };
+  }
+
   // A click at a place of the screen, as an action.
   static std::function<bool()> ClickAt(int x, int y) {
     return [x, y] { return program_on_display::XdoTool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); };

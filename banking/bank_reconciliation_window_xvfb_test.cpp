@@ -47,17 +47,11 @@ class BankReconciliationOnDisplayTest : public ProgramOnDisplayTest {
   }
   // The mapped top-level window whose title begins so; 0 when there is none.
   Window TitledFrom(const std::string& start) {
-    Window found = 0, root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count && !found; ++i) {
-      XWindowAttributes a;
-      if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-          TitleOf(display, children[i]).rfind(start, 0) == 0)
-        found = children[i];
-    }
-    if (children) XFree(children);
-    return found;
+    std::vector<Window> shown;
+    CollectShownWindows(display, DefaultRootWindow(display), 0, shown);
+    for (Window w : shown)
+      if (TitleOf(display, w).rfind(start, 0) == 0) return w;
+    return 0;
   }
   // Answers "Finalise" and "Proceed" (the bank's own lines posted first); the window closes.
   // Then File > Exit: the books check clean, statement 11 is finalised and 12 pending, and

@@ -189,7 +189,8 @@ TEST(PreviewOnDisplayTest, AZoomedPreviewKeepsItsScrollBarsAndItsPDFDialogLiesOn
   EXPECT_GE(zoomed.top, desktopOnScreen.top);
   EXPECT_LE(zoomed.right, desktopOnScreen.right);
   EXPECT_LE(zoomed.bottom, desktopOnScreen.bottom);
-  const Rect area = zoomed.Offset(-outer.left, -outer.top);
+  // Inside its caption, which names the time of the run.
+  const Rect area = InsideCaptionAndBorder(zoomed.Offset(-outer.left, -outer.top));
   std::unique_ptr<ImageSurface> twin = Picture(ws, twinFrame);
   ASSERT_TRUE(twin);
   for (int press = 0; press < 2; ++press) {

@@ -39,7 +39,7 @@ TEST_F(RecurSetupOnDisplayTest, ANewReminderFromTheMenusReachesTheDocument) {
   }
   ASSERT_NE(setup, 0u) << "Show > Reminder Messages and New Record did not open the Recurring Setup window";
   WaitUntilDrawn(setup);
-  // Window coordinates: the program draws the title bar, 26 pixels, inside the window.
+  // Places of the window's client area.
   ClickIn(setup, 247, 44);  // the message
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Order the calendars"}));
   ClickIn(setup, 415, 363);  // OK

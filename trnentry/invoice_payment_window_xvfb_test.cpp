@@ -34,7 +34,7 @@ namespace {
 using InvoicePaymentOnDisplayTest = ProgramOnDisplayTest;
 
 // The W/O cell of the invoice grid's first row, on the frame (the toolbar above the lines).
-constexpr int kWriteOffX = 1061, kFirstRowY = 448;
+constexpr int kWriteOffX = 1053, kFirstRowY = 417;
 
 TEST_F(InvoicePaymentOnDisplayTest, AReceiptAboveItsInvoicesRecordsTheExcessAsANotePair) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";

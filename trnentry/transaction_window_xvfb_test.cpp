@@ -143,7 +143,8 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
   static std::function<bool()> Press(const char* name) {
     return [name] { return XdoTool({"key", "--clearmodifiers", name}); };
   }
-  static constexpr Rect kWindow{200, 150, 1080, 780}, kHeader{200, 345, 760, 395}, kRows{206, 435, 1075, 475};
+  // Areas of the frame's client area.
+  static constexpr Rect kWindow{192, 119, 1072, 749}, kHeader{192, 314, 752, 364}, kRows{198, 404, 1067, 444};
   Window frame = 0;
 };
 
@@ -153,7 +154,7 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWi
   frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
   ASSERT_NE(frame, 0u) << "the frame did not show the sample";
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
-  const Rect window{200, 150, 1080, 780};
+  const Rect window{192, 119, 1072, 749};
   auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
 
   // Shift+Alt+4: a new sales invoice; the debtor field has the focus.
@@ -162,7 +163,7 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWi
   ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Display entry"));
   // Two lines: account, description and net; Tab leaves each cell.
-  const Rect rows{206, 435, 1075, 475};
+  const Rect rows{198, 404, 1067, 444};
   static const std::array<std::array<const char*, 3>, 2> kLines = {{{"4000", "Widgets", "100"}, {"4100", "Freight", "20"}}};
   for (const auto& line : kLines) {
     // Add Line: the new line shows (highlighted, its first cell open) before anything is typed.
@@ -180,7 +181,7 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWi
   EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, window, 50000)) << "the window did not close";
 
   // Show > Transactions, a transaction highlighted, Edit > Modify Records: it shows in the window.
-  const Rect desktop{20, 80, 780, 560};
+  const Rect desktop{12, 49, 772, 529};
   EXPECT_TRUE(ChangesAfter(key("ctrl+t"), desktop, 50000)) << "the Transactions list did not open";
   ASSERT_TRUE(Click(242, 150));
   EXPECT_TRUE(ChangesAfter(key("ctrl+m"), window, 50000)) << "the transaction did not open";
@@ -230,7 +231,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromT
   frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
   ASSERT_NE(frame, 0u) << "the frame did not show the sample";
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
-  const Rect window{200, 150, 1080, 780};
+  const Rect window{192, 119, 1072, 749};
   auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
   EXPECT_TRUE(ChangesAfter(key("shift+alt+4"), window, 100000)) << "the transaction window did not open";
   ASSERT_TRUE(Type("DELTA"));
@@ -238,10 +239,10 @@ TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromT
   ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Two widgets"));
   // By Item, then a line for each item: its code and quantity.
-  const Rect rows{206, 435, 1075, 475};
+  const Rect rows{198, 404, 1067, 444};
   ASSERT_TRUE(ChangesAfter([&] { return Click(316, 376); }, rows, 50)) << "By Item did not show the item columns";
   static const std::array<std::array<const char*, 2>, 2> kLines = {{{"W100", "2"}, {"W150", "1"}}};
-  const Rect middle{380, 220, 900, 600}, chooser{390, 230, 920, 600};
+  const Rect middle{372, 189, 892, 569}, chooser{390, 230, 920, 600};
   for (const auto& line : kLines) {
     ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, rows, 200)) << "no line was added";
     // The item's sales account is split by department: the window asks which, Choose...
@@ -257,7 +258,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromT
     Keys({"Tab"});
   }
   // Command > Post Transactions (Ctrl+K) and Print Invoices (Ctrl+[) turn on Post and Print.
-  const Rect toggles{490, 745, 630, 770};
+  const Rect toggles{482, 714, 622, 739};
   EXPECT_TRUE(ChangesAfter(key("ctrl+k"), toggles, 5)) << "Post did not turn on";
   EXPECT_TRUE(ChangesAfter(key("ctrl+bracketleft"), toggles, 5)) << "Print did not turn on";
   if (const char* keep = std::getenv("BV_TRNENTRY_SCREENSHOT")) {
@@ -308,7 +309,7 @@ TEST_F(TransactionWindowOnDisplayTest, ADepartmentTypedAfterTheLinesMovesThemToI
   ASSERT_TRUE(Type("WHOL"));
   Keys({"Tab"});
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "department");
-  const Rect toggles{490, 745, 630, 770};
+  const Rect toggles{482, 714, 622, 739};
   EXPECT_TRUE(ChangesAfter(key("ctrl+k"), toggles, 5)) << "Post did not turn on";
   EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, window, 50000)) << "the window did not close";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
@@ -365,7 +366,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock)
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "serial-chooser");
   ASSERT_TRUE(ChangesAfter(ClickAt(785, 551), rows, 20)) << "the line did not take the number";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "serial-chosen");
-  const Rect toggles{490, 745, 630, 770};
+  const Rect toggles{482, 714, 622, 739};
   EXPECT_TRUE(ChangesAfter(key("ctrl+k"), toggles, 5)) << "Post did not turn on";
   EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, window, 50000)) << "the window did not close";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
@@ -434,10 +435,10 @@ TEST_F(TransactionWindowOnDisplayTest, AnInvoiceSavedWithItsDepositBoxTakesTheDe
   ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Deposit taken", "2"));
   // The Deposit box sets Post; OK posts the invoice and opens Receive Deposit over it with the
   // amount field focused: 10.00 typed and OK take the deposit.
-  const Rect toggles{490, 745, 630, 770};
+  const Rect toggles{482, 714, 622, 739};
   EXPECT_TRUE(ChangesAfter([&] { return Click(647, 625); }, toggles, 5)) << "the Deposit box did not set Post";
   const Window root = DefaultRootWindow(display);
-  const Rect middle{380, 220, 900, 600};
+  const Rect middle{372, 189, 892, 569};
   ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1029, 725); }, middle, 2000))
       << "Receive Deposit did not open";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "deposit");
@@ -476,7 +477,7 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesOrderIsShippedThroughTheProcessOrde
   ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(823, 275); }, popupMenu, 500))
       << "the process popup did not open";
   ASSERT_TRUE(ClickAt(769, 384)());
-  const Rect middle{380, 220, 900, 600};
+  const Rect middle{372, 189, 892, 569};
   ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1029, 725); }, middle, 2000))
       << "Process Order did not open";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "process-order");
@@ -554,11 +555,11 @@ TEST_F(TransactionWindowOnDisplayTest, APaymentSavedWithPrintPrintsItsCheque) {
     ASSERT_TRUE(Type(cell));
     Keys({"Tab"});
   }
-  const Rect toggles{490, 745, 630, 770};
+  const Rect toggles{482, 714, 622, 739};
   EXPECT_TRUE(ChangesAfter(Press("ctrl+bracketleft"), toggles, 5)) << "Print did not turn on";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "payment-print");
   // OK: the stationery question shows over the window; Return answers OK.
-  const Rect middle{380, 220, 900, 600};
+  const Rect middle{372, 189, 892, 569};
   ASSERT_TRUE(ChangesAfter(ClickAt(1037, 756), middle, 2000)) << "OK did nothing";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "payment-cheque-question");
   Keys({"Return"});
@@ -647,7 +648,7 @@ TEST_F(TransactionWindowOnDisplayTest, AReceiptPaysInvoicesOnItsPaymentOnInvoice
   ASSERT_NE(frame, 0u);
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+2"), kWindow, 100000)) << "the receipt window did not open";
   ASSERT_TRUE(Type("ALPINE"));
-  const Rect grid{206, 425, 1075, 640};
+  const Rect grid{198, 394, 1067, 609};
   EXPECT_TRUE(ChangesAfter(Press("Tab"), grid, 200)) << "the invoices were not listed";
   ASSERT_TRUE(Click(972, 624));
   ASSERT_TRUE(Type("3603.75"));
@@ -727,7 +728,7 @@ TEST_F(TransactionWindowOnDisplayTest, AJournalsCreditTotalClickedAddsTheLineTha
       if (i + 1 < cells.size() || cells.size() == 3) Keys({"Tab"});
     }
   }
-  const Rect third{206, 473, 1075, 495};
+  const Rect third{198, 442, 1067, 464};
   ASSERT_TRUE(ChangesAfter([&] { return Click(1029, 597); }, third, 50)) << "the click added no balancing line";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "journal-balanced");
   ASSERT_TRUE(Type("6100"));
@@ -776,7 +777,7 @@ TEST_F(TransactionWindowOnDisplayTest, APurchaseInvoiceTakesAnItemsDollarBuyPric
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
   ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Bought in dollars", "2", "shift+alt+3", "W100", "KIWIMET"));
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "dollar-buy-price");
-  const Rect toggles{490, 745, 630, 770};
+  const Rect toggles{482, 714, 622, 739};
   EXPECT_TRUE(ChangesAfter(Press("ctrl+k"), toggles, 5)) << "Post did not turn on";
   EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "the window did not close";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));

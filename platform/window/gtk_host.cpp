@@ -765,6 +765,9 @@ void CGtkHost::ShowOnScreen(Shown& s, bool show) {
   ApplyGeometry(s);
   if (s.popup)
     if (Shown* owner = OwnerOf(s)) gtk_window_set_transient_for(GTK_WINDOW(s.window), GTK_WINDOW(owner->window));
+  // A window the layer shows without activating it (a floating palette) is not given the
+  // focus by the window manager either.
+  if (!s.popup) gtk_window_set_focus_on_map(GTK_WINDOW(s.window), s.traits.activatedWhenShown);
   gtk_widget_show_all(s.window);
   if (s.popup) gdk_window_raise(gtk_widget_get_window(s.window));
   if (s.traits.showState == kShowMaximized) gtk_window_maximize(GTK_WINDOW(s.window));

@@ -57,6 +57,7 @@ struct TopLevelTraits {
   Hwnd owner = 0;
   bool enabled = true;
   int showState = 1;  // SW_SHOWNORMAL, SW_SHOWMINIMIZED or SW_SHOWMAXIMIZED
+  bool activatedWhenShown = true;  // false: shown without activation (SW_SHOWNOACTIVATE)
 };
 
 // Whether a desktop's window manager draws the frame and caption of a top-level window of

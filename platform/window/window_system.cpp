@@ -499,6 +499,7 @@ void CWindowSystem::NotifyTraits(const Window& w) {
   traits.owner = w.owner;
   traits.enabled = !(w.style & WS_DISABLED);
   traits.showState = w.showState;
+  traits.activatedWhenShown = w.activatedWhenShown;
   mHost.TopLevelTraitsChanged(w.hwnd, traits);
 }
 
@@ -754,6 +755,11 @@ bool CWindowSystem::SetWindowPosInternal(Hwnd hwnd, Hwnd insertAfter, int x, int
   }
   if (!(pos.flags & SWP_NOREDRAW) && w->IsChild() && (pos.flags & SWP_SHOWWINDOW))
     InvalidateInternal(*w, CRegion(GetClientRect(hwnd)), true, true);
+  if (!w->IsChild() && (pos.flags & SWP_SHOWWINDOW)) {
+    // A window shown without activation takes no focus on the display either.
+    w->activatedWhenShown = !(pos.flags & SWP_NOACTIVATE);
+    NotifyTraits(*w);
+  }
   if (!w->IsChild()) NotifyTopLevels();
   if (Window* root = Root(w)) MarkDirty(*root);
 
