@@ -59,9 +59,9 @@ bool Shown(Display* d, Window window) {
 
 }  // namespace
 
-// Each menu of the bar, by a click on its title and by Alt and its letter: its pop-up shows
-// under the title (where the twin has the title) and Escape closes it; the program goes on
-// and leaves from File > Exit with status 0.
+// Each menu of the bar, by a click on its title and by Alt and its letter (a letter two
+// titles share opens the first): its pop-up shows under the title (where the twin has the
+// title) and Escape closes it; the program goes on and leaves from File > Exit with status 0.
 TEST(DesktopOnDisplayTest, EveryMenuOfTheBarOpensByAClickAndByItsKeyWithoutEndingTheProgram) {
   BV_REQUIRE_X_DISPLAY();
   if (!CTestDisplay::Managed()) GTEST_SKIP() << "no window manager holds the display (openbox is missing)";
@@ -94,6 +94,10 @@ TEST(DesktopOnDisplayTest, EveryMenuOfTheBarOpensByAClickAndByItsKeyWithoutEndin
 
     const int letter = MnemonicKey(menus.GetMenuString(bar, static_cast<std::uint32_t>(i), MF_BYPOSITION));
     ASSERT_NE(letter, 0) << title << " has no key";
+    // A letter two titles share opens the first of them.
+    int first = 0;
+    while (MnemonicKey(menus.GetMenuString(bar, static_cast<std::uint32_t>(first), MF_BYPOSITION)) != letter) ++first;
+    if (first != i) continue;
     ASSERT_TRUE(ParkPointer(both));
     const Window keyed = PopupAfter(both.display, [&] {
       return XdoTool({"key", std::string("alt+") + static_cast<char>(std::tolower(letter))});

@@ -60,8 +60,13 @@ inline void StartSampleAndTwin(SampleOnDisplayAndTwin& both,
   ASSERT_GT(both.running.pid, 0);
   both.display = XOpenDisplay(CTestDisplay::Name().c_str());
   ASSERT_NE(both.display, nullptr);
-  ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return (both.frame = FindByTitle(both.display, kFrameTitle)) != 0; }))
-      << "the frame did not appear";
+  // The frame, titled by the program or already by the sample.
+  const std::string sampleTitle = std::string("Duvi Widgets Zint.brantovale - ") + kFrameTitle;
+  ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
+    both.frame = FindByTitle(both.display, kFrameTitle);
+    if (!both.frame) both.frame = FindByTitle(both.display, sampleTitle);
+    return both.frame != 0;
+  })) << "the frame did not appear";
   // The frame shows before the sample is open in it; keys sent before then are lost.
   ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
     const std::string title = TitleOf(both.display, both.frame);

@@ -188,8 +188,8 @@ TEST_F(ReceiptsOnDisplayTest, ANewReceiptAppliesTheDebtorsEarlierSurplusFromTheM
     Keys({"Return"});  // Use Previous Surplus
     const Window apply = WaitForWindow("Apply Overpayment");
     ASSERT_NE(apply, 0u) << "Apply Overpayment did not show";
-    ClickIn(apply, 831, 49);  // Distribute
-    ClickIn(apply, 831, 355);  // Apply
+    ClickIn(apply, 834, 75);  // Distribute
+    ClickIn(apply, 834, 381);  // Apply
     EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Apply Overpayment") == 0; }))
         << "Apply Overpayment did not close";
     Keys({"Escape"});  // the receipt itself is not saved

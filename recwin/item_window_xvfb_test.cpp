@@ -121,7 +121,7 @@ TEST_F(ItemWindowOnDisplayTest, APartRefusalAlertClosesWithReturnAndWithAClick) 
   // Back in the part cell, Tab raises it again.
   ASSERT_TRUE(ClickInCentredWindow("Item", 300, 386)());
   ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, raise, alert, 5000)) << "no second alert";
-  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, ClickInCentredWindow("Brantovale", 741, 487), alert, 5000))
+  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, ClickAt(741, 487), alert, 5000))
       << "a click on OK left the alert open";
   // Cancel leaves the item as it was; the program still answers its menus.
   ASSERT_TRUE(changes(ClickInCentredWindow("Item", 879, 703), 20000)) << "the Item window did not close";

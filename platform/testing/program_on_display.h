@@ -125,6 +125,38 @@ bool Within(std::chrono::seconds time, Done done) {
 // (Xlib's own handler ends the process).
 inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
+// The window's title (UTF-8: _NET_WM_NAME, else WM_NAME), empty when it has none or is gone.
+inline std::string TitleOf(Display* d, Window window) {
+  const XErrorHandler before = XSetErrorHandler(IgnoreXError);
+  std::string title;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+      data && format == 8)
+    title.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  char* name = nullptr;
+  if (title.empty() && XFetchName(d, window, &name) && name) title = name;
+  if (name) XFree(name);
+  XSync(d, False);
+  XSetErrorHandler(before);
+  return title;
+}
+
+// Whether the window has a title at all.
+inline bool HasTitle(Display* d, Window window) {
+  const XErrorHandler before = XSetErrorHandler(IgnoreXError);
+  char* name = nullptr;
+  const bool named = XFetchName(d, window, &name) && name;
+  if (name) XFree(name);
+  XSync(d, False);
+  XSetErrorHandler(before);
+  return named;
+}
+
 // The program windows a user sees, front of the stacking order last: pop-ups (override-
 // redirect children of the root) and the clients the window manager manages (with WM_STATE,
 // inside its frames), or named children of the root on a display without a manager.
@@ -156,31 +188,14 @@ inline void CollectShownWindows(Display* d, Window at, int depth, std::vector<Wi
 
 // The shown window titled so; 0 when there is none.
 inline Window FindByTitle(Display* d, const std::string& title) {
-  const XErrorHandler before = XSetErrorHandler(IgnoreXError);
   std::vector<Window> shown;
-  CollectShownWindows(d, DefaultRootWindow(d), 0, shown);
-  Window found = 0;
-  for (Window w : shown) {
-    char* name = nullptr;
-    if (XFetchName(d, w, &name) && name && title == name) found = w;
-    if (name) XFree(name);
-    if (found) break;
-  }
-  XSync(d, False);
-  XSetErrorHandler(before);
-  return found;
-}
-
-// The window's title, empty when it has none or is gone.
-inline std::string TitleOf(Display* d, Window window) {
   const XErrorHandler before = XSetErrorHandler(IgnoreXError);
-  char* name = nullptr;
-  std::string title;
-  if (XFetchName(d, window, &name) && name) title = name;
-  if (name) XFree(name);
+  CollectShownWindows(d, DefaultRootWindow(d), 0, shown);
   XSync(d, False);
   XSetErrorHandler(before);
-  return title;
+  for (Window w : shown)
+    if (HasTitle(d, w) && TitleOf(d, w) == title) return w;
+  return 0;
 }
 
 // What a user does with xdotool: keys go to the window under the pointer.
