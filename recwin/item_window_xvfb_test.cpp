@@ -121,7 +121,9 @@ TEST_F(ItemWindowOnDisplayTest, APartRefusalAlertClosesWithReturnAndWithAClick) 
   // Back in the part cell, Tab raises it again.
   ASSERT_TRUE(ClickInCentredWindow("Item", 300, 386)());
   ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, raise, alert, 5000)) << "no second alert";
-  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, ClickAt(741, 487), alert, 5000))
+  // The alert's OK, at its place over the Item window (the pointer moved by the Item
+  // window's places, the click taken by the alert in front).
+  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, ClickInCentredWindow("Item", 741, 487), alert, 5000))
       << "a click on OK left the alert open";
   // Cancel leaves the item as it was; the program still answers its menus.
   ASSERT_TRUE(changes(ClickInCentredWindow("Item", 879, 703), 20000)) << "the Item window did not close";

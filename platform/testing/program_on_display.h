@@ -146,12 +146,20 @@ inline std::string TitleOf(Display* d, Window window) {
   return title;
 }
 
-// Whether the window has a title at all.
+// Whether the window has a title at all (an empty one included).
 inline bool HasTitle(Display* d, Window window) {
   const XErrorHandler before = XSetErrorHandler(IgnoreXError);
-  char* name = nullptr;
-  const bool named = XFetchName(d, window, &name) && name;
-  if (name) XFree(name);
+  bool named = false;
+  for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, XInternAtom(d, property, False), 0, 0, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success && type != 0)
+      named = true;
+    if (data) XFree(data);
+  }
   XSync(d, False);
   XSetErrorHandler(before);
   return named;

@@ -25,6 +25,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -110,6 +111,22 @@ Rect OnScreen(Display* d, Window window) {
   Window child = 0;
   XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
   return {x, y, x + a.width, y + a.height};
+}
+
+// The window's title as the window manager reads it (_NET_WM_NAME).
+std::string TitleOfWindow(Display* d, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (window && XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), 0, 256, False,
+                                   XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after, &data) ==
+                    Success &&
+      data)
+    title.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  return title;
 }
 
 // How many pixels of the window's area differ from the image's.
@@ -437,4 +454,19 @@ TEST_F(GtkHostTest, EditFieldsTakeComposedCharactersAndPasteFromAnotherProgram) 
   XChangeKeyboardMapping(peer, spare, 1, &none, 1);
   XSync(peer, False);
   ws->DestroyWindow(form);
+}
+
+// An X error no trap of GDK's holds (a request on a window that does not exist, as a window
+// gone between a listing and a question about it) is logged and passed over: GDK's own
+// handler would end the process. The host goes on serving its windows.
+TEST_F(GtkHostTest, AnXErrorIsPassedOverAndTheHostGoesOn) {
+  const Hwnd form = MakeTestForm(*ws);
+  ASSERT_NE(Shown(form), 0u);
+  Display* own = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  const int before = CGtkHost::ErrorsPassedOver();
+  XMapWindow(own, 0x3FFFFFF0);  // no such window: BadWindow
+  XSync(own, False);
+  EXPECT_EQ(CGtkHost::ErrorsPassedOver(), before + 1);
+  ws->SetWindowText(form, "Still here");
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return TitleOfWindow(peer, host->XWindowOf(form)) == "Still here"; }));
 }
