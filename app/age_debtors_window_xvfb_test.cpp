@@ -27,7 +27,7 @@ TEST_F(AgeDebtorsOnDisplayTest, AgingToTheEndOfThePeriodFromTheMenusKeepsTheBala
   Keys({"alt+c", "a"});
   const Window aging = WaitForWindow("Age Debtor Balances");
   ASSERT_NE(aging, 0u) << "the Age Debtor Balances window did not show";
-  ClickIn(aging, 3 + 90, 26 + 135);  // the cut-off box; the frame adds 3 and 26
+  ClickIn(aging, 90, 135);  // the cut-off box
   Keys({"Return"});                  // Age
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Age Debtor Balances") == 0; }))
       << "the window did not close";

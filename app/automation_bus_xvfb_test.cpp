@@ -221,7 +221,7 @@ TEST_F(AutomationOnBusTest, RevertingTheSessionDropsWhatAutomationImported) {
   })) << "the Rollback Changes window did not show";
   const Window rollback = FindByTitle(display, "Rollback Changes");
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
-    XdoTool({"mousemove", "--window", std::to_string(rollback), "60", "374", "click", "1"});
+    XdoTool({"mousemove", "--window", std::to_string(rollback), "57", "348", "click", "1"});
     return Within(std::chrono::seconds(3), [&] { return FindByTitle(display, "Brantovale") != 0; });
   })) << "the question did not show";
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {

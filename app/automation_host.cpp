@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "app/document_commands.h"
-#include "app/link_commands.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
+#include "previewwin/preview_links.h"
 #include "shell/automation_bus.h"
 #include "shell/automation_server.h"
 #include "ui/framework/application.h"
@@ -34,7 +34,8 @@ class CWindowedAutomation final : public MAutomationApplication {
   void Quit() override {
     if (gApplication) gApplication->DoCommand(kExitCommand, 0, 0);
   }
-  void FollowReportLink(const std::string& link) override { RunLinkText(link, ELinkOrigin::kScript); }
+  // A drill-down ("[specifier]") or a command link ("[]code"), as the preview follows them.
+  void FollowReportLink(const std::string& link) override { ::FollowReportLink(link, nullptr); }
   void Beep() override { SysBeep(); }
 };
 

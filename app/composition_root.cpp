@@ -349,7 +349,7 @@ bool ShowScriptSpoolPreview(const std::string& title, const std::string& path, f
 }
 
 // The display whose bell the system beep rings, while a windowed run has one open.
-CX11Host* sBellHost = nullptr;
+MWindowHost* sBellHost = nullptr;
 const ProcessStateReset kResetBellHost([] { sBellHost = nullptr; });
 
 // The engine under every run: files, records, selections, expressions, documents.

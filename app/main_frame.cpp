@@ -51,7 +51,7 @@ namespace {
 
 constexpr const char* kFrameClass = "BrantovaleZintMain";
 
-CX11Host* sBell = nullptr;  // the display whose bell rings
+MWindowHost* sBell = nullptr;  // the display whose bell rings
 constexpr const char* kStatusClass = "BrantovaleStatus";
 
 CWindowLayer* sLayer = nullptr;  // the layer whose dialogs the document commands show
@@ -224,8 +224,8 @@ CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(lay
   InstallPictureItems();
   InstallDropTargets(&layer.Drops());
   InstallColourPicker();
-  if (layer.X11()) {
-    sBell = layer.X11();
+  if (layer.OnDisplay()) {
+    sBell = &layer.Host();
     SetBeepHook([] { RingDisplayBell(*sBell); });
   }
   RegisterFrameworkWindowClasses();

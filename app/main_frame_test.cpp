@@ -20,7 +20,7 @@
 #include "platform/drawing/graphics.h"
 #include "platform/testing/run_tool.h"
 #include "platform/window/window_layer.h"
-#include "platform/window/x11_host.h"
+#include "platform/window/desktop_twin.h"
 #include "platform/window/x11_test_display.h"
 #include "ui/form_windows/new_form_type.h"
 #include "ui/framework/bartender.h"
@@ -42,8 +42,7 @@ pid_t Start(const std::string& display) { return program_on_display::Start(Progr
 class CHeadlessTwin {
  public:
   CHeadlessTwin() {
-    std::unique_ptr<CX11Host> x11 = CX11Host::Open(CTestDisplay::Name().c_str());
-    layer = CWindowLayer::OpenHeadless(x11 ? x11->Monitors() : std::vector<MonitorInfo>{});
+    layer = OpenDesktopTwinLayer();
     frame = std::make_unique<CMainFrame>(*layer);
   }
   CWindowSystem& Windows() { return layer->Windows(); }
@@ -232,10 +231,9 @@ TEST_F(MainFrameOnDisplayTest, TheFontStyleWindowOpensFromThePreferencesFontButt
   Window prefs = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (prefs = FindByTitle(display, "Brantovale Prefs")) != 0; }))
       << "the preferences did not open";
-  constexpr int kCaption = 26;  // above the form's places
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(prefs), "100", std::to_string(21 + kCaption),
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(prefs), "100", std::to_string(21),
                        "click", "1"}));  // the Fonts tab
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(prefs), "136", std::to_string(111 + kCaption),
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(prefs), "136", std::to_string(111),
                        "click", "1"}));  // Set List View Font...
   Window dialog = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (dialog = FindByTitle(display, "Font Style")) != 0; }))

@@ -37,13 +37,14 @@ TEST_F(PeriodWindowsOnDisplayTest, AgeTheDebtorsLockAPeriodAndPreviewTheGSTRetur
 
   // Command > Open/Close Period by its key: the box before the current period (the map
   // shows the newest periods: the current one's box from 668, 48 of the window's inside,
-  // the one before it from 652), then Lock and Done. The window's frame adds 3 and 26.
+  // the one before it from 652), then Lock and Done.
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
   Keys({"ctrl+shift+o"});
   const Window periods = WaitForWindow("Period Management");
   ASSERT_NE(periods, 0u) << "the Period Management window did not show";
-  ClickIn(periods, 3 + 660, 26 + 54);
-  ClickIn(periods, 3 + 490, 26 + 171);  // Lock
+  KeepScreenshot("BV_KEEP_SCREENSHOTS", periods, "period-management");
+  ClickIn(periods, 660, 54);
+  ClickIn(periods, 490, 171);  // Lock
   Keys({"Return"});          // Done
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Period Management") == 0; }))
       << "the window did not close";
@@ -54,8 +55,9 @@ TEST_F(PeriodWindowsOnDisplayTest, AgeTheDebtorsLockAPeriodAndPreviewTheGSTRetur
   Keys({"alt+r"});
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "380", "249", "click", "1"}));  // its item in the menu
   const Window gst = WaitForWindow("Settings for \u201cGST Return\u201d");
+  KeepScreenshot("BV_KEEP_SCREENSHOTS", DefaultRootWindow(display), "gst-settings");
   ASSERT_NE(gst, 0u) << "the GST report's settings did not show";
-  ClickIn(gst, 3 + 30, 26 + 93);  // Show Transactions
+  ClickIn(gst, 30, 93);  // Show Transactions
   // Print: the return shows in the preview window inside the frame.
   EXPECT_TRUE(ChangesAfter(frame, [] { return XdoTool({"key", "--clearmodifiers", "Return"}); }, {40, 150, 880, 600},
                            5000))

@@ -1,6 +1,7 @@
-// Test fixture for the built program on an X display driven from its own menus: a fresh
-// HOME for each test, the display's connection, and the helpers that wait for a window,
-// type keys and run the command-line shell with the same HOME.
+// Test fixture for the built program on an X display managed by openbox, driven from its own
+// menus: a fresh HOME for each test, the display's connection, and the helpers that wait for
+// a window, type keys and run the command-line shell with the same HOME. Places in a window
+// are in its client area (xdotool's --window origin): the window manager's frame is outside.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/composition_root.h"
+#include "app/main_frame.h"
 #include "documents/document_open.h"
 #include "script/compiler/document_scripts.h"
 #include "platform/testing/run_tool.h"
@@ -45,10 +47,17 @@ class ProgramOnDisplayTest : public testing::Test {
     return RunOracle(argv).value_or("(the program failed)");
   }
   // The window of that title once it shows and has drawn itself; 0 when it did not show.
+  // The program's frame ("Brantovale Zint", or a document's title before it) is put at
+  // program_on_display::kFramePlace first.
   Window WaitForWindow(const std::string& title) {
     Window found = 0;
     program_on_display::Within(std::chrono::seconds(30),
                                [&] { return (found = program_on_display::FindByTitle(display, title)) != 0; });
+    const std::string frameTitle = kFrameTitle;
+    const bool frame = title == frameTitle || (title.size() > frameTitle.size() + 3 &&
+                                               title.compare(title.size() - frameTitle.size() - 3, std::string::npos,
+                                                             " - " + frameTitle) == 0);
+    if (found && frame) EXPECT_TRUE(program_on_display::PlaceFrame(display, found)) << "the frame was not placed";
     if (found) program_on_display::WaitUntilDrawn(found);
     return found;
   }
@@ -75,7 +84,7 @@ class ProgramOnDisplayTest : public testing::Test {
     Keys({"Return"});
   }
 
-  // A click at a place of a window (its frame's top left is 0, 0).
+  // A click at a place of a window (its client area's top left is 0, 0).
   static void ClickIn(Window window, int x, int y) {
     ASSERT_TRUE(program_on_display::XdoTool(
         {"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y)}));
@@ -90,19 +99,18 @@ class ProgramOnDisplayTest : public testing::Test {
         frame, [] { return XdoTool({"key", "--clearmodifiers", "ctrl+t"}); }, {20, 80, 780, 560}, 50000))
         << "the Transactions list did not open";
     const auto salesInvoices = [&] {
-      return XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), "91", "173"}) && XdoTool({"click", "1"});
+      return XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), "83", "142"}) && XdoTool({"click", "1"});
     };
     EXPECT_TRUE(ChangesAfter(frame, salesInvoices, {190, 170, 780, 560}, 1000))
         << "the view did not change";
-    ClickIn(frame, 250, 181);
+    ClickIn(frame, 242, 150);
   }
 
-  // Form places are the layout's; a window's frame adds its caption above them.
-  static constexpr int kCaption = 26;
-  // A click at a form place of a window: false when xdotool failed.
+  // A click at a form place of a window (the window manager's frame is outside the window's
+  // client area, where form places start): false when xdotool failed.
   static bool ClickInForm(Window window, int x, int y) {
     return program_on_display::XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
-                                        std::to_string(y + kCaption), "click", "1"});
+                                        std::to_string(y), "click", "1"});
   }
 
   // Keeps the window's picture as <name>.png in the folder the environment variable names
@@ -112,6 +120,29 @@ class ProgramOnDisplayTest : public testing::Test {
     if (!keep) return;
     if (const std::unique_ptr<ImageSurface> shot = program_on_display::Grab(window))
       std::ofstream(std::string(keep) + "/" + name + ".png", std::ios::binary) << shot->EncodePNG();
+  }
+
+  // A click at a place of a modal window whose title begins so, measured on the screen where
+  // the program puts such a window centred on the 1280 x 1024 work area with the layer's own
+  // frame and caption about it (3 and 26 pixels inside, a third of the free height down):
+  // the place in its client area is clicked now, wherever the window manager has it. As an
+  // action; false when no such window shows.
+  std::function<bool()> ClickInCentredWindow(const std::string& title, int x, int y) {
+    return [this, title, x, y] {
+      Window window = 0;
+      if (!program_on_display::Within(std::chrono::seconds(10), [&] {
+            std::vector<Window> shown;
+            program_on_display::CollectShownWindows(display, DefaultRootWindow(display), 0, shown);
+            for (Window w : shown)
+              if (program_on_display::TitleOf(display, w).rfind(title, 0) == 0) window = w;
+            return window != 0;
+          }))
+        return false;
+      const Rect client = program_on_display::ScreenRectOf(display, window);
+      const int left = (1280 - (client.Width() + 6)) / 2 + 3, top = (1024 - (client.Height() + 29)) / 3 + 26;
+      return program_on_display::XdoTool({"mousemove", "--sync", "--window", std::to_string(window),
+                                          std::to_string(x - left), std::to_string(y - top), "click", "1"});
+    };
   }
 
   // A click at a place of the screen, as an action.

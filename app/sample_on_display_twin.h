@@ -1,7 +1,8 @@
 // Test support for display tests that compare the built program with the headless host: the
 // program started with -W on the test display (the sample open in its frame) and its twin,
-// the same start on the headless host in a HOME of its own, whose pictures the display's
-// are compared with.
+// the same start on a headless host in a HOME of its own, whose pictures the display's are
+// compared with. The twin draws no frames where the desktop's window manager draws them,
+// and its frame takes the size and place the display's frame was given.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@
 #include "app/main_frame.h"
 #include "documents/document_open.h"
 #include "documents/sample_document.h"
+#include "platform/window/desktop_twin.h"
 #include "platform/window/window_layer.h"
-#include "platform/window/x11_host.h"
 #include "platform/window/x11_test_display.h"
 #include "sample/sample_resource.h"
 #include "ui/framework/application.h"
@@ -33,7 +34,6 @@ struct SampleOnDisplayAndTwin {
   program_on_display::CRunningProgram running;
   Display* display = nullptr;
   Window frame = 0;  // the program's frame on the display
-  std::unique_ptr<CX11Host> x11;
   std::unique_ptr<CWindowLayer> layer;  // the twin's headless host
   std::unique_ptr<CMainFrame> twin;
 
@@ -60,8 +60,13 @@ inline void StartSampleAndTwin(SampleOnDisplayAndTwin& both,
   ASSERT_GT(both.running.pid, 0);
   both.display = XOpenDisplay(CTestDisplay::Name().c_str());
   ASSERT_NE(both.display, nullptr);
-  ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return (both.frame = FindByTitle(both.display, kFrameTitle)) != 0; }))
-      << "the frame did not appear";
+  // The frame, titled by the program or already by the sample.
+  const std::string sampleTitle = std::string("Duvi Widgets Zint.brantovale - ") + kFrameTitle;
+  ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
+    both.frame = FindByTitle(both.display, kFrameTitle);
+    if (!both.frame) both.frame = FindByTitle(both.display, sampleTitle);
+    return both.frame != 0;
+  })) << "the frame did not appear";
   // The frame shows before the sample is open in it; keys sent before then are lost.
   ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
     const std::string title = TitleOf(both.display, both.frame);
@@ -72,9 +77,18 @@ inline void StartSampleAndTwin(SampleOnDisplayAndTwin& both,
   setenv("HOME", FreshHome().c_str(), 1);
   InstallProgramServices();
   RegisterSampleDocumentResource();
-  both.x11 = CX11Host::Open(CTestDisplay::Name().c_str());
-  both.layer = CWindowLayer::OpenHeadless(both.x11 ? both.x11->Monitors() : std::vector<MonitorInfo>{});
+  ASSERT_TRUE(PlaceFrame(both.display, both.frame)) << "the frame was not placed";
+  WaitUntilDrawn(both.frame);
+  both.layer = OpenDesktopTwinLayer();
   both.twin = std::make_unique<CMainFrame>(*both.layer);
+  // Where the window manager has the display's frame (its client area).
+  XWindowAttributes shown{};
+  ASSERT_TRUE(XGetWindowAttributes(both.display, both.frame, &shown));
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(both.display, both.frame, DefaultRootWindow(both.display), 0, 0, &x, &y, &child);
+  both.layer->Windows().SetWindowPos(both.twin->Frame(), 0, x, y, shown.width, shown.height,
+                                     SWP_NOZORDER | SWP_NOACTIVATE);
   ASSERT_TRUE(OpenSampleDocument({}, [](const std::string& path) {
     OpenDocumentOptions open;
     open.frontEnd = DocumentFrontEnd::kWindowed;

@@ -71,7 +71,7 @@ TEST_F(SaveCopyOnDisplayTest, AnEmptyCloneKeepsTheSetUpWithoutTransactionsOrBala
   const Window window = OpenSaveACopyWindow();
   ASSERT_NE(window, 0u);
   // "Save an Empty Clone" (below the window's title strip); the balance date as proposed.
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(window), "30", "214", "click", "1"}));
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(window), "27", "188", "click", "1"}));
   const std::string clone = data + "/Widgets clone.brantovale";
   ASSERT_NO_FATAL_FAILURE(ContinueAndName("Please name the new document", clone));
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));

@@ -12,7 +12,6 @@
 #include "documents/sample_document.h"
 #include "lists/custom_ask.h"
 #include "platform/window/window_layer.h"
-#include "platform/window/x11_host.h"
 #include "sample/sample_resource.h"
 #include "ui/framework/application.h"
 

@@ -20,7 +20,7 @@ namespace {
 using ScriptToolbarOnDisplayTest = ProgramOnDisplayTest;
 
 // The script button: the first tool after the Names list's own, in the frame.
-constexpr int kButtonX = 591, kButtonY = 138;
+constexpr int kButtonX = 583, kButtonY = 107;
 
 TEST_F(ScriptToolbarOnDisplayTest, AScriptButtonOnTheNamesToolbarRunsItsHandlerWithTheWindow) {
   const std::string path = SampleWithScript("Tools",

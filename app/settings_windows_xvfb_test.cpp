@@ -42,7 +42,7 @@ TEST_F(SettingsWindowsOnDisplayTest, CompanyDetailsAndDocumentPreferencesFromThe
   ASSERT_NE(company, 0u) << "the Company Details window did not show";
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+a"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Duvi Widgets North"}));
-  Click(company, 587, 444);  // OK
+  Click(company, 584, 418);  // OK
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Company Details") == 0; }))
       << "the window did not close";
 
@@ -51,12 +51,12 @@ TEST_F(SettingsWindowsOnDisplayTest, CompanyDetailsAndDocumentPreferencesFromThe
   Keys({"alt+e", "Up", "Up", "Return"});
   const Window prefs = WaitForWindow("Preferences for Document \"Duvi Widgets Zint\"");
   ASSERT_NE(prefs, 0u) << "the Document Preferences window did not show";
-  Click(prefs, 421, 47);  // the Jobs tab
-  Click(prefs, 333, 208);  // Default Work-in-Progress Account
+  Click(prefs, 418, 21);  // the Jobs tab
+  Click(prefs, 330, 182);  // Default Work-in-Progress Account
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", "1350"}));
-  Click(prefs, 247, 48);  // the Terms tab
-  Click(prefs, 29, 230);  // Overdue Warnings At Startup
-  Click(prefs, 577, 476);  // OK
+  Click(prefs, 244, 22);  // the Terms tab
+  Click(prefs, 26, 204);  // Overdue Warnings At Startup
+  Click(prefs, 574, 450);  // OK
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Preferences for Document \"Duvi Widgets Zint\"") == 0; }))
       << "the window did not close";
 
@@ -65,7 +65,7 @@ TEST_F(SettingsWindowsOnDisplayTest, CompanyDetailsAndDocumentPreferencesFromThe
   Keys({"ctrl+shift+8"});
   const Window log = WaitForWindow("Log");
   ASSERT_NE(log, 0u) << "the Log window did not show";
-  Click(log, 447, 349);
+  Click(log, 444, 323);
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Log") == 0; }));
 
   // File > Exit.
@@ -88,20 +88,20 @@ TEST_F(SettingsWindowsOnDisplayTest, TheFieldsTabRenamesALabelAndARoleOfTheDocum
   Keys({"alt+e", "Up", "Up", "Return"});
   const Window prefs = WaitForWindow("Preferences for Document \"Duvi Widgets Zint\"");
   ASSERT_NE(prefs, 0u) << "the Document Preferences window did not show";
-  Click(prefs, 421, 47);  // the Jobs tab: job costing needs its work-in-progress account
-  Click(prefs, 333, 208);
+  Click(prefs, 418, 21);  // the Jobs tab: job costing needs its work-in-progress account
+  Click(prefs, 330, 182);
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", "1350"}));
   // The Fields tab, just left of Jobs, shows the two lists where the Jobs tab has none.
   const Rect lists{20, 330, 620, 450};
-  EXPECT_TRUE(ChangesAfter(prefs, [&] { Click(prefs, 376, 47); return !HasFailure(); }, lists, 500))
+  EXPECT_TRUE(ChangesAfter(prefs, [&] { Click(prefs, 373, 21); return !HasFailure(); }, lists, 500))
       << "the Fields tab did not show its lists";
-  Click(prefs, 542, 277);  // Transaction.User1, its name
+  Click(prefs, 539, 251);  // Transaction.User1, its name
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+a"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Region"}));
-  Click(prefs, 152, 387);  // role 3, its name
+  Click(prefs, 149, 361);  // role 3, its name
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+a"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Owner"}));
-  Click(prefs, 500, 176);  // payment method 5, its name
+  Click(prefs, 497, 150);  // payment method 5, its name
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+a"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Barter"}));
   // The sidebar colour swatch opens the colour picker; a quick-pick colour and OK.
@@ -111,7 +111,7 @@ TEST_F(SettingsWindowsOnDisplayTest, TheFieldsTabRenamesALabelAndARoleOfTheDocum
   ASSERT_TRUE(ClickInForm(picker, 390 + 5 * 14 + 7, 262 + 2 * 9 + 4));  // quick-pick colour 27
   ASSERT_TRUE(ClickInForm(picker, 500, 361));  // OK
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Colour Picker") == 0; }));
-  Click(prefs, 577, 476);  // OK
+  Click(prefs, 574, 450);  // OK
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Preferences for Document \"Duvi Widgets Zint\"") == 0; }))
       << "the window did not close";
 

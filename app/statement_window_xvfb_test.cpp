@@ -58,7 +58,7 @@ TEST_F(StatementWindowOnDisplayTest, PrintsTheDebtorsStatementsFromTheMenus) {
   Keys({"ctrl+bracketright"});
   const Window statements = WaitForWindow("Print Statements");
   ASSERT_NE(statements, 0u) << "the Print Statements window did not show";
-  ClickIn(statements, 3 + 30, 26 + 125);  // Omit Zero Balances (the frame adds 3 and 26)
+  ClickIn(statements, 30, 125);  // Omit Zero Balances 
   EXPECT_TRUE(ChangesAfter(frame, [] { return XdoTool({"key", "--clearmodifiers", "Return"}); }, {40, 150, 880, 600},
                            5000))
       << "the statements did not show in the preview";

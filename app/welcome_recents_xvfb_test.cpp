@@ -8,7 +8,7 @@
 namespace {
 
 // The first recent row of the Welcome window in the frame's picture.
-constexpr int kRowX = 29, kRowY = 139, kRowWidth = 300, kRowHeight = 20;
+constexpr int kRowX = 21, kRowY = 108, kRowWidth = 300, kRowHeight = 20;
 
 }  // namespace
 

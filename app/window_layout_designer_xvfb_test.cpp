@@ -67,7 +67,7 @@ class DesignerOnDisplay {
         << "the list of windows did not show";
     WaitUntilDrawn(list);
     // The first row (its place below the window's title strip), down to Save a Copy's, then OK.
-    ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(list), "60", "80", "click", "1"}));
+    ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(list), "57", "54", "click", "1"}));
     const std::vector<std::string> rows = ProgramLayoutRows();
     const auto row = std::find_if(rows.begin(), rows.end(),
                                   [](const std::string& r) { return r.rfind(std::to_string(kSaveACopy) + "\t", 0) == 0; });
@@ -83,7 +83,7 @@ class DesignerOnDisplay {
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Custom Window") != 0; }))
         << "the designer's palette did not show";
     // A click on the designer window's title strip (the palette may hold the keys).
-    ClickIn(both.frame, 300, 72);
+    ClickIn(both.frame, 292, 41);
     ASSERT_TRUE(XdoTool({"sleep", "1"}));
   }
 

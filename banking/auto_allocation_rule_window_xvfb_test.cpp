@@ -35,9 +35,11 @@ TEST_F(AutoAllocationRuleOnDisplayTest, ARuleIsMadeFromTheMenus) {
   ASSERT_NE(window, 0u) << "the Auto Allocate Rule window did not show";
   Pause(std::chrono::milliseconds(500));
   KeepScreenshot("BV_KEEP_SCREENSHOTS", window, "auto-allocate-rule");
-  // The actions below the tests are as the headless host draws them (nothing chosen there).
-  const Rect actions{20, 426, 640, 480};
-  EXPECT_EQ(SettlesTo(window, *golden, actions), 0) << "the window differs from the headless picture";
+  // The actions below the tests are as the headless host draws them (nothing chosen there);
+  // the golden picture has the layer's frame around them.
+  const Rect actions{17, 400, 637, 454};
+  EXPECT_EQ(SettlesTo(window, *golden, actions, kDialogClientInFramedPicture), 0)
+      << "the window differs from the headless picture";
 
   // Any field contains "Courier"; all of it to 6400.
   ASSERT_TRUE(ClickInForm(window, 480, 87));  // E_ANY

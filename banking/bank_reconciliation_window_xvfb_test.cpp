@@ -29,8 +29,8 @@ class BankReconciliationOnDisplayTest : public ProgramOnDisplayTest {
     const Window setup = WaitForWindow("Bank Reconciliation");
     EXPECT_NE(setup, 0u) << "the set-up did not show";
     if (!setup) return 0;
-    ClickIn(setup, 3 + 30, 26 + 221);   // Include Unposted Transactions
-    ClickIn(setup, 3 + 414, 26 + 247);  // Reconcile...
+    ClickIn(setup, 30, 221);   // Include Unposted Transactions
+    ClickIn(setup, 414, 247);  // Reconcile...
     Window window = 0;
     EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
       window = FindByTitle(display, "Bank Reconciliation");
@@ -47,17 +47,11 @@ class BankReconciliationOnDisplayTest : public ProgramOnDisplayTest {
   }
   // The mapped top-level window whose title begins so; 0 when there is none.
   Window TitledFrom(const std::string& start) {
-    Window found = 0, root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
-    for (unsigned i = 0; i < count && !found; ++i) {
-      XWindowAttributes a;
-      if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
-          TitleOf(display, children[i]).rfind(start, 0) == 0)
-        found = children[i];
-    }
-    if (children) XFree(children);
-    return found;
+    std::vector<Window> shown;
+    CollectShownWindows(display, DefaultRootWindow(display), 0, shown);
+    for (Window w : shown)
+      if (TitleOf(display, w).rfind(start, 0) == 0) return w;
+    return 0;
   }
   // Answers "Finalise" and "Proceed" (the bank's own lines posted first); the window closes.
   // Then File > Exit: the books check clean, statement 11 is finalised and 12 pending, and
@@ -83,7 +77,7 @@ TEST_F(BankReconciliationOnDisplayTest, TheJanuaryReconciliationIsFinishedFromTh
   CRunningProgram program;
   Window frame = 0, window = 0;
   ASSERT_NO_FATAL_FAILURE(StartOnJanuary(program, frame, window));
-  ClickIn(window, 3 + 794, 26 + 567);  // Finish
+  ClickIn(window, 794, 567);  // Finish
   FinaliseAndExit(program, frame);
 }
 
@@ -95,7 +89,7 @@ TEST_F(BankReconciliationOnDisplayTest, TicksChangedAfterPrintingAskToPrintAgain
   CRunningProgram program;
   Window frame = 0, window = 0;
   ASSERT_NO_FATAL_FAILURE(StartOnJanuary(program, frame, window));
-  ClickIn(window, 3 + 66, 26 + 567);  // Print
+  ClickIn(window, 66, 567);  // Print
   Window preview = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (preview = TitledFrom("Reconciliation Summary @ ")) != 0; }))
       << "the summary's preview did not show";
@@ -106,10 +100,10 @@ TEST_F(BankReconciliationOnDisplayTest, TicksChangedAfterPrintingAskToPrintAgain
   })) << "Continue did not end the modal preview";
   // The first candidate line ticked or unticked, and back again.
   for (int click = 0; click < 2; ++click) {
-    ClickIn(window, 3 + 400, 26 + 272 + 27);
+    ClickIn(window, 400, 272 + 27);
     Pause(std::chrono::milliseconds(700));  // two clicks, not a double click
   }
-  ClickIn(window, 3 + 794, 26 + 567);  // Finish
+  ClickIn(window, 794, 567);  // Finish
   const Window asked = WaitForWindow("Brantovale");
   ASSERT_NE(asked, 0u) << "Finish asked nothing";
   Keys({"Escape"});  // "Don't Print"
@@ -125,17 +119,17 @@ TEST_F(BankReconciliationOnDisplayTest, TicksSoundWithoutASoundDeviceAndTheProgr
   CRunningProgram program;
   Window frame = 0, window = 0;
   ASSERT_NO_FATAL_FAILURE(StartOnJanuary(program, frame, window));
-  ClickIn(window, 3 + 400, 26 + 272 + 27);  // the first candidate line (un)ticked: the list takes the keys
+  ClickIn(window, 400, 272 + 27);  // the first candidate line (un)ticked: the list takes the keys
   Pause(std::chrono::milliseconds(700));
   Keys({"ctrl+1"});  // the tick sound on
   for (int click = 0; click < 2; ++click) {
-    ClickIn(window, 3 + 400, 26 + 272 + 27);
+    ClickIn(window, 400, 272 + 27);
     Pause(std::chrono::milliseconds(700));
   }
   // Back as it was: an odd number of clicks, so tick it once more the other way round.
-  ClickIn(window, 3 + 400, 26 + 272 + 27);
+  ClickIn(window, 400, 272 + 27);
   Pause(std::chrono::milliseconds(700));
-  ClickIn(window, 3 + 794, 26 + 567);  // Finish
+  ClickIn(window, 794, 567);  // Finish
   FinaliseAndExit(program, frame);
 }
 

@@ -46,10 +46,10 @@ TEST_F(BankTransferOnDisplayTest, ElectronicPaymentsWritesTheBankFileOfTheHighli
   const Rect desktop{20, 80, 780, 560};
   auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
   EXPECT_TRUE(ChangesAfter(frame, key("ctrl+t"), desktop, 50000)) << "the Transactions list did not open";
-  ASSERT_TRUE(ClickIn(frame, 250, 181));  // RENT01, the landlord's rent of February
+  ASSERT_TRUE(ClickIn(frame, 242, 150));  // RENT01, the landlord's rent of February
   // Command > Electronic Payments... (clicked: its mnemonic is shared with Set Colour).
   EXPECT_TRUE(ChangesAfter(frame, key("alt+c"), Rect{130, 50, 390, 540}, 5000)) << "the Command menu did not open";
-  ASSERT_TRUE(ClickIn(frame, 219, 337));
+  ASSERT_TRUE(ClickIn(frame, 211, 306));
   const Window window = WaitForWindow("Electronic Payments");
   ASSERT_NE(window, 0u) << "the Electronic Payments window did not show";
 
@@ -57,7 +57,7 @@ TEST_F(BankTransferOnDisplayTest, ElectronicPaymentsWritesTheBankFileOfTheHighli
   Keys({"Tab", "Tab", "Tab"});
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "XVFB1"}));
   KeepScreenshot(window);
-  ASSERT_TRUE(ClickIn(window, 634, 389));  // Continue, below the window's caption
+  ASSERT_TRUE(ClickIn(window, 631, 363));  // Continue, below the window's caption
   ASSERT_NE(WaitForWindow("Please name the transfer file"), 0u) << "the Save dialog did not show";
   const std::string file = home + "/FASTNET.CSV";
   ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));

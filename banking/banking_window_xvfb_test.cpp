@@ -58,10 +58,10 @@ TEST_F(BankingOnDisplayTest, BankingDepositsTheHeldReceiptsFromTheMenus) {
   const Window window = WaitForWindow("Banking");
   ASSERT_NE(window, 0u) << "the Banking window did not show";
   KeepScreenshot("BV_KEEP_SCREENSHOTS", window, "banking-display");
-  ClickIn(window, 3 + 574, 26 + 497);  // Deposit...
+  ClickIn(window, 574, 497);  // Deposit...
   const Window confirm = WaitForWindow("Banking Journal");
   ASSERT_NE(confirm, 0u) << "the confirmation did not show";
-  ClickIn(confirm, 3 + 414, 26 + 345);  // OK
+  ClickIn(confirm, 414, 345);  // OK
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Banking") == 0; }))
       << "the window did not close";
 

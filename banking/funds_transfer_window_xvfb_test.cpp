@@ -24,11 +24,11 @@ TEST_F(FundsTransferOnDisplayTest, TransferFundsPostsATransferToTheDollarAccount
   // From Account holds the focus: Down chooses the next entry, BANK1, after the dollar
   // account. Tab from a popup goes on to the next popup, so the amount is clicked into.
   Keys({"Down"});
-  ClickIn(window, 3 + 210, 26 + 132);
+  ClickIn(window, 210, 132);
   Keys({"ctrl+a"});
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "500"}));
   Keys({"Tab"});
-  ClickIn(window, 494, 305);  // Transfer, below the window's caption
+  ClickIn(window, 491, 279);  // Transfer, below the window's caption
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Transfer Funds") == 0; }))
       << "the window did not close";
 

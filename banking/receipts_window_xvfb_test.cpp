@@ -72,12 +72,12 @@ class ReceiptsOnDisplayTest : public ProgramOnDisplayTest {
     Keys({"Tab", "ctrl+a"});
     ASSERT_TRUE(XdoTool({"type", "--delay", "50", "100.00"}));
     Keys({"Tab"});
-    ClickIn(window, 3 + 834, 26 + 83);  // Enter
+    ClickIn(window, 834, 83);  // Enter
     ASSERT_NO_FATAL_FAILURE(AnswerAlert());  // "Credit Account"
-    ClickIn(window, 3 + 834, 26 + 567);  // Accept...
+    ClickIn(window, 834, 567);  // Accept...
     const Window confirm = WaitForWindow("Create Receipts");
     ASSERT_NE(confirm, 0u);
-    ClickIn(confirm, 3 + 434, 26 + 247);  // OK
+    ClickIn(confirm, 434, 247);  // OK
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Debtor Receipts") == 0; }));
   }
 
@@ -130,12 +130,12 @@ TEST_F(ReceiptsOnDisplayTest, AReceiptAgainstTwoInvoicesIsEnteredFromTheMenus) {
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "ALPINE"}));
   Keys({"Tab", "ctrl+a"});
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", amount}));
-  ClickIn(window, 3 + 726, 26 + 83);  // Distribute (the frame adds 3 and 26)
-  ClickIn(window, 3 + 834, 26 + 83);  // Enter
-  ClickIn(window, 3 + 834, 26 + 567);  // Accept...
+  ClickIn(window, 726, 83);  // Distribute 
+  ClickIn(window, 834, 83);  // Enter
+  ClickIn(window, 834, 567);  // Accept...
   const Window confirm = WaitForWindow("Create Receipts");
   ASSERT_NE(confirm, 0u) << "the confirmation did not show";
-  ClickIn(confirm, 3 + 434, 26 + 247);  // OK
+  ClickIn(confirm, 434, 247);  // OK
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Debtor Receipts") == 0; }))
       << "the window did not close";
 
@@ -165,12 +165,12 @@ TEST_F(ReceiptsOnDisplayTest, AnEarlierOverpaymentIsChosenAndAppliedFromTheMenus
     Keys({"Return"});  // Use Previous Surplus
     ASSERT_TRUE(Within(std::chrono::seconds(30),
                        [&] { return FindByTitle(display, "Previous Overpayment for Debtor") == 0; }));
-    ClickIn(window, 3 + 726, 26 + 83);  // Distribute
-    ClickIn(window, 3 + 834, 26 + 83);  // Enter
-    ClickIn(window, 3 + 834, 26 + 567);  // Accept...
+    ClickIn(window, 726, 83);  // Distribute
+    ClickIn(window, 834, 83);  // Enter
+    ClickIn(window, 834, 567);  // Accept...
     const Window confirm = WaitForWindow("Create Receipts");
     ASSERT_NE(confirm, 0u);
-    ClickIn(confirm, 3 + 434, 26 + 247);  // OK
+    ClickIn(confirm, 434, 247);  // OK
     EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Debtor Receipts") == 0; }));
   });
 }
@@ -188,8 +188,8 @@ TEST_F(ReceiptsOnDisplayTest, ANewReceiptAppliesTheDebtorsEarlierSurplusFromTheM
     Keys({"Return"});  // Use Previous Surplus
     const Window apply = WaitForWindow("Apply Overpayment");
     ASSERT_NE(apply, 0u) << "Apply Overpayment did not show";
-    ClickIn(apply, 3 + 834, 26 + 75);  // Distribute
-    ClickIn(apply, 3 + 834, 26 + 381);  // Apply
+    ClickIn(apply, 834, 75);  // Distribute
+    ClickIn(apply, 834, 381);  // Apply
     EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Apply Overpayment") == 0; }))
         << "Apply Overpayment did not close";
     Keys({"Escape"});  // the receipt itself is not saved
@@ -210,25 +210,25 @@ TEST_F(ReceiptsOnDisplayTest, AWriteOffInApplyOverpaymentAsksOnlyItsAccount) {
     Keys({"Return"});  // Use Previous Surplus
     const Window apply = WaitForWindow("Apply Overpayment");
     ASSERT_NE(apply, 0u) << "Apply Overpayment did not show";
-    ClickIn(apply, 835, 148);  // INV1015's Pay
+    ClickIn(apply, 832, 122);  // INV1015's Pay
     ASSERT_TRUE(XdoTool({"type", "--delay", "50", "100"}));
     Keys({"Tab"});
-    ClickIn(apply, 871, 148);  // its W/O: the rest is written off
+    ClickIn(apply, 868, 122);  // its W/O: the rest is written off
     XdoTool({"sleep", "1"});
     KeepScreenshot("BV_RECEIPT_SHOTS", apply, "apply");
-    ClickIn(apply, 837, 406);  // Apply
+    ClickIn(apply, 834, 380);  // Apply
     const Window confirm = WaitForWindow("Confirm additional information");
     ASSERT_NE(confirm, 0u) << "the write-off account was not asked";
     XdoTool({"sleep", "1"});
     KeepScreenshot("BV_RECEIPT_SHOTS", confirm, "confirm");
     // 312 high as laid out, less the band of the discount and clearing groups with their
-    // margins (84 to 272); the frame adds 29.
+    // margins (84 to 272).
     const std::unique_ptr<ImageSurface> shot = Grab(confirm);
     ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(shot->Height(), 124 + 29) << "the groups not asked for were not closed up";
+    EXPECT_EQ(shot->Height(), 124) << "the groups not asked for were not closed up";
     ASSERT_TRUE(XdoTool({"type", "--delay", "50", "6400"}));
     Keys({"Tab"});
-    ClickIn(confirm, 437, 126);  // OK
+    ClickIn(confirm, 434, 100);  // OK
     EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Apply Overpayment") == 0; }))
         << "Apply Overpayment did not close";
     Keys({"Escape"});  // the receipt itself is not saved

@@ -21,7 +21,7 @@
 #include "platform/testing/run_tool.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_types.h"
-#include "platform/window/x11_host.h"
+#include "platform/window/desktop_twin.h"
 #include "platform/window/x11_test_display.h"
 #include "ui/framework/modal_forms.h"
 
@@ -81,8 +81,7 @@ TEST_F(LogoWindowOnDisplayTest, APictureDroppedOnTheLogoWindowBecomesTheLogo) {
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
 
   // The same window on the headless host, beside the same frame, for the pixels.
-  std::unique_ptr<CX11Host> x11 = CX11Host::Open(CTestDisplay::Name().c_str());
-  std::unique_ptr<CWindowLayer> layer = CWindowLayer::OpenHeadless(x11 ? x11->Monitors() : std::vector<MonitorInfo>{});
+  std::unique_ptr<CWindowLayer> layer = OpenDesktopTwinLayer();
   CMainFrame twinFrame(*layer);
   auto* expectedForm = new CLogoWindow;
   ASSERT_TRUE(EnterModalState(expectedForm));
@@ -97,7 +96,7 @@ TEST_F(LogoWindowOnDisplayTest, APictureDroppedOnTheLogoWindowBecomesTheLogo) {
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+shift+6"}));
   const Window company = WaitForWindow("Company Details");
   ASSERT_NE(company, 0u) << "the Company Details window did not open";
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(company), "63", "444"}));
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(company), "60", "418"}));
   ASSERT_TRUE(XdoTool({"click", "1"}));
   const Window logo = WaitForWindow("Company Logo");
   ASSERT_NE(logo, 0u) << "the Company Logo window did not open";
@@ -132,7 +131,7 @@ TEST_F(LogoWindowOnDisplayTest, APictureDroppedOnTheLogoWindowBecomesTheLogo) {
   EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !(stored = FindFile(home, "logo.png")).empty(); }))
       << "no logo picture was stored";
   // The logo is kept even when the Company Details window is then cancelled.
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(company), "487", "444"}));
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(company), "484", "418"}));
   ASSERT_TRUE(XdoTool({"click", "1"}));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Company Details") == 0; }));
   if (!stored.empty()) {

@@ -29,7 +29,7 @@ TEST_F(ExportAccountsOnDisplayTest, FileExportFromTheAccountsListWritesTheChart)
   const Window window = WaitForWindow("Export Accounts");
   ASSERT_NE(window, 0u) << "the Export Accounts window did not show";
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(window), "454",
-                       std::to_string(371 + kCaption), "click", "1"}));  // Export...
+                       std::to_string(371), "click", "1"}));  // Export...
   ASSERT_NE(WaitForWindow("Please name the text file"), 0u) << "the Save dialog did not show";
   const std::string file = home + "/chart.txt";
   ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));

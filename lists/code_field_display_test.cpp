@@ -75,14 +75,13 @@ TEST(CodeFieldOnDisplayTest, TheBudgetsAccountFieldOffersTheChoiceListAndGoesToT
   Window choices = 0;
   ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return (choices = FindByTitle(both.display, "Account Choices")) != 0; }))
       << "the choice list did not open";
-  // A click on the row of 4400 (the fifth), then on Use: FORM 13224's places below the
-  // window's title bar.
+  // A click on the row of 4400 (the fifth), then on Use: FORM 13224's places.
   const auto clickIn = [&](int x, int y) {
     return XdoTool({"mousemove", "--window", std::to_string(choices), std::to_string(x), std::to_string(y)}) &&
            XdoTool({"click", "1"});
   };
-  ASSERT_TRUE(clickIn(100, 143));
-  ASSERT_TRUE(clickIn(609, 370));
+  ASSERT_TRUE(clickIn(97, 117));
+  ASSERT_TRUE(clickIn(606, 344));
   ASSERT_TRUE(Within(std::chrono::seconds(20), [&] { return FindByTitle(both.display, "Account Choices") == 0; }))
       << "the choice list did not close";
   EXPECT_EQ(SettlesTo(frame, *chosen, gridArea), 0) << "the grid is not at the row of 4400";

@@ -23,7 +23,7 @@
 #include "lists/list_layout.h"
 #include "lists/list_view_options.h"
 #include "records/schema_tables.h"
-#include "platform/window/x11_host.h"
+#include "platform/window/gtk_host.h"
 #include "platform/window/x11_test_display.h"
 #include "scriptide/windows/resource_list_bytes.h"
 // The display helpers last: they include Xlib, whose macros would break the headers above.
@@ -43,13 +43,13 @@ TEST_F(ListViewOptionsOnDisplayTest, CustomisingTheAccountListFromItsMenuStoresI
   const Rect desktop{20, 60, 980, 640};
   EXPECT_TRUE(ChangesAfter(frame, [] { return XdoTool({"key", "--clearmodifiers", "ctrl+1"}); }, desktop, 50000))
       << "the Accounts list did not open";
-  ClickIn(frame, 400, 200);
+  ClickIn(frame, 392, 169);
   ASSERT_TRUE(XdoTool({"click", "3"}));
   Keys({"w"});
   const Window options = WaitForWindow("List View Options");
   ASSERT_NE(options, 0u) << "the List View Options window did not show";
   // "Reset to Defaults", then OK.
-  ClickIn(options, 415, 327);
+  ClickIn(options, 412, 301);
   Keys({"Return"});
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "List View Options") == 0; }));
 
@@ -72,12 +72,12 @@ TEST_F(ListViewOptionsOnDisplayTest, CopiedColumnSettingsReachAnotherProgramOnTh
   const Rect desktop{20, 60, 980, 640};
   EXPECT_TRUE(ChangesAfter(frame, [] { return XdoTool({"key", "--clearmodifiers", "ctrl+1"}); }, desktop, 50000))
       << "the Accounts list did not open";
-  ClickIn(frame, 400, 200);
+  ClickIn(frame, 392, 169);
   ASSERT_TRUE(XdoTool({"click", "3"}));
   // The menu ends with Copy List View Settings and Customise List View...
   Keys({"Up", "Up", "Return"});
 
-  std::unique_ptr<CX11Host> other = CX11Host::Open(CTestDisplay::Name().c_str());
+  std::unique_ptr<CGtkHost> other = CGtkHost::Open();
   ASSERT_NE(other, nullptr);
   OwnedBlobList clip;
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return GetBlobListFromClipboard(other.get(), clip.list); }))

@@ -39,8 +39,6 @@ using namespace program_on_display;
 namespace {
 
 constexpr const char* kReport = "Duvi Balance Sheet";
-// Window coordinates of the items (the program draws the 26-pixel title bar inside).
-constexpr int kTitleBar = 26;
 
 TEST(MailAttachmentOnDisplayTest, TheEmailToolAddressesTheMailFromTheNamesListAndKeepsTheSubject) {
   BV_REQUIRE_X_DISPLAY();
@@ -113,7 +111,7 @@ TEST(MailAttachmentOnDisplayTest, TheEmailToolAddressesTheMailFromTheNamesListAn
 
   auto click = [&](int x, int y) {
     ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(mail), std::to_string(x),
-                         std::to_string(y + kTitleBar), "click", "1"}));
+                         std::to_string(y), "click", "1"}));
     Pause(std::chrono::milliseconds(300));
   };
   click(200, 135);  // the first name of the list

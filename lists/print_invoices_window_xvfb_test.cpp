@@ -34,11 +34,11 @@ TEST_F(PrintInvoicesWindowOnDisplayTest, PrintsTheHighlightedTransactionFromTheM
       << "the Transactions list did not open";
   // The Sales Invoices view, then its first invoice.
   const auto salesInvoices = [&] {
-    return XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), "91", "173"}) && XdoTool({"click", "1"});
+    return XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), "83", "142"}) && XdoTool({"click", "1"});
   };
   EXPECT_TRUE(ChangesAfter(frame, salesInvoices, {190, 170, 780, 560}, 1000))
       << "the view did not change";
-  ClickIn(frame, 250, 181);
+  ClickIn(frame, 242, 150);
   Keys({"ctrl+bracketleft"});
   const Window printing = WaitForWindow("Print Sales Invoices");
   if (const char* keep = std::getenv("BV_PRINTWIN_SCREENSHOT")) {
@@ -78,7 +78,7 @@ TEST_F(PrintInvoicesWindowOnDisplayTest, EmailOpensTheMailWindowOnSeparateEmails
   ASSERT_NE(mail, 0u) << "Print to Email did not open the Mail Attachment window";
   KeepScreenshot("BV_KEEP_SCREENSHOTS", mail, "mail-separate");
   // The recipients row (hidden on Separate Emails) comes back with Send Batch.
-  EXPECT_TRUE(ChangesAfter(mail, [&] { return ClickInForm(mail, 60, 21); }, {100, 26 + 74, 540, 26 + 96}, 200))
+  EXPECT_TRUE(ChangesAfter(mail, [&] { return ClickInForm(mail, 60, 21); }, {100, 74, 540, 96}, 200))
       << "the Send Batch tab did not show the recipients";
   KeepScreenshot("BV_KEEP_SCREENSHOTS", mail, "mail-batch");
   ASSERT_TRUE(ClickInForm(mail, 395, 373));  // Cancel

@@ -71,7 +71,7 @@ TEST_F(SavedFiltersOnDisplayTest, EditFiltersFromTheNamesPopupMakesAFilterAsTheT
     ASSERT_TRUE(ParkPointer(both));
     Keys({"ctrl+2"});
     // A click below the names makes the list the target of the keys, highlighting none.
-    ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(both.frame), "420", "440", "click", "1"}));
+    ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(both.frame), "412", "409", "click", "1"}));
     ASSERT_TRUE(ParkPointer(both));
     Keys({"backslash", "s"});
     differing = SettlesTo(both.frame, *opened, area);

@@ -20,6 +20,7 @@
 #include "accounting/posting_test_util.h"
 #include "lists/duplicate_multiple_window.h"
 #include "lists/find_related.h"
+#include "lists/hier_list_pane.h"
 #include "lists/invoice_settlement.h"
 #include "lists/item_list.h"
 #include "lists/rec_list.h"
@@ -41,8 +42,6 @@ using namespace program_on_display;
 
 namespace {
 
-// A window's frame adds its caption above the places of its form.
-constexpr int kFormCaption = 26;
 // The transaction's Status (Xlib's macros hide its name).
 constexpr std::int16_t kStatusField = 18;
 
@@ -119,6 +118,27 @@ TEST_F(TransactionListOnDisplayTest, TheTransactionsAndItemsWindowsOpenFromTheKe
   const Rect itemsArea = ws.GetWindowRect(items->window->hwnd).Offset(-outer.left, -outer.top);
   EXPECT_EQ(PressUntilAlike(both.frame, "ctrl+3", TwinFrame(), itemsArea), 0)
       << "the Items window differs from the headless picture";
+}
+
+// A click on the navigator's Receipts row selects that row and shows its view, as the twin
+// shows it: under the window manager a click lands where the pointer is (no frame of the
+// layer's lies between the window's origin and its client area).
+TEST_F(TransactionListOnDisplayTest, AClickOnTheNavigatorsReceiptsRowSelectsIt) {
+  CHierNavListPane& navigator = *transactions->navigator;
+  std::int32_t row = -1;
+  for (std::int32_t r = 0; r < navigator.Rows() && row < 0; ++r) {
+    const std::string path = navigator.GetRowPath(r);
+    if (path.size() >= 8 && path.compare(path.size() - 8, 8, "Receipts") == 0) row = r;
+  }
+  ASSERT_GE(row, 0) << "the navigator has no Receipts row";
+  const Point screen = navigator.LocalToScreen(
+      {navigator.frame.left + 40, navigator.frame.top + (row - navigator.topRow) * navigator.rowHeight + navigator.rowHeight / 2});
+  transactions->SwitchView(kReceiptsView);
+  Windows().RunUntilIdle();
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(both.frame), std::to_string(screen.x - outer.left),
+                       std::to_string(screen.y - outer.top), "click", "1"}));
+  EXPECT_EQ(SettlesTo(both.frame, TwinFrame(), area), 0) << "the click did not select Receipts";
+  KeepPicture(both.frame, "navigator-receipts");
 }
 
 TEST_F(TransactionListOnDisplayTest, ReceiptThisInvoiceFromTheContextMenuShowsTheNewReceiptAsOnTheHeadlessHost) {
@@ -214,7 +234,7 @@ TEST_F(TransactionListOnDisplayTest, FindRelatedFromTheSelectMenuShowsTheInvoice
   ASSERT_NE(join, 0u) << "the Find Related window did not show";
   EXPECT_EQ(SettlesTo(join, *joinPicture, Rect{0, 0, joinPicture->Width(), joinPicture->Height()}), 0)
       << "the Find Related window differs from the headless picture";
-  const int radioX = 40, radioY = 50 + 22 * (choice - 1) + 9 + kFormCaption;
+  const int radioX = 40, radioY = 50 + 22 * (choice - 1) + 9;
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(join), std::to_string(radioX),
                        std::to_string(radioY), "click", "1"}));
   ASSERT_TRUE(XdoTool({"key", "Return"}));
@@ -272,7 +292,7 @@ TEST_F(TransactionListOnDisplayTest, DuplicateMultipleFromItsKeysCopiesTheInvoic
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(duplicate), std::to_string(debtorAt.x),
                        std::to_string(debtorAt.y), "click", "1"}));
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(duplicate), "550",
-                       std::to_string(415 + kFormCaption), "click", "1"}));
+                       std::to_string(415), "click", "1"}));
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Duplicate Multiple") == 0; }));
   EXPECT_EQ(SettlesTo(both.frame, TwinFrame(), area), 0)
       << "the list with the highlighted copy differs from the headless picture";

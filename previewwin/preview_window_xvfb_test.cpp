@@ -4,7 +4,8 @@
 // typing into the toolbar's search field highlights the hits as on the twin; Zoom In from
 // the pages' context menu shows the horizontal bar and Fit takes it away again, each as the
 // twin draws it; Refresh runs the report again into a second preview; File > Exit
-// ends the program and leaves no spool file behind.
+// ends the program and leaves no spool file behind. Zoomed by F12 the preview stays inside
+// the frame with its scroll bar, and its PDF dialog lies on the screen and takes the keys.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,6 +25,7 @@
 #include "reports/run/report_run.h"
 #include "script/parser.h"
 #include "scriptide/plugins/plugin_menus.h"
+#include "ui/framework/desktop.h"
 
 #include "reportwin/report_settings_dialog.h"
 
@@ -147,4 +149,77 @@ TEST(PreviewOnDisplayTest, AReportFromTheReportsMenuOpensInThePreviewAsOnTheHead
   std::error_code error;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(both.home, error))
     EXPECT_EQ(entry.path().filename().string().find("Spool_"), std::string::npos) << entry.path();
+}
+
+// Window > Zoom Window (F12) on the preview: the window fills the frame's desktop and no more,
+// its page drawn at its size with its scroll bar, as the twin draws the same zoom; F12 again
+// leaves it so. Its PDF button then asks for the file in a dialog that lies on the screen and
+// takes the keys: the name typed and Return write the PDF.
+TEST(PreviewOnDisplayTest, AZoomedPreviewKeepsItsScrollBarsAndItsPDFDialogLiesOnTheScreen) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  CWindowSystem& ws = both.layer->Windows();
+  const Hwnd twinFrame = both.twin->Frame();
+  const Rect outer = ws.GetWindowRect(twinFrame);
+  if (!gParser) MakeParser();
+  std::int32_t command = 0;
+  for (std::int32_t c : UpdateReportsMenu())
+    if (GetFileMenuItemPath(c) == kReport) command = c;
+  ASSERT_NE(command, 0) << "the Reports menu does not list " << kReport;
+  TwinModalPicture<CRGRepSetup>(
+      both, [&] { RunReportsMenuCommand(command); }, [](CRGRepSetup& form) { form.AcceptAndClose(); });
+  ws.RunUntilIdle();
+  CPreview* preview = SharedPreviewWindow();
+  ASSERT_NE(preview, nullptr) << "the report did not open in the preview";
+  const Window frame = both.frame;
+  ASSERT_TRUE(ParkPointer(both));
+  for (const char* key : {"alt+r", "Down", "Down", "Down", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  ASSERT_TRUE(AcceptDisplayWindow(both, std::string("Settings for \"") + kReport + "\""));
+
+  // Zoomed: inside the desktop's client area, and drawn as on the twin.
+  preview->window->Zoom();
+  ws.RunUntilIdle();
+  const Hwnd window = preview->window->hwnd;
+  const Rect desktopOnScreen = ws.GetWindowRect(gDesktop->mdiClient);
+  const Rect zoomed = ws.GetWindowRect(window);
+  EXPECT_GE(zoomed.left, desktopOnScreen.left);
+  EXPECT_GE(zoomed.top, desktopOnScreen.top);
+  EXPECT_LE(zoomed.right, desktopOnScreen.right);
+  EXPECT_LE(zoomed.bottom, desktopOnScreen.bottom);
+  // Inside its caption, which names the time of the run.
+  const Rect area = InsideCaptionAndBorder(zoomed.Offset(-outer.left, -outer.top));
+  std::unique_ptr<ImageSurface> twin = Picture(ws, twinFrame);
+  ASSERT_TRUE(twin);
+  for (int press = 0; press < 2; ++press) {
+    ASSERT_TRUE(XdoTool({"key", "F12"}));
+    EXPECT_EQ(SettlesTo(frame, *twin, area), 0) << "the zoomed preview differs from the headless picture (F12 "
+                                                << press + 1 << ")";
+  }
+  KeepPicture(frame, "preview-zoomed");
+
+  // The PDF button, where the twin has it.
+  CToolIcon* pdf = preview->Toolbar()->FindToolByCommand(kPreviewPDF);
+  ASSERT_NE(pdf, nullptr);
+  const Point button = pdf->LocalToScreen({(pdf->frame.left + pdf->frame.right) / 2, (pdf->frame.top + pdf->frame.bottom) / 2});
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", std::to_string(button.x), std::to_string(button.y), "click", "1"}));
+  Window dialog = 0;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (dialog = FindByTitle(both.display, "Please name the PDF file")) != 0; }))
+      << "the PDF button asked for no file";
+  WaitUntilDrawn(dialog);
+  KeepPicture(DefaultRootWindow(both.display), "preview-pdf-dialog");
+  const Rect placed = ScreenRectOf(both.display, dialog);
+  EXPECT_GE(placed.left, 0);
+  EXPECT_GE(placed.top, 0);
+  EXPECT_LE(placed.right, DisplayWidth(both.display, DefaultScreen(both.display)));
+  EXPECT_LE(placed.bottom, DisplayHeight(both.display, DefaultScreen(both.display)));
+  const std::string path = both.home + "/balance.pdf";
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", path}));
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return std::filesystem::exists(path); })) << "no PDF was written";
+  ASSERT_TRUE(ParkPointer(both));
+  ExitSampleAndTwin(both);
 }

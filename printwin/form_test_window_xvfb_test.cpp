@@ -14,7 +14,7 @@
 #include "platform/drawing/graphics.h"
 #include "platform/testing/run_tool.h"
 #include "platform/window/window_layer.h"
-#include "platform/window/x11_host.h"
+#include "platform/window/desktop_twin.h"
 #include "platform/window/x11_test_display.h"
 #include "ui/framework/control.h"
 #include "ui/framework/framework_layer.h"
@@ -79,8 +79,7 @@ class FormTestOnDisplayTest : public ProgramOnDisplayTest {
 TEST_F(FormTestOnDisplayTest, TheTestFormWindowOpensFromTheReportsMenuAndAnswersItsChoices) {
   // The same window on the headless host, beside the same frame, with no layouts listed
   // (the layout popup and name lie above the compared area).
-  std::unique_ptr<CX11Host> x11 = CX11Host::Open(CTestDisplay::Name().c_str());
-  std::unique_ptr<CWindowLayer> layer = CWindowLayer::OpenHeadless(x11 ? x11->Monitors() : std::vector<MonitorInfo>{});
+  std::unique_ptr<CWindowLayer> layer = OpenDesktopTwinLayer();
   CMainFrame twinFrame(*layer);
   FormTestOptions options;
   auto* expectedForm = new CFormTest;

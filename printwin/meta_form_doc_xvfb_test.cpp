@@ -19,7 +19,7 @@ class MetaFormOnDisplayTest : public ProgramOnDisplayTest {
  protected:
   // The Form Group window is a document window inside the frame, its form's top left at
   // this place of the frame (the first document window's place).
-  static constexpr int kFormLeft = 18, kFormTop = 84;
+  static constexpr int kFormLeft = 10, kFormTop = 53;
   static bool ClickGroup(Window frame, int x, int y, int clicks = 1) {
     return XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), std::to_string(kFormLeft + x),
                     std::to_string(kFormTop + y), "click", "--repeat", std::to_string(clicks), "1"});

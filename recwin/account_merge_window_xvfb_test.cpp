@@ -44,8 +44,9 @@ TEST_F(AccountMergeOnDisplayTest, AnAccountInUseIsMergedFromTheMenus) {
   EXPECT_TRUE(ChangesAfter(key("ctrl+shift+d"), desktop, 20000)) << "the Delete & Merge window did not open";
   // The window is a window of its own, not in the frame's picture: the events go in order.
   ASSERT_TRUE(XdoTool({"type", "--delay", "60", "nosuch"}));  // no eligible account: Merge unavailable
-  ASSERT_TRUE(ClickAt(570, 282)());                            // BANK2 named
-  EXPECT_TRUE(ChangesAfter(ClickAt(826, 591), desktop, 20000)) << "Merge did not close the window";
+  ASSERT_TRUE(ClickInCentredWindow("Delete & Merge", 570, 282)());  // BANK2 named
+  EXPECT_TRUE(ChangesAfter(ClickInCentredWindow("Delete & Merge", 826, 591), desktop, 20000))
+      << "Merge did not close the window";
 
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));
   OwnedRecord account = NewRecordOnSelection(kAccountTable);

@@ -51,7 +51,7 @@ TEST_F(ChartWindowsOnDisplayTest, ACategoryAndAnAccountEnteredFromTheMenusAreSav
   }));
   KeepScreenshot("BV_RECWIN_SHOTS", frame, "category_window");
   EXPECT_TRUE(ChangesAfter(
-      frame, [&] { return XdoTool({"mousemove", "--window", std::to_string(frame), "797", "566", "click", "1"}); },
+      frame, [&] { return XdoTool({"mousemove", "--window", std::to_string(frame), "789", "535", "click", "1"}); },
       category, 5000))
       << "OK did not close the Category window";
 

@@ -50,7 +50,7 @@ TEST_F(DepartmentWindowOnDisplayTest, ADepartmentEnteredFromTheMenusIsSaved) {
   // OK (Return in a field moves to the next one): the window closes and the list shows
   // the new department.
   const Rect window{410, 240, 870, 600};
-  EXPECT_TRUE(ChangesAfter([&] { return XdoTool({"mousemove", "--window", std::to_string(frame), "807", "573", "click", "1"}); },
+  EXPECT_TRUE(ChangesAfter([&] { return XdoTool({"mousemove", "--window", std::to_string(frame), "799", "542", "click", "1"}); },
                            window, 20000))
       << "the Department window did not close";
   if (const char* keep = std::getenv("BV_RECWIN_SCREENSHOT")) {

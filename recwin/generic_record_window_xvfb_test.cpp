@@ -72,7 +72,7 @@ TEST_F(GenericRecordWindowOnDisplayTest, ARecordOfATableChosenByNameIsEnteredOpe
   KeepScreenshot("BV_RECWIN_SHOTS", frame, "user2_list_after_new");
 
   // The list's one row opens the record again; Int1 is typed over.
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), "250", "181", "click", "--repeat", "2",
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), "242", "150", "click", "--repeat", "2",
                        "--delay", "80", "1"}));
   record = RecordWindow();
   ASSERT_NE(record, 0u);
@@ -81,7 +81,7 @@ TEST_F(GenericRecordWindowOnDisplayTest, ARecordOfATableChosenByNameIsEnteredOpe
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "42"}));
   KeepScreenshot("BV_RECWIN_SHOTS", record, "user2_record_edited");
   // The boundary between the Field and Value titles dragged 40 pixels right.
-  const int edgeY = kFirstRowY - kRowHeight + kCaption - 1;
+  const int edgeY = kFirstRowY - kRowHeight - 1;
   EXPECT_TRUE(ChangesAfter(record, [&] {
     return XdoTool({"mousemove", "--sync", "--window", std::to_string(record), "133", std::to_string(edgeY),
                     "mousedown", "1"}) &&
@@ -95,7 +95,7 @@ TEST_F(GenericRecordWindowOnDisplayTest, ARecordOfATableChosenByNameIsEnteredOpe
   ASSERT_TRUE(XdoTool({"keydown", "ctrl"}));
   EXPECT_TRUE(ChangesAfter(DefaultRootWindow(display), [&] {
     return XdoTool({"mousemove", "--sync", "--window", std::to_string(record), "60",
-                    std::to_string(kFirstRowY + 3 * kRowHeight + kCaption), "click", "3"});
+                    std::to_string(kFirstRowY + 3 * kRowHeight), "click", "3"});
   }, menuArea, 200)) << "no context menu";
   ASSERT_TRUE(XdoTool({"keyup", "ctrl"}));
   KeepScreenshot("BV_RECWIN_SHOTS", DefaultRootWindow(display), "user2_grid_menu");

@@ -34,8 +34,8 @@ class ItemWindowOnDisplayTest : public ProgramOnDisplayTest {
                     "click", "1"});
   }
   Window frame = 0;
-  // Points of the Item window (its own title bar included): the Selling Info tab and OK.
-  static constexpr Point kSellingTab{200, 133}, kOK{712, 556};
+  // Points of the Item window's client area: the Selling Info tab and OK.
+  static constexpr Point kSellingTab{197, 107}, kOK{709, 530};
 };
 
 TEST_F(ItemWindowOnDisplayTest, AnItemEnteredFromTheMenusIsSaved) {
@@ -107,10 +107,10 @@ TEST_F(ItemWindowOnDisplayTest, APartRefusalAlertClosesWithReturnAndWithAClick) 
   ASSERT_TRUE(changes(ClickAt(204, 317), 100));
   ASSERT_TRUE(changes(ClickAt(277, 138), 20000)) << "the Item window did not open";
   // Inventory: Manufacture ticked; BOM: Add Part, the kit's own code as the part, Tab.
-  ASSERT_TRUE(changes(ClickAt(532, 280), 2000));
-  ASSERT_TRUE(changes(ClickAt(277, 368), 20));
-  ASSERT_TRUE(changes(ClickAt(710, 280), 2000));
-  ASSERT_TRUE(changes(ClickAt(582, 341), 20));
+  ASSERT_TRUE(changes(ClickInCentredWindow("Item", 532, 280), 2000));
+  ASSERT_TRUE(changes(ClickInCentredWindow("Item", 277, 368), 20));
+  ASSERT_TRUE(changes(ClickInCentredWindow("Item", 710, 280), 2000));
+  ASSERT_TRUE(changes(ClickInCentredWindow("Item", 582, 341), 20));
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "KIT1"}));
   // The alert over the grid closes with Return.
   const Rect alert{480, 370, 800, 505};
@@ -119,12 +119,14 @@ TEST_F(ItemWindowOnDisplayTest, APartRefusalAlertClosesWithReturnAndWithAClick) 
   EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [] { return XdoTool({"key", "Return"}); }, alert, 5000))
       << "Return left the alert open";
   // Back in the part cell, Tab raises it again.
-  ASSERT_TRUE(ClickAt(300, 386)());
+  ASSERT_TRUE(ClickInCentredWindow("Item", 300, 386)());
   ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, raise, alert, 5000)) << "no second alert";
-  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, ClickAt(741, 487), alert, 5000))
+  // The alert's OK, at its place over the Item window (the pointer moved by the Item
+  // window's places, the click taken by the alert in front).
+  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, ClickInCentredWindow("Item", 741, 487), alert, 5000))
       << "a click on OK left the alert open";
   // Cancel leaves the item as it was; the program still answers its menus.
-  ASSERT_TRUE(changes(ClickAt(879, 703), 20000)) << "the Item window did not close";
+  ASSERT_TRUE(changes(ClickInCentredWindow("Item", 879, 703), 20000)) << "the Item window did not close";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
   ExpectCleanDiagnose(data + "/Duvi Widgets Zint.brantovale");
 }

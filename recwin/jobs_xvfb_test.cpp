@@ -246,7 +246,7 @@ TEST_F(JobsOnDisplayTest, AScriptOverlayWidensTheJobSheetItemWindow) {
   ASSERT_TRUE(XGetWindowAttributes(display, item, &attributes));
   EXPECT_GE(attributes.width, 640 + 200) << "the window is not wider by the overlay";
   EXPECT_LT(attributes.width, 640 + 200 + 40);
-  const Rect site{640 + 60, 0 + kCaption, 640 + 200, 40 + kCaption};
+  const Rect site{640 + 60, 0, 640 + 200, 40};
   EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(
       item, [&] { return ClickInForm(item, 640 + 100, 18) && XdoTool({"type", "--delay", "50", "North"}); }, site, 40))
       << "the overlay's field took no typing";
@@ -281,7 +281,7 @@ TEST_F(JobsOnDisplayTest, TheClientButtonOpensTheClientAndAFieldMenuKeepsItsChoi
 
   const Window item = OpenNewJobSheetItem();
   ASSERT_NE(item, 0u);
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(item), "180", std::to_string(27 + kCaption),
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(item), "180", std::to_string(27),
                        "click", "3"}));
   Pause(std::chrono::milliseconds(500));
   KeepScreenshot("BV_JOB_CLIENT_SHOTS", item, "field_menu");
@@ -318,7 +318,7 @@ TEST_F(JobsOnDisplayTest, ACustomValidationChosenFromAFieldMenuRefusesABadValue)
   Type("900");
   Keys({"Tab", "ctrl+a"});
   Type("1350");
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(job), "220", std::to_string(321 + kCaption),
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(job), "220", std::to_string(321),
                        "click", "3"}));
   Pause(std::chrono::milliseconds(500));
   KeepScreenshot("BV_JOB_VALIDATION_SHOTS", job, "field_menu");
@@ -442,7 +442,7 @@ TEST(JobsTwinTest, TheFieldValidationWindowLooksAsOnTheHeadlessHost) {
   Within(std::chrono::seconds(30), [&] { return (job = FindByTitle(both.display, "Job")) != 0; });
   ASSERT_NE(job, 0u) << "the Job window did not show";
   WaitUntilDrawn(job);
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(job), "220", "347", "click", "3"}));
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(job), "217", "321", "click", "3"}));
   Pause(std::chrono::milliseconds(500));
   ASSERT_TRUE(XdoTool({"key", "Down"}));
   ASSERT_TRUE(XdoTool({"key", "Return"}));

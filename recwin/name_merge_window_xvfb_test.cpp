@@ -43,7 +43,7 @@ TEST_F(NameMergeOnDisplayTest, ANameInUseIsMergedFromTheMenus) {
   // The window is a window of its own with the code field focused: the events go in order.
   ASSERT_TRUE(XdoTool({"type", "--delay", "60", "bayside"}));  // typed in upper case
   Shot("BV_NAMEMERGE_SHOT1");
-  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(frame, ClickAt(911, 591), desktop, 20000)) << "Merge did not close the window";
+  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(frame, ClickInCentredWindow("Delete & Merge", 911, 591), desktop, 20000)) << "Merge did not close the window";
   Shot("BV_NAMEMERGE_SHOT2");
 
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));

@@ -45,8 +45,10 @@ TEST_F(NameWindowOnDisplayTest, ANameEnteredFromTheMenusIsSavedWithItsContact) {
   Keys({"Tab"});
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "Display Name Ltd"}));
   // The Contacts tab, Add, a person's name typed, then OK.
-  const int left = 290, top = 173;  // the window's content on the screen
-  ASSERT_TRUE(ClickAt(668, 283)());
+  // The window's client area on the screen: centred across the work area, a third of the
+  // free height down.
+  const int left = 290, top = 156;
+  ASSERT_TRUE(ClickAt(left + 378, top + 110)());
   ASSERT_TRUE(ClickAt(left + 74, top + 336)());
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "Xena Contact"}));
   Shot("BV_NAMEWIN_SHOT1");

@@ -29,7 +29,7 @@ TEST_F(OffLedgerOnDisplayTest, ANewOffLedgerIsSavedFromTheMenus) {
   ASSERT_NE(WaitForWindow("Off-Ledger"), 0u) << "the Off-Ledger window did not open";
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "Staff"}));
   if (const char* keep = std::getenv("BV_OFFLEDGER_SHOT")) RunOracle({"import", "-window", "root", keep});
-  EXPECT_TRUE(ChangesAfter(frame, ClickAt(761, 607), desktop, 2000))
+  EXPECT_TRUE(ChangesAfter(frame, ClickInCentredWindow("Off-Ledger", 761, 607), desktop, 2000))
       << "OK did not close the Off-Ledger window";
 
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));

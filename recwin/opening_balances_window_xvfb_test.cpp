@@ -36,12 +36,11 @@ TEST_F(OpeningBalancesOnDisplayTest, ANewDocumentGetsItsOpeningBankBalanceJourna
   ASSERT_NE(WaitForWindow("Financial Year"), 0u) << "the financial year step did not come up";
   Keys({"Return"});  // OK
   ASSERT_NE(WaitForWindow("Bank Balances"), 0u) << "the bank balances step did not come up";
-  // The first row's name has the focus: Tab to its balance, type it, click OK (the window
-  // is centred on the screen).
+  // The first row's name has the focus: Tab to its balance, type it, click OK.
   Keys({"Tab"});
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "1234.50"}));
   if (const char* keep = std::getenv("BV_OPENING_SHOT")) RunOracle({"import", "-window", "root", keep});
-  ASSERT_TRUE(XdoTool({"mousemove", "870", "489", "click", "1"}));
+  ASSERT_TRUE(ClickInCentredWindow("Bank Balances", 870, 489)());
   EXPECT_NE(WaitForWindow("Opening.brantovale - Brantovale Zint"), 0u) << "the new document is not the open one";
 
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, fresh));

@@ -39,10 +39,10 @@ TEST_F(RecurSetupOnDisplayTest, ANewReminderFromTheMenusReachesTheDocument) {
   }
   ASSERT_NE(setup, 0u) << "Show > Reminder Messages and New Record did not open the Recurring Setup window";
   WaitUntilDrawn(setup);
-  // Window coordinates: the program draws the title bar, 26 pixels, inside the window.
-  ClickIn(setup, 250, 70);  // the message
+  // Places of the window's client area.
+  ClickIn(setup, 247, 44);  // the message
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Order the calendars"}));
-  ClickIn(setup, 418, 389);  // OK
+  ClickIn(setup, 415, 363);  // OK
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Recurring Setup") == 0; }))
       << "the window did not close";
 

@@ -40,7 +40,8 @@ TEST_F(ValidationListsOnDisplayTest, ANewListIsNamedFromTheMenus) {
   ASSERT_NE(WaitForWindow("Validation Item"), 0u) << "the Validation Item window did not open";
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "Regions"}));
   if (const char* keep = std::getenv("BV_VALIDATION_SHOT")) RunOracle({"import", "-window", "root", keep});
-  EXPECT_TRUE(ChangesAfter(frame, ClickAt(778, 434), desktop, 2000)) << "OK did not close the Validation Item window";
+  EXPECT_TRUE(ChangesAfter(frame, ClickInCentredWindow("Validation Item", 778, 434), desktop, 2000))
+      << "OK did not close the Validation Item window";
 
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));
   Owned<CRecord> list = posting_books::FindByText(kListsTable, ListsFields::Item, "Regions");
@@ -60,7 +61,8 @@ TEST_F(ValidationListsOnDisplayTest, TheSidebarPlusNamesListsAndItsMenuDeletesOn
     ASSERT_TRUE(ClickAt(plus.x, plus.y)());
     ASSERT_NE(WaitForWindow("Validation Item"), 0u) << "the plus button opened no Validation Item window";
     ASSERT_TRUE(XdoTool({"type", "--delay", "50", name}));
-    EXPECT_TRUE(ChangesAfter(frame, ClickAt(778, 434), desktop, 2000)) << name << ": OK did not close the window";
+    EXPECT_TRUE(ChangesAfter(frame, ClickInCentredWindow("Validation Item", 778, 434), desktop, 2000))
+        << name << ": OK did not close the window";
   }
   KeepScreenshot("BV_VALIDATION_SHOTS", frame, "validation_lists_sidebar");
   // "Areas", the list just named, is chosen: the menu deletes it after the question.

@@ -97,7 +97,7 @@ TEST(SigningOnDisplayTest, TheWindowFromTheFileMenuLooksAsOnTheHeadlessHost) {
   ASSERT_NE(FileMenuItemFound(both, {7, 6, 8}, "Password Control"), 0) << "Users and Security did not open";
   const Window users = FindByTitle(both.display, "Password Control");
   WaitUntilDrawn(users);
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(users), "40", "52", "click", "1"}));
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(users), "37", "26", "click", "1"}));
   Pause(std::chrono::milliseconds(500));
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "Return"}));
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, "Password Control") == 0; }));

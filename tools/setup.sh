@@ -12,6 +12,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
   libhpdf-dev libcups2-dev cups-daemon cups-client poppler-utils libminizip-dev openssh-client libqrcodegen-dev zbar-tools
   libx11-dev xvfb xauth xclip xdotool imagemagick
+  libgtk-3-dev openbox weston icewm
   ledger hledger
   jpegoptim ghostscript
   nlohmann-json3-dev jq openssl

@@ -100,7 +100,7 @@ TEST(BillJobOnDisplayTest, BillJobFromTheCommandMenuLooksAsOnTheHeadlessHostAndI
   const Window invoice = Window(std::strtoul(found.c_str(), nullptr, 10));
   ASSERT_NE(invoice, 0u) << "the invoice's window did not show";
   Keep(invoice, "invoice-window");
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(invoice), "842", std::to_string(591 + 26),
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(invoice), "842", std::to_string(591),
                        "click", "1"}));
   std::this_thread::sleep_for(std::chrono::seconds(2));
   Keep(both.frame, "after");

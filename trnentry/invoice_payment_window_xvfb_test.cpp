@@ -34,7 +34,7 @@ namespace {
 using InvoicePaymentOnDisplayTest = ProgramOnDisplayTest;
 
 // The W/O cell of the invoice grid's first row, on the frame (the toolbar above the lines).
-constexpr int kWriteOffX = 1061, kFirstRowY = 448;
+constexpr int kWriteOffX = 1053, kFirstRowY = 417;
 
 TEST_F(InvoicePaymentOnDisplayTest, AReceiptAboveItsInvoicesRecordsTheExcessAsANotePair) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
@@ -67,10 +67,10 @@ TEST_F(InvoicePaymentOnDisplayTest, AReceiptAboveItsInvoicesRecordsTheExcessAsAN
       frame, [] { return XdoTool({"key", "Tab"}); }, {206, 425, 1075, 640}, 200))
       << "the invoices were not listed";
   // The amount, left by Tab, pays the invoices oldest first.
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "980", "655", "click", "1"}));
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "972", "624", "click", "1"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", amount}));
   Keys({"Tab"});
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "1037", "756", "click", "1"}));  // OK
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "1029", "725", "click", "1"}));  // OK
   const Window dialog = WaitForWindow("Debtor Overpayment");
   ASSERT_NE(dialog, 0u) << "Debtor Overpayment did not show";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", dialog, "debtor-overpayment");
@@ -137,7 +137,7 @@ TEST_F(InvoicePaymentOnDisplayTest, AReceiptWritingOffAnInvoicesRestAsksTheWrite
   EXPECT_TRUE(ChangesAfter(
       frame, [] { return XdoTool({"key", "Tab"}); }, {206, 425, 1075, 640}, 200))
       << "the invoices were not listed";
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "980", "655", "click", "1"}));
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "972", "624", "click", "1"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", amount}));
   Keys({"Tab"});  // the oldest invoice takes it all
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "write-off-receipt");
@@ -150,14 +150,14 @@ TEST_F(InvoicePaymentOnDisplayTest, AReceiptWritingOffAnInvoicesRestAsksTheWrite
       {206, 425, 1075, 640}, 20))
       << "the W/O cell did not change";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "write-off-ticked");
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "1037", "756", "click", "1"}));  // OK
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "1029", "725", "click", "1"}));  // OK
   const Window confirm = WaitForWindow("Confirm additional information");
   ASSERT_NE(confirm, 0u) << "the write-off account was not asked";
   XdoTool({"sleep", "1"});
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", confirm, "write-off-confirm");
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "6400"}));
   Keys({"Tab"});
-  ClickIn(confirm, 437, 126);  // OK
+  ClickIn(confirm, 434, 100);  // OK
   EXPECT_TRUE(Within(std::chrono::seconds(30),
                      [&] { return FindByTitle(display, "Confirm additional information") == 0; }))
       << "the confirmation did not close";

@@ -47,13 +47,13 @@ std::vector<fs::path> StoredAttachments(const std::string& data) {
 class TransactionAttachmentOnDisplayTest : public ProgramOnDisplayTest {
  protected:
   // The window's attachment icon (item L_PICTURE) in the window's own coordinates.
-  static constexpr Rect kIcon{505, 476 + kCaption, 531, 502 + kCaption};
+  static constexpr Rect kIcon{505, 476, 531, 502};
   static constexpr const char* kTitle = "Sales Invoice INV1001";
   // Opens the first sales invoice of the Transactions list (Ctrl+T, unless the list shows
   // already) with Edit > Modify Records (Ctrl+M); its window, 0 (a failure noted) when it
   // did not show.
   Window OpenFirstSalesInvoice(bool listShown) {
-    if (listShown) ClickIn(frame, 250, 181);
+    if (listShown) ClickIn(frame, 242, 150);
     else HighlightFirstSalesInvoice(frame);
     Keys({"ctrl+m"});
     const Window window = WaitForWindow(kTitle);
@@ -105,7 +105,7 @@ TEST_F(TransactionAttachmentOnDisplayTest, APdfDroppedOnAnInvoiceIsStoredShownAg
   ASSERT_TRUE(empty);
   std::string uri = "file://" + pdf;
   for (std::size_t at = uri.find(' '); at != std::string::npos; at = uri.find(' ', at)) uri.replace(at, 1, "%20");
-  const Point overLines = RootOf(invoice, {400, 300 + kCaption});
+  const Point overLines = RootOf(invoice, {400, 300});
   EXPECT_EQ(XdndDrop(CTestDisplay::Name(), invoice, overLines.x, overLines.y, uri + "\r\n" + uri + "\r\n"), 0)
       << "two files were taken";
   EXPECT_EQ(XdndDrop(CTestDisplay::Name(), invoice, overLines.x, overLines.y, uri + "\r\n"), 1);
@@ -135,7 +135,7 @@ TEST_F(TransactionAttachmentOnDisplayTest, APdfDroppedOnAnInvoiceIsStoredShownAg
   });
   ASSERT_TRUE(reopened);
   EXPECT_EQ(Differing(*attached, *reopened, kIcon), 0) << "the reopened invoice does not show its attachment";
-  ASSERT_TRUE(ClickInForm(invoice, (kIcon.left + kIcon.right) / 2, (kIcon.top + kIcon.bottom) / 2 - kCaption));
+  ASSERT_TRUE(ClickInForm(invoice, (kIcon.left + kIcon.right) / 2, (kIcon.top + kIcon.bottom) / 2));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   Keys({"Down", "Down", "Return"});
   ASSERT_NO_FATAL_FAILURE(AnswerAlert());

@@ -86,7 +86,8 @@ TEST_F(TransactionDuplicateOnDisplayTest, ADuplicatedInvoiceAsksAboutItsReferenc
   // default button takes.
   const Window root = DefaultRootWindow(display);
   const auto save = [&] {
-    if (!ClickAt(1036, 741)()) return false;
+    const Window copy = FindByTitle(display, "New Sales Invoice");
+    if (!copy || !ClickInForm(copy, 842, 591)) return false;  // OK
     std::this_thread::sleep_for(std::chrono::seconds(2));
     if (FindByTitle(display, "Brantovale") != 0) Keys({"Return"});
     return true;

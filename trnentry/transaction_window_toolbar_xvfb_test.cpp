@@ -37,10 +37,10 @@ class TransactionToolbarOnDisplayTest : public ProgramOnDisplayTest {
     return ProgramOnDisplayTest::ChangesAfter(
         frame, [] { return XdoTool({"key", "--clearmodifiers", "shift+alt+4"}); }, kWindow, 100000);
   }
-  // The places in the frame: the toolbar's type, Fields and first script tools, the lines
-  // of a tool's menu (from 1) below it, the description, Add Line and OK.
-  static constexpr int kToolY = 198, kTypeToolX = 279, kFieldsToolX = 510, kScriptToolX = 634;
-  static int MenuLineY(int line) { return 221 + 3 + 20 * (line - 1) + 10; }
+  // The places in the frame's client area: the toolbar's type, Fields and first script
+  // tools, the lines of a tool's menu (from 1) below it. The areas below are on the screen.
+  static constexpr int kToolY = 167, kTypeToolX = 271, kFieldsToolX = 502, kScriptToolX = 626;
+  static int MenuLineY(int line) { return 190 + 3 + 20 * (line - 1) + 10; }
   static constexpr Rect kWindow{200, 150, 1080, 780}, kHeader{200, 280, 1080, 400}, kRows{206, 435, 1075, 475};
   Window frame = 0;
 };
@@ -66,10 +66,10 @@ TEST_F(TransactionToolbarOnDisplayTest, TheTypeAndFieldsMenusOfTheToolbarTurnAnI
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "toolbar-journal");
 
   // The journal: its description and two lines, 6000 debited and 6100 credited with 45.00.
-  ASSERT_TRUE(Click(486, 347));
+  ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Journal from the toolbar"));
   for (const auto& cells : {std::vector<const char*>{"6000", "Moved", "45"}, std::vector<const char*>{"6100", "Moved", "", "45"}}) {
-    ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 100)) << "no line was added";
+    ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, kRows, 100)) << "no line was added";
     for (std::size_t i = 0; i < cells.size(); ++i) {
       if (*cells[i]) {
         ASSERT_TRUE(Type(cells[i]));
@@ -77,7 +77,7 @@ TEST_F(TransactionToolbarOnDisplayTest, TheTypeAndFieldsMenusOfTheToolbarTurnAnI
       Keys({"Tab"});
     }
   }
-  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, kWindow, 50000)) << "OK did not close the journal";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, kWindow, 50000)) << "OK did not close the journal";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   Owned<CRecord> saved =
       posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Journal from the toolbar");
@@ -113,12 +113,12 @@ TEST_F(TransactionToolbarOnDisplayTest, AScriptsToolOnTheToolbarRunsItsHandlerWi
   Keys({"Tab"});
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "toolbar-script-tool");
   EXPECT_TRUE(ChangesAfter([&] { return Click(kScriptToolX, kToolY); }, kHeader, 100)) << "the tool described nothing";
-  ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 100)) << "no line was added";
+  ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, kRows, 100)) << "no line was added";
   for (const char* cell : {"4000", "Widgets", "100"}) {
     ASSERT_TRUE(Type(cell));
     Keys({"Tab"});
   }
-  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, kWindow, 50000)) << "OK did not close the invoice";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, kWindow, 50000)) << "OK did not close the invoice";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Described by Tools");
   ASSERT_EQ(saved->Selection()->Count(), 1);

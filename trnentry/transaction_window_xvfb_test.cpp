@@ -113,7 +113,7 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     EXPECT_TRUE(ChangesAfter(Press(opener), kWindow, 100000)) << "the transaction window did not open";
     ASSERT_TRUE(Type(name));
     Keys({"Tab"});
-    ASSERT_TRUE(Click(486, 347));
+    ASSERT_TRUE(Click(478, 316));
     ASSERT_TRUE(Type(description));
     EXPECT_TRUE(ChangesAfter(
         [&] {
@@ -122,13 +122,13 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
         },
         kHeader, 200))
         << "no analysis row";
-    ASSERT_TRUE(Click(486, 378));
+    ASSERT_TRUE(Click(478, 347));
     ASSERT_TRUE(Type("RETL"));
     Keys({"Tab"});
     // An order has item lines only: it has no By Item tab.
     if (std::string(opener) != kNewSalesOrder && std::string(opener) != kNewQuote)
-      ASSERT_TRUE(ChangesAfter([&] { return Click(324, 407); }, kRows, 50)) << "By Item did not show the item columns";
-    ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 200)) << "no line was added";
+      ASSERT_TRUE(ChangesAfter([&] { return Click(316, 376); }, kRows, 50)) << "By Item did not show the item columns";
+    ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, kRows, 200)) << "no line was added";
     ASSERT_TRUE(Type(item));
     Keys({"Tab"});
     ASSERT_TRUE(Type(quantity));
@@ -143,7 +143,8 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
   static std::function<bool()> Press(const char* name) {
     return [name] { return XdoTool({"key", "--clearmodifiers", name}); };
   }
-  static constexpr Rect kWindow{200, 150, 1080, 780}, kHeader{200, 345, 760, 395}, kRows{206, 435, 1075, 475};
+  // Areas of the frame's client area.
+  static constexpr Rect kWindow{192, 119, 1072, 749}, kHeader{192, 314, 752, 364}, kRows{198, 404, 1067, 444};
   Window frame = 0;
 };
 
@@ -153,20 +154,20 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWi
   frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
   ASSERT_NE(frame, 0u) << "the frame did not show the sample";
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
-  const Rect window{200, 150, 1080, 780};
+  const Rect window{192, 119, 1072, 749};
   auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
 
   // Shift+Alt+4: a new sales invoice; the debtor field has the focus.
   EXPECT_TRUE(ChangesAfter(key("shift+alt+4"), window, 100000)) << "the transaction window did not open";
   ASSERT_TRUE(Type("DELTA"));
-  ASSERT_TRUE(Click(486, 347));
+  ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Display entry"));
   // Two lines: account, description and net; Tab leaves each cell.
-  const Rect rows{206, 435, 1075, 475};
+  const Rect rows{198, 404, 1067, 444};
   static const std::array<std::array<const char*, 3>, 2> kLines = {{{"4000", "Widgets", "100"}, {"4100", "Freight", "20"}}};
   for (const auto& line : kLines) {
     // Add Line: the new line shows (highlighted, its first cell open) before anything is typed.
-    ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, rows, 200)) << "no line was added";
+    ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, rows, 200)) << "no line was added";
     for (const char* cell : line) {
       ASSERT_TRUE(Type(cell));
       Keys({"Tab"});
@@ -177,12 +178,12 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWi
     if (shot) std::ofstream(keep, std::ios::binary) << shot->EncodePNG();
   }
   // OK saves the invoice and closes the window.
-  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, window, 50000)) << "the window did not close";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, window, 50000)) << "the window did not close";
 
   // Show > Transactions, a transaction highlighted, Edit > Modify Records: it shows in the window.
-  const Rect desktop{20, 80, 780, 560};
+  const Rect desktop{12, 49, 772, 529};
   EXPECT_TRUE(ChangesAfter(key("ctrl+t"), desktop, 50000)) << "the Transactions list did not open";
-  ASSERT_TRUE(Click(250, 181));
+  ASSERT_TRUE(Click(242, 150));
   EXPECT_TRUE(ChangesAfter(key("ctrl+m"), window, 50000)) << "the transaction did not open";
   EXPECT_TRUE(ChangesAfter(key("Escape"), window, 50000)) << "Escape did not close it";
 
@@ -230,20 +231,20 @@ TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromT
   frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
   ASSERT_NE(frame, 0u) << "the frame did not show the sample";
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
-  const Rect window{200, 150, 1080, 780};
+  const Rect window{192, 119, 1072, 749};
   auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
   EXPECT_TRUE(ChangesAfter(key("shift+alt+4"), window, 100000)) << "the transaction window did not open";
   ASSERT_TRUE(Type("DELTA"));
   Keys({"Tab"});
-  ASSERT_TRUE(Click(486, 347));
+  ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Two widgets"));
   // By Item, then a line for each item: its code and quantity.
-  const Rect rows{206, 435, 1075, 475};
-  ASSERT_TRUE(ChangesAfter([&] { return Click(324, 407); }, rows, 50)) << "By Item did not show the item columns";
+  const Rect rows{198, 404, 1067, 444};
+  ASSERT_TRUE(ChangesAfter([&] { return Click(316, 376); }, rows, 50)) << "By Item did not show the item columns";
   static const std::array<std::array<const char*, 2>, 2> kLines = {{{"W100", "2"}, {"W150", "1"}}};
-  const Rect middle{380, 220, 900, 600}, chooser{390, 230, 920, 600};
+  const Rect middle{372, 189, 892, 569}, chooser{390, 230, 920, 600};
   for (const auto& line : kLines) {
-    ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, rows, 200)) << "no line was added";
+    ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, rows, 200)) << "no line was added";
     // The item's sales account is split by department: the window asks which, Choose...
     // lists the departments, and Retail is picked and used.
     ASSERT_TRUE(Type(line[0]));
@@ -257,14 +258,14 @@ TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromT
     Keys({"Tab"});
   }
   // Command > Post Transactions (Ctrl+K) and Print Invoices (Ctrl+[) turn on Post and Print.
-  const Rect toggles{490, 745, 630, 770};
+  const Rect toggles{482, 714, 622, 739};
   EXPECT_TRUE(ChangesAfter(key("ctrl+k"), toggles, 5)) << "Post did not turn on";
   EXPECT_TRUE(ChangesAfter(key("ctrl+bracketleft"), toggles, 5)) << "Print did not turn on";
   if (const char* keep = std::getenv("BV_TRNENTRY_SCREENSHOT")) {
     const std::unique_ptr<ImageSurface> shot = Grab(frame);
     if (shot) std::ofstream(keep, std::ios::binary) << shot->EncodePNG();
   }
-  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, window, 50000)) << "the window did not close";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, window, 50000)) << "the window did not close";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
   ExpectCleanDiagnose(path);
 
@@ -303,14 +304,14 @@ TEST_F(TransactionWindowOnDisplayTest, ADepartmentTypedAfterTheLinesMovesThemToI
   // Department RETL, then a line of two W100 on its retail sales ledger.
   ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Moved to wholesale", "2"));
   // The department changed to WHOL after the lines: they follow it.
-  ASSERT_TRUE(Click(486, 378));
+  ASSERT_TRUE(Click(478, 347));
   Keys({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
   ASSERT_TRUE(Type("WHOL"));
   Keys({"Tab"});
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "department");
-  const Rect toggles{490, 745, 630, 770};
+  const Rect toggles{482, 714, 622, 739};
   EXPECT_TRUE(ChangesAfter(key("ctrl+k"), toggles, 5)) << "Post did not turn on";
-  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, window, 50000)) << "the window did not close";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, window, 50000)) << "the window did not close";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Moved to wholesale");
   ASSERT_EQ(saved->Selection()->Count(), 1);
@@ -357,7 +358,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock)
   // "@" in the Serial/Batch cell: the chooser opens over the window on the line's
   // (default) location and lists both numbers; SN2 highlighted and used fills the cell.
   const Rect chooser{440, 230, 840, 580}, list{440, 300, 840, 340};
-  ASSERT_TRUE(Click(1023, 449));
+  ASSERT_TRUE(Click(1015, 418));
   ASSERT_TRUE(Type("@"));
   const Window root = DefaultRootWindow(display);
   ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, key("Tab"), chooser, 2000)) << "no Choose Serial/Batch";
@@ -365,9 +366,9 @@ TEST_F(TransactionWindowOnDisplayTest, AnAtInTheSerialCellChoosesANumberInStock)
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "serial-chooser");
   ASSERT_TRUE(ChangesAfter(ClickAt(785, 551), rows, 20)) << "the line did not take the number";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "serial-chosen");
-  const Rect toggles{490, 745, 630, 770};
+  const Rect toggles{482, 714, 622, 739};
   EXPECT_TRUE(ChangesAfter(key("ctrl+k"), toggles, 5)) << "Post did not turn on";
-  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, window, 50000)) << "the window did not close";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, window, 50000)) << "the window did not close";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Chosen serial");
   ASSERT_EQ(saved->Selection()->Count(), 1);
@@ -403,15 +404,15 @@ TEST_F(TransactionWindowOnDisplayTest, AScriptsColumnOfTheLinesIsFilledAsACellIs
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+4"), kWindow, 100000)) << "the transaction window did not open";
   ASSERT_TRUE(Type("DELTA"));
-  ASSERT_TRUE(Click(486, 347));
+  ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Weighed on display"));
-  ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 200)) << "no line was added";
+  ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, kRows, 200)) << "no line was added";
   for (const char* cell : {"4000", "Widgets", "100"}) {
     ASSERT_TRUE(Type(cell));
     Keys({"Tab"});
   }
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "script-column");
-  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, kWindow, 50000)) << "the window did not close";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, kWindow, 50000)) << "the window did not close";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
   Owned<CRecord> saved =
       posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Weighed on display");
@@ -434,11 +435,11 @@ TEST_F(TransactionWindowOnDisplayTest, AnInvoiceSavedWithItsDepositBoxTakesTheDe
   ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Deposit taken", "2"));
   // The Deposit box sets Post; OK posts the invoice and opens Receive Deposit over it with the
   // amount field focused: 10.00 typed and OK take the deposit.
-  const Rect toggles{490, 745, 630, 770};
-  EXPECT_TRUE(ChangesAfter([&] { return Click(655, 656); }, toggles, 5)) << "the Deposit box did not set Post";
+  const Rect toggles{482, 714, 622, 739};
+  EXPECT_TRUE(ChangesAfter([&] { return Click(647, 625); }, toggles, 5)) << "the Deposit box did not set Post";
   const Window root = DefaultRootWindow(display);
-  const Rect middle{380, 220, 900, 600};
-  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1037, 756); }, middle, 2000))
+  const Rect middle{372, 189, 892, 569};
+  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1029, 725); }, middle, 2000))
       << "Receive Deposit did not open";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "deposit");
   Keys({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
@@ -473,11 +474,11 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesOrderIsShippedThroughTheProcessOrde
   Keys({"Tab"});
   // The process popup: "Ship goods with invoice", its last entry.
   const Rect popupMenu{700, 310, 960, 400};
-  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(831, 306); }, popupMenu, 500))
+  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(823, 275); }, popupMenu, 500))
       << "the process popup did not open";
   ASSERT_TRUE(ClickAt(769, 384)());
-  const Rect middle{380, 220, 900, 600};
-  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1037, 756); }, middle, 2000))
+  const Rect middle{372, 189, 892, 569};
+  ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(root, [&] { return Click(1029, 725); }, middle, 2000))
       << "Process Order did not open";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "process-order");
   // Process.
@@ -508,7 +509,7 @@ TEST_F(TransactionWindowOnDisplayTest, AQuoteSwitchedToAnOrderByItsRadioIsSavedA
   ASSERT_NE(frame, 0u);
   ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Quote made an order", "3", kNewQuote, "FITTING"));
   // R_SALE, right of the description.
-  ASSERT_TRUE(ChangesAfter([&] { return Click(806, 334); }, kWindow, 500)) << "the radio did not switch the quote";
+  ASSERT_TRUE(ChangesAfter([&] { return Click(798, 303); }, kWindow, 500)) << "the radio did not switch the quote";
   const Window root = DefaultRootWindow(display);
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", root, "quote-switched");
   // The radios and the order's process popup as the headless window shows them, once the
@@ -547,18 +548,18 @@ TEST_F(TransactionWindowOnDisplayTest, APaymentSavedWithPrintPrintsItsCheque) {
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+1"), kWindow, 100000)) << "the payment window did not open";
   ASSERT_TRUE(Type("LANDLORD"));
   Keys({"Tab"});
-  ASSERT_TRUE(Click(486, 347));
+  ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Cheque for storage"));
-  ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 200)) << "no line was added";
+  ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, kRows, 200)) << "no line was added";
   for (const char* cell : {"6000", "Storage", "100"}) {
     ASSERT_TRUE(Type(cell));
     Keys({"Tab"});
   }
-  const Rect toggles{490, 745, 630, 770};
+  const Rect toggles{482, 714, 622, 739};
   EXPECT_TRUE(ChangesAfter(Press("ctrl+bracketleft"), toggles, 5)) << "Print did not turn on";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "payment-print");
   // OK: the stationery question shows over the window; Return answers OK.
-  const Rect middle{380, 220, 900, 600};
+  const Rect middle{372, 189, 892, 569};
   ASSERT_TRUE(ChangesAfter(ClickAt(1037, 756), middle, 2000)) << "OK did nothing";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "payment-cheque-question");
   Keys({"Return"});
@@ -597,9 +598,9 @@ TEST_F(TransactionWindowOnDisplayTest, ApplyNamedAllocationFromTheEditMenuMakesT
   frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+1"), kWindow, 100000)) << "the payment window did not open";
-  ASSERT_TRUE(Click(486, 347));
+  ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Telecom bill"));
-  ASSERT_TRUE(Click(980, 655));
+  ASSERT_TRUE(Click(972, 624));
   ASSERT_TRUE(Type("230.00"));
   Keys({"Tab"});
   // Alt+E, "y" opens Transaction Layout, Left comes back to it in the Edit menu; up from it:
@@ -647,12 +648,12 @@ TEST_F(TransactionWindowOnDisplayTest, AReceiptPaysInvoicesOnItsPaymentOnInvoice
   ASSERT_NE(frame, 0u);
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+2"), kWindow, 100000)) << "the receipt window did not open";
   ASSERT_TRUE(Type("ALPINE"));
-  const Rect grid{206, 425, 1075, 640};
+  const Rect grid{198, 394, 1067, 609};
   EXPECT_TRUE(ChangesAfter(Press("Tab"), grid, 200)) << "the invoices were not listed";
-  ASSERT_TRUE(Click(980, 655));
+  ASSERT_TRUE(Click(972, 624));
   ASSERT_TRUE(Type("3603.75"));
   Keys({"Tab"});
-  ASSERT_TRUE(Click(426, 408));  // the Payment on Invoice tab
+  ASSERT_TRUE(Click(418, 377));  // the Payment on Invoice tab
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "invoice-payment");
   // The amount left filled the invoices oldest first: INV1031 paid in full (as the headless
   // test's Outstanding click pays it) and the Gross and Outstanding totals.
@@ -696,7 +697,7 @@ TEST_F(TransactionWindowOnDisplayTest, AMakeJournalsItemAndQuantityShowAsTheHead
   frame = StartOn(program, path);
   ASSERT_NE(frame, 0u);
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+5"), kWindow, 100000)) << "the journal window did not open";
-  ASSERT_TRUE(Click(327, 374));
+  ASSERT_TRUE(Click(319, 343));
   ASSERT_TRUE(Type("W100"));
   Keys({"Tab"});
   ASSERT_TRUE(Type("2.5"));
@@ -717,18 +718,18 @@ TEST_F(TransactionWindowOnDisplayTest, AJournalsCreditTotalClickedAddsTheLineTha
   frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
   EXPECT_TRUE(ChangesAfter(Press("shift+alt+5"), kWindow, 100000)) << "the journal window did not open";
-  ASSERT_TRUE(Click(486, 347));
+  ASSERT_TRUE(Click(478, 316));
   ASSERT_TRUE(Type("Balanced by a click"));
   const std::vector<std::vector<const char*>> lines = {{"6000", "Rent", "80"}, {"6100", "Rent", "", "30"}};
   for (const auto& cells : lines) {
-    ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, kRows, 100)) << "no line was added";
+    ASSERT_TRUE(ChangesAfter([&] { return Click(238, 624); }, kRows, 100)) << "no line was added";
     for (std::size_t i = 0; i < cells.size(); ++i) {
       if (*cells[i]) ASSERT_TRUE(Type(cells[i]));
       if (i + 1 < cells.size() || cells.size() == 3) Keys({"Tab"});
     }
   }
-  const Rect third{206, 473, 1075, 495};
-  ASSERT_TRUE(ChangesAfter([&] { return Click(1037, 628); }, third, 50)) << "the click added no balancing line";
+  const Rect third{198, 442, 1067, 464};
+  ASSERT_TRUE(ChangesAfter([&] { return Click(1029, 597); }, third, 50)) << "the click added no balancing line";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "journal-balanced");
   ASSERT_TRUE(Type("6100"));
   Keys({"Tab"});
@@ -776,7 +777,7 @@ TEST_F(TransactionWindowOnDisplayTest, APurchaseInvoiceTakesAnItemsDollarBuyPric
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
   ASSERT_NO_FATAL_FAILURE(EnterRetailWidgets("Bought in dollars", "2", "shift+alt+3", "W100", "KIWIMET"));
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "dollar-buy-price");
-  const Rect toggles{490, 745, 630, 770};
+  const Rect toggles{482, 714, 622, 739};
   EXPECT_TRUE(ChangesAfter(Press("ctrl+k"), toggles, 5)) << "Post did not turn on";
   EXPECT_TRUE(ChangesAfter(ClickAt(1037, 756), kWindow, 50000)) << "the window did not close";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));

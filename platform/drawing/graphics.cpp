@@ -92,6 +92,14 @@ ImageSurface::ImageSurface(int width, int height)
 
 ImageSurface::~ImageSurface() { cairo_surface_destroy(mSurface); }
 
+void ImageSurface::SetDeviceScale(int scale) { cairo_surface_set_device_scale(mSurface, std::max(scale, 1), std::max(scale, 1)); }
+
+int ImageSurface::DeviceScale() const {
+  double x = 1, y = 1;
+  cairo_surface_get_device_scale(mSurface, &x, &y);
+  return static_cast<int>(x);
+}
+
 namespace {
 
 std::uint32_t Unpremultiply(std::uint32_t p) {

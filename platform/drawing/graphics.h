@@ -83,6 +83,11 @@ class ImageSurface : public DrawingSurface {
   cairo_surface_t* CairoSurface() override { return mSurface; }
   int Width() const override { return mWidth; }
   int Height() const override { return mHeight; }
+  // Drawing units per pixel: an image of a window on a monitor of scale 2 has twice the
+  // window's pixels each way and takes drawing in the window's units (Width and Height stay
+  // in pixels). 1 unless set.
+  void SetDeviceScale(int scale);
+  int DeviceScale() const;
 
   // The pixel at (x, y), un-premultiplied ARGB; 0 outside the image.
   std::uint32_t Pixel(int x, int y);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/drawing/graphics.h"
+#include "platform/geometry.h"
 #include "platform/testing/run_tool.h"
 
 // Xlib last: its macros would break the headers above.
@@ -124,36 +125,85 @@ bool Within(std::chrono::seconds time, Done done) {
 // (Xlib's own handler ends the process).
 inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-// The mapped top-level X window titled so; 0 when there is none.
-inline Window FindByTitle(Display* d, const std::string& title) {
-  Window found = 0, root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  const XErrorHandler before = XSetErrorHandler(IgnoreXError);
-  XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
-  for (unsigned i = 0; i < count && !found; ++i) {
-    XWindowAttributes a;
-    char* name = nullptr;
-    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && XFetchName(d, children[i], &name) &&
-        name && title == name)
-      found = children[i];
-    if (name) XFree(name);
-  }
-  if (children) XFree(children);
-  XSync(d, False);
-  XSetErrorHandler(before);
-  return found;
-}
-
-// The window's title, empty when it has none or is gone.
+// The window's title (UTF-8: _NET_WM_NAME, else WM_NAME), empty when it has none or is gone.
 inline std::string TitleOf(Display* d, Window window) {
   const XErrorHandler before = XSetErrorHandler(IgnoreXError);
-  char* name = nullptr;
   std::string title;
-  if (XFetchName(d, window, &name) && name) title = name;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                         XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+      data && format == 8)
+    title.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  char* name = nullptr;
+  if (title.empty() && XFetchName(d, window, &name) && name) title = name;
   if (name) XFree(name);
   XSync(d, False);
   XSetErrorHandler(before);
   return title;
+}
+
+// Whether the window has a title at all (an empty one included).
+inline bool HasTitle(Display* d, Window window) {
+  const XErrorHandler before = XSetErrorHandler(IgnoreXError);
+  bool named = false;
+  for (const char* property : {"_NET_WM_NAME", "WM_NAME"}) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window, XInternAtom(d, property, False), 0, 0, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success && type != 0)
+      named = true;
+    if (data) XFree(data);
+  }
+  XSync(d, False);
+  XSetErrorHandler(before);
+  return named;
+}
+
+// The program windows a user sees, front of the stacking order last: pop-ups (override-
+// redirect children of the root) and the clients the window manager manages (with WM_STATE,
+// inside its frames), or named children of the root on a display without a manager.
+inline void CollectShownWindows(Display* d, Window at, int depth, std::vector<Window>& out) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, at, &root, &parent, &children, &count)) return;
+  const Atom wmState = XInternAtom(d, "WM_STATE", False);
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool managed = XGetWindowProperty(d, children[i], wmState, 0, 1, False, AnyPropertyType, &type, &format,
+                                            &items, &after, &data) == Success && type != 0;
+    if (data) XFree(data);
+    char* name = nullptr;
+    const bool named = depth == 0 && XFetchName(d, children[i], &name) && name;
+    if (name) XFree(name);
+    if (managed || (depth == 0 && (a.override_redirect || named)))
+      out.push_back(children[i]);
+    else if (depth < 2)
+      CollectShownWindows(d, children[i], depth + 1, out);
+  }
+  if (children) XFree(children);
+}
+
+// The shown window titled so; 0 when there is none.
+inline Window FindByTitle(Display* d, const std::string& title) {
+  std::vector<Window> shown;
+  const XErrorHandler before = XSetErrorHandler(IgnoreXError);
+  CollectShownWindows(d, DefaultRootWindow(d), 0, shown);
+  XSync(d, False);
+  XSetErrorHandler(before);
+  for (Window w : shown)
+    if (HasTitle(d, w) && TitleOf(d, w) == title) return w;
+  return 0;
 }
 
 // What a user does with xdotool: keys go to the window under the pointer.
@@ -203,25 +253,72 @@ inline std::unique_ptr<ImageSurface> Grab(Window window) {
   return DecodeImage(*png);
 }
 
+// Keeps the window's picture as <name>.png in the folder BV_KEEP_SCREENSHOTS names (nothing
+// when it is not set): for looking at what a display test saw.
+inline void KeepPicture(Window window, const std::string& name) {
+  const char* keep = std::getenv("BV_KEEP_SCREENSHOTS");
+  if (!keep) return;
+  if (const std::unique_ptr<ImageSurface> shot = Grab(window))
+    std::ofstream(std::string(keep) + "/" + name + ".png", std::ios::binary) << shot->EncodePNG();
+}
+
 // How many pixels of the area (at the same place in both pictures) differ.
-inline int Differing(ImageSurface& a, ImageSurface& b, const Rect& area) {
+// b's pixels lie at bOffset from a's: a picture drawn with the layer's own frame (a golden
+// picture of the headless tests) has the client area the display shows at its frame's inset.
+inline int Differing(ImageSurface& a, ImageSurface& b, const Rect& area, Point bOffset = {}) {
   int differing = 0;
   for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) differing += (a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF);
+    for (int x = area.left; x < area.right; ++x)
+      differing += (a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x + bOffset.x, y + bOffset.y) & 0xFFFFFF);
   return differing;
 }
 
-// Waits until the area of the window on the display equals the expected picture; the
-// count of differing pixels at the last try. The wait is long: a picture that settles
-// ends it at once, and a loaded machine may take many seconds to draw.
-inline int SettlesTo(Window window, ImageSurface& expected, const Rect& area) {
+// The inset of the client area in a headless picture of a dialog that draws its own frame
+// (a dialog frame of 3 pixels and a caption of 23).
+constexpr Point kDialogClientInFramedPicture{3, 26};
+
+// Waits until the area of the window on the display equals the expected picture (whose
+// pixels lie at expectedOffset); the count of differing pixels at the last try. The wait is
+// long: a picture that settles ends it at once, and a loaded machine may take many seconds
+// to draw.
+inline int SettlesTo(Window window, ImageSurface& expected, const Rect& area, Point expectedOffset = {}) {
   int differing = -1;
   Within(std::chrono::seconds(30), [&] {
     std::unique_ptr<ImageSurface> shot = Grab(window);
-    differing = shot ? Differing(*shot, expected, area) : -1;
+    differing = shot ? Differing(*shot, expected, area, expectedOffset) : -1;
     return differing == 0;
   });
   return differing;
+}
+
+// Where the display tests have the program's frame: its client area (menu bar included) at
+// (8, 31) on the screen and 1264 x 955, where a frame of the layer's own at the screen's top
+// left (1280 x 994) had it. Places measured on the screen inside the frame, and in dialogs
+// centred over it, stay where they were measured, whatever the window manager's theme.
+constexpr Rect kFramePlace{8, 31, 8 + 1264, 31 + 955};
+
+// The window's client area on the screen.
+inline Rect ScreenRectOf(Display* d, Window window) {
+  const XErrorHandler before = XSetErrorHandler(IgnoreXError);
+  XWindowAttributes a{};
+  int x = 0, y = 0;
+  Window child = 0;
+  const bool known = XGetWindowAttributes(d, window, &a) &&
+                     XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  XSync(d, False);
+  XSetErrorHandler(before);
+  return known ? Rect{x, y, x + a.width, y + a.height} : Rect{};
+}
+
+// Moves and sizes the program's frame to kFramePlace (as a user could by dragging it);
+// false when the window manager did not put it there.
+inline bool PlaceFrame(Display* d, Window frame) {
+  if (ScreenRectOf(d, frame) == kFramePlace) return true;
+  const std::string id = std::to_string(frame);
+  if (!XdoTool({"windowsize", "--sync", id, std::to_string(kFramePlace.Width()), std::to_string(kFramePlace.Height()),
+                "windowmove", "--sync", id, std::to_string(kFramePlace.left), std::to_string(kFramePlace.top)}))
+    return false;
+  return Within(std::chrono::seconds(10), [&] { return ScreenRectOf(d, frame) == kFramePlace; });
 }
 
 // Waits until the window has drawn itself and stays so: two pictures of it grabbed a moment

@@ -286,7 +286,9 @@ CRegion CWindowDC::ScrollDC(int dx, int dy, const Rect& scroll, const Rect& clip
     if (!moved.IsEmpty()) {
       // Copy the area aside first: source and destination overlap.
       const Point o = target.clientOrigin;
-      ImageSurface copy(area.Width(), area.Height());
+      const int scale = target.surface->DeviceScale();  // the copy keeps the image's pixels
+      ImageSurface copy(area.Width() * scale, area.Height() * scale);
+      copy.SetDeviceScale(scale);
       cairo_t* cr = cairo_create(copy.CairoSurface());
       cairo_set_source_surface(cr, target.surface->CairoSurface(), -(o.x + area.left), -(o.y + area.top));
       cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

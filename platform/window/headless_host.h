@@ -37,6 +37,12 @@ class CHeadlessHost : public MWindowHost {
   // The pointer shape the layer showed last.
   Hcursor CursorShown() const { return mCursorShown; }
 
+  // Frames as a desktop's window manager draws them: captioned and overlapped top-level
+  // windows made from now on have no frame or caption of the layer's, as on the desktop
+  // host (a twin whose pictures are compared with the desktop's).
+  void SetDesktopFrames(bool on) { mDesktopFrames = on; }
+  bool DrawsFrame(std::uint32_t style, std::uint32_t) override { return mDesktopFrames && DesktopDecorates(style); }
+
   // The script: each event happens delayMs after the one scheduled before it (or after
   // now, when the script is empty). A loop that waits reaches it; one that has nothing
   // else to do moves the clock to it.
@@ -49,6 +55,9 @@ class CHeadlessHost : public MWindowHost {
   void Key(int virtualKey, std::uint32_t character = 0, std::uint32_t delayMs = 0);  // down and up
   void Wheel(Point screen, int delta, std::uint32_t delayMs = 0);
   void CloseBox(Hwnd top, std::uint32_t delayMs = 0);  // the display's close box
+  // Any event of the display itself, as a desktop's window manager makes them (a window
+  // moved or resized, minimised, given the focus, the program's windows left).
+  void DisplayEvent(HostEvent event, std::uint32_t delayMs = 0) { Schedule(event, delayMs); }
   bool ScriptDone() const { return mScript.empty(); }
   // Called whenever a loop is about to wait with the script spent, before the clock moves
   // on: a driver of the program looks at the screen there and scripts what comes next.
@@ -82,4 +91,5 @@ class CHeadlessHost : public MWindowHost {
   int mPresents = 0;
   Hcursor mCursorShown = IDC_ARROW;
   std::function<void()> mWaitHook;
+  bool mDesktopFrames = false;
 };

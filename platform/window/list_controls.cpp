@@ -249,6 +249,7 @@ void DropDown(CControls::State& state, Hwnd combo) {
       case WM_LBUTTONDOWN:
         if (!inside) outcome = -1;
         break;
+      case WM_CANCELMODE: outcome = -1; break;
       case WM_LBUTTONUP:
         if (inside && !list.lines.empty()) {
           hover(list.top + client.y / lineHeight);

@@ -24,6 +24,20 @@ std::pair<std::string, std::string> SplitAtTab(std::string_view text) {
   return {StripMnemonic(text.substr(0, tab)), std::string(text.substr(tab + 1))};
 }
 
+// An item's label (its "&" marks taken out) at the top left given; with the keyboard's cues
+// the marked letter is underlined, one pixel below the font's baseline.
+void DrawLabel(CWindowDC& dc, Point at, std::string_view marked, bool cues) {
+  const std::string shown = StripMnemonic(marked.substr(0, marked.find('\t')));
+  dc.TextOut(at, shown);
+  const MnemonicSpan letter = MarkedLetter(marked.substr(0, marked.find('\t')));
+  if (!cues || letter.length == 0) return;
+  const int height = dc.GetTextExtent(shown).y;
+  const int left = at.x + dc.GetTextExtent(shown.substr(0, letter.offset)).x;
+  const int width = dc.GetTextExtent(shown.substr(letter.offset, letter.length)).x;
+  const int baseline = at.y + height * 4 / 5;  // DejaVu Sans: ascent 0.93 of a line box of 1.16 em
+  dc.FillRect({left, baseline + 1, left + width, baseline + 2}, dc.GetTextColor());
+}
+
 }  // namespace
 
 struct CMenus::Item {
@@ -373,7 +387,9 @@ void CMenus::InstallBarHandler(Hwnd hwnd) {
       const Menu* menu = Find(bar);
       for (std::size_t i = 0; menu && i < menu->items.size(); ++i) {
         if (wp == static_cast<WParam>(VK_F10) || MnemonicKey(menu->items[i].text) == static_cast<int>(wp)) {
+          mCues = true;  // opened from the keyboard: the letters that choose are underlined
           TrackMenuBar(h, static_cast<int>(i));
+          mCues = false;
           return 0;
         }
       }
@@ -401,6 +417,13 @@ std::vector<Rect> CMenus::BarItemRects(Hwnd hwnd, Hmenu bar) {
   return rects;
 }
 
+Rect CMenus::GetMenuItemRect(Hwnd hwnd, int position) {
+  const std::vector<Rect> rects = BarItemRects(hwnd, GetMenu(hwnd));
+  if (position < 0 || position >= static_cast<int>(rects.size())) return {};
+  const Rect band = mWs.GetMenuBandRect(hwnd);
+  return rects[static_cast<std::size_t>(position)].Offset(band.left, band.top);
+}
+
 void CMenus::PaintBar(Hwnd hwnd, CWindowDC& dc, const Rect& band) {
   const Hmenu bar = GetMenu(hwnd);
   dc.FillRect(band, mWs.GetSysColor(COLOR_MENUBAR));
@@ -412,9 +435,8 @@ void CMenus::PaintBar(Hwnd hwnd, CWindowDC& dc, const Rect& band) {
     const bool open = mOpenBar == hwnd && mOpenBarItem == static_cast<int>(i);
     if (open) dc.FillRect(rects[i], mWs.GetSysColor(COLOR_HIGHLIGHT));
     dc.SetTextColor(mWs.GetSysColor(open ? COLOR_HIGHLIGHTTEXT : (item.flags & MF_GRAYED) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
-    const std::string label = StripMnemonic(item.text);
-    const Point extent = dc.GetTextExtent(label);
-    dc.TextOut({rects[i].left + kBarPadding, (band.Height() - extent.y) / 2}, label);
+    const Point extent = dc.GetTextExtent(StripMnemonic(item.text));
+    DrawLabel(dc, {rects[i].left + kBarPadding, (band.Height() - extent.y) / 2}, item.text, mCues);
   }
 }
 
@@ -552,7 +574,7 @@ void CMenus::PaintPopup(Hwnd popup, CWindowDC& dc) {
     const auto [label, shortcut] = SplitAtTab(item.text);
     dc.SetTextColor(text);
     const int textTop = r.top + (r.Height() - dc.GetTextExtent(label).y) / 2;
-    dc.TextOut({r.left + kCheckWidth, textTop}, label);
+    DrawLabel(dc, {r.left + kCheckWidth, textTop}, item.text, mCues);
     if (!shortcut.empty()) dc.TextOut({r.right - kBarPadding * 2 - dc.GetTextExtent(shortcut).x, textTop}, shortcut);
     if (item.submenu) {
       const Point tip{r.right - 6, r.top + r.Height() / 2};
@@ -593,6 +615,7 @@ int CMenus::TrackPopupMenu(Hmenu menu, std::uint32_t flags, Point screen, Hwnd o
 }
 
 int CMenus::Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwnd barWindow, int& barMove) {
+  mCancelled = false;
   Tracking t;
   t.menu = menu;
   t.owner = owner;
@@ -642,7 +665,7 @@ int CMenus::Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwn
     int ignored = 0;
     const int chosen = Track(item.submenu, flags, corner, owner, 0, ignored);
     if (mWs.IsWindow(t.popup)) mWs.SetCapture(t.popup);
-    if (chosen != 0) finish(chosen);
+    if (chosen != 0 || mCancelled) finish(chosen);
   };
   const std::uint32_t release = (flags & TPM_RIGHTBUTTON) ? WM_RBUTTONUP : WM_LBUTTONUP;
   Msg msg;
@@ -665,6 +688,10 @@ int CMenus::Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwn
       case WM_LBUTTONDOWN:
       case WM_RBUTTONDOWN:
         if (!inside) finish(0);
+        break;
+      case WM_CANCELMODE:
+        mCancelled = true;  // the menus this one opened from close too
+        finish(0);
         break;
       case WM_LBUTTONUP:
       case WM_RBUTTONUP:

@@ -12,10 +12,14 @@
 // (PeekMessage); with TPM_RETURNCMD it is answered instead. Owner-drawn items are sized by
 // WM_MEASUREITEM and drawn by WM_DRAWITEM to the owner (ODT_MENU).
 //
+// Menus opened from the keyboard (Alt and a letter, F10) underline the letter that chooses
+// each item, on the bar and in its menus; menus opened by the pointer show no underlines.
+//
 // Keys while a menu is open: Up and Down move (skipping separators and greyed items),
 // Right opens a submenu (on the bar: the next menu), Left closes it, Return chooses,
 // Escape closes, a letter chooses the item whose "&" mnemonic it is. A greyed or
-// disabled item is never chosen.
+// disabled item is never chosen. WM_CANCELMODE (the program's windows lost the focus, or
+// the owner moved) closes every menu open.
 #pragma once
 
 #include <cstdint>
@@ -96,6 +100,8 @@ class CMenus {
   bool SetMenu(Hwnd hwnd, Hmenu menu);
   Hmenu GetMenu(Hwnd hwnd) const;
   bool DrawMenuBar(Hwnd hwnd);
+  // Where an item of the window's bar lies on the screen; empty when there is none.
+  Rect GetMenuItemRect(Hwnd hwnd, int position);
 
   // Shows a pop-up at a screen point and tracks it until a choice or a cancel. Answers the
   // command with TPM_RETURNCMD (0 when cancelled), else whether a command was posted.
@@ -141,6 +147,8 @@ class CMenus {
   std::map<Hwnd, Tracking*> mPopups;  // pop-up windows being tracked
   Hmenu mNextMenu = 0x1000;
   std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);  // bar windows may outlive this
+  bool mCancelled = false;  // the menu being tracked ended on WM_CANCELMODE
+  bool mCues = false;       // the menus open were opened from the keyboard: mnemonics underlined
   Hwnd mOpenBar = 0;  // the window whose bar menu is open
   int mOpenBarItem = -1;
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "platform/window/owner_draw.h"
 #include "platform/window/resources.h"
 #include "platform/window/system_metrics.h"
@@ -113,6 +116,33 @@ TEST_F(MenusTest, PopupCommandIsTakenBackFromTheQueue) {
   host.Click({10, 10});
   EXPECT_EQ(menus.TrackPopupMenu(popup, 0, {200, 200}, main), 0);
   EXPECT_FALSE(ws.PeekMessage(taken, main, WM_COMMAND, WM_COMMAND, true));
+}
+
+// The program's windows lose the focus to another program's, or the owner moves: the menu
+// open closes, and the menus it opened from with it; nothing is chosen.
+TEST_F(MenusTest, LosingTheFocusOrMovingTheOwnerClosesEveryMenuOpen) {
+  const Hwnd main = MakeMain();
+  ws.RunUntilIdle();
+  const Hmenu popup = menus.CreatePopupMenu();
+  const Hmenu sub = menus.CreatePopupMenu();
+  menus.AppendMenu(sub, MF_STRING, 31, "Inner");
+  menus.AppendMenu(popup, MF_POPUP, sub, "&More");
+  menus.AppendMenu(popup, MF_STRING, 32, "Outer");
+  HostEvent deactivate;
+  deactivate.kind = HostEvent::Kind::kDeactivate;
+  HostEvent moved;
+  moved.kind = HostEvent::Kind::kPlaced;
+  moved.window = main;
+  moved.rect = ws.GetWindowRect(main).Offset(30, 0);
+  for (const HostEvent& event : {deactivate, moved}) {
+    host.Key('M');        // the submenu opens
+    host.DisplayEvent(event, 10);
+    host.Key(VK_DOWN, 0, 10);  // would choose Outer, were the menus still open
+    host.Key(VK_RETURN);
+    EXPECT_EQ(menus.TrackPopupMenu(popup, TPM_RETURNCMD, {200, 200}, main), 0);
+    EXPECT_EQ(ws.FindWindow("#32768", ""), 0u);
+    ws.RunUntilIdle();
+  }
 }
 
 // Clicks: a greyed item cannot be chosen, an enabled one can; items lie one below the
@@ -242,6 +272,45 @@ TEST_F(MenusTest, OwnerDrawnItemsAndColumnBreaks) {
 // The bar takes its band above the client area; Alt+F sends INITMENU and opens File;
 // Right moves to the next menu; a click on the bar opens the menu under it; a greyed
 // item of the bar refuses its accelerator.
+// A menu opened from the keyboard underlines the letters that choose its items (and the
+// bar's); the same menu opened by a click shows none: the two pictures differ only in
+// lines of the text's colour.
+TEST_F(MenusTest, MenusOpenedFromTheKeyboardUnderlineTheirLetters) {
+  const Hwnd main = MakeMain();
+  ASSERT_TRUE(menus.SetMenu(main, menus.LoadMenu(128)));
+  ws.RunUntilIdle();
+  const Rect band = ws.GetMenuBandRect(main);
+  std::vector<std::unique_ptr<ImageSurface>> pictures;
+  const auto openAndGrab = [&](const std::function<void()>& open) {
+    // While the menu is tracked a timer copies its picture, then Escape closes it.
+    ws.SetTimer(main, 9, 50, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+      w.KillTimer(main, 9);
+      const Hwnd popup = w.FindWindow("#32768", "");
+      if (ImageSurface* image = popup ? w.GetWindowImage(popup) : nullptr) pictures.push_back(DecodeImage(image->EncodePNG()));
+      host.Key(VK_ESCAPE);
+    });
+    open();
+    RunLoop(main);
+  };
+  openAndGrab([&] {
+    host.KeyDown(VK_MENU);
+    host.Key('F');
+    host.KeyUp(VK_MENU);
+  });
+  openAndGrab([&] { host.Click({band.left + 5, band.top + 5}); });
+  ASSERT_EQ(pictures.size(), 2u);
+  ImageSurface& keyed = *pictures[0];
+  ImageSurface& clicked = *pictures[1];
+  ASSERT_EQ(keyed.Width(), clicked.Width());
+  int underlined = 0, other = 0;
+  const std::uint32_t text = Argb(ws.GetSysColor(COLOR_MENUTEXT));
+  for (int y = 0; y < keyed.Height(); ++y)
+    for (int x = 0; x < keyed.Width(); ++x)
+      if (keyed.Pixel(x, y) != clicked.Pixel(x, y)) (keyed.Pixel(x, y) == text ? underlined : other) += 1;
+  EXPECT_GT(underlined, 10);
+  EXPECT_EQ(other, 0);
+}
+
 TEST_F(MenusTest, MenuBarKeysClicksAndAccelerators) {
   const Hwnd main = MakeMain();
   const Rect before = ws.GetClientRect(main);
@@ -295,6 +364,16 @@ TEST_F(MenusTest, MenuBarKeysClicksAndAccelerators) {
   host.Click({band.left + 10, band.bottom + 11});
   RunLoop(main);
   EXPECT_EQ(commands, (Trace{"101/0"}));
+  // The second item of the bar where GetMenuItemRect has it: its first command.
+  const Rect second = menus.GetMenuItemRect(main, 1);
+  ASSERT_FALSE(second.IsEmpty());
+  EXPECT_EQ(second.top, band.top);
+  EXPECT_EQ(menus.GetMenuItemRect(main, menus.GetMenuItemCount(bar)), Rect{});
+  commands.clear();
+  host.Click({(second.left + second.right) / 2, band.top + 5});
+  host.Click({second.left + 10, band.bottom + 11});
+  RunLoop(main);
+  EXPECT_EQ(commands, (Trace{"201/0"}));
 
   const std::vector<Accelerator> table = LoadAccelerators(128);
   ASSERT_EQ(table.size(), 6u);

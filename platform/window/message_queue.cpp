@@ -111,6 +111,33 @@ std::optional<Msg> CWindowSystem::RouteInput(const HostEvent& event) {
     msg.wParam = SC_CLOSE;
     return msg;
   }
+  switch (event.kind) {
+    case Kind::kPlaced: {
+      const Window* w = Find(event.window);
+      if (w == nullptr) return std::nullopt;
+      const bool moved = w->rect.left != event.rect.left || w->rect.top != event.rect.top;
+      HostPlaced(event.window, event.rect);
+      // A window that moves takes its menus along: they close.
+      if (moved && mCapture != 0) {
+        const Window* holder = Find(GetTopLevel(mCapture));
+        if (holder != nullptr && (holder->hwnd == event.window || holder->owner == event.window)) return CancelMode();
+      }
+      return std::nullopt;
+    }
+    case Kind::kShowState:
+      if (IsWindow(event.window)) ApplyShowState(event.window, event.showState, true);
+      return std::nullopt;
+    case Kind::kActivate:
+      HostActivated(event.window);
+      return std::nullopt;
+    case Kind::kDeactivate:
+      // Another program's window took the focus: menus being tracked close.
+      return CancelMode();
+    case Kind::kRescaled:
+      HostRescaled(event.window);
+      return std::nullopt;
+    default: break;
+  }
   if (event.kind == Kind::kKeyDown || event.kind == Kind::kKeyUp) {
     const int vk = event.virtualKey & 0xFF;
     const bool down = event.kind == Kind::kKeyDown;
@@ -150,7 +177,10 @@ std::optional<Msg> CWindowSystem::RouteInput(const HostEvent& event) {
     return msg;
   }
 
-  Hwnd target = mCapture != 0 ? mCapture : WindowFromPoint(event.pt);
+  // A display that says which of its windows the pointer is in is believed over the z-order.
+  Hwnd target = mCapture != 0       ? mCapture
+                : event.window != 0 ? DescendFromPoint(event.window, event.pt)
+                                    : WindowFromPoint(event.pt);
   Window* w = Find(target);
   if (w == nullptr) return std::nullopt;
   if (mCapture == 0 && !Enabled(*w)) return std::nullopt;
@@ -428,6 +458,9 @@ LResult CWindowSystem::DefWindowProc(Hwnd hwnd, std::uint32_t message, WParam wP
     case WM_NCACTIVATE:
       w->framePending = true;
       return 1;
+    case WM_CANCELMODE:
+      if (mCapture == hwnd) ReleaseCapture();
+      return 0;
     case WM_WINDOWPOSCHANGING: {
       auto* pos = reinterpret_cast<WindowPos*>(lParam);
       if (pos == nullptr || (pos->flags & SWP_NOSIZE) || w->IsChild()) return 0;

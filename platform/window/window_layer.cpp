@@ -1,18 +1,31 @@
 #include "platform/window/window_layer.h"
 
+#include <cstdlib>
+
+#include "platform/window/gtk_host.h"
 #include "platform/window/headless_host.h"
 #include "platform/window/resources.h"
 #include "platform/window/window_layer_handle.h"
-#include "platform/window/x11_host.h"
+
+namespace {
+
+// Whether the environment names a desktop to open: GTK is not loaded for a run without one.
+bool DesktopNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = std::getenv(name); value && *value) return true;
+  return false;
+}
+
+}  // namespace
 
 std::unique_ptr<CWindowLayer> CWindowLayer::Open(bool windowed) {
   RegisterWindowResources();
   std::unique_ptr<CWindowLayer> layer(new CWindowLayer);
-  if (windowed) {
-    if (std::unique_ptr<CX11Host> x11 = CX11Host::Open()) {
-      layer->mX11 = x11.get();
-      layer->mClipboard = x11.get();
-      layer->mHost = std::move(x11);
+  if (windowed && DesktopNamed()) {
+    if (std::unique_ptr<CGtkHost> desktop = CGtkHost::Open()) {
+      layer->mDesktop = desktop.get();
+      layer->mClipboard = desktop.get();
+      layer->mHost = std::move(desktop);
     }
   }
   if (!layer->mHost) return OpenHeadless({});
@@ -37,11 +50,11 @@ void CWindowLayer::MakeParts() {
   mMenus = std::make_unique<CMenus>(*mWindows);
   mDrops = std::make_unique<CDragDrop>(*mWindows);
   mControls = std::make_unique<CControls>(*mWindows, *mClipboard);
-  if (mX11) mX11->SetDropTargets(mDrops.get());
+  if (mDesktop) mDesktop->SetDropTargets(mDrops.get());
 }
 
 CWindowLayer::~CWindowLayer() {
-  if (mX11) mX11->SetDropTargets(nullptr);
+  if (mDesktop) mDesktop->SetDropTargets(nullptr);
   mControls.reset();
   mDrops.reset();
   mMenus.reset();
@@ -52,6 +65,6 @@ void WindowLayerDeleter::operator()(CWindowLayer* layer) const { delete layer; }
 
 WindowLayerHandle OpenWindowLayerHandle(bool windowed) { return WindowLayerHandle(CWindowLayer::Open(windowed).release()); }
 
-CX11Host* WindowLayerDisplay(CWindowLayer& layer) { return layer.X11(); }
+MWindowHost* WindowLayerDisplay(CWindowLayer& layer) { return layer.OnDisplay() ? &layer.Host() : nullptr; }
 
-void RingDisplayBell(CX11Host& host) { host.Beep(); }
+void RingDisplayBell(MWindowHost& host) { host.Beep(); }

@@ -1,6 +1,6 @@
-// The window layer as the program opens it: a host (the X11 host on a display when the
-// program runs windowed, the headless host otherwise), the window system on it, its
-// menus, its drop targets and its clipboard. The composition root opens one for a
+// The window layer as the program opens it: a host (the desktop host on GTK when the
+// program runs windowed on a display, the headless host otherwise), the window system on
+// it, its menus, its drop targets and its clipboard. The composition root opens one for a
 // windowed run; tests make their own parts directly.
 #pragma once
 
@@ -15,20 +15,21 @@
 #include "platform/window/window_host.h"
 #include "platform/window/window_system.h"
 
+class CGtkHost;
 class CHeadlessHost;
-class CX11Host;
 
 class CWindowLayer {
  public:
-  // On the X display named by $DISPLAY when windowed and it can be opened, else
-  // headless. Registers the compiled window resources.
+  // On the desktop (an X display named by $DISPLAY or a Wayland one by $WAYLAND_DISPLAY,
+  // as GTK chooses) when windowed and it can be opened, else headless. Registers the
+  // compiled window resources.
   static std::unique_ptr<CWindowLayer> Open(bool windowed);
   // Headless on these monitors (tests that draw what a display of that size shows).
   static std::unique_ptr<CWindowLayer> OpenHeadless(std::vector<MonitorInfo> monitors);
   ~CWindowLayer();
 
-  bool OnDisplay() const { return mX11 != nullptr; }
-  CX11Host* X11() { return mX11; }  // null when headless
+  bool OnDisplay() const { return mDesktop != nullptr; }
+  CGtkHost* Desktop() { return mDesktop; }  // null when headless
   CHeadlessHost* Headless() { return mHeadless; }  // null on a display
   MWindowHost& Host() { return *mHost; }
   CWindowSystem& Windows() { return *mWindows; }
@@ -42,7 +43,7 @@ class CWindowLayer {
   void MakeParts();
 
   std::unique_ptr<MWindowHost> mHost;
-  CX11Host* mX11 = nullptr;
+  CGtkHost* mDesktop = nullptr;
   CHeadlessHost* mHeadless = nullptr;
   std::unique_ptr<CMemoryClipboard> mMemoryClipboard;
   MClipboard* mClipboard = nullptr;

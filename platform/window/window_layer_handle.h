@@ -6,7 +6,7 @@
 #include <memory>
 
 class CWindowLayer;
-class CX11Host;
+class MWindowHost;
 
 struct WindowLayerDeleter {
   void operator()(CWindowLayer* layer) const;
@@ -15,7 +15,7 @@ using WindowLayerHandle = std::unique_ptr<CWindowLayer, WindowLayerDeleter>;
 
 // CWindowLayer::Open as a handle.
 WindowLayerHandle OpenWindowLayerHandle(bool windowed);
-// The layer's X11 host; null when it runs headless.
-CX11Host* WindowLayerDisplay(CWindowLayer& layer);
+// The layer's desktop host; null when it runs headless.
+MWindowHost* WindowLayerDisplay(CWindowLayer& layer);
 // Rings the display's bell.
-void RingDisplayBell(CX11Host& host);
+void RingDisplayBell(MWindowHost& host);

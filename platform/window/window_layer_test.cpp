@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "platform/window/headless_host.h"
-#include "platform/window/x11_host.h"
+#include "platform/window/gtk_host.h"
 #include "platform/window/x11_test_display.h"
 
 // A windowless run gets the headless host and an in-memory clipboard; a windowed run on
-// a display gets the X11 host, whose clipboard is the display's.
+// a display gets the desktop host, whose clipboard is the display's.
 TEST(WindowLayerTest, ChoosesTheHostByModeAndDisplay) {
   auto headless = CWindowLayer::Open(false);
   EXPECT_FALSE(headless->OnDisplay());
@@ -20,8 +20,8 @@ TEST(WindowLayerTest, ChoosesTheHostByModeAndDisplay) {
   if (CTestDisplay::Name().empty()) GTEST_SKIP() << "no X server could be started or opened";
   auto windowed = CWindowLayer::Open(true);
   EXPECT_TRUE(windowed->OnDisplay());
-  ASSERT_NE(windowed->X11(), nullptr);
-  EXPECT_EQ(&windowed->Clipboard(), static_cast<MClipboard*>(windowed->X11()));
+  ASSERT_NE(windowed->Desktop(), nullptr);
+  EXPECT_EQ(&windowed->Clipboard(), static_cast<MClipboard*>(windowed->Desktop()));
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";
   unsetenv("DISPLAY");

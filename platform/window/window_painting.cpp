@@ -92,6 +92,16 @@ CRegion CWindowSystem::VisibleClientArea(const Window& w, bool clipChildren) con
 
 void CWindowSystem::MarkDirty(Window& root) { root.dirty = true; }
 
+void CWindowSystem::MarkDirty(Window& root, const Rect& area) {
+  root.dirty = true;
+  const Rect r = area.Intersect(Rect{0, 0, root.rect.Width(), root.rect.Height()});
+  if (r.IsEmpty()) return;
+  Rect& d = root.dirtyArea;
+  d = d.IsEmpty() ? r
+                  : Rect{std::min(d.left, r.left), std::min(d.top, r.top), std::max(d.right, r.right),
+                         std::max(d.bottom, r.bottom)};
+}
+
 DcTarget CWindowSystem::TargetOf(Hwnd hwnd) {
   DcTarget target;
   Window* w = Find(hwnd);
@@ -102,8 +112,11 @@ DcTarget CWindowSystem::TargetOf(Hwnd hwnd) {
   target.texts = KeptTexts(*root);
   target.clientOrigin = ClientOriginInImage(*w);
   target.visible = VisibleClientArea(*w, (w->style & WS_CLIPCHILDREN) != 0);
+  // Drawing follows, inside the visible area and the paint's clip when a paint runs.
+  Rect drawn = target.visible.Bounds();
+  if (!w->paintClip.IsEmpty()) drawn = drawn.Intersect(w->paintClip.Bounds().Offset(target.clientOrigin.x, target.clientOrigin.y));
+  MarkDirty(*root, drawn);
   target.visible.Offset(-target.clientOrigin.x, -target.clientOrigin.y);
-  MarkDirty(*root);  // drawing follows
   return target;
 }
 
@@ -133,8 +146,17 @@ ImageSurface* CWindowSystem::GetWindowImage(Hwnd top) {
   return w == nullptr ? nullptr : w->image.get();
 }
 
+std::unique_ptr<ImageSurface> CWindowSystem::MakeImage(const Window& root) {
+  // The image has the window's size in the monitor's pixels, and takes drawing in the
+  // layer's units.
+  const int scale = std::clamp(mHost.WindowScale(root.hwnd), 1, 4);
+  auto image = std::make_unique<ImageSurface>(std::max(1, root.rect.Width()) * scale, std::max(1, root.rect.Height()) * scale);
+  image->SetDeviceScale(scale);
+  return image;
+}
+
 void CWindowSystem::ResizeImage(Window& root) {
-  auto image = std::make_unique<ImageSurface>(std::max(1, root.rect.Width()), std::max(1, root.rect.Height()));
+  auto image = MakeImage(root);
   if (root.image) {
     cairo_t* cr = cairo_create(image->CairoSurface());
     cairo_set_source_surface(cr, root.image->CairoSurface(), 0, 0);
@@ -142,15 +164,18 @@ void CWindowSystem::ResizeImage(Window& root) {
     cairo_destroy(cr);
   }
   root.image = std::move(image);
-  MarkDirty(root);
+  MarkDirty(root, Rect{0, 0, root.rect.Width(), root.rect.Height()});
 }
 
 void CWindowSystem::PresentChanges() {
   for (Hwnd h : std::vector<Hwnd>(mTopLevels)) {
     Window* w = Find(h);
     if (w == nullptr || !w->dirty || !w->image || !Shown(*w)) continue;
+    const Rect whole{0, 0, w->rect.Width(), w->rect.Height()};
+    const Rect dirty = mPresentChangedOnly ? w->dirtyArea : whole;
     w->dirty = false;
-    mHost.Present(h, w->rect, *w->image, Rect{0, 0, w->rect.Width(), w->rect.Height()});
+    w->dirtyArea = Rect{};
+    mHost.Present(h, w->rect, *w->image, dirty);
   }
 }
 
@@ -169,7 +194,7 @@ void CWindowSystem::PaintNonClient(Window& w) {
   if (w.IsChild())
     if (const Window* parent = Find(w.parent); parent != nullptr && IsMdiClient(*parent))
       active = parent->mdiActive == w.hwnd && root->hwnd == mActive;
-  const Rect insets = Insets(w.style, w.exStyle);
+  const Rect insets = InsetsOf(w);
   const bool thin = insets.left <= GetSysMetricValue(SM_CXBORDER) && (w.style & WS_CAPTION) != WS_CAPTION;
   cairo_t* cr = cairo_create(root->image->CairoSurface());
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -201,7 +226,7 @@ void CWindowSystem::PaintNonClient(Window& w) {
     });
     mBandPainter(w.hwnd, dc, band);
   }
-  MarkDirty(*root);
+  MarkDirty(*root, frame.Bounds());
 }
 
 void CWindowSystem::InvalidateInternal(Window& w, const CRegion& clientRegion, bool erase, bool children) {

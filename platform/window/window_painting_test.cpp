@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 #include "platform/window/window_test_fixture.h"
@@ -213,4 +215,75 @@ TEST_F(PaintingTest, TheCaptionShowsTheTitleAboveTheMenuBandCutBeforeTheFrame) {
   ws.SetWindowText(main, "");
   ws.RunUntilIdle();
   EXPECT_FALSE(inked(border, 60 - border));
+}
+
+// A display that keeps its own copy of each window and takes from each present only the
+// rectangle it names, as the desktop host does.
+class DirtyCopyHost : public CHeadlessHost {
+ public:
+  void Present(Hwnd top, const Rect& windowRect, ImageSurface& pixels, const Rect& dirty) override {
+    CHeadlessHost::Present(top, windowRect, pixels, dirty);
+    for (int y = dirty.top; y < dirty.bottom; ++y)
+      for (int x = dirty.left; x < dirty.right; ++x) shownPixels[top][{x, y}] = pixels.Pixel(x, y);
+    area[top] += static_cast<long long>(dirty.Width()) * dirty.Height();
+  }
+  std::map<Hwnd, std::map<std::pair<int, int>, std::uint32_t>> shownPixels;
+  std::map<Hwnd, long long> area;
+};
+
+// Presenting only what changed leaves the display's copy equal to the window's image after
+// painting, drawing outside a paint, scrolling, moving a child and resizing, as presenting
+// the whole image does; and it names less than the whole for a small change.
+TEST(PresentChangedOnly, TheDisplaysCopyEqualsTheImageEitherWay) {
+  for (const bool changedOnly : {true, false}) {
+    DirtyCopyHost host;
+    CWindowSystem ws(host);
+    ws.SetPresentChangedOnly(changedOnly);
+    WindowClass plain;
+    plain.name = "Plain";
+    plain.background = COLOR_WINDOW + 1;
+    plain.proc = [](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+      if (m != WM_PAINT) return w.DefWindowProc(h, m, wp, lp);
+      PaintStruct ps;
+      CWindowDC* dc = w.BeginPaint(h, ps);
+      dc->FillRect({5, 5, 40, 30}, RGB(200, 30, 30));
+      dc->TextOut({8, 8}, "Paid");
+      w.EndPaint(h, ps);
+      return 0;
+    };
+    ws.RegisterClass(plain);
+    CreateParams p;
+    p.className = "Plain";
+    p.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    p.x = 10;
+    p.y = 10;
+    p.cx = 300;
+    p.cy = 200;
+    const Hwnd main = ws.CreateWindowEx(p);
+    p.style = WS_CHILD | WS_VISIBLE | WS_BORDER;
+    p.parent = main;
+    p.x = p.y = 50;
+    p.cx = p.cy = 60;
+    const Hwnd child = ws.CreateWindowEx(p);
+    ws.RunUntilIdle();
+    const long long shown = host.area[main];
+    const Rect small{60, 60, 70, 70};
+    ws.InvalidateRect(child, &small, true);
+    ws.RunUntilIdle();
+    if (changedOnly) EXPECT_LT(host.area[main] - shown, 300LL * 200 / 10) << "a small change named the whole window";
+    ws.GetDC(main)->FillRect({200, 100, 220, 120}, RGB(0, 0, 255));  // outside a paint
+    ws.GetDC(main)->ScrollDC(0, 5, {0, 0, 100, 100}, {0, 0, 100, 100});
+    ws.MoveWindow(child, 120, 40, 60, 60, true);
+    ws.RunUntilIdle();
+    ws.MoveWindow(main, 10, 10, 340, 220, true);
+    ws.RunUntilIdle();
+    ImageSurface& image = *ws.GetWindowImage(main);
+    int differing = 0;
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) {
+        const auto found = host.shownPixels[main].find({x, y});
+        differing += found == host.shownPixels[main].end() || found->second != image.Pixel(x, y);
+      }
+    EXPECT_EQ(differing, 0) << (changedOnly ? "changed only" : "whole");
+  }
 }

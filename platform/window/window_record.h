@@ -27,6 +27,7 @@ struct CWindowSystem::Window {
   bool destroying = false;
   Hwnd mdiActive = 0;  // an MDI client window: its active child
   int menuBand = 0;    // height of the menu bar band above the client area
+  bool activatedWhenShown = true;  // the last show of a top-level window activated it
 
   // Placement: the rectangle to restore to, and the show state.
   Rect normalRect;
@@ -44,6 +45,7 @@ struct CWindowSystem::Window {
   bool dirty = false;
   // The texts drawn on the image, while the window system keeps them.
   std::unique_ptr<CDrawnTexts> texts;
+  Rect dirtyArea;  // around the pixels drawn since the last present (image coordinates)
 
   bool IsChild() const { return (style & WS_CHILD) != 0; }
 };

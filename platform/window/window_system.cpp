@@ -67,7 +67,9 @@ bool CWindowSystem::RegisterClass(const WindowClass& windowClass) {
   return true;
 }
 
-Rect CWindowSystem::Insets(std::uint32_t style, std::uint32_t exStyle) const {
+Rect CWindowSystem::Insets(std::uint32_t style, std::uint32_t exStyle, bool topLevel) const {
+  // A frame the display's window manager draws takes none of the layer's image.
+  if (topLevel && mHost.DrawsFrame(style, exStyle)) return {};
   int frame = 0;
   if (style & WS_THICKFRAME)
     frame = GetSysMetricValue(32) + GetSysMetricValue(92);  // SM_CXFRAME + SM_CXPADDEDBORDER
@@ -81,8 +83,12 @@ Rect CWindowSystem::Insets(std::uint32_t style, std::uint32_t exStyle) const {
   return insets;
 }
 
+Rect CWindowSystem::InsetsOf(const Window& w) const { return Insets(w.style, w.exStyle, !w.IsChild()); }
+
 void CWindowSystem::AdjustWindowRectEx(Rect& rect, std::uint32_t style, bool menu, std::uint32_t exStyle) const {
-  const Rect in = Insets(style, exStyle);
+  // Styles alone cannot tell a document window from a top-level one: a pop-up is top-level.
+  const bool topLevel = (style & WS_POPUP) && !(style & WS_CHILD) && !(exStyle & WS_EX_MDICHILD);
+  const Rect in = Insets(style, exStyle, topLevel);
   rect.left -= in.left;
   rect.top -= in.top + (menu ? GetSysMetricValue(15) : 0);  // SM_CYMENU
   rect.right += in.right;
@@ -90,7 +96,7 @@ void CWindowSystem::AdjustWindowRectEx(Rect& rect, std::uint32_t style, bool men
 }
 
 Rect CWindowSystem::ClientRectIn(const Window& w) const {
-  const Rect in = Insets(w.style, w.exStyle);
+  const Rect in = InsetsOf(w);
   Rect r{w.rect.left + in.left, w.rect.top + in.top + w.menuBand, w.rect.right - in.right, w.rect.bottom - in.bottom};
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
@@ -182,7 +188,11 @@ Hwnd CWindowSystem::CreateWindowEx(const CreateParams& params) {
     mTopLevels.push_back(hwnd);  // a new top-level window goes in front of its band
     Restack(*Find(hwnd), HWND_TOP);
   }
-  if (!child) Find(hwnd)->image = std::make_unique<ImageSurface>(std::max(1, r.Width()), std::max(1, r.Height()));
+  if (!child) {
+    Find(hwnd)->image = MakeImage(*Find(hwnd));
+    NotifyTraits(*Find(hwnd));
+    mHost.PlaceTopLevel(hwnd, r);
+  }
 
   CreateStruct cs;
   cs.createParams = params.param;
@@ -234,7 +244,7 @@ MinMaxInfo CWindowSystem::MinMaxDefaults(const Window& w) {
   MinMaxInfo info;
   const auto monitors = mHost.Monitors();
   const Rect work = monitors.empty() ? Rect{0, 0, 1024, 768} : monitors.front().work;
-  const Rect in = Insets(w.style, w.exStyle);
+  const Rect in = InsetsOf(w);
   info.maxSize = {work.Width() + in.left + in.right, work.Height() + in.top + in.bottom};
   info.maxPosition = {work.left - in.left, work.top - in.top};
   info.minTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
@@ -378,6 +388,7 @@ void CWindowSystem::SetStyle(Hwnd hwnd, std::uint32_t style) {
   constexpr std::uint32_t kKept = WS_VISIBLE | WS_DISABLED | WS_CHILD | WS_MINIMIZE | WS_MAXIMIZE;
   w->style = (w->style & kKept) | (style & ~kKept);
   w->framePending = true;
+  NotifyTraits(*w);
 }
 
 std::intptr_t CWindowSystem::GetUserData(Hwnd hwnd) const {
@@ -480,6 +491,62 @@ bool CWindowSystem::BringWindowToTop(Hwnd hwnd) {
   return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
+void CWindowSystem::NotifyTraits(const Window& w) {
+  if (w.IsChild()) return;
+  TopLevelTraits traits;
+  traits.style = w.style;
+  traits.exStyle = w.exStyle;
+  traits.owner = w.owner;
+  traits.enabled = !(w.style & WS_DISABLED);
+  traits.showState = w.showState;
+  traits.activatedWhenShown = w.activatedWhenShown;
+  mHost.TopLevelTraitsChanged(w.hwnd, traits);
+}
+
+void CWindowSystem::HostPlaced(Hwnd hwnd, const Rect& rect) {
+  const Window* w = Find(hwnd);
+  if (w == nullptr || w->IsChild() || w->rect == rect) return;
+  mHostPlacing = hwnd;
+  mHostPlacedRect = rect;
+  SetWindowPosInternal(hwnd, 0, rect.left, rect.top, rect.Width(), rect.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  mHostPlacing = 0;
+}
+
+void CWindowSystem::HostActivated(Hwnd hwnd) {
+  const Window* w = Find(hwnd);
+  if (w == nullptr || w->IsChild()) return;
+  Hwnd target = hwnd;
+  if (!Enabled(*w))
+    for (Hwnd h : mTopLevels)
+      if (const Window* owned = Find(h);
+          owned != nullptr && owned->owner == hwnd && Shown(*owned) && Enabled(*owned) &&
+          mHost.DrawsFrame(owned->style, owned->exStyle)) {
+        target = h;
+        break;
+      }
+  const Window* t = Find(target);
+  if (t == nullptr || !Shown(*t) || !Enabled(*t)) target = mActive;
+  if (target != mActive) SetActiveWindow(target);
+  // The display's focus goes back where the layer's activation is.
+  if (mActive != 0 && mActive != hwnd) mHost.TopLevelActivated(mActive);
+}
+
+void CWindowSystem::HostRescaled(Hwnd hwnd) {
+  Window* w = Find(hwnd);
+  if (w == nullptr || w->IsChild()) return;
+  ResizeImage(*w);
+  w->framePending = true;
+  InvalidateInternal(*w, CRegion(GetClientRect(hwnd)), true, true);
+}
+
+std::optional<Msg> CWindowSystem::CancelMode() const {
+  if (mCapture == 0) return std::nullopt;
+  Msg msg;
+  msg.hwnd = mCapture;
+  msg.message = WM_CANCELMODE;
+  return msg;
+}
+
 void CWindowSystem::NotifyTopLevels() {
   std::vector<Hwnd> shown;
   for (Hwnd h : mTopLevels)
@@ -501,7 +568,7 @@ bool CWindowSystem::ShowInternal(Hwnd hwnd, bool show, bool activate) {
   return was;
 }
 
-void CWindowSystem::ApplyShowState(Hwnd hwnd, int command) {
+void CWindowSystem::ApplyShowState(Hwnd hwnd, int command, bool fromHost) {
   Window* w = Find(hwnd);
   if (w == nullptr) return;
   const int before = w->showState;
@@ -512,15 +579,29 @@ void CWindowSystem::ApplyShowState(Hwnd hwnd, int command) {
   if (after == before) return;
   if (before == SW_SHOWNORMAL) w->normalRect = w->rect;
   w->showState = after;
+  if (!fromHost) NotifyTraits(*w);
   if (after == SW_SHOWMINIMIZED) {
     if (mActive == hwnd) ActivateNextAfter(hwnd);
     SendMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
     NotifyTopLevels();
     return;
   }
+  if (fromHost) {
+    // The display placed it already: its new rectangle follows as a kPlaced of its own.
+    const Rect client = GetClientRect(hwnd);
+    SendMessage(hwnd, WM_SIZE, after == SW_SHOWMAXIMIZED ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                MakeLParam(client.Width(), client.Height()));
+    NotifyTopLevels();
+    if (Window* again = Find(hwnd)) {
+      again->framePending = true;
+      InvalidateInternal(*again, CRegion(GetClientRect(hwnd)), true, true);
+      MarkDirty(*again, Rect{0, 0, again->rect.Width(), again->rect.Height()});
+    }
+    return;
+  }
   Rect target = w->normalRect;
   if (after == SW_SHOWMAXIMIZED) {
-    const Rect in = Insets(w->style, w->exStyle);
+    const Rect in = InsetsOf(*w);
     Rect area;
     if (w->IsChild()) {
       area = GetClientRect(w->parent);
@@ -600,6 +681,7 @@ bool CWindowSystem::EnableWindow(Hwnd hwnd, bool enable) {
     if (mFocus != 0 && (mFocus == hwnd || IsChild(hwnd, mFocus))) SetFocus(0);
     if (mCapture != 0 && (mCapture == hwnd || IsChild(hwnd, mCapture))) ReleaseCapture();
   }
+  if (!w->IsChild()) NotifyTraits(*w);
   SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
   return wasDisabled;
 }
@@ -652,6 +734,8 @@ bool CWindowSystem::SetWindowPosInternal(Hwnd hwnd, Hwnd insertAfter, int x, int
     }
   }
   w->rect = newRect;
+  if (!w->IsChild() && (moved || sized) && !(mHostPlacing == hwnd && newRect == mHostPlacedRect))
+    mHost.PlaceTopLevel(hwnd, newRect);
   if (pos.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
   if (pos.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
   if (!(pos.flags & SWP_NOZORDER)) Restack(*w, pos.insertAfter);
@@ -671,6 +755,11 @@ bool CWindowSystem::SetWindowPosInternal(Hwnd hwnd, Hwnd insertAfter, int x, int
   }
   if (!(pos.flags & SWP_NOREDRAW) && w->IsChild() && (pos.flags & SWP_SHOWWINDOW))
     InvalidateInternal(*w, CRegion(GetClientRect(hwnd)), true, true);
+  if (!w->IsChild() && (pos.flags & SWP_SHOWWINDOW)) {
+    // A window shown without activation takes no focus on the display either.
+    w->activatedWhenShown = !(pos.flags & SWP_NOACTIVATE);
+    NotifyTraits(*w);
+  }
   if (!w->IsChild()) NotifyTopLevels();
   if (Window* root = Root(w)) MarkDirty(*root);
 
@@ -740,28 +829,32 @@ Hwnd CWindowSystem::ChildWindowFromPoint(Hwnd parent, Point client) const {
 }
 
 Hwnd CWindowSystem::WindowFromPoint(Point screen) const {
-  for (Hwnd h : mTopLevels) {
-    const Window* w = Find(h);
-    if (w == nullptr || !Shown(*w) || !w->rect.Contains(screen)) continue;
-    // Down the children; a hidden or disabled child leaves the point to its parent.
-    Hwnd at = h;
-    for (;;) {
-      const Point client = ScreenToClient(at, screen);
-      const Window* here = Find(at);
-      Hwnd next = 0;
-      for (Hwnd c : here->children) {
-        const Window* child = Find(c);
-        if (child != nullptr && (child->style & WS_VISIBLE) && !(child->style & WS_DISABLED) &&
-            child->rect.Contains(client)) {
-          next = c;
-          break;
-        }
-      }
-      if (next == 0) return at;
-      at = next;
-    }
-  }
+  for (Hwnd h : mTopLevels)
+    if (const Hwnd found = DescendFromPoint(h, screen)) return found;
   return 0;
+}
+
+// The window of the top-level window's tree under the point; 0 when the point lies outside it.
+Hwnd CWindowSystem::DescendFromPoint(Hwnd top, Point screen) const {
+  const Window* w = Find(top);
+  if (w == nullptr || !Shown(*w) || !w->rect.Contains(screen)) return 0;
+  // Down the children; a hidden or disabled child leaves the point to its parent.
+  Hwnd at = top;
+  for (;;) {
+    const Point client = ScreenToClient(at, screen);
+    const Window* here = Find(at);
+    Hwnd next = 0;
+    for (Hwnd c : here->children) {
+      const Window* child = Find(c);
+      if (child != nullptr && (child->style & WS_VISIBLE) && !(child->style & WS_DISABLED) &&
+          child->rect.Contains(client)) {
+        next = c;
+        break;
+      }
+    }
+    if (next == 0) return at;
+    at = next;
+  }
 }
 
 bool CWindowSystem::GetWindowPlacement(Hwnd hwnd, WindowPlacement& placement) const {
@@ -811,6 +904,7 @@ Hwnd CWindowSystem::SetActiveWindow(Hwnd hwnd) {
   mActive = target;
   BringToFront(*Find(target));
   NotifyTopLevels();
+  mHost.TopLevelActivated(target);
   SendMessage(target, WM_NCACTIVATE, 1, 0);
   SendMessage(target, WM_ACTIVATE, MakeWParam(mActivationState, IsIconic(target) ? 1 : 0), static_cast<LParam>(old));
   // The focus may not stay in a window that is no longer active.

@@ -211,7 +211,9 @@ class CWindowSystem {
   CWindowDC* GetDC(Hwnd hwnd);
   // The image of a top-level window (outer frame included); null for other windows.
   ImageSurface* GetWindowImage(Hwnd top);
-  // Sends the changed top-level images to the host.
+  // Sends the changed top-level images to the host, each with the rectangle around what was
+  // drawn since its last present. Off, every present names the whole image (the general
+  // path, which tests compare with).
   void PresentChanges();
   // From now on the texts drawn on top-level images are kept (platform/window/drawn_texts.h),
   // for a reader of the screen; off by default.
@@ -219,6 +221,7 @@ class CWindowSystem {
   // The texts that show on a top-level window as drawn, oldest first, in screen coordinates
   // (none while they are not kept).
   std::vector<DrawnText> GetDrawnTexts(Hwnd top) const;
+  void SetPresentChangedOnly(bool on) { mPresentChangedOnly = on; }
 
   // The menu bar band: height pixels between the caption and the client area of a
   // top-level window (0 removes it). The client area shrinks (WM_SIZE) and the frame is
@@ -260,7 +263,8 @@ class CWindowSystem {
   const Window* Find(Hwnd hwnd) const;
   LResult Send(Window* window, std::uint32_t message, WParam wParam, LParam lParam);
   MinMaxInfo MinMaxDefaults(const Window& w);
-  Rect Insets(std::uint32_t style, std::uint32_t exStyle) const;
+  Rect Insets(std::uint32_t style, std::uint32_t exStyle, bool topLevel) const;
+  Rect InsetsOf(const Window& w) const;
   Rect ClientRectIn(const Window& w) const;  // client area in parent client coordinates
   Point WindowOriginInImage(const Window& w) const;
   Point ClientOriginOnScreen(const Window& w) const;
@@ -274,9 +278,22 @@ class CWindowSystem {
   void DestroyTree(Hwnd hwnd, std::vector<Hwnd>& order);
   void Unlink(Window& w);
   void NotifyTopLevels();
+  void NotifyTraits(const Window& w);
+  // The display moved or resized a top-level window: the layer follows without asking it back.
+  void HostPlaced(Hwnd hwnd, const Rect& rect);
+  // The display gave a top-level window the focus: it, or the window that holds its
+  // activation while it is disabled (a modal window over it), becomes the active one.
+  void HostActivated(Hwnd hwnd);
+  // WM_CANCELMODE for the window that has the capture (a menu being tracked closes).
+  std::optional<Msg> CancelMode() const;
+  // The display moved a top-level window to a monitor of another scale: its image is made
+  // again at the new scale and painted whole.
+  void HostRescaled(Hwnd hwnd);
+  Hwnd DescendFromPoint(Hwnd top, Point screen) const;
   bool SetWindowPosInternal(Hwnd hwnd, Hwnd insertAfter, int x, int y, int cx, int cy, std::uint32_t flags);
   bool ShowInternal(Hwnd hwnd, bool show, bool activate);
-  void ApplyShowState(Hwnd hwnd, int command);
+  // fromHost: the display changed the state itself (and places the window itself).
+  void ApplyShowState(Hwnd hwnd, int command, bool fromHost = false);
 
   // Multiple-document windows.
   bool IsMdiClient(const Window& w) const;
@@ -311,7 +328,9 @@ class CWindowSystem {
   void SendEraseBackground(Window& w);
   void PaintNonClient(Window& w);
   void ResizeImage(Window& root);
+  std::unique_ptr<ImageSurface> MakeImage(const Window& root);
   void MarkDirty(Window& root);
+  void MarkDirty(Window& root, const Rect& area);  // area in image coordinates
 
   MWindowHost& mHost;
   std::unordered_map<std::string, std::shared_ptr<WindowClass>> mClasses;
@@ -325,6 +344,9 @@ class CWindowSystem {
   int mDefaultPlacements = 0;
   int mMdiPlacements = 0;
   int mActivationState = WA_ACTIVE;  // WA_CLICKACTIVE while a click activates
+  Hwnd mHostPlacing = 0;  // HostPlaced is placing this window where the display has it
+  Rect mHostPlacedRect;
+  bool mPresentChangedOnly = true;
 
   std::mutex mPostedMutex;
   std::deque<Msg> mPosted;

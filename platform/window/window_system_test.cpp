@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_test_fixture.h"
 
@@ -267,4 +269,161 @@ TEST(WindowMessageNames, TheTableNamesTheNumbersCodeUses) {
       {WM_USER + 5, "1029"},
   };
   for (const auto& [number, name] : cases) EXPECT_EQ(WindowMessageName(number), name);
+}
+
+// What the recording host hears: a headless host that keeps the layer's requests.
+class RecordingDesktop : public CHeadlessHost {
+ public:
+  RecordingDesktop() { SetDesktopFrames(true); }
+  void PlaceTopLevel(Hwnd h, const Rect& r) override { placed.push_back({h, r}); }
+  void TopLevelTraitsChanged(Hwnd h, const TopLevelTraits& t) override { traits.push_back({h, t.showState}); }
+  void TopLevelActivated(Hwnd h) override { activated.push_back(h); }
+  std::vector<std::pair<Hwnd, Rect>> placed;
+  std::vector<std::pair<Hwnd, int>> traits;
+  std::vector<Hwnd> activated;
+};
+
+class DesktopTest : public testing::Test {
+ protected:
+  DesktopTest() {
+    WindowClass plain;
+    plain.name = "Plain";
+    plain.proc = [this](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+      if (m == WM_SIZE) trace.push_back("WM_SIZE " + std::to_string(wp) + " " + std::to_string(LowWord(lp)) + "x" +
+                                        std::to_string(HighWord(lp)));
+      if (m == WM_MOVE) trace.push_back("WM_MOVE " + std::to_string(XFromLParam(lp)) + "," + std::to_string(YFromLParam(lp)));
+      if (m == WM_ACTIVATE) trace.push_back("WM_ACTIVATE " + std::to_string(h) + " " + std::to_string(LowWord(wp)));
+      if (m == WM_LBUTTONDOWN) trace.push_back("WM_LBUTTONDOWN " + std::to_string(h));
+      if (m == WM_CANCELMODE) trace.push_back("WM_CANCELMODE " + std::to_string(h));
+      if (m == WM_GETMINMAXINFO) reinterpret_cast<MinMaxInfo*>(lp)->minTrackSize = {200, 100};
+      return w.DefWindowProc(h, m, wp, lp);
+    };
+    ws.RegisterClass(plain);
+  }
+  Hwnd Make(std::uint32_t style, Rect r, Hwnd owner = 0) {
+    CreateParams p;
+    p.className = "Plain";
+    p.style = style;
+    p.x = r.left;
+    p.y = r.top;
+    p.cx = r.Width();
+    p.cy = r.Height();
+    p.parent = owner;
+    return ws.CreateWindowEx(p);
+  }
+  void Display(HostEvent::Kind kind, Hwnd window, Rect rect = {}, int showState = 0, Point pt = {}) {
+    HostEvent e;
+    e.kind = kind;
+    e.window = window;
+    e.rect = rect;
+    e.showState = showState;
+    e.pt = pt;
+    e.button = VK_LBUTTON;
+    host.DisplayEvent(e);
+    ws.RunUntilIdle();
+  }
+  RecordingDesktop host;
+  CWindowSystem ws{host};
+  std::vector<std::string> trace;
+};
+
+// A window the window manager decorates has no frame of the layer's: its window rectangle is
+// its client area, and AdjustWindowRectEx adds nothing for a pop-up with a caption, while a
+// document window (a child) keeps its frame.
+TEST_F(DesktopTest, DecoratedWindowsAreTheirClientArea) {
+  const Hwnd main = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {10, 20, 410, 320});
+  EXPECT_EQ(ws.GetClientRect(main), (Rect{0, 0, 400, 300}));
+  EXPECT_EQ(ws.ClientToScreen(main, {0, 0}), (Point{10, 20}));
+  Rect dialog{0, 0, 300, 200};
+  ws.AdjustWindowRectEx(dialog, WS_POPUP | WS_CAPTION, false, WS_EX_DLGMODALFRAME);
+  EXPECT_EQ(dialog, (Rect{0, 0, 300, 200}));
+  Rect document{0, 0, 300, 200};
+  ws.AdjustWindowRectEx(document, WS_CHILD | WS_OVERLAPPEDWINDOW, false, 0);
+  EXPECT_EQ(document, (Rect{-8, -31, 308, 208}));
+  Rect menu{0, 0, 100, 50};
+  ws.AdjustWindowRectEx(menu, WS_POPUP | WS_BORDER, false, 0);  // the layer draws a pop-up's border
+  EXPECT_EQ(menu, (Rect{-1, -1, 101, 51}));
+}
+
+// The window manager moves and resizes: the window hears WM_MOVE and WM_SIZE of its client
+// area and the display is not asked to do it again, unless the window's limits change the
+// size, which the display is then asked for. The layer's own moves are asked of the display.
+TEST_F(DesktopTest, PlacesFromTheDisplayAreFollowedAndOwnOnesAsked) {
+  const Hwnd main = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {10, 20, 410, 320});
+  host.placed.clear();
+  trace.clear();
+  Display(HostEvent::Kind::kPlaced, main, {100, 50, 600, 450});
+  EXPECT_EQ(ws.GetWindowRect(main), (Rect{100, 50, 600, 450}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"WM_MOVE 100,50", "WM_SIZE 0 500x400"}));
+  EXPECT_TRUE(host.placed.empty());
+  Display(HostEvent::Kind::kPlaced, main, {100, 50, 150, 90});  // below the window's tracking size
+  EXPECT_EQ(ws.GetWindowRect(main), (Rect{100, 50, 300, 150}));
+  EXPECT_EQ(host.placed, (std::vector<std::pair<Hwnd, Rect>>{{main, {100, 50, 300, 150}}}));
+  ws.MoveWindow(main, 30, 40, 300, 200, true);
+  EXPECT_EQ(host.placed.back(), (std::pair<Hwnd, Rect>{main, {30, 40, 330, 240}}));
+}
+
+// Minimised, maximised and restored by the window manager: the window hears WM_SIZE of the
+// kind and keeps its place until the display places it; the display is not asked again. The
+// layer's own maximise is asked of the display.
+TEST_F(DesktopTest, ShowStatesFromTheDisplayAreFollowed) {
+  const Hwnd main = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {10, 20, 410, 320});
+  host.traits.clear();
+  trace.clear();
+  Display(HostEvent::Kind::kShowState, main, {}, SW_SHOWMINIMIZED);
+  EXPECT_TRUE(ws.IsIconic(main));
+  Display(HostEvent::Kind::kShowState, main, {}, SW_SHOWMAXIMIZED);
+  EXPECT_TRUE(ws.IsZoomed(main));
+  EXPECT_EQ(ws.GetWindowRect(main), (Rect{10, 20, 410, 320}));
+  Display(HostEvent::Kind::kPlaced, main, {0, 0, 1024, 728});
+  EXPECT_EQ(trace, (std::vector<std::string>{"WM_ACTIVATE " + std::to_string(main) + " 0", "WM_SIZE 1 0x0",
+                                             "WM_SIZE 2 400x300", "WM_MOVE 0,0", "WM_SIZE 2 1024x728"}));
+  EXPECT_TRUE(host.traits.empty());
+  ws.ShowWindow(main, SW_RESTORE);
+  EXPECT_EQ(host.traits, (std::vector<std::pair<Hwnd, int>>{{main, SW_SHOWNORMAL}}));
+  EXPECT_EQ(ws.GetWindowRect(main), (Rect{10, 20, 410, 320}));  // where it was before
+}
+
+// The window manager gives the focus: that window becomes the active one; a window disabled
+// under its modal window leaves the activation with the modal window, whose focus the
+// display is asked to give back.
+TEST_F(DesktopTest, FocusFromTheDisplayActivatesAndAModalKeepsIt) {
+  const Hwnd a = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 400, 300});
+  const Hwnd b = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {50, 50, 450, 350});
+  ASSERT_EQ(ws.GetActiveWindow(), b);
+  trace.clear();
+  Display(HostEvent::Kind::kActivate, a);
+  EXPECT_EQ(ws.GetActiveWindow(), a);
+  EXPECT_EQ(trace, (std::vector<std::string>{"WM_ACTIVATE " + std::to_string(b) + " 0",
+                                             "WM_ACTIVATE " + std::to_string(a) + " 1"}));
+  const Hwnd modal = Make(WS_POPUP | WS_CAPTION | WS_VISIBLE, {100, 100, 300, 200}, a);
+  ws.EnableWindow(a, false);
+  host.activated.clear();
+  Display(HostEvent::Kind::kActivate, a);
+  EXPECT_EQ(ws.GetActiveWindow(), modal);
+  EXPECT_EQ(host.activated, (std::vector<Hwnd>{modal}));
+}
+
+// The pointer in a window the display names is that window's, whatever lies in front of it
+// in the layer's order (the window manager stacks windows itself).
+TEST_F(DesktopTest, PointerEventsGoToTheWindowTheyCameTo) {
+  const Hwnd back = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 400, 300});
+  const Hwnd front = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 400, 300});
+  trace.clear();
+  Display(HostEvent::Kind::kButtonDown, back, {}, 0, {20, 20});
+  const std::string down = "WM_LBUTTONDOWN " + std::to_string(back);
+  EXPECT_NE(std::find(trace.begin(), trace.end(), down), trace.end());
+  EXPECT_EQ(ws.GetActiveWindow(), back);
+  (void)front;
+}
+
+// The program's windows lose the focus to another program's: the window holding the capture
+// hears WM_CANCELMODE, whose default releases it.
+TEST_F(DesktopTest, LosingTheFocusCancelsTheCapture) {
+  const Hwnd main = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 400, 300});
+  ws.SetCapture(main);
+  trace.clear();
+  Display(HostEvent::Kind::kDeactivate, 0);
+  EXPECT_EQ(trace, (std::vector<std::string>{"WM_CANCELMODE " + std::to_string(main)}));
+  EXPECT_EQ(ws.GetCapture(), 0u);
 }

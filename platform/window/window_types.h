@@ -51,7 +51,7 @@ struct Msg {
 constexpr std::uint32_t WM_NULL = 0, WM_CREATE = 1, WM_DESTROY = 2, WM_MOVE = 3, WM_SIZE = 5,
                         WM_ACTIVATE = 6, WM_SETFOCUS = 7, WM_KILLFOCUS = 8, WM_ENABLE = 10,
                         WM_PAINT = 15, WM_CLOSE = 16, WM_QUIT = 18, WM_ERASEBKGND = 20,
-                        WM_SHOWWINDOW = 24, WM_GETMINMAXINFO = 36, WM_WINDOWPOSCHANGING = 70,
+                        WM_SHOWWINDOW = 24, WM_CANCELMODE = 31, WM_GETMINMAXINFO = 36, WM_WINDOWPOSCHANGING = 70,
                         WM_WINDOWPOSCHANGED = 71, WM_NCCREATE = 129, WM_NCDESTROY = 130,
                         WM_NCCALCSIZE = 131, WM_NCPAINT = 133, WM_NCACTIVATE = 134,
                         WM_KEYDOWN = 256, WM_KEYUP = 257, WM_CHAR = 258, WM_SYSKEYDOWN = 260,

@@ -87,6 +87,23 @@ TEST_F(DesktopTest, BoundsStayWithinTheLimitsAndSnapToRows) {
   EXPECT_EQ(ws.GetClientRect(window->hwnd).Height(), 107);
 }
 
+// Zoomed without an ideal size (5000 pixels square wanted), a window fills the MDI client's
+// area and reaches no further past it; a window with an ideal size that fits keeps it.
+TEST_F(DesktopTest, AZoomedWindowStaysInsideTheClientArea) {
+  CXWindow* window = MakeXWindow(Header(8, 0x05));
+  window->SetSizeRect(100, 50, 7680, 4800);
+  window->Zoom();
+  const Rect client = ws.GetClientRect(gDesktop->mdiClient);
+  const Rect r = ws.GetWindowRect(window->hwnd);
+  const Point at = ws.ScreenToClient(gDesktop->mdiClient, {r.left, r.top});
+  EXPECT_EQ((Rect{at.x, at.y, at.x + r.Width(), at.y + r.Height()}), client);
+  CXWindow* ideal = MakeXWindow(Header(8, 0x05));
+  ideal->SetSizeRect(100, 50, 7680, 4800);
+  ideal->idealSize = [](CXWindow*, Rect& wanted) { wanted = {0, -1, 320, 180}; };
+  ideal->Zoom();
+  EXPECT_EQ(ws.GetClientRect(ideal->hwnd), (Rect{0, 0, 320, 180}));
+}
+
 TEST_F(DesktopTest, TheModifiedMarkIsAddedOnceAndRemovedOnlyWhenThere) {
   CTestDirector* director = CTestDirector::Make(&application);
   CWindow* window = director->window;

@@ -70,7 +70,8 @@ void CreateXWindow(CXWindow* window, bool floating, CDirector* director, FormHea
                                 : (gCompositedWindows ? WS_EX_COMPOSITED : 0u);
 
   Rect outer{header.bounds.left, header.bounds.top, header.bounds.right, header.bounds.bottom};
-  if (!floating) gWindowSystem->AdjustWindowRectEx(outer, style, false, exStyle);
+  // A modal window is a top-level pop-up (whose frame a desktop may draw), a document window a child.
+  if (!floating) gWindowSystem->AdjustWindowRectEx(outer, modal ? style | WS_POPUP : style | WS_CHILD, false, exStyle);
   window->title = header.title;
   const std::string shownTitle = Localised(header.title);
 
@@ -190,11 +191,13 @@ void CXWindow::Zoom() {
   gWindowSystem->GetWindowPlacement(hwnd, placement);
   AdjustOuterRect(wanted);
   wanted = wanted.Offset(placement.normalPosition.left - wanted.left, placement.normalPosition.top - wanted.top);
-  // Keep it inside the client area without resizing it.
+  // Moved inside the client area, then cut to it: a window zoomed to its ideal size (5000
+  // pixels square without one) fills the client area and never reaches past it.
   if (wanted.right > clientArea.right) wanted = wanted.Offset(clientArea.right - wanted.right, 0);
   if (wanted.bottom > clientArea.bottom) wanted = wanted.Offset(0, clientArea.bottom - wanted.bottom);
   if (wanted.left < clientArea.left) wanted = wanted.Offset(clientArea.left - wanted.left, 0);
   if (wanted.top < clientArea.top) wanted = wanted.Offset(0, clientArea.top - wanted.top);
+  wanted = wanted.Intersect(clientArea);
   Rect inner{0, 0, 0, 0};
   AdjustOuterRect(inner);
   SetBounds(wanted.Width() - inner.Width(), wanted.Height() - inner.Height());

@@ -1,4 +1,4 @@
-#include "platform/window/x11_host.h"
+#include "platform/window/gtk_host.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -85,7 +86,7 @@ Hwnd MakeTestForm(CWindowSystem& ws, CControls* controls = nullptr) {
 
 // Runs the window system until fn says it is done or five seconds pass.
 template <typename Done>
-bool PumpUntil(CWindowSystem& ws, CX11Host& host, Done done) {
+bool PumpUntil(CWindowSystem& ws, CGtkHost& host, Done done) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -94,6 +95,52 @@ bool PumpUntil(CWindowSystem& ws, CX11Host& host, Done done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+// Whether the X window is mapped and viewable (its window manager has shown it).
+bool Viewable(Display* d, Window window) {
+  XWindowAttributes a;
+  return window != 0 && XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable;
+}
+
+// The X window's client area on the screen.
+Rect OnScreen(Display* d, Window window) {
+  XWindowAttributes a{};
+  XGetWindowAttributes(d, window, &a);
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+  return {x, y, x + a.width, y + a.height};
+}
+
+// The window's title as the window manager reads it (_NET_WM_NAME).
+std::string TitleOfWindow(Display* d, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (window && XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), 0, 256, False,
+                                   XInternAtom(d, "UTF8_STRING", False), &type, &format, &count, &after, &data) ==
+                    Success &&
+      data)
+    title.assign(reinterpret_cast<char*>(data), count);
+  if (data) XFree(data);
+  return title;
+}
+
+// How many pixels of the window's area differ from the image's.
+int DifferingFromImage(Display* d, Window window, ImageSurface& image, const Rect& area) {
+  XSync(d, False);
+  XImage* shot = XGetImage(d, window, area.left, area.top, static_cast<unsigned>(area.Width()),
+                           static_cast<unsigned>(area.Height()), AllPlanes, ZPixmap);
+  if (!shot) return -1;
+  int differing = 0;
+  for (int y = 0; y < area.Height(); ++y)
+    for (int x = 0; x < area.Width(); ++x)
+      differing += (XGetPixel(shot, x, y) & 0xFFFFFF) != (image.Pixel(area.left + x, area.top + y) & 0xFFFFFF);
+  XDestroyImage(shot);
+  return differing;
 }
 
 class RecordingTarget : public MDropTarget {
@@ -117,115 +164,115 @@ class RecordingTarget : public MDropTarget {
 
 }  // namespace
 
-class X11HostTest : public testing::Test {
+class GtkHostTest : public testing::Test {
  protected:
   void SetUp() override {
     BV_REQUIRE_X_DISPLAY();
-    host = CX11Host::Open(CTestDisplay::Name().c_str());
-    ASSERT_TRUE(host) << "the display has no 24-bit TrueColor visual";
+    host = CGtkHost::Open();
+    ASSERT_TRUE(host) << "GTK did not open the display";
+    ASSERT_EQ(host->Backend(), "x11");
     ws = std::make_unique<CWindowSystem>(*host);
+    peer = XOpenDisplay(CTestDisplay::Name().c_str());
+    ASSERT_NE(peer, nullptr);
   }
   void TearDown() override {
     ws.reset();
     host.reset();
+    if (peer) XCloseDisplay(peer);
   }
-  std::unique_ptr<CX11Host> host;
+  // Shows the window system's work until the top-level window is on the screen and drawn.
+  Window Shown(Hwnd top) {
+    Window window = 0;
+    EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return Viewable(peer, window = host->XWindowOf(top)); }))
+        << "the window did not show";
+    ws->RunUntilIdle();
+    host->Flush();
+    return window;
+  }
+  // The same window drawn on a headless host whose frames are the desktop's.
+  struct Twin {
+    Twin() { host.SetDesktopFrames(true); }
+    CHeadlessHost host;
+    CWindowSystem ws{host};
+    CMemoryClipboard clipboard;
+    CControls controls{ws, clipboard};
+  };
+
+  std::unique_ptr<CGtkHost> host;
   std::unique_ptr<CWindowSystem> ws;
+  Display* peer = nullptr;
 };
 
-// The same form on the headless host and on the X server: the client area read back
-// from the screen equals the headless rendering pixel for pixel.
-TEST_F(X11HostTest, FormOnScreenEqualsTheHeadlessRendering) {
-  CHeadlessHost headless;
-  CWindowSystem memory(headless);
-  CMemoryClipboard clipboard;
-  CControls memoryControls(memory, clipboard);
-  const Hwnd expected = MakeTestForm(memory, &memoryControls);
-  memory.RunUntilIdle();
+// The same form on the headless host (frames the desktop's) and on the display: the client
+// area read back from the screen equals the headless rendering pixel for pixel, and the
+// layer has the window where the window manager put it.
+TEST_F(GtkHostTest, FormOnScreenEqualsTheHeadlessRendering) {
+  Twin twin;
+  const Hwnd expected = MakeTestForm(twin.ws, &twin.controls);
+  twin.ws.RunUntilIdle();
   CControls controls(*ws, *host);
   const Hwnd form = MakeTestForm(*ws, &controls);
-  ws->RunUntilIdle();
-  host->Flush();
+  const Window window = Shown(form);
+  ASSERT_NE(window, 0u);
 
   const Rect client = ws->GetClientRect(form);
-  const Point origin = ws->ClientToScreen(form, {0, 0});
-  ASSERT_EQ(client, memory.GetClientRect(expected));
-  ASSERT_EQ(origin, memory.ClientToScreen(expected, {0, 0}));
-  std::unique_ptr<ImageSurface> screen = headless.Screenshot();
-  Display* d = host->XDisplay();
-  XImage* shot = XGetImage(d, DefaultRootWindow(d), origin.x, origin.y, static_cast<unsigned>(client.Width()),
-                           static_cast<unsigned>(client.Height()), AllPlanes, ZPixmap);
-  ASSERT_NE(shot, nullptr);
-  int differing = 0;
-  for (int y = 0; y < client.Height(); ++y)
-    for (int x = 0; x < client.Width(); ++x)
-      if ((XGetPixel(shot, x, y) & 0xFFFFFF) != (screen->Pixel(origin.x + x, origin.y + y) & 0xFFFFFF)) ++differing;
-  XDestroyImage(shot);
-  EXPECT_EQ(differing, 0);
+  ASSERT_EQ(client, twin.ws.GetClientRect(expected));
+  EXPECT_EQ(ws->GetWindowRect(form), OnScreen(peer, window));  // no frame of the layer's
+  EXPECT_EQ(ws->ClientToScreen(form, {0, 0}), (Point{OnScreen(peer, window).left, OnScreen(peer, window).top}));
+  ImageSurface& drawn = *twin.ws.GetWindowImage(expected);
+  EXPECT_EQ(DifferingFromImage(peer, window, drawn, client), 0);
   // The label really is drawn: its box holds pixels other than the face colour.
   int inked = 0;
-  const std::uint32_t face = screen->Pixel(origin.x + 5, origin.y + 5);
+  const std::uint32_t face = drawn.Pixel(5, 5);
   for (int y = 20; y < 36; ++y)
-    for (int x = 20; x < 100; ++x) inked += screen->Pixel(origin.x + x, origin.y + y) != face;
+    for (int x = 20; x < 100; ++x) inked += drawn.Pixel(x, y) != face;
   EXPECT_GT(inked, 50);
 }
 
 // A multi-line field given new text while another field has the focus (as a name fills the
-// address) shows it at once on the screen, as on the headless host.
-TEST_F(X11HostTest, AMultiLineFieldSetWhileUnfocusedShowsItsNewText) {
-  CHeadlessHost headless;
-  CWindowSystem memory(headless);
-  CMemoryClipboard clipboard;
-  CControls memoryControls(memory, clipboard);
+// address) shows it at once on the screen, as on the headless host: only what changed is
+// presented, and that is enough.
+TEST_F(GtkHostTest, AMultiLineFieldSetWhileUnfocusedShowsItsNewText) {
+  Twin twin;
   CControls controls(*ws, *host);
   const auto make = [](CWindowSystem& w, CControls& c) {
     const Hwnd form = MakeTestForm(w, &c);
     w.MoveWindow(form, 40, 60, 405, 300, true);
     return std::pair{form, c.Create("EDIT", "", ES_MULTILINE, {20, 205, 380, 250}, form, 8)};
   };
-  const auto [expected, expectedField] = make(memory, memoryControls);
+  const auto [expected, expectedField] = make(twin.ws, twin.controls);
   const auto [form, field] = make(*ws, controls);
-  memory.RunUntilIdle();
-  ws->RunUntilIdle();
-  host->Flush();
-  const Point origin = ws->ClientToScreen(form, {20, 205});
-  ASSERT_EQ(origin, memory.ClientToScreen(expected, {20, 205}));
-  Display* d = host->XDisplay();
-  const auto grab = [&] {
-    XSync(d, False);
-    return XGetImage(d, DefaultRootWindow(d), origin.x, origin.y, 360, 45, AllPlanes, ZPixmap);
-  };
-  XImage* empty = grab();
+  twin.ws.RunUntilIdle();
+  const Window window = Shown(form);
+  ASSERT_NE(window, 0u);
+  const Rect area{20, 205, 380, 250};
+  XImage* empty = XGetImage(peer, window, area.left, area.top, 360, 45, AllPlanes, ZPixmap);
   ASSERT_NE(empty, nullptr);
-  for (auto [w, h] : {std::pair<CWindowSystem*, Hwnd>{&memory, expectedField}, {ws.get(), field}}) {
+  for (auto [w, h] : {std::pair<CWindowSystem*, Hwnd>{&twin.ws, expectedField}, {ws.get(), field}}) {
     ASSERT_NE(w->GetFocus(), h);
     w->SetWindowText(h, "Duvi Widgets Ltd\nPrivate Bag 4");
   }
-  memory.RunUntilIdle();
+  twin.ws.RunUntilIdle();
   ws->RunUntilIdle();
   host->Flush();
-  XImage* shown = grab();
+  XImage* shown = XGetImage(peer, window, area.left, area.top, 360, 45, AllPlanes, ZPixmap);
   ASSERT_NE(shown, nullptr);
-  std::unique_ptr<ImageSurface> screen = headless.Screenshot();
-  int changed = 0, differing = 0;
+  int changed = 0;
   for (int y = 0; y < 45; ++y)
-    for (int x = 0; x < 360; ++x) {
-      const unsigned long pixel = XGetPixel(shown, x, y) & 0xFFFFFF;
-      changed += pixel != (XGetPixel(empty, x, y) & 0xFFFFFF);
-      differing += pixel != (screen->Pixel(origin.x + x, origin.y + y) & 0xFFFFFF);
-    }
+    for (int x = 0; x < 360; ++x) changed += (XGetPixel(shown, x, y) & 0xFFFFFF) != (XGetPixel(empty, x, y) & 0xFFFFFF);
   XDestroyImage(empty);
   XDestroyImage(shown);
   EXPECT_GT(changed, 100) << "the new text was not painted";
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(DifferingFromImage(peer, window, *twin.ws.GetWindowImage(expected), ws->GetClientRect(form)), 0);
 }
 
-// Keys and clicks from the server arrive as the layer's messages with virtual keys,
-// characters and client coordinates.
-TEST_F(X11HostTest, InputArrivesAsMessages) {
+// Keys and clicks a user makes (xdotool) arrive as the layer's messages with virtual keys,
+// characters and client coordinates: the keypad's Enter types Enter (3), Ctrl+C types 3.
+TEST_F(GtkHostTest, InputArrivesAsMessages) {
+  if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   const Hwnd form = MakeTestForm(*ws);
-  ws->RunUntilIdle();
-  host->Flush();
+  const Window window = Shown(form);
+  ASSERT_NE(window, 0u);
   std::vector<std::string> seen;
   WndProc previous = ws->SetWindowProc(form, nullptr);
   ws->SetWindowProc(form, [&](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
@@ -233,49 +280,19 @@ TEST_F(X11HostTest, InputArrivesAsMessages) {
     if (m == WM_LBUTTONDOWN) seen.push_back("WM_LBUTTONDOWN " + std::to_string(XFromLParam(lp)) + "," + std::to_string(YFromLParam(lp)));
     return w.CallWindowProc(previous, h, m, wp, lp);
   });
-  Display* peer = XOpenDisplay(CTestDisplay::Name().c_str());
-  ASSERT_NE(peer, nullptr);
-  const Window target = host->XWindowOf(form);
-  const Point origin = ws->ClientToScreen(form, {0, 0});
-  const Rect outer = ws->GetWindowRect(form);
-  XKeyEvent key{};
-  key.type = KeyPress;
-  key.display = peer;
-  key.window = target;
-  key.root = DefaultRootWindow(peer);
-  key.same_screen = True;
-  key.keycode = XKeysymToKeycode(peer, XK_a);
-  XSendEvent(peer, target, False, KeyPressMask, reinterpret_cast<XEvent*>(&key));
-  key.keycode = XKeysymToKeycode(peer, XK_Return);
-  XSendEvent(peer, target, False, KeyPressMask, reinterpret_cast<XEvent*>(&key));
-  key.keycode = XKeysymToKeycode(peer, XK_KP_Enter);  // Enter, not Return
-  XSendEvent(peer, target, False, KeyPressMask, reinterpret_cast<XEvent*>(&key));
-  XButtonEvent click{};
-  click.type = ButtonPress;
-  click.display = peer;
-  click.window = target;
-  click.root = DefaultRootWindow(peer);
-  click.button = Button1;
-  click.same_screen = True;
-  click.x_root = origin.x + 30;
-  click.y_root = origin.y + 12;
-  click.x = click.x_root - outer.left;
-  click.y = click.y_root - outer.top;
-  XSendEvent(peer, target, False, ButtonPressMask, reinterpret_cast<XEvent*>(&click));
-  XFlush(peer);
-  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return seen.size() >= 7; }));
+  ASSERT_TRUE(RunOracle({"xdotool", "mousemove", "--window", std::to_string(window), "30", "12", "key", "a", "Return", "KP_Enter", "ctrl+c", "click", "1"}));
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return seen.size() >= 10; }));
   EXPECT_EQ(seen, (std::vector<std::string>{"WM_KEYDOWN 65", "WM_CHAR 97", "WM_KEYDOWN 13", "WM_CHAR 13",
-                                            "WM_KEYDOWN 13", "WM_CHAR 3", "WM_LBUTTONDOWN 30,12"}));
-  XCloseDisplay(peer);
+                                            "WM_KEYDOWN 13", "WM_CHAR 3", "WM_KEYDOWN 17", "WM_KEYDOWN 67", "WM_CHAR 3",
+                                            "WM_LBUTTONDOWN 30,12"}));
 }
 
 // A program busy between the two clicks of a double click still sees them close together:
 // a message's time is when its click was made, not when it was handled.
-TEST_F(X11HostTest, AClickKeepsItsOwnTimeWhenItIsHandledLate) {
+TEST_F(GtkHostTest, AClickKeepsItsOwnTimeWhenItIsHandledLate) {
   if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   const Hwnd form = MakeTestForm(*ws);
-  ws->RunUntilIdle();
-  host->Flush();
+  ASSERT_NE(Shown(form), 0u);
   std::vector<std::uint32_t> ticks;
   WndProc previous = ws->SetWindowProc(form, nullptr);
   ws->SetWindowProc(form, [&](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
@@ -299,47 +316,46 @@ TEST_F(X11HostTest, AClickKeepsItsOwnTimeWhenItIsHandledLate) {
   EXPECT_LT(ticks[1] - ticks[0], 20u);  // a double click's time (ticks of 17 ms)
 }
 
-// The close box of the display (WM_DELETE_WINDOW) reaches the window as the system
+// The close box of the window manager (WM_DELETE_WINDOW) reaches the window as the system
 // menu's Close, whose default closes it.
-TEST_F(X11HostTest, CloseBoxClosesTheWindow) {
+TEST_F(GtkHostTest, CloseBoxClosesTheWindow) {
   const Hwnd form = MakeTestForm(*ws);
-  ws->RunUntilIdle();
-  host->Flush();
-  Display* peer = XOpenDisplay(CTestDisplay::Name().c_str());
-  ASSERT_NE(peer, nullptr);
+  const Window window = Shown(form);
+  ASSERT_NE(window, 0u);
   XClientMessageEvent m{};
   m.type = ClientMessage;
-  m.window = host->XWindowOf(form);
+  m.window = window;
   m.message_type = XInternAtom(peer, "WM_PROTOCOLS", False);
   m.format = 32;
   m.data.l[0] = static_cast<long>(XInternAtom(peer, "WM_DELETE_WINDOW", False));
-  XSendEvent(peer, m.window, False, NoEventMask, reinterpret_cast<XEvent*>(&m));
+  m.data.l[1] = CurrentTime;
+  XSendEvent(peer, window, False, NoEventMask, reinterpret_cast<XEvent*>(&m));
   XFlush(peer);
   EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return !ws->IsWindow(form); }));
-  XCloseDisplay(peer);
 }
 
 // Text goes through the CLIPBOARD to another program and back (xclip is the peer).
-TEST_F(X11HostTest, ClipboardTextRoundTripsThroughXclip) {
-  if (!RunOracle({"sh", "-c", "command -v xclip"})) GTEST_SKIP() << "xclip is not installed";
+TEST_F(GtkHostTest, ClipboardTextRoundTripsThroughXclip) {
+  if (!HaveTool("xclip")) GTEST_SKIP() << "xclip is not installed";
   ASSERT_TRUE(host->SetText("Grüße from the ledger"));
-  auto out = std::async(std::launch::async, [] { return RunOracle({"xclip", "-o", "-selection", "clipboard"}); });
-  while (out.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) host->Flush();
-  ASSERT_TRUE(out.get().has_value());
-  auto again = std::async(std::launch::async, [] { return RunOracle({"xclip", "-o", "-selection", "clipboard", "-t", "STRING"}); });
-  while (again.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) host->Flush();
-  EXPECT_EQ(again.get().value_or(""), "Gr\xFC\xDF" "e from the ledger");  // Latin-1 for STRING
+  const auto read = [&](std::vector<std::string> argv) {
+    auto out = std::async(std::launch::async, [argv] { return RunOracle(argv); });
+    while (out.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) host->Flush();
+    return out.get();
+  };
+  EXPECT_EQ(read({"xclip", "-o", "-selection", "clipboard"}).value_or("(none)"), "Grüße from the ledger");
+  EXPECT_EQ(read({"xclip", "-o", "-selection", "clipboard", "-t", "STRING"}).value_or(""),
+            "Gr\xFC\xDF" "e from the ledger");  // Latin-1 for STRING
 
   const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "clip.txt";
   std::ofstream(file) << "Paid ✓ 12.50";
-  Display* d = host->XDisplay();
-  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
-  const Window ours = XGetSelectionOwner(d, clipboard);
+  const Atom clipboard = XInternAtom(peer, "CLIPBOARD", False);
+  const Window ours = XGetSelectionOwner(peer, clipboard);
   auto in = std::async(std::launch::async, [&] {
     return RunOracle({"xclip", "-quiet", "-loops", "2", "-selection", "clipboard", "-i", file.string()});
   });
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (XGetSelectionOwner(d, clipboard) == ours && std::chrono::steady_clock::now() < end) host->Flush();
+  while (XGetSelectionOwner(peer, clipboard) == ours && std::chrono::steady_clock::now() < end) host->Flush();
   host->Flush();
   // xclip answers a file list's request with its text, typed as text: that is no file list.
   EXPECT_FALSE(host->GetData(kFileListClipFormat).has_value());
@@ -349,7 +365,7 @@ TEST_F(X11HostTest, ClipboardTextRoundTripsThroughXclip) {
 }
 
 // HTML put on the clipboard reaches another program as "text/html", and as plain text.
-TEST_F(X11HostTest, ClipboardHTMLReachesOtherProgramsAsTextHtml) {
+TEST_F(GtkHostTest, ClipboardHTMLReachesOtherProgramsAsTextHtml) {
   if (!HaveTool("xclip")) GTEST_SKIP() << "xclip is not installed";
   PutClipboardHTML(*host, "<b>Paid</b> 12.50");
   for (const char* type : {"text/html", "UTF8_STRING"}) {
@@ -361,22 +377,21 @@ TEST_F(X11HostTest, ClipboardHTMLReachesOtherProgramsAsTextHtml) {
   }
 }
 
-// A file dropped by XDND (another client acting as the drag source) reaches the drop
-// target registered on the window under the pointer, as a local path.
-TEST_F(X11HostTest, XdndDropReachesTheDropTarget) {
+// A file dropped by XDND (another client acting as the file manager) reaches the drop target
+// registered on the window under the pointer, as a local path.
+TEST_F(GtkHostTest, XdndDropReachesTheDropTarget) {
   const Hwnd form = MakeTestForm(*ws);
-  ws->RunUntilIdle();
-  host->Flush();
+  const Window window = Shown(form);
+  ASSERT_NE(window, 0u);
   CDragDrop drops(*ws);
   RecordingTarget target;
   ASSERT_TRUE(drops.RegisterDragDrop(form, &target));
   host->SetDropTargets(&drops);
-  const Window xwindow = host->XWindowOf(form);
   const Point at = ws->ClientToScreen(form, {50, 40});
 
   std::atomic<int> finished{-1};
   std::thread source([&] {
-    finished = XdndDrop(CTestDisplay::Name(), xwindow, at.x, at.y,
+    finished = XdndDrop(CTestDisplay::Name(), window, at.x, at.y,
                         "# dragged\r\nfile:///tmp/Bank%20statement.csv\r\nhttp://example.com/x\r\n");
   });
   EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return finished >= 0; }));
@@ -385,25 +400,24 @@ TEST_F(X11HostTest, XdndDropReachesTheDropTarget) {
   EXPECT_EQ(target.entered.files, (std::vector<std::string>{"/tmp/Bank statement.csv"}));
   EXPECT_EQ(target.dropped, (std::vector<std::string>{"/tmp/Bank statement.csv"}));
   EXPECT_EQ(target.events, (std::vector<std::string>{"enter 50,40", "drop 50,40"}));
+  host->SetDropTargets(nullptr);
   drops.RevokeDragDrop(form);
 }
 
-// Typing through the input method: a dead key and a letter make one composed character
-// in the focused edit field, and Ctrl+V pastes what another program (xclip) holds on the
+// Typing through the input method: a dead key and a letter make one composed character in
+// the focused edit field, and Ctrl+V pastes what another program (xclip) holds on the
 // CLIPBOARD. The keys come from xdotool, as a user's would.
-TEST_F(X11HostTest, EditFieldsTakeComposedCharactersAndPasteFromAnotherProgram) {
+TEST_F(GtkHostTest, EditFieldsTakeComposedCharactersAndPasteFromAnotherProgram) {
   if (!HaveTool("xdotool") || !HaveTool("xclip")) GTEST_SKIP() << "xdotool or xclip is not installed";
   CControls controls(*ws, *host);
   const Hwnd form = MakeTestForm(*ws, &controls);
-  ws->RunUntilIdle();
-  host->Flush();
+  const Window window = Shown(form);
+  ASSERT_NE(window, 0u);
   const Hwnd edit = ws->GetFocus();
   ASSERT_EQ(ws->GetClassName(edit), "EDIT");
   ws->SendMessage(edit, EM_SETSEL, 0, -1);
 
   // The display's keyboard gets a dead acute on a spare key code, as a European layout has.
-  Display* peer = XOpenDisplay(CTestDisplay::Name().c_str());
-  ASSERT_NE(peer, nullptr);
   int first = 0, last = 0, perCode = 0;
   XDisplayKeycodes(peer, &first, &last);
   KeySym* map = XGetKeyboardMapping(peer, static_cast<KeyCode>(first), last - first + 1, &perCode);
@@ -418,21 +432,19 @@ TEST_F(X11HostTest, EditFieldsTakeComposedCharactersAndPasteFromAnotherProgram) 
   KeySym dead = XK_dead_acute;
   XChangeKeyboardMapping(peer, spare, 1, &dead, 1);
   XSync(peer, False);
+  host->Flush();
 
-  const Point centre = ws->ClientToScreen(edit, {20, 10});
-  ASSERT_TRUE(RunOracle({"xdotool", "mousemove", std::to_string(centre.x), std::to_string(centre.y)}));
   ASSERT_TRUE(RunOracle({"xdotool", "key", "dead_acute", "e", "dead_acute", "a", "space"}));
   EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return ws->GetWindowText(edit) == "éá "; })) << ws->GetWindowText(edit);
 
   const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "paste.txt";
   std::ofstream(file) << "Grüße ✓";
-  Display* d = host->XDisplay();
-  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
-  const Window before = XGetSelectionOwner(d, clipboard);
+  const Atom clipboard = XInternAtom(peer, "CLIPBOARD", False);
+  const Window before = XGetSelectionOwner(peer, clipboard);
   auto in = std::async(std::launch::async, [&] {
     return RunOracle({"xclip", "-quiet", "-loops", "1", "-selection", "clipboard", "-i", file.string()});
   });
-  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return XGetSelectionOwner(d, clipboard) != before; }));
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return XGetSelectionOwner(peer, clipboard) != before; }));
   ASSERT_TRUE(RunOracle({"xdotool", "key", "ctrl+v"}));
   EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return ws->GetWindowText(edit) == "éá Grüße ✓"; })) << ws->GetWindowText(edit);
   in.wait();
@@ -440,6 +452,21 @@ TEST_F(X11HostTest, EditFieldsTakeComposedCharactersAndPasteFromAnotherProgram) 
 
   KeySym none = NoSymbol;
   XChangeKeyboardMapping(peer, spare, 1, &none, 1);
-  XCloseDisplay(peer);
+  XSync(peer, False);
   ws->DestroyWindow(form);
+}
+
+// An X error no trap of GDK's holds (a request on a window that does not exist, as a window
+// gone between a listing and a question about it) is logged and passed over: GDK's own
+// handler would end the process. The host goes on serving its windows.
+TEST_F(GtkHostTest, AnXErrorIsPassedOverAndTheHostGoesOn) {
+  const Hwnd form = MakeTestForm(*ws);
+  ASSERT_NE(Shown(form), 0u);
+  Display* own = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+  const int before = CGtkHost::ErrorsPassedOver();
+  XMapWindow(own, 0x3FFFFFF0);  // no such window: BadWindow
+  XSync(own, False);
+  EXPECT_EQ(CGtkHost::ErrorsPassedOver(), before + 1);
+  ws->SetWindowText(form, "Still here");
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return TitleOfWindow(peer, host->XWindowOf(form)) == "Still here"; }));
 }

@@ -1,0 +1,1025 @@
+#include "platform/window/gtk_host.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/drawing/graphics.h"
+#include "platform/window/drag_drop.h"
+#include "platform/window/key_symbols.h"
+#include "platform/window/resources.h"
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>  // Xlib last: its macros (None, Status) would break the headers above
+#endif
+
+namespace {
+
+std::atomic<int> gErrorsPassedOver{0};
+
+constexpr std::uint32_t kWsPopup = 0x80000000u, kWsThickFrame = 0x00040000u, kWsSysMenu = 0x00080000u,
+                        kWsMinimizeBox = 0x00020000u, kWsMaximizeBox = 0x00010000u, kWsExToolWindow = 0x80,
+                        kWsExTopmost = 0x8;
+constexpr int kShowNormal = 1, kShowMinimized = 2, kShowMaximized = 3;
+// A focus change the host asked for is waited for this long before the display's own
+// focus changes count again (a focus-in already queued for another window would undo it).
+constexpr std::uint32_t kFocusSettleMs = 700;
+
+#ifdef GDK_WINDOWING_X11
+// An X error outside GDK's own traps (GDK puts its handler in while one is pushed, and this
+// one back after) is logged and passed over: GDK's handler would end the process.
+int PassOverXError(Display* display, XErrorEvent* error) {
+  ++gErrorsPassedOver;
+  char text[160] = "";
+  XGetErrorText(display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "Brantovale: X error passed over: %s (request %d.%d, resource 0x%lx)\n", text,
+               error->request_code, error->minor_code, error->resourceid);
+  return 0;
+}
+#endif
+
+// GTK once per process: with the process's own locale kept (numbers are formatted by the
+// program's rules, never by the user's locale through GTK's setlocale).
+bool StartGtk() {
+  static bool started = false;
+  if (started) return gdk_display_get_default() != nullptr;
+  started = [] {
+    gtk_disable_setlocale();
+    // The accessibility bridge would show assistive technology only an empty drawing area
+    // and costs the start its connection to the accessibility bus.
+    setenv("NO_AT_BRIDGE", "1", 0);
+    int argc = 0;
+    char** argv = nullptr;
+    if (!gtk_init_check(&argc, &argv)) return false;  // tried again at the next Open
+#ifdef GDK_WINDOWING_X11
+    if (GdkDisplay* display = gdk_display_get_default(); display && GDK_IS_X11_DISPLAY(display))
+      XSetErrorHandler(PassOverXError);
+#endif
+    return true;
+  }();
+  return started && gdk_display_get_default() != nullptr;
+}
+
+bool Decorated(const TopLevelTraits& traits) { return DesktopDecorates(traits.style); }
+
+}  // namespace
+
+struct CGtkHost::Shown {
+  Hwnd hwnd = 0;
+  CGtkHost* host = nullptr;
+  TopLevelTraits traits;
+  bool traitsKnown = false;
+  std::string title;
+  Rect rect;            // the layer's window rectangle
+  Rect reported;        // the last rectangle told to the layer (or asked of the display)
+  GtkWidget* window = nullptr;
+  GtkWidget* area = nullptr;
+  GtkIMContext* input = nullptr;
+  bool popup = false;
+  bool wanted = false;  // the layer shows it
+  bool mapped = false;  // GTK shows it
+  bool placedOnce = false;
+  bool drawPending = false;
+  int gtkState = kShowNormal;  // as the display last said
+  cairo_surface_t* image = nullptr;  // a reference to the layer's image
+};
+
+struct CGtkHost::Drag {
+  GdkDragContext* context = nullptr;
+  Hwnd over = 0;
+  DropData data;
+  bool asked = false;    // the uri-list was asked for
+  bool entered = false;  // the layer's targets heard DragEnter
+  Point last;
+  std::uint32_t time = 0;
+  guint leaving = 0;     // the idle that ends a drag that left
+};
+
+// The signal handlers: plain functions GTK calls with the window's record.
+struct CGtkHostSignals {
+  static Point LayerPoint(CGtkHost::Shown& s, double x, double y) {
+    return {s.rect.left + static_cast<int>(x), s.rect.top + static_cast<int>(y)};
+  }
+
+  static gboolean Draw(GtkWidget* widget, cairo_t* cr, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    s.drawPending = false;
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
+    if (s.image) {
+      cairo_set_source_surface(cr, s.image, 0, 0);
+      cairo_paint(cr);
+      // Beyond the image (the display grew the window before the layer caught up): the face.
+      const int iw = s.rect.Width(), ih = s.rect.Height();
+      cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
+      if (width > iw) cairo_rectangle(cr, iw, 0, width - iw, height);
+      if (height > ih) cairo_rectangle(cr, 0, ih, std::min(width, iw), height - ih);
+      cairo_fill(cr);
+    }
+    return TRUE;
+  }
+
+  static HostEvent Pointer(CGtkHost::Shown& s, HostEvent::Kind kind, double x, double y, std::uint32_t time,
+                           bool sent) {
+    HostEvent e;
+    e.kind = kind;
+    e.window = s.hwnd;
+    e.pt = LayerPoint(s, x, y);
+    e.timeMs = s.host->InputTime(time, sent);
+    return e;
+  }
+
+  static gboolean Button(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    // The layer tells double clicks by their times: GDK's own are left out.
+    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
+    if (event->button < 1 || event->button > 3) return TRUE;
+    HostEvent e = Pointer(s, event->type == GDK_BUTTON_PRESS ? HostEvent::Kind::kButtonDown : HostEvent::Kind::kButtonUp,
+                          event->x, event->y, event->time, event->send_event);
+    e.button = event->button == 1 ? 1 : event->button == 3 ? 2 : 4;  // VK_LBUTTON, VK_RBUTTON, VK_MBUTTON
+    s.host->Push(e);
+    return TRUE;
+  }
+
+  static gboolean Motion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    s.host->Push(Pointer(s, HostEvent::Kind::kMouseMove, event->x, event->y, event->time, event->send_event));
+    return TRUE;
+  }
+
+  static gboolean Scroll(GtkWidget*, GdkEventScroll* event, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    int delta = 0;
+    if (event->direction == GDK_SCROLL_UP) delta = 120;
+    if (event->direction == GDK_SCROLL_DOWN) delta = -120;
+    if (event->direction == GDK_SCROLL_SMOOTH) delta = static_cast<int>(-event->delta_y * 120);
+    if (delta == 0) return TRUE;
+    HostEvent e = Pointer(s, HostEvent::Kind::kWheel, event->x, event->y, event->time, event->send_event);
+    e.wheelDelta = delta;
+    s.host->Push(e);
+    return TRUE;
+  }
+
+  // Keys: the input method sees every press first; what it commits during the press rides
+  // on the key (one character; more follow as key presses of their own), and a press it
+  // keeps for a sequence being composed makes no event.
+  struct Typing {
+    bool inKey = false;
+    std::string committed;
+  };
+  static Typing& TheTyping() {
+    static Typing typing;
+    return typing;
+  }
+
+  static void Commit(GtkIMContext*, gchar* text, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    Typing& typing = TheTyping();
+    if (typing.inKey) {
+      typing.committed += text;
+      return;
+    }
+    // Text the input method finished later (an input-method window's choice).
+    for (std::uint32_t c : CodePoints(text)) {
+      HostEvent e;
+      e.kind = HostEvent::Kind::kKeyDown;
+      e.window = s.hwnd;
+      e.character = c;
+      e.timeMs = s.host->Milliseconds();
+      s.host->Push(e);
+    }
+  }
+
+  static gboolean Key(GtkWidget*, GdkEventKey* event, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    const bool down = event->type == GDK_KEY_PRESS;
+    Typing& typing = TheTyping();
+    typing.committed.clear();
+    typing.inKey = true;
+    const bool kept = s.input && gtk_im_context_filter_keypress(s.input, event);
+    typing.inKey = false;
+    // The key's own symbol, whatever the modifiers: Shift+1 is the key 1.
+    guint plain = 0;
+    gdk_keymap_translate_keyboard_state(gdk_keymap_get_for_display(gdk_window_get_display(event->window)),
+                                        event->hardware_keycode, static_cast<GdkModifierType>(0), event->group, &plain,
+                                        nullptr, nullptr, nullptr);
+    HostEvent e;
+    e.kind = down ? HostEvent::Kind::kKeyDown : HostEvent::Kind::kKeyUp;
+    e.window = s.hwnd;
+    e.timeMs = s.host->InputTime(event->time, event->send_event);
+    e.virtualKey = VirtualKeyOfSymbol(plain);
+    if (e.virtualKey == 0) e.virtualKey = VirtualKeyOfSymbol(event->keyval);
+    const std::vector<std::uint32_t> typed = CodePoints(typing.committed);
+    if (down) {
+      if (!typed.empty()) e.character = typed.front();
+      else if (kept) return TRUE;  // part of a sequence being composed
+      else
+        e.character = TypedCharacter(plain == kKeypadEnterSymbol ? plain : event->keyval,
+                                     gdk_keyval_to_unicode(event->keyval), (event->state & GDK_CONTROL_MASK) != 0);
+    }
+    if (e.virtualKey == 0 && e.character == 0) return TRUE;
+    s.host->Push(e);
+    for (std::size_t i = 1; i < typed.size(); ++i) {
+      HostEvent more = e;
+      more.virtualKey = 0;
+      more.character = typed[i];
+      s.host->Push(more);
+    }
+    return TRUE;  // GTK's own key handling (focus moves, mnemonics) stays out
+  }
+
+  static gboolean Delete(GtkWidget*, GdkEvent*, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    HostEvent e;
+    e.kind = HostEvent::Kind::kClose;
+    e.window = s.hwnd;
+    e.timeMs = s.host->Milliseconds();
+    s.host->Push(e);
+    return TRUE;  // the layer closes it, or not
+  }
+
+  static gboolean Configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
+    static_cast<CGtkHost::Shown*>(data)->host->NoteGeometry(*static_cast<CGtkHost::Shown*>(data));
+    return FALSE;
+  }
+
+  static void Allocated(GtkWidget*, GdkRectangle*, gpointer data) {
+    static_cast<CGtkHost::Shown*>(data)->host->NoteGeometry(*static_cast<CGtkHost::Shown*>(data));
+  }
+
+  static gboolean Mapped(GtkWidget*, GdkEvent*, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    s.host->KeepOnWorkArea(s);
+    s.host->NoteGeometry(s);
+    return FALSE;
+  }
+
+  static gboolean State(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    const GdkWindowState state = event->new_window_state;
+    const int now = (state & GDK_WINDOW_STATE_ICONIFIED)   ? kShowMinimized
+                    : (state & GDK_WINDOW_STATE_MAXIMIZED) ? kShowMaximized
+                                                           : kShowNormal;
+    s.gtkState = now;
+    if (now == s.traits.showState) return FALSE;
+    s.traits.showState = now;
+    HostEvent e;
+    e.kind = HostEvent::Kind::kShowState;
+    e.window = s.hwnd;
+    e.showState = now;
+    e.timeMs = s.host->Milliseconds();
+    s.host->Push(e);
+    return FALSE;
+  }
+
+  static void Rescaled(GObject*, GParamSpec*, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    HostEvent e;
+    e.kind = HostEvent::Kind::kRescaled;
+    e.window = s.hwnd;
+    e.timeMs = s.host->Milliseconds();
+    s.host->Push(e);
+  }
+
+  static gboolean GainFocus(GtkWidget*, GdkEventFocus*, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    CGtkHost& host = *s.host;
+    if (s.input) gtk_im_context_focus_in(s.input);
+    host.mDeactivationPending = false;
+    if (host.mPresenting != 0 && host.mPresenting != s.hwnd &&
+        host.Milliseconds() - host.mPresentingSince < kFocusSettleMs)
+      return FALSE;  // a focus change from before the one asked for
+    host.mPresenting = 0;
+    if (s.hwnd == host.mActive) return FALSE;
+    HostEvent e;
+    e.kind = HostEvent::Kind::kActivate;
+    e.window = s.hwnd;
+    e.timeMs = host.Milliseconds();
+    host.Push(e);
+    return FALSE;
+  }
+
+  static gboolean LoseFocus(GtkWidget*, GdkEventFocus*, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    if (s.input) gtk_im_context_focus_out(s.input);
+    CGtkHost& host = *s.host;
+    if (host.mDeactivationPending) return FALSE;
+    host.mDeactivationPending = true;
+    // Focus moving between the program's windows goes out of one and into the other: only
+    // when none of them has it once GTK is idle did it go to another program.
+    host.mDeactivationIdle = g_idle_add(
+        [](gpointer h) -> gboolean {
+          auto& self = *static_cast<CGtkHost*>(h);
+          self.mDeactivationIdle = 0;
+          if (!self.mDeactivationPending) return G_SOURCE_REMOVE;
+          self.mDeactivationPending = false;
+          for (const auto& [top, shown] : self.mShown)
+            if (shown->window && gtk_window_is_active(GTK_WINDOW(shown->window))) return G_SOURCE_REMOVE;
+          HostEvent e;
+          e.kind = HostEvent::Kind::kDeactivate;
+          e.timeMs = self.Milliseconds();
+          self.Push(e);
+          return G_SOURCE_REMOVE;
+        },
+        &host);
+    return FALSE;
+  }
+
+  // Drags over the window: the first motion asks for the uri-list, whose arrival enters the
+  // layer's targets; later motions move over them; a drop drops.
+  static gboolean DragMotion(GtkWidget* widget, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    CGtkHost& host = *s.host;
+    if (!host.mDrops) return FALSE;
+    if (!host.mDrag || host.mDrag->context != context) {
+      if (host.mDrag && host.mDrag->entered) host.mDrops->DragLeave();
+      host.mDrag = std::make_unique<CGtkHost::Drag>();
+      host.mDrag->context = context;
+      const std::string prefix = ClipboardMimeType("");
+      for (GList* t = gdk_drag_context_list_targets(context); t; t = t->next) {
+        gchar* name = gdk_atom_name(GDK_POINTER_TO_ATOM(t->data));
+        const std::string mime = name ? name : "";
+        g_free(name);
+        if (mime == "text/uri-list") host.mDrag->asked = true;
+        if (mime.size() > prefix.size() && mime.compare(0, prefix.size(), prefix) == 0)
+          host.mDrag->data.formats.push_back(mime.substr(prefix.size()));
+      }
+    }
+    CGtkHost::Drag& drag = *host.mDrag;
+    if (drag.leaving) {
+      g_source_remove(drag.leaving);
+      drag.leaving = 0;
+    }
+    drag.over = s.hwnd;
+    drag.last = LayerPoint(s, x, y);
+    drag.time = time;
+    if (!drag.entered && drag.asked) {
+      drag.asked = false;
+      gtk_drag_get_data(widget, context, gdk_atom_intern_static_string("text/uri-list"), time);
+      return TRUE;  // the status follows when the list arrives
+    }
+    std::uint32_t effect = DROPEFFECT_NONE;
+    if (!drag.entered) {
+      drag.entered = true;
+      effect = host.mDrops->DragEnter(drag.data, drag.last, 0);
+    } else {
+      effect = host.mDrops->DragOver(drag.last, 0);
+    }
+    gdk_drag_status(context, effect != DROPEFFECT_NONE ? GDK_ACTION_COPY : static_cast<GdkDragAction>(0), time);
+    return TRUE;
+  }
+
+  static void DragReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* selection, guint,
+                           guint time, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    CGtkHost& host = *s.host;
+    if (!host.mDrops || !host.mDrag || host.mDrag->context != context || host.mDrag->entered) return;
+    CGtkHost::Drag& drag = *host.mDrag;
+    const guchar* bytes = gtk_selection_data_get_data(selection);
+    const gint length = gtk_selection_data_get_length(selection);
+    if (bytes && length > 0)
+      drag.data.files = FilesFromUriList(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length)));
+    drag.entered = true;
+    const std::uint32_t effect = host.mDrops->DragEnter(drag.data, drag.last, 0);
+    gdk_drag_status(context, effect != DROPEFFECT_NONE ? GDK_ACTION_COPY : static_cast<GdkDragAction>(0), time);
+  }
+
+  static void DragLeave(GtkWidget*, GdkDragContext* context, guint, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    CGtkHost& host = *s.host;
+    if (!host.mDrag || host.mDrag->context != context || host.mDrag->leaving) return;
+    // GTK says a drag left just before it drops: the leave waits until GTK is idle.
+    host.mDrag->leaving = g_idle_add(
+        [](gpointer h) -> gboolean {
+          auto& self = *static_cast<CGtkHost*>(h);
+          if (self.mDrag) {
+            self.mDrag->leaving = 0;
+            if (self.mDrag->entered && self.mDrops) self.mDrops->DragLeave();
+            self.mDrag.reset();
+          }
+          return G_SOURCE_REMOVE;
+        },
+        &host);
+  }
+
+  static gboolean DragDrop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer data) {
+    auto& s = *static_cast<CGtkHost::Shown*>(data);
+    CGtkHost& host = *s.host;
+    std::uint32_t effect = DROPEFFECT_NONE;
+    if (host.mDrops && host.mDrag && host.mDrag->context == context && host.mDrag->entered)
+      effect = host.mDrops->Drop(LayerPoint(s, x, y), 0);
+    gtk_drag_finish(context, effect != DROPEFFECT_NONE, FALSE, time);
+    if (host.mDrag && host.mDrag->context == context) {
+      if (host.mDrag->leaving) g_source_remove(host.mDrag->leaving);
+      host.mDrag.reset();
+    }
+    return TRUE;
+  }
+};
+
+std::unique_ptr<CGtkHost> CGtkHost::Open() {
+  if (!StartGtk()) return nullptr;
+  return std::unique_ptr<CGtkHost>(new CGtkHost());
+}
+
+CGtkHost::CGtkHost() : mStart(std::chrono::steady_clock::now()) {
+#ifdef GDK_WINDOWING_X11
+  mPositionsKnown = GDK_IS_X11_DISPLAY(gdk_display_get_default());
+#else
+  mPositionsKnown = false;
+#endif
+}
+
+CGtkHost::~CGtkHost() {
+  if (mOwnClipboard) Clear();
+  for (auto& [top, shown] : mShown) {
+    if (shown->window) gtk_widget_destroy(shown->window);
+    if (shown->input) g_object_unref(shown->input);
+    if (shown->image) cairo_surface_destroy(shown->image);
+  }
+  mShown.clear();
+  if (mCursor) g_object_unref(mCursor);
+  if (mDrag && mDrag->leaving) g_source_remove(mDrag->leaving);
+  if (mDeactivationIdle) g_source_remove(mDeactivationIdle);
+  // What the windows' ends left for GTK to do.
+  for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
+  }
+}
+
+int CGtkHost::ErrorsPassedOver() { return gErrorsPassedOver; }
+
+std::string CGtkHost::Backend() const { return mPositionsKnown ? "x11" : "wayland"; }
+
+std::uint32_t CGtkHost::Milliseconds() {
+  const auto elapsed = std::chrono::steady_clock::now() - mStart;
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+std::uint32_t CGtkHost::InputTime(std::uint32_t serverTime, bool sent) {
+  const std::uint32_t now = Milliseconds();
+  if (sent || serverTime == GDK_CURRENT_TIME) return now;
+  mLastServerTime = serverTime;
+  const std::uint32_t lag = now - serverTime;  // both clocks wrap at 2^32
+  // A lag below the least seen is an event handled sooner; one far above it (ten minutes)
+  // is a clock that jumped (a restarted server), and starts afresh.
+  const std::int32_t beyond = static_cast<std::int32_t>(lag - mServerLag.value_or(lag));
+  if (!mServerLag || beyond < 0 || beyond > 600000) mServerLag = lag;
+  return serverTime + *mServerLag;
+}
+
+void CGtkHost::Push(HostEvent event) { mEvents.push_back(event); }
+
+void CGtkHost::Wake() {
+  mWoken = true;
+  g_main_context_wakeup(nullptr);
+}
+
+bool CGtkHost::WaitForInput(std::optional<std::uint32_t> deadlineMs, std::vector<HostEvent>& out) {
+  for (;;) {
+    for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+    if (!mEvents.empty()) {
+      out.insert(out.end(), mEvents.begin(), mEvents.end());
+      mEvents.clear();
+      return true;
+    }
+    if (mWoken.exchange(false)) return true;  // a posted message is waiting
+    GSource* timer = nullptr;
+    if (deadlineMs) {
+      const std::int32_t left = static_cast<std::int32_t>(*deadlineMs - Milliseconds());
+      if (left <= 0) return true;
+      timer = g_timeout_source_new(static_cast<guint>(left));
+      g_source_set_callback(timer, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+      g_source_attach(timer, nullptr);
+    }
+    g_main_context_iteration(nullptr, TRUE);
+    if (timer) {
+      g_source_destroy(timer);
+      g_source_unref(timer);
+    }
+  }
+}
+
+std::vector<MonitorInfo> CGtkHost::Monitors() {
+  GdkDisplay* display = gdk_display_get_default();
+  std::vector<MonitorInfo> monitors;
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle area, work;
+    gdk_monitor_get_geometry(monitor, &area);
+    gdk_monitor_get_workarea(monitor, &work);
+    MonitorInfo m;
+    m.monitor = {area.x, area.y, area.x + area.width, area.y + area.height};
+    m.work = {work.x, work.y, work.x + work.width, work.y + work.height};
+    m.primary = gdk_monitor_is_primary(monitor);
+    const auto at = m.primary ? monitors.begin() : monitors.end();
+    monitors.insert(at, m);
+  }
+  if (!monitors.empty() && !std::any_of(monitors.begin(), monitors.end(), [](const MonitorInfo& m) { return m.primary; }))
+    monitors.front().primary = true;
+  if (monitors.empty()) {
+    MonitorInfo m;
+    m.monitor = m.work = {0, 0, 1024, 768};
+    m.primary = true;
+    monitors.push_back(m);
+  }
+  return monitors;
+}
+
+bool CGtkHost::DrawsFrame(std::uint32_t style, std::uint32_t) { return DesktopDecorates(style); }
+
+CGtkHost::Shown* CGtkHost::Find(Hwnd top) {
+  auto found = mShown.find(top);
+  return found == mShown.end() ? nullptr : found->second.get();
+}
+
+CGtkHost::Shown& CGtkHost::Ensure(Hwnd top) {
+  std::unique_ptr<Shown>& shown = mShown[top];
+  if (!shown) {
+    shown = std::make_unique<Shown>();
+    shown->hwnd = top;
+    shown->host = this;
+  }
+  return *shown;
+}
+
+CGtkHost::Shown* CGtkHost::OwnerOf(const Shown& shown) {
+  if (shown.traits.owner != 0)
+    if (Shown* owner = Find(shown.traits.owner); owner && owner->window) return owner;
+  if (shown.popup && mActive != shown.hwnd)
+    if (Shown* active = Find(mActive); active && active->window && !active->popup) return active;
+  return nullptr;
+}
+
+// The GtkWindow of a layer window, made when it first shows: its kind follows its styles.
+void CGtkHost::Realize(Hwnd top, Shown& s) {
+  s.popup = !Decorated(s.traits);
+  s.window = gtk_window_new(s.popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(s.window);
+  gtk_window_set_title(window, s.title.c_str());
+  if (s.popup) {
+    // A tip's kind: under Wayland a pop-up of this kind is placed beside its owner without
+    // taking a grab of the pointer.
+    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_TOOLTIP);
+  } else {
+    gtk_window_set_gravity(window, GDK_GRAVITY_STATIC);
+    if (s.traits.owner != 0) {
+      gtk_window_set_type_hint(window, (s.traits.exStyle & kWsExToolWindow) ? GDK_WINDOW_TYPE_HINT_UTILITY
+                                                                             : GDK_WINDOW_TYPE_HINT_DIALOG);
+      gtk_window_set_skip_taskbar_hint(window, TRUE);
+    }
+  }
+  s.area = gtk_drawing_area_new();
+  gtk_widget_add_events(s.area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                    GDK_SCROLL_MASK);
+  gtk_container_add(GTK_CONTAINER(s.window), s.area);
+  g_signal_connect(s.area, "draw", G_CALLBACK(CGtkHostSignals::Draw), &s);
+  g_signal_connect(s.area, "button-press-event", G_CALLBACK(CGtkHostSignals::Button), &s);
+  g_signal_connect(s.area, "button-release-event", G_CALLBACK(CGtkHostSignals::Button), &s);
+  g_signal_connect(s.area, "motion-notify-event", G_CALLBACK(CGtkHostSignals::Motion), &s);
+  g_signal_connect(s.area, "scroll-event", G_CALLBACK(CGtkHostSignals::Scroll), &s);
+  g_signal_connect(s.area, "size-allocate", G_CALLBACK(CGtkHostSignals::Allocated), &s);
+  g_signal_connect(s.window, "key-press-event", G_CALLBACK(CGtkHostSignals::Key), &s);
+  g_signal_connect(s.window, "key-release-event", G_CALLBACK(CGtkHostSignals::Key), &s);
+  g_signal_connect(s.window, "delete-event", G_CALLBACK(CGtkHostSignals::Delete), &s);
+  g_signal_connect(s.window, "configure-event", G_CALLBACK(CGtkHostSignals::Configure), &s);
+  g_signal_connect(s.window, "map-event", G_CALLBACK(CGtkHostSignals::Mapped), &s);
+  g_signal_connect(s.window, "window-state-event", G_CALLBACK(CGtkHostSignals::State), &s);
+  g_signal_connect(s.window, "focus-in-event", G_CALLBACK(CGtkHostSignals::GainFocus), &s);
+  g_signal_connect(s.window, "focus-out-event", G_CALLBACK(CGtkHostSignals::LoseFocus), &s);
+  g_signal_connect(s.window, "notify::scale-factor", G_CALLBACK(CGtkHostSignals::Rescaled), &s);
+  if (!s.popup) {
+    static const GtkTargetEntry kDropped[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
+    gtk_drag_dest_set(s.area, static_cast<GtkDestDefaults>(0), kDropped, 1, GDK_ACTION_COPY);
+    g_signal_connect(s.area, "drag-motion", G_CALLBACK(CGtkHostSignals::DragMotion), &s);
+    g_signal_connect(s.area, "drag-leave", G_CALLBACK(CGtkHostSignals::DragLeave), &s);
+    g_signal_connect(s.area, "drag-drop", G_CALLBACK(CGtkHostSignals::DragDrop), &s);
+    g_signal_connect(s.area, "drag-data-received", G_CALLBACK(CGtkHostSignals::DragReceived), &s);
+    s.input = gtk_im_multicontext_new();
+    g_signal_connect(s.input, "commit", G_CALLBACK(CGtkHostSignals::Commit), &s);
+  }
+  gtk_widget_realize(s.window);
+  if (s.input) gtk_im_context_set_client_window(s.input, gtk_widget_get_window(s.window));
+  gtk_widget_realize(s.area);
+  if (GdkWindow* drawing = gtk_widget_get_window(s.area); drawing && mCursor)
+    gdk_window_set_cursor(drawing, static_cast<GdkCursor*>(mCursor));
+  (void)top;
+  ApplyTraits(s);
+  ApplyGeometry(s);
+}
+
+void CGtkHost::ApplyTraits(Shown& s) {
+  if (!s.window) return;
+  GtkWindow* window = GTK_WINDOW(s.window);
+  if (s.popup) return;
+  const TopLevelTraits& t = s.traits;
+  Shown* owner = t.owner ? Find(t.owner) : nullptr;
+  if (owner && owner->window && !owner->popup) gtk_window_set_transient_for(window, GTK_WINDOW(owner->window));
+  gtk_window_set_deletable(window, (t.style & kWsSysMenu) != 0);
+  gtk_window_set_resizable(window, (t.style & kWsThickFrame) != 0);
+  if (GdkWindow* gdk = gtk_widget_get_window(s.window)) {
+    int functions = GDK_FUNC_MOVE;
+    if (t.style & kWsThickFrame) functions |= GDK_FUNC_RESIZE;
+    if (t.style & kWsMinimizeBox) functions |= GDK_FUNC_MINIMIZE;
+    if (t.style & kWsMaximizeBox) functions |= GDK_FUNC_MAXIMIZE;
+    if (t.style & kWsSysMenu) functions |= GDK_FUNC_CLOSE;
+    gdk_window_set_functions(gdk, static_cast<GdkWMFunction>(functions));
+    // Shown while its owner is disabled: the owner's modal window.
+    if (!s.mapped) gdk_window_set_modal_hint(gdk, owner && !owner->traits.enabled);
+  }
+  if (t.exStyle & kWsExTopmost) gtk_window_set_keep_above(window, TRUE);
+  if (!s.mapped) return;
+  if (t.showState == kShowMaximized && s.gtkState != kShowMaximized) gtk_window_maximize(window);
+  if (t.showState == kShowMinimized && s.gtkState != kShowMinimized) gtk_window_iconify(window);
+  if (t.showState == kShowNormal && s.gtkState == kShowMaximized) gtk_window_unmaximize(window);
+  if (t.showState == kShowNormal && s.gtkState == kShowMinimized) gtk_window_deiconify(window);
+}
+
+void CGtkHost::TopLevelTraitsChanged(Hwnd top, const TopLevelTraits& traits) {
+  Shown& s = Ensure(top);
+  s.traits = traits;
+  s.traitsKnown = true;
+  ApplyTraits(s);
+}
+
+Point CGtkHost::PopupPosition(const Shown& popup) const {
+  const Shown* owner = const_cast<CGtkHost*>(this)->OwnerOf(popup);
+  if (!owner || !owner->area || mPositionsKnown) return {popup.rect.left, popup.rect.top};
+  gint x = 0, y = 0;
+  if (GdkWindow* drawing = gtk_widget_get_window(owner->area)) gdk_window_get_origin(drawing, &x, &y);
+  return {x + popup.rect.left - owner->rect.left, y + popup.rect.top - owner->rect.top};
+}
+
+// Sizes and positions the GtkWindow as the layer has it.
+void CGtkHost::ApplyGeometry(Shown& s) {
+  if (!s.window) return;
+  GtkWindow* window = GTK_WINDOW(s.window);
+  const int width = std::max(1, s.rect.Width()), height = std::max(1, s.rect.Height());
+  if (s.popup) {
+    const Point at = PopupPosition(s);
+    gtk_widget_set_size_request(s.area, width, height);
+    gtk_window_resize(window, width, height);
+    gtk_window_move(window, at.x, at.y);
+    s.reported = s.rect;
+    return;
+  }
+  // A maximised or minimised window is where its window manager holds it.
+  if (s.gtkState != kShowNormal) return;
+  if (gtk_window_get_resizable(window)) {
+    gtk_widget_set_size_request(s.area, 1, 1);
+    gtk_window_resize(window, width, height);
+  } else {
+    gtk_widget_set_size_request(s.area, width, height);
+  }
+  if (mPositionsKnown || !s.mapped) gtk_window_move(window, s.rect.left, s.rect.top);
+  s.reported = s.rect;
+}
+
+void CGtkHost::PlaceTopLevel(Hwnd top, const Rect& windowRect) {
+  Shown& s = Ensure(top);
+  if (s.rect == windowRect) return;
+  s.rect = windowRect;
+  ApplyGeometry(s);
+}
+
+// What the display did to a window's place and size, told to the layer when it is not what
+// the layer has.
+void CGtkHost::NoteGeometry(Shown& s) {
+  if (!s.window || s.popup || !s.area || !gtk_widget_get_realized(s.area)) return;
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(s.area, &allocation);
+  if (allocation.width <= 1 && allocation.height <= 1) return;  // not laid out yet
+  Rect now{s.rect.left, s.rect.top, s.rect.left + allocation.width, s.rect.top + allocation.height};
+  if (mPositionsKnown) {
+    gint x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(s.area), &x, &y);
+    now = {x, y, x + allocation.width, y + allocation.height};
+  }
+  if (now == s.reported) return;
+  s.reported = now;
+  if (now == s.rect) return;
+  s.rect = now;
+  HostEvent e;
+  e.kind = HostEvent::Kind::kPlaced;
+  e.window = s.hwnd;
+  e.rect = now;
+  e.timeMs = Milliseconds();
+  Push(e);
+}
+
+// A window the window manager put where its frame pokes out of the work area, or that is
+// bigger than it, comes inside; an owned window that lies off its monitor is centred over
+// its owner first.
+void CGtkHost::KeepOnWorkArea(Shown& s) {
+  if (s.popup || !s.window || s.placedOnce) return;
+  s.placedOnce = true;
+  GdkWindow* gdk = gtk_widget_get_window(s.window);
+  if (!gdk || !mPositionsKnown || s.gtkState != kShowNormal) return;
+  GdkRectangle frame;
+  gdk_window_get_frame_extents(gdk, &frame);
+  gint x = 0, y = 0;
+  gdk_window_get_origin(gdk, &x, &y);
+  const int left = x - frame.x, top = y - frame.y;                               // frame around the client
+  const int right = frame.x + frame.width - (x + s.rect.Width());
+  const int bottom = frame.y + frame.height - (y + s.rect.Height());
+  GdkMonitor* monitor = gdk_display_get_monitor_at_window(gdk_display_get_default(), gdk);
+  if (!monitor) return;
+  GdkRectangle work;
+  gdk_monitor_get_workarea(monitor, &work);
+  int width = s.rect.Width(), height = s.rect.Height();
+  const int roomX = work.width - left - right, roomY = work.height - top - bottom;
+  const bool resizable = gtk_window_get_resizable(GTK_WINDOW(s.window));
+  if (resizable && width > roomX) width = std::max(1, roomX);
+  if (resizable && height > roomY) height = std::max(1, roomY);
+  int cx = x, cy = y;
+  const bool outside = frame.x < work.x || frame.y < work.y || frame.x + frame.width > work.x + work.width ||
+                       frame.y + frame.height > work.y + work.height;
+  if (outside && s.traits.owner != 0)
+    if (Shown* owner = Find(s.traits.owner); owner && owner->window) {
+      cx = owner->rect.left + (owner->rect.Width() - width) / 2;
+      cy = owner->rect.top + (owner->rect.Height() - height) / 2;
+    }
+  cx = std::clamp(cx, work.x + left, std::max(work.x + left, work.x + work.width - right - width));
+  cy = std::clamp(cy, work.y + top, std::max(work.y + top, work.y + work.height - bottom - height));
+  if (cx == x && cy == y && width == s.rect.Width() && height == s.rect.Height()) return;
+  // The layer hears of the new place and size when the display has made them (NoteGeometry).
+  GtkWindow* window = GTK_WINDOW(s.window);
+  if (resizable) gtk_window_resize(window, width, height);
+  else gtk_widget_set_size_request(s.area, width, height);
+  gtk_window_move(window, cx, cy);
+}
+
+void CGtkHost::ShowOnScreen(Shown& s, bool show) {
+  if (show == s.mapped) return;
+  s.mapped = show;
+  if (!show) {
+    gtk_widget_hide(s.window);
+    return;
+  }
+  ApplyTraits(s);
+  ApplyGeometry(s);
+  if (s.popup)
+    if (Shown* owner = OwnerOf(s)) gtk_window_set_transient_for(GTK_WINDOW(s.window), GTK_WINDOW(owner->window));
+  // A window the layer shows without activating it (a floating palette) is not given the
+  // focus by the window manager either.
+  if (!s.popup) gtk_window_set_focus_on_map(GTK_WINDOW(s.window), s.traits.activatedWhenShown);
+  gtk_widget_show_all(s.window);
+  if (s.popup) gdk_window_raise(gtk_widget_get_window(s.window));
+  if (s.traits.showState == kShowMaximized) gtk_window_maximize(GTK_WINDOW(s.window));
+  if (s.traits.showState == kShowMinimized) gtk_window_iconify(GTK_WINDOW(s.window));
+}
+
+void CGtkHost::TopLevelsChanged(const std::vector<Hwnd>& frontToBack) {
+  // Decorated windows first, so that the pop-ups find their owners made.
+  for (int pass = 0; pass < 2; ++pass)
+    for (Hwnd top : frontToBack) {
+      Shown& s = Ensure(top);
+      if (Decorated(s.traits) != (pass == 0)) continue;
+      s.wanted = true;
+      if (!s.window) Realize(top, s);
+    }
+  for (auto& [top, shown] : mShown) {
+    Shown& s = *shown;
+    const bool listed = std::find(frontToBack.begin(), frontToBack.end(), top) != frontToBack.end();
+    // A minimised window stays the window manager's (the layer lists only windows it shows).
+    if (!listed && s.traits.showState != kShowMinimized) s.wanted = false;
+    if (!s.window) continue;
+    bool show = s.wanted;
+    if (show && s.popup)
+      if (const Shown* owner = OwnerOf(s)) show = owner->mapped && owner->gtkState != kShowMinimized;
+    ShowOnScreen(s, show);
+  }
+}
+
+void CGtkHost::TopLevelDestroyed(Hwnd top) {
+  auto found = mShown.find(top);
+  if (found == mShown.end()) return;
+  Shown& s = *found->second;
+  // Pop-ups it owned leave with it (the layer destroys them first; this only stops GTK
+  // from keeping a transient of a window gone).
+  for (auto& [other, shown] : mShown)
+    if (shown->window && shown.get() != &s && shown->traits.owner == top)
+      gtk_window_set_transient_for(GTK_WINDOW(shown->window), nullptr);
+  if (s.window) gtk_widget_destroy(s.window);
+  if (s.input) g_object_unref(s.input);
+  if (s.image) cairo_surface_destroy(s.image);
+  if (mDrag && mDrag->over == top) mDrag->over = 0;
+  if (mActive == top) mActive = 0;
+  if (mPresenting == top) mPresenting = 0;
+  mShown.erase(found);
+}
+
+void CGtkHost::Present(Hwnd top, const Rect& windowRect, ImageSurface& pixels, const Rect& dirty) {
+  Shown& s = Ensure(top);
+  cairo_surface_t* surface = pixels.CairoSurface();
+  bool whole = false;
+  if (s.image != surface) {
+    if (s.image) cairo_surface_destroy(s.image);
+    s.image = cairo_surface_reference(surface);
+    whole = true;
+  }
+  if (!(s.rect == windowRect)) {
+    s.rect = windowRect;
+    ApplyGeometry(s);
+    whole = true;
+  }
+  if (!s.area) return;
+  if (whole)
+    gtk_widget_queue_draw(s.area);
+  else if (!dirty.IsEmpty())
+    gtk_widget_queue_draw_area(s.area, dirty.left, dirty.top, dirty.Width(), dirty.Height());
+  else
+    return;
+  s.drawPending = s.mapped;
+}
+
+void CGtkHost::TitleChanged(Hwnd top, std::string_view title) {
+  Shown& s = Ensure(top);
+  s.title = std::string(title);
+  if (s.window) gtk_window_set_title(GTK_WINDOW(s.window), s.title.c_str());
+}
+
+void CGtkHost::TopLevelActivated(Hwnd top) {
+  mActive = top;
+  Shown* s = Find(top);
+  if (!s || !s->window || s->popup || !s->mapped) return;
+  if (gtk_window_is_active(GTK_WINDOW(s->window))) return;
+  mPresenting = top;
+  mPresentingSince = Milliseconds();
+  gtk_window_present_with_time(GTK_WINDOW(s->window), mLastServerTime ? mLastServerTime : GDK_CURRENT_TIME);
+}
+
+void CGtkHost::ShowCursor(Hcursor shape) {
+  if (shape == mCursorShape && mCursor) return;
+  mCursorShape = shape;
+  GdkDisplay* display = gdk_display_get_default();
+  GdkCursor* cursor = nullptr;
+  if (shape != IDC_ARROW)
+    if (std::optional<CursorImage> picture = LoadCursorImage(static_cast<int>(shape)))
+      cursor = gdk_cursor_new_from_surface(display, picture->image->CairoSurface(), picture->hotSpot.x,
+                                           picture->hotSpot.y);
+  if (!cursor) cursor = gdk_cursor_new_from_name(display, "default");
+  if (mCursor) g_object_unref(mCursor);
+  mCursor = cursor;
+  for (auto& [top, shown] : mShown)
+    if (shown->area)
+      if (GdkWindow* drawing = gtk_widget_get_window(shown->area)) gdk_window_set_cursor(drawing, cursor);
+}
+
+void CGtkHost::Beep() { gdk_display_beep(gdk_display_get_default()); }
+
+int CGtkHost::WindowScale(Hwnd top) {
+  if (Shown* s = Find(top); s && s->window) return gtk_widget_get_scale_factor(s->window);
+  // Not shown yet: the monitor it will show on.
+  GdkDisplay* display = gdk_display_get_default();
+  const Rect at = Find(top) ? Find(top)->rect : Rect{};
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, at.left, at.top);
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  return monitor ? gdk_monitor_get_scale_factor(monitor) : 1;
+}
+
+void CGtkHost::Flush() {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    for (int i = 0; i < 1000 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+    gdk_display_sync(gdk_display_get_default());
+    bool pending = false;
+    for (const auto& [top, shown] : mShown) pending = pending || (shown->mapped && shown->drawPending);
+    if (!pending || std::chrono::steady_clock::now() > end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  gdk_display_sync(gdk_display_get_default());
+}
+
+unsigned long CGtkHost::XWindowOf(Hwnd top) const {
+#ifdef GDK_WINDOWING_X11
+  auto found = mShown.find(top);
+  if (found == mShown.end() || !found->second->area || !mPositionsKnown) return 0;
+  GdkWindow* drawing = gtk_widget_get_window(found->second->window);
+  return drawing ? gdk_x11_window_get_xid(drawing) : 0;
+#else
+  (void)top;
+  return 0;
+#endif
+}
+
+// The clipboard: what the program put there is kept here, by target, and handed over when
+// another program asks.
+
+namespace {
+
+constexpr const char* kTextTargets[] = {"UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT", "text/plain"};
+
+GtkClipboard* TheClipboard() { return gtk_clipboard_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD); }
+
+}  // namespace
+
+bool CGtkHost::Texty(std::string_view target) const {
+  return std::any_of(std::begin(kTextTargets), std::end(kTextTargets), [&](const char* t) { return target == t; }) ||
+         target == "COMPOUND_TEXT";
+}
+
+void CGtkHost::Announce() {
+  std::vector<std::string> names;
+  if (mClipboard.count("")) names.assign(std::begin(kTextTargets), std::end(kTextTargets));
+  for (const auto& [target, bytes] : mClipboard)
+    if (!target.empty()) names.push_back(target);
+  mAnnounced = names;  // GTK's entries point at these names
+  std::vector<GtkTargetEntry> targets;
+  for (std::size_t i = 0; i < mAnnounced.size(); ++i) targets.push_back({mAnnounced[i].data(), 0, static_cast<guint>(i)});
+  mAnnouncing = true;
+  mOwnClipboard = gtk_clipboard_set_with_data(
+      TheClipboard(), targets.data(), static_cast<guint>(targets.size()),
+      [](GtkClipboard*, GtkSelectionData* selection, guint info, gpointer data) {
+        auto& self = *static_cast<CGtkHost*>(data);
+        if (info >= self.mAnnounced.size()) return;
+        const std::string target = self.mAnnounced[info];
+        if (self.Texty(target)) {
+          const auto text = self.mClipboard.find("");
+          if (text != self.mClipboard.end())
+            gtk_selection_data_set_text(selection, text->second.data(), static_cast<gint>(text->second.size()));
+          return;
+        }
+        const auto found = self.mClipboard.find(target);
+        if (found == self.mClipboard.end()) return;
+        gtk_selection_data_set(selection, gdk_atom_intern(target.c_str(), FALSE), 8,
+                               reinterpret_cast<const guchar*>(found->second.data()),
+                               static_cast<gint>(found->second.size()));
+      },
+      [](GtkClipboard*, gpointer data) {
+        auto& self = *static_cast<CGtkHost*>(data);
+        if (self.mAnnouncing) return;  // replaced by the program itself
+        self.mOwnClipboard = false;
+        self.mClipboard.clear();
+      },
+      this);
+  mAnnouncing = false;
+  if (targets.empty()) gtk_clipboard_clear(TheClipboard());
+}
+
+bool CGtkHost::SetText(std::string_view text) {
+  mClipboard.clear();
+  mClipboard[""] = std::string(text);
+  Announce();
+  return mOwnClipboard;
+}
+
+bool CGtkHost::SetData(std::string_view format, std::string_view bytes) {
+  if (!mOwnClipboard) mClipboard.clear();
+  mClipboard[ClipboardMimeType(format)] = std::string(bytes);
+  Announce();
+  return mOwnClipboard;
+}
+
+void CGtkHost::Clear() {
+  mClipboard.clear();
+  if (mOwnClipboard) {
+    mAnnouncing = true;
+    gtk_clipboard_clear(TheClipboard());
+    mAnnouncing = false;
+  }
+  mOwnClipboard = false;
+}
+
+std::optional<std::string> CGtkHost::GetText() {
+  if (mOwnClipboard) {
+    auto found = mClipboard.find("");
+    if (found == mClipboard.end()) return std::nullopt;
+    return found->second;
+  }
+  gchar* text = gtk_clipboard_wait_for_text(TheClipboard());
+  if (!text) return std::nullopt;
+  std::string out = text;
+  g_free(text);
+  return out;
+}
+
+std::optional<std::string> CGtkHost::GetData(std::string_view format) {
+  const std::string mime = ClipboardMimeType(format);
+  if (mOwnClipboard) {
+    auto found = mClipboard.find(mime);
+    if (found == mClipboard.end()) return std::nullopt;
+    return found->second;
+  }
+  GtkSelectionData* selection = gtk_clipboard_wait_for_contents(TheClipboard(), gdk_atom_intern(mime.c_str(), FALSE));
+  if (!selection) return std::nullopt;
+  // Some owners answer every target with what they hold (xclip gives its text when asked for
+  // a file list): bytes of another type than asked for are not that format.
+  gchar* typeName = gdk_atom_name(gtk_selection_data_get_data_type(selection));
+  const std::string type = typeName ? typeName : "";
+  g_free(typeName);
+  std::optional<std::string> bytes;
+  const guchar* data = gtk_selection_data_get_data(selection);
+  const gint length = gtk_selection_data_get_length(selection);
+  if ((type == mime || (Texty(type) && Texty(mime))) && gtk_selection_data_get_format(selection) == 8 && data &&
+      length >= 0)
+    bytes = std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+  gtk_selection_data_free(selection);
+  return bytes;
+}
