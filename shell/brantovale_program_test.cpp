@@ -535,12 +535,12 @@ TEST_F(ProgramTest, BackupAndRestoreThroughTheCommandStream) {
   EXPECT_EQ(listing->substr(0, listing->find(' ')), fs::path(document).filename().string());
 
   // A destination that is no regular file is refused and stays as it was: the link (not
-  // what it names), a FIFO, a folder.
-  fs::create_directories(work + "/odd/folder");
+  // what it names), a FIFO.
+  fs::create_directories(work + "/odd");
   std::ofstream(work + "/odd/named") << "named";
   fs::create_symlink(work + "/odd/named", work + "/odd/link");
   ASSERT_EQ(mkfifo((work + "/odd/fifo").c_str(), 0600), 0);
-  for (const char* name : {"link", "fifo", "folder"}) {
+  for (const char* name : {"link", "fifo"}) {
     out.clear();
     err.clear();
     EXPECT_EQ(RunProgram({"-q", "-e", open, "-e", "backup dest=\"" + work + "/odd/" + name + "\""}, out, &err), 0);
@@ -550,7 +550,17 @@ TEST_F(ProgramTest, BackupAndRestoreThroughTheCommandStream) {
   EXPECT_TRUE(fs::is_symlink(work + "/odd/link"));
   EXPECT_EQ(FileBytes(work + "/odd/named"), "named");
   EXPECT_TRUE(fs::is_fifo(work + "/odd/fifo"));
-  EXPECT_TRUE(fs::is_directory(work + "/odd/folder"));
+  // A folder receives the archive under the name a backup suggests, and the reply names it.
+  fs::create_directories(work + "/odd/folder");
+  out.clear();
+  EXPECT_EQ(RunProgram({"-q", "-e", open, "-e", "backup dest=\"" + work + "/odd/folder\""}, out, &err), 0);
+  std::vector<fs::path> made;
+  for (const auto& entry : fs::directory_iterator(work + "/odd/folder")) made.push_back(entry.path());
+  ASSERT_EQ(made.size(), 1u) << err;
+  EXPECT_EQ(made[0].filename().string().rfind("Backup of " + fs::path(document).stem().string() + " [", 0), 0u)
+      << made[0];
+  EXPECT_EQ(made[0].extension(), ".bvgz");
+  EXPECT_EQ(out, "Created backup file: " + made[0].string() + "\n") << err;
 
   // With a document open the restored one stays closed, as the archive holds it.
   out.clear();
@@ -564,6 +574,13 @@ TEST_F(ProgramTest, BackupAndRestoreThroughTheCommandStream) {
   out.clear();
   ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + restored + "\"", "-e", question}, out, &err), 0);
   EXPECT_EQ(out, answer) << err;
+
+  // A destination folder that is not there yet is made, with the folders above it.
+  out.clear();
+  ASSERT_EQ(RunProgram({"-q", "-e", "restore source=\"" + archive + "\" dest=\"" + work + "/fresh/deeper\""}, out, &err),
+            0);
+  EXPECT_EQ(out, "Restored backup file: " + work + "/fresh/deeper/Books\n") << err;
+  EXPECT_TRUE(fs::is_regular_file(work + "/fresh/deeper/Books/" + fs::path(document).filename().string()));
 
   // Damaged or escaping archives: a failure, and nothing written anywhere.
   const std::string whole = FileBytes(archive);
