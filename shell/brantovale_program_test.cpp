@@ -1335,6 +1335,32 @@ TEST_F(ProgramTest, PrintsFormsOnlyForFormsFilesAndFoundRecords) {
   EXPECT_NE(err.find("no document open"), std::string::npos) << err;
 }
 
+// The interactive shell's answers carry no log lines (the new document's periods opened
+// at -N, the version line of diagnose): they go to the log, and to standard error as well
+// only with -v.
+TEST_F(ProgramTest, TheInteractiveShellKeepsLogLinesOutOfItsAnswers) {
+  for (const bool verbose : {false, true}) {
+    ScopedFolderVariable config("XDG_CONFIG_HOME", "interactive-log");
+    ScopedFolderVariable data("XDG_DATA_HOME", "interactive-log");
+    std::vector<std::string> arguments = {"-i", "-N"};
+    if (verbose) arguments.push_back("-v");
+    Child shell(arguments);
+    ASSERT_TRUE(shell.Started());
+    shell.Send("diagnose\nquit\n");
+    std::string out;
+    EXPECT_EQ(shell.Finish(out), 0);
+    EXPECT_NE(out.find("Blocks OK, "), std::string::npos) << out;
+    const std::string errors = shell.Errors();
+    std::ifstream file(data.Folder() + "/Brantovale/Logs/Brantovale_Zint.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(file)), {});
+    for (const char* line : {"Opening new period", "Brantovale version "}) {
+      EXPECT_EQ(out.find(line), std::string::npos) << line << "\n" << out;
+      EXPECT_NE(log.find(line), std::string::npos) << line;
+      EXPECT_EQ(errors.find(line) != std::string::npos, verbose) << line << "\n" << errors;
+    }
+  }
+}
+
 TEST_F(ProgramTest, DiagnosesTheOpenDocumentAndWritesTheReportWhereAsked) {
   const ProgramDocument document("diagnose");
   ASSERT_TRUE(document.made);
