@@ -2616,6 +2616,37 @@ TEST_F(SampleDocumentTest, StandardReportsAgreeWithTheLedgers) {
   }
 }
 
+// "Omit Zero Balances" leaves out of the standard reports the accounts whose figures are all
+// zero and keeps every other line and total as they were.
+TEST_F(SampleDocumentTest, OmitZeroBalancesLeavesOutTheZeroAccountsOfTheStandardReports) {
+  const std::vector<std::string> reports = {"Trial Balance", "Profit and Loss", "Balance Sheet"};
+  std::vector<std::string> commands;
+  for (const std::string& report : reports) {
+    commands.push_back("doreport report=\"" + report + "\" from=\"212\" Omit_Zero_Balances=\"0\"");
+    commands.push_back("doreport report=\"" + report + "\" from=\"212\" Omit_Zero_Balances=\"1\"");
+  }
+  const std::vector<std::string> answers = Answers(Run(commands));
+  ASSERT_EQ(answers.size(), 1 + 2 * reports.size());
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    const auto all = ReportRows(answers[1 + 2 * i]), omitted = ReportRows(answers[2 + 2 * i]);
+    std::size_t zeros = 0;
+    for (const auto& [key, numbers] : all) {
+      const bool zero = std::all_of(numbers.begin(), numbers.end(), [](double x) { return x == 0; });
+      // Account lines (a code first) that are zero go; lines with figures and totals stay.
+      const bool account =
+          !key.empty() && key != "Code" && answers[1 + 2 * i].find("\n" + key + "\t") != std::string::npos;
+      if (zero && account) {
+        ++zeros;
+        EXPECT_EQ(omitted.count(key), 0u) << reports[i] << " " << key << "\n" << answers[2 + 2 * i];
+      } else if (!zero) {
+        ASSERT_EQ(omitted.count(key), 1u) << reports[i] << " " << key;
+        EXPECT_EQ(omitted.at(key), numbers) << reports[i] << " " << key;
+      }
+    }
+    EXPECT_GT(zeros, 0u) << reports[i] << " has zero accounts on the sample: " << answers[1 + 2 * i];
+  }
+}
+
 // The aged balances reports: each customer's balance is the sum of its outstanding posted
 // invoices (at the current period), and at every period the total equals the control
 // account's ledger balance, earlier periods rolled back over the payments made since.
