@@ -590,6 +590,14 @@ std::string SeparateOutputFile(const std::string& file, std::int32_t n) {
   return file.substr(0, at) + "-" + std::to_string(n) + file.substr(at);
 }
 
+// A request's font scale is a factor on the device's own (0.75, with which a size-s font
+// is s units high: s pixels on screen and in the preview, s points in a PDF), never a
+// replacement for it, so a report run by a command or a script prints its fonts at the
+// sizes a window's run does.
+void ScaleFontsForRequest(CReport& device, const ReportRequest* request) {
+  if (request) device.mFontScale *= request->fontScale;
+}
+
 // One link of a chain of separate reports for period p: a report of its own with the
 // link file's page set-up, title and switches, its Script controls loaded and asked
 // ("SetupReport"), opened without a print dialog and closed with its output when the run
@@ -600,7 +608,7 @@ bool RunSeparateLink(const CReportDocument& document, ReportParams params, bool 
                      ReportRequest* request, CNameTable* names, CRGTerp& failed) {
   CReport device;
   device.Setup(CutTitle(TitleName(FileNameOf(linkPath))).c_str(), nullptr, nullptr);
-  if (request) device.mFontScale = request->fontScale;
+  ScaleFontsForRequest(device, request);
   device.fontRegistry = document.fontList;
   SubstituteMissingFonts(device.fontRegistry, (document.reportFlags & kReportStandardFont) != 0);
   device.printTitle = params.flags & kParamPrintTitle;
@@ -806,7 +814,7 @@ void RunCustomReport(const std::string& path, ReportRequest* request, CNameTable
   CReport device;
   const std::string title = request && !request->title.empty() ? request->title : TitleName(name);
   device.Setup(CutTitle(title).c_str(), nullptr, nullptr);
-  if (request) device.mFontScale = request->fontScale;
+  ScaleFontsForRequest(device, request);
   if (type == kAliasType) {
     DoAlert("Obsolete report file", "Please use the new version of this report", 2, nullptr, kDefaultButtons, nullptr,
             nullptr, 0);
