@@ -2844,6 +2844,22 @@ TEST_F(SampleDocumentTest, TheStandardFormsPrintTheirRecords) {
                                 "70", "18.00", "189.00", "1,449.00", "WHD1", "Heavy-duty widget", "30", "45.00",
                                 "202.50", "1,552.50", "Tax included", "760.50", "Total", "5,830.50"}))
       << invoice;
+  // The figures of each right-aligned column end where its heading ends (to within the
+  // rounding of the text's measure), amounts and their headings alike: the first word of the
+  // text on the line of the "Amount" heading, or of the first detail line.
+  const std::string boxes = RunOracle({"pdftotext", "-bbox", folder + "/invoice.pdf", "-"}).value_or("");
+  auto rightEdge = [&](const std::string& word, const std::string& line) {
+    const std::regex box("yMin=\"(" + line + ")\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">" + word + "</word>");
+    std::smatch m;
+    return std::regex_search(boxes, m, box) ? std::stod(m[2].str()) : -100.0;
+  };
+  std::smatch headingLine, detailLine;
+  ASSERT_TRUE(std::regex_search(boxes, headingLine, std::regex("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">Amount<")));
+  ASSERT_TRUE(std::regex_search(boxes, detailLine, std::regex("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">W100<")));
+  for (const auto& [heading, figure] : std::vector<std::pair<std::string, std::string>>{
+           {"Qty", "120\\.00"}, {"Price", "12\\.50"}, {"Tax", "225\\.00"}, {"Amount", "1,725\\.00"}})
+    EXPECT_NEAR(rightEdge(figure, detailLine[1].str()), rightEdge(heading, headingLine[1].str()), 3.5)
+        << heading << "\n" << boxes;
   const std::string statement = text("statement");
   EXPECT_TRUE(inOrder(statement, {"Statement", "Edgewater Marine", "INV1015", "7,115.63", "IS2005", "4,301.00",
                                   "INV1035", "4,180.25", "Balance owing", "15,596.88"}))
