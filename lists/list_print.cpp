@@ -7,9 +7,11 @@
 
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "platform/ui_port.h"
 #include "lists/list_pane.h"
 #include "reports/report_ruler.h"
 #include "storage/special_folders.h"
+#include "storage/text_file_prompts.h"
 #include "ui/framework/wait_cursor.h"
 
 namespace {
@@ -157,6 +159,18 @@ std::string DefaultListPrintPath(const std::string& title) {
   for (char& c : name)
     if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) c = '-';
   return (folder / (name + ".pdf")).string();
+}
+
+std::string AskPdfPath(const std::string& title) {
+  const std::string fallback = DefaultListPrintPath(title);
+  if (!SaveDialogsAvailable()) return fallback;
+  return AskSaveFilePath("Please name the PDF file", std::filesystem::path(fallback).filename().string(),
+                         UserDocumentsFolder());
+}
+
+void ShowPdfWritten(const std::string& path) {
+  const std::string detail = "It is at " + path + ".";
+  DoAlert("The PDF has been saved.", detail.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 
 std::string PrintedRecordsText(std::int32_t highlighted, std::int32_t listed) {

@@ -33,6 +33,7 @@
 #include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
 #include "storage/plugin_folders.h"
+#include "storage/testing/save_prompt_answer.h"
 #include "documents/document_open.h"
 #include "records/detail.h"
 #include "records/helper_script.h"
@@ -51,6 +52,11 @@ using Item = CTrnForm::Item;
 
 class TransactionSaveTest : public TransactionWindowTest {
  protected:
+  // A print to PDF asks where: the save prompt answers the file the test names.
+  void AnswerPdfPrompt(const std::string& path) {
+    save_prompt_test::Answer() = path;
+    save_prompt_test::AnswerSavePrompts();
+  }
   // A new stock journal of the kind with an item line per (code, quantity).
   CTrnForm* StockJournal(std::int16_t kind, const std::vector<ItemLine>& items) {
     CTrnForm* w = OpenNewTransactionWindow(kTransJN);
@@ -145,6 +151,7 @@ TEST_F(TransactionSaveTest, AnItemInvoiceSavedWithPostOnIsPostedAndMovesLedgersA
   w->DoCommand(2016);
   EXPECT_TRUE(w->IsSet(Item::kPost));
   EXPECT_TRUE(w->IsSet(Item::kPrint));
+  AnswerPdfPrompt(DefaultListPrintPath("Invoice printed from the window"));
   Hit(*w, Item::kOK);
   ws.RunUntilIdle();
   Owned<CRecord> stored = posting_books::FindByText(kTransactionTable, TransactionFields::Description,
@@ -175,6 +182,7 @@ TEST_F(TransactionSaveTest, APaymentSavedWithPrintOnPrintsItsCheque) {
   cheque.sections[0].push_back(form_test::Text("Cheque <<Cheque.OurRef>> pay <<Cheque.NameCode>> <<Cheque.Gross>>", 10));
   form_test::WriteLayoutFile(forms + "/Cheque.remt", cheque);
   const std::string file = DefaultListPrintPath("Cheque RENT01");
+  AnswerPdfPrompt(file);
   for (const bool print : {false, true}) {
     SCOPED_TRACE(print ? "Print on" : "Print off");
     std::filesystem::remove(file);
@@ -207,8 +215,24 @@ TEST_F(TransactionSaveTest, APaymentSavedWithPrintOnPrintsItsCheque) {
     EXPECT_NE(text.find("Cheque RENT01 pay"), std::string::npos) << text;
     EXPECT_NE(text.find(::TextOf(*name, NameFields::Name) + " " + gross), std::string::npos) << text;
     EXPECT_TRUE(AlertShown("Please ensure that cheque stationery is loaded")) << testing::PrintToString(AlertTexts());
+    // The user is told where the PDF went.
+    bool told = false;
+    for (const AlertRequest& alert : TheHeadlessUIPort().Alerts())
+      told = told || (alert.message == "The PDF has been saved." && alert.detail.find(file) != std::string::npos);
+    EXPECT_TRUE(told) << testing::PrintToString(AlertTexts());
     std::filesystem::remove(file);
   }
+  // The save dialog cancelled: nothing is printed and nothing is said to have failed.
+  save_prompt_test::Answer().clear();
+  CTrnForm* w = OpenRef("RENT01");
+  ASSERT_NE(w, nullptr);
+  Type(*w, Item::kDesc, "Rent, cheque not printed");
+  w->DoCommand(2016);
+  TheHeadlessUIPort().QueueAnswer(0);
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(AlertShown("The transaction could not be printed")) << testing::PrintToString(AlertTexts());
   ExpectHealthy();
 }
 
@@ -233,10 +257,12 @@ TEST_F(TransactionSaveTest, ANewPaymentsChequeQuestionNamesItsChequeNumber) {
   ASSERT_TRUE(Enter(*w, 0, 3, "100"));
   w->DoCommand(2016);  // Print
   TheHeadlessUIPort().QueueAnswer(1);  // the cheque stationery is loaded
+  AnswerPdfPrompt(DefaultListPrintPath("Cheque numbered"));
   Hit(*w, Item::kOK);
   ws.RunUntilIdle();
   const std::string reference = TextOf(kTransactionTable, TransactionFields::Description, "Cheque numbered",
                                        TransactionFields::OurRef);
+  std::filesystem::remove(DefaultListPrintPath("Cheque numbered"));
   ASSERT_NE(reference, "<none>") << testing::PrintToString(AlertTexts());
   EXPECT_FALSE(reference.empty());
   std::string detail;

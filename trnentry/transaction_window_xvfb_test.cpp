@@ -265,6 +265,10 @@ TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromT
     if (shot) std::ofstream(keep, std::ios::binary) << shot->EncodePNG();
   }
   EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, window, 50000)) << "the window did not close";
+  // The print asks where the PDF goes (Return saves it under the name offered, in the
+  // user's documents) and then says where it went (Return closes the note).
+  Keys({"Return"});
+  Keys({"Return"});
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
   ExpectCleanDiagnose(path);
 
