@@ -236,6 +236,41 @@ TEST_F(TransactionSaveTest, APaymentSavedWithPrintOnPrintsItsCheque) {
   ExpectHealthy();
 }
 
+// A purchase invoice keeps each typed number in the field its label names, as every type
+// does: the "Invoice #" in OurRef (the list's invoice number), the order number in
+// TheirRef. Left empty, the invoice number continues the sample's purchase invoices.
+TEST_F(TransactionSaveTest, APurchaseInvoiceKeepsItsNumbersInTheFieldsTheirLabelsName) {
+  struct Case {
+    const char* description;
+    const char* typed;  // into "Invoice #:"
+    const char* order;  // into "Order #:"
+    const char* ourRef;
+    const char* theirRef;
+  } cases[] = {{"Bill typed", "KM777", "PO-55", "KM777", "PO-55"}, {"Bill numbered", "", "", "KM013", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    CTrnForm* w = OpenNewTransactionWindow(kTransCI);
+    ASSERT_NE(w, nullptr);
+    ws.RunUntilIdle();
+    EXPECT_EQ(w->GetTextString(Item::kRefLabel), "Invoice #:");
+    Type(*w, Item::kName, "KIWIMET");
+    if (*c.typed) Type(*w, Item::kUserRef, c.typed);
+    if (*c.order) Type(*w, Item::kOrderNum, c.order);
+    Type(*w, Item::kDesc, c.description);
+    Hit(*w, Item::kAdd);
+    ASSERT_TRUE(Enter(*w, 0, 0, "5000"));
+    ASSERT_TRUE(Enter(*w, 0, 3, "100"));
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    EXPECT_EQ(TextOf(kTransactionTable, TransactionFields::Description, c.description, TransactionFields::OurRef),
+              c.ourRef)
+        << testing::PrintToString(AlertTexts());
+    EXPECT_EQ(TextOf(kTransactionTable, TransactionFields::Description, c.description, TransactionFields::TheirRef),
+              c.theirRef);
+  }
+  ExpectHealthy();
+}
+
 // A new payment saved with Print on: the stationery question names the cheque number the
 // payment took from its bank's cheque sequence, which the cheque prints.
 TEST_F(TransactionSaveTest, ANewPaymentsChequeQuestionNamesItsChequeNumber) {
