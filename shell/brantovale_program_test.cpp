@@ -2691,11 +2691,14 @@ TEST_F(SampleDocumentTest, AgedBalancesEqualTheOutstandingInvoicesAndTheControlA
   };
   for (std::size_t i = 0; i < periods.size(); ++i) {
     const auto ar = agedRows(answers[1 + 4 * i]), ap = agedRows(answers[2 + 4 * i]);
+    // With a creditor in dollars the payables total per currency: the home currency's is the
+    // control account's.
+    const std::string apTotal = ap.count("NZD Total") ? "NZD Total" : "Total";
     ASSERT_TRUE(ar.count("Total")) << answers[1 + 4 * i];
-    ASSERT_TRUE(ap.count("Total")) << answers[2 + 4 * i];
+    ASSERT_TRUE(ap.count(apTotal)) << answers[2 + 4 * i];
     // Total: four buckets, tax, balance.
     EXPECT_NEAR(ar.at("Total")[5], std::stod(answers[3 + 4 * i]), 0.005) << periods[i] << answers[1 + 4 * i];
-    EXPECT_NEAR(ap.at("Total")[5], -std::stod(answers[4 + 4 * i]), 0.005) << periods[i] << answers[2 + 4 * i];
+    EXPECT_NEAR(ap.at(apTotal)[5], -std::stod(answers[4 + 4 * i]), 0.005) << periods[i] << answers[2 + 4 * i];
     const std::vector<double>& total = ar.at("Total");
     EXPECT_NEAR(total[0] + total[1] + total[2] + total[3], total[5], 0.005);
   }
@@ -2736,7 +2739,7 @@ TEST_F(SampleDocumentTest, AgedBalancesEqualTheOutstandingInvoicesAndTheControlA
     EXPECT_NE(printed.find("Accounts " + side + " as at"), std::string::npos) << printed;
     // The total balance as the text output printed it.
     const std::string text = answers[ar ? 1 : 2];
-    const std::size_t total = text.find("\nTotal\t");
+    const std::size_t total = text.find(ar || text.find("\nNZD Total\t") == std::string::npos ? "\nTotal\t" : "\nNZD Total\t");
     ASSERT_NE(total, std::string::npos) << text;
     const std::string row = text.substr(total + 1, text.find('\n', total + 1) - total - 1);
     const std::string balance = row.substr(row.find_last_of('\t') + 1);
@@ -2747,19 +2750,29 @@ TEST_F(SampleDocumentTest, AgedBalancesEqualTheOutstandingInvoicesAndTheControlA
 }
 
 // The GST return runs by name as a standard report to text and PDF; its total GST is what
-// was received less what was paid, and in the sample's first cycle (never finalised) each
-// side's GST is the balance of its tax account.
+// was received less what was paid, and in the sample's current cycle (December and January,
+// the year's earlier cycles finalised) each side's GST is its tax account's movement over
+// the cycle.
 TEST_F(SampleDocumentTest, TheGSTReturnRunsAsAStandardReport) {
   const std::string pdf = data->Folder() + "/gst.pdf";
   const std::vector<std::string> answers =
       Answers(Run({"doreport report=\"GST Return\" from=\"212\"",
                    "doreport report=\"GST Return\" from=\"212\" format=\"pdf\" output=\"" + pdf + "\"",
-                   "list folder=\"reports\" filter=\"standard\"", "=GetBalance(\"AccountCode = \\\"GSTREC\\\"\", 212)",
-                   "=GetBalance(\"AccountCode = \\\"GSTPAID\\\"\", 212)"}));
+                   "list folder=\"reports\" filter=\"standard\"", "=GetMovement(\"AccountCode = \\\"GSTREC\\\"\", 211, 212)",
+                   "=GetMovement(\"AccountCode = \\\"GSTPAID\\\"\", 211, 212)"}));
   ASSERT_EQ(answers.size(), 6u);
   const std::string text = answers[1];
   ASSERT_NE(text.find("Payments Received"), std::string::npos) << text;
   ASSERT_NE(text.find("Payments Made"), std::string::npos) << text;
+  // The current cycle is the year's last, its earlier cycles filed; the summary by
+  // currencies keeps the home currency's codes apart from the dollar's.
+  EXPECT_NE(text.find("2 month period ending 01/31/25 (Invoice Basis, cycle 6)"), std::string::npos) << text;
+  const std::size_t home = text.find("Transactions in Currency NZD"), usd = text.find("Transactions in Currency USD");
+  ASSERT_NE(home, std::string::npos) << text;
+  ASSERT_NE(usd, std::string::npos) << text;
+  EXPECT_EQ(text.find("None"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(home, usd - home).find("\tZ\t"), std::string::npos) << "the dollar bill's code\n" << text;
+  EXPECT_NE(text.find("\tZ\t", usd), std::string::npos) << text;
   // The side totals are the rows without a code; the grand total follows "Total".
   std::vector<std::vector<double>> sides;
   std::vector<double> total;
@@ -3340,9 +3353,10 @@ TEST_F(SampleDocumentTest, PeriodCloseAndPurgeKeepEveryLedgerBalance) {
   ASSERT_EQ(answers.size(), 9u);
   EXPECT_NE(answers[1].find("Jul:2024/25 (206): open\n16 transactions\n"), std::string::npos) << answers[1];
   EXPECT_NE(answers[3].find("Oct:2024/25 (209): closed"), std::string::npos) << answers[3];
-  // The periods up to it are purged; the sample's transactions are all still to be reported
-  // for GST, so they stay (the purge rules themselves: accounting/period_maintenance_test).
-  EXPECT_NE(answers[4].find("Jul:2024/25 (206): purged\n16 transactions\n"), std::string::npos) << answers[4];
+  // The periods up to it are purged; the sample's transactions of July were filed for GST
+  // (its earlier cycles are finalised) and settled, so they go (the purge rules themselves:
+  // accounting/period_maintenance_test).
+  EXPECT_NE(answers[4].find("Jul:2024/25 (206): purged\n0 transactions\n"), std::string::npos) << answers[4];
   EXPECT_EQ(answers[5], answers[2]);  // every ledger's balances as they were
   EXPECT_NE(answers[6].find("Ledgers OK"), std::string::npos) << answers[6];
   EXPECT_NE(answers[6].find("Transactions OK"), std::string::npos) << answers[6];
@@ -3385,7 +3399,8 @@ TEST_F(SampleDocumentTest, AgingRollKeepsTheAgedTotalsEqualToTheOpenInvoices) {
   // After the roll to the cut-off: invoices after it stay current, the rest moved one on.
   EXPECT_NEAR(total(answers[3], "dbalance"), open, 0.005);
   EXPECT_NEAR(total(answers[3], "dcurrent"), openAfterCutOff, 0.005);
-  EXPECT_NEAR(total(answers[3], "d30plus"), open - openAfterCutOff, 0.005);
+  EXPECT_NEAR(total(answers[3], "d30plus") + total(answers[3], "d60plus") + total(answers[3], "d90plus"),
+              open - openAfterCutOff, 0.005);
   EXPECT_EQ(JsonFigure(answers[3], "[.table.name[] | select(((.dcurrent // 0) + (.d30plus // 0) + (.d60plus // 0) + "
                                    "(.d90plus // 0) - (.dbalance // 0)) | fabs > 0.005)] | length"),
             0);
@@ -3393,8 +3408,51 @@ TEST_F(SampleDocumentTest, AgingRollKeepsTheAgedTotalsEqualToTheOpenInvoices) {
   EXPECT_NEAR(total(answers[6], "dbalance"), open, 0.005);
   EXPECT_NEAR(total(answers[6], "dcurrent"), 0, 0.005);
   EXPECT_NEAR(total(answers[6], "d30plus"), openAfterCutOff, 0.005);
-  EXPECT_NEAR(total(answers[6], "d60plus"), open - openAfterCutOff, 0.005);
+  EXPECT_NEAR(total(answers[6], "d60plus") + total(answers[6], "d90plus"), open - openAfterCutOff, 0.005);
   EXPECT_NE(answers[7].find("Ledgers OK"), std::string::npos) << answers[7];
+}
+
+// The customers' aged balances are those of Aged Receivables: the sample was aged at each
+// month end, as a user's year is.
+TEST_F(SampleDocumentTest, TheNamesAgedBalancesAreThoseOfTheAgedReceivables) {
+  const std::vector<std::string> codes = {"ALPINE", "BAYSIDE", "CORNER", "DELTA", "EDGE"};
+  std::vector<std::string> commands = {"doreport report=\"Aged Receivables\" from=\"212\" As_At=\"212\""};
+  for (const std::string& code : codes)
+    commands.push_back("=Find(\"Name.D90Plus\", \"Code = `" + code + "`\") + \",\" + Find(\"Name.D60Plus\", \"Code = `" + code +
+                       "`\") + \",\" + Find(\"Name.D30Plus\", \"Code = `" + code + "`\") + \",\" + Find(\"Name.DCurrent\", \"Code = `" +
+                       code + "`\")");
+  const std::vector<std::string> answers = Answers(Run(commands));
+  ASSERT_EQ(answers.size(), 2 + codes.size());
+  const auto rows = ReportRows(answers[1]);
+  double over90 = 0;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    ASSERT_TRUE(rows.count(codes[i])) << answers[1];
+    const std::vector<double>& printed = rows.at(codes[i]);  // name, 3 months+, 2 months, 1 month, current, ...
+    ASSERT_GE(printed.size(), 5u) << codes[i];
+    const std::vector<std::string> buckets = SplitCells(answers[2 + i], ',');
+    ASSERT_EQ(buckets.size(), 4u) << answers[2 + i];
+    for (std::size_t b = 0; b < 4; ++b)
+      EXPECT_NEAR(std::stod(buckets[b]), printed[1 + b], 0.005) << codes[i] << " bucket " << b << "\n" << answers[1];
+    over90 += std::stod(buckets[0]);
+  }
+  EXPECT_GT(over90, 0) << "some of the sample's invoices are three months old";
+}
+
+// Each type's next number continues the sample's own numbers.
+TEST_F(SampleDocumentTest, TheNextNumbersContinueTheSamplesOwn) {
+  Run({"=1"});
+  ASSERT_TRUE(fs::exists(path));
+  const std::string script = data->Folder() + "/numbers.rororudu";
+  std::ofstream(script) << "on Load\n"
+                           " OpenDocument(__args[0])\n"
+                           " SysLog(\"next=\", GetNextReference(\"DI\"), \" \", GetNextReference(\"CI\"), \" \", "
+                           "GetNextReference(\"CR\"), \" \", GetNextReference(\"CP\", \"BANK1\"), \" \", "
+                           "GetNextReference(\"CP\", \"1020\"))\n"
+                           " CloseDocument()\n"
+                           "end\n";
+  std::string out, err;
+  EXPECT_EQ(RunProgram({"-E", script, path}, out, &err), 0) << err;
+  EXPECT_NE(err.find("next=INV1037 KM013 R0107 P0107 P0025"), std::string::npos) << err;
 }
 
 // The creditors' payments of the sample written as a bank file from the export command: the
