@@ -7,8 +7,8 @@
 
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "platform/ui_port.h"
 #include "lists/list_pane.h"
+#include "output/printers.h"
 #include "reports/report_ruler.h"
 #include "storage/special_folders.h"
 #include "storage/text_file_prompts.h"
@@ -164,13 +164,7 @@ std::string DefaultListPrintPath(const std::string& title) {
 std::string AskPdfPath(const std::string& title) {
   const std::string fallback = DefaultListPrintPath(title);
   if (!SaveDialogsAvailable()) return fallback;
-  return AskSaveFilePath("Please name the PDF file", std::filesystem::path(fallback).filename().string(),
-                         UserDocumentsFolder());
-}
-
-void ShowPdfWritten(const std::string& path) {
-  const std::string detail = "It is at " + path + ".";
-  DoAlert("The PDF has been saved.", detail.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  return AskPdfSavePath(std::filesystem::path(fallback).filename().string());
 }
 
 std::string PrintedRecordsText(std::int32_t highlighted, std::int32_t listed) {

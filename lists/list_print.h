@@ -34,8 +34,6 @@ std::string DefaultListPrintPath(const std::string& title);
 // "<title>.pdf" in the user's documents folder); empty when the user cancels. A run that
 // can show no dialog takes DefaultListPrintPath.
 std::string AskPdfPath(const std::string& title);
-// Tells the user where the PDF went.
-void ShowPdfWritten(const std::string& path);
 // What a print window says it will print: "<n> selected record(s) out of <listed>" while
 // records are highlighted (highlighted above 0), else "<listed> records in list".
 std::string PrintedRecordsText(std::int32_t highlighted, std::int32_t listed);

@@ -190,8 +190,12 @@ bool CXPrinter::RunJob(bool, const std::string& title) {
   if (!outputFile.empty()) return true;
   bool printed = true;
   if (pagesOutput > 0) {
-    printed = SubmitPrintJob(printer, path, title.empty() ? "Custom Form(s)" : title, copies,
-                             printRecord.landscape, message) != 0;
+    const std::string job = title.empty() ? "Custom Form(s)" : title;
+    bool noServer = false;
+    printed = SubmitPrintJob(printer, path, job, copies, printRecord.landscape, message, &noServer) != 0;
+    // Without a print server the pages may still be kept, as a PDF the user names.
+    std::string kept;
+    if (!printed && noServer && OfferPdfInstead(path, job, message, kept)) printed = true;
   }
   std::remove(path.c_str());
   return printed;

@@ -467,8 +467,12 @@ void CReport::CloseReport(bool ok) {
         std::string message;
         const std::string printer =
             printRecord.printerName.empty() ? DefaultPrinterName() : printRecord.printerName;
-        if (SubmitPrintJob(printer, mPdfPath, title.empty() ? "Untitled job" : title, 1, printRecord.landscape,
-                           message) == 0) {
+        const std::string job = title.empty() ? "Untitled job" : title;
+        bool noServer = false;
+        std::string kept;
+        // Without a print server the pages may still be kept, as a PDF the user names.
+        if (SubmitPrintJob(printer, mPdfPath, job, 1, printRecord.landscape, message, &noServer) == 0 &&
+            !(noServer && OfferPdfInstead(mPdfPath, job, message, kept))) {
           LogMessage("[ERROR] %s", message.c_str());
           errorCode = ioErr;
         }

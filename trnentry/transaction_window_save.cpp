@@ -27,6 +27,7 @@
 #include "forms/invc_form_printer.h"
 #include "lists/invoice_printing.h"
 #include "lists/list_print.h"
+#include "output/printers.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
 #include "records/detail.h"
