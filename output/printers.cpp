@@ -112,8 +112,16 @@ bool OfferPdfInstead(const std::string& pdf, const std::string& title, std::stri
   kept.clear();
   if (DoAlert("The document could not be printed.", message.c_str(), 2, nullptr, "Save as PDF", "Cancel", nullptr, 0) != 1)
     return false;
+  return SavePrintedPdf(pdf, title, message, kept);
+}
+
+bool SavePrintedPdf(const std::string& pdf, const std::string& title, std::string& message, std::string& kept) {
+  kept.clear();
   const std::string path = AskPdfSavePath((title.empty() ? std::string("Untitled") : title) + ".pdf");
-  if (path.empty()) return false;
+  if (path.empty()) {
+    message = "No PDF file was named for the PDF printer";
+    return false;
+  }
   std::error_code error;
   std::filesystem::copy_file(pdf, path, std::filesystem::copy_options::overwrite_existing, error);
   if (error) {

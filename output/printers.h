@@ -43,6 +43,11 @@ int SubmitPrintJob(const std::string& printer, const std::string& path, const st
 // copy failed (message then says why).
 bool OfferPdfInstead(const std::string& pdf, const std::string& title, std::string& message, std::string& kept);
 
+// The pages printed to the program's own PDF printer (the PDF at pdf): kept where the save
+// dialog names (offering title + ".pdf" in the Documents folder) and the user told where.
+// True when kept (kept names the file); false when cancelled or the copy failed (message).
+bool SavePrintedPdf(const std::string& pdf, const std::string& title, std::string& message, std::string& kept);
+
 // The save dialog for a PDF of the user's ("Please name the PDF file", name offered, in the
 // Documents folder); empty when cancelled or when no dialog can be shown.
 std::string AskPdfSavePath(const std::string& name);

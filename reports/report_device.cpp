@@ -489,9 +489,12 @@ void CReport::CloseReport(bool ok) {
         const std::string job = title.empty() ? "Untitled job" : title;
         bool noServer = false;
         std::string kept;
-        // Without a print server the pages may still be kept, as a PDF the user names.
-        if (SubmitPrintJob(printer, mPdfPath, job, 1, printRecord.landscape, message, &noServer) == 0 &&
-            !(noServer && OfferPdfInstead(mPdfPath, job, message, kept))) {
+        if (printer == kPDFPrinterName) {
+          // The program's own PDF printer keeps the pages where the user says.
+          if (!SavePrintedPdf(mPdfPath, job, message, kept)) errorCode = kReportCancelled;
+        } else if (SubmitPrintJob(printer, mPdfPath, job, 1, printRecord.landscape, message, &noServer) == 0 &&
+                   !(noServer && OfferPdfInstead(mPdfPath, job, message, kept))) {
+          // Without a print server the pages may still be kept, as a PDF the user names.
           LogMessage("[ERROR] %s", message.c_str());
           errorCode = ioErr;
         }
