@@ -7,11 +7,11 @@
 #include "journeys/journey.h"
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include <cups/cups.h>
 
+#include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
 
 namespace fs = std::filesystem;
@@ -24,14 +24,6 @@ class ReportsJourney : public CJourney {
   }
   std::string Documents() const { return Home() + "/Documents"; }
 };
-
-// The height of the first word of a PDF's text, as pdftotext -bbox boxes it.
-double FirstWordHeight(const std::string& path) {
-  const std::string boxes = RunOracle({"pdftotext", "-bbox", path, "-"}).value_or("");
-  const std::regex word("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">");
-  std::smatch m;
-  return std::regex_search(boxes, m, word) ? std::stod(m[2].str()) - std::stod(m[1].str()) : 0;
-}
 
 TEST_F(ReportsJourney, ATrialBalanceToPdfIsSavedWhereAskedWithoutItsZeroAccounts) {
   ASSERT_NO_FATAL_FAILURE(StartOnSample());
@@ -51,7 +43,7 @@ TEST_F(ReportsJourney, ATrialBalanceToPdfIsSavedWhereAskedWithoutItsZeroAccounts
   const std::string text = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
   EXPECT_NE(text.find("Widget Sales"), std::string::npos) << text;
   EXPECT_EQ(text.find("Computer Equipment"), std::string::npos) << "a zero account printed\n" << text;
-  const double height = FirstWordHeight(pdf);
+  const double height = FirstPdfWordHeight(pdf);
   EXPECT_GT(height, 10.0);
   EXPECT_LT(height, 12.5) << "the report's 10-point font";
   ExpectSoundBooks();

@@ -190,23 +190,6 @@ TEST_F(ReportDeviceTest, TheFooterPrintsTheWholeDateAndPageNumber) {
   }
 }
 
-// The words of a PDF with their boxes, as pdftotext -bbox gives them.
-struct PdfWord {
-  std::string text;
-  double xMin, yMin, xMax, yMax;
-};
-std::vector<PdfWord> PdfWords(const std::string& path) {
-  std::vector<PdfWord> words;
-  const std::string html = RunOracle({"pdftotext", "-bbox", path, "-"}).value_or("");
-  const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    words.push_back({m[5].str(), std::stod(m[1].str()), std::stod(m[2].str()), std::stod(m[3].str()),
-                     std::stod(m[4].str())});
-  }
-  return words;
-}
-
 // A report's 10-point text is 10 points in its PDF (a word's box is the font's ascent and
 // descent, about 1.2 times its size), and decimal cells of one number format line up on
 // their separators: the second cell of a line as the first.

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "foundation/associative_list.h"
 #include "foundation/log.h"
+#include "output/pdf_test_util.h"
 #include "output/print_options.h"
 #include "platform/testing/run_tool.h"
 #include "reports/report_preferences.h"
@@ -113,15 +113,6 @@ TEST_F(APIDoReportTest, FilesOfEachFormatReadBackWithTheirTools) {
   fs::remove_all(folder);
 }
 
-// The height of the first word of a PDF's text, as pdftotext -bbox gives its box (the font's
-// ascent and descent, about 1.12 times its size for the report font).
-double FirstWordHeight(const std::string& path) {
-  const std::string boxes = RunOracle({"pdftotext", "-bbox", path, "-"}).value_or("");
-  const std::regex word("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">");
-  std::smatch m;
-  return std::regex_search(boxes, m, word) ? std::stod(m[2].str()) - std::stod(m[1].str()) : 0;
-}
-
 // A report run by a command or a script prints its 10-point font at 10 points, as a run from
 // the window does; the 72-dpi scale of "doreport" makes it 25/24 larger.
 TEST_F(APIDoReportTest, APdfOfARequestSetsTheFontAtItsSize) {
@@ -133,7 +124,7 @@ TEST_F(APIDoReportTest, APdfOfARequestSetsTheFontAtItsSize) {
   for (int i = 0; i < 2; ++i) {
     const std::string path = folder + "/scale" + std::to_string(i) + ".pdf";
     ASSERT_TRUE(APIDoReport("Sales", "pdf", path, "202", "202", "", nullptr, text, false, scales[i])) << text;
-    heights[i] = FirstWordHeight(path);
+    heights[i] = FirstPdfWordHeight(path);
   }
   EXPECT_GT(heights[0], 10.0);
   EXPECT_LT(heights[0], 12.5) << "a 10-point font, not 13.33";
