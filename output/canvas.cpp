@@ -529,6 +529,9 @@ unsigned char MCanvas::DecimalSeparatorOfText() const {
   return mDecimalSeparator != 0 ? mDecimalSeparator : DecimalSeparator;
 }
 
+// The room past its edge a decimal-aligned text may take (the cell's inset).
+constexpr double kDecimalSlack = 2;
+
 // Where decimal-aligned text starts so that its separator sits at a fixed distance from
 // the right edge: the integer part and the sample tail, measured as one text, end at the
 // edge, as a right-aligned text does.
@@ -575,7 +578,10 @@ void MCanvas::DrawText(const char* text, std::int16_t length, const Rect& r, cha
   if (right) {
     mPainter->DrawTextLine(line, o.left - 4, top, x - (o.left - 4), true, colour);
   } else {
-    mPainter->DrawTextLine(line, x, top, std::max(1.0, o.right - x), false, colour);
+    // A decimal-aligned text ends at the edge by the reference measure; the device's own
+    // measure may differ by a fraction, which the cell's inset takes rather than an ellipsis.
+    const double slack = alignment == 'D' ? kDecimalSlack : 0;
+    mPainter->DrawTextLine(line, x, top, std::max(1.0, o.right + slack - x), false, colour);
     if (cut && o.right - o.left > 9) {
       const double after = x + TextWidth(line.data(), std::int32_t(line.size()));
       mPainter->DrawTextLine(kEllipsisAfterCut, after, (o.top + o.bottom - mLineHeight) / 2, 0, false, colour);

@@ -188,7 +188,7 @@ bool CXPrinter::RunJob(bool, const std::string& title) {
   if (!outputFile.empty()) return true;
   if (toPdfPrinter) {
     std::string kept;
-    const bool saved = pagesOutput == 0 || SavePrintedPdf(path, title.empty() ? "Custom Form(s)" : title, message, kept);
+    const bool saved = SavePrintedPdf(path, title.empty() ? "Custom Form(s)" : title, message, kept);
     std::remove(path.c_str());
     return saved;
   }
