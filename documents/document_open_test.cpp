@@ -223,10 +223,13 @@ TEST_F(DocumentTest, AWritingSessionThatChangesNothingStoresOnlyItsCloseTime) {
   const std::size_t referenceAt = before.find(std::string(reinterpret_cast<const char*>(stored), 4));
   ASSERT_NE(referenceAt, std::string::npos);
   const std::size_t referenceBlock = referenceAt - referenceAt % kPackedBlockSize;
+  // Beside it the reference the save replaced, so that its journal can go at the next open.
+  const std::size_t replacedAt = after.find(std::string(reinterpret_cast<const char*>(stored), 4));
+  ASSERT_NE(replacedAt, std::string::npos);
   for (std::size_t at : differing) {
     const bool checkValue = (at >= general + 8 && at < general + 12) ||
                             (at >= referenceBlock + 8 && at < referenceBlock + 12);
-    const bool newReference = at >= referenceAt && at < referenceAt + 4;
+    const bool newReference = (at >= referenceAt && at < referenceAt + 4) || (at >= replacedAt && at < replacedAt + 4);
     EXPECT_TRUE(checkValue || newReference || (at >= closedAt && at < closedAt + 4)) << "byte " << at << " changed";
   }
   EXPECT_NE(ReadBig32(reinterpret_cast<const unsigned char*>(after.data()) + referenceAt), reference);

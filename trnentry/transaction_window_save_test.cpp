@@ -109,6 +109,14 @@ class TransactionSaveTest : public TransactionWindowTest {
   }
   static std::size_t TransactionCount() { return Texts(kTransactionTable, TransactionFields::OurRef).size(); }
   static std::int16_t Period() { return CPeriods::Installed()->Current(); }
+  // Every round starts from the pristine document alone: the journals the rounds before left
+  // belong to documents that are gone, though each copy of the pristine one carries the same
+  // session reference (a journal of it would replay their work into this round's copy).
+  void RemoveJournalsOfEarlierRounds() {
+    for (const auto& entry : std::filesystem::directory_iterator(books.folder))
+      if (entry.path().extension() == ".sess" && entry.path().filename().string().rfind("Books ", 0) == 0)
+        std::filesystem::remove(entry.path());
+  }
   // The invoice of two items saved (and posted) by OK in a child process that is killed at
   // its n-th journalled write; false when the save ran to its end without reaching it.
   // enter fills the window to be saved (null: the invoice of two items, posted).
@@ -746,6 +754,7 @@ TEST_F(TransactionSaveTest, ASaveKilledAtAnyWriteLeavesTheWholeTransactionOrNone
   for (long n = 1;; ++n) {
     SCOPED_TRACE("killed at write " + std::to_string(n));
     std::filesystem::copy_file(pristine, books.path, std::filesystem::copy_options::overwrite_existing);
+    RemoveJournalsOfEarlierRounds();
     const bool killed = SaveKilledAtWrite(n);
     ASSERT_TRUE(books.Open().opened);
     Owned<CRecord> saved =
@@ -799,6 +808,7 @@ TEST_F(TransactionSaveTest, AnOrderDepositKilledAtAnyWriteLeavesTheDepositWholeO
   for (long n = 1;; ++n) {
     SCOPED_TRACE("killed at write " + std::to_string(n));
     std::filesystem::copy_file(pristine, books.path, std::filesystem::copy_options::overwrite_existing);
+    RemoveJournalsOfEarlierRounds();
     const bool killed = SaveKilledAtWrite(n, enter);
     ASSERT_TRUE(books.Open().opened);
     Owned<CRecord> order = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Deposit killed");

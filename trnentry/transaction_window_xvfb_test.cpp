@@ -561,10 +561,14 @@ TEST_F(TransactionWindowOnDisplayTest, APaymentSavedWithPrintPrintsItsCheque) {
   const Rect toggles{490, 745, 630, 770};
   EXPECT_TRUE(ChangesAfter(Press("ctrl+bracketleft"), toggles, 5)) << "Print did not turn on";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "payment-print");
-  // OK: the stationery question shows over the window; Return answers OK.
+  // OK: the print asks where the PDF goes (Return saves it under the name offered), the
+  // stationery question shows over the window (Return answers OK), and the note of where the
+  // PDF went closes with Return.
   const Rect middle{380, 220, 900, 600};
   ASSERT_TRUE(ChangesAfter(ClickAt(1037, 756), middle, 2000)) << "OK did nothing";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "payment-cheque-question");
+  Keys({"Return"});
+  Keys({"Return"});
   Keys({"Return"});
   std::string printed;
   for (int tries = 0; tries < 100 && printed.empty(); ++tries) {
