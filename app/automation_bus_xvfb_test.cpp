@@ -135,7 +135,10 @@ TEST_F(AutomationOnBusTest, AnotherProgramMakesOpensFillsReadsAndClosesADocument
   EXPECT_LT(answer.text.find("AUTO9"), answer.text.find("AUTO8")) << "sorted by code, descending";
   answer = Call("DoReport", "[<'Trial Balance'>, <(uint16 7, <46112.0>)>, <(uint16 7, <46203.0>)>, <4>, <''>, <0>]");
   ASSERT_TRUE(answer.ok) << answer.text;
-  EXPECT_NE(answer.text.find("AUTO9\\tAutomation Bank"), std::string::npos) << answer.text;
+  // The report's text comes back; the new account, with nothing posted, is left out under the
+  // standard report's Omit Zero Balances.
+  EXPECT_NE(answer.text.find("Trial Balance "), std::string::npos) << answer.text;
+  EXPECT_EQ(answer.text.find("AUTO9"), std::string::npos) << answer.text;
 
   // Values convert: a date in the current period is 0 periods away; an integer comes back
   // as text from Evaluate.

@@ -10,6 +10,10 @@
 #include "foundation/pstring.h"
 #include "lists/choice_list.h"
 #include "records/log_record.h"
+#include "records/owned_record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "storage/session.h"
 #include "reports/gst_return_report.h"
 #include "reports/report_device.h"
 #include "recwin/recwin_test_books.h"
@@ -62,7 +66,16 @@ TEST_F(GSTReportSettingsWindowTest, TheOutputAndTheOptionsReachTheRun) {
 }
 
 TEST_F(GSTReportSettingsWindowTest, OldReportsPickAFinalisedCycleToPrintAgain) {
-  ASSERT_TRUE(FinalisationLogEntries(true).empty()) << "the sample has no finalised cycles";
+  // A document that has finalised no cycle (the sample's finalisations taken out of its log).
+  ASSERT_FALSE(FinalisationLogEntries(true).empty()) << "the sample has filed its earlier cycles";
+  {
+    StSessionTransaction write(kTransDeleteRecords);
+    OwnedRecord log = NewRecordOnSelection(kLogTable);
+    log->Selection()->Search(kSearchNew, LogFields::Description, kRelationEqual,
+                             std::intptr_t(MakeFourCharCode("gstf")));
+    ASSERT_EQ(log->Selection()->DeleteSelection(), noErr);
+  }
+  ASSERT_TRUE(FinalisationLogEntries(true).empty());
   ASSERT_TRUE(Run(
       [&](CGSTRepSetup& form) {
         form.ChooseOldReports(false);

@@ -82,11 +82,13 @@ TEST_F(FundsTransferWindowTest, ATransferToTheDollarAccountPostsOnePaymentWithIt
   std::string proposed;
   const std::uint32_t made = Run([&](CFundsXfer& form) {
     ASSERT_GE(form.Banks().size(), 2u);
-    proposed = form.GetTextString(E_USERREF);
     EXPECT_FALSE(form.GetPane(B_OK)->active) << "the same account in both popups";
     EXPECT_FALSE(form.GetPane(T_CURRENCY)->IsVisible());
     Choose(form, M_FROM, "BANK1");
     Choose(form, M_TO, "1020");
+    // The number shown is the next cheque number of the account paid from.
+    proposed = form.GetTextString(E_USERREF);
+    EXPECT_EQ(proposed, "P0107");
     EXPECT_TRUE(form.GetPane(B_OK)->active);
     EXPECT_TRUE(form.GetPane(T_CURRENCY)->IsVisible()) << "two currencies";
     EXPECT_EQ(form.GetTextString(T_SRC_CURRENCY), Currencies().homeCode);
@@ -108,7 +110,7 @@ TEST_F(FundsTransferWindowTest, ATransferToTheDollarAccountPostsOnePaymentWithIt
   EXPECT_EQ(Books::Text(kTransactionTable, sequence, TransactionFields::OurRef), proposed);
   EXPECT_EQ(Books::Text(kTransactionTable, sequence, TransactionFields::Status), "P");
   EXPECT_EQ(Books::Text(kTransactionTable, sequence, TransactionFields::Description),
-            "Transfer 1,000.00 to USD 600.00") << "the sample's home currency has no code";
+            "Transfer NZD 1,000.00 to USD 600.00") << "the amounts in their currencies";
   // At exactly the period's rate no gain: the destination, its delta to the base value, the source.
   EXPECT_EQ(Lines(sequence),
             (std::vector<std::string>{"1020- 600.00 0.00 0x100", "1020-~~DEL 400.00 0.00 0x8200",

@@ -259,7 +259,9 @@ TEST_F(ReceiptsWindowTest, AHeadOfficeReceiptPaysItsBranchesInvoices) {
     static_cast<CName&>(*name).AddToAgingBalance(by, NameServices().AgingCycle());
     name->WriteUnlockAndEnd();
   }
-  ASSERT_TRUE(RTSequence().empty()) << "the sample has no receipt sequence";
+  // A document without a receipt sequence (the sample's continues its receipts' numbers).
+  StoreReferenceSequence(RefCode("RT"), "");
+  ASSERT_TRUE(RTSequence().empty());
   const std::size_t made = Run([&](CReceive& form) {
     CEntryPane& grid = *form.Grid();
     EXPECT_TRUE(form.GetTextString(E_RECEIPT).empty());

@@ -223,10 +223,13 @@ TEST_F(DocumentTest, AWritingSessionThatChangesNothingStoresOnlyItsCloseTime) {
   const std::size_t referenceAt = before.find(std::string(reinterpret_cast<const char*>(stored), 4));
   ASSERT_NE(referenceAt, std::string::npos);
   const std::size_t referenceBlock = referenceAt - referenceAt % kPackedBlockSize;
+  // Beside it the reference the save replaced, so that its journal can go at the next open.
+  const std::size_t replacedAt = after.find(std::string(reinterpret_cast<const char*>(stored), 4));
+  ASSERT_NE(replacedAt, std::string::npos);
   for (std::size_t at : differing) {
     const bool checkValue = (at >= general + 8 && at < general + 12) ||
                             (at >= referenceBlock + 8 && at < referenceBlock + 12);
-    const bool newReference = at >= referenceAt && at < referenceAt + 4;
+    const bool newReference = (at >= referenceAt && at < referenceAt + 4) || (at >= replacedAt && at < replacedAt + 4);
     EXPECT_TRUE(checkValue || newReference || (at >= closedAt && at < closedAt + 4)) << "byte " << at << " changed";
   }
   EXPECT_NE(ReadBig32(reinterpret_cast<const unsigned char*>(after.data()) + referenceAt), reference);
@@ -346,6 +349,48 @@ TEST_F(DocumentTest, ACloseKilledAtAnyStepKeepsTheConfirmedWork) {
   }
 }
 
+// Whether a logged line holds the text.
+bool Logged(const LogRecorder& log, const std::string& text) {
+  return std::any_of(log.lines().begin(), log.lines().end(),
+                     [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+// A close killed after the copy replaced the document, before its clean-up, leaves the old
+// document's second name (".bak") and the journal of the session it saved. The next open
+// finds the document whole and removes both: later opens report nothing left over.
+TEST_F(DocumentTest, LeftoversOfAKilledCloseGoAtTheNextOpen) {
+  NewClosed();
+  gKillAtCloseStep = 7;
+  ASSERT_TRUE(CloseKilledAtStep(path, options, 3));
+  const auto leftovers = [&] {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      if (entry.path().extension() == ".sess" || entry.path().extension() == ".bak")
+        found.push_back(entry.path().filename().string());
+    return found;
+  };
+  ASSERT_EQ(leftovers().size(), 2u) << testing::PrintToString(leftovers());
+  {
+    LogRecorder log;
+    ASSERT_TRUE(Open().opened);
+    EXPECT_EQ(TransactionCount(), 3);
+    EXPECT_TRUE(Logged(log, "[INFO] removed the backup of the document before its last save: "));
+    EXPECT_TRUE(Logged(log, "[INFO] removed the session file of the document before its last save: "));
+    // What is left is the open document's own journal.
+    const std::vector<std::string> open = leftovers();
+    ASSERT_EQ(open.size(), gSession && gSession->recording ? 1u : 0u) << testing::PrintToString(open);
+    if (!open.empty())
+      EXPECT_EQ(open[0], CSession::JournalNameFor(path.c_str(), DocumentSessionReference()));
+    ASSERT_TRUE(CloseDocument(true));
+  }
+  EXPECT_TRUE(leftovers().empty()) << testing::PrintToString(leftovers());
+  LogRecorder log;
+  ASSERT_TRUE(Open().opened);
+  EXPECT_EQ(TransactionCount(), 3);
+  EXPECT_FALSE(Logged(log, "found a backup left by an interrupted save"));
+  ASSERT_TRUE(CloseDocument(true));
+}
+
 // A close killed once the copy has replaced the document leaves the journal of its session
 // beside the document. Later saves draw their references from the clock; none may draw the
 // name of a journal lying there, or the next open would replay it into the saved work.
@@ -358,12 +403,12 @@ TEST_F(DocumentTest, AJournalLeftByAKilledCloseNeverReplaysIntoALaterSave) {
     if (entry.path().extension() == ".sess") left.push_back(entry.path());
   }
   ASSERT_EQ(left.size(), 1u);
+  std::string journal = ReadTextFile(left[0].string());
+  ASSERT_GT(journal.size(), 14u);
   ASSERT_TRUE(Open().opened);
   EXPECT_EQ(TransactionCount(), 3);
   // Copies of it made out for every reference the saves below could draw (the start record
   // names the reference from its 11th byte); the open document's own journal stays.
-  std::string journal = ReadTextFile(left[0].string());
-  ASSERT_GT(journal.size(), 14u);
   const std::uint32_t now = DateTimeNow() + Ticks();
   for (std::uint32_t reference = now; reference < now + 2000; ++reference) {
     const std::string name = folder + "/" + CSession::JournalNameFor(path.c_str(), reference);

@@ -72,9 +72,12 @@ constexpr OSErr kVolumeLockedErr = -46;
 constexpr OSErr kWriteProtectedErr = -44;
 constexpr OSErr kAccessDeniedErr = -5000;
 
-// The document's session reference number lives in the database's resource map.
+// The document's session reference number lives in the database's resource map, and the
+// reference it replaced at the save that wrote the document beside it: the journal of that
+// reference is one the document no longer needs.
 constexpr FourCharCode kSessionReferenceType = MakeFourCharCode("Sref");
 constexpr std::int16_t kSessionReferenceId = 0;
+constexpr std::int16_t kReplacedSessionReferenceId = 1;
 
 // The log entry kinds written after a restore.
 constexpr FourCharCode kRollBackLogKind = MakeFourCharCode("roll");
@@ -180,6 +183,31 @@ std::int16_t ReadGeneralData() {
   gReindexAtOpen = gGlobal->Boolean(kBooleanReindexAtOpen);
   gGlobal->SetBoolean(kBooleanReindexAtOpen, false);
   return editionLevel;
+}
+
+// What a save cut off after its copy replaced the document leaves beside it, which the
+// document, opened whole (its general data read, closed properly), no longer needs: the old
+// document's second name "<path><n>.bak" and the journal of the session the saved document
+// replaced. Removed here, they are not reported again at every open.
+void RemoveSupersededLeftovers(const char* documentPath) {
+  for (const std::string& backup : FindOrphanedBackups(documentPath)) {
+    if (unlink(backup.c_str()) == 0) {
+      LogMessage("[INFO] removed the backup of the document before its last save: %s", backup.c_str());
+    } else {
+      LogMessage("[ERROR] could not remove the backup %s (%d)", backup.c_str(), errno);
+    }
+  }
+  const auto replaced =
+      std::uint32_t(gFileSys->blockFile->GetLongResource(kSessionReferenceType, kReplacedSessionReferenceId, 0));
+  if (replaced == 0 || replaced == DocumentSessionReference()) return;
+  const std::string journal = SessionJournalPathFor(replaced);
+  struct stat info {};
+  if (journal.empty() || lstat(journal.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  if (unlink(journal.c_str()) == 0) {
+    LogMessage("[INFO] removed the session file of the document before its last save: %s", journal.c_str());
+  } else {
+    LogMessage("[ERROR] could not remove the session file %s (%d)", journal.c_str(), errno);
+  }
 }
 
 void StartOpen() {
@@ -292,6 +320,7 @@ void NewSessionReference() {
   std::uint32_t reference = DateTimeNow() + Ticks();
   while (taken(reference)) ++reference;
   gFileSys->blockFile->PutLongResource(kSessionReferenceType, kSessionReferenceId, std::int32_t(reference));
+  gFileSys->blockFile->PutLongResource(kSessionReferenceType, kReplacedSessionReferenceId, std::int32_t(old));
   if (gSession) gSession->sessionReference = reference;
 }
 
@@ -349,7 +378,10 @@ void OpenLocalDocument(std::int16_t* editionLevel, bool readOnlyFirst) {
     ErrorAlert(kWarningAlertKind, kNotClosedProperlyAlert);
     throw Exception(0, "document not closed properly");
   }
-  if (DocumentHoldFile) LogMessage("opened document: %s", DocumentHoldFile->GetPath());
+  if (DocumentHoldFile) {
+    LogMessage("opened document: %s", DocumentHoldFile->GetPath());
+    RemoveSupersededLeftovers(DocumentHoldFile->GetPath());
+  }
   LogMessage("working file at: %s", gFileSys->blockFile->GetPath());
 
   gFileSys->RecountFreeSlots();
@@ -388,6 +420,7 @@ void OpenLocalDocumentHeadless(std::int16_t* editionLevel, bool readOnlyFirst) {
     DiscardDocumentDatabase();
     throw Exception(1, "incorrect document version");
   }
+  if (DocumentHoldFile) RemoveSupersededLeftovers(DocumentHoldFile->GetPath());
   gFileSys->RecountFreeSlots();
   MarkOpening();
   // A request stored in the document, or key headers or a schema signature that do not

@@ -93,6 +93,23 @@ bool ReadsAsAmount(const std::string& text) {
   return true;
 }
 
+// The decimal-alignment tail of a column's amounts: its own number format's, else the
+// document's money format's; null when the format has none.
+const char* AmountTail(const CListColumn& column) {
+  return DecimalAlignTail(column.FormatKind() == 2 ? column.FormatIndex() : StartNumFormatter().mMoneyFormat);
+}
+
+// What an amount column keeps room for after the decimals of its figures (" CR" of
+// ".00 CR"); empty for a column without a number format of its own.
+std::string AmountSuffix(const CListColumn& column) {
+  const char* tail = column.FormatKind() == 2 ? AmountTail(column) : nullptr;
+  if (!tail) return "";
+  std::string suffix = tail;
+  std::size_t digits = suffix.empty() ? 0 : 1;  // the separator
+  while (digits < suffix.size() && std::isdigit(static_cast<unsigned char>(suffix[digits]))) ++digits;
+  return suffix.substr(digits);
+}
+
 // The picture of a product code, decoded; none when it has none or it does not decode.
 std::unique_ptr<ImageSurface> ProductPicture(const std::string& code) {
   std::string data;
@@ -484,9 +501,7 @@ void CListItem::DrawLineOfText(const FormPrintContext& context, bool draw) {
         std::string sample;
         if (column.alignment == kAlignRight && ReadsAsAmount(text)) {
           align = char(kDecimal);
-          const char* tail = DecimalAlignTail(column.FormatKind() == 2 ? column.FormatIndex()
-                                                                       : StartNumFormatter().mMoneyFormat);
-          if (tail) sample = tail;
+          if (const char* tail = AmountTail(column)) sample = tail;
         } else if (column.alignment == kAlignLeft) {
           cell.right = std::int16_t(cell.right + 4);
         } else if (column.alignment == kAlignRight) {
@@ -555,7 +570,11 @@ void CListItem::Print(std::int32_t, const FormPrintContext& context) {
       canvas.LineTo(right, box.bottom);
     }
     if (headingHeight > 0 && !column.heading.empty()) {
-      const Rect cell{std::int16_t(left + 1), box.top, std::int16_t(right - 1), std::int16_t(headingBottom + 1)};
+      Rect cell{std::int16_t(left + 1), box.top, std::int16_t(right - 1), std::int16_t(headingBottom + 1)};
+      // A right-aligned heading ends where the column's figures end: at the values' edge,
+      // less the room decimal-aligned amounts keep after their digits (" CR").
+      if (column.alignment == kAlignRight)
+        cell.right = std::int16_t(right - 2 - std::lround(canvas.TextAdvance(AmountSuffix(column))));
       DrawHeading(canvas, ExpandEmbeddedExpressions(column.heading, "<<", ">>", names), cell, column.alignment);
     }
     left = right;

@@ -34,11 +34,16 @@ MessageCallbackProc MessageCallback = nullptr;
 
 namespace {
 
+// Whether log lines are echoed on standard error (unless quiet); the interactive shell turns
+// it off, so that its answers are not interleaved with log lines.
+bool sEchoLogLines = true;
+
 // The log's own state stays (the file a run writes to); the name and the callback of the
 // next run are the start-up ones.
 const ProcessStateReset kResetLogOptions([] {
   MessageCallback = nullptr;
   CToPStr("Brantovale_Zint.log", LogFileName);
+  sEchoLogLines = true;
 });
 
 // Log state; every field is guarded by LogLock. Never destroyed, so that lines logged by
@@ -165,7 +170,7 @@ void WriteLogLine(const char* text) {
 }
 
 void EchoToStandardError(const char* text) {
-  if (QuietFlag) return;
+  if (QuietFlag || !sEchoLogLines) return;
   Str255 date = {0};
   if (gNumFormatter) gNumFormatter->FormatDate(-3, DateTimeNow(), date);
   std::fprintf(stderr, "%s: %s\r\n", PStrToString(date).c_str(), text);
@@ -212,6 +217,11 @@ void LogMessage(const char* format, ...) {
   }
   if (!State().filePath.empty()) WriteLogLine(text.c_str());
   EchoToStandardError(text.c_str());
+}
+
+void SetLogLinesEchoed(bool echoed) {
+  std::lock_guard guard(LogLock);
+  sEchoLogLines = echoed;
 }
 
 MessageCallbackProc InstallMessageCallback(MessageCallbackProc callback) {

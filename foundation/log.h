@@ -1,6 +1,7 @@
 // LogMessage: the one call through which every part of the system reports. Lines go to
 // the log file "Logs/<LogFileName>" in the program's data folder once OpenLogFile has run
-// (before that, to standard error only), and are echoed to standard error unless quiet.
+// (before that, to standard error only), and are echoed to standard error unless quiet
+// or the echo is turned off (SetLogLinesEchoed).
 // Also the process-wide values and locks set up before the program's entry runs.
 #pragma once
 
@@ -25,6 +26,11 @@ extern MessageCallbackProc MessageCallback;
 // Installs callback (null: none) under LogLock and answers the one it replaces, which a
 // caller that chains passes lines on to and puts back when it is done.
 MessageCallbackProc InstallMessageCallback(MessageCallbackProc callback);
+
+// Whether log lines are echoed on standard error (on at start; QuietFlag silences them
+// too). The interactive shell turns it off unless asked to be verbose: its answers on the
+// terminal then carry no log lines, which still go to the log file.
+void SetLogLinesEchoed(bool echoed);
 
 // Called once at start-up: makes the "Logs" folder and sets the log file that later lines
 // are appended to, creating it when missing.

@@ -30,9 +30,14 @@ bool AllPayments(CSelection& transactions) {
 }  // namespace
 
 bool PrintOnInvoiceForm(CSelection* transactions, const std::string& title, std::string& text) {
+  text.clear();
+  const std::string file = AskPdfPath(title);
+  if (file.empty()) {
+    if (transactions) transactions->Dispose();
+    return false;
+  }
   if (transactions && AllPayments(*transactions)) {
     Owned<CSelection> payments(transactions);
-    const std::string file = DefaultListPrintPath(title);
     if (!PrintRemittancesToPDF(kRemittanceFormName, *payments, file, text)) return false;
     text = file;
     return true;
@@ -45,7 +50,7 @@ bool PrintOnInvoiceForm(CSelection* transactions, const std::string& title, std:
   FormRequest request;
   request.form = "Invoice";
   request.format = "pdf";
-  request.output = DefaultListPrintPath(title);
+  request.output = file;
   request.search = "HighlightedTransactions";
   request.variables = names;
   const bool printed = RunFormOperation(request, text);

@@ -11,7 +11,8 @@ class CSelection;
 inline constexpr const char* kRemittanceFormName = "Cheque Remittance";
 
 // Prints the transactions of the selection (taken over: the invoice form finds them through
-// its "HighlightedTransactions" variable) into "<documents>/<title>.pdf"; a selection of
-// payments only prints their remittances. True with text the file written; false with text
-// the error. Printing on the invoice form marks the transactions printed.
+// its "HighlightedTransactions" variable) into the PDF the save dialog names, offering
+// "<documents>/<title>.pdf" (AskPdfPath); a selection of payments only prints their
+// remittances. True with text the file written; false with text the error, or empty when the
+// user cancelled. Printing on the invoice form marks the transactions printed.
 bool PrintOnInvoiceForm(CSelection* transactions, const std::string& title, std::string& text);

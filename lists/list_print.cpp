@@ -8,8 +8,10 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "lists/list_pane.h"
+#include "output/printers.h"
 #include "reports/report_ruler.h"
 #include "storage/special_folders.h"
+#include "storage/text_file_prompts.h"
 #include "ui/framework/wait_cursor.h"
 
 namespace {
@@ -157,6 +159,12 @@ std::string DefaultListPrintPath(const std::string& title) {
   for (char& c : name)
     if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) c = '-';
   return (folder / (name + ".pdf")).string();
+}
+
+std::string AskPdfPath(const std::string& title) {
+  const std::string fallback = DefaultListPrintPath(title);
+  if (!SaveDialogsAvailable()) return fallback;
+  return AskPdfSavePath(std::filesystem::path(fallback).filename().string());
 }
 
 std::string PrintedRecordsText(std::int32_t highlighted, std::int32_t listed) {

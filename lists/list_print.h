@@ -30,6 +30,10 @@ constexpr int kPrintedTotalColumns = 20;
 std::string PrintList(CListPane& list, ListPrintRequest request);
 // Where a list prints when no file is named: "<documents>/<title>.pdf".
 std::string DefaultListPrintPath(const std::string& title);
+// Where a window's print to PDF goes: the save dialog asks ("Please name the PDF file",
+// "<title>.pdf" in the user's documents folder); empty when the user cancels. A run that
+// can show no dialog takes DefaultListPrintPath.
+std::string AskPdfPath(const std::string& title);
 // What a print window says it will print: "<n> selected record(s) out of <listed>" while
 // records are highlighted (highlighted above 0), else "<listed> records in list".
 std::string PrintedRecordsText(std::int32_t highlighted, std::int32_t listed);

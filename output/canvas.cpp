@@ -190,6 +190,16 @@ float MCanvas::TextWidth(const char* text, std::int32_t length) {
   return width;
 }
 
+double MCanvas::TextAdvance(std::string_view text) {
+  if (!text.empty()) AttachReferenceWhenAsked();
+  if (text.empty() || !(mGraphics || mCharacterCells)) return 0;
+  EnsureFont();
+  if (mCharacterCells) return LineWidth(text);
+  double advance = mGraphics->TextAdvance(text);
+  if (TextScale != 1.0f) advance /= TextScale * TextScale;
+  return advance;
+}
+
 double MCanvas::LineWidth(std::string_view text) {
   if (!mCharacterCells) return mGraphics->MeasureText(text);
   const auto startsCharacter = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
@@ -519,24 +529,27 @@ unsigned char MCanvas::DecimalSeparatorOfText() const {
   return mDecimalSeparator != 0 ? mDecimalSeparator : DecimalSeparator;
 }
 
+// The room past its edge a decimal-aligned text may take (the cell's inset).
+constexpr double kDecimalSlack = 2;
+
 // Where decimal-aligned text starts so that its separator sits at a fixed distance from
-// the right edge.
+// the right edge: the integer part and the sample tail, measured as one text, end at the
+// edge, as a right-aligned text does.
 double MCanvas::DecimalStart(const std::string& text, double right) {
   const int n = int(text.size());
   const int integerPart = IntegerPartLength(text.c_str(), n);
-  double sample;
+  std::string sample;
   if (!mDecimalAlignSample.empty()) {
-    sample = TextWidth(mDecimalAlignSample.data(), std::int32_t(mDecimalAlignSample.size()));
+    sample = mDecimalAlignSample;
   } else if (n >= 3 && text[std::size_t(n - 3)] == ' ') {
-    sample = TextWidth(".00 DB", 6);
+    sample = ".00 DB";
   } else if (n >= 1 && text.back() == ')') {
     const bool separator = n >= 4 && static_cast<unsigned char>(text[std::size_t(n - 4)]) == DecimalSeparatorOfText();
-    sample = separator ? TextWidth(".00)", 4) : TextWidth(")", 1);
+    sample = separator ? ".00)" : ")";
   } else {
-    const int tail = std::min(n - integerPart, 127);
-    sample = TextWidth(text.data() + integerPart, tail);
+    sample = text.substr(std::size_t(integerPart), std::size_t(std::min(n - integerPart, 127)));
   }
-  return right - sample - TextWidth(text.data(), integerPart) - 1;
+  return right - TextAdvance(text.substr(0, std::size_t(integerPart)) + sample);
 }
 
 void MCanvas::DrawText(const char* text, std::int16_t length, const Rect& r, char alignment) {
@@ -565,7 +578,10 @@ void MCanvas::DrawText(const char* text, std::int16_t length, const Rect& r, cha
   if (right) {
     mPainter->DrawTextLine(line, o.left - 4, top, x - (o.left - 4), true, colour);
   } else {
-    mPainter->DrawTextLine(line, x, top, std::max(1.0, o.right - x), false, colour);
+    // A decimal-aligned text ends at the edge by the reference measure; the device's own
+    // measure may differ by a fraction, which the cell's inset takes rather than an ellipsis.
+    const double slack = alignment == 'D' ? kDecimalSlack : 0;
+    mPainter->DrawTextLine(line, x, top, std::max(1.0, o.right + slack - x), false, colour);
     if (cut && o.right - o.left > 9) {
       const double after = x + TextWidth(line.data(), std::int32_t(line.size()));
       mPainter->DrawTextLine(kEllipsisAfterCut, after, (o.top + o.bottom - mLineHeight) / 2, 0, false, colour);
@@ -605,8 +621,9 @@ void MCanvas::DrawWrappedText(const char* text, std::int16_t length, const Rect&
   double y = top;
   ForEachWrappedLine(all, available, [this](std::string_view s) { return mGraphics->MeasureText(s); },
                      [&](std::string_view line) {
-                       // The first line is drawn whenever it fits the width.
-                       const double width = mGraphics->MeasureText(line);
+                       // The first line is drawn whenever it fits the width; an aligned
+                       // line's ink ends at the edge.
+                       const double width = mGraphics->TextAdvance(line);
                        double x = left;
                        if (IsCentre(alignment)) {
                          x = left + (available - width) / 2;

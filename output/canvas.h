@@ -107,6 +107,10 @@ class MCanvas {
   void MeasureOnReferenceWhenAsked();
   Graphics* GetGraphics() const { return mGraphics; }
   float TextWidth(const char* text, std::int32_t length);
+  // How far the text's ink advances, without the measuring padding TextWidth adds on each
+  // side: where a text drawn at x ends. Aligned text is placed by it, so that right-aligned,
+  // decimal-aligned and wrapped texts end at one edge.
+  double TextAdvance(std::string_view text);
   void EnsureFont();
   // The size of the current font (after TextScale); 0 before any font was made.
   float CurrentFontSize() const { return mFontSize < 0 ? 0.0f : mFontSize; }

@@ -173,10 +173,8 @@ bool CXPrinter::WritePDF(const std::string& path) {
 bool CXPrinter::RunJob(bool, const std::string& title) {
   SetupPage();
   const std::string printer = printRecord.printerName.empty() ? DefaultPrinterName() : printRecord.printerName;
-  if (outputFile.empty() && printer == kPDFPrinterName) {
-    message = "No PDF file was named for the PDF printer";
-    return false;
-  }
+  // The program's own PDF printer keeps the pages where the user says.
+  const bool toPdfPrinter = outputFile.empty() && printer == kPDFPrinterName;
   std::string path = outputFile;
   if (path.empty()) {
     const int fd = CreatePrivateTempFile("Print ", ".pdf", path);
@@ -188,10 +186,20 @@ bool CXPrinter::RunJob(bool, const std::string& title) {
   }
   if (!WritePDF(path)) return false;
   if (!outputFile.empty()) return true;
+  if (toPdfPrinter) {
+    std::string kept;
+    const bool saved = SavePrintedPdf(path, title.empty() ? "Custom Form(s)" : title, message, kept);
+    std::remove(path.c_str());
+    return saved;
+  }
   bool printed = true;
   if (pagesOutput > 0) {
-    printed = SubmitPrintJob(printer, path, title.empty() ? "Custom Form(s)" : title, copies,
-                             printRecord.landscape, message) != 0;
+    const std::string job = title.empty() ? "Custom Form(s)" : title;
+    bool noServer = false;
+    printed = SubmitPrintJob(printer, path, job, copies, printRecord.landscape, message, &noServer) != 0;
+    // Without a print server the pages may still be kept, as a PDF the user names.
+    std::string kept;
+    if (!printed && noServer && OfferPdfInstead(path, job, message, kept)) printed = true;
   }
   std::remove(path.c_str());
   return printed;

@@ -18,6 +18,9 @@
 #include "platform/testing/private_cups.h"
 #include "platform/testing/run_tool.h"
 #include "storage/temp_folder.h"
+#include "storage/text_file_prompts.h"
+#include "foundation/app_flags.h"
+#include "platform/ui_port.h"
 
 namespace {
 
@@ -72,6 +75,11 @@ class NumberedRecords : public MFormPrinter {
 std::string Tool(const std::vector<std::string>& argv) { return RunOracle(argv).value_or(""); }
 
 std::string TempPath(const char* suffix) { return PrivateTempFolder() + "device-" + RandomNameSuffix() + suffix; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // Sheet without margins: A4 as the PDF printer gives it.
 constexpr Rect kA4{0, 0, 595, 842};
@@ -232,6 +240,57 @@ TEST(OutputDeviceTest, CupsQueues) {
 // A scheduler of the test's own with a queue that writes its jobs to a file: the queue is
 // listed, a PDF submitted to it arrives byte for byte, and a form printed to it through the
 // printer device arrives as a PDF. Skipped where cupsd cannot be started.
+// Printing where no print server runs: the user is told why in a whole sentence and offered
+// the pages as a PDF instead; accepted, the PDF the save dialog names holds them and the user
+// is told where it is; declined, the job fails with the reason.
+TEST(OutputDeviceTest, WithoutAPrintServerThePagesAreOfferedAsAPdf) {
+  const std::string socket = TempPath(".sock");  // nothing listens there
+  cupsSetServer(socket.c_str());
+  struct StServer {
+    ~StServer() { cupsSetServer(nullptr); }
+  } restore;
+  std::string message;
+  bool noServer = false;
+  EXPECT_EQ(SubmitPrintJob("Office", TempPath(".pdf"), "Test", 1, false, message, &noServer), 0);
+  EXPECT_TRUE(noServer);
+  EXPECT_EQ(message, "No print server (CUPS) is running on this computer, so the printer \"Office\" cannot be reached.");
+
+  const std::string chosen = TempPath(".pdf");
+  static std::string sChosen;
+  sChosen = chosen;
+  static const TextFileDialogs kDialogs = {
+      [](CFileSpec& spec, ConstStr255Param, ConstStr255Param, const FourCharCode*, int) {
+        return spec.SetPath(sChosen.c_str());
+      },
+      nullptr};
+  const bool headless = HeadlessFlag;
+  HeadlessFlag = false;
+  SetTextFileDialogs(&kDialogs);
+  for (const int answer : {1, 2}) {  // Save as PDF, Cancel
+    SCOPED_TRACE(answer);
+    std::remove(chosen.c_str());
+    TheHeadlessUIPort().Reset();
+    TheHeadlessUIPort().QueueAnswer(answer);
+    NumberedRecords form(1, 500, 700);
+    CXPrinter device;
+    device.AttachFormPrinter(&form);
+    device.printRecord.printerName = "Office";
+    EXPECT_EQ(device.RunJob(false, "Test page"), answer == 1) << device.message;
+    bool offered = false, told = false;
+    for (const AlertRequest& alert : TheHeadlessUIPort().Alerts()) {
+      offered = offered || (alert.message == "The document could not be printed." && alert.detail == message);
+      told = told || (alert.message == "The PDF has been saved." && alert.detail.find(chosen) != std::string::npos);
+    }
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(told, answer == 1);
+    EXPECT_EQ(ReadFile(chosen).rfind("%PDF-", 0) == 0, answer == 1);
+    if (answer == 2) EXPECT_EQ(device.message, message);
+  }
+  SetTextFileDialogs(nullptr);
+  HeadlessFlag = headless;
+  std::remove(chosen.c_str());
+}
+
 TEST(OutputDeviceTest, JobsReachATestQueue) {
   CPrivateCups cups;
   if (!cups.Start("BrantovaleTest")) GTEST_SKIP() << cups.missing;

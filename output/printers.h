@@ -31,6 +31,25 @@ std::string DefaultPrinterName();
 bool GetPrinterPageRects(const std::string& printer, Rect& paper, Rect& printable);
 
 // Sends the PDF at path to the queue as one job. The job id, or 0 with message set
-// ("No CUPS server is running ...", or the server's own error text).
+// ("No print server (CUPS) is running ...", or the server's own error text); *noServer
+// (when given) says whether the job failed for want of a running CUPS server.
 int SubmitPrintJob(const std::string& printer, const std::string& path, const std::string& title, int copies,
-                   bool landscape, std::string& message);
+                   bool landscape, std::string& message, bool* noServer = nullptr);
+
+// A job that found no print server: the user is told why nothing printed and offered to
+// keep the pages (the PDF at pdf) as a PDF instead, named in the save dialog (in the
+// Documents folder, after title); the copy is then made and the user told where it is.
+// True when the pages were kept (kept names the file); false when the user declined or the
+// copy failed (message then says why).
+bool OfferPdfInstead(const std::string& pdf, const std::string& title, std::string& message, std::string& kept);
+
+// The pages printed to the program's own PDF printer (the PDF at pdf): kept where the save
+// dialog names (offering title + ".pdf" in the Documents folder) and the user told where.
+// True when kept (kept names the file); false when cancelled or the copy failed (message).
+bool SavePrintedPdf(const std::string& pdf, const std::string& title, std::string& message, std::string& kept);
+
+// The save dialog for a PDF of the user's ("Please name the PDF file", name offered, in the
+// Documents folder); empty when cancelled or when no dialog can be shown.
+std::string AskPdfSavePath(const std::string& name);
+// Tells the user where a PDF went.
+void ShowPdfWritten(const std::string& path);

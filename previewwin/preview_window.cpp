@@ -445,10 +445,17 @@ bool CPreview::PrintPages(std::int32_t first, std::int32_t last) {
   bool ok = mCurrent->spool->Replay(mCurrent->paper, mCurrent->page, mCurrent->scale, pdf, from, range.last, nullptr) == noErr;
   if (toFile) return ok;
   if (ok) {
-    std::string message;
+    std::string message, kept;
+    bool noServer = false;
     const bool landscape = mCurrent->paper.Width() > mCurrent->paper.Height();
-    ok = SubmitPrintJob(printer, pdf, mCurrent->title, 1, landscape, message) != 0;
-    if (!ok) DoAlert(message.c_str(), "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    ok = SubmitPrintJob(printer, pdf, mCurrent->title, 1, landscape, message, &noServer) != 0;
+    // Without a print server the pages may still be kept, as a PDF the user names; any other
+    // refusal is told whole.
+    if (!ok && noServer) {
+      ok = OfferPdfInstead(pdf, mCurrent->title, message, kept);
+    } else if (!ok) {
+      DoAlert("The document could not be printed.", message.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    }
   }
   std::remove(pdf.c_str());
   return ok;

@@ -202,8 +202,8 @@ class CGSTPrinter {
     for (const CGSTEntry& entry : tab.entries) {
       const int n = received ? entry.receivedCount : entry.paidCount;
       if (n == 0) continue;
-      if (currency && entry.key.compare(0, currency->size(), *currency) != 0) continue;
-      std::string code = currency ? entry.key.substr(std::min(entry.key.size(), std::size_t(3))) : entry.key;
+      if (currency && !OfCurrency(entry.key, *currency)) continue;
+      std::string code = currency ? entry.key.substr(std::min(entry.key.size(), currency->size())) : entry.key;
       if (code.empty()) code = "None";
       Str255 pcode;
       StringToPStr(code, pcode);
@@ -228,7 +228,7 @@ class CGSTPrinter {
       int both = 0;
       double n = 0, g = 0, p = 0;
       for (const CGSTEntry& entry : tab.entries) {
-        if (currency && entry.key.compare(0, currency->size(), *currency) != 0) continue;
+        if (currency && !OfCurrency(entry.key, *currency)) continue;
         both += entry.receivedCount + entry.paidCount;
         n += entry.receivedNet - entry.paidNet;
         g += entry.receivedGST - entry.paidGST;
@@ -239,6 +239,15 @@ class CGSTPrinter {
       mReport.Printf("Total\t\t\t%d\t\t%s %$\t%$\t%$\t%$\n", both, prefix.c_str(), n, g, p, n + g + p);
     }
     mSummary->tabs[2].numberFormat = NewDefaultRuler(kSummaryRuler, nullptr)->tabs[2].numberFormat;
+  }
+
+  // Whether a by-currency entry (its key the currency code, then the tax code) is of the
+  // currency. A home currency without a code has the entries of no other currency listed.
+  bool OfCurrency(const std::string& key, const std::string& currency) const {
+    if (!currency.empty()) return key.compare(0, currency.size(), currency) == 0;
+    for (const std::string& other : mReturn.currencies)
+      if (!other.empty() && key.compare(0, other.size(), other) == 0) return false;
+    return true;
   }
 
   void Notes() {
@@ -284,7 +293,11 @@ class CGSTPrinter {
     for (const std::string& code : mReturn.currencies) {
       const std::string currency = code.substr(0, 3);
       mReport.NewRuler();  // a heading across the page
-      mReport.Printf("Transactions in Currency %s\n", currency.c_str());
+      if (currency.empty()) {
+        mReport.Printf("Transactions in the Home Currency\n");
+      } else {
+        mReport.Printf("Transactions in Currency %s\n", currency.c_str());
+      }
       mReport.Printf("%s Received in %s\n", s.gstLabel.c_str(), currency.c_str());
       Summary(mReturn.byCurrency, kGSTReceived, &currency);
       mReport.NewRuler();  // a heading across the page

@@ -172,6 +172,42 @@ TEST_F(GSTReturnReportTest, TheCycleRunnerPrintsThroughTheInstalledReport) {
   SetGSTReportRoutine(nullptr);
 }
 
+// The summary by currencies: each currency's block holds its own codes and counts, the home
+// currency's with or without a code of its own, never a "None" code made of a cut key.
+TEST_F(GSTReturnReportTest, TheSummaryByCurrenciesKeepsEachCurrencysCodes) {
+  MakeBook();
+  for (const std::string home : {"NZD", ""}) {
+    SGSTReturn computed;
+    computed.settings = CurrentGSTReturnSettings();
+    computed.settings.baseCurrency = home;
+    computed.currencies = {home, "USD"};
+    const std::string none, usd = "USD";
+    computed.byCurrency.Add("G", 15, 100, 0, kGSTReceived, 3, &none, home);
+    computed.byCurrency.Add("E", 0, 40, 0, kGSTPaid, 2, &none, home);
+    computed.byCurrency.Add("Z", 0, 2400, 0, kGSTPaid, 1, &usd, home);
+    std::string text;
+    CReport report;
+    report.Setup("GST Report", nullptr, nullptr);
+    report.textResult = &text;
+    ASSERT_TRUE(report.OpenReport(kReportTextInMemory, 0));
+    PrintGSTReturn(report, computed, 0);
+    report.CloseReport(true);
+    const std::size_t homeBlock = text.find(home.empty() ? "Transactions in the Home Currency" : "Transactions in Currency NZD");
+    const std::size_t usdBlock = text.find("Transactions in Currency USD");
+    ASSERT_NE(homeBlock, std::string::npos) << text;
+    ASSERT_LT(homeBlock, usdBlock) << text;
+    const std::string homeText = text.substr(homeBlock, usdBlock - homeBlock);
+    const std::string usdText = text.substr(usdBlock);
+    EXPECT_EQ(text.find("None"), std::string::npos) << text;
+    EXPECT_NE(homeText.find("\tG\t15.00\t3\t"), std::string::npos) << homeText;
+    EXPECT_NE(homeText.find("\tE\t0.00\t2\t"), std::string::npos) << homeText;
+    EXPECT_EQ(homeText.find("\tZ\t"), std::string::npos) << "the dollar row is not the home currency's\n" << homeText;
+    EXPECT_NE(homeText.find("Total\t\t\t5\t"), std::string::npos) << homeText;
+    EXPECT_NE(usdText.find("\tZ\t0.00\t1\t\tUSD 2,400.00"), std::string::npos) << usdText;
+    EXPECT_EQ(usdText.find("\tG\t"), std::string::npos) << usdText;
+  }
+}
+
 // The printer's rulers go with it: none stays current on the device, where the next writer
 // of a report chain would measure its lines with freed memory.
 TEST_F(GSTReturnReportTest, NoRulerOfThePrinterStaysCurrentAfterIt) {

@@ -11,6 +11,9 @@
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "output/font_names.h"
+#include "output/mail_sending.h"
+#include "output/mail_values.h"
+#include "output/preview_output.h"
 #include "output/printers.h"
 #include "output/spool_file.h"
 #include "platform/external_process.h"
@@ -445,9 +448,25 @@ void CReport::DeliverPDF(bool success) {
     pdfData->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::remove(mPdfPath.c_str());
   }
-  if (requestedKind == kReportEmail && recipient != "null") {
-    LogMessage("[ERROR] no mail service to send %s to %s", mPdfPath.c_str(), recipient.c_str());
+  if (requestedKind == kReportEmail) MailPDF();
+}
+
+void CReport::MailPDF() {
+  SpoolMail mail = CurrentMailValues();
+  if (!recipient.empty() && recipient != "null") {
+    mail.recipients = recipient;
+  } else {
+    const MailPreparation prepared = PrepareMailFromScripts(mail);
+    if (prepared == MailPreparation::kAbandoned ||
+        (prepared == MailPreparation::kNoHandler && !RunMailAttachmentWindow(mail))) {
+      LogMessage("[INFO] the report %s was not e-mailed: nobody addressed it", title.c_str());
+      std::remove(mPdfPath.c_str());
+      return;
+    }
   }
+  if (mail.subject.empty()) mail.subject = title;
+  std::string file = mPdfPath;
+  SendFileByEmail(mail.recipients, file, mail.subject, ProposedPDFName(title), mail.text, mail.html);
 }
 
 void CReport::CloseReport(bool ok) {
@@ -467,8 +486,15 @@ void CReport::CloseReport(bool ok) {
         std::string message;
         const std::string printer =
             printRecord.printerName.empty() ? DefaultPrinterName() : printRecord.printerName;
-        if (SubmitPrintJob(printer, mPdfPath, title.empty() ? "Untitled job" : title, 1, printRecord.landscape,
-                           message) == 0) {
+        const std::string job = title.empty() ? "Untitled job" : title;
+        bool noServer = false;
+        std::string kept;
+        if (printer == kPDFPrinterName) {
+          // The program's own PDF printer keeps the pages where the user says.
+          if (!SavePrintedPdf(mPdfPath, job, message, kept)) errorCode = kReportCancelled;
+        } else if (SubmitPrintJob(printer, mPdfPath, job, 1, printRecord.landscape, message, &noServer) == 0 &&
+                   !(noServer && OfferPdfInstead(mPdfPath, job, message, kept))) {
+          // Without a print server the pages may still be kept, as a PDF the user names.
           LogMessage("[ERROR] %s", message.c_str());
           errorCode = ioErr;
         }

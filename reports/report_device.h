@@ -278,6 +278,10 @@ class CReport : public MCanvas {
   void DrawCell(const Rect& r, std::size_t column, std::string_view text);
   bool LineShaded() const;
   void DeliverPDF(bool success);
+  // A report for e-mail: its PDF goes to the recipient the run named, else to whom the Mail
+  // Attachment window (or a mail script handler) addresses it, through the program's mail
+  // road as forms go; addressed by nobody, the PDF is removed.
+  void MailPDF();
   CHotRect* NewPendingLink(std::int32_t column);
   void WriteLink(const Rect& r, const CHotRect& link);
   void DiscardOutputFile();

@@ -17,6 +17,8 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "documents/picture_test_util.h"
+#include "output/mail_test_util.h"
+#include "output/mail_values.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
 #include "reports/golden_file_test_util.h"
@@ -186,23 +188,6 @@ TEST_F(ReportDeviceTest, TheFooterPrintsTheWholeDateAndPageNumber) {
       EXPECT_TRUE(std::regex_search(text, footer)) << page << "\n" << text;
     }
   }
-}
-
-// The words of a PDF with their boxes, as pdftotext -bbox gives them.
-struct PdfWord {
-  std::string text;
-  double xMin, yMin, xMax, yMax;
-};
-std::vector<PdfWord> PdfWords(const std::string& path) {
-  std::vector<PdfWord> words;
-  const std::string html = RunOracle({"pdftotext", "-bbox", path, "-"}).value_or("");
-  const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
-    const std::smatch& m = *it;
-    words.push_back({m[5].str(), std::stod(m[1].str()), std::stod(m[2].str()), std::stod(m[3].str()),
-                     std::stod(m[4].str())});
-  }
-  return words;
 }
 
 // A report's 10-point text is 10 points in its PDF (a word's box is the font's ascent and
@@ -688,6 +673,69 @@ TEST(RepRuler, TabsFollowOneAnother) {
   EXPECT_EQ(ruler.TotalWidth(), 62 - 99);  // start + width, the width still negative
   ruler.SetTabWidth(0, 70);
   EXPECT_EQ(ruler.tabs[1].start, 70);
+}
+
+}  // namespace
+
+namespace {
+
+// A report for e-mail, as from its settings' Email output: the recipient the run names, or
+// whom the Mail Attachment window addresses, gets its PDF through SMTP; a window closed
+// without sending sends nothing and leaves no PDF behind.
+class ReportMailTest : public mail_test::MailServerTest {
+ protected:
+  void SetUp() override {
+    MailServerTest::SetUp();
+    StartServer("");
+  }
+  void TearDown() override {
+    InstallMailAttachmentWindow(nullptr);
+    MailServerTest::TearDown();
+  }
+  // Runs a one-line report for e-mail; recipient "null": none named by the run.
+  void MailReport(const std::string& recipient) {
+    CReport report;
+    report.Setup("Sales Summary", nullptr, nullptr);
+    report.recipient = recipient;
+    ASSERT_TRUE(report.OpenReport(kReportEmail, 0));
+    report.PutLine("Sales\t12.00\n");
+    report.CloseReport(true);
+    EXPECT_EQ(report.errorCode, 0);
+  }
+  static int Attachments() {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PrivateTempFolder()))
+      count += entry.path().filename().string().rfind("Sales Summary ", 0) == 0;
+    return count;
+  }
+};
+
+bool sSendFromWindow = true;
+
+TEST_F(ReportMailTest, AReportForEmailGoesThroughTheMailWindowAndSmtp) {
+  InstallMailAttachmentWindow([](SpoolMail& mail) {
+    mail.recipients = "ann@c.example";
+    mail.subject = "Monthly figures";
+    return sSendFromWindow;
+  });
+  sSendFromWindow = true;
+  MailReport("null");
+  ASSERT_EQ(server->Messages().size(), 1u) << testing::PrintToString(log.lines());
+  std::string description = smtp_test::DescribeMessage(server->MessagePath(1));
+  EXPECT_NE(description.find("Subject: Monthly figures\n"), std::string::npos) << description;
+  EXPECT_NE(description.find("Attachment: Sales Summary.pdf application/pdf"), std::string::npos) << description;
+  // A recipient the run names needs no window; the subject is the report's title.
+  MailReport("bob@d.example");
+  ASSERT_EQ(server->Messages().size(), 2u) << testing::PrintToString(log.lines());
+  description = smtp_test::DescribeMessage(server->MessagePath(2));
+  EXPECT_NE(description.find("Subject: Sales Summary\n"), std::string::npos) << description;
+  // Cancelled in the window: nothing goes and no PDF stays.
+  sSendFromWindow = false;
+  const int before = Attachments();
+  EXPECT_GE(before, 2) << "the PDFs mailed stay until the program ends";
+  MailReport("null");
+  EXPECT_EQ(server->Messages().size(), 2u);
+  EXPECT_EQ(Attachments(), before);
 }
 
 }  // namespace

@@ -217,7 +217,7 @@ bool CRGPartForm::Before(void* parameter) {
       mName = mWork.loopName;
       break;
     case kPartAccountsOfType:
-      SetPopupItem(M_TYPE, TypeItem(std::string(reinterpret_cast<const char*>(&mWork.spec[0]), 2)));
+      SetPopupItem(M_TYPE, TypeItem(mWork.SpecText()));
       SetChecked(C_FLOATING, (mWork.partFlags & kFloating) != 0);
       ChooseAccountType();
       break;
@@ -700,10 +700,8 @@ void CRGPartForm::WriteSpec(CRGPart& target) {
       target.SetSpecText(mCategory);
       break;
     case kPartAccountsOfType: {
-      std::string code = TypeCode(GetPopupItem(M_TYPE));
-      if (code.size() == 1) code += ' ';
-      target.spec.fill(0);
-      for (std::size_t i = 0; i < code.size() && i < 2; ++i) target.spec[i] = static_cast<unsigned char>(code[i]);
+      // The two-letter code as the text the part bar and the interpreter read.
+      target.SetSpecText(TypeCode(GetPopupItem(M_TYPE)));
       target.partFlags = IsSet(C_FLOATING) ? (target.partFlags | kFloating) : (target.partFlags & ~kFloating);
       break;
     }

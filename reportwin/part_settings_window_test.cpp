@@ -15,6 +15,7 @@
 #include "controls/popup.h"
 #include "platform/ui_port.h"
 #include "reportwin/part_settings_window_test_fixture.h"
+#include "reportwin/report_part_bar.h"
 #include "reportwin/sub_summary_window.h"
 #include "controls/edit_text.h"
 #include "lists/calculation_dialog.h"
@@ -206,7 +207,7 @@ TEST_F(PartSettingsWindowTest, AccountRangesTypesAndCategoriesAreStoredAsTheRead
 
   // Type: Bank cannot float; Expense can. A code not in the list shows Sales and Income.
   CRGPart& type = Make(1, kPartAccountsOfType);
-  type.spec[0] = 'Q', type.spec[1] = 'Q';
+  type.SetSpecText("QQ");
   type.partFlags = 0x400;
   ASSERT_TRUE(Run(1, [&](F& form) {
     EXPECT_EQ(form.GetPopupItem(F::M_TYPE), 5);
@@ -219,8 +220,18 @@ TEST_F(PartSettingsWindowTest, AccountRangesTypesAndCategoriesAreStoredAsTheRead
     Tick(form, F::C_FLOATING, true);
   }));
   CRGPart stored = Reread().parts[1];
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&stored.spec[0]), 2), "E_");
+  // The code is a text, as the part bar and the interpreter read it.
+  EXPECT_EQ(stored.SpecText(), "E_");
+  EXPECT_EQ(PartDescription(stored), "Accounts of Type EX");
   EXPECT_TRUE(stored.partFlags & 0x400);
+  // A stored type shows again when the settings reopen: Sales, item 1.
+  ASSERT_TRUE(Run(1, [&](F& form) {
+    EXPECT_EQ(form.GetPopupItem(F::M_TYPE), 4);
+    Choose(form, F::M_TYPE, 1);
+  }));
+  stored = Reread().parts[1];
+  EXPECT_EQ(stored.SpecText(), "SA");
+  EXPECT_EQ(PartDescription(stored), "Accounts of Type SA");
 
   Make(1, kPartAccountsOfCategory);
   ASSERT_TRUE(Run(1, [&](F& form) { form.SetTextString(F::E_CODE_CAT, "CA"); }));

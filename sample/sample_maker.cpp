@@ -1,11 +1,15 @@
 // Makes the sample document "Duvi Widgets" at build time from the data files of this folder,
 // through the program's own services: a new document whose year runs from February 2024 to
-// January 2025 (January 2025 the current period) with the company's settings and currencies;
+// January 2025 (January 2025 the current period) with the company's settings and currencies
+// (its home currency NZD);
 // the command stream make_sample.txt run on it by the command-line shell (imports, postings);
 // then the funds transfers between its bank accounts (transfers.txt) and the receipts and
 // payments allocated to invoices (allocations.txt), posted; then the bank reconciled month
 // by month and its last statement imported, ready to reconcile (reconciliations.txt), and
-// the auto-allocation rules that code the next statements (allocation_rules.txt). The result
+// the auto-allocation rules that code the next statements (allocation_rules.txt); then the
+// debtors aged at each month end, the year's earlier GST cycles finalised and each type's
+// reference sequence set to continue the sample's own numbers (reference_sequences.txt). The
+// result
 // is checked (the trial balance is zero, every integrity check of the diagnostics passes,
 // the items' stock by location, their stock value and the jobs' billings agree with the
 // data), marked as the sample (its today is 31 January 2025) and written as a gzip file for the
@@ -30,8 +34,11 @@
 #include "admin/document_diagnostics.h"
 #include "accounting/bank_reconciliation.h"
 #include "accounting/funds_transfer.h"
+#include "accounting/gst_cycle.h"
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
+#include "accounting/reference_numbers.h"
+#include "accounting/tax_table.h"
 #include "app/composition_root.h"
 #include "documents/document_open.h"
 #include "documents/global.h"
@@ -46,6 +53,7 @@
 #include "import/statement_accept.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
+#include "records/name.h"
 #include "records/off_ledger.h"
 #include "records/owned_record.h"
 #include "records/product.h"
@@ -68,6 +76,7 @@ constexpr char kDeltaLedgers[] = "delta_ledgers.txt";
 constexpr char kTransfers[] = "transfers.txt";
 constexpr char kReconciliations[] = "reconciliations.txt";
 constexpr char kAllocationRules[] = "allocation_rules.txt";
+constexpr char kReferenceSequences[] = "reference_sequences.txt";
 // The statement import's settings: its bank account and the accounts of uncoded lines.
 constexpr char kStatementBank[] = "BANK1";
 constexpr char kStatementIncome[] = "4400";
@@ -178,7 +187,7 @@ void SetUpCompany() {
       {"name", "Duvi Widgets Ltd"},   {"addr1", "14 Foundry Road"},    {"addr2", "Petone"},
       {"addr3", "Lower Hutt 5012"},   {"daddr1", "Unit 3, 14 Foundry Road"}, {"daddr2", "Petone"},
       {"daddr3", "Lower Hutt 5012"},  {"phone", "04 568 1234"},         {"email", "accounts@duviwidgets.example"},
-      {"gstnum", "123-456-789"},      {"web", "duviwidgets.example"},
+      {"gstnum", "123-456-789"},      {"web", "duviwidgets.example"},  {"baseCurrency", "NZD"},
       {"remit_msg", "Thank you for your business. Please pay by the 20th of the month following invoice."},
   };
   for (const auto& [name, text] : fields) gGlobal->SetText(name, text);
@@ -579,6 +588,72 @@ bool CheckStockAndJobs() {
   return true;
 }
 
+// The aging a user's year makes: the debtors aged at the end of each month before the
+// current one, the open invoices dated after each month end carried into the new cycle,
+// so that the names' aged balances agree with the aged receivables of the reports.
+bool AgeAtMonthEnds() {
+  const CPeriods& periods = *CPeriods::Installed();
+  const std::int16_t current = periods.Current();
+  for (std::int16_t p = periods.FirstPeriodWithData(); p > 0 && p < current; p = periods.AddPeriods(p, 1))
+    if (!AgeDebtors(periods.EndDate(p))) return Fail("could not age the debtors at the end of period " + std::to_string(p));
+  return true;
+}
+
+// The GST cycles of the year, as a user files them: the first cycle ends with the year's
+// first cycle of months, and each cycle that ends before the current period's end is
+// reported and finalised (without a journal), so that the current return is the last
+// cycle's.
+bool FinaliseEarlierGSTCycles() {
+  const CPeriods& periods = *CPeriods::Installed();
+  const int months = TaxDocumentSettings().GSTCycleMonths();
+  if (months < 1) return Fail("the document has no GST cycle");
+  ReferenceGlobals& globals = ReferenceServices().Globals();
+  globals.gstCycleNum = 1;
+  const std::int16_t firstOfYear = std::int16_t(periods.Current() / 100 * 100 + 1);
+  globals.gstCycleEndDate = std::int32_t(periods.EndDate(periods.AddPeriods(firstOfYear, months - 1)));
+  const Date1904 yearEnd = periods.EndDate(periods.Current());
+  while (Date1904(std::uint32_t(ReferenceServices().Globals().gstCycleEndDate)) < yearEnd) {
+    SGSTRunRequest run;
+    run.choice.finalise = true;
+    if (RunGSTReport(run) != EGSTOutcome::kFinalised) return Fail("could not finalise a GST cycle");
+  }
+  return true;
+}
+
+// The reference sequences of reference_sequences.txt: each continues after the highest of
+// the sample's own references of its series (the series text followed by digits) among
+// the transactions of the type named (those of the bank account, for a bank's cheques).
+bool SetUpReferenceSequences() {
+  for (const std::vector<std::string>& row : ReadTable(kReferenceSequences)) {
+    if (row.size() < 4 || row[0].size() != 2 || row[3].size() != 2)
+      return Fail(std::string("a short line in ") + kReferenceSequences);
+    const std::string& bank = row[1];
+    const std::string& series = row[2];
+    OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+    CSelection* all = trans->Selection();
+    all->SelectAll();
+    std::string highest;
+    long long value = -1;
+    for (std::int32_t i = 0; i < all->Count(); ++i) {
+      if (!trans->LoadAt(i)) continue;
+      Str255 text = {0};
+      if (PStrToString(trans->ShortFieldText(TransactionFields::Type, text)).compare(0, 2, row[3]) != 0) continue;
+      if (!bank.empty() && PStrToString(trans->ShortFieldText(TransactionFields::Contra, text)) != bank) continue;
+      const std::string ref = PStrToString(trans->ShortFieldText(TransactionFields::OurRef, text));
+      if (ref.size() <= series.size() || ref.compare(0, series.size(), series) != 0 ||
+          ref.find_first_not_of("0123456789", series.size()) != std::string::npos)
+        continue;
+      const long long number = std::stoll(ref.substr(series.size()));
+      if (number > value) value = number, highest = ref;
+    }
+    if (highest.empty()) return Fail("no reference of the series " + series + " for " + row[0]);
+    const std::uint16_t code = RefCode({row[0][0], row[0][1], 0});
+    if (!SetReferenceSequence(code, highest, bank)) return Fail("could not set the sequence " + row[0]);
+    AdvanceReferenceSequence(code, bank);
+  }
+  return true;
+}
+
 // Checks the open document and marks it as the sample.
 bool CheckAndMark() {
   const double balance = LedgerBalances();
@@ -646,7 +721,7 @@ bool MakeSample(const std::string& folder, const std::string& document, const st
   if (!RunCommandStream(document, commands)) return false;
   if (!OpenHere(document)) return false;
   const bool marked = MakeTransfers() && PostAllocations() && CheckStockAndJobs() && Reconcile() && AddAllocationRules() &&
-                      CheckAndMark();
+                      AgeAtMonthEnds() && FinaliseEarlierGSTCycles() && SetUpReferenceSequences() && CheckAndMark();
   if (!CloseDocument(marked)) return Fail("could not save the sample's mark");
   return marked && Gzip(document, gzip) && WriteReports(std::filesystem::path(gzip).parent_path().string()) &&
          WriteAnalyses(std::filesystem::path(gzip).parent_path().string());

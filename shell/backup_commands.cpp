@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "documents/backup_restore.h"
 #include "documents/document_backup.h"
@@ -42,6 +43,19 @@ OSErr RestoreOneArchive(const CFileSpec& archive, const CFileSpec& dest, CFileSp
     return -37;
   }
   return RestoreBackup(archive, folder);
+}
+
+// Makes the folder and the missing folders above it; true when it is a folder then.
+bool MakeFolders(CFileSpec folder) {
+  if (folder.Exists(kFolderKind)) return true;
+  std::string path = folder.GetPathString();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0) {
+    CFileSpec parent;
+    if (!parent.SetPath(path.substr(0, slash).c_str()) || !MakeFolders(parent)) return false;
+  }
+  return folder.CreateFolder() && folder.Exists(kFolderKind);
 }
 
 }  // namespace
@@ -119,6 +133,12 @@ bool CShellApp::CommandBackup(const AssociativeList& parameters) {
   CFileSpec destination;
   const std::string dest = parameters.Lookup("dest");
   if (!dest.empty() && !destination.SetPath(dest.c_str())) destination = CFileSpec();
+  // A folder (not a link to one) receives the archive under the name a backup suggests.
+  struct stat info {};
+  if (!dest.empty() && lstat(dest.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    const CFileSpec folder = destination;
+    if (!destination.MakeChild(folder, MakeBackupName({}, false).c_str())) destination = CFileSpec();
+  }
   if (BackupDocument(&destination, contents, nullptr)) {
     Reply(true, "", "Created backup file: " + destination.GetPathString());
   } else {
@@ -135,7 +155,8 @@ bool CShellApp::CommandRestore(const AssociativeList& parameters) {
     return true;
   }
   CFileSpec destFolder, sourceSpec;
-  if (!destFolder.SetPath(dest.c_str()) || !destFolder.Exists(kFolderKind)) {
+  // A destination folder that is not there yet is made, with any folders above it.
+  if (!destFolder.SetPath(dest.c_str()) || !MakeFolders(destFolder)) {
     Reply(false, "Destination folder does not exist", "");
     return true;
   }

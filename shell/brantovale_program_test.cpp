@@ -535,12 +535,12 @@ TEST_F(ProgramTest, BackupAndRestoreThroughTheCommandStream) {
   EXPECT_EQ(listing->substr(0, listing->find(' ')), fs::path(document).filename().string());
 
   // A destination that is no regular file is refused and stays as it was: the link (not
-  // what it names), a FIFO, a folder.
-  fs::create_directories(work + "/odd/folder");
+  // what it names), a FIFO.
+  fs::create_directories(work + "/odd");
   std::ofstream(work + "/odd/named") << "named";
   fs::create_symlink(work + "/odd/named", work + "/odd/link");
   ASSERT_EQ(mkfifo((work + "/odd/fifo").c_str(), 0600), 0);
-  for (const char* name : {"link", "fifo", "folder"}) {
+  for (const char* name : {"link", "fifo"}) {
     out.clear();
     err.clear();
     EXPECT_EQ(RunProgram({"-q", "-e", open, "-e", "backup dest=\"" + work + "/odd/" + name + "\""}, out, &err), 0);
@@ -550,7 +550,17 @@ TEST_F(ProgramTest, BackupAndRestoreThroughTheCommandStream) {
   EXPECT_TRUE(fs::is_symlink(work + "/odd/link"));
   EXPECT_EQ(FileBytes(work + "/odd/named"), "named");
   EXPECT_TRUE(fs::is_fifo(work + "/odd/fifo"));
-  EXPECT_TRUE(fs::is_directory(work + "/odd/folder"));
+  // A folder receives the archive under the name a backup suggests, and the reply names it.
+  fs::create_directories(work + "/odd/folder");
+  out.clear();
+  EXPECT_EQ(RunProgram({"-q", "-e", open, "-e", "backup dest=\"" + work + "/odd/folder\""}, out, &err), 0);
+  std::vector<fs::path> made;
+  for (const auto& entry : fs::directory_iterator(work + "/odd/folder")) made.push_back(entry.path());
+  ASSERT_EQ(made.size(), 1u) << err;
+  EXPECT_EQ(made[0].filename().string().rfind("Backup of " + fs::path(document).stem().string() + " [", 0), 0u)
+      << made[0];
+  EXPECT_EQ(made[0].extension(), ".bvgz");
+  EXPECT_EQ(out, "Created backup file: " + made[0].string() + "\n") << err;
 
   // With a document open the restored one stays closed, as the archive holds it.
   out.clear();
@@ -564,6 +574,13 @@ TEST_F(ProgramTest, BackupAndRestoreThroughTheCommandStream) {
   out.clear();
   ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + restored + "\"", "-e", question}, out, &err), 0);
   EXPECT_EQ(out, answer) << err;
+
+  // A destination folder that is not there yet is made, with the folders above it.
+  out.clear();
+  ASSERT_EQ(RunProgram({"-q", "-e", "restore source=\"" + archive + "\" dest=\"" + work + "/fresh/deeper\""}, out, &err),
+            0);
+  EXPECT_EQ(out, "Restored backup file: " + work + "/fresh/deeper/Books\n") << err;
+  EXPECT_TRUE(fs::is_regular_file(work + "/fresh/deeper/Books/" + fs::path(document).filename().string()));
 
   // Damaged or escaping archives: a failure, and nothing written anywhere.
   const std::string whole = FileBytes(archive);
@@ -1316,6 +1333,32 @@ TEST_F(ProgramTest, PrintsFormsOnlyForFormsFilesAndFoundRecords) {
   out.clear();
   RunProgram({"-q", "-e", "doform form=\"Labels\""}, out, &err);
   EXPECT_NE(err.find("no document open"), std::string::npos) << err;
+}
+
+// The interactive shell's answers carry no log lines (the new document's periods opened
+// at -N, the version line of diagnose): they go to the log, and to standard error as well
+// only with -v.
+TEST_F(ProgramTest, TheInteractiveShellKeepsLogLinesOutOfItsAnswers) {
+  for (const bool verbose : {false, true}) {
+    ScopedFolderVariable config("XDG_CONFIG_HOME", "interactive-log");
+    ScopedFolderVariable data("XDG_DATA_HOME", "interactive-log");
+    std::vector<std::string> arguments = {"-i", "-N"};
+    if (verbose) arguments.push_back("-v");
+    Child shell(arguments);
+    ASSERT_TRUE(shell.Started());
+    shell.Send("diagnose\nquit\n");
+    std::string out;
+    EXPECT_EQ(shell.Finish(out), 0);
+    EXPECT_NE(out.find("Blocks OK, "), std::string::npos) << out;
+    const std::string errors = shell.Errors();
+    std::ifstream file(data.Folder() + "/Brantovale/Logs/Brantovale_Zint.log", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(file)), {});
+    for (const char* line : {"Opening new period", "Brantovale version "}) {
+      EXPECT_EQ(out.find(line), std::string::npos) << line << "\n" << out;
+      EXPECT_NE(log.find(line), std::string::npos) << line;
+      EXPECT_EQ(errors.find(line) != std::string::npos, verbose) << line << "\n" << errors;
+    }
+  }
 }
 
 TEST_F(ProgramTest, DiagnosesTheOpenDocumentAndWritesTheReportWhereAsked) {
@@ -2573,6 +2616,37 @@ TEST_F(SampleDocumentTest, StandardReportsAgreeWithTheLedgers) {
   }
 }
 
+// "Omit Zero Balances" leaves out of the standard reports the accounts whose figures are all
+// zero and keeps every other line and total as they were.
+TEST_F(SampleDocumentTest, OmitZeroBalancesLeavesOutTheZeroAccountsOfTheStandardReports) {
+  const std::vector<std::string> reports = {"Trial Balance", "Profit and Loss", "Balance Sheet"};
+  std::vector<std::string> commands;
+  for (const std::string& report : reports) {
+    commands.push_back("doreport report=\"" + report + "\" from=\"212\" Omit_Zero_Balances=\"0\"");
+    commands.push_back("doreport report=\"" + report + "\" from=\"212\" Omit_Zero_Balances=\"1\"");
+  }
+  const std::vector<std::string> answers = Answers(Run(commands));
+  ASSERT_EQ(answers.size(), 1 + 2 * reports.size());
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    const auto all = ReportRows(answers[1 + 2 * i]), omitted = ReportRows(answers[2 + 2 * i]);
+    std::size_t zeros = 0;
+    for (const auto& [key, numbers] : all) {
+      const bool zero = std::all_of(numbers.begin(), numbers.end(), [](double x) { return x == 0; });
+      // Account lines (a code first) that are zero go; lines with figures and totals stay.
+      const bool account =
+          !key.empty() && key != "Code" && answers[1 + 2 * i].find("\n" + key + "\t") != std::string::npos;
+      if (zero && account) {
+        ++zeros;
+        EXPECT_EQ(omitted.count(key), 0u) << reports[i] << " " << key << "\n" << answers[2 + 2 * i];
+      } else if (!zero) {
+        ASSERT_EQ(omitted.count(key), 1u) << reports[i] << " " << key;
+        EXPECT_EQ(omitted.at(key), numbers) << reports[i] << " " << key;
+      }
+    }
+    EXPECT_GT(zeros, 0u) << reports[i] << " has zero accounts on the sample: " << answers[1 + 2 * i];
+  }
+}
+
 // The aged balances reports: each customer's balance is the sum of its outstanding posted
 // invoices (at the current period), and at every period the total equals the control
 // account's ledger balance, earlier periods rolled back over the payments made since.
@@ -2617,11 +2691,14 @@ TEST_F(SampleDocumentTest, AgedBalancesEqualTheOutstandingInvoicesAndTheControlA
   };
   for (std::size_t i = 0; i < periods.size(); ++i) {
     const auto ar = agedRows(answers[1 + 4 * i]), ap = agedRows(answers[2 + 4 * i]);
+    // With a creditor in dollars the payables total per currency: the home currency's is the
+    // control account's.
+    const std::string apTotal = ap.count("NZD Total") ? "NZD Total" : "Total";
     ASSERT_TRUE(ar.count("Total")) << answers[1 + 4 * i];
-    ASSERT_TRUE(ap.count("Total")) << answers[2 + 4 * i];
+    ASSERT_TRUE(ap.count(apTotal)) << answers[2 + 4 * i];
     // Total: four buckets, tax, balance.
     EXPECT_NEAR(ar.at("Total")[5], std::stod(answers[3 + 4 * i]), 0.005) << periods[i] << answers[1 + 4 * i];
-    EXPECT_NEAR(ap.at("Total")[5], -std::stod(answers[4 + 4 * i]), 0.005) << periods[i] << answers[2 + 4 * i];
+    EXPECT_NEAR(ap.at(apTotal)[5], -std::stod(answers[4 + 4 * i]), 0.005) << periods[i] << answers[2 + 4 * i];
     const std::vector<double>& total = ar.at("Total");
     EXPECT_NEAR(total[0] + total[1] + total[2] + total[3], total[5], 0.005);
   }
@@ -2662,7 +2739,7 @@ TEST_F(SampleDocumentTest, AgedBalancesEqualTheOutstandingInvoicesAndTheControlA
     EXPECT_NE(printed.find("Accounts " + side + " as at"), std::string::npos) << printed;
     // The total balance as the text output printed it.
     const std::string text = answers[ar ? 1 : 2];
-    const std::size_t total = text.find("\nTotal\t");
+    const std::size_t total = text.find(ar || text.find("\nNZD Total\t") == std::string::npos ? "\nTotal\t" : "\nNZD Total\t");
     ASSERT_NE(total, std::string::npos) << text;
     const std::string row = text.substr(total + 1, text.find('\n', total + 1) - total - 1);
     const std::string balance = row.substr(row.find_last_of('\t') + 1);
@@ -2673,19 +2750,29 @@ TEST_F(SampleDocumentTest, AgedBalancesEqualTheOutstandingInvoicesAndTheControlA
 }
 
 // The GST return runs by name as a standard report to text and PDF; its total GST is what
-// was received less what was paid, and in the sample's first cycle (never finalised) each
-// side's GST is the balance of its tax account.
+// was received less what was paid, and in the sample's current cycle (December and January,
+// the year's earlier cycles finalised) each side's GST is its tax account's movement over
+// the cycle.
 TEST_F(SampleDocumentTest, TheGSTReturnRunsAsAStandardReport) {
   const std::string pdf = data->Folder() + "/gst.pdf";
   const std::vector<std::string> answers =
       Answers(Run({"doreport report=\"GST Return\" from=\"212\"",
                    "doreport report=\"GST Return\" from=\"212\" format=\"pdf\" output=\"" + pdf + "\"",
-                   "list folder=\"reports\" filter=\"standard\"", "=GetBalance(\"AccountCode = \\\"GSTREC\\\"\", 212)",
-                   "=GetBalance(\"AccountCode = \\\"GSTPAID\\\"\", 212)"}));
+                   "list folder=\"reports\" filter=\"standard\"", "=GetMovement(\"AccountCode = \\\"GSTREC\\\"\", 211, 212)",
+                   "=GetMovement(\"AccountCode = \\\"GSTPAID\\\"\", 211, 212)"}));
   ASSERT_EQ(answers.size(), 6u);
   const std::string text = answers[1];
   ASSERT_NE(text.find("Payments Received"), std::string::npos) << text;
   ASSERT_NE(text.find("Payments Made"), std::string::npos) << text;
+  // The current cycle is the year's last, its earlier cycles filed; the summary by
+  // currencies keeps the home currency's codes apart from the dollar's.
+  EXPECT_NE(text.find("2 month period ending 01/31/25 (Invoice Basis, cycle 6)"), std::string::npos) << text;
+  const std::size_t home = text.find("Transactions in Currency NZD"), usd = text.find("Transactions in Currency USD");
+  ASSERT_NE(home, std::string::npos) << text;
+  ASSERT_NE(usd, std::string::npos) << text;
+  EXPECT_EQ(text.find("None"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(home, usd - home).find("\tZ\t"), std::string::npos) << "the dollar bill's code\n" << text;
+  EXPECT_NE(text.find("\tZ\t", usd), std::string::npos) << text;
   // The side totals are the rows without a code; the grand total follows "Total".
   std::vector<std::vector<double>> sides;
   std::vector<double> total;
@@ -2770,6 +2857,22 @@ TEST_F(SampleDocumentTest, TheStandardFormsPrintTheirRecords) {
                                 "70", "18.00", "189.00", "1,449.00", "WHD1", "Heavy-duty widget", "30", "45.00",
                                 "202.50", "1,552.50", "Tax included", "760.50", "Total", "5,830.50"}))
       << invoice;
+  // The figures of each right-aligned column end where its heading ends (to within the
+  // rounding of the text's measure), amounts and their headings alike: the first word of the
+  // text on the line of the "Amount" heading, or of the first detail line.
+  const std::string boxes = RunOracle({"pdftotext", "-bbox", folder + "/invoice.pdf", "-"}).value_or("");
+  auto rightEdge = [&](const std::string& word, const std::string& line) {
+    const std::regex box("yMin=\"(" + line + ")\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">" + word + "</word>");
+    std::smatch m;
+    return std::regex_search(boxes, m, box) ? std::stod(m[2].str()) : -100.0;
+  };
+  std::smatch headingLine, detailLine;
+  ASSERT_TRUE(std::regex_search(boxes, headingLine, std::regex("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">Amount<")));
+  ASSERT_TRUE(std::regex_search(boxes, detailLine, std::regex("yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">W100<")));
+  for (const auto& [heading, figure] : std::vector<std::pair<std::string, std::string>>{
+           {"Qty", "120\\.00"}, {"Price", "12\\.50"}, {"Tax", "225\\.00"}, {"Amount", "1,725\\.00"}})
+    EXPECT_NEAR(rightEdge(figure, detailLine[1].str()), rightEdge(heading, headingLine[1].str()), 3.5)
+        << heading << "\n" << boxes;
   const std::string statement = text("statement");
   EXPECT_TRUE(inOrder(statement, {"Statement", "Edgewater Marine", "INV1015", "7,115.63", "IS2005", "4,301.00",
                                   "INV1035", "4,180.25", "Balance owing", "15,596.88"}))
@@ -3250,9 +3353,10 @@ TEST_F(SampleDocumentTest, PeriodCloseAndPurgeKeepEveryLedgerBalance) {
   ASSERT_EQ(answers.size(), 9u);
   EXPECT_NE(answers[1].find("Jul:2024/25 (206): open\n16 transactions\n"), std::string::npos) << answers[1];
   EXPECT_NE(answers[3].find("Oct:2024/25 (209): closed"), std::string::npos) << answers[3];
-  // The periods up to it are purged; the sample's transactions are all still to be reported
-  // for GST, so they stay (the purge rules themselves: accounting/period_maintenance_test).
-  EXPECT_NE(answers[4].find("Jul:2024/25 (206): purged\n16 transactions\n"), std::string::npos) << answers[4];
+  // The periods up to it are purged; the sample's transactions of July were filed for GST
+  // (its earlier cycles are finalised) and settled, so they go (the purge rules themselves:
+  // accounting/period_maintenance_test).
+  EXPECT_NE(answers[4].find("Jul:2024/25 (206): purged\n0 transactions\n"), std::string::npos) << answers[4];
   EXPECT_EQ(answers[5], answers[2]);  // every ledger's balances as they were
   EXPECT_NE(answers[6].find("Ledgers OK"), std::string::npos) << answers[6];
   EXPECT_NE(answers[6].find("Transactions OK"), std::string::npos) << answers[6];
@@ -3295,7 +3399,8 @@ TEST_F(SampleDocumentTest, AgingRollKeepsTheAgedTotalsEqualToTheOpenInvoices) {
   // After the roll to the cut-off: invoices after it stay current, the rest moved one on.
   EXPECT_NEAR(total(answers[3], "dbalance"), open, 0.005);
   EXPECT_NEAR(total(answers[3], "dcurrent"), openAfterCutOff, 0.005);
-  EXPECT_NEAR(total(answers[3], "d30plus"), open - openAfterCutOff, 0.005);
+  EXPECT_NEAR(total(answers[3], "d30plus") + total(answers[3], "d60plus") + total(answers[3], "d90plus"),
+              open - openAfterCutOff, 0.005);
   EXPECT_EQ(JsonFigure(answers[3], "[.table.name[] | select(((.dcurrent // 0) + (.d30plus // 0) + (.d60plus // 0) + "
                                    "(.d90plus // 0) - (.dbalance // 0)) | fabs > 0.005)] | length"),
             0);
@@ -3303,8 +3408,51 @@ TEST_F(SampleDocumentTest, AgingRollKeepsTheAgedTotalsEqualToTheOpenInvoices) {
   EXPECT_NEAR(total(answers[6], "dbalance"), open, 0.005);
   EXPECT_NEAR(total(answers[6], "dcurrent"), 0, 0.005);
   EXPECT_NEAR(total(answers[6], "d30plus"), openAfterCutOff, 0.005);
-  EXPECT_NEAR(total(answers[6], "d60plus"), open - openAfterCutOff, 0.005);
+  EXPECT_NEAR(total(answers[6], "d60plus") + total(answers[6], "d90plus"), open - openAfterCutOff, 0.005);
   EXPECT_NE(answers[7].find("Ledgers OK"), std::string::npos) << answers[7];
+}
+
+// The customers' aged balances are those of Aged Receivables: the sample was aged at each
+// month end, as a user's year is.
+TEST_F(SampleDocumentTest, TheNamesAgedBalancesAreThoseOfTheAgedReceivables) {
+  const std::vector<std::string> codes = {"ALPINE", "BAYSIDE", "CORNER", "DELTA", "EDGE"};
+  std::vector<std::string> commands = {"doreport report=\"Aged Receivables\" from=\"212\" As_At=\"212\""};
+  for (const std::string& code : codes)
+    commands.push_back("=Find(\"Name.D90Plus\", \"Code = `" + code + "`\") + \",\" + Find(\"Name.D60Plus\", \"Code = `" + code +
+                       "`\") + \",\" + Find(\"Name.D30Plus\", \"Code = `" + code + "`\") + \",\" + Find(\"Name.DCurrent\", \"Code = `" +
+                       code + "`\")");
+  const std::vector<std::string> answers = Answers(Run(commands));
+  ASSERT_EQ(answers.size(), 2 + codes.size());
+  const auto rows = ReportRows(answers[1]);
+  double over90 = 0;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    ASSERT_TRUE(rows.count(codes[i])) << answers[1];
+    const std::vector<double>& printed = rows.at(codes[i]);  // name, 3 months+, 2 months, 1 month, current, ...
+    ASSERT_GE(printed.size(), 5u) << codes[i];
+    const std::vector<std::string> buckets = SplitCells(answers[2 + i], ',');
+    ASSERT_EQ(buckets.size(), 4u) << answers[2 + i];
+    for (std::size_t b = 0; b < 4; ++b)
+      EXPECT_NEAR(std::stod(buckets[b]), printed[1 + b], 0.005) << codes[i] << " bucket " << b << "\n" << answers[1];
+    over90 += std::stod(buckets[0]);
+  }
+  EXPECT_GT(over90, 0) << "some of the sample's invoices are three months old";
+}
+
+// Each type's next number continues the sample's own numbers.
+TEST_F(SampleDocumentTest, TheNextNumbersContinueTheSamplesOwn) {
+  Run({"=1"});
+  ASSERT_TRUE(fs::exists(path));
+  const std::string script = data->Folder() + "/numbers.rororudu";
+  std::ofstream(script) << "on Load\n"
+                           " OpenDocument(__args[0])\n"
+                           " SysLog(\"next=\", GetNextReference(\"DI\"), \" \", GetNextReference(\"CI\"), \" \", "
+                           "GetNextReference(\"CR\"), \" \", GetNextReference(\"CP\", \"BANK1\"), \" \", "
+                           "GetNextReference(\"CP\", \"1020\"))\n"
+                           " CloseDocument()\n"
+                           "end\n";
+  std::string out, err;
+  EXPECT_EQ(RunProgram({"-E", script, path}, out, &err), 0) << err;
+  EXPECT_NE(err.find("next=INV1037 KM013 R0107 P0107 P0025"), std::string::npos) << err;
 }
 
 // The creditors' payments of the sample written as a bank file from the export command: the

@@ -105,6 +105,9 @@ CShellApp::~CShellApp() {
 void CShellApp::IApplication() {
   SetHeadlessFlag(true);
   if (options.QuietFlag) SetQuietFlag(true);
+  // The interactive shell's answers carry no log lines: they go to the log, and to standard
+  // error as well only with -v.
+  if (options.interactive && options.VerboseLevel == 0) SetLogLinesEchoed(false);
   // -d and -D keep scripts off the network and out of files outside their sandbox; -D
   // still lets SandboxedPOST through.
   SetNoRemoteMode(options.DebugFlag, options.DebugFlag2);

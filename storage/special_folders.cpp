@@ -113,6 +113,8 @@ bool MatchKnownExtension(void* context, CFileSpec* entry, int, bool isFolder) {
 
 }  // namespace
 
+std::string UserDocumentsFolder() { return DocumentsFolder(); }
+
 void InitProgramFileSpec() {
   char buffer[4096];
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);

@@ -66,6 +66,10 @@ void InitProgramFileSpec();
 // True when DocumentFileSpec names a local document (not a server address).
 bool IsLocalDocumentOpen();
 
+// The user's documents folder ($HOME/Documents, else $HOME), where a save dialog for the
+// user's own output starts.
+std::string UserDocumentsFolder();
+
 // The program's data folder as a file spec (made when missing), valid when it exists.
 CFileSpec ProgramDataFolderSpec();
 

@@ -22,7 +22,7 @@ const ProcessStateReset kResetTextFileDialogs([] { gDialogs = TextFileDialogs();
 
 bool AskSaveSpec(CFileSpec& spec, const char* prompt, ConstStr255Param defaultName, const FourCharCode* types,
                  int count) {
-  if (HeadlessFlag || !gDialogs.askSave) {
+  if (!SaveDialogsAvailable()) {
     LogMessage("[ERROR] Output name unspecified in CLI mode (AskSave). Cancelling file creation");
     return false;
   }
@@ -91,6 +91,8 @@ CTextFile* OpenChosenFile(const char* prompt, const FourCharCode* types, int cou
 }  // namespace
 
 void SetTextFileDialogs(const TextFileDialogs* dialogs) { gDialogs = dialogs ? *dialogs : TextFileDialogs(); }
+
+bool SaveDialogsAvailable() { return !HeadlessFlag && gDialogs.askSave; }
 
 CTextFile* AskSaveTextFile(ConstStr255Param defaultName) {
   const FourCharCode types[] = {kText};

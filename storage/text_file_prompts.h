@@ -22,6 +22,9 @@ struct TextFileDialogs {
 // file creation" and an open prompt is cancelled. Main thread.
 void SetTextFileDialogs(const TextFileDialogs* dialogs);
 
+// Whether a save prompt can ask anyone: dialogs are installed and the run has windows.
+bool SaveDialogsAvailable();
+
 // Asks for a folder (the save dialog with the kind 'fold' first): true with folder set to
 // the chosen folder's path; false when cancelled or without dialogs (logged as a save).
 bool AskForFolder(const char* prompt, CFileSpec& folder);

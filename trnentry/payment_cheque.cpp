@@ -4,8 +4,9 @@
 #include "lists/list_print.h"
 
 bool PrintPaymentCheque(CSelection& payments, const std::string& reference, std::string& text) {
-  const std::string file = DefaultListPrintPath("Cheque " + reference);
   text.clear();
+  const std::string file = AskPdfPath("Cheque " + reference);
+  if (file.empty()) return false;
   if (!PrintRemittancesToPDF(kChequeFormName, payments, file, text)) return false;
   text = file;
   return true;

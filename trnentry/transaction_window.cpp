@@ -450,10 +450,12 @@ void CTrnForm::OfferShipQuantityUpdate() {
 
 void CTrnForm::ShowFields() {
   CTransaction& trans = Transaction();
-  const bool ci = typeCode == kTransCI;
   SetTextString(kName, Text(trans, TransactionFields::NameCode));
-  SetTextString(kUserRef, Text(trans, ci ? TransactionFields::TheirRef : TransactionFields::OurRef));
-  SetTextString(kOrderNum, Text(trans, ci ? TransactionFields::OurRef : TransactionFields::TheirRef));
+  // Every type's own number (an invoice's "Invoice #", a receipt's "Receipt #") is its
+  // OurRef beside the reference label; the other party's (an order number, a purchase
+  // order's supplier invoice) its TheirRef.
+  SetTextString(kUserRef, Text(trans, TransactionFields::OurRef));
+  SetTextString(kOrderNum, Text(trans, TransactionFields::TheirRef));
   SetTextString(kDate, DateText(Date1904(RawField32(trans, TransactionFields::TransDate))));
   SetTextString(kDueDate, DateText(Date1904(RawField32(trans, TransactionFields::DueDate))));
   SetTextString(kGross, AmountText(trans.GetNumber(TransactionFields::Gross)));
@@ -1052,7 +1054,6 @@ void CTrnForm::ItemHit(std::int16_t item) {
 
 void CTrnForm::AssignReference() {
   CTransaction& trans = Transaction();
-  const std::int16_t item = typeCode == kTransCI ? kOrderNum : kUserRef;
   std::string typed = Text(trans, TransactionFields::OurRef);
   const std::string letters = TypeLetters(typeCode);
   const std::uint16_t sequence = TwoCharCode(letters[0], letters[1]);
@@ -1072,7 +1073,7 @@ void CTrnForm::AssignReference() {
     AdvanceReferenceSequence(sequence, bank);
   }
   SetTextField(trans, TransactionFields::OurRef, typed);
-  SetTextString(item, typed);
+  SetTextString(kUserRef, typed);
 }
 
 std::string CTrnForm::StoredTypeText() {
@@ -1095,15 +1096,14 @@ std::string CTrnForm::StoredTypeText() {
 
 bool CTrnForm::SaveTransaction() {
   CTransaction& trans = Transaction();
-  const bool ci = typeCode == kTransCI;
   if (LookOfType(typeCode)) {
     Str255 type = {0};
     StringToPStr(StoredTypeText(), type);
     trans.WType(type);
   }
   SetTextField(trans, TransactionFields::NameCode, GetTextString(kName).substr(0, 11));
-  SetTextField(trans, ci ? TransactionFields::TheirRef : TransactionFields::OurRef, GetTextString(kUserRef));
-  SetTextField(trans, ci ? TransactionFields::OurRef : TransactionFields::TheirRef, GetTextString(kOrderNum));
+  SetTextField(trans, TransactionFields::OurRef, GetTextString(kUserRef));
+  SetTextField(trans, TransactionFields::TheirRef, GetTextString(kOrderNum));
   SetField32(trans, TransactionFields::TransDate, GridDate());
   SetTextField(trans, TransactionFields::Description, GetTextString(kDesc));
   SetTextField(trans, TransactionFields::Analysis, GetTextString(kAnalysis));

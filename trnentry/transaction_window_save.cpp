@@ -26,6 +26,8 @@
 #include "foundation/pstring.h"
 #include "forms/invc_form_printer.h"
 #include "lists/invoice_printing.h"
+#include "lists/list_print.h"
+#include "output/printers.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
 #include "records/detail.h"
@@ -127,8 +129,7 @@ bool CTrnForm::CheckDuplicateReference() {
   if (typeCode == kTransJN || !DocumentBoolean(ReferenceSetting(typeCode, 1))) return true;
   const std::string reference = GetTextString(kUserRef);
   const bool ci = typeCode == kTransCI;
-  OwnedRecord found = RecordsWithText(kTransactionTable, ci ? TransactionFields::TheirRef : TransactionFields::OurRef,
-                                      reference);
+  OwnedRecord found = RecordsWithText(kTransactionTable, TransactionFields::OurRef, reference);
   // Of this type (its two letters, whatever its third); a creditor invoice of the same supplier.
   std::vector<std::uint32_t> ofType;
   for (std::int32_t i = 0; i < found->Selection()->Count(); ++i) {
@@ -531,6 +532,7 @@ void CTrnForm::PostingStep() {
                                               : PrintOnInvoiceForm(std::exchange(one, nullptr), title, text);
     if (printed) {
       printedFile = text;
+      ShowPdfWritten(text);
     } else if (!text.empty()) {
       DoAlert("The transaction could not be printed", text.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     }

@@ -33,6 +33,7 @@
 #include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
 #include "storage/plugin_folders.h"
+#include "storage/testing/save_prompt_answer.h"
 #include "documents/document_open.h"
 #include "records/detail.h"
 #include "records/helper_script.h"
@@ -51,6 +52,11 @@ using Item = CTrnForm::Item;
 
 class TransactionSaveTest : public TransactionWindowTest {
  protected:
+  // A print to PDF asks where: the save prompt answers the file the test names.
+  void AnswerPdfPrompt(const std::string& path) {
+    save_prompt_test::Answer() = path;
+    save_prompt_test::AnswerSavePrompts();
+  }
   // A new stock journal of the kind with an item line per (code, quantity).
   CTrnForm* StockJournal(std::int16_t kind, const std::vector<ItemLine>& items) {
     CTrnForm* w = OpenNewTransactionWindow(kTransJN);
@@ -103,6 +109,14 @@ class TransactionSaveTest : public TransactionWindowTest {
   }
   static std::size_t TransactionCount() { return Texts(kTransactionTable, TransactionFields::OurRef).size(); }
   static std::int16_t Period() { return CPeriods::Installed()->Current(); }
+  // Every round starts from the pristine document alone: the journals the rounds before left
+  // belong to documents that are gone, though each copy of the pristine one carries the same
+  // session reference (a journal of it would replay their work into this round's copy).
+  void RemoveJournalsOfEarlierRounds() {
+    for (const auto& entry : std::filesystem::directory_iterator(books.folder))
+      if (entry.path().extension() == ".sess" && entry.path().filename().string().rfind("Books ", 0) == 0)
+        std::filesystem::remove(entry.path());
+  }
   // The invoice of two items saved (and posted) by OK in a child process that is killed at
   // its n-th journalled write; false when the save ran to its end without reaching it.
   // enter fills the window to be saved (null: the invoice of two items, posted).
@@ -145,6 +159,7 @@ TEST_F(TransactionSaveTest, AnItemInvoiceSavedWithPostOnIsPostedAndMovesLedgersA
   w->DoCommand(2016);
   EXPECT_TRUE(w->IsSet(Item::kPost));
   EXPECT_TRUE(w->IsSet(Item::kPrint));
+  AnswerPdfPrompt(DefaultListPrintPath("Invoice printed from the window"));
   Hit(*w, Item::kOK);
   ws.RunUntilIdle();
   Owned<CRecord> stored = posting_books::FindByText(kTransactionTable, TransactionFields::Description,
@@ -175,6 +190,7 @@ TEST_F(TransactionSaveTest, APaymentSavedWithPrintOnPrintsItsCheque) {
   cheque.sections[0].push_back(form_test::Text("Cheque <<Cheque.OurRef>> pay <<Cheque.NameCode>> <<Cheque.Gross>>", 10));
   form_test::WriteLayoutFile(forms + "/Cheque.remt", cheque);
   const std::string file = DefaultListPrintPath("Cheque RENT01");
+  AnswerPdfPrompt(file);
   for (const bool print : {false, true}) {
     SCOPED_TRACE(print ? "Print on" : "Print off");
     std::filesystem::remove(file);
@@ -207,7 +223,58 @@ TEST_F(TransactionSaveTest, APaymentSavedWithPrintOnPrintsItsCheque) {
     EXPECT_NE(text.find("Cheque RENT01 pay"), std::string::npos) << text;
     EXPECT_NE(text.find(::TextOf(*name, NameFields::Name) + " " + gross), std::string::npos) << text;
     EXPECT_TRUE(AlertShown("Please ensure that cheque stationery is loaded")) << testing::PrintToString(AlertTexts());
+    // The user is told where the PDF went.
+    bool told = false;
+    for (const AlertRequest& alert : TheHeadlessUIPort().Alerts())
+      told = told || (alert.message == "The PDF has been saved." && alert.detail.find(file) != std::string::npos);
+    EXPECT_TRUE(told) << testing::PrintToString(AlertTexts());
     std::filesystem::remove(file);
+  }
+  // The save dialog cancelled: nothing is printed and nothing is said to have failed.
+  save_prompt_test::Answer().clear();
+  CTrnForm* w = OpenRef("RENT01");
+  ASSERT_NE(w, nullptr);
+  Type(*w, Item::kDesc, "Rent, cheque not printed");
+  w->DoCommand(2016);
+  TheHeadlessUIPort().QueueAnswer(0);
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_FALSE(AlertShown("The transaction could not be printed")) << testing::PrintToString(AlertTexts());
+  ExpectHealthy();
+}
+
+// A purchase invoice keeps each typed number in the field its label names, as every type
+// does: the "Invoice #" in OurRef (the list's invoice number), the order number in
+// TheirRef. Left empty, the invoice number continues the sample's purchase invoices.
+TEST_F(TransactionSaveTest, APurchaseInvoiceKeepsItsNumbersInTheFieldsTheirLabelsName) {
+  struct Case {
+    const char* description;
+    const char* typed;  // into "Invoice #:"
+    const char* order;  // into "Order #:"
+    const char* ourRef;
+    const char* theirRef;
+  } cases[] = {{"Bill typed", "KM777", "PO-55", "KM777", "PO-55"}, {"Bill numbered", "", "", "KM013", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    CTrnForm* w = OpenNewTransactionWindow(kTransCI);
+    ASSERT_NE(w, nullptr);
+    ws.RunUntilIdle();
+    EXPECT_EQ(w->GetTextString(Item::kRefLabel), "Invoice #:");
+    Type(*w, Item::kName, "KIWIMET");
+    if (*c.typed) Type(*w, Item::kUserRef, c.typed);
+    if (*c.order) Type(*w, Item::kOrderNum, c.order);
+    Type(*w, Item::kDesc, c.description);
+    Hit(*w, Item::kAdd);
+    ASSERT_TRUE(Enter(*w, 0, 0, "5000"));
+    ASSERT_TRUE(Enter(*w, 0, 3, "100"));
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    EXPECT_EQ(TextOf(kTransactionTable, TransactionFields::Description, c.description, TransactionFields::OurRef),
+              c.ourRef)
+        << testing::PrintToString(AlertTexts());
+    EXPECT_EQ(TextOf(kTransactionTable, TransactionFields::Description, c.description, TransactionFields::TheirRef),
+              c.theirRef);
   }
   ExpectHealthy();
 }
@@ -233,10 +300,12 @@ TEST_F(TransactionSaveTest, ANewPaymentsChequeQuestionNamesItsChequeNumber) {
   ASSERT_TRUE(Enter(*w, 0, 3, "100"));
   w->DoCommand(2016);  // Print
   TheHeadlessUIPort().QueueAnswer(1);  // the cheque stationery is loaded
+  AnswerPdfPrompt(DefaultListPrintPath("Cheque numbered"));
   Hit(*w, Item::kOK);
   ws.RunUntilIdle();
   const std::string reference = TextOf(kTransactionTable, TransactionFields::Description, "Cheque numbered",
                                        TransactionFields::OurRef);
+  std::filesystem::remove(DefaultListPrintPath("Cheque numbered"));
   ASSERT_NE(reference, "<none>") << testing::PrintToString(AlertTexts());
   EXPECT_FALSE(reference.empty());
   std::string detail;
@@ -685,6 +754,7 @@ TEST_F(TransactionSaveTest, ASaveKilledAtAnyWriteLeavesTheWholeTransactionOrNone
   for (long n = 1;; ++n) {
     SCOPED_TRACE("killed at write " + std::to_string(n));
     std::filesystem::copy_file(pristine, books.path, std::filesystem::copy_options::overwrite_existing);
+    RemoveJournalsOfEarlierRounds();
     const bool killed = SaveKilledAtWrite(n);
     ASSERT_TRUE(books.Open().opened);
     Owned<CRecord> saved =
@@ -738,6 +808,7 @@ TEST_F(TransactionSaveTest, AnOrderDepositKilledAtAnyWriteLeavesTheDepositWholeO
   for (long n = 1;; ++n) {
     SCOPED_TRACE("killed at write " + std::to_string(n));
     std::filesystem::copy_file(pristine, books.path, std::filesystem::copy_options::overwrite_existing);
+    RemoveJournalsOfEarlierRounds();
     const bool killed = SaveKilledAtWrite(n, enter);
     ASSERT_TRUE(books.Open().opened);
     Owned<CRecord> order = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Deposit killed");

@@ -97,10 +97,11 @@ TEST_F(TransactionWindowTest, EachTypeOfTheSampleIsLabelledForItsType) {
     EXPECT_GE(w->grid->rowCount, 1);
     w->CancelAndClose();
   }
-  // A CI shows the supplier's number in the reference field and its own in the order field.
+  // A CI shows its own number under its "Invoice #:" label, as every type does.
   CTrnForm* ci = OpenRef("KM001");
   ASSERT_NE(ci, nullptr);
-  EXPECT_EQ(ci->GetTextString(Item::kOrderNum), "KM001");
+  EXPECT_EQ(ci->GetTextString(Item::kUserRef), "KM001");
+  EXPECT_EQ(ci->GetTextString(Item::kRefLabel), "Invoice #:");
   ci->CancelAndClose();
 }
 

@@ -266,6 +266,10 @@ TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromT
     if (shot) std::ofstream(keep, std::ios::binary) << shot->EncodePNG();
   }
   EXPECT_TRUE(ChangesAfter([&] { return Click(1029, 725); }, window, 50000)) << "the window did not close";
+  // The print asks where the PDF goes (Return saves it under the name offered, in the
+  // user's documents) and then says where it went (Return closes the note).
+  Keys({"Return"});
+  Keys({"Return"});
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
   ExpectCleanDiagnose(path);
 
@@ -558,10 +562,14 @@ TEST_F(TransactionWindowOnDisplayTest, APaymentSavedWithPrintPrintsItsCheque) {
   const Rect toggles{482, 714, 622, 739};
   EXPECT_TRUE(ChangesAfter(Press("ctrl+bracketleft"), toggles, 5)) << "Print did not turn on";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "payment-print");
-  // OK: the stationery question shows over the window; Return answers OK.
+  // OK: the print asks where the PDF goes (Return saves it under the name offered), the
+  // stationery question shows over the window (Return answers OK), and the note of where the
+  // PDF went closes with Return.
   const Rect middle{372, 189, 892, 569};
   ASSERT_TRUE(ChangesAfter(ClickAt(1037, 756), middle, 2000)) << "OK did nothing";
   KeepScreenshot("BV_TRNENTRY_SCREENSHOT", DefaultRootWindow(display), "payment-cheque-question");
+  Keys({"Return"});
+  Keys({"Return"});
   Keys({"Return"});
   std::string printed;
   for (int tries = 0; tries < 100 && printed.empty(); ++tries) {

@@ -10,6 +10,7 @@
 
 #include "foundation/associative_list.h"
 #include "foundation/log.h"
+#include "output/pdf_test_util.h"
 #include "output/png_pages.h"
 #include "output/print_options.h"
 #include "platform/drawing/graphics.h"
@@ -112,6 +113,25 @@ TEST_F(APIDoReportTest, FilesOfEachFormatReadBackWithTheirTools) {
   }
   EXPECT_NE(ReadFile(folder + "/out.html").find("<style"), std::string::npos);
   EXPECT_EQ(ReadFile(folder + "/plain.html").find("<style"), std::string::npos);
+  fs::remove_all(folder);
+}
+
+// A report run by a command or a script prints its 10-point font at 10 points, as a run from
+// the window does; the 72-dpi scale of "doreport" makes it 25/24 larger.
+TEST_F(APIDoReportTest, APdfOfARequestSetsTheFontAtItsSize) {
+  ASSERT_TRUE(HaveTool("pdftotext"));
+  Save(SalesReport(), "Sales.crep");
+  const std::string folder = MakeScratchFolder();
+  double heights[2] = {};
+  const float scales[] = {1.0f, 25.0f / 24.0f};
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = folder + "/scale" + std::to_string(i) + ".pdf";
+    ASSERT_TRUE(APIDoReport("Sales", "pdf", path, "202", "202", "", nullptr, text, false, scales[i])) << text;
+    heights[i] = FirstPdfWordHeight(path);
+  }
+  EXPECT_GT(heights[0], 10.0);
+  EXPECT_LT(heights[0], 12.5) << "a 10-point font, not 13.33";
+  EXPECT_NEAR(heights[1] / heights[0], 25.0 / 24.0, 0.01);
   fs::remove_all(folder);
 }
 

@@ -48,6 +48,7 @@
 #include "script/parser.h"
 #include "scriptide/plugins/plugin_menus.h"
 #include "storage/file_types.h"
+#include "storage/special_folders.h"
 #include "storage/temp_folder.h"
 #include "storage/text_file_prompts.h"
 #include "storage/working_copy.h"
@@ -313,18 +314,22 @@ std::int32_t UseRequest(CReport& device, const ReportParams& params, ReportReque
 // A file destination of an interactive run asks for its file: "Please name the PDF file"
 // for PDF, a text or HTML file otherwise, named after the title (at most 23 bytes, else
 // "Untitled"). False when cancelled.
-bool AskOutputFile(CReport& device, std::int32_t destination) {
-  if (!device.outputFile.empty()) return true;
+bool AskOutputFileFor(const std::string& title, std::int32_t destination, std::string& outputFile) {
+  if (!outputFile.empty()) return true;
   if (destination != kReportTextFile && destination != kReportHTMLFile && destination != kReportPDF) return true;
   Str255 cut;
-  StringToPStr(device.title, cut, 23);
+  StringToPStr(title, cut, 23);
   std::string name = PStrToString(cut);
   if (name.empty()) name = "Untitled";
   const bool pdf = destination == kReportPDF;
   name += pdf ? ".pdf" : destination == kReportHTMLFile ? ".html" : ".txt";
-  device.outputFile =
-      AskSaveFilePath(pdf ? "Please name the PDF file" : "Please name the file and choose a format", name);
-  return !device.outputFile.empty();
+  outputFile = AskSaveFilePath(pdf ? "Please name the PDF file" : "Please name the file and choose a format", name,
+                               UserDocumentsFolder());
+  return !outputFile.empty();
+}
+
+bool AskOutputFile(CReport& device, std::int32_t destination) {
+  return AskOutputFileFor(device.title, destination, device.outputFile);
 }
 
 // A report held only in memory goes to the server as a temporary report file, which the
@@ -498,6 +503,16 @@ SGSTReprintParams GSTReprintParamsOf(CNameTable* names) {
   return params;
 }
 
+// A tax return that did not print: the request's failure, and for a run from the Reports
+// menu an alert that says why.
+void FailGSTReturn(ReportRequest* request, const SGSTRunRequest& run) {
+  Fail(request, kReportRunFailed, "The report could not be printed");
+  if (request) return;
+  const std::string why = run.outputFile.empty() ? std::string("The report's output could not be opened.")
+                                                 : "The file " + run.outputFile + " could not be written.";
+  DoAlert("The GST return could not be printed", why.c_str(), 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
 void RunStandard(const std::string& path, ReportRequest* request, CNameTable* names, std::int16_t& from,
                  std::int16_t& to) {
   Owned<CXDataFile> file(new CXDataFile(path.c_str()));
@@ -536,8 +551,10 @@ void RunStandard(const std::string& path, ReportRequest* request, CNameTable* na
     if (!request && InstalledGSTReportSettingsAsker() &&
         !InstalledGSTReportSettingsAsker()(WithoutExtension(FileNameOf(path)), run, reprint))
       return;
+    // A file destination asks where, as a custom report's does; cancelled, nothing runs.
+    if (!request && !AskOutputFileFor(WithoutExtension(FileNameOf(path)), run.destination, run.outputFile)) return;
     if (reprint.cycle != 0 || !reprint.entries.empty()) {
-      if (!ReprintGSTCycles(run, reprint)) Fail(request, kReportRunFailed, "The report could not be printed");
+      if (!ReprintGSTCycles(run, reprint)) FailGSTReturn(request, run);
       return;
     }
     // From the Reports menu the Finalise GST window follows the printed return; a finalised
@@ -546,7 +563,7 @@ void RunStandard(const std::string& path, ReportRequest* request, CNameTable* na
     run.askFinalise = !request;
     SGSTFinaliseChoice chosen;
     const EGSTOutcome outcome = RunGSTReport(run, nullptr, &chosen);
-    if (outcome == EGSTOutcome::kNotCompleted) Fail(request, kReportRunFailed, "The report could not be printed");
+    if (outcome == EGSTOutcome::kNotCompleted) FailGSTReturn(request, run);
     std::string guide;
     if (outcome == EGSTOutcome::kFinalised && chosen.printGuide &&
         GetTaxGuideName(TaxDocumentSettings().CountryType(), guide))
@@ -590,6 +607,14 @@ std::string SeparateOutputFile(const std::string& file, std::int32_t n) {
   return file.substr(0, at) + "-" + std::to_string(n) + file.substr(at);
 }
 
+// A request's font scale is a factor on the device's own (0.75, with which a size-s font
+// is s units high: s pixels on screen and in the preview, s points in a PDF), never a
+// replacement for it, so a report run by a command or a script prints its fonts at the
+// sizes a window's run does.
+void ScaleFontsForRequest(CReport& device, const ReportRequest* request) {
+  if (request) device.mFontScale *= request->fontScale;
+}
+
 // One link of a chain of separate reports for period p: a report of its own with the
 // link file's page set-up, title and switches, its Script controls loaded and asked
 // ("SetupReport"), opened without a print dialog and closed with its output when the run
@@ -600,7 +625,7 @@ bool RunSeparateLink(const CReportDocument& document, ReportParams params, bool 
                      ReportRequest* request, CNameTable* names, CRGTerp& failed) {
   CReport device;
   device.Setup(CutTitle(TitleName(FileNameOf(linkPath))).c_str(), nullptr, nullptr);
-  if (request) device.mFontScale = request->fontScale;
+  ScaleFontsForRequest(device, request);
   device.fontRegistry = document.fontList;
   SubstituteMissingFonts(device.fontRegistry, (document.reportFlags & kReportStandardFont) != 0);
   device.printTitle = params.flags & kParamPrintTitle;
@@ -806,7 +831,7 @@ void RunCustomReport(const std::string& path, ReportRequest* request, CNameTable
   CReport device;
   const std::string title = request && !request->title.empty() ? request->title : TitleName(name);
   device.Setup(CutTitle(title).c_str(), nullptr, nullptr);
-  if (request) device.mFontScale = request->fontScale;
+  ScaleFontsForRequest(device, request);
   if (type == kAliasType) {
     DoAlert("Obsolete report file", "Please use the new version of this report", 2, nullptr, kDefaultButtons, nullptr,
             nullptr, 0);

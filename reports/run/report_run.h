@@ -48,7 +48,7 @@ struct ReportRequest {
   std::string* output = nullptr;        // receives the PDF bytes (12) or the text (4, 13)
   std::string message;                  // the text of a result other than 0
   bool rawText = false;                 // text output keeps its bytes as they are
-  float fontScale = 1.0f;               // the canvas font scale of the run
+  float fontScale = 1.0f;               // a factor on the device's canvas font scale
   std::string spoolPath;                // destination 1: the spool document left for the caller
 };
 

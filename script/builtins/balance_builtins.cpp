@@ -94,25 +94,40 @@ const CPeriods* BookPeriods(CParser* parser) {
   return periods;
 }
 
-// Runs the search on a new selection of the table and adds what value answers for each
-// record found, as exact as the amounts are (decimal_sum.h), into sum. False after error 21.
-template <class Record>
-bool SumOverSearch(CParser* parser, std::int16_t table, const std::string& search,
-                   const std::function<double(Record&)>& value, double& sum) {
+// Runs the search on a new selection of the table: the selection, or null after error 21.
+// The search is compiled and run before any period is looked at, so a bad search is an
+// error whatever the periods turn out to be.
+Owned<CSelection> SearchedSelection(CParser* parser, std::int16_t table, const std::string& search) {
   Owned<CSelection> selection(NewSelection(table));
   if (!selection || !RunBuiltinSearch(parser, search, selection.get(), false, false)) {
     ReportError(parser, kErrBadSearch);
-    return false;
+    return Owned<CSelection>();
   }
+  return selection;
+}
+
+// Adds what value answers for each record of the selection, as exact as the amounts are
+// (decimal_sum.h).
+template <class Record>
+double SumOverSelection(std::int16_t table, CSelection& selection, const std::function<double(Record&)>& value) {
   Owned<CRecord> record(NewRecordForTable(table));
   auto* typed = dynamic_cast<Record*>(record.get());
-  if (!typed) return true;
-  record->AttachSelection(selection.get());
+  if (!typed) return 0;
+  record->AttachSelection(&selection);
   CDecimalSum total;
-  for (std::int32_t i = 0; i < selection->Count(); ++i) {
+  for (std::int32_t i = 0; i < selection.Count(); ++i) {
     if (record->LoadAt(i)) total.Add(value(*typed));
   }
-  sum = total.Total();
+  return total.Total();
+}
+
+// The search, then the sum over what it found; false after error 21.
+template <class Record>
+bool SumOverSearch(CParser* parser, std::int16_t table, const std::string& search,
+                   const std::function<double(Record&)>& value, double& sum) {
+  Owned<CSelection> selection = SearchedSelection(parser, table, search);
+  if (!selection) return false;
+  sum = SumOverSelection<Record>(table, *selection, value);
   return true;
 }
 
@@ -153,21 +168,24 @@ void SetRepeatedSearchClock(std::uint32_t (*ticks)()) { sTicks = ticks; }
 void IntrinsicGetBalance(CParser* parser, ParameterArray* args, ScriptValue* result) {
   LedgerCall call;
   if (!StartLedgerCall(parser, args, 2, kSameSearchWarningBalance, result, call)) return;
+  Owned<CSelection> ledgers = SearchedSelection(parser, kLedgerTable, call.search);
+  if (!ledgers) return;
   const CPeriods* periods = call.periods;
   const char budget = call.budget;
   std::int16_t period = 0;
   const PeriodAnswer answer = ResolvePeriod(parser, args, 1, *periods, budget != 0, budget == 0, period);
   if (answer != PeriodAnswer::kPeriod) return;
-  double sum = 0;
   const std::function<double(CLedger&)> value = [&](CLedger& ledger) {
     return budget ? double(ledger.RBudget(period, budget == 'B')) : ledger.RBalance(period);
   };
-  if (SumOverSearch<CLedger>(parser, kLedgerTable, call.search, value, sum)) result->SetNumber(sum);
+  result->SetNumber(SumOverSelection<CLedger>(kLedgerTable, *ledgers, value));
 }
 
 void IntrinsicGetMovement(CParser* parser, ParameterArray* args, ScriptValue* result) {
   LedgerCall call;
   if (!StartLedgerCall(parser, args, 3, kSameSearchWarningMovement, result, call)) return;
+  Owned<CSelection> ledgers = SearchedSelection(parser, kLedgerTable, call.search);
+  if (!ledgers) return;
   const CPeriods* periods = call.periods;
   const char budget = call.budget;
   std::int16_t from = 0, to = 0;
@@ -186,8 +204,7 @@ void IntrinsicGetMovement(CParser* parser, ParameterArray* args, ScriptValue* re
     }
     return movement;
   };
-  double sum = 0;
-  if (SumOverSearch<CLedger>(parser, kLedgerTable, call.search, value, sum)) result->SetNumber(sum);
+  result->SetNumber(SumOverSelection<CLedger>(kLedgerTable, *ledgers, value));
 }
 
 void IntrinsicGetOffBalance(CParser* parser, ParameterArray* args, ScriptValue* result) {

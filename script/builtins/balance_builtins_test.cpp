@@ -98,6 +98,11 @@ TEST_F(BalanceBuiltinsTest, BadArgumentsRaiseTheirErrors) {
       {"GetBalance(\"AccountCode =\", 202)", 21},
       {"GetMovement(\"AccountCode =\", 201, 202)", 21},
       {"GetOffBalance(\"Kind =\", 202)", 21},
+      // The search is compiled before the periods are looked at: a bad one is an error even
+      // where the period alone would answer 0 (before the first with data) or be invalid.
+      {"GetBalance(\"1 +\", 111)", 21},
+      {"GetMovement(\"1 +\", 111, 207)", 21},
+      {"GetBalance(\"1 +\", 200)", 21},
       {"GetBalance(\"1\", 200)", 28},  // period 0 of a year
       {"GetBalance(\"1\", 113)", 28},  // a 13th period of a 12-period year
       {"GetMovement(\"1\", 201, 300)", 28},
