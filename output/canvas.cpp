@@ -733,9 +733,9 @@ void MCanvas::EndCanvasPage() {
   if (mSpool) mSpool->EndElement("page");
 }
 
-bool MCanvas::EndCanvasOutput() {
+bool MCanvas::EndCanvasOutput(bool keep) {
   if (mPdf) {
-    const bool saved = mPdf->Save();
+    const bool saved = keep && mPdf->Save();
     mPdf.reset();
     DetachReferenceGraphics();
     return saved;

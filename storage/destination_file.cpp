@@ -106,3 +106,15 @@ OSErr TryDestination(const std::string& path, std::string* refusal) {
   if (refusal) *refusal = trial.Refusal();
   return error;
 }
+
+OSErr WriteWholeDestination(const std::string& path, std::string_view bytes, mode_t mode) {
+  CDestinationFile destination(path, mode);
+  OSErr result = destination.Begin();
+  for (std::size_t done = 0; result == noErr && done < bytes.size();) {
+    const ssize_t wrote = StorageWrite(destination.Descriptor(), bytes.data() + done, bytes.size() - done);
+    if (wrote <= 0) result = wrote < 0 ? TranslateWindowsFsError(errno, destination.NewPath().c_str()) : ioErr;
+    done += wrote > 0 ? std::size_t(wrote) : 0;
+  }
+  if (result == noErr) result = destination.Commit();
+  return result;
+}

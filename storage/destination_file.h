@@ -19,6 +19,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <string_view>
 
 #include "foundation/types.h"
 
@@ -75,3 +76,7 @@ class CDestinationFile {
 // A trial of the destination before a long run: Begin, then Discard. 0 when a file can be
 // made there, else Begin's error, with the refusal's text in *refusal when it was refused.
 OSErr TryDestination(const std::string& path, std::string* refusal);
+
+// bytes as the whole new file at path, by the rule above (mode narrowed by the umask): 0, or
+// the error, with the path as it was.
+OSErr WriteWholeDestination(const std::string& path, std::string_view bytes, mode_t mode = 0666);
