@@ -69,7 +69,8 @@ class CSpoolFile : public CTextFile {
   // "eject:" unless ignoreEjects. first is advanced past the replayed pages. Then the
   // job's meta tags: "mailto:" sets gCurrentRecipient, and with a jobName the job's file
   // name, transaction sequence and name code are read (else the last two are cleared).
-  // 0, or kPDFNotWrittenErr when the PDF could not be written (the file is deleted).
+  // 0, or kPDFNotWrittenErr when the PDF could not be written (what was at path stays as
+  // it was: a file there is replaced only by a whole PDF, a link or device is refused).
   OSErr Replay(const Rect& paper, const Rect& page, float scale, const std::string& path, std::int32_t& first,
                std::int32_t last, std::string* jobName);
 
