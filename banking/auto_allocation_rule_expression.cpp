@@ -227,7 +227,9 @@ std::optional<SRuleTests> ReadRuleTests(const std::string& expression) {
         break;
       }
       if (row == kRuleRowAmount) {
+        // The window's amount is a number: an amount compared with text is an expression.
         tests.rows[row] = {true, comparison.relation, ValueText(comparison)};
+        fits = TypedRuleNumber(tests.rows[row].text).has_value();
       } else {
         fits = ReadTextTest(comparison, tests.rows[row]);
       }

@@ -51,7 +51,7 @@ const char* RuleRowIdentifier(int row);
 std::optional<std::string> RuleTestsExpression(const SRuleTests& tests);
 // The tests of a stored expression; none when the text does not parse, or is not one to five
 // comparisons of distinct identifiers with constants joined alike by "and" or "or" (with the
-// bank account test before them).
+// bank account test before them), the amount with a number.
 std::optional<SRuleTests> ReadRuleTests(const std::string& expression);
 
 // The window's tests of a stored rule: auto-match, the tests read back, an expression of its

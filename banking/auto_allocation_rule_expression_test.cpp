@@ -139,7 +139,8 @@ TEST_F(RuleExpressionTest, AnyFieldAloneIsAPlainPattern) {
 
 TEST_F(RuleExpressionTest, OtherExpressionsOpenAsExpressionsAndAutoMatchAsItself) {
   for (const char* text : {"Length(Memo) > 3", "Memo = \"a\" and Ref = \"b\" or Name = \"c\"",
-                           "Memo = \"a\" and Memo = \"b\"", "Amount > (", "Memo = Ref", "Memo < \"m\""}) {
+                           "Memo = \"a\" and Memo = \"b\"", "Amount > (", "Memo = Ref", "Memo < \"m\"",
+                           "Amount = \"1;x\" and Name = \"@w@\""}) {
     SAutoAllocationRule rule;
     rule.mode = kSplitExpression;
     rule.matchFunction = text;
