@@ -103,6 +103,17 @@ bool TableInUse(std::int16_t table) {
   return file && file->Table() && file->Table()->fieldCount > 0;
 }
 
+// The failure of a copy: what stands at the path when that refused it (a link, a folder,
+// a device), else the error's own alert.
+void ReportCopyFailure(OSErr error, const CDestinationFile& destination) {
+  if (destination.Refusal().empty()) {
+    ReportOSError(error);
+    return;
+  }
+  RunAlertDialog("The copy was not saved.", destination.Refusal().c_str(), 0, nullptr, kDefaultButtons, nullptr,
+                 nullptr, 0);
+}
+
 // A new database of the current schema in the destination's new file (begun here), open
 // for writing; null (the error shown and set, no file left, the destination's path as it
 // was) when it cannot be made.
@@ -120,7 +131,7 @@ CFileSys* CreateCopyDatabase(CDestinationFile& destination, std::uint64_t cacheB
   if (error == noErr) return copy;
   copy->Dispose();
   destination.Discard();
-  ReportOSError(error);
+  ReportCopyFailure(error, destination);
   return nullptr;
 }
 
@@ -321,7 +332,7 @@ OSErr SaveCopyOfDocument(const CFileSpec& spec) {
   copy->Dispose();
   if (error == noErr) error = destination.Commit();
   if (error != noErr) {
-    if (error != 1) ReportOSError(error);
+    if (error != 1) ReportCopyFailure(error, destination);
     return error;
   }
   SaveRecentDocument(path);
@@ -366,7 +377,7 @@ OSErr SaveCompactedCopy(const CFileSpec& spec) {
   if (stopped) return 1;
   if (error == noErr) error = destination.Commit();
   if (error != noErr) {
-    ReportOSError(error);
+    ReportCopyFailure(error, destination);
     return error;
   }
   SaveRecentDocument(path);
@@ -423,7 +434,7 @@ bool SaveEmptyClone(const CFileSpec& spec, Date1904 balanceDate, Date1904 today)
   if (stopped) return true;
   if (error == noErr) error = destination.Commit();
   if (error != noErr) {
-    ReportOSError(error);
+    ReportCopyFailure(error, destination);
     return true;
   }
   SaveRecentDocument(path);
