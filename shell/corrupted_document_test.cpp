@@ -462,7 +462,9 @@ TEST_F(CorruptedDocumentTest, ReadingCommandsAnswerTheDamageTheyMeet) {
   }
 }
 
-TEST_F(CorruptedDocumentTest, MutatedDocumentsAreAnsweredAndTheStreamGoesOn) { RunMutations(good, 40, Mutate, {}); }
+TEST_F(CorruptedDocumentTest, MutatedDocumentsAreAnsweredAndTheStreamGoesOn) {
+  RunMutations(good, 40, Mutate, kSampleCommands);
+}
 
 TEST_F(CorruptedDocumentTest, MutatedSamplesAreAnsweredCheckedAndTheStreamGoesOn) {
   const std::string sample = SampleDocument();
