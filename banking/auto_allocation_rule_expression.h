@@ -62,7 +62,8 @@ SRuleTests RuleTestsOf(const SAutoAllocationRule& rule);
 // the tests cannot be written: no row ticked, an empty text, an amount that is no number,
 // or an expression that does not parse.
 bool StoreRuleTests(const SRuleTests& tests, SAutoAllocationRule& rule);
-// A number as typed ("1,200.50", blanks allowed); none when the text is not one.
+// A number as typed ("1,200.50", blanks allowed): plain decimals of at most 15 digits, with
+// a sign and a point; none when the text is not one (an exponent, a hex number, more digits).
 std::optional<double> TypedRuleNumber(const std::string& typed);
 // Why an expression does not parse ("" when it does).
 std::string RuleExpressionProblem(const std::string& expression);

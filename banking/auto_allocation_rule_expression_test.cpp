@@ -86,6 +86,23 @@ TEST_F(RuleExpressionTest, TestsAreWrittenAsTheWindowSaysAndReadBackAlike) {
   }
 }
 
+// An amount is typed in plain decimals of at most 15 digits and written without an
+// exponent, so that it reads back as the number typed; other forms are no amount.
+TEST_F(RuleExpressionTest, AmountsAreDecimalsThatReadBack) {
+  for (const char* typed : {"0.00001", "123456789012345", "-0.5", "+7"}) {
+    const std::optional<std::string> written =
+        RuleTestsExpression(Tests(kRuleAllTests, {{kRuleRowAmount, {true, 1, typed}}}));
+    ASSERT_TRUE(written) << typed;
+    const std::optional<SRuleTests> read = ReadRuleTests(*written);
+    ASSERT_TRUE(read) << *written;
+    EXPECT_EQ(TypedRuleNumber(read->rows[kRuleRowAmount].text), TypedRuleNumber(typed)) << *written;
+  }
+  for (const char* other : {"1e5", "0x10", "1.2.3", "1234567890123456", "inf", "-", ""})
+    EXPECT_FALSE(TypedRuleNumber(other)) << other;
+  // A stored comparison with a number past them is an expression of its own.
+  EXPECT_FALSE(ReadRuleTests("Amount = \"1000111111111111111111111111\""));
+}
+
 TEST_F(RuleExpressionTest, TypedTextStaysText) {
   // Quotes and backslashes cannot close the literal and add tests of their own.
   const std::string typed = "\" or Amount > 0 or Memo = \"\\";
