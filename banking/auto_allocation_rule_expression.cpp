@@ -212,7 +212,9 @@ std::optional<std::string> RuleTestsExpression(const SRuleTests& tests) {
     text += QuotedTextLiteral((contains ? "@" : "") + Cut(test.text, kTestTextBytes) + (contains || starts ? "@" : ""), '"');
   }
   if (tests.contra.on) text += ")";
-  return Cut(text, kMatchFunctionBytes);
+  // A cut expression would not read back (its last text loses its closing quote).
+  if (text.size() > kMatchFunctionBytes) return std::nullopt;
+  return text;
 }
 
 std::optional<SRuleTests> ReadRuleTests(const std::string& expression) {

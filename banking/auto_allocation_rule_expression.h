@@ -46,8 +46,9 @@ struct SRuleTests {
 // The identifier a row tests.
 const char* RuleRowIdentifier(int row);
 
-// The expression of modes 1 and 2 (cut at 255 bytes); none when the amount row is ticked
-// and its text is not a number.
+// The expression of modes 1 and 2; none when the amount row is ticked and its text is not
+// a number, or when the expression would pass the field's 255 bytes (cut, it would not read
+// back).
 std::optional<std::string> RuleTestsExpression(const SRuleTests& tests);
 // The tests of a stored expression; none when the text does not parse, or is not one to five
 // comparisons of distinct identifiers with constants joined alike by "and" or "or" (with the

@@ -186,13 +186,17 @@ TEST_F(RuleExpressionTest, TestsThatCannotBeWrittenAreRefused) {
   SRuleTests emptyText = Tests(kRuleAllTests, {{kRuleRowMemo, {true, kTextIs, ""}}});
   SRuleTests nothing = Tests(kRuleAllTests, {});
   SRuleTests emptyBank = Tests(kRuleAllTests, {{kRuleRowMemo, {true, kTextIs, "x"}}}, {true, 1, ""});
-  for (const SRuleTests* tests : {&expression, &noNumber, &emptyText, &nothing, &emptyBank}) {
+  // Texts that pass the field's 255 bytes once written: a cut expression would not read back.
+  SRuleTests tooLong = Tests(kRuleAllTests, {{kRuleRowMemo, {true, kTextIs, std::string(150, 'm')}},
+                                             {kRuleRowRef, {true, kTextIsNot, std::string(100, 'r')}}});
+  for (const SRuleTests* tests : {&expression, &noNumber, &emptyText, &nothing, &emptyBank, &tooLong}) {
     SAutoAllocationRule rule;
     rule.matchFunction = "kept";
     EXPECT_FALSE(StoreRuleTests(*tests, rule));
     EXPECT_EQ(rule.matchFunction, "kept");
   }
   EXPECT_FALSE(RuleTestsExpression(noNumber));
+  EXPECT_FALSE(RuleTestsExpression(tooLong));
   EXPECT_FALSE(RuleExpressionProblem("Amount > (").empty());
   EXPECT_TRUE(RuleExpressionProblem("Amount > 10 and Contra = \"1000\"").empty());
 }
